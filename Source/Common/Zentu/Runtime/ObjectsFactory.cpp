@@ -1,0 +1,42 @@
+#include "Zentu/Runtime/ObjectsFactory.h"
+
+namespace Zentu {
+namespace Runtime {
+
+CObjectsFactory& CObjectsFactory::GetInstance()
+{
+  static CObjectsFactory instance;
+  return instance;
+}
+
+void CObjectsFactory::MakeKey(Core::CCharString& key, const char* classId, const char* interfaceId)
+{
+  key.Assign(classId);
+  key.Append("-");
+  key.Append(interfaceId);
+}
+
+bool CObjectsFactory::Register(const char* classId, const char* interfaceId, IObjectFactory* factory)
+{
+  Core::CCharString key;
+  MakeKey(key, classId, interfaceId);
+  return m_factories.emplace(std::move(key), factory).second;
+}
+
+void* CObjectsFactory::Create(const char* classId) const
+{
+  return Create(classId, classId);
+}
+
+void* CObjectsFactory::Create(const char* classId, const char* interfaceId) const
+{
+  Core::CCharString key;
+  MakeKey(key, classId, interfaceId);
+  const auto found = m_factories.find(key);
+  if (found == m_factories.end() || found->second == nullptr)
+    return nullptr;
+  return found->second->Create(classId, interfaceId);
+}
+
+} // namespace Runtime
+} // namespace Zentu

@@ -1,0 +1,88 @@
+#pragma once
+
+// The polymorphic member format: "isNull" (bool), then for a non-null object "type" (its class
+// id) and "content" (the object's own Serialize). Reading creates the object through the object
+// registry from "type" and the member's interface id.
+
+#include "Zentu/Runtime/ObjectsFactory.h"
+#include "Zentu/Serialization/DataStream.h"
+#include "Zentu/Serialization/SerializationKeys.h"
+
+namespace Zentu {
+namespace Serialization {
+
+// Writes the member; does not own the object (null is allowed).
+class CTypeSerializer : public virtual ISerialize
+{
+public:
+  CTypeSerializer() = default;
+  explicit CTypeSerializer(const ITypeSerializable* object) : m_object(object) {}
+
+  const ITypeSerializable* GetObject() const { return m_object; }
+  void SetObject(const ITypeSerializable* object) { m_object = object; }
+
+  bool Serialize(IWriteDataStream& out) const override;
+
+private:
+  const ITypeSerializable* m_object = nullptr;
+};
+
+// Reads a member declared as interface T. After a successful read it holds the created object
+// (null for a null member), which the caller takes over: the deserializer never deletes an
+// object it handed out. T needs an interface id (Runtime::TClassId<T>).
+template <class T>
+class TRuntimeDeSerializer : public virtual IDeSerialize
+{
+public:
+  TRuntimeDeSerializer() = default;
+
+  T* GetObject() const { return m_object; }
+  void SetObject(T* object) { m_object = object; }
+
+  bool DeSerialize(const IReadDataStream& in) override
+  {
+    m_object = nullptr;
+    bool isNull = false;
+    if (!in.ReadBool(Keys::kIsNull, isNull))
+      return false;
+    if (isNull)
+      return true;
+    char* type = nullptr;
+    if (!in.ReadString(Keys::kType, type))
+      return false;
+    T* created = Runtime::CreateObject<T>(type);
+    delete[] type;
+    if (created == nullptr)
+      return false;
+    if (!in.ReadObject(Keys::kContent, *created))
+    {
+      delete created;
+      return false;
+    }
+    m_object = created;
+    return true;
+  }
+
+private:
+  T* m_object = nullptr;
+};
+
+inline bool SerializeTypedPointer(IWriteDataStream& out, const char* name, const ITypeSerializable* object)
+{
+  return out.WriteObject(name, CTypeSerializer(object));
+}
+
+// object receives the created object (null unless the read succeeded); the caller owns it.
+template <class T>
+bool DeSerializeTypedPointer(const IReadDataStream& in, const char* name, T*& object)
+{
+  TRuntimeDeSerializer<T> reader;
+  const bool result = in.ReadObject(name, reader);
+  object = result ? reader.GetObject() : nullptr;
+  if (!result)
+    delete reader.GetObject();
+  return result;
+}
+
+} // namespace Serialization
+} // namespace Zentu
