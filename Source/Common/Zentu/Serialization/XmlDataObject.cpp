@@ -1,0 +1,329 @@
+#include "Zentu/Serialization/XmlDataObject.h"
+
+#include "Zentu/Serialization/Base64.h"
+#include "Zentu/Serialization/XmlPrinter.h"
+#include "Zentu/Serialization/XmlText.h"
+
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace Zentu {
+namespace Serialization {
+
+namespace {
+
+char* CopyText(const char* text)
+{
+  const std::size_t length = std::strlen(text);
+  char* copy = new char[length + 1];
+  std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
+bool IsNameStart(char c)
+{
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool IsNameChar(char c)
+{
+  return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-';
+}
+
+const char kEscapePrefix[] = "_.";
+
+} // namespace
+
+// --- CXmlBaseDataObject -------------------------------------------------------------------------
+
+std::string CXmlBaseDataObject::MakeElementName(const char* name)
+{
+  if (name == nullptr)
+    name = "";
+  bool plain = IsNameStart(name[0]) && std::strncmp(name, kEscapePrefix, 2) != 0;
+  for (const char* p = name; plain && *p != '\0'; ++p)
+    plain = IsNameChar(*p) || *p == '.';
+  if (plain)
+    return name;
+
+  // '.' only ever introduces an escape here, which keeps the mapping one-to-one.
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string tag(kEscapePrefix);
+  for (const char* p = name; *p != '\0'; ++p)
+  {
+    if (IsNameChar(*p))
+      tag += *p;
+    else
+    {
+      const auto c = static_cast<unsigned char>(*p);
+      tag += '.';
+      tag += kHex[c >> 4];
+      tag += kHex[c & 15];
+    }
+  }
+  return tag;
+}
+
+TiXmlElement* CXmlBaseDataObject::FindEntry(const char* name) const
+{
+  if (m_element == nullptr)
+    return nullptr;
+  const std::string tag = MakeElementName(name);
+  for (TiXmlElement* child = m_element->FirstChildElement(); child != nullptr;
+       child = child->NextSiblingElement())
+  {
+    if (child->ValueStr() == tag)
+      return child;
+  }
+  return nullptr;
+}
+
+const char* CXmlBaseDataObject::FindText(const char* name) const
+{
+  const TiXmlElement* entry = FindEntry(name);
+  return entry != nullptr ? entry->GetText() : nullptr;
+}
+
+bool CXmlBaseDataObject::HasEntry(const char* name) const
+{
+  return FindEntry(name) != nullptr;
+}
+
+bool CXmlBaseDataObject::RemoveEntry(const char* name)
+{
+  if (m_element == nullptr)
+    return false;
+  if (TiXmlElement* entry = FindEntry(name))
+    m_element->RemoveChild(entry);
+  return true;
+}
+
+void CXmlBaseDataObject::Clear()
+{
+  if (m_element != nullptr)
+    m_element->Clear();
+}
+
+bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& object)
+{
+  if (m_element == nullptr)
+    return false;
+  auto entry = std::make_unique<TiXmlElement>(MakeElementName(name));
+  CXmlBaseDataObject nested(entry.get());
+  if (!object.Serialize(nested))
+    return false;
+  RemoveEntry(name);
+  m_element->LinkEndChild(entry.release());
+  return true;
+}
+
+bool CXmlBaseDataObject::WriteText(const char* name, const char* text)
+{
+  if (m_element == nullptr)
+    return false;
+  auto entry = std::make_unique<TiXmlElement>(MakeElementName(name));
+  auto node = std::make_unique<TiXmlText>(text);
+  // The parser drops text made only of white space; a CDATA section keeps it.
+  node->SetCDATA(CXmlPrinter::IsBlank(text));
+  entry->LinkEndChild(node.release());
+  RemoveEntry(name);
+  m_element->LinkEndChild(entry.release());
+  return true;
+}
+
+bool CXmlBaseDataObject::WriteData(const char* name, const void* data, int size)
+{
+  if (size < 0 || (size > 0 && data == nullptr))
+    return false;
+  std::unique_ptr<char[]> text(EncodeBase64(data, size));
+  return WriteText(name, text.get());
+}
+
+bool CXmlBaseDataObject::WriteString(const char* name, const char* text)
+{
+  return WriteText(name, text != nullptr ? text : "");
+}
+
+bool CXmlBaseDataObject::WriteDouble(const char* name, const double& value)
+{
+  std::string text;
+  return FormatDouble(value, text) && WriteText(name, text.c_str());
+}
+
+bool CXmlBaseDataObject::WriteFloat(const char* name, const float& value)
+{
+  std::string text;
+  return FormatFloat(value, text) && WriteText(name, text.c_str());
+}
+
+bool CXmlBaseDataObject::WriteInt(const char* name, const int& value)
+{
+  std::string text;
+  return FormatInt(value, text) && WriteText(name, text.c_str());
+}
+
+bool CXmlBaseDataObject::WriteBool(const char* name, const bool& value)
+{
+  return WriteText(name, value ? "1" : "0");
+}
+
+bool CXmlBaseDataObject::ReadObject(const char* name, IDeSerialize& object) const
+{
+  TiXmlElement* entry = FindEntry(name);
+  if (entry == nullptr)
+    return false;
+  CXmlBaseDataObject nested(entry);
+  return object.DeSerialize(nested);
+}
+
+bool CXmlBaseDataObject::ReadData(const char* name, void*& data, int& size) const
+{
+  const TiXmlElement* entry = FindEntry(name);
+  if (entry == nullptr)
+    return false;
+  const char* text = entry->GetText();
+  if (text == nullptr)
+  {
+    // An empty block is written as an empty text, which the parser does not keep.
+    data = nullptr;
+    size = 0;
+    return true;
+  }
+  int decodedSize = 0;
+  unsigned char* decoded = DecodeBase64(text, decodedSize);
+  if (decoded == nullptr)
+    return false;
+  data = decoded;
+  size = decodedSize;
+  return true;
+}
+
+bool CXmlBaseDataObject::ReadString(const char* name, char*& text) const
+{
+  const TiXmlElement* entry = FindEntry(name);
+  if (entry == nullptr)
+    return false;
+  const char* value = entry->GetText();
+  text = CopyText(value != nullptr ? value : "");
+  return true;
+}
+
+bool CXmlBaseDataObject::ReadDouble(const char* name, double& value) const
+{
+  return ParseDouble(FindText(name), value);
+}
+
+bool CXmlBaseDataObject::ReadFloat(const char* name, float& value) const
+{
+  return ParseFloat(FindText(name), value);
+}
+
+bool CXmlBaseDataObject::ReadInt(const char* name, int& value) const
+{
+  return ParseInt(FindText(name), value);
+}
+
+bool CXmlBaseDataObject::ReadBool(const char* name, bool& value) const
+{
+  return ParseBool(FindText(name), value);
+}
+
+// --- CXmlDocHolder ------------------------------------------------------------------------------
+
+CXmlDocHolder::CXmlDocHolder() : m_document(std::make_unique<TiXmlDocument>())
+{
+  // Text keeps its blanks, tabs and line breaks.
+  TiXmlBase::SetCondenseWhiteSpace(false);
+}
+
+CXmlDocHolder::~CXmlDocHolder() = default;
+
+// --- CXmlDataObject -----------------------------------------------------------------------------
+
+CXmlDataObject::CXmlDataObject(const char* rootName)
+{
+  m_document->LinkEndChild(new TiXmlDeclaration("1.0", "utf-8", ""));
+  auto root = std::make_unique<TiXmlElement>(MakeElementName(rootName));
+  SetElement(root.get());
+  m_document->LinkEndChild(root.release());
+}
+
+bool CXmlDataObject::Adopt(std::unique_ptr<TiXmlDocument> document, bool hasSignature)
+{
+  TiXmlElement* root = document->FirstChildElement();
+  if (document->Error() || root == nullptr)
+    return false;
+  m_document = std::move(document);
+  m_hasSignature = hasSignature;
+  SetElement(root);
+  return true;
+}
+
+bool CXmlDataObject::LoadFromFile(const char* path)
+{
+  if (path == nullptr)
+    return false;
+  std::ifstream file(path, std::ios::binary);
+  if (!file)
+    return false;
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad())
+    return false;
+  NormalizeLineEnds(text);
+  if (!IsWithinNestingLimit(text.data(), text.size(), kMaxDepth))
+    return false;
+
+  TiXmlBase::SetCondenseWhiteSpace(false);
+  auto document = std::make_unique<TiXmlDocument>();
+  document->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  return Adopt(std::move(document), HasUtf8Signature(text));
+}
+
+bool CXmlDataObject::LoadFromBuffer(const char* text, int length)
+{
+  if (text == nullptr || length < 0)
+    return false;
+  const std::size_t size = static_cast<std::size_t>(length);
+  if (!IsWithinNestingLimit(text, size, kMaxDepth))
+    return false;
+
+  TiXmlBase::SetCondenseWhiteSpace(false);
+  auto document = std::make_unique<TiXmlDocument>();
+  std::istringstream in(std::string(text, size));
+  // Reads up to the end of the first root element, then parses what it read.
+  in >> *document;
+  if (in.fail())
+    return false;
+  return Adopt(std::move(document), size >= 3 && HasUtf8Signature(std::string(text, 3)));
+}
+
+bool CXmlDataObject::SaveToFile(const char* path) const
+{
+  if (path == nullptr)
+    return false;
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file)
+    return false;
+  if (m_hasSignature)
+    file << "\xEF\xBB\xBF";
+  file << CXmlPrinter::PrintPretty(*m_document);
+  file.flush();
+  return static_cast<bool>(file);
+}
+
+bool CXmlDataObject::SaveToBuffer(char*& text) const
+{
+  const std::string printed = CXmlPrinter::PrintCompact(*m_document);
+  char* buffer = new char[printed.size() + 1];
+  std::memcpy(buffer, printed.c_str(), printed.size() + 1);
+  text = buffer;
+  return true;
+}
+
+} // namespace Serialization
+} // namespace Zentu

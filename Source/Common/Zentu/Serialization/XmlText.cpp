@@ -1,0 +1,193 @@
+#include "Zentu/Serialization/XmlText.h"
+
+#include <charconv>
+#include <cstring>
+#include <locale>
+#include <sstream>
+
+namespace Zentu {
+namespace Serialization {
+
+namespace {
+
+template <class T>
+bool Format(T value, int precision, std::string& text)
+{
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  if (precision > 0)
+    out.precision(precision);
+  out << value;
+  if (out.fail())
+    return false;
+  text = out.str();
+  return true;
+}
+
+const char* SkipBlanks(const char* text)
+{
+  while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' ||
+         *text == '\f')
+    ++text;
+  return text;
+}
+
+template <class T>
+bool Parse(const char* text, T& value)
+{
+  if (text == nullptr)
+    return false;
+  std::istringstream in{std::string(text)};
+  in.imbue(std::locale::classic());
+  T parsed{};
+  in >> parsed;
+  if (in.fail())
+    return false;
+  value = parsed;
+  return true;
+}
+
+// The special values the printer writes ("nan", "-nan", "inf", "-inf"); stream input refuses them.
+template <class T>
+bool ParseSpecial(const char* text, T& value)
+{
+  if (text == nullptr)
+    return false;
+  const char* start = SkipBlanks(text);
+  const char* end = start + std::strlen(start);
+  const char* digits = *start == '-' ? start + 1 : start;
+  if (*digits != 'n' && *digits != 'N' && *digits != 'i' && *digits != 'I')
+    return false;
+  T parsed{};
+  const auto result = std::from_chars(start, end, parsed);
+  if (result.ec != std::errc())
+    return false;
+  value = parsed;
+  return true;
+}
+
+} // namespace
+
+bool FormatInt(int value, std::string& text)
+{
+  return Format(value, 0, text);
+}
+
+bool FormatFloat(float value, std::string& text)
+{
+  return Format(static_cast<double>(value), 11, text);
+}
+
+bool FormatDouble(double value, std::string& text)
+{
+  return Format(value, 20, text);
+}
+
+bool ParseInt(const char* text, int& value)
+{
+  return Parse(text, value);
+}
+
+bool ParseFloat(const char* text, float& value)
+{
+  return Parse(text, value) || ParseSpecial(text, value);
+}
+
+bool ParseDouble(const char* text, double& value)
+{
+  return Parse(text, value) || ParseSpecial(text, value);
+}
+
+bool ParseBool(const char* text, bool& value)
+{
+  return Parse(text, value);
+}
+
+void NormalizeLineEnds(std::string& text)
+{
+  std::string::size_type out = 0;
+  for (std::string::size_type i = 0; i < text.size(); ++i)
+  {
+    if (text[i] == '\r')
+    {
+      text[out++] = '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n')
+        ++i;
+    }
+    else
+      text[out++] = text[i];
+  }
+  text.resize(out);
+}
+
+bool HasUtf8Signature(const std::string& text)
+{
+  return text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+}
+
+bool IsWithinNestingLimit(const char* text, std::size_t length, int limit)
+{
+  const char* p = text;
+  const char* const end = text + length;
+  const auto startsWith = [&](const char* prefix) {
+    const std::size_t n = std::strlen(prefix);
+    return static_cast<std::size_t>(end - p) >= n && std::memcmp(p, prefix, n) == 0;
+  };
+  const auto skipPast = [&](const char* terminator) {
+    const std::size_t n = std::strlen(terminator);
+    while (p < end && !(static_cast<std::size_t>(end - p) >= n && std::memcmp(p, terminator, n) == 0))
+      ++p;
+    p = p < end ? p + n : end;
+  };
+
+  int depth = 0;
+  while (p < end)
+  {
+    if (*p != '<')
+    {
+      ++p;
+      continue;
+    }
+    if (startsWith("<!--"))
+      skipPast("-->");
+    else if (startsWith("<![CDATA["))
+      skipPast("]]>");
+    else if (startsWith("<?") || startsWith("<!"))
+      skipPast(">");
+    else if (startsWith("</"))
+    {
+      if (depth > 0)
+        --depth;
+      skipPast(">");
+    }
+    else
+    {
+      // A start tag: find its '>' outside quoted attribute values.
+      ++p;
+      char quote = '\0';
+      bool selfClosing = false;
+      while (p < end)
+      {
+        const char c = *p++;
+        if (quote != '\0')
+        {
+          if (c == quote)
+            quote = '\0';
+        }
+        else if (c == '"' || c == '\'')
+          quote = c;
+        else if (c == '>')
+        {
+          selfClosing = p - 2 >= text && p[-2] == '/';
+          break;
+        }
+      }
+      if (!selfClosing && ++depth > limit)
+        return false;
+    }
+  }
+  return true;
+}
+
+} // namespace Serialization
+} // namespace Zentu
