@@ -1,0 +1,313 @@
+#pragma once
+
+// TCircularLUTFunction: a spline lookup table written as a ring, one sample at a time, and read
+// as a function from a movable origin: with the table over [min, max], x = min reads ring
+// position `start` and x = max reads start + N - 1 (wrapping). The positions from the end
+// marker forward to the write index were overwritten after the origin was chosen and read
+// flat, as the oldest sample still in the ring. The owner picks the origin at each display
+// refresh: flow (start = end = write), loop (start = 0, end = write) or FindTrigger.
+//
+// Threads: Push runs on the audio thread; Evaluate may run on another thread and reads the
+// write index afresh (published after the sample). Origin changes, SetCount, Reset and
+// DeSerialize belong to the owner's thread. Push allocates nothing and takes no lock.
+//
+// TDeprecatedCircularLUTFunction: the older circular table, whose origin is an offset in
+// argument units; kept so saved data that holds one can still be read.
+
+#include "Zentu/Containers/Count.h"
+#include "Zentu/Math/Function.h"
+#include "Zentu/Math/LUTFunction.h"
+#include "Zentu/Math/LookupTableNames.h"
+
+#include <atomic>
+
+namespace Zentu {
+namespace Math {
+
+// Class ids, defined with the registrations (LookupTableFunctions.cpp).
+template <class T>
+struct TCircularLUTFunctionClassId;
+template <>
+struct TCircularLUTFunctionClassId<CSplineLookupTable>
+{
+  static const char* Get();
+};
+template <class T>
+struct TDeprecatedCircularLUTFunctionClassId;
+template <>
+struct TDeprecatedCircularLUTFunctionClassId<CSplineLookupTable>
+{
+  static const char* Get();
+};
+
+template <class T>
+class TCircularLUTFunction : public virtual IFunction, public virtual Containers::ICount
+{
+public:
+  using Table = T;
+
+  // Trigger directions.
+  static constexpr int Up = 0;   // a rising crossing
+  static constexpr int Down = 1; // a falling crossing
+
+  static const char* StaticClassId() { return TCircularLUTFunctionClassId<T>::Get(); }
+
+  TCircularLUTFunction() = default;
+
+  TCircularLUTFunction(const TCircularLUTFunction& other)
+      : Containers::IConstCount(), Containers::ICount(), m_function(other.m_function),
+        m_start(other.m_start), m_write(other.m_write.load(std::memory_order_acquire)),
+        m_size(other.m_size), m_end(other.m_end)
+  {
+  }
+
+  TCircularLUTFunction& operator=(const TCircularLUTFunction& other)
+  {
+    if (this != &other)
+    {
+      m_function = other.m_function;
+      m_start = other.m_start;
+      m_write.store(other.m_write.load(std::memory_order_acquire), std::memory_order_release);
+      m_size = other.m_size;
+      m_end = other.m_end;
+    }
+    return *this;
+  }
+
+  ~TCircularLUTFunction() override = default;
+
+  int GetCount() const override { return m_size; }
+
+  // Ring size and table count n. Positions that no longer fit go back to 0; the owner resets
+  // the table afterwards anyway.
+  void SetCount(int n) override
+  {
+    if (n < 0)
+      n = 0;
+    m_size = n;
+    GetTable().SetCount(n);
+    KeepInRange();
+  }
+
+  void SetMin(float min) { GetTable().SetMin(min); }
+  void SetMax(float max) { GetTable().SetMax(max); }
+
+  T& GetTable() { return m_function.GetTable(); }
+  const T& GetTable() const { return m_function.GetTable(); }
+
+  // Appends one sample at the write index. The two trailing guards follow the last entry.
+  void Push(float value)
+  {
+    const int size = m_size;
+    if (size <= 0)
+      return;
+    float* t = GetTable().GetData();
+    const int write = m_write.load(std::memory_order_relaxed);
+    t[write + 1] = value;
+    if (write != 0 && write == size - 1)
+    {
+      t[size + 1] = value;
+      t[size + 2] = value;
+    }
+    m_write.store(write + 1 < size ? write + 1 : 0, std::memory_order_release);
+  }
+
+  // Every stored value (guards included) = 0; start and write index = 0. The end marker stays.
+  void Reset()
+  {
+    GetTable().Zero();
+    m_start = 0;
+    m_write.store(0, std::memory_order_release);
+  }
+
+  // Moves the origin to the most recent crossing of threshold in the given direction, so the
+  // last sample before the crossing sits at x = max. A newest sample exactly on the level
+  // counts as below it for Up and above it for Down, so a signal resting on the level shows
+  // the same view as one a hair beside it. No crossing in the ring: as the flow mode.
+  void FindTrigger(float threshold, int direction)
+  {
+    const int size = m_size;
+    if (size <= 0)
+      return;
+    const float* entries = GetTable().GetData() + T::LeadingGuards;
+    const int write = m_write.load(std::memory_order_relaxed);
+    int i = write - 1 < 0 ? write - 1 + size : write - 1;
+    const float newest = entries[i];
+    int count = 0;
+    const auto stepBack = [&]() {
+      i = i == 0 ? size - 1 : i - 1;
+      ++count;
+    };
+    if (direction == Up)
+    {
+      if (newest > threshold)
+      {
+        while (count <= size && entries[i] > threshold)
+          stepBack();
+      }
+      else
+      {
+        while (count <= size && entries[i] <= threshold)
+          stepBack();
+        while (count <= size && entries[i] > threshold)
+          stepBack();
+      }
+    }
+    else
+    {
+      if (newest < threshold)
+      {
+        while (count <= size && entries[i] < threshold)
+          stepBack();
+      }
+      else
+      {
+        while (count <= size && entries[i] >= threshold)
+          stepBack();
+        while (count <= size && entries[i] < threshold)
+          stepBack();
+      }
+    }
+    const int origin = count >= size ? write : (i + 1 == size ? 0 : i + 1);
+    m_start = origin;
+    m_end = origin;
+  }
+
+  float Evaluate(float x) const override
+  {
+    const int size = m_size;
+    const T& table = GetTable();
+    if (size <= 0 || table.GetCount() != size)
+      return 0.0f;
+    float pos = table.Position(x) + static_cast<float>(m_start);
+    if (pos >= static_cast<float>(size))
+      pos -= static_cast<float>(size);
+    const float last = static_cast<float>(size - 1);
+    if (pos > last)
+      pos = last;
+    const float* t = table.GetData();
+    const int write = m_write.load(std::memory_order_acquire);
+    const int end = m_end;
+    bool flat = false;
+    if (end > write)
+      flat = pos >= static_cast<float>(end) || pos < static_cast<float>(write);
+    else if (end < write)
+      flat = pos >= static_cast<float>(end) && pos < static_cast<float>(write);
+    if (flat)
+      return t[write + T::LeadingGuards];
+    return T::Interpolator::Interpolate(t, pos + 1.0f);
+  }
+
+  IFunction* Clone() const override { return new TCircularLUTFunction(*this); }
+  const char* GetTypeId() const override { return StaticClassId(); }
+
+  // The table function's "table", then "offset" = start. Both are attempted.
+  bool Serialize(Serialization::IWriteDataStream& out) const override
+  {
+    const bool table = m_function.Serialize(out);
+    const bool offset = out.WriteInt(TableKeys::kOffset, m_start);
+    return table && offset;
+  }
+
+  // "table", then "offset" (an origin outside the ring fails and is ignored); the size follows
+  // the table. Write index and end marker stay, brought inside the ring when needed.
+  bool DeSerialize(const Serialization::IReadDataStream& in) override
+  {
+    const bool table = m_function.DeSerialize(in);
+    m_size = GetTable().GetCount();
+    int offset = 0;
+    bool hasOffset = in.ReadInt(TableKeys::kOffset, offset);
+    if (hasOffset && (offset < 0 || offset >= m_size))
+      hasOffset = false;
+    else if (hasOffset)
+      m_start = offset;
+    KeepInRange();
+    return table && hasOffset;
+  }
+
+  int GetStart() const { return m_start; }
+  int GetEnd() const { return m_end; }
+  int GetWriteIndex() const { return m_write.load(std::memory_order_acquire); }
+
+  // Origin and end marker, set by the owner for the flow and loop modes (wrapped into the
+  // ring).
+  void SetStart(int start) { m_start = Wrap(start); }
+  void SetEnd(int end) { m_end = Wrap(end); }
+
+private:
+  int Wrap(int position) const
+  {
+    if (m_size <= 0)
+      return 0;
+    position %= m_size;
+    return position < 0 ? position + m_size : position;
+  }
+
+  void KeepInRange()
+  {
+    if (m_start < 0 || m_start >= m_size)
+      m_start = 0;
+    if (m_end < 0 || m_end >= m_size)
+      m_end = 0;
+    const int write = m_write.load(std::memory_order_relaxed);
+    if (write < 0 || write >= m_size)
+      m_write.store(0, std::memory_order_release);
+  }
+
+  TLUTFunction<T> m_function;
+  int m_start = 0;
+  std::atomic<int> m_write{0};
+  int m_size = 0;
+  int m_end = 0;
+};
+
+template <class T>
+class TDeprecatedCircularLUTFunction : public TLUTFunction<T>
+{
+public:
+  static const char* StaticClassId() { return TDeprecatedCircularLUTFunctionClassId<T>::Get(); }
+
+  TDeprecatedCircularLUTFunction() = default;
+  TDeprecatedCircularLUTFunction(const TDeprecatedCircularLUTFunction& other) = default;
+  TDeprecatedCircularLUTFunction& operator=(const TDeprecatedCircularLUTFunction& other) = default;
+  ~TDeprecatedCircularLUTFunction() override = default;
+
+  // The table read from x + offsetValue, wrapped back once past max.
+  float Evaluate(float x) const override
+  {
+    const T& table = this->GetTable();
+    float u = m_offsetValue + x;
+    if (u > table.GetMax())
+      u = u - (table.GetMax() - table.GetMin());
+    return table.Evaluate(u);
+  }
+
+  IFunction* Clone() const override { return new TDeprecatedCircularLUTFunction(*this); }
+  const char* GetTypeId() const override { return StaticClassId(); }
+
+  bool Serialize(Serialization::IWriteDataStream& out) const override
+  {
+    const bool table = TLUTFunction<T>::Serialize(out);
+    const bool offset = out.WriteFloat(TableKeys::kOffsetValue, m_offsetValue);
+    return table && offset;
+  }
+
+  bool DeSerialize(const Serialization::IReadDataStream& in) override
+  {
+    const bool table = TLUTFunction<T>::DeSerialize(in);
+    const bool offset = in.ReadFloat(TableKeys::kOffsetValue, m_offsetValue);
+    return table && offset;
+  }
+
+  float GetOffsetValue() const { return m_offsetValue; }
+  void SetOffsetValue(float offsetValue) { m_offsetValue = offsetValue; }
+
+private:
+  float m_offsetValue = 0.0f;
+};
+
+using CCircularLUTFunction = TCircularLUTFunction<CSplineLookupTable>;
+using CDeprecatedCircularLUTFunction = TDeprecatedCircularLUTFunction<CSplineLookupTable>;
+
+} // namespace Math
+} // namespace Zentu
