@@ -78,21 +78,49 @@ struct Creatable
 std::vector<Creatable> AllCreatables()
 {
   std::vector<Creatable> all;
-  for (const char* id :
-       {ClassIds::kConstantFunction, ClassIds::kIdentity, ClassIds::kNegate, ClassIds::kSquare,
-        ClassIds::kSquareRoot, ClassIds::kExp, ClassIds::kLog, ClassIds::kTodB, ClassIds::kFromdB,
-        ClassIds::kNormLog, ClassIds::kNormExp, ClassIds::kNormLog1, ClassIds::kNormExp1, ClassIds::kNormLog2,
-        ClassIds::kNormExp2, ClassIds::kNormLog3, ClassIds::kNormExp3, ClassIds::kNot, ClassIds::kCos,
-        ClassIds::kSin, ClassIds::kTan, ClassIds::kCosh, ClassIds::kSinh, ClassIds::kTanh, ClassIds::kFloor,
-        ClassIds::kCeil, ClassIds::kRound, ClassIds::kAbs, ClassIds::kSumOperation,
-        ClassIds::kDifferenceOperation, ClassIds::kProductOperation, ClassIds::kDivisionOperation})
+  for (const char* id : {ClassIds::kConstantFunction,
+                         ClassIds::kIdentity,
+                         ClassIds::kNegate,
+                         ClassIds::kSquare,
+                         ClassIds::kSquareRoot,
+                         ClassIds::kExp,
+                         ClassIds::kLog,
+                         ClassIds::kTodB,
+                         ClassIds::kFromdB,
+                         ClassIds::kNormLog,
+                         ClassIds::kNormExp,
+                         ClassIds::kNormLog1,
+                         ClassIds::kNormExp1,
+                         ClassIds::kNormLog2,
+                         ClassIds::kNormExp2,
+                         ClassIds::kNormLog3,
+                         ClassIds::kNormExp3,
+                         ClassIds::kNot,
+                         ClassIds::kCos,
+                         ClassIds::kSin,
+                         ClassIds::kTan,
+                         ClassIds::kCosh,
+                         ClassIds::kSinh,
+                         ClassIds::kTanh,
+                         ClassIds::kFloor,
+                         ClassIds::kCeil,
+                         ClassIds::kRound,
+                         ClassIds::kAbs,
+                         ClassIds::kSumOperation,
+                         ClassIds::kDifferenceOperation,
+                         ClassIds::kProductOperation,
+                         ClassIds::kDivisionOperation})
     all.push_back({id, false});
-  for (const char* id :
-       {ClassIds::kSum, ClassIds::kDifference, ClassIds::kProduct, ClassIds::kDivision, ClassIds::kAverage,
-        ClassIds::kMax, ClassIds::kMin, ClassIds::kPower, ClassIds::kModule, ClassIds::kDistance,
-        ClassIds::kEquality, ClassIds::kNotEqual, ClassIds::kLowerThan, ClassIds::kLowerThanEqual,
-        ClassIds::kGreaterThan, ClassIds::kGreaterThanEqual, ClassIds::kAnd, ClassIds::kOr, ClassIds::kX,
-        ClassIds::kY})
+  for (const char* id : {ClassIds::kSum,         ClassIds::kDifference,
+                         ClassIds::kProduct,     ClassIds::kDivision,
+                         ClassIds::kAverage,     ClassIds::kMax,
+                         ClassIds::kMin,         ClassIds::kPower,
+                         ClassIds::kModule,      ClassIds::kDistance,
+                         ClassIds::kEquality,    ClassIds::kNotEqual,
+                         ClassIds::kLowerThan,   ClassIds::kLowerThanEqual,
+                         ClassIds::kGreaterThan, ClassIds::kGreaterThanEqual,
+                         ClassIds::kAnd,         ClassIds::kOr,
+                         ClassIds::kX,           ClassIds::kY})
     all.push_back({id, true});
   return all;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "Zentu/Math/FunctionAdapters.h"
 #include "Zentu/Math/FunctionsLibrary.h"
 #include "Zentu/Math/FunctionsOperation.h"
+#include "Zentu/Runtime/ObjectsFactory.h"
 #include "Zentu/Serialization/TypeSerializer.h"
 #include "Zentu/Serialization/XmlDataObject.h"
 
@@ -78,6 +80,53 @@ TEST(FunctionSerialization, AdapterIsItsTypeWithEmptyContent)
   EXPECT_EQ(power->Evaluate(2.0f, 10.0f), 1024.0f);
 }
 
+bool SameValue(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+
+// Every library function object survives its saved form: same class, same values.
+TEST(FunctionSerialization, EveryLibraryFunctionRoundTrips)
+{
+  const char* unary[] = {ClassIds::kIdentity, ClassIds::kNegate,   ClassIds::kSquare,   ClassIds::kSquareRoot,
+                         ClassIds::kExp,      ClassIds::kLog,      ClassIds::kTodB,     ClassIds::kFromdB,
+                         ClassIds::kNormLog,  ClassIds::kNormExp,  ClassIds::kNormLog1, ClassIds::kNormExp1,
+                         ClassIds::kNormLog2, ClassIds::kNormExp2, ClassIds::kNormLog3, ClassIds::kNormExp3,
+                         ClassIds::kNot,      ClassIds::kCos,      ClassIds::kSin,      ClassIds::kTan,
+                         ClassIds::kCosh,     ClassIds::kSinh,     ClassIds::kTanh,     ClassIds::kFloor,
+                         ClassIds::kCeil,     ClassIds::kRound,    ClassIds::kAbs};
+  for (const char* id : unary)
+  {
+    SCOPED_TRACE(id);
+    std::unique_ptr<IFunction> original(Runtime::CreateObject<IFunction>(id));
+    ASSERT_NE(original, nullptr);
+    std::unique_ptr<IFunction> read = LoadMember<IFunction>(SaveMember(original.get()));
+    ASSERT_NE(read, nullptr);
+    EXPECT_STREQ(read->GetTypeId(), id);
+    for (float x : {-1.5f, 0.0f, 0.3f, 2.0f})
+      EXPECT_TRUE(SameValue(read->Evaluate(x), original->Evaluate(x))) << x;
+  }
+  const char* binary[] = {ClassIds::kSum,         ClassIds::kDifference,
+                          ClassIds::kProduct,     ClassIds::kDivision,
+                          ClassIds::kAverage,     ClassIds::kMax,
+                          ClassIds::kMin,         ClassIds::kPower,
+                          ClassIds::kModule,      ClassIds::kDistance,
+                          ClassIds::kEquality,    ClassIds::kNotEqual,
+                          ClassIds::kLowerThan,   ClassIds::kLowerThanEqual,
+                          ClassIds::kGreaterThan, ClassIds::kGreaterThanEqual,
+                          ClassIds::kAnd,         ClassIds::kOr,
+                          ClassIds::kX,           ClassIds::kY};
+  for (const char* id : binary)
+  {
+    SCOPED_TRACE(id);
+    std::unique_ptr<IBinaryFunction> original(Runtime::CreateObject<IBinaryFunction>(id));
+    ASSERT_NE(original, nullptr);
+    std::unique_ptr<IBinaryFunction> read = LoadMember<IBinaryFunction>(SaveMember(original.get()));
+    ASSERT_NE(read, nullptr);
+    EXPECT_STREQ(read->GetTypeId(), id);
+    for (float x : {-1.5f, 0.0f, 2.0f})
+      for (float y : {0.0f, 0.5f, 3.0f})
+        EXPECT_TRUE(SameValue(read->Evaluate(x, y), original->Evaluate(x, y))) << x << ", " << y;
+  }
+}
+
 TEST(FunctionSerialization, BinaryFunctionIsNotReadAsFunctionOfOneVariable)
 {
   std::unique_ptr<IFunction> read = LoadMember<IFunction>(SaveMember(FL::GetSumFunction()), false);
@@ -139,7 +188,8 @@ TEST(FunctionSerialization, OperationSavedForm)
 
 TEST(FunctionSerialization, UnknownMemberFailsTheReadAndLeavesTheOperationEmpty)
 {
-  std::unique_ptr<TFunctionsOperation<&FL::Sum>> original = MakeMixedOperation<TFunctionsOperation<&FL::Sum>>();
+  std::unique_ptr<TFunctionsOperation<& FL::Sum>> original =
+      MakeMixedOperation<TFunctionsOperation<&FL::Sum>>();
   CXmlDataObject xml("root");
   ASSERT_TRUE(original->Serialize(xml));
   std::string text = ToText(xml);
