@@ -5,12 +5,12 @@
 namespace Zentu {
 namespace System {
 
+// Notifying under the mutex lets a waiter destroy the event as soon as its wait returns
+// (events of synchronous invocations live on the waiter's stack).
 bool CEvent::Set()
 {
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        m_signalled = true;
-    }
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_signalled = true;
     m_condition.notify_all();
     return true;
 }
@@ -42,10 +42,8 @@ bool CEvent::WaitFor(int timeoutMs)
 
 bool CWaitableEvent::Set()
 {
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        m_signalled = true;
-    }
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_signalled = true;
     m_condition.notify_one();
     return true;
 }
