@@ -8,6 +8,8 @@
 #include "Zentu/DataModel/Objects/ProductInfo.h"
 #include "Zentu/DataModel/Objects/StringInfo.h"
 #include "Zentu/DataModel/Objects/SurfaceInfo.h"
+#include "Zentu/CoreUtilities/Collection.h"
+#include "Zentu/CoreUtilities/DynamicCollection.h"
 #include "Zentu/Math/ConstantFunction.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +137,39 @@ TEST(CurveInfo, StoreSettersRenameWithoutNotice)
     EXPECT_EQ(0, counter.count);
     EXPECT_EQ("Waveform (L)", OrNull(info.GetName()));
     EXPECT_EQ(nullptr, info.GetComment());
+}
+
+// Collections copy infos, assign them from interfaces and move them when they grow: each
+// element keeps listening to its own axes.
+TEST(CurveInfo, CollectionsCopyAssignAndRelocateElements)
+{
+    using Zentu::CoreUtilities::TCollection;
+    using Zentu::CoreUtilities::TDynamicCollection;
+    const CCurveInfo table[] = {CCurveInfo("Waveform", Axis("Time", -1.0f, 0.0f), Axis("Value", -1.0f, 1.0f)),
+                                CCurveInfo("Histogram", Axis("Values", -1.0f, 1.0f), Axis("Normalized", 0.0f, 1.0f, 0.5f))};
+    const TCollection<CCurveInfo, IConstCurveInfo> statics(2, table);
+    TDynamicCollection<CCurveInfo, IConstCurveInfo> own;
+    own = statics;
+    own.SetCount(8, true);
+    ASSERT_EQ(8, own.GetCount());
+    IConstCurveInfo& histogram = *own.Get(1);
+    EXPECT_EQ("Histogram", OrNull(histogram.GetName()));
+    EXPECT_EQ(0.5f, DefaultValue(histogram));
+    EXPECT_EQ(static_cast<const IConstParamInfo*>(&own.GetElements()[1].GetYInfo()), &histogram.GetYInfo());
+
+    auto& element = own.GetElements()[0];
+    CNotificationCounter counter(element.GetEventProvider());
+    element.GetYInfo().SetName("Amplitude");
+    EXPECT_EQ(1, counter.count);
+
+    const CParamInfo rows[] = {CParamInfo("Sync", 3, 0.0f, 1.0f, 0.0f, "", ""),
+                               CParamInfo("Trigger Direction", 2, 0.0f, 1.0f, 0.0f, "", "", new CEnumToText("Up;Down"))};
+    const TCollection<CParamInfo, IConstParamInfo> paramTable(2, rows);
+    TDynamicCollection<CParamInfo, IConstParamInfo> params;
+    params = paramTable;
+    ASSERT_EQ(2, params.GetCount());
+    EXPECT_EQ("Down", Text(params.Get(1)->GetValueToText(), 1.0f));
+    EXPECT_NE(&rows[1].GetValueToText(), &params.Get(1)->GetValueToText());
 }
 
 TEST(SurfaceInfo, AnyAxisChangeNotifiesOnce)

@@ -52,6 +52,12 @@ CCurveInfo& CCurveInfo::operator=(const CCurveInfo& other)
     return *this;
 }
 
+CCurveInfo& CCurveInfo::operator=(const IConstCurveInfo& other)
+{
+    CopyFrom(other);
+    return *this;
+}
+
 CCurveInfo::~CCurveInfo()
 {
     StopListeningToAxes();

@@ -27,8 +27,9 @@ public:
     explicit CCurveInfo(const IConstCurveInfo& other);
     // Clones other's explicit default function, if any; the cached one is not copied.
     CCurveInfo(const CCurveInfo& other);
-    // As CopyFrom.
+    // As CopyFrom (collections assign their elements from the interface).
     CCurveInfo& operator=(const CCurveInfo& other);
+    CCurveInfo& operator=(const IConstCurveInfo& other);
     ~CCurveInfo() override;
 
     const char* GetName() const override { return m_name.get(); }

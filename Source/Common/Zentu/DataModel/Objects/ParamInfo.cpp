@@ -64,6 +64,12 @@ CParamInfo& CParamInfo::operator=(const CParamInfo& other)
     return *this;
 }
 
+CParamInfo& CParamInfo::operator=(const IConstParamInfo& other)
+{
+    CopyFrom(other);
+    return *this;
+}
+
 // Strings first, then the provider (dropping listeners unnotified), then the converter.
 CParamInfo::~CParamInfo()
 {

@@ -26,8 +26,9 @@ public:
     // Copies through the getters; the converter is a clone, owned. No listeners are copied.
     explicit CParamInfo(const IConstParamInfo& other);
     CParamInfo(const CParamInfo& other);
-    // As CopyFrom.
+    // As CopyFrom (collections assign their elements from the interface).
     CParamInfo& operator=(const CParamInfo& other);
+    CParamInfo& operator=(const IConstParamInfo& other);
     ~CParamInfo() override;
 
     const char* GetName() const override { return m_name.get(); }

@@ -20,6 +20,12 @@ CStringInfo& CStringInfo::operator=(const CStringInfo& other)
     return *this;
 }
 
+CStringInfo& CStringInfo::operator=(const IConstStringInfo& other)
+{
+    CopyFrom(other);
+    return *this;
+}
+
 void CStringInfo::SetDefaultText(const char* text)
 {
     m_defaultText.Assign(text);

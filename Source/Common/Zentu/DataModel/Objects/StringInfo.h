@@ -16,8 +16,9 @@ public:
     // Copies name and comment; the default text starts empty (CopyFrom copies it).
     explicit CStringInfo(const IConstStringInfo& other);
     CStringInfo(const CStringInfo& other);
-    // As CopyFrom.
+    // As CopyFrom (collections assign their elements from the interface).
     CStringInfo& operator=(const CStringInfo& other);
+    CStringInfo& operator=(const IConstStringInfo& other);
     ~CStringInfo() override = default;
 
     const char* GetDefaultText() const override { return m_defaultText.GetString(); }

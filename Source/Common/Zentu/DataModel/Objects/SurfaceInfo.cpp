@@ -31,6 +31,12 @@ CSurfaceInfo& CSurfaceInfo::operator=(const CSurfaceInfo& other)
     return *this;
 }
 
+CSurfaceInfo& CSurfaceInfo::operator=(const IConstSurfaceInfo& other)
+{
+    CopyFrom(other);
+    return *this;
+}
+
 CSurfaceInfo::~CSurfaceInfo()
 {
     StopListeningToAxes();

@@ -20,8 +20,9 @@ public:
     CSurfaceInfo();
     explicit CSurfaceInfo(const IConstSurfaceInfo& other);
     CSurfaceInfo(const CSurfaceInfo& other);
-    // As CopyFrom.
+    // As CopyFrom (collections assign their elements from the interface).
     CSurfaceInfo& operator=(const CSurfaceInfo& other);
+    CSurfaceInfo& operator=(const IConstSurfaceInfo& other);
     ~CSurfaceInfo() override;
 
     const char* GetName() const override { return m_name.get(); }
