@@ -149,7 +149,7 @@ void CCharString::AppendString(const CCharString& other)
 
 void CCharString::AppendChars(const char* chars, int count, bool allowShrink)
 {
-  if (count < 0)
+  if (count < 0 || chars == nullptr)
     count = 0;
   if (PointsInside(chars))
   {
