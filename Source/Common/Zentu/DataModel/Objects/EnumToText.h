@@ -27,6 +27,7 @@ public:
     void SetList(const char* list, int offset);
 
     int GetCount() const { return m_items.GetSize(); }
+    // index within 0 .. GetCount() - 1.
     const char* GetItem(int index) const { return m_items[index].GetString(); }
     int GetOffset() const { return m_offset; }
 
