@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "Zentu/Math/CircularBuffer.h"
+#include "Zentu/Math/CircularLUTFunction.h"
+#include "Zentu/Serialization/TypeSerializer.h"
+#include "Zentu/Serialization/XmlDataObject.h"
+
+namespace Zentu::Math {
+namespace {
+
+using Core::TCircularBuffer;
+using Serialization::CXmlDataObject;
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+TEST(CircularBuffer, SizeIsRoundedToAPowerOfTwo)
+{
+  const struct
+  {
+    int request;
+    int size;
+  } cases[] = {{0, 1}, {1, 2}, {2, 2}, {3, 4}, {4, 4}, {5, 8}, {13230, 16384}, {44100, 65536},
+               {65536, 65536}, {-7, 1}};
+  for (const auto& c : cases)
+  {
+    TCircularBuffer<float> ring;
+    ring.SetSize(c.request);
+    EXPECT_EQ(ring.GetCount(), c.size) << c.request;
+    EXPECT_EQ(ring.GetMask(), c.size - 1) << c.request;
+  }
+  EXPECT_EQ(TCircularBuffer<int>().GetCount(), 1);
+}
+
+TEST(CircularBuffer, PushAndGetWrapByMask)
+{
+  TCircularBuffer<float> ring;
+  ring.SetSize(4);
+  for (int k = 1; k <= 6; ++k)
+    ring.Push(static_cast<float>(k));
+  EXPECT_EQ(ring.Get(0), 6.0f);
+  EXPECT_EQ(ring.Get(3), 3.0f);
+  EXPECT_EQ(ring.Get(4), 6.0f); // a delay of the full size wraps to the newest
+
+  // The same rounded size keeps the contents; the copy is independent.
+  ring.SetSize(3);
+  EXPECT_EQ(ring.Get(1), 5.0f);
+  TCircularBuffer<float> copy(ring);
+  ring.PushZeros(4);
+  EXPECT_EQ(ring.Get(0), 0.0f);
+  EXPECT_EQ(ring.Get(3), 0.0f);
+  EXPECT_EQ(ring.GetIndex(), copy.GetIndex()); // a full turn ends where it started
+  EXPECT_EQ(copy.Get(0), 6.0f);
+
+  // A new size gives a clean ring; the index stays masked.
+  ring.SetSize(8);
+  for (int k = 0; k < 8; ++k)
+    EXPECT_EQ(ring.Get(k), 0.0f);
+}
+
+// A ring of 9 samples shown over x in [-1, 0]: scale 8, so x = -1 + j/8 reads ring position
+// start + j exactly.
+class CircularTable : public ::testing::Test
+{
+protected:
+  static constexpr int N = 9;
+
+  CircularTable()
+  {
+    table.SetMin(-1.0f);
+    table.SetMax(0.0f);
+    table.SetCount(N);
+    table.Reset();
+  }
+
+  void Push(std::initializer_list<float> samples)
+  {
+    for (float s : samples)
+      table.Push(s);
+  }
+
+  std::vector<float> View() const
+  {
+    std::vector<float> view;
+    for (int j = 0; j < N; ++j)
+      view.push_back(table.Evaluate(-1.0f + static_cast<float>(j) / 8.0f));
+    return view;
+  }
+
+  void Flow()
+  {
+    table.SetStart(table.GetWriteIndex());
+    table.SetEnd(table.GetWriteIndex());
+  }
+
+  void Loop()
+  {
+    table.SetStart(0);
+    table.SetEnd(table.GetWriteIndex());
+  }
+
+  std::vector<float> Storage() const
+  {
+    const auto& t = table.GetTable();
+    return std::vector<float>(t.GetData(), t.GetData() + t.GetStorageSize());
+  }
+
+  CCircularLUTFunction table;
+};
+
+TEST_F(CircularTable, PushWritesTheTrailingGuardsOnlyAtTheLastEntry)
+{
+  EXPECT_EQ(table.GetCount(), N);
+  Push({5.0f});
+  EXPECT_EQ(Storage(), (std::vector<float>{0, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  Push({1, 2, 3, 4, 5, 6, 7});
+  EXPECT_EQ(table.GetWriteIndex(), 8);
+  Push({8.0f});
+  EXPECT_EQ(table.GetWriteIndex(), 0);
+  EXPECT_EQ(Storage(), (std::vector<float>{0, 5, 1, 2, 3, 4, 5, 6, 7, 8, 8, 8}));
+}
+
+TEST_F(CircularTable, FlowShowsTheLastSamplesOldestFirst)
+{
+  Push({1, 2, 3, 4, 5, 6, 7, 8, 9});
+  Flow();
+  EXPECT_EQ(View(), (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+
+  // Samples pushed after the refresh overwrite the oldest positions: they read flat, as the
+  // oldest sample still in the ring, until the next refresh.
+  Push({10, 11, 12});
+  EXPECT_EQ(View(), (std::vector<float>{4, 4, 4, 4, 5, 6, 7, 8, 9}));
+  Flow();
+  EXPECT_EQ(View(), (std::vector<float>{4, 5, 6, 7, 8, 9, 10, 11, 12}));
+}
+
+TEST_F(CircularTable, LoopShowsTheRingInStorageOrder)
+{
+  Push({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  Loop();
+  EXPECT_EQ(View(), (std::vector<float>{10, 11, 12, 4, 5, 6, 7, 8, 9}));
+  // k more samples: positions end .. end + k - 1 read the sample at the write index.
+  Push({13, 14});
+  EXPECT_EQ(View(), (std::vector<float>{10, 11, 12, 6, 6, 6, 7, 8, 9}));
+}
+
+TEST_F(CircularTable, InterpolatesBetweenRingPositions)
+{
+  Push({0, 0, 0, 1, 1, 1, 1, 1, 1});
+  Flow();
+  const float half = table.Evaluate(-1.0f + 2.5f / 8.0f);
+  EXPECT_GT(half, 0.0f);
+  EXPECT_LT(half, 1.0f);
+  EXPECT_EQ(table.Evaluate(kNaN), 0.0f); // NaN reads as x = min
+}
+
+TEST_F(CircularTable, TriggerUpStopsAtTheLastSampleBeforeTheCrossing)
+{
+  Push({0.0f, 0.1f, 0.9f, 0.9f, 0.1f, 0.0f, 0.2f, 0.4f, 0.6f});
+  table.FindTrigger(0.5f, CCircularLUTFunction::Up);
+  EXPECT_EQ(table.GetStart(), 8); // the 0.6 sample
+  EXPECT_EQ(table.GetEnd(), 8);
+  // x = 0 holds 0.4, the last sample before the crossing; the 0.6 after it reads flat.
+  EXPECT_EQ(View(), (std::vector<float>{0.0f, 0.0f, 0.1f, 0.9f, 0.9f, 0.1f, 0.0f, 0.2f, 0.4f}));
+}
+
+TEST_F(CircularTable, TriggerDownFindsTheFallingCrossing)
+{
+  Push({0.0f, 0.1f, 0.9f, 0.9f, 0.1f, 0.0f, 0.2f, 0.4f, 0.6f});
+  table.FindTrigger(0.5f, CCircularLUTFunction::Down);
+  EXPECT_EQ(table.GetStart(), 4); // after the 0.9 -> 0.1 fall
+  EXPECT_EQ(View(), (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.1f, 0.9f, 0.9f}));
+}
+
+TEST_F(CircularTable, TriggerWithoutACrossingShowsTheFlowView)
+{
+  Push({0.7f, 0.8f, 0.9f, 0.8f, 0.7f, 0.8f, 0.9f, 0.8f, 0.7f, 0.6f, 0.9f});
+  table.FindTrigger(0.5f, CCircularLUTFunction::Up);
+  EXPECT_EQ(table.GetStart(), table.GetWriteIndex());
+  EXPECT_EQ(table.GetEnd(), table.GetWriteIndex());
+  table.FindTrigger(-2.0f, CCircularLUTFunction::Down);
+  EXPECT_EQ(table.GetStart(), table.GetWriteIndex());
+}
+
+TEST_F(CircularTable, NewestSampleOnTheLevelShowsTheSameViewAsOneJustBelow)
+{
+  const float epsilon = 1e-6f;
+  struct Case
+  {
+    int direction;
+    float level;
+    float beside; // a hair on the side an exact match counts as
+  } cases[] = {{CCircularLUTFunction::Up, 0.5f, 0.5f - epsilon},
+               {CCircularLUTFunction::Down, -0.5f, -0.5f + epsilon}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.direction);
+    const float s = c.direction == CCircularLUTFunction::Up ? 1.0f : -1.0f;
+    std::vector<std::vector<float>> views;
+    for (float newest : {c.level, c.beside})
+    {
+      table.Reset();
+      Push({0.1f * s, 0.3f * s, 0.0f, 0.2f * s, 0.0f, 0.2f * s, 0.8f * s, 0.8f * s, newest});
+      table.FindTrigger(c.level, c.direction);
+      EXPECT_EQ(table.GetStart(), 6); // after the last sample before the 0.2 -> 0.8 rise
+      views.push_back(View());
+    }
+    EXPECT_EQ(views[0], views[1]);
+    EXPECT_NE(views[0][0], views[0][4]); // not a flat line
+  }
+}
+
+TEST_F(CircularTable, TriggerOverNaNSamplesStaysInsideTheRing)
+{
+  Push({kNaN, 0.2f, kNaN, 0.9f, kNaN, kNaN, 0.1f, kNaN, kNaN});
+  for (int direction : {CCircularLUTFunction::Up, CCircularLUTFunction::Down})
+  {
+    for (float level : {0.5f, kNaN})
+    {
+      table.FindTrigger(level, direction);
+      EXPECT_GE(table.GetStart(), 0);
+      EXPECT_LT(table.GetStart(), N);
+      View(); // any values, but no read outside the table
+    }
+  }
+}
+
+TEST_F(CircularTable, SavedFormKeepsEntriesSizeAndOrigin)
+{
+  Push({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+  table.FindTrigger(5.5f, CCircularLUTFunction::Up);
+  ASSERT_EQ(table.GetStart(), 5);
+
+  CXmlDataObject xml("root");
+  ASSERT_TRUE(Serialization::SerializeTypedPointer(xml, "waveform", &table));
+  IFunction* read = nullptr;
+  ASSERT_TRUE(Serialization::DeSerializeTypedPointer(xml, "waveform", read));
+  std::unique_ptr<IFunction> owned(read);
+  auto& back = dynamic_cast<CCircularLUTFunction&>(*read);
+  EXPECT_EQ(back.GetCount(), N);
+  EXPECT_EQ(back.GetStart(), 5);
+  EXPECT_EQ(back.GetWriteIndex(), 0); // a new object: nothing pushed yet
+  EXPECT_EQ(back.GetTable().GetMin(), -1.0f);
+  for (int k = 0; k < N; ++k)
+    EXPECT_EQ(back.GetTable()[k], table.GetTable()[k]);
+
+  // An origin outside the ring fails the read and is not taken.
+  CXmlDataObject bad("root");
+  ASSERT_TRUE(table.Serialize(bad));
+  ASSERT_TRUE(bad.WriteInt("offset", 40));
+  CCircularLUTFunction other;
+  EXPECT_FALSE(other.DeSerialize(bad));
+  EXPECT_EQ(other.GetStart(), 0);
+  EXPECT_EQ(other.GetCount(), N);
+}
+
+TEST_F(CircularTable, ResizingKeepsPositionsInsideTheRing)
+{
+  Push({1, 2, 3, 4, 5, 6, 7});
+  Flow();
+  table.SetCount(4);
+  EXPECT_EQ(table.GetWriteIndex(), 0);
+  EXPECT_EQ(table.GetStart(), 0);
+  Push({1, 2, 3, 4, 5});
+  EXPECT_EQ(table.GetWriteIndex(), 1);
+
+  CCircularLUTFunction empty;
+  empty.Push(1.0f);
+  empty.FindTrigger(0.0f, CCircularLUTFunction::Up);
+  EXPECT_EQ(empty.Evaluate(0.0f), 0.0f);
+  EXPECT_EQ(empty.GetWriteIndex(), 0);
+}
+
+TEST_F(CircularTable, CloneIsASnapshot)
+{
+  Push({1, 2, 3, 4, 5, 6, 7, 8, 9});
+  Flow();
+  std::unique_ptr<IFunction> snapshot(table.Clone());
+  Push({20, 21});
+  Flow();
+  EXPECT_EQ(snapshot->Evaluate(-1.0f), 1.0f);
+  EXPECT_EQ(snapshot->Evaluate(0.0f), 9.0f);
+  EXPECT_STREQ(snapshot->GetTypeId(), ClassIds::kCircularLUTFunction);
+}
+
+TEST(DeprecatedCircularTable, ReadsFromAnOffsetWrappedOnce)
+{
+  CDeprecatedCircularLUTFunction f;
+  std::vector<float> v;
+  for (int k = 0; k <= 8; ++k)
+    v.push_back(static_cast<float>(k));
+  f.GetTable().SetMin(0.0f);
+  f.GetTable().SetMax(8.0f);
+  f.GetTable().SetValues(v.data(), 9);
+  f.SetOffsetValue(3.0f);
+  EXPECT_EQ(f.Evaluate(2.0f), 5.0f);
+  EXPECT_EQ(f.Evaluate(6.0f), 1.0f); // 9 is past max: one range back
+  EXPECT_EQ(f.Evaluate(kNaN), 0.0f);
+
+  CXmlDataObject xml("root");
+  ASSERT_TRUE(f.Serialize(xml));
+  CDeprecatedCircularLUTFunction back;
+  ASSERT_TRUE(back.DeSerialize(xml));
+  EXPECT_EQ(back.GetOffsetValue(), 3.0f);
+  EXPECT_EQ(back.Evaluate(6.0f), 1.0f);
+  EXPECT_STREQ(back.GetTypeId(), ClassIds::kDeprecatedCircularLUTFunction);
+}
+
+} // namespace
+} // namespace Zentu::Math
