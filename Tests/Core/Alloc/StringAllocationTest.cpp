@@ -46,8 +46,11 @@ TEST(StringAllocation, ResizeInsideTheCapacityIsFree)
   const CAllocationScope scope;
   samples.Resize(10, false);
   samples.Resize(256, false);
+  EXPECT_EQ(0u, scope.GetCount());
   text.Format("line %d: ", 42);
-  text.Append("appended");
+  EXPECT_EQ(0u, scope.GetCount());
+  text.Append("appended", false);
+  EXPECT_EQ(0u, scope.GetCount());
   text.Truncate(3, false);
   EXPECT_EQ(0u, scope.GetCount());
 }
