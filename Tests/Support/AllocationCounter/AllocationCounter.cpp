@@ -1,0 +1,91 @@
+#include "Support/AllocationCounter/AllocationCounter.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+// Plain thread-local word: counting must not allocate or lock.
+thread_local std::size_t t_allocations = 0;
+
+void* Allocate(std::size_t size)
+{
+  ++t_allocations;
+  return std::malloc(size != 0 ? size : 1);
+}
+
+void* AllocateAligned(std::size_t size, std::align_val_t alignment)
+{
+  ++t_allocations;
+  const std::size_t align = static_cast<std::size_t>(alignment);
+  // aligned_alloc wants a size that is a multiple of the alignment.
+  const std::size_t rounded = ((size != 0 ? size : 1) + align - 1) / align * align;
+  return std::aligned_alloc(align, rounded);
+}
+
+void* AllocateOrThrow(std::size_t size)
+{
+  void* block = Allocate(size);
+  if (block == nullptr)
+    throw std::bad_alloc();
+  return block;
+}
+
+void* AllocateAlignedOrThrow(std::size_t size, std::align_val_t alignment)
+{
+  void* block = AllocateAligned(size, alignment);
+  if (block == nullptr)
+    throw std::bad_alloc();
+  return block;
+}
+
+} // namespace
+
+namespace ZentuTest {
+
+std::size_t GetThreadAllocationCount()
+{
+  return t_allocations;
+}
+
+} // namespace ZentuTest
+
+void* operator new(std::size_t size) { return AllocateOrThrow(size); }
+void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+  return AllocateAlignedOrThrow(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+  return AllocateAlignedOrThrow(size, alignment);
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+  return AllocateAligned(size, alignment);
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+  return AllocateAligned(size, alignment);
+}
+
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete(void* block, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept
+{
+  std::free(block);
+}
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept
+{
+  std::free(block);
+}
