@@ -173,7 +173,7 @@ TEST(LookupTable, SetValuesWritesTheGuardCopies)
   EXPECT_EQ(Storage(table), (std::vector<float>{1, 1, 2, 3, 3, 3, 0, 0}));
 }
 
-TEST(LookupTable, LinearTableFilledFromAFunction)
+TEST(LookupTable, TablesFilledFromAFunction)
 {
   const CLinearLookupTable table(5, &FunctionsLibrary::Square, 0.0f, 2.0f);
   EXPECT_EQ(table.GetCount(), 5);
@@ -189,6 +189,12 @@ TEST(LookupTable, LinearTableFilledFromAFunction)
   // One point: no step to take, the entry is the value at min.
   const CLinearLookupTable one(1, &FunctionsLibrary::Square, 3.0f, 4.0f);
   EXPECT_EQ(one.Evaluate(3.5f), 9.0f);
+
+  // The spline table's guards copy the end entries.
+  CSplineLookupTable spline;
+  spline.SetCount(3);
+  spline.Fill(0.0f, 2.0f, &FunctionsLibrary::Square);
+  EXPECT_EQ(Storage(spline), (std::vector<float>{0, 0, 1, 4, 4, 4}));
 }
 
 TEST(LUTFunction, CloneCopiesTheWholeTable)

@@ -3,7 +3,7 @@
 // Interpolators of the lookup tables. Each reads the table's storage around a position p
 // measured in entries from entry 0, p in [0, N-1], and says how many guard copies it needs
 // around the entries: LeadingGuards before entry 0 and TrailingGuards after entry N-1, so
-// reads at the ends never test an index. All arithmetic is single precision.
+// reads at the ends never test an index. All arithmetic is single precision (T = X = float).
 
 namespace Zentu {
 namespace Core {
@@ -14,6 +14,7 @@ struct TNearestInterpolator
 {
   static constexpr int LeadingGuards = 0;
   static constexpr int TrailingGuards = 0;
+  static constexpr bool FillsGuardAtMax = false;
 
   static T Read(const T* storage, X p) { return storage[static_cast<int>(p + static_cast<X>(0.5))]; }
 };
@@ -25,6 +26,8 @@ struct TLinearInterpolator
 {
   static constexpr int LeadingGuards = 0;
   static constexpr int TrailingGuards = 1;
+  // Fill samples the function at max into the guard (the guard is read with weight 0).
+  static constexpr bool FillsGuardAtMax = true;
 
   static T Read(const T* storage, X p)
   {
@@ -42,6 +45,7 @@ struct TConstrainedSplineInterpolator
 {
   static constexpr int LeadingGuards = 1;
   static constexpr int TrailingGuards = 2;
+  static constexpr bool FillsGuardAtMax = false;
 
   static T Read(const T* storage, X p) { return Interpolate(storage, p + static_cast<X>(1.0)); }
 

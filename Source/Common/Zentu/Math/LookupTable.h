@@ -11,6 +11,8 @@
 #include "Zentu/Core/DynamicVector.h"
 #include "Zentu/Math/Interpolators.h"
 
+#include <limits>
+
 namespace Zentu {
 namespace Core {
 
@@ -76,6 +78,8 @@ public:
   {
     if (n < 0)
       n = 0;
+    if (n > std::numeric_limits<int>::max() - Guards)
+      n = std::numeric_limits<int>::max() - Guards;
     const int oldStorage = m_storage.GetSize();
     m_storage.Resize(n + Guards, true);
     m_count = n;
@@ -121,8 +125,8 @@ public:
     WriteGuards();
   }
 
-  // Samples fn evenly over [min, max]. The last trailing guard takes fn(max) (the linear
-  // table's rule); any other guard copies its end entry.
+  // Samples fn evenly over [min, max]. The guards copy the end entries, except that the
+  // linear table's guard takes fn(max).
   void Fill(T min, T max, T (*fn)(T))
   {
     m_min = min;
@@ -138,8 +142,8 @@ public:
       m_data[i + LeadingGuards] = fn(product * step + min);
     }
     WriteGuards();
-    if (TrailingGuards > 0)
-      m_data[m_count + Guards - 1] = fn(max);
+    if (I::FillsGuardAtMax)
+      m_data[m_count + LeadingGuards] = fn(max);
   }
 
   // Every stored value, guards included, = 0.
