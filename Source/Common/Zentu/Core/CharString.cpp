@@ -284,6 +284,11 @@ void CCharString::Format(const char* format, ...)
 {
   // Formatted into separate storage first: measured, never written past its end, and safe
   // when an argument is this string's own text.
+  if (format == nullptr)
+  {
+    Assign("", false);
+    return;
+  }
   char local[256];
   std::va_list args;
   va_start(args, format);
@@ -306,7 +311,8 @@ void CCharString::Format(const char* format, ...)
   }
   va_end(again);
 
-  const int length = needed < 0 ? 0 : needed;
+  // The text ends at its first NUL (a "%c" of 0 ends it early).
+  const int length = static_cast<int>(std::strlen(result));
   if (length + 1 > m_buffer.GetCapacity())
     ResizeDiscarding(length + 1, false);
   else
