@@ -51,6 +51,12 @@ TEST_F(FunctionValuesMux, FollowsCountChangesAndReplacedSources)
 
   mux.SetSources(&right, &left);
   EXPECT_EQ(mux.GetValue(2).Evaluate(0.0f), 1.0f);
+
+  // Sources not set yet read as empty.
+  mux.SetSources(nullptr, &left);
+  EXPECT_EQ(mux.GetCount(), 2);
+  EXPECT_EQ(&mux.GetValue(1), &l1);
+  EXPECT_EQ(CConstFunctionValuesMux(nullptr, nullptr).GetCount(), 0);
 }
 
 } // namespace

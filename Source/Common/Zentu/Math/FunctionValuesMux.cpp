@@ -10,14 +10,23 @@ CConstFunctionValuesMux::CConstFunctionValuesMux(const Source* first, const Sour
 
 CConstFunctionValuesMux::~CConstFunctionValuesMux() = default;
 
+namespace {
+
+int CountOf(const CConstFunctionValuesMux::Source* source)
+{
+  return source != nullptr ? source->GetCount() : 0;
+}
+
+} // namespace
+
 int CConstFunctionValuesMux::GetCount() const
 {
-  return m_first->GetCount() + m_second->GetCount();
+  return CountOf(m_first) + CountOf(m_second);
 }
 
 const IFunction& CConstFunctionValuesMux::GetValue(int index) const
 {
-  const int firstCount = m_first->GetCount();
+  const int firstCount = CountOf(m_first);
   if (index < firstCount)
     return m_first->GetValue(index);
   return m_second->GetValue(index - firstCount);

@@ -3,8 +3,8 @@
 // CConstFunctionValuesMux: two read-only vectors of function references seen as one, the
 // first vector's functions then the second's (a stereo filter's output curves: the left
 // channel's, then the right's). Owns nothing; both vectors must outlive it. Counts are asked
-// at every call, so a source that changes its count is seen at once. Indexes are not checked:
-// 0 <= index < GetCount().
+// at every call, so a source that changes its count is seen at once; a source not set yet
+// (null) counts as empty. Indexes are not checked: 0 <= index < GetCount().
 
 #include "Zentu/Containers/ValueVector.h"
 #include "Zentu/Math/Function.h"
