@@ -142,7 +142,7 @@ TEST_P(CharStringEdit, GivesExpectedText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CharStringEdit, ::testing::ValuesIn(kEdits),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(CharString, TruncateKeepsLengthAndNul)
 {
@@ -348,7 +348,8 @@ TEST(CharString, SelfReferencingEditsWork)
   replaced.Replace(replaced.GetCharAt(1), replaced.GetString());
   EXPECT_STREQ("aa-b", replaced.GetString());
   CCharString assigned("abc");
-  assigned = assigned;
+  const CCharString& alias = assigned;
+  assigned = alias;
   EXPECT_STREQ("abc", assigned.GetString());
 }
 
