@@ -232,6 +232,8 @@ void CCharString::Truncate(int length, bool allowShrink)
 void CCharString::AssignSubString(const CCharString& source, int from, int to)
 {
   const int sourceLength = source.GetLength();
+  if (from < 0)
+    from = 0;
   if (from >= sourceLength)
   {
     ResizeDiscarding(0, true);
