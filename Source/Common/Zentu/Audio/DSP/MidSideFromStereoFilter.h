@@ -1,0 +1,368 @@
+#pragma once
+
+// Mid/side adapters over a stereo filter F (two inputs).
+//
+// TMidSideFromStereoFilterBase<F> converts the two input channels L and R into the pair F sees,
+// under a control value o: o = -1 passes L and R unchanged, o = 0 gives mid (L + R) / 2 and
+// side (R - L) / 2, values between blend. F's outputs, when it has any, are converted back
+// with the exact inverse. F's channel labels "(L)" and "(R)" become "(1)" and "(2)". How the
+// control is obtained is left to a derived class (SetControlValue).
+//
+// TMSLRFromStereoFilter<F> adds the parameter "Stereo Mode" ("Stereo;Mid-Side") in front of
+// F's parameters and takes the control from it.
+//
+// Threads: the caller's (the host's audio thread for processing), serialised, no lock. The
+// converted inputs grow to the largest block seen and are reused; a block allocates nothing
+// once they and the inner value sets have reached their size.
+
+#include "Zentu/Audio/DSP/AudioStreams.h"
+#include "Zentu/Audio/DSP/Filter.h"
+#include "Zentu/Audio/DSP/ParamsValues.h"
+#include "Zentu/Audio/DSP/ParamsVariations.h"
+#include "Zentu/Audio/DSP/ProcessInfo.h"
+#include "Zentu/Audio/DSP/StereoToMidSideInfo.h"
+#include "Zentu/Containers/VectorMux.h"
+#include "Zentu/CoreUtilities/Collection.h"
+#include "Zentu/CoreUtilities/DynamicCollection.h"
+#include "Zentu/DataModel/Objects/CurveInfo.h"
+#include "Zentu/DataModel/Objects/EnumToText.h"
+#include "Zentu/DataModel/Objects/ParamInfo.h"
+#include "Zentu/DataModel/Objects/StringInfo.h"
+#include "Zentu/DataModel/Objects/SurfaceInfo.h"
+
+#include <new>
+
+namespace Zentu {
+namespace Audio {
+namespace DSP {
+
+template <class F>
+class TMidSideFromStereoFilterBase : public virtual IFilter
+{
+public:
+  using CParamInfos = TStereoToMidSideInfo<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo>;
+  using CStringInfos = TStereoToMidSideInfo<DataModel::Objects::CStringInfo, DataModel::Objects::IConstStringInfo>;
+  using CCurveInfos = TStereoToMidSideInfo<DataModel::Objects::CCurveInfo, DataModel::Objects::IConstCurveInfo>;
+  using CSurfaceInfos =
+    TStereoToMidSideInfo<DataModel::Objects::CSurfaceInfo, DataModel::Objects::IConstSurfaceInfo>;
+  using COwnParams = CoreUtilities::TCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo>;
+  using CStreams = CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream>;
+
+  // Control state indexes: the value, its per-sample increment, the increment of that.
+  enum
+  {
+    ControlValue = 0,
+    ControlIncrement = 1,
+    ControlIncrement2 = 2,
+    ControlStateCount = 3
+  };
+
+  TMidSideFromStereoFilterBase() : TMidSideFromStereoFilterBase(F()) {}
+
+  // The control state is copied with F, so a clone converts like its source.
+  TMidSideFromStereoFilterBase(const TMidSideFromStereoFilterBase& other)
+    : TMidSideFromStereoFilterBase(other.m_inner)
+  {
+    m_controlIndex = other.m_controlIndex;
+    for (int i = 0; i < ControlStateCount; ++i)
+      m_control[i] = other.m_control[i];
+    SetControlParameter(*other.m_ownParams.Get(0));
+  }
+
+  TMidSideFromStereoFilterBase& operator=(const TMidSideFromStereoFilterBase&) = delete;
+  ~TMidSideFromStereoFilterBase() override = default;
+
+  const DataModel::Objects::IConstProductInfo& GetProductInfo() const override { return m_inner.GetProductInfo(); }
+
+  // F first; then, when asked, the defaults of every input parameter (control included).
+  void SetSampleRate(double rate, bool& resetParams) override
+  {
+    m_inner.SetSampleRate(rate, resetParams);
+    if (!resetParams)
+      return;
+    const int count = m_inputParamInfos.GetCount();
+    CParamsValues defaults(count);
+    for (int i = 0; i < count; ++i)
+      defaults.SetValue(i, m_inputParamInfos.Get(i)->GetDefault());
+    SetParameters(defaults);
+  }
+
+  void ReleaseBuffers() override
+  {
+    for (int i = 0; i < m_converted.GetCount(); ++i)
+      m_converted.GetElements()[i].Resize(0, true);
+    m_inner.ReleaseBuffers();
+  }
+
+  const IConstParamInfos& GetInputParamInfos() const override { return m_inputParamInfos; }
+  IParamInfos& GetInputParamInfos() override { return m_inputParamInfos; }
+
+  // Values 1 on go to F (its own parameters from index 0); value 0 carries the control.
+  void SetParameters(const IConstParamsValues& values) override
+  {
+    const int count = values.GetCount();
+    if (count <= 0)
+      return;
+    m_inner.SetParameters(CConstParamsValuesDeMux(values, 1, count - 1));
+    SetControlValue(values, 0);
+  }
+
+  const IProcessInfo& GetProcessInfo() const override { return m_inner.GetProcessInfo(); }
+  int GetTailLength() const override { return m_inner.GetTailLength(); }
+  int GetLatency() const override { return m_inner.GetLatency(); }
+
+  void Process(const CProcessData& data) override
+  {
+    const IProcessInfo& info = m_inner.GetProcessInfo();
+    const int innerInputs = info.GetInputs().GetCount();
+    const int innerOutputs = info.GetOutputs().GetCount();
+    if (Count(data.inputs) < innerInputs || Count(data.outputs) < innerOutputs)
+      return;
+    const int count = data.sampleCount > 0 ? data.sampleCount : 0;
+    for (int i = 0; i < m_converted.GetCount(); ++i)
+      m_converted.GetElements()[i].Resize(count, false);
+    if (innerInputs > 0)
+    {
+      const int sets = TakeControl(data.variations);
+      ConvertInputs(*data.inputs, count, sets);
+    }
+    CopyInnerVariations(data.variations);
+    CProcessData inner = data;
+    inner.inputs = &m_converted;
+    inner.variations = &m_innerVariations;
+    m_inner.Process(inner);
+    if (innerOutputs > 0)
+      ConvertOutputsBack(*data.outputs, count, TakeControl(data.variations));
+  }
+
+  // The inputs are not converted; the control still follows the block's values, so that a
+  // mode change made while the input is silent or the plug-in bypassed takes effect.
+  bool ProcessSilence(const CProcessData& data) override
+  {
+    const int innerOutputs = m_inner.GetProcessInfo().GetOutputs().GetCount();
+    if (Count(data.outputs) < innerOutputs)
+      return false;
+    const int count = data.sampleCount > 0 ? data.sampleCount : 0;
+    CopyInnerVariations(data.variations);
+    CProcessData inner = data;
+    inner.variations = &m_innerVariations;
+    const bool result = m_inner.ProcessSilence(inner);
+    const int sets = TakeControl(data.variations);
+    if (innerOutputs > 0)
+      ConvertOutputsBack(*data.outputs, count, sets);
+    else
+      AdvanceControl(count, sets);
+    return result;
+  }
+
+  IOutputDataSync* GetOutputDataSync() override { return m_inner.GetOutputDataSync(); }
+  void UpdateOutputs() override { m_inner.UpdateOutputs(); }
+
+  const IConstParamInfos& GetOutputParamInfos() const override { return m_outputParamInfos; }
+  IParamInfos& GetOutputParamInfos() override { return m_outputParamInfos; }
+  const IConstParamsValues& GetOutputParamsValues() const override { return m_inner.GetOutputParamsValues(); }
+
+  const IConstStringInfos& GetStringInfos() const override { return m_stringInfos; }
+  IStringInfos& GetStringInfos() override { return m_stringInfos; }
+  const IOutputStrings& GetOutputStrings() const override { return m_inner.GetOutputStrings(); }
+
+  const IConstCurveInfos& GetCurveInfos() const override { return m_curveInfos; }
+  ICurveInfos& GetCurveInfos() override { return m_curveInfos; }
+  const IOutputCurves& GetOutputCurves() const override { return m_inner.GetOutputCurves(); }
+  IDirtyFlags& GetOutputCurvesDirty() override { return m_inner.GetOutputCurvesDirty(); }
+
+  const IConstSurfaceInfos& GetSurfaceInfos() const override { return m_surfaceInfos; }
+  ISurfaceInfos& GetSurfaceInfos() override { return m_surfaceInfos; }
+  const IOutputSurfaces& GetOutputSurfaces() const override { return m_inner.GetOutputSurfaces(); }
+  IDirtyFlags& GetOutputSurfacesDirty() override { return m_inner.GetOutputSurfacesDirty(); }
+
+  const ILegacyPresets& GetLegacyPresets() const override { return m_inner.GetLegacyPresets(); }
+
+  F& GetInner() { return m_inner; }
+  const F& GetInner() const { return m_inner; }
+  // The control value o in use (-1 left/right, 0 mid/side).
+  float GetControl() const { return m_control[ControlValue]; }
+
+protected:
+  // Stores control state index (0, 1 or 2) from one value set of the block.
+  virtual void SetControlValue(const IConstParamsValues& values, int index) = 0;
+
+  // Entry 0 of the own parameter list, in front of F's parameters.
+  void SetControlParameter(const DataModel::Objects::IConstParamInfo& info)
+  {
+    m_ownParams.Set(0, new DataModel::Objects::CParamInfo(info));
+  }
+
+  int m_controlIndex = 0;
+  // Starts as the default "Stereo" (o = -1) until the first values arrive.
+  float m_control[ControlStateCount] = {-1.0f, 0.0f, 0.0f};
+
+private:
+  static constexpr const char* kFirstLabel = "(1)";
+  static constexpr const char* kSecondLabel = "(2)";
+
+  explicit TMidSideFromStereoFilterBase(const F& inner)
+    : m_inner(inner),
+      m_inputParamInfosOfInner(static_cast<const F&>(m_inner).GetInputParamInfos(), kFirstLabel, kSecondLabel),
+      m_outputParamInfos(static_cast<const F&>(m_inner).GetOutputParamInfos(), kFirstLabel, kSecondLabel),
+      m_stringInfos(static_cast<const F&>(m_inner).GetStringInfos(), kFirstLabel, kSecondLabel),
+      m_curveInfos(static_cast<const F&>(m_inner).GetCurveInfos(), kFirstLabel, kSecondLabel),
+      m_surfaceInfos(static_cast<const F&>(m_inner).GetSurfaceInfos(), kFirstLabel, kSecondLabel),
+      m_inputParamInfos(&m_ownParams, &m_inputParamInfosOfInner),
+      m_ownParams(1),
+      m_converted(2)
+  {
+  }
+
+  static int Count(const IAudioStreams* streams) { return streams != nullptr ? streams->GetCount() : 0; }
+
+  // SetControlValue for each of the block's value sets (at most 3); returns how many.
+  int TakeControl(const IParamsVariations* variations)
+  {
+    int sets = variations != nullptr ? variations->GetCount() : 0;
+    if (sets > ControlStateCount)
+      sets = ControlStateCount;
+    for (int i = 0; i < sets; ++i)
+      SetControlValue(variations->Get(i), i);
+    return sets;
+  }
+
+  // One sample's step of the control ramp, highest order first.
+  void StepControl(int sets)
+  {
+    for (int m = sets - 2; m >= 0; --m)
+      m_control[m] += m_control[m + 1];
+  }
+
+  void AdvanceControl(int count, int sets)
+  {
+    if (sets < 2)
+      return;
+    for (int j = 0; j < count; ++j)
+      StepControl(sets);
+  }
+
+  void ConvertInputs(IAudioStreams& inputs, int count, int sets)
+  {
+    const IAudioStream& left = *static_cast<const IAudioStreams&>(inputs).Get(0);
+    const IAudioStream& right = *static_cast<const IAudioStreams&>(inputs).Get(1);
+    const float* l = left.GetData();
+    const float* r = right.GetData();
+    const int ls = left.GetStride();
+    const int rs = right.GetStride();
+    float* a = m_converted.GetElements()[0].GetData();
+    float* b = m_converted.GetElements()[1].GetData();
+    if (l == nullptr || r == nullptr || a == nullptr || b == nullptr)
+    {
+      AdvanceControl(count, sets);
+      return;
+    }
+    for (int j = 0; j < count; ++j, l += ls, r += rs)
+    {
+      const float o = m_control[ControlValue];
+      const float L = *l;
+      const float R = *r;
+      a[j] = ((o + 1.0f) * R + (1.0f - o) * L) * 0.5f;
+      b[j] = ((1.0f - o) * R - (o + 1.0f) * L) * 0.5f;
+      if (sets > 1)
+        StepControl(sets);
+    }
+  }
+
+  void ConvertOutputsBack(IAudioStreams& outputs, int count, int sets)
+  {
+    IAudioStream& first = *outputs.Get(0);
+    IAudioStream& second = *outputs.Get(1);
+    float* p = first.GetData();
+    float* q = second.GetData();
+    const int ps = first.GetStride();
+    const int qs = second.GetStride();
+    if (p == nullptr || q == nullptr)
+    {
+      AdvanceControl(count, sets);
+      return;
+    }
+    for (int j = 0; j < count; ++j, p += ps, q += qs)
+    {
+      const float o = m_control[ControlValue];
+      const float a = *p;
+      const float b = *q;
+      const float reciprocal = 1.0f / (o * o + 1.0f);
+      *p = ((1.0f - o) * a - (o + 1.0f) * b) * reciprocal;
+      *q = ((1.0f - o) * b + (o + 1.0f) * a) * reciprocal;
+      if (sets > 1)
+        StepControl(sets);
+    }
+  }
+
+  // F's value sets: the block's sets without the control parameter, trailing zero sets dropped.
+  void CopyInnerVariations(const IParamsVariations* variations)
+  {
+    if (variations == nullptr || variations->GetCount() <= 0)
+    {
+      m_innerVariations.Resize(0, false);
+      return;
+    }
+    const int values = variations->Get(0).GetCount() - 1;
+    m_innerVariations.CopySubRange(*variations, 1, values > 0 ? values : 0);
+    m_innerVariations.Compact();
+  }
+
+  F m_inner;
+  CParamInfos m_inputParamInfosOfInner;
+  CParamInfos m_outputParamInfos;
+  CStringInfos m_stringInfos;
+  CCurveInfos m_curveInfos;
+  CSurfaceInfos m_surfaceInfos;
+  Containers::TVectorMux<DataModel::Objects::IConstParamInfo> m_inputParamInfos;
+  COwnParams m_ownParams;
+  CDynamicParamsVariations m_innerVariations;
+  CStreams m_converted;
+};
+
+// The mid/side adapter driven by the parameter "Stereo Mode": 0 "Stereo" (o = -1), 1 "Mid-Side"
+// (o = 0); ramps of the parameter blend the conversion sample by sample.
+template <class F>
+class TMSLRFromStereoFilter : public TMidSideFromStereoFilterBase<F>
+{
+  using Base = TMidSideFromStereoFilterBase<F>;
+
+public:
+  TMSLRFromStereoFilter() { this->SetControlParameter(MakeStereoModeInfo()); }
+  TMSLRFromStereoFilter(const TMSLRFromStereoFilter& other) : IFilter(), Base(other) {}
+  TMSLRFromStereoFilter& operator=(const TMSLRFromStereoFilter&) = delete;
+  ~TMSLRFromStereoFilter() override = default;
+
+  IFilter* Clone() const override
+  {
+    try
+    {
+      return new TMSLRFromStereoFilter(*this);
+    }
+    catch (const std::bad_alloc&)
+    {
+      return nullptr;
+    }
+  }
+
+  static DataModel::Objects::CParamInfo MakeStereoModeInfo()
+  {
+    return DataModel::Objects::CParamInfo("Stereo Mode", DataModel::Objects::ParamTypeSwitch, 0.0f, 1.0f, 0.0f, "",
+                                          "Left-Right or Mid-Side",
+                                          new DataModel::Objects::CEnumToText("Stereo;Mid-Side", 0));
+  }
+
+protected:
+  // Set 0 gives o = value - 1; sets 1 and 2 are the increments as they stand.
+  void SetControlValue(const IConstParamsValues& values, int index) override
+  {
+    if (this->m_controlIndex >= values.GetCount() || index < 0 || index >= Base::ControlStateCount)
+      return;
+    const float value = values.GetValue(this->m_controlIndex);
+    this->m_control[index] = index == Base::ControlValue ? value - 1.0f : value;
+  }
+};
+
+} // namespace DSP
+} // namespace Audio
+} // namespace Zentu

@@ -1,0 +1,65 @@
+#include "PluginsFilters/PluginDefinition.h"
+
+#include "Zentu/DataModel/Objects/ProductInfo.h"
+
+#include <new>
+
+namespace Zentu {
+namespace Audio {
+namespace Plugin {
+
+namespace {
+
+constexpr std::uint32_t FourCharCode(char a, char b, char c, char d)
+{
+  return (static_cast<std::uint32_t>(static_cast<unsigned char>(a)) << 24) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(b)) << 16) |
+         (static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 8) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(d));
+}
+
+constexpr std::uint32_t kPluginId = FourCharCode('1', '2', '3', '7');
+constexpr double kDefaultOutputRefreshRate = 50.0;
+
+const DataModel::Objects::CProductInfo& ProductInfo()
+{
+  static const DataModel::Objects::CProductInfo info("Ostrel's Wavelorn", "1.7", "Copyright (c) Ostrel Audio",
+                                                     "https://ostrel.example/wavelorn");
+  return info;
+}
+
+// Built when the module loads, before any host call, like the oscilloscope's tables.
+const bool kProductInfoBuilt = (ProductInfo(), true);
+
+} // namespace
+
+DSP::IFilter* CreatePluginFilter()
+{
+  try
+  {
+    return new PluginsFilters::CStereoOscilloscope();
+  }
+  catch (const std::bad_alloc&)
+  {
+    return nullptr;
+  }
+}
+
+const DataModel::Objects::IConstProductInfo& GetProductInfo()
+{
+  return ProductInfo();
+}
+
+std::uint32_t GetPluginId()
+{
+  return kPluginId;
+}
+
+double GetDefaultOutputRefreshRate()
+{
+  return kDefaultOutputRefreshRate;
+}
+
+} // namespace Plugin
+} // namespace Audio
+} // namespace Zentu
