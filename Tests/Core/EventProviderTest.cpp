@@ -200,6 +200,11 @@ TEST(EventProvider, RemoveAndDestroyListener)
     provider.RemoveAndDestroyListener(killed, true);
     EXPECT_EQ(killed, nullptr);
     EXPECT_EQ(destroyed, 1);
+    ICommand* shorthand = new CDestroyCounter(destroyed);
+    provider.AddListener(shorthand);
+    provider.RemoveListener(shorthand, true);
+    EXPECT_EQ(shorthand, nullptr);
+    EXPECT_EQ(destroyed, 2);
     delete kept;
 }
 

@@ -141,8 +141,10 @@ TEST(MessageLoop, WaitingBlockingCallerIsReleasedWhenTheLoopGoes)
         std::atomic<int> destroyed{0};
         CFunctionCommand* never = new CFunctionCommand({}, &destroyed);
         std::atomic<int> result{-1};
-        std::thread caller([&] { result = loop->InvokeSync(never, true) ? 1 : 0; });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20)); // usually queued by now
+        CMessageLoop* const raw = loop.get();
+        std::thread caller([&] { result = raw->InvokeSync(never, true) ? 1 : 0; });
+        while (raw->GetQueuedCount() == 0) // the caller waits behind the blocker
+            std::this_thread::yield();
 
         std::thread stopper([&] {
             if (destroy)

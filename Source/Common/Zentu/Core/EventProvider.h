@@ -24,6 +24,9 @@ public:
     virtual void RemoveListener(ICommand* listener) = 0;
     virtual void RemoveAndDestroyListener(ICommand*& listener, bool destroy) = 0;
     virtual ~IEventProvider() = default;
+
+    // Shorthand for RemoveAndDestroyListener.
+    void RemoveListener(ICommand*& listener, bool destroy) { RemoveAndDestroyListener(listener, destroy); }
 };
 
 namespace Detail {
@@ -139,6 +142,7 @@ public:
     void AddListener(ICommand& listener) override;
     void AddListener(ICommand* listener) override;
     void RemoveListener(ICommand* listener) override;
+    using IEventProvider::RemoveListener;
     void RemoveAndDestroyListener(ICommand*& listener, bool destroy) override;
     void Notify() override;
 

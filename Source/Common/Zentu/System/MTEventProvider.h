@@ -19,6 +19,7 @@ public:
     void AddListener(Core::ICommand& listener) override;
     void AddListener(Core::ICommand* listener) override;
     void RemoveListener(Core::ICommand* listener) override;
+    using Core::IEventProvider::RemoveListener;
     void RemoveAndDestroyListener(Core::ICommand*& listener, bool destroy) override;
     void Notify() override;
 

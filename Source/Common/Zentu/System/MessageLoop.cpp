@@ -143,6 +143,12 @@ void CMessageLoop::RemoveTimer(ICommand*& command, bool destroy)
     }
 }
 
+std::size_t CMessageLoop::GetQueuedCount()
+{
+    CAutoLock guard(m_queueLock);
+    return m_commandQueue.size();
+}
+
 void CMessageLoop::Clear()
 {
     std::list<CQueueRecord> queue;

@@ -10,6 +10,7 @@
 #include "Zentu/System/TimerSerializer.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -59,6 +60,8 @@ public:
     CTimerSerializer& GetTimerSerializer() { return m_timerSerializer; }
 
     bool IsThreadAlive() const { return m_threadAlive; }
+    // Commands queued and not yet taken by the loop thread.
+    std::size_t GetQueuedCount();
     bool IsLoopThread() const { return m_loopThread.IsCurrentThread(); }
 
 private:

@@ -56,6 +56,8 @@ bool CThread::Start()
     std::uint32_t const id = NewThreadId();
     void* const argument = m_argument;
     Callback const callback = m_callback;
+    // The id is published before the thread exists, so the thread sees itself as current.
+    std::uint32_t const previousId = m_threadId.exchange(id);
     try
     {
         m_thread = std::thread([state, id, argument, callback] {
@@ -67,10 +69,10 @@ bool CThread::Start()
     }
     catch (std::system_error const&)
     {
+        m_threadId = previousId;
         return false;
     }
     m_state = std::move(state);
-    m_threadId = id;
     return true;
 }
 

@@ -3,7 +3,7 @@
 namespace Zentu {
 namespace System {
 
-CThreadedTimer::CThreadedTimer(IThreadInvoker* target) : m_target(target), m_sync(&m_loop, target) {}
+CThreadedTimer::CThreadedTimer(IThreadInvoker* target) : m_sync(&m_loop, target) {}
 
 CThreadedTimer::~CThreadedTimer()
 {

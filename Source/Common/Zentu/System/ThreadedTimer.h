@@ -31,7 +31,6 @@ public:
     Core::IEventProvider& GetEnableEvents() override { return m_enableEvents; }
 
 private:
-    IThreadInvoker* m_target;
     CMessageLoop m_loop;
     CTimerWithThreadSynchronization m_sync;
     std::atomic<bool> m_enabled{false};
