@@ -46,9 +46,9 @@ public:
     m_right.resize(static_cast<std::size_t>(blockSize));
   }
 
-  void SetSampleRate(double rate)
+  void SetSampleRate(double rate, bool resetParams = true)
   {
-    bool reset = true;
+    bool reset = resetParams;
     m_filter->SetSampleRate(rate, reset);
     m_rate = rate;
   }
@@ -87,6 +87,14 @@ public:
       m_position += n;
       count -= n;
     }
+  }
+
+  // Publishes the display data now, as at the end of a display period.
+  void Refresh()
+  {
+    m_filter->GetOutputDataSync()->DataRead();
+    m_filter->UpdateOutputs();
+    ++m_updates;
   }
 
   // The curve's value, through the filter's output curves (0 "Waveform (1)" .. 3 "Histogram (2)").

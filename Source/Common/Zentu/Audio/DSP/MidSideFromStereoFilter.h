@@ -257,6 +257,17 @@ private:
       AdvanceControl(count, sets);
       return;
     }
+    if (sets < 2 && m_control[ControlValue] == -1.0f)
+    {
+      // Left/right: the channels pass as they are, so that a non-finite sample of one channel
+      // (0 times infinity) cannot reach the other.
+      for (int j = 0; j < count; ++j, l += ls, r += rs)
+      {
+        a[j] = *l;
+        b[j] = *r;
+      }
+      return;
+    }
     for (int j = 0; j < count; ++j, l += ls, r += rs)
     {
       const float o = m_control[ControlValue];
@@ -282,6 +293,8 @@ private:
       AdvanceControl(count, sets);
       return;
     }
+    if (sets < 2 && m_control[ControlValue] == -1.0f)
+      return; // left/right: the outputs are F's own
     for (int j = 0; j < count; ++j, p += ps, q += qs)
     {
       const float o = m_control[ControlValue];

@@ -1,0 +1,362 @@
+// Delay, trigger search, sync, silence, non-finite input and copies of the oscilloscope filter,
+// driven through the top filter.
+
+#include "OscilloscopeDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+
+namespace {
+
+using namespace ZentuTest;
+using PluginsFilters::COscilloscope;
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+float Zero(long) { return 0.0f; }
+
+struct RateCase
+{
+  double rate;
+  int waveform;
+  int delayLine;
+  int delay300;
+};
+
+TEST(OscilloscopeDelay, SizesAndDelayFollowTheSampleRate)
+{
+  const RateCase cases[] = {
+    {44100.0, 44100, 16384, 13230},
+    {48000.0, 48000, 16384, 14400},
+    {96000.0, 96000, 32768, 28800},
+    {22050.0, 22050, 8192, 6615},
+  };
+  COscilloscopeDriver driver(44100.0);
+  driver.Set(HostDelay, 300.0f);
+  driver.Feed(Zero, Zero, 64);
+  for (const RateCase& c : cases)
+  {
+    SCOPED_TRACE(c.rate);
+    // The "Delay" value stays 300 ms; the delay in samples is recomputed from it.
+    driver.SetSampleRate(c.rate, false);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+      const COscilloscope& osc = driver.Channel(channel);
+      EXPECT_EQ(osc.GetWaveform().GetCount(), c.waveform);
+      EXPECT_EQ(osc.GetHistogram().GetWindow(), c.waveform);
+      EXPECT_EQ(osc.GetDelayLine().GetSize(), c.delayLine);
+      EXPECT_EQ(osc.GetDelay(), c.delay300);
+      EXPECT_EQ(osc.GetTailLength(), c.waveform);
+    }
+  }
+}
+
+TEST(OscilloscopeDelay, OutOfRangeAndNaNDelaysAreClampedBeforeConversion)
+{
+  const struct
+  {
+    float ms;
+    int samples;
+  } cases[] = {{0.0f, 0}, {10.0f, 441}, {150.0f, 6615}, {1000.0f, 13230}, {-5.0f, 0}, {kNaN, 0},
+               {std::numeric_limits<float>::infinity(), 13230}};
+  COscilloscopeDriver driver;
+  for (const auto& c : cases)
+  {
+    driver.Set(HostDelay, c.ms);
+    driver.Feed(Zero, Zero, 16);
+    EXPECT_EQ(driver.Channel(0).GetDelay(), c.samples) << c.ms;
+  }
+}
+
+TEST(OscilloscopeDelay, AnImpulseAppearsDelaySamplesLater)
+{
+  COscilloscopeDriver driver;
+  driver.Set(HostDelay, 10.0f); // 441 samples
+  const long impulse = 50000;
+  driver.Feed([impulse](long q) { return q == impulse ? 1.0f : 0.0f; }, Zero, 60000);
+  driver.Refresh();
+  // Flow: display index k shows sample P - n + k.
+  const long shown = impulse + 441 - (60000 - 44100);
+  EXPECT_NEAR(driver.WaveformAt(0, shown), 1.0f, 1e-3f);
+  EXPECT_NEAR(driver.WaveformAt(0, shown - 441), 0.0f, 1e-3f);
+
+  // Delay 0: each pushed sample is the input sample of the same step.
+  driver.Set(HostDelay, 0.0f);
+  driver.Feed([](long q) { return static_cast<float>(q % 7) * 0.1f; }, Zero, 44100);
+  driver.Refresh();
+  const long p = driver.Position();
+  EXPECT_NEAR(driver.WaveformAt(0, 44099), static_cast<float>((p - 1) % 7) * 0.1f, 1e-4f);
+}
+
+// The crossing followed sample by sample gives the same origin as a search of the whole ring,
+// through mode changes, new trigger settings, silence, NaN samples and sync resets.
+TEST(OscilloscopeTrigger, FollowedCrossingMatchesAFullSearch)
+{
+  COscilloscopeDriver driver(44100.0, 300);
+  std::mt19937 random(1234);
+  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+  driver.Set(HostViewMode, 2.0f);
+  int compared = 0;
+  for (int round = 0; round < 120; ++round)
+  {
+    const int step = round % 12;
+    if (step == 3)
+      driver.Set(HostTriggerValue, noise(random) * 0.9f);
+    if (step == 5)
+      driver.Set(HostTriggerDirection, (round / 12) % 2 == 0 ? 1.0f : 0.0f);
+    if (step == 7)
+      driver.Set(HostViewMode, 0.0f);
+    if (step == 8)
+      driver.Set(HostViewMode, 2.0f);
+    if (round == 60)
+      driver.Set(HostSync, 1.0f);
+    const int kind = round % 5;
+    const float level = noise(random) * 0.5f;
+    const long nanAt = round == 40 ? driver.Position() + 100 : -1;
+    auto signal = [&](long q) -> float {
+      if (q == nanAt)
+        return kNaN;
+      if (kind == 0)
+        return level; // no crossing near the newest samples
+      if (kind == 1)
+        return std::sin(static_cast<float>(q) * 0.003f) * 0.9f;
+      return noise(random) * (kind == 2 ? 0.05f : 1.0f) + level;
+    };
+    if (round % 17 == 16)
+      driver.FeedSilence(44100 + 600); // past the tail: samples are skipped
+    driver.Feed(signal, signal, 700 + 911 * (round % 3));
+    driver.Refresh();
+    for (int channel = 0; channel < 2; ++channel)
+    {
+      const COscilloscope& osc = driver.Channel(channel);
+      if (osc.GetViewMode() != COscilloscope::ViewModeTrigger)
+        continue;
+      COscilloscope::CWaveform full(osc.GetWaveform());
+      full.FindTrigger(osc.GetTriggerValue(), osc.GetTriggerDirection());
+      ASSERT_EQ(osc.GetWaveform().GetStart(), full.GetStart()) << "round " << round;
+      ASSERT_EQ(osc.GetWaveform().GetEnd(), full.GetEnd()) << "round " << round;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 150);
+}
+
+TEST(OscilloscopeTrigger, RisingAndFallingCrossingsAtASetValue)
+{
+  for (bool up : {true, false})
+  {
+    SCOPED_TRACE(up);
+    COscilloscopeDriver driver;
+    driver.Set(HostViewMode, 2.0f);
+    driver.Set(HostTriggerValue, 0.25f);
+    driver.Set(HostTriggerDirection, up ? 0.0f : 1.0f);
+    // A ramp from -1 to 1 (rising) then back (falling), period 2000 samples.
+    auto triangle = [](long q) {
+      const long t = q % 2000;
+      return t < 1000 ? -1.0f + static_cast<float>(t) * 0.002f : 1.0f - static_cast<float>(t - 1000) * 0.002f;
+    };
+    driver.Feed(triangle, triangle, 50000);
+    driver.Refresh();
+    // The newest shown sample is the last one before the crossing.
+    const float last = driver.WaveformAt(0, 44099);
+    if (up)
+    {
+      EXPECT_LE(last, 0.25f);
+      EXPECT_GT(last + 0.002f, 0.25f);
+      EXPECT_LT(driver.WaveformAt(0, 44098), last); // rising into the crossing
+    }
+    else
+    {
+      EXPECT_GE(last, 0.25f);
+      EXPECT_LT(last - 0.002f, 0.25f);
+      EXPECT_GT(driver.WaveformAt(0, 44098), last);
+    }
+  }
+}
+
+TEST(OscilloscopeTrigger, NoCrossingShowsTheSameAsFlow)
+{
+  COscilloscopeDriver trigger;
+  COscilloscopeDriver flow;
+  trigger.Set(HostViewMode, 2.0f);
+  trigger.Set(HostTriggerValue, -0.5f);
+  auto constant = [](long) { return 0.7f; };
+  auto ramp = [](long q) { return static_cast<float>(q % 1000) * 0.0001f; }; // stays above -0.5
+  trigger.Feed(constant, ramp, 60000);
+  flow.Feed(constant, ramp, 60000);
+  trigger.Refresh();
+  flow.Refresh();
+  for (long k = 0; k < 44100; k += 441)
+  {
+    EXPECT_EQ(trigger.WaveformAt(0, k), flow.WaveformAt(0, k));
+    EXPECT_EQ(trigger.WaveformAt(1, k), flow.WaveformAt(1, k));
+  }
+}
+
+TEST(OscilloscopeSync, ChangingSyncClearsTheDisplayAndTheSameValueDoesNot)
+{
+  COscilloscopeDriver driver;
+  driver.Feed([](long) { return 0.5f; }, [](long) { return -0.5f; }, 30000);
+  driver.Refresh();
+  ASSERT_NEAR(driver.WaveformAt(0, 44099), 0.5f, 1e-6f);
+  ASSERT_EQ(driver.Curve(1, 0.5f), 1.0f);
+
+  driver.Set(HostSync, 0.0f); // unchanged: nothing is cleared
+  driver.Feed([](long) { return 0.5f; }, [](long) { return -0.5f; }, 1);
+  driver.Refresh();
+  EXPECT_NEAR(driver.WaveformAt(0, 44099), 0.5f, 1e-6f);
+
+  for (float sync : {1.0f, 0.0f})
+  {
+    SCOPED_TRACE(sync);
+    driver.Set(HostSync, sync);
+    driver.Feed(Zero, Zero, 1); // the change arrives with the block, before its samples
+    const COscilloscope& osc = driver.Channel(0);
+    EXPECT_EQ(osc.GetSync(), sync > 0.5f);
+    EXPECT_EQ(osc.GetWaveform().GetWriteIndex(), 1);
+    driver.Refresh();
+    for (long k = 0; k < 44100; k += 1000)
+      EXPECT_EQ(driver.WaveformAt(0, k), 0.0f);
+    // Only the block's one sample (0.0, bin 75) is counted.
+    EXPECT_EQ(driver.Curve(1, 0.0f), 1.0f);
+    EXPECT_EQ(driver.Curve(1, 0.5f), 0.0f);
+    driver.Feed([](long) { return 0.5f; }, [](long) { return -0.5f; }, 2000);
+  }
+}
+
+TEST(OscilloscopeSilence, TailPlaysOutThenPublishingStopsUntilAudioReturns)
+{
+  COscilloscopeDriver driver;
+  driver.Feed([](long) { return 0.5f; }, [](long) { return 0.5f; }, 5000);
+  // During the one-second tail silent blocks are processed: the waveform flattens to 0.
+  driver.FeedSilence(44100);
+  driver.Refresh();
+  EXPECT_EQ(driver.WaveformAt(0, 44099), 0.0f);
+  EXPECT_EQ(driver.Curve(1, 0.0f), 1.0f);
+  // Past the tail nothing more is published.
+  driver.FeedSilence(4096);
+  const int updates = driver.Updates();
+  auto& dirty = driver.Filter().GetOutputCurvesDirty();
+  dirty.Get(0)->ClearDirty();
+  driver.FeedSilence(44100);
+  EXPECT_FALSE(dirty.Get(0)->IsDirty());
+  EXPECT_GT(driver.Updates(), updates); // the data sync still paces
+  driver.Feed([](long) { return 0.25f; }, Zero, 1024);
+  EXPECT_TRUE(dirty.Get(0)->IsDirty());
+}
+
+TEST(OscilloscopeNonFinite, NaNSamplesLeaveTheHistogramUntouched)
+{
+  COscilloscopeDriver driver;
+  driver.Feed([](long) { return 0.5f; }, [](long) { return 2.0f; }, 10000);
+  driver.Refresh();
+  const auto& histogram = driver.Channel(0).GetHistogram();
+  auto total = [&histogram]() {
+    float sum = 0.0f;
+    for (int b = 0; b < histogram.GetCount(); ++b)
+      sum += histogram.GetTable()[b];
+    return sum;
+  };
+  EXPECT_EQ(total(), 10000.0f);
+  driver.Set(HostViewMode, 2.0f);
+  driver.Feed([](long) { return kNaN; }, [](long) { return std::numeric_limits<float>::infinity(); }, 5000);
+  driver.Refresh();
+  EXPECT_EQ(total(), 10000.0f);
+  EXPECT_EQ(driver.Curve(1, 0.5f), 1.0f);
+  // Values beyond the range, infinities included, count into the end bins.
+  EXPECT_EQ(driver.Curve(3, 1.0f), 1.0f);
+  EXPECT_EQ(driver.Channel(1).GetHistogram().GetTable()[150], 15000.0f);
+  driver.Feed([](long) { return 0.5f; }, Zero, 44100);
+  driver.Refresh();
+  EXPECT_EQ(driver.WaveformAt(0, 44099), 0.5f);
+}
+
+// A "Stereo Mode" change must take effect while the input is silent, not only with audio.
+TEST(OscilloscopeStereoMode, ChangeDuringSilenceTakesEffect)
+{
+  COscilloscopeDriver driver;
+  driver.Feed([](long) { return 0.5f; }, [](long) { return 0.1f; }, 2000);
+  ASSERT_EQ(driver.Top().GetControl(), -1.0f);
+  driver.Set(HostStereoMode, 1.0f);
+  driver.FeedSilence(512);
+  EXPECT_EQ(driver.Top().GetControl(), 0.0f);
+  driver.FeedSilence(44100 * 2); // also once the tail has run out
+  driver.Set(HostStereoMode, 0.0f);
+  driver.FeedSilence(512);
+  EXPECT_EQ(driver.Top().GetControl(), -1.0f);
+  driver.Set(HostStereoMode, 1.0f);
+  driver.FeedSilence(512);
+  driver.Feed([](long) { return 0.5f; }, [](long) { return 0.1f; }, 44100);
+  driver.Refresh();
+  EXPECT_NEAR(driver.WaveformAt(0, 44099), 0.3f, 1e-6f);  // mid
+  EXPECT_NEAR(driver.WaveformAt(1, 44099), -0.2f, 1e-6f); // side
+}
+
+TEST(OscilloscopeStereoMode, RampBlendsSampleBySample)
+{
+  std::unique_ptr<DSP::IFilter> filter(Zentu::Audio::Plugin::CreatePluginFilter());
+  bool reset = true;
+  filter->SetSampleRate(44100.0, reset);
+  auto& top = dynamic_cast<PluginsFilters::CStereoOscilloscope&>(*filter);
+  DSP::CDynamicParamsVariations variations(2, HostParamCount);
+  for (int i = 0; i < HostParamCount; ++i)
+  {
+    variations.GetSet(0).SetValue(i, 0.0f);
+    variations.GetSet(1).SetValue(i, 0.0f);
+  }
+  variations.GetSet(1).SetValue(HostStereoMode, 1.0f / 4.0f); // 0 to 1 over 4 samples
+  float left[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  float right[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  DSP::CAudioStream streams[2] = {DSP::CAudioStream(left, 4), DSP::CAudioStream(right, 4)};
+  DSP::CAudioStreams in(streams, 2);
+  DSP::CAudioStreams out(nullptr, 0);
+  DSP::CProcessData data;
+  data.inputs = &in;
+  data.outputs = &out;
+  data.sampleCount = 4;
+  data.variations = &variations;
+  filter->Process(data);
+  EXPECT_FLOAT_EQ(top.GetControl(), 0.0f);
+  // Channel 1 saw A = (1 - o) / 2 for o = -1, -0.75, -0.5, -0.25.
+  const auto& table = top.GetInner().GetLeft().GetWaveform().GetTable();
+  const float expected[4] = {1.0f, 0.875f, 0.75f, 0.625f};
+  for (int k = 0; k < 4; ++k)
+    EXPECT_FLOAT_EQ(table[k], expected[k]);
+}
+
+TEST(OscilloscopeClone, CopiesSettingsControlAndRefreshRate)
+{
+  COscilloscopeDriver driver;
+  driver.Set(HostStereoMode, 1.0f);
+  driver.Set(HostViewMode, 1.0f);
+  driver.Set(HostDelay, 100.0f);
+  driver.Set(HostTriggerValue, 0.4f);
+  driver.Set(HostTriggerDirection, 1.0f);
+  driver.Filter().GetOutputDataSync()->SetRefreshRate(25.0);
+  driver.Feed([](long) { return 0.5f; }, Zero, 1000);
+
+  std::unique_ptr<DSP::IFilter> clone(driver.Filter().Clone());
+  ASSERT_NE(clone, nullptr);
+  auto& top = dynamic_cast<PluginsFilters::CStereoOscilloscope&>(*clone);
+  EXPECT_EQ(top.GetControl(), 0.0f);
+  EXPECT_EQ(clone->GetOutputDataSync()->GetRefreshRate(), 25.0);
+  for (const COscilloscope* osc : {&top.GetInner().GetLeft(), &top.GetInner().GetRight()})
+  {
+    EXPECT_EQ(osc->GetViewMode(), COscilloscope::ViewModeLoop);
+    EXPECT_EQ(osc->GetDelayMs(), 100.0f);
+    EXPECT_EQ(osc->GetDelay(), 4410);
+    EXPECT_EQ(osc->GetTriggerValue(), 0.4f);
+    EXPECT_EQ(osc->GetTriggerDirection(), COscilloscope::TriggerDown);
+  }
+  // The clone works on its own curves.
+  EXPECT_NE(&clone->GetOutputCurves().GetValue(0), &driver.Filter().GetOutputCurves().GetValue(0));
+  bool reset = false;
+  clone->SetSampleRate(48000.0, reset);
+  EXPECT_EQ(top.GetInner().GetLeft().GetDelay(), 4800);
+}
+
+} // namespace
