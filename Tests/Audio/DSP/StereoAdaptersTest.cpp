@@ -1,0 +1,141 @@
+// The stereo-from-mono and mid/side adapters over a mono test filter that has an output, so
+// that the back conversion of the mid/side adapter is exercised.
+
+#include "TestFilter.h"
+#include "Zentu/Audio/DSP/MidSideFromStereoFilter.h"
+#include "Zentu/Audio/DSP/StereoFromMonoFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace ZentuTest;
+
+class CUnitGainFilter : public CDelayGainFilter
+{
+public:
+  CUnitGainFilter() : CDelayGainFilter(0) {}
+  CUnitGainFilter(const CUnitGainFilter& other) : DSP::IFilter(), CDelayGainFilter(other) {}
+  DSP::IFilter* Clone() const override { return new CUnitGainFilter(*this); }
+};
+
+using CStereo = DSP::TStereoFromMonoFilter<CUnitGainFilter>;
+using CMidSide = DSP::TMSLRFromStereoFilter<CStereo>;
+
+struct CStereoBlock
+{
+  float in[2][4];
+  float out[2][4];
+  DSP::CAudioStream inStreams[2];
+  DSP::CAudioStream outStreams[2];
+  DSP::CAudioStreams inputs;
+  DSP::CAudioStreams outputs;
+  DSP::CProcessData data;
+
+  CStereoBlock(float left, float right)
+    : inStreams{DSP::CAudioStream(in[0], 4), DSP::CAudioStream(in[1], 4)},
+      outStreams{DSP::CAudioStream(out[0], 4), DSP::CAudioStream(out[1], 4)}, inputs(inStreams, 2),
+      outputs(outStreams, 2)
+  {
+    for (int k = 0; k < 4; ++k)
+    {
+      in[0][k] = left;
+      in[1][k] = right;
+      out[0][k] = out[1][k] = -9.0f;
+    }
+    data.inputs = &inputs;
+    data.outputs = &outputs;
+    data.sampleCount = 4;
+  }
+};
+
+TEST(StereoFromMonoFilter, TwoChannelsWithMergedInfos)
+{
+  CStereo stereo;
+  EXPECT_EQ(stereo.GetProcessInfo().GetInputs().GetCount(), 2);
+  EXPECT_EQ(stereo.GetProcessInfo().GetOutputs().GetCount(), 2);
+  EXPECT_EQ(std::string(stereo.GetProcessInfo().GetOutputs().Get(1)->GetName()), "Out");
+  bool reset = true;
+  stereo.SetSampleRate(44100.0, reset);
+  DSP::CParamsValues gain(1);
+  gain.SetValue(0, 3.0f);
+  stereo.SetParameters(gain);
+  EXPECT_EQ(stereo.GetLeft().GetGain(), 3.0f);
+  EXPECT_EQ(stereo.GetRight().GetGain(), 3.0f);
+  CStereoBlock block(0.5f, -0.25f);
+  stereo.Process(block.data);
+  EXPECT_EQ(block.out[0][3], 1.5f);
+  EXPECT_EQ(block.out[1][3], -0.75f);
+  EXPECT_NE(stereo.GetOutputDataSync(), nullptr);
+}
+
+TEST(MidSideFromStereoFilter, ParametersComeAfterStereoModeAndReachTheInnerFilterFromZero)
+{
+  CMidSide filter;
+  const auto& infos = static_cast<const DSP::IFilter&>(filter).GetInputParamInfos();
+  ASSERT_EQ(infos.GetCount(), 2);
+  EXPECT_EQ(std::string(infos.Get(0)->GetName()), "Stereo Mode");
+  EXPECT_EQ(std::string(infos.Get(1)->GetName()), "Gain");
+  bool reset = true;
+  filter.SetSampleRate(44100.0, reset);
+  EXPECT_EQ(filter.GetControl(), -1.0f);
+  EXPECT_EQ(filter.GetInner().GetLeft().GetGain(), 1.0f); // the default
+  DSP::CParamsValues values(2);
+  values.SetValue(0, 1.0f);
+  values.SetValue(1, 2.0f);
+  filter.SetParameters(values);
+  EXPECT_EQ(filter.GetControl(), 0.0f);
+  EXPECT_EQ(filter.GetInner().GetRight().GetGain(), 2.0f);
+}
+
+// In either mode the round trip through mid/side and back gives the filter's own output.
+TEST(MidSideFromStereoFilter, BackConversionRestoresLeftAndRight)
+{
+  for (float mode : {0.0f, 1.0f})
+  {
+    SCOPED_TRACE(mode);
+    CMidSide filter;
+    bool reset = true;
+    filter.SetSampleRate(44100.0, reset);
+    DSP::CParamsValues values(2);
+    values.SetValue(0, mode);
+    values.SetValue(1, 2.0f);
+    filter.SetParameters(values);
+    CStereoBlock block(0.5f, 0.125f);
+    filter.Process(block.data);
+    EXPECT_FLOAT_EQ(block.out[0][2], 1.0f);
+    EXPECT_FLOAT_EQ(block.out[1][2], 0.25f);
+  }
+}
+
+TEST(MidSideFromStereoFilter, TooFewStreamsDoNothing)
+{
+  CMidSide filter;
+  bool reset = true;
+  filter.SetSampleRate(44100.0, reset);
+  CStereoBlock block(0.5f, 0.5f);
+  DSP::CAudioStreams one(block.inStreams, 1);
+  block.data.inputs = &one;
+  filter.Process(block.data);
+  EXPECT_EQ(block.out[0][0], -9.0f);
+  EXPECT_EQ(filter.GetInner().GetLeft().m_blocksProcessed, 0);
+}
+
+TEST(MidSideFromStereoFilter, CloneKeepsTheMode)
+{
+  CMidSide filter;
+  DSP::CParamsValues values(2);
+  values.SetValue(0, 1.0f);
+  values.SetValue(1, 1.0f);
+  filter.SetParameters(values);
+  std::unique_ptr<DSP::IFilter> clone(filter.Clone());
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(dynamic_cast<CMidSide&>(*clone).GetControl(), 0.0f);
+  EXPECT_EQ(std::string(static_cast<const DSP::IFilter&>(*clone).GetInputParamInfos().Get(0)->GetComment()),
+            "Left-Right or Mid-Side");
+}
+
+} // namespace
