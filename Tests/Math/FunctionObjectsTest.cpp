@@ -12,6 +12,7 @@
 #include "Zentu/Math/FunctionsOperation.h"
 #include "Zentu/Math/ResponseCurves.h"
 #include "Zentu/Runtime/ObjectsFactory.h"
+#include "FunctionTestSupport.h"
 
 namespace Zentu::Math {
 namespace {
@@ -19,6 +20,7 @@ namespace {
 namespace FL = FunctionsLibrary;
 using Runtime::CObjectsFactory;
 using Runtime::CreateObject;
+using FunctionTest::UlpDistance;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -78,49 +80,13 @@ struct Creatable
 std::vector<Creatable> AllCreatables()
 {
   std::vector<Creatable> all;
-  for (const char* id : {ClassIds::kConstantFunction,
-                         ClassIds::kIdentity,
-                         ClassIds::kNegate,
-                         ClassIds::kSquare,
-                         ClassIds::kSquareRoot,
-                         ClassIds::kExp,
-                         ClassIds::kLog,
-                         ClassIds::kTodB,
-                         ClassIds::kFromdB,
-                         ClassIds::kNormLog,
-                         ClassIds::kNormExp,
-                         ClassIds::kNormLog1,
-                         ClassIds::kNormExp1,
-                         ClassIds::kNormLog2,
-                         ClassIds::kNormExp2,
-                         ClassIds::kNormLog3,
-                         ClassIds::kNormExp3,
-                         ClassIds::kNot,
-                         ClassIds::kCos,
-                         ClassIds::kSin,
-                         ClassIds::kTan,
-                         ClassIds::kCosh,
-                         ClassIds::kSinh,
-                         ClassIds::kTanh,
-                         ClassIds::kFloor,
-                         ClassIds::kCeil,
-                         ClassIds::kRound,
-                         ClassIds::kAbs,
-                         ClassIds::kSumOperation,
-                         ClassIds::kDifferenceOperation,
-                         ClassIds::kProductOperation,
+  all.push_back({ClassIds::kConstantFunction, false});
+  for (const char* id : FunctionTest::UnaryLibraryClassIds())
+    all.push_back({id, false});
+  for (const char* id : {ClassIds::kSumOperation, ClassIds::kDifferenceOperation, ClassIds::kProductOperation,
                          ClassIds::kDivisionOperation})
     all.push_back({id, false});
-  for (const char* id : {ClassIds::kSum,         ClassIds::kDifference,
-                         ClassIds::kProduct,     ClassIds::kDivision,
-                         ClassIds::kAverage,     ClassIds::kMax,
-                         ClassIds::kMin,         ClassIds::kPower,
-                         ClassIds::kModule,      ClassIds::kDistance,
-                         ClassIds::kEquality,    ClassIds::kNotEqual,
-                         ClassIds::kLowerThan,   ClassIds::kLowerThanEqual,
-                         ClassIds::kGreaterThan, ClassIds::kGreaterThanEqual,
-                         ClassIds::kAnd,         ClassIds::kOr,
-                         ClassIds::kX,           ClassIds::kY})
+  for (const char* id : FunctionTest::BinaryLibraryClassIds())
     all.push_back({id, true});
   return all;
 }
@@ -216,17 +182,6 @@ TEST(ResponseCurves, EachCodeGivesItsSharedPair)
     EXPECT_EQ(curve, FL::GetIdentityFunction()) << code;
     EXPECT_EQ(inverse, FL::GetIdentityFunction()) << code;
   }
-}
-
-int UlpDistance(float a, float b)
-{
-  int steps = 0;
-  while (a != b && steps < 1000)
-  {
-    a = std::nextafter(a, b);
-    ++steps;
-  }
-  return steps;
 }
 
 TEST(ResponseCurves, InverseUndoesCurveAndEndsAreFixed)

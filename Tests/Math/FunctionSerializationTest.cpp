@@ -11,6 +11,7 @@
 #include "Zentu/Runtime/ObjectsFactory.h"
 #include "Zentu/Serialization/TypeSerializer.h"
 #include "Zentu/Serialization/XmlDataObject.h"
+#include "FunctionTestSupport.h"
 
 namespace Zentu::Math {
 namespace {
@@ -85,14 +86,7 @@ bool SameValue(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a 
 // Every library function object survives its saved form: same class, same values.
 TEST(FunctionSerialization, EveryLibraryFunctionRoundTrips)
 {
-  const char* unary[] = {ClassIds::kIdentity, ClassIds::kNegate,   ClassIds::kSquare,   ClassIds::kSquareRoot,
-                         ClassIds::kExp,      ClassIds::kLog,      ClassIds::kTodB,     ClassIds::kFromdB,
-                         ClassIds::kNormLog,  ClassIds::kNormExp,  ClassIds::kNormLog1, ClassIds::kNormExp1,
-                         ClassIds::kNormLog2, ClassIds::kNormExp2, ClassIds::kNormLog3, ClassIds::kNormExp3,
-                         ClassIds::kNot,      ClassIds::kCos,      ClassIds::kSin,      ClassIds::kTan,
-                         ClassIds::kCosh,     ClassIds::kSinh,     ClassIds::kTanh,     ClassIds::kFloor,
-                         ClassIds::kCeil,     ClassIds::kRound,    ClassIds::kAbs};
-  for (const char* id : unary)
+  for (const char* id : FunctionTest::UnaryLibraryClassIds())
   {
     SCOPED_TRACE(id);
     std::unique_ptr<IFunction> original(Runtime::CreateObject<IFunction>(id));
@@ -103,17 +97,7 @@ TEST(FunctionSerialization, EveryLibraryFunctionRoundTrips)
     for (float x : {-1.5f, 0.0f, 0.3f, 2.0f})
       EXPECT_TRUE(SameValue(read->Evaluate(x), original->Evaluate(x))) << x;
   }
-  const char* binary[] = {ClassIds::kSum,         ClassIds::kDifference,
-                          ClassIds::kProduct,     ClassIds::kDivision,
-                          ClassIds::kAverage,     ClassIds::kMax,
-                          ClassIds::kMin,         ClassIds::kPower,
-                          ClassIds::kModule,      ClassIds::kDistance,
-                          ClassIds::kEquality,    ClassIds::kNotEqual,
-                          ClassIds::kLowerThan,   ClassIds::kLowerThanEqual,
-                          ClassIds::kGreaterThan, ClassIds::kGreaterThanEqual,
-                          ClassIds::kAnd,         ClassIds::kOr,
-                          ClassIds::kX,           ClassIds::kY};
-  for (const char* id : binary)
+  for (const char* id : FunctionTest::BinaryLibraryClassIds())
   {
     SCOPED_TRACE(id);
     std::unique_ptr<IBinaryFunction> original(Runtime::CreateObject<IBinaryFunction>(id));

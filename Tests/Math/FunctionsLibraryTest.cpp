@@ -5,11 +5,13 @@
 
 #include "Zentu/Math/FunctionAdapters.h"
 #include "Zentu/Math/FunctionsLibrary.h"
+#include "FunctionTestSupport.h"
 
 namespace Zentu::Math {
 namespace {
 
 namespace FL = FunctionsLibrary;
+using FunctionTest::UlpDistance;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
@@ -147,18 +149,6 @@ TEST(FunctionsLibrary, NormalizeAndInterpolate)
   EXPECT_EQ(FL::Normalize(5.0f, 2.0f, 2.0f), 3.0f);  // no division when the range is empty
   EXPECT_EQ(FL::Normalize(3.0f, 2.0f, 4.0f), 0.5f);
   EXPECT_EQ(FL::Interpolate(0.25f, 2.0f, 4.0f), 2.5f);
-}
-
-// Distance in units in the last place between two finite floats of the same sign.
-int UlpDistance(float a, float b)
-{
-  int steps = 0;
-  while (a != b && steps < 1000)
-  {
-    a = std::nextafter(a, b);
-    ++steps;
-  }
-  return steps;
 }
 
 struct NormPair
