@@ -1,0 +1,186 @@
+// Cost of the product's top filter per stereo frame at 44.1 kHz, next to a plain copy of the same
+// frames, and the cost of one display-period update in trigger mode when the ring holds no
+// crossing.
+
+#include "PluginsFilters/PluginDefinition.h"
+#include "Zentu/Audio/DSP/AudioStreams.h"
+#include "Zentu/Audio/DSP/OutputDataSync.h"
+#include "Zentu/Audio/DSP/ParamsVariations.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace Zentu::Audio::DSP;
+
+constexpr long kFrames = 44100;
+
+struct CSignal
+{
+  std::vector<float> left;
+  std::vector<float> right;
+
+  CSignal() : left(kFrames), right(kFrames)
+  {
+    for (long q = 0; q < kFrames; ++q)
+    {
+      left[static_cast<std::size_t>(q)] = std::sin(static_cast<float>(q) * 0.0142f) * 0.8f;
+      right[static_cast<std::size_t>(q)] = std::sin(static_cast<float>(q) * 0.0311f + 1.0f) * 0.5f;
+    }
+  }
+};
+
+const CSignal& Signal()
+{
+  static const CSignal signal;
+  return signal;
+}
+
+// The top filter driven as the host adapter does: one block, then the display update when due.
+class CTopRoad
+{
+public:
+  CTopRoad(int viewMode, float stereoMode)
+    : m_filter(Zentu::Audio::Plugin::CreatePluginFilter()), m_variations(1, 6)
+  {
+    m_filter->GetOutputDataSync()->SetRefreshRate(Zentu::Audio::Plugin::GetDefaultOutputRefreshRate());
+    bool reset = true;
+    m_filter->SetSampleRate(44100.0, reset);
+    for (int i = 0; i < 6; ++i)
+      m_variations.GetSet(0).SetValue(i, 0.0f);
+    m_variations.GetSet(0).SetValue(0, stereoMode);
+    m_variations.GetSet(0).SetValue(1, static_cast<float>(viewMode));
+    m_variations.GetSet(0).SetValue(4, 0.3f);
+  }
+
+  void Block(const float* left, const float* right, int n)
+  {
+    CAudioStream in[2] = {CAudioStream(const_cast<float*>(left), n), CAudioStream(const_cast<float*>(right), n)};
+    CAudioStreams inputs(in, 2);
+    CAudioStreams outputs(nullptr, 0);
+    CProcessData data;
+    data.inputs = &inputs;
+    data.outputs = &outputs;
+    data.sampleCount = n;
+    data.variations = &m_variations;
+    m_filter->Process(data);
+    m_variations.Resize(0, false); // the values are sent once
+    IOutputDataSync* sync = m_filter->GetOutputDataSync();
+    if (sync->IsDataReady())
+    {
+      sync->DataRead();
+      m_filter->UpdateOutputs();
+    }
+  }
+
+  IFilter& Filter() { return *m_filter; }
+
+private:
+  std::unique_ptr<IFilter> m_filter;
+  CDynamicParamsVariations m_variations;
+};
+
+// Arguments: block size, view mode (0 Flow, 1 Loop, 2 Trigger), stereo mode (0 L/R, 1 M/S).
+void BM_TopFilterPerFrame(benchmark::State& state)
+{
+  const int block = static_cast<int>(state.range(0));
+  CTopRoad road(static_cast<int>(state.range(1)), static_cast<float>(state.range(2)));
+  const CSignal& signal = Signal();
+  long position = 0;
+  for (auto _ : state)
+  {
+    if (position + block > kFrames)
+      position = 0;
+    road.Block(signal.left.data() + position, signal.right.data() + position, block);
+    position += block;
+  }
+  state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_TopFilterPerFrame)
+  ->ArgNames({"block", "view", "ms"})
+  ->ArgsProduct({{64, 512}, {0, 1, 2}, {0, 1}});
+
+// The same frames copied from input to output buffers, as the plug-in core passes audio through.
+void BM_PlainCopyPerFrame(benchmark::State& state)
+{
+  const int block = static_cast<int>(state.range(0));
+  const CSignal& signal = Signal();
+  std::vector<float> outLeft(static_cast<std::size_t>(block));
+  std::vector<float> outRight(static_cast<std::size_t>(block));
+  long position = 0;
+  for (auto _ : state)
+  {
+    if (position + block > kFrames)
+      position = 0;
+    CAudioStream in[2] = {CAudioStream(const_cast<float*>(signal.left.data() + position), block),
+                          CAudioStream(const_cast<float*>(signal.right.data() + position), block)};
+    CAudioStream out[2] = {CAudioStream(outLeft.data(), block), CAudioStream(outRight.data(), block)};
+    CAudioStreams inputs(in, 2);
+    CAudioStreams outputs(out, 2);
+    CopyStreams(inputs, outputs, block);
+    benchmark::DoNotOptimize(outLeft.data());
+    benchmark::DoNotOptimize(outRight.data());
+    benchmark::ClobberMemory();
+    position += block;
+  }
+  state.SetItemsProcessed(state.iterations() * block);
+}
+BENCHMARK(BM_PlainCopyPerFrame)->ArgName("block")->Arg(64)->Arg(512);
+
+// One display-period update of both channels in trigger mode with no crossing in the ring (a
+// constant above the trigger value): each iteration is a one-frame block plus the update; the
+// second benchmark is the same block without the update.
+void TriggerRoad(benchmark::State& state, bool update)
+{
+  CTopRoad road(2, 0.0f);
+  std::vector<float> constant(kFrames, 0.8f);
+  road.Block(constant.data(), constant.data(), 512);
+  for (long q = 0; q + 512 <= kFrames; q += 512)
+    road.Block(constant.data(), constant.data(), 512);
+  IFilter& filter = road.Filter();
+  const float one[1] = {0.8f};
+  CAudioStream in[2] = {CAudioStream(const_cast<float*>(one), 1), CAudioStream(const_cast<float*>(one), 1)};
+  CAudioStreams inputs(in, 2);
+  CAudioStreams outputs(nullptr, 0);
+  CProcessData data;
+  data.inputs = &inputs;
+  data.outputs = &outputs;
+  data.sampleCount = 1;
+  for (auto _ : state)
+  {
+    filter.Process(data);
+    if (update)
+      filter.UpdateOutputs();
+  }
+  benchmark::DoNotOptimize(filter.GetOutputCurves().GetValue(0).Evaluate(0.0f));
+}
+
+void BM_TriggerUpdateNoCrossing(benchmark::State& state) { TriggerRoad(state, true); }
+BENCHMARK(BM_TriggerUpdateNoCrossing);
+
+void BM_TriggerOneFrameWithoutUpdate(benchmark::State& state) { TriggerRoad(state, false); }
+BENCHMARK(BM_TriggerOneFrameWithoutUpdate);
+
+// What the update would cost if it searched the whole ring (one channel).
+void BM_FullRingTriggerSearch(benchmark::State& state)
+{
+  PluginsFilters::COscilloscope::CWaveform waveform;
+  waveform.SetMin(-1.0f);
+  waveform.SetMax(0.0f);
+  waveform.SetCount(44100);
+  for (long q = 0; q < kFrames; ++q)
+    waveform.Push(0.8f);
+  for (auto _ : state)
+  {
+    waveform.FindTrigger(0.3f, PluginsFilters::COscilloscope::CWaveform::Up);
+    benchmark::DoNotOptimize(waveform.GetStart());
+  }
+}
+BENCHMARK(BM_FullRingTriggerSearch);
+
+} // namespace
