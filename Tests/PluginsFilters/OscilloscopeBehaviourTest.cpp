@@ -2,6 +2,7 @@
 // driven through the top filter.
 
 #include "OscilloscopeDriver.h"
+#include "Zentu/Audio/DSP/FilterBypassManager.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,26 @@ TEST(OscilloscopeSilence, TailPlaysOutThenPublishingStopsUntilAudioReturns)
   EXPECT_TRUE(dirty.Get(0)->IsDirty());
 }
 
+TEST(OscilloscopeNonFinite, BlocksBeforeASampleRateAreHarmless)
+{
+  PluginsFilters::COscilloscope osc;
+  float samples[64] = {};
+  samples[3] = kNaN;
+  DSP::CAudioStream stream(samples, 64);
+  DSP::CAudioStreamToStreams in(&stream);
+  DSP::CAudioStreams out(nullptr, 0);
+  DSP::CProcessData data;
+  data.inputs = &in;
+  data.outputs = &out;
+  data.sampleCount = 64;
+  osc.Process(data);
+  osc.ProcessSilence(data);
+  osc.UpdateOutputs();
+  EXPECT_EQ(osc.GetTailLength(), 0);
+  EXPECT_EQ(osc.GetOutputCurves().GetValue(0).Evaluate(-0.5f), 0.0f);
+  EXPECT_EQ(osc.GetOutputCurves().GetValue(1).Evaluate(0.0f), 0.0f);
+}
+
 TEST(OscilloscopeNonFinite, NaNSamplesLeaveTheHistogramUntouched)
 {
   COscilloscopeDriver driver;
@@ -294,6 +315,33 @@ TEST(OscilloscopeStereoMode, ChangeDuringSilenceTakesEffect)
   driver.Refresh();
   EXPECT_NEAR(driver.WaveformAt(0, 44099), 0.3f, 1e-6f);  // mid
   EXPECT_NEAR(driver.WaveformAt(1, 44099), -0.2f, 1e-6f); // side
+}
+
+// The same while the plug-in is bypassed: the bypass manager feeds the filter silence.
+TEST(OscilloscopeStereoMode, ChangeWhileBypassedTakesEffect)
+{
+  std::unique_ptr<DSP::IFilter> filter(Zentu::Audio::Plugin::CreatePluginFilter());
+  bool reset = true;
+  filter->SetSampleRate(44100.0, reset);
+  DSP::CFilterBypassManager bypass;
+  bypass.SetSampleRate(44100.0);
+  bypass.SetBypass(true);
+  DSP::CDynamicParamsVariations variations(1, HostParamCount);
+  for (int i = 0; i < HostParamCount; ++i)
+    variations.GetSet(0).SetValue(i, 0.0f);
+  variations.GetSet(0).SetValue(HostStereoMode, 1.0f);
+  std::vector<float> left(256, 0.5f);
+  std::vector<float> right(256, 0.25f);
+  DSP::CAudioStream streams[2] = {DSP::CAudioStream(left.data(), 256), DSP::CAudioStream(right.data(), 256)};
+  DSP::CAudioStreams in(streams, 2);
+  DSP::CAudioStreams out(nullptr, 0);
+  DSP::CProcessData data;
+  data.inputs = &in;
+  data.outputs = &out;
+  data.sampleCount = 256;
+  data.variations = &variations;
+  bypass.Process(data, *filter);
+  EXPECT_EQ(dynamic_cast<PluginsFilters::CStereoOscilloscope&>(*filter).GetControl(), 0.0f);
 }
 
 TEST(OscilloscopeStereoMode, RampBlendsSampleBySample)
