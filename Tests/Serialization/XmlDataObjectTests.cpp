@@ -240,7 +240,7 @@ TEST(XmlDataObject, TextReadsBackExactlyAsWritten)
   const char* const texts[] = {
       "&#x41;",           "ends &#x",       "   ",        "\t\n",     "a  b ",
       " lead",            "line1\nline2\r\n", "\x01\x02\x1F", "<&>\"'", "caf\xC3\xA9",
-      "]]> and <![CDATA[", "",
+      "]]> and <![CDATA[", "",             "caf\xE9",    "\xE3",     "a\xF0\x9F",
   };
   CXmlDataObject xml("texts");
   for (int i = 0; i < static_cast<int>(std::size(texts)); ++i)
@@ -262,6 +262,15 @@ TEST(XmlDataObject, TextReadsBackExactlyAsWritten)
   EXPECT_NE(compact.find("<t0>&amp;#x41;</t0>"), std::string::npos) << compact;
   EXPECT_NE(compact.find("<t3><![CDATA[\t\n]]></t3>"), std::string::npos) << compact;
   EXPECT_NE(compact.find("<t6>line1&#x0A;line2&#x0D;&#x0A;</t6>"), std::string::npos) << compact;
+}
+
+TEST(XmlDataObject, CharacterReferencesDecodeToUtf8)
+{
+  const auto xml = Loaded("<r><a>caf&#233;</a><b>&#xE9;&#x1F600;&#65;</b>"
+                          "<!-- &#233; --><d a=\"&#233;\">x</d></r>");
+  EXPECT_EQ(ReadText(*xml, "a"), "caf\xC3\xA9");
+  EXPECT_EQ(ReadText(*xml, "b"), "\xC3\xA9\xF0\x9F\x98\x80" "A");
+  EXPECT_EQ(ReadText(*xml, "d"), "x");
 }
 
 TEST(XmlDataObject, NumbersParseAsAPrefixAndMalformedEntriesFail)

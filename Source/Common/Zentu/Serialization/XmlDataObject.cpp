@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 
 namespace Zentu {
 namespace Serialization {
@@ -36,6 +35,27 @@ bool IsNameChar(char c)
 }
 
 const char kEscapePrefix[] = "_.";
+
+// Parses text (up to its first NUL) into a new document. Bytes are read one by one (TinyXML's
+// legacy encoding), so text that is not valid UTF-8 reads back exactly as it was written instead
+// of swallowing the markup that follows a truncated sequence. Character references above 127 are
+// turned into their UTF-8 bytes beforehand, as a UTF-8 parse would decode them. The copy the
+// parser reads ends in padding.
+std::unique_ptr<TiXmlDocument> ParseDocument(const char* text, std::size_t length)
+{
+  const void* nul = std::memchr(text, '\0', length);
+  if (nul != nullptr)
+    length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+  std::string source(text, length);
+  if (HasUtf8Signature(source))
+    source.erase(0, 3);
+  std::string prepared = DecodeWideCharacterReferences(source);
+  prepared.append(8, '\0');
+  TiXmlBase::SetCondenseWhiteSpace(false);
+  auto document = std::make_unique<TiXmlDocument>();
+  document->Parse(prepared.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+  return document;
+}
 
 } // namespace
 
@@ -277,29 +297,22 @@ bool CXmlDataObject::LoadFromFile(const char* path)
   NormalizeLineEnds(text);
   if (!IsWithinNestingLimit(text.data(), text.size(), kMaxDepth))
     return false;
-
-  TiXmlBase::SetCondenseWhiteSpace(false);
-  auto document = std::make_unique<TiXmlDocument>();
-  document->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-  return Adopt(std::move(document), HasUtf8Signature(text));
+  return Adopt(ParseDocument(text.data(), text.size()), HasUtf8Signature(text));
 }
 
 bool CXmlDataObject::LoadFromBuffer(const char* text, int length)
 {
   if (text == nullptr || length < 0)
     return false;
-  const std::size_t size = static_cast<std::size_t>(length);
+  // The text ends at its first NUL: a stored state may count its terminator.
+  const void* nul = std::memchr(text, '\0', static_cast<std::size_t>(length));
+  const std::size_t size = nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text)
+                                          : static_cast<std::size_t>(length);
   if (!IsWithinNestingLimit(text, size, kMaxDepth))
     return false;
-
-  TiXmlBase::SetCondenseWhiteSpace(false);
-  auto document = std::make_unique<TiXmlDocument>();
-  std::istringstream in(std::string(text, size));
-  // Reads up to the end of the first root element, then parses what it read.
-  in >> *document;
-  if (in.fail())
-    return false;
-  return Adopt(std::move(document), size >= 3 && HasUtf8Signature(std::string(text, 3)));
+  // The document parser, not the stream reader, which spins or asserts on some malformed input.
+  // A second root element is parsed too; the first one is used.
+  return Adopt(ParseDocument(text, size), size >= 3 && HasUtf8Signature(std::string(text, 3)));
 }
 
 bool CXmlDataObject::SaveToFile(const char* path) const

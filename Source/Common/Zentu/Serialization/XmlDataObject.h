@@ -95,6 +95,7 @@ public:
   // A failed load (missing file, malformed XML, no root element) returns false and keeps the
   // document that was there before. The root element of a loaded document may have any tag.
   bool LoadFromFile(const char* path);
+  // The buffer text ends at its first NUL or after length bytes.
   bool LoadFromBuffer(const char* text, int length);
 
   // The pretty form, LF line ends, with the UTF-8 signature when the loaded text had one.

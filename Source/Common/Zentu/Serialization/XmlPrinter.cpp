@@ -25,7 +25,7 @@ void PrintDeclaration(std::string& out, const TiXmlDeclaration& declaration)
     {
       out += name;
       out += "=\"";
-      out += value;
+      AppendXmlEscaped(out, value);
       out += "\" ";
     }
   };

@@ -125,6 +125,99 @@ bool HasUtf8Signature(const std::string& text)
   return text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0;
 }
 
+namespace {
+
+void AppendUtf8(std::string& out, unsigned long code)
+{
+  if (code < 0x800)
+  {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  else if (code < 0x10000)
+  {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  else
+  {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// A well-formed reference at text[i] ("&#...;") with a value from 128 to 0x10FFFF.
+bool ParseWideReference(const std::string& text, std::size_t i, unsigned long& code, std::size_t& length)
+{
+  std::size_t p = i + 2;
+  const bool hex = p < text.size() && text[p] == 'x';
+  if (hex)
+    ++p;
+  const std::size_t digits = p;
+  unsigned long value = 0;
+  for (; p < text.size() && text[p] != ';'; ++p)
+  {
+    const char c = text[p];
+    int digit = -1;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    if (digit < 0 || p - digits >= 8)
+      return false;
+    value = value * (hex ? 16 : 10) + static_cast<unsigned long>(digit);
+  }
+  if (p >= text.size() || p == digits || value < 128 || value > 0x10FFFF)
+    return false;
+  code = value;
+  length = p + 1 - i;
+  return true;
+}
+
+} // namespace
+
+std::string DecodeWideCharacterReferences(const std::string& text)
+{
+  if (text.find("&#") == std::string::npos)
+    return text;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  const auto copyThrough = [&](const char* terminator) {
+    const std::size_t end = text.find(terminator, i);
+    const std::size_t stop = end == std::string::npos ? text.size() : end + std::strlen(terminator);
+    out.append(text, i, stop - i);
+    i = stop;
+  };
+  while (i < text.size())
+  {
+    if (text.compare(i, 4, "<!--") == 0)
+      copyThrough("-->");
+    else if (text.compare(i, 9, "<![CDATA[") == 0)
+      copyThrough("]]>");
+    else if (text.compare(i, 2, "<?") == 0)
+      copyThrough(">");
+    else
+    {
+      unsigned long code = 0;
+      std::size_t length = 0;
+      if (text.compare(i, 2, "&#") == 0 && ParseWideReference(text, i, code, length))
+      {
+        AppendUtf8(out, code);
+        i += length;
+      }
+      else
+        out += text[i++];
+    }
+  }
+  return out;
+}
+
 bool IsWithinNestingLimit(const char* text, std::size_t length, int limit)
 {
   const char* p = text;

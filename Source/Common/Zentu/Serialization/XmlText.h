@@ -27,6 +27,10 @@ void NormalizeLineEnds(std::string& text);
 
 bool HasUtf8Signature(const std::string& text);
 
+// Replaces the character references of values above 127 ("&#233;", "&#xE9;") by their UTF-8
+// bytes, outside comments, CDATA sections and processing instructions; everything else is kept.
+std::string DecodeWideCharacterReferences(const std::string& text);
+
 // False when elements nest deeper than limit (start tags counted outside comments, CDATA
 // sections, declarations and quoted attribute values).
 bool IsWithinNestingLimit(const char* text, std::size_t length, int limit);
