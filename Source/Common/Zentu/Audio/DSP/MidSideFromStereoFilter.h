@@ -121,14 +121,19 @@ public:
     const int count = data.sampleCount > 0 ? data.sampleCount : 0;
     for (int i = 0; i < m_converted.GetCount(); ++i)
       m_converted.GetElements()[i].Resize(count, false);
+    bool passThrough = false;
     if (innerInputs > 0)
     {
       const int sets = TakeControl(data.variations);
-      ConvertInputs(*data.inputs, count, sets);
+      // Left/right: F reads the block's own channels, so that a non-finite sample of one
+      // channel (0 times infinity) cannot reach the other.
+      passThrough = sets < 2 && m_control[ControlValue] == -1.0f;
+      if (!passThrough)
+        ConvertInputs(*data.inputs, count, sets);
     }
     CopyInnerVariations(data.variations);
     CProcessData inner = data;
-    inner.inputs = &m_converted;
+    inner.inputs = passThrough ? data.inputs : &m_converted;
     inner.variations = &m_innerVariations;
     m_inner.Process(inner);
     if (innerOutputs > 0)
@@ -255,17 +260,6 @@ private:
     if (l == nullptr || r == nullptr || a == nullptr || b == nullptr)
     {
       AdvanceControl(count, sets);
-      return;
-    }
-    if (sets < 2 && m_control[ControlValue] == -1.0f)
-    {
-      // Left/right: the channels pass as they are, so that a non-finite sample of one channel
-      // (0 times infinity) cannot reach the other.
-      for (int j = 0; j < count; ++j, l += ls, r += rs)
-      {
-        a[j] = *l;
-        b[j] = *r;
-      }
       return;
     }
     for (int j = 0; j < count; ++j, l += ls, r += rs)
