@@ -77,8 +77,8 @@ TEST(OscilloscopeDelay, AnImpulseAppearsDelaySamplesLater)
 {
   COscilloscopeDriver driver;
   driver.Set(HostDelay, 10.0f); // 441 samples
-  const long impulse = 50000;
-  driver.Feed([impulse](long q) { return q == impulse ? 1.0f : 0.0f; }, Zero, 60000);
+  constexpr long impulse = 50000;
+  driver.Feed([](long q) { return q == impulse ? 1.0f : 0.0f; }, Zero, 60000);
   driver.Refresh();
   // Flow: display index k shows sample P - n + k.
   const long shown = impulse + 441 - (60000 - 44100);
