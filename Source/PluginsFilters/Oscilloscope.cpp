@@ -4,6 +4,8 @@
 #include "Zentu/Audio/DSP/ProcessInfo.h"
 #include "Zentu/DataModel/Objects/ProductInfo.h"
 
+#include <cmath>
+#include <limits>
 #include <new>
 
 namespace PluginsFilters {
@@ -219,12 +221,12 @@ void COscilloscope::Capture(const float* samples, int stride, int count)
     line[index] = *samples;
     const float delayed = line[(index - delay) & mask];
     PushWaveform<Track>(delayed);
-    if (delayed == delayed)
+    if (std::fabs(delayed) <= std::numeric_limits<float>::max())
     {
       const float clamped = delayed > high ? high : (delayed < low ? low : delayed);
       m_histogram.Add(static_cast<int>((clamped - low) * scale + 0.5f));
     }
-    else
+    else if (delayed != delayed)
     {
       m_track.lastNaN = m_track.pushes - 1; // not counted; the trigger search must see it
     }
