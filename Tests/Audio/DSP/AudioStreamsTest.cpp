@@ -142,6 +142,31 @@ TEST(CopyStreamTest, CopyOntoItselfDoesNothingAndANullSourceIsSilence)
   EXPECT_EQ((std::vector<float>{0, 0, 0, 0}), buffer);
 }
 
+TEST(CopyStreamTest, MissingChannelsServeABlockOfAnyLength)
+{
+  std::vector<float> block(4, -1.0f);
+  CAudioStream out(block.data(), 4);
+
+  // A host channel that is one float read through stride 0 fills the whole block.
+  float dummy = 0.25f;
+  CAudioStream oneFloat(&dummy, 1, 0);
+  CopyStream(oneFloat, out, 4);
+  EXPECT_EQ(std::vector<float>(4, 0.25f), block);
+  std::vector<float> source = Ramp(4);
+  CopyStream(CAudioStream(source.data(), 4), oneFloat, 4);
+  EXPECT_EQ(3.0f, dummy);
+
+  // No buffer at all, even at a channel offset: reads as silence, cannot be written.
+  CAudioStream absent(nullptr, 8, 2, 1);
+  EXPECT_EQ(nullptr, absent.GetData());
+  EXPECT_EQ(nullptr, static_cast<const CAudioStream&>(absent).GetData());
+  CopyStream(absent, out, 4);
+  EXPECT_EQ(std::vector<float>(4, 0.0f), block);
+  CopyStream(out, absent, 4);
+  CAudioStreams channels(&absent, 1);
+  ZeroStreams(channels);
+}
+
 TEST(AudioStreamVectorsTest, NullArraysAndStreamsGiveNoChannels)
 {
   CAudioStreams none(nullptr, 4);

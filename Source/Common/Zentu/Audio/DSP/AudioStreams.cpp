@@ -49,14 +49,18 @@ void CopyStream(const IAudioStream& source, IAudioStream& destination, int sampl
   if (in == out && inStride == outStride)
     return;
 
+  // Only a stream that advances through memory bounds the copy: a stride-0 stream is one float
+  // for any number of samples (a missing host channel, silence).
   static const float silence = 0.0f;
-  int count = std::min(sampleCount, destination.GetLength());
+  int count = sampleCount;
+  if (outStride != 0)
+    count = std::min(count, destination.GetLength());
   if (in == nullptr)
   {
     in = &silence;
     inStride = 0;
   }
-  else
+  else if (inStride != 0)
   {
     count = std::min(count, source.GetLength());
   }

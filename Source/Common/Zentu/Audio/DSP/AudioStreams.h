@@ -68,7 +68,8 @@ private:
 // Writes 0 over the whole length of every writable stream.
 void ZeroStreams(IAudioStreams& streams);
 
-// Copies sampleCount samples through both strides, never past either stream's length.
+// Copies sampleCount samples through both strides, never past the length of a stream whose
+// stride is not 0.
 // Nothing happens when the destination cannot be written or is the source itself (same pointer
 // and stride); a source without data reads as silence.
 void CopyStream(const IAudioStream& source, IAudioStream& destination, int sampleCount);
