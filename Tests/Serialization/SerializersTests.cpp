@@ -232,6 +232,14 @@ TEST(NamedAttributesSerializer, WritesCountAndSortedItems)
   EXPECT_EQ(read.GetValue("stale"), nullptr);
 }
 
+TEST(NamedAttributesSerializer, ReportsAFailedWrite)
+{
+  Zentu::Containers::CNamedAttributes attributes;
+  attributes.SetValue("a", "1");
+  CXmlBaseDataObject none(nullptr);
+  EXPECT_FALSE(CNamedAttributesSerializer(&attributes).Serialize(none));
+}
+
 TEST(NamedAttributesSerializer, MissingCountReadsAsEmpty)
 {
   CMemDataObject level;

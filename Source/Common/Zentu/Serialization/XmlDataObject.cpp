@@ -36,6 +36,14 @@ bool IsNameChar(char c)
 
 const char kEscapePrefix[] = "_.";
 
+// Text keeps its blanks, tabs and line breaks. The switch is process-wide; it is set once so
+// that documents parsed on different threads never race on it.
+void KeepWhiteSpace()
+{
+  static const bool set = (TiXmlBase::SetCondenseWhiteSpace(false), true);
+  (void)set;
+}
+
 // Parses text (up to its first NUL) into a new document. Bytes are read one by one (TinyXML's
 // legacy encoding), so text that is not valid UTF-8 reads back exactly as it was written instead
 // of swallowing the markup that follows a truncated sequence. Character references above 127 are
@@ -51,7 +59,7 @@ std::unique_ptr<TiXmlDocument> ParseDocument(const char* text, std::size_t lengt
     source.erase(0, 3);
   std::string prepared = DecodeWideCharacterReferences(source);
   prepared.append(8, '\0');
-  TiXmlBase::SetCondenseWhiteSpace(false);
+  KeepWhiteSpace();
   auto document = std::make_unique<TiXmlDocument>();
   document->Parse(prepared.c_str(), nullptr, TIXML_ENCODING_LEGACY);
   return document;
@@ -257,8 +265,7 @@ bool CXmlBaseDataObject::ReadBool(const char* name, bool& value) const
 
 CXmlDocHolder::CXmlDocHolder() : m_document(std::make_unique<TiXmlDocument>())
 {
-  // Text keeps its blanks, tabs and line breaks.
-  TiXmlBase::SetCondenseWhiteSpace(false);
+  KeepWhiteSpace();
 }
 
 CXmlDocHolder::~CXmlDocHolder() = default;
