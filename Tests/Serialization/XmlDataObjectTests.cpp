@@ -241,6 +241,7 @@ TEST(XmlDataObject, TextReadsBackExactlyAsWritten)
       "&#x41;",           "ends &#x",       "   ",        "\t\n",     "a  b ",
       " lead",            "line1\nline2\r\n", "\x01\x02\x1F", "<&>\"'", "caf\xC3\xA9",
       "]]> and <![CDATA[", "",             "caf\xE9",    "\xE3",     "a\xF0\x9F",
+      "\r\n",             " \r ",
   };
   CXmlDataObject xml("texts");
   for (int i = 0; i < static_cast<int>(std::size(texts)); ++i)

@@ -105,17 +105,27 @@ bool ParseBool(const char* text, bool& value)
 
 void NormalizeLineEnds(std::string& text)
 {
+  static const char kCDataStart[] = "<![CDATA[";
+  static const char kCDataEnd[] = "]]>";
   std::string::size_type out = 0;
-  for (std::string::size_type i = 0; i < text.size(); ++i)
+  std::string::size_type i = 0;
+  while (i < text.size())
   {
-    if (text[i] == '\r')
+    if (text.compare(i, sizeof kCDataStart - 1, kCDataStart) == 0)
+    {
+      // CDATA sections hold text made only of blanks, line ends included: kept as they are.
+      const std::string::size_type end = text.find(kCDataEnd, i);
+      const std::string::size_type stop = end == std::string::npos ? text.size() : end + sizeof kCDataEnd - 1;
+      while (i < stop)
+        text[out++] = text[i++];
+    }
+    else if (text[i] == '\r')
     {
       text[out++] = '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n')
-        ++i;
+      i += i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
     }
     else
-      text[out++] = text[i];
+      text[out++] = text[i++];
   }
   text.resize(out);
 }

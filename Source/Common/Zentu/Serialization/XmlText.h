@@ -22,7 +22,7 @@ bool ParseFloat(const char* text, float& value);
 bool ParseDouble(const char* text, double& value);
 bool ParseBool(const char* text, bool& value);
 
-// CR LF and lone CR become LF, as when a file is read in text mode.
+// CR LF and lone CR become LF, as when a file is read in text mode; CDATA sections are kept.
 void NormalizeLineEnds(std::string& text);
 
 bool HasUtf8Signature(const std::string& text);
