@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "Zentu/Math/CircularBuffer.h"
@@ -272,6 +273,18 @@ TEST_F(CircularTable, ResizingKeepsPositionsInsideTheRing)
   empty.FindTrigger(0.0f, CCircularLUTFunction::Up);
   EXPECT_EQ(empty.Evaluate(0.0f), 0.0f);
   EXPECT_EQ(empty.GetWriteIndex(), 0);
+}
+
+TEST_F(CircularTable, AFailedResizeKeepsTheOldRing)
+{
+  Push({1, 2, 3});
+  // More than the table's storage may hold: the resize throws before anything changes.
+  EXPECT_THROW(table.SetCount(2000000000), std::bad_alloc);
+  ASSERT_EQ(table.GetCount(), N);
+  Push({4, 5, 6, 7, 8, 9, 10});
+  EXPECT_EQ(table.GetWriteIndex(), 1);
+  Flow();
+  EXPECT_EQ(View(), (std::vector<float>{2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
 TEST_F(CircularTable, CloneIsASnapshot)

@@ -79,13 +79,12 @@ public:
   int GetCount() const override { return m_size; }
 
   // Ring size and table count n. Positions that no longer fit go back to 0; the owner resets
-  // the table afterwards anyway.
+  // the table afterwards anyway. The size follows the table only once it is resized, so a
+  // failed allocation leaves Push within the old table.
   void SetCount(int n) override
   {
-    if (n < 0)
-      n = 0;
-    m_size = n;
     GetTable().SetCount(n);
+    m_size = GetTable().GetCount();
     KeepInRange();
   }
 
