@@ -95,6 +95,7 @@ void SeedRandomGenerator();
 // The filter's parameter values after loading a preset: a values preset sets values[k] to its
 // value k; a mask preset gives every parameter whose mask value is not 0 a random value within
 // its info's range and leaves the others. Indices beyond either vector are left alone.
+// Loading a mask preset seeds the generator first (SeedRandomGenerator); this does not.
 void ApplyLegacyPreset(const ILegacyPreset& preset,
                        const Containers::IConstVector<DataModel::Objects::IConstParamInfo>& infos,
                        IParamsValues& values);
