@@ -7,6 +7,16 @@
 #include <type_traits>
 
 namespace Zentu {
+
+namespace Math {
+class IFunction;
+class IBinaryFunction;
+// Defaults of the function values (defined with the data model): a clone of the shared
+// identity and of the shared average function.
+IFunction* CreateDefaultValue(IFunction const*);
+IBinaryFunction* CreateDefaultValue(IBinaryFunction const*);
+} // namespace Math
+
 namespace Core {
 
 class IValueChangedEventProvider
@@ -97,6 +107,8 @@ public:
         m_text = std::move(copy);
         m_events.Notify();
     }
+    // Takes over a new[] text the caller made (null for no text); notifies nothing.
+    void Adopt(char* text) { m_text.reset(text); }
     IEventProvider& GetValueChangedEvents() override { return m_events; }
 
 private:
@@ -104,14 +116,24 @@ private:
     Provider m_events;
 };
 
+// The value that a polymorphic TValue holds before its first SetValue. Found by argument-
+// dependent lookup: a value type's namespace may declare CreateDefaultValue(X const*) returning
+// a new object the caller owns. This fallback gives none (the value then starts empty).
+template <class X>
+X* CreateDefaultValue(X const*)
+{
+    return nullptr;
+}
+
 // A polymorphic value held as its own clone (X::Clone returns a new object owned by the
 // caller). SetValue always stores and notifies; the clone is taken before the old one goes,
-// so passing the current value is safe. GetValue needs a value: HasValue tells.
+// so passing the current value is safe. Starts from the type's default value where it has one
+// (functions: the identity; two-variable functions: the average), else empty: HasValue tells.
 template <class X, class Provider>
 class TValue<X const&, Provider> : public virtual TIValue<X const&>
 {
 public:
-    TValue() = default;
+    TValue() : m_clone(CreateDefaultValue(static_cast<X const*>(nullptr))) {}
     TValue(TValue const&) = delete;
     TValue& operator=(TValue const&) = delete;
     ~TValue() override = default;
@@ -123,6 +145,13 @@ public:
         std::unique_ptr<X const> clone(value.Clone());
         m_clone = std::move(clone);
         m_events.Notify();
+    }
+    // Takes over an object the caller made (e.g. a copy from a value factory) without cloning
+    // it again; notifies nothing. A null object leaves the value as it is.
+    void Adopt(X const* value)
+    {
+        if (value != nullptr)
+            m_clone.reset(value);
     }
     IEventProvider& GetValueChangedEvents() override { return m_events; }
 
