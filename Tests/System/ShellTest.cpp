@@ -122,12 +122,16 @@ TEST(Shell, AppDataFolderFollowsTheConfigHomeAndIsCreated)
 {
   CTempFolder temp;
   ASSERT_FALSE(temp.Path().empty());
-  const fs::path config = temp.Path() / "config home";
-  CEnvironmentGuard configHome("XDG_CONFIG_HOME", config.c_str());
-  sys::TShellResult result = sys::kShellResultFailed;
-  EXPECT_EQ(config.string(), AppDataFolder(result));
-  EXPECT_EQ(sys::kShellResultOk, result);
-  EXPECT_TRUE(fs::is_directory(config));
+  // The second folder is longer than the platform's classic 260-byte path buffer.
+  for (const fs::path& config :
+       {temp.Path() / "config home", temp.Path() / std::string(200, 'c') / std::string(200, 'd')})
+  {
+    CEnvironmentGuard configHome("XDG_CONFIG_HOME", config.c_str());
+    sys::TShellResult result = sys::kShellResultFailed;
+    EXPECT_EQ(config.string(), AppDataFolder(result));
+    EXPECT_EQ(sys::kShellResultOk, result);
+    EXPECT_TRUE(fs::is_directory(config));
+  }
 }
 
 TEST(Shell, AppDataFolderFallsBackToHome)
