@@ -41,12 +41,13 @@ public:
         m_source->GetReleaseEvents().AddListener(m_releaseListener);
         m_valueListener = new Core::TCommand<Self>(this, &Self::OnSourceValueChanged);
         m_source->GetValueChangedEvents().AddListener(m_valueListener);
-        StartTimer(kDefaultRefreshTimeMs);
         // The listeners are attached first: a change made from now on is seen at a tick.
         m_value.Adopt(m_source->CreateValue());
         bool const captured = m_source->IsCaptured();
         m_sourceCaptured.store(captured);
         m_captured.store(captured);
+        // Last, so that no tick can meet a half-built proxy.
+        StartTimer(kDefaultRefreshTimeMs);
     }
 
     ~TConstCaptureObjectTimerProxy() override

@@ -18,10 +18,11 @@ CConstCaptureParamTimerProxy::CConstCaptureParamTimerProxy(IConstCaptureParam& s
     m_source->GetReleaseEvents().AddListener(m_releaseListener);
     m_valueListener = new Core::TCommand<Proxy>(this, &Proxy::OnSourceValueChanged);
     m_source->GetValueChangedEvents().AddListener(m_valueListener);
-    StartTimer(kDefaultRefreshTimeMs);
     bool const captured = m_source->IsCaptured();
     m_shownCaptured.store(captured);
     m_sourceCaptured.store(captured);
+    // Last, so that no tick can meet a half-built proxy.
+    StartTimer(kDefaultRefreshTimeMs);
 }
 
 CConstCaptureParamTimerProxy::~CConstCaptureParamTimerProxy()
