@@ -10,6 +10,9 @@
 #include "Zentu/DataModel/Objects/CaptureParamTimerProxy.h"
 #include "Zentu/DataModel/Objects/CurveInfo.h"
 #include "Zentu/DataModel/Objects/StringInfo.h"
+#include "Zentu/DataModel/Objects/SurfaceInfo.h"
+#include "Zentu/Math/FunctionAdapters.h"
+#include "Zentu/Math/FunctionsLibrary.h"
 #include "Zentu/Math/ConstantFunction.h"
 #include "Zentu/System/MessageLoop.h"
 
@@ -404,4 +407,21 @@ TEST(TimerProxyThreads, AnOutputChangedOnAnotherThreadIsAnnouncedOnTheTimersThre
         delete proxy;
     });
     loop.StopThread();
+}
+
+TEST(SurfaceTimerProxy, CopiesTheSurfaceAtATick)
+{
+    using CSurfaceFactory = CaptureTest::TTestOutputFactory<Math::IBinaryFunction const&, IConstSurfaceInfo, CSurfaceInfo>;
+    CSurfaceFactory source;
+    CManualTimerProvider timer;
+    TConstCaptureObjectTimerProxy<Math::IBinaryFunction const&, IConstSurfaceInfo> proxy(source, timer);
+    EXPECT_EQ(proxy.GetValue().Evaluate(1.0f, 3.0f), 2.0f); // the factory's default, the average
+    CCaptureEventLog log(proxy);
+    struct CProduct : Math::TBinaryFunction<&Math::FunctionsLibrary::Product>
+    {
+    } product;
+    source.Publish(product);
+    timer.Tick();
+    EXPECT_EQ(proxy.GetValue().Evaluate(2.0f, 3.0f), 6.0f);
+    EXPECT_EQ(log.Take(), (Strings{"value"}));
 }
