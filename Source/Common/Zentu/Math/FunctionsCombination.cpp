@@ -22,8 +22,8 @@ CFunctionsCombination::~CFunctionsCombination() = default;
 
 float CFunctionsCombination::Evaluate(float x) const
 {
-  const float a = Func1().Evaluate(x);
-  const float b = Func2().Evaluate(x);
+  const float a = GetFunc1().Evaluate(x);
+  const float b = GetFunc2().Evaluate(x);
   return Combine(a, b);
 }
 
@@ -47,8 +47,8 @@ CBinaryFunctionsCombination::~CBinaryFunctionsCombination() = default;
 
 float CBinaryFunctionsCombination::Evaluate(float x, float y) const
 {
-  const float a = Func1().Evaluate(x, y);
-  const float b = Func2().Evaluate(x, y);
+  const float a = GetFunc1().Evaluate(x, y);
+  const float b = GetFunc2().Evaluate(x, y);
   return Combine(a, b);
 }
 
@@ -75,8 +75,8 @@ CConstantsCombination::~CConstantsCombination() = default;
 
 float CConstantsCombination::GetValue() const
 {
-  const float a = Func1().GetValue();
-  const float b = Func2().GetValue();
+  const float a = GetFunc1().GetValue();
+  const float b = GetFunc2().GetValue();
   return Combine(a, b);
 }
 

@@ -71,8 +71,6 @@ public:
 
 protected:
   float Combine(float a, float b) const { return m_combineFunction->Evaluate(a, b); }
-  const I& Func1() const { return *m_func1; }
-  const I& Func2() const { return *m_func2; }
 
 private:
   static constexpr const char* kFunc1Key = "func1";
