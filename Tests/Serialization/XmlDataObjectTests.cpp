@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <locale>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -313,6 +314,34 @@ TEST(XmlDataObject, NumbersParseAsAPrefixAndMalformedEntriesFail)
     EXPECT_EQ(data, reinterpret_cast<void*>(0x1));
     EXPECT_EQ(size, 5);
   }
+}
+
+// A process locale with a decimal comma and digit grouping (unnamed: no setlocale involved).
+class CCommaPunct : public std::numpunct<char>
+{
+protected:
+  char do_decimal_point() const override { return ','; }
+  char do_thousands_sep() const override { return '.'; }
+  std::string do_grouping() const override { return "\3"; }
+};
+
+TEST(XmlDataObject, NumbersIgnoreTheProcessLocale)
+{
+  const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CCommaPunct));
+  CXmlDataObject xml("r");
+  xml.WriteFloat("f", 1234.5f);
+  xml.WriteInt("i", 1234567);
+  const std::string text = Compact(xml);
+  float f = 0;
+  int i = 0;
+  const bool readF = xml.ReadFloat("f", f);
+  const bool readI = xml.ReadInt("i", i);
+  std::locale::global(previous);
+  EXPECT_EQ(text, kDeclaration + "<r><f>1234.5</f><i>1234567</i></r>");
+  EXPECT_TRUE(readF);
+  EXPECT_EQ(f, 1234.5f);
+  EXPECT_TRUE(readI);
+  EXPECT_EQ(i, 1234567);
 }
 
 TEST(XmlDataObject, SpecialFloatingValuesReadBack)

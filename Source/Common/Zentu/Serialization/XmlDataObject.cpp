@@ -6,7 +6,8 @@
 
 #include <tinyxml.h>
 
-#include <cstdio>
+#include <memory>
+#include <string>
 #include <cstring>
 #include <fstream>
 #include <iterator>
