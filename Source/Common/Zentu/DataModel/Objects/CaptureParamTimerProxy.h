@@ -21,8 +21,10 @@ using ICaptureParam = TICaptureObject<float, IConstParamInfo>;
 // notification, in that order.
 //
 // Threads: the source notifies on any thread (its provider must allow the proxy to attach and
-// detach listeners meanwhile, e.g. CSnapshotEventProvider); OnTimer and the proxy's own
-// notifications run on the timer provider's thread; SetPaused/IsPaused from any thread.
+// detach listeners meanwhile, e.g. CSnapshotEventProvider) and its GetValue must be safe to call
+// while it changes (an atomic float); OnTimer and the proxy's own notifications run on the timer
+// provider's thread; SetValue, Capture and Release notify on the caller's thread; SetPaused and
+// IsPaused from any thread.
 // Lifetime: source and timer provider are not owned and must outlive the proxy.
 class CConstCaptureParamTimerProxy : public virtual TIConstCaptureObjectTimerProxy<IConstCaptureParam>
 {
