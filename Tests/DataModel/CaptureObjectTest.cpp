@@ -46,14 +46,12 @@ TEST(FunctionValue, StartsFromTheIdentityOrTheAverageAndOwnsItsDefault)
 TEST(FunctionValue, SetToItsOwnFunctionKeepsAValidCloneAndNotifies)
 {
     Core::TValue<Math::IFunction const&> curve;
-    CaptureTest::CTagRecorder* recorder = nullptr;
     Strings log;
-    recorder = new CaptureTest::CTagRecorder(curve.GetValueChangedEvents(), log, "value");
+    CaptureTest::CTagRecorder recorder(curve.GetValueChangedEvents(), log, "value");
     curve.SetValue(Math::CConstantFunction(3.0f));
     curve.SetValue(curve.GetValue());
     EXPECT_EQ(curve.GetValue().Evaluate(-7.0f), 3.0f);
     EXPECT_EQ(log, (Strings{"value", "value"}));
-    delete recorder;
 }
 
 TEST(CaptureParam, ClampsToTheInfosRangeReadAtEveryCall)
