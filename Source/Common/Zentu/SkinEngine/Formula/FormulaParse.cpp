@@ -1,0 +1,368 @@
+#include "Zentu/SkinEngine/Formula/FormulaParse.h"
+
+#include "Zentu/Core/MessageLog.h"
+
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+// Generated from Formula.g into the build folder; their token macros stay inside this file.
+#include "Zentu/SkinEngine/Formula/Antlr3Compat.h"
+#include "FormulaLexer.h"
+#include "FormulaParser.h"
+
+namespace Zentu::SkinEngine {
+
+namespace {
+
+// Deeper parentheses would only exhaust the recursive-descent parser's stack.
+constexpr int kMaxParenthesesDepth = 200;
+
+struct CDiagnostics
+{
+  const char* text = nullptr;
+  Core::IMessageLog* log = nullptr;
+  int lexicalErrors = 0;
+};
+
+std::string DescribeChar(ANTLR3_UINT32 c)
+{
+  char buffer[8];
+  if (c >= 32 && c < 127)
+    std::snprintf(buffer, sizeof buffer, "'%c'", static_cast<char>(c));
+  else
+    std::snprintf(buffer, sizeof buffer, "0x%02X", static_cast<unsigned>(c & 0xFF));
+  return buffer;
+}
+
+// The runtime's positions are pointers into the 8-bit text; count lines and columns from them.
+std::string DescribePosition(const char* text, ANTLR3_MARKER where)
+{
+  const auto* begin = reinterpret_cast<const char*>(text);
+  const std::size_t length = std::strlen(text);
+  const auto offset = static_cast<std::size_t>(where - reinterpret_cast<ANTLR3_MARKER>(begin));
+  if (where < reinterpret_cast<ANTLR3_MARKER>(begin) || offset > length)
+    return "";
+  int line = 1;
+  int column = 1;
+  for (std::size_t i = 0; i < offset; ++i)
+  {
+    if (begin[i] == '\n')
+    {
+      ++line;
+      column = 1;
+    }
+    else
+    {
+      ++column;
+    }
+  }
+  std::string position = " at ";
+  if (line > 1)
+    position += "line " + std::to_string(line) + ", ";
+  return position + "column " + std::to_string(column);
+}
+
+// Replaces the runtime's report to standard error. Lexical errors drop characters only.
+void ReportLexicalError(pANTLR3_BASE_RECOGNIZER recognizer, pANTLR3_UINT8* /*tokenNames*/)
+{
+  auto* diagnostics = static_cast<CDiagnostics*>(recognizer->state->userp);
+  pANTLR3_EXCEPTION exception = recognizer->state->exception;
+  if (diagnostics == nullptr || exception == nullptr)
+    return;
+  ++diagnostics->lexicalErrors;
+  try
+  {
+    std::string reason;
+    if (exception->c == ANTLR3_CHARSTREAM_EOF)
+      reason = "ignored an incomplete token at the end";
+    else
+      reason = "ignored the unexpected character " + DescribeChar(exception->c) +
+               DescribePosition(diagnostics->text, static_cast<ANTLR3_MARKER>(exception->index));
+    LogFormulaMessage(diagnostics->log, Core::IMessageLog::kWarning, diagnostics->text, reason.c_str());
+  }
+  catch (...)
+  {
+    // A message that cannot be made is dropped; nothing may unwind through the C runtime.
+  }
+}
+
+// The runtime skips a character both where a match inside a token fails and again where it reports
+// the error, so a lone "|" would swallow the next character too. Skip only the character at
+// which the token failed, once.
+void SkipFailedCharacter(pANTLR3_LEXER lexer)
+{
+  pANTLR3_INT_STREAM input = lexer->input->istream;
+  pANTLR3_EXCEPTION exception = lexer->rec->state->exception;
+  if (exception != nullptr && input->index(input) > exception->index)
+    return;
+  input->consume(input);
+}
+
+const char* LiteralName(ANTLR3_UINT32 type)
+{
+  switch (type)
+  {
+  case T__31:
+    return "'('";
+  case T__32:
+    return "')'";
+  case T__33:
+    return "','";
+  default:
+    return nullptr;
+  }
+}
+
+void ReportSyntaxError(pANTLR3_BASE_RECOGNIZER recognizer, pANTLR3_UINT8* /*tokenNames*/)
+{
+  auto* diagnostics = static_cast<CDiagnostics*>(recognizer->state->userp);
+  pANTLR3_EXCEPTION exception = recognizer->state->exception;
+  if (diagnostics == nullptr || exception == nullptr)
+    return;
+  try
+  {
+    auto token = static_cast<pANTLR3_COMMON_TOKEN>(exception->token);
+    std::string reason = "syntax error";
+    if (exception->type == ANTLR3_MISSING_TOKEN_EXCEPTION)
+    {
+      const char* expected = LiteralName(exception->expecting);
+      reason += std::string(": missing ") + (expected != nullptr ? expected : "token");
+    }
+    else if (token == nullptr || token->getType(token) == ANTLR3_TOKEN_EOF)
+    {
+      reason += ": unexpected end of the formula";
+    }
+    else
+    {
+      pANTLR3_STRING tokenText = token->getText(token);
+      reason += DescribePosition(diagnostics->text, token->getStartIndex(token));
+      reason += " near '";
+      reason += tokenText != nullptr && tokenText->chars != nullptr ? reinterpret_cast<const char*>(tokenText->chars) : "";
+      reason += "'";
+    }
+    LogFormulaMessage(diagnostics->log, Core::IMessageLog::kError, diagnostics->text, reason.c_str());
+  }
+  catch (...)
+  {
+  }
+}
+
+int ParenthesesDepth(const char* text)
+{
+  int depth = 0;
+  int deepest = 0;
+  for (const char* c = text; *c != '\0'; ++c)
+  {
+    if (*c == '(')
+      deepest = std::max(deepest, ++depth);
+    else if (*c == ')' && depth > 0)
+      --depth;
+  }
+  return deepest;
+}
+
+}  // namespace
+
+struct CFormulaParse::CState
+{
+  CDiagnostics diagnostics;
+  pANTLR3_INPUT_STREAM input = nullptr;
+  pFormulaLexer lexer = nullptr;
+  pANTLR3_COMMON_TOKEN_STREAM tokens = nullptr;
+  pFormulaParser parser = nullptr;
+  pANTLR3_BASE_TREE tree = nullptr;
+  int syntaxErrors = 0;
+
+  ~CState() { Free(); }
+
+  void Free()
+  {
+    // The tree belongs to the parser's factories.
+    tree = nullptr;
+    if (parser != nullptr)
+      parser->free(parser);
+    if (tokens != nullptr)
+      tokens->free(tokens);
+    if (lexer != nullptr)
+      lexer->free(lexer);
+    if (input != nullptr)
+      input->close(input);
+    parser = nullptr;
+    tokens = nullptr;
+    lexer = nullptr;
+    input = nullptr;
+  }
+};
+
+CFormulaParse::CFormulaParse() : m_state(std::make_unique<CState>()) {}
+
+CFormulaParse::~CFormulaParse() = default;
+
+bool CFormulaParse::Parse(const char* text, Core::IMessageLog* log)
+{
+  m_state->Free();
+  m_state->diagnostics = CDiagnostics{text, log, 0};
+  m_state->syntaxErrors = 0;
+  if (text == nullptr)
+  {
+    LogFormulaMessage(log, Core::IMessageLog::kError, "", "no formula text");
+    return false;
+  }
+  if (ParenthesesDepth(text) > kMaxParenthesesDepth)
+  {
+    LogFormulaMessage(log, Core::IMessageLog::kError, text, "parentheses nested too deeply");
+    m_state->syntaxErrors = 1;
+    return false;
+  }
+
+  auto* chars = reinterpret_cast<pANTLR3_UINT8>(const_cast<char*>(text));
+  const auto size = static_cast<ANTLR3_UINT32>(std::strlen(text));
+  CState& s = *m_state;
+  s.input = antlr3NewAsciiStringInPlaceStream(chars, size, chars);
+  if (s.input != nullptr)
+    s.lexer = FormulaLexerNew(s.input);
+  if (s.lexer != nullptr)
+    s.tokens = antlr3CommonTokenStreamSourceNew(ANTLR3_SIZE_HINT, TOKENSOURCE(s.lexer));
+  if (s.tokens != nullptr)
+    s.parser = FormulaParserNew(s.tokens);
+  if (s.parser == nullptr)
+  {
+    LogFormulaMessage(log, Core::IMessageLog::kError, text, "out of memory");
+    s.syntaxErrors = 1;
+    s.Free();
+    return false;
+  }
+
+  pANTLR3_BASE_RECOGNIZER lexerRecognizer = s.lexer->pLexer->rec;
+  pANTLR3_BASE_RECOGNIZER parserRecognizer = s.parser->pParser->rec;
+  lexerRecognizer->state->userp = &s.diagnostics;
+  lexerRecognizer->displayRecognitionError = ReportLexicalError;
+  s.lexer->pLexer->recover = SkipFailedCharacter;
+  parserRecognizer->state->userp = &s.diagnostics;
+  parserRecognizer->displayRecognitionError = ReportSyntaxError;
+
+  FormulaParser_formula_return result = s.parser->formula(s.parser);
+  s.tree = result.tree;
+  s.syntaxErrors = static_cast<int>(parserRecognizer->getNumberOfSyntaxErrors(parserRecognizer));
+  return s.syntaxErrors == 0;
+}
+
+CFormulaNode CFormulaParse::GetTree() const
+{
+  return CFormulaNode(m_state->tree);
+}
+
+int CFormulaParse::GetSyntaxErrorCount() const
+{
+  return m_state->syntaxErrors;
+}
+
+int CFormulaParse::GetLexicalErrorCount() const
+{
+  return m_state->diagnostics.lexicalErrors;
+}
+
+void LogFormulaMessage(Core::IMessageLog* log, int type, const char* text, const char* reason)
+{
+  if (log == nullptr)
+    return;
+  std::string message = "Formula '";
+  message += text != nullptr ? text : "";
+  message += "': ";
+  message += reason;
+  message += ".";
+  log->Log(type, message.c_str(), 0);
+}
+
+// Node views.
+
+EFormulaNodeKind CFormulaNode::GetKind() const
+{
+  if (m_tree == nullptr)
+    return EFormulaNodeKind::Other;
+  switch (m_tree->getType(m_tree))
+  {
+  case PARAM:
+    return EFormulaNodeKind::Param;
+  case NEGATE:
+    return EFormulaNodeKind::Negate;
+  case STRING:
+    return EFormulaNodeKind::String;
+  case OR:
+    return EFormulaNodeKind::Or;
+  case AND:
+    return EFormulaNodeKind::And;
+  case EQUALS:
+    return EFormulaNodeKind::Equals;
+  case NOTEQUALS:
+    return EFormulaNodeKind::NotEquals;
+  case LTH:
+    return EFormulaNodeKind::LowerThan;
+  case LTEQ:
+    return EFormulaNodeKind::LowerThanEqual;
+  case GT:
+    return EFormulaNodeKind::GreaterThan;
+  case GTEQ:
+    return EFormulaNodeKind::GreaterThanEqual;
+  case PLUS:
+    return EFormulaNodeKind::Plus;
+  case MINUS:
+    return EFormulaNodeKind::Minus;
+  case MULT:
+    return EFormulaNodeKind::Mult;
+  case DIV:
+    return EFormulaNodeKind::Div;
+  case MOD:
+    return EFormulaNodeKind::Mod;
+  case POW:
+    return EFormulaNodeKind::Pow;
+  case NOT:
+    return EFormulaNodeKind::Not;
+  case INTEGER:
+    return EFormulaNodeKind::Integer;
+  case FLOAT:
+    return EFormulaNodeKind::Float;
+  case DATETIME:
+    return EFormulaNodeKind::DateTime;
+  case BOOLEAN:
+    return EFormulaNodeKind::Boolean;
+  case IDENT:
+    return EFormulaNodeKind::Ident;
+  default:
+    return EFormulaNodeKind::Other;
+  }
+}
+
+const char* CFormulaNode::GetText() const
+{
+  if (m_tree == nullptr)
+    return "";
+  pANTLR3_STRING text = m_tree->getText(m_tree);
+  return text != nullptr && text->chars != nullptr ? reinterpret_cast<const char*>(text->chars) : "";
+}
+
+int CFormulaNode::GetChildCount() const
+{
+  return m_tree == nullptr ? 0 : static_cast<int>(m_tree->getChildCount(m_tree));
+}
+
+CFormulaNode CFormulaNode::GetChild(int index) const
+{
+  if (index < 0 || index >= GetChildCount())
+    return CFormulaNode();
+  return CFormulaNode(static_cast<pANTLR3_BASE_TREE>(m_tree->getChild(m_tree, static_cast<ANTLR3_UINT32>(index))));
+}
+
+int CFormulaNode::GetLine() const
+{
+  return m_tree == nullptr ? 0 : static_cast<int>(m_tree->getLine(m_tree));
+}
+
+int CFormulaNode::GetColumn() const
+{
+  return m_tree == nullptr ? 0 : static_cast<int>(m_tree->getCharPositionInLine(m_tree)) + 1;
+}
+
+}  // namespace Zentu::SkinEngine
