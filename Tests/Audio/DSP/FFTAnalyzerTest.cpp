@@ -61,6 +61,14 @@ TEST(FFTAnalyzer, ConfigureSizesFramesAndTables)
   EXPECT_EQ(0, idle.GetBinCount());
   idle.Configure(0.0f, 0.0f, 1, 44100.0, 1);
   EXPECT_EQ(2, idle.GetFFTSize());
+
+  // Negative or NaN times would give factors above 1 (a diverging power): they smooth nothing.
+  idle.Configure(-100.0f, std::nanf(""), 1, 44100.0, 64);
+  EXPECT_EQ(0.0f, idle.GetRiseCoefficient());
+  EXPECT_EQ(0.0f, idle.GetFallCoefficient());
+  // More frames than samples per frame only repeat start positions.
+  idle.Configure(0.0f, 0.0f, 1000, 44100.0, 64);
+  EXPECT_EQ(64, idle.GetFrameCount());
 }
 
 TEST(FFTAnalyzer, FramesAreStaggeredAndDelayedByThePhaseOffset)
