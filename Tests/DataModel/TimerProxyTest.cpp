@@ -425,3 +425,59 @@ TEST(SurfaceTimerProxy, CopiesTheSurfaceAtATick)
     EXPECT_EQ(proxy.GetValue().Evaluate(2.0f, 3.0f), 6.0f);
     EXPECT_EQ(log.Take(), (Strings{"value"}));
 }
+
+TEST(PluginObjectModelScenario, OutputsAndInputsArePublishedWithPausedSwitches)
+{
+    // The object model that skins bind to: a proxy per output and input, each with a paused
+    // switch named by its id, all owned by one list of unrelated objects.
+    CCurveFactory curves[2];
+    CStringFactory text;
+    CCaptureParam input;
+    input.GetInfo().SetMax(1.0f);
+    CManualTimerProvider timer;
+    std::map<std::string, TIConstCaptureObject<float, IConstParamInfo>*> switches;
+    std::vector<std::unique_ptr<Core::IDestroy>> proxies; // destroyed after the switches
+    std::vector<std::unique_ptr<Core::IDestroy>> owned;
+    auto publishSwitch = [&](auto& proxy, std::string const& id) {
+        std::string const name = id + ".paused";
+        IParamWrapper* paused =
+            CreatePausedSwitch(proxy, CParamInfo(name.c_str(), ParamTypeSwitch, 0.0f, 1.0f, 0.0f));
+        switches[name] = paused;
+        owned.emplace_back(new CoreUtilities::TDestroyAdapter<IParamWrapper>(paused));
+    };
+    std::vector<CCurveProxy*> curveProxies;
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* proxy = new CCurveProxy(curves[i], timer);
+        curveProxies.push_back(proxy);
+        publishSwitch(*proxy, "dsp.output_curve" + std::to_string(i));
+    }
+    auto* textProxy = new CStringProxy(text, timer);
+    publishSwitch(*textProxy, "dsp.output_string0");
+    auto* inputProxy = new CCaptureParamTimerProxy(input, timer);
+    publishSwitch(*inputProxy, "dsp.input0");
+    for (CCurveProxy* proxy : curveProxies)
+        proxies.emplace_back(new CoreUtilities::TDestroyAdapter<CCurveProxy>(proxy));
+    proxies.emplace_back(new CoreUtilities::TDestroyAdapter<CStringProxy>(textProxy));
+    proxies.emplace_back(new CoreUtilities::TDestroyAdapter<CCaptureParamTimerProxy>(inputProxy));
+
+    ASSERT_EQ(switches.size(), 4u);
+    EXPECT_EQ(timer.Count(), 4u);
+    auto* curve1Switch = dynamic_cast<IParamWrapper*>(switches.at("dsp.output_curve1.paused"));
+    ASSERT_NE(curve1Switch, nullptr);
+    curve1Switch->SetValue(1.0f);
+    EXPECT_TRUE(curveProxies[1]->IsPaused());
+    EXPECT_FALSE(curveProxies[0]->IsPaused());
+
+    CCaptureEventLog log0(*curveProxies[0]);
+    CCaptureEventLog log1(*curveProxies[1]);
+    CCaptureEventLog inputLog(*inputProxy);
+    curves[0].Publish(Math::CConstantFunction(1.0f));
+    curves[1].Publish(Math::CConstantFunction(1.0f));
+    input.SetValue(0.5f);
+    timer.Tick();
+    EXPECT_EQ(log0.Take(), (Strings{"value"}));
+    EXPECT_TRUE(log1.Take().empty());
+    EXPECT_EQ(inputLog.Take(), (Strings{"value"}));
+    EXPECT_EQ(switches.at("dsp.input0.paused")->GetValue(), 0.0f);
+}
