@@ -40,7 +40,8 @@ class CFormulaNode
 {
 public:
   CFormulaNode() = default;
-  explicit CFormulaNode(ANTLR3_BASE_TREE_struct* tree) : m_tree(tree) {}
+  // text: the parsed text, from which positions are counted.
+  CFormulaNode(ANTLR3_BASE_TREE_struct* tree, const char* text) : m_tree(tree), m_text(text) {}
 
   bool IsNull() const { return m_tree == nullptr; }
   EFormulaNodeKind GetKind() const;
@@ -49,12 +50,13 @@ public:
   int GetChildCount() const;
   // A null view when the index is out of range.
   CFormulaNode GetChild(int index) const;
-  // The 1-based line and column of the node's token (0 when unknown), for messages.
+  // The 1-based line and column of the node's token, for messages; 0 for the imaginary nodes.
   int GetLine() const;
   int GetColumn() const;
 
 private:
   ANTLR3_BASE_TREE_struct* m_tree = nullptr;
+  const char* m_text = nullptr;
 };
 
 }  // namespace Zentu::SkinEngine

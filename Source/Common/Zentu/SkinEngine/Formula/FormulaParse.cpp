@@ -37,18 +37,21 @@ std::string DescribeChar(ANTLR3_UINT32 c)
 }
 
 // The runtime's positions are pointers into the 8-bit text; count lines and columns from them.
-std::string DescribePosition(const char* text, ANTLR3_MARKER where)
+bool Locate(const char* text, ANTLR3_MARKER where, int& line, int& column)
 {
-  const auto* begin = reinterpret_cast<const char*>(text);
+  line = column = 0;
+  if (text == nullptr)
+    return false;
+  const auto begin = reinterpret_cast<ANTLR3_MARKER>(text);
   const std::size_t length = std::strlen(text);
-  const auto offset = static_cast<std::size_t>(where - reinterpret_cast<ANTLR3_MARKER>(begin));
-  if (where < reinterpret_cast<ANTLR3_MARKER>(begin) || offset > length)
-    return "";
-  int line = 1;
-  int column = 1;
+  if (where < begin || static_cast<std::size_t>(where - begin) > length)
+    return false;
+  const auto offset = static_cast<std::size_t>(where - begin);
+  line = 1;
+  column = 1;
   for (std::size_t i = 0; i < offset; ++i)
   {
-    if (begin[i] == '\n')
+    if (text[i] == '\n')
     {
       ++line;
       column = 1;
@@ -58,10 +61,16 @@ std::string DescribePosition(const char* text, ANTLR3_MARKER where)
       ++column;
     }
   }
-  std::string position = " at ";
-  if (line > 1)
-    position += "line " + std::to_string(line) + ", ";
-  return position + "column " + std::to_string(column);
+  return true;
+}
+
+std::string DescribePosition(const char* text, ANTLR3_MARKER where)
+{
+  int line = 0;
+  int column = 0;
+  if (!Locate(text, where, line, column))
+    return "";
+  return DescribeFormulaPosition(line, column);
 }
 
 // Replaces the runtime's report to standard error. Lexical errors drop characters only.
@@ -251,7 +260,7 @@ bool CFormulaParse::Parse(const char* text, Core::IMessageLog* log)
 
 CFormulaNode CFormulaParse::GetTree() const
 {
-  return CFormulaNode(m_state->tree);
+  return CFormulaNode(m_state->tree, m_state->diagnostics.text);
 }
 
 int CFormulaParse::GetSyntaxErrorCount() const
@@ -262,6 +271,16 @@ int CFormulaParse::GetSyntaxErrorCount() const
 int CFormulaParse::GetLexicalErrorCount() const
 {
   return m_state->diagnostics.lexicalErrors;
+}
+
+std::string DescribeFormulaPosition(int line, int column)
+{
+  if (column <= 0)
+    return "";
+  std::string position = " at ";
+  if (line > 1)
+    position += "line " + std::to_string(line) + ", ";
+  return position + "column " + std::to_string(column);
 }
 
 void LogFormulaMessage(Core::IMessageLog* log, int type, const char* text, const char* reason)
@@ -352,17 +371,36 @@ CFormulaNode CFormulaNode::GetChild(int index) const
 {
   if (index < 0 || index >= GetChildCount())
     return CFormulaNode();
-  return CFormulaNode(static_cast<pANTLR3_BASE_TREE>(m_tree->getChild(m_tree, static_cast<ANTLR3_UINT32>(index))));
+  return CFormulaNode(static_cast<pANTLR3_BASE_TREE>(m_tree->getChild(m_tree, static_cast<ANTLR3_UINT32>(index))),
+                      m_text);
 }
+
+namespace {
+
+void LocateNode(pANTLR3_BASE_TREE tree, const char* text, int& line, int& column)
+{
+  line = column = 0;
+  pANTLR3_COMMON_TOKEN token = tree != nullptr ? tree->getToken(tree) : nullptr;
+  if (token != nullptr)
+    Locate(text, token->getStartIndex(token), line, column);
+}
+
+}  // namespace
 
 int CFormulaNode::GetLine() const
 {
-  return m_tree == nullptr ? 0 : static_cast<int>(m_tree->getLine(m_tree));
+  int line = 0;
+  int column = 0;
+  LocateNode(m_tree, m_text, line, column);
+  return line;
 }
 
 int CFormulaNode::GetColumn() const
 {
-  return m_tree == nullptr ? 0 : static_cast<int>(m_tree->getCharPositionInLine(m_tree)) + 1;
+  int line = 0;
+  int column = 0;
+  LocateNode(m_tree, m_text, line, column);
+  return column;
 }
 
 }  // namespace Zentu::SkinEngine

@@ -4,6 +4,7 @@
 #include "Zentu/SkinEngine/Formula/FormulaNode.h"
 
 #include <memory>
+#include <string>
 
 namespace Zentu::Core {
 class IMessageLog;
@@ -34,6 +35,9 @@ private:
   struct CState;
   std::unique_ptr<CState> m_state;
 };
+
+// " at column C" (" at line L, column C" past the first line); empty when the column is 0.
+std::string DescribeFormulaPosition(int line, int column);
 
 // "Formula '<text>': <reason>." logged as an error (or a warning) when log is not null.
 void LogFormulaMessage(Core::IMessageLog* log, int type, const char* text, const char* reason);
