@@ -31,6 +31,8 @@ class IMessageLog;
 
 namespace Zentu::SkinEngine {
 
+class CSkinSaxHandler;
+
 class CSkinParser : public virtual IParserElementHandler, public IReplayGuard
 {
 public:
@@ -148,6 +150,7 @@ public:
 private:
   struct CReaderContext;
   friend struct CReaderContext;
+  friend class CSkinSaxHandler;
   friend class CPublicState;
 
   struct CRepeatState
