@@ -189,6 +189,18 @@ typename TLocalFormulaBuilder<I>::Result TLocalFormulaBuilder<I>::MakeConstant(f
 }
 
 template <class I>
+bool TLocalFormulaBuilder<I>::IsUnaryFunctionName(const char* name)
+{
+  return name != nullptr && FindUnaryFunction(name) != nullptr;
+}
+
+template <class I>
+bool TLocalFormulaBuilder<I>::IsBinaryFunctionName(const char* name)
+{
+  return name != nullptr && FindBinaryFunction(name) != nullptr;
+}
+
+template <class I>
 void TLocalFormulaBuilder<I>::Reject(const Node& node, const std::string& subject, const std::string& rest)
 {
   if (m_rejection.empty())

@@ -53,6 +53,9 @@ protected:
 
   // A constant of the builder's kind.
   static Result MakeConstant(float value);
+  // Whether BuildUnaryCall / BuildBinaryCall know the name (whatever becomes of the arguments).
+  static bool IsUnaryFunctionName(const char* name);
+  static bool IsBinaryFunctionName(const char* name);
   // Records why the formula is rejected: the subject, the node's position, then the rest.
   // The first reason of a build wins.
   void Reject(const Node& node, const std::string& subject, const std::string& rest = std::string());
