@@ -198,6 +198,67 @@ TEST(OscilloscopeTrigger, NoCrossingShowsTheSameAsFlow)
   }
 }
 
+// Where the list and switch parameters change over, as the host may send any float.
+TEST(OscilloscopeParameters, ThresholdsOfViewModeSyncAndDirection)
+{
+  const struct
+  {
+    float value;
+    int viewMode;
+    bool sync;
+    int direction;
+  } cases[] = {
+    {0.0f, COscilloscope::ViewModeFlow, false, COscilloscope::TriggerUp},
+    {0.5f, COscilloscope::ViewModeFlow, false, COscilloscope::TriggerUp},
+    {0.51f, COscilloscope::ViewModeLoop, true, COscilloscope::TriggerDown},
+    {1.5f, COscilloscope::ViewModeLoop, true, COscilloscope::TriggerDown},
+    {1.6f, COscilloscope::ViewModeTrigger, true, COscilloscope::TriggerDown},
+    {-3.0f, COscilloscope::ViewModeFlow, false, COscilloscope::TriggerUp},
+    {kNaN, COscilloscope::ViewModeTrigger, false, COscilloscope::TriggerUp},
+  };
+  COscilloscopeDriver driver;
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.value);
+    driver.Set(HostViewMode, c.value);
+    driver.Set(HostSync, c.value);
+    driver.Set(HostTriggerDirection, c.value);
+    driver.Feed(Zero, Zero, 8);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+      const COscilloscope& osc = driver.Channel(channel);
+      EXPECT_EQ(osc.GetViewMode(), c.viewMode);
+      EXPECT_EQ(osc.GetSync(), c.sync);
+      EXPECT_EQ(osc.GetTriggerDirection(), c.direction);
+    }
+  }
+}
+
+// A block of no samples leaves nothing new to publish.
+TEST(OscilloscopeParameters, EmptyBlockClearsTheNewDataFlag)
+{
+  COscilloscopeDriver driver(44100.0, 100000);
+  driver.Feed([](long) { return 0.5f; }, Zero, 100);
+  auto& dirty = driver.Filter().GetOutputCurvesDirty();
+  float none[1] = {0.0f};
+  DSP::CAudioStream streams[2] = {DSP::CAudioStream(none, 0), DSP::CAudioStream(none, 0)};
+  DSP::CAudioStreams in(streams, 2);
+  DSP::CAudioStreams out(nullptr, 0);
+  DSP::CProcessData data;
+  data.inputs = &in;
+  data.outputs = &out;
+  data.sampleCount = 0;
+  for (int i = 0; i < 4; ++i)
+    dirty.Get(i)->ClearDirty();
+  driver.Filter().Process(data);
+  driver.Refresh();
+  for (int i = 0; i < 4; ++i)
+    EXPECT_FALSE(dirty.Get(i)->IsDirty()) << i;
+  driver.Feed([](long) { return 0.5f; }, Zero, 1);
+  driver.Refresh();
+  EXPECT_TRUE(dirty.Get(0)->IsDirty());
+}
+
 TEST(OscilloscopeSync, ChangingSyncClearsTheDisplayAndTheSameValueDoesNot)
 {
   COscilloscopeDriver driver;
