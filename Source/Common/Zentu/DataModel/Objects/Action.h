@@ -32,6 +32,7 @@ public:
     Core::IEventProvider& GetEnableEvents() override { return m_events; }
     // Notifies the enable events only on a change.
     void Enable(bool enabled) override;
+    void SetEnabled(bool enabled) { Enable(enabled); }
 
 private:
     CActionInfo m_info;
