@@ -411,6 +411,14 @@ TEST(FilterResponseSerializationTest, CascadeRoundTripResizesTheSections)
   EXPECT_EQ(todBLoaded.maxdB, 12.0f);
 }
 
+template <class T>
+void ExpectCreatableAsItself()
+{
+  std::unique_ptr<T> object(static_cast<T*>(Zentu::Runtime::CObjectsFactory::GetInstance().Create(T::StaticClassId())));
+  ASSERT_NE(object, nullptr) << T::StaticClassId();
+  EXPECT_STREQ(object->GetTypeId(), T::StaticClassId());
+}
+
 TEST(FilterResponseRegistryTest, EveryClassIsCreatableByItsIdAsItselfAndAsAFunction)
 {
   const char* ids[] = {
@@ -432,8 +440,13 @@ TEST(FilterResponseRegistryTest, EveryClassIsCreatableByItsIdAsItselfAndAsAFunct
     EXPECT_STREQ(function->GetTypeId(), id);
     std::unique_ptr<IFunction> clone(function->Clone());
     EXPECT_STREQ(clone->GetTypeId(), id);
-    EXPECT_NE(Zentu::Runtime::CObjectsFactory::GetInstance().Create(id), nullptr);
   }
+  ExpectCreatableAsItself<CBiquadGain>();
+  ExpectCreatableAsItself<CBiquadPhaseShift>();
+  ExpectCreatableAsItself<CMonoQuadGain>();
+  ExpectCreatableAsItself<CMonoQuadPhaseShift>();
+  ExpectCreatableAsItself<CFilterCascadeGainResponse>();
+  ExpectCreatableAsItself<CTodBFunction>();
   std::unique_ptr<CTodBFunction> todB(
       static_cast<CTodBFunction*>(Zentu::Runtime::CObjectsFactory::GetInstance().Create(ids[5])));
   EXPECT_EQ(todB->mindB, -200.0f);
