@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -117,7 +118,16 @@ bool CSkinParser::ParseOneFile(const char* path)
   CReaderContext* const savedReader = m_reader;
   m_currentFile.Assign(path);
   CoreUtilities::NormalizePath(m_currentFile);
-  const std::string current = m_currentFile.GetString();
+  // Cycles are found by the file itself, whatever way its path is written.
+  std::string current = m_currentFile.GetString();
+  if (path != nullptr)
+  {
+    if (char* resolved = realpath(path, nullptr))
+    {
+      current = resolved;
+      std::free(resolved);
+    }
+  }
 
   bool result = false;
   if (!FileExists(path))
