@@ -390,6 +390,27 @@ TEST_F(CCoreFixture, BadFrequenciesAndOrdersKeepTheOutputFinite)
   EXPECT_EQ(core.GetActiveBands(), 2);
 }
 
+TEST_F(CCoreFixture, CrossoversKeepTheirFrequenciesAcrossARateChange)
+{
+  Apply(CLayout().SetOrder(1, 3));
+  bool reset = false;
+  core.SetSampleRate(96000.0, reset);
+  CCrossover expected;
+  for (auto* filter : {&expected.GetLowPass(), &expected.GetSecondLowPass(), &expected.GetAllPass()})
+  {
+    filter->SetMaxOrder(3);
+    filter->SetOrder(3);
+  }
+  expected.Design(2000.0f * static_cast<float>(2.0 * 3.14159265358979323846 / 96000.0));
+  const auto& designed = core.GetBank(1).GetCrossover(1);
+  EXPECT_TRUE(designed.GetLowPass().IsOddStage());
+  EXPECT_DOUBLE_EQ(designed.GetLowPass().GetSection(0).b1, expected.GetLowPass().GetSection(0).b1);
+  EXPECT_DOUBLE_EQ(designed.GetLowPass().GetFirstOrder().a1, expected.GetLowPass().GetFirstOrder().a1);
+  EXPECT_DOUBLE_EQ(core.GetBank(0).GetAllPass(0).GetFirstOrder().b0, expected.GetAllPass().GetFirstOrder().b0);
+  core.UpdateOutputs();
+  EXPECT_NEAR(core.GetBandResponses().GetCrossoverGain(1).Evaluate(2000.0f), std::sqrt(0.5), 1e-5);
+}
+
 TEST_F(CCoreFixture, CopyKeepsSettingsAndDesigns)
 {
   Apply(CLayout().SetGain(0, 3.0f).SetSpread(2, -100.0f).SetMute(1, true));

@@ -171,6 +171,8 @@ private:
   const IParamsVariations* UsableVariations(const IParamsVariations* variations) const;
   bool HoldsLayout(const IConstParamsValues& values) const;
   void ApplyCoreValues(const IConstParamsValues& values);
+  // Sets the orders and designs the active crossovers and all-passes of every bank.
+  void Design();
   void SizeWork(int sampleCount);
   void BuildBandVariations(int band, const IParamsVariations* variations);
   // Re-reads crossover k's angle from the value sets; returns the ramp order.
@@ -201,6 +203,9 @@ private:
   COutputCurves m_outputCurves;
   Containers::TPointersValueVector<const Math::IBinaryFunction> m_outputSurfaces;
   std::vector<float> m_angles[kMaxRampSets];
+  std::vector<float> m_frequencies; // crossover frequencies in Hz and orders, as last applied
+  std::vector<int> m_orders;
+  bool m_designed = false;
   bool m_responseChanged = true;
   std::int32_t m_activeBands = 0;
   bool m_hadSignal = false;

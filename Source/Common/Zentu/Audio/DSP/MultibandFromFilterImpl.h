@@ -83,6 +83,9 @@ TMultibandFromFilterBase<F>::TMultibandFromFilterBase(const TMultibandFromFilter
   }
   for (int s = 0; s < kMaxRampSets; ++s)
     m_angles[s] = other.m_angles[s];
+  m_frequencies = other.m_frequencies;
+  m_orders = other.m_orders;
+  m_designed = other.m_designed;
   Setup();
   CopyDesigns(other);
   if (!m_banks.empty())
@@ -97,6 +100,8 @@ void TMultibandFromFilterBase<F>::Setup()
   m_bandOutputs.SetCount(m_outputChannels, true);
   for (auto& angles : m_angles)
     angles.resize(static_cast<std::size_t>(m_bandCount), 0.0f);
+  m_frequencies.resize(static_cast<std::size_t>(m_bandCount), 0.0f);
+  m_orders.resize(static_cast<std::size_t>(m_bandCount), 0);
   for (int c = 0; c < m_inputChannels; ++c)
     m_banks.emplace_back(new CBank(m_maxOrder, m_maxBands));
   if (!m_banks.empty())
@@ -176,6 +181,14 @@ void TMultibandFromFilterBase<F>::SetSampleRate(double rate, bool& resetParams)
   for (auto& fader : m_faders)
     fader.SetSampleRate(rate);
 
+  if (!resetParams && m_designed)
+  {
+    // The crossovers keep their frequencies in Hz across a change of rate.
+    for (std::size_t k = 0; k < m_frequencies.size(); ++k)
+      m_angles[0][k] = m_frequencies[k] * m_angleFactor;
+    Design();
+    m_responseChanged = true;
+  }
   if (resetParams)
   {
     const int count = m_inputInfos.GetCount();
@@ -266,7 +279,12 @@ void TMultibandFromFilterBase<F>::ApplyCoreValues(const IConstParamsValues& valu
   }
 
   for (int i = 0; i + 1 < m_bandCount; ++i)
-    m_angles[0][static_cast<std::size_t>(i)] = values.GetValue((i + 1) * q - 1) * m_angleFactor;
+  {
+    const std::size_t slot = static_cast<std::size_t>(i);
+    m_frequencies[slot] = values.GetValue((i + 1) * q - 1);
+    m_angles[0][slot] = m_frequencies[slot] * m_angleFactor;
+    m_orders[slot] = Order(values.GetValue((i + 1) * q + OffsetCountOrOrder));
+  }
 
   // Between 1 and the bands the banks were made for.
   const float count = values.GetValue(OffsetCountOrOrder);
@@ -284,9 +302,18 @@ void TMultibandFromFilterBase<F>::ApplyCoreValues(const IConstParamsValues& valu
     bank->SetActiveAllPassCount(active > 2 ? active - 2 : 0);
   }
 
+  Design();
+  m_designed = true;
+  m_responseChanged = true;
+}
+
+template <class F>
+void TMultibandFromFilterBase<F>::Design()
+{
+  const int active = m_activeBands;
   for (int k = 0; k + 1 < active; ++k)
   {
-    const int order = Order(values.GetValue((k + 1) * q + OffsetCountOrOrder));
+    const int order = m_orders[static_cast<std::size_t>(k)];
     const float angle = Angle(m_angles[0][static_cast<std::size_t>(k)]);
     for (auto& bank : m_banks)
     {
@@ -302,7 +329,6 @@ void TMultibandFromFilterBase<F>::ApplyCoreValues(const IConstParamsValues& valu
         CBank::AllPass::CopyCoefficients(bank->GetAllPass(k - 1), crossover.GetAllPass());
     }
   }
-  m_responseChanged = true;
 }
 
 template <class F>
