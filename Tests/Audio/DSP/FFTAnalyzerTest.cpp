@@ -116,6 +116,19 @@ TEST(FFTAnalyzer, BinCentredSineReadsAbout6dBDown)
   EXPECT_NEAR(-6.02f, analyzer.GetLevelTable().Evaluate(16.0f * 44100.0f / 1024.0f), 0.1f);
 }
 
+TEST(FFTAnalyzer, NonFiniteSamplesDoNotPoisonTheSpectrum)
+{
+  CFFTAnalyzer analyzer;
+  analyzer.Configure(0.0f, 0.0f, 1, 44100.0, 1024);
+  FeedBinCosine(analyzer, 16, 1024, 1000);
+  analyzer.AddSample(std::nanf(""));
+  analyzer.AddSample(INFINITY);
+  FeedBinCosine(analyzer, 16, 1024, 4 * 1024);
+  ASSERT_TRUE(std::isfinite(analyzer.GetPower(16)));
+  ASSERT_TRUE(analyzer.UpdateOutput());
+  EXPECT_NEAR(-6.02, Level(analyzer, 16), 0.5);
+}
+
 TEST(FFTAnalyzer, FallTimeGivesTenDecibelsPerHalfFallTime)
 {
   CFFTAnalyzer analyzer;

@@ -151,6 +151,9 @@ void TFFTAnalyzer<S, V, T>::AddSample(S x)
 {
   if (m_samplesSinceUpdate < INT32_MAX)
     ++m_samplesSinceUpdate;
+  // One non-finite sample would poison the smoothed powers for good.
+  if (!std::isfinite(static_cast<double>(x)))
+    x = S(0);
   const int count = m_frames.GetSize();
   for (int i = 0; i < count; ++i)
   {
