@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 
 using Zentu::Core::IMessageLog;
@@ -243,6 +244,36 @@ TEST(ParametrizedFormula, FailingArgumentsOfNestedCallsFailFast)
     text = (i % 2 == 0 ? "sin(" : "max(1, ") + text + ")";
   std::unique_ptr<TIParametrizedFunction<IConstant>> f(BuildParametrizedConstant(text.c_str()));
   EXPECT_EQ(f, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Random texts over the language's characters (and a few outside it) never crash, hang or leak,
+// and every rejection is logged as an error.
+TEST(FormulaRobustness, RandomTextsBuildOrFailWithAnError)
+{
+  const unsigned seed = static_cast<unsigned>(std::random_device{}());
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  const std::string alphabet = "0123456789.xyabfpi()(),+-*/%^<>=!&|' #\\\t\n?nota_$";
+  for (int i = 0; i < 3000; ++i)
+  {
+    std::string text(random() % 24, ' ');
+    for (char& c : text)
+      c = alphabet[random() % alphabet.size()];
+    CMemMessageLog log;
+    std::unique_ptr<TIParametrizedFunction<IBinaryFunction>> surface(
+        BuildParametrizedBinaryFunction(text.c_str(), "x", "y", &log));
+    std::unique_ptr<IConstant> constant(BuildConstantFromFormula(text.c_str(), &log));
+    if (surface != nullptr)
+      (void)surface->GetFunction()->Evaluate(0.5f, 2.0f);
+    else
+      EXPECT_GT(log.GetCount(IMessageLog::kError), 0) << text;
+    if (constant != nullptr)
+      (void)constant->GetValue();
+  }
 }
 
 }  // namespace
