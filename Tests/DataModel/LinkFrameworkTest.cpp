@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -211,6 +212,44 @@ TEST_F(LinkFramework, TwoLinksBothWaysStopAfterOneStep)
     EXPECT_FALSE(b.IsCaptured());
 }
 
+// Runs a call once, on the first notification of a provider.
+class COnce : public Zentu::Core::ICommand
+{
+public:
+    template <class F>
+    COnce(Zentu::Core::IEventProvider& provider, F call) : m_provider(provider), m_call(call)
+    {
+        m_provider.AddListener(this);
+    }
+    ~COnce() override { m_provider.RemoveListener(this); }
+    void Execute() override
+    {
+        if (!m_done)
+        {
+            m_done = true;
+            m_call();
+        }
+    }
+
+private:
+    Zentu::Core::IEventProvider& m_provider;
+    std::function<void()> m_call;
+    bool m_done = false;
+};
+
+TEST_F(LinkFramework, TargetListenerMayDisconnectTheLinkDuringAnUpdate)
+{
+    CParamCopyLink link(&source);
+    link.SetTarget(&target);
+    link.SetEnabled(true);
+    COnce disconnect(target.GetValueChangedEvents(), [&link] { link.Disconnect(); });
+    source.SetValue(5.0f);
+    EXPECT_EQ(target.GetValue(), 5.0f);
+    EXPECT_EQ(link.GetSource(), nullptr);
+    source.SetValue(6.0f);
+    EXPECT_EQ(target.GetValue(), 5.0f);
+}
+
 // The many-to-many base, seen through the parameter multi-link with its default "max".
 struct MultipleLinkFramework : ::testing::Test
 {
@@ -290,6 +329,21 @@ TEST_F(MultipleLinkFramework, GesturesCaptureEachTargetOnceAndSkipTheirSource)
     EXPECT_FALSE(target.IsCaptured()) << "disconnecting releases held targets";
     EXPECT_EQ(link.GetSourceCount(), 0);
     EXPECT_EQ(link.GetTargetCount(), 0);
+}
+
+TEST_F(MultipleLinkFramework, TargetListenerMayDisconnectTheLinkDuringAnUpdate)
+{
+    link.AddSource(&first);
+    link.AddTarget(&target);
+    link.AddTarget(&late);
+    link.SetEnabled(true);
+    COnce disconnect(target.GetValueChangedEvents(), [this] { link.Disconnect(); });
+    first.SetValue(0.6f);
+    EXPECT_FLOAT_EQ(target.GetValue(), 0.6f);
+    EXPECT_FLOAT_EQ(late.GetValue(), 0.2f) << "targets after the disconnection are not written";
+    EXPECT_EQ(link.GetSourceCount(), 0);
+    first.SetValue(0.9f);
+    EXPECT_FLOAT_EQ(target.GetValue(), 0.6f);
 }
 
 TEST_F(MultipleLinkFramework, PauseIgnoresChangesAndResumeTogglesTheEnableEvents)

@@ -492,6 +492,35 @@ TEST_F(ParamTimeLink, StepsFlagTheLinksOwnWrites)
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 }
 
+TEST(ParamTimeLinkWithoutTimer, MovesAtOnce)
+{
+    CRangedParam source(0.0f, 1.0f, 0.0f);
+    CRangedParam target(0.0f, 1.0f, 0.0f);
+    CCaptureParamTimeLink link(nullptr);
+    link.SetSource(&source);
+    link.SetTarget(&target);
+    link.SetEnabled(true);
+    source.SetValue(0.5f);
+    EXPECT_EQ(target.GetValue(), 0.5f);
+    EXPECT_FALSE(link.IsAnimating());
+}
+
+TEST_F(ParamTimeLink, TargetConnectedDuringAMotionIsNotReleasedByIt)
+{
+    CRangedParam other(0.0f, 1.0f, 0.0f);
+    Connect();
+    source.Capture();
+    source.SetValue(1.0f);
+    source.Release();
+    link.SetTarget(&other);
+    EXPECT_FALSE(target.IsCaptured()) << "the old target is released when it is replaced";
+    other.Capture();
+    for (int i = 0; i < 5; ++i)
+        Tick();
+    EXPECT_TRUE(other.IsCaptured()) << "captured by someone else, not by the link";
+    link.Disconnect();
+}
+
 TEST_F(ParamTimeLink, DisablingDoesNotStopARunningMotion)
 {
     Connect();

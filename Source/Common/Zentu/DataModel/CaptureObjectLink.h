@@ -7,6 +7,8 @@
 // Neither end is owned; both must outlive the link or be detached first (SetSource(nullptr),
 // SetTarget(nullptr) or Disconnect). Loops between links end because an event provider skips
 // a listener that is still running and parameters and texts notify only real changes.
+// Re-entrancy: a listener of either end may disconnect, pause or disable the link while the
+// link is notifying or writing; it must not destroy the link there.
 
 #include "Zentu/Core/Command.h"
 #include "Zentu/Core/Enable.h"

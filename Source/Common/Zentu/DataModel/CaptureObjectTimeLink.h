@@ -141,10 +141,13 @@ private:
     {
         m_animating = false;
         Target* target = this->GetTarget();
-        if (m_releasePending && target != nullptr)
+        if (!m_releasePending || target == nullptr)
+            return;
+        m_releasePending = false;
+        // A target connected since the gesture began was never captured by this link.
+        if (this->IsTargetHeld())
         {
             this->SetTargetHeld(false);
-            m_releasePending = false;
             target->Release();
         }
     }

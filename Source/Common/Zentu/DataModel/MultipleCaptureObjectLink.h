@@ -5,7 +5,8 @@
 // start an update while one runs, and its capture and release loops do not re-enter.
 //
 // Threads and lifetime: one thread, no lock. Sources and targets are not owned and must
-// outlive the link or be dropped first (Disconnect).
+// outlive the link or be dropped first (Disconnect). A listener of a source or a target may
+// disconnect, pause or disable the link during an update; it must not destroy it there.
 
 #include "Zentu/Core/Command.h"
 #include "Zentu/Core/Enable.h"

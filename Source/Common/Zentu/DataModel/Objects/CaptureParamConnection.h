@@ -19,7 +19,8 @@ namespace Objects {
 // Every exchange is limited to one step and one echo.
 //
 // Threads and lifetime: one thread, no lock. A and B are not owned; they must outlive the
-// connection or be detached first (SetParamA / SetParamB with null, or Disconnect).
+// connection or be detached first (SetParamA / SetParamB with null, or Disconnect). A listener
+// of A or B may disable or disconnect the connection during an exchange, not destroy it.
 class CCaptureParamConnection : public virtual Core::IEnable, public virtual IReverse, public virtual IDisconnectAndPause
 {
 public:
