@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace Zentu::System;
 
@@ -25,6 +27,13 @@ bool BlockUntilReleased(void* argument)
     gate->seenId = CThread::GetCurrentThreadId();
     gate->started.Set();
     gate->release.Wait();
+    return true;
+}
+
+// Its last touch of the argument is the increment.
+bool CountRun(void* argument)
+{
+    static_cast<std::atomic<int>*>(argument)->fetch_add(1);
     return true;
 }
 
@@ -66,14 +75,18 @@ TEST(Thread, NullCallbackEndsAtOnceWithExitCodeZero)
 
 TEST(Thread, StartingAgainRunsANewThreadWithANewId)
 {
-    CGate gate;
-    gate.release.Set();
-    CThread thread(&gate, &BlockUntilReleased);
+    std::atomic<int> runs{0};
+    CThread thread(&runs, &CountRun);
     ASSERT_TRUE(thread.Start());
     std::uint32_t const first = thread.GetThreadId();
     ASSERT_TRUE(thread.Start());
     EXPECT_NE(thread.GetThreadId(), first);
     EXPECT_EQ(thread.Wait(-1), CThread::WaitEnded);
+    // The first thread was let go, not waited for: it must be done with runs before it goes.
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (runs.load() < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(runs.load(), 2);
 }
 
 TEST(CommandThread, RunsItsCommandOnceOnItsThreadAndEndsWithZero)
