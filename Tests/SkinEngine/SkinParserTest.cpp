@@ -306,7 +306,9 @@ TEST_P(SkinParserCases, DispatchesAndLogs)
 
   const bool ok = parser.ParseFile(folder.Join(row.files.front().first).c_str());
   if (row.trace != "*")
+  {
     EXPECT_EQ(row.trace, trace.GetTrace());
+  }
   if (row.name == "EntityExpansionLimited")
     EXPECT_NE(std::string::npos, ZentuTest::FormatMessages(log, folder.GetPath()).find("E: Fatal error line 1: "));
   else
