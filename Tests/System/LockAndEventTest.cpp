@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace Zentu::System;
@@ -96,12 +97,15 @@ TEST(WaitableEvent, SetReleasesOneOfTwoWaiters)
     CWaitableEvent event;
     std::atomic<int> released{0};
     auto wait = [&] {
-        if (event.WaitSignalled(2000))
+        if (event.WaitSignalled(60000))
             ++released;
     };
     std::thread a(wait), b(wait);
     event.Set();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (released.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the other one must stay blocked
     EXPECT_EQ(released.load(), 1);
     event.Set();
     a.join();

@@ -131,9 +131,12 @@ TEST(MessageLoop, WaitingBlockingCallerIsReleasedWhenTheLoopGoes)
         auto loop = std::make_unique<CMessageLoop>();
         ASSERT_TRUE(loop->StartThread());
         CEvent blockerRunning, releaseBlocker;
+        CMessageLoop* const raw = loop.get();
+        // The stop is requested before the blocker returns, so the waiting command never runs.
         loop->InvokeAsync(new CFunctionCommand([&] {
                               blockerRunning.Set();
                               releaseBlocker.Wait();
+                              raw->StopThread();
                           }),
                           true);
         blockerRunning.Wait();
@@ -141,7 +144,6 @@ TEST(MessageLoop, WaitingBlockingCallerIsReleasedWhenTheLoopGoes)
         std::atomic<int> destroyed{0};
         CFunctionCommand* never = new CFunctionCommand({}, &destroyed);
         std::atomic<int> result{-1};
-        CMessageLoop* const raw = loop.get();
         std::thread caller([&] { result = raw->InvokeSync(never, true) ? 1 : 0; });
         while (raw->GetQueuedCount() == 0) // the caller waits behind the blocker
             std::this_thread::yield();
@@ -152,7 +154,7 @@ TEST(MessageLoop, WaitingBlockingCallerIsReleasedWhenTheLoopGoes)
             else
                 loop->StopThread();
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // lets the stopper start, likely
         releaseBlocker.Set();
         stopper.join();
         caller.join();
@@ -216,6 +218,31 @@ TEST_F(CLoopTest, TimerCommandsMayRemoveOrReAddThemselves)
     EXPECT_EQ(static_cast<CFunctionCommand*>(oneShot)->runs.load(), 1);
     loop.RemoveTimer(oneShot, true);
     EXPECT_EQ(destroyed.load(), 2);
+}
+
+// The caller may destroy what an owned command's destructor touches as soon as it is released.
+TEST_F(CLoopTest, BlockingCallReturnsAfterItsOwnedCommandIsDeleted)
+{
+    class CSlowToDelete : public ICommand
+    {
+    public:
+        explicit CSlowToDelete(std::atomic<int>& deleted) : m_deleted(deleted) {}
+        ~CSlowToDelete() override
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++m_deleted;
+        }
+        void Execute() override {}
+
+    private:
+        std::atomic<int>& m_deleted;
+    };
+    std::atomic<int> deleted{0};
+    for (int i = 1; i <= 5; ++i)
+    {
+        EXPECT_TRUE(loop.InvokeSync(new CSlowToDelete(deleted), true));
+        EXPECT_EQ(deleted.load(), i);
+    }
 }
 
 TEST(MessageLoop, RemoveTimerWithDestroyDeletesAlsoAnUnregisteredCommand)

@@ -208,6 +208,9 @@ bool CMessageLoop::PopCommand()
     }
     if (record.command.Get() != nullptr)
         record.command->Execute();
+    // An owned command is deleted before its caller is released: the caller may destroy what
+    // the command's destructor still touches.
+    record.command.Reset();
     if (record.waiter != nullptr)
     {
         record.waiter->ran = true;
