@@ -1,0 +1,152 @@
+#pragma once
+// gdi32 of the stand-in: memory device contexts drawing into DIB sections with a software
+// rasterizer. Names, structures and numeric values are Win32's. All calls are thread-safe.
+//
+// Present so far: memory DCs, 32-bit DIB sections, stock and solid pens and brushes, SaveDC /
+// RestoreDC, viewport origin, rectangular clipping, pixels, lines, polylines and rectangles.
+// Pens are drawn one pixel wide (cosmetic) whatever their width. As on Windows, GDI writes 0
+// into the alpha byte of every 32-bit pixel it draws.
+
+#include "Platform/Win32/Types.h"
+
+// Object types (GetCurrentObject, GetObjectType)
+constexpr DWORD OBJ_PEN = 1;
+constexpr DWORD OBJ_BRUSH = 2;
+constexpr DWORD OBJ_DC = 3;
+constexpr DWORD OBJ_BITMAP = 7;
+constexpr DWORD OBJ_MEMDC = 10;
+
+// Pen styles
+constexpr UINT PS_SOLID = 0;
+constexpr UINT PS_DASH = 1;
+constexpr UINT PS_DOT = 2;
+constexpr UINT PS_DASHDOT = 3;
+constexpr UINT PS_DASHDOTDOT = 4;
+constexpr UINT PS_NULL = 5;
+constexpr UINT PS_INSIDEFRAME = 6;
+constexpr UINT PS_STYLE_MASK = 0x0000000F;
+
+// Brush styles
+constexpr UINT BS_SOLID = 0;
+constexpr UINT BS_NULL = 1;
+constexpr UINT BS_HOLLOW = BS_NULL;
+
+// Stock objects
+constexpr int WHITE_BRUSH = 0;
+constexpr int LTGRAY_BRUSH = 1;
+constexpr int GRAY_BRUSH = 2;
+constexpr int DKGRAY_BRUSH = 3;
+constexpr int BLACK_BRUSH = 4;
+constexpr int NULL_BRUSH = 5;
+constexpr int HOLLOW_BRUSH = NULL_BRUSH;
+constexpr int WHITE_PEN = 6;
+constexpr int BLACK_PEN = 7;
+constexpr int NULL_PEN = 8;
+
+// Background modes
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+
+// Region kinds (GetClipBox, IntersectClipRect)
+constexpr int ERROR = 0;
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+constexpr int COMPLEXREGION = 3;
+
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
+// DIBs
+constexpr DWORD BI_RGB = 0;
+constexpr UINT DIB_RGB_COLORS = 0;
+
+struct LOGPEN
+{
+    UINT lopnStyle;
+    POINT lopnWidth;
+    COLORREF lopnColor;
+};
+
+struct LOGBRUSH
+{
+    UINT lbStyle;
+    COLORREF lbColor;
+    ULONG_PTR lbHatch;
+};
+
+struct BITMAP
+{
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits; // null unless the bitmap is a DIB section
+};
+
+struct BITMAPINFOHEADER
+{
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight; // positive: bottom-up rows
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+
+struct RGBQUAD
+{
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+};
+
+struct BITMAPINFO
+{
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+};
+
+// Device contexts. A new memory DC holds the black pen, the white brush and a 1 x 1 monochrome
+// bitmap; its background is opaque white.
+HDC CreateCompatibleDC(HDC hdc);
+BOOL DeleteDC(HDC hdc);
+int SaveDC(HDC hdc);
+BOOL RestoreDC(HDC hdc, int savedDC);
+BOOL GetViewportOrgEx(HDC hdc, POINT* point);
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* previous);
+BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* previous);
+int GetClipBox(HDC hdc, RECT* rect);
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom);
+int SetBkMode(HDC hdc, int mode);
+int GetBkMode(HDC hdc);
+COLORREF SetBkColor(HDC hdc, COLORREF color);
+COLORREF GetBkColor(HDC hdc);
+
+// Objects. Deleting a pen or brush that a DC still holds (selected or saved) defers the
+// deletion until no DC holds it; a selected bitmap is not deleted; stock objects never are.
+HGDIOBJ GetStockObject(int index);
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
+HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
+BOOL DeleteObject(HGDIOBJ object);
+DWORD GetObjectType(HGDIOBJ object);
+int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
+HPEN CreatePenIndirect(LOGPEN const* pen);
+HBRUSH CreateSolidBrush(COLORREF color);
+// 32 bits per pixel, BI_RGB only; the pixel memory is zeroed and lives as long as the bitmap.
+HBITMAP CreateDIBSection(HDC hdc, BITMAPINFO const* info, UINT usage, void** bits,
+                         HANDLE section, DWORD offset);
+
+// Drawing, in logical coordinates.
+COLORREF GetPixel(HDC hdc, int x, int y);
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
+BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
+BOOL LineTo(HDC hdc, int x, int y);   // the end point is not drawn
+BOOL Polyline(HDC hdc, POINT const* points, int count);   // the last point is not drawn
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);

@@ -1,0 +1,108 @@
+#pragma once
+// Inside of the gdi32 stand-in: the object table and the objects behind the handles.
+// Only Gdi.cpp and the rasterizer use it; every access happens under GdiLock().
+
+#include "Platform/Win32/Gdi.h"
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Win32StandIn {
+
+std::recursive_mutex& GdiLock();
+
+struct CGdiObject
+{
+    explicit CGdiObject(DWORD objectType) : type(objectType) {}
+    virtual ~CGdiObject() = default;
+
+    DWORD const type;
+    bool stock = false;
+    bool deletePending = false;
+    int holders = 0; // DC states (current and saved) that hold the object
+};
+
+struct CPenObject : CGdiObject
+{
+    CPenObject() : CGdiObject(OBJ_PEN) {}
+    LOGPEN log{};
+    UINT Style() const { return log.lopnStyle & PS_STYLE_MASK; }
+};
+
+struct CBrushObject : CGdiObject
+{
+    CBrushObject() : CGdiObject(OBJ_BRUSH) {}
+    LOGBRUSH log{};
+};
+
+// Pixel memory of 1 (monochrome) or 32 bits per pixel; rows bottom-up unless the height
+// given at creation was negative.
+struct CBitmapObject : CGdiObject
+{
+    CBitmapObject() : CGdiObject(OBJ_BITMAP) {}
+    LONG width = 0;
+    LONG height = 0; // absolute
+    bool topDown = false;
+    WORD bitsPixel = 32;
+    bool isDIBSection = false;
+    LONG stride = 0;
+    std::vector<BYTE> bits;
+
+    BYTE* Row(LONG y) { return bits.data() + std::size_t(topDown ? y : height - 1 - y) * stride; }
+    COLORREF Read(LONG x, LONG y);
+    void Write(LONG x, LONG y, COLORREF color);
+};
+
+struct CDCState
+{
+    HPEN pen = nullptr;
+    HBRUSH brush = nullptr;
+    HBITMAP bitmap = nullptr;
+    POINT viewportOrg{0, 0};
+    bool hasClip = false;
+    RECT clip{0, 0, 0, 0}; // device coordinates
+    POINT position{0, 0};  // logical
+    int bkMode = OPAQUE;
+    COLORREF bkColor = 0x00FFFFFF;
+};
+
+struct CDCObject : CGdiObject
+{
+    CDCObject() : CGdiObject(OBJ_MEMDC) {}
+    CDCState state;
+    std::vector<CDCState> saved;
+    std::size_t dashPhase = 0; // pixels of the pen pattern used since the last MoveToEx
+};
+
+// Handle table. Lookups of unknown, deleted or wrongly typed handles give null.
+HGDIOBJ Register(std::unique_ptr<CGdiObject> object);
+CGdiObject* Find(HGDIOBJ handle);
+// Also finds objects whose deletion is deferred: a DC keeps drawing with what it holds.
+CGdiObject* FindHeld(HGDIOBJ handle);
+template <typename T>
+T* FindAs(HGDIOBJ handle, DWORD type)
+{
+    CGdiObject* object = Find(handle);
+    return object && object->type == type ? static_cast<T*>(object) : nullptr;
+}
+template <typename T>
+T* FindHeldAs(HGDIOBJ handle, DWORD type)
+{
+    CGdiObject* object = FindHeld(handle);
+    return object && object->type == type ? static_cast<T*>(object) : nullptr;
+}
+inline CDCObject* FindDC(HDC hdc) { return FindAs<CDCObject>(hdc, OBJ_MEMDC); }
+HGDIOBJ Stock(int index);
+HBITMAP DefaultBitmap();
+
+// Holding counts: every DC state that names an object holds it; an object whose deletion was
+// deferred goes when the last holder lets it go.
+void Hold(HGDIOBJ handle);
+void Release(HGDIOBJ handle);
+void HoldState(CDCState const& state);
+void ReleaseState(CDCState const& state);
+bool Erase(HGDIOBJ handle);
+
+} // namespace Win32StandIn

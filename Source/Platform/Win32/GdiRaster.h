@@ -1,0 +1,23 @@
+#pragma once
+// Software rasterizer of the gdi32 stand-in: pixels, cosmetic pen lines with styles, and
+// rectangles, written into the bitmap selected in a DC within its clip box.
+
+#include "Platform/Win32/GdiObjects.h"
+
+namespace Win32StandIn {
+
+// Clip box of the DC in device coordinates (bitmap bounds and clip rectangle); empty when
+// right <= left or bottom <= top.
+RECT DeviceClip(CDCObject const& dc);
+
+// Logical coordinates; false when the pixel lies outside the clip box.
+bool PlotPixel(CDCObject& dc, long long x, long long y, COLORREF color);
+bool ReadPixel(CDCObject& dc, long long x, long long y, COLORREF& color);
+
+// From (x0, y0) up to but excluding (x1, y1) with the selected pen; continues the DC's dash
+// phase.
+void DrawPenLine(CDCObject& dc, long long x0, long long y0, long long x1, long long y1);
+
+void DrawRectangle(CDCObject& dc, long long left, long long top, long long right, long long bottom);
+
+} // namespace Win32StandIn
