@@ -15,6 +15,7 @@ using Zentu::Core::ICommand;
 using ZentuTest::CFunctionCommand;
 using ZentuTest::CManualInvoker;
 using ZentuTest::CManualTimerProvider;
+using ZentuTest::Eventually;
 
 namespace {
 
@@ -25,19 +26,6 @@ protected:
     CManualInvoker target;
     CTimerWithThreadSynchronization sync{&ticks, &target};
 };
-
-template <class Condition>
-bool Eventually(Condition condition)
-{
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 } // namespace
 

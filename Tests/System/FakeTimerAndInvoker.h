@@ -7,13 +7,30 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 namespace ZentuTest {
+
+// Waits until the condition holds, polling; false only after a deadline generous enough for a
+// loaded machine under a sanitizer.
+template <class Condition>
+bool Eventually(Condition condition)
+{
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 // A timer provider whose ticks the test drives by hand.
 class CManualTimerProvider : public Zentu::System::ITimerProvider

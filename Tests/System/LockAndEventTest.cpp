@@ -1,6 +1,8 @@
 #include "Zentu/System/CriticalSection.h"
 #include "Zentu/System/Event.h"
 
+#include "FakeTimerAndInvoker.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -102,9 +104,7 @@ TEST(WaitableEvent, SetReleasesOneOfTwoWaiters)
     };
     std::thread a(wait), b(wait);
     event.Set();
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (released.load() == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    ZentuTest::Eventually([&] { return released.load() > 0; });
     std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the other one must stay blocked
     EXPECT_EQ(released.load(), 1);
     event.Set();

@@ -15,22 +15,9 @@
 using namespace Zentu::System;
 using Zentu::Core::ICommand;
 using ZentuTest::CFunctionCommand;
+using ZentuTest::Eventually;
 
 namespace {
-
-// Waits (generously) until the condition holds.
-template <class Condition>
-bool Eventually(Condition condition)
-{
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 class CLoopTest : public ::testing::Test
 {

@@ -67,16 +67,10 @@ TEST(SkinWindowTimerWiring, BatchedInvocationsFromOtherThreadsRunOnTheWindowThre
     });
     producer.join();
 
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;)
-    {
-        {
-            std::lock_guard<std::mutex> guard(mutex);
-            if (log.size() == 26 || std::chrono::steady_clock::now() > deadline)
-                break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    ZentuTest::Eventually([&] {
+        std::lock_guard<std::mutex> guard(mutex);
+        return log.size() == 26;
+    });
     {
         std::lock_guard<std::mutex> guard(mutex);
         EXPECT_EQ(log, "abcdefghijklmnopqrstuvwxyz");

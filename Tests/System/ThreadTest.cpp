@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 using namespace Zentu::System;
 
@@ -83,10 +81,7 @@ TEST(Thread, StartingAgainRunsANewThreadWithANewId)
     EXPECT_NE(thread.GetThreadId(), first);
     EXPECT_EQ(thread.Wait(-1), CThread::WaitEnded);
     // The first thread was let go, not waited for: it must be done with runs before it goes.
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (runs.load() < 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    EXPECT_EQ(runs.load(), 2);
+    EXPECT_TRUE(ZentuTest::Eventually([&] { return runs.load() == 2; }));
 }
 
 TEST(CommandThread, RunsItsCommandOnceOnItsThreadAndEndsWithZero)
