@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -25,6 +26,22 @@ TEST(MessageLoopThread, RunsFromConstructionToDestruction)
     std::atomic<bool> onLoop{false};
     EXPECT_TRUE(loop.InvokeSync(new CFunctionCommand([&] { onLoop = loop.IsLoopThread(); }), true));
     EXPECT_TRUE(onLoop.load());
+}
+
+// The loop thread may still be calling the loop through its interfaces when destruction
+// begins: the thread must be stopped before any part of the object is torn down.
+TEST(MessageLoopThread, DestructionWhileTheLoopCallsItselfThroughItsInterfaces)
+{
+    for (int round = 0; round < 10; ++round)
+    {
+        auto loop = std::make_unique<CMessageLoopThread>();
+        IThreadInvoker* const invoker = loop.get();
+        ITimerProvider* const timers = loop.get();
+        CFunctionCommand tick([invoker] { invoker->InvokeAsync(new CFunctionCommand, true); });
+        timers->AddTimer(0, &tick);
+        ZentuTest::Eventually([&] { return tick.runs.load() > 10; });
+        loop.reset();
+    }
 }
 
 TEST(SingletonInstance, TheSharedLoopStartsWithItsFirstHolderAndStopsWithItsLast)

@@ -8,7 +8,12 @@ CMessageLoopThread::CMessageLoopThread()
     StartThread();
 }
 
-CMessageLoopThread::~CMessageLoopThread() = default;
+// Stopped here, before this class's part of the object goes: the loop thread may be calling the
+// loop through its interfaces until then.
+CMessageLoopThread::~CMessageLoopThread()
+{
+    StopThread();
+}
 
 } // namespace System
 } // namespace Zentu
