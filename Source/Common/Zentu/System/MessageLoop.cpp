@@ -39,8 +39,11 @@ bool CMessageLoop::StartThread()
     }
     if (!m_loopThread.Start())
     {
-        CAutoLock guard(m_queueLock);
-        m_running = false;
+        {
+            CAutoLock guard(m_queueLock);
+            m_running = false;
+        }
+        ReleaseWaiters(); // blocking callers that queued meanwhile would wait for ever
         return false;
     }
     m_startedEvent.Wait();
