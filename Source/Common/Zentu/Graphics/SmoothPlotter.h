@@ -72,7 +72,7 @@ void PairPlot(TTarget& target, bool steep, int32_t major, int32_t minor, double 
         steep ? target.Blend(minor, major, uint8_t(a - b)) : target.Blend(major, minor, uint8_t(a - b));
 }
 
-inline double Fraction(double value) { return value - std::trunc(value); }
+inline double Fraction(double value) { return value - std::floor(value); }
 
 } // namespace Detail
 
@@ -82,8 +82,8 @@ void PlotSmoothPoint(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint
 {
     if (!std::isfinite(point.x) || !std::isfinite(point.y))
         return;
-    float const ftx = std::trunc(point.x);
-    float const fty = std::trunc(point.y);
+    float const ftx = std::floor(point.x);
+    float const fty = std::floor(point.y);
     // Far outside every bound: nothing to draw, and no integer conversion to overflow.
     if (ftx < bounds.left - 1.0f || ftx > bounds.right || fty < bounds.top - 1.0f ||
         fty > bounds.bottom)
@@ -129,10 +129,10 @@ void PlotSmoothLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint 
     double const farMinor = steep ? bounds.right : bounds.bottom;
 
     // First end.
-    int32_t const xe = static_cast<int32_t>(std::trunc(a0 + 0.5f));
+    int32_t const xe = static_cast<int32_t>(std::floor(a0 + 0.5f));
     double const ye = double(b0) + double(gradient) * (double(xe) - double(a0));
     double const gap = 1.0 - Detail::Fraction(double(a0 + 0.5f));
-    int32_t const k = static_cast<int32_t>(std::trunc(ye));
+    int32_t const k = static_cast<int32_t>(std::floor(ye));
     double const f = ye - double(k);
     Detail::SinglePlot(target, steep, xe, k, opacity, (1.0 - f) * gap);
     if (double(k) + 1.0 <= farMinor)
@@ -140,10 +140,10 @@ void PlotSmoothLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint 
     double running = ye + double(gradient);
 
     // Second end.
-    int32_t const xe2 = static_cast<int32_t>(std::trunc(a1 + 0.5f));
+    int32_t const xe2 = static_cast<int32_t>(std::floor(a1 + 0.5f));
     double const ye2 = double(b1) + double(gradient) * (double(xe2) - double(a1));
     double const gap2 = Detail::Fraction(double(a1 + 0.5f));
-    int32_t const k2 = static_cast<int32_t>(std::trunc(ye2));
+    int32_t const k2 = static_cast<int32_t>(std::floor(ye2));
     double const f2 = ye2 - double(k2);
     Detail::SinglePlot(target, steep, xe2, k2, opacity, (1.0 - f2) * gap2);
     if (double(k2) + 1.0 <= farMinor)
@@ -151,13 +151,13 @@ void PlotSmoothLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint 
 
     // Interior.
     if (std::fabs(db) < 0.003921569f) {
-        float const rounded = std::trunc(b0 + 0.5f);
+        float const rounded = std::floor(b0 + 0.5f);
         if (std::fabs(double(b0) - double(rounded)) < 0.003921568859368563) {
             int32_t const minor = static_cast<int32_t>(rounded);
             for (int32_t m = xe + 1; m < xe2; ++m)
                 steep ? target.Set(minor, m) : target.Set(m, minor);
         } else {
-            int32_t const minor = static_cast<int32_t>(std::trunc(b0));
+            int32_t const minor = static_cast<int32_t>(std::floor(b0));
             double const fraction = double(b0) - double(minor);
             for (int32_t m = xe + 1; m < xe2; ++m)
                 Detail::PairPlot(target, steep, m, minor, fraction, opacity);
@@ -165,7 +165,7 @@ void PlotSmoothLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint 
         return;
     }
     for (int32_t m = xe + 1; m < xe2; ++m) {
-        int32_t const minor = static_cast<int32_t>(std::trunc(running));
+        int32_t const minor = static_cast<int32_t>(std::floor(running));
         Detail::PairPlot(target, steep, m, minor, running - double(minor), opacity);
         running += double(gradient);
     }
