@@ -26,6 +26,7 @@ namespace System {
 // runs. Once RemoveTimer returns, the command is not run again and may be deleted.
 // Lifetime: idle after construction; runs from StartThread to StopThread and may be started
 // again (queued commands and timers survive a stop). Must not be destroyed on its own thread.
+// A derived class stops the thread in its own destructor, before its part of the object goes.
 class CMessageLoop : public virtual IThreadInvoker, public virtual ITimerProvider
 {
 public:
