@@ -87,6 +87,15 @@ TEST(SkinAttributeReaders, HexColours)
   }
 }
 
+TEST(SkinAttributeReaders, HexColourOfTheGraphics)
+{
+  Zentu::Graphics::CRGBColor color(1, 2, 3);
+  EXPECT_FALSE(ParseHexColor("red", color));
+  EXPECT_EQ(Zentu::Graphics::CRGBColor(1, 2, 3), color);
+  EXPECT_TRUE(ParseHexColor("#FF8000", color));
+  EXPECT_EQ(Zentu::Graphics::CRGBColor(255, 128, 0), color);
+}
+
 TEST(SkinAttributeReaders, Searches)
 {
   EXPECT_EQ(3, FindCharacter("abc", '\0'));

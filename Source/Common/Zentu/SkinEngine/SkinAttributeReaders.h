@@ -5,6 +5,8 @@
 // "C" locale's '.' while a skin is parsed. A text argument may be null ("absent") unless the
 // comment says "present".
 
+#include "Zentu/Graphics/RGBColor.h"
+
 namespace Zentu::Containers {
 class IConstNamedAttributes;
 }
@@ -27,6 +29,10 @@ int ParseInt(const char* text, int& value);
 // '#' followed by hexadecimal RGB digits ('#FF8000'); read from the text's second character
 // on. The colour changes only when the text holds a '#'. Returns whether it changed.
 bool ParseHexColor(const char* text, unsigned char& red, unsigned char& green, unsigned char& blue);
+inline bool ParseHexColor(const char* text, Graphics::CRGBColor& color)
+{
+  return ParseHexColor(text, color.red, color.green, color.blue);
+}
 
 // Index of the first c (the terminating NUL counts, so NUL gives the length); -1 when not
 // found or text is absent.
