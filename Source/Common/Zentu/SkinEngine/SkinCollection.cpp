@@ -1,6 +1,7 @@
 #include "Zentu/SkinEngine/SkinCollection.h"
 
 #include "Zentu/Containers/NamedAttributes.h"
+#include "Zentu/SkinEngine/ParseEnvironment.h"
 
 #include <algorithm>
 #include <string>
@@ -79,6 +80,11 @@ void CSkinCollectionBase::UpdateItems()
     return;
   m_countChangeEvent.Notify(target);
   m_factory->BeginChange(target - existing);
+  // Items replay recorded skin content, also when a count changes long after the parse: they
+  // get the XML platform and the "C" number format a parse has.
+  std::unique_ptr<CParseEnvironment> environment;
+  if (target > existing)
+    environment = std::make_unique<CParseEnvironment>();
   for (int i = existing; i < target; ++i)
   {
     Containers::CNamedAttributes attributes;
