@@ -70,6 +70,18 @@ TEST(MemMessageLog, VerbosityIsComparedUnsigned)
   EXPECT_EQ(2, quiet.GetCount());
 }
 
+// Forwarding a message of the same log: the text lives in the array that grows to take it.
+TEST(MemMessageLog, RelogsItsOwnTextWhileGrowing)
+{
+  CMemMessageLog log;
+  log.Log(IMessageLog::kWarning, "line 3: unexpected end of file", 0);
+  for (int i = 0; i < 40; ++i)
+    log.Log(IMessageLog::kError, log.GetMessage(i).text.GetString(), 0);
+  ASSERT_EQ(41, log.GetCount());
+  for (int i = 0; i < log.GetCount(); ++i)
+    EXPECT_STREQ("line 3: unexpected end of file", log.GetMessage(i).text.GetString()) << i;
+}
+
 TEST(MemMessageLog, ManyMessages)
 {
   CMemMessageLog log;

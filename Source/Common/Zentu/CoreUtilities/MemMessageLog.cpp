@@ -13,11 +13,13 @@ void CMemMessageLog::Log(int type, const char* text, unsigned verbosity)
 {
   if (verbosity > m_limit)
     return;
+  // Copied before the array grows: the text may be one of this log's own messages.
+  Core::CCharString copy(text);
   const int index = m_messages.GetSize();
   m_messages.Resize(index + 1, false);
   CMessage& message = m_messages[index];
   message.type = type;
-  message.text.Assign(text, true);
+  message.text = std::move(copy);
 }
 
 void CMemMessageLog::RemoveMessages(int type)
