@@ -1,0 +1,685 @@
+#include "Zentu/SkinEngine/SkinModel.h"
+
+#include "Zentu/DataModel/CaptureValueWrapper.h"
+#include "Zentu/SkinEngine/InterfaceObject.h"
+#include "Zentu/SkinEngine/ModelOwnership.h"
+#include "Zentu/SkinEngine/ObjectLookup.h"
+#include "Zentu/SkinEngine/SkinModelState.h"
+
+#include <cfloat>
+
+namespace Zentu {
+namespace SkinEngine {
+
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::IConstParamInfo;
+
+namespace {
+
+// The info every placeholder shows: a continuous parameter named "?" with an empty range.
+CParamInfo MakeMissingInfo()
+{
+  return CParamInfo("?", DataModel::Objects::ParamTypeContinuous, 0.0f, 0.0f, 0.0f, "?");
+}
+
+// The interfaces a registered object answers: its change events and its read-only face, plus
+// its writable face for the writable kinds.
+template <class C, class T>
+void PresentConst(CInterfaceObject& presented, T* object)
+{
+  presented.Add<Core::IValueChangedEventProvider>(object);
+  presented.Add<C>(object);
+}
+
+template <class C, class W, class T>
+void PresentWritable(CInterfaceObject& presented, T* object)
+{
+  PresentConst<C>(presented, object);
+  presented.Add<W>(object);
+}
+
+// The info sub-objects of an object: ".info" of a parameter, the axis infos of a curve or surface.
+struct CInfoRow
+{
+  const char* suffixes[3];
+  IConstParamInfo* infos[3];
+  int count;
+};
+
+CInfoRow ParamInfoRow(IConstParamInfo& info)
+{
+  return CInfoRow{{".info", nullptr, nullptr}, {&info, nullptr, nullptr}, 1};
+}
+
+template <class C>
+CInfoRow CurveInfoRow(C* curve)
+{
+  auto& info = curve->GetInfo();
+  return CInfoRow{{".x_info", ".y_info", nullptr}, {&info.GetXInfo(), &info.GetYInfo(), nullptr}, 2};
+}
+
+template <class C>
+CInfoRow SurfaceInfoRow(C* surface)
+{
+  auto& info = surface->GetInfo();
+  return CInfoRow{{".x_info", ".y_info", ".z_info"}, {&info.GetXInfo(), &info.GetYInfo(), &info.GetZInfo()}, 3};
+}
+
+constexpr CInfoRow kNoInfos{{nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}, 0};
+
+Core::CCharString Suffixed(const char* id, const char* suffix)
+{
+  Core::CCharString name(id);
+  name.Append(suffix);
+  return name;
+}
+
+} // namespace
+
+struct CSkinModel::CPublication
+{
+  CInfoRow infos;
+};
+
+CSkinModel::CSkinModel(System::ITimerProvider* timerProvider, System::IThreadInvoker* threadInvoker,
+                       Core::IMessageLog* log)
+  : m_missingAction(nullptr, false), m_timerProvider(timerProvider), m_threadInvoker(threadInvoker),
+    m_objects(log), m_persistentHookUp(this, &CSkinModel::OnPersistentChange),
+    m_notifyingHookUp(this, &CSkinModel::OnNotifyingChange)
+{
+  const CParamInfo missing = MakeMissingInfo();
+
+  m_missingParam.GetInfo().CopyFrom(missing);
+  m_missingParam.GetInfo().SetComment("Parameter not found");
+  m_missingParam.SetValue(0.0f);
+
+  auto& curveInfo = m_missingCurve.GetInfo();
+  curveInfo.GetXInfo().CopyFrom(missing);
+  curveInfo.GetYInfo().CopyFrom(missing);
+  curveInfo.StoreName("?");
+  curveInfo.StoreComment("Curve not found");
+
+  auto& surfaceInfo = m_missingSurface.GetInfo();
+  surfaceInfo.GetXInfo().CopyFrom(missing);
+  surfaceInfo.GetYInfo().CopyFrom(missing);
+  surfaceInfo.GetZInfo().CopyFrom(missing);
+  surfaceInfo.StoreName("?");
+  surfaceInfo.StoreComment("Surface not found");
+
+  m_missingString.GetInfo().SetName("?");
+  m_missingString.GetInfo().SetComment("String not found");
+  m_missingString.SetValue("?");
+
+  m_missingAction.GetInfo().SetName("?");
+  m_missingAction.GetInfo().SetComment("Action not found");
+}
+
+CSkinModel::~CSkinModel()
+{
+  DisconnectAll();
+  Clear();
+}
+
+// ---- registration ---------------------------------------------------------------------------
+
+bool CSkinModel::Register(const char* id, CInterfaceObject* presented)
+{
+  return m_objects.Add(id, presented, 1);
+}
+
+bool CSkinModel::PublishInfos(const char* id, IConstParamInfo* const* infos, const char* const* suffixes, int count)
+{
+  bool result = true;
+  for (int i = 0; i < count && result; ++i)
+  {
+    auto* presented = new CInterfaceObject();
+    presented->Add<IConstParamInfo>(infos[i]);
+    result = Register(Suffixed(id, suffixes[i]).GetString(), presented);
+  }
+  return result;
+}
+
+template <class T, class Present, class Values, class List>
+bool CSkinModel::AddObject(const char* id, T* object, int flags, int owned, Present present,
+                           const CPublication& publication, Values values, List list)
+{
+  bool result = true;
+  if ((flags & UseFlags::kRegister) != 0)
+  {
+    auto* presented = new CInterfaceObject();
+    present(*presented);
+    result = Register(id, presented);
+  }
+  if ((flags & UseFlags::kInfo) != 0 && result)
+    result = PublishInfos(id, publication.infos.infos, publication.infos.suffixes, publication.infos.count);
+  if (owned == 1)
+  {
+    if (flags == 0)
+    {
+      // Nothing uses it.
+      delete object;
+      return result;
+    }
+    GiveToModel(*this, object);
+  }
+  if (result)
+    result = values(flags);
+  if (result && flags != 0)
+    list(object);
+  return result;
+}
+
+namespace {
+
+bool NoValues(int)
+{
+  return true;
+}
+
+template <class T>
+void NoList(T*)
+{
+}
+
+} // namespace
+
+bool CSkinModel::PublishParamValues(const char* id, CParamInfo& info, int flags)
+{
+  struct CRow
+  {
+    int bit;
+    const char* suffix;
+    const char* nameSuffix;
+    float (IConstParamInfo::*getter)() const;
+    void (DataModel::Objects::IParamInfo::*setter)(float);
+  };
+  static const CRow rows[] = {
+      {UseFlags::kDefault, ".default", " Default", &IConstParamInfo::GetDefault,
+       &DataModel::Objects::IParamInfo::SetDefault},
+      {UseFlags::kMin, ".min", " Min", &IConstParamInfo::GetMin, &DataModel::Objects::IParamInfo::SetMin},
+      {UseFlags::kMax, ".max", " Max", &IConstParamInfo::GetMax, &DataModel::Objects::IParamInfo::SetMax},
+  };
+  bool result = true;
+  for (const CRow& row : rows)
+  {
+    if ((flags & row.bit) == 0)
+      continue;
+    CParamInfo copy(info);
+    copy.SetName(Suffixed(info.GetName(), row.nameSuffix).GetString());
+    if (row.bit != UseFlags::kDefault)
+      copy.SetDefault((info.*row.getter)());
+    copy.SetMin(-FLT_MAX);
+    copy.SetMax(FLT_MAX);
+    DataModel::Objects::IParamInfo* owner = &info;
+    IParamWrapper* wrapper = DataModel::CreateParamWrapper(owner, copy, row.getter, row.setter, nullptr, nullptr,
+                                                           &info.GetEventProvider());
+    auto* presented = new CInterfaceObject();
+    PresentWritable<IConstCaptureParam, ICaptureParam>(*presented, wrapper);
+    if (Register(Suffixed(id, row.suffix).GetString(), presented))
+      GiveToModel(*this, wrapper);
+    else
+    {
+      delete wrapper;
+      result = false;
+    }
+  }
+  return result;
+}
+
+bool CSkinModel::PublishConstParamValues(const char* id, const IConstParamInfo& info, int flags)
+{
+  struct CRow
+  {
+    int bit;
+    const char* suffix;
+    const char* nameSuffix;
+    float (IConstParamInfo::*getter)() const;
+  };
+  static const CRow rows[] = {
+      {UseFlags::kDefault, ".default", " Default", &IConstParamInfo::GetDefault},
+      {UseFlags::kMin, ".min", " Min", &IConstParamInfo::GetMin},
+      {UseFlags::kMax, ".max", " Max", &IConstParamInfo::GetMax},
+  };
+  bool result = true;
+  for (const CRow& row : rows)
+  {
+    if ((flags & row.bit) == 0)
+      continue;
+    CParamInfo copy(info);
+    copy.SetName(Suffixed(info.GetName(), row.nameSuffix).GetString());
+    const float value = (info.*row.getter)();
+    if (row.bit == UseFlags::kMin)
+    {
+      copy.SetMax(value);
+      copy.SetDefault(value);
+    }
+    else if (row.bit == UseFlags::kMax)
+    {
+      copy.SetMin(value);
+      copy.SetDefault(value);
+    }
+    IConstParamInfo* owner = const_cast<IConstParamInfo*>(&info);
+    IConstParamWrapper* wrapper =
+        DataModel::CreateConstParamWrapper(owner, copy, row.getter, &info.GetEventProvider());
+    auto* presented = new CInterfaceObject();
+    PresentConst<IConstCaptureParam>(*presented, wrapper);
+    if (Register(Suffixed(id, row.suffix).GetString(), presented))
+      GiveToModel(*this, wrapper);
+    else
+    {
+      delete wrapper;
+      result = false;
+    }
+  }
+  return result;
+}
+
+// ---- parameters -----------------------------------------------------------------------------
+
+bool CSkinModel::AddParam(const char* id, DataModel::Objects::CCaptureParam* param, int flags, int owned)
+{
+  CParamInfo& info = param->GetInfo();
+  return AddObject(
+      id, param, flags, owned,
+      [param](CInterfaceObject& o) { PresentWritable<IConstCaptureParam, ICaptureParam>(o, param); },
+      CPublication{ParamInfoRow(info)}, [this, id, &info](int f) { return PublishParamValues(id, info, f); },
+      NoList<DataModel::Objects::CCaptureParam>);
+}
+
+bool CSkinModel::AddParam(const char* id, IParamWrapper* param, int flags, int owned)
+{
+  IConstParamInfo& info = param->GetInfo();
+  return AddObject(
+      id, param, flags, owned,
+      [param](CInterfaceObject& o) { PresentWritable<IConstCaptureParam, ICaptureParam>(o, param); },
+      CPublication{ParamInfoRow(info)}, [this, id, &info](int f) { return PublishConstParamValues(id, info, f); },
+      [this](IParamWrapper* p) { m_disconnectables.push_back(p); });
+}
+
+bool CSkinModel::AddParam(const char* id, IParamProxy* param, int flags, int owned)
+{
+  IConstParamInfo& info = param->GetInfo();
+  return AddObject(
+      id, param, flags, owned,
+      [param](CInterfaceObject& o) { PresentWritable<IConstCaptureParam, ICaptureParam>(o, param); },
+      CPublication{ParamInfoRow(info)}, [this, id, &info](int f) { return PublishConstParamValues(id, info, f); },
+      [this](IParamProxy* p) { m_proxies.push_back(p); });
+}
+
+bool CSkinModel::AddParam(const char* id, IParamTimerProxy* param, int flags, int owned)
+{
+  IConstParamInfo& info = param->GetInfo();
+  return AddObject(
+      id, param, flags, owned,
+      [param](CInterfaceObject& o) {
+        PresentWritable<IConstCaptureParam, ICaptureParam>(o, param);
+        o.AddRefreshTime(param);
+      },
+      CPublication{ParamInfoRow(info)}, [this, id, &info](int f) { return PublishConstParamValues(id, info, f); },
+      NoList<IParamTimerProxy>);
+}
+
+bool CSkinModel::AddConstParam(const char* id, IConstCaptureParam* param, int flags, int owned)
+{
+  IConstParamInfo& info = param->GetInfo();
+  return AddObject(
+      id, param, flags, owned, [param](CInterfaceObject& o) { PresentConst<IConstCaptureParam>(o, param); },
+      CPublication{ParamInfoRow(info)}, [this, id, &info](int f) { return PublishConstParamValues(id, info, f); },
+      NoList<IConstCaptureParam>);
+}
+
+bool CSkinModel::AddConstParam(const char* id, IConstParamWrapper* param, int flags, int owned)
+{
+  IConstParamInfo& info = param->GetInfo();
+  return AddObject(
+      id, param, flags, owned, [param](CInterfaceObject& o) { PresentConst<IConstCaptureParam>(o, param); },
+      CPublication{ParamInfoRow(info)}, [this, id, &info](int f) { return PublishConstParamValues(id, info, f); },
+      [this](IConstParamWrapper* p) { m_disconnectables.push_back(p); });
+}
+
+bool CSkinModel::AddConstParam(const char* id, IConstParamProxy* param, int flags, int owned)
+{
+  IConstParamInfo& info = param->GetInfo();
+  return AddObject(
+      id, param, flags, owned, [param](CInterfaceObject& o) { PresentConst<IConstCaptureParam>(o, param); },
+      CPublication{ParamInfoRow(info)}, [this, id, &info](int f) { return PublishConstParamValues(id, info, f); },
+      [this](IConstParamProxy* p) { m_proxies.push_back(p); });
+}
+
+bool CSkinModel::AddConstParam(const char* id, IConstParamTimerProxy* param, int flags, int owned)
+{
+  IConstParamInfo& info = param->GetInfo();
+  return AddObject(
+      id, param, flags, owned,
+      [param](CInterfaceObject& o) {
+        PresentConst<IConstCaptureParam>(o, param);
+        o.AddRefreshTime(param);
+      },
+      CPublication{ParamInfoRow(info)}, [this, id, &info](int f) { return PublishConstParamValues(id, info, f); },
+      NoList<IConstParamTimerProxy>);
+}
+
+// ---- curves, strings, surfaces --------------------------------------------------------------
+
+bool CSkinModel::AddCurve(const char* id, ICaptureCurve* curve, int flags, int owned)
+{
+  return AddObject(
+      id, curve, flags, owned,
+      [curve](CInterfaceObject& o) { PresentWritable<IConstCaptureCurve, ICaptureCurve>(o, curve); },
+      CPublication{CurveInfoRow(curve)}, NoValues, NoList<ICaptureCurve>);
+}
+
+bool CSkinModel::AddCurve(const char* id, ICurveProxy* curve, int flags, int owned)
+{
+  return AddObject(
+      id, curve, flags, owned,
+      [curve](CInterfaceObject& o) { PresentWritable<IConstCaptureCurve, ICaptureCurve>(o, curve); },
+      CPublication{CurveInfoRow(curve)}, NoValues, [this](ICurveProxy* p) { m_proxies.push_back(p); });
+}
+
+bool CSkinModel::AddConstCurve(const char* id, IConstCaptureCurve* curve, int flags, int owned)
+{
+  return AddObject(
+      id, curve, flags, owned, [curve](CInterfaceObject& o) { PresentConst<IConstCaptureCurve>(o, curve); },
+      CPublication{CurveInfoRow(curve)}, NoValues, NoList<IConstCaptureCurve>);
+}
+
+bool CSkinModel::AddConstCurve(const char* id, IConstCurveWrapper* curve, int flags, int owned)
+{
+  return AddObject(
+      id, curve, flags, owned, [curve](CInterfaceObject& o) { PresentConst<IConstCaptureCurve>(o, curve); },
+      CPublication{CurveInfoRow(curve)}, NoValues,
+      [this](IConstCurveWrapper* p) { m_disconnectables.push_back(p); });
+}
+
+bool CSkinModel::AddConstCurve(const char* id, IConstCurveProxy* curve, int flags, int owned)
+{
+  return AddObject(
+      id, curve, flags, owned, [curve](CInterfaceObject& o) { PresentConst<IConstCaptureCurve>(o, curve); },
+      CPublication{CurveInfoRow(curve)}, NoValues, [this](IConstCurveProxy* p) { m_proxies.push_back(p); });
+}
+
+bool CSkinModel::AddConstCurve(const char* id, IConstCurveTimerProxy* curve, int flags, int owned)
+{
+  return AddObject(
+      id, curve, flags, owned,
+      [curve](CInterfaceObject& o) {
+        PresentConst<IConstCaptureCurve>(o, curve);
+        o.AddRefreshTime(curve);
+      },
+      CPublication{CurveInfoRow(curve)}, NoValues, NoList<IConstCurveTimerProxy>);
+}
+
+bool CSkinModel::AddString(const char* id, ICaptureString* text, int flags, int owned)
+{
+  return AddObject(
+      id, text, flags, owned,
+      [text](CInterfaceObject& o) { PresentWritable<IConstCaptureString, ICaptureString>(o, text); },
+      CPublication{kNoInfos}, NoValues, NoList<ICaptureString>);
+}
+
+bool CSkinModel::AddString(const char* id, IStringWrapper* text, int flags, int owned)
+{
+  return AddObject(
+      id, text, flags, owned,
+      [text](CInterfaceObject& o) { PresentWritable<IConstCaptureString, ICaptureString>(o, text); },
+      CPublication{kNoInfos}, NoValues, [this](IStringWrapper* p) { m_disconnectables.push_back(p); });
+}
+
+bool CSkinModel::AddString(const char* id, IStringProxy* text, int flags, int owned)
+{
+  return AddObject(
+      id, text, flags, owned,
+      [text](CInterfaceObject& o) { PresentWritable<IConstCaptureString, ICaptureString>(o, text); },
+      CPublication{kNoInfos}, NoValues, [this](IStringProxy* p) { m_proxies.push_back(p); });
+}
+
+bool CSkinModel::AddConstString(const char* id, IConstCaptureString* text, int flags, int owned)
+{
+  return AddObject(
+      id, text, flags, owned, [text](CInterfaceObject& o) { PresentConst<IConstCaptureString>(o, text); },
+      CPublication{kNoInfos}, NoValues, NoList<IConstCaptureString>);
+}
+
+bool CSkinModel::AddConstString(const char* id, IConstStringWrapper* text, int flags, int owned)
+{
+  return AddObject(
+      id, text, flags, owned, [text](CInterfaceObject& o) { PresentConst<IConstCaptureString>(o, text); },
+      CPublication{kNoInfos}, NoValues, [this](IConstStringWrapper* p) { m_disconnectables.push_back(p); });
+}
+
+bool CSkinModel::AddConstString(const char* id, IConstStringProxy* text, int flags, int owned)
+{
+  return AddObject(
+      id, text, flags, owned, [text](CInterfaceObject& o) { PresentConst<IConstCaptureString>(o, text); },
+      CPublication{kNoInfos}, NoValues, [this](IConstStringProxy* p) { m_proxies.push_back(p); });
+}
+
+bool CSkinModel::AddConstString(const char* id, IConstStringTimerProxy* text, int flags, int owned)
+{
+  return AddObject(
+      id, text, flags, owned,
+      [text](CInterfaceObject& o) {
+        PresentConst<IConstCaptureString>(o, text);
+        o.AddRefreshTime(text);
+      },
+      CPublication{kNoInfos}, NoValues, NoList<IConstStringTimerProxy>);
+}
+
+bool CSkinModel::AddSurface(const char* id, ICaptureSurface* surface, int flags, int owned)
+{
+  return AddObject(
+      id, surface, flags, owned,
+      [surface](CInterfaceObject& o) { PresentWritable<IConstCaptureSurface, ICaptureSurface>(o, surface); },
+      CPublication{SurfaceInfoRow(surface)}, NoValues, NoList<ICaptureSurface>);
+}
+
+bool CSkinModel::AddSurface(const char* id, ISurfaceProxy* surface, int flags, int owned)
+{
+  return AddObject(
+      id, surface, flags, owned,
+      [surface](CInterfaceObject& o) { PresentWritable<IConstCaptureSurface, ICaptureSurface>(o, surface); },
+      CPublication{SurfaceInfoRow(surface)}, NoValues, [this](ISurfaceProxy* p) { m_proxies.push_back(p); });
+}
+
+bool CSkinModel::AddConstSurface(const char* id, IConstCaptureSurface* surface, int flags, int owned)
+{
+  return AddObject(
+      id, surface, flags, owned, [surface](CInterfaceObject& o) { PresentConst<IConstCaptureSurface>(o, surface); },
+      CPublication{SurfaceInfoRow(surface)}, NoValues, NoList<IConstCaptureSurface>);
+}
+
+bool CSkinModel::AddConstSurface(const char* id, IConstSurfaceWrapper* surface, int flags, int owned)
+{
+  return AddObject(
+      id, surface, flags, owned, [surface](CInterfaceObject& o) { PresentConst<IConstCaptureSurface>(o, surface); },
+      CPublication{SurfaceInfoRow(surface)}, NoValues,
+      [this](IConstSurfaceWrapper* p) { m_disconnectables.push_back(p); });
+}
+
+bool CSkinModel::AddConstSurface(const char* id, IConstSurfaceProxy* surface, int flags, int owned)
+{
+  return AddObject(
+      id, surface, flags, owned, [surface](CInterfaceObject& o) { PresentConst<IConstCaptureSurface>(o, surface); },
+      CPublication{SurfaceInfoRow(surface)}, NoValues, [this](IConstSurfaceProxy* p) { m_proxies.push_back(p); });
+}
+
+bool CSkinModel::AddConstSurface(const char* id, IConstSurfaceTimerProxy* surface, int flags, int owned)
+{
+  return AddObject(
+      id, surface, flags, owned,
+      [surface](CInterfaceObject& o) {
+        PresentConst<IConstCaptureSurface>(o, surface);
+        o.AddRefreshTime(surface);
+      },
+      CPublication{SurfaceInfoRow(surface)}, NoValues, NoList<IConstSurfaceTimerProxy>);
+}
+
+// ---- actions, collections, links ------------------------------------------------------------
+
+bool CSkinModel::AddAction(const char* id, DataModel::Objects::IConstAction* action, int owned)
+{
+  auto* presented = new CInterfaceObject();
+  presented->Add<DataModel::Objects::IConstAction>(action);
+  const bool result = Register(id, presented);
+  if (owned == 1)
+    GiveToModel(*this, action);
+  return result;
+}
+
+template <class C>
+bool CSkinModel::AddCollectionObject(const char* id, C* collection, int owned)
+{
+  auto* presented = new CInterfaceObject();
+  presented->Add<DataModel::IConstCollection>(collection);
+  if constexpr (std::is_same<C, DataModel::ICollection>::value)
+    presented->Add<DataModel::ICollection>(collection);
+  const bool result = Register(id, presented);
+  if (owned == 1)
+    GiveToModel(*this, collection);
+  if (result)
+    m_disconnectables.push_back(collection);
+  return result;
+}
+
+bool CSkinModel::AddCollection(const char* id, DataModel::IConstCollection* collection, int owned)
+{
+  return AddCollectionObject(id, collection, owned);
+}
+
+bool CSkinModel::AddCollection(const char* id, DataModel::ICollection* collection, int owned)
+{
+  return AddCollectionObject(id, collection, owned);
+}
+
+void CSkinModel::AddPausable(DataModel::IDisconnectAndPause* link, int owned)
+{
+  m_pausableLinks.push_back(link);
+  if (owned == 1)
+    GiveToModel(*this, link);
+}
+
+void CSkinModel::AddDisconnectable(Core::IDisconnect* object, int owned)
+{
+  m_disconnectables.push_back(object);
+  if (owned == 1)
+    GiveToModel(*this, object);
+}
+
+void CSkinModel::TakeOwnership(Core::IDestroy* adapter)
+{
+  if (adapter != nullptr)
+    m_ownedObjects.emplace_back(adapter);
+}
+
+// ---- persistence and exposure ---------------------------------------------------------------
+
+Core::IEventProvider* CSkinModel::GetChangeEvents(Runtime::IDynamicObject* object)
+{
+  if (auto* value = GetInterface<Core::IValueChangedEventProvider>(object))
+    return &value->GetValueChangedEvents();
+  if (auto* collection = GetInterface<DataModel::ICollection>(object))
+    return &collection->GetChangedEvent();
+  return nullptr;
+}
+
+void CSkinModel::Unhook(Runtime::IDynamicObject* object)
+{
+  if (Core::IEventProvider* events = GetChangeEvents(object))
+  {
+    events->RemoveListener(&m_persistentHookUp);
+    events->RemoveListener(&m_notifyingHookUp);
+  }
+}
+
+bool CSkinModel::MakePersistent(const char* id, bool notify)
+{
+  Runtime::IDynamicObject* object = m_objects.Get(id);
+  if (object == nullptr)
+    return false;
+  if (!m_persistentObjects.Add(id, object, 0))
+    return false;
+  if (Core::IEventProvider* events = GetChangeEvents(object))
+  {
+    events->AddListener(&m_persistentHookUp);
+    if (notify)
+      events->AddListener(&m_notifyingHookUp);
+  }
+  return true;
+}
+
+bool CSkinModel::Expose(const char* id)
+{
+  Runtime::IDynamicObject* object = m_objects.Get(id);
+  if (object == nullptr)
+    return false;
+  return m_exposedObjects.Add(id, object, 0);
+}
+
+void CSkinModel::Remove(const char* id)
+{
+  if (Runtime::IDynamicObject* object = m_objects.Get(id))
+    Unhook(object);
+  m_exposedObjects.Remove(id);
+  m_persistentObjects.Remove(id);
+  m_objects.Remove(id);
+}
+
+void CSkinModel::OnPersistentChange()
+{
+  m_persistentChangeEvents.Notify();
+}
+
+void CSkinModel::OnNotifyingChange()
+{
+  m_notifyingChangeEvents.Notify();
+}
+
+// ---- life cycle -----------------------------------------------------------------------------
+
+void CSkinModel::Enable(bool enabled)
+{
+  if (enabled == m_enabled)
+    return;
+  m_enabled = enabled;
+  m_enableEvents.Notify();
+}
+
+void CSkinModel::DisconnectAll()
+{
+  Enable(false);
+  std::unique_ptr<Containers::IIterator<Runtime::IDynamicObject>> persistent(m_persistentObjects.CreateIterator());
+  for (persistent->First(); !persistent->IsDone(); persistent->Next())
+    Unhook(persistent->Get());
+  // Disconnecting may run code that lists more objects: walk by index.
+  for (std::size_t i = 0; i < m_disconnectables.size(); ++i)
+    m_disconnectables[i]->Disconnect();
+  for (std::size_t i = 0; i < m_pausableLinks.size(); ++i)
+    m_pausableLinks[i]->Disconnect();
+  m_pausableLinks.clear();
+  m_disconnectables.clear();
+  m_proxies.clear();
+}
+
+void CSkinModel::Clear()
+{
+  DisconnectAll();
+  m_exposedObjects.RemoveAll();
+  m_persistentObjects.RemoveAll();
+  m_objects.RemoveAll();
+  // Owned objects may listen to each other (value sub-objects to their parameter's info,
+  // published properties to their owner): detach every one before any is deleted, then delete
+  // the most recently handed over first.
+  std::vector<std::unique_ptr<Core::IDestroy>> owned;
+  owned.swap(m_ownedObjects);
+  for (auto& adapter : owned)
+  {
+    if (auto* modelOwned = dynamic_cast<IModelOwned*>(adapter.get()))
+      modelOwned->DisconnectObject();
+  }
+  while (!owned.empty())
+    owned.pop_back();
+}
+
+} // namespace SkinEngine
+} // namespace Zentu

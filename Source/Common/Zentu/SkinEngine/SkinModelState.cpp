@@ -1,0 +1,431 @@
+#include "Zentu/SkinEngine/SkinModelState.h"
+
+#include "Zentu/Containers/Iterator.h"
+#include "Zentu/Serialization/DataStream.h"
+#include "Zentu/Serialization/SerializationKeys.h"
+#include "Zentu/Serialization/TypeSerializer.h"
+#include "Zentu/SkinEngine/InterfaceObject.h"
+#include "Zentu/SkinEngine/ObjectLookup.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
+namespace Zentu {
+namespace SkinEngine {
+
+namespace Serial = Serialization;
+
+namespace {
+
+namespace StateKeys {
+constexpr const char* kVersion = "version";
+constexpr const char* kState = "state";
+constexpr const char* kParamStates = "paramStates";
+constexpr const char* kCurveStates = "curveStates";
+constexpr const char* kSurfaceStates = "surfaceStates";
+constexpr const char* kStringStates = "stringStates";
+constexpr const char* kCollectionCountStates = "collectionCountStates";
+constexpr const char* kParamPrefix = "param";
+constexpr const char* kCurvePrefix = "curve";
+constexpr const char* kSurfacePrefix = "surface";
+constexpr const char* kStringPrefix = "string";
+constexpr const char* kCollectionPrefix = "collection";
+constexpr const char* kCountSuffix = ".count";
+constexpr int kCurrentVersion = 2;
+} // namespace StateKeys
+
+Core::CCharString ItemName(const char* prefix, int index)
+{
+  Core::CCharString name;
+  name.Format("%s%d", prefix, index);
+  return name;
+}
+
+Core::CCharString CountName(const char* prefix)
+{
+  Core::CCharString name(prefix);
+  name.Append(Serial::Keys::kCountSuffix);
+  return name;
+}
+
+template <class E>
+class TListWriter : public virtual Serial::ISerialize
+{
+public:
+  TListWriter(const std::vector<E>& entries, const char* prefix) : m_entries(entries), m_prefix(prefix) {}
+
+  bool Serialize(Serial::IWriteDataStream& out) const override
+  {
+    const int count = static_cast<int>(m_entries.size());
+    bool result = out.WriteInt(CountName(m_prefix).GetString(), count);
+    for (int i = 0; i < count; ++i)
+      result = out.WriteObject(ItemName(m_prefix, i).GetString(), m_entries[static_cast<std::size_t>(i)]) && result;
+    return result;
+  }
+
+private:
+  const std::vector<E>& m_entries;
+  const char* m_prefix;
+};
+
+template <class E>
+class TListReader : public virtual Serial::IDeSerialize
+{
+public:
+  TListReader(std::vector<E>& entries, const char* prefix) : m_entries(entries), m_prefix(prefix) {}
+
+  // Entries read before the first unreadable one stay; the read then fails. It stops there: the
+  // rest could only be dropped, and a corrupt count must not keep it reading for long.
+  bool DeSerialize(const Serial::IReadDataStream& in) override
+  {
+    int count = 0;
+    if (!in.ReadInt(CountName(m_prefix).GetString(), count) || count < 0)
+      return false;
+    for (int i = 0; i < count; ++i)
+    {
+      E entry;
+      if (!in.ReadObject(ItemName(m_prefix, i).GetString(), entry))
+        return false;
+      m_entries.push_back(std::move(entry));
+    }
+    return true;
+  }
+
+private:
+  std::vector<E>& m_entries;
+  const char* m_prefix;
+};
+
+bool ReadName(const Serial::IReadDataStream& in, Core::CCharString& name)
+{
+  char* text = nullptr;
+  if (!in.ReadString(Serial::Keys::kName, text))
+    return false;
+  name.Attach(text);
+  return true;
+}
+
+bool WriteValue(Serial::IWriteDataStream& out, float value)
+{
+  return out.WriteFloat(Serial::Keys::kValue, value);
+}
+
+bool WriteValue(Serial::IWriteDataStream& out, int value)
+{
+  return out.WriteInt(Serial::Keys::kValue, value);
+}
+
+bool WriteValue(Serial::IWriteDataStream& out, const Core::CCharString& value)
+{
+  return out.WriteString(Serial::Keys::kValue, value.GetString());
+}
+
+bool ReadValue(const Serial::IReadDataStream& in, float& value)
+{
+  return in.ReadFloat(Serial::Keys::kValue, value);
+}
+
+bool ReadValue(const Serial::IReadDataStream& in, int& value)
+{
+  return in.ReadInt(Serial::Keys::kValue, value);
+}
+
+bool ReadValue(const Serial::IReadDataStream& in, Core::CCharString& value)
+{
+  char* text = nullptr;
+  const bool read = in.ReadString(Serial::Keys::kValue, text);
+  // A text entry takes "" for a missing value.
+  value.Attach(read ? text : nullptr);
+  return read;
+}
+
+// The polymorphic function member: "isNull", then "type" and "content" for a function that has
+// a class id.
+class CFunctionWriter : public virtual Serial::ISerialize
+{
+public:
+  explicit CFunctionWriter(const Serial::ITypeSerializable* function) : m_function(function) {}
+
+  bool Serialize(Serial::IWriteDataStream& out) const override
+  {
+    return Serial::CTypeSerializer(m_function).Serialize(out);
+  }
+
+private:
+  const Serial::ITypeSerializable* m_function;
+};
+
+} // namespace
+
+// ---- entries --------------------------------------------------------------------------------
+
+template <class T>
+bool TNamedStateValue<T>::Serialize(Serial::IWriteDataStream& out) const
+{
+  const bool name = out.WriteString(Serial::Keys::kName, m_name.GetString());
+  return WriteValue(out, m_value) && name;
+}
+
+template <class T>
+bool TNamedStateValue<T>::DeSerialize(const Serial::IReadDataStream& in)
+{
+  const bool name = ReadName(in, m_name);
+  if constexpr (std::is_same<T, Core::CCharString>::value)
+  {
+    if (!name)
+      return false;
+  }
+  return ReadValue(in, m_value) && name;
+}
+
+template <class F>
+bool TNamedStateFunction<F>::Serialize(Serial::IWriteDataStream& out) const
+{
+  const bool name = out.WriteString(Serial::Keys::kName, m_name.GetString());
+  return out.WriteObject(Serial::Keys::kValue, CFunctionWriter(m_function.get())) && name;
+}
+
+template <class F>
+bool TNamedStateFunction<F>::DeSerialize(const Serial::IReadDataStream& in)
+{
+  m_function.reset();
+  const bool name = ReadName(in, m_name);
+  Serial::TRuntimeDeSerializer<F> reader;
+  const bool value = in.ReadObject(Serial::Keys::kValue, reader);
+  m_function.reset(value ? reader.GetObject() : nullptr);
+  if (!value)
+    delete reader.GetObject();
+  return name && value && m_function != nullptr;
+}
+
+template class TNamedStateValue<float>;
+template class TNamedStateValue<int>;
+template class TNamedStateValue<Core::CCharString>;
+template class TNamedStateFunction<Math::IFunction>;
+template class TNamedStateFunction<Math::IBinaryFunction>;
+
+// ---- the state ------------------------------------------------------------------------------
+
+void CSkinModel::CState::Clear()
+{
+  m_params.clear();
+  m_curves.clear();
+  m_surfaces.clear();
+  m_strings.clear();
+  m_collectionCounts.clear();
+}
+
+void CSkinModel::CState::AddParam(const char* name, float value)
+{
+  m_params.emplace_back(name, value);
+}
+
+void CSkinModel::CState::AddCurve(const char* name, Math::IFunction* function)
+{
+  m_curves.emplace_back(name, function);
+}
+
+void CSkinModel::CState::AddSurface(const char* name, Math::IBinaryFunction* function)
+{
+  m_surfaces.emplace_back(name, function);
+}
+
+void CSkinModel::CState::AddString(const char* name, const char* text)
+{
+  m_strings.emplace_back(name, Core::CCharString(text));
+}
+
+void CSkinModel::CState::AddCollectionCount(const char* name, int count)
+{
+  m_collectionCounts.emplace_back(name, count);
+}
+
+bool CSkinModel::CState::Serialize(Serial::IWriteDataStream& out) const
+{
+  bool result = out.WriteInt(StateKeys::kVersion, StateKeys::kCurrentVersion);
+  result = out.WriteObject(StateKeys::kParamStates, TListWriter<CParamEntry>(m_params, StateKeys::kParamPrefix)) &&
+           result;
+  result = out.WriteObject(StateKeys::kCurveStates, TListWriter<CCurveEntry>(m_curves, StateKeys::kCurvePrefix)) &&
+           result;
+  result = out.WriteObject(StateKeys::kSurfaceStates,
+                           TListWriter<CSurfaceEntry>(m_surfaces, StateKeys::kSurfacePrefix)) &&
+           result;
+  result = out.WriteObject(StateKeys::kStringStates,
+                           TListWriter<CStringEntry>(m_strings, StateKeys::kStringPrefix)) &&
+           result;
+  result = out.WriteObject(StateKeys::kCollectionCountStates,
+                           TListWriter<CCollectionEntry>(m_collectionCounts, StateKeys::kCollectionPrefix)) &&
+           result;
+  return result;
+}
+
+bool CSkinModel::CState::DeSerialize(const Serial::IReadDataStream& in)
+{
+  Clear();
+  int version = 0;
+  if (!in.ReadInt(StateKeys::kVersion, version))
+    version = 0;
+  TListReader<CParamEntry> params(m_params, StateKeys::kParamPrefix);
+  TListReader<CCurveEntry> curves(m_curves, StateKeys::kCurvePrefix);
+  TListReader<CSurfaceEntry> surfaces(m_surfaces, StateKeys::kSurfacePrefix);
+  TListReader<CStringEntry> strings(m_strings, StateKeys::kStringPrefix);
+  bool result = in.ReadObject(StateKeys::kParamStates, params);
+  result = in.ReadObject(StateKeys::kCurveStates, curves) && result;
+  result = in.ReadObject(StateKeys::kSurfaceStates, surfaces) && result;
+  result = in.ReadObject(StateKeys::kStringStates, strings) && result;
+  if (version >= 2)
+  {
+    TListReader<CCollectionEntry> counts(m_collectionCounts, StateKeys::kCollectionPrefix);
+    result = in.ReadObject(StateKeys::kCollectionCountStates, counts) && result;
+  }
+  return result;
+}
+
+// ---- taking and applying --------------------------------------------------------------------
+
+namespace {
+
+using CPersistentEntry = std::pair<const char*, const Runtime::IDynamicObject*>;
+
+// The persistent objects in byte order of their identifiers, so a state reads the same for
+// equal models.
+std::vector<CPersistentEntry> SortedEntries(const ISkinDynamicObjectsDictionary& dictionary)
+{
+  std::vector<CPersistentEntry> entries;
+  std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(dictionary.CreateIdIterator());
+  for (ids->First(); !ids->IsDone(); ids->Next())
+    entries.emplace_back(ids->Get(), dictionary.Get(ids->Get()));
+  std::sort(entries.begin(), entries.end(), [](const CPersistentEntry& a, const CPersistentEntry& b) {
+    return std::strcmp(a.first, b.first) < 0;
+  });
+  return entries;
+}
+
+} // namespace
+
+void CSkinModel::GetState(CState& state) const
+{
+  state.Clear();
+  const std::vector<CPersistentEntry> entries = SortedEntries(m_persistentObjects);
+  for (const CPersistentEntry& entry : entries)
+  {
+    if (const auto* collection = GetInterface<DataModel::ICollection>(entry.second))
+    {
+      Core::CCharString name(entry.first);
+      name.Append(StateKeys::kCountSuffix);
+      state.AddCollectionCount(name.GetString(), collection->GetCount());
+    }
+  }
+  for (const CPersistentEntry& entry : entries)
+  {
+    if (const auto* param = GetInterface<ICaptureParam>(entry.second))
+      state.AddParam(entry.first, param->GetValue());
+    if (const auto* curve = GetInterface<ICaptureCurve>(entry.second))
+      state.AddCurve(entry.first, curve->GetValue().Clone());
+    if (const auto* surface = GetInterface<ICaptureSurface>(entry.second))
+      state.AddSurface(entry.first, surface->GetValue().Clone());
+    if (const auto* text = GetInterface<IConstCaptureString>(entry.second))
+      state.AddString(entry.first, text->GetValue());
+  }
+}
+
+void CSkinModel::SetState(const CState& state)
+{
+  Enable(false);
+  for (std::size_t i = 0; i < m_pausableLinks.size(); ++i)
+    m_pausableLinks[i]->SetPaused(true);
+  for (std::size_t i = 0; i < m_proxies.size(); ++i)
+    m_proxies[i]->UpdateValue();
+
+  // Counts first: a new count creates or destroys the items and their persistent objects.
+  for (const CState::CCollectionEntry& entry : state.GetCollectionCounts())
+  {
+    Core::CCharString id(entry.GetName());
+    const int length = id.GetLength();
+    id.Truncate(length > 6 ? length - 6 : 0);
+    DataModel::ICollection* collection = SkinEngine::GetCollection(id.GetString(), m_persistentObjects);
+    if (collection != nullptr && collection->GetCount() != entry.GetValue())
+      collection->SetCount(entry.GetValue());
+  }
+
+  // Whatever the state does not name goes back to its default.
+  std::unordered_map<Core::CCharString, Runtime::IDynamicObject*, CoreUtilities::CCharStringHash,
+                     CoreUtilities::CCharStringEquals>
+      unnamed;
+  {
+    std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(m_persistentObjects.CreateIdIterator());
+    for (ids->First(); !ids->IsDone(); ids->Next())
+      unnamed.emplace(Core::CCharString(ids->Get()), m_persistentObjects.Get(ids->Get()));
+  }
+  for (const auto& entry : state.GetParams())
+    unnamed.erase(Core::CCharString(entry.GetName()));
+  for (const auto& entry : state.GetCurves())
+    unnamed.erase(Core::CCharString(entry.GetName()));
+  for (const auto& entry : state.GetSurfaces())
+    unnamed.erase(Core::CCharString(entry.GetName()));
+  for (const auto& entry : state.GetStrings())
+    unnamed.erase(Core::CCharString(entry.GetName()));
+  for (const auto& entry : state.GetCollectionCounts())
+    unnamed.erase(Core::CCharString(entry.GetName()));
+  for (auto& entry : unnamed)
+  {
+    if (auto* param = GetInterface<ICaptureParam>(entry.second))
+      param->SetValue(param->GetInfo().GetDefault());
+    if (auto* curve = GetInterface<ICaptureCurve>(entry.second))
+      curve->SetValue(curve->GetInfo().GetDefaultFunction());
+    if (auto* text = GetInterface<ICaptureString>(entry.second))
+      text->SetValue(text->GetInfo().GetDefaultText());
+  }
+
+  for (const auto& entry : state.GetParams())
+  {
+    if (ICaptureParam* param = SkinEngine::GetParam(entry.GetName(), m_persistentObjects))
+      param->SetValue(entry.GetValue());
+  }
+  for (const auto& entry : state.GetCurves())
+  {
+    ICaptureCurve* curve = SkinEngine::GetCurve(entry.GetName(), m_persistentObjects);
+    if (curve != nullptr && entry.GetFunction() != nullptr)
+      curve->SetValue(*entry.GetFunction());
+  }
+  for (const auto& entry : state.GetSurfaces())
+  {
+    ICaptureSurface* surface = SkinEngine::GetSurface(entry.GetName(), m_persistentObjects);
+    if (surface != nullptr && entry.GetFunction() != nullptr)
+      surface->SetValue(*entry.GetFunction());
+  }
+  for (const auto& entry : state.GetStrings())
+  {
+    if (ICaptureString* text = SkinEngine::GetString(entry.GetName(), m_persistentObjects))
+      text->SetValue(entry.GetValue().GetString());
+  }
+
+  for (std::size_t i = 0; i < m_pausableLinks.size(); ++i)
+    m_pausableLinks[i]->SetPaused(false);
+  Enable(true);
+}
+
+bool CSkinModel::Serialize(Serial::IWriteDataStream& out) const
+{
+  CState state;
+  GetState(state);
+  return out.WriteObject(StateKeys::kState, state);
+}
+
+bool CSkinModel::DeSerialize(const Serial::IReadDataStream& in)
+{
+  CState state;
+  if (!in.ReadObject(StateKeys::kState, state))
+  {
+    if (Core::IMessageLog* log = m_objects.GetMessageLog())
+      log->Log(Core::IMessageLog::kError, "The saved model state could not be read: no value was restored.", 0);
+    return false;
+  }
+  SetState(state);
+  return true;
+}
+
+} // namespace SkinEngine
+} // namespace Zentu

@@ -1,0 +1,110 @@
+#pragma once
+
+// The saved values of a skin model's persistent objects: parameters, curves, surfaces, strings
+// and collection counts, each under the object's identifier ("<id>.count" for collections).
+// Written as "version" 2 and the lists "paramStates", "curveStates", "surfaceStates",
+// "stringStates" and "collectionCountStates"; each list holds "<prefix>Count" and the entries
+// "<prefix>0", "<prefix>1", ... with "name" and "value". GetState lists the entries in byte order
+// of the identifiers, so equal models give equal texts. A plain value: not shared between threads.
+
+#include "Zentu/Core/CharString.h"
+#include "Zentu/Math/Function.h"
+#include "Zentu/Serialization/Serializable.h"
+#include "Zentu/SkinEngine/SkinModel.h"
+
+#include <memory>
+#include <vector>
+
+namespace Zentu {
+namespace SkinEngine {
+
+// A (name, value) entry of a list; T is float, int or CCharString (text).
+template <class T>
+class TNamedStateValue : public virtual Serialization::ISerializable
+{
+public:
+  TNamedStateValue() = default;
+  TNamedStateValue(const char* name, T value) : m_name(name), m_value(std::move(value)) {}
+
+  const char* GetName() const { return m_name.GetString(); }
+  const T& GetValue() const { return m_value; }
+
+  bool Serialize(Serialization::IWriteDataStream& out) const override;
+  // "name" and "value" must both be read; a text entry whose name was read takes "" for a
+  // missing "value".
+  bool DeSerialize(const Serialization::IReadDataStream& in) override;
+
+private:
+  Core::CCharString m_name;
+  T m_value{};
+};
+
+// A (name, function) entry; the entry owns its function (or holds none).
+template <class F>
+class TNamedStateFunction : public virtual Serialization::ISerializable
+{
+public:
+  TNamedStateFunction() = default;
+  // Takes function (may be null).
+  TNamedStateFunction(const char* name, F* function) : m_name(name), m_function(function) {}
+
+  const char* GetName() const { return m_name.GetString(); }
+  // Null when the entry holds no function.
+  const F* GetFunction() const { return m_function.get(); }
+
+  // "value" is the polymorphic member: "isNull", then "type" and "content" when there is a function.
+  bool Serialize(Serialization::IWriteDataStream& out) const override;
+  // True only when the name was read and a function was created and read.
+  bool DeSerialize(const Serialization::IReadDataStream& in) override;
+
+private:
+  Core::CCharString m_name;
+  std::unique_ptr<F> m_function;
+};
+
+class CSkinModel::CState : public virtual Serialization::ISerializable
+{
+public:
+  using CParamEntry = TNamedStateValue<float>;
+  using CCurveEntry = TNamedStateFunction<Math::IFunction>;
+  using CSurfaceEntry = TNamedStateFunction<Math::IBinaryFunction>;
+  using CStringEntry = TNamedStateValue<Core::CCharString>;
+  using CCollectionEntry = TNamedStateValue<int>;
+
+  CState() = default;
+  CState(const CState&) = delete;
+  CState& operator=(const CState&) = delete;
+  ~CState() override = default;
+
+  // Empties the five lists.
+  void Clear();
+
+  void AddParam(const char* name, float value);
+  // Takes the function (may be null).
+  void AddCurve(const char* name, Math::IFunction* function);
+  void AddSurface(const char* name, Math::IBinaryFunction* function);
+  void AddString(const char* name, const char* text);
+  void AddCollectionCount(const char* name, int count);
+
+  const std::vector<CParamEntry>& GetParams() const { return m_params; }
+  const std::vector<CCurveEntry>& GetCurves() const { return m_curves; }
+  const std::vector<CSurfaceEntry>& GetSurfaces() const { return m_surfaces; }
+  const std::vector<CStringEntry>& GetStrings() const { return m_strings; }
+  const std::vector<CCollectionEntry>& GetCollectionCounts() const { return m_collectionCounts; }
+
+  // The AND of the six writes.
+  bool Serialize(Serialization::IWriteDataStream& out) const override;
+  // Empties the lists, then reads them; "collectionCountStates" only from "version" 2 on.
+  // An unreadable entry fails the read and drops itself and the later entries of its list.
+  bool DeSerialize(const Serialization::IReadDataStream& in) override;
+
+private:
+  std::vector<CParamEntry> m_params;
+  std::vector<CCurveEntry> m_curves;
+  std::vector<CSurfaceEntry> m_surfaces;
+  std::vector<CStringEntry> m_strings;
+  std::vector<CCollectionEntry> m_collectionCounts;
+};
+
+} // namespace SkinEngine
+} // namespace Zentu
