@@ -96,6 +96,23 @@ TEST(MessageLoop, QueuedCommandsWaitForTheStartAndSurviveAStop)
     EXPECT_EQ(second.runs.load(), 1);
 }
 
+// A command queued just before a stop may stay queued while the loop consumed its wake-up; the
+// restarted loop must still run it without another producer waking it.
+TEST(MessageLoop, CommandsLeftByAStopRunAfterARestartWithoutAnotherWakeUp)
+{
+    CMessageLoop loop;
+    CFunctionCommand command;
+    for (int round = 1; round <= 200; ++round)
+    {
+        ASSERT_TRUE(loop.StartThread());
+        loop.InvokeAsync(&command, false);
+        loop.StopThread();
+        ASSERT_TRUE(loop.StartThread());
+        ASSERT_TRUE(Eventually([&] { return command.runs.load() == round; })) << round;
+        loop.StopThread();
+    }
+}
+
 TEST(MessageLoop, DestructionDiscardsQueuedCommandsWithoutRunningThem)
 {
     std::atomic<int> destroyed{0};

@@ -37,6 +37,9 @@ bool CMessageLoop::StartThread()
         CAutoLock guard(m_queueLock);
         m_running = true;
     }
+    // The first wait of the new thread returns at once: a stop may have left commands and due
+    // timers behind whose wake-up the previous thread consumed.
+    m_wakeEvent.Set();
     if (!m_loopThread.Start())
     {
         {
