@@ -1,0 +1,353 @@
+#include "Zentu/Audio/Plugin/AudioPluginDefaultSettings.h"
+#include "Zentu/Audio/Plugin/AudioPluginFilePaths.h"
+#include "PluginTestSupport.h"
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace Zentu::Audio::Plugin;
+using Zentu::DataModel::Objects::CParamInfo;
+using PluginTest::CTempFolder;
+using PluginTest::ReadFile;
+using PluginTest::WriteFile;
+
+class CTestPaths : public CAudioPluginFilePathsBase
+{
+public:
+  CTestPaths(const std::string& dataFolder, const std::string& userFolder)
+  {
+    FillPaths(dataFolder.c_str(), userFolder.c_str());
+  }
+};
+
+class CCounter : public Zentu::Core::ICommand
+{
+public:
+  void Execute() override { ++count; }
+  int count = 0;
+};
+
+CParamInfos MakeInfos(int count, float min, float max)
+{
+  CParamInfos infos(count);
+  for (int i = 0; i < count; ++i)
+  {
+    infos.GetElements()[i].SetMin(min + static_cast<float>(i));
+    infos.GetElements()[i].SetMax(max + static_cast<float>(i));
+  }
+  return infos;
+}
+
+std::string Take(char* text)
+{
+  std::unique_ptr<char[]> owned(text);
+  return owned.get();
+}
+
+class GlobalSettings : public testing::Test
+{
+protected:
+  GlobalSettings()
+      : m_dataFolder((m_temp.Path() / "X data").string()),
+        m_paths(m_dataFolder, m_temp.Path().string()),
+        m_settings(&m_paths, m_dataFolder.c_str())
+  {
+  }
+
+  void Size(int inputs, int outputs)
+  {
+    m_settings.SetParameterInfos(MakeInfos(inputs, 0.0f, 1.0f), MakeInfos(outputs, -10.0f, 10.0f));
+  }
+
+  std::filesystem::path File() const { return m_paths.GetGlobalSettingsFilePath(); }
+
+  CTempFolder m_temp;
+  std::string m_dataFolder;
+  CTestPaths m_paths;
+  CAudioPluginDefaultSettings m_settings;
+};
+
+TEST_F(GlobalSettings, SavedTextIsExact)
+{
+  Size(1, 1);
+  CMIDICCSettings inputs(1);
+  m_settings.GetInputCCSettings(inputs);
+  inputs.Get(0)->Enable(true);
+  inputs.Get(0)->SetCurve(Zentu::DataModel::Objects::kCurveExp);
+  m_settings.SetInputCCSettings(inputs);
+  m_settings.SetSkinFile((m_dataFolder + "/Skins/dark.xml").c_str());
+  m_settings.SetOutputRefreshRate(25.5);
+  ASSERT_TRUE(m_settings.Save());
+
+  const std::string expected =
+      "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+      "<GlobalSettings>\n"
+      "    <version>3</version>\n"
+      "    <skinFile>Skins/dark.xml</skinFile>\n"
+      "    <inputCCSettings>\n"
+      "        <itemCount>1</itemCount>\n"
+      "        <item0>\n"
+      "            <channel>0</channel>\n"
+      "            <version>1</version>\n"
+      "            <number>0</number>\n"
+      "            <enabled>1</enabled>\n"
+      "            <curve>Exp</curve>\n"
+      "            <min>0</min>\n"
+      "            <max>1</max>\n"
+      "        </item0>\n"
+      "    </inputCCSettings>\n"
+      "    <outputCCSettings>\n"
+      "        <itemCount>1</itemCount>\n"
+      "        <item0>\n"
+      "            <channel>1</channel>\n"
+      "            <version>1</version>\n"
+      "            <number>1</number>\n"
+      "            <enabled>0</enabled>\n"
+      "            <curve>Linear</curve>\n"
+      "            <min>-10</min>\n"
+      "            <max>10</max>\n"
+      "        </item0>\n"
+      "    </outputCCSettings>\n"
+      "    <outputAutomationSettings>\n"
+      "        <itemCount>1</itemCount>\n"
+      "        <item0>\n"
+      "            <version>1</version>\n"
+      "            <enabled>0</enabled>\n"
+      "        </item0>\n"
+      "    </outputAutomationSettings>\n"
+      "    <outputRefreshRate>25.5</outputRefreshRate>\n"
+      "</GlobalSettings>\n";
+  EXPECT_EQ(expected, ReadFile(File()));
+
+  // Saving again writes the same bytes.
+  ASSERT_TRUE(m_settings.Save());
+  EXPECT_EQ(expected, ReadFile(File()));
+}
+
+TEST_F(GlobalSettings, InputDefaultsFollowTheParameterCount)
+{
+  Size(6, 2);
+  CMIDICCSettings inputs(6);
+  m_settings.GetInputCCSettings(inputs);
+  for (int i = 0; i < 6; ++i)
+  {
+    EXPECT_EQ(0, inputs.Get(i)->GetChannel());
+    EXPECT_EQ(i, inputs.Get(i)->GetNumber());
+    EXPECT_FALSE(inputs.Get(i)->IsEnabled());
+    EXPECT_EQ(static_cast<float>(i), inputs.Get(i)->GetMin());
+    EXPECT_EQ(static_cast<float>(i) + 1.0f, inputs.Get(i)->GetMax());
+  }
+  CMIDICCSettings outputs(2);
+  m_settings.GetOutputCCSettings(outputs);
+  EXPECT_EQ(1, outputs.Get(0)->GetChannel());
+  EXPECT_EQ(1, outputs.Get(0)->GetNumber());
+  EXPECT_EQ(1, outputs.Get(1)->GetChannel());
+  EXPECT_EQ(2, outputs.Get(1)->GetNumber());
+}
+
+TEST_F(GlobalSettings, ManyParametersSpreadOverChannels)
+{
+  Size(130, 130);
+  CMIDICCSettings inputs(130);
+  m_settings.GetInputCCSettings(inputs);
+  EXPECT_EQ(1, inputs.Get(0)->GetChannel());
+  EXPECT_EQ(0, inputs.Get(0)->GetNumber());
+  EXPECT_EQ(1, inputs.Get(127)->GetChannel());
+  EXPECT_EQ(127, inputs.Get(127)->GetNumber());
+  EXPECT_EQ(2, inputs.Get(128)->GetChannel());
+  EXPECT_EQ(0, inputs.Get(128)->GetNumber());
+
+  CMIDICCSettings outputs(130);
+  m_settings.GetOutputCCSettings(outputs);
+  EXPECT_EQ(1, outputs.Get(126)->GetChannel());
+  EXPECT_EQ(127, outputs.Get(126)->GetNumber());
+  EXPECT_EQ(2, outputs.Get(127)->GetChannel());
+  EXPECT_EQ(0, outputs.Get(127)->GetNumber());
+
+  // Channels wrap after 16: 16 * 128 inputs fill every channel once.
+  Size(16 * 128 + 1, 0);
+  CMIDICCSettings all(16 * 128 + 1);
+  m_settings.GetInputCCSettings(all);
+  EXPECT_EQ(16, all.Get(16 * 128 - 1)->GetChannel());
+  EXPECT_EQ(1, all.Get(16 * 128)->GetChannel());
+}
+
+TEST_F(GlobalSettings, RoundTripThroughTheFile)
+{
+  Size(3, 2);
+  CMIDICCSettings inputs(3), outputs(2);
+  CAutomationSettings automation(2);
+  m_settings.GetInputCCSettings(inputs);
+  m_settings.GetOutputCCSettings(outputs);
+  m_settings.GetAutomationSettings(automation);
+  inputs.Get(2)->SetChannel(9);
+  inputs.Get(2)->SetNumber(100);
+  inputs.Get(2)->Enable(true);
+  inputs.Get(2)->SetMin(-0.125f);
+  outputs.Get(1)->SetCurve(Zentu::DataModel::Objects::kCurveLog3);
+  automation.Get(1)->Enable(true);
+  m_settings.SetInputCCSettings(inputs);
+  m_settings.SetOutputCCSettings(outputs);
+  m_settings.SetAutomationSettings(automation);
+  m_settings.SetOutputRefreshRate(12.0);
+  const std::string elsewhere = (m_temp.Path() / "other" / "skin.xml").string();
+  m_settings.SetSkinFile(elsewhere.c_str());
+  ASSERT_TRUE(m_settings.Save());
+
+  CAudioPluginDefaultSettings read(&m_paths, m_dataFolder.c_str());
+  read.SetParameterInfos(MakeInfos(3, 0.0f, 1.0f), MakeInfos(2, -10.0f, 10.0f));
+  read.Load();
+  CMIDICCSettings readInputs(3), readOutputs(2);
+  CAutomationSettings readAutomation(2);
+  read.GetInputCCSettings(readInputs);
+  read.GetOutputCCSettings(readOutputs);
+  read.GetAutomationSettings(readAutomation);
+  EXPECT_EQ(9, readInputs.Get(2)->GetChannel());
+  EXPECT_EQ(100, readInputs.Get(2)->GetNumber());
+  EXPECT_TRUE(readInputs.Get(2)->IsEnabled());
+  EXPECT_EQ(-0.125f, readInputs.Get(2)->GetMin());
+  EXPECT_EQ(0, readOutputs.Get(1)->GetCurve());
+  EXPECT_FALSE(readAutomation.Get(0)->IsEnabled());
+  EXPECT_TRUE(readAutomation.Get(1)->IsEnabled());
+  EXPECT_EQ(12.0, read.GetOutputRefreshRate());
+  EXPECT_EQ(elsewhere, Take([&] { char* out = nullptr; read.GetSkinFile(&out); return out; }()));
+}
+
+TEST_F(GlobalSettings, SkinInsideTheDataFolderIsStoredRelative)
+{
+  Size(0, 0);
+  m_settings.SetSkinFile((m_dataFolder + "/Skins/dark.xml").c_str());
+  ASSERT_TRUE(m_settings.Save());
+  EXPECT_NE(std::string::npos, ReadFile(File()).find("<skinFile>Skins/dark.xml</skinFile>"));
+
+  m_settings.SetSkinFile("/elsewhere");
+  m_settings.Load();
+  char* skin = nullptr;
+  m_settings.GetSkinFile(&skin);
+  EXPECT_EQ(m_dataFolder + "/Skins/dark.xml", Take(skin));
+}
+
+struct FileCase
+{
+  const char* name;
+  const char* text; // null: no file at all
+  bool automationEnabled; // automation item 0 after the load (disabled by default)
+  double rate;
+  int inputNumber; // input item 0 after the load (0 by default)
+};
+
+const FileCase kFileCases[] = {
+    {"missing", nullptr, false, 50.0, 0},
+    {"notXml", "this is not xml", false, 50.0, 0},
+    {"truncated", "<GlobalSettings><version>3</version><inputCCSettings><item0><number>5", false, 50.0, 0},
+    {"empty", "", false, 50.0, 0},
+    {"binary", "\x01\x02\xff\xfe<\x00>", false, 50.0, 0},
+    {"version1", "<Any><version>1</version><inputCCSettings><item0><number>5</number></item0></inputCCSettings>"
+                 "<outputAutomationSettings><item0><enabled>1</enabled></item0></outputAutomationSettings>"
+                 "<outputRefreshRate>10</outputRefreshRate></Any>",
+     false, 50.0, 5},
+    {"version2", "<Any><version>2</version>"
+                 "<outputAutomationSettings><item0><enabled>1</enabled></item0></outputAutomationSettings>"
+                 "<outputRefreshRate>10</outputRefreshRate></Any>",
+     true, 50.0, 0},
+    {"version3", "<Any><version>3</version><outputRefreshRate>10</outputRefreshRate></Any>", false, 10.0, 0},
+    {"hostileValues", "<Any><version>3</version><inputCCSettings><itemCount>-7</itemCount>"
+                      "<item0><channel>999</channel><number>-4</number></item0></inputCCSettings>"
+                      "<outputRefreshRate>-1e308</outputRefreshRate></Any>",
+     false, 50.0, 0},
+    {"nanRate", "<Any><version>3</version><outputRefreshRate>nan</outputRefreshRate></Any>", false, 50.0, 0},
+    {"extraItemsIgnored", "<Any><version>3</version><inputCCSettings><itemCount>9</itemCount>"
+                          "<item0><number>6</number></item0><item5><number>7</number></item5></inputCCSettings></Any>",
+     false, 50.0, 6},
+};
+
+class GlobalSettingsFile : public GlobalSettings, public testing::WithParamInterface<FileCase>
+{
+};
+
+TEST_P(GlobalSettingsFile, LoadTakesWhatIsValidAndDefaultsTheRest)
+{
+  const FileCase& row = GetParam();
+  Size(1, 1);
+  m_settings.SetDefaultOutputRefreshRate(50.0);
+  if (row.text != nullptr)
+    WriteFile(File(), row.text);
+  // Values from before the load never survive it: the load starts from the defaults.
+  m_settings.SetOutputRefreshRate(77.0);
+  m_settings.SetSkinFile("/before");
+
+  m_settings.Load();
+  CMIDICCSettings inputs(1);
+  CAutomationSettings automation(1);
+  m_settings.GetInputCCSettings(inputs);
+  m_settings.GetAutomationSettings(automation);
+  EXPECT_EQ(row.automationEnabled, automation.Get(0)->IsEnabled());
+  EXPECT_EQ(row.rate, m_settings.GetOutputRefreshRate());
+  EXPECT_EQ(row.inputNumber, inputs.Get(0)->GetNumber());
+  EXPECT_EQ(0, inputs.Get(0)->GetChannel());
+  char* skin = nullptr;
+  m_settings.GetSkinFile(&skin);
+  EXPECT_EQ(m_paths.GetDefaultSkinFilePath(), Take(skin));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, GlobalSettingsFile, testing::ValuesIn(kFileCases),
+                         [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GlobalSettings, EventsOfSetsButNotOfLoad)
+{
+  Size(1, 1);
+  CCounter input, output, automation, rate;
+  m_settings.GetInputCCSettingsEvents().AddListener(input);
+  m_settings.GetOutputCCSettingsEvents().AddListener(output);
+  m_settings.GetAutomationSettingsEvents().AddListener(automation);
+  m_settings.GetOutputRefreshRateEvents().AddListener(rate);
+
+  m_settings.SetOutputRefreshRate(50.0);
+  EXPECT_EQ(0, rate.count);
+  m_settings.SetOutputRefreshRate(60.0);
+  EXPECT_EQ(1, rate.count);
+
+  CMIDICCSettings list(1);
+  CAutomationSettings flags(1);
+  m_settings.SetInputCCSettings(list);
+  m_settings.SetOutputCCSettings(list);
+  m_settings.SetAutomationSettings(flags);
+  EXPECT_EQ(1, input.count);
+  EXPECT_EQ(1, output.count);
+  EXPECT_EQ(1, automation.count);
+
+  WriteFile(File(), "<G><version>3</version><outputRefreshRate>10</outputRefreshRate></G>");
+  m_settings.Load();
+  EXPECT_EQ(1, rate.count);
+  EXPECT_EQ(1, input.count);
+
+  m_settings.GetInputCCSettingsEvents().RemoveListener(&input);
+  m_settings.GetOutputCCSettingsEvents().RemoveListener(&output);
+  m_settings.GetAutomationSettingsEvents().RemoveListener(&automation);
+  m_settings.GetOutputRefreshRateEvents().RemoveListener(&rate);
+}
+
+TEST(GlobalSettingsWithoutFile, EmptyPathNeitherLoadsNorSaves)
+{
+  CTempFolder temp;
+  CTestPaths paths((temp.Path() / "X data").string(), "");
+  ASSERT_STREQ("", paths.GetGlobalSettingsFilePath());
+  CAudioPluginDefaultSettings settings(&paths, (temp.Path() / "X data").c_str());
+  settings.SetParameterInfos(MakeInfos(2, 0.0f, 1.0f), MakeInfos(0, 0.0f, 1.0f));
+  CMIDICCSettings inputs(2);
+  settings.GetInputCCSettings(inputs);
+  inputs.Get(1)->SetNumber(42);
+  settings.SetInputCCSettings(inputs);
+
+  settings.Load();
+  EXPECT_FALSE(settings.Save());
+  CMIDICCSettings after(2);
+  settings.GetInputCCSettings(after);
+  EXPECT_EQ(42, after.Get(1)->GetNumber());
+  EXPECT_TRUE(std::filesystem::is_empty(temp.Path()));
+}
+
+} // namespace
