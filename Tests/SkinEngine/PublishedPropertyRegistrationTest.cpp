@@ -118,6 +118,20 @@ TEST_F(CRegistrationTest, DuplicatePropertyIsReportedAndOwned)
                  log.GetMessage(0).text.GetString());
 }
 
+TEST_F(CRegistrationTest, FailedPropertyOfAModelOwnedLinkIsDeletedSafely)
+{
+    // The duplicate wrapper is owned by the model but not listed, so DisconnectAll leaves it
+    // hooked to the link's enable events; clearing must not leave it listening to a deleted link.
+    auto* owned = new CCaptureParamLink;
+    model.AddPausable(owned, 1);
+    model.GetExposure().AddUsedId("l.enabled");
+    ASSERT_TRUE(PublishEnabledState(model, "l", nullptr, *owned));
+    EXPECT_FALSE(PublishEnabledState(model, "l", nullptr, *owned));
+    owned->SetEnabled(true);
+    model.Clear();
+    EXPECT_FALSE(Has("l.enabled"));
+}
+
 TEST_F(CRegistrationTest, CollectionCountsAndOtherWords)
 {
     CSkinCollection collection("bank");
