@@ -218,6 +218,52 @@ COLORREF GetBkColor(HDC hdc)
     return dc ? dc->state.bkColor : CLR_INVALID;
 }
 
+COLORREF SetTextColor(HDC hdc, COLORREF color)
+{
+    CGuard guard(GdiLock());
+    CDCObject* dc = FindDC(hdc);
+    if (!dc)
+        return CLR_INVALID;
+    COLORREF const previous = dc->state.textColor;
+    dc->state.textColor = color & 0x00FFFFFF;
+    return previous;
+}
+
+COLORREF GetTextColor(HDC hdc)
+{
+    CGuard guard(GdiLock());
+    CDCObject* dc = FindDC(hdc);
+    return dc ? dc->state.textColor : CLR_INVALID;
+}
+
+int SetStretchBltMode(HDC hdc, int mode)
+{
+    CGuard guard(GdiLock());
+    CDCObject* dc = FindDC(hdc);
+    if (!dc || mode < BLACKONWHITE || mode > HALFTONE)
+        return 0;
+    int const previous = dc->state.stretchMode;
+    dc->state.stretchMode = mode;
+    return previous;
+}
+
+int GetStretchBltMode(HDC hdc)
+{
+    CGuard guard(GdiLock());
+    CDCObject* dc = FindDC(hdc);
+    return dc ? dc->state.stretchMode : 0;
+}
+
+HWND WindowFromDC(HDC)
+{
+    return nullptr;
+}
+
+int ReleaseDC(HWND, HDC)
+{
+    return 0;
+}
+
 HGDIOBJ GetStockObject(int index)
 {
     CGuard guard(GdiLock());
@@ -330,6 +376,16 @@ HBRUSH CreateSolidBrush(COLORREF color)
     return static_cast<HBRUSH>(Register(std::move(object)));
 }
 
+HBRUSH CreateBrushIndirect(LOGBRUSH const* brush)
+{
+    CGuard guard(GdiLock());
+    if (!brush || (brush->lbStyle != BS_SOLID && brush->lbStyle != BS_NULL))
+        return nullptr;
+    auto object = std::make_unique<CBrushObject>();
+    object->log = LOGBRUSH{brush->lbStyle, brush->lbColor & 0x00FFFFFF, 0};
+    return static_cast<HBRUSH>(Register(std::move(object)));
+}
+
 HBITMAP CreateDIBSection(HDC hdc, BITMAPINFO const* info, UINT usage, void** bits, HANDLE section,
                          DWORD offset)
 {
@@ -340,24 +396,72 @@ HBITMAP CreateDIBSection(HDC hdc, BITMAPINFO const* info, UINT usage, void** bit
     if (!info || usage != DIB_RGB_COLORS || section || (hdc && !FindDC(hdc)))
         return nullptr;
     BITMAPINFOHEADER const& header = info->bmiHeader;
+    WORD const depth = header.biBitCount;
+    bool const indexed = depth == 1 || depth == 8;
     long long const width = header.biWidth;
     long long const height = header.biHeight < 0 ? -static_cast<long long>(header.biHeight)
                                                  : header.biHeight;
-    // 256 MiB of pixels at most: a larger request is a fault, not a picture.
     if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biPlanes != 1 ||
-        header.biBitCount != 32 || header.biCompression != BI_RGB || width <= 0 || height <= 0 ||
-        width * height > (1LL << 26))
+        (depth != 1 && depth != 8 && depth != 16 && depth != 24 && depth != 32) ||
+        header.biCompression != BI_RGB || width <= 0 || height <= 0 ||
+        (indexed && header.biClrUsed > (1u << depth)))
+        return nullptr;
+    long long const stride = ((width * depth + 31) >> 5) * 4;
+    // 256 MiB of pixels at most: a larger request is a fault, not a picture.
+    if (stride * height > (1LL << 28))
         return nullptr;
     auto bitmap = std::make_unique<CBitmapObject>();
     bitmap->width = LONG(width);
     bitmap->height = LONG(height);
     bitmap->topDown = header.biHeight < 0;
-    bitmap->bitsPixel = 32;
+    bitmap->bitsPixel = depth;
     bitmap->isDIBSection = true;
-    bitmap->stride = LONG(width * 4);
-    bitmap->bits.assign(std::size_t(width * height * 4), 0);
+    bitmap->stride = LONG(stride);
+    bitmap->bits.assign(std::size_t(stride * height), 0);
+    if (indexed) {
+        std::size_t const entries = header.biClrUsed ? header.biClrUsed : std::size_t(1) << depth;
+        // The colour table follows the header, whatever size the header declares.
+        auto const* table = reinterpret_cast<RGBQUAD const*>(
+            reinterpret_cast<BYTE const*>(info) + header.biSize);
+        bitmap->palette.assign(table, table + entries);
+    }
     if (bits)
         *bits = bitmap->bits.data();
+    return static_cast<HBITMAP>(Register(std::move(bitmap)));
+}
+
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)
+{
+    CGuard guard(GdiLock());
+    WORD depth = 32;
+    std::vector<RGBQUAD> palette;
+    if (hdc) {
+        CDCObject* dc = FindDC(hdc);
+        if (!dc)
+            return nullptr;
+        if (auto* selected = FindHeldAs<CBitmapObject>(dc->state.bitmap, OBJ_BITMAP)) {
+            depth = selected->bitsPixel;
+            palette = selected->palette;
+        }
+    }
+    if (width < 0 || height < 0)
+        return nullptr;
+    if (width == 0 || height == 0) {
+        width = height = 1;
+        depth = 1;
+        palette.clear();
+    }
+    // Device bitmaps have rows aligned to 16 bits.
+    long long const stride = ((static_cast<long long>(width) * depth + 15) >> 4) * 2;
+    if (stride * height > (1LL << 28))
+        return nullptr;
+    auto bitmap = std::make_unique<CBitmapObject>();
+    bitmap->width = width;
+    bitmap->height = height;
+    bitmap->bitsPixel = depth;
+    bitmap->stride = LONG(stride);
+    bitmap->bits.assign(std::size_t(stride * height), 0);
+    bitmap->palette = std::move(palette);
     return static_cast<HBITMAP>(Register(std::move(bitmap)));
 }
 

@@ -2,8 +2,10 @@
 // gdi32 of the stand-in: memory device contexts drawing into DIB sections with a software
 // rasterizer. Names, structures and numeric values are Win32's. All calls are thread-safe.
 //
-// Present so far: memory DCs, 32-bit DIB sections, stock and solid pens and brushes, SaveDC /
-// RestoreDC, viewport origin, rectangular clipping, pixels, lines, polylines and rectangles.
+// Present so far: memory DCs, DIB sections of 1, 8, 16, 24 and 32 bits, compatible (device)
+// bitmaps, stock and solid pens and brushes, SaveDC / RestoreDC, viewport origin, rectangular
+// clipping, pixels, lines, polylines, rectangles, FillRect, BitBlt, StretchBlt and the msimg32
+// AlphaBlend. There are no windows: every DC is a memory DC.
 // Pens are drawn one pixel wide (cosmetic) whatever their width. As on Windows, GDI writes 0
 // into the alpha byte of every 32-bit pixel it draws.
 
@@ -54,6 +56,30 @@ constexpr int SIMPLEREGION = 2;
 constexpr int COMPLEXREGION = 3;
 
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
+// Raster operations (BitBlt, StretchBlt)
+constexpr DWORD SRCCOPY = 0x00CC0020;
+
+// Stretch modes
+constexpr int BLACKONWHITE = 1;
+constexpr int WHITEONBLACK = 2;
+constexpr int COLORONCOLOR = 3;
+constexpr int HALFTONE = 4;
+constexpr int STRETCH_ANDSCANS = BLACKONWHITE;
+constexpr int STRETCH_DELETESCANS = COLORONCOLOR;
+constexpr int STRETCH_HALFTONE = HALFTONE;
+
+// AlphaBlend
+constexpr BYTE AC_SRC_OVER = 0x00;
+constexpr BYTE AC_SRC_ALPHA = 0x01;
+
+struct BLENDFUNCTION
+{
+    BYTE BlendOp;
+    BYTE BlendFlags;
+    BYTE SourceConstantAlpha;
+    BYTE AlphaFormat;
+};
 
 // DIBs
 constexpr DWORD BI_RGB = 0;
@@ -128,6 +154,13 @@ int SetBkMode(HDC hdc, int mode);
 int GetBkMode(HDC hdc);
 COLORREF SetBkColor(HDC hdc, COLORREF color);
 COLORREF GetBkColor(HDC hdc);
+COLORREF SetTextColor(HDC hdc, COLORREF color);
+COLORREF GetTextColor(HDC hdc);
+int SetStretchBltMode(HDC hdc, int mode);
+int GetStretchBltMode(HDC hdc);
+// No DC of the stand-in belongs to a window: null, and ReleaseDC releases nothing (0).
+HWND WindowFromDC(HDC hdc);
+int ReleaseDC(HWND hwnd, HDC hdc);
 
 // Objects. Deleting a pen or brush that a DC still holds (selected or saved) defers the
 // deletion until no DC holds it; a selected bitmap is not deleted; stock objects never are.
@@ -139,9 +172,15 @@ DWORD GetObjectType(HGDIOBJ object);
 int GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
 HPEN CreatePenIndirect(LOGPEN const* pen);
 HBRUSH CreateSolidBrush(COLORREF color);
-// 32 bits per pixel, BI_RGB only; the pixel memory is zeroed and lives as long as the bitmap.
+HBRUSH CreateBrushIndirect(LOGBRUSH const* brush); // BS_SOLID and BS_NULL
+// 1, 8, 16 (5-5-5), 24 or 32 bits per pixel, BI_RGB only; depths 1 and 8 take their colour
+// table after the header (biClrUsed entries, all when 0). The pixel memory is zeroed and lives
+// as long as the bitmap.
 HBITMAP CreateDIBSection(HDC hdc, BITMAPINFO const* info, UINT usage, void** bits,
                          HANDLE section, DWORD offset);
+// A device bitmap (no pixel pointer) of the depth of the bitmap selected in the DC, 32 bits for
+// the screen (null DC); an empty size gives a 1 x 1 monochrome bitmap, as on Windows.
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 
 // Drawing, in logical coordinates.
 COLORREF GetPixel(HDC hdc, int x, int y);
@@ -150,3 +189,22 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
 BOOL LineTo(HDC hdc, int x, int y);   // the end point is not drawn
 BOOL Polyline(HDC hdc, POINT const* points, int count);   // the last point is not drawn
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
+// user32: fills left .. right - 1, top .. bottom - 1; 0 on failure.
+int FillRect(HDC hdc, RECT const* rect, HBRUSH brush);
+
+// Copies between DCs (the same DC allowed, overlapping areas included). Only SRCCOPY. The
+// destination clip applies; source pixels outside the source bitmap are skipped. 32-bit to
+// 32-bit copies keep the alpha byte, other copies go through colours.
+BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+            int sourceY, DWORD rop);
+// Nearest pixel, or the mean of the covered source pixels in HALFTONE mode. Sizes must be
+// positive (no mirroring).
+BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+                int sourceY, int sourceWidth, int sourceHeight, DWORD rop);
+// msimg32. With AC_SRC_ALPHA the source is premultiplied: after scaling the source by the
+// constant alpha c (s' = (s * c + 127) / 255), d = min(255, s' + (d * (255 - a') + 127) / 255)
+// per channel, the alpha byte of a 32-bit destination likewise. Without it
+// d = (s * c + d * (255 - c) + 127) / 255. Fails (FALSE) when the source rectangle leaves the
+// source bitmap or a size is not positive; scaling samples the nearest pixel.
+BOOL AlphaBlend(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+                int sourceY, int sourceWidth, int sourceHeight, BLENDFUNCTION blend);

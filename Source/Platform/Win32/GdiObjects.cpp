@@ -71,15 +71,58 @@ std::recursive_mutex& GdiLock()
     return lock;
 }
 
+namespace {
+
+COLORREF FromQuad(RGBQUAD const& quad)
+{
+    return COLORREF(quad.rgbRed) | COLORREF(quad.rgbGreen) << 8 | COLORREF(quad.rgbBlue) << 16;
+}
+
+// Index of the palette entry nearest to the colour (first of equals).
+std::size_t Nearest(std::vector<RGBQUAD> const& palette, BYTE r, BYTE g, BYTE b)
+{
+    std::size_t best = 0;
+    long bestDistance = -1;
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        long const dr = long(palette[i].rgbRed) - r;
+        long const dg = long(palette[i].rgbGreen) - g;
+        long const db = long(palette[i].rgbBlue) - b;
+        long const distance = dr * dr + dg * dg + db * db;
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
 COLORREF CBitmapObject::Read(LONG x, LONG y)
 {
     BYTE const* row = Row(y);
-    if (bitsPixel == 32) {
-        BYTE const* p = row + std::size_t(x) * 4;
+    switch (bitsPixel) {
+    case 32:
+    case 24: {
+        BYTE const* p = row + std::size_t(x) * (bitsPixel / 8);
         return COLORREF(p[2]) | COLORREF(p[1]) << 8 | COLORREF(p[0]) << 16;
     }
-    bool const white = (row[x >> 3] >> (7 - (x & 7))) & 1;
-    return white ? 0xFFFFFF : 0;
+    case 16: {
+        unsigned const v = unsigned(row[std::size_t(x) * 2]) | unsigned(row[std::size_t(x) * 2 + 1]) << 8;
+        return COLORREF((v >> 10 & 0x1F) << 3) | COLORREF((v >> 5 & 0x1F) << 3) << 8 |
+               COLORREF((v & 0x1F) << 3) << 16;
+    }
+    case 8: {
+        BYTE const index = row[x];
+        return index < palette.size() ? FromQuad(palette[index]) : 0;
+    }
+    default: {
+        std::size_t const index = (row[x >> 3] >> (7 - (x & 7))) & 1;
+        if (!palette.empty())
+            return index < palette.size() ? FromQuad(palette[index]) : 0;
+        return index ? 0xFFFFFF : 0;
+    }
+    }
 }
 
 void CBitmapObject::Write(LONG x, LONG y, COLORREF color)
@@ -88,19 +131,36 @@ void CBitmapObject::Write(LONG x, LONG y, COLORREF color)
     BYTE const r = BYTE(color & 0xFF);
     BYTE const g = BYTE((color >> 8) & 0xFF);
     BYTE const b = BYTE((color >> 16) & 0xFF);
-    if (bitsPixel == 32) {
-        BYTE* p = row + std::size_t(x) * 4;
+    switch (bitsPixel) {
+    case 32:
+    case 24: {
+        BYTE* p = row + std::size_t(x) * (bitsPixel / 8);
         p[0] = b;
         p[1] = g;
         p[2] = r;
-        p[3] = 0; // GDI leaves no alpha in the pixels it draws
+        if (bitsPixel == 32)
+            p[3] = 0; // GDI leaves no alpha in the pixels it draws
         return;
     }
-    BYTE const mask = BYTE(0x80 >> (x & 7));
-    if (unsigned(r) + 2u * g + b >= 512u)
-        row[x >> 3] |= mask;
-    else
-        row[x >> 3] &= BYTE(~mask);
+    case 16: {
+        unsigned const v = unsigned(r & 0xF8) << 7 | unsigned(g & 0xF8) << 2 | unsigned(b) >> 3;
+        row[std::size_t(x) * 2] = BYTE(v & 0xFF);
+        row[std::size_t(x) * 2 + 1] = BYTE(v >> 8);
+        return;
+    }
+    case 8:
+        row[x] = BYTE(Nearest(palette, r, g, b));
+        return;
+    default: {
+        BYTE const mask = BYTE(0x80 >> (x & 7));
+        bool const set = palette.empty() ? unsigned(r) + 2u * g + b >= 512u
+                                         : Nearest(palette, r, g, b) == 1;
+        if (set)
+            row[x >> 3] |= mask;
+        else
+            row[x >> 3] &= BYTE(~mask);
+    }
+    }
 }
 
 HGDIOBJ Register(std::unique_ptr<CGdiObject> object)

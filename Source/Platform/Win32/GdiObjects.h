@@ -37,8 +37,9 @@ struct CBrushObject : CGdiObject
     LOGBRUSH log{};
 };
 
-// Pixel memory of 1 (monochrome) or 32 bits per pixel; rows bottom-up unless the height
-// given at creation was negative.
+// Pixel memory of 1, 8, 16 (5-5-5), 24 or 32 bits per pixel; rows bottom-up unless the height
+// given at creation was negative. Depths 1 and 8 index the palette; a 1-bit bitmap without a
+// palette is black and white.
 struct CBitmapObject : CGdiObject
 {
     CBitmapObject() : CGdiObject(OBJ_BITMAP) {}
@@ -49,6 +50,7 @@ struct CBitmapObject : CGdiObject
     bool isDIBSection = false;
     LONG stride = 0;
     std::vector<BYTE> bits;
+    std::vector<RGBQUAD> palette;
 
     BYTE* Row(LONG y) { return bits.data() + std::size_t(topDown ? y : height - 1 - y) * stride; }
     COLORREF Read(LONG x, LONG y);
@@ -66,6 +68,8 @@ struct CDCState
     POINT position{0, 0};  // logical
     int bkMode = OPAQUE;
     COLORREF bkColor = 0x00FFFFFF;
+    COLORREF textColor = 0;
+    int stretchMode = BLACKONWHITE;
 };
 
 struct CDCObject : CGdiObject

@@ -158,7 +158,7 @@ TEST(Gdi, UnsupportedDIBRequestsGiveNull)
         void (*change)(BITMAPINFO&);
     };
     Case const cases[] = {
-        {"24 bits", [](BITMAPINFO& i) { i.bmiHeader.biBitCount = 24; }},
+        {"12 bits", [](BITMAPINFO& i) { i.bmiHeader.biBitCount = 12; }},
         {"no width", [](BITMAPINFO& i) { i.bmiHeader.biWidth = 0; }},
         {"negative width", [](BITMAPINFO& i) { i.bmiHeader.biWidth = -4; }},
         {"no height", [](BITMAPINFO& i) { i.bmiHeader.biHeight = 0; }},
