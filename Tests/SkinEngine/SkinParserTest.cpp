@@ -190,6 +190,12 @@ std::vector<SParseCase> ParserCases()
                 "<MY/>"),
            "<SKIN><B base_type=B size=1></B></SKIN>",
            "W: MY: this element has already been defined. The new definition overrides the previous one.", true),
+      Case("RedefineWithoutBaseType",
+           Skin("<DEFINE><MY base_type=\"B\"/></DEFINE><DEFINE><MY color=\"red\"/></DEFINE><MY/>"),
+           "<SKIN></SKIN>",
+           "W: MY: this element has already been defined. The new definition overrides the previous one.\n"
+           "I: Skipping 'MY': unknown tag",
+           true),
       Case("Undefine",
            Skin("<DEFINE><MY base_type=\"A\"/></DEFINE><MY/><UNDEFINE><MY/><OTHER/></UNDEFINE><MY/>"),
            "<SKIN><A base_type=A></A></SKIN>", "I: Skipping 'MY': unknown tag", true),
