@@ -1,9 +1,12 @@
 // The sub-objects a model publishes beside an object, chosen by the use flags of its identifier.
 
+#include "Zentu/Core/RefreshTime.h"
 #include "Zentu/CoreUtilities/MemMessageLog.h"
 #include "Zentu/DataModel/Objects/CaptureFunction.h"
 #include "Zentu/DataModel/Objects/CaptureParam.h"
+#include "Zentu/DataModel/Objects/CaptureString.h"
 #include "Zentu/SkinEngine/ObjectLookup.h"
+#include "Zentu/SkinEngine/PublishedProperties.h"
 #include "Zentu/SkinEngine/SkinModel.h"
 
 #include <gtest/gtest.h>
@@ -172,6 +175,43 @@ TEST_F(CSubObjectsTest, CurvePublishesBothAxisInfos)
     EXPECT_EQ(&curve->GetInfo().GetYInfo(),
               static_cast<DataModel::Objects::IConstParamInfo*>(GetParamInfo("c.y_info", model.GetObjects())));
     EXPECT_FALSE(Has("c.z_info"));
+}
+
+TEST_F(CSubObjectsTest, WrappedParameterGetsReadOnlyValueSubObjects)
+{
+    struct CTimer : Core::IRefreshTime
+    {
+        void SetRefreshTime(int ms) override { time = ms; }
+        int GetRefreshTime() const override { return time; }
+        int time = 50;
+    } timer;
+    IParamWrapper* wrapper = CreateRefreshTimeParam(timer, "t.refresh_time_ms");
+    ASSERT_TRUE(model.AddParam("t.refresh_time_ms", wrapper, 1 | 16, 1));
+    EXPECT_NE(nullptr, GetParam("t.refresh_time_ms", model.GetObjects()));
+    log.Clear();
+    EXPECT_EQ(nullptr, GetParam("t.refresh_time_ms.max", model.GetObjects()));
+    EXPECT_EQ(1, log.GetCount());
+    IConstCaptureParam* max = GetConstParam("t.refresh_time_ms.max", model.GetObjects());
+    ASSERT_NE(nullptr, max);
+    EXPECT_EQ(1000000.0f, max->GetValue());
+    EXPECT_STREQ("t.refresh_time_ms Max", max->GetInfo().GetName());
+    model.Clear();
+}
+
+TEST_F(CSubObjectsTest, StringHasNoInfoSubObject)
+{
+    auto* text = new DataModel::Objects::CCaptureString;
+    EXPECT_TRUE(model.AddString("title", static_cast<ICaptureString*>(text), 2, 1));
+    EXPECT_FALSE(Has("title"));
+    EXPECT_FALSE(Has("title.info"));
+}
+
+TEST_F(CSubObjectsTest, RemoveKeepsTheSubObjects)
+{
+    ASSERT_TRUE(model.AddParam("gain", NewGain(), 3, 1));
+    model.Remove("gain");
+    EXPECT_FALSE(Has("gain"));
+    EXPECT_TRUE(Has("gain.info"));
 }
 
 TEST_F(CSubObjectsTest, ClearOfAnOwnedParameterWithValueSubObjectsIsSafe)
