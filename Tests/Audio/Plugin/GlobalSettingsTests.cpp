@@ -3,7 +3,9 @@
 #include "PluginTestSupport.h"
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -328,6 +330,53 @@ TEST_F(GlobalSettings, EventsOfSetsButNotOfLoad)
   m_settings.GetOutputCCSettingsEvents().RemoveListener(&output);
   m_settings.GetAutomationSettingsEvents().RemoveListener(&automation);
   m_settings.GetOutputRefreshRateEvents().RemoveListener(&rate);
+}
+
+// Random damage to a valid file never crashes a load, and what is loaded stays in range.
+TEST_F(GlobalSettings, DamagedFilesLoadInRange)
+{
+  Size(3, 2);
+  ASSERT_TRUE(m_settings.Save());
+  const std::string valid = ReadFile(File());
+  const std::string alphabet = "<>/0123456789-.e naxitemCountchannelnumber\x01";
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  for (int round = 0; round < 300; ++round)
+  {
+    std::string text = valid;
+    const int edits = 1 + static_cast<int>(random() % 8);
+    for (int e = 0; e < edits && !text.empty(); ++e)
+    {
+      const std::size_t at = random() % text.size();
+      switch (random() % 3)
+      {
+      case 0: text[at] = alphabet[random() % alphabet.size()]; break;
+      case 1: text.erase(at, 1 + random() % 12); break;
+      default: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
+      }
+    }
+    WriteFile(File(), text);
+    m_settings.Load();
+
+    CMIDICCSettings inputs(3), outputs(2);
+    m_settings.GetInputCCSettings(inputs);
+    m_settings.GetOutputCCSettings(outputs);
+    for (const CMIDICCSettings* list : {&inputs, &outputs})
+      for (int i = 0; i < list->GetCount(); ++i)
+      {
+        const IMIDICCSetting& setting = *list->Get(i);
+        EXPECT_GE(setting.GetChannel(), 0);
+        EXPECT_LE(setting.GetChannel(), 16);
+        EXPECT_GE(setting.GetNumber(), 0);
+        EXPECT_LE(setting.GetNumber(), 127);
+        EXPECT_TRUE(std::isfinite(setting.GetMin()) && std::isfinite(setting.GetMax()));
+        EXPECT_GE(setting.GetCurve(), 0);
+        EXPECT_LT(setting.GetCurve(), kResponseCurveCount);
+      }
+    const double rate = m_settings.GetOutputRefreshRate();
+    EXPECT_TRUE(std::isfinite(rate) && rate > 0.0) << text;
+  }
 }
 
 TEST(GlobalSettingsWithoutFile, EmptyPathNeitherLoadsNorSaves)
