@@ -1,0 +1,272 @@
+#include "SkinEngine/SkinModelTestSupport.h"
+
+#include "Zentu/CoreUtilities/MemMessageLog.h"
+#include "Zentu/Math/ConstantFunction.h"
+#include "Zentu/Serialization/XmlDataObject.h"
+#include "Zentu/SkinEngine/ObjectLookup.h"
+#include "Zentu/SkinEngine/SkinModel.h"
+#include "Zentu/SkinEngine/SkinModelState.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Zentu;
+using namespace Zentu::SkinEngine;
+using namespace SkinModelTesting;
+
+std::string ToXml(const Serialization::ISerialize& object, const char* key)
+{
+  Serialization::CXmlDataObject xml("root");
+  EXPECT_TRUE(xml.WriteObject(key, object));
+  char* text = nullptr;
+  EXPECT_TRUE(xml.SaveToBuffer(text));
+  std::string result(text == nullptr ? "" : text);
+  delete[] text;
+  return result;
+}
+
+bool FromXml(const std::string& text, Serialization::IDeSerialize& object, const char* key)
+{
+  Serialization::CXmlDataObject xml("root");
+  EXPECT_TRUE(xml.LoadFromBuffer(text.c_str(), static_cast<int>(text.size())));
+  return xml.ReadObject(key, object);
+}
+
+// The persistent objects of the documented example: a parameter p at 0.25, a curve c, a
+// collection bank of 3 items; plus a string and a read-only parameter.
+class ModelStateTest : public ::testing::Test
+{
+protected:
+  ModelStateTest() : model(nullptr, nullptr, &log)
+  {
+    auto* p = new CTrackedParam(&deaths, 0.0f, 1.0f, 0.5f);
+    p->SetValue(0.25f);
+    param = p;
+    model.AddParam("p", p, UseFlags::kRegister, 1);
+    curve = new DataModel::Objects::CCaptureCurve();
+    curve->GetInfo().GetYInfo().SetDefault(0.75f);
+    curve->SetValue(Math::CConstantFunction(0.5f));
+    model.AddCurve("c", curve, UseFlags::kRegister, 1);
+    bank = new CCountCollection();
+    bank->SetCount(3);
+    model.AddCollection("bank", bank, 1);
+    for (const char* id : {"p", "c", "bank"})
+      model.MakePersistent(id, true);
+  }
+
+  // A model with a writable string and a read-only parameter, both persistent.
+  void AddStringAndMeter()
+  {
+    text = new DataModel::Objects::CCaptureString();
+    text->GetInfo().SetDefaultText("default text");
+    text->SetValue("typed");
+    model.AddString("t", text, UseFlags::kRegister, 1);
+    meter = new CTrackedParam(&deaths, -1.0f, 1.0f, 0.0f);
+    meter->SetValue(0.5f);
+    model.AddConstParam("meter", static_cast<IConstCaptureParam*>(meter), UseFlags::kRegister, 1);
+    model.MakePersistent("t", true);
+    model.MakePersistent("meter", true);
+  }
+
+  int deaths = 0;
+  CoreUtilities::CMemMessageLog log;
+  CSkinModel model;
+  CTrackedParam* param = nullptr;
+  DataModel::Objects::CCaptureCurve* curve = nullptr;
+  CCountCollection* bank = nullptr;
+  DataModel::Objects::CCaptureString* text = nullptr;
+  CTrackedParam* meter = nullptr;
+};
+
+const char kExampleState[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" ?><root><model><state><version>2</version>"
+    "<paramStates><paramCount>1</paramCount><param0><name>p</name><value>0.25</value></param0></paramStates>"
+    "<curveStates><curveCount>1</curveCount><curve0><name>c</name><value><isNull>0</isNull>"
+    "<type>{72E2E475-5248-41cb-BBE2-9E1F1E4BAF30}</type><content><value>0.5</value></content></value></curve0>"
+    "</curveStates>"
+    "<surfaceStates><surfaceCount>0</surfaceCount></surfaceStates>"
+    "<stringStates><stringCount>0</stringCount></stringStates>"
+    "<collectionCountStates><collectionCount>1</collectionCount><collection0><name>bank.count</name>"
+    "<value>3</value></collection0></collectionCountStates>"
+    "</state></model></root>";
+
+TEST_F(ModelStateTest, WritesTheDocumentedForm)
+{
+  EXPECT_EQ(ToXml(model, "model"), kExampleState);
+}
+
+TEST_F(ModelStateTest, EntriesAreListedInIdentifierOrder)
+{
+  // Registered in an order unlike byte order: the text must not depend on it.
+  std::vector<std::unique_ptr<CTrackedParam>> params;
+  for (const char* id : {"zeta", "alpha", "mid", "Beta"})
+  {
+    params.emplace_back(new CTrackedParam(&deaths));
+    model.AddParam(id, params.back().get(), 1, 0);
+    model.MakePersistent(id, false);
+  }
+  CSkinModel::CState state;
+  model.GetState(state);
+  std::vector<std::string> names;
+  for (const auto& entry : state.GetParams())
+    names.push_back(entry.GetName());
+  EXPECT_EQ(names, (std::vector<std::string>{"Beta", "alpha", "mid", "p", "zeta"}));
+  model.Clear();
+}
+
+TEST_F(ModelStateTest, RoundTripRestoresValuesCountFirst)
+{
+  AddStringAndMeter();
+  const std::string saved = ToXml(model, "model");
+
+  // Change everything, recording the order in which the count and the parameter change.
+  std::vector<std::string> order;
+  struct CNote : Core::ICommand
+  {
+    std::vector<std::string>* order;
+    const char* what;
+    void Execute() override { order->push_back(what); }
+  } countNote, paramNote;
+  countNote.order = paramNote.order = &order;
+  countNote.what = "count";
+  paramNote.what = "param";
+  bank->SetCount(5);
+  param->SetValue(0.9f);
+  curve->SetValue(Math::CConstantFunction(-2.0f));
+  text->SetValue("changed");
+  meter->SetValue(-0.5f);
+  bank->GetChangedEvent().AddListener(countNote);
+  param->GetValueChangedEvents().AddListener(paramNote);
+
+  EXPECT_TRUE(FromXml(saved, model, "model"));
+  EXPECT_EQ(bank->GetCount(), 3);
+  EXPECT_EQ(param->GetValue(), 0.25f);
+  EXPECT_EQ(curve->GetValue().Evaluate(10.0f), 0.5f);
+  EXPECT_STREQ(text->GetValue(), "typed");
+  EXPECT_EQ(meter->GetValue(), -0.5f); // read-only objects are not recorded
+  EXPECT_EQ(order, (std::vector<std::string>{"count", "param"}));
+  EXPECT_TRUE(model.IsEnabled());
+  EXPECT_EQ(log.GetCount(), 0);
+}
+
+TEST_F(ModelStateTest, UnnamedPersistentObjectsGoBackToTheirDefaults)
+{
+  AddStringAndMeter();
+  CSkinModel::CState empty;
+  model.SetState(empty);
+  EXPECT_EQ(param->GetValue(), 0.5f);
+  EXPECT_EQ(curve->GetValue().Evaluate(3.0f), 0.75f);
+  EXPECT_STREQ(text->GetValue(), "default text");
+  EXPECT_EQ(meter->GetValue(), 0.5f);
+  EXPECT_EQ(bank->GetCount(), 3); // collections and read-only objects are left alone
+}
+
+TEST_F(ModelStateTest, RestoredValuesAreClampedAndUnknownNamesSkipped)
+{
+  CSkinModel::CState state;
+  state.AddParam("p", 7.0f);
+  state.AddParam("absent", 1.0f);
+  state.AddParam("c", 1.0f); // a curve asked as a parameter
+  state.AddCurve("c", nullptr);
+  model.SetState(state);
+  EXPECT_EQ(param->GetValue(), 1.0f);
+  EXPECT_EQ(curve->GetValue().Evaluate(0.0f), 0.5f); // named without a function: unchanged
+  EXPECT_EQ(log.GetCount(), 0); // the persistent dictionary has no log
+}
+
+TEST_F(ModelStateTest, VersionOneLeavesCollectionCountsAlone)
+{
+  std::string saved = ToXml(model, "model");
+  saved.replace(saved.find("<version>2</version>"), std::strlen("<version>2</version>"), "<version>1</version>");
+  bank->SetCount(5);
+  param->SetValue(1.0f);
+  EXPECT_TRUE(FromXml(saved, model, "model"));
+  EXPECT_EQ(bank->GetCount(), 5);
+  EXPECT_EQ(param->GetValue(), 0.25f);
+}
+
+TEST_F(ModelStateTest, SetStatePausesLinksAndUpdatesProxiesAroundTheRestore)
+{
+  std::vector<std::string> journal;
+  CRecordingLink a(&journal, "a"), b(&journal, "b");
+  model.AddPausable(&a, 0);
+  model.AddPausable(&b, 0);
+  CSkinModel::CState state;
+  model.GetState(state);
+  model.SetState(state);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a paused", "b paused", "a resumed", "b resumed"}));
+  EXPECT_TRUE(model.IsEnabled());
+  model.DisconnectAll();
+}
+
+TEST(ModelStateReading, PartialListKeepsTheEntriesBeforeTheGap)
+{
+  const std::string text =
+      "<root><state><version>2</version><paramStates><paramCount>3</paramCount>"
+      "<param0><name>a</name><value>0.5</value></param0>"
+      "<param2><name>c</name><value>0.75</value></param2></paramStates>"
+      "<curveStates><curveCount>0</curveCount></curveStates>"
+      "<surfaceStates><surfaceCount>0</surfaceCount></surfaceStates>"
+      "<stringStates><stringCount>0</stringCount></stringStates>"
+      "<collectionCountStates><collectionCount>0</collectionCount></collectionCountStates></state></root>";
+  CSkinModel::CState state;
+  EXPECT_FALSE(FromXml(text, state, "state"));
+  ASSERT_EQ(state.GetParams().size(), 1u);
+  EXPECT_STREQ(state.GetParams()[0].GetName(), "a");
+}
+
+// Corrupt saved states: the model reports the failure and keeps every value it had.
+struct CCorruptCase
+{
+  const char* name;
+  const char* from;
+  const char* to;
+};
+
+class CorruptModelState : public ModelStateTest, public ::testing::WithParamInterface<CCorruptCase>
+{
+};
+
+TEST_P(CorruptModelState, IsReportedAndChangesNothing)
+{
+  AddStringAndMeter();
+  std::string saved = ToXml(model, "model");
+  const CCorruptCase& c = GetParam();
+  ASSERT_NE(saved.find(c.from), std::string::npos) << saved;
+  for (std::size_t at = saved.find(c.from); at != std::string::npos; at = saved.find(c.from, at + std::strlen(c.to)))
+    saved.replace(at, std::strlen(c.from), c.to);
+
+  param->SetValue(0.9f);
+  text->SetValue("changed");
+  curve->SetValue(Math::CConstantFunction(-2.0f));
+  model.Enable(true);
+  EXPECT_FALSE(FromXml(saved, model, "model"));
+  EXPECT_EQ(param->GetValue(), 0.9f);
+  EXPECT_STREQ(text->GetValue(), "changed");
+  EXPECT_EQ(curve->GetValue().Evaluate(0.0f), -2.0f);
+  EXPECT_TRUE(model.IsEnabled());
+  ASSERT_EQ(log.GetCount(Core::IMessageLog::kError), 1);
+  EXPECT_STREQ(log.GetMessage(0).text.GetString(), "The saved model state could not be read: no value was restored.");
+}
+
+const CCorruptCase kCorruptCases[] = {
+    {"NoState", "state>", "other>"},
+    {"MissingParamCount", "<paramCount>1</paramCount>", ""},
+    {"NegativeCount", "<stringCount>1</stringCount>", "<stringCount>-1</stringCount>"},
+    {"HugeCount", "<paramCount>1</paramCount>", "<paramCount>2147483647</paramCount>"},
+    {"NullCurve", "<isNull>0</isNull>", "<isNull>1</isNull>"},
+    {"UnknownFunctionType", "{72E2E475-5248-41cb-BBE2-9E1F1E4BAF30}", "{00000000-0000-0000-0000-000000000000}"},
+    {"FunctionWithoutContent", "<content><value>0.5</value></content>", ""},
+    {"EntryWithoutName", "<name>t</name>", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(States, CorruptModelState, ::testing::ValuesIn(kCorruptCases),
+                         [](const ::testing::TestParamInfo<CCorruptCase>& info) { return info.param.name; });
+
+} // namespace
