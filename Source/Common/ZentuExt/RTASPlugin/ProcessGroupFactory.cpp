@@ -1,0 +1,51 @@
+#include "ZentuExt/RTASPlugin/ProcessGroupFactory.h"
+
+#include "PluginsFilters/PluginDefinition.h"
+
+#include <memory>
+#include <new>
+
+namespace ZentuExt {
+namespace RTASPlugin {
+
+namespace {
+
+constexpr double kProbeSampleRate = 44100.0;
+
+Zentu::Audio::DSP::CProcessInfo ProbeProcessDescription()
+{
+  std::unique_ptr<Zentu::Audio::DSP::IFilter> probe(Zentu::Audio::Plugin::CreatePluginFilter());
+  if (probe == nullptr)
+    throw std::bad_alloc();
+  bool reset = true;
+  probe->SetSampleRate(kProbeSampleRate, reset);
+  return Zentu::Audio::DSP::CProcessInfo(probe->GetProcessInfo());
+}
+
+} // namespace
+
+const Zentu::Audio::DSP::CProcessInfo& CacheProcessDescription()
+{
+  static const Zentu::Audio::DSP::CProcessInfo description = ProbeProcessDescription();
+  return description;
+}
+
+CRTASProcessGroup* NewProcessGroup(OSType plugInId,
+                                   const Zentu::DataModel::Objects::IConstProductInfo& productInfo,
+                                   bool secondType)
+{
+  auto group = std::make_unique<CRTASProcessGroup>(plugInId, productInfo, CacheProcessDescription());
+  group->SetSecondTypeEnabled(secondType);
+  return group.release();
+}
+
+} // namespace RTASPlugin
+} // namespace ZentuExt
+
+CProcessGroupInterface* CreateProcessGroup()
+{
+  using namespace ZentuExt::RTASPlugin;
+  CacheProcessDescription();
+  return NewProcessGroup(Zentu::Audio::Plugin::GetPluginId(), Zentu::Audio::Plugin::GetProductInfo(),
+                         true);
+}

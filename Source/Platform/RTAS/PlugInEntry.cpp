@@ -1,0 +1,80 @@
+#include "Platform/RTAS/PlugInEntry.h"
+
+#include <memory>
+#include <mutex>
+
+namespace {
+
+struct CLoadedGroup
+{
+  std::mutex lock;
+  std::unique_ptr<CProcessGroupInterface> group;
+};
+
+CLoadedGroup& LoadedGroup()
+{
+  static CLoadedGroup loaded;
+  return loaded;
+}
+
+int CreateAndInitialize(std::unique_ptr<CProcessGroupInterface>& slot)
+{
+  std::unique_ptr<CProcessGroupInterface> group(CreateProcessGroup());
+  if (group == nullptr)
+    return kPI_NoProcessGroup;
+  const int result = group->Initialize();
+  if (result == kPI_NoError)
+    slot = std::move(group);
+  return result;
+}
+
+} // namespace
+
+int NewPlugIn()
+{
+  try {
+    CLoadedGroup& loaded = LoadedGroup();
+    const std::lock_guard<std::mutex> guard(loaded.lock);
+    if (loaded.group != nullptr)
+      return kPI_NoError;
+    return CreateAndInitialize(loaded.group);
+  } catch (...) {
+    return kPI_UnknownError;
+  }
+}
+
+void ClosePlugIn()
+{
+  try {
+    CLoadedGroup& loaded = LoadedGroup();
+    std::unique_ptr<CProcessGroupInterface> group;
+    const std::lock_guard<std::mutex> guard(loaded.lock);
+    group = std::move(loaded.group);
+  } catch (...) {
+  }
+}
+
+CProcessGroupInterface* GetProcessGroup()
+{
+  try {
+    CLoadedGroup& loaded = LoadedGroup();
+    const std::lock_guard<std::mutex> guard(loaded.lock);
+    return loaded.group.get();
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+PIRoutine _PI_GetRoutineDescriptor(int selector)
+{
+  switch (selector) {
+  case kPIRoutine_NewPlugIn:
+    return reinterpret_cast<PIRoutine>(&NewPlugIn);
+  case kPIRoutine_ClosePlugIn:
+    return reinterpret_cast<PIRoutine>(&ClosePlugIn);
+  case kPIRoutine_GetProcessGroup:
+    return reinterpret_cast<PIRoutine>(&GetProcessGroup);
+  default:
+    return nullptr;
+  }
+}
