@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -377,6 +378,50 @@ TEST_F(GlobalSettings, DamagedFilesLoadInRange)
     const double rate = m_settings.GetOutputRefreshRate();
     EXPECT_TRUE(std::isfinite(rate) && rate > 0.0) << text;
   }
+}
+
+// Reads the input list again from inside its own notification, as an instance does.
+class CRereader : public Zentu::Core::ICommand
+{
+public:
+  explicit CRereader(IAudioPluginDefaultSettings& settings) : m_settings(settings), m_copy(4) {}
+  void Execute() override { m_settings.GetInputCCSettings(m_copy); }
+
+private:
+  IAudioPluginDefaultSettings& m_settings;
+  CMIDICCSettings m_copy;
+};
+
+TEST_F(GlobalSettings, ListsAreSharedSafelyBetweenThreads)
+{
+  Size(4, 2);
+  CRereader rereader(m_settings);
+  m_settings.GetInputCCSettingsEvents().AddListener(rereader);
+  std::thread editor([this] {
+    CMIDICCSettings list(4);
+    for (int i = 0; i < 300; ++i)
+    {
+      list.Get(i % 4)->SetNumber(i % 128);
+      m_settings.SetInputCCSettings(list);
+      m_settings.SetOutputRefreshRate(10.0 + i % 7);
+    }
+  });
+  std::thread instance([this] {
+    CMIDICCSettings list(4);
+    CAutomationSettings automation(2);
+    for (int i = 0; i < 300; ++i)
+    {
+      m_settings.GetInputCCSettings(list);
+      m_settings.GetAutomationSettings(automation);
+      EXPECT_GT(m_settings.GetOutputRefreshRate(), 0.0);
+    }
+  });
+  editor.join();
+  instance.join();
+  m_settings.GetInputCCSettingsEvents().RemoveListener(&rereader);
+  CMIDICCSettings last(4);
+  m_settings.GetInputCCSettings(last);
+  EXPECT_EQ(299 % 128, last.Get(299 % 4)->GetNumber());
 }
 
 TEST(GlobalSettingsWithoutFile, EmptyPathNeitherLoadsNorSaves)
