@@ -240,6 +240,20 @@ TEST(PublishedProperties, CollectionCountResizesAndIsReBroadcastOnce)
     EXPECT_EQ(4.0f, count->GetValue());
 }
 
+TEST(PublishedProperties, CollectionCountStaysInItsDeclaredRange)
+{
+    SkinEngine::CSkinCollection collection("bank");
+    collection.SetItemFactory(new CSlotFactory);
+    std::unique_ptr<DataModel::IParamWrapper> count(CreateCollectionCountParam(collection, "bank.count", 1, 8, 3));
+    const float written[] = {1e9f, 2147483648.0f, -5.0f, 0.0f, std::nanf("")};
+    const int expected[] = {8, 8, 1, 1, 3};
+    for (int i = 0; i < 5; ++i)
+    {
+        count->SetValue(written[i]);
+        EXPECT_EQ(expected[i], collection.GetCount()) << written[i];
+    }
+}
+
 TEST(PublishedProperties, ForEachCountFollowsItsCollection)
 {
     SkinEngine::CSkinCollection source("bank");

@@ -29,6 +29,53 @@ CParamInfo MakeSwitchInfo(const char* name, const char* texts, bool value)
                       new CEnumToText(texts, 0));
 }
 
+// A COLLECTION's count as its property writes it: kept inside the declared range, so that a
+// link or formula cannot ask the collection for billions of items.
+class CClampedCount : public virtual Containers::ICount
+{
+public:
+    CClampedCount(DataModel::ICollection& collection, int minCount, int maxCount)
+        : m_collection(collection), m_min(minCount), m_max(maxCount)
+    {
+    }
+    int GetCount() const override { return m_collection.GetCount(); }
+    void SetCount(int count) override
+    {
+        if (count > m_max)
+            count = m_max;
+        if (count < m_min)
+            count = m_min;
+        m_collection.SetCount(count);
+    }
+
+private:
+    DataModel::ICollection& m_collection;
+    int m_min;
+    int m_max;
+};
+
+// Constructed before the wrapper base that points at it.
+struct CClampedCountHolder
+{
+    CClampedCount clampedCount;
+};
+
+class CCollectionCountWrapper
+    : private CClampedCountHolder,
+      public DataModel::TCaptureValueWrapper<CClampedCount, DataModel::Objects::IConstParamInfo, CParamInfo, int, int>
+{
+    using Base =
+        DataModel::TCaptureValueWrapper<CClampedCount, DataModel::Objects::IConstParamInfo, CParamInfo, int, int>;
+
+public:
+    CCollectionCountWrapper(DataModel::ICollection& collection, int minCount, int maxCount)
+        : CClampedCountHolder{CClampedCount(collection, minCount, maxCount)},
+          Base(&clampedCount, &Containers::IConstCount::GetCount, &Containers::ICount::SetCount, nullptr, nullptr,
+               &collection.GetChangedEvent())
+    {
+    }
+};
+
 } // namespace
 
 Core::CCharString MakePropertyId(const char* id, const char* prefix, const char* word)
@@ -88,9 +135,9 @@ IParamWrapper* CreateCollectionCountParam(DataModel::ICollection& collection, co
 {
     CParamInfo info(name, kTypeList, static_cast<float>(minCount), static_cast<float>(maxCount),
                     static_cast<float>(defaultCount));
-    return DataModel::CreateParamWrapper<Containers::ICount>(&collection, info, &Containers::IConstCount::GetCount,
-                                                             &Containers::ICount::SetCount, nullptr, nullptr,
-                                                             &collection.GetChangedEvent());
+    auto* wrapper = new CCollectionCountWrapper(collection, minCount, maxCount);
+    wrapper->GetInfo().CopyFrom(info);
+    return wrapper;
 }
 
 IConstParamWrapper* CreateForEachCountParam(DataModel::IConstCollection& collection, const char* name)

@@ -66,7 +66,8 @@ DataModel::IParamWrapper* CreatePausedStateParam(DataModel::Objects::CCaptureSur
                                                  const char* name);
 
 // Item count of a COLLECTION; follows the collection's changed event. List, minCount..maxCount,
-// default the given (clamped) count, since the items come only at linking time.
+// default the given (clamped) count, since the items come only at linking time. A written count
+// is kept inside minCount..maxCount.
 DataModel::IParamWrapper* CreateCollectionCountParam(DataModel::ICollection& collection, const char* name,
                                                      int minCount, int maxCount, int defaultCount);
 
