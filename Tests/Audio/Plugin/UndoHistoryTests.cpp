@@ -1,5 +1,4 @@
-#include "Zentu/Audio/Plugin/MIDIController.h"
-#include "Zentu/Audio/Plugin/PluginSettingsKeys.h"
+#include "Zentu/Audio/Plugin/AudioPlugin.h"
 #include "Zentu/Serialization/HistoryManager.h"
 #include "Zentu/Serialization/VectorSerializer.h"
 

@@ -1,0 +1,18 @@
+#pragma once
+
+// The plug-in core: one instance seen apart from any host format, and the process-wide
+// configuration it shares with the other instances.
+// Depends on: the foundation (strings, events, locks, serialization, shell, module file), the
+// data model (parameter infos, response curves), the DSP framework and the skin engine.
+
+#include "Zentu/Audio/Plugin/AudioPluginDataPath.h"
+#include "Zentu/Audio/Plugin/AudioPluginDefaultSettings.h"
+#include "Zentu/Audio/Plugin/AudioPluginFilePaths.h"
+#include "Zentu/Audio/Plugin/AutomationSetting.h"
+#include "Zentu/Audio/Plugin/DataFolders.h"
+#include "Zentu/Audio/Plugin/MIDICCMapping.h"
+#include "Zentu/Audio/Plugin/MIDICCMessage.h"
+#include "Zentu/Audio/Plugin/MIDICCMessageTimerProxy.h"
+#include "Zentu/Audio/Plugin/MIDICCSetting.h"
+#include "Zentu/Audio/Plugin/MIDIController.h"
+#include "Zentu/Audio/Plugin/PluginSettingsKeys.h"
