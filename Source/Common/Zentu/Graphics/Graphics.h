@@ -1,11 +1,20 @@
 #pragma once
 // The 2D graphics layer: geometry and colour values, HSV ramps, the pen with plain and
-// antialiased plotting. Depends on the foundation layer and, for drawing, on the Win32 GDI
+// antialiased plotting, reference-counted bitmaps with pixel access, and draw surfaces over
+// device contexts and DIBs. Depends on the foundation layer and, for drawing, on the Win32 GDI
 // stand-in (Source/Platform/Win32).
 
 #include "Zentu/Graphics/2DPoint.h"
 #include "Zentu/Graphics/2DRectangle.h"
+#include "Zentu/Graphics/Bitmap.h"
+#include "Zentu/Graphics/BitmapSurface.h"
+#include "Zentu/Graphics/DIBPixelFormats.h"
+#include "Zentu/Graphics/DIBSurface.h"
+#include "Zentu/Graphics/DrawSurface.h"
+#include "Zentu/Graphics/GDIDrawSurface.h"
+#include "Zentu/Graphics/GDIObjectHolder.h"
 #include "Zentu/Graphics/HSVColor.h"
 #include "Zentu/Graphics/Pen.h"
+#include "Zentu/Graphics/PixelAccess.h"
 #include "Zentu/Graphics/RGBColor.h"
 #include "Zentu/Graphics/SmoothPlotter.h"
