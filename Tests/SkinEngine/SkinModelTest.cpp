@@ -154,6 +154,26 @@ TEST_F(SkinModelTest, PersistenceHooksChangeEventsUntilRemoved)
   model.Clear(); // before the objects it does not own go
 }
 
+// Removing an entry straight from the all-objects dictionary must not leave it dangling in the others.
+TEST_F(SkinModelTest, DirectRemovalFromTheObjectsAlsoLeavesPersistenceAndExposure)
+{
+  int deaths = 0;
+  CTrackedParam p(&deaths);
+  model.AddParam("p", &p, 1, 0);
+  model.MakePersistent("p", true);
+  model.Expose("p");
+  CCounter persistent;
+  model.GetPersistentChangeEvents().AddListener(persistent);
+  model.GetObjects().Remove("p");
+  EXPECT_EQ(model.GetPersistentObjects().Get("p"), nullptr);
+  EXPECT_EQ(model.GetExposedObjects().Get("p"), nullptr);
+  p.SetValue(1.0f);
+  EXPECT_EQ(persistent.count, 0);
+  CSkinModel::CState state;
+  model.GetState(state);
+  EXPECT_TRUE(state.GetParams().empty());
+}
+
 TEST_F(SkinModelTest, PersistentCollectionNotifiesThroughItsChangedEvent)
 {
   CCountCollection bank;

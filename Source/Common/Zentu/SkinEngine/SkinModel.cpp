@@ -85,8 +85,10 @@ CSkinModel::CSkinModel(System::ITimerProvider* timerProvider, System::IThreadInv
                        Core::IMessageLog* log)
   : m_missingAction(nullptr, false), m_timerProvider(timerProvider), m_threadInvoker(threadInvoker),
     m_objects(log), m_persistentHookUp(this, &CSkinModel::OnPersistentChange),
-    m_notifyingHookUp(this, &CSkinModel::OnNotifyingChange)
+    m_notifyingHookUp(this, &CSkinModel::OnNotifyingChange), m_objectRemoved(this, &CSkinModel::OnObjectRemoved)
 {
+  m_objects.GetRemovedEvent().AddListener(m_objectRemoved);
+
   const CParamInfo missing = MakeMissingInfo();
 
   m_missingParam.GetInfo().CopyFrom(missing);
@@ -623,6 +625,18 @@ void CSkinModel::Remove(const char* id)
   m_exposedObjects.Remove(id);
   m_persistentObjects.Remove(id);
   m_objects.Remove(id);
+}
+
+void CSkinModel::OnObjectRemoved(ISkinDynamicObjectsDictionary::Entry& entry)
+{
+  // Through Remove the other dictionaries are already done with it; this catches direct removals.
+  if (m_persistentObjects.Get(entry.id) == entry.object)
+  {
+    Unhook(entry.object);
+    m_persistentObjects.Remove(entry.id);
+  }
+  if (m_exposedObjects.Get(entry.id) == entry.object)
+    m_exposedObjects.Remove(entry.id);
 }
 
 void CSkinModel::OnPersistentChange()

@@ -260,6 +260,7 @@ private:
   void Unhook(Runtime::IDynamicObject* object);
   void OnPersistentChange();
   void OnNotifyingChange();
+  void OnObjectRemoved(ISkinDynamicObjectsDictionary::Entry& entry);
 
   std::vector<DataModel::IDisconnectAndPause*> m_pausableLinks;
   std::vector<Core::IDisconnect*> m_disconnectables;
@@ -281,6 +282,9 @@ private:
   Core::CEventProvider m_enableEvents;
   Core::TCommand<CSkinModel> m_persistentHookUp;
   Core::TCommand<CSkinModel> m_notifyingHookUp;
+  // Keeps the persistent and exposed dictionaries from holding an object that left the
+  // all-objects dictionary by a direct Remove or Detach.
+  Core::TArgCommand<CSkinModel, ISkinDynamicObjectsDictionary::Entry&> m_objectRemoved;
   bool m_enabled = false;
   CSkinModelExposure m_exposure;
 };
