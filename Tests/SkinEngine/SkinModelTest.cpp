@@ -3,6 +3,8 @@
 #include "Zentu/CoreUtilities/MemMessageLog.h"
 #include "Zentu/DataModel/CaptureValueWrapper.h"
 #include "Zentu/DataModel/Objects/Action.h"
+#include "Zentu/DataModel/Objects/CaptureParamTimerProxy.h"
+#include "Zentu/System/TimerProvider.h"
 #include "Zentu/SkinEngine/ObjectLookup.h"
 #include "Zentu/SkinEngine/PlaceholderConnectCommands.h"
 #include "Zentu/SkinEngine/SkinModel.h"
@@ -273,6 +275,43 @@ TEST_F(SkinModelTest, ProxiesAndTimerFacesAreListed)
   model.SetState(empty);
   EXPECT_EQ(proxy->updates, 1);
   EXPECT_EQ(proxy->GetValue(), 0.25f);
+}
+
+class CNoTimers : public System::ITimerProvider
+{
+public:
+  void AddTimer(int, Core::ICommand*) override {}
+  void RemoveTimer(Core::ICommand*& command, bool destroy) override
+  {
+    if (destroy)
+    {
+      delete command;
+      command = nullptr;
+    }
+  }
+};
+
+TEST_F(SkinModelTest, TimerProxiesAnswerTheirRefreshTimeAndWrappersAreDisconnected)
+{
+  CNoTimers timers;
+  int deaths = 0;
+  CTrackedParam source(&deaths);
+  auto* proxy = new DataModel::Objects::CCaptureParamTimerProxy(source, timers);
+  EXPECT_TRUE(model.AddParam("proxy", proxy, 1, 1)); // the timer-proxy form
+  auto* refresh = GetInterface<Core::IRefreshTime>(model.GetObjects().Get("proxy"));
+  ASSERT_EQ(refresh, proxy);
+  refresh->SetRefreshTime(20);
+  EXPECT_EQ(proxy->GetRefreshTime(), 20);
+  EXPECT_EQ(GetParam("proxy", model.GetObjects()), proxy);
+
+  IConstParamWrapper* wrapper = DataModel::CreateConstParamWrapper(&source, source.GetInfo(), &CTrackedParam::GetValue,
+                                                                   &source.GetValueChangedEvents());
+  EXPECT_TRUE(model.AddConstParam("shown", wrapper, 1, 1));
+  source.SetValue(0.75f);
+  EXPECT_EQ(wrapper->GetValue(), 0.75f);
+  model.DisconnectAll();
+  EXPECT_EQ(wrapper->GetValue(), source.GetInfo().GetDefault()); // detached from its owner
+  model.Clear();
 }
 
 // A widget that records what it was connected to.
