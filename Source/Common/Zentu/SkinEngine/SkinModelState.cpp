@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
+#include <map>
 #include <utility>
 
 namespace Zentu {
@@ -351,9 +351,8 @@ void CSkinModel::SetState(const CState& state)
   }
 
   // Whatever the state does not name goes back to its default.
-  std::unordered_map<Core::CCharString, Runtime::IDynamicObject*, CoreUtilities::CCharStringHash,
-                     CoreUtilities::CCharStringEquals>
-      unnamed;
+  // Ordered by identifier, so the resets notify in the same order every time.
+  std::map<Core::CCharString, Runtime::IDynamicObject*> unnamed;
   {
     std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(m_persistentObjects.CreateIdIterator());
     for (ids->First(); !ids->IsDone(); ids->Next())
