@@ -84,3 +84,10 @@ bool DigiExtIsResourceFileOpen()
   const std::lock_guard<std::mutex> guard(services.lock);
   return services.resourceOpen;
 }
+
+std::string DigiExtGetResourceFilePath()
+{
+  CHostServices& services = Services();
+  const std::lock_guard<std::mutex> guard(services.lock);
+  return services.resourcePath;
+}

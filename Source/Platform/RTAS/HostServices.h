@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 // A token's bytes; its size is the 16-bit value at byte 36.
 using TokenDispatcher = std::function<void(const unsigned char* token, std::size_t size)>;
@@ -25,3 +26,5 @@ void DigiExtGetPortOrigin(GrafPtr port, std::int16_t* v, std::int16_t* h);
 void DigiExtOpenResourceFile(const char* path);
 void DigiExtCloseResourceFile();
 bool DigiExtIsResourceFileOpen();
+// The path last opened.
+std::string DigiExtGetResourceFilePath();

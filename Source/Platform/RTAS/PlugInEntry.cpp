@@ -1,7 +1,10 @@
 #include "Platform/RTAS/PlugInEntry.h"
 
+#include "Platform/RTAS/HostServices.h"
+
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -43,6 +46,16 @@ int NewPlugIn()
   }
 }
 
+int OpenPlugIn(const char* modulePath)
+{
+  try {
+    DigiExtOpenResourceFile((std::string(modulePath != nullptr ? modulePath : "") + ".rsr").c_str());
+  } catch (...) {
+    return kPI_UnknownError;
+  }
+  return NewPlugIn();
+}
+
 void ClosePlugIn()
 {
   try {
@@ -50,6 +63,7 @@ void ClosePlugIn()
     std::unique_ptr<CProcessGroupInterface> group;
     const std::lock_guard<std::mutex> guard(loaded.lock);
     group = std::move(loaded.group);
+    DigiExtCloseResourceFile();
   } catch (...) {
   }
 }
@@ -74,6 +88,8 @@ PIRoutine _PI_GetRoutineDescriptor(int selector)
     return reinterpret_cast<PIRoutine>(&ClosePlugIn);
   case kPIRoutine_GetProcessGroup:
     return reinterpret_cast<PIRoutine>(&GetProcessGroup);
+  case kPIRoutine_OpenPlugIn:
+    return reinterpret_cast<PIRoutine>(&OpenPlugIn);
   default:
     return nullptr;
   }

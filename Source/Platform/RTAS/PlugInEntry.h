@@ -15,7 +15,8 @@ enum EPlugInRoutine : int
 {
   kPIRoutine_NewPlugIn = 1,
   kPIRoutine_ClosePlugIn = 2,
-  kPIRoutine_GetProcessGroup = 3
+  kPIRoutine_GetProcessGroup = 3,
+  kPIRoutine_OpenPlugIn = 4
 };
 
 using PIRoutine = void (*)();
@@ -24,7 +25,10 @@ using PIRoutine = void (*)();
 // when the group already exists), kPI_NoProcessGroup when the factory made none, the group's own
 // result code, or kPI_UnknownError when anything else failed. A group that fails is deleted.
 ZENTU_RTAS_EXPORT int NewPlugIn();
-// Deletes the group; the next NewPlugIn builds a new one.
+// The host's open routine: opens the module's resource file ("<module path>.rsr"; a missing
+// file is tolerated), then NewPlugIn.
+ZENTU_RTAS_EXPORT int OpenPlugIn(const char* modulePath);
+// Deletes the group and closes the resource file; the next NewPlugIn builds a new group.
 ZENTU_RTAS_EXPORT void ClosePlugIn();
 // The group made by NewPlugIn, or null.
 ZENTU_RTAS_EXPORT CProcessGroupInterface* GetProcessGroup();

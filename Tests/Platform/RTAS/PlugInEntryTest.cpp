@@ -1,5 +1,6 @@
 // The module's entry points: the group's life and every result code NewPlugIn reports.
 
+#include "Platform/RTAS/HostServices.h"
 #include "Platform/RTAS/PlugInEntry.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,23 @@ TEST_F(PlugInEntryTest, ReportsFailuresAndKeepsNoGroup)
   g_factory = [] { return new CFakeGroup(kPI_NoError); };
   EXPECT_EQ(NewPlugIn(), kPI_NoError);
   EXPECT_NE(GetProcessGroup(), nullptr);
+}
+
+TEST_F(PlugInEntryTest, OpenRoutineOpensTheResourceFileAndCloseClosesIt)
+{
+  g_factory = [] { return new CFakeGroup(kPI_NoError); };
+  using OpenRoutine = int (*)(const char*);
+  auto open = reinterpret_cast<OpenRoutine>(_PI_GetRoutineDescriptor(kPIRoutine_OpenPlugIn));
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(open("/no/such/folder/Plugin.dpm"), kPI_NoError);
+  EXPECT_TRUE(DigiExtIsResourceFileOpen());
+  EXPECT_EQ(DigiExtGetResourceFilePath(), "/no/such/folder/Plugin.dpm.rsr");
+  EXPECT_NE(GetProcessGroup(), nullptr);
+  ClosePlugIn();
+  EXPECT_FALSE(DigiExtIsResourceFileOpen());
+
+  g_factory = [] { return nullptr; };
+  EXPECT_EQ(OpenPlugIn(nullptr), kPI_NoProcessGroup);
 }
 
 TEST_F(PlugInEntryTest, RoutineDescriptorsLeadToTheEntryPoints)
