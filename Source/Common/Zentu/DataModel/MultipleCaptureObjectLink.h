@@ -155,7 +155,9 @@ protected:
         return source != nullptr && static_cast<Source const*>(target) == source;
     }
 
-private:
+    // Handlers of a source's three events; source is the one that fired. A paused or disabled
+    // link ignores them. The guards stop the echo of a target that is also a source: what the
+    // link provokes there comes back while the first pass runs and is dropped.
     void OnSourceValueChanged(Source* source)
     {
         if (!m_paused && m_enabled)
@@ -186,6 +188,7 @@ private:
         ReleaseTargets(source);
     }
 
+private:
     void ReleaseTargets(Source* source)
     {
         m_targetsHeld = false;
