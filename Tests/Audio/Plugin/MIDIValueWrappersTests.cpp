@@ -3,7 +3,12 @@
 
 #include "Zentu/Audio/Plugin/MIDIController.h"
 #include "Zentu/Audio/Plugin/MIDIValueWrappers.h"
+#include "Zentu/Audio/Plugin/SettingsPaneInfos.h"
+#include "Zentu/Core/Enable.h"
+#include "Zentu/DataModel/Objects/MultipleCaptureParamLink.h"
 #include "Zentu/DataModel/Objects/ParamInfo.h"
+#include "Zentu/DataModel/Objects/ZeroParamMux.h"
+#include "Zentu/DataModel/SettingValueWrappers.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +260,125 @@ TEST(MIDIPaneWrappers, RowCurveIsTruncatedAndPaneIntWrapperNotifiesEveryWrite)
   setting.SetChannel(5);
   EXPECT_EQ(events.Take(), 0);
   EXPECT_EQ(channel->GetValue(), 5.0f);
+}
+
+TEST(MIDIPaneWrappers, PaneInfosRangesAndDefaults)
+{
+  using namespace SettingsPaneInfos;
+  struct Case
+  {
+    const char* what;
+    CParamInfo info;
+    int type;
+    float min, max, defaultValue;
+  } const cases[] = {
+      {"use global", MakeUseGlobalSwitchInfo(), 0, 0, 1, 0},
+      {"refresh rate", MakeOutputRefreshRateInfo(), 2, 1, 500, 20},
+      {"control enable", MakeControlEnableInfo(), 0, 0, 1, 1},
+      {"learn channel (1-16)", MakeLastMessageChannelInfo(EChannelRange::From1), 1, 1, 16, 0},
+      {"learn channel (0-16)", MakeLastMessageChannelInfo(EChannelRange::From0), 1, 0, 16, 0},
+      {"learn cc", MakeLastMessageCCInfo(), 1, 0, 127, 0},
+      {"row channel (1-16)", MakeRowChannelInfo(EChannelRange::From1), 1, 1, 16, 0},
+      {"row channel (0-16)", MakeRowChannelInfo(EChannelRange::From0), 1, 0, 16, 0},
+      {"row cc", MakeRowCCInfo(), 1, 0, 127, 65},
+      {"row curve", MakeRowCurveInfo(), 1, 0, 12, 6},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Name(c.info), "");
+    EXPECT_EQ(c.info.GetType(), c.type);
+    EXPECT_EQ(c.info.GetMin(), c.min);
+    EXPECT_EQ(c.info.GetMax(), c.max);
+    EXPECT_EQ(c.info.GetDefault(), c.defaultValue);
+  }
+}
+
+TEST(MIDIPaneWrappers, RowEntriesEditTheirMapping)
+{
+  CMIDICCSetting setting;
+  const CParamInfo gain = GainInfo();
+  std::unique_ptr<IParamWrapper> row[5];
+  for (int i = 0; i < 5; ++i)
+    row[i].reset(CreateMIDIRowEntry(static_cast<EMIDIRowField>(i), setting, gain, SettingsPaneInfos::EChannelRange::From1));
+  EXPECT_EQ(row[0]->GetInfo().GetMin(), 1.0f);
+  EXPECT_EQ(row[1]->GetInfo().GetDefault(), 65.0f);
+  EXPECT_EQ(row[2]->GetInfo().GetMax(), 12.0f);
+  EXPECT_STREQ(row[3]->GetInfo().GetName(), "Gain") << "the parameter's own info";
+  EXPECT_STREQ(row[4]->GetInfo().GetUnit(), "dB");
+
+  CCount maxEvents(row[4]->GetValueChangedEvents());
+  row[0]->SetValue(16.9f);
+  row[1]->SetValue(7.5f);
+  row[2]->SetValue(12.7f);
+  row[3]->SetValue(-20.0f);
+  row[4]->SetValue(10.0f);
+  EXPECT_EQ(setting.GetChannel(), 16);
+  EXPECT_EQ(setting.GetNumber(), 7);
+  EXPECT_EQ(setting.GetCurve(), static_cast<EParamValueCurve>(12));
+  EXPECT_EQ(setting.GetMin(), -20.0f);
+  EXPECT_EQ(setting.GetMax(), 10.0f);
+  EXPECT_EQ(maxEvents.Take(), 5) << "min and max follow every change of the mapping";
+}
+
+// A control of a pane row, greyed out through its enabled state.
+class CControl : public virtual Zentu::Core::IEnable
+{
+public:
+  bool IsEnabled() const override { return m_enabled; }
+  Zentu::Core::IEventProvider& GetEnableEvents() override { return m_events; }
+  void Enable(bool value) override
+  {
+    if (value == m_enabled)
+      return;
+    m_enabled = value;
+    m_events.Notify();
+  }
+
+private:
+  bool m_enabled = true;
+  Zentu::Core::CEventProvider m_events;
+};
+
+TEST(MIDIPaneWrappers, SwitchDrivesTheRowControlsThroughOneLink)
+{
+  using namespace Zentu::DataModel;
+  using Objects::CMultipleCaptureParamLink;
+  CBoolSettingValue useGlobal;
+  CControl channelBox, ccBox;
+  std::unique_ptr<IParamWrapper> switchWrapper(
+      CreateBoolValueParamWrapper(&useGlobal, SettingsPaneInfos::MakeUseGlobalSwitchInfo()));
+  std::unique_ptr<IParamWrapper> channelEnable(
+      CreateEnableParamWrapper(channelBox, SettingsPaneInfos::MakeControlEnableInfo()));
+  std::unique_ptr<IParamWrapper> ccEnable(CreateEnableParamWrapper(ccBox, SettingsPaneInfos::MakeControlEnableInfo()));
+
+  CMultipleCaptureParamLink link;
+  link.AddSource(switchWrapper.get());
+  link.AddTarget(channelEnable.get());
+  link.AddTarget(ccEnable.get());
+  link.SetEnabled(true);
+  EXPECT_FALSE(channelBox.IsEnabled()) << "the switch starts at 0";
+  EXPECT_FALSE(ccBox.IsEnabled());
+
+  switchWrapper->SetValue(1.0f);
+  EXPECT_TRUE(useGlobal.GetValue());
+  EXPECT_TRUE(channelBox.IsEnabled());
+  EXPECT_TRUE(ccBox.IsEnabled());
+
+  switchWrapper->Capture();
+  EXPECT_TRUE(channelEnable->IsCaptured());
+  switchWrapper->Release();
+  EXPECT_FALSE(ccEnable->IsCaptured());
+
+  // The MIDI panes' second link never lets its targets off 0.
+  CMultipleCaptureParamLink zero;
+  zero.SetMuxFunction(&Objects::ParamMux::Zero);
+  zero.AddSource(switchWrapper.get());
+  zero.AddTarget(ccEnable.get());
+  zero.SetEnabled(true);
+  EXPECT_FALSE(ccBox.IsEnabled());
+  zero.Disconnect();
+  link.Disconnect();
 }
 
 } // namespace

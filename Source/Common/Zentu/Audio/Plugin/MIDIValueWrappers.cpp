@@ -122,4 +122,32 @@ DataModel::IParamWrapper* CreateMIDIMappingEntry(EMIDIMappingField field, IMIDIC
   return DataModel::CreateEnableParamWrapper<System::CMTEventProvider>(setting, info);
 }
 
+DataModel::IParamWrapper* CreateMIDIRowEntry(EMIDIRowField field, IMIDICCSetting& setting,
+                                             const IConstParamInfo& paramInfo,
+                                             SettingsPaneInfos::EChannelRange channelRange)
+{
+  using namespace SettingsPaneInfos;
+  switch (field)
+  {
+  case EMIDIRowField::Channel:
+    return DataModel::CreateMIDICCSettingIntWrapper(&setting, MakeRowChannelInfo(channelRange),
+                                                    &IMIDICCSetting::GetChannel, &IMIDICCSetting::SetChannel);
+  case EMIDIRowField::CC:
+    return DataModel::CreateMIDICCSettingIntWrapper(&setting, MakeRowCCInfo(), &IMIDICCSetting::GetNumber,
+                                                    &IMIDICCSetting::SetNumber);
+  case EMIDIRowField::Curve:
+    return DataModel::CreateMIDICCSettingCurveWrapper(&setting, MakeRowCurveInfo(), &IMIDICCSetting::GetCurve,
+                                                      &IMIDICCSetting::SetCurve);
+  case EMIDIRowField::Min:
+    return DataModel::CreateMIDICCSettingFloatWrapper(&setting, paramInfo, &IMIDICCSetting::GetMin,
+                                                      &IMIDICCSetting::SetMin, nullptr, nullptr,
+                                                      &setting.GetChangeEvents());
+  case EMIDIRowField::Max:
+    break;
+  }
+  return DataModel::CreateMIDICCSettingFloatWrapper(&setting, paramInfo, &IMIDICCSetting::GetMax,
+                                                    &IMIDICCSetting::SetMax, nullptr, nullptr,
+                                                    &setting.GetChangeEvents());
+}
+
 } // namespace Zentu::Audio::Plugin

@@ -10,6 +10,7 @@
 
 #include "Zentu/Audio/Plugin/MIDICCMessage.h"
 #include "Zentu/Audio/Plugin/MIDICCSetting.h"
+#include "Zentu/Audio/Plugin/SettingsPaneInfos.h"
 #include "Zentu/Core/CharString.h"
 #include "Zentu/DataModel/CaptureValueWrapper.h"
 #include "Zentu/DataModel/Objects/ParamInfo.h"
@@ -112,6 +113,23 @@ DataModel::Objects::CParamInfo MakeMIDIMappingInfo(EMIDIMappingField field,
 // cc, min, max) or its enable event (enabled).
 DataModel::IParamWrapper* CreateMIDIMappingEntry(EMIDIMappingField field, IMIDICCSetting& setting,
                                                  const DataModel::Objects::IConstParamInfo& paramInfo);
+
+// A row of a MIDI settings pane: the fields of one mapping.
+enum class EMIDIRowField
+{
+  Channel,
+  CC,
+  Curve,
+  Min,
+  Max
+};
+
+// The row field's wrapper with the pane's info (minimum and maximum: a copy of paramInfo).
+// Channel, controller and curve take no source and announce each write through them; minimum
+// and maximum follow the mapping's change event.
+DataModel::IParamWrapper* CreateMIDIRowEntry(EMIDIRowField field, IMIDICCSetting& setting,
+                                             const DataModel::Objects::IConstParamInfo& paramInfo,
+                                             SettingsPaneInfos::EChannelRange channelRange);
 
 } // namespace Audio::Plugin
 } // namespace Zentu
