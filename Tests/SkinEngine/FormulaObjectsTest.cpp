@@ -312,6 +312,21 @@ TEST_F(FormulaObjectsTest, FormulasReadingThemselvesDoNotRecurse)
     a.SetValue(5.0f);
     EXPECT_FLOAT_EQ(left->GetValue(), 5.0f);
     EXPECT_FLOAT_EQ(right->GetValue(), 6.0f);
+
+    // Gestures come back through the cycles too, and must still end.
+    CCounter leftBegins, leftEnds;
+    left->GetCaptureEvents().AddListener(&leftBegins);
+    left->GetReleaseEvents().AddListener(&leftEnds);
+    begins.count = 0;
+    ends.count = 0;
+    a.Capture();
+    a.Release();
+    EXPECT_EQ(begins.count, 1); // self
+    EXPECT_EQ(ends.count, 1);
+    EXPECT_EQ(leftBegins.count, 1);
+    EXPECT_EQ(leftEnds.count, 1);
+    left->GetCaptureEvents().RemoveListener(&leftBegins);
+    left->GetReleaseEvents().RemoveListener(&leftEnds);
 }
 
 TEST(FormulaObjectsPrePassTest, RecordsEveryNameOfEveryKindAndRejectsInvalidFormulas)

@@ -135,10 +135,11 @@ private:
 
     private:
         // A source announcing the same gesture twice, or ending one it never began (it was
-        // captured before it was bound), leaves the owner's count alone.
+        // captured before it was bound), leaves the owner's count alone; so does a gesture that
+        // comes back from the owner's own announcement through a formula that reads it.
         void OnCaptureBegun()
         {
-            if (m_inGesture)
+            if (m_inGesture || m_owner.m_announcingGesture)
                 return;
             m_inGesture = true;
             m_owner.OnSourceCaptured();
@@ -207,7 +208,7 @@ private:
     void OnSourceCaptured()
     {
         if (m_captureCount++ == 0)
-            Detail::NotifyEvents(this->GetCaptureEvents());
+            AnnounceGesture(this->GetCaptureEvents());
     }
 
     void OnSourceReleased()
@@ -215,7 +216,14 @@ private:
         if (m_captureCount == 0)
             return;
         if (--m_captureCount == 0)
-            Detail::NotifyEvents(this->GetReleaseEvents());
+            AnnounceGesture(this->GetReleaseEvents());
+    }
+
+    void AnnounceGesture(Core::IEventProvider& events)
+    {
+        m_announcingGesture = true;
+        Detail::NotifyEvents(events);
+        m_announcingGesture = false;
     }
 
     std::unique_ptr<Formula> m_formula;
@@ -224,6 +232,7 @@ private:
     TTable<SkinEngine::IConstCaptureSurface> m_surfaces;
     int m_captureCount = 0;
     bool m_notifying = false;
+    bool m_announcingGesture = false;
 };
 
 // FORMULA_PARAM, FORMULA_CURVE and FORMULA_SURFACE.
