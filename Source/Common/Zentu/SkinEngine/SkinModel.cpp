@@ -7,6 +7,7 @@
 #include "Zentu/SkinEngine/SkinModelState.h"
 
 #include <cfloat>
+#include <type_traits>
 
 namespace Zentu {
 namespace SkinEngine {
@@ -22,20 +23,17 @@ CParamInfo MakeMissingInfo()
   return CParamInfo("?", DataModel::Objects::ParamTypeContinuous, 0.0f, 0.0f, 0.0f, "?");
 }
 
-// The interfaces a registered object answers: its change events and its read-only face, plus
-// its writable face for the writable kinds.
-template <class C, class T>
-void PresentConst(CInterfaceObject& presented, T* object)
+// The interfaces a registered object answers: its change events and its read-only face, its
+// writable face unless W is void, and IRefreshTime for a timer proxy.
+template <class C, class W, class T>
+void Present(CInterfaceObject& presented, T* object)
 {
   presented.Add<Core::IValueChangedEventProvider>(object);
   presented.Add<C>(object);
-}
-
-template <class C, class W, class T>
-void PresentWritable(CInterfaceObject& presented, T* object)
-{
-  PresentConst<C>(presented, object);
-  presented.Add<W>(object);
+  if constexpr (!std::is_void<W>::value)
+    presented.Add<W>(object);
+  if constexpr (std::is_base_of<Core::IRefreshTime, T>::value)
+    presented.AddRefreshTime(object);
 }
 
 // The info sub-objects of an object: ".info" of a parameter, the axis infos of a curve or surface.
@@ -76,9 +74,29 @@ Core::CCharString Suffixed(const char* id, const char* suffix)
 
 } // namespace
 
+// What an added object publishes besides itself: its info sub-objects and, for a parameter, its
+// ".default", ".min" and ".max" value sub-objects (writable ones for a model parameter).
 struct CSkinModel::CPublication
 {
+  explicit CPublication(const CInfoRow& row) : infos(row) {}
+
+  static CPublication ModelParam(CParamInfo& info)
+  {
+    CPublication publication(ParamInfoRow(info));
+    publication.values = &info;
+    return publication;
+  }
+
+  static CPublication Param(IConstParamInfo& info)
+  {
+    CPublication publication(ParamInfoRow(info));
+    publication.constValues = &info;
+    return publication;
+  }
+
   CInfoRow infos;
+  CParamInfo* values = nullptr;
+  const IConstParamInfo* constValues = nullptr;
 };
 
 CSkinModel::CSkinModel(System::ITimerProvider* timerProvider, System::IThreadInvoker* threadInvoker,
@@ -141,15 +159,16 @@ bool CSkinModel::PublishInfos(const char* id, IConstParamInfo* const* infos, con
   return result;
 }
 
-template <class T, class Present, class Values, class List>
-bool CSkinModel::AddObject(const char* id, T* object, int flags, int owned, Present present,
-                           const CPublication& publication, Values values, List list)
+// Besides registering it, the model lists a proxy for value updates and a wrapper for
+// disconnection; a timer proxy refreshes through IRefreshTime instead.
+template <class C, class W, class T>
+bool CSkinModel::AddObject(const char* id, T* object, int flags, int owned, const CPublication& publication)
 {
   bool result = true;
   if ((flags & UseFlags::kRegister) != 0)
   {
     auto* presented = new CInterfaceObject();
-    present(*presented);
+    Present<C, W>(*presented, object);
     result = Register(id, presented);
   }
   if ((flags & UseFlags::kInfo) != 0 && result)
@@ -164,26 +183,20 @@ bool CSkinModel::AddObject(const char* id, T* object, int flags, int owned, Pres
     }
     GiveToModel(*this, object);
   }
-  if (result)
-    result = values(flags);
+  if (result && publication.values != nullptr)
+    result = PublishParamValues(id, *publication.values, flags);
+  else if (result && publication.constValues != nullptr)
+    result = PublishConstParamValues(id, *publication.constValues, flags);
+  constexpr bool kTimed = std::is_base_of<Core::IRefreshTime, T>::value;
   if (result && flags != 0)
-    list(object);
+  {
+    if constexpr (!kTimed && std::is_base_of<DataModel::IProxyValueUpdate, T>::value)
+      m_proxies.push_back(object);
+    else if constexpr (!kTimed && std::is_base_of<Core::IDisconnect, T>::value)
+      m_disconnectables.push_back(object);
+  }
   return result;
 }
-
-namespace {
-
-bool NoValues(int)
-{
-  return true;
-}
-
-template <class T>
-void NoList(T*)
-{
-}
-
-} // namespace
 
 bool CSkinModel::PublishParamValues(const char* id, CParamInfo& info, int flags)
 {
@@ -216,7 +229,7 @@ bool CSkinModel::PublishParamValues(const char* id, CParamInfo& info, int flags)
     IParamWrapper* wrapper = DataModel::CreateParamWrapper(owner, copy, row.getter, row.setter, nullptr, nullptr,
                                                            &info.GetEventProvider());
     auto* presented = new CInterfaceObject();
-    PresentWritable<IConstCaptureParam, ICaptureParam>(*presented, wrapper);
+    Present<IConstCaptureParam, ICaptureParam>(*presented, wrapper);
     if (Register(Suffixed(id, row.suffix).GetString(), presented))
       GiveToModel(*this, wrapper);
     else
@@ -264,7 +277,7 @@ bool CSkinModel::PublishConstParamValues(const char* id, const IConstParamInfo& 
     IConstParamWrapper* wrapper =
         DataModel::CreateConstParamWrapper(owner, copy, row.getter, &info.GetEventProvider());
     auto* presented = new CInterfaceObject();
-    PresentConst<IConstCaptureParam>(*presented, wrapper);
+    Present<IConstCaptureParam, void>(*presented, wrapper);
     if (Register(Suffixed(id, row.suffix).GetString(), presented))
       GiveToModel(*this, wrapper);
     else
@@ -280,241 +293,142 @@ bool CSkinModel::PublishConstParamValues(const char* id, const IConstParamInfo& 
 
 bool CSkinModel::AddParam(const char* id, DataModel::Objects::CCaptureParam* param, int flags, int owned)
 {
-  CParamInfo& info = param->GetInfo();
-  return AddObject(
-      id, param, flags, owned,
-      [param](CInterfaceObject& o) { PresentWritable<IConstCaptureParam, ICaptureParam>(o, param); },
-      CPublication{ParamInfoRow(info)}, [this, id, &info](int f) { return PublishParamValues(id, info, f); },
-      NoList<DataModel::Objects::CCaptureParam>);
+  return AddObject<IConstCaptureParam, ICaptureParam>(id, param, flags, owned,
+                                                      CPublication::ModelParam(param->GetInfo()));
 }
 
 bool CSkinModel::AddParam(const char* id, IParamWrapper* param, int flags, int owned)
 {
-  IConstParamInfo& info = param->GetInfo();
-  return AddObject(
-      id, param, flags, owned,
-      [param](CInterfaceObject& o) { PresentWritable<IConstCaptureParam, ICaptureParam>(o, param); },
-      CPublication{ParamInfoRow(info)}, [this, id, &info](int f) { return PublishConstParamValues(id, info, f); },
-      [this](IParamWrapper* p) { m_disconnectables.push_back(p); });
+  return AddObject<IConstCaptureParam, ICaptureParam>(id, param, flags, owned, CPublication::Param(param->GetInfo()));
 }
 
 bool CSkinModel::AddParam(const char* id, IParamProxy* param, int flags, int owned)
 {
-  IConstParamInfo& info = param->GetInfo();
-  return AddObject(
-      id, param, flags, owned,
-      [param](CInterfaceObject& o) { PresentWritable<IConstCaptureParam, ICaptureParam>(o, param); },
-      CPublication{ParamInfoRow(info)}, [this, id, &info](int f) { return PublishConstParamValues(id, info, f); },
-      [this](IParamProxy* p) { m_proxies.push_back(p); });
+  return AddObject<IConstCaptureParam, ICaptureParam>(id, param, flags, owned, CPublication::Param(param->GetInfo()));
 }
 
 bool CSkinModel::AddParam(const char* id, IParamTimerProxy* param, int flags, int owned)
 {
-  IConstParamInfo& info = param->GetInfo();
-  return AddObject(
-      id, param, flags, owned,
-      [param](CInterfaceObject& o) {
-        PresentWritable<IConstCaptureParam, ICaptureParam>(o, param);
-        o.AddRefreshTime(param);
-      },
-      CPublication{ParamInfoRow(info)}, [this, id, &info](int f) { return PublishConstParamValues(id, info, f); },
-      NoList<IParamTimerProxy>);
+  return AddObject<IConstCaptureParam, ICaptureParam>(id, param, flags, owned, CPublication::Param(param->GetInfo()));
 }
 
 bool CSkinModel::AddConstParam(const char* id, IConstCaptureParam* param, int flags, int owned)
 {
-  IConstParamInfo& info = param->GetInfo();
-  return AddObject(
-      id, param, flags, owned, [param](CInterfaceObject& o) { PresentConst<IConstCaptureParam>(o, param); },
-      CPublication{ParamInfoRow(info)}, [this, id, &info](int f) { return PublishConstParamValues(id, info, f); },
-      NoList<IConstCaptureParam>);
+  return AddObject<IConstCaptureParam, void>(id, param, flags, owned, CPublication::Param(param->GetInfo()));
 }
 
 bool CSkinModel::AddConstParam(const char* id, IConstParamWrapper* param, int flags, int owned)
 {
-  IConstParamInfo& info = param->GetInfo();
-  return AddObject(
-      id, param, flags, owned, [param](CInterfaceObject& o) { PresentConst<IConstCaptureParam>(o, param); },
-      CPublication{ParamInfoRow(info)}, [this, id, &info](int f) { return PublishConstParamValues(id, info, f); },
-      [this](IConstParamWrapper* p) { m_disconnectables.push_back(p); });
+  return AddObject<IConstCaptureParam, void>(id, param, flags, owned, CPublication::Param(param->GetInfo()));
 }
 
 bool CSkinModel::AddConstParam(const char* id, IConstParamProxy* param, int flags, int owned)
 {
-  IConstParamInfo& info = param->GetInfo();
-  return AddObject(
-      id, param, flags, owned, [param](CInterfaceObject& o) { PresentConst<IConstCaptureParam>(o, param); },
-      CPublication{ParamInfoRow(info)}, [this, id, &info](int f) { return PublishConstParamValues(id, info, f); },
-      [this](IConstParamProxy* p) { m_proxies.push_back(p); });
+  return AddObject<IConstCaptureParam, void>(id, param, flags, owned, CPublication::Param(param->GetInfo()));
 }
 
 bool CSkinModel::AddConstParam(const char* id, IConstParamTimerProxy* param, int flags, int owned)
 {
-  IConstParamInfo& info = param->GetInfo();
-  return AddObject(
-      id, param, flags, owned,
-      [param](CInterfaceObject& o) {
-        PresentConst<IConstCaptureParam>(o, param);
-        o.AddRefreshTime(param);
-      },
-      CPublication{ParamInfoRow(info)}, [this, id, &info](int f) { return PublishConstParamValues(id, info, f); },
-      NoList<IConstParamTimerProxy>);
+  return AddObject<IConstCaptureParam, void>(id, param, flags, owned, CPublication::Param(param->GetInfo()));
 }
 
 // ---- curves, strings, surfaces --------------------------------------------------------------
 
 bool CSkinModel::AddCurve(const char* id, ICaptureCurve* curve, int flags, int owned)
 {
-  return AddObject(
-      id, curve, flags, owned,
-      [curve](CInterfaceObject& o) { PresentWritable<IConstCaptureCurve, ICaptureCurve>(o, curve); },
-      CPublication{CurveInfoRow(curve)}, NoValues, NoList<ICaptureCurve>);
+  return AddObject<IConstCaptureCurve, ICaptureCurve>(id, curve, flags, owned, CPublication(CurveInfoRow(curve)));
 }
 
 bool CSkinModel::AddCurve(const char* id, ICurveProxy* curve, int flags, int owned)
 {
-  return AddObject(
-      id, curve, flags, owned,
-      [curve](CInterfaceObject& o) { PresentWritable<IConstCaptureCurve, ICaptureCurve>(o, curve); },
-      CPublication{CurveInfoRow(curve)}, NoValues, [this](ICurveProxy* p) { m_proxies.push_back(p); });
+  return AddObject<IConstCaptureCurve, ICaptureCurve>(id, curve, flags, owned, CPublication(CurveInfoRow(curve)));
 }
 
 bool CSkinModel::AddConstCurve(const char* id, IConstCaptureCurve* curve, int flags, int owned)
 {
-  return AddObject(
-      id, curve, flags, owned, [curve](CInterfaceObject& o) { PresentConst<IConstCaptureCurve>(o, curve); },
-      CPublication{CurveInfoRow(curve)}, NoValues, NoList<IConstCaptureCurve>);
+  return AddObject<IConstCaptureCurve, void>(id, curve, flags, owned, CPublication(CurveInfoRow(curve)));
 }
 
 bool CSkinModel::AddConstCurve(const char* id, IConstCurveWrapper* curve, int flags, int owned)
 {
-  return AddObject(
-      id, curve, flags, owned, [curve](CInterfaceObject& o) { PresentConst<IConstCaptureCurve>(o, curve); },
-      CPublication{CurveInfoRow(curve)}, NoValues,
-      [this](IConstCurveWrapper* p) { m_disconnectables.push_back(p); });
+  return AddObject<IConstCaptureCurve, void>(id, curve, flags, owned, CPublication(CurveInfoRow(curve)));
 }
 
 bool CSkinModel::AddConstCurve(const char* id, IConstCurveProxy* curve, int flags, int owned)
 {
-  return AddObject(
-      id, curve, flags, owned, [curve](CInterfaceObject& o) { PresentConst<IConstCaptureCurve>(o, curve); },
-      CPublication{CurveInfoRow(curve)}, NoValues, [this](IConstCurveProxy* p) { m_proxies.push_back(p); });
+  return AddObject<IConstCaptureCurve, void>(id, curve, flags, owned, CPublication(CurveInfoRow(curve)));
 }
 
 bool CSkinModel::AddConstCurve(const char* id, IConstCurveTimerProxy* curve, int flags, int owned)
 {
-  return AddObject(
-      id, curve, flags, owned,
-      [curve](CInterfaceObject& o) {
-        PresentConst<IConstCaptureCurve>(o, curve);
-        o.AddRefreshTime(curve);
-      },
-      CPublication{CurveInfoRow(curve)}, NoValues, NoList<IConstCurveTimerProxy>);
+  return AddObject<IConstCaptureCurve, void>(id, curve, flags, owned, CPublication(CurveInfoRow(curve)));
 }
 
 bool CSkinModel::AddString(const char* id, ICaptureString* text, int flags, int owned)
 {
-  return AddObject(
-      id, text, flags, owned,
-      [text](CInterfaceObject& o) { PresentWritable<IConstCaptureString, ICaptureString>(o, text); },
-      CPublication{kNoInfos}, NoValues, NoList<ICaptureString>);
+  return AddObject<IConstCaptureString, ICaptureString>(id, text, flags, owned, CPublication(kNoInfos));
 }
 
 bool CSkinModel::AddString(const char* id, IStringWrapper* text, int flags, int owned)
 {
-  return AddObject(
-      id, text, flags, owned,
-      [text](CInterfaceObject& o) { PresentWritable<IConstCaptureString, ICaptureString>(o, text); },
-      CPublication{kNoInfos}, NoValues, [this](IStringWrapper* p) { m_disconnectables.push_back(p); });
+  return AddObject<IConstCaptureString, ICaptureString>(id, text, flags, owned, CPublication(kNoInfos));
 }
 
 bool CSkinModel::AddString(const char* id, IStringProxy* text, int flags, int owned)
 {
-  return AddObject(
-      id, text, flags, owned,
-      [text](CInterfaceObject& o) { PresentWritable<IConstCaptureString, ICaptureString>(o, text); },
-      CPublication{kNoInfos}, NoValues, [this](IStringProxy* p) { m_proxies.push_back(p); });
+  return AddObject<IConstCaptureString, ICaptureString>(id, text, flags, owned, CPublication(kNoInfos));
 }
 
 bool CSkinModel::AddConstString(const char* id, IConstCaptureString* text, int flags, int owned)
 {
-  return AddObject(
-      id, text, flags, owned, [text](CInterfaceObject& o) { PresentConst<IConstCaptureString>(o, text); },
-      CPublication{kNoInfos}, NoValues, NoList<IConstCaptureString>);
+  return AddObject<IConstCaptureString, void>(id, text, flags, owned, CPublication(kNoInfos));
 }
 
 bool CSkinModel::AddConstString(const char* id, IConstStringWrapper* text, int flags, int owned)
 {
-  return AddObject(
-      id, text, flags, owned, [text](CInterfaceObject& o) { PresentConst<IConstCaptureString>(o, text); },
-      CPublication{kNoInfos}, NoValues, [this](IConstStringWrapper* p) { m_disconnectables.push_back(p); });
+  return AddObject<IConstCaptureString, void>(id, text, flags, owned, CPublication(kNoInfos));
 }
 
 bool CSkinModel::AddConstString(const char* id, IConstStringProxy* text, int flags, int owned)
 {
-  return AddObject(
-      id, text, flags, owned, [text](CInterfaceObject& o) { PresentConst<IConstCaptureString>(o, text); },
-      CPublication{kNoInfos}, NoValues, [this](IConstStringProxy* p) { m_proxies.push_back(p); });
+  return AddObject<IConstCaptureString, void>(id, text, flags, owned, CPublication(kNoInfos));
 }
 
 bool CSkinModel::AddConstString(const char* id, IConstStringTimerProxy* text, int flags, int owned)
 {
-  return AddObject(
-      id, text, flags, owned,
-      [text](CInterfaceObject& o) {
-        PresentConst<IConstCaptureString>(o, text);
-        o.AddRefreshTime(text);
-      },
-      CPublication{kNoInfos}, NoValues, NoList<IConstStringTimerProxy>);
+  return AddObject<IConstCaptureString, void>(id, text, flags, owned, CPublication(kNoInfos));
 }
 
 bool CSkinModel::AddSurface(const char* id, ICaptureSurface* surface, int flags, int owned)
 {
-  return AddObject(
-      id, surface, flags, owned,
-      [surface](CInterfaceObject& o) { PresentWritable<IConstCaptureSurface, ICaptureSurface>(o, surface); },
-      CPublication{SurfaceInfoRow(surface)}, NoValues, NoList<ICaptureSurface>);
+  return AddObject<IConstCaptureSurface, ICaptureSurface>(id, surface, flags, owned,
+                                                          CPublication(SurfaceInfoRow(surface)));
 }
 
 bool CSkinModel::AddSurface(const char* id, ISurfaceProxy* surface, int flags, int owned)
 {
-  return AddObject(
-      id, surface, flags, owned,
-      [surface](CInterfaceObject& o) { PresentWritable<IConstCaptureSurface, ICaptureSurface>(o, surface); },
-      CPublication{SurfaceInfoRow(surface)}, NoValues, [this](ISurfaceProxy* p) { m_proxies.push_back(p); });
+  return AddObject<IConstCaptureSurface, ICaptureSurface>(id, surface, flags, owned,
+                                                          CPublication(SurfaceInfoRow(surface)));
 }
 
 bool CSkinModel::AddConstSurface(const char* id, IConstCaptureSurface* surface, int flags, int owned)
 {
-  return AddObject(
-      id, surface, flags, owned, [surface](CInterfaceObject& o) { PresentConst<IConstCaptureSurface>(o, surface); },
-      CPublication{SurfaceInfoRow(surface)}, NoValues, NoList<IConstCaptureSurface>);
+  return AddObject<IConstCaptureSurface, void>(id, surface, flags, owned, CPublication(SurfaceInfoRow(surface)));
 }
 
 bool CSkinModel::AddConstSurface(const char* id, IConstSurfaceWrapper* surface, int flags, int owned)
 {
-  return AddObject(
-      id, surface, flags, owned, [surface](CInterfaceObject& o) { PresentConst<IConstCaptureSurface>(o, surface); },
-      CPublication{SurfaceInfoRow(surface)}, NoValues,
-      [this](IConstSurfaceWrapper* p) { m_disconnectables.push_back(p); });
+  return AddObject<IConstCaptureSurface, void>(id, surface, flags, owned, CPublication(SurfaceInfoRow(surface)));
 }
 
 bool CSkinModel::AddConstSurface(const char* id, IConstSurfaceProxy* surface, int flags, int owned)
 {
-  return AddObject(
-      id, surface, flags, owned, [surface](CInterfaceObject& o) { PresentConst<IConstCaptureSurface>(o, surface); },
-      CPublication{SurfaceInfoRow(surface)}, NoValues, [this](IConstSurfaceProxy* p) { m_proxies.push_back(p); });
+  return AddObject<IConstCaptureSurface, void>(id, surface, flags, owned, CPublication(SurfaceInfoRow(surface)));
 }
 
 bool CSkinModel::AddConstSurface(const char* id, IConstSurfaceTimerProxy* surface, int flags, int owned)
 {
-  return AddObject(
-      id, surface, flags, owned,
-      [surface](CInterfaceObject& o) {
-        PresentConst<IConstCaptureSurface>(o, surface);
-        o.AddRefreshTime(surface);
-      },
-      CPublication{SurfaceInfoRow(surface)}, NoValues, NoList<IConstSurfaceTimerProxy>);
+  return AddObject<IConstCaptureSurface, void>(id, surface, flags, owned, CPublication(SurfaceInfoRow(surface)));
 }
 
 // ---- actions, collections, links ------------------------------------------------------------

@@ -245,9 +245,9 @@ public:
 private:
   struct CPublication;
 
-  template <class T, class Present, class Values, class List>
-  bool AddObject(const char* id, T* object, int flags, int owned, Present present, const CPublication& publication,
-                 Values values, List list);
+  // C is the read-only interface of the kind, W its writable one or void.
+  template <class C, class W, class T>
+  bool AddObject(const char* id, T* object, int flags, int owned, const CPublication& publication);
   bool Register(const char* id, CInterfaceObject* presented);
   bool PublishInfos(const char* id, DataModel::Objects::IConstParamInfo* const* infos, const char* const* suffixes,
                     int count);
