@@ -35,22 +35,27 @@ const char* TDeprecatedCircularLUTFunctionClassId<CSplineLookupTable>::Get()
   return ClassIds::kDeprecatedCircularLUTFunction;
 }
 
+namespace {
+
+// T as itself, then through its IFunction face.
+template <class T>
+bool RegisterFunction()
+{
+  const bool asItself = Runtime::TStaticFactory<T, T>::Register();
+  const bool asFunction = Runtime::TStaticFactory<T, IFunction>::Register();
+  return asItself && asFunction;
+}
+
+// Filled at static initialisation, on the loading thread.
+const bool kRegistered[] = {
+    RegisterFunction<CNearestLUTFunction>(),
+    RegisterFunction<CLinearLUTFunction>(),
+    RegisterFunction<CSplineLUTFunction>(),
+    RegisterFunction<CCircularLUTFunction>(),
+    RegisterFunction<CDeprecatedCircularLUTFunction>(),
+};
+
+} // namespace
+
 } // namespace Math
 } // namespace Zentu
-
-// Each type as itself, then as IFunction.
-template struct Zentu::Runtime::TStaticFactory<Zentu::Math::CNearestLUTFunction>;
-template struct Zentu::Runtime::TStaticFactory<Zentu::Math::CNearestLUTFunction,
-                                               Zentu::Math::IFunction>;
-template struct Zentu::Runtime::TStaticFactory<Zentu::Math::CLinearLUTFunction>;
-template struct Zentu::Runtime::TStaticFactory<Zentu::Math::CLinearLUTFunction,
-                                               Zentu::Math::IFunction>;
-template struct Zentu::Runtime::TStaticFactory<Zentu::Math::CSplineLUTFunction>;
-template struct Zentu::Runtime::TStaticFactory<Zentu::Math::CSplineLUTFunction,
-                                               Zentu::Math::IFunction>;
-template struct Zentu::Runtime::TStaticFactory<Zentu::Math::CCircularLUTFunction>;
-template struct Zentu::Runtime::TStaticFactory<Zentu::Math::CCircularLUTFunction,
-                                               Zentu::Math::IFunction>;
-template struct Zentu::Runtime::TStaticFactory<Zentu::Math::CDeprecatedCircularLUTFunction>;
-template struct Zentu::Runtime::TStaticFactory<Zentu::Math::CDeprecatedCircularLUTFunction,
-                                               Zentu::Math::IFunction>;

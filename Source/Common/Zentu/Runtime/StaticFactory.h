@@ -14,7 +14,16 @@ struct TStaticFactory
 {
   static const bool registered;
 
+  // Registers the pair once: the load-time table and a layer's own registrations may both ask,
+  // and every later call returns the first call's result.
   static bool Register()
+  {
+    static const bool result = RegisterOnce();
+    return result;
+  }
+
+private:
+  static bool RegisterOnce()
   {
     // The factory first, then the registry: the first factory is built before the registry.
     IObjectFactory& factory = TObjectFactory<T, I>::Instance();

@@ -9,10 +9,14 @@
 #include <cstring>
 #include <memory>
 
-// The setting is created from saved states by class id, as itself only.
-template struct Zentu::Runtime::TStaticFactory<Zentu::Audio::Plugin::CMIDICCSetting>;
-
 namespace Zentu::Audio::Plugin {
+
+namespace {
+
+// The setting is created from saved states by class id, as itself only.
+const bool kRegistered = Runtime::TStaticFactory<CMIDICCSetting>::Register();
+
+} // namespace
 
 const char* const ResponseCurveNames[kResponseCurveCount] = {
     "Log3", "Log2", "Log1", "Log0", "Square Root", "Log", "Linear",
