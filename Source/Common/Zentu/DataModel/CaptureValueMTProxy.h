@@ -21,11 +21,11 @@ public:
     // Waits until the owner side has attached to the source and handed over its value.
     TConstCaptureValueMTProxy(C& source, System::IThreadInvoker& readerInvoker,
                               System::IThreadInvoker& ownerInvoker)
-        : TConstCaptureValueMTProxy(source, readerInvoker, ownerInvoker, ConnectLater{})
+        : TConstCaptureValueMTProxy(source, readerInvoker, ownerInvoker, Detail::ConnectLater{})
     {
         Connect();
     }
-    ~TConstCaptureValueMTProxy() override { Disconnect(); }
+    ~TConstCaptureValueMTProxy() override { this->Disconnect(); }
 
     // The reader side's value; a string is never null (the empty text for none).
     V GetValue() const override { return m_current.Get(); }
@@ -45,11 +45,8 @@ public:
 
 protected:
     using Snapshot = typename Holder::Snapshot;
-    struct ConnectLater
-    {
-    };
     TConstCaptureValueMTProxy(C& source, System::IThreadInvoker& readerInvoker,
-                              System::IThreadInvoker& ownerInvoker, ConnectLater)
+                              System::IThreadInvoker& ownerInvoker, Detail::ConnectLater)
         : TMTProxyBase<C>(source, readerInvoker, ownerInvoker)
     {
     }
@@ -58,16 +55,6 @@ protected:
     {
         Detail::InvokeSync(this->OwnerInvoker(), [this] { ConnectSource(); });
         this->AnnounceInitialCapture();
-    }
-
-    void Disconnect()
-    {
-        if (m_disconnected)
-            return;
-        m_disconnected = true;
-        this->CutLifeline();
-        if (!Detail::InvokeSync(this->OwnerInvoker(), [this] { this->DetachListeners(); }))
-            this->DetachListeners(); // the owner thread is gone: nothing runs there any more
     }
 
     Snapshot CurrentSnapshot() const { return m_current.Load(); }
@@ -94,7 +81,6 @@ private:
     Holder m_current;                      // reader side
     Holder m_pending;                      // written by the owner side, read by the reader side
     std::atomic<bool> m_updateQueued{false};
-    bool m_disconnected = false;           // reader side
 };
 
 // W: TICaptureObject<V, Info>.
@@ -107,7 +93,7 @@ class TCaptureValueMTProxy : public TConstCaptureValueMTProxy<C, Info, V, Holder
 
 public:
     TCaptureValueMTProxy(W& source, System::IThreadInvoker& readerInvoker, System::IThreadInvoker& ownerInvoker)
-        : Base(source, readerInvoker, ownerInvoker, typename Base::ConnectLater{}), m_writableSource(&source)
+        : Base(source, readerInvoker, ownerInvoker, Detail::ConnectLater{}), m_writableSource(&source)
     {
         this->Connect();
     }

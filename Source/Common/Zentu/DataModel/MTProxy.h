@@ -63,6 +63,11 @@ bool InvokeSync(System::IThreadInvoker& invoker, F const& call)
     return invoker.InvokeSync(new TCallCommand<F>(call), /*owned*/ true);
 }
 
+// Tag of the proxy constructors that leave Connect to the most derived one.
+struct ConnectLater
+{
+};
+
 } // namespace Detail
 
 // The parts shared by the four proxy templates. C is the TIConstCaptureObject instance.
@@ -122,8 +127,17 @@ protected:
             m_captureEvents.Notify();
     }
 
-    // Reader side, start of destruction: queued reader-side work becomes inert.
-    void CutLifeline() { *m_lifeline = nullptr; }
+    // Reader side, start of destruction: queued reader-side work becomes inert and the owner
+    // side drops its listeners. Later calls do nothing.
+    void Disconnect()
+    {
+        if (m_disconnected)
+            return;
+        m_disconnected = true;
+        *m_lifeline = nullptr;
+        if (!Detail::InvokeSync(*m_ownerInvoker, [this] { DetachListeners(); }))
+            DetachListeners(); // the owner thread is gone: nothing runs there any more
+    }
 
     // Queues a member of a proxy class P derived from this one on the reader side.
     template <class P>
@@ -205,6 +219,7 @@ private:
     Core::ICommand* m_valueListener = nullptr;
     Core::ICommand* m_captureListener = nullptr;
     Core::ICommand* m_releaseListener = nullptr;
+    bool m_disconnected = false; // reader side
 };
 
 } // namespace DataModel

@@ -20,11 +20,11 @@ class TConstObjectMTProxy : public TMTProxyBase<C>
 public:
     // Waits until the owner side has attached to the source and handed over its value.
     TConstObjectMTProxy(C& source, System::IThreadInvoker& readerInvoker, System::IThreadInvoker& ownerInvoker)
-        : TConstObjectMTProxy(source, readerInvoker, ownerInvoker, ConnectLater{})
+        : TConstObjectMTProxy(source, readerInvoker, ownerInvoker, Detail::ConnectLater{})
     {
         Connect();
     }
-    ~TConstObjectMTProxy() override { Disconnect(); }
+    ~TConstObjectMTProxy() override { this->Disconnect(); }
 
     // The reader side's clone; the kind's default function when the owner side never ran.
     F const& GetValue() const override { return *m_current; }
@@ -44,11 +44,8 @@ public:
     }
 
 protected:
-    struct ConnectLater
-    {
-    };
     TConstObjectMTProxy(C& source, System::IThreadInvoker& readerInvoker, System::IThreadInvoker& ownerInvoker,
-                        ConnectLater)
+                        Detail::ConnectLater)
         : TMTProxyBase<C>(source, readerInvoker, ownerInvoker),
           m_current(Math::CreateDefaultValue(static_cast<F const*>(nullptr)))
     {
@@ -58,16 +55,6 @@ protected:
     {
         Detail::InvokeSync(this->OwnerInvoker(), [this] { ConnectSource(); });
         this->AnnounceInitialCapture();
-    }
-
-    void Disconnect()
-    {
-        if (m_disconnected)
-            return;
-        m_disconnected = true;
-        this->CutLifeline();
-        if (!Detail::InvokeSync(this->OwnerInvoker(), [this] { this->DetachListeners(); }))
-            this->DetachListeners(); // the owner thread is gone: nothing runs there any more
     }
 
     // Reader side: the new current clone, at once and without notifying.
@@ -99,7 +86,6 @@ private:
     System::CCriticalSection m_lock;       // guards m_pending
     std::unique_ptr<F const> m_current;     // reader side
     std::unique_ptr<F const> m_pending;     // shared, under m_lock
-    bool m_disconnected = false;            // reader side
 };
 
 // W: TICaptureObject<F const&, Info>.
@@ -110,7 +96,7 @@ class TObjectMTProxy : public TConstObjectMTProxy<C, Info, F>, public virtual TI
 
 public:
     TObjectMTProxy(W& source, System::IThreadInvoker& readerInvoker, System::IThreadInvoker& ownerInvoker)
-        : Base(source, readerInvoker, ownerInvoker, typename Base::ConnectLater{}), m_writableSource(&source)
+        : Base(source, readerInvoker, ownerInvoker, Detail::ConnectLater{}), m_writableSource(&source)
     {
         this->Connect();
     }
