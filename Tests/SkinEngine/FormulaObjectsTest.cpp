@@ -257,6 +257,15 @@ TEST_F(FormulaObjectsTest, ConstantCurveQueuesNothingAndNeverNotifies)
     EXPECT_EQ(Link("c", curve), 0);
     EXPECT_EQ(changes.count, 0);
     EXPECT_FLOAT_EQ(curve->GetValue().Evaluate(1.0f), 2.0f + 3.14159265f);
+
+    // No formula at all (the builder failed): the base's default, nothing bound or queued.
+    O::CCaptureParam& a = AddParam("a", 1.0f);
+    O::CParametrizedCaptureCurve empty(nullptr);
+    empty.AddParameter("a", static_cast<IConstCaptureParam&>(a));
+    QueueFormulaBindings(empty, model.GetObjects(), commands);
+    EXPECT_TRUE(commands.empty());
+    EXPECT_EQ(empty.GetBindingCount(), 0);
+    EXPECT_FLOAT_EQ(empty.GetValue().Evaluate(0.25f), 0.25f);
 }
 
 TEST_F(FormulaObjectsTest, DisconnectStopsFollowingAndKeepsTheLastValues)
