@@ -14,6 +14,8 @@
 #include "Zentu/DataModel/Objects/MultipleCaptureStringLink.h"
 #include "Zentu/DataModel/Objects/ParamMuxFunctions.h"
 #include "Zentu/SkinEngine/FormulaBuilder.h"
+#include "Zentu/SkinEngine/FormulaObjectBindings.h"
+#include "Zentu/SkinEngine/ParametrizedFormulaBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +317,22 @@ TEST_F(MultipleLinkSetupTest, CurveAndStringLinksResolveTheirOwnKinds)
     square.SetValue(*cube);
     EXPECT_FLOAT_EQ(sum.GetValue().Evaluate(2.0f), 12.0f);
     EXPECT_STREQ(joined.GetValue(), "leftright"); // no separator set
+}
+
+// A formula parameter is read-only: a source of a link, never a target.
+TEST_F(MultipleLinkSetupTest, FormulaParametersAreSourcesButNotTargets)
+{
+    O::CCaptureParam& a = AddParam("a", 0.2f);
+    O::CCaptureParam& d = AddParam("d", 0.0f);
+    auto* twice = new O::CParametrizedCaptureParam(BuildParametrizedConstant("a * 2"));
+    model.AddConstParam("twice", static_cast<IConstParamWrapper*>(twice), UseFlags::kRegister, 1);
+    QueueFormulaBindings(*twice, model.GetObjects(), commands);
+    SetUp<CParamLink>(Attributes({{"from", "twice"}, {"to", "d;twice"}}));
+    EXPECT_FALSE(RunCommandList(commands));
+    EXPECT_EQ(Errors(), std::vector<std::string>{"twice: Unknown parameter identifier (wrong object type)."});
+    EXPECT_FLOAT_EQ(d.GetValue(), 0.4f);
+    a.SetValue(0.3f);
+    EXPECT_FLOAT_EQ(d.GetValue(), 0.6f);
 }
 
 } // namespace
