@@ -7,6 +7,8 @@
 #include "Zentu/CoreUtilities/MemMessageLog.h"
 #include "Zentu/SkinEngine/SkinParser.h"
 
+#include "Support/TempFolder.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -18,24 +20,11 @@
 
 namespace ZentuTest {
 
-// A temporary folder, deleted with everything in it at the end.
-class CSkinFolder
+// A temporary folder for skin files, deleted with everything in it at the end.
+class CSkinFolder : public CTempFolder
 {
 public:
-  CSkinFolder()
-  {
-    std::string pattern = (std::filesystem::temp_directory_path() / "skinXXXXXX").string();
-    if (mkdtemp(&pattern[0]) != nullptr)
-      m_path = pattern;
-  }
-  ~CSkinFolder()
-  {
-    std::error_code ignored;
-    if (!m_path.empty())
-      std::filesystem::remove_all(m_path, ignored);
-  }
-  CSkinFolder(const CSkinFolder&) = delete;
-  CSkinFolder& operator=(const CSkinFolder&) = delete;
+  CSkinFolder() : CTempFolder("skin"), m_path(Path().string()) {}
 
   const std::string& GetPath() const { return m_path; }
   std::string Join(const std::string& name) const { return m_path + "/" + name; }

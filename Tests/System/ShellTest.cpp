@@ -1,8 +1,10 @@
 #include "Zentu/System/Shell.h"
 
+#include "Support/EnvironmentGuard.h"
+#include "Support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,61 +20,15 @@ namespace sys = Zentu::System;
 
 namespace {
 
-// A fresh folder beside the test program (where programs may run), removed at the end.
-class CTempFolder
+// A fresh folder beside the test program, where the launcher scripts may run.
+class CTempFolder : public ZentuTest::CTempFolder
 {
 public:
-  CTempFolder()
-  {
-    const fs::path program = fs::read_symlink("/proc/self/exe");
-    std::string pattern = (program.parent_path() / "shell-XXXXXX").string();
-    if (mkdtemp(&pattern[0]) != nullptr)
-      m_path = fs::canonical(pattern);
-  }
-  ~CTempFolder()
-  {
-    std::error_code error;
-    fs::remove_all(m_path, error);
-  }
-  const fs::path& Path() const { return m_path; }
-
-private:
-  fs::path m_path;
+  CTempFolder() : ZentuTest::CTempFolder(ProgramFolder(), "shell-") {}
 };
 
-void WriteFile(const fs::path& path, const std::string& text)
-{
-  std::ofstream(path) << text;
-}
-
-// Sets an environment variable for the life of the object, then restores it.
-class CEnvironmentGuard
-{
-public:
-  CEnvironmentGuard(const char* name, const char* value) : m_name(name)
-  {
-    const char* old = getenv(name);
-    m_had = old != nullptr;
-    if (m_had)
-      m_old = old;
-    if (value != nullptr)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~CEnvironmentGuard()
-  {
-    if (m_had)
-      setenv(m_name.c_str(), m_old.c_str(), 1);
-    else
-      unsetenv(m_name.c_str());
-  }
-
-private:
-  std::string m_name;
-  std::string m_old;
-  bool m_had = false;
-};
+using ZentuTest::CEnvironmentGuard;
+using ZentuTest::WriteFile;
 
 std::string AppDataFolder(sys::TShellResult& result)
 {

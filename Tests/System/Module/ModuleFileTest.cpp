@@ -1,10 +1,11 @@
 #include "Zentu/System/ModuleFile.h"
 #include "Zentu/System/Shell.h"
 
+#include "Support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,26 +34,11 @@ std::string ExecutablePath()
   return fs::read_symlink("/proc/self/exe").string();
 }
 
-// A fresh folder beside the test program (where programs may run), removed with its content
-// at the end of the test.
-class CTempFolder
+// A fresh folder beside the test program, where modules may be loaded from.
+class CTempFolder : public ZentuTest::CTempFolder
 {
 public:
-  CTempFolder()
-  {
-    std::string pattern = (fs::path(ExecutablePath()).parent_path() / "module-XXXXXX").string();
-    if (mkdtemp(&pattern[0]) != nullptr)
-      m_path = fs::canonical(pattern);
-  }
-  ~CTempFolder()
-  {
-    std::error_code error;
-    fs::remove_all(m_path, error);
-  }
-  const fs::path& Path() const { return m_path; }
-
-private:
-  fs::path m_path;
+  CTempFolder() : ZentuTest::CTempFolder(ProgramFolder(), "module-") {}
 };
 
 // The probe module's exported entry points, resolved from one dlopen of it.
