@@ -48,6 +48,30 @@ std::unique_ptr<char[]> ModuleDataFolder()
   return std::unique_ptr<char[]>(GetDllDataFolder());
 }
 
+// Disabled settings over their parameters' ranges, on controllers counted up from number; after
+// the last controller the count goes on from 0, on the next channel when spread (wrapping to 1).
+void ResetCCSettings(Containers::IVector<IMIDICCSetting>& settings, const CParamInfos& infos, int channel,
+                     int number, bool spread)
+{
+  const int count = std::min(settings.GetCount(), infos.GetCount());
+  for (int i = 0; i < count; ++i)
+  {
+    const DataModel::Objects::IConstParamInfo& info = *infos.Get(i);
+    IMIDICCSetting& setting = *settings.Get(i);
+    setting.SetChannel(channel);
+    setting.Enable(false);
+    setting.SetNumber(number);
+    setting.SetMin(info.GetMin());
+    setting.SetMax(info.GetMax());
+    if (++number == kControllerCount)
+    {
+      number = 0;
+      if (spread && ++channel > kChannelCount)
+        channel = 1;
+    }
+  }
+}
+
 } // namespace
 
 CAudioPluginDefaultSettings::CAudioPluginDefaultSettings(const IAudioPluginDataPath* dataPaths)
@@ -196,50 +220,14 @@ void CAudioPluginDefaultSettings::GetDefaultSkinFile(char** out)
 
 void CAudioPluginDefaultSettings::ResetInputCCSettings(Containers::IVector<IMIDICCSetting>& settings)
 {
-  const int count = std::min(settings.GetCount(), m_inputInfos.GetCount());
   // Up to 128 parameters get one controller each on any channel; more spread over channels.
-  const bool spread = count > kControllerCount;
-  int channel = spread ? 1 : kAnyChannel;
-  int number = 0;
-  for (int i = 0; i < count; ++i)
-  {
-    const DataModel::Objects::IConstParamInfo& info = *m_inputInfos.Get(i);
-    IMIDICCSetting& setting = *settings.Get(i);
-    setting.SetChannel(channel);
-    setting.Enable(false);
-    setting.SetNumber(number);
-    setting.SetMin(info.GetMin());
-    setting.SetMax(info.GetMax());
-    if (++number == kControllerCount)
-    {
-      number = 0;
-      if (spread && ++channel > kChannelCount)
-        channel = 1;
-    }
-  }
+  const bool spread = std::min(settings.GetCount(), m_inputInfos.GetCount()) > kControllerCount;
+  ResetCCSettings(settings, m_inputInfos, spread ? 1 : kAnyChannel, 0, spread);
 }
 
 void CAudioPluginDefaultSettings::ResetOutputCCSettings(Containers::IVector<IMIDICCSetting>& settings)
 {
-  const int count = std::min(settings.GetCount(), m_outputInfos.GetCount());
-  int channel = 1;
-  int number = 1;
-  for (int i = 0; i < count; ++i)
-  {
-    const DataModel::Objects::IConstParamInfo& info = *m_outputInfos.Get(i);
-    IMIDICCSetting& setting = *settings.Get(i);
-    setting.SetChannel(channel);
-    setting.Enable(false);
-    setting.SetNumber(number);
-    setting.SetMin(info.GetMin());
-    setting.SetMax(info.GetMax());
-    if (++number == kControllerCount)
-    {
-      number = 0;
-      if (++channel > kChannelCount)
-        channel = 1;
-    }
-  }
+  ResetCCSettings(settings, m_outputInfos, 1, 1, true);
 }
 
 void CAudioPluginDefaultSettings::ResetAutomationSettings(Containers::IVector<IAutomationSetting>& settings)
