@@ -69,10 +69,10 @@ struct Entry
   const char* shown;
 };
 
-// The parameter: "Gain", -24 to 12 dB, default 0, two decimals.
+// The parameter: "Gain", -24 to 12 dB, default -6, two decimals.
 CParamInfo GainInfo()
 {
-  return CParamInfo("Gain", 2, -24.0f, 12.0f, 0.0f, "dB");
+  return CParamInfo("Gain", 2, -24.0f, 12.0f, -6.0f, "dB");
 }
 
 TEST(MIDIObjectModelEntries, IdsAndInfosOfEveryMappingField)
@@ -81,8 +81,8 @@ TEST(MIDIObjectModelEntries, IdsAndInfosOfEveryMappingField)
   const Entry entries[] = {
       {EMIDIMappingField::Channel, "midi.output3.channel", "Gain Channel", 1, 0, 16, 0, 7.0f, "7"},
       {EMIDIMappingField::CC, "midi.output3.cc", "Gain CC", 1, 0, 127, 65, 64.0f, "64"},
-      {EMIDIMappingField::Min, "midi.output3.min", "Gain min", 2, -24, 12, 0, -3.5f, "-3.50"},
-      {EMIDIMappingField::Max, "midi.output3.max", "Gain max", 2, -24, 12, 0, 6.0f, "6.00"},
+      {EMIDIMappingField::Min, "midi.output3.min", "Gain min", 2, -24, 12, -6, -3.5f, "-3.50"},
+      {EMIDIMappingField::Max, "midi.output3.max", "Gain max", 2, -24, 12, -6, 6.0f, "6.00"},
       {EMIDIMappingField::Enabled, "midi.output3.enabled", "Gain Enabled", 0, 0, 1, 0, 1.0f, "On"},
   };
   for (const Entry& e : entries)
@@ -198,13 +198,14 @@ TEST_F(MIDIMappingEntries, ChangesOfTheMappingReachTheReadersOnce)
 
 TEST_F(MIDIMappingEntries, DisconnectedWrappersReadTheirDefaultsAndLeaveTheMapping)
 {
-  gain.SetDefault(-6.0f);
   setting.SetChannel(3);
+  setting.SetMax(9.0f);
   for (auto& wrapper : wrappers)
     wrapper->Disconnect();
   EXPECT_EQ(At(EMIDIMappingField::Channel).GetValue(), 0.0f);
   EXPECT_EQ(At(EMIDIMappingField::CC).GetValue(), 65.0f);
-  EXPECT_EQ(At(EMIDIMappingField::Min).GetValue(), 0.0f) << "the parameter's default when created";
+  EXPECT_EQ(At(EMIDIMappingField::Min).GetValue(), -6.0f) << "the parameter's default";
+  EXPECT_EQ(At(EMIDIMappingField::Max).GetValue(), -6.0f);
   EXPECT_EQ(At(EMIDIMappingField::Enabled).GetValue(), 0.0f);
 
   CCount channelEvents(At(EMIDIMappingField::Channel).GetValueChangedEvents());
