@@ -2,6 +2,7 @@
 
 #include "Platform/Win32/GdiObjects.h"
 #include "Platform/Win32/GdiRaster.h"
+#include "Platform/Win32/GdiRegion.h"
 
 #include <cstring>
 #include <limits>
@@ -154,7 +155,8 @@ int GetClipBox(HDC hdc, RECT* rect)
     LONG const oy = dc->state.viewportOrg.y;
     *rect = RECT{LONG(clip.left - ox), LONG(clip.top - oy), LONG(clip.right - ox),
                  LONG(clip.bottom - oy)};
-    return SIMPLEREGION;
+    return dc->state.clipRegion && dc->state.clipRegion->size() > 1 ? COMPLEXREGION
+                                                                     : SIMPLEREGION;
 }
 
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom)
@@ -177,6 +179,13 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom)
     }
     if (ClipKind(rect) == NULLREGION)
         rect = RECT{0, 0, 0, 0};
+    if (dc->state.clipRegion) {
+        CRectList const rects = CombineRects(*dc->state.clipRegion,
+                                             ClipKind(rect) == NULLREGION ? CRectList{}
+                                                                          : CRectList{rect},
+                                             RGN_AND);
+        dc->state.clipRegion = std::make_shared<CRectList const>(rects);
+    }
     dc->state.hasClip = true;
     dc->state.clip = rect;
     return ClipKind(rect);

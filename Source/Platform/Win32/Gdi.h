@@ -219,3 +219,30 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
 // source bitmap or a size is not positive; scaling samples the nearest pixel.
 BOOL AlphaBlend(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
                 int sourceY, int sourceWidth, int sourceHeight, BLENDFUNCTION blend);
+
+// Regions (gdi32): sets of disjoint rectangles. Results of the region calls are the kinds
+// above (ERROR, NULLREGION, SIMPLEREGION, COMPLEXREGION).
+constexpr DWORD OBJ_REGION = 8;
+constexpr int RGN_AND = 1;
+constexpr int RGN_OR = 2;
+constexpr int RGN_XOR = 3;
+constexpr int RGN_DIFF = 4;
+constexpr int RGN_COPY = 5;
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom); // corners in any order
+HRGN CreateRectRgnIndirect(RECT const* rect);
+// destination = source1 (mode) source2; source2 is not used by RGN_COPY. The destination may
+// be one of the sources.
+int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode);
+int GetRgnBox(HRGN region, RECT* rect); // (0, 0, 0, 0) for an empty region
+int OffsetRgn(HRGN region, int x, int y);
+BOOL PtInRegion(HRGN region, int x, int y);
+BOOL EqualRgn(HRGN region1, HRGN region2);
+// Clip regions are in device coordinates (the viewport origin does not move them); the DC
+// keeps a copy. A null region removes the clip (RGN_COPY). With no clip selected the DC's
+// clip counts as its whole bitmap for the other modes. Drawing, FillRect and the blits write
+// only inside the clip region.
+int SelectClipRgn(HDC hdc, HRGN region);
+int ExtSelectClipRgn(HDC hdc, HRGN region, int mode);
+// 1 and a copy of the clip in the region when the DC has a clip, 0 when not, -1 on error.
+int GetClipRgn(HDC hdc, HRGN region);

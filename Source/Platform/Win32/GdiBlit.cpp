@@ -4,6 +4,7 @@
 
 #include "Platform/Win32/GdiObjects.h"
 #include "Platform/Win32/GdiRaster.h"
+#include "Platform/Win32/GdiRegion.h"
 
 #include <algorithm>
 #include <cstring>
@@ -108,7 +109,7 @@ void Transfer(CTransfer const& t, long long width, long long height, TSample sam
     for (long long j = j0; j < j1; ++j)
         for (long long i = i0; i < i1; ++i) {
             CPixel pixel;
-            if (sample(i, j, pixel))
+            if (InsideClipRegion(*t.destinationDC, t.x + i, t.y + j) && sample(i, j, pixel))
                 writes.push_back(CWrite{t.x + i, t.y + j, pixel});
         }
     for (CWrite const& write : writes)
@@ -152,7 +153,8 @@ int FillRect(HDC hdc, RECT const* rect, HBRUSH brush)
     long long const y1 = std::min<long long>(rect->bottom + oy, clip.bottom);
     for (long long y = y0; y < y1; ++y)
         for (long long x = x0; x < x1; ++x)
-            bitmap->Write(LONG(x), LONG(y), found->log.lbColor);
+            if (InsideClipRegion(*dc, x, y))
+                bitmap->Write(LONG(x), LONG(y), found->log.lbColor);
     return 1;
 }
 

@@ -65,6 +65,9 @@ struct CDCState
     POINT viewportOrg{0, 0};
     bool hasClip = false;
     RECT clip{0, 0, 0, 0}; // device coordinates
+    // Exact clip of several rectangles (device coordinates, disjoint) when a region was
+    // selected; clip then holds its bounding box.
+    std::shared_ptr<std::vector<RECT> const> clipRegion;
     POINT position{0, 0};  // logical
     int bkMode = OPAQUE;
     COLORREF bkColor = 0x00FFFFFF;

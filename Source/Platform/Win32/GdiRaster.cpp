@@ -1,4 +1,5 @@
 #include "Platform/Win32/GdiRaster.h"
+#include "Platform/Win32/GdiRegion.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -67,8 +68,8 @@ bool PenColorAt(CDCObject const& dc, CPenObject const& pen, std::size_t index, C
     return false;
 }
 
-void FillDevice(CBitmapObject& bitmap, RECT const& clip, long long left, long long top,
-                long long right, long long bottom, COLORREF color)
+void FillDevice(CDCObject const& dc, CBitmapObject& bitmap, RECT const& clip, long long left,
+                long long top, long long right, long long bottom, COLORREF color)
 {
     long long const x0 = std::max<long long>(left, clip.left);
     long long const x1 = std::min<long long>(right, clip.right);
@@ -76,7 +77,8 @@ void FillDevice(CBitmapObject& bitmap, RECT const& clip, long long left, long lo
     long long const y1 = std::min<long long>(bottom, clip.bottom);
     for (long long y = y0; y < y1; ++y)
         for (long long x = x0; x < x1; ++x)
-            Put(bitmap, x, y, color);
+            if (InsideClipRegion(dc, x, y))
+                Put(bitmap, x, y, color);
 }
 
 } // namespace
@@ -105,7 +107,7 @@ bool PlotPixel(CDCObject& dc, long long x, long long y, COLORREF color)
     CBitmapObject* bitmap = Target(dc);
     long long const dx = x + dc.state.viewportOrg.x;
     long long const dy = y + dc.state.viewportOrg.y;
-    if (!bitmap || !InsideDevice(DeviceClip(dc), dx, dy))
+    if (!bitmap || !InsideDevice(DeviceClip(dc), dx, dy) || !InsideClipRegion(dc, dx, dy))
         return false;
     Put(*bitmap, dx, dy, color);
     return true;
@@ -116,7 +118,7 @@ bool ReadPixel(CDCObject& dc, long long x, long long y, COLORREF& color)
     CBitmapObject* bitmap = Target(dc);
     long long const dx = x + dc.state.viewportOrg.x;
     long long const dy = y + dc.state.viewportOrg.y;
-    if (!bitmap || !InsideDevice(DeviceClip(dc), dx, dy))
+    if (!bitmap || !InsideDevice(DeviceClip(dc), dx, dy) || !InsideClipRegion(dc, dx, dy))
         return false;
     color = bitmap->Read(LONG(dx), LONG(dy));
     return true;
@@ -166,7 +168,7 @@ void DrawPenLine(CDCObject& dc, long long x0, long long y0, long long x1, long l
         long long const minor = b0 + minorStep * offset;
         long long const px = steep ? minor : major;
         long long const py = steep ? major : minor;
-        if (InsideDevice(clip, px, py))
+        if (InsideDevice(clip, px, py) && InsideClipRegion(dc, px, py))
             Put(*bitmap, px, py, color);
     }
 }
@@ -194,7 +196,7 @@ void DrawRectangle(CDCObject& dc, long long left, long long top, long long right
     if (brush && brush->log.lbStyle == BS_SOLID) {
         // Without an outline the filled area is one pixel smaller on the right and bottom.
         long long const inset = outline ? 1 : 0;
-        FillDevice(*bitmap, clip, left + inset, top + inset, right - 1, bottom - 1,
+        FillDevice(dc, *bitmap, clip, left + inset, top + inset, right - 1, bottom - 1,
                    brush->log.lbColor);
     }
     if (!outline)
@@ -223,7 +225,8 @@ void DrawRectangle(CDCObject& dc, long long left, long long top, long long right
             COLORREF color;
             long long const px = x + stepX * i;
             long long const py = y + stepY * i;
-            if (PenColorAt(dc, *pen, index + std::size_t(i), color) && InsideDevice(clip, px, py))
+            if (PenColorAt(dc, *pen, index + std::size_t(i), color) &&
+                InsideDevice(clip, px, py) && InsideClipRegion(dc, px, py))
                 Put(*bitmap, px, py, color);
         }
         index += std::size_t(count);
