@@ -6,6 +6,8 @@
 #include "Zentu/DataModel/Objects/CaptureParam.h"
 #include "Zentu/DataModel/Objects/CaptureParamTimeLink.h"
 
+#include "Support/EventCounter.h"
+
 namespace LinkTest {
 
 using Zentu::DataModel::Objects::CCaptureParam;
@@ -22,27 +24,7 @@ public:
     }
 };
 
-// Counts the notifications of one provider while it lives.
-class CCounter : public Zentu::Core::ICommand
-{
-public:
-    explicit CCounter(Zentu::Core::IEventProvider& provider) : m_provider(provider) { m_provider.AddListener(this); }
-    ~CCounter() override { m_provider.RemoveListener(this); }
-    CCounter(CCounter const&) = delete;
-    CCounter& operator=(CCounter const&) = delete;
-    void Execute() override { ++count; }
-    int Take()
-    {
-        int const taken = count;
-        count = 0;
-        return taken;
-    }
-
-    int count = 0;
-
-private:
-    Zentu::Core::IEventProvider& m_provider;
-};
+using CCounter = ZentuTest::CEventCounter;
 
 // Reads its elapsed time from `now` (milliseconds), counted from the start of each motion.
 class CClockedParamTimeLink : public Zentu::DataModel::Objects::CCaptureParamTimeLink

@@ -21,6 +21,8 @@
 #include "Zentu/SkinEngine/InterfaceObject.h"
 #include "Zentu/System/TimerProvider.h"
 
+#include "Support/NoTimers.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,19 +31,7 @@ using namespace Zentu;
 using namespace Zentu::SkinEngine;
 namespace O = Zentu::DataModel::Objects;
 
-class CNoTimers : public System::ITimerProvider
-{
-public:
-    void AddTimer(int, Core::ICommand*) override {}
-    void RemoveTimer(Core::ICommand*& command, bool destroy) override
-    {
-        if (destroy)
-        {
-            delete command;
-            command = nullptr;
-        }
-    }
-};
+using ZentuTest::CNoTimers;
 
 class CInstancesTest : public ::testing::Test
 {

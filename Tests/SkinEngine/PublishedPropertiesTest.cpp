@@ -9,6 +9,9 @@
 #include "Zentu/SkinEngine/SkinCollection.h"
 #include "Zentu/System/TimerProvider.h"
 
+#include "Support/EventCounter.h"
+#include "Support/NoTimers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,18 +29,7 @@ using SkinEngine::CreatePausedStateParam;
 using SkinEngine::CreateRefreshTimeParam;
 using SkinEngine::CreateReverseStateParam;
 
-// Counts the notifications of one event provider.
-class CCounter : public Core::ICommand
-{
-public:
-    explicit CCounter(Core::IEventProvider& provider) : m_provider(provider) { m_provider.AddListener(this); }
-    ~CCounter() override { m_provider.RemoveListener(this); }
-    void Execute() override { ++count; }
-    int count = 0;
-
-private:
-    Core::IEventProvider& m_provider;
-};
+using CCounter = ZentuTest::CEventCounter;
 
 class CFakeEnable : public Core::IEnable
 {
@@ -80,19 +72,7 @@ private:
     int m_slots = 0;
 };
 
-class CNoTimers : public System::ITimerProvider
-{
-public:
-    void AddTimer(int, Core::ICommand*) override {}
-    void RemoveTimer(Core::ICommand*& command, bool destroy) override
-    {
-        if (destroy)
-        {
-            delete command;
-            command = nullptr;
-        }
-    }
-};
+using ZentuTest::CNoTimers;
 
 TEST(PublishedProperties, ModeAcceptsAnyNonZeroAndNotifiesOnce)
 {

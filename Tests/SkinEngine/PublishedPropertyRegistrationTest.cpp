@@ -8,6 +8,8 @@
 #include "Zentu/SkinEngine/ObjectLookup.h"
 #include "Zentu/SkinEngine/SkinCollection.h"
 
+#include "Support/EventCounter.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,17 +18,7 @@ using namespace Zentu;
 using namespace Zentu::SkinEngine;
 using DataModel::Objects::CCaptureParamLink;
 
-class CCounter : public Core::ICommand
-{
-public:
-    explicit CCounter(Core::IEventProvider& provider) : m_provider(provider) { m_provider.AddListener(this); }
-    ~CCounter() override { m_provider.RemoveListener(this); }
-    void Execute() override { ++count; }
-    int count = 0;
-
-private:
-    Core::IEventProvider& m_provider;
-};
+using CCounter = ZentuTest::CEventCounter;
 
 class CRegistrationTest : public ::testing::Test
 {

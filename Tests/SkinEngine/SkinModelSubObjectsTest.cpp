@@ -9,6 +9,8 @@
 #include "Zentu/SkinEngine/PublishedProperties.h"
 #include "Zentu/SkinEngine/SkinModel.h"
 
+#include "Support/EventCounter.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -20,17 +22,7 @@ using namespace Zentu;
 using namespace Zentu::SkinEngine;
 using DataModel::Objects::CCaptureParam;
 
-class CCounter : public Core::ICommand
-{
-public:
-    explicit CCounter(Core::IEventProvider& provider) : m_provider(provider) { m_provider.AddListener(this); }
-    ~CCounter() override { m_provider.RemoveListener(this); }
-    void Execute() override { ++count; }
-    int count = 0;
-
-private:
-    Core::IEventProvider& m_provider;
-};
+using CCounter = ZentuTest::CEventCounter;
 
 class CSubObjectsTest : public ::testing::Test
 {

@@ -10,6 +10,8 @@
 #include "Zentu/SkinEngine/SkinModel.h"
 #include "Zentu/SkinEngine/SkinModelState.h"
 
+#include "Support/NoTimers.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -277,19 +279,7 @@ TEST_F(SkinModelTest, ProxiesAndTimerFacesAreListed)
   EXPECT_EQ(proxy->GetValue(), 0.25f);
 }
 
-class CNoTimers : public System::ITimerProvider
-{
-public:
-  void AddTimer(int, Core::ICommand*) override {}
-  void RemoveTimer(Core::ICommand*& command, bool destroy) override
-  {
-    if (destroy)
-    {
-      delete command;
-      command = nullptr;
-    }
-  }
-};
+using ZentuTest::CNoTimers;
 
 TEST_F(SkinModelTest, TimerProxiesAnswerTheirRefreshTimeAndWrappersAreDisconnected)
 {
