@@ -1,5 +1,6 @@
 #include "Platform/Win32/Gdi.h"
 
+#include "Platform/Win32/GdiFont.h"
 #include "Platform/Win32/GdiObjects.h"
 #include "Platform/Win32/GdiRaster.h"
 #include "Platform/Win32/GdiRegion.h"
@@ -276,6 +277,8 @@ int ReleaseDC(HWND, HDC)
 HGDIOBJ GetStockObject(int index)
 {
     CGuard guard(GdiLock());
+    if (index == DEFAULT_GUI_FONT)
+        return StockFont();
     return Stock(index);
 }
 
@@ -290,6 +293,10 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
     case OBJ_PEN: return Swap(dc->state.pen, object);
     case OBJ_BRUSH: return Swap(dc->state.brush, object);
     case OBJ_BITMAP: return Swap(dc->state.bitmap, object);
+    case OBJ_FONT: {
+        HGDIOBJ const previous = Swap(dc->state.font, object);
+        return previous ? previous : StockFont();
+    }
     default: return nullptr;
     }
 }
@@ -304,6 +311,7 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
     case OBJ_PEN: return dc->state.pen;
     case OBJ_BRUSH: return dc->state.brush;
     case OBJ_BITMAP: return dc->state.bitmap;
+    case OBJ_FONT: return dc->state.font ? dc->state.font : StockFont();
     default: return nullptr;
     }
 }
@@ -351,6 +359,7 @@ int GetObjectA(HGDIOBJ object, int size, LPVOID buffer)
     switch (found->type) {
     case OBJ_PEN: return answer(static_cast<CPenObject*>(found)->log);
     case OBJ_BRUSH: return answer(static_cast<CBrushObject*>(found)->log);
+    case OBJ_FONT: return answer(static_cast<CFontObject*>(found)->log);
     case OBJ_BITMAP: {
         auto* bitmap = static_cast<CBitmapObject*>(found);
         BITMAP record{};

@@ -246,3 +246,89 @@ int SelectClipRgn(HDC hdc, HRGN region);
 int ExtSelectClipRgn(HDC hdc, HRGN region, int mode);
 // 1 and a copy of the clip in the region when the DC has a clip, 0 when not, -1 on error.
 int GetClipRgn(HDC hdc, HRGN region);
+
+// Fonts and text (gdi32, user32). Glyphs come from FreeType through fontconfig; a face name the
+// system does not know maps to "DejaVu Sans", as do empty names and the stock GUI font. Text is
+// single-byte, read as Latin-1. TextOutA draws with the top-left alignment: the point is the
+// top-left corner of the text cell; escapement turns the text counter-clockwise about it.
+// Glyph coverage blends the text colour into the pixels; an opaque background mode first fills
+// the text cell with the background colour. As with all GDI writes, touched 32-bit pixels get
+// alpha 0.
+constexpr DWORD OBJ_FONT = 6;
+constexpr int DEFAULT_GUI_FONT = 17;
+constexpr int LF_FACESIZE = 32;
+
+constexpr LONG FW_DONTCARE = 0;
+constexpr LONG FW_NORMAL = 400;
+constexpr LONG FW_BOLD = 700;
+
+constexpr BYTE OUT_DEFAULT_PRECIS = 0;
+constexpr BYTE OUT_STRING_PRECIS = 1;
+constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
+constexpr BYTE CLIP_STROKE_PRECIS = 2;
+constexpr BYTE DEFAULT_QUALITY = 0;
+constexpr BYTE NONANTIALIASED_QUALITY = 3;
+constexpr BYTE ANTIALIASED_QUALITY = 4;
+constexpr BYTE CLEARTYPE_QUALITY = 5;
+constexpr BYTE ANSI_CHARSET = 0;
+constexpr BYTE DEFAULT_CHARSET = 1;
+
+struct LOGFONTA
+{
+    LONG lfHeight; // < 0: character (em) height in pixels; > 0: cell height; 0: default
+    LONG lfWidth;  // average character width; 0: the font's own
+    LONG lfEscapement; // tenths of a degree, counter-clockwise
+    LONG lfOrientation;
+    LONG lfWeight;
+    BYTE lfItalic;
+    BYTE lfUnderline;
+    BYTE lfStrikeOut;
+    BYTE lfCharSet;
+    BYTE lfOutPrecision;
+    BYTE lfClipPrecision;
+    BYTE lfQuality; // NONANTIALIASED_QUALITY draws without grey levels
+    BYTE lfPitchAndFamily;
+    char lfFaceName[LF_FACESIZE];
+};
+
+struct TEXTMETRICA
+{
+    LONG tmHeight;
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading;
+    LONG tmExternalLeading;
+    LONG tmAveCharWidth;
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    BYTE tmFirstChar;
+    BYTE tmLastChar;
+    BYTE tmDefaultChar;
+    BYTE tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+};
+
+// A new DC holds the stock GUI font. GetObjectA of a font answers its LOGFONTA.
+HFONT CreateFontIndirectA(LOGFONTA const* font);
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
+                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
+                  DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
+                  char const* faceName);
+// count -1 (DrawTextA only) reads up to the NUL.
+BOOL TextOutA(HDC hdc, int x, int y, char const* text, int count);
+// Unrotated size: the sum of the glyph advances by the cell height.
+BOOL GetTextExtentPoint32A(HDC hdc, char const* text, int count, SIZE* size);
+BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* metrics);
+// user32. Lines end at "\n" (a "\r" before it is dropped) unless DT_SINGLELINE; DT_WORDBREAK
+// wraps between words at the rectangle's width (a word wider than that keeps its own line);
+// vertical alignment applies to single lines only; the text is not clipped to the rectangle.
+// DT_CALCRECT draws nothing and sets right and bottom to the laid-out block. Answers the
+// height of the text.
+int DrawTextA(HDC hdc, char const* text, int count, RECT* rect, UINT format);

@@ -220,6 +220,7 @@ void HoldState(CDCState const& state)
     Hold(state.pen);
     Hold(state.brush);
     Hold(state.bitmap);
+    Hold(state.font);
 }
 
 void ReleaseState(CDCState const& state)
@@ -227,6 +228,7 @@ void ReleaseState(CDCState const& state)
     Release(state.pen);
     Release(state.brush);
     Release(state.bitmap);
+    Release(state.font);
 }
 
 bool Erase(HGDIOBJ handle)

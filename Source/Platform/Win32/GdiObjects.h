@@ -62,6 +62,7 @@ struct CDCState
     HPEN pen = nullptr;
     HBRUSH brush = nullptr;
     HBITMAP bitmap = nullptr;
+    HFONT font = nullptr; // null: the stock GUI font
     POINT viewportOrg{0, 0};
     bool hasClip = false;
     RECT clip{0, 0, 0, 0}; // device coordinates

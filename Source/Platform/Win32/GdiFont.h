@@ -1,0 +1,53 @@
+#pragma once
+// Inside of the gdi32 stand-in: font objects and their FreeType faces. Every call happens
+// under GdiLock().
+
+#include "Platform/Win32/GdiObjects.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Win32StandIn {
+
+// Glyphs are loaded with light hinting (FreeType's FT_LOAD_TARGET_LIGHT), or mono hinting for
+// NONANTIALIASED_QUALITY; advances are whole pixels.
+constexpr char const* kFallbackFamily = "DejaVu Sans";
+constexpr LONG kStockFontHeight = -11;
+
+struct CFontFace; // a sized FreeType face, resolved on first use
+
+struct CFontObject : CGdiObject
+{
+    CFontObject() : CGdiObject(OBJ_FONT) {}
+    ~CFontObject() override;
+    LOGFONTA log{};
+    CFontFace* face = nullptr; // owned
+};
+
+struct CTextMetrics
+{
+    int ascent = 0;
+    int descent = 0;
+    int averageWidth = 0;
+    int maxWidth = 0;
+    int Height() const { return ascent + descent; }
+};
+
+// Coverage (0..255) of a laid-out single line; pixel (i, j) lies at (originX + i, originY + j)
+// from the top-left of the text cell, which is extent wide and metrics height high.
+struct CCoverage
+{
+    int originX = 0;
+    int originY = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> values;
+};
+
+HFONT StockFont();
+CFontObject* SelectedFont(CDCObject const& dc); // the stock font when none was selected
+CTextMetrics Metrics(CFontObject& font);
+int TextWidth(CFontObject& font, char const* text, int count);
+CCoverage RenderLine(CFontObject& font, char const* text, int count);
+
+} // namespace Win32StandIn
