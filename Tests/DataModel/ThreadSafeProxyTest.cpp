@@ -11,6 +11,8 @@
 #include "Zentu/Math/ConstantFunction.h"
 #include "Zentu/System/MessageLoop.h"
 
+#include "Support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -300,18 +302,7 @@ bool RunOn(System::CMessageLoop& loop, F const& call)
     return loop.InvokeSync(new CCall(call), true);
 }
 
-template <class Predicate>
-bool WaitFor(Predicate const& done)
-{
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using ZentuTest::Eventually;
 
 } // namespace
 
@@ -343,7 +334,7 @@ TEST(MTProxyThreads, MirrorsAParameterBetweenTwoMessageLoopsBothWays)
 
     // Owner to reader.
     ASSERT_TRUE(RunOn(ownerLoop, [&] { param.SetValue(0.25f); }));
-    ASSERT_TRUE(WaitFor([&] { return readerValue() == 0.25f; }));
+    ASSERT_TRUE(Eventually([&] { return readerValue() == 0.25f; }));
     // Reader to owner, clamped by the source.
     ASSERT_TRUE(RunOn(readerLoop, [&] { proxy->SetValue(0.75f); }));
     EXPECT_EQ(ownerValue(), 0.75f);
@@ -352,7 +343,7 @@ TEST(MTProxyThreads, MirrorsAParameterBetweenTwoMessageLoopsBothWays)
     EXPECT_EQ(readerValue(), 1.0f);
     // Gestures both ways.
     ASSERT_TRUE(RunOn(ownerLoop, [&] { param.Capture(); }));
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(Eventually([&] {
         bool captured = false;
         RunOn(readerLoop, [&] { captured = proxy->IsCaptured(); });
         return captured;
@@ -374,7 +365,7 @@ TEST(MTProxyThreads, MirrorsAParameterBetweenTwoMessageLoopsBothWays)
         });
     burst.join();
     ASSERT_TRUE(RunOn(ownerLoop, [&] { param.SetValue(0.125f); }));
-    ASSERT_TRUE(WaitFor([&] { return readerValue() == 0.125f; }));
+    ASSERT_TRUE(Eventually([&] { return readerValue() == 0.125f; }));
 
     ASSERT_TRUE(RunOn(readerLoop, [&] {
         std::vector<std::string> const events = log->Take();
@@ -404,7 +395,7 @@ TEST(MTProxyThreads, CurveChangesOnTheOwnerLoopReachTheReaderLoop)
         RunOn(readerLoop, [&] { proxy->SetValue(proxy->GetValue()); });
     writer.join();
     ASSERT_TRUE(RunOn(ownerLoop, [&] { curve.SetValue(Math::CConstantFunction(500.0f)); }));
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(Eventually([&] {
         float level = 0.0f;
         RunOn(readerLoop, [&] { level = Level(proxy->GetValue()); });
         return level == 500.0f;

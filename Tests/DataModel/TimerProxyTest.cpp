@@ -16,6 +16,8 @@
 #include "Zentu/Math/ConstantFunction.h"
 #include "Zentu/System/MessageLoop.h"
 
+#include "Support/Eventually.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -328,18 +330,7 @@ private:
     Core::TCommand<CCheckedCurveProxy> m_onRelease{this, &CCheckedCurveProxy::OnRelease};
 };
 
-template <class Predicate>
-bool WaitFor(Predicate const& done)
-{
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using ZentuTest::Eventually;
 
 template <class F>
 void RunOn(System::CMessageLoop& loop, F const& call)
@@ -380,21 +371,21 @@ TEST(TimerProxyThreads, AnOutputChangedOnAnotherThreadIsAnnouncedOnTheTimersThre
         }
     });
 
-    ASSERT_TRUE(WaitFor([&] { return proxy->events.load() > 50 && proxy->ticks.load() > 30; }));
+    ASSERT_TRUE(Eventually([&] { return proxy->events.load() > 50 && proxy->ticks.load() > 30; }));
     EXPECT_EQ(proxy->overfullTicks.load(), 0);
     EXPECT_EQ(proxy->offThreadEvents.load(), 0);
 
     // Paused: ticks go on and announce nothing.
     proxy->SetPaused(true);
     int const pausedAt = proxy->ticks.load();
-    ASSERT_TRUE(WaitFor([&] { return proxy->ticks.load() >= pausedAt + 2; })); // a running tick ended
+    ASSERT_TRUE(Eventually([&] { return proxy->ticks.load() >= pausedAt + 2; })); // a running tick ended
     int const eventsWhilePaused = proxy->events.load();
     int const quietFrom = proxy->ticks.load();
-    ASSERT_TRUE(WaitFor([&] { return proxy->ticks.load() >= quietFrom + 10; }));
+    ASSERT_TRUE(Eventually([&] { return proxy->ticks.load() >= quietFrom + 10; }));
     EXPECT_EQ(proxy->events.load(), eventsWhilePaused);
 
     proxy->SetPaused(false);
-    ASSERT_TRUE(WaitFor([&] { return proxy->events.load() > eventsWhilePaused; }));
+    ASSERT_TRUE(Eventually([&] { return proxy->events.load() > eventsWhilePaused; }));
 
     // Attaching and detaching proxies while the writer notifies.
     for (int round = 0; round < 20; ++round)
