@@ -2,6 +2,7 @@
 #include "Zentu/Serialization/XmlDataObject.h"
 
 #include "TestObjects.h"
+#include "XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,8 @@ using namespace Zentu::Serialization;
 using TestObjects::CFailingWriter;
 using TestObjects::CTestBand;
 
-std::string Compact(const CXmlDataObject& xml)
-{
-  char* text = nullptr;
-  EXPECT_TRUE(xml.SaveToBuffer(text));
-  std::string result(text != nullptr ? text : "");
-  delete[] text;
-  return result;
-}
-
-const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>";
+using XmlTest::Compact;
+using XmlTest::kDeclaration;
 
 void FillAllKinds(IWriteDataStream& out)
 {

@@ -2,6 +2,7 @@
 #include "Zentu/Serialization/XmlDataObject.h"
 
 #include "TestObjects.h"
+#include "XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,7 @@ using TestObjects::ITestShape;
 using Floats = Zentu::Core::TDynamicVector<float>;
 using Bands = Zentu::Core::TDynamicVector<CTestBand>;
 
-std::string Compact(const CXmlDataObject& xml)
-{
-  char* text = nullptr;
-  EXPECT_TRUE(xml.SaveToBuffer(text));
-  std::string result(text != nullptr ? text : "");
-  delete[] text;
-  return result;
-}
+using XmlTest::Compact;
 
 TEST(TypeSerializer, WritesAndReadsPolymorphicMembers)
 {

@@ -1,6 +1,7 @@
 #include "Zentu/Serialization/XmlDataObject.h"
 
 #include "TestObjects.h"
+#include "XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,8 @@ using TestObjects::CFailingWriter;
 using TestObjects::CTestCircle;
 using TestObjects::CTestState;
 
-const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>";
-
-std::string Compact(const CXmlDataObject& xml)
-{
-  char* text = nullptr;
-  EXPECT_TRUE(xml.SaveToBuffer(text));
-  std::string result(text != nullptr ? text : "");
-  delete[] text;
-  return result;
-}
+using XmlTest::Compact;
+using XmlTest::kDeclaration;
 
 class TempFile
 {
