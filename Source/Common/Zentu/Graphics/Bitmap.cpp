@@ -2,6 +2,7 @@
 
 #include "Zentu/Graphics/BitmapSurface.h"
 #include "Zentu/Graphics/GDIObjectHolder.h"
+#include "Zentu/Graphics/Image.h"
 #include "Zentu/Graphics/GDIDrawSurface.h"
 #include "Zentu/Graphics/PixelAccess.h"
 
@@ -138,6 +139,11 @@ void CBitmap::Clear()
     std::size_t const bytes = PixelBytes(record.bmBitsPixel, record.bmWidth, record.bmHeight);
     if (bytes)
         std::memset(record.bmBits, 0, bytes);
+}
+
+IImage* CBitmap::CreateImage() const
+{
+    return new CSharedImage(m_holder);
 }
 
 IRGBPixelAccess* CBitmap::CreatePixelAccessConst() const

@@ -15,6 +15,7 @@ namespace Graphics {
 
 class CGDIObjectHolder;
 class IDrawSurface;
+class IImage;
 class IRGBPixelAccess;
 
 class IBitmap
@@ -34,6 +35,9 @@ public:
     virtual IDrawSurface* CreateDrawSurface(IDrawSurface const* reference) = 0;
     // Zeroes the pixel memory of 8-, 16-, 24- and 32-bit DIBs.
     virtual void Clear() = 0;
+    // A read-only image sharing the handle, valid after this bitmap object is gone; owned by
+    // the caller.
+    virtual IImage* CreateImage() const = 0;
     // Per-pixel access, owned by the caller; null without pixel memory.
     virtual IRGBPixelAccess* CreatePixelAccessConst() const = 0;
     virtual IRGBPixelAccess* CreatePixelAccess() = 0;
@@ -68,6 +72,7 @@ public:
     IDrawSurface* CreateConstDrawSurface(IDrawSurface const* reference) const override;
     IDrawSurface* CreateDrawSurface(IDrawSurface const* reference) override;
     void Clear() override;
+    IImage* CreateImage() const override;
     IRGBPixelAccess* CreatePixelAccessConst() const override;
     IRGBPixelAccess* CreatePixelAccess() override;
 

@@ -18,6 +18,7 @@ namespace Zentu {
 namespace Graphics {
 
 class IBitmap;
+class IImage;
 
 // Layout of text in a rectangle: flags bit 0 single line, bit 1 word break.
 struct CTextFormat
@@ -54,6 +55,17 @@ public:
     virtual void SetBackgroundColor(CRGBColor const& color) = 0;
     virtual void FillRectangle(Core::C2DRectangle const& rectangle) = 0;
 
+    // Images: copied, alpha-blended (32-bit images are premultiplied and blended per pixel,
+    // others with the opacity alone) and stretched with averaging.
+    virtual void DrawImagePart(IImage const& image, Core::C2DPoint const& sourcePosition,
+                               Core::C2DPoint const& destinationPosition,
+                               Core::C2DPoint const& size) = 0;
+    virtual void AlphaBlendImagePart(IImage const& image, Core::C2DPoint const& sourcePosition,
+                                     Core::C2DPoint const& destinationPosition,
+                                     Core::C2DPoint const& size, uint8_t opacity) = 0;
+    virtual void StretchImagePart(IImage const& image, Core::C2DRectangle const& source,
+                                  Core::C2DRectangle const& destination) = 0;
+
     virtual void DrawBitmapPart(IBitmap const& bitmap, Core::C2DPoint const& sourcePosition,
                                 Core::C2DPoint const& destinationPosition,
                                 Core::C2DPoint const& size) = 0;
@@ -63,6 +75,11 @@ public:
                                       Core::C2DPoint const& size, uint8_t opacity) = 0;
     virtual void StretchBitmapPart(IBitmap const& bitmap, Core::C2DRectangle const& source,
                                    Core::C2DRectangle const& destination) = 0;
+    // The whole image.
+    virtual void DrawImage(IImage const& image, Core::C2DPoint const& destinationPosition) = 0;
+    virtual void AlphaBlendImage(IImage const& image, Core::C2DPoint const& destinationPosition,
+                                 uint8_t opacity) = 0;
+    virtual void StretchImage(IImage const& image, Core::C2DRectangle const& destination) = 0;
     virtual void BlitFromSurface(IDrawSurface const& source, Core::C2DPoint const& sourcePosition,
                                  Core::C2DPoint const& destinationPosition,
                                  Core::C2DPoint const& size) = 0;

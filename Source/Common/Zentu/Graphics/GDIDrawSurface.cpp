@@ -2,6 +2,7 @@
 
 #include "Zentu/Graphics/Bitmap.h"
 #include "Zentu/Graphics/BitmapSurface.h"
+#include "Zentu/Graphics/Image.h"
 #include "Zentu/Graphics/Pen.h"
 
 #include <cstdint>
@@ -217,6 +218,58 @@ void CDrawSurface::StretchBitmapPart(IBitmap const& bitmap, Core::C2DRectangle c
         if (previous)
             SetStretchBltMode(m_hdc, previous);
     });
+}
+
+void CDrawSurface::DrawImagePart(IImage const& image, Core::C2DPoint const& sourcePosition,
+                                 Core::C2DPoint const& destinationPosition,
+                                 Core::C2DPoint const& size)
+{
+    WithBitmapDC(m_hdc, image.GetConstHandle(), [&](HDC source) {
+        BitBlt(m_hdc, destinationPosition.x, destinationPosition.y, size.x, size.y, source,
+               sourcePosition.x, sourcePosition.y, SRCCOPY);
+    });
+}
+
+void CDrawSurface::AlphaBlendImagePart(IImage const& image, Core::C2DPoint const& sourcePosition,
+                                       Core::C2DPoint const& destinationPosition,
+                                       Core::C2DPoint const& size, uint8_t opacity)
+{
+    HBITMAP const handle = image.GetConstHandle();
+    BLENDFUNCTION const blend = BlendFor(handle, opacity);
+    WithBitmapDC(m_hdc, handle, [&](HDC source) {
+        AlphaBlend(m_hdc, destinationPosition.x, destinationPosition.y, size.x, size.y, source,
+                   sourcePosition.x, sourcePosition.y, size.x, size.y, blend);
+    });
+}
+
+void CDrawSurface::StretchImagePart(IImage const& image, Core::C2DRectangle const& source,
+                                    Core::C2DRectangle const& destination)
+{
+    WithBitmapDC(m_hdc, image.GetConstHandle(), [&](HDC sourceDC) {
+        int const previous = SetStretchBltMode(m_hdc, HALFTONE);
+        StretchBlt(m_hdc, destination.x, destination.y, destination.width, destination.height,
+                   sourceDC, source.x, source.y, source.width, source.height, SRCCOPY);
+        if (previous)
+            SetStretchBltMode(m_hdc, previous);
+    });
+}
+
+void CDrawSurface::DrawImage(IImage const& image, Core::C2DPoint const& destinationPosition)
+{
+    DrawImagePart(image, Core::C2DPoint(0, 0), destinationPosition, image.GetSize());
+}
+
+void CDrawSurface::AlphaBlendImage(IImage const& image, Core::C2DPoint const& destinationPosition,
+                                   uint8_t opacity)
+{
+    AlphaBlendImagePart(image, Core::C2DPoint(0, 0), destinationPosition, image.GetSize(),
+                        opacity);
+}
+
+void CDrawSurface::StretchImage(IImage const& image, Core::C2DRectangle const& destination)
+{
+    Core::C2DPoint const size = image.GetSize();
+    StretchImagePart(image, Core::C2DRectangle(0, 0, size.x, size.y), destination);
 }
 
 void CDrawSurface::BlitFromSurface(IDrawSurface const& source, Core::C2DPoint const& sourcePosition,

@@ -37,6 +37,14 @@ public:
     void DrawRectangle(Core::C2DRectangle const& rectangle) override;
     void SetBackgroundColor(CRGBColor const& color) override;
     void FillRectangle(Core::C2DRectangle const& rectangle) override;
+    void DrawImagePart(IImage const& image, Core::C2DPoint const& sourcePosition,
+                       Core::C2DPoint const& destinationPosition,
+                       Core::C2DPoint const& size) override;
+    void AlphaBlendImagePart(IImage const& image, Core::C2DPoint const& sourcePosition,
+                             Core::C2DPoint const& destinationPosition, Core::C2DPoint const& size,
+                             uint8_t opacity) override;
+    void StretchImagePart(IImage const& image, Core::C2DRectangle const& source,
+                          Core::C2DRectangle const& destination) override;
     void DrawBitmapPart(IBitmap const& bitmap, Core::C2DPoint const& sourcePosition,
                         Core::C2DPoint const& destinationPosition,
                         Core::C2DPoint const& size) override;
@@ -45,6 +53,10 @@ public:
                               uint8_t opacity) override;
     void StretchBitmapPart(IBitmap const& bitmap, Core::C2DRectangle const& source,
                            Core::C2DRectangle const& destination) override;
+    void DrawImage(IImage const& image, Core::C2DPoint const& destinationPosition) override;
+    void AlphaBlendImage(IImage const& image, Core::C2DPoint const& destinationPosition,
+                         uint8_t opacity) override;
+    void StretchImage(IImage const& image, Core::C2DRectangle const& destination) override;
     void BlitFromSurface(IDrawSurface const& source, Core::C2DPoint const& sourcePosition,
                          Core::C2DPoint const& destinationPosition,
                          Core::C2DPoint const& size) override;
