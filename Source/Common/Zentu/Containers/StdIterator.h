@@ -12,6 +12,7 @@
 #include "Zentu/Core/CharString.h"
 
 #include <type_traits>
+#include <utility>
 
 namespace Zentu {
 namespace Containers {
@@ -72,17 +73,11 @@ T* ToPointer(T& object)
   return &object;
 }
 
-} // namespace Detail
-
-template <class T, class Container, class Adapter = CIdentityAdapt>
-class TStdConstIterator : public virtual IConstIterator<T>
+// The walk over the container that every iterator below shares; Interface declares it.
+template <class Interface, class Container>
+class TStdWalk : public virtual Interface
 {
 public:
-  explicit TStdConstIterator(const Container& container)
-    : m_container(&container), m_current(container.end())
-  {
-  }
-
   bool IsDone() const override { return m_current == m_container->end(); }
   void Stop() override { m_current = m_container->end(); }
   void First() override { m_current = m_container->begin(); }
@@ -91,76 +86,70 @@ public:
     if (!IsDone())
       ++m_current;
   }
-  // Null when done.
-  const T* Get() const override
-  {
-    return IsDone() ? nullptr : Detail::ToConstPointer<T>(Adapter::Get(*m_current));
-  }
 
-private:
-  const Container* m_container;
-  typename Container::const_iterator m_current;
-};
+protected:
+  explicit TStdWalk(Container& container) : m_container(&container), m_current(container.end()) {}
 
-template <class T, class Container, class Adapter = CIdentityAdapt>
-class TStdIterator : public virtual IIterator<T>
-{
-public:
-  explicit TStdIterator(Container& container) : m_container(&container), m_current(container.end())
-  {
-  }
-
-  bool IsDone() const override { return m_current == m_container->end(); }
-  void Stop() override { m_current = m_container->end(); }
-  void First() override { m_current = m_container->begin(); }
-  void Next() override
-  {
-    if (!IsDone())
-      ++m_current;
-  }
-  // Null when done.
-  const T* Get() const override
-  {
-    return IsDone() ? nullptr : Detail::ToConstPointer<T>(Adapter::Get(*m_current));
-  }
-  T* Get() override { return IsDone() ? nullptr : Detail::ToPointer<T>(Adapter::Get(*m_current)); }
+  // The container's const_iterator when Container is const, its iterator otherwise.
+  using Position = decltype(std::declval<Container&>().begin());
+  const Position& Current() const { return m_current; }
 
 private:
   Container* m_container;
-  typename Container::iterator m_current;
+  Position m_current;
+};
+
+} // namespace Detail
+
+template <class T, class Container, class Adapter = CIdentityAdapt>
+class TStdConstIterator : public Detail::TStdWalk<IConstIterator<T>, const Container>
+{
+  using Walk = Detail::TStdWalk<IConstIterator<T>, const Container>;
+
+public:
+  explicit TStdConstIterator(const Container& container) : Walk(container) {}
+
+  // Null when done.
+  const T* Get() const override
+  {
+    return this->IsDone() ? nullptr : Detail::ToConstPointer<T>(Adapter::Get(*this->Current()));
+  }
 };
 
 template <class T, class Container, class Adapter = CIdentityAdapt>
-class TStdConstValueIterator : public virtual IConstValueIterator<T>
+class TStdIterator : public Detail::TStdWalk<IIterator<T>, Container>
 {
-public:
-  explicit TStdConstValueIterator(const Container& container)
-    : m_container(&container), m_current(container.end())
-  {
-  }
+  using Walk = Detail::TStdWalk<IIterator<T>, Container>;
 
-  bool IsDone() const override { return m_current == m_container->end(); }
-  void Stop() override { m_current = m_container->end(); }
-  void First() override { m_current = m_container->begin(); }
-  void Next() override
+public:
+  explicit TStdIterator(Container& container) : Walk(container) {}
+
+  // Null when done.
+  const T* Get() const override
   {
-    if (!IsDone())
-      ++m_current;
+    return this->IsDone() ? nullptr : Detail::ToConstPointer<T>(Adapter::Get(*this->Current()));
   }
+  T* Get() override { return this->IsDone() ? nullptr : Detail::ToPointer<T>(Adapter::Get(*this->Current())); }
+};
+
+template <class T, class Container, class Adapter = CIdentityAdapt>
+class TStdConstValueIterator : public Detail::TStdWalk<IConstValueIterator<T>, const Container>
+{
+  using Walk = Detail::TStdWalk<IConstValueIterator<T>, const Container>;
+
+public:
+  explicit TStdConstValueIterator(const Container& container) : Walk(container) {}
+
   // Must not be called when done, except for default-constructible values (then T()).
   T Get() const override
   {
     if constexpr (std::is_default_constructible<T>::value)
     {
-      if (IsDone())
+      if (this->IsDone())
         return T();
     }
-    return Detail::Present(Adapter::Get(*m_current));
+    return Detail::Present(Adapter::Get(*this->Current()));
   }
-
-private:
-  const Container* m_container;
-  typename Container::const_iterator m_current;
 };
 
 } // namespace Containers
