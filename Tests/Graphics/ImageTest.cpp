@@ -25,19 +25,19 @@ void Put(IBitmap& bitmap, int x, int y, uint32_t value)
     static_cast<uint32_t*>(bitmap.GetBits())[(size.y - 1 - y) * size.x + x] = value;
 }
 
+uint32_t NumberedAt(int x, int y, uint32_t alpha = 0xFF)
+{
+    return alpha << 24 | uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t(x + y);
+}
+
 // A 32-bit bitmap whose pixel (x, y) is alpha << 24 | x << 16 | y << 8 | (x + y).
 std::unique_ptr<CDIBBitmap> Numbered(int width, int height, uint32_t alpha = 0xFF)
 {
     auto bitmap = std::make_unique<CDIBBitmap>(32, C2DPoint(width, height));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            Put(*bitmap, x, y, alpha << 24 | uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t(x + y));
+            Put(*bitmap, x, y, NumberedAt(x, y, alpha));
     return bitmap;
-}
-
-uint32_t NumberedAt(int x, int y, uint32_t alpha = 0xFF)
-{
-    return alpha << 24 | uint32_t(x) << 16 | uint32_t(y) << 8 | uint32_t(x + y);
 }
 
 TEST(Image, SharesTheBitmapsHandleAndOutlivesTheBitmap)
@@ -216,7 +216,8 @@ TEST(ImageHelpers, GetBitmapPixelReadsOnlyInsideTheBitmap)
 {
     auto bitmap = Numbered(3, 2);
     EXPECT_EQ(GetBitmapPixel(*bitmap, C2DPoint(2, 1)), CRGBColor(2, 1, 3));
-    for (C2DPoint const& outside : {C2DPoint(3, 0), C2DPoint(0, 2), C2DPoint(-1, 0), C2DPoint(0, -1)})
+    for (C2DPoint const& outside :
+         {C2DPoint(3, 0), C2DPoint(0, 2), C2DPoint(-1, 0), C2DPoint(0, -1)})
         EXPECT_EQ(GetBitmapPixel(*bitmap, outside), CRGBColor(0, 0, 0));
     CSharedBitmap empty;
     EXPECT_EQ(GetBitmapPixel(empty, C2DPoint(0, 0)), CRGBColor(0, 0, 0));

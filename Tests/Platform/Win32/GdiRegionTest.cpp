@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -83,6 +86,58 @@ TEST(GdiRegion, CombineModesGiveTheExpectedAreaAndBox)
         EXPECT_EQ(Mask(result, 6, 4), c.mask) << c.mode;
         for (HRGN r : {a, b, result})
             DeleteObject(r);
+    }
+}
+
+TEST(GdiRegion, ChainedCombinesMatchAPixelModel)
+{
+    // Regions built from several rectangles in a row, compared pixel by pixel with sets.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> coordinate(0, 12);
+    constexpr int kSize = 14;
+    for (int round = 0; round < 40; ++round) {
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        std::vector<char> model(kSize * kSize, 0);
+        for (int step = 0; step < 6; ++step) {
+            int const l = coordinate(random), t = coordinate(random);
+            int const r = coordinate(random), b = coordinate(random);
+            int const mode = RGN_AND + int(random() % 4);
+            HRGN rect = CreateRectRgn(l, t, r, b);
+            CombineRgn(region, region, rect, step == 0 ? RGN_OR : mode);
+            DeleteObject(rect);
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x) {
+                    bool const inRect = std::min(l, r) <= x && x < std::max(l, r) &&
+                                        std::min(t, b) <= y && y < std::max(t, b);
+                    char& in = model[std::size_t(y * kSize + x)];
+                    switch (step == 0 ? RGN_OR : mode) {
+                    case RGN_AND: in = in && inRect; break;
+                    case RGN_OR: in = in || inRect; break;
+                    case RGN_XOR: in = bool(in) != inRect; break;
+                    default: in = in && !inRect; break;
+                    }
+                }
+            RECT box{};
+            int const kind = GetRgnBox(region, &box);
+            RECT expected{kSize, kSize, 0, 0};
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x) {
+                    bool const in = model[std::size_t(y * kSize + x)] != 0;
+                    ASSERT_EQ(PtInRegion(region, x, y) != FALSE, in)
+                        << "round " << round << " step " << step << " at " << x << "," << y;
+                    if (in)
+                        expected = RECT{std::min<LONG>(expected.left, x),
+                                        std::min<LONG>(expected.top, y),
+                                        std::max<LONG>(expected.right, x + 1),
+                                        std::max<LONG>(expected.bottom, y + 1)};
+                }
+            if (expected.right == 0) {
+                EXPECT_EQ(kind, NULLREGION);
+                expected = RECT{0, 0, 0, 0};
+            }
+            EXPECT_TRUE(SameRect(box, expected)) << "round " << round << " step " << step;
+        }
+        DeleteObject(region);
     }
 }
 
