@@ -1,7 +1,7 @@
 #pragma once
 // The face every drawer paints through: pen colour and style, plain and antialiased lines and
 // points, outlined and filled rectangles, bitmaps (copied, alpha-blended, stretched), copies
-// from another surface, the drawing origin, clipping and a save / restore stack.
+// from another surface, text and fonts, the drawing origin, clipping and a save / restore stack.
 // Coordinates are logical pixels: the origin is added, the clip limits every write. Rectangles
 // have exclusive right and bottom edges. Drawing reports no errors: a null DC or an empty
 // bitmap draws nothing. Used on the painting thread only.
@@ -18,6 +18,7 @@ namespace Zentu {
 namespace Graphics {
 
 class IBitmap;
+class IFont;
 class IImage;
 
 // Layout of text in a rectangle: flags bit 0 single line, bit 1 word break.
@@ -84,8 +85,25 @@ public:
                                  Core::C2DPoint const& destinationPosition,
                                  Core::C2DPoint const& size) = 0;
 
+    // Single-byte text with the selected font; null text draws nothing. DrawText puts the
+    // top-left of the text box at the position. DrawTextInRect lays the text out in the
+    // rectangle by the format (not clipped to it); a rotated font ignores the format and
+    // starts the text where its turned box stays inside the rectangle. On 32-bit bitmaps the
+    // alpha channel is rebuilt from the glyph coverage.
+    virtual void DrawText(char const* text, Core::C2DPoint const& position) = 0;
+    virtual void DrawTextInRect(char const* text, Core::C2DRectangle const& rectangle,
+                                CTextFormat const& format) = 0;
+    // Returns the previously selected font; the surface never deletes fonts, so bracket font
+    // changes with SaveState / RestoreState.
+    virtual HGDIOBJ SelectFont(IFont const& font) = 0;
     // Background mode of text: transparent or opaque.
     virtual void SetTransparentBackground(bool transparent) = 0;
+    // Single-line size, the bounding box of the turned text for a rotated font; (0, 0) for
+    // null text.
+    virtual Core::C2DPoint GetTextExtent(char const* text) = 0;
+    // Size of the block DrawTextInRect lays out, wrapping at the width limit.
+    virtual Core::C2DPoint GetTextExtentInRect(char const* text, CTextFormat const& format,
+                                               int widthLimit) = 0;
 
     // Cumulative.
     virtual void OffsetOrigin(Core::C2DPoint const& offset) = 0;

@@ -4,6 +4,7 @@
 // released) unless DetachDC hands it back first.
 
 #include "Zentu/Graphics/DrawSurface.h"
+#include "Zentu/Graphics/FontDescription.h"
 
 #include <memory>
 
@@ -60,7 +61,14 @@ public:
     void BlitFromSurface(IDrawSurface const& source, Core::C2DPoint const& sourcePosition,
                          Core::C2DPoint const& destinationPosition,
                          Core::C2DPoint const& size) override;
+    void DrawText(char const* text, Core::C2DPoint const& position) override;
+    void DrawTextInRect(char const* text, Core::C2DRectangle const& rectangle,
+                        CTextFormat const& format) override;
+    HGDIOBJ SelectFont(IFont const& font) override;
     void SetTransparentBackground(bool transparent) override;
+    Core::C2DPoint GetTextExtent(char const* text) override;
+    Core::C2DPoint GetTextExtentInRect(char const* text, CTextFormat const& format,
+                                       int widthLimit) override;
     void OffsetOrigin(Core::C2DPoint const& offset) override;
     Core::C2DPoint GetOrigin() const override;
     Core::C2DRectangle GetClipRectangle() const override;
@@ -82,10 +90,15 @@ protected:
 
 private:
     void ReleaseResources();
+    // Reads the description of the font selected in the DC; answers its escapement.
+    float RefreshFontDescription();
+    // The 32-bit bitmap drawn into, when text must go through the alpha-preserving path.
+    IBitmap* AlphaTextTarget();
 
     HDC m_hdc = nullptr;
     HWND m_hwnd = nullptr;
     HBRUSH m_backgroundBrush = nullptr;
+    CFontDescription m_fontDescription;
     int m_savedLevel = 0;
     std::unique_ptr<CPen> m_pen;
 };
@@ -96,6 +109,10 @@ private:
 IDrawSurface* CreateDrawSurface(HDC hdc);
 // CreateDrawSurface, or else a plain GDI surface on the DC; null for a null DC.
 IDrawSurface* GetOrCreateDrawSurface(HDC hdc);
+// Size of a text as a surface of the font (the stock GUI font when null) would lay it out;
+// (0, 0) for null text. Drawers size themselves with it.
+Core::C2DPoint MeasureText(char const* text, CTextFormat const& format, int widthLimit,
+                           IFont const* font);
 
 } // namespace Graphics
 } // namespace Zentu
