@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@ struct CFontFace
     bool oblique = false;
     bool mono = false;
     CTextMetrics metrics;
+    int advances[256]; // whole pixels, -1 until measured
 };
 
 namespace {
@@ -163,6 +165,7 @@ std::unique_ptr<CFontFace> Resolve(LOGFONTA const& log)
     if (!ftFace || !FT_IS_SCALABLE(ftFace))
         return nullptr;
     auto face = std::make_unique<CFontFace>();
+    std::fill(std::begin(face->advances), std::end(face->advances), -1);
     face->face = ftFace;
     face->mono = log.lfQuality == NONANTIALIASED_QUALITY;
     face->embolden = log.lfWeight >= 600 && match.weight < FC_WEIGHT_DEMIBOLD;
@@ -258,9 +261,12 @@ int TextWidth(CFontObject& font, char const* text, int count)
     if (!face || !text)
         return 0;
     int width = 0;
-    for (int i = 0; i < count; ++i)
-        if (LoadGlyph(*face, static_cast<unsigned char>(text[i]), false))
-            width += Advance(*face);
+    for (int i = 0; i < count; ++i) {
+        int& advance = face->advances[static_cast<unsigned char>(text[i])];
+        if (advance < 0)
+            advance = LoadGlyph(*face, static_cast<unsigned char>(text[i]), false) ? Advance(*face) : 0;
+        width += advance;
+    }
     return width;
 }
 
