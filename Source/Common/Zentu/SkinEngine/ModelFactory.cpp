@@ -1,0 +1,365 @@
+#include "Zentu/SkinEngine/ModelFactory.h"
+
+#include "Zentu/Core/Enable.h"
+#include "Zentu/Core/MessageLog.h"
+#include "Zentu/Core/RefreshTime.h"
+#include "Zentu/SkinEngine/InterfaceObject.h"
+#include "Zentu/SkinEngine/ModelElementHandlers.h"
+#include "Zentu/SkinEngine/PublishedPropertyRegistration.h"
+#include "Zentu/SkinEngine/SkinAttributeReaders.h"
+#include "Zentu/SkinEngine/SkinModel.h"
+#include "Zentu/SkinEngine/SkinParser.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace Zentu::SkinEngine {
+
+namespace {
+
+using Attributes = Containers::IConstNamedAttributes;
+
+constexpr const char* kModelElement = "MODEL";
+constexpr const char* kRefreshTimeAttribute = "refresh_time_ms";
+constexpr const char* kRefreshTimeSuffix = "_refresh_time";
+
+class CElementBegin : public virtual CSkinParser::IBeginCommand
+{
+public:
+  CElementBegin(CSkinModelFactory& factory, ModelElementBegin handler) : m_factory(factory), m_handler(handler) {}
+  bool Execute(const Attributes& attributes) override { return m_handler(m_factory, attributes); }
+
+private:
+  CSkinModelFactory& m_factory;
+  ModelElementBegin m_handler;
+};
+
+class CElementEnd : public virtual CSkinParser::IEndCommand
+{
+public:
+  CElementEnd(CSkinModelFactory& factory, ModelElementEnd handler) : m_factory(factory), m_handler(handler) {}
+  bool Execute() override { return m_handler(m_factory); }
+
+private:
+  CSkinModelFactory& m_factory;
+  ModelElementEnd m_handler;
+};
+
+void InstallHandlers(CSkinModelFactory& factory, CSkinParser& parser, const std::vector<CModelElementHandler>& table)
+{
+  for (const CModelElementHandler& entry : table)
+  {
+    if (entry.begin != nullptr)
+      parser.SetBeginElementHandler(entry.name, new CElementBegin(factory, entry.begin));
+    if (entry.end != nullptr)
+      parser.SetEndElementHandler(entry.name, new CElementEnd(factory, entry.end));
+  }
+}
+
+void AppendIdentifiers(Core::CCharString& target, const char* ids)
+{
+  if (ids == nullptr)
+    return;
+  if (target.GetLength() > 0)
+    target.Append(";");
+  target.Append(ids);
+}
+
+// Pieces of a ";" list: none for an empty text, an empty piece for a leading or a doubled
+// separator, none after a trailing one (unlike the general tokenizer, which yields one there).
+template <class Apply>
+void ForEachIdentifier(const char* list, Apply apply)
+{
+  if (list == nullptr)
+    return;
+  const std::string text(list);
+  size_t start = 0;
+  while (start < text.size())
+  {
+    size_t end = text.find(';', start);
+    if (end == std::string::npos)
+      end = text.size();
+    apply(text.substr(start, end - start).c_str());
+    start = end + 1;
+  }
+}
+
+} // namespace
+
+CSkinModelFactory::CSkinModelFactory(ISkinModel* parent, Core::IMessageLog* log, CSkinParser& parser,
+                                     ISkinModel& model)
+    : m_log(log), m_parser(&parser), m_model(&model)
+{
+  SetParentModel(parent);
+  RegisterParseHandlers();
+}
+
+CSkinModelFactory::~CSkinModelFactory()
+{
+  ClearQueues();
+  m_variables.Clear();
+}
+
+void CSkinModelFactory::SetParentModel(ISkinModel* parent)
+{
+  m_parent = parent;
+  ISkinModel& owner = parent != nullptr ? *parent : *m_model;
+  m_lookup = &owner.GetObjects();
+  m_exposure = &owner.GetExposure();
+}
+
+void CSkinModelFactory::RegisterPreParseHandlers()
+{
+  InstallHandlers(*this, *m_parser, GetModelPreParseHandlers());
+}
+
+void CSkinModelFactory::RegisterParseHandlers()
+{
+  m_parser->AddBeginHandler(kModelElement, this, &CSkinModelFactory::OnModelElement);
+  m_parser->AddEndHandler(kModelElement, this, &CSkinModelFactory::LinkObjects);
+  InstallHandlers(*this, *m_parser, GetModelParseHandlers());
+}
+
+bool CSkinModelFactory::PreParseModelFile(const char* path)
+{
+  m_parser->ClearElementHandlers();
+  m_parser->RegisterDirectives();
+  m_parser->SetRootElementName(kModelElement);
+  Log(Core::IMessageLog::kInfo, "Pre-Parsing the model...");
+  RegisterPreParseHandlers();
+  PublishVariables();
+  m_preParsed = m_parser->ParseFile(path);
+  return m_preParsed;
+}
+
+bool CSkinModelFactory::ParseModelFile(const char* path)
+{
+  if (m_preParsed)
+  {
+    m_exposure->AddUsedId("*");
+  }
+  else if (!PreParseModelFile(path))
+  {
+    Log(Core::IMessageLog::kError, "Fatal error: model parsing failed");
+    return false;
+  }
+  Log(Core::IMessageLog::kInfo, "Parsing the model...");
+  m_parser->ClearElementHandlers();
+  m_parser->RegisterDirectives();
+  m_parser->SetRootElementName(kModelElement);
+  RegisterParseHandlers();
+  PublishVariables();
+  const bool result = m_parser->ParseFile(path);
+  if (!result)
+    Log(Core::IMessageLog::kError, "Fatal error: model parsing failed");
+  return result;
+}
+
+void CSkinModelFactory::PublishVariables()
+{
+  std::unique_ptr<Containers::IConstValueIterator<const char*>> names(m_variables.CreateNameIterator());
+  std::unique_ptr<Containers::IConstValueIterator<const char*>> values(m_variables.CreateValueIterator());
+  for (names->First(), values->First(); !names->IsDone() && !values->IsDone(); names->Next(), values->Next())
+    m_parser->SetVariable(names->Get(), values->Get());
+}
+
+bool CSkinModelFactory::OnModelElement(const Attributes& attributes)
+{
+  const int refreshTime = GetIntAttribute(attributes, kRefreshTimeAttribute, -1);
+  ISkinDynamicObjectsDictionary& objects = m_model->GetObjects();
+  std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(objects.CreateIdIterator());
+  for (ids->First(); !ids->IsDone(); ids->Next())
+  {
+    const char* id = ids->Get();
+    auto* timed = GetInterface<Core::IRefreshTime>(objects.Get(id));
+    if (timed == nullptr)
+      continue;
+    const std::string ownAttribute = std::string(id) + kRefreshTimeSuffix;
+    const int own = GetIntAttribute(attributes, ownAttribute.c_str(), -1);
+    if (own != -1)
+      timed->SetRefreshTime(own);
+    else if (refreshTime != -1)
+      timed->SetRefreshTime(refreshTime);
+  }
+
+  const char* id = attributes.GetValue("id");
+  m_model->SetId(id != nullptr ? id : "");
+
+  if (m_parent == nullptr)
+  {
+    // Only a full model has an enabled state worth publishing.
+    if (auto* model = dynamic_cast<CSkinModel*>(m_model))
+      PublishAliveState(*model);
+  }
+  return true;
+}
+
+bool CSkinModelFactory::LinkObjects()
+{
+  bool result = true;
+  if (m_parent != nullptr)
+    result = PublishInParent();
+
+  Log(Core::IMessageLog::kInfo, "Pre-Linking objects (managing dynamic collections)...");
+  result = RunCommandList(m_collectionLinks) && result;
+
+  Log(Core::IMessageLog::kInfo, "Setting up collections count...");
+  while (!m_collectionCounts.empty())
+  {
+    // Popped first: a count may build items whose factories queue nothing here, but a
+    // command must never run twice.
+    std::unique_ptr<Core::ICommand> command = std::move(m_collectionCounts.front());
+    m_collectionCounts.pop_front();
+    command->Execute();
+  }
+
+  Log(Core::IMessageLog::kInfo, "Linking objects...");
+  result = RunCommandList(m_objectLinks) && result;
+
+  Log(Core::IMessageLog::kInfo, "Storing objects information...");
+  ApplyPersistence();
+  ApplyExposure();
+
+  if (m_parent == nullptr && m_scriptHost != nullptr)
+    m_scriptHost->SetModel(*m_model);
+
+  Log(Core::IMessageLog::kInfo, "Cleaning...");
+  m_persistentIds.Assign("");
+  m_exposedIds.Assign("");
+  m_preParsed = false;
+  ClearQueues();
+
+  if (auto* enable = dynamic_cast<Core::IEnable*>(m_model))
+    enable->Enable(true);
+  return result;
+}
+
+bool CSkinModelFactory::PublishInParent()
+{
+  bool result = true;
+  ISkinDynamicObjectsDictionary& own = m_model->GetObjects();
+  ISkinDynamicObjectsDictionary& parent = m_parent->GetObjects();
+  std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(own.CreateIdIterator());
+  for (ids->First(); !ids->IsDone(); ids->Next())
+    result = parent.Add(ids->Get(), own.Get(ids->Get()), 0) && result;
+  return result;
+}
+
+void CSkinModelFactory::ApplyPersistence()
+{
+  ForEachIdentifier(m_persistentIds.GetString(), [this](const char* id) {
+    bool done = m_model->MakePersistent(id, true);
+    if (done && m_parent != nullptr)
+      done = m_parent->MakePersistent(id, true);
+    if (!done)
+      Log(Core::IMessageLog::kWarning,
+          (std::string(id) + ": cannot make object persistent (already persistent or unknown object).").c_str());
+  });
+}
+
+void CSkinModelFactory::ApplyExposure()
+{
+  ForEachIdentifier(m_exposedIds.GetString(), [this](const char* id) {
+    if (!m_model->Expose(id))
+      Log(Core::IMessageLog::kWarning,
+          (std::string(id) + ": cannot expose object (already exposed or unknown object).").c_str());
+  });
+}
+
+void CSkinModelFactory::AddPersistentIdentifier(const char* id)
+{
+  AppendIdentifiers(m_persistentIds, id);
+}
+
+void CSkinModelFactory::AddPersistentIdentifiers(const char* ids)
+{
+  if (ids != nullptr && *ids != '\0')
+    AppendIdentifiers(m_persistentIds, ids);
+}
+
+void CSkinModelFactory::AddExposedIdentifiers(const char* ids)
+{
+  if (ids != nullptr && *ids != '\0')
+    AppendIdentifiers(m_exposedIds, ids);
+}
+
+void CSkinModelFactory::RecordIdentifierList(const char* list)
+{
+  ForEachIdentifier(list, [this](const char* id) { m_exposure->AddUsedId(id); });
+}
+
+void CSkinModelFactory::RecordOwnIdIfKept(const Attributes& attributes)
+{
+  const char* id = attributes.GetValue("id");
+  if (id == nullptr)
+    return;
+  if (IsAttributeEqual(attributes, "persistent", "true") || IsAttributeEqual(attributes, "exposed", "true"))
+    m_exposure->AddUsedId(id);
+}
+
+void CSkinModelFactory::QueuePersistence(const Attributes& attributes, const char* id)
+{
+  if (IsAttributeEqual(attributes, "persistent", "true"))
+    AppendIdentifiers(m_persistentIds, id);
+  if (IsAttributeEqual(attributes, "exposed", "true"))
+    AppendIdentifiers(m_exposedIds, id);
+}
+
+bool CSkinModelFactory::ExposeRefreshTime(const Attributes& attributes, const char* id, Core::IRefreshTime& object)
+{
+  // Published first, so that its default is the object's refresh time before the element's.
+  bool result = true;
+  if (id != nullptr && *id != '\0')
+    result = PublishRefreshTime(*m_model, id, object);
+  object.SetRefreshTime(GetIntAttribute(attributes, kRefreshTimeAttribute, object.GetRefreshTime()));
+  return result;
+}
+
+bool CSkinModelFactory::ExposeEnabledState(const Attributes& attributes, const char* id, const char* prefix,
+                                           Core::IEnable& object)
+{
+  const std::string name = std::string(prefix != nullptr ? prefix : "") + "enabled";
+  object.Enable(!IsAttributeEqual(attributes, name.c_str(), "false"));
+  if (id == nullptr || *id == '\0')
+    return true;
+  return PublishEnabledState(*m_model, id, prefix, object);
+}
+
+bool CSkinModelFactory::ExposeReverseState(const Attributes& attributes, const char* id, const char* prefix,
+                                           DataModel::IReverse& object)
+{
+  const std::string name = std::string(prefix != nullptr ? prefix : "") + "reverse";
+  object.SetReversed(IsAttributeEqual(attributes, name.c_str(), "true"));
+  if (id == nullptr || *id == '\0')
+    return true;
+  return PublishReverseState(*m_model, id, prefix, object);
+}
+
+void CSkinModelFactory::Log(int type, const char* text) const
+{
+  if (m_log != nullptr)
+    m_log->Log(type, text, 0);
+}
+
+void CSkinModelFactory::LogAtElement(int type, const char* text) const
+{
+  const char* file = m_parser->GetCurrentFile();
+  if (file == nullptr || *file == '\0')
+  {
+    Log(type, text);
+    return;
+  }
+  const std::string located =
+      std::string(text) + " (" + file + ", line " + std::to_string(m_parser->GetCurrentLine()) + ")";
+  Log(type, located.c_str());
+}
+
+void CSkinModelFactory::ClearQueues()
+{
+  ClearCommandList(m_collectionLinks);
+  m_collectionCounts.clear();
+  ClearCommandList(m_objectLinks);
+}
+
+} // namespace Zentu::SkinEngine
