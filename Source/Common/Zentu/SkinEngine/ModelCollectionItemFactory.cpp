@@ -1,0 +1,104 @@
+#include "Zentu/SkinEngine/ModelCollectionItemFactory.h"
+
+#include "Zentu/Containers/NamedAttributes.h"
+#include "Zentu/CoreUtilities/MemMessageLog.h"
+#include "Zentu/SkinEngine/ModelFactory.h"
+#include "Zentu/SkinEngine/ParseEnvironment.h"
+#include "Zentu/SkinEngine/ParsedTemplate.h"
+#include "Zentu/SkinEngine/SkinParser.h"
+
+#include <algorithm>
+#include <string>
+
+namespace Zentu::SkinEngine {
+
+CSkinModelCollectionItem::CSkinModelCollectionItem(ISkinModel& parent)
+    : m_parent(parent), m_model(parent.GetTimerProvider(), parent.GetThreadInvoker(), nullptr)
+{
+}
+
+CSkinModelCollectionItem::~CSkinModelCollectionItem()
+{
+  Disconnect();
+}
+
+void CSkinModelCollectionItem::Disconnect()
+{
+  ISkinDynamicObjectsDictionary& own = m_model.GetObjects();
+  ISkinDynamicObjectsDictionary& parent = m_parent.GetObjects();
+  // Ids first: removing from the parent must not disturb the walk.
+  std::vector<std::string> ids;
+  std::unique_ptr<Containers::IConstValueIterator<const char*>> it(own.CreateIdIterator());
+  for (it->First(); !it->IsDone(); it->Next())
+    ids.emplace_back(it->Get());
+  // Only the item's own entries: an identifier the parent already had before the item (its
+  // publication then failed) names the parent's object, which stays.
+  for (const std::string& id : ids)
+    if (parent.Get(id.c_str()) == own.Get(id.c_str()))
+      m_parent.Remove(id.c_str());
+  m_model.DisconnectAll();
+}
+
+CSkinModelCollectionItemFactory::CSkinModelCollectionItemFactory(ISkinModel& parent, IParsedTemplate* content,
+                                                                 const Serialization::ISerializable& parserState)
+    : m_parent(parent), m_content(content)
+{
+  parserState.Serialize(m_parserState);
+}
+
+CSkinModelCollectionItemFactory::~CSkinModelCollectionItemFactory()
+{
+  // The collection destroys its items first; any left over go before the content.
+  while (!m_items.empty())
+    m_items.pop_back();
+  m_content.reset();
+}
+
+void CSkinModelCollectionItemFactory::BeginChange(int delta)
+{
+  if (delta > 0)
+    m_items.resize(m_items.size() + static_cast<size_t>(delta));
+}
+
+void CSkinModelCollectionItemFactory::CreateItem(int index, const Containers::IConstNamedAttributes& attributes)
+{
+  if (index < 0 || index >= GetCount() || m_content == nullptr)
+    return;
+  auto item = std::make_unique<CSkinModelCollectionItem>(m_parent);
+  {
+    // Items built when a count changes at run time are replayed outside any parse.
+    CParseEnvironment environment;
+    CoreUtilities::CMemMessageLog log;
+    CSkinParser parser(&log);
+    parser.GetPublicState().DeSerialize(m_parserState);
+    CSkinModelFactory factory(&m_parent, &log, parser, item->GetModel());
+    Containers::CNamedAttributes none;
+    factory.OnModelElement(none);
+    std::unique_ptr<IParsedTemplateInstance> suspended(m_content->Instantiate(attributes, parser));
+    factory.LinkObjects();
+  }
+  m_items[static_cast<size_t>(index)] = std::move(item);
+}
+
+void CSkinModelCollectionItemFactory::DestroyItem(int index)
+{
+  if (index >= 0 && index < GetCount())
+    m_items[static_cast<size_t>(index)].reset();
+}
+
+ISkinCollectionItem* CSkinModelCollectionItemFactory::GetItem(int index)
+{
+  if (index < 0 || index >= GetCount())
+    return nullptr;
+  return m_items[static_cast<size_t>(index)].get();
+}
+
+void CSkinModelCollectionItemFactory::EndChange(int delta)
+{
+  if (delta >= 0)
+    return;
+  const size_t remove = std::min(m_items.size(), static_cast<size_t>(-static_cast<long>(delta)));
+  m_items.resize(m_items.size() - remove);
+}
+
+} // namespace Zentu::SkinEngine
