@@ -5,7 +5,9 @@
 
 #include "Zentu/Core/RefreshTime.h"
 #include "Zentu/CoreUtilities/MemMessageLog.h"
+#include "Zentu/DataModel/ObjectInfo.h"
 #include "Zentu/DataModel/Objects/CaptureParamLink.h"
+#include "Zentu/DataModel/Objects/ParamValueToText.h"
 #include "Zentu/SkinEngine/ObjectLookup.h"
 #include "Zentu/SkinEngine/SkinModel.h"
 #include "Zentu/SkinEngine/SkinParser.h"
@@ -113,6 +115,62 @@ TEST_F(CRoutinesTest, QueuePersistenceTakesOnlyExactTrue)
   factory.QueuePersistence(both, "c");
   EXPECT_STREQ("a;c", factory.GetPersistentIdentifiers());
   EXPECT_STREQ("a;c", factory.GetExposedIdentifiers());
+}
+
+TEST_F(CRoutinesTest, ValueFormatTakesNumericFormatsAndWarnsOnOthers)
+{
+  struct CCase
+  {
+    const char* valueFormat; // null: absent
+    const char* expectedFormat;
+    bool warns;
+  };
+  const CCase cases[] = {
+      {"4.2", "%4.2f", false}, {"-08.3", "%-08.3f", false}, {".1", "%.1f", false},
+      {"", "%.3f", true},      {"x2", "%.3f", true},        {nullptr, "%.3f", false},
+  };
+  for (const CCase& c : cases)
+  {
+    log.Clear();
+    DataModel::Objects::CParamValueToText converter("%.3f", "{value}");
+    CNamedAttributes attributes;
+    if (c.valueFormat != nullptr)
+      attributes.SetValue("value_format", c.valueFormat);
+    EXPECT_TRUE(factory.ParseValueFormat(attributes, converter));
+    const char* shown = c.valueFormat != nullptr ? c.valueFormat : "absent";
+    EXPECT_STREQ(c.expectedFormat, converter.GetFormat()) << shown;
+    EXPECT_EQ(c.warns ? 1 : 0, log.GetCount(Core::IMessageLog::kWarning)) << shown;
+    EXPECT_FALSE(converter.GetValueSuffix());
+    EXPECT_EQ(-1, converter.GetSignificantDigits());
+    if (c.warns)
+    {
+      EXPECT_EQ(std::string(", '") + c.valueFormat + "' : Invalid value format. Using default.",
+                log.GetMessage(0).text.GetString());
+    }
+  }
+
+  DataModel::Objects::CParamValueToText converter("%.3f", "{value}");
+  CNamedAttributes attributes;
+  attributes.SetValue("content", "{value} dB");
+  attributes.SetValue("value_suffix", "true");
+  attributes.SetValue("significant_digits", "3");
+  factory.ParseValueFormat(attributes, converter);
+  EXPECT_STREQ("{value} dB", converter.GetTemplate());
+  EXPECT_TRUE(converter.GetValueSuffix());
+  EXPECT_EQ(3, converter.GetSignificantDigits());
+}
+
+TEST_F(CRoutinesTest, NameAndCommentUseThePrefix)
+{
+  DataModel::CObjectInfo info;
+  info.SetName("old");
+  info.SetComment("old");
+  CNamedAttributes attributes;
+  attributes.SetValue("x_name", "Time");
+  attributes.SetValue("name", "Level");
+  EXPECT_TRUE(factory.ReadNameAndComment(attributes, "x_", info));
+  EXPECT_STREQ("Time", info.GetName());
+  EXPECT_STREQ("", info.GetComment());
 }
 
 TEST(ModelCollectionItem, DisconnectWithdrawsOnlyItsOwnEntriesFromTheParent)

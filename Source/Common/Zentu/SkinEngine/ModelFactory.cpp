@@ -3,6 +3,8 @@
 #include "Zentu/Core/Enable.h"
 #include "Zentu/Core/MessageLog.h"
 #include "Zentu/Core/RefreshTime.h"
+#include "Zentu/DataModel/ObjectInfoInterfaces.h"
+#include "Zentu/DataModel/Objects/ParamValueToText.h"
 #include "Zentu/SkinEngine/InterfaceObject.h"
 #include "Zentu/SkinEngine/ModelElementHandlers.h"
 #include "Zentu/SkinEngine/PublishedPropertyRegistration.h"
@@ -334,6 +336,37 @@ bool CSkinModelFactory::ExposeReverseState(const Attributes& attributes, const c
   if (id == nullptr || *id == '\0')
     return true;
   return PublishReverseState(*m_model, id, prefix, object);
+}
+
+bool CSkinModelFactory::ReadNameAndComment(const Attributes& attributes, const char* prefix,
+                                           DataModel::IObjectInfo& info)
+{
+  const std::string head = prefix != nullptr ? prefix : "";
+  const char* name = attributes.GetValue((head + "name").c_str());
+  const char* comment = attributes.GetValue((head + "comment").c_str());
+  info.SetName(name != nullptr ? name : "");
+  info.SetComment(comment != nullptr ? comment : "");
+  return true;
+}
+
+bool CSkinModelFactory::ParseValueFormat(const Attributes& attributes, DataModel::Objects::CParamValueToText& converter)
+{
+  if (const char* format = attributes.GetValue("value_format"))
+  {
+    const char first = format[0];
+    const bool valid = first != '\0' && (std::strchr(".+- ", first) != nullptr || (first >= '0' && first <= '9'));
+    if (valid)
+      converter.SetFormat((std::string("%") + format + "f").c_str());
+    else
+      LogAtElement(Core::IMessageLog::kWarning,
+                   (std::string(", '") + format + "' : Invalid value format. Using default.").c_str());
+  }
+  const char* content = attributes.GetValue("content");
+  if (content != nullptr && std::strcmp(content, converter.GetTemplate()) != 0)
+    converter.SetTemplate(content);
+  converter.SetValueSuffix(IsAttributeEqual(attributes, "value_suffix", "true"));
+  converter.SetSignificantDigits(GetIntAttribute(attributes, "significant_digits", -1));
+  return true;
 }
 
 void CSkinModelFactory::Log(int type, const char* text) const

@@ -24,7 +24,11 @@ class IMessageLog;
 class IRefreshTime;
 } // namespace Core
 namespace DataModel {
+class IObjectInfo;
 class IReverse;
+namespace Objects {
+class CParamValueToText;
+} // namespace Objects
 } // namespace DataModel
 namespace SkinEngine {
 
@@ -89,6 +93,13 @@ public:
                           Core::IEnable& object);
   bool ExposeReverseState(const Containers::IConstNamedAttributes& attributes, const char* id, const char* prefix,
                           DataModel::IReverse& object);
+
+  // prefix + "name" and prefix + "comment" into the info; absent attributes give empty texts.
+  bool ReadNameAndComment(const Containers::IConstNamedAttributes& attributes, const char* prefix,
+                          DataModel::IObjectInfo& info);
+  // value_format, content, value_suffix and significant_digits into a value-to-text converter.
+  bool ParseValueFormat(const Containers::IConstNamedAttributes& attributes,
+                        DataModel::Objects::CParamValueToText& converter);
 
   // The three queues, run in this order by LinkObjects; the factory owns what they hold.
   CConnectCommandList& GetCollectionLinks() { return m_collectionLinks; }
