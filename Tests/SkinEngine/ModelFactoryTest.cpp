@@ -379,6 +379,11 @@ TEST_F(CModelFactoryTest, BadFilesFailWithAFatalError)
     EXPECT_TRUE(HasMessage(IMessageLog::kError, "Fatal error: model parsing failed")) << c.name;
     EXPECT_GE(log.GetCount(IMessageLog::kError), 2) << c.name << ": the reader's own error comes first";
     EXPECT_FALSE(fresh.IsEnabled()) << c.name;
+    if (c.content == nullptr || std::string(c.name) == "broken.model")
+    {
+      // The reader's error names the file (and the line where it has one).
+      EXPECT_NE(std::string::npos, Messages(IMessageLog::kError)[0].find(c.name)) << Messages(IMessageLog::kError)[0];
+    }
   }
 }
 
