@@ -328,6 +328,12 @@ TEST_F(CModelFactoryTest, ItemModelPublishesItsObjectsInTheParent)
   EXPECT_EQ(model.GetObjects().Get("item[0].gain"), parent.GetObjects().Get("item[0].gain"));
   EXPECT_NE(nullptr, parent.GetPersistentObjects().Get("item[0].gain"));
   EXPECT_NE(nullptr, model.GetPersistentObjects().Get("item[0].gain"));
+
+  // Linking again clashes only where another object holds the identifier.
+  log.Clear();
+  EXPECT_FALSE(factory.LinkObjects());
+  ASSERT_EQ(1, log.GetCount(IMessageLog::kError));
+  EXPECT_NE(std::string::npos, Messages(IMessageLog::kError)[0].find("taken"));
   parent.Clear();
 }
 

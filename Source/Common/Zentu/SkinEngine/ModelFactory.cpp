@@ -244,7 +244,13 @@ bool CSkinModelFactory::PublishInParent()
   ISkinDynamicObjectsDictionary& parent = m_parent->GetObjects();
   std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(own.CreateIdIterator());
   for (ids->First(); !ids->IsDone(); ids->Next())
-    result = parent.Add(ids->Get(), own.Get(ids->Get()), 0) && result;
+  {
+    Runtime::IDynamicObject* object = own.Get(ids->Get());
+    // A second linking pass finds its own entries there already; only a different object clashes.
+    if (parent.Get(ids->Get()) == object)
+      continue;
+    result = parent.Add(ids->Get(), object, 0) && result;
+  }
   return result;
 }
 

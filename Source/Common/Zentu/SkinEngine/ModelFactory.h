@@ -50,7 +50,8 @@ class CSkinModelFactory
 {
 public:
   // parent may be null; none of the four is owned and all must outlive the factory.
-  // Registers the parse handlers.
+  // Registers the parse handlers. The parser keeps handlers bound to this factory: a parser
+  // that outlives it must have its handlers reset before it parses again.
   CSkinModelFactory(ISkinModel* parent, Core::IMessageLog* log, CSkinParser& parser, ISkinModel& model);
   // Deletes every command still queued.
   ~CSkinModelFactory();
