@@ -35,15 +35,20 @@ namespace {
 struct CLibrary
 {
     FT_Library library = nullptr;
+    // An own configuration rather than fontconfig's global one, so that everything it holds
+    // is given back at exit.
+    FcConfig* config = nullptr;
     std::map<std::pair<std::string, int>, FT_Face> faces;
 
-    CLibrary() { FT_Init_FreeType(&library); }
+    CLibrary() : config(FcInitLoadConfigAndFonts()) { FT_Init_FreeType(&library); }
     ~CLibrary()
     {
         for (auto& entry : faces)
             FT_Done_Face(entry.second);
         if (library)
             FT_Done_FreeType(library);
+        if (config)
+            FcConfigDestroy(config);
     }
 
     FT_Face Open(std::string const& path, int index)
@@ -85,17 +90,18 @@ bool FamilyMatches(FcPattern* pattern, char const* family)
 // fontconfig always answers some font: only a match of the asked family counts.
 bool MatchFamily(char const* family, LONG weight, bool italic, CMatch& match)
 {
-    if (!FcInit())
+    FcConfig* config = Library().config;
+    if (!config)
         return false;
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<FcChar8 const*>(family));
     FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight > 0 ? weight : 400));
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* found = FcFontMatch(config, pattern, &result);
     bool ok = false;
     if (found && FamilyMatches(found, family)) {
         FcChar8* file = nullptr;

@@ -62,12 +62,12 @@ HFONT MakeFont(LONG height, char const* face, LONG escapement = 0)
 
 std::string DejaVuSansFile()
 {
-    FcInit();
+    FcConfig* config = FcInitLoadConfigAndFonts();
     FcPattern* pattern = FcNameParse(reinterpret_cast<FcChar8 const*>("DejaVu Sans"));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcChar8* family = nullptr;
     FcChar8* file = nullptr;
     std::string path;
@@ -78,6 +78,7 @@ std::string DejaVuSansFile()
     if (match)
         FcPatternDestroy(match);
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     return path;
 }
 
