@@ -184,6 +184,21 @@ TEST(DrawSurfaceText, AlphaStaysOpaqueOverOpaquePixelsAndTheClipHolds)
             EXPECT_EQ(canvas.Pixel(x, y) >> 24, 0xFFu) << x << "," << y;
 }
 
+TEST(DrawSurfaceText, OpaqueTextOn32BitPixelsFillsItsCellWithTheBackgroundColour)
+{
+    CTextCanvas canvas(100, 30, 0x00000000);
+    IDrawSurface& surface = *canvas.surface;
+    CFont font = DejaVu(-16);
+    surface.SelectFont(font);
+    surface.SetTransparentBackground(false);
+    surface.SetBackgroundColor(CRGBColor(0, 0, 200));
+    surface.SetColor(CRGBColor(255, 255, 255));
+    C2DPoint const extent = surface.GetTextExtent("Cell");
+    surface.DrawText("Cell", C2DPoint(2, 3));
+    EXPECT_EQ(canvas.Ink(0), C2DRectangle(2, 3, extent.x, extent.y));
+    EXPECT_EQ(canvas.Pixel(2, 3 + extent.y - 1), 0xFF0000C8u); // background, opaque
+}
+
 TEST(DrawSurfaceText, MeasureTextUsesTheGivenOrTheStockFont)
 {
     CFont font = DejaVu(-22);
