@@ -2,6 +2,8 @@
 
 #include "Zentu/SkinEngine/FormulaObjectBindings.h"
 #include "Zentu/SkinEngine/ModelFactory.h"
+#include "Zentu/SkinEngine/ModelObjectElements.h"
+#include "Zentu/SkinEngine/ModelLinkElements.h"
 #include "Zentu/SkinEngine/SkinModelExposure.h"
 
 #include <cstring>
@@ -196,6 +198,25 @@ const std::vector<CModelElementHandler>& GetModelParseHandlers()
   // In registration order after MODEL: links, objects, actions, lists, collections. The link,
   // object, action and collection elements join here as they are built.
   static const std::vector<CModelElementHandler> kHandlers = {
+      {"PARAM_LINK", &OnParamLink, nullptr},
+      {"PARAM_ANIMATED_LINK", &OnParamAnimatedLink, nullptr},
+      {"PARAM_CONNECTION", &OnParamConnection, nullptr},
+      {"PARAM_TO_STRING_LINK", &OnParamToStringLink, nullptr},
+      {"CURVE_LINK", &OnCurveLink, nullptr},
+      {"STRING_LINK", &OnStringLink, nullptr},
+      {"PARAM_MULTI_LINK", &OnParamMultiLink, nullptr},
+      {"CURVE_MULTI_LINK", &OnCurveMultiLink, nullptr},
+      {"STRING_MULTI_LINK", &OnStringMultiLink, nullptr},
+      {"PARAM", &ModelObjects::OnParam, nullptr},
+      {"CURVE", &ModelObjects::OnCurve, nullptr},
+      {"STRING", &ModelObjects::OnString, nullptr},
+      {"FORMULA_PARAM", &ModelObjects::OnFormulaParam, nullptr},
+      {"FORMULA_CURVE", &ModelObjects::OnFormulaCurve, nullptr},
+      {"FORMULA_SURFACE", &ModelObjects::OnFormulaSurface, nullptr},
+      {"CURVE_FROM_PARAM_OVER_TIME", &ModelObjects::OnCurveFromParamOverTime, nullptr},
+      {"SURFACE_FROM_CURVE_OVER_TIME", &ModelObjects::OnSurfaceFromCurveOverTime, nullptr},
+      {"CURVE_VALUE_PARAM", &ModelObjects::OnCurveValueParam, nullptr},
+      {"SURFACE_VALUE_PARAM", &ModelObjects::OnSurfaceValueParam, nullptr},
       {"PERSISTENT_PARAMS", &OnPersistentList, nullptr},
       {"PERSISTENT_OBJECTS", &OnPersistentList, nullptr},
       {"EXPOSED_OBJECTS", &OnExposedList, nullptr},
