@@ -1,0 +1,430 @@
+#include "Zentu/SkinEngine/ModelObjectElements.h"
+
+#include "Zentu/Core/MessageLog.h"
+#include "Zentu/DataModel/Objects/CaptureFunction.h"
+#include "Zentu/DataModel/Objects/CaptureParam.h"
+#include "Zentu/DataModel/Objects/CaptureString.h"
+#include "Zentu/DataModel/Objects/CaptureValueParam.h"
+#include "Zentu/DataModel/Objects/CurveFromParamOverTime.h"
+#include "Zentu/DataModel/Objects/ParamTextEnumValueBuilderString.h"
+#include "Zentu/DataModel/Objects/SurfaceFromCurveOverTime.h"
+#include "Zentu/Math/ConstantFunction.h"
+#include "Zentu/SkinEngine/ConnectCommands.h"
+#include "Zentu/SkinEngine/FormulaObjectBindings.h"
+#include "Zentu/SkinEngine/ModelFactory.h"
+#include "Zentu/SkinEngine/ParametrizedFormulaBuilder.h"
+#include "Zentu/SkinEngine/PublishedPropertyRegistration.h"
+#include "Zentu/SkinEngine/SkinAttributeReaders.h"
+#include "Zentu/SkinEngine/SkinModel.h"
+#include "Zentu/SkinEngine/SkinModelExposure.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Zentu {
+namespace SkinEngine {
+namespace ModelObjects {
+
+namespace {
+
+using DataModel::Objects::CParamInfo;
+using DataModel::Objects::CParamTextEnumValueBuilderString;
+using Core::IMessageLog;
+
+bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
+
+std::string Attribute(const char* prefix, const char* name) { return std::string(prefix) + name; }
+
+// A number that does not parse keeps the info's value.
+template <class Set>
+void ReadNumber(const Attributes& attributes, const std::string& name, Set set)
+{
+  double value = 0.0;
+  if (ParseDouble(attributes.GetValue(name.c_str()), value) > 0)
+    set(static_cast<float>(value));
+}
+
+// The value names of an enumerated axis; added to the model only once the object that holds the
+// info is in the model, so that the model deletes the names before the info they point into.
+class CEnumNames
+{
+public:
+  ~CEnumNames()
+  {
+    for (auto& entry : m_pending)
+      entry.builder->SetInfo(nullptr);
+  }
+
+  void Add(std::string id, std::unique_ptr<CParamTextEnumValueBuilderString> builder)
+  {
+    m_pending.push_back({std::move(id), std::move(builder)});
+  }
+
+  // The AND of the adds (true when there is none).
+  bool AddToModel(ISkinModel& model)
+  {
+    bool result = true;
+    for (auto& entry : m_pending)
+      result = model.AddString(entry.id.c_str(), entry.builder.release(), UseFlags::kRegister | UseFlags::kInfo | UseFlags::kDefault, 1) && result;
+    m_pending.clear();
+    return result;
+  }
+
+private:
+  struct CEntry
+  {
+    std::string id;
+    std::unique_ptr<CParamTextEnumValueBuilderString> builder;
+  };
+  std::vector<CEntry> m_pending;
+};
+
+bool ReadParamInfoAttributes(CSkinModelFactory& factory, const Attributes& attributes, const char* id,
+                             const char* prefix, CParamInfo& info, CEnumNames& names)
+{
+  const std::string typeName = Attribute(prefix, "type");
+  const char* typeText = attributes.GetValue(typeName.c_str());
+  const int type = typeText != nullptr ? ParseParamType(typeText) : 2;
+  info.SetType(type);
+  if (type == 0 || type == 3)
+  {
+    info.SetMin(0.0f);
+    info.SetMax(1.0f);
+  }
+  const std::string maxName = Attribute(prefix, "max");
+  ReadNumber(attributes, maxName, [&info](float v) { info.SetMax(v); });
+  ReadNumber(attributes, Attribute(prefix, "min"), [&info](float v) { info.SetMin(v); });
+  ReadNumber(attributes, Attribute(prefix, "default"), [&info](float v) { info.SetDefault(v); });
+  const char* unit = attributes.GetValue(Attribute(prefix, "unit").c_str());
+  info.SetUnit(unit != nullptr ? unit : "");
+  const bool result = factory.ReadNameAndComment(attributes, prefix, info);
+
+  const char* values = attributes.GetValue(Attribute(prefix, "enum_values").c_str());
+  if (values == nullptr || typeText == nullptr || std::string(typeText) != "enumeration")
+    return result;
+  int count = 0;
+  for (const char* c = values; *c != '\0'; ++c)
+    count += *c == ';' ? 1 : 0;
+  if (attributes.GetValue(maxName.c_str()) != nullptr && info.GetMax() - info.GetMin() != static_cast<float>(count))
+    factory.LogAtElement(IMessageLog::kWarning,
+                         "the number of values in the enumeration list is different from specified min/max range");
+  info.SetMax(info.GetMin() + static_cast<float>(count));
+  auto builder = std::make_unique<CParamTextEnumValueBuilderString>(&info);
+  builder->SetValue(values);
+  builder->GetInfo().SetName("Enum Values");
+  if (IsEmpty(id))
+    return result; // the texts stay in the info
+  names.Add(std::string(id) + prefix + ".enum_values", std::move(builder));
+  return result;
+}
+
+bool MissingId(CSkinModelFactory& factory, const char* id, const char* message)
+{
+  if (!IsEmpty(id))
+    return false;
+  factory.LogAtElement(IMessageLog::kError, message);
+  return true;
+}
+
+template <class Object, class Capture, class Operation>
+void QueueByRef(CSkinModelFactory& factory, Object& object, Operation operation, const char* id)
+{
+  factory.GetObjectLinks().push_back(
+      std::make_unique<TConnectByRefCommand<Object, Capture>>(&factory.GetLookup(), &object, operation, id));
+}
+
+template <class Object, class Capture, class Operation>
+void QueueByPointer(CSkinModelFactory& factory, Object& object, Operation operation, const char* id)
+{
+  factory.GetObjectLinks().push_back(
+      std::make_unique<TConnectCommand<Object, Capture>>(&factory.GetLookup(), &object, operation, id));
+}
+
+} // namespace
+
+bool OnParam(CSkinModelFactory& factory, const Attributes& attributes)
+{
+  const char* id = attributes.GetValue("id");
+  if (MissingId(factory, id, "Cannot create parameter, id field is empty."))
+    return false;
+  const int flags = factory.GetExposure().GetParamUseFlags(id);
+  if (flags == 0)
+    return true;
+  auto* param = new DataModel::Objects::CCaptureParam();
+  CEnumNames names;
+  bool result = ReadParamInfoAttributes(factory, attributes, id, "", param->GetInfo(), names);
+  param->SetValue(param->GetInfo().GetDefault());
+  if (!factory.GetModel().AddParam(id, param, flags, 1))
+    return false;
+  result = names.AddToModel(factory.GetModel()) && result;
+  factory.QueuePersistence(attributes, id);
+  // on_value_changed_script needs a script host; this system has none.
+  return result;
+}
+
+bool OnCurve(CSkinModelFactory& factory, const Attributes& attributes)
+{
+  const char* id = attributes.GetValue("id");
+  if (MissingId(factory, id, "Cannot create curve, id field is empty."))
+    return false;
+  const int flags = factory.GetExposure().GetCurveUseFlags(id);
+  if (flags == 0)
+    return true;
+  auto* curve = new DataModel::Objects::CCaptureCurve();
+  CEnumNames names;
+  bool result = ReadParamInfoAttributes(factory, attributes, id, "x_", curve->GetInfo().GetXInfo(), names);
+  result = ReadParamInfoAttributes(factory, attributes, id, "y_", curve->GetInfo().GetYInfo(), names) && result;
+  curve->SetValue(Math::CConstantFunction(curve->GetInfo().GetYInfo().GetDefault()));
+  result = factory.GetModel().AddCurve(id, curve, flags, 1) && result;
+  result = names.AddToModel(factory.GetModel()) && result;
+  factory.QueuePersistence(attributes, id);
+  return result;
+}
+
+bool OnString(CSkinModelFactory& factory, const Attributes& attributes)
+{
+  const char* id = attributes.GetValue("id");
+  if (MissingId(factory, id, "Cannot create string, id field is empty."))
+    return false;
+  if (!factory.GetExposure().IsUsed(id))
+    return true;
+  auto* text = new DataModel::Objects::CCaptureString();
+  const char* defaultText = attributes.GetValue("default");
+  text->GetInfo().SetDefaultText(defaultText != nullptr ? defaultText : "");
+  const bool result = factory.ReadNameAndComment(attributes, "", text->GetInfo());
+  text->SetValue(text->GetInfo().GetDefaultText());
+  // A duplicate is logged by the model; the element still counts as read.
+  factory.GetModel().AddString(id, text, UseFlags::kRegister, 1);
+  factory.QueuePersistence(attributes, id);
+  return result;
+}
+
+namespace {
+
+template <class Object, class Add>
+bool AddFormulaObject(CSkinModelFactory& factory, const Attributes& attributes, const char* id, Object* object,
+                      int flags, bool axesRead, CEnumNames& names, Add add)
+{
+  if (!add(object))
+    return false;
+  const bool result = names.AddToModel(factory.GetModel()) && axesRead;
+  factory.QueuePersistence(attributes, id);
+  QueueFormulaBindings(*object, factory.GetLookup(), factory.GetObjectLinks());
+  (void)flags;
+  return result;
+}
+
+const char* AttributeOr(const Attributes& attributes, const char* name, const char* fallback)
+{
+  const char* value = attributes.GetValue(name);
+  return value != nullptr ? value : fallback;
+}
+
+} // namespace
+
+bool OnFormulaParam(CSkinModelFactory& factory, const Attributes& attributes)
+{
+  const char* id = attributes.GetValue("id");
+  if (MissingId(factory, id, "Cannot create param, id field is empty."))
+    return false;
+  std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> formula(
+      BuildParametrizedConstant(attributes.GetValue("formula")));
+  if (formula == nullptr)
+  {
+    factory.LogAtElement(IMessageLog::kError, "Cannot create param, invalid formula.");
+    return false;
+  }
+  const int flags = factory.GetExposure().GetParamUseFlags(id);
+  if (flags == 0)
+    return true;
+  auto* object = new DataModel::Objects::CParametrizedCaptureParam(formula.release());
+  CEnumNames names;
+  const bool axes = ReadParamInfoAttributes(factory, attributes, id, "", object->GetInfo(), names);
+  return AddFormulaObject(factory, attributes, id, object, flags, axes, names, [&](auto* added) {
+    return factory.GetModel().AddConstParam(id, static_cast<IConstParamWrapper*>(added), flags, 1);
+  });
+}
+
+bool OnFormulaCurve(CSkinModelFactory& factory, const Attributes& attributes)
+{
+  const char* id = attributes.GetValue("id");
+  if (MissingId(factory, id, "Cannot create curve, id field is empty."))
+    return false;
+  std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> formula(
+      BuildParametrizedFunction(attributes.GetValue("formula"), AttributeOr(attributes, "variable", "x")));
+  if (formula == nullptr)
+  {
+    factory.LogAtElement(IMessageLog::kError, "Cannot create curve, invalid formula.");
+    return false;
+  }
+  const int flags = factory.GetExposure().GetCurveUseFlags(id);
+  if (flags == 0)
+    return true;
+  auto* object = new DataModel::Objects::CParametrizedCaptureCurve(formula.release());
+  CEnumNames names;
+  bool axes = ReadParamInfoAttributes(factory, attributes, id, "x_", object->GetInfo().GetXInfo(), names);
+  axes = ReadParamInfoAttributes(factory, attributes, id, "y_", object->GetInfo().GetYInfo(), names) && axes;
+  return AddFormulaObject(factory, attributes, id, object, flags, axes, names, [&](auto* added) {
+    return factory.GetModel().AddConstCurve(id, static_cast<IConstCurveWrapper*>(added), flags, 1);
+  });
+}
+
+bool OnFormulaSurface(CSkinModelFactory& factory, const Attributes& attributes)
+{
+  const char* id = attributes.GetValue("id");
+  if (MissingId(factory, id, "Cannot create surface, id field is empty."))
+    return false;
+  std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>> formula(BuildParametrizedBinaryFunction(
+      attributes.GetValue("formula"), AttributeOr(attributes, "x_variable", "x"),
+      AttributeOr(attributes, "y_variable", "y")));
+  if (formula == nullptr)
+  {
+    factory.LogAtElement(IMessageLog::kError, "Cannot create surface, invalid formula.");
+    return false;
+  }
+  const int flags = factory.GetExposure().GetSurfaceUseFlags(id);
+  if (flags == 0)
+    return true;
+  auto* object = new DataModel::Objects::CParametrizedCaptureSurface(formula.release());
+  CEnumNames names;
+  bool axes = ReadParamInfoAttributes(factory, attributes, id, "x_", object->GetInfo().GetXInfo(), names);
+  axes = ReadParamInfoAttributes(factory, attributes, id, "y_", object->GetInfo().GetYInfo(), names) && axes;
+  axes = ReadParamInfoAttributes(factory, attributes, id, "z_", object->GetInfo().GetZInfo(), names) && axes;
+  return AddFormulaObject(factory, attributes, id, object, flags, axes, names, [&](auto* added) {
+    return factory.GetModel().AddConstSurface(id, static_cast<IConstSurfaceWrapper*>(added), flags, 1);
+  });
+}
+
+namespace {
+
+// What the two recorders share: duration, refresh time, name, comment and the paused start.
+template <class Recorder>
+bool SetUpRecorder(CSkinModelFactory& factory, const Attributes& attributes, const char* id, Recorder& recorder)
+{
+  recorder.SetDuration(GetIntAttribute(attributes, "duration_ms", 5000));
+  const bool refreshed = factory.ExposeRefreshTime(attributes, id, recorder);
+  // Nothing listens to a new info yet, so storing needs no notice.
+  const char* comment = attributes.GetValue("comment");
+  const char* name = attributes.GetValue("name");
+  recorder.GetInfo().StoreComment(comment != nullptr ? comment : "");
+  recorder.GetInfo().StoreName(name != nullptr ? name : "");
+  recorder.SetPaused(IsAttributeEqual(attributes, "paused", "true"));
+  return refreshed;
+}
+
+} // namespace
+
+bool OnCurveFromParamOverTime(CSkinModelFactory& factory, const Attributes& attributes)
+{
+  using DataModel::Objects::CCurveFromParamOverTime;
+  const char* id = attributes.GetValue("id");
+  if (MissingId(factory, id, "Cannot create curve, id field is empty."))
+    return false;
+  const int flags = factory.GetExposure().GetCurveUseFlags(id);
+  if (flags == 0)
+    return true;
+  ISkinModel& model = factory.GetModel();
+  auto* recorder = new CCurveFromParamOverTime(&model.GetMissingParam(), model.GetTimerProvider());
+  const bool refreshed = SetUpRecorder(factory, attributes, id, *recorder);
+  if (!model.AddConstCurve(id, static_cast<IConstCaptureCurve*>(recorder), flags, 1))
+    return false;
+  factory.QueuePersistence(attributes, id);
+  QueueByRef<CCurveFromParamOverTime, IConstCaptureParam>(factory, *recorder, &CCurveFromParamOverTime::SetParam,
+                                                           attributes.GetValue("param_id"));
+  if (!refreshed)
+    return false;
+  return PublishPausedState(model, id, *recorder);
+}
+
+bool OnSurfaceFromCurveOverTime(CSkinModelFactory& factory, const Attributes& attributes)
+{
+  using DataModel::Objects::CCaptureSurfaceFromCurveOverTime;
+  const char* id = attributes.GetValue("id");
+  if (IsEmpty(id))
+    return false;
+  const int flags = factory.GetExposure().GetSurfaceUseFlags(id);
+  if (flags == 0)
+    return true;
+  ISkinModel& model = factory.GetModel();
+  auto* recorder = new CCaptureSurfaceFromCurveOverTime(&model.GetMissingCurve(), model.GetTimerProvider());
+  const bool refreshed = SetUpRecorder(factory, attributes, id, *recorder);
+  if (!model.AddConstSurface(id, static_cast<IConstCaptureSurface*>(recorder), flags, 1))
+    return false;
+  factory.QueuePersistence(attributes, id);
+  QueueByRef<CCaptureSurfaceFromCurveOverTime, IConstCaptureCurve>(
+      factory, *recorder, &CCaptureSurfaceFromCurveOverTime::SetCurve, attributes.GetValue("curve_id"));
+  if (!refreshed)
+    return false;
+  return PublishPausedState(model, id, *recorder);
+}
+
+bool OnCurveValueParam(CSkinModelFactory& factory, const Attributes& attributes)
+{
+  using DataModel::Objects::CCaptureCurveValueParam;
+  const char* id = attributes.GetValue("id");
+  if (MissingId(factory, id, "Cannot create curve, id field is empty."))
+    return false;
+  const int flags = factory.GetExposure().GetParamUseFlags(id);
+  if (flags == 0)
+    return true;
+  ISkinModel& model = factory.GetModel();
+  auto* param = new CCaptureCurveValueParam(&model.GetMissingCurve(), &model.GetMissingParam());
+  if (!model.AddConstParam(id, static_cast<IConstCaptureParam*>(param), flags, 1))
+    return false;
+  const char* curveId = attributes.GetValue("curve_id");
+  const char* xId = attributes.GetValue("x_param_id");
+  if (curveId != nullptr)
+    QueueByPointer<CCaptureCurveValueParam, IConstCaptureCurve>(factory, *param, &CCaptureCurveValueParam::SetCurve,
+                                                                 curveId);
+  if (curveId != nullptr && xId != nullptr)
+    QueueByPointer<CCaptureCurveValueParam, IConstCaptureParam>(factory, *param, &CCaptureCurveValueParam::SetXParam,
+                                                                 xId);
+  if (curveId == nullptr || xId == nullptr)
+  {
+    factory.LogAtElement(IMessageLog::kError, "Cannot create curve, an id field is missing.");
+    return false;
+  }
+  return true;
+}
+
+bool OnSurfaceValueParam(CSkinModelFactory& factory, const Attributes& attributes)
+{
+  using DataModel::Objects::CCaptureSurfaceValueParam;
+  const char* id = attributes.GetValue("id");
+  if (MissingId(factory, id, "Cannot create surface, id field is empty."))
+    return false;
+  const int flags = factory.GetExposure().GetParamUseFlags(id);
+  if (flags == 0)
+    return true;
+  ISkinModel& model = factory.GetModel();
+  auto* param = new CCaptureSurfaceValueParam(&model.GetMissingSurface(), &model.GetMissingParam(),
+                                              &model.GetMissingParam());
+  if (!model.AddConstParam(id, static_cast<IConstCaptureParam*>(param), flags, 1))
+    return false;
+  const char* surfaceId = attributes.GetValue("surface_id");
+  const char* xId = attributes.GetValue("x_param_id");
+  const char* yId = attributes.GetValue("y_param_id");
+  bool complete = surfaceId != nullptr;
+  if (complete)
+    QueueByPointer<CCaptureSurfaceValueParam, IConstCaptureSurface>(factory, *param,
+                                                                    &CCaptureSurfaceValueParam::SetSurface, surfaceId);
+  complete = complete && xId != nullptr;
+  if (complete)
+    QueueByPointer<CCaptureSurfaceValueParam, IConstCaptureParam>(factory, *param,
+                                                                  &CCaptureSurfaceValueParam::SetXParam, xId);
+  complete = complete && yId != nullptr;
+  if (complete)
+    QueueByPointer<CCaptureSurfaceValueParam, IConstCaptureParam>(factory, *param,
+                                                                  &CCaptureSurfaceValueParam::SetYParam, yId);
+  if (!complete)
+  {
+    factory.LogAtElement(IMessageLog::kError, "Cannot create surface, an id field is missing.");
+    return false;
+  }
+  return true;
+}
+
+} // namespace ModelObjects
+} // namespace SkinEngine
+} // namespace Zentu
