@@ -203,6 +203,8 @@ TEST_F(CModelObjectElementsTest, MissingIdentifiersFailWithTheirMessage)
       {R"(<CURVE_FROM_PARAM_OVER_TIME param_id="p"/>)", "Cannot create curve, id field is empty. ("},
       {R"(<CURVE_VALUE_PARAM curve_id="c" x_param_id="p"/>)", "Cannot create curve, id field is empty. ("},
       {R"(<SURFACE_VALUE_PARAM surface_id="s"/>)", "Cannot create surface, id field is empty. ("},
+      {R"(<PARAM_ANIMATOR id="a"/>)", "Cannot create parameter animator, id field is empty. ("},
+      {R"(<PARAM_ANIMATOR param_id="p"/>)", "Cannot create parameter animator, id field is empty. ("},
   };
   for (const auto& c : kCases)
   {
@@ -278,6 +280,38 @@ TEST_F(CModelObjectElementsTest, CurveOverTimeTakesNameDurationAndPausedState)
   ICaptureParam* paused = GetParam("history.paused", Objects());
   ASSERT_NE(nullptr, paused);
   EXPECT_FLOAT_EQ(1.0f, paused->GetValue());
+}
+
+TEST_F(CModelObjectElementsTest, AnimatorFollowsItsTargetAndPublishesItsState)
+{
+  ASSERT_TRUE(Parse(R"(<PARAM id="level" name="Level" min="0" max="4" default="3" exposed="true"/>
+  <PARAM_ANIMATOR id="smooth" param_id="level" duration_ms="120" enabled="false" exposed="true"/>
+  <EXPOSED_OBJECTS object_ids="smooth.enabled"/>)"));
+  ICaptureParam* animator = GetParam("smooth", Objects());
+  ASSERT_NE(nullptr, animator);
+  // Connected in the linking pass: it takes the target's info and rests at its value.
+  EXPECT_STREQ("Level", animator->GetInfo().GetName());
+  EXPECT_FLOAT_EQ(3.0f, animator->GetValue());
+  ICaptureParam* enabled = GetParam("smooth.enabled", Objects());
+  ASSERT_NE(nullptr, enabled);
+  EXPECT_FLOAT_EQ(0.0f, enabled->GetValue());
+  // Disabled: a move happens in one step.
+  animator->SetValue(1.0f);
+  EXPECT_FLOAT_EQ(1.0f, GetParam("level", Objects())->GetValue());
+}
+
+TEST_F(CModelObjectElementsTest, SurfaceValueParamReadsAFormulaSurface)
+{
+  ASSERT_TRUE(Parse(R"(<FORMULA_SURFACE id="s" x_variable="a" y_variable="b" formula="a*b" z_name="Product"/>
+  <PARAM id="px" max="1" default="0.5" exposed="true"/>
+  <PARAM id="py" max="1" default="0.5" exposed="true"/>
+  <SURFACE_VALUE_PARAM id="v" surface_id="s" x_param_id="px" y_param_id="py" exposed="true"/>)"));
+  IConstCaptureSurface* surface = GetConstSurface("s", Objects());
+  ASSERT_NE(nullptr, surface);
+  EXPECT_STREQ("Product", surface->GetInfo().GetZInfo().GetName());
+  IConstCaptureParam* value = GetConstParam("v", Objects());
+  ASSERT_NE(nullptr, value);
+  EXPECT_FLOAT_EQ(0.25f, value->GetValue());
 }
 
 } // namespace

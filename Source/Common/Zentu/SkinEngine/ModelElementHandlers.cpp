@@ -213,6 +213,7 @@ const std::vector<CModelElementHandler>& GetModelParseHandlers()
       {"FORMULA_PARAM", &ModelObjects::OnFormulaParam, nullptr},
       {"FORMULA_CURVE", &ModelObjects::OnFormulaCurve, nullptr},
       {"FORMULA_SURFACE", &ModelObjects::OnFormulaSurface, nullptr},
+      {"PARAM_ANIMATOR", &ModelObjects::OnParamAnimator, nullptr},
       {"CURVE_FROM_PARAM_OVER_TIME", &ModelObjects::OnCurveFromParamOverTime, nullptr},
       {"SURFACE_FROM_CURVE_OVER_TIME", &ModelObjects::OnSurfaceFromCurveOverTime, nullptr},
       {"CURVE_VALUE_PARAM", &ModelObjects::OnCurveValueParam, nullptr},

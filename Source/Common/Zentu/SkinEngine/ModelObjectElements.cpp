@@ -2,6 +2,7 @@
 
 #include "Zentu/Core/MessageLog.h"
 #include "Zentu/DataModel/Objects/CaptureFunction.h"
+#include "Zentu/DataModel/Objects/CaptureParamAnimation.h"
 #include "Zentu/DataModel/Objects/CaptureParam.h"
 #include "Zentu/DataModel/Objects/CaptureString.h"
 #include "Zentu/DataModel/Objects/CaptureValueParam.h"
@@ -294,6 +295,48 @@ bool OnFormulaSurface(CSkinModelFactory& factory, const Attributes& attributes)
   return AddFormulaObject(factory, attributes, id, object, flags, axes, names, [&](auto* added) {
     return factory.GetModel().AddConstSurface(id, static_cast<IConstSurfaceWrapper*>(added), flags, 1);
   });
+}
+
+namespace {
+
+// The animator as the model's writable-wrapper form of a parameter.
+class CModelParamAnimation : public DataModel::Objects::CCaptureParamAnimation, public virtual IParamWrapper
+{
+public:
+  using CCaptureParamAnimation::CCaptureParamAnimation;
+};
+
+} // namespace
+
+bool OnParamAnimator(CSkinModelFactory& factory, const Attributes& attributes)
+{
+  const char* id = attributes.GetValue("id");
+  const char* target = attributes.GetValue("param_id");
+  if (IsEmpty(target) && !IsEmpty(id))
+    id = nullptr;
+  if (MissingId(factory, id, "Cannot create parameter animator, id field is empty."))
+    return false;
+  const int flags = factory.GetExposure().GetParamUseFlags(id);
+  if (flags == 0)
+    return true;
+  ISkinModel& model = factory.GetModel();
+  auto* animator = new CModelParamAnimation(model.GetTimerProvider());
+  if (!model.AddParam(id, static_cast<IParamWrapper*>(animator), flags, 1))
+    return false;
+  factory.QueuePersistence(attributes, id);
+  model.AddPausable(animator, 0);
+  QueueByRef<CModelParamAnimation, ICaptureParam>(
+      factory, *animator, static_cast<void (CModelParamAnimation::*)(ICaptureParam&)>(&CModelParamAnimation::Connect),
+      target);
+  bool result = factory.ExposeRefreshTime(attributes, id, *animator);
+  result = factory.ExposeEnabledState(attributes, id, "", *animator) && result;
+  int duration = -1;
+  if (ParseInt(attributes.GetValue("duration_ms"), duration) > 0 && duration != -1)
+  {
+    animator->SetDuration(duration);
+    animator->ApplyDuration();
+  }
+  return result;
 }
 
 namespace {

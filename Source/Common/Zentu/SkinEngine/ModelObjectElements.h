@@ -27,6 +27,7 @@ bool OnString(CSkinModelFactory& factory, const Attributes& attributes);
 bool OnFormulaParam(CSkinModelFactory& factory, const Attributes& attributes);
 bool OnFormulaCurve(CSkinModelFactory& factory, const Attributes& attributes);
 bool OnFormulaSurface(CSkinModelFactory& factory, const Attributes& attributes);
+bool OnParamAnimator(CSkinModelFactory& factory, const Attributes& attributes);
 bool OnCurveFromParamOverTime(CSkinModelFactory& factory, const Attributes& attributes);
 bool OnSurfaceFromCurveOverTime(CSkinModelFactory& factory, const Attributes& attributes);
 bool OnCurveValueParam(CSkinModelFactory& factory, const Attributes& attributes);
