@@ -205,14 +205,13 @@ namespace {
 
 template <class Object, class Add>
 bool AddFormulaObject(CSkinModelFactory& factory, const Attributes& attributes, const char* id, Object* object,
-                      int flags, bool axesRead, CEnumNames& names, Add add)
+                      bool axesRead, CEnumNames& names, Add add)
 {
   if (!add(object))
     return false;
   const bool result = names.AddToModel(factory.GetModel()) && axesRead;
   factory.QueuePersistence(attributes, id);
   QueueFormulaBindings(*object, factory.GetLookup(), factory.GetObjectLinks());
-  (void)flags;
   return result;
 }
 
@@ -242,7 +241,7 @@ bool OnFormulaParam(CSkinModelFactory& factory, const Attributes& attributes)
   auto* object = new DataModel::Objects::CParametrizedCaptureParam(formula.release());
   CEnumNames names;
   const bool axes = ReadParamInfoAttributes(factory, attributes, id, "", object->GetInfo(), names);
-  return AddFormulaObject(factory, attributes, id, object, flags, axes, names, [&](auto* added) {
+  return AddFormulaObject(factory, attributes, id, object, axes, names, [&](auto* added) {
     return factory.GetModel().AddConstParam(id, static_cast<IConstParamWrapper*>(added), flags, 1);
   });
 }
@@ -266,7 +265,7 @@ bool OnFormulaCurve(CSkinModelFactory& factory, const Attributes& attributes)
   CEnumNames names;
   bool axes = ReadParamInfoAttributes(factory, attributes, id, "x_", object->GetInfo().GetXInfo(), names);
   axes = ReadParamInfoAttributes(factory, attributes, id, "y_", object->GetInfo().GetYInfo(), names) && axes;
-  return AddFormulaObject(factory, attributes, id, object, flags, axes, names, [&](auto* added) {
+  return AddFormulaObject(factory, attributes, id, object, axes, names, [&](auto* added) {
     return factory.GetModel().AddConstCurve(id, static_cast<IConstCurveWrapper*>(added), flags, 1);
   });
 }
@@ -292,7 +291,7 @@ bool OnFormulaSurface(CSkinModelFactory& factory, const Attributes& attributes)
   bool axes = ReadParamInfoAttributes(factory, attributes, id, "x_", object->GetInfo().GetXInfo(), names);
   axes = ReadParamInfoAttributes(factory, attributes, id, "y_", object->GetInfo().GetYInfo(), names) && axes;
   axes = ReadParamInfoAttributes(factory, attributes, id, "z_", object->GetInfo().GetZInfo(), names) && axes;
-  return AddFormulaObject(factory, attributes, id, object, flags, axes, names, [&](auto* added) {
+  return AddFormulaObject(factory, attributes, id, object, axes, names, [&](auto* added) {
     return factory.GetModel().AddConstSurface(id, static_cast<IConstSurfaceWrapper*>(added), flags, 1);
   });
 }
