@@ -1,6 +1,7 @@
 #include "Zentu/SkinEngine/ModelObjectElements.h"
 
 #include "Zentu/CoreUtilities/MemMessageLog.h"
+#include "Zentu/DataModel/Objects/CurveFromParamOverTime.h"
 #include "Zentu/DataModel/Objects/InfoInterfaces.h"
 #include "Zentu/Math/Function.h"
 #include "Zentu/SkinEngine/ModelFactory.h"
@@ -277,6 +278,11 @@ TEST_F(CModelObjectElementsTest, CurveOverTimeTakesNameDurationAndPausedState)
   ASSERT_NE(nullptr, history);
   EXPECT_STREQ("History", history->GetInfo().GetName());
   EXPECT_STREQ("Last seconds", history->GetInfo().GetComment());
+  auto* recorder = dynamic_cast<DataModel::Objects::CCurveFromParamOverTime*>(history);
+  ASSERT_NE(nullptr, recorder);
+  EXPECT_EQ(2000, recorder->GetDuration());
+  EXPECT_EQ(20, recorder->GetRefreshTime());
+  EXPECT_TRUE(recorder->IsPaused());
   ICaptureParam* paused = GetParam("history.paused", Objects());
   ASSERT_NE(nullptr, paused);
   EXPECT_FLOAT_EQ(1.0f, paused->GetValue());
