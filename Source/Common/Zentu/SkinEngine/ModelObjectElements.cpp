@@ -1,5 +1,6 @@
 #include "Zentu/SkinEngine/ModelObjectElements.h"
 
+#include "Zentu/Core/EventProvider.h"
 #include "Zentu/Core/MessageLog.h"
 #include "Zentu/DataModel/Objects/CaptureFunction.h"
 #include "Zentu/DataModel/Objects/CaptureParamAnimation.h"
@@ -346,11 +347,16 @@ bool SetUpRecorder(CSkinModelFactory& factory, const Attributes& attributes, con
 {
   recorder.SetDuration(GetIntAttribute(attributes, "duration_ms", 5000));
   const bool refreshed = factory.ExposeRefreshTime(attributes, id, recorder);
-  // Nothing listens to a new info yet, so storing needs no notice.
   const char* comment = attributes.GetValue("comment");
   const char* name = attributes.GetValue("name");
-  recorder.GetInfo().StoreComment(comment != nullptr ? comment : "");
-  recorder.GetInfo().StoreName(name != nullptr ? name : "");
+  auto& info = recorder.GetInfo();
+  auto* notify = dynamic_cast<Core::INotify*>(&info.GetEventProvider());
+  info.StoreComment(comment != nullptr ? comment : "");
+  if (notify != nullptr)
+    notify->Notify();
+  info.StoreName(name != nullptr ? name : "");
+  if (notify != nullptr)
+    notify->Notify();
   recorder.SetPaused(IsAttributeEqual(attributes, "paused", "true"));
   return refreshed;
 }
