@@ -213,8 +213,8 @@ private:
       m_stringInfos(static_cast<const F&>(m_inner).GetStringInfos(), kFirstLabel, kSecondLabel),
       m_curveInfos(static_cast<const F&>(m_inner).GetCurveInfos(), kFirstLabel, kSecondLabel),
       m_surfaceInfos(static_cast<const F&>(m_inner).GetSurfaceInfos(), kFirstLabel, kSecondLabel),
-      m_inputParamInfos(&m_ownParams, &m_inputParamInfosOfInner),
       m_ownParams(1),
+      m_inputParamInfos(&m_ownParams, &m_inputParamInfosOfInner),
       m_converted(2)
   {
   }
@@ -321,8 +321,9 @@ private:
   CStringInfos m_stringInfos;
   CCurveInfos m_curveInfos;
   CSurfaceInfos m_surfaceInfos;
-  Containers::TVectorMux<DataModel::Objects::IConstParamInfo> m_inputParamInfos;
+  // Constructed before the mux: taking its interface face needs a live object (virtual bases).
   COwnParams m_ownParams;
+  Containers::TVectorMux<DataModel::Objects::IConstParamInfo> m_inputParamInfos;
   CDynamicParamsVariations m_innerVariations;
   CStreams m_converted;
 };
