@@ -22,18 +22,22 @@ using Strings = std::vector<std::string>;
 namespace {
 
 // A formula-like owner: keeps the constant's input and announces its changes.
-class CScaledInput : public CConstantToCaptureParamAdapter
+// The constant lives in a base constructed before the adapter: the adapter converts its address
+// to the interface face, which needs a live object.
+struct CScaledInputStorage
+{
+    Math::CConstant m_product{0.5f};
+};
+
+class CScaledInput : private CScaledInputStorage, public CConstantToCaptureParamAdapter
 {
 public:
-    CScaledInput() : CConstantToCaptureParamAdapter(&m_product) {}
+    CScaledInput() : CScaledInputStorage(), CConstantToCaptureParamAdapter(&m_product) {}
     void SetInput(float value)
     {
         m_product.SetValue(value * 2.0f);
         NotifyValueChanged();
     }
-
-private:
-    Math::CConstant m_product{0.5f};
 };
 
 } // namespace

@@ -56,9 +56,9 @@ std::string LastMessage(const CoreUtilities::CMemMessageLog& log)
 
 TEST(ObjectsDictionary, DuplicateIdentifierIsRefusedReportedAndTheNewObjectDeleted)
 {
+  int deaths = 0; // outlives the dictionary, which deletes the tracked objects
   CoreUtilities::CMemMessageLog log;
   CDynamicObjectsDictionary dico(&log);
-  int deaths = 0;
   auto* first = new CTrackedObject(&deaths);
   auto* second = new CTrackedObject(&deaths);
 
