@@ -29,7 +29,7 @@ bool IsOneOf(char c, const char* set)
     return c != '\0' && std::strchr(set, c) != nullptr;
 }
 
-// Skips one conversion specification after its '%'; null when it is not an accepted one.
+// Skips one printf conversion after its '%'; null when it is not an accepted one.
 const char* SkipFloatConversion(const char* p)
 {
     for (int flags = 0; IsOneOf(*p, "-+ #0"); ++p)
