@@ -12,7 +12,7 @@
 #include "PluginsFilters/MBMixerCore.h"
 #include "PluginsFilters/StereoMixerChannel.h"
 #include "Zentu/Audio/DSP/FilterChain.h"
-#include "Zentu/Audio/DSP/SpectrumAnalyzer.h"
+#include "Zentu/Audio/DSP/FrequencyAnalyzerFilter.h"
 
 namespace PluginsFilters {
 

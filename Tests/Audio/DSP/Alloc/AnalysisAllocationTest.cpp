@@ -10,7 +10,7 @@
 #include "Zentu/Audio/DSP/FilterChain.h"
 #include "Zentu/Audio/DSP/ParamsRamp.h"
 #include "Zentu/Audio/DSP/RealFFT.h"
-#include "Zentu/Audio/DSP/SpectrumAnalyzer.h"
+#include "Zentu/Audio/DSP/FrequencyAnalyzerFilter.h"
 
 #include <gtest/gtest.h>
 

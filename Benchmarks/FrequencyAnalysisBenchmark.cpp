@@ -5,7 +5,7 @@
 #include "Zentu/Audio/DSP/AudioStreams.h"
 #include "Zentu/Audio/DSP/ParamsValues.h"
 #include "Zentu/Audio/DSP/RealFFT.h"
-#include "Zentu/Audio/DSP/SpectrumAnalyzer.h"
+#include "Zentu/Audio/DSP/FrequencyAnalyzerFilter.h"
 
 #include <benchmark/benchmark.h>
 

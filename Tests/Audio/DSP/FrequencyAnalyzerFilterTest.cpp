@@ -1,4 +1,4 @@
-#include "Zentu/Audio/DSP/SpectrumAnalyzer.h"
+#include "Zentu/Audio/DSP/FrequencyAnalyzerFilter.h"
 
 #include "Zentu/Audio/DSP/AudioStream.h"
 #include "Zentu/Audio/DSP/AudioStreams.h"
