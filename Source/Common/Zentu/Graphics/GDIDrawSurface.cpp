@@ -41,6 +41,39 @@ void WithBitmapDC(HDC target, HBITMAP handle, TOperation operation)
     DeleteDC(source);
 }
 
+// Bitmaps and images both come down to a bitmap handle: these draw one of them into the DC.
+void BlitPart(HDC target, HBITMAP handle, Core::C2DPoint const& sourcePosition,
+              Core::C2DPoint const& destinationPosition, Core::C2DPoint const& size)
+{
+    WithBitmapDC(target, handle, [&](HDC source) {
+        BitBlt(target, destinationPosition.x, destinationPosition.y, size.x, size.y, source,
+               sourcePosition.x, sourcePosition.y, SRCCOPY);
+    });
+}
+
+void BlendPart(HDC target, HBITMAP handle, Core::C2DPoint const& sourcePosition,
+               Core::C2DPoint const& destinationPosition, Core::C2DPoint const& size,
+               uint8_t opacity)
+{
+    BLENDFUNCTION const blend = BlendFor(handle, opacity);
+    WithBitmapDC(target, handle, [&](HDC source) {
+        AlphaBlend(target, destinationPosition.x, destinationPosition.y, size.x, size.y, source,
+                   sourcePosition.x, sourcePosition.y, size.x, size.y, blend);
+    });
+}
+
+void StretchPart(HDC target, HBITMAP handle, Core::C2DRectangle const& source,
+                 Core::C2DRectangle const& destination)
+{
+    WithBitmapDC(target, handle, [&](HDC sourceDC) {
+        int const previous = SetStretchBltMode(target, HALFTONE);
+        StretchBlt(target, destination.x, destination.y, destination.width, destination.height,
+                   sourceDC, source.x, source.y, source.width, source.height, SRCCOPY);
+        if (previous)
+            SetStretchBltMode(target, previous);
+    });
+}
+
 } // namespace
 
 UINT TextFormatToDrawTextFlags(CTextFormat const& format)
@@ -190,68 +223,40 @@ void CDrawSurface::DrawBitmapPart(IBitmap const& bitmap, Core::C2DPoint const& s
                                   Core::C2DPoint const& destinationPosition,
                                   Core::C2DPoint const& size)
 {
-    WithBitmapDC(m_hdc, bitmap.GetHandle(), [&](HDC source) {
-        BitBlt(m_hdc, destinationPosition.x, destinationPosition.y, size.x, size.y, source,
-               sourcePosition.x, sourcePosition.y, SRCCOPY);
-    });
+    BlitPart(m_hdc, bitmap.GetHandle(), sourcePosition, destinationPosition, size);
 }
 
 void CDrawSurface::AlphaBlendBitmapPart(IBitmap const& bitmap, Core::C2DPoint const& sourcePosition,
                                         Core::C2DPoint const& destinationPosition,
                                         Core::C2DPoint const& size, uint8_t opacity)
 {
-    HBITMAP const handle = bitmap.GetHandle();
-    BLENDFUNCTION const blend = BlendFor(handle, opacity);
-    WithBitmapDC(m_hdc, handle, [&](HDC source) {
-        AlphaBlend(m_hdc, destinationPosition.x, destinationPosition.y, size.x, size.y, source,
-                   sourcePosition.x, sourcePosition.y, size.x, size.y, blend);
-    });
+    BlendPart(m_hdc, bitmap.GetHandle(), sourcePosition, destinationPosition, size, opacity);
 }
 
 void CDrawSurface::StretchBitmapPart(IBitmap const& bitmap, Core::C2DRectangle const& source,
                                      Core::C2DRectangle const& destination)
 {
-    WithBitmapDC(m_hdc, bitmap.GetHandle(), [&](HDC sourceDC) {
-        int const previous = SetStretchBltMode(m_hdc, HALFTONE);
-        StretchBlt(m_hdc, destination.x, destination.y, destination.width, destination.height,
-                   sourceDC, source.x, source.y, source.width, source.height, SRCCOPY);
-        if (previous)
-            SetStretchBltMode(m_hdc, previous);
-    });
+    StretchPart(m_hdc, bitmap.GetHandle(), source, destination);
 }
 
 void CDrawSurface::DrawImagePart(IImage const& image, Core::C2DPoint const& sourcePosition,
                                  Core::C2DPoint const& destinationPosition,
                                  Core::C2DPoint const& size)
 {
-    WithBitmapDC(m_hdc, image.GetConstHandle(), [&](HDC source) {
-        BitBlt(m_hdc, destinationPosition.x, destinationPosition.y, size.x, size.y, source,
-               sourcePosition.x, sourcePosition.y, SRCCOPY);
-    });
+    BlitPart(m_hdc, image.GetConstHandle(), sourcePosition, destinationPosition, size);
 }
 
 void CDrawSurface::AlphaBlendImagePart(IImage const& image, Core::C2DPoint const& sourcePosition,
                                        Core::C2DPoint const& destinationPosition,
                                        Core::C2DPoint const& size, uint8_t opacity)
 {
-    HBITMAP const handle = image.GetConstHandle();
-    BLENDFUNCTION const blend = BlendFor(handle, opacity);
-    WithBitmapDC(m_hdc, handle, [&](HDC source) {
-        AlphaBlend(m_hdc, destinationPosition.x, destinationPosition.y, size.x, size.y, source,
-                   sourcePosition.x, sourcePosition.y, size.x, size.y, blend);
-    });
+    BlendPart(m_hdc, image.GetConstHandle(), sourcePosition, destinationPosition, size, opacity);
 }
 
 void CDrawSurface::StretchImagePart(IImage const& image, Core::C2DRectangle const& source,
                                     Core::C2DRectangle const& destination)
 {
-    WithBitmapDC(m_hdc, image.GetConstHandle(), [&](HDC sourceDC) {
-        int const previous = SetStretchBltMode(m_hdc, HALFTONE);
-        StretchBlt(m_hdc, destination.x, destination.y, destination.width, destination.height,
-                   sourceDC, source.x, source.y, source.width, source.height, SRCCOPY);
-        if (previous)
-            SetStretchBltMode(m_hdc, previous);
-    });
+    StretchPart(m_hdc, image.GetConstHandle(), source, destination);
 }
 
 void CDrawSurface::DrawImage(IImage const& image, Core::C2DPoint const& destinationPosition)
