@@ -93,10 +93,18 @@ CAggregateFilter::CAggregateFilter()
 {
   m_items.reserve(4);
   m_itemVariations.Resize(0, false);
+  NameOutputParts();
+}
+
+void CAggregateFilter::NameOutputParts()
+{
+  SetOutputParts({&m_outputParams, &m_outputValues, &m_strings, &m_stringValues, &m_curves, &m_curveValues,
+                  &m_curvesDirty, &m_surfaces, &m_surfaceValues, &m_surfacesDirty});
 }
 
 CAggregateFilter::CAggregateFilter(const CAggregateFilter& other)
   : IFilter(),
+    CFilterOutputsFace(other),
     m_itemValues(other.m_itemValues),
     m_itemVariations(other.m_itemVariations),
     m_ownParamInfos(other.m_ownParamInfos),
@@ -131,6 +139,7 @@ CAggregateFilter::CAggregateFilter(const CAggregateFilter& other)
   for (const auto& item : other.m_items)
     m_items.emplace_back(new CFilterItem(*item));
   Repoint(other);
+  NameOutputParts();
   RefreshCurves();
   RefreshSurfaces();
 }

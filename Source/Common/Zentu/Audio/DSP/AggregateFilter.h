@@ -15,6 +15,7 @@
 
 #include "Zentu/Audio/DSP/Filter.h"
 #include "Zentu/Audio/DSP/FilterBypassManager.h"
+#include "Zentu/Audio/DSP/FilterOutputsFace.h"
 #include "Zentu/Audio/DSP/ParamsValues.h"
 #include "Zentu/Audio/DSP/ParamsVariations.h"
 #include "Zentu/Audio/DSP/ProcessInfo.h"
@@ -44,7 +45,7 @@ class IBinaryFunction;
 namespace Audio {
 namespace DSP {
 
-class CAggregateFilter : public virtual IFilter
+class CAggregateFilter : public CFilterOutputsFace
 {
 public:
   // The routing of one input parameter of one sub-filter: the merged input that drives it, or
@@ -89,24 +90,6 @@ public:
   IOutputDataSync* GetOutputDataSync() override { return nullptr; }
   // Updates every sub-filter, then copies their outputs and moves their dirty flags here.
   void UpdateOutputs() override;
-
-  const IConstParamInfos& GetOutputParamInfos() const override { return m_outputParams; }
-  IParamInfos& GetOutputParamInfos() override { return m_outputParams; }
-  const IConstParamsValues& GetOutputParamsValues() const override { return m_outputValues; }
-
-  const IConstStringInfos& GetStringInfos() const override { return m_strings; }
-  IStringInfos& GetStringInfos() override { return m_strings; }
-  const IOutputStrings& GetOutputStrings() const override { return m_stringValues; }
-
-  const IConstCurveInfos& GetCurveInfos() const override { return m_curves; }
-  ICurveInfos& GetCurveInfos() override { return m_curves; }
-  const IOutputCurves& GetOutputCurves() const override { return m_curveValues; }
-  IDirtyFlags& GetOutputCurvesDirty() override { return m_curvesDirty; }
-
-  const IConstSurfaceInfos& GetSurfaceInfos() const override { return m_surfaces; }
-  ISurfaceInfos& GetSurfaceInfos() override { return m_surfaces; }
-  const IOutputSurfaces& GetOutputSurfaces() const override { return m_surfaceValues; }
-  IDirtyFlags& GetOutputSurfacesDirty() override { return m_surfacesDirty; }
 
   const ILegacyPresets& GetLegacyPresets() const override;
 
@@ -173,6 +156,7 @@ private:
   void RefreshCurves();
   void RefreshSurfaces();
   void Repoint(const CAggregateFilter& other);
+  void NameOutputParts();
 
   std::vector<std::unique_ptr<CFilterItem>> m_items;
   CDynamicParamsValues m_itemValues;

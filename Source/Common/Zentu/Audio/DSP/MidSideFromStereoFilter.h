@@ -17,6 +17,7 @@
 
 #include "Zentu/Audio/DSP/AudioStreams.h"
 #include "Zentu/Audio/DSP/Filter.h"
+#include "Zentu/Audio/DSP/FilterOutputsFace.h"
 #include "Zentu/Audio/DSP/ParamsValues.h"
 #include "Zentu/Audio/DSP/ParamsVariations.h"
 #include "Zentu/Audio/DSP/ProcessInfo.h"
@@ -37,7 +38,7 @@ namespace Audio {
 namespace DSP {
 
 template <class F>
-class TMidSideFromStereoFilterBase : public virtual IFilter
+class TMidSideFromStereoFilterBase : public CFilterOutputsFace
 {
 public:
   using CParamInfos = TStereoToMidSideInfo<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo>;
@@ -163,24 +164,6 @@ public:
   IOutputDataSync* GetOutputDataSync() override { return m_inner.GetOutputDataSync(); }
   void UpdateOutputs() override { m_inner.UpdateOutputs(); }
 
-  const IConstParamInfos& GetOutputParamInfos() const override { return m_outputParamInfos; }
-  IParamInfos& GetOutputParamInfos() override { return m_outputParamInfos; }
-  const IConstParamsValues& GetOutputParamsValues() const override { return m_inner.GetOutputParamsValues(); }
-
-  const IConstStringInfos& GetStringInfos() const override { return m_stringInfos; }
-  IStringInfos& GetStringInfos() override { return m_stringInfos; }
-  const IOutputStrings& GetOutputStrings() const override { return m_inner.GetOutputStrings(); }
-
-  const IConstCurveInfos& GetCurveInfos() const override { return m_curveInfos; }
-  ICurveInfos& GetCurveInfos() override { return m_curveInfos; }
-  const IOutputCurves& GetOutputCurves() const override { return m_inner.GetOutputCurves(); }
-  IDirtyFlags& GetOutputCurvesDirty() override { return m_inner.GetOutputCurvesDirty(); }
-
-  const IConstSurfaceInfos& GetSurfaceInfos() const override { return m_surfaceInfos; }
-  ISurfaceInfos& GetSurfaceInfos() override { return m_surfaceInfos; }
-  const IOutputSurfaces& GetOutputSurfaces() const override { return m_inner.GetOutputSurfaces(); }
-  IDirtyFlags& GetOutputSurfacesDirty() override { return m_inner.GetOutputSurfacesDirty(); }
-
   const ILegacyPresets& GetLegacyPresets() const override { return m_inner.GetLegacyPresets(); }
 
   F& GetInner() { return m_inner; }
@@ -217,6 +200,10 @@ private:
       m_inputParamInfos(&m_ownParams, &m_inputParamInfosOfInner),
       m_converted(2)
   {
+    this->SetOutputParts({&m_outputParamInfos, &m_inner.GetOutputParamsValues(), &m_stringInfos,
+                          &m_inner.GetOutputStrings(), &m_curveInfos, &m_inner.GetOutputCurves(),
+                          &m_inner.GetOutputCurvesDirty(), &m_surfaceInfos, &m_inner.GetOutputSurfaces(),
+                          &m_inner.GetOutputSurfacesDirty()});
   }
 
   static int Count(const IAudioStreams* streams) { return streams != nullptr ? streams->GetCount() : 0; }

@@ -23,6 +23,7 @@
 #include "Zentu/Audio/DSP/CrossFader.h"
 #include "Zentu/Audio/DSP/CrossoverBank.h"
 #include "Zentu/Audio/DSP/Filter.h"
+#include "Zentu/Audio/DSP/FilterOutputsFace.h"
 #include "Zentu/Audio/DSP/FilterBypassManager.h"
 #include "Zentu/Audio/DSP/LegacyPresets.h"
 #include "Zentu/Audio/DSP/ParamsValues.h"
@@ -49,7 +50,7 @@ namespace Audio {
 namespace DSP {
 
 template <class F>
-class TMultibandFromFilterBase : public virtual IFilter
+class TMultibandFromFilterBase : public CFilterOutputsFace
 {
 public:
   using CBank = Algorithm::TCrossoverBank<float>;
@@ -99,24 +100,6 @@ public:
   IOutputDataSync* GetOutputDataSync() override { return m_bands[0]->GetOutputDataSync(); }
   // Rebuilds the band responses after a design change, then gathers the bands' outputs.
   void UpdateOutputs() override;
-
-  const IConstParamInfos& GetOutputParamInfos() const override { return m_outputInfos; }
-  IParamInfos& GetOutputParamInfos() override { return m_outputInfos; }
-  const IConstParamsValues& GetOutputParamsValues() const override { return m_outputValues; }
-
-  const IConstStringInfos& GetStringInfos() const override { return m_stringInfos; }
-  IStringInfos& GetStringInfos() override { return m_stringInfos; }
-  const IOutputStrings& GetOutputStrings() const override { return m_outputStrings; }
-
-  const IConstCurveInfos& GetCurveInfos() const override { return m_curveInfos; }
-  ICurveInfos& GetCurveInfos() override { return m_curveInfos; }
-  const IOutputCurves& GetOutputCurves() const override { return m_outputCurves; }
-  IDirtyFlags& GetOutputCurvesDirty() override { return EmptyDirtyFlags(); }
-
-  const IConstSurfaceInfos& GetSurfaceInfos() const override { return m_surfaceInfos; }
-  ISurfaceInfos& GetSurfaceInfos() override { return m_surfaceInfos; }
-  const IOutputSurfaces& GetOutputSurfaces() const override { return m_outputSurfaces; }
-  IDirtyFlags& GetOutputSurfacesDirty() override { return EmptyDirtyFlags(); }
 
   const ILegacyPresets& GetLegacyPresets() const override
   {

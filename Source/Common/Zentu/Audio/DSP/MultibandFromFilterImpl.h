@@ -57,6 +57,7 @@ TMultibandFromFilterBase<F>::TMultibandFromFilterBase(const F& prototype, int ba
 template <class F>
 TMultibandFromFilterBase<F>::TMultibandFromFilterBase(const TMultibandFromFilterBase& other)
   : IFilter(),
+    CFilterOutputsFace(other),
     m_bandCount(other.m_bandCount),
     m_inputChannels(other.m_inputChannels),
     m_outputChannels(other.m_outputChannels),
@@ -108,6 +109,8 @@ void TMultibandFromFilterBase<F>::Setup()
     m_responses.Build(*m_banks[0], m_sampleRate);
   m_responseChanged = true;
   GatherBandOutputs();
+  SetOutputParts({&m_outputInfos, &m_outputValues, &m_stringInfos, &m_outputStrings, &m_curveInfos, &m_outputCurves,
+                  &EmptyDirtyFlags(), &m_surfaceInfos, &m_outputSurfaces, &EmptyDirtyFlags()});
 }
 
 template <class F>

@@ -9,6 +9,7 @@
 // it builds four one-stream vectors on the stack and allocates nothing.
 
 #include "Zentu/Audio/DSP/Filter.h"
+#include "Zentu/Audio/DSP/FilterOutputsFace.h"
 #include "Zentu/Audio/DSP/MonoToStereoInfo.h"
 #include "Zentu/Audio/DSP/OutputDataSyncMux.h"
 #include "Zentu/Audio/DSP/ProcessInfo.h"
@@ -68,7 +69,7 @@ inline IAudioStream* Channel(IAudioStreams* streams, int channel)
 } // namespace StereoDetail
 
 template <class F>
-class TStereoFromMonoFilter : public virtual IFilter
+class TStereoFromMonoFilter : public CFilterOutputsFace
 {
 public:
   using CParamInfos = TMonoToStereoInfo<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo>;
@@ -91,6 +92,7 @@ public:
   // The channels are copied; the lists and views are rebuilt over the copies.
   TStereoFromMonoFilter(const TStereoFromMonoFilter& other)
     : IFilter(),
+      CFilterOutputsFace(other),
       m_left(other.m_left),
       m_right(other.m_right),
       m_outputValues(m_left.GetOutputParamsValues(), m_right.GetOutputParamsValues()),
@@ -170,24 +172,6 @@ public:
     m_outputCurves.SetSources(&m_left.GetOutputCurves(), &m_right.GetOutputCurves());
   }
 
-  const IConstParamInfos& GetOutputParamInfos() const override { return m_outputParamInfos; }
-  IParamInfos& GetOutputParamInfos() override { return m_outputParamInfos; }
-  const IConstParamsValues& GetOutputParamsValues() const override { return m_outputValues; }
-
-  const IConstStringInfos& GetStringInfos() const override { return m_stringInfos; }
-  IStringInfos& GetStringInfos() override { return m_stringInfos; }
-  const IOutputStrings& GetOutputStrings() const override { return m_outputStrings; }
-
-  const IConstCurveInfos& GetCurveInfos() const override { return m_curveInfos; }
-  ICurveInfos& GetCurveInfos() override { return m_curveInfos; }
-  const IOutputCurves& GetOutputCurves() const override { return m_outputCurves; }
-  IDirtyFlags& GetOutputCurvesDirty() override { return m_curvesDirty; }
-
-  const IConstSurfaceInfos& GetSurfaceInfos() const override { return m_surfaceInfos; }
-  ISurfaceInfos& GetSurfaceInfos() override { return m_surfaceInfos; }
-  const IOutputSurfaces& GetOutputSurfaces() const override { return m_outputSurfaces; }
-  IDirtyFlags& GetOutputSurfacesDirty() override { return m_surfacesDirty; }
-
   const ILegacyPresets& GetLegacyPresets() const override { return m_left.GetLegacyPresets(); }
 
   F& GetLeft() { return m_left; }
@@ -208,6 +192,8 @@ private:
     m_outputSurfaces.SetSources(&m_left.GetOutputSurfaces(), &m_right.GetOutputSurfaces());
     m_curvesDirty.SetSources(&m_left.GetOutputCurvesDirty(), &m_right.GetOutputCurvesDirty());
     m_surfacesDirty.SetSources(&m_left.GetOutputSurfacesDirty(), &m_right.GetOutputSurfacesDirty());
+    this->SetOutputParts({&m_outputParamInfos, &m_outputValues, &m_stringInfos, &m_outputStrings, &m_curveInfos,
+                          &m_outputCurves, &m_curvesDirty, &m_surfaceInfos, &m_outputSurfaces, &m_surfacesDirty});
   }
 
   void ProcessChannel(F& filter, const CProcessData& data, int channel)
