@@ -4,8 +4,6 @@
 #include "Zentu/Audio/DSP/ProcessInfo.h"
 #include "Zentu/DataModel/Objects/ProductInfo.h"
 
-#include <cmath>
-#include <limits>
 #include <new>
 
 namespace PluginsFilters {
@@ -221,12 +219,13 @@ void COscilloscope::Capture(const float* samples, int stride, int count)
     line[index] = *samples;
     const float delayed = line[(index - delay) & mask];
     PushWaveform<Track>(delayed);
-    if (std::fabs(delayed) <= std::numeric_limits<float>::max())
+    if (delayed == delayed)
     {
+      // Infinities clamp into the end bins like any value beyond the range.
       const float clamped = delayed > high ? high : (delayed < low ? low : delayed);
       m_histogram.Add(static_cast<int>((clamped - low) * scale + 0.5f));
     }
-    else if (delayed != delayed)
+    else
     {
       m_track.lastNaN = m_track.pushes - 1; // not counted; the trigger search must see it
     }

@@ -90,26 +90,26 @@ TEST(Histogram, NormalisedBinsOfAKnownSignal)
   EXPECT_EQ(curve.Evaluate(0.0f), 0.0f);
 }
 
-TEST(Histogram, ValuesOutsideTheRangeCountAtTheEndsAndNonFiniteOnesNowhere)
+TEST(Histogram, ValuesOutsideTheRangeCountAtTheEndsAndNaNNowhere)
 {
   CHistogram h = MakeScopeHistogram(16);
   const struct
   {
     float value;
     int bin;
-  } cases[] = {{-1.0f, 0},  {1.0f, 150},  {0.0f, 75}, {2.0f, 150},   {-7.0f, 0},
-               {kNaN, -1},  {kInf, -1},   {-kInf, -1}, {0.004f, 75}, {0.0067f, 76}};
+  } cases[] = {{-1.0f, 0},  {1.0f, 150}, {0.0f, 75},   {2.0f, 150},   {-7.0f, 0}, {kNaN, -1},
+               {-kNaN, -1}, {kInf, 150}, {-kInf, 0},   {0.004f, 75},  {0.0067f, 76},
+               {std::numeric_limits<float>::max(), 150}, {std::numeric_limits<float>::lowest(), 0}};
   for (const auto& c : cases)
     EXPECT_EQ(h.BinOf(c.value), c.bin) << c.value;
 
-  for (float v : {kNaN, kInf, -kInf})
-    h.AddValue(v);
-  EXPECT_TRUE(Counts(h).empty());
+  h.AddValue(kNaN);
   h.Add(-1);
   h.Add(151);
   EXPECT_TRUE(Counts(h).empty());
-  h.AddValue(3.0f);
-  EXPECT_EQ(Counts(h), (std::map<int, float>{{150, 1.0f}}));
+  for (float v : {kInf, -kInf, 3.0f, kNaN})
+    h.AddValue(v);
+  EXPECT_EQ(Counts(h), (std::map<int, float>{{0, 1.0f}, {150, 2.0f}}));
 }
 
 TEST(Histogram, NormaliseWithNothingCountedGivesZero)

@@ -331,7 +331,7 @@ TEST(OscilloscopeNonFinite, BlocksBeforeASampleRateAreHarmless)
   EXPECT_EQ(osc.GetOutputCurves().GetValue(1).Evaluate(0.0f), 0.0f);
 }
 
-TEST(OscilloscopeNonFinite, NonFiniteSamplesLeaveTheHistogramUntouched)
+TEST(OscilloscopeNonFinite, NaNIsNotCountedAndInfinitiesCountInTheEndBins)
 {
   COscilloscopeDriver driver;
   driver.Feed([](long) { return 0.5f; }, [](long) { return 2.0f; }, 10000);
@@ -349,9 +349,13 @@ TEST(OscilloscopeNonFinite, NonFiniteSamplesLeaveTheHistogramUntouched)
   driver.Refresh();
   EXPECT_EQ(total(), 10000.0f);
   EXPECT_EQ(driver.Curve(1, 0.5f), 1.0f);
-  // Finite values beyond the range count into the end bins; infinities are not counted.
+  // Values beyond the range, infinities included, count into the end bins.
   EXPECT_EQ(driver.Curve(3, 1.0f), 1.0f);
-  EXPECT_EQ(driver.Channel(1).GetHistogram().GetTable()[150], 10000.0f);
+  EXPECT_EQ(driver.Channel(1).GetHistogram().GetTable()[150], 15000.0f);
+  driver.Feed(Zero, [](long) { return -std::numeric_limits<float>::infinity(); }, 3000);
+  driver.Refresh();
+  EXPECT_EQ(driver.Channel(1).GetHistogram().GetTable()[0], 3000.0f);
+  EXPECT_EQ(driver.Channel(1).GetHistogram().GetTable()[150], 15000.0f);
   driver.Feed([](long) { return 0.5f; }, Zero, 44100);
   driver.Refresh();
   EXPECT_EQ(driver.WaveformAt(0, 44099), 0.5f);

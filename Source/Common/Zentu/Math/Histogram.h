@@ -103,11 +103,11 @@ public:
     m_recent.SetIndex(slot);
   }
 
-  // The bin of a value: clamped to the range, then the nearest entry. -1 for NaN and
-  // infinities, which are not counted.
+  // The bin of a value: clamped to the range (infinities too), then the nearest entry. -1 for
+  // NaN, which is not counted.
   int BinOf(float value) const
   {
-    if (!std::isfinite(value))
+    if (std::isnan(value))
       return kEmpty;
     const T& table = GetTable();
     if (value > table.GetMax())
@@ -121,7 +121,7 @@ public:
     return static_cast<int>(position);
   }
 
-  // Counts one sample value; NaN and infinities touch no bin.
+  // Counts one sample value; NaN touches no bin.
   void AddValue(float value) { Add(BinOf(value)); }
 
   // Every bin 0 and every window slot empty; the ring index and the window stay.
