@@ -1,7 +1,8 @@
 #pragma once
 // The 2D graphics layer: geometry and colour values, HSV ramps, the pen with plain and
-// antialiased plotting, reference-counted bitmaps with pixel access, shared images, offscreen
-// paint buffers, regions, and draw surfaces over device contexts and DIBs. Depends on the
+// antialiased plotting, reference-counted bitmaps with pixel access, shared images loaded from
+// PNG and BMP files and cached, offscreen paint buffers, regions, and draw surfaces over device
+// contexts and DIBs. Depends on the
 // foundation layer and, for drawing, on the Win32 GDI stand-in (Source/Platform/Win32).
 
 #include "Zentu/Graphics/2DPoint.h"
@@ -16,9 +17,11 @@
 #include "Zentu/Graphics/FontManager.h"
 #include "Zentu/Graphics/GDIDrawSurface.h"
 #include "Zentu/Graphics/GDIObjectHolder.h"
+#include "Zentu/Graphics/GraphicResourcesManager.h"
 #include "Zentu/Graphics/HSVColor.h"
 #include "Zentu/Graphics/Image.h"
 #include "Zentu/Graphics/ImageHelpers.h"
+#include "Zentu/Graphics/ImageLoading.h"
 #include "Zentu/Graphics/Offscreen.h"
 #include "Zentu/Graphics/Pen.h"
 #include "Zentu/Graphics/PixelAccess.h"
