@@ -8,12 +8,14 @@ target_include_directories(zentu_options INTERFACE
   ${ZENTU_ROOT}/Source/Common ${ZENTU_ROOT}/Source)
 set(CMAKE_CXX_EXTENSIONS OFF)
 
-# zentu_layer(<target> DIRS <dir>... [DEPENDS <target>...])
-# A static library over every .cpp below the given folders (relative to Source/Common/Zentu or
-# absolute). New files are picked up at the next build.
+# zentu_layer(<target> [DIRS <dir>...] [FILES <file>...] [EXCLUDE <file>...] [DEPENDS <target>...])
+# A static library over every .cpp and .h below the given folders (relative to
+# Source/Common/Zentu or absolute) and the given files, less the excluded files. New files are
+# picked up at the next build. DEPENDS names exactly the layers whose headers the sources include
+# (scripts/check-layers holds the build to that), then any outside library.
 function(zentu_layer target)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPENDS" ${ARGN})
-  set(sources)
+  cmake_parse_arguments(ARG "" "" "DIRS;FILES;EXCLUDE;DEPENDS" ${ARGN})
+  set(sources ${ARG_FILES})
   foreach(dir IN LISTS ARG_DIRS)
     if(NOT IS_ABSOLUTE ${dir})
       set(dir ${ZENTU_ROOT}/Source/Common/Zentu/${dir})
@@ -21,6 +23,9 @@ function(zentu_layer target)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
     list(APPEND sources ${found})
   endforeach()
+  if(ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${ARG_EXCLUDE})
+  endif()
   # A layer that is still header-only gets an empty unit so that it links like the others.
   set(stub ${CMAKE_CURRENT_BINARY_DIR}/${target}_unit.cpp)
   if(NOT EXISTS ${stub})
@@ -29,6 +34,29 @@ function(zentu_layer target)
   add_library(${target} STATIC ${sources} ${stub})
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF POSITION_INDEPENDENT_CODE ON)
   target_link_libraries(${target} PUBLIC zentu_options ${ARG_DEPENDS})
+  zentu_record_layer(${target} SOURCES ${sources} DEPENDS ${ARG_DEPENDS})
+endfunction()
+
+# zentu_record_layer(<target> SOURCES <file>... DEPENDS <target>...)
+# Adds a library to the layer map that zentu_write_layer_map writes for scripts/check-layers.
+function(zentu_record_layer target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  set(lines "layer ${target}")
+  foreach(dependency IN LISTS ARG_DEPENDS)
+    string(APPEND lines " ${dependency}")
+  endforeach()
+  string(APPEND lines "\n")
+  foreach(source IN LISTS ARG_SOURCES)
+    string(APPEND lines "source ${target} ${source}\n")
+  endforeach()
+  set_property(GLOBAL APPEND_STRING PROPERTY ZENTU_LAYER_MAP "${lines}")
+endfunction()
+
+# Writes <build>/zentu-layers.txt: one "layer <target> <declared dependencies>" line per library
+# and one "source <target> <file>" line per source file.
+function(zentu_write_layer_map)
+  get_property(map GLOBAL PROPERTY ZENTU_LAYER_MAP)
+  file(WRITE ${CMAKE_BINARY_DIR}/zentu-layers.txt "${map}")
 endfunction()
 
 # zentu_test(<name> SOURCES <file>... LIBS <target>... [NO_MAIN])

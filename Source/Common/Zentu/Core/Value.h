@@ -8,15 +8,6 @@
 
 namespace Zentu {
 
-namespace Math {
-class IFunction;
-class IBinaryFunction;
-// Defaults of the function values (defined with the data model): a clone of the shared
-// identity and of the shared average function.
-IFunction* CreateDefaultValue(IFunction const*);
-IBinaryFunction* CreateDefaultValue(IBinaryFunction const*);
-} // namespace Math
-
 namespace Core {
 
 class IValueChangedEventProvider

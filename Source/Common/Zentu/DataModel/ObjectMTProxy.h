@@ -6,6 +6,7 @@
 #include "Zentu/Core/Lock.h"
 #include "Zentu/Core/Value.h"
 #include "Zentu/DataModel/MTProxy.h"
+#include "Zentu/Math/Function.h"
 #include "Zentu/System/CriticalSection.h"
 
 #include <memory>

@@ -44,6 +44,12 @@ public:
   ~IConstant() override;
 };
 
+// The values a function-valued TValue (Core/Value.h) holds before its first SetValue, found there
+// by argument-dependent lookup: a clone of the shared identity and of the shared average
+// function. The caller owns the result.
+IFunction* CreateDefaultValue(IFunction const*);
+IBinaryFunction* CreateDefaultValue(IBinaryFunction const*);
+
 }  // namespace Zentu::Math
 
 // Interface ids, given here rather than as static members so that no implementation can inherit

@@ -1,6 +1,5 @@
 // Defaults of the observable function values (Core/Value.h) before their first SetValue.
 
-#include "Zentu/Core/Value.h"
 #include "Zentu/Math/Function.h"
 #include "Zentu/Math/FunctionsLibrary.h"
 
