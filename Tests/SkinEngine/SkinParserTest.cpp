@@ -71,11 +71,11 @@ std::vector<SParseCase> ParserCases()
       {"ExternalEntityNotRead",
        {{"skin.xml", "<!DOCTYPE SKIN [<!ENTITY e SYSTEM \"secret.xml\">]>" + Skin("&e;<A/>")},
         {"secret.xml", "<B/>"}},
-       "<SKIN>",
-       "E: Fatal error line 1: unable to open external entity 'secret.xml' (skin.xml)",
+       "",
+       "E: a DOCTYPE declaration is not allowed in skin and model files (skin.xml, line 1)",
        false},
-      Case("ExternalDTDNotLoaded", "<!DOCTYPE SKIN SYSTEM \"http://127.0.0.1:9/skin.dtd\">" + Skin("<A/>"),
-           "<SKIN><A></A></SKIN>", "", true),
+      Case("ExternalDTDNotLoaded", "<!DOCTYPE SKIN SYSTEM \"http://127.0.0.1:9/skin.dtd\">" + Skin("<A/>"), "",
+           "E: a DOCTYPE declaration is not allowed in skin and model files (skin.xml, line 1)", false),
 
       // Variables.
       Case("Substitution",
@@ -277,30 +277,33 @@ std::vector<SParseCase> ParserCases()
              std::to_string(i) + "/></TEMPLATE>";
   cases.push_back(Case("ExponentialTemplates", Skin("<TEMPLATE id=\"T0\"><A/></TEMPLATE>" + chain + "<T30/>"), "*",
                        "E: Parsing stopped: the skin expands to more than 1048576 elements (runaway REPEAT or "
-                       "TEMPLATE)",
+                       "TEMPLATE) (skin.xml, line 1)",
                        false));
   cases.push_back(Case("RunawayRepeat", Skin("<REPEAT count=\"2000000000\"></REPEAT><A/>"), "<SKIN>",
                        "E: Parsing stopped: the skin expands to more than 1048576 elements (runaway REPEAT or "
-                       "TEMPLATE)",
+                       "TEMPLATE) (skin.xml, line 1)",
                        false));
   std::string ring;
   for (int i = 0; i < 20; ++i)
     ring += "<TEMPLATE id=\"R" + std::to_string(i) + "\"><R" + std::to_string((i + 1) % 20) + "/></TEMPLATE>";
   cases.push_back(Case("MutualRecursion", Skin(ring + "<R0/><A/>"), "<SKIN>",
-                       "E: Parsing stopped: templates nested more than 2048 levels deep", false));
+                       "E: Parsing stopped: templates nested more than 2048 levels deep (skin.xml, line 1)", false));
+  // Nesting is refused as elements open: the reader reads nothing past the first level too deep.
+  const std::string tooDeep = "E: Parsing stopped: elements nested more than 256 levels deep (skin.xml, line 1)";
   cases.push_back(Case("DeepTemplateBody",
                        Skin("<TEMPLATE id=\"T\">" + Repeated("<G>", 600) + Repeated("</G>", 600) +
                             "</TEMPLATE><A/>"),
-                       "<SKIN><A></A></SKIN>",
-                       "E: G: elements nested too deeply in recorded content (more than 512 levels)", false));
+                       "<SKIN>", tooDeep, false));
   cases.push_back(Case("DeepElements", Skin(Repeated("<B>", 5000) + Repeated("</B>", 5000)),
-                       "<SKIN>" + Repeated("<B>", 5000) + Repeated("</B>", 5000) + "</SKIN>", "", true));
+                       "<SKIN>" + Repeated("<B>", 255), tooDeep, false));
+  cases.push_back(Case("DeepestElementsAllowed", Skin(Repeated("<B>", 255) + Repeated("</B>", 255)),
+                       "<SKIN>" + Repeated("<B>", 255) + Repeated("</B>", 255) + "</SKIN>", "", true));
   cases.push_back(Case("EntityExpansionLimited",
                        "<!DOCTYPE SKIN [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
                        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
                        "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>" +
                            Skin("<A t=\"&f;\"/>"),
-                       "<SKIN>", "", false));
+                       "", "E: a DOCTYPE declaration is not allowed in skin and model files (skin.xml, line 1)", false));
   return cases;
 }
 
@@ -328,10 +331,7 @@ TEST_P(SkinParserCases, DispatchesAndLogs)
   {
     EXPECT_EQ(row.trace, trace.GetTrace());
   }
-  if (row.name == "EntityExpansionLimited")
-    EXPECT_NE(std::string::npos, ZentuTest::FormatMessages(log, folder.GetPath()).find("E: Fatal error line 1: "));
-  else
-    EXPECT_EQ(row.messages, ZentuTest::FormatMessages(log, folder.GetPath()));
+  EXPECT_EQ(row.messages, ZentuTest::FormatMessages(log, folder.GetPath()));
   EXPECT_EQ(row.ok, ok);
   EXPECT_STREQ("", parser.GetRootFolder());
 }

@@ -9,6 +9,8 @@ class INamedAttributes;
 
 namespace Zentu::SkinEngine {
 
+struct SSubstitution;
+
 class IParserElementHandler
 {
 public:
@@ -20,12 +22,16 @@ public:
 };
 
 // Optional second face of an element handler: replays of recorded content ask it whether they
-// must stop (a runaway expansion) and tell it when they refuse to nest deeper.
+// must stop (a runaway expansion), tell it when they refuse to nest deeper, and report what
+// the substitution of each replayed element's attributes did.
 class IReplayGuard
 {
 public:
   virtual bool IsReplayStopped() const = 0;
   virtual void OnReplayTooDeep() = 0;
+  // Before the element is replayed; false when the substitution broke a bound (the guard has
+  // logged it).
+  virtual bool OnReplaySubstituted(const char* element, const SSubstitution& substitution) = 0;
   virtual ~IReplayGuard() = default;
 };
 

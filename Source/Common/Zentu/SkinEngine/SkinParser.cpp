@@ -8,6 +8,8 @@
 #include "Zentu/SkinEngine/VariableSubstitution.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 
 namespace Zentu::SkinEngine {
@@ -65,6 +67,67 @@ void CSkinParser::Log(int type, const std::string& text) const
 {
   if (m_log != nullptr)
     m_log->Log(type, text.c_str(), 0);
+}
+
+void CSkinParser::LogAtCurrentLine(int type, const std::string& text) const
+{
+  if (m_currentFile.GetLength() == 0)
+  {
+    Log(type, text);
+    return;
+  }
+  Core::CCharString file(m_currentFile);
+  CoreUtilities::MakeRelativePath(file, m_rootFolder.GetString());
+  Log(type, text + " (" + file.GetString() + ", line " + std::to_string(GetCurrentLine()) + ")");
+}
+
+void CSkinParser::StopParse(const std::string& reason)
+{
+  m_ok = false;
+  if (m_stopped)
+    return;
+  m_stopped = true;
+  LogAtCurrentLine(Core::IMessageLog::kError, "Parsing stopped: " + reason);
+}
+
+bool CSkinParser::CheckSubstitution(const char* element, const SSubstitution& substitution)
+{
+  if (!substitution.tooLongAttribute.empty())
+  {
+    m_ok = false;
+    LogAtCurrentLine(Core::IMessageLog::kError, std::string(element) + ": the value of '" +
+                                                    substitution.tooLongAttribute + "' is longer than " +
+                                                    std::to_string(Limits::kMaxValueLength) +
+                                                    " characters once its references are substituted");
+    return false;
+  }
+  m_substitutedLength += substitution.substitutedLength;
+  if (m_substitutedLength > Limits::kMaxSubstitutedPerParse)
+  {
+    StopParse("substituted values add up to more than " + std::to_string(Limits::kMaxSubstitutedPerParse) +
+              " characters");
+    return false;
+  }
+  return true;
+}
+
+bool CSkinParser::OnReplaySubstituted(const char* element, const SSubstitution& substitution)
+{
+  return CheckSubstitution(element != nullptr ? element : "", substitution);
+}
+
+bool CSkinParser::EnterXmlElement()
+{
+  if (++m_xmlDepth <= Limits::kMaxElementDepth)
+    return true;
+  StopParse("elements nested more than " + std::to_string(Limits::kMaxElementDepth) + " levels deep");
+  return false;
+}
+
+void CSkinParser::LeaveXmlElement()
+{
+  if (m_xmlDepth > 0)
+    --m_xmlDepth;
 }
 
 // ---- handlers
@@ -204,6 +267,8 @@ bool CSkinParser::BeginParse()
   m_ok = true;
   m_elementCount = 0;
   m_stopped = false;
+  m_substitutedLength = 0;
+  m_xmlDepth = 0;
   m_definitionDepth = 0;
   m_directiveChildDepth = 0;
   m_openFiles.clear();
@@ -237,23 +302,14 @@ bool CSkinParser::CountElement()
     return false;
   if (++m_elementCount <= kMaxElementsPerParse)
     return true;
-  m_stopped = true;
-  m_ok = false;
-  Log(Core::IMessageLog::kError, "Parsing stopped: the skin expands to more than " +
-                                     std::to_string(kMaxElementsPerParse) +
-                                     " elements (runaway REPEAT or TEMPLATE)");
+  StopParse("the skin expands to more than " + std::to_string(kMaxElementsPerParse) +
+            " elements (runaway REPEAT or TEMPLATE)");
   return false;
 }
 
 void CSkinParser::OnReplayTooDeep()
 {
-  if (!m_stopped)
-  {
-    m_stopped = true;
-    Log(Core::IMessageLog::kError, "Parsing stopped: templates nested more than " + std::to_string(kMaxReplayDepth) +
-                                       " levels deep");
-  }
-  m_ok = false;
+  StopParse("templates nested more than " + std::to_string(kMaxReplayDepth) + " levels deep");
 }
 
 // ---- dispatch
@@ -285,7 +341,7 @@ bool CSkinParser::OnStartElement(const char* name, Containers::INamedAttributes&
     }
     else
     {
-      SubstituteAttributeVariables(m_variables, attributes);
+      CheckSubstitution(name, SubstituteAttributeVariables(m_variables, attributes));
       m_defineParser.Define(name, attributes);
     }
   }
@@ -352,7 +408,9 @@ bool CSkinParser::DispatchStartElement(const char* name, Containers::INamedAttri
     return true;
   }
 
-  SubstituteAttributeVariables(m_variables, attributes);
+  // A value past the bound stays as written and fails the parse; the element still goes on, so
+  // that its end tag finds what it expects.
+  CheckSubstitution(name, SubstituteAttributeVariables(m_variables, attributes));
 
   if (IParsedTemplate* usedTemplate = m_templateParser.GetTemplates().FindTemplate(name))
   {
@@ -530,24 +588,92 @@ void CSkinParser::ClearFileCache()
   m_fileExistsCache.clear();
 }
 
+void CSkinParser::AddAllowedFolder(const char* folder)
+{
+  if (folder != nullptr && *folder != '\0')
+    m_allowedFolders.emplace_back(folder);
+}
+
+void CSkinParser::ClearAllowedFolders()
+{
+  m_allowedFolders.clear();
+}
+
 Core::CCharString CSkinParser::JoinPath(const char* relative) const
 {
-  Core::CCharString path(m_rootFolder);
+  Core::CCharString path(relative != nullptr ? relative : "");
+  CoreUtilities::NormalizePath(path);
+  if (CoreUtilities::IsAbsolutePath(path))
+    return path;
+  path.Assign(m_rootFolder.GetString());
   CoreUtilities::AppendPath(path, relative != nullptr ? relative : "");
   CoreUtilities::NormalizePath(path);
   return path;
 }
 
-char* CSkinParser::GetFilePathAttribute(const Containers::IConstNamedAttributes& attributes, const char* name) const
+namespace {
+
+// The path with "..", "." and symbolic links resolved as far as it exists; empty on failure.
+std::string CanonicalPath(const std::string& path)
+{
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(std::filesystem::path(path), error);
+  if (error)
+    return std::string();
+  std::string text = canonical.lexically_normal().string();
+  while (text.size() > 1 && text.back() == CoreUtilities::kPathSeparator)
+    text.pop_back();
+  return text;
+}
+
+bool IsInsideFolder(const std::string& canonicalPath, const std::string& folder)
+{
+  const std::string root = CanonicalPath(folder);
+  if (root.empty() || canonicalPath.empty())
+    return false;
+  if (canonicalPath == root)
+    return true;
+  const std::string prefix = root.back() == CoreUtilities::kPathSeparator ? root : root + CoreUtilities::kPathSeparator;
+  return canonicalPath.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+bool CSkinParser::IsInsideAllowedFolder(const std::string& path) const
+{
+  const std::string canonical = CanonicalPath(path);
+  if (m_rootFolder.GetLength() > 0 && IsInsideFolder(canonical, m_rootFolder.GetString()))
+    return true;
+  for (const std::string& folder : m_allowedFolders)
+    if (IsInsideFolder(canonical, folder))
+      return true;
+  return false;
+}
+
+bool CSkinParser::ResolveSkinPath(const char* value, Core::CCharString& path)
+{
+  path = JoinPath(value);
+  if (IsInsideAllowedFolder(path.GetString()))
+    return true;
+  m_ok = false;
+  LogAtCurrentLine(Core::IMessageLog::kError, std::string("'") + (value != nullptr ? value : "") +
+                                                  "': the path leads outside the skin's folder");
+  return false;
+}
+
+char* CSkinParser::GetFilePathAttribute(const Containers::IConstNamedAttributes& attributes, const char* name)
 {
   const char* value = name != nullptr ? attributes.GetValue(name) : nullptr;
   if (value == nullptr)
     return nullptr;
-  return DuplicateText(JoinPath(value));
+  Core::CCharString path;
+  if (!ResolveSkinPath(value, path))
+    return nullptr;
+  return DuplicateText(path);
 }
 
 char* CSkinParser::GetFilePathAttributeByParts(const Containers::IConstNamedAttributes& attributes,
-                                               std::initializer_list<const char*> parts) const
+                                               std::initializer_list<const char*> parts)
 {
   const std::string name = JoinParts(parts.begin(), static_cast<int>(parts.size()));
   return GetFilePathAttribute(attributes, name.c_str());
@@ -566,8 +692,16 @@ char* CSkinParser::FindExistingFilePath(const Containers::IConstNamedAttributes&
     const std::string rest = JoinParts(parts + k, count - k);
     if (!rest.empty())
       CoreUtilities::InsertBeforeExtension(path, rest.c_str());
-    if (FileExists(path.GetString()))
-      return DuplicateText(path);
+    if (!FileExists(path.GetString()))
+      continue;
+    if (!IsInsideAllowedFolder(path.GetString()))
+    {
+      m_ok = false;
+      LogAtCurrentLine(Core::IMessageLog::kError,
+                       std::string("'") + value + "': the path leads outside the skin's folder");
+      return nullptr;
+    }
+    return DuplicateText(path);
   }
   return nullptr;
 }
@@ -599,8 +733,8 @@ char* CSkinParser::FindCompanionFilePath(const Containers::IConstNamedAttributes
   std::vector<const char*> all(baseParts.begin(), baseParts.end());
   all.insert(all.end(), suffixParts.begin(), suffixParts.end());
   const std::string fullName = JoinParts(all.data(), static_cast<int>(all.size()));
-  if (const char* value = attributes.GetValue(fullName.c_str()))
-    return DuplicateText(JoinPath(value));
+  if (attributes.GetValue(fullName.c_str()) != nullptr)
+    return GetFilePathAttribute(attributes, fullName.c_str());
 
   const int baseCount = static_cast<int>(baseParts.size());
   const int suffixCount = static_cast<int>(suffixParts.size());

@@ -16,6 +16,7 @@
 #include "Zentu/SkinEngine/DefineParser.h"
 #include "Zentu/SkinEngine/ParseEnvironment.h"
 #include "Zentu/SkinEngine/ParserElementHandler.h"
+#include "Zentu/SkinEngine/SkinLimits.h"
 #include "Zentu/SkinEngine/TemplateParser.h"
 
 #include <initializer_list>
@@ -115,11 +116,19 @@ public:
   CPublicState& GetPublicState() { return m_publicState; }
   bool IsOk() const { return m_ok; }
 
-  // File path attributes: the attribute's text joined to the root folder (new[] text, caller
-  // deletes it) or null. An attribute named by parts is named by their concatenation.
-  char* GetFilePathAttribute(const Containers::IConstNamedAttributes& attributes, const char* name) const;
+  // Folders besides the skin's own folder tree from which a skin may read files (the factory
+  // data folder). They stay across parses.
+  void AddAllowedFolder(const char* folder);
+  void ClearAllowedFolders();
+
+  // File path attributes: the attribute's text joined to the root folder, or taken as it is
+  // when absolute (new[] text, caller deletes it), or null. A path that leads outside the
+  // skin's folder tree and the allowed folders (after "..", and links, are resolved) is refused
+  // with an error, fails the parse and gives null. An attribute named by parts is named by
+  // their concatenation.
+  char* GetFilePathAttribute(const Containers::IConstNamedAttributes& attributes, const char* name);
   char* GetFilePathAttributeByParts(const Containers::IConstNamedAttributes& attributes,
-                                    std::initializer_list<const char*> parts) const;
+                                    std::initializer_list<const char*> parts);
   // The first existing file named by the longest present attribute prefix of the parts, with
   // the remaining parts inserted before its extension.
   char* FindExistingFilePathByParts(const Containers::IConstNamedAttributes& attributes,
@@ -137,15 +146,12 @@ public:
   // IReplayGuard: stop replays once the parse has run away.
   bool IsReplayStopped() const override { return m_stopped; }
   void OnReplayTooDeep() override;
+  bool OnReplaySubstituted(const char* element, const SSubstitution& substitution) override;
 
-  // Elements (and REPEAT iterations) one parse may dispatch before it is stopped as runaway.
-  static constexpr long kMaxElementsPerParse = 1L << 20;
-  // Files open at once through INCLUDE.
-  static constexpr int kMaxIncludeDepth = 32;
-  // Levels of definitions resolved for one element.
-  static constexpr int kMaxDefinitionDepth = 64;
-  // Nested uses of one template.
-  static constexpr int kMaxTemplateInstantiations = 256;
+  static constexpr long kMaxElementsPerParse = Limits::kMaxElementsPerParse;
+  static constexpr int kMaxIncludeDepth = Limits::kMaxIncludeDepth;
+  static constexpr int kMaxDefinitionDepth = Limits::kMaxDefinitionDepth;
+  static constexpr int kMaxTemplateInstantiations = Limits::kMaxTemplateInstantiations;
 
 private:
   struct CReaderContext;
@@ -191,7 +197,22 @@ private:
   void PopLocalVariables();
   bool CountElement();
   void Log(int type, const std::string& text) const;
+  // The text followed by " (file, line N)" for the element being read.
+  void LogAtCurrentLine(int type, const std::string& text) const;
+  // Ends the parse as failed: nothing more is read or dispatched.
+  void StopParse(const std::string& reason);
+  // Logs what broke a bound; false when one was broken.
+  bool CheckSubstitution(const char* element, const SSubstitution& substitution);
+  // The root folder joined with a relative text, or an absolute text as it is; normalised.
   Core::CCharString JoinPath(const char* relative) const;
+  // JoinPath, refused (logged, parse failed, false) when the path leads outside the allowed folders.
+  bool ResolveSkinPath(const char* value, Core::CCharString& path);
+  bool IsInsideAllowedFolder(const std::string& path) const;
+  // False (logged against subject) when the formula text is too long to be parsed.
+  bool CheckFormulaLength(const std::string& subject, const char* text);
+  // Called by the XML reader as elements open and close; false once the nesting is too deep.
+  bool EnterXmlElement();
+  void LeaveXmlElement();
   char* FindExistingFilePath(const Containers::IConstNamedAttributes& attributes, const char* const* parts,
                              int count);
 
@@ -239,6 +260,9 @@ private:
   CPublicState m_publicState{*this};
 
   // Guards against runaway and cyclic input.
+  std::vector<std::string> m_allowedFolders;
+  std::size_t m_substitutedLength = 0;
+  int m_xmlDepth = 0;
   std::vector<std::string> m_openFiles;
   long m_elementCount = 0;
   bool m_stopped = false;

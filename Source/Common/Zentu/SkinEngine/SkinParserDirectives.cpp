@@ -79,15 +79,28 @@ std::vector<std::string> SplitIndexList(const std::string& list)
 
 } // namespace
 
+bool CSkinParser::CheckFormulaLength(const std::string& subject, const char* text)
+{
+  if (text == nullptr || std::strlen(text) <= Limits::kMaxFormulaLength)
+    return true;
+  LogAtCurrentLine(Core::IMessageLog::kError, subject + ": the formula is longer than " +
+                                                  std::to_string(Limits::kMaxFormulaLength) + " characters");
+  return false;
+}
+
 bool CSkinParser::OnInclude(const Containers::IConstNamedAttributes& attributes)
 {
-  const Core::CCharString path = JoinPath(attributes.GetValue(Names::kFile));
+  Core::CCharString path;
+  if (!ResolveSkinPath(attributes.GetValue(Names::kFile), path))
+    return false;
   return ParseOneFile(path.GetString());
 }
 
 bool CSkinParser::OnIncludeOnce(const Containers::IConstNamedAttributes& attributes)
 {
-  const Core::CCharString path = JoinPath(attributes.GetValue(Names::kFile));
+  Core::CCharString path;
+  if (!ResolveSkinPath(attributes.GetValue(Names::kFile), path))
+    return false;
   if (!m_includedOnce.insert(path.GetString()).second)
     return true;
   return ParseOneFile(path.GetString());
@@ -150,6 +163,8 @@ bool CSkinParser::OnVariable(const Containers::IConstNamedAttributes& attributes
     m_variables.SetValue(id, value != nullptr ? value : "");
     return true;
   }
+  if (!CheckFormulaLength(id, formula))
+    return false;
   float value = 0.0f;
   if (!EvaluateConstantFormula(formula, value))
   {
@@ -195,6 +210,8 @@ bool CSkinParser::GetIntOrFormulaAttribute(const Containers::IConstNamedAttribut
     value = number > INT_MAX ? INT_MAX : number < INT_MIN ? INT_MIN : static_cast<int>(number);
     return true;
   }
+  if (!CheckFormulaLength(name != nullptr ? name : "", text))
+    return false;
   float formulaValue = 0.0f;
   if (EvaluateConstantFormula(text, formulaValue))
   {

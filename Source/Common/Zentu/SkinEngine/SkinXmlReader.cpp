@@ -48,12 +48,24 @@ std::string ToUtf8(const XMLCh* text)
   return out.GetString();
 }
 
-// Reads a regular file whole; false for anything else (folders, devices, pipes).
-bool ReadRegularFile(const char* path, std::string& content)
+// Thrown by the reader's callbacks once the parse is stopped, so that the reader reads no more.
+struct CStopReading
 {
+};
+
+// Reads a regular file whole; false for anything else (folders, devices, pipes) and for a file
+// past the size bound (tooLarge is then set).
+bool ReadRegularFile(const char* path, std::string& content, bool& tooLarge)
+{
+  tooLarge = false;
   struct stat status = {};
   if (stat(path, &status) != 0 || !S_ISREG(status.st_mode))
     return false;
+  if (static_cast<unsigned long long>(status.st_size) > Limits::kMaxFileSize)
+  {
+    tooLarge = true;
+    return false;
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file)
     return false;
@@ -78,19 +90,39 @@ public:
 
   void setDocumentLocator(const xercesc::Locator* const locator) override { m_context.locator = locator; }
 
+  // Checked as the element opens, so that the reader never goes deeper.
   void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
                     const xercesc::Attributes& attributes) override
   {
-    CXMLNamedAttributes named;
-    const XMLSize_t count = attributes.getLength();
-    for (XMLSize_t i = 0; i < count; ++i)
-      named.AddXMLAttribute(attributes.getQName(i), attributes.getValue(i));
-    m_parser.OnStartElement(ToUtf8(qname).c_str(), named);
+    if (!m_parser.EnterXmlElement())
+      throw CStopReading();
+    {
+      CXMLNamedAttributes named;
+      const XMLSize_t count = attributes.getLength();
+      for (XMLSize_t i = 0; i < count; ++i)
+        named.AddXMLAttribute(attributes.getQName(i), attributes.getValue(i));
+      m_parser.OnStartElement(ToUtf8(qname).c_str(), named);
+    }
+    if (m_parser.m_stopped)
+      throw CStopReading();
   }
 
   void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname) override
   {
+    m_parser.LeaveXmlElement();
     m_parser.OnEndElement(ToUtf8(qname).c_str());
+    if (m_parser.m_stopped)
+      throw CStopReading();
+  }
+
+  // Skins carry no DTD: refusing it keeps internal entities, and their expansion, out.
+  void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const) override
+  {
+    m_parser.m_ok = false;
+    m_parser.LogAtCurrentLine(Core::IMessageLog::kError,
+                              "a DOCTYPE declaration is not allowed in skin and model files");
+    m_parser.m_stopped = true;
+    throw CStopReading();
   }
 
   void warning(const xercesc::SAXParseException& exception) override { m_report(Core::IMessageLog::kWarning, exception); }
@@ -160,9 +192,12 @@ bool CSkinParser::ParseOneFile(const char* path)
 bool CSkinParser::ReadXmlFile(const char* path)
 {
   std::string content;
-  if (!ReadRegularFile(path, content))
+  bool tooLarge = false;
+  if (!ReadRegularFile(path, content, tooLarge))
   {
-    Log(Core::IMessageLog::kError, std::string(path) + ": not a readable file");
+    Log(Core::IMessageLog::kError, std::string(path) + (tooLarge ? ": the file is larger than " +
+                                                                       std::to_string(Limits::kMaxFileSize) + " bytes"
+                                                                 : std::string(": not a readable file")));
     return false;
   }
 
@@ -193,6 +228,8 @@ bool CSkinParser::ReadXmlFile(const char* path)
 
   CReaderContext context;
   m_reader = &context;
+  // A file cut short must not leave its open elements counted against the rest.
+  const int xmlDepth = m_xmlDepth;
   bool result = false;
   try
   {
@@ -206,12 +243,17 @@ bool CSkinParser::ReadXmlFile(const char* path)
     reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
     reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
     reader->setContentHandler(&handler);
+    reader->setLexicalHandler(&handler);
     reader->setErrorHandler(&handler);
     reader->setEntityResolver(&handler);
 
     xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(content.data()), content.size(), path);
     reader->parse(source);
     result = m_ok;
+  }
+  catch (const CStopReading&)
+  {
+    result = false;
   }
   catch (const xercesc::OutOfMemoryException&)
   {
@@ -221,6 +263,7 @@ bool CSkinParser::ReadXmlFile(const char* path)
   {
     Log(Core::IMessageLog::kError, "Internal error");
   }
+  m_xmlDepth = xmlDepth;
   m_reader = nullptr;
   return result;
 }

@@ -137,7 +137,9 @@ bool CParsedTemplateNodeInstance::Resume(const Containers::IConstNamedAttributes
       return true;
     }
     Containers::CNamedAttributes attributes(m_node.GetAttributes());
-    SubstituteAttributeVariables(scope, attributes);
+    const SSubstitution substitution = SubstituteAttributeVariables(scope, attributes);
+    if (m_guard != nullptr)
+      m_guard->OnReplaySubstituted(m_node.GetName(), substitution);
     m_handler.OnStartElement(m_node.GetName(), attributes);
   }
   else if (!ResumeChild(scope))

@@ -7,6 +7,7 @@
 #include "Zentu/Core/CharString.h"
 #include "Zentu/Serialization/Serializable.h"
 #include "Zentu/SkinEngine/ParsedTemplate.h"
+#include "Zentu/SkinEngine/SkinLimits.h"
 
 #include <memory>
 #include <vector>
@@ -125,6 +126,6 @@ private:
 
 // Replays nested deeper than this are refused (the guard hears of it), so that a recursive
 // or very deep expansion cannot exhaust the stack.
-inline constexpr int kMaxReplayDepth = 2048;
+inline constexpr int kMaxReplayDepth = Limits::kMaxReplayDepth;
 
 } // namespace Zentu::SkinEngine

@@ -6,6 +6,7 @@
 #include "Zentu/Core/CharString.h"
 #include "Zentu/Serialization/Serializable.h"
 #include "Zentu/SkinEngine/ParsedTemplate.h"
+#include "Zentu/SkinEngine/SkinLimits.h"
 
 #include <memory>
 #include <string>
@@ -79,7 +80,7 @@ public:
 
   // Recorded content deeper than this is dropped, so that replaying and deleting a tree stay
   // within the stack.
-  static constexpr int kMaxRecordedDepth = 512;
+  static constexpr int kMaxRecordedDepth = Limits::kMaxRecordedDepth;
 
 private:
   CTemplatesMap m_templates;

@@ -2,7 +2,9 @@
 
 #include "Zentu/Containers/NamedAttributes.h"
 #include "Zentu/Core/CharString.h"
+#include "Zentu/SkinEngine/SkinLimits.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,8 +12,11 @@
 
 namespace Zentu::SkinEngine {
 
-bool SubstituteVariables(const Containers::IConstNamedAttributes& scope, Core::CCharString& text)
+bool SubstituteVariables(const Containers::IConstNamedAttributes& scope, Core::CCharString& text,
+                         std::size_t maxLength, bool* tooLong)
 {
+  if (tooLong != nullptr)
+    *tooLong = false;
   const std::string source = text.GetString();
   std::string::size_type open = source.find('$');
   if (open == std::string::npos)
@@ -33,23 +38,44 @@ bool SubstituteVariables(const Containers::IConstNamedAttributes& scope, Core::C
       open = close;
       continue;
     }
+    // Checked before anything is appended, so a doubling chain never allocates past the bound.
+    const std::size_t valueLength = std::strlen(value);
+    const std::size_t grown = output.size() + (open - copiedUpTo) + valueLength;
+    if (grown > maxLength)
+    {
+      if (tooLong != nullptr)
+        *tooLong = true;
+      return false;
+    }
     output.append(source, copiedUpTo, open - copiedUpTo);
-    output.append(value);
+    output.append(value, valueLength);
     copiedUpTo = close + 1;
     changed = true;
     open = source.find('$', close + 1);
   }
   if (changed)
   {
+    if (output.size() + (source.size() - copiedUpTo) > maxLength)
+    {
+      if (tooLong != nullptr)
+        *tooLong = true;
+      return false;
+    }
     output.append(source, copiedUpTo, std::string::npos);
     text.Assign(output.c_str());
   }
   return changed;
 }
 
-bool SubstituteAttributeVariables(const Containers::IConstNamedAttributes& scope,
-                                  Containers::INamedAttributes& attributes)
+bool SubstituteVariables(const Containers::IConstNamedAttributes& scope, Core::CCharString& text)
 {
+  return SubstituteVariables(scope, text, Limits::kMaxValueLength);
+}
+
+SSubstitution SubstituteAttributeVariables(const Containers::IConstNamedAttributes& scope,
+                                           Containers::INamedAttributes& attributes)
+{
+  SSubstitution result;
   // Collect first: setting a value while iterating would invalidate the iterators.
   std::vector<std::pair<std::string, Core::CCharString>> changes;
   {
@@ -58,13 +84,22 @@ bool SubstituteAttributeVariables(const Containers::IConstNamedAttributes& scope
     for (names->First(), values->First(); !names->IsDone() && !values->IsDone(); names->Next(), values->Next())
     {
       Core::CCharString value(values->Get());
-      if (SubstituteVariables(scope, value))
+      bool tooLong = false;
+      if (SubstituteVariables(scope, value, Limits::kMaxValueLength, &tooLong))
+      {
+        result.substitutedLength += static_cast<std::size_t>(value.GetLength());
         changes.emplace_back(names->Get(), std::move(value));
+      }
+      else if (tooLong && result.tooLongAttribute.empty())
+      {
+        result.tooLongAttribute = names->Get();
+      }
     }
   }
   for (const auto& change : changes)
     attributes.SetValue(change.first.c_str(), change.second.GetString());
-  return !changes.empty();
+  result.changed = !changes.empty();
+  return result;
 }
 
 } // namespace Zentu::SkinEngine
