@@ -228,17 +228,54 @@ std::string Chain(int terms)
   return text;
 }
 
-TEST(FormulaBuilderLimits, LongChainsBuildUpToTheDepthLimitAndFailCleanlyBeyond)
+TEST(FormulaBuilderLimits, LongChainsAtOneLevelBuildAndEvaluate)
 {
+  // Near the length bound: 30,000 terms in one chain, for each kind of result.
+  const std::string chain = Chain(30000);
   CMemMessageLog log;
-  std::unique_ptr<IConstant> shortChain(BuildConstantFromFormula(Chain(300).c_str(), &log));
-  ASSERT_NE(shortChain, nullptr) << Errors(log);
-  EXPECT_EQ(shortChain->GetValue(), 300.0f);
+  std::unique_ptr<IConstant> constant(BuildConstantFromFormula(chain.c_str(), &log));
+  ASSERT_NE(constant, nullptr) << Errors(log);
+  EXPECT_EQ(constant->GetValue(), 30000.0f);
 
-  std::unique_ptr<IConstant> longChain(BuildConstantFromFormula(Chain(100000).c_str(), &log));
-  EXPECT_EQ(longChain, nullptr);
-  ASSERT_EQ(log.GetCount(IMessageLog::kError), 1);
-  EXPECT_NE(std::string(log.GetMessage(0).text.GetString()).find("nested too deeply"), std::string::npos);
+  std::unique_ptr<IFunction> function(BuildFunctionFromFormula(("x*2-" + chain + "+x").c_str(), "x", &log));
+  ASSERT_NE(function, nullptr) << Errors(log);
+  EXPECT_EQ(function->Evaluate(5.0f), 10.0f - 1.0f + 29999.0f + 5.0f);
+  std::unique_ptr<IFunction> clone(function->Clone());
+  EXPECT_EQ(clone->Evaluate(5.0f), function->Evaluate(5.0f));
+
+  CBinaryFunctionFormulaBuilder builder;
+  std::unique_ptr<IBinaryFunction> surface(BuildFormulaFromText(builder, ("x+y*" + chain).c_str(), &log));
+  ASSERT_NE(surface, nullptr) << Errors(log);
+  EXPECT_EQ(surface->Evaluate(1.0f, 2.0f), 1.0f + 2.0f + 29999.0f);
+  EXPECT_EQ(log.GetCount(IMessageLog::kError), 0);
+}
+
+TEST(FormulaBuilderLimits, OverlongAndOverNestedFormulasAreRefusedWithTheirReason)
+{
+  struct SCase
+  {
+    std::string text;
+    std::string reason;
+  };
+  const SCase cases[] = {
+      {Chain(40000), "the formula is longer than 65536 characters"},
+      {std::string(201, '(') + "1" + std::string(201, ')'), "parentheses nested too deeply"},
+  };
+  for (const SCase& row : cases)
+  {
+    CMemMessageLog log;
+    EXPECT_EQ(std::unique_ptr<IConstant>(BuildConstantFromFormula(row.text.c_str(), &log)), nullptr);
+    ASSERT_EQ(log.GetCount(IMessageLog::kError), 1);
+    const std::string message = log.GetMessage(0).text.GetString();
+    EXPECT_NE(message.find(row.reason), std::string::npos) << message;
+    EXPECT_LT(message.size(), 1000u) << "the whole text is echoed";
+  }
+  // Two hundred levels of parentheses are within bounds.
+  CMemMessageLog log;
+  std::unique_ptr<IConstant> nested(
+      BuildConstantFromFormula((std::string(200, '(') + "7" + std::string(200, ')')).c_str(), &log));
+  ASSERT_NE(nested, nullptr) << Errors(log);
+  EXPECT_EQ(nested->GetValue(), 7.0f);
 }
 
 TEST(FormulaBuilderLimits, WithoutALogNothingIsReported)

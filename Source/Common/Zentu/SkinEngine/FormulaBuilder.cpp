@@ -7,8 +7,10 @@
 #include "Zentu/Math/FunctionsComposition.h"
 #include "Zentu/Math/FunctionsLibrary.h"
 #include "Zentu/SkinEngine/Formula/FormulaParse.h"
+#include "Zentu/SkinEngine/SkinLimits.h"
 
 #include <cstring>
+#include <vector>
 
 using Zentu::Core::IMessageLog;
 using Zentu::Math::IBinaryFunction;
@@ -22,9 +24,9 @@ namespace {
 // The 32-bit float nearest to pi: 3.14159274.
 constexpr float kPi = static_cast<float>(3.14159265358979323846);
 
-// Deeper trees (long operator chains nest on the left) would exhaust the stack while they are
-// built, evaluated or deleted.
-constexpr int kMaxTreeDepth = 400;
+// Deeper nesting would exhaust the stack while a formula is built, evaluated or deleted. Operator
+// chains nest on the left in the parsed tree but are walked as one level.
+constexpr int kMaxTreeDepth = Zentu::SkinEngine::Limits::kMaxFormulaNesting;
 
 std::unique_ptr<IFunction> CloneOf(const IFunction* function)
 {
@@ -168,6 +170,48 @@ const char* IdentifierOf(const Zentu::SkinEngine::CFormulaNode& node)
   return *name != '\0' ? name : nullptr;
 }
 
+// The function of a binary operator node; null for every other kind (the remainder operator is
+// not supported and is refused by the node walk).
+std::unique_ptr<IBinaryFunction> OperatorFunction(EFormulaNodeKind kind)
+{
+  switch (kind)
+  {
+  case EFormulaNodeKind::Or:
+    return CloneOf(Library::GetOrFunction());
+  case EFormulaNodeKind::And:
+    return CloneOf(Library::GetAndFunction());
+  case EFormulaNodeKind::Equals:
+    return CloneOf(Library::GetEqualityFunction());
+  case EFormulaNodeKind::NotEquals:
+    return CloneOf(Library::GetNotEqualFunction());
+  case EFormulaNodeKind::LowerThan:
+    return CloneOf(Library::GetLowerThanFunction());
+  case EFormulaNodeKind::LowerThanEqual:
+    return CloneOf(Library::GetLowerThanEqualFunction());
+  case EFormulaNodeKind::GreaterThan:
+    return CloneOf(Library::GetGreaterThanFunction());
+  case EFormulaNodeKind::GreaterThanEqual:
+    return CloneOf(Library::GetGreaterThanEqualFunction());
+  case EFormulaNodeKind::Plus:
+    return CloneOf(Library::GetSumFunction());
+  case EFormulaNodeKind::Minus:
+    return CloneOf(Library::GetDifferenceFunction());
+  case EFormulaNodeKind::Mult:
+    return CloneOf(Library::GetProductFunction());
+  case EFormulaNodeKind::Div:
+    return CloneOf(Library::GetDivisionFunction());
+  case EFormulaNodeKind::Pow:
+    return CloneOf(Library::GetPowerFunction());
+  default:
+    return nullptr;
+  }
+}
+
+bool IsOperatorNode(const Zentu::SkinEngine::CFormulaNode& node)
+{
+  return node.GetChildCount() == 2 && OperatorFunction(node.GetKind()) != nullptr;
+}
+
 class CDepthGuard
 {
 public:
@@ -253,6 +297,24 @@ TLocalFormulaBuilder<I>::BuildCombination(const Node& node, std::unique_ptr<IBin
 }
 
 template <class I>
+typename TLocalFormulaBuilder<I>::Result TLocalFormulaBuilder<I>::BuildChain(const Node& node)
+{
+  // Every operator level is left-associative, so a chain a+b-c*d... hangs on the left spine.
+  std::vector<Node> spine;
+  for (Node current = node; IsOperatorNode(current); current = current.GetChild(0))
+    spine.push_back(current);
+  Result result = BuildNode(spine.back().GetChild(0));
+  for (auto link = spine.rbegin(); link != spine.rend() && result != nullptr; ++link)
+  {
+    Result second = BuildNode(link->GetChild(1));
+    if (second == nullptr)
+      return nullptr;
+    result = TResultKind<I>::Combine(std::move(result), std::move(second), OperatorFunction(link->GetKind()));
+  }
+  return result;
+}
+
+template <class I>
 typename TLocalFormulaBuilder<I>::Result TLocalFormulaBuilder<I>::BuildCall(const Node& node)
 {
   const std::string name = node.GetText();
@@ -285,6 +347,8 @@ typename TLocalFormulaBuilder<I>::Result TLocalFormulaBuilder<I>::BuildNode(cons
     return nullptr;
   }
   CDepthGuard depth(m_depth);
+  if (IsOperatorNode(node))
+    return BuildChain(node);
   switch (node.GetKind())
   {
   case EFormulaNodeKind::Param:
@@ -301,32 +365,6 @@ typename TLocalFormulaBuilder<I>::Result TLocalFormulaBuilder<I>::BuildNode(cons
     return ApplyUnaryFunction(node, CloneOf(Library::GetNegateFunction()));
   case EFormulaNodeKind::Not:
     return ApplyUnaryFunction(node, CloneOf(Library::GetNotFunction()));
-  case EFormulaNodeKind::Or:
-    return BuildCombination(node, CloneOf(Library::GetOrFunction()));
-  case EFormulaNodeKind::And:
-    return BuildCombination(node, CloneOf(Library::GetAndFunction()));
-  case EFormulaNodeKind::Equals:
-    return BuildCombination(node, CloneOf(Library::GetEqualityFunction()));
-  case EFormulaNodeKind::NotEquals:
-    return BuildCombination(node, CloneOf(Library::GetNotEqualFunction()));
-  case EFormulaNodeKind::LowerThan:
-    return BuildCombination(node, CloneOf(Library::GetLowerThanFunction()));
-  case EFormulaNodeKind::LowerThanEqual:
-    return BuildCombination(node, CloneOf(Library::GetLowerThanEqualFunction()));
-  case EFormulaNodeKind::GreaterThan:
-    return BuildCombination(node, CloneOf(Library::GetGreaterThanFunction()));
-  case EFormulaNodeKind::GreaterThanEqual:
-    return BuildCombination(node, CloneOf(Library::GetGreaterThanEqualFunction()));
-  case EFormulaNodeKind::Plus:
-    return BuildCombination(node, CloneOf(Library::GetSumFunction()));
-  case EFormulaNodeKind::Minus:
-    return BuildCombination(node, CloneOf(Library::GetDifferenceFunction()));
-  case EFormulaNodeKind::Mult:
-    return BuildCombination(node, CloneOf(Library::GetProductFunction()));
-  case EFormulaNodeKind::Div:
-    return BuildCombination(node, CloneOf(Library::GetDivisionFunction()));
-  case EFormulaNodeKind::Pow:
-    return BuildCombination(node, CloneOf(Library::GetPowerFunction()));
   case EFormulaNodeKind::Integer:
   case EFormulaNodeKind::Float:
   {

@@ -38,6 +38,9 @@ public:
   Result BuildNode(const Node& node);
   // The node's two children combined by the function (the result takes the function over).
   Result BuildCombination(const Node& node, std::unique_ptr<Zentu::Math::IBinaryFunction> function);
+  // A chain of binary operators (the node and the operator nodes down its left spine), built
+  // left to right without nesting a call per operator.
+  Result BuildChain(const Node& node);
   // One argument to BuildUnaryCall, two to BuildBinaryCall; none or three and more fail.
   Result BuildCall(const Node& node);
 

@@ -1,6 +1,7 @@
 #include "Zentu/SkinEngine/Formula/FormulaParse.h"
 
 #include "Zentu/Core/MessageLog.h"
+#include "Zentu/SkinEngine/SkinLimits.h"
 
 #include <cstdio>
 #include <algorithm>
@@ -17,7 +18,7 @@ namespace Zentu::SkinEngine {
 namespace {
 
 // Deeper parentheses would only exhaust the recursive-descent parser's stack.
-constexpr int kMaxParenthesesDepth = 200;
+constexpr int kMaxParenthesesDepth = Limits::kMaxFormulaParentheses;
 
 struct CDiagnostics
 {
@@ -217,6 +218,16 @@ bool CFormulaParse::Parse(const char* text, Core::IMessageLog* log)
   if (text == nullptr)
   {
     LogFormulaMessage(log, Core::IMessageLog::kError, "", "no formula text");
+    return false;
+  }
+  if (std::strlen(text) > Limits::kMaxFormulaLength)
+  {
+    // The text is not echoed whole: it would flood the log.
+    const std::string start = std::string(text, 60) + "...";
+    LogFormulaMessage(log, Core::IMessageLog::kError, start.c_str(),
+                      ("the formula is longer than " + std::to_string(Limits::kMaxFormulaLength) + " characters")
+                          .c_str());
+    m_state->syntaxErrors = 1;
     return false;
   }
   if (ParenthesesDepth(text) > kMaxParenthesesDepth)
