@@ -219,8 +219,43 @@ TEST_F(MultipleLinkSetupTest, TriggerOnModifyLeavesTargetsUntilASourceChanges)
     EXPECT_FLOAT_EQ(d.GetValue(), 0.2f);
 
     // Only the exact word counts.
-    EXPECT_FALSE(SetUp<CParamLink>(Attributes({{"from", "a"}, {"to", "d"}, {"trigger_condition", "Modify"}}))
-                     .IsTriggerOnModify());
+    CParamLink& other = SetUp<CParamLink>(Attributes({{"from", "a"}, {"to", "d"}, {"trigger_condition", "Modify"}}));
+    EXPECT_TRUE(RunCommandList(commands));
+    EXPECT_FALSE(other.IsTriggerOnModify());
+}
+
+// Counts the link's computations.
+class CCountingParamLink : public CParamLink
+{
+public:
+    CCountingParamLink() { SetMuxFunction(O::ParamMux::Find("mean")); }
+    void Update(SourceType* source) override
+    {
+        ++updates;
+        CParamLink::Update(source);
+    }
+    int updates = 0;
+};
+
+TEST_F(MultipleLinkSetupTest, LinkingManyEndsComputesOnceNotOncePerEnd)
+{
+    std::string from;
+    for (int i = 0; i < 2000; ++i)
+    {
+        const std::string id = "s" + std::to_string(i);
+        AddParam(id.c_str(), i % 2 == 0 ? 0.25f : 0.75f);
+        from += id + ";";
+    }
+    O::CCaptureParam& d = AddParam("d", 0.0f);
+    O::CCaptureParam& e = AddParam("e", 0.0f);
+    CCountingParamLink& link = SetUp<CCountingParamLink>(Attributes({{"from", from.c_str()}, {"to", "d;e"}}));
+    EXPECT_EQ(link.updates, 0);
+    EXPECT_TRUE(RunCommandList(commands));
+    EXPECT_EQ(link.GetSourceCount(), 2000);
+    EXPECT_EQ(link.updates, 1);
+    EXPECT_FALSE(link.IsTriggerOnModify());
+    EXPECT_FLOAT_EQ(d.GetValue(), 0.5f);
+    EXPECT_FLOAT_EQ(e.GetValue(), 0.5f);
 }
 
 TEST_F(MultipleLinkSetupTest, ATargetThatIsAlsoASourceIsNotWrittenByItsOwnChange)
@@ -230,9 +265,9 @@ TEST_F(MultipleLinkSetupTest, ATargetThatIsAlsoASourceIsNotWrittenByItsOwnChange
     O::CCaptureParam& d = AddParam("d", 0.0f);
     SetUp<CParamLink>(Attributes({{"from", "a;b"}, {"to", "a;d"}}));
     EXPECT_TRUE(RunCommandList(commands));
-    // Adding a wrote the mean into a (0.3); adding d wrote the new mean into both.
-    EXPECT_FLOAT_EQ(a.GetValue(), 0.35f);
-    EXPECT_FLOAT_EQ(d.GetValue(), 0.35f);
+    // The link computes once, when every end is linked: the mean of the sources as they were.
+    EXPECT_FLOAT_EQ(a.GetValue(), 0.3f);
+    EXPECT_FLOAT_EQ(d.GetValue(), 0.3f);
 
     a.SetValue(0.8f);
     EXPECT_FLOAT_EQ(a.GetValue(), 0.8f);

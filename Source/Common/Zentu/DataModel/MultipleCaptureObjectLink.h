@@ -68,6 +68,10 @@ public:
             OnSourceValueChanged(nullptr);
     }
 
+    // Runs Update once with the given source (may be null), unless the link is paused, disabled
+    // or already updating.
+    void Refresh(Source* source) { OnSourceValueChanged(source); }
+
     int GetSourceCount() const { return static_cast<int>(m_sources.size()); }
     Source* GetSource(int index) const { return &m_sources[static_cast<std::size_t>(index)]->GetSource(); }
     int GetTargetCount() const { return static_cast<int>(m_targets.size()); }

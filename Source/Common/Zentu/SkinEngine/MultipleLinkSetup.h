@@ -36,6 +36,35 @@ void RecordIdentifierListUsedIds(const char* list, ISkinModelExposure& exposure)
 // True only for the exact text "modify".
 bool IsTriggerOnModify(const Containers::IConstNamedAttributes& attributes);
 
+// The last queued end of a multiple link: connects its target, then gives the link back its own
+// trigger condition and lets it compute once. Until then the link computes nothing, so that
+// linking n ends costs n steps rather than n updates of n sources each.
+template <class Link, class Capture>
+class TLastLinkEndCommand : public TConnectCommand<Link, Capture>
+{
+public:
+    using Operation = typename TConnectCommand<Link, Capture>::Operation;
+
+    TLastLinkEndCommand(ISkinDynamicObjectsDictionary* lookup, Link* link, Operation operation, const char* id,
+                        bool triggerOnModify)
+        : TConnectCommand<Link, Capture>(lookup, link, operation, id), m_link(link), m_triggerOnModify(triggerOnModify)
+    {
+    }
+
+    bool Execute() override
+    {
+        const bool result = TConnectCommand<Link, Capture>::Execute();
+        m_link->SetTriggerOnModify(m_triggerOnModify);
+        if (!m_triggerOnModify)
+            m_link->Refresh(nullptr);
+        return result;
+    }
+
+private:
+    Link* m_link;
+    bool m_triggerOnModify;
+};
+
 // Sets the link up from its element: trigger condition, then the queued AddSource commands
 // (one per "from" identifier) and AddTarget commands (one per "to" identifier) on commands,
 // resolved through the model's objects; then the enabled state, published as id + ".enabled"
@@ -48,18 +77,29 @@ bool SetUpMultipleLink(ISkinModel& model, CConnectCommandList& commands, Core::I
     using Source = typename Link::SourceType;
     using Target = typename Link::TargetType;
 
-    link.SetTriggerOnModify(IsTriggerOnModify(attributes));
+    const bool triggerOnModify = IsTriggerOnModify(attributes);
+    link.SetTriggerOnModify(triggerOnModify);
 
     const bool ends = ReadLinkEnds(attributes, log);
     if (ends)
     {
         ISkinDynamicObjectsDictionary* lookup = &model.GetObjects();
+        const std::vector<std::string> targets = SplitIdentifierList(attributes.GetValue("to"));
+        // Held back until the last end is linked (see TLastLinkEndCommand).
+        if (!targets.empty())
+            link.SetTriggerOnModify(true);
         for (const std::string& id : SplitIdentifierList(attributes.GetValue("from")))
             commands.push_back(
                 std::make_unique<TConnectCommand<Link, Source>>(lookup, &link, &Link::AddSource, id.c_str()));
-        for (const std::string& id : SplitIdentifierList(attributes.GetValue("to")))
-            commands.push_back(
-                std::make_unique<TConnectCommand<Link, Target>>(lookup, &link, &Link::AddTarget, id.c_str()));
+        for (std::size_t i = 0; i < targets.size(); ++i)
+        {
+            const char* id = targets[i].c_str();
+            if (i + 1 < targets.size())
+                commands.push_back(std::make_unique<TConnectCommand<Link, Target>>(lookup, &link, &Link::AddTarget, id));
+            else
+                commands.push_back(std::make_unique<TLastLinkEndCommand<Link, Target>>(lookup, &link, &Link::AddTarget,
+                                                                                      id, triggerOnModify));
+        }
     }
 
     const char* enabled = attributes.GetValue("enabled");
