@@ -1,7 +1,6 @@
 #include "Zentu/Audio/Plugin/MIDICCSetting.h"
 
 #include "Zentu/Audio/Plugin/PluginSettingsKeys.h"
-#include "Zentu/Runtime/StaticFactory.h"
 #include "Zentu/Serialization/DataStream.h"
 
 #include <algorithm>
@@ -10,13 +9,6 @@
 #include <memory>
 
 namespace Zentu::Audio::Plugin {
-
-namespace {
-
-// The setting is created from saved states by class id, as itself only.
-const bool kRegistered = Runtime::TStaticFactory<CMIDICCSetting>::Register();
-
-} // namespace
 
 const char* const ResponseCurveNames[kResponseCurveCount] = {
     "Log3", "Log2", "Log1", "Log0", "Square Root", "Log", "Linear",
