@@ -1,4 +1,4 @@
-# Entry points: make test (what CI runs: the layer check, then the tests), make sanitize, make tsan, make bench, make fuzz.
+# Entry points: make test (what CI runs; its tests include the layer check), make sanitize, make tsan, make bench, make fuzz.
 JOBS ?= $(shell nproc)
 CMAKE_GEN = -G Ninja
 SAN_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all
@@ -15,7 +15,6 @@ build: deps
 	cmake --build build -j $(JOBS)
 
 test: build
-	scripts/check-layers build/zentu-layers.txt
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
 sanitize: deps
