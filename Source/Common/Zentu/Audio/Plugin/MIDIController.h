@@ -51,6 +51,14 @@ public:
   Containers::IVector<IAutomationSetting>& GetAutomationSettings() override { return m_automationSettings; }
   IConstMIDICCMessage& GetLastMessage() override { return m_lastMessage; }
 
+  // The concrete lists, for the instance state's list writer and reader.
+  CMIDICCSettings& GetInputCCSettingsList() { return m_inputCCSettings; }
+  const CMIDICCSettings& GetInputCCSettingsList() const { return m_inputCCSettings; }
+  CMIDICCSettings& GetOutputCCSettingsList() { return m_outputCCSettings; }
+  const CMIDICCSettings& GetOutputCCSettingsList() const { return m_outputCCSettings; }
+  CAutomationSettings& GetAutomationSettingsList() { return m_automationSettings; }
+  const CAutomationSettings& GetAutomationSettingsList() const { return m_automationSettings; }
+
   // The writable face of the last message, for the host adapter's block start (audio thread).
   IMIDICCMessage& GetLastMessageHolder() { return m_lastMessage; }
 

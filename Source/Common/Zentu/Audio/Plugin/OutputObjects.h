@@ -1,0 +1,296 @@
+#pragma once
+
+// The output objects through which the editor reads a filter's output curves, strings and
+// surfaces: one TMTCaptureObjectFactory per output, published from the audio thread once per
+// display period and read on the editor's threads.
+//
+// Threads: one writer at a time (the audio thread's publication, or the host thread while no
+// block runs) and any number of readers. The hand-off is lock-free: each object keeps a few
+// slots, each holding its own copy of a published value. The writer fills a slot that is
+// neither the current one nor pinned by a reader, then makes it current; a reader pins the
+// current slot only while it copies it (CreateValue), so the value it gets is its own and stays
+// valid whatever is published next. Slot storage is made outside the audio thread (at
+// construction and in PrepareStorage); a publication then copies into it without allocating
+// for the function kinds of this framework (lookup tables, circular tables, constants and
+// operations over them) and for texts within the prepared capacity. Other kinds fall back to a
+// clone.
+// The audio thread never notifies: NotifyChanges, called on the reader's timer thread, fires
+// the value-changed events of the objects published since its previous call.
+
+#include "Zentu/Audio/Plugin/OutputObjectsInterfaces.h"
+#include "Zentu/Containers/ValueVector.h"
+#include "Zentu/DataModel/SnapshotEventProvider.h"
+#include "Zentu/Math/Function.h"
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace Zentu::Audio::Plugin {
+
+namespace Detail {
+
+// Copies src into dst, a clone of a function of the same kind and size, without allocating.
+// False, dst untouched, when their kinds or sizes differ or the kind is not known here.
+bool CopyFunctionInPlace(Math::IFunction& dst, const Math::IFunction& src);
+bool CopyFunctionInPlace(Math::IBinaryFunction& dst, const Math::IBinaryFunction& src);
+
+// How one slot holds its copy of a value of type T.
+template <class T>
+struct TOutputStorage;
+
+template <class X>
+struct TOutputStorage<const X&>
+{
+  using Held = std::unique_ptr<X>;
+
+  static void Prepare(Held& held, const X& value) { held.reset(value.Clone()); }
+  static void Store(Held& held, const X& value)
+  {
+    if (held == nullptr || !CopyFunctionInPlace(*held, value))
+      held.reset(value.Clone());
+  }
+  static X* CreateCopy(const Held& held) { return held != nullptr ? held->Clone() : nullptr; }
+};
+
+template <>
+struct TOutputStorage<const char*>
+{
+  // Room prepared for a text, so that ordinary texts are published without allocating.
+  static constexpr std::size_t kPreparedCapacity = 256;
+
+  struct Held
+  {
+    std::unique_ptr<char[]> text;
+    std::size_t capacity = 0;
+    bool null = true;
+  };
+
+  static void Prepare(Held& held, const char* value)
+  {
+    const std::size_t size = value != nullptr ? std::strlen(value) + 1 : 0;
+    const std::size_t capacity = size > kPreparedCapacity ? size : kPreparedCapacity;
+    held.text.reset(new char[capacity]);
+    held.capacity = capacity;
+    Store(held, value);
+  }
+  static void Store(Held& held, const char* value)
+  {
+    held.null = value == nullptr;
+    if (held.null)
+      return;
+    const std::size_t size = std::strlen(value) + 1;
+    if (size > held.capacity)
+    {
+      held.text.reset(new char[size]);
+      held.capacity = size;
+    }
+    std::memcpy(held.text.get(), value, size);
+  }
+  static char* CreateCopy(const Held& held)
+  {
+    if (held.null)
+      return nullptr;
+    const std::size_t size = std::strlen(held.text.get()) + 1;
+    char* copy = new char[size];
+    std::memcpy(copy, held.text.get(), size);
+    return copy;
+  }
+  // Two null texts are equal, a null and a non-null text differ.
+  static bool Equals(const Held& held, const char* value)
+  {
+    if (held.null || value == nullptr)
+      return held.null && value == nullptr;
+    return std::strcmp(held.text.get(), value) == 0;
+  }
+};
+
+} // namespace Detail
+
+template <class T, class Info>
+class TMTCaptureObjectFactory : public virtual DataModel::TICaptureObjectFactory<T, Info>
+{
+public:
+  using Storage = Detail::TOutputStorage<T>;
+  using CopyType = typename Core::TIConstValueFactory<T>::CopyType;
+
+  static constexpr int kSlots = 4;
+
+  // info (not owned) must outlive the object; every slot gets a copy of value.
+  TMTCaptureObjectFactory(Info& info, T value) : m_info(&info)
+  {
+    PrepareStorage(value);
+    m_notified.store(m_serial.load());
+  }
+  TMTCaptureObjectFactory(const TMTCaptureObjectFactory&) = delete;
+  TMTCaptureObjectFactory& operator=(const TMTCaptureObjectFactory&) = delete;
+  ~TMTCaptureObjectFactory() override = default;
+
+  // Writer side, outside the audio thread (no publication may run at the same time): makes
+  // every slot's storage anew from value, which becomes the current value. Waits for readers
+  // that are copying a slot it replaces.
+  void PrepareStorage(T value)
+  {
+    const int current = m_current.load();
+    const int fresh = (current + 1) % kSlots;
+    AwaitUnpinned(fresh);
+    Storage::Prepare(m_slots[fresh].held, value);
+    m_current.store(fresh);
+    m_serial.fetch_add(1);
+    for (int i = 0; i < kSlots; ++i)
+    {
+      if (i == fresh)
+        continue;
+      AwaitUnpinned(i);
+      Storage::Prepare(m_slots[i].held, value);
+    }
+  }
+
+  // Writer side (the audio thread): stores value in a free slot and makes it current. False,
+  // nothing published, when another write runs or every other slot is being read.
+  bool Publish(T value)
+  {
+    if (m_writing.exchange(true))
+      return false;
+    const int current = m_current.load();
+    bool published = false;
+    for (int i = 0; i < kSlots && !published; ++i)
+    {
+      if (i == current || m_slots[i].pins.load() != 0)
+        continue;
+      Storage::Store(m_slots[i].held, value);
+      m_current.store(i);
+      m_serial.fetch_add(1);
+      published = true;
+    }
+    m_writing.store(false);
+    return published;
+  }
+
+  // Writer side: the slot that readers copy now (never written while current).
+  const typename Storage::Held& GetCurrentHeld() const { return m_slots[m_current.load()].held; }
+
+  // Reader side: fires the value-changed events when something was published since the last call.
+  void NotifyIfChanged()
+  {
+    const unsigned serial = m_serial.load();
+    if (m_notified.exchange(serial) != serial)
+      m_valueChangedEvents.Notify();
+  }
+
+  // A copy of the current value that the caller owns (any thread).
+  CopyType* CreateValue() const override
+  {
+    const int slot = PinCurrent();
+    CopyType* copy = Storage::CreateCopy(m_slots[slot].held);
+    m_slots[slot].pins.fetch_sub(1);
+    return copy;
+  }
+
+  // Publishes from a thread other than the audio thread, then notifies on it.
+  void SetValue(T value) override
+  {
+    while (!Publish(value))
+      std::this_thread::yield();
+    NotifyIfChanged();
+  }
+
+  const Info& GetInfo() const override { return *m_info; }
+  Info& GetInfo() override { return *m_info; }
+
+  Core::IEventProvider& GetValueChangedEvents() override { return m_valueChangedEvents; }
+  Core::IEventProvider& GetCaptureEvents() override { return m_captureEvents; }
+  Core::IEventProvider& GetReleaseEvents() override { return m_releaseEvents; }
+  bool IsCaptured() const override { return m_captured.load(); }
+  void Capture() override
+  {
+    if (!m_captured.exchange(true))
+      m_captureEvents.Notify();
+  }
+  void Release() override
+  {
+    if (m_captured.exchange(false))
+      m_releaseEvents.Notify();
+  }
+
+  // Publications so far (construction and PrepareStorage count as one each).
+  unsigned GetSerial() const { return m_serial.load(); }
+
+private:
+  struct CSlot
+  {
+    typename Storage::Held held;
+    mutable std::atomic<int> pins{0};
+  };
+
+  // Pins the slot that is current once the pin is in place; the caller unpins it.
+  int PinCurrent() const
+  {
+    for (;;)
+    {
+      const int slot = m_current.load();
+      m_slots[slot].pins.fetch_add(1);
+      if (m_current.load() == slot)
+        return slot;
+      m_slots[slot].pins.fetch_sub(1);
+    }
+  }
+
+  void AwaitUnpinned(int slot) const
+  {
+    while (m_slots[slot].pins.load() != 0)
+      std::this_thread::yield();
+  }
+
+  CSlot m_slots[kSlots];
+  std::atomic<int> m_current{0};
+  std::atomic<unsigned> m_serial{0};
+  std::atomic<unsigned> m_notified{0};
+  std::atomic<bool> m_writing{false};
+  std::atomic<bool> m_captured{false};
+  Info* m_info;
+  DataModel::CSnapshotEventProvider m_valueChangedEvents;
+  DataModel::CSnapshotEventProvider m_captureEvents;
+  DataModel::CSnapshotEventProvider m_releaseEvents;
+};
+
+// The output objects of one kind, element i for the filter's output i; the count is fixed at
+// construction.
+template <class T, class Info>
+class TConstMTCaptureObjectFactories : public virtual IConstMTCaptureObjectFactories<T, Info>
+{
+public:
+  using Element = TMTCaptureObjectFactory<T, Info>;
+  using Face = DataModel::TIConstCaptureObjectFactory<T, Info>;
+
+  // One object per info, each starting with a copy of the value of the same index.
+  TConstMTCaptureObjectFactories(Containers::IVector<Info>& infos, const Containers::IConstValueVector<T>& values)
+  {
+    const int count = infos.GetCount() < values.GetCount() ? infos.GetCount() : values.GetCount();
+    m_elements.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+      m_elements.push_back(std::make_unique<Element>(*infos.Get(i), values.GetValue(i)));
+  }
+
+  int GetCount() const override { return static_cast<int>(m_elements.size()); }
+  const Face* Get(int index) const override { return m_elements[static_cast<std::size_t>(index)].get(); }
+  Element& GetElement(int index) { return *m_elements[static_cast<std::size_t>(index)]; }
+
+  void NotifyChanges() override
+  {
+    for (auto& element : m_elements)
+      element->NotifyIfChanged();
+  }
+
+private:
+  std::vector<std::unique_ptr<Element>> m_elements;
+};
+
+using CCurveOutputs = TConstMTCaptureObjectFactories<const Math::IFunction&, DataModel::Objects::IConstCurveInfo>;
+using CStringOutputs = TConstMTCaptureObjectFactories<const char*, DataModel::Objects::IConstStringInfo>;
+using CSurfaceOutputs =
+    TConstMTCaptureObjectFactories<const Math::IBinaryFunction&, DataModel::Objects::IConstSurfaceInfo>;
+
+} // namespace Zentu::Audio::Plugin

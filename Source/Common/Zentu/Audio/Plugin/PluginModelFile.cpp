@@ -1,0 +1,54 @@
+#include "Zentu/Audio/Plugin/PluginModelFile.h"
+
+#include "Zentu/Audio/DSP/ProcessInfo.h"
+#include "Zentu/Audio/Plugin/MIDIObjectModel.h"
+#include "Zentu/DataModel/Objects/InfoInterfaces.h"
+#include "Zentu/SkinEngine/ModelFactory.h"
+#include "Zentu/SkinEngine/SkinModel.h"
+#include "Zentu/SkinEngine/SkinParser.h"
+
+#include <string>
+
+namespace Zentu::Audio::Plugin {
+
+namespace {
+
+class CNoInfos : public Containers::IConstVector<DataModel::Objects::IConstParamInfo>
+{
+public:
+  int GetCount() const override { return 0; }
+  const DataModel::Objects::IConstParamInfo* Get(int) const override { return nullptr; }
+};
+
+void DefineVariables(SkinEngine::CSkinModelFactory& factory, const IPluginGUIConnections& connections)
+{
+  const DataModel::Objects::IConstProductInfo* product = connections.GetProductInfo();
+  const char* name = product != nullptr && product->GetName() != nullptr ? product->GetName() : "";
+  const DSP::IProcessInfo* process = connections.GetProcessInfo();
+  const int inputs = process != nullptr ? process->GetInputs().GetCount() : 0;
+  const int outputs = process != nullptr ? process->GetOutputs().GetCount() : 0;
+  factory.GetVariables().SetValue("PLUGIN_NAME", name);
+  factory.GetVariables().SetValue("PLUGIN_AUDIO_INPUTS_COUNT", std::to_string(inputs).c_str());
+  factory.GetVariables().SetValue("PLUGIN_AUDIO_OUTPUTS_COUNT", std::to_string(outputs).c_str());
+}
+
+} // namespace
+
+bool LoadPluginModelFile(Core::IMessageLog* log, SkinEngine::ISkinModel& model, const char* path,
+                         const IPluginGUIConnections& connections, Core::ICommand* /*persistentRelay*/,
+                         Core::ICommand* /*notifyingRelay*/, SkinEngine::ISkinModel* /*sharedModel*/)
+{
+  SkinEngine::CSkinParser parser(log);
+  SkinEngine::CSkinModelFactory factory(nullptr, log, parser, model);
+  DefineVariables(factory, connections);
+  if (!factory.PreParseModelFile(path))
+    return false;
+  if (IMIDIController* controller = connections.GetMIDIController())
+  {
+    const CNoInfos none;
+    PublishMIDIObjectModel(model, *controller, none, none);
+  }
+  return factory.ParseModelFile(path);
+}
+
+} // namespace Zentu::Audio::Plugin

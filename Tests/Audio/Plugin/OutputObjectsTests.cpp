@@ -1,0 +1,196 @@
+#include "InstanceTestSupport.h"
+
+#include "Zentu/DataModel/Objects/StringInfo.h"
+#include "Zentu/Math/Function.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using namespace PluginTest;
+using Zentu::Math::IFunction;
+
+class CCounter : public Zentu::Core::ICommand
+{
+public:
+  void Execute() override
+  {
+    ++count;
+    thread = std::this_thread::get_id();
+  }
+  std::atomic<int> count{0};
+  std::thread::id thread;
+};
+
+class OutputObjects : public testing::Test
+{
+protected:
+  OutputObjects() : m_instance(m_folder.Config()), m_driver(m_instance.Internals())
+  {
+    bool reset = true;
+    m_instance.Internals().SetSampleRate(44100.0, reset);
+  }
+
+  Zentu::Audio::Plugin::CAudioPluginInternalsBase& Internals() { return m_instance.Internals(); }
+
+  CInstanceFolder m_folder;
+  CTestInstance m_instance;
+  CAudioDriver m_driver;
+};
+
+TEST_F(OutputObjects, TheInstanceHasOneObjectPerFilterOutput)
+{
+  auto& internals = Internals();
+  EXPECT_EQ(internals.GetCurveOutputs().GetCount(), 4);
+  EXPECT_EQ(internals.GetStringOutputs().GetCount(), internals.GetFilter().GetStringInfos().GetCount());
+  EXPECT_EQ(internals.GetSurfaceOutputs().GetCount(), 0);
+  const auto& bypass = *internals.GetInputParamInfos().Get(0);
+  EXPECT_STREQ(bypass.GetName(), "Bypass");
+  EXPECT_EQ(bypass.GetMax(), 1.0f);
+  EXPECT_EQ(internals.GetInputParamInfos().GetCount(), 7);
+  EXPECT_EQ(internals.GetMIDIController().GetInputCCSettings().GetCount(), 7);
+}
+
+TEST_F(OutputObjects, CurvesArePublishedOncePerDisplayPeriod)
+{
+  auto& curve = Internals().GetCurveOutputs().GetElement(0);
+  const unsigned before = curve.GetSerial();
+  // One second at 44.1 kHz in blocks of 441: 50 display periods of 882 samples.
+  const int published = m_driver.Run(100, 441);
+  EXPECT_EQ(published, 50);
+  EXPECT_EQ(curve.GetSerial() - before, 50u);
+
+  // The published copy is the filter's curve of the last period.
+  std::unique_ptr<IFunction> copy(curve.CreateValue());
+  const IFunction& live = Internals().GetFilter().GetOutputCurves().GetValue(0);
+  for (float x : {-1.0f, -0.5f, 0.0f, 0.3f, 0.99f})
+    EXPECT_EQ(copy->Evaluate(x), live.Evaluate(x)) << x;
+}
+
+TEST_F(OutputObjects, ACleanCurveIsNeitherCopiedNorNotified)
+{
+  m_driver.Run(4, 441);
+  auto& curves = Internals().GetCurveOutputs();
+  curves.NotifyChanges();
+  CCounter changed;
+  curves.GetElement(1).GetValueChangedEvents().AddListener(&changed);
+  const unsigned before = curves.GetElement(1).GetSerial();
+  Internals().UpdateOutputObjects(); // no new samples: the filter's flags are clear
+  curves.NotifyChanges();
+  EXPECT_EQ(curves.GetElement(1).GetSerial(), before);
+  EXPECT_EQ(changed.count.load(), 0);
+  EXPECT_FALSE(Internals().GetFilter().GetOutputCurvesDirty().Get(1)->IsDirty());
+  curves.GetElement(1).GetValueChangedEvents().RemoveListener(&changed);
+}
+
+TEST_F(OutputObjects, ListenersHearOfPublicationsOnTheReadersThreadOnly)
+{
+  auto& curves = Internals().GetCurveOutputs();
+  CCounter changed;
+  curves.GetElement(0).GetValueChangedEvents().AddListener(&changed);
+  m_driver.Run(100, 441);
+  EXPECT_EQ(changed.count.load(), 0); // the audio road notified nobody
+
+  std::thread reader([&] { curves.NotifyChanges(); });
+  const std::thread::id readerId = reader.get_id();
+  reader.join();
+  EXPECT_EQ(changed.count.load(), 1); // many publications, one notification per poll
+  EXPECT_EQ(changed.thread, readerId);
+  curves.NotifyChanges();
+  EXPECT_EQ(changed.count.load(), 1);
+  curves.GetElement(0).GetValueChangedEvents().RemoveListener(&changed);
+}
+
+TEST_F(OutputObjects, AReadersCopyOutlivesLaterPublications)
+{
+  m_driver.Run(4, 441);
+  auto& curve = Internals().GetCurveOutputs().GetElement(0);
+  std::unique_ptr<IFunction> held(curve.CreateValue());
+  std::unique_ptr<IFunction> reference(held->Clone());
+  m_driver.Run(200, 441);
+  for (float x : {-1.0f, 0.0f, 0.7f})
+    EXPECT_EQ(held->Evaluate(x), reference->Evaluate(x));
+}
+
+TEST_F(OutputObjects, CurvesAreReadOnAnotherThreadWhileAudioRuns)
+{
+  auto& curves = Internals().GetCurveOutputs();
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::thread reader([&] {
+    while (!done.load())
+    {
+      for (int i = 0; i < curves.GetCount(); ++i)
+      {
+        std::unique_ptr<IFunction> copy(curves.GetElement(i).CreateValue());
+        volatile float sink = copy->Evaluate(0.25f);
+        (void)sink;
+      }
+      curves.NotifyChanges();
+      reads.fetch_add(1);
+    }
+  });
+  const int published = m_driver.Run(400, 441);
+  // Let the reader overlap with publication at least a few times.
+  while (reads.load() < 3)
+    std::this_thread::yield();
+  done.store(true);
+  reader.join();
+  EXPECT_EQ(published, 200);
+}
+
+TEST_F(OutputObjects, ASampleRateChangeGivesTheOutputsStorageOfTheNewSize)
+{
+  m_driver.Run(100, 441);
+  bool reset = false;
+  Internals().SetSampleRate(96000.0, reset);
+  m_driver.Run(400, 480);
+  auto& curve = Internals().GetCurveOutputs().GetElement(0);
+  std::unique_ptr<IFunction> copy(curve.CreateValue());
+  const IFunction& live = Internals().GetFilter().GetOutputCurves().GetValue(0);
+  for (float x : {-0.9f, 0.1f, 0.8f})
+    EXPECT_EQ(copy->Evaluate(x), live.Evaluate(x));
+}
+
+TEST(OutputObject, CaptureAndReleaseNotifyOnlyOnAChange)
+{
+  Zentu::DataModel::Objects::CStringInfo info;
+  Zentu::Audio::Plugin::TMTCaptureObjectFactory<const char*, Zentu::DataModel::Objects::IConstStringInfo> text(
+      info, "a");
+  CCounter captured;
+  CCounter released;
+  text.GetCaptureEvents().AddListener(&captured);
+  text.GetReleaseEvents().AddListener(&released);
+  text.Release();
+  text.Capture();
+  text.Capture();
+  EXPECT_TRUE(text.IsCaptured());
+  text.Release();
+  EXPECT_EQ(captured.count.load(), 1);
+  EXPECT_EQ(released.count.load(), 1);
+  text.GetCaptureEvents().RemoveListener(&captured);
+  text.GetReleaseEvents().RemoveListener(&released);
+}
+
+TEST(OutputObject, TextsArePublishedOnlyWhenTheyChange)
+{
+  Zentu::DataModel::Objects::CStringInfo info;
+  using CText = Zentu::Audio::Plugin::TMTCaptureObjectFactory<const char*, Zentu::DataModel::Objects::IConstStringInfo>;
+  CText text(info, nullptr);
+  using Storage = CText::Storage;
+  EXPECT_TRUE(Storage::Equals(text.GetCurrentHeld(), nullptr));
+  EXPECT_FALSE(Storage::Equals(text.GetCurrentHeld(), ""));
+  ASSERT_TRUE(text.Publish(""));
+  EXPECT_FALSE(Storage::Equals(text.GetCurrentHeld(), nullptr));
+  const std::string longText(1000, 'x');
+  ASSERT_TRUE(text.Publish(longText.c_str()));
+  std::unique_ptr<char[]> copy(text.CreateValue());
+  EXPECT_EQ(std::string(copy.get()), longText);
+  ASSERT_TRUE(text.Publish(nullptr));
+  EXPECT_EQ(text.CreateValue(), nullptr);
+}
+
+} // namespace
