@@ -205,11 +205,12 @@ TEST_F(ModelStateTest, SetStatePausesLinksAndUpdatesProxiesAroundTheRestore)
   model.DisconnectAll();
 }
 
-TEST(ModelStateReading, PartialListKeepsTheEntriesBeforeTheGap)
+TEST(ModelStateReading, AnUnreadableEntryIsSkippedAndTheRestOfItsListRead)
 {
   const std::string text =
-      "<root><state><version>2</version><paramStates><paramCount>3</paramCount>"
+      "<root><state><version>2</version><paramStates><paramCount>4</paramCount>"
       "<param0><name>a</name><value>0.5</value></param0>"
+      "<param1><name>b</name><value>not a number</value></param1>"
       "<param2><name>c</name><value>0.75</value></param2></paramStates>"
       "<curveStates><curveCount>0</curveCount></curveStates>"
       "<surfaceStates><surfaceCount>0</surfaceCount></surfaceStates>"
@@ -217,27 +218,80 @@ TEST(ModelStateReading, PartialListKeepsTheEntriesBeforeTheGap)
       "<collectionCountStates><collectionCount>0</collectionCount></collectionCountStates></state></root>";
   CSkinModel::CState state;
   EXPECT_FALSE(FromXml(text, state, "state"));
-  ASSERT_EQ(state.GetParams().size(), 1u);
+  ASSERT_EQ(state.GetParams().size(), 2u);
   EXPECT_STREQ(state.GetParams()[0].GetName(), "a");
+  EXPECT_STREQ(state.GetParams()[1].GetName(), "c");
+  EXPECT_EQ(state.GetSkippedEntries(),
+            (std::vector<std::string>{"param1 ('b')", "param3 and the 0 entries after it (missing)"}));
+  EXPECT_EQ(state.GetSkippedNames(), (std::vector<std::string>{"b"}));
+  EXPECT_FALSE(state.AreParamsComplete());
+  EXPECT_TRUE(state.AreCurvesComplete());
 }
 
-// Corrupt saved states: the model reports the failure and keeps every value it had.
-struct CCorruptCase
+// A function that has no class id: its saved form could never be read back.
+class CFunctionWithoutClassId : public Math::IFunction
+{
+public:
+  float Evaluate(float x) const override { return x * 3.0f; }
+  IFunction* Clone() const override { return new CFunctionWithoutClassId(); }
+  const char* GetTypeId() const override { return nullptr; }
+  bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
+  bool DeSerialize(const Serialization::IReadDataStream&) override { return true; }
+};
+
+TEST_F(ModelStateTest, AFunctionThatWouldNotReadBackIsNeverWritten)
+{
+  auto* odd = new DataModel::Objects::CCaptureCurve();
+  odd->SetValue(CFunctionWithoutClassId());
+  model.AddCurve("odd", odd, UseFlags::kRegister, 1);
+  model.MakePersistent("odd", true);
+
+  const std::string saved = ToXml(model, "model");
+  EXPECT_EQ(saved.find("<name>odd</name>"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("<curveCount>1</curveCount>"), std::string::npos) << saved;
+  ASSERT_EQ(log.GetCount(Core::IMessageLog::kWarning), 1);
+  EXPECT_STREQ(log.GetMessage(0).text.GetString(),
+               "odd: its function cannot be saved (it would not read back); the saved state leaves it out.");
+
+  // The state still reads back whole; every other value is restored.
+  param->SetValue(0.9f);
+  curve->SetValue(Math::CConstantFunction(-2.0f));
+  EXPECT_TRUE(FromXml(saved, model, "model"));
+  EXPECT_EQ(param->GetValue(), 0.25f);
+  EXPECT_EQ(curve->GetValue().Evaluate(0.0f), 0.5f);
+  EXPECT_EQ(log.GetCount(Core::IMessageLog::kError), 0);
+
+  // A state entry that holds no function is left out the same way.
+  CSkinModel::CState state;
+  state.AddCurve("c", nullptr);
+  state.AddParam("p", 0.5f);
+  const std::string written = ToXml(state, "state");
+  EXPECT_NE(written.find("<curveStates><curveCount>0</curveCount></curveStates>"), std::string::npos) << written;
+}
+
+// Damaged saved states: what can be read is restored, each entry that cannot is reported and
+// its object keeps its value; a state with nothing readable restores nothing.
+struct CDamagedCase
 {
   const char* name;
   const char* from;
   const char* to;
+  bool read;
+  float param;
+  const char* text;
+  float curve;
+  const char* error;
 };
 
-class CorruptModelState : public ModelStateTest, public ::testing::WithParamInterface<CCorruptCase>
+class DamagedModelState : public ModelStateTest, public ::testing::WithParamInterface<CDamagedCase>
 {
 };
 
-TEST_P(CorruptModelState, IsReportedAndChangesNothing)
+TEST_P(DamagedModelState, RestoresWhatCanBeReadAndReportsTheRest)
 {
   AddStringAndMeter();
   std::string saved = ToXml(model, "model");
-  const CCorruptCase& c = GetParam();
+  const CDamagedCase& c = GetParam();
   ASSERT_NE(saved.find(c.from), std::string::npos) << saved;
   for (std::size_t at = saved.find(c.from); at != std::string::npos; at = saved.find(c.from, at + std::strlen(c.to)))
     saved.replace(at, std::strlen(c.from), c.to);
@@ -246,27 +300,40 @@ TEST_P(CorruptModelState, IsReportedAndChangesNothing)
   text->SetValue("changed");
   curve->SetValue(Math::CConstantFunction(-2.0f));
   model.Enable(true);
-  EXPECT_FALSE(FromXml(saved, model, "model"));
-  EXPECT_EQ(param->GetValue(), 0.9f);
-  EXPECT_STREQ(text->GetValue(), "changed");
-  EXPECT_EQ(curve->GetValue().Evaluate(0.0f), -2.0f);
+  EXPECT_EQ(FromXml(saved, model, "model"), c.read);
+  EXPECT_EQ(param->GetValue(), c.param);
+  EXPECT_STREQ(text->GetValue(), c.text);
+  EXPECT_EQ(curve->GetValue().Evaluate(0.0f), c.curve);
   EXPECT_TRUE(model.IsEnabled());
   ASSERT_EQ(log.GetCount(Core::IMessageLog::kError), 1);
-  EXPECT_STREQ(log.GetMessage(0).text.GetString(), "The saved model state could not be read: no value was restored.");
+  EXPECT_STREQ(log.GetMessage(0).text.GetString(), c.error);
 }
 
-const CCorruptCase kCorruptCases[] = {
-    {"NoState", "state>", "other>"},
-    {"MissingParamCount", "<paramCount>1</paramCount>", ""},
-    {"NegativeCount", "<stringCount>1</stringCount>", "<stringCount>-1</stringCount>"},
-    {"HugeCount", "<paramCount>1</paramCount>", "<paramCount>2147483647</paramCount>"},
-    {"NullCurve", "<isNull>0</isNull>", "<isNull>1</isNull>"},
-    {"UnknownFunctionType", "{72E2E475-5248-41cb-BBE2-9E1F1E4BAF30}", "{00000000-0000-0000-0000-000000000000}"},
-    {"FunctionWithoutContent", "<content><value>0.5</value></content>", ""},
-    {"EntryWithoutName", "<name>t</name>", ""},
+#define ZENTU_SKIPPED(entry) "The saved model state entry " entry " could not be read: it was skipped."
+
+const CDamagedCase kDamagedCases[] = {
+    {"NoState", "state>", "other>", false, 0.9f, "changed", -2.0f,
+     "The saved model state could not be read: no value was restored."},
+    // A list without its count says nothing of its objects: they keep their values.
+    {"MissingParamCount", "<paramCount>1</paramCount>", "", true, 0.9f, "typed", 0.5f, ZENTU_SKIPPED("paramCount")},
+    {"NegativeCount", "<stringCount>1</stringCount>", "<stringCount>-1</stringCount>", true, 0.25f, "changed", 0.5f,
+     ZENTU_SKIPPED("stringCount")},
+    {"HugeCount", "<paramCount>1</paramCount>", "<paramCount>2147483647</paramCount>", true, 0.25f, "typed", 0.5f,
+     ZENTU_SKIPPED("param1 and the 2147483645 entries after it (missing)")},
+    {"NullCurve", "<isNull>0</isNull>", "<isNull>1</isNull>", true, 0.25f, "typed", -2.0f,
+     ZENTU_SKIPPED("curve0 ('c')")},
+    {"UnknownFunctionType", "{72E2E475-5248-41cb-BBE2-9E1F1E4BAF30}", "{00000000-0000-0000-0000-000000000000}", true,
+     0.25f, "typed", -2.0f, ZENTU_SKIPPED("curve0 ('c')")},
+    {"FunctionWithoutContent", "<content><value>0.5</value></content>", "", true, 0.25f, "typed", -2.0f,
+     ZENTU_SKIPPED("curve0 ('c')")},
+    {"EntryWithoutName", "<name>t</name>", "", true, 0.25f, "changed", 0.5f, ZENTU_SKIPPED("string0")},
+    {"UnreadableValue", "<value>0.25</value>", "<value>a quarter</value>", true, 0.9f, "typed", 0.5f,
+     ZENTU_SKIPPED("param0 ('p')")},
 };
 
-INSTANTIATE_TEST_SUITE_P(States, CorruptModelState, ::testing::ValuesIn(kCorruptCases),
-                         [](const ::testing::TestParamInfo<CCorruptCase>& info) { return info.param.name; });
+#undef ZENTU_SKIPPED
+
+INSTANTIATE_TEST_SUITE_P(States, DamagedModelState, ::testing::ValuesIn(kDamagedCases),
+                         [](const ::testing::TestParamInfo<CDamagedCase>& info) { return info.param.name; });
 
 } // namespace

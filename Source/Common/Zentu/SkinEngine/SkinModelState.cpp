@@ -2,6 +2,7 @@
 
 #include "Zentu/Containers/Iterator.h"
 #include "Zentu/Serialization/DataStream.h"
+#include "Zentu/Serialization/MemDataObject.h"
 #include "Zentu/Serialization/SerializationKeys.h"
 #include "Zentu/Serialization/TypeSerializer.h"
 #include "Zentu/SkinEngine/InterfaceObject.h"
@@ -50,6 +51,19 @@ Core::CCharString CountName(const char* prefix)
   return name;
 }
 
+// Value entries always read back; function entries only when their function does.
+template <class T>
+bool IsWritable(const TNamedStateValue<T>&)
+{
+  return true;
+}
+
+template <class F>
+bool IsWritable(const TNamedStateFunction<F>& entry)
+{
+  return CanBeReadBack(entry.GetFunction());
+}
+
 template <class E>
 class TListWriter : public virtual Serial::ISerialize
 {
@@ -58,10 +72,14 @@ public:
 
   bool Serialize(Serial::IWriteDataStream& out) const override
   {
-    const int count = static_cast<int>(m_entries.size());
+    std::vector<const E*> written;
+    for (const E& entry : m_entries)
+      if (IsWritable(entry))
+        written.push_back(&entry);
+    const int count = static_cast<int>(written.size());
     bool result = out.WriteInt(CountName(m_prefix).GetString(), count);
     for (int i = 0; i < count; ++i)
-      result = out.WriteObject(ItemName(m_prefix, i).GetString(), m_entries[static_cast<std::size_t>(i)]) && result;
+      result = out.WriteObject(ItemName(m_prefix, i).GetString(), *written[static_cast<std::size_t>(i)]) && result;
     return result;
   }
 
@@ -70,32 +88,60 @@ private:
   const char* m_prefix;
 };
 
+// Reads the entries one by one: one that cannot be read is skipped and noted, the others stay.
+// The list ends at its first missing entry, so a corrupt count cannot keep it reading.
 template <class E>
 class TListReader : public virtual Serial::IDeSerialize
 {
 public:
-  TListReader(std::vector<E>& entries, const char* prefix) : m_entries(entries), m_prefix(prefix) {}
+  TListReader(std::vector<E>& entries, const char* prefix, std::vector<std::string>& skipped,
+              std::vector<std::string>& skippedNames)
+      : m_entries(entries), m_prefix(prefix), m_skipped(skipped), m_skippedNames(skippedNames)
+  {
+  }
 
-  // Entries read before the first unreadable one stay; the read then fails. It stops there: the
-  // rest could only be dropped, and a corrupt count must not keep it reading for long.
   bool DeSerialize(const Serial::IReadDataStream& in) override
   {
     int count = 0;
     if (!in.ReadInt(CountName(m_prefix).GetString(), count) || count < 0)
+    {
+      m_skipped.push_back(CountName(m_prefix).GetString());
       return false;
+    }
+    const auto* entries = dynamic_cast<const Serial::IReadWriteDataStream*>(&in);
+    bool result = true;
     for (int i = 0; i < count; ++i)
     {
-      E entry;
-      if (!in.ReadObject(ItemName(m_prefix, i).GetString(), entry))
+      const Core::CCharString key = ItemName(m_prefix, i);
+      if (entries != nullptr && !entries->HasEntry(key.GetString()))
+      {
+        m_skipped.push_back(std::string(key.GetString()) + " and the " + std::to_string(count - i - 1) +
+                            " entries after it (missing)");
         return false;
-      m_entries.push_back(std::move(entry));
+      }
+      E entry;
+      if (in.ReadObject(key.GetString(), entry))
+      {
+        m_entries.push_back(std::move(entry));
+        continue;
+      }
+      result = false;
+      std::string note = key.GetString();
+      if (*entry.GetName() != '\0')
+      {
+        note += std::string(" ('") + entry.GetName() + "')";
+        m_skippedNames.emplace_back(entry.GetName());
+      }
+      m_skipped.push_back(note);
     }
-    return true;
+    return result;
   }
 
 private:
   std::vector<E>& m_entries;
   const char* m_prefix;
+  std::vector<std::string>& m_skipped;
+  std::vector<std::string>& m_skippedNames;
 };
 
 bool ReadName(const Serial::IReadDataStream& in, Core::CCharString& name)
@@ -200,6 +246,31 @@ bool TNamedStateFunction<F>::DeSerialize(const Serial::IReadDataStream& in)
   return name && value && m_function != nullptr;
 }
 
+template <class F>
+bool CanBeReadBackAs(const F* function)
+{
+  if (function == nullptr || function->GetTypeId() == nullptr || *function->GetTypeId() == '\0')
+    return false;
+  Serial::CMemDataObject saved;
+  if (!saved.WriteObject(Serial::Keys::kValue, CFunctionWriter(function)))
+    return false;
+  F* read = nullptr;
+  const bool result = Serial::DeSerializeTypedPointer(saved, Serial::Keys::kValue, read);
+  const bool readable = result && read != nullptr;
+  delete read;
+  return readable;
+}
+
+bool CanBeReadBack(const Math::IFunction* function)
+{
+  return CanBeReadBackAs(function);
+}
+
+bool CanBeReadBack(const Math::IBinaryFunction* function)
+{
+  return CanBeReadBackAs(function);
+}
+
 template class TNamedStateValue<float>;
 template class TNamedStateValue<int>;
 template class TNamedStateValue<Core::CCharString>;
@@ -215,6 +286,10 @@ void CSkinModel::CState::Clear()
   m_surfaces.clear();
   m_strings.clear();
   m_collectionCounts.clear();
+  m_skipped.clear();
+  m_skippedNames.clear();
+  for (bool& complete : m_complete)
+    complete = true;
 }
 
 void CSkinModel::CState::AddParam(const char* name, float value)
@@ -267,19 +342,22 @@ bool CSkinModel::CState::DeSerialize(const Serial::IReadDataStream& in)
   int version = 0;
   if (!in.ReadInt(StateKeys::kVersion, version))
     version = 0;
-  TListReader<CParamEntry> params(m_params, StateKeys::kParamPrefix);
-  TListReader<CCurveEntry> curves(m_curves, StateKeys::kCurvePrefix);
-  TListReader<CSurfaceEntry> surfaces(m_surfaces, StateKeys::kSurfacePrefix);
-  TListReader<CStringEntry> strings(m_strings, StateKeys::kStringPrefix);
-  bool result = in.ReadObject(StateKeys::kParamStates, params);
-  result = in.ReadObject(StateKeys::kCurveStates, curves) && result;
-  result = in.ReadObject(StateKeys::kSurfaceStates, surfaces) && result;
-  result = in.ReadObject(StateKeys::kStringStates, strings) && result;
+  TListReader<CParamEntry> params(m_params, StateKeys::kParamPrefix, m_skipped, m_skippedNames);
+  TListReader<CCurveEntry> curves(m_curves, StateKeys::kCurvePrefix, m_skipped, m_skippedNames);
+  TListReader<CSurfaceEntry> surfaces(m_surfaces, StateKeys::kSurfacePrefix, m_skipped, m_skippedNames);
+  TListReader<CStringEntry> strings(m_strings, StateKeys::kStringPrefix, m_skipped, m_skippedNames);
+  m_complete[kParams] = in.ReadObject(StateKeys::kParamStates, params);
+  m_complete[kCurves] = in.ReadObject(StateKeys::kCurveStates, curves);
+  m_complete[kSurfaces] = in.ReadObject(StateKeys::kSurfaceStates, surfaces);
+  m_complete[kStrings] = in.ReadObject(StateKeys::kStringStates, strings);
   if (version >= 2)
   {
-    TListReader<CCollectionEntry> counts(m_collectionCounts, StateKeys::kCollectionPrefix);
-    result = in.ReadObject(StateKeys::kCollectionCountStates, counts) && result;
+    TListReader<CCollectionEntry> counts(m_collectionCounts, StateKeys::kCollectionPrefix, m_skipped, m_skippedNames);
+    m_complete[kCollectionCounts] = in.ReadObject(StateKeys::kCollectionCountStates, counts);
   }
+  bool result = true;
+  for (const bool complete : m_complete)
+    result = result && complete;
   return result;
 }
 
@@ -305,6 +383,19 @@ std::vector<CPersistentEntry> SortedEntries(const ISkinDynamicObjectsDictionary&
 
 } // namespace
 
+namespace {
+
+void LogUnsavedFunction(Core::IMessageLog* log, const char* id)
+{
+  if (log != nullptr)
+    log->Log(Core::IMessageLog::kWarning,
+             (std::string(id) + ": its function cannot be saved (it would not read back); the saved state leaves it out.")
+                 .c_str(),
+             0);
+}
+
+} // namespace
+
 void CSkinModel::GetState(CState& state) const
 {
   state.Clear();
@@ -323,9 +414,19 @@ void CSkinModel::GetState(CState& state) const
     if (const auto* param = GetInterface<ICaptureParam>(entry.second))
       state.AddParam(entry.first, param->GetValue());
     if (const auto* curve = GetInterface<ICaptureCurve>(entry.second))
-      state.AddCurve(entry.first, curve->GetValue().Clone());
+    {
+      if (CanBeReadBack(&curve->GetValue()))
+        state.AddCurve(entry.first, curve->GetValue().Clone());
+      else
+        LogUnsavedFunction(m_objects.GetMessageLog(), entry.first);
+    }
     if (const auto* surface = GetInterface<ICaptureSurface>(entry.second))
-      state.AddSurface(entry.first, surface->GetValue().Clone());
+    {
+      if (CanBeReadBack(&surface->GetValue()))
+        state.AddSurface(entry.first, surface->GetValue().Clone());
+      else
+        LogUnsavedFunction(m_objects.GetMessageLog(), entry.first);
+    }
     if (const auto* text = GetInterface<IConstCaptureString>(entry.second))
       state.AddString(entry.first, text->GetValue());
   }
@@ -368,13 +469,17 @@ void CSkinModel::SetState(const CState& state)
     unnamed.erase(Core::CCharString(entry.GetName()));
   for (const auto& entry : state.GetCollectionCounts())
     unnamed.erase(Core::CCharString(entry.GetName()));
+  // An entry that could not be read says nothing of its object's value: the object keeps it.
+  for (const std::string& name : state.GetSkippedNames())
+    unnamed.erase(Core::CCharString(name.c_str()));
   for (auto& entry : unnamed)
   {
-    if (auto* param = GetInterface<ICaptureParam>(entry.second))
+    // Only a list read whole tells which objects it does not name.
+    if (auto* param = GetInterface<ICaptureParam>(entry.second); param != nullptr && state.AreParamsComplete())
       param->SetValue(param->GetInfo().GetDefault());
-    if (auto* curve = GetInterface<ICaptureCurve>(entry.second))
+    if (auto* curve = GetInterface<ICaptureCurve>(entry.second); curve != nullptr && state.AreCurvesComplete())
       curve->SetValue(curve->GetInfo().GetDefaultFunction());
-    if (auto* text = GetInterface<ICaptureString>(entry.second))
+    if (auto* text = GetInterface<ICaptureString>(entry.second); text != nullptr && state.AreStringsComplete())
       text->SetValue(text->GetInfo().GetDefaultText());
   }
 
@@ -416,12 +521,21 @@ bool CSkinModel::Serialize(Serial::IWriteDataStream& out) const
 bool CSkinModel::DeSerialize(const Serial::IReadDataStream& in)
 {
   CState state;
-  if (!in.ReadObject(StateKeys::kState, state))
+  const bool read = in.ReadObject(StateKeys::kState, state);
+  Core::IMessageLog* log = m_objects.GetMessageLog();
+  const bool nothingRead = state.GetParams().empty() && state.GetCurves().empty() && state.GetSurfaces().empty() &&
+                           state.GetStrings().empty() && state.GetCollectionCounts().empty();
+  if (!read && nothingRead)
   {
-    if (Core::IMessageLog* log = m_objects.GetMessageLog())
+    if (log != nullptr)
       log->Log(Core::IMessageLog::kError, "The saved model state could not be read: no value was restored.", 0);
     return false;
   }
+  // What could be read is applied; only what could not is lost, and said.
+  if (log != nullptr)
+    for (const std::string& skipped : state.GetSkippedEntries())
+      log->Log(Core::IMessageLog::kError,
+               ("The saved model state entry " + skipped + " could not be read: it was skipped.").c_str(), 0);
   SetState(state);
   return true;
 }

@@ -13,6 +13,7 @@
 #include "Zentu/SkinEngine/SkinModel.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Zentu {
@@ -92,19 +93,49 @@ public:
   const std::vector<CStringEntry>& GetStrings() const { return m_strings; }
   const std::vector<CCollectionEntry>& GetCollectionCounts() const { return m_collectionCounts; }
 
-  // The AND of the six writes.
+  // The AND of the six writes. A curve or surface entry whose function could not be read back
+  // (none, no class id, or a form that does not read) is left out, and the list numbered without it.
   bool Serialize(Serialization::IWriteDataStream& out) const override;
-  // Empties the lists, then reads them; "collectionCountStates" only from "version" 2 on.
-  // An unreadable entry fails the read and drops itself and the later entries of its list.
+  // Empties the lists, then reads them; "collectionCountStates" only from "version" 2 on. An
+  // entry that cannot be read is skipped (GetSkippedEntries says which) and the rest of its list
+  // is still read; a list ends at its first missing entry. False when a list or an entry could
+  // not be read: what was read is kept all the same.
   bool DeSerialize(const Serialization::IReadDataStream& in) override;
 
+  // The entries the last read skipped: "<item key>" and, when it was read, " ('<name>')".
+  const std::vector<std::string>& GetSkippedEntries() const { return m_skipped; }
+  // The names of the skipped entries that could be read: their objects are left as they are.
+  const std::vector<std::string>& GetSkippedNames() const { return m_skippedNames; }
+  // Whether every entry of the list was read (true for a state that was not read); only then are
+  // the objects of that kind that the state does not name reset to their defaults.
+  bool AreParamsComplete() const { return m_complete[kParams]; }
+  bool AreCurvesComplete() const { return m_complete[kCurves]; }
+  bool AreStringsComplete() const { return m_complete[kStrings]; }
+
 private:
+  enum EList
+  {
+    kParams,
+    kCurves,
+    kSurfaces,
+    kStrings,
+    kCollectionCounts,
+    kListCount
+  };
+
   std::vector<CParamEntry> m_params;
   std::vector<CCurveEntry> m_curves;
   std::vector<CSurfaceEntry> m_surfaces;
   std::vector<CStringEntry> m_strings;
   std::vector<CCollectionEntry> m_collectionCounts;
+  std::vector<std::string> m_skipped;
+  std::vector<std::string> m_skippedNames;
+  bool m_complete[kListCount] = {true, true, true, true, true};
 };
+
+// Whether the function's saved form reads back into a function (a round trip in memory).
+bool CanBeReadBack(const Math::IFunction* function);
+bool CanBeReadBack(const Math::IBinaryFunction* function);
 
 } // namespace SkinEngine
 } // namespace Zentu
