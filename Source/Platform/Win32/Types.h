@@ -19,6 +19,12 @@ typedef uintptr_t ULONG_PTR;
 typedef void* LPVOID;
 typedef void* HANDLE;
 typedef DWORD COLORREF;
+typedef WORD ATOM;
+
+// Message parameters and results are pointer-sized: pointers travel in them.
+typedef UINT_PTR WPARAM;
+typedef LONG_PTR LPARAM;
+typedef LONG_PTR LRESULT;
 
 #ifndef TRUE
 #define TRUE 1

@@ -1,0 +1,152 @@
+#pragma once
+// Inside of the user32 stand-in: classes, windows and thread queues. Every field is read and
+// written under UserLock(); window procedures are always called with the lock released.
+
+#include "Platform/Win32/User32.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Win32StandIn {
+
+using TUserLock = std::unique_lock<std::mutex>;
+std::mutex& UserLock();
+
+struct CNoCaseLess
+{
+    bool operator()(std::string const& a, std::string const& b) const;
+};
+
+// A name passed as text or as an integer atom (MAKEINTATOM), as a key.
+std::string NameKey(char const* name);
+
+struct CWindowClass
+{
+    WNDCLASSA info{};
+    std::string name;
+    std::string menuName;
+    ATOM atom = 0;
+    int windows = 0;
+};
+
+struct CThreadQueue;
+
+struct CSentMessage
+{
+    HWND window = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    bool done = false;
+    std::shared_ptr<CThreadQueue> sender;
+};
+
+struct CTimer
+{
+    HWND window = nullptr;
+    UINT_PTR id = 0;
+    std::chrono::milliseconds period{0};
+    std::chrono::steady_clock::time_point due;
+    TIMERPROC procedure = nullptr;
+};
+
+// The message queue of one thread. Its owner waits on wake; senders wake it with a message.
+struct CThreadQueue
+{
+    DWORD threadId = 0;
+    bool alive = true;
+    std::deque<MSG> posted;
+    std::deque<std::shared_ptr<CSentMessage>> sent;
+    std::vector<CTimer> timers;
+    bool quit = false;
+    int quitCode = 0;
+    bool newInput = false; // something arrived since the queue was last looked at
+    std::condition_variable wake;
+    UINT_PTR nextThreadTimerId = 0x7FFF0000;
+
+    void Notify()
+    {
+        newInput = true;
+        wake.notify_all();
+    }
+};
+
+// The calling thread's queue, made on first use.
+std::shared_ptr<CThreadQueue> const& CurrentQueue();
+
+enum class EWindowState
+{
+    alive,
+    destroying, // WM_DESTROY sent, WM_NCDESTROY not yet
+};
+
+struct CWindow
+{
+    HWND handle = nullptr;
+    std::shared_ptr<CWindowClass> windowClass;
+    std::shared_ptr<CThreadQueue> queue;
+    EWindowState state = EWindowState::alive;
+    WNDPROC procedure = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    LONG_PTR userData = 0;
+    LONG_PTR id = 0;
+    HINSTANCE instance = nullptr;
+    bool hasMenu = false;
+    HWND parent = nullptr; // null for top-level windows
+    HWND owner = nullptr;
+    std::vector<HWND> children; // z-order, topmost first
+    RECT rect{};                // in the parent's client area, or on the screen
+    std::string text;
+    std::vector<unsigned char> extra; // cbWndExtra
+    std::map<std::string, HANDLE, CNoCaseLess> properties;
+};
+
+struct CUserState
+{
+    std::map<std::string, std::shared_ptr<CWindowClass>, CNoCaseLess> classes;
+    ATOM nextAtom = 0xC000;
+    std::unordered_map<HWND, std::unique_ptr<CWindow>> windows;
+    std::vector<HWND> topLevel; // z-order, topmost first
+    ULONG_PTR nextHandle = 0x10000;
+};
+
+CUserState& State();
+// By name or by integer atom; null when not registered.
+std::shared_ptr<CWindowClass> FindClass(char const* name);
+CWindow* FindRecord(HWND handle); // null for unknown handles
+std::vector<HWND>& Siblings(CWindow const& window);
+bool IsOwnThread(CWindow const& window);
+
+// Frame thickness on each side (left, top, right, bottom) for the given styles.
+RECT FrameInsets(DWORD style, DWORD exStyle, bool menu);
+RECT WindowInsets(CWindow const& window);
+POINT ClientOriginOnScreen(CWindow const& window);
+
+// Calls the window's procedure on this thread, or hands the message to the owner thread and
+// waits. Takes the lock held and returns with it held.
+LRESULT SendLocked(TUserLock& lock, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Handles the messages other threads sent to this thread's queue.
+void HandleSentMessages(TUserLock& lock, CThreadQueue& queue);
+// Drops what the window left in its queue and answers the senders still waiting on it.
+void ForgetQueuedMessages(CWindow const& window);
+// Whether a message passes the filters of PeekMessageA / GetMessageA.
+bool PassesFilter(HWND messageWindow, UINT message, HWND filterWindow, UINT filterMin, UINT filterMax);
+// Timers of the queue: the earliest due one that passes the filters, turned into WM_TIMER.
+bool TakeDueTimer(CThreadQueue& queue, HWND filterWindow, UINT filterMin, UINT filterMax,
+                  bool remove, MSG* message);
+bool NextTimerDue(CThreadQueue const& queue, std::chrono::steady_clock::time_point* due);
+bool IsTimerProcedure(CThreadQueue const& queue, HWND window, UINT_PTR id, LPARAM procedure);
+DWORD TickCount();
+// Removes the window's record; its thread's queue no longer knows it.
+void EraseWindow(HWND handle);
+
+} // namespace Win32StandIn
