@@ -39,8 +39,18 @@ public:
     explicit CPicture(int& destroyed) : m_destroyed(destroyed) {}
     ~CPicture() override { ++m_destroyed; }
 
+    void Draw(Graphics::IDrawSurface&, Graphics::ISimple2DRegion const*) const override {}
+    bool HitTest(Core::C2DPoint const&) const override { return false; }
+    Core::C2DPoint GetSize() const override { return Core::C2DPoint(0, 0); }
+    Core::IEventProvider& GetSizeEvent() override { return m_sizeEvent; }
+    void SetSize(Core::C2DPoint const&) override {}
+    InvalidateEvent& GetInvalidateEvent() override { return m_invalidateEvent; }
+    bool IsTransparent() const override { return true; }
+
 private:
     int& m_destroyed;
+    Core::CEventProvider m_sizeEvent;
+    Core::TArgEventProvider<Core::C2DRectangle const&> m_invalidateEvent;
 };
 
 } // namespace
