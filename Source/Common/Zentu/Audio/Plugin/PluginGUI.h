@@ -9,6 +9,7 @@
 #include "Zentu/Audio/Plugin/OutputObjectsInterfaces.h"
 #include "Zentu/Audio/Plugin/Preset.h"
 #include "Zentu/Containers/Vector.h"
+#include "Zentu/Core/EventProvider.h"
 #include "Zentu/Core/Value.h"
 #include "Zentu/DataModel/CaptureObject.h"
 #include "Zentu/DataModel/Objects/InfoInterfaces.h"
@@ -113,6 +114,8 @@ public:
   virtual void Show(bool show) = 0;
   virtual void SetBounds(int left, int top, int right, int bottom) = 0;
   virtual void GetSize(int& width, int& height) = 0;
+  // Notified after the editor's size changed.
+  virtual Core::IEventProvider& GetSizeEvent() = 0;
 };
 
 } // namespace Plugin
