@@ -1,11 +1,12 @@
 // Cost of the product's top filter per stereo frame at 44.1 kHz, next to a plain copy of the same
-// frames, and the cost of one display-period update in trigger mode when the ring holds no
-// crossing.
+// frames (counter per_frame), the cost of one display update with the editor's copies of the
+// curves, and of one display-period update in trigger mode when the ring holds no crossing.
 
 #include "PluginsFilters/PluginDefinition.h"
 #include "Zentu/Audio/DSP/AudioStreams.h"
 #include "Zentu/Audio/DSP/OutputDataSync.h"
 #include "Zentu/Audio/DSP/ParamsVariations.h"
+#include "Zentu/Math/Function.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,6 +42,13 @@ const CSignal& Signal()
   return signal;
 }
 
+// Seconds per stereo frame, shown as ns.
+benchmark::Counter PerFrame(const benchmark::State& state, int block)
+{
+  return benchmark::Counter(static_cast<double>(state.iterations()) * block,
+                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // The top filter driven as the host adapter does: one block, then the display update when due.
 class CTopRoad
 {
@@ -58,7 +66,7 @@ public:
     m_variations.GetSet(0).SetValue(4, 0.3f);
   }
 
-  void Block(const float* left, const float* right, int n)
+  void Block(const float* left, const float* right, int n, bool update = true)
   {
     CAudioStream in[2] = {CAudioStream(const_cast<float*>(left), n), CAudioStream(const_cast<float*>(right), n)};
     CAudioStreams inputs(in, 2);
@@ -71,7 +79,7 @@ public:
     m_filter->Process(data);
     m_variations.Resize(0, false); // the values are sent once
     IOutputDataSync* sync = m_filter->GetOutputDataSync();
-    if (sync->IsDataReady())
+    if (update && sync->IsDataReady())
     {
       sync->DataRead();
       m_filter->UpdateOutputs();
@@ -100,6 +108,7 @@ void BM_TopFilterPerFrame(benchmark::State& state)
     position += block;
   }
   state.SetItemsProcessed(state.iterations() * block);
+  state.counters["per_frame"] = PerFrame(state, block);
 }
 BENCHMARK(BM_TopFilterPerFrame)
   ->ArgNames({"block", "view", "ms"})
@@ -129,6 +138,7 @@ void BM_PlainCopyPerFrame(benchmark::State& state)
     position += block;
   }
   state.SetItemsProcessed(state.iterations() * block);
+  state.counters["per_frame"] = PerFrame(state, block);
 }
 BENCHMARK(BM_PlainCopyPerFrame)->ArgName("block")->Arg(64)->Arg(512);
 
@@ -165,6 +175,35 @@ BENCHMARK(BM_TriggerUpdateNoCrossing);
 
 void BM_TriggerOneFrameWithoutUpdate(benchmark::State& state) { TriggerRoad(state, false); }
 BENCHMARK(BM_TriggerOneFrameWithoutUpdate);
+
+// The display side: one display period of audio is fed untimed, then the update of the four
+// curves and the copies the editor takes of them are timed. Argument: view mode.
+void BM_DisplayUpdateWithCopies(benchmark::State& state)
+{
+  CTopRoad road(static_cast<int>(state.range(0)), 0.0f);
+  const CSignal& signal = Signal();
+  const int period = static_cast<int>(44100.0 / Zentu::Audio::Plugin::GetDefaultOutputRefreshRate());
+  long position = 0;
+  IFilter& filter = road.Filter();
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    if (position + period > kFrames)
+      position = 0;
+    road.Block(signal.left.data() + position, signal.right.data() + position, period, false);
+    position += period;
+    filter.GetOutputDataSync()->DataRead();
+    state.ResumeTiming();
+    filter.UpdateOutputs();
+    const auto& curves = filter.GetOutputCurves();
+    for (int c = 0; c < curves.GetCount(); ++c)
+    {
+      std::unique_ptr<Zentu::Math::IFunction> copy(curves.GetValue(c).Clone());
+      benchmark::DoNotOptimize(copy.get());
+    }
+  }
+}
+BENCHMARK(BM_DisplayUpdateWithCopies)->ArgName("view")->Arg(0)->Arg(2);
 
 // What the update would cost if it searched the whole ring (one channel).
 void BM_FullRingTriggerSearch(benchmark::State& state)

@@ -1,9 +1,12 @@
 #include "PluginsFilters/Oscilloscope.h"
 
+#include "PluginsFilters/OscilloscopeKernels.h"
 #include "PluginsFilters/OscilloscopeTables.h"
 #include "Zentu/Audio/DSP/ProcessInfo.h"
 #include "Zentu/DataModel/Objects/ProductInfo.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace PluginsFilters {
@@ -31,6 +34,32 @@ float ClampDelayMs(float ms)
   if (!(ms >= 0.0f))
     return 0.0f;
   return ms > COscilloscope::kMaxDelayMs ? COscilloscope::kMaxDelayMs : ms;
+}
+
+// Samples taken at a time; bounds the work buffers on the stack.
+constexpr int kRun = 256;
+
+// n values into the ring from position first on (wrapping); n is at most the ring's size.
+void CopyIntoRing(float* ring, int mask, int first, const float* values, int n)
+{
+  first &= mask;
+  const int head = std::min(n, mask + 1 - first);
+  std::memcpy(ring + first, values, sizeof(float) * static_cast<std::size_t>(head));
+  std::memcpy(ring, values + head, sizeof(float) * static_cast<std::size_t>(n - head));
+}
+
+void CopyFromRing(const float* ring, int mask, int first, float* values, int n)
+{
+  first &= mask;
+  const int head = std::min(n, mask + 1 - first);
+  std::memcpy(values, ring + first, sizeof(float) * static_cast<std::size_t>(head));
+  std::memcpy(values + head, ring, sizeof(float) * static_cast<std::size_t>(n - head));
+}
+
+bool Crossed(float before, float value, float level, int direction)
+{
+  return direction == COscilloscope::TriggerUp ? (before <= level && value > level)
+                                               : (before >= level && value < level);
 }
 
 int ViewModeOf(float value)
@@ -65,7 +94,8 @@ COscilloscope::COscilloscope(const COscilloscope& other)
     m_triggerValue(other.m_triggerValue),
     m_triggerDirection(other.m_triggerDirection),
     m_delayMs(other.m_delayMs),
-    m_track(other.m_track)
+    m_track(other.m_track),
+    m_counter(other.m_counter)
 {
   m_dataSync.SetRefreshRate(other.m_dataSync.GetRefreshRate());
   InitRanges();
@@ -113,6 +143,8 @@ void COscilloscope::InitRanges()
   m_histogram.SetMin(-1.0f);
   m_histogram.SetMax(1.0f);
   m_histogram.SetCount(kHistogramBins);
+  m_counter.SetBins(kHistogramBins); // forgets what was counted, as the histogram's table does
+  m_countsChanged = false;
 }
 
 void COscilloscope::SetParameters(const IConstParamsValues& values)
@@ -170,6 +202,7 @@ void COscilloscope::OnSampleRateChanged(bool&)
   m_waveform.SetCount(samples);
   m_dataSync.SetSampleRate(rate);
   m_histogram.SetWindow(samples);
+  m_counter.SetWindow(samples);
   m_delayLine.SetSize(ToSampleCount(rate * 0.3 + 0.5));
   UpdateDelay();
 }
@@ -180,57 +213,74 @@ void COscilloscope::Reset()
   m_newData = false;
   m_dataSync.DataRead();
   m_histogram.Clear();
+  m_counter.Clear();
+  m_countsChanged = false;
   m_delayLine.Fill(0.0f);
+  m_lineBehind = 0;
   m_track = CTriggerTrack();
   m_track.valid = m_viewMode == ViewModeTrigger;
 }
 
 template <bool Track>
-inline void COscilloscope::PushWaveform(float value)
-{
-  if (Track)
-  {
-    const float level = m_triggerValue;
-    const float previous = m_track.previous;
-    const bool crossed = m_triggerDirection == TriggerUp ? (previous <= level && value > level)
-                                                         : (previous >= level && value < level);
-    if (crossed)
-      m_track.crossing = m_track.pushes;
-    m_track.previous = value;
-  }
-  m_waveform.Push(value);
-  ++m_track.pushes;
-}
-
-template <bool Track>
 void COscilloscope::Capture(const float* samples, int stride, int count)
 {
+  alignas(32) float gathered[kRun];
+  alignas(32) float delayed[kRun];
   float* line = m_delayLine.GetData();
   const int mask = m_delayLine.GetMask();
   const int delay = m_delay;
+  const bool deferLine = delay == 0 && mask < m_waveform.GetCount();
+  if (!deferLine)
+    CatchUpDelayLine();
+  // A run must not overwrite a cell that one of its own samples still has to read.
+  const int longest = std::min(kRun, mask + 1 - delay);
   int index = m_delayLine.GetIndex();
-  const CHistogram::Table& bins = m_histogram.GetTable();
-  const float low = bins.GetMin();
-  const float high = bins.GetMax();
-  const float scale = bins.GetScale();
-  for (int i = 0; i < count; ++i, samples += stride)
+  while (count > 0)
   {
-    index = (index + 1) & mask;
-    line[index] = *samples;
-    const float delayed = line[(index - delay) & mask];
-    PushWaveform<Track>(delayed);
-    if (delayed == delayed)
+    const int n = std::min(count, longest);
+    const float* x = samples;
+    if (stride != 1)
     {
-      // Infinities clamp into the end bins like any value beyond the range.
-      const float clamped = delayed > high ? high : (delayed < low ? low : delayed);
-      m_histogram.Add(static_cast<int>((clamped - low) * scale + 0.5f));
+      for (int k = 0; k < n; ++k)
+        gathered[k] = samples[static_cast<std::ptrdiff_t>(k) * stride];
+      x = gathered;
     }
+    if (deferLine)
+      m_lineBehind = std::min(m_lineBehind + n, mask + 1);
     else
-    {
-      m_track.lastNaN = m_track.pushes - 1; // not counted; the trigger search must see it
-    }
+      CopyIntoRing(line, mask, index + 1, x, n);
+    if (delay > 0)
+      CopyFromRing(line, mask, index + 1 - delay, delayed, n);
+    index = (index + n) & mask;
+    CaptureRun<Track>(delay > 0 ? delayed : x, n);
+    samples += static_cast<std::ptrdiff_t>(n) * stride;
+    count -= n;
   }
   m_delayLine.SetIndex(index);
+}
+
+template <bool Track>
+void COscilloscope::CaptureRun(const float* delayed, int n)
+{
+  m_waveform.PushBlock(delayed, n);
+  if (Track)
+  {
+    const int crossing = OscilloscopeKernels::FindNewestCrossing(delayed, n, m_track.previous, m_triggerValue,
+                                                                 m_triggerDirection);
+    if (crossing >= 0)
+      m_track.crossing = m_track.pushes + crossing;
+    m_track.previous = delayed[n - 1];
+  }
+  const CHistogram::Table& table = m_histogram.GetTable();
+  const OscilloscopeKernels::CBinRule rule = {table.GetMin(), table.GetMax(), table.GetScale()};
+  alignas(32) std::uint8_t bins[kRun];
+  int newestNaN = -1;
+  const int counted = OscilloscopeKernels::ComputeBins(rule, delayed, n, bins, newestNaN);
+  if (newestNaN >= 0)
+    m_track.lastNaN = m_track.pushes + newestNaN; // not counted; the trigger search must see it
+  m_counter.Add(bins, counted);
+  m_countsChanged = m_countsChanged || counted > 0;
+  m_track.pushes += n;
 }
 
 void COscilloscope::ProcessBlock(IAudioStreams* inputs, IAudioStreams*, int sampleCount,
@@ -264,16 +314,44 @@ void COscilloscope::SkipSamples(int count)
   if (count <= 0)
     return;
   m_dataSync.AddSamples(count);
+  CatchUpDelayLine(); // before the waveform stops mirroring the input
   if (m_viewMode == ViewModeTrigger)
   {
-    for (int i = 0; i < count; ++i)
-      PushWaveform<true>(0.0f);
+    // Only the first zero can cross: the ones after it start from zero.
+    if (Crossed(m_track.previous, 0.0f, m_triggerValue, m_triggerDirection))
+      m_track.crossing = m_track.pushes;
+    m_track.previous = 0.0f;
   }
-  else
+  static const float zeros[kRun] = {};
+  for (int left = count; left > 0; left -= kRun)
+    m_waveform.PushBlock(zeros, std::min(left, kRun));
+  m_track.pushes += count;
+}
+
+void COscilloscope::CatchUpDelayLine() const
+{
+  if (m_lineBehind <= 0)
+    return;
+  const float* entries = m_waveform.GetTable().GetData() + CWaveform::Table::LeadingGuards;
+  const int size = m_waveform.GetCount();
+  float* line = m_delayLine.GetData();
+  const int mask = m_delayLine.GetMask();
+  const int index = m_delayLine.GetIndex();
+  int from = m_waveform.GetWriteIndex();
+  for (int k = 0; k < m_lineBehind; ++k)
   {
-    for (int i = 0; i < count; ++i)
-      PushWaveform<false>(0.0f);
+    from = from == 0 ? size - 1 : from - 1;
+    line[(index - k) & mask] = entries[from];
   }
+  m_lineBehind = 0;
+}
+
+void COscilloscope::PublishCounts()
+{
+  if (!m_countsChanged)
+    return;
+  m_countsChanged = false;
+  m_counter.GetCounts(m_histogram.GetTable().GetData() + CHistogram::Table::LeadingGuards);
 }
 
 // Same origin as the waveform's FindTrigger, without scanning the ring on every update: the
@@ -306,6 +384,7 @@ void COscilloscope::PlaceTrigger()
 
 void COscilloscope::UpdateOutputData()
 {
+  PublishCounts();
   if (!m_newData)
     return;
   m_newData = false;

@@ -8,6 +8,10 @@
 // evaluates the two curves and clears the dirty flags without a lock; the waveform's end
 // marker hides samples written after the last UpdateOutputs. The per-sample loop allocates
 // nothing, takes no lock and makes no virtual call; all storage is sized in SetSampleRate.
+//
+// Samples are taken a run at a time: the delay line and the waveform get block copies, the
+// histogram bins of a run are computed together and counted as integers, and the histogram's
+// table is brought up to date at each UpdateOutputs, which is when the display reads it.
 
 #include "Zentu/Audio/DSP/BaseCoreDSPFilter.h"
 #include "Zentu/Audio/DSP/OutputDataSync.h"
@@ -17,6 +21,7 @@
 #include "Zentu/Math/CircularBuffer.h"
 #include "Zentu/Math/CircularLUTFunction.h"
 #include "Zentu/Math/Histogram.h"
+#include "Zentu/Math/WindowBinCounter.h"
 
 #include <cstdint>
 
@@ -94,7 +99,11 @@ public:
   int GetTriggerDirection() const { return m_triggerDirection; }
   const CWaveform& GetWaveform() const { return m_waveform; }
   const CHistogram& GetHistogram() const { return m_histogram; }
-  const CDelayLine& GetDelayLine() const { return m_delayLine; }
+  const CDelayLine& GetDelayLine() const
+  {
+    CatchUpDelayLine();
+    return m_delayLine;
+  }
 
 protected:
   void SkipSamples(int count) override;
@@ -122,7 +131,9 @@ private:
   template <bool Track>
   void Capture(const float* samples, int stride, int count);
   template <bool Track>
-  void PushWaveform(float value);
+  void CaptureRun(const float* delayed, int n);
+  void PublishCounts();
+  void CatchUpDelayLine() const;
   void PlaceTrigger();
 
   bool m_newData = false;
@@ -130,7 +141,10 @@ private:
   int m_delay = 0;
   Zentu::Audio::DSP::COutputDataSync m_dataSync;
   CHistogram m_histogram;
-  CDelayLine m_delayLine;
+  // With no delay the line is only written when something reads it: its newest m_lineBehind
+  // samples are then taken from the waveform, which received the same samples.
+  mutable CDelayLine m_delayLine;
+  mutable int m_lineBehind = 0;
   Zentu::Containers::TPointersValueVector<const Zentu::Math::IFunction> m_curves;
   Zentu::CoreUtilities::TDynamicCollection<Zentu::Core::CDirty, Zentu::Core::IDirty> m_dirty;
   int m_viewMode = ViewModeFlow;
@@ -140,6 +154,9 @@ private:
   // The "Delay" value in milliseconds, kept so the delay follows a change of sample rate.
   float m_delayMs = 0.0f;
   CTriggerTrack m_track;
+  // The histogram's counts; its table holds them as of the last UpdateOutputs.
+  Zentu::Math::CWindowBinCounter m_counter;
+  bool m_countsChanged = false;
 };
 
 } // namespace PluginsFilters

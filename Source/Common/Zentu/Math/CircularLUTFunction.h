@@ -19,6 +19,7 @@
 #include "Zentu/Math/LUTFunction.h"
 #include "Zentu/Math/LookupTableNames.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace Zentu {
@@ -109,6 +110,35 @@ public:
       t[size + 2] = value;
     }
     m_write.store(write + 1 < size ? write + 1 : 0, std::memory_order_release);
+  }
+
+  // n Push calls in one: the values are copied a run at a time and the write index is published
+  // once, after all of them.
+  void PushBlock(const float* values, int n)
+  {
+    const int size = m_size;
+    if (size <= 0 || n <= 0)
+      return;
+    float* t = GetTable().GetData();
+    int write = m_write.load(std::memory_order_relaxed);
+    while (n > 0)
+    {
+      const int run = n < size - write ? n : size - write;
+      std::copy(values, values + run, t + T::LeadingGuards + write);
+      write += run;
+      values += run;
+      n -= run;
+      if (write == size)
+      {
+        if (size > 1)
+        {
+          t[size + 1] = t[size];
+          t[size + 2] = t[size];
+        }
+        write = 0;
+      }
+    }
+    m_write.store(write, std::memory_order_release);
   }
 
   // Every stored value (guards included) = 0; start and write index = 0. The end marker stays.

@@ -136,13 +136,22 @@ public:
   {
     const T& table = GetTable();
     const float* counts = table.GetData() + T::LeadingGuards;
-    float largest = 0.0f;
-    for (int i = 0; i < table.GetCount(); ++i)
+    const int n = table.GetCount();
+    // Four running maxima, so the comparisons do not wait on each other; counts hold no NaN, so
+    // the order does not change the result.
+    float largest[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
     {
-      if (counts[i] > largest)
-        largest = counts[i];
+      for (int lane = 0; lane < 4; ++lane)
+        largest[lane] = counts[i + lane] > largest[lane] ? counts[i + lane] : largest[lane];
     }
-    m_factor.SetValue(largest == 0.0f ? 0.0f : 1.0f / largest);
+    for (; i < n; ++i)
+      largest[0] = counts[i] > largest[0] ? counts[i] : largest[0];
+    const float a = largest[0] > largest[1] ? largest[0] : largest[1];
+    const float b = largest[2] > largest[3] ? largest[2] : largest[3];
+    const float m = a > b ? a : b;
+    m_factor.SetValue(m == 0.0f ? 0.0f : 1.0f / m);
   }
 
   // factor * bins(x): the curve the owner publishes.

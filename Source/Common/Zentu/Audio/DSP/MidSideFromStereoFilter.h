@@ -31,11 +31,41 @@
 #include "Zentu/DataModel/Objects/StringInfo.h"
 #include "Zentu/DataModel/Objects/SurfaceInfo.h"
 
+#include <emmintrin.h>
+
 #include <new>
 
 namespace Zentu {
 namespace Audio {
 namespace DSP {
+
+namespace MidSideDetail {
+
+// The conversion under a control value o that stays put for the block, four samples at a time;
+// the same operations in the same order as one sample at a time.
+inline void Convert(const float* l, const float* r, float* a, float* b, int count, float o)
+{
+  const float plus = o + 1.0f;
+  const float minus = 1.0f - o;
+  const __m128 p = _mm_set1_ps(plus);
+  const __m128 m = _mm_set1_ps(minus);
+  const __m128 half = _mm_set1_ps(0.5f);
+  int j = 0;
+  for (; j + 4 <= count; j += 4)
+  {
+    const __m128 L = _mm_loadu_ps(l + j);
+    const __m128 R = _mm_loadu_ps(r + j);
+    _mm_storeu_ps(a + j, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(p, R), _mm_mul_ps(m, L)), half));
+    _mm_storeu_ps(b + j, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(m, R), _mm_mul_ps(p, L)), half));
+  }
+  for (; j < count; ++j)
+  {
+    a[j] = (plus * r[j] + minus * l[j]) * 0.5f;
+    b[j] = (minus * r[j] - plus * l[j]) * 0.5f;
+  }
+}
+
+} // namespace MidSideDetail
 
 template <class F>
 class TMidSideFromStereoFilterBase : public CFilterOutputsFace
@@ -247,6 +277,11 @@ private:
     if (l == nullptr || r == nullptr || a == nullptr || b == nullptr)
     {
       AdvanceControl(count, sets);
+      return;
+    }
+    if (sets < 2 && ls == 1 && rs == 1)
+    {
+      MidSideDetail::Convert(l, r, a, b, count, m_control[ControlValue]);
       return;
     }
     for (int j = 0; j < count; ++j, l += ls, r += rs)

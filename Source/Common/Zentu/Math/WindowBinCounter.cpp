@@ -1,0 +1,177 @@
+#include "Zentu/Math/WindowBinCounter.h"
+
+#include "Zentu/Math/CircularBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Zentu {
+namespace Math {
+
+namespace {
+
+constexpr int kLanes = 8;
+
+// out[b] = the sum of bin b over the lanes.
+void SumLanes(const std::uint32_t* __restrict lanes, int stride, std::uint32_t* __restrict out)
+{
+  for (int b = 0; b < stride; ++b)
+  {
+    std::uint32_t sum = 0;
+    for (int lane = 0; lane < kLanes; ++lane)
+      sum += lanes[lane * stride + b];
+    out[b] = sum;
+  }
+}
+
+int RoundUp8(int n)
+{
+  return n <= 8 ? 8 : (n + 7) & ~7;
+}
+
+} // namespace
+
+CWindowBinCounter::CWindowBinCounter(const CWindowBinCounter& other)
+  : m_bins(other.m_bins), m_window(other.m_window)
+{
+  Allocate();
+  *this = other;
+}
+
+CWindowBinCounter& CWindowBinCounter::operator=(const CWindowBinCounter& other)
+{
+  if (this == &other)
+    return *this;
+  if (m_bins != other.m_bins || m_window != other.m_window || !m_lanes)
+  {
+    m_bins = other.m_bins;
+    m_window = other.m_window;
+    Allocate();
+  }
+  m_added = other.m_added;
+  std::memcpy(m_ring.get(), other.m_ring.get(), static_cast<std::size_t>(m_ringMask) + 1);
+  std::memcpy(m_lanes.get(), other.m_lanes.get(), sizeof(std::uint32_t) * kLanes * static_cast<std::size_t>(m_stride));
+  std::memcpy(m_saved.get(), other.m_saved.get(),
+              sizeof(std::uint32_t) * (static_cast<std::size_t>(m_savedMask) + 1) * static_cast<std::size_t>(m_stride));
+  return *this;
+}
+
+void CWindowBinCounter::SetBins(int n)
+{
+  m_bins = std::max(0, std::min(n, kMaxBins));
+  Allocate();
+}
+
+void CWindowBinCounter::SetWindow(int n)
+{
+  m_window = std::max(0, n);
+  Allocate();
+}
+
+void CWindowBinCounter::Allocate()
+{
+  using CRing = Core::TCircularBuffer<std::uint8_t>;
+  const int stride = RoundUp8(m_bins);
+  const int ring = CRing::RoundSize(m_window + kSpacing);
+  // Sets back to the one just before the oldest value of the window, and one to spare.
+  const int saved = CRing::RoundSize(m_window / kSpacing + 3);
+  std::unique_ptr<std::uint8_t[]> ringData(new std::uint8_t[static_cast<std::size_t>(ring)]);
+  std::unique_ptr<std::uint32_t[]> lanes(new std::uint32_t[static_cast<std::size_t>(kLanes * stride)]);
+  std::unique_ptr<std::uint32_t[]> savedData(
+    new std::uint32_t[static_cast<std::size_t>(saved) * static_cast<std::size_t>(stride)]);
+  m_stride = stride;
+  m_ring = std::move(ringData);
+  m_ringMask = ring - 1;
+  m_lanes = std::move(lanes);
+  m_saved = std::move(savedData);
+  m_savedMask = saved - 1;
+  Clear();
+}
+
+void CWindowBinCounter::Clear()
+{
+  m_added = 0;
+  if (m_lanes)
+    std::fill(m_lanes.get(), m_lanes.get() + kLanes * m_stride, 0u);
+}
+
+void CWindowBinCounter::Add(const std::uint8_t* bins, int n)
+{
+  if (m_window == 0 || m_bins == 0)
+    return;
+  const int stride = m_stride;
+  std::uint32_t* const lanes = m_lanes.get();
+  std::uint8_t* const ring = m_ring.get();
+  while (n > 0)
+  {
+    const int room = kSpacing - static_cast<int>(m_added & (kSpacing - 1));
+    const int k = n < room ? n : room;
+    const int at = static_cast<int>(m_added & m_ringMask);
+    const int head = std::min(k, m_ringMask + 1 - at);
+    std::memcpy(ring + at, bins, static_cast<std::size_t>(head));
+    std::memcpy(ring, bins + head, static_cast<std::size_t>(k - head));
+    int i = 0;
+    for (; i + kLanes <= k; i += kLanes)
+    {
+      for (int lane = 0; lane < kLanes; ++lane)
+        ++lanes[lane * stride + bins[i + lane]];
+    }
+    for (; i < k; ++i)
+      ++lanes[bins[i]];
+    m_added += k;
+    bins += k;
+    n -= k;
+    if ((m_added & (kSpacing - 1)) == 0)
+      SaveTotals();
+  }
+}
+
+void CWindowBinCounter::SaveTotals()
+{
+  const std::int64_t set = m_added / kSpacing;
+  const int stride = m_stride;
+  SumLanes(m_lanes.get(), stride, m_saved.get() + static_cast<std::size_t>(set & m_savedMask) * static_cast<std::size_t>(stride));
+}
+
+void CWindowBinCounter::TotalsAt(std::int64_t value, std::uint32_t* totals) const
+{
+  std::fill(totals, totals + m_stride, 0u);
+  if (value <= 0)
+    return;
+  const std::int64_t below = value & ~static_cast<std::int64_t>(kSpacing - 1);
+  const std::int64_t above = below + kSpacing;
+  const std::uint8_t* ring = m_ring.get();
+  const bool fromBelow = value - below <= kSpacing / 2 || above > m_added;
+  const std::int64_t base = fromBelow ? below : above;
+  if (base > 0)
+  {
+    const std::uint32_t* saved =
+      m_saved.get() + static_cast<std::size_t>((base / kSpacing) & m_savedMask) * static_cast<std::size_t>(m_stride);
+    std::copy(saved, saved + m_stride, totals);
+  }
+  if (fromBelow)
+  {
+    for (std::int64_t k = below; k < value; ++k)
+      ++totals[ring[k & m_ringMask]];
+  }
+  else
+  {
+    for (std::int64_t k = value; k < above; ++k)
+      --totals[ring[k & m_ringMask]];
+  }
+}
+
+void CWindowBinCounter::GetCounts(float* counts) const
+{
+  if (m_bins == 0)
+    return;
+  std::uint32_t past[kMaxBins + 1 + 8];
+  std::uint32_t now[kMaxBins + 1 + 8];
+  TotalsAt(m_added > m_window ? m_added - m_window : 0, past);
+  SumLanes(m_lanes.get(), m_stride, now);
+  for (int b = 0; b < m_bins; ++b)
+    counts[b] = static_cast<float>(now[b] - past[b]);
+}
+
+} // namespace Math
+} // namespace Zentu

@@ -1,0 +1,165 @@
+#include "PluginsFilters/OscilloscopeKernels.h"
+
+#include <immintrin.h>
+
+#include <atomic>
+
+namespace PluginsFilters {
+namespace OscilloscopeKernels {
+
+namespace {
+
+const bool kHasAVX2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+std::atomic<bool> g_allowAVX2{true};
+
+__attribute__((always_inline)) inline int ScalarBin(const CBinRule& rule, float value)
+{
+  const float clamped = value > rule.high ? rule.high : (value < rule.low ? rule.low : value);
+  return static_cast<int>((clamped - rule.low) * rule.scale + 0.5f);
+}
+
+inline bool Crossed(float before, float value, float level, int direction)
+{
+  return direction == DirectionUp ? (before <= level && value > level) : (before >= level && value < level);
+}
+
+// min then max clamps as the rule does for every value but NaN, which the caller looks for.
+inline __m128i Bins4(const float* values, __m128 low, __m128 high, __m128 scale, __m128& nan)
+{
+  const __m128 x = _mm_loadu_ps(values);
+  nan = _mm_or_ps(nan, _mm_cmpunord_ps(x, x));
+  const __m128 clamped = _mm_max_ps(_mm_min_ps(x, high), low);
+  return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(clamped, low), scale), _mm_set1_ps(0.5f)));
+}
+
+// The bins of values[i .. n-1] one at a time; false at a NaN. Inlined into each vector path, so
+// that the AVX2 path does not run legacy SSE code with the upper halves still in use.
+__attribute__((always_inline)) inline bool ScalarBins(const CBinRule& rule, const float* values, int i, int n,
+                                                      std::uint8_t* bins)
+{
+  for (; i < n; ++i)
+  {
+    const float x = values[i];
+    if (x != x)
+      return false;
+    bins[i] = static_cast<std::uint8_t>(ScalarBin(rule, x));
+  }
+  return true;
+}
+
+// All n bins, or false as soon as a NaN shows (the bins written are then meaningless).
+bool BinsSSE2(const CBinRule& rule, const float* values, int n, std::uint8_t* bins)
+{
+  const __m128 low = _mm_set1_ps(rule.low);
+  const __m128 high = _mm_set1_ps(rule.high);
+  const __m128 scale = _mm_set1_ps(rule.scale);
+  __m128 nan = _mm_setzero_ps();
+  int i = 0;
+  for (; i + 16 <= n; i += 16)
+  {
+    const __m128i a = Bins4(values + i, low, high, scale, nan);
+    const __m128i b = Bins4(values + i + 4, low, high, scale, nan);
+    const __m128i c = Bins4(values + i + 8, low, high, scale, nan);
+    const __m128i d = Bins4(values + i + 12, low, high, scale, nan);
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bins + i), packed);
+  }
+  if (_mm_movemask_ps(nan) != 0)
+    return false;
+  return ScalarBins(rule, values, i, n, bins);
+}
+
+__attribute__((target("avx2"))) inline __m256i Bins8(const float* values, __m256 low, __m256 high, __m256 scale,
+                                                      __m256& nan)
+{
+  const __m256 x = _mm256_loadu_ps(values);
+  nan = _mm256_or_ps(nan, _mm256_cmp_ps(x, x, _CMP_UNORD_Q));
+  const __m256 clamped = _mm256_max_ps(_mm256_min_ps(x, high), low);
+  return _mm256_cvttps_epi32(
+    _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(clamped, low), scale), _mm256_set1_ps(0.5f)));
+}
+
+__attribute__((target("avx2"))) bool BinsAVX2(const CBinRule& rule, const float* values, int n, std::uint8_t* bins)
+{
+  const __m256 low = _mm256_set1_ps(rule.low);
+  const __m256 high = _mm256_set1_ps(rule.high);
+  const __m256 scale = _mm256_set1_ps(rule.scale);
+  // The packs work within 128-bit halves; this puts the four runs of eight back in order.
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  __m256 nan = _mm256_setzero_ps();
+  int i = 0;
+  for (; i + 32 <= n; i += 32)
+  {
+    const __m256i a = Bins8(values + i, low, high, scale, nan);
+    const __m256i b = Bins8(values + i + 8, low, high, scale, nan);
+    const __m256i c = Bins8(values + i + 16, low, high, scale, nan);
+    const __m256i d = Bins8(values + i + 24, low, high, scale, nan);
+    const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bins + i), _mm256_permutevar8x32_epi32(packed, order));
+  }
+  const bool finite = _mm256_movemask_ps(nan) == 0 && ScalarBins(rule, values, i, n, bins);
+  _mm256_zeroupper();
+  return finite;
+}
+
+} // namespace
+
+int ComputeBins(const CBinRule& rule, const float* values, int n, std::uint8_t* bins, int& newestNaN)
+{
+  newestNaN = -1;
+  if (n <= 0)
+    return 0;
+  const bool whole = IsAVX2InUse() ? BinsAVX2(rule, values, n, bins) : BinsSSE2(rule, values, n, bins);
+  if (whole)
+    return n;
+  int written = 0;
+  for (int i = 0; i < n; ++i)
+  {
+    const float x = values[i];
+    if (x == x)
+      bins[written++] = static_cast<std::uint8_t>(ScalarBin(rule, x));
+    else
+      newestNaN = i;
+  }
+  return written;
+}
+
+int FindNewestCrossing(const float* values, int n, float previous, float level, int direction)
+{
+  const __m128 threshold = _mm_set1_ps(level);
+  int i = n - 4;
+  for (; i >= 1; i -= 4)
+  {
+    const __m128 value = _mm_loadu_ps(values + i);
+    const __m128 before = _mm_loadu_ps(values + i - 1);
+    const __m128 crossed = direction == DirectionUp
+                             ? _mm_and_ps(_mm_cmple_ps(before, threshold), _mm_cmpgt_ps(value, threshold))
+                             : _mm_and_ps(_mm_cmpge_ps(before, threshold), _mm_cmplt_ps(value, threshold));
+    const int mask = _mm_movemask_ps(crossed);
+    if (mask != 0)
+      return i + 31 - __builtin_clz(static_cast<unsigned>(mask));
+  }
+  for (int j = i + 3; j >= 0; --j)
+  {
+    if (Crossed(j == 0 ? previous : values[j - 1], values[j], level, direction))
+      return j;
+  }
+  return -1;
+}
+
+void AllowAVX2(bool allow)
+{
+  g_allowAVX2.store(allow, std::memory_order_relaxed);
+}
+
+bool IsAVX2InUse()
+{
+  return kHasAVX2 && g_allowAVX2.load(std::memory_order_relaxed);
+}
+
+} // namespace OscilloscopeKernels
+} // namespace PluginsFilters

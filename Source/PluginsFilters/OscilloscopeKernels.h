@@ -1,0 +1,43 @@
+#pragma once
+
+// The oscilloscope's block kernels: the histogram bins of a run of samples and the newest
+// trigger crossing in it. SSE2 everywhere; AVX2 where the processor has it, chosen at run time.
+// Results are the same on both paths, bit for bit, as the per-sample rules give them.
+
+#include <cstdint>
+
+namespace PluginsFilters {
+namespace OscilloscopeKernels {
+
+// The histogram's bin rule: a value is clamped to [low, high], then its bin is
+// (int)((value - low) * scale + 0.5f). The range must give bins 0 to 255.
+struct CBinRule
+{
+  float low;
+  float high;
+  float scale;
+};
+
+// Bins of values[0 .. n-1] into bins[], NaN skipped; returns how many were written. newestNaN
+// is the index of the last NaN, or -1.
+int ComputeBins(const CBinRule& rule, const float* values, int n, std::uint8_t* bins, int& newestNaN);
+
+// Trigger directions, as the waveform's.
+enum EDirection
+{
+  DirectionUp = 0,
+  DirectionDown = 1
+};
+
+// The index of the newest i in 0 .. n-1 where the run crosses level between the sample before
+// (previous for i = 0) and values[i]: up, before <= level < values[i]; down, before >= level >
+// values[i]. -1 when none.
+int FindNewestCrossing(const float* values, int n, float previous, float level, int direction);
+
+// Whether the AVX2 path may be used where the processor has it (on by default); off forces the
+// SSE2 path, to compare the two.
+void AllowAVX2(bool allow);
+bool IsAVX2InUse();
+
+} // namespace OscilloscopeKernels
+} // namespace PluginsFilters
