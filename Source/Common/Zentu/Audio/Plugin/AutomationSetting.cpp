@@ -17,27 +17,26 @@ CAutomationSetting::CAutomationSetting(const IAutomationSetting& other) : m_enab
 
 CAutomationSetting::CAutomationSetting(const CAutomationSetting& other)
     : Core::IConstEnable(), Core::IEnable(), IAutomationSetting(), Serialization::ISerialize(),
-      Serialization::IDeSerialize(), Serialization::ISerializable(), m_enabled(other.m_enabled)
+      Serialization::IDeSerialize(), Serialization::ISerializable(), m_enabled(other.IsEnabled())
 {
 }
 
 CAutomationSetting& CAutomationSetting::operator=(const CAutomationSetting& other)
 {
-  m_enabled = other.m_enabled;
+  m_enabled.store(other.IsEnabled(), std::memory_order_relaxed);
   return *this;
 }
 
 CAutomationSetting& CAutomationSetting::operator=(const IAutomationSetting& other)
 {
-  m_enabled = other.IsEnabled();
+  m_enabled.store(other.IsEnabled(), std::memory_order_relaxed);
   return *this;
 }
 
 void CAutomationSetting::Enable(bool enabled)
 {
-  if (enabled == m_enabled)
+  if (m_enabled.exchange(enabled, std::memory_order_relaxed) == enabled)
     return;
-  m_enabled = enabled;
   m_enableEvents.Notify();
   m_changeEvents.Notify();
 }
@@ -45,17 +44,19 @@ void CAutomationSetting::Enable(bool enabled)
 bool CAutomationSetting::Serialize(Serialization::IWriteDataStream& out) const
 {
   const bool version = out.WriteInt(Keys::kVersion, kSettingVersion);
-  const bool enabled = out.WriteBool(Keys::kEnabled, m_enabled);
+  const bool enabled = out.WriteBool(Keys::kEnabled, IsEnabled());
   return version && enabled;
 }
 
 bool CAutomationSetting::DeSerialize(const Serialization::IReadDataStream& in)
 {
-  const bool before = m_enabled;
+  const bool before = IsEnabled();
   int version = 0;
   const bool versionRead = in.ReadInt(Keys::kVersion, version);
-  const bool enabledRead = in.ReadBool(Keys::kEnabled, m_enabled);
-  if (m_enabled != before)
+  bool enabled = before;
+  const bool enabledRead = in.ReadBool(Keys::kEnabled, enabled);
+  m_enabled.store(enabled, std::memory_order_relaxed);
+  if (enabled != before)
   {
     m_enableEvents.Notify();
     m_changeEvents.Notify();

@@ -1,13 +1,15 @@
 #pragma once
 
-// Whether one output parameter is published to the host as automation. The flag has no lock;
-// the owners of a list guard it. Listeners are never copied.
+// Whether one output parameter is published to the host as automation. The flag is an atomic:
+// the audio thread reads it while other threads set it. Listeners are never copied.
 
 #include "Zentu/Containers/Vector.h"
 #include "Zentu/Core/Enable.h"
 #include "Zentu/CoreUtilities/DynamicCollection.h"
 #include "Zentu/Serialization/Serializable.h"
 #include "Zentu/System/MTEventProvider.h"
+
+#include <atomic>
 
 namespace Zentu::Audio::Plugin {
 
@@ -29,7 +31,7 @@ public:
   CAutomationSetting& operator=(const IAutomationSetting& other);
   ~CAutomationSetting() override = default;
 
-  bool IsEnabled() const override { return m_enabled; }
+  bool IsEnabled() const override { return m_enabled.load(std::memory_order_relaxed); }
   Core::IEventProvider& GetEnableEvents() override { return m_enableEvents; }
   // Notifies the enable events, then the change events, when the flag changes.
   void Enable(bool enabled) override;
@@ -41,7 +43,7 @@ public:
   bool DeSerialize(const Serialization::IReadDataStream& in) override;
 
 private:
-  bool m_enabled = true;
+  std::atomic<bool> m_enabled{true};
   System::CMTEventProvider m_enableEvents;
   System::CMTEventProvider m_changeEvents;
 };

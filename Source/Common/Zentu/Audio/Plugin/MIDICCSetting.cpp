@@ -68,121 +68,180 @@ void CMIDICCSetting::CopyValues(const IMIDICCSetting& other)
 {
   if (&other == static_cast<const IMIDICCSetting*>(this))
     return;
-  m_channel = other.GetChannel();
-  m_number = other.GetNumber();
-  m_enabled = other.IsEnabled();
-  m_min = other.GetMin();
-  m_max = other.GetMax();
-  m_curve = other.GetCurve();
+  CValues values;
+  if (const auto* concrete = dynamic_cast<const CMIDICCSetting*>(&other))
+  {
+    values = concrete->GetValues();
+  }
+  else
+  {
+    values.channel = other.GetChannel();
+    values.number = other.GetNumber();
+    values.enabled = other.IsEnabled();
+    values.min = other.GetMin();
+    values.max = other.GetMax();
+    values.curve = other.GetCurve();
+  }
+  StoreValues(values);
 }
 
-bool CMIDICCSetting::SameValues(const CMIDICCSetting& other) const
+CMIDICCSetting::CValues CMIDICCSetting::GetValues() const
 {
-  return m_channel == other.m_channel && m_number == other.m_number && m_enabled == other.m_enabled &&
-         m_min == other.m_min && m_max == other.m_max && m_curve == other.m_curve;
+  CValues values;
+  for (;;)
+  {
+    const unsigned before = m_sequence.load(std::memory_order_acquire);
+    if ((before & 1u) == 0)
+    {
+      values.channel = m_channel.load(std::memory_order_relaxed);
+      values.number = m_number.load(std::memory_order_relaxed);
+      values.enabled = m_enabled.load(std::memory_order_relaxed);
+      values.min = m_min.load(std::memory_order_relaxed);
+      values.max = m_max.load(std::memory_order_relaxed);
+      values.curve = m_curve.load(std::memory_order_relaxed);
+      std::atomic_thread_fence(std::memory_order_acquire);
+      if (m_sequence.load(std::memory_order_relaxed) == before)
+        return values;
+    }
+  }
+}
+
+void CMIDICCSetting::StoreValues(const CValues& values)
+{
+  unsigned sequence = m_sequence.load(std::memory_order_relaxed);
+  for (;;)
+  {
+    if ((sequence & 1u) == 0 &&
+        m_sequence.compare_exchange_weak(sequence, sequence + 1, std::memory_order_acquire, std::memory_order_relaxed))
+      break;
+    sequence = m_sequence.load(std::memory_order_relaxed);
+  }
+  std::atomic_thread_fence(std::memory_order_release);
+  m_channel.store(values.channel, std::memory_order_relaxed);
+  m_number.store(values.number, std::memory_order_relaxed);
+  m_enabled.store(values.enabled, std::memory_order_relaxed);
+  m_min.store(values.min, std::memory_order_relaxed);
+  m_max.store(values.max, std::memory_order_relaxed);
+  m_curve.store(values.curve, std::memory_order_relaxed);
+  m_sequence.store(sequence + 2, std::memory_order_release);
 }
 
 void CMIDICCSetting::SetChannel(int channel)
 {
-  if (channel == m_channel)
+  CValues values = GetValues();
+  if (channel == values.channel)
     return;
-  m_channel = channel;
+  values.channel = channel;
+  StoreValues(values);
   m_changeEvents.Notify();
 }
 
 void CMIDICCSetting::SetNumber(int number)
 {
-  if (number == m_number)
+  CValues values = GetValues();
+  if (number == values.number)
     return;
-  m_number = number;
+  values.number = number;
+  StoreValues(values);
   m_changeEvents.Notify();
 }
 
 void CMIDICCSetting::SetCurve(EParamValueCurve curve)
 {
-  if (curve == m_curve)
+  CValues values = GetValues();
+  if (curve == values.curve)
     return;
-  m_curve = curve;
+  values.curve = curve;
+  StoreValues(values);
   m_changeEvents.Notify();
 }
 
 void CMIDICCSetting::SetMin(float min)
 {
-  if (min == m_min)
+  CValues values = GetValues();
+  if (min == values.min)
     return;
-  m_min = min;
+  values.min = min;
+  StoreValues(values);
   m_changeEvents.Notify();
 }
 
 void CMIDICCSetting::SetMax(float max)
 {
-  if (max == m_max)
+  CValues values = GetValues();
+  if (max == values.max)
     return;
-  m_max = max;
+  values.max = max;
+  StoreValues(values);
   m_changeEvents.Notify();
 }
 
 void CMIDICCSetting::Enable(bool enabled)
 {
-  if (enabled == m_enabled)
+  CValues values = GetValues();
+  if (enabled == values.enabled)
     return;
-  m_enabled = enabled;
+  values.enabled = enabled;
+  StoreValues(values);
   m_enableEvents.Notify();
   m_changeEvents.Notify();
 }
 
 bool CMIDICCSetting::Serialize(Serialization::IWriteDataStream& out) const
 {
-  bool result = out.WriteInt(Keys::kChannel, m_channel);
+  const CValues values = GetValues();
+  bool result = out.WriteInt(Keys::kChannel, values.channel);
   result = out.WriteInt(Keys::kVersion, kSettingVersion) && result;
-  result = out.WriteInt(Keys::kNumber, m_number) && result;
-  result = out.WriteBool(Keys::kEnabled, m_enabled) && result;
-  if (m_curve >= 0 && m_curve < kResponseCurveCount)
-    result = out.WriteString(Keys::kCurve, ResponseCurveNames[m_curve]) && result;
+  result = out.WriteInt(Keys::kNumber, values.number) && result;
+  result = out.WriteBool(Keys::kEnabled, values.enabled) && result;
+  if (values.curve >= 0 && values.curve < kResponseCurveCount)
+    result = out.WriteString(Keys::kCurve, ResponseCurveNames[values.curve]) && result;
   else
     result = false;
-  result = out.WriteFloat(Keys::kMin, m_min) && result;
-  result = out.WriteFloat(Keys::kMax, m_max) && result;
+  result = out.WriteFloat(Keys::kMin, values.min) && result;
+  result = out.WriteFloat(Keys::kMax, values.max) && result;
   return result;
 }
 
 bool CMIDICCSetting::DeSerialize(const Serialization::IReadDataStream& in)
 {
-  const CMIDICCSetting before(*this);
+  const CValues before = GetValues();
+  CValues values = before;
 
   int version = 0;
   bool result = in.ReadInt(Keys::kVersion, version);
 
-  int channel = m_channel;
+  int channel = values.channel;
   const bool channelRead = in.ReadInt(Keys::kChannel, channel) && IsChannel(channel);
   if (channelRead)
-    m_channel = channel;
-  int number = m_number;
+    values.channel = channel;
+  int number = values.number;
   const bool numberRead = in.ReadInt(Keys::kNumber, number) && IsControllerNumber(number);
   if (numberRead)
-    m_number = number;
-  const bool enabledRead = in.ReadBool(Keys::kEnabled, m_enabled);
+    values.number = number;
+  const bool enabledRead = in.ReadBool(Keys::kEnabled, values.enabled);
   result = channelRead && numberRead && enabledRead && result;
 
-  m_curve = DataModel::Objects::kCurveLinear;
+  values.curve = DataModel::Objects::kCurveLinear;
   char* text = nullptr;
   const bool curvePresent = in.ReadString(Keys::kCurve, text);
   std::unique_ptr<char[]> curveName(text);
-  result = curvePresent && GetResponseCurveByName(curveName.get(), m_curve) && result;
+  result = curvePresent && GetResponseCurveByName(curveName.get(), values.curve) && result;
 
-  float min = m_min;
+  float min = values.min;
   const bool minRead = in.ReadFloat(Keys::kMin, min) && std::isfinite(min);
   if (minRead)
-    m_min = min;
-  float max = m_max;
+    values.min = min;
+  float max = values.max;
   const bool maxRead = in.ReadFloat(Keys::kMax, max) && std::isfinite(max);
   if (maxRead)
-    m_max = max;
+    values.max = max;
   result = minRead && maxRead && result;
 
-  if (m_enabled != before.m_enabled)
+  StoreValues(values);
+  if (values.enabled != before.enabled)
     m_enableEvents.Notify();
-  if (!SameValues(before))
+  if (!(values == before))
     m_changeEvents.Notify();
   return result;
 }

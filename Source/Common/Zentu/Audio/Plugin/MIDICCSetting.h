@@ -3,7 +3,10 @@
 // One MIDI continuous-controller assignment of a plug-in parameter: the channel and controller
 // number it listens to (input) or sends on (output), whether it is active, the parameter values
 // that controller values 0 and 127 stand for, and the response curve between them.
-// Fields carry no lock: the owners of a list guard it, or use it on one thread; the event
+// Threads: the audio thread reads settings while the editor, the global settings and the
+// instance state rewrite them. Every field is an atomic and GetValues reads all six as one
+// consistent set without a lock (a sequence count, retried while a write runs). Writers may run
+// on several threads; each write of one or more fields is one step for readers. The event
 // providers lock themselves. Listeners are never copied.
 
 #include "Zentu/Containers/Vector.h"
@@ -12,6 +15,8 @@
 #include "Zentu/Math/ResponseCurves.h"
 #include "Zentu/Serialization/Serializable.h"
 #include "Zentu/System/MTEventProvider.h"
+
+#include <atomic>
 
 namespace Zentu::Audio::Plugin {
 
@@ -50,6 +55,23 @@ public:
 class CMIDICCSetting : public virtual IMIDICCSetting, public virtual Serialization::ISerializable
 {
 public:
+  // The six values at one moment.
+  struct CValues
+  {
+    int channel = 0;
+    int number = 0;
+    bool enabled = false;
+    float min = 0.0f;
+    float max = 0.0f;
+    int curve = DataModel::Objects::kCurveLinear;
+
+    bool operator==(const CValues& other) const
+    {
+      return channel == other.channel && number == other.number && enabled == other.enabled &&
+             min == other.min && max == other.max && curve == other.curve;
+    }
+  };
+
   static const char* StaticClassId() { return "{F6541269-6409-4db8-B203-22D1BA7AD106}"; }
 
   // Channel 0, number 0, disabled, range 0 to 0, linear.
@@ -64,19 +86,25 @@ public:
 
   virtual const char* GetClassId() const { return StaticClassId(); }
 
-  int GetChannel() const override { return m_channel; }
+  // Lock-free and wait-free for the reader unless a write is running at that moment.
+  CValues GetValues() const;
+
+  int GetChannel() const override { return m_channel.load(std::memory_order_relaxed); }
   void SetChannel(int channel) override;
-  int GetNumber() const override { return m_number; }
+  int GetNumber() const override { return m_number.load(std::memory_order_relaxed); }
   void SetNumber(int number) override;
-  EParamValueCurve GetCurve() const override { return static_cast<EParamValueCurve>(m_curve); }
+  EParamValueCurve GetCurve() const override
+  {
+    return static_cast<EParamValueCurve>(m_curve.load(std::memory_order_relaxed));
+  }
   void SetCurve(EParamValueCurve curve) override;
-  float GetMin() const override { return m_min; }
+  float GetMin() const override { return m_min.load(std::memory_order_relaxed); }
   void SetMin(float min) override;
-  float GetMax() const override { return m_max; }
+  float GetMax() const override { return m_max.load(std::memory_order_relaxed); }
   void SetMax(float max) override;
   Core::IEventProvider& GetChangeEvents() override { return m_changeEvents; }
 
-  bool IsEnabled() const override { return m_enabled; }
+  bool IsEnabled() const override { return m_enabled.load(std::memory_order_relaxed); }
   Core::IEventProvider& GetEnableEvents() override { return m_enableEvents; }
   // Notifies the enable events, then the change events, when the flag changes.
   void Enable(bool enabled) override;
@@ -92,14 +120,16 @@ public:
 
 private:
   void CopyValues(const IMIDICCSetting& other);
-  bool SameValues(const CMIDICCSetting& other) const;
+  // One write as readers see it.
+  void StoreValues(const CValues& values);
 
-  int m_channel = 0;
-  int m_number = 0;
-  bool m_enabled = false;
-  float m_min = 0.0f;
-  float m_max = 0.0f;
-  int m_curve = DataModel::Objects::kCurveLinear;
+  std::atomic<unsigned> m_sequence{0}; // odd while a write runs
+  std::atomic<int> m_channel{0};
+  std::atomic<int> m_number{0};
+  std::atomic<bool> m_enabled{false};
+  std::atomic<float> m_min{0.0f};
+  std::atomic<float> m_max{0.0f};
+  std::atomic<int> m_curve{DataModel::Objects::kCurveLinear};
   System::CMTEventProvider m_enableEvents;
   System::CMTEventProvider m_changeEvents;
 };
