@@ -77,9 +77,11 @@ private:
 class CTestInstance
 {
 public:
+  // filter: the product's filter when null.
   explicit CTestInstance(Zentu::Audio::Plugin::IStaticSettings& config,
-                         Zentu::Audio::Plugin::IPluginGUI* editor = nullptr)
-      : m_internals(config, Zentu::Audio::Plugin::CreatePluginFilter(), editor, nullptr, 50.0),
+                         Zentu::Audio::Plugin::IPluginGUI* editor = nullptr, Zentu::Audio::DSP::IFilter* filter = nullptr)
+      : m_internals(config, filter != nullptr ? filter : Zentu::Audio::Plugin::CreatePluginFilter(), editor, nullptr,
+                    50.0),
         m_inputs(m_internals.GetInputParamInfos()), m_outputs(m_internals.GetOutputParamInfos())
   {
     m_internals.Connect(&m_inputs, &m_outputs);
