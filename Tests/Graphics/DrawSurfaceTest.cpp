@@ -41,7 +41,7 @@ TEST_F(Surface, FillRectangleCoversTheExclusiveRectangleOnceABrushIsSet)
     m_surface->FillRectangle(C2DRectangle(0, 0, 10, 5));
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 12; ++x)
-            EXPECT_EQ(Pixel(m_bitmap, x, y), x < 10 && y < 5 ? 0x00102030u : 0u) << x << "," << y;
+            EXPECT_EQ(Pixel(m_bitmap, x, y), x < 10 && y < 5 ? 0xFF102030u : 0u) << x << "," << y;
     m_surface->SetBackgroundColor(CRGBColor(0xFF, 0xFF, 0xFF));
     m_surface->FillRectangle(C2DRectangle(11, 7, 0, 1));
     m_surface->FillRectangle(C2DRectangle(11, 7, -3, -3));

@@ -229,3 +229,38 @@ TEST(DrawSurfaceText, NullDCAndNullTextDrawNothing)
 }
 
 } // namespace
+
+TEST(DrawSurfaceText, TextStartingLeftOfOrAboveTheBitmapDrawsOnlyItsVisiblePart)
+{
+    // The same text on a small bitmap, starting outside it, and on a larger one that shows it
+    // whole: the small one must hold exactly the overlapping part.
+    CTextCanvas small(40, 12, 0x00000000);
+    CTextCanvas large(60, 32, 0x00000000);
+    CFont font = DejaVu(-16);
+    for (IDrawSurface* surface : {small.surface.get(), large.surface.get()}) {
+        surface->SelectFont(font);
+        surface->SetTransparentBackground(true);
+        surface->SetColor(CRGBColor(255, 255, 255));
+    }
+    small.surface->DrawText("Wavy", C2DPoint(-7, -5));
+    large.surface->DrawText("Wavy", C2DPoint(3, 5));
+    large.surface->DrawTextInRect("Wavy", C2DRectangle(3, 5, 40, 20), CTextFormat());
+    small.surface->DrawTextInRect("Wavy", C2DRectangle(-7, -5, 40, 20), CTextFormat());
+    int inked = 0;
+    for (int y = 0; y < small.Height(); ++y)
+        for (int x = 0; x < small.Width(); ++x) {
+            EXPECT_EQ(small.Pixel(x, y), large.Pixel(x + 10, y + 10)) << x << "," << y;
+            inked += small.Pixel(x, y) != 0;
+        }
+    EXPECT_GT(inked, 10);
+
+    // Far outside on any side: nothing is drawn (and no scratch of that size is made).
+    for (C2DPoint const at : {C2DPoint(-2000000000, 0), C2DPoint(0, -2000000000),
+                              C2DPoint(2000000000, 0), C2DPoint(0, 2000000000)})
+        small.surface->DrawText("Wavy", at);
+    small.surface->OffsetOrigin(C2DPoint(-2000000000, -2000000000));
+    small.surface->DrawTextInRect("Wavy", C2DRectangle(0, 0, 2000000000, 2000000000), CTextFormat());
+    for (int y = 0; y < small.Height(); ++y)
+        for (int x = 0; x < small.Width(); ++x)
+            ASSERT_EQ(small.Pixel(x, y), large.Pixel(x + 10, y + 10));
+}

@@ -41,8 +41,8 @@ TEST(Offscreen, PaintBufferIsDrawnAndCopiedOut)
         paint->FillRectangle(C2DRectangle(1, 1, 2, 2));
         target->BlitFromSurface(*paint, C2DPoint(0, 0), C2DPoint(0, 0), C2DPoint(6, 4));
     }
-    EXPECT_EQ(Pixel(window, 1, 1), 0x00010203u);
-    EXPECT_EQ(Pixel(window, 2, 2), 0x00010203u);
+    EXPECT_EQ(Pixel(window, 1, 1), 0xFF010203u);
+    EXPECT_EQ(Pixel(window, 2, 2), 0xFF010203u);
     EXPECT_EQ(Pixel(window, 3, 3), 0u);
     // The surface put the DC's own bitmap back before deleting it: the buffer can be deleted.
     HBITMAP const handle = buffer.GetHandle();
@@ -139,7 +139,7 @@ TEST(Region, ClipRegionOfASurfaceLimitsFillsAndImages)
     surface->SetBackgroundColor(CRGBColor(9, 9, 9));
     surface->FillRectangle(C2DRectangle(0, 0, 6, 2));
     for (int x = 0; x < 6; ++x)
-        EXPECT_EQ(Pixel(bitmap, x, 1), x < 2 || x >= 4 ? 0x00090909u : 0u) << x;
+        EXPECT_EQ(Pixel(bitmap, x, 1), x < 2 || x >= 4 ? 0xFF090909u : 0u) << x;
 
     CDIBBitmap source(32, C2DPoint(6, 2));
     for (int i = 0; i < 12; ++i)

@@ -6,8 +6,17 @@
 // bitmaps, stock and solid pens and brushes, SaveDC / RestoreDC, viewport origin, rectangular
 // clipping, pixels, lines, polylines, rectangles, FillRect, BitBlt, StretchBlt and the msimg32
 // AlphaBlend. There are no windows: every DC is a memory DC.
-// Pens are drawn one pixel wide (cosmetic) whatever their width. As on Windows, GDI writes 0
-// into the alpha byte of every 32-bit pixel it draws.
+// Pens are drawn one pixel wide (cosmetic) whatever their width.
+//
+// Alpha on 32-bit bitmaps, the one rule of the stand-in (Windows leaves it undefined and in
+// practice writes 0, which makes opaque drawing add to the background when the bitmap is later
+// alpha-blended): 32-bit pixels hold premultiplied colour, and GDI keeps them valid.
+//  - Opaque writes (pixels, pens, FillRect, the cell of opaque text, BitBlt and StretchBlt from
+//    bitmaps of other depths) store alpha 255.
+//  - Antialiased writes (glyph edges of coverage c) compose the text colour over the pixel:
+//    colour = (t * c + d * (255 - c)) / 255 and alpha = c + a * (255 - c) / 255, so a pixel that
+//    was opaque stays opaque and a transparent one gets the coverage as its alpha.
+//  - Copies between 32-bit bitmaps keep the alpha byte; AlphaBlend composes it as below.
 
 #include "Platform/Win32/Types.h"
 
@@ -205,7 +214,7 @@ int FillRect(HDC hdc, RECT const* rect, HBRUSH brush);
 
 // Copies between DCs (the same DC allowed, overlapping areas included). Only SRCCOPY. The
 // destination clip applies; source pixels outside the source bitmap are skipped. 32-bit to
-// 32-bit copies keep the alpha byte, other copies go through colours.
+// 32-bit copies keep the alpha byte, other copies go through colours (opaque writes).
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
             int sourceY, DWORD rop);
 // Nearest pixel, or the mean of the covered source pixels in HALFTONE mode. Sizes must be
@@ -252,8 +261,7 @@ int GetClipRgn(HDC hdc, HRGN region);
 // single-byte, read as Latin-1. TextOutA draws with the top-left alignment: the point is the
 // top-left corner of the text cell; escapement turns the text counter-clockwise about it.
 // Glyph coverage blends the text colour into the pixels; an opaque background mode first fills
-// the text cell with the background colour. As with all GDI writes, touched 32-bit pixels get
-// alpha 0.
+// the text cell with the background colour. Alpha of 32-bit pixels follows the rule at the top.
 constexpr DWORD OBJ_FONT = 6;
 constexpr int DEFAULT_GUI_FONT = 17;
 constexpr int LF_FACESIZE = 32;

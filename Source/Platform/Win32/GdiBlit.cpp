@@ -174,7 +174,7 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
             return false;
         pixel = Load(*t.source, sx, sy);
         if (!raw)
-            pixel.alpha = 0; // a colour copy into 32 bits leaves no alpha, as GDI drawing
+            pixel.alpha = 255; // a colour copy into 32 bits is an opaque write
         return true;
     });
     return TRUE;
@@ -219,7 +219,7 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
         if (count == 0)
             return false;
         auto mean = [count](long long total) { return BYTE((total + count / 2) / count); };
-        pixel = CPixel{mean(sum[0]), mean(sum[1]), mean(sum[2]), raw ? mean(sum[3]) : BYTE(0)};
+        pixel = CPixel{mean(sum[0]), mean(sum[1]), mean(sum[2]), raw ? mean(sum[3]) : BYTE(255)};
         return true;
     });
     return TRUE;

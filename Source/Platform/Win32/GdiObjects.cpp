@@ -139,7 +139,7 @@ void CBitmapObject::Write(LONG x, LONG y, COLORREF color)
         p[1] = g;
         p[2] = r;
         if (bitsPixel == 32)
-            p[3] = 0; // GDI leaves no alpha in the pixels it draws
+            p[3] = 0xFF; // an opaque write (see Gdi.h)
         return;
     }
     case 16: {
@@ -161,6 +161,14 @@ void CBitmapObject::Write(LONG x, LONG y, COLORREF color)
             row[x >> 3] &= BYTE(~mask);
     }
     }
+}
+
+void CBitmapObject::WriteCovered(LONG x, LONG y, COLORREF color, unsigned coverage)
+{
+    unsigned const under = bitsPixel == 32 ? Row(y)[std::size_t(x) * 4 + 3] : 255u;
+    Write(x, y, color);
+    if (bitsPixel == 32)
+        Row(y)[std::size_t(x) * 4 + 3] = BYTE(coverage + (under * (255u - coverage) + 127u) / 255u);
 }
 
 HGDIOBJ Register(std::unique_ptr<CGdiObject> object)

@@ -54,7 +54,11 @@ struct CBitmapObject : CGdiObject
 
     BYTE* Row(LONG y) { return bits.data() + std::size_t(topDown ? y : height - 1 - y) * stride; }
     COLORREF Read(LONG x, LONG y);
+    // An opaque write: 32-bit pixels get alpha 255.
     void Write(LONG x, LONG y, COLORREF color);
+    // The colour of an antialiased write of the given coverage, already mixed into the pixel;
+    // a 32-bit pixel's alpha becomes coverage + alpha * (255 - coverage) / 255.
+    void WriteCovered(LONG x, LONG y, COLORREF color, unsigned coverage);
 };
 
 struct CDCState

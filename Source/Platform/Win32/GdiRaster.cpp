@@ -113,6 +113,17 @@ bool PlotPixel(CDCObject& dc, long long x, long long y, COLORREF color)
     return true;
 }
 
+bool PlotCoveredPixel(CDCObject& dc, long long x, long long y, COLORREF color, unsigned coverage)
+{
+    CBitmapObject* bitmap = Target(dc);
+    long long const dx = x + dc.state.viewportOrg.x;
+    long long const dy = y + dc.state.viewportOrg.y;
+    if (!bitmap || !InsideDevice(DeviceClip(dc), dx, dy) || !InsideClipRegion(dc, dx, dy))
+        return false;
+    bitmap->WriteCovered(LONG(dx), LONG(dy), color & 0x00FFFFFF, coverage);
+    return true;
+}
+
 bool ReadPixel(CDCObject& dc, long long x, long long y, COLORREF& color)
 {
     CBitmapObject* bitmap = Target(dc);

@@ -12,6 +12,8 @@ RECT DeviceClip(CDCObject const& dc);
 
 // Logical coordinates; false when the pixel lies outside the clip box.
 bool PlotPixel(CDCObject& dc, long long x, long long y, COLORREF color);
+// An antialiased write: the colour is already mixed by the coverage (see Gdi.h for alpha).
+bool PlotCoveredPixel(CDCObject& dc, long long x, long long y, COLORREF color, unsigned coverage);
 bool ReadPixel(CDCObject& dc, long long x, long long y, COLORREF& color);
 
 // From (x0, y0) up to but excluding (x1, y1) with the selected pen; continues the DC's dash

@@ -77,7 +77,11 @@ void DrawLine(CDCObject& dc, CFontObject& font, long long x, long long y, char c
             COLORREF base = dc.state.bkColor;
             if (!inCell && !ReadPixel(dc, x + dx, y + dy, base))
                 continue;
-            PlotPixel(dc, x + dx, y + dy, Blend(dc.state.textColor, base, value));
+            COLORREF const color = Blend(dc.state.textColor, base, value);
+            if (inCell)
+                PlotPixel(dc, x + dx, y + dy, color);
+            else
+                PlotCoveredPixel(dc, x + dx, y + dy, color, value);
         }
 }
 

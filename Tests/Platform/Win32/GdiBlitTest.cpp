@@ -126,7 +126,7 @@ TEST(GdiBlit, FillRectCoversTheExclusiveRectangleWithinTheClip)
     EXPECT_EQ(FillRect(dib.dc, &rect, brush), 1);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x)
-            EXPECT_EQ(dib.Pixel32(x, y), (x >= 1 && x <= 3 && y >= 1 && y <= 2) ? 0x00112233u : 0u)
+            EXPECT_EQ(dib.Pixel32(x, y), (x >= 1 && x <= 3 && y >= 1 && y <= 2) ? 0xFF112233u : 0u)
                 << x << "," << y;
     EXPECT_EQ(FillRect(dib.dc, &rect, nullptr), 0);
     DeleteObject(brush);

@@ -131,7 +131,7 @@ TEST(Gdi, DIBSectionMemoryIsZeroedAndBottomUp)
     HGDIOBJ old = SelectObject(dc, bitmap);
     pixels[3 + 1] = 0xFF000000u; // picture row 0 is the last memory row
     EXPECT_EQ(SetPixel(dc, 1, 0, 0x00112233), 0x00112233u);
-    EXPECT_EQ(pixels[3 + 1], 0x00332211u) << "B, G, R bytes, alpha cleared";
+    EXPECT_EQ(pixels[3 + 1], 0xFF332211u) << "B, G, R bytes, opaque";
     EXPECT_EQ(GetPixel(dc, 1, 0), 0x00112233u);
     EXPECT_EQ(GetPixel(dc, 3, 0), CLR_INVALID);
     EXPECT_EQ(SetPixel(dc, -1, 0, 0), CLR_INVALID);
@@ -142,7 +142,7 @@ TEST(Gdi, DIBSectionMemoryIsZeroedAndBottomUp)
     ASSERT_NE(topDown, nullptr);
     SelectObject(dc, topDown);
     SetPixel(dc, 1, 0, 0x00FFFFFF);
-    EXPECT_EQ(static_cast<uint32_t*>(topDownBits)[1], 0x00FFFFFFu);
+    EXPECT_EQ(static_cast<uint32_t*>(topDownBits)[1], 0xFFFFFFFFu);
 
     SelectObject(dc, old);
     DeleteDC(dc);
@@ -276,7 +276,7 @@ TEST_F(MemoryDC, ClipBoxAndPixelsAreInLogicalCoordinates)
     EXPECT_EQ(box.right, 5);
     EXPECT_EQ(box.bottom, 1);
     EXPECT_EQ(SetPixel(m_dc, 0, 0, 0x00FFFFFF), 0x00FFFFFFu);
-    EXPECT_EQ(Memory(6, 8), 0x00FFFFFFu);
+    EXPECT_EQ(Memory(6, 8), 0xFFFFFFFFu);
     EXPECT_EQ(SetPixel(m_dc, 5, 0, 0x00FFFFFF), CLR_INVALID) << "outside the clip";
     EXPECT_EQ(GetPixel(m_dc, 0, 1), CLR_INVALID);
     EXPECT_EQ(Painted().size(), 1u);
@@ -324,7 +324,7 @@ TEST_F(MemoryDC, StyledPensDrawTheirPatternAndFillGapsWhenOpaque)
     LineTo(m_dc, 14, 0); // the pattern goes on where the last segment stopped
     std::string row;
     for (int x = 0; x < kWidth; ++x)
-        row += Memory(x, 0) == 0x00FF0000u ? 'x' : '.';
+        row += Memory(x, 0) == 0xFFFF0000u ? 'x' : '.';
     EXPECT_EQ(row, "xxx...xxx...xx......");
 
     SetBkMode(m_dc, OPAQUE);
@@ -333,7 +333,7 @@ TEST_F(MemoryDC, StyledPensDrawTheirPatternAndFillGapsWhenOpaque)
     LineTo(m_dc, 8, 1);
     row.clear();
     for (int x = 0; x < 9; ++x)
-        row += Memory(x, 1) == 0x00FF0000u ? 'x' : Memory(x, 1) == 0x0000FF00u ? 'o' : '.';
+        row += Memory(x, 1) == 0xFFFF0000u ? 'x' : Memory(x, 1) == 0xFF00FF00u ? 'o' : '.';
     EXPECT_EQ(row, "xxxoooxx.");
 
     struct Case
@@ -361,9 +361,9 @@ TEST_F(MemoryDC, StyledPensDrawTheirPatternAndFillGapsWhenOpaque)
         Polyline(m_dc, path, 3);
         std::string drawn;
         for (int x = 0; x < 19; ++x)
-            drawn += Memory(x, 5) == 0x00FF0000u ? 'x' : '.';
+            drawn += Memory(x, 5) == 0xFFFF0000u ? 'x' : '.';
         for (int y = 5; y > -2; --y)
-            drawn += y >= 0 && Memory(19, y) == 0x00FF0000u ? 'x' : '.';
+            drawn += y >= 0 && Memory(19, y) == 0xFFFF0000u ? 'x' : '.';
         EXPECT_EQ(drawn, c.pattern) << c.style;
     }
 }
@@ -377,16 +377,16 @@ TEST_F(MemoryDC, RectangleOutlinesWithThePenAndFillsWithTheBrush)
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x) {
             uint32_t const expected = x > 5 || y > 3 || x < 1 || y < 1 ? 0u
-                                      : x == 1 || x == 5 || y == 1 || y == 3 ? 0x00FF0000u
-                                                                             : 0x0000FF00u;
+                                      : x == 1 || x == 5 || y == 1 || y == 3 ? 0xFFFF0000u
+                                                                             : 0xFF00FF00u;
             EXPECT_EQ(Memory(x, y), expected) << At(x, y);
         }
 
     // Without a pen the filled area loses its right column and bottom row.
     SelectObject(m_dc, GetStockObject(NULL_PEN));
     Rectangle(m_dc, 10, 0, 13, 3);
-    EXPECT_EQ(Memory(10, 0), 0x0000FF00u);
-    EXPECT_EQ(Memory(11, 1), 0x0000FF00u);
+    EXPECT_EQ(Memory(10, 0), 0xFF00FF00u);
+    EXPECT_EQ(Memory(11, 1), 0xFF00FF00u);
     EXPECT_EQ(Memory(12, 1), 0u);
     EXPECT_EQ(Memory(11, 2), 0u);
 
@@ -395,8 +395,8 @@ TEST_F(MemoryDC, RectangleOutlinesWithThePenAndFillsWithTheBrush)
     SelectObject(m_dc, GetStockObject(NULL_BRUSH));
     Rectangle(m_dc, 15, 2, 16, 5);
     Rectangle(m_dc, 17, 2, 17, 5);
-    EXPECT_EQ(Memory(15, 2), 0x00FFFFFFu);
-    EXPECT_EQ(Memory(15, 4), 0x00FFFFFFu);
+    EXPECT_EQ(Memory(15, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(Memory(15, 4), 0xFFFFFFFFu);
     EXPECT_EQ(Memory(15, 5), 0u);
     EXPECT_EQ(Memory(17, 3), 0u);
 
@@ -411,7 +411,7 @@ TEST_F(MemoryDC, FarCoordinatesAreClippedWithoutWalkingThem)
     EXPECT_TRUE(Rectangle(m_dc, -100000000, 2, 100000000, 100000000));
     MoveToEx(m_dc, -100000000, 0, nullptr);
     EXPECT_TRUE(LineTo(m_dc, 100000000, 0));
-    EXPECT_EQ(Memory(0, 2), 0x00FFFFFFu);
+    EXPECT_EQ(Memory(0, 2), 0xFFFFFFFFu);
     EXPECT_EQ(Memory(0, 1), 0u);
     // Beyond the 28-bit device range drawing fails, as on Windows.
     MoveToEx(m_dc, 0, 0, nullptr);

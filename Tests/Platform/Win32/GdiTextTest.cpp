@@ -258,9 +258,9 @@ TEST(GdiText, TextOutInksInsideItsExtentOnly)
             DWORD const pixel = surface.At(x, y);
             if (pixel == 0xFFFFFFFF)
                 continue;
-            EXPECT_EQ(pixel >> 24, 0u); // GDI clears alpha where it draws
+            EXPECT_EQ(pixel >> 24, 0xFFu); // text over opaque pixels keeps them opaque
             EXPECT_EQ((pixel >> 16) & 0xFF, 0xFFu); // blends toward red from white
-            full += pixel == 0x00FF0000;
+            full += pixel == 0xFFFF0000;
         }
     EXPECT_GT(full, 10);
     DeleteObject(font);
@@ -281,7 +281,7 @@ TEST(GdiText, OpaqueModeFillsTheCellAndClipLimitsIt)
     EXPECT_EQ(box.top, 3);
     EXPECT_EQ(box.right, 12);
     EXPECT_EQ(box.bottom, 3 + size.cy);
-    EXPECT_EQ(surface.At(4, 3 + size.cy - 1), 0x00808080u);
+    EXPECT_EQ(surface.At(4, 3 + size.cy - 1), 0xFF808080u);
     DeleteObject(font);
 }
 

@@ -24,16 +24,27 @@ bool CAlphaTextRenderer::Begin(Core::C2DRectangle const& area)
     HDC const target = m_target.GetDC();
     Core::C2DPoint const origin = m_target.GetOrigin();
     Core::C2DPoint const bitmapSize = m_bitmap.GetSize();
-    m_position = Core::C2DPoint(area.x + origin.x, area.y + origin.y);
-    m_size = Core::C2DPoint(std::min(std::max(bitmapSize.x - m_position.x, 0), area.width),
-                            std::min(std::max(bitmapSize.y - m_position.y, 0), area.height));
-    if (!target || m_size.x <= 0 || m_size.y <= 0)
+    // The area in bitmap pixels, cut to the bitmap on all four sides.
+    int64_t const left = int64_t(area.x) + origin.x;
+    int64_t const top = int64_t(area.y) + origin.y;
+    int64_t const right = std::min<int64_t>(left + area.width, bitmapSize.x);
+    int64_t const bottom = std::min<int64_t>(top + area.height, bitmapSize.y);
+    int64_t const insideLeft = std::max<int64_t>(left, 0);
+    int64_t const insideTop = std::max<int64_t>(top, 0);
+    if (!target || right <= insideLeft || bottom <= insideTop)
         return false;
+    m_position = Core::C2DPoint(int32_t(insideLeft), int32_t(insideTop));
+    m_size = Core::C2DPoint(int32_t(right - insideLeft), int32_t(bottom - insideTop));
+    // Where the area's top-left lies in the scratch bitmaps (negative when cut).
+    Core::C2DPoint const shift(int32_t(left - insideLeft), int32_t(top - insideTop));
 
-    m_copy.Resize(m_size);
-    m_mask.Resize(m_size);
+    if (m_copy.GetSize() != m_size)
+        m_copy.Resize(m_size);
+    if (m_mask.GetSize() != m_size)
+        m_mask.Resize(m_size);
     if (!m_copy.GetHandle() || !m_mask.GetHandle())
         return false;
+    m_mask.Clear();
     m_copyDC = CreateCompatibleDC(target);
     m_maskDC = CreateCompatibleDC(target);
     m_previousCopyBitmap = SelectObject(m_copyDC, m_copy.GetHandle());
@@ -48,12 +59,14 @@ bool CAlphaTextRenderer::Begin(Core::C2DRectangle const& area)
         SelectClipRgn(m_copyDC, m_clipRegion);
     }
 
-    BitBlt(m_copyDC, 0, 0, m_size.x, m_size.y, target, area.x, area.y, SRCCOPY);
+    BitBlt(m_copyDC, 0, 0, m_size.x, m_size.y, target, area.x - shift.x, area.y - shift.y, SRCCOPY);
     auto* copy = static_cast<uint8_t*>(m_copy.GetBits());
     int32_t const stride = CDIB32BGRIterator::Stride(m_size.x);
     for (int32_t y = 0; y < m_size.y; ++y)
         for (int32_t x = 0; x < m_size.x; ++x)
-            CDIB32BGRIterator::Address(copy, stride, m_size.y, x, y)[3] = 0xFF;
+            CDIB32BGRIterator::Address(copy, stride, m_size.y, x, y)[3] = 0;
+    SetViewportOrgEx(m_copyDC, shift.x, shift.y, nullptr);
+    SetViewportOrgEx(m_maskDC, shift.x, shift.y, nullptr);
 
     int const mode = GetBkMode(target);
     SetTextColor(m_copyDC, GetTextColor(target));
@@ -88,8 +101,8 @@ void CAlphaTextRenderer::End()
             int32_t const tx = m_position.x + i;
             uint8_t const* c = CDIB32BGRIterator::Address(const_cast<uint8_t*>(copy), copyStride,
                                                           m_size.y, i, j);
-            if (c[3] == 0xFF || tx < 0 || tx >= targetSize.x)
-                continue; // untouched by GDI, or outside the bitmap
+            if (c[3] == 0 || tx < 0 || tx >= targetSize.x)
+                continue; // untouched by the text, or outside the bitmap
             uint8_t const* m = CDIB24BGRIterator::Address(const_cast<uint8_t*>(mask), maskStride,
                                                           m_size.y, i, j);
             unsigned const coverage = (m[2] + 2u * m[1] + m[0]) >> 2;

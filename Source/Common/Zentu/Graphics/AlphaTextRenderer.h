@@ -1,7 +1,9 @@
 #pragma once
-// Text on 32-bit bitmaps. GDI text writes 0 into the alpha byte of every pixel it touches, so
-// the text is drawn twice into scratch bitmaps, a copy of the target area and a white-on-black
-// mask, and the target's alpha is rebuilt from the mask's grey level (the glyph coverage).
+// Text on 32-bit bitmaps. GDI's alpha on 32-bit pixels is the stand-in's rule (Platform/Win32/
+// Gdi.h), not the colour of the text, so the text is drawn twice into scratch bitmaps, a copy of
+// the target area whose alpha starts at 0 (a pixel the text touched no longer has alpha 0) and a
+// white-on-black mask, and the target's alpha is rebuilt from the mask's grey level (the glyph
+// coverage). Only the part of the area inside the bitmap is copied and written back.
 
 #include "Zentu/Graphics/2DRectangle.h"
 #include "Zentu/Graphics/Bitmap.h"
@@ -27,7 +29,8 @@ public:
     // Prepares the scratch DCs for the area (the target's logical coordinates); false when the
     // area lies outside the bitmap and nothing is to be drawn.
     bool Begin(Core::C2DRectangle const& area);
-    // Draw the same text at the same place into both, with (0, 0) at the area's top-left.
+    // Draw the same text at the same place into both, with (0, 0) at the area's top-left (also
+    // when that lies outside the bitmap).
     HDC GetCopyDC() const { return m_copyDC; }
     HDC GetMaskDC() const { return m_maskDC; }
     // Writes the touched pixels back into the target with their rebuilt alpha.
@@ -38,7 +41,7 @@ private:
 
     IDrawSurface& m_target;
     IBitmap& m_bitmap;
-    Core::C2DPoint m_position; // bitmap pixels
+    Core::C2DPoint m_position; // bitmap pixels of the part inside the bitmap
     Core::C2DPoint m_size;
     CDIBBitmap m_copy{32, Core::C2DPoint(0, 0)};
     CDIBBitmap m_mask{24, Core::C2DPoint(0, 0)};
