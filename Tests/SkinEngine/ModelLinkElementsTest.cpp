@@ -296,11 +296,12 @@ TEST_F(CModelLinkElementsTest, MissingEndsAndUnknownIdentifiersAreLogged)
     <PARAM_MULTI_LINK id="m" from="p"/>
     <STRING_LINK from="nothing" to="p"/>
     <PARAM_LINK from="p" to="p2" formula="1 +* "/>)");
-  EXPECT_LE(1, CountMessages(IMessageLog::kError, "l1: invalid link, missing to attribute."));
-  EXPECT_LE(1, CountMessages(IMessageLog::kError, "l2: invalid link, missing from attribute."));
-  EXPECT_EQ(1, CountMessages(IMessageLog::kError, "c1: invalid connection, missing id1 attribute."));
-  EXPECT_EQ(1, CountMessages(IMessageLog::kError, "c2: invalid connection, missing id2 attribute."));
-  EXPECT_LE(1, CountMessages(IMessageLog::kError, "m: invalid link, missing to attribute."));
+  // A missing end is reported by the pre-pass and again by the parse.
+  EXPECT_EQ(2, CountMessages(IMessageLog::kError, "l1: invalid link, missing to attribute."));
+  EXPECT_EQ(2, CountMessages(IMessageLog::kError, "l2: invalid link, missing from attribute."));
+  EXPECT_EQ(2, CountMessages(IMessageLog::kError, "c1: invalid connection, missing id1 attribute."));
+  EXPECT_EQ(2, CountMessages(IMessageLog::kError, "c2: invalid connection, missing id2 attribute."));
+  EXPECT_EQ(2, CountMessages(IMessageLog::kError, "m: invalid link, missing to attribute."));
   EXPECT_EQ(1, CountMessages(IMessageLog::kError, "Cannot create curve for link, invalid formula."));
   EXPECT_TRUE(HasMessageContaining(IMessageLog::kError, "nothing: Unknown identifier"));
   // "p" is a parameter, not a string: the string link's target stays unattached.

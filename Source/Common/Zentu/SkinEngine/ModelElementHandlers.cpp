@@ -2,31 +2,22 @@
 
 #include "Zentu/SkinEngine/FormulaObjectBindings.h"
 #include "Zentu/SkinEngine/ModelFactory.h"
-#include "Zentu/SkinEngine/ModelObjectElements.h"
 #include "Zentu/SkinEngine/ModelLinkElements.h"
+#include "Zentu/SkinEngine/ModelNames.h"
+#include "Zentu/SkinEngine/ModelObjectElements.h"
+#include "Zentu/SkinEngine/MultipleLinkSetup.h"
 #include "Zentu/SkinEngine/SkinModelExposure.h"
 
 #include <cstring>
 
 namespace Zentu::SkinEngine {
 
+using namespace ModelNames;
+
 namespace {
 
 using Attributes = Containers::IConstNamedAttributes;
-
-void RecordIfPresent(CSkinModelFactory& factory, const Attributes& attributes, const char* name)
-{
-  const char* value = attributes.GetValue(name);
-  if (value != nullptr)
-    factory.GetExposure().AddUsedId(value);
-}
-
-void RecordListIfPresent(CSkinModelFactory& factory, const Attributes& attributes, const char* name)
-{
-  const char* value = attributes.GetValue(name);
-  if (value != nullptr)
-    factory.RecordIdentifierList(value);
-}
+using Kind = EModelAttributeKind;
 
 bool IsQuotedLiteral(const char* text)
 {
@@ -38,10 +29,10 @@ bool IsQuotedLiteral(const char* text)
 // element later declares as its variable is then merely recorded once too often.
 bool RecordFormulaNames(CSkinModelFactory& factory, const Attributes& attributes, EFormulaObjectKind kind)
 {
-  const char* id = attributes.GetValue("id");
+  const char* id = attributes.GetValue(kId);
   if (id == nullptr || *id == '\0')
     return true;
-  if (!RecordFormulaUsedIds(kind, attributes.GetValue("formula"), factory.GetExposure()))
+  if (!RecordFormulaUsedIds(kind, attributes.GetValue(kFormula), factory.GetExposure()))
     return false;
   factory.RecordOwnIdIfKept(attributes);
   return true;
@@ -49,180 +40,215 @@ bool RecordFormulaNames(CSkinModelFactory& factory, const Attributes& attributes
 
 const char* PersistentListOf(const Attributes& attributes)
 {
-  const char* ids = attributes.GetValue("param_ids");
-  return ids != nullptr ? ids : attributes.GetValue("object_ids");
+  const char* ids = attributes.GetValue(kParamIds);
+  return ids != nullptr ? ids : attributes.GetValue(kObjectIds);
 }
 
 } // namespace
 
+bool RunModelPrePass(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes)
+{
+  for (const CModelAttribute& attribute : element.attributes)
+  {
+    const char* value = attributes.GetValue(attribute.name);
+    if (value == nullptr)
+      continue;
+    if (attribute.kind == Kind::kReference)
+      factory.GetExposure().AddUsedId(value);
+    else if (attribute.kind == Kind::kReferenceList)
+      factory.RecordIdentifierList(value);
+  }
+  if (element.recordsOwnIdWhenKept)
+    factory.RecordOwnIdIfKept(attributes);
+  return element.prePass == nullptr || element.prePass(factory, element, attributes);
+}
+
 namespace ModelPrePass {
 
-bool RecordLinkEnds(CSkinModelFactory& factory, const Attributes& attributes)
+bool CheckLinkEnds(CSkinModelFactory& factory, const CModelElement& /*element*/, const Attributes& attributes)
 {
-  RecordIfPresent(factory, attributes, "from");
-  RecordIfPresent(factory, attributes, "to");
+  ReadLinkEnds(attributes, factory.GetMessageLog());
   return true;
 }
 
-bool RecordMultiLinkEnds(CSkinModelFactory& factory, const Attributes& attributes)
+bool CheckConnectionEnds(CSkinModelFactory& factory, const CModelElement& /*element*/, const Attributes& attributes)
 {
-  RecordListIfPresent(factory, attributes, "from");
-  RecordListIfPresent(factory, attributes, "to");
+  ReadConnectionEnds(attributes, factory.GetMessageLog());
   return true;
 }
 
-bool RecordConnectionEnds(CSkinModelFactory& factory, const Attributes& attributes)
+bool RecordActionUrl(CSkinModelFactory& factory, const CModelElement& /*element*/, const Attributes& attributes)
 {
-  RecordIfPresent(factory, attributes, "id1");
-  RecordIfPresent(factory, attributes, "id2");
-  return true;
-}
-
-bool RecordOwnId(CSkinModelFactory& factory, const Attributes& attributes)
-{
-  factory.RecordOwnIdIfKept(attributes);
-  return true;
-}
-
-bool RecordActionUrl(CSkinModelFactory& factory, const Attributes& attributes)
-{
-  const char* function = attributes.GetValue("function");
-  const char* url = attributes.GetValue("arg_url");
-  if (function != nullptr && std::strcmp(function, "OpenUrl") == 0 && url != nullptr && !IsQuotedLiteral(url))
+  const char* function = attributes.GetValue(kFunction);
+  const char* url = attributes.GetValue(kArgUrl);
+  if (function != nullptr && std::strcmp(function, kOpenUrl) == 0 && url != nullptr && !IsQuotedLiteral(url))
     factory.GetExposure().AddUsedId(url);
   return true;
 }
 
-bool RecordParamSource(CSkinModelFactory& factory, const Attributes& attributes)
-{
-  RecordIfPresent(factory, attributes, "param_id");
-  factory.RecordOwnIdIfKept(attributes);
-  return true;
-}
-
-bool RecordCurveValueSources(CSkinModelFactory& factory, const Attributes& attributes)
-{
-  RecordIfPresent(factory, attributes, "curve_id");
-  RecordIfPresent(factory, attributes, "x_param_id");
-  factory.RecordOwnIdIfKept(attributes);
-  return true;
-}
-
-bool RecordCurveSource(CSkinModelFactory& factory, const Attributes& attributes)
-{
-  RecordIfPresent(factory, attributes, "curve_id");
-  factory.RecordOwnIdIfKept(attributes);
-  return true;
-}
-
-bool RecordSurfaceValueSources(CSkinModelFactory& factory, const Attributes& attributes)
-{
-  RecordIfPresent(factory, attributes, "surface_id");
-  RecordIfPresent(factory, attributes, "x_param_id");
-  RecordIfPresent(factory, attributes, "y_param_id");
-  factory.RecordOwnIdIfKept(attributes);
-  return true;
-}
-
-bool RecordFormulaParamNames(CSkinModelFactory& factory, const Attributes& attributes)
+bool RecordFormulaParamNames(CSkinModelFactory& factory, const CModelElement& /*element*/,
+                             const Attributes& attributes)
 {
   return RecordFormulaNames(factory, attributes, EFormulaObjectKind::kParam);
 }
 
-bool RecordFormulaCurveNames(CSkinModelFactory& factory, const Attributes& attributes)
+bool RecordFormulaCurveNames(CSkinModelFactory& factory, const CModelElement& /*element*/,
+                             const Attributes& attributes)
 {
   return RecordFormulaNames(factory, attributes, EFormulaObjectKind::kCurve);
 }
 
-bool RecordFormulaSurfaceNames(CSkinModelFactory& factory, const Attributes& attributes)
+bool RecordFormulaSurfaceNames(CSkinModelFactory& factory, const CModelElement& /*element*/,
+                               const Attributes& attributes)
 {
   return RecordFormulaNames(factory, attributes, EFormulaObjectKind::kSurface);
 }
 
-bool RecordObjectLists(CSkinModelFactory& factory, const Attributes& attributes)
-{
-  RecordListIfPresent(factory, attributes, "object_ids");
-  RecordListIfPresent(factory, attributes, "param_ids");
-  return true;
-}
-
 } // namespace ModelPrePass
 
-bool OnPersistentList(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnPersistentList(CSkinModelFactory& factory, const CModelElement& /*element*/, const Attributes& attributes)
 {
   factory.AddPersistentIdentifiers(PersistentListOf(attributes));
   return true;
 }
 
-bool OnExposedList(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnExposedList(CSkinModelFactory& factory, const CModelElement& /*element*/, const Attributes& attributes)
 {
-  factory.AddExposedIdentifiers(attributes.GetValue("object_ids"));
+  factory.AddExposedIdentifiers(attributes.GetValue(kObjectIds));
   return true;
 }
 
-const std::vector<CModelElementHandler>& GetModelPreParseHandlers()
+const std::vector<CModelElement>& GetModelElements()
 {
-  using namespace ModelPrePass;
-  static const std::vector<CModelElementHandler> kHandlers = {
-      {"PARAM_LINK", &RecordLinkEnds, nullptr},
-      {"PARAM_TO_STRING_LINK", &RecordLinkEnds, nullptr},
-      {"CURVE_LINK", &RecordLinkEnds, nullptr},
-      {"STRING_LINK", &RecordLinkEnds, nullptr},
-      {"PARAM_ANIMATED_LINK", &RecordLinkEnds, nullptr},
-      {"PARAM_MULTI_LINK", &RecordMultiLinkEnds, nullptr},
-      {"CURVE_MULTI_LINK", &RecordMultiLinkEnds, nullptr},
-      {"STRING_MULTI_LINK", &RecordMultiLinkEnds, nullptr},
-      {"PARAM_CONNECTION", &RecordConnectionEnds, nullptr},
-      {"PARAM", &RecordOwnId, nullptr},
-      {"CURVE", &RecordOwnId, nullptr},
-      {"STRING", &RecordOwnId, nullptr},
-      {"FUNCTION_INVOKE_ACTION", &RecordActionUrl, nullptr},
-      {"PARAM_ANIMATOR", &RecordParamSource, nullptr},
-      {"CURVE_FROM_PARAM_OVER_TIME", &RecordParamSource, nullptr},
-      {"CURVE_VALUE_PARAM", &RecordCurveValueSources, nullptr},
-      {"SURFACE_FROM_CURVE_OVER_TIME", &RecordCurveSource, nullptr},
-      {"SURFACE_VALUE_PARAM", &RecordSurfaceValueSources, nullptr},
-      {"FORMULA_PARAM", &RecordFormulaParamNames, nullptr},
-      {"FORMULA_CURVE", &RecordFormulaCurveNames, nullptr},
-      {"FORMULA_SURFACE", &RecordFormulaSurfaceNames, nullptr},
-      {"PERSISTENT_PARAMS", &RecordObjectLists, nullptr},
-      {"PERSISTENT_OBJECTS", &RecordObjectLists, nullptr},
-      {"EXPOSED_OBJECTS", &RecordObjectLists, nullptr},
-      // COLLECTION and FOREACH join with the collection elements.
+  using namespace ModelObjects;
+  // Each row: name; attributes (name, kind, default); own id recorded when kept; pre-pass step
+  // and end; parse begin and end. In the parse's registration order after MODEL: links,
+  // objects, actions, lists; collections join after the lists.
+  static const std::vector<CModelElement> kElements = {
+      {kParamLink,
+       {{kId, Kind::kOwnId}, {kFrom, Kind::kReference}, {kTo, Kind::kReference},
+        {kTriggerCondition, Kind::kSwitch}, {kEnabled, Kind::kSwitch}, {kReverse, Kind::kSwitch},
+        {kMode, Kind::kSwitch}, {kNormalized, Kind::kSwitch}, {kResponseCurve, Kind::kText},
+        {kFormula, Kind::kFormula}, {kVariable, Kind::kText, "x"}},
+       false, &ModelPrePass::CheckLinkEnds, nullptr, &OnParamLink, nullptr},
+      {kParamAnimatedLink,
+       {{kId, Kind::kOwnId}, {kFrom, Kind::kReference}, {kTo, Kind::kReference},
+        {kTriggerCondition, Kind::kSwitch}, {kEnabled, Kind::kSwitch}, {kDurationMs, Kind::kNumber},
+        {kRefreshTimeMs, Kind::kNumber}},
+       false, &ModelPrePass::CheckLinkEnds, nullptr, &OnParamAnimatedLink, nullptr},
+      {kParamConnection,
+       {{kId, Kind::kOwnId}, {kId1, Kind::kReference}, {kId2, Kind::kReference},
+        {kResponseCurve, Kind::kText}, {kMode, Kind::kSwitch}, {kConstraint, Kind::kSwitch},
+        {kReverse, Kind::kSwitch}, {kEnabled, Kind::kSwitch}, {kNormalized, Kind::kSwitch}},
+       false, &ModelPrePass::CheckConnectionEnds, nullptr, &OnParamConnection, nullptr},
+      {kParamToStringLink,
+       {{kId, Kind::kOwnId}, {kFrom, Kind::kReference}, {kTo, Kind::kReference},
+        {kTriggerCondition, Kind::kSwitch}, {kEnabled, Kind::kSwitch}, {kValueFormat, Kind::kText},
+        {kContent, Kind::kText}, {kValueSuffix, Kind::kSwitch}, {kSignificantDigits, Kind::kNumber}},
+       false, &ModelPrePass::CheckLinkEnds, nullptr, &OnParamToStringLink, nullptr},
+      {kCurveLink,
+       {{kId, Kind::kOwnId}, {kFrom, Kind::kReference}, {kTo, Kind::kReference},
+        {kTriggerCondition, Kind::kSwitch}, {kEnabled, Kind::kSwitch}},
+       false, &ModelPrePass::CheckLinkEnds, nullptr, &OnCurveLink, nullptr},
+      {kStringLink,
+       {{kId, Kind::kOwnId}, {kFrom, Kind::kReference}, {kTo, Kind::kReference},
+        {kTriggerCondition, Kind::kSwitch}, {kEnabled, Kind::kSwitch}},
+       false, &ModelPrePass::CheckLinkEnds, nullptr, &OnStringLink, nullptr},
+      {kParamMultiLink,
+       {{kId, Kind::kOwnId}, {kFrom, Kind::kReferenceList}, {kTo, Kind::kReferenceList},
+        {kTriggerCondition, Kind::kSwitch}, {kEnabled, Kind::kSwitch}, {kMuxFunction, Kind::kText, "mean"},
+        {kNormalized, Kind::kSwitch}, {kReverse, Kind::kSwitch}, {kTriggerMin, Kind::kNumber},
+        {kTriggerMax, Kind::kNumber}},
+       false, &ModelPrePass::CheckLinkEnds, nullptr, &OnParamMultiLink, nullptr},
+      {kCurveMultiLink,
+       {{kId, Kind::kOwnId}, {kFrom, Kind::kReferenceList}, {kTo, Kind::kReferenceList},
+        {kTriggerCondition, Kind::kSwitch}, {kEnabled, Kind::kSwitch}, {kMuxFunction, Kind::kText}},
+       false, &ModelPrePass::CheckLinkEnds, nullptr, &OnCurveMultiLink, nullptr},
+      {kStringMultiLink,
+       {{kId, Kind::kOwnId}, {kFrom, Kind::kReferenceList}, {kTo, Kind::kReferenceList},
+        {kTriggerCondition, Kind::kSwitch}, {kEnabled, Kind::kSwitch}, {kSeparator, Kind::kText}},
+       false, &ModelPrePass::CheckLinkEnds, nullptr, &OnStringMultiLink, nullptr},
+      {kParam,
+       {{kId, Kind::kOwnId}, {kPersistent, Kind::kSwitch}, {kExposed, Kind::kSwitch}, {kType, Kind::kText},
+        {kMin, Kind::kNumber}, {kMax, Kind::kNumber}, {kDefault, Kind::kNumber}, {kUnit, Kind::kText},
+        {kName, Kind::kText}, {kComment, Kind::kText}, {kEnumValues, Kind::kText}},
+       true, nullptr, nullptr, &ModelObjects::OnParam, nullptr},
+      {kCurve,
+       {{kId, Kind::kOwnId}, {kPersistent, Kind::kSwitch}, {kExposed, Kind::kSwitch}, {"x_type", Kind::kText},
+        {"x_min", Kind::kNumber}, {"x_max", Kind::kNumber}, {"x_default", Kind::kNumber},
+        {"x_unit", Kind::kText}, {"x_name", Kind::kText}, {"x_comment", Kind::kText},
+        {"x_enum_values", Kind::kText}, {"y_type", Kind::kText}, {"y_min", Kind::kNumber},
+        {"y_max", Kind::kNumber}, {"y_default", Kind::kNumber}, {"y_unit", Kind::kText},
+        {"y_name", Kind::kText}, {"y_comment", Kind::kText}, {"y_enum_values", Kind::kText}},
+       true, nullptr, nullptr, &ModelObjects::OnCurve, nullptr},
+      {kString,
+       {{kId, Kind::kOwnId}, {kPersistent, Kind::kSwitch}, {kExposed, Kind::kSwitch}, {kDefault, Kind::kText},
+        {kName, Kind::kText}, {kComment, Kind::kText}},
+       true, nullptr, nullptr, &ModelObjects::OnString, nullptr},
+      {kFormulaParam,
+       {{kId, Kind::kOwnId}, {kPersistent, Kind::kSwitch}, {kExposed, Kind::kSwitch},
+        {kFormula, Kind::kFormula}, {kType, Kind::kText}, {kMin, Kind::kNumber}, {kMax, Kind::kNumber},
+        {kDefault, Kind::kNumber}, {kUnit, Kind::kText}, {kName, Kind::kText}, {kComment, Kind::kText},
+        {kEnumValues, Kind::kText}},
+       false, &ModelPrePass::RecordFormulaParamNames, nullptr, &ModelObjects::OnFormulaParam, nullptr},
+      {kFormulaCurve,
+       {{kId, Kind::kOwnId}, {kPersistent, Kind::kSwitch}, {kExposed, Kind::kSwitch},
+        {kFormula, Kind::kFormula}, {kVariable, Kind::kText, "x"}, {"x_type", Kind::kText},
+        {"x_min", Kind::kNumber}, {"x_max", Kind::kNumber}, {"x_default", Kind::kNumber},
+        {"x_unit", Kind::kText}, {"x_name", Kind::kText}, {"x_comment", Kind::kText},
+        {"x_enum_values", Kind::kText}, {"y_type", Kind::kText}, {"y_min", Kind::kNumber},
+        {"y_max", Kind::kNumber}, {"y_default", Kind::kNumber}, {"y_unit", Kind::kText},
+        {"y_name", Kind::kText}, {"y_comment", Kind::kText}, {"y_enum_values", Kind::kText}},
+       false, &ModelPrePass::RecordFormulaCurveNames, nullptr, &ModelObjects::OnFormulaCurve, nullptr},
+      {kFormulaSurface,
+       {{kId, Kind::kOwnId}, {kPersistent, Kind::kSwitch}, {kExposed, Kind::kSwitch},
+        {kFormula, Kind::kFormula}, {kXVariable, Kind::kText, "x"}, {kYVariable, Kind::kText, "y"},
+        {"x_type", Kind::kText}, {"x_min", Kind::kNumber}, {"x_max", Kind::kNumber},
+        {"x_default", Kind::kNumber}, {"x_unit", Kind::kText}, {"x_name", Kind::kText},
+        {"x_comment", Kind::kText}, {"x_enum_values", Kind::kText}, {"y_type", Kind::kText},
+        {"y_min", Kind::kNumber}, {"y_max", Kind::kNumber}, {"y_default", Kind::kNumber},
+        {"y_unit", Kind::kText}, {"y_name", Kind::kText}, {"y_comment", Kind::kText},
+        {"y_enum_values", Kind::kText}, {"z_type", Kind::kText}, {"z_min", Kind::kNumber},
+        {"z_max", Kind::kNumber}, {"z_default", Kind::kNumber}, {"z_unit", Kind::kText},
+        {"z_name", Kind::kText}, {"z_comment", Kind::kText}, {"z_enum_values", Kind::kText}},
+       false, &ModelPrePass::RecordFormulaSurfaceNames, nullptr, &ModelObjects::OnFormulaSurface, nullptr},
+      {kParamAnimator,
+       {{kId, Kind::kOwnId}, {kParamId, Kind::kReference}, {kPersistent, Kind::kSwitch},
+        {kExposed, Kind::kSwitch}, {kRefreshTimeMs, Kind::kNumber}, {kEnabled, Kind::kSwitch},
+        {kDurationMs, Kind::kNumber}},
+       true, nullptr, nullptr, &ModelObjects::OnParamAnimator, nullptr},
+      {kCurveFromParamOverTime,
+       {{kId, Kind::kOwnId}, {kParamId, Kind::kReference}, {kPersistent, Kind::kSwitch},
+        {kExposed, Kind::kSwitch}, {kDurationMs, Kind::kNumber, "5000"}, {kRefreshTimeMs, Kind::kNumber},
+        {kName, Kind::kText}, {kComment, Kind::kText}, {kPaused, Kind::kSwitch}},
+       true, nullptr, nullptr, &ModelObjects::OnCurveFromParamOverTime, nullptr},
+      {kSurfaceFromCurveOverTime,
+       {{kId, Kind::kOwnId}, {kCurveId, Kind::kReference}, {kPersistent, Kind::kSwitch},
+        {kExposed, Kind::kSwitch}, {kDurationMs, Kind::kNumber, "5000"}, {kRefreshTimeMs, Kind::kNumber},
+        {kName, Kind::kText}, {kComment, Kind::kText}, {kPaused, Kind::kSwitch}},
+       true, nullptr, nullptr, &ModelObjects::OnSurfaceFromCurveOverTime, nullptr},
+      {kCurveValueParam,
+       {{kId, Kind::kOwnId}, {kCurveId, Kind::kReference}, {kXParamId, Kind::kReference},
+        {kPersistent, Kind::kSwitch}, {kExposed, Kind::kSwitch}},
+       true, nullptr, nullptr, &ModelObjects::OnCurveValueParam, nullptr},
+      {kSurfaceValueParam,
+       {{kId, Kind::kOwnId}, {kSurfaceId, Kind::kReference}, {kXParamId, Kind::kReference},
+        {kYParamId, Kind::kReference}, {kPersistent, Kind::kSwitch}, {kExposed, Kind::kSwitch}},
+       true, nullptr, nullptr, &ModelObjects::OnSurfaceValueParam, nullptr},
+      {kFunctionInvokeAction,
+       {{kId, Kind::kOwnId}, {kFunction, Kind::kText}, {kArgUrl, Kind::kText}},
+       false, &ModelPrePass::RecordActionUrl, nullptr, nullptr, nullptr},
+      {kPersistentParams,
+       {{kParamIds, Kind::kReferenceList}, {kObjectIds, Kind::kReferenceList}},
+       false, nullptr, nullptr, &OnPersistentList, nullptr},
+      {kPersistentObjects,
+       {{kParamIds, Kind::kReferenceList}, {kObjectIds, Kind::kReferenceList}},
+       false, nullptr, nullptr, &OnPersistentList, nullptr},
+      {kExposedObjects,
+       {{kObjectIds, Kind::kReferenceList}, {kParamIds, Kind::kReferenceList}},
+       false, nullptr, nullptr, &OnExposedList, nullptr},
   };
-  return kHandlers;
-}
-
-const std::vector<CModelElementHandler>& GetModelParseHandlers()
-{
-  // In registration order after MODEL: links, objects, actions, lists, collections. The link,
-  // object, action and collection elements join here as they are built.
-  static const std::vector<CModelElementHandler> kHandlers = {
-      {"PARAM_LINK", &OnParamLink, nullptr},
-      {"PARAM_ANIMATED_LINK", &OnParamAnimatedLink, nullptr},
-      {"PARAM_CONNECTION", &OnParamConnection, nullptr},
-      {"PARAM_TO_STRING_LINK", &OnParamToStringLink, nullptr},
-      {"CURVE_LINK", &OnCurveLink, nullptr},
-      {"STRING_LINK", &OnStringLink, nullptr},
-      {"PARAM_MULTI_LINK", &OnParamMultiLink, nullptr},
-      {"CURVE_MULTI_LINK", &OnCurveMultiLink, nullptr},
-      {"STRING_MULTI_LINK", &OnStringMultiLink, nullptr},
-      {"PARAM", &ModelObjects::OnParam, nullptr},
-      {"CURVE", &ModelObjects::OnCurve, nullptr},
-      {"STRING", &ModelObjects::OnString, nullptr},
-      {"FORMULA_PARAM", &ModelObjects::OnFormulaParam, nullptr},
-      {"FORMULA_CURVE", &ModelObjects::OnFormulaCurve, nullptr},
-      {"FORMULA_SURFACE", &ModelObjects::OnFormulaSurface, nullptr},
-      {"PARAM_ANIMATOR", &ModelObjects::OnParamAnimator, nullptr},
-      {"CURVE_FROM_PARAM_OVER_TIME", &ModelObjects::OnCurveFromParamOverTime, nullptr},
-      {"SURFACE_FROM_CURVE_OVER_TIME", &ModelObjects::OnSurfaceFromCurveOverTime, nullptr},
-      {"CURVE_VALUE_PARAM", &ModelObjects::OnCurveValueParam, nullptr},
-      {"SURFACE_VALUE_PARAM", &ModelObjects::OnSurfaceValueParam, nullptr},
-      {"PERSISTENT_PARAMS", &OnPersistentList, nullptr},
-      {"PERSISTENT_OBJECTS", &OnPersistentList, nullptr},
-      {"EXPOSED_OBJECTS", &OnExposedList, nullptr},
-  };
-  return kHandlers;
+  return kElements;
 }
 
 } // namespace Zentu::SkinEngine

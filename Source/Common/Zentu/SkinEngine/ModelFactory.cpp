@@ -7,6 +7,7 @@
 #include "Zentu/DataModel/Objects/ParamValueToText.h"
 #include "Zentu/SkinEngine/InterfaceObject.h"
 #include "Zentu/SkinEngine/ModelElementHandlers.h"
+#include "Zentu/SkinEngine/ModelNames.h"
 #include "Zentu/SkinEngine/PublishedPropertyRegistration.h"
 #include "Zentu/SkinEngine/SkinAttributeReaders.h"
 #include "Zentu/SkinEngine/SkinModel.h"
@@ -18,45 +19,52 @@
 
 namespace Zentu::SkinEngine {
 
+using namespace ModelNames;
+
 namespace {
 
 using Attributes = Containers::IConstNamedAttributes;
 
 constexpr const char* kModelElement = "MODEL";
-constexpr const char* kRefreshTimeAttribute = "refresh_time_ms";
 constexpr const char* kRefreshTimeSuffix = "_refresh_time";
 
 class CElementBegin : public virtual CSkinParser::IBeginCommand
 {
 public:
-  CElementBegin(CSkinModelFactory& factory, ModelElementBegin handler) : m_factory(factory), m_handler(handler) {}
-  bool Execute(const Attributes& attributes) override { return m_handler(m_factory, attributes); }
+  CElementBegin(CSkinModelFactory& factory, const CModelElement& element, ModelElementBegin handler)
+    : m_factory(factory), m_element(element), m_handler(handler)
+  {
+  }
+  bool Execute(const Attributes& attributes) override { return m_handler(m_factory, m_element, attributes); }
 
 private:
   CSkinModelFactory& m_factory;
+  const CModelElement& m_element;
   ModelElementBegin m_handler;
 };
 
 class CElementEnd : public virtual CSkinParser::IEndCommand
 {
 public:
-  CElementEnd(CSkinModelFactory& factory, ModelElementEnd handler) : m_factory(factory), m_handler(handler) {}
-  bool Execute() override { return m_handler(m_factory); }
+  CElementEnd(CSkinModelFactory& factory, const CModelElement& element, ModelElementEnd handler)
+    : m_factory(factory), m_element(element), m_handler(handler)
+  {
+  }
+  bool Execute() override { return m_handler(m_factory, m_element); }
 
 private:
   CSkinModelFactory& m_factory;
+  const CModelElement& m_element;
   ModelElementEnd m_handler;
 };
 
-void InstallHandlers(CSkinModelFactory& factory, CSkinParser& parser, const std::vector<CModelElementHandler>& table)
+void InstallHandler(CSkinModelFactory& factory, CSkinParser& parser, const CModelElement& element,
+                    ModelElementBegin begin, ModelElementEnd end)
 {
-  for (const CModelElementHandler& entry : table)
-  {
-    if (entry.begin != nullptr)
-      parser.SetBeginElementHandler(entry.name, new CElementBegin(factory, entry.begin));
-    if (entry.end != nullptr)
-      parser.SetEndElementHandler(entry.name, new CElementEnd(factory, entry.end));
-  }
+  if (begin != nullptr)
+    parser.SetBeginElementHandler(element.name, new CElementBegin(factory, element, begin));
+  if (end != nullptr)
+    parser.SetEndElementHandler(element.name, new CElementEnd(factory, element, end));
 }
 
 void AppendIdentifiers(Core::CCharString& target, const char* ids)
@@ -113,14 +121,16 @@ void CSkinModelFactory::SetParentModel(ISkinModel* parent)
 
 void CSkinModelFactory::RegisterPreParseHandlers()
 {
-  InstallHandlers(*this, *m_parser, GetModelPreParseHandlers());
+  for (const CModelElement& element : GetModelElements())
+    InstallHandler(*this, *m_parser, element, &RunModelPrePass, element.prePassEnd);
 }
 
 void CSkinModelFactory::RegisterParseHandlers()
 {
   m_parser->AddBeginHandler(kModelElement, this, &CSkinModelFactory::OnModelElement);
   m_parser->AddEndHandler(kModelElement, this, &CSkinModelFactory::LinkObjects);
-  InstallHandlers(*this, *m_parser, GetModelParseHandlers());
+  for (const CModelElement& element : GetModelElements())
+    InstallHandler(*this, *m_parser, element, element.parse, element.parseEnd);
 }
 
 bool CSkinModelFactory::PreParseModelFile(const char* path)
@@ -168,7 +178,7 @@ void CSkinModelFactory::PublishVariables()
 
 bool CSkinModelFactory::OnModelElement(const Attributes& attributes)
 {
-  const int refreshTime = GetIntAttribute(attributes, kRefreshTimeAttribute, -1);
+  const int refreshTime = GetIntAttribute(attributes, kRefreshTimeMs, -1);
   ISkinDynamicObjectsDictionary& objects = m_model->GetObjects();
   std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(objects.CreateIdIterator());
   for (ids->First(); !ids->IsDone(); ids->Next())
@@ -185,7 +195,7 @@ bool CSkinModelFactory::OnModelElement(const Attributes& attributes)
       timed->SetRefreshTime(refreshTime);
   }
 
-  const char* id = attributes.GetValue("id");
+  const char* id = attributes.GetValue(kId);
   m_model->SetId(id != nullptr ? id : "");
 
   if (m_parent == nullptr)
@@ -249,7 +259,7 @@ bool CSkinModelFactory::PublishInParent()
     // A second linking pass finds its own entries there already; only a different object clashes.
     if (parent.Get(ids->Get()) == object)
       continue;
-    result = parent.Add(ids->Get(), object, 0) && result;
+    result = parent.Add(ids->Get(), object, Owned::kByCaller) && result;
   }
   return result;
 }
@@ -299,18 +309,18 @@ void CSkinModelFactory::RecordIdentifierList(const char* list)
 
 void CSkinModelFactory::RecordOwnIdIfKept(const Attributes& attributes)
 {
-  const char* id = attributes.GetValue("id");
+  const char* id = attributes.GetValue(kId);
   if (id == nullptr)
     return;
-  if (IsAttributeEqual(attributes, "persistent", "true") || IsAttributeEqual(attributes, "exposed", "true"))
+  if (IsAttributeEqual(attributes, kPersistent, kTrue) || IsAttributeEqual(attributes, kExposed, kTrue))
     m_exposure->AddUsedId(id);
 }
 
 void CSkinModelFactory::QueuePersistence(const Attributes& attributes, const char* id)
 {
-  if (IsAttributeEqual(attributes, "persistent", "true"))
+  if (IsAttributeEqual(attributes, kPersistent, kTrue))
     AppendIdentifiers(m_persistentIds, id);
-  if (IsAttributeEqual(attributes, "exposed", "true"))
+  if (IsAttributeEqual(attributes, kExposed, kTrue))
     AppendIdentifiers(m_exposedIds, id);
 }
 
@@ -320,15 +330,15 @@ bool CSkinModelFactory::ExposeRefreshTime(const Attributes& attributes, const ch
   bool result = true;
   if (id != nullptr && *id != '\0')
     result = PublishRefreshTime(*m_model, id, object);
-  object.SetRefreshTime(GetIntAttribute(attributes, kRefreshTimeAttribute, object.GetRefreshTime()));
+  object.SetRefreshTime(GetIntAttribute(attributes, kRefreshTimeMs, object.GetRefreshTime()));
   return result;
 }
 
 bool CSkinModelFactory::ExposeEnabledState(const Attributes& attributes, const char* id, const char* prefix,
                                            Core::IEnable& object)
 {
-  const std::string name = std::string(prefix != nullptr ? prefix : "") + "enabled";
-  object.Enable(!IsAttributeEqual(attributes, name.c_str(), "false"));
+  const std::string name = std::string(prefix != nullptr ? prefix : "") + kEnabled;
+  object.Enable(!IsAttributeEqual(attributes, name.c_str(), kFalse));
   if (id == nullptr || *id == '\0')
     return true;
   return PublishEnabledState(*m_model, id, prefix, object);
@@ -337,8 +347,8 @@ bool CSkinModelFactory::ExposeEnabledState(const Attributes& attributes, const c
 bool CSkinModelFactory::ExposeReverseState(const Attributes& attributes, const char* id, const char* prefix,
                                            DataModel::IReverse& object)
 {
-  const std::string name = std::string(prefix != nullptr ? prefix : "") + "reverse";
-  object.SetReversed(IsAttributeEqual(attributes, name.c_str(), "true"));
+  const std::string name = std::string(prefix != nullptr ? prefix : "") + kReverse;
+  object.SetReversed(IsAttributeEqual(attributes, name.c_str(), kTrue));
   if (id == nullptr || *id == '\0')
     return true;
   return PublishReverseState(*m_model, id, prefix, object);
@@ -348,8 +358,8 @@ bool CSkinModelFactory::ReadNameAndComment(const Attributes& attributes, const c
                                            DataModel::IObjectInfo& info)
 {
   const std::string head = prefix != nullptr ? prefix : "";
-  const char* name = attributes.GetValue((head + "name").c_str());
-  const char* comment = attributes.GetValue((head + "comment").c_str());
+  const char* name = attributes.GetValue((head + kName).c_str());
+  const char* comment = attributes.GetValue((head + kComment).c_str());
   info.SetName(name != nullptr ? name : "");
   info.SetComment(comment != nullptr ? comment : "");
   return true;
@@ -357,7 +367,7 @@ bool CSkinModelFactory::ReadNameAndComment(const Attributes& attributes, const c
 
 bool CSkinModelFactory::ParseValueFormat(const Attributes& attributes, DataModel::Objects::CParamValueToText& converter)
 {
-  if (const char* format = attributes.GetValue("value_format"))
+  if (const char* format = attributes.GetValue(kValueFormat))
   {
     const char first = format[0];
     const bool valid = first != '\0' && (std::strchr(".+- ", first) != nullptr || (first >= '0' && first <= '9'));
@@ -367,11 +377,11 @@ bool CSkinModelFactory::ParseValueFormat(const Attributes& attributes, DataModel
       LogAtElement(Core::IMessageLog::kWarning,
                    (std::string(", '") + format + "' : Invalid value format. Using default.").c_str());
   }
-  const char* content = attributes.GetValue("content");
+  const char* content = attributes.GetValue(kContent);
   if (content != nullptr && std::strcmp(content, converter.GetTemplate()) != 0)
     converter.SetTemplate(content);
-  converter.SetValueSuffix(IsAttributeEqual(attributes, "value_suffix", "true"));
-  converter.SetSignificantDigits(GetIntAttribute(attributes, "significant_digits", -1));
+  converter.SetValueSuffix(IsAttributeEqual(attributes, kValueSuffix, kTrue));
+  converter.SetSignificantDigits(GetIntAttribute(attributes, kSignificantDigits, -1));
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "Zentu/Core/CharString.h"
 #include "Zentu/SkinEngine/FormulaBuilder.h"
 #include "Zentu/SkinEngine/ModelFactory.h"
+#include "Zentu/SkinEngine/ModelNames.h"
 #include "Zentu/SkinEngine/MultipleLinkSetup.h"
 #include "Zentu/SkinEngine/PublishedPropertyRegistration.h"
 #include "Zentu/SkinEngine/SkinAttributeReaders.h"
@@ -21,6 +22,8 @@
 #include <string>
 
 namespace Zentu::SkinEngine {
+
+using namespace ModelNames;
 
 namespace {
 
@@ -37,7 +40,7 @@ template <class Link>
 Link& AddLink(CSkinModelFactory& factory, std::unique_ptr<Link> link)
 {
   Link& added = *link;
-  factory.GetModel().AddPausable(link.release(), 1);
+  factory.GetModel().AddPausable(link.release(), Owned::kByModel);
   return added;
 }
 
@@ -49,38 +52,38 @@ void QueueEnd(CSkinModelFactory& factory, Object& object,
       std::make_unique<TConnectCommand<Object, Capture>>(&factory.GetLookup(), &object, operation, id));
 }
 
-// A one-to-one link from "from" (SetSource) to "to" (SetTarget).
+// A one-to-one link from kFrom (SetSource) to kTo (SetTarget).
 template <class Link>
 void QueueLinkEnds(CSkinModelFactory& factory, Link& link, const Attributes& attributes)
 {
-  QueueEnd<Link, typename Link::SourceType>(factory, link, &Link::SetSource, attributes.GetValue("from"));
-  QueueEnd<Link, typename Link::TargetType>(factory, link, &Link::SetTarget, attributes.GetValue("to"));
+  QueueEnd<Link, typename Link::SourceType>(factory, link, &Link::SetSource, attributes.GetValue(kFrom));
+  QueueEnd<Link, typename Link::TargetType>(factory, link, &Link::SetTarget, attributes.GetValue(kTo));
 }
 
 bool PublishModeIfNamed(CSkinModelFactory& factory, const Attributes& attributes, Objects::CCaptureParamLink& link)
 {
-  const char* id = attributes.GetValue("id");
+  const char* id = attributes.GetValue(kId);
   return id == nullptr || PublishMode(factory.GetModel(), id, link);
 }
 
 bool PublishModeIfNamed(CSkinModelFactory& factory, const Attributes& attributes,
                         Objects::CCaptureParamConnection& connection)
 {
-  const char* id = attributes.GetValue("id");
+  const char* id = attributes.GetValue(kId);
   return id == nullptr || PublishMode(factory.GetModel(), id, connection);
 }
 
 // The formula, when there is one, replaces the response curve.
-bool ApplyParamLinkResponse(CSkinModelFactory& factory, const Attributes& attributes, Objects::CCaptureParamLink& link)
+bool ApplyParamLinkResponse(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes,
+                            Objects::CCaptureParamLink& link)
 {
-  const char* formula = attributes.GetValue("formula");
+  const char* formula = attributes.GetValue(kFormula);
   if (formula == nullptr)
   {
-    link.SetResponseCurve(ParseResponseCurve(attributes.GetValue("response_curve")));
+    link.SetResponseCurve(ParseResponseCurve(attributes.GetValue(kResponseCurve)));
     return true;
   }
-  const char* variable = attributes.GetValue("variable");
-  Math::IFunction* function = BuildFunctionFromFormula(formula, variable != nullptr ? variable : "x");
+  Math::IFunction* function = BuildFunctionFromFormula(formula, element.Text(attributes, kVariable));
   if (function == nullptr)
   {
     factory.Log(Core::IMessageLog::kError, "Cannot create curve for link, invalid formula.");
@@ -101,7 +104,7 @@ bool OnSimpleLink(CSkinModelFactory& factory, const Attributes& attributes, Link
   link.SetTriggerOnModify(IsTriggerOnModify(attributes));
   if (created != nullptr)
     *created = &link;
-  return factory.ExposeEnabledState(attributes, attributes.GetValue("id"), nullptr, link);
+  return factory.ExposeEnabledState(attributes, attributes.GetValue(kId), nullptr, link);
 }
 
 } // namespace
@@ -109,15 +112,15 @@ bool OnSimpleLink(CSkinModelFactory& factory, const Attributes& attributes, Link
 bool ReadConnectionEnds(const Attributes& attributes, Core::IMessageLog* log)
 {
   const char* missing = nullptr;
-  if (IsMissing(attributes.GetValue("id2")))
-    missing = "id2";
-  else if (IsMissing(attributes.GetValue("id1")))
-    missing = "id1";
+  if (IsMissing(attributes.GetValue(kId2)))
+    missing = kId2;
+  else if (IsMissing(attributes.GetValue(kId1)))
+    missing = kId1;
   if (missing == nullptr)
     return true;
   if (log != nullptr)
   {
-    Core::CCharString message(attributes.GetValue("id"));
+    Core::CCharString message(attributes.GetValue(kId));
     message.Append(": invalid connection, missing ");
     message.Append(missing);
     message.Append(" attribute.");
@@ -126,26 +129,26 @@ bool ReadConnectionEnds(const Attributes& attributes, Core::IMessageLog* log)
   return false;
 }
 
-bool OnParamLink(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnParamLink(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes)
 {
   if (!ReadLinkEnds(attributes, factory.GetMessageLog()))
     return false;
   auto& link = AddLink(factory, std::make_unique<Objects::CCaptureParamLink>());
   QueueLinkEnds(factory, link, attributes);
   link.SetTriggerOnModify(IsTriggerOnModify(attributes));
-  link.SetDiffMode(IsAttributeEqual(attributes, "mode", "diff"));
+  link.SetDiffMode(IsAttributeEqual(attributes, kMode, kDiff));
 
-  bool result = ApplyParamLinkResponse(factory, attributes, link);
-  const char* id = attributes.GetValue("id");
+  bool result = ApplyParamLinkResponse(factory, element, attributes, link);
+  const char* id = attributes.GetValue(kId);
   result = factory.ExposeReverseState(attributes, id, nullptr, link) && result;
   result = factory.ExposeEnabledState(attributes, id, nullptr, link) && result;
-  link.SetNormalized(IsAttributeEqual(attributes, "normalized", "true"));
+  link.SetNormalized(IsAttributeEqual(attributes, kNormalized, kTrue));
   if (result)
     result = PublishModeIfNamed(factory, attributes, link);
   return result;
 }
 
-bool OnParamAnimatedLink(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnParamAnimatedLink(CSkinModelFactory& factory, const CModelElement& /*element*/, const Attributes& attributes)
 {
   if (!ReadLinkEnds(attributes, factory.GetMessageLog()))
     return false;
@@ -153,10 +156,10 @@ bool OnParamAnimatedLink(CSkinModelFactory& factory, const Attributes& attribute
       AddLink(factory, std::make_unique<Objects::CCaptureParamTimeLink>(factory.GetModel().GetTimerProvider()));
   QueueLinkEnds(factory, link, attributes);
   link.SetTriggerOnModify(IsTriggerOnModify(attributes));
-  const char* id = attributes.GetValue("id");
+  const char* id = attributes.GetValue(kId);
   bool result = factory.ExposeRefreshTime(attributes, id, link);
   int duration = 0;
-  const char* text = attributes.GetValue("duration_ms");
+  const char* text = attributes.GetValue(kDurationMs);
   // Only a whole base-10 integer counts; -1 keeps the link's own duration.
   if (text != nullptr && *text != '\0' && ParseInt(text, duration) == TextLength(text) && duration != -1)
     link.SetDuration(duration);
@@ -164,27 +167,27 @@ bool OnParamAnimatedLink(CSkinModelFactory& factory, const Attributes& attribute
   return result;
 }
 
-bool OnParamConnection(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnParamConnection(CSkinModelFactory& factory, const CModelElement& /*element*/, const Attributes& attributes)
 {
   if (!ReadConnectionEnds(attributes, factory.GetMessageLog()))
     return false;
   auto& connection = AddLink(factory, std::make_unique<Objects::CCaptureParamConnection>());
   using Connection = Objects::CCaptureParamConnection;
-  QueueEnd<Connection, ICaptureParam>(factory, connection, &Connection::SetParamA, attributes.GetValue("id1"));
-  QueueEnd<Connection, ICaptureParam>(factory, connection, &Connection::SetParamB, attributes.GetValue("id2"));
-  connection.SetResponseCurve(ParseResponseCurve(attributes.GetValue("response_curve")));
-  connection.SetMode(IsAttributeEqual(attributes, "mode", "diff"));
-  connection.SetConstraint(!IsAttributeEqual(attributes, "constraint", "false"));
-  const char* id = attributes.GetValue("id");
+  QueueEnd<Connection, ICaptureParam>(factory, connection, &Connection::SetParamA, attributes.GetValue(kId1));
+  QueueEnd<Connection, ICaptureParam>(factory, connection, &Connection::SetParamB, attributes.GetValue(kId2));
+  connection.SetResponseCurve(ParseResponseCurve(attributes.GetValue(kResponseCurve)));
+  connection.SetMode(IsAttributeEqual(attributes, kMode, kDiff));
+  connection.SetConstraint(!IsAttributeEqual(attributes, kConstraint, kFalse));
+  const char* id = attributes.GetValue(kId);
   bool result = factory.ExposeReverseState(attributes, id, nullptr, connection);
   result = factory.ExposeEnabledState(attributes, id, nullptr, connection) && result;
-  connection.SetNormalized(IsAttributeEqual(attributes, "normalized", "true"));
+  connection.SetNormalized(IsAttributeEqual(attributes, kNormalized, kTrue));
   if (result)
     result = PublishModeIfNamed(factory, attributes, connection);
   return result;
 }
 
-bool OnParamToStringLink(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnParamToStringLink(CSkinModelFactory& factory, const CModelElement& /*element*/, const Attributes& attributes)
 {
   Objects::CCaptureParamToStringLink* link = nullptr;
   const bool result = OnSimpleLink(factory, attributes, &link);
@@ -193,50 +196,51 @@ bool OnParamToStringLink(CSkinModelFactory& factory, const Attributes& attribute
   return factory.ParseValueFormat(attributes, link->GetConverter()) && result;
 }
 
-bool OnCurveLink(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnCurveLink(CSkinModelFactory& factory, const CModelElement& /*element*/, const Attributes& attributes)
 {
   return OnSimpleLink<Objects::CCaptureCurveLink>(factory, attributes);
 }
 
-bool OnStringLink(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnStringLink(CSkinModelFactory& factory, const CModelElement& /*element*/, const Attributes& attributes)
 {
   return OnSimpleLink<Objects::CCaptureStringLink>(factory, attributes);
 }
 
-bool OnParamMultiLink(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnParamMultiLink(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes)
 {
   auto& link = AddLink(factory, std::make_unique<Objects::CMultipleCaptureParamLink>());
   bool result =
       SetUpMultipleLink(factory.GetModel(), factory.GetObjectLinks(), factory.GetMessageLog(), attributes, link);
-  Objects::ParamMuxFunction mux = Objects::ParamMux::Find(attributes.GetValue("mux_function"));
-  link.SetMuxFunction(mux != nullptr ? mux : Objects::ParamMux::Find("mean"));
-  link.SetNormalized(IsAttributeEqual(attributes, "normalized", "true"));
-  result = factory.ExposeReverseState(attributes, attributes.GetValue("id"), nullptr, link) && result;
-  if (const char* minimum = attributes.GetValue("trigger_min"))
+  // A name that is not listed gives the default function too.
+  Objects::ParamMuxFunction mux = Objects::ParamMux::Find(element.Text(attributes, kMuxFunction));
+  link.SetMuxFunction(mux != nullptr ? mux : Objects::ParamMux::Find(element.Find(kMuxFunction)->defaultText));
+  link.SetNormalized(IsAttributeEqual(attributes, kNormalized, kTrue));
+  result = factory.ExposeReverseState(attributes, attributes.GetValue(kId), nullptr, link) && result;
+  if (const char* minimum = attributes.GetValue(kTriggerMin))
     link.SetTriggerMinimum(ParseFloatOr(minimum, 0.0f));
-  if (const char* maximum = attributes.GetValue("trigger_max"))
+  if (const char* maximum = attributes.GetValue(kTriggerMax))
     link.SetTriggerMaximum(ParseFloatOr(maximum, 0.0f));
   return result;
 }
 
-bool OnCurveMultiLink(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnCurveMultiLink(CSkinModelFactory& factory, const CModelElement& /*element*/, const Attributes& attributes)
 {
   auto& link = AddLink(factory, std::make_unique<Objects::CMultipleCaptureCurveLink>());
   const bool result =
       SetUpMultipleLink(factory.GetModel(), factory.GetObjectLinks(), factory.GetMessageLog(), attributes, link);
   const std::unique_ptr<Objects::ICurvesOperation> operation(
-      Objects::CMultipleCaptureCurveLink::CreateOperation(attributes.GetValue("mux_function")));
+      Objects::CMultipleCaptureCurveLink::CreateOperation(attributes.GetValue(kMuxFunction)));
   if (operation != nullptr)
     link.SetOperation(*operation);
   return result;
 }
 
-bool OnStringMultiLink(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnStringMultiLink(CSkinModelFactory& factory, const CModelElement& /*element*/, const Attributes& attributes)
 {
   auto& link = AddLink(factory, std::make_unique<Objects::CMultipleCaptureStringLink>());
   const bool result =
       SetUpMultipleLink(factory.GetModel(), factory.GetObjectLinks(), factory.GetMessageLog(), attributes, link);
-  const char* separator = attributes.GetValue("separator");
+  const char* separator = attributes.GetValue(kSeparator);
   if (separator != nullptr && std::string(separator) != link.GetSeparator())
     link.SetSeparator(separator);
   return result;

@@ -14,6 +14,7 @@
 #include "Zentu/SkinEngine/ConnectCommands.h"
 #include "Zentu/SkinEngine/FormulaObjectBindings.h"
 #include "Zentu/SkinEngine/ModelFactory.h"
+#include "Zentu/SkinEngine/ModelNames.h"
 #include "Zentu/SkinEngine/ParametrizedFormulaBuilder.h"
 #include "Zentu/SkinEngine/PublishedPropertyRegistration.h"
 #include "Zentu/SkinEngine/SkinAttributeReaders.h"
@@ -27,6 +28,8 @@
 namespace Zentu {
 namespace SkinEngine {
 namespace ModelObjects {
+
+using namespace ModelNames;
 
 namespace {
 
@@ -68,7 +71,7 @@ public:
   {
     bool result = true;
     for (auto& entry : m_pending)
-      result = model.AddString(entry.id.c_str(), entry.builder.release(), UseFlags::kRegister | UseFlags::kInfo | UseFlags::kDefault, 1) && result;
+      result = model.AddString(entry.id.c_str(), entry.builder.release(), UseFlags::kRegister | UseFlags::kInfo | UseFlags::kDefault, Owned::kByModel) && result;
     m_pending.clear();
     return result;
   }
@@ -85,7 +88,7 @@ private:
 bool ReadParamInfoAttributes(CSkinModelFactory& factory, const Attributes& attributes, const char* id,
                              const char* prefix, CParamInfo& info, CEnumNames& names)
 {
-  const std::string typeName = Attribute(prefix, "type");
+  const std::string typeName = Attribute(prefix, kType);
   const char* typeText = attributes.GetValue(typeName.c_str());
   const int type = typeText != nullptr ? ParseParamType(typeText) : 2;
   info.SetType(type);
@@ -94,16 +97,16 @@ bool ReadParamInfoAttributes(CSkinModelFactory& factory, const Attributes& attri
     info.SetMin(0.0f);
     info.SetMax(1.0f);
   }
-  const std::string maxName = Attribute(prefix, "max");
+  const std::string maxName = Attribute(prefix, kMax);
   ReadNumber(attributes, maxName, [&info](float v) { info.SetMax(v); });
-  ReadNumber(attributes, Attribute(prefix, "min"), [&info](float v) { info.SetMin(v); });
-  ReadNumber(attributes, Attribute(prefix, "default"), [&info](float v) { info.SetDefault(v); });
-  const char* unit = attributes.GetValue(Attribute(prefix, "unit").c_str());
+  ReadNumber(attributes, Attribute(prefix, kMin), [&info](float v) { info.SetMin(v); });
+  ReadNumber(attributes, Attribute(prefix, kDefault), [&info](float v) { info.SetDefault(v); });
+  const char* unit = attributes.GetValue(Attribute(prefix, kUnit).c_str());
   info.SetUnit(unit != nullptr ? unit : "");
   const bool result = factory.ReadNameAndComment(attributes, prefix, info);
 
-  const char* values = attributes.GetValue(Attribute(prefix, "enum_values").c_str());
-  if (values == nullptr || typeText == nullptr || std::string(typeText) != "enumeration")
+  const char* values = attributes.GetValue(Attribute(prefix, kEnumValues).c_str());
+  if (values == nullptr || typeText == nullptr || std::string(typeText) != kEnumeration)
     return result;
   int count = 0;
   for (const char* c = values; *c != '\0'; ++c)
@@ -145,9 +148,9 @@ void QueueByPointer(CSkinModelFactory& factory, Object& object, Operation operat
 
 } // namespace
 
-bool OnParam(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnParam(CSkinModelFactory& factory, const CModelElement& /*element*/, const Attributes& attributes)
 {
-  const char* id = attributes.GetValue("id");
+  const char* id = attributes.GetValue(kId);
   if (MissingId(factory, id, "Cannot create parameter, id field is empty."))
     return false;
   const int flags = factory.GetExposure().GetParamUseFlags(id);
@@ -157,7 +160,7 @@ bool OnParam(CSkinModelFactory& factory, const Attributes& attributes)
   CEnumNames names;
   bool result = ReadParamInfoAttributes(factory, attributes, id, "", param->GetInfo(), names);
   param->SetValue(param->GetInfo().GetDefault());
-  if (!factory.GetModel().AddParam(id, param, flags, 1))
+  if (!factory.GetModel().AddParam(id, param, flags, Owned::kByModel))
     return false;
   result = names.AddToModel(factory.GetModel()) && result;
   factory.QueuePersistence(attributes, id);
@@ -165,9 +168,9 @@ bool OnParam(CSkinModelFactory& factory, const Attributes& attributes)
   return result;
 }
 
-bool OnCurve(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnCurve(CSkinModelFactory& factory, const CModelElement& /*element*/, const Attributes& attributes)
 {
-  const char* id = attributes.GetValue("id");
+  const char* id = attributes.GetValue(kId);
   if (MissingId(factory, id, "Cannot create curve, id field is empty."))
     return false;
   const int flags = factory.GetExposure().GetCurveUseFlags(id);
@@ -178,26 +181,26 @@ bool OnCurve(CSkinModelFactory& factory, const Attributes& attributes)
   bool result = ReadParamInfoAttributes(factory, attributes, id, "x_", curve->GetInfo().GetXInfo(), names);
   result = ReadParamInfoAttributes(factory, attributes, id, "y_", curve->GetInfo().GetYInfo(), names) && result;
   curve->SetValue(Math::CConstantFunction(curve->GetInfo().GetYInfo().GetDefault()));
-  result = factory.GetModel().AddCurve(id, curve, flags, 1) && result;
+  result = factory.GetModel().AddCurve(id, curve, flags, Owned::kByModel) && result;
   result = names.AddToModel(factory.GetModel()) && result;
   factory.QueuePersistence(attributes, id);
   return result;
 }
 
-bool OnString(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnString(CSkinModelFactory& factory, const CModelElement& /*element*/, const Attributes& attributes)
 {
-  const char* id = attributes.GetValue("id");
+  const char* id = attributes.GetValue(kId);
   if (MissingId(factory, id, "Cannot create string, id field is empty."))
     return false;
   if (!factory.GetExposure().IsUsed(id))
     return true;
   auto* text = new DataModel::Objects::CCaptureString();
-  const char* defaultText = attributes.GetValue("default");
+  const char* defaultText = attributes.GetValue(kDefault);
   text->GetInfo().SetDefaultText(defaultText != nullptr ? defaultText : "");
   const bool result = factory.ReadNameAndComment(attributes, "", text->GetInfo());
   text->SetValue(text->GetInfo().GetDefaultText());
   // A duplicate is logged by the model; the element still counts as read.
-  factory.GetModel().AddString(id, text, UseFlags::kRegister, 1);
+  factory.GetModel().AddString(id, text, UseFlags::kRegister, Owned::kByModel);
   factory.QueuePersistence(attributes, id);
   return result;
 }
@@ -216,21 +219,15 @@ bool AddFormulaObject(CSkinModelFactory& factory, const Attributes& attributes, 
   return result;
 }
 
-const char* AttributeOr(const Attributes& attributes, const char* name, const char* fallback)
-{
-  const char* value = attributes.GetValue(name);
-  return value != nullptr ? value : fallback;
-}
-
 } // namespace
 
-bool OnFormulaParam(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnFormulaParam(CSkinModelFactory& factory, const CModelElement& /*element*/, const Attributes& attributes)
 {
-  const char* id = attributes.GetValue("id");
+  const char* id = attributes.GetValue(kId);
   if (MissingId(factory, id, "Cannot create param, id field is empty."))
     return false;
   std::unique_ptr<Math::TIParametrizedFunction<Math::IConstant>> formula(
-      BuildParametrizedConstant(attributes.GetValue("formula")));
+      BuildParametrizedConstant(attributes.GetValue(kFormula)));
   if (formula == nullptr)
   {
     factory.LogAtElement(IMessageLog::kError, "Cannot create param, invalid formula.");
@@ -243,17 +240,17 @@ bool OnFormulaParam(CSkinModelFactory& factory, const Attributes& attributes)
   CEnumNames names;
   const bool axes = ReadParamInfoAttributes(factory, attributes, id, "", object->GetInfo(), names);
   return AddFormulaObject(factory, attributes, id, object, axes, names, [&](auto* added) {
-    return factory.GetModel().AddConstParam(id, static_cast<IConstParamWrapper*>(added), flags, 1);
+    return factory.GetModel().AddConstParam(id, static_cast<IConstParamWrapper*>(added), flags, Owned::kByModel);
   });
 }
 
-bool OnFormulaCurve(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnFormulaCurve(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes)
 {
-  const char* id = attributes.GetValue("id");
+  const char* id = attributes.GetValue(kId);
   if (MissingId(factory, id, "Cannot create curve, id field is empty."))
     return false;
   std::unique_ptr<Math::TIParametrizedFunction<Math::IFunction>> formula(
-      BuildParametrizedFunction(attributes.GetValue("formula"), AttributeOr(attributes, "variable", "x")));
+      BuildParametrizedFunction(attributes.GetValue(kFormula), element.Text(attributes, kVariable)));
   if (formula == nullptr)
   {
     factory.LogAtElement(IMessageLog::kError, "Cannot create curve, invalid formula.");
@@ -267,18 +264,18 @@ bool OnFormulaCurve(CSkinModelFactory& factory, const Attributes& attributes)
   bool axes = ReadParamInfoAttributes(factory, attributes, id, "x_", object->GetInfo().GetXInfo(), names);
   axes = ReadParamInfoAttributes(factory, attributes, id, "y_", object->GetInfo().GetYInfo(), names) && axes;
   return AddFormulaObject(factory, attributes, id, object, axes, names, [&](auto* added) {
-    return factory.GetModel().AddConstCurve(id, static_cast<IConstCurveWrapper*>(added), flags, 1);
+    return factory.GetModel().AddConstCurve(id, static_cast<IConstCurveWrapper*>(added), flags, Owned::kByModel);
   });
 }
 
-bool OnFormulaSurface(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnFormulaSurface(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes)
 {
-  const char* id = attributes.GetValue("id");
+  const char* id = attributes.GetValue(kId);
   if (MissingId(factory, id, "Cannot create surface, id field is empty."))
     return false;
   std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>> formula(BuildParametrizedBinaryFunction(
-      attributes.GetValue("formula"), AttributeOr(attributes, "x_variable", "x"),
-      AttributeOr(attributes, "y_variable", "y")));
+      attributes.GetValue(kFormula), element.Text(attributes, kXVariable),
+      element.Text(attributes, kYVariable)));
   if (formula == nullptr)
   {
     factory.LogAtElement(IMessageLog::kError, "Cannot create surface, invalid formula.");
@@ -293,7 +290,7 @@ bool OnFormulaSurface(CSkinModelFactory& factory, const Attributes& attributes)
   axes = ReadParamInfoAttributes(factory, attributes, id, "y_", object->GetInfo().GetYInfo(), names) && axes;
   axes = ReadParamInfoAttributes(factory, attributes, id, "z_", object->GetInfo().GetZInfo(), names) && axes;
   return AddFormulaObject(factory, attributes, id, object, axes, names, [&](auto* added) {
-    return factory.GetModel().AddConstSurface(id, static_cast<IConstSurfaceWrapper*>(added), flags, 1);
+    return factory.GetModel().AddConstSurface(id, static_cast<IConstSurfaceWrapper*>(added), flags, Owned::kByModel);
   });
 }
 
@@ -308,10 +305,10 @@ public:
 
 } // namespace
 
-bool OnParamAnimator(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnParamAnimator(CSkinModelFactory& factory, const CModelElement& /*element*/, const Attributes& attributes)
 {
-  const char* id = attributes.GetValue("id");
-  const char* target = attributes.GetValue("param_id");
+  const char* id = attributes.GetValue(kId);
+  const char* target = attributes.GetValue(kParamId);
   if (IsEmpty(target) && !IsEmpty(id))
     id = nullptr;
   if (MissingId(factory, id, "Cannot create parameter animator, id field is empty."))
@@ -321,17 +318,17 @@ bool OnParamAnimator(CSkinModelFactory& factory, const Attributes& attributes)
     return true;
   ISkinModel& model = factory.GetModel();
   auto* animator = new CModelParamAnimation(model.GetTimerProvider());
-  if (!model.AddParam(id, static_cast<IParamWrapper*>(animator), flags, 1))
+  if (!model.AddParam(id, static_cast<IParamWrapper*>(animator), flags, Owned::kByModel))
     return false;
   factory.QueuePersistence(attributes, id);
-  model.AddPausable(animator, 0);
+  model.AddPausable(animator, Owned::kByCaller);
   QueueByRef<CModelParamAnimation, ICaptureParam>(
       factory, *animator, static_cast<void (CModelParamAnimation::*)(ICaptureParam&)>(&CModelParamAnimation::Connect),
       target);
   bool result = factory.ExposeRefreshTime(attributes, id, *animator);
   result = factory.ExposeEnabledState(attributes, id, "", *animator) && result;
   int duration = -1;
-  if (ParseInt(attributes.GetValue("duration_ms"), duration) > 0 && duration != -1)
+  if (ParseInt(attributes.GetValue(kDurationMs), duration) > 0 && duration != -1)
   {
     animator->SetDuration(duration);
     animator->ApplyDuration();
@@ -343,12 +340,13 @@ namespace {
 
 // What the two recorders share: duration, refresh time, name, comment and the paused start.
 template <class Recorder>
-bool SetUpRecorder(CSkinModelFactory& factory, const Attributes& attributes, const char* id, Recorder& recorder)
+bool SetUpRecorder(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes, const char* id,
+                   Recorder& recorder)
 {
-  recorder.SetDuration(GetIntAttribute(attributes, "duration_ms", 5000));
+  recorder.SetDuration(element.Int(attributes, kDurationMs));
   const bool refreshed = factory.ExposeRefreshTime(attributes, id, recorder);
-  const char* comment = attributes.GetValue("comment");
-  const char* name = attributes.GetValue("name");
+  const char* comment = attributes.GetValue(kComment);
+  const char* name = attributes.GetValue(kName);
   auto& info = recorder.GetInfo();
   auto* notify = dynamic_cast<Core::INotify*>(&info.GetEventProvider());
   info.StoreComment(comment != nullptr ? comment : "");
@@ -357,16 +355,16 @@ bool SetUpRecorder(CSkinModelFactory& factory, const Attributes& attributes, con
   info.StoreName(name != nullptr ? name : "");
   if (notify != nullptr)
     notify->Notify();
-  recorder.SetPaused(IsAttributeEqual(attributes, "paused", "true"));
+  recorder.SetPaused(IsAttributeEqual(attributes, kPaused, kTrue));
   return refreshed;
 }
 
 } // namespace
 
-bool OnCurveFromParamOverTime(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnCurveFromParamOverTime(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes)
 {
   using DataModel::Objects::CCurveFromParamOverTime;
-  const char* id = attributes.GetValue("id");
+  const char* id = attributes.GetValue(kId);
   if (MissingId(factory, id, "Cannot create curve, id field is empty."))
     return false;
   const int flags = factory.GetExposure().GetCurveUseFlags(id);
@@ -374,21 +372,21 @@ bool OnCurveFromParamOverTime(CSkinModelFactory& factory, const Attributes& attr
     return true;
   ISkinModel& model = factory.GetModel();
   auto* recorder = new CCurveFromParamOverTime(&model.GetMissingParam(), model.GetTimerProvider());
-  const bool refreshed = SetUpRecorder(factory, attributes, id, *recorder);
-  if (!model.AddConstCurve(id, static_cast<IConstCaptureCurve*>(recorder), flags, 1))
+  const bool refreshed = SetUpRecorder(factory, element, attributes, id, *recorder);
+  if (!model.AddConstCurve(id, static_cast<IConstCaptureCurve*>(recorder), flags, Owned::kByModel))
     return false;
   factory.QueuePersistence(attributes, id);
   QueueByRef<CCurveFromParamOverTime, IConstCaptureParam>(factory, *recorder, &CCurveFromParamOverTime::SetParam,
-                                                           attributes.GetValue("param_id"));
+                                                           attributes.GetValue(kParamId));
   if (!refreshed)
     return false;
   return PublishPausedState(model, id, *recorder);
 }
 
-bool OnSurfaceFromCurveOverTime(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnSurfaceFromCurveOverTime(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes)
 {
   using DataModel::Objects::CCaptureSurfaceFromCurveOverTime;
-  const char* id = attributes.GetValue("id");
+  const char* id = attributes.GetValue(kId);
   if (IsEmpty(id))
     return false;
   const int flags = factory.GetExposure().GetSurfaceUseFlags(id);
@@ -396,21 +394,21 @@ bool OnSurfaceFromCurveOverTime(CSkinModelFactory& factory, const Attributes& at
     return true;
   ISkinModel& model = factory.GetModel();
   auto* recorder = new CCaptureSurfaceFromCurveOverTime(&model.GetMissingCurve(), model.GetTimerProvider());
-  const bool refreshed = SetUpRecorder(factory, attributes, id, *recorder);
-  if (!model.AddConstSurface(id, static_cast<IConstCaptureSurface*>(recorder), flags, 1))
+  const bool refreshed = SetUpRecorder(factory, element, attributes, id, *recorder);
+  if (!model.AddConstSurface(id, static_cast<IConstCaptureSurface*>(recorder), flags, Owned::kByModel))
     return false;
   factory.QueuePersistence(attributes, id);
   QueueByRef<CCaptureSurfaceFromCurveOverTime, IConstCaptureCurve>(
-      factory, *recorder, &CCaptureSurfaceFromCurveOverTime::SetCurve, attributes.GetValue("curve_id"));
+      factory, *recorder, &CCaptureSurfaceFromCurveOverTime::SetCurve, attributes.GetValue(kCurveId));
   if (!refreshed)
     return false;
   return PublishPausedState(model, id, *recorder);
 }
 
-bool OnCurveValueParam(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnCurveValueParam(CSkinModelFactory& factory, const CModelElement& /*element*/, const Attributes& attributes)
 {
   using DataModel::Objects::CCaptureCurveValueParam;
-  const char* id = attributes.GetValue("id");
+  const char* id = attributes.GetValue(kId);
   if (MissingId(factory, id, "Cannot create curve, id field is empty."))
     return false;
   const int flags = factory.GetExposure().GetParamUseFlags(id);
@@ -418,10 +416,10 @@ bool OnCurveValueParam(CSkinModelFactory& factory, const Attributes& attributes)
     return true;
   ISkinModel& model = factory.GetModel();
   auto* param = new CCaptureCurveValueParam(&model.GetMissingCurve(), &model.GetMissingParam());
-  if (!model.AddConstParam(id, static_cast<IConstCaptureParam*>(param), flags, 1))
+  if (!model.AddConstParam(id, static_cast<IConstCaptureParam*>(param), flags, Owned::kByModel))
     return false;
-  const char* curveId = attributes.GetValue("curve_id");
-  const char* xId = attributes.GetValue("x_param_id");
+  const char* curveId = attributes.GetValue(kCurveId);
+  const char* xId = attributes.GetValue(kXParamId);
   if (curveId != nullptr)
     QueueByPointer<CCaptureCurveValueParam, IConstCaptureCurve>(factory, *param, &CCaptureCurveValueParam::SetCurve,
                                                                  curveId);
@@ -436,10 +434,10 @@ bool OnCurveValueParam(CSkinModelFactory& factory, const Attributes& attributes)
   return true;
 }
 
-bool OnSurfaceValueParam(CSkinModelFactory& factory, const Attributes& attributes)
+bool OnSurfaceValueParam(CSkinModelFactory& factory, const CModelElement& /*element*/, const Attributes& attributes)
 {
   using DataModel::Objects::CCaptureSurfaceValueParam;
-  const char* id = attributes.GetValue("id");
+  const char* id = attributes.GetValue(kId);
   if (MissingId(factory, id, "Cannot create surface, id field is empty."))
     return false;
   const int flags = factory.GetExposure().GetParamUseFlags(id);
@@ -448,11 +446,11 @@ bool OnSurfaceValueParam(CSkinModelFactory& factory, const Attributes& attribute
   ISkinModel& model = factory.GetModel();
   auto* param = new CCaptureSurfaceValueParam(&model.GetMissingSurface(), &model.GetMissingParam(),
                                               &model.GetMissingParam());
-  if (!model.AddConstParam(id, static_cast<IConstCaptureParam*>(param), flags, 1))
+  if (!model.AddConstParam(id, static_cast<IConstCaptureParam*>(param), flags, Owned::kByModel))
     return false;
-  const char* surfaceId = attributes.GetValue("surface_id");
-  const char* xId = attributes.GetValue("x_param_id");
-  const char* yId = attributes.GetValue("y_param_id");
+  const char* surfaceId = attributes.GetValue(kSurfaceId);
+  const char* xId = attributes.GetValue(kXParamId);
+  const char* yId = attributes.GetValue(kYParamId);
   bool complete = surfaceId != nullptr;
   if (complete)
     QueueByPointer<CCaptureSurfaceValueParam, IConstCaptureSurface>(factory, *param,

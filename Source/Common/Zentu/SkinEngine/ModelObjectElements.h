@@ -6,6 +6,7 @@
 // object to the model and queues the connections the linking pass runs.
 
 #include "Zentu/Containers/NamedAttributes.h"
+#include "Zentu/SkinEngine/ModelElementDescriptor.h"
 
 namespace Zentu {
 namespace DataModel {
@@ -21,17 +22,17 @@ namespace ModelObjects {
 
 using Attributes = Containers::IConstNamedAttributes;
 
-bool OnParam(CSkinModelFactory& factory, const Attributes& attributes);
-bool OnCurve(CSkinModelFactory& factory, const Attributes& attributes);
-bool OnString(CSkinModelFactory& factory, const Attributes& attributes);
-bool OnFormulaParam(CSkinModelFactory& factory, const Attributes& attributes);
-bool OnFormulaCurve(CSkinModelFactory& factory, const Attributes& attributes);
-bool OnFormulaSurface(CSkinModelFactory& factory, const Attributes& attributes);
-bool OnParamAnimator(CSkinModelFactory& factory, const Attributes& attributes);
-bool OnCurveFromParamOverTime(CSkinModelFactory& factory, const Attributes& attributes);
-bool OnSurfaceFromCurveOverTime(CSkinModelFactory& factory, const Attributes& attributes);
-bool OnCurveValueParam(CSkinModelFactory& factory, const Attributes& attributes);
-bool OnSurfaceValueParam(CSkinModelFactory& factory, const Attributes& attributes);
+bool OnParam(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes);
+bool OnCurve(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes);
+bool OnString(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes);
+bool OnFormulaParam(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes);
+bool OnFormulaCurve(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes);
+bool OnFormulaSurface(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes);
+bool OnParamAnimator(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes);
+bool OnCurveFromParamOverTime(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes);
+bool OnSurfaceFromCurveOverTime(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes);
+bool OnCurveValueParam(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes);
+bool OnSurfaceValueParam(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes);
 
 } // namespace ModelObjects
 } // namespace SkinEngine

@@ -12,6 +12,12 @@
 namespace Zentu {
 namespace SkinEngine {
 
+// The owned argument of the model's and the dictionaries' add operations.
+namespace Owned {
+inline constexpr int kByCaller = 0; // the caller keeps the object alive as long as the model uses it
+inline constexpr int kByModel = 1;  // handed over: the model deletes it
+} // namespace Owned
+
 class IModelOwned : public virtual Core::IDestroy
 {
 public:

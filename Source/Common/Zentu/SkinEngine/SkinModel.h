@@ -41,8 +41,9 @@ class CInterfaceObject;
 
 // flags: the use flags of the identifier (UseFlags: 1 registers the object under id, 2 publishes
 // its info sub-objects, 4/8/16 a parameter's ".default", ".min", ".max").
-// owned: 1 hands the object to the model; with flags 0 it is then deleted at once. Any other
-// value leaves it with the caller, who keeps it alive as long as the model uses it.
+// owned: Owned::kByModel (1) hands the object to the model; with flags 0 it is then deleted at
+// once. Any other value (Owned::kByCaller) leaves it with the caller, who keeps it alive as long
+// as the model uses it.
 // Every add returns false when a registration failed (the all-objects dictionary logs a
 // duplicate identifier); a handed-over object is still owned by the model then.
 class ISkinModel
