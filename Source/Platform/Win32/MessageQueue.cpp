@@ -53,7 +53,7 @@ bool PeekLocked(TUserLock& lock, CThreadQueue& queue, MSG* message, HWND filterW
 void WaitForInput(TUserLock& lock, CThreadQueue& queue)
 {
     std::chrono::steady_clock::time_point due;
-    if (NextTimerDue(queue, &due))
+    if (NextTimerDue(queue, &due) && !IsTimerClockManual())
         queue.wake.wait_until(lock, due);
     else
         queue.wake.wait(lock);
@@ -211,6 +211,9 @@ BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax)
         return -1;
     TUserLock lock(UserLock());
     std::shared_ptr<CThreadQueue> const queue = CurrentQueue();
+    // Waiting for a window that does not exist would never end.
+    if (window != nullptr && window != reinterpret_cast<HWND>(-1) && FindRecord(window) == nullptr)
+        return -1;
     while (!PeekLocked(lock, *queue, message, window, filterMin, filterMax, true))
         WaitForInput(lock, *queue);
     return message->message != WM_QUIT ? TRUE : FALSE;
@@ -228,7 +231,7 @@ BOOL WaitMessage()
             return TRUE;
         }
         std::chrono::steady_clock::time_point due;
-        if (queue->newInput || (NextTimerDue(*queue, &due) && due <= std::chrono::steady_clock::now()))
+        if (queue->newInput || (NextTimerDue(*queue, &due) && due <= TimerNow()))
         {
             queue->newInput = false;
             return TRUE;

@@ -1,5 +1,7 @@
 #include "Platform/Win32/WindowState.h"
 
+#include "Platform/Win32/StandIn.h"
+
 #include <algorithm>
 
 namespace Win32StandIn {
@@ -7,6 +9,19 @@ namespace Win32StandIn {
 namespace {
 
 using TClock = std::chrono::steady_clock;
+
+struct CTimerClock
+{
+    bool manual = false;
+    TClock::time_point now;
+};
+
+// Guarded by UserLock().
+CTimerClock& Clock()
+{
+    static CTimerClock clock;
+    return clock;
+}
 
 std::vector<CTimer>::iterator FindTimer(CThreadQueue& queue, HWND window, UINT_PTR id)
 {
@@ -19,7 +34,7 @@ std::vector<CTimer>::iterator FindTimer(CThreadQueue& queue, HWND window, UINT_P
 bool TakeDueTimer(CThreadQueue& queue, HWND filterWindow, UINT filterMin, UINT filterMax,
                   bool remove, MSG* message)
 {
-    TClock::time_point const now = TClock::now();
+    TClock::time_point const now = TimerNow();
     CTimer* earliest = nullptr;
     for (CTimer& timer : queue.timers)
         if (timer.due <= now && (earliest == nullptr || timer.due < earliest->due) &&
@@ -45,11 +60,38 @@ bool NextTimerDue(CThreadQueue const& queue, TClock::time_point* due)
     return true;
 }
 
+TClock::time_point TimerNow()
+{
+    return Clock().manual ? Clock().now : TClock::now();
+}
+
+bool IsTimerClockManual()
+{
+    return Clock().manual;
+}
+
 bool IsTimerProcedure(CThreadQueue const& queue, HWND window, UINT_PTR id, LPARAM procedure)
 {
     return std::any_of(queue.timers.begin(), queue.timers.end(), [&](CTimer const& t) {
         return t.window == window && t.id == id && reinterpret_cast<LPARAM>(t.procedure) == procedure;
     });
+}
+
+void UseManualTimerClock(bool manual)
+{
+    TUserLock lock(UserLock());
+    if (manual && !Clock().manual)
+        Clock().now = TClock::now();
+    Clock().manual = manual;
+}
+
+void AdvanceTimerClock(std::chrono::milliseconds step)
+{
+    TUserLock lock(UserLock());
+    Clock().now += step;
+    for (auto const& entry : State().windows)
+        entry.second->queue->wake.notify_all();
+    CurrentQueue()->wake.notify_all();
 }
 
 } // namespace Win32StandIn
@@ -75,7 +117,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC procedure)
     if (timer == queue->timers.end())
         timer = queue->timers.insert(queue->timers.end(), CTimer{window, id, {}, {}, nullptr});
     timer->period = std::chrono::milliseconds(period);
-    timer->due = TClock::now() + timer->period;
+    timer->due = TimerNow() + timer->period;
     timer->procedure = procedure;
     return id != 0 ? id : 1;
 }

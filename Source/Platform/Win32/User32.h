@@ -316,7 +316,7 @@ void PostQuitMessage(int exitCode);
 // Sent messages are handled first, then posted ones in order, then WM_QUIT, then due timers.
 // The window filter takes the window and its descendants; a message range of 0, 0 takes all.
 BOOL PeekMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
-// Waits for a message; answers 0 for WM_QUIT.
+// Waits for a message; answers 0 for WM_QUIT, -1 for a window filter that is no window.
 BOOL GetMessageA(MSG* message, HWND window, UINT filterMin, UINT filterMax);
 // Waits until something arrived in the queue since it was last looked at.
 BOOL WaitMessage();

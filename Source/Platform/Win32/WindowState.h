@@ -144,6 +144,9 @@ bool PassesFilter(HWND messageWindow, UINT message, HWND filterWindow, UINT filt
 bool TakeDueTimer(CThreadQueue& queue, HWND filterWindow, UINT filterMin, UINT filterMax,
                   bool remove, MSG* message);
 bool NextTimerDue(CThreadQueue const& queue, std::chrono::steady_clock::time_point* due);
+// The timers' clock: the steady clock, or the manual clock of the tests.
+std::chrono::steady_clock::time_point TimerNow();
+bool IsTimerClockManual();
 bool IsTimerProcedure(CThreadQueue const& queue, HWND window, UINT_PTR id, LPARAM procedure);
 DWORD TickCount();
 // Removes the window's record; its thread's queue no longer knows it.

@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 
 #include "Platform/Win32/Kernel32.h"
+#include "Platform/Win32/StandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,7 @@ TEST_F(MessageQueueTest, GetMessageDispatchesUntilQuit)
     EXPECT_EQ(message.message, WM_QUIT);
     EXPECT_EQ(message.wParam, 3u);
     EXPECT_EQ(dispatched, (std::vector<WPARAM>{1, 2, 4}));
+    EXPECT_EQ(GetMessageA(&message, reinterpret_cast<HWND>(0x4711), 0, 0), -1) << "no such window";
     EXPECT_EQ(MessagesOf(Log().Take(), window), (std::vector<UINT>{kMark, kTimes6, kMark}));
     DestroyWindow(window);
 }
@@ -275,6 +277,34 @@ TEST_F(MessageQueueTest, TimersFireThroughTheQueueWithPointerSizedIds)
     DestroyWindow(window);
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) << "timers die with the window";
+}
+
+TEST_F(MessageQueueTest, AManualClockDecidesWhenTimersAreDue)
+{
+    using std::chrono::milliseconds;
+    Win32StandIn::UseManualTimerClock(true);
+    HWND const window = CreateTopLevel(m_class);
+    SetTimer(window, 7, 1000, nullptr);
+    MSG message{};
+    Win32StandIn::AdvanceTimerClock(milliseconds(999));
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    Win32StandIn::AdvanceTimerClock(milliseconds(1));
+    ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(message.message, WM_TIMER);
+    EXPECT_EQ(message.wParam, 7u);
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) << "the next period starts now";
+
+    // Periods nobody pumped through give one message; a waiting thread wakes for it.
+    std::thread advancing([] {
+        std::this_thread::sleep_for(milliseconds(5));
+        Win32StandIn::AdvanceTimerClock(milliseconds(2500));
+    });
+    ASSERT_GT(GetMessageA(&message, nullptr, 0, 0), 0);
+    advancing.join();
+    EXPECT_EQ(message.message, WM_TIMER);
+    EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+    DestroyWindow(window);
+    Win32StandIn::UseManualTimerClock(false);
 }
 
 std::atomic<int> g_timerCalls{0};
