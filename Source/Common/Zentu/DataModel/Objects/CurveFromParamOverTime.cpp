@@ -5,7 +5,7 @@ namespace DataModel {
 namespace Objects {
 
 CCurveFromParamOverTime::CCurveFromParamOverTime(IConstParam* param, System::ITimerProvider* timerProvider)
-    : CObjectOverTime(timerProvider, 50.0f)
+    : TObjectOverTime(timerProvider, 50.0f)
 {
     if (param != nullptr)
         SetParam(*param);
@@ -16,7 +16,7 @@ CCurveFromParamOverTime::CCurveFromParamOverTime(IConstParam* param, System::ITi
 
 CCurveFromParamOverTime::~CCurveFromParamOverTime()
 {
-    m_param = nullptr;
+    m_source = nullptr;
     m_history.SetDefaultValue(0.0f);
     StopTimer();
 }
@@ -24,7 +24,7 @@ CCurveFromParamOverTime::~CCurveFromParamOverTime()
 void CCurveFromParamOverTime::SetParam(IConstParam& param)
 {
     m_history.SetDefaultValue(0.0f);
-    m_param = &param;
+    m_source = &param;
     IConstParamInfo const& info = param.GetInfo();
     m_history.SetDefaultValue(info.GetDefault());
     m_info.GetYInfo().CopyFrom(info);
@@ -37,17 +37,8 @@ void CCurveFromParamOverTime::SetDuration(int ms)
 
 void CCurveFromParamOverTime::Disconnect()
 {
-    m_param = nullptr;
+    m_source = nullptr;
     m_history.SetDefaultValue(0.0f);
-}
-
-void CCurveFromParamOverTime::OnTimer()
-{
-    if (!IsRunning() || m_param == nullptr)
-        return;
-    float const time = GetSampleTime();
-    m_history.Push(time, m_param->GetValue());
-    m_valueEvents.Notify();
 }
 
 } // namespace Objects

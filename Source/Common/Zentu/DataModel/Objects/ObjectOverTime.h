@@ -1,9 +1,13 @@
 #pragma once
 // What the history objects share: a refresh timer that samples the source, a pause switch, the
-// clock that stamps the samples and the time axis of their info.
+// clock that stamps the samples and the time axis of their info (CObjectOverTime); and the
+// capture-object face over their history, own info and events (TObjectOverTime).
 
 #include "Zentu/Core/Command.h"
+#include "Zentu/Core/Disconnect.h"
+#include "Zentu/Core/EventProvider.h"
 #include "Zentu/Core/RefreshTime.h"
+#include "Zentu/DataModel/CaptureObject.h"
 #include "Zentu/DataModel/Objects/ParamInfo.h"
 #include "Zentu/System/PreciseCPUWatch.h"
 #include "Zentu/System/TimerProvider.h"
@@ -64,6 +68,49 @@ private:
     float m_refreshPeriod;
     bool m_running = true;
     System::CPreciseCPUWatch m_clock;
+};
+
+// A history object of a source (Source: the capture object sampled) as a capture object of
+// Value const& with its own Info (OwnInfo) over a History that keeps time-stamped samples.
+// Samples the source on every refresh tick while connected and running (not on its change
+// events) and notifies its own value-changed events after each tick. Never captured.
+template <class Value, class Info, class OwnInfo, class History, class Source>
+class TObjectOverTime : public virtual TIConstCaptureObject<Value const&, Info>,
+                        public virtual Core::IDisconnect,
+                        public CObjectOverTime
+{
+public:
+    // The history; the reference stays valid, its content changes with every tick.
+    Value const& GetValue() const override { return m_history; }
+    Info const& GetInfo() const override { return m_info; }
+    OwnInfo& GetInfo() override { return m_info; }
+    Core::IEventProvider& GetValueChangedEvents() override { return m_valueEvents; }
+    Core::IEventProvider& GetCaptureEvents() override { return m_captureEvents; }
+    Core::IEventProvider& GetReleaseEvents() override { return m_releaseEvents; }
+    bool IsCaptured() const override { return false; }
+
+    void OnTimer() override
+    {
+        if (!IsRunning() || m_source == nullptr)
+            return;
+        float const time = GetSampleTime();
+        m_history.Push(time, m_source->GetValue());
+        m_valueEvents.Notify();
+    }
+
+protected:
+    using CObjectOverTime::CObjectOverTime;
+
+    float GetHistoryDuration() const override { return m_history.GetDuration(); }
+    void SetHistoryDuration(float seconds) override { m_history.SetDuration(seconds); }
+    void ResizeHistory(unsigned count) override { m_history.SetCapacity(count); }
+
+    Source* m_source = nullptr;
+    Core::CEventProvider m_valueEvents;
+    Core::CEventProvider m_captureEvents;
+    Core::CEventProvider m_releaseEvents;
+    History m_history;
+    OwnInfo m_info;
 };
 
 } // namespace Objects

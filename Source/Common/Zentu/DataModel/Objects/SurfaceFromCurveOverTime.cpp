@@ -8,7 +8,7 @@ namespace Objects {
 
 CCaptureSurfaceFromCurveOverTime::CCaptureSurfaceFromCurveOverTime(IConstCurve* curve,
                                                                    System::ITimerProvider* timerProvider)
-    : CObjectOverTime(timerProvider, 100.0f)
+    : TObjectOverTime(timerProvider, 100.0f)
 {
     if (curve != nullptr)
         SetCurve(*curve);
@@ -26,7 +26,7 @@ CCaptureSurfaceFromCurveOverTime::~CCaptureSurfaceFromCurveOverTime()
 void CCaptureSurfaceFromCurveOverTime::SetCurve(IConstCurve& curve)
 {
     Disconnect();
-    m_curve = &curve;
+    m_source = &curve;
     IConstCurveInfo const& info = curve.GetInfo();
     SetDefault(info.GetYInfo().GetDefault());
     m_info.GetYInfo().CopyFrom(info.GetXInfo());
@@ -41,17 +41,8 @@ void CCaptureSurfaceFromCurveOverTime::SetDuration(int ms)
 
 void CCaptureSurfaceFromCurveOverTime::Disconnect()
 {
-    m_curve = nullptr;
+    m_source = nullptr;
     SetDefault(0.0f);
-    m_valueEvents.Notify();
-}
-
-void CCaptureSurfaceFromCurveOverTime::OnTimer()
-{
-    if (!IsRunning() || m_curve == nullptr)
-        return;
-    float const time = GetSampleTime();
-    m_history.Push(time, m_curve->GetValue());
     m_valueEvents.Notify();
 }
 
