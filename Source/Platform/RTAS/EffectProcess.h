@@ -27,6 +27,9 @@ protected:
   ~IControlHost() = default;
 };
 
+class CEffectProcessRTAS;
+class CEffectProcessMIDI;
+
 class CProcess
 {
 public:
@@ -88,7 +91,13 @@ public:
   CCustomView* GetCurrentView() const { return m_view.get(); }
 
   // Operations for the host.
+  // The faces a process was built with; null for a face it lacks.
+  virtual CEffectProcessRTAS* GetRTASPart() { return nullptr; }
+  virtual CEffectProcessMIDI* GetMIDIPart() { return nullptr; }
   void SetHostChannelCounts(std::int16_t inputs, std::int16_t outputs);
+  // The rate the process starts with, before Initialize; later changes go through
+  // OnSampleRateChanged.
+  void SetInitialSampleRate(std::int32_t rate) { m_sampleRate.store(rate, std::memory_order_relaxed); }
   void SetControlHost(IControlHost* host) { m_host = host; }
   std::int32_t GetNumControls() const { return static_cast<std::int32_t>(m_controls.size()); }
   // Null outside 1 <= index <= count.
@@ -132,6 +141,8 @@ public:
   // The render hook: one block of count samples; the arrays hold the host's channel counts.
   virtual void RenderAudio(float** inputs, float** outputs, std::int32_t count);
 
+  CEffectProcessRTAS* GetRTASPart() override { return this; }
+
 private:
   bool m_fixedBufferLength = false;
 };
@@ -143,6 +154,8 @@ class CEffectProcessMIDI : public virtual CEffectProcess
 {
 public:
   ~CEffectProcessMIDI() override;
+
+  CEffectProcessMIDI* GetMIDIPart() override { return this; }
 
   // 0 on success; afterwards nodes may be registered. The host can make it fail.
   std::int32_t SetupMIDI();

@@ -22,6 +22,8 @@ public:
 
   const std::string& GetName() const { return m_name; }
   CEffectProcessMIDI* GetProcess() const { return m_process; }
+  // Host side: the node's kind, without run-time type information across the module boundary.
+  virtual bool IsOutput() const = 0;
 
 private:
   CEffectProcessMIDI* m_process;
@@ -39,6 +41,8 @@ public:
   // buffer: capacity events of kEventSize bytes, owned by the caller.
   CEffectMIDIOtherBufferedNode(CEffectProcessMIDI* process, const char* name, unsigned char* buffer,
                                int capacity);
+
+  bool IsOutput() const override { return false; }
 
   // Takes a new routing value when it changed, the node has more than one port and its channel
   // index is below 16; the port then gets the channel index and the value.
@@ -80,6 +84,8 @@ public:
   static constexpr std::int32_t kBufferFull = -9145;
 
   CEffectMIDIRTASBufferedOutputNode(CEffectProcessMIDI* process, const char* name, int capacity);
+
+  bool IsOutput() const override { return true; }
 
   // 0, or kBufferFull when capacity packets wait already.
   std::int32_t PostPacket(const unsigned char* packet);

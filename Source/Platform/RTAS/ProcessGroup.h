@@ -11,10 +11,14 @@
 #include <vector>
 
 // What the library and the host see of a group.
+class CEffectGroup;
+
 class CProcessGroupInterface
 {
 public:
   virtual ~CProcessGroupInterface() = default;
+  // The group's effect-type face, or null.
+  virtual CEffectGroup* GetEffectGroup() { return nullptr; }
   // Run once after the group factory; kPI_NoError or a library result code.
   virtual int Initialize() = 0;
 };
@@ -59,6 +63,8 @@ class CDSPProcessGroup : public CProcessGroup
 class CEffectGroup : public CDSPProcessGroup
 {
 public:
+  CEffectGroup* GetEffectGroup() override { return this; }
+
   // Takes ownership; null is ignored.
   void AddEffectType(CEffectType* type);
 
