@@ -1,0 +1,107 @@
+#pragma once
+
+// The plug-in's view of its host controls: one float capture object per parameter that mirrors
+// a control. The editor, the MIDI input and the render callback all read and write parameter
+// values through these, so every change reaches the host (and its automation).
+//
+// Threads: SetValue, Capture and Release run on the editor's thread and on the audio thread
+// (MIDI input); OnHostValue on the thread where the host reports a change. No lock: the value
+// is a single float read at the start of each block.
+
+#include "Platform/RTAS/EffectProcess.h"
+#include "Zentu/Containers/Vector.h"
+#include "Zentu/Core/EventProvider.h"
+#include "Zentu/CoreUtilities/DynamicCollection.h"
+#include "Zentu/DataModel/CaptureObject.h"
+#include "Zentu/DataModel/Objects/InfoInterfaces.h"
+
+#include <cstdint>
+
+namespace ZentuExt {
+namespace RTASPlugin {
+
+using IParamCaptureObject =
+  Zentu::DataModel::TICaptureObject<float, Zentu::DataModel::Objects::IConstParamInfo>;
+using IConstParamCaptureObject =
+  Zentu::DataModel::TIConstCaptureObject<float, Zentu::DataModel::Objects::IConstParamInfo>;
+using IParamInfoVector = Zentu::Containers::IVector<Zentu::DataModel::Objects::IConstParamInfo>;
+
+class CRTASParamAdapter : public virtual IParamCaptureObject
+{
+public:
+  CRTASParamAdapter() = default;
+  CRTASParamAdapter(const CRTASParamAdapter&) = delete;
+  CRTASParamAdapter& operator=(const CRTASParamAdapter&) = delete;
+  ~CRTASParamAdapter() override = default;
+
+  // process and infos must outlive the adapter.
+  void Connect(CEffectProcess* process, IParamInfoVector* infos, std::int32_t controlIndex,
+               std::int32_t paramIndex);
+
+  float GetValue() const override { return m_value; }
+  // A change by the user, the MIDI input or the initial defaults: the host gets the control
+  // value (and may record it). Equal values do nothing.
+  void SetValue(float value) override;
+  // An output value while automation output is off: the control follows without the host
+  // recording it.
+  void SetOutputValue(float value);
+  // The host changed the control. The control value of the stored float is not an echo worth
+  // notifying.
+  void OnHostValue(std::int32_t controlValue);
+
+  // Gesture: the first Capture touches the control, the first Release releases it.
+  void Capture() override;
+  void Release() override;
+  bool IsCaptured() const override { return m_captured; }
+
+  const Zentu::DataModel::Objects::IConstParamInfo& GetInfo() const override;
+  Zentu::DataModel::Objects::IConstParamInfo& GetInfo() override;
+  Zentu::Core::IEventProvider& GetValueChangedEvents() override { return m_valueChanged; }
+  Zentu::Core::IEventProvider& GetCaptureEvents() override { return m_captureBegun; }
+  Zentu::Core::IEventProvider& GetReleaseEvents() override { return m_captureEnded; }
+
+  std::int32_t GetControlIndex() const { return m_controlIndex; }
+  std::int32_t GetParamIndex() const { return m_paramIndex; }
+
+private:
+  std::int32_t ToControlValue(float value) const;
+
+  std::int32_t m_controlIndex = 0;
+  std::int32_t m_paramIndex = 0;
+  CEffectProcess* m_process = nullptr;
+  IParamInfoVector* m_infos = nullptr;
+  Zentu::Core::CEventProvider m_valueChanged;
+  Zentu::Core::CEventProvider m_captureBegun;
+  Zentu::Core::CEventProvider m_captureEnded;
+  bool m_captured = false;
+  float m_value = 0.0f;
+};
+
+using CRTASParamAdapterVector = Zentu::Core::TNCDynamicVector<CRTASParamAdapter, Zentu::Core::CStepGrowthStrategy>;
+
+// The adapters of one side (inputs or outputs), element i for info i.
+template <class I>
+class TRTASParamsAdapter
+  : public Zentu::CoreUtilities::TDynamicCollection<CRTASParamAdapter, I, Zentu::Containers::IVector<I>,
+                                                     CRTASParamAdapterVector>
+{
+public:
+  // Resizes to the number of infos; element i gets control firstControlIndex + i.
+  void Connect(CEffectProcess* process, IParamInfoVector* infos, std::int32_t firstControlIndex)
+  {
+    const int count = infos != nullptr ? infos->GetCount() : 0;
+    this->SetCount(count, true);
+    for (int i = 0; i < count; ++i)
+      Adapter(i).Connect(process, infos, firstControlIndex + i, i);
+  }
+  CRTASParamAdapter& Adapter(int index) { return this->GetElements()[index]; }
+  const CRTASParamAdapter& Adapter(int index) const { return this->GetElements()[index]; }
+  int Count() const { return this->GetCount(); }
+};
+
+// Inputs: writable capture objects. Outputs: read-only ones (the plug-in writes them).
+using CRTASParamsAdapter = TRTASParamsAdapter<IParamCaptureObject>;
+using CConstRTASParamsAdapter = TRTASParamsAdapter<IConstParamCaptureObject>;
+
+} // namespace RTASPlugin
+} // namespace ZentuExt
