@@ -1,0 +1,100 @@
+#pragma once
+
+// One plug-in instance as the host sees it. It embeds the plug-in internals (filter, bypass,
+// parameter infos, MIDI settings, instance state) and turns the host library's hooks into calls
+// on them: the render callback on the host's audio thread, initialisation, sample-rate changes,
+// latency, host controls, MIDI controllers and the custom state chunk.
+//
+// Threads: RenderAudio runs on the audio thread and takes no lock and allocates nothing once the
+// parameter sets have their working size; the chunk hooks run on the host's thread that saves or
+// restores the state; the control hooks on whichever thread the host reports from.
+
+#include "Platform/RTAS/EffectProcess.h"
+#include "Platform/RTAS/MIDINodes.h"
+#include "Zentu/Audio/DSP/AudioStream.h"
+#include "Zentu/Audio/DSP/AudioStreams.h"
+#include "Zentu/Audio/DSP/ParamsValues.h"
+#include "Zentu/Audio/DSP/ParamsVariations.h"
+#include "Zentu/Audio/Plugin/AudioPluginInternals.h"
+#include "Zentu/Audio/Plugin/MIDICCMessage.h"
+#include "ZentuExt/RTASPlugin/RTASParamAdapter.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+namespace ZentuExt {
+namespace RTASPlugin {
+
+// The custom chunk that carries the instance state.
+constexpr OSType kStateChunkType = MakeOSType('v', 'y', 'r', 'n');
+constexpr const char* kStateChunkName = "Ostrel Audio Plugin State";
+
+class CRTASEffectProcess : public CEffectProcessMIDI, public CEffectProcessRTAS
+{
+public:
+  static constexpr int kMIDIEventCapacity = 1024;
+  static constexpr int kMIDIOutputCapacity = 8192;
+
+  // Takes ownership of the filter and the editor (may be null).
+  CRTASEffectProcess(Zentu::Audio::DSP::IFilter* filter, Zentu::Audio::Plugin::IPluginGUI* editor,
+                     const Zentu::DataModel::Objects::IConstProductInfo* productInfo, double refreshRate);
+  ~CRTASEffectProcess() override;
+
+  // Library hooks.
+  std::int32_t Initialize() override;
+  std::int32_t CreateControls() override;
+  void OnSampleRateChanged(std::int32_t rate) override;
+  void OnControlValueChanged(std::int32_t index, std::int32_t value) override;
+  void RenderAudio(float** inputs, float** outputs, std::int32_t count) override;
+  std::int32_t ReportLatency(std::int32_t* latency) override;
+  std::int32_t GetChunkSize(OSType type, std::int32_t* size) override;
+  std::int32_t GetChunk(OSType type, SFicPlugInChunk* chunk) override;
+  std::int32_t SetChunk(OSType type, SFicPlugInChunk* chunk) override;
+  std::int32_t CompareChunk(SFicPlugInChunk* chunk, bool* equal) override;
+
+  Zentu::Audio::Plugin::CAudioPluginInternals& GetInternals() { return m_internals; }
+  CRTASParamsAdapter& GetInputAdapters() { return m_inputAdapters; }
+  CConstRTASParamsAdapter& GetOutputAdapters() { return m_outputAdapters; }
+  CEffectMIDIOtherBufferedNode* GetMIDIInputNode() const { return m_midiInput.get(); }
+  CEffectMIDIRTASBufferedOutputNode* GetMIDIOutputNode() const { return m_midiOutput.get(); }
+
+  // Steps of the render road.
+  void ReadMIDIInput(std::int32_t count);
+  void UpdateOutputsIfDue();
+  void SendOutputValues();
+  void CopyInputsToOutputs(float** inputs, float** outputs, std::int32_t count) const;
+
+private:
+  void SetUpMIDINodes();
+  void SendMIDIOutput(int index, float value);
+  void PrepareParameterSets(std::int32_t count);
+  void ApplyBypass();
+  // Points the filter's streams at the host's buffers, or at the shared zero / scratch sample.
+  void BindStreams(float** inputs, float** outputs, std::int32_t count);
+  bool IsSilent(float** inputs, std::int32_t count);
+  // The state as "Preset" XML text (owned by the caller), or null when it cannot be written.
+  char* WriteState();
+
+  Zentu::Audio::Plugin::CAudioPluginInternals m_internals;
+  CRTASParamsAdapter m_inputAdapters;
+  CConstRTASParamsAdapter m_outputAdapters;
+  std::unique_ptr<Zentu::Audio::DSP::CAudioStream[]> m_inputStreams;
+  std::unique_ptr<Zentu::Audio::DSP::CAudioStream[]> m_outputStreams;
+  std::unique_ptr<Zentu::Audio::DSP::CAudioStreams> m_inputStreamList;
+  std::unique_ptr<Zentu::Audio::DSP::CAudioStreams> m_outputStreamList;
+  Zentu::Audio::DSP::CDynamicParamsVariations m_paramSets;
+  Zentu::Audio::DSP::CParamsValues m_storedValues;
+  bool m_rampFlag = true;
+  float m_zeroSample = 0.0f;
+  float m_scratchSample = 0.0f;
+  std::unique_ptr<CEffectMIDIOtherBufferedNode> m_midiInput;
+  std::unique_ptr<CEffectMIDIRTASBufferedOutputNode> m_midiOutput;
+  bool m_midiPorts = false;
+  // The block's last control change, kept here so that the audio thread builds nothing.
+  Zentu::Audio::Plugin::CMIDICCMessage m_lastMIDIMessage;
+  std::array<unsigned char, kMIDIEventCapacity * CEffectMIDIOtherBufferedNode::kEventSize> m_midiEvents{};
+};
+
+} // namespace RTASPlugin
+} // namespace ZentuExt

@@ -1,0 +1,169 @@
+// The render road of the effect process: parameter ramps, missing channels, silence, the copy
+// of the host's inputs to its outputs, and initialisation.
+
+#include "ProcessFixture.h"
+
+#include "Platform/RTAS/ControlValue.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+using ZentuTest::ProcessFixture;
+
+using RenderTest = ProcessFixture;
+
+TEST_F(RenderTest, InitialiseSendsDefaultsAndTheFirstBlockCarriesNoRamp)
+{
+  probe = new ZentuTest::CProbeFilter(2, 0);
+  process = std::make_unique<CProcess>(probe, nullptr, nullptr, 50.0);
+  process->SetControlHost(&host);
+  process->SetHostChannelCounts(2, 2);
+  process->SetInitialSampleRate(48000);
+  ASSERT_EQ(process->Initialize(), 0);
+
+  // "Bypass" (default 0) equals the stored 0 and is not sent; "Level" and "Mode" are.
+  const std::vector<ZentuTest::SControlCall> expected = {
+    {'S', 2, FloatToControlValue(0.5f, 0.0f, 1.0f)}, {'S', 3, FloatToControlValue(1.0f, 0.0f, 3.0f)}};
+  EXPECT_EQ(host.calls, expected);
+  EXPECT_EQ(probe->GetSampleRate(), 48000.0);
+  EXPECT_TRUE(process->IsBufferLengthFixed());
+  ASSERT_EQ(process->GetNumControls(), 3);
+  EXPECT_EQ(process->GetMasterBypassControlIndex(), 1);
+
+  RenderSilence(64);
+  ASSERT_EQ(probe->blocks.size(), 1u);
+  ASSERT_EQ(probe->blocks[0].sets.size(), 1u);
+  EXPECT_EQ(probe->blocks[0].sets[0], (std::vector<float>{0.5f, 1.0f}));
+}
+
+TEST_F(RenderTest, AParameterChangeIsRampedOverTheBlockThenSettles)
+{
+  Create(2, 0, 2, 2);
+  Input(1).SetValue(0.2f);
+  RenderSilence(100);
+  RenderSilence(100);
+  Input(1).SetValue(0.6f);
+  probe->blocks.clear();
+
+  RenderSilence(100);
+  RenderSilence(100);
+  RenderSilence(100);
+  ASSERT_EQ(probe->blocks.size(), 3u);
+  ASSERT_EQ(probe->blocks[0].sets.size(), 2u);
+  EXPECT_FLOAT_EQ(probe->blocks[0].sets[0][0], 0.2f);
+  EXPECT_FLOAT_EQ(probe->blocks[0].sets[1][0], 0.004f);
+  EXPECT_EQ(probe->blocks[0].sets[1][1], 0.0f);
+  ASSERT_EQ(probe->blocks[1].sets.size(), 1u);
+  EXPECT_FLOAT_EQ(probe->blocks[1].sets[0][0], 0.6f);
+  EXPECT_TRUE(probe->blocks[2].sets.empty());
+}
+
+TEST_F(RenderTest, AnEmptyBlockChangesNoStoredValue)
+{
+  Create(2, 0, 2, 2);
+  RenderSilence(16);
+  Input(1).SetValue(0.9f);
+  RenderSilence(0);
+  probe->blocks.clear();
+  RenderSilence(10);
+  ASSERT_EQ(probe->blocks[0].sets.size(), 2u);
+  EXPECT_FLOAT_EQ(probe->blocks[0].sets[0][0], 0.5f);
+  EXPECT_FLOAT_EQ(probe->blocks[0].sets[1][0], 0.04f);
+}
+
+TEST_F(RenderTest, MissingChannelsReadZerosAndUntakenOutputsAreFilledWithZeros)
+{
+  // One host input and two host outputs around a filter with two inputs and no outputs.
+  Create(2, 0, 1, 2);
+  std::vector<std::vector<float>> in = {{0.25f, -0.5f, 0.75f}};
+  std::vector<std::vector<float>> out = {{9.0f, 9.0f, 9.0f}, {9.0f, 9.0f, 9.0f}};
+  Render(in, out, 3);
+  ASSERT_EQ(probe->blocks.size(), 1u);
+  EXPECT_EQ(probe->blocks[0].inputs[0], in[0]);
+  EXPECT_EQ(probe->blocks[0].inputs[1], (std::vector<float>{0.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(out[0], in[0]);
+  EXPECT_EQ(out[1], (std::vector<float>{0.0f, 0.0f, 0.0f}));
+}
+
+TEST_F(RenderTest, AFilterWithOutputsWritesTheHostsOutputsAndExtraOnesGoNowhere)
+{
+  // Stereo filter in a mono insert: its second output lands in the scratch sample.
+  Create(2, 2, 1, 1);
+  std::vector<std::vector<float>> in = {{0.5f, 0.25f}};
+  std::vector<std::vector<float>> out = {{0.0f, 0.0f}};
+  Render(in, out, 2);
+  EXPECT_EQ(out[0], in[0]);
+  EXPECT_EQ(probe->blocks[0].inputs[1], (std::vector<float>{0.0f, 0.0f}));
+}
+
+TEST_F(RenderTest, InputAndOutputMayBeTheSameBuffer)
+{
+  Create(2, 0, 2, 2);
+  std::vector<float> left = {0.1f, 0.2f, 0.3f, 0.4f};
+  std::vector<float> right = {-0.1f, -0.2f, -0.3f, -0.4f};
+  const std::vector<float> leftBefore = left;
+  const std::vector<float> rightBefore = right;
+  float* channels[] = {left.data(), right.data()};
+  process->RenderAudio(channels, channels, 4);
+  EXPECT_EQ(left, leftBefore);
+  EXPECT_EQ(right, rightBefore);
+}
+
+TEST_F(RenderTest, SilenceIsEverySampleWithinATenthOfANanoOfZero)
+{
+  struct Case
+  {
+    const char* name;
+    float sample;
+    bool silent;
+  };
+  const Case cases[] = {
+    {"zero", 0.0f, true},
+    {"1e-10", 1e-10f, true},
+    {"-1e-10", -1e-10f, true},
+    {"2e-10", 2e-10f, false},
+    {"-2e-10", -2e-10f, false},
+    {"NaN", std::nanf(""), false},
+  };
+  for (const Case& c : cases) {
+    Create(2, 0, 2, 2);
+    std::vector<std::vector<float>> in = {{0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};
+    in[1][3] = c.sample;
+    std::vector<std::vector<float>> out = in;
+    Render(in, out, 4);
+    ASSERT_EQ(probe->blocks.size(), 1u) << c.name;
+    EXPECT_EQ(probe->blocks[0].silent, c.silent) << c.name;
+  }
+}
+
+TEST_F(RenderTest, HostBypassControlSwitchesTheBypassAndItsParameter)
+{
+  Create(2, 0, 2, 2);
+  process->OnControlValueChanged(1, CPluginControl_OnOff::kOn);
+  EXPECT_TRUE(process->IsBypassed());
+  EXPECT_EQ(Input(0).GetValue(), 1.0f);
+  RenderSilence(8);
+  EXPECT_FALSE(process->GetInternals().GetBypassManager().IsActive());
+
+  process->OnControlValueChanged(1, CPluginControl_OnOff::kOff);
+  EXPECT_FALSE(process->IsBypassed());
+  EXPECT_EQ(Input(0).GetValue(), 0.0f);
+  RenderSilence(8);
+  EXPECT_TRUE(process->GetInternals().GetBypassManager().IsActive());
+}
+
+TEST_F(RenderTest, SampleRateReachesTheFilterOnlyWhenItChanges)
+{
+  Create(2, 0, 2, 2);
+  process->OnSampleRateChanged(44100);
+  EXPECT_EQ(probe->GetSampleRate(), 44100.0);
+  process->OnSampleRateChanged(96000);
+  EXPECT_EQ(process->GetSampleRate(), 96000);
+  EXPECT_EQ(probe->GetSampleRate(), 96000.0);
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+// Host controls and the parameter adapters that mirror them.
+
+#include "ProcessFixture.h"
+
+#include "Platform/RTAS/ControlValue.h"
+#include "Zentu/DataModel/Objects/EnumToText.h"
+#include "ZentuExt/RTASPlugin/RTASPluginControl.h"
+
+#include "Support/EventCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+using Zentu::DataModel::Objects::CEnumToText;
+using Zentu::DataModel::Objects::CParamInfo;
+using ZentuExt::RTASPlugin::CRTASPluginControl;
+using ZentuTest::CEventCounter;
+using ZentuTest::ProcessFixture;
+using ZentuTest::SControlCall;
+
+TEST(RTASPluginControlTest, StepsAndContinuityFollowTheParameterType)
+{
+  struct Case
+  {
+    const char* name;
+    int type;
+    float min, max;
+    std::int32_t steps;
+    bool continuous;
+  };
+  const Case cases[] = {
+    {"switch", 0, 0.0f, 1.0f, 2, false},
+    {"plain switch", 3, 0.0f, 1.0f, 2, false},
+    {"list 0..3", 1, 0.0f, 3.0f, 4, false},
+    {"reversed list", 1, 3.0f, -2.0f, 6, false},
+    {"continuous", 2, 0.0f, 300.0f, -1, true},
+    {"unknown type", 7, 0.0f, 1.0f, -1, false},
+  };
+  for (const Case& c : cases) {
+    const CParamInfo info(c.name, c.type, c.min, c.max, c.min);
+    const CRTASPluginControl control(info, 2, false);
+    EXPECT_EQ(control.GetNumSteps(), c.steps) << c.name;
+    EXPECT_EQ(control.IsContinuous(), c.continuous) << c.name;
+  }
+}
+
+TEST(RTASPluginControlTest, ConvertsValuesAndTexts)
+{
+  const CParamInfo delay("Delay", 2, 0.0f, 300.0f, 150.0f, "ms");
+  const CRTASPluginControl control(delay, 5, false);
+  EXPECT_EQ(control.GetControlIndex(), 5);
+  EXPECT_EQ(control.GetDefaultValue(), FloatToControlValue(150.0f, 0.0f, 300.0f));
+  EXPECT_EQ(control.GetValue(), control.GetDefaultValue());
+  EXPECT_EQ(control.TextToValue("75"), FloatToControlValue(75.0f, 0.0f, 300.0f));
+  EXPECT_EQ(control.TextToValue("1e9"), INT32_MAX);      // clamped
+  EXPECT_EQ(control.TextToValue("words"), INT32_MIN);    // no number reads as 0
+  EXPECT_EQ(control.TextToValue(nullptr), INT32_MIN);
+
+  const CParamInfo mode("View Mode", 1, 0.0f, 2.0f, 0.0f, "", "", new CEnumToText("Flow;Loop;Trigger"));
+  const CRTASPluginControl list(mode, 3, false);
+  char text[16];
+  list.GetValueText(text, sizeof(text), FloatToControlValue(2.0f, 0.0f, 2.0f));
+  EXPECT_STREQ(text, "Trigger");
+  list.GetValueText(text, 5, FloatToControlValue(1.0f, 0.0f, 2.0f));
+  EXPECT_STREQ(text, "Loop");
+  list.GetValueText(text, 4, FloatToControlValue(2.0f, 0.0f, 2.0f));
+  EXPECT_STREQ(text, "Tri");
+}
+
+TEST(RTASPluginControlTest, NamesOutputControlsAndLeavesEmptyBuffersAlone)
+{
+  const CParamInfo peak("Waveform Peak", 2, 0.0f, 1.0f, 0.0f);
+  const CRTASPluginControl output(peak, 9, true);
+  char name[32];
+  output.GetNameOfLength(name, 8);
+  EXPECT_STREQ(name, "OUT:Wav");
+  output.GetNameOfLength(name, sizeof(name));
+  EXPECT_STREQ(name, "OUT:Waveform Peak");
+
+  const CRTASPluginControl input(peak, 2, false);
+  input.GetNameOfLength(name, 9);
+  EXPECT_STREQ(name, "Waveform");
+
+  for (std::int32_t length : {0, -1}) {
+    std::memset(name, 'x', sizeof(name));
+    output.GetNameOfLength(name, length);
+    output.GetValueText(name, length, 0);
+    EXPECT_EQ(name[0], 'x') << length;
+  }
+  output.GetNameOfLength(nullptr, 8);
+  output.GetValueText(nullptr, 8, 0);
+}
+
+using AdapterTest = ProcessFixture;
+
+TEST_F(AdapterTest, SetValueReachesTheHostOnceAndNotifies)
+{
+  Create(2, 0, 2, 2);
+  CEventCounter changes(Input(1).GetValueChangedEvents());
+  Input(1).SetValue(0.25f);
+  Input(1).SetValue(0.25f);
+  const std::vector<SControlCall> expected = {{'S', 2, FloatToControlValue(0.25f, 0.0f, 1.0f)}};
+  EXPECT_EQ(host.calls, expected);
+  EXPECT_EQ(changes.count, 1);
+  EXPECT_EQ(process->GetControl(2)->GetValue(), expected[0].value);
+}
+
+TEST_F(AdapterTest, HostChangesNotifyUnlessTheyEchoTheStoredValue)
+{
+  Create(2, 0, 2, 2);
+  Input(2).SetValue(3.0f);
+  CEventCounter changes(Input(2).GetValueChangedEvents());
+  process->OnControlValueChanged(3, FloatToControlValue(3.0f, 0.0f, 3.0f));
+  EXPECT_EQ(changes.count, 0);
+  process->OnControlValueChanged(3, FloatToControlValue(2.0f, 0.0f, 3.0f));
+  EXPECT_EQ(changes.count, 1);
+  EXPECT_FLOAT_EQ(Input(2).GetValue(), 2.0f);
+  EXPECT_EQ(process->GetControl(3)->GetValue(), FloatToControlValue(2.0f, 0.0f, 3.0f));
+}
+
+TEST_F(AdapterTest, BypassValuesRoundTripExactly)
+{
+  Create(2, 0, 2, 2);
+  Input(0).SetValue(1.0f);
+  ASSERT_EQ(host.calls.back().value, CPluginControl_OnOff::kOn);
+  process->OnControlValueChanged(1, host.calls.back().value);
+  EXPECT_EQ(Input(0).GetValue(), 1.0f);
+  EXPECT_TRUE(process->IsBypassed());
+  Input(0).SetValue(0.0f);
+  ASSERT_EQ(host.calls.back().value, CPluginControl_OnOff::kOff);
+  process->OnControlValueChanged(1, CPluginControl_OnOff::kOff);
+  EXPECT_EQ(Input(0).GetValue(), 0.0f);
+  EXPECT_FALSE(process->IsBypassed());
+}
+
+TEST_F(AdapterTest, OneTouchAndOneReleasePerGesture)
+{
+  Create(2, 0, 2, 2);
+  CEventCounter begun(Input(1).GetCaptureEvents());
+  CEventCounter ended(Input(1).GetReleaseEvents());
+  Input(1).Capture();
+  Input(1).Capture();
+  EXPECT_TRUE(process->GetControl(2)->IsTouched());
+  Input(1).Release();
+  Input(1).Release();
+  const std::vector<SControlCall> expected = {{'T', 2, 0}, {'R', 2, 0}};
+  EXPECT_EQ(host.calls, expected);
+  EXPECT_EQ(begun.count, 1);
+  EXPECT_EQ(ended.count, 1);
+  EXPECT_FALSE(process->GetControl(2)->IsTouched());
+}
+
+TEST_F(AdapterTest, ControlsAreBypassThenInputsThenOutputs)
+{
+  Create(2, 0, 2, 2, /*outputParams*/ 1);
+  ASSERT_EQ(process->GetNumControls(), 4);
+  char name[32];
+  const char* const names[] = {"Bypass", "Level", "Mode", "OUT:Waveform Peak"};
+  for (int i = 0; i < 4; ++i) {
+    process->GetControl(i + 1)->GetNameOfLength(name, sizeof(name));
+    EXPECT_STREQ(name, names[i]);
+  }
+  EXPECT_EQ(process->GetOutputAdapters().Adapter(0).GetControlIndex(), 4);
+}
+
+TEST_F(AdapterTest, OutputValuesFollowTheAutomationOutputSetting)
+{
+  Create(2, 0, 2, 2, /*outputParams*/ 1);
+  auto& automation = process->GetInternals().GetMIDIController().GetAutomationSettings();
+  automation.Get(0)->Enable(true);
+  probe->SetOutputValue(0, 0.75f);
+  process->SendOutputValues();
+  const std::vector<SControlCall> recorded = {{'S', 4, FloatToControlValue(0.75f, 0.0f, 1.0f)}};
+  EXPECT_EQ(host.calls, recorded);
+
+  // Without automation output the control follows, but the host records nothing.
+  automation.Get(0)->Enable(false);
+  host.calls.clear();
+  probe->SetOutputValue(0, 0.5f);
+  process->SendOutputValues();
+  EXPECT_TRUE(host.calls.empty());
+  EXPECT_EQ(process->GetControl(4)->GetValue(), FloatToControlValue(0.5f, 0.0f, 1.0f));
+  EXPECT_EQ(process->GetOutputAdapters().Adapter(0).GetValue(), 0.5f);
+}
+
+} // namespace
