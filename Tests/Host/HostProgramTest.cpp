@@ -1,0 +1,263 @@
+// The host program's runs as users start them: options, files, exit codes and what it writes.
+
+#include "AudioFiles.h"
+#include "EventScripts.h"
+#include "HostOptions.h"
+#include "HostSession.h"
+#include "HostFixture.h"
+
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace WavelornHost;
+using ZentuTest::CTempFolder;
+
+struct SRun
+{
+  int code;
+  std::string out;
+  std::string err;
+};
+
+SRun RunProgram(const std::vector<std::string>& arguments)
+{
+  std::vector<const char*> argv = {"wavelorn-host"};
+  for (const std::string& argument : arguments)
+    argv.push_back(argument.c_str());
+  SHostOptions options;
+  std::string error;
+  if (!ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error))
+    return {kExitUsage, "", error};
+  std::ostringstream out;
+  std::ostringstream err;
+  const int code = RunHost(options, ZentuTest::ModulePath(), out, err);
+  return {code, out.str(), err.str()};
+}
+
+std::vector<float> ReadInterleaved(const std::string& path, SF_INFO& info)
+{
+  info = SF_INFO{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr)
+    return {};
+  std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
+  sf_readf_float(file, samples.data(), info.frames);
+  sf_close(file);
+  return samples;
+}
+
+void WriteInterleaved(const std::string& path, const std::vector<float>& samples, int channels, int format)
+{
+  SF_INFO info{};
+  info.channels = channels;
+  info.samplerate = 48000;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr);
+  sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()) / channels);
+  sf_close(file);
+}
+
+class HostProgramTest : public ::testing::Test
+{
+protected:
+  std::string File(const char* name) const { return (folder.Path() / name).string(); }
+  CTempFolder folder{"wavelorn-host-"};
+};
+
+TEST_F(HostProgramTest, RendersTheDefaultSignalUnchanged)
+{
+  const SRun run = RunProgram({"-o", File("out.wav"), "--block", "300"});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  EXPECT_NE(run.out.find("Rendered 176400 frames (4.00 s) at 44100 Hz, block 300"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(File("out.wav")), std::string::npos);
+  SF_INFO info;
+  const std::vector<float> samples = ReadInterleaved(File("out.wav"), info);
+  ASSERT_EQ(info.channels, 2);
+  EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  ASSERT_EQ(samples.size(), 2u * 176400u);
+  for (std::size_t n = 0; n < 176400; n += 97)
+    for (int c = 0; c < 2; ++c)
+      ASSERT_EQ(samples[2 * n + static_cast<std::size_t>(c)], CDefaultSignal::Sample(c, static_cast<std::int64_t>(n), 44100))
+        << n;
+  EXPECT_EQ(samples[2 * 176399], 0.0f);   // the silent tail
+}
+
+TEST_F(HostProgramTest, FilesPassThroughInTheirOwnFormatAndChannels)
+{
+  struct Case
+  {
+    const char* name;
+    int channels;
+    int format;
+  };
+  const Case cases[] = {
+    {"mono.wav", 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+    {"stereo.wav", 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+    {"stereo16.flac", 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> samples(static_cast<std::size_t>(c.channels) * 5000);
+    for (std::size_t n = 0; n < samples.size(); ++n)
+      samples[n] = static_cast<float>(static_cast<int>((n * 7919) % 60001) - 30000) / 32768.0f;
+    WriteInterleaved(File(c.name), samples, c.channels, c.format);
+    SF_INFO written;
+    const std::vector<float> input = ReadInterleaved(File(c.name), written);
+    const std::string output = File("out.flac");
+    const SRun run = RunProgram({"-i", File(c.name), "-o", output, "-q"});
+    ASSERT_EQ(run.code, kExitOK) << c.name << ": " << run.err;
+    EXPECT_TRUE(run.out.empty());
+    SF_INFO info;
+    EXPECT_EQ(ReadInterleaved(output, info), input) << c.name;
+    EXPECT_EQ(info.channels, c.channels);
+    EXPECT_EQ(info.samplerate, 48000);
+  }
+}
+
+TEST_F(HostProgramTest, ErrorsHaveClearMessagesAndExitCodes)
+{
+  ZentuTest::WriteFile(File("bad.auto"), "0.5 View Mode = Loop\n1.0 Delay\n");
+  ZentuTest::WriteFile(File("unknown.auto"), "# changes\n0.5 Colour = Blue\n");
+  ZentuTest::WriteFile(File("bad.midi"), "0.0 17 7 100\n");
+  ZentuTest::WriteFile(File("text.wav"), "not audio");
+  struct Case
+  {
+    std::vector<std::string> arguments;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+    {{"-i", File("missing.wav")}, kExitFile, "cannot read"},
+    {{"-i", File("text.wav")}, kExitFile, "cannot read"},
+    {{"-m", File("missing.dpm")}, kExitModule, "cannot load module"},
+    {{"-m", WAVELORN_TEST_PROBE_MODULE}, kExitModule, "is not a plug-in module"},
+    {{"-p", "Colour=Blue"}, kExitUsage, "unknown parameter 'Colour'"},
+    {{"-p", "View Mode=Sideways"}, kExitUsage, "'Sideways' is not a value of 'View Mode'"},
+    {{"-p", "View Mode"}, kExitUsage, "--param takes"},
+    {{"-a", File("bad.auto")}, kExitUsage, "bad.auto:2: expected"},
+    {{"-a", File("unknown.auto")}, kExitUsage, "unknown.auto:2: unknown parameter 'Colour'"},
+    {{"-a", File("none.auto")}, kExitFile, "cannot read"},
+    {{"--midi", File("bad.midi")}, kExitUsage, "bad.midi:1: channel 17"},
+    {{"--block", "0"}, kExitUsage, "--block takes"},
+    {{"--block", "9000"}, kExitUsage, "--block takes"},
+    {{"--type", "7"}, kExitUsage, "no effect type 7"},
+    {{"--rate", "lots"}, kExitUsage, "--rate takes"},
+    {{"--load-state", File("none.state")}, kExitFile, "cannot read the state file"},
+    {{"-o", File("out.xyz")}, kExitFile, "cannot tell the file type"},
+    {{"-o", File("no/such/folder/out.wav")}, kExitFile, "cannot write"},
+    {{"--frobnicate"}, kExitUsage, "unknown option '--frobnicate'"},
+    {{"-o", File("x.wav"), "--output"}, kExitUsage, "--output needs a value"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.arguments;
+    if (std::find(arguments.begin(), arguments.end(), "-o") == arguments.end()) {
+      arguments.push_back("-o");
+      arguments.push_back(File("out.wav"));
+    }
+    const SRun run = RunProgram(arguments);
+    EXPECT_EQ(run.code, c.code) << arguments[0] << " " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << arguments[0] << ": " << run.err;
+  }
+}
+
+TEST_F(HostProgramTest, StateAutomationAndParametersTravelThroughFiles)
+{
+  ZentuTest::WriteFile(File("moves.auto"), "# seconds  parameter = value\n0.5 View Mode = Trigger\n0.25  Delay=75 \n");
+  SRun run = RunProgram({"-q", "-o", File("a.wav"), "-a", File("moves.auto"), "-p", "Stereo Mode=Mid-Side",
+                  "--save-state", File("a.state")});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  const std::string state = ZentuTest::ReadFile(File("a.state"));
+  ASSERT_GT(state.size(), 57u);
+  EXPECT_NE(state.find("<param0>1</param0><param1>2</param1><param2>0</param2><param3>75</param3>"),
+            std::string::npos)
+    << state.substr(56);
+
+  // Restored, the state comes back byte for byte.
+  run = RunProgram({"-q", "-o", File("b.wav"), "--load-state", File("a.state"), "--save-state", File("b.state")});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  EXPECT_EQ(ZentuTest::ReadFile(File("b.state")), state);
+
+  // A damaged state leaves the defaults and says so.
+  std::string damaged = state;
+  damaged[damaged.size() - 1] = 'x';
+  ZentuTest::WriteFile(File("damaged.state"), damaged);
+  run = RunProgram({"-o", File("c.wav"), "--load-state", File("damaged.state"), "--save-state", File("c.state")});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  EXPECT_NE(run.out.find("did not take"), std::string::npos) << run.out;
+  EXPECT_NE(ZentuTest::ReadFile(File("c.state")).find("<param1>0</param1>"), std::string::npos);
+}
+
+TEST_F(HostProgramTest, ListShowsIdentityTypesAndParameters)
+{
+  const SRun run = RunProgram({"--list"});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  for (const char* line : {"Plug-in:       Ostrel's Wavelorn", "0: 2 in, 2 out", "1: 1 in, 1 out",
+                           "3: View Mode = Flow (3 steps)", "5: Delay = "})
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+}
+
+TEST(HostOptionsTest, ReadsEveryFormOfOption)
+{
+  const char* argv[] = {"host", "--block=64", "-r", "48000", "--param", "Sync=1", "-p", "Delay=3", "--quiet",
+                        "--curves", "c.csv", "-h"};
+  SHostOptions options;
+  std::string error;
+  ASSERT_TRUE(ParseOptions(12, argv, options, error)) << error;
+  EXPECT_EQ(options.block, 64);
+  EXPECT_EQ(options.rate, 48000);
+  EXPECT_TRUE(options.rateGiven);
+  EXPECT_EQ(options.params, (std::vector<std::string>{"Sync=1", "Delay=3"}));
+  EXPECT_TRUE(options.quiet);
+  EXPECT_EQ(options.curves, "c.csv");
+  EXPECT_TRUE(options.help);
+  EXPECT_NE(UsageText("wavelorn-host", "/x/Wavelorn.dpm").find("Exit codes: 0 done"), std::string::npos);
+}
+
+TEST(EventScriptsTest, ReadsAndChecksEachLine)
+{
+  std::vector<SControllerEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseMIDI("2.0 16 127 0\n\n0.5 1 7 100 # volume\n", "m", events, error)) << error;
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].seconds, 0.5);
+  EXPECT_EQ(events[0].controller, 7);
+  EXPECT_EQ(events[1].channel, 16);
+
+  struct Case
+  {
+    const char* text;
+    const char* error;
+  };
+  const Case bad[] = {
+    {"-1 1 7 100", "m:1: expected"},          {"0 0 7 100", "m:1: channel 0"},
+    {"0 1 128 100", "m:1: controller and value"}, {"0 1 7 -1", "m:1: controller and value"},
+    {"0 1 7", "m:1: expected"},               {"0 1 7 9 9", "m:1: expected"},
+    {"nan 1 7 9", "m:1: expected"},
+  };
+  for (const Case& c : bad) {
+    events.clear();
+    error.clear();
+    EXPECT_FALSE(ParseMIDI(c.text, "m", events, error)) << c.text;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << ": " << error;
+  }
+
+  std::vector<SParameterChange> changes;
+  ASSERT_TRUE(ParseAutomation("3 Delay = 1\n1 View Mode=Loop\n", "a", changes, error)) << error;
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].name, "View Mode");
+  EXPECT_EQ(changes[0].value, "Loop");
+  EXPECT_EQ(changes[0].line, 2);
+  EXPECT_FALSE(ParseAutomation("1 = 3\n", "a", changes, error));
+  EXPECT_FALSE(ParseAutomation("1 Delay =\n", "a", changes, error));
+}
+
+} // namespace

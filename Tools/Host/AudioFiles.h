@@ -1,0 +1,92 @@
+#pragma once
+
+// Audio in and out of the host: any file libsndfile reads, the embedded default signal, and the
+// output file. Samples travel as planar float blocks (one buffer per channel).
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace WavelornHost {
+
+class IAudioSource
+{
+public:
+  virtual ~IAudioSource() = default;
+  virtual int GetChannels() const = 0;
+  virtual int GetSampleRate() const = 0;
+  // Total frames; -1 when unknown.
+  virtual std::int64_t GetFrames() const = 0;
+  // Up to count frames into channels[c][0..]; returns the frames read (0 at the end, -1 on error).
+  virtual int Read(float* const* channels, int count) = 0;
+  // What a file of the same kind is written as (libsndfile format), for the output.
+  virtual int GetFormat() const = 0;
+};
+
+// A file read through libsndfile.
+class CFileSource : public IAudioSource
+{
+public:
+  ~CFileSource() override;
+  // False with a message when the file is missing or not audio libsndfile knows.
+  bool Open(const std::string& path, std::string& error);
+
+  int GetChannels() const override { return m_info.channels; }
+  int GetSampleRate() const override { return m_info.samplerate; }
+  std::int64_t GetFrames() const override { return m_info.frames; }
+  int Read(float* const* channels, int count) override;
+  int GetFormat() const override { return m_info.format; }
+
+private:
+  SNDFILE* m_file = nullptr;
+  SF_INFO m_info{};
+  std::vector<float> m_interleaved;
+};
+
+// The default signal: a stereo test tone. Left: 440 Hz sine at amplitude 0.5; right: 220 Hz
+// sine at amplitude 0.5 started a quarter period late; the last half second is silence.
+class CDefaultSignal : public IAudioSource
+{
+public:
+  static constexpr double kSeconds = 4.0;
+  static constexpr double kSilentTail = 0.5;
+
+  explicit CDefaultSignal(int sampleRate);
+
+  int GetChannels() const override { return 2; }
+  int GetSampleRate() const override { return m_rate; }
+  std::int64_t GetFrames() const override { return m_frames; }
+  int Read(float* const* channels, int count) override;
+  int GetFormat() const override { return SF_FORMAT_WAV | SF_FORMAT_FLOAT; }
+
+  // Sample n of channel c.
+  static float Sample(int channel, std::int64_t n, int sampleRate);
+
+private:
+  int m_rate;
+  std::int64_t m_frames;
+  std::int64_t m_position = 0;
+};
+
+class CFileSink
+{
+public:
+  ~CFileSink();
+  // The container comes from the extension (.wav, .flac, .aiff/.aif, .ogg, .au, .caf); the sample
+  // format is sourceFormat's when that container takes it, else 32-bit float (16-bit for FLAC,
+  // Vorbis for Ogg). False with a message when the file cannot be written.
+  bool Open(const std::string& path, int channels, int sampleRate, int sourceFormat, std::string& error);
+  bool Write(const float* const* channels, int count);
+  // Flushes and closes; false when the file could not be completed.
+  bool Close();
+
+private:
+  SNDFILE* m_file = nullptr;
+  int m_channels = 0;
+  std::vector<float> m_interleaved;
+};
+
+} // namespace WavelornHost

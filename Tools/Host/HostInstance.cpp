@@ -1,0 +1,308 @@
+#include "HostInstance.h"
+
+#include "Platform/RTAS/PlugInChunk.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace WavelornHost {
+
+namespace {
+
+constexpr OSType kStateChunkType = MakeOSType('v', 'y', 'r', 'n');
+constexpr std::int32_t kTextLength = 256;
+constexpr std::int32_t kMaxSteps = 1024;
+// Continuous controls may still show list texts; their values are looked up at this many points.
+constexpr std::int32_t kTextProbes = 129;
+
+std::string Lower(std::string text)
+{
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+std::string Trim(const std::string& text)
+{
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos)
+    return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The control value of step k of n, as the library spreads steps over the 32-bit range.
+std::int32_t StepValue(std::int32_t k, std::int32_t n)
+{
+  const double c = std::floor(static_cast<double>(k) / (n - 1) * 4294967295.0 - 2147483648.0 + 0.5);
+  return static_cast<std::int32_t>(std::min(c, 2147483647.0));
+}
+
+bool IsNumber(const std::string& text)
+{
+  if (text.empty())
+    return false;
+  char* end = nullptr;
+  errno = 0;
+  std::strtod(text.c_str(), &end);
+  return end != nullptr && *end == '\0' && errno == 0;
+}
+
+SFicPlugInChunk* AsChunk(std::vector<unsigned char>& bytes)
+{
+  return reinterpret_cast<SFicPlugInChunk*>(bytes.data());
+}
+
+} // namespace
+
+CHostInstance::~CHostInstance()
+{
+  delete m_process;
+}
+
+bool CHostInstance::Create(const CEffectType& type, int sampleRate, std::string& error)
+{
+  CProcess* created = type.CreateProcess();
+  if (created == nullptr) {
+    error = "the plug-in could not create an instance";
+    return false;
+  }
+  m_process = static_cast<CEffectProcess*>(created);
+  if (m_process->GetRTASPart() == nullptr) {
+    error = "the plug-in's instance has no render hook";
+    return false;
+  }
+  m_inputs = type.GetInputChannelCount();
+  m_outputs = type.GetOutputChannelCount();
+  m_process->SetControlHost(this);
+  m_process->SetHostChannelCounts(static_cast<std::int16_t>(m_inputs), static_cast<std::int16_t>(m_outputs));
+  m_process->SetInitialSampleRate(sampleRate);
+  const std::int32_t result = m_process->Initialize();
+  if (result != kPI_NoError) {
+    error = "the plug-in failed to initialise (result " + std::to_string(result) + ")";
+    return false;
+  }
+  if (CEffectMIDIOtherBufferedNode* input = InputNode())
+    input->SetPorts(1, 0);
+  return true;
+}
+
+CEffectMIDIOtherBufferedNode* CHostInstance::InputNode() const
+{
+  CEffectProcessMIDI* midi = m_process->GetMIDIPart();
+  if (midi == nullptr)
+    return nullptr;
+  for (CEffectMIDINode* node : midi->GetMIDINodes())
+    if (!node->IsOutput())
+      return static_cast<CEffectMIDIOtherBufferedNode*>(node);
+  return nullptr;
+}
+
+CEffectMIDIRTASBufferedOutputNode* CHostInstance::OutputNode() const
+{
+  CEffectProcessMIDI* midi = m_process->GetMIDIPart();
+  if (midi == nullptr)
+    return nullptr;
+  for (CEffectMIDINode* node : midi->GetMIDINodes())
+    if (node->IsOutput())
+      return static_cast<CEffectMIDIRTASBufferedOutputNode*>(node);
+  return nullptr;
+}
+
+std::string CHostInstance::GetControlName(std::int32_t index) const
+{
+  const CPluginControl* control = m_process->GetControl(index);
+  if (control == nullptr)
+    return "";
+  char name[kTextLength] = {};
+  control->GetNameOfLength(name, kTextLength);
+  return name;
+}
+
+std::int32_t CHostInstance::FindControl(const std::string& name) const
+{
+  const std::string wanted = Lower(Trim(name));
+  for (std::int32_t i = 1; i <= m_process->GetNumControls(); ++i)
+    if (Lower(GetControlName(i)) == wanted)
+      return i;
+  return 0;
+}
+
+std::string CHostInstance::GetValueText(std::int32_t index, std::int32_t value) const
+{
+  const CPluginControl* control = m_process->GetControl(index);
+  if (control == nullptr)
+    return "";
+  char text[kTextLength] = {};
+  control->GetValueText(text, kTextLength, value);
+  return text;
+}
+
+bool CHostInstance::ParseValue(std::int32_t index, const std::string& text, std::int32_t& value) const
+{
+  const CPluginControl* control = m_process->GetControl(index);
+  if (control == nullptr)
+    return false;
+  const std::string wanted = Lower(Trim(text));
+  const std::int32_t steps = control->GetNumSteps();
+  if (steps >= 2 && steps <= kMaxSteps) {
+    for (std::int32_t k = 0; k < steps; ++k) {
+      const std::int32_t candidate = StepValue(k, steps);
+      if (Lower(Trim(GetValueText(index, candidate))) == wanted) {
+        value = candidate;
+        return true;
+      }
+    }
+    if (steps == 2 && (wanted == "on" || wanted == "off")) {
+      value = StepValue(wanted == "on" ? 1 : 0, 2);
+      return true;
+    }
+  }
+  if (!IsNumber(wanted)) {
+    if (steps >= 2)
+      return false;
+    // The first run of points showing the text; an end of the range when the run reaches it,
+    // else the run's middle.
+    std::int32_t first = -1;
+    std::int32_t last = -1;
+    for (std::int32_t k = 0; k < kTextProbes; ++k) {
+      const bool shows = Lower(Trim(GetValueText(index, StepValue(k, kTextProbes)))) == wanted;
+      if (shows && first < 0)
+        first = k;
+      if (shows)
+        last = k;
+      else if (first >= 0)
+        break;
+    }
+    if (first < 0)
+      return false;
+    const std::int32_t k = first == 0 ? 0 : (last == kTextProbes - 1 ? last : (first + last) / 2);
+    value = StepValue(k, kTextProbes);
+    return true;
+  }
+  // Two-state controls take 0 and 1; everything else a number in its own units.
+  if (steps == 2 && !control->IsContinuous() && (wanted == "0" || wanted == "1")) {
+    value = StepValue(wanted == "1" ? 1 : 0, 2);
+    return true;
+  }
+  value = control->TextToValue(wanted.c_str());
+  return true;
+}
+
+void CHostInstance::SetControl(std::int32_t index, std::int32_t value)
+{
+  m_process->OnControlValueChanged(index, value);
+}
+
+std::int32_t CHostInstance::GetControlValue(std::int32_t index) const
+{
+  const CPluginControl* control = m_process->GetControl(index);
+  return control != nullptr ? control->GetValue() : 0;
+}
+
+bool CHostInstance::IsTouched(std::int32_t index) const
+{
+  const CPluginControl* control = m_process->GetControl(index);
+  return control != nullptr && control->IsTouched();
+}
+
+std::string CHostInstance::DescribeControls() const
+{
+  std::ostringstream out;
+  for (std::int32_t i = 1; i <= m_process->GetNumControls(); ++i) {
+    const CPluginControl* control = m_process->GetControl(i);
+    out << "  " << i << ": " << GetControlName(i) << " = " << GetValueText(i, control->GetValue());
+    const std::int32_t steps = control->GetNumSteps();
+    if (control->IsContinuous() || steps < 2)
+      out << " (continuous)";
+    else
+      out << " (" << steps << " steps)";
+    out << "\n";
+  }
+  return out.str();
+}
+
+void CHostInstance::SetSampleRate(int rate)
+{
+  m_process->OnSampleRateChanged(rate);
+}
+
+void CHostInstance::Render(float** inputs, float** outputs, int count)
+{
+  m_process->GetRTASPart()->RenderAudio(inputs, outputs, count);
+  m_frames += count;
+}
+
+bool CHostInstance::QueueMIDI(std::int32_t offset, unsigned char status, unsigned char data1, unsigned char data2)
+{
+  CEffectMIDIOtherBufferedNode* input = InputNode();
+  return input != nullptr && input->DeliverEvent(offset, status, data1, data2);
+}
+
+std::vector<MIDIPacket> CHostInstance::TakeMIDIOutput()
+{
+  CEffectMIDIRTASBufferedOutputNode* output = OutputNode();
+  if (output == nullptr)
+    return {};
+  return output->Drain();
+}
+
+void CHostInstance::OnControlValueSet(std::int32_t index, std::int32_t value)
+{
+  const bool output = GetControlName(index).rfind("OUT:", 0) == 0;
+  if (IsTouched(index) || output)
+    m_recorded.push_back({m_frames, index, value});
+}
+
+void CHostInstance::OnControlTouched(std::int32_t) {}
+
+void CHostInstance::OnControlReleased(std::int32_t) {}
+
+bool CHostInstance::SaveState(std::vector<unsigned char>& chunk)
+{
+  std::int32_t size = 0;
+  m_process->GetChunkSize(kStateChunkType, &size);
+  if (size < kPlugInChunkHeaderSize + 1)
+    return false;
+  chunk.assign(static_cast<std::size_t>(size), 0);
+  AsChunk(chunk)->fSize = size;
+  AsChunk(chunk)->fChunkID = kStateChunkType;
+  m_process->GetChunk(kStateChunkType, AsChunk(chunk));
+  chunk.resize(static_cast<std::size_t>(std::min<std::int32_t>(AsChunk(chunk)->fSize, size)));
+  return true;
+}
+
+bool CHostInstance::LoadState(std::vector<unsigned char> chunk, std::string& error)
+{
+  if (chunk.size() < static_cast<std::size_t>(kPlugInChunkHeaderSize)) {
+    error = "the state file is shorter than a chunk header";
+    return false;
+  }
+  const SFicPlugInChunk* header = AsChunk(chunk);
+  if (header->fSize < kPlugInChunkHeaderSize || static_cast<std::size_t>(header->fSize) > chunk.size()) {
+    error = "the state file's chunk size does not match its length";
+    return false;
+  }
+  if (header->fChunkID != kStateChunkType) {
+    error = "the state file holds a chunk of type '" + std::to_string(header->fChunkID) + "', not the plug-in's";
+    return false;
+  }
+  m_process->SetChunk(kStateChunkType, AsChunk(chunk));
+  return true;
+}
+
+bool CHostInstance::CompareState(std::vector<unsigned char> chunk)
+{
+  if (chunk.size() < static_cast<std::size_t>(kPlugInChunkHeaderSize) ||
+      static_cast<std::size_t>(AsChunk(chunk)->fSize) > chunk.size())
+    return false;
+  bool equal = false;
+  m_process->CompareChunk(AsChunk(chunk), &equal);
+  return equal;
+}
+
+} // namespace WavelornHost

@@ -1,0 +1,94 @@
+#pragma once
+
+// One inserted instance, driven the way the host drives it: creation from an effect type,
+// channel counts and rate, Initialize, host control changes, MIDI in and out around each
+// block, the render call, and the state chunk. Keeps per control the touched flag and the
+// automation the plug-in writes while a control is touched.
+
+#include "Platform/RTAS/EffectProcess.h"
+#include "Platform/RTAS/EffectType.h"
+#include "Platform/RTAS/MIDINodes.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace WavelornHost {
+
+struct SAutomationPoint
+{
+  std::int64_t frame;
+  std::int32_t control;
+  std::int32_t value;
+};
+
+using MIDIPacket = std::array<unsigned char, CEffectMIDIRTASBufferedOutputNode::kPacketSize>;
+
+class CHostInstance : private IControlHost
+{
+public:
+  CHostInstance() = default;
+  CHostInstance(const CHostInstance&) = delete;
+  CHostInstance& operator=(const CHostInstance&) = delete;
+  // Deletes the process.
+  ~CHostInstance();
+
+  // False with a message when the type makes no process or Initialize fails.
+  bool Create(const CEffectType& type, int sampleRate, std::string& error);
+  CEffectProcess& GetProcess() const { return *m_process; }
+  int GetInputs() const { return m_inputs; }
+  int GetOutputs() const { return m_outputs; }
+
+  // Controls, numbered from 1. 0 when no control has that name (case-insensitive, "OUT:"
+  // prefix of output controls included).
+  std::int32_t FindControl(const std::string& name) const;
+  std::string GetControlName(std::int32_t index) const;
+  std::string GetValueText(std::int32_t index, std::int32_t value) const;
+  // The control value of a text: one of the control's step texts (case-insensitive), "on" or
+  // "off" for two-state controls, or a number in the parameter's own units. False when the
+  // text is neither.
+  bool ParseValue(std::int32_t index, const std::string& text, std::int32_t& value) const;
+  // The host (user or automation playback) moves a control.
+  void SetControl(std::int32_t index, std::int32_t value);
+  std::int32_t GetControlValue(std::int32_t index) const;
+  bool IsTouched(std::int32_t index) const;
+  // Name, value and kind of every control, one per line.
+  std::string DescribeControls() const;
+  // Points written while their control was touched, and output controls' values.
+  const std::vector<SAutomationPoint>& GetRecordedAutomation() const { return m_recorded; }
+
+  void SetSampleRate(int rate);
+  // One block; buffers hold GetInputs() and GetOutputs() channels of count samples.
+  void Render(float** inputs, float** outputs, int count);
+  std::int64_t GetRenderedFrames() const { return m_frames; }
+
+  // A control change for the next block; false when the node is full or absent.
+  bool QueueMIDI(std::int32_t offset, unsigned char status, unsigned char data1, unsigned char data2);
+  // The packets the plug-in sent since the last call.
+  std::vector<MIDIPacket> TakeMIDIOutput();
+
+  // The state chunk as the host stores it (header included); false when the plug-in gives none.
+  bool SaveState(std::vector<unsigned char>& chunk);
+  // Hands a stored chunk back to the plug-in. False, with a message, when its header does not
+  // fit the bytes the host holds. The plug-in itself refuses a chunk it cannot read.
+  bool LoadState(std::vector<unsigned char> chunk, std::string& error);
+  // The plug-in's answer to "is this chunk your current state?".
+  bool CompareState(std::vector<unsigned char> chunk);
+
+private:
+  void OnControlValueSet(std::int32_t index, std::int32_t value) override;
+  void OnControlTouched(std::int32_t index) override;
+  void OnControlReleased(std::int32_t index) override;
+
+  CEffectMIDIOtherBufferedNode* InputNode() const;
+  CEffectMIDIRTASBufferedOutputNode* OutputNode() const;
+
+  CEffectProcess* m_process = nullptr;
+  int m_inputs = 0;
+  int m_outputs = 0;
+  std::int64_t m_frames = 0;
+  std::vector<SAutomationPoint> m_recorded;
+};
+
+} // namespace WavelornHost
