@@ -1,11 +1,12 @@
-# Entry points: make test (what CI runs; its tests include the layer check), make sanitize, make tsan, make bench, make fuzz.
+# Entry points: make test (what CI runs; its tests include the layer check), make demo, make sanitize,
+# make tsan, make bench, make fuzz.
 JOBS ?= $(shell nproc)
 CMAKE_GEN = -G Ninja
 SAN_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all
 FUZZ_FLAGS = -fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer
 FUZZ_TIME ?= 30
 
-.PHONY: test build deps sanitize tsan bench fuzz clean
+.PHONY: test demo build deps sanitize tsan bench fuzz clean
 
 deps:
 	scripts/install-deps
@@ -16,6 +17,18 @@ build: deps
 
 test: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+DEMO_DIR = $(CURDIR)/build/demo
+
+# Renders the host's built-in test signal through the plug-in, with a few parameter moves.
+demo: build
+	@mkdir -p $(DEMO_DIR)
+	@build/Tools/Host/wavelorn-host --list
+	@echo
+	build/Tools/Host/wavelorn-host --automation Tools/Host/Demo/demo.automation \
+	  --output $(DEMO_DIR)/wavelorn-demo.wav --save-state $(DEMO_DIR)/wavelorn-demo.state
+	@echo
+	@echo "Demo outputs are in $(DEMO_DIR)"
 
 sanitize: deps
 	cmake -S . -B build-sanitize $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \

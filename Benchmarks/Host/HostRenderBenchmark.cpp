@@ -1,0 +1,117 @@
+// The host rendering 60 s of stereo audio at 44.1 kHz through one instance of the loaded module
+// at block 512, beside the product's filter alone on the same blocks. Both report the time per
+// stereo frame ("per_frame", seconds with an SI prefix).
+
+#include "AudioFiles.h"
+#include "HostInstance.h"
+#include "PluginModule.h"
+
+#include "PluginsFilters/PluginDefinition.h"
+#include "Zentu/Audio/DSP/AudioStreams.h"
+#include "Zentu/Audio/DSP/OutputDataSync.h"
+#include "Zentu/Audio/DSP/ParamsVariations.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kSeconds = 60;
+constexpr int kFrames = kRate * kSeconds;
+constexpr int kBlock = 512;
+
+struct SSignal
+{
+  std::vector<float> left;
+  std::vector<float> right;
+  SSignal() : left(kFrames), right(kFrames)
+  {
+    // The built-in signal's tones, without its silent tail.
+    for (int n = 0; n < kFrames; ++n) {
+      const std::int64_t k = n % (kRate * 3);
+      left[static_cast<std::size_t>(n)] = WavelornHost::CDefaultSignal::Sample(0, k, kRate);
+      right[static_cast<std::size_t>(n)] = WavelornHost::CDefaultSignal::Sample(1, k, kRate);
+    }
+  }
+};
+
+const SSignal& Signal()
+{
+  static const SSignal signal;
+  return signal;
+}
+
+void PerFrame(benchmark::State& state)
+{
+  state.SetItemsProcessed(state.iterations() * kFrames);
+  state.counters["per_frame"] =
+    benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_HostRender60s(benchmark::State& state)
+{
+  WavelornHost::CPluginModule module;
+  if (!module.Load(WAVELORN_BENCH_MODULE)) {
+    state.SkipWithError(module.GetError().c_str());
+    return;
+  }
+  WavelornHost::CHostInstance instance;
+  std::string error;
+  if (!instance.Create(*module.GetType(module.FindType(2, 2)), kRate, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const SSignal& signal = Signal();
+  std::vector<float> outLeft(kBlock);
+  std::vector<float> outRight(kBlock);
+  float* outputs[] = {outLeft.data(), outRight.data()};
+  for (auto _ : state) {
+    for (int start = 0; start < kFrames; start += kBlock) {
+      float* inputs[] = {const_cast<float*>(signal.left.data() + start), const_cast<float*>(signal.right.data() + start)};
+      instance.Render(inputs, outputs, std::min(kBlock, kFrames - start));
+      benchmark::DoNotOptimize(outLeft.data());
+    }
+  }
+  PerFrame(state);
+}
+BENCHMARK(BM_HostRender60s)->Unit(benchmark::kMillisecond);
+
+// The product's filter fed the same blocks directly, with the display update when due.
+void BM_FilterOnly60s(benchmark::State& state)
+{
+  using namespace Zentu::Audio::DSP;
+  std::unique_ptr<IFilter> filter(Zentu::Audio::Plugin::CreatePluginFilter());
+  filter->GetOutputDataSync()->SetRefreshRate(Zentu::Audio::Plugin::GetDefaultOutputRefreshRate());
+  bool reset = true;
+  filter->SetSampleRate(kRate, reset);
+  CDynamicParamsVariations none(0, 0);
+  const SSignal& signal = Signal();
+  for (auto _ : state) {
+    for (int start = 0; start < kFrames; start += kBlock) {
+      const int count = std::min(kBlock, kFrames - start);
+      CAudioStream in[2] = {CAudioStream(const_cast<float*>(signal.left.data() + start), count),
+                            CAudioStream(const_cast<float*>(signal.right.data() + start), count)};
+      CAudioStreams inputs(in, 2);
+      CAudioStreams outputs(nullptr, 0);
+      CProcessData data;
+      data.inputs = &inputs;
+      data.outputs = &outputs;
+      data.sampleCount = count;
+      data.variations = &none;
+      filter->Process(data);
+      IOutputDataSync* sync = filter->GetOutputDataSync();
+      if (sync->IsDataReady()) {
+        sync->DataRead();
+        filter->UpdateOutputs();
+      }
+    }
+  }
+  PerFrame(state);
+}
+BENCHMARK(BM_FilterOnly60s)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,71 @@
+// The render callback must not touch the heap once its parameter sets have their working size:
+// the product's instance over thousands of blocks with parameter ramps, host control changes,
+// MIDI control changes, bypass toggles, silence and display updates. This program replaces the
+// global operator new (zentu_alloc_counter) and counts.
+
+#include "Support/AllocationCounter/AllocationCounter.h"
+#include "ZentuExt/RTASPlugin/EffectProcessFactory.h"
+#include "ZentuExt/RTASPlugin/RTASEffectProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using ZentuExt::RTASPlugin::CRTASEffectProcess;
+using ZentuTest::CAllocationScope;
+
+constexpr int kBlock = 512;
+
+TEST(RenderAllocationTest, TheRenderRoadAllocatesNothing)
+{
+  std::unique_ptr<CProcess> created(ZentuExt::RTASPlugin::CreateEffectProcess());
+  ASSERT_NE(created, nullptr);
+  auto& process = dynamic_cast<CRTASEffectProcess&>(*static_cast<CEffectProcess*>(created.get()));
+  process.SetHostChannelCounts(2, 2);
+  ASSERT_EQ(process.Initialize(), 0);
+  process.GetMIDIInputNode()->SetPorts(1, 0);
+  auto& settings = process.GetInternals().GetMIDIController().GetInputCCSettings();
+  settings.Get(4)->SetNumber(7);
+  settings.Get(4)->SetMax(300.0f);
+  settings.Get(4)->Enable(true);
+
+  std::vector<float> left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock);
+  float* inputs[] = {left.data(), right.data()};
+  float* outputs[] = {outLeft.data(), outRight.data()};
+  auto block = [&](int n, long position, bool silent) {
+    for (int k = 0; k < n; ++k) {
+      const float t = static_cast<float>(position + k);
+      left[static_cast<std::size_t>(k)] = silent ? 0.0f : std::sin(t * 0.03f) * 0.7f;
+      right[static_cast<std::size_t>(k)] = silent ? 0.0f : std::sin(t * 0.011f) * 0.4f;
+    }
+    process.RenderAudio(inputs, outputs, n);
+  };
+
+  // Warm-up: one ramp, so that the parameter sets reach their working size.
+  process.GetInputAdapters().Adapter(5).SetValue(0.25f);
+  block(kBlock, 0, false);
+  block(kBlock, kBlock, false);
+
+  CAllocationScope scope;
+  long position = 0;
+  for (int b = 0; b < 4000; ++b) {
+    const int n = b % 7 == 0 ? 64 : kBlock;
+    if (b % 50 == 0)
+      process.GetInputAdapters().Adapter(5).SetValue(static_cast<float>(b % 200) / 200.0f);
+    if (b % 90 == 0)
+      process.OnControlValueChanged(3, b % 180 == 0 ? INT32_MAX : INT32_MIN);
+    if (b % 30 == 0)
+      process.GetMIDIInputNode()->DeliverEvent(0, 0xB0, 7, static_cast<unsigned char>(b % 128));
+    if (b % 400 == 0)
+      process.OnControlValueChanged(1, b % 800 == 0 ? CPluginControl_OnOff::kOn : CPluginControl_OnOff::kOff);
+    block(n, position, b % 300 > 280);
+    position += n;
+  }
+  EXPECT_EQ(scope.GetCount(), 0u);
+}
+
+} // namespace
