@@ -58,12 +58,12 @@ CRTASEffectProcess::CRTASEffectProcess(IFilter* filter, Zentu::Audio::Plugin::IP
     m_outputStreamList = std::make_unique<CAudioStreams>(m_outputStreams.get(), outputs);
   }
 
-  auto& inputInfos = m_internals.GetInputParamInfos();
+  const auto& inputInfos = m_internals.GetInputParamInfos();
   m_inputAdapters.Connect(this, &inputInfos, 1);
   m_outputAdapters.Connect(this, &m_internals.GetOutputParamInfos(), inputInfos.GetCount() + 1);
 
   // Every change made in the editor goes through the host controls from here on.
-  m_internals.Connect(m_inputAdapters, m_outputAdapters);
+  m_internals.Connect(&m_inputAdapters, &m_outputAdapters);
 }
 
 CRTASEffectProcess::~CRTASEffectProcess()

@@ -21,11 +21,11 @@ std::int32_t CRTASEffectProcess::CreateControls()
   AddControl(new CPluginControl_OnOff(kBypassCode, kBypassNames, /*defaultOn*/ false, 1));
   DefineMasterBypassControlIndex(kBypassControl);
 
-  auto& inputs = m_internals.GetInputParamInfos();
+  const auto& inputs = m_internals.GetInputParamInfos();
   std::int32_t index = kBypassControl;
   for (int i = 1; i < inputs.GetCount(); ++i)
     AddControl(new CRTASPluginControl(*inputs.Get(i), ++index, /*output*/ false));
-  auto& outputs = m_internals.GetOutputParamInfos();
+  const auto& outputs = m_internals.GetOutputParamInfos();
   for (int j = 0; j < outputs.GetCount(); ++j)
     AddControl(new CRTASPluginControl(*outputs.Get(j), ++index, /*output*/ true));
 

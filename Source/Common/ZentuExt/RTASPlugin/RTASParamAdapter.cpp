@@ -5,7 +5,7 @@
 namespace ZentuExt {
 namespace RTASPlugin {
 
-void CRTASParamAdapter::Connect(CEffectProcess* process, IParamInfoVector* infos, std::int32_t controlIndex,
+void CRTASParamAdapter::Connect(CEffectProcess* process, const IParamInfoVector* infos, std::int32_t controlIndex,
                                 std::int32_t paramIndex)
 {
   m_process = process;
@@ -16,12 +16,13 @@ void CRTASParamAdapter::Connect(CEffectProcess* process, IParamInfoVector* infos
 
 const Zentu::DataModel::Objects::IConstParamInfo& CRTASParamAdapter::GetInfo() const
 {
-  return *static_cast<const IParamInfoVector*>(m_infos)->Get(m_paramIndex);
+  return *m_infos->Get(m_paramIndex);
 }
 
 Zentu::DataModel::Objects::IConstParamInfo& CRTASParamAdapter::GetInfo()
 {
-  return *m_infos->Get(m_paramIndex);
+  // The info is a read-only face either way; the collection only hands it out as const.
+  return const_cast<Zentu::DataModel::Objects::IConstParamInfo&>(*m_infos->Get(m_paramIndex));
 }
 
 std::int32_t CRTASParamAdapter::ToControlValue(float value) const

@@ -24,7 +24,7 @@ using IParamCaptureObject =
   Zentu::DataModel::TICaptureObject<float, Zentu::DataModel::Objects::IConstParamInfo>;
 using IConstParamCaptureObject =
   Zentu::DataModel::TIConstCaptureObject<float, Zentu::DataModel::Objects::IConstParamInfo>;
-using IParamInfoVector = Zentu::Containers::IVector<Zentu::DataModel::Objects::IConstParamInfo>;
+using IParamInfoVector = Zentu::Containers::IConstVector<Zentu::DataModel::Objects::IConstParamInfo>;
 
 class CRTASParamAdapter : public virtual IParamCaptureObject
 {
@@ -35,7 +35,7 @@ public:
   ~CRTASParamAdapter() override = default;
 
   // process and infos must outlive the adapter.
-  void Connect(CEffectProcess* process, IParamInfoVector* infos, std::int32_t controlIndex,
+  void Connect(CEffectProcess* process, const IParamInfoVector* infos, std::int32_t controlIndex,
                std::int32_t paramIndex);
 
   float GetValue() const override { return m_value; }
@@ -69,7 +69,7 @@ private:
   std::int32_t m_controlIndex = 0;
   std::int32_t m_paramIndex = 0;
   CEffectProcess* m_process = nullptr;
-  IParamInfoVector* m_infos = nullptr;
+  const IParamInfoVector* m_infos = nullptr;
   Zentu::Core::CEventProvider m_valueChanged;
   Zentu::Core::CEventProvider m_captureBegun;
   Zentu::Core::CEventProvider m_captureEnded;
@@ -87,7 +87,7 @@ class TRTASParamsAdapter
 {
 public:
   // Resizes to the number of infos; element i gets control firstControlIndex + i.
-  void Connect(CEffectProcess* process, IParamInfoVector* infos, std::int32_t firstControlIndex)
+  void Connect(CEffectProcess* process, const IParamInfoVector* infos, std::int32_t firstControlIndex)
   {
     const int count = infos != nullptr ? infos->GetCount() : 0;
     this->SetCount(count, true);
