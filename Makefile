@@ -26,7 +26,8 @@ demo: build
 	@build/Tools/Host/wavelorn-host --list
 	@echo
 	build/Tools/Host/wavelorn-host --automation Tools/Host/Demo/demo.automation \
-	  --output $(DEMO_DIR)/wavelorn-demo.wav --save-state $(DEMO_DIR)/wavelorn-demo.state
+	  --output $(DEMO_DIR)/wavelorn-demo.wav --save-state $(DEMO_DIR)/wavelorn-demo.state \
+	  --curves $(DEMO_DIR)/wavelorn-demo-curves.csv
 	@echo
 	@echo "Demo outputs are in $(DEMO_DIR)"
 

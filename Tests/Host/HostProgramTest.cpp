@@ -196,6 +196,26 @@ TEST_F(HostProgramTest, StateAutomationAndParametersTravelThroughFiles)
   EXPECT_NE(ZentuTest::ReadFile(File("c.state")).find("<param1>0</param1>"), std::string::npos);
 }
 
+TEST_F(HostProgramTest, CurvesOfEachDisplayPeriodGoToCSV)
+{
+  const SRun run = RunProgram({"-o", File("a.wav"), "--curves", File("c.csv"), "--curve-points", "3", "--block", "1024"});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  const std::string csv = ZentuTest::ReadFile(File("c.csv"));
+  std::istringstream lines(csv);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "period,seconds,curve,x,y");
+  std::vector<std::string> rows;
+  while (std::getline(lines, line))
+    rows.push_back(line);
+  // At 50 display periods a second every full 1024-frame block publishes: 172 in 4 s, each with
+  // 4 curves of 3 points.
+  EXPECT_EQ(rows.size(), 172u * 4u * 3u);
+  EXPECT_NE(run.out.find("(172 display periods)"), std::string::npos) << run.out;
+  EXPECT_EQ(rows[0].rfind("1,0.0232199546,Waveform", 0), 0u) << rows[0];
+  EXPECT_NE(csv.find(",Histogram"), std::string::npos);
+}
+
 TEST_F(HostProgramTest, ListShowsIdentityTypesAndParameters)
 {
   const SRun run = RunProgram({"--list"});

@@ -31,7 +31,7 @@ const SOption kOptions[] = {
   {"-b", "--block", true},     {"-r", "--rate", true},     {"-t", "--type", true},
   {"-p", "--param", true},     {"-a", "--automation", true}, {nullptr, "--midi", true},
   {nullptr, "--midi-out", true}, {nullptr, "--save-state", true}, {nullptr, "--load-state", true},
-  {nullptr, "--curves", true}, {"-l", "--list", false},    {"-q", "--quiet", false},
+  {nullptr, "--curves", true}, {nullptr, "--curve-points", true}, {"-l", "--list", false},    {"-q", "--quiet", false},
   {"-h", "--help", false},
 };
 
@@ -85,6 +85,12 @@ bool Apply(const std::string& name, const char* value, SHostOptions& options, st
     options.loadState = value;
   else if (name == "--curves")
     options.curves = value;
+  else if (name == "--curve-points") {
+    if (!ParseInt(value, 2, 65536, options.curvePoints)) {
+      error = "--curve-points takes a number of points from 2 to 65536";
+      return false;
+    }
+  }
   else if (name == "--list")
     options.list = true;
   else if (name == "--quiet")
@@ -155,7 +161,9 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
     "      --midi-out FILE     write the controller messages the plug-in sends, same form\n"
     "      --load-state FILE   restore a saved instance state before rendering\n"
     "      --save-state FILE   save the instance state after rendering\n"
-    "      --curves FILE       write the published curves of each display period (CSV)\n"
+    "      --curves FILE       write the published curves of each display period as CSV\n"
+    "                          rows 'period,seconds,curve,x,y'\n"
+    "      --curve-points N    points per curve in --curves (default 128)\n"
     "  -l, --list              show the module's identity, effect types and parameters\n"
     "  -q, --quiet             print nothing but errors\n"
     "  -h, --help              show this text\n"

@@ -32,6 +32,7 @@ struct SHostOptions
   std::string saveState;
   std::string loadState;
   std::string curves;
+  int curvePoints = 128;
   bool list = false;
   bool quiet = false;
   bool help = false;

@@ -1,6 +1,7 @@
 #include "HostSession.h"
 
 #include "AudioFiles.h"
+#include "CurveDump.h"
 #include "EventScripts.h"
 #include "HostInstance.h"
 #include "PluginModule.h"
@@ -218,6 +219,9 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
     options.automation.empty() ? std::vector<SResolvedChange>() : ResolveAutomation(instance, options.automation, rate);
   const std::vector<SControllerEvent> midi = options.midi.empty() ? std::vector<SControllerEvent>() : LoadMIDI(options.midi);
   CMIDIOutFile midiOut(options.midiOut);
+  CCurveDump curves;
+  if (!options.curves.empty() && !curves.Open(options.curves, options.curvePoints, error))
+    throw CHostError(kExitFile, error);
 
   CFileSink sink;
   if (!sink.Open(options.output, instance.GetOutputs(), rate, source->GetFormat(), error))
@@ -251,6 +255,7 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
                 inputs.storage[static_cast<std::size_t>(c)].begin());
     instance.Render(inputs.pointers.data(), outputs.pointers.data(), count);
     midiOut.Write(instance.TakeMIDIOutput(), static_cast<double>(start) / rate);
+    curves.AfterBlock(instance.GetProcess(), static_cast<double>(instance.GetRenderedFrames()) / rate);
     if (!sink.Write(outputs.pointers.data(), count))
       throw CHostError(kExitFile, "writing '" + options.output + "' failed");
     progress.Update(instance.GetRenderedFrames());
@@ -258,6 +263,8 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
   progress.Finish();
   if (!sink.Close())
     throw CHostError(kExitFile, "could not complete '" + options.output + "'");
+  if (!curves.Close())
+    throw CHostError(kExitFile, "could not complete '" + options.curves + "'");
 
   if (!options.saveState.empty()) {
     std::vector<unsigned char> chunk;
@@ -274,6 +281,8 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
     out << "Audio:  " << options.output << "\n";
     if (!options.saveState.empty())
       out << "State:  " << options.saveState << "\n";
+    if (!options.curves.empty())
+      out << "Curves: " << options.curves << " (" << curves.GetPeriods() << " display periods)\n";
     if (!options.midiOut.empty())
       out << "MIDI:   " << options.midiOut << " (" << midiOut.GetCount() << " messages)\n";
   }

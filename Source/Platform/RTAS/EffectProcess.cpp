@@ -135,6 +135,16 @@ CPluginControl* CEffectProcess::GetControl(std::int32_t index) const
   return m_controls[static_cast<std::size_t>(index - 1)].get();
 }
 
+void CEffectProcess::GetDisplayCurveName(std::int32_t, char* buffer, std::int32_t length) const
+{
+  CPluginControl::CopyText("", buffer, length);
+}
+
+bool CEffectProcess::SampleDisplayCurve(std::int32_t, std::int32_t, float*, float*) const
+{
+  return false;
+}
+
 CCustomView* CEffectProcess::OpenView()
 {
   m_view.reset(CreateView());

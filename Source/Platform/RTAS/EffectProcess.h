@@ -90,6 +90,16 @@ public:
   void SetBypassed(bool bypassed) { m_bypassed.store(bypassed, std::memory_order_relaxed); }
   CCustomView* GetCurrentView() const { return m_view.get(); }
 
+  // The display data the plug-in publishes, for the host's display probe: a count that moves on
+  // at every display period, and the published curves sampled at evenly spaced arguments over
+  // their ranges. A plug-in without display data keeps these answers.
+  virtual std::int64_t GetDisplayPeriodCount() const { return 0; }
+  virtual std::int32_t GetDisplayCurveCount() const { return 0; }
+  // Copied like a control name; "" for an unknown curve.
+  virtual void GetDisplayCurveName(std::int32_t index, char* buffer, std::int32_t length) const;
+  // x and y each receive points values; false for an unknown curve or fewer than 2 points.
+  virtual bool SampleDisplayCurve(std::int32_t index, std::int32_t points, float* x, float* y) const;
+
   // Operations for the host.
   // The faces a process was built with; null for a face it lacks.
   virtual CEffectProcessRTAS* GetRTASPart() { return nullptr; }

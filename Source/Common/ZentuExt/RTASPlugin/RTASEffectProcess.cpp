@@ -238,6 +238,7 @@ void CRTASEffectProcess::UpdateOutputsIfDue()
     return;
   sync.DataRead();
   SendOutputValues();
+  m_displayPeriods.fetch_add(1, std::memory_order_release);
 }
 
 void CRTASEffectProcess::SendOutputValues()

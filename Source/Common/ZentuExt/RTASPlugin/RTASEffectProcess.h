@@ -20,6 +20,7 @@
 #include "ZentuExt/RTASPlugin/RTASParamAdapter.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -52,6 +53,10 @@ public:
   std::int32_t GetChunk(OSType type, SFicPlugInChunk* chunk) override;
   std::int32_t SetChunk(OSType type, SFicPlugInChunk* chunk) override;
   std::int32_t CompareChunk(SFicPlugInChunk* chunk, bool* equal) override;
+  std::int64_t GetDisplayPeriodCount() const override { return m_displayPeriods.load(std::memory_order_acquire); }
+  std::int32_t GetDisplayCurveCount() const override;
+  void GetDisplayCurveName(std::int32_t index, char* buffer, std::int32_t length) const override;
+  bool SampleDisplayCurve(std::int32_t index, std::int32_t points, float* x, float* y) const override;
 
   Zentu::Audio::Plugin::CAudioPluginInternals& GetInternals() { return m_internals; }
   CRTASParamsAdapter& GetInputAdapters() { return m_inputAdapters; }
@@ -94,6 +99,7 @@ private:
   // The block's last control change, kept here so that the audio thread builds nothing.
   Zentu::Audio::Plugin::CMIDICCMessage m_lastMIDIMessage;
   std::array<unsigned char, kMIDIEventCapacity * CEffectMIDIOtherBufferedNode::kEventSize> m_midiEvents{};
+  std::atomic<std::int64_t> m_displayPeriods{0};
 };
 
 } // namespace RTASPlugin

@@ -1,0 +1,37 @@
+#pragma once
+
+// The published display curves written as CSV, one row per sampled point of each curve at each
+// display period the host sees (after a block in which the plug-in published new data):
+//   period,seconds,curve,x,y
+
+#include "Platform/RTAS/EffectProcess.h"
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace WavelornHost {
+
+class CCurveDump
+{
+public:
+  // False with a message when the file cannot be written.
+  bool Open(const std::string& path, int points, std::string& error);
+  bool IsOpen() const { return m_file.is_open(); }
+  // After a block ending at seconds: writes the curves when a new display period was published.
+  void AfterBlock(const CEffectProcess& process, double seconds);
+  // False when a write failed.
+  bool Close();
+  long GetPeriods() const { return m_periods; }
+
+private:
+  std::ofstream m_file;
+  int m_points = 0;
+  std::int64_t m_lastPeriod = 0;
+  long m_periods = 0;
+  std::vector<float> m_x;
+  std::vector<float> m_y;
+};
+
+} // namespace WavelornHost
