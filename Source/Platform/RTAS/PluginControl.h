@@ -4,6 +4,7 @@
 
 #include "Platform/RTAS/RTASTypes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -32,10 +33,11 @@ public:
   virtual ~CPluginControl() = default;
 
   // The current value; the process's set-control-value operation and the host write it.
-  std::int32_t GetValue() const { return m_value; }
-  void SetValue(std::int32_t value) { m_value = value; }
-  bool IsTouched() const { return m_touched; }
-  void SetTouched(bool touched) { m_touched = touched; }
+  // Written on the audio thread (MIDI input, output values) as well as the host's threads.
+  std::int32_t GetValue() const { return m_value.load(std::memory_order_relaxed); }
+  void SetValue(std::int32_t value) { m_value.store(value, std::memory_order_relaxed); }
+  bool IsTouched() const { return m_touched.load(std::memory_order_relaxed); }
+  void SetTouched(bool touched) { m_touched.store(touched, std::memory_order_relaxed); }
 
   // Given by the process when the control is added.
   void SetControlIndex(std::int32_t index) { m_index = index; }
@@ -45,8 +47,8 @@ public:
 
 private:
   std::int32_t m_index = 0;
-  std::int32_t m_value = 0;
-  bool m_touched = false;
+  std::atomic<std::int32_t> m_value{0};
+  std::atomic<bool> m_touched{false};
 };
 
 // A two-state control. Values above 0 mean on: the lowest value is off, the highest on.

@@ -33,9 +33,9 @@ std::int32_t CRTASParamAdapter::ToControlValue(float value) const
 
 void CRTASParamAdapter::SetValue(float value)
 {
-  if (value == m_value)
+  if (value == GetValue())
     return;
-  m_value = value;
+  m_value.store(value, std::memory_order_relaxed);
   if (m_process != nullptr)
     m_process->SetControlValue(m_controlIndex, ToControlValue(value));
   m_valueChanged.Notify();
@@ -43,9 +43,9 @@ void CRTASParamAdapter::SetValue(float value)
 
 void CRTASParamAdapter::SetOutputValue(float value)
 {
-  if (value == m_value)
+  if (value == GetValue())
     return;
-  m_value = value;
+  m_value.store(value, std::memory_order_relaxed);
   if (m_process != nullptr)
     m_process->OnControlValueChanged(m_controlIndex, ToControlValue(value));
   m_valueChanged.Notify();
@@ -53,10 +53,10 @@ void CRTASParamAdapter::SetOutputValue(float value)
 
 void CRTASParamAdapter::OnHostValue(std::int32_t controlValue)
 {
-  if (controlValue == ToControlValue(m_value))
+  if (controlValue == ToControlValue(GetValue()))
     return;
   const auto& info = GetInfo();
-  m_value = ControlValueToFloat(controlValue, info.GetMin(), info.GetMax());
+  m_value.store(ControlValueToFloat(controlValue, info.GetMin(), info.GetMax()), std::memory_order_relaxed);
   m_valueChanged.Notify();
 }
 

@@ -15,6 +15,7 @@
 #include "Zentu/DataModel/CaptureObject.h"
 #include "Zentu/DataModel/Objects/InfoInterfaces.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace ZentuExt {
@@ -38,7 +39,7 @@ public:
   void Connect(CEffectProcess* process, const IParamInfoVector* infos, std::int32_t controlIndex,
                std::int32_t paramIndex);
 
-  float GetValue() const override { return m_value; }
+  float GetValue() const override { return m_value.load(std::memory_order_relaxed); }
   // A change by the user, the MIDI input or the initial defaults: the host gets the control
   // value (and may record it). Equal values do nothing.
   void SetValue(float value) override;
@@ -74,7 +75,8 @@ private:
   Zentu::Core::CEventProvider m_captureBegun;
   Zentu::Core::CEventProvider m_captureEnded;
   bool m_captured = false;
-  float m_value = 0.0f;
+  // Written by the editor, the MIDI input and the host; read at every block start.
+  std::atomic<float> m_value{0.0f};
 };
 
 using CRTASParamAdapterVector = Zentu::Core::TNCDynamicVector<CRTASParamAdapter, Zentu::Core::CStepGrowthStrategy>;
