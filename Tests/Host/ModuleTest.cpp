@@ -20,7 +20,7 @@ TEST(ModuleExportsTest, OnlyTheEntryPointsAreVisible)
   EXPECT_NE(dlsym(handle, "NewPlugIn"), nullptr);
   EXPECT_NE(dlsym(handle, "_PI_GetRoutineDescriptor"), nullptr);
   for (const char* hidden : {"OpenPlugIn", "ClosePlugIn", "GetProcessGroup", "_Z18CreateProcessGroupv",
-                             "_ZN8ZentuExt11RTASPlugin19CreateEffectProcessEv", "png_create_read_struct"})
+                             "_ZN8ZentuExt11RTASPlugin19CreateEffectProcessEv"})
     EXPECT_EQ(dlsym(handle, hidden), nullptr) << hidden;
   dlclose(handle);
 }

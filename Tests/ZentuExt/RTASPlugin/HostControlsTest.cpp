@@ -188,3 +188,67 @@ TEST_F(AdapterTest, OutputValuesFollowTheAutomationOutputSetting)
 }
 
 } // namespace
+
+namespace {
+
+// An editor that only reports what it was asked; it never makes a window.
+class CSizedEditor : public Zentu::Audio::Plugin::IPluginGUI
+{
+public:
+  bool Serialize(Zentu::Serialization::IWriteDataStream&) const override { return true; }
+  bool DeSerialize(const Zentu::Serialization::IReadDataStream&) override { return true; }
+  void SetConnections(const Zentu::Audio::Plugin::IPluginGUIConnections* connections) override
+  {
+    connected = connections != nullptr;
+  }
+  void Open(void* parent) override { parents.push_back(parent); }
+  void Close() override {}
+  void Show(bool show) override { shown = show; }
+  void SetBounds(int left, int top, int, int) override { origin = {left, top}; }
+  void GetSize(int& width, int& height) override
+  {
+    width = 300;
+    height = 200;
+  }
+  Zentu::Core::IEventProvider& GetSizeEvent() override { return sizeEvent; }
+
+  bool connected = false;
+  bool shown = false;
+  std::vector<void*> parents;
+  std::pair<int, int> origin{-1, -1};
+  Zentu::Core::CEventProvider sizeEvent;
+};
+
+TEST(EffectProcessViewTest, TheEditorIsTheViewAndLivesInTheHostsPort)
+{
+  auto* editor = new CSizedEditor;
+  ZentuExt::RTASPlugin::CRTASEffectProcess process(new ZentuTest::CProbeFilter(2, 0), editor, nullptr, 50.0);
+  EXPECT_TRUE(editor->connected);
+  ASSERT_NE(process.OpenView(), nullptr);
+
+  SRect16 rect;
+  process.GetViewRect(&rect);
+  EXPECT_EQ(rect.bottom, 200);
+  EXPECT_EQ(rect.right, 300);
+  ASSERT_EQ(editor->parents.size(), 1u);   // sized in the hidden window first
+
+  int hostWindow = 0;
+  GrafPort port{&hostWindow, -20, -30};
+  process.SetViewPort(&port);
+  EXPECT_EQ(editor->parents.back(), &hostWindow);
+  EXPECT_EQ(editor->origin, std::make_pair(30, 20));
+  EXPECT_TRUE(editor->shown);
+  EXPECT_EQ(process.GetViewPort(), &port);
+}
+
+TEST(EffectProcessViewTest, WithoutAnEditorTheLibraryAnswers)
+{
+  ZentuExt::RTASPlugin::CRTASEffectProcess process(new ZentuTest::CProbeFilter(2, 0), nullptr, nullptr, 50.0);
+  EXPECT_EQ(process.OpenView(), nullptr);
+  SRect16 rect{1, 2, 3, 4};
+  process.GetViewRect(&rect);
+  EXPECT_EQ(rect.bottom, 0);
+  EXPECT_EQ(rect.right, 0);
+}
+
+} // namespace

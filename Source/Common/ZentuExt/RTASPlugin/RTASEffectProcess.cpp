@@ -64,6 +64,8 @@ CRTASEffectProcess::CRTASEffectProcess(IFilter* filter, Zentu::Audio::Plugin::IP
 
   // Every change made in the editor goes through the host controls from here on.
   m_internals.Connect(&m_inputAdapters, &m_outputAdapters);
+  if (Zentu::Audio::Plugin::IPluginGUI* editor = m_internals.GetEditor())
+    m_viewHelper = std::make_unique<CRTASPluginViewHelper>(*editor, *this);
 }
 
 CRTASEffectProcess::~CRTASEffectProcess()
@@ -77,6 +79,28 @@ CRTASEffectProcess::~CRTASEffectProcess()
     m_midiOutput.release();
   }
   m_internals.Disconnect();
+  m_viewHelper.reset();
+}
+
+CCustomView* CRTASEffectProcess::CreateView()
+{
+  Zentu::Audio::Plugin::IPluginGUI* editor = m_internals.GetEditor();
+  return editor != nullptr ? new CRTASPluginView(*editor) : nullptr;
+}
+
+void CRTASEffectProcess::GetViewRect(SRect16* rect)
+{
+  if (m_viewHelper != nullptr && rect != nullptr)
+    m_viewHelper->GetViewRect(*rect);
+  else
+    CEffectProcess::GetViewRect(rect);
+}
+
+void CRTASEffectProcess::SetViewPort(GrafPtr port)
+{
+  CEffectProcess::SetViewPort(port);
+  if (m_viewHelper != nullptr)
+    m_viewHelper->SetViewPort(port);
 }
 
 std::int32_t CRTASEffectProcess::Initialize()

@@ -18,6 +18,7 @@
 #include "Zentu/Audio/Plugin/AudioPluginInternals.h"
 #include "Zentu/Audio/Plugin/MIDICCMessage.h"
 #include "ZentuExt/RTASPlugin/RTASParamAdapter.h"
+#include "ZentuExt/RTASPlugin/RTASPluginView.h"
 
 #include <array>
 #include <atomic>
@@ -53,6 +54,10 @@ public:
   std::int32_t GetChunk(OSType type, SFicPlugInChunk* chunk) override;
   std::int32_t SetChunk(OSType type, SFicPlugInChunk* chunk) override;
   std::int32_t CompareChunk(SFicPlugInChunk* chunk, bool* equal) override;
+  // The editor's view; null without an editor.
+  CCustomView* CreateView() override;
+  void GetViewRect(SRect16* rect) override;
+  void SetViewPort(GrafPtr port) override;
   std::int64_t GetDisplayPeriodCount() const override { return m_displayPeriods.load(std::memory_order_acquire); }
   std::int32_t GetDisplayCurveCount() const override;
   void GetDisplayCurveName(std::int32_t index, char* buffer, std::int32_t length) const override;
@@ -100,6 +105,8 @@ private:
   Zentu::Audio::Plugin::CMIDICCMessage m_lastMIDIMessage;
   std::array<unsigned char, kMIDIEventCapacity * CEffectMIDIOtherBufferedNode::kEventSize> m_midiEvents{};
   std::atomic<std::int64_t> m_displayPeriods{0};
+  // Only with an editor.
+  std::unique_ptr<CRTASPluginViewHelper> m_viewHelper;
 };
 
 } // namespace RTASPlugin

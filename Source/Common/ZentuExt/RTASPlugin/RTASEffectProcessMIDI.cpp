@@ -58,7 +58,8 @@ void CRTASEffectProcess::ReadMIDIInput(std::int32_t count)
   const int events = m_midiInput->FetchEvents(GetLibraryTime(), count);
 
   auto& controller = m_internals.GetMIDIController();
-  const auto& settings = controller.GetInputCCSettings();
+  // Settings change on other threads; each is read as one consistent set.
+  const auto& settings = controller.GetInputCCSettingsList().GetElements();
   bool received = false;
   int lastChannel = 0;
   int lastController = 0;
@@ -75,15 +76,15 @@ void CRTASEffectProcess::ReadMIDIInput(std::int32_t count)
     lastChannel = channel;
     lastController = number;
     lastValue = value;
-    const int mapped = std::min(settings.GetCount(), m_inputAdapters.Count());
+    const int mapped = std::min(settings.GetSize(), m_inputAdapters.Count());
     for (int i = 0; i < mapped; ++i) {
-      const auto& setting = *settings.Get(i);
-      if (!setting.IsEnabled() || setting.GetNumber() != number)
+      const auto setting = settings[i].GetValues();
+      if (!setting.enabled || setting.number != number)
         continue;
-      if (setting.GetChannel() != 0 && setting.GetChannel() != channel)
+      if (setting.channel != 0 && setting.channel != channel)
         continue;
-      const float y = Forward(setting.GetCurve(), static_cast<float>(value) * kControllerScale);
-      m_inputAdapters.Adapter(i).SetValue(setting.GetMin() + y * (setting.GetMax() - setting.GetMin()));
+      const float y = Forward(setting.curve, static_cast<float>(value) * kControllerScale);
+      m_inputAdapters.Adapter(i).SetValue(setting.min + y * (setting.max - setting.min));
     }
   }
   if (received) {
@@ -98,26 +99,26 @@ void CRTASEffectProcess::SendMIDIOutput(int index, float value)
 {
   if (m_midiOutput == nullptr)
     return;
-  const auto& settings = m_internals.GetMIDIController().GetOutputCCSettings();
-  if (index >= settings.GetCount())
+  const auto& settings = m_internals.GetMIDIController().GetOutputCCSettingsList().GetElements();
+  if (index >= settings.GetSize())
     return;
-  const auto& setting = *settings.Get(index);
-  if (!setting.IsEnabled())
+  const auto setting = settings[index].GetValues();
+  if (!setting.enabled)
     return;
   // Only what a MIDI byte can carry goes out.
-  const int channel = setting.GetChannel();
-  const int number = setting.GetNumber();
+  const int channel = setting.channel;
+  const int number = setting.number;
   if (channel < 1 || channel > 16 || number < 0 || number > 127)
     return;
 
-  float x = value - setting.GetMin();
-  if (setting.GetMin() != setting.GetMax())
-    x = x / (setting.GetMax() - setting.GetMin());
+  float x = value - setting.min;
+  if (setting.min != setting.max)
+    x = x / (setting.max - setting.min);
   if (x > 1.0f)
     x = 1.0f;
   else if (!(x >= 0.0f))
     x = 0.0f;
-  double scaled = static_cast<double>(Forward(setting.GetCurve(), x)) * 127.0 + 0.5;
+  double scaled = static_cast<double>(Forward(setting.curve, x)) * 127.0 + 0.5;
   if (!(scaled < 127.0))
     scaled = 127.0;
   if (!(scaled >= 0.0))
