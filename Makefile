@@ -61,7 +61,11 @@ fuzz: deps
 	  -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 	cmake --build build-fuzz -j $(JOBS)
-	@for f in build-fuzz/Fuzz/fuzz_*; do [ -x "$$f" ] && "$$f" -max_total_time=$(FUZZ_TIME) || exit 1; done
+	@# New inputs go to build-fuzz/corpus/<name>; the seeds in Fuzz/corpus/<name> are only read.
+	@for f in build-fuzz/Fuzz/fuzz_*; do [ -x "$$f" ] || exit 1; n=$${f##*/fuzz_}; args=""; \
+	  if [ -d Fuzz/corpus/$$n ]; then mkdir -p build-fuzz/corpus/$$n; args="build-fuzz/corpus/$$n Fuzz/corpus/$$n"; fi; \
+	  if [ -f Fuzz/$$n.dict ]; then args="$$args -dict=Fuzz/$$n.dict"; fi; \
+	  echo "== fuzz_$$n"; "$$f" -max_total_time=$(FUZZ_TIME) -timeout=10 -rss_limit_mb=2048 $$args || exit 1; done
 
 clean:
 	rm -rf build build-sanitize build-tsan build-bench build-fuzz

@@ -23,18 +23,20 @@ namespace {
 using ZentuTest::CElementTrace;
 using ZentuTest::CSkinFolder;
 
-// Peak resident memory of this process in kB (VmHWM), -1 when it cannot be read.
-long PeakMemoryKb()
+// A line of this process's status in kB ("VmHWM:" the peak resident memory, "VmRSS:" the
+// current one), -1 when it cannot be read.
+long StatusKb(const char* key)
 {
   std::ifstream status("/proc/self/status");
   std::string line;
+  const std::size_t length = std::char_traits<char>::length(key);
   while (std::getline(status, line))
-    if (line.compare(0, 6, "VmHWM:") == 0)
-      return std::stol(line.substr(6));
+    if (line.compare(0, length, key) == 0)
+      return std::stol(line.substr(length));
   return -1;
 }
 
-// Lets the next PeakMemoryKb measure from now on; false where the kernel does not allow it.
+// Lets the next peak measure from now on; false where the kernel does not allow it.
 bool ResetPeakMemory()
 {
   std::ofstream clear("/proc/self/clear_refs");
@@ -43,8 +45,14 @@ bool ResetPeakMemory()
   return static_cast<bool>(clear);
 }
 
-// Far above what any of these skins may take once bounded, far below what they took unbounded.
+// The growth of the peak during one skin: far above what any of these skins may take once
+// bounded, far below what they took unbounded. The address sanitizer keeps freed memory
+// resident for a while, which counts here too.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kMemoryCeilingKb = 512 * 1024;
+#else
 constexpr long kMemoryCeilingKb = 256 * 1024;
+#endif
 // A guard against hangs, not a speed goal.
 constexpr double kTimeCeilingSeconds = 30.0;
 
@@ -174,6 +182,7 @@ TEST_P(HostileSkins, AreRefusedWithTheirMessageWithinBounds)
   std::filesystem::create_directory_symlink(other, folder.Join("skin/link"));
 
   const bool measured = ResetPeakMemory();
+  const long startKb = StatusKb("VmRSS:");
   const auto start = std::chrono::steady_clock::now();
   Zentu::CoreUtilities::CMemMessageLog log;
   bool ok = true;
@@ -198,8 +207,8 @@ TEST_P(HostileSkins, AreRefusedWithTheirMessageWithinBounds)
   EXPECT_EQ(expand(row.error), firstError);
   EXPECT_EQ(trace.find("secret"), std::string::npos) << "a file outside the skin was read";
   EXPECT_LT(seconds, kTimeCeilingSeconds);
-  if (measured)
-    EXPECT_LT(PeakMemoryKb(), kMemoryCeilingKb);
+  if (measured && startKb >= 0)
+    EXPECT_LT(StatusKb("VmHWM:") - startKb, kMemoryCeilingKb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, HostileSkins, testing::ValuesIn(HostileCases()),
