@@ -29,7 +29,7 @@ std::vector<float> CountsOf(const CHistogram& histogram)
 // that runs of one bin occur.
 TEST(WindowBinCounter, CountsTheSameWindowAsTheHistogram)
 {
-  for (int window : {1, 3, 128, 255, 256, 257, 700, 44100})
+  for (int window : {1, 3, 255, 256, 257, 511, 512, 513, 1000, 44100})
   {
     CHistogram histogram;
     histogram.SetCount(151);

@@ -2,6 +2,8 @@
 
 #include "Zentu/Math/CircularBuffer.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -12,16 +14,44 @@ namespace {
 
 constexpr int kLanes = 8;
 
-// out[b] = the sum of bin b over the lanes.
-void SumLanes(const std::uint32_t* __restrict lanes, int stride, std::uint32_t* __restrict out)
+// out[b] = the sum of bin b over the lanes; stride is a multiple of 8.
+void SumLanes(const std::uint32_t* lanes, int stride, std::uint32_t* out)
 {
-  for (int b = 0; b < stride; ++b)
+  for (int b = 0; b < stride; b += 4)
   {
-    std::uint32_t sum = 0;
-    for (int lane = 0; lane < kLanes; ++lane)
-      sum += lanes[lane * stride + b];
-    out[b] = sum;
+    __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + b));
+    for (int lane = 1; lane < kLanes; ++lane)
+      sum = _mm_add_epi32(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + lane * stride + b)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b), sum);
   }
+}
+
+// One increment per value, the values taken in turn by the lanes.
+void CountRun(std::uint32_t* lanes, int stride, const std::uint8_t* bins, int n)
+{
+  static_assert(kLanes == 8, "one pointer per lane");
+  std::uint32_t* const l0 = lanes;
+  std::uint32_t* const l1 = l0 + stride;
+  std::uint32_t* const l2 = l1 + stride;
+  std::uint32_t* const l3 = l2 + stride;
+  std::uint32_t* const l4 = l3 + stride;
+  std::uint32_t* const l5 = l4 + stride;
+  std::uint32_t* const l6 = l5 + stride;
+  std::uint32_t* const l7 = l6 + stride;
+  int i = 0;
+  for (; i + 8 <= n; i += 8)
+  {
+    ++l0[bins[i]];
+    ++l1[bins[i + 1]];
+    ++l2[bins[i + 2]];
+    ++l3[bins[i + 3]];
+    ++l4[bins[i + 4]];
+    ++l5[bins[i + 5]];
+    ++l6[bins[i + 6]];
+    ++l7[bins[i + 7]];
+  }
+  for (; i < n; ++i)
+    ++l0[bins[i]];
 }
 
 int RoundUp8(int n)
@@ -110,14 +140,7 @@ void CWindowBinCounter::Add(const std::uint8_t* bins, int n)
     const int head = std::min(k, m_ringMask + 1 - at);
     std::memcpy(ring + at, bins, static_cast<std::size_t>(head));
     std::memcpy(ring, bins + head, static_cast<std::size_t>(k - head));
-    int i = 0;
-    for (; i + kLanes <= k; i += kLanes)
-    {
-      for (int lane = 0; lane < kLanes; ++lane)
-        ++lanes[lane * stride + bins[i + lane]];
-    }
-    for (; i < k; ++i)
-      ++lanes[bins[i]];
+    CountRun(lanes, stride, bins, k);
     m_added += k;
     bins += k;
     n -= k;
@@ -149,15 +172,24 @@ void CWindowBinCounter::TotalsAt(std::int64_t value, std::uint32_t* totals) cons
       m_saved.get() + static_cast<std::size_t>((base / kSpacing) & m_savedMask) * static_cast<std::size_t>(m_stride);
     std::copy(saved, saved + m_stride, totals);
   }
-  if (fromBelow)
+  // The correction is counted in lanes too: neighbouring values often share a bin.
+  const int stride = m_stride;
+  std::uint32_t lanes[kLanes * (kMaxBins + 1 + 8)];
+  std::memset(lanes, 0, sizeof(std::uint32_t) * kLanes * static_cast<std::size_t>(stride));
+  const std::int64_t first = fromBelow ? below : value;
+  const int n = static_cast<int>((fromBelow ? value : above) - first);
+  const int mask = m_ringMask;
+  const int start = static_cast<int>(first & mask);
+  const int head = std::min(n, mask + 1 - start);
+  CountRun(lanes, stride, ring + start, head);
+  CountRun(lanes, stride, ring, n - head);
+  std::uint32_t correction[kMaxBins + 1 + 8];
+  SumLanes(lanes, stride, correction);
+  for (int b = 0; b < stride; b += 4)
   {
-    for (std::int64_t k = below; k < value; ++k)
-      ++totals[ring[k & m_ringMask]];
-  }
-  else
-  {
-    for (std::int64_t k = value; k < above; ++k)
-      --totals[ring[k & m_ringMask]];
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(totals + b));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(correction + b));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(totals + b), fromBelow ? _mm_add_epi32(t, c) : _mm_sub_epi32(t, c));
   }
 }
 
@@ -169,8 +201,16 @@ void CWindowBinCounter::GetCounts(float* counts) const
   std::uint32_t now[kMaxBins + 1 + 8];
   TotalsAt(m_added > m_window ? m_added - m_window : 0, past);
   SumLanes(m_lanes.get(), m_stride, now);
-  for (int b = 0; b < m_bins; ++b)
-    counts[b] = static_cast<float>(now[b] - past[b]);
+  // Counts fit an int (the window is far below 2^31), so they convert four at a time.
+  int b = 0;
+  for (; b + 4 <= m_bins; b += 4)
+  {
+    const __m128i count = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(now + b)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(past + b)));
+    _mm_storeu_ps(counts + b, _mm_cvtepi32_ps(count));
+  }
+  for (; b < m_bins; ++b)
+    counts[b] = static_cast<float>(static_cast<std::int32_t>(now[b] - past[b]));
 }
 
 } // namespace Math

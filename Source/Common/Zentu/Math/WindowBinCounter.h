@@ -23,7 +23,7 @@ class CWindowBinCounter
 {
 public:
   static constexpr int kMaxBins = 255;
-  static constexpr int kSpacing = 256;
+  static constexpr int kSpacing = 512;
 
   CWindowBinCounter() = default;
   CWindowBinCounter(const CWindowBinCounter& other);
