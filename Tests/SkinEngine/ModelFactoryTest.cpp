@@ -8,7 +8,6 @@
 #include "Zentu/SkinEngine/SkinParser.h"
 
 #include "SkinEngine/SkinModelTestSupport.h"
-#include "SkinEngine/SkinTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -53,45 +52,10 @@ private:
   int m_ms = 50;
 };
 
-class CModelFactoryTest : public ::testing::Test
+class CModelFactoryTest : public SkinModelTesting::CModelFileTest
 {
 protected:
-  CModelFactoryTest() : parser(&log), model(nullptr, nullptr, &log) {}
-  ~CModelFactoryTest() override { model.Clear(); }
-
-  void AddParam(const char* id)
-  {
-    model.AddParam(id, new CTrackedParam(&deaths), UseFlags::kRegister, 1);
-  }
-
-  std::vector<std::string> Messages(int type) const
-  {
-    std::vector<std::string> texts;
-    for (int i = 0; i < log.GetCount(); ++i)
-      if (log.GetMessage(i).type == type)
-        texts.emplace_back(log.GetMessage(i).text.GetString());
-    return texts;
-  }
-
-  bool HasMessage(int type, const std::string& text) const
-  {
-    for (const std::string& message : Messages(type))
-      if (message == text)
-        return true;
-    return false;
-  }
-
-  std::string Write(const std::string& name, const std::string& content)
-  {
-    folder.Write(name, content);
-    return folder.Join(name);
-  }
-
-  int deaths = 0;
-  CoreUtilities::CMemMessageLog log;
-  CSkinParser parser;
-  CSkinModel model;
-  ZentuTest::CSkinFolder folder;
+  void AddParam(const char* id) { model.AddParam(id, new CTrackedParam(&deaths), UseFlags::kRegister, 1); }
 };
 
 TEST_F(CModelFactoryTest, PrePassRecordsTheIdentifiersOthersName)

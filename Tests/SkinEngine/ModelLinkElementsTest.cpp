@@ -11,7 +11,7 @@
 #include "Zentu/SkinEngine/SkinModelExposure.h"
 #include "Zentu/SkinEngine/SkinParser.h"
 
-#include "SkinEngine/SkinTestFiles.h"
+#include "SkinEngine/SkinModelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +25,9 @@ using namespace Zentu::SkinEngine;
 using Core::IMessageLog;
 namespace O = Zentu::DataModel::Objects;
 
-class CModelLinkElementsTest : public ::testing::Test
+class CModelLinkElementsTest : public SkinModelTesting::CModelFileTest
 {
 protected:
-  CModelLinkElementsTest() : parser(&log), model(nullptr, nullptr, &log) {}
-  ~CModelLinkElementsTest() override { model.Clear(); }
-
   O::CCaptureParam& AddParam(const char* id, float min, float max, float value)
   {
     auto* param = new O::CCaptureParam();
@@ -58,38 +55,9 @@ protected:
     return *curve;
   }
 
-  // Loads "<MODEL>" + body + "</MODEL>" with both passes and the linking pass.
-  bool Load(const std::string& body)
-  {
-    folder.Write("links.model", "<MODEL>" + body + "</MODEL>");
-    factory = std::make_unique<CSkinModelFactory>(nullptr, &log, parser, model);
-    return factory->ParseModelFile(folder.Join("links.model").c_str());
-  }
-
-  int CountMessages(int type, const std::string& text) const
-  {
-    int count = 0;
-    for (int i = 0; i < log.GetCount(); ++i)
-      if (log.GetMessage(i).type == type && text == log.GetMessage(i).text.GetString())
-        ++count;
-    return count;
-  }
-
-  bool HasMessageContaining(int type, const std::string& part) const
-  {
-    for (int i = 0; i < log.GetCount(); ++i)
-      if (log.GetMessage(i).type == type && std::string(log.GetMessage(i).text.GetString()).find(part) != std::string::npos)
-        return true;
-    return false;
-  }
+  bool Load(const std::string& body) { return ParseModelText("links.model", "<MODEL>" + body + "</MODEL>"); }
 
   ICaptureParam* Find(const char* id) { return GetParam(id, model.GetObjects()); }
-
-  CoreUtilities::CMemMessageLog log;
-  CSkinParser parser;
-  CSkinModel model;
-  std::unique_ptr<CSkinModelFactory> factory;
-  ZentuTest::CSkinFolder folder;
 };
 
 struct SParamLinkCase

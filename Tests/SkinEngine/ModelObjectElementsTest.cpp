@@ -9,7 +9,7 @@
 #include "Zentu/SkinEngine/SkinModel.h"
 #include "Zentu/SkinEngine/SkinParser.h"
 
-#include "SkinEngine/SkinTestFiles.h"
+#include "SkinEngine/SkinModelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,41 +23,12 @@ using namespace Zentu;
 using namespace Zentu::SkinEngine;
 using Core::IMessageLog;
 
-class CModelObjectElementsTest : public ::testing::Test
+class CModelObjectElementsTest : public SkinModelTesting::CModelFileTest
 {
 protected:
-  CModelObjectElementsTest() : parser(&log), model(nullptr, nullptr, &log) {}
-  ~CModelObjectElementsTest() override
-  {
-    factory.reset();
-    model.Clear();
-  }
-
-  // Both passes and the linking pass over a MODEL text.
-  bool Parse(const std::string& body)
-  {
-    folder.Write("model.model", "<MODEL>\n" + body + "\n</MODEL>");
-    factory = std::make_unique<CSkinModelFactory>(nullptr, &log, parser, model);
-    return factory->ParseModelFile(folder.Join("model.model").c_str());
-  }
-
-  // Messages of a type that start with text (element messages end with the file and line).
-  int Count(int type, const std::string& text) const
-  {
-    int count = 0;
-    for (int i = 0; i < log.GetCount(); ++i)
-      if (log.GetMessage(i).type == type && std::string(log.GetMessage(i).text.GetString()).rfind(text, 0) == 0)
-        ++count;
-    return count;
-  }
+  bool Parse(const std::string& body) { return ParseModelText("model.model", "<MODEL>\n" + body + "\n</MODEL>"); }
 
   ISkinDynamicObjectsDictionary& Objects() { return model.GetObjects(); }
-
-  CoreUtilities::CMemMessageLog log;
-  CSkinParser parser;
-  CSkinModel model;
-  ZentuTest::CSkinFolder folder;
-  std::unique_ptr<CSkinModelFactory> factory;
 };
 
 TEST_F(CModelObjectElementsTest, ParamReadsItsInfoAndStartsAtTheClampedDefault)
@@ -133,7 +104,7 @@ TEST_F(CModelObjectElementsTest, EnumerationSetsTheRangeAndPublishesItsTexts)
   ICaptureParam* bad = GetParam("bad", Objects());
   ASSERT_NE(nullptr, bad);
   EXPECT_FLOAT_EQ(2.0f, bad->GetInfo().GetMax());
-  EXPECT_EQ(1, Count(IMessageLog::kWarning, "the number of values in the enumeration list is different from "
+  EXPECT_EQ(1, CountMessagesStartingWith(IMessageLog::kWarning, "the number of values in the enumeration list is different from "
                                             "specified min/max range ("));
   // Only the word "enumeration" makes an enumeration.
   EXPECT_FLOAT_EQ(7.0f, GetParam("plain", Objects())->GetInfo().GetMax());
@@ -211,7 +182,7 @@ TEST_F(CModelObjectElementsTest, MissingIdentifiersFailWithTheirMessage)
   {
     log.Clear();
     EXPECT_FALSE(Parse(c.element)) << c.element;
-    EXPECT_EQ(1, Count(IMessageLog::kError, c.message)) << c.element;
+    EXPECT_EQ(1, CountMessagesStartingWith(IMessageLog::kError, c.message)) << c.element;
   }
   // The surface recorder fails without a word of its own.
   log.Clear();
@@ -250,7 +221,7 @@ TEST_F(CModelObjectElementsTest, InvalidFormulaFailsEvenWhenUnused)
   parser.RemoveEndElementHandler("MODEL");
   folder.Write("bad.model", R"(<MODEL><FORMULA_CURVE id="unused" formula="1 +* "/></MODEL>)");
   EXPECT_FALSE(parser.ParseFile(folder.Join("bad.model").c_str()));
-  EXPECT_EQ(1, Count(IMessageLog::kError, "Cannot create curve, invalid formula. ("));
+  EXPECT_EQ(1, CountMessagesStartingWith(IMessageLog::kError, "Cannot create curve, invalid formula. ("));
 }
 
 TEST_F(CModelObjectElementsTest, ValueParamsConnectTheirSourcesOrReportAMissingOne)
@@ -264,7 +235,7 @@ TEST_F(CModelObjectElementsTest, ValueParamsConnectTheirSourcesOrReportAMissingO
 
   log.Clear();
   EXPECT_FALSE(Parse(R"(<CURVE_VALUE_PARAM id="w" curve_id="c"/><EXPOSED_OBJECTS object_ids="w"/>)"));
-  EXPECT_EQ(1, Count(IMessageLog::kError, "Cannot create curve, an id field is missing. ("));
+  EXPECT_EQ(1, CountMessagesStartingWith(IMessageLog::kError, "Cannot create curve, an id field is missing. ("));
   EXPECT_NE(nullptr, GetConstParam("w", Objects())); // stays in the model
 }
 
