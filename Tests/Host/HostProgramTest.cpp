@@ -12,6 +12,7 @@
 
 #include <sndfile.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -194,6 +195,35 @@ TEST_F(HostProgramTest, StateAutomationAndParametersTravelThroughFiles)
   ASSERT_EQ(run.code, kExitOK) << run.err;
   EXPECT_NE(run.out.find("did not take"), std::string::npos) << run.out;
   EXPECT_NE(ZentuTest::ReadFile(File("c.state")).find("<param1>0</param1>"), std::string::npos);
+}
+
+// A saved state whose MIDI input maps controller 7 on channel 3 to "Delay" (0 to 300 ms).
+std::string StateWithDelayOnController7()
+{
+  const std::string text =
+    "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
+    "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
+    "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
+    "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>";
+  std::string chunk(56, '\0');
+  const std::int32_t size = static_cast<std::int32_t>(text.size() + 57);
+  const std::uint32_t type = 0x7679726E; // 'vyrn'
+  std::memcpy(&chunk[0], &size, 4);
+  std::memcpy(&chunk[20], &type, 4);
+  return chunk + text + '\0';
+}
+
+TEST_F(HostProgramTest, MIDIControllersDriveMappedParameters)
+{
+  ZentuTest::WriteFile(File("midi.state"), StateWithDelayOnController7());
+  ZentuTest::WriteFile(File("moves.midi"), "# seconds channel controller value\n1.0 3 7 127\n2.0 4 7 0\n");
+  const SRun run = RunProgram({"-q", "-o", File("a.wav"), "--load-state", File("midi.state"), "--midi",
+                               File("moves.midi"), "--save-state", File("after.state")});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  const std::string state = ZentuTest::ReadFile(File("after.state"));
+  // Channel 4 is not mapped: the value from channel 3 stays.
+  EXPECT_NE(state.find("<param3>300</param3>"), std::string::npos) << state.substr(56);
+  EXPECT_NE(state.find("<MIDIInputDefault>0</MIDIInputDefault>"), std::string::npos);
 }
 
 TEST_F(HostProgramTest, CurvesOfEachDisplayPeriodGoToCSV)
