@@ -48,7 +48,9 @@ bool CPluginModule::Fail(const std::string& message)
 
 bool CPluginModule::Load(const std::string& path)
 {
-  m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // The module stays mapped after dlclose, as in a host that keeps its plug-ins loaded: the
+  // plug-in's process-wide state (model thread, caches) lives until the process ends.
+  m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (m_handle == nullptr) {
     const char* reason = dlerror();
     return Fail("cannot load module '" + path + "': " + (reason != nullptr ? reason : "unknown reason"));
