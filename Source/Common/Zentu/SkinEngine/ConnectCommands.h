@@ -84,9 +84,19 @@ private:
     std::unique_ptr<std::string> m_id;
 };
 
+// A connection that can be undone and made again (Execute resolves the identifier afresh): the
+// model keeps those that name an item of a collection, so that items can come and go.
+class IRebindableConnectCommand : public virtual Core::TIReturnCommand<bool>
+{
+public:
+    virtual const char* GetTargetId() const = 0;
+    // Drops what the connection bound (the operation with null).
+    virtual void Unbind() = 0;
+};
+
 // Calls object->operation(resolved*): a link's SetSource or SetTarget, a multi-link's AddSource.
 template <class Object, class Capture>
-class TConnectCommand : public TConnectCommandBase<Capture>
+class TConnectCommand : public TConnectCommandBase<Capture>, public virtual IRebindableConnectCommand
 {
 public:
     using Operation = DataModel::Detail::TOwnerMember<Object, void, Capture*>;
@@ -104,6 +114,13 @@ public:
             return false;
         m_operation(m_object, resolved);
         return true;
+    }
+
+    const char* GetTargetId() const override { return this->GetId(); }
+    void Unbind() override
+    {
+        if (m_object != nullptr && m_operation.IsSet())
+            m_operation(m_object, nullptr);
     }
 
 private:
@@ -202,8 +219,11 @@ private:
 };
 
 // The command behind an "OpenUrl" action: opens the text of a connected string object with the
-// user's application. Only what the shell service accepts is opened (existing files in the
-// document folders and plain https addresses), so skin text cannot start arbitrary programs.
+// user's application. The text is checked each time the action runs (a string object may have
+// been changed or restored from saved state since): only an "http://" or "https://" address
+// made of plain URL characters is handed to the shell service, which applies its own rules;
+// anything else is refused with an error in the message log of the given dictionary (standard
+// error when it has none), so that skin text cannot start arbitrary programs.
 class COpenUrlFunctionWrapperCommand
     : public virtual Zentu::Core::ICommand,
       public virtual Zentu::Core::IDisconnect,
@@ -213,7 +233,15 @@ public:
     void Connect(Zentu::SkinEngine::IConstCaptureString& url) override { m_url = &url; }
     void Disconnect() override { m_url = nullptr; }
     void Execute() override;
+    // Where refusals are reported (not owned; may be null).
+    void SetMessageLogSource(Zentu::SkinEngine::ISkinDynamicObjectsDictionary* source) { m_logSource = source; }
+
+    // Whether text is an http or https address of plain URL characters.
+    static bool IsWebAddress(const char* text);
 
 private:
+    void Report(const char* url, const char* reason) const;
+
     Zentu::SkinEngine::IConstCaptureString* m_url = nullptr;
+    Zentu::SkinEngine::ISkinDynamicObjectsDictionary* m_logSource = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "Zentu/SkinEngine/ModelElementHandlers.h"
 
 #include "Zentu/SkinEngine/FormulaObjectBindings.h"
+#include "Zentu/SkinEngine/ModelCollectionElements.h"
 #include "Zentu/SkinEngine/ModelFactory.h"
 #include "Zentu/SkinEngine/ModelLinkElements.h"
 #include "Zentu/SkinEngine/ModelNames.h"
@@ -237,7 +238,7 @@ const std::vector<CModelElement>& GetModelElements()
        true, nullptr, nullptr, &ModelObjects::OnSurfaceValueParam, nullptr},
       {kFunctionInvokeAction,
        {{kId, Kind::kOwnId}, {kFunction, Kind::kText}, {kArgUrl, Kind::kText}},
-       false, &ModelPrePass::RecordActionUrl, nullptr, nullptr, nullptr},
+       false, &ModelPrePass::RecordActionUrl, nullptr, &ModelCollections::OnFunctionInvokeAction, nullptr},
       {kPersistentParams,
        {{kParamIds, Kind::kReferenceList}, {kObjectIds, Kind::kReferenceList}},
        false, nullptr, nullptr, &OnPersistentList, nullptr},
@@ -247,6 +248,15 @@ const std::vector<CModelElement>& GetModelElements()
       {kExposedObjects,
        {{kObjectIds, Kind::kReferenceList}, {kParamIds, Kind::kReferenceList}},
        false, nullptr, nullptr, &OnExposedList, nullptr},
+      {kCollection,
+       {{kId, Kind::kText}, {"item_name", Kind::kText}, {"count", Kind::kNumber}, {"min_count", Kind::kNumber},
+        {"max_count", Kind::kNumber}, {kPersistent, Kind::kSwitch}, {kExposed, Kind::kSwitch}},
+       false, &ModelCollections::RecordCollection, &ModelCollections::RecordCollectionEnd,
+       &ModelCollections::OnCollection, &ModelCollections::OnCollectionEnd},
+      {kForEach,
+       {{kId, Kind::kText}, {"item_name", Kind::kText}, {"collection_id", Kind::kText}},
+       false, &ModelCollections::RecordCollection, &ModelCollections::RecordForEachEnd,
+       &ModelCollections::OnForEach, &ModelCollections::OnForEachEnd},
   };
   return kElements;
 }

@@ -7,6 +7,7 @@
 #include "Zentu/DataModel/Objects/ParamValueToText.h"
 #include "Zentu/SkinEngine/InterfaceObject.h"
 #include "Zentu/SkinEngine/ModelElementHandlers.h"
+#include "Zentu/SkinEngine/ModelItemConnections.h"
 #include "Zentu/SkinEngine/ModelNames.h"
 #include "Zentu/SkinEngine/PublishedPropertyRegistration.h"
 #include "Zentu/SkinEngine/SkinAttributeReaders.h"
@@ -227,7 +228,7 @@ bool CSkinModelFactory::LinkObjects()
   }
 
   Log(Core::IMessageLog::kInfo, "Linking objects...");
-  result = RunCommandList(m_objectLinks) && result;
+  result = RunObjectConnections(m_objectLinks, *m_lookup, *m_model) && result;
 
   Log(Core::IMessageLog::kInfo, "Storing objects information...");
   ApplyPersistence();
