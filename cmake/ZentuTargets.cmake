@@ -8,13 +8,13 @@ target_include_directories(zentu_options INTERFACE
   ${ZENTU_ROOT}/Source/Common ${ZENTU_ROOT}/Source)
 set(CMAKE_CXX_EXTENSIONS OFF)
 
-# zentu_layer(<target> [DIRS <dir>...] [FILES <file>...] [EXCLUDE <file>...] [DEPENDS <target>...])
-# A static library over every .cpp and .h below the given folders (relative to
+# zentu_layer(<target> [SHARED] [DIRS <dir>...] [FILES <file>...] [EXCLUDE <file>...] [DEPENDS <target>...])
+# A static library (a shared one with SHARED: one copy in the process however many modules link it) over every .cpp and .h below the given folders (relative to
 # Source/Common/Zentu or absolute) and the given files, less the excluded files. New files are
 # picked up at the next build. DEPENDS names exactly the layers whose headers the sources include
 # (scripts/check-layers holds the build to that), then any outside library.
 function(zentu_layer target)
-  cmake_parse_arguments(ARG "" "" "DIRS;FILES;EXCLUDE;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED" "" "DIRS;FILES;EXCLUDE;DEPENDS" ${ARGN})
   set(sources ${ARG_FILES})
   foreach(dir IN LISTS ARG_DIRS)
     if(NOT IS_ABSOLUTE ${dir})
@@ -31,7 +31,11 @@ function(zentu_layer target)
   if(NOT EXISTS ${stub})
     file(WRITE ${stub} "// Keeps the library non-empty while the layer is header-only.\n")
   endif()
-  add_library(${target} STATIC ${sources} ${stub})
+  set(kind STATIC)
+  if(ARG_SHARED)
+    set(kind SHARED)
+  endif()
+  add_library(${target} ${kind} ${sources} ${stub})
   set_target_properties(${target} PROPERTIES CXX_EXTENSIONS OFF POSITION_INDEPENDENT_CODE ON)
   target_link_libraries(${target} PUBLIC zentu_options ${ARG_DEPENDS})
   zentu_record_layer(${target} SOURCES ${sources} DEPENDS ${ARG_DEPENDS})

@@ -1,0 +1,94 @@
+#include "HostWindow.h"
+
+namespace WavelornHost {
+
+namespace {
+
+constexpr const char* kClassName = "WavelornHostWindow";
+constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+
+const char* WindowClass()
+{
+  static const bool registered = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = kClassName;
+    return RegisterClassA(&windowClass) != 0;
+  }();
+  return registered ? kClassName : nullptr;
+}
+
+} // namespace
+
+CHostWindow::CHostWindow(const std::string& title)
+{
+  if (WindowClass() != nullptr)
+    m_window = CreateWindowExA(0, kClassName, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                               CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+  m_port.window = m_window;
+}
+
+CHostWindow::~CHostWindow()
+{
+  Detach();
+  if (m_window != nullptr)
+    DestroyWindow(m_window);
+}
+
+bool CHostWindow::Attach(CEffectProcess& process)
+{
+  if (m_window == nullptr || !IsWindow(m_window))
+    return false;
+  Detach();
+  m_process = &process;
+  if (process.GetCurrentView() == nullptr)
+    process.OpenView();
+  SRect16 rect;
+  process.GetViewRect(&rect);
+  FitToView(rect);
+  process.SetViewPort(&m_port);
+  const CCustomView* view = process.GetCurrentView();
+  m_viewChanges = view != nullptr ? view->GetRectChangeCount() : 0;
+  ShowWindow(m_window, SW_SHOWNORMAL);
+  return true;
+}
+
+void CHostWindow::Detach()
+{
+  if (m_process == nullptr)
+    return;
+  // No port, so no window: the process closes its editor and keeps no pointer to our port.
+  m_process->SetViewPort(nullptr);
+  m_process = nullptr;
+}
+
+bool CHostWindow::Pump()
+{
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&message);
+  if (m_window == nullptr || !IsWindow(m_window))
+  {
+    m_process = nullptr; // the window went with the editor in it
+    return false;
+  }
+  const CCustomView* view = m_process != nullptr ? m_process->GetCurrentView() : nullptr;
+  if (view != nullptr && view->GetRectChangeCount() != m_viewChanges)
+  {
+    m_viewChanges = view->GetRectChangeCount();
+    FitToView(view->GetViewRect());
+  }
+  return true;
+}
+
+void CHostWindow::FitToView(const SRect16& rect)
+{
+  RECT frame{rect.left, rect.top, rect.right, rect.bottom};
+  if (frame.right <= frame.left || frame.bottom <= frame.top)
+    return;
+  AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
+  SetWindowPos(m_window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+} // namespace WavelornHost
