@@ -228,6 +228,49 @@ TEST(ModelStateReading, AnUnreadableEntryIsSkippedAndTheRestOfItsListRead)
   EXPECT_TRUE(state.AreCurvesComplete());
 }
 
+// Forwards reads only, nested objects too: a stream that cannot say whether an entry exists.
+class CReadOnlyStream : public Serialization::IReadDataStream
+{
+public:
+  explicit CReadOnlyStream(const Serialization::IReadDataStream& in) : m_in(in) {}
+  bool ReadObject(const char* name, Serialization::IDeSerialize& object) const override
+  {
+    struct CNested : Serialization::IDeSerialize
+    {
+      Serialization::IDeSerialize* object;
+      bool DeSerialize(const Serialization::IReadDataStream& in) override
+      {
+        return object->DeSerialize(CReadOnlyStream(in));
+      }
+    } nested;
+    nested.object = &object;
+    return m_in.ReadObject(name, nested);
+  }
+  bool ReadData(const char* name, void*& data, int& size) const override { return m_in.ReadData(name, data, size); }
+  bool ReadString(const char* name, char*& text) const override { return m_in.ReadString(name, text); }
+  bool ReadDouble(const char* name, double& value) const override { return m_in.ReadDouble(name, value); }
+  bool ReadFloat(const char* name, float& value) const override { return m_in.ReadFloat(name, value); }
+  bool ReadInt(const char* name, int& value) const override { return m_in.ReadInt(name, value); }
+  bool ReadBool(const char* name, bool& value) const override { return m_in.ReadBool(name, value); }
+
+private:
+  const Serialization::IReadDataStream& m_in;
+};
+
+TEST(ModelStateReading, AHugeCountEndsAfterARunOfFailuresWhereEntriesCannotBeListed)
+{
+  Serialization::CXmlDataObject xml("root");
+  const std::string text = "<root><version>2</version><paramStates><paramCount>2147483647</paramCount>"
+                           "<param0><name>a</name><value>0.5</value></param0></paramStates></root>";
+  ASSERT_TRUE(xml.LoadFromBuffer(text.c_str(), static_cast<int>(text.size())));
+  CSkinModel::CState state;
+  EXPECT_FALSE(state.DeSerialize(CReadOnlyStream(xml)));
+  ASSERT_EQ(state.GetParams().size(), 1u);
+  EXPECT_STREQ(state.GetParams()[0].GetName(), "a");
+  ASSERT_EQ(state.GetSkippedEntries().size(), 65u);
+  EXPECT_EQ(state.GetSkippedEntries()[64], "param65 and the 2147483581 entries after it (missing)");
+}
+
 // A function that has no class id: its saved form could never be read back.
 class CFunctionWithoutClassId : public Math::IFunction
 {

@@ -110,10 +110,14 @@ public:
     }
     const auto* entries = dynamic_cast<const Serial::IReadWriteDataStream*>(&in);
     bool result = true;
+    int failedInARow = 0;
     for (int i = 0; i < count; ++i)
     {
       const Core::CCharString key = ItemName(m_prefix, i);
-      if (entries != nullptr && !entries->HasEntry(key.GetString()))
+      // A stream that cannot tell a missing entry from an unreadable one ends the list after a
+      // run of failures instead.
+      if ((entries != nullptr && !entries->HasEntry(key.GetString())) ||
+          (entries == nullptr && failedInARow >= kMaxFailuresInARow))
       {
         m_skipped.push_back(std::string(key.GetString()) + " and the " + std::to_string(count - i - 1) +
                             " entries after it (missing)");
@@ -123,9 +127,11 @@ public:
       if (in.ReadObject(key.GetString(), entry))
       {
         m_entries.push_back(std::move(entry));
+        failedInARow = 0;
         continue;
       }
       result = false;
+      ++failedInARow;
       std::string note = key.GetString();
       if (*entry.GetName() != '\0')
       {
@@ -138,6 +144,8 @@ public:
   }
 
 private:
+  static constexpr int kMaxFailuresInARow = 64;
+
   std::vector<E>& m_entries;
   const char* m_prefix;
   std::vector<std::string>& m_skipped;
