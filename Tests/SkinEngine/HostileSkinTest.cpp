@@ -103,7 +103,7 @@ std::string ManyLargeValues()
   for (int i = 1; i <= 19; ++i)
     body += "<VARIABLE id=\"v" + std::to_string(i) + "\" value=\"$v" + std::to_string(i - 1) + "$$v" +
             std::to_string(i - 1) + "$\"/>";
-  return Skin(body + "<REPEAT count=\"1000\"><A t=\"$v19$\"/></REPEAT>");
+  return Skin(body + "<REPEAT count=\"1000\"><C t=\"$v19$\"/></REPEAT>");
 }
 
 std::string Chain(int terms)
