@@ -1,6 +1,8 @@
 #include "Platform/Win32/WindowState.h"
 
 #include "Platform/Win32/Gdi.h"
+#include "Platform/Win32/User32Input.h"
+#include "Platform/Win32/User32Paint.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,6 +63,35 @@ LRESULT EraseBackground(HWND handle, WPARAM dc)
     return 1;
 }
 
+LRESULT Paint(HWND handle)
+{
+    PAINTSTRUCT paint{};
+    BeginPaint(handle, &paint);
+    EndPaint(handle, &paint);
+    return 0;
+}
+
+// The parent decides first; then the class cursor over the client area.
+LRESULT SetCursorOf(HWND handle, WPARAM wParam, LPARAM lParam)
+{
+    HWND const parent = (GetWindowLongA(handle, GWL_STYLE) & WS_CHILD) != 0 ? GetParent(handle) : nullptr;
+    if (parent != nullptr && SendMessageA(parent, WM_SETCURSOR, wParam, lParam) != 0)
+        return TRUE;
+    if (LOWORD(static_cast<ULONG_PTR>(lParam)) != HTCLIENT)
+        return FALSE;
+    HCURSOR cursor = nullptr;
+    {
+        TUserLock lock(UserLock());
+        CWindow const* const window = FindRecord(handle);
+        if (window != nullptr)
+            cursor = window->windowClass->info.hCursor;
+    }
+    if (cursor == nullptr)
+        return FALSE;
+    SetCursor(cursor);
+    return TRUE;
+}
+
 LRESULT SetText(HWND handle, LPARAM lParam)
 {
     TUserLock lock(UserLock());
@@ -116,6 +147,13 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NCHITTEST: return HitTest(window, lParam);
     case WM_PRINT: return Print(window, wParam, lParam);
+    case WM_PAINT: return Paint(window);
+    case WM_SETCURSOR: return SetCursorOf(window, wParam, lParam);
+    case WM_MOUSEWHEEL:
+        // The wheel climbs to the parent until someone handles it.
+        if ((GetWindowLongA(window, GWL_STYLE) & WS_CHILD) != 0 && GetParent(window) != nullptr)
+            return SendMessageA(GetParent(window), message, wParam, lParam);
+        return 0;
     case WM_ERASEBKGND: return EraseBackground(window, wParam);
     case WM_SETTEXT: return SetText(window, lParam);
     case WM_GETTEXT: return GetText(window, wParam, lParam);

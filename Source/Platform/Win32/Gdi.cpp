@@ -264,16 +264,6 @@ int GetStretchBltMode(HDC hdc)
     return dc ? dc->state.stretchMode : 0;
 }
 
-HWND WindowFromDC(HDC)
-{
-    return nullptr;
-}
-
-int ReleaseDC(HWND, HDC)
-{
-    return 0;
-}
-
 HGDIOBJ GetStockObject(int index)
 {
     CGuard guard(GdiLock());

@@ -5,7 +5,8 @@
 // Present so far: memory DCs, DIB sections of 1, 8, 16, 24 and 32 bits, compatible (device)
 // bitmaps, stock and solid pens and brushes, SaveDC / RestoreDC, viewport origin, rectangular
 // clipping, pixels, lines, polylines, rectangles, FillRect, BitBlt, StretchBlt and the msimg32
-// AlphaBlend. There are no windows: every DC is a memory DC.
+// AlphaBlend. Window DCs (user32's GetDC, BeginPaint) are memory DCs over the window's surface
+// with the window system's clip on top of the application's.
 // Pens are drawn one pixel wide (cosmetic) whatever their width.
 //
 // Alpha on 32-bit bitmaps, the one rule of the stand-in (Windows leaves it undefined and in
@@ -178,7 +179,8 @@ COLORREF SetTextColor(HDC hdc, COLORREF color);
 COLORREF GetTextColor(HDC hdc);
 int SetStretchBltMode(HDC hdc, int mode);
 int GetStretchBltMode(HDC hdc);
-// No DC of the stand-in belongs to a window: null, and ReleaseDC releases nothing (0).
+// user32: the window of a DC from GetDC or BeginPaint (null for other DCs); ReleaseDC deletes
+// such a DC (1) and releases nothing else (0).
 HWND WindowFromDC(HDC hdc);
 int ReleaseDC(HWND hwnd, HDC hdc);
 

@@ -86,6 +86,10 @@ struct CDCObject : CGdiObject
     CDCState state;
     std::vector<CDCState> saved;
     std::size_t dashPhase = 0; // pixels of the pen pattern used since the last MoveToEx
+    // The window system's clip of a window DC (device coordinates, disjoint rectangles), kept
+    // apart from the application's clip: SelectClipRgn and RestoreDC never widen it.
+    std::shared_ptr<std::vector<RECT> const> systemClip;
+    RECT systemBox{0, 0, 0, 0};
 };
 
 // Handle table. Lookups of unknown, deleted or wrongly typed handles give null.

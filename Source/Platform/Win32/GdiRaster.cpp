@@ -97,6 +97,12 @@ RECT DeviceClip(CDCObject const& dc)
         clip.right = std::min(clip.right, dc.state.clip.right);
         clip.bottom = std::min(clip.bottom, dc.state.clip.bottom);
     }
+    if (dc.systemClip) {
+        clip.left = std::max(clip.left, dc.systemBox.left);
+        clip.top = std::max(clip.top, dc.systemBox.top);
+        clip.right = std::min(clip.right, dc.systemBox.right);
+        clip.bottom = std::min(clip.bottom, dc.systemBox.bottom);
+    }
     if (clip.right <= clip.left || clip.bottom <= clip.top)
         clip = RECT{0, 0, 0, 0};
     return clip;

@@ -142,7 +142,24 @@ CRectList CombineRects(CRectList const& a, CRectList const& b, int mode)
 
 bool InsideClipRegion(CDCObject const& dc, long long x, long long y)
 {
-    return !dc.state.clipRegion || Contains(*dc.state.clipRegion, x, y);
+    return (!dc.state.clipRegion || Contains(*dc.state.clipRegion, x, y)) &&
+           (!dc.systemClip || Contains(*dc.systemClip, x, y));
+}
+
+void SetSystemClip(HDC hdc, HRGN region)
+{
+    CGuard guard(GdiLock());
+    CDCObject* dc = FindDC(hdc);
+    if (!dc)
+        return;
+    CRegionObject const* source = FindRegion(region);
+    if (!source) {
+        dc->systemClip.reset();
+        dc->systemBox = RECT{0, 0, 0, 0};
+        return;
+    }
+    dc->systemClip = std::make_shared<CRectList const>(source->rects);
+    dc->systemBox = Box(source->rects);
 }
 
 } // namespace Win32StandIn

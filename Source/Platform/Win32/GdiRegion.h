@@ -22,4 +22,8 @@ CRectList CombineRects(CRectList const& a, CRectList const& b, int mode);
 // Device pixel inside the DC's clip region (true when the DC has no region).
 bool InsideClipRegion(CDCObject const& dc, long long x, long long y);
 
+// Sets the window system's clip of a DC to a copy of the region (device coordinates); a null
+// region removes it.
+void SetSystemClip(HDC hdc, HRGN region);
+
 } // namespace Win32StandIn

@@ -86,8 +86,11 @@ HCURSOR LoadCursorFromFileA(char const* path)
 BOOL DestroyCursor(HCURSOR cursor)
 {
     std::lock_guard<std::recursive_mutex> guard(GdiLock());
-    if (!FindAs<CCursorObject>(cursor, OBJ_CURSOR_STANDIN))
+    auto const* found = FindAs<CCursorObject>(cursor, OBJ_CURSOR_STANDIN);
+    if (!found)
         return FALSE;
+    if (found->stock) // shared system cursors stay
+        return TRUE;
     return Erase(cursor) ? TRUE : FALSE;
 }
 

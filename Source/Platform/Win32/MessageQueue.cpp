@@ -47,6 +47,9 @@ bool PeekLocked(TUserLock& lock, CThreadQueue& queue, MSG* message, HWND filterW
             queue.quit = false;
         return true;
     }
+    // WM_PAINT stays until the window validates its update region.
+    if (TakePaintMessage(queue, filterWindow, filterMin, filterMax, message))
+        return true;
     return TakeDueTimer(queue, filterWindow, filterMin, filterMax, remove, message);
 }
 

@@ -328,3 +328,7 @@ LRESULT DispatchMessageA(MSG const* message);
 // the new period. Owner thread only; a null window gives a thread timer with a new id.
 UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC procedure);
 BOOL KillTimer(HWND window, UINT_PTR id);
+
+// Input and painting, the rest of user32.
+#include "Platform/Win32/User32Input.h"
+#include "Platform/Win32/User32Paint.h"

@@ -37,6 +37,7 @@ struct CWindowClass
 };
 
 struct CThreadQueue;
+struct CPaintState; // Paint.cpp
 
 struct CSentMessage
 {
@@ -108,6 +109,7 @@ struct CWindow
     std::string text;
     std::vector<unsigned char> extra; // cbWndExtra
     std::map<std::string, HANDLE, CNoCaseLess> properties;
+    std::shared_ptr<CPaintState> paint; // surface and update region, made on first need
 };
 
 struct CUserState
@@ -149,6 +151,9 @@ std::chrono::steady_clock::time_point TimerNow();
 bool IsTimerClockManual();
 bool IsTimerProcedure(CThreadQueue const& queue, HWND window, UINT_PTR id, LPARAM procedure);
 DWORD TickCount();
+// A WM_PAINT for the first window of the queue that passes the filters and needs painting.
+bool TakePaintMessage(CThreadQueue& queue, HWND filterWindow, UINT filterMin, UINT filterMax,
+                      MSG* message);
 // Removes the window's record; its thread's queue no longer knows it.
 void EraseWindow(HWND handle);
 
