@@ -13,45 +13,37 @@ namespace Math {
 namespace {
 
 constexpr int kLanes = 8;
+// The correction at a read is short: fewer lanes to clear and sum.
+constexpr int kCorrectionLanes = 2;
 
-// out[b] = the sum of bin b over the lanes; stride is a multiple of 8.
+// out[b] = the sum of bin b over the Lanes lanes; stride is a multiple of 8.
+template <int Lanes>
 void SumLanes(const std::uint32_t* lanes, int stride, std::uint32_t* out)
 {
   for (int b = 0; b < stride; b += 4)
   {
     __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + b));
-    for (int lane = 1; lane < kLanes; ++lane)
+    for (int lane = 1; lane < Lanes; ++lane)
       sum = _mm_add_epi32(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + lane * stride + b)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b), sum);
   }
 }
 
-// One increment per value, the values taken in turn by the lanes.
+// One increment per value, the values taken in turn by the Lanes lanes.
+template <int Lanes>
 void CountRun(std::uint32_t* lanes, int stride, const std::uint8_t* bins, int n)
 {
-  static_assert(kLanes == 8, "one pointer per lane");
-  std::uint32_t* const l0 = lanes;
-  std::uint32_t* const l1 = l0 + stride;
-  std::uint32_t* const l2 = l1 + stride;
-  std::uint32_t* const l3 = l2 + stride;
-  std::uint32_t* const l4 = l3 + stride;
-  std::uint32_t* const l5 = l4 + stride;
-  std::uint32_t* const l6 = l5 + stride;
-  std::uint32_t* const l7 = l6 + stride;
+  std::uint32_t* lane[Lanes];
+  for (int l = 0; l < Lanes; ++l)
+    lane[l] = lanes + l * stride;
   int i = 0;
-  for (; i + 8 <= n; i += 8)
+  for (; i + Lanes <= n; i += Lanes)
   {
-    ++l0[bins[i]];
-    ++l1[bins[i + 1]];
-    ++l2[bins[i + 2]];
-    ++l3[bins[i + 3]];
-    ++l4[bins[i + 4]];
-    ++l5[bins[i + 5]];
-    ++l6[bins[i + 6]];
-    ++l7[bins[i + 7]];
+    for (int l = 0; l < Lanes; ++l)
+      ++lane[l][bins[i + l]];
   }
   for (; i < n; ++i)
-    ++l0[bins[i]];
+    ++lane[0][bins[i]];
 }
 
 int RoundUp8(int n)
@@ -140,7 +132,7 @@ void CWindowBinCounter::Add(const std::uint8_t* bins, int n)
     const int head = std::min(k, m_ringMask + 1 - at);
     std::memcpy(ring + at, bins, static_cast<std::size_t>(head));
     std::memcpy(ring, bins + head, static_cast<std::size_t>(k - head));
-    CountRun(lanes, stride, bins, k);
+    CountRun<kLanes>(lanes, stride, bins, k);
     m_added += k;
     bins += k;
     n -= k;
@@ -153,7 +145,7 @@ void CWindowBinCounter::SaveTotals()
 {
   const std::int64_t set = m_added / kSpacing;
   const int stride = m_stride;
-  SumLanes(m_lanes.get(), stride, m_saved.get() + static_cast<std::size_t>(set & m_savedMask) * static_cast<std::size_t>(stride));
+  SumLanes<kLanes>(m_lanes.get(), stride, m_saved.get() + static_cast<std::size_t>(set & m_savedMask) * static_cast<std::size_t>(stride));
 }
 
 void CWindowBinCounter::TotalsAt(std::int64_t value, std::uint32_t* totals) const
@@ -174,17 +166,17 @@ void CWindowBinCounter::TotalsAt(std::int64_t value, std::uint32_t* totals) cons
   }
   // The correction is counted in lanes too: neighbouring values often share a bin.
   const int stride = m_stride;
-  std::uint32_t lanes[kLanes * (kMaxBins + 1 + 8)];
-  std::memset(lanes, 0, sizeof(std::uint32_t) * kLanes * static_cast<std::size_t>(stride));
+  std::uint32_t lanes[kCorrectionLanes * (kMaxBins + 1 + 8)];
+  std::memset(lanes, 0, sizeof(std::uint32_t) * kCorrectionLanes * static_cast<std::size_t>(stride));
   const std::int64_t first = fromBelow ? below : value;
   const int n = static_cast<int>((fromBelow ? value : above) - first);
   const int mask = m_ringMask;
   const int start = static_cast<int>(first & mask);
   const int head = std::min(n, mask + 1 - start);
-  CountRun(lanes, stride, ring + start, head);
-  CountRun(lanes, stride, ring, n - head);
+  CountRun<kCorrectionLanes>(lanes, stride, ring + start, head);
+  CountRun<kCorrectionLanes>(lanes, stride, ring, n - head);
   std::uint32_t correction[kMaxBins + 1 + 8];
-  SumLanes(lanes, stride, correction);
+  SumLanes<kCorrectionLanes>(lanes, stride, correction);
   for (int b = 0; b < stride; b += 4)
   {
     const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(totals + b));
@@ -200,7 +192,7 @@ void CWindowBinCounter::GetCounts(float* counts) const
   std::uint32_t past[kMaxBins + 1 + 8];
   std::uint32_t now[kMaxBins + 1 + 8];
   TotalsAt(m_added > m_window ? m_added - m_window : 0, past);
-  SumLanes(m_lanes.get(), m_stride, now);
+  SumLanes<kLanes>(m_lanes.get(), m_stride, now);
   // Counts fit an int (the window is far below 2^31), so they convert four at a time.
   int b = 0;
   for (; b + 4 <= m_bins; b += 4)
