@@ -16,6 +16,8 @@
 #include "Zentu/Math/FunctionsOperation.h"
 #include "Zentu/Math/LUTFunction.h"
 
+#include <xmmintrin.h>
+
 #include <cmath>
 
 namespace Zentu {
@@ -137,20 +139,23 @@ public:
     const T& table = GetTable();
     const float* counts = table.GetData() + T::LeadingGuards;
     const int n = table.GetCount();
-    // Four running maxima, so the comparisons do not wait on each other; counts hold no NaN, so
-    // the order does not change the result.
-    float largest[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    // Eight running maxima at a time; counts hold no NaN, so the order does not change the
+    // result.
+    __m128 low = _mm_setzero_ps();
+    __m128 high = _mm_setzero_ps();
     int i = 0;
-    for (; i + 4 <= n; i += 4)
+    for (; i + 8 <= n; i += 8)
     {
-      for (int lane = 0; lane < 4; ++lane)
-        largest[lane] = counts[i + lane] > largest[lane] ? counts[i + lane] : largest[lane];
+      low = _mm_max_ps(low, _mm_loadu_ps(counts + i));
+      high = _mm_max_ps(high, _mm_loadu_ps(counts + i + 4));
     }
+    float largest[4];
+    _mm_storeu_ps(largest, _mm_max_ps(low, high));
+    float m = 0.0f;
+    for (float value : largest)
+      m = value > m ? value : m;
     for (; i < n; ++i)
-      largest[0] = counts[i] > largest[0] ? counts[i] : largest[0];
-    const float a = largest[0] > largest[1] ? largest[0] : largest[1];
-    const float b = largest[2] > largest[3] ? largest[2] : largest[3];
-    const float m = a > b ? a : b;
+      m = counts[i] > m ? counts[i] : m;
     m_factor.SetValue(m == 0.0f ? 0.0f : 1.0f / m);
   }
 

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kLanes = 8;
 // The correction at a read is short: fewer lanes to clear and sum.
-constexpr int kCorrectionLanes = 2;
+constexpr int kCorrectionLanes = 4;
 
 // out[b] = the sum of bin b over the Lanes lanes; stride is a multiple of 8.
 template <int Lanes>
@@ -44,6 +44,16 @@ void CountRun(std::uint32_t* lanes, int stride, const std::uint8_t* bins, int n)
   }
   for (; i < n; ++i)
     ++lane[0][bins[i]];
+}
+
+// A run is short: copied inline, without a library call.
+inline void CopyBytes(std::uint8_t* to, const std::uint8_t* from, int n)
+{
+  int i = 0;
+  for (; i + 16 <= n; i += 16)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  for (; i < n; ++i)
+    to[i] = from[i];
 }
 
 int RoundUp8(int n)
@@ -130,8 +140,8 @@ void CWindowBinCounter::Add(const std::uint8_t* bins, int n)
     const int k = n < room ? n : room;
     const int at = static_cast<int>(m_added & m_ringMask);
     const int head = std::min(k, m_ringMask + 1 - at);
-    std::memcpy(ring + at, bins, static_cast<std::size_t>(head));
-    std::memcpy(ring, bins + head, static_cast<std::size_t>(k - head));
+    CopyBytes(ring + at, bins, head);
+    CopyBytes(ring, bins + head, k - head);
     CountRun<kLanes>(lanes, stride, bins, k);
     m_added += k;
     bins += k;
