@@ -108,6 +108,7 @@ TEST_F(CModelCollectionsTest, ItemsFollowTheCountAndLinksIntoThemSurviveAShrinkA
   EXPECT_FALSE(Has("bands[1].gain"));
   EXPECT_FALSE(Has("meters[2].level"));
   Param("master")->SetValue(0.25f); // must not reach the deleted items
+  EXPECT_FLOAT_EQ(Param("watch")->GetValue(), 0.5f);
 
   count->SetValue(4.0f);
   EXPECT_EQ(Collection("meters")->GetCount(), 4);

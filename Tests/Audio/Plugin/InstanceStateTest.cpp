@@ -62,6 +62,8 @@ TEST_F(InstanceState, ForeignDocumentIsRefusedAndChangesNothing)
   Edit(instance);
   const std::string before = instance.WriteState();
   for (const char* foreign : {"<Config><volume>3</volume><paramCount>1</paramCount></Config>", "<Preset />",
+                              "<GlobalSettings><version>3</version><outputRefreshRate>50</outputRefreshRate>"
+                              "</GlobalSettings>",
                               "<Preset><version>0</version></Preset>", "<Preset><version>x</version></Preset>"})
   {
     SCOPED_TRACE(foreign);

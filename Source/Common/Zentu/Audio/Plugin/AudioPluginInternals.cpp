@@ -5,6 +5,9 @@
 #include "Zentu/Serialization/MemDataObject.h"
 #include "Zentu/Serialization/VectorSerializer.h"
 
+#include <tinyxml.h>
+
+#include <cstring>
 #include <memory>
 
 namespace Zentu::Audio::Plugin {
@@ -32,6 +35,7 @@ constexpr const char* kSettingItem = "setting";
 constexpr const char* kDefaultProgramName = "User";
 constexpr const char* kUnnamedProgramName = "Default";
 constexpr const char* kPresetsRoot = "Presets";
+constexpr const char* kStateRoot = "Preset";
 // The fade of the bypass lasts 10 ms; the factor is kept in single precision.
 constexpr float kBypassFadeSeconds = 0.01f;
 
@@ -375,6 +379,14 @@ void CAudioPluginInternalsBase::ReadInputParams(const Serialization::IReadDataSt
 
 bool CAudioPluginInternalsBase::DeSerializeState(const Serialization::IReadDataStream& in)
 {
+  // A whole document must be a state document; entries inside other documents (factory presets)
+  // and undo snapshots are read as they are.
+  if (const auto* document = dynamic_cast<const Serialization::CXmlDataObject*>(&in))
+  {
+    const TiXmlElement* root = document->GetElement();
+    if (root == nullptr || std::strcmp(root->Value(), kStateRoot) != 0)
+      return false;
+  }
   // Whatever lacks the version is no instance state: it must not reset the instance.
   int version = 0;
   if (!in.ReadInt(Key::kVersion, version) || version < 1)

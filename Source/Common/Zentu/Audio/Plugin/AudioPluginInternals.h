@@ -96,7 +96,8 @@ public:
   // MIDIInputDefault, MIDIInputSettings, MIDIOutputDefault, MIDIOutputSettings, GUI, model,
   // AutomationOutputDefault, AutomationOutputSettings). False when a write failed.
   bool SerializeState(Serialization::IWriteDataStream& out) const;
-  // False, and nothing changed, when the stream holds no "version" (it is no instance state).
+  // False, and nothing changed, when the stream holds no "version", or is a whole XML document
+  // whose root is not "Preset" (it is no instance state).
   bool DeSerializeState(const Serialization::IReadDataStream& in);
   bool Serialize(Serialization::IWriteDataStream& out) const override { return SerializeState(out); }
   bool DeSerialize(const Serialization::IReadDataStream& in) override { return DeSerializeState(in); }
