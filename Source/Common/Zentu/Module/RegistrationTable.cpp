@@ -10,6 +10,7 @@
 #include "Zentu/Audio/DSP/FilterCascadeGainResponse.h"
 #include "Zentu/Audio/DSP/FilterResponse.h"
 #include "Zentu/Audio/DSP/TodBFunction.h"
+#include "Zentu/Audio/Plugin/AudioPluginModel.h"
 #include "Zentu/Audio/Plugin/MIDICCSetting.h"
 #include "Zentu/Math/CircularLUTFunction.h"
 #include "Zentu/Math/ConstantFunction.h"
@@ -47,6 +48,14 @@ using TFlag = Zentu::Runtime::TStaticFactory<T, I>;
 #undef ZENTU_REGISTER
 #undef ZENTU_REGISTER_AS
 #undef ZENTU_FLAG
+
+namespace {
+
+// The plug-in core's shared model cache is the last load-time object made, after every
+// registration above, and so the first destroyed at unload.
+const bool kSharedModelCacheMade = (Zentu::Audio::Plugin::SharedModelCache(), true);
+
+} // namespace
 
 namespace Zentu::Module {
 

@@ -61,12 +61,12 @@ private:
 CSharedModelEntry::CSharedModelEntry() = default;
 CSharedModelEntry::~CSharedModelEntry() = default;
 
-// Made before any host call and emptied at unload, before the other load-time objects go.
-static CSharedModelCache g_sharedModelCache;
-
+// Made while the module loads, after the load-time registrations (RegistrationTable.cpp), and so
+// destroyed before them at unload.
 CSharedModelCache& SharedModelCache()
 {
-  return g_sharedModelCache;
+  static CSharedModelCache cache;
+  return cache;
 }
 
 CAudioPluginModel::CAudioPluginModel()

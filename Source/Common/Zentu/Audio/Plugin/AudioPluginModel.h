@@ -54,7 +54,8 @@ struct CSharedModelEntry
   int count = 1;
 };
 
-// The process-wide shared models by file path (exact, case-sensitive). Model thread only.
+// The process-wide shared models by file path (exact, case-sensitive). Model thread only; made
+// while the module loads.
 using CSharedModelCache = std::unordered_map<std::string, std::unique_ptr<CSharedModelEntry>>;
 CSharedModelCache& SharedModelCache();
 
