@@ -5,18 +5,33 @@
 
 namespace {
 
-// Plain thread-local word: counting must not allocate or lock.
+// Plain thread-local words: counting must not allocate or lock.
 thread_local std::size_t t_allocations = 0;
+// Allocations left before the one that fails; 0 when none is to fail.
+thread_local std::size_t t_untilFailure = 0;
+thread_local bool t_failed = false;
+
+// Counts the allocation; true when it is the one to fail.
+bool CountAndCheck()
+{
+  ++t_allocations;
+  if (t_untilFailure == 0 || --t_untilFailure != 0)
+    return false;
+  t_failed = true;
+  return true;
+}
 
 void* Allocate(std::size_t size)
 {
-  ++t_allocations;
+  if (CountAndCheck())
+    return nullptr;
   return std::malloc(size != 0 ? size : 1);
 }
 
 void* AllocateAligned(std::size_t size, std::align_val_t alignment)
 {
-  ++t_allocations;
+  if (CountAndCheck())
+    return nullptr;
   const std::size_t align = static_cast<std::size_t>(alignment);
   // aligned_alloc wants a size that is a multiple of the alignment.
   const std::size_t rounded = ((size != 0 ? size : 1) + align - 1) / align * align;
@@ -46,6 +61,17 @@ namespace ZentuTest {
 std::size_t GetThreadAllocationCount()
 {
   return t_allocations;
+}
+
+void FailNthAllocation(std::size_t n)
+{
+  t_untilFailure = n;
+  t_failed = false;
+}
+
+bool HasAllocationFailed()
+{
+  return t_failed;
 }
 
 } // namespace ZentuTest

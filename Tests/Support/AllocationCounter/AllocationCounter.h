@@ -1,8 +1,9 @@
 #pragma once
 
 // Counts heap allocations made through the global operator new (every form, array, nothrow and
-// aligned). Linking the zentu_alloc_counter library replaces the global operator new and delete
-// of that program: link it only into programs that count allocations.
+// aligned), and makes one of them fail on request. Linking the zentu_alloc_counter library
+// replaces the global operator new and delete of that program: link it only into programs that
+// count allocations or inject allocation failures.
 
 #include <cstddef>
 
@@ -20,6 +21,24 @@ public:
 
 private:
   std::size_t m_start;
+};
+
+// Makes the calling thread's nth allocation from now on fail (1: the next one): operator new
+// throws std::bad_alloc, its nothrow forms return null. Only that one fails; 0 cancels.
+void FailNthAllocation(std::size_t n);
+// Whether the failure asked for has happened since FailNthAllocation.
+bool HasAllocationFailed();
+
+// Fails the calling thread's nth allocation while the scope lives; the request ends with it.
+class CAllocationFailure
+{
+public:
+  explicit CAllocationFailure(std::size_t n) { FailNthAllocation(n); }
+  ~CAllocationFailure() { FailNthAllocation(0); }
+  CAllocationFailure(const CAllocationFailure&) = delete;
+  CAllocationFailure& operator=(const CAllocationFailure&) = delete;
+
+  bool HasFailed() const { return HasAllocationFailed(); }
 };
 
 } // namespace ZentuTest

@@ -91,6 +91,13 @@ public:
   Core::TIArgEventProvider<Entry&>& GetRemovedEvent() override { return m_removedEvent; }
 
   int GetCount() const { return static_cast<int>(m_entries.size()); }
+  // Calls visit(object) for every entry; allocates nothing, so that teardown can use it.
+  template <class Visit>
+  void ForEachObject(Visit visit)
+  {
+    for (auto& entry : m_entries)
+      visit(entry.second->Get());
+  }
 
   using Holder = Core::TOwnership<Runtime::IDynamicObject>;
   using Map = std::unordered_map<Core::CCharString, std::unique_ptr<Holder>, CoreUtilities::CCharStringHash,

@@ -16,6 +16,15 @@ std::mutex& PlatformLock()
   return lock;
 }
 
+// Set, under the lock, when an initialisation failed part-way (out of memory): the platform's
+// count then stays raised over an incomplete state, and any later use of it would crash, so
+// the process does not use it again and every parse reports the platform as not ready.
+bool& PlatformBroken()
+{
+  static bool broken = false;
+  return broken;
+}
+
 } // namespace
 
 CParseEnvironment::CParseEnvironment()
@@ -24,11 +33,15 @@ CParseEnvironment::CParseEnvironment()
     std::lock_guard<std::mutex> lock(PlatformLock());
     try
     {
-      xercesc::XMLPlatformUtils::Initialize("en_US");
-      m_platformReady = true;
+      if (!PlatformBroken())
+      {
+        xercesc::XMLPlatformUtils::Initialize("en_US");
+        m_platformReady = true;
+      }
     }
     catch (...)
     {
+      PlatformBroken() = true;
       m_platformReady = false;
     }
   }

@@ -576,9 +576,8 @@ void CSkinModel::Enable(bool enabled)
 void CSkinModel::DisconnectAll()
 {
   Enable(false);
-  std::unique_ptr<Containers::IIterator<Runtime::IDynamicObject>> persistent(m_persistentObjects.CreateIterator());
-  for (persistent->First(); !persistent->IsDone(); persistent->Next())
-    Unhook(persistent->Get());
+  // Runs from the destructor: nothing here may allocate.
+  m_persistentObjects.ForEachObject([this](Runtime::IDynamicObject* object) { Unhook(object); });
   // Disconnecting may run code that lists more objects: walk by index.
   for (std::size_t i = 0; i < m_disconnectables.size(); ++i)
     m_disconnectables[i]->Disconnect();
