@@ -109,6 +109,22 @@ TEST_F(PluginModel, ASharedModelWithErrorsIsNotKept)
   EXPECT_NE(second.Internals().GetPluginModel().GetSharedModel(), nullptr);
 }
 
+TEST_F(PluginModel, TheInstanceModelReachesTheSharedObjectsItUses)
+{
+  WriteModel("shared.model", "<MODEL><PARAM id=\"level\" max=\"1\" persistent=\"true\"/>"
+                             "<PARAM id=\"other\" max=\"1\" persistent=\"true\"/></MODEL>");
+  WriteModel("model.model", "<MODEL><PARAM id=\"gain\" max=\"1\" persistent=\"true\"/>"
+                            "<PARAM_LINK from=\"level\" to=\"gain\"/></MODEL>");
+  CTestInstance instance(m_folder.Config());
+  auto* shared = instance.Internals().GetPluginModel().GetSharedModel();
+  ASSERT_NE(shared, nullptr);
+  auto* level = Zentu::SkinEngine::GetParam("level", shared->GetObjects());
+  level->SetValue(0.6f);
+  EXPECT_FLOAT_EQ(Param(instance, "gain")->GetValue(), 0.6f);
+  auto* model = instance.Internals().GetPluginModel().GetModel();
+  EXPECT_EQ(model->GetObjects().Get("other"), nullptr); // not used by the file
+}
+
 // Holders taken and given back on many threads at once keep one count and one thread.
 TEST(ModelThreadHolder, HoldersOnManyThreadsShareOneThread)
 {

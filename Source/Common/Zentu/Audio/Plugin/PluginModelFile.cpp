@@ -4,10 +4,13 @@
 #include "Zentu/Audio/Plugin/MIDIObjectModel.h"
 #include "Zentu/DataModel/Objects/InfoInterfaces.h"
 #include "Zentu/SkinEngine/ModelFactory.h"
+#include "Zentu/SkinEngine/SkinModelExposure.h"
 #include "Zentu/SkinEngine/SkinModel.h"
 #include "Zentu/SkinEngine/SkinParser.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Zentu::Audio::Plugin {
 
@@ -32,11 +35,28 @@ void DefineVariables(SkinEngine::CSkinModelFactory& factory, const IPluginGUICon
   factory.GetVariables().SetValue("PLUGIN_AUDIO_OUTPUTS_COUNT", std::to_string(outputs).c_str());
 }
 
+// The shared model's objects that the file uses join the model's lookup, not owned: the shared
+// model outlives every instance model that holds it.
+void ShareUsedObjects(SkinEngine::CSkinModelFactory& factory, SkinEngine::ISkinModel& model,
+                      SkinEngine::ISkinModel& sharedModel)
+{
+  SkinEngine::ISkinDynamicObjectsDictionary& shared = sharedModel.GetObjects();
+  std::vector<std::string> ids;
+  std::unique_ptr<Containers::IConstValueIterator<const char*>> it(shared.CreateIdIterator());
+  for (it->First(); !it->IsDone(); it->Next())
+    ids.emplace_back(it->Get());
+  for (const std::string& id : ids)
+  {
+    if (factory.GetExposure().IsUsed(id.c_str()) && model.GetObjects().Get(id.c_str()) == nullptr)
+      model.GetObjects().Add(id.c_str(), shared.Get(id.c_str()), 0);
+  }
+}
+
 } // namespace
 
 bool LoadPluginModelFile(Core::IMessageLog* log, SkinEngine::ISkinModel& model, const char* path,
                          const IPluginGUIConnections& connections, Core::ICommand* /*persistentRelay*/,
-                         Core::ICommand* /*notifyingRelay*/, SkinEngine::ISkinModel* /*sharedModel*/)
+                         Core::ICommand* /*notifyingRelay*/, SkinEngine::ISkinModel* sharedModel)
 {
   SkinEngine::CSkinParser parser(log);
   SkinEngine::CSkinModelFactory factory(nullptr, log, parser, model);
@@ -48,6 +68,8 @@ bool LoadPluginModelFile(Core::IMessageLog* log, SkinEngine::ISkinModel& model, 
     const CNoInfos none;
     PublishMIDIObjectModel(model, *controller, none, none);
   }
+  if (sharedModel != nullptr)
+    ShareUsedObjects(factory, model, *sharedModel);
   return factory.ParseModelFile(path);
 }
 
