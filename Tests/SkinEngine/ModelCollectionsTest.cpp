@@ -117,10 +117,20 @@ TEST_F(CModelCollectionsTest, ItemsFollowTheCountAndLinksIntoThemSurviveAShrinkA
     EXPECT_FLOAT_EQ(Param(id)->GetValue(), 0.75f) << id;
 }
 
-TEST_F(CModelCollectionsTest, ACollectionWithoutContentStillTakesItsCount)
+TEST_F(CModelCollectionsTest, ACollectionWithoutContentStillTakesItsCountWithinBounds)
 {
-  ASSERT_TRUE(Load("<COLLECTION id=\"empty\" count=\"4\"/>"));
-  EXPECT_EQ(Collection("empty")->GetCount(), 4);
+  struct Case
+  {
+    const char* count;
+    int items;
+  };
+  for (const Case& c : {Case{"4", 4}, Case{"-3", 0}, Case{"2000000000", 4096}})
+  {
+    SCOPED_TRACE(c.count);
+    model.Clear();
+    ASSERT_TRUE(Load(std::string("<COLLECTION id=\"empty\" count=\"") + c.count + "\"/>"));
+    EXPECT_EQ(Collection("empty")->GetCount(), c.items);
+  }
 }
 
 TEST_F(CModelCollectionsTest, ElementsWithoutTheirRequiredAttributesFail)

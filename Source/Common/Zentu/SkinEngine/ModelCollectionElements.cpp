@@ -30,6 +30,8 @@ using Core::IMessageLog;
 
 constexpr const char* kDefaultItemName = "item_id";
 constexpr const char* kAnyItem = "[*]";
+// A count read from a file never sizes memory freely.
+constexpr int kMaxItems = 4096;
 
 // A base-10 integer; text that is not a number gives 0, values beyond int are clamped.
 int ReadInt(const Attributes& attributes, const char* name, int fallback)
@@ -163,12 +165,16 @@ bool OnCollection(CSkinModelFactory& factory, const CModelElement& /*element*/, 
     model.AddCollection(id, static_cast<DataModel::ICollection*>(collection), 1);
 
   const int minCount = ReadInt(attributes, "min_count", 0);
-  const int maxCount = ReadInt(attributes, "max_count", INT_MAX);
+  int maxCount = ReadInt(attributes, "max_count", INT_MAX);
+  if (maxCount > kMaxItems)
+    maxCount = kMaxItems;
   int count = ReadInt(attributes, "count", 0);
   if (count < minCount)
     count = minCount;
   if (count > maxCount)
     count = maxCount;
+  if (count < 0)
+    count = 0;
 
   const bool result = *id == '\0' || PublishCollectionCount(model, id, *collection, minCount, maxCount, count);
   factory.QueuePersistence(attributes, id);
