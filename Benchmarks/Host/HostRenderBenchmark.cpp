@@ -31,7 +31,8 @@ struct SSignal
   SSignal() : left(kFrames), right(kFrames)
   {
     // The built-in signal's tones, without its silent tail.
-    for (int n = 0; n < kFrames; ++n) {
+    for (int n = 0; n < kFrames; ++n)
+    {
       const std::int64_t k = n % (kRate * 3);
       left[static_cast<std::size_t>(n)] = WavelornHost::CDefaultSignal::Sample(0, k, kRate);
       right[static_cast<std::size_t>(n)] = WavelornHost::CDefaultSignal::Sample(1, k, kRate);
@@ -49,19 +50,21 @@ void PerFrame(benchmark::State& state)
 {
   state.SetItemsProcessed(state.iterations() * kFrames);
   state.counters["per_frame"] =
-    benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_HostRender60s(benchmark::State& state)
 {
   WavelornHost::CPluginModule module;
-  if (!module.Load(WAVELORN_BENCH_MODULE)) {
+  if (!module.Load(WAVELORN_BENCH_MODULE))
+  {
     state.SkipWithError(module.GetError().c_str());
     return;
   }
   WavelornHost::CHostInstance instance;
   std::string error;
-  if (!instance.Create(*module.GetType(module.FindType(2, 2)), kRate, error)) {
+  if (!instance.Create(*module.GetType(module.FindType(2, 2)), kRate, error))
+  {
     state.SkipWithError(error.c_str());
     return;
   }
@@ -69,9 +72,12 @@ void BM_HostRender60s(benchmark::State& state)
   std::vector<float> outLeft(kBlock);
   std::vector<float> outRight(kBlock);
   float* outputs[] = {outLeft.data(), outRight.data()};
-  for (auto _ : state) {
-    for (int start = 0; start < kFrames; start += kBlock) {
-      float* inputs[] = {const_cast<float*>(signal.left.data() + start), const_cast<float*>(signal.right.data() + start)};
+  for (auto _ : state)
+  {
+    for (int start = 0; start < kFrames; start += kBlock)
+    {
+      float* inputs[] = {const_cast<float*>(signal.left.data() + start),
+                         const_cast<float*>(signal.right.data() + start)};
       instance.Render(inputs, outputs, std::min(kBlock, kFrames - start));
       benchmark::DoNotOptimize(outLeft.data());
     }
@@ -90,8 +96,10 @@ void BM_FilterOnly60s(benchmark::State& state)
   filter->SetSampleRate(kRate, reset);
   CDynamicParamsVariations none(0, 0);
   const SSignal& signal = Signal();
-  for (auto _ : state) {
-    for (int start = 0; start < kFrames; start += kBlock) {
+  for (auto _ : state)
+  {
+    for (int start = 0; start < kFrames; start += kBlock)
+    {
       const int count = std::min(kBlock, kFrames - start);
       CAudioStream in[2] = {CAudioStream(const_cast<float*>(signal.left.data() + start), count),
                             CAudioStream(const_cast<float*>(signal.right.data() + start), count)};
@@ -104,7 +112,8 @@ void BM_FilterOnly60s(benchmark::State& state)
       data.variations = &none;
       filter->Process(data);
       IOutputDataSync* sync = filter->GetOutputDataSync();
-      if (sync->IsDataReady()) {
+      if (sync->IsDataReady())
+      {
         sync->DataRead();
         filter->UpdateOutputs();
       }

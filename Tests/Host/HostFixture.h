@@ -22,10 +22,7 @@ inline std::string ModulePath()
 class HostFixture : public ::testing::Test
 {
 protected:
-  void SetUp() override
-  {
-    ASSERT_TRUE(module.Load(ModulePath())) << module.GetError();
-  }
+  void SetUp() override { ASSERT_TRUE(module.Load(ModulePath())) << module.GetError(); }
   void TearDown() override { instance.reset(); }
 
   // An instance of the type with these channels, at the rate.
@@ -57,13 +54,16 @@ protected:
   {
     const std::size_t frames = signal.empty() ? 0 : signal[0].size();
     std::vector<std::vector<float>> out(signal.size(), std::vector<float>(frames, 0.0f));
-    for (std::size_t start = 0; start < frames; start += static_cast<std::size_t>(block)) {
+    for (std::size_t start = 0; start < frames; start += static_cast<std::size_t>(block))
+    {
       const int count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(block), frames - start));
       std::vector<float*> in;
       std::vector<float*> outs;
       std::vector<std::vector<float>> copy(signal.size());
-      for (std::size_t c = 0; c < signal.size(); ++c) {
-        copy[c].assign(signal[c].begin() + static_cast<long>(start), signal[c].begin() + static_cast<long>(start) + count);
+      for (std::size_t c = 0; c < signal.size(); ++c)
+      {
+        copy[c].assign(signal[c].begin() + static_cast<long>(start),
+                       signal[c].begin() + static_cast<long>(start) + count);
         in.push_back(copy[c].data());
         outs.push_back(out[c].data() + start);
       }

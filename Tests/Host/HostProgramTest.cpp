@@ -2,9 +2,9 @@
 
 #include "AudioFiles.h"
 #include "EventScripts.h"
+#include "HostFixture.h"
 #include "HostOptions.h"
 #include "HostSession.h"
-#include "HostFixture.h"
 
 #include "Support/TempFolder.h"
 
@@ -88,9 +88,10 @@ TEST_F(HostProgramTest, RendersTheDefaultSignalUnchanged)
   ASSERT_EQ(samples.size(), 2u * 176400u);
   for (std::size_t n = 0; n < 176400; n += 97)
     for (int c = 0; c < 2; ++c)
-      ASSERT_EQ(samples[2 * n + static_cast<std::size_t>(c)], CDefaultSignal::Sample(c, static_cast<std::int64_t>(n), 44100))
-        << n;
-  EXPECT_EQ(samples[2 * 176399], 0.0f);   // the silent tail
+      ASSERT_EQ(samples[2 * n + static_cast<std::size_t>(c)],
+                CDefaultSignal::Sample(c, static_cast<std::int64_t>(n), 44100))
+          << n;
+  EXPECT_EQ(samples[2 * 176399], 0.0f); // the silent tail
 }
 
 TEST_F(HostProgramTest, FilesPassThroughInTheirOwnFormatAndChannels)
@@ -102,11 +103,12 @@ TEST_F(HostProgramTest, FilesPassThroughInTheirOwnFormatAndChannels)
     int format;
   };
   const Case cases[] = {
-    {"mono.wav", 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
-    {"stereo.wav", 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
-    {"stereo16.flac", 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+      {"mono.wav", 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+      {"stereo.wav", 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+      {"stereo16.flac", 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     std::vector<float> samples(static_cast<std::size_t>(c.channels) * 5000);
     for (std::size_t n = 0; n < samples.size(); ++n)
       samples[n] = static_cast<float>(static_cast<int>((n * 7919) % 60001) - 30000) / 32768.0f;
@@ -137,30 +139,32 @@ TEST_F(HostProgramTest, ErrorsHaveClearMessagesAndExitCodes)
     const char* message;
   };
   const Case cases[] = {
-    {{"-i", File("missing.wav")}, kExitFile, "cannot read"},
-    {{"-i", File("text.wav")}, kExitFile, "cannot read"},
-    {{"-m", File("missing.dpm")}, kExitModule, "cannot load module"},
-    {{"-m", WAVELORN_TEST_PROBE_MODULE}, kExitModule, "is not a plug-in module"},
-    {{"-p", "Colour=Blue"}, kExitUsage, "unknown parameter 'Colour'"},
-    {{"-p", "View Mode=Sideways"}, kExitUsage, "'Sideways' is not a value of 'View Mode'"},
-    {{"-p", "View Mode"}, kExitUsage, "--param takes"},
-    {{"-a", File("bad.auto")}, kExitUsage, "bad.auto:2: expected"},
-    {{"-a", File("unknown.auto")}, kExitUsage, "unknown.auto:2: unknown parameter 'Colour'"},
-    {{"-a", File("none.auto")}, kExitFile, "cannot read"},
-    {{"--midi", File("bad.midi")}, kExitUsage, "bad.midi:1: channel 17"},
-    {{"--block", "0"}, kExitUsage, "--block takes"},
-    {{"--block", "9000"}, kExitUsage, "--block takes"},
-    {{"--type", "7"}, kExitUsage, "no effect type 7"},
-    {{"--rate", "lots"}, kExitUsage, "--rate takes"},
-    {{"--load-state", File("none.state")}, kExitFile, "cannot read the state file"},
-    {{"-o", File("out.xyz")}, kExitFile, "cannot tell the file type"},
-    {{"-o", File("no/such/folder/out.wav")}, kExitFile, "cannot write"},
-    {{"--frobnicate"}, kExitUsage, "unknown option '--frobnicate'"},
-    {{"-o", File("x.wav"), "--output"}, kExitUsage, "--output needs a value"},
+      {{"-i", File("missing.wav")}, kExitFile, "cannot read"},
+      {{"-i", File("text.wav")}, kExitFile, "cannot read"},
+      {{"-m", File("missing.dpm")}, kExitModule, "cannot load module"},
+      {{"-m", WAVELORN_TEST_PROBE_MODULE}, kExitModule, "is not a plug-in module"},
+      {{"-p", "Colour=Blue"}, kExitUsage, "unknown parameter 'Colour'"},
+      {{"-p", "View Mode=Sideways"}, kExitUsage, "'Sideways' is not a value of 'View Mode'"},
+      {{"-p", "View Mode"}, kExitUsage, "--param takes"},
+      {{"-a", File("bad.auto")}, kExitUsage, "bad.auto:2: expected"},
+      {{"-a", File("unknown.auto")}, kExitUsage, "unknown.auto:2: unknown parameter 'Colour'"},
+      {{"-a", File("none.auto")}, kExitFile, "cannot read"},
+      {{"--midi", File("bad.midi")}, kExitUsage, "bad.midi:1: channel 17"},
+      {{"--block", "0"}, kExitUsage, "--block takes"},
+      {{"--block", "9000"}, kExitUsage, "--block takes"},
+      {{"--type", "7"}, kExitUsage, "no effect type 7"},
+      {{"--rate", "lots"}, kExitUsage, "--rate takes"},
+      {{"--load-state", File("none.state")}, kExitFile, "cannot read the state file"},
+      {{"-o", File("out.xyz")}, kExitFile, "cannot tell the file type"},
+      {{"-o", File("no/such/folder/out.wav")}, kExitFile, "cannot write"},
+      {{"--frobnicate"}, kExitUsage, "unknown option '--frobnicate'"},
+      {{"-o", File("x.wav"), "--output"}, kExitUsage, "--output needs a value"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     std::vector<std::string> arguments = c.arguments;
-    if (std::find(arguments.begin(), arguments.end(), "-o") == arguments.end()) {
+    if (std::find(arguments.begin(), arguments.end(), "-o") == arguments.end())
+    {
       arguments.push_back("-o");
       arguments.push_back(File("out.wav"));
     }
@@ -174,13 +178,12 @@ TEST_F(HostProgramTest, StateAutomationAndParametersTravelThroughFiles)
 {
   ZentuTest::WriteFile(File("moves.auto"), "# seconds  parameter = value\n0.5 View Mode = Trigger\n0.25  Delay=75 \n");
   SRun run = RunProgram({"-q", "-o", File("a.wav"), "-a", File("moves.auto"), "-p", "Stereo Mode=Mid-Side",
-                  "--save-state", File("a.state")});
+                         "--save-state", File("a.state")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
   const std::string state = ZentuTest::ReadFile(File("a.state"));
   ASSERT_GT(state.size(), 57u);
-  EXPECT_NE(state.find("<param0>1</param0><param1>2</param1><param2>0</param2><param3>75</param3>"),
-            std::string::npos)
-    << state.substr(56);
+  EXPECT_NE(state.find("<param0>1</param0><param1>2</param1><param2>0</param2><param3>75</param3>"), std::string::npos)
+      << state.substr(56);
 
   // Restored, the state comes back byte for byte.
   run = RunProgram({"-q", "-o", File("b.wav"), "--load-state", File("a.state"), "--save-state", File("b.state")});
@@ -200,11 +203,10 @@ TEST_F(HostProgramTest, StateAutomationAndParametersTravelThroughFiles)
 // A saved state whose MIDI input maps controller 7 on channel 3 to "Delay" (0 to 300 ms).
 std::string StateWithDelayOnController7()
 {
-  const std::string text =
-    "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
-    "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
-    "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
-    "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>";
+  const std::string text = "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
+                           "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
+                           "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
+                           "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>";
   std::string chunk(56, '\0');
   const std::int32_t size = static_cast<std::int32_t>(text.size() + 57);
   const std::uint32_t type = 0x7679726E; // 'vyrn'
@@ -228,7 +230,8 @@ TEST_F(HostProgramTest, MIDIControllersDriveMappedParameters)
 
 TEST_F(HostProgramTest, CurvesOfEachDisplayPeriodGoToCSV)
 {
-  const SRun run = RunProgram({"-o", File("a.wav"), "--curves", File("c.csv"), "--curve-points", "3", "--block", "1024"});
+  const SRun run =
+      RunProgram({"-o", File("a.wav"), "--curves", File("c.csv"), "--curve-points", "3", "--block", "1024"});
   ASSERT_EQ(run.code, kExitOK) << run.err;
   const std::string csv = ZentuTest::ReadFile(File("c.csv"));
   std::istringstream lines(csv);
@@ -257,8 +260,8 @@ TEST_F(HostProgramTest, ListShowsIdentityTypesAndParameters)
 
 TEST(HostOptionsTest, ReadsEveryFormOfOption)
 {
-  const char* argv[] = {"host", "--block=64", "-r", "48000", "--param", "Sync=1", "-p", "Delay=3", "--quiet",
-                        "--curves", "c.csv", "-h"};
+  const char* argv[] = {"host", "--block=64", "-r",      "48000",    "--param", "Sync=1",
+                        "-p",   "Delay=3",    "--quiet", "--curves", "c.csv",   "-h"};
   SHostOptions options;
   std::string error;
   ASSERT_TRUE(ParseOptions(12, argv, options, error)) << error;
@@ -288,12 +291,16 @@ TEST(EventScriptsTest, ReadsAndChecksEachLine)
     const char* error;
   };
   const Case bad[] = {
-    {"-1 1 7 100", "m:1: expected"},          {"0 0 7 100", "m:1: channel 0"},
-    {"0 1 128 100", "m:1: controller and value"}, {"0 1 7 -1", "m:1: controller and value"},
-    {"0 1 7", "m:1: expected"},               {"0 1 7 9 9", "m:1: expected"},
-    {"nan 1 7 9", "m:1: expected"},
+      {"-1 1 7 100", "m:1: expected"},
+      {"0 0 7 100", "m:1: channel 0"},
+      {"0 1 128 100", "m:1: controller and value"},
+      {"0 1 7 -1", "m:1: controller and value"},
+      {"0 1 7", "m:1: expected"},
+      {"0 1 7 9 9", "m:1: expected"},
+      {"nan 1 7 9", "m:1: expected"},
   };
-  for (const Case& c : bad) {
+  for (const Case& c : bad)
+  {
     events.clear();
     error.clear();
     EXPECT_FALSE(ParseMIDI(c.text, "m", events, error)) << c.text;

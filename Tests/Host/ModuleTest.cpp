@@ -40,8 +40,10 @@ TEST_F(ModuleTest, ListsItsIdentityAndTypes)
 TEST_F(ModuleTest, AudioPassesThroughBitForBit)
 {
   const unsigned seed = static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed());
-  for (int channels : {2, 1}) {
-    for (int block : {1, 13, 512, 4096}) {
+  for (int channels : {2, 1})
+  {
+    for (int block : {1, 13, 512, 4096})
+    {
       Insert(channels);
       Set("View Mode", "Trigger");
       const auto signal = TestSignal(channels, 6000, seed);
@@ -50,7 +52,7 @@ TEST_F(ModuleTest, AudioPassesThroughBitForBit)
         EXPECT_EQ(std::memcmp(out[static_cast<std::size_t>(c)].data(), signal[static_cast<std::size_t>(c)].data(),
                               signal[0].size() * sizeof(float)),
                   0)
-          << channels << " channels, block " << block << ", channel " << c << ", seed " << seed;
+            << channels << " channels, block " << block << ", channel " << c << ", seed " << seed;
     }
   }
 }
@@ -59,8 +61,8 @@ TEST_F(ModuleTest, ControlsConvertBothWays)
 {
   Insert(2);
   ASSERT_EQ(instance->GetProcess().GetNumControls(), 7);
-  const char* const names[] = {"Bypass",  "Stereo Mode",  "View Mode",        "Sync",
-                               "Delay",   "Trigger Value", "Trigger Direction"};
+  const char* const names[] = {"Bypass", "Stereo Mode",   "View Mode",        "Sync",
+                               "Delay",  "Trigger Value", "Trigger Direction"};
   for (int i = 0; i < 7; ++i)
     EXPECT_EQ(instance->GetControlName(i + 1), names[i]);
 
@@ -72,18 +74,19 @@ TEST_F(ModuleTest, ControlsConvertBothWays)
     const char* shown;
   };
   const Case cases[] = {
-    {"Bypass", "On", INT32_MAX, "On"},
-    {"Bypass", "off", INT32_MIN, "Off"},
-    {"View Mode", "Flow", INT32_MIN, "Flow"},
-    {"View Mode", "loop", 0, "Loop"},              // floor(0.5 * (2^32 - 1) - 2^31 + 0.5)
-    {"View Mode", "Trigger", INT32_MAX, "Trigger"},
-    {"Delay", "150", 0, nullptr},
-    {"Delay", "300", INT32_MAX, nullptr},
-    {"Delay", "-5", INT32_MIN, nullptr},            // clamped
-    {"Trigger Value", "0.5", FloatToControlValue(0.5f, -1.0f, 1.0f), nullptr},
-    {"Trigger Direction", "Down", INT32_MAX, "Down"},
+      {"Bypass", "On", INT32_MAX, "On"},
+      {"Bypass", "off", INT32_MIN, "Off"},
+      {"View Mode", "Flow", INT32_MIN, "Flow"},
+      {"View Mode", "loop", 0, "Loop"}, // floor(0.5 * (2^32 - 1) - 2^31 + 0.5)
+      {"View Mode", "Trigger", INT32_MAX, "Trigger"},
+      {"Delay", "150", 0, nullptr},
+      {"Delay", "300", INT32_MAX, nullptr},
+      {"Delay", "-5", INT32_MIN, nullptr}, // clamped
+      {"Trigger Value", "0.5", FloatToControlValue(0.5f, -1.0f, 1.0f), nullptr},
+      {"Trigger Direction", "Down", INT32_MAX, "Down"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     std::int32_t value = 1;
     ASSERT_TRUE(instance->ParseValue(Control(c.name), c.text, value)) << c.name << "=" << c.text;
     EXPECT_EQ(value, c.value) << c.name << "=" << c.text;
@@ -141,7 +144,7 @@ TEST_F(ModuleTest, HostileChunksAreRefusedAndChangeNothing)
   std::string error;
   for (auto* chunk : {&unterminated, &garbage, &headerOnly})
     instance->LoadState(*chunk, error);
-  EXPECT_FALSE(instance->LoadState(lying, error));   // the host holds fewer bytes than it claims
+  EXPECT_FALSE(instance->LoadState(lying, error)); // the host holds fewer bytes than it claims
   EXPECT_FALSE(instance->LoadState(std::vector<unsigned char>(10, 0), error));
   EXPECT_TRUE(instance->CompareState(saved));
 }

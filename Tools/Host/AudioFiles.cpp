@@ -43,7 +43,8 @@ int ContainerOf(const std::string& path)
 
 int FallbackSubtype(int container)
 {
-  switch (container) {
+  switch (container)
+  {
   case SF_FORMAT_FLAC:
     return SF_FORMAT_PCM_16;
   case SF_FORMAT_OGG:
@@ -64,11 +65,13 @@ CFileSource::~CFileSource()
 bool CFileSource::Open(const std::string& path, std::string& error)
 {
   m_file = sf_open(path.c_str(), SFM_READ, &m_info);
-  if (m_file == nullptr) {
+  if (m_file == nullptr)
+  {
     error = "cannot read '" + path + "': " + sf_strerror(nullptr);
     return false;
   }
-  if (m_info.channels < 1 || m_info.samplerate < 1) {
+  if (m_info.channels < 1 || m_info.samplerate < 1)
+  {
     error = "'" + path + "' has no usable channels or sample rate";
     return false;
   }
@@ -123,7 +126,8 @@ CFileSink::~CFileSink()
 bool CFileSink::Open(const std::string& path, int channels, int sampleRate, int sourceFormat, std::string& error)
 {
   const int container = ContainerOf(path);
-  if (container == 0) {
+  if (container == 0)
+  {
     error = "cannot tell the file type of '" + path + "' (use .wav, .flac, .aiff, .ogg, .au or .caf)";
     return false;
   }
@@ -134,7 +138,8 @@ bool CFileSink::Open(const std::string& path, int channels, int sampleRate, int 
   if (!sf_format_check(&info))
     info.format = container | FallbackSubtype(container);
   m_file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (m_file == nullptr) {
+  if (m_file == nullptr)
+  {
     error = "cannot write '" + path + "': " + sf_strerror(nullptr);
     return false;
   }

@@ -24,7 +24,8 @@ std::string Field(const std::string& text)
 bool CCurveDump::Open(const std::string& path, int points, std::string& error)
 {
   m_file.open(path, std::ios::trunc);
-  if (!m_file) {
+  if (!m_file)
+  {
     error = "cannot write '" + path + "'";
     return false;
   }
@@ -46,7 +47,8 @@ void CCurveDump::AfterBlock(const CEffectProcess& process, double seconds)
     return;
   m_lastPeriod = period;
   ++m_periods;
-  for (std::int32_t c = 0; c < process.GetDisplayCurveCount(); ++c) {
+  for (std::int32_t c = 0; c < process.GetDisplayCurveCount(); ++c)
+  {
     char name[kNameLength] = {};
     process.GetDisplayCurveName(c, name, kNameLength);
     if (!process.SampleDisplayCurve(c, m_points, m_x.data(), m_y.data()))

@@ -44,7 +44,8 @@ std::string Where(const std::string& name, int line)
 bool ReadText(const std::string& path, std::string& text, std::string& error)
 {
   std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  if (!file)
+  {
     error = "cannot read '" + path + "'";
     return false;
   }
@@ -57,8 +58,7 @@ bool ReadText(const std::string& path, std::string& text, std::string& error)
 template <class Event>
 void SortByTime(std::vector<Event>& events)
 {
-  std::stable_sort(events.begin(), events.end(),
-                   [](const Event& a, const Event& b) { return a.seconds < b.seconds; });
+  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.seconds < b.seconds; });
 }
 
 } // namespace
@@ -78,19 +78,22 @@ bool ParseAutomation(const std::string& text, const std::string& name, std::vect
 {
   std::istringstream lines(text);
   std::string line;
-  for (int number = 1; std::getline(lines, line); ++number) {
+  for (int number = 1; std::getline(lines, line); ++number)
+  {
     const std::string content = WithoutComment(line);
     if (content.empty())
       continue;
     auto in = Numbers(content);
     SParameterChange change{0.0, "", "", number};
     std::string rest;
-    if (!ReadTime(in, change.seconds)) {
+    if (!ReadTime(in, change.seconds))
+    {
       error = Where(name, number) + "expected a time in seconds (0 or more) first";
       return false;
     }
     std::getline(in, rest);
-    if (!SplitAssignment(rest, change.name, change.value) || change.value.empty()) {
+    if (!SplitAssignment(rest, change.name, change.value) || change.value.empty())
+    {
       error = Where(name, number) + "expected '<seconds> <parameter> = <value>'";
       return false;
     }
@@ -105,22 +108,26 @@ bool ParseMIDI(const std::string& text, const std::string& name, std::vector<SCo
 {
   std::istringstream lines(text);
   std::string line;
-  for (int number = 1; std::getline(lines, line); ++number) {
+  for (int number = 1; std::getline(lines, line); ++number)
+  {
     const std::string content = WithoutComment(line);
     if (content.empty())
       continue;
     auto in = Numbers(content);
     SControllerEvent event{};
     std::string extra;
-    if (!ReadTime(in, event.seconds) || !(in >> event.channel >> event.controller >> event.value) || (in >> extra)) {
+    if (!ReadTime(in, event.seconds) || !(in >> event.channel >> event.controller >> event.value) || (in >> extra))
+    {
       error = Where(name, number) + "expected '<seconds> <channel> <controller> <value>'";
       return false;
     }
-    if (event.channel < 1 || event.channel > 16) {
+    if (event.channel < 1 || event.channel > 16)
+    {
       error = Where(name, number) + "channel " + std::to_string(event.channel) + " is not between 1 and 16";
       return false;
     }
-    if (event.controller < 0 || event.controller > 127 || event.value < 0 || event.value > 127) {
+    if (event.controller < 0 || event.controller > 127 || event.value < 0 || event.value > 127)
+    {
       error = Where(name, number) + "controller and value must lie between 0 and 127";
       return false;
     }

@@ -67,12 +67,14 @@ CHostInstance::~CHostInstance()
 bool CHostInstance::Create(const CEffectType& type, int sampleRate, std::string& error)
 {
   CProcess* created = type.CreateProcess();
-  if (created == nullptr) {
+  if (created == nullptr)
+  {
     error = "the plug-in could not create an instance";
     return false;
   }
   m_process = static_cast<CEffectProcess*>(created);
-  if (m_process->GetRTASPart() == nullptr) {
+  if (m_process->GetRTASPart() == nullptr)
+  {
     error = "the plug-in's instance has no render hook";
     return false;
   }
@@ -82,7 +84,8 @@ bool CHostInstance::Create(const CEffectType& type, int sampleRate, std::string&
   m_process->SetHostChannelCounts(static_cast<std::int16_t>(m_inputs), static_cast<std::int16_t>(m_outputs));
   m_process->SetInitialSampleRate(sampleRate);
   const std::int32_t result = m_process->Initialize();
-  if (result != kPI_NoError) {
+  if (result != kPI_NoError)
+  {
     error = "the plug-in failed to initialise (result " + std::to_string(result) + ")";
     return false;
   }
@@ -149,27 +152,33 @@ bool CHostInstance::ParseValue(std::int32_t index, const std::string& text, std:
     return false;
   const std::string wanted = Lower(Trim(text));
   const std::int32_t steps = control->GetNumSteps();
-  if (steps >= 2 && steps <= kMaxSteps) {
-    for (std::int32_t k = 0; k < steps; ++k) {
+  if (steps >= 2 && steps <= kMaxSteps)
+  {
+    for (std::int32_t k = 0; k < steps; ++k)
+    {
       const std::int32_t candidate = StepValue(k, steps);
-      if (Lower(Trim(GetValueText(index, candidate))) == wanted) {
+      if (Lower(Trim(GetValueText(index, candidate))) == wanted)
+      {
         value = candidate;
         return true;
       }
     }
-    if (steps == 2 && (wanted == "on" || wanted == "off")) {
+    if (steps == 2 && (wanted == "on" || wanted == "off"))
+    {
       value = StepValue(wanted == "on" ? 1 : 0, 2);
       return true;
     }
   }
-  if (!IsNumber(wanted)) {
+  if (!IsNumber(wanted))
+  {
     if (steps >= 2)
       return false;
     // The first run of points showing the text; an end of the range when the run reaches it,
     // else the run's middle.
     std::int32_t first = -1;
     std::int32_t last = -1;
-    for (std::int32_t k = 0; k < kTextProbes; ++k) {
+    for (std::int32_t k = 0; k < kTextProbes; ++k)
+    {
       const bool shows = Lower(Trim(GetValueText(index, StepValue(k, kTextProbes)))) == wanted;
       if (shows && first < 0)
         first = k;
@@ -185,7 +194,8 @@ bool CHostInstance::ParseValue(std::int32_t index, const std::string& text, std:
     return true;
   }
   // Two-state controls take 0 and 1; everything else a number in its own units.
-  if (steps == 2 && !control->IsContinuous() && (wanted == "0" || wanted == "1")) {
+  if (steps == 2 && !control->IsContinuous() && (wanted == "0" || wanted == "1"))
+  {
     value = StepValue(wanted == "1" ? 1 : 0, 2);
     return true;
   }
@@ -213,7 +223,8 @@ bool CHostInstance::IsTouched(std::int32_t index) const
 std::string CHostInstance::DescribeControls() const
 {
   std::ostringstream out;
-  for (std::int32_t i = 1; i <= m_process->GetNumControls(); ++i) {
+  for (std::int32_t i = 1; i <= m_process->GetNumControls(); ++i)
+  {
     const CPluginControl* control = m_process->GetControl(i);
     out << "  " << i << ": " << GetControlName(i) << " = " << GetValueText(i, control->GetValue());
     const std::int32_t steps = control->GetNumSteps();
@@ -278,16 +289,19 @@ bool CHostInstance::SaveState(std::vector<unsigned char>& chunk)
 
 bool CHostInstance::LoadState(std::vector<unsigned char> chunk, std::string& error)
 {
-  if (chunk.size() < static_cast<std::size_t>(kPlugInChunkHeaderSize)) {
+  if (chunk.size() < static_cast<std::size_t>(kPlugInChunkHeaderSize))
+  {
     error = "the state file is shorter than a chunk header";
     return false;
   }
   const SFicPlugInChunk* header = AsChunk(chunk);
-  if (header->fSize < kPlugInChunkHeaderSize || static_cast<std::size_t>(header->fSize) > chunk.size()) {
+  if (header->fSize < kPlugInChunkHeaderSize || static_cast<std::size_t>(header->fSize) > chunk.size())
+  {
     error = "the state file's chunk size does not match its length";
     return false;
   }
-  if (header->fChunkID != kStateChunkType) {
+  if (header->fChunkID != kStateChunkType)
+  {
     error = "the state file holds a chunk of type '" + std::to_string(header->fChunkID) + "', not the plug-in's";
     return false;
   }

@@ -27,12 +27,15 @@ struct SOption
 };
 
 const SOption kOptions[] = {
-  {"-i", "--input", true},     {"-o", "--output", true},   {"-m", "--module", true},
-  {"-b", "--block", true},     {"-r", "--rate", true},     {"-t", "--type", true},
-  {"-p", "--param", true},     {"-a", "--automation", true}, {nullptr, "--midi", true},
-  {nullptr, "--midi-out", true}, {nullptr, "--save-state", true}, {nullptr, "--load-state", true},
-  {nullptr, "--curves", true}, {nullptr, "--curve-points", true}, {"-l", "--list", false},    {"-q", "--quiet", false},
-  {"-h", "--help", false},
+    {"-i", "--input", true},         {"-o", "--output", true},
+    {"-m", "--module", true},        {"-b", "--block", true},
+    {"-r", "--rate", true},          {"-t", "--type", true},
+    {"-p", "--param", true},         {"-a", "--automation", true},
+    {nullptr, "--midi", true},       {nullptr, "--midi-out", true},
+    {nullptr, "--save-state", true}, {nullptr, "--load-state", true},
+    {nullptr, "--curves", true},     {nullptr, "--curve-points", true},
+    {"-l", "--list", false},         {"-q", "--quiet", false},
+    {"-h", "--help", false},
 };
 
 const SOption* FindOption(const std::string& name)
@@ -51,29 +54,41 @@ bool Apply(const std::string& name, const char* value, SHostOptions& options, st
     options.output = value;
   else if (name == "--module")
     options.module = value;
-  else if (name == "--block") {
-    if (!ParseInt(value, 1, kMaxBlock, options.block)) {
+  else if (name == "--block")
+  {
+    if (!ParseInt(value, 1, kMaxBlock, options.block))
+    {
       error = "--block takes a whole number of samples from 1 to " + std::to_string(kMaxBlock);
       return false;
     }
-  } else if (name == "--rate") {
-    if (!ParseInt(value, 8000, 384000, options.rate)) {
+  }
+  else if (name == "--rate")
+  {
+    if (!ParseInt(value, 8000, 384000, options.rate))
+    {
       error = "--rate takes a sample rate in Hz from 8000 to 384000";
       return false;
     }
     options.rateGiven = true;
-  } else if (name == "--type") {
-    if (!ParseInt(value, 0, 99, options.type)) {
+  }
+  else if (name == "--type")
+  {
+    if (!ParseInt(value, 0, 99, options.type))
+    {
       error = "--type takes the number of an effect type (see --list)";
       return false;
     }
-  } else if (name == "--param") {
-    if (std::strchr(value, '=') == nullptr) {
+  }
+  else if (name == "--param")
+  {
+    if (std::strchr(value, '=') == nullptr)
+    {
       error = "--param takes \"NAME=VALUE\", e.g. --param \"View Mode=Trigger\"";
       return false;
     }
     options.params.push_back(value);
-  } else if (name == "--automation")
+  }
+  else if (name == "--automation")
     options.automation = value;
   else if (name == "--midi")
     options.midi = value;
@@ -85,8 +100,10 @@ bool Apply(const std::string& name, const char* value, SHostOptions& options, st
     options.loadState = value;
   else if (name == "--curves")
     options.curves = value;
-  else if (name == "--curve-points") {
-    if (!ParseInt(value, 2, 65536, options.curvePoints)) {
+  else if (name == "--curve-points")
+  {
+    if (!ParseInt(value, 2, 65536, options.curvePoints))
+    {
       error = "--curve-points takes a number of points from 2 to 65536";
       return false;
     }
@@ -104,30 +121,37 @@ bool Apply(const std::string& name, const char* value, SHostOptions& options, st
 
 bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std::string& error)
 {
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 1; i < argc; ++i)
+  {
     std::string name = argv[i];
     const char* inlineValue = nullptr;
     std::string::size_type equals = std::string::npos;
-    if (name.rfind("--", 0) == 0 && (equals = name.find('=')) != std::string::npos) {
+    if (name.rfind("--", 0) == 0 && (equals = name.find('=')) != std::string::npos)
+    {
       inlineValue = argv[i] + equals + 1;
       name = name.substr(0, equals);
     }
     const SOption* option = FindOption(name);
-    if (option == nullptr) {
+    if (option == nullptr)
+    {
       error = "unknown option '" + name + "' (see --help)";
       return false;
     }
     const char* value = nullptr;
-    if (option->takesValue) {
+    if (option->takesValue)
+    {
       if (inlineValue != nullptr)
         value = inlineValue;
       else if (i + 1 < argc)
         value = argv[++i];
-      else {
+      else
+      {
         error = std::string(option->longName) + " needs a value (see --help)";
         return false;
       }
-    } else if (inlineValue != nullptr) {
+    }
+    else if (inlineValue != nullptr)
+    {
       error = std::string(option->longName) + " takes no value";
       return false;
     }
@@ -139,38 +163,41 @@ bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std:
 
 std::string UsageText(const std::string& program, const std::string& defaultModule)
 {
-  return "Usage: " + program + " [options]\n"
-    "Loads the plug-in module, inserts one instance and renders audio through it.\n"
-    "\n"
-    "  -i, --input FILE        audio file to render (any format libsndfile reads);\n"
-    "                          default: a built-in 4 s stereo test signal\n"
-    "  -o, --output FILE       rendered audio (.wav, .flac, .aiff, .ogg, .au, .caf);\n"
-    "                          default: wavelorn-out.wav\n"
-    "  -m, --module FILE       plug-in module to load; default:\n"
-    "                          " + defaultModule + "\n"
-    "  -b, --block N           block size in samples, 1 to 8192 (default 512)\n"
-    "  -r, --rate HZ           sample rate of the built-in signal (default 44100);\n"
-    "                          with --input it must match the file (no resampling)\n"
-    "  -t, --type N            effect type to insert (default: the one whose channels\n"
-    "                          match the input)\n"
-    "  -p, --param NAME=VALUE  set a parameter before rendering, e.g. \"View Mode=Trigger\";\n"
-    "                          VALUE is one of the parameter's texts or a number\n"
-    "  -a, --automation FILE   parameter changes over time, lines '<seconds> <name> = <value>'\n"
-    "      --midi FILE         MIDI controllers over time,\n"
-    "                          lines '<seconds> <channel> <controller> <value>'\n"
-    "      --midi-out FILE     write the controller messages the plug-in sends, same form\n"
-    "      --load-state FILE   restore a saved instance state before rendering\n"
-    "      --save-state FILE   save the instance state after rendering\n"
-    "      --curves FILE       write the published curves of each display period as CSV\n"
-    "                          rows 'period,seconds,curve,x,y'\n"
-    "      --curve-points N    points per curve in --curves (default 128)\n"
-    "  -l, --list              show the module's identity, effect types and parameters\n"
-    "  -q, --quiet             print nothing but errors\n"
-    "  -h, --help              show this text\n"
-    "\n"
-    "Event files ignore blank lines and text after '#'.\n"
-    "Exit codes: 0 done; 1 bad option, unknown parameter or value, malformed event file;\n"
-    "2 a file could not be read or written; 3 the module could not be loaded or used.\n";
+  return "Usage: " + program +
+         " [options]\n"
+         "Loads the plug-in module, inserts one instance and renders audio through it.\n"
+         "\n"
+         "  -i, --input FILE        audio file to render (any format libsndfile reads);\n"
+         "                          default: a built-in 4 s stereo test signal\n"
+         "  -o, --output FILE       rendered audio (.wav, .flac, .aiff, .ogg, .au, .caf);\n"
+         "                          default: wavelorn-out.wav\n"
+         "  -m, --module FILE       plug-in module to load; default:\n"
+         "                          " +
+         defaultModule +
+         "\n"
+         "  -b, --block N           block size in samples, 1 to 8192 (default 512)\n"
+         "  -r, --rate HZ           sample rate of the built-in signal (default 44100);\n"
+         "                          with --input it must match the file (no resampling)\n"
+         "  -t, --type N            effect type to insert (default: the one whose channels\n"
+         "                          match the input)\n"
+         "  -p, --param NAME=VALUE  set a parameter before rendering, e.g. \"View Mode=Trigger\";\n"
+         "                          VALUE is one of the parameter's texts or a number\n"
+         "  -a, --automation FILE   parameter changes over time, lines '<seconds> <name> = <value>'\n"
+         "      --midi FILE         MIDI controllers over time,\n"
+         "                          lines '<seconds> <channel> <controller> <value>'\n"
+         "      --midi-out FILE     write the controller messages the plug-in sends, same form\n"
+         "      --load-state FILE   restore a saved instance state before rendering\n"
+         "      --save-state FILE   save the instance state after rendering\n"
+         "      --curves FILE       write the published curves of each display period as CSV\n"
+         "                          rows 'period,seconds,curve,x,y'\n"
+         "      --curve-points N    points per curve in --curves (default 128)\n"
+         "  -l, --list              show the module's identity, effect types and parameters\n"
+         "  -q, --quiet             print nothing but errors\n"
+         "  -h, --help              show this text\n"
+         "\n"
+         "Event files ignore blank lines and text after '#'.\n"
+         "Exit codes: 0 done; 1 bad option, unknown parameter or value, malformed event file;\n"
+         "2 a file could not be read or written; 3 the module could not be loaded or used.\n";
 }
 
 } // namespace WavelornHost

@@ -11,9 +11,9 @@ namespace WavelornHost {
 enum EExitCode : int
 {
   kExitOK = 0,
-  kExitUsage = 1,       // bad option, unknown parameter or value, malformed event file
-  kExitFile = 2,        // an input, output or state file could not be read or written
-  kExitModule = 3       // the module could not be loaded, opened or instantiated
+  kExitUsage = 1, // bad option, unknown parameter or value, malformed event file
+  kExitFile = 2,  // an input, output or state file could not be read or written
+  kExitModule = 3 // the module could not be loaded, opened or instantiated
 };
 
 struct SHostOptions

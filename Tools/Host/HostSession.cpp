@@ -98,13 +98,14 @@ std::unique_ptr<IAudioSource> OpenSource(const SHostOptions& options)
     throw CHostError(kExitFile, error);
   if (options.rateGiven && options.rate != file->GetSampleRate())
     throw CHostError(kExitUsage, "--rate " + std::to_string(options.rate) + " does not match the input's " +
-                                   std::to_string(file->GetSampleRate()) + " Hz (the host does not resample)");
+                                     std::to_string(file->GetSampleRate()) + " Hz (the host does not resample)");
   return file;
 }
 
 int ChooseType(const CPluginModule& module, const SHostOptions& options, int channels)
 {
-  if (options.type >= 0) {
+  if (options.type >= 0)
+  {
     if (options.type >= module.GetTypeCount())
       throw CHostError(kExitUsage, "the module has no effect type " + std::to_string(options.type) + " (see --list)");
     return options.type;
@@ -112,7 +113,7 @@ int ChooseType(const CPluginModule& module, const SHostOptions& options, int cha
   const int type = module.FindType(channels, channels);
   if (type < 0)
     throw CHostError(kExitUsage, "no effect type takes " + std::to_string(channels) +
-                                   " channels; choose one with --type (see --list)");
+                                     " channels; choose one with --type (see --list)");
   return type;
 }
 
@@ -131,11 +132,15 @@ std::vector<SResolvedChange> ResolveAutomation(const CHostInstance& instance, co
   if (!ReadAutomationFile(path, changes, error))
     throw CHostError(error.rfind("cannot read", 0) == 0 ? kExitFile : kExitUsage, error);
   std::vector<SResolvedChange> resolved;
-  for (const SParameterChange& change : changes) {
-    try {
+  for (const SParameterChange& change : changes)
+  {
+    try
+    {
       const std::int32_t index = ResolveControl(instance, change.name);
       resolved.push_back({ToFrame(change.seconds, rate), index, ResolveValue(instance, index, change.value)});
-    } catch (const CHostError& failure) {
+    }
+    catch (const CHostError& failure)
+    {
       throw CHostError(failure.code, path + ":" + std::to_string(change.line) + ": " + failure.message);
     }
   }
@@ -197,27 +202,32 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
   if (!instance.Create(*module.GetType(typeIndex), rate, error))
     throw CHostError(kExitModule, error);
 
-  if (options.list) {
+  if (options.list)
+  {
     out << module.Describe() << "Parameters (effect type " << typeIndex << "):\n" << instance.DescribeControls();
     return kExitOK;
   }
 
-  if (!options.loadState.empty()) {
+  if (!options.loadState.empty())
+  {
     if (!instance.LoadState(ReadBytes(options.loadState), error))
       throw CHostError(kExitFile, "'" + options.loadState + "': " + error);
     if (!instance.CompareState(ReadBytes(options.loadState)) && !options.quiet)
       out << "note: the plug-in did not take all of '" << options.loadState << "' (damaged or from another version)\n";
   }
-  for (const std::string& assignment : options.params) {
+  for (const std::string& assignment : options.params)
+  {
     std::string name;
     std::string value;
     SplitAssignment(assignment, name, value);
     const std::int32_t index = ResolveControl(instance, name);
     instance.SetControl(index, ResolveValue(instance, index, value));
   }
-  const std::vector<SResolvedChange> automation =
-    options.automation.empty() ? std::vector<SResolvedChange>() : ResolveAutomation(instance, options.automation, rate);
-  const std::vector<SControllerEvent> midi = options.midi.empty() ? std::vector<SControllerEvent>() : LoadMIDI(options.midi);
+  const std::vector<SResolvedChange> automation = options.automation.empty()
+                                                      ? std::vector<SResolvedChange>()
+                                                      : ResolveAutomation(instance, options.automation, rate);
+  const std::vector<SControllerEvent> midi =
+      options.midi.empty() ? std::vector<SControllerEvent>() : LoadMIDI(options.midi);
   CMIDIOutFile midiOut(options.midiOut);
   CCurveDump curves;
   if (!options.curves.empty() && !curves.Open(options.curves, options.curvePoints, error))
@@ -234,7 +244,8 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
   CProgress progress(source->GetFrames(), static_cast<std::int64_t>(kProgressSeconds) * rate, !options.quiet);
   std::size_t nextChange = 0;
   std::size_t nextEvent = 0;
-  for (;;) {
+  for (;;)
+  {
     const int count = source->Read(read.pointers.data(), block);
     if (count < 0)
       throw CHostError(kExitFile, "reading '" + options.input + "' failed");
@@ -243,7 +254,8 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
     const std::int64_t start = instance.GetRenderedFrames();
     for (; nextChange < automation.size() && automation[nextChange].frame < start + count; ++nextChange)
       instance.SetControl(automation[nextChange].control, automation[nextChange].value);
-    for (; nextEvent < midi.size() && ToFrame(midi[nextEvent].seconds, rate) < start + count; ++nextEvent) {
+    for (; nextEvent < midi.size() && ToFrame(midi[nextEvent].seconds, rate) < start + count; ++nextEvent)
+    {
       const SControllerEvent& event = midi[nextEvent];
       const auto offset = static_cast<std::int32_t>(std::max<std::int64_t>(ToFrame(event.seconds, rate) - start, 0));
       instance.QueueMIDI(offset, static_cast<unsigned char>(0xB0 + event.channel - 1),
@@ -251,7 +263,8 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
     }
     inputs.Clear(block);
     for (int c = 0; c < std::min(channels, instance.GetInputs()); ++c)
-      std::copy(read.storage[static_cast<std::size_t>(c)].begin(), read.storage[static_cast<std::size_t>(c)].begin() + count,
+      std::copy(read.storage[static_cast<std::size_t>(c)].begin(),
+                read.storage[static_cast<std::size_t>(c)].begin() + count,
                 inputs.storage[static_cast<std::size_t>(c)].begin());
     instance.Render(inputs.pointers.data(), outputs.pointers.data(), count);
     midiOut.Write(instance.TakeMIDIOutput(), static_cast<double>(start) / rate);
@@ -266,14 +279,16 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
   if (!curves.Close())
     throw CHostError(kExitFile, "could not complete '" + options.curves + "'");
 
-  if (!options.saveState.empty()) {
+  if (!options.saveState.empty())
+  {
     std::vector<unsigned char> chunk;
     if (!instance.SaveState(chunk))
       throw CHostError(kExitModule, "the plug-in gave no state to save");
     WriteBytes(options.saveState, chunk);
   }
 
-  if (!options.quiet) {
+  if (!options.quiet)
+  {
     const std::int64_t frames = instance.GetRenderedFrames();
     out << "Rendered " << frames << " frames (" << std::fixed << std::setprecision(2)
         << static_cast<double>(frames) / rate << " s) at " << rate << " Hz, block " << block << ", "
@@ -293,12 +308,17 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
 
 int RunHost(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err)
 {
-  try {
+  try
+  {
     return Run(options, defaultModule, out);
-  } catch (const CHostError& failure) {
+  }
+  catch (const CHostError& failure)
+  {
     err << "wavelorn-host: " << failure.message << "\n";
     return failure.code;
-  } catch (const std::exception& failure) {
+  }
+  catch (const std::exception& failure)
+  {
     err << "wavelorn-host: " << failure.what() << "\n";
     return kExitModule;
   }

@@ -25,7 +25,8 @@ std::string OneLine(const std::string& names)
 std::string FourCharCode(OSType code)
 {
   std::string text;
-  for (int shift = 24; shift >= 0; shift -= 8) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+  {
     const int c = static_cast<int>((code >> shift) & 0xFF);
     text += std::isprint(c) ? static_cast<char>(c) : '?';
   }
@@ -51,7 +52,8 @@ bool CPluginModule::Load(const std::string& path)
   // The module stays mapped after dlclose, as in a host that keeps its plug-ins loaded: the
   // plug-in's process-wide state (model thread, caches) lives until the process ends.
   m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-  if (m_handle == nullptr) {
+  if (m_handle == nullptr)
+  {
     const char* reason = dlerror();
     return Fail("cannot load module '" + path + "': " + (reason != nullptr ? reason : "unknown reason"));
   }
@@ -90,7 +92,8 @@ const CEffectType* CPluginModule::GetType(int index) const
 
 int CPluginModule::FindType(int inputs, int outputs) const
 {
-  for (int i = 0; i < GetTypeCount(); ++i) {
+  for (int i = 0; i < GetTypeCount(); ++i)
+  {
     const CEffectType* type = GetType(i);
     if (type->GetInputChannelCount() == inputs && type->GetOutputChannelCount() == outputs)
       return i;
@@ -106,10 +109,10 @@ std::string CPluginModule::Describe() const
       << FourCharCode(m_group->GetManufacturerID()) << ")\n"
       << "Plug-in id:    " << FourCharCode(m_group->GetPlugInID()) << "\n"
       << "Effect types:\n";
-  for (int i = 0; i < GetTypeCount(); ++i) {
+  for (int i = 0; i < GetTypeCount(); ++i)
+  {
     const CEffectType* type = GetType(i);
-    out << "  " << i << ": " << type->GetInputChannelCount() << " in, " << type->GetOutputChannelCount()
-        << " out\n";
+    out << "  " << i << ": " << type->GetInputChannelCount() << " in, " << type->GetOutputChannelCount() << " out\n";
   }
   return out.str();
 }

@@ -14,11 +14,13 @@ int main(int argc, char** argv)
   using namespace WavelornHost;
   SHostOptions options;
   std::string error;
-  if (!ParseOptions(argc, argv, options, error)) {
+  if (!ParseOptions(argc, argv, options, error))
+  {
     std::cerr << "wavelorn-host: " << error << "\n";
     return kExitUsage;
   }
-  if (options.help) {
+  if (options.help)
+  {
     std::cout << UsageText("wavelorn-host", WAVELORN_DEFAULT_MODULE);
     return kExitOK;
   }

@@ -163,7 +163,8 @@ std::int32_t CEffectProcessMIDI::SetupMIDI()
 
 std::int32_t CEffectProcessMIDI::ShutdownMIDI()
 {
-  if (m_shutdownResult == 0) {
+  if (m_shutdownResult == 0)
+  {
     m_nodes.clear();
     m_midiActive = false;
   }

@@ -15,9 +15,12 @@ CProcess* CEffectType::CreateProcess() const
 {
   if (m_instanceCallback == nullptr)
     return nullptr;
-  try {
+  try
+  {
     return m_instanceCallback();
-  } catch (...) {
+  }
+  catch (...)
+  {
     return nullptr;
   }
 }

@@ -39,8 +39,7 @@ public:
   static constexpr int kStatusOffset = 8;
 
   // buffer: capacity events of kEventSize bytes, owned by the caller.
-  CEffectMIDIOtherBufferedNode(CEffectProcessMIDI* process, const char* name, unsigned char* buffer,
-                               int capacity);
+  CEffectMIDIOtherBufferedNode(CEffectProcessMIDI* process, const char* name, unsigned char* buffer, int capacity);
 
   bool IsOutput() const override { return false; }
 

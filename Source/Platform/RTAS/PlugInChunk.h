@@ -9,14 +9,14 @@
 
 struct SFicPlugInChunk
 {
-  std::int32_t fSize;        // of the whole chunk, header included
+  std::int32_t fSize; // of the whole chunk, header included
   std::int32_t fVersion;
   OSType fManufacturerID;
   OSType fProductID;
   OSType fPlugInID;
-  OSType fChunkID;           // the chunk type
+  OSType fChunkID; // the chunk type
   char fName[32];
-  unsigned char fData[1];    // fSize - 56 bytes
+  unsigned char fData[1]; // fSize - 56 bytes
 };
 
 constexpr std::int32_t kPlugInChunkHeaderSize = 56;

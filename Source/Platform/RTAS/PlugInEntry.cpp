@@ -35,22 +35,28 @@ int CreateAndInitialize(std::unique_ptr<CProcessGroupInterface>& slot)
 
 int NewPlugIn()
 {
-  try {
+  try
+  {
     CLoadedGroup& loaded = LoadedGroup();
     const std::lock_guard<std::mutex> guard(loaded.lock);
     if (loaded.group != nullptr)
       return kPI_NoError;
     return CreateAndInitialize(loaded.group);
-  } catch (...) {
+  }
+  catch (...)
+  {
     return kPI_UnknownError;
   }
 }
 
 int OpenPlugIn(const char* modulePath)
 {
-  try {
+  try
+  {
     DigiExtOpenResourceFile((std::string(modulePath != nullptr ? modulePath : "") + ".rsr").c_str());
-  } catch (...) {
+  }
+  catch (...)
+  {
     return kPI_UnknownError;
   }
   return NewPlugIn();
@@ -58,30 +64,37 @@ int OpenPlugIn(const char* modulePath)
 
 void ClosePlugIn()
 {
-  try {
+  try
+  {
     CLoadedGroup& loaded = LoadedGroup();
     std::unique_ptr<CProcessGroupInterface> group;
     const std::lock_guard<std::mutex> guard(loaded.lock);
     group = std::move(loaded.group);
     DigiExtCloseResourceFile();
-  } catch (...) {
+  }
+  catch (...)
+  {
   }
 }
 
 CProcessGroupInterface* GetProcessGroup()
 {
-  try {
+  try
+  {
     CLoadedGroup& loaded = LoadedGroup();
     const std::lock_guard<std::mutex> guard(loaded.lock);
     return loaded.group.get();
-  } catch (...) {
+  }
+  catch (...)
+  {
     return nullptr;
   }
 }
 
 PIRoutine _PI_GetRoutineDescriptor(int selector)
 {
-  switch (selector) {
+  switch (selector)
+  {
   case kPIRoutine_NewPlugIn:
     return reinterpret_cast<PIRoutine>(&NewPlugIn);
   case kPIRoutine_ClosePlugIn:

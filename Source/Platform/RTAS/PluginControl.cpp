@@ -33,14 +33,20 @@ void CPluginControl::GetValueText(char* buffer, std::int32_t length, std::int32_
   CopyText(text, buffer, length);
 }
 
-CPluginControl_OnOff::CPluginControl_OnOff(OSType code, const char* names, bool defaultOn,
-                                           std::int32_t flags, const char* stateTexts)
-  : m_code(code), m_names(names != nullptr ? names : ""), m_defaultOn(defaultOn), m_flags(flags),
-    m_onText("On"), m_offText("Off")
+CPluginControl_OnOff::CPluginControl_OnOff(OSType code, const char* names, bool defaultOn, std::int32_t flags,
+                                           const char* stateTexts)
+  : m_code(code),
+    m_names(names != nullptr ? names : ""),
+    m_defaultOn(defaultOn),
+    m_flags(flags),
+    m_onText("On"),
+    m_offText("Off")
 {
-  if (stateTexts != nullptr) {
+  if (stateTexts != nullptr)
+  {
     const char* separator = std::strchr(stateTexts, '\n');
-    if (separator != nullptr) {
+    if (separator != nullptr)
+    {
       m_onText.assign(stateTexts, separator);
       m_offText.assign(separator + 1);
     }
@@ -58,7 +64,8 @@ void CPluginControl_OnOff::GetNameOfLength(char* buffer, std::int32_t length) co
   // The longest form that fits; the shortest, cut, when none does.
   std::string best;
   std::string::size_type start = 0;
-  for (;;) {
+  for (;;)
+  {
     const std::string::size_type end = m_names.find('\n', start);
     const std::string form = m_names.substr(start, end == std::string::npos ? end : end - start);
     best = form;

@@ -12,8 +12,8 @@ void CProcessGroup::DefinePlugInNames(const char* names)
 
 int CProcessGroup::Initialize()
 {
-  const bool complete = m_manufacturerId != 0 && m_plugInId != 0 && !m_manufacturerNames.empty() &&
-                        !m_plugInNames.empty();
+  const bool complete =
+      m_manufacturerId != 0 && m_plugInId != 0 && !m_manufacturerNames.empty() && !m_plugInNames.empty();
   return complete ? kPI_NoError : kPI_IncompleteGroup;
 }
 
@@ -26,11 +26,15 @@ void CEffectGroup::AddEffectType(CEffectType* type)
 
 int CEffectGroup::PrepareEffectTypes()
 {
-  if (!m_typesCreated) {
-    try {
+  if (!m_typesCreated)
+  {
+    try
+    {
       CreateEffectTypes();
       m_typesCreated = true;
-    } catch (...) {
+    }
+    catch (...)
+    {
       m_types.clear();
       return kPI_UnknownError;
     }

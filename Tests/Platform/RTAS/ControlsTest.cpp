@@ -21,14 +21,14 @@ TEST(ControlValueTest, SpreadsTheRangeOverAllValues)
     std::int32_t expected;
   };
   const Case cases[] = {
-    {0.0f, 0.0f, 1.0f, INT32_MIN},
-    {1.0f, 0.0f, 1.0f, INT32_MAX},
-    {0.5f, 0.0f, 1.0f, 0},            // floor(-0.5 + 0.5)
-    {-3.0f, 0.0f, 1.0f, INT32_MIN},   // clamped
-    {7.0f, 0.0f, 1.0f, INT32_MAX},
-    {-10.0f, -10.0f, 10.0f, INT32_MIN},
-    {std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f, INT32_MIN},
-    {1.0f, 1.0f, 1.0f, INT32_MIN},    // empty range
+      {0.0f, 0.0f, 1.0f, INT32_MIN},
+      {1.0f, 0.0f, 1.0f, INT32_MAX},
+      {0.5f, 0.0f, 1.0f, 0},          // floor(-0.5 + 0.5)
+      {-3.0f, 0.0f, 1.0f, INT32_MIN}, // clamped
+      {7.0f, 0.0f, 1.0f, INT32_MAX},
+      {-10.0f, -10.0f, 10.0f, INT32_MIN},
+      {std::numeric_limits<float>::quiet_NaN(), 0.0f, 1.0f, INT32_MIN},
+      {1.0f, 1.0f, 1.0f, INT32_MIN}, // empty range
   };
   for (const Case& c : cases)
     EXPECT_EQ(FloatToControlValue(c.value, c.min, c.max), c.expected) << c.value << " in " << c.min << ".." << c.max;
@@ -37,7 +37,8 @@ TEST(ControlValueTest, SpreadsTheRangeOverAllValues)
 TEST(ControlValueTest, RoundTrips)
 {
   const float values[] = {0.0f, 0.2f, 0.6f, 1.0f, 2.5f, 3.0f};
-  for (float v : values) {
+  for (float v : values)
+  {
     const std::int32_t c = FloatToControlValue(v, 0.0f, 3.0f);
     EXPECT_FLOAT_EQ(ControlValueToFloat(c, 0.0f, 3.0f), v);
     EXPECT_EQ(FloatToControlValue(ControlValueToFloat(c, 0.0f, 3.0f), 0.0f, 3.0f), c);
@@ -63,7 +64,7 @@ TEST(PluginControlTest, TextsAreCutToTheBuffer)
   EXPECT_STREQ(buffer, "Short");
   CPluginControl::CopyText(nullptr, buffer, 8);
   EXPECT_STREQ(buffer, "");
-  CPluginControl::CopyText("abc", nullptr, 8);  // nothing happens
+  CPluginControl::CopyText("abc", nullptr, 8); // nothing happens
   buffer[0] = 'z';
   CPluginControl::CopyText("abc", buffer, 0);
   EXPECT_EQ(buffer[0], 'z');
@@ -147,7 +148,7 @@ TEST(EffectProcessTest, ControlsAreNumberedAndReachTheHost)
   EXPECT_TRUE(process.GetControl(2)->IsTouched());
   process.SetControlValue(2, 77);
   process.ReleaseControl(2);
-  process.SetControlValue(9, 1);  // no such control
+  process.SetControlValue(9, 1); // no such control
   EXPECT_EQ(process.GetControl(2)->GetValue(), 77);
   EXPECT_FALSE(process.GetControl(2)->IsTouched());
   EXPECT_EQ(host.calls, (std::vector<std::string>{"touch 2", "set 2 77", "release 2"}));

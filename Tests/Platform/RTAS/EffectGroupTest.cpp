@@ -21,7 +21,8 @@ protected:
     ++hookCalls;
     for (int i = 0; i < typesToAdd; ++i)
       AddEffectType(new CEffectTypeRTAS(i, MakeOSType('t', 'e', 's', 't')));
-    if (failOnce) {
+    if (failOnce)
+    {
       failOnce = false;
       throw std::bad_alloc();
     }

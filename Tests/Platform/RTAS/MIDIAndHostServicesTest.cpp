@@ -48,14 +48,14 @@ TEST(MIDINodesTest, InputEventsLandInTheProcessBuffer)
   EXPECT_FALSE(node.HasPorts());
   EXPECT_TRUE(node.DeliverEvent(5, 0xB0, 7, 100));
   EXPECT_TRUE(node.DeliverEvent(9, 0xB1, 8, 1));
-  EXPECT_FALSE(node.DeliverEvent(10, 0xB2, 9, 2));  // full
+  EXPECT_FALSE(node.DeliverEvent(10, 0xB2, 9, 2)); // full
   EXPECT_EQ(node.FetchEvents(1000, 64), 2);
   EXPECT_EQ(node.GetLastFetchTime(), 1000u);
   EXPECT_EQ(buffer[8], 0xB0);
   EXPECT_EQ(buffer[9], 7);
   EXPECT_EQ(buffer[10], 100);
   EXPECT_EQ(buffer[14 + 8], 0xB1);
-  EXPECT_EQ(buffer[28], 0xEE);  // beyond the events nothing is written
+  EXPECT_EQ(buffer[28], 0xEE); // beyond the events nothing is written
   EXPECT_EQ(node.FetchEvents(1064, 64), 0);
 }
 
@@ -65,13 +65,13 @@ TEST(MIDINodesTest, RoutingReachesThePortOnlyWhenItMatters)
   unsigned char buffer[CEffectMIDIOtherBufferedNode::kEventSize];
   CEffectMIDIOtherBufferedNode node(&process, "In", buffer, 1);
   node.SetPorts(1, 3);
-  node.UpdateRouting(5);  // a single port keeps its routing
+  node.UpdateRouting(5); // a single port keeps its routing
   EXPECT_EQ(node.GetPortChannel(), -1);
   node.SetPorts(2, 16);
-  node.UpdateRouting(5);  // channel index out of range
+  node.UpdateRouting(5); // channel index out of range
   EXPECT_EQ(node.GetPortChannel(), -1);
   node.SetPorts(2, 3);
-  node.UpdateRouting(0);  // unchanged
+  node.UpdateRouting(0); // unchanged
   EXPECT_EQ(node.GetPortChannel(), -1);
   node.UpdateRouting(5);
   EXPECT_TRUE(node.HasPorts());
@@ -102,14 +102,13 @@ TEST(HostServicesTest, TokensReachTheDispatcher)
   unsigned char token[38] = {};
   token[0] = 42;
   token[36] = 38;
-  EXPECT_EQ(FicSDSDispatchToken(token), -1);  // nobody listens yet
+  EXPECT_EQ(FicSDSDispatchToken(token), -1); // nobody listens yet
   std::vector<std::vector<unsigned char>> received;
-  SetTokenDispatcher([&received](const unsigned char* bytes, std::size_t size) {
-    received.emplace_back(bytes, bytes + size);
-  });
+  SetTokenDispatcher(
+      [&received](const unsigned char* bytes, std::size_t size) { received.emplace_back(bytes, bytes + size); });
   EXPECT_EQ(FicSDSDispatchToken(token), 0);
   EXPECT_EQ(FicSDSDispatchToken(nullptr), -1);
-  token[36] = 4;  // too short to hold its own size
+  token[36] = 4; // too short to hold its own size
   EXPECT_EQ(FicSDSDispatchToken(token), -1);
   SetTokenDispatcher(nullptr);
   ASSERT_EQ(received.size(), 1u);

@@ -1,7 +1,7 @@
 // The module's entry points: the group's life and every result code NewPlugIn reports.
 
-#include "Platform/RTAS/HostServices.h"
 #include "Platform/RTAS/PlugInEntry.h"
+#include "Platform/RTAS/HostServices.h"
 
 #include <gtest/gtest.h>
 
@@ -69,14 +69,15 @@ struct FailureCase
 TEST_F(PlugInEntryTest, ReportsFailuresAndKeepsNoGroup)
 {
   const FailureCase cases[] = {
-    {"no group", [] { return nullptr; }, kPI_NoProcessGroup},
-    {"group refuses", [] { return new CFakeGroup(-1234); }, -1234},
-    {"incomplete library group", [] { return new CEffectGroupMIDI(); }, kPI_IncompleteGroup},
-    {"allocation failure", []() -> CProcessGroupInterface* { throw std::bad_alloc(); }, kPI_UnknownError},
-    {"foreign exception", []() -> CProcessGroupInterface* { throw 42; }, kPI_UnknownError},
-    {"runtime error", []() -> CProcessGroupInterface* { throw std::runtime_error("x"); }, kPI_UnknownError},
+      {"no group", [] { return nullptr; }, kPI_NoProcessGroup},
+      {"group refuses", [] { return new CFakeGroup(-1234); }, -1234},
+      {"incomplete library group", [] { return new CEffectGroupMIDI(); }, kPI_IncompleteGroup},
+      {"allocation failure", []() -> CProcessGroupInterface* { throw std::bad_alloc(); }, kPI_UnknownError},
+      {"foreign exception", []() -> CProcessGroupInterface* { throw 42; }, kPI_UnknownError},
+      {"runtime error", []() -> CProcessGroupInterface* { throw std::runtime_error("x"); }, kPI_UnknownError},
   };
-  for (const FailureCase& c : cases) {
+  for (const FailureCase& c : cases)
+  {
     SCOPED_TRACE(c.what);
     g_factory = c.factory;
     EXPECT_EQ(NewPlugIn(), c.expected);

@@ -26,8 +26,8 @@ TEST_F(RenderTest, InitialiseSendsDefaultsAndTheFirstBlockCarriesNoRamp)
   ASSERT_EQ(process->Initialize(), 0);
 
   // "Bypass" (default 0) equals the stored 0 and is not sent; "Level" and "Mode" are.
-  const std::vector<ZentuTest::SControlCall> expected = {
-    {'S', 2, FloatToControlValue(0.5f, 0.0f, 1.0f)}, {'S', 3, FloatToControlValue(1.0f, 0.0f, 3.0f)}};
+  const std::vector<ZentuTest::SControlCall> expected = {{'S', 2, FloatToControlValue(0.5f, 0.0f, 1.0f)},
+                                                         {'S', 3, FloatToControlValue(1.0f, 0.0f, 3.0f)}};
   EXPECT_EQ(host.calls, expected);
   EXPECT_EQ(probe->GetSampleRate(), 48000.0);
   EXPECT_TRUE(process->IsBufferLengthFixed());
@@ -122,14 +122,11 @@ TEST_F(RenderTest, SilenceIsEverySampleWithinATenthOfANanoOfZero)
     bool silent;
   };
   const Case cases[] = {
-    {"zero", 0.0f, true},
-    {"1e-10", 1e-10f, true},
-    {"-1e-10", -1e-10f, true},
-    {"2e-10", 2e-10f, false},
-    {"-2e-10", -2e-10f, false},
-    {"NaN", std::nanf(""), false},
+      {"zero", 0.0f, true},     {"1e-10", 1e-10f, true},    {"-1e-10", -1e-10f, true},
+      {"2e-10", 2e-10f, false}, {"-2e-10", -2e-10f, false}, {"NaN", std::nanf(""), false},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     Create(2, 0, 2, 2);
     std::vector<std::vector<float>> in = {{0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};
     in[1][3] = c.sample;

@@ -33,14 +33,12 @@ TEST(RTASPluginControlTest, StepsAndContinuityFollowTheParameterType)
     bool continuous;
   };
   const Case cases[] = {
-    {"switch", 0, 0.0f, 1.0f, 2, false},
-    {"plain switch", 3, 0.0f, 1.0f, 2, false},
-    {"list 0..3", 1, 0.0f, 3.0f, 4, false},
-    {"reversed list", 1, 3.0f, -2.0f, 6, false},
-    {"continuous", 2, 0.0f, 300.0f, -1, true},
-    {"unknown type", 7, 0.0f, 1.0f, -1, false},
+      {"switch", 0, 0.0f, 1.0f, 2, false},       {"plain switch", 3, 0.0f, 1.0f, 2, false},
+      {"list 0..3", 1, 0.0f, 3.0f, 4, false},    {"reversed list", 1, 3.0f, -2.0f, 6, false},
+      {"continuous", 2, 0.0f, 300.0f, -1, true}, {"unknown type", 7, 0.0f, 1.0f, -1, false},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     const CParamInfo info(c.name, c.type, c.min, c.max, c.min);
     const CRTASPluginControl control(info, 2, false);
     EXPECT_EQ(control.GetNumSteps(), c.steps) << c.name;
@@ -56,8 +54,8 @@ TEST(RTASPluginControlTest, ConvertsValuesAndTexts)
   EXPECT_EQ(control.GetDefaultValue(), FloatToControlValue(150.0f, 0.0f, 300.0f));
   EXPECT_EQ(control.GetValue(), control.GetDefaultValue());
   EXPECT_EQ(control.TextToValue("75"), FloatToControlValue(75.0f, 0.0f, 300.0f));
-  EXPECT_EQ(control.TextToValue("1e9"), INT32_MAX);      // clamped
-  EXPECT_EQ(control.TextToValue("words"), INT32_MIN);    // no number reads as 0
+  EXPECT_EQ(control.TextToValue("1e9"), INT32_MAX);   // clamped
+  EXPECT_EQ(control.TextToValue("words"), INT32_MIN); // no number reads as 0
   EXPECT_EQ(control.TextToValue(nullptr), INT32_MIN);
 
   const CParamInfo mode("View Mode", 1, 0.0f, 2.0f, 0.0f, "", "", new CEnumToText("Flow;Loop;Trigger"));
@@ -85,7 +83,8 @@ TEST(RTASPluginControlTest, NamesOutputControlsAndLeavesEmptyBuffersAlone)
   input.GetNameOfLength(name, 9);
   EXPECT_STREQ(name, "Waveform");
 
-  for (std::int32_t length : {0, -1}) {
+  for (std::int32_t length : {0, -1})
+  {
     std::memset(name, 'x', sizeof(name));
     output.GetNameOfLength(name, length);
     output.GetValueText(name, length, 0);
@@ -160,7 +159,8 @@ TEST_F(AdapterTest, ControlsAreBypassThenInputsThenOutputs)
   ASSERT_EQ(process->GetNumControls(), 4);
   char name[32];
   const char* const names[] = {"Bypass", "Level", "Mode", "OUT:Waveform Peak"};
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 4; ++i)
+  {
     process->GetControl(i + 1)->GetNameOfLength(name, sizeof(name));
     EXPECT_STREQ(name, names[i]);
   }
@@ -230,7 +230,7 @@ TEST(EffectProcessViewTest, TheEditorIsTheViewAndLivesInTheHostsPort)
   process.GetViewRect(&rect);
   EXPECT_EQ(rect.bottom, 200);
   EXPECT_EQ(rect.right, 300);
-  ASSERT_EQ(editor->parents.size(), 1u);   // sized in the hidden window first
+  ASSERT_EQ(editor->parents.size(), 1u); // sized in the hidden window first
 
   int hostWindow = 0;
   GrafPort port{&hostWindow, -20, -30};

@@ -45,9 +45,9 @@ protected:
 TEST_F(MIDITest, AControlChangeDrivesEveryMatchingSetting)
 {
   SetUpInputs();
-  Map(InputSetting(1), 0, 7, 0.0f, 1.0f);    // any channel
-  Map(InputSetting(2), 5, 7, 0.0f, 3.0f);    // channel 5
-  Map(InputSetting(0), 6, 7, 0.0f, 1.0f);    // another channel: untouched
+  Map(InputSetting(1), 0, 7, 0.0f, 1.0f); // any channel
+  Map(InputSetting(2), 5, 7, 0.0f, 3.0f); // channel 5
+  Map(InputSetting(0), 6, 7, 0.0f, 1.0f); // another channel: untouched
   process->GetMIDIInputNode()->DeliverEvent(0, 0xB4, 7, 127);
   RenderSilence(32);
 
@@ -69,8 +69,8 @@ TEST_F(MIDITest, OtherMessagesAreIgnored)
   Map(InputSetting(1), 0, 7, 0.0f, 1.0f);
   Map(InputSetting(2), 0, 8, 0.0f, 3.0f);
   InputSetting(2).Enable(false);
-  process->GetMIDIInputNode()->DeliverEvent(0, 0x90, 7, 100);   // note on
-  process->GetMIDIInputNode()->DeliverEvent(0, 0xB0, 8, 100);   // disabled mapping
+  process->GetMIDIInputNode()->DeliverEvent(0, 0x90, 7, 100); // note on
+  process->GetMIDIInputNode()->DeliverEvent(0, 0xB0, 8, 100); // disabled mapping
   RenderSilence(16);
   EXPECT_EQ(Input(1).GetValue(), 0.5f);
   EXPECT_EQ(Input(2).GetValue(), 1.0f);
@@ -92,7 +92,8 @@ TEST_F(MIDITest, OutputParametersAreSentAsControlChanges)
     unsigned char sent;
   };
   const Case cases[] = {{0.0f, 0}, {1.0f, 127}, {0.5f, 64}, {2.0f, 127}, {-1.0f, 0}};
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     probe->SetOutputValue(0, c.value);
     const auto packets = SendOutputs();
     ASSERT_EQ(packets.size(), 1u) << c.value;
@@ -108,7 +109,7 @@ TEST_F(MIDITest, AnEmptyRangeSendsTheClampedDifference)
   SetUpInputs();
   Map(OutputSetting(0), 1, 1, 0.25f, 0.25f);
   probe->SetOutputValue(0, 0.75f);
-  EXPECT_EQ(SendOutputs().at(0)[10], 64);   // 0.5 * 127 + 0.5
+  EXPECT_EQ(SendOutputs().at(0)[10], 64); // 0.5 * 127 + 0.5
   probe->SetOutputValue(0, 0.0f);
   EXPECT_EQ(SendOutputs().at(0)[10], 0);
 }
@@ -117,7 +118,8 @@ TEST_F(MIDITest, NothingIsSentOutsideTheChannelsAndControllersAByteCarries)
 {
   SetUpInputs();
   const int bad[][2] = {{0, 1}, {17, 1}, {-3, 1}, {1, 128}, {1, -1}};
-  for (const auto& setting : bad) {
+  for (const auto& setting : bad)
+  {
     Map(OutputSetting(0), setting[0], setting[1], 0.0f, 1.0f);
     EXPECT_TRUE(SendOutputs().empty()) << setting[0] << "/" << setting[1];
   }

@@ -33,8 +33,7 @@ class CProbeFilter : public DSP::CBaseCoreDSPFilter
 public:
   // Parameters: "Level" (continuous 0..1, default 0.5) and "Mode" (list 0..3, default 1).
   // Output parameters: outputCount "Waveform Peak"-like meters 0..1.
-  CProbeFilter(int inputs, int outputs, int outputParams = 0)
-    : m_process(inputs, outputs), m_outputValues(outputParams)
+  CProbeFilter(int inputs, int outputs, int outputParams = 0) : m_process(inputs, outputs), m_outputValues(outputParams)
   {
     CParamInfos infos(2);
     infos.GetElements()[0].CopyFrom(Objects::CParamInfo("Level", Objects::ParamTypeContinuous, 0.0f, 1.0f, 0.5f));
@@ -43,7 +42,7 @@ public:
     CParamInfos outputInfos(outputParams);
     for (int i = 0; i < outputParams; ++i)
       outputInfos.GetElements()[i].CopyFrom(
-        Objects::CParamInfo("Waveform Peak", Objects::ParamTypeContinuous, 0.0f, 1.0f, 0.0f));
+          Objects::CParamInfo("Waveform Peak", Objects::ParamTypeContinuous, 0.0f, 1.0f, 0.0f));
     SetOutputParamInfos(outputInfos);
   }
 
@@ -73,24 +72,28 @@ private:
     block.silent = silent;
     block.sampleCount = data.sampleCount;
     if (data.variations != nullptr)
-      for (int s = 0; s < data.variations->GetCount(); ++s) {
+      for (int s = 0; s < data.variations->GetCount(); ++s)
+      {
         const auto& set = data.variations->Get(s);
         block.sets.emplace_back();
         for (int k = 0; k < set.GetCount(); ++k)
           block.sets.back().push_back(set.GetValue(k));
       }
     const int inputs = data.inputs != nullptr ? data.inputs->GetCount() : 0;
-    for (int c = 0; c < inputs; ++c) {
+    for (int c = 0; c < inputs; ++c)
+    {
       const DSP::IAudioStream& in = *data.inputs->Get(c);
       block.inputs.emplace_back();
       for (int k = 0; k < data.sampleCount; ++k)
         block.inputs.back().push_back(in.GetData()[k * in.GetStride()]);
     }
     const int outputs = data.outputs != nullptr ? data.outputs->GetCount() : 0;
-    for (int c = 0; c < outputs; ++c) {
+    for (int c = 0; c < outputs; ++c)
+    {
       DSP::IAudioStream& out = *data.outputs->Get(c);
       for (int k = 0; k < data.sampleCount; ++k)
-        out.GetData()[k * out.GetStride()] = c < inputs ? block.inputs[static_cast<std::size_t>(c)][static_cast<std::size_t>(k)] : 0.0f;
+        out.GetData()[k * out.GetStride()] =
+            c < inputs ? block.inputs[static_cast<std::size_t>(c)][static_cast<std::size_t>(k)] : 0.0f;
     }
     blocks.push_back(block);
   }

@@ -32,7 +32,8 @@ std::vector<TypeLayout> Layouts(CEffectGroup& group)
   std::vector<TypeLayout> layouts;
   if (group.PrepareEffectTypes() != kPI_NoError)
     return layouts;
-  for (int i = 0; i < group.GetEffectTypeCount(); ++i) {
+  for (int i = 0; i < group.GetEffectTypeCount(); ++i)
+  {
     const CEffectType& type = *group.GetEffectType(i);
     layouts.push_back({type.GetInputStemFormat(), type.GetOutputStemFormat(), type.GetInputChannelCount(),
                        type.GetOutputChannelCount()});
@@ -42,8 +43,8 @@ std::vector<TypeLayout> Layouts(CEffectGroup& group)
 
 bool operator==(const TypeLayout& a, const TypeLayout& b)
 {
-  return a.inputFormat == b.inputFormat && a.outputFormat == b.outputFormat &&
-         a.inputChannels == b.inputChannels && a.outputChannels == b.outputChannels;
+  return a.inputFormat == b.inputFormat && a.outputFormat == b.outputFormat && a.inputChannels == b.inputChannels &&
+         a.outputChannels == b.outputChannels;
 }
 
 void PrintTo(const TypeLayout& l, std::ostream* os)
@@ -90,7 +91,8 @@ TEST(RTASProcessGroupTest, EveryTypeCarriesTheIdentity)
   group.SetSecondTypeEnabled(true);
   ASSERT_EQ(group.PrepareEffectTypes(), kPI_NoError);
   ASSERT_EQ(group.GetEffectTypeCount(), 2);
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 2; ++i)
+  {
     SCOPED_TRACE(i);
     const auto* type = dynamic_cast<const CEffectTypeRTAS*>(group.GetEffectType(i));
     ASSERT_NE(type, nullptr);
@@ -115,18 +117,19 @@ TEST(RTASProcessGroupTest, TypesFollowTheFiltersChannels)
 {
   const TypeLayout mono{0, 0, 1, 1};
   const LayoutCase cases[] = {
-    {2, 0, true, {{1, 1, 2, 2}, mono}},
-    {2, 0, false, {{1, 1, 2, 2}}},
-    {1, 0, true, {mono}},
-    {1, 1, true, {mono}},
-    {0, 0, true, {{1, 1, 2, 2}, mono}},
-    {0, 4, true, {{3, 3, 4, 4}, mono}},
-    {2, 1, true, {{1, 0, 2, 1}, mono}},
-    {6, 6, true, {{6, 6, 6, 6}, mono}},
-    {8, 7, true, {{10, 8, 8, 7}, mono}},
-    {9, 2, true, {{-1, 1, 0, 2}, mono}},  // no stem format above 8 channels, and no count
+      {2, 0, true, {{1, 1, 2, 2}, mono}},
+      {2, 0, false, {{1, 1, 2, 2}}},
+      {1, 0, true, {mono}},
+      {1, 1, true, {mono}},
+      {0, 0, true, {{1, 1, 2, 2}, mono}},
+      {0, 4, true, {{3, 3, 4, 4}, mono}},
+      {2, 1, true, {{1, 0, 2, 1}, mono}},
+      {6, 6, true, {{6, 6, 6, 6}, mono}},
+      {8, 7, true, {{10, 8, 8, 7}, mono}},
+      {9, 2, true, {{-1, 1, 0, 2}, mono}}, // no stem format above 8 channels, and no count
   };
-  for (const LayoutCase& c : cases) {
+  for (const LayoutCase& c : cases)
+  {
     SCOPED_TRACE(std::to_string(c.inputs) + " in, " + std::to_string(c.outputs) + " out");
     CRTASProcessGroup group(0x31323337, Zentu::Audio::Plugin::GetProductInfo(), CProcessInfo(c.inputs, c.outputs));
     group.SetSecondTypeEnabled(c.secondType);

@@ -84,7 +84,7 @@ TEST_F(ChunkTest, RestoreBringsBackTheParameters)
   EXPECT_EQ(process->SetChunk(kStateChunkType, &Header(chunk)), 0);
   EXPECT_EQ(Input(1).GetValue(), 0.125f);
   EXPECT_EQ(Input(2).GetValue(), 3.0f);
-  EXPECT_FALSE(host.calls.empty());   // the host's controls follow
+  EXPECT_FALSE(host.calls.empty()); // the host's controls follow
   EXPECT_TRUE(Equal(chunk));
 }
 
@@ -102,18 +102,19 @@ TEST_F(ChunkTest, HostileChunksChangeNothing)
   std::vector<unsigned char> oversized = good;
   Header(oversized).fSize = 0x7FFFFFFF;
   std::vector<unsigned char> cut = good;
-  Header(cut).fSize -= 1;   // the last byte inside is not the NUL
-  std::vector<unsigned char> empty = ChunkOf("");   // exactly 57 bytes
+  Header(cut).fSize -= 1;                         // the last byte inside is not the NUL
+  std::vector<unsigned char> empty = ChunkOf(""); // exactly 57 bytes
 
   struct Case
   {
     const char* name;
     std::vector<unsigned char>* chunk;
   };
-  const Case cases[] = {{"garbled", &garbled},     {"unterminated", &unterminated}, {"short", &shortened},
-                        {"negative size", &negative}, {"oversized", &oversized},   {"cut", &cut},
+  const Case cases[] = {{"garbled", &garbled},        {"unterminated", &unterminated}, {"short", &shortened},
+                        {"negative size", &negative}, {"oversized", &oversized},       {"cut", &cut},
                         {"empty text", &empty}};
-  for (const Case& c : cases) {
+  for (const Case& c : cases)
+  {
     process->SetChunk(kStateChunkType, &Header(*c.chunk));
     EXPECT_EQ(Input(1).GetValue(), 0.125f) << c.name;
     EXPECT_FALSE(Equal(*c.chunk)) << c.name;
@@ -124,7 +125,7 @@ TEST_F(ChunkTest, HostileChunksChangeNothing)
 TEST_F(ChunkTest, AChunkTooSmallForTheStateIsLeftAlone)
 {
   std::vector<unsigned char> chunk = Save();
-  Input(1).SetValue(0.123456789f);   // the state text grows
+  Input(1).SetValue(0.123456789f); // the state text grows
   std::vector<unsigned char> before = chunk;
   process->GetChunk(kStateChunkType, &Header(chunk));
   EXPECT_EQ(chunk, before);

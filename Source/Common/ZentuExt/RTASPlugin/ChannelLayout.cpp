@@ -7,12 +7,17 @@ void GetChannelCounts(const Zentu::Audio::DSP::IProcessInfo& description, int& i
 {
   inputs = description.GetInputs().GetCount();
   outputs = description.GetOutputs().GetCount();
-  if (inputs == 0 && outputs == 0) {
+  if (inputs == 0 && outputs == 0)
+  {
     inputs = 2;
     outputs = 2;
-  } else if (inputs == 0) {
+  }
+  else if (inputs == 0)
+  {
     inputs = outputs;
-  } else if (outputs == 0) {
+  }
+  else if (outputs == 0)
+  {
     outputs = inputs;
   }
 }

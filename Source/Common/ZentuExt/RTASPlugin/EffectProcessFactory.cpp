@@ -33,11 +33,14 @@ CProcess* NewEffectProcess(Zentu::Audio::Plugin::IPluginGUI* editor,
 
 CProcess* CreateEffectProcess()
 {
-  try {
+  try
+  {
     // The editor does not exist yet: instances run without one.
     return NewEffectProcess(nullptr, Zentu::Audio::Plugin::GetProductInfo(), kRefreshRate,
                             Zentu::Audio::Plugin::CreatePluginFilter());
-  } catch (...) {
+  }
+  catch (...)
+  {
     return nullptr;
   }
 }

@@ -30,8 +30,7 @@ const Zentu::Audio::DSP::CProcessInfo& CacheProcessDescription()
   return description;
 }
 
-CRTASProcessGroup* NewProcessGroup(OSType plugInId,
-                                   const Zentu::DataModel::Objects::IConstProductInfo& productInfo,
+CRTASProcessGroup* NewProcessGroup(OSType plugInId, const Zentu::DataModel::Objects::IConstProductInfo& productInfo,
                                    bool secondType)
 {
   auto group = std::make_unique<CRTASProcessGroup>(plugInId, productInfo, CacheProcessDescription());
@@ -46,6 +45,5 @@ CProcessGroupInterface* CreateProcessGroup()
 {
   using namespace ZentuExt::RTASPlugin;
   CacheProcessDescription();
-  return NewProcessGroup(Zentu::Audio::Plugin::GetPluginId(), Zentu::Audio::Plugin::GetProductInfo(),
-                         true);
+  return NewProcessGroup(Zentu::Audio::Plugin::GetPluginId(), Zentu::Audio::Plugin::GetProductInfo(), true);
 }

@@ -14,8 +14,7 @@ namespace RTASPlugin {
 const Zentu::Audio::DSP::CProcessInfo& CacheProcessDescription();
 
 // A new group (owned by the caller) with the cached process description.
-CRTASProcessGroup* NewProcessGroup(OSType plugInId,
-                                   const Zentu::DataModel::Objects::IConstProductInfo& productInfo,
+CRTASProcessGroup* NewProcessGroup(OSType plugInId, const Zentu::DataModel::Objects::IConstProductInfo& productInfo,
                                    bool secondType);
 
 } // namespace RTASPlugin

@@ -49,11 +49,13 @@ CRTASEffectProcess::CRTASEffectProcess(IFilter* filter, Zentu::Audio::Plugin::IP
   IFilter& dsp = m_internals.GetFilter();
   const int inputs = FilterInputCount(dsp);
   const int outputs = FilterOutputCount(dsp);
-  if (inputs > 0) {
+  if (inputs > 0)
+  {
     m_inputStreams.reset(new CAudioStream[static_cast<std::size_t>(inputs)]);
     m_inputStreamList = std::make_unique<CAudioStreams>(m_inputStreams.get(), inputs);
   }
-  if (outputs > 0) {
+  if (outputs > 0)
+  {
     m_outputStreams.reset(new CAudioStream[static_cast<std::size_t>(outputs)]);
     m_outputStreamList = std::make_unique<CAudioStreams>(m_outputStreams.get(), outputs);
   }
@@ -70,10 +72,13 @@ CRTASEffectProcess::CRTASEffectProcess(IFilter* filter, Zentu::Audio::Plugin::IP
 
 CRTASEffectProcess::~CRTASEffectProcess()
 {
-  if (m_midiPorts && ShutdownMIDI() == 0) {
+  if (m_midiPorts && ShutdownMIDI() == 0)
+  {
     m_midiInput.reset();
     m_midiOutput.reset();
-  } else {
+  }
+  else
+  {
     // The library still knows the nodes; they must outlive its registry entries.
     m_midiInput.release();
     m_midiOutput.release();
@@ -127,7 +132,8 @@ void CRTASEffectProcess::OnSampleRateChanged(std::int32_t rate)
 {
   const std::int32_t previous = GetSampleRate();
   CEffectProcess::OnSampleRateChanged(rate);
-  if (rate != previous) {
+  if (rate != previous)
+  {
     bool reset = false;
     m_internals.SetSampleRate(static_cast<double>(rate), reset);
   }
@@ -171,12 +177,14 @@ void CRTASEffectProcess::PrepareParameterSets(std::int32_t count)
   m_paramSets.Resize(2, false);
   auto& start = m_paramSets.GetSet(0);
   auto& step = m_paramSets.GetSet(1);
-  for (int k = 0; k < m_storedValues.GetCount(); ++k) {
+  for (int k = 0; k < m_storedValues.GetCount(); ++k)
+  {
     const float now = m_inputAdapters.Adapter(k + 1).GetValue();
     const float before = m_storedValues.GetValue(k);
     start.SetValue(k, now);
     step.SetValue(k, 0.0f);
-    if (now != before && count != 0) {
+    if (now != before && count != 0)
+    {
       start.SetValue(k, before);
       m_storedValues.SetValue(k, now);
       step.SetValue(k, static_cast<float>((static_cast<double>(now) - before) / count));
@@ -184,9 +192,12 @@ void CRTASEffectProcess::PrepareParameterSets(std::int32_t count)
   }
   // After a ramp the filter gets the settled values once more; an unchanged block gets no set.
   m_paramSets.Compact();
-  if (m_paramSets.GetCount() >= 2) {
+  if (m_paramSets.GetCount() >= 2)
+  {
     m_rampFlag = true;
-  } else {
+  }
+  else
+  {
     m_paramSets.Resize(m_rampFlag ? 1 : 0, false);
     m_rampFlag = false;
   }
@@ -204,13 +215,15 @@ void CRTASEffectProcess::BindStreams(float** inputs, float** outputs, std::int32
   const int filterOutputs = FilterOutputCount(filter);
   const int hostInputs = inputs != nullptr ? GetNumInputs() : 0;
   const int hostOutputs = outputs != nullptr ? GetNumOutputs() : 0;
-  for (int i = 0; i < filterInputs; ++i) {
+  for (int i = 0; i < filterInputs; ++i)
+  {
     if (i < hostInputs && inputs[i] != nullptr)
       m_inputStreams[static_cast<std::size_t>(i)].Set(inputs[i], count, 1);
     else
       m_inputStreams[static_cast<std::size_t>(i)].Set(&m_zeroSample, count, 0);
   }
-  for (int i = 0; i < filterOutputs; ++i) {
+  for (int i = 0; i < filterOutputs; ++i)
+  {
     if (i < hostOutputs && outputs[i] != nullptr)
       m_outputStreams[static_cast<std::size_t>(i)].Set(outputs[i], count, 1);
     else
@@ -225,11 +238,13 @@ bool CRTASEffectProcess::IsSilent(float** inputs, std::int32_t count)
   if (inputs == nullptr)
     return true;
   const int channels = std::min<int>(GetNumInputs(), FilterInputCount(m_internals.GetFilter()));
-  for (int i = 0; i < channels; ++i) {
+  for (int i = 0; i < channels; ++i)
+  {
     const float* samples = inputs[i];
     if (samples == nullptr)
       continue;
-    for (std::int32_t k = 0; k < count; ++k) {
+    for (std::int32_t k = 0; k < count; ++k)
+    {
       // A NaN is not silence either.
       if (!(std::fabs(samples[k]) <= kSilenceThreshold))
         return false;
@@ -244,7 +259,8 @@ void CRTASEffectProcess::CopyInputsToOutputs(float** inputs, float** outputs, st
     return;
   const int hostInputs = inputs != nullptr ? GetNumInputs() : 0;
   const std::size_t bytes = static_cast<std::size_t>(count) * sizeof(float);
-  for (int i = 0; i < GetNumOutputs(); ++i) {
+  for (int i = 0; i < GetNumOutputs(); ++i)
+  {
     if (outputs[i] == nullptr)
       continue;
     // The host may hand the same buffer in and out.
@@ -272,7 +288,8 @@ void CRTASEffectProcess::SendOutputValues()
   const auto& values = filter.GetOutputParamsValues();
   const auto& automation = m_internals.GetMIDIController().GetAutomationSettings();
   const int count = std::min(m_outputAdapters.Count(), values.GetCount());
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < count; ++i)
+  {
     const float value = values.GetValue(i);
     const bool record = i < automation.GetCount() && automation.Get(i)->IsEnabled();
     if (record)

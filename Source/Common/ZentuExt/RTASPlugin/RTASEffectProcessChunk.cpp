@@ -46,7 +46,8 @@ char* CRTASEffectProcess::WriteState()
   char* text = nullptr;
   if (!state.SaveToBuffer(text))
     return nullptr;
-  if (std::strlen(text) > static_cast<std::size_t>(kMaxChunkSize - kMinChunkSize)) {
+  if (std::strlen(text) > static_cast<std::size_t>(kMaxChunkSize - kMinChunkSize))
+  {
     delete[] text;
     return nullptr;
   }
@@ -86,8 +87,10 @@ std::int32_t CRTASEffectProcess::GetChunk(OSType type, SFicPlugInChunk* chunk)
 
 std::int32_t CRTASEffectProcess::SetChunk(OSType type, SFicPlugInChunk* chunk)
 {
-  if (type == kStateChunkType) {
-    if (const char* text = ChunkText(chunk)) {
+  if (type == kStateChunkType)
+  {
+    if (const char* text = ChunkText(chunk))
+    {
       Zentu::Serialization::CXmlDataObject state(kStateRoot);
       if (state.LoadFromBuffer(text, chunk->fSize - kPlugInChunkHeaderSize))
         m_internals.DeSerializeState(state);

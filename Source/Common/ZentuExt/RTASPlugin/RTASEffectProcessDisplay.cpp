@@ -30,7 +30,8 @@ bool CRTASEffectProcess::SampleDisplayCurve(std::int32_t index, std::int32_t poi
   const Zentu::Math::IFunction& curve = filter.GetOutputCurves().GetValue(index);
   const double min = axis.GetMin();
   const double max = axis.GetMax();
-  for (std::int32_t k = 0; k < points; ++k) {
+  for (std::int32_t k = 0; k < points; ++k)
+  {
     x[k] = static_cast<float>(min + (max - min) * k / (points - 1));
     y[k] = curve.Evaluate(x[k]);
   }

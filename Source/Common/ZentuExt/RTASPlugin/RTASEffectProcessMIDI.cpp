@@ -35,14 +35,15 @@ void CRTASEffectProcess::SetUpMIDINodes()
   const char* productName = m_internals.GetProductInfo().GetName();
   const std::string name = productName != nullptr ? productName : "";
 
-  m_midiInput = std::make_unique<CEffectMIDIOtherBufferedNode>(this, name.c_str(), m_midiEvents.data(),
-                                                                kMIDIEventCapacity);
+  m_midiInput =
+      std::make_unique<CEffectMIDIOtherBufferedNode>(this, name.c_str(), m_midiEvents.data(), kMIDIEventCapacity);
   if (!RegisterMIDINode(m_midiInput.get()))
     m_midiInput.reset();
 
-  if (m_outputAdapters.Count() > 0) {
+  if (m_outputAdapters.Count() > 0)
+  {
     m_midiOutput = std::make_unique<CEffectMIDIRTASBufferedOutputNode>(this, (name + kOutputNodeSuffix).c_str(),
-                                                                        kMIDIOutputCapacity);
+                                                                       kMIDIOutputCapacity);
     if (!RegisterMIDINode(m_midiOutput.get()))
       m_midiOutput.reset();
   }
@@ -64,7 +65,8 @@ void CRTASEffectProcess::ReadMIDIInput(std::int32_t count)
   int lastChannel = 0;
   int lastController = 0;
   int lastValue = 0;
-  for (int e = 0; e < events; ++e) {
+  for (int e = 0; e < events; ++e)
+  {
     const unsigned char* event = m_midiEvents.data() + e * CEffectMIDIOtherBufferedNode::kEventSize;
     const unsigned char status = event[CEffectMIDIOtherBufferedNode::kStatusOffset];
     if ((status & 0xF0) != kControlChange)
@@ -77,7 +79,8 @@ void CRTASEffectProcess::ReadMIDIInput(std::int32_t count)
     lastController = number;
     lastValue = value;
     const int mapped = std::min(settings.GetSize(), m_inputAdapters.Count());
-    for (int i = 0; i < mapped; ++i) {
+    for (int i = 0; i < mapped; ++i)
+    {
       const auto setting = settings[i].GetValues();
       if (!setting.enabled || setting.number != number)
         continue;
@@ -87,7 +90,8 @@ void CRTASEffectProcess::ReadMIDIInput(std::int32_t count)
       m_inputAdapters.Adapter(i).SetValue(setting.min + y * (setting.max - setting.min));
     }
   }
-  if (received) {
+  if (received)
+  {
     m_lastMIDIMessage.SetChannel(lastChannel);
     m_lastMIDIMessage.SetController(lastController);
     m_lastMIDIMessage.SetValue(lastValue);

@@ -21,10 +21,9 @@
 namespace ZentuExt {
 namespace RTASPlugin {
 
-using IParamCaptureObject =
-  Zentu::DataModel::TICaptureObject<float, Zentu::DataModel::Objects::IConstParamInfo>;
+using IParamCaptureObject = Zentu::DataModel::TICaptureObject<float, Zentu::DataModel::Objects::IConstParamInfo>;
 using IConstParamCaptureObject =
-  Zentu::DataModel::TIConstCaptureObject<float, Zentu::DataModel::Objects::IConstParamInfo>;
+    Zentu::DataModel::TIConstCaptureObject<float, Zentu::DataModel::Objects::IConstParamInfo>;
 using IParamInfoVector = Zentu::Containers::IConstVector<Zentu::DataModel::Objects::IConstParamInfo>;
 
 class CRTASParamAdapter : public virtual IParamCaptureObject
@@ -85,7 +84,7 @@ using CRTASParamAdapterVector = Zentu::Core::TNCDynamicVector<CRTASParamAdapter,
 template <class I>
 class TRTASParamsAdapter
   : public Zentu::CoreUtilities::TDynamicCollection<CRTASParamAdapter, I, Zentu::Containers::IVector<I>,
-                                                     CRTASParamAdapterVector>
+                                                    CRTASParamAdapterVector>
 {
 public:
   // Resizes to the number of infos; element i gets control firstControlIndex + i.

@@ -45,7 +45,8 @@ std::int32_t CRTASPluginControl::GetDefaultValue() const
 
 std::int32_t CRTASPluginControl::GetNumSteps() const
 {
-  switch (m_info.GetType()) {
+  switch (m_info.GetType())
+  {
   case ParamTypeSwitch:
   case ParamTypePlainSwitch:
     return 2;

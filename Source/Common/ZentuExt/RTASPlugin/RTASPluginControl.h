@@ -15,8 +15,7 @@ class CRTASPluginControl : public CPluginControl
 {
 public:
   // info must outlive the control. Sets the current value to the default.
-  CRTASPluginControl(const Zentu::DataModel::Objects::IConstParamInfo& info, std::int32_t controlIndex,
-                     bool output);
+  CRTASPluginControl(const Zentu::DataModel::Objects::IConstParamInfo& info, std::int32_t controlIndex, bool output);
 
   std::int32_t GetControlIndex() const override { return m_controlIndex; }
   std::int32_t GetDefaultValue() const override;

@@ -23,8 +23,7 @@ constexpr std::int32_t kMonoStemFormat = 0;
 
 } // namespace
 
-CRTASProcessGroup::CRTASProcessGroup(OSType plugInId,
-                                     const Zentu::DataModel::Objects::IConstProductInfo& productInfo,
+CRTASProcessGroup::CRTASProcessGroup(OSType plugInId, const Zentu::DataModel::Objects::IConstProductInfo& productInfo,
                                      const Zentu::Audio::DSP::IProcessInfo& processDescription)
   : m_instanceCallback(&CreateEffectProcess),
     m_plugInId(plugInId),
@@ -56,8 +55,7 @@ void CRTASProcessGroup::SetupEffectType(CEffectType& type) const
   type.SetInstanceCallback(m_instanceCallback);
 }
 
-void CRTASProcessGroup::AddLayout(CEffectType& type, std::int32_t inputFormat,
-                                  std::int32_t outputFormat) const
+void CRTASProcessGroup::AddLayout(CEffectType& type, std::int32_t inputFormat, std::int32_t outputFormat) const
 {
   type.AddCapability(kLayoutCapability);
   type.DefineStemFormats(inputFormat, outputFormat);
@@ -77,7 +75,8 @@ void CRTASProcessGroup::CreateEffectTypes()
   AddLayout(*mainType, ChannelCountToStemFormat(inputs), ChannelCountToStemFormat(outputs));
   AddEffectType(mainType.release());
 
-  if (m_secondType && !(inputs == 1 && outputs == 1)) {
+  if (m_secondType && !(inputs == 1 && outputs == 1))
+  {
     auto monoType = std::make_unique<CEffectTypeRTAS>(kMonoType, m_plugInId);
     SetupEffectType(*monoType);
     AddLayout(*monoType, kMonoStemFormat, kMonoStemFormat);

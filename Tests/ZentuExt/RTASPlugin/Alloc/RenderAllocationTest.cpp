@@ -37,7 +37,8 @@ TEST(RenderAllocationTest, TheRenderRoadAllocatesNothing)
   float* inputs[] = {left.data(), right.data()};
   float* outputs[] = {outLeft.data(), outRight.data()};
   auto block = [&](int n, long position, bool silent) {
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < n; ++k)
+    {
       const float t = static_cast<float>(position + k);
       left[static_cast<std::size_t>(k)] = silent ? 0.0f : std::sin(t * 0.03f) * 0.7f;
       right[static_cast<std::size_t>(k)] = silent ? 0.0f : std::sin(t * 0.011f) * 0.4f;
@@ -52,7 +53,8 @@ TEST(RenderAllocationTest, TheRenderRoadAllocatesNothing)
 
   CAllocationScope scope;
   long position = 0;
-  for (int b = 0; b < 4000; ++b) {
+  for (int b = 0; b < 4000; ++b)
+  {
     const int n = b % 7 == 0 ? 64 : kBlock;
     if (b % 50 == 0)
       process.GetInputAdapters().Adapter(5).SetValue(static_cast<float>(b % 200) / 200.0f);
