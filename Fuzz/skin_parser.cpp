@@ -13,6 +13,8 @@
 #include <string>
 #include <unistd.h>
 
+#include <xercesc/util/PlatformUtils.hpp>
+
 namespace {
 
 // A handler that records content between its tags, as collections do.
@@ -57,6 +59,14 @@ const std::string& Folder()
 }
 
 } // namespace
+
+// The XML platform stays up for the whole run, so that each parse only counts itself in and
+// out of it instead of setting it up anew.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+  xercesc::XMLPlatformUtils::Initialize();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
