@@ -1,6 +1,6 @@
 #pragma once
 // Inside of the gdi32 stand-in: the object table and the objects behind the handles.
-// Only Gdi.cpp and the rasterizer use it; every access happens under GdiLock().
+// Only the stand-in's own files use it; every access happens under GdiLock().
 
 #include "Platform/Win32/Gdi.h"
 
