@@ -1,39 +1,54 @@
-// The display probe: the curves published at each display period, as the host samples them.
-// Called on the host's thread between blocks.
+// The display probe: the curves the instance published for its editor at the last display
+// period, as the host samples them. Called on the host's thread between blocks; the published
+// objects hand each reader its own copy.
 
 #include "ZentuExt/RTASPlugin/RTASEffectProcess.h"
 
 #include "Zentu/Math/Function.h"
 
+#include <memory>
+
 namespace ZentuExt {
 namespace RTASPlugin {
 
+namespace {
+
+using CCurveOutput = Zentu::DataModel::TIConstCaptureObjectFactory<const Zentu::Math::IFunction&,
+                                                                   Zentu::DataModel::Objects::IConstCurveInfo>;
+
+const CCurveOutput* CurveOutput(const Zentu::Audio::Plugin::CCurveOutputs& outputs, std::int32_t index)
+{
+  return index >= 0 && index < outputs.GetCount() ? outputs.Get(index) : nullptr;
+}
+
+} // namespace
+
 std::int32_t CRTASEffectProcess::GetDisplayCurveCount() const
 {
-  auto& filter = const_cast<CRTASEffectProcess*>(this)->m_internals.GetFilter();
-  return filter.GetCurveInfos().GetCount();
+  return const_cast<CRTASEffectProcess*>(this)->m_internals.GetCurveOutputs().GetCount();
 }
 
 void CRTASEffectProcess::GetDisplayCurveName(std::int32_t index, char* buffer, std::int32_t length) const
 {
-  auto& filter = const_cast<CRTASEffectProcess*>(this)->m_internals.GetFilter();
-  const bool known = index >= 0 && index < filter.GetCurveInfos().GetCount();
-  CPluginControl::CopyText(known ? filter.GetCurveInfos().Get(index)->GetName() : "", buffer, length);
+  const CCurveOutput* output = CurveOutput(const_cast<CRTASEffectProcess*>(this)->m_internals.GetCurveOutputs(), index);
+  CPluginControl::CopyText(output != nullptr ? output->GetInfo().GetName() : "", buffer, length);
 }
 
 bool CRTASEffectProcess::SampleDisplayCurve(std::int32_t index, std::int32_t points, float* x, float* y) const
 {
-  auto& filter = const_cast<CRTASEffectProcess*>(this)->m_internals.GetFilter();
-  if (index < 0 || index >= filter.GetCurveInfos().GetCount() || points < 2 || x == nullptr || y == nullptr)
+  const CCurveOutput* output = CurveOutput(const_cast<CRTASEffectProcess*>(this)->m_internals.GetCurveOutputs(), index);
+  if (output == nullptr || points < 2 || x == nullptr || y == nullptr)
     return false;
-  const auto& axis = filter.GetCurveInfos().Get(index)->GetXInfo();
-  const Zentu::Math::IFunction& curve = filter.GetOutputCurves().GetValue(index);
+  const std::unique_ptr<const Zentu::Math::IFunction> curve(output->CreateValue());
+  if (curve == nullptr)
+    return false;
+  const auto& axis = output->GetInfo().GetXInfo();
   const double min = axis.GetMin();
   const double max = axis.GetMax();
   for (std::int32_t k = 0; k < points; ++k)
   {
     x[k] = static_cast<float>(min + (max - min) * k / (points - 1));
-    y[k] = curve.Evaluate(x[k]);
+    y[k] = curve->Evaluate(x[k]);
   }
   return true;
 }
