@@ -153,6 +153,22 @@ TEST_F(RenderTest, HostBypassControlSwitchesTheBypassAndItsParameter)
   EXPECT_TRUE(process->GetInternals().GetBypassManager().IsActive());
 }
 
+TEST_F(RenderTest, TogglingTheBypassMidFadeReversesTheFadeFromWhereItStands)
+{
+  Create(2, 2, 2, 2);
+  const auto& bypass = process->GetInternals().GetBypassManager();
+  const float step = 1.0f / 441.0f; // 10 ms at 44.1 kHz
+  process->OnControlValueChanged(1, CPluginControl_OnOff::kOn);
+  RenderSilence(100);
+  ASSERT_TRUE(bypass.IsFading());
+  EXPECT_NEAR(bypass.GetGain(), 1.0f - 100 * step, 1e-4f);
+
+  process->OnControlValueChanged(1, CPluginControl_OnOff::kOff);
+  RenderSilence(50);
+  EXPECT_TRUE(bypass.IsFading());
+  EXPECT_NEAR(bypass.GetGain(), 1.0f - 50 * step, 1e-4f);
+}
+
 TEST_F(RenderTest, SampleRateReachesTheFilterOnlyWhenItChanges)
 {
   Create(2, 0, 2, 2);
