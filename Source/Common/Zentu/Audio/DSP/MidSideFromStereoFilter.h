@@ -329,7 +329,8 @@ private:
   {
     if (variations == nullptr || variations->GetCount() <= 0)
     {
-      m_innerVariations.Resize(0, false);
+      if (m_innerVariations.GetCount() != 0)
+        m_innerVariations.Resize(0, false);
       return;
     }
     const int values = variations->Get(0).GetCount() - 1;
