@@ -3,6 +3,7 @@
 #include <immintrin.h>
 
 #include <atomic>
+#include <cstdint>
 
 namespace PluginsFilters {
 namespace OscilloscopeKernels {
@@ -27,15 +28,6 @@ inline bool Crossed(float before, float value, float level, int direction)
   return direction == DirectionUp ? (before <= level && value > level) : (before >= level && value < level);
 }
 
-// min then max clamps as the rule does for every value but NaN, which the caller looks for.
-inline __m128i Bins4(const float* values, __m128 low, __m128 high, __m128 scale, __m128& nan)
-{
-  const __m128 x = _mm_loadu_ps(values);
-  nan = _mm_or_ps(nan, _mm_cmpunord_ps(x, x));
-  const __m128 clamped = _mm_max_ps(_mm_min_ps(x, high), low);
-  return _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(clamped, low), scale), _mm_set1_ps(0.5f)));
-}
-
 // The bins of values[i .. n-1] one at a time; false at a NaN. Inlined into each vector path, so
 // that the AVX2 path does not run legacy SSE code with the upper halves still in use.
 __attribute__((always_inline)) inline bool ScalarBins(const CBinRule& rule, const float* values, int i, int n,
@@ -51,59 +43,82 @@ __attribute__((always_inline)) inline bool ScalarBins(const CBinRule& rule, cons
   return true;
 }
 
-// All n bins, or false as soon as a NaN shows (the bins written are then meaningless).
+// The vector paths clamp in the bin domain: (int)((value - low) * scale + 0.5f) is monotonic in
+// the value, so clamping its result to [0, top] gives the bin of the clamped value. NaN,
+// infinities and results beyond int all convert to INT_MIN, which sends the run to the exact
+// path.
+inline int TopBin(const CBinRule& rule)
+{
+  return static_cast<int>((rule.high - rule.low) * rule.scale + 0.5f);
+}
+
+inline __m128i Bins4(const float* values, __m128 low, __m128 scale, __m128i& odd)
+{
+  const __m128 x = _mm_loadu_ps(values);
+  const __m128i bins =
+    _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(x, low), scale), _mm_set1_ps(0.5f)));
+  odd = _mm_or_si128(odd, _mm_cmpeq_epi32(bins, _mm_set1_epi32(INT32_MIN)));
+  return bins;
+}
+
+// All n bins, or false when a value needs the exact path (the bins written are then
+// meaningless).
 bool BinsSSE2(const CBinRule& rule, const float* values, int n, std::uint8_t* bins)
 {
   const __m128 low = _mm_set1_ps(rule.low);
-  const __m128 high = _mm_set1_ps(rule.high);
   const __m128 scale = _mm_set1_ps(rule.scale);
-  __m128 nan = _mm_setzero_ps();
+  const __m128i top = _mm_set1_epi16(static_cast<short>(TopBin(rule)));
+  const __m128i zero = _mm_setzero_si128();
+  __m128i odd = _mm_setzero_si128();
   int i = 0;
   for (; i + 16 <= n; i += 16)
   {
-    const __m128i a = Bins4(values + i, low, high, scale, nan);
-    const __m128i b = Bins4(values + i + 4, low, high, scale, nan);
-    const __m128i c = Bins4(values + i + 8, low, high, scale, nan);
-    const __m128i d = Bins4(values + i + 12, low, high, scale, nan);
-    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(bins + i), packed);
+    const __m128i a = Bins4(values + i, low, scale, odd);
+    const __m128i b = Bins4(values + i + 4, low, scale, odd);
+    const __m128i c = Bins4(values + i + 8, low, scale, odd);
+    const __m128i d = Bins4(values + i + 12, low, scale, odd);
+    const __m128i ab = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), zero), top);
+    const __m128i cd = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(c, d), zero), top);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(bins + i), _mm_packus_epi16(ab, cd));
   }
-  if (_mm_movemask_ps(nan) != 0)
+  if (_mm_movemask_epi8(odd) != 0)
     return false;
   return ScalarBins(rule, values, i, n, bins);
 }
 
-__attribute__((target("avx2"))) inline __m256i Bins8(const float* values, __m256 low, __m256 high, __m256 scale,
-                                                      __m256& nan)
+__attribute__((target("avx2"))) inline __m256i Bins8(const float* values, __m256 low, __m256 scale, __m256i& odd)
 {
   const __m256 x = _mm256_loadu_ps(values);
-  nan = _mm256_or_ps(nan, _mm256_cmp_ps(x, x, _CMP_UNORD_Q));
-  const __m256 clamped = _mm256_max_ps(_mm256_min_ps(x, high), low);
-  return _mm256_cvttps_epi32(
-    _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(clamped, low), scale), _mm256_set1_ps(0.5f)));
+  const __m256i bins =
+    _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(x, low), scale), _mm256_set1_ps(0.5f)));
+  odd = _mm256_or_si256(odd, _mm256_cmpeq_epi32(bins, _mm256_set1_epi32(INT32_MIN)));
+  return bins;
 }
 
 __attribute__((target("avx2"))) bool BinsAVX2(const CBinRule& rule, const float* values, int n, std::uint8_t* bins)
 {
   const __m256 low = _mm256_set1_ps(rule.low);
-  const __m256 high = _mm256_set1_ps(rule.high);
   const __m256 scale = _mm256_set1_ps(rule.scale);
+  const __m256i top = _mm256_set1_epi16(static_cast<short>(TopBin(rule)));
+  const __m256i zero = _mm256_setzero_si256();
   // The packs work within 128-bit halves; this puts the four runs of eight back in order.
   const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-  __m256 nan = _mm256_setzero_ps();
+  __m256i odd = _mm256_setzero_si256();
   int i = 0;
   for (; i + 32 <= n; i += 32)
   {
-    const __m256i a = Bins8(values + i, low, high, scale, nan);
-    const __m256i b = Bins8(values + i + 8, low, high, scale, nan);
-    const __m256i c = Bins8(values + i + 16, low, high, scale, nan);
-    const __m256i d = Bins8(values + i + 24, low, high, scale, nan);
-    const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bins + i), _mm256_permutevar8x32_epi32(packed, order));
+    const __m256i a = Bins8(values + i, low, scale, odd);
+    const __m256i b = Bins8(values + i + 8, low, scale, odd);
+    const __m256i c = Bins8(values + i + 16, low, scale, odd);
+    const __m256i d = Bins8(values + i + 24, low, scale, odd);
+    const __m256i ab = _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(a, b), zero), top);
+    const __m256i cd = _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(c, d), zero), top);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(bins + i),
+                        _mm256_permutevar8x32_epi32(_mm256_packus_epi16(ab, cd), order));
   }
-  const bool finite = _mm256_movemask_ps(nan) == 0 && ScalarBins(rule, values, i, n, bins);
+  const bool exact = _mm256_testz_si256(odd, odd) != 0 && ScalarBins(rule, values, i, n, bins);
   _mm256_zeroupper();
-  return finite;
+  return exact;
 }
 
 } // namespace
