@@ -258,6 +258,24 @@ int ExtSelectClipRgn(HDC hdc, HRGN region, int mode);
 // 1 and a copy of the clip in the region when the DC has a clip, 0 when not, -1 on error.
 int GetClipRgn(HDC hdc, HRGN region);
 
+constexpr DWORD RDH_RECTANGLES = 1;
+struct RGNDATAHEADER
+{
+    DWORD dwSize; // of the header
+    DWORD iType;  // RDH_RECTANGLES
+    DWORD nCount; // rectangles after the header
+    DWORD nRgnSize;
+    RECT rcBound;
+};
+struct RGNDATA
+{
+    RGNDATAHEADER rdh;
+    char Buffer[1]; // nCount RECTs
+};
+// The region's rectangles after a header. Answers the size needed; with a null buffer only
+// that, and 0 when the buffer is smaller.
+DWORD GetRegionData(HRGN region, DWORD count, RGNDATA* data);
+
 // Fonts and text (gdi32, user32). Glyphs come from FreeType through fontconfig; a face name the
 // system does not know maps to "DejaVu Sans", as do empty names and the stock GUI font. Text is
 // single-byte, read as Latin-1. TextOutA draws with the top-left alignment: the point is the

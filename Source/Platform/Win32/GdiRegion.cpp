@@ -3,6 +3,7 @@
 #include "Platform/Win32/GdiRegion.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 using namespace Win32StandIn;
@@ -267,4 +268,26 @@ int GetClipRgn(HDC hdc, HRGN region)
                        ? *dc->state.clipRegion
                        : (IsEmptyRect(dc->state.clip) ? CRectList{} : CRectList{dc->state.clip});
     return 1;
+}
+
+DWORD GetRegionData(HRGN region, DWORD count, RGNDATA* data)
+{
+    CGuard guard(GdiLock());
+    CRegionObject const* source = FindRegion(region);
+    if (!source)
+        return 0;
+    DWORD const rectBytes = DWORD(source->rects.size() * sizeof(RECT));
+    DWORD const needed = DWORD(sizeof(RGNDATAHEADER)) + rectBytes;
+    if (!data)
+        return needed;
+    if (count < needed)
+        return 0;
+    data->rdh.dwSize = sizeof(RGNDATAHEADER);
+    data->rdh.iType = RDH_RECTANGLES;
+    data->rdh.nCount = DWORD(source->rects.size());
+    data->rdh.nRgnSize = rectBytes;
+    data->rdh.rcBound = Box(source->rects);
+    if (rectBytes != 0)
+        std::memcpy(reinterpret_cast<BYTE*>(data) + sizeof(RGNDATAHEADER), source->rects.data(), rectBytes);
+    return needed;
 }

@@ -113,6 +113,14 @@ constexpr DWORD TME_LEAVE = 0x00000002;
 constexpr DWORD TME_CANCEL = 0x80000000;
 constexpr DWORD HOVER_DEFAULT = 0xFFFFFFFF;
 
+// The header of WM_NOTIFY's lParam.
+struct NMHDR
+{
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+};
+
 struct TRACKMOUSEEVENT
 {
     DWORD cbSize;
