@@ -133,6 +133,8 @@ public:
   // that are copying a slot it replaces.
   void PrepareStorage(T value)
   {
+    while (m_writing.exchange(true))
+      std::this_thread::yield();
     const int current = m_current.load();
     const int fresh = (current + 1) % kSlots;
     AwaitUnpinned(fresh);
@@ -146,6 +148,7 @@ public:
       AwaitUnpinned(i);
       Storage::Prepare(m_slots[i].held, value);
     }
+    m_writing.store(false);
   }
 
   // Writer side (the audio thread): stores value in a free slot and makes it current. False,
