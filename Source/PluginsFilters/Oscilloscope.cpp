@@ -224,8 +224,8 @@ void COscilloscope::Reset()
 template <bool Track>
 void COscilloscope::Capture(const float* samples, int stride, int count)
 {
-  alignas(32) float gathered[kRun];
-  alignas(32) float delayed[kRun];
+  float gathered[kRun];
+  float delayed[kRun];
   float* line = m_delayLine.GetData();
   const int mask = m_delayLine.GetMask();
   const int delay = m_delay;
@@ -273,7 +273,7 @@ void COscilloscope::CaptureRun(const float* delayed, int n)
   }
   const CHistogram::Table& table = m_histogram.GetTable();
   const OscilloscopeKernels::CBinRule rule = {table.GetMin(), table.GetMax(), table.GetScale()};
-  alignas(32) std::uint8_t bins[kRun];
+  std::uint8_t bins[kRun];
   int newestNaN = -1;
   const int counted = OscilloscopeKernels::ComputeBins(rule, delayed, n, bins, newestNaN);
   if (newestNaN >= 0)

@@ -128,7 +128,8 @@ int ComputeBins(const CBinRule& rule, const float* values, int n, std::uint8_t* 
   newestNaN = -1;
   if (n <= 0)
     return 0;
-  const bool whole = IsAVX2InUse() ? BinsAVX2(rule, values, n, bins) : BinsSSE2(rule, values, n, bins);
+  // Below one AVX2 step the SSE2 path does the same work without switching register widths.
+  const bool whole = n >= 32 && IsAVX2InUse() ? BinsAVX2(rule, values, n, bins) : BinsSSE2(rule, values, n, bins);
   if (whole)
     return n;
   int written = 0;
