@@ -17,7 +17,7 @@ using Zentu::Audio::Plugin::SharedModelCache;
 
 constexpr const char* kModel =
     "<MODEL id=\"inst\"><PARAM id=\"gain\" min=\"0\" max=\"1\" default=\"0.25\" persistent=\"true\"/></MODEL>";
-constexpr const char* kSharedModel = "<MODEL id=\"common\"><PARAM id=\"level\" persistent=\"true\"/></MODEL>";
+constexpr const char* kSharedModel = "<MODEL id=\"common\"><PARAM id=\"level\" max=\"1\" persistent=\"true\"/></MODEL>";
 
 class PluginModel : public testing::Test
 {
@@ -62,6 +62,26 @@ TEST_F(PluginModel, TheModelsStateTravelsInTheInstanceState)
   // A state without the model's entry leaves the model's objects as they are.
   ASSERT_TRUE(target.ReadState("<Preset><version>2</version><model><other /></model></Preset>"));
   EXPECT_FLOAT_EQ(Param(target, "gain")->GetValue(), 0.75f);
+}
+
+TEST_F(PluginModel, ChangesOfPersistentObjectsOfBothModelsAreRelayed)
+{
+  WriteModel("model.model", kModel);
+  WriteModel("shared.model", kSharedModel);
+  CTestInstance instance(m_folder.Config());
+  struct CCounter : Zentu::Core::ICommand
+  {
+    void Execute() override { ++count; }
+    int count = 0;
+  } persistent;
+  auto& pluginModel = instance.Internals().GetPluginModel();
+  pluginModel.GetPersistentChangeEvents().AddListener(&persistent);
+  Param(instance, "gain")->SetValue(0.5f);
+  const int fromModel = persistent.count;
+  EXPECT_GT(fromModel, 0);
+  Zentu::SkinEngine::GetParam("level", pluginModel.GetSharedModel()->GetObjects())->SetValue(1.0f);
+  EXPECT_GT(persistent.count, fromModel);
+  pluginModel.GetPersistentChangeEvents().RemoveListener(&persistent);
 }
 
 TEST_F(PluginModel, AModelWithoutIdIsSavedAsModel)
