@@ -39,9 +39,10 @@ unsigned char const kOpenHandCursor[328] = {
 
 constexpr std::size_t kDirectorySize = 6;
 
-char const* const kSystemCursors[] = {IDC_ARROW,   IDC_HAND,   IDC_CROSS,    IDC_WAIT,     IDC_UPARROW,
-                                      IDC_SIZEALL, IDC_SIZEWE, IDC_SIZENS,   IDC_SIZENWSE, IDC_SIZENESW,
-                                      IDC_NO,      IDC_APPSTARTING, IDC_IBEAM};
+// The IDC_ identifiers of indexes 0 to 12, as numbers: no static depends on another's
+// initialisation.
+WORD const kSystemCursors[] = {32512, 32649, 32515, 32514, 32516, 32646, 32644,
+                               32645, 32642, 32643, 32648, 32650, 32513};
 
 uint32_t ReadDword(unsigned char const* p)
 {
@@ -99,7 +100,7 @@ CCursor* CResourcesManager::CreateCursorFromFile(char const* path)
 HCURSOR CResourcesManager::GetSystemCursorHandle(int index)
 {
     if (index >= 0 && index < int(sizeof(kSystemCursors) / sizeof(kSystemCursors[0])))
-        return LoadCursorA(nullptr, kSystemCursors[index]);
+        return LoadCursorA(nullptr, MAKEINTRESOURCEA(kSystemCursors[index]));
     if (index == kEmbeddedCursorIndex)
     {
         static CEmbeddedCursorHolder const embedded;

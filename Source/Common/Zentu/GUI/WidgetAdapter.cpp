@@ -88,7 +88,6 @@ std::size_t Count()
     return Registry().Count();
 }
 
-// Made at load, before any adapter; see the module's load-time objects.
 void EnsureRegistry()
 {
     Registry();

@@ -45,6 +45,8 @@ void Unregister(IObjectAdapter* adapter);
 // Detaches and deletes every adapter (at unload).
 void DeleteAll();
 std::size_t Count();
+// Makes the registry; the module does it at load, between its type registrations.
+void EnsureRegistry();
 
 } // namespace WidgetAdapters
 

@@ -12,6 +12,7 @@
 #include "Zentu/Audio/DSP/TodBFunction.h"
 #include "Zentu/Audio/Plugin/AudioPluginModel.h"
 #include "Zentu/Audio/Plugin/MIDICCSetting.h"
+#include "Zentu/GUI/WidgetAdapter.h"
 #include "Zentu/Math/CircularLUTFunction.h"
 #include "Zentu/Math/ConstantFunction.h"
 #include "Zentu/Math/Constants.h"
@@ -44,7 +45,12 @@ using TFlag = Zentu::Runtime::TStaticFactory<T, I>;
   const bool TFlag<T, I>::registered = TFlag<T, I>::Register();
 #define ZENTU_REGISTER_AS(T, I) ZENTU_FLAG(T, T) ZENTU_FLAG(T, I)
 #define ZENTU_REGISTER(T) ZENTU_FLAG(T, T)
+#define ZENTU_LOAD_OBJECT(N, F) \
+  namespace {                    \
+  [[maybe_unused]] const bool N = (F(), true); \
+  }
 #include "Zentu/Module/CreatableTypes.inc"
+#undef ZENTU_LOAD_OBJECT
 #undef ZENTU_REGISTER
 #undef ZENTU_REGISTER_AS
 #undef ZENTU_FLAG
@@ -71,7 +77,9 @@ constexpr SRegistrationRow Row()
 constexpr SRegistrationRow kRows[] = {
 #define ZENTU_REGISTER_AS(T, I) Row<T>(), Row<T, I>(),
 #define ZENTU_REGISTER(T) Row<T>(),
+#define ZENTU_LOAD_OBJECT(N, F)
 #include "Zentu/Module/CreatableTypes.inc"
+#undef ZENTU_LOAD_OBJECT
 #undef ZENTU_REGISTER
 #undef ZENTU_REGISTER_AS
 };
