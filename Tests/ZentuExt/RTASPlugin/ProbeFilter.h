@@ -64,6 +64,8 @@ public:
 
   void SetOutputValue(int index, float value) { m_outputValues.SetValue(index, value); }
   std::vector<SProbeBlock> blocks;
+  // Off for long runs: blocks are then processed but not kept.
+  bool keepBlocks = true;
 
 private:
   void Record(const DSP::CProcessData& data, bool silent)
@@ -95,7 +97,8 @@ private:
         out.GetData()[k * out.GetStride()] =
             c < inputs ? block.inputs[static_cast<std::size_t>(c)][static_cast<std::size_t>(k)] : 0.0f;
     }
-    blocks.push_back(block);
+    if (keepBlocks)
+      blocks.push_back(block);
   }
 
   DSP::CProcessInfo m_process;
