@@ -160,22 +160,17 @@ void CWindowBinCounter::SaveTotals()
 
 void CWindowBinCounter::TotalsAt(std::int64_t value, std::uint32_t* totals) const
 {
-  std::fill(totals, totals + m_stride, 0u);
+  const int stride = m_stride;
   if (value <= 0)
+  {
+    std::fill(totals, totals + stride, 0u);
     return;
+  }
   const std::int64_t below = value & ~static_cast<std::int64_t>(kSpacing - 1);
   const std::int64_t above = below + kSpacing;
-  const std::uint8_t* ring = m_ring.get();
   const bool fromBelow = value - below <= kSpacing / 2 || above > m_added;
   const std::int64_t base = fromBelow ? below : above;
-  if (base > 0)
-  {
-    const std::uint32_t* saved =
-      m_saved.get() + static_cast<std::size_t>((base / kSpacing) & m_savedMask) * static_cast<std::size_t>(m_stride);
-    std::copy(saved, saved + m_stride, totals);
-  }
   // The correction is counted in lanes too: neighbouring values often share a bin.
-  const int stride = m_stride;
   std::uint32_t lanes[kCorrectionLanes * (kMaxBins + 1 + 8)];
   std::memset(lanes, 0, sizeof(std::uint32_t) * kCorrectionLanes * static_cast<std::size_t>(stride));
   const std::int64_t first = fromBelow ? below : value;
@@ -183,15 +178,21 @@ void CWindowBinCounter::TotalsAt(std::int64_t value, std::uint32_t* totals) cons
   const int mask = m_ringMask;
   const int start = static_cast<int>(first & mask);
   const int head = std::min(n, mask + 1 - start);
-  CountRun<kCorrectionLanes>(lanes, stride, ring + start, head);
-  CountRun<kCorrectionLanes>(lanes, stride, ring, n - head);
-  std::uint32_t correction[kMaxBins + 1 + 8];
-  SumLanes<kCorrectionLanes>(lanes, stride, correction);
+  CountRun<kCorrectionLanes>(lanes, stride, m_ring.get() + start, head);
+  CountRun<kCorrectionLanes>(lanes, stride, m_ring.get(), n - head);
+  static_assert(kCorrectionLanes == 4, "the sum below reads four lanes");
+  const std::uint32_t* saved =
+    m_saved.get() + static_cast<std::size_t>((base / kSpacing) & m_savedMask) * static_cast<std::size_t>(stride);
   for (int b = 0; b < stride; b += 4)
   {
-    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(totals + b));
-    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(correction + b));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(totals + b), fromBelow ? _mm_add_epi32(t, c) : _mm_sub_epi32(t, c));
+    const auto load = [](const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const __m128i correction =
+      _mm_add_epi32(_mm_add_epi32(load(lanes + b), load(lanes + stride + b)),
+                    _mm_add_epi32(load(lanes + 2 * stride + b), load(lanes + 3 * stride + b)));
+    // Nothing is saved for the start: the totals were 0 there.
+    const __m128i from = base > 0 ? load(saved + b) : _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(totals + b),
+                     fromBelow ? _mm_add_epi32(from, correction) : _mm_sub_epi32(from, correction));
   }
 }
 

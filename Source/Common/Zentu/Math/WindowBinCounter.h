@@ -4,11 +4,12 @@
 // recent values, for a histogram fed a block at a time. Adding costs one integer increment per
 // value; the counts of the window are worked out only when asked for.
 //
-// Each bin has a running total of every value added since the last Clear, kept in four lanes so
-// that neighbouring values of one bin do not wait on each other's store. Every kSpacing values
-// the summed totals are saved; the totals as they stood W values ago come from the nearest
-// saved set, corrected by at most kSpacing / 2 values still in the ring of recent bins. Totals
-// wrap modulo 2^32, and so do their differences, which are the counts.
+// Each bin has a running total of every value added since the last Clear, kept in eight lanes
+// so that neighbouring values of one bin do not wait on each other's store. Every kSpacing
+// values the summed totals are saved; the totals as they stood W values ago come from the
+// nearest saved set, corrected by at most kSpacing / 2 values still in the ring of recent bins
+// (up to kSpacing - 1 when no set was saved after that point yet). Totals wrap modulo 2^32, and
+// so do their differences, which are the counts.
 //
 // Threads: Add runs on the audio thread: no allocation, no lock, no system call. GetCounts
 // reads only; the owner serialises it with Add. SetBins and SetWindow allocate.
