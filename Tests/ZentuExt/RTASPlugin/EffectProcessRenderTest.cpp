@@ -68,6 +68,8 @@ TEST_F(RenderTest, AnEmptyBlockChangesNoStoredValue)
   RenderSilence(16);
   Input(1).SetValue(0.9f);
   RenderSilence(0);
+  float* none[] = {nullptr, nullptr};
+  process->RenderAudio(none, none, -5);
   probe->blocks.clear();
   RenderSilence(10);
   ASSERT_EQ(probe->blocks[0].sets.size(), 2u);

@@ -148,6 +148,9 @@ std::int32_t CRTASEffectProcess::ReportLatency(std::int32_t* latency)
 
 void CRTASEffectProcess::RenderAudio(float** inputs, float** outputs, std::int32_t count)
 {
+  // A negative count is no block at all.
+  if (count < 0)
+    return;
   ReadMIDIInput(count);
   PrepareParameterSets(count);
   ApplyBypass();
