@@ -239,6 +239,30 @@ HWND FocusTarget()
     return input.active != nullptr && FindRecord(input.active) != nullptr ? input.active : nullptr;
 }
 
+// Under the lock: the window when it still exists.
+HWND Living(HWND window)
+{
+    return window != nullptr && FindRecord(window) != nullptr ? window : nullptr;
+}
+
+HWND Current(HWND CInputState::*field)
+{
+    TUserLock lock(UserLock());
+    return Living(Input().*field);
+}
+
+// Stores the window in the field; answers the living previous one. A window that does not
+// exist is refused (false) and changes nothing.
+bool Replace(HWND CInputState::*field, HWND window, HWND& previous)
+{
+    TUserLock lock(UserLock());
+    if (window != nullptr && FindRecord(window) == nullptr)
+        return false;
+    previous = Living(Input().*field);
+    Input().*field = window;
+    return true;
+}
+
 HCURSOR SystemCursor(WORD id)
 {
     static std::map<WORD, HCURSOR> cursors;
@@ -413,16 +437,10 @@ using namespace Win32StandIn;
 HWND SetFocus(HWND window)
 {
     HWND previous = nullptr;
-    {
-        TUserLock lock(UserLock());
-        CInputState& input = Input();
-        if (window != nullptr && FindRecord(window) == nullptr)
-            return nullptr;
-        previous = input.focus != nullptr && FindRecord(input.focus) != nullptr ? input.focus : nullptr;
-        if (previous == window)
-            return previous;
-        input.focus = window;
-    }
+    if (!Replace(&CInputState::focus, window, previous))
+        return nullptr;
+    if (previous == window)
+        return previous;
     if (window != nullptr)
     {
         HWND const top = TopLevelOf(window);
@@ -438,22 +456,14 @@ HWND SetFocus(HWND window)
 
 HWND GetFocus()
 {
-    TUserLock lock(UserLock());
-    HWND const focus = Input().focus;
-    return focus != nullptr && FindRecord(focus) != nullptr ? focus : nullptr;
+    return Current(&CInputState::focus);
 }
 
 HWND SetActiveWindow(HWND window)
 {
     HWND previous = nullptr;
-    {
-        TUserLock lock(UserLock());
-        CInputState& input = Input();
-        if (window != nullptr && FindRecord(window) == nullptr)
-            return nullptr;
-        previous = input.active != nullptr && FindRecord(input.active) != nullptr ? input.active : nullptr;
-        input.active = window;
-    }
+    if (!Replace(&CInputState::active, window, previous))
+        return nullptr;
     if (previous != window)
     {
         if (previous != nullptr)
@@ -466,22 +476,14 @@ HWND SetActiveWindow(HWND window)
 
 HWND GetActiveWindow()
 {
-    TUserLock lock(UserLock());
-    HWND const active = Input().active;
-    return active != nullptr && FindRecord(active) != nullptr ? active : nullptr;
+    return Current(&CInputState::active);
 }
 
 HWND SetCapture(HWND window)
 {
     HWND previous = nullptr;
-    {
-        TUserLock lock(UserLock());
-        CInputState& input = Input();
-        previous = input.capture;
-        if (window != nullptr && FindRecord(window) == nullptr)
-            return nullptr;
-        input.capture = window;
-    }
+    if (!Replace(&CInputState::capture, window, previous))
+        return nullptr;
     if (previous != nullptr && previous != window)
         SendMessageA(previous, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
     return previous;
@@ -502,9 +504,7 @@ BOOL ReleaseCapture()
 
 HWND GetCapture()
 {
-    TUserLock lock(UserLock());
-    HWND const capture = Input().capture;
-    return capture != nullptr && FindRecord(capture) != nullptr ? capture : nullptr;
+    return Current(&CInputState::capture);
 }
 
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track)
