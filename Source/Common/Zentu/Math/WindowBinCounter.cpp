@@ -12,7 +12,7 @@ namespace Math {
 
 namespace {
 
-constexpr int kLanes = 8;
+constexpr int kLanes = 4;
 // The correction at a read is short: fewer lanes to clear and sum.
 constexpr int kCorrectionLanes = 4;
 

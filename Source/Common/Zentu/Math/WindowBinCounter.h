@@ -4,7 +4,7 @@
 // recent values, for a histogram fed a block at a time. Adding costs one integer increment per
 // value; the counts of the window are worked out only when asked for.
 //
-// Each bin has a running total of every value added since the last Clear, kept in eight lanes
+// Each bin has a running total of every value added since the last Clear, kept in four lanes
 // so that neighbouring values of one bin do not wait on each other's store. Every kSpacing
 // values the summed totals are saved; the totals as they stood W values ago come from the
 // nearest saved set, corrected by at most kSpacing / 2 values still in the ring of recent bins
