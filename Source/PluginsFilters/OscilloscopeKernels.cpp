@@ -23,7 +23,7 @@ __attribute__((always_inline)) inline int ScalarBin(const CBinRule& rule, float 
   return static_cast<int>((clamped - rule.low) * rule.scale + 0.5f);
 }
 
-inline bool Crossed(float before, float value, float level, int direction)
+__attribute__((always_inline)) inline bool Crossed(float before, float value, float level, int direction)
 {
   return direction == DirectionUp ? (before <= level && value > level) : (before >= level && value < level);
 }
@@ -144,8 +144,53 @@ int ComputeBins(const CBinRule& rule, const float* values, int n, std::uint8_t* 
   return written;
 }
 
+namespace {
+
+// The newest crossing among values[0 .. last], one at a time.
+__attribute__((always_inline)) inline int NewestCrossingFrom(const float* values, int last, float previous,
+                                                              float level, int direction)
+{
+  for (int j = last; j >= 0; --j)
+  {
+    if (Crossed(j == 0 ? previous : values[j - 1], values[j], level, direction))
+      return j;
+  }
+  return -1;
+}
+
+__attribute__((target("avx2"))) int NewestCrossingAVX2(const float* values, int n, float previous, float level,
+                                                        int direction)
+{
+  const __m256 threshold = _mm256_set1_ps(level);
+  int i = n - 8;
+  int found = -1;
+  for (; i >= 1; i -= 8)
+  {
+    const __m256 value = _mm256_loadu_ps(values + i);
+    const __m256 before = _mm256_loadu_ps(values + i - 1);
+    const __m256 crossed =
+      direction == DirectionUp
+        ? _mm256_and_ps(_mm256_cmp_ps(before, threshold, _CMP_LE_OQ), _mm256_cmp_ps(value, threshold, _CMP_GT_OQ))
+        : _mm256_and_ps(_mm256_cmp_ps(before, threshold, _CMP_GE_OQ), _mm256_cmp_ps(value, threshold, _CMP_LT_OQ));
+    const int mask = _mm256_movemask_ps(crossed);
+    if (mask != 0)
+    {
+      found = i + 31 - __builtin_clz(static_cast<unsigned>(mask));
+      break;
+    }
+  }
+  if (found < 0)
+    found = NewestCrossingFrom(values, i + 7, previous, level, direction);
+  _mm256_zeroupper();
+  return found;
+}
+
+} // namespace
+
 int FindNewestCrossing(const float* values, int n, float previous, float level, int direction)
 {
+  if (n >= 16 && IsAVX2InUse())
+    return NewestCrossingAVX2(values, n, previous, level, direction);
   const __m128 threshold = _mm_set1_ps(level);
   int i = n - 4;
   for (; i >= 1; i -= 4)
@@ -159,12 +204,7 @@ int FindNewestCrossing(const float* values, int n, float previous, float level, 
     if (mask != 0)
       return i + 31 - __builtin_clz(static_cast<unsigned>(mask));
   }
-  for (int j = i + 3; j >= 0; --j)
-  {
-    if (Crossed(j == 0 ? previous : values[j - 1], values[j], level, direction))
-      return j;
-  }
-  return -1;
+  return NewestCrossingFrom(values, i + 3, previous, level, direction);
 }
 
 void AllowAVX2(bool allow)
