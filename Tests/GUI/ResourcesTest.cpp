@@ -20,7 +20,9 @@ TEST(WindowClassManagerTest, TheFirstRegistrationOfANameWins)
 {
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = DefWindowProcA;
-    std::string const name = ModuleClassName("::ResourcesTestClass");
+    static int run = 0; // a new name each run of the test
+    std::string const suffix = "::ResourcesTestClass" + std::to_string(run++);
+    std::string const name = ModuleClassName(suffix.c_str());
     windowClass.lpszClassName = name.c_str();
     CWin32WindowClassManager& manager = CWin32WindowClassManager::GetInstance();
     EXPECT_TRUE(manager.Register(windowClass));
@@ -28,7 +30,7 @@ TEST(WindowClassManagerTest, TheFirstRegistrationOfANameWins)
     // The whole 64-bit module address comes before the suffix.
     char address[32] = {};
     std::snprintf(address, sizeof address, "%p", static_cast<void*>(GetModuleInstance()));
-    EXPECT_EQ(name, std::string(address) + "::ResourcesTestClass");
+    EXPECT_EQ(name, std::string(address) + suffix);
 }
 
 TEST(CursorTest, SystemCursorsByIndexAndTheEmbeddedHandOnce)
