@@ -332,3 +332,5 @@ BOOL KillTimer(HWND window, UINT_PTR id);
 // Input and painting, the rest of user32.
 #include "Platform/Win32/User32Input.h"
 #include "Platform/Win32/User32Paint.h"
+#include "Platform/Win32/User32Menu.h"
+#include "Platform/Win32/User32Controls.h"

@@ -16,7 +16,7 @@ std::shared_ptr<CWindowClass> FindClass(char const* name)
         return nullptr;
     }
     auto const found = classes.find(name);
-    return found != classes.end() ? found->second : nullptr;
+    return found != classes.end() ? found->second : RegisterSystemClassLocked(name);
 }
 
 } // namespace Win32StandIn

@@ -38,6 +38,7 @@ struct CWindowClass
 
 struct CThreadQueue;
 struct CPaintState; // Paint.cpp
+struct CScrollState; // ScrollBar.cpp
 
 struct CSentMessage
 {
@@ -110,6 +111,7 @@ struct CWindow
     std::vector<unsigned char> extra; // cbWndExtra
     std::map<std::string, HANDLE, CNoCaseLess> properties;
     std::shared_ptr<CPaintState> paint; // surface and update region, made on first need
+    std::shared_ptr<CScrollState> scroll; // the two scroll bars, made on first need
 };
 
 struct CUserState
@@ -122,8 +124,11 @@ struct CUserState
 };
 
 CUserState& State();
-// By name or by integer atom; null when not registered.
+// By name or by integer atom; null when not registered. The system control classes are
+// registered at their first lookup.
 std::shared_ptr<CWindowClass> FindClass(char const* name);
+// Registers the system class of that name (lock held); null for other names.
+std::shared_ptr<CWindowClass> RegisterSystemClassLocked(std::string const& name);
 CWindow* FindRecord(HWND handle); // null for unknown handles
 std::vector<HWND>& Siblings(CWindow const& window);
 bool IsOwnThread(CWindow const& window);
