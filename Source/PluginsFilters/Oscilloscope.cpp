@@ -228,7 +228,7 @@ void COscilloscope::Capture(const float* samples, int stride, int count)
   float delayed[kRun];
   float* line = m_delayLine.GetData();
   const int mask = m_delayLine.GetMask();
-  const int delay = m_delay;
+  const int delay = m_delay & mask; // a clone keeps its delay before its line has a size
   const bool deferLine = delay == 0 && mask < m_waveform.GetCount();
   if (!deferLine)
     CatchUpDelayLine();

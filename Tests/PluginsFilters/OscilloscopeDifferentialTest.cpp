@@ -340,3 +340,50 @@ TEST(MidSideConversion, BlockConversionMatchesThePerSampleFormula)
 }
 
 } // namespace
+
+namespace {
+
+// A clone keeps the delay of its source but starts with an unsized delay line; fed before it is
+// given a sample rate it must still take its samples (and take them as the reference does).
+TEST(OscilloscopeClone, CloneFedBeforeASampleRateMatchesTheReference)
+{
+  COscilloscope real;
+  ZentuTest::CReferenceOscilloscope reference;
+  Zentu::Audio::DSP::CParamsValues values(5);
+  values.SetValue(COscilloscope::ParamDelay, 10.0f);
+  for (IFilter* filter : {static_cast<IFilter*>(&real), static_cast<IFilter*>(&reference)})
+  {
+    bool reset = true;
+    filter->SetSampleRate(44100.0, reset);
+    filter->SetParameters(values);
+  }
+  std::unique_ptr<IFilter> realClone(real.Clone());
+  std::unique_ptr<IFilter> referenceClone(reference.Clone());
+  ASSERT_EQ(dynamic_cast<COscilloscope&>(*realClone).GetDelay(), 441);
+  std::vector<float> samples(700);
+  for (std::size_t k = 0; k < samples.size(); ++k)
+    samples[k] = static_cast<float>(k % 50) * 0.03f - 0.7f;
+  for (IFilter* filter : {realClone.get(), referenceClone.get()})
+  {
+    CAudioStream stream(samples.data(), static_cast<int>(samples.size()));
+    CAudioStreamToStreams inputs(&stream);
+    CAudioStreams outputs(nullptr, 0);
+    CProcessData data;
+    data.inputs = &inputs;
+    data.outputs = &outputs;
+    data.sampleCount = static_cast<int>(samples.size());
+    filter->Process(data);
+    filter->UpdateOutputs();
+  }
+  const auto& wave = dynamic_cast<COscilloscope&>(*realClone).GetWaveform();
+  const auto& refWave = dynamic_cast<ZentuTest::CReferenceOscilloscope&>(*referenceClone).GetWaveform();
+  ASSERT_EQ(wave.GetWriteIndex(), refWave.GetWriteIndex());
+  EXPECT_EQ(std::memcmp(wave.GetTable().GetData(), refWave.GetTable().GetData(),
+                        sizeof(float) * static_cast<std::size_t>(wave.GetTable().GetCount() + 3)),
+            0);
+  const auto& bins = dynamic_cast<COscilloscope&>(*realClone).GetHistogram().GetTable();
+  const auto& refBins = dynamic_cast<ZentuTest::CReferenceOscilloscope&>(*referenceClone).GetHistogram().GetTable();
+  EXPECT_EQ(std::memcmp(bins.GetData(), refBins.GetData(), sizeof(float) * 151), 0);
+}
+
+} // namespace
