@@ -5,7 +5,6 @@
 #include "Zentu/GUI/WidgetIterator.h"
 #include "Zentu/GUI/Win32Utilities.h"
 
-#include "Platform/Win32/Kernel32.h"
 
 #include <algorithm>
 
@@ -17,11 +16,6 @@ CWidgetRoot::CWidgetRoot() = default;
 CWidgetRoot::~CWidgetRoot()
 {
     delete m_cursor;
-}
-
-bool CWidgetRoot::IsOnWindowThread() const
-{
-    return m_handle == nullptr || GetWindowThreadProcessId(m_handle, nullptr) == GetCurrentThreadId();
 }
 
 bool CWidgetRoot::IsChildWindow() const

@@ -83,9 +83,6 @@ public:
     Core::C2DPoint GetPositionInParent() const override;
     Core::C2DPoint GetScreenPosition() const override;
 
-    // Whether the caller runs on the thread of the widget's window (true without a window).
-    bool IsOnWindowThread() const;
-
 protected:
     // The requested size with CW_USEDEFAULT read as 0.
     Core::C2DPoint RequestedSize() const;
