@@ -1,0 +1,100 @@
+#include "Zentu/SkinEngine/SkinUIData.h"
+
+#include "Zentu/GUI/LightWidgetInterface.h"
+
+#include <algorithm>
+
+namespace Zentu {
+namespace SkinEngine {
+
+CGUISkinData::CGUISkinData(System::ITimerProvider* timerProvider, System::IThreadInvoker* threadInvoker,
+                           Core::IMessageLog* log)
+  : m_model(timerProvider, threadInvoker, log)
+{
+}
+
+CGUISkinData::~CGUISkinData()
+{
+  Clear();
+}
+
+void CGUISkinData::AddFontFile(const char* path)
+{
+  m_fontFiles.emplace_back(path);
+}
+
+void CGUISkinData::AddNativeWidget(GUI::IWidget* widget)
+{
+  m_nativeWidgets.push_back(widget);
+}
+
+void CGUISkinData::AddLightWidget(GUI::ILightWidget* widget)
+{
+  m_lightWidgets.push_back(widget);
+}
+
+void CGUISkinData::AddDisconnectCommand(Core::ICommand* command)
+{
+  m_disconnectCommands.emplace_back(command);
+}
+
+void CGUISkinData::AddCapture(Core::ICapture* capture)
+{
+  m_captures.push_back(capture);
+  capture->GetCaptureEvents().AddListener(m_beginListener);
+  capture->GetReleaseEvents().AddListener(m_endListener);
+}
+
+void CGUISkinData::RemoveCapture(Core::ICapture* capture)
+{
+  auto found = std::find(m_captures.begin(), m_captures.end(), capture);
+  if (found == m_captures.end())
+    return;
+  m_captures.erase(found);
+  capture->GetCaptureEvents().RemoveListener(&m_beginListener);
+  capture->GetReleaseEvents().RemoveListener(&m_endListener);
+}
+
+void CGUISkinData::OnCaptureBegin()
+{
+  if (m_captureCount++ == 0)
+    m_captureBegin.Notify();
+}
+
+void CGUISkinData::OnCaptureEnd()
+{
+  if (m_captureCount == 0)
+    return;
+  if (--m_captureCount == 0)
+    m_captureEnd.Notify();
+}
+
+void CGUISkinData::Disconnect()
+{
+  m_model.DisconnectAll();
+  for (GUI::ILightWidget* widget : m_lightWidgets)
+    widget->SetParent(nullptr, false);
+  // A command may add no further command: the list is taken first.
+  auto commands = std::move(m_disconnectCommands);
+  m_disconnectCommands.clear();
+  for (auto& command : commands)
+    command->Execute();
+}
+
+void CGUISkinData::Clear()
+{
+  for (Core::ICapture* capture : m_captures) {
+    capture->GetCaptureEvents().RemoveListener(&m_beginListener);
+    capture->GetReleaseEvents().RemoveListener(&m_endListener);
+  }
+  m_captures.clear();
+  m_captureCount = 0;
+  Disconnect();
+  m_model.Clear();
+  m_nativeWidgets.clear();
+  m_lightWidgets.clear();
+  m_fontFiles.clear();
+}
+
+} // namespace SkinEngine
+} // namespace Zentu

@@ -1,0 +1,99 @@
+#pragma once
+
+// What one loaded skin produced: its model, the widgets the builders placed, the bindings to
+// undo and the gesture captures of its widgets, merged into one capture state. Unloading the
+// skin is one Clear. Window thread only.
+
+#include "Zentu/Core/Capture.h"
+#include "Zentu/Core/CharString.h"
+#include "Zentu/Core/Command.h"
+#include "Zentu/Core/Disconnect.h"
+#include "Zentu/Core/EventProvider.h"
+#include "Zentu/Core/MessageLog.h"
+#include "Zentu/SkinEngine/SkinModel.h"
+
+#include <memory>
+#include <vector>
+
+namespace Zentu {
+namespace GUI {
+class IWidget;
+class ILightWidget;
+} // namespace GUI
+namespace DataModel {
+class IDynamicObjectsCollection;
+}
+
+namespace SkinEngine {
+
+
+class ISkinUI : public virtual Core::IConstCapture, public virtual Core::IDisconnect
+{
+public:
+  // A file the skin loaded as a private font.
+  virtual void AddFontFile(const char* path) = 0;
+  virtual void AddNativeWidget(GUI::IWidget* widget) = 0;
+  virtual void AddLightWidget(GUI::ILightWidget* widget) = 0;
+  // Owned; run once and deleted when the skin is disconnected.
+  virtual void AddDisconnectCommand(Core::ICommand* command) = 0;
+  virtual void AddCapture(Core::ICapture* capture) = 0;
+  virtual void RemoveCapture(Core::ICapture* capture) = 0;
+  // 0 window timers; 1 or 2 a timer thread of the window's own.
+  virtual int GetRefreshPriority() const = 0;
+  virtual void SetRefreshPriority(int priority) = 0;
+  virtual ISkinModel& GetModel() = 0;
+};
+
+class CGUISkinData : public virtual ISkinUI
+{
+public:
+  // None is owned; each may be null.
+  CGUISkinData(System::ITimerProvider* timerProvider, System::IThreadInvoker* threadInvoker, Core::IMessageLog* log);
+  ~CGUISkinData() override;
+  CGUISkinData(const CGUISkinData&) = delete;
+  CGUISkinData& operator=(const CGUISkinData&) = delete;
+
+  void AddFontFile(const char* path) override;
+  void AddNativeWidget(GUI::IWidget* widget) override;
+  void AddLightWidget(GUI::ILightWidget* widget) override;
+  void AddDisconnectCommand(Core::ICommand* command) override;
+  void AddCapture(Core::ICapture* capture) override;
+  void RemoveCapture(Core::ICapture* capture) override;
+  int GetRefreshPriority() const override { return m_refreshPriority; }
+  void SetRefreshPriority(int priority) override { m_refreshPriority = priority; }
+  ISkinModel& GetModel() override { return m_model; }
+  CSkinModel& GetSkinModel() { return m_model; }
+
+  // IConstCapture: one begin when the first widget gesture begins, one end when the last ends.
+  Core::IEventProvider& GetCaptureEvents() override { return m_captureBegin; }
+  Core::IEventProvider& GetReleaseEvents() override { return m_captureEnd; }
+  bool IsCaptured() const override { return m_captureCount > 0; }
+
+  // Disconnects the model, detaches the light widgets and runs the disconnect commands.
+  void Disconnect() override;
+  // Forgets the captures, disconnects, then empties the model and every list.
+  void Clear();
+
+  const std::vector<GUI::IWidget*>& GetNativeWidgets() const { return m_nativeWidgets; }
+  const std::vector<GUI::ILightWidget*>& GetLightWidgets() const { return m_lightWidgets; }
+
+private:
+  void OnCaptureBegin();
+  void OnCaptureEnd();
+
+  CSkinModel m_model;
+  int m_refreshPriority = 0;
+  std::vector<GUI::IWidget*> m_nativeWidgets;
+  std::vector<GUI::ILightWidget*> m_lightWidgets;
+  std::vector<Core::CCharString> m_fontFiles;
+  std::vector<Core::ICapture*> m_captures;
+  std::vector<std::unique_ptr<Core::ICommand>> m_disconnectCommands;
+  int m_captureCount = 0;
+  Core::CEventProvider m_captureBegin;
+  Core::CEventProvider m_captureEnd;
+  Core::TCommand<CGUISkinData> m_beginListener{this, &CGUISkinData::OnCaptureBegin};
+  Core::TCommand<CGUISkinData> m_endListener{this, &CGUISkinData::OnCaptureEnd};
+};
+
+} // namespace SkinEngine
+} // namespace Zentu
