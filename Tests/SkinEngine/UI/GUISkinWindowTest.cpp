@@ -1,0 +1,172 @@
+#include "Zentu/SkinEngine/GUISkinWindow.h"
+
+#include "Zentu/GUI/WidgetAdapter.h"
+#include "Zentu/Serialization/MemDataObject.h"
+
+#include "Platform/Win32/User32.h"
+#include "SkinEngine/SkinTestFiles.h"
+
+#include <gtest/gtest.h>
+
+using namespace Zentu;
+using namespace Zentu::SkinEngine;
+
+namespace {
+
+const char* HostClass()
+{
+  static const bool registered = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "SkinWindowTestHost";
+    RegisterClassA(&windowClass);
+    return true;
+  }();
+  (void)registered;
+  return "SkinWindowTestHost";
+}
+
+class SkinWindow : public ::testing::Test
+{
+protected:
+  SkinWindow()
+    : m_host(CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                             nullptr))
+  {
+    Win32StandIn::TakeMessageBoxes();
+  }
+  ~SkinWindow() override { DestroyWindow(m_host); }
+
+  GUI::IWidget& Host() { return *GUI::WidgetFromHandle(m_host); }
+
+  ZentuTest::CSkinFolder m_folder;
+  HWND m_host;
+};
+
+class CCountCommand : public virtual Core::ICommand
+{
+public:
+  void Execute() override { ++count; }
+  int count = 0;
+};
+
+// Counts the undo points.
+class CPushCounter : public virtual Serialization::IHistoryManager
+{
+public:
+  bool CanRedo() const override { return false; }
+  bool CanUndo() const override { return pushes > 0; }
+  void Redo() override {}
+  void Undo() override {}
+  void Push() override { ++pushes; }
+  void UpdateCurrent() override {}
+  void Clear() override {}
+  Core::IEventProvider& GetRedoEvents() override { return events; }
+  Core::IEventProvider& GetUndoEvents() override { return events; }
+  int pushes = 0;
+  Core::CEventProvider events;
+};
+
+const char* const kSkin = R"(<SKIN name="tiny" author="me" show_info="false">
+  <MODEL><PARAM id="gain" min="0" max="1" persistent="true" default="0.25"/></MODEL>
+</SKIN>)";
+
+float ParamValue(CGUISkinWindow& window, const char* id)
+{
+  auto* param = GetInterface<IConstCaptureParam>(window.GetSkinModel().GetObjects().Get(id));
+  return param != nullptr ? param->GetValue() : -1.0f;
+}
+
+} // namespace
+
+TEST_F(SkinWindow, LoadsAnAlmostEmptySkinAndUnloadsOnDestroy)
+{
+  m_folder.Write("skin.xml", kSkin);
+  CGUISkinWindow window;
+  CCountCommand loaded;
+  window.GetLoadedEvent().AddListener(loaded);
+  ASSERT_TRUE(window.Load(Host(), m_folder.Join("skin.xml").c_str()));
+  EXPECT_TRUE(window.IsLoaded());
+  EXPECT_NE(nullptr, window.GetHandle());
+  EXPECT_STREQ("tiny", window.GetName());
+  EXPECT_STREQ("me", window.GetAuthor());
+  EXPECT_NE(nullptr, window.GetSkinModel().GetObjects().Get("model_thread"));
+  EXPECT_EQ(20, window.GetClientSize().x);
+  EXPECT_TRUE(Win32StandIn::TakeMessageBoxes().empty());
+
+  window.Destroy();
+  EXPECT_FALSE(window.IsLoaded());
+  EXPECT_EQ(2, loaded.count);
+  EXPECT_EQ(nullptr, window.GetSkinModel().GetObjects().Get("gain"));
+  window.GetLoadedEvent().RemoveListener(&loaded);
+}
+
+TEST_F(SkinWindow, ABrokenSkinIsRefusedWithOneErrorBox)
+{
+  m_folder.Write("broken.xml", "<SKIN><MODEL><PARAM id=\"a\"/><PARAM id=\"a\"/></MODEL>");
+  CGUISkinWindow window;
+  CCountCommand loaded;
+  window.GetLoadedEvent().AddListener(loaded);
+  EXPECT_FALSE(window.Load(Host(), m_folder.Join("broken.xml").c_str()));
+  EXPECT_FALSE(window.IsLoaded());
+  EXPECT_FALSE(window.IsCreated());
+  EXPECT_EQ(0, loaded.count);
+  const auto boxes = Win32StandIn::TakeMessageBoxes();
+  ASSERT_EQ(1u, boxes.size());
+  EXPECT_EQ("Skin Parsing Error", boxes[0].caption);
+
+  // The window loads again afterwards.
+  m_folder.Write("skin.xml", kSkin);
+  EXPECT_TRUE(window.Load(Host(), m_folder.Join("skin.xml").c_str()));
+  window.GetLoadedEvent().RemoveListener(&loaded);
+}
+
+TEST_F(SkinWindow, PersistentValuesSurviveAReloadAndTheWindowState)
+{
+  m_folder.Write("skin.xml", kSkin);
+  CGUISkinWindow window;
+  ASSERT_TRUE(window.Load(Host(), m_folder.Join("skin.xml").c_str()));
+  auto* gain = GetInterface<ICaptureParam>(window.GetSkinModel().GetObjects().Get("gain"));
+  ASSERT_NE(nullptr, gain);
+  gain->SetValue(0.75f);
+
+  Serialization::CMemDataObject state;
+  ASSERT_TRUE(window.Serialize(state));
+  int version = 0;
+  EXPECT_TRUE(state.ReadInt("version", version));
+  EXPECT_EQ(2, version);
+
+  window.Destroy();
+  ASSERT_TRUE(window.Load(Host(), m_folder.Join("skin.xml").c_str()));
+  EXPECT_FLOAT_EQ(0.75f, ParamValue(window, "gain"));
+
+  // A fresh window takes the state before its first load.
+  CGUISkinWindow other;
+  EXPECT_TRUE(other.DeSerialize(state));
+  ASSERT_TRUE(other.Load(Host(), m_folder.Join("skin.xml").c_str()));
+  EXPECT_FLOAT_EQ(0.75f, ParamValue(other, "gain"));
+}
+
+TEST_F(SkinWindow, OneUndoPointPerGestureThatChangedAValue)
+{
+  m_folder.Write("skin.xml", kSkin);
+  CPushCounter history;
+  CGUISkinWindow window;
+  window.SetHistory(&history);
+  ASSERT_TRUE(window.Load(Host(), m_folder.Join("skin.xml").c_str()));
+  Core::CCapture knob;
+  window.GetSkinUI().AddCapture(&knob);
+  auto* gain = GetInterface<ICaptureParam>(window.GetSkinModel().GetObjects().Get("gain"));
+  ASSERT_NE(nullptr, gain);
+
+  knob.Capture();
+  knob.Release();
+  EXPECT_FALSE(history.CanUndo());
+
+  knob.Capture();
+  gain->SetValue(0.5f);
+  gain->SetValue(0.6f);
+  knob.Release();
+  EXPECT_EQ(1, history.pushes);
+  window.GetSkinUI().RemoveCapture(&knob);
+}
