@@ -204,6 +204,7 @@ void COscilloscope::OnSampleRateChanged(bool&)
   m_histogram.SetWindow(samples);
   m_counter.SetWindow(samples);
   m_delayLine.SetSize(ToSampleCount(rate * 0.3 + 0.5));
+  m_lineBehind = 0; // the waveform no longer holds what the line missed
   UpdateDelay();
 }
 
