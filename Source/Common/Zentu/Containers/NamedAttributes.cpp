@@ -11,13 +11,27 @@ namespace Containers {
 
 CNamedAttributes::CNamedAttributes(const IConstNamedAttributes& source)
 {
-  CopyFrom(source);
+  CopyFromOrClear(source);
 }
 
 CNamedAttributes::CNamedAttributes(const CNamedAttributes& other)
   : IConstNamedAttributes(), INamedAttributes()
 {
-  CopyFrom(other);
+  CopyFromOrClear(other);
+}
+
+// A constructor that fails does not run the destructor: the keys copied so far are freed here.
+void CNamedAttributes::CopyFromOrClear(const IConstNamedAttributes& source)
+{
+  try
+  {
+    CopyFrom(source);
+  }
+  catch (...)
+  {
+    Clear();
+    throw;
+  }
 }
 
 CNamedAttributes& CNamedAttributes::operator=(const CNamedAttributes& other)

@@ -62,6 +62,7 @@ private:
                                  CoreUtilities::CCharEquals>;
 
   void CopyFrom(const IConstNamedAttributes& source);
+  void CopyFromOrClear(const IConstNamedAttributes& source);
 
   Map m_map;
 };

@@ -99,14 +99,25 @@ public:
     Clear();
     m_owning = true;
     Core::TDynamicVector<Serialization::TRuntimeDeSerializer<I>> items;
-    const bool ok = Serialization::DeSerializeVector(in, items, kFunctionsKey, kItemName);
-    if (!ok)
-    {
+    // The objects read are deleted unless they reach the slots, also when an allocation fails.
+    const auto release = [&items] {
       for (int i = 0; i < items.GetSize(); ++i)
         delete items[i].GetObject();
-      return false;
+    };
+    try
+    {
+      if (!Serialization::DeSerializeVector(in, items, kFunctionsKey, kItemName))
+      {
+        release();
+        return false;
+      }
+      m_functions.Resize(items.GetSize(), true);
     }
-    m_functions.Resize(items.GetSize(), true);
+    catch (...)
+    {
+      release();
+      throw;
+    }
     for (int i = 0; i < items.GetSize(); ++i)
       m_functions[i] = items[i].GetObject();
     return true;

@@ -8,6 +8,8 @@
 #include "Zentu/Serialization/DataStream.h"
 #include "Zentu/Serialization/SerializationKeys.h"
 
+#include <memory>
+
 namespace Zentu {
 namespace Serialization {
 
@@ -47,19 +49,15 @@ public:
       return false;
     if (isNull)
       return true;
-    char* type = nullptr;
-    if (!in.ReadString(Keys::kType, type))
+    char* typeText = nullptr;
+    if (!in.ReadString(Keys::kType, typeText))
       return false;
-    T* created = Runtime::CreateObject<T>(type);
-    delete[] type;
-    if (created == nullptr)
+    // Held until handed out, so that a failed read or allocation leaves nothing behind.
+    const std::unique_ptr<char[]> type(typeText);
+    std::unique_ptr<T> created(Runtime::CreateObject<T>(type.get()));
+    if (created == nullptr || !in.ReadObject(Keys::kContent, *created))
       return false;
-    if (!in.ReadObject(Keys::kContent, *created))
-    {
-      delete created;
-      return false;
-    }
-    m_object = created;
+    m_object = created.release();
     return true;
   }
 

@@ -20,7 +20,18 @@ void CDynamicObjectsDictionary::RemoveAll()
 
 bool CDynamicObjectsDictionary::Add(const char* id, Runtime::IDynamicObject* object, int owned)
 {
-  auto holder = std::make_unique<Holder>(object, owned == 1);
+  std::unique_ptr<Holder> holder;
+  try
+  {
+    holder = std::make_unique<Holder>(object, owned == 1);
+  }
+  catch (...)
+  {
+    // A handed-over object is the dictionary's whatever happens.
+    if (owned == 1)
+      delete object;
+    throw;
+  }
   if (id == nullptr)
     return false;
   const auto inserted = m_entries.emplace(Core::CCharString(id), std::move(holder));

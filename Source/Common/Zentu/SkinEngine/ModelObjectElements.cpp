@@ -156,11 +156,12 @@ bool OnParam(CSkinModelFactory& factory, const CModelElement& /*element*/, const
   const int flags = factory.GetExposure().GetParamUseFlags(id);
   if (flags == 0)
     return true;
-  auto* param = new DataModel::Objects::CCaptureParam();
+  // Held until the model takes it, so that a failure on the way leaves nothing behind.
+  auto param = std::make_unique<DataModel::Objects::CCaptureParam>();
   CEnumNames names;
   bool result = ReadParamInfoAttributes(factory, attributes, id, "", param->GetInfo(), names);
   param->SetValue(param->GetInfo().GetDefault());
-  if (!factory.GetModel().AddParam(id, param, flags, Owned::kByModel))
+  if (!factory.GetModel().AddParam(id, param.release(), flags, Owned::kByModel))
     return false;
   result = names.AddToModel(factory.GetModel()) && result;
   factory.QueuePersistence(attributes, id);
@@ -176,12 +177,12 @@ bool OnCurve(CSkinModelFactory& factory, const CModelElement& /*element*/, const
   const int flags = factory.GetExposure().GetCurveUseFlags(id);
   if (flags == 0)
     return true;
-  auto* curve = new DataModel::Objects::CCaptureCurve();
+  auto curve = std::make_unique<DataModel::Objects::CCaptureCurve>();
   CEnumNames names;
   bool result = ReadParamInfoAttributes(factory, attributes, id, "x_", curve->GetInfo().GetXInfo(), names);
   result = ReadParamInfoAttributes(factory, attributes, id, "y_", curve->GetInfo().GetYInfo(), names) && result;
   curve->SetValue(Math::CConstantFunction(curve->GetInfo().GetYInfo().GetDefault()));
-  result = factory.GetModel().AddCurve(id, curve, flags, Owned::kByModel) && result;
+  result = factory.GetModel().AddCurve(id, curve.release(), flags, Owned::kByModel) && result;
   result = names.AddToModel(factory.GetModel()) && result;
   factory.QueuePersistence(attributes, id);
   return result;
@@ -194,13 +195,13 @@ bool OnString(CSkinModelFactory& factory, const CModelElement& /*element*/, cons
     return false;
   if (!factory.GetExposure().IsUsed(id))
     return true;
-  auto* text = new DataModel::Objects::CCaptureString();
+  auto text = std::make_unique<DataModel::Objects::CCaptureString>();
   const char* defaultText = attributes.GetValue(kDefault);
   text->GetInfo().SetDefaultText(defaultText != nullptr ? defaultText : "");
   const bool result = factory.ReadNameAndComment(attributes, "", text->GetInfo());
   text->SetValue(text->GetInfo().GetDefaultText());
   // A duplicate is logged by the model; the element still counts as read.
-  factory.GetModel().AddString(id, text, UseFlags::kRegister, Owned::kByModel);
+  factory.GetModel().AddString(id, text.release(), UseFlags::kRegister, Owned::kByModel);
   factory.QueuePersistence(attributes, id);
   return result;
 }
@@ -208,10 +209,11 @@ bool OnString(CSkinModelFactory& factory, const CModelElement& /*element*/, cons
 namespace {
 
 template <class Object, class Add>
-bool AddFormulaObject(CSkinModelFactory& factory, const Attributes& attributes, const char* id, Object* object,
-                      bool axesRead, CEnumNames& names, Add add)
+bool AddFormulaObject(CSkinModelFactory& factory, const Attributes& attributes, const char* id,
+                      std::unique_ptr<Object> owned, bool axesRead, CEnumNames& names, Add add)
 {
-  if (!add(object))
+  Object* const object = owned.get();
+  if (!add(owned.release()))
     return false;
   const bool result = names.AddToModel(factory.GetModel()) && axesRead;
   factory.QueuePersistence(attributes, id);
@@ -236,10 +238,11 @@ bool OnFormulaParam(CSkinModelFactory& factory, const CModelElement& /*element*/
   const int flags = factory.GetExposure().GetParamUseFlags(id);
   if (flags == 0)
     return true;
-  auto* object = new DataModel::Objects::CParametrizedCaptureParam(formula.release());
+  auto object = std::make_unique<DataModel::Objects::CParametrizedCaptureParam>(formula.get());
+  formula.release();
   CEnumNames names;
   const bool axes = ReadParamInfoAttributes(factory, attributes, id, "", object->GetInfo(), names);
-  return AddFormulaObject(factory, attributes, id, object, axes, names, [&](auto* added) {
+  return AddFormulaObject(factory, attributes, id, std::move(object), axes, names, [&](auto* added) {
     return factory.GetModel().AddConstParam(id, static_cast<IConstParamWrapper*>(added), flags, Owned::kByModel);
   });
 }
@@ -259,11 +262,12 @@ bool OnFormulaCurve(CSkinModelFactory& factory, const CModelElement& element, co
   const int flags = factory.GetExposure().GetCurveUseFlags(id);
   if (flags == 0)
     return true;
-  auto* object = new DataModel::Objects::CParametrizedCaptureCurve(formula.release());
+  auto object = std::make_unique<DataModel::Objects::CParametrizedCaptureCurve>(formula.get());
+  formula.release();
   CEnumNames names;
   bool axes = ReadParamInfoAttributes(factory, attributes, id, "x_", object->GetInfo().GetXInfo(), names);
   axes = ReadParamInfoAttributes(factory, attributes, id, "y_", object->GetInfo().GetYInfo(), names) && axes;
-  return AddFormulaObject(factory, attributes, id, object, axes, names, [&](auto* added) {
+  return AddFormulaObject(factory, attributes, id, std::move(object), axes, names, [&](auto* added) {
     return factory.GetModel().AddConstCurve(id, static_cast<IConstCurveWrapper*>(added), flags, Owned::kByModel);
   });
 }
@@ -284,12 +288,13 @@ bool OnFormulaSurface(CSkinModelFactory& factory, const CModelElement& element, 
   const int flags = factory.GetExposure().GetSurfaceUseFlags(id);
   if (flags == 0)
     return true;
-  auto* object = new DataModel::Objects::CParametrizedCaptureSurface(formula.release());
+  auto object = std::make_unique<DataModel::Objects::CParametrizedCaptureSurface>(formula.get());
+  formula.release();
   CEnumNames names;
   bool axes = ReadParamInfoAttributes(factory, attributes, id, "x_", object->GetInfo().GetXInfo(), names);
   axes = ReadParamInfoAttributes(factory, attributes, id, "y_", object->GetInfo().GetYInfo(), names) && axes;
   axes = ReadParamInfoAttributes(factory, attributes, id, "z_", object->GetInfo().GetZInfo(), names) && axes;
-  return AddFormulaObject(factory, attributes, id, object, axes, names, [&](auto* added) {
+  return AddFormulaObject(factory, attributes, id, std::move(object), axes, names, [&](auto* added) {
     return factory.GetModel().AddConstSurface(id, static_cast<IConstSurfaceWrapper*>(added), flags, Owned::kByModel);
   });
 }
@@ -371,8 +376,9 @@ bool OnCurveFromParamOverTime(CSkinModelFactory& factory, const CModelElement& e
   if (flags == 0)
     return true;
   ISkinModel& model = factory.GetModel();
-  auto* recorder = new CCurveFromParamOverTime(&model.GetMissingParam(), model.GetTimerProvider());
-  const bool refreshed = SetUpRecorder(factory, element, attributes, id, *recorder);
+  auto owned = std::make_unique<CCurveFromParamOverTime>(&model.GetMissingParam(), model.GetTimerProvider());
+  const bool refreshed = SetUpRecorder(factory, element, attributes, id, *owned);
+  auto* recorder = owned.release();
   if (!model.AddConstCurve(id, static_cast<IConstCaptureCurve*>(recorder), flags, Owned::kByModel))
     return false;
   factory.QueuePersistence(attributes, id);
@@ -393,8 +399,10 @@ bool OnSurfaceFromCurveOverTime(CSkinModelFactory& factory, const CModelElement&
   if (flags == 0)
     return true;
   ISkinModel& model = factory.GetModel();
-  auto* recorder = new CCaptureSurfaceFromCurveOverTime(&model.GetMissingCurve(), model.GetTimerProvider());
-  const bool refreshed = SetUpRecorder(factory, element, attributes, id, *recorder);
+  auto owned =
+      std::make_unique<CCaptureSurfaceFromCurveOverTime>(&model.GetMissingCurve(), model.GetTimerProvider());
+  const bool refreshed = SetUpRecorder(factory, element, attributes, id, *owned);
+  auto* recorder = owned.release();
   if (!model.AddConstSurface(id, static_cast<IConstCaptureSurface*>(recorder), flags, Owned::kByModel))
     return false;
   factory.QueuePersistence(attributes, id);

@@ -152,9 +152,9 @@ bool CSkinModel::PublishInfos(const char* id, IConstParamInfo* const* infos, con
   bool result = true;
   for (int i = 0; i < count && result; ++i)
   {
-    auto* presented = new CInterfaceObject();
+    auto presented = std::make_unique<CInterfaceObject>();
     presented->Add<IConstParamInfo>(infos[i]);
-    result = Register(Suffixed(id, suffixes[i]).GetString(), presented);
+    result = Register(Suffixed(id, suffixes[i]).GetString(), presented.release());
   }
   return result;
 }
@@ -164,25 +164,26 @@ bool CSkinModel::PublishInfos(const char* id, IConstParamInfo* const* infos, con
 template <class C, class W, class T>
 bool CSkinModel::AddObject(const char* id, T* object, int flags, int owned, const CPublication& publication)
 {
-  bool result = true;
-  if ((flags & UseFlags::kRegister) != 0)
-  {
-    auto* presented = new CInterfaceObject();
-    Present<C, W>(*presented, object);
-    result = Register(id, presented);
-  }
-  if ((flags & UseFlags::kInfo) != 0 && result)
-    result = PublishInfos(id, publication.infos.infos, publication.infos.suffixes, publication.infos.count);
   if (owned == 1)
   {
     if (flags == 0)
     {
       // Nothing uses it.
       delete object;
-      return result;
+      return true;
     }
+    // The model's before anything else can fail, so that a failure leaves nothing behind.
     GiveToModel(*this, object);
   }
+  bool result = true;
+  if ((flags & UseFlags::kRegister) != 0)
+  {
+    auto presented = std::make_unique<CInterfaceObject>();
+    Present<C, W>(*presented, object);
+    result = Register(id, presented.release());
+  }
+  if ((flags & UseFlags::kInfo) != 0 && result)
+    result = PublishInfos(id, publication.infos.infos, publication.infos.suffixes, publication.infos.count);
   if (result && publication.values != nullptr)
     result = PublishParamValues(id, *publication.values, flags);
   else if (result && publication.constValues != nullptr)
@@ -196,6 +197,22 @@ bool CSkinModel::AddObject(const char* id, T* object, int flags, int owned, cons
       m_disconnectables.push_back(object);
   }
   return result;
+}
+
+// Everything that can fail is done before the value is registered, so that a failure leaves
+// neither a registration without its value nor the value behind. A refused name deletes it.
+template <class W, class PresentValue>
+bool CSkinModel::RegisterOwnedValue(const char* name, W* value, PresentValue present)
+{
+  std::unique_ptr<W> owned(value);
+  auto presented = std::make_unique<CInterfaceObject>();
+  present(*presented, value);
+  std::unique_ptr<Core::IDestroy> adapter = std::make_unique<TModelOwned<W>>(owned.release());
+  m_ownedObjects.reserve(m_ownedObjects.size() + 1);
+  if (!Register(name, presented.release()))
+    return false;
+  m_ownedObjects.push_back(std::move(adapter));
+  return true;
 }
 
 bool CSkinModel::PublishParamValues(const char* id, CParamInfo& info, int flags)
@@ -228,15 +245,10 @@ bool CSkinModel::PublishParamValues(const char* id, CParamInfo& info, int flags)
     DataModel::Objects::IParamInfo* owner = &info;
     IParamWrapper* wrapper = DataModel::CreateParamWrapper(owner, copy, row.getter, row.setter, nullptr, nullptr,
                                                            &info.GetEventProvider());
-    auto* presented = new CInterfaceObject();
-    Present<IConstCaptureParam, ICaptureParam>(*presented, wrapper);
-    if (Register(Suffixed(id, row.suffix).GetString(), presented))
-      GiveToModel(*this, wrapper);
-    else
-    {
-      delete wrapper;
-      result = false;
-    }
+    result = RegisterOwnedValue<IParamWrapper>(Suffixed(id, row.suffix).GetString(), wrapper,
+                                      [](CInterfaceObject& presented, IParamWrapper* value) {
+                                        Present<IConstCaptureParam, ICaptureParam>(presented, value);
+                                      }) && result;
   }
   return result;
 }
@@ -276,15 +288,10 @@ bool CSkinModel::PublishConstParamValues(const char* id, const IConstParamInfo& 
     IConstParamInfo* owner = const_cast<IConstParamInfo*>(&info);
     IConstParamWrapper* wrapper =
         DataModel::CreateConstParamWrapper(owner, copy, row.getter, &info.GetEventProvider());
-    auto* presented = new CInterfaceObject();
-    Present<IConstCaptureParam, void>(*presented, wrapper);
-    if (Register(Suffixed(id, row.suffix).GetString(), presented))
-      GiveToModel(*this, wrapper);
-    else
-    {
-      delete wrapper;
-      result = false;
-    }
+    result = RegisterOwnedValue<IConstParamWrapper>(Suffixed(id, row.suffix).GetString(), wrapper,
+                                      [](CInterfaceObject& presented, IConstParamWrapper* value) {
+                                        Present<IConstCaptureParam, void>(presented, value);
+                                      }) && result;
   }
   return result;
 }
@@ -470,22 +477,25 @@ bool CSkinModel::AddCollection(const char* id, DataModel::ICollection* collectio
 
 void CSkinModel::AddPausable(DataModel::IDisconnectAndPause* link, int owned)
 {
-  m_pausableLinks.push_back(link);
+  // Owned first, so that a failed listing leaves nothing behind.
   if (owned == 1)
     GiveToModel(*this, link);
+  m_pausableLinks.push_back(link);
 }
 
 void CSkinModel::AddDisconnectable(Core::IDisconnect* object, int owned)
 {
-  m_disconnectables.push_back(object);
   if (owned == 1)
     GiveToModel(*this, object);
+  m_disconnectables.push_back(object);
 }
 
 void CSkinModel::TakeOwnership(Core::IDestroy* adapter)
 {
-  if (adapter != nullptr)
-    m_ownedObjects.emplace_back(adapter);
+  // Owned from the start: a failed insertion destroys it (and the object it holds).
+  std::unique_ptr<Core::IDestroy> owned(adapter);
+  if (owned != nullptr)
+    m_ownedObjects.push_back(std::move(owned));
 }
 
 // ---- persistence and exposure ---------------------------------------------------------------

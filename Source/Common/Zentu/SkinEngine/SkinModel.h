@@ -135,11 +135,15 @@ public:
   virtual ~ISkinModel() = default;
 };
 
-// Hands object (T has a virtual destructor) to the model, which deletes it in Clear.
+// Hands object (T has a virtual destructor) to the model, which deletes it in Clear. The object
+// is the model's whatever happens: when the hand-over fails (out of memory) it is deleted.
 template <class T>
 void GiveToModel(ISkinModel& model, T* object)
 {
-  model.TakeOwnership(new TModelOwned<T>(object));
+  std::unique_ptr<T> owned(object);
+  auto adapter = std::make_unique<TModelOwned<T>>(owned.get());
+  owned.release();
+  model.TakeOwnership(adapter.release());
 }
 
 class CSkinModel : public virtual ISkinModel,
@@ -252,6 +256,8 @@ private:
   bool Register(const char* id, CInterfaceObject* presented);
   bool PublishInfos(const char* id, DataModel::Objects::IConstParamInfo* const* infos, const char* const* suffixes,
                     int count);
+  template <class W, class PresentValue>
+  bool RegisterOwnedValue(const char* name, W* value, PresentValue present);
   bool PublishParamValues(const char* id, DataModel::Objects::CParamInfo& info, int flags);
   bool PublishConstParamValues(const char* id, const DataModel::Objects::IConstParamInfo& info, int flags);
   template <class C>

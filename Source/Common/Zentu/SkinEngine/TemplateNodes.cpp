@@ -38,7 +38,9 @@ CTemplateNode::~CTemplateNode() = default;
 
 void CTemplateNode::AddChild(CTemplateNode* child)
 {
-  m_children.emplace_back(child);
+  // Owned from the start: a failed insertion deletes it.
+  std::unique_ptr<CTemplateNode> owned(child);
+  m_children.push_back(std::move(owned));
 }
 
 CParsedTemplateNodeInstance* CTemplateNode::CreateInstance(const Containers::IConstNamedAttributes& scope,

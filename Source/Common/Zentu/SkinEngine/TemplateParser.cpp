@@ -72,7 +72,9 @@ bool CTemplateParser::CTemplatesMap::Contains(const char* id) const
 
 void CTemplateParser::CTemplatesMap::Add(const char* id, CTemplateRootNode* root)
 {
-  m_templates[id].reset(root);
+  // Owned from the start: a failed insertion deletes it.
+  std::unique_ptr<CTemplateRootNode> owned(root);
+  m_templates[id] = std::move(owned);
 }
 
 void CTemplateParser::CTemplatesMap::Clear()
@@ -144,8 +146,9 @@ void CTemplateParser::CreateTemplate(const char* id, const Containers::IConstNam
 {
   auto root = std::make_unique<CTemplateRootNode>(id, &attributes);
   root->GetAttributes().Remove(Names::kId);
-  m_openNodes.push_back(root.get());
+  CTemplateRootNode* const node = root.get();
   m_templates.Add(id, root.release());
+  m_openNodes.push_back(node);
 }
 
 bool CTemplateParser::EndTemplateDefinition()
