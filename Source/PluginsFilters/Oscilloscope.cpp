@@ -37,7 +37,7 @@ float ClampDelayMs(float ms)
 }
 
 // Samples taken at a time; bounds the work buffers on the stack.
-constexpr int kRun = 256;
+constexpr int kRun = 512;
 
 // n values into the ring from position first on (wrapping); n is at most the ring's size.
 void CopyIntoRing(float* ring, int mask, int first, const float* values, int n)

@@ -6,8 +6,8 @@
 //
 // Threads: everything runs on the host's audio thread, serialised by the caller. The display
 // evaluates the two curves and clears the dirty flags without a lock; the waveform's end
-// marker hides samples written after the last UpdateOutputs. The per-sample loop allocates
-// nothing, takes no lock and makes no virtual call; all storage is sized in SetSampleRate.
+// marker hides samples written after the last UpdateOutputs. Capturing allocates nothing,
+// takes no lock and makes no virtual call; all storage is sized in SetSampleRate.
 //
 // Samples are taken a run at a time: the delay line and the waveform get block copies, the
 // histogram bins of a run are computed together and counted as integers, and the histogram's
