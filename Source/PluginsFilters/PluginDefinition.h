@@ -2,8 +2,8 @@
 
 // What makes the framework into this plug-in: its product info, plug-in id, default display
 // refresh rate and the factory of its DSP. The host adapter registers the plug-in with these and
-// creates each instance's top filter through CreatePluginFilter. (The editor's factory,
-// CreatePluginGUI, lives with the editor.)
+// creates each instance's top filter through CreatePluginFilter and its editor through
+// CreatePluginGUI (defined with the editor).
 
 #include "PluginsFilters/Oscilloscope.h"
 #include "Zentu/Audio/DSP/MidSideFromStereoFilter.h"
@@ -24,8 +24,13 @@ namespace Zentu {
 namespace Audio {
 namespace Plugin {
 
+class IPluginGUI;
+
 // A new top filter owned by the caller; null when allocation fails.
 DSP::IFilter* CreatePluginFilter();
+
+// A new editor owned by the caller (deleted through its interface); null when allocation fails.
+IPluginGUI* CreatePluginGUI();
 
 // Shared by every instance in the process, from module load to unload.
 const DataModel::Objects::IConstProductInfo& GetProductInfo();

@@ -85,6 +85,8 @@ public:
   Core::IEventProvider& GetStateChangedEvent() { return m_stateChangedEvent; }
   CSkinModel& GetSkinModel() { return m_skinData.GetSkinModel(); }
   CSkinParser& GetParser() { return m_parser; }
+  // Defines of the next load's pre-pass and parse.
+  Containers::CNamedAttributes& GetDefines() { return m_factory.GetModelFactory().GetVariables(); }
   const char* GetSkinFilePath() const { return m_skinFilePath.GetString(); }
 
   // Not owned; null stops undo recording / the menu.

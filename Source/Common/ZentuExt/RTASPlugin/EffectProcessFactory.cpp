@@ -35,8 +35,8 @@ CProcess* CreateEffectProcess()
 {
   try
   {
-    // The editor does not exist yet: instances run without one.
-    return NewEffectProcess(nullptr, Zentu::Audio::Plugin::GetProductInfo(), kRefreshRate,
+    // An instance whose editor cannot be had runs without one.
+    return NewEffectProcess(Zentu::Audio::Plugin::CreatePluginGUI(), Zentu::Audio::Plugin::GetProductInfo(), kRefreshRate,
                             Zentu::Audio::Plugin::CreatePluginFilter());
   }
   catch (...)

@@ -1,7 +1,7 @@
 #include "Zentu/Audio/Plugin/PluginModelFile.h"
 
 #include "Zentu/Audio/DSP/ProcessInfo.h"
-#include "Zentu/Audio/Plugin/MIDIObjectModel.h"
+#include "Zentu/Audio/Plugin/PluginObjectModel.h"
 #include "Zentu/DataModel/Objects/InfoInterfaces.h"
 #include "Zentu/SkinEngine/ModelFactory.h"
 #include "Zentu/SkinEngine/SkinModelExposure.h"
@@ -15,13 +15,6 @@
 namespace Zentu::Audio::Plugin {
 
 namespace {
-
-class CNoInfos : public Containers::IConstVector<DataModel::Objects::IConstParamInfo>
-{
-public:
-  int GetCount() const override { return 0; }
-  const DataModel::Objects::IConstParamInfo* Get(int) const override { return nullptr; }
-};
 
 void DefineVariables(SkinEngine::CSkinModelFactory& factory, const IPluginGUIConnections& connections)
 {
@@ -55,19 +48,18 @@ void ShareUsedObjects(SkinEngine::CSkinModelFactory& factory, SkinEngine::ISkinM
 } // namespace
 
 bool LoadPluginModelFile(Core::IMessageLog* log, SkinEngine::ISkinModel& model, const char* path,
-                         const IPluginGUIConnections& connections, Core::ICommand* /*persistentRelay*/,
-                         Core::ICommand* /*notifyingRelay*/, SkinEngine::ISkinModel* sharedModel)
+                         const IPluginGUIConnections& connections, Core::ICommand* persistentRelay,
+                         Core::ICommand* notifyingRelay, SkinEngine::ISkinModel* sharedModel)
 {
   SkinEngine::CSkinParser parser(log);
   SkinEngine::CSkinModelFactory factory(nullptr, log, parser, model);
   DefineVariables(factory, connections);
   if (!factory.PreParseModelFile(path))
     return false;
-  if (IMIDIController* controller = connections.GetMIDIController())
-  {
-    const CNoInfos none;
-    PublishMIDIObjectModel(model, *controller, none, none);
-  }
+  CObjectModelTargets targets;
+  targets.changed = persistentRelay;
+  targets.gestureChanged = notifyingRelay;
+  BuildPluginObjectModel(connections, model, &factory.GetExposure(), targets);
   if (sharedModel != nullptr)
     ShareUsedObjects(factory, model, *sharedModel);
   return factory.ParseModelFile(path);

@@ -1,0 +1,373 @@
+#include "Zentu/Audio/Plugin/GUI/AudioPluginSkinGUI.h"
+
+#include "Zentu/Audio/Plugin/DataFolders.h"
+#include "Zentu/Audio/Plugin/PluginObjectModel.h"
+#include "Zentu/Audio/Plugin/PluginSettingsKeys.h"
+#include "Zentu/Core/Lock.h"
+#include "Zentu/CoreUtilities/FilePath.h"
+
+#include "Platform/Win32/User32.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace Zentu::Audio::Plugin {
+namespace {
+
+constexpr const char* kUseDefaultKey = "useDefault";
+constexpr const char* kSkinFileKey = "skinFile";
+constexpr unsigned kIconError = 0x10;
+constexpr unsigned kIconInformation = 0x40;
+
+Core::CCharString TakeText(char* text)
+{
+  std::unique_ptr<char[]> owned(text);
+  return Core::CCharString(owned ? owned.get() : "");
+}
+
+Core::CCharString JoinFolder(const char* folder, const char* name)
+{
+  std::filesystem::path path(folder != nullptr ? folder : "");
+  path /= name;
+  return Core::CCharString(path.string().c_str());
+}
+
+// The path with every link and dot resolved, "" when it does not exist.
+std::filesystem::path Canonical(const char* path)
+{
+  std::error_code error;
+  std::filesystem::path canonical = std::filesystem::canonical(path, error);
+  return error ? std::filesystem::path() : canonical;
+}
+
+bool IsBelow(const std::filesystem::path& file, const char* folder)
+{
+  if (folder == nullptr || folder[0] == '\0')
+    return false;
+  const std::filesystem::path base = Canonical(folder);
+  if (base.empty())
+    return false;
+  auto baseIt = base.begin();
+  auto fileIt = file.begin();
+  for (; baseIt != base.end(); ++baseIt, ++fileIt)
+    if (fileIt == file.end() || *fileIt != *baseIt)
+      return false;
+  return fileIt != file.end();
+}
+
+// Runs the editor's settings reader or writer with its stream on the window thread.
+class CWriteSettings : public virtual Core::ICommand
+{
+public:
+  CWriteSettings(const CAudioPluginSkinGUI& editor, Serialization::IWriteDataStream& out) : m_editor(editor), m_out(out) {}
+  void Execute() override { result = m_editor.SerializeSkinSettings(m_out); }
+  bool result = false;
+
+private:
+  const CAudioPluginSkinGUI& m_editor;
+  Serialization::IWriteDataStream& m_out;
+};
+
+class CReadSettings : public virtual Core::ICommand
+{
+public:
+  CReadSettings(CAudioPluginSkinGUI& editor, const Serialization::IReadDataStream& in) : m_editor(editor), m_in(in) {}
+  void Execute() override { result = m_editor.DeSerializeSkinSettings(m_in); }
+  bool result = false;
+
+private:
+  CAudioPluginSkinGUI& m_editor;
+  const Serialization::IReadDataStream& m_in;
+};
+
+} // namespace
+
+bool CEditorFrame::CreateNativeWindow(GUI::IWidget& parent)
+{
+  return CreateChildWindow(parent, false, 0);
+}
+
+bool CEditorFrame::CreateInHostWindow(HWND parent)
+{
+  return CreateChildWindow(parent, true, false, 0);
+}
+
+CAudioPluginSkinGUI::CAudioPluginSkinGUI()
+  : CAudioPluginSkinGUI(TakeText(GetDllDataFolder()).GetString(),
+                        JoinFolder(TakeText(GetUserDataFolder()).GetString(), Keys::kSkinsFolder).GetString())
+{
+}
+
+CAudioPluginSkinGUI::CAudioPluginSkinGUI(const char* dataFolder, const char* userSkinsFolder)
+  : m_dataFolder(dataFolder != nullptr ? dataFolder : ""),
+    m_userSkinsFolder(userSkinsFolder != nullptr ? userSkinsFolder : "")
+{
+  m_skinWindow.GetStateChangedEvent().AddListener(m_forwardState);
+}
+
+CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
+{
+  m_skinWindow.GetStateChangedEvent().RemoveListener(&m_forwardState);
+  Close();
+  SetConnections(nullptr);
+}
+
+void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connections)
+{
+  Core::CAutoLock lock(m_lock);
+  if (m_frame.IsCreated())
+    m_frame.Destroy();
+  if (m_skinWindow.IsCreated())
+    m_skinWindow.Destroy();
+  m_connections.Set(connections);
+  m_skinWindow.SetHistory(m_connections.GetHistory());
+  if (connections != nullptr && m_connections.GetDefaultSettings() != nullptr)
+    m_skinFile = GetGlobalSkinPath();
+}
+
+void CAudioPluginSkinGUI::Open(void* parentWindow)
+{
+  Core::CAutoLock lock(m_lock);
+  HWND parent = static_cast<HWND>(parentWindow);
+  if (parent == nullptr)
+    return;
+  if (m_frame.IsCreated() && m_skinWindow.IsCreated()) {
+    // The host moved the editor to another window without closing it.
+    SetParent(m_frame.GetHandle(), parent);
+    m_frame.SetSize(m_skinWindow.GetSize());
+    m_skinWindow.SetSkinOpacity(m_skinWindow.GetSkinOpacity());
+    return;
+  }
+  m_frame.SetPosition(Core::C2DPoint(0, 0));
+  m_frame.SetVisible(false);
+  if (!m_frame.CreateInHostWindow(parent))
+    return;
+  if (!m_resizeListening) {
+    m_skinWindow.GetSizeEvent().AddListener(m_resizeCommand);
+    m_resizeListening = true;
+  }
+  LoadSkinWithFallback(true);
+  m_frame.SetSize(m_skinWindow.GetSize());
+  m_frame.BringToFront();
+  if (Serialization::IHistoryManager* history = m_connections.GetHistory())
+    history->UpdateCurrent();
+}
+
+void CAudioPluginSkinGUI::Close()
+{
+  Core::CAutoLock lock(m_lock);
+  if (m_resizeListening) {
+    m_skinWindow.GetSizeEvent().RemoveListener(&m_resizeCommand);
+    m_resizeListening = false;
+  }
+  if (m_frame.IsCreated())
+    m_frame.Destroy();
+  if (m_skinWindow.IsCreated())
+    m_skinWindow.Destroy();
+}
+
+void CAudioPluginSkinGUI::Show(bool show)
+{
+  if (m_skinWindow.IsShown() != show)
+    m_frame.SetVisible(show);
+}
+
+void CAudioPluginSkinGUI::SetBounds(int left, int top, int right, int bottom)
+{
+  const Core::C2DPoint size(right - left, bottom - top);
+  m_frame.SetPosition(Core::C2DPoint(left, top));
+  m_frame.SetSize(size);
+  m_skinWindow.SetSize(size);
+}
+
+void CAudioPluginSkinGUI::GetSize(int& width, int& height)
+{
+  const Core::C2DPoint size = m_skinWindow.GetSize();
+  width = static_cast<int>(size.x);
+  height = static_cast<int>(size.y);
+}
+
+void CAudioPluginSkinGUI::OnSkinWindowResized()
+{
+  if (!m_skinWindow.IsCreated())
+    return;
+  m_frame.SetSize(m_skinWindow.GetSize());
+  m_skinWindow.GetThreadInvoker().InvokeAsync(&m_sizeNotification, false);
+}
+
+bool CAudioPluginSkinGUI::Serialize(Serialization::IWriteDataStream& out) const
+{
+  auto& self = const_cast<CAudioPluginSkinGUI&>(*this);
+  {
+    Core::CAutoLock lock(m_lock);
+    if (!IsWindowOpen())
+      return SerializeSkinSettings(out);
+  }
+  // The window thread may itself wait for the editor lock: the blocking call is made without it.
+  CWriteSettings command(*this, out);
+  if (!self.m_skinWindow.GetThreadInvoker().InvokeSync(&command, false))
+    return false;
+  return command.result;
+}
+
+bool CAudioPluginSkinGUI::DeSerialize(const Serialization::IReadDataStream& in)
+{
+  {
+    Core::CAutoLock lock(m_lock);
+    if (!IsWindowOpen())
+      return DeSerializeSkinSettings(in);
+  }
+  CReadSettings command(*this, in);
+  if (!m_skinWindow.GetThreadInvoker().InvokeSync(&command, false))
+    return false;
+  return command.result;
+}
+
+bool CAudioPluginSkinGUI::SerializeSkinSettings(Serialization::IWriteDataStream& out) const
+{
+  bool ok = out.WriteBool(kUseDefaultKey, m_useGlobalSkin);
+  if (!m_useGlobalSkin) {
+    Core::CCharString file(m_skinFile.GetString());
+    CoreUtilities::MakeRelativePath(file, m_dataFolder.GetString());
+    ok = out.WriteString(kSkinFileKey, file.GetString()) && ok;
+  }
+  return m_skinWindow.Serialize(out) && ok;
+}
+
+bool CAudioPluginSkinGUI::DeSerializeSkinSettings(const Serialization::IReadDataStream& in)
+{
+  const Core::CCharString oldPath(m_skinFile.GetString());
+  const bool oldFlag = m_useGlobalSkin;
+  bool ok = in.ReadBool(kUseDefaultKey, m_useGlobalSkin);
+  if (ok && !m_useGlobalSkin) {
+    char* text = nullptr;
+    if (in.ReadString(kSkinFileKey, text)) {
+      Core::CCharString file = TakeText(text);
+      CoreUtilities::MakeAbsolutePath(file, m_dataFolder.GetString());
+      if (IsTrustedSkinPath(file.GetString())) {
+        m_skinFile = file;
+      } else {
+        m_log.Log(Core::IMessageLog::kWarning, "The saved skin is not a skin file of this plug-in: the global skin is used.", 0);
+        std::fprintf(stderr, "%s\n", "The saved skin is not a skin file of this plug-in: the global skin is used.");
+        m_useGlobalSkin = true;
+      }
+    }
+  }
+  if (m_useGlobalSkin)
+    m_skinFile = GetGlobalSkinPath();
+  if (IsWindowOpen() && (m_useGlobalSkin != oldFlag || m_skinFile.NotEqualsString(oldPath)))
+    LoadSkinWithFallback(false);
+  return m_skinWindow.DeSerialize(in) && ok;
+}
+
+bool CAudioPluginSkinGUI::LoadSkin()
+{
+  if (m_skinWindow.IsCreated())
+    m_skinWindow.Destroy();
+  SkinEngine::CSkinParser& parser = m_skinWindow.GetParser();
+  parser.ClearAllowedFolders();
+  parser.AddAllowedFolder(m_dataFolder.GetString());
+  if (m_userSkinsFolder.GetLength() > 0)
+    parser.AddAllowedFolder(m_userSkinsFolder.GetString());
+  SetPluginSkinDefines(m_skinWindow.GetDefines(), m_connections);
+  SkinEngine::ISkinModelExposure* used = m_skinWindow.PreParseSkin(m_skinFile.GetString());
+  if (used == nullptr)
+    return false;
+  CObjectModelTargets targets;
+  targets.changed = &m_skinWindow.GetChangeListener();
+  targets.gestureChanged = &m_skinWindow.GetChangedFlagCommand();
+  BuildPluginObjectModel(m_connections, m_skinWindow.GetSkinModel(), used, targets);
+  return m_skinWindow.Load(m_frame, m_skinFile.GetString());
+}
+
+void CAudioPluginSkinGUI::Tell(bool interactive, const char* text, const char* caption, unsigned icon)
+{
+  m_log.Log(icon == kIconError ? Core::IMessageLog::kError : Core::IMessageLog::kInfo, text, 0);
+  if (interactive)
+    MessageBoxA(m_frame.GetHandle(), text, caption, MB_OK | icon);
+  else
+    std::fprintf(stderr, "%s\n", text);
+}
+
+bool CAudioPluginSkinGUI::LoadSkinWithFallback(bool interactive)
+{
+  // Without the user (a restored state), parse reports go to the log instead of message boxes.
+  m_skinWindow.SetShowReport(interactive);
+  const bool loaded = LoadSkinChain(interactive);
+  m_skinWindow.SetShowReport(true);
+  return loaded;
+}
+
+bool CAudioPluginSkinGUI::LoadSkinChain(bool interactive)
+{
+  if (m_skinFile.GetLength() == 0 || m_useGlobalSkin) {
+    m_skinFile = GetGlobalSkinPath();
+    m_useGlobalSkin = true;
+  }
+  if (LoadSkin())
+    return true;
+  if (!m_useGlobalSkin) {
+    // The preset's own skin failed.
+    m_useGlobalSkin = true;
+    Tell(interactive, "Loading global skin.", "Information", kIconInformation);
+    m_skinFile = GetGlobalSkinPath();
+    if (LoadSkin())
+      return true;
+  }
+  Tell(interactive, "Could not load global skin. Loading factory default skin instead.", "Error", kIconError);
+  // The user's global choice stays as it was: the factory skin only stands in for it.
+  m_skinFile = GetFactorySkinPath();
+  if (LoadSkin())
+    return true;
+  Tell(interactive, "Could not load factory default skin. Please reinstall the software.", "Error", kIconError);
+  return false;
+}
+
+Core::CCharString CAudioPluginSkinGUI::GetFactorySkinPath() const
+{
+  if (IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings()) {
+    char* path = nullptr;
+    settings->GetDefaultSkinFile(&path);
+    return TakeText(path);
+  }
+  Core::CCharString path(m_dataFolder.GetString());
+  CoreUtilities::AppendPath(path, Keys::kSkinsFolder);
+  CoreUtilities::AppendPath(path, Keys::kDefaultSkinFile);
+  return path;
+}
+
+Core::CCharString CAudioPluginSkinGUI::GetGlobalSkinPath() const
+{
+  IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings();
+  if (settings == nullptr)
+    return Core::CCharString(m_skinFile.GetString());
+  char* text = nullptr;
+  settings->GetSkinFile(&text);
+  Core::CCharString path = TakeText(text);
+  if (path.GetLength() > 0 && IsTrustedSkinPath(path.GetString()))
+    return path;
+  return GetFactorySkinPath();
+}
+
+void CAudioPluginSkinGUI::SetGlobalSkinPath(const char* path)
+{
+  if (IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings()) {
+    settings->SetSkinFile(path);
+    settings->Save();
+  }
+}
+
+bool CAudioPluginSkinGUI::IsTrustedSkinPath(const char* path) const
+{
+  if (path == nullptr || path[0] == '\0')
+    return false;
+  const std::filesystem::path file = Canonical(path);
+  std::error_code error;
+  if (file.empty() || !std::filesystem::is_regular_file(file, error) || file.extension() != ".xml")
+    return false;
+  return IsBelow(file, m_dataFolder.GetString()) || IsBelow(file, m_userSkinsFolder.GetString());
+}
+
+} // namespace Zentu::Audio::Plugin

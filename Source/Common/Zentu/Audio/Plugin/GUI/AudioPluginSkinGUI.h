@@ -1,0 +1,103 @@
+#pragma once
+
+// The plug-in's editor: a child window in the host's window that holds the skin window, the
+// preset's skin choice with its fallback chain, and the "GUI" entry of the instance state.
+// Every operation but Serialize and DeSerialize runs on the host's user-interface thread, which
+// owns the editor's windows.
+
+#include "Zentu/Audio/Plugin/PluginGUI.h"
+#include "Zentu/Core/CharString.h"
+#include "Zentu/Core/Command.h"
+#include "Zentu/Core/EventProvider.h"
+#include "Zentu/CoreUtilities/MemMessageLog.h"
+#include "Zentu/SkinEngine/GUISkinWindow.h"
+#include "Zentu/System/CriticalSection.h"
+
+#include <memory>
+
+namespace Zentu::Audio::Plugin {
+
+// The plain child window of the host's window that the skin window lives in.
+class CEditorFrame : public GUI::CWidget
+{
+public:
+  bool CreateNativeWindow(GUI::IWidget& parent) override;
+  bool CreateInHostWindow(HWND parent);
+};
+
+class CAudioPluginSkinGUI : public virtual IPluginGUI
+{
+public:
+  // This module's factory data folder and the user's skins folder.
+  CAudioPluginSkinGUI();
+  // dataFolder: where the factory skins lie; userSkinsFolder: the user's own skins ("" none).
+  CAudioPluginSkinGUI(const char* dataFolder, const char* userSkinsFolder);
+  ~CAudioPluginSkinGUI() override;
+  CAudioPluginSkinGUI(const CAudioPluginSkinGUI&) = delete;
+  CAudioPluginSkinGUI& operator=(const CAudioPluginSkinGUI&) = delete;
+
+  void SetConnections(const IPluginGUIConnections* connections) override;
+  void Open(void* parentWindow) override;
+  void Close() override;
+  void Show(bool show) override;
+  void SetBounds(int left, int top, int right, int bottom) override;
+  void GetSize(int& width, int& height) override;
+  Core::IEventProvider& GetSizeEvent() override { return m_sizeChangedEvent; }
+
+  // The "GUI" entry: "useDefault", "skinFile" when the preset has its own skin, then the skin
+  // window's state. Run on the window thread while the window exists; the result is the
+  // operation's.
+  bool Serialize(Serialization::IWriteDataStream& out) const override;
+  bool DeSerialize(const Serialization::IReadDataStream& in) override;
+  virtual bool SerializeSkinSettings(Serialization::IWriteDataStream& out) const;
+  virtual bool DeSerializeSkinSettings(const Serialization::IReadDataStream& in);
+
+  // Loads the current skin file; false leaves the skin window without a window.
+  bool LoadSkin();
+  // The current skin, else the global skin, else the factory skin. Interactive: the user is
+  // told of each step in a message box; otherwise each step goes to the log only.
+  bool LoadSkinWithFallback(bool interactive);
+
+  // The global skin (the factory skin when the global settings name no usable file).
+  Core::CCharString GetGlobalSkinPath() const;
+  Core::CCharString GetFactorySkinPath() const;
+  // Writes the global settings file.
+  void SetGlobalSkinPath(const char* path);
+  // A skin path read from a preset, a state or the global settings is used only when it names a
+  // regular ".xml" file below the factory data folder or the user's skins folder.
+  bool IsTrustedSkinPath(const char* path) const;
+
+  bool IsUsingGlobalSkin() const { return m_useGlobalSkin; }
+  const char* GetSkinFile() const { return m_skinFile.GetString(); }
+  SkinEngine::CGUISkinWindow& GetSkinWindow() { return m_skinWindow; }
+  HWND GetWindowHandle() const { return m_frame.GetHandle(); }
+  Core::IEventProvider& GetStateChangedEvent() { return m_stateChangedEvent; }
+  // What the fallback chain did without asking the user.
+  const CoreUtilities::CMemMessageLog& GetLog() const { return m_log; }
+
+private:
+  void OnSkinWindowResized();
+  void NotifySizeChanged() { m_sizeChangedEvent.Notify(); }
+  bool LoadSkinChain(bool interactive);
+  void Tell(bool interactive, const char* text, const char* caption, unsigned icon);
+  bool IsWindowOpen() const { return m_skinWindow.IsCreated(); }
+
+  bool m_useGlobalSkin = true;
+  Core::CCharString m_skinFile;
+  Core::CCharString m_dataFolder;
+  Core::CCharString m_userSkinsFolder;
+  Core::TCommand<CAudioPluginSkinGUI> m_resizeCommand{this, &CAudioPluginSkinGUI::OnSkinWindowResized};
+  Core::TCommand<CAudioPluginSkinGUI> m_sizeNotification{this, &CAudioPluginSkinGUI::NotifySizeChanged};
+  Core::CEventProvider m_sizeChangedEvent;
+  Core::CEventProvider m_stateChangedEvent;
+  Core::TConstCommand<Core::INotify> m_forwardState{static_cast<Core::INotify*>(&m_stateChangedEvent),
+                                                    &Core::INotify::Notify};
+  SkinEngine::CGUISkinWindow m_skinWindow;
+  CEditorFrame m_frame;
+  CGUIConnections m_connections;
+  mutable System::CCriticalSection m_lock;
+  CoreUtilities::CMemMessageLog m_log;
+  bool m_resizeListening = false;
+};
+
+} // namespace Zentu::Audio::Plugin

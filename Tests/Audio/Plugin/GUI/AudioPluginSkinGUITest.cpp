@@ -1,0 +1,253 @@
+#include "Zentu/Audio/Plugin/GUI/AudioPluginSkinGUI.h"
+
+#include "Zentu/Audio/Plugin/AudioPluginDefaultSettings.h"
+#include "Zentu/Audio/Plugin/AudioPluginFilePaths.h"
+#include "Zentu/Serialization/MemDataObject.h"
+
+#include "Platform/Win32/User32.h"
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Zentu;
+using namespace Zentu::Audio::Plugin;
+using ZentuTest::CTempFolder;
+
+namespace {
+
+const char* const kGoodSkin = "<SKIN name=\"%s\"><MODEL><PARAM id=\"p\" min=\"0\" max=\"1\" persistent=\"true\"/></MODEL></SKIN>";
+const char* const kBrokenSkin = "<SKIN><MODEL>";
+
+std::string Skin(const char* name)
+{
+  std::string text = kGoodSkin;
+  return text.replace(text.find("%s"), 2, name);
+}
+
+class CTestPaths : public CAudioPluginFilePathsBase
+{
+public:
+  CTestPaths(const char* dataFolder, const char* userFolder) { FillPaths(dataFolder, userFolder); }
+};
+
+const char* HostClass()
+{
+  static const bool registered = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "EditorTestHost";
+    RegisterClassA(&windowClass);
+    return true;
+  }();
+  (void)registered;
+  return "EditorTestHost";
+}
+
+// A data folder with the factory skin, a user folder with its skins, global settings over them
+// and an editor connected to those settings.
+class Editor : public ::testing::Test
+{
+protected:
+  Editor()
+    : m_data(std::string(m_root.Path() / "data").c_str()), m_user((m_root.Path() / "user").string()),
+      m_paths(m_data.c_str(), m_user.c_str()), m_settings(&m_paths, m_data.c_str()),
+      m_host(CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr,
+                             nullptr))
+  {
+    Write(m_data + "/Skins/default.xml", Skin("factory"));
+    m_connections.m_defaultSettings = &m_settings;
+    m_editor = std::make_unique<CAudioPluginSkinGUI>(m_data.c_str(), (m_user + "/Skins").c_str());
+    Win32StandIn::TakeMessageBoxes();
+  }
+  ~Editor() override
+  {
+    m_editor.reset();
+    DestroyWindow(m_host);
+  }
+
+  static void Write(const std::string& path, const std::string& text)
+  {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << text;
+  }
+
+  // The preset's own skin, read as a saved state.
+  void RestoreOwnSkin(const char* relative)
+  {
+    Serialization::CMemDataObject state;
+    state.WriteBool("useDefault", false);
+    state.WriteString("skinFile", relative);
+    m_editor->DeSerialize(state);
+  }
+
+  std::vector<std::string> Captions()
+  {
+    std::vector<std::string> captions;
+    for (const auto& box : Win32StandIn::TakeMessageBoxes())
+      captions.push_back(box.caption + ": " + box.text.substr(0, box.text.find('\n')));
+    return captions;
+  }
+
+  bool GlobalSettingsWritten() const { return std::filesystem::exists(m_paths.GetGlobalSettingsFilePath()); }
+
+  CTempFolder m_root;
+  std::string m_data;
+  std::string m_user;
+  CTestPaths m_paths;
+  CAudioPluginDefaultSettings m_settings;
+  CGUIConnections m_connections;
+  HWND m_host;
+  std::unique_ptr<CAudioPluginSkinGUI> m_editor;
+};
+
+TEST_F(Editor, OpensTheGlobalSkinInTheHostWindowAndCloses)
+{
+  Write(m_user + "/Skins/mine.xml", Skin("mine"));
+  m_settings.SetSkinFile((m_user + "/Skins/mine.xml").c_str());
+  m_editor->SetConnections(&m_connections);
+  m_editor->Open(m_host);
+  EXPECT_TRUE(m_editor->GetSkinWindow().IsLoaded());
+  EXPECT_STREQ("mine", m_editor->GetSkinWindow().GetName());
+  EXPECT_EQ(m_host, GetParent(m_editor->GetWindowHandle()));
+  EXPECT_TRUE(Captions().empty());
+
+  m_editor->SetBounds(10, 20, 410, 320);
+  int width = 0, height = 0;
+  m_editor->GetSize(width, height);
+  EXPECT_EQ(400, width);
+  EXPECT_EQ(300, height);
+
+  m_editor->Close();
+  EXPECT_EQ(nullptr, m_editor->GetWindowHandle());
+  EXPECT_FALSE(m_editor->GetSkinWindow().IsLoaded());
+  EXPECT_FALSE(GlobalSettingsWritten());
+}
+
+TEST_F(Editor, FallsBackFromAMissingPresetSkinToABrokenGlobalSkinToTheFactorySkin)
+{
+  Write(m_data + "/Skins/own.xml", Skin("own"));
+  Write(m_user + "/Skins/broken.xml", kBrokenSkin);
+  const std::string global = m_user + "/Skins/broken.xml";
+  m_settings.SetSkinFile(global.c_str());
+  m_editor->SetConnections(&m_connections);
+  RestoreOwnSkin("Skins/own.xml");
+  ASSERT_FALSE(m_editor->IsUsingGlobalSkin());
+  std::filesystem::remove(m_data + "/Skins/own.xml");
+
+  m_editor->Open(m_host);
+  EXPECT_TRUE(m_editor->GetSkinWindow().IsLoaded());
+  EXPECT_STREQ("factory", m_editor->GetSkinWindow().GetName());
+  const std::vector<std::string> captions = Captions();
+  ASSERT_EQ(4u, captions.size());
+  EXPECT_EQ("Skin Parsing Error: There were errors while parsing the skin:", captions[0]);
+  EXPECT_EQ("Information: Loading global skin.", captions[1]);
+  EXPECT_EQ("Skin Parsing Error: There were errors while parsing the skin:", captions[2]);
+  EXPECT_EQ("Error: Could not load global skin. Loading factory default skin instead.", captions[3]);
+
+  // The user's global choice survives the stand-in, and nothing was written.
+  std::unique_ptr<char[]> kept;
+  char* text = nullptr;
+  m_settings.GetSkinFile(&text);
+  kept.reset(text);
+  EXPECT_EQ(global, kept.get());
+  EXPECT_FALSE(GlobalSettingsWritten());
+}
+
+TEST_F(Editor, ARestoredStateWhoseSkinFailsFallsBackWithoutAsking)
+{
+  m_editor->SetConnections(&m_connections);
+  m_editor->Open(m_host);
+  Write(m_data + "/Skins/broken.xml", kBrokenSkin);
+  Captions();
+
+  RestoreOwnSkin("Skins/broken.xml");
+  EXPECT_TRUE(Captions().empty());
+  EXPECT_TRUE(m_editor->GetSkinWindow().IsLoaded());
+  EXPECT_STREQ("factory", m_editor->GetSkinWindow().GetName());
+  const auto& log = m_editor->GetLog();
+  ASSERT_GT(log.GetCount(), 0);
+  EXPECT_STREQ("Loading global skin.", log.GetMessage(0).text.GetString());
+}
+
+TEST_F(Editor, SkinPathsFromSavedDataMustNameASkinFileOfThePlugIn)
+{
+  CTempFolder elsewhere;
+  const std::string outside = (elsewhere.Path() / "evil.xml").string();
+  Write(outside, Skin("evil"));
+  Write(m_data + "/Skins/notes.txt", Skin("text"));
+  Write(m_user + "/Skins/mine.xml", Skin("mine"));
+
+  struct CCase
+  {
+    std::string path;
+    bool trusted;
+  } const cases[] = {
+      {m_data + "/Skins/default.xml", true},
+      {m_user + "/Skins/mine.xml", true},
+      {outside, false},
+      {m_data + "/Skins/../../" + std::filesystem::path(m_data).filename().string() + "/Skins/default.xml", true},
+      {m_data + "/Skins/notes.txt", false},
+      {m_data + "/Skins", false},
+      {m_data + "/Skins/missing.xml", false},
+      {"", false},
+  };
+  for (const CCase& c : cases)
+    EXPECT_EQ(c.trusted, m_editor->IsTrustedSkinPath(c.path.c_str())) << c.path;
+
+  // A state naming a file outside: the global skin is used instead.
+  m_editor->SetConnections(&m_connections);
+  RestoreOwnSkin(outside.c_str());
+  EXPECT_TRUE(m_editor->IsUsingGlobalSkin());
+  EXPECT_STREQ((m_data + "/Skins/default.xml").c_str(), m_editor->GetSkinFile());
+
+  // A global settings file naming such a file gives the factory skin.
+  m_settings.SetSkinFile(outside.c_str());
+  EXPECT_STREQ((m_data + "/Skins/default.xml").c_str(), m_editor->GetGlobalSkinPath().GetString());
+}
+
+// Refuses every write.
+class CFullStream : public virtual Serialization::IWriteDataStream
+{
+public:
+  bool WriteObject(const char*, const Serialization::ISerialize&) override { return false; }
+  bool WriteData(const char*, const void*, int) override { return false; }
+  bool WriteString(const char*, const char*) override { return false; }
+  bool WriteDouble(const char*, const double&) override { return false; }
+  bool WriteFloat(const char*, const float&) override { return false; }
+  bool WriteInt(const char*, const int&) override { return false; }
+  bool WriteBool(const char*, const bool&) override { return false; }
+};
+
+TEST_F(Editor, SavingReportsWhatTheStreamSaidAndKeepsThePresetSkin)
+{
+  Write(m_data + "/Skins/own.xml", Skin("own"));
+  m_editor->SetConnections(&m_connections);
+  RestoreOwnSkin("Skins/own.xml");
+  m_editor->Open(m_host);
+  EXPECT_STREQ("own", m_editor->GetSkinWindow().GetName());
+
+  CFullStream full;
+  EXPECT_FALSE(m_editor->Serialize(full));
+
+  Serialization::CMemDataObject state;
+  ASSERT_TRUE(m_editor->Serialize(state));
+  bool useDefault = true;
+  EXPECT_TRUE(state.ReadBool("useDefault", useDefault));
+  EXPECT_FALSE(useDefault);
+  char* text = nullptr;
+  ASSERT_TRUE(state.ReadString("skinFile", text));
+  std::unique_ptr<char[]> file(text);
+  EXPECT_STREQ("Skins/own.xml", file.get());
+
+  // An empty state keeps the preset's choice.
+  EXPECT_FALSE(m_editor->DeSerialize(Serialization::CMemDataObject()));
+  EXPECT_FALSE(m_editor->IsUsingGlobalSkin());
+}
+
+} // namespace
