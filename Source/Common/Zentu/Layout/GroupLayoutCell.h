@@ -63,6 +63,8 @@ protected:
     // Listener of every child's option changes.
     Core::ICommand& RelayoutCommand() { return m_relayoutCommand; }
     void SetContentSize(Core::C2DPoint const& size) { m_contentSize = size; }
+    // Without a relayout: for cells that take their fixed size while computing their size.
+    void StoreFixedSize(Core::C2DPoint const& size) { m_fixedSize = size; }
     // Stores a new value and relayouts, on a change only.
     template <class T>
     void ChangeAndRelayout(T& field, T value)
