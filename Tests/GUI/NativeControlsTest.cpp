@@ -5,6 +5,7 @@
 #include "Zentu/GUI/Button.h"
 #include "Zentu/GUI/DropDownList.h"
 #include "Zentu/GUI/IsolationWidget.h"
+#include "Zentu/GUI/ScrollablePane.h"
 #include "Zentu/GUI/TabWidget.h"
 #include "Zentu/GUI/TextEditBox.h"
 #include "Zentu/GUI/Win32Utilities.h"
@@ -14,6 +15,7 @@
 #include <memory>
 
 using namespace GUITest;
+using namespace Zentu::GUI::Widgets;
 using namespace Win32StandIn;
 using Strings = std::vector<std::string>;
 
@@ -289,4 +291,60 @@ TEST_F(NativeControlsTest, IsolationAndCustomWidgetsCreateTheirChildWindows)
     CCustomWidget custom;
     ASSERT_TRUE(custom.Create(static_cast<IWidget&>(m_panel)));
     EXPECT_TRUE(HasWin32Style(custom.GetHandle(), WS_CLIPCHILDREN));
+}
+
+TEST_F(NativeControlsTest, ScrollablePaneMovesItsContentWithinTheRange)
+{
+    CScrollablePane pane;
+    pane.SetSize(Core::C2DPoint(100, 50));
+    Place(pane, 0, 0);
+    pane.ShowVerticalScrollBar();
+    SetWindowPos(pane.GetHandle(), nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    CColorWidget content{Graphics::CRGBColor(0, 128, 0)};
+    CreateIn(content, m_panel, 0, 0, 80, 200);
+    pane.SetContent(&content);
+    auto contentY = [&] { return GetWin32WindowRectInParent(content.GetHandle()).y; };
+    auto position = [&] {
+        SCROLLINFO info{};
+        info.fMask = SIF_POS;
+        GetScrollInfo(pane.GetHandle(), SB_VERT, &info);
+        return info.nPos;
+    };
+    ASSERT_EQ(GetParent(content.GetHandle()), pane.GetHandle());
+
+    pane.ScrollVertical(0);
+    EXPECT_EQ(position(), 0);
+    pane.ScrollVertical(10);
+    EXPECT_EQ(contentY(), -10);
+
+    struct Case
+    {
+        WORD code;
+        int track;
+        int position;
+    } const cases[] = {
+        {SB_PAGEDOWN, 0, 60}, {SB_LINEUP, 0, 59}, {SB_BOTTOM, 0, 151}, {SB_LINEDOWN, 0, 151},
+        {SB_THUMBTRACK, 30, 30}, {SB_TOP, 0, 0}, {SB_ENDSCROLL, 0, 0},
+    };
+    for (Case const& c : cases)
+    {
+        InjectScroll(pane.GetHandle(), SB_VERT, c.code, c.track);
+        EXPECT_EQ(position(), c.position) << "code " << c.code;
+        EXPECT_EQ(contentY(), -c.position);
+    }
+
+    // Keys and the wheel, with the focus on the pane.
+    pane.SetLineSteps(1, 5);
+    pane.SetFocus(true);
+    Key(VK_DOWN);
+    EXPECT_EQ(position(), 5);
+    Key(VK_NEXT);
+    EXPECT_EQ(position(), 55);
+    Core::C2DPoint const at = pane.GetScreenPosition();
+    InjectMouseMove(at.x + 10, at.y + 10);
+    InjectMouseWheel(-120);
+    Pump();
+    EXPECT_EQ(position(), 60);
+    EXPECT_EQ(contentY(), -60);
+    pane.SetContent(nullptr);
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 using namespace GUITest;
+using namespace Zentu::GUI::Widgets;
 using namespace Win32StandIn;
 
 namespace {

@@ -4,6 +4,7 @@
 
 namespace Zentu {
 namespace GUI {
+namespace Widgets {
 
 namespace {
 
@@ -190,5 +191,6 @@ void CCheckBoxBase::DispatchNativeEvent(INativeEvent& event)
     CWidget::DispatchNativeEvent(event);
 }
 
+} // namespace Widgets
 } // namespace GUI
 } // namespace Zentu

@@ -26,6 +26,8 @@ public:
     virtual ~IButtonEventsHandler() = default;
 };
 
+namespace Widgets {
+
 // GUI thread only.
 class CButton : public CWidget, public virtual IButton
 {
@@ -94,5 +96,6 @@ private:
     IWidget* m_parent;
 };
 
+} // namespace Widgets
 } // namespace GUI
 } // namespace Zentu

@@ -4,6 +4,7 @@
 
 namespace Zentu {
 namespace GUI {
+namespace Widgets {
 
 CDropDownListWidgetBase::CDropDownListWidgetBase() = default;
 CDropDownListWidgetBase::~CDropDownListWidgetBase() = default;
@@ -75,5 +76,6 @@ void CDropDownListWidgetBase::DispatchNativeEvent(INativeEvent& event)
     CWidget::DispatchNativeEvent(event);
 }
 
+} // namespace Widgets
 } // namespace GUI
 } // namespace Zentu

@@ -20,6 +20,8 @@ public:
     virtual ~IDropDownListEventsHandler() = default;
 };
 
+namespace Widgets {
+
 // GUI thread only.
 class CDropDownListWidgetBase : public CWidget
 {
@@ -47,5 +49,6 @@ private:
     std::unique_ptr<Graphics::IFont> m_font;
 };
 
+} // namespace Widgets
 } // namespace GUI
 } // namespace Zentu

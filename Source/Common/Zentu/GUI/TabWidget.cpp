@@ -2,6 +2,7 @@
 
 namespace Zentu {
 namespace GUI {
+namespace Widgets {
 
 CTabWidget::CTabWidget()
 {
@@ -111,5 +112,6 @@ void CTabWidget::DispatchNativeEvent(INativeEvent& event)
     CWidget::DispatchNativeEvent(event);
 }
 
+} // namespace Widgets
 } // namespace GUI
 } // namespace Zentu

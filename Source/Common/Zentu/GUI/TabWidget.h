@@ -9,6 +9,8 @@
 namespace Zentu {
 namespace GUI {
 
+namespace Widgets {
+
 // GUI thread only. Pages added by AddTab are not owned and must outlive the tab widget's use.
 class CTabWidget : public CWidget
 {
@@ -40,5 +42,6 @@ private:
     int m_selected = -1;
 };
 
+} // namespace Widgets
 } // namespace GUI
 } // namespace Zentu

@@ -11,6 +11,7 @@
 
 namespace Zentu {
 namespace GUI {
+namespace Widgets {
 
 namespace {
 
@@ -197,5 +198,6 @@ CTextEditBox::CTextEditBox() : CTextEditBoxBase(ownText) {}
 
 CTextEditBox::~CTextEditBox() = default;
 
+} // namespace Widgets
 } // namespace GUI
 } // namespace Zentu

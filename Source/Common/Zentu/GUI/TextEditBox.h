@@ -18,6 +18,8 @@ class IFont;
 }
 namespace GUI {
 
+namespace Widgets {
+
 // GUI thread only. The text object must outlive the widget.
 class CTextEditBoxBase : public CWidget
 {
@@ -78,5 +80,6 @@ public:
     DataModel::CCaptureText& GetTextObject() { return ownText; }
 };
 
+} // namespace Widgets
 } // namespace GUI
 } // namespace Zentu
