@@ -4,6 +4,7 @@
 #include "Zentu/GUI/WidgetAdapter.h"
 #include "Zentu/GUI/Win32Events.h"
 #include "Zentu/GUI/Win32Utilities.h"
+#include "Zentu/GUI/WindowUtilities.h"
 
 #include "Platform/Win32/Kernel32.h"
 
@@ -331,18 +332,7 @@ void CWidgetBase::Invalidate(Core::C2DRectangle const& rectangle)
 
 void CWidgetBase::InvalidateTransparentAbove(IWidget& widget, Core::C2DRectangle const& rectangle)
 {
-    Core::C2DRectangle const screen = Offset(rectangle, widget.GetScreenPosition());
-    for (HWND sibling = GetWindow(widget.GetHandle(), GW_HWNDPREV); sibling != nullptr;
-         sibling = GetWindow(sibling, GW_HWNDPREV))
-    {
-        IWidget* const above = IsWindowVisible(sibling) ? FromHandle(sibling) : nullptr;
-        if (above == nullptr)
-            continue;
-        Core::C2DRectangle const area = GetWin32WindowScreenRect(sibling);
-        Core::C2DRectangle const overlap = Core::C2DRectangle::Intersect(screen, area);
-        if (!IsEmpty(overlap) && above->IsTransparent())
-            above->InvalidateRect(Offset(overlap, Core::C2DPoint(-area.x, -area.y)), false);
-    }
+    InvalidateTransparentSiblingsAbove(rectangle, widget);
 }
 
 } // namespace GUI
