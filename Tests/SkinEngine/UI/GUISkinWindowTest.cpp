@@ -170,3 +170,50 @@ TEST_F(SkinWindow, OneUndoPointPerGestureThatChangedAValue)
   EXPECT_EQ(1, history.pushes);
   window.GetSkinUI().RemoveCapture(&knob);
 }
+
+namespace {
+
+int CountPixels(HWND window, uint32_t color)
+{
+  const Win32StandIn::CWindowImage image = Win32StandIn::CaptureWindow(window);
+  int count = 0;
+  for (uint32_t pixel : image.pixels)
+    count += pixel == color ? 1 : 0;
+  return count;
+}
+
+void Pump()
+{
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+} // namespace
+
+TEST_F(SkinWindow, ACurveGraphDrawsTheCurveItNames)
+{
+  m_folder.Write("curve.xml", R"(<SKIN width="120" height="80" background_color="#000000">
+  <MODEL><FORMULA_CURVE id="ramp" formula="x"/></MODEL>
+  <CURVE_GRAPH curve_id="ramp" color="#00FF00" anti_alias="false"/>
+</SKIN>)");
+  CGUISkinWindow window;
+  ASSERT_TRUE(window.Load(Host(), m_folder.Join("curve.xml").c_str()));
+  EXPECT_EQ(120, window.GetClientSize().x);
+  EXPECT_EQ(80, window.GetClientSize().y);
+  UpdateWindow(m_host);
+  Pump();
+  EXPECT_GT(CountPixels(m_host, 0x00FF00), 40);
+
+  // A graph that names no object of the skin fails the load.
+  m_folder.Write("nocurve.xml", R"(<SKIN width="120" height="80"><CURVE_GRAPH curve_id="none" color="#00FF00"/></SKIN>)");
+  window.Destroy();
+  Win32StandIn::TakeMessageBoxes();
+  EXPECT_FALSE(window.Load(Host(), m_folder.Join("nocurve.xml").c_str()));
+  ASSERT_EQ(1u, Win32StandIn::TakeMessageBoxes().size());
+  UpdateWindow(m_host);
+  Pump();
+  EXPECT_EQ(0, CountPixels(m_host, 0x00FF00));
+}

@@ -1,5 +1,8 @@
 #include "Zentu/SkinEngine/GUISkinWindow.h"
 
+#include "Zentu/GUI/LightWidget.h"
+#include "Zentu/GUI/SimpleLightWidgets.h"
+#include "Zentu/Graphics/SimpleGraphics.h"
 #include "Zentu/GUI/WidgetAdapter.h"
 #include "Zentu/GUI/ResourcesManager.h"
 #include "Zentu/SkinEngine/InterfaceObject.h"
@@ -111,6 +114,7 @@ bool CGUISkinWindow::LoadSkin()
   } else {
     // A refused creation leaves nothing of the skin behind.
     m_skinData.Clear();
+    ReleaseLightRoot();
   }
   return ok;
 }
@@ -129,12 +133,21 @@ void CGUISkinWindow::Unload()
   m_modelThread.StopFlushing();
   m_modelThread.Clear();
   AttachModelListeners(false);
+  // The widgets leave the root and die with the model before the root and its window go.
   m_skinData.Clear();
+  ReleaseLightRoot();
   m_modelThread.Clear();
   if (m_loaded) {
     m_loaded = false;
     m_loadedEvent.Notify();
   }
+}
+
+void CGUISkinWindow::ReleaseLightRoot()
+{
+  if (m_lightHost != nullptr && m_lightHost->IsCreated())
+    m_lightHost->Destroy();
+  m_lightHost.reset();
 }
 
 void CGUISkinWindow::AttachModelListeners(bool attach)
@@ -209,6 +222,49 @@ float CGUISkinWindow::GetSkinOpacity() const
   if (topLevel != nullptr && (GetWindowLongA(topLevel, GWL_EXSTYLE) & WS_EX_LAYERED) == 0)
     return 1.0f;
   return m_opacity;
+}
+
+void CGUISkinWindow::OnSize(GUI::ISizeEvent const& event)
+{
+  m_defaultEvents.OnSize(event);
+  const Core::C2DPoint size = GetClientSize();
+  if (m_background != nullptr)
+    m_background->SetSize(size);
+  if (m_lightHost != nullptr) {
+    m_lightHost->SetSize(size);
+    m_lightHost->GetRootWidget().SetSize(size);
+  }
+}
+
+void CGUISkinWindow::SetGraphics(Graphics::I2DGraphics* graphics)
+{
+  m_background.reset(graphics);
+  if (m_background != nullptr)
+    m_background->SetSize(GetSize());
+  InvalidateAll();
+}
+
+GUI::ILightWidget& CGUISkinWindow::GetLightRoot()
+{
+  if (m_lightHost == nullptr) {
+    // The root covers the window: it paints the window's background colour.
+    auto* color = dynamic_cast<Graphics::CColorDrawer*>(m_background.get());
+    auto* root = new GUI::LightWidgets::CGraphicsLightWidget(
+        new Graphics::CColorDrawer(color != nullptr ? color->GetColor() : Graphics::CRGBColor()));
+    m_lightHost = std::make_unique<GUI::CLightWidgetAdapter>(root, true);
+  }
+  return m_lightHost->GetRootWidget();
+}
+
+bool CGUISkinWindow::OpenLightRoot()
+{
+  GetLightRoot();
+  if (m_lightHost->IsCreated())
+    return true;
+  m_lightHost->SetPosition(Core::C2DPoint(0, 0));
+  m_lightHost->SetSize(GetClientSize());
+  GetLightRoot().SetSize(GetClientSize());
+  return m_lightHost->Create(static_cast<GUI::IWidget&>(*this));
 }
 
 void CGUISkinWindow::LeftClick(GUI::IMouseEvent const& event)

@@ -9,7 +9,9 @@
 #include "Zentu/Core/Command.h"
 #include "Zentu/Core/EventProvider.h"
 #include "Zentu/CoreUtilities/MemMessageLog.h"
+#include "Zentu/GUI/LightWidgetAdapter.h"
 #include "Zentu/GUI/Widget.h"
+#include "Zentu/Graphics/2DGraphics.h"
 #include "Zentu/Serialization/HistoryManager.h"
 #include "Zentu/Serialization/Serializable.h"
 #include "Zentu/SkinEngine/SkinModelState.h"
@@ -19,6 +21,8 @@
 #include "Zentu/System/ThreadInvokerSerializer.h"
 #include "Zentu/System/ThreadedTimer.h"
 #include "Zentu/System/TimerSerializer.h"
+
+#include <memory>
 
 namespace Zentu {
 namespace SkinEngine {
@@ -43,6 +47,12 @@ public:
   // 0 to 1; applied to the top-level window only when the plug-in owns it.
   virtual void SetSkinOpacity(float opacity) = 0;
   virtual float GetSkinOpacity() const = 0;
+  // The background, owned; it takes the window's size at once.
+  virtual void SetGraphics(Graphics::I2DGraphics* graphics) = 0;
+  // The root of the skin's windowless widgets, hosted in a native window over the whole skin
+  // window once OpenLightRoot ran; both go with the next unload.
+  virtual GUI::ILightWidget& GetLightRoot() = 0;
+  virtual bool OpenLightRoot() = 0;
 };
 
 class CGUISkinWindow : public GUI::CWidget,
@@ -74,6 +84,10 @@ public:
   Core::IEventProvider& GetLoadedEvent() override { return m_loadedEvent; }
   void SetSkinOpacity(float opacity) override;
   float GetSkinOpacity() const override;
+  void SetGraphics(Graphics::I2DGraphics* graphics) override;
+  Graphics::I2DGraphics* GetGraphics() override { return m_background.get(); }
+  GUI::ILightWidget& GetLightRoot() override;
+  bool OpenLightRoot() override;
 
   const char* GetAuthor() const { return m_author.GetString(); }
   const char* GetComment() const { return m_comment.GetString(); }
@@ -109,7 +123,7 @@ public:
   bool OnCreate(GUI::IWindowCreateEvent const& event) override;
   void OnDestroy(GUI::IEvent const& event) override;
   void OnCommand(GUI::IEvent const& event) override { m_defaultEvents.OnCommand(event); }
-  void OnSize(GUI::ISizeEvent const& event) override { m_defaultEvents.OnSize(event); }
+  void OnSize(GUI::ISizeEvent const& event) override;
   void OnMove(GUI::IPositionEvent const& event) override { m_defaultEvents.OnMove(event); }
   void OnEnable(GUI::IEnableEvent const& event) override { m_defaultEvents.OnEnable(event); }
   void OnNotify(GUI::IEvent const& event) override { m_defaultEvents.OnNotify(event); }
@@ -121,6 +135,7 @@ public:
 private:
   bool LoadSkin();
   void Unload();
+  void ReleaseLightRoot();
   void ReportAndClearLog();
   void OnModelChanged();
   void OnPersistentChanged() { m_changedDuringGesture = true; }
@@ -157,6 +172,8 @@ private:
   CSkinParser m_parser;
   CSkinUIFactory m_factory;
   float m_opacity = 1.0f;
+  std::unique_ptr<Graphics::I2DGraphics> m_background;
+  std::unique_ptr<GUI::CLightWidgetAdapter> m_lightHost;
   Serialization::IHistoryManager* m_history = nullptr;
   Core::ICommand* m_menuCommand = nullptr;
   CSkinModel::CState m_modelState;

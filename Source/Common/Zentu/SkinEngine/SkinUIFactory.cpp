@@ -1,10 +1,15 @@
 #include "Zentu/SkinEngine/SkinUIFactory.h"
 
 #include "Zentu/Core/MessageLog.h"
+#include "Zentu/DataModel/GUIWidgets/GUICurveViewer.h"
+#include "Zentu/GUI/LightWidget.h"
+#include "Zentu/Graphics/SimpleGraphics.h"
+#include "Zentu/SkinEngine/ConnectCommands.h"
 #include "Zentu/SkinEngine/GUISkinWindow.h"
 #include "Zentu/SkinEngine/SkinParser.h"
 #include "Zentu/SkinEngine/SkinUIData.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace Zentu {
@@ -17,6 +22,37 @@ const char* TextOf(const Containers::IConstNamedAttributes& attributes, const ch
 {
   const char* value = attributes.GetValue(name);
   return value != nullptr ? value : "";
+}
+
+// strtol base 10; false when the text does not begin with a number.
+bool ReadInt(const Containers::IConstNamedAttributes& attributes, const char* name, int& value)
+{
+  const char* text = attributes.GetValue(name);
+  if (text == nullptr)
+    return false;
+  char* end = nullptr;
+  const long read = std::strtol(text, &end, 10);
+  if (end == text)
+    return false;
+  value = static_cast<int>(read);
+  return true;
+}
+
+// "#RRGGBB": read only when the text holds a '#', the rest after the first character in hexadecimal.
+bool ReadColor(const Containers::IConstNamedAttributes& attributes, const char* name, Graphics::CRGBColor& color)
+{
+  const char* text = attributes.GetValue(name);
+  if (text == nullptr || std::strchr(text, '#') == nullptr || text[0] == '\0')
+    return false;
+  const unsigned long rgb = std::strtoul(text + 1, nullptr, 16);
+  color = Graphics::CRGBColor(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+  return true;
+}
+
+bool IsWord(const Containers::IConstNamedAttributes& attributes, const char* name, const char* word)
+{
+  const char* text = attributes.GetValue(name);
+  return text != nullptr && std::strcmp(text, word) == 0;
 }
 
 } // namespace
@@ -45,6 +81,7 @@ bool CSkinUIFactory::PreParse(const char* path)
   RegisterDirectives();
   m_log.Log(Core::IMessageLog::kInfo, "Pre-Parsing the model...", 0);
   m_modelFactory->RegisterPreParseHandlers();
+  m_parser.AddBeginHandler("CURVE_GRAPH", this, &CSkinUIFactory::OnPrePassCurveGraph);
   m_modelFactory->PublishVariables();
   m_preParsed = m_parser.ParseFile(path);
   return m_preParsed;
@@ -59,6 +96,7 @@ bool CSkinUIFactory::Parse(const char* path)
     m_parser.AddBeginHandler(kSkinElement, this, &CSkinUIFactory::OnBeginSkin);
     m_parser.AddEndHandler(kSkinElement, this, &CSkinUIFactory::OnEndSkin);
     m_modelFactory->RegisterParseHandlers();
+    RegisterHandlers();
     m_modelFactory->PublishVariables();
     ok = m_parser.ParseFile(path);
   }
@@ -68,8 +106,15 @@ bool CSkinUIFactory::Parse(const char* path)
   return ok;
 }
 
+void CSkinUIFactory::RegisterHandlers()
+{
+  m_parser.AddBeginHandler("CURVE_GRAPH", this, &CSkinUIFactory::OnBeginCurveGraph);
+  m_parser.AddEndHandler("CURVE_GRAPH", this, &CSkinUIFactory::OnEndWidget);
+}
+
 void CSkinUIFactory::Reset()
 {
+  m_hasLightWidgets = false;
   m_modelFactory.reset();
   m_modelFactory = std::make_unique<CSkinModelFactory>(nullptr, &m_log, m_parser, m_window.GetSkinUI().GetModel());
   m_preParsed = false;
@@ -86,14 +131,81 @@ bool CSkinUIFactory::OnBeginSkin(const Containers::IConstNamedAttributes& attrib
   m_window.SetShowWarnings(warnings == nullptr || std::strcmp(warnings, "false") != 0);
   const char* info = attributes.GetValue("show_info");
   m_window.SetShowInfo(info != nullptr && std::strcmp(info, "true") == 0);
+  Graphics::CRGBColor background(0, 0, 0);
+  ReadColor(attributes, "background_color", background);
+  m_window.SetGraphics(new Graphics::CColorDrawer(background));
+  const Core::C2DPoint current = m_window.GetSize();
+  int width = static_cast<int>(current.x);
+  int height = static_cast<int>(current.y);
+  const bool hasWidth = ReadInt(attributes, "width", width);
+  const bool hasHeight = ReadInt(attributes, "height", height);
+  if (hasWidth || hasHeight)
+    m_window.SetSize(Core::C2DPoint(width, height));
   // Refresh times of the objects already in the model ("model_thread" among them).
   return m_modelFactory->OnModelElement(attributes);
+}
+
+void CSkinUIFactory::AddLightWidget(GUI::CLightWidget* widget, const Containers::IConstNamedAttributes& attributes)
+{
+  ISkinUI& skin = m_window.GetSkinUI();
+  GiveToModel(skin.GetModel(), widget);
+  Core::C2DPoint size = m_window.GetSize();
+  int width = 0;
+  int height = 0;
+  if (ReadInt(attributes, "width", width))
+    size.x = width;
+  if (ReadInt(attributes, "height", height))
+    size.y = height;
+  widget->SetSize(size);
+  m_window.GetLightRoot().AddChild(widget, false);
+  skin.AddLightWidget(widget);
+  m_hasLightWidgets = true;
+}
+
+bool CSkinUIFactory::OnBeginCurveGraph(const Containers::IConstNamedAttributes& attributes)
+{
+  ISkinModel& model = m_window.GetSkinUI().GetModel();
+  auto* graph = new DataModel::GUIWidgets::CGUICurveViewer(model.GetMissingCurve());
+  DataModel::GUIWidgets::CCurveGraphics& graphics = graph->GetCurveGraphics();
+  Graphics::CRGBColor color(0, 0, 0);
+  ReadColor(attributes, "color", color);
+  graphics.SetColor(color.red, color.green, color.blue);
+  graphics.SetGraphStyle(IsWord(attributes, "graph_style", "bargraph")
+                             ? DataModel::GUIWidgets::CCurveGraphics::GraphStyleBars
+                             : DataModel::GUIWidgets::CCurveGraphics::GraphStyleLine);
+  graphics.SetAntiAlias(!IsWord(attributes, "anti_alias", "false"));
+  graph->GetCurveViewer().SetVertical(IsWord(attributes, "orientation", "vertical"));
+  graph->SetMouseSensitive(false);
+  AddLightWidget(graph, attributes);
+  // Bound by the linking pass, once every model object exists.
+  using CConnectCurve = TConnectByRefCommand<DataModel::Controls::CCurveViewer, IConstCaptureCurve>;
+  m_modelFactory->GetObjectLinks().push_back(std::make_unique<CConnectCurve>(
+      &m_modelFactory->GetLookup(), &graph->GetCurveViewer(), &DataModel::Controls::CCurveViewer::Connect,
+      attributes.GetValue("curve_id")));
+  return true;
+}
+
+bool CSkinUIFactory::OnPrePassCurveGraph(const Containers::IConstNamedAttributes& attributes)
+{
+  // The model keeps only the objects that something uses.
+  if (const char* id = attributes.GetValue("curve_id"))
+    m_modelFactory->GetExposure().AddUsedId(id);
+  return true;
+}
+
+bool CSkinUIFactory::OnEndWidget()
+{
+  return true;
 }
 
 bool CSkinUIFactory::OnEndSkin()
 {
   const bool linked = m_modelFactory->LinkObjects();
   m_log.Log(Core::IMessageLog::kInfo, "Building widgets...", 0);
+  if (m_hasLightWidgets && !m_window.OpenLightRoot()) {
+    m_log.Log(Core::IMessageLog::kError, "The window of the skin's widgets could not be created.", 0);
+    return false;
+  }
   return linked;
 }
 

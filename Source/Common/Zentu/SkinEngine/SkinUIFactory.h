@@ -12,6 +12,9 @@ namespace Zentu {
 namespace Core {
 class IMessageLog;
 }
+namespace GUI {
+class CLightWidget;
+}
 
 namespace SkinEngine {
 
@@ -35,11 +38,18 @@ public:
 
   bool OnBeginSkin(const Containers::IConstNamedAttributes& attributes);
   bool OnEndSkin();
+  // A curve drawn over its parameter axis, bound to the curve named by curve_id.
+  bool OnBeginCurveGraph(const Containers::IConstNamedAttributes& attributes);
+  bool OnPrePassCurveGraph(const Containers::IConstNamedAttributes& attributes);
+  bool OnEndWidget();
 
   CSkinModelFactory& GetModelFactory() { return *m_modelFactory; }
 
 private:
   void RegisterDirectives();
+  void RegisterHandlers();
+  // Gives the widget to the skin model and places it in the root with its size.
+  void AddLightWidget(GUI::CLightWidget* widget, const Containers::IConstNamedAttributes& attributes);
 
   ISkinWindow& m_window;
   Core::IMessageLog& m_log;
@@ -47,6 +57,7 @@ private:
   // Rebuilt by Reset, so no queue of a failed load survives it.
   std::unique_ptr<CSkinModelFactory> m_modelFactory;
   bool m_preParsed = false;
+  bool m_hasLightWidgets = false;
 };
 
 } // namespace SkinEngine
