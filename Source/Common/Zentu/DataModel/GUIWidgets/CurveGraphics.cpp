@@ -127,7 +127,10 @@ void CCurveGraphics::Draw(Graphics::IDrawSurface& surface, Graphics::ISimple2DRe
         target = offscreen.get();
     }
     else
+    {
         surface.SaveState();
+        surface.IntersectClip(paint);
+    }
 
     float xStep = m_sampleRate != 0.0f ? 1.0f / m_sampleRate : 0.0f;
     float yStep = xStep;
