@@ -139,6 +139,7 @@ TEST_P(ProductCurvesTest, GraphsDrawThePublishedCurvesIntoTheWindow)
     adapter.Create(host.Widget());
     Pump();
 
+    Win32StandIn::CWindowImage const window = Win32StandIn::CaptureWindow(host.Handle());
     for (int i = 0; i < 4; ++i)
     {
         std::vector<uint32_t> const expected =
@@ -149,7 +150,7 @@ TEST_P(ProductCurvesTest, GraphsDrawThePublishedCurvesIntoTheWindow)
         for (int row = 0; row < kHeight; ++row)
             for (int column = 0; column < kWidth; ++column)
             {
-                uint32_t const pixel = PixelAt(host.Handle(), origin.x + column, origin.y + row);
+                uint32_t const pixel = window.At(origin.x + column, origin.y + row);
                 differences += pixel != expected[static_cast<std::size_t>(row * kWidth + column)];
                 inked += pixel != 0xFFFFFF;
             }
