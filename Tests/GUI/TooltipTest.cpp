@@ -1,6 +1,7 @@
 // Tooltips over native widgets, driven by injected mouse input and the manual timer clock.
 
 #include "GUITestSupport.h"
+#include "LightWidgetTestSupport.h"
 
 #include "Zentu/GUI/Tooltip.h"
 #include "Zentu/Graphics/Font.h"
@@ -214,6 +215,46 @@ TEST_F(TooltipTest, TargetAndTipMayGoInEitherOrder)
     ASSERT_TRUE(tip->Create(*target));
     target.reset();
     tip.reset();
+}
+
+TEST_F(TooltipTest, WindowlessTargetsShareTheirHostAndEachTipGoesWhenThePointerMovesOn)
+{
+    // Two light widgets side by side in an adapter over the host's left part.
+    auto* root = new CColorLight(Graphics::CRGBColor(255, 255, 255), 100, 50);
+    auto* left = new CColorLight(Graphics::CRGBColor(255, 0, 0), 40, 40);
+    auto* right = new CColorLight(Graphics::CRGBColor(0, 0, 255), 40, 40);
+    left->SetPosition(Core::C2DPoint(5, 5));
+    right->SetPosition(Core::C2DPoint(55, 5));
+    root->AddChild(left, true);
+    root->AddChild(right, true);
+    CLightWidgetAdapter adapter(root, true);
+    adapter.SetPosition(Core::C2DPoint(0, 100));
+    adapter.SetSize(Core::C2DPoint(100, 50));
+    ASSERT_TRUE(adapter.Create(m_host.Widget()));
+
+    CTooltip leftTip;
+    CTooltip rightTip;
+    leftTip.GetText().SetValue("left");
+    rightTip.GetText().SetValue("right");
+    CColorLight unhosted(Graphics::CRGBColor(0, 0, 0), 10, 10);
+    EXPECT_FALSE(leftTip.Create(static_cast<ILightWidget&>(unhosted)));
+    EXPECT_EQ(leftTip.GetHandle(), nullptr);
+    ASSERT_TRUE(leftTip.Create(static_cast<ILightWidget&>(*left)));
+    ASSERT_TRUE(rightTip.Create(static_cast<ILightWidget&>(*right)));
+    EXPECT_EQ(leftTip.GetTargetWidget(), &adapter);
+    Pump();
+
+    HoverTarget(100 + 20, 200 + 20);
+    EXPECT_TRUE(IsWindowVisible(leftTip.GetHandle()));
+    EXPECT_FALSE(IsWindowVisible(rightTip.GetHandle()));
+
+    InjectMouseMove(100 + 70, 200 + 20);
+    Pump();
+    EXPECT_FALSE(IsWindowVisible(leftTip.GetHandle()));
+    Wait(kTooltipInitialDelay);
+    EXPECT_FALSE(IsWindowVisible(leftTip.GetHandle()));
+    EXPECT_TRUE(IsWindowVisible(rightTip.GetHandle()));
+    EXPECT_EQ(TooltipText(rightTip.GetHandle()), "right");
 }
 
 } // namespace
