@@ -129,6 +129,16 @@ TEST_F(NativeControlsTest, AClickListenerMayDeleteTheButton)
     button->GetClickEvent().AddListener(deleter);
     ClickAt(*button, 30, 10);
     EXPECT_EQ(deleter.button, nullptr);
+
+    // A click still queued when its button goes runs nothing.
+    CCountingCommand clicked;
+    auto* gone = new CButton();
+    Place(*gone, 10, 10);
+    gone->GetClickEvent().AddListener(clicked);
+    SendMessageA(gone->GetHandle(), BM_CLICK, 0, 0);
+    delete gone;
+    Pump();
+    EXPECT_EQ(clicked.count, 0);
 }
 
 TEST_F(NativeControlsTest, CheckBoxTogglesThenTellsItsHandlerAndListeners)

@@ -152,7 +152,7 @@ TEST(GroupLayoutCell, OutOfRangeRelativeSizesStayWithinPixels)
     CLeafCell* leaf = AddLeaf(row, 5, 5, kAlignCenter, kAlignCenter, &options);
     options->SetRelativeWidth(1e30f);
     row.SetLayoutEnabled(true);
-    EXPECT_EQ(leaf->GetSize().x, 2147483647);
+    EXPECT_EQ(leaf->GetSize().x, kMaxComputedPixels);
 }
 
 TEST(GroupLayoutCell, FixedPositionRestartsTheRunningPosition)

@@ -2,6 +2,8 @@
 
 #include "Zentu/GUI/Win32Utilities.h"
 
+#include <functional>
+
 namespace Zentu {
 namespace GUI {
 namespace Widgets {
@@ -21,6 +23,25 @@ WORD NotificationCode(INativeEvent const& event)
     return HIWORD(event.GetWParam());
 }
 
+// Runs a call while the widget that posted it lives.
+class CWatchedCall : public Core::ICommand
+{
+public:
+    template <class Call>
+    CWatchedCall(CAliveWatch alive, Call call) : m_alive(std::move(alive)), m_call(std::move(call))
+    {
+    }
+    void Execute() override
+    {
+        if (!m_alive.expired())
+            m_call(m_alive);
+    }
+
+private:
+    CAliveWatch m_alive;
+    std::function<void(CAliveWatch const&)> m_call;
+};
+
 } // namespace
 
 CParentEraseScope::CParentEraseScope(IWidget* parent) : m_parent(parent)
@@ -37,7 +58,7 @@ CParentEraseScope::~CParentEraseScope()
 
 // CButton
 
-CButton::CButton() : m_notifyClick(&m_clickEvent, &Core::CEventProvider::Notify)
+CButton::CButton() : m_alive(std::make_shared<int>(0))
 {
     m_width = 75;
     m_height = 23;
@@ -95,7 +116,8 @@ void CButton::DispatchNativeEvent(INativeEvent& event)
             break;
         if (NotificationCode(event) == BN_CLICKED)
         {
-            GetThreadInvoker().InvokeAsync(&m_notifyClick, false);
+            Core::CEventProvider* const clickEvent = &m_clickEvent;
+            PostDeferredCall(new CWatchedCall(m_alive, [clickEvent](CAliveWatch const&) { clickEvent->Notify(); }));
             return;
         }
         if (NotificationCode(event) == BN_DOUBLECLICKED)
@@ -110,7 +132,7 @@ void CButton::DispatchNativeEvent(INativeEvent& event)
 
 // CCheckBoxBase
 
-CCheckBoxBase::CCheckBoxBase() : m_runClick(this, &CCheckBoxBase::RunClick)
+CCheckBoxBase::CCheckBoxBase() : m_alive(std::make_shared<int>(0))
 {
     m_width = 13;
     m_height = 13;
@@ -159,10 +181,11 @@ bool CCheckBoxBase::CreateNativeWindow(IWidget& parent)
     return true;
 }
 
-void CCheckBoxBase::RunClick()
+void CCheckBoxBase::RunClick(CCheckBoxBase* box, CAliveWatch const& alive)
 {
-    GetEventsHandler().OnClick();
-    m_clickEvent.Notify();
+    box->GetEventsHandler().OnClick();
+    if (!alive.expired())
+        box->m_clickEvent.Notify();
 }
 
 void CCheckBoxBase::DispatchNativeEvent(INativeEvent& event)
@@ -183,7 +206,8 @@ void CCheckBoxBase::DispatchNativeEvent(INativeEvent& event)
         if (IsReflectedCommand(event) && NotificationCode(event) == BN_CLICKED)
         {
             CWidget::DispatchNativeEvent(event);
-            GetThreadInvoker().InvokeAsync(&m_runClick, false);
+            CCheckBoxBase* const box = this;
+            PostDeferredCall(new CWatchedCall(m_alive, [box](CAliveWatch const& alive) { RunClick(box, alive); }));
             return;
         }
         break;

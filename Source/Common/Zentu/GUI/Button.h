@@ -1,10 +1,11 @@
 #pragma once
-// Push buttons and check boxes over the system "Button" class. Their click event is posted to
-// the widget's own thread invoker, never run inside the button's message: a listener may
-// rebuild the widget tree (load a preset or a skin) and delete the button.
+// Push buttons and check boxes over the system "Button" class. Their click is deferred to the
+// thread's message loop, never run inside the button's own message: a listener may rebuild the
+// widget tree (load a preset or a skin) and delete the button.
 
 #include "Zentu/Core/CharString.h"
 #include "Zentu/Core/EventProvider.h"
+#include "Zentu/GUI/DeferredCall.h"
 #include "Zentu/GUI/NativeControl.h"
 
 namespace Zentu {
@@ -49,7 +50,7 @@ public:
 private:
     Core::CEventProvider m_clickEvent;
     Core::CCharString m_caption;
-    Core::TCommand<Core::CEventProvider> m_notifyClick;
+    CAliveToken m_alive;
 };
 
 // An automatic check box, or a push-like one; derived classes give the events handler.
@@ -75,12 +76,13 @@ public:
     void DispatchNativeEvent(INativeEvent& event) override;
 
 private:
-    void RunClick();
+    // The handler's OnClick, then the click event, each only while the check box lives.
+    static void RunClick(CCheckBoxBase* box, CAliveWatch const& alive);
 
     Core::CEventProvider m_clickEvent;
     Core::CCharString m_caption;
     bool m_pushLike = false;
-    Core::TCommand<CCheckBoxBase> m_runClick;
+    CAliveToken m_alive;
 };
 
 // Paints the parent's background behind a button while the button paints (themed look).

@@ -1,7 +1,6 @@
 #include "Zentu/Layout/LayoutCell.h"
 
 #include <cmath>
-#include <limits>
 
 namespace Zentu {
 namespace Layout {
@@ -80,10 +79,10 @@ int ClampToPixels(double value)
 {
     if (std::isnan(value))
         return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
+    if (value >= static_cast<double>(kMaxComputedPixels))
+        return kMaxComputedPixels;
+    if (value <= -static_cast<double>(kMaxComputedPixels))
+        return -kMaxComputedPixels;
     return static_cast<int>(value);
 }
 

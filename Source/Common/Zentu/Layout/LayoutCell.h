@@ -116,8 +116,11 @@ private:
     bool m_askParent = false;
 };
 
-// Float to pixels without undefined behaviour: truncated toward zero, clamped to the int range,
-// NaN as 0.
+// The largest size or offset a computed share gives: far beyond any screen, yet sums of many of
+// them stay within int.
+constexpr int kMaxComputedPixels = 1 << 24;
+// Float to pixels without undefined behaviour: truncated toward zero, clamped to
+// +-kMaxComputedPixels, NaN as 0.
 int TruncateToPixels(double value);
 // Rounded half away from zero, clamped likewise.
 int RoundToPixels(double value);
