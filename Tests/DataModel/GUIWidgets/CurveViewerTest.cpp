@@ -3,6 +3,7 @@
 #include "Zentu/Core/Command.h"
 #include "Zentu/DataModel/Controls/CurveViewer.h"
 #include "Zentu/DataModel/Controls/StringViewer.h"
+#include "Zentu/DataModel/Controls/SurfaceViewer.h"
 #include "Zentu/DataModel/Objects/CaptureString.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ using namespace ControlsTest;
 using Zentu::DataModel::Controls::CCurveViewer;
 using Zentu::DataModel::Controls::CStringControl;
 using Zentu::DataModel::Controls::CStringViewer;
+using Zentu::DataModel::Controls::CSurfaceViewer;
 
 namespace {
 
@@ -88,6 +90,49 @@ TEST(CurveViewer, CaptureFollowsTheCurve)
     EXPECT_TRUE(viewer.IsCaptured());
     curve.Release();
     EXPECT_EQ(trace, "CR");
+}
+
+// x + y over 0..1 each, shown on a 0..4 value axis.
+class CSumSurface : public Zentu::DataModel::Objects::CCaptureSurface
+{
+public:
+    explicit CSumSurface(float zMax)
+    {
+        GetInfo().GetZInfo().CopyFrom(CParamInfo("z", ParamTypeContinuous, 0, zMax, 0));
+        GetInfo().GetXInfo().CopyFrom(CParamInfo("x", ParamTypeContinuous, 0, 1, 0));
+        GetInfo().GetYInfo().CopyFrom(CParamInfo("y", ParamTypeContinuous, 0, 1, 0));
+        SetValue(CSum());
+    }
+
+private:
+    class CSum : public virtual Math::IBinaryFunction
+    {
+    public:
+        float Evaluate(float x, float y) const override { return x + y; }
+        Math::IBinaryFunction* Clone() const override { return new CSum; }
+        char const* GetTypeId() const override { return "TestSum"; }
+        bool Serialize(Serialization::IWriteDataStream&) const override { return false; }
+        bool DeSerialize(Serialization::IReadDataStream const&) override { return false; }
+    };
+};
+
+TEST(SurfaceViewer, MapsThroughThreeAxesAndFollowsItsSurface)
+{
+    CSumSurface wide(4.0f);
+    CSumSurface narrow(2.0f);
+    CSurfaceViewer viewer(wide);
+    EXPECT_FLOAT_EQ(viewer.GetPosition(0.5f, 1.0f, false), 0.375f);
+    viewer.GetXConfig().SetReversed(true);
+    EXPECT_FLOAT_EQ(viewer.GetPosition(0.0f, 0.0f, false), 0.25f);
+    std::string trace;
+    CTrace mapping(trace, viewer.GetMappingEvent(), 'm');
+    CTrace change(trace, viewer.GetChangeEvent(), 'c');
+    viewer.Connect(narrow);
+    EXPECT_EQ(trace, "mcmcmc");
+    EXPECT_FLOAT_EQ(viewer.GetPosition(0.0f, 0.0f, false), 0.5f);
+    trace.clear();
+    wide.SetValue(narrow.GetValue()); // the first surface is no longer followed
+    EXPECT_EQ(trace, "");
 }
 
 TEST(StringViewer, PassesValuesAndConnectsQuietlyToTheSameText)
