@@ -34,6 +34,7 @@ const SOption kOptions[] = {
     {nullptr, "--midi", true},       {nullptr, "--midi-out", true},
     {nullptr, "--save-state", true}, {nullptr, "--load-state", true},
     {nullptr, "--curves", true},     {nullptr, "--curve-points", true},
+    {nullptr, "--snapshot", true},   {nullptr, "--snapshot-periods", true},
     {"-l", "--list", false},         {"-q", "--quiet", false},
     {"-h", "--help", false},
 };
@@ -105,6 +106,16 @@ bool Apply(const std::string& name, const char* value, SHostOptions& options, st
     if (!ParseInt(value, 2, 65536, options.curvePoints))
     {
       error = "--curve-points takes a number of points from 2 to 65536";
+      return false;
+    }
+  }
+  else if (name == "--snapshot")
+    options.snapshot = value;
+  else if (name == "--snapshot-periods")
+  {
+    if (!ParseInt(value, 1, 100000, options.snapshotPeriods))
+    {
+      error = "--snapshot-periods takes a number of display periods from 1 to 100000";
       return false;
     }
   }
@@ -191,6 +202,9 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "      --curves FILE       write the published curves of each display period as CSV\n"
          "                          rows 'period,seconds,curve,x,y'\n"
          "      --curve-points N    points per curve in --curves (default 128)\n"
+         "      --snapshot FILE     open the plug-in's editor while rendering and save its\n"
+         "                          pixels as a PNG file afterwards\n"
+         "      --snapshot-periods N  display periods the editor runs after the audio (default 10)\n"
          "  -l, --list              show the module's identity, effect types and parameters\n"
          "  -q, --quiet             print nothing but errors\n"
          "  -h, --help              show this text\n"

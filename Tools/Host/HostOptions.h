@@ -33,6 +33,8 @@ struct SHostOptions
   std::string loadState;
   std::string curves;
   int curvePoints = 128;
+  std::string snapshot;
+  int snapshotPeriods = 10;
   bool list = false;
   bool quiet = false;
   bool help = false;

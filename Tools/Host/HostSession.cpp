@@ -2,6 +2,7 @@
 
 #include "AudioFiles.h"
 #include "CurveDump.h"
+#include "EditorSnapshot.h"
 #include "EventScripts.h"
 #include "HostInstance.h"
 #include "PluginModule.h"
@@ -24,6 +25,8 @@ namespace {
 
 // Progress is worth showing from this many seconds of audio on.
 constexpr int kProgressSeconds = 20;
+// One refresh of the published output at the instance's 50 per second.
+constexpr int kDisplayPeriodMs = 20;
 
 class CHostError
 {
@@ -233,6 +236,10 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
   if (!options.curves.empty() && !curves.Open(options.curves, options.curvePoints, error))
     throw CHostError(kExitFile, error);
 
+  CEditorSnapshot snapshot;
+  if (!options.snapshot.empty() && !snapshot.Open(instance.GetProcess()))
+    throw CHostError(kExitModule, "the plug-in's editor could not be opened");
+
   CFileSink sink;
   if (!sink.Open(options.output, instance.GetOutputs(), rate, source->GetFormat(), error))
     throw CHostError(kExitFile, error);
@@ -272,12 +279,17 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
     if (!sink.Write(outputs.pointers.data(), count))
       throw CHostError(kExitFile, "writing '" + options.output + "' failed");
     progress.Update(instance.GetRenderedFrames());
+    snapshot.AfterBlock();
   }
   progress.Finish();
   if (!sink.Close())
     throw CHostError(kExitFile, "could not complete '" + options.output + "'");
   if (!curves.Close())
     throw CHostError(kExitFile, "could not complete '" + options.curves + "'");
+
+  if (!options.snapshot.empty() &&
+      !snapshot.Save(options.snapshot, options.snapshotPeriods, kDisplayPeriodMs))
+    throw CHostError(kExitFile, "could not write '" + options.snapshot + "'");
 
   if (!options.saveState.empty())
   {
@@ -298,6 +310,8 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
       out << "State:  " << options.saveState << "\n";
     if (!options.curves.empty())
       out << "Curves: " << options.curves << " (" << curves.GetPeriods() << " display periods)\n";
+    if (!options.snapshot.empty())
+      out << "Editor: " << options.snapshot << "\n";
     if (!options.midiOut.empty())
       out << "MIDI:   " << options.midiOut << " (" << midiOut.GetCount() << " messages)\n";
   }

@@ -82,6 +82,41 @@ private:
   const Serialization::IReadDataStream& m_in;
 };
 
+// The editor reads the published outputs: on each refresh tick, ahead of the proxies that poll
+// them, it has them announce what was published since the last tick. Lives in the skin model.
+class COutputsNotifier
+{
+public:
+  COutputsNotifier(const IPluginGUIConnections& connections, System::ITimerProvider& timers)
+    : m_curves(connections.GetCurveOutputs()), m_surfaces(connections.GetSurfaceOutputs()),
+      m_strings(connections.GetStringOutputs()), m_timers(timers)
+  {
+    m_timers.AddTimer(kRefreshMs, m_tick);
+  }
+  virtual ~COutputsNotifier() { m_timers.RemoveTimer(m_tick, true); }
+  COutputsNotifier(const COutputsNotifier&) = delete;
+  COutputsNotifier& operator=(const COutputsNotifier&) = delete;
+
+private:
+  static constexpr int kRefreshMs = 50;
+
+  void Notify()
+  {
+    if (m_curves != nullptr)
+      m_curves->NotifyChanges();
+    if (m_surfaces != nullptr)
+      m_surfaces->NotifyChanges();
+    if (m_strings != nullptr)
+      m_strings->NotifyChanges();
+  }
+
+  IConstCurveOutputs* m_curves;
+  IConstSurfaceOutputs* m_surfaces;
+  IConstStringOutputs* m_strings;
+  System::ITimerProvider& m_timers;
+  Core::ICommand* m_tick = new Core::TCommand<COutputsNotifier>(this, &COutputsNotifier::Notify);
+};
+
 } // namespace
 
 bool CEditorFrame::CreateNativeWindow(GUI::IWidget& parent)
@@ -275,6 +310,9 @@ bool CAudioPluginSkinGUI::LoadSkin()
   SkinEngine::ISkinModelExposure* used = m_skinWindow.PreParseSkin(m_skinFile.GetString());
   if (used == nullptr)
     return false;
+  SkinEngine::CSkinModel& model = m_skinWindow.GetSkinModel();
+  if (System::ITimerProvider* timers = model.GetTimerProvider())
+    SkinEngine::GiveToModel(model, new COutputsNotifier(m_connections, *timers));
   CObjectModelTargets targets;
   targets.changed = &m_skinWindow.GetChangeListener();
   targets.gestureChanged = &m_skinWindow.GetChangedFlagCommand();

@@ -1,0 +1,108 @@
+// The plug-in's editor opened by the host program while it renders, seen through --snapshot.
+
+#include "HostFixture.h"
+#include "HostOptions.h"
+#include "HostSession.h"
+
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace WavelornHost;
+
+// Near the factory skin's pen colour (#40E070; smoothed edges blend it with the background).
+bool IsCurveColor(const unsigned char* rgb)
+{
+  return rgb[1] > 160 && rgb[0] < 110 && rgb[2] < 150;
+}
+
+void WriteStereo(const std::string& path, float amplitude, float frequency)
+{
+  SF_INFO info{};
+  info.channels = 2;
+  info.samplerate = 44100;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  std::vector<float> samples(2 * 22050);
+  for (std::size_t n = 0; n < samples.size() / 2; ++n)
+    samples[2 * n] = samples[2 * n + 1] =
+        amplitude * std::sin(6.2831853f * frequency * static_cast<float>(n) / 44100.0f);
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr);
+  sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size() / 2));
+  sf_close(file);
+}
+
+// The rows that hold a pixel of the curve's colour.
+std::set<int> CurveRows(const std::string& path)
+{
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str()))
+    return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+    return {};
+  std::set<int> rows;
+  for (std::uint32_t y = 0; y < image.height; ++y)
+    for (std::uint32_t x = 0; x < image.width; ++x)
+    {
+      const unsigned char* p = &pixels[3 * (y * image.width + x)];
+      if (IsCurveColor(p))
+        rows.insert(static_cast<int>(y));
+    }
+  return rows;
+}
+
+class EditorSnapshotTest : public ::testing::Test
+{
+protected:
+  int Run(const std::string& input, const std::string& snapshot)
+  {
+    SHostOptions options;
+    options.input = input;
+    options.output = File("out.wav");
+    options.snapshot = snapshot;
+    options.snapshotPeriods = 6;
+    options.quiet = true;
+    std::ostringstream out;
+    return RunHost(options, ZentuTest::ModulePath(), out, errors);
+  }
+  std::string File(const char* name) const { return (folder.Path() / name).string(); }
+
+  ZentuTest::CTempFolder folder{"wavelorn-editor-"};
+  std::ostringstream errors;
+};
+
+TEST_F(EditorSnapshotTest, TheFactorySkinDrawsTheWaveformThatTheAudioLeft)
+{
+  WriteStereo(File("sine.wav"), 0.8f, 441.0f);
+  ASSERT_EQ(Run(File("sine.wav"), File("sine.png")), kExitOK) << errors.str();
+  // A sine sweeps the curve over most of the window's height.
+  EXPECT_GT(CurveRows(File("sine.png")).size(), 100u);
+
+  WriteStereo(File("silence.wav"), 0.0f, 441.0f);
+  ASSERT_EQ(Run(File("silence.wav"), File("silence.png")), kExitOK) << errors.str();
+  // Silence leaves at most a flat line.
+  EXPECT_LE(CurveRows(File("silence.png")).size(), 3u);
+}
+
+TEST_F(EditorSnapshotTest, AnUnwritableSnapshotIsAFileError)
+{
+  WriteStereo(File("sine.wav"), 0.5f, 441.0f);
+  EXPECT_EQ(Run(File("sine.wav"), File("missing/folder/out.png")), kExitFile);
+  EXPECT_NE(errors.str().find("could not write"), std::string::npos);
+}
+
+} // namespace
