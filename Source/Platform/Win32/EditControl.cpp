@@ -236,19 +236,14 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_KILLFOCUS:
         InvalidateRect(window, nullptr, TRUE);
         return 0;
-    case WM_SETFONT:
-        state.font = reinterpret_cast<HFONT>(wParam);
-        return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(state.font);
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        PaintControl(window, message, wParam, [&](HDC dc) { Draw(window, state, dc); });
-        return 0;
     default:
+    {
+        LRESULT result = 0;
+        if (CommonControlMessage(window, message, wParam, lParam, state.font,
+                                 [&](HDC dc) { Draw(window, state, dc); }, result))
+            return result;
         return DefWindowProcA(window, message, wParam, lParam);
+    }
     }
 }
 

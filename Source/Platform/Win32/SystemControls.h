@@ -50,6 +50,35 @@ void PaintControl(HWND window, UINT message, WPARAM wParam, Draw const& draw)
         draw(dc);
     EndPaint(window, &paint);
 }
+// The messages every control answers alike: WM_SETFONT and WM_GETFONT with its font,
+// WM_ERASEBKGND (painted over anyway), WM_PAINT and WM_PRINTCLIENT through draw. False for others.
+template <class Draw>
+bool CommonControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HFONT& font, Draw const& draw,
+                          LRESULT& result)
+{
+    result = 0;
+    switch (message)
+    {
+    case WM_SETFONT:
+        font = reinterpret_cast<HFONT>(wParam);
+        if (LOWORD(static_cast<ULONG_PTR>(lParam)) != 0)
+            InvalidateRect(window, nullptr, TRUE);
+        return true;
+    case WM_GETFONT:
+        result = reinterpret_cast<LRESULT>(font);
+        return true;
+    case WM_ERASEBKGND:
+        result = 1;
+        return true;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        PaintControl(window, message, wParam, draw);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Selects the control's font (or the default GUI font) into dc.
 void SelectControlFont(HDC dc, HFONT font);
 RECT ClientRect(HWND window);
