@@ -57,18 +57,6 @@ void CBaseParamViewer::UpdatePosition()
     m_positionEvent.Notify();
 }
 
-bool CBaseParamViewer::SetCaptured(bool captured)
-{
-    if (captured == m_captured)
-        return false;
-    m_captured = captured;
-    if (captured)
-        m_captureEvent.Notify();
-    else
-        m_releaseEvent.Notify();
-    return true;
-}
-
 CParamControl::CParamControl(ICaptureParam& param) : CBaseParamViewer(param), m_writable(&param)
 {
     Connect(param);
@@ -140,14 +128,18 @@ void CParamControl::SetFineRatio(int ratio)
 
 void CParamControl::Capture()
 {
-    if (SetCaptured(true))
-        m_writable->Capture();
+    if (Gesture().IsCaptured())
+        return;
+    Gesture().Capture();
+    m_writable->Capture();
 }
 
 void CParamControl::Release()
 {
-    if (SetCaptured(false))
-        m_writable->Release();
+    if (!Gesture().IsCaptured())
+        return;
+    Gesture().Release();
+    m_writable->Release();
 }
 
 } // namespace Controls

@@ -72,13 +72,13 @@ public:
     Core::IConstCapture& GetParamCapture() override { return m_paramCapture; }
     Core::IEventProvider& GetPositionEvent() override { return m_positionEvent; }
 
-    Core::IEventProvider& GetCaptureEvents() override { return m_captureEvent; }
-    Core::IEventProvider& GetReleaseEvents() override { return m_releaseEvent; }
-    bool IsCaptured() const override { return m_captured; }
+    Core::IEventProvider& GetCaptureEvents() override { return m_gesture.GetCaptureEvents(); }
+    Core::IEventProvider& GetReleaseEvents() override { return m_gesture.GetReleaseEvents(); }
+    bool IsCaptured() const override { return m_gesture.IsCaptured(); }
 
 protected:
-    // The viewer's own gesture state, moved by controls; answers whether it changed.
-    bool SetCaptured(bool captured);
+    // The viewer's own gesture state, moved by controls.
+    Core::CCapture& Gesture() { return m_gesture; }
     Core::CCapture& GetParamCaptureMirror() { return m_paramCapture; }
 
 private:
@@ -86,9 +86,7 @@ private:
     void Unsubscribe();
 
     float m_position = 0.0f;
-    Core::CEventProvider m_captureEvent;
-    Core::CEventProvider m_releaseEvent;
-    bool m_captured = false;
+    Core::CCapture m_gesture;
     Core::CCapture m_paramCapture;
     IConstCaptureParam* m_param;
     Core::CEventProvider m_positionEvent;

@@ -27,18 +27,6 @@ void CBaseStringViewer::Connect(IConstCaptureString& string)
         m_valueEvent.Notify();
 }
 
-bool CBaseStringViewer::SetCaptured(bool captured)
-{
-    if (captured == m_captured)
-        return false;
-    m_captured = captured;
-    if (captured)
-        m_captureEvent.Notify();
-    else
-        m_releaseEvent.Notify();
-    return true;
-}
-
 CStringControl::CStringControl(ICaptureString& string) : CBaseStringViewer(string), m_writable(&string) {}
 
 void CStringControl::Connect(ICaptureString& string)
@@ -49,14 +37,18 @@ void CStringControl::Connect(ICaptureString& string)
 
 void CStringControl::Capture()
 {
-    if (SetCaptured(true))
-        m_writable->Capture();
+    if (Gesture().IsCaptured())
+        return;
+    Gesture().Capture();
+    m_writable->Capture();
 }
 
 void CStringControl::Release()
 {
-    if (SetCaptured(false))
-        m_writable->Release();
+    if (!Gesture().IsCaptured())
+        return;
+    Gesture().Release();
+    m_writable->Release();
 }
 
 } // namespace Controls

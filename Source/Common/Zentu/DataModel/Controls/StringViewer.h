@@ -4,6 +4,7 @@
 // on; the control adds writing and a gesture of its own. Window thread only; the string is not
 // owned and must outlive the viewer or be replaced through Connect first.
 
+#include "Zentu/Core/Capture.h"
 #include "Zentu/Core/Command.h"
 #include "Zentu/Core/Disconnect.h"
 #include "Zentu/Core/EventProvider.h"
@@ -33,18 +34,16 @@ public:
     Objects::IConstStringInfo& GetInfo() override { return m_string->GetInfo(); }
     Core::IEventProvider& GetValueChangedEvents() override { return m_valueEvent; }
     // The viewer's own gesture: a plain viewer never captures.
-    Core::IEventProvider& GetCaptureEvents() override { return m_captureEvent; }
-    Core::IEventProvider& GetReleaseEvents() override { return m_releaseEvent; }
-    bool IsCaptured() const override { return m_captured; }
+    Core::IEventProvider& GetCaptureEvents() override { return m_gesture.GetCaptureEvents(); }
+    Core::IEventProvider& GetReleaseEvents() override { return m_gesture.GetReleaseEvents(); }
+    bool IsCaptured() const override { return m_gesture.IsCaptured(); }
 
 protected:
-    // Answers whether the state changed.
-    bool SetCaptured(bool captured);
+    // The viewer's own gesture state, moved by controls.
+    Core::CCapture& Gesture() { return m_gesture; }
 
 private:
-    bool m_captured = false;
-    Core::CEventProvider m_captureEvent;
-    Core::CEventProvider m_releaseEvent;
+    Core::CCapture m_gesture;
     Core::CEventProvider m_valueEvent;
     IConstCaptureString* m_string;
     Core::TCommand<Core::CEventProvider> m_valueForwarder;
