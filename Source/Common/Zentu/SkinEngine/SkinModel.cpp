@@ -196,6 +196,13 @@ bool CSkinModel::AddObject(const char* id, T* object, int flags, int owned, cons
     else if constexpr (!kTimed && std::is_base_of<Core::IDisconnect, T>::value)
       m_disconnectables.push_back(object);
   }
+  // A refused object stays with the model but on no disconnect list: it must not keep
+  // listening to an owner that may go before the model is cleared.
+  if constexpr (!kTimed && std::is_base_of<Core::IDisconnect, T>::value)
+  {
+    if (!result && owned == 1)
+      object->Disconnect();
+  }
   return result;
 }
 
