@@ -161,9 +161,10 @@ TEST_P(ProductCurvesTest, GraphsDrawThePublishedCurvesIntoTheWindow)
     // A new value of a curve repaints its graph.
     curves[0]->SetValue(CTestFunction([](float) { return 0.0f; }));
     Pump();
+    Win32StandIn::CWindowImage const repainted = Win32StandIn::CaptureWindow(host.Handle());
     int inked = 0;
     for (int column = 0; column < kWidth; ++column)
-        inked += PixelAt(host.Handle(), GraphOrigin(0).x + column, GraphOrigin(0).y + 10) != 0xFFFFFF;
+        inked += repainted.At(GraphOrigin(0).x + column, GraphOrigin(0).y + 10) != 0xFFFFFF;
     EXPECT_EQ(inked, 0); // the flat waveform lies on the middle row only
 }
 
