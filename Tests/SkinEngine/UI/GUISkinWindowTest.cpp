@@ -217,3 +217,17 @@ TEST_F(SkinWindow, ACurveGraphDrawsTheCurveItNames)
   Pump();
   EXPECT_EQ(0, CountPixels(m_host, 0x00FF00));
 }
+
+TEST_F(SkinWindow, OpacityNeverReachesAWindowThePlugInDoesNotOwn)
+{
+  m_folder.Write("skin.xml", kSkin);
+  CGUISkinWindow window;
+  ASSERT_TRUE(window.Load(Host(), m_folder.Join("skin.xml").c_str()));
+  CCountCommand changed;
+  window.GetOpacityChangedEvent().AddListener(changed);
+  window.SetSkinOpacity(0.0f);
+  EXPECT_EQ(0, GetWindowLongA(m_host, GWL_EXSTYLE) & WS_EX_LAYERED);
+  EXPECT_FLOAT_EQ(1.0f, window.GetSkinOpacity());
+  EXPECT_EQ(1, changed.count);
+  window.GetOpacityChangedEvent().RemoveListener(&changed);
+}

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -251,3 +253,37 @@ TEST_F(Editor, SavingReportsWhatTheStreamSaidAndKeepsThePresetSkin)
 }
 
 } // namespace
+
+namespace {
+
+void PumpUntil(const std::future<bool>& done)
+{
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (done.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
+         std::chrono::steady_clock::now() < deadline) {
+    MSG message{};
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageA(&message);
+  }
+}
+
+} // namespace
+
+TEST_F(Editor, TheStateIsWrittenOnTheWindowThreadWithoutHoldingTheEditorLock)
+{
+  m_editor->SetConnections(&m_connections);
+  m_editor->Open(m_host);
+  Serialization::CMemDataObject state;
+  std::future<bool> saved = std::async(std::launch::async, [&] { return m_editor->Serialize(state); });
+  PumpUntil(saved);
+  ASSERT_EQ(std::future_status::ready, saved.wait_for(std::chrono::seconds(0)));
+  EXPECT_TRUE(saved.get());
+  int version = 0;
+  EXPECT_TRUE(state.ReadInt("version", version));
+
+  // The window thread takes the editor lock while another thread waits for it: both finish.
+  std::future<bool> again = std::async(std::launch::async, [&] { return m_editor->Serialize(state); });
+  m_editor->Close();
+  PumpUntil(again);
+  EXPECT_EQ(std::future_status::ready, again.wait_for(std::chrono::seconds(0)));
+}
