@@ -196,8 +196,7 @@ TEST_F(CPublishedUITest, WidgetPropertiesFollowTheWidget)
 TEST_F(CPublishedUITest, WindowOpacityAndLoadedState)
 {
   CGUISkinWindow window;
-  window.SetSkinOpacity(0.5f);
-  ASSERT_TRUE(PublishWindowProperties(model, window));
+  ASSERT_TRUE(PublishWindowProperties(model, window, 0.5f));
 
   ICaptureParam* opacity = Param("window.opacity");
   ASSERT_NE(nullptr, opacity);

@@ -210,9 +210,9 @@ GUI::ICursor* ApplyCursorAttribute(CSkinParser& parser, const Attributes& attrib
   return cursor;
 }
 
-bool ReadOpacityAttribute(const Attributes& attributes, float& opacity)
+bool ReadOpacityAttribute(const Attributes& attributes, float& opacity, const char* name)
 {
-  const char* text = attributes.GetValue("opacity");
+  const char* text = attributes.GetValue(name);
   if (text == nullptr || text[0] == '\0')
     return false;
   char* end = nullptr;

@@ -42,8 +42,10 @@ Graphics::CRGBColor ReadTextColor(const Containers::IConstNamedAttributes& attri
 // an unloadable file; null without a message when absent or empty.
 GUI::ICursor* ApplyCursorAttribute(CSkinParser& parser, const Containers::IConstNamedAttributes& attributes);
 
-// opacity: "50%" or "0.5", kept in [0, 1] (not a number gives 0). False when absent or empty.
-bool ReadOpacityAttribute(const Containers::IConstNamedAttributes& attributes, float& opacity);
+// opacity (or the attribute named): "50%" or "0.5", kept in [0, 1] (not a number gives 0). False
+// when absent or empty.
+bool ReadOpacityAttribute(const Containers::IConstNamedAttributes& attributes, float& opacity,
+                          const char* name = "opacity");
 
 // Common attributes and publications of a windowless widget; false when a publication failed.
 bool ApplyWidgetCommonAttributes(ISkinModel& model, CSkinParser& parser, GUI::ILightWidget& widget,

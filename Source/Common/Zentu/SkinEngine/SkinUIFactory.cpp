@@ -7,7 +7,12 @@
 #include "Zentu/SkinEngine/ConnectCommands.h"
 #include "Zentu/SkinEngine/GUISkinWindow.h"
 #include "Zentu/SkinEngine/SkinParser.h"
+#include "Zentu/SkinEngine/SkinUIAttributeReaders.h"
 #include "Zentu/SkinEngine/SkinUIData.h"
+#include "Zentu/SkinEngine/SkinUILimits.h"
+#include "Zentu/SkinEngine/SkinUIPublishedProperties.h"
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +39,8 @@ bool ReadInt(const Containers::IConstNamedAttributes& attributes, const char* na
   const long read = std::strtol(text, &end, 10);
   if (end == text)
     return false;
-  value = static_cast<int>(read);
+  // Kept to what a window or widget can be, whatever the skin says.
+  value = static_cast<int>(std::clamp<long>(read, 0, Limits::kMaxPixelExtent));
   return true;
 }
 
@@ -131,6 +137,8 @@ bool CSkinUIFactory::OnBeginSkin(const Containers::IConstNamedAttributes& attrib
   m_window.SetShowWarnings(warnings == nullptr || std::strcmp(warnings, "false") != 0);
   const char* info = attributes.GetValue("show_info");
   m_window.SetShowInfo(info != nullptr && std::strcmp(info, "true") == 0);
+  if (const char* priority = attributes.GetValue("refresh_priority"))
+    m_window.SetRefreshPriority(std::strcmp(priority, "normal") == 0 ? 1 : (std::strcmp(priority, "high") == 0 ? 2 : 0));
   Graphics::CRGBColor background(0, 0, 0);
   ReadColor(attributes, "background_color", background);
   m_window.SetGraphics(new Graphics::CColorDrawer(background));
@@ -141,8 +149,12 @@ bool CSkinUIFactory::OnBeginSkin(const Containers::IConstNamedAttributes& attrib
   const bool hasHeight = ReadInt(attributes, "height", height);
   if (hasWidth || hasHeight)
     m_window.SetSize(Core::C2DPoint(width, height));
+  float opacity = 1.0f;
+  if (ReadOpacityAttribute(attributes, opacity, "window.opacity"))
+    m_window.SetSkinOpacity(opacity);
   // Refresh times of the objects already in the model ("model_thread" among them).
-  return m_modelFactory->OnModelElement(attributes);
+  const bool model = m_modelFactory->OnModelElement(attributes);
+  return PublishWindowProperties(m_window.GetSkinUI().GetModel(), m_window, opacity) && model;
 }
 
 void CSkinUIFactory::AddLightWidget(GUI::CLightWidget* widget, const Containers::IConstNamedAttributes& attributes)

@@ -231,14 +231,14 @@ bool PublishLayoutTypeProperties(ISkinModel& model, const char* id, Layout::CGro
   });
 }
 
-bool PublishWindowProperties(ISkinModel& model, ISkinWindow& window)
+bool PublishWindowProperties(ISkinModel& model, ISkinWindow& window, float opacity)
 {
-  const bool opacity = PublishParamProperty(model, "window.opacity", [&](const char*) {
-    CParamInfo info = MakeNumberInfo("Window Opacity", kTypeContinuous, 0.0f, 1.0f, window.GetSkinOpacity(), "%.2f");
+  const bool published = PublishParamProperty(model, "window.opacity", [&](const char*) {
+    CParamInfo info = MakeNumberInfo("Window Opacity", kTypeContinuous, 0.0f, 1.0f, opacity, "%.2f");
     return DataModel::CreateParamWrapper<ISkinWindow>(&window, info, &ISkinWindow::GetSkinOpacity,
                                                       &ISkinWindow::SetSkinOpacity);
   });
-  if (!opacity)
+  if (!published)
     return false;
   return PublishConstParamProperty(model, "window.loaded", [&](const char*) {
     CParamInfo info = MakeTextsInfo("Window Loaded", kTypeSwitch, 0.0f, 1.0f, 0.0f, "Not loaded;Loaded");

@@ -49,9 +49,9 @@ bool PublishGroupProperties(ISkinModel& model, const char* id, Layout::IGroupLay
 bool PublishLayoutTypeProperties(ISkinModel& model, const char* id, Layout::CGroupLayoutCell& group,
                                  const CLayoutPropertyRanges& ranges);
 
-// "window.opacity" (default the window's current opacity) and "window.loaded" (read-only,
-// follows the loaded event).
-bool PublishWindowProperties(ISkinModel& model, ISkinWindow& window);
+// "window.opacity" (default the opacity the skin gave) and "window.loaded" (read-only, follows
+// the loaded event).
+bool PublishWindowProperties(ISkinModel& model, ISkinWindow& window, float opacity);
 
 } // namespace SkinEngine
 } // namespace Zentu

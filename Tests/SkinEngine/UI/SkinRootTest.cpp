@@ -1,0 +1,94 @@
+// The SKIN root element: window size and opacity from the skin, bounded whatever the skin says,
+// and the window properties the skin's model can link to.
+
+#include "Zentu/SkinEngine/GUISkinWindow.h"
+
+#include "Zentu/GUI/WidgetAdapter.h"
+#include "Zentu/SkinEngine/ObjectLookup.h"
+#include "Zentu/SkinEngine/SkinUILimits.h"
+
+#include "Platform/Win32/User32.h"
+#include "SkinEngine/SkinTestFiles.h"
+
+#include <gtest/gtest.h>
+
+using namespace Zentu;
+using namespace Zentu::SkinEngine;
+
+namespace {
+
+const char* HostClass()
+{
+  static const bool registered = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "SkinRootTestHost";
+    RegisterClassA(&windowClass);
+    return true;
+  }();
+  (void)registered;
+  return "SkinRootTestHost";
+}
+
+class SkinRoot : public ::testing::Test
+{
+protected:
+  SkinRoot()
+    : m_host(CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                             nullptr))
+  {
+    Win32StandIn::TakeMessageBoxes();
+  }
+  ~SkinRoot() override { DestroyWindow(m_host); }
+
+  bool Load(CGUISkinWindow& window, const char* skin)
+  {
+    m_folder.Write("skin.xml", skin);
+    return window.Load(*GUI::WidgetFromHandle(m_host), m_folder.Join("skin.xml").c_str());
+  }
+  float Value(CGUISkinWindow& window, const char* id)
+  {
+    auto* param = GetConstParam(id, window.GetSkinModel().GetObjects());
+    return param != nullptr ? param->GetValue() : -1.0f;
+  }
+
+  ZentuTest::CSkinFolder m_folder;
+  HWND m_host;
+};
+
+TEST_F(SkinRoot, WindowPropertiesReadAndWrittenThroughFormulas)
+{
+  CGUISkinWindow window;
+  ASSERT_TRUE(Load(window, R"(<SKIN width="120" height="80" window.opacity="50%">
+  <MODEL>
+    <FORMULA_PARAM id="seen" formula="window.opacity*2" exposed="true"/>
+    <FORMULA_PARAM id="ready" formula="window.loaded" exposed="true"/>
+  </MODEL>
+</SKIN>)"));
+  EXPECT_EQ(120, window.GetClientSize().x);
+  EXPECT_EQ(80, window.GetClientSize().y);
+  // A host's window is never made transparent: the window reports the opacity it shows.
+  EXPECT_FLOAT_EQ(2.0f * window.GetSkinOpacity(), Value(window, "seen"));
+  EXPECT_EQ(1.0f, Value(window, "ready"));
+
+  ICaptureParam* opacity = GetParam("window.opacity", window.GetSkinModel().GetObjects());
+  ASSERT_NE(nullptr, opacity);
+  EXPECT_EQ(0.5f, opacity->GetInfo().GetDefault());
+  EXPECT_EQ(nullptr, GetParam("window.loaded", window.GetSkinModel().GetObjects())); // read-only
+  opacity->SetValue(0.25f);
+  EXPECT_FLOAT_EQ(2.0f * window.GetSkinOpacity(), Value(window, "seen"));
+  EXPECT_TRUE(Win32StandIn::TakeMessageBoxes().empty());
+}
+
+TEST_F(SkinRoot, HostileSizesAndOpacityAreBounded)
+{
+  CGUISkinWindow window;
+  ASSERT_TRUE(Load(window, R"(<SKIN width="99999999999" height="50" window.opacity="1e30">
+  <MODEL><FORMULA_PARAM id="seen" formula="window.opacity" exposed="true"/></MODEL>
+</SKIN>)"));
+  EXPECT_EQ(Limits::kMaxPixelExtent, window.GetClientSize().x);
+  EXPECT_EQ(50, window.GetClientSize().y);
+  EXPECT_EQ(1.0f, GetParam("window.opacity", window.GetSkinModel().GetObjects())->GetInfo().GetDefault());
+}
+
+} // namespace
