@@ -75,12 +75,20 @@ public:
   // What the fallback chain did without asking the user.
   const CoreUtilities::CMemMessageLog& GetLog() const { return m_log; }
 
+  // Preset files: the whole instance state under a "Preset" root, through file dialogs.
+  void SavePresetFile();
+  void LoadPresetFile();
+  // The preset's MIDI input and output settings become the global ones again.
+  void ResetPresetMIDISettings();
+
 private:
   void OnSkinWindowResized();
   void NotifySizeChanged() { m_sizeChangedEvent.Notify(); }
   bool LoadSkinChain(bool interactive);
   void Tell(bool interactive, const char* text, const char* caption, unsigned icon);
   bool IsWindowOpen() const { return m_skinWindow.IsCreated(); }
+  void RecordUndoPoint();
+  void ShowError(const char* text, const char* caption);
 
   bool m_useGlobalSkin = true;
   Core::CCharString m_skinFile;
