@@ -81,6 +81,28 @@ public:
   // The preset's MIDI input and output settings become the global ones again.
   void ResetPresetMIDISettings();
 
+  // The pop-up menu at the pointer, built afresh at each opening; the chosen entry runs before
+  // it returns. Window thread.
+  void OpenMenu();
+  // Applies the preset of that index and records an undo point; other indexes do nothing.
+  void SelectPreset(int index);
+  void DisplayAbout();
+  // The user manual, the legal information folder and the maker's pages: fixed targets only.
+  void OpenManual();
+  void OpenLegalInformation();
+  void OpenWebsite();
+  void OpenSkinsWebPage();
+  // Leave path as it is when the data paths are unknown.
+  void GetManualPath(Core::CCharString& path) const;
+  void GetLegalInformationPath(Core::CCharString& path) const;
+
+  // The preset gets a skin of its own, chosen in a file dialog; cancelled, nothing changes.
+  void SetPresetSkin();
+  // The preset follows the global skin again.
+  void UseGlobalSkin();
+  // Asks until a chosen skin loads; false when the user cancels.
+  bool ChooseSkinFile();
+
 private:
   void OnSkinWindowResized();
   void NotifySizeChanged() { m_sizeChangedEvent.Notify(); }

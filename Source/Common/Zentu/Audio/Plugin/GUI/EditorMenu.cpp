@@ -1,0 +1,221 @@
+#include "Zentu/Audio/Plugin/GUI/AudioPluginSkinGUI.h"
+
+#include "Zentu/Audio/Plugin/AudioPluginDataPath.h"
+#include "Zentu/Audio/Plugin/Preset.h"
+#include "Zentu/DataModel/Objects/Action.h"
+#include "Zentu/DataModel/Objects/InfoInterfaces.h"
+#include "Zentu/GUI/Menu.h"
+
+#include "Platform/Win32/Shell32.h"
+#include "Platform/Win32/User32.h"
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+namespace Zentu::Audio::Plugin {
+namespace {
+
+using DataModel::Objects::CAction;
+
+constexpr const char* kMakerLine = "Ostrel Audio - https://ostrel.example/wavelorn";
+constexpr const char* kRightsLabel = "Rights: ";
+constexpr const char* kWebsite = "https://ostrel.example/wavelorn/?plugin";
+constexpr const char* kSkinsWebPage = "https://ostrel.example/wavelorn/Skins/?plugin";
+constexpr unsigned kIconInformation = 0x40;
+
+using CEditorCommand = Core::TCommand<CAudioPluginSkinGUI>;
+using CPresetCommand = Core::TArgCommandWrapper<Core::TArgCommand<CAudioPluginSkinGUI, int>>;
+
+// An action over one of the editor's commands, named with the menu entry's text.
+std::unique_ptr<CAction> EditorAction(CAudioPluginSkinGUI& editor, void (CAudioPluginSkinGUI::*member)(),
+                                      const char* name)
+{
+  auto action = std::make_unique<CAction>(new CEditorCommand(&editor, member), true);
+  action->GetInfo().SetName(name);
+  return action;
+}
+
+// Runs the history's undo or redo.
+class CHistoryCommand : public virtual Core::ICommand
+{
+public:
+  CHistoryCommand(Serialization::IHistoryManager& history, bool undo) : m_history(history), m_undo(undo) {}
+  void Execute() override
+  {
+    if (m_undo)
+      m_history.Undo();
+    else
+      m_history.Redo();
+  }
+
+private:
+  Serialization::IHistoryManager& m_history;
+  bool m_undo;
+};
+
+std::unique_ptr<CAction> HistoryAction(Serialization::IHistoryManager& history, bool undo)
+{
+  auto action = std::make_unique<CAction>(new CHistoryCommand(history, undo), true);
+  action->GetInfo().SetName(undo ? "Undo" : "Redo");
+  action->Enable(undo ? history.CanUndo() : history.CanRedo());
+  return action;
+}
+
+bool Exists(const Core::CCharString& path)
+{
+  return path.GetLength() > 0 && access(path.GetString(), F_OK) == 0;
+}
+
+void OpenWithShell(const char* target)
+{
+  // A failed open (no viewer, no browser) is not the user's concern here.
+  ShellExecuteA(nullptr, "open", target, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+} // namespace
+
+void CAudioPluginSkinGUI::OpenMenu()
+{
+  // The entries' actions live only while the menu is open; the menu only borrows them.
+  auto skinsPage = EditorAction(*this, &CAudioPluginSkinGUI::OpenSkinsWebPage, "Get More Skins");
+  auto presetSkin = EditorAction(*this, &CAudioPluginSkinGUI::SetPresetSkin, "Set Preset Skin...");
+  auto globalSkin = EditorAction(*this, &CAudioPluginSkinGUI::UseGlobalSkin, "Use Global Skin");
+  globalSkin->Enable(!m_useGlobalSkin);
+  auto loadPreset = EditorAction(*this, &CAudioPluginSkinGUI::LoadPresetFile, "Load Preset...");
+  auto savePreset = EditorAction(*this, &CAudioPluginSkinGUI::SavePresetFile, "Save Preset...");
+  auto manual = EditorAction(*this, &CAudioPluginSkinGUI::OpenManual, "User Manual");
+  auto website = EditorAction(*this, &CAudioPluginSkinGUI::OpenWebsite, "Check for Updates");
+  auto legal = EditorAction(*this, &CAudioPluginSkinGUI::OpenLegalInformation, "Legal Information");
+  auto about = EditorAction(*this, &CAudioPluginSkinGUI::DisplayAbout, "About");
+  std::unique_ptr<CAction> undo;
+  std::unique_ptr<CAction> redo;
+  if (Serialization::IHistoryManager* history = m_connections.GetHistory()) {
+    undo = HistoryAction(*history, true);
+    redo = HistoryAction(*history, false);
+  }
+
+  GUI::CPopupMenu menu;
+  POINT mouse{};
+  GetCursorPos(&mouse);
+
+  bool presetsShown = false;
+  IPresets* presets = m_connections.GetPresets();
+  if (presets != nullptr && presets->GetCount() > 0) {
+    auto* submenu = new GUI::CMenu("Factory Presets");
+    menu.AddSubMenu(submenu, true);
+    for (int i = 0; i < presets->GetCount(); ++i) {
+      auto* entry = new CAction(new CPresetCommand(Core::TArgCommand<CAudioPluginSkinGUI, int>(
+                                                       this, &CAudioPluginSkinGUI::SelectPreset),
+                                                   i),
+                                true);
+      const char* name = presets->Get(i)->GetName();
+      entry->GetInfo().SetName(name != nullptr ? name : "");
+      submenu->AddItem(entry, true);
+    }
+    menu.AddSeparator();
+    presetsShown = true;
+  }
+
+  menu.AddItem(presetSkin.get(), false);
+  menu.AddItem(globalSkin.get(), false);
+  menu.AddSeparator();
+  if (undo != nullptr) {
+    menu.AddItem(undo.get(), false);
+    menu.AddItem(redo.get(), false);
+  }
+  menu.AddSeparator();
+  if (m_connections.GetInstanceState() != nullptr) {
+    menu.AddItem(loadPreset.get(), false);
+    menu.AddItem(savePreset.get(), false);
+  }
+  menu.AddSeparator();
+  Core::CCharString manualPath;
+  GetManualPath(manualPath);
+  if (Exists(manualPath))
+    menu.AddItem(manual.get(), false);
+  menu.AddItem(website.get(), false);
+  menu.AddItem(skinsPage.get(), false);
+  menu.AddSeparator();
+  Core::CCharString legalPath;
+  GetLegalInformationPath(legalPath);
+  if (Exists(legalPath))
+    menu.AddItem(legal.get(), false);
+  menu.AddItem(about.get(), false);
+
+  menu.SetItemChecked(presetsShown ? 3 : 1, m_useGlobalSkin);
+  menu.Track(m_skinWindow, Core::C2DPoint(mouse.x, mouse.y));
+}
+
+void CAudioPluginSkinGUI::SelectPreset(int index)
+{
+  IPresets* presets = m_connections.GetPresets();
+  if (presets == nullptr || index < 0 || index >= presets->GetCount())
+    return;
+  presets->Get(index)->Apply();
+  RecordUndoPoint();
+}
+
+void CAudioPluginSkinGUI::DisplayAbout()
+{
+  const DataModel::Objects::IConstProductInfo* product = m_connections.GetProductInfo();
+  std::string caption = "About ";
+  std::string text;
+  if (product != nullptr) {
+    caption += product->GetName();
+    text = std::string(product->GetName()) + " (v" + product->GetVersion() + ")";
+  } else {
+    caption += "This Plug-in";
+    text = "This Plug-in";
+  }
+  text += std::string("\n") + kMakerLine + "\n";
+  if (m_skinWindow.GetName()[0] != '\0')
+    text += std::string("\nSkin: ") + m_skinWindow.GetName();
+  if (m_skinWindow.GetAuthor()[0] != '\0')
+    text += std::string("\nSkin design: ") + m_skinWindow.GetAuthor();
+  if (m_skinWindow.GetComment()[0] != '\0')
+    text += std::string("\nSkin comment: ") + m_skinWindow.GetComment();
+  text += std::string("\nSkinning engine version: ") + m_skinWindow.GetEngineVersion();
+  if (product != nullptr)
+    text += std::string("\n\n") + kRightsLabel + product->GetCopyright();
+  MessageBoxA(m_skinWindow.GetHandle(), text.c_str(), caption.c_str(), MB_OK | kIconInformation);
+}
+
+void CAudioPluginSkinGUI::GetManualPath(Core::CCharString& path) const
+{
+  if (const IAudioPluginDataPath* paths = m_connections.GetDataPaths())
+    path = paths->GetManualFilePath();
+}
+
+void CAudioPluginSkinGUI::GetLegalInformationPath(Core::CCharString& path) const
+{
+  if (const IAudioPluginDataPath* paths = m_connections.GetDataPaths())
+    path = paths->GetLegalFilePath();
+}
+
+void CAudioPluginSkinGUI::OpenManual()
+{
+  Core::CCharString path;
+  GetManualPath(path);
+  OpenWithShell(path.GetString());
+}
+
+void CAudioPluginSkinGUI::OpenLegalInformation()
+{
+  Core::CCharString path;
+  GetLegalInformationPath(path);
+  OpenWithShell(path.GetString());
+}
+
+void CAudioPluginSkinGUI::OpenWebsite()
+{
+  OpenWithShell(kWebsite);
+}
+
+void CAudioPluginSkinGUI::OpenSkinsWebPage()
+{
+  OpenWithShell(kSkinsWebPage);
+}
+
+} // namespace Zentu::Audio::Plugin

@@ -1,0 +1,70 @@
+#include "Zentu/Audio/Plugin/GUI/AudioPluginSkinGUI.h"
+
+#include "Zentu/GUI/FileDialog.h"
+
+#include "Platform/Win32/User32.h"
+
+#include <unistd.h>
+
+#include <memory>
+
+namespace Zentu::Audio::Plugin {
+
+bool CAudioPluginSkinGUI::ChooseSkinFile()
+{
+  const Core::CCharString start(m_skinFile.GetString());
+  for (;;) {
+    GUI::Dialogs::CFileOpenDialog dialog;
+    dialog.SetTitle(m_useGlobalSkin ? "Choose global skin" : "Choose skin for current preset");
+    dialog.AddFilter("Skin Files (*.xml)", "xml");
+    if (start.GetLength() > 0 && access(start.GetString(), F_OK) == 0)
+      dialog.SetFileName(start.GetString());
+    char* chosen = nullptr;
+    if (!dialog.Show(&m_frame, chosen))
+      return false;
+    const std::unique_ptr<char[]> path(chosen);
+    m_skinFile = path.get();
+    if (LoadSkin())
+      return true;
+    ShowError("Could not load skin. Please choose a valid skin file.", "Error");
+  }
+}
+
+void CAudioPluginSkinGUI::SetPresetSkin()
+{
+  const Core::CCharString savedFile(m_skinFile.GetString());
+  const bool savedFlag = m_useGlobalSkin;
+  const Core::C2DPoint savedPosition = m_skinWindow.GetPosition();
+  m_useGlobalSkin = false;
+  bool ok = ChooseSkinFile();
+  if (!ok) {
+    const bool shown = m_skinWindow.IsCreated() || !m_frame.IsCreated();
+    if (m_skinFile.EqualsString(savedFile) && shown) {
+      // Nothing was chosen: the choice stays as it was.
+      m_useGlobalSkin = savedFlag;
+      return;
+    }
+    m_skinFile = savedFile;
+    ok = LoadSkin();
+    m_useGlobalSkin = savedFlag;
+  }
+  if (ok) {
+    m_skinWindow.SetPosition(savedPosition);
+    RecordUndoPoint();
+  }
+}
+
+void CAudioPluginSkinGUI::UseGlobalSkin()
+{
+  if (m_useGlobalSkin)
+    return;
+  m_useGlobalSkin = true;
+  const Core::CCharString oldFile(m_skinFile.GetString());
+  m_skinFile = GetGlobalSkinPath();
+  if (m_skinFile.NotEqualsString(oldFile)) {
+    LoadSkin();
+    RecordUndoPoint();
+  }
+}
+
+} // namespace Zentu::Audio::Plugin

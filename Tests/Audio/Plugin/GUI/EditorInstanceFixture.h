@@ -1,0 +1,118 @@
+#pragma once
+
+// The product's instance with its editor over a data folder holding two skins; the editor can
+// be opened in a host window of its own.
+
+#include "../InstanceTestSupport.h"
+
+#include "Zentu/Audio/Plugin/GUI/AudioPluginSkinGUI.h"
+#include "Zentu/Serialization/HistoryManager.h"
+#include "Zentu/Serialization/MemDataObject.h"
+
+#include "Platform/Win32/CommonDialogs.h"
+#include "Platform/Win32/Shell32.h"
+#include "Platform/Win32/User32.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace PluginTest {
+
+using namespace Zentu;
+using namespace Zentu::Audio::Plugin;
+
+constexpr const char* kSkin = "<SKIN><MODEL><PARAM id=\"p\" min=\"0\" max=\"1\"/></MODEL></SKIN>";
+constexpr const char* kNamedSkin =
+    "<SKIN name=\"Night\" author=\"A. Painter\"><MODEL><PARAM id=\"p\" min=\"0\" max=\"1\"/></MODEL></SKIN>";
+
+inline const char* HostClass()
+{
+  static const bool registered = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "EditorInstanceHost";
+    RegisterClassA(&windowClass);
+    return true;
+  }();
+  (void)registered;
+  return "EditorInstanceHost";
+}
+
+// The product's instance with its editor (no window) over a data folder holding two skins.
+class EditorInstance : public testing::Test
+{
+protected:
+  EditorInstance()
+  {
+    Write(Data() / "Skins" / "default.xml", kSkin);
+    Write(Data() / "Skins" / "own.xml", kNamedSkin);
+    Win32StandIn::ResetFileDialogs();
+    Win32StandIn::SetShellLaunching(false);
+    Win32StandIn::TakeShellExecutes();
+  }
+  ~EditorInstance() override
+  {
+    m_instance.reset();
+    if (m_host != nullptr)
+      DestroyWindow(m_host);
+  }
+
+  // A derived fixture may put data files in place before Start.
+  void SetUp() override { Start(); }
+  void Start()
+  {
+    m_editor = new CAudioPluginSkinGUI(Data().string().c_str(), "");
+    m_instance = std::make_unique<CTestInstance>(m_folder.Config(), m_editor);
+    Win32StandIn::TakeMessageBoxes();
+  }
+  void Open()
+  {
+    m_host = CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr,
+                             nullptr);
+    m_editor->Open(m_host);
+    Win32StandIn::TakeMessageBoxes();
+  }
+
+  static void Write(const std::filesystem::path& path, const std::string& text)
+  {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+  }
+
+  std::filesystem::path Data() const { return m_folder.DataFolder(); }
+  CAudioPluginInternalsBase& Internals() { return m_instance->Internals(); }
+  IMIDICCSetting& InputCC(int index) { return *Internals().GetMIDIController().GetInputCCSettings().Get(index); }
+  int UndoPoints()
+  {
+    auto* history = dynamic_cast<Serialization::CIncrementalHistoryManager*>(Internals().GetConnections().GetHistory());
+    return history != nullptr ? history->GetCount() : -1;
+  }
+
+  // The preset's own skin, as a restored state gives it.
+  void UseOwnSkin()
+  {
+    Serialization::CMemDataObject gui;
+    gui.WriteBool("useDefault", false);
+    gui.WriteString("skinFile", (Data() / "Skins" / "own.xml").string().c_str());
+    m_editor->DeSerializeSkinSettings(gui);
+  }
+
+  static std::vector<std::string> Messages()
+  {
+    std::vector<std::string> texts;
+    for (const auto& box : Win32StandIn::TakeMessageBoxes())
+      texts.push_back(box.caption + ": " + box.text);
+    return texts;
+  }
+
+  CInstanceFolder m_folder;
+  CAudioPluginSkinGUI* m_editor = nullptr; // owned by the instance
+  std::unique_ptr<CTestInstance> m_instance;
+  HWND m_host = nullptr;
+};
+
+} // namespace PluginTest

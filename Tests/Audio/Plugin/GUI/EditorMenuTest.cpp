@@ -1,0 +1,236 @@
+#include "EditorInstanceFixture.h"
+
+#include "Zentu/Audio/Plugin/AudioPluginPresets.h"
+
+namespace {
+
+using namespace PluginTest;
+
+std::string Item(const Win32StandIn::CMenuItemRecord& item)
+{
+  if (item.separator)
+    return "-";
+  return item.text + (item.checked ? " [checked]" : "") + (item.grayed ? " [grayed]" : "");
+}
+
+std::vector<std::string> Items(const std::vector<Win32StandIn::CMenuItemRecord>& items)
+{
+  std::vector<std::string> texts;
+  for (const auto& item : items)
+    texts.push_back(Item(item));
+  return texts;
+}
+
+std::string Preset(const char* name, const char* param1)
+{
+  return std::string("<version>2</version><progName>") + name +
+         "</progName><bypass>0</bypass><inputParams><paramCount>6</paramCount><param1>" + param1 +
+         "</param1></inputParams>";
+}
+
+// The editor open in its host window over a data folder with three factory presets, the user
+// manual and the legal information.
+class EditorMenu : public EditorInstance
+{
+protected:
+  void SetUp() override
+  {
+    Write(Data() / "Presets" / "factory.presets",
+          "<?xml version=\"1.0\" ?><Presets><PresetCount>3</PresetCount><Preset0>" + Preset("Fast", "0") +
+              "</Preset0><Preset1>" + Preset("Slow", "1") + "</Preset1><Preset2>" + Preset("Wide", "0") +
+              "</Preset2></Presets>");
+    Write(Data() / "manual.pdf", "%PDF-1.4\n");
+    std::filesystem::create_directories(Data() / "Legal");
+    Start();
+    Open();
+    Win32StandIn::TakeMenuRecords();
+  }
+
+  // Opens the menu, choosing the entry at that path (empty: dismissed), and answers its items.
+  std::vector<Win32StandIn::CMenuItemRecord> Choose(const std::vector<int>& path)
+  {
+    Win32StandIn::QueueMenuChoice(path);
+    m_editor->OpenMenu();
+    const auto menus = Win32StandIn::TakeMenuRecords();
+    return menus.empty() ? std::vector<Win32StandIn::CMenuItemRecord>() : menus.front().items;
+  }
+};
+
+// Positions in the full menu.
+constexpr int kSetPresetSkin = 2;
+constexpr int kUseGlobalSkin = 3;
+constexpr int kUndo = 5;
+constexpr int kLoadPreset = 8;
+constexpr int kSavePreset = 9;
+constexpr int kManual = 11;
+constexpr int kWebsite = 12;
+constexpr int kSkinsPage = 13;
+constexpr int kLegal = 15;
+constexpr int kAbout = 16;
+
+TEST_F(EditorMenu, ListsEveryEntryInOrderAndTheCurrentPresetNames)
+{
+  const auto items = Choose({});
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(Items(items), (std::vector<std::string>{"Factory Presets",
+                                                    "-",
+                                                    "Set Preset Skin...",
+                                                    "Use Global Skin [checked] [grayed]",
+                                                    "-",
+                                                    "Undo [grayed]",
+                                                    "Redo [grayed]",
+                                                    "-",
+                                                    "Load Preset...",
+                                                    "Save Preset...",
+                                                    "-",
+                                                    "User Manual",
+                                                    "Check for Updates",
+                                                    "Get More Skins",
+                                                    "-",
+                                                    "Legal Information",
+                                                    "About"}));
+  EXPECT_EQ(Items(items[0].subItems), (std::vector<std::string>{"Fast", "Slow", "Wide"}));
+  // Nothing was chosen: nothing happened.
+  EXPECT_TRUE(Win32StandIn::TakeMessageBoxes().empty());
+  EXPECT_TRUE(Win32StandIn::TakeFileDialogs().empty());
+}
+
+TEST_F(EditorMenu, WithoutPresetsOrDocumentsTheirEntriesAreLeftOut)
+{
+  m_instance.reset();
+  std::filesystem::remove(Data() / "Presets" / "factory.presets");
+  std::filesystem::remove(Data() / "manual.pdf");
+  std::filesystem::remove(Data() / "Legal");
+  Start();
+  m_editor->Open(m_host);
+  Win32StandIn::TakeMessageBoxes();
+
+  const auto items = Items(Choose({}));
+  ASSERT_GE(items.size(), 2u);
+  EXPECT_EQ(items[0], "Set Preset Skin...");
+  EXPECT_EQ(items[1], "Use Global Skin [checked] [grayed]");
+  EXPECT_EQ(std::count(items.begin(), items.end(), "User Manual"), 0);
+  EXPECT_EQ(std::count(items.begin(), items.end(), "Legal Information"), 0);
+  EXPECT_EQ(std::count(items.begin(), items.end(), "Check for Updates"), 1);
+  EXPECT_EQ(std::count(items.begin(), items.end(), "Get More Skins"), 1);
+}
+
+TEST_F(EditorMenu, PresetsSavedAndLoadedThroughTheMenuComeBackWithAnUndoStep)
+{
+  m_instance->Inputs().Get(2)->SetValue(2.0f);
+  Internals().GetMIDIInputUseGlobal().SetValue(false);
+  InputCC(1).SetNumber(74);
+  const std::string saved = m_instance->WriteState();
+  const std::string file = (Data().parent_path() / "walk.preset").string();
+  Win32StandIn::QueueFileDialogChoice(file);
+  Choose({kSavePreset});
+  ASSERT_TRUE(std::filesystem::exists(file));
+
+  m_instance->Inputs().Get(2)->SetValue(0.5f);
+  InputCC(1).SetNumber(3);
+  Internals().GetMIDIInputUseGlobal().SetValue(true);
+  Internals().GetConnections().GetHistory()->Push();
+  Win32StandIn::QueueFileDialogChoice(file);
+  Choose({kLoadPreset});
+  EXPECT_TRUE(Win32StandIn::TakeMessageBoxes().empty());
+  EXPECT_EQ(m_instance->WriteState(), saved);
+
+  // The load is one undo step, which the menu now offers.
+  const auto items = Choose({kUndo});
+  EXPECT_EQ(Item(items[kUndo]), "Undo");
+  EXPECT_EQ(m_instance->Inputs().Get(2)->GetValue(), 0.5f);
+  EXPECT_TRUE(Internals().GetMIDIInputUseGlobal().GetValue());
+}
+
+TEST_F(EditorMenu, AForeignFileLoadedThroughTheMenuIsRefusedWithItsMessage)
+{
+  Write(Data().parent_path() / "page.preset", "<html><body>not a preset</body></html>");
+  const std::string before = m_instance->WriteState();
+  Win32StandIn::QueueFileDialogChoice((Data().parent_path() / "page.preset").string());
+  Choose({kLoadPreset});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Load Preset Error: Could not load preset file. Invalid preset file."});
+  EXPECT_EQ(m_instance->WriteState(), before);
+}
+
+TEST_F(EditorMenu, AChosenFactoryPresetIsAppliedAndRecorded)
+{
+  Choose({0, 1});
+  EXPECT_EQ(m_instance->Inputs().Get(2)->GetValue(), 1.0f);
+  EXPECT_EQ(Internals().GetProgramName(), std::string("Slow"));
+  Choose({kUndo});
+  EXPECT_EQ(m_instance->Inputs().Get(2)->GetValue(), 0.0f);
+}
+
+TEST_F(EditorMenu, ShellEntriesOpenOnlyTheFixedTargets)
+{
+  Choose({kManual});
+  Choose({kLegal});
+  Choose({kWebsite});
+  Choose({kSkinsPage});
+  const auto calls = Win32StandIn::TakeShellExecutes();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].file, (Data() / "manual.pdf").string());
+  EXPECT_EQ(calls[1].file, (Data() / "Legal").string());
+  EXPECT_EQ(calls[2].file, "https://ostrel.example/wavelorn/?plugin");
+  EXPECT_EQ(calls[3].file, "https://ostrel.example/wavelorn/Skins/?plugin");
+  for (const auto& call : calls)
+  {
+    EXPECT_EQ(call.verb, "open");
+    EXPECT_EQ(call.showCommand, SW_SHOWNORMAL);
+  }
+}
+
+TEST_F(EditorMenu, AboutBoxNamesProductSkinAndRights)
+{
+  Choose({kAbout});
+  auto boxes = Win32StandIn::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  const auto& product = *Internals().GetConnections().GetProductInfo();
+  EXPECT_EQ(boxes[0].caption, std::string("About ") + product.GetName());
+  EXPECT_EQ(boxes[0].text, std::string(product.GetName()) + " (v" + product.GetVersion() +
+                               ")\nOstrel Audio - https://ostrel.example/wavelorn\n"
+                               "\nSkinning engine version: 1.8\n\nRights: " + product.GetCopyright());
+
+  // A named skin adds its lines, and keeps them when a later load fails.
+  Win32StandIn::QueueFileDialogChoice((Data() / "Skins" / "own.xml").string());
+  Choose({kSetPresetSkin});
+  Write(Data() / "Skins" / "broken.xml", "<SKIN><MODEL>");
+  Win32StandIn::QueueFileDialogChoice((Data() / "Skins" / "broken.xml").string());
+  Win32StandIn::QueueFileDialogCancel();
+  Win32StandIn::TakeMessageBoxes();
+  Choose({kSetPresetSkin});
+  Win32StandIn::TakeMessageBoxes();
+  Choose({kAbout});
+  boxes = Win32StandIn::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("\nSkin: Night\nSkin design: A. Painter\nSkinning engine version: 1.8\n"),
+            std::string::npos);
+}
+
+TEST_F(EditorMenu, PresetSkinChoiceCancelledChangesNothingAndGlobalSkinComesBack)
+{
+  const std::string globalSkin = m_editor->GetSkinFile();
+  Win32StandIn::QueueFileDialogCancel();
+  Choose({kSetPresetSkin});
+  EXPECT_TRUE(m_editor->IsUsingGlobalSkin());
+  EXPECT_EQ(m_editor->GetSkinFile(), globalSkin);
+  EXPECT_EQ(Win32StandIn::TakeFileDialogs().at(0).title, "Choose skin for current preset");
+
+  // A skin that does not load is asked again; the second choice is kept.
+  Write(Data() / "Skins" / "broken.xml", "<SKIN><MODEL>");
+  Win32StandIn::QueueFileDialogChoice((Data() / "Skins" / "broken.xml").string());
+  Win32StandIn::QueueFileDialogChoice((Data() / "Skins" / "own.xml").string());
+  Choose({kSetPresetSkin});
+  EXPECT_NE(Messages().back().find("Error: Could not load skin. Please choose a valid skin file."), std::string::npos);
+  EXPECT_FALSE(m_editor->IsUsingGlobalSkin());
+  EXPECT_EQ(std::filesystem::path(m_editor->GetSkinFile()).filename(), "own.xml");
+  EXPECT_TRUE(m_editor->GetSkinWindow().IsCreated());
+  EXPECT_EQ(Item(Choose({})[kUseGlobalSkin]), "Use Global Skin");
+
+  Choose({kUseGlobalSkin});
+  EXPECT_TRUE(m_editor->IsUsingGlobalSkin());
+  EXPECT_EQ(m_editor->GetSkinFile(), globalSkin);
+  EXPECT_TRUE(m_editor->GetSkinWindow().IsCreated());
+}
+
+} // namespace
