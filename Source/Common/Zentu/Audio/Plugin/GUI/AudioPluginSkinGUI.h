@@ -5,6 +5,7 @@
 // Every operation but Serialize and DeSerialize runs on the host's user-interface thread, which
 // owns the editor's windows.
 
+#include "Zentu/Audio/Plugin/GUI/SettingsCopies.h"
 #include "Zentu/Audio/Plugin/PluginGUI.h"
 #include "Zentu/Core/CharString.h"
 #include "Zentu/Core/Command.h"
@@ -80,6 +81,15 @@ public:
   void LoadPresetFile();
   // The preset's MIDI input and output settings become the global ones again.
   void ResetPresetMIDISettings();
+
+  // The settings dialogs' copies. Fill answers false when the connections lack what the copies
+  // are made of. Applying the global copies saves the global settings file (a failure is told
+  // to the user) and reloads the skin of a preset that follows the global one when it changed;
+  // applying the preset copies records an undo point and notifies the state-changed event.
+  bool FillGlobalSettingsCopies(CSettingsCopies& copies);
+  void ApplyGlobalSettings(const CSettingsCopies& copies);
+  bool FillPresetSettingsCopies(CSettingsCopies& copies);
+  void ApplyPresetSettings(const CSettingsCopies& copies);
 
   // The pop-up menu at the pointer, built afresh at each opening; the chosen entry runs before
   // it returns. Window thread.
