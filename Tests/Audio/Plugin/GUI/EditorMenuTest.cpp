@@ -95,6 +95,22 @@ TEST_F(EditorMenu, ListsEveryEntryInOrderAndTheCurrentPresetNames)
   EXPECT_TRUE(Win32StandIn::TakeFileDialogs().empty());
 }
 
+TEST_F(EditorMenu, ARightClickOnTheSkinOpensTheMenuAfterTheClick)
+{
+  const HWND skin = m_editor->GetSkinWindow().GetHandle();
+  SendMessageA(skin, WM_RBUTTONDOWN, 0, 0x00050005);
+  SendMessageA(skin, WM_RBUTTONUP, 0, 0x00050005);
+  // Queued: nothing is open until the window thread pumps.
+  EXPECT_TRUE(Win32StandIn::TakeMenuRecords().empty());
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&message);
+  const auto menus = Win32StandIn::TakeMenuRecords();
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0].owner, skin);
+  EXPECT_EQ(menus[0].items.size(), 17u);
+}
+
 TEST_F(EditorMenu, WithoutPresetsOrDocumentsTheirEntriesAreLeftOut)
 {
   m_instance.reset();

@@ -140,11 +140,13 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(const char* dataFolder, const char* use
     m_userSkinsFolder(userSkinsFolder != nullptr ? userSkinsFolder : "")
 {
   m_skinWindow.GetStateChangedEvent().AddListener(m_forwardState);
+  m_skinWindow.SetMenuCommand(&m_queueMenuCommand);
 }
 
 CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
 {
   m_skinWindow.GetStateChangedEvent().RemoveListener(&m_forwardState);
+  m_skinWindow.SetMenuCommand(nullptr);
   Close();
   SetConnections(nullptr);
 }

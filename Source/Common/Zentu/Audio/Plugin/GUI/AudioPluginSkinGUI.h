@@ -120,6 +120,8 @@ private:
   void Tell(bool interactive, const char* text, const char* caption, unsigned icon);
   bool IsWindowOpen() const { return m_skinWindow.IsCreated(); }
   void RecordUndoPoint();
+  // The menu opens after the click that asked for it has been handled.
+  void QueueOpenMenu() { m_skinWindow.GetThreadInvoker().InvokeAsync(&m_openMenuCommand, false); }
   void ShowError(const char* text, const char* caption);
 
   bool m_useGlobalSkin = true;
@@ -128,6 +130,8 @@ private:
   Core::CCharString m_userSkinsFolder;
   Core::TCommand<CAudioPluginSkinGUI> m_resizeCommand{this, &CAudioPluginSkinGUI::OnSkinWindowResized};
   Core::TCommand<CAudioPluginSkinGUI> m_sizeNotification{this, &CAudioPluginSkinGUI::NotifySizeChanged};
+  Core::TCommand<CAudioPluginSkinGUI> m_openMenuCommand{this, &CAudioPluginSkinGUI::OpenMenu};
+  Core::TCommand<CAudioPluginSkinGUI> m_queueMenuCommand{this, &CAudioPluginSkinGUI::QueueOpenMenu};
   Core::CEventProvider m_sizeChangedEvent;
   Core::CEventProvider m_stateChangedEvent;
   Core::TConstCommand<Core::INotify> m_forwardState{static_cast<Core::INotify*>(&m_stateChangedEvent),
