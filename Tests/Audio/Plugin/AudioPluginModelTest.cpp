@@ -145,6 +145,15 @@ TEST_F(PluginModel, TheInstanceModelReachesTheSharedObjectsItUses)
   EXPECT_EQ(model->GetObjects().Get("other"), nullptr); // not used by the file
 }
 
+TEST_F(PluginModel, TheModelFileReachesTheInstanceParametersItNames)
+{
+  WriteModel("model.model", "<MODEL><PARAM id=\"mirror\" max=\"1\"/><PARAM_LINK from=\"dsp.input1\" to=\"mirror\"/></MODEL>");
+  CTestInstance instance(m_folder.Config());
+  ASSERT_NE(Param(instance, "dsp.input1"), nullptr);
+  EXPECT_EQ(Param(instance, "dsp.input2"), nullptr); // not used by the file
+  EXPECT_EQ(instance.Internals().GetPluginModel().GetModel()->GetObjects().Get("dsp.output_curve0"), nullptr);
+}
+
 // Holders taken and given back on many threads at once keep one count and one thread.
 TEST(ModelThreadHolder, HoldersOnManyThreadsShareOneThread)
 {

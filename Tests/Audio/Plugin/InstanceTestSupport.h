@@ -86,6 +86,9 @@ public:
   {
     m_internals.Connect(&m_inputs, &m_outputs);
   }
+  // The plug-in model lets go of the parameters before they die (the internals, destroyed
+  // after them, disconnect the rest).
+  ~CTestInstance() { m_internals.GetPluginModel().SetConnections(nullptr); }
 
   Zentu::Audio::Plugin::CAudioPluginInternalsBase& Internals() { return m_internals; }
   CTestParams& Inputs() { return m_inputs; }
