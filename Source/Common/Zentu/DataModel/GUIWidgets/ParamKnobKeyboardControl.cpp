@@ -1,0 +1,101 @@
+#include "Zentu/DataModel/GUIWidgets/ParamKnobKeyboardControl.h"
+
+#include "Zentu/DataModel/Controls/ParamViewer.h"
+#include "Zentu/DataModel/GUIWidgets/ParamKnobMouseControl.h"
+#include "Zentu/GUI/GUIEvents.h"
+
+#include <cstring>
+
+namespace Zentu {
+namespace DataModel {
+namespace GUIWidgets {
+
+using GUI::IKeyEvent;
+
+namespace {
+
+bool IsKnobCharacter(char c)
+{
+    return c != '\0' && std::strchr("+-DEde", c) != nullptr;
+}
+
+} // namespace
+
+CParamKnobKeyboardControl::CParamKnobKeyboardControl(GUI::IKeyboardTarget& next, Controls::IParamControl& control)
+    : GUI::CKeyboardTarget(&next), m_control(control)
+{
+}
+
+CParamKnobKeyboardControl::~CParamKnobKeyboardControl() = default;
+
+void CParamKnobKeyboardControl::StepBy(float steps)
+{
+    m_control.Capture();
+    m_control.SetPosition(m_control.GetPosition() + KnobUnitStep(m_control, m_pixelRange) * steps);
+}
+
+void CParamKnobKeyboardControl::KeyDown(IKeyEvent const& event)
+{
+    m_control.SetFineMode(event.IsKeyDown(GUI::eKeyShift));
+    float const r = static_cast<float>(event.GetRepeatCount());
+    float const sign = m_control.IsReversed() ? -1.0f : 1.0f;
+    switch (event.GetKey())
+    {
+    case IKeyEvent::eUp:
+    case IKeyEvent::eRight:
+        StepBy(r);
+        break;
+    case IKeyEvent::eDown:
+    case IKeyEvent::eLeft:
+        StepBy(-r);
+        break;
+    case IKeyEvent::ePageUp:
+        StepBy(r * m_control.GetPageFactor());
+        break;
+    case IKeyEvent::ePageDown:
+        StepBy(-r * m_control.GetPageFactor());
+        break;
+    case IKeyEvent::eCharacter:
+        switch (event.GetCharacter())
+        {
+        case '+':
+            StepBy(r * sign);
+            break;
+        case '-':
+            StepBy(-r * sign);
+            break;
+        case 'd':
+        case 'D':
+            m_control.ResetToDefault();
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    GUI::CKeyboardTarget::KeyDown(event);
+}
+
+void CParamKnobKeyboardControl::KeyUp(IKeyEvent const& event)
+{
+    m_control.SetFineMode(event.IsKeyDown(GUI::eKeyShift));
+    if (HandlesKey(event))
+        m_control.Release();
+    GUI::CKeyboardTarget::KeyUp(event);
+}
+
+bool CParamKnobKeyboardControl::HandlesKey(IKeyEvent const& event)
+{
+    IKeyEvent::EKey const key = event.GetKey();
+    if (key == IKeyEvent::eCharacter && IsKnobCharacter(event.GetCharacter()))
+        return true;
+    if (key == IKeyEvent::eShift || (key >= IKeyEvent::eUp && key <= IKeyEvent::ePageDown))
+        return true;
+    return GUI::CKeyboardTarget::HandlesKey(event);
+}
+
+} // namespace GUIWidgets
+} // namespace DataModel
+} // namespace Zentu
