@@ -1,10 +1,14 @@
 // The image knob's drags, clicks, wheel and keys on a parameter, its gestures, and the film-strip
-// frame it shows.
+// frame it shows; the text widgets, among them the text control that the knob's inputs drive.
 
 #include "ControlsTestSupport.h"
 
 #include "Zentu/DataModel/GUIWidgets/GUIImageParamKnob.h"
+#include "Zentu/DataModel/GUIWidgets/GUITextWidgets.h"
+#include "Zentu/DataModel/Objects/CaptureString.h"
 #include "Zentu/GUI/GUIEvents.h"
+#include "Zentu/Graphics/Bitmap.h"
+#include "Zentu/Graphics/DrawSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,9 @@
 using namespace ControlsTest;
 using Core::C2DPoint;
 using Zentu::DataModel::GUIWidgets::CGUIImageParamKnob;
+using Zentu::DataModel::GUIWidgets::CGUIParamTextControl;
+using Zentu::DataModel::GUIWidgets::CGUIParamTextWidget;
+using Zentu::DataModel::GUIWidgets::CGUIStringViewer;
 using Zentu::GUI::IKeyEvent;
 namespace PushableWidget = Zentu::DataModel::GUIWidgets::PushableWidget;
 
@@ -302,6 +309,78 @@ TEST_F(ImageKnob, DisabledKnobShowsDisabledEvenWhilePushed)
     m_knob.Enable(false);
     EXPECT_EQ(m_knob.GetPushableState().GetValue(), PushableWidget::eDisabled);
     EXPECT_EQ(m_knob.GetKnobGraphics().GetImageIndex(), PushableWidget::eDisabled);
+}
+
+TEST(ParamTextControl, DragsLikeAKnob)
+{
+    CTestParam param(ParamTypeContinuous, 0.0f, 1.0f, 0.0f);
+    CGUIParamTextControl text(param, true);
+    EXPECT_TRUE(text.IsMouseSensitive());
+    EXPECT_TRUE(text.IsAutoFocus());
+    EXPECT_TRUE(text.GetTextGraphics().IsTransparent());
+    text.GetUserMouseTarget().LeftDown(CMouse(10, 100));
+    text.GetUserMouseTarget().MouseDrag(CMouse(10, 40));
+    text.GetUserMouseTarget().LeftUp(CMouse(10, 40));
+    EXPECT_FLOAT_EQ(param.GetValue(), 1.0f);
+    EXPECT_FALSE(param.IsCaptured());
+}
+
+enum ETextInk
+{
+    kRedInk = 0xFF0000,
+    kBlackInk = 0x000000,
+};
+
+// The inks of the drawn text, its smoothed edges left out.
+std::set<uint32_t> TextColors(Graphics::I2DGraphics const& graphics)
+{
+    Graphics::CDIBBitmap bitmap(32, C2DPoint(60, 20));
+    std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface(nullptr));
+    surface->SetBackgroundColor(Graphics::CRGBColor(255, 255, 255));
+    surface->FillRectangle(Core::C2DRectangle(0, 0, 60, 20));
+    graphics.Draw(*surface, nullptr);
+    surface.reset();
+    std::set<uint32_t> colors;
+    auto const* bits = static_cast<uint32_t const*>(bitmap.GetConstBits());
+    for (int i = 0; i < 60 * 20; ++i)
+    {
+        int const r = (bits[i] >> 16) & 0xFF, g = (bits[i] >> 8) & 0xFF, b = bits[i] & 0xFF;
+        if (r > 200 && g < 80 && b < 80)
+            colors.insert(kRedInk);
+        else if (r < 80 && g < 80 && b < 80)
+            colors.insert(kBlackInk);
+    }
+    return colors;
+}
+
+TEST(ParamTextControl, TextColourFollowsHover)
+{
+    CTestParam param(ParamTypeContinuous, 0.0f, 100.0f, 88.0f);
+    CGUIParamTextControl text(param, true);
+    text.SetSize(C2DPoint(60, 20));
+    text.GetTextGraphics().SetStateTextColor(PushableWidget::eHover, Graphics::CRGBColor(255, 0, 0));
+    text.GetTextGraphics().SetStateTextColor(7, Graphics::CRGBColor(0, 255, 0));
+    text.GetMouseTarget().MouseEnter(CMouse(1, 1));
+    EXPECT_EQ(text.GetPushableState().GetValue(), PushableWidget::eHover);
+    EXPECT_EQ(TextColors(text.GetTextGraphics()).count(kRedInk), 1u);
+    text.GetMouseTarget().MouseLeave(CMouse(100, 100));
+    std::set<uint32_t> const normal = TextColors(text.GetTextGraphics());
+    EXPECT_EQ(normal.count(kRedInk), 0u);
+    EXPECT_EQ(normal.count(kBlackInk), 1u);
+}
+
+TEST(TextWidgets, ReadOnlyTextsLetClicksThroughAndStringsDrawNoBackground)
+{
+    CTestParam param(ParamTypeContinuous, 0.0f, 1.0f, 0.0f);
+    CGUIParamTextWidget value(param);
+    EXPECT_FALSE(value.IsMouseSensitive());
+    EXPECT_FALSE(value.GetTextDrawer().IsTransparent());
+
+    CCaptureString string;
+    string.SetValue("text");
+    CGUIStringViewer viewer(string);
+    EXPECT_TRUE(viewer.GetTextDrawer().IsTransparent());
+    EXPECT_STREQ(viewer.GetStringViewer().GetValue(), "text");
 }
 
 } // namespace
