@@ -1,11 +1,13 @@
 // One editor frame of the product's display: the four published curves (left and right
 // "Waveform" and "Histogram") drawn by curve graphs of 1000 points each, as the editor's light
-// widget tree paints them into its 32-bit offscreen.
+// widget tree paints them into its 32-bit offscreen; then the same frame with a grid under each
+// graph.
 
 #include "PluginsFilters/PluginDefinition.h"
 #include "Zentu/Audio/DSP/AudioStreams.h"
 #include "Zentu/Audio/Plugin/AudioPluginConfig.h"
 #include "Zentu/Audio/Plugin/AudioPluginInternals.h"
+#include "Zentu/DataModel/GUIWidgets/GUICurveGridViewer.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveViewer.h"
 #include "Zentu/DataModel/Objects/CaptureFunction.h"
 #include "Zentu/GUI/SimpleLightWidgets.h"
@@ -120,5 +122,51 @@ void BM_EditorFrameFourCurves(benchmark::State& state)
     state.counters["points"] = kPoints;
 }
 BENCHMARK(BM_EditorFrameFourCurves)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+// The display as the product's skin lays it out: per curve, a grid of 11 x 9 major lines with
+// one subdivision and the curve graph over it, on a black frame. Argument: 0 whole-pixel lines,
+// 1 antialiased lines.
+void BM_EditorFrameFourCurvesOnGrids(benchmark::State& state)
+{
+    bool const antiAlias = state.range(0) != 0;
+    auto curves = PublishedCurves();
+    GUI::LightWidgets::CGraphicsLightWidget root(new Graphics::CColorDrawer(Graphics::CRGBColor(0, 0, 0)));
+    root.SetSize(C2DPoint(kPoints, kGraphHeight * static_cast<int>(curves.size())));
+    for (std::size_t i = 0; i < curves.size(); ++i)
+    {
+        C2DPoint const at(0, kGraphHeight * static_cast<int>(i));
+        auto* grid = new DataModel::GUIWidgets::CGUICurveGridViewer(*curves[i]);
+        grid->SetSize(C2DPoint(kPoints, kGraphHeight));
+        grid->SetPosition(at);
+        grid->GetCurveViewer().GetXConfig().SetPositionsCount(11);
+        grid->GetCurveViewer().GetYConfig().SetPositionsCount(9);
+        auto& lines = grid->GetGridGraphics();
+        lines.SetColor(Graphics::CRGBColor(60, 60, 60));
+        lines.SetSubdivisionColor(Graphics::CRGBColor(30, 30, 30));
+        lines.SetSubdivisionPenStyle(2);
+        lines.SetOriginColor(Graphics::CRGBColor(120, 120, 120));
+        lines.SetXSubdivisionCount(1);
+        lines.SetYSubdivisionCount(1);
+        root.AddChild(grid, true);
+        auto* graph = new DataModel::GUIWidgets::CGUICurveViewer(*curves[i]);
+        graph->SetSize(C2DPoint(kPoints, kGraphHeight));
+        graph->SetPosition(at);
+        graph->GetCurveGraphics().SetColor(0, 255, 0);
+        graph->GetCurveGraphics().SetAntiAlias(antiAlias);
+        root.AddChild(graph, true);
+    }
+    C2DPoint const size = root.GetSize();
+    Graphics::CDIBBitmap frame(32, size);
+    std::unique_ptr<Graphics::IDrawSurface> surface(frame.CreateDrawSurface(nullptr));
+    Graphics::CSimple2DRegion const all(Core::C2DRectangle(0, 0, size.x, size.y));
+    for (auto _ : state)
+    {
+        root.GetTreeDrawer().Draw(*surface, &all);
+        benchmark::DoNotOptimize(frame.GetConstBits());
+    }
+    state.counters["curves"] = static_cast<double>(curves.size());
+    state.counters["points"] = kPoints;
+}
+BENCHMARK(BM_EditorFrameFourCurvesOnGrids)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
