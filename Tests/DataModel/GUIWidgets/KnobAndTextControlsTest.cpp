@@ -358,10 +358,10 @@ TEST(ParamTextControl, TextColourFollowsHover)
     CTestParam param(ParamTypeContinuous, 0.0f, 100.0f, 88.0f);
     CGUIParamTextControl text(param, true);
     text.SetSize(C2DPoint(60, 20));
-    text.GetTextGraphics().SetStateTextColor(PushableWidget::eHover, Graphics::CRGBColor(255, 0, 0));
+    text.GetTextGraphics().SetStateTextColor(PushableWidget::eMouseOver, Graphics::CRGBColor(255, 0, 0));
     text.GetTextGraphics().SetStateTextColor(7, Graphics::CRGBColor(0, 255, 0));
     text.GetMouseTarget().MouseEnter(CMouse(1, 1));
-    EXPECT_EQ(text.GetPushableState().GetValue(), PushableWidget::eHover);
+    EXPECT_EQ(text.GetPushableState().GetValue(), PushableWidget::eMouseOver);
     EXPECT_EQ(TextColors(text.GetTextGraphics()).count(kRedInk), 1u);
     text.GetMouseTarget().MouseLeave(CMouse(100, 100));
     std::set<uint32_t> const normal = TextColors(text.GetTextGraphics());

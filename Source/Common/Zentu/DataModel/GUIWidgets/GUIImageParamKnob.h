@@ -8,7 +8,7 @@
 #include "Zentu/DataModel/GUIWidgets/ParamKnobGraphics.h"
 #include "Zentu/DataModel/GUIWidgets/ParamKnobKeyboardControl.h"
 #include "Zentu/DataModel/GUIWidgets/ParamKnobMouseControl.h"
-#include "Zentu/DataModel/GUIWidgets/PushableWidgetState.h"
+#include "Zentu/DataModel/GUIWidgets/WidgetStates.h"
 #include "Zentu/GUI/LightWidget.h"
 
 namespace Zentu {

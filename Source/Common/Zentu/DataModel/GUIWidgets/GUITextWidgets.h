@@ -9,7 +9,7 @@
 #include "Zentu/DataModel/Controls/StringViewer.h"
 #include "Zentu/DataModel/GUIWidgets/ParamKnobKeyboardControl.h"
 #include "Zentu/DataModel/GUIWidgets/ParamKnobMouseControl.h"
-#include "Zentu/DataModel/GUIWidgets/PushableWidgetState.h"
+#include "Zentu/DataModel/GUIWidgets/WidgetStates.h"
 #include "Zentu/DataModel/GUIWidgets/TextControlGraphics.h"
 #include "Zentu/GUI/LightWidget.h"
 #include "Zentu/Graphics/TextDrawer.h"

@@ -1,7 +1,7 @@
 #include "Zentu/DataModel/GUIWidgets/ParamKnobGraphics.h"
 
 #include "Zentu/DataModel/Controls/ParamViewer.h"
-#include "Zentu/DataModel/GUIWidgets/PushableWidgetState.h"
+#include "Zentu/DataModel/GUIWidgets/WidgetStates.h"
 
 #include <algorithm>
 
@@ -15,7 +15,7 @@ CParamKnobGraphics::CParamKnobGraphics(Controls::IParamViewer& viewer, CPushable
       m_updateCommand(this, &CParamKnobGraphics::Update),
       m_forwardCommand(this, &CParamKnobGraphics::ForwardInvalidate)
 {
-    m_strip.GetCatalog().SetCount(PushableWidget::kStateCount);
+    m_strip.GetCatalog().SetCount(kPushableStates);
     m_viewer.GetPositionEvent().AddListener(m_updateCommand);
     m_state.GetValueChangedEvents().AddListener(m_updateCommand);
     m_strip.GetInvalidateEvent().AddListener(m_forwardCommand);
@@ -32,7 +32,7 @@ CParamKnobGraphics::~CParamKnobGraphics()
 void CParamKnobGraphics::SetImagesCount(int count)
 {
     count = std::max(count, 1);
-    m_strip.GetCatalog().SetCount(PushableWidget::kStateCount);
+    m_strip.GetCatalog().SetCount(kPushableStates);
     m_viewer.SetPositionsCount(count);
     m_imagesCount = count;
     m_strip.SetFrameCount(count);

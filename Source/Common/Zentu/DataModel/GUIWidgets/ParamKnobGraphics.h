@@ -6,6 +6,7 @@
 
 #include "Zentu/Core/Command.h"
 #include "Zentu/Graphics/2DGraphicsBase.h"
+#include "Zentu/DataModel/GUIWidgets/WidgetStates.h"
 #include "Zentu/Graphics/ImageDrawers.h"
 
 namespace Zentu {
@@ -21,7 +22,8 @@ class IParamViewer;
 
 namespace GUIWidgets {
 
-class CPushableWidgetState;
+// One image slot (or text colour) per pushable state.
+constexpr int kPushableStates = PushableWidget::ePushed + 1;
 
 class CParamKnobGraphics : public Graphics::C2DGraphicsBase
 {

@@ -1,7 +1,7 @@
 #include "Zentu/DataModel/GUIWidgets/ParamKnobMouseControl.h"
 
 #include "Zentu/DataModel/Controls/ParamViewer.h"
-#include "Zentu/DataModel/GUIWidgets/PushableWidgetState.h"
+#include "Zentu/DataModel/GUIWidgets/WidgetStates.h"
 #include "Zentu/GUI/GUIEvents.h"
 
 namespace Zentu {
@@ -35,7 +35,6 @@ void CParamKnobMouseControl::SetPushed(bool pushed)
     if (m_state.IsPushed() == pushed)
         return;
     m_state.SetPushed(pushed);
-    m_state.UpdateState();
 }
 
 void CParamKnobMouseControl::LeftDown(GUI::IMouseEvent const& event)

@@ -27,7 +27,7 @@ CTextControlGraphics::~CTextControlGraphics()
 
 void CTextControlGraphics::SetStateTextColor(int state, Graphics::CRGBColor const& color)
 {
-    if (state < 0 || state >= PushableWidget::kStateCount || m_stateColors[state] == color)
+    if (state < 0 || state >= kStates || m_stateColors[state] == color)
         return;
     m_stateColors[state] = color;
     ApplyStateColor();
@@ -36,7 +36,7 @@ void CTextControlGraphics::SetStateTextColor(int state, Graphics::CRGBColor cons
 void CTextControlGraphics::ApplyStateColor()
 {
     int const state = m_state.GetValue();
-    if (state >= 0 && state < PushableWidget::kStateCount)
+    if (state >= 0 && state < kStates)
         m_textDrawer.SetTextColor(m_stateColors[state]);
 }
 

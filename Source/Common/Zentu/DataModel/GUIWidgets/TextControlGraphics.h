@@ -6,7 +6,7 @@
 
 #include "Zentu/Core/Command.h"
 #include "Zentu/Core/Value.h"
-#include "Zentu/DataModel/GUIWidgets/PushableWidgetState.h"
+#include "Zentu/DataModel/GUIWidgets/WidgetStates.h"
 #include "Zentu/Graphics/2DGraphicsBase.h"
 #include "Zentu/Graphics/RGBColor.h"
 #include "Zentu/Graphics/TextDrawer.h"
@@ -40,7 +40,8 @@ private:
     Core::TArgCommand<CTextControlGraphics, Core::C2DRectangle const&> m_invalidateForwarder;
     Core::TCommand<CTextControlGraphics> m_stateCommand;
     Core::TCommand<CTextControlGraphics> m_sizeCommand;
-    Graphics::CRGBColor m_stateColors[PushableWidget::kStateCount];
+    static constexpr int kStates = PushableWidget::ePushed + 1;
+    Graphics::CRGBColor m_stateColors[kStates];
     CPushableWidgetState& m_state;
 };
 
