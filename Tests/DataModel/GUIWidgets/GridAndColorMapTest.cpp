@@ -5,6 +5,7 @@
 
 #include "Zentu/DataModel/Controls/ParamViewerConfig.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveGridViewer.h"
+#include "Zentu/DataModel/GUIWidgets/GUICurveRulers.h"
 #include "Zentu/DataModel/GUIWidgets/GUIGrid.h"
 #include "Zentu/DataModel/GUIWidgets/GUISurfaceColorMap.h"
 #include "Zentu/Graphics/Bitmap.h"
@@ -219,6 +220,34 @@ TEST(CurveGrid, FollowsTheCurveAxesAndLetsClicksThrough)
     auto columns = ColumnsByColor(canvas, 101, 10);
     EXPECT_EQ(columns[0], (std::vector<int>{0, 25, 75, 100}));
     EXPECT_EQ(columns[2], std::vector<int>{50});
+}
+
+struct CInvalidateCounter : Core::TIArgCommand<Core::C2DRectangle const&>
+{
+    int count = 0;
+    void Execute(Core::C2DRectangle const&) override { ++count; }
+};
+
+TEST(CurveRulers, FollowTheirOwnAxisAndLetClicksThrough)
+{
+    CCurveInfo info;
+    CTestCurve curve(info, [](float v) { return v; });
+    Zentu::DataModel::GUIWidgets::CGUIXCurveRuler x(curve);
+    Zentu::DataModel::GUIWidgets::CGUIYCurveRuler y(curve);
+    EXPECT_FALSE(x.IsMouseSensitive());
+    EXPECT_FALSE(y.IsMouseSensitive());
+    CInvalidateCounter xRepaints;
+    CInvalidateCounter yRepaints;
+    x.GetRulerGraphics().GetInvalidateEvent().AddListener(xRepaints);
+    y.GetRulerGraphics().GetInvalidateEvent().AddListener(yRepaints);
+    x.GetCurveViewer().GetXConfig().SetZoom(2.0f);
+    y.GetCurveViewer().GetXConfig().SetZoom(2.0f);
+    EXPECT_GT(xRepaints.count, 0);
+    EXPECT_EQ(yRepaints.count, 0);
+    y.GetCurveViewer().GetYConfig().SetZoom(2.0f);
+    EXPECT_GT(yRepaints.count, 0);
+    x.GetRulerGraphics().GetInvalidateEvent().RemoveListener(&xRepaints);
+    y.GetRulerGraphics().GetInvalidateEvent().RemoveListener(&yRepaints);
 }
 
 // A surface over any callable; not saved.

@@ -231,3 +231,21 @@ TEST_F(SkinWindow, OpacityNeverReachesAWindowThePlugInDoesNotOwn)
   EXPECT_EQ(1, changed.count);
   window.GetOpacityChangedEvent().RemoveListener(&changed);
 }
+
+TEST_F(SkinWindow, ACurveGridDrawsLinesAlongTheCurveAxes)
+{
+  // A skin's outsized subdivision count is capped, not drawn line by line.
+  m_folder.Write("grid.xml", R"(<SKIN width="121" height="81" background_color="#000000">
+  <MODEL><FORMULA_CURVE id="ramp" formula="x"/></MODEL>
+  <CURVE_GRID curve_id="ramp" x_positions_count="5" y_positions_count="3" color="#FF0000"
+              origin_color="#0000FF" subdiv_color="#00FF00" subdiv_pen_style="dot" x_subdiv_count="1"
+              y_subdiv_count="2000000000"/>
+</SKIN>)");
+  CGUISkinWindow window;
+  ASSERT_TRUE(window.Load(Host(), m_folder.Join("grid.xml").c_str()));
+  UpdateWindow(m_host);
+  Pump();
+  EXPECT_GE(CountPixels(m_host, 0xFF0000), 4 * 60);
+  EXPECT_GT(CountPixels(m_host, 0x0000FF), 80);
+  EXPECT_GT(CountPixels(m_host, 0x00FF00), 0);
+}

@@ -1,6 +1,7 @@
 #include "Zentu/SkinEngine/SkinUIFactory.h"
 
 #include "Zentu/Core/MessageLog.h"
+#include "Zentu/DataModel/GUIWidgets/GUICurveGridViewer.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveViewer.h"
 #include "Zentu/GUI/LightWidget.h"
 #include "Zentu/Graphics/SimpleGraphics.h"
@@ -61,6 +62,45 @@ bool IsWord(const Containers::IConstNamedAttributes& attributes, const char* nam
   return text != nullptr && std::strcmp(text, word) == 0;
 }
 
+// "dash" 1, "dot" 2, "dash_dot" 3, "dash_dot_dot" 4; any other word, or none, solid.
+int ReadPenStyle(const Containers::IConstNamedAttributes& attributes, const char* name)
+{
+  static const char* const kStyles[] = {"dash", "dot", "dash_dot", "dash_dot_dot"};
+  for (int i = 0; i < 4; ++i)
+    if (IsWord(attributes, name, kStyles[i]))
+      return i + 1;
+  return 0;
+}
+
+// A positions count given by the skin; the configuration keeps its own otherwise.
+void ReadPositionsCount(const Containers::IConstNamedAttributes& attributes, const char* name,
+                        DataModel::Controls::IParamViewerConfig& config)
+{
+  int count = 0;
+  if (ReadInt(attributes, name, count))
+    config.SetPositionsCount(count);
+}
+
+void ApplyGridAttributes(const Containers::IConstNamedAttributes& attributes,
+                         DataModel::GUIWidgets::CGridGraphics& grid)
+{
+  Graphics::CRGBColor color(0, 0, 0);
+  ReadColor(attributes, "color", color);
+  grid.SetColor(color);
+  grid.SetPenStyle(ReadPenStyle(attributes, "pen_style"));
+  Graphics::CRGBColor origin(0, 0, 0);
+  ReadColor(attributes, "origin_color", origin);
+  grid.SetOriginColor(origin);
+  grid.SetOriginPenStyle(ReadPenStyle(attributes, "origin_pen_style"));
+  Graphics::CRGBColor subdivision = color;
+  ReadColor(attributes, "subdiv_color", subdivision);
+  grid.SetSubdivisionColor(subdivision);
+  grid.SetSubdivisionPenStyle(ReadPenStyle(attributes, "subdiv_pen_style"));
+  int count = 0;
+  grid.SetXSubdivisionCount(ReadInt(attributes, "x_subdiv_count", count) ? count : 0);
+  grid.SetYSubdivisionCount(ReadInt(attributes, "y_subdiv_count", count) ? count : 0);
+}
+
 } // namespace
 
 CSkinUIFactory::CSkinUIFactory(ISkinWindow& window, Core::IMessageLog& log, CSkinParser& parser)
@@ -88,6 +128,7 @@ bool CSkinUIFactory::PreParse(const char* path)
   m_log.Log(Core::IMessageLog::kInfo, "Pre-Parsing the model...", 0);
   m_modelFactory->RegisterPreParseHandlers();
   m_parser.AddBeginHandler("CURVE_GRAPH", this, &CSkinUIFactory::OnPrePassCurveGraph);
+  m_parser.AddBeginHandler("CURVE_GRID", this, &CSkinUIFactory::OnPrePassCurveGraph);
   m_modelFactory->PublishVariables();
   m_preParsed = m_parser.ParseFile(path);
   return m_preParsed;
@@ -116,6 +157,8 @@ void CSkinUIFactory::RegisterHandlers()
 {
   m_parser.AddBeginHandler("CURVE_GRAPH", this, &CSkinUIFactory::OnBeginCurveGraph);
   m_parser.AddEndHandler("CURVE_GRAPH", this, &CSkinUIFactory::OnEndWidget);
+  m_parser.AddBeginHandler("CURVE_GRID", this, &CSkinUIFactory::OnBeginCurveGrid);
+  m_parser.AddEndHandler("CURVE_GRID", this, &CSkinUIFactory::OnEndWidget);
 }
 
 void CSkinUIFactory::Reset()
@@ -193,6 +236,23 @@ bool CSkinUIFactory::OnBeginCurveGraph(const Containers::IConstNamedAttributes& 
   using CConnectCurve = TConnectByRefCommand<DataModel::Controls::CCurveViewer, IConstCaptureCurve>;
   m_modelFactory->GetObjectLinks().push_back(std::make_unique<CConnectCurve>(
       &m_modelFactory->GetLookup(), &graph->GetCurveViewer(), &DataModel::Controls::CCurveViewer::Connect,
+      attributes.GetValue("curve_id")));
+  return true;
+}
+
+bool CSkinUIFactory::OnBeginCurveGrid(const Containers::IConstNamedAttributes& attributes)
+{
+  ISkinModel& model = m_window.GetSkinUI().GetModel();
+  auto* grid = new DataModel::GUIWidgets::CGUICurveGridViewer(model.GetMissingCurve());
+  DataModel::Controls::CCurveViewer& viewer = grid->GetCurveViewer();
+  viewer.SetVertical(IsWord(attributes, "orientation", "vertical"));
+  ReadPositionsCount(attributes, "x_positions_count", viewer.GetXConfig());
+  ReadPositionsCount(attributes, "y_positions_count", viewer.GetYConfig());
+  ApplyGridAttributes(attributes, grid->GetGridGraphics());
+  AddLightWidget(grid, attributes);
+  using CConnectCurve = TConnectByRefCommand<DataModel::Controls::CCurveViewer, IConstCaptureCurve>;
+  m_modelFactory->GetObjectLinks().push_back(std::make_unique<CConnectCurve>(
+      &m_modelFactory->GetLookup(), &viewer, &DataModel::Controls::CCurveViewer::Connect,
       attributes.GetValue("curve_id")));
   return true;
 }

@@ -40,6 +40,9 @@ public:
   bool OnEndSkin();
   // A curve drawn over its parameter axis, bound to the curve named by curve_id.
   bool OnBeginCurveGraph(const Containers::IConstNamedAttributes& attributes);
+  // Grid lines following the axes of the curve named by curve_id.
+  bool OnBeginCurveGrid(const Containers::IConstNamedAttributes& attributes);
+  // Keeps the curve named by curve_id in the model.
   bool OnPrePassCurveGraph(const Containers::IConstNamedAttributes& attributes);
   bool OnEndWidget();
 

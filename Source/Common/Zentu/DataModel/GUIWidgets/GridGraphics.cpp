@@ -25,7 +25,8 @@ int ClampSubdivisions(int count)
 // One axis of a draw: n positions, their step, the origin, the subdivisions and the pixel span.
 struct CGridGraphics::CAxis
 {
-    int positions;
+    // A zoomed configuration can show a fractional number of positions.
+    float positions;
     float step;
     float origin;
     int subdivisions;
@@ -103,12 +104,12 @@ CGridGraphics::CAxis CGridGraphics::MakeAxis(Controls::IParamViewerConfig const&
                                               int subdivisions) const
 {
     float const visible = config.GetVisiblePositionsCount();
-    int positions = visible == -1.0f ? pixels : TruncateToInt(visible);
-    positions = std::min(positions, kMaxPositions);
+    float positions = visible == -1.0f ? static_cast<float>(pixels) : visible;
+    positions = positions == positions ? std::min(positions, static_cast<float>(kMaxPositions)) : 0.0f;
     float origin = config.GetDefaultPosition(false);
     if (!std::isfinite(origin))
         origin = 0.0f;
-    float const step = positions > 1 ? 1.0f / static_cast<float>(positions - 1) : 0.0f;
+    float const step = positions > 1.0f ? 1.0f / (positions - 1.0f) : 0.0f;
     return CAxis{positions, step, origin, subdivisions, static_cast<float>(pixels - 1)};
 }
 
