@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using namespace Zentu;
 using namespace Zentu::SkinEngine;
 
@@ -89,6 +92,41 @@ TEST_F(SkinRoot, HostileSizesAndOpacityAreBounded)
   EXPECT_EQ(Limits::kMaxPixelExtent, window.GetClientSize().x);
   EXPECT_EQ(50, window.GetClientSize().y);
   EXPECT_EQ(1.0f, GetParam("window.opacity", window.GetSkinModel().GetObjects())->GetInfo().GetDefault());
+}
+
+// Position and size of each of the skin's windowless widgets, in order.
+std::vector<std::vector<int>> Rectangles(CGUISkinWindow& window)
+{
+  std::vector<std::vector<int>> result;
+  std::unique_ptr<Containers::IIterator<GUI::ILightWidget>> it(window.GetLightRoot().CreateChildIterator());
+  for (it->First(); !it->IsDone(); it->Next())
+  {
+    GUI::ILightWidget* widget = it->Get();
+    result.push_back({static_cast<int>(widget->GetPosition().x), static_cast<int>(widget->GetPosition().y),
+                      static_cast<int>(widget->GetSize().x), static_cast<int>(widget->GetSize().y)});
+  }
+  return result;
+}
+
+TEST_F(SkinRoot, LayoutElementsPlaceTheWidgetsExactly)
+{
+  CGUISkinWindow window;
+  ASSERT_TRUE(Load(window, R"(<SKIN width="200" height="100" internal_v_align="top">
+  <MODEL><FORMULA_CURVE id="ramp" formula="x"/></MODEL>
+  <ROW margin="5" spacing="10" h_align="left">
+    <CURVE_GRAPH curve_id="ramp" width="50" height="20"/>
+    <CURVE_GRAPH curve_id="ramp" width="30" height="40" v_align="bottom"/>
+  </ROW>
+  <LAYER_STACK width="60" height="30" h_align="right">
+    <CURVE_GRAPH curve_id="ramp" width="10" height="10" h_align="right" v_align="bottom"/>
+  </LAYER_STACK>
+</SKIN>)"));
+  const std::vector<std::vector<int>> expected = {
+      {5, 15, 50, 20},  // row at the left edge; centred in the row's inner height of 40
+      {65, 5, 30, 40},  // after the spacing, filling that height
+      {190, 70, 10, 10} // the stack (140..200, 50..80) at the right, under the row; its corner
+  };
+  EXPECT_EQ(expected, Rectangles(window));
 }
 
 } // namespace

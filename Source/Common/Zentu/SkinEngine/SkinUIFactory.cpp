@@ -9,7 +9,9 @@
 #include "Zentu/SkinEngine/GUISkinWindow.h"
 #include "Zentu/SkinEngine/SkinParser.h"
 #include "Zentu/SkinEngine/SkinUIAttributeReaders.h"
+#include "Zentu/GUI/WidgetLayoutCell.h"
 #include "Zentu/SkinEngine/SkinUIData.h"
+#include "Zentu/SkinEngine/SkinUILayoutAttributes.h"
 #include "Zentu/SkinEngine/SkinUILimits.h"
 #include "Zentu/SkinEngine/SkinUIPublishedProperties.h"
 
@@ -43,6 +45,19 @@ bool ReadInt(const Containers::IConstNamedAttributes& attributes, const char* na
   // Kept to what a window or widget can be, whatever the skin says.
   value = static_cast<int>(std::clamp<long>(read, 0, Limits::kMaxPixelExtent));
   return true;
+}
+
+// strtol base 10 kept within the pixel bounds; fallback when absent or not a number.
+int ReadPixelsOr(const Containers::IConstNamedAttributes& attributes, const char* name, int fallback)
+{
+  const char* text = attributes.GetValue(name);
+  if (text == nullptr)
+    return fallback;
+  char* end = nullptr;
+  const long read = std::strtol(text, &end, 10);
+  if (end == text)
+    return fallback;
+  return static_cast<int>(std::clamp<long>(read, -Limits::kMaxPixelExtent, Limits::kMaxPixelExtent));
 }
 
 // "#RRGGBB": read only when the text holds a '#', the rest after the first character in hexadecimal.
@@ -159,11 +174,19 @@ void CSkinUIFactory::RegisterHandlers()
   m_parser.AddEndHandler("CURVE_GRAPH", this, &CSkinUIFactory::OnEndWidget);
   m_parser.AddBeginHandler("CURVE_GRID", this, &CSkinUIFactory::OnBeginCurveGrid);
   m_parser.AddEndHandler("CURVE_GRID", this, &CSkinUIFactory::OnEndWidget);
+  m_parser.AddBeginHandler("ROW", this, &CSkinUIFactory::OnBeginRow);
+  m_parser.AddBeginHandler("COLUMN", this, &CSkinUIFactory::OnBeginColumn);
+  m_parser.AddBeginHandler("LAYER_STACK", this, &CSkinUIFactory::OnBeginLayerStack);
+  m_parser.AddBeginHandler("CELL", this, &CSkinUIFactory::OnBeginCell);
+  for (const char* name : {"ROW", "COLUMN", "LAYER_STACK", "CELL"})
+    m_parser.AddEndHandler(name, this, &CSkinUIFactory::OnEndLayoutGroup);
 }
 
 void CSkinUIFactory::Reset()
 {
   m_hasLightWidgets = false;
+  m_groups.clear();
+  m_rootCell.reset();
   m_modelFactory.reset();
   m_modelFactory = std::make_unique<CSkinModelFactory>(nullptr, &m_log, m_parser, m_window.GetSkinUI().GetModel());
   m_preParsed = false;
@@ -195,12 +218,17 @@ bool CSkinUIFactory::OnBeginSkin(const Containers::IConstNamedAttributes& attrib
   float opacity = 1.0f;
   if (ReadOpacityAttribute(attributes, opacity, "window.opacity"))
     m_window.SetSkinOpacity(opacity);
+  // The window's cell: its children are laid out from the window's corner.
+  bool root = true;
+  m_groups.clear();
+  m_rootCell.reset(CreateLayoutGroup(m_window.GetSkinUI().GetModel(), attributes, ReadCellLayoutType(attributes), root));
+  m_groups.push_back(m_rootCell.get());
   // Refresh times of the objects already in the model ("model_thread" among them).
-  const bool model = m_modelFactory->OnModelElement(attributes);
+  const bool model = m_modelFactory->OnModelElement(attributes) && root;
   return PublishWindowProperties(m_window.GetSkinUI().GetModel(), m_window, opacity) && model;
 }
 
-void CSkinUIFactory::AddLightWidget(GUI::CLightWidget* widget, const Containers::IConstNamedAttributes& attributes)
+bool CSkinUIFactory::AddLightWidget(GUI::CLightWidget* widget, const Containers::IConstNamedAttributes& attributes)
 {
   ISkinUI& skin = m_window.GetSkinUI();
   GiveToModel(skin.GetModel(), widget);
@@ -215,6 +243,64 @@ void CSkinUIFactory::AddLightWidget(GUI::CLightWidget* widget, const Containers:
   m_window.GetLightRoot().AddChild(widget, false);
   skin.AddLightWidget(widget);
   m_hasLightWidgets = true;
+  const int margin = ReadPixelsOr(attributes, "margin", 0);
+  auto* cell = new GUI::CLightWidgetLayoutCell(*widget, ReadPixelsOr(attributes, "h_margin", margin),
+                                               ReadPixelsOr(attributes, "v_margin", margin),
+                                               ReadPixelsOr(attributes, "spacing", 0), ReadCellLayoutType(attributes));
+  cell->SetFixedSize(size);
+  const bool published = ApplyLayoutTypeAttributes(skin.GetModel(), *cell, attributes);
+  return AddLayoutCell(cell, attributes) && published;
+}
+
+bool CSkinUIFactory::AddLayoutCell(Layout::CGroupLayoutCell* cell, const Containers::IConstNamedAttributes& attributes)
+{
+  bool result = true;
+  if (!m_groups.empty() && m_groups.back() != nullptr)
+  {
+    Layout::ILayoutOptions* options = m_groups.back()->AddCell(cell, nullptr, true);
+    result = options != nullptr && ApplyAlignmentAttributes(m_window.GetSkinUI().GetModel(), *options, attributes);
+  }
+  else
+  {
+    delete cell; // outside the skin's root nothing would own it
+    cell = nullptr;
+  }
+  m_groups.push_back(cell);
+  return result;
+}
+
+bool CSkinUIFactory::BuildLayoutGroup(const Containers::IConstNamedAttributes& attributes, Layout::ELayoutType type)
+{
+  bool ok = true;
+  Layout::CGroupLayoutCell* group = CreateLayoutGroup(m_window.GetSkinUI().GetModel(), attributes, type, ok);
+  return AddLayoutCell(group, attributes) && ok;
+}
+
+bool CSkinUIFactory::OnBeginRow(const Containers::IConstNamedAttributes& attributes)
+{
+  return BuildLayoutGroup(attributes, Layout::kHorizontal);
+}
+
+bool CSkinUIFactory::OnBeginColumn(const Containers::IConstNamedAttributes& attributes)
+{
+  return BuildLayoutGroup(attributes, Layout::kVertical);
+}
+
+bool CSkinUIFactory::OnBeginLayerStack(const Containers::IConstNamedAttributes& attributes)
+{
+  return BuildLayoutGroup(attributes, Layout::kStack);
+}
+
+bool CSkinUIFactory::OnBeginCell(const Containers::IConstNamedAttributes& attributes)
+{
+  return BuildLayoutGroup(attributes, ReadCellLayoutType(attributes));
+}
+
+bool CSkinUIFactory::OnEndLayoutGroup()
+{
+  if (m_groups.size() > 1)
+    m_groups.pop_back();
+  return true;
 }
 
 bool CSkinUIFactory::OnBeginCurveGraph(const Containers::IConstNamedAttributes& attributes)
@@ -231,13 +317,13 @@ bool CSkinUIFactory::OnBeginCurveGraph(const Containers::IConstNamedAttributes& 
   graphics.SetAntiAlias(!IsWord(attributes, "anti_alias", "false"));
   graph->GetCurveViewer().SetVertical(IsWord(attributes, "orientation", "vertical"));
   graph->SetMouseSensitive(false);
-  AddLightWidget(graph, attributes);
+  const bool placed = AddLightWidget(graph, attributes);
   // Bound by the linking pass, once every model object exists.
   using CConnectCurve = TConnectByRefCommand<DataModel::Controls::CCurveViewer, IConstCaptureCurve>;
   m_modelFactory->GetObjectLinks().push_back(std::make_unique<CConnectCurve>(
       &m_modelFactory->GetLookup(), &graph->GetCurveViewer(), &DataModel::Controls::CCurveViewer::Connect,
       attributes.GetValue("curve_id")));
-  return true;
+  return placed;
 }
 
 bool CSkinUIFactory::OnBeginCurveGrid(const Containers::IConstNamedAttributes& attributes)
@@ -249,12 +335,12 @@ bool CSkinUIFactory::OnBeginCurveGrid(const Containers::IConstNamedAttributes& a
   ReadPositionsCount(attributes, "x_positions_count", viewer.GetXConfig());
   ReadPositionsCount(attributes, "y_positions_count", viewer.GetYConfig());
   ApplyGridAttributes(attributes, grid->GetGridGraphics());
-  AddLightWidget(grid, attributes);
+  const bool placed = AddLightWidget(grid, attributes);
   using CConnectCurve = TConnectByRefCommand<DataModel::Controls::CCurveViewer, IConstCaptureCurve>;
   m_modelFactory->GetObjectLinks().push_back(std::make_unique<CConnectCurve>(
       &m_modelFactory->GetLookup(), &viewer, &DataModel::Controls::CCurveViewer::Connect,
       attributes.GetValue("curve_id")));
-  return true;
+  return placed;
 }
 
 bool CSkinUIFactory::OnPrePassCurveGraph(const Containers::IConstNamedAttributes& attributes)
@@ -267,7 +353,7 @@ bool CSkinUIFactory::OnPrePassCurveGraph(const Containers::IConstNamedAttributes
 
 bool CSkinUIFactory::OnEndWidget()
 {
-  return true;
+  return OnEndLayoutGroup();
 }
 
 bool CSkinUIFactory::OnEndSkin()
@@ -277,6 +363,11 @@ bool CSkinUIFactory::OnEndSkin()
   if (m_hasLightWidgets && !m_window.OpenLightRoot()) {
     m_log.Log(Core::IMessageLog::kError, "The window of the skin's widgets could not be created.", 0);
     return false;
+  }
+  if (m_rootCell)
+  {
+    m_rootCell->SetLayoutEnabled(true);
+    m_rootCell->Update(Core::C2DPoint(0, 0));
   }
   return linked;
 }

@@ -6,7 +6,10 @@
 #include "Zentu/Containers/NamedAttributes.h"
 #include "Zentu/SkinEngine/ModelFactory.h"
 
+#include "Zentu/Layout/GroupLayoutCell.h"
+
 #include <memory>
+#include <vector>
 
 namespace Zentu {
 namespace Core {
@@ -45,6 +48,12 @@ public:
   // Keeps the curve named by curve_id in the model.
   bool OnPrePassCurveGraph(const Containers::IConstNamedAttributes& attributes);
   bool OnEndWidget();
+  // ROW, COLUMN, LAYER_STACK and CELL: a group cell in the current group, current until its end.
+  bool OnBeginRow(const Containers::IConstNamedAttributes& attributes);
+  bool OnBeginColumn(const Containers::IConstNamedAttributes& attributes);
+  bool OnBeginLayerStack(const Containers::IConstNamedAttributes& attributes);
+  bool OnBeginCell(const Containers::IConstNamedAttributes& attributes);
+  bool OnEndLayoutGroup();
 
   CSkinModelFactory& GetModelFactory() { return *m_modelFactory; }
 
@@ -52,7 +61,11 @@ private:
   void RegisterDirectives();
   void RegisterHandlers();
   // Gives the widget to the skin model and places it in the root with its size.
-  void AddLightWidget(GUI::CLightWidget* widget, const Containers::IConstNamedAttributes& attributes);
+  // Also places its cell in the current group; false when that or a publication failed.
+  bool AddLightWidget(GUI::CLightWidget* widget, const Containers::IConstNamedAttributes& attributes);
+  bool BuildLayoutGroup(const Containers::IConstNamedAttributes& attributes, Layout::ELayoutType type);
+  // Adds cell (owned) to the current group and makes it the current group.
+  bool AddLayoutCell(Layout::CGroupLayoutCell* cell, const Containers::IConstNamedAttributes& attributes);
 
   ISkinWindow& m_window;
   Core::IMessageLog& m_log;
@@ -61,6 +74,10 @@ private:
   std::unique_ptr<CSkinModelFactory> m_modelFactory;
   bool m_preParsed = false;
   bool m_hasLightWidgets = false;
+  // The window's cell and the open layout elements and widgets; the root is laid out once the
+  // widgets are built.
+  std::unique_ptr<Layout::CGroupLayoutCell> m_rootCell;
+  std::vector<Layout::IGroupLayoutCell*> m_groups;
 };
 
 } // namespace SkinEngine
