@@ -55,23 +55,20 @@ TEST(CharStringModel, RandomEditsMatchStdString)
       text.Append(argument.c_str(), step % 2 == 0);
       model += argument;
       break;
-    case 2:
-    {
+    case 2: {
       const int at = index(random);
       text.Insert(argument.c_str(), at);
       if (at >= 0 && at <= length)
         model.insert(static_cast<std::size_t>(at), argument);
       break;
     }
-    case 3:
-    {
+    case 3: {
       const int n = index(random);
       text.Truncate(n, step % 3 == 0);
       model.resize(static_cast<std::size_t>(std::clamp(n, 0, length)));
       break;
     }
-    case 4:
-    {
+    case 4: {
       if (argument.empty())
         break;
       const std::string replacement = RandomText(random, 3);
@@ -87,23 +84,22 @@ TEST(CharStringModel, RandomEditsMatchStdString)
       model = replaced + model.substr(from);
       break;
     }
-    case 5:
-    {
+    case 5: {
       const int from = std::max(0, index(random));
       const int to = index(random);
       const CCharString source(text);
       text.AssignSubString(source, from, to);
       const int last = std::min(to, length - 1);
-      model = from >= length || last < from ? std::string()
-                                            : model.substr(static_cast<std::size_t>(from),
-                                                           static_cast<std::size_t>(last - from + 1));
+      model = from >= length || last < from
+                  ? std::string()
+                  : model.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(last - from + 1));
       break;
     }
-    case 6:
-    {
+    case 6: {
       const int at = std::max(0, index(random));
       const int found = text.FindString(at, argument.c_str());
-      const std::size_t expected = at >= length ? std::string::npos : model.find(argument, static_cast<std::size_t>(at));
+      const std::size_t expected =
+          at >= length ? std::string::npos : model.find(argument, static_cast<std::size_t>(at));
       EXPECT_EQ(expected == std::string::npos ? -1 : static_cast<int>(expected), found);
       break;
     }

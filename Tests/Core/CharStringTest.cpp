@@ -109,27 +109,30 @@ std::string Run(const char* start, void (*op)(CCharString&))
 }
 
 const EditCase kEdits[] = {
-  {"InsertFront", [] { return Run("ab", [](CCharString& s) { s.Insert("XY", 0); }); }, "XYab"},
-  {"InsertEnd", [] { return Run("ab", [](CCharString& s) { s.Insert("XY", 2); }); }, "abXY"},
-  {"InsertMiddle", [] { return Run("ab", [](CCharString& s) { s.Insert("XY", 1); }); }, "aXYb"},
-  {"InsertPastEnd", [] { return Run("ab", [](CCharString& s) { s.Insert("XY", 3); }); }, "ab"},
-  {"InsertNegative", [] { return Run("ab", [](CCharString& s) { s.Insert("XY", -1); }); }, "ab"},
-  {"InsertNull", [] { return Run("ab", [](CCharString& s) { s.Insert(nullptr, 0); }); }, "ab"},
-  {"TruncateShorter", [] { return Run("abc", [](CCharString& s) { s.Truncate(1); }); }, "a"},
-  {"TruncateLonger", [] { return Run("abc", [](CCharString& s) { s.Truncate(5); }); }, "abc"},
-  {"TruncateSame", [] { return Run("abc", [](CCharString& s) { s.Truncate(3); }); }, "abc"},
-  {"TruncateNegative", [] { return Run("abc", [](CCharString& s) { s.Truncate(-2); }); }, ""},
-  {"SubString", [] { return Run("", [](CCharString& s) { s.AssignSubString(CCharString("hello"), 1, 3); }); }, "ell"},
-  {"SubStringClamped", [] { return Run("", [](CCharString& s) { s.AssignSubString(CCharString("hello"), 1, 100); }); }, "ello"},
-  {"SubStringFromEnd", [] { return Run("x", [](CCharString& s) { s.AssignSubString(CCharString("hello"), 5, 7); }); }, ""},
-  {"SubStringReversed", [] { return Run("x", [](CCharString& s) { s.AssignSubString(CCharString("hello"), 3, 1); }); }, ""},
-  {"SubStringOfSelf", [] { return Run("hello", [](CCharString& s) { s.AssignSubString(s, 1, 2); }); }, "el"},
-  {"Left", [] { return Run("", [](CCharString& s) { s.AssignLeft(CCharString("hello"), 2); }); }, "he"},
-  {"LeftClamped", [] { return Run("", [](CCharString& s) { s.AssignLeft(CCharString("hello"), 100); }); }, "hello"},
-  {"LeftZero", [] { return Run("x", [](CCharString& s) { s.AssignLeft(CCharString("hello"), 0); }); }, ""},
-  {"LeftNegative", [] { return Run("x", [](CCharString& s) { s.AssignLeft(CCharString("hello"), -3); }); }, ""},
-  {"ToLower", [] { return Run("AbC-\xC9z", [](CCharString& s) { s.ToLower(); }); }, "abc-\xC9z"},
-  {"Empty", [] { return Run("abc", [](CCharString& s) { s.Empty(); }); }, ""},
+    {"InsertFront", [] { return Run("ab", [](CCharString& s) { s.Insert("XY", 0); }); }, "XYab"},
+    {"InsertEnd", [] { return Run("ab", [](CCharString& s) { s.Insert("XY", 2); }); }, "abXY"},
+    {"InsertMiddle", [] { return Run("ab", [](CCharString& s) { s.Insert("XY", 1); }); }, "aXYb"},
+    {"InsertPastEnd", [] { return Run("ab", [](CCharString& s) { s.Insert("XY", 3); }); }, "ab"},
+    {"InsertNegative", [] { return Run("ab", [](CCharString& s) { s.Insert("XY", -1); }); }, "ab"},
+    {"InsertNull", [] { return Run("ab", [](CCharString& s) { s.Insert(nullptr, 0); }); }, "ab"},
+    {"TruncateShorter", [] { return Run("abc", [](CCharString& s) { s.Truncate(1); }); }, "a"},
+    {"TruncateLonger", [] { return Run("abc", [](CCharString& s) { s.Truncate(5); }); }, "abc"},
+    {"TruncateSame", [] { return Run("abc", [](CCharString& s) { s.Truncate(3); }); }, "abc"},
+    {"TruncateNegative", [] { return Run("abc", [](CCharString& s) { s.Truncate(-2); }); }, ""},
+    {"SubString", [] { return Run("", [](CCharString& s) { s.AssignSubString(CCharString("hello"), 1, 3); }); }, "ell"},
+    {"SubStringClamped",
+     [] { return Run("", [](CCharString& s) { s.AssignSubString(CCharString("hello"), 1, 100); }); }, "ello"},
+    {"SubStringFromEnd", [] { return Run("x", [](CCharString& s) { s.AssignSubString(CCharString("hello"), 5, 7); }); },
+     ""},
+    {"SubStringReversed",
+     [] { return Run("x", [](CCharString& s) { s.AssignSubString(CCharString("hello"), 3, 1); }); }, ""},
+    {"SubStringOfSelf", [] { return Run("hello", [](CCharString& s) { s.AssignSubString(s, 1, 2); }); }, "el"},
+    {"Left", [] { return Run("", [](CCharString& s) { s.AssignLeft(CCharString("hello"), 2); }); }, "he"},
+    {"LeftClamped", [] { return Run("", [](CCharString& s) { s.AssignLeft(CCharString("hello"), 100); }); }, "hello"},
+    {"LeftZero", [] { return Run("x", [](CCharString& s) { s.AssignLeft(CCharString("hello"), 0); }); }, ""},
+    {"LeftNegative", [] { return Run("x", [](CCharString& s) { s.AssignLeft(CCharString("hello"), -3); }); }, ""},
+    {"ToLower", [] { return Run("AbC-\xC9z", [](CCharString& s) { s.ToLower(); }); }, "abc-\xC9z"},
+    {"Empty", [] { return Run("abc", [](CCharString& s) { s.Empty(); }); }, ""},
 };
 
 class CharStringEdit : public ::testing::TestWithParam<EditCase>
@@ -165,14 +168,10 @@ struct ReplaceCase
 TEST(CharString, ReplaceTable)
 {
   const ReplaceCase cases[] = {
-    {"aaa", "aa", "b", 1, "ba"},
-    {"x", "x", "", 1, ""},
-    {"abc", "z", "y", 0, "abc"},
-    {"abc", "", "y", 0, "abc"},
-    {"abc", nullptr, "y", 0, "abc"},
-    {"a.b.c", ".", "::", 2, "a::b::c"},
-    {"abab", "ab", "", 2, ""},
-    {"xabx", "x", "yy", 2, "yyabyy"},
+      {"aaa", "aa", "b", 1, "ba"},     {"x", "x", "", 1, ""},
+      {"abc", "z", "y", 0, "abc"},     {"abc", "", "y", 0, "abc"},
+      {"abc", nullptr, "y", 0, "abc"}, {"a.b.c", ".", "::", 2, "a::b::c"},
+      {"abab", "ab", "", 2, ""},       {"xabx", "x", "yy", 2, "yyabyy"},
   };
   for (const ReplaceCase& c : cases)
   {

@@ -1,7 +1,7 @@
 #include "Zentu/Core/DynamicVector.h"
+#include "Zentu/Core/CharString.h"
 #include "Zentu/Core/GrowthStrategy.h"
 #include "Zentu/Core/ZeroFillArray.h"
-#include "Zentu/Core/CharString.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,8 @@ struct RuleCase
 TEST(GrowthStrategy, ExponentialRule)
 {
   const RuleCase cases[] = {
-    {5, 4, 8},   {7, 4, 8},   {1, 0, 4},  {51, 0, 52}, {100, 8, 100}, {2, 4, 4},
-    {2, 5, 4},   {0, 1, 1},   {0, 4, 0},  {9, 8, 12},  {13, 12, 20},  {21, 20, 32},
-    {40, 60, 60}, {39, 60, 40}, {0, 0, 0},
+      {5, 4, 8}, {7, 4, 8},  {1, 0, 4},    {51, 0, 52},  {100, 8, 100}, {2, 4, 4},    {2, 5, 4}, {0, 1, 1},
+      {0, 4, 0}, {9, 8, 12}, {13, 12, 20}, {21, 20, 32}, {40, 60, 60},  {39, 60, 40}, {0, 0, 0},
   };
   const CExpGrowthStrategy rule;
   for (const RuleCase& c : cases)

@@ -39,16 +39,16 @@ struct TokenCase
 TEST(StringTokenizer, BothDirectionsGiveTheSameTokens)
 {
   const TokenCase cases[] = {
-    {"a;b;c", {"a", "b", "c"}},
-    {";a", {"", "a"}},
-    {"a;", {"a", ""}},
-    {"a;;b", {"a", "", "b"}},
-    {"", {}},
-    {";", {"", ""}},
-    {";;", {"", "", ""}},
-    {"single", {"single"}},
-    {"Stereo;Mid-Side", {"Stereo", "Mid-Side"}},
-    {" x ; y ", {" x ", " y "}},
+      {"a;b;c", {"a", "b", "c"}},
+      {";a", {"", "a"}},
+      {"a;", {"a", ""}},
+      {"a;;b", {"a", "", "b"}},
+      {"", {}},
+      {";", {"", ""}},
+      {";;", {"", "", ""}},
+      {"single", {"single"}},
+      {"Stereo;Mid-Side", {"Stereo", "Mid-Side"}},
+      {" x ; y ", {" x ", " y "}},
   };
   for (const TokenCase& c : cases)
   {

@@ -7,16 +7,16 @@ namespace Align {
 
 enum EHAlign
 {
-    kLeft = 0,
-    kCenter = 1,
-    kRight = 2,
+  kLeft = 0,
+  kCenter = 1,
+  kRight = 2,
 };
 
 enum EVAlign
 {
-    kTop = 0,
-    kVCenter = 1,
-    kBottom = 2,
+  kTop = 0,
+  kVCenter = 1,
+  kBottom = 2,
 };
 
 } // namespace Align

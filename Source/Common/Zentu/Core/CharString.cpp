@@ -143,8 +143,7 @@ void CCharString::AppendString(const CCharString& other)
     return;
   }
   ResizeKeeping(length + otherLength + 1, true);
-  std::memcpy(m_buffer.GetData() + length, other.GetString(),
-              static_cast<std::size_t>(otherLength) + 1);
+  std::memcpy(m_buffer.GetData() + length, other.GetString(), static_cast<std::size_t>(otherLength) + 1);
 }
 
 void CCharString::AppendChars(const char* chars, int count, bool allowShrink)
@@ -182,8 +181,7 @@ void CCharString::Insert(const char* text, int index)
   ResizeKeeping(length + textLength + 1, false);
   char* data = m_buffer.GetData();
   std::memcpy(data + index, text, static_cast<std::size_t>(textLength));
-  std::memcpy(data + index + textLength, tail.GetString(),
-              static_cast<std::size_t>(tail.GetLength()) + 1);
+  std::memcpy(data + index + textLength, tail.GetString(), static_cast<std::size_t>(tail.GetLength()) + 1);
 }
 
 int CCharString::Replace(const char* pattern, const char* replacement)
@@ -205,8 +203,7 @@ int CCharString::Replace(const char* pattern, const char* replacement)
   char* out = result.get();
   const char* text = GetString();
   int from = 0;
-  for (int match = FindString(0, pattern); match >= 0;
-       match = FindString(match + patternLength, pattern))
+  for (int match = FindString(0, pattern); match >= 0; match = FindString(match + patternLength, pattern))
   {
     std::memcpy(out, text + from, static_cast<std::size_t>(match - from));
     out += match - from;
@@ -390,8 +387,7 @@ int CCharString::CountOccurrences(const char* pattern) const
     return 0;
   const int patternLength = Length(pattern);
   int count = 0;
-  for (int match = FindString(0, pattern); match >= 0;
-       match = FindString(match + patternLength, pattern))
+  for (int match = FindString(0, pattern); match >= 0; match = FindString(match + patternLength, pattern))
     ++count;
   return count;
 }

@@ -68,21 +68,36 @@ public:
   bool ToDouble(double& out) const;
 
   bool Equals(const char* text) const;
-  bool NotEquals(const char* text) const { return !Equals(text); }
+  bool NotEquals(const char* text) const
+  {
+    return !Equals(text);
+  }
   bool EqualsString(const CCharString& other) const;
-  bool NotEqualsString(const CCharString& other) const { return !EqualsString(other); }
+  bool NotEqualsString(const CCharString& other) const
+  {
+    return !EqualsString(other);
+  }
   // Unsigned byte order, a proper prefix first: the key order of ordered maps.
   static bool IsLess(const CCharString& a, const CCharString& b);
 
   // The buffer itself, for tests and for code that measures growth.
-  const Buffer& GetBuffer() const { return m_buffer; }
+  const Buffer& GetBuffer() const
+  {
+    return m_buffer;
+  }
 
 private:
   using NCBuffer = TNCDynamicVector<char, CExpGrowthStrategy>;
 
   // Resize that drops the contents (they are about to be overwritten).
-  void ResizeDiscarding(int size, bool allowShrink) { m_buffer.NCBuffer::Resize(size, allowShrink); }
-  void ResizeKeeping(int size, bool allowShrink) { m_buffer.Resize(size, allowShrink); }
+  void ResizeDiscarding(int size, bool allowShrink)
+  {
+    m_buffer.NCBuffer::Resize(size, allowShrink);
+  }
+  void ResizeKeeping(int size, bool allowShrink)
+  {
+    m_buffer.Resize(size, allowShrink);
+  }
   bool PointsInside(const char* text) const;
 
   Buffer m_buffer;

@@ -7,8 +7,8 @@ namespace Core {
 class IDisconnect
 {
 public:
-    virtual void Disconnect() = 0;
-    virtual ~IDisconnect() = default;
+  virtual void Disconnect() = 0;
+  virtual ~IDisconnect() = default;
 };
 
 // Attaches an object to a model object of interface T once the skin is parsed.
@@ -16,8 +16,8 @@ template <class T>
 class TIConnect
 {
 public:
-    virtual void Connect(T& object) = 0;
-    virtual ~TIConnect() = default;
+  virtual void Connect(T& object) = 0;
+  virtual ~TIConnect() = default;
 };
 
 } // namespace Core

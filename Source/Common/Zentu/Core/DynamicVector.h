@@ -215,10 +215,7 @@ public:
 
   // As the base, except that the first min(old size, new capacity) elements survive a
   // reallocation.
-  void Resize(int size, bool allowShrink) override
-  {
-    this->DoResize(size, allowShrink, &Copier::template Copy<T>);
-  }
+  void Resize(int size, bool allowShrink) override { this->DoResize(size, allowShrink, &Copier::template Copy<T>); }
 };
 
 } // namespace Core

@@ -8,16 +8,16 @@ namespace Core {
 class IConstEnable
 {
 public:
-    virtual bool IsEnabled() const = 0;
-    // Notified after the enabled state changed.
-    virtual IEventProvider& GetEnableEvents() = 0;
-    virtual ~IConstEnable() = default;
+  virtual bool IsEnabled() const = 0;
+  // Notified after the enabled state changed.
+  virtual IEventProvider& GetEnableEvents() = 0;
+  virtual ~IConstEnable() = default;
 };
 
 class IEnable : public virtual IConstEnable
 {
 public:
-    virtual void Enable(bool value) = 0;
+  virtual void Enable(bool value) = 0;
 };
 
 } // namespace Core

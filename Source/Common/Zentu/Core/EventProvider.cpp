@@ -5,34 +5,34 @@ namespace Core {
 
 void CEventProvider::AddListener(ICommand& listener)
 {
-    AddListener(&listener);
+  AddListener(&listener);
 }
 
 void CEventProvider::AddListener(ICommand* listener)
 {
-    m_listeners.Add(listener);
+  m_listeners.Add(listener);
 }
 
 void CEventProvider::RemoveListener(ICommand* listener)
 {
-    m_listeners.Remove(listener);
+  m_listeners.Remove(listener);
 }
 
 void CEventProvider::RemoveAndDestroyListener(ICommand*& listener, bool destroy)
 {
-    if (listener == nullptr)
-        return;
-    m_listeners.Remove(listener);
-    if (destroy)
-    {
-        delete listener;
-        listener = nullptr;
-    }
+  if (listener == nullptr)
+    return;
+  m_listeners.Remove(listener);
+  if (destroy)
+  {
+    delete listener;
+    listener = nullptr;
+  }
 }
 
 void CEventProvider::Notify()
 {
-    m_listeners.Notify([](ICommand& listener) { listener.Execute(); });
+  m_listeners.Notify([](ICommand& listener) { listener.Execute(); });
 }
 
 } // namespace Core

@@ -11,22 +11,22 @@ namespace Core {
 class INotify
 {
 public:
-    virtual void Notify() = 0;
-    virtual ~INotify() = default;
+  virtual void Notify() = 0;
+  virtual ~INotify() = default;
 };
 
 // A source of notifications whose listeners are commands. Listeners are never owned.
 class IEventProvider
 {
 public:
-    virtual void AddListener(ICommand& listener) = 0;
-    virtual void AddListener(ICommand* listener) = 0;
-    virtual void RemoveListener(ICommand* listener) = 0;
-    virtual void RemoveAndDestroyListener(ICommand*& listener, bool destroy) = 0;
-    virtual ~IEventProvider() = default;
+  virtual void AddListener(ICommand& listener) = 0;
+  virtual void AddListener(ICommand* listener) = 0;
+  virtual void RemoveListener(ICommand* listener) = 0;
+  virtual void RemoveAndDestroyListener(ICommand*& listener, bool destroy) = 0;
+  virtual ~IEventProvider() = default;
 
-    // Shorthand for RemoveAndDestroyListener.
-    void RemoveListener(ICommand*& listener, bool destroy) { RemoveAndDestroyListener(listener, destroy); }
+  // Shorthand for RemoveAndDestroyListener.
+  void RemoveListener(ICommand*& listener, bool destroy) { RemoveAndDestroyListener(listener, destroy); }
 };
 
 namespace Detail {
@@ -44,89 +44,89 @@ template <class Listener>
 class TListenerList
 {
 public:
-    TListenerList() = default;
-    TListenerList(TListenerList const&) = delete;
-    TListenerList& operator=(TListenerList const&) = delete;
+  TListenerList() = default;
+  TListenerList(TListenerList const&) = delete;
+  TListenerList& operator=(TListenerList const&) = delete;
 
-    ~TListenerList()
-    {
-        for (PassGuard* pass = m_passes; pass != nullptr; pass = pass->outer)
-            pass->destroyed = true;
-    }
+  ~TListenerList()
+  {
+    for (PassGuard* pass = m_passes; pass != nullptr; pass = pass->outer)
+      pass->destroyed = true;
+  }
 
-    void Add(Listener* listener)
-    {
-        if (listener != nullptr)
-            m_entries.push_back(Entry{listener, false});
-    }
+  void Add(Listener* listener)
+  {
+    if (listener != nullptr)
+      m_entries.push_back(Entry{listener, false});
+  }
 
-    void Remove(Listener* listener)
+  void Remove(Listener* listener)
+  {
+    if (listener == nullptr)
+      return;
+    for (auto it = m_entries.begin(); it != m_entries.end();)
     {
-        if (listener == nullptr)
-            return;
-        for (auto it = m_entries.begin(); it != m_entries.end();)
-        {
-            if (it->listener != listener)
-                ++it;
-            else if (it->busy)
-            {
-                // A running pass still stands on this entry: it drops it when the call returns.
-                it->listener = nullptr;
-                ++it;
-            }
-            else
-                it = m_entries.erase(it);
-        }
+      if (it->listener != listener)
+        ++it;
+      else if (it->busy)
+      {
+        // A running pass still stands on this entry: it drops it when the call returns.
+        it->listener = nullptr;
+        ++it;
+      }
+      else
+        it = m_entries.erase(it);
     }
+  }
 
-    template <class Call>
-    void Notify(Call const& call)
+  template <class Call>
+  void Notify(Call const& call)
+  {
+    PassGuard pass(*this);
+    for (auto it = m_entries.begin(); it != m_entries.end();)
     {
-        PassGuard pass(*this);
-        for (auto it = m_entries.begin(); it != m_entries.end();)
-        {
-            if (it->busy || it->listener == nullptr)
-            {
-                ++it;
-                continue;
-            }
-            it->busy = true;
-            call(*it->listener);
-            if (pass.destroyed)
-                return;
-            it->busy = false;
-            if (it->listener == nullptr)
-                it = m_entries.erase(it);
-            else
-                ++it;
-        }
+      if (it->busy || it->listener == nullptr)
+      {
+        ++it;
+        continue;
+      }
+      it->busy = true;
+      call(*it->listener);
+      if (pass.destroyed)
+        return;
+      it->busy = false;
+      if (it->listener == nullptr)
+        it = m_entries.erase(it);
+      else
+        ++it;
     }
+  }
 
 private:
-    struct Entry
+  struct Entry
+  {
+    Listener* listener;
+    bool busy;
+  };
+  // One per running pass, chained from the innermost; the list's destructor flags them all.
+  struct PassGuard
+  {
+    explicit PassGuard(TListenerList& list) : list(list), outer(list.m_passes) { list.m_passes = this; }
+    ~PassGuard()
     {
-        Listener* listener;
-        bool busy;
-    };
-    // One per running pass, chained from the innermost; the list's destructor flags them all.
-    struct PassGuard
-    {
-        explicit PassGuard(TListenerList& list) : list(list), outer(list.m_passes) { list.m_passes = this; }
-        ~PassGuard()
-        {
-            if (!destroyed)
-                list.m_passes = outer;
-        }
-        PassGuard(PassGuard const&) = delete;
-        PassGuard& operator=(PassGuard const&) = delete;
+      if (!destroyed)
+        list.m_passes = outer;
+    }
+    PassGuard(PassGuard const&) = delete;
+    PassGuard& operator=(PassGuard const&) = delete;
 
-        TListenerList& list;
-        PassGuard* outer;
-        bool destroyed = false;
-    };
+    TListenerList& list;
+    PassGuard* outer;
+    bool destroyed = false;
+  };
 
-    std::list<Entry> m_entries;
-    PassGuard* m_passes = nullptr;
+  std::list<Entry> m_entries;
+  PassGuard* m_passes = nullptr;
 };
 
 } // namespace Detail
@@ -136,18 +136,18 @@ private:
 class CEventProvider : public virtual IEventProvider, public virtual INotify
 {
 public:
-    CEventProvider() = default;
-    ~CEventProvider() override = default;
+  CEventProvider() = default;
+  ~CEventProvider() override = default;
 
-    void AddListener(ICommand& listener) override;
-    void AddListener(ICommand* listener) override;
-    void RemoveListener(ICommand* listener) override;
-    using IEventProvider::RemoveListener;
-    void RemoveAndDestroyListener(ICommand*& listener, bool destroy) override;
-    void Notify() override;
+  void AddListener(ICommand& listener) override;
+  void AddListener(ICommand* listener) override;
+  void RemoveListener(ICommand* listener) override;
+  using IEventProvider::RemoveListener;
+  void RemoveAndDestroyListener(ICommand*& listener, bool destroy) override;
+  void Notify() override;
 
 private:
-    Detail::TListenerList<ICommand> m_listeners;
+  Detail::TListenerList<ICommand> m_listeners;
 };
 
 } // namespace Core

@@ -8,23 +8,23 @@ namespace Core {
 class ILock
 {
 public:
-    virtual void Lock() = 0;
-    virtual void Unlock() = 0;
-    virtual ~ILock() = default;
+  virtual void Lock() = 0;
+  virtual void Unlock() = 0;
+  virtual ~ILock() = default;
 };
 
 // Scope holder: takes the lock on construction, releases it on every way out of the scope.
 class CAutoLock
 {
 public:
-    explicit CAutoLock(ILock& lock) : m_lock(&lock) { m_lock->Lock(); }
-    virtual ~CAutoLock() { m_lock->Unlock(); }
+  explicit CAutoLock(ILock& lock) : m_lock(&lock) { m_lock->Lock(); }
+  virtual ~CAutoLock() { m_lock->Unlock(); }
 
-    CAutoLock(CAutoLock const&) = delete;
-    CAutoLock& operator=(CAutoLock const&) = delete;
+  CAutoLock(CAutoLock const&) = delete;
+  CAutoLock& operator=(CAutoLock const&) = delete;
 
 private:
-    ILock* m_lock;
+  ILock* m_lock;
 };
 
 } // namespace Core

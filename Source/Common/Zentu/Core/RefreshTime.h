@@ -7,9 +7,9 @@ namespace Core {
 class IRefreshTime
 {
 public:
-    virtual void SetRefreshTime(int ms) = 0;
-    virtual int GetRefreshTime() const = 0;
-    virtual ~IRefreshTime() = default;
+  virtual void SetRefreshTime(int ms) = 0;
+  virtual int GetRefreshTime() const = 0;
+  virtual ~IRefreshTime() = default;
 };
 
 } // namespace Core

@@ -13,69 +13,69 @@ template <class T, class Lock>
 class TSingletonInstance
 {
 public:
-    TSingletonInstance() = default;
-    virtual ~TSingletonInstance() { Release(); }
+  TSingletonInstance() = default;
+  virtual ~TSingletonInstance() { Release(); }
 
-    TSingletonInstance(TSingletonInstance const&) = delete;
-    TSingletonInstance& operator=(TSingletonInstance const&) = delete;
+  TSingletonInstance(TSingletonInstance const&) = delete;
+  TSingletonInstance& operator=(TSingletonInstance const&) = delete;
 
-    // Creates the instance when this is the first acquired holder; the same instance for every
-    // holder until the last one is released.
-    T* Acquire()
+  // Creates the instance when this is the first acquired holder; the same instance for every
+  // holder until the last one is released.
+  T* Acquire()
+  {
+    CAutoLock guard(SharedLock());
+    if (!m_acquired)
     {
-        CAutoLock guard(SharedLock());
-        if (!m_acquired)
-        {
-            m_acquired = true;
-            if (s_count++ == 0)
-                s_instance = CreateInstance();
-        }
-        return s_instance;
+      m_acquired = true;
+      if (s_count++ == 0)
+        s_instance = CreateInstance();
     }
+    return s_instance;
+  }
 
-    // Gives up this holder's share; deletes the instance with the last share.
-    void Release()
+  // Gives up this holder's share; deletes the instance with the last share.
+  void Release()
+  {
+    T* last = nullptr;
     {
-        T* last = nullptr;
-        {
-            CAutoLock guard(SharedLock());
-            if (!m_acquired)
-                return;
-            m_acquired = false;
-            if (--s_count == 0)
-            {
-                last = s_instance;
-                s_instance = nullptr;
-            }
-        }
-        // Outside the lock: the instance's destructor may wait for work that acquires a holder.
-        delete last;
+      CAutoLock guard(SharedLock());
+      if (!m_acquired)
+        return;
+      m_acquired = false;
+      if (--s_count == 0)
+      {
+        last = s_instance;
+        s_instance = nullptr;
+      }
     }
+    // Outside the lock: the instance's destructor may wait for work that acquires a holder.
+    delete last;
+  }
 
-    bool IsAcquired() const { return m_acquired; }
+  bool IsAcquired() const { return m_acquired; }
 
-    // The instance while any holder is acquired, else null.
-    static T* GetInstance()
-    {
-        CAutoLock guard(SharedLock());
-        return s_instance;
-    }
+  // The instance while any holder is acquired, else null.
+  static T* GetInstance()
+  {
+    CAutoLock guard(SharedLock());
+    return s_instance;
+  }
 
 protected:
-    virtual T* CreateInstance() { return new T(); }
+  virtual T* CreateInstance() { return new T(); }
 
 private:
-    // Never destroyed, so holders that are static objects may still release at exit.
-    static Lock& SharedLock()
-    {
-        static Lock* const lock = new Lock();
-        return *lock;
-    }
+  // Never destroyed, so holders that are static objects may still release at exit.
+  static Lock& SharedLock()
+  {
+    static Lock* const lock = new Lock();
+    return *lock;
+  }
 
-    bool m_acquired = false;
+  bool m_acquired = false;
 
-    static inline T* s_instance = nullptr;
-    static inline int s_count = 0;
+  static inline T* s_instance = nullptr;
+  static inline int s_count = 0;
 };
 
 } // namespace Core

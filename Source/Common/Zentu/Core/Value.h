@@ -13,23 +13,23 @@ namespace Core {
 class IValueChangedEventProvider
 {
 public:
-    // Notified synchronously, on the thread that changed the value, after the new value is stored.
-    virtual IEventProvider& GetValueChangedEvents() = 0;
-    virtual ~IValueChangedEventProvider() = default;
+  // Notified synchronously, on the thread that changed the value, after the new value is stored.
+  virtual IEventProvider& GetValueChangedEvents() = 0;
+  virtual ~IValueChangedEventProvider() = default;
 };
 
 template <class T>
 class TIConstValue : public virtual IValueChangedEventProvider
 {
 public:
-    virtual T GetValue() const = 0;
+  virtual T GetValue() const = 0;
 };
 
 template <class T>
 class TIValue : public virtual TIConstValue<T>
 {
 public:
-    virtual void SetValue(T value) = 0;
+  virtual void SetValue(T value) = 0;
 };
 
 // An observable value kept by value (numbers, bool, enumerations). SetValue stores and notifies
@@ -40,33 +40,33 @@ template <class T, class Provider = CEventProvider>
 class TValue : public virtual TIValue<T>
 {
 public:
-    TValue() : m_value(InitialValue()) {}
-    explicit TValue(T value) : m_value(value) {}
-    TValue(TValue const& other) : m_value(other.m_value) {}
-    TValue& operator=(TValue const&) = delete;
-    ~TValue() override = default;
+  TValue() : m_value(InitialValue()) {}
+  explicit TValue(T value) : m_value(value) {}
+  TValue(TValue const& other) : m_value(other.m_value) {}
+  TValue& operator=(TValue const&) = delete;
+  ~TValue() override = default;
 
-    T GetValue() const override { return m_value; }
-    void SetValue(T value) override
-    {
-        if (value == m_value)
-            return;
-        m_value = value;
-        m_events.Notify();
-    }
-    IEventProvider& GetValueChangedEvents() override { return m_events; }
+  T GetValue() const override { return m_value; }
+  void SetValue(T value) override
+  {
+    if (value == m_value)
+      return;
+    m_value = value;
+    m_events.Notify();
+  }
+  IEventProvider& GetValueChangedEvents() override { return m_events; }
 
 private:
-    static T InitialValue()
-    {
-        if constexpr (std::is_enum<T>::value)
-            return static_cast<T>(1);
-        else
-            return T();
-    }
+  static T InitialValue()
+  {
+    if constexpr (std::is_enum<T>::value)
+      return static_cast<T>(1);
+    else
+      return T();
+  }
 
-    T m_value;
-    Provider m_events;
+  T m_value;
+  Provider m_events;
 };
 
 // A text value: keeps its own copy (null when no text was set). Texts differ when exactly one
@@ -75,36 +75,36 @@ template <class Provider>
 class TValue<char const*, Provider> : public virtual TIValue<char const*>
 {
 public:
-    TValue() = default;
-    TValue(TValue const&) = delete;
-    TValue& operator=(TValue const&) = delete;
-    ~TValue() override = default;
+  TValue() = default;
+  TValue(TValue const&) = delete;
+  TValue& operator=(TValue const&) = delete;
+  ~TValue() override = default;
 
-    char const* GetValue() const override { return m_text.get(); }
-    void SetValue(char const* value) override
+  char const* GetValue() const override { return m_text.get(); }
+  void SetValue(char const* value) override
+  {
+    char const* current = m_text.get();
+    if (current == nullptr && value == nullptr)
+      return;
+    if (current != nullptr && value != nullptr && std::strcmp(current, value) == 0)
+      return;
+    std::unique_ptr<char[]> copy;
+    if (value != nullptr)
     {
-        char const* current = m_text.get();
-        if (current == nullptr && value == nullptr)
-            return;
-        if (current != nullptr && value != nullptr && std::strcmp(current, value) == 0)
-            return;
-        std::unique_ptr<char[]> copy;
-        if (value != nullptr)
-        {
-            std::size_t const size = std::strlen(value) + 1;
-            copy.reset(new char[size]);
-            std::memcpy(copy.get(), value, size);
-        }
-        m_text = std::move(copy);
-        m_events.Notify();
+      std::size_t const size = std::strlen(value) + 1;
+      copy.reset(new char[size]);
+      std::memcpy(copy.get(), value, size);
     }
-    // Takes over a new[] text the caller made (null for no text); notifies nothing.
-    void Adopt(char* text) { m_text.reset(text); }
-    IEventProvider& GetValueChangedEvents() override { return m_events; }
+    m_text = std::move(copy);
+    m_events.Notify();
+  }
+  // Takes over a new[] text the caller made (null for no text); notifies nothing.
+  void Adopt(char* text) { m_text.reset(text); }
+  IEventProvider& GetValueChangedEvents() override { return m_events; }
 
 private:
-    std::unique_ptr<char[]> m_text;
-    Provider m_events;
+  std::unique_ptr<char[]> m_text;
+  Provider m_events;
 };
 
 // The value that a polymorphic TValue holds before its first SetValue. Found by argument-
@@ -113,7 +113,7 @@ private:
 template <class X>
 X* CreateDefaultValue(X const*)
 {
-    return nullptr;
+  return nullptr;
 }
 
 // A polymorphic value held as its own clone (X::Clone returns a new object owned by the
@@ -124,31 +124,31 @@ template <class X, class Provider>
 class TValue<X const&, Provider> : public virtual TIValue<X const&>
 {
 public:
-    TValue() : m_clone(CreateDefaultValue(static_cast<X const*>(nullptr))) {}
-    TValue(TValue const&) = delete;
-    TValue& operator=(TValue const&) = delete;
-    ~TValue() override = default;
+  TValue() : m_clone(CreateDefaultValue(static_cast<X const*>(nullptr))) {}
+  TValue(TValue const&) = delete;
+  TValue& operator=(TValue const&) = delete;
+  ~TValue() override = default;
 
-    bool HasValue() const { return m_clone != nullptr; }
-    X const& GetValue() const override { return *m_clone; }
-    void SetValue(X const& value) override
-    {
-        std::unique_ptr<X const> clone(value.Clone());
-        m_clone = std::move(clone);
-        m_events.Notify();
-    }
-    // Takes over an object the caller made (e.g. a copy from a value factory) without cloning
-    // it again; notifies nothing. A null object leaves the value as it is.
-    void Adopt(X const* value)
-    {
-        if (value != nullptr)
-            m_clone.reset(value);
-    }
-    IEventProvider& GetValueChangedEvents() override { return m_events; }
+  bool HasValue() const { return m_clone != nullptr; }
+  X const& GetValue() const override { return *m_clone; }
+  void SetValue(X const& value) override
+  {
+    std::unique_ptr<X const> clone(value.Clone());
+    m_clone = std::move(clone);
+    m_events.Notify();
+  }
+  // Takes over an object the caller made (e.g. a copy from a value factory) without cloning
+  // it again; notifies nothing. A null object leaves the value as it is.
+  void Adopt(X const* value)
+  {
+    if (value != nullptr)
+      m_clone.reset(value);
+  }
+  IEventProvider& GetValueChangedEvents() override { return m_events; }
 
 private:
-    std::unique_ptr<X const> m_clone;
-    Provider m_events;
+  std::unique_ptr<X const> m_clone;
+  Provider m_events;
 };
 
 } // namespace Core
