@@ -78,8 +78,8 @@ TEST(NamedAttributes, KeepsPrivateCopiesOfNamesAndValues)
 TEST(NamedAttributes, IteratorsPairNamesWithValues)
 {
   CNamedAttributes set;
-  const std::map<std::string, std::string> expected = {
-    {"width", "10"}, {"height", "20"}, {"name", ""}, {"x", "1"}, {"y", "2"}, {"z", "3"}};
+  const std::map<std::string, std::string> expected = {{"width", "10"}, {"height", "20"}, {"name", ""},
+                                                       {"x", "1"},      {"y", "2"},       {"z", "3"}};
   for (const auto& pair : expected)
     set.SetValue(pair.first.c_str(), pair.second.c_str());
   EXPECT_EQ(expected, Pairs(set));

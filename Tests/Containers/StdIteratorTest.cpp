@@ -50,9 +50,8 @@ TEST(StdIterator, KeysAndValuesOfAStringMap)
 
 TEST(StdIterator, EmptyHashMapIsDoneAfterFirst)
 {
-  std::unordered_map<const char*, CCharString, Zentu::CoreUtilities::CCharStringHash,
-                     Zentu::CoreUtilities::CCharEquals>
-    empty;
+  std::unordered_map<const char*, CCharString, Zentu::CoreUtilities::CCharStringHash, Zentu::CoreUtilities::CCharEquals>
+      empty;
   TStdConstValueIterator<const char*, decltype(empty), CSecondAdapt> values(empty);
   values.First();
   EXPECT_TRUE(values.IsDone());
@@ -97,8 +96,7 @@ TEST(StdIterator, ObjectIteratorsOverListsAndMaps)
   EXPECT_EQ(nullptr, objects.Get());
 
   // Used through the interface and deleted by the caller, as handed out by containers.
-  std::unique_ptr<IConstIterator<IValue>> generic(
-    new TStdConstIterator<IValue, std::list<CValue>>(values));
+  std::unique_ptr<IConstIterator<IValue>> generic(new TStdConstIterator<IValue, std::list<CValue>>(values));
   generic->First();
   EXPECT_EQ(10, generic->Get()->Get());
 }

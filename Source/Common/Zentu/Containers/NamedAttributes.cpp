@@ -14,8 +14,7 @@ CNamedAttributes::CNamedAttributes(const IConstNamedAttributes& source)
   CopyFromOrClear(source);
 }
 
-CNamedAttributes::CNamedAttributes(const CNamedAttributes& other)
-  : IConstNamedAttributes(), INamedAttributes()
+CNamedAttributes::CNamedAttributes(const CNamedAttributes& other) : IConstNamedAttributes(), INamedAttributes()
 {
   CopyFromOrClear(other);
 }

@@ -58,8 +58,8 @@ public:
   int GetCount() const { return static_cast<int>(m_map.size()); }
 
 private:
-  using Map = std::unordered_map<const char*, Core::CCharString, CoreUtilities::CCharStringHash,
-                                 CoreUtilities::CCharEquals>;
+  using Map =
+      std::unordered_map<const char*, Core::CCharString, CoreUtilities::CCharStringHash, CoreUtilities::CCharEquals>;
 
   void CopyFrom(const IConstNamedAttributes& source);
   void CopyFromOrClear(const IConstNamedAttributes& source);

@@ -20,19 +20,28 @@ namespace Containers {
 struct CIdentityAdapt
 {
   template <class E>
-  static E& Get(E& element) { return element; }
+  static E& Get(E& element)
+  {
+    return element;
+  }
 };
 
 struct CFirstAdapt
 {
   template <class E>
-  static auto& Get(E& element) { return element.first; }
+  static auto& Get(E& element)
+  {
+    return element.first;
+  }
 };
 
 struct CSecondAdapt
 {
   template <class E>
-  static auto& Get(E& element) { return element.second; }
+  static auto& Get(E& element)
+  {
+    return element.second;
+  }
 };
 
 namespace Detail {

@@ -17,10 +17,7 @@ template <class T, class V = IConstVector<T>>
 class TConstVectorMux : public virtual IConstVector<T>
 {
 public:
-  TConstVectorMux(const V* first = nullptr, const V* second = nullptr)
-    : m_constFirst(first), m_constSecond(second)
-  {
-  }
+  TConstVectorMux(const V* first = nullptr, const V* second = nullptr) : m_constFirst(first), m_constSecond(second) {}
 
   int GetCount() const override { return m_constFirst->GetCount() + m_constSecond->GetCount(); }
 
@@ -50,9 +47,7 @@ class TVectorMux : public TConstVectorMux<T, V>, public virtual IVector<T>
   using Base = TConstVectorMux<T, V>;
 
 public:
-  TVectorMux(V* first = nullptr, V* second = nullptr) : Base(first, second), m_first(first), m_second(second)
-  {
-  }
+  TVectorMux(V* first = nullptr, V* second = nullptr) : Base(first, second), m_first(first), m_second(second) {}
 
   const T* Get(int index) const override { return Base::Get(index); }
 
@@ -84,10 +79,7 @@ template <class T, class V = IConstValueVector<T>>
 class TConstValueVectorMux : public virtual IConstValueVector<T>
 {
 public:
-  TConstValueVectorMux(const V* first = nullptr, const V* second = nullptr)
-    : m_first(first), m_second(second)
-  {
-  }
+  TConstValueVectorMux(const V* first = nullptr, const V* second = nullptr) : m_first(first), m_second(second) {}
 
   int GetCount() const override { return m_first->GetCount() + m_second->GetCount(); }
 
