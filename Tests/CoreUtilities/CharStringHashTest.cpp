@@ -21,8 +21,7 @@ TEST(CharStringHash, FiveTimesPlusSignedBytes)
   EXPECT_EQ(583u, hash("ab"));
   // Bytes above 127 count as negative values.
   EXPECT_EQ(static_cast<std::size_t>(0xFFFFFFFFu - 22u), hash(CCharString("\xE9")));
-  EXPECT_EQ(static_cast<std::size_t>(5u * 97u + 0xFFFFFFFFu - 22u) & 0xFFFFFFFFu,
-            hash(CCharString("a\xE9")));
+  EXPECT_EQ(static_cast<std::size_t>(5u * 97u + 0xFFFFFFFFu - 22u) & 0xFFFFFFFFu, hash(CCharString("a\xE9")));
   // Wraps in 32 bits.
   const std::size_t longHash = hash(CCharString("a fairly long key that overflows"));
   EXPECT_LE(longHash, 0xFFFFFFFFu);

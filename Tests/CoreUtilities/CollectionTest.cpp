@@ -1,6 +1,6 @@
 #include "Zentu/CoreUtilities/Collection.h"
-#include "Zentu/CoreUtilities/DynamicCollection.h"
 #include "Zentu/Core/Holder.h"
+#include "Zentu/CoreUtilities/DynamicCollection.h"
 
 #include <gtest/gtest.h>
 

@@ -30,21 +30,21 @@ TEST(FilePath, NormalizePath)
     const char* path;
     const char* expected;
   } cases[] = {
-    {"C:/a//b/x", "C:/a/b/x"},
-    {"C:\\a\\\\b\\x", "C:/a/b/x"},
-    {"/usr//share\\/skins///dark.xml", "/usr/share/skins/dark.xml"},
-    {"//server//share", "//server/share"},     // the leading pair survives
-    {"\\\\server\\share\\\\x", "//server/share/x"},
-    {"///a", "//a"},
-    {"\\a", "/a"},
-    {"/a", "/a"},
-    {"file.xml", "file.xml"},
-    {"", ""},
-    {"skins/dark/", "skins/dark/"},
-    {"skins\\dark\\\\", "skins/dark/"},
-    {"a\\", "a/"},
-    {"/", "/"},
-    {"//", "//"},
+      {"C:/a//b/x", "C:/a/b/x"},
+      {"C:\\a\\\\b\\x", "C:/a/b/x"},
+      {"/usr//share\\/skins///dark.xml", "/usr/share/skins/dark.xml"},
+      {"//server//share", "//server/share"}, // the leading pair survives
+      {"\\\\server\\share\\\\x", "//server/share/x"},
+      {"///a", "//a"},
+      {"\\a", "/a"},
+      {"/a", "/a"},
+      {"file.xml", "file.xml"},
+      {"", ""},
+      {"skins/dark/", "skins/dark/"},
+      {"skins\\dark\\\\", "skins/dark/"},
+      {"a\\", "a/"},
+      {"/", "/"},
+      {"//", "//"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.expected, Normalized(c.path)) << "path '" << c.path << "'";
@@ -57,16 +57,10 @@ TEST(FilePath, IsAbsolutePath)
     const char* path;
     bool expected;
   } cases[] = {
-    {"/a", true},
-    {"/usr/lib/x.dpm", true},
-    {"//x", true},
-    {"///", true},
-    {"/", false},   // a root alone is not enough
-    {"//", false},
-    {"a/b", false},
-    {"", false},
-    {"C:\\a", false}, // a drive path means nothing here
-    {"\\a", false},   // not normalised yet
+      {"/a", true},   {"/usr/lib/x.dpm", true}, {"//x", true}, {"///", true},
+      {"/", false},                                                              // a root alone is not enough
+      {"//", false},  {"a/b", false},           {"", false},   {"C:\\a", false}, // a drive path means nothing here
+      {"\\a", false},                                                            // not normalised yet
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.expected, paths::IsAbsolutePath(CCharString(c.path))) << "path '" << c.path << "'";
@@ -80,13 +74,8 @@ TEST(FilePath, AppendPath)
     const char* part;
     const char* expected;
   } cases[] = {
-    {"", "x", "x"},
-    {"a", "x", "a/x"},
-    {"a/", "x", "a/x"},
-    {"/", "x", "/x"},
-    {"a", "", "a/"},
-    {"a", nullptr, "a/"},
-    {"a\\", "x", "a\\/x"}, // no normalisation
+      {"", "x", "x"},  {"a", "x", "a/x"},    {"a/", "x", "a/x"},    {"/", "x", "/x"},
+      {"a", "", "a/"}, {"a", nullptr, "a/"}, {"a\\", "x", "a\\/x"}, // no normalisation
   };
   for (const auto& c : cases)
   {
@@ -105,16 +94,16 @@ TEST(FilePath, MakeRelativePath)
     bool made;
     const char* expected;
   } cases[] = {
-    {"/data/Skins/Dark/main.xml", "/data/Skins", true, "Dark/main.xml"},
-    {"/data/Skins/Dark/main.xml", "/data/Skins/", true, "Dark/main.xml"},
-    {"\\data\\Skins\\Dark\\\\main.xml", "/data//Skins", true, "Dark/main.xml"},
-    {"/data/Skins/Dark/main.xml", "\\data\\Skins\\", true, "Dark/main.xml"},
-    {"/data/Skins/Dark/main.xml", "/data/Other", false, "/data/Skins/Dark/main.xml"},
-    {"/data//Skins", "/data/Skins", false, "/data/Skins"},         // equal to the base
-    {"/data/Skinsets/a.xml", "/data/Skins", false, "/data/Skinsets/a.xml"}, // whole names only
-    // Letter case counts on this file system.
-    {"/data/Skins/a.xml", "/data/skins", false, "/data/Skins/a.xml"},
-    {"/data/Skins/a.xml", nullptr, false, "/data/Skins/a.xml"},
+      {"/data/Skins/Dark/main.xml", "/data/Skins", true, "Dark/main.xml"},
+      {"/data/Skins/Dark/main.xml", "/data/Skins/", true, "Dark/main.xml"},
+      {"\\data\\Skins\\Dark\\\\main.xml", "/data//Skins", true, "Dark/main.xml"},
+      {"/data/Skins/Dark/main.xml", "\\data\\Skins\\", true, "Dark/main.xml"},
+      {"/data/Skins/Dark/main.xml", "/data/Other", false, "/data/Skins/Dark/main.xml"},
+      {"/data//Skins", "/data/Skins", false, "/data/Skins"},                  // equal to the base
+      {"/data/Skinsets/a.xml", "/data/Skins", false, "/data/Skinsets/a.xml"}, // whole names only
+      // Letter case counts on this file system.
+      {"/data/Skins/a.xml", "/data/skins", false, "/data/Skins/a.xml"},
+      {"/data/Skins/a.xml", nullptr, false, "/data/Skins/a.xml"},
   };
   for (const auto& c : cases)
   {
@@ -133,11 +122,11 @@ TEST(FilePath, MakeAbsolutePath)
     bool made;
     const char* expected;
   } cases[] = {
-    {"img/knob.png", "/Skins/", true, "/Skins/img/knob.png"},
-    {"img/knob.png", "\\Skins//Dark", true, "/Skins/Dark/img/knob.png"},
-    {"img\\knob.png", "/Skins", true, "/Skins/img\\knob.png"}, // the path is not normalised
-    {"/abs/knob.png", "/Skins", false, "/abs/knob.png"},
-    {"knob.png", "", true, "knob.png"},
+      {"img/knob.png", "/Skins/", true, "/Skins/img/knob.png"},
+      {"img/knob.png", "\\Skins//Dark", true, "/Skins/Dark/img/knob.png"},
+      {"img\\knob.png", "/Skins", true, "/Skins/img\\knob.png"}, // the path is not normalised
+      {"/abs/knob.png", "/Skins", false, "/abs/knob.png"},
+      {"knob.png", "", true, "knob.png"},
   };
   for (const auto& c : cases)
   {
@@ -167,13 +156,13 @@ TEST(FilePath, NameParts)
     const char* extension;
     const char* baseName;
   } cases[] = {
-    {"/dir/Plugin.dpm", "/dir/", "Plugin.dpm", ".dpm", "Plugin"},
-    {"/dir/A.b.dpm", "/dir/", "A.b.dpm", ".dpm", "A.b"},
-    {"file", "", "file", "", "file"},
-    {"/dir/", "/dir/", "", "", ""},
-    {"a.b/c", "a.b/", "c", ".b/c", "c"}, // the extension search crosses separators
-    {".hidden", "", ".hidden", ".hidden", ""},
-    {"", "", "", "", ""},
+      {"/dir/Plugin.dpm", "/dir/", "Plugin.dpm", ".dpm", "Plugin"},
+      {"/dir/A.b.dpm", "/dir/", "A.b.dpm", ".dpm", "A.b"},
+      {"file", "", "file", "", "file"},
+      {"/dir/", "/dir/", "", "", ""},
+      {"a.b/c", "a.b/", "c", ".b/c", "c"}, // the extension search crosses separators
+      {".hidden", "", ".hidden", ".hidden", ""},
+      {"", "", "", "", ""},
   };
   for (const auto& c : cases)
   {
@@ -192,10 +181,10 @@ TEST(FilePath, InsertBeforeExtension)
     const char* path;
     const char* expected;
   } cases[] = {
-    {"knob.png", "knob_mouse.png"},
-    {"img/knob.v2.png", "img/knob.v2_mouse.png"},
-    {"img/knob", "img/knob"},
-    {"", ""},
+      {"knob.png", "knob_mouse.png"},
+      {"img/knob.v2.png", "img/knob.v2_mouse.png"},
+      {"img/knob", "img/knob"},
+      {"", ""},
   };
   for (const auto& c : cases)
   {

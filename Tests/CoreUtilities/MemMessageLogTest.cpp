@@ -32,8 +32,7 @@ TEST(MemMessageLog, CountsByTypeAndKeepsOrder)
   EXPECT_EQ(2, log.GetCount(1));
   EXPECT_EQ(1, log.GetCount(2));
   EXPECT_EQ(4, log.GetCount());
-  EXPECT_EQ((std::vector<std::string>{"0:line 3: bad", "1:careful", "2:Parsing the skin...", "1:"}),
-            Texts(log));
+  EXPECT_EQ((std::vector<std::string>{"0:line 3: bad", "1:careful", "2:Parsing the skin...", "1:"}), Texts(log));
 
   log.RemoveMessages(1);
   EXPECT_EQ((std::vector<std::string>{"0:line 3: bad", "2:Parsing the skin..."}), Texts(log));

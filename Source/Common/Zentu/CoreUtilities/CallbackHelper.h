@@ -10,15 +10,15 @@ namespace CoreUtilities {
 class CCallbackHelper
 {
 public:
-    CCallbackHelper(Core::IEventProvider* provider, Core::ICommand* listener);
-    virtual ~CCallbackHelper();
+  CCallbackHelper(Core::IEventProvider* provider, Core::ICommand* listener);
+  virtual ~CCallbackHelper();
 
-    CCallbackHelper(CCallbackHelper const&) = delete;
-    CCallbackHelper& operator=(CCallbackHelper const&) = delete;
+  CCallbackHelper(CCallbackHelper const&) = delete;
+  CCallbackHelper& operator=(CCallbackHelper const&) = delete;
 
 private:
-    Core::IEventProvider* m_provider;
-    Core::ICommand* m_listener;
+  Core::IEventProvider* m_provider;
+  Core::ICommand* m_listener;
 };
 
 } // namespace CoreUtilities

@@ -31,10 +31,7 @@ struct CCharStringHash
 
 struct CCharStringEquals
 {
-  bool operator()(const Core::CCharString& a, const Core::CCharString& b) const
-  {
-    return a.EqualsString(b);
-  }
+  bool operator()(const Core::CCharString& a, const Core::CCharString& b) const { return a.EqualsString(b); }
 };
 
 // Equality of C-string keys (strcmp == 0); null keys are never stored.

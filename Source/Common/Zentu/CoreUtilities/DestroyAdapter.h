@@ -11,16 +11,16 @@ template <class T>
 class TDestroyAdapter : public virtual Core::IDestroy
 {
 public:
-    explicit TDestroyAdapter(T* object) : m_object(object) {}
-    ~TDestroyAdapter() override { delete m_object; }
+  explicit TDestroyAdapter(T* object) : m_object(object) {}
+  ~TDestroyAdapter() override { delete m_object; }
 
-    TDestroyAdapter(TDestroyAdapter const&) = delete;
-    TDestroyAdapter& operator=(TDestroyAdapter const&) = delete;
+  TDestroyAdapter(TDestroyAdapter const&) = delete;
+  TDestroyAdapter& operator=(TDestroyAdapter const&) = delete;
 
-    T* Get() const { return m_object; }
+  T* Get() const { return m_object; }
 
 private:
-    T* m_object;
+  T* m_object;
 };
 
 } // namespace CoreUtilities

@@ -22,8 +22,7 @@ int LastSeparator(const CCharString& path)
 
 bool StartsWith(const CCharString& text, const CCharString& prefix)
 {
-  return std::strncmp(text.GetString(), prefix.GetString(),
-                      static_cast<std::size_t>(prefix.GetLength())) == 0;
+  return std::strncmp(text.GetString(), prefix.GetString(), static_cast<std::size_t>(prefix.GetLength())) == 0;
 }
 
 bool EndsWithSeparator(const CCharString& path)
