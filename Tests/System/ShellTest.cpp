@@ -100,7 +100,7 @@ TEST(Shell, AppDataFolderFallsBackToHome)
     CEnvironmentGuard guard("XDG_CONFIG_HOME", configHome);
     sys::TShellResult result = sys::kShellResultFailed;
     EXPECT_EQ((temp.Path() / ".config").string(), AppDataFolder(result))
-      << "XDG_CONFIG_HOME " << (configHome ? configHome : "unset");
+        << "XDG_CONFIG_HOME " << (configHome ? configHome : "unset");
     EXPECT_EQ(sys::kShellResultOk, result);
   }
   EXPECT_FALSE(fs::exists("relative"));
@@ -182,25 +182,25 @@ TEST_F(ShellOpenDocument, RefusesTargetsOutsideTheDocumentFoldersAndOddAddresses
 {
   const std::string documents = m_documents.string();
   const std::string refused[] = {
-    "",
-    "http://example.com/",
-    "https://",
-    "https://-oProxyCommand=x",
-    "https://example.com/a b",
-    "https://example.com/$(id)",
-    "https://example.com/`id`",
-    "https://example.com/'x'",
-    "https://example.com/\n",
-    "HTTPS://example.com/",
-    "file://" + documents + "/manual.pdf",
-    "mailto:someone@example.com",
-    m_temp.Path().string() + "/outside.pdf",
-    documents + "/missing.pdf",
-    documents + "/../outside.pdf",
-    documents + "/link.pdf",           // a link inside that leads outside
-    documents + " evil/a.pdf",         // a sibling whose name starts like the folder
-    m_launcher.string(),
-    "/bin/sh",
+      "",
+      "http://example.com/",
+      "https://",
+      "https://-oProxyCommand=x",
+      "https://example.com/a b",
+      "https://example.com/$(id)",
+      "https://example.com/`id`",
+      "https://example.com/'x'",
+      "https://example.com/\n",
+      "HTTPS://example.com/",
+      "file://" + documents + "/manual.pdf",
+      "mailto:someone@example.com",
+      m_temp.Path().string() + "/outside.pdf",
+      documents + "/missing.pdf",
+      documents + "/../outside.pdf",
+      documents + "/link.pdf",   // a link inside that leads outside
+      documents + " evil/a.pdf", // a sibling whose name starts like the folder
+      m_launcher.string(),
+      "/bin/sh",
   };
   for (const std::string& target : refused)
     EXPECT_FALSE(Open(target)) << "target '" << target << "'";
@@ -212,18 +212,16 @@ TEST_F(ShellOpenDocument, PassesDocumentsAndAddressesAsOneArgumentWithoutAShell)
   const fs::path awkward = m_documents / "a b;$(touch pwned)'\".pdf";
   WriteFile(awkward, "x");
   const std::string accepted[] = {
-    (m_documents / "manual.pdf").string(),
-    (m_documents / "Legal").string(),
-    m_documents.string() + "//Legal/../manual.pdf", // resolved before it is passed on
-    awkward.string(),
-    "https://example.com/Skins/?plugin",
+      (m_documents / "manual.pdf").string(),
+      (m_documents / "Legal").string(),
+      m_documents.string() + "//Legal/../manual.pdf", // resolved before it is passed on
+      awkward.string(),
+      "https://example.com/Skins/?plugin",
   };
   const std::string expected[] = {
-    (m_documents / "manual.pdf").string(),
-    (m_documents / "Legal").string(),
-    (m_documents / "manual.pdf").string(),
-    awkward.string(),
-    "https://example.com/Skins/?plugin",
+      (m_documents / "manual.pdf").string(), (m_documents / "Legal").string(),
+      (m_documents / "manual.pdf").string(), awkward.string(),
+      "https://example.com/Skins/?plugin",
   };
   for (const std::string& target : accepted)
   {

@@ -52,8 +52,7 @@ struct CProbe
     modulePath = reinterpret_cast<const char* (*)()>(dlsym(handle, "ZentuProbeModulePath"));
     fileName = reinterpret_cast<const char* (*)()>(dlsym(handle, "ZentuProbeModuleFileName"));
     openDocument = reinterpret_cast<bool (*)(const char*)>(dlsym(handle, "ZentuProbeOpenDocument"));
-    setLauncher =
-      reinterpret_cast<void (*)(const char*)>(dlsym(handle, "ZentuProbeSetDocumentLauncher"));
+    setLauncher = reinterpret_cast<void (*)(const char*)>(dlsym(handle, "ZentuProbeSetDocumentLauncher"));
   }
   ~CProbe()
   {
@@ -62,8 +61,7 @@ struct CProbe
   }
   bool Loaded() const
   {
-    return handle != nullptr && moduleHandle && modulePath && fileName && openDocument &&
-           setLauncher;
+    return handle != nullptr && moduleHandle && modulePath && fileName && openDocument && setLauncher;
   }
 
   void* handle;

@@ -12,17 +12,17 @@ namespace System {
 class CCriticalSection : public virtual Core::ILock
 {
 public:
-    CCriticalSection() = default;
-    ~CCriticalSection() override = default;
+  CCriticalSection() = default;
+  ~CCriticalSection() override = default;
 
-    CCriticalSection(CCriticalSection const&) = delete;
-    CCriticalSection& operator=(CCriticalSection const&) = delete;
+  CCriticalSection(CCriticalSection const&) = delete;
+  CCriticalSection& operator=(CCriticalSection const&) = delete;
 
-    void Lock() override { m_mutex.lock(); }
-    void Unlock() override { m_mutex.unlock(); }
+  void Lock() override { m_mutex.lock(); }
+  void Unlock() override { m_mutex.unlock(); }
 
 private:
-    std::recursive_mutex m_mutex;
+  std::recursive_mutex m_mutex;
 };
 
 } // namespace System

@@ -5,32 +5,32 @@ namespace System {
 
 void CMTEventProvider::AddListener(Core::ICommand& listener)
 {
-    Core::CAutoLock guard(m_lock);
-    AddListener(&listener);
+  Core::CAutoLock guard(m_lock);
+  AddListener(&listener);
 }
 
 void CMTEventProvider::AddListener(Core::ICommand* listener)
 {
-    Core::CAutoLock guard(m_lock);
-    CEventProvider::AddListener(listener);
+  Core::CAutoLock guard(m_lock);
+  CEventProvider::AddListener(listener);
 }
 
 void CMTEventProvider::RemoveListener(Core::ICommand* listener)
 {
-    Core::CAutoLock guard(m_lock);
-    CEventProvider::RemoveListener(listener);
+  Core::CAutoLock guard(m_lock);
+  CEventProvider::RemoveListener(listener);
 }
 
 void CMTEventProvider::RemoveAndDestroyListener(Core::ICommand*& listener, bool destroy)
 {
-    Core::CAutoLock guard(m_lock);
-    CEventProvider::RemoveAndDestroyListener(listener, destroy);
+  Core::CAutoLock guard(m_lock);
+  CEventProvider::RemoveAndDestroyListener(listener, destroy);
 }
 
 void CMTEventProvider::Notify()
 {
-    Core::CAutoLock guard(m_lock);
-    CEventProvider::Notify();
+  Core::CAutoLock guard(m_lock);
+  CEventProvider::Notify();
 }
 
 } // namespace System

@@ -13,18 +13,18 @@ namespace System {
 class CMTEventProvider : public Core::CEventProvider
 {
 public:
-    CMTEventProvider() = default;
-    ~CMTEventProvider() override = default;
+  CMTEventProvider() = default;
+  ~CMTEventProvider() override = default;
 
-    void AddListener(Core::ICommand& listener) override;
-    void AddListener(Core::ICommand* listener) override;
-    void RemoveListener(Core::ICommand* listener) override;
-    using Core::IEventProvider::RemoveListener;
-    void RemoveAndDestroyListener(Core::ICommand*& listener, bool destroy) override;
-    void Notify() override;
+  void AddListener(Core::ICommand& listener) override;
+  void AddListener(Core::ICommand* listener) override;
+  void RemoveListener(Core::ICommand* listener) override;
+  using Core::IEventProvider::RemoveListener;
+  void RemoveAndDestroyListener(Core::ICommand*& listener, bool destroy) override;
+  void Notify() override;
 
 private:
-    CCriticalSection m_lock;
+  CCriticalSection m_lock;
 };
 
 } // namespace System

@@ -30,85 +30,85 @@ namespace System {
 class CMessageLoop : public virtual IThreadInvoker, public virtual ITimerProvider
 {
 public:
-    CMessageLoop();
-    // Stops the thread, then discards what is queued (owned commands deleted, waiting callers
-    // released with false) and every timer (timer commands are not deleted).
-    ~CMessageLoop() override;
+  CMessageLoop();
+  // Stops the thread, then discards what is queued (owned commands deleted, waiting callers
+  // released with false) and every timer (timer commands are not deleted).
+  ~CMessageLoop() override;
 
-    CMessageLoop(CMessageLoop const&) = delete;
-    CMessageLoop& operator=(CMessageLoop const&) = delete;
+  CMessageLoop(CMessageLoop const&) = delete;
+  CMessageLoop& operator=(CMessageLoop const&) = delete;
 
-    // Starts the loop thread and waits until it runs. False when it could not be started.
-    bool StartThread();
-    // Ends the loop thread and waits for it, except when called on the loop thread itself
-    // (the loop then ends after its current pass).
-    void StopThread();
+  // Starts the loop thread and waits until it runs. False when it could not be started.
+  bool StartThread();
+  // Ends the loop thread and waits for it, except when called on the loop thread itself
+  // (the loop then ends after its current pass).
+  void StopThread();
 
-    // On the loop thread: runs the command at once. Elsewhere: queues it and waits until it ran.
-    // False (the command discarded) when the loop is not running or stops before running it.
-    bool InvokeSync(Core::ICommand* command, bool owned) override;
-    // Queues the command, also on the loop thread; it runs when the loop runs.
-    bool InvokeAsync(Core::ICommand* command, bool owned) override;
+  // On the loop thread: runs the command at once. Elsewhere: queues it and waits until it ran.
+  // False (the command discarded) when the loop is not running or stops before running it.
+  bool InvokeSync(Core::ICommand* command, bool owned) override;
+  // Queues the command, also on the loop thread; it runs when the loop runs.
+  bool InvokeAsync(Core::ICommand* command, bool owned) override;
 
-    // Each period is measured from the moment the timer last fired; lateness is not made up.
-    // A period of 0 or less fires on every pass of the loop without waiting.
-    void AddTimer(int periodMs, Core::ICommand* command) override;
-    void RemoveTimer(Core::ICommand*& command, bool destroy) override;
+  // Each period is measured from the moment the timer last fired; lateness is not made up.
+  // A period of 0 or less fires on every pass of the loop without waiting.
+  void AddTimer(int periodMs, Core::ICommand* command) override;
+  void RemoveTimer(Core::ICommand*& command, bool destroy) override;
 
-    void Clear();
+  void Clear();
 
-    // One loop timer shared by any number of clients; use it on the loop thread.
-    CTimerSerializer& GetTimerSerializer() { return m_timerSerializer; }
+  // One loop timer shared by any number of clients; use it on the loop thread.
+  CTimerSerializer& GetTimerSerializer() { return m_timerSerializer; }
 
-    bool IsThreadAlive() const { return m_threadAlive; }
-    // Commands queued and not yet taken by the loop thread.
-    std::size_t GetQueuedCount();
-    bool IsLoopThread() const { return m_loopThread.IsCurrentThread(); }
+  bool IsThreadAlive() const { return m_threadAlive; }
+  // Commands queued and not yet taken by the loop thread.
+  std::size_t GetQueuedCount();
+  bool IsLoopThread() const { return m_loopThread.IsCurrentThread(); }
 
 private:
-    struct CSyncWaiter
-    {
-        CEvent done;
-        bool ran = false;
-    };
+  struct CSyncWaiter
+  {
+    CEvent done;
+    bool ran = false;
+  };
 
-    struct CQueueRecord
-    {
-        Core::TOwnership<Core::ICommand> command;
-        CSyncWaiter* waiter;
-    };
+  struct CQueueRecord
+  {
+    Core::TOwnership<Core::ICommand> command;
+    CSyncWaiter* waiter;
+  };
 
-    struct CTimerRecord
-    {
-        CPreciseCPUWatch watch;
-        std::int64_t period = 0;
-        Core::ICommand* command = nullptr;
-        CCriticalSection lock; // held while the command runs
-        bool removed = false;  // under lock; set once the record has left the table
-    };
-    using TimerRecordPtr = std::shared_ptr<CTimerRecord>;
+  struct CTimerRecord
+  {
+    CPreciseCPUWatch watch;
+    std::int64_t period = 0;
+    Core::ICommand* command = nullptr;
+    CCriticalSection lock; // held while the command runs
+    bool removed = false;  // under lock; set once the record has left the table
+  };
+  using TimerRecordPtr = std::shared_ptr<CTimerRecord>;
 
-    void Run();
-    bool PopCommand();
-    bool PopDueTimer();
-    void ScanTimers();
-    void ReleaseWaiters();
-    void EraseDue(TimerRecordPtr const& record);
-    static void MarkRemoved(TimerRecordPtr const& record);
+  void Run();
+  bool PopCommand();
+  bool PopDueTimer();
+  void ScanTimers();
+  void ReleaseWaiters();
+  void EraseDue(TimerRecordPtr const& record);
+  static void MarkRemoved(TimerRecordPtr const& record);
 
-    CCriticalSection m_queueLock;
-    std::list<CQueueRecord> m_commandQueue;
-    std::unordered_map<Core::ICommand*, TimerRecordPtr> m_timers;
-    std::list<TimerRecordPtr> m_dueTimers;
-    CCriticalSection m_timerLock;
-    std::atomic<bool> m_running{false};
-    std::atomic<bool> m_threadAlive{false};
-    CWaitableEvent m_wakeEvent;
-    CEvent m_startedEvent;
-    CCommandThread m_loopThread;
-    int m_nextWaitMs = -1;
-    CTimerSerializer m_timerSerializer;
-    std::int64_t const m_frequency;
+  CCriticalSection m_queueLock;
+  std::list<CQueueRecord> m_commandQueue;
+  std::unordered_map<Core::ICommand*, TimerRecordPtr> m_timers;
+  std::list<TimerRecordPtr> m_dueTimers;
+  CCriticalSection m_timerLock;
+  std::atomic<bool> m_running{false};
+  std::atomic<bool> m_threadAlive{false};
+  CWaitableEvent m_wakeEvent;
+  CEvent m_startedEvent;
+  CCommandThread m_loopThread;
+  int m_nextWaitMs = -1;
+  CTimerSerializer m_timerSerializer;
+  std::int64_t const m_frequency;
 };
 
 } // namespace System

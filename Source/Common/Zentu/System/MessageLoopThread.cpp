@@ -5,14 +5,14 @@ namespace System {
 
 CMessageLoopThread::CMessageLoopThread()
 {
-    StartThread();
+  StartThread();
 }
 
 // Stopped here, before this class's part of the object goes: the loop thread may be calling the
 // loop through its interfaces until then.
 CMessageLoopThread::~CMessageLoopThread()
 {
-    StopThread();
+  StopThread();
 }
 
 } // namespace System

@@ -11,8 +11,8 @@ namespace System {
 class CMessageLoopThread : public CMessageLoop
 {
 public:
-    CMessageLoopThread();
-    ~CMessageLoopThread() override;
+  CMessageLoopThread();
+  ~CMessageLoopThread() override;
 };
 
 } // namespace System

@@ -63,8 +63,8 @@ std::string MappedFilePath(const void* address)
     std::uintmax_t end = 0;
     int pathStart = 0;
     // begin-end perms offset dev inode path
-    if (std::sscanf(line.c_str(), "%" SCNxMAX "-%" SCNxMAX " %*s %*s %*s %*s %n", &begin, &end,
-                    &pathStart) < 2 || pathStart == 0)
+    if (std::sscanf(line.c_str(), "%" SCNxMAX "-%" SCNxMAX " %*s %*s %*s %*s %n", &begin, &end, &pathStart) < 2 ||
+        pathStart == 0)
       continue;
     if (target < begin || target >= end)
       continue;
@@ -103,8 +103,7 @@ std::unique_ptr<char[]> CopyText(const std::string& text)
 } // namespace
 
 CModuleFile::CModuleFile(TModuleHandle module)
-  : m_module(module != nullptr ? module : ExecutableBase())
-  , m_path(CopyText(ModulePath(m_module)))
+  : m_module(module != nullptr ? module : ExecutableBase()), m_path(CopyText(ModulePath(m_module)))
 {
 }
 

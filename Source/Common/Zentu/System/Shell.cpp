@@ -88,8 +88,7 @@ bool IsInside(const std::string& path, const std::string& folder)
 
 bool IsWebAddressCharacter(char c)
 {
-  const bool alphanumeric =
-    (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  const bool alphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
   return alphanumeric || std::strchr("-._~:/?#[]@=&%+,", c) != nullptr;
 }
 
@@ -97,13 +96,11 @@ bool IsWebAddress(const char* text)
 {
   const std::size_t prefixLength = sizeof(kWebPrefix) - 1;
   const std::size_t length = std::strlen(text);
-  if (length <= prefixLength || length > kMaxWebAddressLength ||
-      std::strncmp(text, kWebPrefix, prefixLength) != 0)
+  if (length <= prefixLength || length > kMaxWebAddressLength || std::strncmp(text, kWebPrefix, prefixLength) != 0)
     return false;
   const char* host = text + prefixLength;
-  const bool hostStartsWell = (host[0] >= 'a' && host[0] <= 'z') ||
-                              (host[0] >= 'A' && host[0] <= 'Z') ||
-                              (host[0] >= '0' && host[0] <= '9');
+  const bool hostStartsWell =
+      (host[0] >= 'a' && host[0] <= 'z') || (host[0] >= 'A' && host[0] <= 'Z') || (host[0] >= '0' && host[0] <= '9');
   return hostStartsWell && std::all_of(host, text + length, IsWebAddressCharacter);
 }
 
@@ -197,8 +194,7 @@ private:
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
     std::string program = m_launcher;
     std::string document = argument;
     char* arguments[] = {&program[0], &document[0], nullptr};
@@ -220,8 +216,7 @@ private:
       const pid_t result = waitpid(child, &status, WNOHANG);
       return result == child || result < 0;
     };
-    m_children.erase(std::remove_if(m_children.begin(), m_children.end(), finished),
-                     m_children.end());
+    m_children.erase(std::remove_if(m_children.begin(), m_children.end(), finished), m_children.end());
   }
 
   std::mutex m_mutex;

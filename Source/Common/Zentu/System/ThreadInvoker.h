@@ -10,11 +10,11 @@ namespace System {
 class IThreadInvoker
 {
 public:
-    // Runs the command on the invoker's thread and waits for it; true when it ran.
-    virtual bool InvokeSync(Core::ICommand* command, bool owned) = 0;
-    // Queues the command and returns at once.
-    virtual bool InvokeAsync(Core::ICommand* command, bool owned) = 0;
-    virtual ~IThreadInvoker() = default;
+  // Runs the command on the invoker's thread and waits for it; true when it ran.
+  virtual bool InvokeSync(Core::ICommand* command, bool owned) = 0;
+  // Queues the command and returns at once.
+  virtual bool InvokeAsync(Core::ICommand* command, bool owned) = 0;
+  virtual ~IThreadInvoker() = default;
 };
 
 } // namespace System

@@ -20,37 +20,37 @@ class CThreadInvokerSerializer : public virtual IThreadInvoker,
                                  public virtual Core::IRefreshTime
 {
 public:
-    CThreadInvokerSerializer(IThreadInvoker* target, ITimerProvider* timerProvider);
-    // Unregisters from the timer provider when still flushing, then discards what is pending.
-    ~CThreadInvokerSerializer() override;
+  CThreadInvokerSerializer(IThreadInvoker* target, ITimerProvider* timerProvider);
+  // Unregisters from the timer provider when still flushing, then discards what is pending.
+  ~CThreadInvokerSerializer() override;
 
-    CThreadInvokerSerializer(CThreadInvokerSerializer const&) = delete;
-    CThreadInvokerSerializer& operator=(CThreadInvokerSerializer const&) = delete;
+  CThreadInvokerSerializer(CThreadInvokerSerializer const&) = delete;
+  CThreadInvokerSerializer& operator=(CThreadInvokerSerializer const&) = delete;
 
-    bool InvokeSync(Core::ICommand* command, bool owned) override;
-    // Queues the command for the next flush; nothing is woken.
-    bool InvokeAsync(Core::ICommand* command, bool owned) override;
+  bool InvokeSync(Core::ICommand* command, bool owned) override;
+  // Queues the command for the next flush; nothing is woken.
+  bool InvokeAsync(Core::ICommand* command, bool owned) override;
 
-    // The flush: one tick of the timer provider. Runs what is pending, including commands
-    // queued while it runs.
-    void Execute() override;
+  // The flush: one tick of the timer provider. Runs what is pending, including commands
+  // queued while it runs.
+  void Execute() override;
 
-    void SetRefreshTime(int ms) override;
-    int GetRefreshTime() const override { return m_refreshMs; }
+  void SetRefreshTime(int ms) override;
+  int GetRefreshTime() const override { return m_refreshMs; }
 
-    void StartFlushing();
-    void StopFlushing();
-    // Discards every pending command without running it (owned ones are deleted).
-    void Clear();
+  void StartFlushing();
+  void StopFlushing();
+  // Discards every pending command without running it (owned ones are deleted).
+  void Clear();
 
 private:
-    std::list<Core::TOwnership<Core::ICommand>> m_pending;
-    ITimerProvider* m_timerProvider;
-    IThreadInvoker* m_target;
-    CCriticalSection m_listLock;
-    CCriticalSection m_flushLock;
-    std::atomic<int> m_refreshMs{50};
-    std::atomic<bool> m_flushing{false};
+  std::list<Core::TOwnership<Core::ICommand>> m_pending;
+  ITimerProvider* m_timerProvider;
+  IThreadInvoker* m_target;
+  CCriticalSection m_listLock;
+  CCriticalSection m_flushLock;
+  std::atomic<int> m_refreshMs{50};
+  std::atomic<bool> m_flushing{false};
 };
 
 } // namespace System

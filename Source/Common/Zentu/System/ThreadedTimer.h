@@ -16,25 +16,25 @@ namespace System {
 class CThreadedTimer : public virtual ITimerProvider, public virtual Core::IEnable
 {
 public:
-    explicit CThreadedTimer(IThreadInvoker* target);
-    // Stops the loop thread before any adapter is released.
-    ~CThreadedTimer() override;
+  explicit CThreadedTimer(IThreadInvoker* target);
+  // Stops the loop thread before any adapter is released.
+  ~CThreadedTimer() override;
 
-    CThreadedTimer(CThreadedTimer const&) = delete;
-    CThreadedTimer& operator=(CThreadedTimer const&) = delete;
+  CThreadedTimer(CThreadedTimer const&) = delete;
+  CThreadedTimer& operator=(CThreadedTimer const&) = delete;
 
-    void AddTimer(int periodMs, Core::ICommand* command) override;
-    void RemoveTimer(Core::ICommand*& command, bool destroy) override;
+  void AddTimer(int periodMs, Core::ICommand* command) override;
+  void RemoveTimer(Core::ICommand*& command, bool destroy) override;
 
-    void Enable(bool value) override;
-    bool IsEnabled() const override { return m_enabled; }
-    Core::IEventProvider& GetEnableEvents() override { return m_enableEvents; }
+  void Enable(bool value) override;
+  bool IsEnabled() const override { return m_enabled; }
+  Core::IEventProvider& GetEnableEvents() override { return m_enableEvents; }
 
 private:
-    CMessageLoop m_loop;
-    CTimerWithThreadSynchronization m_sync;
-    std::atomic<bool> m_enabled{false};
-    CMTEventProvider m_enableEvents;
+  CMessageLoop m_loop;
+  CTimerWithThreadSynchronization m_sync;
+  std::atomic<bool> m_enabled{false};
+  CMTEventProvider m_enableEvents;
 };
 
 } // namespace System

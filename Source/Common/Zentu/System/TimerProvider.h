@@ -10,12 +10,12 @@ namespace System {
 class ITimerProvider
 {
 public:
-    // From now on the command runs every periodMs; a command already registered gets the new
-    // period and restarts.
-    virtual void AddTimer(int periodMs, Core::ICommand* command) = 0;
-    // Stops the command's timer; with destroy true also deletes the command and nulls the pointer.
-    virtual void RemoveTimer(Core::ICommand*& command, bool destroy) = 0;
-    virtual ~ITimerProvider() = default;
+  // From now on the command runs every periodMs; a command already registered gets the new
+  // period and restarts.
+  virtual void AddTimer(int periodMs, Core::ICommand* command) = 0;
+  // Stops the command's timer; with destroy true also deletes the command and nulls the pointer.
+  virtual void RemoveTimer(Core::ICommand*& command, bool destroy) = 0;
+  virtual ~ITimerProvider() = default;
 };
 
 } // namespace System
