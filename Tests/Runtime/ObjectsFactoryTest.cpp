@@ -9,9 +9,9 @@ namespace {
 
 using Zentu::Runtime::CObjectsFactory;
 using Zentu::Runtime::CreateObject;
+using Zentu::Runtime::IObjectFactory;
 using Zentu::Runtime::TObjectFactory;
 using Zentu::Runtime::TStaticFactory;
-using Zentu::Runtime::IObjectFactory;
 
 class IShape
 {
@@ -41,7 +41,6 @@ public:
   static const char* StaticClassId() { return "{D0000000-0000-4000-8000-00000000000d}"; }
   int Sides() const override { return 4; }
 };
-
 
 } // namespace
 
@@ -77,10 +76,10 @@ TEST(ObjectsFactory, UnknownOrMismatchedIdsGiveNull)
     const char* classId;
     const char* interfaceId;
   } const cases[] = {
-      {IShape::StaticClassId(), IShape::StaticClassId()},             // interfaces are not classes
-      {CTriangle::StaticClassId(), IOther::StaticClassId()},          // not registered as IOther
+      {IShape::StaticClassId(), IShape::StaticClassId()},                  // interfaces are not classes
+      {CTriangle::StaticClassId(), IOther::StaticClassId()},               // not registered as IOther
       {"{c0000000-0000-4000-8000-00000000000C}", IShape::StaticClassId()}, // letter case differs
-      {CSquare::StaticClassId(), CSquare::StaticClassId()},           // never registered
+      {CSquare::StaticClassId(), CSquare::StaticClassId()},                // never registered
       {nullptr, nullptr},
       {"", ""},
   };
@@ -94,8 +93,8 @@ TEST(ObjectsFactory, DuplicateRegistrationKeepsTheFirstFactory)
   CObjectsFactory& registry = CObjectsFactory::GetInstance();
   const int before = registry.GetCount();
   // A square factory offered under the triangle's key is refused.
-  EXPECT_FALSE(registry.Register(CTriangle::StaticClassId(), CTriangle::StaticClassId(),
-                                 &TObjectFactory<CSquare>::Instance()));
+  EXPECT_FALSE(
+      registry.Register(CTriangle::StaticClassId(), CTriangle::StaticClassId(), &TObjectFactory<CSquare>::Instance()));
   EXPECT_EQ(registry.GetCount(), before);
   std::unique_ptr<CTriangle> made(static_cast<CTriangle*>(registry.Create(CTriangle::StaticClassId())));
   ASSERT_NE(made, nullptr);
@@ -106,7 +105,8 @@ TEST(ObjectsFactory, FactoryChecksBothIdsItself)
 {
   IObjectFactory& factory = TObjectFactory<CSquare, IShape>::Instance();
   EXPECT_EQ(factory.Create(CSquare::StaticClassId()), nullptr); // only offered as IShape
-  std::unique_ptr<IShape> shape(static_cast<IShape*>(factory.Create(CSquare::StaticClassId(), IShape::StaticClassId())));
+  std::unique_ptr<IShape> shape(
+      static_cast<IShape*>(factory.Create(CSquare::StaticClassId(), IShape::StaticClassId())));
   ASSERT_NE(shape, nullptr);
   EXPECT_EQ(shape->Sides(), 4);
 }
