@@ -48,15 +48,15 @@ TEST(Base64, DecodesWhatItEncodes)
 TEST(Base64, RejectsMalformedTextAndLeavesSizeAlone)
 {
   const char* const cases[] = {
-      "YWJ",       // length not a multiple of 4
-      "YW\nJj",    // white space is never skipped
-      "YW Jj",     // blank inside
-      "YW*j",      // outside the alphabet
-      "YWJ\xC3",   // byte above 127
-      "=WJj",      // pad in the first position
-      "Y=Jj",      // pad in the second position
-      "YW=j",      // pad followed by a character
-      "YQ==YWJj",  // pad before the last group
+      "YWJ",      // length not a multiple of 4
+      "YW\nJj",   // white space is never skipped
+      "YW Jj",    // blank inside
+      "YW*j",     // outside the alphabet
+      "YWJ\xC3",  // byte above 127
+      "=WJj",     // pad in the first position
+      "Y=Jj",     // pad in the second position
+      "YW=j",     // pad followed by a character
+      "YQ==YWJj", // pad before the last group
   };
   for (const char* text : cases)
   {
@@ -103,14 +103,14 @@ TEST(XmlEntities, DecodesReferencesAndKeepsMalformedOnes)
   } const cases[] = {
       {"&lt;&#65;&#x42;&amp;", "<AB&"},
       {"&quot;&apos;&gt;", "\"'>"},
-      {"&#321;", "A"},          // decimal above 255 wraps
+      {"&#321;", "A"}, // decimal above 255 wraps
       {"&#x0A;&#x09;", "\n\t"},
       {"a&b", "a&b"},           // an & that starts no entity stays
       {"x&#x4G;y", "x&#x4G;y"}, // bad digit: the text is kept, decoding goes on
       {"x&#12a;y", "x&#12a;y"},
       {"ends &#x", "ends &#x"},
-      {"ends &#x41", "ends &#x41"}, // no semicolon
-      {"&#;&#x;", "&#;&#x;"},        // no digits
+      {"ends &#x41", "ends &#x41"},       // no semicolon
+      {"&#;&#x;", "&#;&#x;"},             // no digits
       {"a&#0;b&#256;c", "a&#0;b&#256;c"}, // a NUL would cut the text
       {"&amp;#x41;", "&#x41;"},
       {"&am", "&am"},

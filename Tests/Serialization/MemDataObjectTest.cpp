@@ -264,8 +264,8 @@ TEST(DataBuffer, DeSerializeRefusesValuesThatDoNotFitAndKeepsTheOldOne)
     int type;
     int size;
   } const cases[] = {
-      {"bool of 2 bytes", 1, 2},   {"int of 3 bytes", 2, 3}, {"float of 1 byte", 3, 1},
-      {"double of 4 bytes", 4, 4}, {"text without NUL", 5, 2}, {"text with inner NUL", 5, 4},
+      {"bool of 2 bytes", 1, 2},   {"int of 3 bytes", 2, 3},    {"float of 1 byte", 3, 1},
+      {"double of 4 bytes", 4, 4}, {"text without NUL", 5, 2},  {"text with inner NUL", 5, 4},
       {"unknown type", 9, 4},      {"empty with bytes", -1, 1}, {"type below -1", -2, 0},
   };
   for (const Case& c : cases)

@@ -28,7 +28,7 @@ class TempFile
 {
 public:
   explicit TempFile(const char* tag)
-      : m_path(testing::TempDir() + "h3_xml_" + tag + "_" + std::to_string(getpid()) + ".xml")
+    : m_path(testing::TempDir() + "h3_xml_" + tag + "_" + std::to_string(getpid()) + ".xml")
   {
   }
   ~TempFile() { std::remove(m_path.c_str()); }
@@ -76,11 +76,10 @@ TEST(XmlDataObject, ScalarsHaveTheirExactTextForms)
   xml.WriteData("none", nullptr, 0);
   xml.WriteString("s", "a<b & \"c\"");
   xml.WriteString("empty", "");
-  EXPECT_EQ(Compact(xml), kDeclaration +
-                              "<state><i>-60</i><f>0.10000000149</f><big>1.00000002e+20</big>"
-                              "<half>0.5</half><d>0.33333333333333331483</d><t>1</t><n>0</n>"
-                              "<data>YWJj/w==</data><none></none><s>a&lt;b &amp; &quot;c&quot;</s>"
-                              "<empty></empty></state>");
+  EXPECT_EQ(Compact(xml), kDeclaration + "<state><i>-60</i><f>0.10000000149</f><big>1.00000002e+20</big>"
+                                         "<half>0.5</half><d>0.33333333333333331483</d><t>1</t><n>0</n>"
+                                         "<data>YWJj/w==</data><none></none><s>a&lt;b &amp; &quot;c&quot;</s>"
+                                         "<empty></empty></state>");
 }
 
 CTestState MakeState()
@@ -232,10 +231,23 @@ TEST(XmlDataObject, RewritingAnEntryMovesItToTheEnd)
 TEST(XmlDataObject, TextReadsBackExactlyAsWritten)
 {
   const char* const texts[] = {
-      "&#x41;",           "ends &#x",       "   ",        "\t\n",     "a  b ",
-      " lead",            "line1\nline2\r\n", "\x01\x02\x1F", "<&>\"'", "caf\xC3\xA9",
-      "]]> and <![CDATA[", "",             "caf\xE9",    "\xE3",     "a\xF0\x9F",
-      "\r\n",             " \r ",
+      "&#x41;",
+      "ends &#x",
+      "   ",
+      "\t\n",
+      "a  b ",
+      " lead",
+      "line1\nline2\r\n",
+      "\x01\x02\x1F",
+      "<&>\"'",
+      "caf\xC3\xA9",
+      "]]> and <![CDATA[",
+      "",
+      "caf\xE9",
+      "\xE3",
+      "a\xF0\x9F",
+      "\r\n",
+      " \r ",
   };
   CXmlDataObject xml("texts");
   for (int i = 0; i < static_cast<int>(std::size(texts)); ++i)
@@ -264,7 +276,8 @@ TEST(XmlDataObject, CharacterReferencesDecodeToUtf8)
   const auto xml = Loaded("<r><a>caf&#233;</a><b>&#xE9;&#x1F600;&#65;</b>"
                           "<!-- &#233; --><d a=\"&#233;\">x</d></r>");
   EXPECT_EQ(ReadText(*xml, "a"), "caf\xC3\xA9");
-  EXPECT_EQ(ReadText(*xml, "b"), "\xC3\xA9\xF0\x9F\x98\x80" "A");
+  EXPECT_EQ(ReadText(*xml, "b"), "\xC3\xA9\xF0\x9F\x98\x80"
+                                 "A");
   EXPECT_EQ(ReadText(*xml, "d"), "x");
 }
 
@@ -278,8 +291,8 @@ TEST(XmlDataObject, NumbersParseAsAPrefixAndMalformedEntriesFail)
     const char* name;
     bool ok;
     int value;
-  } const ints[] = {{"i", true, 12}, {"j", true, 42}, {"neg", true, -60}, {"f", false, 7},
-                    {"e", false, 7}, {"big", false, 7}, {"obj", false, 7}, {"missing", false, 7}};
+  } const ints[] = {{"i", true, 12}, {"j", true, 42},   {"neg", true, -60}, {"f", false, 7},
+                    {"e", false, 7}, {"big", false, 7}, {"obj", false, 7},  {"missing", false, 7}};
   for (const IntCase& c : ints)
   {
     int value = 7;
@@ -383,8 +396,8 @@ TEST(XmlDataObject, FailedLoadsKeepTheDocument)
   const std::string inputs[] = {
       "",
       "not xml",
-      "<?xml version=\"1.0\" ?><r><a>1</a>",      // truncated
-      "<r><a>1</b></r>",                          // mismatched end tag
+      "<?xml version=\"1.0\" ?><r><a>1</a>", // truncated
+      "<r><a>1</b></r>",                     // mismatched end tag
       deep,
   };
   CXmlDataObject xml("r");

@@ -15,12 +15,18 @@ int ExpectedSize(int type)
 {
   switch (type)
   {
-  case CDataBuffer::kEmpty: return 0;
-  case CDataBuffer::kBool: return 1;
-  case CDataBuffer::kInt: return 4;
-  case CDataBuffer::kFloat: return 4;
-  case CDataBuffer::kDouble: return 8;
-  default: return -1;
+  case CDataBuffer::kEmpty:
+    return 0;
+  case CDataBuffer::kBool:
+    return 1;
+  case CDataBuffer::kInt:
+    return 4;
+  case CDataBuffer::kFloat:
+    return 4;
+  case CDataBuffer::kDouble:
+    return 8;
+  default:
+    return -1;
   }
 }
 
@@ -97,9 +103,18 @@ bool CDataBuffer::IsEqualString(const char* text) const
   return std::strcmp(reinterpret_cast<const char*>(m_bytes.get()), text) == 0;
 }
 
-bool CDataBuffer::IsEqualDouble(const double& value) const { return IsEqualScalar(kDouble, value); }
-bool CDataBuffer::IsEqualFloat(const float& value) const { return IsEqualScalar(kFloat, value); }
-bool CDataBuffer::IsEqualInt(const int& value) const { return IsEqualScalar(kInt, value); }
+bool CDataBuffer::IsEqualDouble(const double& value) const
+{
+  return IsEqualScalar(kDouble, value);
+}
+bool CDataBuffer::IsEqualFloat(const float& value) const
+{
+  return IsEqualScalar(kFloat, value);
+}
+bool CDataBuffer::IsEqualInt(const int& value) const
+{
+  return IsEqualScalar(kInt, value);
+}
 
 bool CDataBuffer::IsEqualBool(const bool& value) const
 {
@@ -147,9 +162,18 @@ bool CDataBuffer::GetString(char*& text) const
   return true;
 }
 
-bool CDataBuffer::GetDouble(double& value) const { return GetScalar(kDouble, value); }
-bool CDataBuffer::GetFloat(float& value) const { return GetScalar(kFloat, value); }
-bool CDataBuffer::GetInt(int& value) const { return GetScalar(kInt, value); }
+bool CDataBuffer::GetDouble(double& value) const
+{
+  return GetScalar(kDouble, value);
+}
+bool CDataBuffer::GetFloat(float& value) const
+{
+  return GetScalar(kFloat, value);
+}
+bool CDataBuffer::GetInt(int& value) const
+{
+  return GetScalar(kInt, value);
+}
 
 bool CDataBuffer::GetBool(bool& value) const
 {

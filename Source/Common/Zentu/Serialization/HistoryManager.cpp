@@ -4,7 +4,7 @@ namespace Zentu {
 namespace Serialization {
 
 CIncrementalHistoryManager::CIncrementalHistoryManager(ISerializable* object)
-    : m_object(object), m_current(m_snapshots.end())
+  : m_object(object), m_current(m_snapshots.end())
 {
 }
 

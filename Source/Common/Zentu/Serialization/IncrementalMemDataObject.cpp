@@ -77,7 +77,7 @@ void CIncrementalDataEntry::Release()
 // --- CIncrementalMemDataObject -------------------------------------------------------------------
 
 CIncrementalMemDataObject::CIncrementalMemDataObject(const CIncrementalMemDataObject* previous)
-    : m_previous(previous), m_unchanged(previous != nullptr)
+  : m_previous(previous), m_unchanged(previous != nullptr)
 {
 }
 

@@ -38,10 +38,7 @@ private:
 class CNamedAttributesSerializer : public virtual ISerialize
 {
 public:
-  explicit CNamedAttributesSerializer(const Containers::IConstNamedAttributes* attributes)
-      : m_attributes(attributes)
-  {
-  }
+  explicit CNamedAttributesSerializer(const Containers::IConstNamedAttributes* attributes) : m_attributes(attributes) {}
 
   // Writes nothing and succeeds when the set hands out no iterators; otherwise the AND of all
   // writes (every write is attempted).

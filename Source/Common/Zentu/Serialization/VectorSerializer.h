@@ -40,23 +40,23 @@ struct TElementIO
   }
 };
 
-#define ZENTU_SCALAR_ELEMENT_IO(Type, Kind)                                                     \
-  template <>                                                                                 \
-  struct TElementIO<Type>                                                                     \
-  {                                                                                           \
-    static bool Write(IWriteDataStream& out, const char* name, const Type& element)           \
-    {                                                                                         \
-      return out.Write##Kind(name, element);                                                  \
-    }                                                                                         \
-    static bool Read(const IReadDataStream& in, const char* name, Type& element)              \
-    {                                                                                         \
-      return in.Read##Kind(name, element);                                                    \
-    }                                                                                         \
-    static bool IsPresent(const IReadDataStream& in, const char* name)                        \
-    {                                                                                         \
-      Type probe{};                                                                           \
-      return in.Read##Kind(name, probe);                                                      \
-    }                                                                                         \
+#define ZENTU_SCALAR_ELEMENT_IO(Type, Kind)                                                                            \
+  template <>                                                                                                          \
+  struct TElementIO<Type>                                                                                              \
+  {                                                                                                                    \
+    static bool Write(IWriteDataStream& out, const char* name, const Type& element)                                    \
+    {                                                                                                                  \
+      return out.Write##Kind(name, element);                                                                           \
+    }                                                                                                                  \
+    static bool Read(const IReadDataStream& in, const char* name, Type& element)                                       \
+    {                                                                                                                  \
+      return in.Read##Kind(name, element);                                                                             \
+    }                                                                                                                  \
+    static bool IsPresent(const IReadDataStream& in, const char* name)                                                 \
+    {                                                                                                                  \
+      Type probe{};                                                                                                    \
+      return in.Read##Kind(name, probe);                                                                               \
+    }                                                                                                                  \
   };
 ZENTU_SCALAR_ELEMENT_IO(float, Float)
 ZENTU_SCALAR_ELEMENT_IO(double, Double)

@@ -6,11 +6,11 @@
 
 #include <tinyxml.h>
 
-#include <memory>
-#include <string>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <string>
 
 namespace Zentu {
 namespace Serialization {
@@ -103,8 +103,7 @@ TiXmlElement* CXmlBaseDataObject::FindEntry(const char* name) const
   if (m_element == nullptr)
     return nullptr;
   const std::string tag = MakeElementName(name);
-  for (TiXmlElement* child = m_element->FirstChildElement(); child != nullptr;
-       child = child->NextSiblingElement())
+  for (TiXmlElement* child = m_element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
   {
     if (child->ValueStr() == tag)
       return child;

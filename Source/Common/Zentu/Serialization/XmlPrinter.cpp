@@ -172,8 +172,8 @@ bool CXmlPrinter::IsBlank(const char* text)
   {
     const auto c = static_cast<unsigned char>(*p);
     // The parser's own test uses the process locale; the C-locale blanks are always included.
-    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' ||
-                       std::isspace(c) != 0;
+    const bool blank =
+        c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || std::isspace(c) != 0;
     if (!blank)
       return false;
   }

@@ -26,8 +26,7 @@ bool Format(T value, int precision, std::string& text)
 
 const char* SkipBlanks(const char* text)
 {
-  while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' ||
-         *text == '\f')
+  while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r' || *text == '\v' || *text == '\f')
     ++text;
   return text;
 }
