@@ -24,8 +24,7 @@ TEST(CircularBuffer, SizeIsRoundedToAPowerOfTwo)
   {
     int request;
     int size;
-  } cases[] = {{0, 1}, {1, 2}, {2, 2}, {3, 4}, {4, 4}, {5, 8}, {13230, 16384}, {44100, 65536},
-               {65536, 65536}, {-7, 1}};
+  } cases[] = {{0, 1}, {1, 2}, {2, 2}, {3, 4}, {4, 4}, {5, 8}, {13230, 16384}, {44100, 65536}, {65536, 65536}, {-7, 1}};
   for (const auto& c : cases)
   {
     TCircularBuffer<float> ring;
@@ -194,8 +193,7 @@ TEST_F(CircularTable, NewestSampleOnTheLevelShowsTheSameViewAsOneJustBelow)
     int direction;
     float level;
     float beside; // a hair on the side an exact match counts as
-  } cases[] = {{CCircularLUTFunction::Up, 0.5f, 0.5f - epsilon},
-               {CCircularLUTFunction::Down, -0.5f, -0.5f + epsilon}};
+  } cases[] = {{CCircularLUTFunction::Up, 0.5f, 0.5f - epsilon}, {CCircularLUTFunction::Down, -0.5f, -0.5f + epsilon}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.direction);

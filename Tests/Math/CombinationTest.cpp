@@ -37,14 +37,15 @@ TEST(FunctionsCombination, JoinsTheOperandValuesWithTheCombineFunction)
 TEST(FunctionsCombination, MadeByTheRegistryIsNeutral)
 {
   std::unique_ptr<IFunction> function(Runtime::CreateObject<IFunction>(ClassIds::kFunctionsCombination));
-  std::unique_ptr<IBinaryFunction> binary(Runtime::CreateObject<IBinaryFunction>(ClassIds::kBinaryFunctionsCombination));
+  std::unique_ptr<IBinaryFunction> binary(
+      Runtime::CreateObject<IBinaryFunction>(ClassIds::kBinaryFunctionsCombination));
   std::unique_ptr<IConstant> constant(Runtime::CreateObject<IConstant>(ClassIds::kConstantsCombination));
   ASSERT_NE(function, nullptr);
   ASSERT_NE(binary, nullptr);
   ASSERT_NE(constant, nullptr);
-  EXPECT_EQ(function->Evaluate(2.5f), 2.5f);        // Average(x, x)
-  EXPECT_EQ(binary->Evaluate(2.0f, 4.0f), 3.0f);    // Average(Average, Average)
-  EXPECT_EQ(constant->GetValue(), 0.0f);            // Average(0, 0)
+  EXPECT_EQ(function->Evaluate(2.5f), 2.5f);     // Average(x, x)
+  EXPECT_EQ(binary->Evaluate(2.0f, 4.0f), 3.0f); // Average(Average, Average)
+  EXPECT_EQ(constant->GetValue(), 0.0f);         // Average(0, 0)
 
   const auto& f = dynamic_cast<const CFunctionsCombination&>(*function);
   EXPECT_FALSE(f.IsOwning());
@@ -66,11 +67,11 @@ TEST(FunctionsCombination, CopyOfABorrowingCombinationOwnsClones)
     EXPECT_EQ(CCountedFunction::Alive(), 4);
     EXPECT_EQ(CCountedBinaryFunction::Alive(), 2);
     EXPECT_TRUE(dynamic_cast<CFunctionsCombination&>(*copy).IsOwning());
-    borrowing.reset();  // deletes nothing
+    borrowing.reset(); // deletes nothing
     EXPECT_EQ(CCountedFunction::Alive(), 4);
-    EXPECT_EQ(copy->Evaluate(3.0f), 20.0f);  // (3 + 1) * (3 + 2)
+    EXPECT_EQ(copy->Evaluate(3.0f), 20.0f); // (3 + 1) * (3 + 2)
   }
-  EXPECT_EQ(CCountedFunction::Alive(), 2);  // only the clones went
+  EXPECT_EQ(CCountedFunction::Alive(), 2); // only the clones went
   EXPECT_EQ(CCountedBinaryFunction::Alive(), 1);
 }
 
@@ -121,11 +122,11 @@ TEST(FunctionsCombination, UnreadableMembersFallBackAndReportFalse)
   EXPECT_FALSE(function.DeSerialize(onlyFunc1));
   EXPECT_EQ(CCountedFunction::Alive(), 0);
   EXPECT_TRUE(function.IsOwning());
-  EXPECT_EQ(function.Evaluate(3.0f), 6.0f);  // Average(Square(x), x)
+  EXPECT_EQ(function.Evaluate(3.0f), 6.0f); // Average(Square(x), x)
   EXPECT_NE(&function.GetFunc2(), FL::GetIdentityFunction());
 
   CBinaryFunctionsCombination binary;
-  EXPECT_FALSE(binary.DeSerialize(onlyFunc1));  // a function of one variable is no operand here
+  EXPECT_FALSE(binary.DeSerialize(onlyFunc1)); // a function of one variable is no operand here
   EXPECT_TRUE(binary.IsOwning());
   EXPECT_EQ(binary.Evaluate(2.0f, 4.0f), 3.0f);
 
@@ -144,5 +145,5 @@ TEST(FunctionsCombination, UnreadableMembersFallBackAndReportFalse)
   EXPECT_TRUE(borrowing.IsOwning());
 }
 
-}  // namespace
-}  // namespace Zentu::Math
+} // namespace
+} // namespace Zentu::Math

@@ -102,4 +102,4 @@ private:
   static inline int s_alive = 0;
 };
 
-}  // namespace Zentu::Math::ComposedTest
+} // namespace Zentu::Math::ComposedTest

@@ -62,5 +62,5 @@ TEST(ComposedFunctionsRegistration, IdsAreCaseSensitive)
   EXPECT_EQ(Runtime::CreateObject<IConstant>("{8794acba-1cc8-4ab8-902f-3a2c352e66ce}"), nullptr);
 }
 
-}  // namespace
-}  // namespace Zentu::Math
+} // namespace
+} // namespace Zentu::Math

@@ -101,7 +101,7 @@ TEST(BinaryFunctionComposition, AppliesTheFunctionToTheBinaryValue)
   EXPECT_EQ(distance.Evaluate(2.0f, 5.0f), 3.0f);
 
   const CBinaryFunctionComposition created;
-  EXPECT_EQ(created.Evaluate(2.0f, 4.0f), 3.0f);  // Identity(Average)
+  EXPECT_EQ(created.Evaluate(2.0f, 4.0f), 3.0f); // Identity(Average)
   EXPECT_FALSE(created.GetFunction().IsOwned());
   EXPECT_EQ(created.GetBinaryFunction().Get(), FL::GetAverageFunction());
 }
@@ -123,7 +123,9 @@ TEST(BinaryFunctionComposition, OwnedMembersAreDeletedAndCopiesOwnClones)
   EXPECT_EQ(CCountedBinaryFunction::Alive(), 0);
 
   CCountedFunction outer;
-  { const CBinaryFunctionComposition borrowing(false, &outer, FL::GetSumFunction()); }
+  {
+    const CBinaryFunctionComposition borrowing(false, &outer, FL::GetSumFunction());
+  }
   EXPECT_EQ(CCountedFunction::Alive(), 1);
 }
 
@@ -138,7 +140,8 @@ TEST(BinaryFunctionComposition, RoundTripsThroughXml)
   EXPECT_EQ(read->Evaluate(1.0f, 4.0f), 9.0f);
   EXPECT_EQ(SaveMember(read.get()), text);
 
-  std::unique_ptr<IBinaryFunction> created(Runtime::CreateObject<IBinaryFunction>(ClassIds::kBinaryFunctionComposition));
+  std::unique_ptr<IBinaryFunction> created(
+      Runtime::CreateObject<IBinaryFunction>(ClassIds::kBinaryFunctionComposition));
   ASSERT_NE(created, nullptr);
   EXPECT_EQ(created->Evaluate(1.0f, 2.0f), 1.5f);
 }
@@ -155,15 +158,15 @@ TEST(BinaryFunctionComposition, UnreadableMembersFallBackToTheSharedDefaults)
   EXPECT_EQ(CCountedBinaryFunction::Alive(), 0);
   EXPECT_EQ(read.GetBinaryFunction().Get(), FL::GetAverageFunction());
   EXPECT_FALSE(read.GetBinaryFunction().IsOwned());
-  EXPECT_EQ(read.Evaluate(2.0f, 4.0f), 8.0f);  // the constant read, over Average
+  EXPECT_EQ(read.Evaluate(2.0f, 4.0f), 8.0f); // the constant read, over Average
 
   CXmlDataObject nullFunction("root");
   ASSERT_TRUE(original.Serialize(nullFunction));
   ASSERT_TRUE(SerializeTypedPointer(nullFunction, "function", nullptr));
   EXPECT_FALSE(read.DeSerialize(nullFunction));
   EXPECT_EQ(read.GetFunction().Get(), FL::GetIdentityFunction());
-  EXPECT_EQ(read.Evaluate(2.0f, 4.0f), 8.0f);  // Identity(Product)
+  EXPECT_EQ(read.Evaluate(2.0f, 4.0f), 8.0f); // Identity(Product)
 }
 
-}  // namespace
-}  // namespace Zentu::Math
+} // namespace
+} // namespace Zentu::Math

@@ -64,7 +64,7 @@ TEST(ConstantComposition, AppliesTheFunctionToTheConstantAtEachCall)
   auto* constant = new CConstant(3.0f);
   const CConstantComposition composition(FL::GetSquareFunction()->Clone(), constant);
   EXPECT_EQ(composition.GetValue(), 9.0f);
-  constant->SetValue(-4.0f);  // computed afresh, not cached
+  constant->SetValue(-4.0f); // computed afresh, not cached
   EXPECT_EQ(composition.GetValue(), 16.0f);
 }
 
@@ -111,11 +111,11 @@ TEST(ConstantComposition, UnreadableMembersFallBackAndReportFalse)
     noFunction.RemoveEntry("function");
     auto read = std::make_unique<CConstantComposition>(new CCountedFunction(), new CConstant(7.0f));
     EXPECT_FALSE(read->DeSerialize(noFunction));
-    EXPECT_EQ(CCountedFunction::Alive(), 0);  // the owned member was deleted
+    EXPECT_EQ(CCountedFunction::Alive(), 0); // the owned member was deleted
     EXPECT_EQ(read->GetFunction().Get(), FL::GetIdentityFunction());
     EXPECT_FALSE(read->GetFunction().IsOwned());
     EXPECT_EQ(read->GetValue(), 3.0f);
-    read.reset();  // must not delete the shared identity
+    read.reset(); // must not delete the shared identity
     EXPECT_EQ(FL::GetIdentityFunction()->Evaluate(2.0f), 2.0f);
   }
   {
@@ -134,7 +134,7 @@ TEST(ConstantComposition, UnreadableMembersFallBackAndReportFalse)
     CConstantComposition read(FL::GetSquareFunction()->Clone(), new CConstant(5.0f));
     EXPECT_FALSE(read.DeSerialize(nullMembers));
     EXPECT_EQ(read.GetFunction().Get(), FL::GetIdentityFunction());
-    EXPECT_EQ(read.GetValue(), 0.0f);  // Identity(0)
+    EXPECT_EQ(read.GetValue(), 0.0f); // Identity(0)
   }
   {
     // A member of the wrong interface is unreadable as this one.
@@ -143,7 +143,7 @@ TEST(ConstantComposition, UnreadableMembersFallBackAndReportFalse)
     ASSERT_TRUE(SerializeTypedPointer(wrongKind, "constFunction", &original));
     CConstantComposition read;
     EXPECT_FALSE(read.DeSerialize(wrongKind));
-    EXPECT_EQ(read.GetValue(), 9.0f);  // Identity(Square(3))
+    EXPECT_EQ(read.GetValue(), 9.0f); // Identity(Square(3))
   }
 }
 
@@ -181,5 +181,5 @@ TEST(OwnershipWithClone, CopyOfAnUnownedSharedObjectOwnsAClone)
   EXPECT_EQ(emptyCopy.Get(), nullptr);
 }
 
-}  // namespace
-}  // namespace Zentu::Math
+} // namespace
+} // namespace Zentu::Math

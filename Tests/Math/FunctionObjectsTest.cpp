@@ -6,21 +6,21 @@
 #include <memory>
 #include <string>
 
+#include "FunctionTestSupport.h"
 #include "Zentu/Math/ConstantFunction.h"
 #include "Zentu/Math/FunctionAdapters.h"
 #include "Zentu/Math/FunctionsLibrary.h"
 #include "Zentu/Math/FunctionsOperation.h"
 #include "Zentu/Math/ResponseCurves.h"
 #include "Zentu/Runtime/ObjectsFactory.h"
-#include "FunctionTestSupport.h"
 
 namespace Zentu::Math {
 namespace {
 
 namespace FL = FunctionsLibrary;
+using FunctionTest::UlpDistance;
 using Runtime::CObjectsFactory;
 using Runtime::CreateObject;
-using FunctionTest::UlpDistance;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -125,7 +125,7 @@ TEST(FunctionRegistry, RefusesInterfacesWrongInterfacesAndOtherLetterCase)
 {
   CObjectsFactory& registry = CObjectsFactory::GetInstance();
   EXPECT_EQ(registry.Create(ClassIds::kIFunction, ClassIds::kIFunction), nullptr);
-  EXPECT_EQ(CreateObject<IFunction>(ClassIds::kSum), nullptr);  // a binary function
+  EXPECT_EQ(CreateObject<IFunction>(ClassIds::kSum), nullptr); // a binary function
   std::string lower(ClassIds::kIdentity);
   for (char& ch : lower)
     ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -217,5 +217,5 @@ TEST(ResponseCurves, StrongestCurvesAtTheMiddle)
   EXPECT_EQ(logCurve, expInverse);
 }
 
-}  // namespace
-}  // namespace Zentu::Math
+} // namespace
+} // namespace Zentu::Math

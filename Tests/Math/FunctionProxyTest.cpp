@@ -29,7 +29,8 @@ TEST(FunctionProxy, NewProxiesForwardToTheNeutralDefaults)
   EXPECT_EQ(&binary.GetTarget(), FL::GetAverageFunction());
 
   std::unique_ptr<IFunction> created(Runtime::CreateObject<IFunction>(ClassIds::kFunctionProxy));
-  std::unique_ptr<IBinaryFunction> createdBinary(Runtime::CreateObject<IBinaryFunction>(ClassIds::kBinaryFunctionProxy));
+  std::unique_ptr<IBinaryFunction> createdBinary(
+      Runtime::CreateObject<IBinaryFunction>(ClassIds::kBinaryFunctionProxy));
   ASSERT_NE(created, nullptr);
   ASSERT_NE(createdBinary, nullptr);
   EXPECT_EQ(created->Evaluate(1.5f), 1.5f);
@@ -45,7 +46,7 @@ TEST(FunctionProxy, ReplacingTheTargetDeletesAnOwnedOneFirst)
   proxy.SetTarget(&borrowed, false);
   EXPECT_EQ(CCountedFunction::Alive(), 1);
   EXPECT_EQ(proxy.Evaluate(2.0f), 12.0f);
-  proxy.SetTarget(nullptr, true);  // back to the default, which is never owned
+  proxy.SetTarget(nullptr, true); // back to the default, which is never owned
   EXPECT_EQ(&proxy.GetTarget(), FL::GetIdentityFunction());
   EXPECT_FALSE(proxy.OwnsTarget());
 
@@ -69,7 +70,7 @@ TEST(FunctionProxy, CopyOwnsACloneThatOutlivesTheSource)
   EXPECT_EQ(CCountedFunction::Alive(), 0);
 
   const CBinaryFunctionProxy shared;
-  const CBinaryFunctionProxy sharedCopy(shared);  // the copy owns a clone of the singleton
+  const CBinaryFunctionProxy sharedCopy(shared); // the copy owns a clone of the singleton
   EXPECT_TRUE(sharedCopy.OwnsTarget());
   EXPECT_NE(&sharedCopy.GetTarget(), FL::GetAverageFunction());
   EXPECT_EQ(sharedCopy.Evaluate(2.0f, 4.0f), 3.0f);
@@ -132,5 +133,5 @@ TEST(FunctionProxy, UnreadableTargetReturnsToTheDefault)
   EXPECT_EQ(&binary.GetTarget(), FL::GetAverageFunction());
 }
 
-}  // namespace
-}  // namespace Zentu::Math
+} // namespace
+} // namespace Zentu::Math

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "FunctionTestSupport.h"
 #include "Zentu/Math/ConstantFunction.h"
 #include "Zentu/Math/FunctionAdapters.h"
 #include "Zentu/Math/FunctionsLibrary.h"
@@ -11,7 +12,6 @@
 #include "Zentu/Runtime/ObjectsFactory.h"
 #include "Zentu/Serialization/TypeSerializer.h"
 #include "Zentu/Serialization/XmlDataObject.h"
-#include "FunctionTestSupport.h"
 
 namespace Zentu::Math {
 namespace {
@@ -81,7 +81,10 @@ TEST(FunctionSerialization, AdapterIsItsTypeWithEmptyContent)
   EXPECT_EQ(power->Evaluate(2.0f, 10.0f), 1024.0f);
 }
 
-bool SameValue(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+bool SameValue(float a, float b)
+{
+  return (std::isnan(a) && std::isnan(b)) || a == b;
+}
 
 // Every library function object survives its saved form: same class, same values.
 TEST(FunctionSerialization, EveryLibraryFunctionRoundTrips)
@@ -147,7 +150,7 @@ void ExpectRoundTrip(const char* classId)
   EXPECT_EQ(op->GetFunction(2), nullptr);
   for (float x : {-1.0f, 0.0f, 0.5f, 2.0f})
     EXPECT_EQ(op->Evaluate(x), original->Evaluate(x)) << x;
-  EXPECT_EQ(SaveMember(op), text);  // saving again gives the same text
+  EXPECT_EQ(SaveMember(op), text); // saving again gives the same text
 }
 
 TEST(FunctionSerialization, OperationsRoundTripThroughXml)
@@ -172,8 +175,7 @@ TEST(FunctionSerialization, OperationSavedForm)
 
 TEST(FunctionSerialization, UnknownMemberFailsTheReadAndLeavesTheOperationEmpty)
 {
-  std::unique_ptr<TFunctionsOperation<& FL::Sum>> original =
-      MakeMixedOperation<TFunctionsOperation<&FL::Sum>>();
+  std::unique_ptr<TFunctionsOperation<& FL::Sum>> original = MakeMixedOperation<TFunctionsOperation<&FL::Sum>>();
   CXmlDataObject xml("root");
   ASSERT_TRUE(original->Serialize(xml));
   std::string text = ToText(xml);
@@ -199,5 +201,5 @@ TEST(FunctionSerialization, OperationWithoutFunctionsEntryReadsAsEmptyFailure)
   EXPECT_TRUE(read.IsOwning());
 }
 
-}  // namespace
-}  // namespace Zentu::Math
+} // namespace
+} // namespace Zentu::Math

@@ -36,14 +36,17 @@ inline const std::vector<const char*>& UnaryLibraryClassIds()
 // Class ids of the library's function objects of two variables, in table order.
 inline const std::vector<const char*>& BinaryLibraryClassIds()
 {
-  static const std::vector<const char*> ids = {
-      ClassIds::kSum,         ClassIds::kDifference,       ClassIds::kProduct,   ClassIds::kDivision,
-      ClassIds::kAverage,     ClassIds::kMax,              ClassIds::kMin,       ClassIds::kPower,
-      ClassIds::kModule,      ClassIds::kDistance,         ClassIds::kEquality,  ClassIds::kNotEqual,
-      ClassIds::kLowerThan,   ClassIds::kLowerThanEqual,   ClassIds::kGreaterThan,
-      ClassIds::kGreaterThanEqual, ClassIds::kAnd,         ClassIds::kOr,        ClassIds::kX,
-      ClassIds::kY};
+  static const std::vector<const char*> ids = {ClassIds::kSum,         ClassIds::kDifference,
+                                               ClassIds::kProduct,     ClassIds::kDivision,
+                                               ClassIds::kAverage,     ClassIds::kMax,
+                                               ClassIds::kMin,         ClassIds::kPower,
+                                               ClassIds::kModule,      ClassIds::kDistance,
+                                               ClassIds::kEquality,    ClassIds::kNotEqual,
+                                               ClassIds::kLowerThan,   ClassIds::kLowerThanEqual,
+                                               ClassIds::kGreaterThan, ClassIds::kGreaterThanEqual,
+                                               ClassIds::kAnd,         ClassIds::kOr,
+                                               ClassIds::kX,           ClassIds::kY};
   return ids;
 }
 
-}  // namespace Zentu::Math::FunctionTest
+} // namespace Zentu::Math::FunctionTest

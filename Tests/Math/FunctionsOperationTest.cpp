@@ -62,7 +62,7 @@ std::unique_ptr<Op> MakeOperation(const std::vector<std::optional<float>>& value
 struct FoldCase
 {
   const char* name;
-  int kind;  // 0 sum, 1 difference, 2 product, 3 division
+  int kind; // 0 sum, 1 difference, 2 product, 3 division
   std::vector<std::optional<float>> values;
   float expected;
 };
@@ -134,7 +134,7 @@ TEST(FunctionsOperation, ShrinkingDeletesOwnedMembersAndGrowingAddsNullSlots)
     EXPECT_EQ(sum.GetFunction(1), nullptr);
     EXPECT_EQ(sum.GetFunction(2), nullptr);
     EXPECT_EQ(sum.Evaluate(0.0f), 1.0f);
-    sum.SetFunction(0, new CCountingFunction(5.0f, counters));  // replaces: deletes the old one
+    sum.SetFunction(0, new CCountingFunction(5.0f, counters)); // replaces: deletes the old one
     EXPECT_EQ(counters.deletions, 3);
   }
   EXPECT_EQ(counters.deletions, 4);
@@ -186,8 +186,8 @@ TEST(FunctionsOperation, CloneOfNonOwningOperationOwnsClones)
   EXPECT_STREQ(asFunction->GetTypeId(), ClassIds::kDifferenceOperation);
   clone.reset();
   asFunction.reset();
-  EXPECT_EQ(counters.deletions, 2);  // only the two clones of a
+  EXPECT_EQ(counters.deletions, 2); // only the two clones of a
 }
 
-}  // namespace
-}  // namespace Zentu::Math
+} // namespace
+} // namespace Zentu::Math

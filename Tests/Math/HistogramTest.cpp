@@ -97,9 +97,19 @@ TEST(Histogram, ValuesOutsideTheRangeCountAtTheEndsAndNaNNowhere)
   {
     float value;
     int bin;
-  } cases[] = {{-1.0f, 0},  {1.0f, 150}, {0.0f, 75},   {2.0f, 150},   {-7.0f, 0}, {kNaN, -1},
-               {-kNaN, -1}, {kInf, 150}, {-kInf, 0},   {0.004f, 75},  {0.0067f, 76},
-               {std::numeric_limits<float>::max(), 150}, {std::numeric_limits<float>::lowest(), 0}};
+  } cases[] = {{-1.0f, 0},
+               {1.0f, 150},
+               {0.0f, 75},
+               {2.0f, 150},
+               {-7.0f, 0},
+               {kNaN, -1},
+               {-kNaN, -1},
+               {kInf, 150},
+               {-kInf, 0},
+               {0.004f, 75},
+               {0.0067f, 76},
+               {std::numeric_limits<float>::max(), 150},
+               {std::numeric_limits<float>::lowest(), 0}};
   for (const auto& c : cases)
     EXPECT_EQ(h.BinOf(c.value), c.bin) << c.value;
 

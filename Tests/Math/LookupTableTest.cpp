@@ -87,8 +87,7 @@ TEST(LookupTable, SplineSlopesAreHarmonicMeansComputedInSinglePrecision)
   const float m1 = 3.0f * ((5.0f * 3.0f * twoThirds) / 8.0f);
   const float m0 = 3.0f * ((1.0f * 3.0f * twoThirds) / 4.0f);
   const float t = 0.5f;
-  const float expected = 1.0f + m0 * t + (9.0f - 2.0f * m0 - m1) * (t * t) +
-                         (m0 + m1 - 6.0f) * (t * t * t);
+  const float expected = 1.0f + m0 * t + (9.0f - 2.0f * m0 - m1) * (t * t) + (m0 + m1 - 6.0f) * (t * t * t);
   EXPECT_EQ(spline.Evaluate(1.5f), expected);
 }
 
@@ -159,12 +158,9 @@ TEST(LookupTable, ArgumentsAtOrBeyondMaxReadTheLastEntryExactly)
 TEST(LookupTable, SetValuesWritesTheGuardCopies)
 {
   const float v[] = {1.0f, 2.0f, 3.0f};
-  EXPECT_EQ(Storage(MakeTable<CSplineLookupTable>({1, 2, 3}, 0, 2)),
-            (std::vector<float>{1, 1, 2, 3, 3, 3}));
-  EXPECT_EQ(Storage(MakeTable<CLinearLookupTable>({1, 2, 3}, 0, 2)),
-            (std::vector<float>{1, 2, 3, 3}));
-  EXPECT_EQ(Storage(MakeTable<CNearestLookupTable>({1, 2, 3}, 0, 2)),
-            (std::vector<float>{1, 2, 3}));
+  EXPECT_EQ(Storage(MakeTable<CSplineLookupTable>({1, 2, 3}, 0, 2)), (std::vector<float>{1, 1, 2, 3, 3, 3}));
+  EXPECT_EQ(Storage(MakeTable<CLinearLookupTable>({1, 2, 3}, 0, 2)), (std::vector<float>{1, 2, 3, 3}));
+  EXPECT_EQ(Storage(MakeTable<CNearestLookupTable>({1, 2, 3}, 0, 2)), (std::vector<float>{1, 2, 3}));
   CSplineLookupTable table;
   table.SetValues(v, 3);
   EXPECT_EQ(table.GetCount(), 3);
@@ -208,8 +204,7 @@ TEST(LUTFunction, CloneCopiesTheWholeTable)
   f.GetTable()[1] = 10.0f;
   EXPECT_EQ(clone->Evaluate(1.0f), 2.0f);
   EXPECT_STREQ(clone->GetTypeId(), ClassIds::kSplineLUTFunction);
-  EXPECT_EQ(Storage(dynamic_cast<CSplineLUTFunction&>(*clone).GetTable()),
-            (std::vector<float>{1, 1, 2, 3, 3, 3}));
+  EXPECT_EQ(Storage(dynamic_cast<CSplineLUTFunction&>(*clone).GetTable()), (std::vector<float>{1, 1, 2, 3, 3, 3}));
 }
 
 // Reads the raw entries of a saved table level.
@@ -252,8 +247,7 @@ TEST(LUTFunction, SavedFormIsTheTableWithLittleEndianEntries)
   EXPECT_EQ(level.min, -1.0f);
   EXPECT_EQ(level.max, 1.0f);
   // 1.0f = 0x3F800000, 2.0f = 0x40000000, 3.0f = 0x40400000, low byte first.
-  EXPECT_EQ(level.bytes, (std::vector<unsigned char>{0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0x40,
-                                                     0x40}));
+  EXPECT_EQ(level.bytes, (std::vector<unsigned char>{0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0x40, 0x40}));
 
   CSplineLUTFunction back;
   ASSERT_TRUE(back.DeSerialize(xml));
@@ -308,18 +302,20 @@ TEST(LUTFunction, ReadingBadSavedTables)
   const std::vector<float> before = {1, 1, 2, 3, 3, 3};
   const BadTableCase cases[] = {
       {"Valid", SavedTable(), true, {5, 5, 6, 6, 6}, 4.0f},
-      {"ZeroCountFailsUnchanged", Saved([](SavedTable& s) { s.count = 0; s.values.clear(); }),
+      {"ZeroCountFailsUnchanged", Saved([](SavedTable& s) {
+         s.count = 0;
+         s.values.clear();
+       }),
        false, before, 1.0f},
-      {"NegativeCountFailsUnchanged", Saved([](SavedTable& s) { s.count = -3; }), false, before,
-       1.0f},
-      {"NoValuesFailsUnchanged", Saved([](SavedTable& s) { s.withValues = false; }), false,
-       before, 1.0f},
-      {"NoCountFailsUnchanged", Saved([](SavedTable& s) { s.withCount = false; }), false, before,
-       1.0f},
-      {"ShortBlockKeepsEntriesTakesBounds",
-       Saved([](SavedTable& s) { s.count = 3; s.values = {5.0f, 6.0f}; }), true, before, 4.0f},
-      {"MissingMinFailsButReadsTheRest", Saved([](SavedTable& s) { s.withMin = false; }), false,
-       {5, 5, 6, 6, 6}, 4.0f},
+      {"NegativeCountFailsUnchanged", Saved([](SavedTable& s) { s.count = -3; }), false, before, 1.0f},
+      {"NoValuesFailsUnchanged", Saved([](SavedTable& s) { s.withValues = false; }), false, before, 1.0f},
+      {"NoCountFailsUnchanged", Saved([](SavedTable& s) { s.withCount = false; }), false, before, 1.0f},
+      {"ShortBlockKeepsEntriesTakesBounds", Saved([](SavedTable& s) {
+         s.count = 3;
+         s.values = {5.0f, 6.0f};
+       }),
+       true, before, 4.0f},
+      {"MissingMinFailsButReadsTheRest", Saved([](SavedTable& s) { s.withMin = false; }), false, {5, 5, 6, 6, 6}, 4.0f},
   };
   for (const BadTableCase& c : cases)
   {
@@ -357,15 +353,13 @@ TEST(LUTFunction, NonFiniteSavedBoundsStillGiveADefinedIndex)
 
 TEST(LUTFunction, CreatedByClassIdAndRoundTrippedAsAPolymorphicMember)
 {
-  const char* ids[] = {ClassIds::kNearestLUTFunction, ClassIds::kLinearLUTFunction,
-                       ClassIds::kSplineLUTFunction, ClassIds::kCircularLUTFunction,
-                       ClassIds::kDeprecatedCircularLUTFunction};
+  const char* ids[] = {ClassIds::kNearestLUTFunction, ClassIds::kLinearLUTFunction, ClassIds::kSplineLUTFunction,
+                       ClassIds::kCircularLUTFunction, ClassIds::kDeprecatedCircularLUTFunction};
   auto& registry = Runtime::CObjectsFactory::GetInstance();
   for (const char* id : ids)
   {
     SCOPED_TRACE(id);
-    std::unique_ptr<IFunction> f(
-        static_cast<IFunction*>(registry.Create(id, ClassIds::kIFunction)));
+    std::unique_ptr<IFunction> f(static_cast<IFunction*>(registry.Create(id, ClassIds::kIFunction)));
     ASSERT_NE(f, nullptr);
     EXPECT_STREQ(f->GetTypeId(), id);
     EXPECT_EQ(f->Evaluate(0.5f), 0.0f); // default: an empty table

@@ -24,7 +24,10 @@ using Serialization::CXmlDataObject;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-bool Same(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+bool Same(float a, float b)
+{
+  return (std::isnan(a) && std::isnan(b)) || a == b;
+}
 
 TEST(SweptValues, CapacityIsRoundedToAPowerOfTwo)
 {
@@ -73,8 +76,8 @@ TEST_F(SweptValuesThreeSamples, InterpolatesBetweenTheSamplesAroundTheMoment)
     float expected;
   } cases[] = {
       {0.0f, 30.0f},   {5.0f, 30.0f},   {-0.25f, 25.0f},
-      {-0.5f, 20.0f},  // the sample at 1.5 s is at, not below, the target: pair (1.0, 1.5), fraction 1
-      {-0.75f, 15.0f}, {-1.0f, -1.0f},  // exactly at the oldest sample: the default
+      {-0.5f, 20.0f},                  // the sample at 1.5 s is at, not below, the target: pair (1.0, 1.5), fraction 1
+      {-0.75f, 15.0f}, {-1.0f, -1.0f}, // exactly at the oldest sample: the default
       {-3.0f, -1.0f},  {-1e30f, -1.0f}, {-std::numeric_limits<float>::infinity(), -1.0f},
   };
   for (const auto& c : cases)
@@ -98,17 +101,17 @@ TEST(SweptValues, EmptyOrSingleSampleGivesTheDefault)
   values.SetDefaultValue(7.0f);
   for (float offset : {-1.0f, 0.0f, 1.0f})
     EXPECT_EQ(values.Evaluate(offset), 7.0f);
-  EXPECT_FALSE(values.Push(1.0f, 3.0f));  // no ring before SetCapacity
+  EXPECT_FALSE(values.Push(1.0f, 3.0f)); // no ring before SetCapacity
 
   values.SetCapacity(8);
   ASSERT_TRUE(values.Push(1.0f, 3.0f));
   EXPECT_EQ(values.Evaluate(0.0f), 3.0f);
   EXPECT_EQ(values.Evaluate(-0.1f), 7.0f);
 
-  values.SetCapacity(8);  // a new, empty ring; the default stays
+  values.SetCapacity(8); // a new, empty ring; the default stays
   EXPECT_EQ(values.GetPointsCount(), 0);
   EXPECT_EQ(values.Evaluate(0.0f), 7.0f);
-  EXPECT_TRUE(values.Push(0.5f, 1.0f));  // earlier than before: the old samples are gone
+  EXPECT_TRUE(values.Push(0.5f, 1.0f)); // earlier than before: the old samples are gone
 }
 
 TEST(SweptValues, FullRingKeepsTheNewestSamples)
@@ -120,7 +123,7 @@ TEST(SweptValues, FullRingKeepsTheNewestSamples)
   EXPECT_EQ(values.GetPointsCount(), 4);
   EXPECT_EQ(values.Evaluate(0.0f), 60.0f);
   EXPECT_EQ(values.Evaluate(-2.5f), 35.0f);
-  EXPECT_EQ(values.Evaluate(-3.0f), 0.0f);  // at the oldest kept sample (3 s): the default
+  EXPECT_EQ(values.Evaluate(-3.0f), 0.0f); // at the oldest kept sample (3 s): the default
   EXPECT_EQ(values.Evaluate(-4.0f), 0.0f);
   EXPECT_EQ(values.GetPointsPerSecond(), 1.0f);
 }
@@ -194,7 +197,7 @@ TEST(SweptValues, RoundTripsThroughXmlAndIsCreatedByClassId)
   EXPECT_EQ(values.GetDuration(), 1.5f);
   EXPECT_EQ(values.GetPointsCount(), 4);
   EXPECT_EQ(SaveMember(read.get()), text);
-  EXPECT_TRUE(values.Push(100.0f, 1.0f));  // the ring read goes on
+  EXPECT_TRUE(values.Push(100.0f, 1.0f)); // the ring read goes on
 
   std::unique_ptr<IFunction> created(Runtime::CreateObject<IFunction>(ClassIds::kSweptValues));
   ASSERT_NE(created, nullptr);
@@ -238,7 +241,7 @@ TEST(SweptValues, RejectsStoredStatesThatAreNotAUsableRing)
   ASSERT_TRUE(source.Push(2.0f, 2.0f));
 
   CSweptValues oneSlot;
-  oneSlot.SetCapacity(0);  // a ring of one slot (mask 0) can be made but not read
+  oneSlot.SetCapacity(0); // a ring of one slot (mask 0) can be made but not read
   ASSERT_TRUE(oneSlot.Push(1.0f, 1.0f));
 
   struct Case
@@ -272,7 +275,7 @@ TEST(SweptValues, RejectsStoredStatesThatAreNotAUsableRing)
     EXPECT_EQ(read.GetDefaultValue(), 0.0f);
     for (float offset : {0.0f, -0.5f})
       EXPECT_EQ(read.Evaluate(offset), 0.0f);
-    EXPECT_FALSE(read.Push(9.0f, 1.0f));  // no ring until SetCapacity
+    EXPECT_FALSE(read.Push(9.0f, 1.0f)); // no ring until SetCapacity
     read.SetCapacity(2);
     EXPECT_TRUE(read.Push(9.0f, 1.0f));
   }
@@ -290,7 +293,7 @@ TEST(SweptCurvesFunction, InterpolatesTheCurvesAroundTheMomentAtX)
 {
   CSweptCurvesFunction curves;
   for (float x : {-3.0f, 0.0f, 2.0f})
-    EXPECT_EQ(curves.Evaluate(-1.0f, x), 0.0f);  // a new object is 0 everywhere
+    EXPECT_EQ(curves.Evaluate(-1.0f, x), 0.0f); // a new object is 0 everywhere
 
   curves.SetCapacity(4);
   ASSERT_TRUE(curves.Push(0.0f, CConstantFunction(2.0f)));
@@ -303,7 +306,7 @@ TEST(SweptCurvesFunction, InterpolatesTheCurvesAroundTheMomentAtX)
 
   ASSERT_TRUE(curves.Push(2.0f, *FL::GetSquareFunction()));
   EXPECT_EQ(curves.Evaluate(0.0f, 3.0f), 9.0f);
-  EXPECT_EQ(curves.Evaluate(-0.25f, 3.0f), 7.75f);  // 4 + (9 - 4) * 0.75
+  EXPECT_EQ(curves.Evaluate(-0.25f, 3.0f), 7.75f); // 4 + (9 - 4) * 0.75
 
   curves.SetDefaultFunction(*FL::GetNegateFunction());
   EXPECT_EQ(curves.Evaluate(-2.0f, 3.0f), -3.0f);
@@ -317,7 +320,7 @@ TEST(SweptCurvesFunction, HoldsItsOwnCopiesOfTheCurves)
   curves->SetCapacity(2);
   for (int i = 0; i < 5; ++i)
     ASSERT_TRUE(curves->Push(static_cast<float>(i), curve));
-  EXPECT_EQ(CCountedFunction::Alive(), 1 + 2);  // a full ring replaces the curves it drops
+  EXPECT_EQ(CCountedFunction::Alive(), 1 + 2); // a full ring replaces the curves it drops
 
   std::unique_ptr<IBinaryFunction> clone(curves->Clone());
   curves.reset();
@@ -394,9 +397,9 @@ TEST(SweptCurvesFunction, RejectedOrIncompleteStatesKeepAUsableDefault)
     CSweptCurvesFunction read;
     EXPECT_TRUE(read.DeSerialize(*LoadDocument(text)));
     EXPECT_EQ(read.Evaluate(0.0f, 0.0f), 2.0f);
-    EXPECT_EQ(read.Evaluate(-0.5f, 0.0f), 4.0f);  // between the default (6) and 2
+    EXPECT_EQ(read.Evaluate(-0.5f, 0.0f), 4.0f); // between the default (6) and 2
   }
 }
 
-}  // namespace
-}  // namespace Zentu::Math
+} // namespace
+} // namespace Zentu::Math

@@ -20,9 +20,12 @@ public:
   TCircularBuffer() { SetSize(0); }
 
   TCircularBuffer(const TCircularBuffer& other)
-      : Containers::IConstCount(), Containers::ICount(),
-        m_data(new T[static_cast<std::size_t>(other.m_size)]), m_mask(other.m_mask), m_index(other.m_index),
-        m_size(other.m_size)
+    : Containers::IConstCount(),
+      Containers::ICount(),
+      m_data(new T[static_cast<std::size_t>(other.m_size)]),
+      m_mask(other.m_mask),
+      m_index(other.m_index),
+      m_size(other.m_size)
   {
     std::copy(other.m_data.get(), other.m_data.get() + m_size, m_data.get());
   }
@@ -112,5 +115,5 @@ private:
   int m_size = 0;
 };
 
-}  // namespace Core
-}  // namespace Zentu
+} // namespace Core
+} // namespace Zentu

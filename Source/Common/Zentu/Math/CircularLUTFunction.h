@@ -56,9 +56,13 @@ public:
   TCircularLUTFunction() = default;
 
   TCircularLUTFunction(const TCircularLUTFunction& other)
-      : Containers::IConstCount(), Containers::ICount(), m_function(other.m_function),
-        m_start(other.m_start), m_write(other.m_write.load(std::memory_order_acquire)),
-        m_size(other.m_size), m_end(other.m_end)
+    : Containers::IConstCount(),
+      Containers::ICount(),
+      m_function(other.m_function),
+      m_start(other.m_start),
+      m_write(other.m_write.load(std::memory_order_acquire)),
+      m_size(other.m_size),
+      m_end(other.m_end)
   {
   }
 

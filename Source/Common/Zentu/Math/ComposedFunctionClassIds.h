@@ -27,4 +27,4 @@ inline constexpr const char* kBinaryFunctionProxy = "{3F409A8F-20F5-4531-80DA-99
 inline constexpr const char* kSweptValues = "{852FDB81-5DDA-4440-9598-AF98A8CFBC3D}";
 inline constexpr const char* kSweptCurvesFunction = "{D4E5AB2C-72BD-446e-BC18-BA7745DCA94A}";
 
-}  // namespace Zentu::Math::ClassIds
+} // namespace Zentu::Math::ClassIds

@@ -6,7 +6,10 @@ namespace {
 constexpr const char* kValueKey = "value";
 }
 
-IFunction* CConstantFunction::Clone() const { return new CConstantFunction(*this); }
+IFunction* CConstantFunction::Clone() const
+{
+  return new CConstantFunction(*this);
+}
 
 bool CConstantFunction::Serialize(Serialization::IWriteDataStream& out) const
 {
@@ -22,4 +25,4 @@ bool CConstantFunction::DeSerialize(const Serialization::IReadDataStream& in)
   return true;
 }
 
-}  // namespace Zentu::Math
+} // namespace Zentu::Math

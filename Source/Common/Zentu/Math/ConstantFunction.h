@@ -30,4 +30,4 @@ private:
   float m_value;
 };
 
-}  // namespace Zentu::Math
+} // namespace Zentu::Math

@@ -20,42 +20,69 @@ bool ReadValue(const Serialization::IReadDataStream& in, float& value)
   return true;
 }
 
-const IFunction* DefaultFunction() { return FunctionsLibrary::GetIdentityFunction(); }
-const IConstant* NewDefaultConstant() { return new CConstant(0.0f); }
+const IFunction* DefaultFunction()
+{
+  return FunctionsLibrary::GetIdentityFunction();
+}
+const IConstant* NewDefaultConstant()
+{
+  return new CConstant(0.0f);
+}
 
-}  // namespace
+} // namespace
 
-IConstant* CConstant::Clone() const { return new CConstant(*this); }
+IConstant* CConstant::Clone() const
+{
+  return new CConstant(*this);
+}
 
-bool CConstant::Serialize(Serialization::IWriteDataStream& out) const { return out.WriteFloat(kValueKey, m_value); }
+bool CConstant::Serialize(Serialization::IWriteDataStream& out) const
+{
+  return out.WriteFloat(kValueKey, m_value);
+}
 
-bool CConstant::DeSerialize(const Serialization::IReadDataStream& in) { return ReadValue(in, m_value); }
+bool CConstant::DeSerialize(const Serialization::IReadDataStream& in)
+{
+  return ReadValue(in, m_value);
+}
 
-IBinaryFunction* CConstantBinaryFunction::Clone() const { return new CConstantBinaryFunction(*this); }
+IBinaryFunction* CConstantBinaryFunction::Clone() const
+{
+  return new CConstantBinaryFunction(*this);
+}
 
 bool CConstantBinaryFunction::Serialize(Serialization::IWriteDataStream& out) const
 {
   return out.WriteFloat(kValueKey, m_value);
 }
 
-bool CConstantBinaryFunction::DeSerialize(const Serialization::IReadDataStream& in) { return ReadValue(in, m_value); }
+bool CConstantBinaryFunction::DeSerialize(const Serialization::IReadDataStream& in)
+{
+  return ReadValue(in, m_value);
+}
 
 CConstantComposition::CConstantComposition()
-    : m_function(DefaultFunction()->Clone(), true), m_constFunction(NewDefaultConstant(), true)
+  : m_function(DefaultFunction()->Clone(), true), m_constFunction(NewDefaultConstant(), true)
 {
 }
 
 CConstantComposition::CConstantComposition(const IFunction* function, const IConstant* constant)
-    : m_function(function != nullptr ? function : DefaultFunction()->Clone(), true),
-      m_constFunction(constant != nullptr ? constant : NewDefaultConstant(), true)
+  : m_function(function != nullptr ? function : DefaultFunction()->Clone(), true),
+    m_constFunction(constant != nullptr ? constant : NewDefaultConstant(), true)
 {
 }
 
 CConstantComposition::~CConstantComposition() = default;
 
-float CConstantComposition::GetValue() const { return m_function->Evaluate(m_constFunction->GetValue()); }
+float CConstantComposition::GetValue() const
+{
+  return m_function->Evaluate(m_constFunction->GetValue());
+}
 
-IConstant* CConstantComposition::Clone() const { return new CConstantComposition(*this); }
+IConstant* CConstantComposition::Clone() const
+{
+  return new CConstantComposition(*this);
+}
 
 bool CConstantComposition::Serialize(Serialization::IWriteDataStream& out) const
 {
@@ -72,4 +99,4 @@ bool CConstantComposition::DeSerialize(const Serialization::IReadDataStream& in)
   return function && constant;
 }
 
-}  // namespace Zentu::Math
+} // namespace Zentu::Math

@@ -91,4 +91,4 @@ private:
   ConstantHolder m_constFunction;
 };
 
-}  // namespace Zentu::Math
+} // namespace Zentu::Math

@@ -7,4 +7,4 @@ IFunction::~IFunction() = default;
 IBinaryFunction::~IBinaryFunction() = default;
 IConstant::~IConstant() = default;
 
-}  // namespace Zentu::Math
+} // namespace Zentu::Math

@@ -50,7 +50,7 @@ public:
 IFunction* CreateDefaultValue(IFunction const*);
 IBinaryFunction* CreateDefaultValue(IBinaryFunction const*);
 
-}  // namespace Zentu::Math
+} // namespace Zentu::Math
 
 // Interface ids, given here rather than as static members so that no implementation can inherit
 // an interface's id by mistake.
@@ -74,4 +74,4 @@ struct TClassId<Math::IConstant>
   static const char* Get() { return Math::ClassIds::kIConstant; }
 };
 
-}  // namespace Zentu::Runtime
+} // namespace Zentu::Runtime

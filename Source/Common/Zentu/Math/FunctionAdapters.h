@@ -44,17 +44,17 @@ public:
   bool DeSerialize(const Serialization::IReadDataStream& /*in*/) override { return true; }
 };
 
-#define ZENTU_FUNCTION_CLASS_ID(Name)                                                                        \
-  template <>                                                                                                \
-  struct TFunctionClassId<&FunctionsLibrary::Name>                                                           \
-  {                                                                                                          \
-    static constexpr const char* kValue = ClassIds::k##Name;                                                 \
+#define ZENTU_FUNCTION_CLASS_ID(Name)                                                                                  \
+  template <>                                                                                                          \
+  struct TFunctionClassId<&FunctionsLibrary::Name>                                                                     \
+  {                                                                                                                    \
+    static constexpr const char* kValue = ClassIds::k##Name;                                                           \
   };
-#define ZENTU_BINARY_FUNCTION_CLASS_ID(Name)                                                                 \
-  template <>                                                                                                \
-  struct TBinaryFunctionClassId<&FunctionsLibrary::Name>                                                     \
-  {                                                                                                          \
-    static constexpr const char* kValue = ClassIds::k##Name;                                                 \
+#define ZENTU_BINARY_FUNCTION_CLASS_ID(Name)                                                                           \
+  template <>                                                                                                          \
+  struct TBinaryFunctionClassId<&FunctionsLibrary::Name>                                                               \
+  {                                                                                                                    \
+    static constexpr const char* kValue = ClassIds::k##Name;                                                           \
   };
 
 ZENTU_FUNCTION_CLASS_ID(Identity)
@@ -109,4 +109,4 @@ ZENTU_BINARY_FUNCTION_CLASS_ID(Y)
 #undef ZENTU_FUNCTION_CLASS_ID
 #undef ZENTU_BINARY_FUNCTION_CLASS_ID
 
-}  // namespace Zentu::Math
+} // namespace Zentu::Math

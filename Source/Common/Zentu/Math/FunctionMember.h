@@ -41,4 +41,4 @@ bool ReadInto(const Serialization::IReadDataStream& in, const char* name, Core::
   return false;
 }
 
-}  // namespace Zentu::Math::FunctionMember
+} // namespace Zentu::Math::FunctionMember

@@ -9,16 +9,25 @@ namespace {
 
 constexpr const char* kValueKey = "value";
 
-const IFunction* DefaultTarget() { return FunctionsLibrary::GetIdentityFunction(); }
-const IBinaryFunction* DefaultBinaryTarget() { return FunctionsLibrary::GetAverageFunction(); }
+const IFunction* DefaultTarget()
+{
+  return FunctionsLibrary::GetIdentityFunction();
+}
+const IBinaryFunction* DefaultBinaryTarget()
+{
+  return FunctionsLibrary::GetAverageFunction();
+}
 
-}  // namespace
+} // namespace
 
 CFunctionProxy::CFunctionProxy() : m_value(DefaultTarget(), false) {}
 
 CFunctionProxy::~CFunctionProxy() = default;
 
-IFunction* CFunctionProxy::Clone() const { return new CFunctionProxy(*this); }
+IFunction* CFunctionProxy::Clone() const
+{
+  return new CFunctionProxy(*this);
+}
 
 void CFunctionProxy::SetTarget(const IFunction* target, bool owned)
 {
@@ -42,7 +51,10 @@ CBinaryFunctionProxy::CBinaryFunctionProxy() : m_value(DefaultBinaryTarget(), fa
 
 CBinaryFunctionProxy::~CBinaryFunctionProxy() = default;
 
-IBinaryFunction* CBinaryFunctionProxy::Clone() const { return new CBinaryFunctionProxy(*this); }
+IBinaryFunction* CBinaryFunctionProxy::Clone() const
+{
+  return new CBinaryFunctionProxy(*this);
+}
 
 void CBinaryFunctionProxy::SetTarget(const IBinaryFunction* target, bool owned)
 {
@@ -62,4 +74,4 @@ bool CBinaryFunctionProxy::DeSerialize(const Serialization::IReadDataStream& in)
   return FunctionMember::ReadInto(in, kValueKey, m_value, DefaultBinaryTarget, /*owned*/ false);
 }
 
-}  // namespace Zentu::Math
+} // namespace Zentu::Math

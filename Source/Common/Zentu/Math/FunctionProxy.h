@@ -71,4 +71,4 @@ private:
   Holder m_value;
 };
 
-}  // namespace Zentu::Math
+} // namespace Zentu::Math

@@ -8,12 +8,12 @@ namespace Math {
 
 IFunction* CreateDefaultValue(IFunction const*)
 {
-    return FunctionsLibrary::GetIdentityFunction()->Clone();
+  return FunctionsLibrary::GetIdentityFunction()->Clone();
 }
 
 IBinaryFunction* CreateDefaultValue(IBinaryFunction const*)
 {
-    return FunctionsLibrary::GetAverageFunction()->Clone();
+  return FunctionsLibrary::GetAverageFunction()->Clone();
 }
 
 } // namespace Math

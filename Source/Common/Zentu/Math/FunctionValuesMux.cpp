@@ -4,7 +4,7 @@ namespace Zentu {
 namespace Math {
 
 CConstFunctionValuesMux::CConstFunctionValuesMux(const Source* first, const Source* second)
-    : m_first(first), m_second(second)
+  : m_first(first), m_second(second)
 {
 }
 

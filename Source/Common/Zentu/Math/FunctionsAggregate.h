@@ -139,4 +139,4 @@ private:
   bool m_owning;
 };
 
-}  // namespace Zentu::Math
+} // namespace Zentu::Math

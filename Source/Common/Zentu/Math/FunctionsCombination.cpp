@@ -7,14 +7,14 @@ namespace Zentu::Math {
 namespace FL = FunctionsLibrary;
 
 CFunctionsCombination::CFunctionsCombination()
-    : TNFunctionsCombination<IFunction>(FL::GetIdentityFunction(), FL::GetIdentityFunction(),
-                                        FL::GetAverageFunction(), /*owning*/ false)
+  : TNFunctionsCombination<IFunction>(FL::GetIdentityFunction(), FL::GetIdentityFunction(), FL::GetAverageFunction(),
+                                      /*owning*/ false)
 {
 }
 
 CFunctionsCombination::CFunctionsCombination(const IFunction* func1, const IFunction* func2,
                                              const IBinaryFunction* combineFunction, bool owning)
-    : TNFunctionsCombination<IFunction>(func1, func2, combineFunction, owning)
+  : TNFunctionsCombination<IFunction>(func1, func2, combineFunction, owning)
 {
 }
 
@@ -27,19 +27,25 @@ float CFunctionsCombination::Evaluate(float x) const
   return Combine(a, b);
 }
 
-IFunction* CFunctionsCombination::Clone() const { return new CFunctionsCombination(*this); }
+IFunction* CFunctionsCombination::Clone() const
+{
+  return new CFunctionsCombination(*this);
+}
 
-const IFunction* CFunctionsCombination::CreateDefaultFunction() const { return FL::GetIdentityFunction()->Clone(); }
+const IFunction* CFunctionsCombination::CreateDefaultFunction() const
+{
+  return FL::GetIdentityFunction()->Clone();
+}
 
 CBinaryFunctionsCombination::CBinaryFunctionsCombination()
-    : TNFunctionsCombination<IBinaryFunction>(FL::GetAverageFunction(), FL::GetAverageFunction(),
-                                              FL::GetAverageFunction(), /*owning*/ false)
+  : TNFunctionsCombination<IBinaryFunction>(FL::GetAverageFunction(), FL::GetAverageFunction(),
+                                            FL::GetAverageFunction(), /*owning*/ false)
 {
 }
 
 CBinaryFunctionsCombination::CBinaryFunctionsCombination(const IBinaryFunction* func1, const IBinaryFunction* func2,
                                                          const IBinaryFunction* combineFunction, bool owning)
-    : TNFunctionsCombination<IBinaryFunction>(func1, func2, combineFunction, owning)
+  : TNFunctionsCombination<IBinaryFunction>(func1, func2, combineFunction, owning)
 {
 }
 
@@ -52,7 +58,10 @@ float CBinaryFunctionsCombination::Evaluate(float x, float y) const
   return Combine(a, b);
 }
 
-IBinaryFunction* CBinaryFunctionsCombination::Clone() const { return new CBinaryFunctionsCombination(*this); }
+IBinaryFunction* CBinaryFunctionsCombination::Clone() const
+{
+  return new CBinaryFunctionsCombination(*this);
+}
 
 const IBinaryFunction* CBinaryFunctionsCombination::CreateDefaultFunction() const
 {
@@ -60,14 +69,14 @@ const IBinaryFunction* CBinaryFunctionsCombination::CreateDefaultFunction() cons
 }
 
 CConstantsCombination::CConstantsCombination()
-    : TNFunctionsCombination<IConstant>(new CConstant(0.0f), new CConstant(0.0f), FL::GetAverageFunction()->Clone(),
-                                        /*owning*/ true)
+  : TNFunctionsCombination<IConstant>(new CConstant(0.0f), new CConstant(0.0f), FL::GetAverageFunction()->Clone(),
+                                      /*owning*/ true)
 {
 }
 
 CConstantsCombination::CConstantsCombination(const IConstant* func1, const IConstant* func2,
                                              const IBinaryFunction* combineFunction, bool owning)
-    : TNFunctionsCombination<IConstant>(func1, func2, combineFunction, owning)
+  : TNFunctionsCombination<IConstant>(func1, func2, combineFunction, owning)
 {
 }
 
@@ -80,8 +89,14 @@ float CConstantsCombination::GetValue() const
   return Combine(a, b);
 }
 
-IConstant* CConstantsCombination::Clone() const { return new CConstantsCombination(*this); }
+IConstant* CConstantsCombination::Clone() const
+{
+  return new CConstantsCombination(*this);
+}
 
-const IConstant* CConstantsCombination::CreateDefaultFunction() const { return new CConstant(0.0f); }
+const IConstant* CConstantsCombination::CreateDefaultFunction() const
+{
+  return new CConstant(0.0f);
+}
 
-}  // namespace Zentu::Math
+} // namespace Zentu::Math

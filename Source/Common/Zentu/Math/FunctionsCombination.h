@@ -18,16 +18,16 @@ class TNFunctionsCombination : public virtual Serialization::ITypeSerializable, 
 public:
   // The members must not be null; owning: they are deleted with the combination.
   TNFunctionsCombination(const I* func1, const I* func2, const IBinaryFunction* combineFunction, bool owning)
-      : m_func1(func1), m_func2(func2), m_combineFunction(combineFunction), m_owning(owning)
+    : m_func1(func1), m_func2(func2), m_combineFunction(combineFunction), m_owning(owning)
   {
   }
 
   // Every member cloned; the copy owns its clones.
   TNFunctionsCombination(const TNFunctionsCombination& other)
-      : m_func1(other.m_func1->Clone()),
-        m_func2(other.m_func2->Clone()),
-        m_combineFunction(other.m_combineFunction->Clone()),
-        m_owning(true)
+    : m_func1(other.m_func1->Clone()),
+      m_func2(other.m_func2->Clone()),
+      m_combineFunction(other.m_combineFunction->Clone()),
+      m_owning(true)
   {
   }
 
@@ -157,4 +157,4 @@ public:
   const IConstant* CreateDefaultFunction() const override;
 };
 
-}  // namespace Zentu::Math
+} // namespace Zentu::Math

@@ -10,10 +10,16 @@ namespace {
 constexpr const char* kFunctionKey = "function";
 constexpr const char* kBinaryFunctionKey = "binaryFunction";
 
-const IFunction* DefaultFunction() { return FunctionsLibrary::GetIdentityFunction(); }
-const IBinaryFunction* DefaultBinaryFunction() { return FunctionsLibrary::GetAverageFunction(); }
+const IFunction* DefaultFunction()
+{
+  return FunctionsLibrary::GetIdentityFunction();
+}
+const IBinaryFunction* DefaultBinaryFunction()
+{
+  return FunctionsLibrary::GetAverageFunction();
+}
 
-}  // namespace
+} // namespace
 
 CFunctionsComposition::~CFunctionsComposition() = default;
 
@@ -29,16 +35,19 @@ float CFunctionsComposition::Evaluate(float x) const
   return v;
 }
 
-CFunctionsComposition* CFunctionsComposition::Clone() const { return new CFunctionsComposition(*this); }
+CFunctionsComposition* CFunctionsComposition::Clone() const
+{
+  return new CFunctionsComposition(*this);
+}
 
 CBinaryFunctionComposition::CBinaryFunctionComposition()
-    : m_function(DefaultFunction(), false), m_binaryFunction(DefaultBinaryFunction(), false)
+  : m_function(DefaultFunction(), false), m_binaryFunction(DefaultBinaryFunction(), false)
 {
 }
 
 CBinaryFunctionComposition::CBinaryFunctionComposition(bool owned, const IFunction* function,
                                                        const IBinaryFunction* binaryFunction)
-    : m_function(function, owned), m_binaryFunction(binaryFunction, owned)
+  : m_function(function, owned), m_binaryFunction(binaryFunction, owned)
 {
   if (function == nullptr)
     m_function.Set(DefaultFunction(), false);
@@ -53,7 +62,10 @@ float CBinaryFunctionComposition::Evaluate(float x, float y) const
   return m_function->Evaluate(m_binaryFunction->Evaluate(x, y));
 }
 
-IBinaryFunction* CBinaryFunctionComposition::Clone() const { return new CBinaryFunctionComposition(*this); }
+IBinaryFunction* CBinaryFunctionComposition::Clone() const
+{
+  return new CBinaryFunctionComposition(*this);
+}
 
 bool CBinaryFunctionComposition::Serialize(Serialization::IWriteDataStream& out) const
 {
@@ -70,4 +82,4 @@ bool CBinaryFunctionComposition::DeSerialize(const Serialization::IReadDataStrea
   return function && binaryFunction;
 }
 
-}  // namespace Zentu::Math
+} // namespace Zentu::Math

@@ -64,4 +64,4 @@ private:
   BinaryFunctionHolder m_binaryFunction;
 };
 
-}  // namespace Zentu::Math
+} // namespace Zentu::Math

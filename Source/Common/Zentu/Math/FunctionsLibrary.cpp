@@ -21,12 +21,18 @@ const IBinaryFunction* SharedBinaryFunction()
   return &instance;
 }
 
-}  // namespace
+} // namespace
 
-#define ZENTU_SHARED_FUNCTION(Name)                                                                          \
-  const IFunction* Get##Name##Function() { return SharedFunction<&Name>(); }
-#define ZENTU_SHARED_BINARY_FUNCTION(Name)                                                                   \
-  const IBinaryFunction* Get##Name##Function() { return SharedBinaryFunction<&Name>(); }
+#define ZENTU_SHARED_FUNCTION(Name)                                                                                    \
+  const IFunction* Get##Name##Function()                                                                               \
+  {                                                                                                                    \
+    return SharedFunction<&Name>();                                                                                    \
+  }
+#define ZENTU_SHARED_BINARY_FUNCTION(Name)                                                                             \
+  const IBinaryFunction* Get##Name##Function()                                                                         \
+  {                                                                                                                    \
+    return SharedBinaryFunction<&Name>();                                                                              \
+  }
 
 ZENTU_SHARED_FUNCTION(Identity)
 ZENTU_SHARED_FUNCTION(Negate)
@@ -76,4 +82,4 @@ ZENTU_SHARED_BINARY_FUNCTION(Y)
 #undef ZENTU_SHARED_FUNCTION
 #undef ZENTU_SHARED_BINARY_FUNCTION
 
-}  // namespace Zentu::Math::FunctionsLibrary
+} // namespace Zentu::Math::FunctionsLibrary

@@ -17,15 +17,36 @@ namespace FunctionsLibrary {
 // Where a step is done in single precision it shows in the result and is kept so.
 
 // Functions of one variable.
-inline float Identity(float x) { return x; }
-inline float Negate(float x) { return -x; }
-inline float Square(float x) { return x * x; }
+inline float Identity(float x)
+{
+  return x;
+}
+inline float Negate(float x)
+{
+  return -x;
+}
+inline float Square(float x)
+{
+  return x * x;
+}
 // 0 for x <= 0 and NaN: never produces a NaN.
-inline float SquareRoot(float x) { return x > 0.0f ? std::sqrt(x) : 0.0f; }
-inline float Exp(float x) { return static_cast<float>(std::exp(static_cast<double>(x))); }
-inline float Log(float x) { return static_cast<float>(std::log(static_cast<double>(x))); }
+inline float SquareRoot(float x)
+{
+  return x > 0.0f ? std::sqrt(x) : 0.0f;
+}
+inline float Exp(float x)
+{
+  return static_cast<float>(std::exp(static_cast<double>(x)));
+}
+inline float Log(float x)
+{
+  return static_cast<float>(std::log(static_cast<double>(x)));
+}
 // 20 log10(x), unclamped: 0 gives -infinity.
-inline float TodB(float x) { return 20.0f * static_cast<float>(std::log10(static_cast<double>(x))); }
+inline float TodB(float x)
+{
+  return 20.0f * static_cast<float>(std::log10(static_cast<double>(x)));
+}
 // 10^(x * 0.05), the product in single precision.
 inline float FromdB(float x)
 {
@@ -47,25 +68,73 @@ inline float NormExpK(float x, double c)
   const float p = x * lnC;
   return static_cast<float>(std::exp(static_cast<double>(p))) - 1.0f;
 }
-inline float LnOf(double c) { return static_cast<float>(std::log(c)); }
-}  // namespace Detail
+inline float LnOf(double c)
+{
+  return static_cast<float>(std::log(c));
+}
+} // namespace Detail
 
-inline float NormLog(float x) { return Detail::NormLogK(x, 1.0f, Detail::LnOf(2.0)); }
-inline float NormExp(float x) { return Detail::NormExpK(x, 2.0); }
-inline float NormLog1(float x) { return Detail::NormLogK(x, 10.0f, Detail::LnOf(11.0)); }
-inline float NormExp1(float x) { return Detail::NormExpK(x, 11.0) * 0.1f; }
-inline float NormLog2(float x) { return Detail::NormLogK(x, 100.0f, Detail::LnOf(101.0)); }
-inline float NormExp2(float x) { return Detail::NormExpK(x, 101.0) * 0.01f; }
-inline float NormLog3(float x) { return Detail::NormLogK(x, 1000.0f, Detail::LnOf(1001.0)); }
-inline float NormExp3(float x) { return Detail::NormExpK(x, 1001.0) * 0.001f; }
+inline float NormLog(float x)
+{
+  return Detail::NormLogK(x, 1.0f, Detail::LnOf(2.0));
+}
+inline float NormExp(float x)
+{
+  return Detail::NormExpK(x, 2.0);
+}
+inline float NormLog1(float x)
+{
+  return Detail::NormLogK(x, 10.0f, Detail::LnOf(11.0));
+}
+inline float NormExp1(float x)
+{
+  return Detail::NormExpK(x, 11.0) * 0.1f;
+}
+inline float NormLog2(float x)
+{
+  return Detail::NormLogK(x, 100.0f, Detail::LnOf(101.0));
+}
+inline float NormExp2(float x)
+{
+  return Detail::NormExpK(x, 101.0) * 0.01f;
+}
+inline float NormLog3(float x)
+{
+  return Detail::NormLogK(x, 1000.0f, Detail::LnOf(1001.0));
+}
+inline float NormExp3(float x)
+{
+  return Detail::NormExpK(x, 1001.0) * 0.001f;
+}
 
-inline float Not(float x) { return x == 0.0f ? 1.0f : 0.0f; }
-inline float Cos(float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }
-inline float Sin(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
-inline float Tan(float x) { return static_cast<float>(std::tan(static_cast<double>(x))); }
-inline float Cosh(float x) { return static_cast<float>(std::cosh(static_cast<double>(x))); }
-inline float Sinh(float x) { return static_cast<float>(std::sinh(static_cast<double>(x))); }
-inline float Tanh(float x) { return static_cast<float>(std::tanh(static_cast<double>(x))); }
+inline float Not(float x)
+{
+  return x == 0.0f ? 1.0f : 0.0f;
+}
+inline float Cos(float x)
+{
+  return static_cast<float>(std::cos(static_cast<double>(x)));
+}
+inline float Sin(float x)
+{
+  return static_cast<float>(std::sin(static_cast<double>(x)));
+}
+inline float Tan(float x)
+{
+  return static_cast<float>(std::tan(static_cast<double>(x)));
+}
+inline float Cosh(float x)
+{
+  return static_cast<float>(std::cosh(static_cast<double>(x)));
+}
+inline float Sinh(float x)
+{
+  return static_cast<float>(std::sinh(static_cast<double>(x)));
+}
+inline float Tanh(float x)
+{
+  return static_cast<float>(std::tanh(static_cast<double>(x)));
+}
 
 // Rounds through 2^23 in single precision instead of calling the library; from 2^23 on every
 // float is an integer already and is returned unchanged. -0 gives +0, NaN stays NaN.
@@ -78,7 +147,10 @@ inline float Floor(float x)
   const float r = (x + s) - s;
   return r > x ? r - 1.0f : r;
 }
-inline float Ceil(float x) { return static_cast<float>(std::ceil(static_cast<double>(x))); }
+inline float Ceil(float x)
+{
+  return static_cast<float>(std::ceil(static_cast<double>(x)));
+}
 
 // Halves away from zero: x +/- 0.5 in single precision, truncated through a 32-bit integer.
 // NaN, and values whose shifted sum leaves the 32-bit range (all integral already), come back
@@ -91,20 +163,41 @@ inline float Round(float x)
     return x;
   return static_cast<float>(static_cast<std::int32_t>(shifted));
 }
-inline float Abs(float x) { return std::fabs(x); }
+inline float Abs(float x)
+{
+  return std::fabs(x);
+}
 
 // Functions of two variables. Truth values are 1 and 0; any non-zero argument (NaN too) is true.
-inline float Sum(float x, float y) { return x + y; }
-inline float Difference(float x, float y) { return x - y; }
-inline float Product(float x, float y) { return x * y; }
-inline float Division(float x, float y) { return x / y; }
+inline float Sum(float x, float y)
+{
+  return x + y;
+}
+inline float Difference(float x, float y)
+{
+  return x - y;
+}
+inline float Product(float x, float y)
+{
+  return x * y;
+}
+inline float Division(float x, float y)
+{
+  return x / y;
+}
 inline float Average(float x, float y)
 {
   return static_cast<float>((static_cast<double>(x) + static_cast<double>(y)) * 0.5);
 }
 // Ties and a NaN second argument give the first argument.
-inline float Max(float x, float y) { return y > x ? y : x; }
-inline float Min(float x, float y) { return x > y ? y : x; }
+inline float Max(float x, float y)
+{
+  return y > x ? y : x;
+}
+inline float Min(float x, float y)
+{
+  return x > y ? y : x;
+}
 inline float Power(float x, float y)
 {
   return static_cast<float>(std::pow(static_cast<double>(x), static_cast<double>(y)));
@@ -116,22 +209,61 @@ inline float Module(float x, float y)
   const double dy = y;
   return static_cast<float>(std::sqrt(dx * dx + dy * dy));
 }
-inline float Distance(float x, float y) { return std::fabs(x - y); }
-inline float Equality(float x, float y) { return x == y ? 1.0f : 0.0f; }
-inline float NotEqual(float x, float y) { return x == y ? 0.0f : 1.0f; }
-inline float LowerThan(float x, float y) { return x < y ? 1.0f : 0.0f; }
-inline float LowerThanEqual(float x, float y) { return x <= y ? 1.0f : 0.0f; }
-inline float GreaterThan(float x, float y) { return x > y ? 1.0f : 0.0f; }
-inline float GreaterThanEqual(float x, float y) { return x >= y ? 1.0f : 0.0f; }
-inline float And(float x, float y) { return (x != 0.0f && y != 0.0f) ? 1.0f : 0.0f; }
-inline float Or(float x, float y) { return (x != 0.0f || y != 0.0f) ? 1.0f : 0.0f; }
-inline float X(float x, float /*y*/) { return x; }
-inline float Y(float /*x*/, float y) { return y; }
+inline float Distance(float x, float y)
+{
+  return std::fabs(x - y);
+}
+inline float Equality(float x, float y)
+{
+  return x == y ? 1.0f : 0.0f;
+}
+inline float NotEqual(float x, float y)
+{
+  return x == y ? 0.0f : 1.0f;
+}
+inline float LowerThan(float x, float y)
+{
+  return x < y ? 1.0f : 0.0f;
+}
+inline float LowerThanEqual(float x, float y)
+{
+  return x <= y ? 1.0f : 0.0f;
+}
+inline float GreaterThan(float x, float y)
+{
+  return x > y ? 1.0f : 0.0f;
+}
+inline float GreaterThanEqual(float x, float y)
+{
+  return x >= y ? 1.0f : 0.0f;
+}
+inline float And(float x, float y)
+{
+  return (x != 0.0f && y != 0.0f) ? 1.0f : 0.0f;
+}
+inline float Or(float x, float y)
+{
+  return (x != 0.0f || y != 0.0f) ? 1.0f : 0.0f;
+}
+inline float X(float x, float /*y*/)
+{
+  return x;
+}
+inline float Y(float /*x*/, float y)
+{
+  return y;
+}
 
 // Scalar helpers, single precision.
-inline float Interpolate(float t, float a, float b) { return a + t * (b - a); }
+inline float Interpolate(float t, float a, float b)
+{
+  return a + t * (b - a);
+}
 // (x - a) / (b - a); x - a undivided when b == a.
-inline float Normalize(float x, float a, float b) { return b == a ? x - a : (x - a) / (b - a); }
+inline float Normalize(float x, float a, float b)
+{
+  return b == a ? x - a : (x - a) / (b - a);
+}
 
 // Shared instances (never null, not owned by the caller).
 const IFunction* GetIdentityFunction();
@@ -179,5 +311,5 @@ const IBinaryFunction* GetOrFunction();
 const IBinaryFunction* GetXFunction();
 const IBinaryFunction* GetYFunction();
 
-}  // namespace FunctionsLibrary
-}  // namespace Zentu::Math
+} // namespace FunctionsLibrary
+} // namespace Zentu::Math

@@ -64,4 +64,4 @@ struct TFunctionsOperationClassId<&FunctionsLibrary::Division>
   static constexpr const char* kValue = ClassIds::kDivisionOperation;
 };
 
-}  // namespace Zentu::Math
+} // namespace Zentu::Math

@@ -39,9 +39,13 @@ public:
 
   // The copy's output reads the copy's own factor and bins.
   THistogram(const THistogram& other)
-      : Containers::IConstCount(), Containers::ICount(), m_bins(other.m_bins),
-        m_factor(other.m_factor.GetValue()), m_output(2, false), m_recent(other.m_recent),
-        m_window(other.m_window)
+    : Containers::IConstCount(),
+      Containers::ICount(),
+      m_bins(other.m_bins),
+      m_factor(other.m_factor.GetValue()),
+      m_output(2, false),
+      m_recent(other.m_recent),
+      m_window(other.m_window)
   {
     Wire();
   }

@@ -78,5 +78,5 @@ struct TConstrainedSplineInterpolator
   }
 };
 
-}  // namespace Core
-}  // namespace Zentu
+} // namespace Core
+} // namespace Zentu

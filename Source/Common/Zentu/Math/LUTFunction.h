@@ -78,5 +78,5 @@ using CNearestLUTFunction = TLUTFunction<CNearestLookupTable>;
 using CLinearLUTFunction = TLUTFunction<CLinearLookupTable>;
 using CSplineLUTFunction = TLUTFunction<CSplineLookupTable>;
 
-}  // namespace Math
-}  // namespace Zentu
+} // namespace Math
+} // namespace Zentu

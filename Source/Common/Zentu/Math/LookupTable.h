@@ -48,8 +48,13 @@ public:
   }
 
   TLookupTable(const TLookupTable& other)
-      : Containers::IConstCount(), Containers::ICount(), m_count(other.m_count), m_storage(other.m_storage),
-        m_min(other.m_min), m_max(other.m_max), m_scale(other.m_scale)
+    : Containers::IConstCount(),
+      Containers::ICount(),
+      m_count(other.m_count),
+      m_storage(other.m_storage),
+      m_min(other.m_min),
+      m_max(other.m_max),
+      m_scale(other.m_scale)
   {
     Refresh();
   }
@@ -208,5 +213,5 @@ private:
   T m_scale = T();
 };
 
-}  // namespace Core
-}  // namespace Zentu
+} // namespace Core
+} // namespace Zentu

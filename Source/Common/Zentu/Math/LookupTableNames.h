@@ -13,7 +13,7 @@ inline constexpr const char* kSplineLUTFunction = "{CBE364D9-829B-4dd4-91B0-69DE
 inline constexpr const char* kCircularLUTFunction = "{AAC13163-0B6E-4a60-A1BE-257878A0B336}";
 inline constexpr const char* kDeprecatedCircularLUTFunction = "{C2D27847-1FD3-461e-9E92-922EAE3D07E2}";
 
-}  // namespace ClassIds
+} // namespace ClassIds
 
 namespace TableKeys {
 
@@ -28,6 +28,6 @@ inline constexpr const char* kValues = "values";
 inline constexpr const char* kOffset = "offset";
 inline constexpr const char* kOffsetValue = "offsetValue";
 
-}  // namespace TableKeys
-}  // namespace Math
-}  // namespace Zentu
+} // namespace TableKeys
+} // namespace Math
+} // namespace Zentu

@@ -40,7 +40,7 @@ inline void Unpack(const unsigned char* bytes, int count, float* values)
   }
 }
 
-}  // namespace LookupTableBytes
+} // namespace LookupTableBytes
 
 template <class T>
 class TLookupTableSerializer : public virtual ISerialize
@@ -108,5 +108,5 @@ private:
   T* m_table;
 };
 
-}  // namespace Serialization
-}  // namespace Zentu
+} // namespace Serialization
+} // namespace Zentu

@@ -69,4 +69,4 @@ inline constexpr const char* kDifferenceOperation = "{F95377FF-6828-4a2d-8CB9-2A
 inline constexpr const char* kProductOperation = "{3D5E106B-C306-476c-8817-24E755168A5C}";
 inline constexpr const char* kDivisionOperation = "{41B8F3B2-540C-4c85-B874-FFA435C71129}";
 
-}  // namespace Zentu::Math::ClassIds
+} // namespace Zentu::Math::ClassIds

@@ -50,11 +50,11 @@ void GetResponseCurveFunctions(int code, const IFunction*& curve, const IFunctio
     curve = GetNormExp3Function();
     inverse = GetNormLog3Function();
     return;
-  default:  // linear, and every code without a curve of its own
+  default: // linear, and every code without a curve of its own
     curve = GetIdentityFunction();
     inverse = GetIdentityFunction();
     return;
   }
 }
 
-}  // namespace Zentu::Math
+} // namespace Zentu::Math

@@ -24,11 +24,11 @@ enum EParamValueCurve
   kCurveExp3 = 12,
 };
 
-}  // namespace Zentu::DataModel::Objects
+} // namespace Zentu::DataModel::Objects
 
 namespace Zentu::Math {
 
 // Writes both outputs: the curve and its inverse (shared instances; the caller owns neither).
 void GetResponseCurveFunctions(int code, const IFunction*& curve, const IFunction*& inverse);
 
-}  // namespace Zentu::Math
+} // namespace Zentu::Math

@@ -33,7 +33,7 @@ bool ReadVersion(const Serialization::IReadDataStream& in)
   return in.ReadInt(kVersionKey, version);
 }
 
-}  // namespace
+} // namespace
 
 // Ring ---------------------------------------------------------------------------------------
 
@@ -182,21 +182,23 @@ float CSweptValues::Evaluate(float timeOffset) const
   const SLookup found = Find(timeOffset);
   switch (found.kind)
   {
-    case SLookup::kNewest:
-      return m_values[found.slot0];
-    case SLookup::kBetween:
-    {
-      const float y0 = m_values[found.slot0];
-      const float y1 = m_values[found.slot1];
-      return y0 + (y1 - y0) * found.fraction;
-    }
-    case SLookup::kDefault:
-      break;
+  case SLookup::kNewest:
+    return m_values[found.slot0];
+  case SLookup::kBetween: {
+    const float y0 = m_values[found.slot0];
+    const float y1 = m_values[found.slot1];
+    return y0 + (y1 - y0) * found.fraction;
+  }
+  case SLookup::kDefault:
+    break;
   }
   return m_defaultValue;
 }
 
-IFunction* CSweptValues::Clone() const { return new CSweptValues(*this); }
+IFunction* CSweptValues::Clone() const
+{
+  return new CSweptValues(*this);
+}
 
 bool CSweptValues::Serialize(Serialization::IWriteDataStream& out) const
 {
@@ -228,10 +230,10 @@ bool CSweptValues::DeSerialize(const Serialization::IReadDataStream& in)
 CSweptCurvesFunction::CSweptCurvesFunction() : m_defaultFunction(new CConstantFunction(0.0f)) {}
 
 CSweptCurvesFunction::CSweptCurvesFunction(const CSweptCurvesFunction& other)
-    : IBinaryFunction(other),
-      CSweptRing(other),
-      m_defaultFunction(other.m_defaultFunction->Clone()),
-      m_curves(other.m_curves.GetSize())
+  : IBinaryFunction(other),
+    CSweptRing(other),
+    m_defaultFunction(other.m_defaultFunction->Clone()),
+    m_curves(other.m_curves.GetSize())
 {
   for (int i = 0; i < other.m_curves.GetSize(); ++i)
     m_curves[i] = other.m_curves[i] != nullptr ? other.m_curves[i]->Clone() : nullptr;
@@ -282,21 +284,23 @@ float CSweptCurvesFunction::Evaluate(float timeOffset, float x) const
   const SLookup found = Find(timeOffset);
   switch (found.kind)
   {
-    case SLookup::kNewest:
-      return Sample(found.slot0, x);
-    case SLookup::kBetween:
-    {
-      const float y0 = Sample(found.slot0, x);
-      const float y1 = Sample(found.slot1, x);
-      return y0 + (y1 - y0) * found.fraction;
-    }
-    case SLookup::kDefault:
-      break;
+  case SLookup::kNewest:
+    return Sample(found.slot0, x);
+  case SLookup::kBetween: {
+    const float y0 = Sample(found.slot0, x);
+    const float y1 = Sample(found.slot1, x);
+    return y0 + (y1 - y0) * found.fraction;
+  }
+  case SLookup::kDefault:
+    break;
   }
   return m_defaultFunction->Evaluate(x);
 }
 
-IBinaryFunction* CSweptCurvesFunction::Clone() const { return new CSweptCurvesFunction(*this); }
+IBinaryFunction* CSweptCurvesFunction::Clone() const
+{
+  return new CSweptCurvesFunction(*this);
+}
 
 void CSweptCurvesFunction::SetDefaultFunction(const IFunction& function)
 {
@@ -360,4 +364,4 @@ bool CSweptCurvesFunction::DeSerialize(const Serialization::IReadDataStream& in)
   return false;
 }
 
-}  // namespace Zentu::Math
+} // namespace Zentu::Math

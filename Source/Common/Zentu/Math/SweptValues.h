@@ -43,7 +43,12 @@ protected:
   // the fraction between them), or none (the default applies).
   struct SLookup
   {
-    enum EKind { kDefault, kNewest, kBetween } kind;
+    enum EKind
+    {
+      kDefault,
+      kNewest,
+      kBetween
+    } kind;
     int slot0;
     int slot1;
     float fraction;
@@ -155,4 +160,4 @@ private:
   Curves m_curves;
 };
 
-}  // namespace Zentu::Math
+} // namespace Zentu::Math

@@ -63,8 +63,7 @@ int RoundUp8(int n)
 
 } // namespace
 
-CWindowBinCounter::CWindowBinCounter(const CWindowBinCounter& other)
-  : m_bins(other.m_bins), m_window(other.m_window)
+CWindowBinCounter::CWindowBinCounter(const CWindowBinCounter& other) : m_bins(other.m_bins), m_window(other.m_window)
 {
   Allocate();
   *this = other;
@@ -110,7 +109,7 @@ void CWindowBinCounter::Allocate()
   std::unique_ptr<std::uint8_t[]> ringData(new std::uint8_t[static_cast<std::size_t>(ring)]);
   std::unique_ptr<std::uint32_t[]> lanes(new std::uint32_t[static_cast<std::size_t>(kLanes * stride)]);
   std::unique_ptr<std::uint32_t[]> savedData(
-    new std::uint32_t[static_cast<std::size_t>(saved) * static_cast<std::size_t>(stride)]);
+      new std::uint32_t[static_cast<std::size_t>(saved) * static_cast<std::size_t>(stride)]);
   m_stride = stride;
   m_ring = std::move(ringData);
   m_ringMask = ring - 1;
@@ -155,7 +154,8 @@ void CWindowBinCounter::SaveTotals()
 {
   const std::int64_t set = m_added / kSpacing;
   const int stride = m_stride;
-  SumLanes<kLanes>(m_lanes.get(), stride, m_saved.get() + static_cast<std::size_t>(set & m_savedMask) * static_cast<std::size_t>(stride));
+  SumLanes<kLanes>(m_lanes.get(), stride,
+                   m_saved.get() + static_cast<std::size_t>(set & m_savedMask) * static_cast<std::size_t>(stride));
 }
 
 void CWindowBinCounter::TotalsAt(std::int64_t value, std::uint32_t* totals) const
@@ -182,13 +182,12 @@ void CWindowBinCounter::TotalsAt(std::int64_t value, std::uint32_t* totals) cons
   CountRun<kCorrectionLanes>(lanes, stride, m_ring.get(), n - head);
   static_assert(kCorrectionLanes == 4, "the sum below reads four lanes");
   const std::uint32_t* saved =
-    m_saved.get() + static_cast<std::size_t>((base / kSpacing) & m_savedMask) * static_cast<std::size_t>(stride);
+      m_saved.get() + static_cast<std::size_t>((base / kSpacing) & m_savedMask) * static_cast<std::size_t>(stride);
   for (int b = 0; b < stride; b += 4)
   {
     const auto load = [](const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    const __m128i correction =
-      _mm_add_epi32(_mm_add_epi32(load(lanes + b), load(lanes + stride + b)),
-                    _mm_add_epi32(load(lanes + 2 * stride + b), load(lanes + 3 * stride + b)));
+    const __m128i correction = _mm_add_epi32(_mm_add_epi32(load(lanes + b), load(lanes + stride + b)),
+                                             _mm_add_epi32(load(lanes + 2 * stride + b), load(lanes + 3 * stride + b)));
     // Nothing is saved for the start: the totals were 0 there.
     const __m128i from = base > 0 ? load(saved + b) : _mm_setzero_si128();
     _mm_storeu_si128(reinterpret_cast<__m128i*>(totals + b),
