@@ -111,13 +111,12 @@ TEST_P(CopyStreamsTest, CopiesChannelsBelowBothCounts)
   EXPECT_EQ(c.expectedSecond, y);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-  Counts, CopyStreamsTest,
-  ::testing::Values(CopyCase{"TwoInOneOut", 2, 1, {1, 2, 3}, {-1, -1, -1}},
-                    CopyCase{"OneInTwoOut", 1, 2, {1, 2, 3}, {-1, -1, -1}},
-                    CopyCase{"TwoInTwoOut", 2, 2, {1, 2, 3}, {4, 5, 6}},
-                    CopyCase{"NoInputs", 0, 2, {-1, -1, -1}, {-1, -1, -1}}),
-  [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Counts, CopyStreamsTest,
+                         ::testing::Values(CopyCase{"TwoInOneOut", 2, 1, {1, 2, 3}, {-1, -1, -1}},
+                                           CopyCase{"OneInTwoOut", 1, 2, {1, 2, 3}, {-1, -1, -1}},
+                                           CopyCase{"TwoInTwoOut", 2, 2, {1, 2, 3}, {4, 5, 6}},
+                                           CopyCase{"NoInputs", 0, 2, {-1, -1, -1}, {-1, -1, -1}}),
+                         [](const ::testing::TestParamInfo<CopyCase>& info) { return std::string(info.param.name); });
 
 TEST(CopyStreamTest, StridedCopyNeverRunsPastEitherStream)
 {

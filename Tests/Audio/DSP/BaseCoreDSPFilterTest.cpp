@@ -26,8 +26,11 @@ CParamsValues Gain(float gain)
 struct CBlock
 {
   explicit CBlock(int count, float fill = 0.0f)
-    : input(static_cast<std::size_t>(count), fill), output(static_cast<std::size_t>(count), -1.0f),
-      inStream(input.data(), count), outStream(output.data(), count), inputs(&inStream, 1),
+    : input(static_cast<std::size_t>(count), fill),
+      output(static_cast<std::size_t>(count), -1.0f),
+      inStream(input.data(), count),
+      outStream(output.data(), count),
+      inputs(&inStream, 1),
       outputs(&outStream, 1)
   {
     data.inputs = &inputs;
@@ -61,14 +64,12 @@ TEST_F(BaseCoreDSPFilterTest, SetSampleRateRunsItsStepsInOrder)
   bool reset = false;
   filter.SetSampleRate(44100.0, reset);
   EXPECT_EQ(44100.0, filter.GetSampleRate());
-  EXPECT_EQ((Calls{"OnSampleRateChanged", "Reset", "BeginOutputsUpdate", "UpdateOutputData"}),
-            filter.m_calls);
+  EXPECT_EQ((Calls{"OnSampleRateChanged", "Reset", "BeginOutputsUpdate", "UpdateOutputData"}), filter.m_calls);
 
   filter.m_calls.clear();
   reset = true;
   filter.SetSampleRate(48000.0, reset);
-  EXPECT_EQ((Calls{"OnSampleRateChanged", "SetParameters", "Reset", "BeginOutputsUpdate",
-                   "UpdateOutputData"}),
+  EXPECT_EQ((Calls{"OnSampleRateChanged", "SetParameters", "Reset", "BeginOutputsUpdate", "UpdateOutputData"}),
             filter.m_calls);
   EXPECT_EQ(std::vector<float>{1.0f}, filter.GetLastParameters()); // the info's default
 }

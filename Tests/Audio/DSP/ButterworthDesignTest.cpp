@@ -147,17 +147,17 @@ TEST(FiltersCascadeTest, ProcessComputesTheStoredDifferenceEquation)
 TEST(FiltersCascadeTest, ResultsBelowTheDenormalLimitAreFlushed)
 {
   Cascade cascade(2);
-  cascade.GetSection(0).b0 = std::ldexp(1.0, -1022);  // exponent field 1
+  cascade.GetSection(0).b0 = std::ldexp(1.0, -1022); // exponent field 1
   EXPECT_EQ(cascade.Process(1.0f), 0.0f);
   EXPECT_EQ(cascade.GetSection(0).y1, 0.0);
 
-  cascade.GetSection(0).b0 = std::ldexp(1.0, -1021);  // kept as a double, zero as a float
+  cascade.GetSection(0).b0 = std::ldexp(1.0, -1021); // kept as a double, zero as a float
   EXPECT_EQ(cascade.Process(1.0f), 0.0f);
   EXPECT_EQ(cascade.GetSection(0).y1, std::ldexp(1.0, -1021));
 
   Cascade passThrough(2);
   passThrough.GetSection(0).b0 = 1.0;
-  EXPECT_EQ(passThrough.Process(FLT_MIN / 4), 0.0f);  // a subnormal float leaves as 0
+  EXPECT_EQ(passThrough.Process(FLT_MIN / 4), 0.0f); // a subnormal float leaves as 0
   EXPECT_EQ(passThrough.Process(FLT_MIN), FLT_MIN);
 }
 
@@ -180,7 +180,7 @@ TEST(FiltersCascadeTest, NonFiniteInputDoesNotLatchInTheState)
       last = filter.Process(0.0f);
       ASSERT_TRUE(std::isfinite(last)) << n;
     }
-    EXPECT_EQ(last, 0.0f);  // decayed to silence, flushed to exactly 0
+    EXPECT_EQ(last, 0.0f); // decayed to silence, flushed to exactly 0
   }
 }
 
@@ -194,20 +194,20 @@ TEST(FiltersCascadeTest, SetOrderClearsOnlyNewlyActiveStatesAndFollowsPoleAngles
   }
   cascade.SetOrder(2);
   EXPECT_EQ(cascade.GetActiveCount(), 1);
-  EXPECT_EQ(cascade.GetSection(2).y1, 7.0);  // left out, kept
+  EXPECT_EQ(cascade.GetSection(2).y1, 7.0); // left out, kept
   cascade.SetOrder(5);
   EXPECT_EQ(cascade.GetActiveCount(), 2);
   EXPECT_EQ(cascade.GetSection(0).y1, 7.0);
   EXPECT_EQ(cascade.GetSection(1).y1, 0.0);
   EXPECT_EQ(cascade.GetSection(1).x1, 0.0);
-  EXPECT_EQ(cascade.GetSection(1).b0, 1.0);  // coefficients kept
+  EXPECT_EQ(cascade.GetSection(1).b0, 1.0); // coefficients kept
   EXPECT_TRUE(cascade.IsOddStage());
 
   cascade.GetFirstOrder().x1 = cascade.GetFirstOrder().y1 = 3.0;
-  cascade.SetOrder(5);  // still odd: state kept
+  cascade.SetOrder(5); // still odd: state kept
   EXPECT_EQ(cascade.GetFirstOrder().y1, 3.0);
   cascade.SetOrder(4);
-  cascade.SetOrder(3);  // odd again: cleared
+  cascade.SetOrder(3); // odd again: cleared
   EXPECT_EQ(cascade.GetFirstOrder().y1, 0.0);
 
   // Above the capacity only the allocated sections run, the angles follow the order.
@@ -223,9 +223,9 @@ TEST(FiltersCascadeTest, SetMaxOrderNeverLeavesMoreActiveSectionsThanAllocated)
   EXPECT_EQ(cascade.GetCapacity(), 1);
   EXPECT_EQ(cascade.GetActiveCount(), 1);
   cascade.GetSection(0).b0 = 1.0;
-  EXPECT_EQ(cascade.Process(0.5f), 0.5f);  // one section, no overrun
+  EXPECT_EQ(cascade.Process(0.5f), 0.5f); // one section, no overrun
 
-  cascade.SetMaxOrder(6);  // fresh zero sections, active count as it was
+  cascade.SetMaxOrder(6); // fresh zero sections, active count as it was
   EXPECT_EQ(cascade.GetCapacity(), 3);
   EXPECT_EQ(cascade.GetActiveCount(), 1);
   EXPECT_EQ(cascade.GetSection(0).b0, 0.0);
@@ -263,7 +263,7 @@ TEST(FiltersCascadeTest, CopyCoefficientsCopiesCommonSectionsAndTheOddStage)
   Cascade evenShort(2);
   Cascade::CopyCoefficients(evenShort, source);
   EXPECT_EQ(evenShort.GetSection(0).b2, 3.0);
-  EXPECT_EQ(evenShort.GetFirstOrder().b0, 0.0);  // destination has no odd stage
+  EXPECT_EQ(evenShort.GetFirstOrder().b0, 0.0); // destination has no odd stage
 }
 
 TEST(ButterworthDesignTest, SectionsAreTheCookbookLowPassAtTheButterworthPoleAngles)
@@ -276,7 +276,7 @@ TEST(ButterworthDesignTest, SectionsAreTheCookbookLowPassAtTheButterworthPoleAng
   const double c = std::cos(static_cast<double>(w));
   for (int k = 0; k < 2; ++k)
   {
-    const double theta = (2 * k + 1) * kPi / 8;  // pi/8, 3pi/8
+    const double theta = (2 * k + 1) * kPi / 8; // pi/8, 3pi/8
     const double q = 1 / (2 * std::sin(theta));
     const double alpha = s / (2 * q);
     const double a0 = 1 + alpha;
@@ -371,7 +371,7 @@ TEST(ButterworthDesignTest, DesignWritesNoMoreAllPassSectionsThanAllocated)
   Crossover crossover;
   Size(crossover.GetLowPass(), 8);
   Size(crossover.GetSecondLowPass(), 8);
-  Size(crossover.GetAllPass(), 2);  // fewer sections than the low-pass
+  Size(crossover.GetAllPass(), 2); // fewer sections than the low-pass
   crossover.Design(0.5f);
   EXPECT_NE(crossover.GetAllPass().GetSection(0).b0, 0.0);
   EXPECT_EQ(crossover.GetLowPass().GetActiveCount(), 4);
@@ -383,7 +383,7 @@ TEST(ButterworthCrossoverTest, BandsSumToTheAllPassAndMeetAtMinus6dB)
   {
     Crossover crossover;
     SizeCrossover(crossover, order);
-    Butterworth reference(order);  // the crossover's all-pass, run alone
+    Butterworth reference(order); // the crossover's all-pass, run alone
     const float w = 0.25f;
     crossover.Design(w);
     reference.DesignAllPass(w);
@@ -401,7 +401,7 @@ TEST(ButterworthCrossoverTest, BandsSumToTheAllPassAndMeetAtMinus6dB)
       lowSum += static_cast<double>(low) * std::polar(1.0, -static_cast<double>(w) * n);
       highSum += static_cast<double>(high) * std::polar(1.0, -static_cast<double>(w) * n);
     }
-    EXPECT_NEAR(std::abs(lowSum), 0.5, 1e-5) << order;   // Linkwitz-Riley: -6 dB each
+    EXPECT_NEAR(std::abs(lowSum), 0.5, 1e-5) << order; // Linkwitz-Riley: -6 dB each
     EXPECT_NEAR(std::abs(highSum), 0.5, 1e-5) << order;
   }
 }

@@ -41,8 +41,12 @@ public:
   };
 
   explicit CChainTestStage(const CSetup& setup, std::vector<std::string>* journal = nullptr)
-    : m_setup(setup), m_processInfo(setup.inputs, setup.outputs), m_journal(journal), m_outputValues(1),
-      m_curveValues(setup.curves), m_curvesDirty(setup.curves)
+    : m_setup(setup),
+      m_processInfo(setup.inputs, setup.outputs),
+      m_journal(journal),
+      m_outputValues(1),
+      m_curveValues(setup.curves),
+      m_curvesDirty(setup.curves)
   {
     for (int i = 0; i < setup.params; ++i)
     {
@@ -64,13 +68,21 @@ public:
   }
 
   CChainTestStage(const CChainTestStage& other)
-    : IFilter(), CBaseCoreDSPFilter(other), factor(other.factor), offset(other.offset), m_setup(other.m_setup),
-      m_processInfo(other.m_processInfo), m_journal(other.m_journal), m_outputValues(other.m_outputValues),
-      m_curveValues(other.m_setup.curves), m_curvesDirty(other.m_curvesDirty)
+    : IFilter(),
+      CBaseCoreDSPFilter(other),
+      factor(other.factor),
+      offset(other.offset),
+      m_setup(other.m_setup),
+      m_processInfo(other.m_processInfo),
+      m_journal(other.m_journal),
+      m_outputValues(other.m_outputValues),
+      m_curveValues(other.m_setup.curves),
+      m_curvesDirty(other.m_curvesDirty)
   {
     for (int i = 0; i < m_setup.curves; ++i)
     {
-      m_functions.emplace_back(new Zentu::Math::CConstantFunction(other.m_functions[static_cast<std::size_t>(i)]->GetValue()));
+      m_functions.emplace_back(
+          new Zentu::Math::CConstantFunction(other.m_functions[static_cast<std::size_t>(i)]->GetValue()));
       m_curveValues.GetPointers()[i] = m_functions.back().get();
     }
   }

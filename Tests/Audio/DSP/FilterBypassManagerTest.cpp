@@ -1,8 +1,8 @@
 // The bypass manager's cross-fade, pass-through and silence handling, on a test filter with an
 // output (its output is the input times the "Gain" parameter).
 
-#include "TestFilter.h"
 #include "Zentu/Audio/DSP/FilterBypassManager.h"
+#include "TestFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -31,10 +31,10 @@ using CMidSide = DSP::TMSLRFromStereoFilter<CStereo>;
 std::vector<const void*> OutputParts(DSP::IFilter& filter)
 {
   const DSP::IFilter& constant = filter;
-  return {&constant.GetOutputParamInfos(), &filter.GetOutputParamInfos(), &constant.GetOutputParamsValues(),
-          &constant.GetStringInfos(),      &filter.GetStringInfos(),      &constant.GetOutputStrings(),
-          &constant.GetCurveInfos(),       &filter.GetCurveInfos(),       &constant.GetOutputCurves(),
-          &filter.GetOutputCurvesDirty(),  &constant.GetSurfaceInfos(),   &filter.GetSurfaceInfos(),
+  return {&constant.GetOutputParamInfos(), &filter.GetOutputParamInfos(),   &constant.GetOutputParamsValues(),
+          &constant.GetStringInfos(),      &filter.GetStringInfos(),        &constant.GetOutputStrings(),
+          &constant.GetCurveInfos(),       &filter.GetCurveInfos(),         &constant.GetOutputCurves(),
+          &filter.GetOutputCurvesDirty(),  &constant.GetSurfaceInfos(),     &filter.GetSurfaceInfos(),
           &constant.GetOutputSurfaces(),   &filter.GetOutputSurfacesDirty()};
 }
 

@@ -1,6 +1,6 @@
+#include "Zentu/Audio/DSP/FilterResponse.h"
 #include "Zentu/Audio/DSP/ButterworthDesign.h"
 #include "Zentu/Audio/DSP/FilterCascadeGainResponse.h"
-#include "Zentu/Audio/DSP/FilterResponse.h"
 #include "Zentu/Audio/DSP/FilterResponseNames.h"
 #include "Zentu/Audio/DSP/TodBFunction.h"
 #include "Zentu/Runtime/ObjectsFactory.h"
@@ -170,7 +170,7 @@ TEST(FilterResponseTest, DesignedFirstOrderLowPassResponds)
     EXPECT_GT(lag, previous) << f;
     previous = lag;
   }
-  EXPECT_NEAR(phase.Evaluate(cutOff) + 1.0f, 0.125f, 1e-3f);  // a first-order low-pass lags 45 degrees at its cut-off
+  EXPECT_NEAR(phase.Evaluate(cutOff) + 1.0f, 0.125f, 1e-3f); // a first-order low-pass lags 45 degrees at its cut-off
 }
 
 TEST(FilterCascadeGainResponseTest, ButterworthCascadeIsMinus3dBAtTheCutOff)
@@ -195,7 +195,8 @@ TEST(FilterCascadeGainResponseTest, ButterworthCascadeIsMinus3dBAtTheCutOff)
     response.biquads[k] = Section<CBiquadGain>(s.b0, s.b1, s.b2, s.a1, s.a2);
   }
   response.useOddStage = true;
-  response.oddFilter = FirstOrder<CMonoQuadGain>(low.GetFirstOrder().b0, low.GetFirstOrder().b1, low.GetFirstOrder().a1);
+  response.oddFilter =
+      FirstOrder<CMonoQuadGain>(low.GetFirstOrder().b0, low.GetFirstOrder().b1, low.GetFirstOrder().a1);
 
   EXPECT_NEAR(response.Evaluate(0), 1.0f, 1e-6f);
   EXPECT_NEAR(20 * std::log10(response.Evaluate(cutOff)), -3.0103f, 1e-3f);
@@ -214,7 +215,7 @@ TEST(FilterCascadeGainResponseTest, EmptyCascadeAndTheOddStageSwitch)
     EXPECT_EQ(response.Evaluate(f), 1.0f);
 
   response.oddFilter = FirstOrder<CMonoQuadGain>(0.5, 0, 0);
-  EXPECT_EQ(response.Evaluate(1000), 1.0f);  // not in use
+  EXPECT_EQ(response.Evaluate(1000), 1.0f); // not in use
   response.useOddStage = true;
   EXPECT_NEAR(response.Evaluate(1000), 0.5f, 1e-7f);
 
@@ -224,7 +225,7 @@ TEST(FilterCascadeGainResponseTest, EmptyCascadeAndTheOddStageSwitch)
 
   std::unique_ptr<IFunction> copy(response.Clone());
   response.biquads[0].inputCoeff0 = 1;
-  EXPECT_NEAR(copy->Evaluate(1000), 1.5f, 1e-6f);  // deep copy
+  EXPECT_NEAR(copy->Evaluate(1000), 1.5f, 1e-6f); // deep copy
 }
 
 TEST(TodBFunctionTest, ConvertsAndClamps)
@@ -280,7 +281,8 @@ private:
 TEST(FilterResponseSerializationTest, KeysInOrderEveryKeyAttemptedAndTheResultIsTheirAnd)
 {
   using Keys = std::vector<std::string>;
-  const Keys biquadKeys = {"inputCoeff0", "inputCoeff1", "inputCoeff2", "outputCoeff1", "outputCoeff2", "invSampleRate"};
+  const Keys biquadKeys = {"inputCoeff0",  "inputCoeff1",  "inputCoeff2",
+                           "outputCoeff1", "outputCoeff2", "invSampleRate"};
   const Keys firstKeys = {"inputCoeff0", "inputCoeff1", "outputCoeff1", "invSampleRate"};
   struct Case
   {
@@ -304,7 +306,7 @@ TEST(FilterResponseSerializationTest, KeysInOrderEveryKeyAttemptedAndTheResultIs
     CRecordingStream failing;
     failing.failing = {c.keys.front()};
     EXPECT_FALSE(c.function->Serialize(failing));
-    EXPECT_EQ(failing.keys, c.keys);  // the rest still written
+    EXPECT_EQ(failing.keys, c.keys); // the rest still written
     failing.keys.clear();
     EXPECT_FALSE(c.function->DeSerialize(failing));
     EXPECT_EQ(failing.keys, c.keys);

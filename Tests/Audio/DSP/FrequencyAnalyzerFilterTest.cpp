@@ -34,7 +34,8 @@ CParamsValues Parameters(const IFilter& filter, std::initializer_list<std::pair<
 // channels streams over one buffer each, length samples.
 struct CBlock
 {
-  CBlock(int channels, int length) : buffers(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(length)))
+  CBlock(int channels, int length)
+    : buffers(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(length)))
   {
     for (auto& buffer : buffers)
       streams.emplace_back(buffer.data(), length);
@@ -64,8 +65,8 @@ TEST(SpectrumHelpers, NearestPowerOfTwo)
   {
     int a;
     int expected;
-  } cases[] = {{1024, 1024}, {1000, 1024}, {700, 512}, {768, 512}, {769, 1024}, {2, 2},     {3, 2},
-               {5, 4},       {7, 8},       {100, 128}, {96, 64},   {1, 1},      {0, 0},     {-5, 0},
+  } cases[] = {{1024, 1024}, {1000, 1024},   {700, 512},           {768, 512}, {769, 1024}, {2, 2}, {3, 2},
+               {5, 4},       {7, 8},         {100, 128},           {96, 64},   {1, 1},      {0, 0}, {-5, 0},
                {8916, 8192}, {12289, 16384}, {0x7fffffff, 1 << 30}};
   for (const auto& c : cases)
     EXPECT_EQ(c.expected, NearestPowerOfTwo(c.a)) << c.a;
@@ -116,19 +117,16 @@ TEST(SpectrumAnalyzer, FrameSizeAndOverlapFollowTheRate)
     int frameSize;
     int overlap;
   } cases[] = {
-    {44100.0, 8.0f, 0.0f, 4096, 1},
-    {96000.0, 8.0f, 0.0f, 8192, 1},
-    {44100.0, 8.0f, 100.0f, 4096, 1},
-    {44100.0, 10.0f, 100.0f, 16384, 4},
-    {48000.0, 4.0f, 50.0f, 256, 1},
+      {44100.0, 8.0f, 0.0f, 4096, 1},     {96000.0, 8.0f, 0.0f, 8192, 1}, {44100.0, 8.0f, 100.0f, 4096, 1},
+      {44100.0, 10.0f, 100.0f, 16384, 4}, {48000.0, 4.0f, 50.0f, 256, 1},
   };
   for (const auto& c : cases)
   {
     CSpectrumAnalyzer analyzer(1);
     bool reset = false;
     analyzer.SetSampleRate(c.rate, reset);
-    analyzer.SetParameters(Parameters(analyzer, {{CSpectrumAnalyzer::kFrameSize, c.exponent},
-                                                 {CSpectrumAnalyzer::kUpdateRate, c.updateRate}}));
+    analyzer.SetParameters(Parameters(
+        analyzer, {{CSpectrumAnalyzer::kFrameSize, c.exponent}, {CSpectrumAnalyzer::kUpdateRate, c.updateRate}}));
     EXPECT_EQ(c.frameSize, analyzer.GetAnalyzer(0).GetFFTSize()) << c.rate << " " << c.exponent;
     EXPECT_EQ(c.overlap, analyzer.GetAnalyzer(0).GetFrameCount()) << c.rate << " " << c.exponent;
   }

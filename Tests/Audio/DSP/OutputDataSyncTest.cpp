@@ -32,13 +32,13 @@ TEST_P(OutputDataSyncPeriodTest, PeriodIsSampleRateOverRefreshRateTruncated)
   EXPECT_EQ(GetParam().samplesPerRefresh, sync.GetSamplesPerRefresh());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-  Rates, OutputDataSyncPeriodTest,
-  ::testing::Values(PeriodCase{"CD_50Hz", 44100, 50, 882}, PeriodCase{"48k_60Hz", 48000, 60, 800},
-                    PeriodCase{"48k_7Hz", 48000, 7, 6857}, PeriodCase{"RefreshOff", 48000, 0, 0},
-                    PeriodCase{"NegativeRefresh", 48000, -50, 0},
-                    PeriodCase{"TinyRefresh", 1e9, 1e-9, 2147483647}),
-  [](const ::testing::TestParamInfo<PeriodCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rates, OutputDataSyncPeriodTest,
+                         ::testing::Values(PeriodCase{"CD_50Hz", 44100, 50, 882},
+                                           PeriodCase{"48k_60Hz", 48000, 60, 800},
+                                           PeriodCase{"48k_7Hz", 48000, 7, 6857}, PeriodCase{"RefreshOff", 48000, 0, 0},
+                                           PeriodCase{"NegativeRefresh", 48000, -50, 0},
+                                           PeriodCase{"TinyRefresh", 1e9, 1e-9, 2147483647}),
+                         [](const ::testing::TestParamInfo<PeriodCase>& info) { return std::string(info.param.name); });
 
 TEST(OutputDataSyncTest, BlocksOf512AtCDRateMakeDataReadyEverySecondBlock)
 {
@@ -98,9 +98,9 @@ TEST(OutputDataSyncMuxTest, ReadyWhenEitherIsAndResetsBoth)
 {
   ZentuTest::CDelayGainFilter left(0), right(0);
   left.GetDataSync().SetRefreshRate(25.0);
-  left.GetDataSync().SetSampleRate(1000.0);   // ready at once, period 40
+  left.GetDataSync().SetSampleRate(1000.0); // ready at once, period 40
   right.GetDataSync().SetRefreshRate(100.0);
-  right.GetDataSync().SetSampleRate(1000.0);  // period 10
+  right.GetDataSync().SetSampleRate(1000.0); // period 10
   right.GetDataSync().DataRead();
 
   COutputDataSyncMux mux(left, right);

@@ -1,5 +1,5 @@
-#include "Zentu/Audio/DSP/ParamsRamp.h"
 #include "Zentu/Audio/DSP/ParamsValues.h"
+#include "Zentu/Audio/DSP/ParamsRamp.h"
 #include "Zentu/Audio/DSP/ParamsVariations.h"
 
 #include <gtest/gtest.h>
@@ -92,17 +92,17 @@ TEST_P(CompactTest, DropsTrailingAllZeroSetsButNeverSetZero)
 
 const float NaN = std::numeric_limits<float>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(
-  Sets, CompactTest,
-  ::testing::Values(CompactCase{"OnlyValuesMove", {{1, 2}, {0, 0}, {0, 0}}, 1},
-                    CompactCase{"RampKept", {{1, 2}, {0, 0.5f}, {0, 0}}, 2},
-                    CompactCase{"SecondOrderKeepsAll", {{1, 2}, {0, 0}, {0, -1}}, 3},
-                    CompactCase{"SetZeroNeverDropped", {{0, 0}, {0, 0}}, 1},
-                    CompactCase{"NaNCountsAsMoving", {{1}, {NaN}}, 2},
-                    CompactCase{"NegativeZeroIsZero", {{1}, {-0.0f}}, 1},
-                    CompactCase{"SingleSet", {{0}}, 1},
-                    CompactCase{"NoSet", {}, 0}),
-  [](const ::testing::TestParamInfo<CompactCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sets, CompactTest,
+                         ::testing::Values(CompactCase{"OnlyValuesMove", {{1, 2}, {0, 0}, {0, 0}}, 1},
+                                           CompactCase{"RampKept", {{1, 2}, {0, 0.5f}, {0, 0}}, 2},
+                                           CompactCase{"SecondOrderKeepsAll", {{1, 2}, {0, 0}, {0, -1}}, 3},
+                                           CompactCase{"SetZeroNeverDropped", {{0, 0}, {0, 0}}, 1},
+                                           CompactCase{"NaNCountsAsMoving", {{1}, {NaN}}, 2},
+                                           CompactCase{"NegativeZeroIsZero", {{1}, {-0.0f}}, 1},
+                                           CompactCase{"SingleSet", {{0}}, 1}, CompactCase{"NoSet", {}, 0}),
+                         [](const ::testing::TestParamInfo<CompactCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(ParamsVariationsTest, CompactKeepsStorageSoTheListRegrowsInPlace)
 {

@@ -37,7 +37,8 @@ struct CStereoBlock
 
   CStereoBlock(float left, float right)
     : inStreams{DSP::CAudioStream(in[0], 4), DSP::CAudioStream(in[1], 4)},
-      outStreams{DSP::CAudioStream(out[0], 4), DSP::CAudioStream(out[1], 4)}, inputs(inStreams, 2),
+      outStreams{DSP::CAudioStream(out[0], 4), DSP::CAudioStream(out[1], 4)},
+      inputs(inStreams, 2),
       outputs(outStreams, 2)
   {
     for (int k = 0; k < 4; ++k)

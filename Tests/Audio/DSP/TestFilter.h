@@ -41,8 +41,12 @@ public:
   }
 
   CDelayGainFilter(const CDelayGainFilter& other)
-    : DSP::IFilter(), DSP::CBaseCoreDSPFilter(other), m_delay(other.m_delay), m_gain(1),
-      m_line(other.m_line), m_write(other.m_write)
+    : DSP::IFilter(),
+      DSP::CBaseCoreDSPFilter(other),
+      m_delay(other.m_delay),
+      m_gain(1),
+      m_line(other.m_line),
+      m_write(other.m_write)
   {
     m_gain.SetValues(other.m_gain);
     m_dataSync.SetRefreshRate(other.m_dataSync.GetRefreshRate());

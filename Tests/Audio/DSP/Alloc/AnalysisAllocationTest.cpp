@@ -8,9 +8,9 @@
 #include "Zentu/Audio/DSP/AudioStream.h"
 #include "Zentu/Audio/DSP/AudioStreams.h"
 #include "Zentu/Audio/DSP/FilterChain.h"
+#include "Zentu/Audio/DSP/FrequencyAnalyzerFilter.h"
 #include "Zentu/Audio/DSP/ParamsRamp.h"
 #include "Zentu/Audio/DSP/RealFFT.h"
-#include "Zentu/Audio/DSP/FrequencyAnalyzerFilter.h"
 
 #include <gtest/gtest.h>
 

@@ -87,9 +87,7 @@ CAggregateFilter::CFilterItem::~CFilterItem()
 // --- CAggregateFilter ----------------------------------------------------------------------
 
 CAggregateFilter::CAggregateFilter()
-  : m_itemVariations(kMaxVariationSets, 0),
-    m_processInfo(new CProcessInfo(0, 0)),
-    m_productInfo("", "", "", "")
+  : m_itemVariations(kMaxVariationSets, 0), m_processInfo(new CProcessInfo(0, 0)), m_productInfo("", "", "", "")
 {
   m_items.reserve(4);
   m_itemVariations.Resize(0, false);

@@ -66,8 +66,8 @@ public:
     CFilterItem& operator=(const CFilterItem& other);
     ~CFilterItem();
 
-    int analysisParam = -1;                 // merged input index of the switch, or -1
-    CFilterBypassManager* bypass = nullptr; // owned; null unless the item has a switch
+    int analysisParam = -1;                           // merged input index of the switch, or -1
+    CFilterBypassManager* bypass = nullptr;           // owned; null unless the item has a switch
     Core::TDynamicVector<CFilterParamMapper> mappers; // one per input parameter of the filter
     Core::TOwnership<IFilter> filter;
   };
@@ -132,14 +132,14 @@ protected:
   const IParamsVariations* BuildItemVariations(int index, const IParamsVariations* variations);
 
 private:
-  using CParamInfos = CoreUtilities::TDynamicCollection<DataModel::Objects::CParamInfo,
-                                                        DataModel::Objects::IConstParamInfo>;
-  using CStringInfos = CoreUtilities::TDynamicCollection<DataModel::Objects::CStringInfo,
-                                                         DataModel::Objects::IConstStringInfo>;
-  using CCurveInfos = CoreUtilities::TDynamicCollection<DataModel::Objects::CCurveInfo,
-                                                        DataModel::Objects::IConstCurveInfo>;
-  using CSurfaceInfos = CoreUtilities::TDynamicCollection<DataModel::Objects::CSurfaceInfo,
-                                                          DataModel::Objects::IConstSurfaceInfo>;
+  using CParamInfos =
+      CoreUtilities::TDynamicCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo>;
+  using CStringInfos =
+      CoreUtilities::TDynamicCollection<DataModel::Objects::CStringInfo, DataModel::Objects::IConstStringInfo>;
+  using CCurveInfos =
+      CoreUtilities::TDynamicCollection<DataModel::Objects::CCurveInfo, DataModel::Objects::IConstCurveInfo>;
+  using CSurfaceInfos =
+      CoreUtilities::TDynamicCollection<DataModel::Objects::CSurfaceInfo, DataModel::Objects::IConstSurfaceInfo>;
   using CDirtyFlags = CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty>;
   using CParamsMapper = Containers::TVectorMapper<DataModel::Objects::IConstParamInfo>;
 

@@ -12,8 +12,7 @@ CAudioStream::CAudioStream(float* buffer, int span, int stride, int offset, bool
 }
 
 CAudioStream::CAudioStream(const CAudioStream& other)
-  : m_buffer(other.m_buffer), m_offset(other.m_offset), m_span(other.m_span),
-    m_stride(other.m_stride), m_owned(false)
+  : m_buffer(other.m_buffer), m_offset(other.m_offset), m_span(other.m_span), m_stride(other.m_stride), m_owned(false)
 {
 }
 
@@ -56,8 +55,7 @@ void CAudioStream::ReleaseBuffer()
 
 CDynamicAudioStream::CDynamicAudioStream(int length) : m_samples(length) {}
 
-CDynamicAudioStream::CDynamicAudioStream(const CDynamicAudioStream& other)
-  : m_samples(other.GetLength())
+CDynamicAudioStream::CDynamicAudioStream(const CDynamicAudioStream& other) : m_samples(other.GetLength())
 {
   std::copy(other.m_samples.begin(), other.m_samples.end(), m_samples.begin());
 }

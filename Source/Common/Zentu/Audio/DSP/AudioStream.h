@@ -38,10 +38,7 @@ public:
 
   // Null without a buffer, whatever the offset.
   float* GetData() override { return m_buffer != nullptr ? m_buffer + m_offset : nullptr; }
-  const float* GetData() const override
-  {
-    return m_buffer != nullptr ? m_buffer + m_offset : nullptr;
-  }
+  const float* GetData() const override { return m_buffer != nullptr ? m_buffer + m_offset : nullptr; }
   // span / stride, truncated; span itself for stride 0.
   int GetLength() const override;
   int GetStride() const override { return m_stride; }

@@ -169,10 +169,7 @@ void CBaseCoreDSPFilter::UpdateOutputData() {}
 void CBaseCoreDSPFilter::OnSampleRateChanged(bool&) {}
 void CBaseCoreDSPFilter::Reset() {}
 void CBaseCoreDSPFilter::OnBlockProcessed(const CProcessData&) {}
-void CBaseCoreDSPFilter::ProcessBlock(IAudioStreams*, IAudioStreams*, int,
-                                      const IParamsVariations*)
-{
-}
+void CBaseCoreDSPFilter::ProcessBlock(IAudioStreams*, IAudioStreams*, int, const IParamsVariations*) {}
 
 void CBaseCoreDSPFilter::SetInputParamInfos(const IConstParamInfos& source)
 {

@@ -22,17 +22,13 @@ class CBaseCoreDSPFilter : public virtual IFilter
 {
 public:
   using CParamInfos =
-    CoreUtilities::TDynamicCollection<DataModel::Objects::CParamInfo,
-                                      DataModel::Objects::IConstParamInfo>;
+      CoreUtilities::TDynamicCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo>;
   using CStringInfos =
-    CoreUtilities::TDynamicCollection<DataModel::Objects::CStringInfo,
-                                      DataModel::Objects::IConstStringInfo>;
+      CoreUtilities::TDynamicCollection<DataModel::Objects::CStringInfo, DataModel::Objects::IConstStringInfo>;
   using CCurveInfos =
-    CoreUtilities::TDynamicCollection<DataModel::Objects::CCurveInfo,
-                                      DataModel::Objects::IConstCurveInfo>;
+      CoreUtilities::TDynamicCollection<DataModel::Objects::CCurveInfo, DataModel::Objects::IConstCurveInfo>;
   using CSurfaceInfos =
-    CoreUtilities::TDynamicCollection<DataModel::Objects::CSurfaceInfo,
-                                      DataModel::Objects::IConstSurfaceInfo>;
+      CoreUtilities::TDynamicCollection<DataModel::Objects::CSurfaceInfo, DataModel::Objects::IConstSurfaceInfo>;
 
   CBaseCoreDSPFilter() = default;
   // Copies every member, the silence counter included.

@@ -91,7 +91,8 @@ void TFFTAnalyzer<S, V, T>::Configure(V riseSamples, V fallSamples, int overlap,
   if (n != m_levelTable.GetTable().GetCount())
   {
     m_dirty = true;
-    const V upper = static_cast<V>(static_cast<float>(sampleRate) / static_cast<float>(size - 1) * static_cast<float>(n));
+    const V upper =
+        static_cast<V>(static_cast<float>(sampleRate) / static_cast<float>(size - 1) * static_cast<float>(n));
     for (T* table : {&m_levelTable, &m_peakTable, &m_averageTable})
     {
       table->GetTable().SetCount(n);

@@ -18,7 +18,10 @@ float CFilterCascadeGainResponse::Evaluate(float frequency) const
   return static_cast<float>(gain);
 }
 
-Math::IFunction* CFilterCascadeGainResponse::Clone() const { return new CFilterCascadeGainResponse(*this); }
+Math::IFunction* CFilterCascadeGainResponse::Clone() const
+{
+  return new CFilterCascadeGainResponse(*this);
+}
 
 bool CFilterCascadeGainResponse::Serialize(Serialization::IWriteDataStream& out) const
 {

@@ -27,8 +27,8 @@ public:
   bool Serialize(Serialization::IWriteDataStream& out) const override;
   bool DeSerialize(const Serialization::IReadDataStream& in) override;
 
-  Sections biquads;          // in processing order
-  bool useOddStage = false;  // whether oddFilter takes part
+  Sections biquads;         // in processing order
+  bool useOddStage = false; // whether oddFilter takes part
   CMonoQuadGain oddFilter;
 };
 

@@ -139,7 +139,10 @@ float CBiquadGain::Evaluate(float frequency) const
   return static_cast<float>(Gain(BiquadTerms(*this, kTwoPi * nu)));
 }
 
-Math::IFunction* CBiquadGain::Clone() const { return new CBiquadGain(*this); }
+Math::IFunction* CBiquadGain::Clone() const
+{
+  return new CBiquadGain(*this);
+}
 
 float CBiquadPhaseShift::Evaluate(float frequency) const
 {
@@ -149,7 +152,10 @@ float CBiquadPhaseShift::Evaluate(float frequency) const
   return static_cast<float>(PhaseShift(BiquadTerms(*this, RoundedOmega(nu))));
 }
 
-Math::IFunction* CBiquadPhaseShift::Clone() const { return new CBiquadPhaseShift(*this); }
+Math::IFunction* CBiquadPhaseShift::Clone() const
+{
+  return new CBiquadPhaseShift(*this);
+}
 
 float CMonoQuadGain::Evaluate(float frequency) const
 {
@@ -159,7 +165,10 @@ float CMonoQuadGain::Evaluate(float frequency) const
   return static_cast<float>(Gain(FirstOrderTerms(*this, RoundedOmega(nu))));
 }
 
-Math::IFunction* CMonoQuadGain::Clone() const { return new CMonoQuadGain(*this); }
+Math::IFunction* CMonoQuadGain::Clone() const
+{
+  return new CMonoQuadGain(*this);
+}
 
 float CMonoQuadPhaseShift::Evaluate(float frequency) const
 {
@@ -169,7 +178,10 @@ float CMonoQuadPhaseShift::Evaluate(float frequency) const
   return static_cast<float>(PhaseShift(FirstOrderTerms(*this, RoundedOmega(nu))));
 }
 
-Math::IFunction* CMonoQuadPhaseShift::Clone() const { return new CMonoQuadPhaseShift(*this); }
+Math::IFunction* CMonoQuadPhaseShift::Clone() const
+{
+  return new CMonoQuadPhaseShift(*this);
+}
 
 } // namespace Algorithm
 } // namespace DSP

@@ -77,8 +77,7 @@ int FrameSize(float value, double rate)
 {
   const float held = std::min(std::max(value, -64.0f), 64.0f);
   const int exponent = std::min(std::max(static_cast<int>(held) + 4, kSmallestExponent), kLargestExponent);
-  long double samples =
-    static_cast<long double>(std::int64_t(1) << exponent) * rate * (1.0L / kReferenceRate) + 0.5L;
+  long double samples = static_cast<long double>(std::int64_t(1) << exponent) * rate * (1.0L / kReferenceRate) + 0.5L;
   samples = std::min(std::max(samples, 1.0L), static_cast<long double>(kLargestFrame));
   return std::max(NearestPowerOfTwo(static_cast<int>(samples)), 2);
 }

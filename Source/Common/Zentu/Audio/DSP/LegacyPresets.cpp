@@ -25,15 +25,13 @@ char* CopyText(const char* text)
 
 } // namespace
 
-CLegacyPreset::CLegacyPreset(int type, const char* name, const char* text,
-                             const IConstParamsValues& values)
+CLegacyPreset::CLegacyPreset(int type, const char* name, const char* text, const IConstParamsValues& values)
   : m_type(type), m_name(CopyText(name)), m_text(CopyText(text)), m_values(values)
 {
 }
 
 CLegacyPreset::CLegacyPreset(const CLegacyPreset& other)
-  : m_type(other.m_type), m_name(CopyText(other.m_name)), m_text(CopyText(other.m_text)),
-    m_values(other.m_values)
+  : m_type(other.m_type), m_name(CopyText(other.m_name)), m_text(CopyText(other.m_text)), m_values(other.m_values)
 {
 }
 

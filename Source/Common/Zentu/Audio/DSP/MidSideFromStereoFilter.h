@@ -74,8 +74,7 @@ public:
   using CParamInfos = TStereoToMidSideInfo<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo>;
   using CStringInfos = TStereoToMidSideInfo<DataModel::Objects::CStringInfo, DataModel::Objects::IConstStringInfo>;
   using CCurveInfos = TStereoToMidSideInfo<DataModel::Objects::CCurveInfo, DataModel::Objects::IConstCurveInfo>;
-  using CSurfaceInfos =
-    TStereoToMidSideInfo<DataModel::Objects::CSurfaceInfo, DataModel::Objects::IConstSurfaceInfo>;
+  using CSurfaceInfos = TStereoToMidSideInfo<DataModel::Objects::CSurfaceInfo, DataModel::Objects::IConstSurfaceInfo>;
   using COwnParams = CoreUtilities::TCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo>;
   using CStreams = CoreUtilities::TDynamicCollection<CDynamicAudioStream, IAudioStream>;
 
@@ -91,8 +90,7 @@ public:
   TMidSideFromStereoFilterBase() : TMidSideFromStereoFilterBase(F()) {}
 
   // The control state is copied with F, so a clone converts like its source.
-  TMidSideFromStereoFilterBase(const TMidSideFromStereoFilterBase& other)
-    : TMidSideFromStereoFilterBase(other.m_inner)
+  TMidSideFromStereoFilterBase(const TMidSideFromStereoFilterBase& other) : TMidSideFromStereoFilterBase(other.m_inner)
   {
     m_controlIndex = other.m_controlIndex;
     for (int i = 0; i < ControlStateCount; ++i)

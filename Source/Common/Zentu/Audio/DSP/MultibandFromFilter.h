@@ -23,8 +23,8 @@
 #include "Zentu/Audio/DSP/CrossFader.h"
 #include "Zentu/Audio/DSP/CrossoverBank.h"
 #include "Zentu/Audio/DSP/Filter.h"
-#include "Zentu/Audio/DSP/FilterOutputsFace.h"
 #include "Zentu/Audio/DSP/FilterBypassManager.h"
+#include "Zentu/Audio/DSP/FilterOutputsFace.h"
 #include "Zentu/Audio/DSP/LegacyPresets.h"
 #include "Zentu/Audio/DSP/ParamsValues.h"
 #include "Zentu/Audio/DSP/ParamsVariations.h"
@@ -54,12 +54,14 @@ class TMultibandFromFilterBase : public CFilterOutputsFace
 {
 public:
   using CBank = Algorithm::TCrossoverBank<float>;
-  using CParamInfos = CoreUtilities::TDynamicCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo>;
+  using CParamInfos =
+      CoreUtilities::TDynamicCollection<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo>;
   using CStringInfos =
-    CoreUtilities::TDynamicCollection<DataModel::Objects::CStringInfo, DataModel::Objects::IConstStringInfo>;
-  using CCurveInfos = CoreUtilities::TDynamicCollection<DataModel::Objects::CCurveInfo, DataModel::Objects::IConstCurveInfo>;
+      CoreUtilities::TDynamicCollection<DataModel::Objects::CStringInfo, DataModel::Objects::IConstStringInfo>;
+  using CCurveInfos =
+      CoreUtilities::TDynamicCollection<DataModel::Objects::CCurveInfo, DataModel::Objects::IConstCurveInfo>;
   using CSurfaceInfos =
-    CoreUtilities::TDynamicCollection<DataModel::Objects::CSurfaceInfo, DataModel::Objects::IConstSurfaceInfo>;
+      CoreUtilities::TDynamicCollection<DataModel::Objects::CSurfaceInfo, DataModel::Objects::IConstSurfaceInfo>;
   using CDirtyFlags = CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty>;
   using COutputCurves = Containers::TPointersValueVector<const Math::IFunction>;
 

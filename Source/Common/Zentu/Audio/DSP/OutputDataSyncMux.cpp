@@ -12,8 +12,7 @@ bool COutputDataSyncMux::IsDataReady() const
 {
   const IOutputDataSync* first = m_first->GetOutputDataSync();
   const IOutputDataSync* second = m_second->GetOutputDataSync();
-  return (first != nullptr && first->IsDataReady()) ||
-         (second != nullptr && second->IsDataReady());
+  return (first != nullptr && first->IsDataReady()) || (second != nullptr && second->IsDataReady());
 }
 
 void COutputDataSyncMux::DataRead()

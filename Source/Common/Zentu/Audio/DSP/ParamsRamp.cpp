@@ -6,10 +6,7 @@ namespace Zentu {
 namespace Audio {
 namespace DSP {
 
-CParamsVariationsBuilder::CParamsVariationsBuilder(int count)
-  : m_variations(2, count), m_previous(count)
-{
-}
+CParamsVariationsBuilder::CParamsVariationsBuilder(int count) : m_variations(2, count), m_previous(count) {}
 
 void CParamsVariationsBuilder::SetCurrentValues(const IConstParamsValues& values)
 {
@@ -19,8 +16,7 @@ void CParamsVariationsBuilder::SetCurrentValues(const IConstParamsValues& values
   m_hasPrevious = true;
 }
 
-const IParamsVariations& CParamsVariationsBuilder::Build(const IConstParamsValues& targets,
-                                                         int sampleCount)
+const IParamsVariations& CParamsVariationsBuilder::Build(const IConstParamsValues& targets, int sampleCount)
 {
   m_variations.Resize(2, false);
   CDynamicParamsValues& start = m_variations.GetSet(0);

@@ -68,7 +68,7 @@ private:
   static constexpr int MaxSets = 3;
 
   int m_count = 0;
-  int m_order = 0; // number of increment sets in use: 0, 1 or 2
+  int m_order = 0;                         // number of increment sets in use: 0, 1 or 2
   Core::TNCDynamicVector<float> m_running; // MaxSets rows of m_count values
 };
 

@@ -7,8 +7,7 @@ namespace Audio {
 namespace DSP {
 
 CParamsValues::CParamsValues(int count)
-  : m_values(count > 0 ? new float[static_cast<std::size_t>(count)]() : nullptr),
-    m_count(count > 0 ? count : 0)
+  : m_values(count > 0 ? new float[static_cast<std::size_t>(count)]() : nullptr), m_count(count > 0 ? count : 0)
 {
 }
 
@@ -41,8 +40,7 @@ void CParamsValues::SetValue(int index, float value)
 
 CDynamicParamsValues::CDynamicParamsValues(int count) : m_values(count) {}
 
-CDynamicParamsValues::CDynamicParamsValues(const CDynamicParamsValues& other)
-  : m_values(other.GetCount())
+CDynamicParamsValues::CDynamicParamsValues(const CDynamicParamsValues& other) : m_values(other.GetCount())
 {
   std::copy(other.m_values.begin(), other.m_values.end(), m_values.begin());
 }

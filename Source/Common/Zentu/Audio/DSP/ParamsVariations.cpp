@@ -19,8 +19,7 @@ bool HasNonZero(const IConstParamsValues& values)
 
 } // namespace
 
-CDynamicParamsVariations::CDynamicParamsVariations(int setCount, int valueCount)
-  : m_sets(setCount)
+CDynamicParamsVariations::CDynamicParamsVariations(int setCount, int valueCount) : m_sets(setCount)
 {
   SetValuesCount(valueCount);
 }

@@ -43,7 +43,7 @@ public:
     m_holdSamples = holdSamples;
     m_releaseSamples = static_cast<std::int32_t>(releaseSamples);
     m_releaseCoefficient =
-      releaseSamples == T(0) ? T(0) : static_cast<T>(std::exp(-std::log(10.0) / static_cast<double>(releaseSamples)));
+        releaseSamples == T(0) ? T(0) : static_cast<T>(std::exp(-std::log(10.0) / static_cast<double>(releaseSamples)));
     m_attackCoefficient = T(0);
   }
 

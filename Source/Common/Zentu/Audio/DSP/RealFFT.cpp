@@ -19,7 +19,10 @@ bool IsPowerOfTwo(int n)
 
 template <class T>
 TFFT<T>::TFFT(const TFFT& other)
-  : Containers::IConstCount(), Containers::ICount(), m_count(other.m_count), m_table(other.m_table),
+  : Containers::IConstCount(),
+    Containers::ICount(),
+    m_count(other.m_count),
+    m_table(other.m_table),
     m_work(other.m_work)
 {
 }

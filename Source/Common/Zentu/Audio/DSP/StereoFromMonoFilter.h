@@ -75,15 +75,14 @@ public:
   using CParamInfos = TMonoToStereoInfo<DataModel::Objects::CParamInfo, DataModel::Objects::IConstParamInfo>;
   using CStringInfos = TMonoToStereoInfo<DataModel::Objects::CStringInfo, DataModel::Objects::IConstStringInfo>;
   using CCurveInfos = TMonoToStereoInfo<DataModel::Objects::CCurveInfo, DataModel::Objects::IConstCurveInfo>;
-  using CSurfaceInfos =
-    TMonoToStereoInfo<DataModel::Objects::CSurfaceInfo, DataModel::Objects::IConstSurfaceInfo>;
+  using CSurfaceInfos = TMonoToStereoInfo<DataModel::Objects::CSurfaceInfo, DataModel::Objects::IConstSurfaceInfo>;
 
   TStereoFromMonoFilter()
     : m_outputValues(m_left.GetOutputParamsValues(), m_right.GetOutputParamsValues()),
       m_stereoInputCount(2 * m_left.GetProcessInfo().GetInputs().GetCount()),
       m_stereoOutputCount(2 * m_left.GetProcessInfo().GetOutputs().GetCount()),
-      m_processInfo(StereoDetail::CRepeatedProcessInfo(m_left.GetProcessInfo(), m_stereoInputCount,
-                                                       m_stereoOutputCount)),
+      m_processInfo(
+          StereoDetail::CRepeatedProcessInfo(m_left.GetProcessInfo(), m_stereoInputCount, m_stereoOutputCount)),
       m_dataSync(m_left, m_right)
   {
     Build();

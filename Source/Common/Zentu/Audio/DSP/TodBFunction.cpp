@@ -21,7 +21,10 @@ float CTodBFunction::Evaluate(float x) const
   return static_cast<float>(value);
 }
 
-Math::IFunction* CTodBFunction::Clone() const { return new CTodBFunction(*this); }
+Math::IFunction* CTodBFunction::Clone() const
+{
+  return new CTodBFunction(*this);
+}
 
 bool CTodBFunction::Serialize(Serialization::IWriteDataStream& out) const
 {
