@@ -249,3 +249,19 @@ TEST_F(SkinWindow, ACurveGridDrawsLinesAlongTheCurveAxes)
   EXPECT_GT(CountPixels(m_host, 0x0000FF), 80);
   EXPECT_GT(CountPixels(m_host, 0x00FF00), 0);
 }
+
+TEST_F(SkinWindow, ASurfaceColourMapDrawsTheSurfaceItNames)
+{
+  // A sample rate that is not a number samples once per pixel.
+  m_folder.Write("map.xml", R"(<SKIN width="100" height="50" background_color="#00FF00">
+  <MODEL><FORMULA_SURFACE id="s" formula="x" x_min="0" x_max="1" y_min="0" y_max="1" z_min="0" z_max="1"/></MODEL>
+  <SURFACE_COLORMAP_2DPLOT surface_id="s" low_color="#000000" high_color="#FF0000" sample_rate="many"/>
+</SKIN>)");
+  CGUISkinWindow window;
+  ASSERT_TRUE(window.Load(Host(), m_folder.Join("map.xml").c_str()));
+  UpdateWindow(m_host);
+  Pump();
+  EXPECT_EQ(0, CountPixels(m_host, 0x00FF00));
+  EXPECT_GT(CountPixels(m_host, 0xFF0000), 0);
+  EXPECT_GT(CountPixels(m_host, 0x000000), 0);
+}

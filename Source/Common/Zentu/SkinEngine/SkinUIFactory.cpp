@@ -3,6 +3,7 @@
 #include "Zentu/Core/MessageLog.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveGridViewer.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveViewer.h"
+#include "Zentu/DataModel/GUIWidgets/GUISurfaceColorMap.h"
 #include "Zentu/GUI/LightWidget.h"
 #include "Zentu/Graphics/SimpleGraphics.h"
 #include "Zentu/SkinEngine/ConnectCommands.h"
@@ -116,6 +117,20 @@ void ApplyGridAttributes(const Containers::IConstNamedAttributes& attributes,
   grid.SetYSubdivisionCount(ReadInt(attributes, "y_subdiv_count", count) ? count : 0);
 }
 
+// A decimal number; false when the text does not begin with one.
+bool ReadFloat(const Containers::IConstNamedAttributes& attributes, const char* name, float& value)
+{
+  const char* text = attributes.GetValue(name);
+  if (text == nullptr)
+    return false;
+  char* end = nullptr;
+  const float read = std::strtof(text, &end);
+  if (end == text)
+    return false;
+  value = read;
+  return true;
+}
+
 } // namespace
 
 CSkinUIFactory::CSkinUIFactory(ISkinWindow& window, Core::IMessageLog& log, CSkinParser& parser)
@@ -144,6 +159,7 @@ bool CSkinUIFactory::PreParse(const char* path)
   m_modelFactory->RegisterPreParseHandlers();
   m_parser.AddBeginHandler("CURVE_GRAPH", this, &CSkinUIFactory::OnPrePassCurveGraph);
   m_parser.AddBeginHandler("CURVE_GRID", this, &CSkinUIFactory::OnPrePassCurveGraph);
+  m_parser.AddBeginHandler("SURFACE_COLORMAP_2DPLOT", this, &CSkinUIFactory::OnPrePassSurfaceColormap2DPlot);
   m_modelFactory->PublishVariables();
   m_preParsed = m_parser.ParseFile(path);
   return m_preParsed;
@@ -180,6 +196,8 @@ void CSkinUIFactory::RegisterHandlers()
   m_parser.AddBeginHandler("CELL", this, &CSkinUIFactory::OnBeginCell);
   for (const char* name : {"ROW", "COLUMN", "LAYER_STACK", "CELL"})
     m_parser.AddEndHandler(name, this, &CSkinUIFactory::OnEndLayoutGroup);
+  m_parser.AddBeginHandler("SURFACE_COLORMAP_2DPLOT", this, &CSkinUIFactory::OnBeginSurfaceColormap2DPlot);
+  m_parser.AddEndHandler("SURFACE_COLORMAP_2DPLOT", this, &CSkinUIFactory::OnEndWidget);
 }
 
 void CSkinUIFactory::Reset()
@@ -341,6 +359,39 @@ bool CSkinUIFactory::OnBeginCurveGrid(const Containers::IConstNamedAttributes& a
       &m_modelFactory->GetLookup(), &viewer, &DataModel::Controls::CCurveViewer::Connect,
       attributes.GetValue("curve_id")));
   return placed;
+}
+
+bool CSkinUIFactory::OnBeginSurfaceColormap2DPlot(const Containers::IConstNamedAttributes& attributes)
+{
+  ISkinModel& model = m_window.GetSkinUI().GetModel();
+  auto* map = new DataModel::GUIWidgets::CGUISurfaceColorMap(model.GetMissingSurface());
+  DataModel::Controls::CSurfaceViewer& viewer = map->GetSurfaceViewer();
+  ReadPositionsCount(attributes, "x_positions_count", viewer.GetXConfig());
+  ReadPositionsCount(attributes, "y_positions_count", viewer.GetYConfig());
+  ReadPositionsCount(attributes, "z_positions_count", viewer.GetZConfig());
+  DataModel::GUIWidgets::CGUISurfaceColorMapDrawer& drawer = map->GetDrawer();
+  Graphics::CRGBColor low(0, 0, 0);
+  ReadColor(attributes, "low_color", low);
+  drawer.SetLowColor(low);
+  Graphics::CRGBColor high(255, 255, 255);
+  ReadColor(attributes, "high_color", high);
+  drawer.SetHighColor(high);
+  drawer.SetAntiAlias(!IsWord(attributes, "anti_alias", "false"));
+  float rate = 1.0f;
+  drawer.SetSampleRate(ReadFloat(attributes, "sample_rate", rate) ? rate : 1.0f);
+  const bool placed = AddLightWidget(map, attributes);
+  using CConnectSurface = TConnectByRefCommand<DataModel::Controls::CSurfaceViewer, IConstCaptureSurface>;
+  m_modelFactory->GetObjectLinks().push_back(std::make_unique<CConnectSurface>(
+      &m_modelFactory->GetLookup(), &viewer, &DataModel::Controls::CSurfaceViewer::Connect,
+      attributes.GetValue("surface_id")));
+  return placed;
+}
+
+bool CSkinUIFactory::OnPrePassSurfaceColormap2DPlot(const Containers::IConstNamedAttributes& attributes)
+{
+  if (const char* id = attributes.GetValue("surface_id"))
+    m_modelFactory->GetExposure().AddUsedId(id);
+  return true;
 }
 
 bool CSkinUIFactory::OnPrePassCurveGraph(const Containers::IConstNamedAttributes& attributes)
