@@ -265,3 +265,18 @@ TEST_F(SkinWindow, ASurfaceColourMapDrawsTheSurfaceItNames)
   EXPECT_GT(CountPixels(m_host, 0xFF0000), 0);
   EXPECT_GT(CountPixels(m_host, 0x000000), 0);
 }
+
+TEST_F(SkinWindow, AGridFollowsTheRangeOfItsParameterAndDrawsNoLinesForAMissingAxis)
+{
+  m_folder.Write("pgrid.xml", R"(<SKIN width="101" height="41" background_color="#000000">
+  <MODEL><PARAM id="pan" min="-1" max="1" default="0" exposed="true"/></MODEL>
+  <GRID x_param_info_id="pan" x_positions_count="5" color="#FF0000" origin_color="#0000FF"/>
+</SKIN>)");
+  CGUISkinWindow window;
+  ASSERT_TRUE(window.Load(Host(), m_folder.Join("pgrid.xml").c_str()));
+  UpdateWindow(m_host);
+  Pump();
+  // Origin at the middle column, four major columns around it, no horizontal line.
+  EXPECT_EQ(41, CountPixels(m_host, 0x0000FF));
+  EXPECT_EQ(4 * 41, CountPixels(m_host, 0xFF0000));
+}

@@ -3,6 +3,7 @@
 #include "Zentu/Core/MessageLog.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveGridViewer.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveViewer.h"
+#include "Zentu/DataModel/GUIWidgets/GUIGrid.h"
 #include "Zentu/DataModel/GUIWidgets/GUISurfaceColorMap.h"
 #include "Zentu/GUI/LightWidget.h"
 #include "Zentu/Graphics/SimpleGraphics.h"
@@ -160,6 +161,7 @@ bool CSkinUIFactory::PreParse(const char* path)
   m_parser.AddBeginHandler("CURVE_GRAPH", this, &CSkinUIFactory::OnPrePassCurveGraph);
   m_parser.AddBeginHandler("CURVE_GRID", this, &CSkinUIFactory::OnPrePassCurveGraph);
   m_parser.AddBeginHandler("SURFACE_COLORMAP_2DPLOT", this, &CSkinUIFactory::OnPrePassSurfaceColormap2DPlot);
+  m_parser.AddBeginHandler("GRID", this, &CSkinUIFactory::OnPrePassGrid);
   m_modelFactory->PublishVariables();
   m_preParsed = m_parser.ParseFile(path);
   return m_preParsed;
@@ -198,6 +200,8 @@ void CSkinUIFactory::RegisterHandlers()
     m_parser.AddEndHandler(name, this, &CSkinUIFactory::OnEndLayoutGroup);
   m_parser.AddBeginHandler("SURFACE_COLORMAP_2DPLOT", this, &CSkinUIFactory::OnBeginSurfaceColormap2DPlot);
   m_parser.AddEndHandler("SURFACE_COLORMAP_2DPLOT", this, &CSkinUIFactory::OnEndWidget);
+  m_parser.AddBeginHandler("GRID", this, &CSkinUIFactory::OnBeginGrid);
+  m_parser.AddEndHandler("GRID", this, &CSkinUIFactory::OnEndWidget);
 }
 
 void CSkinUIFactory::Reset()
@@ -385,6 +389,41 @@ bool CSkinUIFactory::OnBeginSurfaceColormap2DPlot(const Containers::IConstNamedA
       &m_modelFactory->GetLookup(), &viewer, &DataModel::Controls::CSurfaceViewer::Connect,
       attributes.GetValue("surface_id")));
   return placed;
+}
+
+bool CSkinUIFactory::OnBeginGrid(const Containers::IConstNamedAttributes& attributes)
+{
+  ISkinModel& model = m_window.GetSkinUI().GetModel();
+  const DataModel::Objects::IConstParamInfo& missing = model.GetMissingParam().GetInfo();
+  auto* grid = new DataModel::GUIWidgets::CGUIGrid(missing, missing);
+  ReadPositionsCount(attributes, "x_positions_count", grid->GetXConfig());
+  ReadPositionsCount(attributes, "y_positions_count", grid->GetYConfig());
+  DataModel::GUIWidgets::CGridGraphics& lines = grid->GetGridGraphics();
+  ApplyGridAttributes(attributes, lines);
+  const char* xId = attributes.GetValue("x_param_info_id");
+  const char* yId = attributes.GetValue("y_param_info_id");
+  // An axis without a parameter has no lines.
+  if (xId == nullptr)
+    lines.DisableXLines();
+  if (yId == nullptr)
+    lines.DisableYLines();
+  const bool placed = AddLightWidget(grid, attributes);
+  using CConnectAxis = TConnectByRefCommand<DataModel::GUIWidgets::CGUIGrid, IConstCaptureParam>;
+  if (xId != nullptr)
+    m_modelFactory->GetObjectLinks().push_back(std::make_unique<CConnectAxis>(
+        &m_modelFactory->GetLookup(), grid, &DataModel::GUIWidgets::CGUIGrid::ConnectXParam, xId));
+  if (yId != nullptr)
+    m_modelFactory->GetObjectLinks().push_back(std::make_unique<CConnectAxis>(
+        &m_modelFactory->GetLookup(), grid, &DataModel::GUIWidgets::CGUIGrid::ConnectYParam, yId));
+  return placed;
+}
+
+bool CSkinUIFactory::OnPrePassGrid(const Containers::IConstNamedAttributes& attributes)
+{
+  for (const char* name : {"x_param_info_id", "y_param_info_id", "z_param_info_id"})
+    if (const char* id = attributes.GetValue(name))
+      m_modelFactory->GetExposure().AddUsedId(id);
+  return true;
 }
 
 bool CSkinUIFactory::OnPrePassSurfaceColormap2DPlot(const Containers::IConstNamedAttributes& attributes)

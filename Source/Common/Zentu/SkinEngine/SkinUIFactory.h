@@ -45,6 +45,9 @@ public:
   bool OnBeginCurveGraph(const Containers::IConstNamedAttributes& attributes);
   // Grid lines following the axes of the curve named by curve_id.
   bool OnBeginCurveGrid(const Containers::IConstNamedAttributes& attributes);
+  // Grid lines over the ranges of the parameters named by x_param_info_id and y_param_info_id.
+  bool OnBeginGrid(const Containers::IConstNamedAttributes& attributes);
+  bool OnPrePassGrid(const Containers::IConstNamedAttributes& attributes);
   // A surface named by surface_id drawn as a colour map.
   bool OnBeginSurfaceColormap2DPlot(const Containers::IConstNamedAttributes& attributes);
   bool OnPrePassSurfaceColormap2DPlot(const Containers::IConstNamedAttributes& attributes);

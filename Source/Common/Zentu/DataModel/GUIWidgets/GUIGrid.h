@@ -3,6 +3,7 @@
 // The grid widget: grid lines over one or two parameter ranges. Clicks pass through it. Window
 // thread only; the parameter infos must outlive the widget.
 
+#include "Zentu/DataModel/Controls/ParamViewer.h"
 #include "Zentu/DataModel/Controls/ParamViewerConfig.h"
 #include "Zentu/DataModel/GUIWidgets/GridGraphics.h"
 #include "Zentu/GUI/LightWidget.h"
@@ -18,6 +19,9 @@ public:
     ~CGUIGrid() override;
 
     Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
+    // An axis takes the range of a parameter found later; the parameter must outlive the grid.
+    void ConnectXParam(Controls::IConstCaptureParam& param) { m_xConfig.SetParamInfo(param.GetInfo()); }
+    void ConnectYParam(Controls::IConstCaptureParam& param) { m_yConfig.SetParamInfo(param.GetInfo()); }
     Controls::CParamViewerConfig& GetXConfig() { return m_xConfig; }
     Controls::CParamViewerConfig& GetYConfig() { return m_yConfig; }
     CGridGraphics& GetGridGraphics() { return m_graphics; }
