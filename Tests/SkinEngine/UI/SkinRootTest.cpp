@@ -129,4 +129,31 @@ TEST_F(SkinRoot, LayoutElementsPlaceTheWidgetsExactly)
   EXPECT_EQ(expected, Rectangles(window));
 }
 
+TEST_F(SkinRoot, AWidgetsCellShowsOrHidesItThroughItsPublishedProperty)
+{
+  CGUISkinWindow window;
+  ASSERT_TRUE(Load(window, R"(<SKIN width="100" height="50">
+  <MODEL><FORMULA_CURVE id="ramp" formula="x"/></MODEL>
+  <CURVE_GRAPH id="graph" curve_id="ramp" width="10" height="10"/>
+  <MODEL>
+    <PARAM id="show" min="0" max="1" default="1" exposed="true"/>
+    <PARAM_LINK from="show" to="graph.visible"/>
+  </MODEL>
+</SKIN>)")) << [] {
+    auto boxes = Win32StandIn::TakeMessageBoxes();
+    return boxes.empty() ? std::string() : boxes.front().text;
+  }();
+  ICaptureParam* visible = GetParam("graph.visible", window.GetSkinModel().GetObjects());
+  ASSERT_NE(nullptr, visible);
+  EXPECT_STREQ("graph.visible", visible->GetInfo().GetName());
+  std::unique_ptr<Containers::IIterator<GUI::ILightWidget>> it(window.GetLightRoot().CreateChildIterator());
+  it->First();
+  ASSERT_FALSE(it->IsDone());
+  GUI::ILightWidget& graph = *it->Get();
+  EXPECT_TRUE(graph.IsVisible());
+  GetParam("show", window.GetSkinModel().GetObjects())->SetValue(0.0f);
+  EXPECT_EQ(0.0f, visible->GetValue());
+  EXPECT_FALSE(graph.IsVisible());
+}
+
 } // namespace

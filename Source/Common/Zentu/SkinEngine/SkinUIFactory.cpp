@@ -208,7 +208,7 @@ void CSkinUIFactory::Reset()
 {
   m_hasLightWidgets = false;
   m_groups.clear();
-  m_rootCell.reset();
+  m_rootCell = nullptr;
   m_modelFactory.reset();
   m_modelFactory = std::make_unique<CSkinModelFactory>(nullptr, &m_log, m_parser, m_window.GetSkinUI().GetModel());
   m_preParsed = false;
@@ -243,8 +243,10 @@ bool CSkinUIFactory::OnBeginSkin(const Containers::IConstNamedAttributes& attrib
   // The window's cell: its children are laid out from the window's corner.
   bool root = true;
   m_groups.clear();
-  m_rootCell.reset(CreateLayoutGroup(m_window.GetSkinUI().GetModel(), attributes, ReadCellLayoutType(attributes), root));
-  m_groups.push_back(m_rootCell.get());
+  ISkinModel& skinModel = m_window.GetSkinUI().GetModel();
+  m_rootCell = CreateLayoutGroup(skinModel, attributes, ReadCellLayoutType(attributes), root);
+  GiveToModel(skinModel, m_rootCell);
+  m_groups.push_back(m_rootCell);
   // Refresh times of the objects already in the model ("model_thread" among them).
   const bool model = m_modelFactory->OnModelElement(attributes) && root;
   return PublishWindowProperties(m_window.GetSkinUI().GetModel(), m_window, opacity) && model;
@@ -271,7 +273,9 @@ bool CSkinUIFactory::AddLightWidget(GUI::CLightWidget* widget, const Containers:
                                                ReadPixelsOr(attributes, "spacing", 0), ReadCellLayoutType(attributes));
   cell->SetFixedSize(size);
   const bool published = ApplyLayoutTypeAttributes(skin.GetModel(), *cell, attributes);
-  return AddLayoutCell(cell, attributes) && published;
+  if (!AddLayoutCell(cell, attributes) || !published)
+    return false;
+  return PublishWidgetCellVisible(skin.GetModel(), attributes.GetValue("id"), *cell);
 }
 
 bool CSkinUIFactory::AddLayoutCell(Layout::CGroupLayoutCell* cell, const Containers::IConstNamedAttributes& attributes)

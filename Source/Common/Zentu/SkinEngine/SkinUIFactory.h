@@ -81,8 +81,9 @@ private:
   bool m_preParsed = false;
   bool m_hasLightWidgets = false;
   // The window's cell and the open layout elements and widgets; the root is laid out once the
-  // widgets are built.
-  std::unique_ptr<Layout::CGroupLayoutCell> m_rootCell;
+  // widgets are built. The skin model owns the root, so that it lives as long as the properties
+  // the model publishes over its cells and goes after them.
+  Layout::CGroupLayoutCell* m_rootCell = nullptr;
   std::vector<Layout::IGroupLayoutCell*> m_groups;
 };
 

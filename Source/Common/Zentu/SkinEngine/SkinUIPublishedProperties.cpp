@@ -3,6 +3,7 @@
 #include "Zentu/DataModel/Objects/EnumToText.h"
 #include "Zentu/DataModel/Objects/ParamValueToText.h"
 #include "Zentu/GUI/GUIObject.h"
+#include "Zentu/GUI/WidgetLayoutCell.h"
 #include "Zentu/Layout/GroupLayoutCell.h"
 #include "Zentu/SkinEngine/GUISkinWindow.h"
 #include "Zentu/SkinEngine/PublishedPropertyRegistration.h"
@@ -229,6 +230,29 @@ bool PublishLayoutTypeProperties(ISkinModel& model, const char* id, Layout::CGro
                                      "%.0f");
     return CreatePixelParam<Group>(group, info, &Group::GetSpacing, &Group::SetSpacing);
   });
+}
+
+namespace {
+
+template <class Cell>
+bool PublishCellVisible(ISkinModel& model, const char* id, Cell& cell)
+{
+  return Publish(model, id, "visible", [&](const char* name) {
+    CParamInfo info = MakeTextsInfo(name, kTypeSwitch, 0.0f, 1.0f, cell.GetWidgetVisible() ? 1.0f : 0.0f, "Hide;Show");
+    return DataModel::CreateParamWrapper<Cell>(&cell, info, &Cell::GetWidgetVisible, &Cell::SetWidgetVisible);
+  });
+}
+
+} // namespace
+
+bool PublishWidgetCellVisible(ISkinModel& model, const char* id, GUI::CWidgetLayoutCell& cell)
+{
+  return PublishCellVisible(model, id, cell);
+}
+
+bool PublishWidgetCellVisible(ISkinModel& model, const char* id, GUI::CLightWidgetLayoutCell& cell)
+{
+  return PublishCellVisible(model, id, cell);
 }
 
 bool PublishWindowProperties(ISkinModel& model, ISkinWindow& window, float opacity)

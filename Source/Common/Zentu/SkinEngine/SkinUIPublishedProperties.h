@@ -10,6 +10,8 @@
 
 namespace Zentu {
 namespace GUI {
+class CLightWidgetLayoutCell;
+class CWidgetLayoutCell;
 class IObject;
 class IWidgetBase;
 } // namespace GUI
@@ -48,6 +50,10 @@ bool PublishGroupProperties(ISkinModel& model, const char* id, Layout::IGroupLay
 // "layout_type" and "spacing" of a row, column or stack.
 bool PublishLayoutTypeProperties(ISkinModel& model, const char* id, Layout::CGroupLayoutCell& group,
                                  const CLayoutPropertyRanges& ranges);
+
+// "visible": whether a widget's cell shows its widget.
+bool PublishWidgetCellVisible(ISkinModel& model, const char* id, GUI::CWidgetLayoutCell& cell);
+bool PublishWidgetCellVisible(ISkinModel& model, const char* id, GUI::CLightWidgetLayoutCell& cell);
 
 // "window.opacity" (default the opacity the skin gave) and "window.loaded" (read-only, follows
 // the loaded event).
