@@ -5,6 +5,9 @@
 #include "Zentu/Audio/Plugin/PluginSettingsKeys.h"
 #include "Zentu/Core/Lock.h"
 #include "Zentu/CoreUtilities/FilePath.h"
+#include "Zentu/Serialization/HistoryManager.h"
+#include "Zentu/SkinEngine/ModelOwnership.h"
+#include "Zentu/SkinEngine/SkinModelExposure.h"
 
 #include "Platform/Win32/User32.h"
 
@@ -140,7 +143,14 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(const char* dataFolder, const char* use
     m_userSkinsFolder(userSkinsFolder != nullptr ? userSkinsFolder : "")
 {
   m_skinWindow.GetStateChangedEvent().AddListener(m_forwardState);
-  m_skinWindow.SetMenuCommand(&m_queueMenuCommand);
+  // The menu opens after the click that asked for it has been handled.
+  m_skinWindow.SetMenuCommand(&m_openMenuAction);
+  m_loadPresetAction.GetInfo().SetName("Load Preset...");
+  m_savePresetAction.GetInfo().SetName("Save Preset...");
+  m_manualAction.GetInfo().SetName("User Manual");
+  m_websiteAction.GetInfo().SetName("Check for Updates");
+  m_legalAction.GetInfo().SetName("Legal Information");
+  m_aboutAction.GetInfo().SetName("About");
 }
 
 CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
@@ -158,8 +168,21 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
     m_frame.Destroy();
   if (m_skinWindow.IsCreated())
     m_skinWindow.Destroy();
+  m_redoAction.reset();
+  m_undoAction.reset();
   m_connections.Set(connections);
-  m_skinWindow.SetHistory(m_connections.GetHistory());
+  Serialization::IHistoryManager* history = m_connections.GetHistory();
+  m_skinWindow.SetHistory(history);
+  if (history != nullptr) {
+    using History = Serialization::IHistoryManager;
+    System::IThreadInvoker& invoker = m_skinWindow.GetThreadInvoker();
+    m_undoAction = std::make_unique<TQueued<History>>(invoker, history, &History::Undo, &History::CanUndo,
+                                                      &History::GetUndoEvents);
+    m_undoAction->GetInfo().SetName("Undo");
+    m_redoAction = std::make_unique<TQueued<History>>(invoker, history, &History::Redo, &History::CanRedo,
+                                                      &History::GetRedoEvents);
+    m_redoAction->GetInfo().SetName("Redo");
+  }
   if (connections != nullptr && m_connections.GetDefaultSettings() != nullptr)
     m_skinFile = GetGlobalSkinPath();
 }
@@ -319,7 +342,31 @@ bool CAudioPluginSkinGUI::LoadSkin()
   targets.changed = &m_skinWindow.GetChangeListener();
   targets.gestureChanged = &m_skinWindow.GetChangedFlagCommand();
   BuildPluginObjectModel(m_connections, m_skinWindow.GetSkinModel(), used, targets);
+  RegisterSkinActions(model, *used);
   return m_skinWindow.Load(m_frame, m_skinFile.GetString());
+}
+
+void CAudioPluginSkinGUI::RegisterSkinActions(SkinEngine::ISkinModel& model, const SkinEngine::ISkinModelExposure& used)
+{
+  const bool hasState = m_connections.GetInstanceState() != nullptr;
+  const struct
+  {
+    const char* id;
+    DataModel::Objects::IConstAction* action;
+  } actions[] = {
+    {"OpenMenu", &m_openMenuAction},
+    {"DisplayAbout", &m_aboutAction},
+    {"OpenManual", &m_manualAction},
+    {"OpenWebsite", &m_websiteAction},
+    {"Undo", m_undoAction.get()},
+    {"Redo", m_redoAction.get()},
+    {"LoadPreset", hasState ? &m_loadPresetAction : nullptr},
+    {"SavePreset", hasState ? &m_savePresetAction : nullptr},
+    {"ResetPresetMIDISettings", &m_resetMIDIAction},
+  };
+  for (const auto& entry : actions)
+    if (entry.action != nullptr && used.IsUsed(entry.id))
+      model.AddAction(entry.id, entry.action, SkinEngine::Owned::kByCaller);
 }
 
 void CAudioPluginSkinGUI::Tell(bool interactive, const char* text, const char* caption, unsigned icon)

@@ -5,6 +5,7 @@
 // Every operation but Serialize and DeSerialize runs on the host's user-interface thread, which
 // owns the editor's windows.
 
+#include "Zentu/Audio/Plugin/GUI/ActionWrapper.h"
 #include "Zentu/Audio/Plugin/GUI/SettingsCopies.h"
 #include "Zentu/Audio/Plugin/PluginGUI.h"
 #include "Zentu/Core/CharString.h"
@@ -73,6 +74,18 @@ public:
   SkinEngine::CGUISkinWindow& GetSkinWindow() { return m_skinWindow; }
   HWND GetWindowHandle() const { return m_frame.GetHandle(); }
   Core::IEventProvider& GetStateChangedEvent() { return m_stateChangedEvent; }
+  // The commands that skins and the menu reach as actions. Undo and redo are null without an
+  // undo history.
+  DataModel::Objects::IConstAction& GetOpenMenuAction() { return m_openMenuAction; }
+  DataModel::Objects::IConstAction& GetLoadPresetAction() { return m_loadPresetAction; }
+  DataModel::Objects::IAction& GetSavePresetAction() { return m_savePresetAction; }
+  DataModel::Objects::IAction& GetAboutAction() { return m_aboutAction; }
+  DataModel::Objects::IAction& GetManualAction() { return m_manualAction; }
+  DataModel::Objects::IAction& GetWebsiteAction() { return m_websiteAction; }
+  DataModel::Objects::IAction& GetResetMIDIAction() { return m_resetMIDIAction; }
+  DataModel::Objects::IAction& GetLegalInformationAction() { return m_legalAction; }
+  DataModel::Objects::IConstAction* GetUndoAction() { return m_undoAction.get(); }
+  DataModel::Objects::IConstAction* GetRedoAction() { return m_redoAction.get(); }
   // What the fallback chain did without asking the user.
   const CoreUtilities::CMemMessageLog& GetLog() const { return m_log; }
 
@@ -120,8 +133,8 @@ private:
   void Tell(bool interactive, const char* text, const char* caption, unsigned icon);
   bool IsWindowOpen() const { return m_skinWindow.IsCreated(); }
   void RecordUndoPoint();
-  // The menu opens after the click that asked for it has been handled.
-  void QueueOpenMenu() { m_skinWindow.GetThreadInvoker().InvokeAsync(&m_openMenuCommand, false); }
+  // Registers the actions that the skin refers to, not owned.
+  void RegisterSkinActions(SkinEngine::ISkinModel& model, const SkinEngine::ISkinModelExposure& used);
   void ShowError(const char* text, const char* caption);
 
   bool m_useGlobalSkin = true;
@@ -130,8 +143,6 @@ private:
   Core::CCharString m_userSkinsFolder;
   Core::TCommand<CAudioPluginSkinGUI> m_resizeCommand{this, &CAudioPluginSkinGUI::OnSkinWindowResized};
   Core::TCommand<CAudioPluginSkinGUI> m_sizeNotification{this, &CAudioPluginSkinGUI::NotifySizeChanged};
-  Core::TCommand<CAudioPluginSkinGUI> m_openMenuCommand{this, &CAudioPluginSkinGUI::OpenMenu};
-  Core::TCommand<CAudioPluginSkinGUI> m_queueMenuCommand{this, &CAudioPluginSkinGUI::QueueOpenMenu};
   Core::CEventProvider m_sizeChangedEvent;
   Core::CEventProvider m_stateChangedEvent;
   Core::TConstCommand<Core::INotify> m_forwardState{static_cast<Core::INotify*>(&m_stateChangedEvent),
@@ -139,6 +150,22 @@ private:
   SkinEngine::CGUISkinWindow m_skinWindow;
   CEditorFrame m_frame;
   CGUIConnections m_connections;
+  // Queued ones run after the current window message, once the widget that asked is off the
+  // stack: loading a preset or undoing may rebuild the widget tree.
+  template <class T>
+  using TQueued = DataModel::Objects::TConstAsyncActionWrapper<T>;
+  using CImmediate = DataModel::Objects::TActionWrapper<CAudioPluginSkinGUI>;
+  TQueued<CAudioPluginSkinGUI> m_openMenuAction{m_skinWindow.GetThreadInvoker(), this, &CAudioPluginSkinGUI::OpenMenu};
+  TQueued<CAudioPluginSkinGUI> m_loadPresetAction{m_skinWindow.GetThreadInvoker(), this,
+                                                  &CAudioPluginSkinGUI::LoadPresetFile};
+  CImmediate m_savePresetAction{this, &CAudioPluginSkinGUI::SavePresetFile};
+  CImmediate m_aboutAction{this, &CAudioPluginSkinGUI::DisplayAbout};
+  CImmediate m_manualAction{this, &CAudioPluginSkinGUI::OpenManual};
+  CImmediate m_websiteAction{this, &CAudioPluginSkinGUI::OpenWebsite};
+  CImmediate m_resetMIDIAction{this, &CAudioPluginSkinGUI::ResetPresetMIDISettings};
+  CImmediate m_legalAction{this, &CAudioPluginSkinGUI::OpenLegalInformation};
+  std::unique_ptr<TQueued<Serialization::IHistoryManager>> m_undoAction;
+  std::unique_ptr<TQueued<Serialization::IHistoryManager>> m_redoAction;
   mutable System::CCriticalSection m_lock;
   CoreUtilities::CMemMessageLog m_log;
   bool m_resizeListening = false;
