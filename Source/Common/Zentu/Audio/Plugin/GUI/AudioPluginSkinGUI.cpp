@@ -6,8 +6,6 @@
 #include "Zentu/Core/Lock.h"
 #include "Zentu/CoreUtilities/FilePath.h"
 #include "Zentu/Serialization/HistoryManager.h"
-#include "Zentu/SkinEngine/ModelOwnership.h"
-#include "Zentu/SkinEngine/SkinModelExposure.h"
 
 #include "Platform/Win32/User32.h"
 
