@@ -4,6 +4,7 @@
 #include "Zentu/Audio/Plugin/MIDIObjectModel.h"
 #include "Zentu/CoreUtilities/CallbackHelper.h"
 #include "Zentu/DataModel/CaptureObjectTimerProxy.h"
+#include "Zentu/DataModel/CaptureValueWrapper.h"
 #include "Zentu/DataModel/Objects/CaptureParamTimerProxy.h"
 #include "Zentu/SkinEngine/SkinModel.h"
 #include "Zentu/SkinEngine/SkinModelExposure.h"
@@ -53,6 +54,34 @@ void Attach(SkinEngine::ISkinModel& model, Core::IEventProvider& events, Core::I
     SkinEngine::GiveToModel(model, new CoreUtilities::CCallbackHelper(&events, target));
 }
 
+std::string PausedId(const std::string& id)
+{
+  return id + ".paused";
+}
+
+// A proxy that the skin uses only through its paused switch still has to live with the model.
+template <class Proxy, class Add>
+void Register(SkinEngine::ISkinModel& model, const std::string& id, Proxy* proxy, int mask, Add add)
+{
+  if (mask != 0)
+    add(id.c_str(), proxy, mask);
+  else
+    SkinEngine::GiveToModel(model, proxy);
+}
+
+// The switch reads 1 while the proxy keeps its last value instead of polling.
+template <class Proxy>
+void AddPausedSwitch(SkinEngine::ISkinModel& model, const std::string& id, Proxy& proxy, int pausedMask)
+{
+  if (pausedMask == 0)
+    return;
+  const std::string pausedId = PausedId(id);
+  // Built as continuous for its two-decimal text, then made a switch keeping that text.
+  DataModel::Objects::CParamInfo info(pausedId.c_str(), DataModel::Objects::ParamTypeContinuous, 0.0f, 1.0f, 0.0f);
+  info.SetType(DataModel::Objects::ParamTypeSwitch);
+  model.AddParam(pausedId.c_str(), DataModel::CreatePausedSwitch(proxy, info), pausedMask, SkinEngine::Owned::kByModel);
+}
+
 // The parameter infos of a vector of parameters, index for index.
 template <class Params>
 class TInfosOfParams : public Containers::IConstVector<IConstParamInfo>
@@ -80,14 +109,18 @@ void AddInputs(const IPluginGUIConnections& connections, SkinEngine::ISkinModel&
   for (int i = 0; i < inputs->GetCount(); ++i) {
     const std::string id = Id("dsp.input", i);
     const int mask = ParamMask(exposure, id);
+    const int pausedMask = ParamMask(exposure, PausedId(id));
     SkinEngine::ICaptureParam* param = inputs->Get(i);
-    if (mask == 0 || param == nullptr)
+    if ((mask == 0 && pausedMask == 0) || param == nullptr)
       continue;
     auto* proxy = new DataModel::Objects::CCaptureParamTimerProxy(*param, timers);
-    model.AddParam(id.c_str(), static_cast<SkinEngine::IParamTimerProxy*>(proxy), mask, SkinEngine::Owned::kByModel);
+    Register(model, id, proxy, mask, [&model](const char* name, auto* object, int flags) {
+      model.AddParam(name, static_cast<SkinEngine::IParamTimerProxy*>(object), flags, SkinEngine::Owned::kByModel);
+    });
     Attach(model, proxy->GetValueChangedEvents(), targets.changed);
     if (param->GetInfo().GetType() != kPlainSwitchType)
       Attach(model, proxy->GetValueChangedEvents(), targets.gestureChanged);
+    AddPausedSwitch(model, id, *proxy, pausedMask);
   }
 }
 
@@ -100,31 +133,39 @@ void AddOutputs(const IPluginGUIConnections& connections, SkinEngine::ISkinModel
   for (int i = 0; i < outputs->GetCount(); ++i) {
     const std::string id = Id("dsp.output", i);
     const int mask = ParamMask(exposure, id);
+    const int pausedMask = ParamMask(exposure, PausedId(id));
     const SkinEngine::IConstCaptureParam* param = outputs->Get(i);
-    if (mask == 0 || param == nullptr)
+    if ((mask == 0 && pausedMask == 0) || param == nullptr)
       continue;
     // The proxy only reads its source.
     auto* proxy = new DataModel::Objects::CConstCaptureParamTimerProxy(
         const_cast<SkinEngine::IConstCaptureParam&>(*param), timers);
-    model.AddConstParam(id.c_str(), static_cast<SkinEngine::IConstParamTimerProxy*>(proxy), mask,
-                        SkinEngine::Owned::kByModel);
+    Register(model, id, proxy, mask, [&model](const char* name, auto* object, int flags) {
+      model.AddConstParam(name, static_cast<SkinEngine::IConstParamTimerProxy*>(object), flags,
+                          SkinEngine::Owned::kByModel);
+    });
+    AddPausedSwitch(model, id, *proxy, pausedMask);
   }
 }
 
 template <class Outputs, class Proxy, class Add>
 void AddTimedOutputs(Outputs* outputs, const char* prefix, int (*maskOf)(const SkinEngine::ISkinModelExposure*,
                                                                            const std::string&),
-                     const SkinEngine::ISkinModelExposure* exposure, System::ITimerProvider& timers, Add add)
+                     const SkinEngine::ISkinModelExposure* exposure, SkinEngine::ISkinModel& model,
+                     System::ITimerProvider& timers, Add add)
 {
   if (outputs == nullptr)
     return;
   for (int i = 0; i < outputs->GetCount(); ++i) {
     const std::string id = Id(prefix, i);
     const int mask = maskOf(exposure, id);
+    const int pausedMask = ParamMask(exposure, PausedId(id));
     auto* source = outputs->Get(i);
-    if (mask == 0 || source == nullptr)
+    if ((mask == 0 && pausedMask == 0) || source == nullptr)
       continue;
-    add(id.c_str(), new Proxy(const_cast<typename Proxy::Source&>(*source), timers), mask);
+    auto* proxy = new Proxy(const_cast<typename Proxy::Source&>(*source), timers);
+    Register(model, id, proxy, mask, add);
+    AddPausedSwitch(model, id, *proxy, pausedMask);
   }
 }
 
@@ -151,14 +192,14 @@ void BuildPluginObjectModel(const IPluginGUIConnections& connections, SkinEngine
 
   using CurveProxy = DataModel::TConstCaptureObjectTimerProxy<const Math::IFunction&, DataModel::Objects::IConstCurveInfo>;
   AddTimedOutputs<IConstCurveOutputs, CurveProxy>(
-      connections.GetCurveOutputs(), "dsp.output_curve", &CurveMask, exposure, *timers,
+      connections.GetCurveOutputs(), "dsp.output_curve", &CurveMask, exposure, model, *timers,
       [&model](const char* id, CurveProxy* proxy, int mask) {
         model.AddConstCurve(id, static_cast<SkinEngine::IConstCurveTimerProxy*>(proxy), mask,
                             SkinEngine::Owned::kByModel);
       });
   using StringProxy = DataModel::TConstCaptureObjectTimerProxy<const char*, DataModel::Objects::IConstStringInfo>;
   AddTimedOutputs<IConstStringOutputs, StringProxy>(
-      connections.GetStringOutputs(), "dsp.output_string", &StringMask, exposure, *timers,
+      connections.GetStringOutputs(), "dsp.output_string", &StringMask, exposure, model, *timers,
       [&model](const char* id, StringProxy* proxy, int mask) {
         model.AddConstString(id, static_cast<SkinEngine::IConstStringTimerProxy*>(proxy), mask,
                              SkinEngine::Owned::kByModel);
@@ -166,7 +207,7 @@ void BuildPluginObjectModel(const IPluginGUIConnections& connections, SkinEngine
   using SurfaceProxy = DataModel::TConstCaptureObjectTimerProxy<const Math::IBinaryFunction&,
                                                                 DataModel::Objects::IConstSurfaceInfo>;
   AddTimedOutputs<IConstSurfaceOutputs, SurfaceProxy>(
-      connections.GetSurfaceOutputs(), "dsp.output_surface", &SurfaceMask, exposure, *timers,
+      connections.GetSurfaceOutputs(), "dsp.output_surface", &SurfaceMask, exposure, model, *timers,
       [&model](const char* id, SurfaceProxy* proxy, int mask) {
         model.AddConstSurface(id, static_cast<SkinEngine::IConstSurfaceTimerProxy*>(proxy), mask,
                               SkinEngine::Owned::kByModel);
