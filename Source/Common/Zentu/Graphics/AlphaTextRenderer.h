@@ -20,38 +20,38 @@ class IDrawSurface;
 class CAlphaTextRenderer
 {
 public:
-    // The target surface draws into the 32-bit bitmap.
-    CAlphaTextRenderer(IDrawSurface& target, IBitmap& bitmap);
-    ~CAlphaTextRenderer();
-    CAlphaTextRenderer(CAlphaTextRenderer const&) = delete;
-    CAlphaTextRenderer& operator=(CAlphaTextRenderer const&) = delete;
+  // The target surface draws into the 32-bit bitmap.
+  CAlphaTextRenderer(IDrawSurface& target, IBitmap& bitmap);
+  ~CAlphaTextRenderer();
+  CAlphaTextRenderer(CAlphaTextRenderer const&) = delete;
+  CAlphaTextRenderer& operator=(CAlphaTextRenderer const&) = delete;
 
-    // Prepares the scratch DCs for the area (the target's logical coordinates); false when the
-    // area lies outside the bitmap and nothing is to be drawn.
-    bool Begin(Core::C2DRectangle const& area);
-    // Draw the same text at the same place into both, with (0, 0) at the area's top-left (also
-    // when that lies outside the bitmap).
-    HDC GetCopyDC() const { return m_copyDC; }
-    HDC GetMaskDC() const { return m_maskDC; }
-    // Writes the touched pixels back into the target with their rebuilt alpha.
-    void End();
+  // Prepares the scratch DCs for the area (the target's logical coordinates); false when the
+  // area lies outside the bitmap and nothing is to be drawn.
+  bool Begin(Core::C2DRectangle const& area);
+  // Draw the same text at the same place into both, with (0, 0) at the area's top-left (also
+  // when that lies outside the bitmap).
+  HDC GetCopyDC() const { return m_copyDC; }
+  HDC GetMaskDC() const { return m_maskDC; }
+  // Writes the touched pixels back into the target with their rebuilt alpha.
+  void End();
 
 private:
-    void ReleaseScratch();
+  void ReleaseScratch();
 
-    IDrawSurface& m_target;
-    IBitmap& m_bitmap;
-    Core::C2DPoint m_position; // bitmap pixels of the part inside the bitmap
-    Core::C2DPoint m_size;
-    CDIBBitmap m_copy{32, Core::C2DPoint(0, 0)};
-    CDIBBitmap m_mask{24, Core::C2DPoint(0, 0)};
-    HDC m_copyDC = nullptr;
-    HDC m_maskDC = nullptr;
-    HGDIOBJ m_previousCopyBitmap = nullptr;
-    HGDIOBJ m_previousMaskBitmap = nullptr;
-    HGDIOBJ m_previousCopyFont = nullptr;
-    HGDIOBJ m_previousMaskFont = nullptr;
-    HRGN m_clipRegion = nullptr;
+  IDrawSurface& m_target;
+  IBitmap& m_bitmap;
+  Core::C2DPoint m_position; // bitmap pixels of the part inside the bitmap
+  Core::C2DPoint m_size;
+  CDIBBitmap m_copy{32, Core::C2DPoint(0, 0)};
+  CDIBBitmap m_mask{24, Core::C2DPoint(0, 0)};
+  HDC m_copyDC = nullptr;
+  HDC m_maskDC = nullptr;
+  HGDIOBJ m_previousCopyBitmap = nullptr;
+  HGDIOBJ m_previousMaskBitmap = nullptr;
+  HGDIOBJ m_previousCopyFont = nullptr;
+  HGDIOBJ m_previousMaskFont = nullptr;
+  HRGN m_clipRegion = nullptr;
 };
 
 } // namespace Graphics

@@ -11,19 +11,19 @@ namespace Graphics {
 class CBitmapSurface : public CDrawSurface
 {
 public:
-    // Owns the DC from now on, never the bitmap.
-    CBitmapSurface(HBITMAP bitmap, HDC hdc);
-    ~CBitmapSurface() override;
+  // Owns the DC from now on, never the bitmap.
+  CBitmapSurface(HBITMAP bitmap, HDC hdc);
+  ~CBitmapSurface() override;
 
-    IBitmap const* GetConstBitmap() const override;
-    IBitmap* GetBitmap() override;
+  IBitmap const* GetConstBitmap() const override;
+  IBitmap* GetBitmap() override;
 
-    // The bitmap to select back into the DC on destruction.
-    void SetPreviousBitmap(HBITMAP previous) { m_previousBitmap = previous; }
+  // The bitmap to select back into the DC on destruction.
+  void SetPreviousBitmap(HBITMAP previous) { m_previousBitmap = previous; }
 
 private:
-    HBITMAP m_previousBitmap = nullptr;
-    CBitmapAdapter m_bitmap;
+  HBITMAP m_previousBitmap = nullptr;
+  CBitmapAdapter m_bitmap;
 };
 
 // The surface for the DIB section selected into the DC (see CreateDrawSurface), or null.

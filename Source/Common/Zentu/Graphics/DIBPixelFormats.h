@@ -22,16 +22,16 @@ namespace Detail {
 // Rows of BI_RGB DIBs are padded to 32 bits.
 constexpr int32_t DIBStride(int32_t width, int32_t bitsPerPixel)
 {
-    return int32_t(((int64_t(width) * bitsPerPixel + 31) >> 3) & ~int64_t(3));
+  return int32_t(((int64_t(width) * bitsPerPixel + 31) >> 3) & ~int64_t(3));
 }
 
 template <int TBytesPerPixel>
 struct TDIBAddressing
 {
-    static uint8_t* Address(uint8_t* bits, int32_t stride, int32_t height, int32_t x, int32_t y)
-    {
-        return bits + std::ptrdiff_t(height - y - 1) * stride + std::ptrdiff_t(x) * TBytesPerPixel;
-    }
+  static uint8_t* Address(uint8_t* bits, int32_t stride, int32_t height, int32_t x, int32_t y)
+  {
+    return bits + std::ptrdiff_t(height - y - 1) * stride + std::ptrdiff_t(x) * TBytesPerPixel;
+  }
 };
 
 } // namespace Detail
@@ -40,87 +40,86 @@ struct TDIBAddressing
 // so antialiased drawing onto transparent black gives premultiplied pixels.
 struct CDIB32BGRIterator : Detail::TDIBAddressing<4>
 {
-    static constexpr int kBitsPerPixel = 32;
-    static int32_t Stride(int32_t width) { return width * 4; }
-    static CRGBColor Read(uint8_t const* p) { return CRGBColor(p[2], p[1], p[0]); }
-    static void Write(uint8_t* p, CRGBColor const& c)
-    {
-        p[0] = c.blue;
-        p[1] = c.green;
-        p[2] = c.red;
-        p[3] = 0xFF;
-    }
-    static void Blend(uint8_t* p, CRGBColor const& c, uint8_t weight)
-    {
-        p[0] = Plotting::BlendChannel(p[0], c.blue, weight);
-        p[1] = Plotting::BlendChannel(p[1], c.green, weight);
-        p[2] = Plotting::BlendChannel(p[2], c.red, weight);
-        p[3] = weight;
-    }
+  static constexpr int kBitsPerPixel = 32;
+  static int32_t Stride(int32_t width) { return width * 4; }
+  static CRGBColor Read(uint8_t const* p) { return CRGBColor(p[2], p[1], p[0]); }
+  static void Write(uint8_t* p, CRGBColor const& c)
+  {
+    p[0] = c.blue;
+    p[1] = c.green;
+    p[2] = c.red;
+    p[3] = 0xFF;
+  }
+  static void Blend(uint8_t* p, CRGBColor const& c, uint8_t weight)
+  {
+    p[0] = Plotting::BlendChannel(p[0], c.blue, weight);
+    p[1] = Plotting::BlendChannel(p[1], c.green, weight);
+    p[2] = Plotting::BlendChannel(p[2], c.red, weight);
+    p[3] = weight;
+  }
 };
 
 // 3 bytes B, G, R.
 struct CDIB24BGRIterator : Detail::TDIBAddressing<3>
 {
-    static constexpr int kBitsPerPixel = 24;
-    static int32_t Stride(int32_t width) { return Detail::DIBStride(width, 24); }
-    static CRGBColor Read(uint8_t const* p) { return CRGBColor(p[2], p[1], p[0]); }
-    static void Write(uint8_t* p, CRGBColor const& c)
-    {
-        p[0] = c.blue;
-        p[1] = c.green;
-        p[2] = c.red;
-    }
-    static void Blend(uint8_t* p, CRGBColor const& c, uint8_t weight)
-    {
-        p[0] = Plotting::BlendChannel(p[0], c.blue, weight);
-        p[1] = Plotting::BlendChannel(p[1], c.green, weight);
-        p[2] = Plotting::BlendChannel(p[2], c.red, weight);
-    }
+  static constexpr int kBitsPerPixel = 24;
+  static int32_t Stride(int32_t width) { return Detail::DIBStride(width, 24); }
+  static CRGBColor Read(uint8_t const* p) { return CRGBColor(p[2], p[1], p[0]); }
+  static void Write(uint8_t* p, CRGBColor const& c)
+  {
+    p[0] = c.blue;
+    p[1] = c.green;
+    p[2] = c.red;
+  }
+  static void Blend(uint8_t* p, CRGBColor const& c, uint8_t weight)
+  {
+    p[0] = Plotting::BlendChannel(p[0], c.blue, weight);
+    p[1] = Plotting::BlendChannel(p[1], c.green, weight);
+    p[2] = Plotting::BlendChannel(p[2], c.red, weight);
+  }
 };
 
 // 16-bit 5-5-5 (red bits 10-14, green 5-9, blue 0-4), little-endian, bit 15 clear.
 struct CDIB16BGRIterator : Detail::TDIBAddressing<2>
 {
-    static constexpr int kBitsPerPixel = 16;
-    static int32_t Stride(int32_t width) { return (width + (width & 1)) * 2; }
-    static uint16_t Load(uint8_t const* p) { return uint16_t(p[0] | p[1] << 8); }
-    static void Store(uint8_t* p, unsigned value)
-    {
-        p[0] = uint8_t(value & 0xFF);
-        p[1] = uint8_t(value >> 8 & 0x7F);
-    }
-    static CRGBColor Read(uint8_t const* p)
-    {
-        unsigned const v = Load(p);
-        return CRGBColor(uint8_t((v >> 10 & 0x1F) << 3), uint8_t((v >> 5 & 0x1F) << 3),
-                         uint8_t((v & 0x1F) << 3));
-    }
-    static void Write(uint8_t* p, CRGBColor const& c) { Store(p, c.ToDIB16Pixel()); }
-    static void Blend(uint8_t* p, CRGBColor const& c, uint8_t weight)
-    {
-        unsigned const v = Load(p);
-        auto channel = [weight](unsigned d, unsigned s) {
-            return unsigned(Plotting::BlendChannel(uint8_t(d), uint8_t(s), weight));
-        };
-        unsigned const r = channel(v >> 10 & 0x1F, unsigned(c.red) >> 3);
-        unsigned const g = channel(v >> 5 & 0x1F, unsigned(c.green) >> 3);
-        unsigned const b = channel(v & 0x1F, unsigned(c.blue) >> 3);
-        Store(p, r << 10 | g << 5 | b);
-    }
+  static constexpr int kBitsPerPixel = 16;
+  static int32_t Stride(int32_t width) { return (width + (width & 1)) * 2; }
+  static uint16_t Load(uint8_t const* p) { return uint16_t(p[0] | p[1] << 8); }
+  static void Store(uint8_t* p, unsigned value)
+  {
+    p[0] = uint8_t(value & 0xFF);
+    p[1] = uint8_t(value >> 8 & 0x7F);
+  }
+  static CRGBColor Read(uint8_t const* p)
+  {
+    unsigned const v = Load(p);
+    return CRGBColor(uint8_t((v >> 10 & 0x1F) << 3), uint8_t((v >> 5 & 0x1F) << 3), uint8_t((v & 0x1F) << 3));
+  }
+  static void Write(uint8_t* p, CRGBColor const& c) { Store(p, c.ToDIB16Pixel()); }
+  static void Blend(uint8_t* p, CRGBColor const& c, uint8_t weight)
+  {
+    unsigned const v = Load(p);
+    auto channel = [weight](unsigned d, unsigned s) {
+      return unsigned(Plotting::BlendChannel(uint8_t(d), uint8_t(s), weight));
+    };
+    unsigned const r = channel(v >> 10 & 0x1F, unsigned(c.red) >> 3);
+    unsigned const g = channel(v >> 5 & 0x1F, unsigned(c.green) >> 3);
+    unsigned const b = channel(v & 0x1F, unsigned(c.blue) >> 3);
+    Store(p, r << 10 | g << 5 | b);
+  }
 };
 
 // 1 byte: an index into a grey palette (entry i = (i, i, i)).
 struct CDIB8MonoIterator : Detail::TDIBAddressing<1>
 {
-    static constexpr int kBitsPerPixel = 8;
-    static int32_t Stride(int32_t width) { return Detail::DIBStride(width, 8); }
-    static CRGBColor Read(uint8_t const* p) { return CRGBColor(*p, *p, *p); }
-    static void Write(uint8_t* p, CRGBColor const& c) { *p = c.ToDIB8Pixel(); }
-    static void Blend(uint8_t* p, CRGBColor const& c, uint8_t weight)
-    {
-        *p = Plotting::BlendChannel(*p, c.ToDIB8Pixel(), weight);
-    }
+  static constexpr int kBitsPerPixel = 8;
+  static int32_t Stride(int32_t width) { return Detail::DIBStride(width, 8); }
+  static CRGBColor Read(uint8_t const* p) { return CRGBColor(*p, *p, *p); }
+  static void Write(uint8_t* p, CRGBColor const& c) { *p = c.ToDIB8Pixel(); }
+  static void Blend(uint8_t* p, CRGBColor const& c, uint8_t weight)
+  {
+    *p = Plotting::BlendChannel(*p, c.ToDIB8Pixel(), weight);
+  }
 };
 
 } // namespace Graphics

@@ -22,254 +22,270 @@ template <class TFormat>
 class TDIBSurface : public CBitmapSurface
 {
 public:
-    TDIBSurface(HBITMAP bitmap, HDC hdc) : CBitmapSurface(bitmap, hdc)
+  TDIBSurface(HBITMAP bitmap, HDC hdc) : CBitmapSurface(bitmap, hdc)
+  {
+    BITMAP record;
+    if (bitmap && GetObjectA(bitmap, sizeof(BITMAP), &record) == int(sizeof(BITMAP)) &&
+        record.bmBitsPixel == TFormat::kBitsPerPixel)
     {
-        BITMAP record;
-        if (bitmap && GetObjectA(bitmap, sizeof(BITMAP), &record) == int(sizeof(BITMAP)) &&
-            record.bmBitsPixel == TFormat::kBitsPerPixel) {
-            m_bits = static_cast<uint8_t*>(record.bmBits);
-            m_width = record.bmWidth;
-            m_height = record.bmHeight;
-            m_stride = TFormat::Stride(m_width);
-        }
+      m_bits = static_cast<uint8_t*>(record.bmBits);
+      m_width = record.bmWidth;
+      m_height = record.bmHeight;
+      m_stride = TFormat::Stride(m_width);
     }
+  }
 
-    void SetColor(CRGBColor const& color) override
+  void SetColor(CRGBColor const& color) override
+  {
+    CDrawSurface::SetColor(color);
+    m_color = color;
+  }
+
+  void RestoreState() override
+  {
+    CDrawSurface::RestoreState();
+    m_color = ExistingPen() ? ExistingPen()->GetCurrentColor() : CRGBColor();
+  }
+
+  HDC DetachDC() override
+  {
+    m_bits = nullptr;
+    return CDrawSurface::DetachDC();
+  }
+
+  void DrawPoint(Core::C2DPoint const& point) override { DrawPoints(&point, 1); }
+
+  void DrawPoints(Core::C2DPoint const* points, int count) override
+  {
+    if (!m_bits || !points || !Synchronize())
+      return;
+    for (int i = 0; i < count; ++i)
     {
-        CDrawSurface::SetColor(color);
-        m_color = color;
+      int64_t const x = int64_t(points[i].x) + m_originX;
+      int64_t const y = int64_t(points[i].y) + m_originY;
+      if (m_left <= x && x <= m_right && m_top <= y && y <= m_bottom)
+        Put(int32_t(x), int32_t(y));
     }
+  }
 
-    void RestoreState() override
-    {
-        CDrawSurface::RestoreState();
-        m_color = ExistingPen() ? ExistingPen()->GetCurrentColor() : CRGBColor();
-    }
+  void DrawLine(Core::C2DPoint const& from, Core::C2DPoint const& to) override
+  {
+    if (!m_bits || !Synchronize())
+      return;
+    Segment(from, to);
+  }
 
-    HDC DetachDC() override
-    {
-        m_bits = nullptr;
-        return CDrawSurface::DetachDC();
-    }
+  void DrawPolyline(Core::C2DPoint const* points, int count) override
+  {
+    if (!m_bits || !points || !Synchronize())
+      return;
+    for (int i = 1; i < count; ++i)
+      Segment(points[i - 1], points[i]);
+  }
 
-    void DrawPoint(Core::C2DPoint const& point) override { DrawPoints(&point, 1); }
+  void DrawSmoothLine(Core::C2DFloatPoint const& from, Core::C2DFloatPoint const& to) override
+  {
+    DrawSmoothPolylineOf(&from, &to, 1);
+  }
 
-    void DrawPoints(Core::C2DPoint const* points, int count) override
-    {
-        if (!m_bits || !points || !Synchronize())
-            return;
-        for (int i = 0; i < count; ++i) {
-            int64_t const x = int64_t(points[i].x) + m_originX;
-            int64_t const y = int64_t(points[i].y) + m_originY;
-            if (m_left <= x && x <= m_right && m_top <= y && y <= m_bottom)
-                Put(int32_t(x), int32_t(y));
-        }
-    }
+  void DrawSmoothPolyline(Core::C2DFloatPoint const* points, int count) override
+  {
+    if (points && count > 1)
+      DrawSmoothPolylineOf(points, points + 1, count - 1);
+  }
 
-    void DrawLine(Core::C2DPoint const& from, Core::C2DPoint const& to) override
-    {
-        if (!m_bits || !Synchronize())
-            return;
-        Segment(from, to);
-    }
+  void DrawSmoothPoint(Core::C2DFloatPoint const& point) override { DrawSmoothPoints(&point, 1); }
 
-    void DrawPolyline(Core::C2DPoint const* points, int count) override
-    {
-        if (!m_bits || !points || !Synchronize())
-            return;
-        for (int i = 1; i < count; ++i)
-            Segment(points[i - 1], points[i]);
-    }
-
-    void DrawSmoothLine(Core::C2DFloatPoint const& from, Core::C2DFloatPoint const& to) override
-    {
-        DrawSmoothPolylineOf(&from, &to, 1);
-    }
-
-    void DrawSmoothPolyline(Core::C2DFloatPoint const* points, int count) override
-    {
-        if (points && count > 1)
-            DrawSmoothPolylineOf(points, points + 1, count - 1);
-    }
-
-    void DrawSmoothPoint(Core::C2DFloatPoint const& point) override { DrawSmoothPoints(&point, 1); }
-
-    void DrawSmoothPoints(Core::C2DFloatPoint const* points, int count) override
-    {
-        if (!m_bits || !points || !Synchronize())
-            return;
-        CTarget target{*this};
-        for (int i = 0; i < count; ++i)
-            Plotting::PlotSmoothPoint(target, m_bounds, Shifted(points[i]));
-    }
+  void DrawSmoothPoints(Core::C2DFloatPoint const* points, int count) override
+  {
+    if (!m_bits || !points || !Synchronize())
+      return;
+    CTarget target{*this};
+    for (int i = 0; i < count; ++i)
+      Plotting::PlotSmoothPoint(target, m_bounds, Shifted(points[i]));
+  }
 
 private:
-    // Plotting target on the pixel memory; ignores pixels outside it.
-    struct CTarget
+  // Plotting target on the pixel memory; ignores pixels outside it.
+  struct CTarget
+  {
+    TDIBSurface& surface;
+    void Blend(int32_t x, int32_t y, uint8_t weight)
     {
-        TDIBSurface& surface;
-        void Blend(int32_t x, int32_t y, uint8_t weight)
-        {
-            if (surface.Inside(x, y))
-                TFormat::Blend(surface.Address(x, y), surface.m_color, weight);
-        }
-        void Set(int32_t x, int32_t y)
-        {
-            if (surface.Inside(x, y))
-                surface.Put(x, y);
-        }
-    };
-
-    // Reads origin and clip from the DC; false when nothing can be drawn.
-    bool Synchronize()
-    {
-        Core::C2DPoint const origin = GetOrigin();
-        Core::C2DRectangle clip = GetClipRectangle();
-        m_originX = origin.x;
-        m_originY = origin.y;
-        int64_t const left = std::max<int64_t>(int64_t(clip.x) + origin.x, 0);
-        int64_t const top = std::max<int64_t>(int64_t(clip.y) + origin.y, 0);
-        int64_t const right = std::min<int64_t>(int64_t(clip.x) + origin.x + clip.width, m_width);
-        int64_t const bottom =
-            std::min<int64_t>(int64_t(clip.y) + origin.y + clip.height, m_height);
-        if (right <= left || bottom <= top)
-            return false;
-        m_left = int32_t(left);
-        m_top = int32_t(top);
-        m_right = int32_t(right - 1);
-        m_bottom = int32_t(bottom - 1);
-        m_bounds.left = float(m_left);
-        m_bounds.top = float(m_top);
-        m_bounds.right = float(m_right);
-        m_bounds.bottom = float(m_bottom);
-        return true;
+      if (surface.Inside(x, y))
+        TFormat::Blend(surface.Address(x, y), surface.m_color, weight);
     }
-
-    Core::C2DFloatPoint Shifted(Core::C2DFloatPoint const& p) const
+    void Set(int32_t x, int32_t y)
     {
-        return Core::C2DFloatPoint(p.x + float(m_originX), p.y + float(m_originY));
+      if (surface.Inside(x, y))
+        surface.Put(x, y);
     }
+  };
 
-    void DrawSmoothPolylineOf(Core::C2DFloatPoint const* from, Core::C2DFloatPoint const* to,
-                              int count)
+  // Reads origin and clip from the DC; false when nothing can be drawn.
+  bool Synchronize()
+  {
+    Core::C2DPoint const origin = GetOrigin();
+    Core::C2DRectangle clip = GetClipRectangle();
+    m_originX = origin.x;
+    m_originY = origin.y;
+    int64_t const left = std::max<int64_t>(int64_t(clip.x) + origin.x, 0);
+    int64_t const top = std::max<int64_t>(int64_t(clip.y) + origin.y, 0);
+    int64_t const right = std::min<int64_t>(int64_t(clip.x) + origin.x + clip.width, m_width);
+    int64_t const bottom = std::min<int64_t>(int64_t(clip.y) + origin.y + clip.height, m_height);
+    if (right <= left || bottom <= top)
+      return false;
+    m_left = int32_t(left);
+    m_top = int32_t(top);
+    m_right = int32_t(right - 1);
+    m_bottom = int32_t(bottom - 1);
+    m_bounds.left = float(m_left);
+    m_bounds.top = float(m_top);
+    m_bounds.right = float(m_right);
+    m_bounds.bottom = float(m_bottom);
+    return true;
+  }
+
+  Core::C2DFloatPoint Shifted(Core::C2DFloatPoint const& p) const
+  {
+    return Core::C2DFloatPoint(p.x + float(m_originX), p.y + float(m_originY));
+  }
+
+  void DrawSmoothPolylineOf(Core::C2DFloatPoint const* from, Core::C2DFloatPoint const* to, int count)
+  {
+    if (!m_bits || !Synchronize())
+      return;
+    CTarget target{*this};
+    for (int i = 0; i < count; ++i)
+      Plotting::PlotSmoothLine(target, m_bounds, Shifted(from[i]), Shifted(to[i]));
+  }
+
+  bool Inside(int32_t x, int32_t y) const { return 0 <= x && x < m_width && 0 <= y && y < m_height; }
+  uint8_t* Address(int32_t x, int32_t y) const { return TFormat::Address(m_bits, m_stride, m_height, x, y); }
+  void Put(int32_t x, int32_t y) { TFormat::Write(Address(x, y), m_color); }
+
+  enum : unsigned
+  {
+    kInside = 0,
+    kLeft = 1,
+    kRight = 2,
+    kTop = 4,
+    kBottom = 8
+  };
+
+  unsigned Outcode(int64_t x, int64_t y) const
+  {
+    unsigned code = kInside;
+    if (x < m_left)
+      code |= kLeft;
+    else if (x > m_right)
+      code |= kRight;
+    if (y < m_top)
+      code |= kTop;
+    else if (y > m_bottom)
+      code |= kBottom;
+    return code;
+  }
+
+  // a * b / c truncated toward zero. The factors reach 33 bits, so the product may not fit
+  // 64; long double keeps it exact up to 64 bits, beyond which only far-away ends lose a
+  // unit.
+  static int64_t Ratio(int64_t a, int64_t b, int64_t c)
+  {
+    if (std::llabs(a) < (int64_t(1) << 31) && std::llabs(b) < (int64_t(1) << 31))
+      return a * b / c;
+    return int64_t(std::trunc(static_cast<long double>(a) * b / c));
+  }
+
+  // Cohen-Sutherland against the inclusive clip bounds, then Bresenham with both ends drawn.
+  void Segment(Core::C2DPoint const& from, Core::C2DPoint const& to)
+  {
+    int64_t x0 = int64_t(from.x) + m_originX, y0 = int64_t(from.y) + m_originY;
+    int64_t x1 = int64_t(to.x) + m_originX, y1 = int64_t(to.y) + m_originY;
+    unsigned code0 = Outcode(x0, y0);
+    unsigned code1 = Outcode(x1, y1);
+    while (code0 | code1)
     {
-        if (!m_bits || !Synchronize())
-            return;
-        CTarget target{*this};
-        for (int i = 0; i < count; ++i)
-            Plotting::PlotSmoothLine(target, m_bounds, Shifted(from[i]), Shifted(to[i]));
+      if (code0 & code1)
+        return;
+      unsigned const code = code0 ? code0 : code1;
+      int64_t x, y;
+      if (code & kTop)
+      {
+        x = x0 + Ratio(x1 - x0, m_top - y0, y1 - y0);
+        y = m_top;
+      }
+      else if (code & kBottom)
+      {
+        x = x0 + Ratio(x1 - x0, m_bottom - y0, y1 - y0);
+        y = m_bottom;
+      }
+      else if (code & kRight)
+      {
+        y = y0 + Ratio(y1 - y0, m_right - x0, x1 - x0);
+        x = m_right;
+      }
+      else
+      {
+        y = y0 + Ratio(y1 - y0, m_left - x0, x1 - x0);
+        x = m_left;
+      }
+      if (code == code0)
+      {
+        x0 = x;
+        y0 = y;
+        code0 = Outcode(x0, y0);
+      }
+      else
+      {
+        x1 = x;
+        y1 = y;
+        code1 = Outcode(x1, y1);
+      }
     }
-
-    bool Inside(int32_t x, int32_t y) const
+    bool const steep = std::llabs(x1 - x0) < std::llabs(y1 - y0);
+    if (steep)
     {
-        return 0 <= x && x < m_width && 0 <= y && y < m_height;
+      std::swap(x0, y0);
+      std::swap(x1, y1);
     }
-    uint8_t* Address(int32_t x, int32_t y) const
+    if (x0 > x1)
     {
-        return TFormat::Address(m_bits, m_stride, m_height, x, y);
+      std::swap(x0, x1);
+      std::swap(y0, y1);
     }
-    void Put(int32_t x, int32_t y) { TFormat::Write(Address(x, y), m_color); }
-
-    enum : unsigned { kInside = 0, kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
-
-    unsigned Outcode(int64_t x, int64_t y) const
+    int64_t const dmajor = x1 - x0;
+    int64_t const dminor = std::llabs(y1 - y0);
+    int64_t const step = y0 < y1 ? 1 : -1;
+    int64_t error = dmajor / 2;
+    int64_t minor = y0;
+    for (int64_t major = x0; major <= x1; ++major)
     {
-        unsigned code = kInside;
-        if (x < m_left)
-            code |= kLeft;
-        else if (x > m_right)
-            code |= kRight;
-        if (y < m_top)
-            code |= kTop;
-        else if (y > m_bottom)
-            code |= kBottom;
-        return code;
+      if (steep)
+        Put(int32_t(minor), int32_t(major));
+      else
+        Put(int32_t(major), int32_t(minor));
+      error -= dminor;
+      if (error < 0)
+      {
+        error += dmajor;
+        minor += step;
+      }
     }
+  }
 
-    // a * b / c truncated toward zero. The factors reach 33 bits, so the product may not fit
-    // 64; long double keeps it exact up to 64 bits, beyond which only far-away ends lose a
-    // unit.
-    static int64_t Ratio(int64_t a, int64_t b, int64_t c)
-    {
-        if (std::llabs(a) < (int64_t(1) << 31) && std::llabs(b) < (int64_t(1) << 31))
-            return a * b / c;
-        return int64_t(std::trunc(static_cast<long double>(a) * b / c));
-    }
-
-    // Cohen-Sutherland against the inclusive clip bounds, then Bresenham with both ends drawn.
-    void Segment(Core::C2DPoint const& from, Core::C2DPoint const& to)
-    {
-        int64_t x0 = int64_t(from.x) + m_originX, y0 = int64_t(from.y) + m_originY;
-        int64_t x1 = int64_t(to.x) + m_originX, y1 = int64_t(to.y) + m_originY;
-        unsigned code0 = Outcode(x0, y0);
-        unsigned code1 = Outcode(x1, y1);
-        while (code0 | code1) {
-            if (code0 & code1)
-                return;
-            unsigned const code = code0 ? code0 : code1;
-            int64_t x, y;
-            if (code & kTop) {
-                x = x0 + Ratio(x1 - x0, m_top - y0, y1 - y0);
-                y = m_top;
-            } else if (code & kBottom) {
-                x = x0 + Ratio(x1 - x0, m_bottom - y0, y1 - y0);
-                y = m_bottom;
-            } else if (code & kRight) {
-                y = y0 + Ratio(y1 - y0, m_right - x0, x1 - x0);
-                x = m_right;
-            } else {
-                y = y0 + Ratio(y1 - y0, m_left - x0, x1 - x0);
-                x = m_left;
-            }
-            if (code == code0) {
-                x0 = x;
-                y0 = y;
-                code0 = Outcode(x0, y0);
-            } else {
-                x1 = x;
-                y1 = y;
-                code1 = Outcode(x1, y1);
-            }
-        }
-        bool const steep = std::llabs(x1 - x0) < std::llabs(y1 - y0);
-        if (steep) {
-            std::swap(x0, y0);
-            std::swap(x1, y1);
-        }
-        if (x0 > x1) {
-            std::swap(x0, x1);
-            std::swap(y0, y1);
-        }
-        int64_t const dmajor = x1 - x0;
-        int64_t const dminor = std::llabs(y1 - y0);
-        int64_t const step = y0 < y1 ? 1 : -1;
-        int64_t error = dmajor / 2;
-        int64_t minor = y0;
-        for (int64_t major = x0; major <= x1; ++major) {
-            if (steep)
-                Put(int32_t(minor), int32_t(major));
-            else
-                Put(int32_t(major), int32_t(minor));
-            error -= dminor;
-            if (error < 0) {
-                error += dmajor;
-                minor += step;
-            }
-        }
-    }
-
-    uint8_t* m_bits = nullptr;
-    int32_t m_width = 0;
-    int32_t m_height = 0;
-    int32_t m_stride = 0;
-    CRGBColor m_color;
-    int32_t m_originX = 0;
-    int32_t m_originY = 0;
-    int32_t m_left = 0;
-    int32_t m_top = 0;
-    int32_t m_right = 0;
-    int32_t m_bottom = 0;
-    Plotting::CBounds m_bounds;
+  uint8_t* m_bits = nullptr;
+  int32_t m_width = 0;
+  int32_t m_height = 0;
+  int32_t m_stride = 0;
+  CRGBColor m_color;
+  int32_t m_originX = 0;
+  int32_t m_originY = 0;
+  int32_t m_left = 0;
+  int32_t m_top = 0;
+  int32_t m_right = 0;
+  int32_t m_bottom = 0;
+  Plotting::CBounds m_bounds;
 };
 
 } // namespace Graphics

@@ -16,36 +16,33 @@ class IFont;
 class CFontManager
 {
 public:
-    CFontManager();
-    ~CFontManager();
-    CFontManager(CFontManager const&) = delete;
-    CFontManager& operator=(CFontManager const&) = delete;
+  CFontManager();
+  ~CFontManager();
+  CFontManager(CFontManager const&) = delete;
+  CFontManager& operator=(CFontManager const&) = delete;
 
-    static CFontManager& Instance();
+  static CFontManager& Instance();
 
-    // The GDI font of the description, with one more reference taken on it.
-    HFONT GetFont(IFontDescription const& description);
-    // Gives one reference back; the last one deletes the GDI font. Unknown descriptions are
-    // ignored.
-    void ReleaseFont(IFontDescription const& description);
+  // The GDI font of the description, with one more reference taken on it.
+  HFONT GetFont(IFontDescription const& description);
+  // Gives one reference back; the last one deletes the GDI font. Unknown descriptions are
+  // ignored.
+  void ReleaseFont(IFontDescription const& description);
 
-    int GetReferenceCount(IFontDescription const& description) const;
-    std::size_t GetFontCount() const { return m_fonts.size(); }
+  int GetReferenceCount(IFontDescription const& description) const;
+  std::size_t GetFontCount() const { return m_fonts.size(); }
 
 private:
-    struct CHash
-    {
-        std::size_t operator()(CFontDescription const& description) const;
-    };
-    struct CEqual
-    {
-        bool operator()(CFontDescription const& a, CFontDescription const& b) const
-        {
-            return a.Equals(b);
-        }
-    };
+  struct CHash
+  {
+    std::size_t operator()(CFontDescription const& description) const;
+  };
+  struct CEqual
+  {
+    bool operator()(CFontDescription const& a, CFontDescription const& b) const { return a.Equals(b); }
+  };
 
-    std::unordered_map<CFontDescription, CGDIObjectHolder*, CHash, CEqual> m_fonts;
+  std::unordered_map<CFontDescription, CGDIObjectHolder*, CHash, CEqual> m_fonts;
 };
 
 // The process-wide default font, read from the stock GUI font and shared through the manager.

@@ -13,26 +13,26 @@ namespace Graphics {
 class CGDIObjectHolder : public Core::CEventProvider
 {
 public:
-    // Count 1; the holder owns the handle (may be null).
-    explicit CGDIObjectHolder(HGDIOBJ handle);
+  // Count 1; the holder owns the handle (may be null).
+  explicit CGDIObjectHolder(HGDIOBJ handle);
 
-    CGDIObjectHolder(CGDIObjectHolder const&) = delete;
-    CGDIObjectHolder& operator=(CGDIObjectHolder const&) = delete;
+  CGDIObjectHolder(CGDIObjectHolder const&) = delete;
+  CGDIObjectHolder& operator=(CGDIObjectHolder const&) = delete;
 
-    HGDIOBJ GetHandle() const { return m_handle; }
-    int GetReferenceCount() const { return m_count; }
+  HGDIOBJ GetHandle() const { return m_handle; }
+  int GetReferenceCount() const { return m_count; }
 
-    void Acquire();
-    // Deletes the handle and this holder when the count reaches 0: do not touch it afterwards.
-    void Release();
-    // Takes the handle out without deleting it; the holder keeps a null handle.
-    HGDIOBJ Detach();
+  void Acquire();
+  // Deletes the handle and this holder when the count reaches 0: do not touch it afterwards.
+  void Release();
+  // Takes the handle out without deleting it; the holder keeps a null handle.
+  HGDIOBJ Detach();
 
 private:
-    ~CGDIObjectHolder() override;
+  ~CGDIObjectHolder() override;
 
-    HGDIOBJ m_handle;
-    int m_count = 1;
+  HGDIOBJ m_handle;
+  int m_count = 1;
 };
 
 } // namespace Graphics

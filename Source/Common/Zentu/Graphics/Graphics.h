@@ -32,7 +32,7 @@
 #include "Zentu/Graphics/PixelAccess.h"
 #include "Zentu/Graphics/RGBColor.h"
 #include "Zentu/Graphics/SharedFont.h"
-#include "Zentu/Graphics/SimpleGraphics.h"
 #include "Zentu/Graphics/Simple2DRegion.h"
+#include "Zentu/Graphics/SimpleGraphics.h"
 #include "Zentu/Graphics/SmoothPlotter.h"
 #include "Zentu/Graphics/TextDrawer.h"

@@ -23,22 +23,22 @@ void HSVToRGB(float hue, float saturation, float value, float& red, float& green
 class CHSVInterpolator
 {
 public:
-    void SetLowColor(CRGBColor const& color);
-    void SetHighColor(CRGBColor const& color);
+  void SetLowColor(CRGBColor const& color);
+  void SetHighColor(CRGBColor const& color);
 
-    void GetColor(float t, CRGBColor& color) const;
-    // Channels in 0..1 (for OpenGL).
-    void GetColorF(float t, float& red, float& green, float& blue) const;
+  void GetColor(float t, CRGBColor& color) const;
+  // Channels in 0..1 (for OpenGL).
+  void GetColorF(float t, float& red, float& green, float& blue) const;
 
-    float lowHue = 0.0f;
-    float lowSaturation = 0.0f;
-    float lowValue = 0.0f;
-    float highHue = 0.0f;
-    float highSaturation = 0.0f;
-    float highValue = 255.0f;
+  float lowHue = 0.0f;
+  float lowSaturation = 0.0f;
+  float lowValue = 0.0f;
+  float highHue = 0.0f;
+  float highSaturation = 0.0f;
+  float highValue = 255.0f;
 
 private:
-    void Interpolate(float t, float& hue, float& saturation, float& value) const;
+  void Interpolate(float t, float& hue, float& saturation, float& value) const;
 };
 
 } // namespace Graphics

@@ -10,40 +10,40 @@ namespace Graphics {
 
 CImage::CImage(HBITMAP handle) : m_holder(new (std::nothrow) CGDIObjectHolder(handle))
 {
-    if (!m_holder && handle)
-        DeleteGDIObject(handle);
+  if (!m_holder && handle)
+    DeleteGDIObject(handle);
 }
 
 CImage::CImage(CGDIObjectHolder* shared) : m_holder(shared)
 {
-    if (m_holder)
-        m_holder->Acquire();
+  if (m_holder)
+    m_holder->Acquire();
 }
 
 CImage::~CImage()
 {
-    if (m_holder)
-        m_holder->Release();
+  if (m_holder)
+    m_holder->Release();
 }
 
 HBITMAP CImage::GetHandle()
 {
-    return GetConstHandle();
+  return GetConstHandle();
 }
 
 HBITMAP CImage::GetConstHandle() const
 {
-    return m_holder ? static_cast<HBITMAP>(m_holder->GetHandle()) : nullptr;
+  return m_holder ? static_cast<HBITMAP>(m_holder->GetHandle()) : nullptr;
 }
 
 Core::C2DPoint CImage::GetSize() const
 {
-    return GetBitmapSize(GetConstHandle());
+  return GetBitmapSize(GetConstHandle());
 }
 
 int CImage::GetBitsPerPixel() const
 {
-    return GetBitmapDepth(GetConstHandle());
+  return GetBitmapDepth(GetConstHandle());
 }
 
 CSharedImage::CSharedImage(HBITMAP handle) : CImage(handle) {}
@@ -52,17 +52,17 @@ CSharedImage::CSharedImage(CGDIObjectHolder* shared) : CImage(shared) {}
 
 ISharedImage* CSharedImage::Clone()
 {
-    return new CSharedImage(GetHolder());
+  return new CSharedImage(GetHolder());
 }
 
 ISharedImage* CSharedImage::CloneConst() const
 {
-    return new CSharedImage(GetHolder());
+  return new CSharedImage(GetHolder());
 }
 
 int CSharedImage::GetReferenceCount() const
 {
-    return GetHolder() ? GetHolder()->GetReferenceCount() : 0;
+  return GetHolder() ? GetHolder()->GetReferenceCount() : 0;
 }
 
 } // namespace Graphics

@@ -18,49 +18,49 @@ class ISharedImage;
 class CImageElement
 {
 public:
-    // Takes clones of the image and of the mask (which may be null).
-    CImageElement(ISharedImage const& image, ISharedBitmap const* mask);
-    virtual ~CImageElement();
-    CImageElement(CImageElement const&) = delete;
-    CImageElement& operator=(CImageElement const&) = delete;
+  // Takes clones of the image and of the mask (which may be null).
+  CImageElement(ISharedImage const& image, ISharedBitmap const* mask);
+  virtual ~CImageElement();
+  CImageElement(CImageElement const&) = delete;
+  CImageElement& operator=(CImageElement const&) = delete;
 
-    // The part of the image inside the rectangle (image coordinates) at the destination.
-    virtual void DrawPart(IDrawSurface& surface, Core::C2DRectangle const& rectangle,
-                          Core::C2DPoint const& destination) const = 0;
-    virtual void DrawWhole(IDrawSurface& surface, Core::C2DPoint const& destination) const = 0;
-    virtual bool IsTransparent() const = 0;
+  // The part of the image inside the rectangle (image coordinates) at the destination.
+  virtual void DrawPart(IDrawSurface& surface, Core::C2DRectangle const& rectangle,
+                        Core::C2DPoint const& destination) const = 0;
+  virtual void DrawWhole(IDrawSurface& surface, Core::C2DPoint const& destination) const = 0;
+  virtual bool IsTransparent() const = 0;
 
-    ISharedImage const& GetImage() const { return *m_image; }
-    ISharedBitmap const* GetMask() const { return m_mask; }
+  ISharedImage const& GetImage() const { return *m_image; }
+  ISharedBitmap const* GetMask() const { return m_mask; }
 
 private:
-    ISharedImage* m_image;
-    ISharedBitmap* m_mask;
+  ISharedImage* m_image;
+  ISharedBitmap* m_mask;
 };
 
 class CNormalImageElement : public CImageElement
 {
 public:
-    using CImageElement::CImageElement;
+  using CImageElement::CImageElement;
 
-    void DrawPart(IDrawSurface& surface, Core::C2DRectangle const& rectangle,
-                  Core::C2DPoint const& destination) const override;
-    void DrawWhole(IDrawSurface& surface, Core::C2DPoint const& destination) const override;
-    bool IsTransparent() const override { return false; }
+  void DrawPart(IDrawSurface& surface, Core::C2DRectangle const& rectangle,
+                Core::C2DPoint const& destination) const override;
+  void DrawWhole(IDrawSurface& surface, Core::C2DPoint const& destination) const override;
+  bool IsTransparent() const override { return false; }
 };
 
 class CAlphaImageElement : public CImageElement
 {
 public:
-    using CImageElement::CImageElement;
+  using CImageElement::CImageElement;
 
-    void DrawPart(IDrawSurface& surface, Core::C2DRectangle const& rectangle,
-                  Core::C2DPoint const& destination) const override;
-    void DrawWhole(IDrawSurface& surface, Core::C2DPoint const& destination) const override;
-    bool IsTransparent() const override { return true; }
+  void DrawPart(IDrawSurface& surface, Core::C2DRectangle const& rectangle,
+                Core::C2DPoint const& destination) const override;
+  void DrawWhole(IDrawSurface& surface, Core::C2DPoint const& destination) const override;
+  bool IsTransparent() const override { return true; }
 
 private:
-    uint8_t m_opacity = 255;
+  uint8_t m_opacity = 255;
 };
 
 // Slots of owned elements, each possibly empty. Indices out of range draw nothing, hit
@@ -68,44 +68,44 @@ private:
 class CImageCatalog
 {
 public:
-    explicit CImageCatalog(int count);
-    virtual ~CImageCatalog();
-    CImageCatalog(CImageCatalog const&) = delete;
-    CImageCatalog& operator=(CImageCatalog const&) = delete;
+  explicit CImageCatalog(int count);
+  virtual ~CImageCatalog();
+  CImageCatalog(CImageCatalog const&) = delete;
+  CImageCatalog& operator=(CImageCatalog const&) = delete;
 
-    // Replace the element of a slot; an index not below the count does nothing.
-    void SetNormalImage(int index, ISharedImage const& image, ISharedBitmap const* mask);
-    void SetAlphaImage(int index, ISharedImage const& image, ISharedBitmap const* mask);
-    // Elements from count on are deleted; new slots are empty.
-    void SetCount(int count);
-    int GetCount() const { return m_elements.GetSize(); }
+  // Replace the element of a slot; an index not below the count does nothing.
+  void SetNormalImage(int index, ISharedImage const& image, ISharedBitmap const* mask);
+  void SetAlphaImage(int index, ISharedImage const& image, ISharedBitmap const* mask);
+  // Elements from count on are deleted; new slots are empty.
+  void SetCount(int count);
+  int GetCount() const { return m_elements.GetSize(); }
 
-    // (0, 0) for an empty slot or an index out of range.
-    Core::C2DPoint GetImageSize(int index) const;
-    // The largest width and the largest height over all slots.
-    Core::C2DPoint GetLargestSize() const;
-    // Both slots hold elements whose images share one bitmap.
-    bool IsSameImage(int first, int second) const;
-    bool IsTransparent(int index) const;
-    void DrawPart(int index, IDrawSurface& surface, Core::C2DRectangle const& rectangle,
-                  Core::C2DPoint const& destination) const;
-    // Whether the point (less the origin) hits the mask's bright pixels, or the image's
-    // rectangle without a mask.
-    bool HitTest(int index, Core::C2DPoint const& point, Core::C2DPoint const& origin) const;
+  // (0, 0) for an empty slot or an index out of range.
+  Core::C2DPoint GetImageSize(int index) const;
+  // The largest width and the largest height over all slots.
+  Core::C2DPoint GetLargestSize() const;
+  // Both slots hold elements whose images share one bitmap.
+  bool IsSameImage(int first, int second) const;
+  bool IsTransparent(int index) const;
+  void DrawPart(int index, IDrawSurface& surface, Core::C2DRectangle const& rectangle,
+                Core::C2DPoint const& destination) const;
+  // Whether the point (less the origin) hits the mask's bright pixels, or the image's
+  // rectangle without a mask.
+  bool HitTest(int index, Core::C2DPoint const& point, Core::C2DPoint const& origin) const;
 
-    // Null for an empty slot or an index out of range.
-    CImageElement const* GetElement(int index) const;
+  // Null for an empty slot or an index out of range.
+  CImageElement const* GetElement(int index) const;
 
 private:
-    void Replace(int index, CImageElement* element);
+  void Replace(int index, CImageElement* element);
 
-    Core::TDynamicVector<CImageElement*> m_elements;
+  Core::TDynamicVector<CImageElement*> m_elements;
 };
 
 class CDynamicImageCatalog : public CImageCatalog
 {
 public:
-    CDynamicImageCatalog() : CImageCatalog(0) {}
+  CDynamicImageCatalog() : CImageCatalog(0) {}
 };
 
 } // namespace Graphics

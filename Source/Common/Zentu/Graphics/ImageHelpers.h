@@ -19,14 +19,12 @@ class ISharedBitmap;
 CRGBColor GetBitmapPixel(IBitmap const& bitmap, Core::C2DPoint const& point);
 
 void DrawImageWhole(IDrawSurface& surface, IImage const& image, Core::C2DPoint const& position);
-void AlphaBlendImageWhole(IDrawSurface& surface, IImage const& image,
-                          Core::C2DPoint const& position, uint8_t opacity);
+void AlphaBlendImageWhole(IDrawSurface& surface, IImage const& image, Core::C2DPoint const& position, uint8_t opacity);
 // The part of the image inside the rectangle (image coordinates) is drawn at the position.
-void DrawImageClipped(IImage const& image, IDrawSurface& surface,
-                      Core::C2DRectangle const& rectangle, Core::C2DPoint const& position);
-void AlphaBlendImageClipped(IImage const& image, IDrawSurface& surface,
-                            Core::C2DRectangle const& rectangle, Core::C2DPoint const& position,
-                            uint8_t opacity);
+void DrawImageClipped(IImage const& image, IDrawSurface& surface, Core::C2DRectangle const& rectangle,
+                      Core::C2DPoint const& position);
+void AlphaBlendImageClipped(IImage const& image, IDrawSurface& surface, Core::C2DRectangle const& rectangle,
+                            Core::C2DPoint const& position, uint8_t opacity);
 // Draws the whole image and deletes the surface (made for this one call; may be null).
 void DrawImageOnSurface(IDrawSurface* surface, IImage const& image, Core::C2DPoint const& position);
 // Blends the whole image (opacity 255) into the bitmap.

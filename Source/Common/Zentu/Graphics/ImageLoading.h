@@ -31,8 +31,7 @@ HBITMAP ConvertTo32Bit(HBITMAP handle);
 
 // LoadPNGFile on an open stream (read from its position, never closed here); name is used in
 // messages only.
-HBITMAP ReadPNGStream(std::FILE* stream, char const* name, bool& hasAlpha,
-                      Core::IMessageLog* log = nullptr);
+HBITMAP ReadPNGStream(std::FILE* stream, char const* name, bool& hasAlpha, Core::IMessageLog* log = nullptr);
 
 } // namespace Graphics
 } // namespace Zentu

@@ -13,39 +13,39 @@ class CGDIObjectHolder;
 class IOffscreen
 {
 public:
-    virtual HBITMAP GetHandle() = 0;
-    virtual HBITMAP GetConstHandle() const = 0;
-    virtual Core::C2DPoint GetSize() const = 0;
-    // A surface drawing into the offscreen on a memory DC compatible with the reference
-    // surface's DC (the screen when null); null without a bitmap. Owned by the caller.
-    virtual IDrawSurface* CreateDrawSurface(IDrawSurface const* reference) = 0;
-    virtual IDrawSurface* CreateConstDrawSurface(IDrawSurface const* reference) const = 0;
-    virtual ~IOffscreen() = default;
+  virtual HBITMAP GetHandle() = 0;
+  virtual HBITMAP GetConstHandle() const = 0;
+  virtual Core::C2DPoint GetSize() const = 0;
+  // A surface drawing into the offscreen on a memory DC compatible with the reference
+  // surface's DC (the screen when null); null without a bitmap. Owned by the caller.
+  virtual IDrawSurface* CreateDrawSurface(IDrawSurface const* reference) = 0;
+  virtual IDrawSurface* CreateConstDrawSurface(IDrawSurface const* reference) const = 0;
+  virtual ~IOffscreen() = default;
 };
 
 class COffscreen : public IOffscreen
 {
 public:
-    // Owns the handle (may be null).
-    explicit COffscreen(HBITMAP handle = nullptr);
-    ~COffscreen() override;
+  // Owns the handle (may be null).
+  explicit COffscreen(HBITMAP handle = nullptr);
+  ~COffscreen() override;
 
-    COffscreen(COffscreen const&) = delete;
-    COffscreen& operator=(COffscreen const&) = delete;
+  COffscreen(COffscreen const&) = delete;
+  COffscreen& operator=(COffscreen const&) = delete;
 
-    HBITMAP GetHandle() override;
-    HBITMAP GetConstHandle() const override;
-    Core::C2DPoint GetSize() const override;
-    IDrawSurface* CreateDrawSurface(IDrawSurface const* reference) override;
-    IDrawSurface* CreateConstDrawSurface(IDrawSurface const* reference) const override;
+  HBITMAP GetHandle() override;
+  HBITMAP GetConstHandle() const override;
+  Core::C2DPoint GetSize() const override;
+  IDrawSurface* CreateDrawSurface(IDrawSurface const* reference) override;
+  IDrawSurface* CreateConstDrawSurface(IDrawSurface const* reference) const override;
 
-    // Lets go of the current handle and owns the new one (may be null).
-    void Attach(HBITMAP handle);
+  // Lets go of the current handle and owns the new one (may be null).
+  void Attach(HBITMAP handle);
 
 private:
-    void Release();
+  void Release();
 
-    CGDIObjectHolder* m_holder = nullptr;
+  CGDIObjectHolder* m_holder = nullptr;
 };
 
 // An offscreen of the given size compatible with the reference surface's DC (the screen when
@@ -53,7 +53,7 @@ private:
 class CDDBOffscreen : public COffscreen
 {
 public:
-    CDDBOffscreen(Core::C2DPoint const& size, IDrawSurface const* reference);
+  CDDBOffscreen(Core::C2DPoint const& size, IDrawSurface const* reference);
 };
 
 // The surface an offscreen hands out: owns its memory DC and selects the DC's previous bitmap
@@ -61,11 +61,11 @@ public:
 class COffscreenSurface : public CDrawSurface
 {
 public:
-    COffscreenSurface(HDC hdc, HBITMAP previousBitmap);
-    ~COffscreenSurface() override;
+  COffscreenSurface(HDC hdc, HBITMAP previousBitmap);
+  ~COffscreenSurface() override;
 
 private:
-    HBITMAP m_previousBitmap;
+  HBITMAP m_previousBitmap;
 };
 
 } // namespace Graphics

@@ -12,211 +12,213 @@ namespace {
 
 bool ReadSelectedPen(HDC hdc, LOGPEN& pen)
 {
-    HGDIOBJ const selected = GetCurrentObject(hdc, OBJ_PEN);
-    return selected && GetObjectA(selected, sizeof(LOGPEN), &pen) == int(sizeof(LOGPEN));
+  HGDIOBJ const selected = GetCurrentObject(hdc, OBJ_PEN);
+  return selected && GetObjectA(selected, sizeof(LOGPEN), &pen) == int(sizeof(LOGPEN));
 }
 
 int StyleOf(LOGPEN const& pen)
 {
-    UINT const style = pen.lopnStyle & PS_STYLE_MASK;
-    return style >= PS_DASH && style <= PS_DASHDOTDOT ? int(style) : 0;
+  UINT const style = pen.lopnStyle & PS_STYLE_MASK;
+  return style >= PS_DASH && style <= PS_DASHDOTDOT ? int(style) : 0;
 }
 
 // Smooth plotting on a DC: one GetPixel and one SetPixel per touched pixel.
 class CDCPlotTarget
 {
 public:
-    CDCPlotTarget(HDC hdc, CRGBColor const& color) : m_hdc(hdc), m_color(color) {}
+  CDCPlotTarget(HDC hdc, CRGBColor const& color) : m_hdc(hdc), m_color(color) {}
 
-    void Blend(int32_t x, int32_t y, uint8_t weight)
-    {
-        COLORREF const pixel = GetPixel(m_hdc, x, y);
-        if (pixel == CLR_INVALID)
-            return;
-        CRGBColor const d = CRGBColor::FromGDIColor(pixel);
-        CRGBColor const blended(Plotting::BlendChannel(d.red, m_color.red, weight),
-                                Plotting::BlendChannel(d.green, m_color.green, weight),
-                                Plotting::BlendChannel(d.blue, m_color.blue, weight));
-        SetPixel(m_hdc, x, y, blended.ToGDIColor());
-    }
+  void Blend(int32_t x, int32_t y, uint8_t weight)
+  {
+    COLORREF const pixel = GetPixel(m_hdc, x, y);
+    if (pixel == CLR_INVALID)
+      return;
+    CRGBColor const d = CRGBColor::FromGDIColor(pixel);
+    CRGBColor const blended(Plotting::BlendChannel(d.red, m_color.red, weight),
+                            Plotting::BlendChannel(d.green, m_color.green, weight),
+                            Plotting::BlendChannel(d.blue, m_color.blue, weight));
+    SetPixel(m_hdc, x, y, blended.ToGDIColor());
+  }
 
-    void Set(int32_t x, int32_t y) { SetPixel(m_hdc, x, y, m_color.ToGDIColor()); }
+  void Set(int32_t x, int32_t y) { SetPixel(m_hdc, x, y, m_color.ToGDIColor()); }
 
 private:
-    HDC m_hdc;
-    CRGBColor m_color;
+  HDC m_hdc;
+  CRGBColor m_color;
 };
 
 // Inclusive bounds of the DC's clip box; false when it is empty or unreadable.
 bool ReadBounds(HDC hdc, Plotting::CBounds& bounds)
 {
-    RECT box;
-    int const kind = GetClipBox(hdc, &box);
-    if (kind == ERROR || kind == NULLREGION || box.right <= box.left || box.bottom <= box.top)
-        return false;
-    bounds.left = float(box.left);
-    bounds.top = float(box.top);
-    bounds.right = float(std::max<LONG>(box.right - 1, 0));
-    bounds.bottom = float(std::max<LONG>(box.bottom - 1, 0));
-    return true;
+  RECT box;
+  int const kind = GetClipBox(hdc, &box);
+  if (kind == ERROR || kind == NULLREGION || box.right <= box.left || box.bottom <= box.top)
+    return false;
+  bounds.left = float(box.left);
+  bounds.top = float(box.top);
+  bounds.right = float(std::max<LONG>(box.right - 1, 0));
+  bounds.bottom = float(std::max<LONG>(box.bottom - 1, 0));
+  return true;
 }
 
 } // namespace
 
 CPen::CPen(HDC hdc) : m_hdc(hdc)
 {
-    LOGPEN pen;
-    if (ReadSelectedPen(m_hdc, pen)) {
-        m_color = CRGBColor::FromGDIColor(pen.lopnColor);
-        m_style = StyleOf(pen);
-    }
+  LOGPEN pen;
+  if (ReadSelectedPen(m_hdc, pen))
+  {
+    m_color = CRGBColor::FromGDIColor(pen.lopnColor);
+    m_style = StyleOf(pen);
+  }
 }
 
 CPen::~CPen()
 {
-    while (!m_savedPens.empty())
-        Pop();
-    if (m_currentPen)
-        Pop();
+  while (!m_savedPens.empty())
+    Pop();
+  if (m_currentPen)
+    Pop();
 }
 
 void CPen::DrawSmoothLine(Core::C2DFloatPoint const& from, Core::C2DFloatPoint const& to)
 {
-    Plotting::CBounds bounds;
-    if (!ReadBounds(m_hdc, bounds))
-        return;
-    CDCPlotTarget target(m_hdc, m_color);
-    Plotting::PlotSmoothLine(target, bounds, from, to);
+  Plotting::CBounds bounds;
+  if (!ReadBounds(m_hdc, bounds))
+    return;
+  CDCPlotTarget target(m_hdc, m_color);
+  Plotting::PlotSmoothLine(target, bounds, from, to);
 }
 
 void CPen::DrawLine(Core::C2DPoint const& from, Core::C2DPoint const& to)
 {
-    MoveToEx(m_hdc, from.x, from.y, nullptr);
-    LineTo(m_hdc, to.x, to.y);
+  MoveToEx(m_hdc, from.x, from.y, nullptr);
+  LineTo(m_hdc, to.x, to.y);
 }
 
 void CPen::DrawSmoothPolyline(Core::C2DFloatPoint const* points, int count)
 {
-    if (!points)
-        return;
-    for (int i = 1; i < count; ++i)
-        DrawSmoothLine(points[i - 1], points[i]);
+  if (!points)
+    return;
+  for (int i = 1; i < count; ++i)
+    DrawSmoothLine(points[i - 1], points[i]);
 }
 
 void CPen::DrawPolyline(Core::C2DPoint const* points, int count)
 {
-    if (!points || count < 2)
-        return;
-    std::vector<POINT> converted(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        converted[std::size_t(i)] = POINT{points[i].x, points[i].y};
-    Polyline(m_hdc, converted.data(), count);
+  if (!points || count < 2)
+    return;
+  std::vector<POINT> converted(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    converted[std::size_t(i)] = POINT{points[i].x, points[i].y};
+  Polyline(m_hdc, converted.data(), count);
 }
 
 void CPen::DrawSmoothPoint(Core::C2DFloatPoint const& point)
 {
-    Plotting::CBounds bounds;
-    if (!ReadBounds(m_hdc, bounds))
-        return;
-    CDCPlotTarget target(m_hdc, m_color);
-    Plotting::PlotSmoothPoint(target, bounds, point);
+  Plotting::CBounds bounds;
+  if (!ReadBounds(m_hdc, bounds))
+    return;
+  CDCPlotTarget target(m_hdc, m_color);
+  Plotting::PlotSmoothPoint(target, bounds, point);
 }
 
 void CPen::DrawPoint(Core::C2DPoint const& point)
 {
-    // LineTo leaves out its end: this colours exactly (x, y). The y + 1 is done in 64 bits.
-    MoveToEx(m_hdc, point.x, point.y, nullptr);
-    if (point.y < INT32_MAX)
-        LineTo(m_hdc, point.x, point.y + 1);
+  // LineTo leaves out its end: this colours exactly (x, y). The y + 1 is done in 64 bits.
+  MoveToEx(m_hdc, point.x, point.y, nullptr);
+  if (point.y < INT32_MAX)
+    LineTo(m_hdc, point.x, point.y + 1);
 }
 
 void CPen::DrawSmoothPoints(Core::C2DFloatPoint const* points, int count)
 {
-    if (!points)
-        return;
-    for (int i = 0; i < count; ++i)
-        DrawSmoothPoint(points[i]);
+  if (!points)
+    return;
+  for (int i = 0; i < count; ++i)
+    DrawSmoothPoint(points[i]);
 }
 
 void CPen::DrawPoints(Core::C2DPoint const* points, int count)
 {
-    if (!points)
-        return;
-    for (int i = 0; i < count; ++i)
-        DrawPoint(points[i]);
+  if (!points)
+    return;
+  for (int i = 0; i < count; ++i)
+    DrawPoint(points[i]);
 }
 
 void CPen::DrawRectangle(Core::C2DRectangle const& rectangle)
 {
-    HGDIOBJ const previous = SelectObject(m_hdc, GetStockObject(NULL_BRUSH));
-    long long const right = static_cast<long long>(rectangle.x) + rectangle.width;
-    long long const bottom = static_cast<long long>(rectangle.y) + rectangle.height;
-    if (right <= INT32_MAX && bottom <= INT32_MAX && right >= INT32_MIN && bottom >= INT32_MIN)
-        Rectangle(m_hdc, rectangle.x, rectangle.y, int(right), int(bottom));
-    if (previous)
-        SelectObject(m_hdc, previous);
+  HGDIOBJ const previous = SelectObject(m_hdc, GetStockObject(NULL_BRUSH));
+  long long const right = static_cast<long long>(rectangle.x) + rectangle.width;
+  long long const bottom = static_cast<long long>(rectangle.y) + rectangle.height;
+  if (right <= INT32_MAX && bottom <= INT32_MAX && right >= INT32_MIN && bottom >= INT32_MIN)
+    Rectangle(m_hdc, rectangle.x, rectangle.y, int(right), int(bottom));
+  if (previous)
+    SelectObject(m_hdc, previous);
 }
 
 CRGBColor CPen::GetCurrentColor() const
 {
-    LOGPEN pen;
-    return ReadSelectedPen(m_hdc, pen) ? CRGBColor::FromGDIColor(pen.lopnColor) : CRGBColor();
+  LOGPEN pen;
+  return ReadSelectedPen(m_hdc, pen) ? CRGBColor::FromGDIColor(pen.lopnColor) : CRGBColor();
 }
 
 int CPen::GetCurrentStyle() const
 {
-    LOGPEN pen;
-    return ReadSelectedPen(m_hdc, pen) ? StyleOf(pen) : 0;
+  LOGPEN pen;
+  return ReadSelectedPen(m_hdc, pen) ? StyleOf(pen) : 0;
 }
 
 void CPen::SetColor(CRGBColor const& color)
 {
-    if (color == GetCurrentColor())
-        return;
-    m_color = color;
-    Update();
+  if (color == GetCurrentColor())
+    return;
+  m_color = color;
+  Update();
 }
 
 void CPen::SetStyle(int style)
 {
-    if (style == GetCurrentStyle())
-        return;
-    m_style = style;
-    Update();
+  if (style == GetCurrentStyle())
+    return;
+  m_style = style;
+  Update();
 }
 
 void CPen::Update()
 {
-    LOGPEN const log{UINT(m_style), POINT{1, 1}, m_color.ToGDIColor()};
-    HPEN const pen = CreatePenIndirect(&log);
-    if (!pen)
-        return;
-    SelectObject(m_hdc, pen);
-    HPEN const previous = m_currentPen;
-    m_currentPen = pen;
-    bool const saved = !m_savedPens.empty() && m_savedPens.back() == previous;
-    if (previous && !saved)
-        DeleteObject(previous);
+  LOGPEN const log{UINT(m_style), POINT{1, 1}, m_color.ToGDIColor()};
+  HPEN const pen = CreatePenIndirect(&log);
+  if (!pen)
+    return;
+  SelectObject(m_hdc, pen);
+  HPEN const previous = m_currentPen;
+  m_currentPen = pen;
+  bool const saved = !m_savedPens.empty() && m_savedPens.back() == previous;
+  if (previous && !saved)
+    DeleteObject(previous);
 }
 
 void CPen::Push()
 {
-    m_savedPens.push_back(m_currentPen);
+  m_savedPens.push_back(m_currentPen);
 }
 
 void CPen::Pop()
 {
-    if (m_savedPens.empty()) {
-        if (m_currentPen)
-            DeleteObject(m_currentPen);
-        m_currentPen = nullptr;
-        return;
-    }
-    HPEN const restored = m_savedPens.back();
-    m_savedPens.pop_back();
-    if (m_currentPen && m_currentPen != restored)
-        DeleteObject(m_currentPen);
-    m_currentPen = restored;
+  if (m_savedPens.empty())
+  {
+    if (m_currentPen)
+      DeleteObject(m_currentPen);
+    m_currentPen = nullptr;
+    return;
+  }
+  HPEN const restored = m_savedPens.back();
+  m_savedPens.pop_back();
+  if (m_currentPen && m_currentPen != restored)
+    DeleteObject(m_currentPen);
+  m_currentPen = restored;
 }
 
 } // namespace Graphics

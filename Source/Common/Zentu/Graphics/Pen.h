@@ -17,49 +17,49 @@ namespace Graphics {
 class CPen
 {
 public:
-    // Colour and style come from the pen selected in the DC (black, solid when none).
-    explicit CPen(HDC hdc);
-    // Deletes every pen it created; the pen that was in the DC first is never deleted.
-    virtual ~CPen();
+  // Colour and style come from the pen selected in the DC (black, solid when none).
+  explicit CPen(HDC hdc);
+  // Deletes every pen it created; the pen that was in the DC first is never deleted.
+  virtual ~CPen();
 
-    CPen(CPen const&) = delete;
-    CPen& operator=(CPen const&) = delete;
+  CPen(CPen const&) = delete;
+  CPen& operator=(CPen const&) = delete;
 
-    virtual void DrawSmoothLine(Core::C2DFloatPoint const& from, Core::C2DFloatPoint const& to);
-    // From `from` up to but excluding `to`, with the pen's style.
-    virtual void DrawLine(Core::C2DPoint const& from, Core::C2DPoint const& to);
-    virtual void DrawSmoothPolyline(Core::C2DFloatPoint const* points, int count);
-    // The last point is excluded.
-    virtual void DrawPolyline(Core::C2DPoint const* points, int count);
-    virtual void DrawSmoothPoint(Core::C2DFloatPoint const& point);
-    // Exactly pixel (x, y).
-    virtual void DrawPoint(Core::C2DPoint const& point);
-    virtual void DrawSmoothPoints(Core::C2DFloatPoint const* points, int count);
-    virtual void DrawPoints(Core::C2DPoint const* points, int count);
-    // Outline on columns x .. x + width - 1 and rows y .. y + height - 1, interior untouched.
-    virtual void DrawRectangle(Core::C2DRectangle const& rectangle);
+  virtual void DrawSmoothLine(Core::C2DFloatPoint const& from, Core::C2DFloatPoint const& to);
+  // From `from` up to but excluding `to`, with the pen's style.
+  virtual void DrawLine(Core::C2DPoint const& from, Core::C2DPoint const& to);
+  virtual void DrawSmoothPolyline(Core::C2DFloatPoint const* points, int count);
+  // The last point is excluded.
+  virtual void DrawPolyline(Core::C2DPoint const* points, int count);
+  virtual void DrawSmoothPoint(Core::C2DFloatPoint const& point);
+  // Exactly pixel (x, y).
+  virtual void DrawPoint(Core::C2DPoint const& point);
+  virtual void DrawSmoothPoints(Core::C2DFloatPoint const* points, int count);
+  virtual void DrawPoints(Core::C2DPoint const* points, int count);
+  // Outline on columns x .. x + width - 1 and rows y .. y + height - 1, interior untouched.
+  virtual void DrawRectangle(Core::C2DRectangle const& rectangle);
 
-    // Colour of the pen selected in the DC (black when none).
-    CRGBColor GetCurrentColor() const;
-    // Both compare with the pen selected in the DC, not with the stored values, and build a
-    // new pen only on a difference. Styles: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot.
-    void SetColor(CRGBColor const& color);
-    void SetStyle(int style);
-    // Builds, selects and keeps a pen of the stored colour and style.
-    void Update();
+  // Colour of the pen selected in the DC (black when none).
+  CRGBColor GetCurrentColor() const;
+  // Both compare with the pen selected in the DC, not with the stored values, and build a
+  // new pen only on a difference. Styles: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot.
+  void SetColor(CRGBColor const& color);
+  void SetStyle(int style);
+  // Builds, selects and keeps a pen of the stored colour and style.
+  void Update();
 
-    // Follow SaveDC (before) and RestoreDC (after).
-    void Push();
-    void Pop();
+  // Follow SaveDC (before) and RestoreDC (after).
+  void Push();
+  void Pop();
 
 private:
-    int GetCurrentStyle() const;
+  int GetCurrentStyle() const;
 
-    HDC m_hdc;
-    HPEN m_currentPen = nullptr;
-    CRGBColor m_color;
-    int m_style = 0;
-    std::deque<HPEN> m_savedPens;
+  HDC m_hdc;
+  HPEN m_currentPen = nullptr;
+  CRGBColor m_color;
+  int m_style = 0;
+  std::deque<HPEN> m_savedPens;
 };
 
 } // namespace Graphics

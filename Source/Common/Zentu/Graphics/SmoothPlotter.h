@@ -19,27 +19,27 @@ namespace Plotting {
 // Inclusive pixel bounds.
 struct CBounds
 {
-    float left = 0.0f;
-    float top = 0.0f;
-    float right = 0.0f;
-    float bottom = 0.0f;
+  float left = 0.0f;
+  float top = 0.0f;
+  float right = 0.0f;
+  float bottom = 0.0f;
 };
 
 // Per channel d + floor((s - d) * a / 256): weight 255 may stay one step short of s.
 inline uint8_t BlendChannel(uint8_t destination, uint8_t source, uint8_t weight)
 {
-    int const product = (int(source) - int(destination)) * int(weight);
-    int const step = product >= 0 ? product / 256 : -((-product + 255) / 256);
-    return static_cast<uint8_t>(int(destination) + step);
+  int const product = (int(source) - int(destination)) * int(weight);
+  int const step = product >= 0 ? product / 256 : -((-product + 255) / 256);
+  return static_cast<uint8_t>(int(destination) + step);
 }
 
 // Byte of trunc(opacity * coverage); coverage outside 0..1 is clamped.
 inline uint8_t Weight(uint8_t opacity, double coverage)
 {
-    double const w = double(opacity) * coverage;
-    if (!(w > 0.0))
-        return 0;
-    return w >= 255.0 ? uint8_t(255) : static_cast<uint8_t>(w);
+  double const w = double(opacity) * coverage;
+  if (!(w > 0.0))
+    return 0;
+  return w >= 255.0 ? uint8_t(255) : static_cast<uint8_t>(w);
 }
 
 // Cohen-Sutherland in floats; false when the segment lies entirely outside.
@@ -48,127 +48,132 @@ bool ClipSegment(CBounds const& bounds, float& x0, float& y0, float& x1, float& 
 namespace Detail {
 
 template <class TTarget>
-void SinglePlot(TTarget& target, bool steep, int32_t major, int32_t minor, uint8_t opacity,
-                double coverage)
+void SinglePlot(TTarget& target, bool steep, int32_t major, int32_t minor, uint8_t opacity, double coverage)
 {
-    uint8_t const a = Weight(opacity, coverage);
-    if (a == 0)
-        return;
-    if (steep)
-        target.Blend(minor, major, a);
-    else
-        target.Blend(major, minor, a);
+  uint8_t const a = Weight(opacity, coverage);
+  if (a == 0)
+    return;
+  if (steep)
+    target.Blend(minor, major, a);
+  else
+    target.Blend(major, minor, a);
 }
 
 template <class TTarget>
-void PairPlot(TTarget& target, bool steep, int32_t major, int32_t minor, double fraction,
-              uint8_t opacity)
+void PairPlot(TTarget& target, bool steep, int32_t major, int32_t minor, double fraction, uint8_t opacity)
 {
-    uint8_t const a = opacity;
-    uint8_t const b = Weight(a, fraction);
-    if (b != 0)
-        steep ? target.Blend(minor + 1, major, b) : target.Blend(major, minor + 1, b);
-    if (a != b)
-        steep ? target.Blend(minor, major, uint8_t(a - b)) : target.Blend(major, minor, uint8_t(a - b));
+  uint8_t const a = opacity;
+  uint8_t const b = Weight(a, fraction);
+  if (b != 0)
+    steep ? target.Blend(minor + 1, major, b) : target.Blend(major, minor + 1, b);
+  if (a != b)
+    steep ? target.Blend(minor, major, uint8_t(a - b)) : target.Blend(major, minor, uint8_t(a - b));
 }
 
-inline double Fraction(double value) { return value - std::floor(value); }
+inline double Fraction(double value)
+{
+  return value - std::floor(value);
+}
 
 } // namespace Detail
 
 template <class TTarget>
-void PlotSmoothPoint(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const& point,
-                     uint8_t opacity = 255)
+void PlotSmoothPoint(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const& point, uint8_t opacity = 255)
 {
-    if (!std::isfinite(point.x) || !std::isfinite(point.y))
-        return;
-    float const ftx = std::floor(point.x);
-    float const fty = std::floor(point.y);
-    // Far outside every bound: nothing to draw, and no integer conversion to overflow.
-    if (ftx < bounds.left - 1.0f || ftx > bounds.right || fty < bounds.top - 1.0f ||
-        fty > bounds.bottom)
-        return;
-    int32_t const ix = static_cast<int32_t>(ftx);
-    int32_t const iy = static_cast<int32_t>(fty);
-    double const dx = double(point.x) - double(ftx);
-    double const dy = double(point.y) - double(fty);
-    auto plot = [&](int32_t px, int32_t py, double coverage) {
-        if (!(bounds.left < float(px) && float(px) < bounds.right && bounds.top < float(py) &&
-              float(py) < bounds.bottom))
-            return;
-        uint8_t const a = Weight(opacity, coverage);
-        if (a != 0)
-            target.Blend(px, py, a);
-    };
-    plot(ix, iy, dx * dy);
-    plot(ix + 1, iy, (1.0 - dx) * dy);
-    plot(ix, iy + 1, dx * (1.0 - dy));
-    plot(ix + 1, iy + 1, (1.0 - dx) * (1.0 - dy));
+  if (!std::isfinite(point.x) || !std::isfinite(point.y))
+    return;
+  float const ftx = std::floor(point.x);
+  float const fty = std::floor(point.y);
+  // Far outside every bound: nothing to draw, and no integer conversion to overflow.
+  if (ftx < bounds.left - 1.0f || ftx > bounds.right || fty < bounds.top - 1.0f || fty > bounds.bottom)
+    return;
+  int32_t const ix = static_cast<int32_t>(ftx);
+  int32_t const iy = static_cast<int32_t>(fty);
+  double const dx = double(point.x) - double(ftx);
+  double const dy = double(point.y) - double(fty);
+  auto plot = [&](int32_t px, int32_t py, double coverage) {
+    if (!(bounds.left < float(px) && float(px) < bounds.right && bounds.top < float(py) && float(py) < bounds.bottom))
+      return;
+    uint8_t const a = Weight(opacity, coverage);
+    if (a != 0)
+      target.Blend(px, py, a);
+  };
+  plot(ix, iy, dx * dy);
+  plot(ix + 1, iy, (1.0 - dx) * dy);
+  plot(ix, iy + 1, dx * (1.0 - dy));
+  plot(ix + 1, iy + 1, (1.0 - dx) * (1.0 - dy));
 }
 
 template <class TTarget>
 void PlotSmoothLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const& from,
                     Core::C2DFloatPoint const& to, uint8_t opacity = 255)
 {
-    float x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
-    if (!ClipSegment(bounds, x0, y0, x1, y1))
-        return;
-    bool const steep = std::fabs(y1 - y0) > std::fabs(x1 - x0);
-    if (steep) {
-        std::swap(x0, y0);
-        std::swap(x1, y1);
-    }
-    if (x0 > x1) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-    }
-    float const a0 = x0, b0 = y0, a1 = x1, b1 = y1;
-    float const da = a1 - a0;
-    float const db = b1 - b0;
-    float const gradient = da == 0.0f ? 0.0f : db / da;
-    double const farMinor = steep ? bounds.right : bounds.bottom;
+  float x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
+  if (!ClipSegment(bounds, x0, y0, x1, y1))
+    return;
+  bool const steep = std::fabs(y1 - y0) > std::fabs(x1 - x0);
+  if (steep)
+  {
+    std::swap(x0, y0);
+    std::swap(x1, y1);
+  }
+  if (x0 > x1)
+  {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+  }
+  float const a0 = x0, b0 = y0, a1 = x1, b1 = y1;
+  float const da = a1 - a0;
+  float const db = b1 - b0;
+  float const gradient = da == 0.0f ? 0.0f : db / da;
+  double const farMinor = steep ? bounds.right : bounds.bottom;
 
-    // First end.
-    int32_t const xe = static_cast<int32_t>(std::floor(a0 + 0.5f));
-    double const ye = double(b0) + double(gradient) * (double(xe) - double(a0));
-    double const gap = 1.0 - Detail::Fraction(double(a0 + 0.5f));
-    int32_t const k = static_cast<int32_t>(std::floor(ye));
-    double const f = ye - double(k);
-    Detail::SinglePlot(target, steep, xe, k, opacity, (1.0 - f) * gap);
-    if (double(k) + 1.0 <= farMinor)
-        Detail::SinglePlot(target, steep, xe, k + 1, opacity, f * gap);
-    double running = ye + double(gradient);
+  // First end.
+  int32_t const xe = static_cast<int32_t>(std::floor(a0 + 0.5f));
+  double const ye = double(b0) + double(gradient) * (double(xe) - double(a0));
+  double const gap = 1.0 - Detail::Fraction(double(a0 + 0.5f));
+  int32_t const k = static_cast<int32_t>(std::floor(ye));
+  double const f = ye - double(k);
+  Detail::SinglePlot(target, steep, xe, k, opacity, (1.0 - f) * gap);
+  if (double(k) + 1.0 <= farMinor)
+    Detail::SinglePlot(target, steep, xe, k + 1, opacity, f * gap);
+  double running = ye + double(gradient);
 
-    // Second end.
-    int32_t const xe2 = static_cast<int32_t>(std::floor(a1 + 0.5f));
-    double const ye2 = double(b1) + double(gradient) * (double(xe2) - double(a1));
-    double const gap2 = Detail::Fraction(double(a1 + 0.5f));
-    int32_t const k2 = static_cast<int32_t>(std::floor(ye2));
-    double const f2 = ye2 - double(k2);
-    Detail::SinglePlot(target, steep, xe2, k2, opacity, (1.0 - f2) * gap2);
-    if (double(k2) + 1.0 <= farMinor)
-        Detail::SinglePlot(target, steep, xe2, k2 + 1, opacity, f2 * gap2);
+  // Second end.
+  int32_t const xe2 = static_cast<int32_t>(std::floor(a1 + 0.5f));
+  double const ye2 = double(b1) + double(gradient) * (double(xe2) - double(a1));
+  double const gap2 = Detail::Fraction(double(a1 + 0.5f));
+  int32_t const k2 = static_cast<int32_t>(std::floor(ye2));
+  double const f2 = ye2 - double(k2);
+  Detail::SinglePlot(target, steep, xe2, k2, opacity, (1.0 - f2) * gap2);
+  if (double(k2) + 1.0 <= farMinor)
+    Detail::SinglePlot(target, steep, xe2, k2 + 1, opacity, f2 * gap2);
 
-    // Interior.
-    if (std::fabs(db) < 0.003921569f) {
-        float const rounded = std::floor(b0 + 0.5f);
-        if (std::fabs(double(b0) - double(rounded)) < 0.003921568859368563) {
-            int32_t const minor = static_cast<int32_t>(rounded);
-            for (int32_t m = xe + 1; m < xe2; ++m)
-                steep ? target.Set(minor, m) : target.Set(m, minor);
-        } else {
-            int32_t const minor = static_cast<int32_t>(std::floor(b0));
-            double const fraction = double(b0) - double(minor);
-            for (int32_t m = xe + 1; m < xe2; ++m)
-                Detail::PairPlot(target, steep, m, minor, fraction, opacity);
-        }
-        return;
+  // Interior.
+  if (std::fabs(db) < 0.003921569f)
+  {
+    float const rounded = std::floor(b0 + 0.5f);
+    if (std::fabs(double(b0) - double(rounded)) < 0.003921568859368563)
+    {
+      int32_t const minor = static_cast<int32_t>(rounded);
+      for (int32_t m = xe + 1; m < xe2; ++m)
+        steep ? target.Set(minor, m) : target.Set(m, minor);
     }
-    for (int32_t m = xe + 1; m < xe2; ++m) {
-        int32_t const minor = static_cast<int32_t>(std::floor(running));
-        Detail::PairPlot(target, steep, m, minor, running - double(minor), opacity);
-        running += double(gradient);
+    else
+    {
+      int32_t const minor = static_cast<int32_t>(std::floor(b0));
+      double const fraction = double(b0) - double(minor);
+      for (int32_t m = xe + 1; m < xe2; ++m)
+        Detail::PairPlot(target, steep, m, minor, fraction, opacity);
     }
+    return;
+  }
+  for (int32_t m = xe + 1; m < xe2; ++m)
+  {
+    int32_t const minor = static_cast<int32_t>(std::floor(running));
+    Detail::PairPlot(target, steep, m, minor, running - double(minor), opacity);
+    running += double(gradient);
+  }
 }
 
 } // namespace Plotting
