@@ -15,15 +15,15 @@ using CNotificationCounter = ZentuTest::CEventCounter;
 
 inline std::string Text(const Zentu::DataModel::Objects::IParamValueToText& converter, float value)
 {
-    char* text = nullptr;
-    converter.ToText(value, text);
-    std::unique_ptr<char[]> owned(text);
-    return text ? std::string(text) : std::string("<null>");
+  char* text = nullptr;
+  converter.ToText(value, text);
+  std::unique_ptr<char[]> owned(text);
+  return text ? std::string(text) : std::string("<null>");
 }
 
 inline std::string OrNull(const char* text)
 {
-    return text ? std::string(text) : std::string("<null>");
+  return text ? std::string(text) : std::string("<null>");
 }
 
 } // namespace InfoTest

@@ -16,12 +16,12 @@ using Zentu::DataModel::Objects::CCaptureParam;
 class CRangedParam : public CCaptureParam
 {
 public:
-    CRangedParam(float min, float max, float value = 0.0f)
-    {
-        GetInfo().SetMin(min);
-        GetInfo().SetMax(max);
-        SetValue(value);
-    }
+  CRangedParam(float min, float max, float value = 0.0f)
+  {
+    GetInfo().SetMin(min);
+    GetInfo().SetMax(max);
+    SetValue(value);
+  }
 };
 
 using CCounter = ZentuTest::CEventCounter;
@@ -30,21 +30,21 @@ using CCounter = ZentuTest::CEventCounter;
 class CClockedParamTimeLink : public Zentu::DataModel::Objects::CCaptureParamTimeLink
 {
 public:
-    using CCaptureParamTimeLink::CCaptureParamTimeLink;
+  using CCaptureParamTimeLink::CCaptureParamTimeLink;
 
-    void Update() override
-    {
-        m_start = now;
-        CCaptureParamTimeLink::Update();
-    }
+  void Update() override
+  {
+    m_start = now;
+    CCaptureParamTimeLink::Update();
+  }
 
-    double now = 0.0;
+  double now = 0.0;
 
 protected:
-    double GetElapsedMilliseconds() const override { return now - m_start; }
+  double GetElapsedMilliseconds() const override { return now - m_start; }
 
 private:
-    double m_start = 0.0;
+  double m_start = 0.0;
 };
 
 } // namespace LinkTest

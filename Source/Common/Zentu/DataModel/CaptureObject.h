@@ -28,12 +28,12 @@ template <class T, class Info>
 class TIConstCaptureObject : public virtual TIConstCaptureValue<T>
 {
 public:
-    using ValueType = T;
-    using InfoType = Info;
+  using ValueType = T;
+  using InfoType = Info;
 
-    // Both forms return the same info, which lives as long as the object.
-    virtual Info const& GetInfo() const = 0;
-    virtual Info& GetInfo() = 0;
+  // Both forms return the same info, which lives as long as the object.
+  virtual Info const& GetInfo() const = 0;
+  virtual Info& GetInfo() = 0;
 };
 
 template <class T, class Info>

@@ -20,19 +20,19 @@ template <class T>
 class TIConstValueFactory : public virtual IValueChangedEventProvider
 {
 public:
-    // The stored kind of T: a function object or a text.
-    using CopyType = std::remove_cv_t<std::remove_reference_t<std::remove_pointer_t<T>>>;
+  // The stored kind of T: a function object or a text.
+  using CopyType = std::remove_cv_t<std::remove_reference_t<std::remove_pointer_t<T>>>;
 
-    // A new copy of the current value that the caller owns: a function's Clone (deleted through
-    // its virtual destructor), or a new[] copy of the text (null for no text; delete[]).
-    virtual CopyType* CreateValue() const = 0;
+  // A new copy of the current value that the caller owns: a function's Clone (deleted through
+  // its virtual destructor), or a new[] copy of the text (null for no text; delete[]).
+  virtual CopyType* CreateValue() const = 0;
 };
 
 template <class T>
 class TIValueFactory : public virtual TIConstValueFactory<T>
 {
 public:
-    virtual void SetValue(T value) = 0;
+  virtual void SetValue(T value) = 0;
 };
 
 // Holds one observable value and hands out independent copies of it. Takes no lock: a holder
@@ -43,39 +43,39 @@ template <class T, class Provider = CEventProvider>
 class TValueFactory : public virtual TIValueFactory<T>
 {
 public:
-    using CopyType = typename TIConstValueFactory<T>::CopyType;
+  using CopyType = typename TIConstValueFactory<T>::CopyType;
 
-    TValueFactory() = default;
-    TValueFactory(TValueFactory const&) = delete;
-    TValueFactory& operator=(TValueFactory const&) = delete;
-    ~TValueFactory() override = default;
+  TValueFactory() = default;
+  TValueFactory(TValueFactory const&) = delete;
+  TValueFactory& operator=(TValueFactory const&) = delete;
+  ~TValueFactory() override = default;
 
-    IEventProvider& GetValueChangedEvents() override { return m_value.GetValueChangedEvents(); }
+  IEventProvider& GetValueChangedEvents() override { return m_value.GetValueChangedEvents(); }
 
-    CopyType* CreateValue() const override
-    {
-        if constexpr (std::is_pointer<T>::value)
-            return CopyText(m_value.GetValue());
-        else
-            return m_value.HasValue() ? m_value.GetValue().Clone() : nullptr;
-    }
+  CopyType* CreateValue() const override
+  {
+    if constexpr (std::is_pointer<T>::value)
+      return CopyText(m_value.GetValue());
+    else
+      return m_value.HasValue() ? m_value.GetValue().Clone() : nullptr;
+  }
 
-    // Stores a copy and notifies the value-changed events: a function on every call, a text
-    // only when it differs from the stored one.
-    void SetValue(T value) override { m_value.SetValue(value); }
+  // Stores a copy and notifies the value-changed events: a function on every call, a text
+  // only when it differs from the stored one.
+  void SetValue(T value) override { m_value.SetValue(value); }
 
 private:
-    static char* CopyText(char const* text)
-    {
-        if (text == nullptr)
-            return nullptr;
-        std::size_t const size = std::strlen(text) + 1;
-        char* copy = new char[size];
-        std::memcpy(copy, text, size);
-        return copy;
-    }
+  static char* CopyText(char const* text)
+  {
+    if (text == nullptr)
+      return nullptr;
+    std::size_t const size = std::strlen(text) + 1;
+    char* copy = new char[size];
+    std::memcpy(copy, text, size);
+    return copy;
+  }
 
-    TValue<T, Provider> m_value;
+  TValue<T, Provider> m_value;
 };
 
 } // namespace Core
@@ -83,8 +83,7 @@ private:
 namespace DataModel {
 
 template <class T>
-class TIConstCaptureValueFactory : public virtual Core::TIConstValueFactory<T>,
-                                   public virtual Core::IConstCapture
+class TIConstCaptureValueFactory : public virtual Core::TIConstValueFactory<T>, public virtual Core::IConstCapture
 {
 };
 
@@ -100,8 +99,8 @@ template <class T, class Info>
 class TIConstCaptureObjectFactory : public virtual TIConstCaptureValueFactory<T>
 {
 public:
-    virtual Info const& GetInfo() const = 0;
-    virtual Info& GetInfo() = 0;
+  virtual Info const& GetInfo() const = 0;
+  virtual Info& GetInfo() = 0;
 };
 
 template <class T, class Info>

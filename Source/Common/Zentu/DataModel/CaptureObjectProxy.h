@@ -12,10 +12,10 @@ namespace DataModel {
 class IProxyValueUpdate
 {
 public:
-    // Brings the proxy's value up to date from the object it stands for and notifies the
-    // proxy's value listeners when it changed. Called on the proxy's reading thread.
-    virtual void UpdateValue() = 0;
-    virtual ~IProxyValueUpdate() = default;
+  // Brings the proxy's value up to date from the object it stands for and notifies the
+  // proxy's value listeners when it changed. Called on the proxy's reading thread.
+  virtual void UpdateValue() = 0;
+  virtual ~IProxyValueUpdate() = default;
 };
 
 // C is a TIConstCaptureObject instance.
@@ -31,8 +31,7 @@ class TICaptureObjectProxy : public virtual TIConstCaptureObjectProxy<C>, public
 };
 
 template <class C>
-class TIConstCaptureObjectTimerProxy : public virtual TIConstCaptureObjectProxy<C>,
-                                       public virtual Core::IRefreshTime
+class TIConstCaptureObjectTimerProxy : public virtual TIConstCaptureObjectProxy<C>, public virtual Core::IRefreshTime
 {
 };
 

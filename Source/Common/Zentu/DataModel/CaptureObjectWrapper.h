@@ -10,8 +10,7 @@ namespace Zentu {
 namespace DataModel {
 
 template <class V, class Info>
-class TIConstCaptureObjectWrapper : public virtual TIConstCaptureObject<V, Info>,
-                                    public virtual Core::IDisconnect
+class TIConstCaptureObjectWrapper : public virtual TIConstCaptureObject<V, Info>, public virtual Core::IDisconnect
 {
 };
 

@@ -9,9 +9,9 @@ namespace Core {
 class IDirty
 {
 public:
-    virtual bool IsDirty() const = 0;
-    virtual void ClearDirty() = 0;
-    virtual ~IDirty() = default;
+  virtual bool IsDirty() const = 0;
+  virtual void ClearDirty() = 0;
+  virtual ~IDirty() = default;
 };
 
 // A plain bool: no lock, no event, no counting. Copies carry the source's flag (vectors of
@@ -19,21 +19,21 @@ public:
 class CDirty : public virtual IDirty
 {
 public:
-    CDirty() = default;
-    CDirty(const CDirty& other) : m_dirty(other.m_dirty) {}
-    CDirty& operator=(const CDirty& other)
-    {
-        m_dirty = other.m_dirty;
-        return *this;
-    }
-    ~CDirty() override = default;
+  CDirty() = default;
+  CDirty(const CDirty& other) : m_dirty(other.m_dirty) {}
+  CDirty& operator=(const CDirty& other)
+  {
+    m_dirty = other.m_dirty;
+    return *this;
+  }
+  ~CDirty() override = default;
 
-    virtual void SetDirty() { m_dirty = true; }
-    bool IsDirty() const override { return m_dirty; }
-    void ClearDirty() override { m_dirty = false; }
+  virtual void SetDirty() { m_dirty = true; }
+  bool IsDirty() const override { return m_dirty; }
+  void ClearDirty() override { m_dirty = false; }
 
 private:
-    bool m_dirty = false;
+  bool m_dirty = false;
 };
 
 } // namespace Core

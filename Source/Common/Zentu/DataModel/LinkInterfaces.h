@@ -13,18 +13,18 @@ namespace DataModel {
 class IDisconnectAndPause : public virtual Core::IDisconnect
 {
 public:
-    virtual void SetPaused(bool paused) = 0;
+  virtual void SetPaused(bool paused) = 0;
 };
 
 // A mapping that can be mirrored.
 class IReverse
 {
 public:
-    virtual void SetReversed(bool reversed) = 0;
-    virtual bool IsReversed() const = 0;
-    // Notified after the reversed flag changed.
-    virtual Core::CEventProvider& GetReverseEvents() = 0;
-    virtual ~IReverse() = default;
+  virtual void SetReversed(bool reversed) = 0;
+  virtual bool IsReversed() const = 0;
+  // Notified after the reversed flag changed.
+  virtual Core::CEventProvider& GetReverseEvents() = 0;
+  virtual ~IReverse() = default;
 };
 
 } // namespace DataModel

@@ -24,240 +24,240 @@ template <class Source, class Target>
 class TMultipleCaptureObjectLink : public virtual Core::IEnable, public virtual IDisconnectAndPause
 {
 public:
-    using SourceType = Source;
-    using TargetType = Target;
+  using SourceType = Source;
+  using TargetType = Target;
 
-    TMultipleCaptureObjectLink() = default;
+  TMultipleCaptureObjectLink() = default;
 
-    // Releases held targets, clears the enabled state (notifying a change) and stops listening.
-    ~TMultipleCaptureObjectLink() override
+  // Releases held targets, clears the enabled state (notifying a change) and stops listening.
+  ~TMultipleCaptureObjectLink() override
+  {
+    if (m_targetsHeld)
+      ReleaseTargets(nullptr);
+    if (m_enabled)
     {
-        if (m_targetsHeld)
-            ReleaseTargets(nullptr);
-        if (m_enabled)
+      m_enabled = false;
+      m_enableEvents.Notify();
+    }
+    m_sources.clear();
+  }
+
+  TMultipleCaptureObjectLink(TMultipleCaptureObjectLink const&) = delete;
+  TMultipleCaptureObjectLink& operator=(TMultipleCaptureObjectLink const&) = delete;
+
+  // Null is ignored. An enabled link updates its targets from the new source at once unless
+  // trigger on modify is set.
+  void AddSource(Source* source)
+  {
+    if (source == nullptr)
+      return;
+    m_sources.push_back(std::make_unique<CSourceEntry>(*this, *source));
+    OnSourceAdded();
+    if (m_enabled && !m_triggerOnModify)
+      OnSourceValueChanged(source);
+  }
+
+  // Null is ignored. An enabled link writes the new target at once unless trigger on modify
+  // is set.
+  void AddTarget(Target* target)
+  {
+    if (target == nullptr)
+      return;
+    m_targets.push_back(target);
+    if (m_enabled && !m_triggerOnModify)
+      OnSourceValueChanged(nullptr);
+  }
+
+  // Runs Update once with the given source (may be null), unless the link is paused, disabled
+  // or already updating.
+  void Refresh(Source* source) { OnSourceValueChanged(source); }
+
+  int GetSourceCount() const { return static_cast<int>(m_sources.size()); }
+  Source* GetSource(int index) const { return &m_sources[static_cast<std::size_t>(index)]->GetSource(); }
+  int GetTargetCount() const { return static_cast<int>(m_targets.size()); }
+  Target* GetTarget(int index) const { return m_targets[static_cast<std::size_t>(index)]; }
+
+  void SetTriggerOnModify(bool triggerOnModify) { m_triggerOnModify = triggerOnModify; }
+  bool IsTriggerOnModify() const { return m_triggerOnModify; }
+
+  // Drops every target (releasing them when the link holds them) and every source.
+  void Disconnect() override
+  {
+    if (m_targetsHeld)
+      ReleaseTargets(nullptr);
+    m_targets.clear();
+    m_sources.clear();
+    OnSourcesCleared();
+  }
+
+  bool IsEnabled() const override { return m_enabled; }
+  Core::IEventProvider& GetEnableEvents() override { return m_enableEvents; }
+  void Enable(bool enabled) override { SetEnabled(enabled); }
+  // Enabling captures the targets when a source is in a gesture and updates them.
+  void SetEnabled(bool enabled)
+  {
+    if (enabled == m_enabled)
+      return;
+    if (!enabled)
+    {
+      if (m_targetsHeld)
+        ReleaseTargets(nullptr);
+      m_enabled = false;
+    }
+    else
+    {
+      m_enabled = true;
+      for (auto const& entry : m_sources)
+      {
+        if (entry->GetSource().IsCaptured())
         {
-            m_enabled = false;
-            m_enableEvents.Notify();
+          OnSourceCaptured(nullptr);
+          break;
         }
-        m_sources.clear();
+      }
+      if (!m_triggerOnModify && !m_paused)
+        RunUpdate(nullptr);
     }
+    m_enableEvents.Notify();
+  }
 
-    TMultipleCaptureObjectLink(TMultipleCaptureObjectLink const&) = delete;
-    TMultipleCaptureObjectLink& operator=(TMultipleCaptureObjectLink const&) = delete;
-
-    // Null is ignored. An enabled link updates its targets from the new source at once unless
-    // trigger on modify is set.
-    void AddSource(Source* source)
+  // Resuming an enabled link disables and enables it (the enable events see both).
+  void SetPaused(bool paused) override
+  {
+    if (paused == m_paused)
+      return;
+    m_paused = paused;
+    if (!paused && m_enabled)
     {
-        if (source == nullptr)
-            return;
-        m_sources.push_back(std::make_unique<CSourceEntry>(*this, *source));
-        OnSourceAdded();
-        if (m_enabled && !m_triggerOnModify)
-            OnSourceValueChanged(source);
+      SetEnabled(false);
+      SetEnabled(true);
     }
+  }
+  bool IsPaused() const { return m_paused; }
+  bool AreTargetsHeld() const { return m_targetsHeld; }
 
-    // Null is ignored. An enabled link writes the new target at once unless trigger on modify
-    // is set.
-    void AddTarget(Target* target)
-    {
-        if (target == nullptr)
-            return;
-        m_targets.push_back(target);
-        if (m_enabled && !m_triggerOnModify)
-            OnSourceValueChanged(nullptr);
-    }
-
-    // Runs Update once with the given source (may be null), unless the link is paused, disabled
-    // or already updating.
-    void Refresh(Source* source) { OnSourceValueChanged(source); }
-
-    int GetSourceCount() const { return static_cast<int>(m_sources.size()); }
-    Source* GetSource(int index) const { return &m_sources[static_cast<std::size_t>(index)]->GetSource(); }
-    int GetTargetCount() const { return static_cast<int>(m_targets.size()); }
-    Target* GetTarget(int index) const { return m_targets[static_cast<std::size_t>(index)]; }
-
-    void SetTriggerOnModify(bool triggerOnModify) { m_triggerOnModify = triggerOnModify; }
-    bool IsTriggerOnModify() const { return m_triggerOnModify; }
-
-    // Drops every target (releasing them when the link holds them) and every source.
-    void Disconnect() override
-    {
-        if (m_targetsHeld)
-            ReleaseTargets(nullptr);
-        m_targets.clear();
-        m_sources.clear();
-        OnSourcesCleared();
-    }
-
-    bool IsEnabled() const override { return m_enabled; }
-    Core::IEventProvider& GetEnableEvents() override { return m_enableEvents; }
-    void Enable(bool enabled) override { SetEnabled(enabled); }
-    // Enabling captures the targets when a source is in a gesture and updates them.
-    void SetEnabled(bool enabled)
-    {
-        if (enabled == m_enabled)
-            return;
-        if (!enabled)
-        {
-            if (m_targetsHeld)
-                ReleaseTargets(nullptr);
-            m_enabled = false;
-        }
-        else
-        {
-            m_enabled = true;
-            for (auto const& entry : m_sources)
-            {
-                if (entry->GetSource().IsCaptured())
-                {
-                    OnSourceCaptured(nullptr);
-                    break;
-                }
-            }
-            if (!m_triggerOnModify && !m_paused)
-                RunUpdate(nullptr);
-        }
-        m_enableEvents.Notify();
-    }
-
-    // Resuming an enabled link disables and enables it (the enable events see both).
-    void SetPaused(bool paused) override
-    {
-        if (paused == m_paused)
-            return;
-        m_paused = paused;
-        if (!paused && m_enabled)
-        {
-            SetEnabled(false);
-            SetEnabled(true);
-        }
-    }
-    bool IsPaused() const { return m_paused; }
-    bool AreTargetsHeld() const { return m_targetsHeld; }
-
-    // Writes the targets; source is the source whose change caused it, or null.
-    virtual void Update(Source* source) = 0;
+  // Writes the targets; source is the source whose change caused it, or null.
+  virtual void Update(Source* source) = 0;
 
 protected:
-    virtual void OnSourceAdded() {}
-    virtual void OnSourcesCleared() {}
+  virtual void OnSourceAdded() {}
+  virtual void OnSourcesCleared() {}
 
-    // Runs Update unless one is already running.
-    void RunUpdate(Source* source)
-    {
-        if (m_updating)
-            return;
-        m_updating = true;
-        Update(source);
-        m_updating = false;
-    }
+  // Runs Update unless one is already running.
+  void RunUpdate(Source* source)
+  {
+    if (m_updating)
+      return;
+    m_updating = true;
+    Update(source);
+    m_updating = false;
+  }
 
-    // True when the target is the given source seen through its writable face.
-    static bool IsSameObject(Target* target, Source const* source)
-    {
-        return source != nullptr && static_cast<Source const*>(target) == source;
-    }
+  // True when the target is the given source seen through its writable face.
+  static bool IsSameObject(Target* target, Source const* source)
+  {
+    return source != nullptr && static_cast<Source const*>(target) == source;
+  }
 
-    // Handlers of a source's three events; source is the one that fired. A paused or disabled
-    // link ignores them. The guards stop the echo of a target that is also a source: what the
-    // link provokes there comes back while the first pass runs and is dropped.
-    void OnSourceValueChanged(Source* source)
-    {
-        if (!m_paused && m_enabled)
-            RunUpdate(source);
-    }
+  // Handlers of a source's three events; source is the one that fired. A paused or disabled
+  // link ignores them. The guards stop the echo of a target that is also a source: what the
+  // link provokes there comes back while the first pass runs and is dropped.
+  void OnSourceValueChanged(Source* source)
+  {
+    if (!m_paused && m_enabled)
+      RunUpdate(source);
+  }
 
-    void OnSourceCaptured(Source* source)
+  void OnSourceCaptured(Source* source)
+  {
+    if (m_paused || !m_enabled)
+      return;
+    m_targetsHeld = true;
+    if (m_capturing)
+      return;
+    m_capturing = true;
+    for (std::size_t i = 0; i < m_targets.size(); ++i)
     {
-        if (m_paused || !m_enabled)
-            return;
-        m_targetsHeld = true;
-        if (m_capturing)
-            return;
-        m_capturing = true;
-        for (std::size_t i = 0; i < m_targets.size(); ++i)
-        {
-            Target* target = m_targets[i];
-            if (!IsSameObject(target, source) && !target->IsCaptured())
-                target->Capture();
-        }
-        m_capturing = false;
+      Target* target = m_targets[i];
+      if (!IsSameObject(target, source) && !target->IsCaptured())
+        target->Capture();
     }
+    m_capturing = false;
+  }
 
-    void OnSourceReleased(Source* source)
-    {
-        if (m_paused || !m_enabled)
-            return;
-        ReleaseTargets(source);
-    }
+  void OnSourceReleased(Source* source)
+  {
+    if (m_paused || !m_enabled)
+      return;
+    ReleaseTargets(source);
+  }
 
 private:
-    void ReleaseTargets(Source* source)
+  void ReleaseTargets(Source* source)
+  {
+    m_targetsHeld = false;
+    if (m_releasing)
+      return;
+    m_releasing = true;
+    for (std::size_t i = 0; i < m_targets.size(); ++i)
     {
-        m_targetsHeld = false;
-        if (m_releasing)
-            return;
-        m_releasing = true;
-        for (std::size_t i = 0; i < m_targets.size(); ++i)
-        {
-            Target* target = m_targets[i];
-            if (!IsSameObject(target, source) && target->IsCaptured())
-                target->Release();
-        }
-        m_releasing = false;
+      Target* target = m_targets[i];
+      if (!IsSameObject(target, source) && target->IsCaptured())
+        target->Release();
+    }
+    m_releasing = false;
+  }
+
+  // One source with its three listeners, which call the link with that source.
+  class CSourceEntry
+  {
+  public:
+    CSourceEntry(TMultipleCaptureObjectLink& link, Source& source)
+      : m_source(source),
+        m_capture(Command(link, &TMultipleCaptureObjectLink::OnSourceCaptured), &source),
+        m_release(Command(link, &TMultipleCaptureObjectLink::OnSourceReleased), &source),
+        m_value(Command(link, &TMultipleCaptureObjectLink::OnSourceValueChanged), &source)
+    {
+      m_source.GetCaptureEvents().AddListener(&m_capture);
+      m_source.GetReleaseEvents().AddListener(&m_release);
+      m_source.GetValueChangedEvents().AddListener(&m_value);
+    }
+    ~CSourceEntry()
+    {
+      m_source.GetCaptureEvents().RemoveListener(&m_capture);
+      m_source.GetReleaseEvents().RemoveListener(&m_release);
+      m_source.GetValueChangedEvents().RemoveListener(&m_value);
+    }
+    CSourceEntry(CSourceEntry const&) = delete;
+    CSourceEntry& operator=(CSourceEntry const&) = delete;
+
+    Source& GetSource() const { return m_source; }
+
+  private:
+    using CArgCommand = Core::TArgCommand<TMultipleCaptureObjectLink, Source*>;
+    using CListener = Core::TArgCommandWrapper<CArgCommand>;
+
+    static CArgCommand Command(TMultipleCaptureObjectLink& link, void (TMultipleCaptureObjectLink::*member)(Source*))
+    {
+      return CArgCommand(&link, member);
     }
 
-    // One source with its three listeners, which call the link with that source.
-    class CSourceEntry
-    {
-    public:
-        CSourceEntry(TMultipleCaptureObjectLink& link, Source& source)
-            : m_source(source),
-              m_capture(Command(link, &TMultipleCaptureObjectLink::OnSourceCaptured), &source),
-              m_release(Command(link, &TMultipleCaptureObjectLink::OnSourceReleased), &source),
-              m_value(Command(link, &TMultipleCaptureObjectLink::OnSourceValueChanged), &source)
-        {
-            m_source.GetCaptureEvents().AddListener(&m_capture);
-            m_source.GetReleaseEvents().AddListener(&m_release);
-            m_source.GetValueChangedEvents().AddListener(&m_value);
-        }
-        ~CSourceEntry()
-        {
-            m_source.GetCaptureEvents().RemoveListener(&m_capture);
-            m_source.GetReleaseEvents().RemoveListener(&m_release);
-            m_source.GetValueChangedEvents().RemoveListener(&m_value);
-        }
-        CSourceEntry(CSourceEntry const&) = delete;
-        CSourceEntry& operator=(CSourceEntry const&) = delete;
+    Source& m_source;
+    CListener m_capture;
+    CListener m_release;
+    CListener m_value;
+  };
 
-        Source& GetSource() const { return m_source; }
-
-    private:
-        using CArgCommand = Core::TArgCommand<TMultipleCaptureObjectLink, Source*>;
-        using CListener = Core::TArgCommandWrapper<CArgCommand>;
-
-        static CArgCommand Command(TMultipleCaptureObjectLink& link, void (TMultipleCaptureObjectLink::*member)(Source*))
-        {
-            return CArgCommand(&link, member);
-        }
-
-        Source& m_source;
-        CListener m_capture;
-        CListener m_release;
-        CListener m_value;
-    };
-
-    std::vector<std::unique_ptr<CSourceEntry>> m_sources;
-    std::vector<Target*> m_targets;
-    bool m_enabled = false;
-    bool m_paused = false;
-    bool m_triggerOnModify = false;
-    bool m_updating = false;
-    bool m_capturing = false;
-    bool m_releasing = false;
-    Core::CEventProvider m_enableEvents;
-    bool m_targetsHeld = false;
+  std::vector<std::unique_ptr<CSourceEntry>> m_sources;
+  std::vector<Target*> m_targets;
+  bool m_enabled = false;
+  bool m_paused = false;
+  bool m_triggerOnModify = false;
+  bool m_updating = false;
+  bool m_capturing = false;
+  bool m_releasing = false;
+  Core::CEventProvider m_enableEvents;
+  bool m_targetsHeld = false;
 };
 
 } // namespace DataModel

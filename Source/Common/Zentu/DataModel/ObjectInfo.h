@@ -12,32 +12,32 @@ namespace DataModel {
 class CObjectInfo : public virtual IObjectInfo
 {
 public:
-    // A null name gives ""; the comment starts empty.
-    explicit CObjectInfo(const char* name = nullptr);
-    // Copies name and comment; the copy starts without listeners.
-    CObjectInfo(const CObjectInfo& other);
-    // As CopyFrom.
-    CObjectInfo& operator=(const CObjectInfo& other);
-    ~CObjectInfo() override = default;
+  // A null name gives ""; the comment starts empty.
+  explicit CObjectInfo(const char* name = nullptr);
+  // Copies name and comment; the copy starts without listeners.
+  CObjectInfo(const CObjectInfo& other);
+  // As CopyFrom.
+  CObjectInfo& operator=(const CObjectInfo& other);
+  ~CObjectInfo() override = default;
 
-    const char* GetName() const override { return m_name.GetString(); }
-    const char* GetComment() const override { return m_comment.GetString(); }
-    Core::IEventProvider& GetEventProvider() const override { return m_events; }
+  const char* GetName() const override { return m_name.GetString(); }
+  const char* GetComment() const override { return m_comment.GetString(); }
+  Core::IEventProvider& GetEventProvider() const override { return m_events; }
 
-    // Always notify, also when the text is unchanged.
-    void SetName(const char* name) override;
-    void SetComment(const char* comment) override;
+  // Always notify, also when the text is unchanged.
+  void SetName(const char* name) override;
+  void SetComment(const char* comment) override;
 
-    // Copies name and comment and notifies once.
-    virtual void CopyFrom(const IConstObjectInfo& other);
+  // Copies name and comment and notifies once.
+  virtual void CopyFrom(const IConstObjectInfo& other);
 
 protected:
-    void Notify() { m_events.Notify(); }
+  void Notify() { m_events.Notify(); }
 
 private:
-    mutable Core::CEventProvider m_events;
-    Core::CCharString m_name;
-    Core::CCharString m_comment;
+  mutable Core::CEventProvider m_events;
+  Core::CCharString m_name;
+  Core::CCharString m_comment;
 };
 
 } // namespace DataModel

@@ -14,19 +14,19 @@ namespace DataModel {
 class IConstObjectInfo
 {
 public:
-    virtual const char* GetName() const = 0;
-    virtual const char* GetComment() const = 0;
-    // Notified after every change made through the info's setters (on the changing thread).
-    // Listeners of a const info are allowed: listening does not change the description.
-    virtual Core::IEventProvider& GetEventProvider() const = 0;
-    virtual ~IConstObjectInfo() = default;
+  virtual const char* GetName() const = 0;
+  virtual const char* GetComment() const = 0;
+  // Notified after every change made through the info's setters (on the changing thread).
+  // Listeners of a const info are allowed: listening does not change the description.
+  virtual Core::IEventProvider& GetEventProvider() const = 0;
+  virtual ~IConstObjectInfo() = default;
 };
 
 class IObjectInfo : public virtual IConstObjectInfo
 {
 public:
-    virtual void SetName(const char* name) = 0;
-    virtual void SetComment(const char* comment) = 0;
+  virtual void SetName(const char* name) = 0;
+  virtual void SetComment(const char* comment) = 0;
 };
 
 } // namespace DataModel

@@ -12,8 +12,8 @@ namespace {
 // must not wait for itself.
 struct CNotifyFrame
 {
-    CSnapshotEventProvider const* provider;
-    CNotifyFrame const* outer;
+  CSnapshotEventProvider const* provider;
+  CNotifyFrame const* outer;
 };
 thread_local CNotifyFrame const* t_notifyFrames = nullptr;
 
@@ -21,122 +21,122 @@ thread_local CNotifyFrame const* t_notifyFrames = nullptr;
 
 CSnapshotEventProvider::CSnapshotEventProvider() : m_snapshot(new CSnapshot)
 {
-    m_readers[0].store(0);
-    m_readers[1].store(0);
+  m_readers[0].store(0);
+  m_readers[1].store(0);
 }
 
 CSnapshotEventProvider::~CSnapshotEventProvider()
 {
-    delete m_snapshot.load();
-    FreeRetired(true);
+  delete m_snapshot.load();
+  FreeRetired(true);
 }
 
 void CSnapshotEventProvider::AddListener(Core::ICommand& listener)
 {
-    AddListener(&listener);
+  AddListener(&listener);
 }
 
 void CSnapshotEventProvider::AddListener(Core::ICommand* listener)
 {
-    if (listener == nullptr)
-        return;
-    {
-        std::lock_guard<std::mutex> guard(m_writeLock);
-        auto* fresh = new CSnapshot(*m_snapshot.load());
-        fresh->push_back(listener);
-        Swap(fresh, nullptr);
-    }
-    AwaitReadersAndFree();
+  if (listener == nullptr)
+    return;
+  {
+    std::lock_guard<std::mutex> guard(m_writeLock);
+    auto* fresh = new CSnapshot(*m_snapshot.load());
+    fresh->push_back(listener);
+    Swap(fresh, nullptr);
+  }
+  AwaitReadersAndFree();
 }
 
 void CSnapshotEventProvider::RemoveListener(Core::ICommand* listener)
 {
-    Core::ICommand* pointer = listener;
-    RemoveAndDestroyListener(pointer, false);
+  Core::ICommand* pointer = listener;
+  RemoveAndDestroyListener(pointer, false);
 }
 
 void CSnapshotEventProvider::RemoveAndDestroyListener(Core::ICommand*& listener, bool destroy)
 {
-    if (listener == nullptr)
-        return;
-    Core::ICommand* const removed = listener;
-    if (destroy)
-        listener = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(m_writeLock);
-        auto* fresh = new CSnapshot(*m_snapshot.load());
-        fresh->erase(std::remove(fresh->begin(), fresh->end(), removed), fresh->end());
-        Swap(fresh, destroy ? removed : nullptr);
-    }
-    AwaitReadersAndFree();
+  if (listener == nullptr)
+    return;
+  Core::ICommand* const removed = listener;
+  if (destroy)
+    listener = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(m_writeLock);
+    auto* fresh = new CSnapshot(*m_snapshot.load());
+    fresh->erase(std::remove(fresh->begin(), fresh->end(), removed), fresh->end());
+    Swap(fresh, destroy ? removed : nullptr);
+  }
+  AwaitReadersAndFree();
 }
 
 void CSnapshotEventProvider::Notify()
 {
-    unsigned epoch;
-    for (;;)
-    {
-        epoch = m_epoch.load();
-        m_readers[epoch & 1u].fetch_add(1);
-        if (m_epoch.load() == epoch)
-            break;
-        // A writer flipped the epoch in between: register under the new one.
-        m_readers[epoch & 1u].fetch_sub(1);
-    }
-    CNotifyFrame const frame{this, t_notifyFrames};
-    t_notifyFrames = &frame;
-    CSnapshot const* snapshot = m_snapshot.load();
-    for (Core::ICommand* listener : *snapshot)
-        listener->Execute();
-    t_notifyFrames = frame.outer;
+  unsigned epoch;
+  for (;;)
+  {
+    epoch = m_epoch.load();
+    m_readers[epoch & 1u].fetch_add(1);
+    if (m_epoch.load() == epoch)
+      break;
+    // A writer flipped the epoch in between: register under the new one.
     m_readers[epoch & 1u].fetch_sub(1);
+  }
+  CNotifyFrame const frame{this, t_notifyFrames};
+  t_notifyFrames = &frame;
+  CSnapshot const* snapshot = m_snapshot.load();
+  for (Core::ICommand* listener : *snapshot)
+    listener->Execute();
+  t_notifyFrames = frame.outer;
+  m_readers[epoch & 1u].fetch_sub(1);
 }
 
 void CSnapshotEventProvider::Swap(CSnapshot* fresh, Core::ICommand* destroyed)
 {
-    CSnapshot* old = m_snapshot.exchange(fresh);
-    // The epoch read after the exchange: readers registered under a later epoch see fresh.
-    m_retired.push_back(CRetired{old, destroyed, m_epoch.load()});
+  CSnapshot* old = m_snapshot.exchange(fresh);
+  // The epoch read after the exchange: readers registered under a later epoch see fresh.
+  m_retired.push_back(CRetired{old, destroyed, m_epoch.load()});
 }
 
 void CSnapshotEventProvider::AwaitReadersAndFree()
 {
-    if (IsNotifyingOnThisThread())
-        return; // freed after a later grace period or by the destructor
-    {
-        std::lock_guard<std::mutex> grace(m_graceLock);
-        unsigned const epoch = m_epoch.fetch_add(1);
-        while (m_readers[epoch & 1u].load() != 0)
-            std::this_thread::yield();
-        std::lock_guard<std::mutex> guard(m_writeLock);
-        m_drainedEpochs = epoch + 1;
-    }
+  if (IsNotifyingOnThisThread())
+    return; // freed after a later grace period or by the destructor
+  {
+    std::lock_guard<std::mutex> grace(m_graceLock);
+    unsigned const epoch = m_epoch.fetch_add(1);
+    while (m_readers[epoch & 1u].load() != 0)
+      std::this_thread::yield();
     std::lock_guard<std::mutex> guard(m_writeLock);
-    FreeRetired(false);
+    m_drainedEpochs = epoch + 1;
+  }
+  std::lock_guard<std::mutex> guard(m_writeLock);
+  FreeRetired(false);
 }
 
 bool CSnapshotEventProvider::IsNotifyingOnThisThread() const
 {
-    for (CNotifyFrame const* frame = t_notifyFrames; frame != nullptr; frame = frame->outer)
-        if (frame->provider == this)
-            return true;
-    return false;
+  for (CNotifyFrame const* frame = t_notifyFrames; frame != nullptr; frame = frame->outer)
+    if (frame->provider == this)
+      return true;
+  return false;
 }
 
 void CSnapshotEventProvider::FreeRetired(bool all)
 {
-    auto kept = m_retired.begin();
-    for (CRetired& retired : m_retired)
+  auto kept = m_retired.begin();
+  for (CRetired& retired : m_retired)
+  {
+    if (all || static_cast<int>(retired.epoch - m_drainedEpochs) < 0)
     {
-        if (all || static_cast<int>(retired.epoch - m_drainedEpochs) < 0)
-        {
-            delete retired.snapshot;
-            delete retired.listener;
-        }
-        else
-            *kept++ = retired;
+      delete retired.snapshot;
+      delete retired.listener;
     }
-    m_retired.erase(kept, m_retired.end());
+    else
+      *kept++ = retired;
+  }
+  m_retired.erase(kept, m_retired.end());
 }
 
 } // namespace DataModel

@@ -27,48 +27,48 @@ namespace DataModel {
 class CSnapshotEventProvider : public virtual Core::IEventProvider, public virtual Core::INotify
 {
 public:
-    CSnapshotEventProvider();
-    ~CSnapshotEventProvider() override;
-    CSnapshotEventProvider(CSnapshotEventProvider const&) = delete;
-    CSnapshotEventProvider& operator=(CSnapshotEventProvider const&) = delete;
+  CSnapshotEventProvider();
+  ~CSnapshotEventProvider() override;
+  CSnapshotEventProvider(CSnapshotEventProvider const&) = delete;
+  CSnapshotEventProvider& operator=(CSnapshotEventProvider const&) = delete;
 
-    void AddListener(Core::ICommand& listener) override;
-    void AddListener(Core::ICommand* listener) override;
-    void RemoveListener(Core::ICommand* listener) override;
-    using Core::IEventProvider::RemoveListener;
-    void RemoveAndDestroyListener(Core::ICommand*& listener, bool destroy) override;
-    void Notify() override;
+  void AddListener(Core::ICommand& listener) override;
+  void AddListener(Core::ICommand* listener) override;
+  void RemoveListener(Core::ICommand* listener) override;
+  using Core::IEventProvider::RemoveListener;
+  void RemoveAndDestroyListener(Core::ICommand*& listener, bool destroy) override;
+  void Notify() override;
 
 private:
-    using CSnapshot = std::vector<Core::ICommand*>;
-    // Something a writer replaced, freed once every reader of its epoch has left.
-    struct CRetired
-    {
-        CSnapshot* snapshot;
-        Core::ICommand* listener; // a destroyed listener, or null
-        unsigned epoch;
-    };
+  using CSnapshot = std::vector<Core::ICommand*>;
+  // Something a writer replaced, freed once every reader of its epoch has left.
+  struct CRetired
+  {
+    CSnapshot* snapshot;
+    Core::ICommand* listener; // a destroyed listener, or null
+    unsigned epoch;
+  };
 
-    // Under m_writeLock: publishes the edited list and retires the old one.
-    void Swap(CSnapshot* fresh, Core::ICommand* destroyed);
-    // Unless called from a notification of this provider on this thread: waits until the
-    // readers that may still use what was retired have left, then frees it.
-    void AwaitReadersAndFree();
-    bool IsNotifyingOnThisThread() const;
-    void FreeRetired(bool all);
+  // Under m_writeLock: publishes the edited list and retires the old one.
+  void Swap(CSnapshot* fresh, Core::ICommand* destroyed);
+  // Unless called from a notification of this provider on this thread: waits until the
+  // readers that may still use what was retired have left, then frees it.
+  void AwaitReadersAndFree();
+  bool IsNotifyingOnThisThread() const;
+  void FreeRetired(bool all);
 
-    std::atomic<CSnapshot*> m_snapshot;
-    // Readers register in the counter of the epoch's parity; a grace period flips the epoch and
-    // waits for the old parity to drain. Grace periods run one at a time (m_graceLock), so when
-    // one ends every reader of that epoch or an earlier one has left.
-    std::atomic<unsigned> m_epoch{0};
-    std::atomic<int> m_readers[2];
-    // Held briefly by every writer, never while waiting: a listener may take it.
-    std::mutex m_writeLock;
-    // Held while a grace period waits; never taken inside a notification of this provider.
-    std::mutex m_graceLock;
-    std::vector<CRetired> m_retired; // under m_writeLock
-    unsigned m_drainedEpochs = 0;    // under m_writeLock: epochs below it have no reader left
+  std::atomic<CSnapshot*> m_snapshot;
+  // Readers register in the counter of the epoch's parity; a grace period flips the epoch and
+  // waits for the old parity to drain. Grace periods run one at a time (m_graceLock), so when
+  // one ends every reader of that epoch or an earlier one has left.
+  std::atomic<unsigned> m_epoch{0};
+  std::atomic<int> m_readers[2];
+  // Held briefly by every writer, never while waiting: a listener may take it.
+  std::mutex m_writeLock;
+  // Held while a grace period waits; never taken inside a notification of this provider.
+  std::mutex m_graceLock;
+  std::vector<CRetired> m_retired; // under m_writeLock
+  unsigned m_drainedEpochs = 0;    // under m_writeLock: epochs below it have no reader left
 };
 
 } // namespace DataModel

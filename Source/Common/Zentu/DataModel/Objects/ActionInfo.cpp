@@ -6,7 +6,7 @@ namespace Objects {
 
 void CActionInfo::SetGraphics(const Graphics::I2DGraphics* graphics, bool owned)
 {
-    m_graphics.Set(graphics, owned);
+  m_graphics.Set(graphics, owned);
 }
 
 } // namespace Objects

@@ -11,14 +11,14 @@ namespace Objects {
 class CCaptureCurveLink : public TCaptureObjectLink<IConstCaptureCurve, ICaptureCurve>
 {
 public:
-    CCaptureCurveLink() = default;
+  CCaptureCurveLink() = default;
 };
 
 // A text that copies its source's text.
 class CCaptureStringLink : public TCaptureObjectLink<IConstCaptureString, ICaptureString>
 {
 public:
-    CCaptureStringLink() = default;
+  CCaptureStringLink() = default;
 };
 
 } // namespace Objects

@@ -29,81 +29,81 @@ class CCaptureParamAnimation : public virtual ICaptureParam,
                                public virtual Core::IRefreshTime
 {
 public:
-    explicit CCaptureParamAnimation(System::ITimerProvider* timerProvider);
-    ~CCaptureParamAnimation() override;
-    CCaptureParamAnimation(CCaptureParamAnimation const&) = delete;
-    CCaptureParamAnimation& operator=(CCaptureParamAnimation const&) = delete;
+  explicit CCaptureParamAnimation(System::ITimerProvider* timerProvider);
+  ~CCaptureParamAnimation() override;
+  CCaptureParamAnimation(CCaptureParamAnimation const&) = delete;
+  CCaptureParamAnimation& operator=(CCaptureParamAnimation const&) = delete;
 
-    // The value the animated parameter heads for.
-    float GetValue() const override { return m_value; }
-    // Stores the value within the info's range and starts a move of the animated parameter
-    // from where it is. A NaN is ignored. Compares before clamping, so writing the same
-    // out-of-range value again notifies again.
-    void SetValue(float value) override;
+  // The value the animated parameter heads for.
+  float GetValue() const override { return m_value; }
+  // Stores the value within the info's range and starts a move of the animated parameter
+  // from where it is. A NaN is ignored. Compares before clamping, so writing the same
+  // out-of-range value again notifies again.
+  void SetValue(float value) override;
 
-    IConstParamInfo const& GetInfo() const override { return m_info; }
-    CParamInfo& GetInfo() override { return m_info; }
-    Core::IEventProvider& GetValueChangedEvents() override { return m_valueEvents; }
-    Core::IEventProvider& GetCaptureEvents() override { return m_captureEvents; }
-    Core::IEventProvider& GetReleaseEvents() override { return m_releaseEvents; }
-    bool IsCaptured() const override { return m_captured; }
-    void Capture() override;
-    void Release() override;
+  IConstParamInfo const& GetInfo() const override { return m_info; }
+  CParamInfo& GetInfo() override { return m_info; }
+  Core::IEventProvider& GetValueChangedEvents() override { return m_valueEvents; }
+  Core::IEventProvider& GetCaptureEvents() override { return m_captureEvents; }
+  Core::IEventProvider& GetReleaseEvents() override { return m_releaseEvents; }
+  bool IsCaptured() const override { return m_captured; }
+  void Capture() override;
+  void Release() override;
 
-    // Animates target from now on: takes its info and rests at its value.
-    void Connect(ICaptureParam& target) override;
-    void Disconnect() override;
+  // Animates target from now on: takes its info and rests at its value.
+  void Connect(ICaptureParam& target) override;
+  void Disconnect() override;
 
-    // Off: moves happen in one step. Notifies the enable events on a change.
-    bool IsEnabled() const override { return m_enabled; }
-    Core::IEventProvider& GetEnableEvents() override { return m_enableEvents; }
-    void Enable(bool enabled) override;
-    void SetEnabled(bool enabled) { Enable(enabled); }
+  // Off: moves happen in one step. Notifies the enable events on a change.
+  bool IsEnabled() const override { return m_enabled; }
+  Core::IEventProvider& GetEnableEvents() override { return m_enableEvents; }
+  void Enable(bool enabled) override;
+  void SetEnabled(bool enabled) { Enable(enabled); }
 
-    // The duration of a move while enabled, in milliseconds (250 at first). Storing it does not
-    // apply it: ApplyDuration or the next Enable(true) does.
-    void SetDuration(int ms) { m_duration = ms; }
-    int GetDuration() const { return m_duration; }
-    void ApplyDuration();
+  // The duration of a move while enabled, in milliseconds (250 at first). Storing it does not
+  // apply it: ApplyDuration or the next Enable(true) does.
+  void SetDuration(int ms) { m_duration = ms; }
+  int GetDuration() const { return m_duration; }
+  void ApplyDuration();
 
-    void SetPaused(bool paused) override;
-    void SetRefreshTime(int ms) override;
-    int GetRefreshTime() const override;
+  void SetPaused(bool paused) override;
+  void SetRefreshTime(int ms) override;
+  int GetRefreshTime() const override;
 
 protected:
-    // The milliseconds since the current move started, as measured by the link's clock.
-    virtual double GetMoveElapsedMilliseconds(double measured) const { return measured; }
+  // The milliseconds since the current move started, as measured by the link's clock.
+  virtual double GetMoveElapsedMilliseconds(double measured) const { return measured; }
 
 private:
-    // The time link, with its clock read through the animation.
-    class CMoveLink : public CCaptureParamTimeLink
-    {
-    public:
-        CMoveLink(CCaptureParamAnimation& owner, System::ITimerProvider* timerProvider);
+  // The time link, with its clock read through the animation.
+  class CMoveLink : public CCaptureParamTimeLink
+  {
+  public:
+    CMoveLink(CCaptureParamAnimation& owner, System::ITimerProvider* timerProvider);
 
-    protected:
-        double GetElapsedMilliseconds() const override;
+  protected:
+    double GetElapsedMilliseconds() const override;
 
-    private:
-        CCaptureParamAnimation& m_owner;
-    };
+  private:
+    CCaptureParamAnimation& m_owner;
+  };
 
-    void OnTargetValueChanged();
-    void OnTargetInfoChanged();
+  void OnTargetValueChanged();
+  void OnTargetInfoChanged();
 
-    float m_value = 0.0f;
-    bool m_captured = false;
-    bool m_enabled = true;
-    int m_duration = 250;
-    Core::CEventProvider m_valueEvents;
-    Core::CEventProvider m_captureEvents;
-    Core::CEventProvider m_releaseEvents;
-    Core::CEventProvider m_enableEvents;
-    CMoveLink m_timeLink;
-    CParamInfo m_info;
-    Core::TCommand<CCaptureParamAnimation> m_targetValueCommand;
-    Core::TCommand<CCaptureParamAnimation> m_targetInfoCommand;
-    bool m_setting = false;
+  float m_value = 0.0f;
+  bool m_captured = false;
+  bool m_enabled = true;
+  int m_duration = 250;
+  Core::CEventProvider m_valueEvents;
+  Core::CEventProvider m_captureEvents;
+  Core::CEventProvider m_releaseEvents;
+  Core::CEventProvider m_enableEvents;
+  CMoveLink m_timeLink;
+  CParamInfo m_info;
+  Core::TCommand<CCaptureParamAnimation> m_targetValueCommand;
+  Core::TCommand<CCaptureParamAnimation> m_targetInfoCommand;
+  bool m_setting = false;
 };
 
 } // namespace Objects

@@ -19,41 +19,41 @@ namespace Objects {
 class CCaptureParamLink : public TCaptureObjectLink<IConstCaptureParam, ICaptureParam>, public virtual IReverse
 {
 public:
-    explicit CCaptureParamLink(IConstCaptureParam* source = nullptr);
-    ~CCaptureParamLink() override;
+  explicit CCaptureParamLink(IConstCaptureParam* source = nullptr);
+  ~CCaptureParamLink() override;
 
-    // Takes ownership of the function (null restores the identity).
-    void SetResponseFunction(Math::IFunction const* function);
-    // A response-curve code; the link holds the library's shared function.
-    void SetResponseCurve(int code);
-    Math::IFunction const& GetResponseFunction() const { return *m_response.Get(); }
+  // Takes ownership of the function (null restores the identity).
+  void SetResponseFunction(Math::IFunction const* function);
+  // A response-curve code; the link holds the library's shared function.
+  void SetResponseCurve(int code);
+  Math::IFunction const& GetResponseFunction() const { return *m_response.Get(); }
 
-    void SetNormalized(bool normalized);
-    bool IsNormalized() const { return m_normalized; }
-    void SetDiffMode(bool diffMode);
-    bool IsDiffMode() const { return m_diffMode; }
+  void SetNormalized(bool normalized);
+  bool IsNormalized() const { return m_normalized; }
+  void SetDiffMode(bool diffMode);
+  bool IsDiffMode() const { return m_diffMode; }
 
-    void SetReversed(bool reversed) override;
-    bool IsReversed() const override { return m_reversed; }
-    Core::CEventProvider& GetReverseEvents() override { return m_reverseEvents; }
+  void SetReversed(bool reversed) override;
+  bool IsReversed() const override { return m_reversed; }
+  Core::CEventProvider& GetReverseEvents() override { return m_reverseEvents; }
 
-    void Update() override;
+  void Update() override;
 
-    // The target value for a source value x (not clamped).
-    float MapValue(float x) const;
+  // The target value for a source value x (not clamped).
+  float MapValue(float x) const;
 
 protected:
-    void OnEnable() override;
+  void OnEnable() override;
 
 private:
-    void UpdateUnlessTriggerOnModify();
+  void UpdateUnlessTriggerOnModify();
 
-    Core::TOwnership<Math::IFunction const> m_response;
-    bool m_reversed = false;
-    Core::CEventProvider m_reverseEvents;
-    bool m_normalized = false;
-    bool m_diffMode = false;
-    float m_lastSourceValue = 0.0f;
+  Core::TOwnership<Math::IFunction const> m_response;
+  bool m_reversed = false;
+  Core::CEventProvider m_reverseEvents;
+  bool m_normalized = false;
+  bool m_diffMode = false;
+  float m_lastSourceValue = 0.0f;
 };
 
 } // namespace Objects

@@ -13,20 +13,20 @@ namespace Objects {
 class CCaptureParamTimeLink : public TCaptureObjectTimeLink<IConstCaptureParam, ICaptureParam>
 {
 public:
-    // The timer provider is not owned and must outlive the link.
-    explicit CCaptureParamTimeLink(System::ITimerProvider* timers);
-    ~CCaptureParamTimeLink() override;
+  // The timer provider is not owned and must outlive the link.
+  explicit CCaptureParamTimeLink(System::ITimerProvider* timers);
+  ~CCaptureParamTimeLink() override;
 
-    float GetFrom() const { return m_from; }
-    float GetTo() const { return m_to; }
+  float GetFrom() const { return m_from; }
+  float GetTo() const { return m_to; }
 
 protected:
-    bool StartAnimation() override;
-    bool StepAnimation(double t) override;
+  bool StartAnimation() override;
+  bool StepAnimation(double t) override;
 
 private:
-    float m_from = 0.0f;
-    float m_to = 0.0f;
+  float m_from = 0.0f;
+  float m_to = 0.0f;
 };
 
 } // namespace Objects

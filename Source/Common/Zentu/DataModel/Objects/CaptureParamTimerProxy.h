@@ -29,62 +29,62 @@ using ICaptureParam = TICaptureObject<float, IConstParamInfo>;
 class CConstCaptureParamTimerProxy : public virtual TIConstCaptureObjectTimerProxy<IConstCaptureParam>
 {
 public:
-    // Fires no event, also when the source is already captured.
-    CConstCaptureParamTimerProxy(IConstCaptureParam& source, System::ITimerProvider& timerProvider);
-    ~CConstCaptureParamTimerProxy() override;
-    CConstCaptureParamTimerProxy(CConstCaptureParamTimerProxy const&) = delete;
-    CConstCaptureParamTimerProxy& operator=(CConstCaptureParamTimerProxy const&) = delete;
+  // Fires no event, also when the source is already captured.
+  CConstCaptureParamTimerProxy(IConstCaptureParam& source, System::ITimerProvider& timerProvider);
+  ~CConstCaptureParamTimerProxy() override;
+  CConstCaptureParamTimerProxy(CConstCaptureParamTimerProxy const&) = delete;
+  CConstCaptureParamTimerProxy& operator=(CConstCaptureParamTimerProxy const&) = delete;
 
-    Core::IEventProvider& GetValueChangedEvents() override { return m_valueEvents; }
-    Core::IEventProvider& GetCaptureEvents() override { return m_captureEvents; }
-    Core::IEventProvider& GetReleaseEvents() override { return m_releaseEvents; }
+  Core::IEventProvider& GetValueChangedEvents() override { return m_valueEvents; }
+  Core::IEventProvider& GetCaptureEvents() override { return m_captureEvents; }
+  Core::IEventProvider& GetReleaseEvents() override { return m_releaseEvents; }
 
-    // The source's value at the moment of the call.
-    float GetValue() const override;
-    // The shown state, which lags the source by up to one tick.
-    bool IsCaptured() const override { return m_shownCaptured.load(std::memory_order_relaxed); }
-    IConstParamInfo const& GetInfo() const override;
-    IConstParamInfo& GetInfo() override;
+  // The source's value at the moment of the call.
+  float GetValue() const override;
+  // The shown state, which lags the source by up to one tick.
+  bool IsCaptured() const override { return m_shownCaptured.load(std::memory_order_relaxed); }
+  IConstParamInfo const& GetInfo() const override;
+  IConstParamInfo& GetInfo() override;
 
-    // Notifies the value listeners when the source announced a change since the last time.
-    void UpdateValue() override;
-    void SetRefreshTime(int ms) override;
-    int GetRefreshTime() const override { return m_refreshTimeMs; }
+  // Notifies the value listeners when the source announced a change since the last time.
+  void UpdateValue() override;
+  void SetRefreshTime(int ms) override;
+  int GetRefreshTime() const override { return m_refreshTimeMs; }
 
-    void SetPaused(bool paused) { m_running.store(!paused); }
-    bool IsPaused() const { return !m_running.load(); }
+  void SetPaused(bool paused) { m_running.store(!paused); }
+  bool IsPaused() const { return !m_running.load(); }
 
-    virtual void OnTimer();
+  virtual void OnTimer();
 
-    static constexpr int kDefaultRefreshTimeMs = 50;
+  static constexpr int kDefaultRefreshTimeMs = 50;
 
 protected:
-    void NotifyValueChanged() { m_valueEvents.Notify(); }
-    void NotifyCaptured() { m_captureEvents.Notify(); }
-    void NotifyReleased() { m_releaseEvents.Notify(); }
-    bool TakePending() { return m_pending.exchange(false); }
-    bool ExchangeShownCaptured(bool captured) { return m_shownCaptured.exchange(captured); }
+  void NotifyValueChanged() { m_valueEvents.Notify(); }
+  void NotifyCaptured() { m_captureEvents.Notify(); }
+  void NotifyReleased() { m_releaseEvents.Notify(); }
+  bool TakePending() { return m_pending.exchange(false); }
+  bool ExchangeShownCaptured(bool captured) { return m_shownCaptured.exchange(captured); }
 
 private:
-    void StartTimer(int ms);
-    void OnSourceValueChanged() { m_pending.store(true); }
-    void OnSourceCaptured() { m_sourceCaptured.store(true); }
-    void OnSourceReleased() { m_sourceCaptured.store(false); }
+  void StartTimer(int ms);
+  void OnSourceValueChanged() { m_pending.store(true); }
+  void OnSourceCaptured() { m_sourceCaptured.store(true); }
+  void OnSourceReleased() { m_sourceCaptured.store(false); }
 
-    Core::CEventProvider m_valueEvents;
-    Core::CEventProvider m_captureEvents;
-    Core::CEventProvider m_releaseEvents;
-    std::atomic<bool> m_shownCaptured{false};
-    std::atomic<bool> m_sourceCaptured{false};
-    std::atomic<bool> m_pending{false};
-    IConstCaptureParam* m_source;
-    System::ITimerProvider* m_timerProvider;
-    Core::ICommand* m_valueListener = nullptr;
-    Core::ICommand* m_timerCommand = nullptr;
-    Core::ICommand* m_captureListener = nullptr;
-    Core::ICommand* m_releaseListener = nullptr;
-    std::atomic<bool> m_running{true};
-    int m_refreshTimeMs = kDefaultRefreshTimeMs;
+  Core::CEventProvider m_valueEvents;
+  Core::CEventProvider m_captureEvents;
+  Core::CEventProvider m_releaseEvents;
+  std::atomic<bool> m_shownCaptured{false};
+  std::atomic<bool> m_sourceCaptured{false};
+  std::atomic<bool> m_pending{false};
+  IConstCaptureParam* m_source;
+  System::ITimerProvider* m_timerProvider;
+  Core::ICommand* m_valueListener = nullptr;
+  Core::ICommand* m_timerCommand = nullptr;
+  Core::ICommand* m_captureListener = nullptr;
+  Core::ICommand* m_releaseListener = nullptr;
+  std::atomic<bool> m_running{true};
+  int m_refreshTimeMs = kDefaultRefreshTimeMs;
 };
 
 // The writable proxy: writes, captures and releases go straight to the source on the caller's
@@ -93,16 +93,16 @@ class CCaptureParamTimerProxy : public CConstCaptureParamTimerProxy,
                                 public virtual TICaptureObjectTimerProxy<IConstCaptureParam, ICaptureParam>
 {
 public:
-    CCaptureParamTimerProxy(ICaptureParam& source, System::ITimerProvider& timerProvider);
+  CCaptureParamTimerProxy(ICaptureParam& source, System::ITimerProvider& timerProvider);
 
-    // Forwards x and notifies when it differs from the source's old value (NaN always
-    // differs) or when a change was pending; the pending change is taken by this call.
-    void SetValue(float value) override;
-    void Capture() override;
-    void Release() override;
+  // Forwards x and notifies when it differs from the source's old value (NaN always
+  // differs) or when a change was pending; the pending change is taken by this call.
+  void SetValue(float value) override;
+  void Capture() override;
+  void Release() override;
 
 private:
-    ICaptureParam* m_writableSource;
+  ICaptureParam* m_writableSource;
 };
 
 } // namespace Objects

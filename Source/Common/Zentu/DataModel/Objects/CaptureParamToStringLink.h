@@ -16,23 +16,23 @@ namespace Objects {
 class CCaptureParamToStringLink : public TBaseCaptureObjectLink<IConstCaptureParam, ICaptureString>
 {
 public:
-    CCaptureParamToStringLink();
-    ~CCaptureParamToStringLink() override;
+  CCaptureParamToStringLink();
+  ~CCaptureParamToStringLink() override;
 
-    // Set the template, format and options here; each change rewrites the target.
-    CParamDataToText& GetConverter() { return m_converter; }
-    CParamDataToText const& GetConverter() const { return m_converter; }
+  // Set the template, format and options here; each change rewrites the target.
+  CParamDataToText& GetConverter() { return m_converter; }
+  CParamDataToText const& GetConverter() const { return m_converter; }
 
-    void Update() override;
+  void Update() override;
 
 protected:
-    void OnSourceChanged() override;
+  void OnSourceChanged() override;
 
 private:
-    void OnConverterChanged();
+  void OnConverterChanged();
 
-    CParamDataToText m_converter;
-    Core::TCommand<CCaptureParamToStringLink> m_converterListener;
+  CParamDataToText m_converter;
+  Core::TCommand<CCaptureParamToStringLink> m_converterListener;
 };
 
 } // namespace Objects

@@ -6,26 +6,26 @@ namespace Objects {
 
 void CConstCaptureString::StoreCaptured(bool captured)
 {
-    if (m_captured == captured)
-        return;
-    m_captured = captured;
-    if (captured)
-        m_captureEvents.Notify();
-    else
-        m_releaseEvents.Notify();
+  if (m_captured == captured)
+    return;
+  m_captured = captured;
+  if (captured)
+    m_captureEvents.Notify();
+  else
+    m_releaseEvents.Notify();
 }
 
 void CCaptureString::SetValue(char const* text)
 {
-    if (Value().Equals(text))
-        return;
-    AssignValue(text);
-    NotifyValueChanged();
+  if (Value().Equals(text))
+    return;
+  AssignValue(text);
+  NotifyValueChanged();
 }
 
 void CCaptureString::AssignValue(char const* text)
 {
-    Value() = text;
+  Value() = text;
 }
 
 } // namespace Objects

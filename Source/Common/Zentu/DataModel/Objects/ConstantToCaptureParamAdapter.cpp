@@ -7,10 +7,10 @@ namespace DataModel {
 namespace Objects {
 
 CConstantToCaptureParamAdapter::CConstantToCaptureParamAdapter(Math::IConstant const* constant)
-    : m_constant(constant, false)
+  : m_constant(constant, false)
 {
-    if (constant == nullptr)
-        m_constant.Set(new Math::CConstant(0.0f), true);
+  if (constant == nullptr)
+    m_constant.Set(new Math::CConstant(0.0f), true);
 }
 
 } // namespace Objects

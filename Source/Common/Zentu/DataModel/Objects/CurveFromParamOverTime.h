@@ -10,25 +10,24 @@ namespace Zentu {
 namespace DataModel {
 namespace Objects {
 
-class CCurveFromParamOverTime
-    : public TObjectOverTime<Math::IFunction, IConstCurveInfo, CCurveInfo, Math::CSweptValues,
-                             TIConstCaptureObject<float, IConstParamInfo>>
+class CCurveFromParamOverTime : public TObjectOverTime<Math::IFunction, IConstCurveInfo, CCurveInfo, Math::CSweptValues,
+                                                       TIConstCaptureObject<float, IConstParamInfo>>
 {
 public:
-    using IConstParam = TIConstCaptureObject<float, IConstParamInfo>;
+  using IConstParam = TIConstCaptureObject<float, IConstParamInfo>;
 
-    // Neither is owned. A null parameter leaves the object disconnected. Starts with a 50 ms
-    // period and a 10 s history.
-    CCurveFromParamOverTime(IConstParam* param, System::ITimerProvider* timerProvider);
-    ~CCurveFromParamOverTime() override;
+  // Neither is owned. A null parameter leaves the object disconnected. Starts with a 50 ms
+  // period and a 10 s history.
+  CCurveFromParamOverTime(IConstParam* param, System::ITimerProvider* timerProvider);
+  ~CCurveFromParamOverTime() override;
 
-    // Follows param from the next tick on; the recorded samples stay.
-    void SetParam(IConstParam& param);
-    // Clears the history.
-    void SetDuration(int ms);
+  // Follows param from the next tick on; the recorded samples stay.
+  void SetParam(IConstParam& param);
+  // Clears the history.
+  void SetDuration(int ms);
 
-    // Drops the parameter: ticks record nothing, older reads give 0.
-    void Disconnect() override;
+  // Drops the parameter: ticks record nothing, older reads give 0.
+  void Disconnect() override;
 };
 
 } // namespace Objects

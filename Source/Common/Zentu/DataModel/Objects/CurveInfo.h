@@ -19,51 +19,51 @@ namespace Objects {
 class CCurveInfo : public virtual IConstCurveInfo
 {
 public:
-    // Empty name and comment, two default axis infos.
-    CCurveInfo();
-    // Copies name (null stays null) and both axes (converters cloned); the comment is empty.
-    CCurveInfo(const char* name, const IConstParamInfo& xInfo, const IConstParamInfo& yInfo);
-    // Also keeps a clone of other's default function as its explicit default.
-    explicit CCurveInfo(const IConstCurveInfo& other);
-    // Clones other's explicit default function, if any; the cached one is not copied.
-    CCurveInfo(const CCurveInfo& other);
-    // As CopyFrom (collections assign their elements from the interface).
-    CCurveInfo& operator=(const CCurveInfo& other);
-    CCurveInfo& operator=(const IConstCurveInfo& other);
-    ~CCurveInfo() override;
+  // Empty name and comment, two default axis infos.
+  CCurveInfo();
+  // Copies name (null stays null) and both axes (converters cloned); the comment is empty.
+  CCurveInfo(const char* name, const IConstParamInfo& xInfo, const IConstParamInfo& yInfo);
+  // Also keeps a clone of other's default function as its explicit default.
+  explicit CCurveInfo(const IConstCurveInfo& other);
+  // Clones other's explicit default function, if any; the cached one is not copied.
+  CCurveInfo(const CCurveInfo& other);
+  // As CopyFrom (collections assign their elements from the interface).
+  CCurveInfo& operator=(const CCurveInfo& other);
+  CCurveInfo& operator=(const IConstCurveInfo& other);
+  ~CCurveInfo() override;
 
-    const char* GetName() const override { return m_name.get(); }
-    const char* GetComment() const override { return m_comment.get(); }
-    Core::IEventProvider& GetEventProvider() const override { return m_events; }
+  const char* GetName() const override { return m_name.get(); }
+  const char* GetComment() const override { return m_comment.get(); }
+  Core::IEventProvider& GetEventProvider() const override { return m_events; }
 
-    const IConstParamInfo& GetXInfo() const override { return m_xInfo; }
-    CParamInfo& GetXInfo() override { return m_xInfo; }
-    const IConstParamInfo& GetYInfo() const override { return m_yInfo; }
-    CParamInfo& GetYInfo() override { return m_yInfo; }
-    // Valid until the next axis change or copy into this info. Same thread as the owner.
-    const Math::IFunction& GetDefaultFunction() const override;
+  const IConstParamInfo& GetXInfo() const override { return m_xInfo; }
+  CParamInfo& GetXInfo() override { return m_xInfo; }
+  const IConstParamInfo& GetYInfo() const override { return m_yInfo; }
+  CParamInfo& GetYInfo() override { return m_yInfo; }
+  // Valid until the next axis change or copy into this info. Same thread as the owner.
+  const Math::IFunction& GetDefaultFunction() const override;
 
-    // Copies axes, comment and name, and keeps a clone of other's default function from then
-    // on (later y default changes no longer move it); notifies its listeners once.
-    void CopyFrom(const IConstCurveInfo& other);
+  // Copies axes, comment and name, and keeps a clone of other's default function from then
+  // on (later y default changes no longer move it); notifies its listeners once.
+  void CopyFrom(const IConstCurveInfo& other);
 
-    // Plain setters for infos still being filled (null stays null), no notice.
-    void StoreName(const char* name) { m_name = CopyOwnedText(name); }
-    void StoreComment(const char* comment) { m_comment = CopyOwnedText(comment); }
+  // Plain setters for infos still being filled (null stays null), no notice.
+  void StoreName(const char* name) { m_name = CopyOwnedText(name); }
+  void StoreComment(const char* comment) { m_comment = CopyOwnedText(comment); }
 
 private:
-    void ListenToAxes();
-    void StopListeningToAxes();
-    void OnAxisChanged();
+  void ListenToAxes();
+  void StopListeningToAxes();
+  void OnAxisChanged();
 
-    CParamInfo m_xInfo;
-    CParamInfo m_yInfo;
-    COwnedText m_name;
-    COwnedText m_comment;
-    mutable Core::CEventProvider m_events;
-    Core::TCommand<CCurveInfo> m_axisListener;
-    std::unique_ptr<Math::IFunction> m_defaultFunction;
-    mutable std::unique_ptr<Math::IFunction> m_cachedDefaultFunction;
+  CParamInfo m_xInfo;
+  CParamInfo m_yInfo;
+  COwnedText m_name;
+  COwnedText m_comment;
+  mutable Core::CEventProvider m_events;
+  Core::TCommand<CCurveInfo> m_axisListener;
+  std::unique_ptr<Math::IFunction> m_defaultFunction;
+  mutable std::unique_ptr<Math::IFunction> m_cachedDefaultFunction;
 };
 
 } // namespace Objects

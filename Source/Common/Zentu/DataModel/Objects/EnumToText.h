@@ -14,28 +14,28 @@ namespace Objects {
 class CEnumToText : public virtual IParamValueToText
 {
 public:
-    // Items are separated by ';' and may be empty; an empty or null list gives no items.
-    explicit CEnumToText(const char* list, int offset = 0);
-    CEnumToText(const CEnumToText& other);
-    CEnumToText& operator=(const CEnumToText&) = delete;
-    ~CEnumToText() override = default;
+  // Items are separated by ';' and may be empty; an empty or null list gives no items.
+  explicit CEnumToText(const char* list, int offset = 0);
+  CEnumToText(const CEnumToText& other);
+  CEnumToText& operator=(const CEnumToText&) = delete;
+  ~CEnumToText() override = default;
 
-    void ToText(float value, char*& text) const override;
-    IParamValueToText* Clone() const override;
+  void ToText(float value, char*& text) const override;
+  IParamValueToText* Clone() const override;
 
-    // Replaces all items and the offset; notifies nobody.
-    void SetList(const char* list, int offset);
+  // Replaces all items and the offset; notifies nobody.
+  void SetList(const char* list, int offset);
 
-    int GetCount() const { return m_items.GetSize(); }
-    // index within 0 .. GetCount() - 1.
-    const char* GetItem(int index) const { return m_items[index].GetString(); }
-    int GetOffset() const { return m_offset; }
+  int GetCount() const { return m_items.GetSize(); }
+  // index within 0 .. GetCount() - 1.
+  const char* GetItem(int index) const { return m_items[index].GetString(); }
+  int GetOffset() const { return m_offset; }
 
-    static const char* const OutOfBounds;
+  static const char* const OutOfBounds;
 
 private:
-    Core::TDynamicVector<Core::CCharString> m_items;
-    int m_offset = 0;
+  Core::TDynamicVector<Core::CCharString> m_items;
+  int m_offset = 0;
 };
 
 } // namespace Objects

@@ -20,21 +20,21 @@ using ICurvesOperation = Math::TNFunctionsAggregate<Math::IFunction>;
 class CMultipleCaptureCurveLink : public TMultipleCaptureObjectLink<IConstCaptureCurve, ICaptureCurve>
 {
 public:
-    CMultipleCaptureCurveLink();
-    ~CMultipleCaptureCurveLink() override;
+  CMultipleCaptureCurveLink();
+  ~CMultipleCaptureCurveLink() override;
 
-    // Holds an empty, owning clone of the prototype (the caller keeps the prototype) and
-    // rewrites the targets when enabled.
-    void SetOperation(ICurvesOperation const& prototype);
-    ICurvesOperation const& GetOperation() const { return *m_operation; }
+  // Holds an empty, owning clone of the prototype (the caller keeps the prototype) and
+  // rewrites the targets when enabled.
+  void SetOperation(ICurvesOperation const& prototype);
+  ICurvesOperation const& GetOperation() const { return *m_operation; }
 
-    void Update(IConstCaptureCurve* source) override;
+  void Update(IConstCaptureCurve* source) override;
 
-    // A new operation for a keyword: "+", "-", "*", "/"; null for anything else.
-    static ICurvesOperation* CreateOperation(char const* keyword);
+  // A new operation for a keyword: "+", "-", "*", "/"; null for anything else.
+  static ICurvesOperation* CreateOperation(char const* keyword);
 
 private:
-    std::unique_ptr<ICurvesOperation> m_operation;
+  std::unique_ptr<ICurvesOperation> m_operation;
 };
 
 } // namespace Objects

@@ -19,40 +19,40 @@ class CMultipleCaptureParamLink : public TMultipleCaptureObjectLink<IConstCaptur
                                   public virtual IReverse
 {
 public:
-    CMultipleCaptureParamLink();
-    ~CMultipleCaptureParamLink() override;
+  CMultipleCaptureParamLink();
+  ~CMultipleCaptureParamLink() override;
 
-    // Null keeps the targets as they are on every update.
-    void SetMuxFunction(ParamMuxFunction function);
-    ParamMuxFunction GetMuxFunction() const { return m_mux; }
-    void SetNormalized(bool normalized);
-    bool IsNormalized() const { return m_normalized; }
-    void SetTriggerMinimum(float minimum);
-    void SetTriggerMaximum(float maximum);
+  // Null keeps the targets as they are on every update.
+  void SetMuxFunction(ParamMuxFunction function);
+  ParamMuxFunction GetMuxFunction() const { return m_mux; }
+  void SetNormalized(bool normalized);
+  bool IsNormalized() const { return m_normalized; }
+  void SetTriggerMinimum(float minimum);
+  void SetTriggerMaximum(float maximum);
 
-    void SetReversed(bool reversed) override;
-    bool IsReversed() const override { return m_reversed; }
-    Core::CEventProvider& GetReverseEvents() override { return m_reverseEvents; }
+  void SetReversed(bool reversed) override;
+  bool IsReversed() const override { return m_reversed; }
+  Core::CEventProvider& GetReverseEvents() override { return m_reverseEvents; }
 
-    void Update(IConstCaptureParam* source) override;
+  void Update(IConstCaptureParam* source) override;
 
-    // The sources' combined value: in [0, 1] when normalised.
-    float GetCombinedValue() const;
+  // The sources' combined value: in [0, 1] when normalised.
+  float GetCombinedValue() const;
 
 private:
-    bool PassesTrigger(IConstCaptureParam const* object) const;
-    float Position(IConstCaptureParam const& object) const;
-    void UpdateIfEnabled();
+  bool PassesTrigger(IConstCaptureParam const* object) const;
+  float Position(IConstCaptureParam const& object) const;
+  void UpdateIfEnabled();
 
-    Math::IFunction const* m_response;
-    bool m_reversed = false;
-    ParamMuxFunction m_mux = &ParamMux::Max;
-    Core::CEventProvider m_reverseEvents;
-    bool m_normalized = false;
-    float m_triggerMinimum = 0.0f;
-    float m_triggerMaximum = 0.0f;
-    bool m_hasTriggerMinimum = false;
-    bool m_hasTriggerMaximum = false;
+  Math::IFunction const* m_response;
+  bool m_reversed = false;
+  ParamMuxFunction m_mux = &ParamMux::Max;
+  Core::CEventProvider m_reverseEvents;
+  bool m_normalized = false;
+  float m_triggerMinimum = 0.0f;
+  float m_triggerMaximum = 0.0f;
+  bool m_hasTriggerMinimum = false;
+  bool m_hasTriggerMaximum = false;
 };
 
 } // namespace Objects

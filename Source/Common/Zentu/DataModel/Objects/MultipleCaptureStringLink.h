@@ -13,20 +13,20 @@ namespace Objects {
 class CMultipleCaptureStringLink : public TMultipleCaptureObjectLink<IConstCaptureString, ICaptureString>
 {
 public:
-    CMultipleCaptureStringLink();
-    ~CMultipleCaptureStringLink() override;
+  CMultipleCaptureStringLink();
+  ~CMultipleCaptureStringLink() override;
 
-    // Null reads as "". An enabled link rewrites its targets when the separator changes.
-    void SetSeparator(char const* separator);
-    char const* GetSeparator() const { return m_separator.GetString(); }
+  // Null reads as "". An enabled link rewrites its targets when the separator changes.
+  void SetSeparator(char const* separator);
+  char const* GetSeparator() const { return m_separator.GetString(); }
 
-    void Update(IConstCaptureString* source) override;
+  void Update(IConstCaptureString* source) override;
 
-    // The joined text of the sources.
-    Core::CCharString Join() const;
+  // The joined text of the sources.
+  Core::CCharString Join() const;
 
 private:
-    Core::CCharString m_separator;
+  Core::CCharString m_separator;
 };
 
 } // namespace Objects

@@ -12,12 +12,12 @@ using COwnedText = std::unique_ptr<char[]>;
 
 inline COwnedText CopyOwnedText(const char* text)
 {
-    if (text == nullptr)
-        return nullptr;
-    const std::size_t size = std::strlen(text) + 1;
-    COwnedText copy(new char[size]);
-    std::memcpy(copy.get(), text, size);
-    return copy;
+  if (text == nullptr)
+    return nullptr;
+  const std::size_t size = std::strlen(text) + 1;
+  COwnedText copy(new char[size]);
+  std::memcpy(copy.get(), text, size);
+  return copy;
 }
 
 } // namespace Objects

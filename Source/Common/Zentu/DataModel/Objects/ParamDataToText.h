@@ -14,24 +14,24 @@ namespace Objects {
 class CParamDataToText : public CParamValueToText
 {
 public:
-    // Format "%.1f" (also the default for unsafe formats), template "{text_value} {unit}",
-    // an empty continuous description.
-    CParamDataToText();
-    // Copies the converter settings; the copy's description is a new default one.
-    CParamDataToText(const CParamDataToText& other);
-    CParamDataToText& operator=(const CParamDataToText&) = delete;
-    ~CParamDataToText() override = default;
+  // Format "%.1f" (also the default for unsafe formats), template "{text_value} {unit}",
+  // an empty continuous description.
+  CParamDataToText();
+  // Copies the converter settings; the copy's description is a new default one.
+  CParamDataToText(const CParamDataToText& other);
+  CParamDataToText& operator=(const CParamDataToText&) = delete;
+  ~CParamDataToText() override = default;
 
-    IParamValueToText* Clone() const override;
+  IParamValueToText* Clone() const override;
 
-    CParamInfo& GetParamInfo() { return m_info; }
-    const CParamInfo& GetParamInfo() const { return m_info; }
+  CParamInfo& GetParamInfo() { return m_info; }
+  const CParamInfo& GetParamInfo() const { return m_info; }
 
 protected:
-    bool AppendPlaceholder(const char* name, int length, float value, Core::CCharString& out) const override;
+  bool AppendPlaceholder(const char* name, int length, float value, Core::CCharString& out) const override;
 
 private:
-    CParamInfo m_info;
+  CParamInfo m_info;
 };
 
 } // namespace Objects

@@ -15,22 +15,22 @@ namespace Objects {
 class CParamTextEnumValueBuilderString : public CCaptureString
 {
 public:
-    explicit CParamTextEnumValueBuilderString(IParamInfo* info);
-    ~CParamTextEnumValueBuilderString() override;
+  explicit CParamTextEnumValueBuilderString(IParamInfo* info);
+  ~CParamTextEnumValueBuilderString() override;
 
-    // Leaves a previous info showing a copy of the names it had.
-    void SetInfo(IParamInfo* info);
-    IParamInfo* GetParamInfo() const { return m_info; }
-    CEnumToText const& GetConverter() const { return m_converter; }
+  // Leaves a previous info showing a copy of the names it had.
+  void SetInfo(IParamInfo* info);
+  IParamInfo* GetParamInfo() const { return m_info; }
+  CEnumToText const& GetConverter() const { return m_converter; }
 
 protected:
-    void AssignValue(char const* text) override;
+  void AssignValue(char const* text) override;
 
 private:
-    void Withdraw();
+  void Withdraw();
 
-    CEnumToText m_converter;
-    IParamInfo* m_info;
+  CEnumToText m_converter;
+  IParamInfo* m_info;
 };
 
 // The index offset of an enumeration whose first value is min: min + 0.5 truncated toward

@@ -6,37 +6,37 @@ namespace Objects {
 
 CStringInfo::CStringInfo(const IConstStringInfo& other)
 {
-    CObjectInfo::CopyFrom(other);
+  CObjectInfo::CopyFrom(other);
 }
 
 CStringInfo::CStringInfo(const CStringInfo& other)
-    : IConstObjectInfo(), IObjectInfo(), IConstStringInfo(), CObjectInfo(other)
+  : IConstObjectInfo(), IObjectInfo(), IConstStringInfo(), CObjectInfo(other)
 {
 }
 
 CStringInfo& CStringInfo::operator=(const CStringInfo& other)
 {
-    CopyFrom(static_cast<const IConstStringInfo&>(other));
-    return *this;
+  CopyFrom(static_cast<const IConstStringInfo&>(other));
+  return *this;
 }
 
 CStringInfo& CStringInfo::operator=(const IConstStringInfo& other)
 {
-    CopyFrom(other);
-    return *this;
+  CopyFrom(other);
+  return *this;
 }
 
 void CStringInfo::SetDefaultText(const char* text)
 {
-    m_defaultText.Assign(text);
-    Notify();
+  m_defaultText.Assign(text);
+  Notify();
 }
 
 void CStringInfo::CopyFrom(const IConstStringInfo& other)
 {
-    m_defaultText.Assign(other.GetDefaultText());
-    // The base copy notifies once, after everything is stored.
-    CObjectInfo::CopyFrom(other);
+  m_defaultText.Assign(other.GetDefaultText());
+  // The base copy notifies once, after everything is stored.
+  CObjectInfo::CopyFrom(other);
 }
 
 } // namespace Objects

@@ -16,45 +16,45 @@ namespace Objects {
 class CSurfaceInfo : public virtual IConstSurfaceInfo
 {
 public:
-    // Empty name and comment, three default axis infos.
-    CSurfaceInfo();
-    explicit CSurfaceInfo(const IConstSurfaceInfo& other);
-    CSurfaceInfo(const CSurfaceInfo& other);
-    // As CopyFrom (collections assign their elements from the interface).
-    CSurfaceInfo& operator=(const CSurfaceInfo& other);
-    CSurfaceInfo& operator=(const IConstSurfaceInfo& other);
-    ~CSurfaceInfo() override;
+  // Empty name and comment, three default axis infos.
+  CSurfaceInfo();
+  explicit CSurfaceInfo(const IConstSurfaceInfo& other);
+  CSurfaceInfo(const CSurfaceInfo& other);
+  // As CopyFrom (collections assign their elements from the interface).
+  CSurfaceInfo& operator=(const CSurfaceInfo& other);
+  CSurfaceInfo& operator=(const IConstSurfaceInfo& other);
+  ~CSurfaceInfo() override;
 
-    const char* GetName() const override { return m_name.get(); }
-    const char* GetComment() const override { return m_comment.get(); }
-    Core::IEventProvider& GetEventProvider() const override { return m_events; }
+  const char* GetName() const override { return m_name.get(); }
+  const char* GetComment() const override { return m_comment.get(); }
+  Core::IEventProvider& GetEventProvider() const override { return m_events; }
 
-    const IConstParamInfo& GetXInfo() const override { return m_xInfo; }
-    CParamInfo& GetXInfo() override { return m_xInfo; }
-    const IConstParamInfo& GetYInfo() const override { return m_yInfo; }
-    CParamInfo& GetYInfo() override { return m_yInfo; }
-    const IConstParamInfo& GetZInfo() const override { return m_zInfo; }
-    CParamInfo& GetZInfo() override { return m_zInfo; }
+  const IConstParamInfo& GetXInfo() const override { return m_xInfo; }
+  CParamInfo& GetXInfo() override { return m_xInfo; }
+  const IConstParamInfo& GetYInfo() const override { return m_yInfo; }
+  CParamInfo& GetYInfo() override { return m_yInfo; }
+  const IConstParamInfo& GetZInfo() const override { return m_zInfo; }
+  CParamInfo& GetZInfo() override { return m_zInfo; }
 
-    // Copies the axes, comment and name; notifies its listeners once.
-    void CopyFrom(const IConstSurfaceInfo& other);
+  // Copies the axes, comment and name; notifies its listeners once.
+  void CopyFrom(const IConstSurfaceInfo& other);
 
-    // Plain setters for infos still being filled (null stays null), no notice.
-    void StoreName(const char* name) { m_name = CopyOwnedText(name); }
-    void StoreComment(const char* comment) { m_comment = CopyOwnedText(comment); }
+  // Plain setters for infos still being filled (null stays null), no notice.
+  void StoreName(const char* name) { m_name = CopyOwnedText(name); }
+  void StoreComment(const char* comment) { m_comment = CopyOwnedText(comment); }
 
 private:
-    void ListenToAxes();
-    void StopListeningToAxes();
-    void OnAxisChanged();
+  void ListenToAxes();
+  void StopListeningToAxes();
+  void OnAxisChanged();
 
-    CParamInfo m_xInfo;
-    CParamInfo m_yInfo;
-    CParamInfo m_zInfo;
-    COwnedText m_name;
-    COwnedText m_comment;
-    mutable Core::CEventProvider m_events;
-    Core::TCommand<CSurfaceInfo> m_axisListener;
+  CParamInfo m_xInfo;
+  CParamInfo m_yInfo;
+  CParamInfo m_zInfo;
+  COwnedText m_name;
+  COwnedText m_comment;
+  mutable Core::CEventProvider m_events;
+  Core::TCommand<CSurfaceInfo> m_axisListener;
 };
 
 } // namespace Objects

@@ -11,7 +11,10 @@ namespace Objects {
 namespace ParamMux {
 
 // Ignores the values (does not even walk them) and gives 0.
-inline float Zero(IConstFloatValueIterator&) { return 0.0f; }
+inline float Zero(IConstFloatValueIterator&)
+{
+  return 0.0f;
+}
 
 } // namespace ParamMux
 } // namespace Objects
