@@ -1,8 +1,8 @@
 // Formula builders: the value each formula evaluates to with the constant, one-variable and
 // two-variable builders, and the error each rejected formula logs.
+#include "Zentu/SkinEngine/FormulaBuilder.h"
 #include "Zentu/CoreUtilities/MemMessageLog.h"
 #include "Zentu/Math/FunctionsLibrary.h"
-#include "Zentu/SkinEngine/FormulaBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,8 @@ const float kNaN = std::numeric_limits<float>::quiet_NaN();
 enum class EBuilder
 {
   Constant,
-  Function,  // of the variable named in `first`
-  Binary     // of the variables named in `first` and `second`
+  Function, // of the variable named in `first`
+  Binary    // of the variables named in `first` and `second`
 };
 
 struct BuildCase
@@ -41,10 +41,13 @@ struct BuildCase
   float x;
   float y;
   float expected;
-  const char* error;  // the error logged, or null when the formula builds
+  const char* error; // the error logged, or null when the formula builds
 };
 
-void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.text; }
+void PrintTo(const BuildCase& c, std::ostream* os)
+{
+  *os << c.text;
+}
 
 BuildCase Constant(const char* name, const char* text, float expected)
 {
@@ -90,22 +93,19 @@ protected:
   {
     switch (c.builder)
     {
-    case EBuilder::Constant:
-    {
+    case EBuilder::Constant: {
       std::unique_ptr<IConstant> constant(BuildConstantFromFormula(c.text, &log));
       if (constant != nullptr)
         value = constant->GetValue();
       return constant != nullptr;
     }
-    case EBuilder::Function:
-    {
+    case EBuilder::Function: {
       std::unique_ptr<IFunction> function(BuildFunctionFromFormula(c.text, c.first, &log));
       if (function != nullptr)
         value = function->Evaluate(c.x);
       return function != nullptr;
     }
-    case EBuilder::Binary:
-    {
+    case EBuilder::Binary: {
       CBinaryFunctionFormulaBuilder builder(c.first, c.second);
       std::unique_ptr<IBinaryFunction> function(BuildFormulaFromText(builder, c.text, &log));
       if (function != nullptr)
@@ -134,89 +134,94 @@ TEST_P(FormulaBuilderTest, EvaluatesOrReportsError)
   if (std::isnan(c.expected))
     EXPECT_TRUE(std::isnan(value)) << value;
   else
-    EXPECT_EQ(value, c.expected);  // exact: values are 32-bit floats throughout
+    EXPECT_EQ(value, c.expected); // exact: values are 32-bit floats throughout
 }
 
 const BuildCase kBuildCases[] = {
-  // Numbers, constants, precedence.
-  Constant("Pi", "pi", kPi),
-  Constant("PowerIsLeftAssociative", "2 ^ 3 ^ 2", 64.0f),
-  Constant("NegateBeforePower", "-2 ^ 2", 4.0f),
-  Constant("SquareRootByPower", "2 ^ 0.5", Library::Power(2.0f, 0.5f)),
-  Constant("NarrowedToFloat", "16777217", 16777216.0f),
-  Constant("NearestFloat", "0.1", 0.1f),
-  Constant("LeadingPoint", ".5 + 1", 1.5f),
-  Constant("LeftAssociativeDifference", "3 - 1 - 1", 1.0f),
-  Constant("LeftAssociativeDivision", "8 / 2 / 2", 2.0f),
-  Constant("NegatedParentheses", "-(2 + 3) * 2", -10.0f),
-  Constant("StrayCharacterDropped", "1 + 2 ?", 3.0f),
-  // Logic and comparisons yield 1 or 0.
-  Constant("BooleansAdd", "true + true", 2.0f),
-  Constant("AndOfZero", "3 and 0", 0.0f),
-  Constant("OrOfNonZero", "2 or 0", 1.0f),
-  Constant("NotOfNonZero", "not 3", 0.0f),
-  Constant("NotOfZero", "!0", 1.0f),
-  Constant("IntegerEqualsFloat", "1 == 1.0", 1.0f),
-  Constant("ComparisonChain", "2 > 1 > 0", 1.0f),
-  Constant("EveryComparison", "(1 != 2) + 2*(1 <> 1) + 4*(1 <= 1) + 8*(2 < 1) + 16*(1 >= 2) + 32*(1 > 0) + 64*(false = 0)",
-           101.0f),
-  // Unguarded arithmetic and the library's definitions.
-  Constant("DivisionByZero", "1 / 0", kInf),
-  Constant("ZeroByZero", "0 / 0", kNaN),
-  Constant("SquareRootOfNegative", "sqrt(-4)", 0.0f),
-  Constant("RoundHalfUp", "round(2.5)", 3.0f),
-  Constant("RoundHalfDown", "round(-2.5)", -3.0f),
-  Constant("EveryUnaryFunction",
-           "exp(0) + log(1) + cosh(0) + sinh(0) + tanh(0) + cos(0) + sin(0) + tan(0) + floor(1.5) + ceil(1.5) + abs(-3)",
-           9.0f),
-  Constant("MinAndMax", "min(2, 1) + 10 * max(2, 1)", 21.0f),
-  Constant("NestedCalls", "max(sin(pi / 2), -1)", Library::Max(Library::Sin(kPi / 2.0f), -1.0f)),
-  // Rejected by the constant builder.
-  ConstantError("NamesAreCaseSensitive", "PI", "Formula 'PI': unknown name 'PI' at column 1."),
-  ConstantError("VariableInConstant", "2 * x", "Formula '2 * x': unknown name 'x' at column 5."),
-  ConstantError("Remainder", "7 % 2", "Formula '7 % 2': the remainder operator '%' at column 3 is not supported."),
-  ConstantError("String", "1 + 'abc'", "Formula '1 + 'abc'': the string 'abc' at column 5 is not supported."),
-  ConstantError("Date", "#2010-01-01#", "Formula '#2010-01-01#': the date #2010-01-01# at column 1 is not supported."),
-  ConstantError("ThreeArguments", "min(1, 2, 3)",
-                "Formula 'min(1, 2, 3)': 'min' at column 1 is called with 3 arguments; functions take one or two."),
-  ConstantError("NoArgument", "sin()",
-                "Formula 'sin()': 'sin' at column 1 is called with 0 arguments; functions take one or two."),
-  ConstantError("UnknownFunction", "f(1)", "Formula 'f(1)': unknown function 'f' with one argument at column 1."),
-  ConstantError("FunctionNamesAreCaseSensitive", "Sin(1)",
-                "Formula 'Sin(1)': unknown function 'Sin' with one argument at column 1."),
-  ConstantError("UnaryNameWithTwoArguments", "sin(1, 2)",
-                "Formula 'sin(1, 2)': unknown function 'sin' with two arguments at column 1."),
-  ConstantError("BinaryNameWithOneArgument", "1 + max(1)",
-                "Formula '1 + max(1)': unknown function 'max' with one argument at column 5."),
-  ConstantError("FirstErrorWins", "a + b", "Formula 'a + b': unknown name 'a' at column 1."),
-  ConstantError("ArgumentErrorWins", "sin(foo)", "Formula 'sin(foo)': unknown name 'foo' at column 5."),
-  ConstantError("UnbalancedParenthesis", "1 + (2", "Formula '1 + (2': syntax error: missing ')'."),
-  ConstantError("SurplusParenthesis", "(1 + 2))", "Formula '(1 + 2))': syntax error at column 8 near ')'."),
-  ConstantError("Empty", "", "Formula '': syntax error: unexpected end of the formula."),
-  ConstantError("Null", nullptr, "Formula '': no formula text."),
-  ConstantError("SecondLineError", "1 +\n  foo", "Formula '1 +\n  foo': unknown name 'foo' at line 2, column 3."),
-  // One variable.
-  Function("NamedVariable", "t * 2", "t", 3.0f, 6.0f),
-  Function("DefaultName", "x", "x", 5.0f, 5.0f),
-  Function("PiWithVariable", "pi * t", "t", 2.0f, kPi * 2.0f),
-  Function("FunctionOfVariable", "sin(x) * 2 + 1", "x", 0.5f, Library::Sin(0.5f) * 2.0f + 1.0f),
-  Function("NegatedVariable", "-x ^ 2", "x", 3.0f, 9.0f),
-  Function("NotOfVariable", "not x", "x", 0.0f, 1.0f),
-  Function("DottedVariable", "$in.value + 1", "$in.value", 1.0f, 2.0f),
-  Function("OtherName", "x * 2", "t", 1.0f, 0.0f, "Formula 'x * 2': unknown name 'x' at column 1."),
-  Function("NullName", "x", nullptr, 1.0f, 0.0f, "Formula 'x': unknown name 'x' at column 1."),
-  // Two variables.
-  Binary("Difference", "x - y", "x", "y", 5.0f, 2.0f, 3.0f),
-  Binary("SecondOperand", "y", "x", "y", 5.0f, 2.0f, 2.0f),
-  Binary("ConstantSurface", "pi", "x", "y", 5.0f, 2.0f, kPi),
-  Binary("FunctionOfDifference", "abs(x - y)", "x", "y", 2.0f, 5.0f, 3.0f),
-  Binary("MinOfVariables", "min(u, v)", "u", "v", 2.0f, 5.0f, 2.0f),
-  Binary("FirstNameWins", "a", "a", "a", 1.0f, 2.0f, 1.0f),
-  Binary("PiCannotBeAVariable", "pi", "pi", "y", 1.0f, 2.0f, kPi),
-  Binary("UnknownName", "x + z", "x", "y", 1.0f, 2.0f, 0.0f, "Formula 'x + z': unknown name 'z' at column 5."),
+    // Numbers, constants, precedence.
+    Constant("Pi", "pi", kPi),
+    Constant("PowerIsLeftAssociative", "2 ^ 3 ^ 2", 64.0f),
+    Constant("NegateBeforePower", "-2 ^ 2", 4.0f),
+    Constant("SquareRootByPower", "2 ^ 0.5", Library::Power(2.0f, 0.5f)),
+    Constant("NarrowedToFloat", "16777217", 16777216.0f),
+    Constant("NearestFloat", "0.1", 0.1f),
+    Constant("LeadingPoint", ".5 + 1", 1.5f),
+    Constant("LeftAssociativeDifference", "3 - 1 - 1", 1.0f),
+    Constant("LeftAssociativeDivision", "8 / 2 / 2", 2.0f),
+    Constant("NegatedParentheses", "-(2 + 3) * 2", -10.0f),
+    Constant("StrayCharacterDropped", "1 + 2 ?", 3.0f),
+    // Logic and comparisons yield 1 or 0.
+    Constant("BooleansAdd", "true + true", 2.0f),
+    Constant("AndOfZero", "3 and 0", 0.0f),
+    Constant("OrOfNonZero", "2 or 0", 1.0f),
+    Constant("NotOfNonZero", "not 3", 0.0f),
+    Constant("NotOfZero", "!0", 1.0f),
+    Constant("IntegerEqualsFloat", "1 == 1.0", 1.0f),
+    Constant("ComparisonChain", "2 > 1 > 0", 1.0f),
+    Constant("EveryComparison",
+             "(1 != 2) + 2*(1 <> 1) + 4*(1 <= 1) + 8*(2 < 1) + 16*(1 >= 2) + 32*(1 > 0) + 64*(false = 0)", 101.0f),
+    // Unguarded arithmetic and the library's definitions.
+    Constant("DivisionByZero", "1 / 0", kInf),
+    Constant("ZeroByZero", "0 / 0", kNaN),
+    Constant("SquareRootOfNegative", "sqrt(-4)", 0.0f),
+    Constant("RoundHalfUp", "round(2.5)", 3.0f),
+    Constant("RoundHalfDown", "round(-2.5)", -3.0f),
+    Constant(
+        "EveryUnaryFunction",
+        "exp(0) + log(1) + cosh(0) + sinh(0) + tanh(0) + cos(0) + sin(0) + tan(0) + floor(1.5) + ceil(1.5) + abs(-3)",
+        9.0f),
+    Constant("MinAndMax", "min(2, 1) + 10 * max(2, 1)", 21.0f),
+    Constant("NestedCalls", "max(sin(pi / 2), -1)", Library::Max(Library::Sin(kPi / 2.0f), -1.0f)),
+    // Rejected by the constant builder.
+    ConstantError("NamesAreCaseSensitive", "PI", "Formula 'PI': unknown name 'PI' at column 1."),
+    ConstantError("VariableInConstant", "2 * x", "Formula '2 * x': unknown name 'x' at column 5."),
+    ConstantError("Remainder", "7 % 2", "Formula '7 % 2': the remainder operator '%' at column 3 is not supported."),
+    ConstantError("String", "1 + 'abc'", "Formula '1 + 'abc'': the string 'abc' at column 5 is not supported."),
+    ConstantError("Date", "#2010-01-01#",
+                  "Formula '#2010-01-01#': the date #2010-01-01# at column 1 is not supported."),
+    ConstantError("ThreeArguments", "min(1, 2, 3)",
+                  "Formula 'min(1, 2, 3)': 'min' at column 1 is called with 3 arguments; functions take one or two."),
+    ConstantError("NoArgument", "sin()",
+                  "Formula 'sin()': 'sin' at column 1 is called with 0 arguments; functions take one or two."),
+    ConstantError("UnknownFunction", "f(1)", "Formula 'f(1)': unknown function 'f' with one argument at column 1."),
+    ConstantError("FunctionNamesAreCaseSensitive", "Sin(1)",
+                  "Formula 'Sin(1)': unknown function 'Sin' with one argument at column 1."),
+    ConstantError("UnaryNameWithTwoArguments", "sin(1, 2)",
+                  "Formula 'sin(1, 2)': unknown function 'sin' with two arguments at column 1."),
+    ConstantError("BinaryNameWithOneArgument", "1 + max(1)",
+                  "Formula '1 + max(1)': unknown function 'max' with one argument at column 5."),
+    ConstantError("FirstErrorWins", "a + b", "Formula 'a + b': unknown name 'a' at column 1."),
+    ConstantError("ArgumentErrorWins", "sin(foo)", "Formula 'sin(foo)': unknown name 'foo' at column 5."),
+    ConstantError("UnbalancedParenthesis", "1 + (2", "Formula '1 + (2': syntax error: missing ')'."),
+    ConstantError("SurplusParenthesis", "(1 + 2))", "Formula '(1 + 2))': syntax error at column 8 near ')'."),
+    ConstantError("Empty", "", "Formula '': syntax error: unexpected end of the formula."),
+    ConstantError("Null", nullptr, "Formula '': no formula text."),
+    ConstantError("SecondLineError", "1 +\n  foo", "Formula '1 +\n  foo': unknown name 'foo' at line 2, column 3."),
+    // One variable.
+    Function("NamedVariable", "t * 2", "t", 3.0f, 6.0f),
+    Function("DefaultName", "x", "x", 5.0f, 5.0f),
+    Function("PiWithVariable", "pi * t", "t", 2.0f, kPi * 2.0f),
+    Function("FunctionOfVariable", "sin(x) * 2 + 1", "x", 0.5f, Library::Sin(0.5f) * 2.0f + 1.0f),
+    Function("NegatedVariable", "-x ^ 2", "x", 3.0f, 9.0f),
+    Function("NotOfVariable", "not x", "x", 0.0f, 1.0f),
+    Function("DottedVariable", "$in.value + 1", "$in.value", 1.0f, 2.0f),
+    Function("OtherName", "x * 2", "t", 1.0f, 0.0f, "Formula 'x * 2': unknown name 'x' at column 1."),
+    Function("NullName", "x", nullptr, 1.0f, 0.0f, "Formula 'x': unknown name 'x' at column 1."),
+    // Two variables.
+    Binary("Difference", "x - y", "x", "y", 5.0f, 2.0f, 3.0f),
+    Binary("SecondOperand", "y", "x", "y", 5.0f, 2.0f, 2.0f),
+    Binary("ConstantSurface", "pi", "x", "y", 5.0f, 2.0f, kPi),
+    Binary("FunctionOfDifference", "abs(x - y)", "x", "y", 2.0f, 5.0f, 3.0f),
+    Binary("MinOfVariables", "min(u, v)", "u", "v", 2.0f, 5.0f, 2.0f),
+    Binary("FirstNameWins", "a", "a", "a", 1.0f, 2.0f, 1.0f),
+    Binary("PiCannotBeAVariable", "pi", "pi", "y", 1.0f, 2.0f, kPi),
+    Binary("UnknownName", "x + z", "x", "y", 1.0f, 2.0f, 0.0f, "Formula 'x + z': unknown name 'z' at column 5."),
 };
 
-std::string CaseName(const testing::TestParamInfo<BuildCase>& info) { return info.param.name; }
+std::string CaseName(const testing::TestParamInfo<BuildCase>& info)
+{
+  return info.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Formulas, FormulaBuilderTest, testing::ValuesIn(kBuildCases), CaseName);
 
@@ -301,4 +306,4 @@ TEST(FormulaBuilderOwnership, BuiltFormulaSurvivesItsBuilderAndClones)
   EXPECT_EQ(clone->Evaluate(1.0f), 2.0f + Library::Cos(1.0f));
 }
 
-}  // namespace
+} // namespace

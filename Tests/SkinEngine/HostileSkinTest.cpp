@@ -85,7 +85,8 @@ std::string DoublingTemplateParameters(int levels)
 {
   std::string body = "<TEMPLATE id=\"T0\" p=\"\"><A t=\"$p$\"/></TEMPLATE>";
   for (int i = 1; i <= levels; ++i)
-    body += "<TEMPLATE id=\"T" + std::to_string(i) + "\" p=\"\"><T" + std::to_string(i - 1) + " p=\"$p$$p$\"/></TEMPLATE>";
+    body +=
+        "<TEMPLATE id=\"T" + std::to_string(i) + "\" p=\"\"><T" + std::to_string(i - 1) + " p=\"$p$$p$\"/></TEMPLATE>";
   return Skin(body + "<T" + std::to_string(levels) + " p=\"x\"/>");
 }
 
@@ -135,13 +136,15 @@ SHostileCase Case(std::string name, std::string skin, std::string error)
 
 std::vector<SHostileCase> HostileCases()
 {
-  const std::string tooLong = " is longer than 1048576 characters once its references are substituted (skin.xml, line 1)";
+  const std::string tooLong =
+      " is longer than 1048576 characters once its references are substituted (skin.xml, line 1)";
   const std::string outside = "': the path leads outside the skin's folder (skin.xml, line 1)";
   return {
       Case("DoublingVariables", DoublingVariables(), "VARIABLE: the value of 'value'" + tooLong),
       Case("DoublingTemplateParameters", DoublingTemplateParameters(24), "T3: the value of 'p'" + tooLong),
       Case("EndlessTemplateParameters", DoublingTemplateParameters(40), "T19: the value of 'p'" + tooLong),
-      Case("EntityExpansion", EntityBomb(), "a DOCTYPE declaration is not allowed in skin and model files (skin.xml, line 1)"),
+      Case("EntityExpansion", EntityBomb(),
+           "a DOCTYPE declaration is not allowed in skin and model files (skin.xml, line 1)"),
       Case("ManyLargeValues", ManyLargeValues(),
            "Parsing stopped: substituted values add up to more than 67108864 characters (skin.xml, line 1)"),
       Case("HugeFormulaInVariable", Skin("<VARIABLE id=\"f\" formula=\"" + Chain(500000) + "\"/>"),
@@ -153,7 +156,8 @@ std::vector<SHostileCase> HostileCases()
       Case("NestingAcrossIncludes", Skin(Repeated("<B>", 200) + "<INCLUDE file=\"deep.xml\"/>" + Repeated("</B>", 200)),
            "Parsing stopped: elements nested more than 256 levels deep (deep.xml, line 1)"),
       Case("IncludeOfAParentFolder", Skin("<INCLUDE file=\"../other/file.xml\"/>"), "'../other/file.xml" + outside),
-      Case("IncludeOfAnAbsolutePathOutside", Skin("<INCLUDE file=\"$OTHER$/file.xml\"/>"), "'$OTHER$/file.xml" + outside),
+      Case("IncludeOfAnAbsolutePathOutside", Skin("<INCLUDE file=\"$OTHER$/file.xml\"/>"),
+           "'$OTHER$/file.xml" + outside),
       Case("IncludeThroughALinkOutside", Skin("<INCLUDE file=\"link/file.xml\"/>"), "'link/file.xml" + outside),
       Case("IncludeOnceOfAParentFolder", Skin("<INCLUDE_ONCE file=\"sub/../../other/file.xml\"/>"),
            "'sub/../../other/file.xml" + outside),
@@ -219,10 +223,12 @@ TEST(SkinPaths, InsideTheSkinOrAnAllowedFolderAreRead)
 {
   CSkinFolder folder;
   ASSERT_FALSE(folder.GetPath().empty());
-  folder.Write("skin/skin.xml",
-               Skin("<INCLUDE file=\"parts/a.xml\"/><INCLUDE file=\"parts/../parts/b.xml\"/>"
-                    "<INCLUDE file=\"" + folder.Join("skin/parts/c.xml") + "\"/><INCLUDE file=\"parts\\d.xml\"/>"
-                    "<INCLUDE file=\"" + folder.Join("data/e.xml") + "\"/>"));
+  folder.Write("skin/skin.xml", Skin("<INCLUDE file=\"parts/a.xml\"/><INCLUDE file=\"parts/../parts/b.xml\"/>"
+                                     "<INCLUDE file=\"" +
+                                     folder.Join("skin/parts/c.xml") +
+                                     "\"/><INCLUDE file=\"parts\\d.xml\"/>"
+                                     "<INCLUDE file=\"" +
+                                     folder.Join("data/e.xml") + "\"/>"));
   for (const char* name : {"a", "b", "c", "d"})
     folder.Write(std::string("skin/parts/") + name + ".xml", std::string("<A n=\"") + name + "\"/>");
   folder.Write("data/e.xml", "<A n=\"e\"/>");

@@ -164,13 +164,14 @@ TEST_F(CModelCollectionsTest, ForEachPrePassBindsItsVariablesToItemPatterns)
 {
   // Only objects whose identifiers the pre-pass recorded are built: the link names them
   // through the FOREACH's variables.
-  ASSERT_TRUE(Load("<COLLECTION id=\"A\" count=\"2\"><PARAM id=\"$item_id$.x\"/></COLLECTION>"
-                   "<COLLECTION id=\"B\" count=\"3\"><PARAM id=\"$item_id$.y\"/><PARAM id=\"$item_id$.unused\"/></COLLECTION>"
-                   "<FOREACH id=\"F\" collection_id=\"A;B\" item_name=\"it\">"
-                   "<PARAM id=\"$it$.z\"/>"
-                   "<PARAM_LINK from=\"$A_it$.x\" to=\"$it$.z\"/>"
-                   "<PARAM_LINK from=\"$B_it$.y\" to=\"$it$.z\"/>"
-                   "</FOREACH>"));
+  ASSERT_TRUE(
+      Load("<COLLECTION id=\"A\" count=\"2\"><PARAM id=\"$item_id$.x\"/></COLLECTION>"
+           "<COLLECTION id=\"B\" count=\"3\"><PARAM id=\"$item_id$.y\"/><PARAM id=\"$item_id$.unused\"/></COLLECTION>"
+           "<FOREACH id=\"F\" collection_id=\"A;B\" item_name=\"it\">"
+           "<PARAM id=\"$it$.z\"/>"
+           "<PARAM_LINK from=\"$A_it$.x\" to=\"$it$.z\"/>"
+           "<PARAM_LINK from=\"$B_it$.y\" to=\"$it$.z\"/>"
+           "</FOREACH>"));
   EXPECT_EQ(Collection("F")->GetCount(), 2);
   EXPECT_TRUE(Has("A[1].x"));
   EXPECT_TRUE(Has("B[1].y"));
@@ -206,12 +207,18 @@ TEST(OpenUrlCommand, AcceptsOnlyPlainHttpAndHttpsAddresses)
     bool accepted;
   };
   const Case cases[] = {
-      {"https://ostrel.example/wavelorn?x=1#top", true}, {"http://ostrel.example/", true},
-      {"https://", false},                               {"HTTPS://ostrel.example/", false},
-      {"https://a b", false},                            {"https://a.example/\"x\"", false},
-      {"https://a.example/$(id)", false},                {"https://a.example/`id`", false},
-      {"https://-oProxyCommand=x", false},               {"ftp://a.example/", false},
-      {"ostrel.example", false},                         {"", false},
+      {"https://ostrel.example/wavelorn?x=1#top", true},
+      {"http://ostrel.example/", true},
+      {"https://", false},
+      {"HTTPS://ostrel.example/", false},
+      {"https://a b", false},
+      {"https://a.example/\"x\"", false},
+      {"https://a.example/$(id)", false},
+      {"https://a.example/`id`", false},
+      {"https://-oProxyCommand=x", false},
+      {"ftp://a.example/", false},
+      {"ostrel.example", false},
+      {"", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(COpenUrlFunctionWrapperCommand::IsWebAddress(c.text), c.accepted) << c.text;

@@ -82,8 +82,9 @@ TEST_F(CModelFactoryTest, PrePassRecordsTheIdentifiersOthersName)
   EXPECT_TRUE(factory.IsPreParsed());
 
   const ISkinModelExposure& used = model.GetExposure();
-  for (const char* id : {"a", "b", "m1", "m2", "", "m3", "c1", "c2", "kept", "shown", "url_text", "driven", "curve",
-                         "xp", "surf", "sx", "sy", "gain", "offset", "f", "shape", "p1", "p2", "o1", "e1"})
+  for (const char* id :
+       {"a",  "b",    "m1", "m2", "",     "m3",     "c1", "c2",    "kept", "shown", "url_text", "driven", "curve",
+        "xp", "surf", "sx", "sy", "gain", "offset", "f",  "shape", "p1",   "p2",    "o1",       "e1"})
     EXPECT_TRUE(used.IsUsed(id)) << id;
   for (const char* id : {"lonely", "anim", "cv", "fc", "'https://example.org'", "x"})
     EXPECT_FALSE(used.IsUsed(id)) << id;
@@ -201,8 +202,8 @@ TEST_F(CModelFactoryTest, EmptyPiecesOfAListDrawTheWarning)
   factory.AddPersistentIdentifiers(";a;");
   factory.AddExposedIdentifiers("a;;");
   EXPECT_TRUE(factory.LinkObjects());
-  EXPECT_TRUE(HasMessage(IMessageLog::kWarning,
-                         ": cannot make object persistent (already persistent or unknown object)."));
+  EXPECT_TRUE(
+      HasMessage(IMessageLog::kWarning, ": cannot make object persistent (already persistent or unknown object)."));
   EXPECT_EQ(2, log.GetCount(IMessageLog::kWarning)); // one empty piece each
   EXPECT_NE(nullptr, model.GetExposedObjects().Get("a"));
 }
@@ -304,8 +305,7 @@ TEST_F(CModelFactoryTest, ItemModelPublishesItsObjectsInTheParent)
 TEST_F(CModelFactoryTest, ParsedFlagBuildsEveryObjectAndVariablesReachTheFile)
 {
   AddParam("gain");
-  const std::string path =
-      Write("model.model", R"(<MODEL><PERSISTENT_PARAMS param_ids="$target$"/></MODEL>)");
+  const std::string path = Write("model.model", R"(<MODEL><PERSISTENT_PARAMS param_ids="$target$"/></MODEL>)");
   CSkinModelFactory factory(nullptr, &log, parser, model);
   factory.GetVariables().SetValue("target", "gain");
   ASSERT_TRUE(factory.PreParseModelFile(path.c_str()));

@@ -150,14 +150,10 @@ struct SMuxCase
 TEST_F(CModelLinkElementsTest, ParamMultiLinkCombinesWithItsMuxFunction)
 {
   const SMuxCase cases[] = {
-      {R"(mux_function="max")", "m1;m2;m3", 0.6f},
-      {R"(mux_function="min")", "m1;m2;m3", 0.2f},
-      {R"(mux_function="mean")", "m1;m2;m3", 0.4f},
-      {"", "m1;m2;m3", 0.4f},
-      {R"(mux_function="MAX")", "m1;m2;m3", 0.4f},
-      {R"(mux_function="-max")", "m1;m2;m3", -0.6f},
-      {R"(mux_function="&lt;")", "m1;m2;m3", 0.0f},
-      {R"(mux_function="&lt;")", "m1;m2", 1.0f},
+      {R"(mux_function="max")", "m1;m2;m3", 0.6f},  {R"(mux_function="min")", "m1;m2;m3", 0.2f},
+      {R"(mux_function="mean")", "m1;m2;m3", 0.4f}, {"", "m1;m2;m3", 0.4f},
+      {R"(mux_function="MAX")", "m1;m2;m3", 0.4f},  {R"(mux_function="-max")", "m1;m2;m3", -0.6f},
+      {R"(mux_function="&lt;")", "m1;m2;m3", 0.0f}, {R"(mux_function="&lt;")", "m1;m2", 1.0f},
       {R"(mux_function="=")", "m2", 1.0f},
   };
   for (const SMuxCase& c : cases)

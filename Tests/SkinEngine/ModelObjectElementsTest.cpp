@@ -104,8 +104,9 @@ TEST_F(CModelObjectElementsTest, EnumerationSetsTheRangeAndPublishesItsTexts)
   ICaptureParam* bad = GetParam("bad", Objects());
   ASSERT_NE(nullptr, bad);
   EXPECT_FLOAT_EQ(2.0f, bad->GetInfo().GetMax());
-  EXPECT_EQ(1, CountMessagesStartingWith(IMessageLog::kWarning, "the number of values in the enumeration list is different from "
-                                            "specified min/max range ("));
+  EXPECT_EQ(1, CountMessagesStartingWith(IMessageLog::kWarning,
+                                         "the number of values in the enumeration list is different from "
+                                         "specified min/max range ("));
   // Only the word "enumeration" makes an enumeration.
   EXPECT_FLOAT_EQ(7.0f, GetParam("plain", Objects())->GetInfo().GetMax());
   EXPECT_EQ(nullptr, model.GetObjects().Get("plain.enum_values"));

@@ -177,7 +177,7 @@ TEST_F(ModelStateTest, RestoredValuesAreClampedAndUnknownNamesSkipped)
   model.SetState(state);
   EXPECT_EQ(param->GetValue(), 1.0f);
   EXPECT_EQ(curve->GetValue().Evaluate(0.0f), 0.5f); // named without a function: unchanged
-  EXPECT_EQ(log.GetCount(), 0); // the persistent dictionary has no log
+  EXPECT_EQ(log.GetCount(), 0);                      // the persistent dictionary has no log
 }
 
 TEST_F(ModelStateTest, VersionOneLeavesCollectionCountsAlone)

@@ -255,14 +255,22 @@ protected:
   {
     switch (c.lookup)
     {
-      case kParam: return SkinEngine::GetParam(c.id, dico);
-      case kConstParam: return GetConstParam(c.id, dico);
-      case kConstCurve: return GetConstCurve(c.id, dico);
-      case kCurve: return GetCurve(c.id, dico);
-      case kParamInfo: return GetParamInfo(c.id, dico);
-      case kAction: return GetAction(c.id, dico);
-      case kConstCollection: return GetConstCollection(c.id, dico);
-      default: return GetString(c.id, dico);
+    case kParam:
+      return SkinEngine::GetParam(c.id, dico);
+    case kConstParam:
+      return GetConstParam(c.id, dico);
+    case kConstCurve:
+      return GetConstCurve(c.id, dico);
+    case kCurve:
+      return GetCurve(c.id, dico);
+    case kParamInfo:
+      return GetParamInfo(c.id, dico);
+    case kAction:
+      return GetAction(c.id, dico);
+    case kConstCollection:
+      return GetConstCollection(c.id, dico);
+    default:
+      return GetString(c.id, dico);
     }
   }
 

@@ -47,8 +47,8 @@ std::string AllNames(const TIParametrizedFunction<I>& function)
 enum class EBuilder
 {
   Constant,
-  Function,  // of "x"
-  Binary     // of "x" and "y"
+  Function, // of "x"
+  Binary    // of "x" and "y"
 };
 
 struct ParametrizedCase
@@ -56,14 +56,17 @@ struct ParametrizedCase
   const char* name;
   const char* text;
   EBuilder builder;
-  const char* names;     // "parameters|function parameters|two-variable function parameters"
+  const char* names; // "parameters|function parameters|two-variable function parameters"
   float x;
   float y;
-  float unset;           // the value before any parameter is set
-  const char* error;     // the error logged when rejected, else null
+  float unset;       // the value before any parameter is set
+  const char* error; // the error logged when rejected, else null
 };
 
-void PrintTo(const ParametrizedCase& c, std::ostream* os) { *os << c.text; }
+void PrintTo(const ParametrizedCase& c, std::ostream* os)
+{
+  *os << c.text;
+}
 
 class ParametrizedFormulaTest : public testing::TestWithParam<ParametrizedCase>
 {
@@ -117,37 +120,41 @@ TEST_P(ParametrizedFormulaTest, ListsNamesAndEvaluatesUnset)
 }
 
 const ParametrizedCase kParametrizedCases[] = {
-  {"ValuesAndVariable", "gain * sin(x) + offset", EBuilder::Function, "gain,offset||", 1.0f, 0, 0.0f, nullptr},
-  {"RepeatedName", "a + a", EBuilder::Constant, "a||", 0, 0, 0.0f, nullptr},
-  {"FunctionParameterIsIdentity", "f(x)", EBuilder::Function, "|f|", 3.0f, 0, 3.0f, nullptr},
-  {"BinaryParameterIsAverage", "g(x, 1)", EBuilder::Function, "||g", 3.0f, 0, 2.0f, nullptr},
-  {"NameInTwoRoles", "a + a(x)", EBuilder::Function, "a|a|", 3.0f, 0, 3.0f, nullptr},
-  {"KnownNamesMakeNone", "pi + x + sin(x) + max(x, 1)", EBuilder::Function, "||", 0.0f, 0,
-   3.14159274f + 0.0f + 0.0f + 1.0f, nullptr},
-  {"CaseSensitiveNames", "PI + Sin(x)", EBuilder::Function, "PI|Sin|", 2.0f, 0, 2.0f, nullptr},
-  {"VariableOfConstantIsAParameter", "x * 2", EBuilder::Constant, "x||", 0, 0, 0.0f, nullptr},
-  {"BinaryNameWithOneArgument", "min(x)", EBuilder::Function, "|min|", 4.0f, 0, 4.0f, nullptr},
-  {"UnaryNameWithTwoArguments", "sin(x, 1)", EBuilder::Function, "||sin", 3.0f, 0, 2.0f, nullptr},
-  {"DottedIdentifiers", "midi.last_message.cc / 127 + $i", EBuilder::Constant, "$i,midi.last_message.cc||", 0, 0,
-   0.0f, nullptr},
-  {"SurfaceWithParameter", "k * x + y", EBuilder::Binary, "k||", 3.0f, 2.0f, 2.0f, nullptr},
-  {"SurfaceFunctionOfParameter", "shape(x - y) + blend(x, y)", EBuilder::Binary, "|shape|blend", 3.0f, 1.0f, 4.0f,
-   nullptr},
-  // Still rejected.
-  {"CallWithoutArgument", "f()", EBuilder::Function, nullptr, 0, 0, 0,
-   "Formula 'f()': 'f' at column 1 is called with 0 arguments; functions take one or two."},
-  {"CallWithThreeArguments", "h(1, 2, 3)", EBuilder::Constant, nullptr, 0, 0, 0,
-   "Formula 'h(1, 2, 3)': 'h' at column 1 is called with 3 arguments; functions take one or two."},
-  {"String", "'abc' + a", EBuilder::Constant, nullptr, 0, 0, 0,
-   "Formula ''abc' + a': the string 'abc' at column 1 is not supported."},
-  {"Remainder", "a % b", EBuilder::Function, nullptr, 0, 0, 0,
-   "Formula 'a % b': the remainder operator '%' at column 3 is not supported."},
-  {"SyntaxError", "gain *", EBuilder::Function, nullptr, 0, 0, 0, "Formula 'gain *': syntax error: unexpected end of the formula."},
-  {"BadArgumentOfKnownFunction", "sin(#1#)", EBuilder::Function, nullptr, 0, 0, 0,
-   "Formula 'sin(#1#)': the date #1# at column 5 is not supported."},
+    {"ValuesAndVariable", "gain * sin(x) + offset", EBuilder::Function, "gain,offset||", 1.0f, 0, 0.0f, nullptr},
+    {"RepeatedName", "a + a", EBuilder::Constant, "a||", 0, 0, 0.0f, nullptr},
+    {"FunctionParameterIsIdentity", "f(x)", EBuilder::Function, "|f|", 3.0f, 0, 3.0f, nullptr},
+    {"BinaryParameterIsAverage", "g(x, 1)", EBuilder::Function, "||g", 3.0f, 0, 2.0f, nullptr},
+    {"NameInTwoRoles", "a + a(x)", EBuilder::Function, "a|a|", 3.0f, 0, 3.0f, nullptr},
+    {"KnownNamesMakeNone", "pi + x + sin(x) + max(x, 1)", EBuilder::Function, "||", 0.0f, 0,
+     3.14159274f + 0.0f + 0.0f + 1.0f, nullptr},
+    {"CaseSensitiveNames", "PI + Sin(x)", EBuilder::Function, "PI|Sin|", 2.0f, 0, 2.0f, nullptr},
+    {"VariableOfConstantIsAParameter", "x * 2", EBuilder::Constant, "x||", 0, 0, 0.0f, nullptr},
+    {"BinaryNameWithOneArgument", "min(x)", EBuilder::Function, "|min|", 4.0f, 0, 4.0f, nullptr},
+    {"UnaryNameWithTwoArguments", "sin(x, 1)", EBuilder::Function, "||sin", 3.0f, 0, 2.0f, nullptr},
+    {"DottedIdentifiers", "midi.last_message.cc / 127 + $i", EBuilder::Constant, "$i,midi.last_message.cc||", 0, 0,
+     0.0f, nullptr},
+    {"SurfaceWithParameter", "k * x + y", EBuilder::Binary, "k||", 3.0f, 2.0f, 2.0f, nullptr},
+    {"SurfaceFunctionOfParameter", "shape(x - y) + blend(x, y)", EBuilder::Binary, "|shape|blend", 3.0f, 1.0f, 4.0f,
+     nullptr},
+    // Still rejected.
+    {"CallWithoutArgument", "f()", EBuilder::Function, nullptr, 0, 0, 0,
+     "Formula 'f()': 'f' at column 1 is called with 0 arguments; functions take one or two."},
+    {"CallWithThreeArguments", "h(1, 2, 3)", EBuilder::Constant, nullptr, 0, 0, 0,
+     "Formula 'h(1, 2, 3)': 'h' at column 1 is called with 3 arguments; functions take one or two."},
+    {"String", "'abc' + a", EBuilder::Constant, nullptr, 0, 0, 0,
+     "Formula ''abc' + a': the string 'abc' at column 1 is not supported."},
+    {"Remainder", "a % b", EBuilder::Function, nullptr, 0, 0, 0,
+     "Formula 'a % b': the remainder operator '%' at column 3 is not supported."},
+    {"SyntaxError", "gain *", EBuilder::Function, nullptr, 0, 0, 0,
+     "Formula 'gain *': syntax error: unexpected end of the formula."},
+    {"BadArgumentOfKnownFunction", "sin(#1#)", EBuilder::Function, nullptr, 0, 0, 0,
+     "Formula 'sin(#1#)': the date #1# at column 5 is not supported."},
 };
 
-std::string CaseName(const testing::TestParamInfo<ParametrizedCase>& info) { return info.param.name; }
+std::string CaseName(const testing::TestParamInfo<ParametrizedCase>& info)
+{
+  return info.param.name;
+}
 
 INSTANTIATE_TEST_SUITE_P(Formulas, ParametrizedFormulaTest, testing::ValuesIn(kParametrizedCases), CaseName);
 
@@ -194,19 +201,19 @@ TEST(ParametrizedFormula, FunctionParametersShareOneCloneReplacedOnReinstall)
   {
     std::unique_ptr<TIParametrizedFunction<IFunction>> f(BuildParametrizedFunction("f(x) + f(2 * x)", "x"));
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(f->GetFunction()->Evaluate(1.0f), 3.0f);  // identity until installed
+    EXPECT_EQ(f->GetFunction()->Evaluate(1.0f), 3.0f); // identity until installed
 
     const CCountedFunction triple(3.0f);
     EXPECT_TRUE(f->SetFunctionParameter("f", triple));
-    EXPECT_EQ(CCountedFunction::s_live, 2);  // the argument and one shared clone
+    EXPECT_EQ(CCountedFunction::s_live, 2); // the argument and one shared clone
     EXPECT_EQ(f->GetFunction()->Evaluate(1.0f), 9.0f);
 
     const CCountedFunction ten(10.0f);
     EXPECT_TRUE(f->SetFunctionParameter("f", ten));
-    EXPECT_EQ(CCountedFunction::s_live, 3);  // both arguments and the new clone; the first clone is gone
+    EXPECT_EQ(CCountedFunction::s_live, 3); // both arguments and the new clone; the first clone is gone
     EXPECT_EQ(f->GetFunction()->Evaluate(1.0f), 30.0f);
   }
-  EXPECT_EQ(CCountedFunction::s_live, 0);  // deleting the function deletes the clone
+  EXPECT_EQ(CCountedFunction::s_live, 0); // deleting the function deletes the clone
 }
 
 TEST(ParametrizedFormula, BinaryFunctionParametersAndConstantsOfEveryKind)
@@ -246,7 +253,7 @@ TEST(ParametrizedFormula, FailingArgumentsOfNestedCallsFailFast)
   EXPECT_EQ(f, nullptr);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -276,4 +283,4 @@ TEST(FormulaRobustness, RandomTextsBuildOrFailWithAnError)
   }
 }
 
-}  // namespace
+} // namespace

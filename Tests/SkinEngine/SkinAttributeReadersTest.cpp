@@ -1,7 +1,7 @@
 // Attribute readers: numbers with defaults, colours, searches, wildcards and the word tables.
 
-#include "Zentu/Containers/NamedAttributes.h"
 #include "Zentu/SkinEngine/SkinAttributeReaders.h"
+#include "Zentu/Containers/NamedAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -71,12 +71,8 @@ TEST(SkinAttributeReaders, HexColours)
     const char* text;
     bool changed;
     int r, g, b;
-  } rows[] = {{"#FF8000", true, 255, 128, 0},
-              {"#FFF", true, 0, 15, 255},
-              {"#GG0000", true, 0, 0, 0},
-              {"red", false, 1, 2, 3},
-              {" #FF0000", true, 0, 0, 0},
-              {"#FFFFFFFFFFFF", true, 255, 255, 255}};
+  } rows[] = {{"#FF8000", true, 255, 128, 0}, {"#FFF", true, 0, 15, 255},  {"#GG0000", true, 0, 0, 0},
+              {"red", false, 1, 2, 3},        {" #FF0000", true, 0, 0, 0}, {"#FFFFFFFFFFFF", true, 255, 255, 255}};
   for (const auto& row : rows)
   {
     unsigned char r = 1, g = 2, b = 3;
@@ -118,11 +114,20 @@ TEST(SkinAttributeReaders, Wildcards)
     const char* text;
     const char* pattern;
     bool match;
-  } rows[] = {{"abc", "a*c", true},           {"abc", "*b", false},       {"aaab", "*aab", true},
-              {"", "*", true},                {"a", "", false},           {"abc", "a*c*", true},
-              {"dsp.output0", "dsp.output*", true}, {"dsp.output", "dsp.output*", true},
-              {"a?c", "a?c", true},           {"abc", "a?c", false},      {"", "", true},
-              {"abcbc", "a*bc", true},        {"abcb", "a*bc", false},    {"xaxbx", "*a*b*", true}};
+  } rows[] = {{"abc", "a*c", true},
+              {"abc", "*b", false},
+              {"aaab", "*aab", true},
+              {"", "*", true},
+              {"a", "", false},
+              {"abc", "a*c*", true},
+              {"dsp.output0", "dsp.output*", true},
+              {"dsp.output", "dsp.output*", true},
+              {"a?c", "a?c", true},
+              {"abc", "a?c", false},
+              {"", "", true},
+              {"abcbc", "a*bc", true},
+              {"abcb", "a*bc", false},
+              {"xaxbx", "*a*b*", true}};
   for (const auto& row : rows)
     EXPECT_EQ(row.match, MatchWildcard(row.text, row.pattern)) << row.text << " ~ " << row.pattern;
   EXPECT_TRUE(HasWildcard("a*"));
@@ -143,9 +148,8 @@ TEST(SkinAttributeReaders, Words)
   {
     const char* word;
     int code;
-  } curves[] = {{"exp", 7},   {"log", 5},   {"exp1", 10},  {"log1", 2},           {"exp2", 11},
-                {"log2", 1},  {"exp3", 12}, {"log3", 0},   {"square", 8},         {"square_root", 4},
-                {"Log", 6},   {"linear", 6}, {"", 6}};
+  } curves[] = {{"exp", 7},  {"log", 5},    {"exp1", 10},       {"log1", 2}, {"exp2", 11},  {"log2", 1}, {"exp3", 12},
+                {"log3", 0}, {"square", 8}, {"square_root", 4}, {"Log", 6},  {"linear", 6}, {"", 6}};
   for (const auto& curve : curves)
     EXPECT_EQ(curve.code, ParseResponseCurve(curve.word)) << curve.word;
 }

@@ -1,9 +1,9 @@
 // Skin collections: items follow the count through the item factory, in slot order, with the
 // events around every change; FOREACH follows the smallest of its sources.
 
+#include "Zentu/SkinEngine/SkinCollection.h"
 #include "Zentu/Containers/NamedAttributes.h"
 #include "Zentu/Core/Command.h"
-#include "Zentu/SkinEngine/SkinCollection.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +52,7 @@ public:
     for (const auto& pair : pairs)
       text += (text.empty() ? "" : ",") + pair.first + "=" + pair.second;
     m_journal += " " + m_tag + "create(" + std::to_string(index) + ":" + text + ")";
-    m_items[static_cast<std::size_t>(index)] =
-        std::make_unique<CJournalItem>(m_tag + std::to_string(index), m_journal);
+    m_items[static_cast<std::size_t>(index)] = std::make_unique<CJournalItem>(m_tag + std::to_string(index), m_journal);
   }
   void DestroyItem(int index) override
   {
@@ -78,8 +77,10 @@ class CEventJournal
 {
 public:
   CEventJournal(Zentu::DataModel::IConstCollection& collection, std::string tag, std::string& journal)
-      : m_tag(std::move(tag)), m_journal(journal), m_count(this, &CEventJournal::OnCount),
-        m_changed(this, &CEventJournal::OnChanged)
+    : m_tag(std::move(tag)),
+      m_journal(journal),
+      m_count(this, &CEventJournal::OnCount),
+      m_changed(this, &CEventJournal::OnChanged)
   {
     collection.GetCountChangeEvent().AddListener(&m_count);
     collection.GetChangedEvent().AddListener(&m_changed);
@@ -180,8 +181,7 @@ TEST(SkinCollection, ForEachItemNameAppliesToSourceAttributes)
   each.SetItemKeyName("row");
   each.SetItemFactory(new CJournalFactory("", journal));
   each.ConnectSource("bank", bank);
-  EXPECT_EQ(" begin(2) create(0:bank_row=bank[0],row=each[0]) create(1:bank_row=bank[1],row=each[1]) end(2)",
-            journal);
+  EXPECT_EQ(" begin(2) create(0:bank_row=bank[0],row=each[0]) create(1:bank_row=bank[1],row=each[1]) end(2)", journal);
 }
 
 } // namespace

@@ -4,11 +4,11 @@
 #include "Zentu/DataModel/CaptureValueWrapper.h"
 #include "Zentu/DataModel/Objects/Action.h"
 #include "Zentu/DataModel/Objects/CaptureParamTimerProxy.h"
-#include "Zentu/System/TimerProvider.h"
 #include "Zentu/SkinEngine/ObjectLookup.h"
 #include "Zentu/SkinEngine/PlaceholderConnectCommands.h"
 #include "Zentu/SkinEngine/SkinModel.h"
 #include "Zentu/SkinEngine/SkinModelState.h"
+#include "Zentu/System/TimerProvider.h"
 
 #include "Support/NoTimers.h"
 
@@ -258,9 +258,9 @@ TEST_F(SkinModelTest, ClearDetachesOwnedListenersBeforeDeletingWhatTheyListenTo)
   int deaths = 0;
   auto* param = new CTrackedParam(&deaths);
   DataModel::Objects::IParamInfo* info = &param->GetInfo();
-  IParamWrapper* wrapper = DataModel::CreateParamWrapper(info, param->GetInfo(), &DataModel::Objects::IConstParamInfo::GetMax,
-                                                         &DataModel::Objects::IParamInfo::SetMax, nullptr, nullptr,
-                                                         &param->GetInfo().GetEventProvider());
+  IParamWrapper* wrapper = DataModel::CreateParamWrapper(
+      info, param->GetInfo(), &DataModel::Objects::IConstParamInfo::GetMax, &DataModel::Objects::IParamInfo::SetMax,
+      nullptr, nullptr, &param->GetInfo().GetEventProvider());
   EXPECT_TRUE(model.AddParam("p.max", wrapper, 1, 1));
   EXPECT_TRUE(model.AddParam("p", param, UseFlags::kRegister | UseFlags::kDefault | UseFlags::kMin, 1));
   model.Clear();

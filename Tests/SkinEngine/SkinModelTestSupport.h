@@ -4,12 +4,12 @@
 // a plain count, a link that records pauses and disconnections, a proxy that counts updates; and
 // the fixture of the tests that load MODEL texts through a model factory.
 
+#include "Zentu/CoreUtilities/MemMessageLog.h"
 #include "Zentu/DataModel/CollectionInterfaces.h"
 #include "Zentu/DataModel/LinkInterfaces.h"
 #include "Zentu/DataModel/Objects/CaptureFunction.h"
 #include "Zentu/DataModel/Objects/CaptureParam.h"
 #include "Zentu/DataModel/Objects/CaptureString.h"
-#include "Zentu/CoreUtilities/MemMessageLog.h"
 #include "Zentu/SkinEngine/ModelFactory.h"
 #include "Zentu/SkinEngine/ModelObjectTypes.h"
 #include "Zentu/SkinEngine/SkinModel.h"

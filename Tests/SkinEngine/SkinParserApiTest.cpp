@@ -194,14 +194,9 @@ TEST(SkinParserApi, FilePathAttributes)
   ASSERT_TRUE(parser.ParseFile(folder.Join("skin.xml").c_str()));
   const std::string root = folder.GetPath() + "/";
   EXPECT_EQ(root, paths.root);
-  const std::vector<std::string> expected = {root + "img/knob.png",
-                                             "<null>",
-                                             root + "img/knob_hover.png",
-                                             root + "img/knob.png",
-                                             root + "m/back.png",
-                                             "<null>",
-                                             root + "img/knob_mouse_mask.png",
-                                             "<null>"};
+  const std::vector<std::string> expected = {
+      root + "img/knob.png", "<null>", root + "img/knob_hover.png",      root + "img/knob.png",
+      root + "m/back.png",   "<null>", root + "img/knob_mouse_mask.png", "<null>"};
   EXPECT_EQ(expected, paths.found);
   EXPECT_TRUE(parser.FileExists(folder.Join("img").c_str()));
   EXPECT_FALSE(parser.FileExists(""));

@@ -56,8 +56,8 @@ std::vector<SParseCase> ParserCases()
   std::vector<SParseCase> cases = {
       // Elements and the root rule.
       Case("Elements", Skin("<A x=\"1\" y=\"\"/><B><C/></B>"), "<SKIN><A x=1 y=></A><B><C></C></B></SKIN>", "", true),
-      Case("UnknownTagSkippedChildrenKept", Skin("<Q><A/></Q>"), "<SKIN><A></A></SKIN>",
-           "I: Skipping 'Q': unknown tag", true),
+      Case("UnknownTagSkippedChildrenKept", Skin("<Q><A/></Q>"), "<SKIN><A></A></SKIN>", "I: Skipping 'Q': unknown tag",
+           true),
       Case("WrongRoot", "<MODEL><A/></MODEL>", "<A></A>", "E: Invalid file: root element must be 'SKIN'", false),
       Case("SecondRoot", Skin("<SKIN/>"), "<SKIN></SKIN></SKIN>",
            "E: Invalid file: 'SKIN' is reserved for root element", false),
@@ -69,8 +69,7 @@ std::vector<SParseCase> ParserCases()
       Case("Utf8Attributes", Skin("<A t=\"\xC3\xA9\xE9\x9F\xB3 &amp; &#x1F600;\"/>"),
            "<SKIN><A t=\xC3\xA9\xE9\x9F\xB3 & \xF0\x9F\x98\x80></A></SKIN>", "", true),
       {"ExternalEntityNotRead",
-       {{"skin.xml", "<!DOCTYPE SKIN [<!ENTITY e SYSTEM \"secret.xml\">]>" + Skin("&e;<A/>")},
-        {"secret.xml", "<B/>"}},
+       {{"skin.xml", "<!DOCTYPE SKIN [<!ENTITY e SYSTEM \"secret.xml\">]>" + Skin("&e;<A/>")}, {"secret.xml", "<B/>"}},
        "",
        "E: a DOCTYPE declaration is not allowed in skin and model files (skin.xml, line 1)",
        false},
@@ -92,8 +91,7 @@ std::vector<SParseCase> ParserCases()
            "E: mandatory id for VARIABLE attribute empty or missing", false),
       Case("VariableWithoutId", Skin("<VARIABLE value=\"x\"/><A/>"), "<SKIN><A></A></SKIN>",
            "E: mandatory id for VARIABLE attribute empty or missing", false),
-      Case("VariableWithoutValue", Skin("<VARIABLE id=\"v\"/><A t=\"[$v$]\"/>"), "<SKIN><A t=[]></A></SKIN>", "",
-           true),
+      Case("VariableWithoutValue", Skin("<VARIABLE id=\"v\"/><A t=\"[$v$]\"/>"), "<SKIN><A t=[]></A></SKIN>", "", true),
       Case("VariableRedefined",
            Skin("<VARIABLE id=\"v\" value=\"1\"/><VARIABLE id=\"v\" value=\"2\"/><A t=\"$v$\"/>"
                 "<VARIABLE id=\"v\" value=\"3\" override=\"true\"/><B t=\"$v$\"/>"
@@ -107,21 +105,20 @@ std::vector<SParseCase> ParserCases()
                 "<VARIABLE id=\"b\" formula=\"1/4\"/><VARIABLE id=\"c\" formula=\"pi\"/>"
                 "<VARIABLE id=\"d\" formula=\"0.1\"/><A a=\"$a$\" b=\"$b$\" c=\"$c$\" d=\"$d$\"/>"),
            "<SKIN><A a=6 b=0.25 c=3.141592741 d=0.10000000149></A></SKIN>", "", true),
-      Case("InvalidFormula", Skin("<VARIABLE id=\"x\" value=\"1\"/><VARIABLE id=\"x\" formula=\"2*\" override=\"true\"/>"
-                                  "<A t=\"$x$\"/>"),
+      Case("InvalidFormula",
+           Skin("<VARIABLE id=\"x\" value=\"1\"/><VARIABLE id=\"x\" formula=\"2*\" override=\"true\"/>"
+                "<A t=\"$x$\"/>"),
            "<SKIN><A t=1></A></SKIN>", "E: x:'2*' is an invalid formula.", false),
       Case("UndefinedVariableStaysAsWritten", Skin("<A t=\"$missing$\"/>"), "<SKIN><A t=$missing$></A></SKIN>", "",
            true),
-      Case("LocalVariable",
-           Skin("<B><LOCAL_VARIABLE id=\"l\" value=\"1\"/><A t=\"$l$\"/></B><C t=\"$l$\"/>"),
+      Case("LocalVariable", Skin("<B><LOCAL_VARIABLE id=\"l\" value=\"1\"/><A t=\"$l$\"/></B><C t=\"$l$\"/>"),
            "<SKIN><B><A t=1></A></B><C t=$l$></C></SKIN>", "", true),
       Case("LocalVariableOverExistingStays",
            Skin("<VARIABLE id=\"l\" value=\"0\"/><B><LOCAL_VARIABLE id=\"l\" value=\"1\"/></B><C t=\"$l$\"/>"),
            "<SKIN><B></B><C t=1></C></SKIN>",
            "W: l variable already in use. New definition will overwrite previous one.", true),
       Case("Script", Skin("<SCRIPT src=\"a.js\"/><SCRIPT/>"), "<SKIN></SKIN>",
-           "W: SCRIPT: current engine does not supports scripts.\nE: SCRIPT: missing mandatory src attribute.",
-           false),
+           "W: SCRIPT: current engine does not supports scripts.\nE: SCRIPT: missing mandatory src attribute.", false),
 
       // Includes.
       {"Include",
@@ -139,8 +136,7 @@ std::vector<SParseCase> ParserCases()
        true},
       Case("IncludeMissing", Skin("<INCLUDE file=\"missing.xml\"/><A/>"), "<SKIN><A></A></SKIN>",
            "E: $ROOT/missing.xml: file does not exist", false),
-      Case("IncludeFolder", Skin("<INCLUDE/><A/>"), "<SKIN><A></A></SKIN>", "E: $ROOT/: not a readable file",
-           false),
+      Case("IncludeFolder", Skin("<INCLUDE/><A/>"), "<SKIN><A></A></SKIN>", "E: $ROOT/: not a readable file", false),
       {"IncludeCycle",
        {{"skin.xml", Skin("<INCLUDE file=\"a.xml\"/><B/>")}, {"a.xml", "<A><INCLUDE file=\"./a.xml\"/></A>"}},
        "<SKIN><A></A><B></B></SKIN>",
@@ -177,8 +173,7 @@ std::vector<SParseCase> ParserCases()
                 "<VARIABLE id=\"c\" value=\"blue\" override=\"true\"/><MY/>"),
            "<SKIN><A base_type=A color=red></A></SKIN>", "", true),
       Case("DefineReservedName", Skin("<DEFINE><INCLUDE base_type=\"A\"/></DEFINE><A/>"), "<SKIN><A></A></SKIN>",
-           "E: INCLUDE: you cannot redefine reserved elements. Please choose another name for your definition",
-           false),
+           "E: INCLUDE: you cannot redefine reserved elements. Please choose another name for your definition", false),
       Case("DefineWithoutBaseType", Skin("<DEFINE><MY color=\"red\"/></DEFINE><MY/>"), "<SKIN></SKIN>",
            "E: MY: invalid definition, the mandatory 'base_type' attribute is not defined\n"
            "I: Skipping 'MY': unknown tag",
@@ -191,17 +186,14 @@ std::vector<SParseCase> ParserCases()
            "<SKIN><B base_type=B size=1></B></SKIN>",
            "W: MY: this element has already been defined. The new definition overrides the previous one.", true),
       Case("RedefineWithoutBaseType",
-           Skin("<DEFINE><MY base_type=\"B\"/></DEFINE><DEFINE><MY color=\"red\"/></DEFINE><MY/>"),
-           "<SKIN></SKIN>",
+           Skin("<DEFINE><MY base_type=\"B\"/></DEFINE><DEFINE><MY color=\"red\"/></DEFINE><MY/>"), "<SKIN></SKIN>",
            "W: MY: this element has already been defined. The new definition overrides the previous one.\n"
            "I: Skipping 'MY': unknown tag",
            true),
-      Case("Undefine",
-           Skin("<DEFINE><MY base_type=\"A\"/></DEFINE><MY/><UNDEFINE><MY/><OTHER/></UNDEFINE><MY/>"),
+      Case("Undefine", Skin("<DEFINE><MY base_type=\"A\"/></DEFINE><MY/><UNDEFINE><MY/><OTHER/></UNDEFINE><MY/>"),
            "<SKIN><A base_type=A></A></SKIN>", "I: Skipping 'MY': unknown tag", true),
-      Case("DefinitionCycle",
-           Skin("<DEFINE><P base_type=\"Q\"/><Q base_type=\"P\"/></DEFINE><P/><A/>"), "<SKIN><A></A></SKIN>",
-           "E: P: definitions nested more than 64 levels deep (a base_type cycle?)", false),
+      Case("DefinitionCycle", Skin("<DEFINE><P base_type=\"Q\"/><Q base_type=\"P\"/></DEFINE><P/><A/>"),
+           "<SKIN><A></A></SKIN>", "E: P: definitions nested more than 64 levels deep (a base_type cycle?)", false),
 
       // Templates.
       Case("TemplateWithInnerContent",
@@ -222,9 +214,8 @@ std::vector<SParseCase> ParserCases()
            true),
       Case("TemplateWithoutId", Skin("<TEMPLATE><A/></TEMPLATE><B/>"), "<SKIN><B></B></SKIN>",
            "E: id attribute missing in template definition.", false),
-      Case("TemplateDefinedTwice",
-           Skin("<TEMPLATE id=\"T\"><A/></TEMPLATE><TEMPLATE id=\"T\"><B/></TEMPLATE><T/>"), "<SKIN><A></A></SKIN>",
-           "E: 'T': template already defined.", false),
+      Case("TemplateDefinedTwice", Skin("<TEMPLATE id=\"T\"><A/></TEMPLATE><TEMPLATE id=\"T\"><B/></TEMPLATE><T/>"),
+           "<SKIN><A></A></SKIN>", "E: 'T': template already defined.", false),
       Case("TemplateLocalVariableEndsBeforeUseContent",
            Skin("<TEMPLATE id=\"T\"><LOCAL_VARIABLE id=\"l\" value=\"1\"/><A t=\"$l$\"/></TEMPLATE>"
                 "<T><B t=\"$l$\"/></T>"),
@@ -249,8 +240,8 @@ std::vector<SParseCase> ParserCases()
            "<SKIN><A i=[a]></A><A i=[]></A><A i=[b]></A></SKIN>", "", true),
       Case("RepeatIndexListOverridesCount", Skin("<REPEAT count=\"5\" index_list=\"x\"><A i=\"$index$\"/></REPEAT>"),
            "<SKIN><A i=x></A></SKIN>", "W: REPEAT: index_list attribute overrides count attribute", true),
-      Case("RepeatFormulaCount", Skin("<REPEAT count=\"2.9 + 1\"><A/></REPEAT>"),
-           "<SKIN><A></A><A></A><A></A></SKIN>", "", true),
+      Case("RepeatFormulaCount", Skin("<REPEAT count=\"2.9 + 1\"><A/></REPEAT>"), "<SKIN><A></A><A></A><A></A></SKIN>",
+           "", true),
       Case("RepeatInvalidCount", Skin("<REPEAT count=\"abc\"><A/></REPEAT><B/>"), "<SKIN><B></B></SKIN>",
            "E: Line 1:'abc' is an invalid formula.", false),
       Case("RepeatNoCount", Skin("<REPEAT><A/></REPEAT>"), "<SKIN></SKIN>", "", true),
@@ -273,8 +264,8 @@ std::vector<SParseCase> ParserCases()
   // Runaway and deep input stops with a message instead of exhausting time or stack.
   std::string chain;
   for (int i = 0; i < 30; ++i)
-    chain += "<TEMPLATE id=\"T" + std::to_string(i + 1) + "\"><T" + std::to_string(i) + "/><T" +
-             std::to_string(i) + "/></TEMPLATE>";
+    chain += "<TEMPLATE id=\"T" + std::to_string(i + 1) + "\"><T" + std::to_string(i) + "/><T" + std::to_string(i) +
+             "/></TEMPLATE>";
   cases.push_back(Case("ExponentialTemplates", Skin("<TEMPLATE id=\"T0\"><A/></TEMPLATE>" + chain + "<T30/>"), "*",
                        "E: Parsing stopped: the skin expands to more than 1048576 elements (runaway REPEAT or "
                        "TEMPLATE) (skin.xml, line 1)",
@@ -291,19 +282,19 @@ std::vector<SParseCase> ParserCases()
   // Nesting is refused as elements open: the reader reads nothing past the first level too deep.
   const std::string tooDeep = "E: Parsing stopped: elements nested more than 256 levels deep (skin.xml, line 1)";
   cases.push_back(Case("DeepTemplateBody",
-                       Skin("<TEMPLATE id=\"T\">" + Repeated("<G>", 600) + Repeated("</G>", 600) +
-                            "</TEMPLATE><A/>"),
+                       Skin("<TEMPLATE id=\"T\">" + Repeated("<G>", 600) + Repeated("</G>", 600) + "</TEMPLATE><A/>"),
                        "<SKIN>", tooDeep, false));
   cases.push_back(Case("DeepElements", Skin(Repeated("<B>", 5000) + Repeated("</B>", 5000)),
                        "<SKIN>" + Repeated("<B>", 255), tooDeep, false));
   cases.push_back(Case("DeepestElementsAllowed", Skin(Repeated("<B>", 255) + Repeated("</B>", 255)),
                        "<SKIN>" + Repeated("<B>", 255) + Repeated("</B>", 255) + "</SKIN>", "", true));
-  cases.push_back(Case("EntityExpansionLimited",
-                       "<!DOCTYPE SKIN [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-                       "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
-                       "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>" +
-                           Skin("<A t=\"&f;\"/>"),
-                       "", "E: a DOCTYPE declaration is not allowed in skin and model files (skin.xml, line 1)", false));
+  cases.push_back(
+      Case("EntityExpansionLimited",
+           "<!DOCTYPE SKIN [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+           "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+           "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>" +
+               Skin("<A t=\"&f;\"/>"),
+           "", "E: a DOCTYPE declaration is not allowed in skin and model files (skin.xml, line 1)", false));
   return cases;
 }
 

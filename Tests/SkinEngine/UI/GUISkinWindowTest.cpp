@@ -185,7 +185,8 @@ int CountPixels(HWND window, uint32_t color)
 void Pump()
 {
   MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+  {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
@@ -208,7 +209,8 @@ TEST_F(SkinWindow, ACurveGraphDrawsTheCurveItNames)
   EXPECT_GT(CountPixels(m_host, 0x00FF00), 40);
 
   // A graph that names no object of the skin fails the load.
-  m_folder.Write("nocurve.xml", R"(<SKIN width="120" height="80"><CURVE_GRAPH curve_id="none" color="#00FF00"/></SKIN>)");
+  m_folder.Write("nocurve.xml",
+                 R"(<SKIN width="120" height="80"><CURVE_GRAPH curve_id="none" color="#00FF00"/></SKIN>)");
   window.Destroy();
   Win32StandIn::TakeMessageBoxes();
   EXPECT_FALSE(window.Load(Host(), m_folder.Join("nocurve.xml").c_str()));

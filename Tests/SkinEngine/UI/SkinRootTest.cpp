@@ -139,10 +139,11 @@ TEST_F(SkinRoot, AWidgetsCellShowsOrHidesItThroughItsPublishedProperty)
     <PARAM id="show" min="0" max="1" default="1" exposed="true"/>
     <PARAM_LINK from="show" to="graph.visible"/>
   </MODEL>
-</SKIN>)")) << [] {
-    auto boxes = Win32StandIn::TakeMessageBoxes();
-    return boxes.empty() ? std::string() : boxes.front().text;
-  }();
+</SKIN>)"))
+      << [] {
+           auto boxes = Win32StandIn::TakeMessageBoxes();
+           return boxes.empty() ? std::string() : boxes.front().text;
+         }();
   ICaptureParam* visible = GetParam("graph.visible", window.GetSkinModel().GetObjects());
   ASSERT_NE(nullptr, visible);
   EXPECT_STREQ("graph.visible", visible->GetInfo().GetName());

@@ -70,8 +70,11 @@ TEST(SkinUIFontAttributes, SizesFollowTheirPercentAndSignRules)
 TEST(SkinUIFontAttributes, WordsAndEscapement)
 {
   Graphics::CFontDescription font;
-  ApplyFontAttributes(font, Attributes({{"font_face", "Sans"}, {"font_weight", "bold"}, {"text_decoration", "underline"},
-                                        {"font_style", "italic"}, {"font_quality", "no_anti_alias"},
+  ApplyFontAttributes(font, Attributes({{"font_face", "Sans"},
+                                        {"font_weight", "bold"},
+                                        {"text_decoration", "underline"},
+                                        {"font_style", "italic"},
+                                        {"font_quality", "no_anti_alias"},
                                         {"font_escapement", "45.5"}}));
   EXPECT_STREQ("Sans", font.GetFaceName());
   EXPECT_EQ(700u, font.GetWeight());
@@ -80,7 +83,8 @@ TEST(SkinUIFontAttributes, WordsAndEscapement)
   EXPECT_EQ(3u, font.GetQuality());
   EXPECT_EQ(45.5f, font.GetEscapement());
 
-  ApplyFontAttributes(font, Attributes({{"font_weight", "heavy"}, {"font_style", "normal"}, {"font_escapement", "nan"}}));
+  ApplyFontAttributes(font,
+                      Attributes({{"font_weight", "heavy"}, {"font_style", "normal"}, {"font_escapement", "nan"}}));
   EXPECT_EQ(700u, font.GetWeight());
   EXPECT_FALSE(font.IsItalic());
   EXPECT_EQ(0.0f, font.GetEscapement());
@@ -104,7 +108,8 @@ TEST(SkinUIOpacity, PercentRealsAndBounds)
   {
     const char* text;
     float expected;
-  } const cases[] = {{"50%", 0.5f}, {"0.25", 0.25f}, {"2", 1.0f}, {"-1", 0.0f}, {"x%", 1.0f}, {"x", 1.0f}, {"nan", 0.0f}};
+  } const cases[] = {{"50%", 0.5f}, {"0.25", 0.25f}, {"2", 1.0f},  {"-1", 0.0f},
+                     {"x%", 1.0f},  {"x", 1.0f},     {"nan", 0.0f}};
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.text);
@@ -147,9 +152,13 @@ TEST_F(CSkinUIReadersTest, CommonAttributesOfAWindowlessWidget)
 {
   model.GetExposure().AddUsedId("*");
   ASSERT_TRUE(ApplyWidgetCommonAttributes(model, parser, widget,
-                                          Attributes({{"id", "w"}, {"visible", "false"}, {"auto_focus", "yes"},
-                                                      {"enabled", "false"}, {"opacity", "50%"},
-                                                      {"buffered", "false"}, {"anti_flicker", "true"}})));
+                                          Attributes({{"id", "w"},
+                                                      {"visible", "false"},
+                                                      {"auto_focus", "yes"},
+                                                      {"enabled", "false"},
+                                                      {"opacity", "50%"},
+                                                      {"buffered", "false"},
+                                                      {"anti_flicker", "true"}})));
   EXPECT_FALSE(widget.IsVisible());
   EXPECT_TRUE(widget.IsAutoFocus());
   EXPECT_FALSE(widget.IsEnabled());

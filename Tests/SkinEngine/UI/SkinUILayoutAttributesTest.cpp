@@ -95,7 +95,8 @@ TEST_F(CLayoutAttributesTest, TableRowsAndColumns)
       CreateLayoutTable(model, Attributes({{"spacing", "4"}, {"v_spacing", "-1"}})));
   EXPECT_EQ(4, table->GetRowSpacing());
   EXPECT_EQ(4, table->GetColumnSpacing());
-  const auto topLeft = std::initializer_list<std::pair<const char*, const char*>>{{"h_align", "left"}, {"v_align", "top"}};
+  const auto topLeft =
+      std::initializer_list<std::pair<const char*, const char*>>{{"h_align", "left"}, {"v_align", "top"}};
   AddTableRow(*table, Attributes({}));
   CLeafCell* a = Leaf(*table, 10, 10, topLeft);
   CLeafCell* b = Leaf(*table, 20, 5, topLeft);

@@ -51,7 +51,8 @@ TEST(SkinUIParseReport, CaptionAndLinesFollowTheFlags)
       {"info lines have no prefix", false, false, true, false, true, "Skin Parsing Info",
        "Information logged during skin parsing:\n- note\n- Skin parsing successful"},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : cases)
+  {
     CoreUtilities::CMemMessageLog log;
     Fill(log, c);
     const CParseReport report = BuildParseReport(log, c.showWarnings, c.showInfo);

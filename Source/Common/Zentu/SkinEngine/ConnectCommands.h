@@ -37,12 +37,12 @@ class CSkinModelFactory;
 template <class Capture>
 struct TConnectLookup;
 
-#define ZENTU_CONNECT_LOOKUP(Type, Function)                                                                         \
-    template <>                                                                                                      \
-    struct TConnectLookup<Type>                                                                                      \
-    {                                                                                                                \
-        static Type* Find(const char* id, ISkinDynamicObjectsDictionary& objects) { return Function(id, objects); } \
-    };
+#define ZENTU_CONNECT_LOOKUP(Type, Function)                                                                           \
+  template <>                                                                                                          \
+  struct TConnectLookup<Type>                                                                                          \
+  {                                                                                                                    \
+    static Type* Find(const char* id, ISkinDynamicObjectsDictionary& objects) { return Function(id, objects); }        \
+  };
 
 ZENTU_CONNECT_LOOKUP(IConstCaptureParam, GetConstParam)
 ZENTU_CONNECT_LOOKUP(ICaptureParam, GetParam)
@@ -61,27 +61,27 @@ template <class Capture>
 class TConnectCommandBase : public virtual Core::TIReturnCommand<bool>
 {
 public:
-    TConnectCommandBase(ISkinDynamicObjectsDictionary* lookup, const char* id)
-        : m_lookup(lookup), m_id(id != nullptr ? std::make_unique<std::string>(id) : nullptr)
-    {
-    }
-    TConnectCommandBase(const TConnectCommandBase&) = delete;
-    TConnectCommandBase& operator=(const TConnectCommandBase&) = delete;
+  TConnectCommandBase(ISkinDynamicObjectsDictionary* lookup, const char* id)
+    : m_lookup(lookup), m_id(id != nullptr ? std::make_unique<std::string>(id) : nullptr)
+  {
+  }
+  TConnectCommandBase(const TConnectCommandBase&) = delete;
+  TConnectCommandBase& operator=(const TConnectCommandBase&) = delete;
 
-    const char* GetId() const { return m_id != nullptr ? m_id->c_str() : nullptr; }
+  const char* GetId() const { return m_id != nullptr ? m_id->c_str() : nullptr; }
 
 protected:
-    // The resolved object, or null after the lookup logged why.
-    Capture* Resolve() const
-    {
-        if (m_lookup == nullptr)
-            return nullptr;
-        return TConnectLookup<Capture>::Find(GetId(), *m_lookup);
-    }
+  // The resolved object, or null after the lookup logged why.
+  Capture* Resolve() const
+  {
+    if (m_lookup == nullptr)
+      return nullptr;
+    return TConnectLookup<Capture>::Find(GetId(), *m_lookup);
+  }
 
 private:
-    ISkinDynamicObjectsDictionary* m_lookup;
-    std::unique_ptr<std::string> m_id;
+  ISkinDynamicObjectsDictionary* m_lookup;
+  std::unique_ptr<std::string> m_id;
 };
 
 // A connection that can be undone and made again (Execute resolves the identifier afresh): the
@@ -89,9 +89,9 @@ private:
 class IRebindableConnectCommand : public virtual Core::TIReturnCommand<bool>
 {
 public:
-    virtual const char* GetTargetId() const = 0;
-    // Drops what the connection bound (the operation with null).
-    virtual void Unbind() = 0;
+  virtual const char* GetTargetId() const = 0;
+  // Drops what the connection bound (the operation with null).
+  virtual void Unbind() = 0;
 };
 
 // Calls object->operation(resolved*): a link's SetSource or SetTarget, a multi-link's AddSource.
@@ -99,33 +99,33 @@ template <class Object, class Capture>
 class TConnectCommand : public TConnectCommandBase<Capture>, public virtual IRebindableConnectCommand
 {
 public:
-    using Operation = DataModel::Detail::TOwnerMember<Object, void, Capture*>;
+  using Operation = DataModel::Detail::TOwnerMember<Object, void, Capture*>;
 
-    TConnectCommand(ISkinDynamicObjectsDictionary* lookup, Object* object, Operation operation, const char* id)
-        : TConnectCommandBase<Capture>(lookup, id), m_object(object), m_operation(operation)
-    {
-    }
+  TConnectCommand(ISkinDynamicObjectsDictionary* lookup, Object* object, Operation operation, const char* id)
+    : TConnectCommandBase<Capture>(lookup, id), m_object(object), m_operation(operation)
+  {
+  }
 
-    // True when the identifier resolved and the operation was called.
-    bool Execute() override
-    {
-        Capture* resolved = this->Resolve();
-        if (resolved == nullptr || m_object == nullptr || !m_operation.IsSet())
-            return false;
-        m_operation(m_object, resolved);
-        return true;
-    }
+  // True when the identifier resolved and the operation was called.
+  bool Execute() override
+  {
+    Capture* resolved = this->Resolve();
+    if (resolved == nullptr || m_object == nullptr || !m_operation.IsSet())
+      return false;
+    m_operation(m_object, resolved);
+    return true;
+  }
 
-    const char* GetTargetId() const override { return this->GetId(); }
-    void Unbind() override
-    {
-        if (m_object != nullptr && m_operation.IsSet())
-            m_operation(m_object, nullptr);
-    }
+  const char* GetTargetId() const override { return this->GetId(); }
+  void Unbind() override
+  {
+    if (m_object != nullptr && m_operation.IsSet())
+      m_operation(m_object, nullptr);
+  }
 
 private:
-    Object* m_object;
-    Operation m_operation;
+  Object* m_object;
+  Operation m_operation;
 };
 
 // Calls object->operation(resolved&): an animator's Connect, a recorder's SetParam.
@@ -133,25 +133,25 @@ template <class Object, class Capture>
 class TConnectByRefCommand : public TConnectCommandBase<Capture>
 {
 public:
-    using Operation = DataModel::Detail::TOwnerMember<Object, void, Capture&>;
+  using Operation = DataModel::Detail::TOwnerMember<Object, void, Capture&>;
 
-    TConnectByRefCommand(ISkinDynamicObjectsDictionary* lookup, Object* object, Operation operation, const char* id)
-        : TConnectCommandBase<Capture>(lookup, id), m_object(object), m_operation(operation)
-    {
-    }
+  TConnectByRefCommand(ISkinDynamicObjectsDictionary* lookup, Object* object, Operation operation, const char* id)
+    : TConnectCommandBase<Capture>(lookup, id), m_object(object), m_operation(operation)
+  {
+  }
 
-    bool Execute() override
-    {
-        Capture* resolved = this->Resolve();
-        if (resolved == nullptr || m_object == nullptr || !m_operation.IsSet())
-            return false;
-        m_operation(m_object, *resolved);
-        return true;
-    }
+  bool Execute() override
+  {
+    Capture* resolved = this->Resolve();
+    if (resolved == nullptr || m_object == nullptr || !m_operation.IsSet())
+      return false;
+    m_operation(m_object, *resolved);
+    return true;
+  }
 
 private:
-    Object* m_object;
-    Operation m_operation;
+  Object* m_object;
+  Operation m_operation;
 };
 
 // Calls object->operation(id, resolved&): a formula's parameter binding, a FOREACH's source.
@@ -159,26 +159,25 @@ template <class Object, class Capture>
 class TConnectByRefWithIdCommand : public TConnectCommandBase<Capture>
 {
 public:
-    using Operation = DataModel::Detail::TOwnerMember<Object, void, const char*, Capture&>;
+  using Operation = DataModel::Detail::TOwnerMember<Object, void, const char*, Capture&>;
 
-    TConnectByRefWithIdCommand(ISkinDynamicObjectsDictionary* lookup, Object* object, Operation operation,
-                               const char* id)
-        : TConnectCommandBase<Capture>(lookup, id), m_object(object), m_operation(operation)
-    {
-    }
+  TConnectByRefWithIdCommand(ISkinDynamicObjectsDictionary* lookup, Object* object, Operation operation, const char* id)
+    : TConnectCommandBase<Capture>(lookup, id), m_object(object), m_operation(operation)
+  {
+  }
 
-    bool Execute() override
-    {
-        Capture* resolved = this->Resolve();
-        if (resolved == nullptr || m_object == nullptr || !m_operation.IsSet())
-            return false;
-        m_operation(m_object, this->GetId(), *resolved);
-        return true;
-    }
+  bool Execute() override
+  {
+    Capture* resolved = this->Resolve();
+    if (resolved == nullptr || m_object == nullptr || !m_operation.IsSet())
+      return false;
+    m_operation(m_object, this->GetId(), *resolved);
+    return true;
+  }
 
 private:
-    Object* m_object;
-    Operation m_operation;
+  Object* m_object;
+  Operation m_operation;
 };
 
 // A queued connection; the factory's lists own them.
@@ -198,8 +197,7 @@ using CCollectionCountCommand = Core::TArgCommandWrapper<Core::TArgCommand<CSkin
 CCollectionCountCommand* CreateCollectionCountCommand(CSkinCollection& collection, int count);
 
 // The factory's element handlers bound to element names.
-using CElementBeginCommand =
-    Core::TArgReturnCommand<CSkinModelFactory, bool, const Containers::IConstNamedAttributes&>;
+using CElementBeginCommand = Core::TArgReturnCommand<CSkinModelFactory, bool, const Containers::IConstNamedAttributes&>;
 using CElementEndCommand = Core::TReturnCommand<CSkinModelFactory, bool>;
 
 } // namespace SkinEngine
@@ -210,12 +208,12 @@ using CElementEndCommand = Core::TReturnCommand<CSkinModelFactory, bool>;
 class CEventConnector : public virtual Zentu::Core::IDisconnect
 {
 public:
-    CEventConnector(Zentu::Core::IEventProvider& provider, Zentu::Core::ICommand& listener);
-    void Disconnect() override;
+  CEventConnector(Zentu::Core::IEventProvider& provider, Zentu::Core::ICommand& listener);
+  void Disconnect() override;
 
 private:
-    Zentu::Core::IEventProvider* m_provider;
-    Zentu::Core::ICommand* m_listener;
+  Zentu::Core::IEventProvider* m_provider;
+  Zentu::Core::ICommand* m_listener;
 };
 
 // The command behind an "OpenUrl" action: opens the text of a connected string object with the
@@ -224,24 +222,23 @@ private:
 // made of plain URL characters is handed to the shell service, which applies its own rules;
 // anything else is refused with an error in the message log of the given dictionary (standard
 // error when it has none), so that skin text cannot start arbitrary programs.
-class COpenUrlFunctionWrapperCommand
-    : public virtual Zentu::Core::ICommand,
-      public virtual Zentu::Core::IDisconnect,
-      public virtual Zentu::Core::TIConnect<Zentu::SkinEngine::IConstCaptureString>
+class COpenUrlFunctionWrapperCommand : public virtual Zentu::Core::ICommand,
+                                       public virtual Zentu::Core::IDisconnect,
+                                       public virtual Zentu::Core::TIConnect<Zentu::SkinEngine::IConstCaptureString>
 {
 public:
-    void Connect(Zentu::SkinEngine::IConstCaptureString& url) override { m_url = &url; }
-    void Disconnect() override { m_url = nullptr; }
-    void Execute() override;
-    // Where refusals are reported (not owned; may be null).
-    void SetMessageLogSource(Zentu::SkinEngine::ISkinDynamicObjectsDictionary* source) { m_logSource = source; }
+  void Connect(Zentu::SkinEngine::IConstCaptureString& url) override { m_url = &url; }
+  void Disconnect() override { m_url = nullptr; }
+  void Execute() override;
+  // Where refusals are reported (not owned; may be null).
+  void SetMessageLogSource(Zentu::SkinEngine::ISkinDynamicObjectsDictionary* source) { m_logSource = source; }
 
-    // Whether text is an http or https address of plain URL characters.
-    static bool IsWebAddress(const char* text);
+  // Whether text is an http or https address of plain URL characters.
+  static bool IsWebAddress(const char* text);
 
 private:
-    void Report(const char* url, const char* reason) const;
+  void Report(const char* url, const char* reason) const;
 
-    Zentu::SkinEngine::IConstCaptureString* m_url = nullptr;
-    Zentu::SkinEngine::ISkinDynamicObjectsDictionary* m_logSource = nullptr;
+  Zentu::SkinEngine::IConstCaptureString* m_url = nullptr;
+  Zentu::SkinEngine::ISkinDynamicObjectsDictionary* m_logSource = nullptr;
 };

@@ -24,7 +24,9 @@ void CopyAttributes(const Containers::IConstNamedAttributes& source, Containers:
 class CDefinitionItem : public virtual Serialization::ISerializable
 {
 public:
-  CDefinitionItem(const char* name, Containers::CNamedAttributes* attributes) : m_name(name), m_attributes(attributes) {}
+  CDefinitionItem(const char* name, Containers::CNamedAttributes* attributes) : m_name(name), m_attributes(attributes)
+  {
+  }
 
   bool Serialize(Serialization::IWriteDataStream& out) const override
   {

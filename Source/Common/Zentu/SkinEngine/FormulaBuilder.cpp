@@ -118,8 +118,8 @@ struct TResultKind<IBinaryFunction>
                                                   std::unique_ptr<IBinaryFunction> second,
                                                   std::unique_ptr<IBinaryFunction> combine)
   {
-    auto result = std::make_unique<Zentu::Math::CBinaryFunctionsCombination>(first.get(), second.get(),
-                                                                              combine.get(), /*owning*/ true);
+    auto result = std::make_unique<Zentu::Math::CBinaryFunctionsCombination>(first.get(), second.get(), combine.get(),
+                                                                             /*owning*/ true);
     first.release();
     second.release();
     combine.release();
@@ -134,13 +134,13 @@ struct CUnaryName
 };
 
 const CUnaryName kUnaryFunctions[] = {
-  {"exp", &Library::GetExpFunction},     {"log", &Library::GetLogFunction},
-  {"cosh", &Library::GetCoshFunction},   {"sinh", &Library::GetSinhFunction},
-  {"tanh", &Library::GetTanhFunction},   {"sqrt", &Library::GetSquareRootFunction},
-  {"cos", &Library::GetCosFunction},     {"sin", &Library::GetSinFunction},
-  {"tan", &Library::GetTanFunction},     {"floor", &Library::GetFloorFunction},
-  {"ceil", &Library::GetCeilFunction},   {"round", &Library::GetRoundFunction},
-  {"abs", &Library::GetAbsFunction},
+    {"exp", &Library::GetExpFunction},   {"log", &Library::GetLogFunction},
+    {"cosh", &Library::GetCoshFunction}, {"sinh", &Library::GetSinhFunction},
+    {"tanh", &Library::GetTanhFunction}, {"sqrt", &Library::GetSquareRootFunction},
+    {"cos", &Library::GetCosFunction},   {"sin", &Library::GetSinFunction},
+    {"tan", &Library::GetTanFunction},   {"floor", &Library::GetFloorFunction},
+    {"ceil", &Library::GetCeilFunction}, {"round", &Library::GetRoundFunction},
+    {"abs", &Library::GetAbsFunction},
 };
 
 const IFunction* FindUnaryFunction(const char* name)
@@ -224,7 +224,7 @@ private:
   int& m_depth;
 };
 
-}  // namespace
+} // namespace
 
 template <class I>
 typename TLocalFormulaBuilder<I>::Result TLocalFormulaBuilder<I>::MakeConstant(float value)
@@ -351,8 +351,7 @@ typename TLocalFormulaBuilder<I>::Result TLocalFormulaBuilder<I>::BuildNode(cons
     return BuildChain(node);
   switch (node.GetKind())
   {
-  case EFormulaNodeKind::Param:
-  {
+  case EFormulaNodeKind::Param: {
     Result result = BuildIdentifier(node);
     if (result == nullptr)
     {
@@ -366,8 +365,7 @@ typename TLocalFormulaBuilder<I>::Result TLocalFormulaBuilder<I>::BuildNode(cons
   case EFormulaNodeKind::Not:
     return ApplyUnaryFunction(node, CloneOf(Library::GetNotFunction()));
   case EFormulaNodeKind::Integer:
-  case EFormulaNodeKind::Float:
-  {
+  case EFormulaNodeKind::Float: {
     double value = 0.0;
     if (!Zentu::Core::CCharString(node.GetText()).ToDouble(value))
     {
@@ -404,7 +402,7 @@ typename TLocalFormulaBuilder<I>::Result TLocalFormulaBuilder<I>::BuildFromText(
   {
     Zentu::SkinEngine::CFormulaParse parse;
     if (!parse.Parse(text, log))
-      return nullptr;  // the parse has logged why
+      return nullptr; // the parse has logged why
     Result result = BuildNode(parse.GetTree());
     if (result == nullptr)
       Zentu::SkinEngine::LogFormulaMessage(log, IMessageLog::kError, text,
@@ -453,7 +451,7 @@ CFunctionFormulaBuilder::Result CFunctionFormulaBuilder::BuildIdentifier(const N
 }
 
 CBinaryFunctionFormulaBuilder::CBinaryFunctionFormulaBuilder(const char* xVariable, const char* yVariable)
-    : m_xVariable(xVariable), m_yVariable(yVariable)
+  : m_xVariable(xVariable), m_yVariable(yVariable)
 {
 }
 

@@ -19,9 +19,9 @@ namespace SkinEngine {
 
 enum class EFormulaObjectKind
 {
-    kParam,   // FORMULA_PARAM: a constant
-    kCurve,   // FORMULA_CURVE: a function of "x"
-    kSurface  // FORMULA_SURFACE: a function of "x" and "y"
+  kParam,  // FORMULA_PARAM: a constant
+  kCurve,  // FORMULA_CURVE: a function of "x"
+  kSurface // FORMULA_SURFACE: a function of "x" and "y"
 };
 
 // Marks every name of the formula as used. The formula is built with the variables "x" (and
@@ -45,11 +45,11 @@ namespace Detail {
 template <class Visit>
 void ForEachName(Containers::IConstValueIterator<const char*>* created, Visit visit)
 {
-    std::unique_ptr<Containers::IConstValueIterator<const char*>> names(created);
-    if (names == nullptr)
-        return;
-    for (names->First(); !names->IsDone(); names->Next())
-        visit(names->Get());
+  std::unique_ptr<Containers::IConstValueIterator<const char*>> names(created);
+  if (names == nullptr)
+    return;
+  for (names->First(); !names->IsDone(); names->Next())
+    visit(names->Get());
 }
 
 } // namespace Detail
@@ -57,35 +57,35 @@ void ForEachName(Containers::IConstValueIterator<const char*>* created, Visit vi
 template <class I>
 void RecordFormulaUsedIds(const Math::TIParametrizedFunction<I>& formula, ISkinModelExposure& exposure)
 {
-    auto record = [&exposure](const char* name) { exposure.AddUsedId(name); };
-    Detail::ForEachName(formula.CreateParameterNamesIterator(), record);
-    Detail::ForEachName(formula.CreateFunctionParameterNamesIterator(), record);
-    Detail::ForEachName(formula.CreateBinaryFunctionParameterNamesIterator(), record);
+  auto record = [&exposure](const char* name) { exposure.AddUsedId(name); };
+  Detail::ForEachName(formula.CreateParameterNamesIterator(), record);
+  Detail::ForEachName(formula.CreateFunctionParameterNamesIterator(), record);
+  Detail::ForEachName(formula.CreateBinaryFunctionParameterNamesIterator(), record);
 }
 
 template <class Function, class Base, class Interface>
 void QueueFormulaBindings(DataModel::Objects::TParametrizedCaptureObject<Function, Base, Interface>& object,
                           ISkinDynamicObjectsDictionary& lookup, CConnectCommandList& commands)
 {
-    using Object = DataModel::Objects::TParametrizedCaptureObject<Function, Base, Interface>;
-    const auto* formula = object.GetFormula();
-    if (formula == nullptr)
-        return;
-    Detail::ForEachName(formula->CreateParameterNamesIterator(), [&](const char* name) {
-        commands.push_back(std::make_unique<TConnectByRefWithIdCommand<Object, IConstCaptureParam>>(
-            &lookup, &object, static_cast<void (Object::*)(const char*, IConstCaptureParam&)>(&Object::AddParameter),
-            name));
-    });
-    Detail::ForEachName(formula->CreateFunctionParameterNamesIterator(), [&](const char* name) {
-        commands.push_back(std::make_unique<TConnectByRefWithIdCommand<Object, IConstCaptureCurve>>(
-            &lookup, &object, static_cast<void (Object::*)(const char*, IConstCaptureCurve&)>(&Object::AddParameter),
-            name));
-    });
-    Detail::ForEachName(formula->CreateBinaryFunctionParameterNamesIterator(), [&](const char* name) {
-        commands.push_back(std::make_unique<TConnectByRefWithIdCommand<Object, IConstCaptureSurface>>(
-            &lookup, &object,
-            static_cast<void (Object::*)(const char*, IConstCaptureSurface&)>(&Object::AddParameter), name));
-    });
+  using Object = DataModel::Objects::TParametrizedCaptureObject<Function, Base, Interface>;
+  const auto* formula = object.GetFormula();
+  if (formula == nullptr)
+    return;
+  Detail::ForEachName(formula->CreateParameterNamesIterator(), [&](const char* name) {
+    commands.push_back(std::make_unique<TConnectByRefWithIdCommand<Object, IConstCaptureParam>>(
+        &lookup, &object, static_cast<void (Object::*)(const char*, IConstCaptureParam&)>(&Object::AddParameter),
+        name));
+  });
+  Detail::ForEachName(formula->CreateFunctionParameterNamesIterator(), [&](const char* name) {
+    commands.push_back(std::make_unique<TConnectByRefWithIdCommand<Object, IConstCaptureCurve>>(
+        &lookup, &object, static_cast<void (Object::*)(const char*, IConstCaptureCurve&)>(&Object::AddParameter),
+        name));
+  });
+  Detail::ForEachName(formula->CreateBinaryFunctionParameterNamesIterator(), [&](const char* name) {
+    commands.push_back(std::make_unique<TConnectByRefWithIdCommand<Object, IConstCaptureSurface>>(
+        &lookup, &object, static_cast<void (Object::*)(const char*, IConstCaptureSurface&)>(&Object::AddParameter),
+        name));
+  });
 }
 
 } // namespace SkinEngine

@@ -1,10 +1,10 @@
 #include "Zentu/SkinEngine/GUISkinWindow.h"
 
 #include "Zentu/GUI/LightWidget.h"
-#include "Zentu/GUI/SimpleLightWidgets.h"
-#include "Zentu/Graphics/SimpleGraphics.h"
-#include "Zentu/GUI/WidgetAdapter.h"
 #include "Zentu/GUI/ResourcesManager.h"
+#include "Zentu/GUI/SimpleLightWidgets.h"
+#include "Zentu/GUI/WidgetAdapter.h"
+#include "Zentu/Graphics/SimpleGraphics.h"
 #include "Zentu/SkinEngine/InterfaceObject.h"
 #include "Zentu/SkinEngine/SkinUIParseReport.h"
 
@@ -99,19 +99,23 @@ bool CGUISkinWindow::LoadSkin()
   const Core::C2DPoint size = GetClientSize();
   if (size.x == 0 || size.y == 0)
     SetSize(Core::C2DPoint(20, 20));
-  if (ok) {
+  if (ok)
+  {
     GUI::CResourcesManager::GetInstance().Clear(false);
     GetSkinModel().SetState(m_modelState);
     AttachModelListeners(true);
   }
   m_log.Clear();
-  if (ok) {
+  if (ok)
+  {
     m_modelThread.StartFlushing();
     if (m_skinData.GetRefreshPriority() != 0)
       m_refreshThread.Enable(true);
     m_loaded = true;
     m_loadedEvent.Notify();
-  } else {
+  }
+  else
+  {
     // A refused creation leaves nothing of the skin behind.
     m_skinData.Clear();
     ReleaseLightRoot();
@@ -137,7 +141,8 @@ void CGUISkinWindow::Unload()
   m_skinData.Clear();
   ReleaseLightRoot();
   m_modelThread.Clear();
-  if (m_loaded) {
+  if (m_loaded)
+  {
     m_loaded = false;
     m_loadedEvent.Notify();
   }
@@ -156,10 +161,13 @@ void CGUISkinWindow::AttachModelListeners(bool attach)
     return;
   m_listening = attach;
   CSkinModel& model = GetSkinModel();
-  if (attach) {
+  if (attach)
+  {
     model.GetPersistentChangeEvents().AddListener(m_changeListener);
     model.GetNotifyingChangeEvents().AddListener(m_changedFlagCommand);
-  } else {
+  }
+  else
+  {
     model.GetPersistentChangeEvents().RemoveListener(&m_changeListener);
     model.GetNotifyingChangeEvents().RemoveListener(&m_changedFlagCommand);
   }
@@ -230,7 +238,8 @@ void CGUISkinWindow::OnSize(GUI::ISizeEvent const& event)
   const Core::C2DPoint size = GetClientSize();
   if (m_background != nullptr)
     m_background->SetSize(size);
-  if (m_lightHost != nullptr) {
+  if (m_lightHost != nullptr)
+  {
     m_lightHost->SetSize(size);
     m_lightHost->GetRootWidget().SetSize(size);
   }
@@ -246,7 +255,8 @@ void CGUISkinWindow::SetGraphics(Graphics::I2DGraphics* graphics)
 
 GUI::ILightWidget& CGUISkinWindow::GetLightRoot()
 {
-  if (m_lightHost == nullptr) {
+  if (m_lightHost == nullptr)
+  {
     // The root covers the window: it paints the window's background colour.
     auto* color = dynamic_cast<Graphics::CColorDrawer*>(m_background.get());
     auto* root = new GUI::LightWidgets::CGraphicsLightWidget(
@@ -291,9 +301,12 @@ bool CGUISkinWindow::DeSerialize(const Serialization::IReadDataStream& in)
 {
   int version = 0;
   const bool hasVersion = in.ReadInt("version", version);
-  if (version < kWindowStateVersion) {
+  if (version < kWindowStateVersion)
+  {
     m_modelState.DeSerialize(in);
-  } else if (!in.ReadObject("state", m_modelState)) {
+  }
+  else if (!in.ReadObject("state", m_modelState))
+  {
     m_modelState.Clear();
   }
   // A restored state is no user change: it records no undo point.

@@ -75,8 +75,7 @@ template <class T>
 const T* GetInterface(const Runtime::IDynamicObject* object)
 {
   auto* interfaces = dynamic_cast<const IInterfaceObject*>(object);
-  return interfaces == nullptr ? nullptr
-                               : static_cast<const T*>(interfaces->GetInterface(TInterfaceId<T>::Get()));
+  return interfaces == nullptr ? nullptr : static_cast<const T*>(interfaces->GetInterface(TInterfaceId<T>::Get()));
 }
 
 } // namespace SkinEngine

@@ -21,13 +21,13 @@ bool RecordForEachEnd(CSkinModelFactory& factory, const CModelElement& element);
 
 // Parse.
 bool OnCollection(CSkinModelFactory& factory, const CModelElement& element,
-                      const Containers::IConstNamedAttributes& attributes);
+                  const Containers::IConstNamedAttributes& attributes);
 bool OnCollectionEnd(CSkinModelFactory& factory, const CModelElement& element);
 bool OnForEach(CSkinModelFactory& factory, const CModelElement& element,
-                      const Containers::IConstNamedAttributes& attributes);
+               const Containers::IConstNamedAttributes& attributes);
 bool OnForEachEnd(CSkinModelFactory& factory, const CModelElement& element);
 bool OnFunctionInvokeAction(CSkinModelFactory& factory, const CModelElement& element,
-                      const Containers::IConstNamedAttributes& attributes);
+                            const Containers::IConstNamedAttributes& attributes);
 
 } // namespace ModelCollections
 } // namespace Zentu::SkinEngine

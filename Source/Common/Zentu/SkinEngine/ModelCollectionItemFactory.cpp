@@ -13,7 +13,7 @@
 namespace Zentu::SkinEngine {
 
 CSkinModelCollectionItem::CSkinModelCollectionItem(ISkinModel& parent)
-    : m_parent(parent), m_model(parent.GetTimerProvider(), parent.GetThreadInvoker(), nullptr)
+  : m_parent(parent), m_model(parent.GetTimerProvider(), parent.GetThreadInvoker(), nullptr)
 {
 }
 
@@ -41,7 +41,7 @@ void CSkinModelCollectionItem::Disconnect()
 
 CSkinModelCollectionItemFactory::CSkinModelCollectionItemFactory(ISkinModel& parent, IParsedTemplate* content,
                                                                  const Serialization::ISerializable& parserState)
-    : m_parent(parent), m_content(content)
+  : m_parent(parent), m_content(content)
 {
   parserState.Serialize(m_parserState);
 }

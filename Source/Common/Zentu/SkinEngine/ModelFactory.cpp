@@ -98,9 +98,8 @@ void ForEachIdentifier(const char* list, Apply apply)
 
 } // namespace
 
-CSkinModelFactory::CSkinModelFactory(ISkinModel* parent, Core::IMessageLog* log, CSkinParser& parser,
-                                     ISkinModel& model)
-    : m_log(log), m_parser(&parser), m_model(&model)
+CSkinModelFactory::CSkinModelFactory(ISkinModel* parent, Core::IMessageLog* log, CSkinParser& parser, ISkinModel& model)
+  : m_log(log), m_parser(&parser), m_model(&model)
 {
   SetParentModel(parent);
   RegisterParseHandlers();

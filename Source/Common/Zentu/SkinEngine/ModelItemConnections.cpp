@@ -8,8 +8,9 @@
 namespace Zentu::SkinEngine {
 
 CItemConnections::CItemConnections(ISkinDynamicObjectsDictionary& lookup)
-    : m_lookup(&lookup), m_addedListener(this, &CItemConnections::OnAdded),
-      m_removedListener(this, &CItemConnections::OnRemoved)
+  : m_lookup(&lookup),
+    m_addedListener(this, &CItemConnections::OnAdded),
+    m_removedListener(this, &CItemConnections::OnRemoved)
 {
   m_lookup->GetAddedEvent().AddListener(&m_addedListener);
   m_lookup->GetRemovedEvent().AddListener(&m_removedListener);

@@ -1,5 +1,6 @@
 #include "Zentu/SkinEngine/ModelLinkElements.h"
 
+#include "Zentu/Core/CharString.h"
 #include "Zentu/DataModel/Objects/CaptureCurveLink.h"
 #include "Zentu/DataModel/Objects/CaptureParamConnection.h"
 #include "Zentu/DataModel/Objects/CaptureParamLink.h"
@@ -9,7 +10,6 @@
 #include "Zentu/DataModel/Objects/MultipleCaptureParamLink.h"
 #include "Zentu/DataModel/Objects/MultipleCaptureStringLink.h"
 #include "Zentu/DataModel/Objects/ParamMuxFunctions.h"
-#include "Zentu/Core/CharString.h"
 #include "Zentu/SkinEngine/FormulaBuilder.h"
 #include "Zentu/SkinEngine/ModelFactory.h"
 #include "Zentu/SkinEngine/ModelNames.h"

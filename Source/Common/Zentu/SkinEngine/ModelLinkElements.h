@@ -6,8 +6,8 @@
 // A link has no identifier of its own: an "id" only names the properties it publishes.
 
 #include "Zentu/Containers/NamedAttributes.h"
-#include "Zentu/SkinEngine/ModelElementDescriptor.h"
 #include "Zentu/Core/MessageLog.h"
+#include "Zentu/SkinEngine/ModelElementDescriptor.h"
 
 namespace Zentu::SkinEngine {
 
@@ -18,14 +18,23 @@ class CSkinModelFactory;
 // " attribute." (naming "id2" when both are missing). log may be null.
 bool ReadConnectionEnds(const Containers::IConstNamedAttributes& attributes, Core::IMessageLog* log);
 
-bool OnParamLink(CSkinModelFactory& factory, const CModelElement& element, const Containers::IConstNamedAttributes& attributes);
-bool OnParamAnimatedLink(CSkinModelFactory& factory, const CModelElement& element, const Containers::IConstNamedAttributes& attributes);
-bool OnParamConnection(CSkinModelFactory& factory, const CModelElement& element, const Containers::IConstNamedAttributes& attributes);
-bool OnParamToStringLink(CSkinModelFactory& factory, const CModelElement& element, const Containers::IConstNamedAttributes& attributes);
-bool OnCurveLink(CSkinModelFactory& factory, const CModelElement& element, const Containers::IConstNamedAttributes& attributes);
-bool OnStringLink(CSkinModelFactory& factory, const CModelElement& element, const Containers::IConstNamedAttributes& attributes);
-bool OnParamMultiLink(CSkinModelFactory& factory, const CModelElement& element, const Containers::IConstNamedAttributes& attributes);
-bool OnCurveMultiLink(CSkinModelFactory& factory, const CModelElement& element, const Containers::IConstNamedAttributes& attributes);
-bool OnStringMultiLink(CSkinModelFactory& factory, const CModelElement& element, const Containers::IConstNamedAttributes& attributes);
+bool OnParamLink(CSkinModelFactory& factory, const CModelElement& element,
+                 const Containers::IConstNamedAttributes& attributes);
+bool OnParamAnimatedLink(CSkinModelFactory& factory, const CModelElement& element,
+                         const Containers::IConstNamedAttributes& attributes);
+bool OnParamConnection(CSkinModelFactory& factory, const CModelElement& element,
+                       const Containers::IConstNamedAttributes& attributes);
+bool OnParamToStringLink(CSkinModelFactory& factory, const CModelElement& element,
+                         const Containers::IConstNamedAttributes& attributes);
+bool OnCurveLink(CSkinModelFactory& factory, const CModelElement& element,
+                 const Containers::IConstNamedAttributes& attributes);
+bool OnStringLink(CSkinModelFactory& factory, const CModelElement& element,
+                  const Containers::IConstNamedAttributes& attributes);
+bool OnParamMultiLink(CSkinModelFactory& factory, const CModelElement& element,
+                      const Containers::IConstNamedAttributes& attributes);
+bool OnCurveMultiLink(CSkinModelFactory& factory, const CModelElement& element,
+                      const Containers::IConstNamedAttributes& attributes);
+bool OnStringMultiLink(CSkinModelFactory& factory, const CModelElement& element,
+                       const Containers::IConstNamedAttributes& attributes);
 
 } // namespace Zentu::SkinEngine

@@ -3,8 +3,8 @@
 #include "Zentu/Core/EventProvider.h"
 #include "Zentu/Core/MessageLog.h"
 #include "Zentu/DataModel/Objects/CaptureFunction.h"
-#include "Zentu/DataModel/Objects/CaptureParamAnimation.h"
 #include "Zentu/DataModel/Objects/CaptureParam.h"
+#include "Zentu/DataModel/Objects/CaptureParamAnimation.h"
 #include "Zentu/DataModel/Objects/CaptureString.h"
 #include "Zentu/DataModel/Objects/CaptureValueParam.h"
 #include "Zentu/DataModel/Objects/CurveFromParamOverTime.h"
@@ -33,13 +33,19 @@ using namespace ModelNames;
 
 namespace {
 
+using Core::IMessageLog;
 using DataModel::Objects::CParamInfo;
 using DataModel::Objects::CParamTextEnumValueBuilderString;
-using Core::IMessageLog;
 
-bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
+bool IsEmpty(const char* text)
+{
+  return text == nullptr || *text == '\0';
+}
 
-std::string Attribute(const char* prefix, const char* name) { return std::string(prefix) + name; }
+std::string Attribute(const char* prefix, const char* name)
+{
+  return std::string(prefix) + name;
+}
 
 // A number that does not parse keeps the info's value.
 template <class Set>
@@ -71,7 +77,9 @@ public:
   {
     bool result = true;
     for (auto& entry : m_pending)
-      result = model.AddString(entry.id.c_str(), entry.builder.release(), UseFlags::kRegister | UseFlags::kInfo | UseFlags::kDefault, Owned::kByModel) && result;
+      result = model.AddString(entry.id.c_str(), entry.builder.release(),
+                               UseFlags::kRegister | UseFlags::kInfo | UseFlags::kDefault, Owned::kByModel) &&
+               result;
     m_pending.clear();
     return result;
   }
@@ -278,8 +286,7 @@ bool OnFormulaSurface(CSkinModelFactory& factory, const CModelElement& element, 
   if (MissingId(factory, id, "Cannot create surface, id field is empty."))
     return false;
   std::unique_ptr<Math::TIParametrizedFunction<Math::IBinaryFunction>> formula(BuildParametrizedBinaryFunction(
-      attributes.GetValue(kFormula), element.Text(attributes, kXVariable),
-      element.Text(attributes, kYVariable)));
+      attributes.GetValue(kFormula), element.Text(attributes, kXVariable), element.Text(attributes, kYVariable)));
   if (formula == nullptr)
   {
     factory.LogAtElement(IMessageLog::kError, "Cannot create surface, invalid formula.");
@@ -345,8 +352,8 @@ namespace {
 
 // What the two recorders share: duration, refresh time, name, comment and the paused start.
 template <class Recorder>
-bool SetUpRecorder(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes, const char* id,
-                   Recorder& recorder)
+bool SetUpRecorder(CSkinModelFactory& factory, const CModelElement& element, const Attributes& attributes,
+                   const char* id, Recorder& recorder)
 {
   recorder.SetDuration(element.Int(attributes, kDurationMs));
   const bool refreshed = factory.ExposeRefreshTime(attributes, id, recorder);
@@ -383,7 +390,7 @@ bool OnCurveFromParamOverTime(CSkinModelFactory& factory, const CModelElement& e
     return false;
   factory.QueuePersistence(attributes, id);
   QueueByRef<CCurveFromParamOverTime, IConstCaptureParam>(factory, *recorder, &CCurveFromParamOverTime::SetParam,
-                                                           attributes.GetValue(kParamId));
+                                                          attributes.GetValue(kParamId));
   if (!refreshed)
     return false;
   return PublishPausedState(model, id, *recorder);
@@ -399,8 +406,7 @@ bool OnSurfaceFromCurveOverTime(CSkinModelFactory& factory, const CModelElement&
   if (flags == 0)
     return true;
   ISkinModel& model = factory.GetModel();
-  auto owned =
-      std::make_unique<CCaptureSurfaceFromCurveOverTime>(&model.GetMissingCurve(), model.GetTimerProvider());
+  auto owned = std::make_unique<CCaptureSurfaceFromCurveOverTime>(&model.GetMissingCurve(), model.GetTimerProvider());
   const bool refreshed = SetUpRecorder(factory, element, attributes, id, *owned);
   auto* recorder = owned.release();
   if (!model.AddConstSurface(id, static_cast<IConstCaptureSurface*>(recorder), flags, Owned::kByModel))
@@ -430,10 +436,10 @@ bool OnCurveValueParam(CSkinModelFactory& factory, const CModelElement& /*elemen
   const char* xId = attributes.GetValue(kXParamId);
   if (curveId != nullptr)
     QueueByPointer<CCaptureCurveValueParam, IConstCaptureCurve>(factory, *param, &CCaptureCurveValueParam::SetCurve,
-                                                                 curveId);
+                                                                curveId);
   if (curveId != nullptr && xId != nullptr)
     QueueByPointer<CCaptureCurveValueParam, IConstCaptureParam>(factory, *param, &CCaptureCurveValueParam::SetXParam,
-                                                                 xId);
+                                                                xId);
   if (curveId == nullptr || xId == nullptr)
   {
     factory.LogAtElement(IMessageLog::kError, "Cannot create curve, an id field is missing.");
@@ -452,8 +458,8 @@ bool OnSurfaceValueParam(CSkinModelFactory& factory, const CModelElement& /*elem
   if (flags == 0)
     return true;
   ISkinModel& model = factory.GetModel();
-  auto* param = new CCaptureSurfaceValueParam(&model.GetMissingSurface(), &model.GetMissingParam(),
-                                              &model.GetMissingParam());
+  auto* param =
+      new CCaptureSurfaceValueParam(&model.GetMissingSurface(), &model.GetMissingParam(), &model.GetMissingParam());
   if (!model.AddConstParam(id, static_cast<IConstCaptureParam*>(param), flags, Owned::kByModel))
     return false;
   const char* surfaceId = attributes.GetValue(kSurfaceId);

@@ -75,11 +75,11 @@ constexpr const char* kParamInfo = "{DFBF1DCC-A091-49ea-A2A0-6A347FDEB201}";
 template <class T>
 struct TInterfaceId;
 
-#define ZENTU_SKIN_INTERFACE_ID(Type, Id)                                                                            \
-  template <>                                                                                                        \
-  struct TInterfaceId<Type>                                                                                          \
-  {                                                                                                                  \
-    static const char* Get() { return Id; }                                                                          \
+#define ZENTU_SKIN_INTERFACE_ID(Type, Id)                                                                              \
+  template <>                                                                                                          \
+  struct TInterfaceId<Type>                                                                                            \
+  {                                                                                                                    \
+    static const char* Get() { return Id; }                                                                            \
   };
 
 ZENTU_SKIN_INTERFACE_ID(Core::IValueChangedEventProvider, InterfaceIds::kValueChangedEventProvider)

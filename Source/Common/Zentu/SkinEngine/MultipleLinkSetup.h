@@ -10,9 +10,9 @@
 #include "Zentu/Core/MessageLog.h"
 #include "Zentu/SkinEngine/ConnectCommands.h"
 #include "Zentu/SkinEngine/PublishedPropertyRegistration.h"
-#include <memory>
 #include "Zentu/SkinEngine/SkinModel.h"
 #include "Zentu/SkinEngine/SkinModelExposure.h"
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -43,26 +43,26 @@ template <class Link, class Capture>
 class TLastLinkEndCommand : public TConnectCommand<Link, Capture>
 {
 public:
-    using Operation = typename TConnectCommand<Link, Capture>::Operation;
+  using Operation = typename TConnectCommand<Link, Capture>::Operation;
 
-    TLastLinkEndCommand(ISkinDynamicObjectsDictionary* lookup, Link* link, Operation operation, const char* id,
-                        bool triggerOnModify)
-        : TConnectCommand<Link, Capture>(lookup, link, operation, id), m_link(link), m_triggerOnModify(triggerOnModify)
-    {
-    }
+  TLastLinkEndCommand(ISkinDynamicObjectsDictionary* lookup, Link* link, Operation operation, const char* id,
+                      bool triggerOnModify)
+    : TConnectCommand<Link, Capture>(lookup, link, operation, id), m_link(link), m_triggerOnModify(triggerOnModify)
+  {
+  }
 
-    bool Execute() override
-    {
-        const bool result = TConnectCommand<Link, Capture>::Execute();
-        m_link->SetTriggerOnModify(m_triggerOnModify);
-        if (!m_triggerOnModify)
-            m_link->Refresh(nullptr);
-        return result;
-    }
+  bool Execute() override
+  {
+    const bool result = TConnectCommand<Link, Capture>::Execute();
+    m_link->SetTriggerOnModify(m_triggerOnModify);
+    if (!m_triggerOnModify)
+      m_link->Refresh(nullptr);
+    return result;
+  }
 
 private:
-    Link* m_link;
-    bool m_triggerOnModify;
+  Link* m_link;
+  bool m_triggerOnModify;
 };
 
 // Sets the link up from its element: trigger condition, then the queued AddSource commands
@@ -74,39 +74,38 @@ template <class Link>
 bool SetUpMultipleLink(ISkinModel& model, CConnectCommandList& commands, Core::IMessageLog* log,
                        const Containers::IConstNamedAttributes& attributes, Link& link)
 {
-    using Source = typename Link::SourceType;
-    using Target = typename Link::TargetType;
+  using Source = typename Link::SourceType;
+  using Target = typename Link::TargetType;
 
-    const bool triggerOnModify = IsTriggerOnModify(attributes);
-    link.SetTriggerOnModify(triggerOnModify);
+  const bool triggerOnModify = IsTriggerOnModify(attributes);
+  link.SetTriggerOnModify(triggerOnModify);
 
-    const bool ends = ReadLinkEnds(attributes, log);
-    if (ends)
+  const bool ends = ReadLinkEnds(attributes, log);
+  if (ends)
+  {
+    ISkinDynamicObjectsDictionary* lookup = &model.GetObjects();
+    const std::vector<std::string> targets = SplitIdentifierList(attributes.GetValue("to"));
+    // Held back until the last end is linked (see TLastLinkEndCommand).
+    if (!targets.empty())
+      link.SetTriggerOnModify(true);
+    for (const std::string& id : SplitIdentifierList(attributes.GetValue("from")))
+      commands.push_back(std::make_unique<TConnectCommand<Link, Source>>(lookup, &link, &Link::AddSource, id.c_str()));
+    for (std::size_t i = 0; i < targets.size(); ++i)
     {
-        ISkinDynamicObjectsDictionary* lookup = &model.GetObjects();
-        const std::vector<std::string> targets = SplitIdentifierList(attributes.GetValue("to"));
-        // Held back until the last end is linked (see TLastLinkEndCommand).
-        if (!targets.empty())
-            link.SetTriggerOnModify(true);
-        for (const std::string& id : SplitIdentifierList(attributes.GetValue("from")))
-            commands.push_back(
-                std::make_unique<TConnectCommand<Link, Source>>(lookup, &link, &Link::AddSource, id.c_str()));
-        for (std::size_t i = 0; i < targets.size(); ++i)
-        {
-            const char* id = targets[i].c_str();
-            if (i + 1 < targets.size())
-                commands.push_back(std::make_unique<TConnectCommand<Link, Target>>(lookup, &link, &Link::AddTarget, id));
-            else
-                commands.push_back(std::make_unique<TLastLinkEndCommand<Link, Target>>(lookup, &link, &Link::AddTarget,
-                                                                                      id, triggerOnModify));
-        }
+      const char* id = targets[i].c_str();
+      if (i + 1 < targets.size())
+        commands.push_back(std::make_unique<TConnectCommand<Link, Target>>(lookup, &link, &Link::AddTarget, id));
+      else
+        commands.push_back(
+            std::make_unique<TLastLinkEndCommand<Link, Target>>(lookup, &link, &Link::AddTarget, id, triggerOnModify));
     }
+  }
 
-    const char* enabled = attributes.GetValue("enabled");
-    link.SetEnabled(enabled == nullptr || std::string(enabled) != "false");
-    const char* id = attributes.GetValue("id");
-    const bool published = id == nullptr || *id == '\0' || PublishEnabledState(model, id, nullptr, link);
-    return ends && published;
+  const char* enabled = attributes.GetValue("enabled");
+  link.SetEnabled(enabled == nullptr || std::string(enabled) != "false");
+  const char* id = attributes.GetValue("id");
+  const bool published = id == nullptr || *id == '\0' || PublishEnabledState(model, id, nullptr, link);
+  return ends && published;
 }
 
 } // namespace SkinEngine

@@ -7,7 +7,7 @@ using Zentu::Math::IFunction;
 
 template <class I>
 Zentu::Math::TIParametrizedFunction<I>* TParametrizedFunctionFormulaBuilder<I>::Build(const char* text,
-                                                                                     IMessageLog* log)
+                                                                                      IMessageLog* log)
 {
   try
   {
@@ -78,13 +78,13 @@ template class TParametrizedFunctionFormulaBuilder<IFunction>;
 template class TParametrizedFunctionFormulaBuilder<IBinaryFunction>;
 
 CParametrizedFunctionFormulaBuilder::CParametrizedFunctionFormulaBuilder(const char* variable)
-    : TParametrizedFunctionFormulaBuilder<IFunction>(variable)
+  : TParametrizedFunctionFormulaBuilder<IFunction>(variable)
 {
 }
 
 CParametrizedBinaryFunctionFormulaBuilder::CParametrizedBinaryFunctionFormulaBuilder(const char* xVariable,
                                                                                      const char* yVariable)
-    : TParametrizedFunctionFormulaBuilder<IBinaryFunction>(xVariable, yVariable)
+  : TParametrizedFunctionFormulaBuilder<IBinaryFunction>(xVariable, yVariable)
 {
 }
 
@@ -95,16 +95,14 @@ Zentu::Math::TIParametrizedFunction<IConstant>* BuildParametrizedConstant(const 
 }
 
 Zentu::Math::TIParametrizedFunction<IFunction>* BuildParametrizedFunction(const char* text, const char* variable,
-                                                                         IMessageLog* log)
+                                                                          IMessageLog* log)
 {
   CParametrizedFunctionFormulaBuilder builder(variable);
   return builder.Build(text, log);
 }
 
-Zentu::Math::TIParametrizedFunction<IBinaryFunction>* BuildParametrizedBinaryFunction(const char* text,
-                                                                                     const char* xVariable,
-                                                                                     const char* yVariable,
-                                                                                     IMessageLog* log)
+Zentu::Math::TIParametrizedFunction<IBinaryFunction>*
+BuildParametrizedBinaryFunction(const char* text, const char* xVariable, const char* yVariable, IMessageLog* log)
 {
   CParametrizedBinaryFunctionFormulaBuilder builder(xVariable, yVariable);
   return builder.Build(text, log);

@@ -30,9 +30,9 @@ class TParametrizedFunctionFormulaBuilder : public TPlainFormulaBuilder<I>::Type
 {
 public:
   using Base = typename TPlainFormulaBuilder<I>::Type;
+  using Base::Base;
   using typename Base::Node;
   using typename Base::Result;
-  using Base::Base;
 
   // The parametrized function of text, owned by the caller, or null when the formula is rejected
   // (the reason goes to log when it is not null).
@@ -55,16 +55,17 @@ public:
 };
 
 class CParametrizedBinaryFunctionFormulaBuilder
-    : public TParametrizedFunctionFormulaBuilder<Zentu::Math::IBinaryFunction>
+  : public TParametrizedFunctionFormulaBuilder<Zentu::Math::IBinaryFunction>
 {
 public:
   CParametrizedBinaryFunctionFormulaBuilder(const char* xVariable, const char* yVariable);
 };
 
 // Each returns a new parametrized function owned by the caller, or null. log may be null.
-Zentu::Math::TIParametrizedFunction<Zentu::Math::IConstant>* BuildParametrizedConstant(
-    const char* text, Zentu::Core::IMessageLog* log = nullptr);
-Zentu::Math::TIParametrizedFunction<Zentu::Math::IFunction>* BuildParametrizedFunction(
-    const char* text, const char* variable, Zentu::Core::IMessageLog* log = nullptr);
-Zentu::Math::TIParametrizedFunction<Zentu::Math::IBinaryFunction>* BuildParametrizedBinaryFunction(
-    const char* text, const char* xVariable, const char* yVariable, Zentu::Core::IMessageLog* log = nullptr);
+Zentu::Math::TIParametrizedFunction<Zentu::Math::IConstant>*
+BuildParametrizedConstant(const char* text, Zentu::Core::IMessageLog* log = nullptr);
+Zentu::Math::TIParametrizedFunction<Zentu::Math::IFunction>*
+BuildParametrizedFunction(const char* text, const char* variable, Zentu::Core::IMessageLog* log = nullptr);
+Zentu::Math::TIParametrizedFunction<Zentu::Math::IBinaryFunction>*
+BuildParametrizedBinaryFunction(const char* text, const char* xVariable, const char* yVariable,
+                                Zentu::Core::IMessageLog* log = nullptr);

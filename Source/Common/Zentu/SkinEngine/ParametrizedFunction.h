@@ -39,7 +39,7 @@ public:
   virtual ~TIParametrizedFunction() = default;
 };
 
-}  // namespace Zentu::Math
+} // namespace Zentu::Math
 
 // The placeholder constant of each result kind.
 template <class I>

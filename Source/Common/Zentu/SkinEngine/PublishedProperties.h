@@ -56,8 +56,7 @@ DataModel::IParamWrapper* CreateEnabledStateParam(Core::IEnable& owner, const ch
 
 // Difference mode; no owner events. Switch "normal;diff", default the current mode.
 DataModel::IParamWrapper* CreateModeParam(DataModel::Objects::CCaptureParamLink& link, const char* name);
-DataModel::IParamWrapper* CreateModeParam(DataModel::Objects::CCaptureParamConnection& connection,
-                                          const char* name);
+DataModel::IParamWrapper* CreateModeParam(DataModel::Objects::CCaptureParamConnection& connection, const char* name);
 
 // Paused state of a recorder; no owner events. Switch "running;paused", default the current state.
 DataModel::IParamWrapper* CreatePausedStateParam(DataModel::Objects::CCurveFromParamOverTime& recorder,
@@ -68,8 +67,8 @@ DataModel::IParamWrapper* CreatePausedStateParam(DataModel::Objects::CCaptureSur
 // Item count of a COLLECTION; follows the collection's changed event. List, minCount..maxCount,
 // default the given (clamped) count, since the items come only at linking time. A written count
 // is kept inside minCount..maxCount.
-DataModel::IParamWrapper* CreateCollectionCountParam(DataModel::ICollection& collection, const char* name,
-                                                     int minCount, int maxCount, int defaultCount);
+DataModel::IParamWrapper* CreateCollectionCountParam(DataModel::ICollection& collection, const char* name, int minCount,
+                                                     int maxCount, int defaultCount);
 
 // Item count of a FOREACH, read-only; follows its changed event. List, 0..2^31, default the
 // current count.

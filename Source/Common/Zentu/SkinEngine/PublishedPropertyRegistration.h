@@ -16,22 +16,22 @@ namespace SkinEngine {
 template <class Create>
 bool PublishParamProperty(ISkinModel& model, const char* name, Create create)
 {
-    const int flags = model.GetExposure().GetParamUseFlags(name);
-    if (flags == 0)
-        return true;
-    DataModel::IParamWrapper* wrapper = create(name);
-    return model.AddParam(name, wrapper, flags, 1);
+  const int flags = model.GetExposure().GetParamUseFlags(name);
+  if (flags == 0)
+    return true;
+  DataModel::IParamWrapper* wrapper = create(name);
+  return model.AddParam(name, wrapper, flags, 1);
 }
 
 // Read-only: create(name) returns a new IConstParamWrapper*.
 template <class Create>
 bool PublishConstParamProperty(ISkinModel& model, const char* name, Create create)
 {
-    const int flags = model.GetExposure().GetParamUseFlags(name);
-    if (flags == 0)
-        return true;
-    DataModel::IConstParamWrapper* wrapper = create(name);
-    return model.AddConstParam(name, wrapper, flags, 1);
+  const int flags = model.GetExposure().GetParamUseFlags(name);
+  if (flags == 0)
+    return true;
+  DataModel::IConstParamWrapper* wrapper = create(name);
+  return model.AddConstParam(name, wrapper, flags, 1);
 }
 
 // "alive": the model's enabled state, read-only; once used it is added with the flags 7.

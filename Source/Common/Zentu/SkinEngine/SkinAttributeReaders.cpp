@@ -165,8 +165,8 @@ int ParseResponseCurve(const char* text)
   {
     const char* word;
     int code;
-  } kCurves[] = {{"exp", 7},   {"log", 5},   {"exp1", 10}, {"log1", 2},   {"exp2", 11},
-                 {"log2", 1},  {"exp3", 12}, {"log3", 0},  {"square", 8}, {"square_root", 4}};
+  } kCurves[] = {{"exp", 7},  {"log", 5},   {"exp1", 10}, {"log1", 2},   {"exp2", 11},
+                 {"log2", 1}, {"exp3", 12}, {"log3", 0},  {"square", 8}, {"square_root", 4}};
   for (const auto& curve : kCurves)
     if (TextEquals(text, curve.word))
       return curve.code;

@@ -105,9 +105,9 @@ void CSkinCollectionBase::UpdateItems()
 // ---- CForEachSkinCollection
 
 CForEachSkinCollection::CForEachSkinCollection(const char* id)
-    : CSkinCollectionBase(id),
-      m_countChangeListener(this, &CForEachSkinCollection::OnSourceCountChange),
-      m_changeListener(this, &CForEachSkinCollection::OnSourceChanged)
+  : CSkinCollectionBase(id),
+    m_countChangeListener(this, &CForEachSkinCollection::OnSourceCountChange),
+    m_changeListener(this, &CForEachSkinCollection::OnSourceChanged)
 {
 }
 

@@ -19,7 +19,7 @@
 namespace Zentu::Containers {
 class IConstNamedAttributes;
 class INamedAttributes;
-}
+} // namespace Zentu::Containers
 
 namespace Zentu::SkinEngine {
 

@@ -101,9 +101,13 @@ struct CSkinModel::CPublication
 
 CSkinModel::CSkinModel(System::ITimerProvider* timerProvider, System::IThreadInvoker* threadInvoker,
                        Core::IMessageLog* log)
-  : m_missingAction(nullptr, false), m_timerProvider(timerProvider), m_threadInvoker(threadInvoker),
-    m_objects(log), m_persistentHookUp(this, &CSkinModel::OnPersistentChange),
-    m_notifyingHookUp(this, &CSkinModel::OnNotifyingChange), m_objectRemoved(this, &CSkinModel::OnObjectRemoved)
+  : m_missingAction(nullptr, false),
+    m_timerProvider(timerProvider),
+    m_threadInvoker(threadInvoker),
+    m_objects(log),
+    m_persistentHookUp(this, &CSkinModel::OnPersistentChange),
+    m_notifyingHookUp(this, &CSkinModel::OnNotifyingChange),
+    m_objectRemoved(this, &CSkinModel::OnObjectRemoved)
 {
   m_objects.GetRemovedEvent().AddListener(m_objectRemoved);
 
@@ -250,12 +254,13 @@ bool CSkinModel::PublishParamValues(const char* id, CParamInfo& info, int flags)
     copy.SetMin(-FLT_MAX);
     copy.SetMax(FLT_MAX);
     DataModel::Objects::IParamInfo* owner = &info;
-    IParamWrapper* wrapper = DataModel::CreateParamWrapper(owner, copy, row.getter, row.setter, nullptr, nullptr,
-                                                           &info.GetEventProvider());
+    IParamWrapper* wrapper =
+        DataModel::CreateParamWrapper(owner, copy, row.getter, row.setter, nullptr, nullptr, &info.GetEventProvider());
     result = RegisterOwnedValue<IParamWrapper>(Suffixed(id, row.suffix).GetString(), wrapper,
-                                      [](CInterfaceObject& presented, IParamWrapper* value) {
-                                        Present<IConstCaptureParam, ICaptureParam>(presented, value);
-                                      }) && result;
+                                               [](CInterfaceObject& presented, IParamWrapper* value) {
+                                                 Present<IConstCaptureParam, ICaptureParam>(presented, value);
+                                               }) &&
+             result;
   }
   return result;
 }
@@ -293,12 +298,12 @@ bool CSkinModel::PublishConstParamValues(const char* id, const IConstParamInfo& 
       copy.SetDefault(value);
     }
     IConstParamInfo* owner = const_cast<IConstParamInfo*>(&info);
-    IConstParamWrapper* wrapper =
-        DataModel::CreateConstParamWrapper(owner, copy, row.getter, &info.GetEventProvider());
+    IConstParamWrapper* wrapper = DataModel::CreateConstParamWrapper(owner, copy, row.getter, &info.GetEventProvider());
     result = RegisterOwnedValue<IConstParamWrapper>(Suffixed(id, row.suffix).GetString(), wrapper,
-                                      [](CInterfaceObject& presented, IConstParamWrapper* value) {
-                                        Present<IConstCaptureParam, void>(presented, value);
-                                      }) && result;
+                                                    [](CInterfaceObject& presented, IConstParamWrapper* value) {
+                                                      Present<IConstCaptureParam, void>(presented, value);
+                                                    }) &&
+             result;
   }
   return result;
 }

@@ -146,9 +146,7 @@ void GiveToModel(ISkinModel& model, T* object)
   model.TakeOwnership(adapter.release());
 }
 
-class CSkinModel : public virtual ISkinModel,
-                   public virtual Serialization::ISerializable,
-                   public virtual Core::IEnable
+class CSkinModel : public virtual ISkinModel, public virtual Serialization::ISerializable, public virtual Core::IEnable
 {
 public:
   // The saved values of the persistent objects (SkinModelState.h).

@@ -15,11 +15,11 @@ namespace SkinEngine {
 
 // The use flags of an identifier, passed unchanged to the model's add operations.
 namespace UseFlags {
-constexpr int kRegister = 1;    // the object itself is named
-constexpr int kInfo = 2;        // its info sub-objects (".info", ".x_info", ...) are named
-constexpr int kDefault = 4;     // id + ".default"
-constexpr int kMin = 8;         // id + ".min"
-constexpr int kMax = 16;        // id + ".max"
+constexpr int kRegister = 1; // the object itself is named
+constexpr int kInfo = 2;     // its info sub-objects (".info", ".x_info", ...) are named
+constexpr int kDefault = 4;  // id + ".default"
+constexpr int kMin = 8;      // id + ".min"
+constexpr int kMax = 16;     // id + ".max"
 } // namespace UseFlags
 
 class ISkinModelExposure

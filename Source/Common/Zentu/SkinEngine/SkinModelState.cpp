@@ -96,7 +96,7 @@ class TListReader : public virtual Serial::IDeSerialize
 public:
   TListReader(std::vector<E>& entries, const char* prefix, std::vector<std::string>& skipped,
               std::vector<std::string>& skippedNames)
-      : m_entries(entries), m_prefix(prefix), m_skipped(skipped), m_skippedNames(skippedNames)
+    : m_entries(entries), m_prefix(prefix), m_skipped(skipped), m_skippedNames(skippedNames)
   {
   }
 
@@ -328,15 +328,14 @@ void CSkinModel::CState::AddCollectionCount(const char* name, int count)
 bool CSkinModel::CState::Serialize(Serial::IWriteDataStream& out) const
 {
   bool result = out.WriteInt(StateKeys::kVersion, StateKeys::kCurrentVersion);
-  result = out.WriteObject(StateKeys::kParamStates, TListWriter<CParamEntry>(m_params, StateKeys::kParamPrefix)) &&
-           result;
-  result = out.WriteObject(StateKeys::kCurveStates, TListWriter<CCurveEntry>(m_curves, StateKeys::kCurvePrefix)) &&
-           result;
-  result = out.WriteObject(StateKeys::kSurfaceStates,
-                           TListWriter<CSurfaceEntry>(m_surfaces, StateKeys::kSurfacePrefix)) &&
-           result;
-  result = out.WriteObject(StateKeys::kStringStates,
-                           TListWriter<CStringEntry>(m_strings, StateKeys::kStringPrefix)) &&
+  result =
+      out.WriteObject(StateKeys::kParamStates, TListWriter<CParamEntry>(m_params, StateKeys::kParamPrefix)) && result;
+  result =
+      out.WriteObject(StateKeys::kCurveStates, TListWriter<CCurveEntry>(m_curves, StateKeys::kCurvePrefix)) && result;
+  result =
+      out.WriteObject(StateKeys::kSurfaceStates, TListWriter<CSurfaceEntry>(m_surfaces, StateKeys::kSurfacePrefix)) &&
+      result;
+  result = out.WriteObject(StateKeys::kStringStates, TListWriter<CStringEntry>(m_strings, StateKeys::kStringPrefix)) &&
            result;
   result = out.WriteObject(StateKeys::kCollectionCountStates,
                            TListWriter<CCollectionEntry>(m_collectionCounts, StateKeys::kCollectionPrefix)) &&
@@ -383,9 +382,8 @@ std::vector<CPersistentEntry> SortedEntries(const ISkinDynamicObjectsDictionary&
   std::unique_ptr<Containers::IConstValueIterator<const char*>> ids(dictionary.CreateIdIterator());
   for (ids->First(); !ids->IsDone(); ids->Next())
     entries.emplace_back(ids->Get(), dictionary.Get(ids->Get()));
-  std::sort(entries.begin(), entries.end(), [](const CPersistentEntry& a, const CPersistentEntry& b) {
-    return std::strcmp(a.first, b.first) < 0;
-  });
+  std::sort(entries.begin(), entries.end(),
+            [](const CPersistentEntry& a, const CPersistentEntry& b) { return std::strcmp(a.first, b.first) < 0; });
   return entries;
 }
 
@@ -396,10 +394,11 @@ namespace {
 void LogUnsavedFunction(Core::IMessageLog* log, const char* id)
 {
   if (log != nullptr)
-    log->Log(Core::IMessageLog::kWarning,
-             (std::string(id) + ": its function cannot be saved (it would not read back); the saved state leaves it out.")
-                 .c_str(),
-             0);
+    log->Log(
+        Core::IMessageLog::kWarning,
+        (std::string(id) + ": its function cannot be saved (it would not read back); the saved state leaves it out.")
+            .c_str(),
+        0);
 }
 
 } // namespace

@@ -48,10 +48,10 @@ std::string JoinParts(const char* const* parts, int count)
 // ---- construction
 
 CSkinParser::CSkinParser(Core::IMessageLog* log)
-    : m_log(log),
-      m_defineParser(log),
-      m_templateParser(Names::kTemplate, Names::kTemplateInnerContent, log),
-      m_repeatParser(Names::kRepeat, "", log)
+  : m_log(log),
+    m_defineParser(log),
+    m_templateParser(Names::kTemplate, Names::kTemplateInnerContent, log),
+    m_repeatParser(Names::kRepeat, "", log)
 {
   RegisterDirectives();
 }
@@ -95,10 +95,9 @@ bool CSkinParser::CheckSubstitution(const char* element, const SSubstitution& su
   if (!substitution.tooLongAttribute.empty())
   {
     m_ok = false;
-    LogAtCurrentLine(Core::IMessageLog::kError, std::string(element) + ": the value of '" +
-                                                    substitution.tooLongAttribute + "' is longer than " +
-                                                    std::to_string(Limits::kMaxValueLength) +
-                                                    " characters once its references are substituted");
+    LogAtCurrentLine(Core::IMessageLog::kError,
+                     std::string(element) + ": the value of '" + substitution.tooLongAttribute + "' is longer than " +
+                         std::to_string(Limits::kMaxValueLength) + " characters once its references are substituted");
     return false;
   }
   m_substitutedLength += substitution.substitutedLength;
@@ -397,8 +396,7 @@ bool CSkinParser::DispatchStartElement(const char* name, Containers::INamedAttri
     if (m_definitionDepth >= kMaxDefinitionDepth)
     {
       Log(Core::IMessageLog::kError, std::string(name) + ": definitions nested more than " +
-                                         std::to_string(kMaxDefinitionDepth) +
-                                         " levels deep (a base_type cycle?)");
+                                         std::to_string(kMaxDefinitionDepth) + " levels deep (a base_type cycle?)");
       return false;
     }
     const Core::CCharString base(baseType);
@@ -416,8 +414,8 @@ bool CSkinParser::DispatchStartElement(const char* name, Containers::INamedAttri
   {
     if (usedTemplate->GetInstantiationCount() >= kMaxTemplateInstantiations)
     {
-      Log(Core::IMessageLog::kWarning, std::string("Recursion detected: '") + name +
-                                           " has been recursively instantiated more than 256 times.");
+      Log(Core::IMessageLog::kWarning,
+          std::string("Recursion detected: '") + name + " has been recursively instantiated more than 256 times.");
       m_templateInstances.emplace_back();
       return false;
     }
@@ -656,8 +654,8 @@ bool CSkinParser::ResolveSkinPath(const char* value, Core::CCharString& path)
   if (IsInsideAllowedFolder(path.GetString()))
     return true;
   m_ok = false;
-  LogAtCurrentLine(Core::IMessageLog::kError, std::string("'") + (value != nullptr ? value : "") +
-                                                  "': the path leads outside the skin's folder");
+  LogAtCurrentLine(Core::IMessageLog::kError,
+                   std::string("'") + (value != nullptr ? value : "") + "': the path leads outside the skin's folder");
   return false;
 }
 
@@ -679,8 +677,8 @@ char* CSkinParser::GetFilePathAttributeByParts(const Containers::IConstNamedAttr
   return GetFilePathAttribute(attributes, name.c_str());
 }
 
-char* CSkinParser::FindExistingFilePath(const Containers::IConstNamedAttributes& attributes,
-                                        const char* const* parts, int count)
+char* CSkinParser::FindExistingFilePath(const Containers::IConstNamedAttributes& attributes, const char* const* parts,
+                                        int count)
 {
   for (int k = count; k >= 1; --k)
   {

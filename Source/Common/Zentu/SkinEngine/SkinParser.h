@@ -213,8 +213,7 @@ private:
   // Called by the XML reader as elements open and close; false once the nesting is too deep.
   bool EnterXmlElement();
   void LeaveXmlElement();
-  char* FindExistingFilePath(const Containers::IConstNamedAttributes& attributes, const char* const* parts,
-                             int count);
+  char* FindExistingFilePath(const Containers::IConstNamedAttributes& attributes, const char* const* parts, int count);
 
   // Directive handlers.
   bool OnInclude(const Containers::IConstNamedAttributes& attributes);

@@ -218,8 +218,7 @@ bool CSkinParser::GetIntOrFormulaAttribute(const Containers::IConstNamedAttribut
     value = TruncateToInt(formulaValue);
     return true;
   }
-  Log(Core::IMessageLog::kError,
-      "Line " + std::to_string(GetCurrentLine()) + ":'" + text + "' is an invalid formula.");
+  Log(Core::IMessageLog::kError, "Line " + std::to_string(GetCurrentLine()) + ":'" + text + "' is an invalid formula.");
   return false;
 }
 

@@ -24,7 +24,10 @@ namespace {
 
 using Attributes = Containers::IConstNamedAttributes;
 
-bool IsWord(const char* text, const char* word) { return text != nullptr && std::strcmp(text, word) == 0; }
+bool IsWord(const char* text, const char* word)
+{
+  return text != nullptr && std::strcmp(text, word) == 0;
+}
 
 // strtol base 10, saturated to the pixel bounds; false when nothing is a number.
 bool ReadNumber(const char* text, std::int64_t& value)
@@ -45,8 +48,14 @@ int Pixels(std::int64_t value)
   return static_cast<int>(value < -bound ? -bound : (value > bound ? bound : value));
 }
 
-bool HasPercent(const char* text) { return std::strchr(text, '%') != nullptr; }
-bool HasSign(const char* text) { return std::strpbrk(text, "+-") != nullptr; }
+bool HasPercent(const char* text)
+{
+  return std::strchr(text, '%') != nullptr;
+}
+bool HasSign(const char* text)
+{
+  return std::strpbrk(text, "+-") != nullptr;
+}
 
 void ApplyFontSize(Graphics::IFontDescription& font, const char* text)
 {
@@ -86,9 +95,9 @@ bool ReadRelativeSize(const char* text, std::int64_t current, int& size)
 
 int SystemCursorIndex(const char* name)
 {
-  static const char* const kNames[] = {"normal", "hand",    "cross", "wait",          "up",
+  static const char* const kNames[] = {"normal", "hand",    "cross",  "wait",         "up",
                                        "size",   "size_h",  "size_v", "size_up_left", "size_up_right",
-                                       "no",     "working", "Ibeam", "open_hand"};
+                                       "no",     "working", "Ibeam",  "open_hand"};
   for (int i = 0; i < static_cast<int>(sizeof kNames / sizeof kNames[0]); ++i)
     if (std::strcmp(name, kNames[i]) == 0)
       return i;

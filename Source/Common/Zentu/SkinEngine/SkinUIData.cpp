@@ -83,7 +83,8 @@ void CGUISkinData::Disconnect()
 
 void CGUISkinData::Clear()
 {
-  for (Core::ICapture* capture : m_captures) {
+  for (Core::ICapture* capture : m_captures)
+  {
     capture->GetCaptureEvents().RemoveListener(&m_beginListener);
     capture->GetReleaseEvents().RemoveListener(&m_endListener);
   }

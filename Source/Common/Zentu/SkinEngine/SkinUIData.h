@@ -26,7 +26,6 @@ class IDynamicObjectsCollection;
 
 namespace SkinEngine {
 
-
 class ISkinUI : public virtual Core::IConstCapture, public virtual Core::IDisconnect
 {
 public:

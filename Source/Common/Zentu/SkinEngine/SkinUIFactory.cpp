@@ -6,12 +6,12 @@
 #include "Zentu/DataModel/GUIWidgets/GUIGrid.h"
 #include "Zentu/DataModel/GUIWidgets/GUISurfaceColorMap.h"
 #include "Zentu/GUI/LightWidget.h"
+#include "Zentu/GUI/WidgetLayoutCell.h"
 #include "Zentu/Graphics/SimpleGraphics.h"
 #include "Zentu/SkinEngine/ConnectCommands.h"
 #include "Zentu/SkinEngine/GUISkinWindow.h"
 #include "Zentu/SkinEngine/SkinParser.h"
 #include "Zentu/SkinEngine/SkinUIAttributeReaders.h"
-#include "Zentu/GUI/WidgetLayoutCell.h"
 #include "Zentu/SkinEngine/SkinUIData.h"
 #include "Zentu/SkinEngine/SkinUILayoutAttributes.h"
 #include "Zentu/SkinEngine/SkinUILimits.h"
@@ -69,7 +69,8 @@ bool ReadColor(const Containers::IConstNamedAttributes& attributes, const char* 
   if (text == nullptr || std::strchr(text, '#') == nullptr || text[0] == '\0')
     return false;
   const unsigned long rgb = std::strtoul(text + 1, nullptr, 16);
-  color = Graphics::CRGBColor(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+  color =
+      Graphics::CRGBColor(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
   return true;
 }
 
@@ -170,7 +171,8 @@ bool CSkinUIFactory::PreParse(const char* path)
 bool CSkinUIFactory::Parse(const char* path)
 {
   bool ok = m_preParsed || PreParse(path);
-  if (ok) {
+  if (ok)
+  {
     m_log.Log(Core::IMessageLog::kInfo, "Parsing the skin...", 0);
     RegisterDirectives();
     m_parser.AddBeginHandler(kSkinElement, this, &CSkinUIFactory::OnBeginSkin);
@@ -226,7 +228,8 @@ bool CSkinUIFactory::OnBeginSkin(const Containers::IConstNamedAttributes& attrib
   const char* info = attributes.GetValue("show_info");
   m_window.SetShowInfo(info != nullptr && std::strcmp(info, "true") == 0);
   if (const char* priority = attributes.GetValue("refresh_priority"))
-    m_window.SetRefreshPriority(std::strcmp(priority, "normal") == 0 ? 1 : (std::strcmp(priority, "high") == 0 ? 2 : 0));
+    m_window.SetRefreshPriority(std::strcmp(priority, "normal") == 0 ? 1
+                                                                     : (std::strcmp(priority, "high") == 0 ? 2 : 0));
   Graphics::CRGBColor background(0, 0, 0);
   ReadColor(attributes, "background_color", background);
   m_window.SetGraphics(new Graphics::CColorDrawer(background));
@@ -346,9 +349,9 @@ bool CSkinUIFactory::OnBeginCurveGraph(const Containers::IConstNamedAttributes& 
   const bool placed = AddLightWidget(graph, attributes);
   // Bound by the linking pass, once every model object exists.
   using CConnectCurve = TConnectByRefCommand<DataModel::Controls::CCurveViewer, IConstCaptureCurve>;
-  m_modelFactory->GetObjectLinks().push_back(std::make_unique<CConnectCurve>(
-      &m_modelFactory->GetLookup(), &graph->GetCurveViewer(), &DataModel::Controls::CCurveViewer::Connect,
-      attributes.GetValue("curve_id")));
+  m_modelFactory->GetObjectLinks().push_back(
+      std::make_unique<CConnectCurve>(&m_modelFactory->GetLookup(), &graph->GetCurveViewer(),
+                                      &DataModel::Controls::CCurveViewer::Connect, attributes.GetValue("curve_id")));
   return placed;
 }
 
@@ -363,9 +366,9 @@ bool CSkinUIFactory::OnBeginCurveGrid(const Containers::IConstNamedAttributes& a
   ApplyGridAttributes(attributes, grid->GetGridGraphics());
   const bool placed = AddLightWidget(grid, attributes);
   using CConnectCurve = TConnectByRefCommand<DataModel::Controls::CCurveViewer, IConstCaptureCurve>;
-  m_modelFactory->GetObjectLinks().push_back(std::make_unique<CConnectCurve>(
-      &m_modelFactory->GetLookup(), &viewer, &DataModel::Controls::CCurveViewer::Connect,
-      attributes.GetValue("curve_id")));
+  m_modelFactory->GetObjectLinks().push_back(
+      std::make_unique<CConnectCurve>(&m_modelFactory->GetLookup(), &viewer,
+                                      &DataModel::Controls::CCurveViewer::Connect, attributes.GetValue("curve_id")));
   return placed;
 }
 
@@ -454,7 +457,8 @@ bool CSkinUIFactory::OnEndSkin()
 {
   const bool linked = m_modelFactory->LinkObjects();
   m_log.Log(Core::IMessageLog::kInfo, "Building widgets...", 0);
-  if (m_hasLightWidgets && !m_window.OpenLightRoot()) {
+  if (m_hasLightWidgets && !m_window.OpenLightRoot())
+  {
     m_log.Log(Core::IMessageLog::kError, "The window of the skin's widgets could not be created.", 0);
     return false;
   }

@@ -19,7 +19,10 @@ namespace {
 
 using Attributes = Containers::IConstNamedAttributes;
 
-bool IsWord(const char* text, const char* word) { return text != nullptr && std::strcmp(text, word) == 0; }
+bool IsWord(const char* text, const char* word)
+{
+  return text != nullptr && std::strcmp(text, word) == 0;
+}
 
 // strtol base 10 kept within the pixel bounds; fallback when absent or not a number.
 int ReadPixels(const Attributes& attributes, const char* name, int fallback)
@@ -60,8 +63,14 @@ void ApplyFixedSize(Layout::CBaseGroupLayoutCell& cell, const Attributes& attrib
   cell.SetFixedSize(Core::C2DPoint(width, height));
 }
 
-int HAlignCode(const char* text) { return IsWord(text, "left") ? 0 : (IsWord(text, "right") ? 2 : 1); }
-int VAlignCode(const char* text) { return IsWord(text, "top") ? 0 : (IsWord(text, "bottom") ? 2 : 1); }
+int HAlignCode(const char* text)
+{
+  return IsWord(text, "left") ? 0 : (IsWord(text, "right") ? 2 : 1);
+}
+int VAlignCode(const char* text)
+{
+  return IsWord(text, "top") ? 0 : (IsWord(text, "bottom") ? 2 : 1);
+}
 
 CLayoutPropertyRanges ReadRanges(const Attributes& attributes)
 {

@@ -24,11 +24,14 @@ public:
 
   void Add(const char* prefix, const char* text)
   {
-    if (m_lines < kParseReportMaxLines) {
+    if (m_lines < kParseReportMaxLines)
+    {
       m_text += "\n- ";
       m_text += prefix;
       m_text += text;
-    } else {
+    }
+    else
+    {
       ++m_skipped;
     }
     ++m_lines;
@@ -50,10 +53,12 @@ private:
 
 void AddMessages(CReportText& report, const CoreUtilities::CMemMessageLog& log, bool warnings, bool info)
 {
-  for (int i = 0; i < log.GetCount(); ++i) {
+  for (int i = 0; i < log.GetCount(); ++i)
+  {
     const auto& message = log.GetMessage(i);
     const char* text = message.text.GetString();
-    switch (message.type) {
+    switch (message.type)
+    {
     case Core::IMessageLog::kError:
       report.Add("error: ", text);
       break;
@@ -84,12 +89,14 @@ CParseReport MakeReport(const char* caption, unsigned icon, const CReportText& t
 
 CParseReport BuildParseReport(CoreUtilities::CMemMessageLog& log, bool showWarnings, bool showInfo)
 {
-  if (log.GetCount(Core::IMessageLog::kError) > 0) {
+  if (log.GetCount(Core::IMessageLog::kError) > 0)
+  {
     CReportText text("There were errors while parsing the skin:");
     AddMessages(text, log, showWarnings, showInfo);
     return MakeReport("Skin Parsing Error", kIconError, text);
   }
-  if (showWarnings && log.GetCount(Core::IMessageLog::kWarning) > 0) {
+  if (showWarnings && log.GetCount(Core::IMessageLog::kWarning) > 0)
+  {
     CReportText text("There were warnings while parsing the skin:");
     AddMessages(text, log, true, showInfo);
     return MakeReport("Skin Parsing Warning", kIconWarning, text);
@@ -99,7 +106,8 @@ CParseReport BuildParseReport(CoreUtilities::CMemMessageLog& log, bool showWarni
     return {};
   CReportText text("Information logged during skin parsing:");
   // Only the info lines, without prefix.
-  for (int i = 0; i < log.GetCount(); ++i) {
+  for (int i = 0; i < log.GetCount(); ++i)
+  {
     const auto& message = log.GetMessage(i);
     if (message.type == Core::IMessageLog::kInfo)
       text.Add("", message.text.GetString());

@@ -40,7 +40,10 @@ CParamInfo MakeNumberInfo(const char* name, int type, float min, float max, floa
   return CParamInfo(name, type, min, max, defaultValue, nullptr, nullptr, new CParamValueToText(format, "{value}"));
 }
 
-bool HasId(const char* id) { return id != nullptr && id[0] != '\0'; }
+bool HasId(const char* id)
+{
+  return id != nullptr && id[0] != '\0';
+}
 
 // An integer property whose writes are kept inside [min, max] before they reach the owner: an
 // enumeration stays one of its codes, a pixel value stays within what the layout can add up.
@@ -49,7 +52,7 @@ class TBoundedIntProperty
 {
 public:
   TBoundedIntProperty(Owner& owner, T (Owner::*getter)() const, void (Owner::*setter)(T), int min, int max)
-      : m_owner(owner), m_getter(getter), m_setter(setter), m_min(min), m_max(max)
+    : m_owner(owner), m_getter(getter), m_setter(setter), m_min(min), m_max(max)
   {
   }
   int Get() const { return static_cast<int>((m_owner.*m_getter)()); }
@@ -72,16 +75,16 @@ struct TBoundedIntPropertyHolder
 
 template <class Owner, class T>
 class TBoundedIntWrapper
-    : private TBoundedIntPropertyHolder<Owner, T>,
-      public DataModel::TCaptureValueWrapper<TBoundedIntProperty<Owner, T>, IConstParamInfo, CParamInfo, int, int>
+  : private TBoundedIntPropertyHolder<Owner, T>,
+    public DataModel::TCaptureValueWrapper<TBoundedIntProperty<Owner, T>, IConstParamInfo, CParamInfo, int, int>
 {
   using Property = TBoundedIntProperty<Owner, T>;
   using Base = DataModel::TCaptureValueWrapper<Property, IConstParamInfo, CParamInfo, int, int>;
 
 public:
   TBoundedIntWrapper(Owner& owner, T (Owner::*getter)() const, void (Owner::*setter)(T), int min, int max)
-      : TBoundedIntPropertyHolder<Owner, T>{Property(owner, getter, setter, min, max)},
-        Base(&this->property, &Property::Get, &Property::Set)
+    : TBoundedIntPropertyHolder<Owner, T>{Property(owner, getter, setter, min, max)},
+      Base(&this->property, &Property::Get, &Property::Set)
   {
   }
 };
@@ -136,9 +139,8 @@ bool PublishFocus(ISkinModel& model, const char* id, GUI::IObject& object)
 {
   return Publish(model, id, "focus", [&](const char* name) {
     CParamInfo info(name, kTypeSwitch, 0.0f, 1.0f, 0.0f);
-    return DataModel::CreateParamWrapper<GUI::IObject>(&object, info, &GUI::IObject::HasFocus,
-                                                       &GUI::IObject::SetFocus, nullptr, nullptr,
-                                                       &object.GetFocusEvent());
+    return DataModel::CreateParamWrapper<GUI::IObject>(&object, info, &GUI::IObject::HasFocus, &GUI::IObject::SetFocus,
+                                                       nullptr, nullptr, &object.GetFocusEvent());
   });
 }
 
@@ -156,14 +158,14 @@ bool PublishAlignmentProperties(ISkinModel& model, const char* id, Layout::ILayo
 {
   using Options = Layout::ILayoutOptions;
   if (!Publish(model, id, "h_align", [&](const char*) {
-        CParamInfo info = MakeTextsInfo("H Align", kTypeList, 0.0f, 2.0f, static_cast<float>(options.GetHAlign()),
-                                        kHAlignTexts);
+        CParamInfo info =
+            MakeTextsInfo("H Align", kTypeList, 0.0f, 2.0f, static_cast<float>(options.GetHAlign()), kHAlignTexts);
         return DataModel::CreateParamWrapper<Options>(&options, info, &Options::GetHAlign, &Options::SetHAlign);
       }))
     return false;
   if (!Publish(model, id, "v_align", [&](const char*) {
-        CParamInfo info = MakeTextsInfo("V Align", kTypeList, 0.0f, 2.0f, static_cast<float>(options.GetVAlign()),
-                                        kVAlignTexts);
+        CParamInfo info =
+            MakeTextsInfo("V Align", kTypeList, 0.0f, 2.0f, static_cast<float>(options.GetVAlign()), kVAlignTexts);
         return DataModel::CreateParamWrapper<Options>(&options, info, &Options::GetVAlign, &Options::SetVAlign);
       }))
     return false;
@@ -191,23 +193,20 @@ bool PublishGroupProperties(ISkinModel& model, const char* id, Layout::IGroupLay
       }))
     return false;
   if (!Publish(model, id, "internal_h_align", [&](const char*) {
-        CParamInfo info = MakeTextsInfo("Internal H-Align", kTypeList, 0.0f, 2.0f,
-                                        range(group.GetInternalHAlign()), kHAlignTexts);
-        return DataModel::CreateParamWrapper<Group>(&group, info, &Group::GetInternalHAlign,
-                                                    &Group::SetInternalHAlign);
+        CParamInfo info =
+            MakeTextsInfo("Internal H-Align", kTypeList, 0.0f, 2.0f, range(group.GetInternalHAlign()), kHAlignTexts);
+        return DataModel::CreateParamWrapper<Group>(&group, info, &Group::GetInternalHAlign, &Group::SetInternalHAlign);
       }))
     return false;
   if (!Publish(model, id, "internal_v_align", [&](const char*) {
-        CParamInfo info = MakeTextsInfo("Internal V-Align", kTypeList, 0.0f, 2.0f,
-                                        range(group.GetInternalVAlign()), kVAlignTexts);
-        return DataModel::CreateParamWrapper<Group>(&group, info, &Group::GetInternalVAlign,
-                                                    &Group::SetInternalVAlign);
+        CParamInfo info =
+            MakeTextsInfo("Internal V-Align", kTypeList, 0.0f, 2.0f, range(group.GetInternalVAlign()), kVAlignTexts);
+        return DataModel::CreateParamWrapper<Group>(&group, info, &Group::GetInternalVAlign, &Group::SetInternalVAlign);
       }))
     return false;
   return Publish(model, id, "display", [&](const char*) {
     using Cell = Layout::ILayoutCell;
-    CParamInfo info = MakeTextsInfo("Display", kTypeSwitch, 0.0f, 1.0f, group.IsVisible() ? 1.0f : 0.0f,
-                                    "false;true");
+    CParamInfo info = MakeTextsInfo("Display", kTypeSwitch, 0.0f, 1.0f, group.IsVisible() ? 1.0f : 0.0f, "false;true");
     return DataModel::CreateParamWrapper<Cell>(&group, info, &Cell::IsVisible, &Cell::SetVisible);
   });
 }
@@ -219,15 +218,14 @@ bool PublishLayoutTypeProperties(ISkinModel& model, const char* id, Layout::CGro
   if (!Publish(model, id, "layout_type", [&](const char*) {
         CParamInfo info = MakeTextsInfo("Layout", kTypeList, 0.0f, 2.0f, static_cast<float>(group.GetLayoutType()),
                                         "horizontal;vertical;stack");
-        return CreateBoundedIntParam<Group, Layout::ELayoutType>(group, info, &Group::GetLayoutType,
-                                                                  &Group::SetLayoutType, Layout::kHorizontal,
-                                                                  Layout::kStack);
+        return CreateBoundedIntParam<Group, Layout::ELayoutType>(
+            group, info, &Group::GetLayoutType, &Group::SetLayoutType, Layout::kHorizontal, Layout::kStack);
       }))
     return false;
   return Publish(model, id, "spacing", [&](const char*) {
-    CParamInfo info = MakeNumberInfo("Spacing", kTypeList, static_cast<float>(ranges.minSpacing),
-                                     static_cast<float>(ranges.maxSpacing), static_cast<float>(group.GetSpacing()),
-                                     "%.0f");
+    CParamInfo info =
+        MakeNumberInfo("Spacing", kTypeList, static_cast<float>(ranges.minSpacing),
+                       static_cast<float>(ranges.maxSpacing), static_cast<float>(group.GetSpacing()), "%.0f");
     return CreatePixelParam<Group>(group, info, &Group::GetSpacing, &Group::SetSpacing);
   });
 }

@@ -84,7 +84,7 @@ class CSkinSaxHandler : public xercesc::DefaultHandler
 public:
   CSkinSaxHandler(CSkinParser& parser, CSkinParser::CReaderContext& context,
                   std::function<void(int, const xercesc::SAXParseException&)> report)
-      : m_parser(parser), m_context(context), m_report(std::move(report))
+    : m_parser(parser), m_context(context), m_report(std::move(report))
   {
   }
 
@@ -125,7 +125,10 @@ public:
     throw CStopReading();
   }
 
-  void warning(const xercesc::SAXParseException& exception) override { m_report(Core::IMessageLog::kWarning, exception); }
+  void warning(const xercesc::SAXParseException& exception) override
+  {
+    m_report(Core::IMessageLog::kWarning, exception);
+  }
   void error(const xercesc::SAXParseException& exception) override { m_report(Core::IMessageLog::kError, exception); }
   // Does not throw: the reader stops by itself after a fatal error.
   void fatalError(const xercesc::SAXParseException& exception) override { m_report(-1, exception); }
@@ -195,9 +198,9 @@ bool CSkinParser::ReadXmlFile(const char* path)
   bool tooLarge = false;
   if (!ReadRegularFile(path, content, tooLarge))
   {
-    Log(Core::IMessageLog::kError, std::string(path) + (tooLarge ? ": the file is larger than " +
-                                                                       std::to_string(Limits::kMaxFileSize) + " bytes"
-                                                                 : std::string(": not a readable file")));
+    Log(Core::IMessageLog::kError,
+        std::string(path) + (tooLarge ? ": the file is larger than " + std::to_string(Limits::kMaxFileSize) + " bytes"
+                                      : std::string(": not a readable file")));
     return false;
   }
 

@@ -119,7 +119,7 @@ IParsedTemplateInstance* CTemplateRootNode::Instantiate(const Containers::IConst
 // ---- CParsedTemplateNodeInstance
 
 CParsedTemplateNodeInstance::CParsedTemplateNodeInstance(IParserElementHandler& handler, const CTemplateNode& node)
-    : m_handler(handler), m_guard(dynamic_cast<IReplayGuard*>(&handler)), m_node(node)
+  : m_handler(handler), m_guard(dynamic_cast<IReplayGuard*>(&handler)), m_node(node)
 {
 }
 
@@ -191,7 +191,7 @@ bool CParsedTemplateContentNodeInstance::Resume(const Containers::IConstNamedAtt
 CParsedTemplateRootNodeInstance::CParsedTemplateRootNodeInstance(IParserElementHandler& handler,
                                                                  const CTemplateRootNode& root,
                                                                  const Containers::IConstNamedAttributes& useAttributes)
-    : CParsedTemplateNodeInstance(handler, root), m_scope(root.GetAttributes())
+  : CParsedTemplateNodeInstance(handler, root), m_scope(root.GetAttributes())
 {
   std::unique_ptr<Containers::IConstValueIterator<const char*>> names(useAttributes.CreateNameIterator());
   std::unique_ptr<Containers::IConstValueIterator<const char*>> values(useAttributes.CreateValueIterator());

@@ -115,7 +115,7 @@ bool CTemplateParser::CTemplatesMap::DeSerialize(const Serialization::IReadDataS
 // ---- CTemplateParser
 
 CTemplateParser::CTemplateParser(const char* templateElementName, const char* innerContentName, Core::IMessageLog* log)
-    : m_log(log), m_templateElementName(templateElementName), m_innerContentName(innerContentName)
+  : m_log(log), m_templateElementName(templateElementName), m_innerContentName(innerContentName)
 {
 }
 
@@ -172,7 +172,8 @@ void CTemplateParser::RecordStartElement(const char* name, const Containers::ICo
     if (m_droppedDepth == 0 && !m_depthError && m_log != nullptr)
       m_log->Log(Core::IMessageLog::kError,
                  (std::string(name) + ": elements nested too deeply in recorded content (more than " +
-                  std::to_string(kMaxRecordedDepth) + " levels)").c_str(),
+                  std::to_string(kMaxRecordedDepth) + " levels)")
+                     .c_str(),
                  0);
     m_depthError = true;
     ++m_droppedDepth;

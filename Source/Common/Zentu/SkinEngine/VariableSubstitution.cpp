@@ -12,8 +12,8 @@
 
 namespace Zentu::SkinEngine {
 
-bool SubstituteVariables(const Containers::IConstNamedAttributes& scope, Core::CCharString& text,
-                         std::size_t maxLength, bool* tooLong)
+bool SubstituteVariables(const Containers::IConstNamedAttributes& scope, Core::CCharString& text, std::size_t maxLength,
+                         bool* tooLong)
 {
   if (tooLong != nullptr)
     *tooLong = false;

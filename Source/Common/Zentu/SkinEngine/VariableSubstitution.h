@@ -11,7 +11,7 @@ class CCharString;
 namespace Zentu::Containers {
 class IConstNamedAttributes;
 class INamedAttributes;
-}
+} // namespace Zentu::Containers
 
 namespace Zentu::SkinEngine {
 
@@ -31,8 +31,8 @@ struct SSubstitution
 // scanned again. True when at least one reference was replaced. A result longer than maxLength
 // is never built: the text is left as written, false is returned and tooLong (when given) is
 // set.
-bool SubstituteVariables(const Containers::IConstNamedAttributes& scope, Core::CCharString& text,
-                         std::size_t maxLength, bool* tooLong = nullptr);
+bool SubstituteVariables(const Containers::IConstNamedAttributes& scope, Core::CCharString& text, std::size_t maxLength,
+                         bool* tooLong = nullptr);
 // The same, bounded by the skin language's value limit.
 bool SubstituteVariables(const Containers::IConstNamedAttributes& scope, Core::CCharString& text);
 

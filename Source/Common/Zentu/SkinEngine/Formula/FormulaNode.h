@@ -10,8 +10,8 @@ namespace Zentu::SkinEngine {
 // The node kinds the formula builders dispatch on.
 enum class EFormulaNodeKind
 {
-  Param,    // parameter reference: one IDENT leaf under it
-  Negate,   // unary minus: one operand
+  Param,  // parameter reference: one IDENT leaf under it
+  Negate, // unary minus: one operand
   String,
   Or,
   And,
@@ -27,13 +27,13 @@ enum class EFormulaNodeKind
   Div,
   Mod,
   Pow,
-  Not,      // logical not: one operand
+  Not, // logical not: one operand
   Integer,
   Float,
   DateTime,
   Boolean,
-  Ident,    // a call (its children are the arguments) or the leaf under Param
-  Other     // anything else (never made by a successful parse)
+  Ident, // a call (its children are the arguments) or the leaf under Param
+  Other  // anything else (never made by a successful parse)
 };
 
 class CFormulaNode
@@ -59,4 +59,4 @@ private:
   const char* m_text = nullptr;
 };
 
-}  // namespace Zentu::SkinEngine
+} // namespace Zentu::SkinEngine

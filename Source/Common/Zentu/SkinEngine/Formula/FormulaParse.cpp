@@ -3,15 +3,15 @@
 #include "Zentu/Core/MessageLog.h"
 #include "Zentu/SkinEngine/SkinLimits.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 // Generated from Formula.g into the build folder; their token macros stay inside this file.
-#include "Zentu/SkinEngine/Formula/Antlr3Compat.h"
 #include "FormulaLexer.h"
 #include "FormulaParser.h"
+#include "Zentu/SkinEngine/Formula/Antlr3Compat.h"
 
 namespace Zentu::SkinEngine {
 
@@ -149,7 +149,8 @@ void ReportSyntaxError(pANTLR3_BASE_RECOGNIZER recognizer, pANTLR3_UINT8* /*toke
       pANTLR3_STRING tokenText = token->getText(token);
       reason += DescribePosition(diagnostics->text, token->getStartIndex(token));
       reason += " near '";
-      reason += tokenText != nullptr && tokenText->chars != nullptr ? reinterpret_cast<const char*>(tokenText->chars) : "";
+      reason +=
+          tokenText != nullptr && tokenText->chars != nullptr ? reinterpret_cast<const char*>(tokenText->chars) : "";
       reason += "'";
     }
     LogFormulaMessage(diagnostics->log, Core::IMessageLog::kError, diagnostics->text, reason.c_str());
@@ -173,7 +174,7 @@ int ParenthesesDepth(const char* text)
   return deepest;
 }
 
-}  // namespace
+} // namespace
 
 struct CFormulaParse::CState
 {
@@ -224,9 +225,9 @@ bool CFormulaParse::Parse(const char* text, Core::IMessageLog* log)
   {
     // The text is not echoed whole: it would flood the log.
     const std::string start = std::string(text, 60) + "...";
-    LogFormulaMessage(log, Core::IMessageLog::kError, start.c_str(),
-                      ("the formula is longer than " + std::to_string(Limits::kMaxFormulaLength) + " characters")
-                          .c_str());
+    LogFormulaMessage(
+        log, Core::IMessageLog::kError, start.c_str(),
+        ("the formula is longer than " + std::to_string(Limits::kMaxFormulaLength) + " characters").c_str());
     m_state->syntaxErrors = 1;
     return false;
   }
@@ -396,7 +397,7 @@ void LocateNode(pANTLR3_BASE_TREE tree, const char* text, int& line, int& column
     Locate(text, token->getStartIndex(token), line, column);
 }
 
-}  // namespace
+} // namespace
 
 int CFormulaNode::GetLine() const
 {
@@ -414,4 +415,4 @@ int CFormulaNode::GetColumn() const
   return column;
 }
 
-}  // namespace Zentu::SkinEngine
+} // namespace Zentu::SkinEngine

@@ -42,4 +42,4 @@ std::string DescribeFormulaPosition(int line, int column);
 // "Formula '<text>': <reason>." logged as an error (or a warning) when log is not null.
 void LogFormulaMessage(Core::IMessageLog* log, int type, const char* text, const char* reason);
 
-}  // namespace Zentu::SkinEngine
+} // namespace Zentu::SkinEngine
