@@ -27,205 +27,207 @@ Graphics::CRGBColor const kGreenColor(0, 255, 0);
 class CInvalidations
 {
 public:
-    explicit CInvalidations(CLightWidget& widget) : m_widget(widget), m_command(this, &CInvalidations::Add)
-    {
-        m_widget.GetInvalidateEvent().AddListener(m_command);
-    }
-    ~CInvalidations() { m_widget.GetInvalidateEvent().RemoveListener(&m_command); }
-    std::vector<C2DRectangle> rectangles;
+  explicit CInvalidations(CLightWidget& widget) : m_widget(widget), m_command(this, &CInvalidations::Add)
+  {
+    m_widget.GetInvalidateEvent().AddListener(m_command);
+  }
+  ~CInvalidations() { m_widget.GetInvalidateEvent().RemoveListener(&m_command); }
+  std::vector<C2DRectangle> rectangles;
 
 private:
-    void Add(C2DRectangle const& r) { rectangles.push_back(r); }
-    CLightWidget& m_widget;
-    Core::TArgCommand<CInvalidations, C2DRectangle const&> m_command;
+  void Add(C2DRectangle const& r) { rectangles.push_back(r); }
+  CLightWidget& m_widget;
+  Core::TArgCommand<CInvalidations, C2DRectangle const&> m_command;
 };
 
 // A root of 160 x 120 in an adapter at (10, 10) of the host window.
 class LightTreeTest : public ::testing::Test
 {
 protected:
-    LightTreeTest()
-    {
-        m_adapter.SetPosition(C2DPoint(10, 10));
-        m_adapter.Create(m_host.Widget());
-        Pump();
-    }
+  LightTreeTest()
+  {
+    m_adapter.SetPosition(C2DPoint(10, 10));
+    m_adapter.Create(m_host.Widget());
+    Pump();
+  }
 
-    CHostWindow m_host;
-    CColorLight* m_root = new CColorLight(Graphics::CRGBColor(255, 255, 255), 160, 120);
-    CLightWidgetAdapter m_adapter{m_root, true};
+  CHostWindow m_host;
+  CColorLight* m_root = new CColorLight(Graphics::CRGBColor(255, 255, 255), 160, 120);
+  CLightWidgetAdapter m_adapter{m_root, true};
 };
 
 TEST_F(LightTreeTest, ChildrenPaintBottomToTopAndTranslucentOnesBlend)
 {
-    EXPECT_EQ(m_adapter.GetSize(), C2DPoint(160, 120)); // the adapter takes the root's size
-    auto* lower = new CColorLight(kRedColor, 50, 50);
-    auto* upper = new CColorLight(kBlueColor, 50, 50);
-    upper->SetPosition(C2DPoint(25, 25));
-    m_root->AddChild(lower, true);
-    m_root->AddChild(upper, true);
-    Pump();
-    EXPECT_EQ(PixelAt(m_host.Handle(), 10 + 10, 10 + 10), kRed);
-    EXPECT_EQ(PixelAt(m_host.Handle(), 10 + 40, 10 + 40), kBlue);
-    EXPECT_EQ(PixelAt(m_host.Handle(), 10 + 100, 10 + 100), kWhite);
+  EXPECT_EQ(m_adapter.GetSize(), C2DPoint(160, 120)); // the adapter takes the root's size
+  auto* lower = new CColorLight(kRedColor, 50, 50);
+  auto* upper = new CColorLight(kBlueColor, 50, 50);
+  upper->SetPosition(C2DPoint(25, 25));
+  m_root->AddChild(lower, true);
+  m_root->AddChild(upper, true);
+  Pump();
+  EXPECT_EQ(PixelAt(m_host.Handle(), 10 + 10, 10 + 10), kRed);
+  EXPECT_EQ(PixelAt(m_host.Handle(), 10 + 40, 10 + 40), kBlue);
+  EXPECT_EQ(PixelAt(m_host.Handle(), 10 + 100, 10 + 100), kWhite);
 
-    upper->SetOpacity(0.5f); // alpha 128 over red
-    Pump();
-    uint32_t const blended = PixelAt(m_host.Handle(), 10 + 40, 10 + 40);
-    EXPECT_NEAR(static_cast<int>(blended >> 16), 127, 1);
-    EXPECT_NEAR(static_cast<int>(blended & 0xFF), 128, 1);
+  upper->SetOpacity(0.5f); // alpha 128 over red
+  Pump();
+  uint32_t const blended = PixelAt(m_host.Handle(), 10 + 40, 10 + 40);
+  EXPECT_NEAR(static_cast<int>(blended >> 16), 127, 1);
+  EXPECT_NEAR(static_cast<int>(blended & 0xFF), 128, 1);
 
-    lower->BringToFront();
-    Pump();
-    EXPECT_EQ(PixelAt(m_host.Handle(), 10 + 40, 10 + 40), kRed);
+  lower->BringToFront();
+  Pump();
+  EXPECT_EQ(PixelAt(m_host.Handle(), 10 + 40, 10 + 40), kRed);
 
-    // A buffered widget paints its cached picture until it is invalidated.
-    lower->SetBuffered(true);
-    Pump();
-    EXPECT_EQ(PixelAt(m_host.Handle(), 10 + 10, 10 + 10), kRed);
-    RECT const all{0, 0, 160, 120};
-    InvalidateRect(m_adapter.GetHandle(), &all, FALSE);
-    Pump();
-    EXPECT_EQ(PixelAt(m_host.Handle(), 10 + 10, 10 + 10), kRed);
+  // A buffered widget paints its cached picture until it is invalidated.
+  lower->SetBuffered(true);
+  Pump();
+  EXPECT_EQ(PixelAt(m_host.Handle(), 10 + 10, 10 + 10), kRed);
+  RECT const all{0, 0, 160, 120};
+  InvalidateRect(m_adapter.GetHandle(), &all, FALSE);
+  Pump();
+  EXPECT_EQ(PixelAt(m_host.Handle(), 10 + 10, 10 + 10), kRed);
 }
 
 TEST_F(LightTreeTest, OpacityIsClampedAndDecidesTheAlpha)
 {
-    struct Case
-    {
-        float opacity;
-        float stored;
-        bool transparent;
-    };
-    Case const cases[] = {
-        {1.5f, 1.0f, false}, {-0.5f, 0.0f, true}, {std::numeric_limits<float>::quiet_NaN(), 1.0f, false},
-        {254.5f / 255.0f, 254.5f / 255.0f, true}, {0.5f, 0.5f, true}};
-    for (Case const& c : cases)
-    {
-        CColorLight widget(kRedColor, 10, 10);
-        widget.SetOpacity(c.opacity);
-        EXPECT_EQ(widget.GetOpacity(), c.stored) << c.opacity;
-        EXPECT_EQ(widget.IsTransparent(), c.transparent) << c.opacity;
-    }
+  struct Case
+  {
+    float opacity;
+    float stored;
+    bool transparent;
+  };
+  Case const cases[] = {{1.5f, 1.0f, false},
+                        {-0.5f, 0.0f, true},
+                        {std::numeric_limits<float>::quiet_NaN(), 1.0f, false},
+                        {254.5f / 255.0f, 254.5f / 255.0f, true},
+                        {0.5f, 0.5f, true}};
+  for (Case const& c : cases)
+  {
+    CColorLight widget(kRedColor, 10, 10);
+    widget.SetOpacity(c.opacity);
+    EXPECT_EQ(widget.GetOpacity(), c.stored) << c.opacity;
+    EXPECT_EQ(widget.IsTransparent(), c.transparent) << c.opacity;
+  }
 
-    // 254.5 / 255 still draws with alpha 255: straight, and opaque.
-    auto* child = new CColorLight(kBlueColor, 20, 20);
-    m_root->AddChild(child, true);
-    child->SetOpacity(254.5f / 255.0f);
-    Pump();
-    EXPECT_EQ(PixelAt(m_host.Handle(), 10 + 5, 10 + 5), kBlue);
+  // 254.5 / 255 still draws with alpha 255: straight, and opaque.
+  auto* child = new CColorLight(kBlueColor, 20, 20);
+  m_root->AddChild(child, true);
+  child->SetOpacity(254.5f / 255.0f);
+  Pump();
+  EXPECT_EQ(PixelAt(m_host.Handle(), 10 + 5, 10 + 5), kBlue);
 }
 
 TEST_F(LightTreeTest, InvalidationIsClippedAndTrimmedByOpaqueSiblingsAbove)
 {
-    auto* child = new CColorLight(kRedColor, 40, 40);
-    auto* cover = new CColorLight(kBlueColor, 60, 60);
-    child->SetPosition(C2DPoint(150, 10)); // runs past the root's right edge
-    m_root->AddChild(child, true);
-    m_root->AddChild(cover, true);
-    CInvalidations root(*m_root);
-    CInvalidations own(*child);
+  auto* child = new CColorLight(kRedColor, 40, 40);
+  auto* cover = new CColorLight(kBlueColor, 60, 60);
+  child->SetPosition(C2DPoint(150, 10)); // runs past the root's right edge
+  m_root->AddChild(child, true);
+  m_root->AddChild(cover, true);
+  CInvalidations root(*m_root);
+  CInvalidations own(*child);
 
-    child->Invalidate(C2DRectangle(0, 0, 40, 40));
-    ASSERT_EQ(root.rectangles.size(), 1u);
-    EXPECT_EQ(root.rectangles[0], C2DRectangle(150, 10, 10, 40));
+  child->Invalidate(C2DRectangle(0, 0, 40, 40));
+  ASSERT_EQ(root.rectangles.size(), 1u);
+  EXPECT_EQ(root.rectangles[0], C2DRectangle(150, 10, 10, 40));
 
-    // Under the opaque cover: nothing of it reaches the root.
-    root.rectangles.clear();
-    child->SetPosition(C2DPoint(10, 10));
-    root.rectangles.clear();
-    child->Invalidate(C2DRectangle(0, 0, 40, 40));
-    EXPECT_TRUE(root.rectangles.empty());
+  // Under the opaque cover: nothing of it reaches the root.
+  root.rectangles.clear();
+  child->SetPosition(C2DPoint(10, 10));
+  root.rectangles.clear();
+  child->Invalidate(C2DRectangle(0, 0, 40, 40));
+  EXPECT_TRUE(root.rectangles.empty());
 
-    // A translucent cover lets it through whole, a partial cover too.
-    cover->SetOpacity(0.5f);
-    root.rectangles.clear();
-    child->Invalidate(C2DRectangle(0, 0, 40, 40));
-    EXPECT_EQ(root.rectangles.back(), C2DRectangle(10, 10, 40, 40));
-    cover->SetOpacity(1.0f);
-    cover->SetPosition(C2DPoint(30, 30));
-    root.rectangles.clear();
-    child->Invalidate(C2DRectangle(0, 0, 40, 40));
-    EXPECT_EQ(root.rectangles.back(), C2DRectangle(10, 10, 40, 40));
-    // A cover spanning the full height cuts a strip.
-    cover->SetSize(C2DPoint(60, 100));
-    cover->SetPosition(C2DPoint(30, 0));
-    root.rectangles.clear();
-    child->Invalidate(C2DRectangle(0, 0, 40, 40));
-    EXPECT_EQ(root.rectangles.back(), C2DRectangle(10, 10, 20, 40));
+  // A translucent cover lets it through whole, a partial cover too.
+  cover->SetOpacity(0.5f);
+  root.rectangles.clear();
+  child->Invalidate(C2DRectangle(0, 0, 40, 40));
+  EXPECT_EQ(root.rectangles.back(), C2DRectangle(10, 10, 40, 40));
+  cover->SetOpacity(1.0f);
+  cover->SetPosition(C2DPoint(30, 30));
+  root.rectangles.clear();
+  child->Invalidate(C2DRectangle(0, 0, 40, 40));
+  EXPECT_EQ(root.rectangles.back(), C2DRectangle(10, 10, 40, 40));
+  // A cover spanning the full height cuts a strip.
+  cover->SetSize(C2DPoint(60, 100));
+  cover->SetPosition(C2DPoint(30, 0));
+  root.rectangles.clear();
+  child->Invalidate(C2DRectangle(0, 0, 40, 40));
+  EXPECT_EQ(root.rectangles.back(), C2DRectangle(10, 10, 20, 40));
 
-    // Empty rectangles and hidden widgets notify nothing.
-    own.rectangles.clear();
-    child->Invalidate(C2DRectangle(0, 0, 0, 10));
-    child->SetVisible(false);
-    own.rectangles.clear();
-    child->Invalidate(C2DRectangle(0, 0, 10, 10));
-    EXPECT_TRUE(own.rectangles.empty());
+  // Empty rectangles and hidden widgets notify nothing.
+  own.rectangles.clear();
+  child->Invalidate(C2DRectangle(0, 0, 0, 10));
+  child->SetVisible(false);
+  own.rectangles.clear();
+  child->Invalidate(C2DRectangle(0, 0, 10, 10));
+  EXPECT_TRUE(own.rectangles.empty());
 }
 
 TEST(LightWidgetTree, OwnershipFollowsTheFlags)
 {
-    int deletions = 0;
-    {
-        CColorLight parent(kRedColor, 100, 100);
-        CColorLight kept(kBlueColor, 10, 10, &deletions);
-        auto* owned = new CColorLight(kBlueColor, 10, 10, &deletions);
+  int deletions = 0;
+  {
+    CColorLight parent(kRedColor, 100, 100);
+    CColorLight kept(kBlueColor, 10, 10, &deletions);
+    auto* owned = new CColorLight(kBlueColor, 10, 10, &deletions);
 
-        parent.AddChild(owned, false);
-        parent.AddChild(owned, true); // one entry, the second flag
-        parent.AddChild(&kept, false);
-        int count = 0;
-        std::unique_ptr<Containers::IIterator<ILightWidget>> it(parent.CreateChildIterator());
-        for (it->First(); !it->IsDone(); it->Next())
-            ++count;
-        EXPECT_EQ(count, 2);
+    parent.AddChild(owned, false);
+    parent.AddChild(owned, true); // one entry, the second flag
+    parent.AddChild(&kept, false);
+    int count = 0;
+    std::unique_ptr<Containers::IIterator<ILightWidget>> it(parent.CreateChildIterator());
+    for (it->First(); !it->IsDone(); it->Next())
+      ++count;
+    EXPECT_EQ(count, 2);
 
-        owned->BringToFront();
-        kept.BringToFront();
-        EXPECT_TRUE(parent.RemoveChild(owned)); // still owned after moving; never deleted here
-        EXPECT_EQ(deletions, 0);
-        EXPECT_EQ(owned->GetParent(), nullptr);
-        EXPECT_FALSE(parent.RemoveChild(owned));
-        parent.AddChild(owned, true);
-        parent.RemoveAllChildren(); // deletes exactly the owned one
-        EXPECT_EQ(deletions, 1);
-        EXPECT_EQ(kept.GetParent(), &parent); // not owned: keeps its parent pointer
-        kept.SetParent(nullptr, false);
-    }
-    EXPECT_EQ(deletions, 2);
+    owned->BringToFront();
+    kept.BringToFront();
+    EXPECT_TRUE(parent.RemoveChild(owned)); // still owned after moving; never deleted here
+    EXPECT_EQ(deletions, 0);
+    EXPECT_EQ(owned->GetParent(), nullptr);
+    EXPECT_FALSE(parent.RemoveChild(owned));
+    parent.AddChild(owned, true);
+    parent.RemoveAllChildren(); // deletes exactly the owned one
+    EXPECT_EQ(deletions, 1);
+    EXPECT_EQ(kept.GetParent(), &parent); // not owned: keeps its parent pointer
+    kept.SetParent(nullptr, false);
+  }
+  EXPECT_EQ(deletions, 2);
 }
 
 TEST(LightWidgetTree, StateGivesMouseOverPrecedenceAndDisabledAboveAll)
 {
-    CHostWindow host;
-    auto* root = new CColorLight(kRedColor, 100, 100);
-    CLightWidgetAdapter adapter(root, true);
-    adapter.Create(host.Widget());
-    Core::TIConstValue<int>& state = root->GetStateValue();
-    EXPECT_EQ(state.GetValue(), IWidgetBase::eNormal);
-    root->SetFocus(true);
-    EXPECT_TRUE(root->HasFocus());
-    EXPECT_EQ(state.GetValue(), IWidgetBase::eFocus);
-    Win32StandIn::ResetInput();
-    Win32StandIn::InjectMouseMove(100 + 20, 100 + 20);
-    Pump();
-    EXPECT_TRUE(root->IsMouseOver());
-    EXPECT_EQ(state.GetValue(), IWidgetBase::eMouseOver);
-    root->Enable(false);
-    EXPECT_EQ(state.GetValue(), IWidgetBase::eDisabled);
-    EXPECT_FALSE(adapter.IsEnabled()); // the adapter follows its root
-    root->Enable(true);
-    EXPECT_EQ(state.GetValue(), IWidgetBase::eMouseOver);
-    Win32StandIn::ResetInput();
+  CHostWindow host;
+  auto* root = new CColorLight(kRedColor, 100, 100);
+  CLightWidgetAdapter adapter(root, true);
+  adapter.Create(host.Widget());
+  Core::TIConstValue<int>& state = root->GetStateValue();
+  EXPECT_EQ(state.GetValue(), IWidgetBase::eNormal);
+  root->SetFocus(true);
+  EXPECT_TRUE(root->HasFocus());
+  EXPECT_EQ(state.GetValue(), IWidgetBase::eFocus);
+  Win32StandIn::ResetInput();
+  Win32StandIn::InjectMouseMove(100 + 20, 100 + 20);
+  Pump();
+  EXPECT_TRUE(root->IsMouseOver());
+  EXPECT_EQ(state.GetValue(), IWidgetBase::eMouseOver);
+  root->Enable(false);
+  EXPECT_EQ(state.GetValue(), IWidgetBase::eDisabled);
+  EXPECT_FALSE(adapter.IsEnabled()); // the adapter follows its root
+  root->Enable(true);
+  EXPECT_EQ(state.GetValue(), IWidgetBase::eMouseOver);
+  Win32StandIn::ResetInput();
 }
 
 TEST(SimpleLightWidgets, TextWidgetFollowsItsText)
 {
-    LightWidgets::CTextLightWidget text(false);
-    C2DPoint const empty = text.GetSize();
-    EXPECT_EQ(empty, text.GetDrawer().GetSize());
-    text.GetText().SetValue("A longer text");
-    EXPECT_GT(text.GetSize().x, empty.x);
+  LightWidgets::CTextLightWidget text(false);
+  C2DPoint const empty = text.GetSize();
+  EXPECT_EQ(empty, text.GetDrawer().GetSize());
+  text.GetText().SetValue("A longer text");
+  EXPECT_GT(text.GetSize().x, empty.x);
 }
 
 } // namespace

@@ -9,55 +9,55 @@ CCursor::CCursor(HCURSOR handle) : m_holder(new Graphics::CGDIObjectHolder(handl
 
 CCursor::CCursor(Graphics::CGDIObjectHolder* shared) : m_holder(shared)
 {
-    if (m_holder != nullptr)
-        m_holder->Acquire();
+  if (m_holder != nullptr)
+    m_holder->Acquire();
 }
 
 CCursor::~CCursor()
 {
-    Release();
+  Release();
 }
 
 HCURSOR CCursor::GetHandle() const
 {
-    return m_holder != nullptr ? static_cast<HCURSOR>(m_holder->GetHandle()) : nullptr;
+  return m_holder != nullptr ? static_cast<HCURSOR>(m_holder->GetHandle()) : nullptr;
 }
 
 HCURSOR CCursor::GetHandle()
 {
-    return static_cast<CCursor const*>(this)->GetHandle();
+  return static_cast<CCursor const*>(this)->GetHandle();
 }
 
 ICursor* CCursor::Clone() const
 {
-    return new CCursor(m_holder);
+  return new CCursor(m_holder);
 }
 
 ICursor* CCursor::Clone()
 {
-    return static_cast<CCursor const*>(this)->Clone();
+  return static_cast<CCursor const*>(this)->Clone();
 }
 
 void CCursor::SetHandle(HCURSOR handle)
 {
-    Release();
-    m_holder = new Graphics::CGDIObjectHolder(handle);
+  Release();
+  m_holder = new Graphics::CGDIObjectHolder(handle);
 }
 
 HCURSOR CCursor::DetachHandle()
 {
-    if (m_holder == nullptr)
-        return nullptr;
-    HCURSOR const handle = static_cast<HCURSOR>(m_holder->Detach());
-    Release();
-    return handle;
+  if (m_holder == nullptr)
+    return nullptr;
+  HCURSOR const handle = static_cast<HCURSOR>(m_holder->Detach());
+  Release();
+  return handle;
 }
 
 void CCursor::Release()
 {
-    if (m_holder != nullptr)
-        m_holder->Release();
-    m_holder = nullptr;
+  if (m_holder != nullptr)
+    m_holder->Release();
+  m_holder = nullptr;
 }
 
 } // namespace GUI

@@ -14,18 +14,18 @@ namespace OpenGL {
 class CGUI3DObjectViewer : public COpenGLWidget
 {
 public:
-    // Takes ownership of the root.
-    explicit CGUI3DObjectViewer(I3DObject* root);
-    ~CGUI3DObjectViewer() override;
+  // Takes ownership of the root.
+  explicit CGUI3DObjectViewer(I3DObject* root);
+  ~CGUI3DObjectViewer() override;
 
-    void DrawScene() override;
-    I3DObject& GetRoot() { return *m_root; }
+  void DrawScene() override;
+  I3DObject& GetRoot() { return *m_root; }
 
 private:
-    void Repaint() { InvalidateAll(); }
+  void Repaint() { InvalidateAll(); }
 
-    std::unique_ptr<I3DObject> m_root;
-    Core::TCommand<CGUI3DObjectViewer> m_repaint;
+  std::unique_ptr<I3DObject> m_root;
+  Core::TCommand<CGUI3DObjectViewer> m_repaint;
 };
 
 } // namespace OpenGL

@@ -5,17 +5,17 @@ namespace GUI {
 
 bool CIsolationWidget::CreateNativeWindow(IWidget& parent)
 {
-    return CreateInHandle(parent.GetHandle());
+  return CreateInHandle(parent.GetHandle());
 }
 
 bool CIsolationWidget::CreateInHandle(HWND parent)
 {
-    return CreateChildWindow(parent, /*clipChildren*/ false, /*doubleClicks*/ false, 0);
+  return CreateChildWindow(parent, /*clipChildren*/ false, /*doubleClicks*/ false, 0);
 }
 
 bool CCustomWidget::CreateNativeWindow(IWidget& parent)
 {
-    return CreateChildWindow(parent.GetHandle(), /*clipChildren*/ true, m_doubleClicks, 0);
+  return CreateChildWindow(parent.GetHandle(), /*clipChildren*/ true, m_doubleClicks, 0);
 }
 
 } // namespace GUI

@@ -11,23 +11,23 @@ namespace GUI {
 class CIsolationWidget : public CWidget
 {
 public:
-    bool CreateNativeWindow(IWidget& parent) override;
-    // In a window that is no framework widget (the host's).
-    bool CreateInHandle(HWND parent);
+  bool CreateNativeWindow(IWidget& parent) override;
+  // In a window that is no framework widget (the host's).
+  bool CreateInHandle(HWND parent);
 };
 
 class CCustomWidget : public CWidget
 {
 public:
-    bool CreateNativeWindow(IWidget& parent) override;
+  bool CreateNativeWindow(IWidget& parent) override;
 
 protected:
-    // Set by derived classes before creation: the window class gets CS_DBLCLKS.
-    void SetDoubleClicks(bool doubleClicks) { m_doubleClicks = doubleClicks; }
-    bool HasDoubleClicks() const { return m_doubleClicks; }
+  // Set by derived classes before creation: the window class gets CS_DBLCLKS.
+  void SetDoubleClicks(bool doubleClicks) { m_doubleClicks = doubleClicks; }
+  bool HasDoubleClicks() const { return m_doubleClicks; }
 
 private:
-    bool m_doubleClicks = false;
+  bool m_doubleClicks = false;
 };
 
 } // namespace GUI

@@ -14,19 +14,19 @@ class CLightWidget;
 class CKeyboardTarget : public virtual IKeyboardTarget
 {
 public:
-    explicit CKeyboardTarget(IKeyboardTarget* inner = nullptr) : m_inner(inner) {}
-    void SetInnerTarget(IKeyboardTarget* inner) { m_inner = inner; }
-    IKeyboardTarget* GetInnerTarget() const { return m_inner; }
+  explicit CKeyboardTarget(IKeyboardTarget* inner = nullptr) : m_inner(inner) {}
+  void SetInnerTarget(IKeyboardTarget* inner) { m_inner = inner; }
+  IKeyboardTarget* GetInnerTarget() const { return m_inner; }
 
-    void KeyDown(IKeyEvent const& event) override;
-    void KeyUp(IKeyEvent const& event) override;
-    void HotKey(IHotKeyEvent const& event) override;
-    bool HandlesKey(IKeyEvent const& event) override;
-    void FocusGained(IEvent const& event) override;
-    void FocusLost(IEvent const& event) override;
+  void KeyDown(IKeyEvent const& event) override;
+  void KeyUp(IKeyEvent const& event) override;
+  void HotKey(IHotKeyEvent const& event) override;
+  bool HandlesKey(IKeyEvent const& event) override;
+  void FocusGained(IEvent const& event) override;
+  void FocusLost(IEvent const& event) override;
 
 private:
-    IKeyboardTarget* m_inner;
+  IKeyboardTarget* m_inner;
 };
 
 // Mouse over, auto focus and focus on click, then the owner's user mouse target and its
@@ -34,34 +34,34 @@ private:
 class CLightMouseTarget : public virtual IMouseTarget
 {
 public:
-    explicit CLightMouseTarget(CLightWidget& owner) : m_owner(owner) {}
+  explicit CLightMouseTarget(CLightWidget& owner) : m_owner(owner) {}
 
-    void LeftDown(IMouseEvent const& event) override;
-    void LeftUp(IMouseEvent const& event) override;
-    void LeftClick(IMouseEvent const& event) override;
-    void LeftDoubleClick(IMouseEvent const& event) override;
-    void RightDown(IMouseEvent const& event) override;
-    void RightUp(IMouseEvent const& event) override;
-    void RightClick(IMouseEvent const& event) override;
-    void RightDoubleClick(IMouseEvent const& event) override;
-    void MouseEnter(IMouseEvent const& event) override;
-    void MouseMove(IMouseEvent const& event) override;
-    void MouseHover(IMouseEvent const& event) override;
-    void MouseLeave(IMouseEvent const& event) override;
-    void MouseDrag(IMouseEvent const& event) override;
-    void MouseWheel(IMouseWheelEvent const& event) override;
+  void LeftDown(IMouseEvent const& event) override;
+  void LeftUp(IMouseEvent const& event) override;
+  void LeftClick(IMouseEvent const& event) override;
+  void LeftDoubleClick(IMouseEvent const& event) override;
+  void RightDown(IMouseEvent const& event) override;
+  void RightUp(IMouseEvent const& event) override;
+  void RightClick(IMouseEvent const& event) override;
+  void RightDoubleClick(IMouseEvent const& event) override;
+  void MouseEnter(IMouseEvent const& event) override;
+  void MouseMove(IMouseEvent const& event) override;
+  void MouseHover(IMouseEvent const& event) override;
+  void MouseLeave(IMouseEvent const& event) override;
+  void MouseDrag(IMouseEvent const& event) override;
+  void MouseWheel(IMouseWheelEvent const& event) override;
 
-    bool IsMouseOver() const { return m_mouseOver; }
-    bool IsAutoFocus() const { return m_autoFocus; }
-    void SetAutoFocus(bool autoFocus) { m_autoFocus = autoFocus; }
+  bool IsMouseOver() const { return m_mouseOver; }
+  bool IsAutoFocus() const { return m_autoFocus; }
+  void SetAutoFocus(bool autoFocus) { m_autoFocus = autoFocus; }
 
 private:
-    void SetMouseOver(bool over);
-    void Forward(void (IMouseTarget::*handler)(IMouseEvent const&), IMouseEvent const& event);
+  void SetMouseOver(bool over);
+  void Forward(void (IMouseTarget::*handler)(IMouseEvent const&), IMouseEvent const& event);
 
-    CLightWidget& m_owner;
-    bool m_mouseOver = false;
-    bool m_autoFocus = false;
+  CLightWidget& m_owner;
+  bool m_mouseOver = false;
+  bool m_autoFocus = false;
 };
 
 // Focus changes update the owner's state first; every event then reaches the owner's user
@@ -69,17 +69,17 @@ private:
 class CLightKeyboardTarget : public virtual IKeyboardTarget
 {
 public:
-    explicit CLightKeyboardTarget(CLightWidget& owner) : m_owner(owner) {}
+  explicit CLightKeyboardTarget(CLightWidget& owner) : m_owner(owner) {}
 
-    void KeyDown(IKeyEvent const& event) override;
-    void KeyUp(IKeyEvent const& event) override;
-    void HotKey(IHotKeyEvent const& event) override;
-    bool HandlesKey(IKeyEvent const& event) override;
-    void FocusGained(IEvent const& event) override;
-    void FocusLost(IEvent const& event) override;
+  void KeyDown(IKeyEvent const& event) override;
+  void KeyUp(IKeyEvent const& event) override;
+  void HotKey(IHotKeyEvent const& event) override;
+  bool HandlesKey(IKeyEvent const& event) override;
+  void FocusGained(IEvent const& event) override;
+  void FocusLost(IEvent const& event) override;
 
 private:
-    CLightWidget& m_owner;
+  CLightWidget& m_owner;
 };
 
 } // namespace GUI

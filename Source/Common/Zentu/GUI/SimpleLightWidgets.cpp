@@ -8,38 +8,38 @@ namespace LightWidgets {
 
 CTextLightWidget::CTextLightWidget(bool transparent) : m_drawer(m_text)
 {
-    m_drawer.SetTransparent(transparent);
-    m_drawer.SetBackgroundColor(Graphics::CRGBColor::FromGDIColor(GetSysColor(COLOR_WINDOW)));
-    m_drawer.SetTextColor(Graphics::CRGBColor::FromGDIColor(GetSysColor(COLOR_WINDOWTEXT)));
-    ConnectToGraphics();
+  m_drawer.SetTransparent(transparent);
+  m_drawer.SetBackgroundColor(Graphics::CRGBColor::FromGDIColor(GetSysColor(COLOR_WINDOW)));
+  m_drawer.SetTextColor(Graphics::CRGBColor::FromGDIColor(GetSysColor(COLOR_WINDOWTEXT)));
+  ConnectToGraphics();
 }
 
 CTextLightWidget::~CTextLightWidget()
 {
-    RemoveAllChildren();
-    DisconnectFromGraphics();
+  RemoveAllChildren();
+  DisconnectFromGraphics();
 }
 
 CBitmapLightWidget::CBitmapLightWidget()
 {
-    ConnectToGraphics();
+  ConnectToGraphics();
 }
 
 CBitmapLightWidget::~CBitmapLightWidget()
 {
-    RemoveAllChildren();
-    DisconnectFromGraphics();
+  RemoveAllChildren();
+  DisconnectFromGraphics();
 }
 
 CGraphicsLightWidget::CGraphicsLightWidget(Graphics::I2DGraphics* drawer) : m_drawer(drawer, true)
 {
-    ConnectToGraphics();
+  ConnectToGraphics();
 }
 
 CGraphicsLightWidget::~CGraphicsLightWidget()
 {
-    RemoveAllChildren();
-    DisconnectFromGraphics();
+  RemoveAllChildren();
+  DisconnectFromGraphics();
 }
 
 } // namespace LightWidgets

@@ -16,43 +16,43 @@ namespace LightWidgets {
 class CTextLightWidget : public CLightWidget
 {
 public:
-    explicit CTextLightWidget(bool transparent);
-    ~CTextLightWidget() override;
+  explicit CTextLightWidget(bool transparent);
+  ~CTextLightWidget() override;
 
-    Graphics::I2DGraphics* GetGraphics() override { return &m_drawer; }
-    DataModel::CCaptureText& GetText() { return m_text; }
-    Graphics::CTextDrawer& GetDrawer() { return m_drawer; }
+  Graphics::I2DGraphics* GetGraphics() override { return &m_drawer; }
+  DataModel::CCaptureText& GetText() { return m_text; }
+  Graphics::CTextDrawer& GetDrawer() { return m_drawer; }
 
 private:
-    DataModel::CCaptureText m_text;
-    Graphics::CTextDrawer m_drawer;
+  DataModel::CCaptureText m_text;
+  Graphics::CTextDrawer m_drawer;
 };
 
 // An image with its own catalog; the image is given through the drawer.
 class CBitmapLightWidget : public CLightWidget
 {
 public:
-    CBitmapLightWidget();
-    ~CBitmapLightWidget() override;
+  CBitmapLightWidget();
+  ~CBitmapLightWidget() override;
 
-    Graphics::I2DGraphics* GetGraphics() override { return &m_drawer; }
-    Graphics::CImageGraphics& GetDrawer() { return m_drawer; }
+  Graphics::I2DGraphics* GetGraphics() override { return &m_drawer; }
+  Graphics::CImageGraphics& GetDrawer() { return m_drawer; }
 
 private:
-    Graphics::CImageGraphics m_drawer;
+  Graphics::CImageGraphics m_drawer;
 };
 
 // Wraps a drawer and deletes it with the widget; nobody else may delete it.
 class CGraphicsLightWidget : public CLightWidget
 {
 public:
-    explicit CGraphicsLightWidget(Graphics::I2DGraphics* drawer);
-    ~CGraphicsLightWidget() override;
+  explicit CGraphicsLightWidget(Graphics::I2DGraphics* drawer);
+  ~CGraphicsLightWidget() override;
 
-    Graphics::I2DGraphics* GetGraphics() override { return m_drawer.Get(); }
+  Graphics::I2DGraphics* GetGraphics() override { return m_drawer.Get(); }
 
 private:
-    Core::TOwnership<Graphics::I2DGraphics> m_drawer;
+  Core::TOwnership<Graphics::I2DGraphics> m_drawer;
 };
 
 } // namespace LightWidgets

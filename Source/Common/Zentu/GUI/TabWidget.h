@@ -15,31 +15,31 @@ namespace Widgets {
 class CTabWidget : public CWidget
 {
 public:
-    CTabWidget();
-    ~CTabWidget() override;
+  CTabWidget();
+  ~CTabWidget() override;
 
-    void AddTab(char const* title, ICreatableWidget& page);
-    void SelectTab(int index);
-    // -1 for none.
-    int GetSelectedTab();
-    void ShowSelectedPage();
-    void RemoveAllTabs();
-    int GetTabCount() const { return m_count; }
+  void AddTab(char const* title, ICreatableWidget& page);
+  void SelectTab(int index);
+  // -1 for none.
+  int GetSelectedTab();
+  void ShowSelectedPage();
+  void RemoveAllTabs();
+  int GetTabCount() const { return m_count; }
 
-    bool CreateNativeWindow(IWidget& parent) override;
-    void DispatchNativeEvent(INativeEvent& event) override;
+  bool CreateNativeWindow(IWidget& parent) override;
+  void DispatchNativeEvent(INativeEvent& event) override;
 
 private:
-    struct CPage
-    {
-        ICreatableWidget* page;
-        bool owned;
-    };
-    ICreatableWidget* PageAt(int index) const;
+  struct CPage
+  {
+    ICreatableWidget* page;
+    bool owned;
+  };
+  ICreatableWidget* PageAt(int index) const;
 
-    int m_count = 0;
-    std::vector<CPage> m_pages;
-    int m_selected = -1;
+  int m_count = 0;
+  std::vector<CPage> m_pages;
+  int m_selected = -1;
 };
 
 } // namespace Widgets

@@ -24,60 +24,60 @@ namespace Widgets {
 class CTextEditBoxBase : public CWidget
 {
 public:
-    explicit CTextEditBoxBase(DataModel::TICaptureValue<char const*>& text);
-    ~CTextEditBoxBase() override;
+  explicit CTextEditBoxBase(DataModel::TICaptureValue<char const*>& text);
+  ~CTextEditBoxBase() override;
 
-    // The control's current text (the object's text while no window exists).
-    char const* GetText();
-    void SetText(char const* text);
-    void SetFont(Graphics::IFont const& font);
-    void SelectAll();
-    void SetTextColour(uint8_t red, uint8_t green, uint8_t blue);
-    void SetBackgroundColour(uint8_t red, uint8_t green, uint8_t blue);
-    void SetTextBackgroundColour(uint8_t red, uint8_t green, uint8_t blue);
-    void SetUpdateOnChange(bool update) { m_updateOnChange = update; }
-    // Takes effect at the next creation.
-    void SetClientEdge(bool edge) { m_clientEdge = edge; }
-    // Notified when Return is typed.
-    Core::IEventProvider& GetCommitEvent() { return m_commitEvent; }
+  // The control's current text (the object's text while no window exists).
+  char const* GetText();
+  void SetText(char const* text);
+  void SetFont(Graphics::IFont const& font);
+  void SelectAll();
+  void SetTextColour(uint8_t red, uint8_t green, uint8_t blue);
+  void SetBackgroundColour(uint8_t red, uint8_t green, uint8_t blue);
+  void SetTextBackgroundColour(uint8_t red, uint8_t green, uint8_t blue);
+  void SetUpdateOnChange(bool update) { m_updateOnChange = update; }
+  // Takes effect at the next creation.
+  void SetClientEdge(bool edge) { m_clientEdge = edge; }
+  // Notified when Return is typed.
+  Core::IEventProvider& GetCommitEvent() { return m_commitEvent; }
 
-    void InvalidateAll() override;
-    bool CreateNativeWindow(IWidget& parent) override;
-    void DispatchNativeEvent(INativeEvent& event) override;
+  void InvalidateAll() override;
+  bool CreateNativeWindow(IWidget& parent) override;
+  void DispatchNativeEvent(INativeEvent& event) override;
 
 private:
-    void WriteBack();
-    void SetColour(Graphics::CRGBColor& colour, Graphics::CRGBColor const& value, bool deleteBrush);
-    LRESULT ColourMessage(INativeEvent const& event);
-    void DeleteBrush();
+  void WriteBack();
+  void SetColour(Graphics::CRGBColor& colour, Graphics::CRGBColor const& value, bool deleteBrush);
+  LRESULT ColourMessage(INativeEvent const& event);
+  void DeleteBrush();
 
-    DataModel::TICaptureValue<char const*>& m_text;
-    Core::TCommand<CTextEditBoxBase> m_textChanged;
-    std::string m_buffer;
-    bool m_busy = false;
-    bool m_updateOnChange = true;
-    Core::CEventProvider m_commitEvent;
-    Graphics::CRGBColor m_textColour;
-    Graphics::CRGBColor m_backgroundColour;
-    Graphics::CRGBColor m_textBackgroundColour;
-    HBRUSH m_brush = nullptr;
-    std::unique_ptr<Graphics::IFont> m_font;
-    bool m_clientEdge = true;
+  DataModel::TICaptureValue<char const*>& m_text;
+  Core::TCommand<CTextEditBoxBase> m_textChanged;
+  std::string m_buffer;
+  bool m_busy = false;
+  bool m_updateOnChange = true;
+  Core::CEventProvider m_commitEvent;
+  Graphics::CRGBColor m_textColour;
+  Graphics::CRGBColor m_backgroundColour;
+  Graphics::CRGBColor m_textBackgroundColour;
+  HBRUSH m_brush = nullptr;
+  std::unique_ptr<Graphics::IFont> m_font;
+  bool m_clientEdge = true;
 };
 
 // The text object of a CTextEditBox, built before the edit box base that refers to it.
 struct CTextEditBoxText
 {
-    DataModel::CCaptureText ownText;
+  DataModel::CCaptureText ownText;
 };
 
 // Edits a text object of its own, created empty.
 class CTextEditBox : private CTextEditBoxText, public CTextEditBoxBase
 {
 public:
-    CTextEditBox();
-    ~CTextEditBox() override;
-    DataModel::CCaptureText& GetTextObject() { return ownText; }
+  CTextEditBox();
+  ~CTextEditBox() override;
+  DataModel::CCaptureText& GetTextObject() { return ownText; }
 };
 
 } // namespace Widgets

@@ -18,50 +18,50 @@ namespace {
 class CAdapterRegistry
 {
 public:
-    CAdapterRegistry() = default;
-    ~CAdapterRegistry() { DeleteAll(); }
-    CAdapterRegistry(CAdapterRegistry const&) = delete;
-    CAdapterRegistry& operator=(CAdapterRegistry const&) = delete;
+  CAdapterRegistry() = default;
+  ~CAdapterRegistry() { DeleteAll(); }
+  CAdapterRegistry(CAdapterRegistry const&) = delete;
+  CAdapterRegistry& operator=(CAdapterRegistry const&) = delete;
 
-    void Register(IObjectAdapter* adapter)
-    {
-        Core::CAutoLock guard(m_lock);
-        m_adapters.push_back(adapter);
-    }
+  void Register(IObjectAdapter* adapter)
+  {
+    Core::CAutoLock guard(m_lock);
+    m_adapters.push_back(adapter);
+  }
 
-    void Unregister(IObjectAdapter* adapter)
-    {
-        Core::CAutoLock guard(m_lock);
-        m_adapters.erase(std::remove(m_adapters.begin(), m_adapters.end(), adapter), m_adapters.end());
-    }
+  void Unregister(IObjectAdapter* adapter)
+  {
+    Core::CAutoLock guard(m_lock);
+    m_adapters.erase(std::remove(m_adapters.begin(), m_adapters.end(), adapter), m_adapters.end());
+  }
 
-    void DeleteAll()
+  void DeleteAll()
+  {
+    Core::CAutoLock guard(m_lock);
+    std::vector<IObjectAdapter*> adapters;
+    adapters.swap(m_adapters);
+    for (IObjectAdapter* adapter : adapters)
     {
-        Core::CAutoLock guard(m_lock);
-        std::vector<IObjectAdapter*> adapters;
-        adapters.swap(m_adapters);
-        for (IObjectAdapter* adapter : adapters)
-        {
-            adapter->Detach();
-            delete adapter;
-        }
+      adapter->Detach();
+      delete adapter;
     }
+  }
 
-    std::size_t Count()
-    {
-        Core::CAutoLock guard(m_lock);
-        return m_adapters.size();
-    }
+  std::size_t Count()
+  {
+    Core::CAutoLock guard(m_lock);
+    return m_adapters.size();
+  }
 
 private:
-    System::CCriticalSection m_lock; // recursive: an adapter being deleted unregisters itself
-    std::vector<IObjectAdapter*> m_adapters;
+  System::CCriticalSection m_lock; // recursive: an adapter being deleted unregisters itself
+  std::vector<IObjectAdapter*> m_adapters;
 };
 
 CAdapterRegistry& Registry()
 {
-    static CAdapterRegistry registry;
-    return registry;
+  static CAdapterRegistry registry;
+  return registry;
 }
 
 } // namespace
@@ -70,77 +70,77 @@ namespace WidgetAdapters {
 
 void Register(IObjectAdapter* adapter)
 {
-    Registry().Register(adapter);
+  Registry().Register(adapter);
 }
 
 void Unregister(IObjectAdapter* adapter)
 {
-    Registry().Unregister(adapter);
+  Registry().Unregister(adapter);
 }
 
 void DeleteAll()
 {
-    Registry().DeleteAll();
+  Registry().DeleteAll();
 }
 
 std::size_t Count()
 {
-    return Registry().Count();
+  return Registry().Count();
 }
 
 void EnsureRegistry()
 {
-    Registry();
+  Registry();
 }
 
 } // namespace WidgetAdapters
 
 IWidget* WidgetFromHandle(HWND window)
 {
-    if (window == nullptr || !IsWindow(window))
-        return nullptr;
-    if (IWidget* const widget = CWidgetBase::FromHandle(window))
-        return widget;
-    return new CWidgetAdapter(window);
+  if (window == nullptr || !IsWindow(window))
+    return nullptr;
+  if (IWidget* const widget = CWidgetBase::FromHandle(window))
+    return widget;
+  return new CWidgetAdapter(window);
 }
 
 CWidgetAdapter::CWidgetAdapter(HWND window) : m_ownInvoker(window)
 {
-    BindWindow(window);
-    WidgetAdapters::Register(this);
+  BindWindow(window);
+  WidgetAdapters::Register(this);
 }
 
 CWidgetAdapter::~CWidgetAdapter()
 {
-    if (m_handle != nullptr)
-    {
-        m_ownInvoker.DestroyWindow();
-        WidgetAdapters::Unregister(this);
-    }
-    // The wrapped window is never destroyed here.
-    UnbindWindow();
+  if (m_handle != nullptr)
+  {
+    m_ownInvoker.DestroyWindow();
+    WidgetAdapters::Unregister(this);
+  }
+  // The wrapped window is never destroyed here.
+  UnbindWindow();
 }
 
 void CWidgetAdapter::HandleNativeEvent(INativeEvent& event)
 {
-    ++m_nesting;
-    CWidgetBase::HandleNativeEvent(event);
-    if (event.GetMessage() == WM_NCDESTROY)
-        m_windowGone = true;
-    --m_nesting;
-    // A window destroyed inside one of its own messages takes the adapter only once the
-    // outermost message is done.
-    if (m_windowGone && m_nesting == 0)
-    {
-        WidgetAdapters::Unregister(this);
-        delete this;
-    }
+  ++m_nesting;
+  CWidgetBase::HandleNativeEvent(event);
+  if (event.GetMessage() == WM_NCDESTROY)
+    m_windowGone = true;
+  --m_nesting;
+  // A window destroyed inside one of its own messages takes the adapter only once the
+  // outermost message is done.
+  if (m_windowGone && m_nesting == 0)
+  {
+    WidgetAdapters::Unregister(this);
+    delete this;
+  }
 }
 
 void CWidgetAdapter::Detach()
 {
-    UnbindWindow();
-    m_ownInvoker.DestroyWindow();
+  UnbindWindow();
+  m_ownInvoker.DestroyWindow();
 }
 
 } // namespace GUI

@@ -11,28 +11,28 @@ namespace GUI {
 class IObjectAdapter
 {
 public:
-    // Releases the window without destroying it.
-    virtual void Detach() = 0;
-    virtual ~IObjectAdapter() = default;
+  // Releases the window without destroying it.
+  virtual void Detach() = 0;
+  virtual ~IObjectAdapter() = default;
 };
 
 class CWidgetAdapter : public CWidgetBase, public virtual IObjectAdapter
 {
 public:
-    explicit CWidgetAdapter(HWND window);
-    ~CWidgetAdapter() override;
+  explicit CWidgetAdapter(HWND window);
+  ~CWidgetAdapter() override;
 
-    void HandleNativeEvent(INativeEvent& event) override;
-    void Detach() override;
+  void HandleNativeEvent(INativeEvent& event) override;
+  void Detach() override;
 
-    System::IThreadInvoker& GetThreadInvoker() override { return m_ownInvoker; }
-    void SetEraseBackground(bool) override {}
-    void SetOffscreenMode(int) override {}
+  System::IThreadInvoker& GetThreadInvoker() override { return m_ownInvoker; }
+  void SetEraseBackground(bool) override {}
+  void SetOffscreenMode(int) override {}
 
 private:
-    CWin32ThreadInvoker m_ownInvoker;
-    bool m_windowGone = false;
-    int m_nesting = 0;
+  CWin32ThreadInvoker m_ownInvoker;
+  bool m_windowGone = false;
+  int m_nesting = 0;
 };
 
 // The widget of any window; null for a null or invalid handle. Not owned by the caller.

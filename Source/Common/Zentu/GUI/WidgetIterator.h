@@ -11,24 +11,24 @@ namespace GUI {
 class CWidgetIterator : public virtual Containers::IIterator<IWidget>
 {
 public:
-    explicit CWidgetIterator(IWidget& parent) : m_parent(parent) {}
+  explicit CWidgetIterator(IWidget& parent) : m_parent(parent) {}
 
-    bool IsDone() const override { return m_current == nullptr; }
-    void Stop() override { m_current = nullptr; }
-    void First() override;
-    void Next() override;
-    IWidget const* Get() const override { return m_current; }
-    IWidget* Get() override { return m_current; }
+  bool IsDone() const override { return m_current == nullptr; }
+  void Stop() override { m_current = nullptr; }
+  void First() override;
+  void Next() override;
+  IWidget const* Get() const override { return m_current; }
+  IWidget* Get() override { return m_current; }
 
-    // The bottom child; then upwards.
-    void Last();
-    void Previous();
+  // The bottom child; then upwards.
+  void Last();
+  void Previous();
 
 private:
-    void MoveTo(HWND window);
+  void MoveTo(HWND window);
 
-    IWidget& m_parent;
-    IWidget* m_current = nullptr;
+  IWidget& m_parent;
+  IWidget* m_current = nullptr;
 };
 
 } // namespace GUI

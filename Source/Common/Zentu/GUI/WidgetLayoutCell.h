@@ -15,25 +15,25 @@ namespace GUI {
 class CLightWidgetLayoutCell : public Layout::CGroupLayoutCell
 {
 public:
-    // The widget must outlive the cell's layout work.
-    CLightWidgetLayoutCell(ILightWidget& widget, int hMargin, int vMargin, int spacing, Layout::ELayoutType type);
-    ~CLightWidgetLayoutCell() override;
+  // The widget must outlive the cell's layout work.
+  CLightWidgetLayoutCell(ILightWidget& widget, int hMargin, int vMargin, int spacing, Layout::ELayoutType type);
+  ~CLightWidgetLayoutCell() override;
 
-    // Sets the size-given flag; relayouts only on a change.
-    void SetFixedSize(Core::C2DPoint const& size) override;
-    // The visibility asked for the widget; it shows only while the cell is shown too.
-    virtual void SetWidgetVisible(bool visible);
-    virtual bool GetWidgetVisible() const { return m_requestedVisible; }
+  // Sets the size-given flag; relayouts only on a change.
+  void SetFixedSize(Core::C2DPoint const& size) override;
+  // The visibility asked for the widget; it shows only while the cell is shown too.
+  virtual void SetWidgetVisible(bool visible);
+  virtual bool GetWidgetVisible() const { return m_requestedVisible; }
 
-    void ComputeSize() override;
-    void Arrange(Core::C2DPoint const& origin) override;
+  void ComputeSize() override;
+  void Arrange(Core::C2DPoint const& origin) override;
 
-    ILightWidget& GetWidget() const { return m_widget; }
+  ILightWidget& GetWidget() const { return m_widget; }
 
 private:
-    ILightWidget& m_widget;
-    bool m_sizeGiven = false;
-    bool m_requestedVisible;
+  ILightWidget& m_widget;
+  bool m_sizeGiven = false;
+  bool m_requestedVisible;
 };
 
 // For a native widget: an outer group of the widget's window size holds an inner group, placed
@@ -41,36 +41,36 @@ private:
 class CWidgetLayoutCell : public Layout::CGroupLayoutCell
 {
 public:
-    // The widget must outlive the cell's layout work.
-    CWidgetLayoutCell(IWidget& widget, int hMargin, int vMargin, int spacing, Layout::ELayoutType type);
-    ~CWidgetLayoutCell() override;
+  // The widget must outlive the cell's layout work.
+  CWidgetLayoutCell(IWidget& widget, int hMargin, int vMargin, int spacing, Layout::ELayoutType type);
+  ~CWidgetLayoutCell() override;
 
-    // The inner group's RemoveCell (cell, destroy).
-    virtual void RemoveChildCell(Layout::ILayoutCell* cell);
-    virtual void SetWidgetVisible(bool visible);
-    virtual bool GetWidgetVisible() const { return m_requestedVisible; }
-    // Its position in its host is added to the widget's (null: none).
-    void SetReferenceWidget(IWidgetBase* reference) { m_reference = reference; }
+  // The inner group's RemoveCell (cell, destroy).
+  virtual void RemoveChildCell(Layout::ILayoutCell* cell);
+  virtual void SetWidgetVisible(bool visible);
+  virtual bool GetWidgetVisible() const { return m_requestedVisible; }
+  // Its position in its host is added to the widget's (null: none).
+  void SetReferenceWidget(IWidgetBase* reference) { m_reference = reference; }
 
-    // On the inner group.
-    Layout::ILayoutOptions* AddCell(Layout::ILayoutCell* cell, Layout::ILayoutOptions const* options,
-                                    bool owned) override;
-    void SetInternalAlignment(int hAlign, int vAlign) override;
-    void Clear() override;
-    // On the outer group.
-    void SetFixedSize(Core::C2DPoint const& size) override;
-    void ComputeSize() override;
-    void Arrange(Core::C2DPoint const& origin) override;
+  // On the inner group.
+  Layout::ILayoutOptions* AddCell(Layout::ILayoutCell* cell, Layout::ILayoutOptions const* options,
+                                  bool owned) override;
+  void SetInternalAlignment(int hAlign, int vAlign) override;
+  void Clear() override;
+  // On the outer group.
+  void SetFixedSize(Core::C2DPoint const& size) override;
+  void ComputeSize() override;
+  void Arrange(Core::C2DPoint const& origin) override;
 
-    IWidget& GetWidget() const { return m_widget; }
-    Layout::CGroupLayoutCell& GetInnerGroup() { return m_inner; }
+  IWidget& GetWidget() const { return m_widget; }
+  Layout::CGroupLayoutCell& GetInnerGroup() { return m_inner; }
 
 private:
-    IWidget& m_widget;
-    IWidgetBase* m_reference = nullptr;
-    Layout::CGroupLayoutCell m_inner;
-    bool m_sizeGiven = false;
-    bool m_requestedVisible;
+  IWidget& m_widget;
+  IWidgetBase* m_reference = nullptr;
+  Layout::CGroupLayoutCell m_inner;
+  bool m_sizeGiven = false;
+  bool m_requestedVisible;
 };
 
 } // namespace GUI

@@ -22,44 +22,44 @@ constexpr int kInvokeTag = 1234567;
 
 struct CCallRecord
 {
-    int tag = kInvokeTag;
-    Core::TOwnership<Core::ICommand> command;
-    // Set when the command ran; watched by the thread that waits in InvokeSync.
-    bool* ran = nullptr;
+  int tag = kInvokeTag;
+  Core::TOwnership<Core::ICommand> command;
+  // Set when the command ran; watched by the thread that waits in InvokeSync.
+  bool* ran = nullptr;
 };
 
 class CWin32ThreadInvokerBase : public virtual System::IThreadInvoker
 {
 public:
-    CWin32ThreadInvokerBase() = default;
-    ~CWin32ThreadInvokerBase() override;
+  CWin32ThreadInvokerBase() = default;
+  ~CWin32ThreadInvokerBase() override;
 
-    CWin32ThreadInvokerBase(CWin32ThreadInvokerBase const&) = delete;
-    CWin32ThreadInvokerBase& operator=(CWin32ThreadInvokerBase const&) = delete;
+  CWin32ThreadInvokerBase(CWin32ThreadInvokerBase const&) = delete;
+  CWin32ThreadInvokerBase& operator=(CWin32ThreadInvokerBase const&) = delete;
 
-    // True only when the command really ran on the window's thread. A call whose message was
-    // not handled (the window went away) is taken back, its command deleted when owned.
-    bool InvokeSync(Core::ICommand* command, bool owned) override;
-    // Whether the call was queued.
-    bool InvokeAsync(Core::ICommand* command, bool owned) override;
+  // True only when the command really ran on the window's thread. A call whose message was
+  // not handled (the window went away) is taken back, its command deleted when owned.
+  bool InvokeSync(Core::ICommand* command, bool owned) override;
+  // Whether the call was queued.
+  bool InvokeAsync(Core::ICommand* command, bool owned) override;
 
-    HWND GetWindow() const { return m_window.load(std::memory_order_acquire); }
-    void SetWindow(HWND window) { m_window.store(window, std::memory_order_release); }
+  HWND GetWindow() const { return m_window.load(std::memory_order_acquire); }
+  void SetWindow(HWND window) { m_window.store(window, std::memory_order_release); }
 
-    // On the window's thread, for message 0x8001: runs the record when it is still pending.
-    friend bool RunQueuedCall(CCallRecord* record, CWin32ThreadInvokerBase& invoker);
-    // Frees every call not yet run (their owned commands too).
-    friend void DropPendingCalls(CWin32ThreadInvokerBase& invoker);
+  // On the window's thread, for message 0x8001: runs the record when it is still pending.
+  friend bool RunQueuedCall(CCallRecord* record, CWin32ThreadInvokerBase& invoker);
+  // Frees every call not yet run (their owned commands too).
+  friend void DropPendingCalls(CWin32ThreadInvokerBase& invoker);
 
 private:
-    CCallRecord* NewRecord(Core::ICommand* command, bool owned);
-    // Removes the record when still pending; true when it was.
-    bool TakeBack(CCallRecord* record);
+  CCallRecord* NewRecord(Core::ICommand* command, bool owned);
+  // Removes the record when still pending; true when it was.
+  bool TakeBack(CCallRecord* record);
 
-    std::atomic<HWND> m_window{nullptr};
-    std::set<CCallRecord*> m_pending;
-    System::CCriticalSection m_pendingLock;
-    System::CCriticalSection m_runLock; // running a call and dropping calls exclude each other
+  std::atomic<HWND> m_window{nullptr};
+  std::set<CCallRecord*> m_pending;
+  System::CCriticalSection m_pendingLock;
+  System::CCriticalSection m_runLock; // running a call and dropping calls exclude each other
 };
 
 bool RunQueuedCall(CCallRecord* record, CWin32ThreadInvokerBase& invoker);
@@ -72,13 +72,13 @@ class CWin32WindowThreadInvoker : public CWin32ThreadInvokerBase
 class CWin32ThreadInvoker : public CWin32ThreadInvokerBase
 {
 public:
-    // Makes the hidden window, owned by the given window, on the calling thread; none for a
-    // null owner.
-    explicit CWin32ThreadInvoker(HWND owner);
-    ~CWin32ThreadInvoker() override;
+  // Makes the hidden window, owned by the given window, on the calling thread; none for a
+  // null owner.
+  explicit CWin32ThreadInvoker(HWND owner);
+  ~CWin32ThreadInvoker() override;
 
-    // Destroys the hidden window and drops the calls not yet run.
-    void DestroyWindow();
+  // Destroys the hidden window and drops the calls not yet run.
+  void DestroyWindow();
 };
 
 } // namespace GUI

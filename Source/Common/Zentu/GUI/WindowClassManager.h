@@ -16,21 +16,21 @@ namespace GUI {
 class CWin32WindowClassManager
 {
 public:
-    // Made on first use, destroyed at exit.
-    static CWin32WindowClassManager& GetInstance();
+  // Made on first use, destroyed at exit.
+  static CWin32WindowClassManager& GetInstance();
 
-    virtual ~CWin32WindowClassManager();
+  virtual ~CWin32WindowClassManager();
 
-    // False (and nothing recorded) when the class cannot be registered, also when it exists:
-    // the first registration of a name wins.
-    bool Register(WNDCLASSA const& windowClass);
-    void UnregisterAll();
+  // False (and nothing recorded) when the class cannot be registered, also when it exists:
+  // the first registration of a name wins.
+  bool Register(WNDCLASSA const& windowClass);
+  void UnregisterAll();
 
 private:
-    CWin32WindowClassManager() = default;
+  CWin32WindowClassManager() = default;
 
-    std::map<std::string, HINSTANCE> m_classes;
-    System::CCriticalSection m_lock;
+  std::map<std::string, HINSTANCE> m_classes;
+  System::CCriticalSection m_lock;
 };
 
 // The module that holds the toolkit's code (the plug-in, or the program it is linked into).
