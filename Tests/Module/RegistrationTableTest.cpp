@@ -1,6 +1,7 @@
 // The load-time table itself: its rows in order, their ids and flags, and each id tied to the
 // class it creates.
 
+#include "Zentu/Module/RegistrationTable.h"
 #include "Module/ExpectedRegistrations.h"
 #include "Zentu/Audio/DSP/FilterCascadeGainResponse.h"
 #include "Zentu/Audio/DSP/FilterResponse.h"
@@ -17,7 +18,6 @@
 #include "Zentu/Math/FunctionsOperation.h"
 #include "Zentu/Math/LUTFunction.h"
 #include "Zentu/Math/SweptValues.h"
-#include "Zentu/Module/RegistrationTable.h"
 #include "Zentu/Runtime/ObjectsFactory.h"
 #include "Zentu/Serialization/DataBuffer.h"
 
@@ -41,83 +41,25 @@ namespace FL = Zentu::Math::FunctionsLibrary;
 
 // The classes in table order, written out independently of the table.
 using TClasses = std::tuple<
-    CConstantFunction,
-    CNearestLUTFunction,
-    CLinearLUTFunction,
-    CSplineLUTFunction,
-    CCircularLUTFunction,
-    CDeprecatedCircularLUTFunction,
-    TFunctionsOperation<&FL::Product>,
-    CFunctionsComposition,
-    TFunctionsOperation<&FL::Difference>,
-    TFunctionsOperation<&FL::Sum>,
-    CFilterCascadeGainResponse,
-    CBiquadGain,
-    CBiquadPhaseShift,
-    CTodBFunction,
-    CMIDICCSetting,
-    CMonoQuadGain,
-    CMonoQuadPhaseShift,
-    CDataBuffer,
-    TFunctionsOperation<&FL::Division>,
-    TFunction<&FL::Identity>,
-    TFunction<&FL::Negate>,
-    TFunction<&FL::Square>,
-    TFunction<&FL::SquareRoot>,
-    TFunction<&FL::Exp>,
-    TFunction<&FL::Log>,
-    TFunction<&FL::NormExp>,
-    TFunction<&FL::NormLog>,
-    TFunction<&FL::NormExp1>,
-    TFunction<&FL::NormLog1>,
-    TFunction<&FL::NormExp2>,
-    TFunction<&FL::NormLog2>,
-    TFunction<&FL::NormExp3>,
-    TFunction<&FL::NormLog3>,
-    TFunction<&FL::TodB>,
-    TFunction<&FL::FromdB>,
-    TFunction<&FL::Not>,
-    TFunction<&FL::Cos>,
-    TFunction<&FL::Sin>,
-    TFunction<&FL::Tan>,
-    TFunction<&FL::Cosh>,
-    TFunction<&FL::Sinh>,
-    TFunction<&FL::Tanh>,
-    TFunction<&FL::Floor>,
-    TFunction<&FL::Ceil>,
-    TFunction<&FL::Round>,
-    TFunction<&FL::Abs>,
-    CFunctionsCombination,
-    CBinaryFunctionComposition,
-    CConstant,
-    CBinaryFunctionProxy,
-    TBinaryFunction<&FL::Average>,
-    TBinaryFunction<&FL::Max>,
-    TBinaryFunction<&FL::Min>,
-    TBinaryFunction<&FL::Sum>,
-    TBinaryFunction<&FL::Difference>,
-    TBinaryFunction<&FL::Product>,
-    TBinaryFunction<&FL::Power>,
-    TBinaryFunction<&FL::Division>,
-    TBinaryFunction<&FL::Module>,
-    TBinaryFunction<&FL::Distance>,
-    TBinaryFunction<&FL::Equality>,
-    TBinaryFunction<&FL::NotEqual>,
-    TBinaryFunction<&FL::LowerThan>,
-    TBinaryFunction<&FL::LowerThanEqual>,
-    TBinaryFunction<&FL::GreaterThan>,
-    TBinaryFunction<&FL::GreaterThanEqual>,
-    TBinaryFunction<&FL::And>,
-    TBinaryFunction<&FL::Or>,
-    TBinaryFunction<&FL::X>,
-    TBinaryFunction<&FL::Y>,
-    CFunctionProxy,
-    CBinaryFunctionsCombination,
-    CConstantsCombination,
-    CConstantBinaryFunction,
-    CConstantComposition,
-    CSweptValues,
-    CSweptCurvesFunction>;
+    CConstantFunction, CNearestLUTFunction, CLinearLUTFunction, CSplineLUTFunction, CCircularLUTFunction,
+    CDeprecatedCircularLUTFunction, TFunctionsOperation<&FL::Product>, CFunctionsComposition,
+    TFunctionsOperation<&FL::Difference>, TFunctionsOperation<&FL::Sum>, CFilterCascadeGainResponse, CBiquadGain,
+    CBiquadPhaseShift, CTodBFunction, CMIDICCSetting, CMonoQuadGain, CMonoQuadPhaseShift, CDataBuffer,
+    TFunctionsOperation<&FL::Division>, TFunction<&FL::Identity>, TFunction<&FL::Negate>, TFunction<&FL::Square>,
+    TFunction<&FL::SquareRoot>, TFunction<&FL::Exp>, TFunction<&FL::Log>, TFunction<&FL::NormExp>,
+    TFunction<&FL::NormLog>, TFunction<&FL::NormExp1>, TFunction<&FL::NormLog1>, TFunction<&FL::NormExp2>,
+    TFunction<&FL::NormLog2>, TFunction<&FL::NormExp3>, TFunction<&FL::NormLog3>, TFunction<&FL::TodB>,
+    TFunction<&FL::FromdB>, TFunction<&FL::Not>, TFunction<&FL::Cos>, TFunction<&FL::Sin>, TFunction<&FL::Tan>,
+    TFunction<&FL::Cosh>, TFunction<&FL::Sinh>, TFunction<&FL::Tanh>, TFunction<&FL::Floor>, TFunction<&FL::Ceil>,
+    TFunction<&FL::Round>, TFunction<&FL::Abs>, CFunctionsCombination, CBinaryFunctionComposition, CConstant,
+    CBinaryFunctionProxy, TBinaryFunction<&FL::Average>, TBinaryFunction<&FL::Max>, TBinaryFunction<&FL::Min>,
+    TBinaryFunction<&FL::Sum>, TBinaryFunction<&FL::Difference>, TBinaryFunction<&FL::Product>,
+    TBinaryFunction<&FL::Power>, TBinaryFunction<&FL::Division>, TBinaryFunction<&FL::Module>,
+    TBinaryFunction<&FL::Distance>, TBinaryFunction<&FL::Equality>, TBinaryFunction<&FL::NotEqual>,
+    TBinaryFunction<&FL::LowerThan>, TBinaryFunction<&FL::LowerThanEqual>, TBinaryFunction<&FL::GreaterThan>,
+    TBinaryFunction<&FL::GreaterThanEqual>, TBinaryFunction<&FL::And>, TBinaryFunction<&FL::Or>,
+    TBinaryFunction<&FL::X>, TBinaryFunction<&FL::Y>, CFunctionProxy, CBinaryFunctionsCombination,
+    CConstantsCombination, CConstantBinaryFunction, CConstantComposition, CSweptValues, CSweptCurvesFunction>;
 
 TEST(RegistrationTable, RowsAreTheClassesAsThemselvesThenAsTheirInterfaceInOrder)
 {

@@ -40,14 +40,14 @@ using TFlag = Zentu::Runtime::TStaticFactory<T, I>;
 
 } // namespace
 
-#define ZENTU_FLAG(T, I) \
-  template <>            \
+#define ZENTU_FLAG(T, I)                                                                                               \
+  template <>                                                                                                          \
   const bool TFlag<T, I>::registered = TFlag<T, I>::Register();
 #define ZENTU_REGISTER_AS(T, I) ZENTU_FLAG(T, T) ZENTU_FLAG(T, I)
 #define ZENTU_REGISTER(T) ZENTU_FLAG(T, T)
-#define ZENTU_LOAD_OBJECT(N, F) \
-  namespace {                    \
-  [[maybe_unused]] const bool N = (F(), true); \
+#define ZENTU_LOAD_OBJECT(N, F)                                                                                        \
+  namespace {                                                                                                          \
+  [[maybe_unused]] const bool N = (F(), true);                                                                         \
   }
 #include "Zentu/Module/CreatableTypes.inc"
 #undef ZENTU_LOAD_OBJECT
