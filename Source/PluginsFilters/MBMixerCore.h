@@ -172,8 +172,7 @@ void TMBMixerCore<F>::BuildDefaultInfos(const F& prototype, int maxOrder)
       block[4 + k].StoreName(name.GetString());
     }
     // Spread over three decades from 20 Hz: 200 and 2000 Hz for three bands.
-    const float frequency =
-      static_cast<float>(std::floor(20.0 * std::pow(10.0, 3.0 * (i + 1) / bands) + 0.5));
+    const float frequency = static_cast<float>(std::floor(20.0 * std::pow(10.0, 3.0 * (i + 1) / bands) + 0.5));
     name.Format("Crossover %d Frequency", i + 1);
     block[p + 4] = CParamInfo(name.GetString(), ParamTypeContinuous, 20.0f, 20000.0f, frequency, "Hz", "",
                               new CParamValueToText("%.0f", "{value}"));
@@ -283,7 +282,8 @@ void TMBMixerCore<F>::Repoint(CProduct& product, int band, int curveIndex)
 {
   using Zentu::Audio::DSP::CBandResponses;
   // A bypassed band shows its crossover shape alone; a muted or unused one the dB floor.
-  product.SetFunction(0, this->GetBypassManager(band).IsActive() ? &BandCurve(band, curveIndex) : &CBandResponses::One());
+  product.SetFunction(0,
+                      this->GetBypassManager(band).IsActive() ? &BandCurve(band, curveIndex) : &CBandResponses::One());
   const bool silent = band >= this->GetActiveBands() || this->GetMuteFader(band).IsMuted();
   product.SetFunction(1, silent ? &CBandResponses::Zero() : BandResponse(band));
 }

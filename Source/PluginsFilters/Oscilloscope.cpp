@@ -266,8 +266,8 @@ void COscilloscope::CaptureRun(const float* delayed, int n)
   m_waveform.PushBlock(delayed, n);
   if (Track)
   {
-    const int crossing = OscilloscopeKernels::FindNewestCrossing(delayed, n, m_track.previous, m_triggerValue,
-                                                                 m_triggerDirection);
+    const int crossing =
+        OscilloscopeKernels::FindNewestCrossing(delayed, n, m_track.previous, m_triggerValue, m_triggerDirection);
     if (crossing >= 0)
       m_track.crossing = m_track.pushes + crossing;
     m_track.previous = delayed[n - 1];

@@ -119,11 +119,11 @@ private:
   // are numbered by their push since the last reset; ring position = number modulo size.
   struct CTriggerTrack
   {
-    std::int64_t pushes = 0;        // samples pushed since the last reset
-    std::int64_t crossing = -1;     // number of the first sample past the newest crossing, -1: none
-    std::int64_t lastNaN = -1;      // number of the newest sample that is not a number, -1: none
-    float previous = 0.0f;          // the sample pushed last (the cleared ring holds zeros)
-    bool valid = false;             // crossing follows the current trigger value and direction
+    std::int64_t pushes = 0;    // samples pushed since the last reset
+    std::int64_t crossing = -1; // number of the first sample past the newest crossing, -1: none
+    std::int64_t lastNaN = -1;  // number of the newest sample that is not a number, -1: none
+    float previous = 0.0f;      // the sample pushed last (the cleared ring holds zeros)
+    bool valid = false;         // crossing follows the current trigger value and direction
   };
 
   void InitRanges();

@@ -55,8 +55,7 @@ inline int TopBin(const CBinRule& rule)
 inline __m128i Bins4(const float* values, __m128 low, __m128 scale, __m128i& odd)
 {
   const __m128 x = _mm_loadu_ps(values);
-  const __m128i bins =
-    _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(x, low), scale), _mm_set1_ps(0.5f)));
+  const __m128i bins = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(x, low), scale), _mm_set1_ps(0.5f)));
   odd = _mm_or_si128(odd, _mm_cmpeq_epi32(bins, _mm_set1_epi32(INT32_MIN)));
   return bins;
 }
@@ -90,7 +89,7 @@ __attribute__((target("avx2"))) inline __m256i Bins8(const float* values, __m256
 {
   const __m256 x = _mm256_loadu_ps(values);
   const __m256i bins =
-    _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(x, low), scale), _mm256_set1_ps(0.5f)));
+      _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(x, low), scale), _mm256_set1_ps(0.5f)));
   odd = _mm256_or_si256(odd, _mm256_cmpeq_epi32(bins, _mm256_set1_epi32(INT32_MIN)));
   return bins;
 }
@@ -147,8 +146,8 @@ int ComputeBins(const CBinRule& rule, const float* values, int n, std::uint8_t* 
 namespace {
 
 // The newest crossing among values[0 .. last], one at a time.
-__attribute__((always_inline)) inline int NewestCrossingFrom(const float* values, int last, float previous,
-                                                              float level, int direction)
+__attribute__((always_inline)) inline int NewestCrossingFrom(const float* values, int last, float previous, float level,
+                                                             int direction)
 {
   for (int j = last; j >= 0; --j)
   {
@@ -159,7 +158,7 @@ __attribute__((always_inline)) inline int NewestCrossingFrom(const float* values
 }
 
 __attribute__((target("avx2"))) int NewestCrossingAVX2(const float* values, int n, float previous, float level,
-                                                        int direction)
+                                                       int direction)
 {
   const __m256 threshold = _mm256_set1_ps(level);
   int i = n - 8;
@@ -169,9 +168,9 @@ __attribute__((target("avx2"))) int NewestCrossingAVX2(const float* values, int 
     const __m256 value = _mm256_loadu_ps(values + i);
     const __m256 before = _mm256_loadu_ps(values + i - 1);
     const __m256 crossed =
-      direction == DirectionUp
-        ? _mm256_and_ps(_mm256_cmp_ps(before, threshold, _CMP_LE_OQ), _mm256_cmp_ps(value, threshold, _CMP_GT_OQ))
-        : _mm256_and_ps(_mm256_cmp_ps(before, threshold, _CMP_GE_OQ), _mm256_cmp_ps(value, threshold, _CMP_LT_OQ));
+        direction == DirectionUp
+            ? _mm256_and_ps(_mm256_cmp_ps(before, threshold, _CMP_LE_OQ), _mm256_cmp_ps(value, threshold, _CMP_GT_OQ))
+            : _mm256_and_ps(_mm256_cmp_ps(before, threshold, _CMP_GE_OQ), _mm256_cmp_ps(value, threshold, _CMP_LT_OQ));
     const int mask = _mm256_movemask_ps(crossed);
     if (mask != 0)
     {
@@ -198,8 +197,8 @@ int FindNewestCrossing(const float* values, int n, float previous, float level, 
     const __m128 value = _mm_loadu_ps(values + i);
     const __m128 before = _mm_loadu_ps(values + i - 1);
     const __m128 crossed = direction == DirectionUp
-                             ? _mm_and_ps(_mm_cmple_ps(before, threshold), _mm_cmpgt_ps(value, threshold))
-                             : _mm_and_ps(_mm_cmpge_ps(before, threshold), _mm_cmplt_ps(value, threshold));
+                               ? _mm_and_ps(_mm_cmple_ps(before, threshold), _mm_cmpgt_ps(value, threshold))
+                               : _mm_and_ps(_mm_cmpge_ps(before, threshold), _mm_cmplt_ps(value, threshold));
     const int mask = _mm_movemask_ps(crossed);
     if (mask != 0)
       return i + 31 - __builtin_clz(static_cast<unsigned>(mask));

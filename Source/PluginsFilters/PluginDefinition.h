@@ -16,7 +16,7 @@ namespace PluginsFilters {
 // The product's top filter: "Stereo Mode" over two oscilloscopes, left and right (or mid and
 // side); two inputs, no outputs.
 using CStereoOscilloscope =
-  Zentu::Audio::DSP::TMSLRFromStereoFilter<Zentu::Audio::DSP::TStereoFromMonoFilter<COscilloscope>>;
+    Zentu::Audio::DSP::TMSLRFromStereoFilter<Zentu::Audio::DSP::TStereoFromMonoFilter<COscilloscope>>;
 
 } // namespace PluginsFilters
 

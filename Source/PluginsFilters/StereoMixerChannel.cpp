@@ -20,9 +20,9 @@ using namespace Zentu::DataModel::Objects;
 namespace {
 
 using CParamInfoCollection =
-  Zentu::CoreUtilities::TCollection<CParamInfo, IConstParamInfo, Zentu::Containers::IVector<IConstParamInfo>>;
+    Zentu::CoreUtilities::TCollection<CParamInfo, IConstParamInfo, Zentu::Containers::IVector<IConstParamInfo>>;
 using CCurveInfoCollection =
-  Zentu::CoreUtilities::TCollection<CCurveInfo, IConstCurveInfo, Zentu::Containers::IVector<IConstCurveInfo>>;
+    Zentu::CoreUtilities::TCollection<CCurveInfo, IConstCurveInfo, Zentu::Containers::IVector<IConstCurveInfo>>;
 using CdBTable = Zentu::Core::TLookupTable<float, Zentu::Core::TLinearInterpolator<float, float>>;
 
 constexpr int kdBTablePoints = 2048;
@@ -40,10 +40,10 @@ CParamInfo Continuous(const char* name, float min, float max, const char* unit)
 const IConstParamInfos& ChannelInputParamInfos()
 {
   static const CParamInfo infos[CStereoMixerChannel::ParamCount] = {
-    Continuous("Gain", -60.0f, 60.0f, "dB"),
-    Continuous("Spread", -100.0f, 100.0f, "%"),
-    Continuous("Pan", -100.0f, 100.0f, "%"),
-    CParamInfo("Reset Max", ParamTypePlainSwitch, 0.0f, 1.0f, 0.0f, "", ""),
+      Continuous("Gain", -60.0f, 60.0f, "dB"),
+      Continuous("Spread", -100.0f, 100.0f, "%"),
+      Continuous("Pan", -100.0f, 100.0f, "%"),
+      CParamInfo("Reset Max", ParamTypePlainSwitch, 0.0f, 1.0f, 0.0f, "", ""),
   };
   static const CParamInfoCollection collection(CStereoMixerChannel::ParamCount, infos);
   return collection;
@@ -52,9 +52,9 @@ const IConstParamInfos& ChannelInputParamInfos()
 const IConstParamInfos& ChannelOutputParamInfos()
 {
   static const CParamInfo infos[CStereoMixerChannel::OutputCount] = {
-    Continuous("Peak(L)", -60.0f, 0.0f, "dB"),  Continuous("Peak Hold(L)", -60.0f, 0.0f, "dB"),
-    Continuous("Max Peak(L)", -60.0f, 10.0f, "dB"), Continuous("Peak(R)", -60.0f, 0.0f, "dB"),
-    Continuous("Peak Hold(R)", -60.0f, 0.0f, "dB"), Continuous("Max Peak(R)", -60.0f, 10.0f, "dB"),
+      Continuous("Peak(L)", -60.0f, 0.0f, "dB"),      Continuous("Peak Hold(L)", -60.0f, 0.0f, "dB"),
+      Continuous("Max Peak(L)", -60.0f, 10.0f, "dB"), Continuous("Peak(R)", -60.0f, 0.0f, "dB"),
+      Continuous("Peak Hold(R)", -60.0f, 0.0f, "dB"), Continuous("Max Peak(R)", -60.0f, 10.0f, "dB"),
   };
   static const CParamInfoCollection collection(CStereoMixerChannel::OutputCount, infos);
   return collection;
@@ -71,9 +71,9 @@ CCurveInfo GainCurveInfo(const char* name)
 const IConstCurveInfos& ChannelCurveInfos()
 {
   static const CCurveInfo infos[CStereoMixerChannel::CurveCount] = {
-    GainCurveInfo("Frequency Response (Gain)"),
-    GainCurveInfo("Frequency Response (Gain) 1"),
-    GainCurveInfo("Frequency Response (Gain) 2"),
+      GainCurveInfo("Frequency Response (Gain)"),
+      GainCurveInfo("Frequency Response (Gain) 1"),
+      GainCurveInfo("Frequency Response (Gain) 2"),
   };
   static const CCurveInfoCollection collection(CStereoMixerChannel::CurveCount, infos);
   return collection;
@@ -100,7 +100,8 @@ const CdBTable& dBPlusTable()
 
 } // namespace
 
-CStereoMixerChannel::CStereoMixerChannel() : m_curves(CurveCount), m_curvesDirty(CurveCount), m_outputValues(OutputCount)
+CStereoMixerChannel::CStereoMixerChannel()
+  : m_curves(CurveCount), m_curvesDirty(CurveCount), m_outputValues(OutputCount)
 {
   SetInputParamInfos(ChannelInputParamInfos());
   SetOutputParamInfos(ChannelOutputParamInfos());

@@ -120,8 +120,8 @@ TEST(MultibandMixerCoreLayout, ParametersOutputsAndCurvesOfAFirstInstance)
   const auto& in = core.GetInputParamInfos();
   ASSERT_EQ(core.GetBlockSize(), kQ);
   ASSERT_EQ(in.GetCount(), kBands * kQ);
-  const char* block0[] = {"Bands", "Band 1 Bypass", "Band 1 Mute", "Band 1 Solo", "Band 1 Gain",
-                          "Band 1 Spread", "Band 1 Pan", "Band 1 Reset Max", "Crossover 1 Frequency"};
+  const char* block0[] = {"Bands",         "Band 1 Bypass", "Band 1 Mute",      "Band 1 Solo",          "Band 1 Gain",
+                          "Band 1 Spread", "Band 1 Pan",    "Band 1 Reset Max", "Crossover 1 Frequency"};
   for (int i = 0; i < kQ; ++i)
     EXPECT_STREQ(in.Get(i)->GetName(), block0[i]);
   EXPECT_STREQ(in.Get(kQ)->GetName(), "Crossover 1 Order");

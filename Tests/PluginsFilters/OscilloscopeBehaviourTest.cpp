@@ -18,7 +18,10 @@ using PluginsFilters::COscilloscope;
 
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-float Zero(long) { return 0.0f; }
+float Zero(long)
+{
+  return 0.0f;
+}
 
 struct RateCase
 {
@@ -31,10 +34,10 @@ struct RateCase
 TEST(OscilloscopeDelay, SizesAndDelayFollowTheSampleRate)
 {
   const RateCase cases[] = {
-    {44100.0, 44100, 16384, 13230},
-    {48000.0, 48000, 16384, 14400},
-    {96000.0, 96000, 32768, 28800},
-    {22050.0, 22050, 8192, 6615},
+      {44100.0, 44100, 16384, 13230},
+      {48000.0, 48000, 16384, 14400},
+      {96000.0, 96000, 32768, 28800},
+      {22050.0, 22050, 8192, 6615},
   };
   COscilloscopeDriver driver(44100.0);
   driver.Set(HostDelay, 300.0f);
@@ -62,7 +65,12 @@ TEST(OscilloscopeDelay, OutOfRangeAndNaNDelaysAreClampedBeforeConversion)
   {
     float ms;
     int samples;
-  } cases[] = {{0.0f, 0}, {10.0f, 441}, {150.0f, 6615}, {1000.0f, 13230}, {-5.0f, 0}, {kNaN, 0},
+  } cases[] = {{0.0f, 0},
+               {10.0f, 441},
+               {150.0f, 6615},
+               {1000.0f, 13230},
+               {-5.0f, 0},
+               {kNaN, 0},
                {std::numeric_limits<float>::infinity(), 13230}};
   COscilloscopeDriver driver;
   for (const auto& c : cases)
@@ -208,13 +216,13 @@ TEST(OscilloscopeParameters, ThresholdsOfViewModeSyncAndDirection)
     bool sync;
     int direction;
   } cases[] = {
-    {0.0f, COscilloscope::ViewModeFlow, false, COscilloscope::TriggerUp},
-    {0.5f, COscilloscope::ViewModeFlow, false, COscilloscope::TriggerUp},
-    {0.51f, COscilloscope::ViewModeLoop, true, COscilloscope::TriggerDown},
-    {1.5f, COscilloscope::ViewModeLoop, true, COscilloscope::TriggerDown},
-    {1.6f, COscilloscope::ViewModeTrigger, true, COscilloscope::TriggerDown},
-    {-3.0f, COscilloscope::ViewModeFlow, false, COscilloscope::TriggerUp},
-    {kNaN, COscilloscope::ViewModeTrigger, false, COscilloscope::TriggerUp},
+      {0.0f, COscilloscope::ViewModeFlow, false, COscilloscope::TriggerUp},
+      {0.5f, COscilloscope::ViewModeFlow, false, COscilloscope::TriggerUp},
+      {0.51f, COscilloscope::ViewModeLoop, true, COscilloscope::TriggerDown},
+      {1.5f, COscilloscope::ViewModeLoop, true, COscilloscope::TriggerDown},
+      {1.6f, COscilloscope::ViewModeTrigger, true, COscilloscope::TriggerDown},
+      {-3.0f, COscilloscope::ViewModeFlow, false, COscilloscope::TriggerUp},
+      {kNaN, COscilloscope::ViewModeTrigger, false, COscilloscope::TriggerUp},
   };
   COscilloscopeDriver driver;
   for (const auto& c : cases)
@@ -352,7 +360,8 @@ TEST(OscilloscopeNonFinite, NaNIsNotCountedAndInfinitiesCountInTheEndBins)
   // Values beyond the range, infinities included, count into the end bins.
   EXPECT_EQ(driver.Curve(3, 1.0f), 1.0f);
   EXPECT_EQ(driver.Channel(1).GetHistogram().GetTable()[150], 15000.0f);
-  driver.Feed(Zero, [](long) { return -std::numeric_limits<float>::infinity(); }, 3000);
+  driver.Feed(
+      Zero, [](long) { return -std::numeric_limits<float>::infinity(); }, 3000);
   driver.Refresh();
   EXPECT_EQ(driver.Channel(1).GetHistogram().GetTable()[0], 3000.0f);
   EXPECT_EQ(driver.Channel(1).GetHistogram().GetTable()[150], 15000.0f);

@@ -135,8 +135,7 @@ TEST_P(OscilloscopeCurves, MatchTheModel)
   driver.Set(HostTriggerValue, level);
   driver.Set(HostTriggerDirection, c.up ? 0.0f : 1.0f);
   const ESignal signal = c.signal;
-  driver.Feed([signal](long q) { return LeftOf(signal, q); }, [signal](long q) { return RightOf(signal, q); },
-              kFed);
+  driver.Feed([signal](long q) { return LeftOf(signal, q); }, [signal](long q) { return RightOf(signal, q); }, kFed);
   driver.Refresh();
 
   for (int channel = 0; channel < 2; ++channel)

@@ -68,8 +68,11 @@ class CPair
 {
 public:
   explicit CPair(const CScenario& scenario)
-    : m_scenario(scenario), m_real(Zentu::Audio::Plugin::CreatePluginFilter()), m_random(42),
-      m_variations(3, HostParamCount), m_values(scenario.start)
+    : m_scenario(scenario),
+      m_real(Zentu::Audio::Plugin::CreatePluginFilter()),
+      m_random(42),
+      m_variations(3, HostParamCount),
+      m_values(scenario.start)
   {
     for (IFilter* filter : {m_real.get(), static_cast<IFilter*>(&m_reference)})
     {
@@ -120,14 +123,24 @@ private:
   {
     switch (m_random.Next() % 6)
     {
-    case HostStereoMode: m_values[HostStereoMode] = m_random.Chance(0.5f) ? 1.0f : 0.0f; break;
-    case HostViewMode: m_values[HostViewMode] = static_cast<float>(m_random.Next() % 3); break;
-    case HostSync: m_values[HostSync] = m_random.Chance(0.5f) ? 1.0f : 0.0f; break;
+    case HostStereoMode:
+      m_values[HostStereoMode] = m_random.Chance(0.5f) ? 1.0f : 0.0f;
+      break;
+    case HostViewMode:
+      m_values[HostViewMode] = static_cast<float>(m_random.Next() % 3);
+      break;
+    case HostSync:
+      m_values[HostSync] = m_random.Chance(0.5f) ? 1.0f : 0.0f;
+      break;
     case HostDelay:
       m_values[HostDelay] = m_random.Chance(0.3f) ? 0.0f : (m_random.Chance(0.2f) ? 300.0f : m_random.Unit() * 300.0f);
       break;
-    case HostTriggerValue: m_values[HostTriggerValue] = m_random.Unit() * 2.0f - 1.0f; break;
-    default: m_values[HostTriggerDirection] = m_random.Chance(0.5f) ? 1.0f : 0.0f; break;
+    case HostTriggerValue:
+      m_values[HostTriggerValue] = m_random.Unit() * 2.0f - 1.0f;
+      break;
+    default:
+      m_values[HostTriggerDirection] = m_random.Chance(0.5f) ? 1.0f : 0.0f;
+      break;
     }
   }
 
@@ -159,7 +172,8 @@ private:
     }
     if (sets == 3)
     {
-      m_variations.GetSet(1).SetValue(HostStereoMode, (m_values[HostStereoMode] > 0.5f ? -1.0f : 1.0f) / static_cast<float>(n));
+      m_variations.GetSet(1).SetValue(HostStereoMode,
+                                      (m_values[HostStereoMode] > 0.5f ? -1.0f : 1.0f) / static_cast<float>(n));
       m_variations.GetSet(2).SetValue(HostStereoMode, 1.0e-7f);
     }
     m_variations.Resize(sets, false);
@@ -200,8 +214,8 @@ private:
   template <class Channel, class ReferenceChannel>
   void CompareChannel(const Channel& real, const ReferenceChannel& reference, int channel)
   {
-    const std::string where = std::string(m_scenario.name) + ", update " + std::to_string(m_updates) +
-                              ", channel " + std::to_string(channel);
+    const std::string where =
+        std::string(m_scenario.name) + ", update " + std::to_string(m_updates) + ", channel " + std::to_string(channel);
     const auto& wave = real.GetWaveform();
     const auto& refWave = reference.GetWaveform();
     ASSERT_EQ(wave.GetCount(), refWave.GetCount()) << where;
@@ -210,13 +224,13 @@ private:
     ASSERT_EQ(wave.GetEnd(), refWave.GetEnd()) << where;
     ASSERT_TRUE(SameBits(wave.GetTable().GetData(), refWave.GetTable().GetData(),
                          wave.GetTable().GetCount() + COscilloscope::CWaveform::Table::Guards))
-      << where;
+        << where;
 
     const auto& bins = real.GetHistogram().GetTable();
     const auto& refBins = reference.GetHistogram().GetTable();
     ASSERT_EQ(bins.GetCount(), refBins.GetCount()) << where;
     ASSERT_TRUE(SameBits(bins.GetData(), refBins.GetData(), bins.GetCount() + COscilloscope::CHistogram::Table::Guards))
-      << where;
+        << where;
     const float factor = real.GetHistogram().GetFactor();
     const float refFactor = reference.GetHistogram().GetFactor();
     ASSERT_TRUE(SameBits(&factor, &refFactor, 1)) << where;
@@ -247,7 +261,7 @@ private:
         const float value = curves.GetValue(c).Evaluate(x);
         const float refValue = refCurves.GetValue(c).Evaluate(x);
         ASSERT_TRUE(SameBits(&value, &refValue, 1))
-          << m_scenario.name << ", update " << m_updates << ", curve " << c << " at " << x;
+            << m_scenario.name << ", update " << m_updates << ", curve " << c << " at " << x;
       }
     }
   }
@@ -266,19 +280,46 @@ private:
 
 // Host order: "Stereo Mode", "View Mode", "Sync", "Delay", "Trigger Value", "Trigger Direction".
 const CScenario kScenarios[] = {
-  {"flow, block 512", 44100.0, {512}, 100000, 0.0f, 0.0f, 0.0f, 0.0f, {0, 0, 0, 0, 0, 0}},
-  {"trigger, mid/side, odd blocks", 44100.0, {1, 7, 64, 255, 256, 257, 513, 33}, 90000, 0.0f, 0.0f, 0.0f, 0.0f,
-   {1, 2, 0, 0, 0.1f, 0}},
-  {"loop, delay 300 ms, block 4096", 44100.0, {4096, 3000, 4096}, 140000, 0.0f, 0.0f, 0.0f, 0.0f,
-   {0, 1, 0, 300, 0, 0}},
-  {"NaN, infinities and huge values", 44100.0, {512, 100, 1000}, 120000, 0.02f, 0.002f, 0.0f, 0.0f,
-   {0, 2, 0, 5, 0, 0}},
-  {"every setting changing", 44100.0, {64, 512, 1, 700, 128}, 200000, 0.3f, 0.0005f, 0.0f, 0.1f,
-   {0, 0, 0, 0, 0, 0}},
-  {"silence and the tail running out", 44100.0, {512, 256}, 250000, 0.05f, 0.0f, 0.02f, 0.0f,
-   {1, 2, 0, 20, -0.2f, 1}},
-  {"48 kHz", 48000.0, {480, 64, 4096}, 120000, 0.1f, 0.0005f, 0.005f, 0.05f, {0, 2, 0, 100, 0.3f, 0}},
-  {"96 kHz", 96000.0, {1024, 32, 2048}, 250000, 0.1f, 0.0005f, 0.005f, 0.05f, {1, 0, 0, 250, -0.5f, 1}},
+    {"flow, block 512", 44100.0, {512}, 100000, 0.0f, 0.0f, 0.0f, 0.0f, {0, 0, 0, 0, 0, 0}},
+    {"trigger, mid/side, odd blocks",
+     44100.0,
+     {1, 7, 64, 255, 256, 257, 513, 33},
+     90000,
+     0.0f,
+     0.0f,
+     0.0f,
+     0.0f,
+     {1, 2, 0, 0, 0.1f, 0}},
+    {"loop, delay 300 ms, block 4096",
+     44100.0,
+     {4096, 3000, 4096},
+     140000,
+     0.0f,
+     0.0f,
+     0.0f,
+     0.0f,
+     {0, 1, 0, 300, 0, 0}},
+    {"NaN, infinities and huge values",
+     44100.0,
+     {512, 100, 1000},
+     120000,
+     0.02f,
+     0.002f,
+     0.0f,
+     0.0f,
+     {0, 2, 0, 5, 0, 0}},
+    {"every setting changing", 44100.0, {64, 512, 1, 700, 128}, 200000, 0.3f, 0.0005f, 0.0f, 0.1f, {0, 0, 0, 0, 0, 0}},
+    {"silence and the tail running out",
+     44100.0,
+     {512, 256},
+     250000,
+     0.05f,
+     0.0f,
+     0.02f,
+     0.0f,
+     {1, 2, 0, 20, -0.2f, 1}},
+    {"48 kHz", 48000.0, {480, 64, 4096}, 120000, 0.1f, 0.0005f, 0.005f, 0.05f, {0, 2, 0, 100, 0.3f, 0}},
+    {"96 kHz", 96000.0, {1024, 32, 2048}, 250000, 0.1f, 0.0005f, 0.005f, 0.05f, {1, 0, 0, 250, -0.5f, 1}},
 };
 
 class OscilloscopeDifferential : public ::testing::TestWithParam<std::tuple<int, bool>>

@@ -37,8 +37,10 @@ public:
   using CSignal = std::function<float(long)>;
 
   explicit COscilloscopeDriver(double rate = 44100.0, int blockSize = 512)
-    : m_filter(Zentu::Audio::Plugin::CreatePluginFilter()), m_blockSize(blockSize),
-      m_variations(1, HostParamCount), m_values(HostParamCount, 0.0f)
+    : m_filter(Zentu::Audio::Plugin::CreatePluginFilter()),
+      m_blockSize(blockSize),
+      m_variations(1, HostParamCount),
+      m_values(HostParamCount, 0.0f)
   {
     m_filter->GetOutputDataSync()->SetRefreshRate(Zentu::Audio::Plugin::GetDefaultOutputRefreshRate());
     SetSampleRate(rate);

@@ -33,9 +33,9 @@ protected:
 
 TEST_P(OscilloscopeKernels, BinsFollowTheClampRuleAndSkipNaN)
 {
-  const float values[] = {0.0f,     -0.0f,     1.0f,     -1.0f,   1.0066f,  -1.0066f, 0.0066f,      0.0067f,
-                          2.0f,     -7.0f,     1.0e6f,   -1.0e6f, 3.0e7f,   -3.0e7f,  2.9e7f,       -2.9e7f,
-                          3.0e38f,  -3.0e38f,  kInf,     -kInf,   1.0e-40f, -1.0e-40f, 0.99999994f, -0.99999994f};
+  const float values[] = {0.0f,    -0.0f,    1.0f,   -1.0f,   1.0066f,  -1.0066f,  0.0066f,     0.0067f,
+                          2.0f,    -7.0f,    1.0e6f, -1.0e6f, 3.0e7f,   -3.0e7f,   2.9e7f,      -2.9e7f,
+                          3.0e38f, -3.0e38f, kInf,   -kInf,   1.0e-40f, -1.0e-40f, 0.99999994f, -0.99999994f};
   for (int n : {1, 15, 16, 17, 31, 32, 33, 100})
   {
     for (float odd : values)
@@ -52,7 +52,7 @@ TEST_P(OscilloscopeKernels, BinsFollowTheClampRuleAndSkipNaN)
         EXPECT_EQ(newestNaN, -1);
         for (int k = 0; k < n; ++k)
           ASSERT_EQ(bins[static_cast<std::size_t>(k)], ExpectedBin(run[static_cast<std::size_t>(k)]))
-            << "value " << run[static_cast<std::size_t>(k)] << " at " << k << " of " << n;
+              << "value " << run[static_cast<std::size_t>(k)] << " at " << k << " of " << n;
       }
     }
   }
@@ -90,8 +90,8 @@ TEST_P(OscilloscopeKernels, NewestCrossingMatchesAStepByStepSearch)
       {
         const float before = i == 0 ? previous : run[static_cast<std::size_t>(i - 1)];
         const float value = run[static_cast<std::size_t>(i)];
-        const bool crossed = direction == Kernels::DirectionUp ? (before <= 0.25f && value > 0.25f)
-                                                               : (before >= 0.25f && value < 0.25f);
+        const bool crossed =
+            direction == Kernels::DirectionUp ? (before <= 0.25f && value > 0.25f) : (before >= 0.25f && value < 0.25f);
         if (crossed)
           expected = i;
       }
@@ -100,9 +100,8 @@ TEST_P(OscilloscopeKernels, NewestCrossingMatchesAStepByStepSearch)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, OscilloscopeKernels, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? std::string("WithAVX2") : std::string("SSE2Only");
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, OscilloscopeKernels, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? std::string("WithAVX2") : std::string("SSE2Only");
+});
 
 } // namespace

@@ -106,8 +106,8 @@ protected:
   void UpdateOutputData() override;
   void OnSampleRateChanged(bool& resetParams) override;
   void Reset() override;
-  void ProcessBlock(IAudioStreams* inputs, IAudioStreams* outputs,
-                    int sampleCount, const IParamsVariations* variations) override;
+  void ProcessBlock(IAudioStreams* inputs, IAudioStreams* outputs, int sampleCount,
+                    const IParamsVariations* variations) override;
 
 private:
   // The most recent crossing of the trigger value, followed sample by sample while the view
@@ -115,11 +115,11 @@ private:
   // are numbered by their push since the last reset; ring position = number modulo size.
   struct CTriggerTrack
   {
-    std::int64_t pushes = 0;        // samples pushed since the last reset
-    std::int64_t crossing = -1;     // number of the first sample past the newest crossing, -1: none
-    std::int64_t lastNaN = -1;      // number of the newest sample that is not a number, -1: none
-    float previous = 0.0f;          // the sample pushed last (the cleared ring holds zeros)
-    bool valid = false;             // crossing follows the current trigger value and direction
+    std::int64_t pushes = 0;    // samples pushed since the last reset
+    std::int64_t crossing = -1; // number of the first sample past the newest crossing, -1: none
+    std::int64_t lastNaN = -1;  // number of the newest sample that is not a number, -1: none
+    float previous = 0.0f;      // the sample pushed last (the cleared ring holds zeros)
+    bool valid = false;         // crossing follows the current trigger value and direction
   };
 
   void InitRanges();
@@ -146,7 +146,6 @@ private:
   float m_delayMs = 0.0f;
   CTriggerTrack m_track;
 };
-
 
 namespace ReferenceDetail {
 
@@ -332,8 +331,8 @@ inline void CReferenceOscilloscope::PushWaveform(float value)
   {
     const float level = m_triggerValue;
     const float previous = m_track.previous;
-    const bool crossed = m_triggerDirection == TriggerUp ? (previous <= level && value > level)
-                                                         : (previous >= level && value < level);
+    const bool crossed =
+        m_triggerDirection == TriggerUp ? (previous <= level && value > level) : (previous >= level && value < level);
     if (crossed)
       m_track.crossing = m_track.pushes;
     m_track.previous = value;
@@ -374,7 +373,7 @@ inline void CReferenceOscilloscope::Capture(const float* samples, int stride, in
 }
 
 inline void CReferenceOscilloscope::ProcessBlock(IAudioStreams* inputs, IAudioStreams*, int sampleCount,
-                                 const IParamsVariations* variations)
+                                                 const IParamsVariations* variations)
 {
   if (inputs == nullptr || inputs->GetCount() <= 0)
     return;
@@ -468,7 +467,6 @@ inline void CReferenceOscilloscope::UpdateOutputData()
   for (int i = 0; i < CurveCount; ++i)
     m_dirty.GetElements()[i].SetDirty();
 }
-
 
 using CReferenceTopFilter = TMSLRFromStereoFilter<TStereoFromMonoFilter<CReferenceOscilloscope>>;
 

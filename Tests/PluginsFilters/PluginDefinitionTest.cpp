@@ -23,7 +23,10 @@ std::string Text(const IConstParamInfo& info, float value)
   return result;
 }
 
-std::string Name(const char* name) { return name != nullptr ? name : "(null)"; }
+std::string Name(const char* name)
+{
+  return name != nullptr ? name : "(null)";
+}
 
 struct ParamRow
 {
@@ -39,12 +42,12 @@ struct ParamRow
 
 // The host's parameter list: "Stereo Mode" in front of the oscilloscope's five; every default 0.
 const ParamRow kParams[] = {
-  {"Stereo Mode", 0, 0.0f, 1.0f, "", "Left-Right or Mid-Side", 1.0f, "Mid-Side"},
-  {"View Mode", 1, 0.0f, 2.0f, "", "", 2.0f, "Trigger"},
-  {"Sync", 3, 0.0f, 1.0f, "", "", 1.0f, "1"},
-  {"Delay", 2, 0.0f, 300.0f, "ms", "", 150.0f, "150.0"},
-  {"Trigger Value", 2, -1.0f, 1.0f, "", "", -0.5f, "-0.50"},
-  {"Trigger Direction", 2, 0.0f, 1.0f, "", "", 1.0f, "Down"},
+    {"Stereo Mode", 0, 0.0f, 1.0f, "", "Left-Right or Mid-Side", 1.0f, "Mid-Side"},
+    {"View Mode", 1, 0.0f, 2.0f, "", "", 2.0f, "Trigger"},
+    {"Sync", 3, 0.0f, 1.0f, "", "", 1.0f, "1"},
+    {"Delay", 2, 0.0f, 300.0f, "ms", "", 150.0f, "150.0"},
+    {"Trigger Value", 2, -1.0f, 1.0f, "", "", -0.5f, "-0.50"},
+    {"Trigger Direction", 2, 0.0f, 1.0f, "", "", 1.0f, "Down"},
 };
 
 TEST(PluginDefinition, TopFilterParameterListRangesDefaultsAndTexts)

@@ -82,8 +82,8 @@ TEST_F(CMixerFixture, ExposesCoreMasterAndAnalyserInHostOrder)
 
 TEST_F(CMixerFixture, CoreThenMasterOnTheSignal)
 {
-  values[0] = 1.0f;            // one band: the core passes the input
-  values[4] = 6.0f;            // band 1 gain
+  values[0] = 1.0f; // one band: the core passes the input
+  values[4] = 6.0f; // band 1 gain
   values[kMasterGain] = -12.0f;
   values[kMasterSpread] = -100.0f;
   Apply();

@@ -108,8 +108,7 @@ TEST(StereoMixerChannelInfo, ParametersOutputsAndCurvesAsPublished)
   }
   EXPECT_EQ(channel.GetOutputParamsValues().GetCount(), 6);
 
-  const char* curves[] = {"Frequency Response (Gain)", "Frequency Response (Gain) 1",
-                          "Frequency Response (Gain) 2"};
+  const char* curves[] = {"Frequency Response (Gain)", "Frequency Response (Gain) 1", "Frequency Response (Gain) 2"};
   const auto& curveInfos = channel.GetCurveInfos();
   ASSERT_EQ(curveInfos.GetCount(), 3);
   ASSERT_EQ(channel.GetOutputCurves().GetCount(), 3);
@@ -225,19 +224,18 @@ TEST_P(CChannelLaw, GainSpreadAndPan)
 
 const float k6dB = DbToFactor(6.0f);
 
-INSTANTIATE_TEST_SUITE_P(
-  Laws, CChannelLaw,
-  ::testing::Values(CLawCase{"Unity", 0, 0, 0, 0.3f, -0.7f, 0.3f, -0.7f},
-                    CLawCase{"Plus6dB", 6, 0, 0, 0.25f, 0.5f, 0.25f * k6dB, 0.5f * k6dB},
-                    CLawCase{"Minus60dB", -60, 0, 0, 1.0f, 1.0f, 0.001f, 0.001f},
-                    CLawCase{"MonoSum", 0, -100, 0, 0.3f, -0.7f, -0.2f, -0.2f},
-                    CLawCase{"SideOnly", 0, 100, 0, 0.3f, -0.7f, 0.5f, -0.5f},
-                    CLawCase{"HalfSpread", 0, -50, 0, 0.4f, 0.0f, 0.4f / 1.5f, 0.2f / 1.5f},
-                    CLawCase{"PanRight", 0, 0, 100, 0.3f, -0.7f, 0.0f, -0.7f},
-                    CLawCase{"PanLeft", 0, 0, -100, 0.3f, -0.7f, 0.3f, 0.0f},
-                    CLawCase{"PanHalfRight", 0, 0, 50, 0.3f, 0.6f, 0.1f, 0.6f},
-                    CLawCase{"SpreadPanGain", 6, -100, 100, 0.3f, 0.1f, 0.0f, 0.2f * k6dB}),
-  [](const ::testing::TestParamInfo<CLawCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Laws, CChannelLaw,
+                         ::testing::Values(CLawCase{"Unity", 0, 0, 0, 0.3f, -0.7f, 0.3f, -0.7f},
+                                           CLawCase{"Plus6dB", 6, 0, 0, 0.25f, 0.5f, 0.25f * k6dB, 0.5f * k6dB},
+                                           CLawCase{"Minus60dB", -60, 0, 0, 1.0f, 1.0f, 0.001f, 0.001f},
+                                           CLawCase{"MonoSum", 0, -100, 0, 0.3f, -0.7f, -0.2f, -0.2f},
+                                           CLawCase{"SideOnly", 0, 100, 0, 0.3f, -0.7f, 0.5f, -0.5f},
+                                           CLawCase{"HalfSpread", 0, -50, 0, 0.4f, 0.0f, 0.4f / 1.5f, 0.2f / 1.5f},
+                                           CLawCase{"PanRight", 0, 0, 100, 0.3f, -0.7f, 0.0f, -0.7f},
+                                           CLawCase{"PanLeft", 0, 0, -100, 0.3f, -0.7f, 0.3f, 0.0f},
+                                           CLawCase{"PanHalfRight", 0, 0, 50, 0.3f, 0.6f, 0.1f, 0.6f},
+                                           CLawCase{"SpreadPanGain", 6, -100, 100, 0.3f, 0.1f, 0.0f, 0.2f * k6dB}),
+                         [](const ::testing::TestParamInfo<CLawCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CChannelFixture, StridedAndInPlaceStreams)
 {

@@ -28,8 +28,13 @@ class CHostRoad
 {
 public:
   CHostRoad()
-    : m_filter(Zentu::Audio::Plugin::CreatePluginFilter()), m_builder(6), m_targets(6),
-      m_left(kMaxBlock), m_right(kMaxBlock), m_outLeft(kMaxBlock), m_outRight(kMaxBlock)
+    : m_filter(Zentu::Audio::Plugin::CreatePluginFilter()),
+      m_builder(6),
+      m_targets(6),
+      m_left(kMaxBlock),
+      m_right(kMaxBlock),
+      m_outLeft(kMaxBlock),
+      m_outRight(kMaxBlock)
   {
     m_filter->GetOutputDataSync()->SetRefreshRate(Zentu::Audio::Plugin::GetDefaultOutputRefreshRate());
     m_bypass.SetSampleRate(44100.0);
@@ -110,12 +115,12 @@ TEST(OscilloscopeAllocationTest, NoHeapAllocationOnTheAudioRoadAfterSetUp)
   for (int b = 0; b < 6000; ++b)
   {
     const int n = 32 + (b * 67) % (kMaxBlock - 31);
-    road.SetTarget(0, (b / 40) % 2 == 0 ? 0.0f : 1.0f);               // "Stereo Mode"
-    road.SetTarget(1, static_cast<float>((b / 25) % 3));              // "View Mode"
-    road.SetTarget(2, (b / 300) % 2 == 0 ? 0.0f : 1.0f);              // "Sync"
-    road.SetTarget(3, static_cast<float>((b * 7) % 300));             // "Delay", ramps
+    road.SetTarget(0, (b / 40) % 2 == 0 ? 0.0f : 1.0f);                // "Stereo Mode"
+    road.SetTarget(1, static_cast<float>((b / 25) % 3));               // "View Mode"
+    road.SetTarget(2, (b / 300) % 2 == 0 ? 0.0f : 1.0f);               // "Sync"
+    road.SetTarget(3, static_cast<float>((b * 7) % 300));              // "Delay", ramps
     road.SetTarget(4, std::sin(static_cast<float>(b) * 0.05f) * 0.8f); // "Trigger Value"
-    road.SetTarget(5, (b / 90) % 2 == 0 ? 0.0f : 1.0f);               // "Trigger Direction"
+    road.SetTarget(5, (b / 90) % 2 == 0 ? 0.0f : 1.0f);                // "Trigger Direction"
     if (b % 37 == 0)
       road.SetBypass((b / 37) % 2 == 1);
     const bool silent = (b / 150) % 5 == 4;
