@@ -7,165 +7,161 @@ namespace {
 
 struct CButtonState
 {
-    bool checked = false;
-    bool pushed = false;
-    bool focused = false;
-    HFONT font = nullptr;
+  bool checked = false;
+  bool pushed = false;
+  bool focused = false;
+  HFONT font = nullptr;
 };
 
 DWORD Style(HWND window)
 {
-    return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+  return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
 }
 
 bool IsCheckBox(HWND window)
 {
-    DWORD const type = Style(window) & BS_TYPEMASK;
-    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX;
+  DWORD const type = Style(window) & BS_TYPEMASK;
+  return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX;
 }
 
 void Push(HWND window, CButtonState& state, bool pushed)
 {
-    if (state.pushed == pushed)
-        return;
-    state.pushed = pushed;
-    InvalidateRect(window, nullptr, TRUE);
+  if (state.pushed == pushed)
+    return;
+  state.pushed = pushed;
+  InvalidateRect(window, nullptr, TRUE);
 }
 
 // A completed click: an automatic check box toggles, then the parent hears BN_CLICKED.
 void Clicked(HWND window, CButtonState& state)
 {
-    if ((Style(window) & BS_TYPEMASK) == BS_AUTOCHECKBOX)
-    {
-        state.checked = !state.checked;
-        InvalidateRect(window, nullptr, TRUE);
-    }
-    NotifyParent(window, BN_CLICKED);
+  if ((Style(window) & BS_TYPEMASK) == BS_AUTOCHECKBOX)
+  {
+    state.checked = !state.checked;
+    InvalidateRect(window, nullptr, TRUE);
+  }
+  NotifyParent(window, BN_CLICKED);
 }
 
 void Draw(HWND window, CButtonState const& state, HDC dc)
 {
-    RECT const client = ClientRect(window);
-    DWORD const style = Style(window);
-    char text[512] = {};
-    GetWindowTextA(window, text, sizeof text);
-    SelectControlFont(dc, state.font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor((style & WS_DISABLED) != 0 ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
-    bool const pushLike = (style & BS_PUSHLIKE) != 0;
-    if (IsCheckBox(window) && !pushLike)
+  RECT const client = ClientRect(window);
+  DWORD const style = Style(window);
+  char text[512] = {};
+  GetWindowTextA(window, text, sizeof text);
+  SelectControlFont(dc, state.font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor((style & WS_DISABLED) != 0 ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+  bool const pushLike = (style & BS_PUSHLIKE) != 0;
+  if (IsCheckBox(window) && !pushLike)
+  {
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    int const box = 13;
+    int const top = (client.bottom - box) / 2;
+    RECT const square{0, top, box, top + box};
+    FillRect(dc, &square, GetSysColorBrush(COLOR_WINDOW));
+    FrameControl(dc, square, COLOR_BTNSHADOW);
+    if (state.checked)
     {
-        FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-        int const box = 13;
-        int const top = (client.bottom - box) / 2;
-        RECT const square{0, top, box, top + box};
-        FillRect(dc, &square, GetSysColorBrush(COLOR_WINDOW));
-        FrameControl(dc, square, COLOR_BTNSHADOW);
-        if (state.checked)
-        {
-            RECT const mark{3, top + 3, box - 3, top + box - 3};
-            FillRect(dc, &mark, GetSysColorBrush(COLOR_WINDOWTEXT));
-        }
-        DrawControlText(dc, text, RECT{box + 4, client.top, client.right, client.bottom},
-                        DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-        return;
+      RECT const mark{3, top + 3, box - 3, top + box - 3};
+      FillRect(dc, &mark, GetSysColorBrush(COLOR_WINDOWTEXT));
     }
-    bool const down = state.pushed || (pushLike && state.checked);
-    FillRect(dc, &client, GetSysColorBrush(down ? COLOR_BTNSHADOW : COLOR_BTNFACE));
-    FrameControl(dc, client, COLOR_WINDOWFRAME);
-    if ((style & BS_DEFPUSHBUTTON) != 0 && !IsCheckBox(window))
-        FrameControl(dc, RECT{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1}, COLOR_WINDOWFRAME);
-    DrawControlText(dc, text, client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawControlText(dc, text, RECT{box + 4, client.top, client.right, client.bottom},
+                    DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    return;
+  }
+  bool const down = state.pushed || (pushLike && state.checked);
+  FillRect(dc, &client, GetSysColorBrush(down ? COLOR_BTNSHADOW : COLOR_BTNFACE));
+  FrameControl(dc, client, COLOR_WINDOWFRAME);
+  if ((style & BS_DEFPUSHBUTTON) != 0 && !IsCheckBox(window))
+    FrameControl(dc, RECT{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1}, COLOR_WINDOWFRAME);
+  DrawControlText(dc, text, client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 } // namespace
 
 LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCDESTROY)
+  if (message == WM_NCDESTROY)
+  {
+    DeleteControlState<CButtonState>(window);
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  CButtonState& state = ControlState<CButtonState>(window);
+  switch (message)
+  {
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONDBLCLK:
+    SetFocus(window);
+    SetCapture(window);
+    Push(window, state, true);
+    return 0;
+  case WM_LBUTTONUP: {
+    if (!state.pushed)
+      return 0;
+    Push(window, state, false);
+    if (GetCapture() == window)
+      ReleaseCapture();
+    POINT const point = PointFromLParam(lParam);
+    RECT const client = ClientRect(window);
+    if (point.x >= client.left && point.x < client.right && point.y >= client.top && point.y < client.bottom)
+      Clicked(window, state);
+    return 0;
+  }
+  case WM_KEYDOWN:
+    if (wParam == static_cast<WPARAM>(VK_SPACE))
+      Push(window, state, true);
+    return 0;
+  case WM_KEYUP:
+    if (wParam == static_cast<WPARAM>(VK_SPACE) && state.pushed)
     {
-        DeleteControlState<CButtonState>(window);
-        return DefWindowProcA(window, message, wParam, lParam);
+      Push(window, state, false);
+      Clicked(window, state);
     }
-    CButtonState& state = ControlState<CButtonState>(window);
-    switch (message)
+    return 0;
+  case BM_CLICK: {
+    // As the system does: a press and a release at the button's centre.
+    RECT const client = ClientRect(window);
+    LPARAM const centre = MAKELPARAM(client.right / 2, client.bottom / 2);
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, centre);
+    SendMessageA(window, WM_LBUTTONUP, 0, centre);
+    return 0;
+  }
+  case BM_GETCHECK:
+    return state.checked ? BST_CHECKED : BST_UNCHECKED;
+  case BM_SETCHECK:
+    if (state.checked != (wParam == BST_CHECKED))
     {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        SetFocus(window);
-        SetCapture(window);
-        Push(window, state, true);
-        return 0;
-    case WM_LBUTTONUP:
-    {
-        if (!state.pushed)
-            return 0;
-        Push(window, state, false);
-        if (GetCapture() == window)
-            ReleaseCapture();
-        POINT const point = PointFromLParam(lParam);
-        RECT const client = ClientRect(window);
-        if (point.x >= client.left && point.x < client.right && point.y >= client.top && point.y < client.bottom)
-            Clicked(window, state);
-        return 0;
+      state.checked = wParam == BST_CHECKED;
+      InvalidateRect(window, nullptr, TRUE);
     }
-    case WM_KEYDOWN:
-        if (wParam == static_cast<WPARAM>(VK_SPACE))
-            Push(window, state, true);
-        return 0;
-    case WM_KEYUP:
-        if (wParam == static_cast<WPARAM>(VK_SPACE) && state.pushed)
-        {
-            Push(window, state, false);
-            Clicked(window, state);
-        }
-        return 0;
-    case BM_CLICK:
-    {
-        // As the system does: a press and a release at the button's centre.
-        RECT const client = ClientRect(window);
-        LPARAM const centre = MAKELPARAM(client.right / 2, client.bottom / 2);
-        SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, centre);
-        SendMessageA(window, WM_LBUTTONUP, 0, centre);
-        return 0;
-    }
-    case BM_GETCHECK:
-        return state.checked ? BST_CHECKED : BST_UNCHECKED;
-    case BM_SETCHECK:
-        if (state.checked != (wParam == BST_CHECKED))
-        {
-            state.checked = wParam == BST_CHECKED;
-            InvalidateRect(window, nullptr, TRUE);
-        }
-        return 0;
-    case BM_GETSTATE:
-        return (state.checked ? BST_CHECKED : 0) | (state.pushed ? BST_PUSHED : 0) | (state.focused ? BST_FOCUS : 0);
-    case WM_GETDLGCODE:
-        if (IsCheckBox(window))
-            return DLGC_BUTTON;
-        return DLGC_BUTTON | ((Style(window) & BS_DEFPUSHBUTTON) != 0 ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        state.focused = message == WM_SETFOCUS;
-        if (!state.focused)
-            Push(window, state, false);
-        InvalidateRect(window, nullptr, TRUE);
-        return 0;
-    case WM_SETTEXT:
-    {
-        LRESULT const result = DefWindowProcA(window, message, wParam, lParam);
-        InvalidateRect(window, nullptr, TRUE);
-        return result;
-    }
-    default:
-    {
-        LRESULT result = 0;
-        if (CommonControlMessage(window, message, wParam, lParam, state.font,
-                                 [&](HDC dc) { Draw(window, state, dc); }, result))
-            return result;
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    }
+    return 0;
+  case BM_GETSTATE:
+    return (state.checked ? BST_CHECKED : 0) | (state.pushed ? BST_PUSHED : 0) | (state.focused ? BST_FOCUS : 0);
+  case WM_GETDLGCODE:
+    if (IsCheckBox(window))
+      return DLGC_BUTTON;
+    return DLGC_BUTTON | ((Style(window) & BS_DEFPUSHBUTTON) != 0 ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+  case WM_SETFOCUS:
+  case WM_KILLFOCUS:
+    state.focused = message == WM_SETFOCUS;
+    if (!state.focused)
+      Push(window, state, false);
+    InvalidateRect(window, nullptr, TRUE);
+    return 0;
+  case WM_SETTEXT: {
+    LRESULT const result = DefWindowProcA(window, message, wParam, lParam);
+    InvalidateRect(window, nullptr, TRUE);
+    return result;
+  }
+  default: {
+    LRESULT result = 0;
+    if (CommonControlMessage(
+            window, message, wParam, lParam, state.font, [&](HDC dc) { Draw(window, state, dc); }, result))
+      return result;
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  }
 }
 
 } // namespace Win32StandIn

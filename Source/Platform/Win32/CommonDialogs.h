@@ -12,29 +12,29 @@ typedef UINT_PTR(CALLBACK* LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
 
 struct OPENFILENAMEA
 {
-    DWORD lStructSize;
-    HWND hwndOwner;
-    HINSTANCE hInstance;
-    char const* lpstrFilter;
-    char* lpstrCustomFilter;
-    DWORD nMaxCustFilter;
-    DWORD nFilterIndex;
-    char* lpstrFile;
-    DWORD nMaxFile;
-    char* lpstrFileTitle;
-    DWORD nMaxFileTitle;
-    char const* lpstrInitialDir;
-    char const* lpstrTitle;
-    DWORD Flags;
-    WORD nFileOffset;
-    WORD nFileExtension;
-    char const* lpstrDefExt;
-    LPARAM lCustData;
-    LPOFNHOOKPROC lpfnHook;
-    char const* lpTemplateName;
-    void* pvReserved;
-    DWORD dwReserved;
-    DWORD FlagsEx;
+  DWORD lStructSize;
+  HWND hwndOwner;
+  HINSTANCE hInstance;
+  char const* lpstrFilter;
+  char* lpstrCustomFilter;
+  DWORD nMaxCustFilter;
+  DWORD nFilterIndex;
+  char* lpstrFile;
+  DWORD nMaxFile;
+  char* lpstrFileTitle;
+  DWORD nMaxFileTitle;
+  char const* lpstrInitialDir;
+  char const* lpstrTitle;
+  DWORD Flags;
+  WORD nFileOffset;
+  WORD nFileExtension;
+  char const* lpstrDefExt;
+  LPARAM lCustData;
+  LPOFNHOOKPROC lpfnHook;
+  char const* lpTemplateName;
+  void* pvReserved;
+  DWORD dwReserved;
+  DWORD FlagsEx;
 };
 
 constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
@@ -58,18 +58,18 @@ namespace Win32StandIn {
 
 struct CFileDialogRecord
 {
-    bool save = false;
-    HWND owner = nullptr;
-    // The filter buffer up to and including its closing pair of NULs ("" without one).
-    std::string filter;
-    DWORD filterIndex = 0;
-    std::string file; // the name the dialog opened with
-    DWORD maxFile = 0;
-    std::string initialDirectory;
-    std::string title;
-    bool hasTitle = false;
-    std::string defaultExtension;
-    DWORD flags = 0;
+  bool save = false;
+  HWND owner = nullptr;
+  // The filter buffer up to and including its closing pair of NULs ("" without one).
+  std::string filter;
+  DWORD filterIndex = 0;
+  std::string file; // the name the dialog opened with
+  DWORD maxFile = 0;
+  std::string initialDirectory;
+  std::string title;
+  bool hasTitle = false;
+  std::string defaultExtension;
+  DWORD flags = 0;
 };
 
 // The answer of the next file dialog: the chosen path (filterIndex 0 keeps the caller's).

@@ -10,18 +10,18 @@ namespace Win32StandIn {
 
 struct CDIBLayout
 {
-    long width = 0;
-    long height = 0; // absolute
-    bool topDown = false;
-    int depth = 0;   // 1, 4, 8, 16, 24 or 32
-    bool rgb565 = false; // 16-bit pixels with 5-6-5 bit fields (else 5-5-5)
-    uint64_t headerSize = 0;
-    uint64_t paletteOffset = 0; // file offset of the colour table
-    uint32_t paletteCount = 0;
-    uint64_t stride = 0;        // bytes per stored row
-    uint64_t dataOffset = 0;    // file offset of the first stored row
+  long width = 0;
+  long height = 0; // absolute
+  bool topDown = false;
+  int depth = 0;       // 1, 4, 8, 16, 24 or 32
+  bool rgb565 = false; // 16-bit pixels with 5-6-5 bit fields (else 5-5-5)
+  uint64_t headerSize = 0;
+  uint64_t paletteOffset = 0; // file offset of the colour table
+  uint32_t paletteCount = 0;
+  uint64_t stride = 0;     // bytes per stored row
+  uint64_t dataOffset = 0; // file offset of the first stored row
 
-    uint64_t DataSize() const { return stride * uint64_t(height); }
+  uint64_t DataSize() const { return stride * uint64_t(height); }
 };
 
 // Reads the info header at offset (BITMAPINFOHEADER or a later version); the colour table and

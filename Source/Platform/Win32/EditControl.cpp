@@ -12,239 +12,239 @@ namespace {
 
 struct CEditState
 {
-    std::string text;
-    size_t anchor = 0; // the fixed end of the selection
-    size_t caret = 0;  // the moving end
-    size_t limit = 0x7FFFFFFE;
-    HFONT font = nullptr;
+  std::string text;
+  size_t anchor = 0; // the fixed end of the selection
+  size_t caret = 0;  // the moving end
+  size_t limit = 0x7FFFFFFE;
+  HFONT font = nullptr;
 };
 
 DWORD Style(HWND window)
 {
-    return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+  return static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
 }
 
-size_t SelectionStart(CEditState const& state) { return std::min(state.anchor, state.caret); }
-size_t SelectionEnd(CEditState const& state) { return std::max(state.anchor, state.caret); }
+size_t SelectionStart(CEditState const& state)
+{
+  return std::min(state.anchor, state.caret);
+}
+size_t SelectionEnd(CEditState const& state)
+{
+  return std::max(state.anchor, state.caret);
+}
 
 void Changed(HWND window)
 {
-    InvalidateRect(window, nullptr, TRUE);
-    NotifyParent(window, EN_UPDATE);
-    NotifyParent(window, EN_CHANGE);
+  InvalidateRect(window, nullptr, TRUE);
+  NotifyParent(window, EN_UPDATE);
+  NotifyParent(window, EN_CHANGE);
 }
 
 void ReplaceSelection(HWND window, CEditState& state, std::string const& inserted)
 {
-    size_t const start = SelectionStart(state);
-    size_t const end = SelectionEnd(state);
-    size_t const room = state.limit - std::min(state.limit, state.text.size() - (end - start));
-    std::string const kept = inserted.substr(0, room);
-    if (kept.empty() && start == end)
-        return;
-    state.text.replace(start, end - start, kept);
-    state.anchor = state.caret = start + kept.size();
-    Changed(window);
+  size_t const start = SelectionStart(state);
+  size_t const end = SelectionEnd(state);
+  size_t const room = state.limit - std::min(state.limit, state.text.size() - (end - start));
+  std::string const kept = inserted.substr(0, room);
+  if (kept.empty() && start == end)
+    return;
+  state.text.replace(start, end - start, kept);
+  state.anchor = state.caret = start + kept.size();
+  Changed(window);
 }
 
 void MoveCaret(HWND window, CEditState& state, size_t to, bool extend)
 {
-    state.caret = std::min(to, state.text.size());
-    if (!extend)
-        state.anchor = state.caret;
-    InvalidateRect(window, nullptr, TRUE);
+  state.caret = std::min(to, state.text.size());
+  if (!extend)
+    state.anchor = state.caret;
+  InvalidateRect(window, nullptr, TRUE);
 }
 
 void KeyDown(HWND window, CEditState& state, int key)
 {
-    bool const shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    bool const readOnly = (Style(window) & ES_READONLY) != 0;
-    switch (key)
-    {
-    case VK_LEFT:
-        if (!shift && state.anchor != state.caret)
-            MoveCaret(window, state, SelectionStart(state), false);
-        else
-            MoveCaret(window, state, state.caret > 0 ? state.caret - 1 : 0, shift);
-        break;
-    case VK_RIGHT:
-        if (!shift && state.anchor != state.caret)
-            MoveCaret(window, state, SelectionEnd(state), false);
-        else
-            MoveCaret(window, state, state.caret + 1, shift);
-        break;
-    case VK_HOME:
-        MoveCaret(window, state, 0, shift);
-        break;
-    case VK_END:
-        MoveCaret(window, state, state.text.size(), shift);
-        break;
-    case VK_DELETE:
-        if (readOnly)
-            break;
-        if (state.anchor == state.caret && state.caret < state.text.size())
-            state.caret += 1;
-        ReplaceSelection(window, state, std::string());
-        break;
-    default:
-        break;
-    }
+  bool const shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  bool const readOnly = (Style(window) & ES_READONLY) != 0;
+  switch (key)
+  {
+  case VK_LEFT:
+    if (!shift && state.anchor != state.caret)
+      MoveCaret(window, state, SelectionStart(state), false);
+    else
+      MoveCaret(window, state, state.caret > 0 ? state.caret - 1 : 0, shift);
+    break;
+  case VK_RIGHT:
+    if (!shift && state.anchor != state.caret)
+      MoveCaret(window, state, SelectionEnd(state), false);
+    else
+      MoveCaret(window, state, state.caret + 1, shift);
+    break;
+  case VK_HOME:
+    MoveCaret(window, state, 0, shift);
+    break;
+  case VK_END:
+    MoveCaret(window, state, state.text.size(), shift);
+    break;
+  case VK_DELETE:
+    if (readOnly)
+      break;
+    if (state.anchor == state.caret && state.caret < state.text.size())
+      state.caret += 1;
+    ReplaceSelection(window, state, std::string());
+    break;
+  default:
+    break;
+  }
 }
 
 void Char(HWND window, CEditState& state, unsigned char character)
 {
-    if ((Style(window) & ES_READONLY) != 0)
-        return;
-    if (character == VK_BACK)
-    {
-        if (state.anchor == state.caret && state.caret > 0)
-            state.caret -= 1;
-        ReplaceSelection(window, state, std::string());
-        return;
-    }
-    if (character < 0x20 || character == 0x7F)
-        return;
-    ReplaceSelection(window, state, std::string(1, static_cast<char>(character)));
+  if ((Style(window) & ES_READONLY) != 0)
+    return;
+  if (character == VK_BACK)
+  {
+    if (state.anchor == state.caret && state.caret > 0)
+      state.caret -= 1;
+    ReplaceSelection(window, state, std::string());
+    return;
+  }
+  if (character < 0x20 || character == 0x7F)
+    return;
+  ReplaceSelection(window, state, std::string(1, static_cast<char>(character)));
 }
 
 // The caret position nearest to x.
 size_t PositionAt(HWND window, CEditState const& state, int x)
 {
-    HDC dc = GetDC(window);
-    SelectControlFont(dc, state.font);
-    size_t best = 0;
-    for (size_t i = 1; i <= state.text.size(); ++i)
-    {
-        SIZE before{};
-        SIZE after{};
-        GetTextExtentPoint32A(dc, state.text.c_str(), static_cast<int>(i - 1), &before);
-        GetTextExtentPoint32A(dc, state.text.c_str(), static_cast<int>(i), &after);
-        if (x - 2 >= (before.cx + after.cx) / 2)
-            best = i;
-    }
-    ReleaseDC(window, dc);
-    return best;
+  HDC dc = GetDC(window);
+  SelectControlFont(dc, state.font);
+  size_t best = 0;
+  for (size_t i = 1; i <= state.text.size(); ++i)
+  {
+    SIZE before{};
+    SIZE after{};
+    GetTextExtentPoint32A(dc, state.text.c_str(), static_cast<int>(i - 1), &before);
+    GetTextExtentPoint32A(dc, state.text.c_str(), static_cast<int>(i), &after);
+    if (x - 2 >= (before.cx + after.cx) / 2)
+      best = i;
+  }
+  ReleaseDC(window, dc);
+  return best;
 }
 
 void Draw(HWND window, CEditState const& state, HDC dc)
 {
-    RECT const client = ClientRect(window);
-    DWORD const style = Style(window);
-    UINT const colorMessage = (style & (ES_READONLY | WS_DISABLED)) != 0 ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-    HWND const parent = GetParent(window);
-    auto brush = parent != nullptr ? reinterpret_cast<HBRUSH>(SendMessageA(parent, colorMessage,
-                                                                           reinterpret_cast<WPARAM>(dc),
-                                                                           reinterpret_cast<LPARAM>(window)))
-                                   : nullptr;
-    FillRect(dc, &client, brush != nullptr ? brush : GetSysColorBrush(COLOR_WINDOW));
-    SelectControlFont(dc, state.font);
-    DrawControlText(dc, state.text, RECT{client.left + 2, client.top, client.right - 2, client.bottom},
-                    DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  RECT const client = ClientRect(window);
+  DWORD const style = Style(window);
+  UINT const colorMessage = (style & (ES_READONLY | WS_DISABLED)) != 0 ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+  HWND const parent = GetParent(window);
+  auto brush = parent != nullptr
+                   ? reinterpret_cast<HBRUSH>(SendMessageA(parent, colorMessage, reinterpret_cast<WPARAM>(dc),
+                                                           reinterpret_cast<LPARAM>(window)))
+                   : nullptr;
+  FillRect(dc, &client, brush != nullptr ? brush : GetSysColorBrush(COLOR_WINDOW));
+  SelectControlFont(dc, state.font);
+  DrawControlText(dc, state.text, RECT{client.left + 2, client.top, client.right - 2, client.bottom},
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE);
 }
 
 } // namespace
 
 LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCDESTROY)
+  if (message == WM_NCDESTROY)
+  {
+    DeleteControlState<CEditState>(window);
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  CEditState& state = ControlState<CEditState>(window);
+  switch (message)
+  {
+  case WM_CREATE: {
+    auto const* create = reinterpret_cast<CREATESTRUCTA const*>(lParam);
+    if (create != nullptr && create->lpszName != nullptr)
+      state.text = create->lpszName;
+    return 0;
+  }
+  case WM_SETTEXT:
+    state.text = lParam != 0 ? reinterpret_cast<char const*>(lParam) : "";
+    if (state.text.size() > state.limit)
+      state.text.resize(state.limit);
+    state.anchor = state.caret = 0;
+    DefWindowProcA(window, message, wParam, reinterpret_cast<LPARAM>(state.text.c_str()));
+    Changed(window);
+    return TRUE;
+  case WM_GETTEXT: {
+    if (wParam == 0 || lParam == 0)
+      return 0;
+    size_t const copied = std::min<size_t>(state.text.size(), wParam - 1);
+    std::memcpy(reinterpret_cast<char*>(lParam), state.text.data(), copied);
+    reinterpret_cast<char*>(lParam)[copied] = '\0';
+    return static_cast<LRESULT>(copied);
+  }
+  case WM_GETTEXTLENGTH:
+    return static_cast<LRESULT>(state.text.size());
+  case EM_SETSEL: {
+    auto const start = static_cast<LONG_PTR>(wParam);
+    auto const end = static_cast<LONG_PTR>(lParam);
+    size_t const size = state.text.size();
+    if (start < 0)
+      state.anchor = state.caret;
+    else
     {
-        DeleteControlState<CEditState>(window);
-        return DefWindowProcA(window, message, wParam, lParam);
+      state.anchor = std::min(static_cast<size_t>(start), size);
+      state.caret = end < 0 ? size : std::min(static_cast<size_t>(end), size);
     }
-    CEditState& state = ControlState<CEditState>(window);
-    switch (message)
-    {
-    case WM_CREATE:
-    {
-        auto const* create = reinterpret_cast<CREATESTRUCTA const*>(lParam);
-        if (create != nullptr && create->lpszName != nullptr)
-            state.text = create->lpszName;
-        return 0;
-    }
-    case WM_SETTEXT:
-        state.text = lParam != 0 ? reinterpret_cast<char const*>(lParam) : "";
-        if (state.text.size() > state.limit)
-            state.text.resize(state.limit);
-        state.anchor = state.caret = 0;
-        DefWindowProcA(window, message, wParam, reinterpret_cast<LPARAM>(state.text.c_str()));
-        Changed(window);
-        return TRUE;
-    case WM_GETTEXT:
-    {
-        if (wParam == 0 || lParam == 0)
-            return 0;
-        size_t const copied = std::min<size_t>(state.text.size(), wParam - 1);
-        std::memcpy(reinterpret_cast<char*>(lParam), state.text.data(), copied);
-        reinterpret_cast<char*>(lParam)[copied] = '\0';
-        return static_cast<LRESULT>(copied);
-    }
-    case WM_GETTEXTLENGTH:
-        return static_cast<LRESULT>(state.text.size());
-    case EM_SETSEL:
-    {
-        auto const start = static_cast<LONG_PTR>(wParam);
-        auto const end = static_cast<LONG_PTR>(lParam);
-        size_t const size = state.text.size();
-        if (start < 0)
-            state.anchor = state.caret;
-        else
-        {
-            state.anchor = std::min(static_cast<size_t>(start), size);
-            state.caret = end < 0 ? size : std::min(static_cast<size_t>(end), size);
-        }
-        InvalidateRect(window, nullptr, TRUE);
-        return 0;
-    }
-    case EM_GETSEL:
-    {
-        auto const start = static_cast<DWORD>(SelectionStart(state));
-        auto const end = static_cast<DWORD>(SelectionEnd(state));
-        if (wParam != 0)
-            *reinterpret_cast<DWORD*>(wParam) = start;
-        if (lParam != 0)
-            *reinterpret_cast<DWORD*>(lParam) = end;
-        return static_cast<LRESULT>((start & 0xFFFF) | ((end & 0xFFFF) << 16));
-    }
-    case EM_LIMITTEXT:
-        state.limit = wParam == 0 ? 0x7FFFFFFE : static_cast<size_t>(wParam);
-        return 0;
-    case EM_SETREADONLY:
-    {
-        DWORD style = Style(window);
-        style = wParam != 0 ? (style | ES_READONLY) : (style & ~ES_READONLY);
-        SetWindowLongA(window, GWL_STYLE, static_cast<LONG_PTR>(style));
-        InvalidateRect(window, nullptr, TRUE);
-        return TRUE;
-    }
-    case WM_CHAR:
-        Char(window, state, static_cast<unsigned char>(wParam & 0xFF));
-        return 0;
-    case WM_KEYDOWN:
-        KeyDown(window, state, static_cast<int>(wParam));
-        return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        SetFocus(window);
-        MoveCaret(window, state, PositionAt(window, state, PointFromLParam(lParam).x),
-                  (GetKeyState(VK_SHIFT) & 0x8000) != 0);
-        return 0;
-    case WM_GETDLGCODE:
-        return DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        InvalidateRect(window, nullptr, TRUE);
-        return 0;
-    default:
-    {
-        LRESULT result = 0;
-        if (CommonControlMessage(window, message, wParam, lParam, state.font,
-                                 [&](HDC dc) { Draw(window, state, dc); }, result))
-            return result;
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
-    }
+    InvalidateRect(window, nullptr, TRUE);
+    return 0;
+  }
+  case EM_GETSEL: {
+    auto const start = static_cast<DWORD>(SelectionStart(state));
+    auto const end = static_cast<DWORD>(SelectionEnd(state));
+    if (wParam != 0)
+      *reinterpret_cast<DWORD*>(wParam) = start;
+    if (lParam != 0)
+      *reinterpret_cast<DWORD*>(lParam) = end;
+    return static_cast<LRESULT>((start & 0xFFFF) | ((end & 0xFFFF) << 16));
+  }
+  case EM_LIMITTEXT:
+    state.limit = wParam == 0 ? 0x7FFFFFFE : static_cast<size_t>(wParam);
+    return 0;
+  case EM_SETREADONLY: {
+    DWORD style = Style(window);
+    style = wParam != 0 ? (style | ES_READONLY) : (style & ~ES_READONLY);
+    SetWindowLongA(window, GWL_STYLE, static_cast<LONG_PTR>(style));
+    InvalidateRect(window, nullptr, TRUE);
+    return TRUE;
+  }
+  case WM_CHAR:
+    Char(window, state, static_cast<unsigned char>(wParam & 0xFF));
+    return 0;
+  case WM_KEYDOWN:
+    KeyDown(window, state, static_cast<int>(wParam));
+    return 0;
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONDBLCLK:
+    SetFocus(window);
+    MoveCaret(window, state, PositionAt(window, state, PointFromLParam(lParam).x),
+              (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+    return 0;
+  case WM_GETDLGCODE:
+    return DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
+  case WM_SETFOCUS:
+  case WM_KILLFOCUS:
+    InvalidateRect(window, nullptr, TRUE);
+    return 0;
+  default: {
+    LRESULT result = 0;
+    if (CommonControlMessage(
+            window, message, wParam, lParam, state.font, [&](HDC dc) { Draw(window, state, dc); }, result))
+      return result;
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  }
 }
 
 } // namespace Win32StandIn

@@ -96,10 +96,10 @@ constexpr BYTE AC_SRC_ALPHA = 0x01;
 
 struct BLENDFUNCTION
 {
-    BYTE BlendOp;
-    BYTE BlendFlags;
-    BYTE SourceConstantAlpha;
-    BYTE AlphaFormat;
+  BYTE BlendOp;
+  BYTE BlendFlags;
+  BYTE SourceConstantAlpha;
+  BYTE AlphaFormat;
 };
 
 // DIBs
@@ -108,56 +108,56 @@ constexpr UINT DIB_RGB_COLORS = 0;
 
 struct LOGPEN
 {
-    UINT lopnStyle;
-    POINT lopnWidth;
-    COLORREF lopnColor;
+  UINT lopnStyle;
+  POINT lopnWidth;
+  COLORREF lopnColor;
 };
 
 struct LOGBRUSH
 {
-    UINT lbStyle;
-    COLORREF lbColor;
-    ULONG_PTR lbHatch;
+  UINT lbStyle;
+  COLORREF lbColor;
+  ULONG_PTR lbHatch;
 };
 
 struct BITMAP
 {
-    LONG bmType;
-    LONG bmWidth;
-    LONG bmHeight;
-    LONG bmWidthBytes;
-    WORD bmPlanes;
-    WORD bmBitsPixel;
-    LPVOID bmBits; // null unless the bitmap is a DIB section
+  LONG bmType;
+  LONG bmWidth;
+  LONG bmHeight;
+  LONG bmWidthBytes;
+  WORD bmPlanes;
+  WORD bmBitsPixel;
+  LPVOID bmBits; // null unless the bitmap is a DIB section
 };
 
 struct BITMAPINFOHEADER
 {
-    DWORD biSize;
-    LONG biWidth;
-    LONG biHeight; // positive: bottom-up rows
-    WORD biPlanes;
-    WORD biBitCount;
-    DWORD biCompression;
-    DWORD biSizeImage;
-    LONG biXPelsPerMeter;
-    LONG biYPelsPerMeter;
-    DWORD biClrUsed;
-    DWORD biClrImportant;
+  DWORD biSize;
+  LONG biWidth;
+  LONG biHeight; // positive: bottom-up rows
+  WORD biPlanes;
+  WORD biBitCount;
+  DWORD biCompression;
+  DWORD biSizeImage;
+  LONG biXPelsPerMeter;
+  LONG biYPelsPerMeter;
+  DWORD biClrUsed;
+  DWORD biClrImportant;
 };
 
 struct RGBQUAD
 {
-    BYTE rgbBlue;
-    BYTE rgbGreen;
-    BYTE rgbRed;
-    BYTE rgbReserved;
+  BYTE rgbBlue;
+  BYTE rgbGreen;
+  BYTE rgbRed;
+  BYTE rgbReserved;
 };
 
 struct BITMAPINFO
 {
-    BITMAPINFOHEADER bmiHeader;
-    RGBQUAD bmiColors[1];
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
 };
 
 // Device contexts. A new memory DC holds the black pen, the white brush and a 1 x 1 monochrome
@@ -198,8 +198,7 @@ HBRUSH CreateBrushIndirect(LOGBRUSH const* brush); // BS_SOLID and BS_NULL
 // 1, 8, 16 (5-5-5), 24 or 32 bits per pixel, BI_RGB only; depths 1 and 8 take their colour
 // table after the header (biClrUsed entries, all when 0). The pixel memory is zeroed and lives
 // as long as the bitmap.
-HBITMAP CreateDIBSection(HDC hdc, BITMAPINFO const* info, UINT usage, void** bits,
-                         HANDLE section, DWORD offset);
+HBITMAP CreateDIBSection(HDC hdc, BITMAPINFO const* info, UINT usage, void** bits, HANDLE section, DWORD offset);
 // A device bitmap (no pixel pointer) of the depth of the bitmap selected in the DC, 32 bits for
 // the screen (null DC); an empty size gives a 1 x 1 monochrome bitmap, as on Windows.
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
@@ -208,8 +207,8 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 COLORREF GetPixel(HDC hdc, int x, int y);
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
-BOOL LineTo(HDC hdc, int x, int y);   // the end point is not drawn
-BOOL Polyline(HDC hdc, POINT const* points, int count);   // the last point is not drawn
+BOOL LineTo(HDC hdc, int x, int y);                     // the end point is not drawn
+BOOL Polyline(HDC hdc, POINT const* points, int count); // the last point is not drawn
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 // user32: fills left .. right - 1, top .. bottom - 1; 0 on failure.
 int FillRect(HDC hdc, RECT const* rect, HBRUSH brush);
@@ -217,19 +216,18 @@ int FillRect(HDC hdc, RECT const* rect, HBRUSH brush);
 // Copies between DCs (the same DC allowed, overlapping areas included). Only SRCCOPY. The
 // destination clip applies; source pixels outside the source bitmap are skipped. 32-bit to
 // 32-bit copies keep the alpha byte, other copies go through colours (opaque writes).
-BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
-            int sourceY, DWORD rop);
+BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop);
 // Nearest pixel, or the mean of the covered source pixels in HALFTONE mode. Sizes must be
 // positive (no mirroring).
-BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
-                int sourceY, int sourceWidth, int sourceHeight, DWORD rop);
+BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                int sourceWidth, int sourceHeight, DWORD rop);
 // msimg32. With AC_SRC_ALPHA the source is premultiplied: after scaling the source by the
 // constant alpha c (s' = (s * c + 127) / 255), d = min(255, s' + (d * (255 - a') + 127) / 255)
 // per channel, the alpha byte of a 32-bit destination likewise. Without it
 // d = (s * c + d * (255 - c) + 127) / 255. Fails (FALSE) when the source rectangle leaves the
 // source bitmap or a size is not positive; scaling samples the nearest pixel.
-BOOL AlphaBlend(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
-                int sourceY, int sourceWidth, int sourceHeight, BLENDFUNCTION blend);
+BOOL AlphaBlend(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                int sourceWidth, int sourceHeight, BLENDFUNCTION blend);
 
 // Regions (gdi32): sets of disjoint rectangles. Results of the region calls are the kinds
 // above (ERROR, NULLREGION, SIMPLEREGION, COMPLEXREGION).
@@ -261,16 +259,16 @@ int GetClipRgn(HDC hdc, HRGN region);
 constexpr DWORD RDH_RECTANGLES = 1;
 struct RGNDATAHEADER
 {
-    DWORD dwSize; // of the header
-    DWORD iType;  // RDH_RECTANGLES
-    DWORD nCount; // rectangles after the header
-    DWORD nRgnSize;
-    RECT rcBound;
+  DWORD dwSize; // of the header
+  DWORD iType;  // RDH_RECTANGLES
+  DWORD nCount; // rectangles after the header
+  DWORD nRgnSize;
+  RECT rcBound;
 };
 struct RGNDATA
 {
-    RGNDATAHEADER rdh;
-    char Buffer[1]; // nCount RECTs
+  RGNDATAHEADER rdh;
+  char Buffer[1]; // nCount RECTs
 };
 // The region's rectangles after a header. Answers the size needed; with a null buffer only
 // that, and 0 when the buffer is smaller.
@@ -303,52 +301,51 @@ constexpr BYTE DEFAULT_CHARSET = 1;
 
 struct LOGFONTA
 {
-    LONG lfHeight; // < 0: character (em) height in pixels; > 0: cell height; 0: default
-    LONG lfWidth;  // average character width; 0: the font's own
-    LONG lfEscapement; // tenths of a degree, counter-clockwise
-    LONG lfOrientation;
-    LONG lfWeight;
-    BYTE lfItalic;
-    BYTE lfUnderline;
-    BYTE lfStrikeOut;
-    BYTE lfCharSet;
-    BYTE lfOutPrecision;
-    BYTE lfClipPrecision;
-    BYTE lfQuality; // NONANTIALIASED_QUALITY draws without grey levels
-    BYTE lfPitchAndFamily;
-    char lfFaceName[LF_FACESIZE];
+  LONG lfHeight;     // < 0: character (em) height in pixels; > 0: cell height; 0: default
+  LONG lfWidth;      // average character width; 0: the font's own
+  LONG lfEscapement; // tenths of a degree, counter-clockwise
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality; // NONANTIALIASED_QUALITY draws without grey levels
+  BYTE lfPitchAndFamily;
+  char lfFaceName[LF_FACESIZE];
 };
 
 struct TEXTMETRICA
 {
-    LONG tmHeight;
-    LONG tmAscent;
-    LONG tmDescent;
-    LONG tmInternalLeading;
-    LONG tmExternalLeading;
-    LONG tmAveCharWidth;
-    LONG tmMaxCharWidth;
-    LONG tmWeight;
-    LONG tmOverhang;
-    LONG tmDigitizedAspectX;
-    LONG tmDigitizedAspectY;
-    BYTE tmFirstChar;
-    BYTE tmLastChar;
-    BYTE tmDefaultChar;
-    BYTE tmBreakChar;
-    BYTE tmItalic;
-    BYTE tmUnderlined;
-    BYTE tmStruckOut;
-    BYTE tmPitchAndFamily;
-    BYTE tmCharSet;
+  LONG tmHeight;
+  LONG tmAscent;
+  LONG tmDescent;
+  LONG tmInternalLeading;
+  LONG tmExternalLeading;
+  LONG tmAveCharWidth;
+  LONG tmMaxCharWidth;
+  LONG tmWeight;
+  LONG tmOverhang;
+  LONG tmDigitizedAspectX;
+  LONG tmDigitizedAspectY;
+  BYTE tmFirstChar;
+  BYTE tmLastChar;
+  BYTE tmDefaultChar;
+  BYTE tmBreakChar;
+  BYTE tmItalic;
+  BYTE tmUnderlined;
+  BYTE tmStruckOut;
+  BYTE tmPitchAndFamily;
+  BYTE tmCharSet;
 };
 
 // A new DC holds the stock GUI font. GetObjectA of a font answers its LOGFONTA.
 HFONT CreateFontIndirectA(LOGFONTA const* font);
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
-                  DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
-                  DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
-                  char const* faceName);
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, char const* faceName);
 // count -1 (DrawTextA only) reads up to the NUL.
 BOOL TextOutA(HDC hdc, int x, int y, char const* text, int count);
 // Unrotated size: the sum of the glyph advances by the cell height.

@@ -18,82 +18,87 @@ using CGuard = std::lock_guard<std::recursive_mutex>;
 
 CBitmapObject* Target(CDCObject const& dc)
 {
-    return FindHeldAs<CBitmapObject>(dc.state.bitmap, OBJ_BITMAP);
+  return FindHeldAs<CBitmapObject>(dc.state.bitmap, OBJ_BITMAP);
 }
 
 // A pixel with its alpha byte; alpha is 255 for bitmaps of other depths than 32.
 struct CPixel
 {
-    BYTE red = 0;
-    BYTE green = 0;
-    BYTE blue = 0;
-    BYTE alpha = 255;
+  BYTE red = 0;
+  BYTE green = 0;
+  BYTE blue = 0;
+  BYTE alpha = 255;
 };
 
 CPixel Load(CBitmapObject& bitmap, long long x, long long y)
 {
-    CPixel pixel;
-    if (bitmap.bitsPixel == 32) {
-        BYTE const* p = bitmap.Row(LONG(y)) + std::size_t(x) * 4;
-        pixel = CPixel{p[2], p[1], p[0], p[3]};
-    } else {
-        COLORREF const color = bitmap.Read(LONG(x), LONG(y));
-        pixel = CPixel{BYTE(color & 0xFF), BYTE(color >> 8 & 0xFF), BYTE(color >> 16 & 0xFF), 255};
-    }
-    return pixel;
+  CPixel pixel;
+  if (bitmap.bitsPixel == 32)
+  {
+    BYTE const* p = bitmap.Row(LONG(y)) + std::size_t(x) * 4;
+    pixel = CPixel{p[2], p[1], p[0], p[3]};
+  }
+  else
+  {
+    COLORREF const color = bitmap.Read(LONG(x), LONG(y));
+    pixel = CPixel{BYTE(color & 0xFF), BYTE(color >> 8 & 0xFF), BYTE(color >> 16 & 0xFF), 255};
+  }
+  return pixel;
 }
 
 void Store(CBitmapObject& bitmap, long long x, long long y, CPixel const& pixel)
 {
-    if (bitmap.bitsPixel == 32) {
-        BYTE* p = bitmap.Row(LONG(y)) + std::size_t(x) * 4;
-        p[0] = pixel.blue;
-        p[1] = pixel.green;
-        p[2] = pixel.red;
-        p[3] = pixel.alpha;
-    } else {
-        bitmap.Write(LONG(x), LONG(y),
-                     COLORREF(pixel.red) | COLORREF(pixel.green) << 8 | COLORREF(pixel.blue) << 16);
-    }
+  if (bitmap.bitsPixel == 32)
+  {
+    BYTE* p = bitmap.Row(LONG(y)) + std::size_t(x) * 4;
+    p[0] = pixel.blue;
+    p[1] = pixel.green;
+    p[2] = pixel.red;
+    p[3] = pixel.alpha;
+  }
+  else
+  {
+    bitmap.Write(LONG(x), LONG(y), COLORREF(pixel.red) | COLORREF(pixel.green) << 8 | COLORREF(pixel.blue) << 16);
+  }
 }
 
 struct CWrite
 {
-    long long x;
-    long long y;
-    CPixel pixel;
+  long long x;
+  long long y;
+  CPixel pixel;
 };
 
 // Destination and source of an area operation, in device coordinates.
 struct CTransfer
 {
-    CDCObject* destinationDC = nullptr;
-    CBitmapObject* destination = nullptr;
-    CBitmapObject* source = nullptr;
-    RECT clip{0, 0, 0, 0};
-    long long x = 0;
-    long long y = 0;
-    long long sourceX = 0;
-    long long sourceY = 0;
+  CDCObject* destinationDC = nullptr;
+  CBitmapObject* destination = nullptr;
+  CBitmapObject* source = nullptr;
+  RECT clip{0, 0, 0, 0};
+  long long x = 0;
+  long long y = 0;
+  long long sourceX = 0;
+  long long sourceY = 0;
 };
 
 bool Prepare(HDC destination, HDC source, int x, int y, int sourceX, int sourceY, CTransfer& transfer)
 {
-    CDCObject* destinationDC = FindDC(destination);
-    CDCObject* sourceDC = FindDC(source);
-    if (!destinationDC || !sourceDC)
-        return false;
-    transfer.destinationDC = destinationDC;
-    transfer.destination = Target(*destinationDC);
-    transfer.source = Target(*sourceDC);
-    if (!transfer.destination || !transfer.source)
-        return false;
-    transfer.clip = DeviceClip(*destinationDC);
-    transfer.x = static_cast<long long>(x) + destinationDC->state.viewportOrg.x;
-    transfer.y = static_cast<long long>(y) + destinationDC->state.viewportOrg.y;
-    transfer.sourceX = static_cast<long long>(sourceX) + sourceDC->state.viewportOrg.x;
-    transfer.sourceY = static_cast<long long>(sourceY) + sourceDC->state.viewportOrg.y;
-    return true;
+  CDCObject* destinationDC = FindDC(destination);
+  CDCObject* sourceDC = FindDC(source);
+  if (!destinationDC || !sourceDC)
+    return false;
+  transfer.destinationDC = destinationDC;
+  transfer.destination = Target(*destinationDC);
+  transfer.source = Target(*sourceDC);
+  if (!transfer.destination || !transfer.source)
+    return false;
+  transfer.clip = DeviceClip(*destinationDC);
+  transfer.x = static_cast<long long>(x) + destinationDC->state.viewportOrg.x;
+  transfer.y = static_cast<long long>(y) + destinationDC->state.viewportOrg.y;
+  transfer.sourceX = static_cast<long long>(sourceX) + sourceDC->state.viewportOrg.x;
+  transfer.sourceY = static_cast<long long>(sourceY) + sourceDC->state.viewportOrg.y;
+  return true;
 }
 
 // Visits every destination pixel (i, j) of a width x height area that lies inside the clip;
@@ -101,160 +106,163 @@ bool Prepare(HDC destination, HDC source, int x, int y, int sourceX, int sourceY
 template <class TSample>
 void Transfer(CTransfer const& t, long long width, long long height, TSample sample)
 {
-    long long const i0 = std::max<long long>(0, t.clip.left - t.x);
-    long long const i1 = std::min<long long>(width, t.clip.right - t.x);
-    long long const j0 = std::max<long long>(0, t.clip.top - t.y);
-    long long const j1 = std::min<long long>(height, t.clip.bottom - t.y);
-    std::vector<CWrite> writes;
-    for (long long j = j0; j < j1; ++j)
-        for (long long i = i0; i < i1; ++i) {
-            CPixel pixel;
-            if (InsideClipRegion(*t.destinationDC, t.x + i, t.y + j) && sample(i, j, pixel))
-                writes.push_back(CWrite{t.x + i, t.y + j, pixel});
-        }
-    for (CWrite const& write : writes)
-        Store(*t.destination, write.x, write.y, write.pixel);
+  long long const i0 = std::max<long long>(0, t.clip.left - t.x);
+  long long const i1 = std::min<long long>(width, t.clip.right - t.x);
+  long long const j0 = std::max<long long>(0, t.clip.top - t.y);
+  long long const j1 = std::min<long long>(height, t.clip.bottom - t.y);
+  std::vector<CWrite> writes;
+  for (long long j = j0; j < j1; ++j)
+    for (long long i = i0; i < i1; ++i)
+    {
+      CPixel pixel;
+      if (InsideClipRegion(*t.destinationDC, t.x + i, t.y + j) && sample(i, j, pixel))
+        writes.push_back(CWrite{t.x + i, t.y + j, pixel});
+    }
+  for (CWrite const& write : writes)
+    Store(*t.destination, write.x, write.y, write.pixel);
 }
 
 bool InsideBitmap(CBitmapObject const& bitmap, long long x, long long y)
 {
-    return 0 <= x && x < bitmap.width && 0 <= y && y < bitmap.height;
+  return 0 <= x && x < bitmap.width && 0 <= y && y < bitmap.height;
 }
 
 // Source index of destination index i when n source pixels map onto m: nearest centre.
 long long Nearest(long long i, long long n, long long m)
 {
-    return (2 * i + 1) * n / (2 * m);
+  return (2 * i + 1) * n / (2 * m);
 }
 
 int Scale(int value, int constant)
 {
-    return (value * constant + 127) / 255;
+  return (value * constant + 127) / 255;
 }
 
 } // namespace
 
 int FillRect(HDC hdc, RECT const* rect, HBRUSH brush)
 {
-    CGuard guard(GdiLock());
-    CDCObject* dc = FindDC(hdc);
-    CBrushObject* found = FindAs<CBrushObject>(brush, OBJ_BRUSH);
-    if (!dc || !rect || !found)
-        return 0;
-    CBitmapObject* bitmap = Target(*dc);
-    if (!bitmap || found->log.lbStyle != BS_SOLID)
-        return 1;
-    RECT const clip = DeviceClip(*dc);
-    long long const ox = dc->state.viewportOrg.x;
-    long long const oy = dc->state.viewportOrg.y;
-    long long const x0 = std::max<long long>(rect->left + ox, clip.left);
-    long long const x1 = std::min<long long>(rect->right + ox, clip.right);
-    long long const y0 = std::max<long long>(rect->top + oy, clip.top);
-    long long const y1 = std::min<long long>(rect->bottom + oy, clip.bottom);
-    for (long long y = y0; y < y1; ++y)
-        for (long long x = x0; x < x1; ++x)
-            if (InsideClipRegion(*dc, x, y))
-                bitmap->Write(LONG(x), LONG(y), found->log.lbColor);
+  CGuard guard(GdiLock());
+  CDCObject* dc = FindDC(hdc);
+  CBrushObject* found = FindAs<CBrushObject>(brush, OBJ_BRUSH);
+  if (!dc || !rect || !found)
+    return 0;
+  CBitmapObject* bitmap = Target(*dc);
+  if (!bitmap || found->log.lbStyle != BS_SOLID)
     return 1;
+  RECT const clip = DeviceClip(*dc);
+  long long const ox = dc->state.viewportOrg.x;
+  long long const oy = dc->state.viewportOrg.y;
+  long long const x0 = std::max<long long>(rect->left + ox, clip.left);
+  long long const x1 = std::min<long long>(rect->right + ox, clip.right);
+  long long const y0 = std::max<long long>(rect->top + oy, clip.top);
+  long long const y1 = std::min<long long>(rect->bottom + oy, clip.bottom);
+  for (long long y = y0; y < y1; ++y)
+    for (long long x = x0; x < x1; ++x)
+      if (InsideClipRegion(*dc, x, y))
+        bitmap->Write(LONG(x), LONG(y), found->log.lbColor);
+  return 1;
 }
 
-BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
-            int sourceY, DWORD rop)
+BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop)
 {
-    CGuard guard(GdiLock());
-    CTransfer t;
-    if (rop != SRCCOPY || width < 0 || height < 0 ||
-        !Prepare(destination, source, x, y, sourceX, sourceY, t))
-        return FALSE;
-    bool const raw = t.source->bitsPixel == 32 && t.destination->bitsPixel == 32;
-    Transfer(t, width, height, [&](long long i, long long j, CPixel& pixel) {
-        long long const sx = t.sourceX + i;
-        long long const sy = t.sourceY + j;
+  CGuard guard(GdiLock());
+  CTransfer t;
+  if (rop != SRCCOPY || width < 0 || height < 0 || !Prepare(destination, source, x, y, sourceX, sourceY, t))
+    return FALSE;
+  bool const raw = t.source->bitsPixel == 32 && t.destination->bitsPixel == 32;
+  Transfer(t, width, height, [&](long long i, long long j, CPixel& pixel) {
+    long long const sx = t.sourceX + i;
+    long long const sy = t.sourceY + j;
+    if (!InsideBitmap(*t.source, sx, sy))
+      return false;
+    pixel = Load(*t.source, sx, sy);
+    if (!raw)
+      pixel.alpha = 255; // a colour copy into 32 bits is an opaque write
+    return true;
+  });
+  return TRUE;
+}
+
+BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                int sourceWidth, int sourceHeight, DWORD rop)
+{
+  CGuard guard(GdiLock());
+  CTransfer t;
+  if (rop != SRCCOPY || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0 ||
+      !Prepare(destination, source, x, y, sourceX, sourceY, t))
+    return FALSE;
+  bool const raw = t.source->bitsPixel == 32 && t.destination->bitsPixel == 32;
+  bool const halftone = t.destinationDC->state.stretchMode == HALFTONE;
+  Transfer(t, width, height, [&](long long i, long long j, CPixel& pixel) {
+    long long x0, x1, y0, y1;
+    if (halftone)
+    {
+      x0 = i * sourceWidth / width;
+      x1 = std::max(x0 + 1, (i + 1) * sourceWidth / width);
+      y0 = j * sourceHeight / height;
+      y1 = std::max(y0 + 1, (j + 1) * sourceHeight / height);
+    }
+    else
+    {
+      x0 = Nearest(i, sourceWidth, width);
+      y0 = Nearest(j, sourceHeight, height);
+      x1 = x0 + 1;
+      y1 = y0 + 1;
+    }
+    long long sum[4] = {0, 0, 0, 0};
+    long long count = 0;
+    for (long long sy = t.sourceY + y0; sy < t.sourceY + y1; ++sy)
+      for (long long sx = t.sourceX + x0; sx < t.sourceX + x1; ++sx)
+      {
         if (!InsideBitmap(*t.source, sx, sy))
-            return false;
-        pixel = Load(*t.source, sx, sy);
-        if (!raw)
-            pixel.alpha = 255; // a colour copy into 32 bits is an opaque write
-        return true;
-    });
-    return TRUE;
+          continue;
+        CPixel const p = Load(*t.source, sx, sy);
+        sum[0] += p.red;
+        sum[1] += p.green;
+        sum[2] += p.blue;
+        sum[3] += p.alpha;
+        ++count;
+      }
+    if (count == 0)
+      return false;
+    auto mean = [count](long long total) { return BYTE((total + count / 2) / count); };
+    pixel = CPixel{mean(sum[0]), mean(sum[1]), mean(sum[2]), raw ? mean(sum[3]) : BYTE(255)};
+    return true;
+  });
+  return TRUE;
 }
 
-BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
-                int sourceY, int sourceWidth, int sourceHeight, DWORD rop)
+BOOL AlphaBlend(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY,
+                int sourceWidth, int sourceHeight, BLENDFUNCTION blend)
 {
-    CGuard guard(GdiLock());
-    CTransfer t;
-    if (rop != SRCCOPY || width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0 ||
-        !Prepare(destination, source, x, y, sourceX, sourceY, t))
-        return FALSE;
-    bool const raw = t.source->bitsPixel == 32 && t.destination->bitsPixel == 32;
-    bool const halftone = t.destinationDC->state.stretchMode == HALFTONE;
-    Transfer(t, width, height, [&](long long i, long long j, CPixel& pixel) {
-        long long x0, x1, y0, y1;
-        if (halftone) {
-            x0 = i * sourceWidth / width;
-            x1 = std::max(x0 + 1, (i + 1) * sourceWidth / width);
-            y0 = j * sourceHeight / height;
-            y1 = std::max(y0 + 1, (j + 1) * sourceHeight / height);
-        } else {
-            x0 = Nearest(i, sourceWidth, width);
-            y0 = Nearest(j, sourceHeight, height);
-            x1 = x0 + 1;
-            y1 = y0 + 1;
-        }
-        long long sum[4] = {0, 0, 0, 0};
-        long long count = 0;
-        for (long long sy = t.sourceY + y0; sy < t.sourceY + y1; ++sy)
-            for (long long sx = t.sourceX + x0; sx < t.sourceX + x1; ++sx) {
-                if (!InsideBitmap(*t.source, sx, sy))
-                    continue;
-                CPixel const p = Load(*t.source, sx, sy);
-                sum[0] += p.red;
-                sum[1] += p.green;
-                sum[2] += p.blue;
-                sum[3] += p.alpha;
-                ++count;
-            }
-        if (count == 0)
-            return false;
-        auto mean = [count](long long total) { return BYTE((total + count / 2) / count); };
-        pixel = CPixel{mean(sum[0]), mean(sum[1]), mean(sum[2]), raw ? mean(sum[3]) : BYTE(255)};
-        return true;
-    });
-    return TRUE;
-}
-
-BOOL AlphaBlend(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
-                int sourceY, int sourceWidth, int sourceHeight, BLENDFUNCTION blend)
-{
-    CGuard guard(GdiLock());
-    CTransfer t;
-    if (blend.BlendOp != AC_SRC_OVER || blend.BlendFlags != 0 ||
-        (blend.AlphaFormat != 0 && blend.AlphaFormat != AC_SRC_ALPHA) || width <= 0 ||
-        height <= 0 || sourceWidth <= 0 || sourceHeight <= 0 ||
-        !Prepare(destination, source, x, y, sourceX, sourceY, t))
-        return FALSE;
-    if (t.sourceX < 0 || t.sourceY < 0 || t.sourceX + sourceWidth > t.source->width ||
-        t.sourceY + sourceHeight > t.source->height)
-        return FALSE;
-    int const c = blend.SourceConstantAlpha;
-    bool const perPixel = blend.AlphaFormat == AC_SRC_ALPHA;
-    bool const destinationAlpha = t.destination->bitsPixel == 32;
-    Transfer(t, width, height, [&](long long i, long long j, CPixel& pixel) {
-        CPixel const s = Load(*t.source, t.sourceX + Nearest(i, sourceWidth, width),
-                              t.sourceY + Nearest(j, sourceHeight, height));
-        CPixel const d = Load(*t.destination, t.x + i, t.y + j);
-        auto over = [&](int sv, int dv) {
-            if (perPixel) {
-                int const a = Scale(s.alpha, c);
-                return BYTE(std::min(255, Scale(sv, c) + Scale(dv, 255 - a)));
-            }
-            return BYTE((sv * c + dv * (255 - c) + 127) / 255);
-        };
-        pixel = CPixel{over(s.red, d.red), over(s.green, d.green), over(s.blue, d.blue),
-                       destinationAlpha ? over(s.alpha, d.alpha) : BYTE(255)};
-        return true;
-    });
-    return TRUE;
+  CGuard guard(GdiLock());
+  CTransfer t;
+  if (blend.BlendOp != AC_SRC_OVER || blend.BlendFlags != 0 ||
+      (blend.AlphaFormat != 0 && blend.AlphaFormat != AC_SRC_ALPHA) || width <= 0 || height <= 0 || sourceWidth <= 0 ||
+      sourceHeight <= 0 || !Prepare(destination, source, x, y, sourceX, sourceY, t))
+    return FALSE;
+  if (t.sourceX < 0 || t.sourceY < 0 || t.sourceX + sourceWidth > t.source->width ||
+      t.sourceY + sourceHeight > t.source->height)
+    return FALSE;
+  int const c = blend.SourceConstantAlpha;
+  bool const perPixel = blend.AlphaFormat == AC_SRC_ALPHA;
+  bool const destinationAlpha = t.destination->bitsPixel == 32;
+  Transfer(t, width, height, [&](long long i, long long j, CPixel& pixel) {
+    CPixel const s =
+        Load(*t.source, t.sourceX + Nearest(i, sourceWidth, width), t.sourceY + Nearest(j, sourceHeight, height));
+    CPixel const d = Load(*t.destination, t.x + i, t.y + j);
+    auto over = [&](int sv, int dv) {
+      if (perPixel)
+      {
+        int const a = Scale(s.alpha, c);
+        return BYTE(std::min(255, Scale(sv, c) + Scale(dv, 255 - a)));
+      }
+      return BYTE((sv * c + dv * (255 - c) + 127) / 255);
+    };
+    pixel = CPixel{over(s.red, d.red), over(s.green, d.green), over(s.blue, d.blue),
+                   destinationAlpha ? over(s.alpha, d.alpha) : BYTE(255)};
+    return true;
+  });
+  return TRUE;
 }

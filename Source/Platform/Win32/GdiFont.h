@@ -18,30 +18,30 @@ struct CFontFace; // a sized FreeType face, resolved on first use
 
 struct CFontObject : CGdiObject
 {
-    CFontObject() : CGdiObject(OBJ_FONT) {}
-    ~CFontObject() override;
-    LOGFONTA log{};
-    CFontFace* face = nullptr; // owned
+  CFontObject() : CGdiObject(OBJ_FONT) {}
+  ~CFontObject() override;
+  LOGFONTA log{};
+  CFontFace* face = nullptr; // owned
 };
 
 struct CTextMetrics
 {
-    int ascent = 0;
-    int descent = 0;
-    int averageWidth = 0;
-    int maxWidth = 0;
-    int Height() const { return ascent + descent; }
+  int ascent = 0;
+  int descent = 0;
+  int averageWidth = 0;
+  int maxWidth = 0;
+  int Height() const { return ascent + descent; }
 };
 
 // Coverage (0..255) of a laid-out single line; pixel (i, j) lies at (originX + i, originY + j)
 // from the top-left of the text cell, which is extent wide and metrics height high.
 struct CCoverage
 {
-    int originX = 0;
-    int originY = 0;
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> values;
+  int originX = 0;
+  int originY = 0;
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> values;
 };
 
 HFONT StockFont();

@@ -10,252 +10,265 @@ namespace {
 
 struct CDashPattern
 {
-    int count;
-    int runs[6]; // on, off, on, off, ...
-    int length;
+  int count;
+  int runs[6]; // on, off, on, off, ...
+  int length;
 };
 
 // Cosmetic pen patterns in pixels.
 CDashPattern const kPatterns[] = {
-    {0, {0}, 0},                        // solid
-    {2, {18, 6}, 24},                   // dash
-    {2, {3, 3}, 6},                     // dot
-    {4, {9, 6, 3, 6}, 24},              // dash-dot
-    {6, {9, 3, 3, 3, 3, 3}, 24},        // dash-dot-dot
+    {0, {0}, 0},                 // solid
+    {2, {18, 6}, 24},            // dash
+    {2, {3, 3}, 6},              // dot
+    {4, {9, 6, 3, 6}, 24},       // dash-dot
+    {6, {9, 3, 3, 3, 3, 3}, 24}, // dash-dot-dot
 };
 
 bool DashIsOn(UINT style, std::size_t index)
 {
-    if (style == PS_SOLID || style > PS_DASHDOTDOT)
-        return true;
-    CDashPattern const& pattern = kPatterns[style];
-    int position = int(index % std::size_t(pattern.length));
-    for (int i = 0; i < pattern.count; ++i) {
-        if (position < pattern.runs[i])
-            return (i & 1) == 0;
-        position -= pattern.runs[i];
-    }
-    return false;
+  if (style == PS_SOLID || style > PS_DASHDOTDOT)
+    return true;
+  CDashPattern const& pattern = kPatterns[style];
+  int position = int(index % std::size_t(pattern.length));
+  for (int i = 0; i < pattern.count; ++i)
+  {
+    if (position < pattern.runs[i])
+      return (i & 1) == 0;
+    position -= pattern.runs[i];
+  }
+  return false;
 }
 
 CBitmapObject* Target(CDCObject const& dc)
 {
-    return FindHeldAs<CBitmapObject>(dc.state.bitmap, OBJ_BITMAP);
+  return FindHeldAs<CBitmapObject>(dc.state.bitmap, OBJ_BITMAP);
 }
 
 bool InsideDevice(RECT const& clip, long long x, long long y)
 {
-    return clip.left <= x && x < clip.right && clip.top <= y && y < clip.bottom;
+  return clip.left <= x && x < clip.right && clip.top <= y && y < clip.bottom;
 }
 
 // Writes a device pixel that is already known to lie inside the clip.
 void Put(CBitmapObject& bitmap, long long x, long long y, COLORREF color)
 {
-    bitmap.Write(LONG(x), LONG(y), color & 0x00FFFFFF);
+  bitmap.Write(LONG(x), LONG(y), color & 0x00FFFFFF);
 }
 
 // What a styled pen draws at the index-th pixel of its path: false when nothing.
 bool PenColorAt(CDCObject const& dc, CPenObject const& pen, std::size_t index, COLORREF& color)
 {
-    if (DashIsOn(pen.Style(), index)) {
-        color = pen.log.lopnColor;
-        return true;
-    }
-    if (dc.state.bkMode == OPAQUE) {
-        color = dc.state.bkColor;
-        return true;
-    }
-    return false;
+  if (DashIsOn(pen.Style(), index))
+  {
+    color = pen.log.lopnColor;
+    return true;
+  }
+  if (dc.state.bkMode == OPAQUE)
+  {
+    color = dc.state.bkColor;
+    return true;
+  }
+  return false;
 }
 
-void FillDevice(CDCObject const& dc, CBitmapObject& bitmap, RECT const& clip, long long left,
-                long long top, long long right, long long bottom, COLORREF color)
+void FillDevice(CDCObject const& dc, CBitmapObject& bitmap, RECT const& clip, long long left, long long top,
+                long long right, long long bottom, COLORREF color)
 {
-    long long const x0 = std::max<long long>(left, clip.left);
-    long long const x1 = std::min<long long>(right, clip.right);
-    long long const y0 = std::max<long long>(top, clip.top);
-    long long const y1 = std::min<long long>(bottom, clip.bottom);
-    for (long long y = y0; y < y1; ++y)
-        for (long long x = x0; x < x1; ++x)
-            if (InsideClipRegion(dc, x, y))
-                Put(bitmap, x, y, color);
+  long long const x0 = std::max<long long>(left, clip.left);
+  long long const x1 = std::min<long long>(right, clip.right);
+  long long const y0 = std::max<long long>(top, clip.top);
+  long long const y1 = std::min<long long>(bottom, clip.bottom);
+  for (long long y = y0; y < y1; ++y)
+    for (long long x = x0; x < x1; ++x)
+      if (InsideClipRegion(dc, x, y))
+        Put(bitmap, x, y, color);
 }
 
 } // namespace
 
 RECT DeviceClip(CDCObject const& dc)
 {
-    RECT clip{0, 0, 0, 0};
-    CBitmapObject const* bitmap = Target(dc);
-    if (!bitmap)
-        return clip;
-    clip.right = bitmap->width;
-    clip.bottom = bitmap->height;
-    if (dc.state.hasClip) {
-        clip.left = std::max(clip.left, dc.state.clip.left);
-        clip.top = std::max(clip.top, dc.state.clip.top);
-        clip.right = std::min(clip.right, dc.state.clip.right);
-        clip.bottom = std::min(clip.bottom, dc.state.clip.bottom);
-    }
-    if (dc.systemClip) {
-        clip.left = std::max(clip.left, dc.systemBox.left);
-        clip.top = std::max(clip.top, dc.systemBox.top);
-        clip.right = std::min(clip.right, dc.systemBox.right);
-        clip.bottom = std::min(clip.bottom, dc.systemBox.bottom);
-    }
-    if (clip.right <= clip.left || clip.bottom <= clip.top)
-        clip = RECT{0, 0, 0, 0};
+  RECT clip{0, 0, 0, 0};
+  CBitmapObject const* bitmap = Target(dc);
+  if (!bitmap)
     return clip;
+  clip.right = bitmap->width;
+  clip.bottom = bitmap->height;
+  if (dc.state.hasClip)
+  {
+    clip.left = std::max(clip.left, dc.state.clip.left);
+    clip.top = std::max(clip.top, dc.state.clip.top);
+    clip.right = std::min(clip.right, dc.state.clip.right);
+    clip.bottom = std::min(clip.bottom, dc.state.clip.bottom);
+  }
+  if (dc.systemClip)
+  {
+    clip.left = std::max(clip.left, dc.systemBox.left);
+    clip.top = std::max(clip.top, dc.systemBox.top);
+    clip.right = std::min(clip.right, dc.systemBox.right);
+    clip.bottom = std::min(clip.bottom, dc.systemBox.bottom);
+  }
+  if (clip.right <= clip.left || clip.bottom <= clip.top)
+    clip = RECT{0, 0, 0, 0};
+  return clip;
 }
 
 bool PlotPixel(CDCObject& dc, long long x, long long y, COLORREF color)
 {
-    CBitmapObject* bitmap = Target(dc);
-    long long const dx = x + dc.state.viewportOrg.x;
-    long long const dy = y + dc.state.viewportOrg.y;
-    if (!bitmap || !InsideDevice(DeviceClip(dc), dx, dy) || !InsideClipRegion(dc, dx, dy))
-        return false;
-    Put(*bitmap, dx, dy, color);
-    return true;
+  CBitmapObject* bitmap = Target(dc);
+  long long const dx = x + dc.state.viewportOrg.x;
+  long long const dy = y + dc.state.viewportOrg.y;
+  if (!bitmap || !InsideDevice(DeviceClip(dc), dx, dy) || !InsideClipRegion(dc, dx, dy))
+    return false;
+  Put(*bitmap, dx, dy, color);
+  return true;
 }
 
 bool PlotCoveredPixel(CDCObject& dc, long long x, long long y, COLORREF color, unsigned coverage)
 {
-    CBitmapObject* bitmap = Target(dc);
-    long long const dx = x + dc.state.viewportOrg.x;
-    long long const dy = y + dc.state.viewportOrg.y;
-    if (!bitmap || !InsideDevice(DeviceClip(dc), dx, dy) || !InsideClipRegion(dc, dx, dy))
-        return false;
-    bitmap->WriteCovered(LONG(dx), LONG(dy), color & 0x00FFFFFF, coverage);
-    return true;
+  CBitmapObject* bitmap = Target(dc);
+  long long const dx = x + dc.state.viewportOrg.x;
+  long long const dy = y + dc.state.viewportOrg.y;
+  if (!bitmap || !InsideDevice(DeviceClip(dc), dx, dy) || !InsideClipRegion(dc, dx, dy))
+    return false;
+  bitmap->WriteCovered(LONG(dx), LONG(dy), color & 0x00FFFFFF, coverage);
+  return true;
 }
 
 bool ReadPixel(CDCObject& dc, long long x, long long y, COLORREF& color)
 {
-    CBitmapObject* bitmap = Target(dc);
-    long long const dx = x + dc.state.viewportOrg.x;
-    long long const dy = y + dc.state.viewportOrg.y;
-    if (!bitmap || !InsideDevice(DeviceClip(dc), dx, dy) || !InsideClipRegion(dc, dx, dy))
-        return false;
-    color = bitmap->Read(LONG(dx), LONG(dy));
-    return true;
+  CBitmapObject* bitmap = Target(dc);
+  long long const dx = x + dc.state.viewportOrg.x;
+  long long const dy = y + dc.state.viewportOrg.y;
+  if (!bitmap || !InsideDevice(DeviceClip(dc), dx, dy) || !InsideClipRegion(dc, dx, dy))
+    return false;
+  color = bitmap->Read(LONG(dx), LONG(dy));
+  return true;
 }
 
 void DrawPenLine(CDCObject& dc, long long x0, long long y0, long long x1, long long y1)
 {
-    CPenObject const* pen = FindHeldAs<CPenObject>(dc.state.pen, OBJ_PEN);
-    long long const dxAbs = std::llabs(x1 - x0);
-    long long const dyAbs = std::llabs(y1 - y0);
-    bool const steep = dyAbs > dxAbs;
-    long long const dmajor = steep ? dyAbs : dxAbs;
-    long long const dminor = steep ? dxAbs : dyAbs;
-    std::size_t const phase = dc.dashPhase;
-    dc.dashPhase += std::size_t(dmajor);
-    CBitmapObject* bitmap = Target(dc);
-    if (!pen || pen->Style() == PS_NULL || !bitmap || dmajor == 0)
-        return;
+  CPenObject const* pen = FindHeldAs<CPenObject>(dc.state.pen, OBJ_PEN);
+  long long const dxAbs = std::llabs(x1 - x0);
+  long long const dyAbs = std::llabs(y1 - y0);
+  bool const steep = dyAbs > dxAbs;
+  long long const dmajor = steep ? dyAbs : dxAbs;
+  long long const dminor = steep ? dxAbs : dyAbs;
+  std::size_t const phase = dc.dashPhase;
+  dc.dashPhase += std::size_t(dmajor);
+  CBitmapObject* bitmap = Target(dc);
+  if (!pen || pen->Style() == PS_NULL || !bitmap || dmajor == 0)
+    return;
 
-    RECT const clip = DeviceClip(dc);
-    long long const ax = x0 + dc.state.viewportOrg.x;
-    long long const ay = y0 + dc.state.viewportOrg.y;
-    long long const a0 = steep ? ay : ax;
-    long long const b0 = steep ? ax : ay;
-    int const majorStep = (steep ? y1 >= y0 : x1 >= x0) ? 1 : -1;
-    int const minorStep = (steep ? x1 >= x0 : y1 >= y0) ? 1 : -1;
+  RECT const clip = DeviceClip(dc);
+  long long const ax = x0 + dc.state.viewportOrg.x;
+  long long const ay = y0 + dc.state.viewportOrg.y;
+  long long const a0 = steep ? ay : ax;
+  long long const b0 = steep ? ax : ay;
+  int const majorStep = (steep ? y1 >= y0 : x1 >= x0) ? 1 : -1;
+  int const minorStep = (steep ? x1 >= x0 : y1 >= y0) ? 1 : -1;
 
-    // Only the steps whose major coordinate lies inside the clip are visited.
-    long long const lo = steep ? clip.top : clip.left;
-    long long const hi = (steep ? clip.bottom : clip.right) - 1;
-    long long first = 0;
-    long long last = dmajor - 1;
-    if (majorStep > 0) {
-        first = std::max(first, lo - a0);
-        last = std::min(last, hi - a0);
-    } else {
-        first = std::max(first, a0 - hi);
-        last = std::min(last, a0 - lo);
-    }
-    for (long long i = first; i <= last; ++i) {
-        COLORREF color;
-        if (!PenColorAt(dc, *pen, phase + std::size_t(i), color))
-            continue;
-        // Nearest pixel to the ideal line, halves rounded away from the start.
-        long long const offset = (2 * i * dminor + dmajor) / (2 * dmajor);
-        long long const major = a0 + majorStep * i;
-        long long const minor = b0 + minorStep * offset;
-        long long const px = steep ? minor : major;
-        long long const py = steep ? major : minor;
-        if (InsideDevice(clip, px, py) && InsideClipRegion(dc, px, py))
-            Put(*bitmap, px, py, color);
-    }
+  // Only the steps whose major coordinate lies inside the clip are visited.
+  long long const lo = steep ? clip.top : clip.left;
+  long long const hi = (steep ? clip.bottom : clip.right) - 1;
+  long long first = 0;
+  long long last = dmajor - 1;
+  if (majorStep > 0)
+  {
+    first = std::max(first, lo - a0);
+    last = std::min(last, hi - a0);
+  }
+  else
+  {
+    first = std::max(first, a0 - hi);
+    last = std::min(last, a0 - lo);
+  }
+  for (long long i = first; i <= last; ++i)
+  {
+    COLORREF color;
+    if (!PenColorAt(dc, *pen, phase + std::size_t(i), color))
+      continue;
+    // Nearest pixel to the ideal line, halves rounded away from the start.
+    long long const offset = (2 * i * dminor + dmajor) / (2 * dmajor);
+    long long const major = a0 + majorStep * i;
+    long long const minor = b0 + minorStep * offset;
+    long long const px = steep ? minor : major;
+    long long const py = steep ? major : minor;
+    if (InsideDevice(clip, px, py) && InsideClipRegion(dc, px, py))
+      Put(*bitmap, px, py, color);
+  }
 }
 
 void DrawRectangle(CDCObject& dc, long long left, long long top, long long right, long long bottom)
 {
-    if (right < left)
-        std::swap(left, right);
-    if (bottom < top)
-        std::swap(top, bottom);
-    CBitmapObject* bitmap = Target(dc);
-    if (!bitmap || right == left || bottom == top)
-        return;
-    RECT const clip = DeviceClip(dc);
-    long long const ox = dc.state.viewportOrg.x;
-    long long const oy = dc.state.viewportOrg.y;
-    left += ox;
-    right += ox;
-    top += oy;
-    bottom += oy;
+  if (right < left)
+    std::swap(left, right);
+  if (bottom < top)
+    std::swap(top, bottom);
+  CBitmapObject* bitmap = Target(dc);
+  if (!bitmap || right == left || bottom == top)
+    return;
+  RECT const clip = DeviceClip(dc);
+  long long const ox = dc.state.viewportOrg.x;
+  long long const oy = dc.state.viewportOrg.y;
+  left += ox;
+  right += ox;
+  top += oy;
+  bottom += oy;
 
-    CPenObject const* pen = FindHeldAs<CPenObject>(dc.state.pen, OBJ_PEN);
-    bool const outline = pen && pen->Style() != PS_NULL;
-    CBrushObject const* brush = FindHeldAs<CBrushObject>(dc.state.brush, OBJ_BRUSH);
-    if (brush && brush->log.lbStyle == BS_SOLID) {
-        // Without an outline the filled area is one pixel smaller on the right and bottom.
-        long long const inset = outline ? 1 : 0;
-        FillDevice(dc, *bitmap, clip, left + inset, top + inset, right - 1, bottom - 1,
-                   brush->log.lbColor);
+  CPenObject const* pen = FindHeldAs<CPenObject>(dc.state.pen, OBJ_PEN);
+  bool const outline = pen && pen->Style() != PS_NULL;
+  CBrushObject const* brush = FindHeldAs<CBrushObject>(dc.state.brush, OBJ_BRUSH);
+  if (brush && brush->log.lbStyle == BS_SOLID)
+  {
+    // Without an outline the filled area is one pixel smaller on the right and bottom.
+    long long const inset = outline ? 1 : 0;
+    FillDevice(dc, *bitmap, clip, left + inset, top + inset, right - 1, bottom - 1, brush->log.lbColor);
+  }
+  if (!outline)
+    return;
+
+  // Walk the border clockwise from the top-left pixel, each pixel once; every edge visits
+  // only the steps that fall inside the clip, the dash index still counts them all.
+  std::size_t index = 0;
+  auto run = [&](long long x, long long y, int stepX, int stepY, long long count) {
+    if (count <= 0)
+      return;
+    long long first = 0;
+    long long last = count - 1;
+    if (stepX != 0)
+    {
+      long long const lo = stepX > 0 ? clip.left - x : x - (clip.right - 1);
+      long long const hi = stepX > 0 ? clip.right - 1 - x : x - clip.left;
+      first = std::max(first, lo);
+      last = std::min(last, hi);
     }
-    if (!outline)
-        return;
-
-    // Walk the border clockwise from the top-left pixel, each pixel once; every edge visits
-    // only the steps that fall inside the clip, the dash index still counts them all.
-    std::size_t index = 0;
-    auto run = [&](long long x, long long y, int stepX, int stepY, long long count) {
-        if (count <= 0)
-            return;
-        long long first = 0;
-        long long last = count - 1;
-        if (stepX != 0) {
-            long long const lo = stepX > 0 ? clip.left - x : x - (clip.right - 1);
-            long long const hi = stepX > 0 ? clip.right - 1 - x : x - clip.left;
-            first = std::max(first, lo);
-            last = std::min(last, hi);
-        } else {
-            long long const lo = stepY > 0 ? clip.top - y : y - (clip.bottom - 1);
-            long long const hi = stepY > 0 ? clip.bottom - 1 - y : y - clip.top;
-            first = std::max(first, lo);
-            last = std::min(last, hi);
-        }
-        for (long long i = first; i <= last; ++i) {
-            COLORREF color;
-            long long const px = x + stepX * i;
-            long long const py = y + stepY * i;
-            if (PenColorAt(dc, *pen, index + std::size_t(i), color) &&
-                InsideDevice(clip, px, py) && InsideClipRegion(dc, px, py))
-                Put(*bitmap, px, py, color);
-        }
-        index += std::size_t(count);
-    };
-    long long const r = right - 1;
-    long long const b = bottom - 1;
-    run(left, top, 1, 0, r - left + 1);
-    run(r, top + 1, 0, 1, b - top);
-    if (b > top)
-        run(r - 1, b, -1, 0, r - left);
-    if (r > left)
-        run(left, b - 1, 0, -1, b - top - 1);
+    else
+    {
+      long long const lo = stepY > 0 ? clip.top - y : y - (clip.bottom - 1);
+      long long const hi = stepY > 0 ? clip.bottom - 1 - y : y - clip.top;
+      first = std::max(first, lo);
+      last = std::min(last, hi);
+    }
+    for (long long i = first; i <= last; ++i)
+    {
+      COLORREF color;
+      long long const px = x + stepX * i;
+      long long const py = y + stepY * i;
+      if (PenColorAt(dc, *pen, index + std::size_t(i), color) && InsideDevice(clip, px, py) &&
+          InsideClipRegion(dc, px, py))
+        Put(*bitmap, px, py, color);
+    }
+    index += std::size_t(count);
+  };
+  long long const r = right - 1;
+  long long const b = bottom - 1;
+  run(left, top, 1, 0, r - left + 1);
+  run(r, top + 1, 0, 1, b - top);
+  if (b > top)
+    run(r - 1, b, -1, 0, r - left);
+  if (r > left)
+    run(left, b - 1, 0, -1, b - top - 1);
 }
 
 } // namespace Win32StandIn

@@ -1,6 +1,6 @@
+#include "Platform/Win32/GdiRegion.h"
 #include "Platform/Win32/Gdi.h"
 #include "Platform/Win32/GdiRaster.h"
-#include "Platform/Win32/GdiRegion.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,79 +14,86 @@ using CGuard = std::lock_guard<std::recursive_mutex>;
 
 bool IsEmptyRect(RECT const& r)
 {
-    return r.right <= r.left || r.bottom <= r.top;
+  return r.right <= r.left || r.bottom <= r.top;
 }
 
 int Kind(CRectList const& rects)
 {
-    return rects.empty() ? NULLREGION : rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+  return rects.empty() ? NULLREGION : rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 RECT Box(CRectList const& rects)
 {
-    if (rects.empty())
-        return RECT{0, 0, 0, 0};
-    RECT box = rects.front();
-    for (RECT const& r : rects) {
-        box.left = std::min(box.left, r.left);
-        box.top = std::min(box.top, r.top);
-        box.right = std::max(box.right, r.right);
-        box.bottom = std::max(box.bottom, r.bottom);
-    }
-    return box;
+  if (rects.empty())
+    return RECT{0, 0, 0, 0};
+  RECT box = rects.front();
+  for (RECT const& r : rects)
+  {
+    box.left = std::min(box.left, r.left);
+    box.top = std::min(box.top, r.top);
+    box.right = std::max(box.right, r.right);
+    box.bottom = std::max(box.bottom, r.bottom);
+  }
+  return box;
 }
 
 bool Contains(CRectList const& rects, long long x, long long y)
 {
-    for (RECT const& r : rects)
-        if (r.left <= x && x < r.right && r.top <= y && y < r.bottom)
-            return true;
-    return false;
+  for (RECT const& r : rects)
+    if (r.left <= x && x < r.right && r.top <= y && y < r.bottom)
+      return true;
+  return false;
 }
 
 bool Apply(int mode, bool a, bool b)
 {
-    switch (mode) {
-    case RGN_AND: return a && b;
-    case RGN_OR: return a || b;
-    case RGN_XOR: return a != b;
-    case RGN_DIFF: return a && !b;
-    default: return a;
-    }
+  switch (mode)
+  {
+  case RGN_AND:
+    return a && b;
+  case RGN_OR:
+    return a || b;
+  case RGN_XOR:
+    return a != b;
+  case RGN_DIFF:
+    return a && !b;
+  default:
+    return a;
+  }
 }
 
 CRegionObject* FindRegion(HRGN region)
 {
-    return FindAs<CRegionObject>(region, OBJ_REGION);
+  return FindAs<CRegionObject>(region, OBJ_REGION);
 }
 
 HRGN NewRegion(CRectList rects)
 {
-    auto object = std::make_unique<CRegionObject>();
-    object->rects = std::move(rects);
-    return static_cast<HRGN>(Register(std::move(object)));
+  auto object = std::make_unique<CRegionObject>();
+  object->rects = std::move(rects);
+  return static_cast<HRGN>(Register(std::move(object)));
 }
 
 LONG Clamp(long long value)
 {
-    return LONG(std::max<long long>(std::numeric_limits<LONG>::min(),
-                                    std::min<long long>(value, std::numeric_limits<LONG>::max())));
+  return LONG(std::max<long long>(std::numeric_limits<LONG>::min(),
+                                  std::min<long long>(value, std::numeric_limits<LONG>::max())));
 }
 
 // The DC's clip as rectangles: its region, its clip rectangle, or its whole bitmap.
 CRectList CurrentClip(CDCObject const& dc)
 {
-    if (dc.state.clipRegion)
-        return *dc.state.clipRegion;
-    RECT const box = DeviceClip(dc);
-    return IsEmptyRect(box) ? CRectList{} : CRectList{box};
+  if (dc.state.clipRegion)
+    return *dc.state.clipRegion;
+  RECT const box = DeviceClip(dc);
+  return IsEmptyRect(box) ? CRectList{} : CRectList{box};
 }
 
 void SetClip(CDCObject& dc, CRectList rects)
 {
-    dc.state.hasClip = true;
-    dc.state.clip = Box(rects);
-    dc.state.clipRegion = std::make_shared<CRectList const>(std::move(rects));
+  dc.state.hasClip = true;
+  dc.state.clip = Box(rects);
+  dc.state.clipRegion = std::make_shared<CRectList const>(std::move(rects));
 }
 
 } // namespace
@@ -95,199 +102,200 @@ namespace Win32StandIn {
 
 CRectList CombineRects(CRectList const& a, CRectList const& b, int mode)
 {
-    // Cells of the grid of all edges, kept or dropped one by one, then merged into spans per
-    // band and equal neighbouring bands into one.
-    std::vector<LONG> xs;
-    std::vector<LONG> ys;
-    for (CRectList const* list : {&a, &b})
-        for (RECT const& r : *list) {
-            xs.insert(xs.end(), {r.left, r.right});
-            ys.insert(ys.end(), {r.top, r.bottom});
-        }
-    auto unique = [](std::vector<LONG>& v) {
-        std::sort(v.begin(), v.end());
-        v.erase(std::unique(v.begin(), v.end()), v.end());
-    };
-    unique(xs);
-    unique(ys);
-    CRectList result;
-    std::vector<std::pair<LONG, LONG>> previousSpans;
-    std::size_t previousStart = 0;
-    for (std::size_t j = 0; j + 1 < ys.size(); ++j) {
-        std::vector<std::pair<LONG, LONG>> spans;
-        for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
-            bool const inA = Contains(a, xs[i], ys[j]);
-            bool const inB = Contains(b, xs[i], ys[j]);
-            if (!Apply(mode, inA, inB))
-                continue;
-            if (!spans.empty() && spans.back().second == xs[i])
-                spans.back().second = xs[i + 1];
-            else
-                spans.emplace_back(xs[i], xs[i + 1]);
-        }
-        bool const continues = !spans.empty() && spans == previousSpans &&
-                               previousStart < result.size() &&
-                               result[previousStart].bottom == ys[j];
-        if (continues) {
-            for (std::size_t k = previousStart; k < result.size(); ++k)
-                result[k].bottom = ys[j + 1];
-            continue;
-        }
-        previousStart = result.size();
-        for (auto const& span : spans)
-            result.push_back(RECT{span.first, ys[j], span.second, ys[j + 1]});
-        previousSpans = std::move(spans);
+  // Cells of the grid of all edges, kept or dropped one by one, then merged into spans per
+  // band and equal neighbouring bands into one.
+  std::vector<LONG> xs;
+  std::vector<LONG> ys;
+  for (CRectList const* list : {&a, &b})
+    for (RECT const& r : *list)
+    {
+      xs.insert(xs.end(), {r.left, r.right});
+      ys.insert(ys.end(), {r.top, r.bottom});
     }
-    return result;
+  auto unique = [](std::vector<LONG>& v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+  };
+  unique(xs);
+  unique(ys);
+  CRectList result;
+  std::vector<std::pair<LONG, LONG>> previousSpans;
+  std::size_t previousStart = 0;
+  for (std::size_t j = 0; j + 1 < ys.size(); ++j)
+  {
+    std::vector<std::pair<LONG, LONG>> spans;
+    for (std::size_t i = 0; i + 1 < xs.size(); ++i)
+    {
+      bool const inA = Contains(a, xs[i], ys[j]);
+      bool const inB = Contains(b, xs[i], ys[j]);
+      if (!Apply(mode, inA, inB))
+        continue;
+      if (!spans.empty() && spans.back().second == xs[i])
+        spans.back().second = xs[i + 1];
+      else
+        spans.emplace_back(xs[i], xs[i + 1]);
+    }
+    bool const continues = !spans.empty() && spans == previousSpans && previousStart < result.size() &&
+                           result[previousStart].bottom == ys[j];
+    if (continues)
+    {
+      for (std::size_t k = previousStart; k < result.size(); ++k)
+        result[k].bottom = ys[j + 1];
+      continue;
+    }
+    previousStart = result.size();
+    for (auto const& span : spans)
+      result.push_back(RECT{span.first, ys[j], span.second, ys[j + 1]});
+    previousSpans = std::move(spans);
+  }
+  return result;
 }
 
 bool InsideClipRegion(CDCObject const& dc, long long x, long long y)
 {
-    return (!dc.state.clipRegion || Contains(*dc.state.clipRegion, x, y)) &&
-           (!dc.systemClip || Contains(*dc.systemClip, x, y));
+  return (!dc.state.clipRegion || Contains(*dc.state.clipRegion, x, y)) &&
+         (!dc.systemClip || Contains(*dc.systemClip, x, y));
 }
 
 void SetSystemClip(HDC hdc, HRGN region)
 {
-    CGuard guard(GdiLock());
-    CDCObject* dc = FindDC(hdc);
-    if (!dc)
-        return;
-    CRegionObject const* source = FindRegion(region);
-    if (!source) {
-        dc->systemClip.reset();
-        dc->systemBox = RECT{0, 0, 0, 0};
-        return;
-    }
-    dc->systemClip = std::make_shared<CRectList const>(source->rects);
-    dc->systemBox = Box(source->rects);
+  CGuard guard(GdiLock());
+  CDCObject* dc = FindDC(hdc);
+  if (!dc)
+    return;
+  CRegionObject const* source = FindRegion(region);
+  if (!source)
+  {
+    dc->systemClip.reset();
+    dc->systemBox = RECT{0, 0, 0, 0};
+    return;
+  }
+  dc->systemClip = std::make_shared<CRectList const>(source->rects);
+  dc->systemBox = Box(source->rects);
 }
 
 } // namespace Win32StandIn
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom)
 {
-    CGuard guard(GdiLock());
-    RECT const r{std::min(left, right), std::min(top, bottom), std::max(left, right),
-                 std::max(top, bottom)};
-    return NewRegion(IsEmptyRect(r) ? CRectList{} : CRectList{r});
+  CGuard guard(GdiLock());
+  RECT const r{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+  return NewRegion(IsEmptyRect(r) ? CRectList{} : CRectList{r});
 }
 
 HRGN CreateRectRgnIndirect(RECT const* rect)
 {
-    return rect ? CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom) : nullptr;
+  return rect ? CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom) : nullptr;
 }
 
 int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode)
 {
-    CGuard guard(GdiLock());
-    CRegionObject* target = FindRegion(destination);
-    CRegionObject* a = FindRegion(source1);
-    CRegionObject* b = mode == RGN_COPY ? a : FindRegion(source2);
-    if (!target || !a || !b || mode < RGN_AND || mode > RGN_COPY)
-        return ERROR;
-    target->rects = mode == RGN_COPY ? a->rects : CombineRects(a->rects, b->rects, mode);
-    return Kind(target->rects);
+  CGuard guard(GdiLock());
+  CRegionObject* target = FindRegion(destination);
+  CRegionObject* a = FindRegion(source1);
+  CRegionObject* b = mode == RGN_COPY ? a : FindRegion(source2);
+  if (!target || !a || !b || mode < RGN_AND || mode > RGN_COPY)
+    return ERROR;
+  target->rects = mode == RGN_COPY ? a->rects : CombineRects(a->rects, b->rects, mode);
+  return Kind(target->rects);
 }
 
 int GetRgnBox(HRGN region, RECT* rect)
 {
-    CGuard guard(GdiLock());
-    CRegionObject* found = FindRegion(region);
-    if (!found || !rect)
-        return ERROR;
-    *rect = Box(found->rects);
-    return Kind(found->rects);
+  CGuard guard(GdiLock());
+  CRegionObject* found = FindRegion(region);
+  if (!found || !rect)
+    return ERROR;
+  *rect = Box(found->rects);
+  return Kind(found->rects);
 }
 
 int OffsetRgn(HRGN region, int x, int y)
 {
-    CGuard guard(GdiLock());
-    CRegionObject* found = FindRegion(region);
-    if (!found)
-        return ERROR;
-    for (RECT& r : found->rects)
-        r = RECT{Clamp(0LL + r.left + x), Clamp(0LL + r.top + y), Clamp(0LL + r.right + x),
-                 Clamp(0LL + r.bottom + y)};
-    return Kind(found->rects);
+  CGuard guard(GdiLock());
+  CRegionObject* found = FindRegion(region);
+  if (!found)
+    return ERROR;
+  for (RECT& r : found->rects)
+    r = RECT{Clamp(0LL + r.left + x), Clamp(0LL + r.top + y), Clamp(0LL + r.right + x), Clamp(0LL + r.bottom + y)};
+  return Kind(found->rects);
 }
 
 BOOL PtInRegion(HRGN region, int x, int y)
 {
-    CGuard guard(GdiLock());
-    CRegionObject* found = FindRegion(region);
-    return found && Contains(found->rects, x, y) ? TRUE : FALSE;
+  CGuard guard(GdiLock());
+  CRegionObject* found = FindRegion(region);
+  return found && Contains(found->rects, x, y) ? TRUE : FALSE;
 }
 
 BOOL EqualRgn(HRGN region1, HRGN region2)
 {
-    CGuard guard(GdiLock());
-    CRegionObject* a = FindRegion(region1);
-    CRegionObject* b = FindRegion(region2);
-    if (!a || !b)
-        return FALSE;
-    return CombineRects(a->rects, b->rects, RGN_XOR).empty() ? TRUE : FALSE;
+  CGuard guard(GdiLock());
+  CRegionObject* a = FindRegion(region1);
+  CRegionObject* b = FindRegion(region2);
+  if (!a || !b)
+    return FALSE;
+  return CombineRects(a->rects, b->rects, RGN_XOR).empty() ? TRUE : FALSE;
 }
 
 int SelectClipRgn(HDC hdc, HRGN region)
 {
-    return ExtSelectClipRgn(hdc, region, RGN_COPY);
+  return ExtSelectClipRgn(hdc, region, RGN_COPY);
 }
 
 int ExtSelectClipRgn(HDC hdc, HRGN region, int mode)
 {
-    CGuard guard(GdiLock());
-    CDCObject* dc = FindDC(hdc);
-    if (!dc || mode < RGN_AND || mode > RGN_COPY)
-        return ERROR;
-    CRegionObject* found = FindRegion(region);
-    if (!found) {
-        if (region || mode != RGN_COPY)
-            return ERROR;
-        dc->state.hasClip = false;
-        dc->state.clip = RECT{0, 0, 0, 0};
-        dc->state.clipRegion.reset();
-        return Kind(CurrentClip(*dc));
-    }
-    CRectList rects = mode == RGN_COPY ? found->rects
-                                       : CombineRects(CurrentClip(*dc), found->rects, mode);
-    SetClip(*dc, std::move(rects));
+  CGuard guard(GdiLock());
+  CDCObject* dc = FindDC(hdc);
+  if (!dc || mode < RGN_AND || mode > RGN_COPY)
+    return ERROR;
+  CRegionObject* found = FindRegion(region);
+  if (!found)
+  {
+    if (region || mode != RGN_COPY)
+      return ERROR;
+    dc->state.hasClip = false;
+    dc->state.clip = RECT{0, 0, 0, 0};
+    dc->state.clipRegion.reset();
     return Kind(CurrentClip(*dc));
+  }
+  CRectList rects = mode == RGN_COPY ? found->rects : CombineRects(CurrentClip(*dc), found->rects, mode);
+  SetClip(*dc, std::move(rects));
+  return Kind(CurrentClip(*dc));
 }
 
 int GetClipRgn(HDC hdc, HRGN region)
 {
-    CGuard guard(GdiLock());
-    CDCObject* dc = FindDC(hdc);
-    CRegionObject* found = FindRegion(region);
-    if (!dc || !found)
-        return -1;
-    if (!dc->state.hasClip)
-        return 0;
-    found->rects = dc->state.clipRegion
-                       ? *dc->state.clipRegion
-                       : (IsEmptyRect(dc->state.clip) ? CRectList{} : CRectList{dc->state.clip});
-    return 1;
+  CGuard guard(GdiLock());
+  CDCObject* dc = FindDC(hdc);
+  CRegionObject* found = FindRegion(region);
+  if (!dc || !found)
+    return -1;
+  if (!dc->state.hasClip)
+    return 0;
+  found->rects = dc->state.clipRegion ? *dc->state.clipRegion
+                                      : (IsEmptyRect(dc->state.clip) ? CRectList{} : CRectList{dc->state.clip});
+  return 1;
 }
 
 DWORD GetRegionData(HRGN region, DWORD count, RGNDATA* data)
 {
-    CGuard guard(GdiLock());
-    CRegionObject const* source = FindRegion(region);
-    if (!source)
-        return 0;
-    DWORD const rectBytes = DWORD(source->rects.size() * sizeof(RECT));
-    DWORD const needed = DWORD(sizeof(RGNDATAHEADER)) + rectBytes;
-    if (!data)
-        return needed;
-    if (count < needed)
-        return 0;
-    data->rdh.dwSize = sizeof(RGNDATAHEADER);
-    data->rdh.iType = RDH_RECTANGLES;
-    data->rdh.nCount = DWORD(source->rects.size());
-    data->rdh.nRgnSize = rectBytes;
-    data->rdh.rcBound = Box(source->rects);
-    if (rectBytes != 0)
-        std::memcpy(reinterpret_cast<BYTE*>(data) + sizeof(RGNDATAHEADER), source->rects.data(), rectBytes);
+  CGuard guard(GdiLock());
+  CRegionObject const* source = FindRegion(region);
+  if (!source)
+    return 0;
+  DWORD const rectBytes = DWORD(source->rects.size() * sizeof(RECT));
+  DWORD const needed = DWORD(sizeof(RGNDATAHEADER)) + rectBytes;
+  if (!data)
     return needed;
+  if (count < needed)
+    return 0;
+  data->rdh.dwSize = sizeof(RGNDATAHEADER);
+  data->rdh.iType = RDH_RECTANGLES;
+  data->rdh.nCount = DWORD(source->rects.size());
+  data->rdh.nRgnSize = rectBytes;
+  data->rdh.rcBound = Box(source->rects);
+  if (rectBytes != 0)
+    std::memcpy(reinterpret_cast<BYTE*>(data) + sizeof(RGNDATAHEADER), source->rects.data(), rectBytes);
+  return needed;
 }

@@ -12,8 +12,8 @@ using CRectList = std::vector<RECT>;
 
 struct CRegionObject : CGdiObject
 {
-    CRegionObject() : CGdiObject(OBJ_REGION) {}
-    CRectList rects;
+  CRegionObject() : CGdiObject(OBJ_REGION) {}
+  CRectList rects;
 };
 
 // a (mode) b, normalised into bands; the kinds are RGN_AND .. RGN_COPY.

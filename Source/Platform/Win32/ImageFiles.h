@@ -19,18 +19,17 @@ constexpr UINT LR_CREATEDIBSECTION = 0x2000;
 
 struct ICONINFO
 {
-    BOOL fIcon; // FALSE for cursors
-    DWORD xHotspot;
-    DWORD yHotspot;
-    HBITMAP hbmMask;
-    HBITMAP hbmColor;
+  BOOL fIcon; // FALSE for cursors
+  DWORD xHotspot;
+  DWORD yHotspot;
+  HBITMAP hbmMask;
+  HBITMAP hbmColor;
 };
 
 // Only files (LR_LOADFROMFILE) of IMAGE_BITMAP or IMAGE_CURSOR, with a null instance. A bitmap
 // comes back as a bottom-up DIB section of the file's depth (4-bit files as 8-bit, 5-6-5 files
 // as 24-bit); width and height must be 0 (the file's own size). Null on any failure.
-HANDLE LoadImageA(HINSTANCE instance, char const* name, UINT type, int width, int height,
-                  UINT flags);
+HANDLE LoadImageA(HINSTANCE instance, char const* name, UINT type, int width, int height, UINT flags);
 HCURSOR LoadCursorFromFileA(char const* path);
 // DeleteObject releases a cursor as well.
 BOOL DestroyCursor(HCURSOR cursor);

@@ -27,13 +27,13 @@ HGLOBAL GlobalFree(HGLOBAL block);     // null on success
 
 struct MEMORY_BASIC_INFORMATION
 {
-    void* BaseAddress;
-    void* AllocationBase; // the module's base address for code and data of a module
-    DWORD AllocationProtect;
-    std::size_t RegionSize;
-    DWORD State;
-    DWORD Protect;
-    DWORD Type;
+  void* BaseAddress;
+  void* AllocationBase; // the module's base address for code and data of a module
+  DWORD AllocationProtect;
+  std::size_t RegionSize;
+  DWORD State;
+  DWORD Protect;
+  DWORD Type;
 };
 
 // Answers sizeof(MEMORY_BASIC_INFORMATION) with AllocationBase set to the base of the module

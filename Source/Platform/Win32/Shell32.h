@@ -13,16 +13,16 @@ constexpr int SE_ERR_FNF = 2;
 // Only the verb "open" without parameters is served, and only for an https address or an
 // existing absolute path; anything else answers an error code (32 or below) and starts nothing.
 // Success answers a value above 32, as Win32 does.
-HINSTANCE ShellExecuteA(HWND owner, char const* verb, char const* file, char const* parameters,
-                        char const* directory, int showCommand);
+HINSTANCE ShellExecuteA(HWND owner, char const* verb, char const* file, char const* parameters, char const* directory,
+                        int showCommand);
 
 namespace Win32StandIn {
 
 struct CShellExecuteRecord
 {
-    std::string verb;
-    std::string file;
-    int showCommand;
+  std::string verb;
+  std::string file;
+  int showCommand;
 };
 // The calls since the last call, refused ones included.
 std::vector<CShellExecuteRecord> TakeShellExecutes();

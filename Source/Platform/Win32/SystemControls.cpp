@@ -8,10 +8,10 @@ namespace {
 
 struct CSystemClass
 {
-    char const* name;
-    WNDPROC procedure;
-    UINT style;
-    int background;
+  char const* name;
+  WNDPROC procedure;
+  UINT style;
+  int background;
 };
 
 CSystemClass const kSystemClasses[] = {
@@ -26,69 +26,69 @@ CSystemClass const kSystemClasses[] = {
 
 std::shared_ptr<CWindowClass> RegisterSystemClassLocked(std::string const& name)
 {
-    for (CSystemClass const& system : kSystemClasses)
+  for (CSystemClass const& system : kSystemClasses)
+  {
+    if (!CNoCaseLess()(name, system.name) && !CNoCaseLess()(system.name, name))
     {
-        if (!CNoCaseLess()(name, system.name) && !CNoCaseLess()(system.name, name))
-        {
-            CUserState& state = State();
-            auto record = std::make_shared<CWindowClass>();
-            record->name = system.name;
-            record->info.style = system.style;
-            record->info.lpfnWndProc = system.procedure;
-            record->info.cbWndExtra = static_cast<int>(sizeof(LONG_PTR));
-            record->info.hbrBackground = GetSysColorBrush(system.background);
-            record->info.lpszClassName = record->name.c_str();
-            record->atom = state.nextAtom++;
-            state.classes.emplace(record->name, record);
-            return record;
-        }
+      CUserState& state = State();
+      auto record = std::make_shared<CWindowClass>();
+      record->name = system.name;
+      record->info.style = system.style;
+      record->info.lpfnWndProc = system.procedure;
+      record->info.cbWndExtra = static_cast<int>(sizeof(LONG_PTR));
+      record->info.hbrBackground = GetSysColorBrush(system.background);
+      record->info.lpszClassName = record->name.c_str();
+      record->atom = state.nextAtom++;
+      state.classes.emplace(record->name, record);
+      return record;
     }
-    return nullptr;
+  }
+  return nullptr;
 }
 
 void NotifyParent(HWND control, WORD code)
 {
-    HWND const parent = GetParent(control);
-    if (parent == nullptr)
-        return;
-    auto const id = static_cast<WORD>(GetWindowLongPtrA(control, GWL_ID) & 0xFFFF);
-    SendMessageA(parent, WM_COMMAND, static_cast<WPARAM>(id) | (static_cast<WPARAM>(code) << 16),
-                 reinterpret_cast<LPARAM>(control));
+  HWND const parent = GetParent(control);
+  if (parent == nullptr)
+    return;
+  auto const id = static_cast<WORD>(GetWindowLongPtrA(control, GWL_ID) & 0xFFFF);
+  SendMessageA(parent, WM_COMMAND, static_cast<WPARAM>(id) | (static_cast<WPARAM>(code) << 16),
+               reinterpret_cast<LPARAM>(control));
 }
 
 void SelectControlFont(HDC dc, HFONT font)
 {
-    SelectObject(dc, font != nullptr ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+  SelectObject(dc, font != nullptr ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
 }
 
 RECT ClientRect(HWND window)
 {
-    RECT rect{};
-    GetClientRect(window, &rect);
-    return rect;
+  RECT rect{};
+  GetClientRect(window, &rect);
+  return rect;
 }
 
 void FrameControl(HDC dc, RECT const& rect, int colorIndex)
 {
-    HBRUSH const brush = GetSysColorBrush(colorIndex);
-    RECT const edges[] = {{rect.left, rect.top, rect.right, rect.top + 1},
-                          {rect.left, rect.bottom - 1, rect.right, rect.bottom},
-                          {rect.left, rect.top, rect.left + 1, rect.bottom},
-                          {rect.right - 1, rect.top, rect.right, rect.bottom}};
-    for (RECT const& edge : edges)
-        FillRect(dc, &edge, brush);
+  HBRUSH const brush = GetSysColorBrush(colorIndex);
+  RECT const edges[] = {{rect.left, rect.top, rect.right, rect.top + 1},
+                        {rect.left, rect.bottom - 1, rect.right, rect.bottom},
+                        {rect.left, rect.top, rect.left + 1, rect.bottom},
+                        {rect.right - 1, rect.top, rect.right, rect.bottom}};
+  for (RECT const& edge : edges)
+    FillRect(dc, &edge, brush);
 }
 
 void DrawControlText(HDC dc, std::string const& text, RECT rect, UINT format)
 {
-    if (!text.empty())
-        DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rect, format);
+  if (!text.empty())
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rect, format);
 }
 
 POINT PointFromLParam(LPARAM lParam)
 {
-    return POINT{static_cast<short>(LOWORD(static_cast<ULONG_PTR>(lParam))),
-                 static_cast<short>(HIWORD(static_cast<ULONG_PTR>(lParam)))};
+  return POINT{static_cast<short>(LOWORD(static_cast<ULONG_PTR>(lParam))),
+               static_cast<short>(HIWORD(static_cast<ULONG_PTR>(lParam)))};
 }
 
 } // namespace Win32StandIn

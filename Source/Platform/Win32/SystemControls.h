@@ -1,8 +1,8 @@
 #pragma once
 // Inside of the system control classes: per-window state kept in the window's extra bytes, and
 // what every control does alike (font, parent notification, painting entry).
-#include "Platform/Win32/User32.h"
 #include "Platform/Win32/Gdi.h"
+#include "Platform/Win32/User32.h"
 
 #include <string>
 
@@ -18,19 +18,19 @@ LRESULT CALLBACK TooltipProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 template <class T>
 T& ControlState(HWND window)
 {
-    auto* state = reinterpret_cast<T*>(GetWindowLongPtrA(window, 0));
-    if (state == nullptr)
-    {
-        state = new T();
-        SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(state));
-    }
-    return *state;
+  auto* state = reinterpret_cast<T*>(GetWindowLongPtrA(window, 0));
+  if (state == nullptr)
+  {
+    state = new T();
+    SetWindowLongPtrA(window, 0, reinterpret_cast<LONG_PTR>(state));
+  }
+  return *state;
 }
 
 template <class T>
 void DeleteControlState(HWND window)
 {
-    delete reinterpret_cast<T*>(SetWindowLongPtrA(window, 0, 0));
+  delete reinterpret_cast<T*>(SetWindowLongPtrA(window, 0, 0));
 }
 
 // WM_COMMAND (MAKEWPARAM (id, code), control) to the parent.
@@ -39,16 +39,16 @@ void NotifyParent(HWND control, WORD code);
 template <class Draw>
 void PaintControl(HWND window, UINT message, WPARAM wParam, Draw const& draw)
 {
-    if (message == WM_PRINTCLIENT)
-    {
-        draw(reinterpret_cast<HDC>(wParam));
-        return;
-    }
-    PAINTSTRUCT paint{};
-    HDC dc = BeginPaint(window, &paint);
-    if (dc != nullptr)
-        draw(dc);
-    EndPaint(window, &paint);
+  if (message == WM_PRINTCLIENT)
+  {
+    draw(reinterpret_cast<HDC>(wParam));
+    return;
+  }
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(window, &paint);
+  if (dc != nullptr)
+    draw(dc);
+  EndPaint(window, &paint);
 }
 // The messages every control answers alike: WM_SETFONT and WM_GETFONT with its font,
 // WM_ERASEBKGND (painted over anyway), WM_PAINT and WM_PRINTCLIENT through draw. False for others.
@@ -56,27 +56,27 @@ template <class Draw>
 bool CommonControlMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, HFONT& font, Draw const& draw,
                           LRESULT& result)
 {
-    result = 0;
-    switch (message)
-    {
-    case WM_SETFONT:
-        font = reinterpret_cast<HFONT>(wParam);
-        if (LOWORD(static_cast<ULONG_PTR>(lParam)) != 0)
-            InvalidateRect(window, nullptr, TRUE);
-        return true;
-    case WM_GETFONT:
-        result = reinterpret_cast<LRESULT>(font);
-        return true;
-    case WM_ERASEBKGND:
-        result = 1;
-        return true;
-    case WM_PAINT:
-    case WM_PRINTCLIENT:
-        PaintControl(window, message, wParam, draw);
-        return true;
-    default:
-        return false;
-    }
+  result = 0;
+  switch (message)
+  {
+  case WM_SETFONT:
+    font = reinterpret_cast<HFONT>(wParam);
+    if (LOWORD(static_cast<ULONG_PTR>(lParam)) != 0)
+      InvalidateRect(window, nullptr, TRUE);
+    return true;
+  case WM_GETFONT:
+    result = reinterpret_cast<LRESULT>(font);
+    return true;
+  case WM_ERASEBKGND:
+    result = 1;
+    return true;
+  case WM_PAINT:
+  case WM_PRINTCLIENT:
+    PaintControl(window, message, wParam, draw);
+    return true;
+  default:
+    return false;
+  }
 }
 
 // Selects the control's font (or the default GUI font) into dc.

@@ -37,14 +37,14 @@ constexpr WPARAM TTDT_INITIAL = 3;
 
 struct TOOLINFOA
 {
-    UINT cbSize;
-    UINT uFlags;
-    HWND hwnd;
-    UINT_PTR uId;
-    RECT rect;
-    HINSTANCE hinst;
-    char* lpszText;
-    LPARAM lParam;
+  UINT cbSize;
+  UINT uFlags;
+  HWND hwnd;
+  UINT_PTR uId;
+  RECT rect;
+  HINSTANCE hinst;
+  char* lpszText;
+  LPARAM lParam;
 };
 
 namespace Win32StandIn {

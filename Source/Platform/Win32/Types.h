@@ -34,9 +34,12 @@ typedef LONG_PTR LRESULT;
 #endif
 
 // Distinct handle types, so that a pen cannot be passed where a DC is expected.
-#define ZENTU_WIN32_HANDLE(name) \
-    struct name##__ { int unused; }; \
-    typedef struct name##__* name
+#define ZENTU_WIN32_HANDLE(name)                                                                                       \
+  struct name##__                                                                                                      \
+  {                                                                                                                    \
+    int unused;                                                                                                        \
+  };                                                                                                                   \
+  typedef struct name##__* name
 
 ZENTU_WIN32_HANDLE(HDC);
 ZENTU_WIN32_HANDLE(HPEN);
@@ -53,20 +56,20 @@ typedef void* HGDIOBJ;
 
 struct POINT
 {
-    LONG x;
-    LONG y;
+  LONG x;
+  LONG y;
 };
 
 struct SIZE
 {
-    LONG cx;
-    LONG cy;
+  LONG cx;
+  LONG cy;
 };
 
 struct RECT
 {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
 };

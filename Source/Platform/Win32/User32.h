@@ -191,53 +191,62 @@ constexpr UINT PM_NOYIELD = 0x0002;
 constexpr UINT USER_TIMER_MINIMUM = 0x0000000A;
 constexpr UINT USER_TIMER_MAXIMUM = 0x7FFFFFFF;
 
-inline char const* MAKEINTATOM(ATOM atom) { return reinterpret_cast<char const*>(static_cast<ULONG_PTR>(atom)); }
-inline WORD LOWORD(ULONG_PTR value) { return static_cast<WORD>(value & 0xFFFF); }
-inline WORD HIWORD(ULONG_PTR value) { return static_cast<WORD>((value >> 16) & 0xFFFF); }
+inline char const* MAKEINTATOM(ATOM atom)
+{
+  return reinterpret_cast<char const*>(static_cast<ULONG_PTR>(atom));
+}
+inline WORD LOWORD(ULONG_PTR value)
+{
+  return static_cast<WORD>(value & 0xFFFF);
+}
+inline WORD HIWORD(ULONG_PTR value)
+{
+  return static_cast<WORD>((value >> 16) & 0xFFFF);
+}
 inline LPARAM MAKELPARAM(int low, int high)
 {
-    return static_cast<LPARAM>(static_cast<DWORD>((static_cast<DWORD>(low) & 0xFFFF) |
-                                                  ((static_cast<DWORD>(high) & 0xFFFF) << 16)));
+  return static_cast<LPARAM>(
+      static_cast<DWORD>((static_cast<DWORD>(low) & 0xFFFF) | ((static_cast<DWORD>(high) & 0xFFFF) << 16)));
 }
 
 struct WNDCLASSA
 {
-    UINT style;
-    WNDPROC lpfnWndProc;
-    int cbClsExtra;
-    int cbWndExtra;
-    HINSTANCE hInstance;
-    HICON hIcon;
-    HCURSOR hCursor;
-    HBRUSH hbrBackground;
-    char const* lpszMenuName;
-    char const* lpszClassName;
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  char const* lpszMenuName;
+  char const* lpszClassName;
 };
 
 struct CREATESTRUCTA
 {
-    LPVOID lpCreateParams;
-    HINSTANCE hInstance;
-    HMENU hMenu;
-    HWND hwndParent;
-    int cy;
-    int cx;
-    int y;
-    int x;
-    LONG style;
-    char const* lpszName;
-    char const* lpszClass;
-    DWORD dwExStyle;
+  LPVOID lpCreateParams;
+  HINSTANCE hInstance;
+  HMENU hMenu;
+  HWND hwndParent;
+  int cy;
+  int cx;
+  int y;
+  int x;
+  LONG style;
+  char const* lpszName;
+  char const* lpszClass;
+  DWORD dwExStyle;
 };
 
 struct MSG
 {
-    HWND hwnd;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    DWORD time;
-    POINT pt;
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
 };
 
 // --- Window classes -------------------------------------------------------------------------
@@ -253,9 +262,8 @@ BOOL GetClassInfoA(HINSTANCE instance, char const* className, WNDCLASSA* windowC
 // the top of its siblings. A window that is not WS_CHILD is top-level, owned by the top-level
 // ancestor of the given parent. CW_USEDEFAULT gives a child position and size 0; a top-level
 // window a default place and three quarters of the screen.
-HWND CreateWindowExA(DWORD exStyle, char const* className, char const* windowName, DWORD style,
-                     int x, int y, int width, int height, HWND parent, HMENU menu,
-                     HINSTANCE instance, LPVOID param);
+HWND CreateWindowExA(DWORD exStyle, char const* className, char const* windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 // Owner thread only. Destroys the owned windows first, then sends WM_DESTROY, destroys the
 // children (top to bottom, each with its whole sequence) and sends WM_NCDESTROY last; after
 // that the handle is invalid. A window already being destroyed answers FALSE.
@@ -272,7 +280,7 @@ LONG_PTR SetWindowLongA(HWND window, int index, LONG_PTR value); // answers the 
 LONG_PTR GetWindowLongPtrA(HWND window, int index);
 LONG_PTR SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
 
-BOOL SetWindowTextA(HWND window, char const* text);      // sends WM_SETTEXT
+BOOL SetWindowTextA(HWND window, char const* text);        // sends WM_SETTEXT
 int GetWindowTextA(HWND window, char* text, int maxCount); // sends WM_GETTEXT
 int GetWindowTextLengthA(HWND window);                     // sends WM_GETTEXTLENGTH
 
@@ -287,8 +295,8 @@ HANDLE RemovePropA(HWND window, char const* name);
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
 BOOL BringWindowToTop(HWND window);
-BOOL ShowWindow(HWND window, int command); // answers whether it was visible; sends WM_SHOWWINDOW
-BOOL IsWindowVisible(HWND window);        // the window and all its ancestors have WS_VISIBLE
+BOOL ShowWindow(HWND window, int command);   // answers whether it was visible; sends WM_SHOWWINDOW
+BOOL IsWindowVisible(HWND window);           // the window and all its ancestors have WS_VISIBLE
 BOOL EnableWindow(HWND window, BOOL enable); // answers whether it was disabled; sends WM_ENABLE
 BOOL IsWindowEnabled(HWND window);
 
@@ -330,7 +338,7 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC procedure);
 BOOL KillTimer(HWND window, UINT_PTR id);
 
 // Input and painting, the rest of user32.
-#include "Platform/Win32/User32Input.h"
-#include "Platform/Win32/User32Paint.h"
-#include "Platform/Win32/User32Menu.h"
 #include "Platform/Win32/User32Controls.h"
+#include "Platform/Win32/User32Input.h"
+#include "Platform/Win32/User32Menu.h"
+#include "Platform/Win32/User32Paint.h"

@@ -76,13 +76,13 @@ constexpr UINT TCN_SELCHANGING = static_cast<UINT>(-552);
 
 struct TCITEMA
 {
-    UINT mask;
-    DWORD dwState;
-    DWORD dwStateMask;
-    char* pszText;
-    int cchTextMax;
-    int iImage;
-    LPARAM lParam;
+  UINT mask;
+  DWORD dwState;
+  DWORD dwStateMask;
+  char* pszText;
+  int cchTextMax;
+  int iImage;
+  LPARAM lParam;
 };
 
 namespace Win32StandIn {

@@ -116,21 +116,24 @@ constexpr DWORD HOVER_DEFAULT = 0xFFFFFFFF;
 // The header of WM_NOTIFY's lParam.
 struct NMHDR
 {
-    HWND hwndFrom;
-    UINT_PTR idFrom;
-    UINT code;
+  HWND hwndFrom;
+  UINT_PTR idFrom;
+  UINT code;
 };
 
 struct TRACKMOUSEEVENT
 {
-    DWORD cbSize;
-    DWORD dwFlags;
-    HWND hwndTrack;
-    DWORD dwHoverTime;
+  DWORD cbSize;
+  DWORD dwFlags;
+  HWND hwndTrack;
+  DWORD dwHoverTime;
 };
 
 // System cursors (MAKEINTRESOURCE identifiers)
-inline char const* MAKEINTRESOURCEA(WORD id) { return reinterpret_cast<char const*>(static_cast<ULONG_PTR>(id)); }
+inline char const* MAKEINTRESOURCEA(WORD id)
+{
+  return reinterpret_cast<char const*>(static_cast<ULONG_PTR>(id));
+}
 inline char const* const IDC_ARROW = MAKEINTRESOURCEA(32512);
 inline char const* const IDC_IBEAM = MAKEINTRESOURCEA(32513);
 inline char const* const IDC_WAIT = MAKEINTRESOURCEA(32514);
@@ -197,9 +200,9 @@ namespace Win32StandIn {
 
 enum class EMouseButton
 {
-    left,
-    right,
-    middle,
+  left,
+  right,
+  middle,
 };
 
 void InjectMouseMove(int screenX, int screenY);
@@ -216,10 +219,10 @@ void ResetInput();
 
 struct CMessageBoxRecord
 {
-    HWND owner;
-    std::string text;
-    std::string caption;
-    UINT type;
+  HWND owner;
+  std::string text;
+  std::string caption;
+  UINT type;
 };
 void QueueMessageBoxAnswer(int answer);
 // The message boxes shown since the last call.

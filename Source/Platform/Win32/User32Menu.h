@@ -74,53 +74,53 @@ constexpr DWORD ICC_WIN95_CLASSES = 0x000000FF;
 
 struct MENUINFO
 {
-    DWORD cbSize;
-    DWORD fMask;
-    DWORD dwStyle;
-    UINT cyMax;
-    HBRUSH hbrBack;
-    DWORD dwContextHelpID;
-    ULONG_PTR dwMenuData;
+  DWORD cbSize;
+  DWORD fMask;
+  DWORD dwStyle;
+  UINT cyMax;
+  HBRUSH hbrBack;
+  DWORD dwContextHelpID;
+  ULONG_PTR dwMenuData;
 };
 
 struct MENUITEMINFOA
 {
-    UINT cbSize;
-    UINT fMask;
-    UINT fType;
-    UINT fState;
-    UINT wID;
-    HMENU hSubMenu;
-    HBITMAP hbmpChecked;
-    HBITMAP hbmpUnchecked;
-    ULONG_PTR dwItemData;
-    char* dwTypeData;
-    UINT cch;
-    HBITMAP hbmpItem;
+  UINT cbSize;
+  UINT fMask;
+  UINT fType;
+  UINT fState;
+  UINT wID;
+  HMENU hSubMenu;
+  HBITMAP hbmpChecked;
+  HBITMAP hbmpUnchecked;
+  ULONG_PTR dwItemData;
+  char* dwTypeData;
+  UINT cch;
+  HBITMAP hbmpItem;
 };
 
 struct SCROLLINFO
 {
-    UINT cbSize;
-    UINT fMask;
-    int nMin;
-    int nMax;
-    UINT nPage;
-    int nPos;
-    int nTrackPos;
+  UINT cbSize;
+  UINT fMask;
+  int nMin;
+  int nMax;
+  UINT nPage;
+  int nPos;
+  int nTrackPos;
 };
 
 struct ACCEL
 {
-    BYTE fVirt;
-    WORD key;
-    WORD cmd;
+  BYTE fVirt;
+  WORD key;
+  WORD cmd;
 };
 
 struct INITCOMMONCONTROLSEX
 {
-    DWORD dwSize;
-    DWORD dwICC;
+  DWORD dwSize;
+  DWORD dwICC;
 };
 
 // --- Menus ----------------------------------------------------------------------------------
@@ -168,19 +168,19 @@ namespace Win32StandIn {
 
 struct CMenuItemRecord
 {
-    std::string text;
-    bool separator = false;
-    bool grayed = false;
-    bool checked = false;
-    std::vector<CMenuItemRecord> subItems; // the items of its sub-menu, if any
-    bool hasSubMenu = false;
+  std::string text;
+  bool separator = false;
+  bool grayed = false;
+  bool checked = false;
+  std::vector<CMenuItemRecord> subItems; // the items of its sub-menu, if any
+  bool hasSubMenu = false;
 };
 
 struct CMenuRecord
 {
-    HWND owner = nullptr;
-    POINT point{};
-    std::vector<CMenuItemRecord> items;
+  HWND owner = nullptr;
+  POINT point{};
+  std::vector<CMenuItemRecord> items;
 };
 
 // The choice of the next TrackPopupMenu: item positions from the tracked menu down through

@@ -22,12 +22,12 @@
 
 struct PAINTSTRUCT
 {
-    HDC hdc;
-    BOOL fErase; // the background still needs erasing (WM_ERASEBKGND answered 0)
-    RECT rcPaint;
-    BOOL fRestore;
-    BOOL fIncUpdate;
-    BYTE rgbReserved[32];
+  HDC hdc;
+  BOOL fErase; // the background still needs erasing (WM_ERASEBKGND answered 0)
+  RECT rcPaint;
+  BOOL fRestore;
+  BOOL fIncUpdate;
+  BYTE rgbReserved[32];
 };
 
 // Update regions
@@ -72,7 +72,7 @@ constexpr int COLOR_BTNTEXT = 18;
 constexpr int COLOR_BTNHIGHLIGHT = 20;
 constexpr int COLOR_INFOTEXT = 23;
 constexpr int COLOR_INFOBK = 24;
-DWORD GetSysColor(int index); // 0 for an unknown index
+DWORD GetSysColor(int index);       // 0 for an unknown index
 HBRUSH GetSysColorBrush(int index); // stock brushes, never deleted; null for an unknown index
 
 namespace Win32StandIn {
@@ -80,11 +80,11 @@ namespace Win32StandIn {
 // What a window shows on screen, client area only: 0x00RRGGBB per pixel, rows from the top.
 struct CWindowImage
 {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
 
-    uint32_t At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+  uint32_t At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
 };
 
 // The window's surface with its visible descendants on top; empty for an invalid window.

@@ -21,31 +21,31 @@ constexpr int kFormatCount = 1;
 
 struct CGLContext
 {
-    OSMesaContext context = nullptr;
-    int format = 0;
-    std::vector<unsigned char> image; // RGBA rows, bottom row first
-    int width = 0;
-    int height = 0;
-    HWND window = nullptr;
-    std::thread::id owner; // the thread it is current on, or none
+  OSMesaContext context = nullptr;
+  int format = 0;
+  std::vector<unsigned char> image; // RGBA rows, bottom row first
+  int width = 0;
+  int height = 0;
+  HWND window = nullptr;
+  std::thread::id owner; // the thread it is current on, or none
 };
 
 std::mutex& ContextLock()
 {
-    static std::mutex lock;
-    return lock;
+  static std::mutex lock;
+  return lock;
 }
 
 std::map<HGLRC, CGLContext*>& Contexts()
 {
-    static std::map<HGLRC, CGLContext*> contexts;
-    return contexts;
+  static std::map<HGLRC, CGLContext*> contexts;
+  return contexts;
 }
 
 std::map<std::string, PROC>& Extensions()
 {
-    static std::map<std::string, PROC> extensions;
-    return extensions;
+  static std::map<std::string, PROC> extensions;
+  return extensions;
 }
 
 thread_local HGLRC t_current = nullptr;
@@ -53,237 +53,237 @@ thread_local HDC t_currentDC = nullptr;
 
 CGLContext* FindContext(HGLRC handle)
 {
-    auto const found = Contexts().find(handle);
-    return found != Contexts().end() ? found->second : nullptr;
+  auto const found = Contexts().find(handle);
+  return found != Contexts().end() ? found->second : nullptr;
 }
 
 PIXELFORMATDESCRIPTOR OfferedFormat()
 {
-    PIXELFORMATDESCRIPTOR format{};
-    format.nSize = sizeof(PIXELFORMATDESCRIPTOR);
-    format.nVersion = 1;
-    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    format.iPixelType = PFD_TYPE_RGBA;
-    format.cColorBits = 32;
-    format.cRedBits = 8;
-    format.cRedShift = 16;
-    format.cGreenBits = 8;
-    format.cGreenShift = 8;
-    format.cBlueBits = 8;
-    format.cBlueShift = 0;
-    format.cAlphaBits = 8;
-    format.cAlphaShift = 24;
-    format.cDepthBits = 24;
-    format.cStencilBits = 8;
-    format.iLayerType = PFD_MAIN_PLANE;
-    return format;
+  PIXELFORMATDESCRIPTOR format{};
+  format.nSize = sizeof(PIXELFORMATDESCRIPTOR);
+  format.nVersion = 1;
+  format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  format.iPixelType = PFD_TYPE_RGBA;
+  format.cColorBits = 32;
+  format.cRedBits = 8;
+  format.cRedShift = 16;
+  format.cGreenBits = 8;
+  format.cGreenShift = 8;
+  format.cBlueBits = 8;
+  format.cBlueShift = 0;
+  format.cAlphaBits = 8;
+  format.cAlphaShift = 24;
+  format.cDepthBits = 24;
+  format.cStencilBits = 8;
+  format.iLayerType = PFD_MAIN_PLANE;
+  return format;
 }
 
 int WindowFormat(HWND window)
 {
-    return int(reinterpret_cast<intptr_t>(GetPropA(window, kFormatProperty)));
+  return int(reinterpret_cast<intptr_t>(GetPropA(window, kFormatProperty)));
 }
 
 void ReleaseCurrentLocked()
 {
-    if (CGLContext* const current = FindContext(t_current))
-        current->owner = std::thread::id();
-    OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
-    t_current = nullptr;
-    t_currentDC = nullptr;
+  if (CGLContext* const current = FindContext(t_current))
+    current->owner = std::thread::id();
+  OSMesaMakeCurrent(nullptr, nullptr, 0, 0, 0);
+  t_current = nullptr;
+  t_currentDC = nullptr;
 }
 
 // Copies the context's image into the window's surface through the DC, top row first.
 BOOL PresentImage(CGLContext const& context, HDC dc)
 {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = context.width;
-    info.bmiHeader.biHeight = context.height; // bottom-up, like the GL image
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP const bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap == nullptr || bits == nullptr)
-        return FALSE;
-    auto* const target = static_cast<unsigned char*>(bits);
-    std::size_t const pixels = std::size_t(context.width) * std::size_t(context.height);
-    // A window shows no alpha: the image is stored opaque.
-    for (std::size_t i = 0; i < pixels; ++i)
-    {
-        unsigned char const* const rgba = &context.image[i * 4];
-        unsigned char* const bgra = &target[i * 4];
-        bgra[0] = rgba[2];
-        bgra[1] = rgba[1];
-        bgra[2] = rgba[0];
-        bgra[3] = 0xFF;
-    }
-    HDC const source = CreateCompatibleDC(nullptr);
-    HGDIOBJ const previous = SelectObject(source, bitmap);
-    BOOL const copied = BitBlt(dc, 0, 0, context.width, context.height, source, 0, 0, SRCCOPY);
-    SelectObject(source, previous);
-    DeleteDC(source);
-    DeleteObject(bitmap);
-    return copied;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = context.width;
+  info.bmiHeader.biHeight = context.height; // bottom-up, like the GL image
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP const bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap == nullptr || bits == nullptr)
+    return FALSE;
+  auto* const target = static_cast<unsigned char*>(bits);
+  std::size_t const pixels = std::size_t(context.width) * std::size_t(context.height);
+  // A window shows no alpha: the image is stored opaque.
+  for (std::size_t i = 0; i < pixels; ++i)
+  {
+    unsigned char const* const rgba = &context.image[i * 4];
+    unsigned char* const bgra = &target[i * 4];
+    bgra[0] = rgba[2];
+    bgra[1] = rgba[1];
+    bgra[2] = rgba[0];
+    bgra[3] = 0xFF;
+  }
+  HDC const source = CreateCompatibleDC(nullptr);
+  HGDIOBJ const previous = SelectObject(source, bitmap);
+  BOOL const copied = BitBlt(dc, 0, 0, context.width, context.height, source, 0, 0, SRCCOPY);
+  SelectObject(source, previous);
+  DeleteDC(source);
+  DeleteObject(bitmap);
+  return copied;
 }
 
 } // namespace
 
 int ChoosePixelFormat(HDC dc, PIXELFORMATDESCRIPTOR const* descriptor)
 {
-    if (dc == nullptr || descriptor == nullptr || descriptor->nSize != sizeof(PIXELFORMATDESCRIPTOR))
-        return 0;
-    if (descriptor->iPixelType != PFD_TYPE_RGBA)
-        return 0;
-    DWORD const unsupported = PFD_STEREO | PFD_DRAW_TO_BITMAP | PFD_SUPPORT_GDI;
-    return (descriptor->dwFlags & unsupported) == 0 ? 1 : 0;
+  if (dc == nullptr || descriptor == nullptr || descriptor->nSize != sizeof(PIXELFORMATDESCRIPTOR))
+    return 0;
+  if (descriptor->iPixelType != PFD_TYPE_RGBA)
+    return 0;
+  DWORD const unsupported = PFD_STEREO | PFD_DRAW_TO_BITMAP | PFD_SUPPORT_GDI;
+  return (descriptor->dwFlags & unsupported) == 0 ? 1 : 0;
 }
 
 BOOL SetPixelFormat(HDC dc, int format, PIXELFORMATDESCRIPTOR const*)
 {
-    HWND const window = WindowFromDC(dc);
-    if (window == nullptr || format < 1 || format > kFormatCount)
-        return FALSE;
-    int const current = WindowFormat(window);
-    if (current != 0)
-        return current == format ? TRUE : FALSE;
-    return SetPropA(window, kFormatProperty, reinterpret_cast<HANDLE>(intptr_t(format)));
+  HWND const window = WindowFromDC(dc);
+  if (window == nullptr || format < 1 || format > kFormatCount)
+    return FALSE;
+  int const current = WindowFormat(window);
+  if (current != 0)
+    return current == format ? TRUE : FALSE;
+  return SetPropA(window, kFormatProperty, reinterpret_cast<HANDLE>(intptr_t(format)));
 }
 
 int GetPixelFormat(HDC dc)
 {
-    HWND const window = WindowFromDC(dc);
-    return window != nullptr ? WindowFormat(window) : 0;
+  HWND const window = WindowFromDC(dc);
+  return window != nullptr ? WindowFormat(window) : 0;
 }
 
 int DescribePixelFormat(HDC, int format, UINT size, PIXELFORMATDESCRIPTOR* descriptor)
 {
-    if (format < 1 || format > kFormatCount)
-        return 0;
-    if (descriptor != nullptr && size >= sizeof(PIXELFORMATDESCRIPTOR))
-        *descriptor = OfferedFormat();
-    return kFormatCount;
+  if (format < 1 || format > kFormatCount)
+    return 0;
+  if (descriptor != nullptr && size >= sizeof(PIXELFORMATDESCRIPTOR))
+    *descriptor = OfferedFormat();
+  return kFormatCount;
 }
 
 HGLRC wglCreateContext(HDC dc)
 {
-    HWND const window = WindowFromDC(dc);
-    int const format = window != nullptr ? WindowFormat(window) : 0;
-    if (format == 0)
-        return nullptr;
-    PIXELFORMATDESCRIPTOR const described = OfferedFormat();
-    OSMesaContext const mesa = OSMesaCreateContextExt(OSMESA_RGBA, described.cDepthBits, described.cStencilBits, 0,
-                                                      nullptr);
-    if (mesa == nullptr)
-        return nullptr;
-    auto* const context = new CGLContext;
-    context->context = mesa;
-    context->format = format;
-    auto const handle = reinterpret_cast<HGLRC>(context);
-    std::lock_guard<std::mutex> guard(ContextLock());
-    Contexts()[handle] = context;
-    return handle;
+  HWND const window = WindowFromDC(dc);
+  int const format = window != nullptr ? WindowFormat(window) : 0;
+  if (format == 0)
+    return nullptr;
+  PIXELFORMATDESCRIPTOR const described = OfferedFormat();
+  OSMesaContext const mesa =
+      OSMesaCreateContextExt(OSMESA_RGBA, described.cDepthBits, described.cStencilBits, 0, nullptr);
+  if (mesa == nullptr)
+    return nullptr;
+  auto* const context = new CGLContext;
+  context->context = mesa;
+  context->format = format;
+  auto const handle = reinterpret_cast<HGLRC>(context);
+  std::lock_guard<std::mutex> guard(ContextLock());
+  Contexts()[handle] = context;
+  return handle;
 }
 
 BOOL wglDeleteContext(HGLRC handle)
 {
-    CGLContext* context = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(ContextLock());
-        context = FindContext(handle);
-        if (context == nullptr)
-            return FALSE;
-        if (context->owner != std::thread::id() && context->owner != std::this_thread::get_id())
-            return FALSE;
-        if (t_current == handle)
-            ReleaseCurrentLocked();
-        Contexts().erase(handle);
-    }
-    OSMesaDestroyContext(context->context);
-    delete context;
-    return TRUE;
+  CGLContext* context = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(ContextLock());
+    context = FindContext(handle);
+    if (context == nullptr)
+      return FALSE;
+    if (context->owner != std::thread::id() && context->owner != std::this_thread::get_id())
+      return FALSE;
+    if (t_current == handle)
+      ReleaseCurrentLocked();
+    Contexts().erase(handle);
+  }
+  OSMesaDestroyContext(context->context);
+  delete context;
+  return TRUE;
 }
 
 BOOL wglMakeCurrent(HDC dc, HGLRC handle)
 {
-    std::lock_guard<std::mutex> guard(ContextLock());
-    if (handle == nullptr)
-    {
-        ReleaseCurrentLocked();
-        return TRUE;
-    }
-    CGLContext* const context = FindContext(handle);
-    HWND const window = WindowFromDC(dc);
-    if (context == nullptr || window == nullptr || WindowFormat(window) != context->format)
-        return FALSE;
-    if (context->owner != std::thread::id() && context->owner != std::this_thread::get_id())
-        return FALSE;
-    RECT client{};
-    GetClientRect(window, &client);
-    // A context needs a buffer of at least one pixel, even for an empty window.
-    int const width = std::max<int>(1, client.right - client.left);
-    int const height = std::max<int>(1, client.bottom - client.top);
-    if (width != context->width || height != context->height)
-    {
-        context->image.assign(std::size_t(width) * std::size_t(height) * 4, 0);
-        context->width = width;
-        context->height = height;
-    }
-    if (t_current != nullptr && t_current != handle)
-        if (CGLContext* const previous = FindContext(t_current))
-            previous->owner = std::thread::id();
-    if (!OSMesaMakeCurrent(context->context, context->image.data(), GL_UNSIGNED_BYTE, width, height))
-    {
-        ReleaseCurrentLocked();
-        return FALSE;
-    }
-    context->window = window;
-    context->owner = std::this_thread::get_id();
-    t_current = handle;
-    t_currentDC = dc;
+  std::lock_guard<std::mutex> guard(ContextLock());
+  if (handle == nullptr)
+  {
+    ReleaseCurrentLocked();
     return TRUE;
+  }
+  CGLContext* const context = FindContext(handle);
+  HWND const window = WindowFromDC(dc);
+  if (context == nullptr || window == nullptr || WindowFormat(window) != context->format)
+    return FALSE;
+  if (context->owner != std::thread::id() && context->owner != std::this_thread::get_id())
+    return FALSE;
+  RECT client{};
+  GetClientRect(window, &client);
+  // A context needs a buffer of at least one pixel, even for an empty window.
+  int const width = std::max<int>(1, client.right - client.left);
+  int const height = std::max<int>(1, client.bottom - client.top);
+  if (width != context->width || height != context->height)
+  {
+    context->image.assign(std::size_t(width) * std::size_t(height) * 4, 0);
+    context->width = width;
+    context->height = height;
+  }
+  if (t_current != nullptr && t_current != handle)
+    if (CGLContext* const previous = FindContext(t_current))
+      previous->owner = std::thread::id();
+  if (!OSMesaMakeCurrent(context->context, context->image.data(), GL_UNSIGNED_BYTE, width, height))
+  {
+    ReleaseCurrentLocked();
+    return FALSE;
+  }
+  context->window = window;
+  context->owner = std::this_thread::get_id();
+  t_current = handle;
+  t_currentDC = dc;
+  return TRUE;
 }
 
 HGLRC wglGetCurrentContext()
 {
-    return t_current;
+  return t_current;
 }
 
 HDC wglGetCurrentDC()
 {
-    return t_currentDC;
+  return t_currentDC;
 }
 
 BOOL SwapBuffers(HDC dc)
 {
-    HWND const window = WindowFromDC(dc);
-    std::lock_guard<std::mutex> guard(ContextLock());
-    CGLContext* const context = FindContext(t_current);
-    if (window == nullptr || context == nullptr || context->window != window)
-        return FALSE;
-    glFinish();
-    return PresentImage(*context, dc);
+  HWND const window = WindowFromDC(dc);
+  std::lock_guard<std::mutex> guard(ContextLock());
+  CGLContext* const context = FindContext(t_current);
+  if (window == nullptr || context == nullptr || context->window != window)
+    return FALSE;
+  glFinish();
+  return PresentImage(*context, dc);
 }
 
 PROC wglGetProcAddress(char const* name)
 {
-    if (name == nullptr)
-        return nullptr;
-    std::lock_guard<std::mutex> guard(ContextLock());
-    auto const found = Extensions().find(name);
-    return found != Extensions().end() ? found->second : nullptr;
+  if (name == nullptr)
+    return nullptr;
+  std::lock_guard<std::mutex> guard(ContextLock());
+  auto const found = Extensions().find(name);
+  return found != Extensions().end() ? found->second : nullptr;
 }
 
 namespace Win32StandIn {
 
 void SetWglExtension(char const* name, PROC function)
 {
-    std::lock_guard<std::mutex> guard(ContextLock());
-    if (function != nullptr)
-        Extensions()[name] = function;
-    else
-        Extensions().erase(name);
+  std::lock_guard<std::mutex> guard(ContextLock());
+  if (function != nullptr)
+    Extensions()[name] = function;
+  else
+    Extensions().erase(name);
 }
 
 } // namespace Win32StandIn

@@ -23,185 +23,195 @@ constexpr LONG kMenuBar = 19;
 // waiting for an answer from it get 0.
 struct CQueueHolder
 {
-    std::shared_ptr<CThreadQueue> queue;
+  std::shared_ptr<CThreadQueue> queue;
 
-    ~CQueueHolder()
+  ~CQueueHolder()
+  {
+    if (queue == nullptr)
+      return;
+    TUserLock lock(UserLock());
+    queue->alive = false;
+    for (auto const& sent : queue->sent)
     {
-        if (queue == nullptr)
-            return;
-        TUserLock lock(UserLock());
-        queue->alive = false;
-        for (auto const& sent : queue->sent)
-        {
-            sent->done = true;
-            sent->result = 0;
-            sent->sender->wake.notify_all();
-        }
-        queue->sent.clear();
-        queue->posted.clear();
-        queue->timers.clear();
-        std::vector<HWND> mine;
-        for (auto const& entry : State().windows)
-            if (entry.second->queue == queue)
-                mine.push_back(entry.first);
-        for (HWND handle : mine)
-            EraseWindow(handle);
+      sent->done = true;
+      sent->result = 0;
+      sent->sender->wake.notify_all();
     }
+    queue->sent.clear();
+    queue->posted.clear();
+    queue->timers.clear();
+    std::vector<HWND> mine;
+    for (auto const& entry : State().windows)
+      if (entry.second->queue == queue)
+        mine.push_back(entry.first);
+    for (HWND handle : mine)
+      EraseWindow(handle);
+  }
 };
 
 void EraseTree(CUserState& state, HWND handle)
 {
-    auto const found = state.windows.find(handle);
-    if (found == state.windows.end())
-        return;
-    CWindow& window = *found->second;
-    for (HWND child : std::vector<HWND>(window.children))
-        EraseTree(state, child);
-    ForgetQueuedMessages(window);
-    std::vector<HWND>& siblings = Siblings(window);
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), handle), siblings.end());
-    --window.windowClass->windows;
-    for (auto& entry : state.windows)
-        if (entry.second->owner == handle)
-            entry.second->owner = nullptr;
-    state.windows.erase(found);
+  auto const found = state.windows.find(handle);
+  if (found == state.windows.end())
+    return;
+  CWindow& window = *found->second;
+  for (HWND child : std::vector<HWND>(window.children))
+    EraseTree(state, child);
+  ForgetQueuedMessages(window);
+  std::vector<HWND>& siblings = Siblings(window);
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), handle), siblings.end());
+  --window.windowClass->windows;
+  for (auto& entry : state.windows)
+    if (entry.second->owner == handle)
+      entry.second->owner = nullptr;
+  state.windows.erase(found);
 }
 
 } // namespace
 
 std::mutex& UserLock()
 {
-    static std::mutex* lock = new std::mutex; // used until the last thread ends
-    return *lock;
+  static std::mutex* lock = new std::mutex; // used until the last thread ends
+  return *lock;
 }
 
 bool CNoCaseLess::operator()(std::string const& a, std::string const& b) const
 {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+  });
 }
 
 std::string NameKey(char const* name)
 {
-    auto const value = reinterpret_cast<ULONG_PTR>(name);
-    if (value > 0xFFFF)
-        return std::string(name);
-    char text[16];
-    std::snprintf(text, sizeof(text), "#%u", static_cast<unsigned>(value));
-    return text;
+  auto const value = reinterpret_cast<ULONG_PTR>(name);
+  if (value > 0xFFFF)
+    return std::string(name);
+  char text[16];
+  std::snprintf(text, sizeof(text), "#%u", static_cast<unsigned>(value));
+  return text;
 }
 
 std::shared_ptr<CThreadQueue> const& CurrentQueue()
 {
-    thread_local CQueueHolder holder;
-    if (holder.queue == nullptr)
-    {
-        holder.queue = std::make_shared<CThreadQueue>();
-        holder.queue->threadId = GetCurrentThreadId();
-    }
-    return holder.queue;
+  thread_local CQueueHolder holder;
+  if (holder.queue == nullptr)
+  {
+    holder.queue = std::make_shared<CThreadQueue>();
+    holder.queue->threadId = GetCurrentThreadId();
+  }
+  return holder.queue;
 }
 
 CUserState& State()
 {
-    static CUserState* state = new CUserState; // used until the last thread ends
-    return *state;
+  static CUserState* state = new CUserState; // used until the last thread ends
+  return *state;
 }
 
 CWindow* FindRecord(HWND handle)
 {
-    auto const& windows = State().windows;
-    auto const found = windows.find(handle);
-    return found != windows.end() ? found->second.get() : nullptr;
+  auto const& windows = State().windows;
+  auto const found = windows.find(handle);
+  return found != windows.end() ? found->second.get() : nullptr;
 }
 
 std::vector<HWND>& Siblings(CWindow const& window)
 {
-    if (window.parent != nullptr)
-    {
-        CWindow* const parent = FindRecord(window.parent);
-        if (parent != nullptr)
-            return parent->children;
-    }
-    return State().topLevel;
+  if (window.parent != nullptr)
+  {
+    CWindow* const parent = FindRecord(window.parent);
+    if (parent != nullptr)
+      return parent->children;
+  }
+  return State().topLevel;
 }
 
 bool IsOwnThread(CWindow const& window)
 {
-    return window.queue == CurrentQueue();
+  return window.queue == CurrentQueue();
 }
 
 RECT FrameInsets(DWORD style, DWORD exStyle, bool menu)
 {
-    LONG side = 0;
-    if ((style & (WS_THICKFRAME | WS_DLGFRAME)) != 0)
-        side = kFrame;
-    else if ((style & WS_BORDER) != 0)
-        side = kBorder;
-    if ((exStyle & WS_EX_CLIENTEDGE) != 0)
-        side += kClientEdge;
-    RECT insets{side, side, side, side};
-    if ((style & WS_CAPTION) == WS_CAPTION)
-        insets.top += (exStyle & WS_EX_TOOLWINDOW) != 0 ? kSmallCaption : kCaption;
-    if (menu)
-        insets.top += kMenuBar;
-    if ((style & WS_VSCROLL) != 0)
-        insets.right += kScrollBar;
-    if ((style & WS_HSCROLL) != 0)
-        insets.bottom += kScrollBar;
-    return insets;
+  LONG side = 0;
+  if ((style & (WS_THICKFRAME | WS_DLGFRAME)) != 0)
+    side = kFrame;
+  else if ((style & WS_BORDER) != 0)
+    side = kBorder;
+  if ((exStyle & WS_EX_CLIENTEDGE) != 0)
+    side += kClientEdge;
+  RECT insets{side, side, side, side};
+  if ((style & WS_CAPTION) == WS_CAPTION)
+    insets.top += (exStyle & WS_EX_TOOLWINDOW) != 0 ? kSmallCaption : kCaption;
+  if (menu)
+    insets.top += kMenuBar;
+  if ((style & WS_VSCROLL) != 0)
+    insets.right += kScrollBar;
+  if ((style & WS_HSCROLL) != 0)
+    insets.bottom += kScrollBar;
+  return insets;
 }
 
 RECT WindowInsets(CWindow const& window)
 {
-    return FrameInsets(window.style, window.exStyle, window.hasMenu);
+  return FrameInsets(window.style, window.exStyle, window.hasMenu);
 }
 
 POINT ClientOriginOnScreen(CWindow const& window)
 {
-    RECT const insets = WindowInsets(window);
-    POINT origin{window.rect.left + insets.left, window.rect.top + insets.top};
-    if (window.parent != nullptr)
+  RECT const insets = WindowInsets(window);
+  POINT origin{window.rect.left + insets.left, window.rect.top + insets.top};
+  if (window.parent != nullptr)
+  {
+    CWindow const* const parent = FindRecord(window.parent);
+    if (parent != nullptr)
     {
-        CWindow const* const parent = FindRecord(window.parent);
-        if (parent != nullptr)
-        {
-            POINT const parentOrigin = ClientOriginOnScreen(*parent);
-            origin.x += parentOrigin.x;
-            origin.y += parentOrigin.y;
-        }
+      POINT const parentOrigin = ClientOriginOnScreen(*parent);
+      origin.x += parentOrigin.x;
+      origin.y += parentOrigin.y;
     }
-    return origin;
+  }
+  return origin;
 }
 
 void EraseWindow(HWND handle)
 {
-    EraseTree(State(), handle);
+  EraseTree(State(), handle);
 }
 
 } // namespace Win32StandIn
 
 int GetSystemMetrics(int index)
 {
-    using namespace Win32StandIn;
-    switch (index)
-    {
-    case SM_CXSCREEN: return 1920;
-    case SM_CYSCREEN: return 1080;
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return kScrollBar;
-    case SM_CYCAPTION: return kCaption;
-    case SM_CYSMCAPTION: return kSmallCaption;
-    case SM_CXBORDER:
-    case SM_CYBORDER: return kBorder;
-    case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME:
-    case SM_CXFRAME:
-    case SM_CYFRAME: return kFrame;
-    case SM_CXEDGE:
-    case SM_CYEDGE: return kClientEdge;
-    case SM_CYMENU: return kMenuBar;
-    default: return 0;
-    }
+  using namespace Win32StandIn;
+  switch (index)
+  {
+  case SM_CXSCREEN:
+    return 1920;
+  case SM_CYSCREEN:
+    return 1080;
+  case SM_CXVSCROLL:
+  case SM_CYHSCROLL:
+    return kScrollBar;
+  case SM_CYCAPTION:
+    return kCaption;
+  case SM_CYSMCAPTION:
+    return kSmallCaption;
+  case SM_CXBORDER:
+  case SM_CYBORDER:
+    return kBorder;
+  case SM_CXDLGFRAME:
+  case SM_CYDLGFRAME:
+  case SM_CXFRAME:
+  case SM_CYFRAME:
+    return kFrame;
+  case SM_CXEDGE:
+  case SM_CYEDGE:
+    return kClientEdge;
+  case SM_CYMENU:
+    return kMenuBar;
+  default:
+    return 0;
+  }
 }

@@ -21,7 +21,7 @@ std::mutex& UserLock();
 
 struct CNoCaseLess
 {
-    bool operator()(std::string const& a, std::string const& b) const;
+  bool operator()(std::string const& a, std::string const& b) const;
 };
 
 // A name passed as text or as an integer atom (MAKEINTATOM), as a key.
@@ -29,56 +29,56 @@ std::string NameKey(char const* name);
 
 struct CWindowClass
 {
-    WNDCLASSA info{};
-    std::string name;
-    std::string menuName;
-    ATOM atom = 0;
-    int windows = 0;
+  WNDCLASSA info{};
+  std::string name;
+  std::string menuName;
+  ATOM atom = 0;
+  int windows = 0;
 };
 
 struct CThreadQueue;
-struct CPaintState; // Paint.cpp
+struct CPaintState;  // Paint.cpp
 struct CScrollState; // ScrollBar.cpp
 
 struct CSentMessage
 {
-    HWND window = nullptr;
-    UINT message = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-    LRESULT result = 0;
-    bool done = false;
-    std::shared_ptr<CThreadQueue> sender;
+  HWND window = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  LRESULT result = 0;
+  bool done = false;
+  std::shared_ptr<CThreadQueue> sender;
 };
 
 struct CTimer
 {
-    HWND window = nullptr;
-    UINT_PTR id = 0;
-    std::chrono::milliseconds period{0};
-    std::chrono::steady_clock::time_point due;
-    TIMERPROC procedure = nullptr;
+  HWND window = nullptr;
+  UINT_PTR id = 0;
+  std::chrono::milliseconds period{0};
+  std::chrono::steady_clock::time_point due;
+  TIMERPROC procedure = nullptr;
 };
 
 // The message queue of one thread. Its owner waits on wake; senders wake it with a message.
 struct CThreadQueue
 {
-    DWORD threadId = 0;
-    bool alive = true;
-    std::deque<MSG> posted;
-    std::deque<std::shared_ptr<CSentMessage>> sent;
-    std::vector<CTimer> timers;
-    bool quit = false;
-    int quitCode = 0;
-    bool newInput = false; // something arrived since the queue was last looked at
-    std::condition_variable wake;
-    UINT_PTR nextThreadTimerId = 0x7FFF0000;
+  DWORD threadId = 0;
+  bool alive = true;
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<CSentMessage>> sent;
+  std::vector<CTimer> timers;
+  bool quit = false;
+  int quitCode = 0;
+  bool newInput = false; // something arrived since the queue was last looked at
+  std::condition_variable wake;
+  UINT_PTR nextThreadTimerId = 0x7FFF0000;
 
-    void Notify()
-    {
-        newInput = true;
-        wake.notify_all();
-    }
+  void Notify()
+  {
+    newInput = true;
+    wake.notify_all();
+  }
 };
 
 // The calling thread's queue, made on first use.
@@ -86,41 +86,41 @@ std::shared_ptr<CThreadQueue> const& CurrentQueue();
 
 enum class EWindowState
 {
-    alive,
-    destroying, // WM_DESTROY sent, WM_NCDESTROY not yet
+  alive,
+  destroying, // WM_DESTROY sent, WM_NCDESTROY not yet
 };
 
 struct CWindow
 {
-    HWND handle = nullptr;
-    std::shared_ptr<CWindowClass> windowClass;
-    std::shared_ptr<CThreadQueue> queue;
-    EWindowState state = EWindowState::alive;
-    WNDPROC procedure = nullptr;
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    LONG_PTR userData = 0;
-    LONG_PTR id = 0;
-    HINSTANCE instance = nullptr;
-    bool hasMenu = false;
-    HWND parent = nullptr; // null for top-level windows
-    HWND owner = nullptr;
-    std::vector<HWND> children; // z-order, topmost first
-    RECT rect{};                // in the parent's client area, or on the screen
-    std::string text;
-    std::vector<unsigned char> extra; // cbWndExtra
-    std::map<std::string, HANDLE, CNoCaseLess> properties;
-    std::shared_ptr<CPaintState> paint; // surface and update region, made on first need
-    std::shared_ptr<CScrollState> scroll; // the two scroll bars, made on first need
+  HWND handle = nullptr;
+  std::shared_ptr<CWindowClass> windowClass;
+  std::shared_ptr<CThreadQueue> queue;
+  EWindowState state = EWindowState::alive;
+  WNDPROC procedure = nullptr;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  LONG_PTR userData = 0;
+  LONG_PTR id = 0;
+  HINSTANCE instance = nullptr;
+  bool hasMenu = false;
+  HWND parent = nullptr; // null for top-level windows
+  HWND owner = nullptr;
+  std::vector<HWND> children; // z-order, topmost first
+  RECT rect{};                // in the parent's client area, or on the screen
+  std::string text;
+  std::vector<unsigned char> extra; // cbWndExtra
+  std::map<std::string, HANDLE, CNoCaseLess> properties;
+  std::shared_ptr<CPaintState> paint;   // surface and update region, made on first need
+  std::shared_ptr<CScrollState> scroll; // the two scroll bars, made on first need
 };
 
 struct CUserState
 {
-    std::map<std::string, std::shared_ptr<CWindowClass>, CNoCaseLess> classes;
-    ATOM nextAtom = 0xC000;
-    std::unordered_map<HWND, std::unique_ptr<CWindow>> windows;
-    std::vector<HWND> topLevel; // z-order, topmost first
-    ULONG_PTR nextHandle = 0x10000;
+  std::map<std::string, std::shared_ptr<CWindowClass>, CNoCaseLess> classes;
+  ATOM nextAtom = 0xC000;
+  std::unordered_map<HWND, std::unique_ptr<CWindow>> windows;
+  std::vector<HWND> topLevel; // z-order, topmost first
+  ULONG_PTR nextHandle = 0x10000;
 };
 
 CUserState& State();
@@ -148,8 +148,7 @@ void ForgetQueuedMessages(CWindow const& window);
 // Whether a message passes the filters of PeekMessageA / GetMessageA.
 bool PassesFilter(HWND messageWindow, UINT message, HWND filterWindow, UINT filterMin, UINT filterMax);
 // Timers of the queue: the earliest due one that passes the filters, turned into WM_TIMER.
-bool TakeDueTimer(CThreadQueue& queue, HWND filterWindow, UINT filterMin, UINT filterMax,
-                  bool remove, MSG* message);
+bool TakeDueTimer(CThreadQueue& queue, HWND filterWindow, UINT filterMin, UINT filterMax, bool remove, MSG* message);
 bool NextTimerDue(CThreadQueue const& queue, std::chrono::steady_clock::time_point* due);
 // The timers' clock: the steady clock, or the manual clock of the tests.
 std::chrono::steady_clock::time_point TimerNow();
@@ -157,8 +156,7 @@ bool IsTimerClockManual();
 bool IsTimerProcedure(CThreadQueue const& queue, HWND window, UINT_PTR id, LPARAM procedure);
 DWORD TickCount();
 // A WM_PAINT for the first window of the queue that passes the filters and needs painting.
-bool TakePaintMessage(CThreadQueue& queue, HWND filterWindow, UINT filterMin, UINT filterMax,
-                      MSG* message);
+bool TakePaintMessage(CThreadQueue& queue, HWND filterWindow, UINT filterMin, UINT filterMax, MSG* message);
 // Removes the window's record; its thread's queue no longer knows it.
 void EraseWindow(HWND handle);
 

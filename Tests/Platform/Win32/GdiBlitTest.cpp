@@ -12,198 +12,198 @@ namespace {
 class CDib
 {
 public:
-    CDib(LONG width, LONG height, WORD depth)
+  CDib(LONG width, LONG height, WORD depth)
+  {
+    std::vector<BYTE> block(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(block.data());
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = width;
+    header->biHeight = height;
+    header->biPlanes = 1;
+    header->biBitCount = depth;
+    header->biCompression = BI_RGB;
+    auto* table = reinterpret_cast<RGBQUAD*>(block.data() + sizeof(BITMAPINFOHEADER));
+    int const entries = depth == 8 ? 256 : 2;
+    for (int i = 0; i < entries; ++i)
     {
-        std::vector<BYTE> block(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD), 0);
-        auto* header = reinterpret_cast<BITMAPINFOHEADER*>(block.data());
-        header->biSize = sizeof(BITMAPINFOHEADER);
-        header->biWidth = width;
-        header->biHeight = height;
-        header->biPlanes = 1;
-        header->biBitCount = depth;
-        header->biCompression = BI_RGB;
-        auto* table = reinterpret_cast<RGBQUAD*>(block.data() + sizeof(BITMAPINFOHEADER));
-        int const entries = depth == 8 ? 256 : 2;
-        for (int i = 0; i < entries; ++i) {
-            BYTE const v = BYTE(depth == 8 ? i : i * 255);
-            table[i] = RGBQUAD{v, v, v, 0};
-        }
-        void* bits = nullptr;
-        bitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(block.data()),
-                                  DIB_RGB_COLORS, &bits, nullptr, 0);
-        memory = static_cast<BYTE*>(bits);
-        dc = CreateCompatibleDC(nullptr);
-        previous = SelectObject(dc, bitmap);
+      BYTE const v = BYTE(depth == 8 ? i : i * 255);
+      table[i] = RGBQUAD{v, v, v, 0};
     }
-    ~CDib()
-    {
-        SelectObject(dc, previous);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    uint32_t& Pixel32(int x, int y)
-    {
-        BITMAP record{};
-        GetObjectA(bitmap, sizeof(record), &record);
-        return reinterpret_cast<uint32_t*>(memory)[(record.bmHeight - 1 - y) * record.bmWidth + x];
-    }
+    void* bits = nullptr;
+    bitmap = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(block.data()), DIB_RGB_COLORS, &bits, nullptr, 0);
+    memory = static_cast<BYTE*>(bits);
+    dc = CreateCompatibleDC(nullptr);
+    previous = SelectObject(dc, bitmap);
+  }
+  ~CDib()
+  {
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  uint32_t& Pixel32(int x, int y)
+  {
+    BITMAP record{};
+    GetObjectA(bitmap, sizeof(record), &record);
+    return reinterpret_cast<uint32_t*>(memory)[(record.bmHeight - 1 - y) * record.bmWidth + x];
+  }
 
-    HBITMAP bitmap = nullptr;
-    BYTE* memory = nullptr;
-    HDC dc = nullptr;
-    HGDIOBJ previous = nullptr;
+  HBITMAP bitmap = nullptr;
+  BYTE* memory = nullptr;
+  HDC dc = nullptr;
+  HGDIOBJ previous = nullptr;
 };
 
 TEST(GdiDepths, PixelsRoundTripThroughEachDepth)
 {
-    struct Case
-    {
-        WORD depth;
-        LONG stride; // width 3
-        COLORREF written;
-        COLORREF read;
-    };
-    Case const cases[] = {
-        {1, 4, 0x00C0C0C0, 0x00FFFFFF},
-        {8, 4, 0x000000FF, 0x00555555}, // nearest grey of pure red
-        {16, 8, 0x0007 | 0x80 << 8 | 0xFF << 16, 0x00F88000 | 0x80 << 8},
-        {24, 12, 0x00123456, 0x00123456},
-        {32, 12, 0x00123456, 0x00123456},
-    };
-    for (Case const& c : cases) {
-        SCOPED_TRACE(c.depth);
-        CDib dib(3, 2, c.depth);
-        ASSERT_NE(dib.bitmap, nullptr);
-        BITMAP record{};
-        ASSERT_EQ(GetObjectA(dib.bitmap, sizeof(record), &record), int(sizeof(record)));
-        EXPECT_EQ(record.bmBitsPixel, c.depth);
-        EXPECT_EQ(record.bmWidthBytes, c.stride);
-        EXPECT_EQ(record.bmBits, dib.memory);
-        SetPixel(dib.dc, 2, 0, c.written);
-        EXPECT_EQ(GetPixel(dib.dc, 2, 0), c.read);
-        EXPECT_EQ(GetPixel(dib.dc, 0, 1), 0u);
-    }
+  struct Case
+  {
+    WORD depth;
+    LONG stride; // width 3
+    COLORREF written;
+    COLORREF read;
+  };
+  Case const cases[] = {
+      {1, 4, 0x00C0C0C0, 0x00FFFFFF},
+      {8, 4, 0x000000FF, 0x00555555}, // nearest grey of pure red
+      {16, 8, 0x0007 | 0x80 << 8 | 0xFF << 16, 0x00F88000 | 0x80 << 8},
+      {24, 12, 0x00123456, 0x00123456},
+      {32, 12, 0x00123456, 0x00123456},
+  };
+  for (Case const& c : cases)
+  {
+    SCOPED_TRACE(c.depth);
+    CDib dib(3, 2, c.depth);
+    ASSERT_NE(dib.bitmap, nullptr);
+    BITMAP record{};
+    ASSERT_EQ(GetObjectA(dib.bitmap, sizeof(record), &record), int(sizeof(record)));
+    EXPECT_EQ(record.bmBitsPixel, c.depth);
+    EXPECT_EQ(record.bmWidthBytes, c.stride);
+    EXPECT_EQ(record.bmBits, dib.memory);
+    SetPixel(dib.dc, 2, 0, c.written);
+    EXPECT_EQ(GetPixel(dib.dc, 2, 0), c.read);
+    EXPECT_EQ(GetPixel(dib.dc, 0, 1), 0u);
+  }
 }
 
 TEST(GdiDepths, SixteenBitPixelsAreFiveFiveFiveBottomUp)
 {
-    CDib dib(3, 2, 16);
-    SetPixel(dib.dc, 1, 1, 0x00FFFFFF); // bottom row comes first in memory
-    uint16_t value;
-    std::memcpy(&value, dib.memory + 2, 2);
-    EXPECT_EQ(value, 0x7FFF);
+  CDib dib(3, 2, 16);
+  SetPixel(dib.dc, 1, 1, 0x00FFFFFF); // bottom row comes first in memory
+  uint16_t value;
+  std::memcpy(&value, dib.memory + 2, 2);
+  EXPECT_EQ(value, 0x7FFF);
 }
 
 TEST(GdiDepths, CompatibleBitmapsHaveNoPixelPointer)
 {
-    HBITMAP screen = CreateCompatibleBitmap(nullptr, 4, 3);
-    BITMAP record{};
-    ASSERT_EQ(GetObjectA(screen, sizeof(record), &record), int(sizeof(record)));
-    EXPECT_EQ(record.bmBitsPixel, 32);
-    EXPECT_EQ(record.bmWidth, 4);
-    EXPECT_EQ(record.bmBits, nullptr);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, screen);
-    EXPECT_EQ(SetPixel(dc, 3, 2, 0x00010203), 0x00010203u);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(screen);
+  HBITMAP screen = CreateCompatibleBitmap(nullptr, 4, 3);
+  BITMAP record{};
+  ASSERT_EQ(GetObjectA(screen, sizeof(record), &record), int(sizeof(record)));
+  EXPECT_EQ(record.bmBitsPixel, 32);
+  EXPECT_EQ(record.bmWidth, 4);
+  EXPECT_EQ(record.bmBits, nullptr);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, screen);
+  EXPECT_EQ(SetPixel(dc, 3, 2, 0x00010203), 0x00010203u);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(screen);
 
-    HBITMAP empty = CreateCompatibleBitmap(nullptr, 0, 5);
-    ASSERT_EQ(GetObjectA(empty, sizeof(record), &record), int(sizeof(record)));
-    EXPECT_EQ(record.bmWidth, 1);
-    EXPECT_EQ(record.bmBitsPixel, 1);
-    DeleteObject(empty);
+  HBITMAP empty = CreateCompatibleBitmap(nullptr, 0, 5);
+  ASSERT_EQ(GetObjectA(empty, sizeof(record), &record), int(sizeof(record)));
+  EXPECT_EQ(record.bmWidth, 1);
+  EXPECT_EQ(record.bmBitsPixel, 1);
+  DeleteObject(empty);
 }
 
 TEST(GdiBlit, FillRectCoversTheExclusiveRectangleWithinTheClip)
 {
-    CDib dib(6, 4, 32);
-    HBRUSH brush = CreateSolidBrush(0x00332211);
-    OffsetViewportOrgEx(dib.dc, 1, 0, nullptr);
-    IntersectClipRect(dib.dc, 0, 0, 3, 4); // device columns 1 .. 3
-    RECT const rect{-1, 1, 10, 3};
-    EXPECT_EQ(FillRect(dib.dc, &rect, brush), 1);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 6; ++x)
-            EXPECT_EQ(dib.Pixel32(x, y), (x >= 1 && x <= 3 && y >= 1 && y <= 2) ? 0xFF112233u : 0u)
-                << x << "," << y;
-    EXPECT_EQ(FillRect(dib.dc, &rect, nullptr), 0);
-    DeleteObject(brush);
+  CDib dib(6, 4, 32);
+  HBRUSH brush = CreateSolidBrush(0x00332211);
+  OffsetViewportOrgEx(dib.dc, 1, 0, nullptr);
+  IntersectClipRect(dib.dc, 0, 0, 3, 4); // device columns 1 .. 3
+  RECT const rect{-1, 1, 10, 3};
+  EXPECT_EQ(FillRect(dib.dc, &rect, brush), 1);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x)
+      EXPECT_EQ(dib.Pixel32(x, y), (x >= 1 && x <= 3 && y >= 1 && y <= 2) ? 0xFF112233u : 0u) << x << "," << y;
+  EXPECT_EQ(FillRect(dib.dc, &rect, nullptr), 0);
+  DeleteObject(brush);
 }
 
 TEST(GdiBlit, BitBltKeepsAlphaBetween32BitBitmapsAndHonoursClipAndOrigins)
 {
-    CDib source(4, 4, 32);
-    CDib target(4, 4, 32);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-            source.Pixel32(x, y) = 0x80000000u | uint32_t(y * 4 + x);
-    OffsetViewportOrgEx(source.dc, 1, 1, nullptr); // logical (0, 0) is pixel (1, 1)
-    IntersectClipRect(target.dc, 0, 0, 4, 2);
-    ASSERT_TRUE(BitBlt(target.dc, 1, 0, 3, 3, source.dc, 0, 0, SRCCOPY));
-    EXPECT_EQ(target.Pixel32(0, 0), 0u);
-    EXPECT_EQ(target.Pixel32(1, 0), 0x80000005u);
-    EXPECT_EQ(target.Pixel32(3, 1), 0x8000000Bu);
-    EXPECT_EQ(target.Pixel32(1, 2), 0u); // clipped
-    EXPECT_FALSE(BitBlt(target.dc, 0, 0, 1, 1, source.dc, 0, 0, 0x00EE0086));
+  CDib source(4, 4, 32);
+  CDib target(4, 4, 32);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x)
+      source.Pixel32(x, y) = 0x80000000u | uint32_t(y * 4 + x);
+  OffsetViewportOrgEx(source.dc, 1, 1, nullptr); // logical (0, 0) is pixel (1, 1)
+  IntersectClipRect(target.dc, 0, 0, 4, 2);
+  ASSERT_TRUE(BitBlt(target.dc, 1, 0, 3, 3, source.dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(target.Pixel32(0, 0), 0u);
+  EXPECT_EQ(target.Pixel32(1, 0), 0x80000005u);
+  EXPECT_EQ(target.Pixel32(3, 1), 0x8000000Bu);
+  EXPECT_EQ(target.Pixel32(1, 2), 0u); // clipped
+  EXPECT_FALSE(BitBlt(target.dc, 0, 0, 1, 1, source.dc, 0, 0, 0x00EE0086));
 }
 
 TEST(GdiBlit, BitBltWithinOneBitmapCopiesTheOriginalPixels)
 {
-    CDib dib(4, 1, 32);
-    for (int x = 0; x < 4; ++x)
-        dib.Pixel32(x, 0) = uint32_t(x + 1);
-    ASSERT_TRUE(BitBlt(dib.dc, 1, 0, 3, 1, dib.dc, 0, 0, SRCCOPY));
-    EXPECT_EQ(dib.Pixel32(1, 0), 1u);
-    EXPECT_EQ(dib.Pixel32(2, 0), 2u);
-    EXPECT_EQ(dib.Pixel32(3, 0), 3u);
+  CDib dib(4, 1, 32);
+  for (int x = 0; x < 4; ++x)
+    dib.Pixel32(x, 0) = uint32_t(x + 1);
+  ASSERT_TRUE(BitBlt(dib.dc, 1, 0, 3, 1, dib.dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(dib.Pixel32(1, 0), 1u);
+  EXPECT_EQ(dib.Pixel32(2, 0), 2u);
+  EXPECT_EQ(dib.Pixel32(3, 0), 3u);
 }
 
 TEST(GdiBlit, AlphaBlendCompositesPremultipliedSources)
 {
-    CDib source(2, 1, 32);
-    CDib target(2, 1, 32);
-    source.Pixel32(0, 0) = 0x80400000u; // half-transparent red, premultiplied
-    source.Pixel32(1, 0) = 0x00000000u; // fully transparent
-    target.Pixel32(0, 0) = 0xFF0000FFu;
-    target.Pixel32(1, 0) = 0x40102030u;
-    BLENDFUNCTION const blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ASSERT_TRUE(AlphaBlend(target.dc, 0, 0, 2, 1, source.dc, 0, 0, 2, 1, blend));
-    // d = s + (d * (255 - 128) + 127) / 255
-    EXPECT_EQ(target.Pixel32(0, 0), 0xFF40007Fu);
-    EXPECT_EQ(target.Pixel32(1, 0), 0x40102030u);
+  CDib source(2, 1, 32);
+  CDib target(2, 1, 32);
+  source.Pixel32(0, 0) = 0x80400000u; // half-transparent red, premultiplied
+  source.Pixel32(1, 0) = 0x00000000u; // fully transparent
+  target.Pixel32(0, 0) = 0xFF0000FFu;
+  target.Pixel32(1, 0) = 0x40102030u;
+  BLENDFUNCTION const blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  ASSERT_TRUE(AlphaBlend(target.dc, 0, 0, 2, 1, source.dc, 0, 0, 2, 1, blend));
+  // d = s + (d * (255 - 128) + 127) / 255
+  EXPECT_EQ(target.Pixel32(0, 0), 0xFF40007Fu);
+  EXPECT_EQ(target.Pixel32(1, 0), 0x40102030u);
 
-    // Constant alpha 51 scales the source first: 0x40 -> 13, alpha 128 -> 26.
-    target.Pixel32(0, 0) = 0xFF0000FFu;
-    BLENDFUNCTION const faded{AC_SRC_OVER, 0, 51, AC_SRC_ALPHA};
-    ASSERT_TRUE(AlphaBlend(target.dc, 0, 0, 1, 1, source.dc, 0, 0, 1, 1, faded));
-    EXPECT_EQ(target.Pixel32(0, 0), 0xFF0D00E5u);
+  // Constant alpha 51 scales the source first: 0x40 -> 13, alpha 128 -> 26.
+  target.Pixel32(0, 0) = 0xFF0000FFu;
+  BLENDFUNCTION const faded{AC_SRC_OVER, 0, 51, AC_SRC_ALPHA};
+  ASSERT_TRUE(AlphaBlend(target.dc, 0, 0, 1, 1, source.dc, 0, 0, 1, 1, faded));
+  EXPECT_EQ(target.Pixel32(0, 0), 0xFF0D00E5u);
 
-    // Without per-pixel alpha the constant alone mixes: (0x40 * 51 + 0 * 204 + 127) / 255 = 13.
-    target.Pixel32(0, 0) = 0xFF0000FFu;
-    BLENDFUNCTION const constant{AC_SRC_OVER, 0, 51, 0};
-    ASSERT_TRUE(AlphaBlend(target.dc, 0, 0, 1, 1, source.dc, 0, 0, 1, 1, constant));
-    EXPECT_EQ(target.Pixel32(0, 0), 0xE60D00CCu); // alpha (128 * 51 + 255 * 204 + 127) / 255
+  // Without per-pixel alpha the constant alone mixes: (0x40 * 51 + 0 * 204 + 127) / 255 = 13.
+  target.Pixel32(0, 0) = 0xFF0000FFu;
+  BLENDFUNCTION const constant{AC_SRC_OVER, 0, 51, 0};
+  ASSERT_TRUE(AlphaBlend(target.dc, 0, 0, 1, 1, source.dc, 0, 0, 1, 1, constant));
+  EXPECT_EQ(target.Pixel32(0, 0), 0xE60D00CCu); // alpha (128 * 51 + 255 * 204 + 127) / 255
 
-    EXPECT_FALSE(AlphaBlend(target.dc, 0, 0, 2, 1, source.dc, 1, 0, 2, 1, blend));
-    EXPECT_FALSE(AlphaBlend(target.dc, 0, 0, 0, 1, source.dc, 0, 0, 0, 1, blend));
+  EXPECT_FALSE(AlphaBlend(target.dc, 0, 0, 2, 1, source.dc, 1, 0, 2, 1, blend));
+  EXPECT_FALSE(AlphaBlend(target.dc, 0, 0, 0, 1, source.dc, 0, 0, 0, 1, blend));
 }
 
 TEST(GdiBlit, StretchBltSamplesNearestOrAveragesInHalftone)
 {
-    CDib source(4, 1, 32);
-    CDib target(2, 1, 32);
-    uint32_t const values[] = {0x00000010u, 0x00000020u, 0x00000030u, 0x00000050u};
-    for (int x = 0; x < 4; ++x)
-        source.Pixel32(x, 0) = values[x];
-    ASSERT_TRUE(StretchBlt(target.dc, 0, 0, 2, 1, source.dc, 0, 0, 4, 1, SRCCOPY));
-    EXPECT_EQ(target.Pixel32(0, 0), 0x20u);
-    EXPECT_EQ(target.Pixel32(1, 0), 0x50u);
-    EXPECT_EQ(SetStretchBltMode(target.dc, HALFTONE), BLACKONWHITE);
-    ASSERT_TRUE(StretchBlt(target.dc, 0, 0, 2, 1, source.dc, 0, 0, 4, 1, SRCCOPY));
-    EXPECT_EQ(target.Pixel32(0, 0), 0x18u);
-    EXPECT_EQ(target.Pixel32(1, 0), 0x40u);
+  CDib source(4, 1, 32);
+  CDib target(2, 1, 32);
+  uint32_t const values[] = {0x00000010u, 0x00000020u, 0x00000030u, 0x00000050u};
+  for (int x = 0; x < 4; ++x)
+    source.Pixel32(x, 0) = values[x];
+  ASSERT_TRUE(StretchBlt(target.dc, 0, 0, 2, 1, source.dc, 0, 0, 4, 1, SRCCOPY));
+  EXPECT_EQ(target.Pixel32(0, 0), 0x20u);
+  EXPECT_EQ(target.Pixel32(1, 0), 0x50u);
+  EXPECT_EQ(SetStretchBltMode(target.dc, HALFTONE), BLACKONWHITE);
+  ASSERT_TRUE(StretchBlt(target.dc, 0, 0, 2, 1, source.dc, 0, 0, 4, 1, SRCCOPY));
+  EXPECT_EQ(target.Pixel32(0, 0), 0x18u);
+  EXPECT_EQ(target.Pixel32(1, 0), 0x40u);
 }
 
 } // namespace

@@ -11,236 +11,250 @@ namespace {
 
 bool SameRect(RECT const& a, RECT const& b)
 {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
 // A 32-bit top-down DIB selected into its own memory DC.
 struct CCanvas
 {
-    CCanvas(LONG width, LONG height) : width(width)
-    {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        pixels = static_cast<DWORD*>(bits);
-        dc = CreateCompatibleDC(nullptr);
-        previous = SelectObject(dc, bitmap);
-    }
-    ~CCanvas()
-    {
-        SelectObject(dc, previous);
-        DeleteDC(dc);
-        DeleteObject(bitmap);
-    }
-    DWORD At(int x, int y) const { return pixels[y * width + x] & 0x00FFFFFF; }
+  CCanvas(LONG width, LONG height) : width(width)
+  {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    pixels = static_cast<DWORD*>(bits);
+    dc = CreateCompatibleDC(nullptr);
+    previous = SelectObject(dc, bitmap);
+  }
+  ~CCanvas()
+  {
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  DWORD At(int x, int y) const { return pixels[y * width + x] & 0x00FFFFFF; }
 
-    LONG width;
-    HBITMAP bitmap;
-    DWORD* pixels;
-    HDC dc;
-    HGDIOBJ previous;
+  LONG width;
+  HBITMAP bitmap;
+  DWORD* pixels;
+  HDC dc;
+  HGDIOBJ previous;
 };
 
 // Every pixel of a w x h area inside the region, as a string of '#' and '.'.
 std::string Mask(HRGN region, int w, int h)
 {
-    std::string out;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x)
-            out += PtInRegion(region, x, y) ? '#' : '.';
-        out += '\n';
-    }
-    return out;
+  std::string out;
+  for (int y = 0; y < h; ++y)
+  {
+    for (int x = 0; x < w; ++x)
+      out += PtInRegion(region, x, y) ? '#' : '.';
+    out += '\n';
+  }
+  return out;
 }
 
 TEST(GdiRegion, CombineModesGiveTheExpectedAreaAndBox)
 {
-    struct CCase
-    {
-        int mode;
-        int kind;
-        RECT box;
-        char const* mask;
-    };
-    // a = (0, 0)-(4, 3), b = (2, 1)-(6, 4)
-    CCase const cases[] = {
-        {RGN_AND, SIMPLEREGION, {2, 1, 4, 3}, "......\n..##..\n..##..\n......\n"},
-        {RGN_OR, COMPLEXREGION, {0, 0, 6, 4}, "####..\n######\n######\n..####\n"},
-        {RGN_XOR, COMPLEXREGION, {0, 0, 6, 4}, "####..\n##..##\n##..##\n..####\n"},
-        {RGN_DIFF, COMPLEXREGION, {0, 0, 4, 3}, "####..\n##....\n##....\n......\n"},
-        {RGN_COPY, SIMPLEREGION, {0, 0, 4, 3}, "####..\n####..\n####..\n......\n"},
-    };
-    for (CCase const& c : cases) {
-        HRGN a = CreateRectRgn(0, 0, 4, 3);
-        HRGN b = CreateRectRgn(2, 1, 6, 4);
-        HRGN result = CreateRectRgn(0, 0, 0, 0);
-        EXPECT_EQ(CombineRgn(result, a, b, c.mode), c.kind) << c.mode;
-        RECT box{};
-        EXPECT_EQ(GetRgnBox(result, &box), c.kind);
-        EXPECT_TRUE(SameRect(box, c.box)) << c.mode;
-        EXPECT_EQ(Mask(result, 6, 4), c.mask) << c.mode;
-        for (HRGN r : {a, b, result})
-            DeleteObject(r);
-    }
+  struct CCase
+  {
+    int mode;
+    int kind;
+    RECT box;
+    char const* mask;
+  };
+  // a = (0, 0)-(4, 3), b = (2, 1)-(6, 4)
+  CCase const cases[] = {
+      {RGN_AND, SIMPLEREGION, {2, 1, 4, 3}, "......\n..##..\n..##..\n......\n"},
+      {RGN_OR, COMPLEXREGION, {0, 0, 6, 4}, "####..\n######\n######\n..####\n"},
+      {RGN_XOR, COMPLEXREGION, {0, 0, 6, 4}, "####..\n##..##\n##..##\n..####\n"},
+      {RGN_DIFF, COMPLEXREGION, {0, 0, 4, 3}, "####..\n##....\n##....\n......\n"},
+      {RGN_COPY, SIMPLEREGION, {0, 0, 4, 3}, "####..\n####..\n####..\n......\n"},
+  };
+  for (CCase const& c : cases)
+  {
+    HRGN a = CreateRectRgn(0, 0, 4, 3);
+    HRGN b = CreateRectRgn(2, 1, 6, 4);
+    HRGN result = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(CombineRgn(result, a, b, c.mode), c.kind) << c.mode;
+    RECT box{};
+    EXPECT_EQ(GetRgnBox(result, &box), c.kind);
+    EXPECT_TRUE(SameRect(box, c.box)) << c.mode;
+    EXPECT_EQ(Mask(result, 6, 4), c.mask) << c.mode;
+    for (HRGN r : {a, b, result})
+      DeleteObject(r);
+  }
 }
 
 TEST(GdiRegion, ChainedCombinesMatchAPixelModel)
 {
-    // Regions built from several rectangles in a row, compared pixel by pixel with sets.
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> coordinate(0, 12);
-    constexpr int kSize = 14;
-    for (int round = 0; round < 40; ++round) {
-        HRGN region = CreateRectRgn(0, 0, 0, 0);
-        std::vector<char> model(kSize * kSize, 0);
-        for (int step = 0; step < 6; ++step) {
-            int const l = coordinate(random), t = coordinate(random);
-            int const r = coordinate(random), b = coordinate(random);
-            int const mode = RGN_AND + int(random() % 4);
-            HRGN rect = CreateRectRgn(l, t, r, b);
-            CombineRgn(region, region, rect, step == 0 ? RGN_OR : mode);
-            DeleteObject(rect);
-            for (int y = 0; y < kSize; ++y)
-                for (int x = 0; x < kSize; ++x) {
-                    bool const inRect = std::min(l, r) <= x && x < std::max(l, r) &&
-                                        std::min(t, b) <= y && y < std::max(t, b);
-                    char& in = model[std::size_t(y * kSize + x)];
-                    switch (step == 0 ? RGN_OR : mode) {
-                    case RGN_AND: in = in && inRect; break;
-                    case RGN_OR: in = in || inRect; break;
-                    case RGN_XOR: in = bool(in) != inRect; break;
-                    default: in = in && !inRect; break;
-                    }
-                }
-            RECT box{};
-            int const kind = GetRgnBox(region, &box);
-            RECT expected{kSize, kSize, 0, 0};
-            for (int y = 0; y < kSize; ++y)
-                for (int x = 0; x < kSize; ++x) {
-                    bool const in = model[std::size_t(y * kSize + x)] != 0;
-                    ASSERT_EQ(PtInRegion(region, x, y) != FALSE, in)
-                        << "round " << round << " step " << step << " at " << x << "," << y;
-                    if (in)
-                        expected = RECT{std::min<LONG>(expected.left, x),
-                                        std::min<LONG>(expected.top, y),
-                                        std::max<LONG>(expected.right, x + 1),
-                                        std::max<LONG>(expected.bottom, y + 1)};
-                }
-            if (expected.right == 0) {
-                EXPECT_EQ(kind, NULLREGION);
-                expected = RECT{0, 0, 0, 0};
-            }
-            EXPECT_TRUE(SameRect(box, expected)) << "round " << round << " step " << step;
+  // Regions built from several rectangles in a row, compared pixel by pixel with sets.
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> coordinate(0, 12);
+  constexpr int kSize = 14;
+  for (int round = 0; round < 40; ++round)
+  {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    std::vector<char> model(kSize * kSize, 0);
+    for (int step = 0; step < 6; ++step)
+    {
+      int const l = coordinate(random), t = coordinate(random);
+      int const r = coordinate(random), b = coordinate(random);
+      int const mode = RGN_AND + int(random() % 4);
+      HRGN rect = CreateRectRgn(l, t, r, b);
+      CombineRgn(region, region, rect, step == 0 ? RGN_OR : mode);
+      DeleteObject(rect);
+      for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+          bool const inRect = std::min(l, r) <= x && x < std::max(l, r) && std::min(t, b) <= y && y < std::max(t, b);
+          char& in = model[std::size_t(y * kSize + x)];
+          switch (step == 0 ? RGN_OR : mode)
+          {
+          case RGN_AND:
+            in = in && inRect;
+            break;
+          case RGN_OR:
+            in = in || inRect;
+            break;
+          case RGN_XOR:
+            in = bool(in) != inRect;
+            break;
+          default:
+            in = in && !inRect;
+            break;
+          }
         }
-        DeleteObject(region);
+      RECT box{};
+      int const kind = GetRgnBox(region, &box);
+      RECT expected{kSize, kSize, 0, 0};
+      for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+          bool const in = model[std::size_t(y * kSize + x)] != 0;
+          ASSERT_EQ(PtInRegion(region, x, y) != FALSE, in)
+              << "round " << round << " step " << step << " at " << x << "," << y;
+          if (in)
+            expected = RECT{std::min<LONG>(expected.left, x), std::min<LONG>(expected.top, y),
+                            std::max<LONG>(expected.right, x + 1), std::max<LONG>(expected.bottom, y + 1)};
+        }
+      if (expected.right == 0)
+      {
+        EXPECT_EQ(kind, NULLREGION);
+        expected = RECT{0, 0, 0, 0};
+      }
+      EXPECT_TRUE(SameRect(box, expected)) << "round " << round << " step " << step;
     }
+    DeleteObject(region);
+  }
 }
 
 TEST(GdiRegion, EmptyRegionsErrorsAndInPlaceCombines)
 {
-    HRGN empty = CreateRectRgn(10, 10, 10, 15);
-    RECT box{1, 1, 1, 1};
-    EXPECT_EQ(GetRgnBox(empty, &box), NULLREGION);
-    EXPECT_TRUE(SameRect(box, RECT{0, 0, 0, 0}));
-    EXPECT_EQ(GetObjectType(empty), OBJ_REGION);
+  HRGN empty = CreateRectRgn(10, 10, 10, 15);
+  RECT box{1, 1, 1, 1};
+  EXPECT_EQ(GetRgnBox(empty, &box), NULLREGION);
+  EXPECT_TRUE(SameRect(box, RECT{0, 0, 0, 0}));
+  EXPECT_EQ(GetObjectType(empty), OBJ_REGION);
 
-    HRGN swapped = CreateRectRgn(5, 6, 1, 2); // corners in any order
-    EXPECT_EQ(GetRgnBox(swapped, &box), SIMPLEREGION);
-    EXPECT_TRUE(SameRect(box, RECT{1, 2, 5, 6}));
-    // In place: the destination is one of the sources.
-    HRGN other = CreateRectRgn(3, 0, 10, 4);
-    EXPECT_EQ(CombineRgn(swapped, swapped, other, RGN_AND), SIMPLEREGION);
-    GetRgnBox(swapped, &box);
-    EXPECT_TRUE(SameRect(box, RECT{3, 2, 5, 4}));
-    EXPECT_EQ(OffsetRgn(swapped, -3, 10), SIMPLEREGION);
-    GetRgnBox(swapped, &box);
-    EXPECT_TRUE(SameRect(box, RECT{0, 12, 2, 14}));
-    EXPECT_EQ(CombineRgn(swapped, swapped, other, RGN_AND), NULLREGION);
+  HRGN swapped = CreateRectRgn(5, 6, 1, 2); // corners in any order
+  EXPECT_EQ(GetRgnBox(swapped, &box), SIMPLEREGION);
+  EXPECT_TRUE(SameRect(box, RECT{1, 2, 5, 6}));
+  // In place: the destination is one of the sources.
+  HRGN other = CreateRectRgn(3, 0, 10, 4);
+  EXPECT_EQ(CombineRgn(swapped, swapped, other, RGN_AND), SIMPLEREGION);
+  GetRgnBox(swapped, &box);
+  EXPECT_TRUE(SameRect(box, RECT{3, 2, 5, 4}));
+  EXPECT_EQ(OffsetRgn(swapped, -3, 10), SIMPLEREGION);
+  GetRgnBox(swapped, &box);
+  EXPECT_TRUE(SameRect(box, RECT{0, 12, 2, 14}));
+  EXPECT_EQ(CombineRgn(swapped, swapped, other, RGN_AND), NULLREGION);
 
-    EXPECT_EQ(CombineRgn(swapped, other, empty, 9), ERROR);
-    EXPECT_EQ(CombineRgn(nullptr, other, empty, RGN_OR), ERROR);
-    EXPECT_EQ(GetRgnBox(nullptr, &box), ERROR);
-    EXPECT_FALSE(PtInRegion(nullptr, 0, 0));
+  EXPECT_EQ(CombineRgn(swapped, other, empty, 9), ERROR);
+  EXPECT_EQ(CombineRgn(nullptr, other, empty, RGN_OR), ERROR);
+  EXPECT_EQ(GetRgnBox(nullptr, &box), ERROR);
+  EXPECT_FALSE(PtInRegion(nullptr, 0, 0));
 
-    // Two halves of one rectangle make the same region as the whole.
-    HRGN left = CreateRectRgn(0, 0, 2, 4);
-    HRGN right = CreateRectRgn(2, 0, 4, 4);
-    HRGN whole = CreateRectRgn(0, 0, 4, 4);
-    EXPECT_EQ(CombineRgn(left, left, right, RGN_OR), SIMPLEREGION);
-    EXPECT_TRUE(EqualRgn(left, whole));
-    for (HRGN r : {empty, swapped, other, left, right, whole})
-        EXPECT_TRUE(DeleteObject(r));
+  // Two halves of one rectangle make the same region as the whole.
+  HRGN left = CreateRectRgn(0, 0, 2, 4);
+  HRGN right = CreateRectRgn(2, 0, 4, 4);
+  HRGN whole = CreateRectRgn(0, 0, 4, 4);
+  EXPECT_EQ(CombineRgn(left, left, right, RGN_OR), SIMPLEREGION);
+  EXPECT_TRUE(EqualRgn(left, whole));
+  for (HRGN r : {empty, swapped, other, left, right, whole})
+    EXPECT_TRUE(DeleteObject(r));
 }
 
 TEST(GdiRegion, ClipRegionLimitsFillsLinesAndBlits)
 {
-    CCanvas canvas(8, 4);
-    HRGN a = CreateRectRgn(0, 0, 3, 2);
-    HRGN b = CreateRectRgn(5, 2, 8, 4);
-    CombineRgn(a, a, b, RGN_OR);
-    EXPECT_EQ(SelectClipRgn(canvas.dc, a), COMPLEXREGION);
-    DeleteObject(a); // the DC keeps its own copy
+  CCanvas canvas(8, 4);
+  HRGN a = CreateRectRgn(0, 0, 3, 2);
+  HRGN b = CreateRectRgn(5, 2, 8, 4);
+  CombineRgn(a, a, b, RGN_OR);
+  EXPECT_EQ(SelectClipRgn(canvas.dc, a), COMPLEXREGION);
+  DeleteObject(a); // the DC keeps its own copy
 
-    RECT box{};
-    EXPECT_EQ(GetClipBox(canvas.dc, &box), COMPLEXREGION);
-    EXPECT_TRUE(SameRect(box, RECT{0, 0, 8, 4}));
+  RECT box{};
+  EXPECT_EQ(GetClipBox(canvas.dc, &box), COMPLEXREGION);
+  EXPECT_TRUE(SameRect(box, RECT{0, 0, 8, 4}));
 
-    HBRUSH red = CreateSolidBrush(0x0000FF);
-    RECT all{0, 0, 8, 4};
-    FillRect(canvas.dc, &all, red);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 8; ++x) {
-            bool const inside = (x < 3 && y < 2) || (x >= 5 && y >= 2);
-            EXPECT_EQ(canvas.At(x, y), inside ? 0xFF0000u : 0u) << x << "," << y;
-        }
+  HBRUSH red = CreateSolidBrush(0x0000FF);
+  RECT all{0, 0, 8, 4};
+  FillRect(canvas.dc, &all, red);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 8; ++x)
+    {
+      bool const inside = (x < 3 && y < 2) || (x >= 5 && y >= 2);
+      EXPECT_EQ(canvas.At(x, y), inside ? 0xFF0000u : 0u) << x << "," << y;
+    }
 
-    // Blits honour it, and IntersectClipRect narrows the region further.
-    CCanvas source(8, 4);
-    HBRUSH blue = CreateSolidBrush(0xFF0000);
-    FillRect(source.dc, &all, blue);
-    EXPECT_EQ(IntersectClipRect(canvas.dc, 1, 0, 8, 4), SIMPLEREGION);
-    EXPECT_TRUE(BitBlt(canvas.dc, 0, 0, 8, 4, source.dc, 0, 0, SRCCOPY));
-    EXPECT_EQ(canvas.At(0, 0), 0xFF0000u); // left outside the narrowed region
-    EXPECT_EQ(canvas.At(1, 0), 0x0000FFu);
-    EXPECT_EQ(canvas.At(4, 1), 0u);
-    EXPECT_EQ(canvas.At(6, 3), 0x0000FFu);
+  // Blits honour it, and IntersectClipRect narrows the region further.
+  CCanvas source(8, 4);
+  HBRUSH blue = CreateSolidBrush(0xFF0000);
+  FillRect(source.dc, &all, blue);
+  EXPECT_EQ(IntersectClipRect(canvas.dc, 1, 0, 8, 4), SIMPLEREGION);
+  EXPECT_TRUE(BitBlt(canvas.dc, 0, 0, 8, 4, source.dc, 0, 0, SRCCOPY));
+  EXPECT_EQ(canvas.At(0, 0), 0xFF0000u); // left outside the narrowed region
+  EXPECT_EQ(canvas.At(1, 0), 0x0000FFu);
+  EXPECT_EQ(canvas.At(4, 1), 0u);
+  EXPECT_EQ(canvas.At(6, 3), 0x0000FFu);
 
-    // Pen pixels too; GetPixel outside the clip reports CLR_INVALID.
-    EXPECT_EQ(SetPixel(canvas.dc, 4, 0, 0x00FF00), CLR_INVALID);
-    EXPECT_EQ(canvas.At(4, 0), 0u);
-    EXPECT_EQ(GetPixel(canvas.dc, 4, 0), CLR_INVALID);
-    MoveToEx(canvas.dc, 0, 1, nullptr);
-    LineTo(canvas.dc, 8, 1);
-    EXPECT_EQ(canvas.At(3, 1), 0u);
-    EXPECT_EQ(canvas.At(2, 1), 0u); // black pen over blue: the pen draws black
+  // Pen pixels too; GetPixel outside the clip reports CLR_INVALID.
+  EXPECT_EQ(SetPixel(canvas.dc, 4, 0, 0x00FF00), CLR_INVALID);
+  EXPECT_EQ(canvas.At(4, 0), 0u);
+  EXPECT_EQ(GetPixel(canvas.dc, 4, 0), CLR_INVALID);
+  MoveToEx(canvas.dc, 0, 1, nullptr);
+  LineTo(canvas.dc, 8, 1);
+  EXPECT_EQ(canvas.At(3, 1), 0u);
+  EXPECT_EQ(canvas.At(2, 1), 0u); // black pen over blue: the pen draws black
 
-    // Save / restore brings back the region; a null region removes the clip.
-    HRGN probe = CreateRectRgn(0, 0, 0, 0);
-    int const level = SaveDC(canvas.dc);
-    HRGN small = CreateRectRgn(6, 3, 7, 4);
-    EXPECT_EQ(ExtSelectClipRgn(canvas.dc, small, RGN_AND), SIMPLEREGION);
-    EXPECT_EQ(GetClipRgn(canvas.dc, probe), 1);
-    GetRgnBox(probe, &box);
-    EXPECT_TRUE(SameRect(box, RECT{6, 3, 7, 4}));
-    RestoreDC(canvas.dc, level);
-    EXPECT_EQ(GetClipBox(canvas.dc, &box), COMPLEXREGION);
-    EXPECT_EQ(SelectClipRgn(canvas.dc, nullptr), SIMPLEREGION);
-    EXPECT_EQ(GetClipRgn(canvas.dc, probe), 0);
-    FillRect(canvas.dc, &all, red);
-    EXPECT_EQ(canvas.At(4, 1), 0xFF0000u);
-    EXPECT_EQ(ExtSelectClipRgn(canvas.dc, nullptr, RGN_AND), ERROR);
+  // Save / restore brings back the region; a null region removes the clip.
+  HRGN probe = CreateRectRgn(0, 0, 0, 0);
+  int const level = SaveDC(canvas.dc);
+  HRGN small = CreateRectRgn(6, 3, 7, 4);
+  EXPECT_EQ(ExtSelectClipRgn(canvas.dc, small, RGN_AND), SIMPLEREGION);
+  EXPECT_EQ(GetClipRgn(canvas.dc, probe), 1);
+  GetRgnBox(probe, &box);
+  EXPECT_TRUE(SameRect(box, RECT{6, 3, 7, 4}));
+  RestoreDC(canvas.dc, level);
+  EXPECT_EQ(GetClipBox(canvas.dc, &box), COMPLEXREGION);
+  EXPECT_EQ(SelectClipRgn(canvas.dc, nullptr), SIMPLEREGION);
+  EXPECT_EQ(GetClipRgn(canvas.dc, probe), 0);
+  FillRect(canvas.dc, &all, red);
+  EXPECT_EQ(canvas.At(4, 1), 0xFF0000u);
+  EXPECT_EQ(ExtSelectClipRgn(canvas.dc, nullptr, RGN_AND), ERROR);
 
-    // The DC's whole bitmap is the clip to combine with when none is selected.
-    EXPECT_EQ(ExtSelectClipRgn(canvas.dc, small, RGN_DIFF), COMPLEXREGION);
-    GetClipBox(canvas.dc, &box);
-    EXPECT_TRUE(SameRect(box, RECT{0, 0, 8, 4}));
-    for (HGDIOBJ object : {HGDIOBJ(red), HGDIOBJ(blue), HGDIOBJ(probe), HGDIOBJ(small)})
-        DeleteObject(object);
+  // The DC's whole bitmap is the clip to combine with when none is selected.
+  EXPECT_EQ(ExtSelectClipRgn(canvas.dc, small, RGN_DIFF), COMPLEXREGION);
+  GetClipBox(canvas.dc, &box);
+  EXPECT_TRUE(SameRect(box, RECT{0, 0, 8, 4}));
+  for (HGDIOBJ object : {HGDIOBJ(red), HGDIOBJ(blue), HGDIOBJ(probe), HGDIOBJ(small)})
+    DeleteObject(object);
 }
 
 } // namespace

@@ -13,249 +13,247 @@ namespace {
 
 void Append(HMENU menu, char const* text, UINT state = MFS_ENABLED, HMENU subMenu = nullptr, ULONG_PTR data = 0)
 {
-    MENUITEMINFOA item{};
-    item.cbSize = 48;
-    item.fMask = MIIM_ID | MIIM_DATA | MIIM_STRING | MIIM_FTYPE | MIIM_STATE | (subMenu ? MIIM_SUBMENU : 0);
-    item.fType = MFT_STRING;
-    item.fState = state;
-    item.wID = static_cast<UINT>(GetMenuItemCount(menu)) + 1;
-    item.dwItemData = data;
-    item.dwTypeData = const_cast<char*>(text);
-    item.hSubMenu = subMenu;
-    ASSERT_TRUE(InsertMenuItemA(menu, static_cast<UINT>(GetMenuItemCount(menu)), TRUE, &item));
+  MENUITEMINFOA item{};
+  item.cbSize = 48;
+  item.fMask = MIIM_ID | MIIM_DATA | MIIM_STRING | MIIM_FTYPE | MIIM_STATE | (subMenu ? MIIM_SUBMENU : 0);
+  item.fType = MFT_STRING;
+  item.fState = state;
+  item.wID = static_cast<UINT>(GetMenuItemCount(menu)) + 1;
+  item.dwItemData = data;
+  item.dwTypeData = const_cast<char*>(text);
+  item.hSubMenu = subMenu;
+  ASSERT_TRUE(InsertMenuItemA(menu, static_cast<UINT>(GetMenuItemCount(menu)), TRUE, &item));
 }
 
 void AppendSeparator(HMENU menu)
 {
-    MENUITEMINFOA item{};
-    item.fMask = MIIM_ID | MIIM_FTYPE;
-    item.fType = MFT_SEPARATOR;
-    item.wID = static_cast<UINT>(GetMenuItemCount(menu)) + 1;
-    ASSERT_TRUE(InsertMenuItemA(menu, static_cast<UINT>(GetMenuItemCount(menu)), TRUE, &item));
+  MENUITEMINFOA item{};
+  item.fMask = MIIM_ID | MIIM_FTYPE;
+  item.fType = MFT_SEPARATOR;
+  item.wID = static_cast<UINT>(GetMenuItemCount(menu)) + 1;
+  ASSERT_TRUE(InsertMenuItemA(menu, static_cast<UINT>(GetMenuItemCount(menu)), TRUE, &item));
 }
 
 void NotifyByPosition(HMENU menu)
 {
-    MENUINFO info{};
-    info.cbSize = 28;
-    info.fMask = MIM_STYLE;
-    info.dwStyle = MNS_NOTIFYBYPOS;
-    ASSERT_TRUE(SetMenuInfo(menu, &info));
+  MENUINFO info{};
+  info.cbSize = 28;
+  info.fMask = MIM_STYLE;
+  info.dwStyle = MNS_NOTIFYBYPOS;
+  ASSERT_TRUE(SetMenuInfo(menu, &info));
 }
 
 class MenuTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_owner = CreateTopLevel(m_class);
-        m_menu = CreatePopupMenu();
-        m_sub = CreateMenu();
-        NotifyByPosition(m_menu);
-        Append(m_sub, "Factory A");
-        Append(m_sub, "Factory B", MFS_GRAYED);
-        Append(m_menu, "Load...", MFS_ENABLED, nullptr, 0x1234);
-        AppendSeparator(m_menu);
-        Append(m_menu, "Presets", MFS_ENABLED, m_sub);
-        Append(m_menu, "Undo", MFS_GRAYED | MFS_CHECKED);
-        TakeMenuRecords();
-        Log().Take();
-    }
-    void TearDown() override
-    {
-        DestroyMenu(m_menu);
-        DestroyWindow(m_owner);
-    }
+  void SetUp() override
+  {
+    m_owner = CreateTopLevel(m_class);
+    m_menu = CreatePopupMenu();
+    m_sub = CreateMenu();
+    NotifyByPosition(m_menu);
+    Append(m_sub, "Factory A");
+    Append(m_sub, "Factory B", MFS_GRAYED);
+    Append(m_menu, "Load...", MFS_ENABLED, nullptr, 0x1234);
+    AppendSeparator(m_menu);
+    Append(m_menu, "Presets", MFS_ENABLED, m_sub);
+    Append(m_menu, "Undo", MFS_GRAYED | MFS_CHECKED);
+    TakeMenuRecords();
+    Log().Take();
+  }
+  void TearDown() override
+  {
+    DestroyMenu(m_menu);
+    DestroyWindow(m_owner);
+  }
 
-    // The WM_MENUCOMMAND left in the owner's queue, or (-1, null).
-    std::pair<int, HMENU> TakeChoice()
-    {
-        MSG message{};
-        if (!PeekMessageA(&message, m_owner, WM_MENUCOMMAND, WM_MENUCOMMAND, PM_REMOVE))
-            return {-1, nullptr};
-        return {static_cast<int>(message.wParam), reinterpret_cast<HMENU>(message.lParam)};
-    }
+  // The WM_MENUCOMMAND left in the owner's queue, or (-1, null).
+  std::pair<int, HMENU> TakeChoice()
+  {
+    MSG message{};
+    if (!PeekMessageA(&message, m_owner, WM_MENUCOMMAND, WM_MENUCOMMAND, PM_REMOVE))
+      return {-1, nullptr};
+    return {static_cast<int>(message.wParam), reinterpret_cast<HMENU>(message.lParam)};
+  }
 
-    CTestClass m_class;
-    HWND m_owner = nullptr;
-    HMENU m_menu = nullptr;
-    HMENU m_sub = nullptr;
+  CTestClass m_class;
+  HWND m_owner = nullptr;
+  HMENU m_menu = nullptr;
+  HMENU m_sub = nullptr;
 };
 
 } // namespace
 
 TEST_F(MenuTest, ScriptedChoicesPostThePositionAndTheMenuHoldingTheItem)
 {
-    struct Case
-    {
-        std::vector<int> path;
-        int position;
-        bool sub;
-    } const cases[] = {
-        {{0}, 0, false},
-        {{2, 0}, 0, true},
-        {{}, -1, false},     // dismissed
-        {{1}, -1, false},    // separator
-        {{3}, -1, false},    // grayed
-        {{2, 1}, -1, false}, // grayed inside the sub-menu
-        {{2}, -1, false},    // a sub-menu item alone chooses nothing
-        {{9}, -1, false},
-    };
-    for (Case const& c : cases)
-    {
-        QueueMenuChoice(c.path);
-        EXPECT_TRUE(TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 40, 50, 0, m_owner, nullptr));
-        auto const choice = TakeChoice();
-        EXPECT_EQ(choice.first, c.position) << ::testing::PrintToString(c.path);
-        if (c.position >= 0)
-            EXPECT_EQ(choice.second, c.sub ? m_sub : m_menu);
-    }
-    // With an empty queue the menu is dismissed.
-    TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 0, 0, 0, m_owner, nullptr);
-    EXPECT_EQ(TakeChoice().first, -1);
+  struct Case
+  {
+    std::vector<int> path;
+    int position;
+    bool sub;
+  } const cases[] = {
+      {{0}, 0, false},     {{2, 0}, 0, true}, {{}, -1, false}, // dismissed
+      {{1}, -1, false},                                        // separator
+      {{3}, -1, false},                                        // grayed
+      {{2, 1}, -1, false},                                     // grayed inside the sub-menu
+      {{2}, -1, false},                                        // a sub-menu item alone chooses nothing
+      {{9}, -1, false},
+  };
+  for (Case const& c : cases)
+  {
+    QueueMenuChoice(c.path);
+    EXPECT_TRUE(TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 40, 50, 0, m_owner, nullptr));
+    auto const choice = TakeChoice();
+    EXPECT_EQ(choice.first, c.position) << ::testing::PrintToString(c.path);
+    if (c.position >= 0)
+      EXPECT_EQ(choice.second, c.sub ? m_sub : m_menu);
+  }
+  // With an empty queue the menu is dismissed.
+  TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 0, 0, 0, m_owner, nullptr);
+  EXPECT_EQ(TakeChoice().first, -1);
 }
 
 TEST_F(MenuTest, TrackedMenusAreRecordedWithTheirItems)
 {
-    TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 40, 50, 0, m_owner, nullptr);
-    std::vector<CMenuRecord> const records = TakeMenuRecords();
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].owner, m_owner);
-    EXPECT_EQ(records[0].point.x, 40);
-    ASSERT_EQ(records[0].items.size(), 4u);
-    EXPECT_EQ(records[0].items[0].text, "Load...");
-    EXPECT_TRUE(records[0].items[1].separator);
-    EXPECT_TRUE(records[0].items[2].hasSubMenu);
-    ASSERT_EQ(records[0].items[2].subItems.size(), 2u);
-    EXPECT_TRUE(records[0].items[2].subItems[1].grayed);
-    EXPECT_TRUE(records[0].items[3].grayed);
-    EXPECT_TRUE(records[0].items[3].checked);
+  TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 40, 50, 0, m_owner, nullptr);
+  std::vector<CMenuRecord> const records = TakeMenuRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].owner, m_owner);
+  EXPECT_EQ(records[0].point.x, 40);
+  ASSERT_EQ(records[0].items.size(), 4u);
+  EXPECT_EQ(records[0].items[0].text, "Load...");
+  EXPECT_TRUE(records[0].items[1].separator);
+  EXPECT_TRUE(records[0].items[2].hasSubMenu);
+  ASSERT_EQ(records[0].items[2].subItems.size(), 2u);
+  EXPECT_TRUE(records[0].items[2].subItems[1].grayed);
+  EXPECT_TRUE(records[0].items[3].grayed);
+  EXPECT_TRUE(records[0].items[3].checked);
 }
 
 TEST_F(MenuTest, ItemInfoStatesRemovalAndDestruction)
 {
-    MENUITEMINFOA info{};
-    info.fMask = MIIM_DATA | MIIM_STATE | MIIM_ID | MIIM_STRING;
-    char text[4] = {};
-    info.dwTypeData = text;
-    info.cch = sizeof text;
-    ASSERT_TRUE(GetMenuItemInfoA(m_menu, 0, TRUE, &info));
-    EXPECT_EQ(info.dwItemData, 0x1234u);
-    EXPECT_EQ(info.wID, 1u);
-    EXPECT_STREQ(text, "Loa");
-    EXPECT_EQ(info.cch, 7u);
+  MENUITEMINFOA info{};
+  info.fMask = MIIM_DATA | MIIM_STATE | MIIM_ID | MIIM_STRING;
+  char text[4] = {};
+  info.dwTypeData = text;
+  info.cch = sizeof text;
+  ASSERT_TRUE(GetMenuItemInfoA(m_menu, 0, TRUE, &info));
+  EXPECT_EQ(info.dwItemData, 0x1234u);
+  EXPECT_EQ(info.wID, 1u);
+  EXPECT_STREQ(text, "Loa");
+  EXPECT_EQ(info.cch, 7u);
 
-    info.fMask = MIIM_STATE;
-    info.fState = MFS_GRAYED;
-    ASSERT_TRUE(SetMenuItemInfoA(m_menu, 0, TRUE, &info));
-    QueueMenuChoice({0});
-    TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 0, 0, 0, m_owner, nullptr);
-    EXPECT_EQ(TakeChoice().first, -1);
-    EXPECT_FALSE(GetMenuItemInfoA(m_menu, 9, TRUE, &info));
+  info.fMask = MIIM_STATE;
+  info.fState = MFS_GRAYED;
+  ASSERT_TRUE(SetMenuItemInfoA(m_menu, 0, TRUE, &info));
+  QueueMenuChoice({0});
+  TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 0, 0, 0, m_owner, nullptr);
+  EXPECT_EQ(TakeChoice().first, -1);
+  EXPECT_FALSE(GetMenuItemInfoA(m_menu, 9, TRUE, &info));
 
-    // Removing the sub-menu's item keeps the sub-menu; destroying the parent takes it along.
-    ASSERT_TRUE(RemoveMenu(m_menu, 2, MF_BYPOSITION));
-    EXPECT_EQ(GetMenuItemCount(m_menu), 3);
-    EXPECT_TRUE(IsMenu(m_sub));
-    HMENU parent = CreatePopupMenu();
-    Append(parent, "Sub", MFS_ENABLED, m_sub);
-    EXPECT_TRUE(DestroyMenu(parent));
-    EXPECT_FALSE(IsMenu(m_sub));
-    EXPECT_FALSE(DestroyMenu(parent));
-    EXPECT_EQ(GetMenuItemCount(parent), -1);
+  // Removing the sub-menu's item keeps the sub-menu; destroying the parent takes it along.
+  ASSERT_TRUE(RemoveMenu(m_menu, 2, MF_BYPOSITION));
+  EXPECT_EQ(GetMenuItemCount(m_menu), 3);
+  EXPECT_TRUE(IsMenu(m_sub));
+  HMENU parent = CreatePopupMenu();
+  Append(parent, "Sub", MFS_ENABLED, m_sub);
+  EXPECT_TRUE(DestroyMenu(parent));
+  EXPECT_FALSE(IsMenu(m_sub));
+  EXPECT_FALSE(DestroyMenu(parent));
+  EXPECT_EQ(GetMenuItemCount(parent), -1);
 }
 
 TEST_F(MenuTest, WithoutPositionNotificationOrWithReturnCommandTheIdentifierIsUsed)
 {
-    HMENU plain = CreatePopupMenu();
-    Append(plain, "One");
-    Append(plain, "Two");
-    QueueMenuChoice({1});
-    EXPECT_EQ(TrackPopupMenu(plain, TPM_RIGHTBUTTON | TPM_RETURNCMD, 0, 0, 0, m_owner, nullptr), 2);
-    QueueMenuChoice({});
-    EXPECT_EQ(TrackPopupMenu(plain, TPM_RETURNCMD, 0, 0, 0, m_owner, nullptr), 0);
-    QueueMenuChoice({0});
-    TrackPopupMenu(plain, 0, 0, 0, 0, m_owner, nullptr);
-    MSG message{};
-    ASSERT_TRUE(PeekMessageA(&message, m_owner, WM_COMMAND, WM_COMMAND, PM_REMOVE));
-    EXPECT_EQ(message.wParam, 1u);
-    DestroyMenu(plain);
+  HMENU plain = CreatePopupMenu();
+  Append(plain, "One");
+  Append(plain, "Two");
+  QueueMenuChoice({1});
+  EXPECT_EQ(TrackPopupMenu(plain, TPM_RIGHTBUTTON | TPM_RETURNCMD, 0, 0, 0, m_owner, nullptr), 2);
+  QueueMenuChoice({});
+  EXPECT_EQ(TrackPopupMenu(plain, TPM_RETURNCMD, 0, 0, 0, m_owner, nullptr), 0);
+  QueueMenuChoice({0});
+  TrackPopupMenu(plain, 0, 0, 0, 0, m_owner, nullptr);
+  MSG message{};
+  ASSERT_TRUE(PeekMessageA(&message, m_owner, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 1u);
+  DestroyMenu(plain);
 }
 
 TEST(ScrollInfoTest, ThePositionIsClampedToTheRangeLessAPage)
 {
-    CTestClass windowClass;
-    HWND window = CreateTopLevel(windowClass, 0x02CF0000 | WS_VSCROLL);
-    SCROLLINFO info{};
-    info.fMask = SIF_RANGE | SIF_PAGE;
-    info.nMin = 0;
-    info.nMax = 300;
-    info.nPage = 100;
-    SetScrollInfo(window, SB_VERT, &info, TRUE);
+  CTestClass windowClass;
+  HWND window = CreateTopLevel(windowClass, 0x02CF0000 | WS_VSCROLL);
+  SCROLLINFO info{};
+  info.fMask = SIF_RANGE | SIF_PAGE;
+  info.nMin = 0;
+  info.nMax = 300;
+  info.nPage = 100;
+  SetScrollInfo(window, SB_VERT, &info, TRUE);
 
-    struct Case
-    {
-        int requested;
-        int expected;
-    } const cases[] = {{50, 50}, {500, 201}, {-20, 0}, {201, 201}};
-    for (Case const& c : cases)
-    {
-        info.fMask = SIF_POS;
-        info.nPos = c.requested;
-        EXPECT_EQ(SetScrollInfo(window, SB_VERT, &info, TRUE), c.expected) << c.requested;
-        SCROLLINFO read{};
-        read.fMask = SIF_ALL;
-        ASSERT_TRUE(GetScrollInfo(window, SB_VERT, &read));
-        EXPECT_EQ(read.nPos, c.expected);
-        EXPECT_EQ(read.nPage, 100u);
-        EXPECT_EQ(read.nMax, 300);
-    }
-    // A page larger than the range pins the position at the start.
-    info.fMask = SIF_PAGE | SIF_POS;
-    info.nPage = 1000;
-    info.nPos = 40;
-    EXPECT_EQ(SetScrollInfo(window, SB_VERT, &info, TRUE), 0);
-    EXPECT_EQ(SetScrollInfo(window, 7, &info, TRUE), 0);
-    EXPECT_FALSE(GetScrollInfo(nullptr, SB_HORZ, &info));
+  struct Case
+  {
+    int requested;
+    int expected;
+  } const cases[] = {{50, 50}, {500, 201}, {-20, 0}, {201, 201}};
+  for (Case const& c : cases)
+  {
+    info.fMask = SIF_POS;
+    info.nPos = c.requested;
+    EXPECT_EQ(SetScrollInfo(window, SB_VERT, &info, TRUE), c.expected) << c.requested;
+    SCROLLINFO read{};
+    read.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(window, SB_VERT, &read));
+    EXPECT_EQ(read.nPos, c.expected);
+    EXPECT_EQ(read.nPage, 100u);
+    EXPECT_EQ(read.nMax, 300);
+  }
+  // A page larger than the range pins the position at the start.
+  info.fMask = SIF_PAGE | SIF_POS;
+  info.nPage = 1000;
+  info.nPos = 40;
+  EXPECT_EQ(SetScrollInfo(window, SB_VERT, &info, TRUE), 0);
+  EXPECT_EQ(SetScrollInfo(window, 7, &info, TRUE), 0);
+  EXPECT_FALSE(GetScrollInfo(nullptr, SB_HORZ, &info));
 
-    Log().Take();
-    InjectScroll(window, SB_VERT, SB_THUMBTRACK, 77);
-    EXPECT_EQ(Log().Sequence({WM_VSCROLL}).size(), 1u);
-    SCROLLINFO track{};
-    track.fMask = SIF_TRACKPOS;
-    GetScrollInfo(window, SB_VERT, &track);
-    EXPECT_EQ(track.nTrackPos, 77);
-    DestroyWindow(window);
+  Log().Take();
+  InjectScroll(window, SB_VERT, SB_THUMBTRACK, 77);
+  EXPECT_EQ(Log().Sequence({WM_VSCROLL}).size(), 1u);
+  SCROLLINFO track{};
+  track.fMask = SIF_TRACKPOS;
+  GetScrollInfo(window, SB_VERT, &track);
+  EXPECT_EQ(track.nTrackPos, 77);
+  DestroyWindow(window);
 }
 
 TEST(AcceleratorTest, MatchingKeysBecomeCommands)
 {
-    CTestClass windowClass;
-    HWND window = CreateTopLevel(windowClass);
-    ACCEL const entries[] = {{FVIRTKEY | FCONTROL, 'Z', 101}, {FVIRTKEY, 0x70 /* F1 */, 102}};
-    HACCEL table = CreateAcceleratorTableA(entries, 2);
-    ASSERT_NE(table, nullptr);
-    Log().Take();
-    MSG plainZ{window, WM_KEYDOWN, 'Z', 0, 0, {}};
-    EXPECT_EQ(TranslateAcceleratorA(window, table, &plainZ), 0);
-    MSG f1{window, WM_KEYDOWN, 0x70, 0, 0, {}};
-    EXPECT_EQ(TranslateAcceleratorA(window, table, &f1), 1);
-    std::vector<CLoggedMessage> const logged = Log().Take();
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0].message, WM_COMMAND);
-    EXPECT_EQ(LOWORD(logged[0].wParam), 102);
-    EXPECT_EQ(HIWORD(logged[0].wParam), 1);
-    EXPECT_TRUE(DestroyAcceleratorTable(table));
-    EXPECT_EQ(TranslateAcceleratorA(window, table, &f1), 0);
-    DestroyWindow(window);
+  CTestClass windowClass;
+  HWND window = CreateTopLevel(windowClass);
+  ACCEL const entries[] = {{FVIRTKEY | FCONTROL, 'Z', 101}, {FVIRTKEY, 0x70 /* F1 */, 102}};
+  HACCEL table = CreateAcceleratorTableA(entries, 2);
+  ASSERT_NE(table, nullptr);
+  Log().Take();
+  MSG plainZ{window, WM_KEYDOWN, 'Z', 0, 0, {}};
+  EXPECT_EQ(TranslateAcceleratorA(window, table, &plainZ), 0);
+  MSG f1{window, WM_KEYDOWN, 0x70, 0, 0, {}};
+  EXPECT_EQ(TranslateAcceleratorA(window, table, &f1), 1);
+  std::vector<CLoggedMessage> const logged = Log().Take();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].message, WM_COMMAND);
+  EXPECT_EQ(LOWORD(logged[0].wParam), 102);
+  EXPECT_EQ(HIWORD(logged[0].wParam), 1);
+  EXPECT_TRUE(DestroyAcceleratorTable(table));
+  EXPECT_EQ(TranslateAcceleratorA(window, table, &f1), 0);
+  DestroyWindow(window);
 }
 
 TEST(CommonControlsTest, InitialisationIsCounted)
 {
-    int const before = CommonControlsInitCount();
-    InitCommonControls();
-    INITCOMMONCONTROLSEX init{8, ICC_WIN95_CLASSES};
-    EXPECT_TRUE(InitCommonControlsEx(&init));
-    EXPECT_FALSE(InitCommonControlsEx(nullptr));
-    EXPECT_EQ(CommonControlsInitCount(), before + 2);
+  int const before = CommonControlsInitCount();
+  InitCommonControls();
+  INITCOMMONCONTROLSEX init{8, ICC_WIN95_CLASSES};
+  EXPECT_TRUE(InitCommonControlsEx(&init));
+  EXPECT_FALSE(InitCommonControlsEx(nullptr));
+  EXPECT_EQ(CommonControlsInitCount(), before + 2);
 }

@@ -19,32 +19,32 @@ namespace {
 // Each window paints its whole paint DC in the colour kept in its user data, and counts paints.
 std::map<HWND, int>& Paints()
 {
-    static std::map<HWND, int> paints;
-    return paints;
+  static std::map<HWND, int> paints;
+  return paints;
 }
 
 LRESULT CALLBACK FillingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_PAINT)
-    {
-        ++Paints()[window];
-        PAINTSTRUCT paint{};
-        HDC const dc = BeginPaint(window, &paint);
-        HBRUSH const brush = CreateSolidBrush(COLORREF(GetWindowLongA(window, GWL_USERDATA)));
-        RECT all{-1000, -1000, 1000, 1000};
-        FillRect(dc, &all, brush);
-        DeleteObject(brush);
-        EndPaint(window, &paint);
-        return 0;
-    }
-    return LoggingProc(window, message, wParam, lParam);
+  if (message == WM_PAINT)
+  {
+    ++Paints()[window];
+    PAINTSTRUCT paint{};
+    HDC const dc = BeginPaint(window, &paint);
+    HBRUSH const brush = CreateSolidBrush(COLORREF(GetWindowLongA(window, GWL_USERDATA)));
+    RECT all{-1000, -1000, 1000, 1000};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    EndPaint(window, &paint);
+    return 0;
+  }
+  return LoggingProc(window, message, wParam, lParam);
 }
 
 void Pump()
 {
-    MSG message{};
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageA(&message);
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&message);
 }
 
 constexpr COLORREF kRed = 0x0000FF;
@@ -57,147 +57,147 @@ constexpr uint32_t kBluePixel = 0x0000FF;
 class PaintTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Paints().clear();
-        m_top = CreateWindowExA(0, m_class.Name(), "", WS_POPUP | WS_VISIBLE, 10, 10, 100, 80, nullptr, nullptr,
-                                nullptr, nullptr);
-        SetWindowLongA(m_top, GWL_USERDATA, kRed);
-    }
-    void TearDown() override { DestroyWindow(m_top); }
+  void SetUp() override
+  {
+    Paints().clear();
+    m_top = CreateWindowExA(0, m_class.Name(), "", WS_POPUP | WS_VISIBLE, 10, 10, 100, 80, nullptr, nullptr, nullptr,
+                            nullptr);
+    SetWindowLongA(m_top, GWL_USERDATA, kRed);
+  }
+  void TearDown() override { DestroyWindow(m_top); }
 
-    CTestClass m_class{FillingProc};
-    HWND m_top = nullptr;
+  CTestClass m_class{FillingProc};
+  HWND m_top = nullptr;
 };
 
 TEST_F(PaintTest, ANewVisibleWindowIsPaintedOnceWhenTheQueueIsIdle)
 {
-    Pump();
-    EXPECT_EQ(Paints()[m_top], 1);
-    RECT update{};
-    EXPECT_FALSE(GetUpdateRect(m_top, &update, FALSE));
-    CWindowImage const image = CaptureWindow(m_top);
-    ASSERT_EQ(image.width, 100);
-    ASSERT_EQ(image.height, 80);
-    EXPECT_EQ(image.At(0, 0), kRedPixel);
-    EXPECT_EQ(image.At(99, 79), kRedPixel);
+  Pump();
+  EXPECT_EQ(Paints()[m_top], 1);
+  RECT update{};
+  EXPECT_FALSE(GetUpdateRect(m_top, &update, FALSE));
+  CWindowImage const image = CaptureWindow(m_top);
+  ASSERT_EQ(image.width, 100);
+  ASSERT_EQ(image.height, 80);
+  EXPECT_EQ(image.At(0, 0), kRedPixel);
+  EXPECT_EQ(image.At(99, 79), kRedPixel);
 }
 
 TEST_F(PaintTest, OnlyTheInvalidatedRegionIsRepainted)
 {
-    Pump();
-    SetWindowLongA(m_top, GWL_USERDATA, kBlue);
-    RECT const a{10, 10, 20, 20};
-    RECT const b{50, 40, 60, 45};
-    InvalidateRect(m_top, &a, TRUE);
-    InvalidateRect(m_top, &b, FALSE);
-    HRGN const region = CreateRectRgn(0, 0, 0, 0);
-    EXPECT_EQ(GetUpdateRgn(m_top, region, FALSE), COMPLEXREGION);
-    DeleteObject(region);
-    Pump();
-    EXPECT_EQ(Paints()[m_top], 2); // one WM_PAINT for both rectangles
-    CWindowImage const image = CaptureWindow(m_top);
-    EXPECT_EQ(image.At(10, 10), kBluePixel);
-    EXPECT_EQ(image.At(19, 19), kBluePixel);
-    EXPECT_EQ(image.At(55, 42), kBluePixel);
-    EXPECT_EQ(image.At(20, 20), kRedPixel);
-    EXPECT_EQ(image.At(9, 10), kRedPixel);
-    EXPECT_EQ(image.At(30, 42), kRedPixel); // between the two rectangles
+  Pump();
+  SetWindowLongA(m_top, GWL_USERDATA, kBlue);
+  RECT const a{10, 10, 20, 20};
+  RECT const b{50, 40, 60, 45};
+  InvalidateRect(m_top, &a, TRUE);
+  InvalidateRect(m_top, &b, FALSE);
+  HRGN const region = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetUpdateRgn(m_top, region, FALSE), COMPLEXREGION);
+  DeleteObject(region);
+  Pump();
+  EXPECT_EQ(Paints()[m_top], 2); // one WM_PAINT for both rectangles
+  CWindowImage const image = CaptureWindow(m_top);
+  EXPECT_EQ(image.At(10, 10), kBluePixel);
+  EXPECT_EQ(image.At(19, 19), kBluePixel);
+  EXPECT_EQ(image.At(55, 42), kBluePixel);
+  EXPECT_EQ(image.At(20, 20), kRedPixel);
+  EXPECT_EQ(image.At(9, 10), kRedPixel);
+  EXPECT_EQ(image.At(30, 42), kRedPixel); // between the two rectangles
 }
 
 TEST_F(PaintTest, UpdateWindowPaintsAtOnceAndOnlyWhenSomethingIsInvalid)
 {
-    Pump();
-    UpdateWindow(m_top);
-    EXPECT_EQ(Paints()[m_top], 1);
-    InvalidateRect(m_top, nullptr, FALSE);
-    UpdateWindow(m_top);
-    EXPECT_EQ(Paints()[m_top], 2);
+  Pump();
+  UpdateWindow(m_top);
+  EXPECT_EQ(Paints()[m_top], 1);
+  InvalidateRect(m_top, nullptr, FALSE);
+  UpdateWindow(m_top);
+  EXPECT_EQ(Paints()[m_top], 2);
 }
 
 TEST_F(PaintTest, BeginPaintErasesThroughTheClassBackgroundOnlyWhenAsked)
 {
-    Pump();
-    Log().Take();
-    RECT const r{0, 0, 5, 5};
-    InvalidateRect(m_top, &r, FALSE);
-    Pump();
-    EXPECT_TRUE(Log().Sequence({WM_ERASEBKGND}).empty());
-    InvalidateRect(m_top, &r, TRUE);
-    Pump();
-    EXPECT_EQ(Log().Sequence({WM_ERASEBKGND}).size(), 1u);
+  Pump();
+  Log().Take();
+  RECT const r{0, 0, 5, 5};
+  InvalidateRect(m_top, &r, FALSE);
+  Pump();
+  EXPECT_TRUE(Log().Sequence({WM_ERASEBKGND}).empty());
+  InvalidateRect(m_top, &r, TRUE);
+  Pump();
+  EXPECT_EQ(Log().Sequence({WM_ERASEBKGND}).size(), 1u);
 }
 
 TEST_F(PaintTest, ChildrenAreLaidOverTheirParentAndClippedToIt)
 {
-    HWND const child = CreateWindowExA(0, m_class.Name(), "", WS_CHILD | WS_VISIBLE, 80, 60, 40, 40, m_top,
-                                       nullptr, nullptr, nullptr);
-    SetWindowLongA(child, GWL_USERDATA, kGreen);
-    Pump();
-    CWindowImage const image = CaptureWindow(m_top);
-    EXPECT_EQ(image.At(79, 59), kRedPixel);
-    EXPECT_EQ(image.At(80, 60), kGreenPixel);
-    EXPECT_EQ(image.At(99, 79), kGreenPixel);
+  HWND const child =
+      CreateWindowExA(0, m_class.Name(), "", WS_CHILD | WS_VISIBLE, 80, 60, 40, 40, m_top, nullptr, nullptr, nullptr);
+  SetWindowLongA(child, GWL_USERDATA, kGreen);
+  Pump();
+  CWindowImage const image = CaptureWindow(m_top);
+  EXPECT_EQ(image.At(79, 59), kRedPixel);
+  EXPECT_EQ(image.At(80, 60), kGreenPixel);
+  EXPECT_EQ(image.At(99, 79), kGreenPixel);
 
-    ShowWindow(child, SW_HIDE);
-    EXPECT_EQ(CaptureWindow(m_top).At(90, 70), kRedPixel);
+  ShowWindow(child, SW_HIDE);
+  EXPECT_EQ(CaptureWindow(m_top).At(90, 70), kRedPixel);
 
-    // Scrolling moves the pixels and invalidates what was uncovered.
-    SetWindowLongA(m_top, GWL_USERDATA, kBlue);
-    HDC const dc = GetDC(m_top);
-    EXPECT_EQ(WindowFromDC(dc), m_top);
-    RECT const spot{0, 0, 10, 10};
-    HBRUSH const green = CreateSolidBrush(kGreen);
-    FillRect(dc, &spot, green);
-    DeleteObject(green);
-    EXPECT_EQ(ReleaseDC(m_top, dc), 1);
-    ScrollWindow(m_top, 20, 0, nullptr, nullptr);
-    RECT update{};
-    ASSERT_TRUE(GetUpdateRect(m_top, &update, FALSE));
-    EXPECT_EQ(update.left, 0);
-    EXPECT_EQ(update.right, 20);
-    Pump();
-    CWindowImage const scrolled = CaptureWindow(m_top);
-    EXPECT_EQ(scrolled.At(25, 5), kGreenPixel);
-    EXPECT_EQ(scrolled.At(5, 5), kBluePixel);
+  // Scrolling moves the pixels and invalidates what was uncovered.
+  SetWindowLongA(m_top, GWL_USERDATA, kBlue);
+  HDC const dc = GetDC(m_top);
+  EXPECT_EQ(WindowFromDC(dc), m_top);
+  RECT const spot{0, 0, 10, 10};
+  HBRUSH const green = CreateSolidBrush(kGreen);
+  FillRect(dc, &spot, green);
+  DeleteObject(green);
+  EXPECT_EQ(ReleaseDC(m_top, dc), 1);
+  ScrollWindow(m_top, 20, 0, nullptr, nullptr);
+  RECT update{};
+  ASSERT_TRUE(GetUpdateRect(m_top, &update, FALSE));
+  EXPECT_EQ(update.left, 0);
+  EXPECT_EQ(update.right, 20);
+  Pump();
+  CWindowImage const scrolled = CaptureWindow(m_top);
+  EXPECT_EQ(scrolled.At(25, 5), kGreenPixel);
+  EXPECT_EQ(scrolled.At(5, 5), kBluePixel);
 }
 
 TEST_F(PaintTest, LayeredAttributesNeedTheLayeredStyle)
 {
-    EXPECT_FALSE(SetLayeredWindowAttributes(m_top, 0, 128, LWA_ALPHA));
-    SetWindowLongA(m_top, GWL_EXSTYLE, WS_EX_LAYERED);
-    EXPECT_TRUE(SetLayeredWindowAttributes(m_top, 0, 128, LWA_ALPHA));
-    BYTE alpha = 0;
-    DWORD flags = 0;
-    ASSERT_TRUE(GetLayeredWindowAttributes(m_top, nullptr, &alpha, &flags));
-    EXPECT_EQ(alpha, 128);
-    EXPECT_EQ(flags, LWA_ALPHA);
+  EXPECT_FALSE(SetLayeredWindowAttributes(m_top, 0, 128, LWA_ALPHA));
+  SetWindowLongA(m_top, GWL_EXSTYLE, WS_EX_LAYERED);
+  EXPECT_TRUE(SetLayeredWindowAttributes(m_top, 0, 128, LWA_ALPHA));
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(m_top, nullptr, &alpha, &flags));
+  EXPECT_EQ(alpha, 128);
+  EXPECT_EQ(flags, LWA_ALPHA);
 }
 
 TEST_F(PaintTest, TheBackingStoreIsSavedAsPng)
 {
-    Pump();
-    std::string const path = ::testing::TempDir() + "paint_test_snapshot.png";
-    ASSERT_TRUE(SaveWindowPng(m_top, path));
-    FILE* file = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    unsigned char signature[8] = {};
-    EXPECT_EQ(std::fread(signature, 1, 8, file), 8u);
-    std::fclose(file);
-    std::remove(path.c_str());
-    EXPECT_EQ(signature[1], 'P');
-    EXPECT_FALSE(SaveWindowPng(nullptr, path));
+  Pump();
+  std::string const path = ::testing::TempDir() + "paint_test_snapshot.png";
+  ASSERT_TRUE(SaveWindowPng(m_top, path));
+  FILE* file = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  unsigned char signature[8] = {};
+  EXPECT_EQ(std::fread(signature, 1, 8, file), 8u);
+  std::fclose(file);
+  std::remove(path.c_str());
+  EXPECT_EQ(signature[1], 'P');
+  EXPECT_FALSE(SaveWindowPng(nullptr, path));
 }
 
 TEST(SystemColorTest, FixedPaletteAndSharedBrushes)
 {
-    EXPECT_EQ(GetSysColor(COLOR_WINDOW), 0x00FFFFFFu);
-    EXPECT_EQ(GetSysColor(COLOR_WINDOWTEXT), 0u);
-    EXPECT_EQ(GetSysColor(-1), 0u);
-    HBRUSH const face = GetSysColorBrush(COLOR_BTNFACE);
-    ASSERT_NE(face, nullptr);
-    EXPECT_EQ(GetSysColorBrush(COLOR_BTNFACE), face);
-    EXPECT_EQ(GetSysColorBrush(99), nullptr);
+  EXPECT_EQ(GetSysColor(COLOR_WINDOW), 0x00FFFFFFu);
+  EXPECT_EQ(GetSysColor(COLOR_WINDOWTEXT), 0u);
+  EXPECT_EQ(GetSysColor(-1), 0u);
+  HBRUSH const face = GetSysColorBrush(COLOR_BTNFACE);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(GetSysColorBrush(COLOR_BTNFACE), face);
+  EXPECT_EQ(GetSysColorBrush(99), nullptr);
 }
 
 } // namespace

@@ -15,15 +15,15 @@ namespace {
 
 constexpr COLORREF Rgb(int red, int green, int blue)
 {
-    return static_cast<COLORREF>(red | (green << 8) | (blue << 16));
+  return static_cast<COLORREF>(red | (green << 8) | (blue << 16));
 }
 
 struct CNotification
 {
-    HWND from;
-    UINT message; // WM_COMMAND or WM_NOTIFY
-    UINT code;
-    int id;
+  HWND from;
+  UINT message; // WM_COMMAND or WM_NOTIFY
+  UINT code;
+  int id;
 };
 
 std::vector<CNotification> g_notifications;
@@ -33,268 +33,265 @@ HBRUSH g_editBrush = nullptr;
 
 LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message)
-    {
-    case WM_COMMAND:
-        g_notifications.push_back({reinterpret_cast<HWND>(lParam), message, HIWORD(wParam), LOWORD(wParam)});
-        return 0;
-    case WM_NOTIFY:
-    {
-        auto const* header = reinterpret_cast<NMHDR const*>(lParam);
-        g_notifications.push_back({header->hwndFrom, message, header->code, static_cast<int>(header->idFrom)});
-        return header->code == TCN_SELCHANGING && g_refuseSelChanging ? 1 : 0;
-    }
-    case WM_CTLCOLOREDIT:
-        SetTextColor(reinterpret_cast<HDC>(wParam), g_editText);
-        return reinterpret_cast<LRESULT>(g_editBrush);
-    default:
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
+  switch (message)
+  {
+  case WM_COMMAND:
+    g_notifications.push_back({reinterpret_cast<HWND>(lParam), message, HIWORD(wParam), LOWORD(wParam)});
+    return 0;
+  case WM_NOTIFY: {
+    auto const* header = reinterpret_cast<NMHDR const*>(lParam);
+    g_notifications.push_back({header->hwndFrom, message, header->code, static_cast<int>(header->idFrom)});
+    return header->code == TCN_SELCHANGING && g_refuseSelChanging ? 1 : 0;
+  }
+  case WM_CTLCOLOREDIT:
+    SetTextColor(reinterpret_cast<HDC>(wParam), g_editText);
+    return reinterpret_cast<LRESULT>(g_editBrush);
+  default:
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
 }
 
 void Pump()
 {
-    MSG message{};
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-    {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+  {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
 }
 
 class SystemControlsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ResetInput();
-        static std::atomic<int> counter{0};
-        m_className = "ControlsParent" + std::to_string(counter++);
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = ParentProc;
-        windowClass.lpszClassName = m_className.c_str();
-        RegisterClassA(&windowClass);
-        m_parent = CreateWindowExA(0, m_className.c_str(), "", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300,
-                                   nullptr, nullptr, nullptr, nullptr);
-        g_notifications.clear();
-        g_refuseSelChanging = false;
-    }
-    void TearDown() override
-    {
-        DestroyWindow(m_parent);
-        UnregisterClassA(m_className.c_str(), nullptr);
-        ResetInput();
-    }
+  void SetUp() override
+  {
+    ResetInput();
+    static std::atomic<int> counter{0};
+    m_className = "ControlsParent" + std::to_string(counter++);
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = ParentProc;
+    windowClass.lpszClassName = m_className.c_str();
+    RegisterClassA(&windowClass);
+    m_parent = CreateWindowExA(0, m_className.c_str(), "", WS_POPUP | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr,
+                               nullptr, nullptr);
+    g_notifications.clear();
+    g_refuseSelChanging = false;
+  }
+  void TearDown() override
+  {
+    DestroyWindow(m_parent);
+    UnregisterClassA(m_className.c_str(), nullptr);
+    ResetInput();
+  }
 
-    HWND Control(char const* className, DWORD style, int id, int x = 10, int y = 10, int width = 100,
-                 int height = 24, DWORD exStyle = 0)
-    {
-        return CreateWindowExA(exStyle, className, "", WS_CHILD | WS_VISIBLE | style, x, y, width, height,
-                               m_parent, reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(id)), nullptr, nullptr);
-    }
+  HWND Control(char const* className, DWORD style, int id, int x = 10, int y = 10, int width = 100, int height = 24,
+               DWORD exStyle = 0)
+  {
+    return CreateWindowExA(exStyle, className, "", WS_CHILD | WS_VISIBLE | style, x, y, width, height, m_parent,
+                           reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(id)), nullptr, nullptr);
+  }
 
-    // Clicks at a point of the window's client area.
-    void ClickAt(HWND window, int x, int y)
-    {
-        POINT point{x, y};
-        ClientToScreen(window, &point);
-        InjectMouseMove(point.x, point.y);
-        InjectClick(EMouseButton::left);
-        Pump();
-    }
+  // Clicks at a point of the window's client area.
+  void ClickAt(HWND window, int x, int y)
+  {
+    POINT point{x, y};
+    ClientToScreen(window, &point);
+    InjectMouseMove(point.x, point.y);
+    InjectClick(EMouseButton::left);
+    Pump();
+  }
 
-    void Key(int key)
-    {
-        InjectKey(key, true);
-        InjectKey(key, false);
-        Pump();
-    }
+  void Key(int key)
+  {
+    InjectKey(key, true);
+    InjectKey(key, false);
+    Pump();
+  }
 
-    std::vector<UINT> Codes()
-    {
-        std::vector<UINT> codes;
-        for (CNotification const& n : g_notifications)
-            codes.push_back(n.code);
-        g_notifications.clear();
-        return codes;
-    }
+  std::vector<UINT> Codes()
+  {
+    std::vector<UINT> codes;
+    for (CNotification const& n : g_notifications)
+      codes.push_back(n.code);
+    g_notifications.clear();
+    return codes;
+  }
 
-    std::string m_className;
-    HWND m_parent = nullptr;
+  std::string m_className;
+  HWND m_parent = nullptr;
 };
 
 } // namespace
 
 TEST_F(SystemControlsTest, PushButtonReportsClicksInsideOnlyAndAnswersItsDialogCode)
 {
-    HWND button = Control("Button", WS_TABSTOP | BS_PUSHBUTTON, 7);
-    ASSERT_NE(button, nullptr);
-    ClickAt(button, 50, 12);
-    ASSERT_EQ(g_notifications.size(), 1u);
-    EXPECT_EQ(g_notifications[0].from, button);
-    EXPECT_EQ(g_notifications[0].code, BN_CLICKED);
-    EXPECT_EQ(g_notifications[0].id, 7);
-    EXPECT_EQ(GetFocus(), button);
-    g_notifications.clear();
+  HWND button = Control("Button", WS_TABSTOP | BS_PUSHBUTTON, 7);
+  ASSERT_NE(button, nullptr);
+  ClickAt(button, 50, 12);
+  ASSERT_EQ(g_notifications.size(), 1u);
+  EXPECT_EQ(g_notifications[0].from, button);
+  EXPECT_EQ(g_notifications[0].code, BN_CLICKED);
+  EXPECT_EQ(g_notifications[0].id, 7);
+  EXPECT_EQ(GetFocus(), button);
+  g_notifications.clear();
 
-    // Pressed inside, released outside: no click.
-    POINT inside{50, 12};
-    ClientToScreen(button, &inside);
-    InjectMouseMove(inside.x, inside.y);
-    InjectMouseButton(EMouseButton::left, true);
-    InjectMouseMove(inside.x, inside.y + 100);
-    InjectMouseButton(EMouseButton::left, false);
-    Pump();
-    EXPECT_TRUE(g_notifications.empty());
+  // Pressed inside, released outside: no click.
+  POINT inside{50, 12};
+  ClientToScreen(button, &inside);
+  InjectMouseMove(inside.x, inside.y);
+  InjectMouseButton(EMouseButton::left, true);
+  InjectMouseMove(inside.x, inside.y + 100);
+  InjectMouseButton(EMouseButton::left, false);
+  Pump();
+  EXPECT_TRUE(g_notifications.empty());
 
-    Key(VK_SPACE);
-    EXPECT_EQ(Codes(), std::vector<UINT>{BN_CLICKED});
-    SendMessageA(button, BM_CLICK, 0, 0);
-    EXPECT_EQ(Codes(), std::vector<UINT>{BN_CLICKED});
+  Key(VK_SPACE);
+  EXPECT_EQ(Codes(), std::vector<UINT>{BN_CLICKED});
+  SendMessageA(button, BM_CLICK, 0, 0);
+  EXPECT_EQ(Codes(), std::vector<UINT>{BN_CLICKED});
 
-    EXPECT_EQ(SendMessageA(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
-    SetWindowLongA(button, GWL_STYLE, GetWindowLongA(button, GWL_STYLE) | BS_DEFPUSHBUTTON);
-    EXPECT_EQ(SendMessageA(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+  EXPECT_EQ(SendMessageA(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
+  SetWindowLongA(button, GWL_STYLE, GetWindowLongA(button, GWL_STYLE) | BS_DEFPUSHBUTTON);
+  EXPECT_EQ(SendMessageA(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
 }
 
 TEST_F(SystemControlsTest, AutoCheckBoxTogglesBeforeTellingItsParent)
 {
-    HWND box = Control("Button", WS_TABSTOP | BS_AUTOCHECKBOX, 3, 10, 10, 80, 13);
-    EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_UNCHECKED));
-    ClickAt(box, 5, 5);
-    EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_CHECKED));
-    EXPECT_EQ(Codes(), std::vector<UINT>{BN_CLICKED});
-    SendMessageA(box, BM_CLICK, 0, 0);
-    EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_UNCHECKED));
-    // Setting the check is silent.
-    SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);
-    EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_CHECKED));
-    EXPECT_EQ(Codes(), std::vector<UINT>{BN_CLICKED});
+  HWND box = Control("Button", WS_TABSTOP | BS_AUTOCHECKBOX, 3, 10, 10, 80, 13);
+  EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_UNCHECKED));
+  ClickAt(box, 5, 5);
+  EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_CHECKED));
+  EXPECT_EQ(Codes(), std::vector<UINT>{BN_CLICKED});
+  SendMessageA(box, BM_CLICK, 0, 0);
+  EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_UNCHECKED));
+  // Setting the check is silent.
+  SendMessageA(box, BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_EQ(SendMessageA(box, BM_GETCHECK, 0, 0), static_cast<LRESULT>(BST_CHECKED));
+  EXPECT_EQ(Codes(), std::vector<UINT>{BN_CLICKED});
 }
 
 TEST_F(SystemControlsTest, DropDownListNotifiesChangesAcceptanceAndCancellation)
 {
-    HWND combo = Control("ComboBox", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 5, 10, 10, 100, 20,
-                         WS_EX_CLIENTEDGE);
-    ASSERT_NE(combo, nullptr);
-    for (char const* text : {"Stereo", "Mid-Side", "Mono"})
-        SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-    EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 3);
-    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), -1);
-    EXPECT_EQ(SendMessageA(combo, CB_SETCURSEL, 1, 0), 1);
-    EXPECT_TRUE(Codes().empty()) << "CB_SETCURSEL is silent";
-    EXPECT_EQ(SendMessageA(combo, CB_SETCURSEL, 9, 0), CB_ERR);
-    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), -1);
-    SendMessageA(combo, CB_SETCURSEL, 1, 0);
+  HWND combo = Control("ComboBox", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 5, 10, 10, 100, 20, WS_EX_CLIENTEDGE);
+  ASSERT_NE(combo, nullptr);
+  for (char const* text : {"Stereo", "Mid-Side", "Mono"})
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  EXPECT_EQ(SendMessageA(combo, CB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), -1);
+  EXPECT_EQ(SendMessageA(combo, CB_SETCURSEL, 1, 0), 1);
+  EXPECT_TRUE(Codes().empty()) << "CB_SETCURSEL is silent";
+  EXPECT_EQ(SendMessageA(combo, CB_SETCURSEL, 9, 0), CB_ERR);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), -1);
+  SendMessageA(combo, CB_SETCURSEL, 1, 0);
 
-    // Open, then click the third row of the dropped list.
-    ClickAt(combo, 50, 10);
-    EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), TRUE);
-    ClickAt(combo, 50, 20 + 2 * kComboItemHeight + 3);
-    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 2);
-    EXPECT_EQ(Codes(), (std::vector<UINT>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_CLOSEUP, CBN_SELENDOK}));
+  // Open, then click the third row of the dropped list.
+  ClickAt(combo, 50, 10);
+  EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), TRUE);
+  ClickAt(combo, 50, 20 + 2 * kComboItemHeight + 3);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(Codes(), (std::vector<UINT>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_CLOSEUP, CBN_SELENDOK}));
 
-    // Open, move up with the keyboard, then Escape: the selection returns.
-    ClickAt(combo, 50, 10);
-    Key(VK_UP);
-    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
-    Key(VK_ESCAPE);
-    EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 2);
-    EXPECT_EQ(Codes(), (std::vector<UINT>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELCHANGE, CBN_CLOSEUP,
-                                          CBN_SELENDCANCEL}));
+  // Open, move up with the keyboard, then Escape: the selection returns.
+  ClickAt(combo, 50, 10);
+  Key(VK_UP);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(Codes(), (std::vector<UINT>{CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELCHANGE, CBN_CLOSEUP, CBN_SELENDCANCEL}));
 
-    // A click outside the box and its list cancels.
-    ClickAt(combo, 50, 10);
-    ClickAt(combo, 300, 10);
-    EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
-    EXPECT_EQ(Codes(), (std::vector<UINT>{CBN_DROPDOWN, CBN_CLOSEUP, CBN_SELENDCANCEL}));
+  // A click outside the box and its list cancels.
+  ClickAt(combo, 50, 10);
+  ClickAt(combo, 300, 10);
+  EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+  EXPECT_EQ(Codes(), (std::vector<UINT>{CBN_DROPDOWN, CBN_CLOSEUP, CBN_SELENDCANCEL}));
 }
 
 TEST_F(SystemControlsTest, EditBoxEditsByTypingAndTellsEveryChange)
 {
-    HWND edit = Control("Edit", WS_TABSTOP | ES_AUTOHSCROLL, 9, 10, 10, 120, 23, WS_EX_CLIENTEDGE);
-    ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(SendMessageA(edit, WM_GETDLGCODE, 0, 0), DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS);
-    SetWindowTextA(edit, "0.50");
-    Codes();
-    SetFocus(edit);
-    SendMessageA(edit, EM_SETSEL, 0, -1);
-    for (int key : {'1', '2'})
-        Key(key);
-    Key(VK_BACK);
-    Key(VK_LEFT);
-    Key('3');
-    Key(VK_END);
-    Key(VK_DELETE);
-    char text[32] = {};
-    GetWindowTextA(edit, text, sizeof text);
-    EXPECT_STREQ(text, "31");
-    EXPECT_EQ(GetWindowTextLengthA(edit), 2);
-    // Four edits, each EN_UPDATE then EN_CHANGE; the Delete at the end changed nothing.
-    std::vector<UINT> const codes = Codes();
-    ASSERT_EQ(codes.size(), 8u);
-    EXPECT_EQ(codes[0], EN_UPDATE);
-    EXPECT_EQ(codes[1], EN_CHANGE);
+  HWND edit = Control("Edit", WS_TABSTOP | ES_AUTOHSCROLL, 9, 10, 10, 120, 23, WS_EX_CLIENTEDGE);
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(SendMessageA(edit, WM_GETDLGCODE, 0, 0), DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS);
+  SetWindowTextA(edit, "0.50");
+  Codes();
+  SetFocus(edit);
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  for (int key : {'1', '2'})
+    Key(key);
+  Key(VK_BACK);
+  Key(VK_LEFT);
+  Key('3');
+  Key(VK_END);
+  Key(VK_DELETE);
+  char text[32] = {};
+  GetWindowTextA(edit, text, sizeof text);
+  EXPECT_STREQ(text, "31");
+  EXPECT_EQ(GetWindowTextLengthA(edit), 2);
+  // Four edits, each EN_UPDATE then EN_CHANGE; the Delete at the end changed nothing.
+  std::vector<UINT> const codes = Codes();
+  ASSERT_EQ(codes.size(), 8u);
+  EXPECT_EQ(codes[0], EN_UPDATE);
+  EXPECT_EQ(codes[1], EN_CHANGE);
 
-    // Return and Tab type nothing.
-    SendMessageA(edit, WM_CHAR, VK_RETURN, 0);
-    SendMessageA(edit, WM_CHAR, VK_TAB, 0);
-    EXPECT_EQ(GetWindowTextLengthA(edit), 2);
+  // Return and Tab type nothing.
+  SendMessageA(edit, WM_CHAR, VK_RETURN, 0);
+  SendMessageA(edit, WM_CHAR, VK_TAB, 0);
+  EXPECT_EQ(GetWindowTextLengthA(edit), 2);
 
-    SendMessageA(edit, EM_SETREADONLY, TRUE, 0);
-    Key('7');
-    EXPECT_EQ(GetWindowTextLengthA(edit), 2);
+  SendMessageA(edit, EM_SETREADONLY, TRUE, 0);
+  Key('7');
+  EXPECT_EQ(GetWindowTextLengthA(edit), 2);
 }
 
 TEST_F(SystemControlsTest, EditBoxPaintsWithThePartsItsParentChooses)
 {
-    HWND edit = Control("Edit", ES_AUTOHSCROLL, 9, 10, 10, 60, 20);
-    g_editBrush = CreateSolidBrush(Rgb(0, 0, 255));
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 60, 20);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageA(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    EXPECT_EQ(GetPixel(dc, 1, 1), Rgb(0, 0, 255));
-    EXPECT_EQ(GetTextColor(dc), g_editText);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    DeleteObject(g_editBrush);
-    g_editBrush = nullptr;
+  HWND edit = Control("Edit", ES_AUTOHSCROLL, 9, 10, 10, 60, 20);
+  g_editBrush = CreateSolidBrush(Rgb(0, 0, 255));
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 60, 20);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SendMessageA(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  EXPECT_EQ(GetPixel(dc, 1, 1), Rgb(0, 0, 255));
+  EXPECT_EQ(GetTextColor(dc), g_editText);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(g_editBrush);
+  g_editBrush = nullptr;
 }
 
 TEST_F(SystemControlsTest, TabControlAsksBeforeChangingAndSelectsTheFirstTabItself)
 {
-    HWND tabs = Control("SysTabControl32", WS_TABSTOP, 4, 10, 10, 300, 200);
-    ASSERT_NE(tabs, nullptr);
-    EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), -1);
-    char const* titles[] = {"General", "MIDI", "Display"};
-    for (int i = 0; i < 3; ++i)
-    {
-        TCITEMA item{};
-        item.mask = TCIF_TEXT | TCIF_IMAGE;
-        item.pszText = const_cast<char*>(titles[i]);
-        item.iImage = -1;
-        EXPECT_EQ(SendMessageA(tabs, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)), i);
-    }
-    EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 0);
-    EXPECT_TRUE(Codes().empty());
+  HWND tabs = Control("SysTabControl32", WS_TABSTOP, 4, 10, 10, 300, 200);
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), -1);
+  char const* titles[] = {"General", "MIDI", "Display"};
+  for (int i = 0; i < 3; ++i)
+  {
+    TCITEMA item{};
+    item.mask = TCIF_TEXT | TCIF_IMAGE;
+    item.pszText = const_cast<char*>(titles[i]);
+    item.iImage = -1;
+    EXPECT_EQ(SendMessageA(tabs, TCM_INSERTITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item)), i);
+  }
+  EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 0);
+  EXPECT_TRUE(Codes().empty());
 
-    RECT const third = TabItemRect(tabs, 2);
-    ClickAt(tabs, third.left + 3, third.top + 3);
-    EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 2);
-    EXPECT_EQ(Codes(), (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGE}));
+  RECT const third = TabItemRect(tabs, 2);
+  ClickAt(tabs, third.left + 3, third.top + 3);
+  EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(Codes(), (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGE}));
 
-    g_refuseSelChanging = true;
-    Key(VK_LEFT);
-    EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 2);
-    EXPECT_EQ(Codes(), std::vector<UINT>{TCN_SELCHANGING});
+  g_refuseSelChanging = true;
+  Key(VK_LEFT);
+  EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(Codes(), std::vector<UINT>{TCN_SELCHANGING});
 
-    EXPECT_EQ(SendMessageA(tabs, TCM_SETCURSEL, 1, 0), 2);
-    EXPECT_TRUE(Codes().empty());
-    SendMessageA(tabs, TCM_DELETEALLITEMS, 0, 0);
-    EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), -1);
-    EXPECT_EQ(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 0);
+  EXPECT_EQ(SendMessageA(tabs, TCM_SETCURSEL, 1, 0), 2);
+  EXPECT_TRUE(Codes().empty());
+  SendMessageA(tabs, TCM_DELETEALLITEMS, 0, 0);
+  EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), -1);
+  EXPECT_EQ(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 0);
 }

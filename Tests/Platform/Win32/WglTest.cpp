@@ -20,183 +20,183 @@ namespace {
 
 PIXELFORMATDESCRIPTOR RequestedFormat()
 {
-    PIXELFORMATDESCRIPTOR format{};
-    format.nSize = sizeof(format);
-    format.nVersion = 1;
-    format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    format.iPixelType = PFD_TYPE_RGBA;
-    format.cColorBits = 32;
-    format.cDepthBits = 32;
-    return format;
+  PIXELFORMATDESCRIPTOR format{};
+  format.nSize = sizeof(format);
+  format.nVersion = 1;
+  format.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+  format.iPixelType = PFD_TYPE_RGBA;
+  format.cColorBits = 32;
+  format.cDepthBits = 32;
+  return format;
 }
 
 bool Near(uint32_t pixel, uint32_t expected, int tolerance = 2)
 {
-    for (int shift = 0; shift < 24; shift += 8)
-        if (std::abs(int((pixel >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > tolerance)
-            return false;
-    return true;
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(int((pixel >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > tolerance)
+      return false;
+  return true;
 }
 
 class WglTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_top = CreateTopLevel(m_class, WS_POPUP | WS_VISIBLE);
-        SetWindowPos(m_top, nullptr, 0, 0, 100, 80, SWP_NOZORDER);
-        m_child = CreateChild(m_class, m_top, 10, 20, 64, 48);
-        m_dc = GetDC(m_child);
-    }
-    void TearDown() override
-    {
-        ReleaseDC(m_child, m_dc);
-        DestroyWindow(m_top);
-    }
-    HGLRC MakeContext()
-    {
-        PIXELFORMATDESCRIPTOR const format = RequestedFormat();
-        int const index = ChoosePixelFormat(m_dc, &format);
-        EXPECT_TRUE(SetPixelFormat(m_dc, index, &format));
-        return wglCreateContext(m_dc);
-    }
+  void SetUp() override
+  {
+    m_top = CreateTopLevel(m_class, WS_POPUP | WS_VISIBLE);
+    SetWindowPos(m_top, nullptr, 0, 0, 100, 80, SWP_NOZORDER);
+    m_child = CreateChild(m_class, m_top, 10, 20, 64, 48);
+    m_dc = GetDC(m_child);
+  }
+  void TearDown() override
+  {
+    ReleaseDC(m_child, m_dc);
+    DestroyWindow(m_top);
+  }
+  HGLRC MakeContext()
+  {
+    PIXELFORMATDESCRIPTOR const format = RequestedFormat();
+    int const index = ChoosePixelFormat(m_dc, &format);
+    EXPECT_TRUE(SetPixelFormat(m_dc, index, &format));
+    return wglCreateContext(m_dc);
+  }
 
-    CTestClass m_class;
-    HWND m_top = nullptr;
-    HWND m_child = nullptr;
-    HDC m_dc = nullptr;
+  CTestClass m_class;
+  HWND m_top = nullptr;
+  HWND m_child = nullptr;
+  HDC m_dc = nullptr;
 };
 
 TEST_F(WglTest, FormatsAreChosenSetOnceAndDescribed)
 {
-    PIXELFORMATDESCRIPTOR format = RequestedFormat();
-    EXPECT_EQ(ChoosePixelFormat(m_dc, &format), 1);
-    PIXELFORMATDESCRIPTOR indexed = format;
-    indexed.iPixelType = PFD_TYPE_COLORINDEX;
-    EXPECT_EQ(ChoosePixelFormat(m_dc, &indexed), 0);
-    PIXELFORMATDESCRIPTOR wrongSize = format;
-    wrongSize.nSize = 20;
-    EXPECT_EQ(ChoosePixelFormat(m_dc, &wrongSize), 0);
+  PIXELFORMATDESCRIPTOR format = RequestedFormat();
+  EXPECT_EQ(ChoosePixelFormat(m_dc, &format), 1);
+  PIXELFORMATDESCRIPTOR indexed = format;
+  indexed.iPixelType = PFD_TYPE_COLORINDEX;
+  EXPECT_EQ(ChoosePixelFormat(m_dc, &indexed), 0);
+  PIXELFORMATDESCRIPTOR wrongSize = format;
+  wrongSize.nSize = 20;
+  EXPECT_EQ(ChoosePixelFormat(m_dc, &wrongSize), 0);
 
-    EXPECT_EQ(wglCreateContext(m_dc), nullptr) << "no context before the window has a format";
-    EXPECT_EQ(GetPixelFormat(m_dc), 0);
-    EXPECT_FALSE(SetPixelFormat(m_dc, 2, &format));
-    EXPECT_TRUE(SetPixelFormat(m_dc, 1, &format));
-    EXPECT_TRUE(SetPixelFormat(m_dc, 1, &format)) << "the same format again is accepted";
-    EXPECT_EQ(GetPixelFormat(m_dc), 1);
+  EXPECT_EQ(wglCreateContext(m_dc), nullptr) << "no context before the window has a format";
+  EXPECT_EQ(GetPixelFormat(m_dc), 0);
+  EXPECT_FALSE(SetPixelFormat(m_dc, 2, &format));
+  EXPECT_TRUE(SetPixelFormat(m_dc, 1, &format));
+  EXPECT_TRUE(SetPixelFormat(m_dc, 1, &format)) << "the same format again is accepted";
+  EXPECT_EQ(GetPixelFormat(m_dc), 1);
 
-    PIXELFORMATDESCRIPTOR described{};
-    EXPECT_EQ(DescribePixelFormat(m_dc, 1, sizeof(described), &described), 1);
-    EXPECT_EQ(described.dwFlags & (PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER),
-              PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER);
-    EXPECT_EQ(described.cColorBits, 32);
-    EXPECT_GE(described.cDepthBits, 16);
-    EXPECT_EQ(DescribePixelFormat(m_dc, 0, sizeof(described), &described), 0);
+  PIXELFORMATDESCRIPTOR described{};
+  EXPECT_EQ(DescribePixelFormat(m_dc, 1, sizeof(described), &described), 1);
+  EXPECT_EQ(described.dwFlags & (PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER),
+            PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER);
+  EXPECT_EQ(described.cColorBits, 32);
+  EXPECT_GE(described.cDepthBits, 16);
+  EXPECT_EQ(DescribePixelFormat(m_dc, 0, sizeof(described), &described), 0);
 
-    HDC const screen = GetDC(nullptr);
-    EXPECT_FALSE(SetPixelFormat(screen, 1, &format)) << "a DC without a window takes no format";
-    DeleteDC(screen);
+  HDC const screen = GetDC(nullptr);
+  EXPECT_FALSE(SetPixelFormat(screen, 1, &format)) << "a DC without a window takes no format";
+  DeleteDC(screen);
 }
 
 TEST_F(WglTest, SwapBuffersShowsTheImageUprightInTheBackingStore)
 {
-    HGLRC const context = MakeContext();
-    ASSERT_NE(context, nullptr);
-    ASSERT_TRUE(wglMakeCurrent(m_dc, context));
-    EXPECT_EQ(wglGetCurrentContext(), context);
-    EXPECT_EQ(wglGetCurrentDC(), m_dc);
-    EXPECT_NE(glGetString(GL_VERSION), nullptr);
+  HGLRC const context = MakeContext();
+  ASSERT_NE(context, nullptr);
+  ASSERT_TRUE(wglMakeCurrent(m_dc, context));
+  EXPECT_EQ(wglGetCurrentContext(), context);
+  EXPECT_EQ(wglGetCurrentDC(), m_dc);
+  EXPECT_NE(glGetString(GL_VERSION), nullptr);
 
-    // Blue everywhere, then a red upper half in window coordinates.
-    glViewport(0, 0, 64, 48);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 64, 0, 48, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glClearColor(0, 0, 1, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glColor3f(1, 0, 0);
-    glBegin(GL_QUADS);
-    glVertex2f(0, 24);
-    glVertex2f(64, 24);
-    glVertex2f(64, 48);
-    glVertex2f(0, 48);
-    glEnd();
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    EXPECT_TRUE(SwapBuffers(m_dc));
-    EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
-    EXPECT_EQ(wglGetCurrentContext(), nullptr);
-    EXPECT_FALSE(SwapBuffers(m_dc)) << "nothing to show without a current context";
+  // Blue everywhere, then a red upper half in window coordinates.
+  glViewport(0, 0, 64, 48);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 64, 0, 48, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glClearColor(0, 0, 1, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColor3f(1, 0, 0);
+  glBegin(GL_QUADS);
+  glVertex2f(0, 24);
+  glVertex2f(64, 24);
+  glVertex2f(64, 48);
+  glVertex2f(0, 48);
+  glEnd();
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  EXPECT_TRUE(SwapBuffers(m_dc));
+  EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
+  EXPECT_EQ(wglGetCurrentContext(), nullptr);
+  EXPECT_FALSE(SwapBuffers(m_dc)) << "nothing to show without a current context";
 
-    CWindowImage const image = CaptureWindow(m_top);
-    ASSERT_EQ(image.width, 100);
-    EXPECT_TRUE(Near(image.At(10 + 32, 20 + 5), 0xFF0000)) << std::hex << image.At(42, 25);
-    EXPECT_TRUE(Near(image.At(10 + 32, 20 + 40), 0x0000FF)) << std::hex << image.At(42, 60);
-    EXPECT_TRUE(Near(image.At(10 + 63, 20 + 47), 0x0000FF));
-    EXPECT_FALSE(Near(image.At(5, 5), 0x0000FF)) << "nothing drawn outside the child";
-    EXPECT_TRUE(wglDeleteContext(context));
+  CWindowImage const image = CaptureWindow(m_top);
+  ASSERT_EQ(image.width, 100);
+  EXPECT_TRUE(Near(image.At(10 + 32, 20 + 5), 0xFF0000)) << std::hex << image.At(42, 25);
+  EXPECT_TRUE(Near(image.At(10 + 32, 20 + 40), 0x0000FF)) << std::hex << image.At(42, 60);
+  EXPECT_TRUE(Near(image.At(10 + 63, 20 + 47), 0x0000FF));
+  EXPECT_FALSE(Near(image.At(5, 5), 0x0000FF)) << "nothing drawn outside the child";
+  EXPECT_TRUE(wglDeleteContext(context));
 }
 
 TEST_F(WglTest, TheImageFollowsTheWindowSize)
 {
-    HGLRC const context = MakeContext();
-    ASSERT_TRUE(wglMakeCurrent(m_dc, context));
-    wglMakeCurrent(nullptr, nullptr);
-    SetWindowPos(m_child, nullptr, 0, 0, 30, 20, SWP_NOZORDER | SWP_NOMOVE);
-    ASSERT_TRUE(wglMakeCurrent(m_dc, context));
-    glViewport(0, 0, 30, 20);
-    glClearColor(0, 1, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    EXPECT_TRUE(SwapBuffers(m_dc));
-    wglDeleteContext(context);
-    EXPECT_EQ(wglGetCurrentContext(), nullptr) << "deleting the current context releases it";
+  HGLRC const context = MakeContext();
+  ASSERT_TRUE(wglMakeCurrent(m_dc, context));
+  wglMakeCurrent(nullptr, nullptr);
+  SetWindowPos(m_child, nullptr, 0, 0, 30, 20, SWP_NOZORDER | SWP_NOMOVE);
+  ASSERT_TRUE(wglMakeCurrent(m_dc, context));
+  glViewport(0, 0, 30, 20);
+  glClearColor(0, 1, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  EXPECT_TRUE(SwapBuffers(m_dc));
+  wglDeleteContext(context);
+  EXPECT_EQ(wglGetCurrentContext(), nullptr) << "deleting the current context releases it";
 
-    CWindowImage const image = CaptureWindow(m_top);
-    EXPECT_TRUE(Near(image.At(10 + 29, 20 + 19), 0x00FF00));
-    EXPECT_FALSE(Near(image.At(10 + 31, 20 + 19), 0x00FF00));
+  CWindowImage const image = CaptureWindow(m_top);
+  EXPECT_TRUE(Near(image.At(10 + 29, 20 + 19), 0x00FF00));
+  EXPECT_FALSE(Near(image.At(10 + 31, 20 + 19), 0x00FF00));
 }
 
 TEST_F(WglTest, AContextIsCurrentOnOneThreadAtATime)
 {
-    HGLRC const context = MakeContext();
-    ASSERT_TRUE(wglMakeCurrent(m_dc, context));
-    BOOL madeCurrent = TRUE;
-    BOOL deleted = TRUE;
-    std::thread other([&] {
-        madeCurrent = wglMakeCurrent(m_dc, context);
-        deleted = wglDeleteContext(context);
-    });
-    other.join();
-    EXPECT_FALSE(madeCurrent);
-    EXPECT_FALSE(deleted);
-    EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
-    std::thread after([&] {
-        madeCurrent = wglMakeCurrent(m_dc, context);
-        wglMakeCurrent(nullptr, nullptr);
-    });
-    after.join();
-    EXPECT_TRUE(madeCurrent);
-    EXPECT_TRUE(wglDeleteContext(context));
-    EXPECT_FALSE(wglDeleteContext(context));
-    EXPECT_FALSE(wglMakeCurrent(m_dc, context));
+  HGLRC const context = MakeContext();
+  ASSERT_TRUE(wglMakeCurrent(m_dc, context));
+  BOOL madeCurrent = TRUE;
+  BOOL deleted = TRUE;
+  std::thread other([&] {
+    madeCurrent = wglMakeCurrent(m_dc, context);
+    deleted = wglDeleteContext(context);
+  });
+  other.join();
+  EXPECT_FALSE(madeCurrent);
+  EXPECT_FALSE(deleted);
+  EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
+  std::thread after([&] {
+    madeCurrent = wglMakeCurrent(m_dc, context);
+    wglMakeCurrent(nullptr, nullptr);
+  });
+  after.join();
+  EXPECT_TRUE(madeCurrent);
+  EXPECT_TRUE(wglDeleteContext(context));
+  EXPECT_FALSE(wglDeleteContext(context));
+  EXPECT_FALSE(wglMakeCurrent(m_dc, context));
 }
 
 BOOL AnswerOneFormat(HDC, int const*, float const*, UINT, int* formats, UINT* count)
 {
-    formats[0] = 1;
-    *count = 1;
-    return TRUE;
+  formats[0] = 1;
+  *count = 1;
+  return TRUE;
 }
 
 TEST(WglExtensionTest, ExtensionsAreAbsentUntilInstalled)
 {
-    EXPECT_EQ(wglGetProcAddress("wglChoosePixelFormatARB"), nullptr);
-    SetWglExtension("wglChoosePixelFormatARB", reinterpret_cast<PROC>(&AnswerOneFormat));
-    EXPECT_EQ(wglGetProcAddress("wglChoosePixelFormatARB"), reinterpret_cast<PROC>(&AnswerOneFormat));
-    SetWglExtension("wglChoosePixelFormatARB", nullptr);
-    EXPECT_EQ(wglGetProcAddress("wglChoosePixelFormatARB"), nullptr);
-    EXPECT_EQ(wglGetProcAddress(nullptr), nullptr);
+  EXPECT_EQ(wglGetProcAddress("wglChoosePixelFormatARB"), nullptr);
+  SetWglExtension("wglChoosePixelFormatARB", reinterpret_cast<PROC>(&AnswerOneFormat));
+  EXPECT_EQ(wglGetProcAddress("wglChoosePixelFormatARB"), reinterpret_cast<PROC>(&AnswerOneFormat));
+  SetWglExtension("wglChoosePixelFormatARB", nullptr);
+  EXPECT_EQ(wglGetProcAddress("wglChoosePixelFormatARB"), nullptr);
+  EXPECT_EQ(wglGetProcAddress(nullptr), nullptr);
 }
 
 } // namespace
