@@ -1,9 +1,9 @@
 // The editor's view in the host: sized in a hidden window first, then attached to the host's
 // window at the port's origin, followed by the host when it resizes, closed without a window.
 
+#include "ZentuExt/RTASPlugin/RTASPluginView.h"
 #include "Platform/RTAS/HostServices.h"
 #include "Zentu/Core/EventProvider.h"
-#include "ZentuExt/RTASPlugin/RTASPluginView.h"
 
 #include <gtest/gtest.h>
 
@@ -56,8 +56,8 @@ public:
   }
   void SetBounds(int left, int top, int right, int bottom) override
   {
-    calls.push_back("SetBounds " + std::to_string(left) + " " + std::to_string(top) + " " +
-                    std::to_string(right) + " " + std::to_string(bottom));
+    calls.push_back("SetBounds " + std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(right) +
+                    " " + std::to_string(bottom));
     MoveWindow(window, left, top, right - left, bottom - top, TRUE);
   }
   void GetSize(int& w, int& h) override
@@ -97,15 +97,14 @@ class RTASPluginViewTest : public ::testing::Test
 protected:
   void SetUp() override
   {
-    SetTokenDispatcher([this](const unsigned char* token, std::size_t size) {
-      m_tokens.emplace_back(token, token + size);
-    });
+    SetTokenDispatcher(
+        [this](const unsigned char* token, std::size_t size) { m_tokens.emplace_back(token, token + size); });
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.lpszClassName = "RTASPluginViewTest::Host";
     RegisterClassA(&windowClass);
-    m_hostWindow = CreateWindowExA(0, "RTASPluginViewTest::Host", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                                   40, 40, 640, 480, nullptr, nullptr, nullptr, nullptr);
+    m_hostWindow = CreateWindowExA(0, "RTASPluginViewTest::Host", "Host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 640,
+                                   480, nullptr, nullptr, nullptr, nullptr);
     m_port.window = m_hostWindow;
   }
   void TearDown() override
@@ -168,8 +167,7 @@ struct COriginCase
   LONG y;
 };
 
-class RTASPluginViewOriginTest : public RTASPluginViewTest,
-                                 public ::testing::WithParamInterface<COriginCase>
+class RTASPluginViewOriginTest : public RTASPluginViewTest, public ::testing::WithParamInterface<COriginCase>
 {
 };
 
@@ -185,8 +183,8 @@ TEST_P(RTASPluginViewOriginTest, PortOriginPlacesTheEditorInTheHostWindow)
   helper.SetViewPort(&m_port);
 
   EXPECT_TRUE(helper.IsAttached());
-  const std::string bounds = "SetBounds " + std::to_string(origin.x) + " " + std::to_string(origin.y) +
-                             " " + std::to_string(origin.x + 240) + " " + std::to_string(origin.y + 130);
+  const std::string bounds = "SetBounds " + std::to_string(origin.x) + " " + std::to_string(origin.y) + " " +
+                             std::to_string(origin.x + 240) + " " + std::to_string(origin.y + 130);
   EXPECT_EQ(m_editor.calls, (std::vector<std::string>{"Open", bounds, "Show"}));
   EXPECT_EQ(GetParent(m_editor.window), m_hostWindow);
   EXPECT_TRUE(IsWindowVisible(m_editor.window));
@@ -194,13 +192,12 @@ TEST_P(RTASPluginViewOriginTest, PortOriginPlacesTheEditorInTheHostWindow)
   EXPECT_EQ(EditorPlace().y, origin.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(Origins, RTASPluginViewOriginTest,
-                         ::testing::Values(COriginCase{"InsideWindow", -20, -30, 30, 20},
-                                           COriginCase{"AtCorner", 0, 0, 0, 0},
-                                           COriginCase{"OnlyVertical", -20, 0, 0, 20},
-                                           COriginCase{"PositiveHorizontal", -20, 5, 0, 0},
-                                           COriginCase{"PositiveVertical", 7, -30, 0, 0}),
-                         [](const ::testing::TestParamInfo<COriginCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Origins, RTASPluginViewOriginTest,
+    ::testing::Values(COriginCase{"InsideWindow", -20, -30, 30, 20}, COriginCase{"AtCorner", 0, 0, 0, 0},
+                      COriginCase{"OnlyVertical", -20, 0, 0, 20}, COriginCase{"PositiveHorizontal", -20, 5, 0, 0},
+                      COriginCase{"PositiveVertical", 7, -30, 0, 0}),
+    [](const ::testing::TestParamInfo<COriginCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RTASPluginViewTest, AttachResizeDetachSendsExactTokensOnlyWhileAttached)
 {
@@ -213,13 +210,12 @@ TEST_F(RTASPluginViewTest, AttachResizeDetachSendsExactTokensOnlyWhileAttached)
   m_editor.Resize(300, 150);
   const auto id = static_cast<std::uint32_t>(m_process.GetProcessID());
   const unsigned char i0 = id & 0xFF, i1 = (id >> 8) & 0xFF, i2 = (id >> 16) & 0xFF, i3 = id >> 24;
-  const std::vector<unsigned char> expected{
-      i0,   i1,   i2,   i3,                      // process
-      0x56, 0x54, 0x45, 0x53, 0x53, 0x52, 0x4E, 0x57, 0x4E, 0x44, 0x47, 0x44, 0x63, 0x6F, 0x72, 0x50,
-      i0,   i1,   i2,   i3,                      // process again
-      0,    0,    0,    0,    0,    0,    0,    0, // two zero fields
-      0,    0,    0,    0,                       // unused, but never left undefined
-      38,   0};
+  const std::vector<unsigned char> expected{i0,   i1,   i2,   i3, // process
+                                            0x56, 0x54, 0x45, 0x53, 0x53, 0x52, 0x4E, 0x57, 0x4E, 0x44,
+                                            0x47, 0x44, 0x63, 0x6F, 0x72, 0x50, i0,   i1,   i2,   i3, // process again
+                                            0,    0,    0,    0,    0,    0,    0,    0,              // two zero fields
+                                            0,    0,    0,    0, // unused, but never left undefined
+                                            38,   0};
   ASSERT_EQ(m_tokens.size(), 1u);
   EXPECT_EQ(m_tokens[0], expected);
   const SRect16& viewRect = m_process.GetCurrentView()->GetViewRect();

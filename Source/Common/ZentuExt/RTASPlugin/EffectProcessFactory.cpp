@@ -36,8 +36,8 @@ CProcess* CreateEffectProcess()
   try
   {
     // An instance whose editor cannot be had runs without one.
-    return NewEffectProcess(Zentu::Audio::Plugin::CreatePluginGUI(), Zentu::Audio::Plugin::GetProductInfo(), kRefreshRate,
-                            Zentu::Audio::Plugin::CreatePluginFilter());
+    return NewEffectProcess(Zentu::Audio::Plugin::CreatePluginGUI(), Zentu::Audio::Plugin::GetProductInfo(),
+                            kRefreshRate, Zentu::Audio::Plugin::CreatePluginFilter());
   }
   catch (...)
   {

@@ -77,19 +77,16 @@ const char* CRTASPluginViewHelper::GetDummyWindowClassName()
   return name.name.c_str();
 }
 
-CRTASPluginViewHelper::CRTASPluginViewHelper(Zentu::Audio::Plugin::IPluginGUI& editor,
-                                             CEffectProcess& process)
-  : m_resizeCommand(this, &CRTASPluginViewHelper::OnEditorResized)
-  , m_editor(editor)
-  , m_process(process)
+CRTASPluginViewHelper::CRTASPluginViewHelper(Zentu::Audio::Plugin::IPluginGUI& editor, CEffectProcess& process)
+  : m_resizeCommand(this, &CRTASPluginViewHelper::OnEditorResized), m_editor(editor), m_process(process)
 {
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = DefWindowProcA;
   windowClass.hInstance = ThisModule();
   windowClass.lpszClassName = GetDummyWindowClassName();
   RegisterClassA(&windowClass); // refused once registered: the class stays for the module's life
-  m_dummyWindow = CreateWindowExA(0, GetDummyWindowClassName(), "Dummy", 0, 0, 0, 10, 10, nullptr,
-                                  nullptr, ThisModule(), nullptr);
+  m_dummyWindow =
+      CreateWindowExA(0, GetDummyWindowClassName(), "Dummy", 0, 0, 0, 10, 10, nullptr, nullptr, ThisModule(), nullptr);
   m_editor.GetSizeEvent().AddListener(m_resizeCommand);
 }
 
