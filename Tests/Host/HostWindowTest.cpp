@@ -1,8 +1,8 @@
 // The host's window for the plug-in's view: sized to the view, handed to the process as its
 // port, following the view's size, and one windowing system for host and module.
 
-#include "HostFixture.h"
 #include "HostWindow.h"
+#include "HostFixture.h"
 
 #include <dlfcn.h>
 

@@ -287,8 +287,7 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
   if (!curves.Close())
     throw CHostError(kExitFile, "could not complete '" + options.curves + "'");
 
-  if (!options.snapshot.empty() &&
-      !snapshot.Save(options.snapshot, options.snapshotPeriods, kDisplayPeriodMs))
+  if (!options.snapshot.empty() && !snapshot.Save(options.snapshot, options.snapshotPeriods, kDisplayPeriodMs))
     throw CHostError(kExitFile, "could not write '" + options.snapshot + "'");
 
   if (!options.saveState.empty())
