@@ -19,22 +19,22 @@ using namespace Zentu;
 class CFlag : public Core::ICommand
 {
 public:
-    void Execute() override { flag.store(true, std::memory_order_relaxed); }
-    std::atomic<bool> flag{false};
+  void Execute() override { flag.store(true, std::memory_order_relaxed); }
+  std::atomic<bool> flag{false};
 };
 
 // Three flag-raising listeners, as three timer proxies put on one output.
 template <class Provider>
 void AnnounceToThreeProxies(benchmark::State& state)
 {
-    Provider provider;
-    CFlag listeners[3];
-    for (CFlag& listener : listeners)
-        provider.AddListener(listener);
-    for (auto _ : state)
-        provider.Notify();
-    for (CFlag& listener : listeners)
-        provider.RemoveListener(&listener);
+  Provider provider;
+  CFlag listeners[3];
+  for (CFlag& listener : listeners)
+    provider.AddListener(listener);
+  for (auto _ : state)
+    provider.Notify();
+  for (CFlag& listener : listeners)
+    provider.RemoveListener(&listener);
 }
 BENCHMARK_TEMPLATE(AnnounceToThreeProxies, Core::CEventProvider);
 BENCHMARK_TEMPLATE(AnnounceToThreeProxies, System::CMTEventProvider);
@@ -43,41 +43,40 @@ BENCHMARK_TEMPLATE(AnnounceToThreeProxies, DataModel::CSnapshotEventProvider);
 class CTimerTable : public System::ITimerProvider
 {
 public:
-    void AddTimer(int, Core::ICommand* command) override { m_command = command; }
-    void RemoveTimer(Core::ICommand*& command, bool destroy) override
-    {
-        if (destroy)
-            delete command;
-        command = nullptr;
-    }
-    Core::ICommand* m_command = nullptr;
+  void AddTimer(int, Core::ICommand* command) override { m_command = command; }
+  void RemoveTimer(Core::ICommand*& command, bool destroy) override
+  {
+    if (destroy)
+      delete command;
+    command = nullptr;
+  }
+  Core::ICommand* m_command = nullptr;
 };
 
 void IdleParamProxyTick(benchmark::State& state)
 {
-    DataModel::Objects::CCaptureParam param;
-    CTimerTable timer;
-    DataModel::Objects::CConstCaptureParamTimerProxy proxy(param, timer);
-    for (auto _ : state)
-        timer.m_command->Execute();
+  DataModel::Objects::CCaptureParam param;
+  CTimerTable timer;
+  DataModel::Objects::CConstCaptureParamTimerProxy proxy(param, timer);
+  for (auto _ : state)
+    timer.m_command->Execute();
 }
 BENCHMARK(IdleParamProxyTick);
 
 struct COwner
 {
-    virtual ~COwner() = default;
-    virtual int GetSpacing() const { return spacing; }
-    int spacing = 3;
+  virtual ~COwner() = default;
+  virtual int GetSpacing() const { return spacing; }
+  int spacing = 3;
 };
 
 void WrapperGetValue(benchmark::State& state)
 {
-    COwner owner;
-    DataModel::TConstCaptureValueWrapper<COwner, DataModel::Objects::IConstParamInfo,
-                                         DataModel::Objects::CParamInfo, int>
-        wrapper(&owner, &COwner::GetSpacing);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(wrapper.GetValue());
+  COwner owner;
+  DataModel::TConstCaptureValueWrapper<COwner, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int>
+      wrapper(&owner, &COwner::GetSpacing);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(wrapper.GetValue());
 }
 BENCHMARK(WrapperGetValue);
 

@@ -86,8 +86,7 @@ void BM_HistogramAddBin(benchmark::State& state)
   const std::vector<float> signal = MakeSignal();
   CHistogram histogram;
   InitHistogram(histogram);
-  RunBlocks(state, signal,
-            [&](float x) { histogram.Add(static_cast<int>((x + 1.0f) * 75.0f + 0.5f)); });
+  RunBlocks(state, signal, [&](float x) { histogram.Add(static_cast<int>((x + 1.0f) * 75.0f + 0.5f)); });
   benchmark::DoNotOptimize(histogram.GetTable().GetData());
 }
 BENCHMARK(BM_HistogramAddBin);

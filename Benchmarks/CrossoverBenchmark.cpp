@@ -19,7 +19,8 @@ std::vector<float> Signal(int n)
 {
   std::vector<float> x(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i)
-    x[static_cast<std::size_t>(i)] = std::sin(0.031f * static_cast<float>(i)) + 0.3f * std::sin(0.77f * static_cast<float>(i));
+    x[static_cast<std::size_t>(i)] =
+        std::sin(0.031f * static_cast<float>(i)) + 0.3f * std::sin(0.77f * static_cast<float>(i));
   return x;
 }
 

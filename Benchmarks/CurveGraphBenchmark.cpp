@@ -13,8 +13,8 @@
 #include "Zentu/GUI/SimpleLightWidgets.h"
 #include "Zentu/Graphics/Bitmap.h"
 #include "Zentu/Graphics/DrawSurface.h"
-#include "Zentu/Graphics/SimpleGraphics.h"
 #include "Zentu/Graphics/Simple2DRegion.h"
+#include "Zentu/Graphics/SimpleGraphics.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,89 +37,89 @@ constexpr int kGraphHeight = 150;
 // The four curves an instance publishes after one second of a stereo signal.
 std::vector<std::unique_ptr<DataModel::Objects::CCaptureCurve>> PublishedCurves()
 {
-    auto const folder = std::filesystem::temp_directory_path() / ("wavelorn-graph-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    std::vector<std::unique_ptr<DataModel::Objects::CCaptureCurve>> curves;
+  auto const folder = std::filesystem::temp_directory_path() / ("wavelorn-graph-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  std::vector<std::unique_ptr<DataModel::Objects::CCaptureCurve>> curves;
+  {
+    Audio::Plugin::CAudioPluginConfig config((folder / "Wavelorn.dpm").c_str());
+    Audio::Plugin::CAudioPluginInternalsBase internals(config, Audio::Plugin::CreatePluginFilter(), nullptr, nullptr,
+                                                       50.0);
+    bool reset = true;
+    internals.SetSampleRate(44100.0, reset);
+    constexpr int kPeriod = 882;
+    std::vector<float> left(kPeriod), right(kPeriod), outLeft(kPeriod), outRight(kPeriod);
+    for (int period = 0; period < 60; ++period)
     {
-        Audio::Plugin::CAudioPluginConfig config((folder / "Wavelorn.dpm").c_str());
-        Audio::Plugin::CAudioPluginInternalsBase internals(config, Audio::Plugin::CreatePluginFilter(), nullptr, nullptr,
-                                                           50.0);
-        bool reset = true;
-        internals.SetSampleRate(44100.0, reset);
-        constexpr int kPeriod = 882;
-        std::vector<float> left(kPeriod), right(kPeriod), outLeft(kPeriod), outRight(kPeriod);
-        for (int period = 0; period < 60; ++period)
-        {
-            for (int k = 0; k < kPeriod; ++k)
-            {
-                float const t = static_cast<float>(period * kPeriod + k);
-                left[static_cast<std::size_t>(k)] = std::sin(t * 0.0142f) * 0.8f;
-                right[static_cast<std::size_t>(k)] = std::sin(t * 0.0311f + 1.0f) * 0.5f;
-            }
-            Audio::DSP::CAudioStream in[2] = {Audio::DSP::CAudioStream(left.data(), kPeriod),
-                                              Audio::DSP::CAudioStream(right.data(), kPeriod)};
-            Audio::DSP::CAudioStream out[2] = {Audio::DSP::CAudioStream(outLeft.data(), kPeriod),
-                                               Audio::DSP::CAudioStream(outRight.data(), kPeriod)};
-            Audio::DSP::CAudioStreams inputs(in, 2);
-            Audio::DSP::CAudioStreams outputs(out, 2);
-            Audio::DSP::CProcessData data;
-            data.inputs = &inputs;
-            data.outputs = &outputs;
-            data.sampleCount = kPeriod;
-            internals.GetBypassManager().Process(data, internals.GetFilter());
-            internals.GetOutputDataSync().DataRead();
-            internals.GetFilter().UpdateOutputs();
-        }
-        internals.UpdateOutputObjects();
-        auto& published = internals.GetCurveOutputs();
-        for (int i = 0; i < published.GetCount(); ++i)
-        {
-            auto curve = std::make_unique<DataModel::Objects::CCaptureCurve>();
-            curve->GetInfo() = published.GetElement(i).GetInfo();
-            std::unique_ptr<Math::IFunction const> copy(published.GetElement(i).CreateValue());
-            curve->SetValue(*copy);
-            curves.push_back(std::move(curve));
-        }
+      for (int k = 0; k < kPeriod; ++k)
+      {
+        float const t = static_cast<float>(period * kPeriod + k);
+        left[static_cast<std::size_t>(k)] = std::sin(t * 0.0142f) * 0.8f;
+        right[static_cast<std::size_t>(k)] = std::sin(t * 0.0311f + 1.0f) * 0.5f;
+      }
+      Audio::DSP::CAudioStream in[2] = {Audio::DSP::CAudioStream(left.data(), kPeriod),
+                                        Audio::DSP::CAudioStream(right.data(), kPeriod)};
+      Audio::DSP::CAudioStream out[2] = {Audio::DSP::CAudioStream(outLeft.data(), kPeriod),
+                                         Audio::DSP::CAudioStream(outRight.data(), kPeriod)};
+      Audio::DSP::CAudioStreams inputs(in, 2);
+      Audio::DSP::CAudioStreams outputs(out, 2);
+      Audio::DSP::CProcessData data;
+      data.inputs = &inputs;
+      data.outputs = &outputs;
+      data.sampleCount = kPeriod;
+      internals.GetBypassManager().Process(data, internals.GetFilter());
+      internals.GetOutputDataSync().DataRead();
+      internals.GetFilter().UpdateOutputs();
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return curves;
+    internals.UpdateOutputObjects();
+    auto& published = internals.GetCurveOutputs();
+    for (int i = 0; i < published.GetCount(); ++i)
+    {
+      auto curve = std::make_unique<DataModel::Objects::CCaptureCurve>();
+      curve->GetInfo() = published.GetElement(i).GetInfo();
+      std::unique_ptr<Math::IFunction const> copy(published.GetElement(i).CreateValue());
+      curve->SetValue(*copy);
+      curves.push_back(std::move(curve));
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return curves;
 }
 
 // First argument: 0 whole-pixel lines, 1 antialiased lines, 2 whole-pixel bars, 3 antialiased
 // bars. Second: 1 with the frame's background filled first, 0 the curves alone.
 void BM_EditorFrameFourCurves(benchmark::State& state)
 {
-    int const style = static_cast<int>(state.range(0));
-    bool const background = state.range(1) != 0;
-    auto curves = PublishedCurves();
-    Graphics::I2DGraphics* const backdrop = background
-                                                ? static_cast<Graphics::I2DGraphics*>(new Graphics::CColorDrawer(Graphics::CRGBColor(0, 0, 0)))
-                                                : new Graphics::C2DEmptyGraphics();
-    GUI::LightWidgets::CGraphicsLightWidget root(backdrop);
-    root.SetSize(C2DPoint(kPoints, kGraphHeight * static_cast<int>(curves.size())));
-    for (std::size_t i = 0; i < curves.size(); ++i)
-    {
-        auto* graph = new DataModel::GUIWidgets::CGUICurveViewer(*curves[i]);
-        graph->SetSize(C2DPoint(kPoints, kGraphHeight));
-        graph->SetPosition(C2DPoint(0, kGraphHeight * static_cast<int>(i)));
-        graph->GetCurveGraphics().SetColor(0, 255, 0);
-        graph->GetCurveGraphics().SetAntiAlias(style % 2 == 1);
-        graph->GetCurveGraphics().SetGraphStyle(style >= 2 ? 1 : 0);
-        root.AddChild(graph, true);
-    }
-    C2DPoint const size = root.GetSize();
-    Graphics::CDIBBitmap frame(32, size);
-    std::unique_ptr<Graphics::IDrawSurface> surface(frame.CreateDrawSurface(nullptr));
-    Graphics::CSimple2DRegion const all(Core::C2DRectangle(0, 0, size.x, size.y));
-    for (auto _ : state)
-    {
-        root.GetTreeDrawer().Draw(*surface, &all);
-        benchmark::DoNotOptimize(frame.GetConstBits());
-    }
-    state.counters["curves"] = static_cast<double>(curves.size());
-    state.counters["points"] = kPoints;
+  int const style = static_cast<int>(state.range(0));
+  bool const background = state.range(1) != 0;
+  auto curves = PublishedCurves();
+  Graphics::I2DGraphics* const backdrop =
+      background ? static_cast<Graphics::I2DGraphics*>(new Graphics::CColorDrawer(Graphics::CRGBColor(0, 0, 0)))
+                 : new Graphics::C2DEmptyGraphics();
+  GUI::LightWidgets::CGraphicsLightWidget root(backdrop);
+  root.SetSize(C2DPoint(kPoints, kGraphHeight * static_cast<int>(curves.size())));
+  for (std::size_t i = 0; i < curves.size(); ++i)
+  {
+    auto* graph = new DataModel::GUIWidgets::CGUICurveViewer(*curves[i]);
+    graph->SetSize(C2DPoint(kPoints, kGraphHeight));
+    graph->SetPosition(C2DPoint(0, kGraphHeight * static_cast<int>(i)));
+    graph->GetCurveGraphics().SetColor(0, 255, 0);
+    graph->GetCurveGraphics().SetAntiAlias(style % 2 == 1);
+    graph->GetCurveGraphics().SetGraphStyle(style >= 2 ? 1 : 0);
+    root.AddChild(graph, true);
+  }
+  C2DPoint const size = root.GetSize();
+  Graphics::CDIBBitmap frame(32, size);
+  std::unique_ptr<Graphics::IDrawSurface> surface(frame.CreateDrawSurface(nullptr));
+  Graphics::CSimple2DRegion const all(Core::C2DRectangle(0, 0, size.x, size.y));
+  for (auto _ : state)
+  {
+    root.GetTreeDrawer().Draw(*surface, &all);
+    benchmark::DoNotOptimize(frame.GetConstBits());
+  }
+  state.counters["curves"] = static_cast<double>(curves.size());
+  state.counters["points"] = kPoints;
 }
 BENCHMARK(BM_EditorFrameFourCurves)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
@@ -128,44 +128,44 @@ BENCHMARK(BM_EditorFrameFourCurves)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(b
 // 1 antialiased lines.
 void BM_EditorFrameFourCurvesOnGrids(benchmark::State& state)
 {
-    bool const antiAlias = state.range(0) != 0;
-    auto curves = PublishedCurves();
-    GUI::LightWidgets::CGraphicsLightWidget root(new Graphics::CColorDrawer(Graphics::CRGBColor(0, 0, 0)));
-    root.SetSize(C2DPoint(kPoints, kGraphHeight * static_cast<int>(curves.size())));
-    for (std::size_t i = 0; i < curves.size(); ++i)
-    {
-        C2DPoint const at(0, kGraphHeight * static_cast<int>(i));
-        auto* grid = new DataModel::GUIWidgets::CGUICurveGridViewer(*curves[i]);
-        grid->SetSize(C2DPoint(kPoints, kGraphHeight));
-        grid->SetPosition(at);
-        grid->GetCurveViewer().GetXConfig().SetPositionsCount(11);
-        grid->GetCurveViewer().GetYConfig().SetPositionsCount(9);
-        auto& lines = grid->GetGridGraphics();
-        lines.SetColor(Graphics::CRGBColor(60, 60, 60));
-        lines.SetSubdivisionColor(Graphics::CRGBColor(30, 30, 30));
-        lines.SetSubdivisionPenStyle(2);
-        lines.SetOriginColor(Graphics::CRGBColor(120, 120, 120));
-        lines.SetXSubdivisionCount(1);
-        lines.SetYSubdivisionCount(1);
-        root.AddChild(grid, true);
-        auto* graph = new DataModel::GUIWidgets::CGUICurveViewer(*curves[i]);
-        graph->SetSize(C2DPoint(kPoints, kGraphHeight));
-        graph->SetPosition(at);
-        graph->GetCurveGraphics().SetColor(0, 255, 0);
-        graph->GetCurveGraphics().SetAntiAlias(antiAlias);
-        root.AddChild(graph, true);
-    }
-    C2DPoint const size = root.GetSize();
-    Graphics::CDIBBitmap frame(32, size);
-    std::unique_ptr<Graphics::IDrawSurface> surface(frame.CreateDrawSurface(nullptr));
-    Graphics::CSimple2DRegion const all(Core::C2DRectangle(0, 0, size.x, size.y));
-    for (auto _ : state)
-    {
-        root.GetTreeDrawer().Draw(*surface, &all);
-        benchmark::DoNotOptimize(frame.GetConstBits());
-    }
-    state.counters["curves"] = static_cast<double>(curves.size());
-    state.counters["points"] = kPoints;
+  bool const antiAlias = state.range(0) != 0;
+  auto curves = PublishedCurves();
+  GUI::LightWidgets::CGraphicsLightWidget root(new Graphics::CColorDrawer(Graphics::CRGBColor(0, 0, 0)));
+  root.SetSize(C2DPoint(kPoints, kGraphHeight * static_cast<int>(curves.size())));
+  for (std::size_t i = 0; i < curves.size(); ++i)
+  {
+    C2DPoint const at(0, kGraphHeight * static_cast<int>(i));
+    auto* grid = new DataModel::GUIWidgets::CGUICurveGridViewer(*curves[i]);
+    grid->SetSize(C2DPoint(kPoints, kGraphHeight));
+    grid->SetPosition(at);
+    grid->GetCurveViewer().GetXConfig().SetPositionsCount(11);
+    grid->GetCurveViewer().GetYConfig().SetPositionsCount(9);
+    auto& lines = grid->GetGridGraphics();
+    lines.SetColor(Graphics::CRGBColor(60, 60, 60));
+    lines.SetSubdivisionColor(Graphics::CRGBColor(30, 30, 30));
+    lines.SetSubdivisionPenStyle(2);
+    lines.SetOriginColor(Graphics::CRGBColor(120, 120, 120));
+    lines.SetXSubdivisionCount(1);
+    lines.SetYSubdivisionCount(1);
+    root.AddChild(grid, true);
+    auto* graph = new DataModel::GUIWidgets::CGUICurveViewer(*curves[i]);
+    graph->SetSize(C2DPoint(kPoints, kGraphHeight));
+    graph->SetPosition(at);
+    graph->GetCurveGraphics().SetColor(0, 255, 0);
+    graph->GetCurveGraphics().SetAntiAlias(antiAlias);
+    root.AddChild(graph, true);
+  }
+  C2DPoint const size = root.GetSize();
+  Graphics::CDIBBitmap frame(32, size);
+  std::unique_ptr<Graphics::IDrawSurface> surface(frame.CreateDrawSurface(nullptr));
+  Graphics::CSimple2DRegion const all(Core::C2DRectangle(0, 0, size.x, size.y));
+  for (auto _ : state)
+  {
+    root.GetTreeDrawer().Draw(*surface, &all);
+    benchmark::DoNotOptimize(frame.GetConstBits());
+  }
+  state.counters["curves"] = static_cast<double>(curves.size());
+  state.counters["points"] = kPoints;
 }
 BENCHMARK(BM_EditorFrameFourCurvesOnGrids)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

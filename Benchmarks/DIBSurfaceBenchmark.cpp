@@ -20,45 +20,47 @@ constexpr int kHeight = 256;
 
 std::vector<C2DFloatPoint> Wave()
 {
-    std::vector<C2DFloatPoint> points;
-    for (int x = 0; x < kWidth; ++x)
-        points.emplace_back(float(x), 128.0f + 100.0f * float((x * 37) % 97) / 97.0f - 50.0f);
-    return points;
+  std::vector<C2DFloatPoint> points;
+  for (int x = 0; x < kWidth; ++x)
+    points.emplace_back(float(x), 128.0f + 100.0f * float((x * 37) % 97) / 97.0f - 50.0f);
+  return points;
 }
 
 // Arg 0: DIB surface; 1: GDI surface on the same DC (smooth lines read and write pixels
 // through GDI).
 void SmoothPolyline(benchmark::State& state)
 {
-    CDIBBitmap bitmap(32, C2DPoint(kWidth, kHeight));
-    std::unique_ptr<IDrawSurface> dib(bitmap.CreateDrawSurface(nullptr));
-    std::unique_ptr<CDrawSurface> gdi;
-    if (state.range(0) == 1)
-        gdi = std::make_unique<CDrawSurface>(dib->GetDC());
-    IDrawSurface& surface = gdi ? *gdi : *dib;
-    surface.SetColor(CRGBColor(80, 200, 120));
-    std::vector<C2DFloatPoint> const points = Wave();
-    for (auto _ : state) {
-        surface.DrawSmoothPolyline(points.data(), int(points.size()));
-        benchmark::ClobberMemory();
-    }
-    if (gdi)
-        gdi->DetachDC(); // the DC belongs to the DIB surface
-    state.SetItemsProcessed(state.iterations() * int64_t(points.size() - 1));
+  CDIBBitmap bitmap(32, C2DPoint(kWidth, kHeight));
+  std::unique_ptr<IDrawSurface> dib(bitmap.CreateDrawSurface(nullptr));
+  std::unique_ptr<CDrawSurface> gdi;
+  if (state.range(0) == 1)
+    gdi = std::make_unique<CDrawSurface>(dib->GetDC());
+  IDrawSurface& surface = gdi ? *gdi : *dib;
+  surface.SetColor(CRGBColor(80, 200, 120));
+  std::vector<C2DFloatPoint> const points = Wave();
+  for (auto _ : state)
+  {
+    surface.DrawSmoothPolyline(points.data(), int(points.size()));
+    benchmark::ClobberMemory();
+  }
+  if (gdi)
+    gdi->DetachDC(); // the DC belongs to the DIB surface
+  state.SetItemsProcessed(state.iterations() * int64_t(points.size() - 1));
 }
 BENCHMARK(SmoothPolyline)->Arg(0)->Arg(1);
 
 void PlainLines(benchmark::State& state)
 {
-    CDIBBitmap bitmap(32, C2DPoint(kWidth, kHeight));
-    std::unique_ptr<IDrawSurface> surface(bitmap.CreateDrawSurface(nullptr));
-    surface->SetColor(CRGBColor(255, 255, 255));
-    for (auto _ : state) {
-        for (int y = 0; y < kHeight; y += 4)
-            surface->DrawLine(C2DPoint(0, y), C2DPoint(kWidth - 1, kHeight - 1 - y));
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * (kHeight / 4));
+  CDIBBitmap bitmap(32, C2DPoint(kWidth, kHeight));
+  std::unique_ptr<IDrawSurface> surface(bitmap.CreateDrawSurface(nullptr));
+  surface->SetColor(CRGBColor(255, 255, 255));
+  for (auto _ : state)
+  {
+    for (int y = 0; y < kHeight; y += 4)
+      surface->DrawLine(C2DPoint(0, y), C2DPoint(kWidth - 1, kHeight - 1 - y));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * (kHeight / 4));
 }
 BENCHMARK(PlainLines);
 

@@ -3,9 +3,9 @@
 
 #include "Zentu/Audio/DSP/AudioStream.h"
 #include "Zentu/Audio/DSP/AudioStreams.h"
+#include "Zentu/Audio/DSP/FrequencyAnalyzerFilter.h"
 #include "Zentu/Audio/DSP/ParamsValues.h"
 #include "Zentu/Audio/DSP/RealFFT.h"
-#include "Zentu/Audio/DSP/FrequencyAnalyzerFilter.h"
 
 #include <benchmark/benchmark.h>
 

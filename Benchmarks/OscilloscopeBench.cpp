@@ -53,8 +53,7 @@ benchmark::Counter PerFrame(const benchmark::State& state, int block)
 class CTopRoad
 {
 public:
-  CTopRoad(int viewMode, float stereoMode)
-    : m_filter(Zentu::Audio::Plugin::CreatePluginFilter()), m_variations(1, 6)
+  CTopRoad(int viewMode, float stereoMode) : m_filter(Zentu::Audio::Plugin::CreatePluginFilter()), m_variations(1, 6)
   {
     m_filter->GetOutputDataSync()->SetRefreshRate(Zentu::Audio::Plugin::GetDefaultOutputRefreshRate());
     bool reset = true;
@@ -110,9 +109,7 @@ void BM_TopFilterPerFrame(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * block);
   state.counters["per_frame"] = PerFrame(state, block);
 }
-BENCHMARK(BM_TopFilterPerFrame)
-  ->ArgNames({"block", "view", "ms"})
-  ->ArgsProduct({{64, 512}, {0, 1, 2}, {0, 1}});
+BENCHMARK(BM_TopFilterPerFrame)->ArgNames({"block", "view", "ms"})->ArgsProduct({{64, 512}, {0, 1, 2}, {0, 1}});
 
 // The same frames copied from input to output buffers, as the plug-in core passes audio through.
 void BM_PlainCopyPerFrame(benchmark::State& state)
@@ -170,10 +167,16 @@ void TriggerRoad(benchmark::State& state, bool update)
   benchmark::DoNotOptimize(filter.GetOutputCurves().GetValue(0).Evaluate(0.0f));
 }
 
-void BM_TriggerUpdateNoCrossing(benchmark::State& state) { TriggerRoad(state, true); }
+void BM_TriggerUpdateNoCrossing(benchmark::State& state)
+{
+  TriggerRoad(state, true);
+}
 BENCHMARK(BM_TriggerUpdateNoCrossing);
 
-void BM_TriggerOneFrameWithoutUpdate(benchmark::State& state) { TriggerRoad(state, false); }
+void BM_TriggerOneFrameWithoutUpdate(benchmark::State& state)
+{
+  TriggerRoad(state, false);
+}
 BENCHMARK(BM_TriggerOneFrameWithoutUpdate);
 
 // The display side: one display period of audio is fed untimed, then the update of the four

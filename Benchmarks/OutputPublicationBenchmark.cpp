@@ -12,10 +12,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -30,8 +30,11 @@ class CBenchInstance
 {
 public:
   CBenchInstance()
-      : m_folder(std::filesystem::temp_directory_path() / ("wavelorn-bench-" + std::to_string(::getpid()))),
-        m_left(kPeriod), m_right(kPeriod), m_outLeft(kPeriod), m_outRight(kPeriod)
+    : m_folder(std::filesystem::temp_directory_path() / ("wavelorn-bench-" + std::to_string(::getpid()))),
+      m_left(kPeriod),
+      m_right(kPeriod),
+      m_outLeft(kPeriod),
+      m_outRight(kPeriod)
   {
     std::filesystem::create_directories(m_folder);
     ::setenv("XDG_CONFIG_HOME", m_folder.c_str(), 1);

@@ -81,4 +81,4 @@ void BM_SweptCurvesSurface(benchmark::State& state)
 }
 BENCHMARK(BM_SweptCurvesSurface);
 
-}  // namespace
+} // namespace
