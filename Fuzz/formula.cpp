@@ -81,10 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       (void)value;
     }
   });
-  Exercise(BuildParametrizedBinaryFunction(text.c_str(), "x", "y", &log),
-           [](const Math::IBinaryFunction& f) {
-             volatile float value = f.Evaluate(0.5f, 2.0f);
-             (void)value;
-           });
+  Exercise(BuildParametrizedBinaryFunction(text.c_str(), "x", "y", &log), [](const Math::IBinaryFunction& f) {
+    volatile float value = f.Evaluate(0.5f, 2.0f);
+    (void)value;
+  });
   return 0;
 }

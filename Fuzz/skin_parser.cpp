@@ -72,8 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
   const char* bytes = reinterpret_cast<const char*>(data);
   const void* split = std::memchr(bytes, 0, size);
-  const std::size_t skinSize = split != nullptr ? static_cast<std::size_t>(static_cast<const char*>(split) - bytes) : size;
-  std::ofstream(Folder() + "/skin.xml", std::ios::binary | std::ios::trunc).write(bytes, static_cast<std::streamsize>(skinSize));
+  const std::size_t skinSize =
+      split != nullptr ? static_cast<std::size_t>(static_cast<const char*>(split) - bytes) : size;
+  std::ofstream(Folder() + "/skin.xml", std::ios::binary | std::ios::trunc)
+      .write(bytes, static_cast<std::streamsize>(skinSize));
   const std::size_t rest = skinSize < size ? size - skinSize - 1 : 0;
   std::ofstream(Folder() + "/a.xml", std::ios::binary | std::ios::trunc)
       .write(bytes + (size - rest), static_cast<std::streamsize>(rest));
