@@ -64,12 +64,24 @@ inline std::string BuildDIB(const CDIBSpec& spec, int heightScale = 1)
       const uint32_t v = spec.pixels[std::size_t(y) * std::size_t(spec.width) + std::size_t(x)];
       switch (spec.depth)
       {
-      case 1: row[std::size_t(x / 8)] = char(row[std::size_t(x / 8)] | (v & 1) << (7 - x % 8)); break;
-      case 4: row[std::size_t(x / 2)] = char(row[std::size_t(x / 2)] | (v & 0xF) << (x % 2 ? 0 : 4)); break;
-      case 8: row[std::size_t(x)] = char(v); break;
-      case 16: SetLE(row, std::size_t(x) * 2, v, 2); break;
-      case 24: SetLE(row, std::size_t(x) * 3, v, 3); break;
-      default: SetLE(row, std::size_t(x) * 4, v, 4); break;
+      case 1:
+        row[std::size_t(x / 8)] = char(row[std::size_t(x / 8)] | (v & 1) << (7 - x % 8));
+        break;
+      case 4:
+        row[std::size_t(x / 2)] = char(row[std::size_t(x / 2)] | (v & 0xF) << (x % 2 ? 0 : 4));
+        break;
+      case 8:
+        row[std::size_t(x)] = char(v);
+        break;
+      case 16:
+        SetLE(row, std::size_t(x) * 2, v, 2);
+        break;
+      case 24:
+        SetLE(row, std::size_t(x) * 3, v, 3);
+        break;
+      default:
+        SetLE(row, std::size_t(x) * 4, v, 4);
+        break;
       }
     }
     bytes += row;
@@ -90,8 +102,7 @@ inline std::string BuildBMP(const CDIBSpec& spec)
 
 // A cursor file of one image: the colour rows of the spec, then an AND mask whose bit is set
 // where maskSet says so (top row first).
-inline std::string BuildCursor(const CDIBSpec& spec, int hotspotX, int hotspotY,
-                               const std::vector<bool>& maskSet)
+inline std::string BuildCursor(const CDIBSpec& spec, int hotspotX, int hotspotY, const std::vector<bool>& maskSet)
 {
   std::string image = BuildDIB(spec, 2);
   const std::size_t maskStride = (std::size_t(spec.width) + 31) / 32 * 4;

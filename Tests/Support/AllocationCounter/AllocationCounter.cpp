@@ -76,10 +76,22 @@ bool HasAllocationFailed()
 
 } // namespace ZentuTest
 
-void* operator new(std::size_t size) { return AllocateOrThrow(size); }
-void* operator new[](std::size_t size) { return AllocateOrThrow(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Allocate(size); }
+void* operator new(std::size_t size)
+{
+  return AllocateOrThrow(size);
+}
+void* operator new[](std::size_t size)
+{
+  return AllocateOrThrow(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+  return Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+  return Allocate(size);
+}
 void* operator new(std::size_t size, std::align_val_t alignment)
 {
   return AllocateAlignedOrThrow(size, alignment);
@@ -97,16 +109,46 @@ void* operator new[](std::size_t size, std::align_val_t alignment, const std::no
   return AllocateAligned(size, alignment);
 }
 
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
-void operator delete(void* block, std::align_val_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::align_val_t) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
-void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
+void operator delete(void* block) noexcept
+{
+  std::free(block);
+}
+void operator delete[](void* block) noexcept
+{
+  std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+  std::free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+  std::free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+  std::free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+  std::free(block);
+}
+void operator delete(void* block, std::align_val_t) noexcept
+{
+  std::free(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept
+{
+  std::free(block);
+}
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept
+{
+  std::free(block);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept
+{
+  std::free(block);
+}
 void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept
 {
   std::free(block);
