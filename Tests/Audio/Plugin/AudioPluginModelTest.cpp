@@ -147,7 +147,8 @@ TEST_F(PluginModel, TheInstanceModelReachesTheSharedObjectsItUses)
 
 TEST_F(PluginModel, TheModelFileReachesTheInstanceParametersItNames)
 {
-  WriteModel("model.model", "<MODEL><PARAM id=\"mirror\" max=\"1\"/><PARAM_LINK from=\"dsp.input1\" to=\"mirror\"/></MODEL>");
+  WriteModel("model.model",
+             "<MODEL><PARAM id=\"mirror\" max=\"1\"/><PARAM_LINK from=\"dsp.input1\" to=\"mirror\"/></MODEL>");
   CTestInstance instance(m_folder.Config());
   ASSERT_NE(Param(instance, "dsp.input1"), nullptr);
   EXPECT_EQ(Param(instance, "dsp.input2"), nullptr); // not used by the file

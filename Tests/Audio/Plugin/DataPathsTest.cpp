@@ -1,6 +1,6 @@
+#include "PluginTestSupport.h"
 #include "Zentu/Audio/Plugin/AudioPluginFilePaths.h"
 #include "Zentu/Audio/Plugin/DataFolders.h"
-#include "PluginTestSupport.h"
 
 #include <gtest/gtest.h>
 

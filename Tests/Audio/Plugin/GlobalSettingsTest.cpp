@@ -1,6 +1,6 @@
+#include "PluginTestSupport.h"
 #include "Zentu/Audio/Plugin/AudioPluginDefaultSettings.h"
 #include "Zentu/Audio/Plugin/AudioPluginFilePaths.h"
-#include "PluginTestSupport.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,10 +12,10 @@
 namespace {
 
 using namespace Zentu::Audio::Plugin;
-using Zentu::DataModel::Objects::CParamInfo;
 using PluginTest::CTempFolder;
 using PluginTest::ReadFile;
 using PluginTest::WriteFile;
+using Zentu::DataModel::Objects::CParamInfo;
 
 class CTestPaths : public CAudioPluginFilePathsBase
 {
@@ -54,9 +54,9 @@ class GlobalSettings : public testing::Test
 {
 protected:
   GlobalSettings()
-      : m_dataFolder((m_temp.Path() / "X data").string()),
-        m_paths(m_dataFolder, m_temp.Path().string()),
-        m_settings(&m_paths, m_dataFolder.c_str())
+    : m_dataFolder((m_temp.Path() / "X data").string()),
+      m_paths(m_dataFolder, m_temp.Path().string()),
+      m_settings(&m_paths, m_dataFolder.c_str())
   {
   }
 
@@ -85,44 +85,43 @@ TEST_F(GlobalSettings, SavedTextIsExact)
   m_settings.SetOutputRefreshRate(25.5);
   ASSERT_TRUE(m_settings.Save());
 
-  const std::string expected =
-      "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
-      "<GlobalSettings>\n"
-      "    <version>3</version>\n"
-      "    <skinFile>Skins/dark.xml</skinFile>\n"
-      "    <inputCCSettings>\n"
-      "        <itemCount>1</itemCount>\n"
-      "        <item0>\n"
-      "            <channel>0</channel>\n"
-      "            <version>1</version>\n"
-      "            <number>0</number>\n"
-      "            <enabled>1</enabled>\n"
-      "            <curve>Exp</curve>\n"
-      "            <min>0</min>\n"
-      "            <max>1</max>\n"
-      "        </item0>\n"
-      "    </inputCCSettings>\n"
-      "    <outputCCSettings>\n"
-      "        <itemCount>1</itemCount>\n"
-      "        <item0>\n"
-      "            <channel>1</channel>\n"
-      "            <version>1</version>\n"
-      "            <number>1</number>\n"
-      "            <enabled>0</enabled>\n"
-      "            <curve>Linear</curve>\n"
-      "            <min>-10</min>\n"
-      "            <max>10</max>\n"
-      "        </item0>\n"
-      "    </outputCCSettings>\n"
-      "    <outputAutomationSettings>\n"
-      "        <itemCount>1</itemCount>\n"
-      "        <item0>\n"
-      "            <version>1</version>\n"
-      "            <enabled>0</enabled>\n"
-      "        </item0>\n"
-      "    </outputAutomationSettings>\n"
-      "    <outputRefreshRate>25.5</outputRefreshRate>\n"
-      "</GlobalSettings>\n";
+  const std::string expected = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n"
+                               "<GlobalSettings>\n"
+                               "    <version>3</version>\n"
+                               "    <skinFile>Skins/dark.xml</skinFile>\n"
+                               "    <inputCCSettings>\n"
+                               "        <itemCount>1</itemCount>\n"
+                               "        <item0>\n"
+                               "            <channel>0</channel>\n"
+                               "            <version>1</version>\n"
+                               "            <number>0</number>\n"
+                               "            <enabled>1</enabled>\n"
+                               "            <curve>Exp</curve>\n"
+                               "            <min>0</min>\n"
+                               "            <max>1</max>\n"
+                               "        </item0>\n"
+                               "    </inputCCSettings>\n"
+                               "    <outputCCSettings>\n"
+                               "        <itemCount>1</itemCount>\n"
+                               "        <item0>\n"
+                               "            <channel>1</channel>\n"
+                               "            <version>1</version>\n"
+                               "            <number>1</number>\n"
+                               "            <enabled>0</enabled>\n"
+                               "            <curve>Linear</curve>\n"
+                               "            <min>-10</min>\n"
+                               "            <max>10</max>\n"
+                               "        </item0>\n"
+                               "    </outputCCSettings>\n"
+                               "    <outputAutomationSettings>\n"
+                               "        <itemCount>1</itemCount>\n"
+                               "        <item0>\n"
+                               "            <version>1</version>\n"
+                               "            <enabled>0</enabled>\n"
+                               "        </item0>\n"
+                               "    </outputAutomationSettings>\n"
+                               "    <outputRefreshRate>25.5</outputRefreshRate>\n"
+                               "</GlobalSettings>\n";
   EXPECT_EQ(expected, ReadFile(File()));
 
   // Saving again writes the same bytes.
@@ -216,7 +215,11 @@ TEST_F(GlobalSettings, RoundTripThroughTheFile)
   EXPECT_FALSE(readAutomation.Get(0)->IsEnabled());
   EXPECT_TRUE(readAutomation.Get(1)->IsEnabled());
   EXPECT_EQ(12.0, read.GetOutputRefreshRate());
-  EXPECT_EQ(elsewhere, Take([&] { char* out = nullptr; read.GetSkinFile(&out); return out; }()));
+  EXPECT_EQ(elsewhere, Take([&] {
+              char* out = nullptr;
+              read.GetSkinFile(&out);
+              return out;
+            }()));
 }
 
 TEST_F(GlobalSettings, SkinInsideTheDataFolderIsStoredRelative)
@@ -236,7 +239,7 @@ TEST_F(GlobalSettings, SkinInsideTheDataFolderIsStoredRelative)
 struct FileCase
 {
   const char* name;
-  const char* text; // null: no file at all
+  const char* text;       // null: no file at all
   bool automationEnabled; // automation item 0 after the load (disabled by default)
   double rate;
   int inputNumber; // input item 0 after the load (0 by default)
@@ -248,22 +251,26 @@ const FileCase kFileCases[] = {
     {"truncated", "<GlobalSettings><version>3</version><inputCCSettings><item0><number>5", false, 50.0, 0},
     {"empty", "", false, 50.0, 0},
     {"binary", "\x01\x02\xff\xfe<\x00>", false, 50.0, 0},
-    {"version1", "<Any><version>1</version><inputCCSettings><item0><number>5</number></item0></inputCCSettings>"
-                 "<outputAutomationSettings><item0><enabled>1</enabled></item0></outputAutomationSettings>"
-                 "<outputRefreshRate>10</outputRefreshRate></Any>",
+    {"version1",
+     "<Any><version>1</version><inputCCSettings><item0><number>5</number></item0></inputCCSettings>"
+     "<outputAutomationSettings><item0><enabled>1</enabled></item0></outputAutomationSettings>"
+     "<outputRefreshRate>10</outputRefreshRate></Any>",
      false, 50.0, 5},
-    {"version2", "<Any><version>2</version>"
-                 "<outputAutomationSettings><item0><enabled>1</enabled></item0></outputAutomationSettings>"
-                 "<outputRefreshRate>10</outputRefreshRate></Any>",
+    {"version2",
+     "<Any><version>2</version>"
+     "<outputAutomationSettings><item0><enabled>1</enabled></item0></outputAutomationSettings>"
+     "<outputRefreshRate>10</outputRefreshRate></Any>",
      true, 50.0, 0},
     {"version3", "<Any><version>3</version><outputRefreshRate>10</outputRefreshRate></Any>", false, 10.0, 0},
-    {"hostileValues", "<Any><version>3</version><inputCCSettings><itemCount>-7</itemCount>"
-                      "<item0><channel>999</channel><number>-4</number></item0></inputCCSettings>"
-                      "<outputRefreshRate>-1e308</outputRefreshRate></Any>",
+    {"hostileValues",
+     "<Any><version>3</version><inputCCSettings><itemCount>-7</itemCount>"
+     "<item0><channel>999</channel><number>-4</number></item0></inputCCSettings>"
+     "<outputRefreshRate>-1e308</outputRefreshRate></Any>",
      false, 50.0, 0},
     {"nanRate", "<Any><version>3</version><outputRefreshRate>nan</outputRefreshRate></Any>", false, 50.0, 0},
-    {"extraItemsIgnored", "<Any><version>3</version><inputCCSettings><itemCount>9</itemCount>"
-                          "<item0><number>6</number></item0><item5><number>7</number></item5></inputCCSettings></Any>",
+    {"extraItemsIgnored",
+     "<Any><version>3</version><inputCCSettings><itemCount>9</itemCount>"
+     "<item0><number>6</number></item0><item5><number>7</number></item5></inputCCSettings></Any>",
      false, 50.0, 6},
 };
 
@@ -352,9 +359,15 @@ TEST_F(GlobalSettings, DamagedFilesLoadInRange)
       const std::size_t at = random() % text.size();
       switch (random() % 3)
       {
-      case 0: text[at] = alphabet[random() % alphabet.size()]; break;
-      case 1: text.erase(at, 1 + random() % 12); break;
-      default: text.insert(at, 1, alphabet[random() % alphabet.size()]); break;
+      case 0:
+        text[at] = alphabet[random() % alphabet.size()];
+        break;
+      case 1:
+        text.erase(at, 1 + random() % 12);
+        break;
+      default:
+        text.insert(at, 1, alphabet[random() % alphabet.size()]);
+        break;
       }
     }
     WriteFile(File(), text);

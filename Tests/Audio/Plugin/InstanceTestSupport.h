@@ -79,10 +79,12 @@ class CTestInstance
 public:
   // filter: the product's filter when null.
   explicit CTestInstance(Zentu::Audio::Plugin::IStaticSettings& config,
-                         Zentu::Audio::Plugin::IPluginGUI* editor = nullptr, Zentu::Audio::DSP::IFilter* filter = nullptr)
-      : m_internals(config, filter != nullptr ? filter : Zentu::Audio::Plugin::CreatePluginFilter(), editor, nullptr,
-                    50.0),
-        m_inputs(m_internals.GetInputParamInfos()), m_outputs(m_internals.GetOutputParamInfos())
+                         Zentu::Audio::Plugin::IPluginGUI* editor = nullptr,
+                         Zentu::Audio::DSP::IFilter* filter = nullptr)
+    : m_internals(config, filter != nullptr ? filter : Zentu::Audio::Plugin::CreatePluginFilter(), editor, nullptr,
+                  50.0),
+      m_inputs(m_internals.GetInputParamInfos()),
+      m_outputs(m_internals.GetOutputParamInfos())
   {
     m_internals.Connect(&m_inputs, &m_outputs);
   }
@@ -135,7 +137,7 @@ public:
   static constexpr int kMaxBlock = 512;
 
   explicit CAudioDriver(Zentu::Audio::Plugin::CAudioPluginInternalsBase& internals)
-      : m_internals(internals), m_left(kMaxBlock), m_right(kMaxBlock), m_outLeft(kMaxBlock), m_outRight(kMaxBlock)
+    : m_internals(internals), m_left(kMaxBlock), m_right(kMaxBlock), m_outLeft(kMaxBlock), m_outRight(kMaxBlock)
   {
   }
 

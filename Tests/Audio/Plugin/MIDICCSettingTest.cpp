@@ -1,5 +1,5 @@
-#include "Zentu/Audio/Plugin/AutomationSetting.h"
 #include "Zentu/Audio/Plugin/MIDICCSetting.h"
+#include "Zentu/Audio/Plugin/AutomationSetting.h"
 #include "Zentu/Runtime/ObjectsFactory.h"
 #include "Zentu/Serialization/XmlDataObject.h"
 
@@ -117,27 +117,34 @@ struct ReadCase
 
 // Every row reads into a setting that held channel 3, number 9, enabled, 1..2, "Exp" (7).
 const ReadCase kReadCases[] = {
-    {"complete", "<version>1</version><channel>4</channel><number>10</number><enabled>0</enabled>"
-                 "<curve>Log</curve><min>-1</min><max>5</max>",
+    {"complete",
+     "<version>1</version><channel>4</channel><number>10</number><enabled>0</enabled>"
+     "<curve>Log</curve><min>-1</min><max>5</max>",
      true, 4, 10, false, -1.0f, 5.0f, 5},
-    {"curveNameInOtherCase", "<version>1</version><channel>4</channel><number>10</number><enabled>1</enabled>"
-                             "<curve>log</curve><min>-1</min><max>5</max>",
+    {"curveNameInOtherCase",
+     "<version>1</version><channel>4</channel><number>10</number><enabled>1</enabled>"
+     "<curve>log</curve><min>-1</min><max>5</max>",
      false, 4, 10, true, -1.0f, 5.0f, 6},
-    {"noCurveResetsToLinear", "<version>1</version><channel>4</channel><number>10</number><enabled>1</enabled>"
-                              "<min>-1</min><max>5</max>",
+    {"noCurveResetsToLinear",
+     "<version>1</version><channel>4</channel><number>10</number><enabled>1</enabled>"
+     "<min>-1</min><max>5</max>",
      false, 4, 10, true, -1.0f, 5.0f, 6},
     {"emptyEntryKeepsAllButCurve", "", false, 3, 9, true, 1.0f, 2.0f, 6},
-    {"channelOutOfRange", "<version>1</version><channel>17</channel><number>10</number><enabled>1</enabled>"
-                          "<curve>Exp</curve><min>-1</min><max>5</max>",
+    {"channelOutOfRange",
+     "<version>1</version><channel>17</channel><number>10</number><enabled>1</enabled>"
+     "<curve>Exp</curve><min>-1</min><max>5</max>",
      false, 3, 10, true, -1.0f, 5.0f, 7},
-    {"negativeChannel", "<version>1</version><channel>-1</channel><number>10</number><enabled>1</enabled>"
-                        "<curve>Exp</curve><min>-1</min><max>5</max>",
+    {"negativeChannel",
+     "<version>1</version><channel>-1</channel><number>10</number><enabled>1</enabled>"
+     "<curve>Exp</curve><min>-1</min><max>5</max>",
      false, 3, 10, true, -1.0f, 5.0f, 7},
-    {"numberOutOfRange", "<version>1</version><channel>16</channel><number>128</number><enabled>1</enabled>"
-                         "<curve>Exp</curve><min>-1</min><max>5</max>",
+    {"numberOutOfRange",
+     "<version>1</version><channel>16</channel><number>128</number><enabled>1</enabled>"
+     "<curve>Exp</curve><min>-1</min><max>5</max>",
      false, 16, 9, true, -1.0f, 5.0f, 7},
-    {"notANumber", "<version>1</version><channel>x</channel><number>10</number><enabled>1</enabled>"
-                   "<curve>Exp</curve><min>nan</min><max>inf</max>",
+    {"notANumber",
+     "<version>1</version><channel>x</channel><number>10</number><enabled>1</enabled>"
+     "<curve>Exp</curve><min>nan</min><max>inf</max>",
      false, 3, 10, true, 1.0f, 2.0f, 7},
 };
 

@@ -1,6 +1,6 @@
+#include "Zentu/Audio/Plugin/MIDIController.h"
 #include "Zentu/Audio/Plugin/MIDICCMapping.h"
 #include "Zentu/Audio/Plugin/MIDICCMessageTimerProxy.h"
-#include "Zentu/Audio/Plugin/MIDIController.h"
 
 #include <gtest/gtest.h>
 
@@ -170,12 +170,9 @@ struct MappingCase
 };
 
 const MappingCase kMappingCases[] = {
-    {"linearBottom", -24.0f, 24.0f, 6, 0, -24.0f},
-    {"linearTop", -24.0f, 24.0f, 6, 127, 24.0f},
-    {"linearMiddle", 0.0f, 127.0f, 6, 64, 64.0f},
-    {"invertedRange", 10.0f, 0.0f, 6, 127, 0.0f},
-    {"squareTop", 0.0f, 100.0f, 8, 127, 100.0f},
-    {"logTop", 20.0f, 20000.0f, 5, 127, 20000.0f},
+    {"linearBottom", -24.0f, 24.0f, 6, 0, -24.0f}, {"linearTop", -24.0f, 24.0f, 6, 127, 24.0f},
+    {"linearMiddle", 0.0f, 127.0f, 6, 64, 64.0f},  {"invertedRange", 10.0f, 0.0f, 6, 127, 0.0f},
+    {"squareTop", 0.0f, 100.0f, 8, 127, 100.0f},   {"logTop", 20.0f, 20000.0f, 5, 127, 20000.0f},
 };
 
 class MIDICCMappingRow : public testing::TestWithParam<MappingCase>

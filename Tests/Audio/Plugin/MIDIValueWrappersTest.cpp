@@ -1,8 +1,8 @@
 // MIDI mappings and the last message published as float capture objects: the object model's
 // entries (ids, infos, both-way following, one notice per change) and the pane wrappers.
 
-#include "Zentu/Audio/Plugin/MIDIController.h"
 #include "Zentu/Audio/Plugin/MIDIValueWrappers.h"
+#include "Zentu/Audio/Plugin/MIDIController.h"
 #include "Zentu/Audio/Plugin/SettingsPaneInfos.h"
 #include "Zentu/Core/Enable.h"
 #include "Zentu/DataModel/Objects/MultipleCaptureParamLink.h"
@@ -219,8 +219,8 @@ TEST_F(MIDIMappingEntries, DisconnectedWrappersReadTheirDefaultsAndLeaveTheMappi
 TEST(MIDIMessageEntries, FollowTheLastMessage)
 {
   CMIDIController controller(1, 1);
-  std::unique_ptr<IConstParamWrapper> channel(CreateMIDIMessageEntry(EMIDIMessageField::Channel,
-                                                                     controller.GetLastMessage()));
+  std::unique_ptr<IConstParamWrapper> channel(
+      CreateMIDIMessageEntry(EMIDIMessageField::Channel, controller.GetLastMessage()));
   std::unique_ptr<IConstParamWrapper> cc(CreateMIDIMessageEntry(EMIDIMessageField::CC, controller.GetLastMessage()));
   EXPECT_EQ(Name(channel->GetInfo()), "Channel");
   EXPECT_EQ(channel->GetValue(), 0.0f) << "read live, not clamped to the info";
@@ -301,7 +301,8 @@ TEST(MIDIPaneWrappers, RowEntriesEditTheirMapping)
   const CParamInfo gain = GainInfo();
   std::unique_ptr<IParamWrapper> row[5];
   for (int i = 0; i < 5; ++i)
-    row[i].reset(CreateMIDIRowEntry(static_cast<EMIDIRowField>(i), setting, gain, SettingsPaneInfos::EChannelRange::From1));
+    row[i].reset(
+        CreateMIDIRowEntry(static_cast<EMIDIRowField>(i), setting, gain, SettingsPaneInfos::EChannelRange::From1));
   EXPECT_EQ(row[0]->GetInfo().GetMin(), 1.0f);
   EXPECT_EQ(row[1]->GetInfo().GetDefault(), 65.0f);
   EXPECT_EQ(row[2]->GetInfo().GetMax(), 12.0f);

@@ -158,8 +158,8 @@ TEST_F(OutputObjects, ASampleRateChangeGivesTheOutputsStorageOfTheNewSize)
 TEST(OutputObject, CaptureAndReleaseNotifyOnlyOnAChange)
 {
   Zentu::DataModel::Objects::CStringInfo info;
-  Zentu::Audio::Plugin::TMTCaptureObjectFactory<const char*, Zentu::DataModel::Objects::IConstStringInfo> text(
-      info, "a");
+  Zentu::Audio::Plugin::TMTCaptureObjectFactory<const char*, Zentu::DataModel::Objects::IConstStringInfo> text(info,
+                                                                                                               "a");
   CCounter captured;
   CCounter released;
   text.GetCaptureEvents().AddListener(&captured);

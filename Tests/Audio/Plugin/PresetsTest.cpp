@@ -34,8 +34,8 @@ private:
 
 std::string Preset(const char* name, const char* params)
 {
-  return std::string("<version>2</version><progName>") + name + "</progName><bypass>0</bypass><inputParams>" +
-         params + "</inputParams>";
+  return std::string("<version>2</version><progName>") + name + "</progName><bypass>0</bypass><inputParams>" + params +
+         "</inputParams>";
 }
 
 class Presets : public testing::Test

@@ -22,8 +22,7 @@ public:
   }
   bool DeSerialize(const Zentu::Serialization::IReadDataStream& in) override
   {
-    Zentu::Serialization::TVectorDeSerializer<CMIDICCSettings::Elements> reader(&Inputs().GetElements(),
-                                                                                Keys::kItem);
+    Zentu::Serialization::TVectorDeSerializer<CMIDICCSettings::Elements> reader(&Inputs().GetElements(), Keys::kItem);
     return in.ReadObject("inputs", reader);
   }
 

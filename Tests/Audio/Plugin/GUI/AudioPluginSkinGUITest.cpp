@@ -11,8 +11,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,7 +23,8 @@ using ZentuTest::CTempFolder;
 
 namespace {
 
-const char* const kGoodSkin = "<SKIN name=\"%s\"><MODEL><PARAM id=\"p\" min=\"0\" max=\"1\" persistent=\"true\"/></MODEL></SKIN>";
+const char* const kGoodSkin =
+    "<SKIN name=\"%s\"><MODEL><PARAM id=\"p\" min=\"0\" max=\"1\" persistent=\"true\"/></MODEL></SKIN>";
 const char* const kBrokenSkin = "<SKIN><MODEL>";
 
 std::string Skin(const char* name)
@@ -57,8 +58,10 @@ class Editor : public ::testing::Test
 {
 protected:
   Editor()
-    : m_data(std::string(m_root.Path() / "data").c_str()), m_user((m_root.Path() / "user").string()),
-      m_paths(m_data.c_str(), m_user.c_str()), m_settings(&m_paths, m_data.c_str()),
+    : m_data(std::string(m_root.Path() / "data").c_str()),
+      m_user((m_root.Path() / "user").string()),
+      m_paths(m_data.c_str(), m_user.c_str()),
+      m_settings(&m_paths, m_data.c_str()),
       m_host(CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr,
                              nullptr))
   {
@@ -260,7 +263,8 @@ void PumpUntil(const std::future<bool>& done)
 {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (done.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
-         std::chrono::steady_clock::now() < deadline) {
+         std::chrono::steady_clock::now() < deadline)
+  {
     MSG message{};
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
       DispatchMessageA(&message);

@@ -47,19 +47,25 @@ TEST_F(EditorActions, OnlyTheIdsTheSkinUsesAreRegisteredAsTheEditorsOwnActions)
   OpenWithSkinUsing("OpenManual;Undo");
   EXPECT_EQ(Action("OpenManual"), &m_editor->GetManualAction());
   EXPECT_EQ(Action("Undo"), m_editor->GetUndoAction());
-  for (const char* id : {"OpenMenu", "DisplayAbout", "OpenWebsite", "Redo", "LoadPreset", "SavePreset",
-                         "ResetPresetMIDISettings"})
+  for (const char* id :
+       {"OpenMenu", "DisplayAbout", "OpenWebsite", "Redo", "LoadPreset", "SavePreset", "ResetPresetMIDISettings"})
     EXPECT_EQ(Action(id), nullptr) << id;
 }
 
 TEST_F(EditorActions, EveryIdIsServedWithItsCaption)
 {
   OpenWithSkinUsing(kAllIds);
-  const std::pair<const char*, const char*> expected[] = {
-      {"OpenMenu", ""},       {"DisplayAbout", "About"}, {"OpenManual", "User Manual"},
-      {"OpenWebsite", "Check for Updates"}, {"Undo", "Undo"}, {"Redo", "Redo"},
-      {"LoadPreset", "Load Preset..."}, {"SavePreset", "Save Preset..."}, {"ResetPresetMIDISettings", ""}};
-  for (const auto& [id, caption] : expected) {
+  const std::pair<const char*, const char*> expected[] = {{"OpenMenu", ""},
+                                                          {"DisplayAbout", "About"},
+                                                          {"OpenManual", "User Manual"},
+                                                          {"OpenWebsite", "Check for Updates"},
+                                                          {"Undo", "Undo"},
+                                                          {"Redo", "Redo"},
+                                                          {"LoadPreset", "Load Preset..."},
+                                                          {"SavePreset", "Save Preset..."},
+                                                          {"ResetPresetMIDISettings", ""}};
+  for (const auto& [id, caption] : expected)
+  {
     DataModel::Objects::IConstAction* action = Action(id);
     ASSERT_NE(action, nullptr) << id;
     EXPECT_STREQ(action->GetInfo().GetName(), caption) << id;

@@ -71,8 +71,8 @@ protected:
   }
   void Open()
   {
-    m_host = CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr,
-                             nullptr);
+    m_host =
+        CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
     m_editor->Open(m_host);
     Win32StandIn::TakeMessageBoxes();
   }

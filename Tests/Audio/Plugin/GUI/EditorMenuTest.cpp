@@ -72,23 +72,11 @@ TEST_F(EditorMenu, ListsEveryEntryInOrderAndTheCurrentPresetNames)
 {
   const auto items = Choose({});
   ASSERT_FALSE(items.empty());
-  EXPECT_EQ(Items(items), (std::vector<std::string>{"Factory Presets",
-                                                    "-",
-                                                    "Set Preset Skin...",
-                                                    "Use Global Skin [checked] [grayed]",
-                                                    "-",
-                                                    "Undo [grayed]",
-                                                    "Redo [grayed]",
-                                                    "-",
-                                                    "Load Preset...",
-                                                    "Save Preset...",
-                                                    "-",
-                                                    "User Manual",
-                                                    "Check for Updates",
-                                                    "Get More Skins",
-                                                    "-",
-                                                    "Legal Information",
-                                                    "About"}));
+  EXPECT_EQ(Items(items),
+            (std::vector<std::string>{"Factory Presets", "-", "Set Preset Skin...",
+                                      "Use Global Skin [checked] [grayed]", "-", "Undo [grayed]", "Redo [grayed]", "-",
+                                      "Load Preset...", "Save Preset...", "-", "User Manual", "Check for Updates",
+                                      "Get More Skins", "-", "Legal Information", "About"}));
   EXPECT_EQ(Items(items[0].subItems), (std::vector<std::string>{"Fast", "Slow", "Wide"}));
   // Nothing was chosen: nothing happened.
   EXPECT_TRUE(Win32StandIn::TakeMessageBoxes().empty());
@@ -164,7 +152,8 @@ TEST_F(EditorMenu, AForeignFileLoadedThroughTheMenuIsRefusedWithItsMessage)
   const std::string before = m_instance->WriteState();
   Win32StandIn::QueueFileDialogChoice((Data().parent_path() / "page.preset").string());
   Choose({kLoadPreset});
-  EXPECT_EQ(Messages(), std::vector<std::string>{"Load Preset Error: Could not load preset file. Invalid preset file."});
+  EXPECT_EQ(Messages(),
+            std::vector<std::string>{"Load Preset Error: Could not load preset file. Invalid preset file."});
   EXPECT_EQ(m_instance->WriteState(), before);
 }
 
@@ -205,7 +194,8 @@ TEST_F(EditorMenu, AboutBoxNamesProductSkinAndRights)
   EXPECT_EQ(boxes[0].caption, std::string("About ") + product.GetName());
   EXPECT_EQ(boxes[0].text, std::string(product.GetName()) + " (v" + product.GetVersion() +
                                ")\nOstrel Audio - https://ostrel.example/wavelorn\n"
-                               "\nSkinning engine version: 1.8\n\nRights: " + product.GetCopyright());
+                               "\nSkinning engine version: 1.8\n\nRights: " +
+                               product.GetCopyright());
 
   // A named skin adds its lines, and keeps them when a later load fails.
   Win32StandIn::QueueFileDialogChoice((Data() / "Skins" / "own.xml").string());

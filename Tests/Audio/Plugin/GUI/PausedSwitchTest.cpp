@@ -36,7 +36,8 @@ TEST_F(PausedSwitches, ASwitchAloneKeepsItsProxyUnregisteredAndPausesIt)
   EXPECT_FALSE(Has("dsp.output_curve0"));
   EXPECT_FALSE(Has("dsp.input1.paused"));
 
-  for (const char* id : {"dsp.input2.paused", "dsp.output_curve0.paused"}) {
+  for (const char* id : {"dsp.input2.paused", "dsp.output_curve0.paused"})
+  {
     SkinEngine::ICaptureParam* paused = Param(id);
     ASSERT_NE(paused, nullptr) << id;
     const auto& info = paused->GetInfo();
@@ -61,7 +62,8 @@ TEST_F(PausedSwitches, ASwitchAloneKeepsItsProxyUnregisteredAndPausesIt)
 TEST_F(PausedSwitches, WithoutAnExposureEveryFamilyGetsItsSwitch)
 {
   Build(nullptr);
-  for (const char* id : {"dsp.input0", "dsp.output_curve0"}) {
+  for (const char* id : {"dsp.input0", "dsp.output_curve0"})
+  {
     EXPECT_TRUE(Has(id)) << id;
     EXPECT_NE(Param((std::string(id) + ".paused").c_str()), nullptr) << id;
   }

@@ -80,7 +80,8 @@ TEST_F(PresetFiles, ForeignFilesAreRefusedAndChangeNothing)
     const int points = UndoPoints();
     Win32StandIn::QueueFileDialogChoice(file.string());
     m_editor->LoadPresetFile();
-    EXPECT_EQ(Messages(), std::vector<std::string>{"Load Preset Error: Could not load preset file. Invalid preset file."});
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"Load Preset Error: Could not load preset file. Invalid preset file."});
     EXPECT_EQ(m_instance->WriteState(), before);
     // Its undo point records an unchanged state, which the history does not keep.
     EXPECT_EQ(UndoPoints(), points);

@@ -83,7 +83,7 @@ TEST_F(SettingsCommands, PresetCopiesApplyEditsOrTheGlobalListsTheyFollow)
     ASSERT_TRUE(m_editor->FillPresetSettingsCopies(copies));
     copies.midiInput.Get(1)->SetNumber(40);
     copies.midiInputUseGlobal.SetValue(c.inputUsesGlobal);
-      copies.automationUseGlobal.SetValue(false);
+    copies.automationUseGlobal.SetValue(false);
     m_editor->ApplyPresetSettings(copies);
     EXPECT_EQ(InputCC(1).GetNumber(), c.number);
     EXPECT_EQ(Internals().GetMIDIInputUseGlobal().GetValue(), c.inputUsesGlobal);

@@ -50,8 +50,8 @@ std::unique_ptr<char[]> ModuleDataFolder()
 
 // Disabled settings over their parameters' ranges, on controllers counted up from number; after
 // the last controller the count goes on from 0, on the next channel when spread (wrapping to 1).
-void ResetCCSettings(Containers::IVector<IMIDICCSetting>& settings, const CParamInfos& infos, int channel,
-                     int number, bool spread)
+void ResetCCSettings(Containers::IVector<IMIDICCSetting>& settings, const CParamInfos& infos, int channel, int number,
+                     bool spread)
 {
   const int count = std::min(settings.GetCount(), infos.GetCount());
   for (int i = 0; i < count; ++i)
@@ -75,15 +75,14 @@ void ResetCCSettings(Containers::IVector<IMIDICCSetting>& settings, const CParam
 } // namespace
 
 CAudioPluginDefaultSettings::CAudioPluginDefaultSettings(const IAudioPluginDataPath* dataPaths)
-    : CAudioPluginDefaultSettings(dataPaths, ModuleDataFolder().get())
+  : CAudioPluginDefaultSettings(dataPaths, ModuleDataFolder().get())
 {
 }
 
-CAudioPluginDefaultSettings::CAudioPluginDefaultSettings(const IAudioPluginDataPath* dataPaths,
-                                                         const char* dataFolder)
-    : m_skinFile(dataPaths != nullptr ? dataPaths->GetDefaultSkinFilePath() : nullptr),
-      m_dataPaths(dataPaths),
-      m_dataFolder(dataFolder)
+CAudioPluginDefaultSettings::CAudioPluginDefaultSettings(const IAudioPluginDataPath* dataPaths, const char* dataFolder)
+  : m_skinFile(dataPaths != nullptr ? dataPaths->GetDefaultSkinFilePath() : nullptr),
+    m_dataPaths(dataPaths),
+    m_dataFolder(dataFolder)
 {
 }
 
@@ -173,8 +172,7 @@ void CAudioPluginDefaultSettings::SetOutputCCSettings(const Containers::IConstVe
   m_outputCCEvents.Notify();
 }
 
-void CAudioPluginDefaultSettings::SetAutomationSettings(
-    const Containers::IConstVector<IAutomationSetting>& settings)
+void CAudioPluginDefaultSettings::SetAutomationSettings(const Containers::IConstVector<IAutomationSetting>& settings)
 {
   CAutoLock lock(m_automationLock);
   CopyAutomationSettings(settings, m_automationSettings);

@@ -105,10 +105,7 @@ public:
   void ResetInputCCSettings(Containers::IVector<IMIDICCSetting>& settings) override;
   void ResetOutputCCSettings(Containers::IVector<IMIDICCSetting>& settings) override;
   void ResetAutomationSettings(Containers::IVector<IAutomationSetting>& settings) override;
-  double GetDefaultOutputRefreshRate() override
-  {
-    return m_defaultOutputRefreshRate.load(std::memory_order_relaxed);
-  }
+  double GetDefaultOutputRefreshRate() override { return m_defaultOutputRefreshRate.load(std::memory_order_relaxed); }
   Core::IEventProvider& GetInputCCSettingsEvents() override { return m_inputCCEvents; }
   Core::IEventProvider& GetOutputCCSettingsEvents() override { return m_outputCCEvents; }
   Core::IEventProvider& GetAutomationSettingsEvents() override { return m_automationEvents; }

@@ -37,7 +37,7 @@ void CAudioPluginFilePathsBase::FillPaths(const char* dataFolder, const char* us
 }
 
 CAudioPluginDllFilePaths::CAudioPluginDllFilePaths()
-    : CAudioPluginDllFilePaths(System::CModuleFile::FromThisModule().GetPath())
+  : CAudioPluginDllFilePaths(System::CModuleFile::FromThisModule().GetPath())
 {
 }
 

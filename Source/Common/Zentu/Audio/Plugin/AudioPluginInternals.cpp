@@ -115,19 +115,23 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(IStaticSettings& staticSett
                                                      IPluginGUI* editor,
                                                      const DataModel::Objects::IConstProductInfo* productInfo,
                                                      double defaultOutputRefreshRate)
-    : m_filter(filter), m_editor(editor), m_bypassInfo(1),
-      m_inputParamInfos(&m_bypassInfo, &filter->GetInputParamInfos()),
-      m_midiController(m_inputParamInfos.GetCount(), filter->GetOutputParamInfos().GetCount()),
-      m_presetsFile(kPresetsRoot), m_programName(kDefaultProgramName), m_history(this),
-      m_staticSettings(&staticSettings),
-      m_curveOutputs(filter->GetCurveInfos(), filter->GetOutputCurves()),
-      m_stringOutputs(filter->GetStringInfos(), filter->GetOutputStrings()),
-      m_surfaceOutputs(filter->GetSurfaceInfos(), filter->GetOutputSurfaces()),
-      m_stringChanged(static_cast<std::size_t>(m_stringOutputs.GetCount()), 1),
-      m_inputCCListener(this, &CAudioPluginInternalsBase::OnInputCCSettingsChanged),
-      m_outputCCListener(this, &CAudioPluginInternalsBase::OnOutputCCSettingsChanged),
-      m_automationListener(this, &CAudioPluginInternalsBase::OnAutomationSettingsChanged),
-      m_refreshRateListener(this, &CAudioPluginInternalsBase::OnOutputRefreshRateChanged)
+  : m_filter(filter),
+    m_editor(editor),
+    m_bypassInfo(1),
+    m_inputParamInfos(&m_bypassInfo, &filter->GetInputParamInfos()),
+    m_midiController(m_inputParamInfos.GetCount(), filter->GetOutputParamInfos().GetCount()),
+    m_presetsFile(kPresetsRoot),
+    m_programName(kDefaultProgramName),
+    m_history(this),
+    m_staticSettings(&staticSettings),
+    m_curveOutputs(filter->GetCurveInfos(), filter->GetOutputCurves()),
+    m_stringOutputs(filter->GetStringInfos(), filter->GetOutputStrings()),
+    m_surfaceOutputs(filter->GetSurfaceInfos(), filter->GetOutputSurfaces()),
+    m_stringChanged(static_cast<std::size_t>(m_stringOutputs.GetCount()), 1),
+    m_inputCCListener(this, &CAudioPluginInternalsBase::OnInputCCSettingsChanged),
+    m_outputCCListener(this, &CAudioPluginInternalsBase::OnOutputCCSettingsChanged),
+    m_automationListener(this, &CAudioPluginInternalsBase::OnAutomationSettingsChanged),
+    m_refreshRateListener(this, &CAudioPluginInternalsBase::OnOutputRefreshRateChanged)
 {
   m_bypassInfo.GetElements()[0] = MakeBypassInfo();
 
@@ -175,7 +179,7 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
 CAudioPluginInternals::CAudioPluginInternals(DSP::IFilter* filter, IPluginGUI* editor,
                                              const DataModel::Objects::IConstProductInfo* productInfo,
                                              double defaultOutputRefreshRate)
-    : CAudioPluginInternalsBase(GetPluginConfig(), filter, editor, productInfo, defaultOutputRefreshRate)
+  : CAudioPluginInternalsBase(GetPluginConfig(), filter, editor, productInfo, defaultOutputRefreshRate)
 {
 }
 
@@ -355,8 +359,7 @@ bool CAudioPluginInternalsBase::SerializeState(Serialization::IWriteDataStream& 
   result = out.WriteObject(Key::kModel, static_cast<const Serialization::ISerialize&>(m_pluginModel)) && result;
   result = out.WriteBool(Key::kAutomationOutputDefault, m_automationUseGlobal.GetValue()) && result;
   if (!m_automationUseGlobal.GetValue())
-    result =
-        WriteList(out, Key::kAutomationOutputSettings, m_midiController.GetAutomationSettingsList()) && result;
+    result = WriteList(out, Key::kAutomationOutputSettings, m_midiController.GetAutomationSettingsList()) && result;
   return result;
 }
 

@@ -64,8 +64,7 @@ public:
   // filter (required) and editor (may be null) are owned; productInfo (may be null) is copied;
   // staticSettings (not owned) must outlive the instance.
   CAudioPluginInternalsBase(IStaticSettings& staticSettings, DSP::IFilter* filter, IPluginGUI* editor,
-                            const DataModel::Objects::IConstProductInfo* productInfo,
-                            double defaultOutputRefreshRate);
+                            const DataModel::Objects::IConstProductInfo* productInfo, double defaultOutputRefreshRate);
   ~CAudioPluginInternalsBase() override;
   CAudioPluginInternalsBase(const CAudioPluginInternalsBase&) = delete;
   CAudioPluginInternalsBase& operator=(const CAudioPluginInternalsBase&) = delete;

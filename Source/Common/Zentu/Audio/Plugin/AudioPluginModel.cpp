@@ -47,7 +47,7 @@ class CModelStateName
 {
 public:
   explicit CModelStateName(const SkinEngine::ISkinModel& model)
-      : m_name(model.GetId() != nullptr && model.GetId()[0] != '\0' ? model.GetId() : "model")
+    : m_name(model.GetId() != nullptr && model.GetId()[0] != '\0' ? model.GetId() : "model")
   {
   }
   const char* Get() const { return m_name.GetString(); }
@@ -70,8 +70,8 @@ CSharedModelCache& SharedModelCache()
 }
 
 CAudioPluginModel::CAudioPluginModel()
-    : m_persistentRelay(this, &CAudioPluginModel::OnPersistentChange),
-      m_notifyingRelay(this, &CAudioPluginModel::OnNotifyingChange)
+  : m_persistentRelay(this, &CAudioPluginModel::OnPersistentChange),
+    m_notifyingRelay(this, &CAudioPluginModel::OnNotifyingChange)
 {
 }
 
@@ -180,8 +180,8 @@ void CAudioPluginModel::LoadModel()
   GetModelFilePath(m_modelFilePath);
   CoreUtilities::CMemMessageLog log;
   m_model->GetObjects().SetMessageLog(&log);
-  LoadPluginModelFile(&log, *m_model, m_modelFilePath.GetString(), m_connections, &m_persistentRelay,
-                      &m_notifyingRelay, m_sharedModel);
+  LoadPluginModelFile(&log, *m_model, m_modelFilePath.GetString(), m_connections, &m_persistentRelay, &m_notifyingRelay,
+                      m_sharedModel);
   thread.GetTimerSerializer().ResetCounters();
   if (HasErrors(log))
   {
@@ -232,10 +232,22 @@ void CAudioPluginModel::ReleaseSharedModel()
   });
 }
 
-const SkinEngine::ISkinModel* CAudioPluginModel::GetModel() const { return m_model.get(); }
-SkinEngine::ISkinModel* CAudioPluginModel::GetModel() { return m_model.get(); }
-const SkinEngine::ISkinModel* CAudioPluginModel::GetSharedModel() const { return m_sharedModel; }
-SkinEngine::ISkinModel* CAudioPluginModel::GetSharedModel() { return m_sharedModel; }
+const SkinEngine::ISkinModel* CAudioPluginModel::GetModel() const
+{
+  return m_model.get();
+}
+SkinEngine::ISkinModel* CAudioPluginModel::GetModel()
+{
+  return m_model.get();
+}
+const SkinEngine::ISkinModel* CAudioPluginModel::GetSharedModel() const
+{
+  return m_sharedModel;
+}
+SkinEngine::ISkinModel* CAudioPluginModel::GetSharedModel()
+{
+  return m_sharedModel;
+}
 
 bool CAudioPluginModel::Serialize(Serialization::IWriteDataStream& out) const
 {

@@ -11,13 +11,16 @@ namespace {
 constexpr int kSettingVersion = 1;
 }
 
-CAutomationSetting::CAutomationSetting(const IAutomationSetting& other) : m_enabled(other.IsEnabled())
-{
-}
+CAutomationSetting::CAutomationSetting(const IAutomationSetting& other) : m_enabled(other.IsEnabled()) {}
 
 CAutomationSetting::CAutomationSetting(const CAutomationSetting& other)
-    : Core::IConstEnable(), Core::IEnable(), IAutomationSetting(), Serialization::ISerialize(),
-      Serialization::IDeSerialize(), Serialization::ISerializable(), m_enabled(other.IsEnabled())
+  : Core::IConstEnable(),
+    Core::IEnable(),
+    IAutomationSetting(),
+    Serialization::ISerialize(),
+    Serialization::IDeSerialize(),
+    Serialization::ISerializable(),
+    m_enabled(other.IsEnabled())
 {
 }
 

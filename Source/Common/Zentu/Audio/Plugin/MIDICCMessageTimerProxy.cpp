@@ -5,7 +5,7 @@ namespace Zentu::Audio::Plugin {
 using Proxy = CConstMIDICCMessageTimerProxy;
 
 Proxy::CConstMIDICCMessageTimerProxy(IConstMIDICCMessage& source, System::ITimerProvider& timers)
-    : m_source(source), m_timers(timers)
+  : m_source(source), m_timers(timers)
 {
   m_listener = new Core::TCommand<Proxy>(this, &Proxy::OnSourceChanged);
   m_source.GetEventProvider().AddListener(m_listener);

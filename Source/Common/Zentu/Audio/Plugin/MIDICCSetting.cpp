@@ -11,8 +11,7 @@
 namespace Zentu::Audio::Plugin {
 
 const char* const ResponseCurveNames[kResponseCurveCount] = {
-    "Log3", "Log2", "Log1", "Log0", "Square Root", "Log", "Linear",
-    "Exp",  "Square", "Exp0", "Exp1", "Exp2", "Exp3"};
+    "Log3", "Log2", "Log1", "Log0", "Square Root", "Log", "Linear", "Exp", "Square", "Exp0", "Exp1", "Exp2", "Exp3"};
 
 namespace {
 
@@ -20,8 +19,14 @@ constexpr int kSettingVersion = 1;
 constexpr int kMaxChannel = 16;
 constexpr int kMaxControllerNumber = 127;
 
-bool IsChannel(int channel) { return channel >= 0 && channel <= kMaxChannel; }
-bool IsControllerNumber(int number) { return number >= 0 && number <= kMaxControllerNumber; }
+bool IsChannel(int channel)
+{
+  return channel >= 0 && channel <= kMaxChannel;
+}
+bool IsControllerNumber(int number)
+{
+  return number >= 0 && number <= kMaxControllerNumber;
+}
 
 } // namespace
 
@@ -46,8 +51,12 @@ CMIDICCSetting::CMIDICCSetting(const IMIDICCSetting& other)
 }
 
 CMIDICCSetting::CMIDICCSetting(const CMIDICCSetting& other)
-    : Core::IConstEnable(), Core::IEnable(), IMIDICCSetting(), Serialization::ISerialize(),
-      Serialization::IDeSerialize(), Serialization::ISerializable()
+  : Core::IConstEnable(),
+    Core::IEnable(),
+    IMIDICCSetting(),
+    Serialization::ISerialize(),
+    Serialization::IDeSerialize(),
+    Serialization::ISerializable()
 {
   CopyValues(other);
 }
@@ -246,8 +255,7 @@ bool CMIDICCSetting::DeSerialize(const Serialization::IReadDataStream& in)
   return result;
 }
 
-void CopyMIDICCSettings(const Containers::IConstVector<IMIDICCSetting>& from,
-                        Containers::IVector<IMIDICCSetting>& to)
+void CopyMIDICCSettings(const Containers::IConstVector<IMIDICCSetting>& from, Containers::IVector<IMIDICCSetting>& to)
 {
   const int count = std::min(from.GetCount(), to.GetCount());
   for (int i = 0; i < count; ++i)

@@ -67,8 +67,8 @@ public:
 
     bool operator==(const CValues& other) const
     {
-      return channel == other.channel && number == other.number && enabled == other.enabled &&
-             min == other.min && max == other.max && curve == other.curve;
+      return channel == other.channel && number == other.number && enabled == other.enabled && min == other.min &&
+             max == other.max && curve == other.curve;
     }
   };
 
@@ -140,7 +140,6 @@ using CMIDICCSettings = CoreUtilities::TDynamicCollection<CMIDICCSetting, IMIDIC
 // For every index below the smaller count, sets channel, enabled, number, curve, max and min
 // of the target element from the source element through the setters (listeners of a changed
 // target are notified). Elements beyond the shorter list are left alone.
-void CopyMIDICCSettings(const Containers::IConstVector<IMIDICCSetting>& from,
-                        Containers::IVector<IMIDICCSetting>& to);
+void CopyMIDICCSettings(const Containers::IConstVector<IMIDICCSetting>& from, Containers::IVector<IMIDICCSetting>& to);
 
 } // namespace Zentu::Audio::Plugin

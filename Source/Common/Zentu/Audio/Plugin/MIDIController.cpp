@@ -5,9 +5,9 @@
 namespace Zentu::Audio::Plugin {
 
 CMIDIController::CMIDIController(int inputCount, int outputCount)
-    : m_inputCCSettings(std::max(inputCount, 0)),
-      m_outputCCSettings(std::max(outputCount, 0)),
-      m_automationSettings(std::max(outputCount, 0))
+  : m_inputCCSettings(std::max(inputCount, 0)),
+    m_outputCCSettings(std::max(outputCount, 0)),
+    m_automationSettings(std::max(outputCount, 0))
 {
 }
 

@@ -44,10 +44,7 @@ public:
   Containers::IVector<IMIDICCSetting>& GetInputCCSettings() override { return m_inputCCSettings; }
   const Containers::IVector<IMIDICCSetting>& GetOutputCCSettings() const override { return m_outputCCSettings; }
   Containers::IVector<IMIDICCSetting>& GetOutputCCSettings() override { return m_outputCCSettings; }
-  const Containers::IVector<IAutomationSetting>& GetAutomationSettings() const override
-  {
-    return m_automationSettings;
-  }
+  const Containers::IVector<IAutomationSetting>& GetAutomationSettings() const override { return m_automationSettings; }
   Containers::IVector<IAutomationSetting>& GetAutomationSettings() override { return m_automationSettings; }
   IConstMIDICCMessage& GetLastMessage() override { return m_lastMessage; }
 

@@ -15,8 +15,8 @@ namespace {
 
 constexpr int kOwned = 1;
 constexpr EMIDIMappingField kMappingFields[] = {EMIDIMappingField::Channel, EMIDIMappingField::CC,
-                                                 EMIDIMappingField::Min, EMIDIMappingField::Max,
-                                                 EMIDIMappingField::Enabled};
+                                                EMIDIMappingField::Min, EMIDIMappingField::Max,
+                                                EMIDIMappingField::Enabled};
 
 bool PublishLastMessage(SkinEngine::ISkinModel& model, IConstMIDICCMessage& message, System::ITimerProvider& timers)
 {
@@ -61,8 +61,8 @@ bool PublishMappings(SkinEngine::ISkinModel& model, Containers::IVector<IMIDICCS
       DataModel::IParamWrapper* wrapper = CreateMIDIMappingEntry(field, *mapping, *info);
       model.TakeOwnership(new CoreUtilities::TDestroyAdapter<DataModel::IParamWrapper>(wrapper));
       auto* proxy = new DataModel::Objects::CCaptureParamTimerProxy(*wrapper, timers);
-      result = model.AddParam(id.GetString(), static_cast<SkinEngine::IParamTimerProxy*>(proxy), flags, kOwned) &&
-               result;
+      result =
+          model.AddParam(id.GetString(), static_cast<SkinEngine::IParamTimerProxy*>(proxy), flags, kOwned) && result;
     }
   }
   return result;

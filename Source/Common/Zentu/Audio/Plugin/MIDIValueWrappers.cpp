@@ -71,8 +71,8 @@ CParamInfo MakeMIDIMessageInfo(EMIDIMessageField field)
 
 DataModel::IConstParamWrapper* CreateMIDIMessageEntry(EMIDIMessageField field, IConstMIDICCMessage& message)
 {
-  auto getter = field == EMIDIMessageField::Channel ? &IConstMIDICCMessage::GetChannel
-                                                    : &IConstMIDICCMessage::GetController;
+  auto getter =
+      field == EMIDIMessageField::Channel ? &IConstMIDICCMessage::GetChannel : &IConstMIDICCMessage::GetController;
   return DataModel::CreateMIDICCMessageWrapper(&message, MakeMIDIMessageInfo(field), getter,
                                                &message.GetEventProvider());
 }

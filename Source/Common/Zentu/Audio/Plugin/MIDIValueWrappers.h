@@ -25,7 +25,7 @@ inline IConstParamWrapper* CreateMIDICCMessageWrapper(Audio::Plugin::IConstMIDIC
                                                       int (Audio::Plugin::IConstMIDICCMessage::*getter)() const,
                                                       Core::IEventProvider* valueChangedSource = nullptr)
 {
-    return CreateConstParamWrapper(owner, info, getter, valueChangedSource);
+  return CreateConstParamWrapper(owner, info, getter, valueChangedSource);
 }
 
 // Channel or controller number of a mapping: written truncated toward zero (16.9 gives 16),
@@ -39,19 +39,19 @@ IParamWrapper* CreateMIDICCSettingIntWrapper(Audio::Plugin::IMIDICCSetting* owne
                                              void (Audio::Plugin::IMIDICCSetting::*releaseMethod)() = nullptr,
                                              Core::IEventProvider* valueChangedSource = nullptr)
 {
-    return CreateParamWrapper<Audio::Plugin::IMIDICCSetting, EventProvider>(owner, info, getter, setter, captureMethod,
-                                                                            releaseMethod, valueChangedSource);
+  return CreateParamWrapper<Audio::Plugin::IMIDICCSetting, EventProvider>(owner, info, getter, setter, captureMethod,
+                                                                          releaseMethod, valueChangedSource);
 }
 
 // The response curve code, written truncated toward zero (12.7 gives 12).
-inline IParamWrapper* CreateMIDICCSettingCurveWrapper(
-    Audio::Plugin::IMIDICCSetting* owner, Objects::IConstParamInfo const& info,
-    Objects::EParamValueCurve (Audio::Plugin::IMIDICCSetting::*getter)() const,
-    void (Audio::Plugin::IMIDICCSetting::*setter)(Objects::EParamValueCurve),
-    void (Audio::Plugin::IMIDICCSetting::*captureMethod)() = nullptr,
-    void (Audio::Plugin::IMIDICCSetting::*releaseMethod)() = nullptr)
+inline IParamWrapper*
+CreateMIDICCSettingCurveWrapper(Audio::Plugin::IMIDICCSetting* owner, Objects::IConstParamInfo const& info,
+                                Objects::EParamValueCurve (Audio::Plugin::IMIDICCSetting::*getter)() const,
+                                void (Audio::Plugin::IMIDICCSetting::*setter)(Objects::EParamValueCurve),
+                                void (Audio::Plugin::IMIDICCSetting::*captureMethod)() = nullptr,
+                                void (Audio::Plugin::IMIDICCSetting::*releaseMethod)() = nullptr)
 {
-    return CreateParamWrapper(owner, info, getter, setter, captureMethod, releaseMethod);
+  return CreateParamWrapper(owner, info, getter, setter, captureMethod, releaseMethod);
 }
 
 // Minimum or maximum of a mapping.
@@ -63,7 +63,7 @@ inline IParamWrapper* CreateMIDICCSettingFloatWrapper(Audio::Plugin::IMIDICCSett
                                                       void (Audio::Plugin::IMIDICCSetting::*releaseMethod)() = nullptr,
                                                       Core::IEventProvider* valueChangedSource = nullptr)
 {
-    return CreateParamWrapper(owner, info, getter, setter, captureMethod, releaseMethod, valueChangedSource);
+  return CreateParamWrapper(owner, info, getter, setter, captureMethod, releaseMethod, valueChangedSource);
 }
 
 } // namespace DataModel
@@ -73,18 +73,18 @@ namespace Audio::Plugin {
 // The object model's entries of the last message: "midi.last_message.channel" and ".cc".
 enum class EMIDIMessageField
 {
-    Channel,
-    CC
+  Channel,
+  CC
 };
 
 // The object model's entries of one mapping: "midi.input<i>.<word>" / "midi.output<i>.<word>".
 enum class EMIDIMappingField
 {
-    Channel,
-    CC,
-    Min,
-    Max,
-    Enabled
+  Channel,
+  CC,
+  Min,
+  Max,
+  Enabled
 };
 
 namespace MIDIEntryIds {

@@ -44,7 +44,10 @@ bool CircularStorageMatches(const Math::TCircularLUTFunction<T>& a, const Math::
   return SameStorage(a.GetTable(), b.GetTable());
 }
 
-bool AlwaysMatches(const Math::CConstantFunction&, const Math::CConstantFunction&) { return true; }
+bool AlwaysMatches(const Math::CConstantFunction&, const Math::CConstantFunction&)
+{
+  return true;
+}
 
 bool CopyFunction(Math::IFunction& dst, const Math::IFunction& src, bool apply);
 

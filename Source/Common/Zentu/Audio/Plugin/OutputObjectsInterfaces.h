@@ -17,7 +17,7 @@ namespace Audio::Plugin {
 
 template <class T, class Info>
 class IConstMTCaptureObjectFactories
-    : public virtual Containers::IConstVector<DataModel::TIConstCaptureObjectFactory<T, Info>>
+  : public virtual Containers::IConstVector<DataModel::TIConstCaptureObjectFactory<T, Info>>
 {
 public:
   // On the reader's timer thread: notifies, on the calling thread, the value-changed events of

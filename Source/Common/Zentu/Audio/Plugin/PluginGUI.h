@@ -25,8 +25,7 @@ namespace Plugin {
 
 class IAudioPluginModel;
 
-using IInputParams =
-    Containers::IVector<DataModel::TICaptureObject<float, DataModel::Objects::IConstParamInfo>>;
+using IInputParams = Containers::IVector<DataModel::TICaptureObject<float, DataModel::Objects::IConstParamInfo>>;
 using IConstOutputParams =
     Containers::IConstVector<DataModel::TIConstCaptureObject<float, DataModel::Objects::IConstParamInfo>>;
 using IPresets = Containers::IVector<IPreset>;

@@ -4,8 +4,8 @@
 #include "Zentu/Audio/Plugin/PluginObjectModel.h"
 #include "Zentu/DataModel/Objects/InfoInterfaces.h"
 #include "Zentu/SkinEngine/ModelFactory.h"
-#include "Zentu/SkinEngine/SkinModelExposure.h"
 #include "Zentu/SkinEngine/SkinModel.h"
+#include "Zentu/SkinEngine/SkinModelExposure.h"
 #include "Zentu/SkinEngine/SkinParser.h"
 
 #include <memory>

@@ -106,7 +106,8 @@ void AddInputs(const IPluginGUIConnections& connections, SkinEngine::ISkinModel&
   IInputParams* inputs = connections.GetInputParams();
   if (inputs == nullptr)
     return;
-  for (int i = 0; i < inputs->GetCount(); ++i) {
+  for (int i = 0; i < inputs->GetCount(); ++i)
+  {
     const std::string id = Id("dsp.input", i);
     const int mask = ParamMask(exposure, id);
     const int pausedMask = ParamMask(exposure, PausedId(id));
@@ -130,7 +131,8 @@ void AddOutputs(const IPluginGUIConnections& connections, SkinEngine::ISkinModel
   const IConstOutputParams* outputs = connections.GetOutputParams();
   if (outputs == nullptr)
     return;
-  for (int i = 0; i < outputs->GetCount(); ++i) {
+  for (int i = 0; i < outputs->GetCount(); ++i)
+  {
     const std::string id = Id("dsp.output", i);
     const int mask = ParamMask(exposure, id);
     const int pausedMask = ParamMask(exposure, PausedId(id));
@@ -149,14 +151,15 @@ void AddOutputs(const IPluginGUIConnections& connections, SkinEngine::ISkinModel
 }
 
 template <class Outputs, class Proxy, class Add>
-void AddTimedOutputs(Outputs* outputs, const char* prefix, int (*maskOf)(const SkinEngine::ISkinModelExposure*,
-                                                                           const std::string&),
+void AddTimedOutputs(Outputs* outputs, const char* prefix,
+                     int (*maskOf)(const SkinEngine::ISkinModelExposure*, const std::string&),
                      const SkinEngine::ISkinModelExposure* exposure, SkinEngine::ISkinModel& model,
                      System::ITimerProvider& timers, Add add)
 {
   if (outputs == nullptr)
     return;
-  for (int i = 0; i < outputs->GetCount(); ++i) {
+  for (int i = 0; i < outputs->GetCount(); ++i)
+  {
     const std::string id = Id(prefix, i);
     const int mask = maskOf(exposure, id);
     const int pausedMask = ParamMask(exposure, PausedId(id));
@@ -173,7 +176,8 @@ void AddTimedOutputs(Outputs* outputs, const char* prefix, int (*maskOf)(const S
 
 void SetPluginSkinDefines(Containers::CNamedAttributes& defines, const IPluginGUIConnections& connections)
 {
-  if (const DSP::IProcessInfo* process = connections.GetProcessInfo()) {
+  if (const DSP::IProcessInfo* process = connections.GetProcessInfo())
+  {
     defines.SetValue("PLUGIN_AUDIO_INPUTS_COUNT", std::to_string(process->GetInputs().GetCount()).c_str());
     defines.SetValue("PLUGIN_AUDIO_OUTPUTS_COUNT", std::to_string(process->GetOutputs().GetCount()).c_str());
   }
@@ -190,7 +194,8 @@ void BuildPluginObjectModel(const IPluginGUIConnections& connections, SkinEngine
   AddInputs(connections, model, exposure, targets, *timers);
   AddOutputs(connections, model, exposure, *timers);
 
-  using CurveProxy = DataModel::TConstCaptureObjectTimerProxy<const Math::IFunction&, DataModel::Objects::IConstCurveInfo>;
+  using CurveProxy =
+      DataModel::TConstCaptureObjectTimerProxy<const Math::IFunction&, DataModel::Objects::IConstCurveInfo>;
   AddTimedOutputs<IConstCurveOutputs, CurveProxy>(
       connections.GetCurveOutputs(), "dsp.output_curve", &CurveMask, exposure, model, *timers,
       [&model](const char* id, CurveProxy* proxy, int mask) {
@@ -204,8 +209,8 @@ void BuildPluginObjectModel(const IPluginGUIConnections& connections, SkinEngine
         model.AddConstString(id, static_cast<SkinEngine::IConstStringTimerProxy*>(proxy), mask,
                              SkinEngine::Owned::kByModel);
       });
-  using SurfaceProxy = DataModel::TConstCaptureObjectTimerProxy<const Math::IBinaryFunction&,
-                                                                DataModel::Objects::IConstSurfaceInfo>;
+  using SurfaceProxy =
+      DataModel::TConstCaptureObjectTimerProxy<const Math::IBinaryFunction&, DataModel::Objects::IConstSurfaceInfo>;
   AddTimedOutputs<IConstSurfaceOutputs, SurfaceProxy>(
       connections.GetSurfaceOutputs(), "dsp.output_surface", &SurfaceMask, exposure, model, *timers,
       [&model](const char* id, SurfaceProxy* proxy, int mask) {
@@ -213,7 +218,8 @@ void BuildPluginObjectModel(const IPluginGUIConnections& connections, SkinEngine
                               SkinEngine::Owned::kByModel);
       });
 
-  if (IMIDIController* controller = connections.GetMIDIController()) {
+  if (IMIDIController* controller = connections.GetMIDIController())
+  {
     const TInfosOfParams<IInputParams> inputInfos(connections.GetInputParams());
     const TInfosOfParams<IConstOutputParams> outputInfos(connections.GetOutputParams());
     PublishMIDIObjectModel(model, *controller, inputInfos, outputInfos);

@@ -18,9 +18,15 @@ bool IsPunctuation(char c)
   return printable && !alnum;
 }
 
-bool IsRemovablePunctuation(char c) { return IsPunctuation(c) && c != '(' && c != ')'; }
+bool IsRemovablePunctuation(char c)
+{
+  return IsPunctuation(c) && c != '(' && c != ')';
+}
 
-bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+bool IsLower(char c)
+{
+  return c >= 'a' && c <= 'z';
+}
 
 bool IsLowerVowel(char c)
 {
@@ -33,7 +39,8 @@ CWords Split(const std::string& text, bool keepEmpty)
 {
   CWords words;
   std::string::size_type start = 0;
-  for (;;) {
+  for (;;)
+  {
     const std::string::size_type space = text.find(' ', start);
     const std::string word = text.substr(start, space == std::string::npos ? std::string::npos : space - start);
     if (keepEmpty || !word.empty())
@@ -50,7 +57,8 @@ std::string DropSpaces(const std::string& name, int excess)
   const CWords words = Split(name, true);
   std::string result = words.back();
   int dropped = 0;
-  for (auto word = words.rbegin() + 1; word != words.rend(); ++word) {
+  for (auto word = words.rbegin() + 1; word != words.rend(); ++word)
+  {
     if (dropped < excess)
       ++dropped;
     else
@@ -65,8 +73,10 @@ std::string DropSpaces(const std::string& name, int excess)
 template <typename Remove>
 void RemoveBackwards(std::string& word, std::string::size_type first, int& excess, Remove remove)
 {
-  for (std::string::size_type i = word.size(); i > first && excess > 0; --i) {
-    if (remove(word, i - 1)) {
+  for (std::string::size_type i = word.size(); i > first && excess > 0; --i)
+  {
+    if (remove(word, i - 1))
+    {
       word.erase(i - 1, 1);
       --excess;
     }
@@ -81,8 +91,7 @@ void PunctuationPass(std::string& word, int& excess)
 
 void VowelPass(std::string& word, int& excess)
 {
-  RemoveBackwards(word, 1, excess,
-                  [](const std::string& w, std::string::size_type i) { return IsLowerVowel(w[i]); });
+  RemoveBackwards(word, 1, excess, [](const std::string& w, std::string::size_type i) { return IsLowerVowel(w[i]); });
 }
 
 void RepeatPass(std::string& word, int& excess)
@@ -94,7 +103,10 @@ void RepeatPass(std::string& word, int& excess)
                   [&before](const std::string&, std::string::size_type i) { return before[i] == before[i - 1]; });
 }
 
-bool IsLowerOrPunctuation(char c) { return IsLower(c) || IsRemovablePunctuation(c); }
+bool IsLowerOrPunctuation(char c)
+{
+  return IsLower(c) || IsRemovablePunctuation(c);
+}
 
 void LowerCasePass(std::string& word, int& excess)
 {
@@ -115,7 +127,8 @@ std::string Squeeze(const std::string& name, int maxLength, int excess)
   CWords words = Split(name, false);
   using CPass = void (*)(std::string&, int&);
   const CPass passes[] = {PunctuationPass, VowelPass, RepeatPass, LowerCasePass};
-  for (CPass pass : passes) {
+  for (CPass pass : passes)
+  {
     for (auto word = words.rbegin(); word != words.rend() && excess > 0; ++word)
       pass(*word, excess);
   }
@@ -137,8 +150,7 @@ Core::CCharString ShortenName(int maxLength, const Core::CCharString& name)
   const std::string text(name.GetString(), static_cast<std::string::size_type>(length));
   const int excess = length - maxLength;
   const int remaining = excess - name.CountOccurrences(" ");
-  const std::string result =
-    remaining <= 0 ? DropSpaces(text, excess) : Squeeze(text, maxLength, remaining);
+  const std::string result = remaining <= 0 ? DropSpaces(text, excess) : Squeeze(text, maxLength, remaining);
   return Core::CCharString(result.c_str());
 }
 

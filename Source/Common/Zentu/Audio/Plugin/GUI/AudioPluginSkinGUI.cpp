@@ -62,7 +62,9 @@ bool IsBelow(const std::filesystem::path& file, const char* folder)
 class CWriteSettings : public virtual Core::ICommand
 {
 public:
-  CWriteSettings(const CAudioPluginSkinGUI& editor, Serialization::IWriteDataStream& out) : m_editor(editor), m_out(out) {}
+  CWriteSettings(const CAudioPluginSkinGUI& editor, Serialization::IWriteDataStream& out) : m_editor(editor), m_out(out)
+  {
+  }
   void Execute() override { result = m_editor.SerializeSkinSettings(m_out); }
   bool result = false;
 
@@ -89,8 +91,10 @@ class COutputsNotifier
 {
 public:
   COutputsNotifier(const IPluginGUIConnections& connections, System::ITimerProvider& timers)
-    : m_curves(connections.GetCurveOutputs()), m_surfaces(connections.GetSurfaceOutputs()),
-      m_strings(connections.GetStringOutputs()), m_timers(timers)
+    : m_curves(connections.GetCurveOutputs()),
+      m_surfaces(connections.GetSurfaceOutputs()),
+      m_strings(connections.GetStringOutputs()),
+      m_timers(timers)
   {
     m_timers.AddTimer(kRefreshMs, m_tick);
   }
@@ -171,7 +175,8 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
   m_connections.Set(connections);
   Serialization::IHistoryManager* history = m_connections.GetHistory();
   m_skinWindow.SetHistory(history);
-  if (history != nullptr) {
+  if (history != nullptr)
+  {
     using History = Serialization::IHistoryManager;
     System::IThreadInvoker& invoker = m_skinWindow.GetThreadInvoker();
     m_undoAction = std::make_unique<TQueued<History>>(invoker, history, &History::Undo, &History::CanUndo,
@@ -191,7 +196,8 @@ void CAudioPluginSkinGUI::Open(void* parentWindow)
   HWND parent = static_cast<HWND>(parentWindow);
   if (parent == nullptr)
     return;
-  if (m_frame.IsCreated() && m_skinWindow.IsCreated()) {
+  if (m_frame.IsCreated() && m_skinWindow.IsCreated())
+  {
     // The host moved the editor to another window without closing it.
     SetParent(m_frame.GetHandle(), parent);
     m_frame.SetSize(m_skinWindow.GetSize());
@@ -202,7 +208,8 @@ void CAudioPluginSkinGUI::Open(void* parentWindow)
   m_frame.SetVisible(false);
   if (!m_frame.CreateInHostWindow(parent))
     return;
-  if (!m_resizeListening) {
+  if (!m_resizeListening)
+  {
     m_skinWindow.GetSizeEvent().AddListener(m_resizeCommand);
     m_resizeListening = true;
   }
@@ -216,7 +223,8 @@ void CAudioPluginSkinGUI::Open(void* parentWindow)
 void CAudioPluginSkinGUI::Close()
 {
   Core::CAutoLock lock(m_lock);
-  if (m_resizeListening) {
+  if (m_resizeListening)
+  {
     m_skinWindow.GetSizeEvent().RemoveListener(&m_resizeCommand);
     m_resizeListening = false;
   }
@@ -286,7 +294,8 @@ bool CAudioPluginSkinGUI::DeSerialize(const Serialization::IReadDataStream& in)
 bool CAudioPluginSkinGUI::SerializeSkinSettings(Serialization::IWriteDataStream& out) const
 {
   bool ok = out.WriteBool(kUseDefaultKey, m_useGlobalSkin);
-  if (!m_useGlobalSkin) {
+  if (!m_useGlobalSkin)
+  {
     Core::CCharString file(m_skinFile.GetString());
     CoreUtilities::MakeRelativePath(file, m_dataFolder.GetString());
     ok = out.WriteString(kSkinFileKey, file.GetString()) && ok;
@@ -299,15 +308,21 @@ bool CAudioPluginSkinGUI::DeSerializeSkinSettings(const Serialization::IReadData
   const Core::CCharString oldPath(m_skinFile.GetString());
   const bool oldFlag = m_useGlobalSkin;
   bool ok = in.ReadBool(kUseDefaultKey, m_useGlobalSkin);
-  if (ok && !m_useGlobalSkin) {
+  if (ok && !m_useGlobalSkin)
+  {
     char* text = nullptr;
-    if (in.ReadString(kSkinFileKey, text)) {
+    if (in.ReadString(kSkinFileKey, text))
+    {
       Core::CCharString file = TakeText(text);
       CoreUtilities::MakeAbsolutePath(file, m_dataFolder.GetString());
-      if (IsTrustedSkinPath(file.GetString())) {
+      if (IsTrustedSkinPath(file.GetString()))
+      {
         m_skinFile = file;
-      } else {
-        m_log.Log(Core::IMessageLog::kWarning, "The saved skin is not a skin file of this plug-in: the global skin is used.", 0);
+      }
+      else
+      {
+        m_log.Log(Core::IMessageLog::kWarning,
+                  "The saved skin is not a skin file of this plug-in: the global skin is used.", 0);
         std::fprintf(stderr, "%s\n", "The saved skin is not a skin file of this plug-in: the global skin is used.");
         m_useGlobalSkin = true;
       }
@@ -352,15 +367,15 @@ void CAudioPluginSkinGUI::RegisterSkinActions(SkinEngine::ISkinModel& model, con
     const char* id;
     DataModel::Objects::IConstAction* action;
   } actions[] = {
-    {"OpenMenu", &m_openMenuAction},
-    {"DisplayAbout", &m_aboutAction},
-    {"OpenManual", &m_manualAction},
-    {"OpenWebsite", &m_websiteAction},
-    {"Undo", m_undoAction.get()},
-    {"Redo", m_redoAction.get()},
-    {"LoadPreset", hasState ? &m_loadPresetAction : nullptr},
-    {"SavePreset", hasState ? &m_savePresetAction : nullptr},
-    {"ResetPresetMIDISettings", &m_resetMIDIAction},
+      {"OpenMenu", &m_openMenuAction},
+      {"DisplayAbout", &m_aboutAction},
+      {"OpenManual", &m_manualAction},
+      {"OpenWebsite", &m_websiteAction},
+      {"Undo", m_undoAction.get()},
+      {"Redo", m_redoAction.get()},
+      {"LoadPreset", hasState ? &m_loadPresetAction : nullptr},
+      {"SavePreset", hasState ? &m_savePresetAction : nullptr},
+      {"ResetPresetMIDISettings", &m_resetMIDIAction},
   };
   for (const auto& entry : actions)
     if (entry.action != nullptr && used.IsUsed(entry.id))
@@ -387,13 +402,15 @@ bool CAudioPluginSkinGUI::LoadSkinWithFallback(bool interactive)
 
 bool CAudioPluginSkinGUI::LoadSkinChain(bool interactive)
 {
-  if (m_skinFile.GetLength() == 0 || m_useGlobalSkin) {
+  if (m_skinFile.GetLength() == 0 || m_useGlobalSkin)
+  {
     m_skinFile = GetGlobalSkinPath();
     m_useGlobalSkin = true;
   }
   if (LoadSkin())
     return true;
-  if (!m_useGlobalSkin) {
+  if (!m_useGlobalSkin)
+  {
     // The preset's own skin failed.
     m_useGlobalSkin = true;
     Tell(interactive, "Loading global skin.", "Information", kIconInformation);
@@ -412,7 +429,8 @@ bool CAudioPluginSkinGUI::LoadSkinChain(bool interactive)
 
 Core::CCharString CAudioPluginSkinGUI::GetFactorySkinPath() const
 {
-  if (IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings()) {
+  if (IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings())
+  {
     char* path = nullptr;
     settings->GetDefaultSkinFile(&path);
     return TakeText(path);
@@ -438,7 +456,8 @@ Core::CCharString CAudioPluginSkinGUI::GetGlobalSkinPath() const
 
 void CAudioPluginSkinGUI::SetGlobalSkinPath(const char* path)
 {
-  if (IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings()) {
+  if (IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings())
+  {
     settings->SetSkinFile(path);
     settings->Save();
   }

@@ -91,7 +91,8 @@ void CAudioPluginSkinGUI::OpenMenu()
   auto about = EditorAction(*this, &CAudioPluginSkinGUI::DisplayAbout, "About");
   std::unique_ptr<CAction> undo;
   std::unique_ptr<CAction> redo;
-  if (Serialization::IHistoryManager* history = m_connections.GetHistory()) {
+  if (Serialization::IHistoryManager* history = m_connections.GetHistory())
+  {
     undo = HistoryAction(*history, true);
     redo = HistoryAction(*history, false);
   }
@@ -102,14 +103,15 @@ void CAudioPluginSkinGUI::OpenMenu()
 
   bool presetsShown = false;
   IPresets* presets = m_connections.GetPresets();
-  if (presets != nullptr && presets->GetCount() > 0) {
+  if (presets != nullptr && presets->GetCount() > 0)
+  {
     auto* submenu = new GUI::CMenu("Factory Presets");
     menu.AddSubMenu(submenu, true);
-    for (int i = 0; i < presets->GetCount(); ++i) {
-      auto* entry = new CAction(new CPresetCommand(Core::TArgCommand<CAudioPluginSkinGUI, int>(
-                                                       this, &CAudioPluginSkinGUI::SelectPreset),
-                                                   i),
-                                true);
+    for (int i = 0; i < presets->GetCount(); ++i)
+    {
+      auto* entry = new CAction(
+          new CPresetCommand(Core::TArgCommand<CAudioPluginSkinGUI, int>(this, &CAudioPluginSkinGUI::SelectPreset), i),
+          true);
       const char* name = presets->Get(i)->GetName();
       entry->GetInfo().SetName(name != nullptr ? name : "");
       submenu->AddItem(entry, true);
@@ -121,12 +123,14 @@ void CAudioPluginSkinGUI::OpenMenu()
   menu.AddItem(presetSkin.get(), false);
   menu.AddItem(globalSkin.get(), false);
   menu.AddSeparator();
-  if (undo != nullptr) {
+  if (undo != nullptr)
+  {
     menu.AddItem(undo.get(), false);
     menu.AddItem(redo.get(), false);
   }
   menu.AddSeparator();
-  if (m_connections.GetInstanceState() != nullptr) {
+  if (m_connections.GetInstanceState() != nullptr)
+  {
     menu.AddItem(loadPreset.get(), false);
     menu.AddItem(savePreset.get(), false);
   }
@@ -162,10 +166,13 @@ void CAudioPluginSkinGUI::DisplayAbout()
   const DataModel::Objects::IConstProductInfo* product = m_connections.GetProductInfo();
   std::string caption = "About ";
   std::string text;
-  if (product != nullptr) {
+  if (product != nullptr)
+  {
     caption += product->GetName();
     text = std::string(product->GetName()) + " (v" + product->GetVersion() + ")";
-  } else {
+  }
+  else
+  {
     caption += "This Plug-in";
     text = "This Plug-in";
   }

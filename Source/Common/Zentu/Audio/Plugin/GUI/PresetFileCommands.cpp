@@ -11,8 +11,8 @@
 #include <tinyxml.h>
 
 #include <filesystem>
-#include <string>
 #include <memory>
+#include <string>
 
 namespace Zentu::Audio::Plugin {
 namespace {

@@ -49,7 +49,8 @@ void CAudioPluginSkinGUI::ApplyGlobalSettings(const CSettingsCopies& copies)
   if (!settings->Save())
     ShowError("Could not save the global settings file.", "Global Settings Error");
   const Core::CCharString globalSkin = GetGlobalSkinPath();
-  if (m_useGlobalSkin && globalSkin.NotEqualsString(m_skinFile) && m_skinWindow.IsCreated()) {
+  if (m_useGlobalSkin && globalSkin.NotEqualsString(m_skinFile) && m_skinWindow.IsCreated())
+  {
     m_skinFile = globalSkin;
     LoadSkinWithFallback(true);
     RecordUndoPoint();
@@ -104,7 +105,8 @@ void CAudioPluginSkinGUI::ApplyPresetSettings(const CSettingsCopies& copies)
   m_useGlobalSkin = copies.useGlobalSkin.GetValue();
   const Core::CCharString newPath =
       m_useGlobalSkin ? GetGlobalSkinPath() : Core::CCharString(copies.skinFile.GetValue());
-  if (newPath.NotEqualsString(m_skinFile) && m_skinWindow.IsCreated()) {
+  if (newPath.NotEqualsString(m_skinFile) && m_skinWindow.IsCreated())
+  {
     m_skinFile = newPath;
     LoadSkinWithFallback(true);
   }

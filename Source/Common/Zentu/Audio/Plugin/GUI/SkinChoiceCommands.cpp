@@ -13,7 +13,8 @@ namespace Zentu::Audio::Plugin {
 bool CAudioPluginSkinGUI::ChooseSkinFile()
 {
   const Core::CCharString start(m_skinFile.GetString());
-  for (;;) {
+  for (;;)
+  {
     GUI::Dialogs::CFileOpenDialog dialog;
     dialog.SetTitle(m_useGlobalSkin ? "Choose global skin" : "Choose skin for current preset");
     dialog.AddFilter("Skin Files (*.xml)", "xml");
@@ -37,9 +38,11 @@ void CAudioPluginSkinGUI::SetPresetSkin()
   const Core::C2DPoint savedPosition = m_skinWindow.GetPosition();
   m_useGlobalSkin = false;
   bool ok = ChooseSkinFile();
-  if (!ok) {
+  if (!ok)
+  {
     const bool shown = m_skinWindow.IsCreated() || !m_frame.IsCreated();
-    if (m_skinFile.EqualsString(savedFile) && shown) {
+    if (m_skinFile.EqualsString(savedFile) && shown)
+    {
       // Nothing was chosen: the choice stays as it was.
       m_useGlobalSkin = savedFlag;
       return;
@@ -48,7 +51,8 @@ void CAudioPluginSkinGUI::SetPresetSkin()
     ok = LoadSkin();
     m_useGlobalSkin = savedFlag;
   }
-  if (ok) {
+  if (ok)
+  {
     m_skinWindow.SetPosition(savedPosition);
     RecordUndoPoint();
   }
@@ -61,7 +65,8 @@ void CAudioPluginSkinGUI::UseGlobalSkin()
   m_useGlobalSkin = true;
   const Core::CCharString oldFile(m_skinFile.GetString());
   m_skinFile = GetGlobalSkinPath();
-  if (m_skinFile.NotEqualsString(oldFile)) {
+  if (m_skinFile.NotEqualsString(oldFile))
+  {
     LoadSkin();
     RecordUndoPoint();
   }
