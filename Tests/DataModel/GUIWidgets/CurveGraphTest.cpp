@@ -37,135 +37,135 @@ Graphics::CRGBColor const kInk(0, 0, 160);
 // Where graph i lies in the host window (client coordinates): two rows of two.
 C2DPoint GraphOrigin(int i)
 {
-    return C2DPoint(5 + (i % 2) * (kWidth + 5), 5 + (i / 2) * (kHeight + 5));
+  return C2DPoint(5 + (i % 2) * (kWidth + 5), 5 + (i / 2) * (kHeight + 5));
 }
 
 int Nearest(float x)
 {
-    return static_cast<int>(x + 0.5f);
+  return static_cast<int>(x + 0.5f);
 }
 
 struct GraphCase
 {
-    const char* name;
-    bool bars;
-    bool antiAlias;
+  const char* name;
+  bool bars;
+  bool antiAlias;
 };
 
 // The picture of one graph drawn from the curve values alone: white, then the polyline of
 // one sample per column, or one bar per column from the value axis's default.
 std::vector<uint32_t> ExpectedPicture(Math::IFunction const& curve, IConstCurveInfo const& info, GraphCase const& c)
 {
-    Graphics::CDIBBitmap bitmap(32, C2DPoint(kWidth, kHeight));
-    std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface(nullptr));
-    surface->SetBackgroundColor(Graphics::CRGBColor(255, 255, 255));
-    surface->FillRectangle(Core::C2DRectangle(0, 0, kWidth, kHeight));
-    surface->SetColor(kInk);
-    IConstParamInfo const& x = info.GetXInfo();
-    IConstParamInfo const& y = info.GetYInfo();
-    float const h1 = kHeight - 1.0f;
-    auto height = [&](float column) {
-        float const argument = x.GetMin() + (x.GetMax() - x.GetMin()) * (column * (1.0f / (kWidth - 1)));
-        return (curve.Evaluate(argument) - y.GetMin()) / (y.GetMax() - y.GetMin());
-    };
-    float const base = (y.GetDefault() - y.GetMin()) / (y.GetMax() - y.GetMin());
-    std::vector<C2DPoint> points;
-    std::vector<C2DFloatPoint> smooth;
-    for (int column = 0; column < kWidth; ++column)
+  Graphics::CDIBBitmap bitmap(32, C2DPoint(kWidth, kHeight));
+  std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface(nullptr));
+  surface->SetBackgroundColor(Graphics::CRGBColor(255, 255, 255));
+  surface->FillRectangle(Core::C2DRectangle(0, 0, kWidth, kHeight));
+  surface->SetColor(kInk);
+  IConstParamInfo const& x = info.GetXInfo();
+  IConstParamInfo const& y = info.GetYInfo();
+  float const h1 = kHeight - 1.0f;
+  auto height = [&](float column) {
+    float const argument = x.GetMin() + (x.GetMax() - x.GetMin()) * (column * (1.0f / (kWidth - 1)));
+    return (curve.Evaluate(argument) - y.GetMin()) / (y.GetMax() - y.GetMin());
+  };
+  float const base = (y.GetDefault() - y.GetMin()) / (y.GetMax() - y.GetMin());
+  std::vector<C2DPoint> points;
+  std::vector<C2DFloatPoint> smooth;
+  for (int column = 0; column < kWidth; ++column)
+  {
+    float const v = height(static_cast<float>(column));
+    if (c.bars && c.antiAlias)
     {
-        float const v = height(static_cast<float>(column));
-        if (c.bars && c.antiAlias)
-        {
-            C2DFloatPoint const foot(column, h1 - base * h1);
-            C2DFloatPoint const top(column, h1 - v * h1);
-            if (foot.y == top.y)
-                surface->DrawSmoothPoint(top);
-            else
-                surface->DrawSmoothLine(foot, top);
-        }
-        else if (c.bars)
-        {
-            float const rounded = height(static_cast<float>(column) / (kWidth - 1) * (kWidth - 1));
-            C2DPoint const top(column, kHeight - 1 - Nearest(rounded * h1));
-            C2DPoint const foot(column, kHeight - 1 - Nearest(base * h1));
-            if (top.y == foot.y)
-                surface->DrawPoint(top);
-            else
-                surface->DrawLine(foot, top);
-        }
-        points.emplace_back(column, kHeight - 1 - Nearest(v * h1));
-        smooth.emplace_back(static_cast<float>(column), h1 - v * h1);
+      C2DFloatPoint const foot(column, h1 - base * h1);
+      C2DFloatPoint const top(column, h1 - v * h1);
+      if (foot.y == top.y)
+        surface->DrawSmoothPoint(top);
+      else
+        surface->DrawSmoothLine(foot, top);
     }
-    if (!c.bars && c.antiAlias)
-        surface->DrawSmoothPolyline(smooth.data(), kWidth);
-    else if (!c.bars)
-        surface->DrawPolyline(points.data(), kWidth);
-    surface.reset();
-    std::vector<uint32_t> pixels;
-    auto const* bits = static_cast<uint32_t const*>(bitmap.GetConstBits());
-    for (int row = 0; row < kHeight; ++row)
-        for (int column = 0; column < kWidth; ++column)
-            pixels.push_back(bits[(kHeight - 1 - row) * kWidth + column] & 0xFFFFFF);
-    return pixels;
+    else if (c.bars)
+    {
+      float const rounded = height(static_cast<float>(column) / (kWidth - 1) * (kWidth - 1));
+      C2DPoint const top(column, kHeight - 1 - Nearest(rounded * h1));
+      C2DPoint const foot(column, kHeight - 1 - Nearest(base * h1));
+      if (top.y == foot.y)
+        surface->DrawPoint(top);
+      else
+        surface->DrawLine(foot, top);
+    }
+    points.emplace_back(column, kHeight - 1 - Nearest(v * h1));
+    smooth.emplace_back(static_cast<float>(column), h1 - v * h1);
+  }
+  if (!c.bars && c.antiAlias)
+    surface->DrawSmoothPolyline(smooth.data(), kWidth);
+  else if (!c.bars)
+    surface->DrawPolyline(points.data(), kWidth);
+  surface.reset();
+  std::vector<uint32_t> pixels;
+  auto const* bits = static_cast<uint32_t const*>(bitmap.GetConstBits());
+  for (int row = 0; row < kHeight; ++row)
+    for (int column = 0; column < kWidth; ++column)
+      pixels.push_back(bits[(kHeight - 1 - row) * kWidth + column] & 0xFFFFFF);
+  return pixels;
 }
 
 class ProductCurvesTest : public ::testing::TestWithParam<GraphCase>
 {
 protected:
-    CProductInstance m_instance;
+  CProductInstance m_instance;
 };
 
 TEST_P(ProductCurvesTest, GraphsDrawThePublishedCurvesIntoTheWindow)
 {
-    GraphCase const& c = GetParam();
-    std::vector<std::unique_ptr<CTestCurve>> curves = m_instance.PublishedCurves();
-    ASSERT_EQ(curves.size(), 4u);
+  GraphCase const& c = GetParam();
+  std::vector<std::unique_ptr<CTestCurve>> curves = m_instance.PublishedCurves();
+  ASSERT_EQ(curves.size(), 4u);
 
-    CHostWindow host;
-    auto* root = new CColorLight(Graphics::CRGBColor(255, 255, 255), 200, 140);
-    CLightWidgetAdapter adapter(root, true);
-    std::vector<CGUICurveViewer*> graphs;
-    for (int i = 0; i < 4; ++i)
-    {
-        auto* graph = new CGUICurveViewer(*curves[static_cast<std::size_t>(i)]);
-        graph->SetSize(C2DPoint(kWidth, kHeight));
-        graph->SetPosition(GraphOrigin(i));
-        graph->GetCurveGraphics().SetColor(kInk.red, kInk.green, kInk.blue);
-        graph->GetCurveGraphics().SetGraphStyle(c.bars ? CCurveGraphics::GraphStyleBars : CCurveGraphics::GraphStyleLine);
-        graph->GetCurveGraphics().SetAntiAlias(c.antiAlias);
-        root->AddChild(graph, true);
-        graphs.push_back(graph);
-    }
-    adapter.Create(host.Widget());
-    Pump();
+  CHostWindow host;
+  auto* root = new CColorLight(Graphics::CRGBColor(255, 255, 255), 200, 140);
+  CLightWidgetAdapter adapter(root, true);
+  std::vector<CGUICurveViewer*> graphs;
+  for (int i = 0; i < 4; ++i)
+  {
+    auto* graph = new CGUICurveViewer(*curves[static_cast<std::size_t>(i)]);
+    graph->SetSize(C2DPoint(kWidth, kHeight));
+    graph->SetPosition(GraphOrigin(i));
+    graph->GetCurveGraphics().SetColor(kInk.red, kInk.green, kInk.blue);
+    graph->GetCurveGraphics().SetGraphStyle(c.bars ? CCurveGraphics::GraphStyleBars : CCurveGraphics::GraphStyleLine);
+    graph->GetCurveGraphics().SetAntiAlias(c.antiAlias);
+    root->AddChild(graph, true);
+    graphs.push_back(graph);
+  }
+  adapter.Create(host.Widget());
+  Pump();
 
-    Win32StandIn::CWindowImage const window = Win32StandIn::CaptureWindow(host.Handle());
-    for (int i = 0; i < 4; ++i)
-    {
-        std::vector<uint32_t> const expected =
-            ExpectedPicture(curves[static_cast<std::size_t>(i)]->GetValue(), curves[static_cast<std::size_t>(i)]->GetInfo(), c);
-        int differences = 0;
-        int inked = 0;
-        C2DPoint const origin = GraphOrigin(i);
-        for (int row = 0; row < kHeight; ++row)
-            for (int column = 0; column < kWidth; ++column)
-            {
-                uint32_t const pixel = window.At(origin.x + column, origin.y + row);
-                differences += pixel != expected[static_cast<std::size_t>(row * kWidth + column)];
-                inked += pixel != 0xFFFFFF;
-            }
-        EXPECT_EQ(differences, 0) << "graph " << i;
-        EXPECT_GT(inked, kWidth / 2) << "graph " << i; // something was drawn
-    }
-
-    // A new value of a curve repaints its graph.
-    curves[0]->SetValue(CTestFunction([](float) { return 0.0f; }));
-    Pump();
-    Win32StandIn::CWindowImage const repainted = Win32StandIn::CaptureWindow(host.Handle());
+  Win32StandIn::CWindowImage const window = Win32StandIn::CaptureWindow(host.Handle());
+  for (int i = 0; i < 4; ++i)
+  {
+    std::vector<uint32_t> const expected = ExpectedPicture(curves[static_cast<std::size_t>(i)]->GetValue(),
+                                                           curves[static_cast<std::size_t>(i)]->GetInfo(), c);
+    int differences = 0;
     int inked = 0;
-    for (int column = 0; column < kWidth; ++column)
-        inked += repainted.At(GraphOrigin(0).x + column, GraphOrigin(0).y + 10) != 0xFFFFFF;
-    EXPECT_EQ(inked, 0); // the flat waveform lies on the middle row only
+    C2DPoint const origin = GraphOrigin(i);
+    for (int row = 0; row < kHeight; ++row)
+      for (int column = 0; column < kWidth; ++column)
+      {
+        uint32_t const pixel = window.At(origin.x + column, origin.y + row);
+        differences += pixel != expected[static_cast<std::size_t>(row * kWidth + column)];
+        inked += pixel != 0xFFFFFF;
+      }
+    EXPECT_EQ(differences, 0) << "graph " << i;
+    EXPECT_GT(inked, kWidth / 2) << "graph " << i; // something was drawn
+  }
+
+  // A new value of a curve repaints its graph.
+  curves[0]->SetValue(CTestFunction([](float) { return 0.0f; }));
+  Pump();
+  Win32StandIn::CWindowImage const repainted = Win32StandIn::CaptureWindow(host.Handle());
+  int inked = 0;
+  for (int column = 0; column < kWidth; ++column)
+    inked += repainted.At(GraphOrigin(0).x + column, GraphOrigin(0).y + 10) != 0xFFFFFF;
+  EXPECT_EQ(inked, 0); // the flat waveform lies on the middle row only
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, ProductCurvesTest,
@@ -175,24 +175,24 @@ INSTANTIATE_TEST_SUITE_P(Styles, ProductCurvesTest,
 
 TEST(ProductParameters, ViewersShowTheirValueTexts)
 {
-    CProductInstance instance;
-    auto const& infos = instance.ParamInfos();
-    ASSERT_GE(infos.GetCount(), 1);
-    for (int i = 0; i < infos.GetCount(); ++i)
-    {
-        IConstParamInfo const& info = *infos.Get(i);
-        CCaptureParam param;
-        param.GetInfo().CopyFrom(info);
-        param.SetValue(info.GetMax());
-        CParamTextViewer text(param);
-        char* own = nullptr;
-        info.GetValueToText().ToText(info.GetMax(), own);
-        std::string expected(own);
-        delete[] own;
-        if (info.GetUnit() != nullptr && *info.GetUnit() != '\0')
-            expected += std::string(" ") + info.GetUnit();
-        EXPECT_EQ(std::string(text.GetValue()).substr(0, expected.size()), expected) << info.GetName();
-    }
+  CProductInstance instance;
+  auto const& infos = instance.ParamInfos();
+  ASSERT_GE(infos.GetCount(), 1);
+  for (int i = 0; i < infos.GetCount(); ++i)
+  {
+    IConstParamInfo const& info = *infos.Get(i);
+    CCaptureParam param;
+    param.GetInfo().CopyFrom(info);
+    param.SetValue(info.GetMax());
+    CParamTextViewer text(param);
+    char* own = nullptr;
+    info.GetValueToText().ToText(info.GetMax(), own);
+    std::string expected(own);
+    delete[] own;
+    if (info.GetUnit() != nullptr && *info.GetUnit() != '\0')
+      expected += std::string(" ") + info.GetUnit();
+    EXPECT_EQ(std::string(text.GetValue()).substr(0, expected.size()), expected) << info.GetName();
+  }
 }
 
 // A light widget whose mouse drags and arrow keys move a parameter control, each gesture
@@ -200,85 +200,87 @@ TEST(ProductParameters, ViewersShowTheirValueTexts)
 class CDragLight : public CColorLight, private CMouseTarget, private CKeyboardTarget
 {
 public:
-    explicit CDragLight(CParamControl& control) : CColorLight(Graphics::CRGBColor(0, 0, 0), 100, 100), m_control(control) {}
-    IMouseTarget& GetUserMouseTarget() override { return *this; }
-    IKeyboardTarget& GetUserKeyboardTarget() override { return *this; }
+  explicit CDragLight(CParamControl& control) : CColorLight(Graphics::CRGBColor(0, 0, 0), 100, 100), m_control(control)
+  {
+  }
+  IMouseTarget& GetUserMouseTarget() override { return *this; }
+  IKeyboardTarget& GetUserKeyboardTarget() override { return *this; }
 
 private:
-    void LeftDown(IMouseEvent const& e) override
-    {
-        m_control.Capture();
-        m_anchor = e.GetPosition().y;
-        m_start = m_control.GetPosition();
-    }
-    void MouseDrag(IMouseEvent const& e) override
-    {
-        m_control.SetPosition(m_start + static_cast<float>(m_anchor - e.GetPosition().y) / 100.0f);
-    }
-    void LeftUp(IMouseEvent const&) override { m_control.Release(); }
-    bool HandlesKey(IKeyEvent const& e) override { return e.GetKey() == IKeyEvent::eUp; }
-    void KeyDown(IKeyEvent const&) override
-    {
-        m_control.Capture();
-        m_control.SetPosition(m_control.GetPosition() + 0.25f);
-    }
-    void KeyUp(IKeyEvent const&) override { m_control.Release(); }
+  void LeftDown(IMouseEvent const& e) override
+  {
+    m_control.Capture();
+    m_anchor = e.GetPosition().y;
+    m_start = m_control.GetPosition();
+  }
+  void MouseDrag(IMouseEvent const& e) override
+  {
+    m_control.SetPosition(m_start + static_cast<float>(m_anchor - e.GetPosition().y) / 100.0f);
+  }
+  void LeftUp(IMouseEvent const&) override { m_control.Release(); }
+  bool HandlesKey(IKeyEvent const& e) override { return e.GetKey() == IKeyEvent::eUp; }
+  void KeyDown(IKeyEvent const&) override
+  {
+    m_control.Capture();
+    m_control.SetPosition(m_control.GetPosition() + 0.25f);
+  }
+  void KeyUp(IKeyEvent const&) override { m_control.Release(); }
 
-    CParamControl& m_control;
-    int m_anchor = 0;
-    float m_start = 0.0f;
+  CParamControl& m_control;
+  int m_anchor = 0;
+  float m_start = 0.0f;
 };
 
 TEST(ProductParameters, ControlsMoveThemByMouseAndKeysInsideGestures)
 {
-    CProductInstance instance;
-    IConstParamInfo const* delayInfo = nullptr;
-    for (int i = 0; i < instance.ParamInfos().GetCount(); ++i)
-        if (std::string(instance.ParamInfos().Get(i)->GetName()) == "Delay")
-            delayInfo = instance.ParamInfos().Get(i);
-    ASSERT_NE(delayInfo, nullptr);
-    CCaptureParam delay;
-    delay.GetInfo().CopyFrom(*delayInfo);
-    delay.SetValue(delayInfo->GetMin());
-    std::string trace;
-    struct CTracer
-    {
-        std::string& trace;
-        char letter;
-        void Add() { trace += letter; }
-    } captured{trace, 'C'}, released{trace, 'R'}, changed{trace, 'v'};
-    Core::TCommand<CTracer> onCapture(&captured, &CTracer::Add), onRelease(&released, &CTracer::Add),
-        onChange(&changed, &CTracer::Add);
-    delay.GetCaptureEvents().AddListener(onCapture);
-    delay.GetReleaseEvents().AddListener(onRelease);
-    delay.GetValueChangedEvents().AddListener(onChange);
-    {
-        CParamControl control(delay);
-        CHostWindow host;
-        auto* root = new CDragLight(control);
-        CLightWidgetAdapter adapter(root, true);
-        adapter.Create(host.Widget());
-        Win32StandIn::ResetInput();
-        Win32StandIn::InjectMouseMove(100 + 50, 100 + 80);
-        Win32StandIn::InjectMouseButton(Win32StandIn::EMouseButton::left, true);
-        Win32StandIn::InjectMouseMove(100 + 50, 100 + 55);
-        Win32StandIn::InjectMouseMove(100 + 50, 100 + 30);
-        Win32StandIn::InjectMouseButton(Win32StandIn::EMouseButton::left, false);
-        Pump();
-        EXPECT_EQ(trace, "CvvR");
-        EXPECT_FLOAT_EQ(control.GetPosition(), 0.5f);
+  CProductInstance instance;
+  IConstParamInfo const* delayInfo = nullptr;
+  for (int i = 0; i < instance.ParamInfos().GetCount(); ++i)
+    if (std::string(instance.ParamInfos().Get(i)->GetName()) == "Delay")
+      delayInfo = instance.ParamInfos().Get(i);
+  ASSERT_NE(delayInfo, nullptr);
+  CCaptureParam delay;
+  delay.GetInfo().CopyFrom(*delayInfo);
+  delay.SetValue(delayInfo->GetMin());
+  std::string trace;
+  struct CTracer
+  {
+    std::string& trace;
+    char letter;
+    void Add() { trace += letter; }
+  } captured{trace, 'C'}, released{trace, 'R'}, changed{trace, 'v'};
+  Core::TCommand<CTracer> onCapture(&captured, &CTracer::Add), onRelease(&released, &CTracer::Add),
+      onChange(&changed, &CTracer::Add);
+  delay.GetCaptureEvents().AddListener(onCapture);
+  delay.GetReleaseEvents().AddListener(onRelease);
+  delay.GetValueChangedEvents().AddListener(onChange);
+  {
+    CParamControl control(delay);
+    CHostWindow host;
+    auto* root = new CDragLight(control);
+    CLightWidgetAdapter adapter(root, true);
+    adapter.Create(host.Widget());
+    Win32StandIn::ResetInput();
+    Win32StandIn::InjectMouseMove(100 + 50, 100 + 80);
+    Win32StandIn::InjectMouseButton(Win32StandIn::EMouseButton::left, true);
+    Win32StandIn::InjectMouseMove(100 + 50, 100 + 55);
+    Win32StandIn::InjectMouseMove(100 + 50, 100 + 30);
+    Win32StandIn::InjectMouseButton(Win32StandIn::EMouseButton::left, false);
+    Pump();
+    EXPECT_EQ(trace, "CvvR");
+    EXPECT_FLOAT_EQ(control.GetPosition(), 0.5f);
 
-        trace.clear();
-        Win32StandIn::InjectKey(VK_UP, true);
-        Win32StandIn::InjectKey(VK_UP, false);
-        Pump();
-        EXPECT_EQ(trace, "CvR");
-        EXPECT_FLOAT_EQ(control.GetPosition(), 0.75f);
-        Win32StandIn::ResetInput();
-    }
-    delay.GetCaptureEvents().RemoveListener(&onCapture);
-    delay.GetReleaseEvents().RemoveListener(&onRelease);
-    delay.GetValueChangedEvents().RemoveListener(&onChange);
+    trace.clear();
+    Win32StandIn::InjectKey(VK_UP, true);
+    Win32StandIn::InjectKey(VK_UP, false);
+    Pump();
+    EXPECT_EQ(trace, "CvR");
+    EXPECT_FLOAT_EQ(control.GetPosition(), 0.75f);
+    Win32StandIn::ResetInput();
+  }
+  delay.GetCaptureEvents().RemoveListener(&onCapture);
+  delay.GetReleaseEvents().RemoveListener(&onRelease);
+  delay.GetValueChangedEvents().RemoveListener(&onChange);
 }
 
 } // namespace

@@ -34,180 +34,193 @@ CCurveInfo const kUnsigned("unsigned", CParamInfo("x", ParamTypeContinuous, 0, 1
 class CGraph
 {
 public:
-    CGraph(CCurveInfo const& info, std::function<float(float)> function, int width, int height)
-        : m_curve(info, std::move(function)), m_viewer(m_curve), m_graphics(m_viewer),
-          m_bitmap(32, C2DPoint(width > 0 ? width : 1, height > 0 ? height : 1))
-    {
-        m_graphics.SetSize(C2DPoint(width, height));
-        m_graphics.SetColor(255, 255, 255);
-    }
+  CGraph(CCurveInfo const& info, std::function<float(float)> function, int width, int height)
+    : m_curve(info, std::move(function)),
+      m_viewer(m_curve),
+      m_graphics(m_viewer),
+      m_bitmap(32, C2DPoint(width > 0 ? width : 1, height > 0 ? height : 1))
+  {
+    m_graphics.SetSize(C2DPoint(width, height));
+    m_graphics.SetColor(255, 255, 255);
+  }
 
-    void Draw()
-    {
-        std::unique_ptr<Graphics::IDrawSurface> surface(m_bitmap.CreateDrawSurface(nullptr));
-        m_graphics.Draw(*surface, nullptr);
-    }
-    // Painted pixels as (column, row).
-    std::set<std::pair<int, int>> Painted() const
-    {
-        std::set<std::pair<int, int>> painted;
-        C2DPoint const size = m_bitmap.GetSize();
-        auto const* bits = static_cast<uint32_t const*>(m_bitmap.GetConstBits());
-        for (int row = 0; row < size.y; ++row)
-            for (int column = 0; column < size.x; ++column)
-                if (bits[(size.y - 1 - row) * size.x + column] != 0)
-                    painted.insert({column, row});
-        return painted;
-    }
-    std::set<int> Columns() const
-    {
-        std::set<int> columns;
-        for (auto const& p : Painted())
-            columns.insert(p.first);
-        return columns;
-    }
+  void Draw()
+  {
+    std::unique_ptr<Graphics::IDrawSurface> surface(m_bitmap.CreateDrawSurface(nullptr));
+    m_graphics.Draw(*surface, nullptr);
+  }
+  // Painted pixels as (column, row).
+  std::set<std::pair<int, int>> Painted() const
+  {
+    std::set<std::pair<int, int>> painted;
+    C2DPoint const size = m_bitmap.GetSize();
+    auto const* bits = static_cast<uint32_t const*>(m_bitmap.GetConstBits());
+    for (int row = 0; row < size.y; ++row)
+      for (int column = 0; column < size.x; ++column)
+        if (bits[(size.y - 1 - row) * size.x + column] != 0)
+          painted.insert({column, row});
+    return painted;
+  }
+  std::set<int> Columns() const
+  {
+    std::set<int> columns;
+    for (auto const& p : Painted())
+      columns.insert(p.first);
+    return columns;
+  }
 
-    CTestCurve m_curve;
-    CCurveViewer m_viewer;
-    CCurveGraphics m_graphics;
-    Graphics::CDIBBitmap m_bitmap;
+  CTestCurve m_curve;
+  CCurveViewer m_viewer;
+  CCurveGraphics m_graphics;
+  Graphics::CDIBBitmap m_bitmap;
 };
 
 TEST(CurveGraphics, DegenerateSettingsDrawNothing)
 {
-    struct Case
-    {
-        const char* name;
-        int width;
-        int height;
-        float sampleRate;
-        int positions;
-    };
-    Case const cases[] = {
-        {"NoWidth", 0, 50, 1.0f, -1},          {"NoHeight", 100, 0, 1.0f, -1},
-        {"NoSampleRate", 100, 50, 0.0f, -1},   {"NegativeSampleRate", 100, 50, -2.0f, -1},
-        {"NaNSampleRate", 100, 50, std::numeric_limits<float>::quiet_NaN(), -1},
-        {"OnePosition", 100, 50, 1.0f, 1},     {"DiscreteOnOnePixel", 1, 50, 1.0f, 3},
-    };
-    for (Case const& c : cases)
-    {
-        CGraph graph(kSigned, [](float x) { return x; }, c.width, c.height);
-        graph.m_graphics.SetSampleRate(c.sampleRate);
-        graph.m_viewer.GetXConfig().SetPositionsCount(c.positions);
-        graph.Draw();
-        EXPECT_TRUE(graph.Painted().empty()) << c.name;
-    }
+  struct Case
+  {
+    const char* name;
+    int width;
+    int height;
+    float sampleRate;
+    int positions;
+  };
+  Case const cases[] = {
+      {"NoWidth", 0, 50, 1.0f, -1},
+      {"NoHeight", 100, 0, 1.0f, -1},
+      {"NoSampleRate", 100, 50, 0.0f, -1},
+      {"NegativeSampleRate", 100, 50, -2.0f, -1},
+      {"NaNSampleRate", 100, 50, std::numeric_limits<float>::quiet_NaN(), -1},
+      {"OnePosition", 100, 50, 1.0f, 1},
+      {"DiscreteOnOnePixel", 1, 50, 1.0f, 3},
+  };
+  for (Case const& c : cases)
+  {
+    CGraph graph(
+        kSigned, [](float x) { return x; }, c.width, c.height);
+    graph.m_graphics.SetSampleRate(c.sampleRate);
+    graph.m_viewer.GetXConfig().SetPositionsCount(c.positions);
+    graph.Draw();
+    EXPECT_TRUE(graph.Painted().empty()) << c.name;
+  }
 }
 
 TEST(CurveGraphics, SamplingReachesTheLastColumn)
 {
-    struct Case
-    {
-        const char* name;
-        float sampleRate;
-        int positions;
-        int lastColumn;
-    };
-    // A coarse sampling closes to the last column; a fine one is clipped there.
-    Case const cases[] = {{"HalfRate", 0.5f, -1, 99}, {"OneRate", 1.0f, -1, 99}, {"DoubleRate", 2.0f, -1, 99},
-                          {"TwoPositions", 1.0f, 2, 99}};
-    for (Case const& c : cases)
-    {
-        CGraph graph(kSigned, [](float x) { return 2.0f * x - 1.0f; }, 100, 50);
-        graph.m_graphics.SetSampleRate(c.sampleRate);
-        graph.m_viewer.GetXConfig().SetPositionsCount(c.positions);
-        graph.Draw();
-        std::set<int> const columns = graph.Columns();
-        ASSERT_FALSE(columns.empty()) << c.name;
-        EXPECT_EQ(*columns.begin(), 0) << c.name;
-        EXPECT_EQ(*columns.rbegin(), c.lastColumn) << c.name;
-        // The ramp runs from the bottom-left to the top-right corner.
-        EXPECT_EQ(graph.Painted().count({0, 49}), 1u) << c.name;
-        EXPECT_EQ(graph.Painted().count({99, 0}), 1u) << c.name;
-    }
+  struct Case
+  {
+    const char* name;
+    float sampleRate;
+    int positions;
+    int lastColumn;
+  };
+  // A coarse sampling closes to the last column; a fine one is clipped there.
+  Case const cases[] = {{"HalfRate", 0.5f, -1, 99},
+                        {"OneRate", 1.0f, -1, 99},
+                        {"DoubleRate", 2.0f, -1, 99},
+                        {"TwoPositions", 1.0f, 2, 99}};
+  for (Case const& c : cases)
+  {
+    CGraph graph(
+        kSigned, [](float x) { return 2.0f * x - 1.0f; }, 100, 50);
+    graph.m_graphics.SetSampleRate(c.sampleRate);
+    graph.m_viewer.GetXConfig().SetPositionsCount(c.positions);
+    graph.Draw();
+    std::set<int> const columns = graph.Columns();
+    ASSERT_FALSE(columns.empty()) << c.name;
+    EXPECT_EQ(*columns.begin(), 0) << c.name;
+    EXPECT_EQ(*columns.rbegin(), c.lastColumn) << c.name;
+    // The ramp runs from the bottom-left to the top-right corner.
+    EXPECT_EQ(graph.Painted().count({0, 49}), 1u) << c.name;
+    EXPECT_EQ(graph.Painted().count({99, 0}), 1u) << c.name;
+  }
 }
 
 TEST(CurveGraphics, BarsGrowFromTheDefaultValue)
 {
-    // At the default: one point per column on the middle row.
-    CGraph flat(kSigned, [](float) { return 0.0f; }, 20, 21);
-    flat.m_graphics.SetGraphStyle(CCurveGraphics::GraphStyleBars);
-    flat.Draw();
-    EXPECT_EQ(flat.Painted().size(), 20u);
-    EXPECT_EQ(flat.Painted().count({5, 10}), 1u);
+  // At the default: one point per column on the middle row.
+  CGraph flat(
+      kSigned, [](float) { return 0.0f; }, 20, 21);
+  flat.m_graphics.SetGraphStyle(CCurveGraphics::GraphStyleBars);
+  flat.Draw();
+  EXPECT_EQ(flat.Painted().size(), 20u);
+  EXPECT_EQ(flat.Painted().count({5, 10}), 1u);
 
-    // A default at the minimum grows from the bottom row.
-    CGraph half(kUnsigned, [](float) { return 0.5f; }, 20, 21);
-    half.m_graphics.SetGraphStyle(CCurveGraphics::GraphStyleBars);
-    half.Draw();
-    EXPECT_EQ(half.Painted().size(), 20u * 11u);
-    EXPECT_EQ(half.Painted().count({3, 20}), 1u);
-    EXPECT_EQ(half.Painted().count({3, 10}), 1u);
-    EXPECT_EQ(half.Painted().count({3, 9}), 0u);
+  // A default at the minimum grows from the bottom row.
+  CGraph half(
+      kUnsigned, [](float) { return 0.5f; }, 20, 21);
+  half.m_graphics.SetGraphStyle(CCurveGraphics::GraphStyleBars);
+  half.Draw();
+  EXPECT_EQ(half.Painted().size(), 20u * 11u);
+  EXPECT_EQ(half.Painted().count({3, 20}), 1u);
+  EXPECT_EQ(half.Painted().count({3, 10}), 1u);
+  EXPECT_EQ(half.Painted().count({3, 9}), 0u);
 
-    // Hit test in the bar layout: inside the bar only.
-    EXPECT_TRUE(half.m_graphics.HitTest(C2DPoint(3, 15)));
-    EXPECT_FALSE(half.m_graphics.HitTest(C2DPoint(3, 5)));
+  // Hit test in the bar layout: inside the bar only.
+  EXPECT_TRUE(half.m_graphics.HitTest(C2DPoint(3, 15)));
+  EXPECT_FALSE(half.m_graphics.HitTest(C2DPoint(3, 5)));
 }
 
 TEST(CurveGraphics, WildValuesAndRatesStayBounded)
 {
-    // Values far off the widget or NaN, and an absurd sample rate: drawn, clipped, finished.
-    CGraph wild(kSigned, [](float x) { return x < 0.5f ? std::numeric_limits<float>::quiet_NaN() : 1e30f; }, 50, 30);
-    wild.m_graphics.SetSampleRate(1e30f);
-    wild.Draw();
-    wild.m_graphics.SetAntiAlias(true);
-    wild.Draw();
-    wild.m_graphics.SetGraphStyle(CCurveGraphics::GraphStyleBars);
-    wild.Draw();
-    EXPECT_FALSE(wild.Painted().empty());
+  // Values far off the widget or NaN, and an absurd sample rate: drawn, clipped, finished.
+  CGraph wild(
+      kSigned, [](float x) { return x < 0.5f ? std::numeric_limits<float>::quiet_NaN() : 1e30f; }, 50, 30);
+  wild.m_graphics.SetSampleRate(1e30f);
+  wild.Draw();
+  wild.m_graphics.SetAntiAlias(true);
+  wild.Draw();
+  wild.m_graphics.SetGraphStyle(CCurveGraphics::GraphStyleBars);
+  wild.Draw();
+  EXPECT_FALSE(wild.Painted().empty());
 }
 
 TEST(CurveGraphics, ASurfaceWithoutPixelsGetsTheCurveOverThePaintRectangleOnly)
 {
-    auto ramp = [](float x) { return 2.0f * x - 1.0f; };
-    CGraph direct(kSigned, ramp, 60, 40);
-    Graphics::CSimple2DRegion const region(C2DRectangle(10, 5, 30, 30));
-    {
-        std::unique_ptr<Graphics::IDrawSurface> surface(direct.m_bitmap.CreateDrawSurface(nullptr));
-        direct.m_graphics.Draw(*surface, &region);
-    }
+  auto ramp = [](float x) { return 2.0f * x - 1.0f; };
+  CGraph direct(kSigned, ramp, 60, 40);
+  Graphics::CSimple2DRegion const region(C2DRectangle(10, 5, 30, 30));
+  {
+    std::unique_ptr<Graphics::IDrawSurface> surface(direct.m_bitmap.CreateDrawSurface(nullptr));
+    direct.m_graphics.Draw(*surface, &region);
+  }
 
-    CGraph offscreen(kSigned, ramp, 60, 40);
-    HDC const dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ const previous = SelectObject(dc, offscreen.m_bitmap.GetHandle());
-    {
-        Graphics::CDrawSurface surface(dc);
-        ASSERT_EQ(surface.GetBitmap(), nullptr);
-        offscreen.m_graphics.Draw(surface, &region);
-        SelectObject(dc, previous);
-    }
-    std::set<std::pair<int, int>> const painted = offscreen.Painted();
-    EXPECT_FALSE(painted.empty());
-    for (auto const& p : painted)
-        EXPECT_TRUE(C2DRectangle(10, 5, 30, 30).Contains(C2DPoint(p.first, p.second))) << p.first << "," << p.second;
-    EXPECT_EQ(painted, direct.Painted());
+  CGraph offscreen(kSigned, ramp, 60, 40);
+  HDC const dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ const previous = SelectObject(dc, offscreen.m_bitmap.GetHandle());
+  {
+    Graphics::CDrawSurface surface(dc);
+    ASSERT_EQ(surface.GetBitmap(), nullptr);
+    offscreen.m_graphics.Draw(surface, &region);
+    SelectObject(dc, previous);
+  }
+  std::set<std::pair<int, int>> const painted = offscreen.Painted();
+  EXPECT_FALSE(painted.empty());
+  for (auto const& p : painted)
+    EXPECT_TRUE(C2DRectangle(10, 5, 30, 30).Contains(C2DPoint(p.first, p.second))) << p.first << "," << p.second;
+  EXPECT_EQ(painted, direct.Painted());
 }
 
 TEST(CurveGraphics, ChangesRepaintAndZoomsTellTheExtraPixels)
 {
-    CGraph graph(kSigned, [](float x) { return x; }, 100, 50);
-    int invalidations = 0;
-    struct CCount
-    {
-        int& count;
-        void Add(C2DRectangle const&) { ++count; }
-    } counter{invalidations};
-    Core::TArgCommand<CCount, C2DRectangle const&> command(&counter, &CCount::Add);
-    graph.m_graphics.GetInvalidateEvent().AddListener(command);
-    graph.m_graphics.SetColor(255, 255, 255); // unchanged
-    graph.m_graphics.SetPenStyle(1);
-    graph.m_curve.SetValue(CTestFunction([](float x) { return -x; }));
-    graph.m_viewer.GetYConfig().SetZoom(3);
-    EXPECT_EQ(invalidations, 3);
-    EXPECT_FLOAT_EQ(graph.m_graphics.GetYExtraPixels(), 100.0f);
-    EXPECT_FLOAT_EQ(graph.m_graphics.GetXExtraPixels(), 0.0f);
-    graph.m_graphics.GetInvalidateEvent().RemoveListener(&command);
+  CGraph graph(
+      kSigned, [](float x) { return x; }, 100, 50);
+  int invalidations = 0;
+  struct CCount
+  {
+    int& count;
+    void Add(C2DRectangle const&) { ++count; }
+  } counter{invalidations};
+  Core::TArgCommand<CCount, C2DRectangle const&> command(&counter, &CCount::Add);
+  graph.m_graphics.GetInvalidateEvent().AddListener(command);
+  graph.m_graphics.SetColor(255, 255, 255); // unchanged
+  graph.m_graphics.SetPenStyle(1);
+  graph.m_curve.SetValue(CTestFunction([](float x) { return -x; }));
+  graph.m_viewer.GetYConfig().SetZoom(3);
+  EXPECT_EQ(invalidations, 3);
+  EXPECT_FLOAT_EQ(graph.m_graphics.GetYExtraPixels(), 100.0f);
+  EXPECT_FLOAT_EQ(graph.m_graphics.GetXExtraPixels(), 0.0f);
+  graph.m_graphics.GetInvalidateEvent().RemoveListener(&command);
 }
 
 } // namespace

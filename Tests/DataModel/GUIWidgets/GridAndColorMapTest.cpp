@@ -39,57 +39,57 @@ CRGBColor const kOrigin(0, 0, 200);
 class CCanvas
 {
 public:
-    CCanvas(int width, int height) : m_bitmap(32, C2DPoint(width, height)), m_width(width), m_height(height)
-    {
-        m_surface.reset(m_bitmap.CreateDrawSurface(nullptr));
-        m_surface->SetBackgroundColor(kWhite);
-        m_surface->FillRectangle(Core::C2DRectangle(0, 0, width, height));
-    }
+  CCanvas(int width, int height) : m_bitmap(32, C2DPoint(width, height)), m_width(width), m_height(height)
+  {
+    m_surface.reset(m_bitmap.CreateDrawSurface(nullptr));
+    m_surface->SetBackgroundColor(kWhite);
+    m_surface->FillRectangle(Core::C2DRectangle(0, 0, width, height));
+  }
 
-    Graphics::IDrawSurface& Surface() { return *m_surface; }
+  Graphics::IDrawSurface& Surface() { return *m_surface; }
 
-    CRGBColor At(int x, int y) const
-    {
-        uint32_t const pixel = static_cast<uint32_t const*>(m_bitmap.GetConstBits())[(m_height - 1 - y) * m_width + x];
-        return CRGBColor(uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel));
-    }
+  CRGBColor At(int x, int y) const
+  {
+    uint32_t const pixel = static_cast<uint32_t const*>(m_bitmap.GetConstBits())[(m_height - 1 - y) * m_width + x];
+    return CRGBColor(uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel));
+  }
 
 private:
-    Graphics::CDIBBitmap m_bitmap;
-    std::unique_ptr<Graphics::IDrawSurface> m_surface;
-    int m_width;
-    int m_height;
+  Graphics::CDIBBitmap m_bitmap;
+  std::unique_ptr<Graphics::IDrawSurface> m_surface;
+  int m_width;
+  int m_height;
 };
 
 void UseTestColors(CGridGraphics& grid)
 {
-    grid.SetColor(kMain);
-    grid.SetSubdivisionColor(kSub);
-    grid.SetOriginColor(kOrigin);
+  grid.SetColor(kMain);
+  grid.SetSubdivisionColor(kSub);
+  grid.SetOriginColor(kOrigin);
 }
 
 // The columns painted in each colour along one row.
 std::map<int, std::vector<int>> ColumnsByColor(CCanvas const& canvas, int width, int row)
 {
-    std::map<int, std::vector<int>> columns;
-    for (int x = 0; x < width; ++x)
-    {
-        CRGBColor const c = canvas.At(x, row);
-        if (!(c == kWhite))
-            columns[c == kMain ? 0 : (c == kSub ? 1 : (c == kOrigin ? 2 : 3))].push_back(x);
-    }
-    return columns;
+  std::map<int, std::vector<int>> columns;
+  for (int x = 0; x < width; ++x)
+  {
+    CRGBColor const c = canvas.At(x, row);
+    if (!(c == kWhite))
+      columns[c == kMain ? 0 : (c == kSub ? 1 : (c == kOrigin ? 2 : 3))].push_back(x);
+  }
+  return columns;
 }
 
 struct XGridCase
 {
-    const char* name;
-    int positions;
-    float defaultValue;
-    int subdivisions;
-    std::vector<int> main;
-    std::vector<int> sub;
-    std::vector<int> origin;
+  const char* name;
+  int positions;
+  float defaultValue;
+  int subdivisions;
+  std::vector<int> main;
+  std::vector<int> sub;
+  std::vector<int> origin;
 };
 
 class XGridTest : public ::testing::TestWithParam<XGridCase>
@@ -98,24 +98,24 @@ class XGridTest : public ::testing::TestWithParam<XGridCase>
 
 TEST_P(XGridTest, LinesCountFromTheOrigin)
 {
-    XGridCase const& c = GetParam();
-    CParamInfo x("x", ParamTypeContinuous, -1.0f, 1.0f, c.defaultValue);
-    CParamInfo y("y", ParamTypeContinuous, 0.0f, 1.0f, 0.0f);
-    CGUIGrid grid(x, y);
-    grid.GetXConfig().SetPositionsCount(c.positions);
-    CGridGraphics& graphics = grid.GetGridGraphics();
-    UseTestColors(graphics);
-    graphics.DisableYLines();
-    graphics.SetXSubdivisionCount(c.subdivisions);
-    graphics.SetSize(C2DPoint(101, 20));
-    CCanvas canvas(101, 20);
-    graphics.Draw(canvas.Surface(), nullptr);
+  XGridCase const& c = GetParam();
+  CParamInfo x("x", ParamTypeContinuous, -1.0f, 1.0f, c.defaultValue);
+  CParamInfo y("y", ParamTypeContinuous, 0.0f, 1.0f, 0.0f);
+  CGUIGrid grid(x, y);
+  grid.GetXConfig().SetPositionsCount(c.positions);
+  CGridGraphics& graphics = grid.GetGridGraphics();
+  UseTestColors(graphics);
+  graphics.DisableYLines();
+  graphics.SetXSubdivisionCount(c.subdivisions);
+  graphics.SetSize(C2DPoint(101, 20));
+  CCanvas canvas(101, 20);
+  graphics.Draw(canvas.Surface(), nullptr);
 
-    auto columns = ColumnsByColor(canvas, 101, 10);
-    EXPECT_EQ(columns[0], c.main);
-    EXPECT_EQ(columns[1], c.sub);
-    EXPECT_EQ(columns[2], c.origin);
-    EXPECT_TRUE(columns[3].empty());
+  auto columns = ColumnsByColor(canvas, 101, 10);
+  EXPECT_EQ(columns[0], c.main);
+  EXPECT_EQ(columns[1], c.sub);
+  EXPECT_EQ(columns[2], c.origin);
+  EXPECT_TRUE(columns[3].empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,166 +123,167 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         XGridCase{"FivePositionsOneSubdivision", 5, 0.0f, 1, {0, 25, 75, 100}, {13, 38, 62, 87}, {50}},
         // A discrete axis puts its origin on the nearest position.
-        XGridCase{"FourPositionsThreeSubdivisions", 4, 0.0f, 3, {0, 33, 100}, {8, 17, 25, 41, 50, 58, 75, 83, 92}, {67}},
+        XGridCase{
+            "FourPositionsThreeSubdivisions", 4, 0.0f, 3, {0, 33, 100}, {8, 17, 25, 41, 50, 58, 75, 83, 92}, {67}},
         XGridCase{"OriginAtTheRightEdge", 4, 1.0f, 0, {0, 33, 67}, {}, {100}},
         XGridCase{"SinglePositionStillDrawsTheOrigin", 1, 0.0f, 2, {}, {}, {0}}),
     [](auto const& info) { return std::string(info.param.name); });
 
 TEST(Grid, ContinuousAxisDrawsALineOnEveryColumn)
 {
-    CParamInfo x("x", ParamTypeContinuous, 0.0f, 1.0f, 0.0f);
-    CGUIGrid grid(x, x);
-    CGridGraphics& graphics = grid.GetGridGraphics();
-    UseTestColors(graphics);
-    graphics.DisableYLines();
-    graphics.SetSize(C2DPoint(40, 10));
-    CCanvas canvas(40, 10);
-    graphics.Draw(canvas.Surface(), nullptr);
-    auto columns = ColumnsByColor(canvas, 40, 5);
-    EXPECT_EQ(columns[2], std::vector<int>{0});
-    EXPECT_EQ(columns[0].size(), 39u);
+  CParamInfo x("x", ParamTypeContinuous, 0.0f, 1.0f, 0.0f);
+  CGUIGrid grid(x, x);
+  CGridGraphics& graphics = grid.GetGridGraphics();
+  UseTestColors(graphics);
+  graphics.DisableYLines();
+  graphics.SetSize(C2DPoint(40, 10));
+  CCanvas canvas(40, 10);
+  graphics.Draw(canvas.Surface(), nullptr);
+  auto columns = ColumnsByColor(canvas, 40, 5);
+  EXPECT_EQ(columns[2], std::vector<int>{0});
+  EXPECT_EQ(columns[0].size(), 39u);
 }
 
 TEST(Grid, HorizontalLinesCountUpwardsFromTheBottomOrigin)
 {
-    CParamInfo x("x", ParamTypeContinuous, 0.0f, 1.0f, 0.0f);
-    CParamInfo y("y", ParamTypeContinuous, 0.0f, 1.0f, 0.0f);
-    CGUIGrid grid(x, y);
-    grid.GetYConfig().SetPositionsCount(3);
-    CGridGraphics& graphics = grid.GetGridGraphics();
-    UseTestColors(graphics);
-    graphics.DisableXLines();
-    graphics.SetYSubdivisionCount(1);
-    graphics.SetSize(C2DPoint(10, 21));
-    CCanvas canvas(10, 21);
-    graphics.Draw(canvas.Surface(), nullptr);
-    std::map<int, std::vector<int>> rows;
-    for (int r = 0; r < 21; ++r)
-        if (!(canvas.At(5, r) == kWhite))
-            rows[canvas.At(5, r) == kMain ? 0 : (canvas.At(5, r) == kSub ? 1 : 2)].push_back(r);
-    EXPECT_EQ(rows[2], std::vector<int>{20});
-    EXPECT_EQ(rows[0], (std::vector<int>{0, 10}));
-    EXPECT_EQ(rows[1], (std::vector<int>{5, 15}));
+  CParamInfo x("x", ParamTypeContinuous, 0.0f, 1.0f, 0.0f);
+  CParamInfo y("y", ParamTypeContinuous, 0.0f, 1.0f, 0.0f);
+  CGUIGrid grid(x, y);
+  grid.GetYConfig().SetPositionsCount(3);
+  CGridGraphics& graphics = grid.GetGridGraphics();
+  UseTestColors(graphics);
+  graphics.DisableXLines();
+  graphics.SetYSubdivisionCount(1);
+  graphics.SetSize(C2DPoint(10, 21));
+  CCanvas canvas(10, 21);
+  graphics.Draw(canvas.Surface(), nullptr);
+  std::map<int, std::vector<int>> rows;
+  for (int r = 0; r < 21; ++r)
+    if (!(canvas.At(5, r) == kWhite))
+      rows[canvas.At(5, r) == kMain ? 0 : (canvas.At(5, r) == kSub ? 1 : 2)].push_back(r);
+  EXPECT_EQ(rows[2], std::vector<int>{20});
+  EXPECT_EQ(rows[0], (std::vector<int>{0, 10}));
+  EXPECT_EQ(rows[1], (std::vector<int>{5, 15}));
 }
 
 TEST(Grid, ZoomReportsExtraPixels)
 {
-    CParamInfo x("x", ParamTypeContinuous, 0.0f, 1.0f, 0.0f);
-    CGUIGrid grid(x, x);
-    CGridGraphics& graphics = grid.GetGridGraphics();
-    int notified = 0;
-    struct CCounter : Core::ICommand
-    {
-        int* count;
-        explicit CCounter(int* c) : count(c) {}
-        void Execute() override { ++*count; }
-    } listener(&notified);
-    graphics.GetExtraPixelsEvent().AddListener(listener);
-    graphics.SetSize(C2DPoint(300, 50));
-    grid.GetXConfig().SetZoom(2.0f);
-    EXPECT_FLOAT_EQ(graphics.GetXExtraPixels(), 300.0f);
-    EXPECT_FLOAT_EQ(graphics.GetYExtraPixels(), 0.0f);
-    EXPECT_GE(notified, 2);
-    graphics.GetExtraPixelsEvent().RemoveListener(&listener);
+  CParamInfo x("x", ParamTypeContinuous, 0.0f, 1.0f, 0.0f);
+  CGUIGrid grid(x, x);
+  CGridGraphics& graphics = grid.GetGridGraphics();
+  int notified = 0;
+  struct CCounter : Core::ICommand
+  {
+    int* count;
+    explicit CCounter(int* c) : count(c) {}
+    void Execute() override { ++*count; }
+  } listener(&notified);
+  graphics.GetExtraPixelsEvent().AddListener(listener);
+  graphics.SetSize(C2DPoint(300, 50));
+  grid.GetXConfig().SetZoom(2.0f);
+  EXPECT_FLOAT_EQ(graphics.GetXExtraPixels(), 300.0f);
+  EXPECT_FLOAT_EQ(graphics.GetYExtraPixels(), 0.0f);
+  EXPECT_GE(notified, 2);
+  graphics.GetExtraPixelsEvent().RemoveListener(&listener);
 }
 
 TEST(Grid, SkinCountsAreCappedAndAFarOriginEndsInBoundedWork)
 {
-    CParamInfo x("x", ParamTypeContinuous, 0.0f, 1.0f, 1.0e6f);
-    CParamInfo y("y", ParamTypeContinuous, 0.0f, 1.0f, -1.0e6f);
-    CGUIGrid grid(x, y);
-    grid.GetXConfig().SetPositionsCount(1 << 30);
-    grid.GetYConfig().SetPositionsCount(1 << 30);
-    CGridGraphics& graphics = grid.GetGridGraphics();
-    UseTestColors(graphics);
-    graphics.SetXSubdivisionCount(1 << 30);
-    graphics.SetYSubdivisionCount(1 << 30);
-    graphics.SetSize(C2DPoint(30, 30));
-    CCanvas canvas(30, 30);
-    graphics.Draw(canvas.Surface(), nullptr);
-    SUCCEED();
+  CParamInfo x("x", ParamTypeContinuous, 0.0f, 1.0f, 1.0e6f);
+  CParamInfo y("y", ParamTypeContinuous, 0.0f, 1.0f, -1.0e6f);
+  CGUIGrid grid(x, y);
+  grid.GetXConfig().SetPositionsCount(1 << 30);
+  grid.GetYConfig().SetPositionsCount(1 << 30);
+  CGridGraphics& graphics = grid.GetGridGraphics();
+  UseTestColors(graphics);
+  graphics.SetXSubdivisionCount(1 << 30);
+  graphics.SetYSubdivisionCount(1 << 30);
+  graphics.SetSize(C2DPoint(30, 30));
+  CCanvas canvas(30, 30);
+  graphics.Draw(canvas.Surface(), nullptr);
+  SUCCEED();
 }
 
 TEST(CurveGrid, FollowsTheCurveAxesAndLetsClicksThrough)
 {
-    CCurveInfo info;
-    info.GetXInfo().CopyFrom(CParamInfo("x", ParamTypeContinuous, -1.0f, 1.0f, 0.0f));
-    CTestCurve curve(info, [](float v) { return v; });
-    CGUICurveGridViewer grid(curve);
-    EXPECT_FALSE(grid.IsMouseSensitive());
-    grid.GetCurveViewer().GetXConfig().SetPositionsCount(5);
-    CGridGraphics& graphics = grid.GetGridGraphics();
-    UseTestColors(graphics);
-    graphics.DisableYLines();
-    graphics.SetSize(C2DPoint(101, 20));
-    CCanvas canvas(101, 20);
-    graphics.Draw(canvas.Surface(), nullptr);
-    auto columns = ColumnsByColor(canvas, 101, 10);
-    EXPECT_EQ(columns[0], (std::vector<int>{0, 25, 75, 100}));
-    EXPECT_EQ(columns[2], std::vector<int>{50});
+  CCurveInfo info;
+  info.GetXInfo().CopyFrom(CParamInfo("x", ParamTypeContinuous, -1.0f, 1.0f, 0.0f));
+  CTestCurve curve(info, [](float v) { return v; });
+  CGUICurveGridViewer grid(curve);
+  EXPECT_FALSE(grid.IsMouseSensitive());
+  grid.GetCurveViewer().GetXConfig().SetPositionsCount(5);
+  CGridGraphics& graphics = grid.GetGridGraphics();
+  UseTestColors(graphics);
+  graphics.DisableYLines();
+  graphics.SetSize(C2DPoint(101, 20));
+  CCanvas canvas(101, 20);
+  graphics.Draw(canvas.Surface(), nullptr);
+  auto columns = ColumnsByColor(canvas, 101, 10);
+  EXPECT_EQ(columns[0], (std::vector<int>{0, 25, 75, 100}));
+  EXPECT_EQ(columns[2], std::vector<int>{50});
 }
 
 struct CInvalidateCounter : Core::TIArgCommand<Core::C2DRectangle const&>
 {
-    int count = 0;
-    void Execute(Core::C2DRectangle const&) override { ++count; }
+  int count = 0;
+  void Execute(Core::C2DRectangle const&) override { ++count; }
 };
 
 TEST(CurveRulers, FollowTheirOwnAxisAndLetClicksThrough)
 {
-    CCurveInfo info;
-    CTestCurve curve(info, [](float v) { return v; });
-    Zentu::DataModel::GUIWidgets::CGUIXCurveRuler x(curve);
-    Zentu::DataModel::GUIWidgets::CGUIYCurveRuler y(curve);
-    EXPECT_FALSE(x.IsMouseSensitive());
-    EXPECT_FALSE(y.IsMouseSensitive());
-    CInvalidateCounter xRepaints;
-    CInvalidateCounter yRepaints;
-    x.GetRulerGraphics().GetInvalidateEvent().AddListener(xRepaints);
-    y.GetRulerGraphics().GetInvalidateEvent().AddListener(yRepaints);
-    x.GetCurveViewer().GetXConfig().SetZoom(2.0f);
-    y.GetCurveViewer().GetXConfig().SetZoom(2.0f);
-    EXPECT_GT(xRepaints.count, 0);
-    EXPECT_EQ(yRepaints.count, 0);
-    y.GetCurveViewer().GetYConfig().SetZoom(2.0f);
-    EXPECT_GT(yRepaints.count, 0);
-    x.GetRulerGraphics().GetInvalidateEvent().RemoveListener(&xRepaints);
-    y.GetRulerGraphics().GetInvalidateEvent().RemoveListener(&yRepaints);
+  CCurveInfo info;
+  CTestCurve curve(info, [](float v) { return v; });
+  Zentu::DataModel::GUIWidgets::CGUIXCurveRuler x(curve);
+  Zentu::DataModel::GUIWidgets::CGUIYCurveRuler y(curve);
+  EXPECT_FALSE(x.IsMouseSensitive());
+  EXPECT_FALSE(y.IsMouseSensitive());
+  CInvalidateCounter xRepaints;
+  CInvalidateCounter yRepaints;
+  x.GetRulerGraphics().GetInvalidateEvent().AddListener(xRepaints);
+  y.GetRulerGraphics().GetInvalidateEvent().AddListener(yRepaints);
+  x.GetCurveViewer().GetXConfig().SetZoom(2.0f);
+  y.GetCurveViewer().GetXConfig().SetZoom(2.0f);
+  EXPECT_GT(xRepaints.count, 0);
+  EXPECT_EQ(yRepaints.count, 0);
+  y.GetCurveViewer().GetYConfig().SetZoom(2.0f);
+  EXPECT_GT(yRepaints.count, 0);
+  x.GetRulerGraphics().GetInvalidateEvent().RemoveListener(&xRepaints);
+  y.GetRulerGraphics().GetInvalidateEvent().RemoveListener(&yRepaints);
 }
 
 // A surface over any callable; not saved.
 class CTestBinaryFunction : public virtual Math::IBinaryFunction
 {
 public:
-    explicit CTestBinaryFunction(std::function<float(float, float)> f) : m_function(std::move(f)) {}
-    float Evaluate(float x, float y) const override { return m_function(x, y); }
-    Math::IBinaryFunction* Clone() const override { return new CTestBinaryFunction(m_function); }
-    char const* GetTypeId() const override { return "TestBinaryFunction"; }
-    bool Serialize(Serialization::IWriteDataStream&) const override { return false; }
-    bool DeSerialize(Serialization::IReadDataStream const&) override { return false; }
+  explicit CTestBinaryFunction(std::function<float(float, float)> f) : m_function(std::move(f)) {}
+  float Evaluate(float x, float y) const override { return m_function(x, y); }
+  Math::IBinaryFunction* Clone() const override { return new CTestBinaryFunction(m_function); }
+  char const* GetTypeId() const override { return "TestBinaryFunction"; }
+  bool Serialize(Serialization::IWriteDataStream&) const override { return false; }
+  bool DeSerialize(Serialization::IReadDataStream const&) override { return false; }
 
 private:
-    std::function<float(float, float)> m_function;
+  std::function<float(float, float)> m_function;
 };
 
 class CTestSurface : public CCaptureSurface
 {
 public:
-    explicit CTestSurface(std::function<float(float, float)> f)
-    {
-        GetInfo().GetXInfo().CopyFrom(CParamInfo("x", ParamTypeContinuous, 0.0f, 1.0f, 0.0f));
-        GetInfo().GetYInfo().CopyFrom(CParamInfo("y", ParamTypeContinuous, 0.0f, 1.0f, 0.0f));
-        GetInfo().GetZInfo().CopyFrom(CParamInfo("z", ParamTypeContinuous, 0.0f, 1.0f, 0.0f));
-        SetValue(CTestBinaryFunction(std::move(f)));
-    }
+  explicit CTestSurface(std::function<float(float, float)> f)
+  {
+    GetInfo().GetXInfo().CopyFrom(CParamInfo("x", ParamTypeContinuous, 0.0f, 1.0f, 0.0f));
+    GetInfo().GetYInfo().CopyFrom(CParamInfo("y", ParamTypeContinuous, 0.0f, 1.0f, 0.0f));
+    GetInfo().GetZInfo().CopyFrom(CParamInfo("z", ParamTypeContinuous, 0.0f, 1.0f, 0.0f));
+    SetValue(CTestBinaryFunction(std::move(f)));
+  }
 };
 
 struct ColorMapCase
 {
-    const char* name;
-    std::function<float(float, float)> surface;
-    // Grey level expected at column x, row y (row 0 at the top) of a 5 x 5 map.
-    std::function<int(int, int)> grey;
+  const char* name;
+  std::function<float(float, float)> surface;
+  // Grey level expected at column x, row y (row 0 at the top) of a 5 x 5 map.
+  std::function<int(int, int)> grey;
 };
 
 class ColorMapTest : public ::testing::TestWithParam<ColorMapCase>
@@ -291,24 +292,24 @@ class ColorMapTest : public ::testing::TestWithParam<ColorMapCase>
 
 TEST_P(ColorMapTest, SamplesOnePointPerPixelWithYUpwards)
 {
-    ColorMapCase const& c = GetParam();
-    CTestSurface surface(c.surface);
-    CGUISurfaceColorMap map(surface);
-    CGUISurfaceColorMapDrawer& drawer = map.GetDrawer();
-    drawer.SetSize(C2DPoint(5, 5));
-    CCanvas canvas(5, 5);
-    drawer.Draw(canvas.Surface(), nullptr);
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 5; ++x)
-        {
-            int const g = c.grey(x, y);
-            EXPECT_EQ(canvas.At(x, y), CRGBColor(g, g, g)) << x << "," << y;
-        }
+  ColorMapCase const& c = GetParam();
+  CTestSurface surface(c.surface);
+  CGUISurfaceColorMap map(surface);
+  CGUISurfaceColorMapDrawer& drawer = map.GetDrawer();
+  drawer.SetSize(C2DPoint(5, 5));
+  CCanvas canvas(5, 5);
+  drawer.Draw(canvas.Surface(), nullptr);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 5; ++x)
+    {
+      int const g = c.grey(x, y);
+      EXPECT_EQ(canvas.At(x, y), CRGBColor(g, g, g)) << x << "," << y;
+    }
 }
 
 int Ramp(int i)
 {
-    return static_cast<int>(255.0f * (static_cast<float>(i) * 0.25f));
+  return static_cast<int>(255.0f * (static_cast<float>(i) * 0.25f));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -321,54 +322,54 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ColorMap, HueMovesThroughTheIntermediateHues)
 {
-    CTestSurface surface([](float, float) { return 0.5f; });
-    CGUISurfaceColorMap map(surface);
-    CGUISurfaceColorMapDrawer& drawer = map.GetDrawer();
-    drawer.SetLowColor(CRGBColor(255, 0, 0));
-    drawer.SetHighColor(CRGBColor(0, 0, 255));
-    drawer.SetSize(C2DPoint(3, 3));
-    CCanvas canvas(3, 3);
-    drawer.Draw(canvas.Surface(), nullptr);
-    EXPECT_EQ(canvas.At(1, 1), CRGBColor(0, 255, 0));
+  CTestSurface surface([](float, float) { return 0.5f; });
+  CGUISurfaceColorMap map(surface);
+  CGUISurfaceColorMapDrawer& drawer = map.GetDrawer();
+  drawer.SetLowColor(CRGBColor(255, 0, 0));
+  drawer.SetHighColor(CRGBColor(0, 0, 255));
+  drawer.SetSize(C2DPoint(3, 3));
+  CCanvas canvas(3, 3);
+  drawer.Draw(canvas.Surface(), nullptr);
+  EXPECT_EQ(canvas.At(1, 1), CRGBColor(0, 255, 0));
 }
 
 TEST(ColorMap, SettersNotifyOnlyChangesAndCapSkinValues)
 {
-    CTestSurface surface([](float x, float) { return x; });
-    CGUISurfaceColorMap map(surface);
-    EXPECT_FALSE(map.IsMouseSensitive());
-    CGUISurfaceColorMapDrawer& drawer = map.GetDrawer();
-    int notified = 0;
-    struct CCounter : Core::ICommand
-    {
-        int* count;
-        explicit CCounter(int* c) : count(c) {}
-        void Execute() override { ++*count; }
-    } listener(&notified);
-    drawer.GetChangeEvent().AddListener(listener);
-    drawer.SetLowColor(CRGBColor(0, 0, 0));
-    drawer.SetAntiAlias(false);
-    drawer.SetSampleRate(1.0f);
-    EXPECT_EQ(notified, 0);
-    drawer.SetHighColor(CRGBColor(0, 0, 255));
-    drawer.SetAntiAlias(true);
-    drawer.SetSampleRate(1.0e9f);
-    EXPECT_EQ(notified, 3);
-    EXPECT_EQ(drawer.GetSampleRate(), CGUISurfaceColorMapDrawer::kMaxSampleRate);
-    drawer.SetSampleRate(NAN);
-    EXPECT_EQ(drawer.GetSampleRate(), 1.0f);
-    drawer.GetChangeEvent().RemoveListener(&listener);
+  CTestSurface surface([](float x, float) { return x; });
+  CGUISurfaceColorMap map(surface);
+  EXPECT_FALSE(map.IsMouseSensitive());
+  CGUISurfaceColorMapDrawer& drawer = map.GetDrawer();
+  int notified = 0;
+  struct CCounter : Core::ICommand
+  {
+    int* count;
+    explicit CCounter(int* c) : count(c) {}
+    void Execute() override { ++*count; }
+  } listener(&notified);
+  drawer.GetChangeEvent().AddListener(listener);
+  drawer.SetLowColor(CRGBColor(0, 0, 0));
+  drawer.SetAntiAlias(false);
+  drawer.SetSampleRate(1.0f);
+  EXPECT_EQ(notified, 0);
+  drawer.SetHighColor(CRGBColor(0, 0, 255));
+  drawer.SetAntiAlias(true);
+  drawer.SetSampleRate(1.0e9f);
+  EXPECT_EQ(notified, 3);
+  EXPECT_EQ(drawer.GetSampleRate(), CGUISurfaceColorMapDrawer::kMaxSampleRate);
+  drawer.SetSampleRate(NAN);
+  EXPECT_EQ(drawer.GetSampleRate(), 1.0f);
+  drawer.GetChangeEvent().RemoveListener(&listener);
 
-    // A skin's huge positions count is sampled at the cap, not at a billion columns.
-    map.GetSurfaceViewer().GetXConfig().SetPositionsCount(1 << 30);
-    drawer.SetSize(C2DPoint(8, 8));
-    CCanvas canvas(8, 8);
-    drawer.Draw(canvas.Surface(), nullptr);
-    EXPECT_GT(canvas.At(7, 0).blue, 200);
+  // A skin's huge positions count is sampled at the cap, not at a billion columns.
+  map.GetSurfaceViewer().GetXConfig().SetPositionsCount(1 << 30);
+  drawer.SetSize(C2DPoint(8, 8));
+  CCanvas canvas(8, 8);
+  drawer.Draw(canvas.Surface(), nullptr);
+  EXPECT_GT(canvas.At(7, 0).blue, 200);
 
-    // Nothing to sample: no crash, nothing drawn.
-    drawer.SetSize(C2DPoint(0, 0));
-    drawer.Draw(canvas.Surface(), nullptr);
+  // Nothing to sample: no crash, nothing drawn.
+  drawer.SetSize(C2DPoint(0, 0));
+  drawer.Draw(canvas.Surface(), nullptr);
 }
 
 } // namespace

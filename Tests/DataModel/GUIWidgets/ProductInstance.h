@@ -18,20 +18,20 @@ namespace ControlsTest {
 class CProductInstance
 {
 public:
-    CProductInstance();
-    ~CProductInstance();
-    CProductInstance(CProductInstance const&) = delete;
-    CProductInstance& operator=(CProductInstance const&) = delete;
+  CProductInstance();
+  ~CProductInstance();
+  CProductInstance(CProductInstance const&) = delete;
+  CProductInstance& operator=(CProductInstance const&) = delete;
 
-    // The published curves in output order (left and right waveform and histogram), each with
-    // its info.
-    std::vector<std::unique_ptr<CTestCurve>> PublishedCurves();
-    Containers::IConstVector<IConstParamInfo> const& ParamInfos() const;
+  // The published curves in output order (left and right waveform and histogram), each with
+  // its info.
+  std::vector<std::unique_ptr<CTestCurve>> PublishedCurves();
+  Containers::IConstVector<IConstParamInfo> const& ParamInfos() const;
 
 private:
-    std::filesystem::path m_folder;
-    std::unique_ptr<Audio::Plugin::CAudioPluginConfig> m_config;
-    std::unique_ptr<Audio::Plugin::CAudioPluginInternalsBase> m_internals;
+  std::filesystem::path m_folder;
+  std::unique_ptr<Audio::Plugin::CAudioPluginConfig> m_config;
+  std::unique_ptr<Audio::Plugin::CAudioPluginInternalsBase> m_internals;
 };
 
 } // namespace ControlsTest

@@ -7,83 +7,83 @@ namespace DataModel {
 namespace Controls {
 
 CCurveViewer::CCurveViewer(IConstCaptureCurve& curve)
-    : m_curve(&curve),
-      m_xConfig(curve.GetInfo().GetXInfo()),
-      m_yConfig(curve.GetInfo().GetYInfo()),
-      m_valueListener(this, &CCurveViewer::Update),
-      m_captureListener(&m_captureEvent, &Core::CEventProvider::Notify),
-      m_releaseListener(&m_releaseEvent, &Core::CEventProvider::Notify),
-      m_xMappingListener(this, &CCurveViewer::OnMappingChanged),
-      m_yMappingListener(this, &CCurveViewer::OnMappingChanged),
-      m_xZoomListener(&m_zoomEvent, &Core::CEventProvider::Notify),
-      m_yZoomListener(&m_zoomEvent, &Core::CEventProvider::Notify)
+  : m_curve(&curve),
+    m_xConfig(curve.GetInfo().GetXInfo()),
+    m_yConfig(curve.GetInfo().GetYInfo()),
+    m_valueListener(this, &CCurveViewer::Update),
+    m_captureListener(&m_captureEvent, &Core::CEventProvider::Notify),
+    m_releaseListener(&m_releaseEvent, &Core::CEventProvider::Notify),
+    m_xMappingListener(this, &CCurveViewer::OnMappingChanged),
+    m_yMappingListener(this, &CCurveViewer::OnMappingChanged),
+    m_xZoomListener(&m_zoomEvent, &Core::CEventProvider::Notify),
+    m_yZoomListener(&m_zoomEvent, &Core::CEventProvider::Notify)
 {
-    m_xConfig.GetChangedEvents().AddListener(m_xMappingListener);
-    m_yConfig.GetChangedEvents().AddListener(m_yMappingListener);
-    m_xConfig.GetZoomEvents().AddListener(m_xZoomListener);
-    m_yConfig.GetZoomEvents().AddListener(m_yZoomListener);
-    Subscribe();
-    Connect(curve);
+  m_xConfig.GetChangedEvents().AddListener(m_xMappingListener);
+  m_yConfig.GetChangedEvents().AddListener(m_yMappingListener);
+  m_xConfig.GetZoomEvents().AddListener(m_xZoomListener);
+  m_yConfig.GetZoomEvents().AddListener(m_yZoomListener);
+  Subscribe();
+  Connect(curve);
 }
 
 CCurveViewer::~CCurveViewer()
 {
-    Unsubscribe();
-    m_xConfig.GetChangedEvents().RemoveListener(&m_xMappingListener);
-    m_yConfig.GetChangedEvents().RemoveListener(&m_yMappingListener);
-    m_xConfig.GetZoomEvents().RemoveListener(&m_xZoomListener);
-    m_yConfig.GetZoomEvents().RemoveListener(&m_yZoomListener);
+  Unsubscribe();
+  m_xConfig.GetChangedEvents().RemoveListener(&m_xMappingListener);
+  m_yConfig.GetChangedEvents().RemoveListener(&m_yMappingListener);
+  m_xConfig.GetZoomEvents().RemoveListener(&m_xZoomListener);
+  m_yConfig.GetZoomEvents().RemoveListener(&m_yZoomListener);
 }
 
 void CCurveViewer::Subscribe()
 {
-    m_curve->GetValueChangedEvents().AddListener(m_valueListener);
-    m_curve->GetCaptureEvents().AddListener(m_captureListener);
-    m_curve->GetReleaseEvents().AddListener(m_releaseListener);
+  m_curve->GetValueChangedEvents().AddListener(m_valueListener);
+  m_curve->GetCaptureEvents().AddListener(m_captureListener);
+  m_curve->GetReleaseEvents().AddListener(m_releaseListener);
 }
 
 void CCurveViewer::Unsubscribe()
 {
-    m_curve->GetValueChangedEvents().RemoveListener(&m_valueListener);
-    m_curve->GetCaptureEvents().RemoveListener(&m_captureListener);
-    m_curve->GetReleaseEvents().RemoveListener(&m_releaseListener);
+  m_curve->GetValueChangedEvents().RemoveListener(&m_valueListener);
+  m_curve->GetCaptureEvents().RemoveListener(&m_captureListener);
+  m_curve->GetReleaseEvents().RemoveListener(&m_releaseListener);
 }
 
 void CCurveViewer::Connect(IConstCaptureCurve& curve)
 {
-    Unsubscribe();
-    m_curve = &curve;
-    Subscribe();
-    m_xConfig.SetParamInfo(curve.GetInfo().GetXInfo());
-    m_yConfig.SetParamInfo(curve.GetInfo().GetYInfo());
-    m_changeEvent.Notify();
+  Unsubscribe();
+  m_curve = &curve;
+  Subscribe();
+  m_xConfig.SetParamInfo(curve.GetInfo().GetXInfo());
+  m_yConfig.SetParamInfo(curve.GetInfo().GetYInfo());
+  m_changeEvent.Notify();
 }
 
 void CCurveViewer::OnMappingChanged()
 {
-    m_mappingEvent.Notify();
-    m_changeEvent.Notify();
+  m_mappingEvent.Notify();
+  m_changeEvent.Notify();
 }
 
 void CCurveViewer::SetVertical(bool vertical)
 {
-    if (vertical == m_vertical)
-        return;
-    m_vertical = vertical;
-    OnMappingChanged();
+  if (vertical == m_vertical)
+    return;
+  m_vertical = vertical;
+  OnMappingChanged();
 }
 
 float CCurveViewer::GetPosition(float x, bool clamp) const
 {
-    float const argument = m_xConfig.PositionToValue(x);
-    float const value = m_curve->GetValue().Evaluate(argument);
-    return m_yConfig.ValueToPosition(value, clamp);
+  float const argument = m_xConfig.PositionToValue(x);
+  float const value = m_curve->GetValue().Evaluate(argument);
+  return m_yConfig.ValueToPosition(value, clamp);
 }
 
 void CCurveViewer::ResetPositionsCounts()
 {
-    m_xConfig.ResetPositionsCount();
-    m_yConfig.ResetPositionsCount();
+  m_xConfig.ResetPositionsCount();
+  m_yConfig.ResetPositionsCount();
 }
 
 } // namespace Controls

@@ -26,23 +26,23 @@ using IConstCaptureCurve = TIConstCaptureObject<Math::IFunction const&, Objects:
 class ICurveViewer : public virtual Core::IConstCapture
 {
 public:
-    // True: the argument runs down the rows.
-    virtual void SetVertical(bool vertical) = 0;
-    virtual bool IsVertical() const = 0;
-    virtual IParamViewerConfig& GetXConfig() = 0;
-    virtual IParamViewerConfig const& GetXConfig() const = 0;
-    virtual IParamViewerConfig& GetYConfig() = 0;
-    virtual IParamViewerConfig const& GetYConfig() const = 0;
-    virtual IConstCaptureCurve& GetCurve() = 0;
-    // The value position of the curve at the argument position x; unclamped it may leave
-    // [0, 1] or be NaN. Allocates nothing.
-    virtual float GetPosition(float x, bool clamp) const = 0;
-    virtual void ResetPositionsCounts() = 0;
-    // The curve's value, the orientation or an axis mapping changed.
-    virtual Core::IEventProvider& GetChangeEvent() = 0;
-    // The orientation or an axis mapping changed.
-    virtual Core::IEventProvider& GetMappingEvent() = 0;
-    virtual Core::IEventProvider& GetZoomEvent() = 0;
+  // True: the argument runs down the rows.
+  virtual void SetVertical(bool vertical) = 0;
+  virtual bool IsVertical() const = 0;
+  virtual IParamViewerConfig& GetXConfig() = 0;
+  virtual IParamViewerConfig const& GetXConfig() const = 0;
+  virtual IParamViewerConfig& GetYConfig() = 0;
+  virtual IParamViewerConfig const& GetYConfig() const = 0;
+  virtual IConstCaptureCurve& GetCurve() = 0;
+  // The value position of the curve at the argument position x; unclamped it may leave
+  // [0, 1] or be NaN. Allocates nothing.
+  virtual float GetPosition(float x, bool clamp) const = 0;
+  virtual void ResetPositionsCounts() = 0;
+  // The curve's value, the orientation or an axis mapping changed.
+  virtual Core::IEventProvider& GetChangeEvent() = 0;
+  // The orientation or an axis mapping changed.
+  virtual Core::IEventProvider& GetMappingEvent() = 0;
+  virtual Core::IEventProvider& GetZoomEvent() = 0;
 };
 
 class CCurveViewer : public virtual ICurveViewer,
@@ -50,53 +50,53 @@ class CCurveViewer : public virtual ICurveViewer,
                      public virtual Core::TIConnect<IConstCaptureCurve>
 {
 public:
-    explicit CCurveViewer(IConstCaptureCurve& curve);
-    ~CCurveViewer() override;
-    CCurveViewer(CCurveViewer const&) = delete;
-    CCurveViewer& operator=(CCurveViewer const&) = delete;
+  explicit CCurveViewer(IConstCaptureCurve& curve);
+  ~CCurveViewer() override;
+  CCurveViewer(CCurveViewer const&) = delete;
+  CCurveViewer& operator=(CCurveViewer const&) = delete;
 
-    void SetVertical(bool vertical) override;
-    bool IsVertical() const override { return m_vertical; }
-    IParamViewerConfig& GetXConfig() override { return m_xConfig; }
-    IParamViewerConfig const& GetXConfig() const override { return m_xConfig; }
-    IParamViewerConfig& GetYConfig() override { return m_yConfig; }
-    IParamViewerConfig const& GetYConfig() const override { return m_yConfig; }
-    IConstCaptureCurve& GetCurve() override { return *m_curve; }
-    float GetPosition(float x, bool clamp) const override;
-    void ResetPositionsCounts() override;
-    Core::IEventProvider& GetChangeEvent() override { return m_changeEvent; }
-    Core::IEventProvider& GetMappingEvent() override { return m_mappingEvent; }
-    Core::IEventProvider& GetZoomEvent() override { return m_zoomEvent; }
+  void SetVertical(bool vertical) override;
+  bool IsVertical() const override { return m_vertical; }
+  IParamViewerConfig& GetXConfig() override { return m_xConfig; }
+  IParamViewerConfig const& GetXConfig() const override { return m_xConfig; }
+  IParamViewerConfig& GetYConfig() override { return m_yConfig; }
+  IParamViewerConfig const& GetYConfig() const override { return m_yConfig; }
+  IConstCaptureCurve& GetCurve() override { return *m_curve; }
+  float GetPosition(float x, bool clamp) const override;
+  void ResetPositionsCounts() override;
+  Core::IEventProvider& GetChangeEvent() override { return m_changeEvent; }
+  Core::IEventProvider& GetMappingEvent() override { return m_mappingEvent; }
+  Core::IEventProvider& GetZoomEvent() override { return m_zoomEvent; }
 
-    Core::IEventProvider& GetCaptureEvents() override { return m_captureEvent; }
-    Core::IEventProvider& GetReleaseEvents() override { return m_releaseEvent; }
-    bool IsCaptured() const override { return m_curve->IsCaptured(); }
+  Core::IEventProvider& GetCaptureEvents() override { return m_captureEvent; }
+  Core::IEventProvider& GetReleaseEvents() override { return m_releaseEvent; }
+  bool IsCaptured() const override { return m_curve->IsCaptured(); }
 
-    void Update() override { m_changeEvent.Notify(); }
-    // Moves the listeners to another curve and rebinds both axes to its infos.
-    void Connect(IConstCaptureCurve& curve) override;
+  void Update() override { m_changeEvent.Notify(); }
+  // Moves the listeners to another curve and rebinds both axes to its infos.
+  void Connect(IConstCaptureCurve& curve) override;
 
 private:
-    void Subscribe();
-    void Unsubscribe();
-    void OnMappingChanged();
+  void Subscribe();
+  void Unsubscribe();
+  void OnMappingChanged();
 
-    IConstCaptureCurve* m_curve;
-    CParamViewerConfig m_xConfig;
-    CParamViewerConfig m_yConfig;
-    Core::CEventProvider m_changeEvent;
-    Core::CEventProvider m_captureEvent;
-    Core::CEventProvider m_releaseEvent;
-    Core::CEventProvider m_mappingEvent;
-    Core::CEventProvider m_zoomEvent;
-    Core::TCommand<CCurveViewer> m_valueListener;
-    Core::TCommand<Core::CEventProvider> m_captureListener;
-    Core::TCommand<Core::CEventProvider> m_releaseListener;
-    Core::TCommand<CCurveViewer> m_xMappingListener;
-    Core::TCommand<CCurveViewer> m_yMappingListener;
-    Core::TCommand<Core::CEventProvider> m_xZoomListener;
-    Core::TCommand<Core::CEventProvider> m_yZoomListener;
-    bool m_vertical = false;
+  IConstCaptureCurve* m_curve;
+  CParamViewerConfig m_xConfig;
+  CParamViewerConfig m_yConfig;
+  Core::CEventProvider m_changeEvent;
+  Core::CEventProvider m_captureEvent;
+  Core::CEventProvider m_releaseEvent;
+  Core::CEventProvider m_mappingEvent;
+  Core::CEventProvider m_zoomEvent;
+  Core::TCommand<CCurveViewer> m_valueListener;
+  Core::TCommand<Core::CEventProvider> m_captureListener;
+  Core::TCommand<Core::CEventProvider> m_releaseListener;
+  Core::TCommand<CCurveViewer> m_xMappingListener;
+  Core::TCommand<CCurveViewer> m_yMappingListener;
+  Core::TCommand<Core::CEventProvider> m_xZoomListener;
+  Core::TCommand<Core::CEventProvider> m_yZoomListener;
+  bool m_vertical = false;
 };
 
 } // namespace Controls

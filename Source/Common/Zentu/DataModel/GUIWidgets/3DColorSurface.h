@@ -17,48 +17,48 @@ namespace GUIWidgets {
 
 enum E3DDrawStyle : int32_t
 {
-    e3DDrawPoints = 0,
-    e3DDrawWireframe = 1,
-    e3DDrawSolid = 2,
+  e3DDrawPoints = 0,
+  e3DDrawWireframe = 1,
+  e3DDrawSolid = 2,
 };
 
 class C3DColorSurface : public GUI::OpenGL::C3DObjectBase
 {
 public:
-    // Samples of a continuous axis; any axis is held to kMaxSamples, whatever a skin asks.
-    static constexpr int kContinuousSamples = 128;
-    static constexpr int kMaxSamples = 1024;
+  // Samples of a continuous axis; any axis is held to kMaxSamples, whatever a skin asks.
+  static constexpr int kContinuousSamples = 128;
+  static constexpr int kMaxSamples = 1024;
 
-    explicit C3DColorSurface(Controls::IConstCaptureSurface& surface);
-    ~C3DColorSurface() override;
+  explicit C3DColorSurface(Controls::IConstCaptureSurface& surface);
+  ~C3DColorSurface() override;
 
-    void DrawSelf() override;
+  void DrawSelf() override;
 
-    E3DDrawStyle GetDrawStyle() const { return m_drawStyle; }
-    void SetDrawStyle(E3DDrawStyle style);
-    void SetLowColor(Graphics::CRGBColor const& color);
-    void SetHighColor(Graphics::CRGBColor const& color);
-    Controls::CSurfaceViewer& GetViewer() { return m_viewer; }
+  E3DDrawStyle GetDrawStyle() const { return m_drawStyle; }
+  void SetDrawStyle(E3DDrawStyle style);
+  void SetLowColor(Graphics::CRGBColor const& color);
+  void SetHighColor(Graphics::CRGBColor const& color);
+  Controls::CSurfaceViewer& GetViewer() { return m_viewer; }
 
 private:
-    struct CColor
-    {
-        float r;
-        float g;
-        float b;
-    };
-    // Sample count and step along one axis of the grid.
-    static void Sampling(Controls::IParamViewerConfig const& config, int& count, double& step);
-    CColor RampColor(float z) const;
-    void Vertex(double x, double y, float z, CColor const& c, float opacity) const;
+  struct CColor
+  {
+    float r;
+    float g;
+    float b;
+  };
+  // Sample count and step along one axis of the grid.
+  static void Sampling(Controls::IParamViewerConfig const& config, int& count, double& step);
+  CColor RampColor(float z) const;
+  void Vertex(double x, double y, float z, CColor const& c, float opacity) const;
 
-    Controls::CSurfaceViewer m_viewer;
-    Graphics::CRGBColor m_lowColor{0, 0, 0};
-    Graphics::CRGBColor m_highColor{255, 255, 255};
-    E3DDrawStyle m_drawStyle = e3DDrawSolid;
-    Graphics::CHSVInterpolator m_ramp;
-    std::vector<float> m_zCache;
-    std::vector<CColor> m_colorCache;
+  Controls::CSurfaceViewer m_viewer;
+  Graphics::CRGBColor m_lowColor{0, 0, 0};
+  Graphics::CRGBColor m_highColor{255, 255, 255};
+  E3DDrawStyle m_drawStyle = e3DDrawSolid;
+  Graphics::CHSVInterpolator m_ramp;
+  std::vector<float> m_zCache;
+  std::vector<CColor> m_colorCache;
 };
 
 } // namespace GUIWidgets

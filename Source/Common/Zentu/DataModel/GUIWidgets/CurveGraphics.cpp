@@ -11,9 +11,9 @@ namespace Zentu {
 namespace DataModel {
 namespace GUIWidgets {
 
+using Controls::TruncateToInt;
 using Core::C2DFloatPoint;
 using Core::C2DPoint;
-using Controls::TruncateToInt;
 
 namespace {
 
@@ -27,14 +27,14 @@ constexpr float kCoordinateLimit = 65536.0f;
 // A NaN (a curve fed with NaN) is drawn on the axis's first pixel.
 float Coordinate(float x)
 {
-    if (!(x == x))
-        return 0.0f;
-    return x < -kCoordinateLimit ? -kCoordinateLimit : (x > kCoordinateLimit ? kCoordinateLimit : x);
+  if (!(x == x))
+    return 0.0f;
+  return x < -kCoordinateLimit ? -kCoordinateLimit : (x > kCoordinateLimit ? kCoordinateLimit : x);
 }
 
 int Nearest(float x)
 {
-    return TruncateToInt(Coordinate(x) + 0.5f);
+  return TruncateToInt(Coordinate(x) + 0.5f);
 }
 
 } // namespace
@@ -42,257 +42,257 @@ int Nearest(float x)
 // One draw's geometry: w, h the drawer size, the argument step and the sample count.
 struct CCurveGraphics::CPlot
 {
-    int width;
-    int height;
-    bool vertical;
-    int count;
-    float step;
+  int width;
+  int height;
+  bool vertical;
+  int count;
+  float step;
 };
 
 CCurveGraphics::CCurveGraphics(Controls::ICurveViewer& viewer)
-    : m_viewer(viewer),
-      m_offscreen(32, C2DPoint(0, 0)),
-      m_extraPixelsCommand(this, &CCurveGraphics::NotifyExtraPixelsChanged),
-      m_refreshCommand(this, &CCurveGraphics::OnCurveChanged)
+  : m_viewer(viewer),
+    m_offscreen(32, C2DPoint(0, 0)),
+    m_extraPixelsCommand(this, &CCurveGraphics::NotifyExtraPixelsChanged),
+    m_refreshCommand(this, &CCurveGraphics::OnCurveChanged)
 {
-    m_viewer.GetZoomEvent().AddListener(m_extraPixelsCommand);
-    GetSizeEvent().AddListener(m_extraPixelsCommand);
-    m_viewer.GetChangeEvent().AddListener(m_refreshCommand);
+  m_viewer.GetZoomEvent().AddListener(m_extraPixelsCommand);
+  GetSizeEvent().AddListener(m_extraPixelsCommand);
+  m_viewer.GetChangeEvent().AddListener(m_refreshCommand);
 }
 
 CCurveGraphics::~CCurveGraphics()
 {
-    m_viewer.GetZoomEvent().RemoveListener(&m_extraPixelsCommand);
-    GetSizeEvent().RemoveListener(&m_extraPixelsCommand);
-    m_viewer.GetChangeEvent().RemoveListener(&m_refreshCommand);
+  m_viewer.GetZoomEvent().RemoveListener(&m_extraPixelsCommand);
+  GetSizeEvent().RemoveListener(&m_extraPixelsCommand);
+  m_viewer.GetChangeEvent().RemoveListener(&m_refreshCommand);
 }
 
 void CCurveGraphics::SetColor(uint8_t red, uint8_t green, uint8_t blue)
 {
-    Change(m_color, Graphics::CRGBColor(red, green, blue));
+  Change(m_color, Graphics::CRGBColor(red, green, blue));
 }
 
 void CCurveGraphics::SetPenStyle(int style)
 {
-    Change(m_penStyle, style);
+  Change(m_penStyle, style);
 }
 
 void CCurveGraphics::SetGraphStyle(int style)
 {
-    Change(m_graphStyle, style);
+  Change(m_graphStyle, style);
 }
 
 void CCurveGraphics::SetSampleRate(float rate)
 {
-    Change(m_sampleRate, rate);
+  Change(m_sampleRate, rate);
 }
 
 void CCurveGraphics::SetAntiAlias(bool antiAlias)
 {
-    Change(m_antiAlias, antiAlias);
+  Change(m_antiAlias, antiAlias);
 }
 
 float CCurveGraphics::GetXExtraPixels() const
 {
-    return (m_viewer.GetXConfig().GetZoom() - 1.0f) * static_cast<float>(GetSize().x);
+  return (m_viewer.GetXConfig().GetZoom() - 1.0f) * static_cast<float>(GetSize().x);
 }
 
 float CCurveGraphics::GetYExtraPixels() const
 {
-    return (m_viewer.GetYConfig().GetZoom() - 1.0f) * static_cast<float>(GetSize().y);
+  return (m_viewer.GetYConfig().GetZoom() - 1.0f) * static_cast<float>(GetSize().y);
 }
 
 void CCurveGraphics::Draw(Graphics::IDrawSurface& surface, Graphics::ISimple2DRegion const* region) const
 {
-    C2DPoint const size = GetSize();
-    if (size.x < 1 || size.y < 1)
-        return;
-    Core::C2DRectangle const paint = GetDrawRectangle(region);
+  C2DPoint const size = GetSize();
+  if (size.x < 1 || size.y < 1)
+    return;
+  Core::C2DRectangle const paint = GetDrawRectangle(region);
 
-    // Surfaces without reachable pixels get the curve through a transparent offscreen bitmap.
-    Graphics::IBitmap* const bitmap = surface.GetBitmap();
-    bool const direct = bitmap != nullptr && bitmap->GetBits() != nullptr;
-    std::unique_ptr<Graphics::IDrawSurface> offscreen;
-    Graphics::IDrawSurface* target = &surface;
-    if (!direct)
-    {
-        if (m_offscreen.GetSize().x != size.x || m_offscreen.GetSize().y != size.y)
-            m_offscreen.Resize(size);
-        offscreen.reset(m_offscreen.CreateDrawSurface(&surface));
-        if (!offscreen)
-            return;
-        offscreen->SaveState();
-        offscreen->IntersectClip(paint);
-        m_offscreen.Clear();
-        target = offscreen.get();
-    }
-    else
-    {
-        surface.SaveState();
-        surface.IntersectClip(paint);
-    }
+  // Surfaces without reachable pixels get the curve through a transparent offscreen bitmap.
+  Graphics::IBitmap* const bitmap = surface.GetBitmap();
+  bool const direct = bitmap != nullptr && bitmap->GetBits() != nullptr;
+  std::unique_ptr<Graphics::IDrawSurface> offscreen;
+  Graphics::IDrawSurface* target = &surface;
+  if (!direct)
+  {
+    if (m_offscreen.GetSize().x != size.x || m_offscreen.GetSize().y != size.y)
+      m_offscreen.Resize(size);
+    offscreen.reset(m_offscreen.CreateDrawSurface(&surface));
+    if (!offscreen)
+      return;
+    offscreen->SaveState();
+    offscreen->IntersectClip(paint);
+    m_offscreen.Clear();
+    target = offscreen.get();
+  }
+  else
+  {
+    surface.SaveState();
+    surface.IntersectClip(paint);
+  }
 
-    float xStep = m_sampleRate != 0.0f ? 1.0f / m_sampleRate : 0.0f;
-    float yStep = xStep;
-    int count = TruncateToInt(m_viewer.GetXConfig().GetVisiblePositionsCount());
-    if (count == -1)
-        count = TruncateToInt(static_cast<float>(m_viewer.IsVertical() ? size.y : size.x) * m_sampleRate + 0.5f);
-    else if (count > 1)
-    {
-        xStep = static_cast<float>(size.x - 1) / static_cast<float>(count - 1);
-        yStep = static_cast<float>(size.y - 1) / static_cast<float>(count - 1);
-    }
-    if (count > kMaxSamples)
-    {
-        count = kMaxSamples;
-        xStep = static_cast<float>(size.x - 1) / static_cast<float>(count - 1);
-        yStep = static_cast<float>(size.y - 1) / static_cast<float>(count - 1);
-    }
-    // Written so that a NaN step plots nothing.
-    bool const plotted = xStep > 0.0f && count > 1 && yStep > 0.0f;
+  float xStep = m_sampleRate != 0.0f ? 1.0f / m_sampleRate : 0.0f;
+  float yStep = xStep;
+  int count = TruncateToInt(m_viewer.GetXConfig().GetVisiblePositionsCount());
+  if (count == -1)
+    count = TruncateToInt(static_cast<float>(m_viewer.IsVertical() ? size.y : size.x) * m_sampleRate + 0.5f);
+  else if (count > 1)
+  {
+    xStep = static_cast<float>(size.x - 1) / static_cast<float>(count - 1);
+    yStep = static_cast<float>(size.y - 1) / static_cast<float>(count - 1);
+  }
+  if (count > kMaxSamples)
+  {
+    count = kMaxSamples;
+    xStep = static_cast<float>(size.x - 1) / static_cast<float>(count - 1);
+    yStep = static_cast<float>(size.y - 1) / static_cast<float>(count - 1);
+  }
+  // Written so that a NaN step plots nothing.
+  bool const plotted = xStep > 0.0f && count > 1 && yStep > 0.0f;
+  if (plotted)
+    Plot(*target, count, xStep, yStep);
+
+  target->RestoreState();
+  if (!direct)
+  {
+    offscreen.reset();
     if (plotted)
-        Plot(*target, count, xStep, yStep);
-
-    target->RestoreState();
-    if (!direct)
-    {
-        offscreen.reset();
-        if (plotted)
-            surface.AlphaBlendBitmapPart(m_offscreen, C2DPoint(paint.x, paint.y), C2DPoint(paint.x, paint.y),
-                                         C2DPoint(paint.width, paint.height), 255);
-    }
+      surface.AlphaBlendBitmapPart(m_offscreen, C2DPoint(paint.x, paint.y), C2DPoint(paint.x, paint.y),
+                                   C2DPoint(paint.width, paint.height), 255);
+  }
 }
 
 void CCurveGraphics::Plot(Graphics::IDrawSurface& surface, int count, float xStep, float yStep) const
 {
-    surface.SetTransparentBackground(true);
-    surface.SetColor(m_color);
-    surface.SetPenStyle(m_penStyle);
-    C2DPoint const size = GetSize();
-    bool const vertical = m_viewer.IsVertical();
-    CPlot const plot{size.x, size.y, vertical, count, vertical ? yStep : xStep};
-    bool const bars = m_graphStyle == GraphStyleBars;
-    if (m_antiAlias)
-        bars ? DrawSmoothBars(surface, plot) : DrawSmoothLine(surface, plot);
-    else
-        bars ? DrawBars(surface, plot) : DrawLine(surface, plot);
+  surface.SetTransparentBackground(true);
+  surface.SetColor(m_color);
+  surface.SetPenStyle(m_penStyle);
+  C2DPoint const size = GetSize();
+  bool const vertical = m_viewer.IsVertical();
+  CPlot const plot{size.x, size.y, vertical, count, vertical ? yStep : xStep};
+  bool const bars = m_graphStyle == GraphStyleBars;
+  if (m_antiAlias)
+    bars ? DrawSmoothBars(surface, plot) : DrawSmoothLine(surface, plot);
+  else
+    bars ? DrawBars(surface, plot) : DrawLine(surface, plot);
 }
 
 void CCurveGraphics::DrawLine(Graphics::IDrawSurface& surface, CPlot const& plot) const
 {
-    int const w1 = plot.width - 1;
-    int const h1 = plot.height - 1;
-    float const inverse = 1.0f / static_cast<float>(plot.vertical ? h1 : w1);
-    m_points.resize(static_cast<std::size_t>(plot.count));
-    float a = 0.0f;
-    float last = 0.0f;
-    for (C2DPoint& point : m_points)
-    {
-        float const v = m_viewer.GetPosition(a * inverse, false);
-        point = plot.vertical ? C2DPoint(Nearest(v * static_cast<float>(w1)), Nearest(a))
-                              : C2DPoint(Nearest(a), h1 - Nearest(v * static_cast<float>(h1)));
-        last = a;
-        a += plot.step;
-    }
-    surface.DrawPolyline(m_points.data(), plot.count);
-    // A coarse sampling still reaches the last column (or row).
-    if (static_cast<float>(plot.vertical ? h1 : w1) > last)
-    {
-        float const end = m_viewer.GetPosition(1.0f, false);
-        C2DPoint const to = plot.vertical ? C2DPoint(Nearest(end * static_cast<float>(w1)), h1)
-                                          : C2DPoint(w1, h1 - Nearest(end * static_cast<float>(h1)));
-        surface.DrawLine(m_points.back(), to);
-    }
+  int const w1 = plot.width - 1;
+  int const h1 = plot.height - 1;
+  float const inverse = 1.0f / static_cast<float>(plot.vertical ? h1 : w1);
+  m_points.resize(static_cast<std::size_t>(plot.count));
+  float a = 0.0f;
+  float last = 0.0f;
+  for (C2DPoint& point : m_points)
+  {
+    float const v = m_viewer.GetPosition(a * inverse, false);
+    point = plot.vertical ? C2DPoint(Nearest(v * static_cast<float>(w1)), Nearest(a))
+                          : C2DPoint(Nearest(a), h1 - Nearest(v * static_cast<float>(h1)));
+    last = a;
+    a += plot.step;
+  }
+  surface.DrawPolyline(m_points.data(), plot.count);
+  // A coarse sampling still reaches the last column (or row).
+  if (static_cast<float>(plot.vertical ? h1 : w1) > last)
+  {
+    float const end = m_viewer.GetPosition(1.0f, false);
+    C2DPoint const to = plot.vertical ? C2DPoint(Nearest(end * static_cast<float>(w1)), h1)
+                                      : C2DPoint(w1, h1 - Nearest(end * static_cast<float>(h1)));
+    surface.DrawLine(m_points.back(), to);
+  }
 }
 
 void CCurveGraphics::DrawSmoothLine(Graphics::IDrawSurface& surface, CPlot const& plot) const
 {
-    float const w1 = static_cast<float>(plot.width - 1);
-    float const h1 = static_cast<float>(plot.height - 1);
-    float const inverse = 1.0f / (plot.vertical ? h1 : w1);
-    m_smoothPoints.resize(static_cast<std::size_t>(plot.count));
-    float a = 0.0f;
-    float last = 0.0f;
-    for (C2DFloatPoint& point : m_smoothPoints)
-    {
-        float const v = m_viewer.GetPosition(a * inverse, false);
-        point = plot.vertical ? C2DFloatPoint(Coordinate(v * w1), a) : C2DFloatPoint(a, Coordinate(h1 - v * h1));
-        last = a;
-        a += plot.step;
-    }
-    surface.DrawSmoothPolyline(m_smoothPoints.data(), plot.count);
-    if ((plot.vertical ? h1 : w1) > last)
-    {
-        float const end = m_viewer.GetPosition(1.0f, false);
-        C2DFloatPoint const to =
-            plot.vertical ? C2DFloatPoint(Coordinate(end * w1), h1) : C2DFloatPoint(w1, Coordinate(h1 - end * h1));
-        surface.DrawSmoothLine(m_smoothPoints.back(), to);
-    }
+  float const w1 = static_cast<float>(plot.width - 1);
+  float const h1 = static_cast<float>(plot.height - 1);
+  float const inverse = 1.0f / (plot.vertical ? h1 : w1);
+  m_smoothPoints.resize(static_cast<std::size_t>(plot.count));
+  float a = 0.0f;
+  float last = 0.0f;
+  for (C2DFloatPoint& point : m_smoothPoints)
+  {
+    float const v = m_viewer.GetPosition(a * inverse, false);
+    point = plot.vertical ? C2DFloatPoint(Coordinate(v * w1), a) : C2DFloatPoint(a, Coordinate(h1 - v * h1));
+    last = a;
+    a += plot.step;
+  }
+  surface.DrawSmoothPolyline(m_smoothPoints.data(), plot.count);
+  if ((plot.vertical ? h1 : w1) > last)
+  {
+    float const end = m_viewer.GetPosition(1.0f, false);
+    C2DFloatPoint const to =
+        plot.vertical ? C2DFloatPoint(Coordinate(end * w1), h1) : C2DFloatPoint(w1, Coordinate(h1 - end * h1));
+    surface.DrawSmoothLine(m_smoothPoints.back(), to);
+  }
 }
 
 void CCurveGraphics::DrawBars(Graphics::IDrawSurface& surface, CPlot const& plot) const
 {
-    int const w1 = plot.width - 1;
-    int const h1 = plot.height - 1;
-    float const base = m_viewer.GetYConfig().GetDefaultPosition(false);
-    float const length = static_cast<float>(plot.vertical ? plot.height : plot.width);
-    float const last = static_cast<float>(plot.vertical ? h1 : w1);
-    for (float a = 0.0f; a < length; a += plot.step)
+  int const w1 = plot.width - 1;
+  int const h1 = plot.height - 1;
+  float const base = m_viewer.GetYConfig().GetDefaultPosition(false);
+  float const length = static_cast<float>(plot.vertical ? plot.height : plot.width);
+  float const last = static_cast<float>(plot.vertical ? h1 : w1);
+  for (float a = 0.0f; a < length; a += plot.step)
+  {
+    int const c = Nearest(a);
+    float const v = m_viewer.GetPosition(static_cast<float>(c) / last, false);
+    if (plot.vertical)
     {
-        int const c = Nearest(a);
-        float const v = m_viewer.GetPosition(static_cast<float>(c) / last, false);
-        if (plot.vertical)
-        {
-            int const value = Nearest(v * static_cast<float>(w1));
-            int const baseline = Nearest(base * static_cast<float>(w1));
-            if (value != baseline)
-                surface.DrawLine(C2DPoint(baseline, c), C2DPoint(value, c));
-            else
-                surface.DrawPoint(C2DPoint(value, c));
-        }
-        else
-        {
-            int const row = h1 - Nearest(v * static_cast<float>(h1));
-            int const baseline = h1 - Nearest(base * static_cast<float>(h1));
-            if (row != baseline)
-                surface.DrawLine(C2DPoint(c, baseline), C2DPoint(c, row));
-            else
-                surface.DrawPoint(C2DPoint(c, row));
-        }
+      int const value = Nearest(v * static_cast<float>(w1));
+      int const baseline = Nearest(base * static_cast<float>(w1));
+      if (value != baseline)
+        surface.DrawLine(C2DPoint(baseline, c), C2DPoint(value, c));
+      else
+        surface.DrawPoint(C2DPoint(value, c));
     }
+    else
+    {
+      int const row = h1 - Nearest(v * static_cast<float>(h1));
+      int const baseline = h1 - Nearest(base * static_cast<float>(h1));
+      if (row != baseline)
+        surface.DrawLine(C2DPoint(c, baseline), C2DPoint(c, row));
+      else
+        surface.DrawPoint(C2DPoint(c, row));
+    }
+  }
 }
 
 void CCurveGraphics::DrawSmoothBars(Graphics::IDrawSurface& surface, CPlot const& plot) const
 {
-    float const w1 = static_cast<float>(plot.width - 1);
-    float const h1 = static_cast<float>(plot.height - 1);
-    float const base = m_viewer.GetYConfig().GetDefaultPosition(false);
-    float const length = static_cast<float>(plot.vertical ? plot.height : plot.width);
-    float const inverse = 1.0f / (plot.vertical ? h1 : w1);
-    for (float a = 0.0f; a < length; a += plot.step)
-    {
-        float const v = m_viewer.GetPosition(a * inverse, false);
-        C2DFloatPoint const from =
-            plot.vertical ? C2DFloatPoint(Coordinate(base * w1), a) : C2DFloatPoint(a, Coordinate(h1 - base * h1));
-        C2DFloatPoint const to =
-            plot.vertical ? C2DFloatPoint(Coordinate(v * w1), a) : C2DFloatPoint(a, Coordinate(h1 - v * h1));
-        if (from.x == to.x && from.y == to.y)
-            surface.DrawSmoothPoint(to);
-        else
-            surface.DrawSmoothLine(from, to);
-    }
+  float const w1 = static_cast<float>(plot.width - 1);
+  float const h1 = static_cast<float>(plot.height - 1);
+  float const base = m_viewer.GetYConfig().GetDefaultPosition(false);
+  float const length = static_cast<float>(plot.vertical ? plot.height : plot.width);
+  float const inverse = 1.0f / (plot.vertical ? h1 : w1);
+  for (float a = 0.0f; a < length; a += plot.step)
+  {
+    float const v = m_viewer.GetPosition(a * inverse, false);
+    C2DFloatPoint const from =
+        plot.vertical ? C2DFloatPoint(Coordinate(base * w1), a) : C2DFloatPoint(a, Coordinate(h1 - base * h1));
+    C2DFloatPoint const to =
+        plot.vertical ? C2DFloatPoint(Coordinate(v * w1), a) : C2DFloatPoint(a, Coordinate(h1 - v * h1));
+    if (from.x == to.x && from.y == to.y)
+      surface.DrawSmoothPoint(to);
+    else
+      surface.DrawSmoothLine(from, to);
+  }
 }
 
 bool CCurveGraphics::HitTest(C2DPoint const& point) const
 {
-    C2DPoint const size = GetSize();
-    float const h1 = static_cast<float>(size.y - 1);
-    float const v = m_viewer.GetPosition(static_cast<float>(point.x) / static_cast<float>(size.x - 1), false);
-    int const row = Nearest((1.0f - v) * h1);
-    if (m_graphStyle != GraphStyleBars)
-        return row - 2 <= point.y && point.y < row + 2;
-    int const baseline = Nearest((1.0f - m_viewer.GetYConfig().GetDefaultPosition(false)) * h1);
-    return point.y < baseline ? point.y >= row : point.y <= row;
+  C2DPoint const size = GetSize();
+  float const h1 = static_cast<float>(size.y - 1);
+  float const v = m_viewer.GetPosition(static_cast<float>(point.x) / static_cast<float>(size.x - 1), false);
+  int const row = Nearest((1.0f - v) * h1);
+  if (m_graphStyle != GraphStyleBars)
+    return row - 2 <= point.y && point.y < row + 2;
+  int const baseline = Nearest((1.0f - m_viewer.GetYConfig().GetDefaultPosition(false)) * h1);
+  return point.y < baseline ? point.y >= row : point.y <= row;
 }
 
 } // namespace GUIWidgets

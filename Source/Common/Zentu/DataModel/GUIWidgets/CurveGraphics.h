@@ -26,59 +26,59 @@ namespace GUIWidgets {
 class CCurveGraphics : public Graphics::C2DGraphicsBase
 {
 public:
-    enum EGraphStyle
-    {
-        GraphStyleLine = 0,
-        GraphStyleBars = 1
-    };
-    // Pen style codes of the draw surface: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot.
+  enum EGraphStyle
+  {
+    GraphStyleLine = 0,
+    GraphStyleBars = 1
+  };
+  // Pen style codes of the draw surface: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot.
 
-    explicit CCurveGraphics(Controls::ICurveViewer& viewer);
-    ~CCurveGraphics() override;
+  explicit CCurveGraphics(Controls::ICurveViewer& viewer);
+  ~CCurveGraphics() override;
 
-    void Draw(Graphics::IDrawSurface& surface, Graphics::ISimple2DRegion const* region) const override;
-    // In the horizontal layout whatever the orientation: near the line, or inside a bar.
-    bool HitTest(Core::C2DPoint const& point) const override;
-    bool IsTransparent() const override { return true; }
+  void Draw(Graphics::IDrawSurface& surface, Graphics::ISimple2DRegion const* region) const override;
+  // In the horizontal layout whatever the orientation: near the line, or inside a bar.
+  bool HitTest(Core::C2DPoint const& point) const override;
+  bool IsTransparent() const override { return true; }
 
-    void SetColor(uint8_t red, uint8_t green, uint8_t blue);
-    void SetPenStyle(int style);
-    void SetGraphStyle(int style);
-    // Samples per pixel of a continuous argument axis.
-    void SetSampleRate(float rate);
-    void SetAntiAlias(bool antiAlias);
-    bool IsAntiAlias() const { return m_antiAlias; }
+  void SetColor(uint8_t red, uint8_t green, uint8_t blue);
+  void SetPenStyle(int style);
+  void SetGraphStyle(int style);
+  // Samples per pixel of a continuous argument axis.
+  void SetSampleRate(float rate);
+  void SetAntiAlias(bool antiAlias);
+  bool IsAntiAlias() const { return m_antiAlias; }
 
-    // How far a zoomed axis reaches beyond the drawer, in pixels.
-    float GetXExtraPixels() const;
-    float GetYExtraPixels() const;
-    // Notified when the extra pixels may have changed (zoom or size).
-    Core::IEventProvider& GetExtraPixelsEvent() { return m_extraPixelsEvent; }
+  // How far a zoomed axis reaches beyond the drawer, in pixels.
+  float GetXExtraPixels() const;
+  float GetYExtraPixels() const;
+  // Notified when the extra pixels may have changed (zoom or size).
+  Core::IEventProvider& GetExtraPixelsEvent() { return m_extraPixelsEvent; }
 
 private:
-    struct CPlot;
+  struct CPlot;
 
-    void OnCurveChanged() { Invalidate(); }
-    void NotifyExtraPixelsChanged() { m_extraPixelsEvent.Notify(); }
-    void Plot(Graphics::IDrawSurface& surface, int count, float xStep, float yStep) const;
-    void DrawLine(Graphics::IDrawSurface& surface, CPlot const& plot) const;
-    void DrawSmoothLine(Graphics::IDrawSurface& surface, CPlot const& plot) const;
-    void DrawBars(Graphics::IDrawSurface& surface, CPlot const& plot) const;
-    void DrawSmoothBars(Graphics::IDrawSurface& surface, CPlot const& plot) const;
+  void OnCurveChanged() { Invalidate(); }
+  void NotifyExtraPixelsChanged() { m_extraPixelsEvent.Notify(); }
+  void Plot(Graphics::IDrawSurface& surface, int count, float xStep, float yStep) const;
+  void DrawLine(Graphics::IDrawSurface& surface, CPlot const& plot) const;
+  void DrawSmoothLine(Graphics::IDrawSurface& surface, CPlot const& plot) const;
+  void DrawBars(Graphics::IDrawSurface& surface, CPlot const& plot) const;
+  void DrawSmoothBars(Graphics::IDrawSurface& surface, CPlot const& plot) const;
 
-    Controls::ICurveViewer& m_viewer;
-    Graphics::CRGBColor m_color;
-    int m_penStyle = 0;
-    int m_graphStyle = GraphStyleLine;
-    Core::CEventProvider m_extraPixelsEvent;
-    float m_sampleRate = 1.0f;
-    bool m_antiAlias = false;
-    // Kept between draws, re-made only when the size changes.
-    mutable Graphics::CDIBBitmap m_offscreen;
-    mutable std::vector<Core::C2DPoint> m_points;
-    mutable std::vector<Core::C2DFloatPoint> m_smoothPoints;
-    Core::TCommand<CCurveGraphics> m_extraPixelsCommand;
-    Core::TCommand<CCurveGraphics> m_refreshCommand;
+  Controls::ICurveViewer& m_viewer;
+  Graphics::CRGBColor m_color;
+  int m_penStyle = 0;
+  int m_graphStyle = GraphStyleLine;
+  Core::CEventProvider m_extraPixelsEvent;
+  float m_sampleRate = 1.0f;
+  bool m_antiAlias = false;
+  // Kept between draws, re-made only when the size changes.
+  mutable Graphics::CDIBBitmap m_offscreen;
+  mutable std::vector<Core::C2DPoint> m_points;
+  mutable std::vector<Core::C2DFloatPoint> m_smoothPoints;
+  Core::TCommand<CCurveGraphics> m_extraPixelsCommand;
+  Core::TCommand<CCurveGraphics> m_refreshCommand;
 };
 
 } // namespace GUIWidgets

@@ -6,14 +6,14 @@ namespace GUIWidgets {
 
 CGUIColorScaleViewer::CGUIColorScaleViewer(Objects::IConstParamInfo const& info) : m_config(info), m_graphics(m_config)
 {
-    ConnectToGraphics();
-    SetMouseSensitive(false);
+  ConnectToGraphics();
+  SetMouseSensitive(false);
 }
 
 CGUIColorScaleViewer::~CGUIColorScaleViewer()
 {
-    RemoveAllChildren();
-    DisconnectFromGraphics();
+  RemoveAllChildren();
+  DisconnectFromGraphics();
 }
 
 } // namespace GUIWidgets

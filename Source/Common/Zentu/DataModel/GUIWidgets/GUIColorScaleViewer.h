@@ -14,16 +14,16 @@ namespace GUIWidgets {
 class CGUIColorScaleViewer : public GUI::CLightWidget
 {
 public:
-    explicit CGUIColorScaleViewer(Objects::IConstParamInfo const& info);
-    ~CGUIColorScaleViewer() override;
+  explicit CGUIColorScaleViewer(Objects::IConstParamInfo const& info);
+  ~CGUIColorScaleViewer() override;
 
-    Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
-    Controls::CParamViewerConfig& GetConfig() { return m_config; }
-    CColorScaleGraphics& GetColorScaleGraphics() { return m_graphics; }
+  Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
+  Controls::CParamViewerConfig& GetConfig() { return m_config; }
+  CColorScaleGraphics& GetColorScaleGraphics() { return m_graphics; }
 
 private:
-    Controls::CParamViewerConfig m_config;
-    CColorScaleGraphics m_graphics;
+  Controls::CParamViewerConfig m_config;
+  CColorScaleGraphics m_graphics;
 };
 
 } // namespace GUIWidgets

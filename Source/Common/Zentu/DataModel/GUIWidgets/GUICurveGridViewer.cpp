@@ -5,16 +5,16 @@ namespace DataModel {
 namespace GUIWidgets {
 
 CGUICurveGridViewer::CGUICurveGridViewer(Controls::IConstCaptureCurve& curve)
-    : m_viewer(curve), m_graphics(m_viewer.GetXConfig(), m_viewer.GetYConfig())
+  : m_viewer(curve), m_graphics(m_viewer.GetXConfig(), m_viewer.GetYConfig())
 {
-    ConnectToGraphics();
-    SetMouseSensitive(false);
+  ConnectToGraphics();
+  SetMouseSensitive(false);
 }
 
 CGUICurveGridViewer::~CGUICurveGridViewer()
 {
-    RemoveAllChildren();
-    DisconnectFromGraphics();
+  RemoveAllChildren();
+  DisconnectFromGraphics();
 }
 
 } // namespace GUIWidgets

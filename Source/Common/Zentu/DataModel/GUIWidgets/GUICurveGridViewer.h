@@ -14,16 +14,16 @@ namespace GUIWidgets {
 class CGUICurveGridViewer : public GUI::CLightWidget
 {
 public:
-    explicit CGUICurveGridViewer(Controls::IConstCaptureCurve& curve);
-    ~CGUICurveGridViewer() override;
+  explicit CGUICurveGridViewer(Controls::IConstCaptureCurve& curve);
+  ~CGUICurveGridViewer() override;
 
-    Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
-    Controls::CCurveViewer& GetCurveViewer() { return m_viewer; }
-    CGridGraphics& GetGridGraphics() { return m_graphics; }
+  Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
+  Controls::CCurveViewer& GetCurveViewer() { return m_viewer; }
+  CGridGraphics& GetGridGraphics() { return m_graphics; }
 
 private:
-    Controls::CCurveViewer m_viewer;
-    CGridGraphics m_graphics;
+  Controls::CCurveViewer m_viewer;
+  CGridGraphics m_graphics;
 };
 
 } // namespace GUIWidgets

@@ -14,31 +14,31 @@ namespace GUIWidgets {
 class CGUICurveRuler : public GUI::CLightWidget
 {
 public:
-    ~CGUICurveRuler() override;
+  ~CGUICurveRuler() override;
 
-    Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
-    Controls::CCurveViewer& GetCurveViewer() { return m_viewer; }
-    CGUIRulerGraphics& GetRulerGraphics() { return m_graphics; }
+  Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
+  Controls::CCurveViewer& GetCurveViewer() { return m_viewer; }
+  CGUIRulerGraphics& GetRulerGraphics() { return m_graphics; }
 
 protected:
-    // vertical: the value axis along the height, else the argument axis along the width.
-    CGUICurveRuler(Controls::IConstCaptureCurve& curve, bool vertical);
+  // vertical: the value axis along the height, else the argument axis along the width.
+  CGUICurveRuler(Controls::IConstCaptureCurve& curve, bool vertical);
 
 private:
-    Controls::CCurveViewer m_viewer;
-    CGUIRulerGraphics m_graphics;
+  Controls::CCurveViewer m_viewer;
+  CGUIRulerGraphics m_graphics;
 };
 
 class CGUIXCurveRuler : public CGUICurveRuler
 {
 public:
-    explicit CGUIXCurveRuler(Controls::IConstCaptureCurve& curve) : CGUICurveRuler(curve, false) {}
+  explicit CGUIXCurveRuler(Controls::IConstCaptureCurve& curve) : CGUICurveRuler(curve, false) {}
 };
 
 class CGUIYCurveRuler : public CGUICurveRuler
 {
 public:
-    explicit CGUIYCurveRuler(Controls::IConstCaptureCurve& curve) : CGUICurveRuler(curve, true) {}
+  explicit CGUIYCurveRuler(Controls::IConstCaptureCurve& curve) : CGUICurveRuler(curve, true) {}
 };
 
 } // namespace GUIWidgets

@@ -6,14 +6,14 @@ namespace GUIWidgets {
 
 CGUICurveViewer::CGUICurveViewer(Controls::IConstCaptureCurve& curve) : m_viewer(curve), m_graphics(m_viewer)
 {
-    ConnectToGraphics();
-    SetMouseSensitive(false);
+  ConnectToGraphics();
+  SetMouseSensitive(false);
 }
 
 CGUICurveViewer::~CGUICurveViewer()
 {
-    RemoveAllChildren();
-    DisconnectFromGraphics();
+  RemoveAllChildren();
+  DisconnectFromGraphics();
 }
 
 } // namespace GUIWidgets

@@ -15,16 +15,16 @@ namespace GUIWidgets {
 class CGUICurveViewer : public GUI::CLightWidget
 {
 public:
-    explicit CGUICurveViewer(Controls::IConstCaptureCurve& curve);
-    ~CGUICurveViewer() override;
+  explicit CGUICurveViewer(Controls::IConstCaptureCurve& curve);
+  ~CGUICurveViewer() override;
 
-    Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
-    Controls::CCurveViewer& GetCurveViewer() { return m_viewer; }
-    CCurveGraphics& GetCurveGraphics() { return m_graphics; }
+  Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
+  Controls::CCurveViewer& GetCurveViewer() { return m_viewer; }
+  CCurveGraphics& GetCurveGraphics() { return m_graphics; }
 
 private:
-    Controls::CCurveViewer m_viewer;
-    CCurveGraphics m_graphics;
+  Controls::CCurveViewer m_viewer;
+  CCurveGraphics m_graphics;
 };
 
 } // namespace GUIWidgets

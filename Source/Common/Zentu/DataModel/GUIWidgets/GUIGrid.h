@@ -15,21 +15,21 @@ namespace GUIWidgets {
 class CGUIGrid : public GUI::CLightWidget
 {
 public:
-    CGUIGrid(Objects::IConstParamInfo const& xInfo, Objects::IConstParamInfo const& yInfo);
-    ~CGUIGrid() override;
+  CGUIGrid(Objects::IConstParamInfo const& xInfo, Objects::IConstParamInfo const& yInfo);
+  ~CGUIGrid() override;
 
-    Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
-    // An axis takes the range of a parameter found later; the parameter must outlive the grid.
-    void ConnectXParam(Controls::IConstCaptureParam& param) { m_xConfig.SetParamInfo(param.GetInfo()); }
-    void ConnectYParam(Controls::IConstCaptureParam& param) { m_yConfig.SetParamInfo(param.GetInfo()); }
-    Controls::CParamViewerConfig& GetXConfig() { return m_xConfig; }
-    Controls::CParamViewerConfig& GetYConfig() { return m_yConfig; }
-    CGridGraphics& GetGridGraphics() { return m_graphics; }
+  Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
+  // An axis takes the range of a parameter found later; the parameter must outlive the grid.
+  void ConnectXParam(Controls::IConstCaptureParam& param) { m_xConfig.SetParamInfo(param.GetInfo()); }
+  void ConnectYParam(Controls::IConstCaptureParam& param) { m_yConfig.SetParamInfo(param.GetInfo()); }
+  Controls::CParamViewerConfig& GetXConfig() { return m_xConfig; }
+  Controls::CParamViewerConfig& GetYConfig() { return m_yConfig; }
+  CGridGraphics& GetGridGraphics() { return m_graphics; }
 
 private:
-    Controls::CParamViewerConfig m_xConfig;
-    Controls::CParamViewerConfig m_yConfig;
-    CGridGraphics m_graphics;
+  Controls::CParamViewerConfig m_xConfig;
+  Controls::CParamViewerConfig m_yConfig;
+  CGridGraphics m_graphics;
 };
 
 } // namespace GUIWidgets

@@ -5,27 +5,27 @@ namespace DataModel {
 namespace GUIWidgets {
 
 CGUIImageParamKnob::CGUIImageParamKnob(Controls::ICaptureParam& param)
-    : m_control(param),
-      m_state(*this),
-      m_graphics(m_control, m_state),
-      m_mouseControl(CLightWidget::GetUserMouseTarget(), m_state, m_control),
-      m_keyboardControl(CLightWidget::GetUserKeyboardTarget(), m_control)
+  : m_control(param),
+    m_state(*this),
+    m_graphics(m_control, m_state),
+    m_mouseControl(CLightWidget::GetUserMouseTarget(), m_state, m_control),
+    m_keyboardControl(CLightWidget::GetUserKeyboardTarget(), m_control)
 {
-    ConnectToGraphics();
-    SetAutoFocus(true);
-    m_graphics.SetImagesCount(2);
+  ConnectToGraphics();
+  SetAutoFocus(true);
+  m_graphics.SetImagesCount(2);
 }
 
 CGUIImageParamKnob::~CGUIImageParamKnob()
 {
-    RemoveAllChildren();
-    DisconnectFromGraphics();
+  RemoveAllChildren();
+  DisconnectFromGraphics();
 }
 
 void CGUIImageParamKnob::SetPixelRange(int pixels)
 {
-    m_mouseControl.SetPixelRange(static_cast<float>(pixels));
-    m_keyboardControl.SetPixelRange(static_cast<float>(pixels));
+  m_mouseControl.SetPixelRange(static_cast<float>(pixels));
+  m_keyboardControl.SetPixelRange(static_cast<float>(pixels));
 }
 
 } // namespace GUIWidgets

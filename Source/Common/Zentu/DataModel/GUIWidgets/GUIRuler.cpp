@@ -6,14 +6,14 @@ namespace GUIWidgets {
 
 CGUIRuler::CGUIRuler(Objects::IConstParamInfo const& info) : m_config(info), m_graphics(m_config)
 {
-    ConnectToGraphics();
-    SetMouseSensitive(false);
+  ConnectToGraphics();
+  SetMouseSensitive(false);
 }
 
 CGUIRuler::~CGUIRuler()
 {
-    RemoveAllChildren();
-    DisconnectFromGraphics();
+  RemoveAllChildren();
+  DisconnectFromGraphics();
 }
 
 } // namespace GUIWidgets

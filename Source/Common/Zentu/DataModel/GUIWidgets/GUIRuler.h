@@ -14,16 +14,16 @@ namespace GUIWidgets {
 class CGUIRuler : public GUI::CLightWidget
 {
 public:
-    explicit CGUIRuler(Objects::IConstParamInfo const& info);
-    ~CGUIRuler() override;
+  explicit CGUIRuler(Objects::IConstParamInfo const& info);
+  ~CGUIRuler() override;
 
-    Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
-    Controls::CParamViewerConfig& GetConfig() { return m_config; }
-    CGUIRulerGraphics& GetRulerGraphics() { return m_graphics; }
+  Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
+  Controls::CParamViewerConfig& GetConfig() { return m_config; }
+  CGUIRulerGraphics& GetRulerGraphics() { return m_graphics; }
 
 private:
-    Controls::CParamViewerConfig m_config;
-    CGUIRulerGraphics m_graphics;
+  Controls::CParamViewerConfig m_config;
+  CGUIRulerGraphics m_graphics;
 };
 
 } // namespace GUIWidgets

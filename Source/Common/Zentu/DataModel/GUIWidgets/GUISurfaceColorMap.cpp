@@ -5,16 +5,16 @@ namespace DataModel {
 namespace GUIWidgets {
 
 CGUISurfaceColorMap::CGUISurfaceColorMap(Controls::IConstCaptureSurface& surface)
-    : m_viewer(surface), m_drawer(m_viewer)
+  : m_viewer(surface), m_drawer(m_viewer)
 {
-    ConnectToGraphics();
-    SetMouseSensitive(false);
+  ConnectToGraphics();
+  SetMouseSensitive(false);
 }
 
 CGUISurfaceColorMap::~CGUISurfaceColorMap()
 {
-    RemoveAllChildren();
-    DisconnectFromGraphics();
+  RemoveAllChildren();
+  DisconnectFromGraphics();
 }
 
 } // namespace GUIWidgets

@@ -14,16 +14,16 @@ namespace GUIWidgets {
 class CGUISurfaceColorMap : public GUI::CLightWidget
 {
 public:
-    explicit CGUISurfaceColorMap(Controls::IConstCaptureSurface& surface);
-    ~CGUISurfaceColorMap() override;
+  explicit CGUISurfaceColorMap(Controls::IConstCaptureSurface& surface);
+  ~CGUISurfaceColorMap() override;
 
-    Graphics::I2DGraphics* GetGraphics() override { return &m_drawer; }
-    Controls::CSurfaceViewer& GetSurfaceViewer() { return m_viewer; }
-    CGUISurfaceColorMapDrawer& GetDrawer() { return m_drawer; }
+  Graphics::I2DGraphics* GetGraphics() override { return &m_drawer; }
+  Controls::CSurfaceViewer& GetSurfaceViewer() { return m_viewer; }
+  CGUISurfaceColorMapDrawer& GetDrawer() { return m_drawer; }
 
 private:
-    Controls::CSurfaceViewer m_viewer;
-    CGUISurfaceColorMapDrawer m_drawer;
+  Controls::CSurfaceViewer m_viewer;
+  CGUISurfaceColorMapDrawer m_drawer;
 };
 
 } // namespace GUIWidgets

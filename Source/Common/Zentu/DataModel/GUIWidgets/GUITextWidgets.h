@@ -9,8 +9,8 @@
 #include "Zentu/DataModel/Controls/StringViewer.h"
 #include "Zentu/DataModel/GUIWidgets/ParamKnobKeyboardControl.h"
 #include "Zentu/DataModel/GUIWidgets/ParamKnobMouseControl.h"
-#include "Zentu/DataModel/GUIWidgets/WidgetStates.h"
 #include "Zentu/DataModel/GUIWidgets/TextControlGraphics.h"
+#include "Zentu/DataModel/GUIWidgets/WidgetStates.h"
 #include "Zentu/GUI/LightWidget.h"
 #include "Zentu/Graphics/TextDrawer.h"
 
@@ -21,59 +21,59 @@ namespace GUIWidgets {
 class CGUIParamTextControl : public GUI::CLightWidget
 {
 public:
-    // transparentBackground: the text is drawn over what lies below, else on the window colour.
-    CGUIParamTextControl(Controls::ICaptureParam& param, bool transparentBackground);
-    ~CGUIParamTextControl() override;
+  // transparentBackground: the text is drawn over what lies below, else on the window colour.
+  CGUIParamTextControl(Controls::ICaptureParam& param, bool transparentBackground);
+  ~CGUIParamTextControl() override;
 
-    Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
-    GUI::IKeyboardTarget& GetUserKeyboardTarget() override { return m_keyboardControl; }
-    GUI::IMouseTarget& GetUserMouseTarget() override { return m_mouseControl; }
+  Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
+  GUI::IKeyboardTarget& GetUserKeyboardTarget() override { return m_keyboardControl; }
+  GUI::IMouseTarget& GetUserMouseTarget() override { return m_mouseControl; }
 
-    void SetPixelRange(int pixels);
-    void SetHorizontalDrag(bool horizontal) { m_mouseControl.SetHorizontal(horizontal); }
+  void SetPixelRange(int pixels);
+  void SetHorizontalDrag(bool horizontal) { m_mouseControl.SetHorizontal(horizontal); }
 
-    Controls::CParamControl& GetControl() { return m_control; }
-    Controls::CParamTextViewer& GetTextViewer() { return m_textViewer; }
-    CTextControlGraphics& GetTextGraphics() { return m_graphics; }
-    CPushableWidgetState& GetPushableState() { return m_state; }
+  Controls::CParamControl& GetControl() { return m_control; }
+  Controls::CParamTextViewer& GetTextViewer() { return m_textViewer; }
+  CTextControlGraphics& GetTextGraphics() { return m_graphics; }
+  CPushableWidgetState& GetPushableState() { return m_state; }
 
 private:
-    Controls::CParamControl m_control;
-    Controls::CParamTextViewer m_textViewer;
-    CPushableWidgetState m_state;
-    CTextControlGraphics m_graphics;
-    CParamKnobMouseControl m_mouseControl;
-    CParamKnobKeyboardControl m_keyboardControl;
+  Controls::CParamControl m_control;
+  Controls::CParamTextViewer m_textViewer;
+  CPushableWidgetState m_state;
+  CTextControlGraphics m_graphics;
+  CParamKnobMouseControl m_mouseControl;
+  CParamKnobKeyboardControl m_keyboardControl;
 };
 
 class CGUIParamTextWidget : public GUI::CLightWidget
 {
 public:
-    explicit CGUIParamTextWidget(Controls::IConstCaptureParam& param);
-    ~CGUIParamTextWidget() override;
+  explicit CGUIParamTextWidget(Controls::IConstCaptureParam& param);
+  ~CGUIParamTextWidget() override;
 
-    Graphics::I2DGraphics* GetGraphics() override { return &m_textDrawer; }
-    Controls::CParamTextViewer& GetTextViewer() { return m_textViewer; }
-    Graphics::CTextDrawer& GetTextDrawer() { return m_textDrawer; }
+  Graphics::I2DGraphics* GetGraphics() override { return &m_textDrawer; }
+  Controls::CParamTextViewer& GetTextViewer() { return m_textViewer; }
+  Graphics::CTextDrawer& GetTextDrawer() { return m_textDrawer; }
 
 private:
-    Controls::CParamTextViewer m_textViewer;
-    Graphics::CTextDrawer m_textDrawer;
+  Controls::CParamTextViewer m_textViewer;
+  Graphics::CTextDrawer m_textDrawer;
 };
 
 class CGUIStringViewer : public GUI::CLightWidget
 {
 public:
-    explicit CGUIStringViewer(Controls::IConstCaptureString& string);
-    ~CGUIStringViewer() override;
+  explicit CGUIStringViewer(Controls::IConstCaptureString& string);
+  ~CGUIStringViewer() override;
 
-    Graphics::I2DGraphics* GetGraphics() override { return &m_textDrawer; }
-    Controls::CStringViewer& GetStringViewer() { return m_viewer; }
-    Graphics::CTextDrawer& GetTextDrawer() { return m_textDrawer; }
+  Graphics::I2DGraphics* GetGraphics() override { return &m_textDrawer; }
+  Controls::CStringViewer& GetStringViewer() { return m_viewer; }
+  Graphics::CTextDrawer& GetTextDrawer() { return m_textDrawer; }
 
 private:
-    Controls::CStringViewer m_viewer;
-    Graphics::CTextDrawer m_textDrawer;
+  Controls::CStringViewer m_viewer;
+  Graphics::CTextDrawer m_textDrawer;
 };
 
 } // namespace GUIWidgets

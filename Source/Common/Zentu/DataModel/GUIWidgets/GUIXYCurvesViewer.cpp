@@ -5,16 +5,16 @@ namespace DataModel {
 namespace GUIWidgets {
 
 CXYCurvesViewer::CXYCurvesViewer(Controls::IConstCaptureCurve& xCurve, Controls::IConstCaptureCurve& yCurve)
-    : m_xViewer(xCurve), m_yViewer(yCurve), m_graphics(m_xViewer, m_yViewer)
+  : m_xViewer(xCurve), m_yViewer(yCurve), m_graphics(m_xViewer, m_yViewer)
 {
-    ConnectToGraphics();
-    SetMouseSensitive(false);
+  ConnectToGraphics();
+  SetMouseSensitive(false);
 }
 
 CXYCurvesViewer::~CXYCurvesViewer()
 {
-    RemoveAllChildren();
-    DisconnectFromGraphics();
+  RemoveAllChildren();
+  DisconnectFromGraphics();
 }
 
 } // namespace GUIWidgets

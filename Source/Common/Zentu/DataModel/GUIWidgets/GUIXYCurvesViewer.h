@@ -14,18 +14,18 @@ namespace GUIWidgets {
 class CXYCurvesViewer : public GUI::CLightWidget
 {
 public:
-    CXYCurvesViewer(Controls::IConstCaptureCurve& xCurve, Controls::IConstCaptureCurve& yCurve);
-    ~CXYCurvesViewer() override;
+  CXYCurvesViewer(Controls::IConstCaptureCurve& xCurve, Controls::IConstCaptureCurve& yCurve);
+  ~CXYCurvesViewer() override;
 
-    Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
-    Controls::CCurveViewer& GetXViewer() { return m_xViewer; }
-    Controls::CCurveViewer& GetYViewer() { return m_yViewer; }
-    CXYCurvesGraphics& GetXYCurvesGraphics() { return m_graphics; }
+  Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
+  Controls::CCurveViewer& GetXViewer() { return m_xViewer; }
+  Controls::CCurveViewer& GetYViewer() { return m_yViewer; }
+  CXYCurvesGraphics& GetXYCurvesGraphics() { return m_graphics; }
 
 private:
-    Controls::CCurveViewer m_xViewer;
-    Controls::CCurveViewer m_yViewer;
-    CXYCurvesGraphics m_graphics;
+  Controls::CCurveViewer m_xViewer;
+  Controls::CCurveViewer m_yViewer;
+  CXYCurvesGraphics m_graphics;
 };
 
 } // namespace GUIWidgets

@@ -17,7 +17,7 @@ namespace {
 
 int ClampSubdivisions(int count)
 {
-    return std::clamp(count, 0, CGridGraphics::kMaxSubdivisions);
+  return std::clamp(count, 0, CGridGraphics::kMaxSubdivisions);
 }
 
 } // namespace
@@ -25,196 +25,196 @@ int ClampSubdivisions(int count)
 // One axis of a draw: n positions, their step, the origin, the subdivisions and the pixel span.
 struct CGridGraphics::CAxis
 {
-    // A zoomed configuration can show a fractional number of positions.
-    float positions;
-    float step;
-    float origin;
-    int subdivisions;
-    float span;
+  // A zoomed configuration can show a fractional number of positions.
+  float positions;
+  float step;
+  float origin;
+  int subdivisions;
+  float span;
 
-    int Pixel(float t) const { return TruncateToInt(t * span + 0.5f); }
-    int Subdivision(int i) const
-    {
-        return TruncateToInt(static_cast<float>(i) * step / static_cast<float>(subdivisions + 1) * span + 0.5f);
-    }
-    // Positions counted outwards from the origin; a far-off origin still ends in bounded work.
-    float At(int i) const { return origin + static_cast<float>(i) * step; }
-    static constexpr int kMaxSteps = 4 * kMaxPositions;
+  int Pixel(float t) const { return TruncateToInt(t * span + 0.5f); }
+  int Subdivision(int i) const
+  {
+    return TruncateToInt(static_cast<float>(i) * step / static_cast<float>(subdivisions + 1) * span + 0.5f);
+  }
+  // Positions counted outwards from the origin; a far-off origin still ends in bounded work.
+  float At(int i) const { return origin + static_cast<float>(i) * step; }
+  static constexpr int kMaxSteps = 4 * kMaxPositions;
 };
 
 CGridGraphics::CGridGraphics(Controls::IParamViewerConfig& xConfig, Controls::IParamViewerConfig& yConfig)
-    : m_xConfig(xConfig),
-      m_yConfig(yConfig),
-      m_invalidateCommand(this, &CGridGraphics::OnConfigChanged),
-      m_extraPixelsCommand(this, &CGridGraphics::NotifyExtraPixelsChanged)
+  : m_xConfig(xConfig),
+    m_yConfig(yConfig),
+    m_invalidateCommand(this, &CGridGraphics::OnConfigChanged),
+    m_extraPixelsCommand(this, &CGridGraphics::NotifyExtraPixelsChanged)
 {
-    m_xConfig.GetChangedEvents().AddListener(m_invalidateCommand);
-    m_yConfig.GetChangedEvents().AddListener(m_invalidateCommand);
-    GetSizeEvent().AddListener(m_extraPixelsCommand);
-    m_xConfig.GetZoomEvents().AddListener(m_extraPixelsCommand);
-    m_yConfig.GetZoomEvents().AddListener(m_extraPixelsCommand);
+  m_xConfig.GetChangedEvents().AddListener(m_invalidateCommand);
+  m_yConfig.GetChangedEvents().AddListener(m_invalidateCommand);
+  GetSizeEvent().AddListener(m_extraPixelsCommand);
+  m_xConfig.GetZoomEvents().AddListener(m_extraPixelsCommand);
+  m_yConfig.GetZoomEvents().AddListener(m_extraPixelsCommand);
 }
 
 CGridGraphics::~CGridGraphics()
 {
-    m_xConfig.GetChangedEvents().RemoveListener(&m_invalidateCommand);
-    m_yConfig.GetChangedEvents().RemoveListener(&m_invalidateCommand);
-    GetSizeEvent().RemoveListener(&m_extraPixelsCommand);
-    m_xConfig.GetZoomEvents().RemoveListener(&m_extraPixelsCommand);
-    m_yConfig.GetZoomEvents().RemoveListener(&m_extraPixelsCommand);
+  m_xConfig.GetChangedEvents().RemoveListener(&m_invalidateCommand);
+  m_yConfig.GetChangedEvents().RemoveListener(&m_invalidateCommand);
+  GetSizeEvent().RemoveListener(&m_extraPixelsCommand);
+  m_xConfig.GetZoomEvents().RemoveListener(&m_extraPixelsCommand);
+  m_yConfig.GetZoomEvents().RemoveListener(&m_extraPixelsCommand);
 }
 
 void CGridGraphics::SetXSubdivisionCount(int count)
 {
-    Change(m_xSubdivisions, ClampSubdivisions(count));
+  Change(m_xSubdivisions, ClampSubdivisions(count));
 }
 
 void CGridGraphics::SetYSubdivisionCount(int count)
 {
-    Change(m_ySubdivisions, ClampSubdivisions(count));
+  Change(m_ySubdivisions, ClampSubdivisions(count));
 }
 
 void CGridGraphics::DisableXLines()
 {
-    if (!m_xLines)
-        return;
-    m_xLines = false;
-    Invalidate();
+  if (!m_xLines)
+    return;
+  m_xLines = false;
+  Invalidate();
 }
 
 void CGridGraphics::DisableYLines()
 {
-    if (!m_yLines)
-        return;
-    m_yLines = false;
-    Invalidate();
+  if (!m_yLines)
+    return;
+  m_yLines = false;
+  Invalidate();
 }
 
 float CGridGraphics::GetXExtraPixels() const
 {
-    return (m_xConfig.GetZoom() - 1.0f) * static_cast<float>(GetSize().x);
+  return (m_xConfig.GetZoom() - 1.0f) * static_cast<float>(GetSize().x);
 }
 
 float CGridGraphics::GetYExtraPixels() const
 {
-    return (m_yConfig.GetZoom() - 1.0f) * static_cast<float>(GetSize().y);
+  return (m_yConfig.GetZoom() - 1.0f) * static_cast<float>(GetSize().y);
 }
 
 CGridGraphics::CAxis CGridGraphics::MakeAxis(Controls::IParamViewerConfig const& config, int pixels,
-                                              int subdivisions) const
+                                             int subdivisions) const
 {
-    float const visible = config.GetVisiblePositionsCount();
-    float positions = visible == -1.0f ? static_cast<float>(pixels) : visible;
-    positions = positions == positions ? std::min(positions, static_cast<float>(kMaxPositions)) : 0.0f;
-    float origin = config.GetDefaultPosition(false);
-    if (!std::isfinite(origin))
-        origin = 0.0f;
-    float const step = positions > 1.0f ? 1.0f / (positions - 1.0f) : 0.0f;
-    return CAxis{positions, step, origin, subdivisions, static_cast<float>(pixels - 1)};
+  float const visible = config.GetVisiblePositionsCount();
+  float positions = visible == -1.0f ? static_cast<float>(pixels) : visible;
+  positions = positions == positions ? std::min(positions, static_cast<float>(kMaxPositions)) : 0.0f;
+  float origin = config.GetDefaultPosition(false);
+  if (!std::isfinite(origin))
+    origin = 0.0f;
+  float const step = positions > 1.0f ? 1.0f / (positions - 1.0f) : 0.0f;
+  return CAxis{positions, step, origin, subdivisions, static_cast<float>(pixels - 1)};
 }
 
 void CGridGraphics::UseSubdivisionPen(Graphics::IDrawSurface& surface) const
 {
-    surface.SetColor(m_subdivisionColor);
-    surface.SetPenStyle(m_subdivisionPenStyle);
+  surface.SetColor(m_subdivisionColor);
+  surface.SetPenStyle(m_subdivisionPenStyle);
 }
 
 void CGridGraphics::UseMainPen(Graphics::IDrawSurface& surface) const
 {
-    surface.SetColor(m_color);
-    surface.SetPenStyle(m_penStyle);
+  surface.SetColor(m_color);
+  surface.SetPenStyle(m_penStyle);
 }
 
 void CGridGraphics::UseOriginPen(Graphics::IDrawSurface& surface) const
 {
-    surface.SetColor(m_originColor);
-    surface.SetPenStyle(m_originPenStyle);
+  surface.SetColor(m_originColor);
+  surface.SetPenStyle(m_originPenStyle);
 }
 
 void CGridGraphics::DrawVerticalLines(Graphics::IDrawSurface& surface, CAxis const& axis, int height) const
 {
-    int const width = TruncateToInt(axis.span) + 1;
-    auto line = [&](int x) { surface.DrawLine(C2DPoint(x, 0), C2DPoint(x, height)); };
-    auto subdivisions = [&](int x, int direction, bool last) {
-        UseSubdivisionPen(surface);
-        for (int i = 1; i <= axis.subdivisions; ++i)
-        {
-            int const at = x + direction * axis.Subdivision(i);
-            if (!last || (direction < 0 ? at < width : at >= 0))
-                line(at);
-        }
-    };
-    int i = 1;
-    for (; i <= CAxis::kMaxSteps && axis.Pixel(axis.At(i)) < width; ++i)
+  int const width = TruncateToInt(axis.span) + 1;
+  auto line = [&](int x) { surface.DrawLine(C2DPoint(x, 0), C2DPoint(x, height)); };
+  auto subdivisions = [&](int x, int direction, bool last) {
+    UseSubdivisionPen(surface);
+    for (int i = 1; i <= axis.subdivisions; ++i)
     {
-        subdivisions(axis.Pixel(axis.At(i)), -1, false);
-        UseMainPen(surface);
-        line(axis.Pixel(axis.At(i)));
+      int const at = x + direction * axis.Subdivision(i);
+      if (!last || (direction < 0 ? at < width : at >= 0))
+        line(at);
     }
-    subdivisions(axis.Pixel(axis.At(i)), -1, true);
-    for (i = -1; i >= -CAxis::kMaxSteps && axis.Pixel(axis.At(i)) >= 0; --i)
-    {
-        subdivisions(axis.Pixel(axis.At(i)), 1, false);
-        UseMainPen(surface);
-        line(axis.Pixel(axis.At(i)));
-    }
-    subdivisions(axis.Pixel(axis.At(i)), 1, true);
+  };
+  int i = 1;
+  for (; i <= CAxis::kMaxSteps && axis.Pixel(axis.At(i)) < width; ++i)
+  {
+    subdivisions(axis.Pixel(axis.At(i)), -1, false);
+    UseMainPen(surface);
+    line(axis.Pixel(axis.At(i)));
+  }
+  subdivisions(axis.Pixel(axis.At(i)), -1, true);
+  for (i = -1; i >= -CAxis::kMaxSteps && axis.Pixel(axis.At(i)) >= 0; --i)
+  {
+    subdivisions(axis.Pixel(axis.At(i)), 1, false);
+    UseMainPen(surface);
+    line(axis.Pixel(axis.At(i)));
+  }
+  subdivisions(axis.Pixel(axis.At(i)), 1, true);
 }
 
 void CGridGraphics::DrawHorizontalLines(Graphics::IDrawSurface& surface, CAxis const& axis, int width) const
 {
-    int const height = TruncateToInt(axis.span) + 1;
-    auto row = [&](float t) { return height - 1 - axis.Pixel(t); };
-    auto line = [&](int y) { surface.DrawLine(C2DPoint(0, y), C2DPoint(width, y)); };
-    auto subdivisions = [&](int y, int direction, bool last) {
-        UseSubdivisionPen(surface);
-        for (int i = 1; i <= axis.subdivisions; ++i)
-        {
-            int const at = y + direction * axis.Subdivision(i);
-            // Below the origin the surface clips what lies outside.
-            if (!last || direction < 0 || at >= 0)
-                line(at);
-        }
-    };
-    UseOriginPen(surface);
-    line(row(axis.origin));
-    int i = 1;
-    for (; i <= CAxis::kMaxSteps && row(axis.At(i)) >= 0; ++i)
+  int const height = TruncateToInt(axis.span) + 1;
+  auto row = [&](float t) { return height - 1 - axis.Pixel(t); };
+  auto line = [&](int y) { surface.DrawLine(C2DPoint(0, y), C2DPoint(width, y)); };
+  auto subdivisions = [&](int y, int direction, bool last) {
+    UseSubdivisionPen(surface);
+    for (int i = 1; i <= axis.subdivisions; ++i)
     {
-        subdivisions(row(axis.At(i)), 1, false);
-        UseMainPen(surface);
-        line(row(axis.At(i)));
+      int const at = y + direction * axis.Subdivision(i);
+      // Below the origin the surface clips what lies outside.
+      if (!last || direction < 0 || at >= 0)
+        line(at);
     }
-    subdivisions(row(axis.At(i)), 1, true);
-    for (i = -1; i >= -CAxis::kMaxSteps && row(axis.At(i)) < height; --i)
-    {
-        subdivisions(row(axis.At(i)), -1, false);
-        UseMainPen(surface);
-        line(row(axis.At(i)));
-    }
-    subdivisions(row(axis.At(i)), -1, true);
+  };
+  UseOriginPen(surface);
+  line(row(axis.origin));
+  int i = 1;
+  for (; i <= CAxis::kMaxSteps && row(axis.At(i)) >= 0; ++i)
+  {
+    subdivisions(row(axis.At(i)), 1, false);
+    UseMainPen(surface);
+    line(row(axis.At(i)));
+  }
+  subdivisions(row(axis.At(i)), 1, true);
+  for (i = -1; i >= -CAxis::kMaxSteps && row(axis.At(i)) < height; --i)
+  {
+    subdivisions(row(axis.At(i)), -1, false);
+    UseMainPen(surface);
+    line(row(axis.At(i)));
+  }
+  subdivisions(row(axis.At(i)), -1, true);
 }
 
 void CGridGraphics::Draw(Graphics::IDrawSurface& surface, Graphics::ISimple2DRegion const*) const
 {
-    C2DPoint const size = GetSize();
-    if (size.x < 1 || size.y < 1)
-        return;
-    surface.SaveState();
-    surface.SetTransparentBackground(true);
-    CAxis const x = MakeAxis(m_xConfig, size.x, m_xSubdivisions);
-    if (m_xLines && x.positions > 1)
-        DrawVerticalLines(surface, x, size.y);
-    CAxis const y = MakeAxis(m_yConfig, size.y, m_ySubdivisions);
-    if (m_yLines && y.positions > 1)
-        DrawHorizontalLines(surface, y, size.x);
-    if (m_xLines && x.positions > 0)
-    {
-        UseOriginPen(surface);
-        int const origin = x.Pixel(x.origin);
-        surface.DrawLine(C2DPoint(origin, 0), C2DPoint(origin, size.y));
-    }
-    surface.RestoreState();
+  C2DPoint const size = GetSize();
+  if (size.x < 1 || size.y < 1)
+    return;
+  surface.SaveState();
+  surface.SetTransparentBackground(true);
+  CAxis const x = MakeAxis(m_xConfig, size.x, m_xSubdivisions);
+  if (m_xLines && x.positions > 1)
+    DrawVerticalLines(surface, x, size.y);
+  CAxis const y = MakeAxis(m_yConfig, size.y, m_ySubdivisions);
+  if (m_yLines && y.positions > 1)
+    DrawHorizontalLines(surface, y, size.x);
+  if (m_xLines && x.positions > 0)
+  {
+    UseOriginPen(surface);
+    int const origin = x.Pixel(x.origin);
+    surface.DrawLine(C2DPoint(origin, 0), C2DPoint(origin, size.y));
+  }
+  surface.RestoreState();
 }
 
 } // namespace GUIWidgets

@@ -23,64 +23,64 @@ namespace GUIWidgets {
 class CActionButtonUserControl : public GUI::CMouseTarget, public GUI::CKeyboardTarget
 {
 public:
-    CActionButtonUserControl(GUI::IMouseTarget& nextMouse, GUI::IKeyboardTarget& nextKeyboard,
-                             GUI::ILightWidget& widget, CPushableWidgetState& pushed);
+  CActionButtonUserControl(GUI::IMouseTarget& nextMouse, GUI::IKeyboardTarget& nextKeyboard, GUI::ILightWidget& widget,
+                           CPushableWidgetState& pushed);
 
-    // The action to run; null runs nothing.
-    void SetAction(Objects::IConstAction* action) { m_action = action; }
+  // The action to run; null runs nothing.
+  void SetAction(Objects::IConstAction* action) { m_action = action; }
 
-    void LeftDown(GUI::IMouseEvent const& event) override;
-    void LeftUp(GUI::IMouseEvent const& event) override;
-    void LeftDoubleClick(GUI::IMouseEvent const& event) override;
-    void MouseEnter(GUI::IMouseEvent const& event) override;
-    void MouseLeave(GUI::IMouseEvent const& event) override;
-    void KeyDown(GUI::IKeyEvent const& event) override;
-    void KeyUp(GUI::IKeyEvent const& event) override;
-    bool HandlesKey(GUI::IKeyEvent const& event) override;
+  void LeftDown(GUI::IMouseEvent const& event) override;
+  void LeftUp(GUI::IMouseEvent const& event) override;
+  void LeftDoubleClick(GUI::IMouseEvent const& event) override;
+  void MouseEnter(GUI::IMouseEvent const& event) override;
+  void MouseLeave(GUI::IMouseEvent const& event) override;
+  void KeyDown(GUI::IKeyEvent const& event) override;
+  void KeyUp(GUI::IKeyEvent const& event) override;
+  bool HandlesKey(GUI::IKeyEvent const& event) override;
 
 private:
-    bool IsPushed() const { return m_pushed.IsPushed(); }
-    void Push() { m_pushed.SetPushed(true); }
-    void Unpush() { m_pushed.SetPushed(false); }
-    void PressLeft();
-    void ReleaseLeft();
-    void ExecuteLater();
+  bool IsPushed() const { return m_pushed.IsPushed(); }
+  void Push() { m_pushed.SetPushed(true); }
+  void Unpush() { m_pushed.SetPushed(false); }
+  void PressLeft();
+  void ReleaseLeft();
+  void ExecuteLater();
 
-    GUI::IKeyboardTarget& m_nextKeyboard;
-    GUI::ILightWidget& m_widget;
-    bool m_leftWhilePushed = false;
-    Objects::IConstAction* m_action = nullptr;
-    CPushableWidgetState& m_pushed;
-    GUI::CAliveToken m_alive = std::make_shared<int>(0);
+  GUI::IKeyboardTarget& m_nextKeyboard;
+  GUI::ILightWidget& m_widget;
+  bool m_leftWhilePushed = false;
+  Objects::IConstAction* m_action = nullptr;
+  CPushableWidgetState& m_pushed;
+  GUI::CAliveToken m_alive = std::make_shared<int>(0);
 };
 
 class CGUIImageActionButton : public GUI::CLightWidget
 {
 public:
-    explicit CGUIImageActionButton(Objects::IConstAction& action);
-    ~CGUIImageActionButton() override;
+  explicit CGUIImageActionButton(Objects::IConstAction& action);
+  ~CGUIImageActionButton() override;
 
-    // Moves the button to another action: the enable subscription moves and the enabled state
-    // is copied again.
-    void SetAction(Objects::IConstAction& action);
-    Objects::IConstAction& GetAction() const { return *m_action; }
+  // Moves the button to another action: the enable subscription moves and the enabled state
+  // is copied again.
+  void SetAction(Objects::IConstAction& action);
+  Objects::IConstAction& GetAction() const { return *m_action; }
 
-    Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
-    CPushableImageWidgetGraphics& GetImageGraphics() { return m_graphics; }
-    CPushableWidgetState const& GetPushedState() const { return m_pushedState; }
-    GUI::IMouseTarget& GetUserMouseTarget() override { return m_userControl; }
-    GUI::IKeyboardTarget& GetUserKeyboardTarget() override { return m_userControl; }
+  Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
+  CPushableImageWidgetGraphics& GetImageGraphics() { return m_graphics; }
+  CPushableWidgetState const& GetPushedState() const { return m_pushedState; }
+  GUI::IMouseTarget& GetUserMouseTarget() override { return m_userControl; }
+  GUI::IKeyboardTarget& GetUserKeyboardTarget() override { return m_userControl; }
 
 private:
-    void OnActionConnected();
-    void OnActionDisconnecting();
-    void OnActionEnableChanged();
+  void OnActionConnected();
+  void OnActionDisconnecting();
+  void OnActionEnableChanged();
 
-    Objects::IConstAction* m_action;
-    CPushableWidgetState m_pushedState;
-    CPushableImageWidgetGraphics m_graphics;
-    CActionButtonUserControl m_userControl;
-    Core::TCommand<CGUIImageActionButton> m_enableCommand{this, &CGUIImageActionButton::OnActionEnableChanged};
+  Objects::IConstAction* m_action;
+  CPushableWidgetState m_pushedState;
+  CPushableImageWidgetGraphics m_graphics;
+  CActionButtonUserControl m_userControl;
+  Core::TCommand<CGUIImageActionButton> m_enableCommand{this, &CGUIImageActionButton::OnActionEnableChanged};
 };
 
 } // namespace GUIWidgets

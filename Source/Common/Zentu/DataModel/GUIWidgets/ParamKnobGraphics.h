@@ -5,8 +5,8 @@
 // pushed). Window thread only; the viewer and the state must outlive the drawer.
 
 #include "Zentu/Core/Command.h"
-#include "Zentu/Graphics/2DGraphicsBase.h"
 #include "Zentu/DataModel/GUIWidgets/WidgetStates.h"
+#include "Zentu/Graphics/2DGraphicsBase.h"
 #include "Zentu/Graphics/ImageDrawers.h"
 
 namespace Zentu {
@@ -28,38 +28,38 @@ constexpr int kPushableStates = PushableWidget::ePushed + 1;
 class CParamKnobGraphics : public Graphics::C2DGraphicsBase
 {
 public:
-    CParamKnobGraphics(Controls::IParamViewer& viewer, CPushableWidgetState& state);
-    ~CParamKnobGraphics() override;
+  CParamKnobGraphics(Controls::IParamViewer& viewer, CPushableWidgetState& state);
+  ~CParamKnobGraphics() override;
 
-    // Frames of the strip, also the positions of the viewer's configuration; at least 1.
-    void SetImagesCount(int count);
-    int GetImagesCount() const { return m_imagesCount; }
-    void SetNormalImage(int slot, Graphics::ISharedImage const& image, Graphics::ISharedBitmap const* mask);
-    void SetAlphaImage(int slot, Graphics::ISharedImage const& image, Graphics::ISharedBitmap const* mask);
-    // Frames side by side instead of stacked.
-    void SetHorizontalStrip(bool horizontal);
-    // One frame of the largest image.
-    void UpdateSize();
-    int GetFrame() const { return m_strip.GetFrame(); }
-    int GetImageIndex() const { return m_strip.GetImageIndex(); }
+  // Frames of the strip, also the positions of the viewer's configuration; at least 1.
+  void SetImagesCount(int count);
+  int GetImagesCount() const { return m_imagesCount; }
+  void SetNormalImage(int slot, Graphics::ISharedImage const& image, Graphics::ISharedBitmap const* mask);
+  void SetAlphaImage(int slot, Graphics::ISharedImage const& image, Graphics::ISharedBitmap const* mask);
+  // Frames side by side instead of stacked.
+  void SetHorizontalStrip(bool horizontal);
+  // One frame of the largest image.
+  void UpdateSize();
+  int GetFrame() const { return m_strip.GetFrame(); }
+  int GetImageIndex() const { return m_strip.GetImageIndex(); }
 
-    void Update();
+  void Update();
 
-    void SetSize(Core::C2DPoint const& size) override;
-    void Draw(Graphics::IDrawSurface& surface, Graphics::ISimple2DRegion const* region) const override;
-    bool HitTest(Core::C2DPoint const& point) const override { return m_strip.HitTest(point); }
-    bool IsTransparent() const override { return m_strip.IsTransparent(); }
+  void SetSize(Core::C2DPoint const& size) override;
+  void Draw(Graphics::IDrawSurface& surface, Graphics::ISimple2DRegion const* region) const override;
+  bool HitTest(Core::C2DPoint const& point) const override { return m_strip.HitTest(point); }
+  bool IsTransparent() const override { return m_strip.IsTransparent(); }
 
 private:
-    // The strip only ever asks for whole repaints.
-    void ForwardInvalidate(Core::C2DRectangle const&) { Invalidate(); }
+  // The strip only ever asks for whole repaints.
+  void ForwardInvalidate(Core::C2DRectangle const&) { Invalidate(); }
 
-    Controls::IParamViewer& m_viewer;
-    CPushableWidgetState& m_state;
-    Graphics::CMultiFilmStripDrawer m_strip;
-    Core::TCommand<CParamKnobGraphics> m_updateCommand;
-    Core::TArgCommand<CParamKnobGraphics, Core::C2DRectangle const&> m_forwardCommand;
-    int m_imagesCount = 1;
+  Controls::IParamViewer& m_viewer;
+  CPushableWidgetState& m_state;
+  Graphics::CMultiFilmStripDrawer m_strip;
+  Core::TCommand<CParamKnobGraphics> m_updateCommand;
+  Core::TArgCommand<CParamKnobGraphics, Core::C2DRectangle const&> m_forwardCommand;
+  int m_imagesCount = 1;
 };
 
 } // namespace GUIWidgets

@@ -16,13 +16,13 @@ namespace {
 
 bool IsKnobCharacter(char c)
 {
-    return c != '\0' && std::strchr("+-DEde", c) != nullptr;
+  return c != '\0' && std::strchr("+-DEde", c) != nullptr;
 }
 
 } // namespace
 
 CParamKnobKeyboardControl::CParamKnobKeyboardControl(GUI::IKeyboardTarget& next, Controls::IParamControl& control)
-    : GUI::CKeyboardTarget(&next), m_control(control)
+  : GUI::CKeyboardTarget(&next), m_control(control)
 {
 }
 
@@ -30,70 +30,70 @@ CParamKnobKeyboardControl::~CParamKnobKeyboardControl() = default;
 
 void CParamKnobKeyboardControl::StepBy(float steps)
 {
-    m_control.Capture();
-    m_control.SetPosition(m_control.GetPosition() + KnobUnitStep(m_control, m_pixelRange) * steps);
+  m_control.Capture();
+  m_control.SetPosition(m_control.GetPosition() + KnobUnitStep(m_control, m_pixelRange) * steps);
 }
 
 void CParamKnobKeyboardControl::KeyDown(IKeyEvent const& event)
 {
-    m_control.SetFineMode(event.IsKeyDown(GUI::eKeyShift));
-    float const r = static_cast<float>(event.GetRepeatCount());
-    float const sign = m_control.IsReversed() ? -1.0f : 1.0f;
-    switch (event.GetKey())
+  m_control.SetFineMode(event.IsKeyDown(GUI::eKeyShift));
+  float const r = static_cast<float>(event.GetRepeatCount());
+  float const sign = m_control.IsReversed() ? -1.0f : 1.0f;
+  switch (event.GetKey())
+  {
+  case IKeyEvent::eUp:
+  case IKeyEvent::eRight:
+    StepBy(r);
+    break;
+  case IKeyEvent::eDown:
+  case IKeyEvent::eLeft:
+    StepBy(-r);
+    break;
+  case IKeyEvent::ePageUp:
+    StepBy(r * m_control.GetPageFactor());
+    break;
+  case IKeyEvent::ePageDown:
+    StepBy(-r * m_control.GetPageFactor());
+    break;
+  case IKeyEvent::eCharacter:
+    switch (event.GetCharacter())
     {
-    case IKeyEvent::eUp:
-    case IKeyEvent::eRight:
-        StepBy(r);
-        break;
-    case IKeyEvent::eDown:
-    case IKeyEvent::eLeft:
-        StepBy(-r);
-        break;
-    case IKeyEvent::ePageUp:
-        StepBy(r * m_control.GetPageFactor());
-        break;
-    case IKeyEvent::ePageDown:
-        StepBy(-r * m_control.GetPageFactor());
-        break;
-    case IKeyEvent::eCharacter:
-        switch (event.GetCharacter())
-        {
-        case '+':
-            StepBy(r * sign);
-            break;
-        case '-':
-            StepBy(-r * sign);
-            break;
-        case 'd':
-        case 'D':
-            m_control.ResetToDefault();
-            break;
-        default:
-            break;
-        }
-        break;
+    case '+':
+      StepBy(r * sign);
+      break;
+    case '-':
+      StepBy(-r * sign);
+      break;
+    case 'd':
+    case 'D':
+      m_control.ResetToDefault();
+      break;
     default:
-        break;
+      break;
     }
-    GUI::CKeyboardTarget::KeyDown(event);
+    break;
+  default:
+    break;
+  }
+  GUI::CKeyboardTarget::KeyDown(event);
 }
 
 void CParamKnobKeyboardControl::KeyUp(IKeyEvent const& event)
 {
-    m_control.SetFineMode(event.IsKeyDown(GUI::eKeyShift));
-    if (HandlesKey(event))
-        m_control.Release();
-    GUI::CKeyboardTarget::KeyUp(event);
+  m_control.SetFineMode(event.IsKeyDown(GUI::eKeyShift));
+  if (HandlesKey(event))
+    m_control.Release();
+  GUI::CKeyboardTarget::KeyUp(event);
 }
 
 bool CParamKnobKeyboardControl::HandlesKey(IKeyEvent const& event)
 {
-    IKeyEvent::EKey const key = event.GetKey();
-    if (key == IKeyEvent::eCharacter && IsKnobCharacter(event.GetCharacter()))
-        return true;
-    if (key == IKeyEvent::eShift || (key >= IKeyEvent::eUp && key <= IKeyEvent::ePageDown))
-        return true;
-    return GUI::CKeyboardTarget::HandlesKey(event);
+  IKeyEvent::EKey const key = event.GetKey();
+  if (key == IKeyEvent::eCharacter && IsKnobCharacter(event.GetCharacter()))
+    return true;
+  if (key == IKeyEvent::eShift || (key >= IKeyEvent::eUp && key <= IKeyEvent::ePageDown))
+    return true;
+  return GUI::CKeyboardTarget::HandlesKey(event);
 }
 
 } // namespace GUIWidgets

@@ -18,21 +18,21 @@ namespace GUIWidgets {
 class CParamKnobKeyboardControl : public GUI::CKeyboardTarget
 {
 public:
-    CParamKnobKeyboardControl(GUI::IKeyboardTarget& next, Controls::IParamControl& control);
-    ~CParamKnobKeyboardControl() override;
+  CParamKnobKeyboardControl(GUI::IKeyboardTarget& next, Controls::IParamControl& control);
+  ~CParamKnobKeyboardControl() override;
 
-    void SetPixelRange(float pixels) { m_pixelRange = pixels; }
-    float GetPixelRange() const { return m_pixelRange; }
+  void SetPixelRange(float pixels) { m_pixelRange = pixels; }
+  float GetPixelRange() const { return m_pixelRange; }
 
-    void KeyDown(GUI::IKeyEvent const& event) override;
-    void KeyUp(GUI::IKeyEvent const& event) override;
-    bool HandlesKey(GUI::IKeyEvent const& event) override;
+  void KeyDown(GUI::IKeyEvent const& event) override;
+  void KeyUp(GUI::IKeyEvent const& event) override;
+  bool HandlesKey(GUI::IKeyEvent const& event) override;
 
 private:
-    void StepBy(float steps);
+  void StepBy(float steps);
 
-    Controls::IParamControl& m_control;
-    float m_pixelRange = 60.0f;
+  Controls::IParamControl& m_control;
+  float m_pixelRange = 60.0f;
 };
 
 } // namespace GUIWidgets

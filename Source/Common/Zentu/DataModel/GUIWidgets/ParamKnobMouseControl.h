@@ -6,8 +6,8 @@
 // (or one pixel's worth when continuous). Every event then goes on to the next target, drags as
 // moves. Window thread only.
 
-#include "Zentu/Graphics/2DPoint.h"
 #include "Zentu/GUI/EventTargets.h"
+#include "Zentu/Graphics/2DPoint.h"
 
 namespace Zentu {
 namespace DataModel {
@@ -29,34 +29,34 @@ float KnobUnitStep(Controls::IParamControl const& control, float pixelRange);
 class CParamKnobMouseControl : public GUI::CMouseTarget
 {
 public:
-    CParamKnobMouseControl(GUI::IMouseTarget& next, CPushableWidgetState& state, Controls::IParamControl& control);
-    ~CParamKnobMouseControl() override;
+  CParamKnobMouseControl(GUI::IMouseTarget& next, CPushableWidgetState& state, Controls::IParamControl& control);
+  ~CParamKnobMouseControl() override;
 
-    void SetPixelRange(float pixels) { m_pixelRange = pixels; }
-    float GetPixelRange() const { return m_pixelRange; }
-    void SetHorizontal(bool horizontal) { m_horizontal = horizontal; }
-    bool IsHorizontal() const { return m_horizontal; }
-    bool IsDragging() const { return m_dragging; }
+  void SetPixelRange(float pixels) { m_pixelRange = pixels; }
+  float GetPixelRange() const { return m_pixelRange; }
+  void SetHorizontal(bool horizontal) { m_horizontal = horizontal; }
+  bool IsHorizontal() const { return m_horizontal; }
+  bool IsDragging() const { return m_dragging; }
 
-    void LeftDown(GUI::IMouseEvent const& event) override;
-    void LeftUp(GUI::IMouseEvent const& event) override;
-    void RightDown(GUI::IMouseEvent const& event) override;
-    void RightUp(GUI::IMouseEvent const& event) override;
-    void MouseDrag(GUI::IMouseEvent const& event) override;
-    void MouseWheel(GUI::IMouseWheelEvent const& event) override;
+  void LeftDown(GUI::IMouseEvent const& event) override;
+  void LeftUp(GUI::IMouseEvent const& event) override;
+  void RightDown(GUI::IMouseEvent const& event) override;
+  void RightUp(GUI::IMouseEvent const& event) override;
+  void MouseDrag(GUI::IMouseEvent const& event) override;
+  void MouseWheel(GUI::IMouseWheelEvent const& event) override;
 
 private:
-    void SetPushed(bool pushed);
+  void SetPushed(bool pushed);
 
-    Controls::IParamControl& m_control;
-    CPushableWidgetState& m_state;
-    bool m_dragging = false;
-    bool m_fineAtLastEvent = false;
-    Core::C2DPoint m_startPoint;
-    Core::C2DPoint m_lastPoint;
-    float m_startPosition = 0.0f;
-    float m_pixelRange = 60.0f;
-    bool m_horizontal = false;
+  Controls::IParamControl& m_control;
+  CPushableWidgetState& m_state;
+  bool m_dragging = false;
+  bool m_fineAtLastEvent = false;
+  Core::C2DPoint m_startPoint;
+  Core::C2DPoint m_lastPoint;
+  float m_startPosition = 0.0f;
+  float m_pixelRange = 60.0f;
+  bool m_horizontal = false;
 };
 
 } // namespace GUIWidgets

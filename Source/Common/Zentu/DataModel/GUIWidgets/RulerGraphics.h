@@ -26,41 +26,40 @@ namespace GUIWidgets {
 class CGUIRulerGraphics : public Graphics::C2DGraphicsBase
 {
 public:
-    // Labels drawn at most, whatever positions count a skin gives.
-    static constexpr int kMaxLabels = 1024;
+  // Labels drawn at most, whatever positions count a skin gives.
+  static constexpr int kMaxLabels = 1024;
 
-    explicit CGUIRulerGraphics(Controls::IParamViewerConfig& config);
-    ~CGUIRulerGraphics() override;
+  explicit CGUIRulerGraphics(Controls::IParamViewerConfig& config);
+  ~CGUIRulerGraphics() override;
 
-    void Draw(Graphics::IDrawSurface& surface, Graphics::ISimple2DRegion const* region) const override;
-    bool HitTest(Core::C2DPoint const&) const override { return true; }
-    bool IsTransparent() const override { return true; }
+  void Draw(Graphics::IDrawSurface& surface, Graphics::ISimple2DRegion const* region) const override;
+  bool HitTest(Core::C2DPoint const&) const override { return true; }
+  bool IsTransparent() const override { return true; }
 
-    // 0 horizontal (labels along the width), 1 vertical (along the height).
-    void SetOrientation(int orientation) { Change(m_orientation, int32_t(orientation)); }
-    void SetMargin(int margin) { Change(m_margin, int32_t(margin)); }
-    void SetCentered(bool centered) { Change(m_centered, centered); }
-    void SetTextColor(uint8_t red, uint8_t green, uint8_t blue);
-    void SetFont(Graphics::IFont const& font);
-    // The ruler as high as one label.
-    void FitHeightToText();
-    // Formats the labels.
-    Controls::CParamTextViewer& GetLabelText() const { return m_labelText; }
+  // 0 horizontal (labels along the width), 1 vertical (along the height).
+  void SetOrientation(int orientation) { Change(m_orientation, int32_t(orientation)); }
+  void SetMargin(int margin) { Change(m_margin, int32_t(margin)); }
+  void SetCentered(bool centered) { Change(m_centered, centered); }
+  void SetTextColor(uint8_t red, uint8_t green, uint8_t blue);
+  void SetFont(Graphics::IFont const& font);
+  // The ruler as high as one label.
+  void FitHeightToText();
+  // Formats the labels.
+  Controls::CParamTextViewer& GetLabelText() const { return m_labelText; }
 
 private:
-    void Refresh() { Invalidate(); }
-    void DrawLabel(Graphics::IDrawSurface& surface, float p, float span, Core::C2DPoint& corner,
-                   int lift) const;
+  void Refresh() { Invalidate(); }
+  void DrawLabel(Graphics::IDrawSurface& surface, float p, float span, Core::C2DPoint& corner, int lift) const;
 
-    int32_t m_orientation = 0;
-    Controls::IParamViewerConfig& m_config;
-    mutable Objects::CCaptureParam m_labelValue;
-    int32_t m_margin = 0;
-    bool m_centered = true;
-    mutable Controls::CParamTextViewer m_labelText;
-    mutable Graphics::CTextDrawer m_labelDrawer;
-    Graphics::CRGBColor m_textColor;
-    Core::TCommand<CGUIRulerGraphics> m_refreshCommand;
+  int32_t m_orientation = 0;
+  Controls::IParamViewerConfig& m_config;
+  mutable Objects::CCaptureParam m_labelValue;
+  int32_t m_margin = 0;
+  bool m_centered = true;
+  mutable Controls::CParamTextViewer m_labelText;
+  mutable Graphics::CTextDrawer m_labelDrawer;
+  Graphics::CRGBColor m_textColor;
+  Core::TCommand<CGUIRulerGraphics> m_refreshCommand;
 };
 
 } // namespace GUIWidgets
