@@ -159,3 +159,22 @@ TEST_F(LightWidgetAdapterTest, NotMouseSensitiveIsTransparentEverywhere)
 }
 
 } // namespace
+
+// A widget deleted while it is hovered, focused and captured leaves no trace in the adapter:
+// the next input goes where the pointer is.
+TEST_F(LightWidgetAdapterTest, AWidgetDeletedUnderThePointerIsForgotten)
+{
+  MoveTo(20, 20);
+  Press(Button::left, true); // a is hovered, captured and focused
+  ASSERT_TRUE(m_a->HasFocus());
+  m_root->RemoveChild(m_a);
+  delete m_a;
+  m_a = nullptr;
+  MoveTo(21, 21);
+  Press(Button::left, false);
+  MoveTo(70, 20);
+  EXPECT_EQ(Buttons(*m_b), (Strings{"MouseEnter"}));
+  InjectKey(VK_RETURN, true);
+  Pump();
+  EXPECT_EQ(m_adapter.GetCursor(), m_b->GetCursor());
+}

@@ -126,7 +126,7 @@ void CLightWidgetAdapter::SetCursor(ICursor const* cursor)
 ICursor const* CLightWidgetAdapter::GetCursor() const
 {
   ILightWidget const* const hovered = m_mouseTarget.GetHovered();
-  return hovered != nullptr ? hovered->GetCursor() : nullptr;
+  return hovered != nullptr && Contains(*m_root.Get(), hovered) ? hovered->GetCursor() : nullptr;
 }
 
 void CLightWidgetAdapter::SetEnabled(bool enabled)
@@ -173,12 +173,37 @@ ILightWidget* CLightWidgetAdapter::FindWidgetAt(ILightWidget& widget, C2DPoint c
   return nullptr;
 }
 
+bool CLightWidgetAdapter::Contains(ILightWidget& root, ILightWidget const* widget)
+{
+  if (&root == widget)
+    return true;
+  std::unique_ptr<Containers::IIterator<ILightWidget>> const children(root.CreateChildIterator());
+  for (children->First(); !children->IsDone(); children->Next())
+    if (Contains(*children->Get(), widget))
+      return true;
+  return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Focus
 
+ILightWidget* CLightWidgetAdapter::CInputManager::LiveFocused()
+{
+  if (m_focused != nullptr && !Contains(m_adapter.GetRootWidget(), m_focused))
+    m_focused = nullptr;
+  return m_focused;
+}
+
+ILightWidget* CLightWidgetAdapter::CInputManager::LiveCaptured()
+{
+  if (m_captured != nullptr && !Contains(m_adapter.GetRootWidget(), m_captured))
+    m_captured = nullptr;
+  return m_captured;
+}
+
 void CLightWidgetAdapter::CInputManager::SetFocusedWidget(ILightWidget* widget)
 {
-  ILightWidget* const previous = m_focused;
+  ILightWidget* const previous = LiveFocused();
   // Focusing the focused widget again tells nobody anything.
   if (widget == previous && m_adapter.HasFocus() == (widget != nullptr))
     return;
@@ -197,7 +222,7 @@ void CLightWidgetAdapter::CInputManager::SetFocusedWidget(ILightWidget* widget)
 
 ILightWidget* CLightWidgetAdapter::CMouseRouter::Target(IMouseEvent const& event) const
 {
-  ILightWidget* const captured = m_manager.GetCapturedWidget();
+  ILightWidget* const captured = m_manager.LiveCaptured();
   return captured != nullptr ? captured : FindWidgetAt(m_root, event.GetPosition());
 }
 
@@ -212,7 +237,7 @@ void CLightWidgetAdapter::CMouseRouter::Press(IMouseEvent const& event, Handler 
 void CLightWidgetAdapter::CMouseRouter::Release(IMouseEvent const& event, Handler up, Handler click)
 {
   ILightWidget* const widget = Target(event);
-  ILightWidget* const captured = m_manager.GetCapturedWidget();
+  ILightWidget* const captured = m_manager.LiveCaptured();
   if (widget != nullptr)
   {
     CTranslatedMouseEvent const translated(event, *widget);
@@ -230,6 +255,12 @@ void CLightWidgetAdapter::CMouseRouter::DoubleClick(IMouseEvent const& event, Ha
     (widget->GetMouseTarget().*handler)(CTranslatedMouseEvent(event, *widget));
 }
 
+void CLightWidgetAdapter::CMouseRouter::ForgetRemovedHover()
+{
+  if (m_hovered != nullptr && !Contains(m_root, m_hovered))
+    m_hovered = nullptr;
+}
+
 void CLightWidgetAdapter::CMouseRouter::MouseEnter(IMouseEvent const& event)
 {
   m_hovered = nullptr;
@@ -242,6 +273,7 @@ void CLightWidgetAdapter::CMouseRouter::MouseEnter(IMouseEvent const& event)
 
 void CLightWidgetAdapter::CMouseRouter::MouseLeave(IMouseEvent const& event)
 {
+  ForgetRemovedHover();
   if (m_hovered == nullptr)
     return;
   ILightWidget* const hovered = m_hovered;
@@ -257,6 +289,7 @@ void CLightWidgetAdapter::CMouseRouter::MouseHover(IMouseEvent const& event)
 
 void CLightWidgetAdapter::CMouseRouter::MouseMove(IMouseEvent const& event)
 {
+  ForgetRemovedHover();
   ILightWidget* const widget = Target(event);
   bool const captured = widget != nullptr && m_manager.IsCapturedWidget(widget);
   if (captured && widget->IsMouseOver())
@@ -291,7 +324,8 @@ void CLightWidgetAdapter::CMouseRouter::MouseMove(IMouseEvent const& event)
 
 void CLightWidgetAdapter::CMouseRouter::MouseDrag(IMouseEvent const& event)
 {
-  ILightWidget* const captured = m_manager.GetCapturedWidget();
+  ForgetRemovedHover();
+  ILightWidget* const captured = m_manager.LiveCaptured();
   if (captured == nullptr)
     return;
   CTranslatedMouseEvent const translated(event, *captured);
@@ -310,7 +344,7 @@ void CLightWidgetAdapter::CMouseRouter::MouseDrag(IMouseEvent const& event)
 
 void CLightWidgetAdapter::CMouseRouter::MouseWheel(IMouseWheelEvent const& event)
 {
-  if (ILightWidget* const focused = m_manager.GetFocusedWidget())
+  if (ILightWidget* const focused = m_manager.LiveFocused())
     focused->GetMouseTarget().MouseWheel(event);
 }
 
@@ -319,31 +353,31 @@ void CLightWidgetAdapter::CMouseRouter::MouseWheel(IMouseWheelEvent const& event
 
 void CLightWidgetAdapter::CKeyboardRouter::KeyDown(IKeyEvent const& event)
 {
-  if (ILightWidget* const focused = m_manager.GetFocusedWidget())
+  if (ILightWidget* const focused = m_manager.LiveFocused())
     focused->GetKeyboardTarget().KeyDown(event);
 }
 
 void CLightWidgetAdapter::CKeyboardRouter::KeyUp(IKeyEvent const& event)
 {
-  if (ILightWidget* const focused = m_manager.GetFocusedWidget())
+  if (ILightWidget* const focused = m_manager.LiveFocused())
     focused->GetKeyboardTarget().KeyUp(event);
 }
 
 void CLightWidgetAdapter::CKeyboardRouter::HotKey(IHotKeyEvent const& event)
 {
-  if (ILightWidget* const focused = m_manager.GetFocusedWidget())
+  if (ILightWidget* const focused = m_manager.LiveFocused())
     focused->GetKeyboardTarget().HotKey(event);
 }
 
 bool CLightWidgetAdapter::CKeyboardRouter::HandlesKey(IKeyEvent const& event)
 {
-  ILightWidget* const focused = m_manager.GetFocusedWidget();
+  ILightWidget* const focused = m_manager.LiveFocused();
   return focused != nullptr && focused->GetKeyboardTarget().HandlesKey(event);
 }
 
 void CLightWidgetAdapter::CKeyboardRouter::FocusGained(IEvent const& event)
 {
-  if (ILightWidget* const focused = m_manager.GetFocusedWidget())
+  if (ILightWidget* const focused = m_manager.LiveFocused())
     focused->GetKeyboardTarget().FocusGained(event);
 }
 

@@ -38,6 +38,8 @@ public:
   // shown child that holds it strictly inside, recursively, else the widget itself when it is
   // enabled, mouse sensitive and accepts the hit test.
   static ILightWidget* FindWidgetAt(ILightWidget& widget, Core::C2DPoint const& point);
+  // Whether widget is root or lies below it; widget may be a stale pointer and is only compared.
+  static bool Contains(ILightWidget& root, ILightWidget const* widget);
 
 private:
   class CInputManager : public virtual IInputManager
@@ -52,6 +54,10 @@ private:
     {
       return widget != nullptr && widget == m_captured;
     }
+    // The routers' view: a focused or captured widget that has left the tree (and may be deleted)
+    // is forgotten without being told.
+    ILightWidget* LiveFocused();
+    ILightWidget* LiveCaptured();
 
   private:
     CLightWidgetAdapter& m_adapter;
@@ -89,6 +95,7 @@ private:
     void Press(IMouseEvent const& event, Handler handler);
     void Release(IMouseEvent const& event, Handler up, Handler click);
     void DoubleClick(IMouseEvent const& event, Handler handler);
+    void ForgetRemovedHover();
 
     ILightWidget& m_root;
     CInputManager& m_manager;
