@@ -27,7 +27,8 @@ demo: build
 	@echo
 	build/Tools/Host/wavelorn-host --automation Tools/Host/Demo/demo.automation \
 	  --output $(DEMO_DIR)/wavelorn-demo.wav --save-state $(DEMO_DIR)/wavelorn-demo.state \
-	  --curves $(DEMO_DIR)/wavelorn-demo-curves.csv
+	  --curves $(DEMO_DIR)/wavelorn-demo-curves.csv \
+	  --snapshot $(DEMO_DIR)/wavelorn-demo-editor.png --snapshot-periods 100
 	@echo
 	@echo "Demo outputs are in $(DEMO_DIR)"
 
