@@ -1,10 +1,12 @@
 #include "Zentu/SkinEngine/SkinUIFactory.h"
 
 #include "Zentu/Core/MessageLog.h"
+#include "Zentu/DataModel/GUIWidgets/GUIColorScaleViewer.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveGridViewer.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveViewer.h"
 #include "Zentu/DataModel/GUIWidgets/GUIGrid.h"
 #include "Zentu/DataModel/GUIWidgets/GUISurfaceColorMap.h"
+#include "Zentu/DataModel/GUIWidgets/GUIXYCurvesViewer.h"
 #include "Zentu/GUI/LightWidget.h"
 #include "Zentu/GUI/WidgetLayoutCell.h"
 #include "Zentu/Graphics/SimpleGraphics.h"
@@ -163,6 +165,8 @@ bool CSkinUIFactory::PreParse(const char* path)
   m_parser.AddBeginHandler("CURVE_GRID", this, &CSkinUIFactory::OnPrePassCurveGraph);
   m_parser.AddBeginHandler("SURFACE_COLORMAP_2DPLOT", this, &CSkinUIFactory::OnPrePassSurfaceColormap2DPlot);
   m_parser.AddBeginHandler("GRID", this, &CSkinUIFactory::OnPrePassGrid);
+  m_parser.AddBeginHandler("XY_CURVES_GRAPH", this, &CSkinUIFactory::OnPrePassXYCurvesGraph);
+  m_parser.AddBeginHandler("COLOR_SCALE", this, &CSkinUIFactory::OnPrePassColorScale);
   m_modelFactory->PublishVariables();
   m_preParsed = m_parser.ParseFile(path);
   return m_preParsed;
@@ -204,6 +208,10 @@ void CSkinUIFactory::RegisterHandlers()
   m_parser.AddEndHandler("SURFACE_COLORMAP_2DPLOT", this, &CSkinUIFactory::OnEndWidget);
   m_parser.AddBeginHandler("GRID", this, &CSkinUIFactory::OnBeginGrid);
   m_parser.AddEndHandler("GRID", this, &CSkinUIFactory::OnEndWidget);
+  m_parser.AddBeginHandler("XY_CURVES_GRAPH", this, &CSkinUIFactory::OnBeginXYCurvesGraph);
+  m_parser.AddEndHandler("XY_CURVES_GRAPH", this, &CSkinUIFactory::OnEndWidget);
+  m_parser.AddBeginHandler("COLOR_SCALE", this, &CSkinUIFactory::OnBeginColorScale);
+  m_parser.AddEndHandler("COLOR_SCALE", this, &CSkinUIFactory::OnEndWidget);
 }
 
 void CSkinUIFactory::Reset()
@@ -423,6 +431,81 @@ bool CSkinUIFactory::OnBeginGrid(const Containers::IConstNamedAttributes& attrib
     m_modelFactory->GetObjectLinks().push_back(std::make_unique<CConnectAxis>(
         &m_modelFactory->GetLookup(), grid, &DataModel::GUIWidgets::CGUIGrid::ConnectYParam, yId));
   return placed;
+}
+
+bool CSkinUIFactory::OnBeginXYCurvesGraph(const Containers::IConstNamedAttributes& attributes)
+{
+  ISkinModel& model = m_window.GetSkinUI().GetModel();
+  auto* graph = new DataModel::GUIWidgets::CXYCurvesViewer(model.GetMissingCurve(), model.GetMissingCurve());
+  DataModel::Controls::CCurveViewer& xViewer = graph->GetXViewer();
+  DataModel::Controls::CCurveViewer& yViewer = graph->GetYViewer();
+  ReadPositionsCount(attributes, "x_curve.x_positions_count", xViewer.GetXConfig());
+  ReadPositionsCount(attributes, "x_curve.y_positions_count", xViewer.GetYConfig());
+  ReadPositionsCount(attributes, "y_curve.x_positions_count", yViewer.GetXConfig());
+  ReadPositionsCount(attributes, "y_curve.y_positions_count", yViewer.GetYConfig());
+  const bool vertical = IsWord(attributes, "orientation", "vertical");
+  xViewer.SetVertical(vertical);
+  yViewer.SetVertical(vertical);
+  DataModel::GUIWidgets::CXYCurvesGraphics& graphics = graph->GetXYCurvesGraphics();
+  Graphics::CRGBColor color(0, 0, 0);
+  ReadColor(attributes, "color", color);
+  graphics.SetColor(color.red, color.green, color.blue);
+  graphics.SetPenStyle(ReadPenStyle(attributes, "pen_style"));
+  graphics.SetGraphStyle(IsWord(attributes, "graph_style", "curve")
+                             ? DataModel::GUIWidgets::CXYCurvesGraphics::GraphStyleCurve
+                             : DataModel::GUIWidgets::CXYCurvesGraphics::GraphStyleDots);
+  graphics.SetAntiAlias(!IsWord(attributes, "anti_alias", "false"));
+  // Read like a pixel extent, so a skin cannot ask for billions of points.
+  int count = 1024;
+  graphics.SetPositionsCount(ReadInt(attributes, "positions_count", count) ? count : 1024);
+  graph->SetMouseSensitive(false);
+  const bool placed = AddLightWidget(graph, attributes);
+  using CConnectCurve = TConnectByRefCommand<DataModel::Controls::CCurveViewer, IConstCaptureCurve>;
+  m_modelFactory->GetObjectLinks().push_back(
+      std::make_unique<CConnectCurve>(&m_modelFactory->GetLookup(), &xViewer,
+                                      &DataModel::Controls::CCurveViewer::Connect, attributes.GetValue("x_curve_id")));
+  m_modelFactory->GetObjectLinks().push_back(
+      std::make_unique<CConnectCurve>(&m_modelFactory->GetLookup(), &yViewer,
+                                      &DataModel::Controls::CCurveViewer::Connect, attributes.GetValue("y_curve_id")));
+  return placed;
+}
+
+bool CSkinUIFactory::OnBeginColorScale(const Containers::IConstNamedAttributes& attributes)
+{
+  ISkinModel& model = m_window.GetSkinUI().GetModel();
+  auto* scale = new DataModel::GUIWidgets::CGUIColorScaleViewer(model.GetMissingParam().GetInfo());
+  ReadPositionsCount(attributes, "positions_count", scale->GetConfig());
+  DataModel::GUIWidgets::CColorScaleGraphics& graphics = scale->GetColorScaleGraphics();
+  Graphics::CRGBColor low(0, 0, 0);
+  ReadColor(attributes, "low_color", low);
+  graphics.SetLowColor(low.red, low.green, low.blue);
+  Graphics::CRGBColor high(255, 255, 255);
+  ReadColor(attributes, "high_color", high);
+  graphics.SetHighColor(high.red, high.green, high.blue);
+  if (IsWord(attributes, "orientation", "vertical"))
+    graphics.SetVertical();
+  scale->SetMouseSensitive(false);
+  const bool placed = AddLightWidget(scale, attributes);
+  using CConnectParam = TConnectByRefCommand<DataModel::GUIWidgets::CGUIColorScaleViewer, IConstCaptureParam>;
+  m_modelFactory->GetObjectLinks().push_back(std::make_unique<CConnectParam>(
+      &m_modelFactory->GetLookup(), scale, &DataModel::GUIWidgets::CGUIColorScaleViewer::ConnectParam,
+      attributes.GetValue("param_info_id")));
+  return placed;
+}
+
+bool CSkinUIFactory::OnPrePassXYCurvesGraph(const Containers::IConstNamedAttributes& attributes)
+{
+  for (const char* name : {"x_curve_id", "y_curve_id"})
+    if (const char* id = attributes.GetValue(name))
+      m_modelFactory->GetExposure().AddUsedId(id);
+  return true;
+}
+
+bool CSkinUIFactory::OnPrePassColorScale(const Containers::IConstNamedAttributes& attributes)
+{
+  if (const char* id = attributes.GetValue("param_info_id"))
+    m_modelFactory->GetExposure().AddUsedId(id);
+  return true;
 }
 
 bool CSkinUIFactory::OnPrePassGrid(const Containers::IConstNamedAttributes& attributes)

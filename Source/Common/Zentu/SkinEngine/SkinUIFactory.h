@@ -51,6 +51,12 @@ public:
   // A surface named by surface_id drawn as a colour map.
   bool OnBeginSurfaceColormap2DPlot(const Containers::IConstNamedAttributes& attributes);
   bool OnPrePassSurfaceColormap2DPlot(const Containers::IConstNamedAttributes& attributes);
+  // Two curves, named by x_curve_id and y_curve_id, plotted against each other.
+  bool OnBeginXYCurvesGraph(const Containers::IConstNamedAttributes& attributes);
+  bool OnPrePassXYCurvesGraph(const Containers::IConstNamedAttributes& attributes);
+  // The colour ramp over the range of the parameter named by param_info_id.
+  bool OnBeginColorScale(const Containers::IConstNamedAttributes& attributes);
+  bool OnPrePassColorScale(const Containers::IConstNamedAttributes& attributes);
   // Keeps the curve named by curve_id in the model.
   bool OnPrePassCurveGraph(const Containers::IConstNamedAttributes& attributes);
   bool OnEndWidget();

@@ -3,6 +3,7 @@
 // along a viewer configuration of its own. Clicks pass through it. Window thread only; the
 // parameter information must outlive the widget.
 
+#include "Zentu/DataModel/Controls/ParamViewer.h"
 #include "Zentu/DataModel/Controls/ParamViewerConfig.h"
 #include "Zentu/DataModel/GUIWidgets/ColorScaleGraphics.h"
 #include "Zentu/GUI/LightWidget.h"
@@ -18,6 +19,8 @@ public:
   ~CGUIColorScaleViewer() override;
 
   Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
+  // Shows the range of the parameter instead of the one given at construction.
+  void ConnectParam(Controls::IConstCaptureParam& param) { m_config.SetParamInfo(param.GetInfo()); }
   Controls::CParamViewerConfig& GetConfig() { return m_config; }
   CColorScaleGraphics& GetColorScaleGraphics() { return m_graphics; }
 
