@@ -20,11 +20,11 @@ namespace {
 // Bitmap files of 2 x 1 pixels: a 32-bit one counts as having alpha.
 std::string Bitmap(int depth, uint32_t first, uint32_t second)
 {
-  CDIBSpec spec;
-  spec.width = 2;
-  spec.depth = depth;
-  spec.pixels = {first, second};
-  return BuildBMP(spec);
+  CDIBPicture picture;
+  picture.width = 2;
+  picture.depth = depth;
+  picture.pixels = {first, second};
+  return BuildBMP(picture);
 }
 
 uint32_t PixelAt(IImage const& image, int x)

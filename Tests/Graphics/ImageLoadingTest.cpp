@@ -21,10 +21,10 @@ using namespace ZentuTest;
 namespace {
 
 // What a test PNG holds: rows in libpng's packed form.
-struct CPNGSpec
+struct CPNGPicture
 {
-  CPNGSpec(int width, int height, int colorType, int bitDepth, std::vector<uint8_t> rows,
-           std::vector<png_color> palette = {}, std::vector<uint8_t> transparency = {}, bool interlaced = false)
+  CPNGPicture(int width, int height, int colorType, int bitDepth, std::vector<uint8_t> rows,
+              std::vector<png_color> palette = {}, std::vector<uint8_t> transparency = {}, bool interlaced = false)
     : width(width),
       height(height),
       colorType(colorType),
@@ -47,7 +47,7 @@ struct CPNGSpec
 };
 
 // Plain data only in this frame: libpng's writer reports errors with a longjmp.
-bool WritePNG(std::FILE* file, CPNGSpec const& spec, png_bytep* rowPointers)
+bool WritePNG(std::FILE* file, CPNGPicture const& picture, png_bytep* rowPointers)
 {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -62,13 +62,13 @@ bool WritePNG(std::FILE* file, CPNGSpec const& spec, png_bytep* rowPointers)
     return false;
   }
   png_init_io(png, file);
-  png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth, spec.colorType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), picture.bitDepth, picture.colorType,
+               picture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty())
-    png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
-  if (!spec.transparency.empty())
-    png_set_tRNS(png, info, spec.transparency.data(), int(spec.transparency.size()), nullptr);
+  if (!picture.palette.empty())
+    png_set_PLTE(png, info, picture.palette.data(), int(picture.palette.size()));
+  if (!picture.transparency.empty())
+    png_set_tRNS(png, info, picture.transparency.data(), int(picture.transparency.size()), nullptr);
   png_write_info(png, info);
   png_write_image(png, rowPointers);
   png_write_end(png, nullptr);
@@ -76,16 +76,16 @@ bool WritePNG(std::FILE* file, CPNGSpec const& spec, png_bytep* rowPointers)
   return true;
 }
 
-std::string EncodePNG(CPNGSpec const& spec)
+std::string EncodePNG(CPNGPicture const& picture)
 {
-  std::size_t const rowBytes = spec.rows.size() / std::size_t(spec.height);
+  std::size_t const rowBytes = picture.rows.size() / std::size_t(picture.height);
   std::vector<png_bytep> rowPointers;
-  for (int y = 0; y < spec.height; ++y)
-    rowPointers.push_back(const_cast<png_bytep>(spec.rows.data()) + std::size_t(y) * rowBytes);
+  for (int y = 0; y < picture.height; ++y)
+    rowPointers.push_back(const_cast<png_bytep>(picture.rows.data()) + std::size_t(y) * rowBytes);
   char* buffer = nullptr;
   std::size_t size = 0;
   std::FILE* file = open_memstream(&buffer, &size);
-  bool const written = file && WritePNG(file, spec, rowPointers.data());
+  bool const written = file && WritePNG(file, picture, rowPointers.data());
   if (file)
     std::fclose(file);
   std::string bytes = written ? std::string(buffer, size) : std::string();
@@ -131,7 +131,7 @@ TEST_F(ImageLoading, PNGsOfEveryColourTypeBecomePremultipliedPixels)
   struct Case
   {
     char const* name;
-    CPNGSpec spec;
+    CPNGPicture picture;
     uint32_t first;
     uint32_t second;
     bool hasAlpha;
@@ -172,7 +172,7 @@ TEST_F(ImageLoading, PNGsOfEveryColourTypeBecomePremultipliedPixels)
   for (Case const& c : cases)
   {
     SCOPED_TRACE(c.name);
-    std::string const path = Write("image.png", EncodePNG(c.spec));
+    std::string const path = Write("image.png", EncodePNG(c.picture));
     bool hasAlpha = !c.hasAlpha;
     HBITMAP const bitmap = LoadPNGFile(path.c_str(), hasAlpha);
     ASSERT_NE(bitmap, nullptr);
@@ -187,9 +187,9 @@ TEST_F(ImageLoading, PNGsOfEveryColourTypeBecomePremultipliedPixels)
 
 TEST_F(ImageLoading, PNGRowsArePlacedTopFirst)
 {
-  CPNGSpec spec{1, 3, PNG_COLOR_TYPE_GRAY, 8, {0x10, 0x20, 0x30}};
+  CPNGPicture picture{1, 3, PNG_COLOR_TYPE_GRAY, 8, {0x10, 0x20, 0x30}};
   bool hasAlpha = true;
-  HBITMAP const bitmap = LoadPNGFile(Write("rows.png", EncodePNG(spec)).c_str(), hasAlpha);
+  HBITMAP const bitmap = LoadPNGFile(Write("rows.png", EncodePNG(picture)).c_str(), hasAlpha);
   ASSERT_NE(bitmap, nullptr);
   auto const* memory = static_cast<uint32_t const*>(GetBitmapPixels(bitmap));
   EXPECT_EQ(memory[0], 0xFF303030u) << "bottom-up: the last PNG row comes first in memory";
@@ -268,10 +268,10 @@ TEST_F(ImageLoading, BrokenPNGsFailCleanlyWithAMessage)
 TEST_F(ImageLoading, ExtensionChoosesTheReader)
 {
   std::string const png = EncodePNG({2, 1, PNG_COLOR_TYPE_RGB, 8, {10, 20, 30, 200, 100, 50}});
-  CDIBSpec bmpSpec;
-  bmpSpec.width = 2;
-  bmpSpec.pixels = {0x0A141E, 0xC86432};
-  std::string const bmp = BuildBMP(bmpSpec);
+  CDIBPicture bmpPicture;
+  bmpPicture.width = 2;
+  bmpPicture.pixels = {0x0A141E, 0xC86432};
+  std::string const bmp = BuildBMP(bmpPicture);
   struct Case
   {
     char const* name;
@@ -302,13 +302,13 @@ TEST_F(ImageLoading, ExtensionChoosesTheReader)
 
 TEST_F(ImageLoading, BitmapFilesBecome32BitUnlessTheyHaveOtherDepths)
 {
-  CDIBSpec opaque32;
+  CDIBPicture opaque32;
   opaque32.width = 2;
   opaque32.depth = 32;
   opaque32.pixels = {0xFF0A141E, 0x80FF0080};
-  CDIBSpec rgb24 = opaque32;
+  CDIBPicture rgb24 = opaque32;
   rgb24.depth = 24;
-  CDIBSpec grey8 = rgb24;
+  CDIBPicture grey8 = rgb24;
   grey8.depth = 8;
   grey8.pixels = {0, 1};
   grey8.palette = {0x101010, 0xF0F0F0};
@@ -316,7 +316,7 @@ TEST_F(ImageLoading, BitmapFilesBecome32BitUnlessTheyHaveOtherDepths)
   struct Case
   {
     char const* name;
-    CDIBSpec spec;
+    CDIBPicture picture;
     int depth;
     bool hasAlpha;
     uint32_t second; // picture pixel (1, 0) of a 32-bit result
@@ -331,7 +331,7 @@ TEST_F(ImageLoading, BitmapFilesBecome32BitUnlessTheyHaveOtherDepths)
   {
     SCOPED_TRACE(c.name);
     bool hasAlpha = !c.hasAlpha;
-    HBITMAP const bitmap = LoadBitmapFile(Write("file.bmp", BuildBMP(c.spec)).c_str(), hasAlpha);
+    HBITMAP const bitmap = LoadBitmapFile(Write("file.bmp", BuildBMP(c.picture)).c_str(), hasAlpha);
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(GetBitmapDepth(bitmap), c.depth);
     EXPECT_EQ(hasAlpha, c.hasAlpha);

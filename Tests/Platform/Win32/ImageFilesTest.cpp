@@ -46,14 +46,14 @@ constexpr COLORREF Rgb(int r, int g, int b)
   return COLORREF(r) | COLORREF(g) << 8 | COLORREF(b) << 16;
 }
 
-CDIBSpec TwoByTwo(int depth, std::vector<uint32_t> pixels)
+CDIBPicture TwoByTwo(int depth, std::vector<uint32_t> pixels)
 {
-  CDIBSpec spec;
-  spec.width = 2;
-  spec.height = 2;
-  spec.depth = depth;
-  spec.pixels = std::move(pixels);
-  return spec;
+  CDIBPicture picture;
+  picture.width = 2;
+  picture.height = 2;
+  picture.depth = depth;
+  picture.pixels = std::move(pixels);
+  return picture;
 }
 
 } // namespace
@@ -63,20 +63,20 @@ TEST(BitmapFile, LoadsEveryDepthTopRowFirst)
   struct Case
   {
     char const* name;
-    CDIBSpec spec;
+    CDIBPicture picture;
     int loadedDepth;
     int full = 255; // a full channel as read back (5-bit channels give 248)
   };
-  CDIBSpec paletted = TwoByTwo(8, {0, 1, 2, 1});
+  CDIBPicture paletted = TwoByTwo(8, {0, 1, 2, 1});
   paletted.palette = {0xFF0000, 0x00FF00, 0x0000FF};
-  CDIBSpec nibbles = TwoByTwo(4, {0, 1, 2, 1});
+  CDIBPicture nibbles = TwoByTwo(4, {0, 1, 2, 1});
   nibbles.palette = paletted.palette;
-  CDIBSpec mono = TwoByTwo(1, {0, 1, 1, 0});
+  CDIBPicture mono = TwoByTwo(1, {0, 1, 1, 0});
   mono.palette = {0x000000, 0xFFFFFF};
-  CDIBSpec topDown = TwoByTwo(24, {0xFF0000, 0x00FF00, 0x0000FF, 0x00FF00});
+  CDIBPicture topDown = TwoByTwo(24, {0xFF0000, 0x00FF00, 0x0000FF, 0x00FF00});
   topDown.topDown = true;
   // 5-6-5 bit fields come back as 24 bits: full red, full green, full blue, green.
-  CDIBSpec fields = TwoByTwo(16, {0xF800, 0x07E0, 0x001F, 0x07E0});
+  CDIBPicture fields = TwoByTwo(16, {0xF800, 0x07E0, 0x001F, 0x07E0});
   fields.compression = 3;
   fields.masks = {0xF800, 0x07E0, 0x001F};
   Case const cases[] = {
@@ -91,7 +91,7 @@ TEST(BitmapFile, LoadsEveryDepthTopRowFirst)
   for (Case const& c : cases)
   {
     SCOPED_TRACE(c.name);
-    HBITMAP const bitmap = Read(BuildBMP(c.spec));
+    HBITMAP const bitmap = Read(BuildBMP(c.picture));
     ASSERT_NE(bitmap, nullptr);
     BITMAP const record = Describe(bitmap);
     EXPECT_EQ(record.bmWidth, 2);
@@ -130,11 +130,11 @@ TEST(BitmapFile, MalformedFilesLoadAsNull)
     SetLE(bytes, offset, value, size);
     return bytes;
   };
-  CDIBSpec manyColours = TwoByTwo(8, {0, 0, 0, 0});
+  CDIBPicture manyColours = TwoByTwo(8, {0, 0, 0, 0});
   manyColours.palette.assign(2, 0);
   std::string tooManyColours = BuildBMP(manyColours);
   SetLE(tooManyColours, 14 + 32, 257, 4);
-  CDIBSpec oddFields = TwoByTwo(32, {0, 0, 0, 0});
+  CDIBPicture oddFields = TwoByTwo(32, {0, 0, 0, 0});
   oddFields.compression = 3;
   oddFields.masks = {0xFF, 0xFF00, 0xFF0000};
 
@@ -200,20 +200,20 @@ namespace {
 // corner, the AND mask set (screen kept) on the right half.
 std::string SquareCursor()
 {
-  CDIBSpec spec;
-  spec.width = 32;
-  spec.height = 32;
-  spec.depth = 1;
-  spec.palette = {0x000000, 0xFFFFFF};
-  spec.pixels.assign(32 * 32, 0);
+  CDIBPicture picture;
+  picture.width = 32;
+  picture.height = 32;
+  picture.depth = 1;
+  picture.palette = {0x000000, 0xFFFFFF};
+  picture.pixels.assign(32 * 32, 0);
   std::vector<bool> mask(32 * 32, false);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x)
     {
-      spec.pixels[std::size_t(y * 32 + x)] = x < 4 && y < 4 ? 1 : 0;
+      picture.pixels[std::size_t(y * 32 + x)] = x < 4 && y < 4 ? 1 : 0;
       mask[std::size_t(y * 32 + x)] = x >= 16;
     }
-  return BuildCursor(spec, 15, 15, mask);
+  return BuildCursor(picture, 15, 15, mask);
 }
 
 } // namespace
