@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -229,7 +230,21 @@ CWindowImage CaptureWindow(HWND handle)
     return image;
   HDC const to = CreateCompatibleDC(nullptr);
   HDC const from = CreateCompatibleDC(nullptr);
-  HBITMAP const target = CreateCompatibleBitmap(nullptr, image.width, image.height);
+  // A top-down 32-bit section, read straight from its bits once the layers are in.
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = image.width;
+  info.bmiHeader.biHeight = -image.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP const target = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (target == nullptr || bits == nullptr)
+  {
+    image.pixels.clear();
+    return image;
+  }
   HGDIOBJ const toPrevious = SelectObject(to, target);
   HGDIOBJ const fromPrevious = GetCurrentObject(from, OBJ_BITMAP);
   for (CLayer const& layer : layers)
@@ -240,13 +255,9 @@ CWindowImage CaptureWindow(HWND handle)
     BitBlt(to, layer.clip.left, layer.clip.top, layer.clip.right - layer.clip.left, layer.clip.bottom - layer.clip.top,
            from, layer.clip.left - layer.origin.x, layer.clip.top - layer.origin.y, SRCCOPY);
   }
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x)
-    {
-      COLORREF const c = GetPixel(to, x, y);
-      image.pixels[std::size_t(y) * std::size_t(image.width) + std::size_t(x)] =
-          ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-    }
+  auto const* const source = static_cast<uint32_t const*>(bits);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i)
+    image.pixels[i] = source[i] & 0xFFFFFF;
   SelectObject(from, fromPrevious);
   SelectObject(to, toPrevious);
   DeleteDC(from);
