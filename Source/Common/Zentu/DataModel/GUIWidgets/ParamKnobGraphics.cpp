@@ -31,7 +31,7 @@ CParamKnobGraphics::~CParamKnobGraphics()
 
 void CParamKnobGraphics::SetImagesCount(int count)
 {
-  count = std::max(count, 1);
+  count = std::clamp(count, 1, kMaxFilmStripFrames);
   m_strip.GetCatalog().SetCount(kPushableStates);
   m_viewer.SetPositionsCount(count);
   m_imagesCount = count;

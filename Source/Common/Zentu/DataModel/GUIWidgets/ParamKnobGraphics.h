@@ -24,6 +24,8 @@ namespace GUIWidgets {
 
 // One image slot (or text colour) per pushable state.
 constexpr int kPushableStates = PushableWidget::ePushed + 1;
+// Frames a skin may give a film strip; more would only make frames of no pixels.
+constexpr int kMaxFilmStripFrames = 1 << 12;
 
 class CParamKnobGraphics : public Graphics::C2DGraphicsBase
 {
@@ -31,7 +33,8 @@ public:
   CParamKnobGraphics(Controls::IParamViewer& viewer, CPushableWidgetState& state);
   ~CParamKnobGraphics() override;
 
-  // Frames of the strip, also the positions of the viewer's configuration; at least 1.
+  // Frames of the strip (1 to kMaxFilmStripFrames), also the positions of the viewer's
+  // configuration.
   void SetImagesCount(int count);
   int GetImagesCount() const { return m_imagesCount; }
   void SetNormalImage(int slot, Graphics::ISharedImage const& image, Graphics::ISharedBitmap const* mask);
