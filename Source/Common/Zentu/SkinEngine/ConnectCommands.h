@@ -52,6 +52,8 @@ ZENTU_CONNECT_LOOKUP(IConstCaptureString, GetConstString)
 ZENTU_CONNECT_LOOKUP(ICaptureString, GetString)
 ZENTU_CONNECT_LOOKUP(IConstCaptureSurface, GetConstSurface)
 ZENTU_CONNECT_LOOKUP(DataModel::IConstCollection, GetConstCollection)
+ZENTU_CONNECT_LOOKUP(DataModel::Objects::IConstParamInfo, GetParamInfo)
+ZENTU_CONNECT_LOOKUP(DataModel::Objects::IConstAction, GetAction)
 
 #undef ZENTU_CONNECT_LOOKUP
 

@@ -47,6 +47,11 @@ inline IConstCaptureSurface& GetPlaceholder(ISkinModel& model, const IConstCaptu
 {
   return model.GetMissingSurface();
 }
+inline DataModel::Objects::IConstParamInfo& GetPlaceholder(ISkinModel& model,
+                                                           const DataModel::Objects::IConstParamInfo*)
+{
+  return model.GetMissingParam().GetInfo();
+}
 inline DataModel::Objects::IConstAction& GetPlaceholder(ISkinModel& model, const DataModel::Objects::IConstAction*)
 {
   return model.GetMissingAction();

@@ -648,15 +648,33 @@ bool CSkinParser::IsInsideAllowedFolder(const std::string& path) const
   return false;
 }
 
+const char* CSkinParser::GetPathRefusal(const std::string& path) const
+{
+  if (!IsInsideAllowedFolder(path))
+    return "the path leads outside the skin's folder";
+  // Reading a device or a pipe could block the window's thread or never end.
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+      !std::filesystem::is_directory(status))
+    return "the path names a device or another special file";
+  return nullptr;
+}
+
+bool CSkinParser::CheckSkinPath(const char* value, const std::string& path)
+{
+  const char* refusal = GetPathRefusal(path);
+  if (refusal == nullptr)
+    return true;
+  m_ok = false;
+  LogAtCurrentLine(Core::IMessageLog::kError, std::string("'") + (value != nullptr ? value : "") + "': " + refusal);
+  return false;
+}
+
 bool CSkinParser::ResolveSkinPath(const char* value, Core::CCharString& path)
 {
   path = JoinPath(value);
-  if (IsInsideAllowedFolder(path.GetString()))
-    return true;
-  m_ok = false;
-  LogAtCurrentLine(Core::IMessageLog::kError,
-                   std::string("'") + (value != nullptr ? value : "") + "': the path leads outside the skin's folder");
-  return false;
+  return CheckSkinPath(value, path.GetString());
 }
 
 char* CSkinParser::GetFilePathAttribute(const Containers::IConstNamedAttributes& attributes, const char* name)
@@ -692,13 +710,8 @@ char* CSkinParser::FindExistingFilePath(const Containers::IConstNamedAttributes&
       CoreUtilities::InsertBeforeExtension(path, rest.c_str());
     if (!FileExists(path.GetString()))
       continue;
-    if (!IsInsideAllowedFolder(path.GetString()))
-    {
-      m_ok = false;
-      LogAtCurrentLine(Core::IMessageLog::kError,
-                       std::string("'") + value + "': the path leads outside the skin's folder");
+    if (!CheckSkinPath(value, path.GetString()))
       return nullptr;
-    }
     return DuplicateText(path);
   }
   return nullptr;

@@ -123,9 +123,9 @@ public:
 
   // File path attributes: the attribute's text joined to the root folder, or taken as it is
   // when absolute (new[] text, caller deletes it), or null. A path that leads outside the
-  // skin's folder tree and the allowed folders (after "..", and links, are resolved) is refused
-  // with an error, fails the parse and gives null. An attribute named by parts is named by
-  // their concatenation.
+  // skin's folder tree and the allowed folders (after "..", and links, are resolved), or that
+  // names a device, a pipe or another special file, is refused with an error, fails the parse
+  // and gives null. An attribute named by parts is named by their concatenation.
   char* GetFilePathAttribute(const Containers::IConstNamedAttributes& attributes, const char* name);
   char* GetFilePathAttributeByParts(const Containers::IConstNamedAttributes& attributes,
                                     std::initializer_list<const char*> parts);
@@ -205,9 +205,14 @@ private:
   bool CheckSubstitution(const char* element, const SSubstitution& substitution);
   // The root folder joined with a relative text, or an absolute text as it is; normalised.
   Core::CCharString JoinPath(const char* relative) const;
-  // JoinPath, refused (logged, parse failed, false) when the path leads outside the allowed folders.
+  // JoinPath, refused (logged, parse failed, false) when the path leads outside the allowed folders
+  // or names a special file.
   bool ResolveSkinPath(const char* value, Core::CCharString& path);
   bool IsInsideAllowedFolder(const std::string& path) const;
+  // Why a joined path may not be read (outside the allowed folders, a device, a pipe), or null.
+  const char* GetPathRefusal(const std::string& path) const;
+  // GetPathRefusal, logged against value with the parse failed; false when refused.
+  bool CheckSkinPath(const char* value, const std::string& path);
   // False (logged against subject) when the formula text is too long to be parsed.
   bool CheckFormulaLength(const std::string& subject, const char* text);
   // Called by the XML reader as elements open and close; false once the nesting is too deep.

@@ -1,0 +1,63 @@
+#pragma once
+
+// Image attributes of skin elements. An image is named by a list of name parts whose
+// concatenation is an attribute name ("image", "_hover"); a state variant or mask without an
+// attribute of its own is looked for as a file beside the base image with the missing parts
+// inserted before the extension, and a state that has neither shows the base image. Every path
+// goes through the parser, which refuses those that lead outside the skin's folders; images come
+// from the process-wide cache. Window thread only.
+
+#include <initializer_list>
+#include <memory>
+
+namespace Zentu {
+namespace Containers {
+class IConstNamedAttributes;
+}
+namespace Graphics {
+class CGraphicResourcesManager;
+class CImageCatalog;
+class ISharedBitmap;
+class ISharedImage;
+} // namespace Graphics
+
+namespace SkinEngine {
+
+class CSkinParser;
+
+// Where images are found and loaded from; neither is owned.
+struct CImageSource
+{
+  CSkinParser& parser;
+  Graphics::CGraphicResourcesManager& resources;
+};
+
+// Loads the image named by parts with its alpha mask (parts + "_mask") and hit-test mask
+// (parts + "_mouse_mask", else parts + "_mask", else the image's own alpha). True when the image
+// has alpha. A missing or unloadable image leaves image empty and logs nothing here.
+bool LoadImageAttribute(const CImageSource& source, const Containers::IConstNamedAttributes& attributes,
+                        std::initializer_list<const char*> parts, std::unique_ptr<Graphics::ISharedImage>& image,
+                        std::unique_ptr<Graphics::ISharedBitmap>& mask);
+// The one-part form: the IMAGE element, the SKIN background.
+bool LoadNamedImageAttribute(const CImageSource& source, const Containers::IConstNamedAttributes& attributes,
+                             const char* name, std::unique_ptr<Graphics::ISharedImage>& image,
+                             std::unique_ptr<Graphics::ISharedBitmap>& mask);
+
+// Catalog slots of the pushable widget states.
+enum EImageStateSlot
+{
+  kImageSlotDisabled = 0,
+  kImageSlotNormal = 1,
+  kImageSlotFocus = 2,
+  kImageSlotHover = 3,
+  kImageSlotPushed = 4,
+  kImageStateSlotCount = 5,
+};
+
+// Fills the state slots from image, image_disabled, image_hover, image_focus and image_pushed;
+// a state without an image of its own keeps what its slot held.
+void ApplyImageStates(const CImageSource& source, const Containers::IConstNamedAttributes& attributes,
+                      Graphics::CImageCatalog& catalog);
+
+} // namespace SkinEngine
+} // namespace Zentu
