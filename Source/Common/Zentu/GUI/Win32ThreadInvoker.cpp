@@ -63,7 +63,7 @@ bool CWin32ThreadInvokerBase::InvokeSync(Core::ICommand* command, bool owned)
       delete command;
     return false;
   }
-  bool ran = false;
+  std::atomic<bool> ran{false};
   CCallRecord* const record = NewRecord(command, owned);
   record->ran = &ran;
   SendMessageA(window, kInvokeMessage, reinterpret_cast<WPARAM>(record), kInvokeTag);
@@ -73,8 +73,7 @@ bool CWin32ThreadInvokerBase::InvokeSync(Core::ICommand* command, bool owned)
     delete record;
     return false;
   }
-  Core::CAutoLock guard(m_runLock);
-  return ran;
+  return ran.load(std::memory_order_acquire);
 }
 
 bool CWin32ThreadInvokerBase::InvokeAsync(Core::ICommand* command, bool owned)
@@ -98,20 +97,19 @@ bool RunQueuedCall(CCallRecord* record, CWin32ThreadInvokerBase& invoker)
 {
   if (record == nullptr)
     return false;
-  Core::CAutoLock run(invoker.m_runLock);
-  // Only a record still pending is touched: one already run or dropped is gone.
+  // Only a record still pending is touched: one already run or dropped is gone. Once taken it
+  // belongs to this call alone, so dropping the pending calls meanwhile cannot free it.
   if (!invoker.TakeBack(record) || record->tag != kInvokeTag)
     return false;
   record->command->Execute();
   if (record->ran != nullptr)
-    *record->ran = true;
+    record->ran->store(true, std::memory_order_release);
   delete record;
   return true;
 }
 
 void DropPendingCalls(CWin32ThreadInvokerBase& invoker)
 {
-  Core::CAutoLock run(invoker.m_runLock);
   Core::CAutoLock pending(invoker.m_pendingLock);
   for (CCallRecord* record : invoker.m_pending)
     delete record;

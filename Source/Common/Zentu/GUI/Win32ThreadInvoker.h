@@ -24,8 +24,8 @@ struct CCallRecord
 {
   int tag = kInvokeTag;
   Core::TOwnership<Core::ICommand> command;
-  // Set when the command ran; watched by the thread that waits in InvokeSync.
-  bool* ran = nullptr;
+  // Set when the command ran; read by the thread that waits in InvokeSync.
+  std::atomic<bool>* ran = nullptr;
 };
 
 class CWin32ThreadInvokerBase : public virtual System::IThreadInvoker
@@ -46,7 +46,9 @@ public:
   HWND GetWindow() const { return m_window.load(std::memory_order_acquire); }
   void SetWindow(HWND window) { m_window.store(window, std::memory_order_release); }
 
-  // On the window's thread, for message 0x8001: runs the record when it is still pending.
+  // On the window's thread, for message 0x8001: runs the record when it is still pending. The
+  // record leaves the pending set before its command runs, and no lock is held while it runs:
+  // the command may take locks of its own (the editor's) that others hold while they wait here.
   friend bool RunQueuedCall(CCallRecord* record, CWin32ThreadInvokerBase& invoker);
   // Frees every call not yet run (their owned commands too).
   friend void DropPendingCalls(CWin32ThreadInvokerBase& invoker);
@@ -59,7 +61,6 @@ private:
   std::atomic<HWND> m_window{nullptr};
   std::set<CCallRecord*> m_pending;
   System::CCriticalSection m_pendingLock;
-  System::CCriticalSection m_runLock; // running a call and dropping calls exclude each other
 };
 
 bool RunQueuedCall(CCallRecord* record, CWin32ThreadInvokerBase& invoker);

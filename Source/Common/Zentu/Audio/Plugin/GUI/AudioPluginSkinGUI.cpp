@@ -192,22 +192,31 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
 
 void CAudioPluginSkinGUI::Open(void* parentWindow)
 {
-  Core::CAutoLock lock(m_lock);
-  HWND parent = static_cast<HWND>(parentWindow);
-  if (parent == nullptr)
+  if (!OpenWindows(static_cast<HWND>(parentWindow)))
     return;
+  // Synchronising the history writes the instance state, the "GUI" entry through a blocking
+  // call to the window thread: never made under the editor lock.
+  if (Serialization::IHistoryManager* history = m_connections.GetHistory())
+    history->UpdateCurrent();
+}
+
+bool CAudioPluginSkinGUI::OpenWindows(HWND parent)
+{
+  Core::CAutoLock lock(m_lock);
+  if (parent == nullptr)
+    return false;
   if (m_frame.IsCreated() && m_skinWindow.IsCreated())
   {
     // The host moved the editor to another window without closing it.
     SetParent(m_frame.GetHandle(), parent);
     m_frame.SetSize(m_skinWindow.GetSize());
     m_skinWindow.SetSkinOpacity(m_skinWindow.GetSkinOpacity());
-    return;
+    return false;
   }
   m_frame.SetPosition(Core::C2DPoint(0, 0));
   m_frame.SetVisible(false);
   if (!m_frame.CreateInHostWindow(parent))
-    return;
+    return false;
   if (!m_resizeListening)
   {
     m_skinWindow.GetSizeEvent().AddListener(m_resizeCommand);
@@ -216,8 +225,7 @@ void CAudioPluginSkinGUI::Open(void* parentWindow)
   LoadSkinWithFallback(true);
   m_frame.SetSize(m_skinWindow.GetSize());
   m_frame.BringToFront();
-  if (Serialization::IHistoryManager* history = m_connections.GetHistory())
-    history->UpdateCurrent();
+  return true;
 }
 
 void CAudioPluginSkinGUI::Close()

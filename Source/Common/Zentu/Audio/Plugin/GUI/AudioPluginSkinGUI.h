@@ -127,6 +127,9 @@ public:
   bool ChooseSkinFile();
 
 private:
+  // Creates the windows and loads the skin under the editor lock; false when nothing was
+  // created (no parent, or the windows only moved to a new parent).
+  bool OpenWindows(HWND parent);
   void OnSkinWindowResized();
   void NotifySizeChanged() { m_sizeChangedEvent.Notify(); }
   bool LoadSkinChain(bool interactive);
