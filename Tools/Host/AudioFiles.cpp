@@ -78,6 +78,11 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   return true;
 }
 
+bool CFileSource::Rewind()
+{
+  return m_file != nullptr && sf_seek(m_file, 0, SEEK_SET) == 0;
+}
+
 int CFileSource::Read(float* const* channels, int count)
 {
   const int width = m_info.channels;
@@ -106,6 +111,12 @@ float CDefaultSignal::Sample(int channel, std::int64_t n, int sampleRate)
   if (channel == 0)
     return static_cast<float>(0.5 * std::sin(2.0 * kPi * 440.0 * t));
   return static_cast<float>(0.5 * std::sin(2.0 * kPi * 220.0 * t - kPi / 2.0));
+}
+
+bool CDefaultSignal::Rewind()
+{
+  m_position = 0;
+  return true;
 }
 
 int CDefaultSignal::Read(float* const* channels, int count)

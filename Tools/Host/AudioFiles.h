@@ -24,6 +24,8 @@ public:
   virtual int Read(float* const* channels, int count) = 0;
   // What a file of the same kind is written as (libsndfile format), for the output.
   virtual int GetFormat() const = 0;
+  // Back to the first frame (for playing in a loop); false when the source cannot seek.
+  virtual bool Rewind() = 0;
 };
 
 // A file read through libsndfile.
@@ -39,6 +41,7 @@ public:
   std::int64_t GetFrames() const override { return m_info.frames; }
   int Read(float* const* channels, int count) override;
   int GetFormat() const override { return m_info.format; }
+  bool Rewind() override;
 
 private:
   SNDFILE* m_file = nullptr;
@@ -61,6 +64,7 @@ public:
   std::int64_t GetFrames() const override { return m_frames; }
   int Read(float* const* channels, int count) override;
   int GetFormat() const override { return SF_FORMAT_WAV | SF_FORMAT_FLOAT; }
+  bool Rewind() override;
 
   // Sample n of channel c.
   static float Sample(int channel, std::int64_t n, int sampleRate);

@@ -267,6 +267,8 @@ void CHostInstance::OnControlValueSet(std::int32_t index, std::int32_t value)
   const bool output = GetControlName(index).rfind("OUT:", 0) == 0;
   if (IsTouched(index) || output)
     m_recorded.push_back({m_frames, index, value});
+  if (!output && m_listener)
+    m_listener(index, value);
 }
 
 void CHostInstance::OnControlTouched(std::int32_t) {}

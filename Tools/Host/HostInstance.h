@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ public:
   std::string DescribeControls() const;
   // Points written while their control was touched, and output controls' values.
   const std::vector<SAutomationPoint>& GetRecordedAutomation() const { return m_recorded; }
+  // Called whenever the plug-in itself sets a control other than an output control (its editor,
+  // a MIDI controller), on the thread that sets it.
+  using ControlListener = std::function<void(std::int32_t index, std::int32_t value)>;
+  void SetControlListener(ControlListener listener) { m_listener = std::move(listener); }
 
   void SetSampleRate(int rate);
   // One block; buffers hold GetInputs() and GetOutputs() channels of count samples.
@@ -89,6 +94,7 @@ private:
   int m_outputs = 0;
   std::int64_t m_frames = 0;
   std::vector<SAutomationPoint> m_recorded;
+  ControlListener m_listener;
 };
 
 } // namespace WavelornHost

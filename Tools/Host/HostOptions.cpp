@@ -35,8 +35,8 @@ const SOption kOptions[] = {
     {nullptr, "--save-state", true}, {nullptr, "--load-state", true},
     {nullptr, "--curves", true},     {nullptr, "--curve-points", true},
     {nullptr, "--snapshot", true},   {nullptr, "--snapshot-periods", true},
-    {"-l", "--list", false},         {"-q", "--quiet", false},
-    {"-h", "--help", false},
+    {nullptr, "--show", false},      {"-l", "--list", false},
+    {"-q", "--quiet", false},        {"-h", "--help", false},
 };
 
 const SOption* FindOption(const std::string& name)
@@ -52,7 +52,10 @@ bool Apply(const std::string& name, const char* value, SHostOptions& options, st
   if (name == "--input")
     options.input = value;
   else if (name == "--output")
+  {
     options.output = value;
+    options.outputGiven = true;
+  }
   else if (name == "--module")
     options.module = value;
   else if (name == "--block")
@@ -119,12 +122,43 @@ bool Apply(const std::string& name, const char* value, SHostOptions& options, st
       return false;
     }
   }
+  else if (name == "--show")
+    options.show = true;
   else if (name == "--list")
     options.list = true;
   else if (name == "--quiet")
     options.quiet = true;
   else if (name == "--help")
     options.help = true;
+  return true;
+}
+
+// The live window plays its input in a loop until it is closed: nothing that is written once
+// the audio ends can go with it.
+bool CheckShowCombination(const SHostOptions& options, std::string& error)
+{
+  if (!options.show)
+    return true;
+  const struct
+  {
+    bool given;
+    const char* name;
+  } excluded[] = {
+      {options.outputGiven, "--output"},
+      {!options.automation.empty(), "--automation"},
+      {!options.midi.empty(), "--midi"},
+      {!options.midiOut.empty(), "--midi-out"},
+      {!options.curves.empty(), "--curves"},
+      {!options.snapshot.empty(), "--snapshot"},
+      {options.list, "--list"},
+  };
+  for (const auto& option : excluded)
+    if (option.given)
+    {
+      error = std::string("--show plays the audio in a loop until its window is closed and cannot be combined with ") +
+              option.name;
+      return false;
+    }
   return true;
 }
 
@@ -169,7 +203,7 @@ bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std:
     if (!Apply(option->longName, value, options, error))
       return false;
   }
-  return true;
+  return options.help || CheckShowCombination(options, error);
 }
 
 std::string UsageText(const std::string& program, const std::string& defaultModule)
@@ -205,13 +239,20 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "      --snapshot FILE     open the plug-in's editor while rendering and save its\n"
          "                          pixels as a PNG file afterwards\n"
          "      --snapshot-periods N  display periods the editor runs after the audio (default 10)\n"
+         "      --show              show the plug-in's editor in a window on the X display\n"
+         "                          ($DISPLAY) and play the input through the plug-in in real\n"
+         "                          time, in a loop, until the window is closed or the program\n"
+         "                          is interrupted; the audio is not written anywhere, changes\n"
+         "                          made in the editor are printed as 'NAME = VALUE' lines;\n"
+         "                          --save-state is written when the window closes\n"
          "  -l, --list              show the module's identity, effect types and parameters\n"
          "  -q, --quiet             print nothing but errors\n"
          "  -h, --help              show this text\n"
          "\n"
          "Event files ignore blank lines and text after '#'.\n"
          "Exit codes: 0 done; 1 bad option, unknown parameter or value, malformed event file;\n"
-         "2 a file could not be read or written; 3 the module could not be loaded or used.\n";
+         "2 a file could not be read or written; 3 the module could not be loaded or used;\n"
+         "4 --show found no X display.\n";
 }
 
 } // namespace WavelornHost

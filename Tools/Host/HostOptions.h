@@ -11,9 +11,10 @@ namespace WavelornHost {
 enum EExitCode : int
 {
   kExitOK = 0,
-  kExitUsage = 1, // bad option, unknown parameter or value, malformed event file
-  kExitFile = 2,  // an input, output or state file could not be read or written
-  kExitModule = 3 // the module could not be loaded, opened or instantiated
+  kExitUsage = 1,  // bad option, unknown parameter or value, malformed event file
+  kExitFile = 2,   // an input, output or state file could not be read or written
+  kExitModule = 3, // the module could not be loaded, opened or instantiated
+  kExitDisplay = 4 // --show found no X display to show the editor on
 };
 
 struct SHostOptions
@@ -21,6 +22,7 @@ struct SHostOptions
   std::string module;
   std::string input;
   std::string output = "wavelorn-out.wav";
+  bool outputGiven = false;
   int block = 512;
   int rate = 44100;
   bool rateGiven = false;
@@ -35,6 +37,7 @@ struct SHostOptions
   int curvePoints = 128;
   std::string snapshot;
   int snapshotPeriods = 10;
+  bool show = false;
   bool list = false;
   bool quiet = false;
   bool help = false;
@@ -42,7 +45,8 @@ struct SHostOptions
 
 constexpr int kMaxBlock = 8192;
 
-// False with a message for an unknown option, a missing argument or a value out of range.
+// False with a message for an unknown option, a missing argument, a value out of range or
+// options that exclude each other.
 bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std::string& error);
 
 std::string UsageText(const std::string& program, const std::string& defaultModule);

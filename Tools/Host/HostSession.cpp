@@ -5,6 +5,7 @@
 #include "EditorSnapshot.h"
 #include "EventScripts.h"
 #include "HostInstance.h"
+#include "LiveWindow.h"
 #include "PluginModule.h"
 #include "Progress.h"
 
@@ -188,6 +189,16 @@ private:
   long m_count = 0;
 };
 
+void SaveState(CHostInstance& instance, const std::string& path)
+{
+  if (path.empty())
+    return;
+  std::vector<unsigned char> chunk;
+  if (!instance.SaveState(chunk))
+    throw CHostError(kExitModule, "the plug-in gave no state to save");
+  WriteBytes(path, chunk);
+}
+
 int Run(const SHostOptions& options, const std::string& defaultModule, std::ostream& out)
 {
   CPluginModule module;
@@ -225,6 +236,14 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
     SplitAssignment(assignment, name, value);
     const std::int32_t index = ResolveControl(instance, name);
     instance.SetControl(index, ResolveValue(instance, index, value));
+  }
+  if (options.show)
+  {
+    const int code = RunLiveWindow(instance, *source, options, out, error);
+    if (code != kExitOK)
+      throw CHostError(code, error);
+    SaveState(instance, options.saveState);
+    return kExitOK;
   }
   const std::vector<SResolvedChange> automation = options.automation.empty()
                                                       ? std::vector<SResolvedChange>()
@@ -290,13 +309,7 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
   if (!options.snapshot.empty() && !snapshot.Save(options.snapshot, options.snapshotPeriods, kDisplayPeriodMs))
     throw CHostError(kExitFile, "could not write '" + options.snapshot + "'");
 
-  if (!options.saveState.empty())
-  {
-    std::vector<unsigned char> chunk;
-    if (!instance.SaveState(chunk))
-      throw CHostError(kExitModule, "the plug-in gave no state to save");
-    WriteBytes(options.saveState, chunk);
-  }
+  SaveState(instance, options.saveState);
 
   if (!options.quiet)
   {

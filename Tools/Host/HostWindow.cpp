@@ -1,5 +1,7 @@
 #include "HostWindow.h"
 
+#include "Platform/Win32/User32Input.h"
+
 namespace WavelornHost {
 
 namespace {
@@ -66,7 +68,10 @@ bool CHostWindow::Pump()
 {
   MSG message{};
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+  {
+    TranslateMessage(&message);
     DispatchMessageA(&message);
+  }
   if (m_window == nullptr || !IsWindow(m_window))
   {
     m_process = nullptr; // the window went with the editor in it

@@ -1,0 +1,42 @@
+#include "Platform/X11/X11KeyMap.h"
+
+#include "Platform/Win32/User32Input.h"
+
+#include <X11/keysym.h>
+
+namespace Win32StandIn {
+
+namespace {
+
+struct SKeyPair
+{
+  unsigned long keySym;
+  int virtualKey;
+};
+
+constexpr SKeyPair kKeys[] = {
+    {XK_BackSpace, VK_BACK},  {XK_Tab, VK_TAB},        {XK_ISO_Left_Tab, VK_TAB},   {XK_Return, VK_RETURN},
+    {XK_KP_Enter, VK_RETURN}, {XK_Escape, VK_ESCAPE},  {XK_space, VK_SPACE},        {XK_Prior, VK_PRIOR},
+    {XK_Next, VK_NEXT},       {XK_End, VK_END},        {XK_Home, VK_HOME},          {XK_Left, VK_LEFT},
+    {XK_Up, VK_UP},           {XK_Right, VK_RIGHT},    {XK_Down, VK_DOWN},          {XK_Delete, VK_DELETE},
+    {XK_Shift_L, VK_LSHIFT},  {XK_Shift_R, VK_RSHIFT}, {XK_Control_L, VK_LCONTROL}, {XK_Control_R, VK_RCONTROL},
+    {XK_Alt_L, VK_LMENU},     {XK_Alt_R, VK_RMENU},
+};
+
+} // namespace
+
+int VirtualKeyFromKeySym(unsigned long keySym)
+{
+  if (keySym >= XK_a && keySym <= XK_z)
+    return int('A' + (keySym - XK_a));
+  if (keySym >= XK_A && keySym <= XK_Z)
+    return int(keySym);
+  if (keySym >= XK_0 && keySym <= XK_9)
+    return int(keySym);
+  for (SKeyPair const& pair : kKeys)
+    if (pair.keySym == keySym)
+      return pair.virtualKey;
+  return 0;
+}
+
+} // namespace Win32StandIn

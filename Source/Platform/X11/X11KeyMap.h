@@ -1,0 +1,10 @@
+#pragma once
+// The keys of an X keyboard as the Win32 stand-in's virtual keys.
+
+namespace Win32StandIn {
+
+// The virtual key of an X key symbol (the unshifted symbol of the key); 0 for keys the stand-in
+// has no virtual key for.
+int VirtualKeyFromKeySym(unsigned long keySym);
+
+} // namespace Win32StandIn
