@@ -123,22 +123,47 @@ private:
 } // namespace PluginTest
 
 #include "Zentu/Audio/DSP/AudioStreams.h"
+#include "Zentu/Audio/DSP/ParamsVariations.h"
 
 #include <cmath>
+#include <functional>
 
 namespace PluginTest {
 
 // The host adapter's block loop as far as the instance is concerned: a stereo signal through
 // the bypass manager and the filter, then the output pacing and, when a display period is due,
-// the publication. Buffers are made once.
+// the publication. Buffers are made once. The signal is a fixed pair of sines unless another is
+// given; the filter keeps its parameters unless new values are given.
 class CAudioDriver
 {
 public:
   static constexpr int kMaxBlock = 512;
+  // The sample at position (counted from the driver's first block) of channel 0 or 1.
+  using CSignal = std::function<float(long position, int channel)>;
 
   explicit CAudioDriver(Zentu::Audio::Plugin::CAudioPluginInternalsBase& internals)
-    : m_internals(internals), m_left(kMaxBlock), m_right(kMaxBlock), m_outLeft(kMaxBlock), m_outRight(kMaxBlock)
+    : m_internals(internals),
+      m_left(kMaxBlock),
+      m_right(kMaxBlock),
+      m_outLeft(kMaxBlock),
+      m_outRight(kMaxBlock),
+      m_signal([](long position, int channel) {
+        const float t = static_cast<float>(position);
+        return channel == 0 ? std::sin(t * 0.01f) * 0.7f : std::cos(t * 0.013f) * 0.4f;
+      })
   {
+    const auto& infos = internals.GetFilter().GetInputParamInfos();
+    m_variations = Zentu::Audio::DSP::CDynamicParamsVariations(1, infos.GetCount());
+    for (int i = 0; i < infos.GetCount(); ++i)
+      m_variations.GetSet(0).SetValue(i, infos.Get(i)->GetDefault());
+  }
+
+  void SetSignal(CSignal signal) { m_signal = std::move(signal); }
+  // A value of the filter's parameter (in the filter's own order), sent with the next block.
+  void SetParameter(int index, float value)
+  {
+    m_variations.GetSet(0).SetValue(index, value);
+    m_changed = true;
   }
 
   // Returns whether the block published.
@@ -147,9 +172,8 @@ public:
     using namespace Zentu::Audio::DSP;
     for (int k = 0; k < n; ++k)
     {
-      const float t = static_cast<float>(m_position + k);
-      m_left[static_cast<std::size_t>(k)] = std::sin(t * 0.01f) * 0.7f;
-      m_right[static_cast<std::size_t>(k)] = std::cos(t * 0.013f) * 0.4f;
+      m_left[static_cast<std::size_t>(k)] = m_signal(m_position + k, 0);
+      m_right[static_cast<std::size_t>(k)] = m_signal(m_position + k, 1);
     }
     m_position += n;
     CAudioStream in[2] = {CAudioStream(m_left.data(), n), CAudioStream(m_right.data(), n)};
@@ -160,6 +184,8 @@ public:
     data.inputs = &inputs;
     data.outputs = &outputs;
     data.sampleCount = n;
+    data.variations = m_changed ? &m_variations : nullptr;
+    m_changed = false;
     m_internals.GetBypassManager().Process(data, m_internals.GetFilter());
     m_internals.AdvanceOutputDataSync(n);
     IOutputDataSync& sync = m_internals.GetOutputDataSync();
@@ -186,6 +212,9 @@ private:
   std::vector<float> m_right;
   std::vector<float> m_outLeft;
   std::vector<float> m_outRight;
+  CSignal m_signal;
+  Zentu::Audio::DSP::CDynamicParamsVariations m_variations;
+  bool m_changed = false;
   long m_position = 0;
 };
 

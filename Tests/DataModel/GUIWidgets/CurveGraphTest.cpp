@@ -5,6 +5,7 @@
 #include "ProductInstance.h"
 
 #include "GUI/LightWidgetTestSupport.h"
+#include "Support/CurvePicture.h"
 
 #include "Zentu/DataModel/Controls/ParamTextViewer.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveViewer.h"
@@ -40,11 +41,6 @@ C2DPoint GraphOrigin(int i)
   return C2DPoint(5 + (i % 2) * (kWidth + 5), 5 + (i / 2) * (kHeight + 5));
 }
 
-int Nearest(float x)
-{
-  return static_cast<int>(x + 0.5f);
-}
-
 struct GraphCase
 {
   const char* name;
@@ -52,61 +48,13 @@ struct GraphCase
   bool antiAlias;
 };
 
-// The picture of one graph drawn from the curve values alone: white, then the polyline of
-// one sample per column, or one bar per column from the value axis's default.
 std::vector<uint32_t> ExpectedPicture(Math::IFunction const& curve, IConstCurveInfo const& info, GraphCase const& c)
 {
-  Graphics::CDIBBitmap bitmap(32, C2DPoint(kWidth, kHeight));
-  std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface(nullptr));
-  surface->SetBackgroundColor(Graphics::CRGBColor(255, 255, 255));
-  surface->FillRectangle(Core::C2DRectangle(0, 0, kWidth, kHeight));
-  surface->SetColor(kInk);
-  IConstParamInfo const& x = info.GetXInfo();
-  IConstParamInfo const& y = info.GetYInfo();
-  float const h1 = kHeight - 1.0f;
-  auto height = [&](float column) {
-    float const argument = x.GetMin() + (x.GetMax() - x.GetMin()) * (column * (1.0f / (kWidth - 1)));
-    return (curve.Evaluate(argument) - y.GetMin()) / (y.GetMax() - y.GetMin());
-  };
-  float const base = (y.GetDefault() - y.GetMin()) / (y.GetMax() - y.GetMin());
-  std::vector<C2DPoint> points;
-  std::vector<C2DFloatPoint> smooth;
-  for (int column = 0; column < kWidth; ++column)
-  {
-    float const v = height(static_cast<float>(column));
-    if (c.bars && c.antiAlias)
-    {
-      C2DFloatPoint const foot(column, h1 - base * h1);
-      C2DFloatPoint const top(column, h1 - v * h1);
-      if (foot.y == top.y)
-        surface->DrawSmoothPoint(top);
-      else
-        surface->DrawSmoothLine(foot, top);
-    }
-    else if (c.bars)
-    {
-      float const rounded = height(static_cast<float>(column) / (kWidth - 1) * (kWidth - 1));
-      C2DPoint const top(column, kHeight - 1 - Nearest(rounded * h1));
-      C2DPoint const foot(column, kHeight - 1 - Nearest(base * h1));
-      if (top.y == foot.y)
-        surface->DrawPoint(top);
-      else
-        surface->DrawLine(foot, top);
-    }
-    points.emplace_back(column, kHeight - 1 - Nearest(v * h1));
-    smooth.emplace_back(static_cast<float>(column), h1 - v * h1);
-  }
-  if (!c.bars && c.antiAlias)
-    surface->DrawSmoothPolyline(smooth.data(), kWidth);
-  else if (!c.bars)
-    surface->DrawPolyline(points.data(), kWidth);
-  surface.reset();
-  std::vector<uint32_t> pixels;
-  auto const* bits = static_cast<uint32_t const*>(bitmap.GetConstBits());
-  for (int row = 0; row < kHeight; ++row)
-    for (int column = 0; column < kWidth; ++column)
-      pixels.push_back(bits[(kHeight - 1 - row) * kWidth + column] & 0xFFFFFF);
-  return pixels;
+  ZentuTest::SCurvePictureStyle style;
+  style.bars = c.bars;
+  style.antiAlias = c.antiAlias;
+  style.ink = kInk;
+  return ZentuTest::ExpectedCurvePicture(curve, info, kWidth, kHeight, style);
 }
 
 class ProductCurvesTest : public ::testing::TestWithParam<GraphCase>

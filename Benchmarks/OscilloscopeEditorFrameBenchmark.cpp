@@ -1,0 +1,173 @@
+// One full frame of the product's editor over a skin of four curve graphs (left and right
+// "Waveform" and "Histogram"), each over its curve grid, after a second of audio: the whole
+// skin window invalidated and repainted through its window, as a host's repaint does it.
+
+#include "PluginsFilters/PluginDefinition.h"
+#include "Zentu/Audio/DSP/AudioStreams.h"
+#include "Zentu/Audio/Plugin/AudioPluginConfig.h"
+#include "Zentu/Audio/Plugin/AudioPluginInternals.h"
+#include "Zentu/Audio/Plugin/GUI/AudioPluginSkinGUI.h"
+#include "Zentu/DataModel/Objects/CaptureParam.h"
+
+#include "Platform/Win32/User32.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace Zentu;
+
+std::string Pane(int curve, const char* ink, const char* style)
+{
+  const std::string id = "dsp.output_curve" + std::to_string(curve);
+  return "<LAYER_STACK><CURVE_GRID curve_id=\"" + id +
+         "\" width=\"230\" height=\"140\" x_positions_count=\"11\" y_positions_count=\"9\" x_subdiv_count=\"1\" "
+         "y_subdiv_count=\"1\" color=\"#3C3C3C\" subdiv_color=\"#1E1E1E\" subdiv_pen_style=\"dot\" "
+         "origin_color=\"#787878\"/><CURVE_GRAPH curve_id=\"" +
+         id + "\" width=\"230\" height=\"140\" color=\"" + ink + "\" " + style + "/></LAYER_STACK>";
+}
+
+std::string Skin(bool antiAlias)
+{
+  const std::string smooth = antiAlias ? "" : "anti_alias=\"false\" ";
+  return "<SKIN width=\"480\" height=\"300\" background_color=\"#000000\"><COLUMN><ROW>" +
+         Pane(0, "#40E070", smooth.c_str()) + Pane(1, "#E0A040", (smooth + "graph_style=\"bargraph\"").c_str()) +
+         "</ROW><ROW>" + Pane(2, "#40E070", smooth.c_str()) +
+         Pane(3, "#E0A040", (smooth + "graph_style=\"bargraph\"").c_str()) + "</ROW></COLUMN></SKIN>";
+}
+
+// The parameters the host adapter would connect: one at its default per info.
+class CParams : public virtual Audio::Plugin::IInputParams, public virtual Audio::Plugin::IConstOutputParams
+{
+public:
+  explicit CParams(const Containers::IConstVector<DataModel::Objects::IConstParamInfo>& infos)
+  {
+    for (int i = 0; i < infos.GetCount(); ++i)
+    {
+      auto param = std::make_unique<DataModel::Objects::CCaptureParam>();
+      param->GetInfo().CopyFrom(*infos.Get(i));
+      param->SetValue(infos.Get(i)->GetDefault());
+      m_params.push_back(std::move(param));
+    }
+  }
+  int GetCount() const override { return static_cast<int>(m_params.size()); }
+  DataModel::Objects::CCaptureParam* Get(int index) override { return m_params[static_cast<std::size_t>(index)].get(); }
+  const DataModel::Objects::CCaptureParam* Get(int index) const override
+  {
+    return m_params[static_cast<std::size_t>(index)].get();
+  }
+
+private:
+  std::vector<std::unique_ptr<DataModel::Objects::CCaptureParam>> m_params;
+};
+
+const char* HostClass()
+{
+  static const bool registered = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "EditorFrameBenchHost";
+    RegisterClassA(&windowClass);
+    return true;
+  }();
+  (void)registered;
+  return "EditorFrameBenchHost";
+}
+
+void Pump()
+{
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+  {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+// A second of a stereo signal through the instance, published as the host adapter does.
+void RunAudio(Audio::Plugin::CAudioPluginInternalsBase& internals)
+{
+  constexpr int kPeriod = 882;
+  std::vector<float> left(kPeriod), right(kPeriod), outLeft(kPeriod), outRight(kPeriod);
+  for (int period = 0; period < 50; ++period)
+  {
+    for (int k = 0; k < kPeriod; ++k)
+    {
+      const float t = static_cast<float>(period * kPeriod + k);
+      left[static_cast<std::size_t>(k)] = std::sin(t * 0.0142f) * 0.8f;
+      right[static_cast<std::size_t>(k)] = std::sin(t * 0.0311f + 1.0f) * 0.5f;
+    }
+    Audio::DSP::CAudioStream in[2] = {Audio::DSP::CAudioStream(left.data(), kPeriod),
+                                      Audio::DSP::CAudioStream(right.data(), kPeriod)};
+    Audio::DSP::CAudioStream out[2] = {Audio::DSP::CAudioStream(outLeft.data(), kPeriod),
+                                       Audio::DSP::CAudioStream(outRight.data(), kPeriod)};
+    Audio::DSP::CAudioStreams inputs(in, 2);
+    Audio::DSP::CAudioStreams outputs(out, 2);
+    Audio::DSP::CProcessData data;
+    data.inputs = &inputs;
+    data.outputs = &outputs;
+    data.sampleCount = kPeriod;
+    internals.GetBypassManager().Process(data, internals.GetFilter());
+    internals.GetOutputDataSync().DataRead();
+    internals.GetFilter().UpdateOutputs();
+    internals.UpdateOutputObjects();
+  }
+}
+
+// Argument: 0 whole-pixel curves, 1 antialiased curves (the skin's default).
+void BM_OscilloscopeEditorFrame(benchmark::State& state)
+{
+  const auto folder = std::filesystem::temp_directory_path() / ("wavelorn-editor-bench-" + std::to_string(::getpid()));
+  const auto data = folder / "Wavelorn data";
+  std::filesystem::create_directories(data / "Skins");
+  std::ofstream(data / "Skins" / "default.xml") << Skin(state.range(0) != 0);
+  ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+  {
+    Audio::Plugin::CAudioPluginConfig config((folder / "Wavelorn.dpm").c_str());
+    auto* editor = new Audio::Plugin::CAudioPluginSkinGUI(data.c_str(), "");
+    Audio::Plugin::CAudioPluginInternalsBase internals(config, Audio::Plugin::CreatePluginFilter(), editor, nullptr,
+                                                       50.0);
+    CParams inputs(internals.GetInputParamInfos());
+    CParams outputs(internals.GetOutputParamInfos());
+    internals.Connect(&inputs, &outputs);
+    bool reset = true;
+    internals.SetSampleRate(44100.0, reset);
+    HWND host =
+        CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 480, 300, nullptr, nullptr, nullptr, nullptr);
+    editor->Open(host);
+    editor->Show(true);
+    RunAudio(internals);
+    // Let the editor's refresh ticks take the published curves.
+    for (int tick = 0; tick < 6; ++tick)
+    {
+      usleep(25000);
+      Pump();
+    }
+    GUI::ILightWidget& widgets = editor->GetSkinWindow().GetLightRoot();
+    HWND window = widgets.GetHostWidget() != nullptr ? widgets.GetHostWidget()->GetHandle() : nullptr;
+    if (window == nullptr || !editor->GetSkinWindow().IsLoaded())
+      state.SkipWithError("the skin did not load");
+    for (auto _ : state)
+    {
+      InvalidateRect(window, nullptr, FALSE);
+      UpdateWindow(window);
+    }
+    editor->Close();
+    DestroyWindow(host);
+    internals.GetPluginModel().SetConnections(nullptr);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_OscilloscopeEditorFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+} // namespace
