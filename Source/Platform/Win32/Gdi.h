@@ -341,6 +341,14 @@ struct TEXTMETRICA
   BYTE tmCharSet;
 };
 
+// Font files made available to this process only: FR_PRIVATE is required. Each
+// addition of a file is counted and undone by one removal; the faces stay until the last one.
+// AddFontResourceExA answers the number of faces in the file, 0 when it holds no usable font.
+constexpr DWORD FR_PRIVATE = 0x10;
+constexpr DWORD FR_NOT_ENUM = 0x20;
+int AddFontResourceExA(char const* name, DWORD flags, void* reserved);
+BOOL RemoveFontResourceExA(char const* name, DWORD flags, void* reserved);
+
 // A new DC holds the stock GUI font. GetObjectA of a font answers its LOGFONTA.
 HFONT CreateFontIndirectA(LOGFONTA const* font);
 HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,

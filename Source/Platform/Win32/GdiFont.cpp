@@ -39,6 +39,12 @@ struct CLibrary
   // is given back at exit.
   FcConfig* config = nullptr;
   std::map<std::pair<std::string, int>, FT_Face> faces;
+  struct CPrivateFile
+  {
+    int count = 0;
+    int faces = 0;
+  };
+  std::map<std::string, CPrivateFile> privateFiles;
 
   CLibrary() : config(FcInitLoadConfigAndFonts()) { FT_Init_FreeType(&library); }
   ~CLibrary()
@@ -241,7 +247,50 @@ void Stroke(CCoverage& coverage, int top, int thickness, int width)
   }
 }
 
+// The number of faces of a file FreeType can read, else 0.
+int CountFaces(char const* path)
+{
+  FT_Face face = nullptr;
+  if (!Library().library || FT_New_Face(Library().library, path, -1, &face) != 0)
+    return 0;
+  int const count = int(face->num_faces);
+  FT_Done_Face(face);
+  return count;
+}
+
 } // namespace
+
+int AddPrivateFontFile(char const* path)
+{
+  CLibrary& library = Library();
+  auto found = library.privateFiles.find(path);
+  if (found != library.privateFiles.end())
+  {
+    ++found->second.count;
+    return found->second.faces;
+  }
+  int const faces = CountFaces(path);
+  if (faces <= 0 || !library.config || !FcConfigAppFontAddFile(library.config, reinterpret_cast<FcChar8 const*>(path)))
+    return 0;
+  library.privateFiles.emplace(path, CLibrary::CPrivateFile{1, faces});
+  return faces;
+}
+
+bool RemovePrivateFontFile(char const* path)
+{
+  CLibrary& library = Library();
+  auto found = library.privateFiles.find(path);
+  if (found == library.privateFiles.end())
+    return false;
+  if (--found->second.count > 0)
+    return true;
+  library.privateFiles.erase(found);
+  // fontconfig drops application fonts only all at once: the others are added again.
+  FcConfigAppFontClear(library.config);
+  for (auto const& file : library.privateFiles)
+    FcConfigAppFontAddFile(library.config, reinterpret_cast<FcChar8 const*>(file.first.c_str()));
+  return true;
+}
 
 CFontObject::~CFontObject()
 {

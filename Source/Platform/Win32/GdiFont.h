@@ -44,6 +44,11 @@ struct CCoverage
   std::vector<std::uint8_t> values;
 };
 
+// Private font files, counted per path: the file's faces, or 0 when it holds no font.
+int AddPrivateFontFile(char const* path);
+// False when the path was not added.
+bool RemovePrivateFontFile(char const* path);
+
 HFONT StockFont();
 CFontObject* SelectedFont(CDCObject const& dc); // the stock font when none was selected
 CTextMetrics Metrics(CFontObject& font);

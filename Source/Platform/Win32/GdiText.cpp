@@ -162,6 +162,22 @@ std::vector<CLine> Layout(CFontObject& font, char const* text, int count, UINT f
 
 } // namespace
 
+int AddFontResourceExA(char const* name, DWORD flags, void* /*reserved*/)
+{
+  if (!name || !*name || (flags & FR_PRIVATE) == 0)
+    return 0;
+  CGuard guard(GdiLock());
+  return AddPrivateFontFile(name);
+}
+
+BOOL RemoveFontResourceExA(char const* name, DWORD flags, void* /*reserved*/)
+{
+  if (!name || (flags & FR_PRIVATE) == 0)
+    return FALSE;
+  CGuard guard(GdiLock());
+  return RemovePrivateFontFile(name) ? TRUE : FALSE;
+}
+
 HFONT CreateFontIndirectA(LOGFONTA const* font)
 {
   if (!font)

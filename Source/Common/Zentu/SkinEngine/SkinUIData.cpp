@@ -1,6 +1,7 @@
 #include "Zentu/SkinEngine/SkinUIData.h"
 
 #include "Zentu/GUI/LightWidgetInterface.h"
+#include "Zentu/Graphics/PrivateFontStore.h"
 
 #include <algorithm>
 
@@ -94,6 +95,10 @@ void CGUISkinData::Clear()
   m_model.Clear();
   m_nativeWidgets.clear();
   m_lightWidgets.clear();
+  // Only this skin's hold goes: another window that loaded the same file keeps the font.
+  const ISkinUI* holder = this;
+  for (const Core::CCharString& file : m_fontFiles)
+    Graphics::CPrivateFontStore::Instance().Remove(file.GetString(), holder);
   m_fontFiles.clear();
 }
 

@@ -29,7 +29,8 @@ namespace SkinEngine {
 class ISkinUI : public virtual Core::IConstCapture, public virtual Core::IDisconnect
 {
 public:
-  // A file the skin loaded as a private font.
+  // A file the skin loaded as a private font (Graphics::CPrivateFontStore, this interface
+  // as the holder); the skin lets go of it when it is cleared.
   virtual void AddFontFile(const char* path) = 0;
   virtual void AddNativeWidget(GUI::IWidget* widget) = 0;
   virtual void AddLightWidget(GUI::ILightWidget* widget) = 0;
