@@ -2,10 +2,12 @@
 
 #include "Zentu/Audio/DSP/ProcessInfo.h"
 #include "Zentu/Audio/Plugin/MIDIObjectModel.h"
+#include "Zentu/Audio/Plugin/MIDIValueWrappers.h"
 #include "Zentu/CoreUtilities/CallbackHelper.h"
 #include "Zentu/DataModel/CaptureObjectTimerProxy.h"
 #include "Zentu/DataModel/CaptureValueWrapper.h"
 #include "Zentu/DataModel/Objects/CaptureParamTimerProxy.h"
+#include "Zentu/SkinEngine/ObjectLookup.h"
 #include "Zentu/SkinEngine/SkinModel.h"
 #include "Zentu/SkinEngine/SkinModelExposure.h"
 
@@ -52,6 +54,26 @@ void Attach(SkinEngine::ISkinModel& model, Core::IEventProvider& events, Core::I
 {
   if (target != nullptr)
     SkinEngine::GiveToModel(model, new CoreUtilities::CCallbackHelper(&events, target));
+}
+
+// The targets listen to every published field of the input or the output mappings.
+void AttachMIDITargets(SkinEngine::ISkinModel& model, int count, bool output, const CObjectModelTargets& targets)
+{
+  constexpr EMIDIMappingField kFields[] = {EMIDIMappingField::Channel, EMIDIMappingField::CC, EMIDIMappingField::Min,
+                                           EMIDIMappingField::Max, EMIDIMappingField::Enabled};
+  Core::ICommand* const ownTarget = output ? targets.midiOutputChanged : targets.midiInputChanged;
+  for (int i = 0; i < count; ++i)
+    for (EMIDIMappingField field : kFields)
+    {
+      const Core::CCharString id = MakeMIDIMappingId(output, i, field);
+      if (model.GetObjects().Get(id.GetString()) == nullptr)
+        continue;
+      auto* param = SkinEngine::GetParam(id.GetString(), model.GetObjects());
+      if (param == nullptr)
+        continue;
+      for (Core::ICommand* target : {targets.changed, targets.gestureChanged, ownTarget})
+        Attach(model, param->GetValueChangedEvents(), target);
+    }
 }
 
 std::string PausedId(const std::string& id)
@@ -223,6 +245,8 @@ void BuildPluginObjectModel(const IPluginGUIConnections& connections, SkinEngine
     const TInfosOfParams<IInputParams> inputInfos(connections.GetInputParams());
     const TInfosOfParams<IConstOutputParams> outputInfos(connections.GetOutputParams());
     PublishMIDIObjectModel(model, *controller, inputInfos, outputInfos);
+    AttachMIDITargets(model, controller->GetInputCCSettings().GetCount(), false, targets);
+    AttachMIDITargets(model, controller->GetOutputCCSettings().GetCount(), true, targets);
   }
 }
 

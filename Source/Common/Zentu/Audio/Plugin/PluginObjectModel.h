@@ -29,6 +29,8 @@ struct CObjectModelTargets
 {
   Core::ICommand* changed = nullptr;
   Core::ICommand* gestureChanged = nullptr;
+  Core::ICommand* midiInputChanged = nullptr;
+  Core::ICommand* midiOutputChanged = nullptr;
 };
 
 void BuildPluginObjectModel(const IPluginGUIConnections& connections, SkinEngine::ISkinModel& model,

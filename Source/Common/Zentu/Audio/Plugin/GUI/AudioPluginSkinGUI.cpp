@@ -1,11 +1,13 @@
 #include "Zentu/Audio/Plugin/GUI/AudioPluginSkinGUI.h"
 
+#include "Zentu/Audio/Plugin/AudioPluginModel.h"
 #include "Zentu/Audio/Plugin/DataFolders.h"
 #include "Zentu/Audio/Plugin/PluginObjectModel.h"
 #include "Zentu/Audio/Plugin/PluginSettingsKeys.h"
 #include "Zentu/Core/Lock.h"
 #include "Zentu/CoreUtilities/FilePath.h"
 #include "Zentu/Serialization/HistoryManager.h"
+#include "Zentu/SkinEngine/ModelObjectsExposure.h"
 
 #include "Platform/Win32/User32.h"
 
@@ -166,6 +168,7 @@ CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
 void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connections)
 {
   Core::CAutoLock lock(m_lock);
+  ListenToPluginModel(false);
   if (m_frame.IsCreated())
     m_frame.Destroy();
   if (m_skinWindow.IsCreated())
@@ -173,6 +176,7 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
   m_redoAction.reset();
   m_undoAction.reset();
   m_connections.Set(connections);
+  ListenToPluginModel(true);
   Serialization::IHistoryManager* history = m_connections.GetHistory();
   m_skinWindow.SetHistory(history);
   if (history != nullptr)
@@ -362,8 +366,11 @@ bool CAudioPluginSkinGUI::LoadSkin()
   CObjectModelTargets targets;
   targets.changed = &m_skinWindow.GetChangeListener();
   targets.gestureChanged = &m_skinWindow.GetChangedFlagCommand();
+  targets.midiInputChanged = &m_midiInputFlagCommand;
+  targets.midiOutputChanged = &m_midiOutputFlagCommand;
   BuildPluginObjectModel(m_connections, m_skinWindow.GetSkinModel(), used, targets);
   RegisterSkinActions(model, *used);
+  ExposePluginModels(model, *used);
   return m_skinWindow.Load(m_frame, m_skinFile.GetString());
 }
 
@@ -388,6 +395,53 @@ void CAudioPluginSkinGUI::RegisterSkinActions(SkinEngine::ISkinModel& model, con
   for (const auto& entry : actions)
     if (entry.action != nullptr && used.IsUsed(entry.id))
       model.AddAction(entry.id, entry.action, SkinEngine::Owned::kByCaller);
+}
+
+void CAudioPluginSkinGUI::ExposePluginModels(SkinEngine::ISkinModel& model, const SkinEngine::ISkinModelExposure& used)
+{
+  IAudioPluginModel* pluginModel = m_connections.GetPluginModel();
+  if (pluginModel == nullptr)
+    return;
+  // Each proxy connects to its source with a blocking call to the model thread, made under the
+  // editor lock: the model thread never waits for the window thread nor takes the editor lock.
+  for (SkinEngine::ISkinModel* source : {pluginModel->GetModel(), pluginModel->GetSharedModel()})
+    if (source != nullptr)
+      SkinEngine::ExposeObjectsWithProxies(model, *source, &used);
+}
+
+void CAudioPluginSkinGUI::ListenToPluginModel(bool listen)
+{
+  if (listen)
+  {
+    m_listenedModel = m_connections.GetPluginModel();
+    if (m_listenedModel == nullptr)
+      return;
+    m_listenedModel->GetPersistentChangeEvents().AddListener(m_modelChangeRelay);
+    m_listenedModel->GetNotifyingChangeEvents().AddListener(m_modelFlagRelay);
+  }
+  else if (m_listenedModel != nullptr)
+  {
+    m_listenedModel->GetPersistentChangeEvents().RemoveListener(&m_modelChangeRelay);
+    m_listenedModel->GetNotifyingChangeEvents().RemoveListener(&m_modelFlagRelay);
+    m_listenedModel = nullptr;
+  }
+}
+
+void CAudioPluginSkinGUI::ClearMIDIInputUseGlobal()
+{
+  ClearUseGlobal(m_connections.GetMIDIInputUseGlobal());
+}
+
+void CAudioPluginSkinGUI::ClearMIDIOutputUseGlobal()
+{
+  ClearUseGlobal(m_connections.GetMIDIOutputUseGlobal());
+}
+
+void CAudioPluginSkinGUI::ClearUseGlobal(Core::TIValue<bool>* flag)
+{
+  // Only the user's own edits through the skin count, not changes made by other means.
+  if (flag != nullptr && m_skinWindow.GetSkinUI().IsCaptured())
+    flag->SetValue(false);
 }
 
 void CAudioPluginSkinGUI::Tell(bool interactive, const char* text, const char* caption, unsigned icon)

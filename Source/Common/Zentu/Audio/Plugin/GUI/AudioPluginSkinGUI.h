@@ -123,6 +123,10 @@ public:
   void SetPresetSkin();
   // The preset follows the global skin again.
   void UseGlobalSkin();
+  // A MIDI input (output) setting changed: during a gesture of the skin's widgets the preset
+  // stops following the global MIDI input (output) settings.
+  void ClearMIDIInputUseGlobal();
+  void ClearMIDIOutputUseGlobal();
   // Asks until a chosen skin loads; false when the user cancels.
   bool ChooseSkinFile();
 
@@ -138,6 +142,10 @@ private:
   void RecordUndoPoint();
   // Registers the actions that the skin refers to, not owned.
   void RegisterSkinActions(SkinEngine::ISkinModel& model, const SkinEngine::ISkinModelExposure& used);
+  // The objects of the plug-in's model files, through proxies to the model thread.
+  void ExposePluginModels(SkinEngine::ISkinModel& model, const SkinEngine::ISkinModelExposure& used);
+  void ListenToPluginModel(bool listen);
+  void ClearUseGlobal(Core::TIValue<bool>* flag);
   void ShowError(const char* text, const char* caption);
 
   bool m_useGlobalSkin = true;
@@ -167,6 +175,14 @@ private:
   CImmediate m_websiteAction{this, &CAudioPluginSkinGUI::OpenWebsite};
   CImmediate m_resetMIDIAction{this, &CAudioPluginSkinGUI::ResetPresetMIDISettings};
   CImmediate m_legalAction{this, &CAudioPluginSkinGUI::OpenLegalInformation};
+  Core::TCommand<CAudioPluginSkinGUI> m_midiInputFlagCommand{this, &CAudioPluginSkinGUI::ClearMIDIInputUseGlobal};
+  Core::TCommand<CAudioPluginSkinGUI> m_midiOutputFlagCommand{this, &CAudioPluginSkinGUI::ClearMIDIOutputUseGlobal};
+  // The plug-in model notifies on the model thread; the skin window hears it on its own.
+  System::TAsyncCommand<Core::ICommand> m_modelChangeRelay{m_skinWindow.GetThreadInvoker(),
+                                                           &m_skinWindow.GetChangeListener(), &Core::ICommand::Execute};
+  System::TAsyncCommand<Core::ICommand> m_modelFlagRelay{
+      m_skinWindow.GetThreadInvoker(), &m_skinWindow.GetChangedFlagCommand(), &Core::ICommand::Execute};
+  IAudioPluginModel* m_listenedModel = nullptr;
   std::unique_ptr<TQueued<Serialization::IHistoryManager>> m_undoAction;
   std::unique_ptr<TQueued<Serialization::IHistoryManager>> m_redoAction;
   mutable System::CCriticalSection m_lock;
