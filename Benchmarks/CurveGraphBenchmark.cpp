@@ -71,8 +71,9 @@ std::vector<std::unique_ptr<DataModel::Objects::CCaptureCurve>> PublishedCurves(
       internals.GetOutputDataSync().DataRead();
       internals.GetFilter().UpdateOutputs();
     }
-    internals.UpdateOutputObjects();
     auto& published = internals.GetCurveOutputs();
+    published.AddReaders();
+    internals.UpdateOutputObjects();
     for (int i = 0; i < published.GetCount(); ++i)
     {
       auto curve = std::make_unique<DataModel::Objects::CCaptureCurve>();

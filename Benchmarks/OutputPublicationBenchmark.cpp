@@ -29,7 +29,8 @@ constexpr int kPeriod = 882; // 44.1 kHz / 50 Hz
 class CBenchInstance
 {
 public:
-  CBenchInstance()
+  // With a reader the curves are copied at each publication; without one they are not.
+  explicit CBenchInstance(bool reader = true)
     : m_folder(std::filesystem::temp_directory_path() / ("wavelorn-bench-" + std::to_string(::getpid()))),
       m_left(kPeriod),
       m_right(kPeriod),
@@ -43,6 +44,8 @@ public:
                                                                       nullptr, 50.0);
     bool reset = true;
     m_internals->SetSampleRate(kRate, reset);
+    if (reader)
+      m_internals->GetCurveOutputs().AddReaders();
     for (int k = 0; k < 60; ++k)
       Period();
   }
@@ -106,6 +109,20 @@ void BM_PublishFourCurves(benchmark::State& state)
   state.counters["curves"] = static_cast<double>(instance.Internals().GetCurveOutputs().GetCount());
 }
 BENCHMARK(BM_PublishFourCurves)->Unit(benchmark::kMicrosecond);
+
+// The same period's publication while no editor or other reader is connected.
+void BM_PublishWithoutReader(benchmark::State& state)
+{
+  CBenchInstance instance(false);
+  for (auto _ : state)
+  {
+    state.PauseTiming();
+    instance.Period();
+    state.ResumeTiming();
+    instance.Internals().UpdateOutputObjects();
+  }
+}
+BENCHMARK(BM_PublishWithoutReader)->Unit(benchmark::kMicrosecond);
 
 // A reader's own copies of the four published curves (editor side).
 void BM_ReaderCopiesFourCurves(benchmark::State& state)

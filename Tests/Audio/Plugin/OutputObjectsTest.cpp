@@ -32,7 +32,10 @@ protected:
   {
     bool reset = true;
     m_instance.Internals().SetSampleRate(44100.0, reset);
+    // The tests read the curves as the editor would.
+    Internals().GetCurveOutputs().AddReaders();
   }
+  ~OutputObjects() override { Internals().GetCurveOutputs().RemoveReaders(); }
 
   Zentu::Audio::Plugin::CAudioPluginInternalsBase& Internals() { return m_instance.Internals(); }
 
@@ -68,6 +71,38 @@ TEST_F(OutputObjects, CurvesArePublishedOncePerDisplayPeriod)
   const IFunction& live = Internals().GetFilter().GetOutputCurves().GetValue(0);
   for (float x : {-1.0f, -0.5f, 0.0f, 0.3f, 0.99f})
     EXPECT_EQ(copy->Evaluate(x), live.Evaluate(x)) << x;
+}
+
+TEST_F(OutputObjects, WithoutAReaderNothingIsCopiedUntilOneArrives)
+{
+  auto& curves = Internals().GetCurveOutputs();
+  curves.RemoveReaders();
+  auto& curve = curves.GetElement(2);
+  const unsigned before = curve.GetSerial();
+  EXPECT_EQ(m_driver.Run(100, 441), 50);
+  EXPECT_EQ(curve.GetSerial(), before);
+  // Left unpublished, the curve is still due.
+  EXPECT_TRUE(Internals().GetFilter().GetOutputCurvesDirty().Get(2)->IsDirty());
+
+  // A listener is a reader: the next period publishes the filter's latest curve to it.
+  CCounter changed;
+  curve.GetValueChangedEvents().AddListener(&changed);
+  EXPECT_TRUE(curve.HasReaders());
+  m_driver.Run(2, 441);
+  EXPECT_EQ(curve.GetSerial(), before + 1);
+  std::unique_ptr<IFunction> copy(curve.CreateValue());
+  const IFunction& live = Internals().GetFilter().GetOutputCurves().GetValue(2);
+  for (float x : {-0.8f, 0.0f, 0.6f})
+    EXPECT_EQ(copy->Evaluate(x), live.Evaluate(x)) << x;
+  curves.NotifyChanges();
+  EXPECT_EQ(changed.count.load(), 1);
+
+  // Once the last reader has gone, publication stops again.
+  curve.GetValueChangedEvents().RemoveListener(&changed);
+  EXPECT_FALSE(curve.HasReaders());
+  m_driver.Run(4, 441);
+  EXPECT_EQ(curve.GetSerial(), before + 1);
+  curves.AddReaders(); // for the fixture's removal
 }
 
 TEST_F(OutputObjects, ACleanCurveIsNeitherCopiedNorNotified)

@@ -27,6 +27,8 @@ CProductInstance::CProductInstance()
   m_config = std::make_unique<Plugin::CAudioPluginConfig>((m_folder / "Wavelorn.dpm").c_str());
   m_internals = std::make_unique<Plugin::CAudioPluginInternalsBase>(*m_config, Plugin::CreatePluginFilter(), nullptr,
                                                                     nullptr, 50.0);
+  // The tests read the published curves directly.
+  m_internals->GetCurveOutputs().AddReaders();
   bool reset = true;
   m_internals->SetSampleRate(kRate, reset);
   std::vector<float> left(kPeriod), right(kPeriod), outLeft(kPeriod), outRight(kPeriod);

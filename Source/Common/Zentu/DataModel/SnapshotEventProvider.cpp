@@ -95,6 +95,7 @@ void CSnapshotEventProvider::Notify()
 void CSnapshotEventProvider::Swap(CSnapshot* fresh, Core::ICommand* destroyed)
 {
   CSnapshot* old = m_snapshot.exchange(fresh);
+  m_listenerCount.store(static_cast<int>(fresh->size()), std::memory_order_relaxed);
   // The epoch read after the exchange: readers registered under a later epoch see fresh.
   m_retired.push_back(CRetired{old, destroyed, m_epoch.load()});
 }

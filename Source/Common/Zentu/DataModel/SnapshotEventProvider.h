@@ -38,6 +38,8 @@ public:
   using Core::IEventProvider::RemoveListener;
   void RemoveAndDestroyListener(Core::ICommand*& listener, bool destroy) override;
   void Notify() override;
+  // The listeners attached now (any thread, no wait).
+  int GetListenerCount() const { return m_listenerCount.load(std::memory_order_relaxed); }
 
 private:
   using CSnapshot = std::vector<Core::ICommand*>;
@@ -58,6 +60,7 @@ private:
   void FreeRetired(bool all);
 
   std::atomic<CSnapshot*> m_snapshot;
+  std::atomic<int> m_listenerCount{0};
   // Readers register in the counter of the epoch's parity; a grace period flips the epoch and
   // waits for the old parity to drain. Grace periods run one at a time (m_graceLock), so when
   // one ends every reader of that epoch or an earlier one has left.

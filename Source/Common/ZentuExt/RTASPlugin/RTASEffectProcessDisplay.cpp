@@ -36,7 +36,16 @@ void CRTASEffectProcess::GetDisplayCurveName(std::int32_t index, char* buffer, s
 
 bool CRTASEffectProcess::SampleDisplayCurve(std::int32_t index, std::int32_t points, float* x, float* y) const
 {
-  const CCurveOutput* output = CurveOutput(const_cast<CRTASEffectProcess*>(this)->m_internals.GetCurveOutputs(), index);
+  auto& self = *const_cast<CRTASEffectProcess*>(this);
+  if (!self.m_displayProbed)
+  {
+    // Curves are copied for their readers only: the probe becomes one, and takes what the
+    // periods without a reader left unpublished (no block runs now).
+    self.m_displayProbed = true;
+    self.m_internals.GetCurveOutputs().AddReaders();
+    self.m_internals.UpdateOutputObjects();
+  }
+  const CCurveOutput* output = CurveOutput(self.m_internals.GetCurveOutputs(), index);
   if (output == nullptr || points < 2 || x == nullptr || y == nullptr)
     return false;
   const std::unique_ptr<const Zentu::Math::IFunction> curve(output->CreateValue());

@@ -27,6 +27,7 @@ TEST(InstanceAllocationTest, NoHeapAllocationWhenPublishingWithReadersActive)
   driver.Run(8, CAudioDriver::kMaxBlock); // work buffers reach their size
 
   auto& curves = instance.Internals().GetCurveOutputs();
+  curves.AddReaders();
   std::atomic<bool> done{false};
   std::atomic<int> reads{0};
   std::thread reader([&] {
@@ -54,6 +55,7 @@ TEST(InstanceAllocationTest, NoHeapAllocationWhenPublishingWithReadersActive)
   }
   done.store(true);
   reader.join();
+  curves.RemoveReaders();
   EXPECT_GT(published, 500);
   EXPECT_GT(reads.load(), 0);
 }

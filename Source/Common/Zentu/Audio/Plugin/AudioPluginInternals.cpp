@@ -276,8 +276,9 @@ void CAudioPluginInternalsBase::UpdateOutputObjects()
   for (int i = 0; i < curveCount && i < curvesDirty.GetCount(); ++i)
   {
     Core::IDirty& dirty = *curvesDirty.Get(i);
-    // A curve that finds no free slot stays dirty and goes with the next period.
-    if (dirty.IsDirty() && m_curveOutputs.GetElement(i).Publish(curves.GetValue(i)))
+    auto& output = m_curveOutputs.GetElement(i);
+    // A curve that finds no free slot, or no reader, stays dirty and goes with a later period.
+    if (dirty.IsDirty() && output.HasReaders() && output.Publish(curves.GetValue(i)))
       dirty.ClearDirty();
   }
 
@@ -287,7 +288,8 @@ void CAudioPluginInternalsBase::UpdateOutputObjects()
   for (int i = 0; i < surfaceCount && i < surfacesDirty.GetCount(); ++i)
   {
     Core::IDirty& dirty = *surfacesDirty.Get(i);
-    if (dirty.IsDirty() && m_surfaceOutputs.GetElement(i).Publish(surfaces.GetValue(i)))
+    auto& output = m_surfaceOutputs.GetElement(i);
+    if (dirty.IsDirty() && output.HasReaders() && output.Publish(surfaces.GetValue(i)))
       dirty.ClearDirty();
   }
 

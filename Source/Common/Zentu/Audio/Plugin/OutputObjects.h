@@ -16,6 +16,9 @@
 // clone.
 // The audio thread never notifies: NotifyChanges, called on the reader's timer thread, fires
 // the value-changed events of the objects published since its previous call.
+// Copies are made for readers only: an object is published while it has one (a listener of its
+// value-changed events, or a reader registered with AddReader). Without one the publisher
+// leaves the output dirty, so that the first period after a reader arrives publishes it.
 
 #include "Zentu/Audio/Plugin/OutputObjectsInterfaces.h"
 #include "Zentu/Containers/ValueVector.h"
@@ -172,6 +175,15 @@ public:
     return published;
   }
 
+  // Whether a publication would reach anyone (any thread, no wait).
+  bool HasReaders() const
+  {
+    return m_readers.load(std::memory_order_relaxed) > 0 || m_valueChangedEvents.GetListenerCount() > 0;
+  }
+  // A reader that copies the value without listening to its changes (one RemoveReader each).
+  void AddReader() { m_readers.fetch_add(1, std::memory_order_relaxed); }
+  void RemoveReader() { m_readers.fetch_sub(1, std::memory_order_relaxed); }
+
   // Writer side: the slot that readers copy now (never written while current).
   const typename Storage::Held& GetCurrentHeld() const { return m_slots[m_current.load()].held; }
 
@@ -253,6 +265,7 @@ private:
   std::atomic<unsigned> m_notified{0};
   std::atomic<bool> m_writing{false};
   std::atomic<bool> m_captured{false};
+  std::atomic<int> m_readers{0};
   Info* m_info;
   DataModel::CSnapshotEventProvider m_valueChangedEvents;
   DataModel::CSnapshotEventProvider m_captureEvents;
@@ -285,6 +298,18 @@ public:
   {
     for (auto& element : m_elements)
       element->NotifyIfChanged();
+  }
+
+  // Registers (or removes) one reader with every element.
+  void AddReaders()
+  {
+    for (auto& element : m_elements)
+      element->AddReader();
+  }
+  void RemoveReaders()
+  {
+    for (auto& element : m_elements)
+      element->RemoveReader();
   }
 
 private:
