@@ -1,11 +1,238 @@
+#include "Zentu/Containers/NamedAttributes.h"
+#include "Zentu/Core/MessageLog.h"
+#include "Zentu/DataModel/GUIWidgets/GUIImageParamJoystick.h"
+#include "Zentu/DataModel/GUIWidgets/GUIParamMouseCoordinates.h"
+#include "Zentu/DataModel/GUIWidgets/ParamScratchPad.h"
+#include "Zentu/DataModel/GUIWidgets/XYZoomSelector.h"
+#include "Zentu/DataModel/Objects/ParamInfo.h"
+#include "Zentu/GUI/ResourcesManager.h"
+#include "Zentu/Graphics/Bitmap.h"
+#include "Zentu/Graphics/Image.h"
+#include "Zentu/SkinEngine/GUISkinWindow.h"
+#include "Zentu/SkinEngine/PublishedPropertyRegistration.h"
+#include "Zentu/SkinEngine/SkinModel.h"
+#include "Zentu/SkinEngine/SkinUIBindings.h"
 #include "Zentu/SkinEngine/SkinUIElementFamilies.h"
 #include "Zentu/SkinEngine/SkinUIElementsHandler.h"
+#include "Zentu/SkinEngine/SkinUIImageReaders.h"
+#include "Zentu/SkinEngine/SkinUIValueReaders.h"
+
+#include <string>
 
 namespace Zentu {
 namespace SkinEngine {
+namespace {
 
-// The scratch pad, the joystick, XY_PARAM_PAD and XY_ZOOM_SELECT_PAD.
-void AddPadElements(CSkinUIElementsHandler& /*builder*/) {}
+using Attributes = Containers::IConstNamedAttributes;
+using DataModel::Controls::CParamControl;
+
+constexpr int kTypeList = 1;
+
+const char* const kNoParamXY = ", not connected to any parameter (x or y)";
+const char* const kNoParamXYZ = ", not connected to any parameter (x, y or z)";
+
+bool HasPrefixed(const Attributes& attributes, const char* prefix, const char* name)
+{
+  return attributes.GetValue((std::string(prefix) + name).c_str()) != nullptr;
+}
+
+// Binds the control to prefix + "param_id" when the skin names one; true when it did. An axis
+// the skin leaves out keeps the placeholder and gives no link error.
+bool BindAxis(CSkinBindings& bindings, CParamControl& control, const Attributes& attributes, const char* prefix)
+{
+  if (!HasPrefixed(attributes, prefix, "param_id"))
+    return false;
+  bindings.WritableParam(control, attributes, prefix);
+  return true;
+}
+
+void WarnNotConnected(CSkinUIElementsHandler& builder, const char* element, const char* what)
+{
+  const std::string text = std::string(element) + what;
+  builder.GetLog().Log(Core::IMessageLog::kWarning, text.c_str(), 0);
+}
+
+CSkinBindings BindingsOf(CSkinUIElementsHandler& builder)
+{
+  return CSkinBindings(builder.GetModelFactory(), builder.GetWindow().GetSkinUI());
+}
+
+bool OnBeginXYParamPad(CSkinUIElementsHandler& builder, const Attributes& attributes)
+{
+  ICaptureParam& missing = builder.GetModel().GetMissingParam();
+  auto* pad = new DataModel::GUIWidgets::CGUIParamMouseCoordinates(missing, missing);
+  CSkinBindings bindings = BindingsOf(builder);
+  const bool x = BindAxis(bindings, pad->GetXControl(), attributes, "x_");
+  const bool y = BindAxis(bindings, pad->GetYControl(), attributes, "y_");
+  if (!x && !y)
+    WarnNotConnected(builder, "XY_PARAM_PAD", kNoParamXY);
+  return builder.AddLightWidget(pad, attributes);
+}
+
+// The enabled state of a bound axis: "false" switches it off; published as id.<prefix>enabled.
+bool ApplyAxisEnabled(CSkinUIElementsHandler& builder, CParamControl& control, const Attributes& attributes,
+                      const char* prefix)
+{
+  if (IsWord(attributes, (std::string(prefix) + "enabled").c_str(), "false"))
+    control.Enable(false);
+  return PublishEnabledState(builder.GetModel(), attributes.GetValue("id"), prefix, control);
+}
+
+// thumb_image and its state variants into the thumb's state slots.
+void ApplyThumbImages(CSkinUIElementsHandler& builder, const Attributes& attributes,
+                      DataModel::GUIWidgets::CImageJoystickGraphics& thumb)
+{
+  const CImageSource source{builder.GetParser(), GUI::CResourcesManager::GetInstance().GetGraphics()};
+  struct CState
+  {
+    const char* suffix;
+    int slot;
+  };
+  static const CState kStates[] = {{"", kImageSlotNormal},
+                                   {"_disabled", kImageSlotDisabled},
+                                   {"_hover", kImageSlotHover},
+                                   {"_focus", kImageSlotFocus},
+                                   {"_pushed", kImageSlotPushed}};
+  for (const CState& state : kStates)
+  {
+    std::unique_ptr<Graphics::ISharedImage> image;
+    std::unique_ptr<Graphics::ISharedBitmap> mask;
+    const bool alpha = LoadImageAttribute(source, attributes, {"thumb_image", state.suffix}, image, mask);
+    if (image == nullptr)
+      continue;
+    if (alpha)
+      thumb.SetAlphaImage(state.slot, *image, mask.get());
+    else
+      thumb.SetNormalImage(state.slot, *image, mask.get());
+  }
+}
+
+bool OnBeginXYZImageParamJoystick(CSkinUIElementsHandler& builder, const Attributes& attributes)
+{
+  ICaptureParam& missing = builder.GetModel().GetMissingParam();
+  auto* joystick = new DataModel::GUIWidgets::CGUIImageParamJoystick(missing, missing, missing);
+  CSkinBindings bindings = BindingsOf(builder);
+  bool result = true;
+  bool any = false;
+  const char* const prefixes[] = {"x_", "y_", "z_"};
+  CParamControl* const controls[] = {&joystick->GetXControl(), &joystick->GetYControl(), &joystick->GetZControl()};
+  for (int axis = 0; axis < 3; ++axis)
+  {
+    if (BindAxis(bindings, *controls[axis], attributes, prefixes[axis]))
+    {
+      any = true;
+      result = ApplyAxisEnabled(builder, *controls[axis], attributes, prefixes[axis]) && result;
+    }
+    else
+      controls[axis]->Enable(false);
+  }
+  if (!HasPrefixed(attributes, "z_", "param_id"))
+    joystick->DisableZ();
+  if (!any)
+    WarnNotConnected(builder, "XYZ_IMAGE_PARAM_JOYSTICK", kNoParamXYZ);
+
+  DataModel::GUIWidgets::CImageJoystickGraphics& thumb = joystick->GetJoystickGraphics();
+  ApplyThumbImages(builder, attributes, thumb);
+  thumb.SetMarginX(ReadPixelsOr(attributes, "h_margin", thumb.GetMarginX()));
+  thumb.SetMarginY(ReadPixelsOr(attributes, "v_margin", thumb.GetMarginY()));
+  return builder.AddLightWidget(joystick, attributes) && result;
+}
+
+using CScratchPad = DataModel::GUIWidgets::CParamScratchPad;
+
+struct CPixelRangeAxis
+{
+  const char* prefix;
+  int32_t (CScratchPad::*get)() const;
+  void (CScratchPad::*set)(int32_t);
+};
+
+const CPixelRangeAxis kPixelRangeAxes[] = {{"x_", &CScratchPad::GetXPixelRange, &CScratchPad::SetXPixelRange},
+                                           {"y_", &CScratchPad::GetYPixelRange, &CScratchPad::SetYPixelRange},
+                                           {"z_", &CScratchPad::GetZPixelRange, &CScratchPad::SetZPixelRange}};
+
+// Each axis's pixel range (prefix + "pixel_range"; -1 or text that is no number keeps the pad's
+// own), then with an id its property id.<prefix>pixel_range.
+bool ApplyPixelRanges(CSkinUIElementsHandler& builder, const Attributes& attributes, CScratchPad& pad)
+{
+  bool result = true;
+  for (const CPixelRangeAxis& axis : kPixelRangeAxes)
+  {
+    const int pixels = ReadPixelsOr(attributes, (std::string(axis.prefix) + "pixel_range").c_str(), -1);
+    if (pixels != -1)
+      (pad.*axis.set)(pixels);
+    const char* id = attributes.GetValue("id");
+    if (id == nullptr || id[0] == '\0')
+      continue;
+    const Core::CCharString name = MakePropertyId(id, axis.prefix, "pixel_range");
+    result = PublishParamProperty(builder.GetModel(), name.GetString(),
+                                  [&](const char* full) {
+                                    const DataModel::Objects::CParamInfo info(full, kTypeList, 0.0f, 2147483648.0f,
+                                                                              float((pad.*axis.get)()));
+                                    return DataModel::CreateParamWrapper(&pad, info, axis.get, axis.set);
+                                  }) &&
+             result;
+  }
+  return result;
+}
+
+bool OnBeginXYZParamScratchPad(CSkinUIElementsHandler& builder, const Attributes& attributes)
+{
+  ICaptureParam& missing = builder.GetModel().GetMissingParam();
+  auto* pad = new DataModel::GUIWidgets::CParamScratchPad(missing, missing, missing);
+  CSkinBindings bindings = BindingsOf(builder);
+  const bool x = BindAxis(bindings, pad->GetXControl(), attributes, "x_");
+  const bool y = BindAxis(bindings, pad->GetYControl(), attributes, "y_");
+  const bool z = BindAxis(bindings, pad->GetZControl(), attributes, "z_");
+  if (!z)
+    pad->DisableZ();
+  if (!x && !y && !z)
+    WarnNotConnected(builder, "XYZ_PARAM_SCRATCH_PAD", kNoParamXYZ);
+  const bool published = ApplyPixelRanges(builder, attributes, *pad);
+  return builder.AddLightWidget(pad, attributes) && published;
+}
+
+bool OnBeginXYZoomSelectPad(CSkinUIElementsHandler& builder, const Attributes& attributes)
+{
+  ICaptureParam& missing = builder.GetModel().GetMissingParam();
+  auto* pad = new DataModel::GUIWidgets::CGUIXYZoomSelector(missing, missing, missing, missing, missing, missing);
+  CSkinBindings bindings = BindingsOf(builder);
+  BindAxis(bindings, pad->GetXControl(), attributes, "x_");
+  BindAxis(bindings, pad->GetYControl(), attributes, "y_");
+  BindAxis(bindings, pad->GetXZoomControl(), attributes, "x_zoom_");
+  BindAxis(bindings, pad->GetYZoomControl(), attributes, "y_zoom_");
+  BindAxis(bindings, pad->GetXOffsetControl(), attributes, "x_offset_");
+  BindAxis(bindings, pad->GetYOffsetControl(), attributes, "y_offset_");
+  Graphics::CRGBColor color(255, 255, 255);
+  ReadColor(attributes, "color", color);
+  pad->GetSelectorGraphics().GetRectangle().SetColor(color);
+  return builder.AddLightWidget(pad, attributes);
+}
+
+template <const char* const* TNames, int TCount>
+bool OnPrePassIds(CSkinUIElementsHandler& builder, const Attributes& attributes)
+{
+  for (int i = 0; i < TCount; ++i)
+    builder.AddUsedId(attributes.GetValue(TNames[i]));
+  return true;
+}
+
+const char* const kXYIds[] = {"x_param_id", "y_param_id"};
+const char* const kXYZIds[] = {"x_param_id", "y_param_id", "z_param_id"};
+const char* const kZoomIds[] = {"x_param_id",      "y_param_id",        "x_zoom_param_id",
+                                "y_zoom_param_id", "x_offset_param_id", "y_offset_param_id"};
+
+} // namespace
+
+void AddPadElements(CSkinUIElementsHandler& builder)
+{
+  builder.AddElement({"XY_PARAM_PAD", &OnBeginXYParamPad, EElementEnd::kWidget, &OnPrePassIds<kXYIds, 2>});
+  builder.AddElement(
+      {"XYZ_IMAGE_PARAM_JOYSTICK", &OnBeginXYZImageParamJoystick, EElementEnd::kWidget, &OnPrePassIds<kXYZIds, 3>});
+  builder.AddElement(
+      {"XYZ_PARAM_SCRATCH_PAD", &OnBeginXYZParamScratchPad, EElementEnd::kWidget, &OnPrePassIds<kXYZIds, 3>});
+  builder.AddElement({"XY_ZOOM_SELECT_PAD", &OnBeginXYZoomSelectPad, EElementEnd::kWidget, &OnPrePassIds<kZoomIds, 6>});
+}
 
 } // namespace SkinEngine
 } // namespace Zentu

@@ -1,0 +1,223 @@
+// Skins with the pad and joystick elements: they load without messages, report a pad bound to
+// nothing, and their widgets move the bound model parameters under injected mouse input.
+
+#include "Zentu/SkinEngine/GUISkinWindow.h"
+#include "Zentu/SkinEngine/ObjectLookup.h"
+
+#include "Zentu/GUI/WidgetAdapter.h"
+
+#include "Platform/Win32/User32Input.h"
+#include "SkinEngine/SkinTestFiles.h"
+#include "Support/ImageFileBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Zentu;
+using namespace Zentu::SkinEngine;
+
+namespace {
+
+const char* HostClass()
+{
+  static const bool registered = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "PadElementsTestHost";
+    RegisterClassA(&windowClass);
+    return true;
+  }();
+  (void)registered;
+  return "PadElementsTestHost";
+}
+
+void Pump()
+{
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+  {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+// A 20 x 20 red thumb.
+std::string Thumb()
+{
+  ZentuTest::CDIBPicture picture;
+  picture.width = 20;
+  picture.height = 20;
+  picture.pixels.assign(400, 0xFF0000);
+  return ZentuTest::BuildBMP(picture);
+}
+
+const char* const kParams = R"(<MODEL>
+  <PARAM id="px" min="0" max="1" default="0.5"/>
+  <PARAM id="py" min="0" max="1" default="0.5"/>
+  <PARAM id="pz" min="0" max="1" default="0.5"/>
+</MODEL>)";
+
+// The host window stands at the screen's corner, so client and screen points agree.
+class PadElements : public ::testing::Test
+{
+protected:
+  PadElements()
+    : m_host(CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                             nullptr))
+  {
+    Win32StandIn::ResetInput();
+    Win32StandIn::TakeMessageBoxes();
+    m_folder.Write("thumb.bmp", Thumb());
+  }
+  ~PadElements() override
+  {
+    m_window.Destroy();
+    DestroyWindow(m_host);
+    Win32StandIn::ResetInput();
+  }
+
+  bool Load(const std::string& body)
+  {
+    m_window.Destroy();
+    Win32StandIn::TakeMessageBoxes();
+    m_folder.Write("skin.xml", "<SKIN width=\"200\" height=\"200\">" + std::string(kParams) + body + "</SKIN>");
+    const bool loaded = m_window.Load(*GUI::WidgetFromHandle(m_host), m_folder.Join("skin.xml").c_str());
+    UpdateWindow(m_host);
+    Pump();
+    return loaded;
+  }
+  std::vector<std::string> Messages()
+  {
+    std::vector<std::string> texts;
+    for (const Win32StandIn::CMessageBoxRecord& box : Win32StandIn::TakeMessageBoxes())
+      texts.push_back(box.text);
+    return texts;
+  }
+  float Value(const char* id) { return GetParam(id, m_window.GetSkinModel().GetObjects())->GetValue(); }
+
+  // The first widget of the skin; null when there is none.
+  GUI::ILightWidget* Widget()
+  {
+    std::unique_ptr<Containers::IIterator<GUI::ILightWidget>> it(m_window.GetLightRoot().CreateChildIterator());
+    it->First();
+    return it->IsDone() ? nullptr : it->Get();
+  }
+  // Relative to the widget, which the skin's layout places.
+  void MoveTo(int x, int y)
+  {
+    const Core::C2DPoint origin = Widget()->GetPositionInHost();
+    Win32StandIn::InjectMouseMove(origin.x + x, origin.y + y);
+    Pump();
+  }
+  uint32_t PixelAt(int x, int y)
+  {
+    const Core::C2DPoint origin = Widget()->GetPositionInHost();
+    return Win32StandIn::CaptureWindow(m_host).At(origin.x + x, origin.y + y);
+  }
+  static void Left(bool down)
+  {
+    Win32StandIn::InjectMouseButton(Win32StandIn::EMouseButton::left, down);
+    Pump();
+  }
+  void Drag(int fromX, int fromY, int toX, int toY)
+  {
+    MoveTo(fromX, fromY);
+    Left(true);
+    MoveTo(toX, toY);
+    Left(false);
+  }
+
+  ZentuTest::CSkinFolder m_folder;
+  HWND m_host;
+  CGUISkinWindow m_window;
+};
+
+TEST_F(PadElements, EachElementLoadsWithoutAMessage)
+{
+  const char* const elements[] = {
+      R"(<XY_PARAM_PAD x_param_id="px" y_param_id="py" width="100" height="100"/>)",
+      R"(<XY_PARAM_PAD y_param_id="py"/>)",
+      R"(<XYZ_IMAGE_PARAM_JOYSTICK id="j" x_param_id="px" y_param_id="py" z_param_id="pz" thumb_image="thumb.bmp"
+           h_margin="10" v_margin="10" x_enabled="false" width="100" height="100"/>)",
+      R"(<XYZ_PARAM_SCRATCH_PAD id="s" x_param_id="px" z_param_id="pz" x_pixel_range="400" y_pixel_range="-1"
+           z_pixel_range="many" width="50" height="50"/>)",
+      R"(<XY_ZOOM_SELECT_PAD x_param_id="px" y_param_id="py" x_zoom_param_id="pz" color="#FF0000"/>)",
+      R"(<XY_ZOOM_SELECT_PAD/>)",
+  };
+  for (const char* element : elements)
+  {
+    SCOPED_TRACE(element);
+    EXPECT_TRUE(Load(element));
+    EXPECT_EQ(Messages(), std::vector<std::string>());
+  }
+}
+
+TEST_F(PadElements, APadBoundToNothingIsReportedAndStillBuilt)
+{
+  struct CCase
+  {
+    const char* element;
+    const char* warning;
+  };
+  const CCase cases[] = {
+      {"<XY_PARAM_PAD/>", "XY_PARAM_PAD, not connected to any parameter (x or y)"},
+      {"<XYZ_IMAGE_PARAM_JOYSTICK/>", "XYZ_IMAGE_PARAM_JOYSTICK, not connected to any parameter (x, y or z)"},
+      {"<XYZ_PARAM_SCRATCH_PAD/>", "XYZ_PARAM_SCRATCH_PAD, not connected to any parameter (x, y or z)"},
+  };
+  for (const CCase& c : cases)
+  {
+    SCOPED_TRACE(c.element);
+    EXPECT_TRUE(Load(c.element));
+    const std::vector<std::string> messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(c.warning), std::string::npos) << messages[0];
+    EXPECT_NE(Widget(), nullptr);
+  }
+}
+
+TEST_F(PadElements, TheXYPadWritesThePointerPlace)
+{
+  ASSERT_TRUE(Load(R"(<XY_PARAM_PAD x_param_id="px" y_param_id="py" width="101" height="101"/>)"));
+  MoveTo(20, 20); // the pointer enters
+  MoveTo(25, 25);
+  EXPECT_FLOAT_EQ(Value("px"), 0.25f);
+  EXPECT_FLOAT_EQ(Value("py"), 0.75f);
+  MoveTo(75, 50);
+  EXPECT_FLOAT_EQ(Value("px"), 0.75f);
+  EXPECT_FLOAT_EQ(Value("py"), 0.5f);
+}
+
+TEST_F(PadElements, TheJoystickThumbFollowsTheDragOneToOne)
+{
+  ASSERT_TRUE(Load(R"(<XYZ_IMAGE_PARAM_JOYSTICK x_param_id="px" y_param_id="py" thumb_image="thumb.bmp"
+                        h_margin="10" v_margin="10" width="100" height="100"/>)"));
+  EXPECT_EQ(PixelAt(45, 45), 0xFF0000u) << "the thumb at the middle";
+  Drag(50, 50, 70, 30);
+  EXPECT_FLOAT_EQ(Value("px"), 0.75f);
+  EXPECT_FLOAT_EQ(Value("py"), 0.75f);
+  EXPECT_EQ(PixelAt(65, 25), 0xFF0000u);
+  // Beside the thumb nothing moves.
+  Drag(10, 90, 30, 70);
+  EXPECT_FLOAT_EQ(Value("px"), 0.75f);
+}
+
+TEST_F(PadElements, AScratchPadsPublishedPixelRangeScalesTheDrag)
+{
+  ASSERT_TRUE(Load(R"(<XYZ_PARAM_SCRATCH_PAD id="pad" x_param_id="px" x_pixel_range="400" width="100" height="100"/>
+                      <MODEL><PARAM id="range" min="0" max="1000" default="400"/>
+                        <PARAM_LINK from="pad.x_pixel_range" to="range"/></MODEL>)"));
+  ICaptureParam* range = GetParam("pad.x_pixel_range", m_window.GetSkinModel().GetObjects());
+  ASSERT_NE(range, nullptr);
+  EXPECT_FLOAT_EQ(range->GetValue(), 400.0f);
+  GetParam("px", m_window.GetSkinModel().GetObjects())->SetValue(0.0f);
+  Drag(10, 50, 50, 50);
+  EXPECT_FLOAT_EQ(Value("px"), 0.1f);
+  range->SetValue(200.0f);
+  Drag(20, 60, 60, 60);
+  EXPECT_FLOAT_EQ(Value("px"), 0.3f);
+}
+
+} // namespace
