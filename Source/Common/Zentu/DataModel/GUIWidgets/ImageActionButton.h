@@ -68,6 +68,7 @@ public:
   Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
   CPushableImageWidgetGraphics& GetImageGraphics() { return m_graphics; }
   CPushableWidgetState const& GetPushedState() const { return m_pushedState; }
+  CPushableWidgetState& GetPushedState() { return m_pushedState; }
   GUI::IMouseTarget& GetUserMouseTarget() override { return m_userControl; }
   GUI::IKeyboardTarget& GetUserKeyboardTarget() override { return m_userControl; }
 
