@@ -12,6 +12,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -22,6 +23,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -247,6 +249,70 @@ TEST_F(LiveWindowTest, PlaysAShortFileInALoopUntilTheWindowIsClosed)
   EXPECT_EQ(program->Wait(), kExitOK) << Err();
   EXPECT_NE(Out().find("close its window"), std::string::npos) << Out();
   EXPECT_GT(ZentuTest::ReadFile(File("state.bin")).size(), 16u);
+}
+
+// The module, copied beside a data folder whose factory skin is a pad over the whole window
+// that sets "Delay" from where the pointer is.
+class LiveWindowClickTest : public LiveWindowTest
+{
+protected:
+  void SetUp() override
+  {
+    LiveWindowTest::SetUp();
+    ASSERT_FALSE(moduleFolder.Path().empty());
+    std::filesystem::copy_file(WAVELORN_TEST_MODULE, moduleFolder.Path() / "Wavelorn.dpm");
+    const std::filesystem::path skins = moduleFolder.Path() / "Wavelorn data" / "Skins";
+    std::filesystem::create_directories(skins);
+    ZentuTest::WriteFile(skins / "default.xml", R"(<SKIN width="200" height="100" background_color="#203040">
+  <XY_PARAM_PAD x_param_id="dsp.input4" width="200" height="100"/>
+</SKIN>)");
+  }
+
+  std::string Module() const { return (moduleFolder.Path() / "Wavelorn.dpm").string(); }
+
+  // Moves the display's pointer over the window's point and clicks there.
+  void ClickAt(Window window, int px, int py)
+  {
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(x, window, DefaultRootWindow(x), px, py, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(x, DefaultScreen(x), rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XFlush(x);
+  }
+
+  // The values the host reported for "Delay", in milliseconds.
+  std::vector<double> ReportedDelays() const
+  {
+    std::vector<double> delays;
+    std::istringstream lines(Out());
+    std::string line;
+    while (std::getline(lines, line))
+      if (line.rfind("Delay = ", 0) == 0)
+        delays.push_back(std::stod(line.substr(8)));
+    return delays;
+  }
+
+  // Modules are loaded from the test program's own folder: a temporary folder may forbid it.
+  ZentuTest::CTempFolder moduleFolder{ZentuTest::CTempFolder::ProgramFolder(), "live-module-"};
+};
+
+TEST_F(LiveWindowClickTest, AClickOnAControlChangesItsParameterInTheHost)
+{
+  auto program = Start({"-m", Module()});
+  const Window editor = FindEditor();
+  ASSERT_NE(editor, 0u) << Err();
+  ClickAt(editor, 150, 50);
+  ASSERT_TRUE(WaitFor([&] { return !ReportedDelays().empty(); })) << Out() << Err();
+  const double right = ReportedDelays().back();
+  EXPECT_GT(right, 150.0);
+  EXPECT_LE(right, 300.0);
+  ClickAt(editor, 40, 50);
+  ASSERT_TRUE(WaitFor([&] { return ReportedDelays().back() < 100.0; })) << Out();
+  Close(editor);
+  EXPECT_EQ(program->Wait(), kExitOK) << Err();
 }
 
 TEST_F(LiveWindowTest, AnInterruptEndsTheRunAsClosingDoes)
