@@ -118,7 +118,7 @@ bool CGUISkinWindow::LoadSkin()
   {
     // A refused creation leaves nothing of the skin behind.
     m_skinData.Clear();
-    ReleaseLightRoot();
+    m_lightRoot = nullptr;
   }
   return ok;
 }
@@ -139,20 +139,13 @@ void CGUISkinWindow::Unload()
   AttachModelListeners(false);
   // The widgets leave the root and die with the model before the root and its window go.
   m_skinData.Clear();
-  ReleaseLightRoot();
+  m_lightRoot = nullptr;
   m_modelThread.Clear();
   if (m_loaded)
   {
     m_loaded = false;
     m_loadedEvent.Notify();
   }
-}
-
-void CGUISkinWindow::ReleaseLightRoot()
-{
-  if (m_lightHost != nullptr && m_lightHost->IsCreated())
-    m_lightHost->Destroy();
-  m_lightHost.reset();
 }
 
 void CGUISkinWindow::AttachModelListeners(bool attach)
@@ -238,11 +231,6 @@ void CGUISkinWindow::OnSize(GUI::ISizeEvent const& event)
   const Core::C2DPoint size = GetClientSize();
   if (m_background != nullptr)
     m_background->SetSize(size);
-  if (m_lightHost != nullptr)
-  {
-    m_lightHost->SetSize(size);
-    m_lightHost->GetRootWidget().SetSize(size);
-  }
 }
 
 void CGUISkinWindow::SetGraphics(Graphics::I2DGraphics* graphics)
@@ -255,26 +243,11 @@ void CGUISkinWindow::SetGraphics(Graphics::I2DGraphics* graphics)
 
 GUI::ILightWidget& CGUISkinWindow::GetLightRoot()
 {
-  if (m_lightHost == nullptr)
-  {
-    // The root covers the window: it paints the window's background colour.
-    auto* color = dynamic_cast<Graphics::CColorDrawer*>(m_background.get());
-    auto* root = new GUI::LightWidgets::CGraphicsLightWidget(
-        new Graphics::CColorDrawer(color != nullptr ? color->GetColor() : Graphics::CRGBColor()));
-    m_lightHost = std::make_unique<GUI::CLightWidgetAdapter>(root, true);
-  }
-  return m_lightHost->GetRootWidget();
-}
-
-bool CGUISkinWindow::OpenLightRoot()
-{
-  GetLightRoot();
-  if (m_lightHost->IsCreated())
-    return true;
-  m_lightHost->SetPosition(Core::C2DPoint(0, 0));
-  m_lightHost->SetSize(GetClientSize());
-  GetLightRoot().SetSize(GetClientSize());
-  return m_lightHost->Create(static_cast<GUI::IWidget&>(*this));
+  if (m_lightRoot != nullptr)
+    return *m_lightRoot;
+  if (m_emptyRoot == nullptr)
+    m_emptyRoot = std::make_unique<GUI::LightWidgets::CGraphicsLightWidget>(nullptr);
+  return *m_emptyRoot;
 }
 
 void CGUISkinWindow::LeftClick(GUI::IMouseEvent const& event)

@@ -49,10 +49,10 @@ public:
   virtual float GetSkinOpacity() const = 0;
   // The background, owned; it takes the window's size at once.
   virtual void SetGraphics(Graphics::I2DGraphics* graphics) = 0;
-  // The root of the skin's windowless widgets, hosted in a native window over the whole skin
-  // window once OpenLightRoot ran; both go with the next unload.
+  // The root of the skin's windowless widgets (an empty widget while the skin has none).
   virtual GUI::ILightWidget& GetLightRoot() = 0;
-  virtual bool OpenLightRoot() = 0;
+  // Set by the SKIN root in light mode; not owned, forgotten at the next unload.
+  virtual void SetLightRoot(GUI::ILightWidget* root) = 0;
 };
 
 class CGUISkinWindow : public GUI::CWidget,
@@ -87,7 +87,7 @@ public:
   void SetGraphics(Graphics::I2DGraphics* graphics) override;
   Graphics::I2DGraphics* GetGraphics() override { return m_background.get(); }
   GUI::ILightWidget& GetLightRoot() override;
-  bool OpenLightRoot() override;
+  void SetLightRoot(GUI::ILightWidget* root) override { m_lightRoot = root; }
 
   const char* GetAuthor() const { return m_author.GetString(); }
   const char* GetComment() const { return m_comment.GetString(); }
@@ -135,7 +135,6 @@ public:
 private:
   bool LoadSkin();
   void Unload();
-  void ReleaseLightRoot();
   void ReportAndClearLog();
   void OnModelChanged();
   void OnPersistentChanged() { m_changedDuringGesture = true; }
@@ -173,7 +172,8 @@ private:
   CSkinUIFactory m_factory;
   float m_opacity = 1.0f;
   std::unique_ptr<Graphics::I2DGraphics> m_background;
-  std::unique_ptr<GUI::CLightWidgetAdapter> m_lightHost;
+  GUI::ILightWidget* m_lightRoot = nullptr;
+  std::unique_ptr<GUI::ILightWidget> m_emptyRoot;
   Serialization::IHistoryManager* m_history = nullptr;
   Core::ICommand* m_menuCommand = nullptr;
   CSkinModel::CState m_modelState;

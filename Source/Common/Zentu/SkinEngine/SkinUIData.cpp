@@ -95,6 +95,8 @@ void CGUISkinData::Clear()
   m_model.Clear();
   m_nativeWidgets.clear();
   m_lightWidgets.clear();
+  m_rootCells.clear();
+  m_rootTableRows.clear();
   // Only this skin's hold goes: another window that loaded the same file keeps the font.
   const ISkinUI* holder = this;
   for (const Core::CCharString& file : m_fontFiles)

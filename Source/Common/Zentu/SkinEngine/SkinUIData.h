@@ -23,6 +23,10 @@ class ILightWidget;
 namespace DataModel {
 class IDynamicObjectsCollection;
 }
+namespace Layout {
+class ILayoutCell;
+class ITableLayoutRow;
+} // namespace Layout
 
 namespace SkinEngine {
 
@@ -34,6 +38,9 @@ public:
   virtual void AddFontFile(const char* path) = 0;
   virtual void AddNativeWidget(GUI::IWidget* widget) = 0;
   virtual void AddLightWidget(GUI::ILightWidget* widget) = 0;
+  // Cells added directly to the root layout group and rows added to the root table; not owned.
+  virtual void AddRootCell(Layout::ILayoutCell* cell) = 0;
+  virtual void AddRootTableRow(Layout::ITableLayoutRow* row) = 0;
   // Owned; run once and deleted when the skin is disconnected.
   virtual void AddDisconnectCommand(Core::ICommand* command) = 0;
   virtual void AddCapture(Core::ICapture* capture) = 0;
@@ -56,6 +63,8 @@ public:
   void AddFontFile(const char* path) override;
   void AddNativeWidget(GUI::IWidget* widget) override;
   void AddLightWidget(GUI::ILightWidget* widget) override;
+  void AddRootCell(Layout::ILayoutCell* cell) override { m_rootCells.push_back(cell); }
+  void AddRootTableRow(Layout::ITableLayoutRow* row) override { m_rootTableRows.push_back(row); }
   void AddDisconnectCommand(Core::ICommand* command) override;
   void AddCapture(Core::ICapture* capture) override;
   void RemoveCapture(Core::ICapture* capture) override;
@@ -76,6 +85,8 @@ public:
 
   const std::vector<GUI::IWidget*>& GetNativeWidgets() const { return m_nativeWidgets; }
   const std::vector<GUI::ILightWidget*>& GetLightWidgets() const { return m_lightWidgets; }
+  const std::vector<Layout::ILayoutCell*>& GetRootCells() const { return m_rootCells; }
+  const std::vector<Layout::ITableLayoutRow*>& GetRootTableRows() const { return m_rootTableRows; }
 
 private:
   void OnCaptureBegin();
@@ -85,6 +96,8 @@ private:
   int m_refreshPriority = 0;
   std::vector<GUI::IWidget*> m_nativeWidgets;
   std::vector<GUI::ILightWidget*> m_lightWidgets;
+  std::vector<Layout::ILayoutCell*> m_rootCells;
+  std::vector<Layout::ITableLayoutRow*> m_rootTableRows;
   std::vector<Core::CCharString> m_fontFiles;
   std::vector<Core::ICapture*> m_captures;
   std::vector<std::unique_ptr<Core::ICommand>> m_disconnectCommands;

@@ -2,14 +2,16 @@
 
 #include "Zentu/Core/MessageLog.h"
 #include "Zentu/GUI/LightWidget.h"
-#include "Zentu/GUI/WidgetLayoutCell.h"
+#include "Zentu/GUI/ResourcesManager.h"
+#include "Zentu/Graphics/FontManager.h"
 #include "Zentu/SkinEngine/GUISkinWindow.h"
 #include "Zentu/SkinEngine/SkinParser.h"
+#include "Zentu/SkinEngine/SkinUIAttributeReaders.h"
 #include "Zentu/SkinEngine/SkinUIData.h"
 #include "Zentu/SkinEngine/SkinUIElementFamilies.h"
 #include "Zentu/SkinEngine/SkinUILayoutAttributes.h"
-#include "Zentu/SkinEngine/SkinUIPublishedProperties.h"
-#include "Zentu/SkinEngine/SkinUIValueReaders.h"
+#include "Zentu/SkinEngine/SkinUIOpenCommands.h"
+#include "Zentu/SkinEngine/SkinUIWidgetContainer.h"
 
 #include <cstring>
 
@@ -20,13 +22,30 @@ namespace {
 class CBuilderBeginCommand : public virtual CSkinParser::IBeginCommand
 {
 public:
-  CBuilderBeginCommand(CSkinUIElementsHandler& builder, TElementBuilder begin) : m_builder(builder), m_begin(begin) {}
-  bool Execute(const Containers::IConstNamedAttributes& attributes) override { return m_begin(m_builder, attributes); }
+  // Without an end kind (pre-pass handlers, elements without an end) nothing is recorded.
+  CBuilderBeginCommand(CSkinUIElementsHandler& builder, TElementBuilder begin, EElementEnd end)
+    : m_builder(builder), m_begin(begin), m_end(end)
+  {
+  }
+  bool Execute(const Containers::IConstNamedAttributes& attributes) override
+  {
+    if (m_end != EElementEnd::kNone)
+      m_builder.OnBeginElement(m_end, attributes);
+    return m_begin(m_builder, attributes);
+  }
 
 private:
   CSkinUIElementsHandler& m_builder;
   TElementBuilder m_begin;
+  EElementEnd m_end;
 };
+
+// Whether an element of this kind has a text style of its own.
+bool HasTextStyle(EElementEnd kind)
+{
+  return kind == EElementEnd::kWidget || kind == EElementEnd::kGroup || kind == EElementEnd::kTable ||
+         kind == EElementEnd::kTableRow || kind == EElementEnd::kViewer3D;
+}
 
 class CBuilderEndCommand : public virtual CSkinParser::IEndCommand
 {
@@ -39,7 +58,70 @@ private:
   EElementEnd m_kind;
 };
 
+std::unique_ptr<Graphics::CSharedFont> CopyFont(const Graphics::CSharedFont* font)
+{
+  if (font == nullptr)
+    return nullptr;
+  return std::make_unique<Graphics::CSharedFont>(*font, Graphics::CFontManager::Instance());
+}
+
+// The default font: the process's GUI font, weight 400, not underlined.
+std::unique_ptr<Graphics::CSharedFont> DefaultFont()
+{
+  auto font = std::make_unique<Graphics::CSharedFont>(Graphics::GetDefaultFont(), Graphics::CFontManager::Instance());
+  font->SetWeight(400);
+  font->SetUnderline(false);
+  return font;
+}
+
+template <class T>
+void Truncate(std::vector<T>& stack, std::size_t depth)
+{
+  if (stack.size() > depth)
+    stack.resize(depth);
+}
+
 } // namespace
+
+// ---- CHandlerState
+
+CSkinUIElementsHandler::CHandlerState::CHandlerState() : font(DefaultFont()) {}
+
+CSkinUIElementsHandler::CHandlerState::CHandlerState(const CHandlerState& other)
+  : rootGroup(other.rootGroup),
+    rootGroupInsertionPoint(other.rootGroupInsertionPoint),
+    rootTable(other.rootTable),
+    rootTableRow(other.rootTableRow),
+    defaultParents(other.defaultParents),
+    lastClosed(other.lastClosed),
+    parent3D(other.parent3D),
+    font(CopyFont(other.font.get())),
+    textColor(other.textColor),
+    lightWidgets(other.lightWidgets)
+{
+}
+
+CSkinUIElementsHandler::CHandlerState& CSkinUIElementsHandler::CHandlerState::operator=(const CHandlerState& other)
+{
+  if (this != &other)
+  {
+    rootGroup = other.rootGroup;
+    rootGroupInsertionPoint = other.rootGroupInsertionPoint;
+    rootTable = other.rootTable;
+    rootTableRow = other.rootTableRow;
+    defaultParents = other.defaultParents;
+    lastClosed = other.lastClosed;
+    parent3D = other.parent3D;
+    font = CopyFont(other.font.get());
+    textColor = other.textColor;
+    lightWidgets = other.lightWidgets;
+  }
+  return *this;
+}
+
+CSkinUIElementsHandler::CHandlerState::~CHandlerState() = default;
+
+// ---- builder
 
 CSkinUIElementsHandler::CSkinUIElementsHandler(ISkinWindow& window, Core::IMessageLog& log, CSkinParser& parser)
   : m_window(window), m_log(log), m_parser(parser)
@@ -56,7 +138,10 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(ISkinWindow& window, Core::IMessa
   Reset();
 }
 
-CSkinUIElementsHandler::~CSkinUIElementsHandler() = default;
+CSkinUIElementsHandler::~CSkinUIElementsHandler()
+{
+  Reset();
+}
 
 void CSkinUIElementsHandler::AddElement(const SElementHandlers& element)
 {
@@ -74,7 +159,7 @@ void CSkinUIElementsHandler::RegisterHandlers()
   m_modelFactory->RegisterParseHandlers();
   for (const SElementHandlers& element : m_elements)
   {
-    m_parser.SetBeginElementHandler(element.name, new CBuilderBeginCommand(*this, element.begin));
+    m_parser.SetBeginElementHandler(element.name, new CBuilderBeginCommand(*this, element.begin, element.end));
     if (element.end != EElementEnd::kNone)
       m_parser.SetEndElementHandler(element.name, new CBuilderEndCommand(*this, element.end));
   }
@@ -85,21 +170,74 @@ void CSkinUIElementsHandler::RegisterPrePassHandlers()
   m_modelFactory->RegisterPreParseHandlers();
   for (const SElementHandlers& element : m_elements)
     if (element.prePass != nullptr)
-      m_parser.SetBeginElementHandler(element.name, new CBuilderBeginCommand(*this, element.prePass));
+      m_parser.SetBeginElementHandler(element.name,
+                                      new CBuilderBeginCommand(*this, element.prePass, EElementEnd::kNone));
+}
+
+void CSkinUIElementsHandler::ClearStacks()
+{
+  m_groups.clear();
+  m_tables.clear();
+  m_parents.clear();
+  m_parents3D.clear();
+  m_fonts.clear();
+  m_colors.clear();
+  m_frames.clear();
 }
 
 void CSkinUIElementsHandler::Reset()
 {
-  m_hasLightWidgets = false;
-  m_groups.clear();
-  m_rootCell = nullptr;
+  m_openList.clear();
+  ClearStacks();
+  m_lastClosed = m_defaultState.lastClosed;
   m_modelFactory.reset();
   m_modelFactory = std::make_unique<CSkinModelFactory>(nullptr, &m_log, m_parser, GetModel());
+}
+
+CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::CaptureHandlerState() const
+{
+  CHandlerState state;
+  state.rootGroup = GetCurrentLayoutGroup();
+  if (state.rootGroup != nullptr)
+    state.rootGroupInsertionPoint = state.rootGroup->GetCurrentCell();
+  state.rootTable = GetCurrentTable();
+  if (state.rootTable != nullptr)
+    state.rootTableRow = state.rootTable->GetCurrentRow();
+  state.defaultParents = {GetCurrentNativeParent(), GetCurrentLightParent()};
+  state.lastClosed = m_lastClosed;
+  state.parent3D = GetCurrent3DParent();
+  state.font = CopyFont(m_fonts.empty() ? m_defaultState.font.get() : m_fonts.back().get());
+  state.textColor = GetCurrentTextColor();
+  state.lightWidgets = m_defaultState.lightWidgets;
+  return state;
+}
+
+void CSkinUIElementsHandler::RestoreHandlerState(const CHandlerState& state)
+{
+  m_defaultState = state;
+  if (state.rootTable != nullptr)
+    state.rootTable->SetCurrentRow(state.rootTableRow);
+  m_lastClosed = state.lastClosed;
+}
+
+ISkinUI& CSkinUIElementsHandler::GetSkinUI()
+{
+  return m_window.GetSkinUI();
 }
 
 ISkinModel& CSkinUIElementsHandler::GetModel()
 {
   return m_window.GetSkinUI().GetModel();
+}
+
+CImageSource CSkinUIElementsHandler::GetImageSource()
+{
+  return CImageSource{m_parser, GUI::CResourcesManager::GetInstance().GetGraphics()};
+}
+
+CSkinBindings CSkinUIElementsHandler::GetBindings()
+{
+  return CSkinBindings(*m_modelFactory, GetSkinUI());
 }
 
 void CSkinUIElementsHandler::AddUsedId(const char* id)
@@ -108,87 +246,203 @@ void CSkinUIElementsHandler::AddUsedId(const char* id)
     m_modelFactory->GetExposure().AddUsedId(id);
 }
 
-bool CSkinUIElementsHandler::BeginRoot(const Containers::IConstNamedAttributes& attributes)
-{
-  // The window's cell: its children are laid out from the window's corner.
-  bool ok = true;
-  m_groups.clear();
-  m_rootCell = CreateLayoutGroup(GetModel(), attributes, ReadCellLayoutType(attributes), ok);
-  GiveToModel(GetModel(), m_rootCell);
-  m_groups.push_back(m_rootCell);
-  return ok;
-}
-
 bool CSkinUIElementsHandler::AddLightWidget(GUI::CLightWidget* widget,
                                             const Containers::IConstNamedAttributes& attributes)
 {
-  ISkinUI& skin = m_window.GetSkinUI();
-  GiveToModel(skin.GetModel(), widget);
-  Core::C2DPoint size = m_window.GetSize();
-  int width = 0;
-  int height = 0;
-  if (ReadInt(attributes, "width", width))
-    size.x = width;
-  if (ReadInt(attributes, "height", height))
-    size.y = height;
-  widget->SetSize(size);
-  m_window.GetLightRoot().AddChild(widget, false);
-  skin.AddLightWidget(widget);
-  m_hasLightWidgets = true;
-  const int margin = ReadPixelsOr(attributes, "margin", 0);
-  auto* cell = new GUI::CLightWidgetLayoutCell(*widget, ReadPixelsOr(attributes, "h_margin", margin),
-                                               ReadPixelsOr(attributes, "v_margin", margin),
-                                               ReadPixelsOr(attributes, "spacing", 0), ReadCellLayoutType(attributes));
-  cell->SetFixedSize(size);
-  const bool published = ApplyLayoutTypeAttributes(skin.GetModel(), *cell, attributes);
-  if (!AddLayoutCell(cell, attributes) || !published)
-    return false;
-  return PublishWidgetCellVisible(skin.GetModel(), attributes.GetValue("id"), *cell);
+  SWidgetSize size = ReadWidgetSize(attributes);
+  const Core::C2DPoint own = m_defaultWidgetSize;
+  if (size.widthUnset)
+    size.width = static_cast<int>(own.x);
+  if (size.heightUnset)
+    size.height = static_cast<int>(own.y);
+  size.widthUnset = size.heightUnset = false;
+  return CreateWidgetContainer(*this, attributes, widget, widget->IsMouseSensitive(), size);
 }
 
-bool CSkinUIElementsHandler::AddLayoutCell(Layout::CGroupLayoutCell* cell,
+bool CSkinUIElementsHandler::AddLayoutCell(Layout::CBaseGroupLayoutCell* cell,
                                            const Containers::IConstNamedAttributes& attributes)
 {
-  bool result = true;
-  if (Layout::IGroupLayoutCell* group = GetCurrentLayoutGroup())
+  Layout::IGroupLayoutCell* group = GetCurrentLayoutGroup();
+  auto* table = dynamic_cast<Layout::CTableLayoutCell*>(group);
+  if (table != nullptr && table->GetCurrentRow() == nullptr)
   {
-    Layout::ILayoutOptions* options = group->AddCell(cell, nullptr, true);
-    result = options != nullptr && ApplyAlignmentAttributes(GetModel(), *options, attributes);
+    // The table would refuse and delete the cell while what was published over it stays.
+    m_log.Log(Core::IMessageLog::kError, "A cell inside a TABLE element must be inside a TABLE_ROW element.", 0);
+    GiveToModel(GetModel(), cell);
+    m_groups.push_back(cell);
+    return false;
   }
-  else
+  if (group == nullptr)
   {
-    delete cell; // outside the skin's root nothing would own it
-    cell = nullptr;
+    // Outside the skin's root nothing would own it: the model does, so it lives as long as
+    // what it publishes.
+    GiveToModel(GetModel(), cell);
+    m_groups.push_back(cell);
+    return true;
   }
+  Layout::ILayoutOptions* options = group->AddCell(cell, nullptr, true);
   m_groups.push_back(cell);
-  return result;
+  if (group == m_defaultState.rootGroup)
+    GetSkinUI().AddRootCell(cell);
+  return options != nullptr && ApplyAlignmentAttributes(GetModel(), *options, attributes);
 }
 
 Layout::IGroupLayoutCell* CSkinUIElementsHandler::GetCurrentLayoutGroup() const
 {
-  return m_groups.empty() ? nullptr : m_groups.back();
+  return m_groups.empty() ? m_defaultState.rootGroup : m_groups.back();
 }
 
-bool CSkinUIElementsHandler::PopLayoutGroup()
+Layout::CTableLayoutCell* CSkinUIElementsHandler::GetCurrentTable() const
 {
-  if (m_groups.size() > 1)
-    m_groups.pop_back();
-  return true;
+  return m_tables.empty() ? m_defaultState.rootTable : m_tables.back();
+}
+
+void CSkinUIElementsHandler::PushWidgetParents(GUI::IWidget* native, GUI::ILightWidget* light)
+{
+  m_parents.push_back({native, light});
+}
+
+void CSkinUIElementsHandler::PopWidgetParents()
+{
+  if (m_parents.empty())
+  {
+    m_lastClosed = m_defaultState.defaultParents;
+    return;
+  }
+  m_lastClosed = m_parents.back();
+  m_parents.pop_back();
+}
+
+void CSkinUIElementsHandler::PopParentsTo(std::size_t depth)
+{
+  while (m_parents.size() > depth)
+    PopWidgetParents();
+}
+
+GUI::IWidget* CSkinUIElementsHandler::GetCurrentNativeParent() const
+{
+  return m_parents.empty() ? m_defaultState.defaultParents.native : m_parents.back().native;
+}
+
+GUI::ILightWidget* CSkinUIElementsHandler::GetCurrentLightParent() const
+{
+  return m_parents.empty() ? m_defaultState.defaultParents.light : m_parents.back().light;
+}
+
+GUI::I3DObject* CSkinUIElementsHandler::GetCurrent3DParent() const
+{
+  return m_parents3D.empty() ? m_defaultState.parent3D : m_parents3D.back();
+}
+
+void CSkinUIElementsHandler::PushTextStyle(const Containers::IConstNamedAttributes& attributes)
+{
+  std::unique_ptr<Graphics::CSharedFont> font = CopyFont(&GetCurrentFont());
+  ApplyFontAttributes(*font, attributes);
+  const Graphics::CRGBColor color = ReadTextColor(attributes, GetCurrentTextColor());
+  m_fonts.push_back(std::move(font));
+  m_colors.push_back(color);
+}
+
+Graphics::CSharedFont& CSkinUIElementsHandler::GetCurrentFont()
+{
+  return m_fonts.empty() ? *m_defaultState.font : *m_fonts.back();
+}
+
+Graphics::CRGBColor CSkinUIElementsHandler::GetCurrentTextColor() const
+{
+  return m_colors.empty() ? m_defaultState.textColor : m_colors.back();
+}
+
+void CSkinUIElementsHandler::QueueOpenWidget(GUI::ICreatableWidget& widget)
+{
+  GUI::ILightWidget* light = GetCurrentLightParent();
+  GUI::IWidget* native = GetCurrentNativeParent();
+  if (light == nullptr && native == nullptr)
+    return;
+  PushOpenWidget(&widget,
+                 new TOpenWidgetCommand<>(widget, light, light != nullptr ? nullptr : native, m_lastClosed.native));
+}
+
+void CSkinUIElementsHandler::QueueOpenWindow(GUI::ICreatableWidget& window)
+{
+  GUI::ILightWidget* light = GetCurrentLightParent();
+  GUI::IWidget* native = GetCurrentNativeParent();
+  if (light == nullptr && native == nullptr)
+    return;
+  PushOpenWidget(&window, new TOpenWindowCommand<>(window, light, light != nullptr ? nullptr : native));
+}
+
+void CSkinUIElementsHandler::PushOpenWidget(const void* key, Core::ICommand* command)
+{
+  m_openList.emplace_back(key, std::unique_ptr<Core::ICommand>(command));
+}
+
+void CSkinUIElementsHandler::PopOpenWidget(const void* key)
+{
+  for (auto it = m_openList.begin(); it != m_openList.end(); ++it)
+    if (it->first == key)
+    {
+      m_openList.erase(it);
+      return;
+    }
+}
+
+void CSkinUIElementsHandler::OnBeginElement(EElementEnd kind, const Containers::IConstNamedAttributes& attributes)
+{
+  m_frames.push_back(
+      {m_groups.size(), m_tables.size(), m_parents.size(), m_parents3D.size(), m_fonts.size(), m_colors.size()});
+  if (HasTextStyle(kind))
+    PushTextStyle(attributes);
+}
+
+void CSkinUIElementsHandler::CloseRoot()
+{
+  PopParentsTo(0);
+  m_fonts.clear();
+  m_colors.clear();
+  m_groups.clear();
+  m_tables.clear();
+  m_parents3D.clear();
+  m_frames.clear();
+}
+
+void CSkinUIElementsHandler::PopElementStyle(const SElementFrame& frame)
+{
+  Truncate(m_fonts, frame.fonts);
+  Truncate(m_colors, frame.colors);
+  Truncate(m_groups, frame.groups);
 }
 
 bool CSkinUIElementsHandler::OnEndElement(EElementEnd kind)
 {
+  if (m_frames.empty())
+    return true;
+  const SElementFrame frame = m_frames.back();
+  m_frames.pop_back();
   switch (kind)
   {
-  case EElementEnd::kWidget:
-  case EElementEnd::kGroup:
-  case EElementEnd::kTable:
   case EElementEnd::kViewer3D:
-    return PopLayoutGroup();
-  case EElementEnd::kNone:
+    Truncate(m_parents3D, frame.parents3D);
+    [[fallthrough]];
+  case EElementEnd::kWidget:
+    PopParentsTo(frame.parents);
+    PopElementStyle(frame);
+    break;
+  case EElementEnd::kTable:
+    Truncate(m_tables, frame.tables);
+    [[fallthrough]];
+  case EElementEnd::kGroup:
+    PopElementStyle(frame);
+    break;
   case EElementEnd::kTableRow:
-  case EElementEnd::kTooltip:
+    Truncate(m_fonts, frame.fonts);
+    Truncate(m_colors, frame.colors);
+    break;
   case EElementEnd::kObject3D:
+    Truncate(m_parents3D, frame.parents3D);
+    break;
+  case EElementEnd::kNone:
+  case EElementEnd::kTooltip:
   case EElementEnd::kReplay:
     break;
   }
@@ -198,17 +452,18 @@ bool CSkinUIElementsHandler::OnEndElement(EElementEnd kind)
 bool CSkinUIElementsHandler::BuildWidgets()
 {
   const bool linked = m_modelFactory->LinkObjects();
+  if (Layout::IGroupLayoutCell* root = m_defaultState.rootGroup)
+  {
+    root->SetLayoutEnabled(m_rootLayoutEnabled);
+    if (m_rootLayoutEnabled)
+      root->UpdateInPlace();
+  }
   m_log.Log(Core::IMessageLog::kInfo, "Building widgets...", 0);
-  if (m_hasLightWidgets && !m_window.OpenLightRoot())
-  {
-    m_log.Log(Core::IMessageLog::kError, "The window of the skin's widgets could not be created.", 0);
-    return false;
-  }
-  if (m_rootCell)
-  {
-    m_rootCell->SetLayoutEnabled(true);
-    m_rootCell->Update(Core::C2DPoint(0, 0));
-  }
+  // Parents were queued before their children: every parent window exists when a child's is made.
+  std::vector<TOpenEntry> open;
+  open.swap(m_openList);
+  for (TOpenEntry& entry : open)
+    entry.second->Execute();
   return linked;
 }
 

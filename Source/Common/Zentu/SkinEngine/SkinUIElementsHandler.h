@@ -4,13 +4,27 @@
 // reads, and installs one begin and one end handler per element in the skin parser. The element
 // builders live in one file per family (SkinUIElementFamilies.h); each family adds its elements
 // here when the builder is made.
+//
+// Nesting state: stacks of the open layout groups, tables, 3D parents, widget parents (a native
+// and a light widget), fonts and text colours; an empty stack yields the field of the default
+// state (CHandlerState), which the SKIN root sets and which a collection item starts from. The
+// builder records the depth of every stack when an element begins and its end handler brings
+// the stacks it closes back to that depth, so a builder that failed half-way never pops what
+// encloses it. Window thread only.
 
 #include "Zentu/Containers/NamedAttributes.h"
+#include "Zentu/Core/Command.h"
+#include "Zentu/Graphics/RGBColor.h"
+#include "Zentu/Graphics/SharedFont.h"
 #include "Zentu/Layout/GroupLayoutCell.h"
+#include "Zentu/Layout/TableLayoutCell.h"
 #include "Zentu/SkinEngine/ConnectCommands.h"
 #include "Zentu/SkinEngine/ModelFactory.h"
+#include "Zentu/SkinEngine/SkinUIBindings.h"
+#include "Zentu/SkinEngine/SkinUIImageReaders.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Zentu {
@@ -19,13 +33,18 @@ class IMessageLog;
 }
 namespace GUI {
 class CLightWidget;
-}
+class I3DObject;
+class ICreatableWidget;
+class ILightWidget;
+class IWidget;
+} // namespace GUI
 
 namespace SkinEngine {
 
 class CSkinParser;
 class CSkinUIElementsHandler;
 class ISkinModel;
+class ISkinUI;
 class ISkinWindow;
 
 // A begin handler: the element's attributes in, false when the element failed (after logging why).
@@ -35,10 +54,10 @@ using TElementBuilder = bool (*)(CSkinUIElementsHandler& builder, const Containe
 enum class EElementEnd
 {
   kNone,     // no end handler
-  kWidget,   // a widget: its layout cell
-  kGroup,    // a layout group
+  kWidget,   // a widget: its parents, text style and layout cell
+  kGroup,    // a layout group: its text style and cell
   kTable,    // a table, then as a group
-  kTableRow, // a table row
+  kTableRow, // a table row: its text style
   kTooltip,  // nothing
   kViewer3D, // a 3D viewer: its 3D parent, then as a widget
   kObject3D, // a 3D object: its 3D parent
@@ -54,12 +73,58 @@ struct SElementHandlers
   TElementBuilder prePass;
 };
 
-class CSkinUIElementsHandler
+// The widgets that child elements are added to: a native one, a light one, or both (an adapter
+// and its root light widget). Neither is owned.
+struct SWidgetParents
+{
+  GUI::IWidget* native = nullptr;
+  GUI::ILightWidget* light = nullptr;
+};
+
+// The native windows of a skin are made once the whole tree exists and the model is linked:
+// each native widget queues here the command that creates its window.
+class ISkinWidgetOpenList
 {
 public:
+  // Appends command (owned) under key; commands run in the order added.
+  virtual void PushOpenWidget(const void* key, Core::ICommand* command) = 0;
+  // Deletes, unrun, the command of the first entry under key.
+  virtual void PopOpenWidget(const void* key) = 0;
+
+protected:
+  virtual ~ISkinWidgetOpenList() = default;
+};
+
+class CSkinUIElementsHandler : public virtual ISkinWidgetOpenList
+{
+public:
+  // Where a builder starts from: what each empty stack yields. Copies share nothing but the
+  // pointers (the font is copied).
+  class CHandlerState
+  {
+  public:
+    CHandlerState();
+    CHandlerState(const CHandlerState& other);
+    CHandlerState& operator=(const CHandlerState& other);
+    ~CHandlerState();
+
+    Layout::IGroupLayoutCell* rootGroup = nullptr;
+    // The child of the root group before which new cells go when the state was captured (null:
+    // at the end); kept for the collection items built there.
+    Layout::ILayoutCell* rootGroupInsertionPoint = nullptr;
+    Layout::CTableLayoutCell* rootTable = nullptr;
+    Layout::ITableLayoutRow* rootTableRow = nullptr;
+    SWidgetParents defaultParents;
+    SWidgetParents lastClosed;
+    GUI::I3DObject* parent3D = nullptr;
+    std::unique_ptr<Graphics::CSharedFont> font;
+    Graphics::CRGBColor textColor{0, 0, 0};
+    bool lightWidgets = true;
+  };
+
   // None is owned.
   CSkinUIElementsHandler(ISkinWindow& window, Core::IMessageLog& log, CSkinParser& parser);
-  ~CSkinUIElementsHandler();
+  ~CSkinUIElementsHandler() override;
   CSkinUIElementsHandler(const CSkinUIElementsHandler&) = delete;
   CSkinUIElementsHandler& operator=(const CSkinUIElementsHandler&) = delete;
 
@@ -69,19 +134,29 @@ public:
   void RegisterHandlers();
   // The model pre-pass, then the pre-pass handler of every element that has one.
   void RegisterPrePassHandlers();
-  // Back to an empty builder: nothing queued, no open element, a fresh model factory.
+  // Back to an empty builder: no queued window, no open element, a fresh model factory. The
+  // default state stays.
   void Reset();
 
-  // The SKIN root: its layout cell becomes the bottom of the layout group stack.
-  bool BeginRoot(const Containers::IConstNamedAttributes& attributes);
-  // Links the model, opens the widgets' window and lays the root out.
+  // The current stack tops as a state: what a collection hands its items.
+  CHandlerState CaptureHandlerState() const;
+  // Makes state the default one; the root table gets its saved current row back.
+  void RestoreHandlerState(const CHandlerState& state);
+  const CHandlerState& GetDefaultState() const { return m_defaultState; }
+
+  // Links the model, lays the root out and opens the queued windows; the linking result.
   bool BuildWidgets();
+  // Off for the builders of collection items, whose group is laid out by the item factory.
+  void SetRootLayoutEnabled(bool enabled) { m_rootLayoutEnabled = enabled; }
 
   ISkinWindow& GetWindow() { return m_window; }
+  ISkinUI& GetSkinUI();
   ISkinModel& GetModel();
   Core::IMessageLog& GetLog() { return m_log; }
   CSkinParser& GetParser() { return m_parser; }
   CSkinModelFactory& GetModelFactory() { return *m_modelFactory; }
+  // Images of the skin: found through the parser, loaded from the process-wide cache.
+  CImageSource GetImageSource();
 
   // In the pre-pass: the model keeps only the objects that something uses. Null is ignored.
   void AddUsedId(const char* id);
@@ -94,18 +169,73 @@ public:
     factory.GetObjectLinks().push_back(
         std::make_unique<TConnectByRefCommand<TTarget, TObject>>(&factory.GetLookup(), &target, connect, id));
   }
-  // Gives the widget to the skin model and places it in the root with its size, and its cell
-  // in the current layout group; false when that or a publication failed.
+  // The binding attributes (param_id, curve_id, ...): connected by the linking pass, put back
+  // on the placeholder when the skin is released.
+  CSkinBindings GetBindings();
+
+  // Places a windowless widget (owned by the skin model from now on) with the size its width
+  // and height give, or the default widget size for those it lacks; false when a layout cell or a
+  // publication failed. The widget's mouse sensitivity is the default of mouse_sensitive.
   bool AddLightWidget(GUI::CLightWidget* widget, const Containers::IConstNamedAttributes& attributes);
-  // Adds cell (owned) to the current layout group and makes it the current group.
-  bool AddLayoutCell(Layout::CGroupLayoutCell* cell, const Containers::IConstNamedAttributes& attributes);
+  // The size of the skin's root as the SKIN element gives it.
+  void SetDefaultWidgetSize(const Core::C2DPoint& size) { m_defaultWidgetSize = size; }
+
+  // Layout groups. AddLayoutCell adds cell (owned by its group) to the current group and makes
+  // it the current group; the root group's children are also registered with the skin UI.
+  bool AddLayoutCell(Layout::CBaseGroupLayoutCell* cell, const Containers::IConstNamedAttributes& attributes);
   // Null outside the skin's root.
   Layout::IGroupLayoutCell* GetCurrentLayoutGroup() const;
+  void PushLayoutGroup(Layout::IGroupLayoutCell* group) { m_groups.push_back(group); }
+  Layout::CTableLayoutCell* GetCurrentTable() const;
+  void PushTable(Layout::CTableLayoutCell* table) { m_tables.push_back(table); }
 
+  // Widget parents.
+  void PushWidgetParents(GUI::IWidget* native, GUI::ILightWidget* light);
+  void PopWidgetParents();
+  GUI::IWidget* GetCurrentNativeParent() const;
+  GUI::ILightWidget* GetCurrentLightParent() const;
+  const SWidgetParents& GetLastClosedParents() const { return m_lastClosed; }
+  GUI::I3DObject* GetCurrent3DParent() const;
+  void Push3DParent(GUI::I3DObject* parent) { m_parents3D.push_back(parent); }
+
+  // Text style: the current font and colour with the element's font_* and text_color applied.
+  void PushTextStyle(const Containers::IConstNamedAttributes& attributes);
+  Graphics::CSharedFont& GetCurrentFont();
+  Graphics::CRGBColor GetCurrentTextColor() const;
+
+  // Queues the window of widget, to be made in the current light parent's host (or the current
+  // native parent) above the last closed native widget; nothing without a parent.
+  void QueueOpenWidget(GUI::ICreatableWidget& widget);
+  // The same for a window owned by the current parent (a tooltip).
+  void QueueOpenWindow(GUI::ICreatableWidget& window);
+  // ISkinWidgetOpenList
+  void PushOpenWidget(const void* key, Core::ICommand* command) override;
+  void PopOpenWidget(const void* key) override;
+
+  // Begin and end of every element: the stack depths recorded at the begin are restored by the
+  // end for the stacks its kind closes. The begin also pushes the element's text style for the
+  // kinds that have one (widgets, layout groups, tables, rows), so builders only read it.
+  void OnBeginElement(EElementEnd kind, const Containers::IConstNamedAttributes& attributes);
   bool OnEndElement(EElementEnd kind);
+  // The end of the SKIN root: every stack emptied.
+  void CloseRoot();
 
 private:
-  bool PopLayoutGroup();
+  // Stack depths when an element began.
+  struct SElementFrame
+  {
+    std::size_t groups;
+    std::size_t tables;
+    std::size_t parents;
+    std::size_t parents3D;
+    std::size_t fonts;
+    std::size_t colors;
+  };
+  using TOpenEntry = std::pair<const void*, std::unique_ptr<Core::ICommand>>;
+
+  void PopElementStyle(const SElementFrame& frame);
+  void PopParentsTo(std::size_t depth);
+  void ClearStacks();
 
   ISkinWindow& m_window;
   Core::IMessageLog& m_log;
@@ -113,12 +243,18 @@ private:
   std::vector<SElementHandlers> m_elements;
   // Rebuilt by Reset, so no queue of a failed load survives it.
   std::unique_ptr<CSkinModelFactory> m_modelFactory;
-  bool m_hasLightWidgets = false;
-  // The window's cell and the open layout elements and widgets; the root is laid out once the
-  // widgets are built. The skin model owns the root, so that it lives as long as the properties
-  // the model publishes over its cells and goes after them.
-  Layout::CGroupLayoutCell* m_rootCell = nullptr;
+  CHandlerState m_defaultState;
   std::vector<Layout::IGroupLayoutCell*> m_groups;
+  std::vector<Layout::CTableLayoutCell*> m_tables;
+  std::vector<SWidgetParents> m_parents;
+  std::vector<GUI::I3DObject*> m_parents3D;
+  std::vector<std::unique_ptr<Graphics::CSharedFont>> m_fonts;
+  std::vector<Graphics::CRGBColor> m_colors;
+  std::vector<SElementFrame> m_frames;
+  SWidgetParents m_lastClosed;
+  std::vector<TOpenEntry> m_openList;
+  bool m_rootLayoutEnabled = true;
+  Core::C2DPoint m_defaultWidgetSize;
 };
 
 } // namespace SkinEngine

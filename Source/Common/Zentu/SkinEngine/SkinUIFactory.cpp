@@ -1,6 +1,11 @@
 #include "Zentu/SkinEngine/SkinUIFactory.h"
 
 #include "Zentu/Core/MessageLog.h"
+#include "Zentu/GUI/SimpleLightWidgets.h"
+#include "Zentu/GUI/WidgetLayoutCell.h"
+#include "Zentu/Graphics/Bitmap.h"
+#include "Zentu/Graphics/Image.h"
+#include "Zentu/Graphics/ImageDrawers.h"
 #include "Zentu/Graphics/SimpleGraphics.h"
 #include "Zentu/SkinEngine/GUISkinWindow.h"
 #include "Zentu/SkinEngine/SkinParser.h"
@@ -8,6 +13,7 @@
 #include "Zentu/SkinEngine/SkinUIData.h"
 #include "Zentu/SkinEngine/SkinUIPublishedProperties.h"
 #include "Zentu/SkinEngine/SkinUIValueReaders.h"
+#include "Zentu/SkinEngine/SkinUIWidgetContainer.h"
 
 #include <cstring>
 
@@ -69,45 +75,148 @@ bool CSkinUIFactory::Parse(const char* path)
 
 void CSkinUIFactory::Reset()
 {
+  m_builder.RestoreHandlerState(CSkinUIElementsHandler::CHandlerState());
   m_builder.Reset();
   m_preParsed = false;
+  m_rootAdapter = false;
+  m_windowCell = nullptr;
 }
 
 bool CSkinUIFactory::OnBeginSkin(const Containers::IConstNamedAttributes& attributes)
 {
-  m_window.SetAuthor(TextOf(attributes, "author"));
-  m_window.SetName(TextOf(attributes, "name"));
-  m_window.SetComment(TextOf(attributes, "comment"));
-  m_window.SetLanguageVersion(TextOf(attributes, "language_version"));
-  m_window.SetEngineVersion("1.8");
-  const char* warnings = attributes.GetValue("show_warnings");
-  m_window.SetShowWarnings(warnings == nullptr || std::strcmp(warnings, "false") != 0);
-  const char* info = attributes.GetValue("show_info");
-  m_window.SetShowInfo(info != nullptr && std::strcmp(info, "true") == 0);
-  if (const char* priority = attributes.GetValue("refresh_priority"))
-    m_window.SetRefreshPriority(std::strcmp(priority, "normal") == 0 ? 1
-                                                                     : (std::strcmp(priority, "high") == 0 ? 2 : 0));
-  Graphics::CRGBColor background(0, 0, 0);
-  ReadColor(attributes, "background_color", background);
-  m_window.SetGraphics(new Graphics::CColorDrawer(background));
-  const Core::C2DPoint current = m_window.GetSize();
-  int width = static_cast<int>(current.x);
-  int height = static_cast<int>(current.y);
-  const bool hasWidth = ReadInt(attributes, "width", width);
-  const bool hasHeight = ReadInt(attributes, "height", height);
-  if (hasWidth || hasHeight)
-    m_window.SetSize(Core::C2DPoint(width, height));
+  const bool model = GetModelFactory().OnModelElement(attributes);
+  m_builder.PushTextStyle(attributes);
+  ApplyWindowTexts(attributes);
+  SBackground background = MakeBackground(attributes);
+  const SWidgetSize size = ReadRootSize(attributes, background);
+  m_builder.SetDefaultWidgetSize(Core::C2DPoint(size.width, size.height));
+
+  CSkinUIElementsHandler::CHandlerState state;
+  state.lightWidgets = !IsWord(attributes, "light_mode", "false");
+  m_rootAdapter = state.lightWidgets && !IsWord(attributes, "system_widget", "true");
+  const bool root =
+      m_rootAdapter ? BeginLightRoot(attributes, background, size) : BeginNativeRoot(attributes, background, size);
+
+  // The window's cell is the skin's root: laid out once every widget exists.
+  if (m_windowCell != nullptr)
+  {
+    m_window.GetSkinUI().AddRootCell(m_windowCell);
+    m_windowCell->SetLayoutEnabled(false);
+  }
+  state.rootGroup = m_windowCell;
+  m_builder.RestoreHandlerState(state);
+
   float opacity = 1.0f;
   if (ReadOpacityAttribute(attributes, opacity, "window.opacity"))
     m_window.SetSkinOpacity(opacity);
-  const bool root = m_builder.BeginRoot(attributes);
-  // Refresh times of the objects already in the model ("model_thread" among them).
-  const bool model = GetModelFactory().OnModelElement(attributes) && root;
-  return PublishWindowProperties(m_window.GetSkinUI().GetModel(), m_window, opacity) && model;
+  const bool published = PublishWindowProperties(m_window.GetSkinUI().GetModel(), m_window, opacity);
+  return model && root && m_windowCell != nullptr && published;
+}
+
+void CSkinUIFactory::ApplyWindowTexts(const Containers::IConstNamedAttributes& attributes)
+{
+  m_window.SetShowInfo(IsWord(attributes, "show_info", "true"));
+  m_window.SetShowWarnings(!IsWord(attributes, "show_warnings", "false"));
+  m_window.SetName(TextOf(attributes, "name"));
+  m_window.SetAuthor(TextOf(attributes, "author"));
+  m_window.SetComment(TextOf(attributes, "comment"));
+  m_window.SetEngineVersion("1.8");
+  m_window.SetLanguageVersion(TextOf(attributes, "language_version"));
+  if (attributes.GetValue("refresh_priority") != nullptr)
+    m_window.SetRefreshPriority(IsWord(attributes, "refresh_priority", "normal")
+                                    ? 1
+                                    : (IsWord(attributes, "refresh_priority", "high") ? 2 : 0));
+}
+
+CSkinUIFactory::SBackground CSkinUIFactory::MakeBackground(const Containers::IConstNamedAttributes& attributes)
+{
+  SBackground background;
+  std::unique_ptr<Graphics::ISharedImage> image;
+  std::unique_ptr<Graphics::ISharedBitmap> mask;
+  const bool alpha = LoadNamedImageAttribute(m_builder.GetImageSource(), attributes, "background_image", image, mask);
+  if (image != nullptr)
+  {
+    auto* graphics = new Graphics::CImageGraphics();
+    if (alpha)
+      graphics->SetAlphaImage(*image, mask.get());
+    else
+      graphics->SetNormalImage(*image, mask.get());
+    int mode = Graphics::CImageGraphics::kNormal;
+    if (IsWord(attributes, "repeat", "true"))
+      mode = Graphics::CImageGraphics::kRepeat;
+    if (IsWord(attributes, "stretch", "true"))
+      mode = Graphics::CImageGraphics::kStretch;
+    graphics->SetMode(mode);
+    graphics->SizeToImage();
+    // A tiled image has no size of its own.
+    background.hasNaturalSize = mode != Graphics::CImageGraphics::kRepeat;
+    background.naturalSize = graphics->GetImageSize();
+    background.graphics.reset(graphics);
+    return background;
+  }
+  Graphics::CRGBColor color(0, 0, 0);
+  ReadColor(attributes, "background_color", color);
+  background.graphics = std::make_unique<Graphics::CColorDrawer>(color);
+  return background;
+}
+
+SWidgetSize CSkinUIFactory::ReadRootSize(const Containers::IConstNamedAttributes& attributes,
+                                         const SBackground& background)
+{
+  SWidgetSize size = ReadWidgetSize(attributes);
+  const bool widthMissing = size.widthUnset;
+  const bool heightMissing = size.heightUnset;
+  const Core::C2DPoint current = m_window.GetSize();
+  if (widthMissing && heightMissing)
+  {
+    const Core::C2DPoint natural = background.hasNaturalSize ? background.naturalSize : Core::C2DPoint(0, 0);
+    size.width = static_cast<int>(natural.x);
+    size.height = static_cast<int>(natural.y);
+  }
+  else
+  {
+    if (widthMissing)
+      size.width = static_cast<int>(current.x);
+    if (heightMissing)
+      size.height = static_cast<int>(current.y);
+  }
+  size.widthUnset = widthMissing && !background.hasNaturalSize;
+  size.heightUnset = heightMissing && !background.hasNaturalSize;
+  size.apply = true;
+  return size;
+}
+
+bool CSkinUIFactory::BeginLightRoot(const Containers::IConstNamedAttributes& attributes, SBackground& background,
+                                    const SWidgetSize& size)
+{
+  // The window only holds the root widget's adapter and follows its size.
+  const Containers::CNamedAttributes none;
+  SWidgetSize automatic;
+  m_windowCell = CreateWidgetLayoutCell(m_builder, m_window, none, automatic);
+  m_builder.PushWidgetParents(&m_window, nullptr);
+  m_window.SetGraphics(nullptr);
+  auto* root = new GUI::LightWidgets::CGraphicsLightWidget(background.graphics.release());
+  if (size.apply && !size.widthUnset && !size.heightUnset)
+    root->SetSize(Core::C2DPoint(size.width, size.height));
+  m_window.SetLightRoot(root);
+  // Clicks on the bare background reach the window (its menu), unless the skin asks otherwise.
+  return CreateWidgetContainer(m_builder, attributes, root, /*mouseSensitive*/ false, size);
+}
+
+bool CSkinUIFactory::BeginNativeRoot(const Containers::IConstNamedAttributes& attributes, SBackground& background,
+                                     const SWidgetSize& size)
+{
+  m_window.SetGraphics(background.graphics.release());
+  const bool common = ApplyNativeWidgetCommonAttributes(m_window.GetSkinUI().GetModel(), m_parser, m_window, attributes,
+                                                        m_window.GetSkinUI().GetRefreshPriority());
+  m_windowCell = CreateWidgetLayoutCell(m_builder, m_window, attributes, size);
+  m_builder.PushWidgetParents(&m_window, nullptr);
+  return common;
 }
 
 bool CSkinUIFactory::OnEndSkin()
 {
+  m_builder.CloseRoot();
   return m_builder.BuildWidgets();
 }
 

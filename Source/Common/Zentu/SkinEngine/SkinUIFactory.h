@@ -4,11 +4,19 @@
 // then the parse, model elements and SKIN root. Everything runs on the window's thread.
 
 #include "Zentu/Containers/NamedAttributes.h"
+#include "Zentu/Graphics/2DGraphics.h"
 #include "Zentu/SkinEngine/SkinUIElementsHandler.h"
+#include "Zentu/SkinEngine/SkinUIWidgetContainer.h"
+
+#include <memory>
 
 namespace Zentu {
 namespace Core {
 class IMessageLog;
+}
+
+namespace GUI {
+class CWidgetLayoutCell;
 }
 
 namespace SkinEngine {
@@ -38,12 +46,33 @@ public:
   CSkinUIElementsHandler& GetBuilder() { return m_builder; }
 
 private:
+  // The window's background: an image (with a size of its own unless tiled) or a colour.
+  struct SBackground
+  {
+    std::unique_ptr<Graphics::I2DGraphics> graphics;
+    bool hasNaturalSize = false;
+    Core::C2DPoint naturalSize;
+  };
+
   void RegisterDirectives();
+  void ApplyWindowTexts(const Containers::IConstNamedAttributes& attributes);
+  SBackground MakeBackground(const Containers::IConstNamedAttributes& attributes);
+  SWidgetSize ReadRootSize(const Containers::IConstNamedAttributes& attributes, const SBackground& background);
+  // The skin's content in a root light widget hosted by an adapter inside the window.
+  bool BeginLightRoot(const Containers::IConstNamedAttributes& attributes, SBackground& background,
+                      const SWidgetSize& size);
+  // The skin's content directly in the window, which draws the background itself.
+  bool BeginNativeRoot(const Containers::IConstNamedAttributes& attributes, SBackground& background,
+                       const SWidgetSize& size);
 
   ISkinWindow& m_window;
   Core::IMessageLog& m_log;
   CSkinParser& m_parser;
   bool m_preParsed = false;
+  // Whether the content went into a root light widget's adapter.
+  bool m_rootAdapter = false;
+  // The window's layout cell: the root of the skin's layout (owned by the skin model).
+  GUI::CWidgetLayoutCell* m_windowCell = nullptr;
   CSkinUIElementsHandler m_builder;
 };
 
