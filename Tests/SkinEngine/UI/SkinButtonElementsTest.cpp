@@ -84,10 +84,11 @@ protected:
 
   // Loads a skin of the given model and widgets in a row; true with no message at all. The
   // messages shown are kept in m_boxes.
-  bool Load(const std::string& model, const std::string& widgets)
+  // after: a second MODEL section, after the widgets, for links to their properties.
+  bool Load(const std::string& model, const std::string& widgets, const std::string& after = "")
   {
     m_folder.Write("skin.xml", "<SKIN width=\"300\" height=\"100\" background_color=\"#000000\"><MODEL>" + model +
-                                   "</MODEL><ROW>" + widgets + "</ROW></SKIN>");
+                                   "</MODEL><ROW>" + widgets + "</ROW><MODEL>" + after + "</MODEL></SKIN>");
     const bool loaded = m_window.Load(*GUI::WidgetFromHandle(m_host), m_folder.Join("skin.xml").c_str());
     UpdateWindow(m_host);
     Pump();
@@ -273,6 +274,45 @@ TEST_F(ButtonElements, AnElementWithoutParamIdIsBuiltAndTheLinkStepReportsIt)
   EXPECT_FALSE(Load(kModel, R"(<INVISIBLE_PARAM_TOGGLE_SWITCH width="20" height="20"/>)"));
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_NE(m_boxes[0].text.find("Unknown identifier"), std::string::npos) << m_boxes[0].text;
+}
+
+} // namespace
+
+namespace {
+
+struct CCounter : Core::ICommand
+{
+  void Execute() override { ++count; }
+  int count = 0;
+};
+
+TEST_F(ButtonElements, ThePushedStateIsPublishedAndEachClickIsOneGestureOfTheSkin)
+{
+  EXPECT_TRUE(Load(kModel, R"(<IMAGE_PARAM_BUTTON id="stepper" param_id="step" image="button.bmp" images_count="4"/>)",
+                   R"(<PARAM id="watch" min="0" max="2" default="0"/>
+<PARAM_LINK from="stepper.pushed" to="watch"/>)"));
+  for (auto& box : m_boxes)
+    ADD_FAILURE() << box.text;
+  IConstCaptureParam* pushed = GetConstParam("stepper.pushed", m_window.GetSkinUI().GetModel().GetObjects());
+  ASSERT_NE(pushed, nullptr);
+  EXPECT_EQ(GetParam("stepper.pushed", m_window.GetSkinUI().GetModel().GetObjects()), nullptr) << "read-only";
+  EXPECT_FLOAT_EQ(pushed->GetInfo().GetMax(), 2.0f);
+
+  CCounter begins;
+  CCounter ends;
+  m_window.GetSkinUI().GetCaptureEvents().AddListener(begins);
+  m_window.GetSkinUI().GetReleaseEvents().AddListener(ends);
+  Over(0);
+  Left(true);
+  EXPECT_FLOAT_EQ(Value("watch"), 1.0f);
+  EXPECT_EQ(begins.count, 1);
+  EXPECT_EQ(ends.count, 0);
+  Left(false);
+  EXPECT_FLOAT_EQ(Value("watch"), 0.0f);
+  EXPECT_EQ(ends.count, 1);
+  EXPECT_FLOAT_EQ(Value("step"), 1.0f);
+  m_window.GetSkinUI().GetCaptureEvents().RemoveListener(&begins);
+  m_window.GetSkinUI().GetReleaseEvents().RemoveListener(&ends);
 }
 
 } // namespace

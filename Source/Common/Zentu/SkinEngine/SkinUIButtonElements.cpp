@@ -76,14 +76,17 @@ void LoadPushableImages(CSkinUIElementsHandler& builder, const Attributes& attri
   graphics.FitSizeToImages();
 }
 
-// The control's discrete positions (-1 leaves them) and its fine ratio (10 unless given).
-void ApplyControlConfig(const Attributes& attributes, DataModel::Controls::IParamControl& control)
+// The control's discrete positions (-1 leaves them) and its fine ratio (10 unless given); its
+// gestures join the skin's, which make the undo points.
+void ApplyControlConfig(CSkinUIElementsHandler& builder, const Attributes& attributes,
+                        DataModel::Controls::CParamControl& control)
 {
   const int count = ReadPixelsOr(attributes, "positions_count", -1);
   if (count != -1)
     control.SetPositionsCount(count);
   int ratio = 10;
   control.SetFineRatio(ReadInt(attributes, "fine_ratio", ratio) ? ratio : 10);
+  builder.GetWindow().GetSkinUI().AddCapture(&control);
 }
 
 // "<id>.pushed": read-only, "up;down", follows the pushed flag of the widget's state.
@@ -131,7 +134,7 @@ bool OnBeginImageParamButton(CSkinUIElementsHandler& builder, const Attributes& 
   graphics.SetImagesCount(ReadInt(attributes, "images_count", count) ? count : 2);
   graphics.SetHorizontalStrip(IsWord(attributes, "image_orientation", "horizontal"));
   button->SetLoop(ReadLoop(attributes));
-  ApplyControlConfig(attributes, button->GetControl());
+  ApplyControlConfig(builder, attributes, button->GetControl());
   LoadStateImages(builder, attributes,
                   [&](int slot, const Graphics::ISharedImage& image, const Graphics::ISharedBitmap* mask, bool alpha) {
                     if (alpha)
@@ -150,14 +153,14 @@ bool OnBeginInvisibleParamButton(CSkinUIElementsHandler& builder, const Attribut
   auto* button = new Widgets::CGUIInvisibleParamButton(builder.GetModel().GetMissingParam());
   Bindings(builder).WritableParam(button->GetControl(), attributes);
   button->SetLoop(ReadLoop(attributes));
-  ApplyControlConfig(attributes, button->GetControl());
+  ApplyControlConfig(builder, attributes, button->GetControl());
   return builder.AddLightWidget(button, attributes);
 }
 
 bool OnBeginImageParamToggleSwitch(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
   auto* toggle = new Widgets::CGUIImageParamToggleSwitch(builder.GetModel().GetMissingParam());
-  ApplyControlConfig(attributes, toggle->GetControl());
+  ApplyControlConfig(builder, attributes, toggle->GetControl());
   Bindings(builder).WritableParam(toggle->GetControl(), attributes);
   LoadPushableImages(builder, attributes, toggle->GetImageGraphics());
   const bool pushed = ExposePushedState(builder, attributes, toggle->GetPushableState());
@@ -167,7 +170,7 @@ bool OnBeginImageParamToggleSwitch(CSkinUIElementsHandler& builder, const Attrib
 bool OnBeginInvisibleParamToggleSwitch(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
   auto* toggle = new Widgets::CGUIInvisibleParamToggleSwitch(builder.GetModel().GetMissingParam());
-  ApplyControlConfig(attributes, toggle->GetControl());
+  ApplyControlConfig(builder, attributes, toggle->GetControl());
   Bindings(builder).WritableParam(toggle->GetControl(), attributes);
   return builder.AddLightWidget(toggle, attributes);
 }
@@ -176,7 +179,7 @@ bool OnBeginInvisibleParamToggleSwitch(CSkinUIElementsHandler& builder, const At
 void ConfigureMenuAction(CSkinUIElementsHandler& builder, const Attributes& attributes,
                          Widgets::CDropDownListButtonAction& action)
 {
-  ApplyControlConfig(attributes, action.GetControl());
+  ApplyControlConfig(builder, attributes, action.GetControl());
   builder.GetModelFactory().ParseValueFormat(attributes, action.GetTextViewer().GetConverter());
   Bindings(builder).WritableParam(action.GetControl(), attributes);
 }
