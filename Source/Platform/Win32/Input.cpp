@@ -578,6 +578,12 @@ BOOL TranslateMessage(MSG const* message)
     character = key;
   else if (key == VK_SPACE || key == VK_RETURN || key == VK_BACK || key == VK_TAB || key == VK_ESCAPE)
     character = key;
+  else if (key == VK_OEM_PLUS)
+    character = shift ? '+' : '=';
+  else if (key == VK_OEM_MINUS && !shift)
+    character = '-';
+  else if (key == VK_OEM_PERIOD && !shift)
+    character = '.';
   if (character == 0)
     return FALSE;
   UINT const charMessage = message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;

@@ -88,6 +88,9 @@ constexpr int VK_LCONTROL = 0xA2;
 constexpr int VK_RCONTROL = 0xA3;
 constexpr int VK_LMENU = 0xA4;
 constexpr int VK_RMENU = 0xA5;
+constexpr int VK_OEM_PLUS = 0xBB;   // "=" and, with Shift, "+"
+constexpr int VK_OEM_MINUS = 0xBD;  // "-"
+constexpr int VK_OEM_PERIOD = 0xBE; // "."
 
 // Hot key modifiers
 constexpr UINT MOD_ALT = 0x0001;

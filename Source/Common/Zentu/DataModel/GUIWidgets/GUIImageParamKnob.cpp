@@ -8,8 +8,8 @@ CGUIImageParamKnob::CGUIImageParamKnob(Controls::ICaptureParam& param)
   : m_control(param),
     m_state(*this),
     m_graphics(m_control, m_state),
-    m_mouseControl(CLightWidget::GetUserMouseTarget(), m_state, m_control),
-    m_keyboardControl(CLightWidget::GetUserKeyboardTarget(), m_control)
+    m_mouseControl(CLightWidget::GetUserMouseTarget(), *this, m_state, m_control),
+    m_keyboardControl(CLightWidget::GetUserKeyboardTarget(), m_control, *this)
 {
   ConnectToGraphics();
   SetAutoFocus(true);

@@ -26,8 +26,8 @@ CGUIParamTextControl::CGUIParamTextControl(Controls::ICaptureParam& param, bool 
     m_textViewer(param),
     m_state(*this),
     m_graphics(m_textViewer, m_state),
-    m_mouseControl(CLightWidget::GetUserMouseTarget(), m_state, m_control),
-    m_keyboardControl(CLightWidget::GetUserKeyboardTarget(), m_control)
+    m_mouseControl(CLightWidget::GetUserMouseTarget(), *this, m_state, m_control),
+    m_keyboardControl(CLightWidget::GetUserKeyboardTarget(), m_control, *this)
 {
   ConnectToGraphics();
   SetMouseSensitive(true);

@@ -31,10 +31,10 @@ int CSkinParamLinearSliderGraphics::GetTrackLength() const
 
 // ---- CParamSliderMouseTarget
 
-CParamSliderMouseTarget::CParamSliderMouseTarget(GUI::IMouseTarget& next, CPushableWidgetState& state,
-                                                 Controls::IParamControl& control,
+CParamSliderMouseTarget::CParamSliderMouseTarget(GUI::IMouseTarget& next, GUI::ILightWidget& widget,
+                                                 CPushableWidgetState& state, Controls::IParamControl& control,
                                                  CSkinParamLinearSliderGraphics& graphics)
-  : CParamKnobMouseControl(next, state, control), m_sliderControl(control), m_graphics(graphics)
+  : CParamKnobMouseControl(next, widget, state, control), m_sliderControl(control), m_graphics(graphics)
 {
 }
 
@@ -63,8 +63,8 @@ CSkinLinearParamSlider::CSkinLinearParamSlider(Controls::ICaptureParam& param)
   : m_control(param),
     m_pushed(*this),
     m_graphics(m_control, GetStateValue()),
-    m_mouseTarget(CLightWidget::GetUserMouseTarget(), m_pushed, m_control, m_graphics),
-    m_keyboardTarget(CLightWidget::GetUserKeyboardTarget(), m_control),
+    m_mouseTarget(CLightWidget::GetUserMouseTarget(), *this, m_pushed, m_control, m_graphics),
+    m_keyboardTarget(CLightWidget::GetUserKeyboardTarget(), m_control, *this),
     m_barSizeCommand(this, &CSkinLinearParamSlider::OnBarSizeChanged)
 {
   SetAutoFocus(true);

@@ -32,8 +32,8 @@ class CParamSliderMouseTarget : public CParamKnobMouseControl
 {
 public:
   // The graphics must outlive the target.
-  CParamSliderMouseTarget(GUI::IMouseTarget& next, CPushableWidgetState& state, Controls::IParamControl& control,
-                          CSkinParamLinearSliderGraphics& graphics);
+  CParamSliderMouseTarget(GUI::IMouseTarget& next, GUI::ILightWidget& widget, CPushableWidgetState& state,
+                          Controls::IParamControl& control, CSkinParamLinearSliderGraphics& graphics);
 
   void LeftDown(GUI::IMouseEvent const& event) override;
 

@@ -1,8 +1,10 @@
 #include "Zentu/DataModel/GUIWidgets/ParamKnobKeyboardControl.h"
 
 #include "Zentu/DataModel/Controls/ParamViewer.h"
+#include "Zentu/DataModel/GUIWidgets/FineEditDialogs.h"
 #include "Zentu/DataModel/GUIWidgets/ParamKnobMouseControl.h"
 #include "Zentu/GUI/GUIEvents.h"
+#include "Zentu/GUI/LightWidget.h"
 
 #include <cstring>
 
@@ -21,8 +23,9 @@ bool IsKnobCharacter(char c)
 
 } // namespace
 
-CParamKnobKeyboardControl::CParamKnobKeyboardControl(GUI::IKeyboardTarget& next, Controls::IParamControl& control)
-  : GUI::CKeyboardTarget(&next), m_control(control)
+CParamKnobKeyboardControl::CParamKnobKeyboardControl(GUI::IKeyboardTarget& next, Controls::IParamControl& control,
+                                                     GUI::ILightWidget& widget)
+  : GUI::CKeyboardTarget(&next), m_control(control), m_widget(widget)
 {
 }
 
@@ -67,6 +70,10 @@ void CParamKnobKeyboardControl::KeyDown(IKeyEvent const& event)
     case 'd':
     case 'D':
       m_control.ResetToDefault();
+      break;
+    case 'e':
+    case 'E':
+      OpenFineEditDialog(m_dialog, m_control, m_widget, GUI::LightWidgetPointToScreen(Core::C2DPoint(0, 0), m_widget));
       break;
     default:
       break;

@@ -1,11 +1,14 @@
 #pragma once
 
 // Keyboard input of knob-style widgets: arrows step by one position (or one pixel's worth),
-// page keys by the page factor, "+" and "-" follow the reverse flag, "d" restores the default.
+// page keys by the page factor, "+" and "-" follow the reverse flag, "d" restores the default,
+// "e" opens the fine-edit dialog at the widget's top-left corner.
 // A step captures the parameter until the key is released; Shift switches fine steps. Every
 // event then goes on to the next target. Window thread only.
 
 #include "Zentu/GUI/LightWidgetTargets.h"
+
+#include <memory>
 
 namespace Zentu {
 namespace DataModel {
@@ -15,14 +18,18 @@ class IParamControl;
 
 namespace GUIWidgets {
 
+class CGUISysParamFineEditDialog;
+
 class CParamKnobKeyboardControl : public GUI::CKeyboardTarget
 {
 public:
-  CParamKnobKeyboardControl(GUI::IKeyboardTarget& next, Controls::IParamControl& control);
+  // The control and the widget must outlive this.
+  CParamKnobKeyboardControl(GUI::IKeyboardTarget& next, Controls::IParamControl& control, GUI::ILightWidget& widget);
   ~CParamKnobKeyboardControl() override;
 
   void SetPixelRange(float pixels) { m_pixelRange = pixels; }
   float GetPixelRange() const { return m_pixelRange; }
+  CGUISysParamFineEditDialog* GetFineEditDialog() const { return m_dialog.get(); }
 
   void KeyDown(GUI::IKeyEvent const& event) override;
   void KeyUp(GUI::IKeyEvent const& event) override;
@@ -33,6 +40,8 @@ private:
 
   Controls::IParamControl& m_control;
   float m_pixelRange = 60.0f;
+  std::unique_ptr<CGUISysParamFineEditDialog> m_dialog;
+  GUI::ILightWidget& m_widget;
 };
 
 } // namespace GUIWidgets

@@ -1,8 +1,10 @@
 #include "Zentu/DataModel/GUIWidgets/ParamKnobMouseControl.h"
 
 #include "Zentu/DataModel/Controls/ParamViewer.h"
+#include "Zentu/DataModel/GUIWidgets/FineEditDialogs.h"
 #include "Zentu/DataModel/GUIWidgets/WidgetStates.h"
 #include "Zentu/GUI/GUIEvents.h"
+#include "Zentu/GUI/LightWidget.h"
 
 namespace Zentu {
 namespace DataModel {
@@ -22,9 +24,9 @@ float KnobUnitStep(Controls::IParamControl const& control, float pixelRange)
   return pixelRange != 0.0f ? KnobFineFactor(control) / pixelRange : 0.0f;
 }
 
-CParamKnobMouseControl::CParamKnobMouseControl(GUI::IMouseTarget& next, CPushableWidgetState& state,
-                                               Controls::IParamControl& control)
-  : GUI::CMouseTarget(&next), m_control(control), m_state(state)
+CParamKnobMouseControl::CParamKnobMouseControl(GUI::IMouseTarget& next, GUI::ILightWidget& widget,
+                                               CPushableWidgetState& state, Controls::IParamControl& control)
+  : GUI::CMouseTarget(&next), m_widget(widget), m_control(control), m_state(state)
 {
 }
 
@@ -61,10 +63,18 @@ void CParamKnobMouseControl::LeftDown(GUI::IMouseEvent const& event)
 void CParamKnobMouseControl::LeftUp(GUI::IMouseEvent const& event)
 {
   m_control.SetFineMode(event.IsKeyDown(GUI::eKeyShift));
+  // Only a press of this gesture releases: after a double click the fine-edit dialog holds it.
+  if (m_dragging)
+    m_control.Release();
   m_dragging = false;
-  m_control.Release();
   SetPushed(false);
   GUI::CMouseTarget::LeftUp(event);
+}
+
+void CParamKnobMouseControl::LeftDoubleClick(GUI::IMouseEvent const& event)
+{
+  OpenFineEditDialog(m_dialog, m_control, m_widget, GUI::LightWidgetPointToScreen(event.GetPosition(), m_widget));
+  GUI::CMouseTarget::LeftDoubleClick(event);
 }
 
 void CParamKnobMouseControl::RightDown(GUI::IMouseEvent const& event)

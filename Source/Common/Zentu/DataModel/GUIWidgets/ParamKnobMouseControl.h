@@ -2,14 +2,20 @@
 
 // Mouse input of knob-style widgets: a left drag moves the parameter by the pixel distance over
 // the pixel range (Shift for fine steps, switchable in mid-drag without a jump), Alt + left
-// click and a right click restore the default as one gesture, and the wheel steps one position
-// (or one pixel's worth when continuous). Every event then goes on to the next target, drags as
-// moves. Window thread only.
+// click and a right click restore the default as one gesture, the wheel steps one position
+// (or one pixel's worth when continuous), and a double click opens the fine-edit dialog at the
+// pointer. Every event then goes on to the next target, drags as moves. Window thread only.
 
 #include "Zentu/GUI/EventTargets.h"
 #include "Zentu/Graphics/2DPoint.h"
 
+#include <memory>
+
 namespace Zentu {
+namespace GUI {
+class ILightWidget;
+}
+
 namespace DataModel {
 namespace Controls {
 class IParamControl;
@@ -17,6 +23,7 @@ class IParamControl;
 
 namespace GUIWidgets {
 
+class CGUISysParamFineEditDialog;
 class CPushableWidgetState;
 
 // 1, or one over the fine ratio while the control is in fine mode.
@@ -29,7 +36,9 @@ float KnobUnitStep(Controls::IParamControl const& control, float pixelRange);
 class CParamKnobMouseControl : public GUI::CMouseTarget
 {
 public:
-  CParamKnobMouseControl(GUI::IMouseTarget& next, CPushableWidgetState& state, Controls::IParamControl& control);
+  // The widget places the fine-edit dialog; it, the state and the control must outlive this.
+  CParamKnobMouseControl(GUI::IMouseTarget& next, GUI::ILightWidget& widget, CPushableWidgetState& state,
+                         Controls::IParamControl& control);
   ~CParamKnobMouseControl() override;
 
   void SetPixelRange(float pixels) { m_pixelRange = pixels; }
@@ -37,9 +46,12 @@ public:
   void SetHorizontal(bool horizontal) { m_horizontal = horizontal; }
   bool IsHorizontal() const { return m_horizontal; }
   bool IsDragging() const { return m_dragging; }
+  // The last dialog opened (its window may be closed already), or null.
+  CGUISysParamFineEditDialog* GetFineEditDialog() const { return m_dialog.get(); }
 
   void LeftDown(GUI::IMouseEvent const& event) override;
   void LeftUp(GUI::IMouseEvent const& event) override;
+  void LeftDoubleClick(GUI::IMouseEvent const& event) override;
   void RightDown(GUI::IMouseEvent const& event) override;
   void RightUp(GUI::IMouseEvent const& event) override;
   void MouseDrag(GUI::IMouseEvent const& event) override;
@@ -48,6 +60,7 @@ public:
 private:
   void SetPushed(bool pushed);
 
+  GUI::ILightWidget& m_widget;
   Controls::IParamControl& m_control;
   CPushableWidgetState& m_state;
   bool m_dragging = false;
@@ -57,6 +70,7 @@ private:
   float m_startPosition = 0.0f;
   float m_pixelRange = 60.0f;
   bool m_horizontal = false;
+  std::unique_ptr<CGUISysParamFineEditDialog> m_dialog;
 };
 
 } // namespace GUIWidgets

@@ -1,0 +1,204 @@
+// The fine-edit dialog of a parameter, opened from an image knob by a double click or the "e"
+// key in a host window, and typed into with injected keys.
+
+#include "ControlsTestSupport.h"
+#include "GUI/LightWidgetTestSupport.h"
+#include "ImagePixelsSupport.h"
+
+#include "Zentu/DataModel/GUIWidgets/FineEditDialogs.h"
+#include "Zentu/DataModel/GUIWidgets/GUIImageParamKnob.h"
+
+#include "Platform/Win32/User32Input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace GUITest;
+using ControlsTest::CTestParam;
+using Win32StandIn::InjectKey;
+using Win32StandIn::InjectMouseButton;
+using Win32StandIn::InjectMouseMove;
+using Win32StandIn::ResetInput;
+using Zentu::Core::C2DPoint;
+using Zentu::DataModel::GUIWidgets::CGUIImageParamKnob;
+using Zentu::DataModel::GUIWidgets::CGUISysParamFineEditDialog;
+using Zentu::DataModel::Objects::ParamTypeContinuous;
+using Zentu::DataModel::Objects::ParamTypeStepped;
+
+namespace {
+
+struct CCounter : Core::ICommand
+{
+  int count = 0;
+  void Execute() override { ++count; }
+};
+
+// Types digits, ".", "+" and "-" as a keyboard would.
+void Type(char const* text)
+{
+  for (char const* c = text; *c != '\0'; ++c)
+  {
+    int const key = *c == '.' ? VK_OEM_PERIOD : *c == '-' ? VK_OEM_MINUS : *c;
+    InjectKey(key, true);
+    InjectKey(key, false);
+  }
+  Pump();
+}
+
+void Press(int key)
+{
+  InjectKey(key, true);
+  InjectKey(key, false);
+  Pump();
+}
+
+// A 20 x 20 knob at (30, 40) of the host's light widget root.
+class FineEditDialogTest : public ::testing::Test
+{
+protected:
+  explicit FineEditDialogTest(int type = ParamTypeContinuous, float max = 10.0f)
+    : m_param(type, 0.0f, max, max / 2, "dB"), m_knob(new CGUIImageParamKnob(m_param))
+  {
+  }
+
+  void SetUp() override
+  {
+    ResetInput();
+    auto const strip = ImagePixels::Solid(C2DPoint(20, 40), 0x808080);
+    for (int state = 0; state < 5; ++state)
+      m_knob->GetKnobGraphics().SetNormalImage(state, *strip, nullptr);
+    m_knob->GetKnobGraphics().UpdateSize();
+    m_knob->SetPosition(C2DPoint(30, 40));
+    m_root->AddChild(m_knob, true);
+    m_adapter.SetSize(C2DPoint(200, 150));
+    ASSERT_TRUE(m_adapter.Create(m_host.Widget()));
+    m_param.GetCaptureEvents().AddListener(m_captures);
+    m_param.GetReleaseEvents().AddListener(m_releases);
+    Pump();
+  }
+  void TearDown() override
+  {
+    m_param.GetCaptureEvents().RemoveListener(&m_captures);
+    m_param.GetReleaseEvents().RemoveListener(&m_releases);
+    ResetInput();
+  }
+
+  // A double click at (x, y) of the knob.
+  void DoubleClick(int x = 10, int y = 10)
+  {
+    InjectMouseMove(100 + 30 + x, 100 + 40 + y);
+    Pump();
+    for (int i = 0; i < 2; ++i)
+    {
+      InjectMouseButton(Win32StandIn::EMouseButton::left, true);
+      InjectMouseButton(Win32StandIn::EMouseButton::left, false);
+    }
+    Pump();
+  }
+  CGUISysParamFineEditDialog* Dialog() const { return m_knob->GetMouseControl().GetFineEditDialog(); }
+  bool DialogOpen() const { return Dialog() != nullptr && Dialog()->IsCreated(); }
+
+  CTestParam m_param;
+  CHostWindow m_host;
+  CGUIImageParamKnob* m_knob;
+  CColorLight* m_root = new CColorLight(Graphics::CRGBColor(0, 0, 0), 200, 150);
+  CLightWidgetAdapter m_adapter{m_root, true};
+  CCounter m_captures;
+  CCounter m_releases;
+};
+
+TEST_F(FineEditDialogTest, ADoubleClickOpensTheValueWithItsUnitAndReturnSetsTheClampedValue)
+{
+  DoubleClick(12, 7);
+  ASSERT_TRUE(DialogOpen());
+  CGUISysParamFineEditDialog& dialog = *Dialog();
+  EXPECT_STREQ(dialog.GetTitle().GetString(), "p");
+  EXPECT_EQ(dialog.GetPosition(), C2DPoint(100 + 42, 100 + 47));
+  EXPECT_STREQ(dialog.GetEditBox().GetText(), "5.000000");
+  EXPECT_STREQ(dialog.GetUnitLabel().GetTextViewer().GetValue(), "dB");
+  EXPECT_TRUE(dialog.GetEditBox().HasFocus());
+  EXPECT_TRUE(m_param.IsCaptured());
+
+  Type("12.5");
+  Press(VK_RETURN);
+  EXPECT_FLOAT_EQ(m_param.GetValue(), 10.0f);
+  EXPECT_FALSE(dialog.IsCreated());
+  EXPECT_FALSE(m_param.IsCaptured());
+}
+
+TEST_F(FineEditDialogTest, TheHostSeesOneGestureFromOpeningToEscape)
+{
+  DoubleClick();
+  ASSERT_TRUE(DialogOpen());
+  int const capturesAtOpen = m_captures.count;
+  int const releasesAtOpen = m_releases.count;
+  EXPECT_TRUE(m_param.IsCaptured());
+  Type("3");
+  EXPECT_TRUE(m_param.IsCaptured());
+  Press(VK_ESCAPE);
+  EXPECT_FALSE(Dialog()->IsCreated());
+  EXPECT_FALSE(m_param.IsCaptured());
+  EXPECT_EQ(m_captures.count, capturesAtOpen);
+  EXPECT_EQ(m_releases.count, releasesAtOpen + 1);
+}
+
+TEST_F(FineEditDialogTest, ClickingOutsideClosesItAndKeepsTheTypedValue)
+{
+  DoubleClick();
+  ASSERT_TRUE(DialogOpen());
+  Type("7");
+  InjectMouseMove(100 + 150, 100 + 120);
+  InjectMouseButton(Win32StandIn::EMouseButton::left, true);
+  InjectMouseButton(Win32StandIn::EMouseButton::left, false);
+  Pump();
+  EXPECT_FLOAT_EQ(m_param.GetValue(), 7.0f);
+  EXPECT_FALSE(Dialog()->IsCreated());
+  EXPECT_FALSE(m_param.IsCaptured());
+}
+
+TEST_F(FineEditDialogTest, OpeningAnotherDialogDeletesTheFirst)
+{
+  DoubleClick();
+  ASSERT_TRUE(DialogOpen());
+  HWND const first = Dialog()->GetHandle();
+  // Beside the first dialog, which opened at the pointer.
+  DoubleClick(2, 2);
+  ASSERT_TRUE(DialogOpen());
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_NE(Dialog()->GetHandle(), first);
+}
+
+TEST_F(FineEditDialogTest, TheEKeyOpensItAtTheKnobsCorner)
+{
+  InjectMouseMove(100 + 40, 100 + 50);
+  Pump();
+  InjectMouseButton(Win32StandIn::EMouseButton::left, true);
+  InjectMouseButton(Win32StandIn::EMouseButton::left, false);
+  Pump();
+  ASSERT_TRUE(m_knob->HasFocus());
+  Press('E');
+  CGUISysParamFineEditDialog* dialog = m_knob->GetKeyboardControl().GetFineEditDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->IsCreated());
+  EXPECT_EQ(dialog->GetPosition(), C2DPoint(100 + 30, 100 + 40));
+  EXPECT_TRUE(m_param.IsCaptured());
+}
+
+class SteppedFineEditDialogTest : public FineEditDialogTest
+{
+protected:
+  SteppedFineEditDialogTest() : FineEditDialogTest(ParamTypeStepped, 4.0f) {}
+};
+
+TEST_F(SteppedFineEditDialogTest, ShowsAStepWithoutDecimals)
+{
+  DoubleClick();
+  ASSERT_TRUE(DialogOpen());
+  EXPECT_STREQ(Dialog()->GetEditBox().GetText(), "2");
+  Type("3");
+  Press(VK_RETURN);
+  EXPECT_FLOAT_EQ(m_param.GetValue(), 3.0f);
+}
+
+} // namespace
