@@ -1,11 +1,222 @@
+#include "Zentu/Containers/NamedAttributes.h"
+#include "Zentu/DataModel/GUIWidgets/GUIImageParamKnob.h"
+#include "Zentu/DataModel/GUIWidgets/GUIImageParamLinearMeter.h"
+#include "Zentu/DataModel/GUIWidgets/GUIImageParamMeter.h"
+#include "Zentu/DataModel/GUIWidgets/LinearParamSlider.h"
+#include "Zentu/GUI/ResourcesManager.h"
+#include "Zentu/Graphics/Bitmap.h"
+#include "Zentu/Graphics/Image.h"
+#include "Zentu/Graphics/ImageCatalog.h"
+#include "Zentu/SkinEngine/GUISkinWindow.h"
+#include "Zentu/SkinEngine/SkinModel.h"
+#include "Zentu/SkinEngine/SkinUIBindings.h"
 #include "Zentu/SkinEngine/SkinUIElementFamilies.h"
 #include "Zentu/SkinEngine/SkinUIElementsHandler.h"
+#include "Zentu/SkinEngine/SkinUIImageReaders.h"
+#include "Zentu/SkinEngine/SkinUIValueReaders.h"
+
+#include <memory>
+#include <string>
 
 namespace Zentu {
 namespace SkinEngine {
+namespace {
 
-// IMAGE_PARAM_SLIDER, IMAGE_PARAM_METER, IMAGE_PARAM_LINEAR_METER and IMAGE_PARAM_KNOB.
-void AddKnobElements(CSkinUIElementsHandler& /*builder*/) {}
+using Attributes = Containers::IConstNamedAttributes;
+namespace Widgets = DataModel::GUIWidgets;
+
+// A state image: the attribute suffix after the base name parts, and the catalog slot.
+struct SStateImage
+{
+  const char* suffix;
+  int slot;
+};
+
+const SStateImage kKnobStates[] = {{nullptr, kImageSlotNormal},
+                                   {"_disabled", kImageSlotDisabled},
+                                   {"_hover", kImageSlotHover},
+                                   {"_focus", kImageSlotFocus},
+                                   {"_pushed", kImageSlotPushed}};
+// The slider's widget states: disabled, normal, focus, mouse over.
+const SStateImage kSliderStates[] = {{nullptr, GUI::IWidgetBase::eNormal},
+                                     {"_disabled", GUI::IWidgetBase::eDisabled},
+                                     {"_hover", GUI::IWidgetBase::eMouseOver},
+                                     {"_focus", GUI::IWidgetBase::eFocus}};
+const SStateImage kMeterStates[] = {{nullptr, DataModel::GUIWidgets::InactiveWidget::eActive},
+                                    {"_disabled", DataModel::GUIWidgets::InactiveWidget::eInactive}};
+
+CImageSource ImageSource(CSkinUIElementsHandler& builder)
+{
+  return CImageSource{builder.GetParser(), GUI::CResourcesManager::GetInstance().GetGraphics()};
+}
+
+CSkinBindings Bindings(CSkinUIElementsHandler& builder)
+{
+  return CSkinBindings(builder.GetModelFactory(), builder.GetWindow().GetSkinUI());
+}
+
+// Loads base (+ middle) + each state's suffix into the state's slot; missing images leave
+// their slot as it was.
+template <std::size_t N>
+void LoadStates(CSkinUIElementsHandler& builder, const Attributes& attributes, const char* base, const char* middle,
+                const SStateImage (&states)[N], Graphics::CImageCatalog& catalog)
+{
+  const CImageSource source = ImageSource(builder);
+  for (const SStateImage& state : states)
+  {
+    std::unique_ptr<Graphics::ISharedImage> image;
+    std::unique_ptr<Graphics::ISharedBitmap> mask;
+    const char* parts[3] = {base, middle, state.suffix};
+    bool alpha = false;
+    if (middle != nullptr && state.suffix != nullptr)
+      alpha = LoadImageAttribute(source, attributes, {parts[0], parts[1], parts[2]}, image, mask);
+    else if (middle != nullptr)
+      alpha = LoadImageAttribute(source, attributes, {parts[0], parts[1]}, image, mask);
+    else if (state.suffix != nullptr)
+      alpha = LoadImageAttribute(source, attributes, {parts[0], parts[2]}, image, mask);
+    else
+      alpha = LoadImageAttribute(source, attributes, {parts[0]}, image, mask);
+    if (image == nullptr)
+      continue;
+    if (alpha)
+      catalog.SetAlphaImage(state.slot, *image, mask.get());
+    else
+      catalog.SetNormalImage(state.slot, *image, mask.get());
+  }
+}
+
+// The viewer-configuration attributes these elements read without prefix.
+void ApplyViewerConfig(const Attributes& attributes, DataModel::Controls::IParamViewerConfig& config)
+{
+  int count = 0;
+  if (ReadInt(attributes, "positions_count", count))
+    config.SetPositionsCount(count);
+}
+
+void ApplyControlConfig(const Attributes& attributes, DataModel::Controls::IParamControl& control)
+{
+  ApplyViewerConfig(attributes, control);
+  int ratio = 0;
+  if (ReadInt(attributes, "fine_ratio", ratio))
+    control.SetFineRatio(ratio);
+}
+
+// pixel_range: -1, like a value that is no number, keeps the widget's own.
+template <class TWidget>
+void ApplyPixelRange(const Attributes& attributes, TWidget& widget)
+{
+  const int pixels = ReadPixelsOr(attributes, "pixel_range", -1);
+  if (pixels != -1)
+    widget.SetPixelRange(pixels);
+}
+
+// Places the widget at the size its images give, replaced by width and height where given.
+bool Place(CSkinUIElementsHandler& builder, GUI::CLightWidget* widget, const Attributes& attributes)
+{
+  Containers::CNamedAttributes sized;
+  std::unique_ptr<Containers::IConstValueIterator<const char*>> names(attributes.CreateNameIterator());
+  std::unique_ptr<Containers::IConstValueIterator<const char*>> values(attributes.CreateValueIterator());
+  names->First();
+  values->First();
+  for (; !names->IsDone() && !values->IsDone(); names->Next(), values->Next())
+    sized.SetValue(names->Get(), values->Get());
+  const Core::C2DPoint size = widget->GetSize();
+  int given = 0;
+  if (!ReadInt(attributes, "width", given))
+    sized.SetValue("width", std::to_string(size.x).c_str());
+  if (!ReadInt(attributes, "height", given))
+    sized.SetValue("height", std::to_string(size.y).c_str());
+  return builder.AddLightWidget(widget, sized);
+}
+
+bool OnBeginImageParamKnob(CSkinUIElementsHandler& builder, const Attributes& attributes)
+{
+  auto* knob = new Widgets::CGUIImageParamKnob(builder.GetModel().GetMissingParam());
+  Bindings(builder).WritableParam(knob->GetControl(), attributes);
+  Widgets::CParamKnobGraphics& graphics = knob->GetKnobGraphics();
+  int count = 2;
+  graphics.SetImagesCount(ReadInt(attributes, "images_count", count) ? count : 2);
+  ApplyControlConfig(attributes, knob->GetControl());
+  ApplyPixelRange(attributes, *knob);
+  knob->SetHorizontalDrag(IsWord(attributes, "orientation", "horizontal"));
+  graphics.SetHorizontalStrip(IsWord(attributes, "image_orientation", "horizontal"));
+  LoadStates(builder, attributes, "image", nullptr, kKnobStates, graphics.GetCatalog());
+  graphics.UpdateSize();
+  graphics.Update();
+  return Place(builder, knob, attributes);
+}
+
+bool OnBeginImageParamSlider(CSkinUIElementsHandler& builder, const Attributes& attributes)
+{
+  auto* slider = new Widgets::CSkinLinearParamSlider(builder.GetModel().GetMissingParam());
+  Bindings(builder).WritableParam(slider->GetControl(), attributes);
+  int count = -1;
+  slider->GetControl().SetPositionsCount(ReadInt(attributes, "positions_count", count) ? count : -1);
+  slider->SetHorizontal(IsWord(attributes, "orientation", "horizontal"));
+  ApplyControlConfig(attributes, slider->GetControl());
+  Widgets::CSkinParamLinearSliderGraphics& graphics = slider->GetSliderGraphics();
+  Widgets::CMultiBitmapLinearDrawer& bar = graphics.GetBar();
+  bar.SetMarginBefore(ReadPixelsOr(attributes, "margin_before", 0));
+  bar.SetMarginAfter(ReadPixelsOr(attributes, "margin_after", 0));
+  graphics.SetBarCenter(ReadPixelsOr(attributes, "h_center", -1), ReadPixelsOr(attributes, "v_center", -1));
+  graphics.SetThumbCenter(ReadPixelsOr(attributes, "thumb_h_center", -1),
+                          ReadPixelsOr(attributes, "thumb_v_center", -1));
+  LoadStates(builder, attributes, "image", nullptr, kSliderStates, bar.GetEmptyCatalog());
+  LoadStates(builder, attributes, "image", "_selected", kSliderStates, bar.GetFullCatalog());
+  LoadStates(builder, attributes, "thumb_image", nullptr, kSliderStates, graphics.GetThumb().GetCatalog());
+  graphics.UpdateSizes();
+  ApplyPixelRange(attributes, *slider);
+  return Place(builder, slider, attributes);
+}
+
+bool OnBeginImageParamMeter(CSkinUIElementsHandler& builder, const Attributes& attributes)
+{
+  auto* meter = new Widgets::CGUIImageParamMeter(builder.GetModel().GetMissingParam());
+  Bindings(builder).ReadOnlyParam(meter->GetViewer(), attributes);
+  Widgets::CGUIImageParamMeterGraphics& graphics = meter->GetMeterGraphics();
+  int count = 2;
+  graphics.SetImagesCount(ReadInt(attributes, "images_count", count) ? count : 2);
+  graphics.SetHorizontalStrip(IsWord(attributes, "image_orientation", "horizontal"));
+  ApplyViewerConfig(attributes, meter->GetViewer());
+  LoadStates(builder, attributes, "image", nullptr, kMeterStates, graphics.GetCatalog());
+  graphics.UpdateSize();
+  graphics.Update();
+  return Place(builder, meter, attributes);
+}
+
+bool OnBeginImageParamLinearMeter(CSkinUIElementsHandler& builder, const Attributes& attributes)
+{
+  auto* meter = new Widgets::CGUIImageParamLinearMeter(builder.GetModel().GetMissingParam());
+  Bindings(builder).ReadOnlyParam(meter->GetViewer(), attributes);
+  Widgets::CGUIImageParamLinearMeterGraphics& graphics = meter->GetMeterGraphics();
+  Widgets::CMultiBitmapLinearDrawer& bar = graphics.GetBar();
+  bar.SetHorizontal(IsWord(attributes, "orientation", "horizontal"));
+  ApplyViewerConfig(attributes, meter->GetViewer());
+  bar.SetMarginBefore(ReadPixelsOr(attributes, "margin_before", 0));
+  bar.SetMarginAfter(ReadPixelsOr(attributes, "margin_after", 0));
+  LoadStates(builder, attributes, "image", nullptr, kMeterStates, bar.GetEmptyCatalog());
+  LoadStates(builder, attributes, "image", "_selected", kMeterStates, bar.GetFullCatalog());
+  LoadStates(builder, attributes, "thumb_image", nullptr, kMeterStates, graphics.GetThumb().GetCatalog());
+  graphics.UpdateSizes();
+  return Place(builder, meter, attributes);
+}
+
+bool OnPrePassParam(CSkinUIElementsHandler& builder, const Attributes& attributes)
+{
+  builder.AddUsedId(attributes.GetValue("param_id"));
+  return true;
+}
+
+} // namespace
+
+void AddKnobElements(CSkinUIElementsHandler& builder)
+{
+  builder.AddElement({"IMAGE_PARAM_KNOB", &OnBeginImageParamKnob, EElementEnd::kWidget, &OnPrePassParam});
+  builder.AddElement({"IMAGE_PARAM_SLIDER", &OnBeginImageParamSlider, EElementEnd::kWidget, &OnPrePassParam});
+  builder.AddElement({"IMAGE_PARAM_METER", &OnBeginImageParamMeter, EElementEnd::kWidget, &OnPrePassParam});
+  builder.AddElement(
+      {"IMAGE_PARAM_LINEAR_METER", &OnBeginImageParamLinearMeter, EElementEnd::kWidget, &OnPrePassParam});
+}
 
 } // namespace SkinEngine
 } // namespace Zentu

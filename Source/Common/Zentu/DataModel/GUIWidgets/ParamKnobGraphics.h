@@ -41,6 +41,8 @@ public:
   void SetAlphaImage(int slot, Graphics::ISharedImage const& image, Graphics::ISharedBitmap const* mask);
   // Frames side by side instead of stacked.
   void SetHorizontalStrip(bool horizontal);
+  // For loading the state images at once; the caller repaints.
+  Graphics::CImageCatalog& GetCatalog() { return m_strip.GetCatalog(); }
   // One frame of the largest image.
   void UpdateSize();
   int GetFrame() const { return m_strip.GetFrame(); }
