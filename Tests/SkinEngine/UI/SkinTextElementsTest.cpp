@@ -1,0 +1,231 @@
+#include "Zentu/SkinEngine/GUISkinWindow.h"
+
+#include "Zentu/DataModel/GUIWidgets/GUICurveRulers.h"
+#include "Zentu/DataModel/GUIWidgets/GUIRuler.h"
+#include "Zentu/DataModel/GUIWidgets/GUISysTextWidgets.h"
+#include "Zentu/DataModel/GUIWidgets/GUITextWidgets.h"
+#include "Zentu/DataModel/GUIWidgets/ImageGroupBox.h"
+#include "Zentu/GUI/SimpleLightWidgets.h"
+#include "Zentu/GUI/Tooltip.h"
+#include "Zentu/GUI/WidgetAdapter.h"
+#include "Zentu/SkinEngine/ObjectLookup.h"
+#include "Zentu/SkinEngine/SkinUIData.h"
+
+#include "Platform/Win32/User32.h"
+#include "Platform/Win32/User32Input.h"
+#include "SkinEngine/SkinTestFiles.h"
+#include "Support/ImageFileBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Zentu;
+using namespace Zentu::SkinEngine;
+namespace Widgets = Zentu::DataModel::GUIWidgets;
+
+namespace {
+
+const char* HostClass()
+{
+  static const bool registered = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "TextElementsTestHost";
+    RegisterClassA(&windowClass);
+    return true;
+  }();
+  (void)registered;
+  return "TextElementsTestHost";
+}
+
+void Pump()
+{
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+  {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+class TextElements : public ::testing::Test
+{
+protected:
+  TextElements()
+    : m_host(CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                             nullptr))
+  {
+    Win32StandIn::TakeMessageBoxes();
+  }
+  ~TextElements() override { DestroyWindow(m_host); }
+
+  // Loads a skin whose MODEL holds a parameter "gain", a string "label" and a curve "ramp";
+  // the text of the first message box shown, or "" when the load succeeded without one.
+  std::string Load(const std::string& body)
+  {
+    m_window.Destroy();
+    Win32StandIn::TakeMessageBoxes();
+    m_folder.Write("skin.xml", R"(<SKIN width="200" height="100" background_color="#000000" text_color="#FFFFFF">
+      <MODEL>
+        <PARAM id="gain" min="0" max="10" default="2.5"/>
+        <STRING id="label" default="Hello"/>
+        <FORMULA_CURVE id="ramp" formula="x" x_min="0" x_max="1" y_min="0" y_max="1"/>
+      </MODEL>)" + body + "</SKIN>");
+    const bool loaded = m_window.Load(*GUI::WidgetFromHandle(m_host), m_folder.Join("skin.xml").c_str());
+    UpdateWindow(m_host);
+    Pump();
+    const auto boxes = Win32StandIn::TakeMessageBoxes();
+    if (!boxes.empty())
+      return boxes.front().text;
+    return loaded ? "" : "load failed without a report";
+  }
+
+  // The first light widget of type T in the skin.
+  template <class T>
+  T* Find()
+  {
+    for (GUI::ILightWidget* widget : dynamic_cast<CGUISkinData&>(m_window.GetSkinUI()).GetLightWidgets())
+      if (auto* found = dynamic_cast<T*>(widget))
+        return found;
+    return nullptr;
+  }
+  template <class T>
+  T* FindNative()
+  {
+    for (GUI::IWidget* widget : dynamic_cast<CGUISkinData&>(m_window.GetSkinUI()).GetNativeWidgets())
+      if (auto* found = dynamic_cast<T*>(widget))
+        return found;
+    return nullptr;
+  }
+  ICaptureParam& Gain() { return *GetParam("gain", m_window.GetSkinModel().GetObjects()); }
+  ICaptureString& Label() { return *GetString("label", m_window.GetSkinModel().GetObjects()); }
+
+  ZentuTest::CSkinFolder m_folder;
+  HWND m_host;
+  CGUISkinWindow m_window;
+};
+
+TEST_F(TextElements, EveryElementLoadsWithoutErrorOverItsBoundObject)
+{
+  const char* const elements[] = {
+      R"(<TEXT value="Level"/>)",
+      R"(<TEXT string_id="label"/>)",
+      R"(<PARAM_TEXT param_id="gain" value_format=".1" width="60"/>)",
+      R"(<PARAM_TEXT_CONTROL param_id="gain" text_color_hover="#FF0000" pixel_range="100"/>)",
+      R"(<RULER param_info_id="gain.info" orientation="vertical" height="80"/>)",
+      R"(<CURVE_XSCALE curve_id="ramp" width="100" height="20"/>)",
+      R"(<CURVE_YSCALE curve_id="ramp" width="30" height="80"/>)",
+      R"(<IMAGE_GROUP_BOX width="50" height="40"/>)",
+      R"(<TEXT value="tip"><TOOLTIP text="Press" tip_style="balloon" font_size="14"/></TEXT>)",
+      R"(<TEXT value="tip"><TOOLTIP string_id="label"/></TEXT>)",
+      R"(<TEXT value="tip"><PARAM_TOOLTIP param_id="gain" show_on_click="true"/></TEXT>)",
+  };
+  for (const char* element : elements)
+    EXPECT_EQ("", Load(element)) << element;
+}
+
+TEST_F(TextElements, AnUnknownIdentifierFailsTheLoadNamingIt)
+{
+  const std::string report = Load(R"(<PARAM_TEXT param_id="nothere"/>)");
+  EXPECT_NE(std::string::npos, report.find("nothere")) << report;
+}
+
+TEST_F(TextElements, ATextOfAutomaticWidthIsOneLineAndAGivenWidthWrapsIt)
+{
+  const char* kText = "one two three four five six";
+  ASSERT_EQ("", Load(std::string("<TEXT value=\"") + kText + "\" word_break=\"true\"/>"));
+  auto* single = Find<GUI::LightWidgets::CTextLightWidget>();
+  ASSERT_NE(nullptr, single);
+  const Core::C2DPoint line = single->GetSize();
+  EXPECT_EQ(line.x, single->GetDrawer().Measure(0).x); // one line, as wide as the text
+
+  ASSERT_EQ("",
+            Load(std::string("<TEXT value=\"") + kText + "\" multiline=\"true\" word_break=\"true\" width=\"60\"/>"));
+  auto* wrapped = Find<GUI::LightWidgets::CTextLightWidget>();
+  ASSERT_NE(nullptr, wrapped);
+  EXPECT_EQ(60, wrapped->GetSize().x);
+  EXPECT_GT(wrapped->GetSize().y, 2 * line.y);
+}
+
+TEST_F(TextElements, TextsFollowTheirBoundObjects)
+{
+  ASSERT_EQ("",
+            Load(R"(<COLUMN><TEXT string_id="label"/><PARAM_TEXT param_id="gain" value_format=".1" content="{value}"/>
+                        <PARAM_TEXT_CONTROL param_id="gain" value_format=".2" content="{value}"/></COLUMN>)"));
+  auto* string = Find<Widgets::CGUIStringViewer>();
+  auto* text = Find<Widgets::CGUIParamTextWidget>();
+  auto* control = Find<Widgets::CGUIParamTextControl>();
+  ASSERT_TRUE(string != nullptr && text != nullptr && control != nullptr);
+  EXPECT_STREQ("Hello", string->GetStringViewer().GetValue());
+  EXPECT_STREQ("2.5", text->GetTextViewer().GetValue());
+  Label().SetValue("Bye");
+  Gain().SetValue(7.5f);
+  EXPECT_STREQ("Bye", string->GetStringViewer().GetValue());
+  EXPECT_STREQ("7.5", text->GetTextViewer().GetValue());
+  EXPECT_STREQ("7.50", control->GetTextViewer().GetValue());
+  // The control writes to the parameter.
+  control->GetControl().SetPosition(1.0f);
+  EXPECT_FLOAT_EQ(10.0f, Gain().GetValue());
+}
+
+TEST_F(TextElements, TextIsDrawnInTheInheritedTextColour)
+{
+  ASSERT_EQ("", Load(R"(<ROW text_color="#00FF00"><TEXT value="MMMM" font_size="20"/></ROW>)"));
+  const Win32StandIn::CWindowImage image = Win32StandIn::CaptureWindow(m_host);
+  int green = 0;
+  int white = 0;
+  for (uint32_t pixel : image.pixels)
+  {
+    green += (pixel & 0xFFFFFF) == 0x00FF00 ? 1 : 0;
+    white += (pixel & 0xFFFFFF) == 0xFFFFFF ? 1 : 0;
+  }
+  EXPECT_GT(green, 20);
+  EXPECT_EQ(0, white);
+}
+
+TEST_F(TextElements, AGroupBoxTakesOnlyTheFrameImagesItIsGiven)
+{
+  ZentuTest::CDIBPicture picture;
+  picture.width = 8;
+  picture.height = 8;
+  picture.pixels.assign(64, 0x336699);
+  m_folder.Write("center.bmp", ZentuTest::BuildBMP(picture));
+  ASSERT_EQ("", Load(R"(<IMAGE_GROUP_BOX image_center="center.bmp" width="40" height="30"/>)"));
+  auto* box = Find<Widgets::CGUIImageGroupBox>();
+  ASSERT_NE(nullptr, box);
+  for (int part = 0; part < 9; ++part)
+    EXPECT_EQ(part == 8, box->GetBoxGraphics().GetPart(part).GetImageSize().x > 0) << part;
+  EXPECT_EQ(Core::C2DPoint(40, 30), box->GetSize());
+}
+
+TEST_F(TextElements, TooltipsAreMadeForTheWidgetTheyStandIn)
+{
+  ASSERT_EQ("", Load(R"(<TEXT value="over"><TOOLTIP string_id="label" tip_style="balloon"/></TEXT>
+                        <TEXT value="param"><PARAM_TOOLTIP param_id="gain" value_format=".1" content="{value}"/></TEXT>)"));
+  auto* stringTip = FindNative<Widgets::CGUISysStringTooltip>();
+  auto* paramTip = FindNative<Widgets::CGUISysParamTooltip>();
+  ASSERT_TRUE(stringTip != nullptr && paramTip != nullptr);
+  EXPECT_NE(nullptr, stringTip->GetHandle());
+  EXPECT_NE(nullptr, paramTip->GetHandle());
+  EXPECT_STREQ("Hello", stringTip->GetTextObject().GetValue());
+  EXPECT_STREQ("2.5", paramTip->GetTextObject().GetValue());
+}
+
+TEST_F(TextElements, RulersFollowTheirParameterAndCurve)
+{
+  ASSERT_EQ("", Load(R"(<ROW><RULER param_info_id="gain.info" positions_count="11" width="150" height="20"/>
+                        <CURVE_YSCALE curve_id="ramp" height="80"/></ROW>)"));
+  auto* ruler = Find<Widgets::CGUIRuler>();
+  ASSERT_NE(nullptr, ruler);
+  EXPECT_FLOAT_EQ(10.0f, ruler->GetConfig().GetParamInfo().GetMax());
+  EXPECT_EQ(11, ruler->GetConfig().GetPositionsCount());
+  EXPECT_EQ(Core::C2DPoint(150, 20), ruler->GetSize());
+  auto* scale = Find<Widgets::CGUIYCurveRuler>();
+  ASSERT_NE(nullptr, scale);
+  EXPECT_EQ(80, scale->GetSize().y);
+}
+
+} // namespace
