@@ -1,5 +1,3 @@
-#include "Zentu/SkinEngine/GUISkinWindow.h"
-
 #include "Zentu/DataModel/GUIWidgets/GUICurveRulers.h"
 #include "Zentu/DataModel/GUIWidgets/GUIRuler.h"
 #include "Zentu/DataModel/GUIWidgets/GUISysTextWidgets.h"
@@ -7,13 +5,8 @@
 #include "Zentu/DataModel/GUIWidgets/ImageGroupBox.h"
 #include "Zentu/GUI/SimpleLightWidgets.h"
 #include "Zentu/GUI/Tooltip.h"
-#include "Zentu/GUI/WidgetAdapter.h"
-#include "Zentu/SkinEngine/ObjectLookup.h"
-#include "Zentu/SkinEngine/SkinUIData.h"
 
-#include "Platform/Win32/User32.h"
-#include "Platform/Win32/User32Input.h"
-#include "SkinEngine/SkinTestFiles.h"
+#include "SkinEngine/UI/SkinElementTestSupport.h"
 #include "Support/ImageFileBuilder.h"
 
 #include <gtest/gtest.h>
@@ -28,85 +21,7 @@ namespace Widgets = Zentu::DataModel::GUIWidgets;
 
 namespace {
 
-const char* HostClass()
-{
-  static const bool registered = [] {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "TextElementsTestHost";
-    RegisterClassA(&windowClass);
-    return true;
-  }();
-  (void)registered;
-  return "TextElementsTestHost";
-}
-
-void Pump()
-{
-  MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-  {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
-class TextElements : public ::testing::Test
-{
-protected:
-  TextElements()
-    : m_host(CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                             nullptr))
-  {
-    Win32StandIn::TakeMessageBoxes();
-  }
-  ~TextElements() override { DestroyWindow(m_host); }
-
-  // Loads a skin whose MODEL holds a parameter "gain", a string "label" and a curve "ramp";
-  // the text of the first message box shown, or "" when the load succeeded without one.
-  std::string Load(const std::string& body)
-  {
-    m_window.Destroy();
-    Win32StandIn::TakeMessageBoxes();
-    m_folder.Write("skin.xml", R"(<SKIN width="200" height="100" background_color="#000000" text_color="#FFFFFF">
-      <MODEL>
-        <PARAM id="gain" min="0" max="10" default="2.5"/>
-        <STRING id="label" default="Hello"/>
-        <FORMULA_CURVE id="ramp" formula="x" x_min="0" x_max="1" y_min="0" y_max="1"/>
-      </MODEL>)" + body + "</SKIN>");
-    const bool loaded = m_window.Load(*GUI::WidgetFromHandle(m_host), m_folder.Join("skin.xml").c_str());
-    UpdateWindow(m_host);
-    Pump();
-    const auto boxes = Win32StandIn::TakeMessageBoxes();
-    if (!boxes.empty())
-      return boxes.front().text;
-    return loaded ? "" : "load failed without a report";
-  }
-
-  // The first light widget of type T in the skin.
-  template <class T>
-  T* Find()
-  {
-    for (GUI::ILightWidget* widget : dynamic_cast<CGUISkinData&>(m_window.GetSkinUI()).GetLightWidgets())
-      if (auto* found = dynamic_cast<T*>(widget))
-        return found;
-    return nullptr;
-  }
-  template <class T>
-  T* FindNative()
-  {
-    for (GUI::IWidget* widget : dynamic_cast<CGUISkinData&>(m_window.GetSkinUI()).GetNativeWidgets())
-      if (auto* found = dynamic_cast<T*>(widget))
-        return found;
-    return nullptr;
-  }
-  ICaptureParam& Gain() { return *GetParam("gain", m_window.GetSkinModel().GetObjects()); }
-  ICaptureString& Label() { return *GetString("label", m_window.GetSkinModel().GetObjects()); }
-
-  ZentuTest::CSkinFolder m_folder;
-  HWND m_host;
-  CGUISkinWindow m_window;
-};
+using TextElements = ZentuTest::CSkinElementTest;
 
 TEST_F(TextElements, EveryElementLoadsWithoutErrorOverItsBoundObject)
 {
@@ -124,7 +39,7 @@ TEST_F(TextElements, EveryElementLoadsWithoutErrorOverItsBoundObject)
       R"(<TEXT value="tip"><PARAM_TOOLTIP param_id="gain" show_on_click="true"/></TEXT>)",
   };
   for (const char* element : elements)
-    EXPECT_EQ("", Load(element)) << element;
+    EXPECT_EQ("", Reload(element)) << element;
 }
 
 TEST_F(TextElements, AnUnknownIdentifierFailsTheLoadNamingIt)
@@ -136,14 +51,14 @@ TEST_F(TextElements, AnUnknownIdentifierFailsTheLoadNamingIt)
 TEST_F(TextElements, ATextOfAutomaticWidthIsOneLineAndAGivenWidthWrapsIt)
 {
   const char* kText = "one two three four five six";
-  ASSERT_EQ("", Load(std::string("<TEXT value=\"") + kText + "\" word_break=\"true\"/>"));
+  ASSERT_EQ("", Reload(std::string("<TEXT value=\"") + kText + "\" word_break=\"true\"/>"));
   auto* single = Find<GUI::LightWidgets::CTextLightWidget>();
   ASSERT_NE(nullptr, single);
   const Core::C2DPoint line = single->GetSize();
   EXPECT_EQ(line.x, single->GetDrawer().Measure(0).x); // one line, as wide as the text
 
   ASSERT_EQ("",
-            Load(std::string("<TEXT value=\"") + kText + "\" multiline=\"true\" word_break=\"true\" width=\"60\"/>"));
+            Reload(std::string("<TEXT value=\"") + kText + "\" multiline=\"true\" word_break=\"true\" width=\"60\"/>"));
   auto* wrapped = Find<GUI::LightWidgets::CTextLightWidget>();
   ASSERT_NE(nullptr, wrapped);
   EXPECT_EQ(60, wrapped->GetSize().x);

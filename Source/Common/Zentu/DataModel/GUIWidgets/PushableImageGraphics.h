@@ -26,6 +26,8 @@ public:
 
   void SetAlphaImage(int state, Graphics::ISharedImage const& image);
   void SetNormalImage(int state, Graphics::ISharedImage const& image);
+  // One slot per state; a slot left empty shows nothing in that state.
+  Graphics::CImageCatalog& GetCatalog() { return m_images.GetCatalog(); }
   // Sizes the drawer to the largest state image.
   void FitSizeToImages();
   int GetShownState() const { return m_images.GetIndex(); }
