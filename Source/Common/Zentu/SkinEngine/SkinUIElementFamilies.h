@@ -27,6 +27,8 @@ void AddGraphElements(CSkinUIElementsHandler& builder);
 void Add3DElements(CSkinUIElementsHandler& builder);
 // LOAD_FONT, COLLECTION, FOREACH.
 void AddCollectionElements(CSkinUIElementsHandler& builder);
+// The end of COLLECTION and FOREACH: the recorded content goes to the collection's item factory.
+bool EndRecordedCollection(CSkinUIElementsHandler& builder);
 
 } // namespace SkinEngine
 } // namespace Zentu

@@ -7,6 +7,7 @@
 #include "Zentu/SkinEngine/GUISkinWindow.h"
 #include "Zentu/SkinEngine/SkinParser.h"
 #include "Zentu/SkinEngine/SkinUIAttributeReaders.h"
+#include "Zentu/SkinEngine/SkinUICollectionItemFactory.h"
 #include "Zentu/SkinEngine/SkinUIData.h"
 #include "Zentu/SkinEngine/SkinUIElementFamilies.h"
 #include "Zentu/SkinEngine/SkinUILayoutAttributes.h"
@@ -123,6 +124,15 @@ CSkinUIElementsHandler::CHandlerState::~CHandlerState() = default;
 
 // ---- builder
 
+CSkinUIElementsHandler::CSkinUIElementsHandler(ISkinWindow& window, ISkinUI& skin, ISkinUI& parent,
+                                               Core::IMessageLog& log, CSkinParser& parser)
+  : CSkinUIElementsHandler(window, log, parser)
+{
+  m_skin = &skin;
+  m_parentSkin = &parent;
+  Reset();
+}
+
 CSkinUIElementsHandler::CSkinUIElementsHandler(ISkinWindow& window, Core::IMessageLog& log, CSkinParser& parser)
   : m_window(window), m_log(log), m_parser(parser)
 {
@@ -191,7 +201,9 @@ void CSkinUIElementsHandler::Reset()
   ClearStacks();
   m_lastClosed = m_defaultState.lastClosed;
   m_modelFactory.reset();
-  m_modelFactory = std::make_unique<CSkinModelFactory>(nullptr, &m_log, m_parser, GetModel());
+  m_collectionItems.clear();
+  m_modelFactory = std::make_unique<CSkinModelFactory>(m_parentSkin != nullptr ? &m_parentSkin->GetModel() : nullptr,
+                                                       &m_log, m_parser, GetModel());
 }
 
 CSkinUIElementsHandler::CHandlerState CSkinUIElementsHandler::CaptureHandlerState() const
@@ -222,12 +234,12 @@ void CSkinUIElementsHandler::RestoreHandlerState(const CHandlerState& state)
 
 ISkinUI& CSkinUIElementsHandler::GetSkinUI()
 {
-  return m_window.GetSkinUI();
+  return m_skin != nullptr ? *m_skin : m_window.GetSkinUI();
 }
 
 ISkinModel& CSkinUIElementsHandler::GetModel()
 {
-  return m_window.GetSkinUI().GetModel();
+  return GetSkinUI().GetModel();
 }
 
 CImageSource CSkinUIElementsHandler::GetImageSource()
@@ -374,11 +386,15 @@ void CSkinUIElementsHandler::QueueOpenWindow(GUI::ICreatableWidget& window)
 
 void CSkinUIElementsHandler::PushOpenWidget(const void* key, Core::ICommand* command)
 {
+  if (m_openTarget != nullptr)
+    return m_openTarget->PushOpenWidget(key, command);
   m_openList.emplace_back(key, std::unique_ptr<Core::ICommand>(command));
 }
 
 void CSkinUIElementsHandler::PopOpenWidget(const void* key)
 {
+  if (m_openTarget != nullptr)
+    return m_openTarget->PopOpenWidget(key);
   for (auto it = m_openList.begin(); it != m_openList.end(); ++it)
     if (it->first == key)
     {
@@ -441,9 +457,10 @@ bool CSkinUIElementsHandler::OnEndElement(EElementEnd kind)
   case EElementEnd::kObject3D:
     Truncate(m_parents3D, frame.parents3D);
     break;
+  case EElementEnd::kReplay:
+    return EndRecordedCollection(*this);
   case EElementEnd::kNone:
   case EElementEnd::kTooltip:
-  case EElementEnd::kReplay:
     break;
   }
   return true;
@@ -464,6 +481,10 @@ bool CSkinUIElementsHandler::BuildWidgets()
   open.swap(m_openList);
   for (TOpenEntry& entry : open)
     entry.second->Execute();
+  // Items made from now on open their windows themselves.
+  for (CSkinUICollectionItemFactory* items : m_collectionItems)
+    items->SetOpenList(nullptr);
+  m_collectionItems.clear();
   return linked;
 }
 

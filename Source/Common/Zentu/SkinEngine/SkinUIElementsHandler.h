@@ -42,6 +42,7 @@ class IWidget;
 namespace SkinEngine {
 
 class CSkinParser;
+class CSkinUICollectionItemFactory;
 class CSkinUIElementsHandler;
 class ISkinModel;
 class ISkinUI;
@@ -124,6 +125,10 @@ public:
 
   // None is owned.
   CSkinUIElementsHandler(ISkinWindow& window, Core::IMessageLog& log, CSkinParser& parser);
+  // The builder of a collection item: builds into skin, whose objects are also published in the
+  // model of parent (the skin that holds the collection). None is owned.
+  CSkinUIElementsHandler(ISkinWindow& window, ISkinUI& skin, ISkinUI& parent, Core::IMessageLog& log,
+                         CSkinParser& parser);
   ~CSkinUIElementsHandler() override;
   CSkinUIElementsHandler(const CSkinUIElementsHandler&) = delete;
   CSkinUIElementsHandler& operator=(const CSkinUIElementsHandler&) = delete;
@@ -211,6 +216,14 @@ public:
   // ISkinWidgetOpenList
   void PushOpenWidget(const void* key, Core::ICommand* command) override;
   void PopOpenWidget(const void* key) override;
+  // Where queued windows go instead of this builder's own list (null: its own): a collection
+  // item built while its skin is built opens its windows with the skin's.
+  void SetOpenList(ISkinWidgetOpenList* list) { m_openTarget = list; }
+  // The item factories of the collections this builder read (not owned): they use this
+  // builder's open list until the widgets are built.
+  void AddCollectionItems(CSkinUICollectionItemFactory* items) { m_collectionItems.push_back(items); }
+  // The skin that holds this item's collection; null for a skin window's builder.
+  ISkinUI* GetParentSkinUI() const { return m_parentSkin; }
 
   // Begin and end of every element: the stack depths recorded at the begin are restored by the
   // end for the stacks its kind closes. The begin also pushes the element's text style for the
@@ -255,6 +268,10 @@ private:
   std::vector<TOpenEntry> m_openList;
   bool m_rootLayoutEnabled = true;
   Core::C2DPoint m_defaultWidgetSize;
+  ISkinUI* m_skin = nullptr;
+  ISkinUI* m_parentSkin = nullptr;
+  ISkinWidgetOpenList* m_openTarget = nullptr;
+  std::vector<CSkinUICollectionItemFactory*> m_collectionItems;
 };
 
 } // namespace SkinEngine

@@ -1,0 +1,185 @@
+#include "Zentu/Containers/Iterator.h"
+#include "Zentu/DataModel/GUIWidgets/GUITextWidgets.h"
+#include "Zentu/GUI/LightWidgetInterface.h"
+#include "Zentu/GUI/SimpleLightWidgets.h"
+#include "Zentu/Graphics/PrivateFontStore.h"
+
+#include "SkinEngine/UI/SkinElementTestSupport.h"
+#include "Support/ProbeFont.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace Zentu;
+using namespace Zentu::SkinEngine;
+
+namespace {
+
+class CollectionElements : public ZentuTest::CSkinElementTest
+{
+protected:
+  // The texts of the static text widgets under the skin's root, left to right.
+  std::string TextsInRow()
+  {
+    std::vector<std::pair<double, std::string>> texts;
+    std::unique_ptr<Containers::IIterator<GUI::ILightWidget>> it(m_window.GetLightRoot().CreateChildIterator());
+    for (it->First(); !it->IsDone(); it->Next())
+      if (auto* text = dynamic_cast<GUI::LightWidgets::CTextLightWidget*>(it->Get()))
+        if (text->IsVisible())
+          texts.emplace_back(text->GetPosition().x, text->GetText().GetValue());
+    std::sort(texts.begin(), texts.end());
+    std::string row;
+    for (const auto& text : texts)
+      row += (row.empty() ? "" : " ") + text.second;
+    return row;
+  }
+  ICaptureParam& Count(const char* id) { return *GetParam((std::string(id) + ".count").c_str(), Objects()); }
+};
+
+const char* const kRow = R"(<ROW spacing="0">
+    <TEXT value="A" width="10" height="10"/>
+    <COLLECTION id="bank" count="3" max_count="8"><TEXT value="$item_id$" width="30" height="10"/></COLLECTION>
+    <TEXT value="Z" width="10" height="10"/>
+  </ROW>
+  <MODEL><EXPOSED_OBJECTS object_ids="bank.count"/></MODEL>)";
+
+TEST_F(CollectionElements, ItemsStandInTheRowAtTheCollectionsPlaceAndFollowTheCount)
+{
+  ASSERT_EQ("", Load(kRow));
+  EXPECT_EQ("A bank[0] bank[1] bank[2] Z", TextsInRow());
+
+  Count("bank").SetValue(1.0f);
+  EXPECT_EQ("A bank[0] Z", TextsInRow());
+  Count("bank").SetValue(4.0f);
+  EXPECT_EQ("A bank[0] bank[1] bank[2] bank[3] Z", TextsInRow());
+  Count("bank").SetValue(0.0f);
+  EXPECT_EQ("A Z", TextsInRow());
+}
+
+TEST_F(CollectionElements, ItemsAreLaidOutOneAfterTheOther)
+{
+  ASSERT_EQ("", Load(kRow));
+  Count("bank").SetValue(2.0f);
+  std::vector<double> lefts;
+  std::unique_ptr<Containers::IIterator<GUI::ILightWidget>> it(m_window.GetLightRoot().CreateChildIterator());
+  for (it->First(); !it->IsDone(); it->Next())
+    lefts.push_back(it->Get()->GetPosition().x);
+  std::sort(lefts.begin(), lefts.end());
+  ASSERT_EQ(4u, lefts.size());
+  EXPECT_EQ(10.0, lefts[1] - lefts[0]);
+  EXPECT_EQ(30.0, lefts[2] - lefts[1]);
+  EXPECT_EQ(30.0, lefts[3] - lefts[2]);
+}
+
+TEST_F(CollectionElements, AForEachFollowsTheCollectionsItNames)
+{
+  ASSERT_EQ("",
+            Load(R"(<ROW><COLLECTION id="bank" count="2"><TEXT value="$item_id$" width="30" height="10"/></COLLECTION>
+      <FOREACH id="each" collection_id="bank"><TEXT value="$bank_item_id$!" width="30" height="10"/></FOREACH>
+    </ROW><MODEL><EXPOSED_OBJECTS object_ids="bank.count"/></MODEL>)"));
+  EXPECT_EQ("bank[0] bank[1] bank[0]! bank[1]!", TextsInRow());
+  Count("bank").SetValue(1.0f);
+  EXPECT_EQ("bank[0] bank[0]!", TextsInRow());
+}
+
+TEST_F(CollectionElements, ItemsBindTheModelObjectsTheirIdentifiersName)
+{
+  ASSERT_EQ("", Load(R"(<MODEL><COLLECTION id="voice" count="2">
+                          <STRING id="$item_id$.name" default="$item_id$" exposed="true"/></COLLECTION></MODEL>
+                        <COLUMN><FOREACH collection_id="voice"><TEXT string_id="$voice_item_id$.name"/></FOREACH>
+                        </COLUMN>)"));
+  std::vector<std::string> texts;
+  std::unique_ptr<Containers::IIterator<GUI::ILightWidget>> it(m_window.GetLightRoot().CreateChildIterator());
+  for (it->First(); !it->IsDone(); it->Next())
+    if (auto* viewer = dynamic_cast<DataModel::GUIWidgets::CGUIStringViewer*>(it->Get()))
+      texts.emplace_back(viewer->GetStringViewer().GetValue());
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ((std::vector<std::string>{"voice[0]", "voice[1]"}), texts);
+}
+
+TEST_F(CollectionElements, CollectionErrorsAreReported)
+{
+  struct Case
+  {
+    const char* element;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"(<COLLECTION count="2"><TEXT value="x"/></COLLECTION>)", "Cannot create collection, id field is empty."},
+      {R"(<FOREACH id="f"><TEXT value="x"/></FOREACH>)",
+       "Cannot create \"foreach\" collection, collection_id field is empty."},
+      // An error inside an item is reported on its own.
+      {R"(<COLLECTION id="c" count="1"><PARAM_TEXT param_id="$item_id$.none"/></COLLECTION>)", "c[0].none"},
+  };
+  for (const Case& c : cases)
+  {
+    const std::string report = Reload(c.element);
+    EXPECT_NE(std::string::npos, report.find(c.error)) << c.element << "\n" << report;
+  }
+  // Content recorded, nothing to build.
+  EXPECT_EQ("", Reload(R"(<COLLECTION id="empty" count="2"></COLLECTION>)"));
+}
+
+class LoadFont : public CollectionElements
+{
+protected:
+  LoadFont()
+  {
+    m_font = m_folder.Join("fonts/probe.ttf");
+    std::filesystem::create_directories(m_folder.Join("fonts"));
+    ZentuTest::WriteProbeFont(m_font);
+  }
+  std::string m_font;
+};
+
+TEST_F(LoadFont, AFontStaysWhileAnyEditorThatLoadedItIsOpen)
+{
+  ASSERT_FALSE(ZentuTest::IsProbeFontAvailable());
+  const std::string skin = R"(<LOAD_FONT file="fonts/probe.ttf"/><TEXT value="probe" font_face="Zentu Probe Mono"/>)";
+  ASSERT_EQ("", Load(skin));
+  {
+    // A second editor with the same skin.
+    HWND host = CreateWindowExA(0, "SkinElementTestHost", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                                nullptr, nullptr);
+    CGUISkinWindow second;
+    ASSERT_TRUE(second.Load(*GUI::WidgetFromHandle(host), m_folder.Join("skin.xml").c_str()));
+    EXPECT_EQ(2, Graphics::CPrivateFontStore::Instance().GetHolderCount(m_font.c_str()));
+    second.Destroy();
+    DestroyWindow(host);
+  }
+  EXPECT_TRUE(ZentuTest::IsProbeFontAvailable()) << "the first editor still uses it";
+  Unload();
+  EXPECT_FALSE(ZentuTest::IsProbeFontAvailable());
+}
+
+TEST_F(LoadFont, BadFontElementsAreErrors)
+{
+  std::filesystem::create_directories(m_folder.Join("../outside"));
+  ZentuTest::WriteProbeFont(m_folder.Join("../outside/probe.ttf"));
+  m_folder.Write("notes.ttf", "not a font");
+  struct Case
+  {
+    const char* element;
+    std::string error;
+  };
+  const Case cases[] = {
+      {R"(<LOAD_FONT/>)", "Cannot load font. \"file\" attribute missing."},
+      {R"(<LOAD_FONT file="../outside/probe.ttf"/>)", "leads outside the skin's folder"},
+      {R"(<LOAD_FONT file="notes.ttf"/>)", "Could not load font " + m_folder.Join("notes.ttf")},
+  };
+  for (const Case& c : cases)
+  {
+    const std::string report = Reload(c.element);
+    EXPECT_NE(std::string::npos, report.find(c.error)) << c.element << "\n" << report;
+  }
+  EXPECT_FALSE(ZentuTest::IsProbeFontAvailable());
+  std::filesystem::remove_all(m_folder.Join("../outside"));
+}
+
+} // namespace
