@@ -210,6 +210,33 @@ TEST_F(KnobElements, CountsAndRangesFromTheSkinAreKeptSafe)
   EXPECT_FLOAT_EQ(Gain().GetValue(), 0.6f);
 }
 
+TEST_F(KnobElements, TheKnobPublishesItsValueAndPushedState)
+{
+  ASSERT_TRUE(Load(R"(<IMAGE_PARAM_KNOB id="k" param_id="gain" image="knob.bmp" images_count="3"/>
+                      <IMAGE_PARAM_METER param_id="k.value" image="meter.bmp" images_count="3"/>
+                      <IMAGE_PARAM_LINEAR_METER param_id="k.pushed" image="bar.bmp" image_selected="bar_selected.bmp"/>)"));
+  EXPECT_TRUE(Win32StandIn::TakeMessageBoxes().empty());
+  auto* knob = Find<Widgets::CGUIImageParamKnob>();
+  auto* meter = Find<Widgets::CGUIImageParamMeter>();
+  auto* pushed = Find<Widgets::CGUIImageParamLinearMeter>();
+  ASSERT_TRUE(knob && meter && pushed);
+  EXPECT_NE(meter->GetMeterGraphics().GetFrame(), 0);
+  EXPECT_FLOAT_EQ(pushed->GetMeterGraphics().GetBar().GetFraction(), 0.0f);
+
+  Core::C2DPoint const p = GUI::LightWidgetPointToScreen(Core::C2DPoint(10, 10), *knob);
+  InjectMouseMove(p.x, p.y);
+  Pump();
+  InjectMouseButton(EMouseButton::left, true);
+  Pump();
+  EXPECT_FLOAT_EQ(pushed->GetMeterGraphics().GetBar().GetFraction(), 1.0f);
+  InjectMouseMove(p.x, p.y + 40);
+  Pump();
+  InjectMouseButton(EMouseButton::left, false);
+  Pump();
+  EXPECT_EQ(meter->GetMeterGraphics().GetFrame(), 0);
+  EXPECT_FLOAT_EQ(pushed->GetMeterGraphics().GetBar().GetFraction(), 0.0f);
+}
+
 TEST_F(KnobElements, AnUnknownParameterFailsTheLoad)
 {
   EXPECT_FALSE(Load(R"(<IMAGE_PARAM_SLIDER param_id="none" image="track.bmp"/>)"));

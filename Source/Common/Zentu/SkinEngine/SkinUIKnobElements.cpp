@@ -3,7 +3,6 @@
 #include "Zentu/DataModel/GUIWidgets/GUIImageParamLinearMeter.h"
 #include "Zentu/DataModel/GUIWidgets/GUIImageParamMeter.h"
 #include "Zentu/DataModel/GUIWidgets/LinearParamSlider.h"
-#include "Zentu/GUI/ResourcesManager.h"
 #include "Zentu/Graphics/Bitmap.h"
 #include "Zentu/Graphics/Image.h"
 #include "Zentu/Graphics/ImageCatalog.h"
@@ -14,6 +13,7 @@
 #include "Zentu/SkinEngine/SkinUIElementsHandler.h"
 #include "Zentu/SkinEngine/SkinUIImageReaders.h"
 #include "Zentu/SkinEngine/SkinUIValueReaders.h"
+#include "Zentu/SkinEngine/SkinUIViewerConfigReaders.h"
 
 #include <memory>
 #include <string>
@@ -45,23 +45,13 @@ const SStateImage kSliderStates[] = {{nullptr, GUI::IWidgetBase::eNormal},
 const SStateImage kMeterStates[] = {{nullptr, DataModel::GUIWidgets::InactiveWidget::eActive},
                                     {"_disabled", DataModel::GUIWidgets::InactiveWidget::eInactive}};
 
-CImageSource ImageSource(CSkinUIElementsHandler& builder)
-{
-  return CImageSource{builder.GetParser(), GUI::CResourcesManager::GetInstance().GetGraphics()};
-}
-
-CSkinBindings Bindings(CSkinUIElementsHandler& builder)
-{
-  return CSkinBindings(builder.GetModelFactory(), builder.GetWindow().GetSkinUI());
-}
-
 // Loads base (+ middle) + each state's suffix into the state's slot; missing images leave
 // their slot as it was.
 template <std::size_t N>
 void LoadStates(CSkinUIElementsHandler& builder, const Attributes& attributes, const char* base, const char* middle,
                 const SStateImage (&states)[N], Graphics::CImageCatalog& catalog)
 {
-  const CImageSource source = ImageSource(builder);
+  const CImageSource source = builder.GetImageSource();
   for (const SStateImage& state : states)
   {
     std::unique_ptr<Graphics::ISharedImage> image;
@@ -85,22 +75,6 @@ void LoadStates(CSkinUIElementsHandler& builder, const Attributes& attributes, c
   }
 }
 
-// The viewer-configuration attributes these elements read without prefix.
-void ApplyViewerConfig(const Attributes& attributes, DataModel::Controls::IParamViewerConfig& config)
-{
-  int count = 0;
-  if (ReadInt(attributes, "positions_count", count))
-    config.SetPositionsCount(count);
-}
-
-void ApplyControlConfig(const Attributes& attributes, DataModel::Controls::IParamControl& control)
-{
-  ApplyViewerConfig(attributes, control);
-  int ratio = 0;
-  if (ReadInt(attributes, "fine_ratio", ratio))
-    control.SetFineRatio(ratio);
-}
-
 // pixel_range: -1, like a value that is no number, keeps the widget's own.
 template <class TWidget>
 void ApplyPixelRange(const Attributes& attributes, TWidget& widget)
@@ -110,8 +84,9 @@ void ApplyPixelRange(const Attributes& attributes, TWidget& widget)
     widget.SetPixelRange(pixels);
 }
 
-// Places the widget at the size its images give, replaced by width and height where given.
-bool Place(CSkinUIElementsHandler& builder, GUI::CLightWidget* widget, const Attributes& attributes)
+// Places the widget at the size its images give, replaced by width and height where given and
+// sizable.
+bool Place(CSkinUIElementsHandler& builder, GUI::CLightWidget* widget, const Attributes& attributes, bool sizable)
 {
   Containers::CNamedAttributes sized;
   std::unique_ptr<Containers::IConstValueIterator<const char*>> names(attributes.CreateNameIterator());
@@ -122,38 +97,42 @@ bool Place(CSkinUIElementsHandler& builder, GUI::CLightWidget* widget, const Att
     sized.SetValue(names->Get(), values->Get());
   const Core::C2DPoint size = widget->GetSize();
   int given = 0;
-  if (!ReadInt(attributes, "width", given))
+  if (!sizable || !ReadInt(attributes, "width", given))
     sized.SetValue("width", std::to_string(size.x).c_str());
-  if (!ReadInt(attributes, "height", given))
+  if (!sizable || !ReadInt(attributes, "height", given))
     sized.SetValue("height", std::to_string(size.y).c_str());
   return builder.AddLightWidget(widget, sized);
 }
 
 bool OnBeginImageParamKnob(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
+  builder.PushTextStyle(attributes);
   auto* knob = new Widgets::CGUIImageParamKnob(builder.GetModel().GetMissingParam());
-  Bindings(builder).WritableParam(knob->GetControl(), attributes);
+  builder.GetBindings().WritableParam(knob->GetControl(), attributes);
   Widgets::CParamKnobGraphics& graphics = knob->GetKnobGraphics();
   int count = 2;
   graphics.SetImagesCount(ReadInt(attributes, "images_count", count) ? count : 2);
-  ApplyControlConfig(attributes, knob->GetControl());
+  // A positions_count read here overrides the images count's.
+  const bool configured = ApplyControlConfigAttributes(builder, knob->GetControl(), attributes, "");
   ApplyPixelRange(attributes, *knob);
   knob->SetHorizontalDrag(IsWord(attributes, "orientation", "horizontal"));
   graphics.SetHorizontalStrip(IsWord(attributes, "image_orientation", "horizontal"));
   LoadStates(builder, attributes, "image", nullptr, kKnobStates, graphics.GetCatalog());
   graphics.UpdateSize();
   graphics.Update();
-  return Place(builder, knob, attributes);
+  const bool pushed = ExposePushedState(attributes, builder, knob->GetPushableState());
+  const bool placed = Place(builder, knob, attributes, false);
+  return configured && pushed && placed;
 }
 
 bool OnBeginImageParamSlider(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
+  builder.PushTextStyle(attributes);
   auto* slider = new Widgets::CSkinLinearParamSlider(builder.GetModel().GetMissingParam());
-  Bindings(builder).WritableParam(slider->GetControl(), attributes);
-  int count = -1;
-  slider->GetControl().SetPositionsCount(ReadInt(attributes, "positions_count", count) ? count : -1);
+  builder.GetBindings().WritableParam(slider->GetControl(), attributes);
+  slider->GetControl().SetPositionsCount(-1);
   slider->SetHorizontal(IsWord(attributes, "orientation", "horizontal"));
-  ApplyControlConfig(attributes, slider->GetControl());
+  const bool configured = ApplyControlConfigAttributes(builder, slider->GetControl(), attributes, "");
   Widgets::CSkinParamLinearSliderGraphics& graphics = slider->GetSliderGraphics();
   Widgets::CMultiBitmapLinearDrawer& bar = graphics.GetBar();
   bar.SetMarginBefore(ReadPixelsOr(attributes, "margin_before", 0));
@@ -166,39 +145,44 @@ bool OnBeginImageParamSlider(CSkinUIElementsHandler& builder, const Attributes& 
   LoadStates(builder, attributes, "thumb_image", nullptr, kSliderStates, graphics.GetThumb().GetCatalog());
   graphics.UpdateSizes();
   ApplyPixelRange(attributes, *slider);
-  return Place(builder, slider, attributes);
+  const bool placed = Place(builder, slider, attributes, true);
+  return configured && placed;
 }
 
 bool OnBeginImageParamMeter(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
+  builder.PushTextStyle(attributes);
   auto* meter = new Widgets::CGUIImageParamMeter(builder.GetModel().GetMissingParam());
-  Bindings(builder).ReadOnlyParam(meter->GetViewer(), attributes);
+  builder.GetBindings().ReadOnlyParam(meter->GetViewer(), attributes);
   Widgets::CGUIImageParamMeterGraphics& graphics = meter->GetMeterGraphics();
   int count = 2;
   graphics.SetImagesCount(ReadInt(attributes, "images_count", count) ? count : 2);
   graphics.SetHorizontalStrip(IsWord(attributes, "image_orientation", "horizontal"));
-  ApplyViewerConfig(attributes, meter->GetViewer());
+  const bool configured = ExposeValue(attributes, meter->GetViewer(), builder);
   LoadStates(builder, attributes, "image", nullptr, kMeterStates, graphics.GetCatalog());
   graphics.UpdateSize();
   graphics.Update();
-  return Place(builder, meter, attributes);
+  const bool placed = Place(builder, meter, attributes, false);
+  return configured && placed;
 }
 
 bool OnBeginImageParamLinearMeter(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
+  builder.PushTextStyle(attributes);
   auto* meter = new Widgets::CGUIImageParamLinearMeter(builder.GetModel().GetMissingParam());
-  Bindings(builder).ReadOnlyParam(meter->GetViewer(), attributes);
+  builder.GetBindings().ReadOnlyParam(meter->GetViewer(), attributes);
   Widgets::CGUIImageParamLinearMeterGraphics& graphics = meter->GetMeterGraphics();
   Widgets::CMultiBitmapLinearDrawer& bar = graphics.GetBar();
   bar.SetHorizontal(IsWord(attributes, "orientation", "horizontal"));
-  ApplyViewerConfig(attributes, meter->GetViewer());
+  const bool configured = ExposeValue(attributes, meter->GetViewer(), builder);
   bar.SetMarginBefore(ReadPixelsOr(attributes, "margin_before", 0));
   bar.SetMarginAfter(ReadPixelsOr(attributes, "margin_after", 0));
   LoadStates(builder, attributes, "image", nullptr, kMeterStates, bar.GetEmptyCatalog());
   LoadStates(builder, attributes, "image", "_selected", kMeterStates, bar.GetFullCatalog());
   LoadStates(builder, attributes, "thumb_image", nullptr, kMeterStates, graphics.GetThumb().GetCatalog());
   graphics.UpdateSizes();
-  return Place(builder, meter, attributes);
+  const bool placed = Place(builder, meter, attributes, true);
+  return configured && placed;
 }
 
 bool OnPrePassParam(CSkinUIElementsHandler& builder, const Attributes& attributes)
