@@ -87,7 +87,8 @@ public:
   const Zentu::Audio::DSP::IProcessInfo& GetProcessInfo() const override;
   // One second of samples once a sample rate is set.
   int GetTailLength() const override;
-  Zentu::Audio::DSP::IOutputDataSync* GetOutputDataSync() override { return &m_dataSync; }
+  // The own type, so that a container that knows it checks the pacing without a virtual call.
+  Zentu::Audio::DSP::COutputDataSync* GetOutputDataSync() override { return &m_dataSync; }
   const Zentu::Audio::DSP::IOutputCurves& GetOutputCurves() const override { return m_curves; }
   Zentu::Audio::DSP::IDirtyFlags& GetOutputCurvesDirty() override { return m_dirty; }
 

@@ -177,6 +177,19 @@ void CRTASEffectProcess::RenderAudio(float** inputs, float** outputs, std::int32
 
 void CRTASEffectProcess::PrepareParameterSets(std::int32_t count)
 {
+  // The common block: settled values that did not move get no set, and need no filling.
+  if (!m_rampFlag)
+  {
+    bool moved = false;
+    for (int k = 0; k < m_storedValues.GetCount() && count != 0 && !moved; ++k)
+      moved = m_inputAdapters.Adapter(k + 1).GetValue() != m_storedValues.GetValue(k);
+    if (!moved)
+    {
+      if (m_paramSets.GetCount() != 0)
+        m_paramSets.Resize(0, false);
+      return;
+    }
+  }
   m_paramSets.Resize(2, false);
   auto& start = m_paramSets.GetSet(0);
   auto& step = m_paramSets.GetSet(1);

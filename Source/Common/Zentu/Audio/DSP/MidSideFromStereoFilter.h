@@ -142,14 +142,16 @@ public:
 
   void Process(const CProcessData& data) override
   {
-    const IProcessInfo& info = m_inner.GetProcessInfo();
-    const int innerInputs = info.GetInputs().GetCount();
-    const int innerOutputs = info.GetOutputs().GetCount();
+    const int innerInputs = m_innerInputs;
+    const int innerOutputs = m_innerOutputs;
     if (Count(data.inputs) < innerInputs || Count(data.outputs) < innerOutputs)
       return;
     const int count = data.sampleCount > 0 ? data.sampleCount : 0;
-    for (int i = 0; i < m_converted.GetCount(); ++i)
-      m_converted.GetElements()[i].Resize(count, false);
+    // Sized in every mode, so that a switch to mid/side allocates nothing.
+    auto& converted = m_converted.GetElements();
+    for (int i = 0; i < kConvertedCount; ++i)
+      if (converted[i].GetLength() != count)
+        converted[i].Resize(count, false);
     bool passThrough = false;
     if (innerInputs > 0)
     {
@@ -173,7 +175,7 @@ public:
   // mode change made while the input is silent or the plug-in bypassed takes effect.
   bool ProcessSilence(const CProcessData& data) override
   {
-    const int innerOutputs = m_inner.GetProcessInfo().GetOutputs().GetCount();
+    const int innerOutputs = m_innerOutputs;
     if (Count(data.outputs) < innerOutputs)
       return false;
     const int count = data.sampleCount > 0 ? data.sampleCount : 0;
@@ -216,6 +218,7 @@ protected:
 private:
   static constexpr const char* kFirstLabel = "(1)";
   static constexpr const char* kSecondLabel = "(2)";
+  static constexpr int kConvertedCount = 2;
 
   explicit TMidSideFromStereoFilterBase(const F& inner)
     : m_inner(inner),
@@ -226,7 +229,10 @@ private:
       m_surfaceInfos(static_cast<const F&>(m_inner).GetSurfaceInfos(), kFirstLabel, kSecondLabel),
       m_ownParams(1),
       m_inputParamInfos(&m_ownParams, &m_inputParamInfosOfInner),
-      m_converted(2)
+      m_converted(kConvertedCount),
+      // F's channels are fixed once it exists; the block does not ask again.
+      m_innerInputs(m_inner.GetProcessInfo().GetInputs().GetCount()),
+      m_innerOutputs(m_inner.GetProcessInfo().GetOutputs().GetCount())
   {
     this->SetOutputParts({&m_outputParamInfos, &m_inner.GetOutputParamsValues(), &m_stringInfos,
                           &m_inner.GetOutputStrings(), &m_curveInfos, &m_inner.GetOutputCurves(),
@@ -347,6 +353,8 @@ private:
   Containers::TVectorMux<DataModel::Objects::IConstParamInfo> m_inputParamInfos;
   CDynamicParamsVariations m_innerVariations;
   CStreams m_converted;
+  int m_innerInputs;
+  int m_innerOutputs;
 };
 
 // The mid/side adapter driven by the parameter "Stereo Mode": 0 "Stereo" (o = -1), 1 "Mid-Side"

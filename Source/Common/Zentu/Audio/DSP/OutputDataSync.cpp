@@ -12,14 +12,6 @@ void COutputDataSync::SetRefreshRate(double hz)
   UpdateSamplesPerRefresh();
 }
 
-void COutputDataSync::AddSamples(int count)
-{
-  if (count > 0 && m_counter > INT_MAX - count)
-    m_counter = INT_MAX;
-  else
-    m_counter += count;
-}
-
 void COutputDataSync::SetSampleRate(double rate)
 {
   m_sampleRate = rate;

@@ -4,6 +4,8 @@
 // the data sync says when a display period has elapsed, and the reader acknowledges.
 // Audio thread only: written by the filter, read and cleared by the host side after each block.
 
+#include <climits>
+
 namespace Zentu {
 namespace Audio {
 namespace DSP {
@@ -27,13 +29,19 @@ class COutputDataSync : public IOutputDataSync
 public:
   COutputDataSync() = default;
 
-  bool IsDataReady() const override { return m_counter >= m_samplesPerRefresh; }
-  void DataRead() override { m_counter = 0; }
+  bool IsDataReady() const final { return m_counter >= m_samplesPerRefresh; }
+  void DataRead() final { m_counter = 0; }
   void SetRefreshRate(double hz) override;
   double GetRefreshRate() const override { return m_refreshRate; }
 
   // Counts processed (or skipped) samples; stops at the largest int instead of wrapping.
-  void AddSamples(int count);
+  void AddSamples(int count)
+  {
+    if (count > 0 && m_counter > INT_MAX - count)
+      m_counter = INT_MAX;
+    else
+      m_counter += count;
+  }
   // Stores the rate and makes data ready at once.
   void SetSampleRate(double rate);
   void UpdateSamplesPerRefresh();

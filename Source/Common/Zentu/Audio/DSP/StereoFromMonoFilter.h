@@ -229,7 +229,7 @@ private:
   int m_stereoInputCount;
   int m_stereoOutputCount;
   CProcessInfo m_processInfo;
-  COutputDataSyncMux m_dataSync;
+  TOutputDataSyncMux<F> m_dataSync;
 };
 
 } // namespace DSP
