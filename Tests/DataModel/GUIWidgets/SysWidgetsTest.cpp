@@ -142,6 +142,7 @@ TEST_F(SysWidgetsTest, ParamEditBoxShowsTheTextAndSetsTheTypedValueWithinTheRang
     InjectKey(VK_RETURN, false);
     Pump();
     EXPECT_FLOAT_EQ(param.GetValue(), row.value) << row.typed;
+    EXPECT_EQ(std::string(edit.GetText()), std::to_string(static_cast<int>(row.value)) + " Hz") << row.typed;
   }
   param.SetValue(42.0f);
   EXPECT_STREQ(edit.GetText(), "42 Hz");

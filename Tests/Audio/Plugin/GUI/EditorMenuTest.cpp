@@ -62,21 +62,21 @@ constexpr int kUseGlobalSkin = 3;
 constexpr int kUndo = 5;
 constexpr int kLoadPreset = 8;
 constexpr int kSavePreset = 9;
-constexpr int kManual = 11;
-constexpr int kWebsite = 12;
-constexpr int kSkinsPage = 13;
-constexpr int kLegal = 15;
-constexpr int kAbout = 16;
+constexpr int kManual = 13;
+constexpr int kWebsite = 14;
+constexpr int kSkinsPage = 15;
+constexpr int kLegal = 17;
+constexpr int kAbout = 18;
 
 TEST_F(EditorMenu, ListsEveryEntryInOrderAndTheCurrentPresetNames)
 {
   const auto items = Choose({});
   ASSERT_FALSE(items.empty());
-  EXPECT_EQ(Items(items),
-            (std::vector<std::string>{"Factory Presets", "-", "Set Preset Skin...",
-                                      "Use Global Skin [checked] [grayed]", "-", "Undo [grayed]", "Redo [grayed]", "-",
-                                      "Load Preset...", "Save Preset...", "-", "User Manual", "Check for Updates",
-                                      "Get More Skins", "-", "Legal Information", "About"}));
+  EXPECT_EQ(Items(items), (std::vector<std::string>{
+                              "Factory Presets", "-", "Set Preset Skin...", "Use Global Skin [checked] [grayed]", "-",
+                              "Undo [grayed]", "Redo [grayed]", "-", "Load Preset...", "Save Preset...",
+                              "Preset Settings...", "Global Settings...", "-", "User Manual", "Check for Updates",
+                              "Get More Skins", "-", "Legal Information", "About"}));
   EXPECT_EQ(Items(items[0].subItems), (std::vector<std::string>{"Fast", "Slow", "Wide"}));
   // Nothing was chosen: nothing happened.
   EXPECT_TRUE(Win32StandIn::TakeMessageBoxes().empty());
@@ -96,7 +96,7 @@ TEST_F(EditorMenu, ARightClickOnTheSkinOpensTheMenuAfterTheClick)
   const auto menus = Win32StandIn::TakeMenuRecords();
   ASSERT_EQ(menus.size(), 1u);
   EXPECT_EQ(menus[0].owner, skin);
-  EXPECT_EQ(menus[0].items.size(), 17u);
+  EXPECT_EQ(menus[0].items.size(), 19u);
 }
 
 TEST_F(EditorMenu, WithoutPresetsOrDocumentsTheirEntriesAreLeftOut)

@@ -14,9 +14,15 @@ CGUISysStringEditBox::~CGUISysStringEditBox() = default;
 CGUISysParamTextEditBox::CGUISysParamTextEditBox(Controls::ICaptureParam& param)
   : THolder(param), CTextEditBoxBase(GetHeld())
 {
+  GetCommitEvent().AddListener(m_committed);
+  GetHeld().GetReleaseEvents().AddListener(m_committed);
 }
 
-CGUISysParamTextEditBox::~CGUISysParamTextEditBox() = default;
+CGUISysParamTextEditBox::~CGUISysParamTextEditBox()
+{
+  GetHeld().GetReleaseEvents().RemoveListener(&m_committed);
+  GetCommitEvent().RemoveListener(&m_committed);
+}
 
 CGUISysStringTooltip::CGUISysStringTooltip(Controls::IConstCaptureString& string)
   : THolder(string), CTooltipBase(GetHeld(), 0)

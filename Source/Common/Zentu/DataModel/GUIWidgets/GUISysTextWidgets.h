@@ -34,6 +34,13 @@ public:
 
   // Its converter holds the number format and the template of the shown text.
   Controls::CParamTextControl& GetTextObject() { return GetHeld(); }
+
+private:
+  // A committed edit (Return, or the focus leaving) shows the parameter's text again: a value
+  // out of range, or no number, is not left on display.
+  void ShowParamText() { InvalidateAll(); }
+
+  Core::TCommand<CGUISysParamTextEditBox> m_committed{this, &CGUISysParamTextEditBox::ShowParamText};
 };
 
 // A string's text as a tooltip, in the standard style.

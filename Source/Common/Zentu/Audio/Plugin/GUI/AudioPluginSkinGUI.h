@@ -6,12 +6,14 @@
 // owns the editor's windows.
 
 #include "Zentu/Audio/Plugin/GUI/ActionWrapper.h"
+#include "Zentu/Audio/Plugin/GUI/PluginSettingsDialog.h"
 #include "Zentu/Audio/Plugin/GUI/SettingsCopies.h"
 #include "Zentu/Audio/Plugin/PluginGUI.h"
 #include "Zentu/Core/CharString.h"
 #include "Zentu/Core/Command.h"
 #include "Zentu/Core/EventProvider.h"
 #include "Zentu/CoreUtilities/MemMessageLog.h"
+#include "Zentu/Serialization/MemDataObject.h"
 #include "Zentu/SkinEngine/GUISkinWindow.h"
 #include "Zentu/System/CriticalSection.h"
 
@@ -103,6 +105,12 @@ public:
   void ApplyGlobalSettings(const CSettingsCopies& copies);
   bool FillPresetSettingsCopies(CSettingsCopies& copies);
   void ApplyPresetSettings(const CSettingsCopies& copies);
+  // "Global Settings..." and "Preset Settings...": the settings dialog over fresh copies,
+  // applied on "Ok". Each dialog kind remembers its own tab.
+  void OpenGlobalSettings();
+  void OpenPresetSettings();
+  // The settings dialog while one runs, else null.
+  CPluginSettingsDialog* GetOpenSettingsDialog() const { return m_openDialog; }
 
   // The pop-up menu at the pointer, built afresh at each opening; the chosen entry runs before
   // it returns. Window thread.
@@ -146,6 +154,8 @@ private:
   void ExposePluginModels(SkinEngine::ISkinModel& model, const SkinEngine::ISkinModelExposure& used);
   void ListenToPluginModel(bool listen);
   void ClearUseGlobal(Core::TIValue<bool>* flag);
+  // Runs the dialog over the copies; true after "Ok". The dialog's state goes to state.
+  bool RunSettingsDialog(CSettingsCopies& copies, bool preset, Serialization::CMemDataObject& state);
   void ShowError(const char* text, const char* caption);
 
   bool m_useGlobalSkin = true;
@@ -187,6 +197,9 @@ private:
   std::unique_ptr<TQueued<Serialization::IHistoryManager>> m_redoAction;
   mutable System::CCriticalSection m_lock;
   CoreUtilities::CMemMessageLog m_log;
+  Serialization::CMemDataObject m_presetDialogState;
+  Serialization::CMemDataObject m_globalDialogState;
+  CPluginSettingsDialog* m_openDialog = nullptr;
   bool m_resizeListening = false;
 };
 

@@ -85,6 +85,8 @@ void CAudioPluginSkinGUI::OpenMenu()
   globalSkin->Enable(!m_useGlobalSkin);
   auto loadPreset = EditorAction(*this, &CAudioPluginSkinGUI::LoadPresetFile, "Load Preset...");
   auto savePreset = EditorAction(*this, &CAudioPluginSkinGUI::SavePresetFile, "Save Preset...");
+  auto presetSettings = EditorAction(*this, &CAudioPluginSkinGUI::OpenPresetSettings, "Preset Settings...");
+  auto globalSettings = EditorAction(*this, &CAudioPluginSkinGUI::OpenGlobalSettings, "Global Settings...");
   auto manual = EditorAction(*this, &CAudioPluginSkinGUI::OpenManual, "User Manual");
   auto website = EditorAction(*this, &CAudioPluginSkinGUI::OpenWebsite, "Check for Updates");
   auto legal = EditorAction(*this, &CAudioPluginSkinGUI::OpenLegalInformation, "Legal Information");
@@ -134,6 +136,8 @@ void CAudioPluginSkinGUI::OpenMenu()
     menu.AddItem(loadPreset.get(), false);
     menu.AddItem(savePreset.get(), false);
   }
+  menu.AddItem(presetSettings.get(), false);
+  menu.AddItem(globalSettings.get(), false);
   menu.AddSeparator();
   Core::CCharString manualPath;
   GetManualPath(manualPath);

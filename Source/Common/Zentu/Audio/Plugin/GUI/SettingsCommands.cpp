@@ -1,7 +1,11 @@
 #include "Zentu/Audio/Plugin/GUI/AudioPluginSkinGUI.h"
 
 #include "Zentu/Audio/Plugin/AudioPluginDefaultSettings.h"
+#include "Zentu/Audio/Plugin/MIDICCMessageTimerProxy.h"
 #include "Zentu/Audio/Plugin/MIDIController.h"
+#include "Zentu/DataModel/Objects/InfoInterfaces.h"
+
+#include <string>
 
 namespace Zentu::Audio::Plugin {
 namespace {
@@ -16,7 +20,91 @@ int CountOf(const IConstOutputParams* params)
   return params != nullptr ? params->GetCount() : 0;
 }
 
+// The host's parameter vectors as the dialog reads them: names and descriptions only.
+template <class Params>
+class TParamsView : public IConstSettingsParams
+{
+public:
+  explicit TParamsView(const Params* params) : m_params(params) {}
+  int GetCount() const override { return CountOf(m_params); }
+  const DataModel::TIConstCaptureObject<float, DataModel::Objects::IConstParamInfo>* Get(int index) const override
+  {
+    return m_params != nullptr ? m_params->Get(index) : nullptr;
+  }
+
+private:
+  const Params* m_params;
+};
+
 } // namespace
+
+bool CAudioPluginSkinGUI::RunSettingsDialog(CSettingsCopies& copies, bool preset, Serialization::CMemDataObject& state)
+{
+  IMIDIController* controller = m_connections.GetMIDIController();
+  if (controller == nullptr || m_openDialog != nullptr)
+    return false;
+  // "Learn" sees the controller messages on the skin window's timers.
+  CConstMIDICCMessageTimerProxy lastMessage(controller->GetLastMessage(), m_skinWindow.GetTimerProvider());
+  const TParamsView<IInputParams> inputs(m_connections.GetInputParams());
+  const TParamsView<IConstOutputParams> outputs(m_connections.GetOutputParams());
+  CSettingsDialogArguments arguments;
+  arguments.lastMessage = &lastMessage;
+  arguments.skinFile = &copies.skinFile;
+  arguments.inputParams = &inputs;
+  arguments.midiInput = &copies.midiInput;
+  arguments.midiOutput = &copies.midiOutput;
+  arguments.automation = &copies.automation;
+  arguments.outputParams = &outputs;
+  if (preset)
+  {
+    arguments.useGlobalSkin = &copies.useGlobalSkin;
+    arguments.midiInputUseGlobal = &copies.midiInputUseGlobal;
+    arguments.midiOutputUseGlobal = &copies.midiOutputUseGlobal;
+    arguments.automationUseGlobal = &copies.automationUseGlobal;
+  }
+  else
+  {
+    arguments.refreshRate = &copies.refreshRate;
+  }
+
+  CPluginSettingsDialog dialog(arguments);
+  dialog.SetVisible(false);
+  HWND owner = m_skinWindow.IsCreated() ? m_skinWindow.GetOwnerWindowHandle() : m_frame.GetOwnerWindowHandle();
+  if (!dialog.CreateNativeWindow(owner))
+    return false;
+  const DataModel::Objects::IConstProductInfo* product = m_connections.GetProductInfo();
+  std::string title = product != nullptr && product->GetName() != nullptr ? std::string(product->GetName()) + " " : "";
+  title += preset ? "Current Preset Settings" : "Global Settings";
+  dialog.SetTitle(title.c_str());
+  dialog.CenterOnParent();
+  dialog.LoadState(state);
+  dialog.SetVisible(true);
+  m_openDialog = &dialog;
+  const bool accepted = dialog.ShowModal();
+  m_openDialog = nullptr;
+  // The tab is remembered whatever the outcome.
+  state.Clear();
+  dialog.SaveState(state);
+  return accepted;
+}
+
+void CAudioPluginSkinGUI::OpenGlobalSettings()
+{
+  CSettingsCopies copies;
+  if (!FillGlobalSettingsCopies(copies))
+    return;
+  if (RunSettingsDialog(copies, false, m_globalDialogState))
+    ApplyGlobalSettings(copies);
+}
+
+void CAudioPluginSkinGUI::OpenPresetSettings()
+{
+  CSettingsCopies copies;
+  if (!FillPresetSettingsCopies(copies))
+    return;
+  if (RunSettingsDialog(copies, true, m_presetDialogState))
+    ApplyPresetSettings(copies);
+}
 
 bool CAudioPluginSkinGUI::FillGlobalSettingsCopies(CSettingsCopies& copies)
 {
