@@ -99,6 +99,7 @@ public:
   Core::IEventProvider& GetStateChangedEvent() { return m_stateChangedEvent; }
   CSkinModel& GetSkinModel() { return m_skinData.GetSkinModel(); }
   CSkinParser& GetParser() { return m_parser; }
+  CSkinUIFactory& GetFactory() { return m_factory; }
   // Defines of the next load's pre-pass and parse.
   Containers::CNamedAttributes& GetDefines() { return m_factory.GetModelFactory().GetVariables(); }
   const char* GetSkinFilePath() const { return m_skinFilePath.GetString(); }

@@ -9,6 +9,7 @@
 #include "Zentu/SkinEngine/ObjectLookup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -391,6 +392,25 @@ std::vector<CPersistentEntry> SortedEntries(const ISkinDynamicObjectsDictionary&
 
 namespace {
 
+// A restored value stays inside its parameter's range, widened to take the default (a few
+// published properties keep their default outside it); NaN and infinities give the default.
+float ClampRestored(const DataModel::Objects::IConstParamInfo& info, float value)
+{
+  const float fallback = info.GetDefault();
+  if (!std::isfinite(value))
+    return fallback;
+  float low = std::min(info.GetMin(), info.GetMax());
+  float high = std::max(info.GetMin(), info.GetMax());
+  if (std::isfinite(fallback))
+  {
+    low = std::min(low, fallback);
+    high = std::max(high, fallback);
+  }
+  if (std::isnan(low) || std::isnan(high))
+    return value;
+  return std::clamp(value, low, high);
+}
+
 void LogUnsavedFunction(Core::IMessageLog* log, const char* id)
 {
   if (log != nullptr)
@@ -493,7 +513,7 @@ void CSkinModel::SetState(const CState& state)
   for (const auto& entry : state.GetParams())
   {
     if (ICaptureParam* param = SkinEngine::GetParam(entry.GetName(), m_persistentObjects))
-      param->SetValue(entry.GetValue());
+      param->SetValue(ClampRestored(param->GetInfo(), entry.GetValue()));
   }
   for (const auto& entry : state.GetCurves())
   {

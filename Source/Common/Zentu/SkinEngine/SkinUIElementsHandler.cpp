@@ -15,6 +15,7 @@
 #include "Zentu/SkinEngine/SkinUIWidgetContainer.h"
 
 #include <cstring>
+#include <string>
 
 namespace Zentu {
 namespace SkinEngine {
@@ -74,6 +75,97 @@ std::unique_ptr<Graphics::CSharedFont> DefaultFont()
   font->SetUnderline(false);
   return font;
 }
+
+// The pre-pass of an element: the identifiers its binding attributes name, each when present.
+class CRecordIdsCommand : public virtual CSkinParser::IBeginCommand
+{
+public:
+  CRecordIdsCommand(CSkinUIElementsHandler& builder, const char* const* names) : m_builder(builder), m_names(names) {}
+  bool Execute(const Containers::IConstNamedAttributes& attributes) override
+  {
+    for (const char* const* name = m_names; *name != nullptr; ++name)
+      m_builder.AddUsedId(attributes.GetValue(*name));
+    return true;
+  }
+
+private:
+  CSkinUIElementsHandler& m_builder;
+  const char* const* m_names;
+};
+
+// A 3D view records the six properties of its viewpoint when it keeps them across loads.
+bool OnPrePassView3D(CSkinUIElementsHandler& builder, const Containers::IConstNamedAttributes& attributes)
+{
+  const char* id = attributes.GetValue("id");
+  const char* persistent = attributes.GetValue("persistent_viewpoint");
+  if (id == nullptr || id[0] == '\0' || persistent == nullptr || std::strcmp(persistent, "true") != 0)
+    return true;
+  for (const char* axis : {"tx", "ty", "tz", "rx", "ry", "rz"})
+  {
+    const std::string full = std::string(id) + ".transform." + axis;
+    builder.AddUsedId(full.c_str());
+  }
+  return true;
+}
+
+struct SPrePassEntry
+{
+  const char* element;
+  const char* const* names;
+};
+
+const char* const kStringIds[] = {"string_id", nullptr};
+const char* const kParamIds[] = {"param_id", nullptr};
+const char* const kPadIds[] = {"x_param_id", "y_param_id", "z_param_id", nullptr};
+const char* const kZoomPadIds[] = {
+    "x_param_id",        "y_param_id", "x_zoom_param_id", "y_zoom_param_id", "x_offset_param_id",
+    "y_offset_param_id", nullptr};
+const char* const kParamInfoIds[] = {"param_info_id", nullptr};
+const char* const kAxisInfoIds[] = {"x_param_info_id", "y_param_info_id", "z_param_info_id", nullptr};
+const char* const kCurveIds[] = {"curve_id", nullptr};
+const char* const kXYCurveIds[] = {"x_curve_id", "y_curve_id", nullptr};
+const char* const kSurfaceIds[] = {"surface_id", nullptr};
+const char* const kActionIds[] = {"action_id", "action", nullptr};
+
+// What each element binding model objects records in the pre-pass.
+const SPrePassEntry kPrePassTable[] = {
+    {"TEXT", kStringIds},
+    {"TEXT_FIELD", kStringIds},
+    {"TEXT_EDIT_BOX", kStringIds},
+    {"TOOLTIP", kStringIds},
+    {"IMAGE_PARAM_BUTTON", kParamIds},
+    {"IMAGE_PARAM_TOGGLE_SWITCH", kParamIds},
+    {"INVISIBLE_PARAM_TOGGLE_SWITCH", kParamIds},
+    {"IMAGE_PARAM_SLIDER", kParamIds},
+    {"IMAGE_PARAM_METER", kParamIds},
+    {"IMAGE_PARAM_LINEAR_METER", kParamIds},
+    {"IMAGE_PARAM_KNOB", kParamIds},
+    {"IMAGE_PARAM_MENU_BUTTON", kParamIds},
+    {"INVISIBLE_PARAM_MENU_BUTTON", kParamIds},
+    {"PARAM_TEXT", kParamIds},
+    {"PARAM_TEXT_EDIT_BOX", kParamIds},
+    {"INVISIBLE_PARAM_BUTTON", kParamIds},
+    {"PARAM_TEXT_CONTROL", kParamIds},
+    {"PARAM_TOOLTIP", kParamIds},
+    {"XYZ_PARAM_SCRATCH_PAD", kPadIds},
+    {"XYZ_IMAGE_PARAM_JOYSTICK", kPadIds},
+    {"XY_PARAM_PAD", kPadIds},
+    {"XY_ZOOM_SELECT_PAD", kZoomPadIds},
+    {"COLOR_SCALE", kParamInfoIds},
+    {"RULER", kParamInfoIds},
+    {"GRID", kAxisInfoIds},
+    {"GRID_3D", kAxisInfoIds},
+    {"CURVE_GRAPH", kCurveIds},
+    {"CURVE_GRID", kCurveIds},
+    {"CURVE_XSCALE", kCurveIds},
+    {"CURVE_YSCALE", kCurveIds},
+    {"XY_CURVES_GRAPH", kXYCurveIds},
+    {"XY_CURVES_3D", kXYCurveIds},
+    {"SURFACE_COLORMAP_2DPLOT", kSurfaceIds},
+    {"COLOR_SURFACE_3D", kSurfaceIds},
+    {"IMAGE_ACTION_BUTTON", kActionIds},
+    {"INVISIBLE_ACTION_BUTTON", kActionIds},
+};
 
 template <class T>
 void Truncate(std::vector<T>& stack, std::size_t depth)
@@ -178,6 +270,10 @@ void CSkinUIElementsHandler::RegisterHandlers()
 void CSkinUIElementsHandler::RegisterPrePassHandlers()
 {
   m_modelFactory->RegisterPreParseHandlers();
+  for (const SPrePassEntry& entry : kPrePassTable)
+    m_parser.SetBeginElementHandler(entry.element, new CRecordIdsCommand(*this, entry.names));
+  m_parser.SetBeginElementHandler("VIEW_3D", new CBuilderBeginCommand(*this, &OnPrePassView3D, EElementEnd::kNone));
+  // A family's own pre-pass replaces the table's.
   for (const SElementHandlers& element : m_elements)
     if (element.prePass != nullptr)
       m_parser.SetBeginElementHandler(element.name,
