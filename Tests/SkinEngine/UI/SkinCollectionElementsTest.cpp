@@ -103,6 +103,30 @@ TEST_F(CollectionElements, ItemsBindTheModelObjectsTheirIdentifiersName)
   EXPECT_EQ((std::vector<std::string>{"voice[0]", "voice[1]"}), texts);
 }
 
+TEST_F(CollectionElements, GesturesInItemsAreTheSkinsAndRemovedItemsLeaveNothingBehind)
+{
+  ASSERT_EQ("", Load(R"(<ROW><COLLECTION id="c" count="2">
+                          <PARAM_TEXT_CONTROL param_id="gain"/><IMAGE_PARAM_KNOB param_id="gain"/></COLLECTION></ROW>
+                        <MODEL><EXPOSED_OBJECTS object_ids="c.count"/></MODEL>)"));
+  DataModel::GUIWidgets::CGUIParamTextControl* control = nullptr;
+  std::unique_ptr<Containers::IIterator<GUI::ILightWidget>> it(m_window.GetLightRoot().CreateChildIterator());
+  for (it->First(); !it->IsDone() && control == nullptr; it->Next())
+    control = dynamic_cast<DataModel::GUIWidgets::CGUIParamTextControl*>(it->Get());
+  ASSERT_NE(nullptr, control);
+  control->GetControl().Capture();
+  EXPECT_TRUE(m_window.GetSkinUI().IsCaptured());
+  control->GetControl().Release();
+  EXPECT_FALSE(m_window.GetSkinUI().IsCaptured());
+
+  // The items' bindings, captures and windows go with them; the unload finds none of them.
+  Count("c").SetValue(0.0f);
+  Gain().Capture();
+  Gain().SetValue(3.0f);
+  Gain().Release();
+  EXPECT_FALSE(m_window.GetSkinUI().IsCaptured());
+  Unload();
+}
+
 TEST_F(CollectionElements, CollectionErrorsAreReported)
 {
   struct Case

@@ -42,7 +42,7 @@ const SStateImage kStateImages[] = {{nullptr, kImageSlotNormal},
 
 CSkinBindings Bindings(CSkinUIElementsHandler& builder)
 {
-  return CSkinBindings(builder.GetModelFactory(), builder.GetWindow().GetSkinUI());
+  return CSkinBindings(builder.GetModelFactory(), builder.GetSkinUI());
 }
 
 // Each state's image (a state without one of its own shows the base image) handed to
@@ -86,7 +86,7 @@ void ApplyControlConfig(CSkinUIElementsHandler& builder, const Attributes& attri
     control.SetPositionsCount(count);
   int ratio = 10;
   control.SetFineRatio(ReadInt(attributes, "fine_ratio", ratio) ? ratio : 10);
-  builder.GetWindow().GetSkinUI().AddCapture(&control);
+  builder.GetSkinUI().AddCapture(&control);
 }
 
 // "<id>.pushed": read-only, "up;down", follows the pushed flag of the widget's state.

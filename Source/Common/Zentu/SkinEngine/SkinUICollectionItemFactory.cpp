@@ -63,10 +63,13 @@ private:
 CSkinUICollectionItem::CSkinUICollectionItem(ISkinUI& owner)
   : m_owner(owner), m_skin(owner.GetModel().GetTimerProvider(), owner.GetModel().GetThreadInvoker(), nullptr)
 {
+  // A gesture on an item's widget is a gesture of the skin that holds the collection.
+  m_owner.AddCapture(&m_skin);
 }
 
 CSkinUICollectionItem::~CSkinUICollectionItem()
 {
+  m_owner.RemoveCapture(&m_skin);
   Disconnect();
   m_skin.Clear();
 }

@@ -39,14 +39,14 @@ void CGUISkinData::AddDisconnectCommand(Core::ICommand* command)
   m_disconnectCommands.emplace_back(command);
 }
 
-void CGUISkinData::AddCapture(Core::ICapture* capture)
+void CGUISkinData::AddCapture(Core::IConstCapture* capture)
 {
   m_captures.push_back(capture);
   capture->GetCaptureEvents().AddListener(m_beginListener);
   capture->GetReleaseEvents().AddListener(m_endListener);
 }
 
-void CGUISkinData::RemoveCapture(Core::ICapture* capture)
+void CGUISkinData::RemoveCapture(Core::IConstCapture* capture)
 {
   auto found = std::find(m_captures.begin(), m_captures.end(), capture);
   if (found == m_captures.end())
@@ -84,7 +84,7 @@ void CGUISkinData::Disconnect()
 
 void CGUISkinData::Clear()
 {
-  for (Core::ICapture* capture : m_captures)
+  for (Core::IConstCapture* capture : m_captures)
   {
     capture->GetCaptureEvents().RemoveListener(&m_beginListener);
     capture->GetReleaseEvents().RemoveListener(&m_endListener);

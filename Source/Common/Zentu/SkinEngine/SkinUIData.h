@@ -43,8 +43,9 @@ public:
   virtual void AddRootTableRow(Layout::ITableLayoutRow* row) = 0;
   // Owned; run once and deleted when the skin is disconnected.
   virtual void AddDisconnectCommand(Core::ICommand* command) = 0;
-  virtual void AddCapture(Core::ICapture* capture) = 0;
-  virtual void RemoveCapture(Core::ICapture* capture) = 0;
+  // A gesture source of a widget, or the merged gestures of a collection item's skin.
+  virtual void AddCapture(Core::IConstCapture* capture) = 0;
+  virtual void RemoveCapture(Core::IConstCapture* capture) = 0;
   // 0 window timers; 1 or 2 a timer thread of the window's own.
   virtual int GetRefreshPriority() const = 0;
   virtual void SetRefreshPriority(int priority) = 0;
@@ -66,8 +67,8 @@ public:
   void AddRootCell(Layout::ILayoutCell* cell) override { m_rootCells.push_back(cell); }
   void AddRootTableRow(Layout::ITableLayoutRow* row) override { m_rootTableRows.push_back(row); }
   void AddDisconnectCommand(Core::ICommand* command) override;
-  void AddCapture(Core::ICapture* capture) override;
-  void RemoveCapture(Core::ICapture* capture) override;
+  void AddCapture(Core::IConstCapture* capture) override;
+  void RemoveCapture(Core::IConstCapture* capture) override;
   int GetRefreshPriority() const override { return m_refreshPriority; }
   void SetRefreshPriority(int priority) override { m_refreshPriority = priority; }
   ISkinModel& GetModel() override { return m_model; }
@@ -99,7 +100,7 @@ private:
   std::vector<Layout::ILayoutCell*> m_rootCells;
   std::vector<Layout::ITableLayoutRow*> m_rootTableRows;
   std::vector<Core::CCharString> m_fontFiles;
-  std::vector<Core::ICapture*> m_captures;
+  std::vector<Core::IConstCapture*> m_captures;
   std::vector<std::unique_ptr<Core::ICommand>> m_disconnectCommands;
   int m_captureCount = 0;
   Core::CEventProvider m_captureBegin;

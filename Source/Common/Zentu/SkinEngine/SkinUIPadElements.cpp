@@ -54,7 +54,7 @@ void WarnNotConnected(CSkinUIElementsHandler& builder, const char* element, cons
 
 CSkinBindings BindingsOf(CSkinUIElementsHandler& builder)
 {
-  return CSkinBindings(builder.GetModelFactory(), builder.GetWindow().GetSkinUI());
+  return CSkinBindings(builder.GetModelFactory(), builder.GetSkinUI());
 }
 
 bool OnBeginXYParamPad(CSkinUIElementsHandler& builder, const Attributes& attributes)

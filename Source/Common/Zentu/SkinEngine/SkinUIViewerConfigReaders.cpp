@@ -195,7 +195,7 @@ bool ApplyControlConfigAttributes(CSkinUIElementsHandler& builder, DataModel::Co
                                                         &IParamControl::SetPosition, nullptr, nullptr,
                                                         &control.GetPositionEvent());
   });
-  builder.GetWindow().GetSkinUI().AddCapture(&control);
+  builder.GetSkinUI().AddCapture(&control);
   return configured && value;
 }
 
