@@ -7,6 +7,7 @@
 
 #include "Zentu/DataModel/GUIWidgets/FineEditDialogs.h"
 #include "Zentu/DataModel/GUIWidgets/GUIImageParamKnob.h"
+#include "Zentu/DataModel/GUIWidgets/ParamScratchPad.h"
 
 #include "Platform/Win32/User32Input.h"
 
@@ -23,6 +24,7 @@ using Win32StandIn::ResetInput;
 using Zentu::Core::C2DPoint;
 using Zentu::DataModel::GUIWidgets::CGUIImageParamKnob;
 using Zentu::DataModel::GUIWidgets::CGUISysParamFineEditDialog;
+using Zentu::DataModel::GUIWidgets::CParamScratchPad;
 using Zentu::DataModel::Objects::ParamTypeContinuous;
 using Zentu::DataModel::Objects::ParamTypeStepped;
 
@@ -199,6 +201,56 @@ TEST_F(SteppedFineEditDialogTest, ShowsAStepWithoutDecimals)
   Type("3");
   Press(VK_RETURN);
   EXPECT_FLOAT_EQ(m_param.GetValue(), 3.0f);
+}
+
+// A 40 x 30 scratch pad at (20, 20) of the host's root: its dialog edits z.
+TEST(ScratchPadFineEdit, ADoubleClickAndTheEKeyOpenTheDialogOfZUnlessDisabled)
+{
+  ResetInput();
+  CTestParam x(ParamTypeContinuous, 0.0f, 1.0f, 0.5f);
+  CTestParam y(ParamTypeContinuous, 0.0f, 1.0f, 0.5f);
+  CTestParam z(ParamTypeContinuous, 0.0f, 8.0f, 2.0f, "Hz");
+  CHostWindow host;
+  auto* pad = new CParamScratchPad(x, y, z);
+  pad->SetSize(C2DPoint(40, 30));
+  pad->SetPosition(C2DPoint(20, 20));
+  auto* root = new CColorLight(Graphics::CRGBColor(0, 0, 0), 200, 150);
+  root->AddChild(pad, true);
+  CLightWidgetAdapter adapter{root, true};
+  adapter.SetSize(C2DPoint(200, 150));
+  ASSERT_TRUE(adapter.Create(host.Widget()));
+  Pump();
+
+  InjectMouseMove(100 + 25, 100 + 25);
+  Pump();
+  for (int i = 0; i < 2; ++i)
+  {
+    InjectMouseButton(Win32StandIn::EMouseButton::left, true);
+    InjectMouseButton(Win32StandIn::EMouseButton::left, false);
+  }
+  Pump();
+  CGUISysParamFineEditDialog* dialog = pad->GetMouseControl().GetFineEditDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->IsCreated());
+  EXPECT_EQ(dialog->GetPosition(), C2DPoint(125, 125));
+  EXPECT_STREQ(dialog->GetEditBox().GetText(), "2.000000");
+  Type("6");
+  Press(VK_RETURN);
+  EXPECT_FLOAT_EQ(z.GetValue(), 6.0f);
+  EXPECT_FLOAT_EQ(x.GetValue(), 0.5f);
+
+  pad->SetFocus(true);
+  Press('E');
+  dialog = pad->GetKeyboardControl().GetFineEditDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->GetPosition(), C2DPoint(100 + 20 + 20, 100 + 20 + 15));
+  Press(VK_ESCAPE);
+
+  pad->DisableFineEdit();
+  pad->SetFocus(true);
+  Press('E');
+  EXPECT_FALSE(pad->GetKeyboardControl().GetFineEditDialog()->IsCreated());
+  ResetInput();
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "Zentu/DataModel/GUIWidgets/ScratchPadControls.h"
 
 #include "Zentu/DataModel/Controls/ParamViewer.h"
+#include "Zentu/DataModel/GUIWidgets/FineEditDialogs.h"
 #include "Zentu/DataModel/GUIWidgets/ParamKnobMouseControl.h"
 #include "Zentu/GUI/GUIEvents.h"
+#include "Zentu/GUI/LightWidget.h"
 
 namespace Zentu {
 namespace DataModel {
@@ -109,6 +111,8 @@ void CScratchPadMouseControl::LeftUp(GUI::IMouseEvent const& event)
 
 void CScratchPadMouseControl::LeftDoubleClick(GUI::IMouseEvent const& event)
 {
+  if (m_fineEditEnabled)
+    OpenFineEditDialog(m_dialog, m_z, m_widget, GUI::LightWidgetPointToScreen(event.GetPosition(), m_widget));
   GUI::CMouseTarget::LeftDoubleClick(event);
 }
 
@@ -235,6 +239,15 @@ void CScratchPadKeyboardControl::KeyDown(IKeyEvent const& event)
     case 'd':
     case 'D':
       ResetAll();
+      break;
+    case 'e':
+    case 'E':
+      if (m_fineEditEnabled)
+      {
+        Core::C2DPoint const origin = GUI::LightWidgetPointToScreen(Core::C2DPoint(0, 0), m_widget);
+        Core::C2DPoint const size = m_widget.GetSize();
+        OpenFineEditDialog(m_dialog, m_z, m_widget, Core::C2DPoint(origin.x + size.x / 2, origin.y + size.y / 2));
+      }
       break;
     default:
       break;

@@ -12,6 +12,8 @@
 #include "Zentu/GUI/LightWidgetTargets.h"
 #include "Zentu/Graphics/2DPoint.h"
 
+#include <memory>
+
 namespace Zentu {
 namespace GUI {
 class ILightWidget;
@@ -23,6 +25,8 @@ class IParamControl;
 }
 
 namespace GUIWidgets {
+
+class CGUISysParamFineEditDialog;
 
 class CScratchPadMouseControl : public GUI::CMouseTarget
 {
@@ -41,6 +45,8 @@ public:
   float GetZPixelRange() const { return m_pixelRangeZ; }
   void DisableFineEdit() { m_fineEditEnabled = false; }
   bool IsFineEditEnabled() const { return m_fineEditEnabled; }
+  // The last fine-edit dialog opened (its window may be closed already), or null.
+  CGUISysParamFineEditDialog* GetFineEditDialog() const { return m_dialog.get(); }
   // For a pad without a z parameter: the wheel and the resets leave z alone.
   void DisableZ();
   bool IsDragging() const { return m_dragging; }
@@ -69,6 +75,7 @@ private:
   float m_pixelRangeY = kDefaultPixelRange;
   float m_pixelRangeZ = kDefaultPixelRange;
   bool m_fineEditEnabled = true;
+  std::unique_ptr<CGUISysParamFineEditDialog> m_dialog;
 };
 
 class CScratchPadKeyboardControl : public GUI::CKeyboardTarget
@@ -86,6 +93,8 @@ public:
   float GetZPixelRange() const { return m_pixelRangeZ; }
   void DisableFineEdit() { m_fineEditEnabled = false; }
   bool IsFineEditEnabled() const { return m_fineEditEnabled; }
+  // The last fine-edit dialog opened (its window may be closed already), or null.
+  CGUISysParamFineEditDialog* GetFineEditDialog() const { return m_dialog.get(); }
   // For a pad without a z parameter: "+", "-" and the resets leave z alone.
   void DisableZ();
 
@@ -114,6 +123,7 @@ private:
   float m_pixelRangeY = CScratchPadMouseControl::kDefaultPixelRange;
   float m_pixelRangeZ = CScratchPadMouseControl::kDefaultPixelRange;
   bool m_fineEditEnabled = true;
+  std::unique_ptr<CGUISysParamFineEditDialog> m_dialog;
 };
 
 } // namespace GUIWidgets
