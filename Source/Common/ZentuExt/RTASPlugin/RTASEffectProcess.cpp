@@ -49,6 +49,9 @@ CRTASEffectProcess::CRTASEffectProcess(IFilter* filter, Zentu::Audio::Plugin::IP
   IFilter& dsp = m_internals.GetFilter();
   const int inputs = FilterInputCount(dsp);
   const int outputs = FilterOutputCount(dsp);
+  // The streams are made for these counts: the blocks use them rather than ask the filter again.
+  m_filterInputs = inputs;
+  m_filterOutputs = outputs;
   if (inputs > 0)
   {
     m_inputStreams.reset(new CAudioStream[static_cast<std::size_t>(inputs)]);
@@ -164,13 +167,13 @@ void CRTASEffectProcess::RenderAudio(float** inputs, float** outputs, std::int32
   data.variations = &m_paramSets;
   data.reserved = 0;
   auto& bypass = m_internals.GetBypassManager();
-  if (IsSilent(inputs, count) && FilterInputCount(filter) != 0)
+  if (IsSilent(inputs, count) && m_filterInputs != 0)
     bypass.ProcessSilence(data, filter);
   else
     bypass.Process(data, filter);
 
   m_internals.AdvanceOutputDataSync(count);
-  if (FilterOutputCount(filter) == 0)
+  if (m_filterOutputs == 0)
     CopyInputsToOutputs(inputs, outputs, count);
   UpdateOutputsIfDue();
 }
@@ -226,9 +229,8 @@ void CRTASEffectProcess::ApplyBypass()
 
 void CRTASEffectProcess::BindStreams(float** inputs, float** outputs, std::int32_t count)
 {
-  const IFilter& filter = m_internals.GetFilter();
-  const int filterInputs = FilterInputCount(filter);
-  const int filterOutputs = FilterOutputCount(filter);
+  const int filterInputs = m_filterInputs;
+  const int filterOutputs = m_filterOutputs;
   const int hostInputs = inputs != nullptr ? GetNumInputs() : 0;
   const int hostOutputs = outputs != nullptr ? GetNumOutputs() : 0;
   for (int i = 0; i < filterInputs; ++i)
@@ -253,7 +255,7 @@ bool CRTASEffectProcess::IsSilent(float** inputs, std::int32_t count)
 {
   if (inputs == nullptr)
     return true;
-  const int channels = std::min<int>(GetNumInputs(), FilterInputCount(m_internals.GetFilter()));
+  const int channels = std::min<int>(GetNumInputs(), m_filterInputs);
   for (int i = 0; i < channels; ++i)
   {
     const float* samples = inputs[i];

@@ -95,6 +95,8 @@ private:
   std::unique_ptr<Zentu::Audio::DSP::CAudioStreams> m_outputStreamList;
   Zentu::Audio::DSP::CDynamicParamsVariations m_paramSets;
   Zentu::Audio::DSP::CParamsValues m_storedValues;
+  int m_filterInputs = 0;
+  int m_filterOutputs = 0;
   // The host probed the display: the probe reads the published curves from then on.
   bool m_displayProbed = false;
   bool m_rampFlag = true;
