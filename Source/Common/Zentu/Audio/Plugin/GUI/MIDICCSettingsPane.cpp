@@ -5,7 +5,10 @@
 #include "Zentu/DataModel/GUIWidgets/GUISysTextWidgets.h"
 #include "Zentu/DataModel/GUIWidgets/GUITextWidgets.h"
 #include "Zentu/DataModel/SettingValueWrappers.h"
+#include "Zentu/GUI/Cursor.h"
 #include "Zentu/Layout/TableLayoutCell.h"
+
+#include "Platform/Win32/User32.h"
 
 #include <algorithm>
 #include <memory>
@@ -271,6 +274,8 @@ void CMIDICCSettingsPane::BuildRow(Layout::CTableLayoutCell& table, int index)
   Add(table, CellOf(*curveList));
   FollowUseGlobal(*curveList);
 
+  // The minimum and maximum are dragged up and down.
+  auto& dragCursor = Keep(new GUI::CCursor(LoadCursorA(nullptr, IDC_SIZENS)));
   const auto& info = param->GetInfo();
   auto& min = Keep(DataModel::CreateParamWrapper(&fields, RangeInfo(info, "Min ", info.GetMin()), &CRowFields::GetMin,
                                                  &CRowFields::SetMin, nullptr, nullptr, changes));
@@ -287,6 +292,7 @@ void CMIDICCSettingsPane::BuildRow(Layout::CTableLayoutCell& table, int index)
     converter.SetTemplate(unit != nullptr && unit[0] != '\0' ? "{text_value} {unit}" : "{text_value}");
     converter.GetEventProvider().Notify();
     text->SetPixelRange(100);
+    text->SetCursor(&dragCursor);
     text->SetSize(Core::C2DPoint(70, drawer.Measure(0).y));
     GetContent().GetRootWidget().AddChild(text, true);
     Add(table, CellOf(*text));
