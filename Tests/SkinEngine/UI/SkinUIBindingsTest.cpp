@@ -112,6 +112,7 @@ TEST_F(Bindings, MissingAndMistypedIdentifiersAreReportedAtLinkTime)
                       "E: gain: Unknown read only curve identifier (wrong object type).\n"
                       "E: nothing: Unknown identifier (object does not exist).\n"
                       "E: : Unknown identifier (object does not exist).");
+  m_skin.Clear(); // while the targets live
 }
 
 } // namespace

@@ -64,6 +64,7 @@ struct SProbe
   bool bold;
   unsigned color;
   GUI::ILightWidget* lightParent;
+  bool inSkinRoot; // the light parent is the skin's root widget
 };
 std::vector<SProbe> g_probes;
 
@@ -72,7 +73,8 @@ bool OnBeginProbe(CSkinUIElementsHandler& builder, const Containers::IConstNamed
   const Graphics::CRGBColor color = builder.GetCurrentTextColor();
   g_probes.push_back({builder.GetCurrentFont().GetHeight(), builder.GetCurrentFont().GetWeight() == 700,
                       static_cast<unsigned>(color.red << 16 | color.green << 8 | color.blue),
-                      builder.GetCurrentLightParent()});
+                      builder.GetCurrentLightParent(),
+                      builder.GetCurrentLightParent() == &builder.GetWindow().GetLightRoot()});
   return true;
 }
 
@@ -220,7 +222,7 @@ TEST_F(SkinBuilder, AFailedElementLeavesItsParentsOpen)
   </ROW>)")));
   ASSERT_EQ(1u, g_probes.size());
   EXPECT_EQ(30, g_probes[0].fontHeight);
-  EXPECT_EQ(&m_window->GetLightRoot(), g_probes[0].lightParent);
+  EXPECT_TRUE(g_probes[0].inSkinRoot);
 }
 
 TEST_F(SkinBuilder, LightModeAndSystemWidgetsChooseTheHosting)
