@@ -1,5 +1,7 @@
+#include "Zentu/DataModel/GUIWidgets/FineEditDialogs.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveRulers.h"
 #include "Zentu/DataModel/GUIWidgets/GUIRuler.h"
+#include "Zentu/DataModel/GUIWidgets/GUIStringEditableViewer.h"
 #include "Zentu/DataModel/GUIWidgets/GUISysTextWidgets.h"
 #include "Zentu/DataModel/GUIWidgets/GUITextWidgets.h"
 #include "Zentu/DataModel/GUIWidgets/ImageGroupBox.h"
@@ -28,6 +30,7 @@ TEST_F(TextElements, EveryElementLoadsWithoutErrorOverItsBoundObject)
   const char* const elements[] = {
       R"(<TEXT value="Level"/>)",
       R"(<TEXT string_id="label"/>)",
+      R"(<TEXT_FIELD string_id="label" width="80"/>)",
       R"(<PARAM_TEXT param_id="gain" value_format=".1" width="60"/>)",
       R"(<PARAM_TEXT_CONTROL param_id="gain" text_color_hover="#FF0000" pixel_range="100"/>)",
       R"(<RULER param_info_id="gain.info" orientation="vertical" height="80"/>)",
@@ -84,6 +87,41 @@ TEST_F(TextElements, TextsFollowTheirBoundObjects)
   // The control writes to the parameter.
   control->GetControl().SetPosition(1.0f);
   EXPECT_FLOAT_EQ(10.0f, Gain().GetValue());
+}
+
+TEST_F(TextElements, ATextFieldEditsItsStringInAWindowAndARightClickRestoresTheDefault)
+{
+  ASSERT_EQ("", Load(R"(<TEXT_FIELD string_id="label" width="80" height="20"/>)"));
+  auto* field = Find<Widgets::CGUIStringEditableViewer>();
+  ASSERT_NE(nullptr, field);
+  const auto click = [&](Win32StandIn::EMouseButton button) {
+    POINT point{static_cast<LONG>(field->GetPosition().x) + 5, static_cast<LONG>(field->GetPosition().y) + 5};
+    ClientToScreen(m_host, &point);
+    Win32StandIn::InjectMouseMove(point.x, point.y);
+    ZentuTest::PumpMessages();
+    for (bool down : {true, false})
+    {
+      Win32StandIn::InjectMouseButton(button, down);
+      ZentuTest::PumpMessages();
+    }
+  };
+  click(Win32StandIn::EMouseButton::left);
+  Widgets::CGUISysStringFineEditDialog* dialog = field->GetMouseEvents().GetDialog();
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_TRUE(dialog->IsCreated());
+  EXPECT_TRUE(m_window.GetSkinUI().IsCaptured()) << "the edit is one gesture";
+  Widgets::CGUISysStringEditBox& box = dialog->GetEditBox();
+  box.SetText("Typed");
+  SetFocus(box.GetHandle());
+  Win32StandIn::InjectKey(VK_RETURN, true);
+  Win32StandIn::InjectKey(VK_RETURN, false);
+  ZentuTest::PumpMessages();
+  EXPECT_STREQ("Typed", Label().GetValue());
+  EXPECT_FALSE(dialog->IsCreated());
+  EXPECT_FALSE(m_window.GetSkinUI().IsCaptured());
+
+  click(Win32StandIn::EMouseButton::right);
+  EXPECT_STREQ("Hello", Label().GetValue());
 }
 
 TEST_F(TextElements, TextIsDrawnInTheInheritedTextColour)

@@ -1,5 +1,6 @@
 #include "Zentu/DataModel/GUIWidgets/GUICurveRulers.h"
 #include "Zentu/DataModel/GUIWidgets/GUIRuler.h"
+#include "Zentu/DataModel/GUIWidgets/GUIStringEditableViewer.h"
 #include "Zentu/DataModel/GUIWidgets/GUISysTextWidgets.h"
 #include "Zentu/DataModel/GUIWidgets/GUITextWidgets.h"
 #include "Zentu/DataModel/GUIWidgets/ImageGroupBox.h"
@@ -107,6 +108,18 @@ bool OnBeginText(CSkinUIElementsHandler& builder, const Attributes& attributes)
   SWidgetSize size = ApplyTextSize(*drawer, attributes);
   size.apply = true;
   return CreateWidgetContainer(builder, attributes, widget, false, size);
+}
+
+bool OnBeginTextField(CSkinUIElementsHandler& builder, const Attributes& attributes)
+{
+  auto* field = new Widgets::CGUIStringEditableViewer(builder.GetModel().GetMissingString());
+  builder.GetBindings().WritableString(field->GetControl(), attributes);
+  ApplyTextAttributes(builder, field->GetTextDrawer(), attributes);
+  SWidgetSize size = ApplyTextSize(field->GetTextDrawer(), attributes);
+  size.apply = true;
+  const bool placed = CreateWidgetContainer(builder, attributes, field, true, size);
+  builder.GetSkinUI().AddCapture(&field->GetControl());
+  return placed;
 }
 
 bool OnBeginParamText(CSkinUIElementsHandler& builder, const Attributes& attributes)
@@ -338,6 +351,7 @@ void AddTextElements(CSkinUIElementsHandler& builder)
 {
   builder.AddElement({"IMAGE_GROUP_BOX", OnBeginImageGroupBox, EElementEnd::kWidget, nullptr});
   builder.AddElement({"TEXT", OnBeginText, EElementEnd::kWidget, UsesString});
+  builder.AddElement({"TEXT_FIELD", OnBeginTextField, EElementEnd::kWidget, UsesString});
   builder.AddElement({"PARAM_TEXT", OnBeginParamText, EElementEnd::kWidget, UsesParam});
   builder.AddElement({"PARAM_TEXT_CONTROL", OnBeginParamTextControl, EElementEnd::kWidget, UsesParam});
   builder.AddElement({"PARAM_TOOLTIP", OnBeginParamTooltip, EElementEnd::kTooltip, UsesParam});
