@@ -187,6 +187,21 @@ TEST_F(FineEditDialogTest, TheEKeyOpensItAtTheKnobsCorner)
   EXPECT_TRUE(m_param.IsCaptured());
 }
 
+TEST_F(FineEditDialogTest, AnOpenDialogFollowsTheControlToItsNewParameter)
+{
+  DoubleClick();
+  ASSERT_TRUE(DialogOpen());
+  CTestParam other(ParamTypeContinuous, 0.0f, 100.0f, 40.0f, "ms");
+  m_knob->GetControl().Connect(other);
+  EXPECT_STREQ(Dialog()->GetEditBox().GetText(), "40.000000");
+  EXPECT_STREQ(Dialog()->GetUnitLabel().GetTextViewer().GetValue(), "ms");
+  Type("75");
+  Press(VK_RETURN);
+  EXPECT_FLOAT_EQ(other.GetValue(), 75.0f);
+  EXPECT_FLOAT_EQ(m_param.GetValue(), 5.0f);
+  m_knob->GetControl().Connect(m_param);
+}
+
 class SteppedFineEditDialogTest : public FineEditDialogTest
 {
 protected:

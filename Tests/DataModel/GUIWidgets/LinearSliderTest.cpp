@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using namespace GUITest;
 using namespace ImagePixels;
@@ -246,6 +247,35 @@ TEST_F(LinearSliderInput, ASinglePositionStepsByNothing)
   Key(VK_UP, false);
   EXPECT_EQ(single.GetValue(), 0.0f);
   m_slider->GetControl().Connect(m_param);
+}
+
+TEST(LinearSliderVertical, AClickNearTheTopGivesAPositionNearOne)
+{
+  ResetInput();
+  CTestParam param(ParamTypeContinuous, 0.0f, 1.0f, 0.0f);
+  CHostWindow host;
+  auto* slider = new CSkinLinearParamSlider(param);
+  LoadImages(slider->GetSliderGraphics(), C2DPoint(5, 100), C2DPoint(11, 11));
+  slider->SetPosition(C2DPoint(20, 20));
+  auto* root = new CColorLight(Graphics::CRGBColor(0, 0, 0), 200, 150);
+  root->AddChild(slider, true);
+  CLightWidgetAdapter adapter{root, true};
+  adapter.SetSize(C2DPoint(200, 150));
+  ASSERT_TRUE(adapter.Create(host.Widget()));
+  Pump();
+  // The bar lies 5 pixels down in the slider: its track runs from y = 25 (1) to 125 (0).
+  for (auto const& [y, expected] : std::vector<std::pair<int, float>>{{27, 0.98f}, {75, 0.5f}, {124, 0.01f}})
+  {
+    InjectMouseMove(100 + 25, 100 + y);
+    Pump();
+    InjectMouseButton(Win32StandIn::EMouseButton::left, true);
+    InjectMouseButton(Win32StandIn::EMouseButton::left, false);
+    Pump();
+    EXPECT_NEAR(param.GetValue(), expected, 1e-5f) << y;
+    InjectMouseMove(100 + 150, 100 + 140);
+    Pump();
+  }
+  ResetInput();
 }
 
 } // namespace

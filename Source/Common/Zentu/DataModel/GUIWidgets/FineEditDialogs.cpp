@@ -126,6 +126,9 @@ void CGUISysParamFineEditDialog::OnParamChanged()
 {
   m_editBox.GetTextObject().Connect(m_control->GetParam());
   m_label.GetTextViewer().Connect(m_control->GetParam());
+  // Typing replaces the other parameter's value, as it would have replaced the first one's.
+  if (m_editBox.GetHandle() != nullptr)
+    m_editBox.SelectAll();
 }
 
 // ---- CGUISysStringFineEditDialog
