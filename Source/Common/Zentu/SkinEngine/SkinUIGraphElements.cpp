@@ -1,42 +1,158 @@
+#include "Zentu/Core/MessageLog.h"
+#include "Zentu/DataModel/CaptureValueWrapper.h"
 #include "Zentu/DataModel/GUIWidgets/GUIColorScaleViewer.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveGridViewer.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveViewer.h"
 #include "Zentu/DataModel/GUIWidgets/GUIGrid.h"
 #include "Zentu/DataModel/GUIWidgets/GUISurfaceColorMap.h"
 #include "Zentu/DataModel/GUIWidgets/GUIXYCurvesViewer.h"
+#include "Zentu/DataModel/Objects/EnumToText.h"
+#include "Zentu/SkinEngine/GUISkinWindow.h"
+#include "Zentu/SkinEngine/PublishedPropertyRegistration.h"
 #include "Zentu/SkinEngine/SkinModel.h"
+#include "Zentu/SkinEngine/SkinUIAttributeReaders.h"
+#include "Zentu/SkinEngine/SkinUIBindings.h"
 #include "Zentu/SkinEngine/SkinUIElementFamilies.h"
 #include "Zentu/SkinEngine/SkinUIElementsHandler.h"
 #include "Zentu/SkinEngine/SkinUIValueReaders.h"
+#include "Zentu/SkinEngine/SkinUIViewerConfigReaders.h"
+
+#include <cmath>
 
 namespace Zentu {
 namespace SkinEngine {
 namespace {
 
 using Attributes = Containers::IConstNamedAttributes;
+using DataModel::Objects::CParamInfo;
+namespace Widgets = DataModel::GUIWidgets;
 
-// A positions count given by the skin; the configuration keeps its own otherwise.
-void ReadPositionsCount(const Attributes& attributes, const char* name, DataModel::Controls::IParamViewerConfig& config)
+constexpr int kTypeSwitch = 0;
+constexpr int kTypeList = 1;
+// Samples per pixel a skin can ask of a curve graph: beyond it the drawing costs without showing more.
+constexpr float kMaxCurveSampleRate = 64.0f;
+constexpr int kDefaultXYPositions = 1024;
+
+CSkinBindings Bindings(CSkinUIElementsHandler& builder)
 {
-  int count = 0;
-  if (ReadInt(attributes, name, count))
-    config.SetPositionsCount(count);
+  return CSkinBindings(builder.GetModelFactory(), builder.GetWindow().GetSkinUI());
 }
 
-void ApplyGridAttributes(const Attributes& attributes, DataModel::GUIWidgets::CGridGraphics& grid)
+// The element's own text colour, else black: the colour its lines take when it names none.
+Graphics::CRGBColor TextColor(const Attributes& attributes)
 {
-  Graphics::CRGBColor color(0, 0, 0);
-  ReadColor(attributes, "color", color);
+  return ReadTextColor(attributes, Graphics::CRGBColor(0, 0, 0));
+}
+
+Graphics::CRGBColor ColorOr(const Attributes& attributes, const char* name, const Graphics::CRGBColor& fallback)
+{
+  Graphics::CRGBColor color = fallback;
+  ReadColor(attributes, name, color);
+  return color;
+}
+
+int PenStyle(const Attributes& attributes, const char* name)
+{
+  return ParsePenStyle(attributes.GetValue(name));
+}
+
+bool SmoothDrawing(const Attributes& attributes)
+{
+  return !IsWord(attributes, "anti_alias", "false");
+}
+
+// sample_rate: 1 when absent, not a number or not finite; kept within 0..kMaxCurveSampleRate.
+float CurveSampleRate(const Attributes& attributes)
+{
+  float rate = 1.0f;
+  if (!ReadFloat(attributes, "sample_rate", rate) || !std::isfinite(rate))
+    return 1.0f;
+  return rate < 0.0f ? 0.0f : (rate > kMaxCurveSampleRate ? kMaxCurveSampleRate : rate);
+}
+
+const char* Id(const Attributes& attributes)
+{
+  const char* id = attributes.GetValue("id");
+  return id != nullptr && id[0] != '\0' ? id : nullptr;
+}
+
+// "<id>.x_extra_pixels" and "<id>.y_extra_pixels": how far the zoomed drawing overflows the
+// widget, read-only, following the drawer's zoom and size.
+template <class Drawer>
+bool PublishExtraPixels(CSkinUIElementsHandler& builder, const Attributes& attributes, Drawer& drawer)
+{
+  const char* id = Id(attributes);
+  if (id == nullptr)
+    return true;
+  auto publish = [&](const char* word, float (Drawer::*getter)() const) {
+    const Core::CCharString name = MakePropertyId(id, nullptr, word);
+    return PublishConstParamProperty(builder.GetModel(), name.GetString(), [&](const char*) {
+      const CParamInfo info(word, kTypeList, 0.0f, 2147483648.0f, (drawer.*getter)());
+      return DataModel::CreateConstParamWrapper<Drawer>(&drawer, info, getter, &drawer.GetExtraPixelsEvent());
+    });
+  };
+  const bool x = publish("x_extra_pixels", &Drawer::GetXExtraPixels);
+  return publish("y_extra_pixels", &Drawer::GetYExtraPixels) && x;
+}
+
+// "<id>.anti_alias": the drawer's smoothing, "Off;On".
+template <class Drawer>
+bool PublishAntiAlias(CSkinUIElementsHandler& builder, const Attributes& attributes, Drawer& drawer)
+{
+  const char* id = Id(attributes);
+  if (id == nullptr)
+    return true;
+  const Core::CCharString name = MakePropertyId(id, nullptr, "anti_alias");
+  return PublishParamProperty(builder.GetModel(), name.GetString(), [&](const char*) {
+    const CParamInfo info("Anti-Alias", kTypeSwitch, 0.0f, 1.0f, drawer.IsAntiAlias() ? 1.0f : 0.0f, nullptr, nullptr,
+                          new DataModel::Objects::CEnumToText("Off;On", 0));
+    return DataModel::CreateParamWrapper<Drawer>(&drawer, info, &Drawer::IsAntiAlias, &Drawer::SetAntiAlias);
+  });
+}
+
+// "<id>.graph_style" ("Dots;Curve") and "<id>.positions_count" of an XY graph.
+bool PublishXYGraphProperties(CSkinUIElementsHandler& builder, const Attributes& attributes,
+                              Widgets::CXYCurvesGraphics& graphics)
+{
+  using Graphics = Widgets::CXYCurvesGraphics;
+  const char* id = Id(attributes);
+  if (id == nullptr)
+    return true;
+  const Core::CCharString style = MakePropertyId(id, nullptr, "graph_style");
+  const bool styled = PublishParamProperty(builder.GetModel(), style.GetString(), [&](const char*) {
+    const CParamInfo info("Graph Style", kTypeList, 0.0f, 1.0f, static_cast<float>(graphics.GetGraphStyle()), nullptr,
+                          nullptr, new DataModel::Objects::CEnumToText("Dots;Curve", 0));
+    return DataModel::CreateParamWrapper<Graphics>(&graphics, info, &Graphics::GetGraphStyle, &Graphics::SetGraphStyle);
+  });
+  const Core::CCharString count = MakePropertyId(id, nullptr, "positions_count");
+  const bool counted = PublishParamProperty(builder.GetModel(), count.GetString(), [&](const char*) {
+    const CParamInfo info("Positions Count", kTypeList, 0.0f, 2147483648.0f,
+                          static_cast<float>(graphics.GetPositionsCount()));
+    return DataModel::CreateParamWrapper<Graphics>(&graphics, info, &Graphics::GetPositionsCount,
+                                                   &Graphics::SetPositionsCount);
+  });
+  return styled && counted;
+}
+
+// The widget at the size the element gives (the layout decides a dimension it leaves out),
+// not taking the mouse.
+bool Place(CSkinUIElementsHandler& builder, GUI::CLightWidget* widget, const Attributes& attributes)
+{
+  widget->SetMouseSensitive(false);
+  return builder.AddLightWidget(widget, attributes);
+}
+
+void ApplyGridLines(const Attributes& attributes, Widgets::CGridGraphics& grid)
+{
+  const Graphics::CRGBColor text = TextColor(attributes);
+  grid.SetOriginColor(ColorOr(attributes, "origin_color", text));
+  grid.SetOriginPenStyle(PenStyle(attributes, "origin_pen_style"));
+  const Graphics::CRGBColor color = ColorOr(attributes, "color", text);
   grid.SetColor(color);
-  grid.SetPenStyle(ReadPenStyle(attributes, "pen_style"));
-  Graphics::CRGBColor origin(0, 0, 0);
-  ReadColor(attributes, "origin_color", origin);
-  grid.SetOriginColor(origin);
-  grid.SetOriginPenStyle(ReadPenStyle(attributes, "origin_pen_style"));
-  Graphics::CRGBColor subdivision = color;
-  ReadColor(attributes, "subdiv_color", subdivision);
-  grid.SetSubdivisionColor(subdivision);
-  grid.SetSubdivisionPenStyle(ReadPenStyle(attributes, "subdiv_pen_style"));
+  grid.SetPenStyle(PenStyle(attributes, "pen_style"));
+  grid.SetSubdivisionColor(ColorOr(attributes, "subdiv_color", color));
+  grid.SetSubdivisionPenStyle(PenStyle(attributes, "subdiv_pen_style"));
+  // Negative counts are taken as none; the drawer caps large ones.
   int count = 0;
   grid.SetXSubdivisionCount(ReadInt(attributes, "x_subdiv_count", count) ? count : 0);
   grid.SetYSubdivisionCount(ReadInt(attributes, "y_subdiv_count", count) ? count : 0);
@@ -44,135 +160,122 @@ void ApplyGridAttributes(const Attributes& attributes, DataModel::GUIWidgets::CG
 
 bool OnBeginCurveGraph(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
-  auto* graph = new DataModel::GUIWidgets::CGUICurveViewer(builder.GetModel().GetMissingCurve());
-  DataModel::GUIWidgets::CCurveGraphics& graphics = graph->GetCurveGraphics();
-  Graphics::CRGBColor color(0, 0, 0);
-  ReadColor(attributes, "color", color);
+  auto* graph = new Widgets::CGUICurveViewer(builder.GetModel().GetMissingCurve());
+  Bindings(builder).Curve(graph->GetCurveViewer(), attributes);
+  const bool configured = ApplyOrientationAttribute(attributes, builder, graph->GetCurveViewer(), "");
+  Widgets::CCurveGraphics& graphics = graph->GetCurveGraphics();
+  const Graphics::CRGBColor color = ColorOr(attributes, "color", TextColor(attributes));
   graphics.SetColor(color.red, color.green, color.blue);
-  graphics.SetGraphStyle(IsWord(attributes, "graph_style", "bargraph")
-                             ? DataModel::GUIWidgets::CCurveGraphics::GraphStyleBars
-                             : DataModel::GUIWidgets::CCurveGraphics::GraphStyleLine);
-  graphics.SetAntiAlias(!IsWord(attributes, "anti_alias", "false"));
-  graph->GetCurveViewer().SetVertical(IsWord(attributes, "orientation", "vertical"));
-  graph->SetMouseSensitive(false);
-  const bool placed = builder.AddLightWidget(graph, attributes);
-  builder.AddObjectLink<IConstCaptureCurve>(graph->GetCurveViewer(), &DataModel::Controls::CCurveViewer::Connect,
-                                            attributes.GetValue("curve_id"));
-  return placed;
-}
-
-bool OnBeginCurveGrid(CSkinUIElementsHandler& builder, const Attributes& attributes)
-{
-  auto* grid = new DataModel::GUIWidgets::CGUICurveGridViewer(builder.GetModel().GetMissingCurve());
-  DataModel::Controls::CCurveViewer& viewer = grid->GetCurveViewer();
-  viewer.SetVertical(IsWord(attributes, "orientation", "vertical"));
-  ReadPositionsCount(attributes, "x_positions_count", viewer.GetXConfig());
-  ReadPositionsCount(attributes, "y_positions_count", viewer.GetYConfig());
-  ApplyGridAttributes(attributes, grid->GetGridGraphics());
-  const bool placed = builder.AddLightWidget(grid, attributes);
-  builder.AddObjectLink<IConstCaptureCurve>(viewer, &DataModel::Controls::CCurveViewer::Connect,
-                                            attributes.GetValue("curve_id"));
-  return placed;
-}
-
-bool OnBeginSurfaceColormap2DPlot(CSkinUIElementsHandler& builder, const Attributes& attributes)
-{
-  auto* map = new DataModel::GUIWidgets::CGUISurfaceColorMap(builder.GetModel().GetMissingSurface());
-  DataModel::Controls::CSurfaceViewer& viewer = map->GetSurfaceViewer();
-  ReadPositionsCount(attributes, "x_positions_count", viewer.GetXConfig());
-  ReadPositionsCount(attributes, "y_positions_count", viewer.GetYConfig());
-  ReadPositionsCount(attributes, "z_positions_count", viewer.GetZConfig());
-  DataModel::GUIWidgets::CGUISurfaceColorMapDrawer& drawer = map->GetDrawer();
-  Graphics::CRGBColor low(0, 0, 0);
-  ReadColor(attributes, "low_color", low);
-  drawer.SetLowColor(low);
-  Graphics::CRGBColor high(255, 255, 255);
-  ReadColor(attributes, "high_color", high);
-  drawer.SetHighColor(high);
-  drawer.SetAntiAlias(!IsWord(attributes, "anti_alias", "false"));
-  float rate = 1.0f;
-  drawer.SetSampleRate(ReadFloat(attributes, "sample_rate", rate) ? rate : 1.0f);
-  const bool placed = builder.AddLightWidget(map, attributes);
-  builder.AddObjectLink<IConstCaptureSurface>(viewer, &DataModel::Controls::CSurfaceViewer::Connect,
-                                              attributes.GetValue("surface_id"));
-  return placed;
-}
-
-bool OnBeginGrid(CSkinUIElementsHandler& builder, const Attributes& attributes)
-{
-  const DataModel::Objects::IConstParamInfo& missing = builder.GetModel().GetMissingParam().GetInfo();
-  auto* grid = new DataModel::GUIWidgets::CGUIGrid(missing, missing);
-  ReadPositionsCount(attributes, "x_positions_count", grid->GetXConfig());
-  ReadPositionsCount(attributes, "y_positions_count", grid->GetYConfig());
-  DataModel::GUIWidgets::CGridGraphics& lines = grid->GetGridGraphics();
-  ApplyGridAttributes(attributes, lines);
-  const char* xId = attributes.GetValue("x_param_info_id");
-  const char* yId = attributes.GetValue("y_param_info_id");
-  // An axis without a parameter has no lines.
-  if (xId == nullptr)
-    lines.DisableXLines();
-  if (yId == nullptr)
-    lines.DisableYLines();
-  const bool placed = builder.AddLightWidget(grid, attributes);
-  if (xId != nullptr)
-    builder.AddObjectLink<IConstCaptureParam>(*grid, &DataModel::GUIWidgets::CGUIGrid::ConnectXParam, xId);
-  if (yId != nullptr)
-    builder.AddObjectLink<IConstCaptureParam>(*grid, &DataModel::GUIWidgets::CGUIGrid::ConnectYParam, yId);
-  return placed;
+  graphics.SetPenStyle(PenStyle(attributes, "pen_style"));
+  graphics.SetGraphStyle(IsWord(attributes, "graph_style", "bargraph") ? Widgets::CCurveGraphics::GraphStyleBars
+                                                                       : Widgets::CCurveGraphics::GraphStyleLine);
+  graphics.SetAntiAlias(SmoothDrawing(attributes));
+  graphics.SetSampleRate(CurveSampleRate(attributes));
+  const bool extra = PublishExtraPixels(builder, attributes, graphics);
+  const bool smooth = PublishAntiAlias(builder, attributes, graphics);
+  const bool placed = Place(builder, graph, attributes);
+  return configured && extra && smooth && placed;
 }
 
 bool OnBeginXYCurvesGraph(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
   ISkinModel& model = builder.GetModel();
-  auto* graph = new DataModel::GUIWidgets::CXYCurvesViewer(model.GetMissingCurve(), model.GetMissingCurve());
-  DataModel::Controls::CCurveViewer& xViewer = graph->GetXViewer();
-  DataModel::Controls::CCurveViewer& yViewer = graph->GetYViewer();
-  ReadPositionsCount(attributes, "x_curve.x_positions_count", xViewer.GetXConfig());
-  ReadPositionsCount(attributes, "x_curve.y_positions_count", xViewer.GetYConfig());
-  ReadPositionsCount(attributes, "y_curve.x_positions_count", yViewer.GetXConfig());
-  ReadPositionsCount(attributes, "y_curve.y_positions_count", yViewer.GetYConfig());
-  const bool vertical = IsWord(attributes, "orientation", "vertical");
-  xViewer.SetVertical(vertical);
-  yViewer.SetVertical(vertical);
-  DataModel::GUIWidgets::CXYCurvesGraphics& graphics = graph->GetXYCurvesGraphics();
-  Graphics::CRGBColor color(0, 0, 0);
-  ReadColor(attributes, "color", color);
+  auto* graph = new Widgets::CXYCurvesViewer(model.GetMissingCurve(), model.GetMissingCurve());
+  CSkinBindings bindings = Bindings(builder);
+  bindings.Curve(graph->GetXViewer(), attributes, "x_");
+  bindings.Curve(graph->GetYViewer(), attributes, "y_");
+  const bool xConfigured = ApplyOrientationAttribute(attributes, builder, graph->GetXViewer(), "x_curve.");
+  const bool yConfigured = ApplyOrientationAttribute(attributes, builder, graph->GetYViewer(), "y_curve.");
+  Widgets::CXYCurvesGraphics& graphics = graph->GetXYCurvesGraphics();
+  const Graphics::CRGBColor color = ColorOr(attributes, "color", TextColor(attributes));
   graphics.SetColor(color.red, color.green, color.blue);
-  graphics.SetPenStyle(ReadPenStyle(attributes, "pen_style"));
-  graphics.SetGraphStyle(IsWord(attributes, "graph_style", "curve")
-                             ? DataModel::GUIWidgets::CXYCurvesGraphics::GraphStyleCurve
-                             : DataModel::GUIWidgets::CXYCurvesGraphics::GraphStyleDots);
-  graphics.SetAntiAlias(!IsWord(attributes, "anti_alias", "false"));
-  // Read like a pixel extent, so a skin cannot ask for billions of points.
-  int count = 1024;
-  graphics.SetPositionsCount(ReadInt(attributes, "positions_count", count) ? count : 1024);
-  graph->SetMouseSensitive(false);
-  const bool placed = builder.AddLightWidget(graph, attributes);
-  builder.AddObjectLink<IConstCaptureCurve>(xViewer, &DataModel::Controls::CCurveViewer::Connect,
-                                            attributes.GetValue("x_curve_id"));
-  builder.AddObjectLink<IConstCaptureCurve>(yViewer, &DataModel::Controls::CCurveViewer::Connect,
-                                            attributes.GetValue("y_curve_id"));
-  return placed;
+  graphics.SetPenStyle(PenStyle(attributes, "pen_style"));
+  graphics.SetGraphStyle(IsWord(attributes, "graph_style", "curve") ? Widgets::CXYCurvesGraphics::GraphStyleCurve
+                                                                    : Widgets::CXYCurvesGraphics::GraphStyleDots);
+  graphics.SetAntiAlias(SmoothDrawing(attributes));
+  // Read like a pixel extent, so that a skin cannot ask for billions of points.
+  int count = kDefaultXYPositions;
+  graphics.SetPositionsCount(ReadInt(attributes, "positions_count", count) ? count : kDefaultXYPositions);
+  const bool extra = PublishExtraPixels(builder, attributes, graphics);
+  const bool smooth = PublishAntiAlias(builder, attributes, graphics);
+  const bool own = PublishXYGraphProperties(builder, attributes, graphics);
+  const bool placed = Place(builder, graph, attributes);
+  return xConfigured && yConfigured && extra && smooth && own && placed;
+}
+
+bool OnBeginCurveGrid(CSkinUIElementsHandler& builder, const Attributes& attributes)
+{
+  auto* grid = new Widgets::CGUICurveGridViewer(builder.GetModel().GetMissingCurve());
+  Bindings(builder).Curve(grid->GetCurveViewer(), attributes);
+  const bool configured = ApplyOrientationAttribute(attributes, builder, grid->GetCurveViewer(), "");
+  ApplyGridLines(attributes, grid->GetGridGraphics());
+  const bool extra = PublishExtraPixels(builder, attributes, grid->GetGridGraphics());
+  const bool placed = Place(builder, grid, attributes);
+  return configured && extra && placed;
+}
+
+bool OnBeginGrid(CSkinUIElementsHandler& builder, const Attributes& attributes)
+{
+  const DataModel::Objects::IConstParamInfo& missing = builder.GetModel().GetMissingParam().GetInfo();
+  auto* grid = new Widgets::CGUIGrid(missing, missing);
+  Widgets::CGridGraphics& lines = grid->GetGridGraphics();
+  // An axis without a parameter has no lines; its configuration is not read.
+  const char* xId = attributes.GetValue("x_param_info_id");
+  if (xId != nullptr)
+  {
+    builder.AddObjectLink<IConstCaptureParam>(*grid, &Widgets::CGUIGrid::ConnectXParam, xId);
+    ApplyViewerConfigAttributes(builder, grid->GetXConfig(), attributes, "x_");
+  }
+  else
+    lines.DisableXLines();
+  const char* yId = attributes.GetValue("y_param_info_id");
+  if (yId != nullptr)
+  {
+    builder.AddObjectLink<IConstCaptureParam>(*grid, &Widgets::CGUIGrid::ConnectYParam, yId);
+    ApplyViewerConfigAttributes(builder, grid->GetYConfig(), attributes, "y_");
+  }
+  else
+    lines.DisableYLines();
+  if (xId == nullptr && yId == nullptr)
+    builder.GetLog().Log(Core::IMessageLog::kWarning, "GRID, not connected to any parameter information (x or y)", 0);
+  ApplyGridLines(attributes, lines);
+  const bool extra = PublishExtraPixels(builder, attributes, lines);
+  const bool placed = Place(builder, grid, attributes);
+  return extra && placed;
 }
 
 bool OnBeginColorScale(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
-  auto* scale = new DataModel::GUIWidgets::CGUIColorScaleViewer(builder.GetModel().GetMissingParam().GetInfo());
-  ReadPositionsCount(attributes, "positions_count", scale->GetConfig());
-  DataModel::GUIWidgets::CColorScaleGraphics& graphics = scale->GetColorScaleGraphics();
-  Graphics::CRGBColor low(0, 0, 0);
-  ReadColor(attributes, "low_color", low);
+  auto* scale = new Widgets::CGUIColorScaleViewer(builder.GetModel().GetMissingParam().GetInfo());
+  builder.AddObjectLink<IConstCaptureParam>(*scale, &Widgets::CGUIColorScaleViewer::ConnectParam,
+                                            attributes.GetValue("param_info_id"));
+  const bool configured = ApplyViewerConfigAttributes(builder, scale->GetConfig(), attributes, "");
+  Widgets::CColorScaleGraphics& graphics = scale->GetColorScaleGraphics();
+  const Graphics::CRGBColor low = ColorOr(attributes, "low_color", Graphics::CRGBColor(0, 0, 0));
   graphics.SetLowColor(low.red, low.green, low.blue);
-  Graphics::CRGBColor high(255, 255, 255);
-  ReadColor(attributes, "high_color", high);
+  const Graphics::CRGBColor high = ColorOr(attributes, "high_color", Graphics::CRGBColor(255, 255, 255));
   graphics.SetHighColor(high.red, high.green, high.blue);
   if (IsWord(attributes, "orientation", "vertical"))
     graphics.SetVertical();
-  scale->SetMouseSensitive(false);
-  const bool placed = builder.AddLightWidget(scale, attributes);
-  builder.AddObjectLink<IConstCaptureParam>(*scale, &DataModel::GUIWidgets::CGUIColorScaleViewer::ConnectParam,
-                                            attributes.GetValue("param_info_id"));
-  return placed;
+  const bool placed = Place(builder, scale, attributes);
+  return configured && placed;
+}
+
+bool OnBeginSurfaceColormap2DPlot(CSkinUIElementsHandler& builder, const Attributes& attributes)
+{
+  auto* map = new Widgets::CGUISurfaceColorMap(builder.GetModel().GetMissingSurface());
+  Bindings(builder).Surface(map->GetSurfaceViewer(), attributes);
+  const bool configured = ApplyXYZConfigAttributes(map->GetSurfaceViewer(), builder, attributes);
+  Widgets::CGUISurfaceColorMapDrawer& drawer = map->GetDrawer();
+  drawer.SetLowColor(ColorOr(attributes, "low_color", Graphics::CRGBColor(0, 0, 0)));
+  drawer.SetHighColor(ColorOr(attributes, "high_color", Graphics::CRGBColor(255, 255, 255)));
+  drawer.SetAntiAlias(SmoothDrawing(attributes));
+  // The drawer keeps the rate within what it can sample.
+  float rate = 1.0f;
+  drawer.SetSampleRate(ReadFloat(attributes, "sample_rate", rate) && std::isfinite(rate) ? rate : 1.0f);
+  const bool extra = PublishExtraPixels(builder, attributes, drawer);
+  const bool placed = Place(builder, map, attributes);
+  return configured && extra && placed;
 }
 
 template <const char* const* TNames, int TCount>

@@ -1,0 +1,359 @@
+// How skins set up the axes of graph widgets and what those widgets publish: the prefixed
+// viewer-configuration attributes, orientation, styles, extra pixels and the grid's warning;
+// and the control, meter and pushed-state readers that other widget elements share.
+
+#include "Zentu/SkinEngine/SkinUIViewerConfigReaders.h"
+
+#include "Zentu/CoreUtilities/MemMessageLog.h"
+#include "Zentu/DataModel/Controls/ParamViewer.h"
+#include "Zentu/DataModel/GUIWidgets/GUICurveViewer.h"
+#include "Zentu/DataModel/GUIWidgets/GUIXYCurvesViewer.h"
+#include "Zentu/DataModel/GUIWidgets/WidgetStates.h"
+#include "Zentu/DataModel/Objects/CaptureParam.h"
+#include "Zentu/GUI/SimpleLightWidgets.h"
+#include "Zentu/GUI/WidgetAdapter.h"
+#include "Zentu/SkinEngine/GUISkinWindow.h"
+#include "Zentu/SkinEngine/ObjectLookup.h"
+#include "Zentu/SkinEngine/SkinModel.h"
+#include "Zentu/SkinEngine/SkinParser.h"
+#include "Zentu/SkinEngine/SkinUIData.h"
+#include "Zentu/SkinEngine/SkinUIElementsHandler.h"
+
+#include "Platform/Win32/User32.h"
+#include "SkinEngine/SkinTestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Zentu;
+using namespace Zentu::SkinEngine;
+using DataModel::Controls::IParamViewerConfig;
+using DataModel::GUIWidgets::CGUICurveViewer;
+using DataModel::GUIWidgets::CXYCurvesViewer;
+
+namespace {
+
+const char* HostClass()
+{
+  static const bool registered = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "GraphConfigurationTestHost";
+    RegisterClassA(&windowClass);
+    return true;
+  }();
+  (void)registered;
+  return "GraphConfigurationTestHost";
+}
+
+const char* const kCurve =
+    R"(<MODEL><FORMULA_CURVE id="c" formula="x" x_min="1" x_max="100" y_min="0" y_max="1"/></MODEL>)";
+
+class GraphConfiguration : public ::testing::Test
+{
+protected:
+  GraphConfiguration()
+    : m_host(CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr,
+                             nullptr))
+  {
+    Win32StandIn::TakeMessageBoxes();
+  }
+  ~GraphConfiguration() override { DestroyWindow(m_host); }
+
+  bool Load(const std::string& body)
+  {
+    m_window.Destroy();
+    Win32StandIn::TakeMessageBoxes();
+    m_folder.Write("skin.xml", "<SKIN width=\"100\" height=\"50\">" + body + "</SKIN>");
+    return m_window.Load(*GUI::WidgetFromHandle(m_host), m_folder.Join("skin.xml").c_str());
+  }
+
+  template <class T>
+  T& Widget()
+  {
+    for (GUI::ILightWidget* widget : dynamic_cast<CGUISkinData&>(m_window.GetSkinUI()).GetLightWidgets())
+      if (auto* found = dynamic_cast<T*>(widget))
+        return *found;
+    throw std::runtime_error("no such widget");
+  }
+  ICaptureParam* Param(const char* id) { return GetParam(id, m_window.GetSkinModel().GetObjects()); }
+  IConstCaptureParam* ConstParam(const char* id) { return GetConstParam(id, m_window.GetSkinModel().GetObjects()); }
+
+  // Links that make the skin use the published identifiers.
+  static std::string Using(const std::vector<const char*>& ids)
+  {
+    std::string model = "<MODEL>";
+    int n = 0;
+    for (const char* id : ids)
+    {
+      const std::string sink = "sink" + std::to_string(n++);
+      model += "<PARAM id=\"" + sink + "\" min=\"-1000\" max=\"1000\"/><PARAM_LINK from=\"" + id + "\" to=\"" + sink +
+               "\"/>";
+    }
+    return model + "</MODEL>";
+  }
+
+  ZentuTest::CSkinFolder m_folder;
+  HWND m_host;
+  CGUISkinWindow m_window;
+};
+
+TEST_F(GraphConfiguration, PrefixedAttributesSetEachAxisOfACurveGraph)
+{
+  struct Case
+  {
+    const char* attributes;
+    int positions;
+    float zoom;
+    float offset;
+    bool zoomPositions;
+    bool reversed;
+  };
+  const Case cases[] = {
+      {"", -1, 1.0f, 0.0f, true, false},
+      {R"(x_positions_count="5" x_zoom="3" x_offset="0.25" x_zoom_positions="false" x_reverse="true")", 5, 3.0f, 0.25f,
+       false, true},
+      // -1 keeps the axis's own count, 0 is one position; only the exact words count.
+      {R"(x_positions_count="-1" x_zoom_positions="False" x_reverse="TRUE")", -1, 1.0f, 0.0f, true, false},
+      {R"(x_positions_count="0")", 1, 1.0f, 0.0f, true, false},
+      // Numbers that are not numbers, or not finite, leave the defaults.
+      {R"(x_positions_count="many" x_zoom="nan" x_offset="inf")", -1, 1.0f, 0.0f, true, false},
+      // The other axis's attributes leave this one alone.
+      {R"(y_positions_count="3" y_zoom="2")", -1, 1.0f, 0.0f, true, false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.attributes);
+    ASSERT_TRUE(Load(std::string(kCurve) + R"(<CURVE_GRAPH curve_id="c" )" + c.attributes + "/>"));
+    const IParamViewerConfig& x = Widget<CGUICurveViewer>().GetCurveViewer().GetXConfig();
+    EXPECT_EQ(x.GetPositionsCount(), c.positions);
+    EXPECT_FLOAT_EQ(x.GetZoom(), c.zoom);
+    EXPECT_FLOAT_EQ(x.GetOffset(), c.offset);
+    EXPECT_EQ(x.GetZoomPositions(), c.zoomPositions);
+    EXPECT_EQ(x.IsReversed(), c.reversed);
+  }
+  const IParamViewerConfig& y = Widget<CGUICurveViewer>().GetCurveViewer().GetYConfig();
+  EXPECT_EQ(y.GetPositionsCount(), 3);
+  EXPECT_FLOAT_EQ(y.GetZoom(), 2.0f);
+}
+
+TEST_F(GraphConfiguration, ScaleAndResponseCurveWordsChangeTheMapping)
+{
+  struct Case
+  {
+    const char* attributes;
+    float positionOf10;
+  };
+  // The curve's argument runs from 1 to 100: 10 lies half way on a log scale.
+  const Case cases[] = {{"", 9.0f / 99.0f}, {R"(x_scale="log")", 0.5f}, {R"(x_scale="Log")", 9.0f / 99.0f}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.attributes);
+    ASSERT_TRUE(Load(std::string(kCurve) + R"(<CURVE_GRAPH curve_id="c" )" + c.attributes + "/>"));
+    EXPECT_NEAR(Widget<CGUICurveViewer>().GetCurveViewer().GetXConfig().ValueToPosition(10.0f, false), c.positionOf10,
+                1e-5f);
+  }
+  ASSERT_TRUE(Load(std::string(kCurve) + R"(<CURVE_GRAPH curve_id="c" y_response_curve="square"/>)"));
+  EXPECT_NE(Widget<CGUICurveViewer>().GetCurveViewer().GetYConfig().ValueToPosition(0.5f, false), 0.5f);
+  ASSERT_TRUE(Load(std::string(kCurve) + R"(<CURVE_GRAPH curve_id="c" y_response_curve="squared"/>)"));
+  EXPECT_FLOAT_EQ(Widget<CGUICurveViewer>().GetCurveViewer().GetYConfig().ValueToPosition(0.5f, false), 0.5f);
+}
+
+TEST_F(GraphConfiguration, ACurveGraphPublishesItsAxesOrientationSmoothingAndOverflow)
+{
+  ASSERT_TRUE(Load(std::string(kCurve) +
+                   R"(<CURVE_GRAPH id="g" curve_id="c" width="100" height="50" x_zoom="3" x_max_zoom="20"
+                                   x_positions_count="4" anti_alias="false"/>)" +
+                   Using({"g.x_zoom", "g.y_zoom", "g.x_offset", "g.x_positions_count", "g.x_reverse", "g.orientation",
+                          "g.anti_alias", "g.x_extra_pixels", "g.y_extra_pixels"})))
+      << Win32StandIn::TakeMessageBoxes().size();
+  CGUICurveViewer& graph = Widget<CGUICurveViewer>();
+  IParamViewerConfig& x = graph.GetCurveViewer().GetXConfig();
+
+  ICaptureParam* zoom = Param("g.x_zoom");
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(zoom->GetInfo().GetType(), 2);
+  EXPECT_FLOAT_EQ(zoom->GetInfo().GetMin(), 1.0f);
+  EXPECT_FLOAT_EQ(zoom->GetInfo().GetMax(), 20.0f);
+  EXPECT_FLOAT_EQ(zoom->GetValue(), 3.0f);
+  EXPECT_FLOAT_EQ(Param("g.y_zoom")->GetInfo().GetMax(), 10.0f);
+
+  // Both ways: the model drives the configuration, and a zoom set elsewhere reaches the model.
+  zoom->SetValue(4.0f);
+  EXPECT_FLOAT_EQ(x.GetZoom(), 4.0f);
+  Param("g.x_offset")->SetValue(0.5f);
+  EXPECT_FLOAT_EQ(x.GetOffset(), 0.5f);
+
+  IConstCaptureParam* extra = ConstParam("g.x_extra_pixels");
+  ASSERT_NE(extra, nullptr);
+  EXPECT_EQ(extra->GetInfo().GetType(), 1);
+  EXPECT_FLOAT_EQ(extra->GetValue(), 300.0f);
+  x.SetZoom(2.5f);
+  EXPECT_FLOAT_EQ(zoom->GetValue(), 2.5f);
+  EXPECT_FLOAT_EQ(extra->GetValue(), 150.0f);
+  EXPECT_FLOAT_EQ(ConstParam("g.y_extra_pixels")->GetValue(), 0.0f);
+
+  // A list over 0..1 whose writes reach the axis truncated, not clamped.
+  ICaptureParam* positions = Param("g.x_positions_count");
+  EXPECT_FLOAT_EQ(positions->GetInfo().GetMax(), 1.0f);
+  EXPECT_FLOAT_EQ(positions->GetValue(), 4.0f);
+  positions->SetValue(100.7f);
+  EXPECT_EQ(x.GetPositionsCount(), 100);
+
+  Param("g.x_reverse")->SetValue(1.0f);
+  EXPECT_TRUE(x.IsReversed());
+  Param("g.orientation")->SetValue(1.0f);
+  EXPECT_TRUE(graph.GetCurveViewer().IsVertical());
+  ICaptureParam* smooth = Param("g.anti_alias");
+  EXPECT_FLOAT_EQ(smooth->GetValue(), 0.0f);
+  smooth->SetValue(1.0f);
+  EXPECT_TRUE(graph.GetCurveGraphics().IsAntiAlias());
+}
+
+TEST_F(GraphConfiguration, WithoutAnIdOrAUseNothingIsPublished)
+{
+  ASSERT_TRUE(Load(std::string(kCurve) + R"(<CURVE_GRAPH curve_id="c" x_zoom="2"/><CURVE_GRAPH id="h" curve_id="c"/>)" +
+                   Using({"h.x_zoom"})));
+  EXPECT_EQ(Param("h.x_zoom") != nullptr, true);
+  EXPECT_EQ(Param("h.y_zoom"), nullptr);
+  EXPECT_EQ(ConstParam("h.x_extra_pixels"), nullptr);
+  EXPECT_EQ(Param(".x_zoom"), nullptr);
+}
+
+TEST_F(GraphConfiguration, AnXYGraphReadsEachCurvesAxesUnderItsOwnPrefixAndOneOrientation)
+{
+  ASSERT_TRUE(Load(std::string(kCurve) +
+                   R"(<XY_CURVES_GRAPH id="xy" x_curve_id="c" y_curve_id="c" width="100" height="50"
+                        orientation="vertical" x_curve.y_zoom="2" y_curve.y_zoom="3" y_curve.x_positions_count="7"/>)" +
+                   Using({"xy.x_curve.orientation", "xy.y_curve.y_zoom", "xy.x_extra_pixels", "xy.y_extra_pixels",
+                          "xy.graph_style", "xy.positions_count"})));
+  CXYCurvesViewer& graph = Widget<CXYCurvesViewer>();
+  EXPECT_TRUE(graph.GetXViewer().IsVertical());
+  EXPECT_TRUE(graph.GetYViewer().IsVertical());
+  EXPECT_FLOAT_EQ(graph.GetXViewer().GetYConfig().GetZoom(), 2.0f);
+  EXPECT_FLOAT_EQ(graph.GetYViewer().GetYConfig().GetZoom(), 3.0f);
+  EXPECT_EQ(graph.GetYViewer().GetXConfig().GetPositionsCount(), 7);
+  EXPECT_FLOAT_EQ(Param("xy.y_curve.y_zoom")->GetValue(), 3.0f);
+  ASSERT_NE(Param("xy.x_curve.orientation"), nullptr);
+  // The overflow follows each curve's value axis: the x curve's across, the y curve's down.
+  EXPECT_FLOAT_EQ(ConstParam("xy.x_extra_pixels")->GetValue(), 100.0f);
+  EXPECT_FLOAT_EQ(ConstParam("xy.y_extra_pixels")->GetValue(), 100.0f);
+
+  ICaptureParam* style = Param("xy.graph_style");
+  EXPECT_FLOAT_EQ(style->GetValue(), 0.0f); // dots
+  style->SetValue(1.0f);
+  EXPECT_EQ(graph.GetXYCurvesGraphics().GetGraphStyle(), 1);
+  Param("xy.positions_count")->SetValue(50.0f);
+  EXPECT_EQ(graph.GetXYCurvesGraphics().GetPositionsCount(), 50);
+}
+
+TEST_F(GraphConfiguration, AGridWithoutAnyParameterWarnsAndOneWithOnlyYDoesNot)
+{
+  const std::string model = R"(<MODEL><PARAM id="p" min="-1" max="1" exposed="true"/></MODEL>)";
+  ASSERT_TRUE(Load(model + R"(<GRID y_param_info_id="p" y_positions_count="3"/>)"));
+  EXPECT_TRUE(Win32StandIn::TakeMessageBoxes().empty());
+  ASSERT_TRUE(Load(model + R"(<GRID/>)"));
+  const auto boxes = Win32StandIn::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("GRID, not connected to any parameter information (x or y)"), std::string::npos);
+}
+
+// The readers that other widget elements call, on a builder of their own.
+class SharedReaders : public ::testing::Test
+{
+protected:
+  SharedReaders() : m_builder(m_window, m_log, m_parser)
+  {
+    m_param.GetInfo().CopyFrom(DataModel::Objects::CParamInfo("p", 2, 0.0f, 10.0f, 5.0f));
+    m_param.SetValue(5.0f);
+  }
+  ~SharedReaders() override { m_window.Destroy(); }
+
+  ISkinModel& Model() { return m_window.GetSkinUI().GetModel(); }
+  void Use(const char* id) { Model().GetExposure().AddUsedId(id); }
+  Containers::CNamedAttributes Attributes(std::initializer_list<std::pair<const char*, const char*>> values)
+  {
+    Containers::CNamedAttributes attributes;
+    for (const auto& value : values)
+      attributes.SetValue(value.first, value.second);
+    return attributes;
+  }
+
+  // Outlive the window, whose model holds wrappers over them.
+  DataModel::Objects::CCaptureParam m_param;
+  DataModel::Controls::CParamControl m_control{m_param};
+  DataModel::Controls::CParamViewer m_meter{m_param};
+  GUI::LightWidgets::CGraphicsLightWidget m_light{nullptr};
+  DataModel::GUIWidgets::CPushableWidgetState m_state{m_light};
+  CoreUtilities::CMemMessageLog m_log;
+  CGUISkinWindow m_window;
+  CSkinParser m_parser{&m_log};
+  CSkinUIElementsHandler m_builder;
+};
+
+TEST_F(SharedReaders, AControlTakesItsFineRatioPublishesItsValueAndJoinsTheSkinsGestures)
+{
+  DataModel::Controls::CParamControl& control = m_control;
+  Use("k.value");
+  ASSERT_TRUE(ApplyControlConfigAttributes(
+      m_builder, control, Attributes({{"id", "k"}, {"fine_ratio", "4"}, {"positions_count", "11"}}), ""));
+  EXPECT_EQ(control.GetFineRatio(), 4);
+  EXPECT_EQ(control.GetPositionsCount(), 11);
+  ICaptureParam* value = GetParam("k.value", Model().GetObjects());
+  ASSERT_NE(value, nullptr);
+  EXPECT_FLOAT_EQ(value->GetValue(), 0.5f);
+  value->SetValue(1.0f);
+  EXPECT_FLOAT_EQ(m_param.GetValue(), 10.0f);
+  // The skin's capture follows the control's gesture.
+  control.Capture();
+  EXPECT_TRUE(m_window.GetSkinUI().IsCaptured());
+  control.Release();
+  EXPECT_FALSE(m_window.GetSkinUI().IsCaptured());
+  m_window.GetSkinUI().RemoveCapture(&control);
+
+  ASSERT_TRUE(ApplyControlConfigAttributes(m_builder, control, Attributes({{"fine_ratio", "fine"}}), ""));
+  EXPECT_EQ(control.GetFineRatio(), 10);
+  m_window.GetSkinUI().RemoveCapture(&control);
+}
+
+TEST_F(SharedReaders, AMeterPublishesItsValueReadOnlyAndAPushedStateRangesToTwo)
+{
+  DataModel::Controls::CParamViewer& meter = m_meter;
+  Use("m.value");
+  ASSERT_TRUE(ExposeValue(Attributes({{"id", "m"}}), meter, m_builder));
+  IConstCaptureParam* value = GetConstParam("m.value", Model().GetObjects());
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(GetParam("m.value", Model().GetObjects()), nullptr);
+  m_param.SetValue(2.5f);
+  EXPECT_FLOAT_EQ(value->GetValue(), 0.25f);
+
+  DataModel::GUIWidgets::CPushableWidgetState& state = m_state;
+  Use("b.pushed");
+  ASSERT_TRUE(ExposePushedState(Attributes({{"id", "b"}}), m_builder, state));
+  IConstCaptureParam* pushed = GetConstParam("b.pushed", Model().GetObjects());
+  ASSERT_NE(pushed, nullptr);
+  EXPECT_FLOAT_EQ(pushed->GetInfo().GetMax(), 2.0f);
+  state.SetPushed(true);
+  EXPECT_FLOAT_EQ(pushed->GetValue(), 1.0f);
+  EXPECT_TRUE(ExposePushedState(Attributes({}), m_builder, state));
+}
+
+TEST(StyleWords, PenAndDrawStylesAreExactWords)
+{
+  const std::pair<const char*, int> pens[] = {{"dash", 1}, {"dot", 2},   {"dash_dot", 3}, {"dash_dot_dot", 4},
+                                              {"Dash", 0}, {"solid", 0}, {nullptr, 0}};
+  for (const auto& pen : pens)
+    EXPECT_EQ(ParsePenStyle(pen.first), pen.second) << (pen.first != nullptr ? pen.first : "null");
+  const std::pair<const char*, int> draws[] = {{"points", 0}, {"wireframe", 1}, {"Points", 2}, {"solid", 2}};
+  for (const auto& draw : draws)
+  {
+    Containers::CNamedAttributes attributes;
+    attributes.SetValue("draw_style", draw.first);
+    EXPECT_EQ(ParseDrawStyle(attributes), draw.second) << draw.first;
+  }
+  EXPECT_EQ(ParseDrawStyle(Containers::CNamedAttributes()), 2);
+}
+
+} // namespace
