@@ -20,10 +20,12 @@
 #include "Zentu/SkinEngine/SkinUIElementsHandler.h"
 
 #include "Platform/Win32/User32.h"
+#include "Platform/Win32/User32Paint.h"
 #include "SkinEngine/SkinTestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -258,6 +260,46 @@ TEST_F(GraphConfiguration, AGridWithoutAnyParameterWarnsAndOneWithOnlyYDoesNot)
   const auto boxes = Win32StandIn::TakeMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].text.find("GRID, not connected to any parameter information (x or y)"), std::string::npos);
+}
+
+TEST_F(GraphConfiguration, GridLinesTakeTheirColoursFromTheLinesColourOrTheTextColour)
+{
+  const std::string model = R"(<MODEL><PARAM id="p" min="-1" max="1" exposed="true"/></MODEL>)";
+  struct Case
+  {
+    const char* skin;
+    std::vector<uint32_t> colours;
+  };
+  const Case cases[] = {
+      // Subdivisions follow the major lines' colour when they have none of their own.
+      {R"(<GRID x_param_info_id="p" x_positions_count="5" x_subdiv_count="1" color="#FF0000" origin_color="#0000FF"
+                width="100" height="50"/>)",
+       {0x000000, 0x0000FF, 0xFF0000}},
+      // Without colours every line is in the text colour the element inherits.
+      {R"(<ROW text_color="#00FF00"><GRID x_param_info_id="p" x_positions_count="5" x_subdiv_count="1" width="100"
+                height="50"/></ROW>)",
+       {0x000000, 0x00FF00}},
+      {R"(<GRID x_param_info_id="p" x_positions_count="5" color="FF0000" origin_color="x#0000FF" width="100"
+                height="50"/>)",
+       {0x000000}},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.skin);
+    ASSERT_TRUE(Load(model + c.skin));
+    UpdateWindow(m_host);
+    MSG message{};
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageA(&message);
+    const Win32StandIn::CWindowImage image = Win32StandIn::CaptureWindow(m_host);
+    std::vector<uint32_t> seen;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 100; ++x)
+        if (std::find(seen.begin(), seen.end(), image.At(x, y)) == seen.end())
+          seen.push_back(image.At(x, y));
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, c.colours);
+  }
 }
 
 // The readers that other widget elements call, on a builder of their own.

@@ -10,7 +10,6 @@
 #include "Zentu/SkinEngine/GUISkinWindow.h"
 #include "Zentu/SkinEngine/PublishedPropertyRegistration.h"
 #include "Zentu/SkinEngine/SkinModel.h"
-#include "Zentu/SkinEngine/SkinUIAttributeReaders.h"
 #include "Zentu/SkinEngine/SkinUIBindings.h"
 #include "Zentu/SkinEngine/SkinUIElementFamilies.h"
 #include "Zentu/SkinEngine/SkinUIElementsHandler.h"
@@ -32,17 +31,6 @@ constexpr int kTypeList = 1;
 // Samples per pixel a skin can ask of a curve graph: beyond it the drawing costs without showing more.
 constexpr float kMaxCurveSampleRate = 64.0f;
 constexpr int kDefaultXYPositions = 1024;
-
-CSkinBindings Bindings(CSkinUIElementsHandler& builder)
-{
-  return CSkinBindings(builder.GetModelFactory(), builder.GetWindow().GetSkinUI());
-}
-
-// The element's own text colour, else black: the colour its lines take when it names none.
-Graphics::CRGBColor TextColor(const Attributes& attributes)
-{
-  return ReadTextColor(attributes, Graphics::CRGBColor(0, 0, 0));
-}
 
 Graphics::CRGBColor ColorOr(const Attributes& attributes, const char* name, const Graphics::CRGBColor& fallback)
 {
@@ -142,9 +130,9 @@ bool Place(CSkinUIElementsHandler& builder, GUI::CLightWidget* widget, const Att
   return builder.AddLightWidget(widget, attributes);
 }
 
-void ApplyGridLines(const Attributes& attributes, Widgets::CGridGraphics& grid)
+void ApplyGridLines(CSkinUIElementsHandler& builder, const Attributes& attributes, Widgets::CGridGraphics& grid)
 {
-  const Graphics::CRGBColor text = TextColor(attributes);
+  const Graphics::CRGBColor text = builder.GetCurrentTextColor();
   grid.SetOriginColor(ColorOr(attributes, "origin_color", text));
   grid.SetOriginPenStyle(PenStyle(attributes, "origin_pen_style"));
   const Graphics::CRGBColor color = ColorOr(attributes, "color", text);
@@ -161,10 +149,10 @@ void ApplyGridLines(const Attributes& attributes, Widgets::CGridGraphics& grid)
 bool OnBeginCurveGraph(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
   auto* graph = new Widgets::CGUICurveViewer(builder.GetModel().GetMissingCurve());
-  Bindings(builder).Curve(graph->GetCurveViewer(), attributes);
+  builder.GetBindings().Curve(graph->GetCurveViewer(), attributes);
   const bool configured = ApplyOrientationAttribute(attributes, builder, graph->GetCurveViewer(), "");
   Widgets::CCurveGraphics& graphics = graph->GetCurveGraphics();
-  const Graphics::CRGBColor color = ColorOr(attributes, "color", TextColor(attributes));
+  const Graphics::CRGBColor color = ColorOr(attributes, "color", builder.GetCurrentTextColor());
   graphics.SetColor(color.red, color.green, color.blue);
   graphics.SetPenStyle(PenStyle(attributes, "pen_style"));
   graphics.SetGraphStyle(IsWord(attributes, "graph_style", "bargraph") ? Widgets::CCurveGraphics::GraphStyleBars
@@ -181,13 +169,13 @@ bool OnBeginXYCurvesGraph(CSkinUIElementsHandler& builder, const Attributes& att
 {
   ISkinModel& model = builder.GetModel();
   auto* graph = new Widgets::CXYCurvesViewer(model.GetMissingCurve(), model.GetMissingCurve());
-  CSkinBindings bindings = Bindings(builder);
+  CSkinBindings bindings = builder.GetBindings();
   bindings.Curve(graph->GetXViewer(), attributes, "x_");
   bindings.Curve(graph->GetYViewer(), attributes, "y_");
   const bool xConfigured = ApplyOrientationAttribute(attributes, builder, graph->GetXViewer(), "x_curve.");
   const bool yConfigured = ApplyOrientationAttribute(attributes, builder, graph->GetYViewer(), "y_curve.");
   Widgets::CXYCurvesGraphics& graphics = graph->GetXYCurvesGraphics();
-  const Graphics::CRGBColor color = ColorOr(attributes, "color", TextColor(attributes));
+  const Graphics::CRGBColor color = ColorOr(attributes, "color", builder.GetCurrentTextColor());
   graphics.SetColor(color.red, color.green, color.blue);
   graphics.SetPenStyle(PenStyle(attributes, "pen_style"));
   graphics.SetGraphStyle(IsWord(attributes, "graph_style", "curve") ? Widgets::CXYCurvesGraphics::GraphStyleCurve
@@ -206,9 +194,9 @@ bool OnBeginXYCurvesGraph(CSkinUIElementsHandler& builder, const Attributes& att
 bool OnBeginCurveGrid(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
   auto* grid = new Widgets::CGUICurveGridViewer(builder.GetModel().GetMissingCurve());
-  Bindings(builder).Curve(grid->GetCurveViewer(), attributes);
+  builder.GetBindings().Curve(grid->GetCurveViewer(), attributes);
   const bool configured = ApplyOrientationAttribute(attributes, builder, grid->GetCurveViewer(), "");
-  ApplyGridLines(attributes, grid->GetGridGraphics());
+  ApplyGridLines(builder, attributes, grid->GetGridGraphics());
   const bool extra = PublishExtraPixels(builder, attributes, grid->GetGridGraphics());
   const bool placed = Place(builder, grid, attributes);
   return configured && extra && placed;
@@ -238,7 +226,7 @@ bool OnBeginGrid(CSkinUIElementsHandler& builder, const Attributes& attributes)
     lines.DisableYLines();
   if (xId == nullptr && yId == nullptr)
     builder.GetLog().Log(Core::IMessageLog::kWarning, "GRID, not connected to any parameter information (x or y)", 0);
-  ApplyGridLines(attributes, lines);
+  ApplyGridLines(builder, attributes, lines);
   const bool extra = PublishExtraPixels(builder, attributes, lines);
   const bool placed = Place(builder, grid, attributes);
   return extra && placed;
@@ -264,7 +252,7 @@ bool OnBeginColorScale(CSkinUIElementsHandler& builder, const Attributes& attrib
 bool OnBeginSurfaceColormap2DPlot(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
   auto* map = new Widgets::CGUISurfaceColorMap(builder.GetModel().GetMissingSurface());
-  Bindings(builder).Surface(map->GetSurfaceViewer(), attributes);
+  builder.GetBindings().Surface(map->GetSurfaceViewer(), attributes);
   const bool configured = ApplyXYZConfigAttributes(map->GetSurfaceViewer(), builder, attributes);
   Widgets::CGUISurfaceColorMapDrawer& drawer = map->GetDrawer();
   drawer.SetLowColor(ColorOr(attributes, "low_color", Graphics::CRGBColor(0, 0, 0)));
