@@ -356,7 +356,7 @@ TEST(MidSideConversion, BlockConversionMatchesThePerSampleFormula)
   const float odd[] = {0.25f, -0.75f, kNaN, kInf, -kInf, 3.0e38f, -1.0e-40f, 1.0f};
   for (float o : {-1.0f, 0.0f, -0.3f, 0.7f, -2.0f})
   {
-    for (int count : {0, 1, 3, 4, 5, 17, 64})
+    for (int count : {0, 1, 3, 4, 5, 13, 17, 64})
     {
       std::vector<float> l(static_cast<std::size_t>(count));
       std::vector<float> r(l.size());

@@ -31,7 +31,7 @@
 #include "Zentu/DataModel/Objects/StringInfo.h"
 #include "Zentu/DataModel/Objects/SurfaceInfo.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <new>
 
@@ -41,16 +41,45 @@ namespace DSP {
 
 namespace MidSideDetail {
 
-// The conversion under a control value o that stays put for the block, four samples at a time;
-// the same operations in the same order as one sample at a time.
+// Eight samples at a time where the processor has AVX; the same operations lane by lane, so
+// the same results. Returns how many samples it converted (a multiple of eight).
+__attribute__((target("avx"))) inline int ConvertEights(const float* l, const float* r, float* a, float* b, int count,
+                                                        float plus, float minus)
+{
+  const __m256 p = _mm256_set1_ps(plus);
+  const __m256 m = _mm256_set1_ps(minus);
+  const __m256 half = _mm256_set1_ps(0.5f);
+  int j = 0;
+  for (; j + 8 <= count; j += 8)
+  {
+    const __m256 L = _mm256_loadu_ps(l + j);
+    const __m256 R = _mm256_loadu_ps(r + j);
+    _mm256_storeu_ps(a + j, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(p, R), _mm256_mul_ps(m, L)), half));
+    _mm256_storeu_ps(b + j, _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(m, R), _mm256_mul_ps(p, L)), half));
+  }
+  _mm256_zeroupper();
+  return j;
+}
+
+inline bool HasAVX()
+{
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx") != 0;
+  }();
+  return has;
+}
+
+// The conversion under a control value o that stays put for the block, several samples at a
+// time; the same operations in the same order as one sample at a time.
 inline void Convert(const float* l, const float* r, float* a, float* b, int count, float o)
 {
   const float plus = o + 1.0f;
   const float minus = 1.0f - o;
+  int j = count >= 8 && HasAVX() ? ConvertEights(l, r, a, b, count, plus, minus) : 0;
   const __m128 p = _mm_set1_ps(plus);
   const __m128 m = _mm_set1_ps(minus);
   const __m128 half = _mm_set1_ps(0.5f);
-  int j = 0;
   for (; j + 4 <= count; j += 4)
   {
     const __m128 L = _mm_loadu_ps(l + j);
