@@ -5,6 +5,7 @@
 #include "Zentu/Graphics/PrivateFontStore.h"
 
 #include "SkinEngine/UI/SkinElementTestSupport.h"
+#include "Support/ImageFileBuilder.h"
 #include "Support/ProbeFont.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,22 @@ TEST_F(CollectionElements, CollectionErrorsAreReported)
   }
   // Content recorded, nothing to build.
   EXPECT_EQ("", Reload(R"(<COLLECTION id="empty" count="2"></COLLECTION>)"));
+}
+
+TEST_F(CollectionElements, ItemsReadFilesFromTheFoldersTheSkinMayReadFrom)
+{
+  ZentuTest::CTempFolder factory("factory");
+  ZentuTest::CDIBPicture picture;
+  picture.width = 4;
+  picture.height = 4;
+  picture.pixels.assign(16, 0x102030);
+  ZentuTest::WriteFile(factory.Path() / "dot.bmp", ZentuTest::BuildBMP(picture));
+  const std::string image = (factory.Path() / "dot.bmp").string();
+  const std::string skin = "<COLLECTION id=\"c\" count=\"2\"><IMAGE image=\"" + image + "\"/></COLLECTION>";
+  EXPECT_NE("", Reload(skin)) << "outside the skin's folder";
+  m_window.GetParser().AddAllowedFolder(factory.Path().c_str());
+  EXPECT_EQ("", Reload(skin));
+  m_window.GetParser().ClearAllowedFolders();
 }
 
 class LoadFont : public CollectionElements

@@ -8,6 +8,7 @@
 #include "Zentu/GUI/SimpleLightWidgets.h"
 #include "Zentu/GUI/Tooltip.h"
 
+#include "Platform/Win32/Tooltips.h"
 #include "SkinEngine/UI/SkinElementTestSupport.h"
 #include "Support/ImageFileBuilder.h"
 
@@ -165,6 +166,20 @@ TEST_F(TextElements, TooltipsAreMadeForTheWidgetTheyStandIn)
   EXPECT_NE(nullptr, paramTip->GetHandle());
   EXPECT_STREQ("Hello", stringTip->GetTextObject().GetValue());
   EXPECT_STREQ("2.5", paramTip->GetTextObject().GetValue());
+}
+
+TEST_F(TextElements, TooltipsTakeTheirColoursAndDelaysOnceTheirControlExists)
+{
+  ASSERT_EQ("", Load(R"(<TEXT value="over"><TOOLTIP text="tip" background_color="#102030" text_color="#A0B0C0"
+                          delay_ms="700" show_time_ms="3000"/></TEXT>)"));
+  auto* tooltip = FindNative<GUI::Widgets::CTooltip>();
+  ASSERT_NE(nullptr, tooltip);
+  const HWND control = tooltip->GetHandle();
+  ASSERT_NE(nullptr, control);
+  EXPECT_EQ(0x302010u, static_cast<COLORREF>(SendMessageA(control, TTM_GETTIPBKCOLOR, 0, 0)));
+  EXPECT_EQ(0xC0B0A0u, static_cast<COLORREF>(SendMessageA(control, TTM_GETTIPTEXTCOLOR, 0, 0)));
+  EXPECT_EQ(700, SendMessageA(control, TTM_GETDELAYTIME, TTDT_INITIAL, 0));
+  EXPECT_EQ(3000, SendMessageA(control, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0));
 }
 
 TEST_F(TextElements, RulersFollowTheirParameterAndCurve)

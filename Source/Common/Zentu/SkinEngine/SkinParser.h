@@ -120,6 +120,7 @@ public:
   // data folder). They stay across parses.
   void AddAllowedFolder(const char* folder);
   void ClearAllowedFolders();
+  const std::vector<std::string>& GetAllowedFolders() const { return m_allowedFolders; }
 
   // File path attributes: the attribute's text joined to the root folder, or taken as it is
   // when absolute (new[] text, caller deletes it), or null. A path that leads outside the

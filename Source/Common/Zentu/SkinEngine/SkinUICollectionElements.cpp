@@ -85,6 +85,7 @@ bool EndRecordedCollection(CSkinUIElementsHandler& builder)
       new CSkinUICollectionItemFactory(builder.GetWindow(), parent != nullptr ? *parent : builder.GetSkinUI(),
                                        content.release(), builder.CaptureHandlerState(), parser.GetPublicState());
   items->SetOpenList(&builder);
+  items->SetAllowedFolders(parser.GetAllowedFolders());
   builder.AddCollectionItems(items);
   collection->SetItemFactory(items);
   return true;

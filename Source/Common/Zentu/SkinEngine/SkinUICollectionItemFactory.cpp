@@ -184,6 +184,8 @@ void CSkinUICollectionItemFactory::CreateItem(int index, const Containers::ICons
     CoreUtilities::CMemMessageLog log;
     CSkinParser parser(&log);
     parser.GetPublicState().DeSerialize(m_parserState);
+    for (const std::string& folder : m_allowedFolders)
+      parser.AddAllowedFolder(folder.c_str());
     CSkinUIElementsHandler builder(m_window, item->GetSkinData(), m_owner, log, parser);
     builder.SetOpenList(m_openList);
     builder.RestoreHandlerState(m_states[static_cast<size_t>(index)]);

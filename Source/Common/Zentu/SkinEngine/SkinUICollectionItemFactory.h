@@ -15,6 +15,7 @@
 #include "Zentu/SkinEngine/SkinUIElementsHandler.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Zentu {
@@ -67,6 +68,9 @@ public:
   // While set, items queue their windows there (the building skin's list) instead of opening
   // them themselves.
   void SetOpenList(ISkinWidgetOpenList* list) { m_openList = list; }
+  // Folders besides the skin's own tree from which the items may read files, as the recording
+  // parser allowed them.
+  void SetAllowedFolders(const std::vector<std::string>& folders) { m_allowedFolders = folders; }
 
   int GetCount() const override { return static_cast<int>(m_items.size()); }
   void BeginChange(int delta) override;
@@ -90,6 +94,7 @@ private:
   ISkinUI& m_owner;
   std::unique_ptr<IParsedTemplate> m_content;
   Serialization::CMemDataObject m_parserState;
+  std::vector<std::string> m_allowedFolders;
   // The builder state each item starts from, one more than there are items: the first is the
   // state at the collection element, each next one the state the item before ended with.
   std::vector<CSkinUIElementsHandler::CHandlerState> m_states;

@@ -21,6 +21,8 @@
 #include "Zentu/SkinEngine/SkinUIViewerConfigReaders.h"
 #include "Zentu/SkinEngine/SkinUIWidgetContainer.h"
 
+#include <utility>
+
 namespace Zentu {
 namespace SkinEngine {
 namespace {
@@ -34,6 +36,62 @@ class CSkinRuler : public Widgets::CGUIRuler, public virtual Core::TIConnect<Dat
 public:
   using Widgets::CGUIRuler::CGUIRuler;
   void Connect(DataModel::Objects::IConstParamInfo& info) override { GetConfig().SetParamInfo(info); }
+};
+
+// Colours and delays of a tooltip's control, which exists only once the build has made it.
+struct STooltipLook
+{
+  bool hasBackground = false;
+  bool hasText = false;
+  Graphics::CRGBColor background{0, 0, 0};
+  Graphics::CRGBColor text{0, 0, 0};
+  int delay = -1;    // ms before showing and between tips; -1 the system's
+  int showTime = -1; // ms shown; -1 the system's
+};
+
+STooltipLook ReadTooltipLook(const Attributes& attributes)
+{
+  STooltipLook look;
+  look.hasBackground = ReadColor(attributes, "background_color", look.background);
+  look.hasText = ReadColor(attributes, "text_color", look.text);
+  int value = 0;
+  if (ReadInt(attributes, "delay_ms", value))
+    look.delay = value;
+  if (ReadInt(attributes, "show_time_ms", value))
+    look.showTime = value;
+  return look;
+}
+
+// A tooltip that takes the skin's colours and delays as soon as its control exists.
+template <class Base>
+class TSkinTooltip : public Base
+{
+public:
+  template <class... Args>
+  explicit TSkinTooltip(const STooltipLook& look, Args&&... args) : Base(std::forward<Args>(args)...), m_look(look)
+  {
+  }
+  bool CreateNativeWindow(GUI::IWidget& target) override { return Base::CreateNativeWindow(target) && ApplyLook(); }
+  bool CreateInLightWidget(GUI::ILightWidget& target) override
+  {
+    return Base::CreateInLightWidget(target) && ApplyLook();
+  }
+
+private:
+  bool ApplyLook()
+  {
+    if (m_look.hasBackground)
+      this->SetBackgroundColour(m_look.background.red, m_look.background.green, m_look.background.blue);
+    if (m_look.hasText)
+      this->SetTextColour(m_look.text.red, m_look.text.green, m_look.text.blue);
+    if (m_look.delay != -1)
+      this->SetInitialDelay(m_look.delay);
+    if (m_look.showTime != -1)
+      this->SetAutoPopDelay(m_look.showTime);
+    return true;
+  }
+
+  STooltipLook m_look;
 };
 
 // The current font and text colour on a transparent background, and the layout words.
@@ -297,13 +355,14 @@ bool OnBeginTooltip(CSkinUIElementsHandler& builder, const Attributes& attribute
   if (attributes.GetValue("string_id") != nullptr)
   {
     // Always the standard style.
-    auto* tooltip = new Widgets::CGUISysStringTooltip(builder.GetModel().GetMissingString());
+    auto* tooltip = new TSkinTooltip<Widgets::CGUISysStringTooltip>(ReadTooltipLook(attributes),
+                                                                    builder.GetModel().GetMissingString());
     builder.GetBindings().String(tooltip->GetTextObject(), attributes);
     PlaceTooltip(builder, tooltip, attributes);
   }
   else
   {
-    auto* tooltip = new GUI::Widgets::CTooltip(balloon ? 1 : 0);
+    auto* tooltip = new TSkinTooltip<GUI::Widgets::CTooltip>(ReadTooltipLook(attributes), balloon ? 1 : 0);
     tooltip->GetText().SetValue(TextOf(attributes, "text"));
     PlaceTooltip(builder, tooltip, attributes);
   }
