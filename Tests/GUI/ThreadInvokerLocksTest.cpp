@@ -1,0 +1,64 @@
+// A queued call runs holding no lock of its invoker: the call may take locks of its own that
+// other threads hold while they use the invoker.
+
+#include "GUITestSupport.h"
+
+#include "Zentu/GUI/Win32ThreadInvoker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace GUITest;
+
+namespace {
+
+struct CCounted : Core::ICommand
+{
+  explicit CCounted(std::atomic<int>& deletions) : deletions(deletions) {}
+  ~CCounted() override { ++deletions; }
+  void Execute() override { ++runs; }
+  std::atomic<int>& deletions;
+  std::atomic<int> runs{0};
+};
+
+// While it runs, another thread drops the invoker's pending calls; it waits for that thread a
+// while and notes whether it got through.
+struct CDropMeanwhile : Core::ICommand
+{
+  explicit CDropMeanwhile(GUI::CWin32ThreadInvokerBase& invoker) : invoker(invoker) {}
+  void Execute() override
+  {
+    other = std::thread([this] {
+      GUI::DropPendingCalls(invoker);
+      dropped = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!dropped && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    droppedWhileRunning = dropped.load();
+  }
+  GUI::CWin32ThreadInvokerBase& invoker;
+  std::thread other;
+  std::atomic<bool> dropped{false};
+  bool droppedWhileRunning = false;
+};
+
+TEST(ThreadInvokerLocks, AnotherThreadMayDropPendingCallsWhileACallRuns)
+{
+  CHostWindow host;
+  GUI::CWin32ThreadInvoker invoker(host.Handle());
+  CDropMeanwhile running(invoker);
+  std::atomic<int> deletions{0};
+  auto* waiting = new CCounted(deletions);
+  ASSERT_TRUE(invoker.InvokeAsync(&running, false));
+  ASSERT_TRUE(invoker.InvokeAsync(waiting, true));
+  Pump();
+  running.other.join();
+  EXPECT_TRUE(running.droppedWhileRunning);
+  EXPECT_EQ(deletions, 1) << "the call still waiting was dropped, not run";
+}
+
+} // namespace
