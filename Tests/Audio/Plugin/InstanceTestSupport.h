@@ -88,9 +88,9 @@ public:
   {
     m_internals.Connect(&m_inputs, &m_outputs);
   }
-  // The plug-in model lets go of the parameters before they die (the internals, destroyed
-  // after them, disconnect the rest).
-  ~CTestInstance() { m_internals.GetPluginModel().SetConnections(nullptr); }
+  // The editor and the plug-in model let go of the parameters before they die, as the host
+  // adapter has them do.
+  ~CTestInstance() { m_internals.Disconnect(); }
 
   Zentu::Audio::Plugin::CAudioPluginInternalsBase& Internals() { return m_internals; }
   CTestParams& Inputs() { return m_inputs; }

@@ -1,0 +1,293 @@
+// The product's factory skin in an editor over a product instance: it loads without a message,
+// every control moves its parameter as the host sees it, the menu button opens the editor's
+// menu, and the graphs show what the instance published for a known signal.
+
+#include "EditorInstanceFixture.h"
+#include "Support/CurvePicture.h"
+#include "Zentu/DataModel/GUIWidgets/GUICurveViewer.h"
+#include "Zentu/DataModel/GUIWidgets/GUIImageParamButton.h"
+#include "Zentu/DataModel/GUIWidgets/GUIImageParamKnob.h"
+#include "Zentu/DataModel/GUIWidgets/GUIParamDropDownList.h"
+#include "Zentu/DataModel/GUIWidgets/GUITextWidgets.h"
+#include "Zentu/DataModel/GUIWidgets/ImageActionButton.h"
+#include "Zentu/SkinEngine/ObjectLookup.h"
+#include "Zentu/SkinEngine/SkinUIData.h"
+
+#include "Platform/Win32/User32Input.h"
+#include "Platform/Win32/User32Menu.h"
+#include "Platform/Win32/User32Paint.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace PluginTest {
+namespace {
+
+using namespace Zentu::DataModel::GUIWidgets;
+using Win32StandIn::EMouseButton;
+
+// Host order of the instance's parameters: the bypass first.
+enum EParam
+{
+  kBypass,
+  kStereoMode,
+  kViewMode,
+  kSync,
+  kDelay,
+  kTriggerValue,
+  kTriggerDirection
+};
+
+class DefaultSkin : public EditorInstance
+{
+protected:
+  void SetUp() override
+  {
+    std::filesystem::copy(std::filesystem::path(ZENTU_FACTORY_DATA) / "Skins", Data() / "Skins",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    Win32StandIn::ResetInput();
+    Win32StandIn::TakeMenuRecords();
+    Start();
+    Open();
+    m_editor->Show(true);
+    const Core::C2DPoint size = m_editor->GetSkinWindow().GetSize();
+    MoveWindow(m_host, 0, 0, size.x, size.y, TRUE);
+    Pump();
+  }
+  void TearDown() override { Win32StandIn::ResetInput(); }
+
+  // The editor polls the instance on its own timers: real time has to pass.
+  static void Pump(int ticks = 1)
+  {
+    for (int tick = 0; tick < ticks; ++tick)
+    {
+      if (ticks > 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      MSG message{};
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+      {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+      }
+    }
+  }
+
+  // The skin's widgets of one kind, in the skin's order.
+  template <class T>
+  std::vector<T*> Widgets()
+  {
+    std::vector<T*> found;
+    auto& data = dynamic_cast<SkinEngine::CGUISkinData&>(m_editor->GetSkinWindow().GetSkinUI());
+    for (GUI::ILightWidget* widget : data.GetLightWidgets())
+      if (auto* typed = dynamic_cast<T*>(widget))
+        found.push_back(typed);
+    return found;
+  }
+
+  static Core::C2DPoint Centre(GUI::ILightWidget& widget)
+  {
+    const Core::C2DPoint origin = widget.GetPositionInHost();
+    const Core::C2DPoint size = widget.GetSize();
+    return Core::C2DPoint(origin.x + size.x / 2, origin.y + size.y / 2);
+  }
+
+  void Click(GUI::ILightWidget& widget)
+  {
+    const Core::C2DPoint at = Centre(widget);
+    Win32StandIn::InjectMouseMove(at.x, at.y);
+    Pump();
+    Win32StandIn::InjectClick(EMouseButton::left);
+    Pump();
+  }
+
+  // Presses on the widget, moves the pointer up by dy pixels (down when negative) and releases.
+  void DragUp(GUI::ILightWidget& widget, int dy)
+  {
+    const Core::C2DPoint at = Centre(widget);
+    Win32StandIn::InjectMouseMove(at.x, at.y);
+    Pump();
+    Win32StandIn::InjectMouseButton(EMouseButton::left, true);
+    Pump();
+    for (int step = 1; step <= 4; ++step)
+    {
+      Win32StandIn::InjectMouseMove(at.x, at.y - dy * step / 4);
+      Pump();
+    }
+    Win32StandIn::InjectMouseButton(EMouseButton::left, false);
+    Pump();
+  }
+
+  float Host(EParam param) { return m_instance->Inputs().Get(param)->GetValue(); }
+};
+
+TEST_F(DefaultSkin, LoadsWithoutAMessageAndShowsEveryControl)
+{
+  ASSERT_TRUE(m_editor->GetSkinWindow().IsLoaded());
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(Widgets<CGUICurveViewer>().size(), 4u);
+  EXPECT_EQ(Widgets<CGUIImageParamKnob>().size(), 2u);
+  EXPECT_EQ(Widgets<CGUIImageParamButton>().size(), 2u);
+  EXPECT_EQ(Widgets<CGUIImageParamDropDownList>().size(), 3u);
+  EXPECT_EQ(Widgets<CGUIParamTextControl>().size(), 2u);
+  // The menu button and the three menus are action buttons.
+  EXPECT_EQ(Widgets<CGUIImageActionButton>().size(), 4u);
+}
+
+TEST_F(DefaultSkin, EveryControlMovesItsParameterAsTheHostSeesIt)
+{
+  const std::vector<CGUIImageParamDropDownList*> menus = Widgets<CGUIImageParamDropDownList>();
+  const std::vector<CGUIImageParamButton*> switches = Widgets<CGUIImageParamButton>();
+  const std::vector<CGUIImageParamKnob*> knobs = Widgets<CGUIImageParamKnob>();
+  const std::vector<CGUIParamTextControl*> texts = Widgets<CGUIParamTextControl>();
+  ASSERT_EQ(menus.size(), 3u);
+  ASSERT_EQ(switches.size(), 2u);
+  ASSERT_EQ(knobs.size(), 2u);
+  ASSERT_EQ(texts.size(), 2u);
+
+  // Each menu offers its parameter's texts; the second item is the second position.
+  const struct
+  {
+    CGUIImageParamDropDownList* menu;
+    EParam param;
+    std::vector<std::string> items;
+  } menuCases[] = {
+      {menus[0], kStereoMode, {"Stereo", "Mid-Side"}},
+      {menus[1], kViewMode, {"Flow", "Loop", "Trigger"}},
+      {menus[2], kTriggerDirection, {"Up", "Down"}},
+  };
+  for (const auto& c : menuCases)
+  {
+    SCOPED_TRACE(c.items.front());
+    EXPECT_EQ(Host(c.param), 0.0f);
+    Win32StandIn::QueueMenuChoice({1});
+    Click(*c.menu);
+    const std::vector<Win32StandIn::CMenuRecord> shown = Win32StandIn::TakeMenuRecords();
+    ASSERT_EQ(shown.size(), 1u);
+    std::vector<std::string> items;
+    for (const auto& item : shown[0].items)
+      items.push_back(item.text);
+    EXPECT_EQ(items, c.items);
+    EXPECT_EQ(Host(c.param), 1.0f);
+  }
+
+  const struct
+  {
+    CGUIImageParamButton* button;
+    EParam param;
+  } switchCases[] = {{switches[0], kSync}, {switches[1], kBypass}};
+  for (const auto& c : switchCases)
+  {
+    SCOPED_TRACE(c.param);
+    EXPECT_EQ(Host(c.param), 0.0f);
+    Click(*c.button);
+    EXPECT_EQ(Host(c.param), 1.0f);
+    Click(*c.button);
+    EXPECT_EQ(Host(c.param), 0.0f);
+  }
+
+  // Knobs turn up with an upward drag; the value texts drag like them.
+  DragUp(*knobs[0], 30);
+  const float delay = Host(kDelay);
+  EXPECT_GT(delay, 0.0f);
+  DragUp(*texts[0], 10);
+  EXPECT_GT(Host(kDelay), delay);
+  DragUp(*knobs[1], 30);
+  const float level = Host(kTriggerValue);
+  EXPECT_GT(level, 0.0f);
+  DragUp(*texts[1], -60);
+  EXPECT_LT(Host(kTriggerValue), level);
+}
+
+TEST_F(DefaultSkin, TheMenuButtonOpensTheEditorMenu)
+{
+  std::vector<CGUIImageActionButton*> buttons = Widgets<CGUIImageActionButton>();
+  ASSERT_FALSE(buttons.empty());
+  // The first action button of the skin is the menu button; the others are parameter menus.
+  ASSERT_EQ(dynamic_cast<CGUIImageParamDropDownList*>(buttons[0]), nullptr);
+  Win32StandIn::QueueMenuChoice({});
+  Click(*buttons[0]);
+  Pump(4);
+  const std::vector<Win32StandIn::CMenuRecord> shown = Win32StandIn::TakeMenuRecords();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_GT(shown[0].items.size(), 4u);
+}
+
+// Anti-aliased curves: an expected inked pixel must have some ink within one pixel, and no ink
+// may stray further than that from the expected picture.
+TEST_F(DefaultSkin, TheGraphsShowThePublishedCurvesOfAKnownSignal)
+{
+  bool reset = true;
+  Internals().SetSampleRate(44100.0, reset);
+  CAudioDriver driver(Internals());
+  driver.SetSignal([](long k, int channel) {
+    const double hz = channel == 0 ? 3.0 : 7.0;
+    return 0.6f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * hz * (static_cast<double>(k) + 0.5) / 44100.0));
+  });
+  EXPECT_GT(driver.Run(150, 441), 0);
+  Pump(8);
+  UpdateWindow(m_host);
+  Pump();
+  const Win32StandIn::CWindowImage window = Win32StandIn::CaptureWindow(m_host);
+  const std::vector<CGUICurveViewer*> graphs = Widgets<CGUICurveViewer>();
+  ASSERT_EQ(graphs.size(), 4u);
+  auto& objects = m_editor->GetSkinWindow().GetSkinUI().GetModel().GetObjects();
+  for (int i = 0; i < 4; ++i)
+  {
+    SCOPED_TRACE("graph " + std::to_string(i));
+    CGUICurveViewer& graph = *graphs[static_cast<std::size_t>(i)];
+    const Core::C2DPoint origin = graph.GetPositionInHost();
+    const int width = graph.GetSize().x;
+    const int height = graph.GetSize().y;
+    auto* curve = SkinEngine::GetConstCurve(("dsp.output_curve" + std::to_string(i)).c_str(), objects);
+    ASSERT_NE(curve, nullptr);
+    ZentuTest::SCurvePictureStyle style;
+    style.bars = i % 2 == 1;
+    const std::vector<uint32_t> expected =
+        ZentuTest::ExpectedCurvePicture(curve->GetValue(), curve->GetInfo(), width, height, style);
+    // The curves' inks (green waveform, orange histogram) against the dark paper and grey grid.
+    auto inked = [&](int x, int y) {
+      const uint32_t pixel = window.At(origin.x + x, origin.y + y);
+      const int red = (pixel >> 16) & 0xFF;
+      const int green = (pixel >> 8) & 0xFF;
+      const int blue = pixel & 0xFF;
+      return green - blue > 30 && (i % 2 == 1 ? red - blue > 30 : green - red > 30);
+    };
+    auto near = [&](int x, int y, auto&& test) {
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+        {
+          const int u = x + dx;
+          const int v = y + dy;
+          if (u >= 0 && v >= 0 && u < width && v < height && test(u, v))
+            return true;
+        }
+      return false;
+    };
+    // An empty bin draws no bar: the expected picture's bottom row of bars is left out.
+    auto shouldInk = [&](int x, int y) {
+      return expected[static_cast<std::size_t>(y * width + x)] != 0xFFFFFF && !(style.bars && y == height - 1);
+    };
+    int missing = 0;
+    int stray = 0;
+    int ink = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+      {
+        if (shouldInk(x, y) && !near(x, y, inked))
+          ++missing;
+        if (inked(x, y))
+        {
+          ++ink;
+          if (!near(x, y, shouldInk))
+            ++stray;
+        }
+      }
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(stray, 0);
+    EXPECT_GT(ink, height);
+  }
+}
+
+} // namespace
+} // namespace PluginTest
