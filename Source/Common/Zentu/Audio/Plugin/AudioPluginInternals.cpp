@@ -208,6 +208,7 @@ void CAudioPluginInternalsBase::FillConnections(IInputParams* inputParams, const
 
 void CAudioPluginInternalsBase::Connect(IInputParams* inputParams, const IConstOutputParams* outputParams)
 {
+  m_connected = true;
   FillConnections(inputParams, outputParams);
   m_pluginModel.SetConnections(&m_connections);
   if (m_editor != nullptr)
@@ -216,6 +217,10 @@ void CAudioPluginInternalsBase::Connect(IInputParams* inputParams, const IConstO
 
 void CAudioPluginInternalsBase::Disconnect()
 {
+  // The host's teardown and the destructor both come here; the editor hears it once.
+  if (!m_connected)
+    return;
+  m_connected = false;
   if (m_editor != nullptr)
     m_editor->SetConnections(nullptr);
   m_pluginModel.SetConnections(nullptr);

@@ -147,6 +147,7 @@ private:
   CBypassInfos m_bypassInfo;
   CInputParamInfos m_inputParamInfos;
   CGUIConnections m_connections;
+  bool m_connected = false;
   CAudioPluginModel m_pluginModel;
   std::unique_ptr<DataModel::Objects::CProductInfo> m_productInfo;
   CMIDIController m_midiController;
