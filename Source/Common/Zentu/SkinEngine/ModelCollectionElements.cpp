@@ -31,7 +31,7 @@ using Core::IMessageLog;
 constexpr const char* kDefaultItemName = "item_id";
 constexpr const char* kAnyItem = "[*]";
 // A count read from a file never sizes memory freely.
-constexpr int kMaxItems = 4096;
+constexpr int kMaxItems = Limits::kMaxCollectionItems;
 
 // A base-10 integer; text that is not a number gives 0, values beyond int are clamped.
 int ReadInt(const Attributes& attributes, const char* name, int fallback)

@@ -46,6 +46,9 @@ inline constexpr int kMaxTemplateInstantiations = 256;
 // Replays nested in one another (templates within templates, deep bodies).
 inline constexpr int kMaxReplayDepth = 2048;
 
+// Items of one COLLECTION, whatever its count, its max_count or a restored state says.
+inline constexpr int kMaxCollectionItems = 4096;
+
 // Elements nested in one recorded template, REPEAT body or collection content.
 inline constexpr int kMaxRecordedDepth = 512;
 

@@ -267,6 +267,9 @@ private:
   void OnNotifyingChange();
   void OnObjectRemoved(ISkinDynamicObjectsDictionary::Entry& entry);
 
+  // A collection count read from a state, kept to what the collection's count property allows.
+  int ClampRestoredCount(const char* countId, int count) const;
+
   std::vector<DataModel::IDisconnectAndPause*> m_pausableLinks;
   std::vector<Core::IDisconnect*> m_disconnectables;
   std::vector<DataModel::IProxyValueUpdate*> m_proxies;

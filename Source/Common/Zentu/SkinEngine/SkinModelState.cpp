@@ -7,6 +7,7 @@
 #include "Zentu/Serialization/TypeSerializer.h"
 #include "Zentu/SkinEngine/InterfaceObject.h"
 #include "Zentu/SkinEngine/ObjectLookup.h"
+#include "Zentu/SkinEngine/SkinLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -411,6 +412,29 @@ float ClampRestored(const DataModel::Objects::IConstParamInfo& info, float value
   return std::clamp(value, low, high);
 }
 
+} // namespace
+
+// A restored count within its collection's published range, and never above the items a
+// collection may have.
+int CSkinModel::ClampRestoredCount(const char* countId, int count) const
+{
+  int low = 0;
+  int high = Limits::kMaxCollectionItems;
+  if (const ICaptureParam* property = GetInterface<ICaptureParam>(m_objects.Get(countId)))
+  {
+    const float min = property->GetInfo().GetMin();
+    const float max = property->GetInfo().GetMax();
+    if (min >= 0.0f && min <= max && max <= static_cast<float>(high))
+    {
+      low = static_cast<int>(min);
+      high = static_cast<int>(max);
+    }
+  }
+  return std::clamp(count, low, high);
+}
+
+namespace {
+
 void LogUnsavedFunction(Core::IMessageLog* log, const char* id)
 {
   if (log != nullptr)
@@ -474,8 +498,9 @@ void CSkinModel::SetState(const CState& state)
     const int length = id.GetLength();
     id.Truncate(length > 6 ? length - 6 : 0);
     DataModel::ICollection* collection = SkinEngine::GetCollection(id.GetString(), m_persistentObjects);
-    if (collection != nullptr && collection->GetCount() != entry.GetValue())
-      collection->SetCount(entry.GetValue());
+    const int count = ClampRestoredCount(entry.GetName(), entry.GetValue());
+    if (collection != nullptr && collection->GetCount() != count)
+      collection->SetCount(count);
   }
 
   // Whatever the state does not name goes back to its default.
