@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,26 @@ TEST_F(GraphConfiguration, GridLinesTakeTheirColoursFromTheLinesColourOrTheTextC
     std::sort(seen.begin(), seen.end());
     EXPECT_EQ(seen, c.colours);
   }
+}
+
+TEST_F(GraphConfiguration, NumbersBeyondAnyDisplayAreKeptToBoundsAndStillDraw)
+{
+  const std::string model = std::string(kCurve) + R"(<MODEL><PARAM id="p" min="-1" max="1" exposed="true"/></MODEL>)";
+  ASSERT_TRUE(Load(model + R"(<LAYER_STACK>
+      <GRID x_param_info_id="p" y_param_info_id="p" x_positions_count="2000000000" y_subdiv_count="2000000000"
+            x_zoom="1e30" width="100" height="50"/>
+      <CURVE_GRAPH curve_id="c" sample_rate="1e30" x_positions_count="-2000000000" y_zoom="1e38" width="100"
+                   height="50"/></LAYER_STACK>)"));
+  UpdateWindow(m_host);
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&message);
+  CGUICurveViewer& graph = Widget<CGUICurveViewer>();
+  EXPECT_EQ(graph.GetCurveViewer().GetXConfig().GetPositionsCount(), -1);
+  EXPECT_LE(graph.GetCurveViewer().GetYConfig().GetZoom(), 1.0e6f);
+  EXPECT_TRUE(std::isfinite(graph.GetCurveGraphics().GetYExtraPixels()));
+  ASSERT_TRUE(Load(std::string(kCurve) + R"(<CURVE_GRAPH curve_id="c" x_positions_count="2000000000"/>)"));
+  EXPECT_LE(Widget<CGUICurveViewer>().GetCurveViewer().GetXConfig().GetPositionsCount(), 1 << 20);
 }
 
 // The readers that other widget elements call, on a builder of their own.

@@ -6,6 +6,7 @@
 
 #include "Support/CurvePicture.h"
 
+#include "Zentu/DataModel/GUIWidgets/GUICurveRulers.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveViewer.h"
 #include "Zentu/SkinEngine/ObjectLookup.h"
 #include "Zentu/SkinEngine/SkinUIData.h"
@@ -22,8 +23,8 @@ namespace {
 
 using Zentu::DataModel::GUIWidgets::CGUICurveViewer;
 
-constexpr int kWidth = 190;
-constexpr int kHeight = 140;
+constexpr int kWidth = 150;
+constexpr int kHeight = 110;
 constexpr uint32_t kWaveInk = 0x40E070;
 constexpr uint32_t kHistogramInk = 0xE0A040;
 constexpr uint32_t kGridInk = 0x303848;
@@ -43,15 +44,18 @@ float Right(double k)
 
 std::string Pane(int curve, const char* ink, const char* style)
 {
-  const std::string id = "dsp.output_curve" + std::to_string(curve);
-  const std::string size = "width=\"" + std::to_string(kWidth) + "\" height=\"" + std::to_string(kHeight) + "\"";
-  return "<LAYER_STACK><CURVE_GRID curve_id=\"" + id + "\" " + size +
-         " x_positions_count=\"5\" y_positions_count=\"5\" color=\"#303848\" origin_color=\"#6070A0\"/>"
-         "<CURVE_GRAPH curve_id=\"" +
-         id + "\" " + size + " color=\"" + ink + "\" anti_alias=\"false\" " + style + "/></LAYER_STACK>";
+  const std::string id = "curve_id=\"dsp.output_curve" + std::to_string(curve) + "\" ";
+  const std::string size = "width=\"" + std::to_string(kWidth) + "\" height=\"" + std::to_string(kHeight) + "\" ";
+  const std::string axes = "x_positions_count=\"5\" y_positions_count=\"5\" ";
+  return "<COLUMN><ROW><CURVE_YSCALE " + id + axes + "width=\"36\" height=\"" + std::to_string(kHeight) +
+         "\" text_color=\"#C0C0C0\"/><LAYER_STACK><CURVE_GRID " + id + size + axes +
+         "color=\"#303848\" origin_color=\"#6070A0\"/><CURVE_GRAPH " + id + size + "color=\"" + ink +
+         "\" anti_alias=\"false\" " + style +
+         "/></LAYER_STACK></ROW><ROW><CELL width=\"36\" height=\"16\"/><CURVE_XSCALE " + id + axes + "width=\"" +
+         std::to_string(kWidth) + "\" height=\"16\" text_color=\"#C0C0C0\"/></ROW></COLUMN>";
 }
 
-// Left channel above right, waveform beside histogram.
+// Left channel above right, waveform beside histogram, each graph over its grid with its rulers.
 std::string FourGraphSkin()
 {
   return "<SKIN width=\"400\" height=\"300\" background_color=\"#000000\"><COLUMN><ROW>" + Pane(0, "#40E070", "") +
@@ -165,6 +169,22 @@ TEST_F(OscilloscopeEditor, TheFourGraphsShowThePublishedWaveformsAndHistograms)
     EXPECT_GT(inked, histogram ? kWidth * 10 : kHeight);
     EXPECT_GT(grid, 2 * (kWidth + kHeight));
   }
+  // Each ruler writes its labels in the text colour it was given.
+  int rulers = 0;
+  auto& data = dynamic_cast<SkinEngine::CGUISkinData&>(m_editor->GetSkinWindow().GetSkinUI());
+  for (GUI::ILightWidget* widget : data.GetLightWidgets())
+    if (dynamic_cast<Zentu::DataModel::GUIWidgets::CGUICurveRuler*>(widget) != nullptr)
+    {
+      ++rulers;
+      const Core::C2DPoint at = widget->GetPositionInHost();
+      const Core::C2DPoint size = widget->GetSize();
+      int lettered = 0;
+      for (int y = 0; y < size.y; ++y)
+        for (int x = 0; x < size.x; ++x)
+          lettered += window.At(at.x + x, at.y + y) != 0;
+      EXPECT_GT(lettered, 20) << "ruler " << rulers;
+    }
+  EXPECT_EQ(rulers, 8);
   // The waveform's origin line: the value 0 across the middle of the graph, under the curve.
   const Core::C2DPoint wave = graphs[0]->GetPositionInHost();
   int origin = 0;
