@@ -2,6 +2,7 @@
 
 #include "HostWindow.h"
 
+#include "Platform/Win32/User32Input.h"
 #include "Platform/X11/X11Presenter.h"
 
 #include <algorithm>
@@ -103,6 +104,18 @@ private:
   std::vector<std::pair<std::int32_t, std::int32_t>> m_changes;
 };
 
+// The stand-in answers the plug-in's message boxes at once, unseen: their texts go to the
+// console instead, so that a skin's errors, for one, are not lost.
+void PrintMessageBoxes(std::ostream& out, bool quiet)
+{
+  const std::vector<Win32StandIn::CMessageBoxRecord> boxes = Win32StandIn::TakeMessageBoxes();
+  if (quiet || boxes.empty())
+    return;
+  for (const auto& box : boxes)
+    out << "[" << box.caption << "] " << box.text << "\n";
+  out.flush();
+}
+
 // Plays the source in a loop through the instance, one block at a time.
 class CLoopPlayer
 {
@@ -187,6 +200,7 @@ int RunLiveWindow(CHostInstance& instance, IAudioSource& source, const SHostOpti
     error = "the plug-in's editor could not be opened";
     return kExitModule;
   }
+  PrintMessageBoxes(out, options.quiet); // those of opening the editor
   CControlReport report(instance, out, options.quiet);
   CLoopPlayer player(instance, source, options.block);
   CInterruptScope interrupts;
@@ -213,12 +227,14 @@ int RunLiveWindow(CHostInstance& instance, IAudioSource& source, const SHostOpti
     if (!window.Pump() || !presenter.Pump())
       break;
     report.Print();
+    PrintMessageBoxes(out, options.quiet);
     const double untilNext = static_cast<double>(instance.GetRenderedFrames() - options.block + 1 - startFrame) / rate -
                              std::chrono::duration<double>(Clock::now() - start).count();
     const auto wait = std::chrono::milliseconds(static_cast<long>(std::max(0.0, untilNext) * 1000.0));
     presenter.WaitForInput(std::min(wait, kLongestWait));
   }
   report.Print();
+  PrintMessageBoxes(out, options.quiet);
   window.Detach();
   return kExitOK;
 }

@@ -251,8 +251,8 @@ TEST_F(LiveWindowTest, PlaysAShortFileInALoopUntilTheWindowIsClosed)
   EXPECT_GT(ZentuTest::ReadFile(File("state.bin")).size(), 16u);
 }
 
-// The module, copied beside a data folder whose factory skin is a pad over the whole window
-// that sets "Delay" from where the pointer is.
+// The module, copied beside a data folder of the test's own; by default its factory skin is a
+// pad over the whole window that sets "Delay" from where the pointer is.
 class LiveWindowClickTest : public LiveWindowTest
 {
 protected:
@@ -261,11 +261,16 @@ protected:
     LiveWindowTest::SetUp();
     ASSERT_FALSE(moduleFolder.Path().empty());
     std::filesystem::copy_file(WAVELORN_TEST_MODULE, moduleFolder.Path() / "Wavelorn.dpm");
-    const std::filesystem::path skins = moduleFolder.Path() / "Wavelorn data" / "Skins";
-    std::filesystem::create_directories(skins);
-    ZentuTest::WriteFile(skins / "default.xml", R"(<SKIN width="200" height="100" background_color="#203040">
+    UseSkin(R"(<SKIN width="200" height="100" background_color="#203040">
   <XY_PARAM_PAD x_param_id="dsp.input4" width="200" height="100"/>
 </SKIN>)");
+  }
+
+  void UseSkin(const std::string& text)
+  {
+    const std::filesystem::path skins = moduleFolder.Path() / "Wavelorn data" / "Skins";
+    std::filesystem::create_directories(skins);
+    ZentuTest::WriteFile(skins / "default.xml", text);
   }
 
   std::string Module() const { return (moduleFolder.Path() / "Wavelorn.dpm").string(); }
@@ -312,6 +317,16 @@ TEST_F(LiveWindowClickTest, AClickOnAControlChangesItsParameterInTheHost)
   ClickAt(editor, 40, 50);
   ASSERT_TRUE(WaitFor([&] { return ReportedDelays().back() < 100.0; })) << Out();
   Close(editor);
+  EXPECT_EQ(program->Wait(), kExitOK) << Err();
+}
+
+TEST_F(LiveWindowClickTest, TheEditorsMessagesAreShownOnTheConsole)
+{
+  UseSkin("<SKIN><NO_SUCH_ELEMENT/>");
+  auto program = Start({"-m", Module()});
+  ASSERT_TRUE(WaitFor([&] { return Out().find("Please reinstall") != std::string::npos; })) << Out() << Err();
+  EXPECT_NE(Out().find("[Error] Could not load factory default skin."), std::string::npos) << Out();
+  program->Signal(SIGINT);
   EXPECT_EQ(program->Wait(), kExitOK) << Err();
 }
 
