@@ -89,6 +89,33 @@ TEST_F(CollectionElements, AForEachFollowsTheCollectionsItNames)
   EXPECT_EQ("bank[0] bank[0]!", TextsInRow());
 }
 
+TEST_F(CollectionElements, RowsOfItemsGoToTheTableAroundTheCollection)
+{
+  ASSERT_EQ("", Load(R"(<TABLE spacing="0" h_align="left" v_align="top">
+      <TABLE_ROW><TEXT value="head" width="40" height="10"/></TABLE_ROW>
+      <COLLECTION id="rows" count="2"><TABLE_ROW><TEXT value="$item_id$" width="40" height="10"/></TABLE_ROW>
+      </COLLECTION></TABLE><MODEL><EXPOSED_OBJECTS object_ids="rows.count"/></MODEL>)"));
+  // The texts from top to bottom, with the distance of each from the one above.
+  const auto column = [this] {
+    std::vector<std::pair<double, std::string>> texts;
+    std::unique_ptr<Containers::IIterator<GUI::ILightWidget>> it(m_window.GetLightRoot().CreateChildIterator());
+    for (it->First(); !it->IsDone(); it->Next())
+      if (auto* text = dynamic_cast<GUI::LightWidgets::CTextLightWidget*>(it->Get()))
+        texts.emplace_back(text->GetPosition().y, text->GetText().GetValue());
+    std::sort(texts.begin(), texts.end());
+    std::string result;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      result += (i == 0 ? "" : " +" + std::to_string(static_cast<int>(texts[i].first - texts[i - 1].first)) + " ") +
+                texts[i].second;
+    return result;
+  };
+  EXPECT_EQ("head +10 rows[0] +10 rows[1]", column());
+  Count("rows").SetValue(1.0f);
+  EXPECT_EQ("head +10 rows[0]", column());
+  Count("rows").SetValue(3.0f);
+  EXPECT_EQ("head +10 rows[0] +10 rows[1] +10 rows[2]", column());
+}
+
 TEST_F(CollectionElements, ItemsBindTheModelObjectsTheirIdentifiersName)
 {
   ASSERT_EQ("", Load(R"(<MODEL><COLLECTION id="voice" count="2">

@@ -4,6 +4,7 @@
 #include "Zentu/CoreUtilities/MemMessageLog.h"
 #include "Zentu/GUI/GUIObject.h"
 #include "Zentu/Layout/LayoutCell.h"
+#include "Zentu/Layout/TableLayoutCell.h"
 #include "Zentu/SkinEngine/GUISkinWindow.h"
 #include "Zentu/SkinEngine/ParseEnvironment.h"
 #include "Zentu/SkinEngine/ParsedTemplate.h"
@@ -213,6 +214,11 @@ void CSkinUICollectionItemFactory::RemoveItemCells(CSkinUICollectionItem& item)
     return;
   for (Layout::ILayoutCell* cell : item.GetSkinData().GetRootCells())
     m_group->RemoveCell(cell, true);
+  // Rows the item added to the table around the collection (alive while the group is, being
+  // that table).
+  if (m_group == m_states.front().rootTable)
+    for (Layout::ITableLayoutRow* row : item.GetSkinData().GetRootTableRows())
+      row->Remove();
 }
 
 void CSkinUICollectionItemFactory::DestroyItem(int index)
