@@ -177,6 +177,45 @@ public:
   // The binding attributes (param_id, curve_id, ...): connected by the linking pass, put back
   // on the placeholder when the skin is released.
   CSkinBindings GetBindings();
+  // The same, one binding attribute each (prefix: "", "x_", "y_" or "z_").
+  void LookupWritableParam(Core::TIConnect<ICaptureParam>& target, const Containers::IConstNamedAttributes& attributes,
+                           const char* prefix = "")
+  {
+    GetBindings().WritableParam(target, attributes, prefix);
+  }
+  void LookupReadOnlyParam(Core::TIConnect<IConstCaptureParam>& target,
+                           const Containers::IConstNamedAttributes& attributes)
+  {
+    GetBindings().ReadOnlyParam(target, attributes);
+  }
+  void LookupCurve(Core::TIConnect<IConstCaptureCurve>& target, const Containers::IConstNamedAttributes& attributes,
+                   const char* prefix = "")
+  {
+    GetBindings().Curve(target, attributes, prefix);
+  }
+  void LookupSurface(Core::TIConnect<IConstCaptureSurface>& target, const Containers::IConstNamedAttributes& attributes)
+  {
+    GetBindings().Surface(target, attributes);
+  }
+  void LookupParamInfo(Core::TIConnect<DataModel::Objects::IConstParamInfo>& target,
+                       const Containers::IConstNamedAttributes& attributes, const char* prefix = "")
+  {
+    GetBindings().ParamInfo(target, attributes, prefix);
+  }
+  void LookupString(Core::TIConnect<IConstCaptureString>& target, const Containers::IConstNamedAttributes& attributes)
+  {
+    GetBindings().String(target, attributes);
+  }
+  void LookupWritableString(Core::TIConnect<ICaptureString>& target,
+                            const Containers::IConstNamedAttributes& attributes)
+  {
+    GetBindings().WritableString(target, attributes);
+  }
+  void LookupAction(Core::TIConnect<DataModel::Objects::IConstAction>& target,
+                    const Containers::IConstNamedAttributes& attributes)
+  {
+    GetBindings().Action(target, attributes);
+  }
 
   // Places a windowless widget (owned by the skin model from now on) with the size its width
   // and height give, or the default widget size for those it lacks; false when a layout cell or a
