@@ -221,3 +221,23 @@ TEST_F(PadElements, AScratchPadsPublishedPixelRangeScalesTheDrag)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PadElements, AJoystickAxisSwitchedOffStaysStillAndSaysSo)
+{
+  ASSERT_TRUE(Load(R"(<XYZ_IMAGE_PARAM_JOYSTICK id="j" x_param_id="px" y_param_id="py" x_enabled="false"
+                        thumb_image="thumb.bmp" h_margin="10" v_margin="10" width="100" height="100"/>
+                      <MODEL><PARAM id="watch" min="0" max="2"/>
+                        <PARAM_LINK from="j.x_enabled" to="watch"/><PARAM_LINK from="j.pushed" to="watch"/></MODEL>)"));
+  EXPECT_EQ(Messages(), std::vector<std::string>());
+  ICaptureParam* enabled = GetParam("j.x_enabled", m_window.GetSkinModel().GetObjects());
+  ASSERT_NE(enabled, nullptr);
+  EXPECT_FLOAT_EQ(enabled->GetValue(), 0.0f);
+  EXPECT_NE(GetConstParam("j.pushed", m_window.GetSkinModel().GetObjects()), nullptr);
+  Drag(50, 50, 70, 30);
+  EXPECT_FLOAT_EQ(Value("px"), 0.5f);
+  EXPECT_FLOAT_EQ(Value("py"), 0.75f);
+}
+
+} // namespace

@@ -5,7 +5,6 @@
 #include "Zentu/DataModel/GUIWidgets/ParamScratchPad.h"
 #include "Zentu/DataModel/GUIWidgets/XYZoomSelector.h"
 #include "Zentu/DataModel/Objects/ParamInfo.h"
-#include "Zentu/GUI/ResourcesManager.h"
 #include "Zentu/Graphics/Bitmap.h"
 #include "Zentu/Graphics/Image.h"
 #include "Zentu/SkinEngine/GUISkinWindow.h"
@@ -16,8 +15,12 @@
 #include "Zentu/SkinEngine/SkinUIElementsHandler.h"
 #include "Zentu/SkinEngine/SkinUIImageReaders.h"
 #include "Zentu/SkinEngine/SkinUIValueReaders.h"
+#include "Zentu/SkinEngine/SkinUIViewerConfigReaders.h"
+#include "Zentu/SkinEngine/SkinUIWidgetContainer.h"
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace Zentu {
 namespace SkinEngine {
@@ -52,21 +55,37 @@ void WarnNotConnected(CSkinUIElementsHandler& builder, const char* element, cons
   builder.GetLog().Log(Core::IMessageLog::kWarning, text.c_str(), 0);
 }
 
-CSkinBindings BindingsOf(CSkinUIElementsHandler& builder)
+// Each control's configuration under its prefix; true when every one succeeded.
+bool ApplyControlConfigs(CSkinUIElementsHandler& builder, const Attributes& attributes,
+                         std::initializer_list<std::pair<CParamControl*, const char*>> controls)
 {
-  return CSkinBindings(builder.GetModelFactory(), builder.GetSkinUI());
+  bool result = true;
+  for (const auto& control : controls)
+    result = ApplyControlConfigAttributes(builder, *control.first, attributes, control.second) && result;
+  return result;
+}
+
+// The widget takes width and height (0 for an unset one, which the layout sizes) and is placed
+// mouse-sensitive by default.
+bool PlacePad(CSkinUIElementsHandler& builder, const Attributes& attributes, GUI::CLightWidget* widget)
+{
+  const SWidgetSize size = ReadWidgetSize(attributes);
+  widget->SetSize(Core::C2DPoint(size.widthUnset ? 0 : size.width, size.heightUnset ? 0 : size.height));
+  return CreateWidgetContainer(builder, attributes, widget, true, size);
 }
 
 bool OnBeginXYParamPad(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
   ICaptureParam& missing = builder.GetModel().GetMissingParam();
   auto* pad = new DataModel::GUIWidgets::CGUIParamMouseCoordinates(missing, missing);
-  CSkinBindings bindings = BindingsOf(builder);
+  CSkinBindings bindings = builder.GetBindings();
   const bool x = BindAxis(bindings, pad->GetXControl(), attributes, "x_");
   const bool y = BindAxis(bindings, pad->GetYControl(), attributes, "y_");
   if (!x && !y)
     WarnNotConnected(builder, "XY_PARAM_PAD", kNoParamXY);
-  return builder.AddLightWidget(pad, attributes);
+  const bool configs =
+      ApplyControlConfigs(builder, attributes, {{&pad->GetXControl(), "x_"}, {&pad->GetYControl(), "y_"}});
+  return PlacePad(builder, attributes, pad) && configs;
 }
 
 // The enabled state of a bound axis: "false" switches it off; published as id.<prefix>enabled.
@@ -82,7 +101,7 @@ bool ApplyAxisEnabled(CSkinUIElementsHandler& builder, CParamControl& control, c
 void ApplyThumbImages(CSkinUIElementsHandler& builder, const Attributes& attributes,
                       DataModel::GUIWidgets::CImageJoystickGraphics& thumb)
 {
-  const CImageSource source{builder.GetParser(), GUI::CResourcesManager::GetInstance().GetGraphics()};
+  const CImageSource source = builder.GetImageSource();
   struct CState
   {
     const char* suffix;
@@ -111,7 +130,7 @@ bool OnBeginXYZImageParamJoystick(CSkinUIElementsHandler& builder, const Attribu
 {
   ICaptureParam& missing = builder.GetModel().GetMissingParam();
   auto* joystick = new DataModel::GUIWidgets::CGUIImageParamJoystick(missing, missing, missing);
-  CSkinBindings bindings = BindingsOf(builder);
+  CSkinBindings bindings = builder.GetBindings();
   bool result = true;
   bool any = false;
   const char* const prefixes[] = {"x_", "y_", "z_"};
@@ -130,12 +149,16 @@ bool OnBeginXYZImageParamJoystick(CSkinUIElementsHandler& builder, const Attribu
     joystick->DisableZ();
   if (!any)
     WarnNotConnected(builder, "XYZ_IMAGE_PARAM_JOYSTICK", kNoParamXYZ);
+  result = ApplyControlConfigs(builder, attributes,
+                               {{controls[0], prefixes[0]}, {controls[1], prefixes[1]}, {controls[2], prefixes[2]}}) &&
+           result;
 
   DataModel::GUIWidgets::CImageJoystickGraphics& thumb = joystick->GetJoystickGraphics();
   ApplyThumbImages(builder, attributes, thumb);
   thumb.SetMarginX(ReadPixelsOr(attributes, "h_margin", thumb.GetMarginX()));
   thumb.SetMarginY(ReadPixelsOr(attributes, "v_margin", thumb.GetMarginY()));
-  return builder.AddLightWidget(joystick, attributes) && result;
+  result = ExposePushedState(attributes, builder, joystick->GetPushableState()) && result;
+  return PlacePad(builder, attributes, joystick) && result;
 }
 
 using CScratchPad = DataModel::GUIWidgets::CParamScratchPad;
@@ -180,7 +203,7 @@ bool OnBeginXYZParamScratchPad(CSkinUIElementsHandler& builder, const Attributes
 {
   ICaptureParam& missing = builder.GetModel().GetMissingParam();
   auto* pad = new DataModel::GUIWidgets::CParamScratchPad(missing, missing, missing);
-  CSkinBindings bindings = BindingsOf(builder);
+  CSkinBindings bindings = builder.GetBindings();
   const bool x = BindAxis(bindings, pad->GetXControl(), attributes, "x_");
   const bool y = BindAxis(bindings, pad->GetYControl(), attributes, "y_");
   const bool z = BindAxis(bindings, pad->GetZControl(), attributes, "z_");
@@ -188,15 +211,17 @@ bool OnBeginXYZParamScratchPad(CSkinUIElementsHandler& builder, const Attributes
     pad->DisableZ();
   if (!x && !y && !z)
     WarnNotConnected(builder, "XYZ_PARAM_SCRATCH_PAD", kNoParamXYZ);
+  const bool configs = ApplyControlConfigs(
+      builder, attributes, {{&pad->GetXControl(), "x_"}, {&pad->GetYControl(), "y_"}, {&pad->GetZControl(), "z_"}});
   const bool published = ApplyPixelRanges(builder, attributes, *pad);
-  return builder.AddLightWidget(pad, attributes) && published;
+  return PlacePad(builder, attributes, pad) && configs && published;
 }
 
 bool OnBeginXYZoomSelectPad(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
   ICaptureParam& missing = builder.GetModel().GetMissingParam();
   auto* pad = new DataModel::GUIWidgets::CGUIXYZoomSelector(missing, missing, missing, missing, missing, missing);
-  CSkinBindings bindings = BindingsOf(builder);
+  CSkinBindings bindings = builder.GetBindings();
   BindAxis(bindings, pad->GetXControl(), attributes, "x_");
   BindAxis(bindings, pad->GetYControl(), attributes, "y_");
   BindAxis(bindings, pad->GetXZoomControl(), attributes, "x_zoom_");
@@ -206,7 +231,14 @@ bool OnBeginXYZoomSelectPad(CSkinUIElementsHandler& builder, const Attributes& a
   Graphics::CRGBColor color(255, 255, 255);
   ReadColor(attributes, "color", color);
   pad->GetSelectorGraphics().GetRectangle().SetColor(color);
-  return builder.AddLightWidget(pad, attributes);
+  const bool configs = ApplyControlConfigs(builder, attributes,
+                                           {{&pad->GetXControl(), "x_"},
+                                            {&pad->GetYControl(), "y_"},
+                                            {&pad->GetXZoomControl(), "x_zoom_"},
+                                            {&pad->GetYZoomControl(), "y_zoom_"},
+                                            {&pad->GetXOffsetControl(), "x_offset_"},
+                                            {&pad->GetYOffsetControl(), "y_offset_"}});
+  return PlacePad(builder, attributes, pad) && configs;
 }
 
 template <const char* const* TNames, int TCount>
