@@ -437,7 +437,7 @@ GUI::ILightWidget* CSkinUIElementsHandler::GetCurrentLightParent() const
   return m_parents.empty() ? m_defaultState.defaultParents.light : m_parents.back().light;
 }
 
-GUI::I3DObject* CSkinUIElementsHandler::GetCurrent3DParent() const
+GUI::OpenGL::I3DObject* CSkinUIElementsHandler::GetCurrent3DParent() const
 {
   return m_parents3D.empty() ? m_defaultState.parent3D : m_parents3D.back();
 }

@@ -33,7 +33,9 @@ class IMessageLog;
 }
 namespace GUI {
 class CLightWidget;
+namespace OpenGL {
 class I3DObject;
+}
 class ICreatableWidget;
 class ILightWidget;
 class IWidget;
@@ -117,7 +119,7 @@ public:
     Layout::ITableLayoutRow* rootTableRow = nullptr;
     SWidgetParents defaultParents;
     SWidgetParents lastClosed;
-    GUI::I3DObject* parent3D = nullptr;
+    GUI::OpenGL::I3DObject* parent3D = nullptr;
     std::unique_ptr<Graphics::CSharedFont> font;
     Graphics::CRGBColor textColor{0, 0, 0};
     bool lightWidgets = true;
@@ -239,8 +241,8 @@ public:
   GUI::IWidget* GetCurrentNativeParent() const;
   GUI::ILightWidget* GetCurrentLightParent() const;
   const SWidgetParents& GetLastClosedParents() const { return m_lastClosed; }
-  GUI::I3DObject* GetCurrent3DParent() const;
-  void Push3DParent(GUI::I3DObject* parent) { m_parents3D.push_back(parent); }
+  GUI::OpenGL::I3DObject* GetCurrent3DParent() const;
+  void Push3DParent(GUI::OpenGL::I3DObject* parent) { m_parents3D.push_back(parent); }
 
   // Text style: the current font and colour with the element's font_* and text_color applied.
   void PushTextStyle(const Containers::IConstNamedAttributes& attributes);
@@ -299,7 +301,7 @@ private:
   std::vector<Layout::IGroupLayoutCell*> m_groups;
   std::vector<Layout::CTableLayoutCell*> m_tables;
   std::vector<SWidgetParents> m_parents;
-  std::vector<GUI::I3DObject*> m_parents3D;
+  std::vector<GUI::OpenGL::I3DObject*> m_parents3D;
   std::vector<std::unique_ptr<Graphics::CSharedFont>> m_fonts;
   std::vector<Graphics::CRGBColor> m_colors;
   std::vector<SElementFrame> m_frames;
