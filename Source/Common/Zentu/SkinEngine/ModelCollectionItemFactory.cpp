@@ -22,20 +22,23 @@ CSkinModelCollectionItem::~CSkinModelCollectionItem()
   Disconnect();
 }
 
-void CSkinModelCollectionItem::Disconnect()
+void RemoveModelObjects(ISkinModel& source, ISkinModel& target)
 {
-  ISkinDynamicObjectsDictionary& own = m_model.GetObjects();
-  ISkinDynamicObjectsDictionary& parent = m_parent.GetObjects();
-  // Ids first: removing from the parent must not disturb the walk.
+  ISkinDynamicObjectsDictionary& own = source.GetObjects();
+  ISkinDynamicObjectsDictionary& other = target.GetObjects();
+  // Ids first: removing from the target must not disturb the walk.
   std::vector<std::string> ids;
   std::unique_ptr<Containers::IConstValueIterator<const char*>> it(own.CreateIdIterator());
   for (it->First(); !it->IsDone(); it->Next())
     ids.emplace_back(it->Get());
-  // Only the item's own entries: an identifier the parent already had before the item (its
-  // publication then failed) names the parent's object, which stays.
   for (const std::string& id : ids)
-    if (parent.Get(id.c_str()) == own.Get(id.c_str()))
-      m_parent.Remove(id.c_str());
+    if (other.Get(id.c_str()) == own.Get(id.c_str()))
+      target.Remove(id.c_str());
+}
+
+void CSkinModelCollectionItem::Disconnect()
+{
+  RemoveModelObjects(m_model, m_parent);
   m_model.DisconnectAll();
 }
 

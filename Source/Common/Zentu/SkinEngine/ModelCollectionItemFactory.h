@@ -21,6 +21,11 @@ namespace Zentu::SkinEngine {
 
 class IParsedTemplate;
 
+// Removes from target every object that source published there: each identifier of source's
+// dictionary under which target holds source's own object (an identifier target had before
+// names target's object, which stays).
+void RemoveModelObjects(ISkinModel& source, ISkinModel& target);
+
 class CSkinModelCollectionItem : public virtual ISkinCollectionItem
 {
 public:

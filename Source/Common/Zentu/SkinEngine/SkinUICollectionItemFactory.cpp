@@ -6,6 +6,7 @@
 #include "Zentu/Layout/LayoutCell.h"
 #include "Zentu/Layout/TableLayoutCell.h"
 #include "Zentu/SkinEngine/GUISkinWindow.h"
+#include "Zentu/SkinEngine/ModelCollectionItemFactory.h"
 #include "Zentu/SkinEngine/ParseEnvironment.h"
 #include "Zentu/SkinEngine/ParsedTemplate.h"
 #include "Zentu/SkinEngine/SkinParser.h"
@@ -77,17 +78,7 @@ CSkinUICollectionItem::~CSkinUICollectionItem()
 
 void CSkinUICollectionItem::Disconnect()
 {
-  ISkinDynamicObjectsDictionary& own = m_skin.GetModel().GetObjects();
-  ISkinDynamicObjectsDictionary& owner = m_owner.GetModel().GetObjects();
-  // Ids first: removing from the owner must not disturb the walk.
-  std::vector<std::string> ids;
-  std::unique_ptr<Containers::IConstValueIterator<const char*>> it(own.CreateIdIterator());
-  for (it->First(); !it->IsDone(); it->Next())
-    ids.emplace_back(it->Get());
-  // Only what the item published: an id the owner had before names the owner's object.
-  for (const std::string& id : ids)
-    if (owner.Get(id.c_str()) == own.Get(id.c_str()))
-      m_owner.GetModel().Remove(id.c_str());
+  RemoveModelObjects(m_skin.GetModel(), m_owner.GetModel());
   m_skin.Disconnect();
 }
 
