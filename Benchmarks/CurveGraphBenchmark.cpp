@@ -3,6 +3,8 @@
 // widget tree paints them into its 32-bit offscreen; then the same frame with a grid under each
 // graph.
 
+#include "ProductAudio.h"
+
 #include "PluginsFilters/PluginDefinition.h"
 #include "Zentu/Audio/DSP/AudioStreams.h"
 #include "Zentu/Audio/Plugin/AudioPluginConfig.h"
@@ -47,33 +49,8 @@ std::vector<std::unique_ptr<DataModel::Objects::CCaptureCurve>> PublishedCurves(
                                                        50.0);
     bool reset = true;
     internals.SetSampleRate(44100.0, reset);
-    constexpr int kPeriod = 882;
-    std::vector<float> left(kPeriod), right(kPeriod), outLeft(kPeriod), outRight(kPeriod);
-    for (int period = 0; period < 60; ++period)
-    {
-      for (int k = 0; k < kPeriod; ++k)
-      {
-        float const t = static_cast<float>(period * kPeriod + k);
-        left[static_cast<std::size_t>(k)] = std::sin(t * 0.0142f) * 0.8f;
-        right[static_cast<std::size_t>(k)] = std::sin(t * 0.0311f + 1.0f) * 0.5f;
-      }
-      Audio::DSP::CAudioStream in[2] = {Audio::DSP::CAudioStream(left.data(), kPeriod),
-                                        Audio::DSP::CAudioStream(right.data(), kPeriod)};
-      Audio::DSP::CAudioStream out[2] = {Audio::DSP::CAudioStream(outLeft.data(), kPeriod),
-                                         Audio::DSP::CAudioStream(outRight.data(), kPeriod)};
-      Audio::DSP::CAudioStreams inputs(in, 2);
-      Audio::DSP::CAudioStreams outputs(out, 2);
-      Audio::DSP::CProcessData data;
-      data.inputs = &inputs;
-      data.outputs = &outputs;
-      data.sampleCount = kPeriod;
-      internals.GetBypassManager().Process(data, internals.GetFilter());
-      internals.GetOutputDataSync().DataRead();
-      internals.GetFilter().UpdateOutputs();
-    }
+    ZentuBench::RunProductAudio(internals, 60);
     auto& published = internals.GetCurveOutputs();
-    published.AddReaders();
-    internals.UpdateOutputObjects();
     for (int i = 0; i < published.GetCount(); ++i)
     {
       auto curve = std::make_unique<DataModel::Objects::CCaptureCurve>();

@@ -2,6 +2,8 @@
 // "Waveform" and "Histogram"), each over its curve grid, after a second of audio: the whole
 // skin window invalidated and repainted through its window, as a host's repaint does it.
 
+#include "ProductAudio.h"
+
 #include "PluginsFilters/PluginDefinition.h"
 #include "Zentu/Audio/DSP/AudioStreams.h"
 #include "Zentu/Audio/Plugin/AudioPluginConfig.h"
@@ -93,36 +95,6 @@ void Pump()
   }
 }
 
-// A second of a stereo signal through the instance, published as the host adapter does.
-void RunAudio(Audio::Plugin::CAudioPluginInternalsBase& internals)
-{
-  constexpr int kPeriod = 882;
-  std::vector<float> left(kPeriod), right(kPeriod), outLeft(kPeriod), outRight(kPeriod);
-  for (int period = 0; period < 50; ++period)
-  {
-    for (int k = 0; k < kPeriod; ++k)
-    {
-      const float t = static_cast<float>(period * kPeriod + k);
-      left[static_cast<std::size_t>(k)] = std::sin(t * 0.0142f) * 0.8f;
-      right[static_cast<std::size_t>(k)] = std::sin(t * 0.0311f + 1.0f) * 0.5f;
-    }
-    Audio::DSP::CAudioStream in[2] = {Audio::DSP::CAudioStream(left.data(), kPeriod),
-                                      Audio::DSP::CAudioStream(right.data(), kPeriod)};
-    Audio::DSP::CAudioStream out[2] = {Audio::DSP::CAudioStream(outLeft.data(), kPeriod),
-                                       Audio::DSP::CAudioStream(outRight.data(), kPeriod)};
-    Audio::DSP::CAudioStreams inputs(in, 2);
-    Audio::DSP::CAudioStreams outputs(out, 2);
-    Audio::DSP::CProcessData data;
-    data.inputs = &inputs;
-    data.outputs = &outputs;
-    data.sampleCount = kPeriod;
-    internals.GetBypassManager().Process(data, internals.GetFilter());
-    internals.GetOutputDataSync().DataRead();
-    internals.GetFilter().UpdateOutputs();
-    internals.UpdateOutputObjects();
-  }
-}
-
 // Argument: 0 whole-pixel curves, 1 antialiased curves (the skin's default).
 void BM_OscilloscopeEditorFrame(benchmark::State& state)
 {
@@ -145,7 +117,7 @@ void BM_OscilloscopeEditorFrame(benchmark::State& state)
         CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 480, 300, nullptr, nullptr, nullptr, nullptr);
     editor->Open(host);
     editor->Show(true);
-    RunAudio(internals);
+    ZentuBench::RunProductAudio(internals, 50);
     // Let the editor's refresh ticks take the published curves.
     for (int tick = 0; tick < 6; ++tick)
     {
