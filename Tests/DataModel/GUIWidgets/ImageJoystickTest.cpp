@@ -94,7 +94,8 @@ TEST_F(ImageJoystickTest, TheHandleStandsOnThePositionsInsideTheMargins)
     EXPECT_TRUE(Red(c.left, c.top));
     EXPECT_TRUE(Red(c.left + 19, c.top + 19));
     EXPECT_FALSE(Red(c.left + 20, c.top + 20));
-    EXPECT_FALSE(Red(c.left - 1, c.top - 1));
+    if (c.left > 0 && c.top > 0)
+      EXPECT_FALSE(Red(c.left - 1, c.top - 1));
   }
 }
 

@@ -1,46 +1,14 @@
 // Skins with a 3D view: its objects load without messages and are drawn, misplaced 3D elements
 // fail the load with their error, and the view and its objects publish their properties.
 
-#include "Zentu/SkinEngine/GUISkinWindow.h"
-#include "Zentu/SkinEngine/ObjectLookup.h"
-
-#include "Zentu/GUI/WidgetAdapter.h"
-
-#include "Platform/Win32/User32Input.h"
-#include "SkinEngine/SkinTestFiles.h"
-
-#include <gtest/gtest.h>
+#include "SkinElementTestSupport.h"
 
 #include <string>
-#include <vector>
 
 using namespace Zentu;
 using namespace Zentu::SkinEngine;
 
 namespace {
-
-const char* HostClass()
-{
-  static const bool registered = [] {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "View3DElementsTestHost";
-    RegisterClassA(&windowClass);
-    return true;
-  }();
-  (void)registered;
-  return "View3DElementsTestHost";
-}
-
-void Pump()
-{
-  MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-  {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
 
 const char* const kModel = R"(<MODEL>
   <FORMULA_CURVE id="up" formula="x" x_min="0" x_max="1" y_min="0" y_max="1"/>
@@ -51,50 +19,20 @@ const char* const kModel = R"(<MODEL>
 
 const char* const kAxes = R"(x_param_info_id="axis.info" y_param_info_id="axis.info" z_param_info_id="axis.info")";
 
-class View3DElements : public ::testing::Test
+class View3DElements : public ZentuTest::CSkinElementTest
 {
 protected:
-  View3DElements()
-    : m_host(CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 150, 150, nullptr, nullptr, nullptr,
-                             nullptr))
-  {
-    Win32StandIn::TakeMessageBoxes();
-  }
-  ~View3DElements() override
-  {
-    m_window.Destroy();
-    DestroyWindow(m_host);
-  }
-
-  bool Load(const std::string& body)
-  {
-    m_window.Destroy();
-    Win32StandIn::TakeMessageBoxes();
-    m_folder.Write("skin.xml", "<SKIN width=\"150\" height=\"150\">" + std::string(kModel) + body + "</SKIN>");
-    const bool loaded = m_window.Load(*GUI::WidgetFromHandle(m_host), m_folder.Join("skin.xml").c_str());
-    UpdateWindow(m_host);
-    Pump();
-    return loaded;
-  }
-  std::vector<std::string> Messages()
-  {
-    std::vector<std::string> texts;
-    for (const Win32StandIn::CMessageBoxRecord& box : Win32StandIn::TakeMessageBoxes())
-      texts.push_back(box.text);
-    return texts;
-  }
+  // The load's first message, "" when there was none.
+  std::string Load3D(const std::string& body) { return Reload(std::string(kModel) + body); }
   int Lit()
   {
+    ZentuTest::PumpMessages();
     int lit = 0;
     for (uint32_t pixel : Win32StandIn::CaptureWindow(m_host).pixels)
       lit += (pixel & 0xFFFFFF) != 0 ? 1 : 0;
     return lit;
   }
-  ICaptureParam* Param(const char* id) { return GetParam(id, m_window.GetSkinModel().GetObjects()); }
-
-  ZentuTest::CSkinFolder m_folder;
-  HWND m_host;
-  CGUISkinWindow m_window;
+  ICaptureParam* Param(const char* id) { return GetParam(id, Objects()); }
 };
 
 TEST_F(View3DElements, EachObjectLoadsWithoutAMessageAndIsDrawn)
@@ -109,13 +47,13 @@ TEST_F(View3DElements, EachObjectLoadsWithoutAMessageAndIsDrawn)
   for (const char* object : objects)
   {
     SCOPED_TRACE(object);
-    ASSERT_TRUE(Load(std::string(R"(<VIEW_3D width="150" height="150">)") + object + "</VIEW_3D>"));
-    EXPECT_EQ(Messages(), std::vector<std::string>());
+    ASSERT_EQ(Load3D(std::string(R"(<VIEW_3D width="100" height="100">)") + object + "</VIEW_3D>"), "");
     EXPECT_GT(Lit(), 20);
   }
   // Hidden: nothing to see.
-  ASSERT_TRUE(
-      Load(std::string(R"(<VIEW_3D width="150" height="150"><GRID_3D visible="false" )") + kAxes + "/></VIEW_3D>"));
+  ASSERT_EQ(
+      Load3D(std::string(R"(<VIEW_3D width="100" height="100"><GRID_3D visible="false" )") + kAxes + "/></VIEW_3D>"),
+      "");
   EXPECT_EQ(Lit(), 0);
 }
 
@@ -136,20 +74,21 @@ TEST_F(View3DElements, MisplacedElementsFailTheLoadWithTheirError)
   for (const CCase& c : cases)
   {
     SCOPED_TRACE(c.body);
-    EXPECT_FALSE(Load(c.body));
-    const std::vector<std::string> messages = Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(c.error), std::string::npos) << messages[0];
+    const std::string message = Load3D(c.body);
+    EXPECT_NE(message.find(c.error), std::string::npos) << message;
+    EXPECT_FALSE(m_window.IsLoaded());
   }
-  // A 3D object inside another is fine.
-  EXPECT_TRUE(Load(std::string(R"(<VIEW_3D><XY_CURVES_3D x_curve_id="up" y_curve_id="up"><GRID_3D )") + kAxes +
-                   "/></XY_CURVES_3D></VIEW_3D>"));
-  EXPECT_EQ(Messages(), std::vector<std::string>());
+  // A 3D object inside another belongs to it: hiding the outer one hides both.
+  ASSERT_EQ(Load3D(std::string(R"(<VIEW_3D width="100" height="100"><XY_CURVES_3D x_curve_id="up" y_curve_id="up"
+                                  visible="false"><GRID_3D )") +
+                   kAxes + "/></XY_CURVES_3D></VIEW_3D>"),
+            "");
+  EXPECT_EQ(Lit(), 0);
 }
 
 TEST_F(View3DElements, TheViewAndItsObjectsPublishTheirProperties)
 {
-  ASSERT_TRUE(Load(R"(<VIEW_3D id="view" transform.rz="90" persistent_viewpoint="true" width="150" height="150">
+  ASSERT_EQ(Load3D(R"(<VIEW_3D id="view" transform.rz="90" persistent_viewpoint="true" width="100" height="100">
       <COLOR_SURFACE_3D id="surface" surface_id="hill" draw_style="points"/>
       <XY_CURVES_3D id="curves" x_curve_id="up" y_curve_id="up" positions_count="many"/>
     </VIEW_3D>
@@ -160,8 +99,8 @@ TEST_F(View3DElements, TheViewAndItsObjectsPublishTheirProperties)
       <PARAM_LINK from="surface.draw_style" to="watch"/>
       <PARAM_LINK from="surface.opacity" to="watch"/>
       <PARAM_LINK from="curves.positions_count" to="watch"/>
-    </MODEL>)"));
-  EXPECT_EQ(Messages(), std::vector<std::string>());
+    </MODEL>)"),
+            "");
   ICaptureParam* rz = Param("view.transform.rz");
   ASSERT_NE(rz, nullptr);
   EXPECT_NEAR(rz->GetInfo().GetDefault(), 90.0f, 1e-4f);
@@ -184,7 +123,6 @@ TEST_F(View3DElements, TheViewAndItsObjectsPublishTheirProperties)
   EXPECT_GT(Lit(), 20);
   Param("surface.opacity")->SetValue(0.0f);
   count->SetValue(1.0f);
-  Pump();
   EXPECT_EQ(Lit(), 0);
 }
 

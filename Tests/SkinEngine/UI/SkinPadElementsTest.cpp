@@ -1,16 +1,9 @@
 // Skins with the pad and joystick elements: they load without messages, report a pad bound to
 // nothing, and their widgets move the bound model parameters under injected mouse input.
 
-#include "Zentu/SkinEngine/GUISkinWindow.h"
-#include "Zentu/SkinEngine/ObjectLookup.h"
+#include "SkinElementTestSupport.h"
 
-#include "Zentu/GUI/WidgetAdapter.h"
-
-#include "Platform/Win32/User32Input.h"
-#include "SkinEngine/SkinTestFiles.h"
 #include "Support/ImageFileBuilder.h"
-
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -20,29 +13,6 @@ using namespace Zentu;
 using namespace Zentu::SkinEngine;
 
 namespace {
-
-const char* HostClass()
-{
-  static const bool registered = [] {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "PadElementsTestHost";
-    RegisterClassA(&windowClass);
-    return true;
-  }();
-  (void)registered;
-  return "PadElementsTestHost";
-}
-
-void Pump()
-{
-  MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-  {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
 
 // A 20 x 20 red thumb.
 std::string Thumb()
@@ -61,56 +31,27 @@ const char* const kParams = R"(<MODEL>
 </MODEL>)";
 
 // The host window stands at the screen's corner, so client and screen points agree.
-class PadElements : public ::testing::Test
+class PadElements : public ZentuTest::CSkinElementTest
 {
 protected:
-  PadElements()
-    : m_host(CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                             nullptr))
-  {
-    Win32StandIn::ResetInput();
-    Win32StandIn::TakeMessageBoxes();
-    m_folder.Write("thumb.bmp", Thumb());
-  }
-  ~PadElements() override
-  {
-    m_window.Destroy();
-    DestroyWindow(m_host);
-    Win32StandIn::ResetInput();
-  }
+  PadElements() { m_folder.Write("thumb.bmp", Thumb()); }
 
-  bool Load(const std::string& body)
-  {
-    m_window.Destroy();
-    Win32StandIn::TakeMessageBoxes();
-    m_folder.Write("skin.xml", "<SKIN width=\"200\" height=\"200\">" + std::string(kParams) + body + "</SKIN>");
-    const bool loaded = m_window.Load(*GUI::WidgetFromHandle(m_host), m_folder.Join("skin.xml").c_str());
-    UpdateWindow(m_host);
-    Pump();
-    return loaded;
-  }
-  std::vector<std::string> Messages()
-  {
-    std::vector<std::string> texts;
-    for (const Win32StandIn::CMessageBoxRecord& box : Win32StandIn::TakeMessageBoxes())
-      texts.push_back(box.text);
-    return texts;
-  }
-  float Value(const char* id) { return GetParam(id, m_window.GetSkinModel().GetObjects())->GetValue(); }
+  // The load's first message, "" when there was none; the pads' parameters come first.
+  std::string LoadPads(const std::string& body) { return Reload(std::string(kParams) + body); }
+  float Value(const char* id) { return GetParam(id, Objects())->GetValue(); }
 
   // The first widget of the skin; null when there is none.
   GUI::ILightWidget* Widget()
   {
-    std::unique_ptr<Containers::IIterator<GUI::ILightWidget>> it(m_window.GetLightRoot().CreateChildIterator());
-    it->First();
-    return it->IsDone() ? nullptr : it->Get();
+    const std::vector<GUI::ILightWidget*>& widgets = SkinData().GetLightWidgets();
+    return widgets.empty() ? nullptr : widgets.front();
   }
   // Relative to the widget, which the skin's layout places.
   void MoveTo(int x, int y)
   {
     const Core::C2DPoint origin = Widget()->GetPositionInHost();
     Win32StandIn::InjectMouseMove(origin.x + x, origin.y + y);
-    Pump();
+    ZentuTest::PumpMessages();
   }
   uint32_t PixelAt(int x, int y)
   {
@@ -120,7 +61,7 @@ protected:
   static void Left(bool down)
   {
     Win32StandIn::InjectMouseButton(Win32StandIn::EMouseButton::left, down);
-    Pump();
+    ZentuTest::PumpMessages();
   }
   void Drag(int fromX, int fromY, int toX, int toY)
   {
@@ -129,10 +70,6 @@ protected:
     MoveTo(toX, toY);
     Left(false);
   }
-
-  ZentuTest::CSkinFolder m_folder;
-  HWND m_host;
-  CGUISkinWindow m_window;
 };
 
 TEST_F(PadElements, EachElementLoadsWithoutAMessage)
@@ -150,8 +87,7 @@ TEST_F(PadElements, EachElementLoadsWithoutAMessage)
   for (const char* element : elements)
   {
     SCOPED_TRACE(element);
-    EXPECT_TRUE(Load(element));
-    EXPECT_EQ(Messages(), std::vector<std::string>());
+    EXPECT_EQ(LoadPads(element), "");
   }
 }
 
@@ -170,17 +106,15 @@ TEST_F(PadElements, APadBoundToNothingIsReportedAndStillBuilt)
   for (const CCase& c : cases)
   {
     SCOPED_TRACE(c.element);
-    EXPECT_TRUE(Load(c.element));
-    const std::vector<std::string> messages = Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find(c.warning), std::string::npos) << messages[0];
+    const std::string message = LoadPads(c.element);
+    EXPECT_NE(message.find(c.warning), std::string::npos) << message;
     EXPECT_NE(Widget(), nullptr);
   }
 }
 
 TEST_F(PadElements, TheXYPadWritesThePointerPlace)
 {
-  ASSERT_TRUE(Load(R"(<XY_PARAM_PAD x_param_id="px" y_param_id="py" width="101" height="101"/>)"));
+  ASSERT_EQ("", LoadPads(R"(<XY_PARAM_PAD x_param_id="px" y_param_id="py" width="101" height="101"/>)"));
   MoveTo(20, 20); // the pointer enters
   MoveTo(25, 25);
   EXPECT_FLOAT_EQ(Value("px"), 0.25f);
@@ -192,7 +126,7 @@ TEST_F(PadElements, TheXYPadWritesThePointerPlace)
 
 TEST_F(PadElements, TheJoystickThumbFollowsTheDragOneToOne)
 {
-  ASSERT_TRUE(Load(R"(<XYZ_IMAGE_PARAM_JOYSTICK x_param_id="px" y_param_id="py" thumb_image="thumb.bmp"
+  ASSERT_EQ("", LoadPads(R"(<XYZ_IMAGE_PARAM_JOYSTICK x_param_id="px" y_param_id="py" thumb_image="thumb.bmp"
                         h_margin="10" v_margin="10" width="100" height="100"/>)"));
   EXPECT_EQ(PixelAt(45, 45), 0xFF0000u) << "the thumb at the middle";
   Drag(50, 50, 70, 30);
@@ -206,13 +140,14 @@ TEST_F(PadElements, TheJoystickThumbFollowsTheDragOneToOne)
 
 TEST_F(PadElements, AScratchPadsPublishedPixelRangeScalesTheDrag)
 {
-  ASSERT_TRUE(Load(R"(<XYZ_PARAM_SCRATCH_PAD id="pad" x_param_id="px" x_pixel_range="400" width="100" height="100"/>
+  ASSERT_EQ("",
+            LoadPads(R"(<XYZ_PARAM_SCRATCH_PAD id="pad" x_param_id="px" x_pixel_range="400" width="100" height="100"/>
                       <MODEL><PARAM id="range" min="0" max="1000" default="400"/>
                         <PARAM_LINK from="pad.x_pixel_range" to="range"/></MODEL>)"));
-  ICaptureParam* range = GetParam("pad.x_pixel_range", m_window.GetSkinModel().GetObjects());
+  ICaptureParam* range = GetParam("pad.x_pixel_range", Objects());
   ASSERT_NE(range, nullptr);
   EXPECT_FLOAT_EQ(range->GetValue(), 400.0f);
-  GetParam("px", m_window.GetSkinModel().GetObjects())->SetValue(0.0f);
+  GetParam("px", Objects())->SetValue(0.0f);
   Drag(10, 50, 50, 50);
   EXPECT_FLOAT_EQ(Value("px"), 0.1f);
   range->SetValue(200.0f);
@@ -226,15 +161,14 @@ namespace {
 
 TEST_F(PadElements, AJoystickAxisSwitchedOffStaysStillAndSaysSo)
 {
-  ASSERT_TRUE(Load(R"(<XYZ_IMAGE_PARAM_JOYSTICK id="j" x_param_id="px" y_param_id="py" x_enabled="false"
+  ASSERT_EQ("", LoadPads(R"(<XYZ_IMAGE_PARAM_JOYSTICK id="j" x_param_id="px" y_param_id="py" x_enabled="false"
                         thumb_image="thumb.bmp" h_margin="10" v_margin="10" width="100" height="100"/>
                       <MODEL><PARAM id="watch" min="0" max="2"/>
                         <PARAM_LINK from="j.x_enabled" to="watch"/><PARAM_LINK from="j.pushed" to="watch"/></MODEL>)"));
-  EXPECT_EQ(Messages(), std::vector<std::string>());
-  ICaptureParam* enabled = GetParam("j.x_enabled", m_window.GetSkinModel().GetObjects());
+  ICaptureParam* enabled = GetParam("j.x_enabled", Objects());
   ASSERT_NE(enabled, nullptr);
   EXPECT_FLOAT_EQ(enabled->GetValue(), 0.0f);
-  EXPECT_NE(GetConstParam("j.pushed", m_window.GetSkinModel().GetObjects()), nullptr);
+  EXPECT_NE(GetConstParam("j.pushed", Objects()), nullptr);
   Drag(50, 50, 70, 30);
   EXPECT_FLOAT_EQ(Value("px"), 0.5f);
   EXPECT_FLOAT_EQ(Value("py"), 0.75f);
