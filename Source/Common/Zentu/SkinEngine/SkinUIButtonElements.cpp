@@ -1,20 +1,18 @@
 #include "Zentu/Containers/NamedAttributes.h"
-#include "Zentu/DataModel/CaptureValueWrapper.h"
 #include "Zentu/DataModel/GUIWidgets/GUIImageParamButton.h"
 #include "Zentu/DataModel/GUIWidgets/GUIParamDropDownList.h"
 #include "Zentu/DataModel/GUIWidgets/GUIParamSwitches.h"
-#include "Zentu/DataModel/Objects/EnumToText.h"
 #include "Zentu/GUI/ResourcesManager.h"
 #include "Zentu/Graphics/Bitmap.h"
 #include "Zentu/Graphics/Image.h"
 #include "Zentu/SkinEngine/GUISkinWindow.h"
-#include "Zentu/SkinEngine/PublishedPropertyRegistration.h"
 #include "Zentu/SkinEngine/SkinModel.h"
 #include "Zentu/SkinEngine/SkinUIBindings.h"
 #include "Zentu/SkinEngine/SkinUIElementFamilies.h"
 #include "Zentu/SkinEngine/SkinUIElementsHandler.h"
 #include "Zentu/SkinEngine/SkinUIImageReaders.h"
 #include "Zentu/SkinEngine/SkinUIValueReaders.h"
+#include "Zentu/SkinEngine/SkinUIViewerConfigReaders.h"
 
 #include <memory>
 #include <string>
@@ -76,35 +74,6 @@ void LoadPushableImages(CSkinUIElementsHandler& builder, const Attributes& attri
   graphics.FitSizeToImages();
 }
 
-// The control's discrete positions (-1 leaves them) and its fine ratio (10 unless given); its
-// gestures join the skin's, which make the undo points.
-void ApplyControlConfig(CSkinUIElementsHandler& builder, const Attributes& attributes,
-                        DataModel::Controls::CParamControl& control)
-{
-  const int count = ReadPixelsOr(attributes, "positions_count", -1);
-  if (count != -1)
-    control.SetPositionsCount(count);
-  int ratio = 10;
-  control.SetFineRatio(ReadInt(attributes, "fine_ratio", ratio) ? ratio : 10);
-  builder.GetSkinUI().AddCapture(&control);
-}
-
-// "<id>.pushed": read-only, "up;down", follows the pushed flag of the widget's state.
-bool ExposePushedState(CSkinUIElementsHandler& builder, const Attributes& attributes,
-                       Widgets::CPushableWidgetState& state)
-{
-  const char* id = attributes.GetValue("id");
-  if (id == nullptr || *id == '\0')
-    return true;
-  const Core::CCharString name = MakePropertyId(id, nullptr, "pushed");
-  return PublishConstParamProperty(builder.GetModel(), name.GetString(), [&](const char*) {
-    DataModel::Objects::CParamInfo info("Pushed", 0, 0.0f, 2.0f, state.IsPushed() ? 1.0f : 0.0f, nullptr, nullptr,
-                                        new DataModel::Objects::CEnumToText("up;down", 0));
-    return DataModel::CreateConstParamWrapper<Widgets::CPushableWidgetState>(
-        &state, info, &Widgets::CPushableWidgetState::IsPushed, &state.GetValueChangedEvents());
-  });
-}
-
 // Places an image form at the size of its images: the element gives no width or height.
 bool PlaceAtOwnSize(CSkinUIElementsHandler& builder, GUI::CLightWidget* widget, const Attributes& attributes)
 {
@@ -134,7 +103,7 @@ bool OnBeginImageParamButton(CSkinUIElementsHandler& builder, const Attributes& 
   graphics.SetImagesCount(ReadInt(attributes, "images_count", count) ? count : 2);
   graphics.SetHorizontalStrip(IsWord(attributes, "image_orientation", "horizontal"));
   button->SetLoop(ReadLoop(attributes));
-  ApplyControlConfig(builder, attributes, button->GetControl());
+  const bool configured = ApplyControlConfigAttributes(builder, button->GetControl(), attributes, "");
   LoadStateImages(builder, attributes,
                   [&](int slot, const Graphics::ISharedImage& image, const Graphics::ISharedBitmap* mask, bool alpha) {
                     if (alpha)
@@ -144,8 +113,8 @@ bool OnBeginImageParamButton(CSkinUIElementsHandler& builder, const Attributes& 
                   });
   graphics.UpdateSize();
   graphics.Update();
-  const bool pushed = ExposePushedState(builder, attributes, button->GetPushableState());
-  return PlaceAtOwnSize(builder, button, attributes) && pushed;
+  const bool pushed = ExposePushedState(attributes, builder, button->GetPushableState());
+  return PlaceAtOwnSize(builder, button, attributes) && configured && pushed;
 }
 
 bool OnBeginInvisibleParamButton(CSkinUIElementsHandler& builder, const Attributes& attributes)
@@ -153,51 +122,53 @@ bool OnBeginInvisibleParamButton(CSkinUIElementsHandler& builder, const Attribut
   auto* button = new Widgets::CGUIInvisibleParamButton(builder.GetModel().GetMissingParam());
   Bindings(builder).WritableParam(button->GetControl(), attributes);
   button->SetLoop(ReadLoop(attributes));
-  ApplyControlConfig(builder, attributes, button->GetControl());
-  return builder.AddLightWidget(button, attributes);
+  const bool configured = ApplyControlConfigAttributes(builder, button->GetControl(), attributes, "");
+  return builder.AddLightWidget(button, attributes) && configured;
 }
 
 bool OnBeginImageParamToggleSwitch(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
   auto* toggle = new Widgets::CGUIImageParamToggleSwitch(builder.GetModel().GetMissingParam());
-  ApplyControlConfig(builder, attributes, toggle->GetControl());
+  const bool configured = ApplyControlConfigAttributes(builder, toggle->GetControl(), attributes, "");
   Bindings(builder).WritableParam(toggle->GetControl(), attributes);
   LoadPushableImages(builder, attributes, toggle->GetImageGraphics());
-  const bool pushed = ExposePushedState(builder, attributes, toggle->GetPushableState());
-  return PlaceAtOwnSize(builder, toggle, attributes) && pushed;
+  const bool pushed = ExposePushedState(attributes, builder, toggle->GetPushableState());
+  return PlaceAtOwnSize(builder, toggle, attributes) && configured && pushed;
 }
 
 bool OnBeginInvisibleParamToggleSwitch(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
   auto* toggle = new Widgets::CGUIInvisibleParamToggleSwitch(builder.GetModel().GetMissingParam());
-  ApplyControlConfig(builder, attributes, toggle->GetControl());
+  const bool configured = ApplyControlConfigAttributes(builder, toggle->GetControl(), attributes, "");
   Bindings(builder).WritableParam(toggle->GetControl(), attributes);
-  return builder.AddLightWidget(toggle, attributes);
+  return builder.AddLightWidget(toggle, attributes) && configured;
 }
 
-// The control configuration and the value texts of a menu button's action, then its binding.
-void ConfigureMenuAction(CSkinUIElementsHandler& builder, const Attributes& attributes,
+// The control configuration and the value texts of a menu button's action, then its binding;
+// the configuration's result.
+bool ConfigureMenuAction(CSkinUIElementsHandler& builder, const Attributes& attributes,
                          Widgets::CDropDownListButtonAction& action)
 {
-  ApplyControlConfig(builder, attributes, action.GetControl());
+  const bool configured = ApplyControlConfigAttributes(builder, action.GetControl(), attributes, "");
   builder.GetModelFactory().ParseValueFormat(attributes, action.GetTextViewer().GetConverter());
   Bindings(builder).WritableParam(action.GetControl(), attributes);
+  return configured;
 }
 
 bool OnBeginImageParamMenuButton(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
   auto* menu = new Widgets::CGUIImageParamDropDownList(builder.GetModel().GetMissingParam());
-  ConfigureMenuAction(builder, attributes, menu->GetDropDownAction());
+  const bool configured = ConfigureMenuAction(builder, attributes, menu->GetDropDownAction());
   LoadPushableImages(builder, attributes, menu->GetImageGraphics());
-  const bool pushed = ExposePushedState(builder, attributes, menu->GetPushedState());
-  return PlaceAtOwnSize(builder, menu, attributes) && pushed;
+  const bool pushed = ExposePushedState(attributes, builder, menu->GetPushedState());
+  return PlaceAtOwnSize(builder, menu, attributes) && configured && pushed;
 }
 
 bool OnBeginInvisibleParamMenuButton(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
   auto* menu = new Widgets::CGUIInvisibleParamDropDownList(builder.GetModel().GetMissingParam());
-  ConfigureMenuAction(builder, attributes, menu->GetDropDownAction());
-  return builder.AddLightWidget(menu, attributes);
+  const bool configured = ConfigureMenuAction(builder, attributes, menu->GetDropDownAction());
+  return builder.AddLightWidget(menu, attributes) && configured;
 }
 
 bool OnPrePassParam(CSkinUIElementsHandler& builder, const Attributes& attributes)
