@@ -175,6 +175,7 @@ bool OnBeginView3D(CSkinUIElementsHandler& builder, const Attributes& attributes
   viewer->SetZRatio(ReadRealOr(attributes, "z_ratio", 1.0f));
   ApplyViewpoint(*viewer, attributes);
   const SWidgetSize size = ReadWidgetSize(attributes);
+  viewer->SetSize(Core::C2DPoint(size.widthUnset ? 0 : size.width, size.heightUnset ? 0 : size.height));
   const bool published = PublishViewer(builder, attributes, *viewer);
   const bool common = ApplyNativeWidgetCommonAttributes(builder.GetModel(), builder.GetParser(), *viewer, attributes,
                                                         builder.GetSkinUI().GetRefreshPriority());
