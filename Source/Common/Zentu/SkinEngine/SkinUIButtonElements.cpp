@@ -1,8 +1,6 @@
-#include "Zentu/Containers/NamedAttributes.h"
 #include "Zentu/DataModel/GUIWidgets/GUIImageParamButton.h"
 #include "Zentu/DataModel/GUIWidgets/GUIParamDropDownList.h"
 #include "Zentu/DataModel/GUIWidgets/GUIParamSwitches.h"
-#include "Zentu/GUI/ResourcesManager.h"
 #include "Zentu/Graphics/Bitmap.h"
 #include "Zentu/Graphics/Image.h"
 #include "Zentu/SkinEngine/GUISkinWindow.h"
@@ -13,9 +11,9 @@
 #include "Zentu/SkinEngine/SkinUIImageReaders.h"
 #include "Zentu/SkinEngine/SkinUIValueReaders.h"
 #include "Zentu/SkinEngine/SkinUIViewerConfigReaders.h"
+#include "Zentu/SkinEngine/SkinUIWidgetContainer.h"
 
 #include <memory>
-#include <string>
 
 namespace Zentu {
 namespace SkinEngine {
@@ -38,17 +36,12 @@ const SStateImage kStateImages[] = {{nullptr, kImageSlotNormal},
                                     {"_focus", kImageSlotFocus},
                                     {"_pushed", kImageSlotPushed}};
 
-CSkinBindings Bindings(CSkinUIElementsHandler& builder)
+// The image button's state images, loaded in its own order; a state without an image of its
+// own shows the base image, and a missing image leaves its slot empty.
+void LoadButtonImages(CSkinUIElementsHandler& builder, const Attributes& attributes,
+                      Widgets::CParamKnobGraphics& graphics)
 {
-  return CSkinBindings(builder.GetModelFactory(), builder.GetSkinUI());
-}
-
-// Each state's image (a state without one of its own shows the base image) handed to
-// set(slot, image, mask, alpha); a missing image leaves its slot empty.
-template <class Set>
-void LoadStateImages(CSkinUIElementsHandler& builder, const Attributes& attributes, Set set)
-{
-  const CImageSource source{builder.GetParser(), GUI::CResourcesManager::GetInstance().GetGraphics()};
+  const CImageSource source = builder.GetImageSource();
   for (const SStateImage& state : kStateImages)
   {
     std::unique_ptr<Graphics::ISharedImage> image;
@@ -56,36 +49,43 @@ void LoadStateImages(CSkinUIElementsHandler& builder, const Attributes& attribut
     const bool alpha = state.suffix != nullptr
                            ? LoadImageAttribute(source, attributes, {"image", state.suffix}, image, mask)
                            : LoadImageAttribute(source, attributes, {"image"}, image, mask);
-    if (image != nullptr)
-      set(state.slot, *image, mask.get(), alpha);
+    if (image == nullptr)
+      continue;
+    if (alpha)
+      graphics.SetAlphaImage(state.slot, *image, mask.get());
+    else
+      graphics.SetNormalImage(state.slot, *image, mask.get());
   }
 }
 
 void LoadPushableImages(CSkinUIElementsHandler& builder, const Attributes& attributes,
                         Widgets::CPushableImageWidgetGraphics& graphics)
 {
-  LoadStateImages(builder, attributes,
-                  [&](int slot, const Graphics::ISharedImage& image, const Graphics::ISharedBitmap*, bool alpha) {
-                    if (alpha)
-                      graphics.SetAlphaImage(slot, image);
-                    else
-                      graphics.SetNormalImage(slot, image);
-                  });
+  ApplyImageStates(builder.GetImageSource(), attributes, graphics.GetCatalog());
   graphics.FitSizeToImages();
 }
 
-// Places an image form at the size of its images: the element gives no width or height.
+// The image forms take the size of their images: the element gives no width or height.
 bool PlaceAtOwnSize(CSkinUIElementsHandler& builder, GUI::CLightWidget* widget, const Attributes& attributes)
 {
-  Containers::CNamedAttributes sized;
-  std::unique_ptr<Containers::IConstValueIterator<const char*>> names(attributes.CreateNameIterator());
-  std::unique_ptr<Containers::IConstValueIterator<const char*>> values(attributes.CreateValueIterator());
-  for (names->First(), values->First(); !names->IsDone() && !values->IsDone(); names->Next(), values->Next())
-    sized.SetValue(names->Get(), values->Get());
-  const Core::C2DPoint size = widget->GetSize();
-  sized.SetValue("width", std::to_string(size.x).c_str());
-  sized.SetValue("height", std::to_string(size.y).c_str());
-  return builder.AddLightWidget(widget, sized);
+  SWidgetSize size;
+  size.width = static_cast<int>(widget->GetSize().x);
+  size.height = static_cast<int>(widget->GetSize().y);
+  size.widthUnset = false;
+  size.heightUnset = false;
+  return CreateWidgetContainer(builder, attributes, widget, true, size);
+}
+
+// The invisible forms: width and height where given (0 otherwise), an unset one left to the
+// layout.
+bool PlaceClickArea(CSkinUIElementsHandler& builder, GUI::CLightWidget* widget, const Attributes& attributes)
+{
+  SWidgetSize size = ReadWidgetSize(attributes);
+  if (size.widthUnset)
+    size.width = 0;
+  if (size.heightUnset)
+    size.height = 0;
+  return CreateWidgetContainer(builder, attributes, widget, true, size);
 }
 
 // Only the word "false" turns wrapping off.
@@ -97,20 +97,14 @@ bool ReadLoop(const Attributes& attributes)
 bool OnBeginImageParamButton(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
   auto* button = new Widgets::CGUIImageParamButton(builder.GetModel().GetMissingParam());
-  Bindings(builder).WritableParam(button->GetControl(), attributes);
+  builder.GetBindings().WritableParam(button->GetControl(), attributes);
   Widgets::CParamKnobGraphics& graphics = button->GetKnobGraphics();
   int count = 2;
   graphics.SetImagesCount(ReadInt(attributes, "images_count", count) ? count : 2);
   graphics.SetHorizontalStrip(IsWord(attributes, "image_orientation", "horizontal"));
   button->SetLoop(ReadLoop(attributes));
   const bool configured = ApplyControlConfigAttributes(builder, button->GetControl(), attributes, "");
-  LoadStateImages(builder, attributes,
-                  [&](int slot, const Graphics::ISharedImage& image, const Graphics::ISharedBitmap* mask, bool alpha) {
-                    if (alpha)
-                      graphics.SetAlphaImage(slot, image, mask);
-                    else
-                      graphics.SetNormalImage(slot, image, mask);
-                  });
+  LoadButtonImages(builder, attributes, graphics);
   graphics.UpdateSize();
   graphics.Update();
   const bool pushed = ExposePushedState(attributes, builder, button->GetPushableState());
@@ -120,17 +114,17 @@ bool OnBeginImageParamButton(CSkinUIElementsHandler& builder, const Attributes& 
 bool OnBeginInvisibleParamButton(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
   auto* button = new Widgets::CGUIInvisibleParamButton(builder.GetModel().GetMissingParam());
-  Bindings(builder).WritableParam(button->GetControl(), attributes);
+  builder.GetBindings().WritableParam(button->GetControl(), attributes);
   button->SetLoop(ReadLoop(attributes));
   const bool configured = ApplyControlConfigAttributes(builder, button->GetControl(), attributes, "");
-  return builder.AddLightWidget(button, attributes) && configured;
+  return PlaceClickArea(builder, button, attributes) && configured;
 }
 
 bool OnBeginImageParamToggleSwitch(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
   auto* toggle = new Widgets::CGUIImageParamToggleSwitch(builder.GetModel().GetMissingParam());
   const bool configured = ApplyControlConfigAttributes(builder, toggle->GetControl(), attributes, "");
-  Bindings(builder).WritableParam(toggle->GetControl(), attributes);
+  builder.GetBindings().WritableParam(toggle->GetControl(), attributes);
   LoadPushableImages(builder, attributes, toggle->GetImageGraphics());
   const bool pushed = ExposePushedState(attributes, builder, toggle->GetPushableState());
   return PlaceAtOwnSize(builder, toggle, attributes) && configured && pushed;
@@ -140,8 +134,8 @@ bool OnBeginInvisibleParamToggleSwitch(CSkinUIElementsHandler& builder, const At
 {
   auto* toggle = new Widgets::CGUIInvisibleParamToggleSwitch(builder.GetModel().GetMissingParam());
   const bool configured = ApplyControlConfigAttributes(builder, toggle->GetControl(), attributes, "");
-  Bindings(builder).WritableParam(toggle->GetControl(), attributes);
-  return builder.AddLightWidget(toggle, attributes) && configured;
+  builder.GetBindings().WritableParam(toggle->GetControl(), attributes);
+  return PlaceClickArea(builder, toggle, attributes) && configured;
 }
 
 // The control configuration and the value texts of a menu button's action, then its binding;
@@ -151,7 +145,7 @@ bool ConfigureMenuAction(CSkinUIElementsHandler& builder, const Attributes& attr
 {
   const bool configured = ApplyControlConfigAttributes(builder, action.GetControl(), attributes, "");
   builder.GetModelFactory().ParseValueFormat(attributes, action.GetTextViewer().GetConverter());
-  Bindings(builder).WritableParam(action.GetControl(), attributes);
+  builder.GetBindings().WritableParam(action.GetControl(), attributes);
   return configured;
 }
 
@@ -168,7 +162,7 @@ bool OnBeginInvisibleParamMenuButton(CSkinUIElementsHandler& builder, const Attr
 {
   auto* menu = new Widgets::CGUIInvisibleParamDropDownList(builder.GetModel().GetMissingParam());
   const bool configured = ConfigureMenuAction(builder, attributes, menu->GetDropDownAction());
-  return builder.AddLightWidget(menu, attributes) && configured;
+  return PlaceClickArea(builder, menu, attributes) && configured;
 }
 
 bool OnPrePassParam(CSkinUIElementsHandler& builder, const Attributes& attributes)
