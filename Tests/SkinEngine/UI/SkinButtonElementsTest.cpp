@@ -316,3 +316,15 @@ TEST_F(ButtonElements, ThePushedStateIsPublishedAndEachClickIsOneGestureOfTheSki
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ButtonElements, AClickAreaWithoutASizeHasNoneOfItsOwn)
+{
+  ASSERT_TRUE(Load(kModel, R"(<INVISIBLE_PARAM_TOGGLE_SWITCH param_id="touch"/>
+<INVISIBLE_PARAM_BUTTON param_id="cycle" width="30"/>)"));
+  EXPECT_EQ(Widget(0).GetSize(), Core::C2DPoint(0, 0));
+  EXPECT_EQ(Widget(1).GetSize(), Core::C2DPoint(30, 0));
+}
+
+} // namespace
