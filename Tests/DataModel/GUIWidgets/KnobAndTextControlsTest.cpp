@@ -300,6 +300,11 @@ TEST_F(ImageKnob, KeyStepsHoldTheGestureUntilTheKeyIsReleased)
   EXPECT_EQ(m_captures.count, 1);
   Keys().KeyUp(CKey(IKeyEvent::eUp));
   EXPECT_FALSE(m_param.IsCaptured());
+  // A typed '+' goes up as a plain key without its character.
+  Keys().KeyDown(CKey(IKeyEvent::eCharacter, '+'));
+  EXPECT_TRUE(m_param.IsCaptured());
+  Keys().KeyUp(CKey(IKeyEvent::eOther));
+  EXPECT_FALSE(m_param.IsCaptured());
 
   EXPECT_TRUE(Keys().HandlesKey(CKey(IKeyEvent::eCharacter, 'E')));
   EXPECT_TRUE(Keys().HandlesKey(CKey(IKeyEvent::eShift)));

@@ -63,9 +63,11 @@ void CParamKnobKeyboardControl::KeyDown(IKeyEvent const& event)
     {
     case '+':
       StepBy(r * sign);
+      m_characterGesture = true;
       break;
     case '-':
       StepBy(-r * sign);
+      m_characterGesture = true;
       break;
     case 'd':
     case 'D':
@@ -88,8 +90,13 @@ void CParamKnobKeyboardControl::KeyDown(IKeyEvent const& event)
 void CParamKnobKeyboardControl::KeyUp(IKeyEvent const& event)
 {
   m_control.SetFineMode(event.IsKeyDown(GUI::eKeyShift));
-  if (HandlesKey(event))
+  // A typed character's key goes up as a plain key, without its character: it ends the
+  // character's gesture too.
+  if (HandlesKey(event) || m_characterGesture)
+  {
+    m_characterGesture = false;
     m_control.Release();
+  }
   GUI::CKeyboardTarget::KeyUp(event);
 }
 

@@ -41,6 +41,8 @@ private:
   Controls::IParamControl& m_control;
   float m_pixelRange = 60.0f;
   std::unique_ptr<CGUISysParamFineEditDialog> m_dialog;
+  // '+' or '-' began the gesture now held.
+  bool m_characterGesture = false;
   GUI::ILightWidget& m_widget;
 };
 
