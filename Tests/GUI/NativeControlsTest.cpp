@@ -279,7 +279,7 @@ TEST_F(NativeControlsTest, TabWidgetCreatesAndShowsPagesOnSelection)
   EXPECT_TRUE(midi.IsVisible());
   EXPECT_FALSE(general.IsVisible());
 
-  tabs.SelectTab(0);
+  tabs.SetCurrentTab(0);
   EXPECT_TRUE(general.IsVisible());
   EXPECT_FALSE(midi.IsVisible());
   tabs.RemoveAllTabs();

@@ -2,6 +2,8 @@
 
 #include "Zentu/Serialization/DataStream.h"
 
+#include "Support/EditorStub.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -10,7 +12,7 @@ using namespace PluginTest;
 using Zentu::Audio::Plugin::IPluginGUIConnections;
 
 // An editor that keeps one value of its own state and records its connections.
-class CFakeEditor : public Zentu::Audio::Plugin::IPluginGUI
+class CFakeEditor : public ZentuTest::CEditorStub
 {
 public:
   struct CLog
@@ -29,12 +31,6 @@ public:
     m_log.connections = connections;
     ++(connections != nullptr ? m_log.connects : m_log.disconnects);
   }
-  void Open(void*) override {}
-  void Close() override {}
-  void Show(bool) override {}
-  void SetBounds(int, int, int, int) override {}
-  void GetSize(int& width, int& height) override { width = height = 0; }
-  Zentu::Core::IEventProvider& GetSizeEvent() override { return m_sizeEvents; }
 
   bool Serialize(Zentu::Serialization::IWriteDataStream& out) const override { return out.WriteInt("zoom", zoom); }
   bool DeSerialize(const Zentu::Serialization::IReadDataStream& in) override
@@ -47,7 +43,6 @@ public:
 
 private:
   CLog& m_log;
-  Zentu::Core::CEventProvider m_sizeEvents;
 };
 
 TEST(EditorConnections, TheEditorSeesTheInstanceAndItsStateTravelsUnderGUI)

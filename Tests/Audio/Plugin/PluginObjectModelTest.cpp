@@ -6,6 +6,8 @@
 #include "Zentu/SkinEngine/SkinModelExposure.h"
 #include "Zentu/System/TimerSerializer.h"
 
+#include "Support/EditorStub.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,22 +19,11 @@ using namespace Zentu;
 using Zentu::Audio::Plugin::IPluginGUIConnections;
 
 // Keeps the connections the instance hands to its editor.
-class CConnectionsCatcher : public Audio::Plugin::IPluginGUI
+class CConnectionsCatcher : public ZentuTest::CEditorStub
 {
 public:
   void SetConnections(const IPluginGUIConnections* given) override { connections = given; }
-  void Open(void*) override {}
-  void Close() override {}
-  void Show(bool) override {}
-  void SetBounds(int, int, int, int) override {}
-  void GetSize(int& width, int& height) override { width = height = 0; }
-  Core::IEventProvider& GetSizeEvent() override { return m_sizeEvents; }
-  bool Serialize(Serialization::IWriteDataStream&) const override { return true; }
-  bool DeSerialize(const Serialization::IReadDataStream&) override { return true; }
   const IPluginGUIConnections* connections = nullptr;
-
-private:
-  Core::CEventProvider m_sizeEvents;
 };
 
 class PluginObjectModel : public testing::Test

@@ -6,6 +6,7 @@
 #include "Zentu/DataModel/Objects/EnumToText.h"
 #include "ZentuExt/RTASPlugin/RTASPluginControl.h"
 
+#include "Support/EditorStub.h"
 #include "Support/EventCounter.h"
 
 #include <gtest/gtest.h>
@@ -192,17 +193,18 @@ TEST_F(AdapterTest, OutputValuesFollowTheAutomationOutputSetting)
 namespace {
 
 // An editor that only reports what it was asked; it never makes a window.
-class CSizedEditor : public Zentu::Audio::Plugin::IPluginGUI
+class CSizedEditor : public ZentuTest::CEditorStub
 {
 public:
-  bool Serialize(Zentu::Serialization::IWriteDataStream&) const override { return true; }
-  bool DeSerialize(const Zentu::Serialization::IReadDataStream&) override { return true; }
   void SetConnections(const Zentu::Audio::Plugin::IPluginGUIConnections* connections) override
   {
     connected = connections != nullptr;
   }
-  void Open(void* parent) override { parents.push_back(parent); }
-  void Close() override {}
+  bool Open(void* parent) override
+  {
+    parents.push_back(parent);
+    return parent != nullptr;
+  }
   void Show(bool show) override { shown = show; }
   void SetBounds(int left, int top, int, int) override { origin = {left, top}; }
   void GetSize(int& width, int& height) override
@@ -210,13 +212,11 @@ public:
     width = 300;
     height = 200;
   }
-  Zentu::Core::IEventProvider& GetSizeEvent() override { return sizeEvent; }
 
   bool connected = false;
   bool shown = false;
   std::vector<void*> parents;
   std::pair<int, int> origin{-1, -1};
-  Zentu::Core::CEventProvider sizeEvent;
 };
 
 TEST(EffectProcessViewTest, TheEditorIsTheViewAndLivesInTheHostsPort)

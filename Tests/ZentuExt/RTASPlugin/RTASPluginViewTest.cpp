@@ -5,6 +5,8 @@
 #include "Platform/RTAS/HostServices.h"
 #include "Zentu/Core/EventProvider.h"
 
+#include "Support/EditorStub.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,7 +17,7 @@ namespace {
 using namespace ZentuExt::RTASPlugin;
 
 // An editor over a real child window, recording what the glue asks of it.
-class CTestEditor : public Zentu::Audio::Plugin::IPluginGUI
+class CTestEditor : public ZentuTest::CEditorStub
 {
 public:
   CTestEditor()
@@ -27,20 +29,17 @@ public:
   }
   ~CTestEditor() override { Close(); }
 
-  bool Serialize(Zentu::Serialization::IWriteDataStream&) const override { return true; }
-  bool DeSerialize(const Zentu::Serialization::IReadDataStream&) override { return true; }
-  void SetConnections(const Zentu::Audio::Plugin::IPluginGUIConnections*) override {}
-
-  void Open(void* parent) override
+  bool Open(void* parent) override
   {
     calls.push_back("Open");
     if (window != nullptr)
     {
       SetParent(window, static_cast<HWND>(parent));
-      return;
+      return true;
     }
     window = CreateWindowExA(0, "RTASPluginViewTest::Editor", "", WS_CHILD, 0, 0, width, height,
                              static_cast<HWND>(parent), nullptr, nullptr, nullptr);
+    return true;
   }
   void Close() override
   {
@@ -65,21 +64,19 @@ public:
     w = width;
     h = height;
   }
-  Zentu::Core::IEventProvider& GetSizeEvent() override { return sizeEvent; }
 
   void Resize(int w, int h)
   {
     width = w;
     height = h;
     MoveWindow(window, 0, 0, w, h, TRUE);
-    sizeEvent.Notify();
+    sizeChangedEvent.Notify();
   }
 
   std::vector<std::string> calls;
   HWND window = nullptr;
   int width = 240;
   int height = 130;
-  Zentu::Core::CEventProvider sizeEvent;
 };
 
 class CTestProcess : public CEffectProcess

@@ -40,7 +40,7 @@ void CTabWidget::AddTab(char const* title, ICreatableWidget& page)
   ++m_count;
 }
 
-void CTabWidget::SelectTab(int index)
+void CTabWidget::SetCurrentTab(int index)
 {
   m_selected = index;
   if (m_handle != nullptr)
@@ -86,7 +86,7 @@ bool CTabWidget::CreateNativeWindow(IWidget& parent)
   InitCommonControls();
   if (!CreateSystemControl(*this, 0, "SysTabControl32", "", WS_CHILD | WS_TABSTOP, parent))
     return false;
-  SelectTab(m_selected);
+  SetCurrentTab(m_selected);
   return true;
 }
 

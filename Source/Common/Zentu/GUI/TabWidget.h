@@ -19,7 +19,7 @@ public:
   ~CTabWidget() override;
 
   void AddTab(char const* title, ICreatableWidget& page);
-  void SelectTab(int index);
+  void SetCurrentTab(int index);
   // -1 for none.
   int GetSelectedTab();
   void ShowSelectedPage();

@@ -84,6 +84,8 @@ public:
   Core::IEventProvider& GetLoadedEvent() override { return m_loadedEvent; }
   void SetSkinOpacity(float opacity) override;
   float GetSkinOpacity() const override;
+  // What the skin asked for, whatever window the skin window sits in now.
+  float GetStoredSkinOpacity() const { return m_opacity; }
   void SetGraphics(Graphics::I2DGraphics* graphics) override;
   Graphics::I2DGraphics* GetGraphics() override { return m_background.get(); }
   GUI::ILightWidget& GetLightRoot() override;

@@ -87,14 +87,14 @@ CRTASPluginViewHelper::CRTASPluginViewHelper(Zentu::Audio::Plugin::IPluginGUI& e
   RegisterClassA(&windowClass); // refused once registered: the class stays for the module's life
   m_dummyWindow =
       CreateWindowExA(0, GetDummyWindowClassName(), "Dummy", 0, 0, 0, 10, 10, nullptr, nullptr, ThisModule(), nullptr);
-  m_editor.GetSizeEvent().AddListener(m_resizeCommand);
+  m_editor.GetSizeChangedEvent().AddListener(m_resizeCommand);
 }
 
 CRTASPluginViewHelper::~CRTASPluginViewHelper()
 {
   if (m_dummyWindow != nullptr)
     DestroyWindow(m_dummyWindow);
-  m_editor.GetSizeEvent().RemoveListener(&m_resizeCommand);
+  m_editor.GetSizeChangedEvent().RemoveListener(&m_resizeCommand);
 }
 
 void CRTASPluginViewHelper::GetViewRect(SRect16& rect)

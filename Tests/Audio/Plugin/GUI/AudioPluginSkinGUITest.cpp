@@ -5,6 +5,7 @@
 #include "Zentu/Serialization/MemDataObject.h"
 
 #include "Platform/Win32/User32.h"
+#include "Support/EventCounter.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +120,7 @@ TEST_F(Editor, OpensTheGlobalSkinInTheHostWindowAndCloses)
   m_editor->Open(m_host);
   EXPECT_TRUE(m_editor->GetSkinWindow().IsLoaded());
   EXPECT_STREQ("mine", m_editor->GetSkinWindow().GetName());
-  EXPECT_EQ(m_host, GetParent(m_editor->GetWindowHandle()));
+  EXPECT_EQ(m_host, GetParent(static_cast<HWND>(m_editor->GetWindowHandle())));
   EXPECT_TRUE(Captions().empty());
 
   m_editor->SetBounds(10, 20, 410, 320);
@@ -214,6 +215,65 @@ TEST_F(Editor, SkinPathsFromSavedDataMustNameASkinFileOfThePlugIn)
   // A global settings file naming such a file gives the factory skin.
   m_settings.SetSkinFile(outside.c_str());
   EXPECT_STREQ((m_data + "/Skins/default.xml").c_str(), m_editor->GetGlobalSkinPath().GetString());
+}
+
+TEST_F(Editor, ItsHostFaceOpensOnlyInAWindowAndRepaintsTheWholeEditor)
+{
+  IPluginGUI& face = *m_editor;
+  m_editor->SetConnections(&m_connections);
+  EXPECT_EQ(nullptr, face.GetWindowHandle());
+  EXPECT_STREQ("", face.GetInfoText());
+  face.Repaint(); // nothing to repaint yet
+  EXPECT_FALSE(face.Open(nullptr));
+  EXPECT_FALSE(m_editor->GetSkinWindow().IsLoaded());
+
+  ASSERT_TRUE(face.Open(m_host));
+  auto* frame = static_cast<HWND>(face.GetWindowHandle());
+  ASSERT_NE(nullptr, frame);
+  face.SetBounds(0, 0, 300, 200);
+  face.Show(true);
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) // the frame shows on the window thread
+    DispatchMessageA(&message);
+  EXPECT_TRUE(IsWindowVisible(frame));
+  HWND skin = m_editor->GetSkinWindow().GetHandle();
+  ValidateRect(frame, nullptr);
+  ValidateRect(skin, nullptr);
+  face.Repaint();
+  for (HWND window : {frame, skin})
+  {
+    RECT update{};
+    EXPECT_TRUE(GetUpdateRect(window, &update, FALSE));
+    EXPECT_EQ(300, update.right - update.left);
+    EXPECT_EQ(200, update.bottom - update.top);
+  }
+
+  face.Close();
+  EXPECT_EQ(nullptr, face.GetWindowHandle());
+  face.Repaint();
+}
+
+TEST_F(Editor, MovingToAnotherHostWindowKeepsTheSkinAndTheOpacityItAskedFor)
+{
+  IPluginGUI& face = *m_editor;
+  m_editor->SetConnections(&m_connections);
+  ASSERT_TRUE(face.Open(m_host));
+  ZentuTest::CEventCounter opacityChanges(face.GetOpacityChangedEvent());
+  ZentuTest::CEventCounter loads(m_editor->GetSkinWindow().GetLoadedEvent());
+  m_editor->GetSkinWindow().SetSkinOpacity(0.5f);
+  EXPECT_EQ(1, opacityChanges.Take());
+  EXPECT_FLOAT_EQ(1.0f, face.GetOpacity()); // a host window is never made transparent
+
+  HWND other =
+      CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(face.Open(other));
+  EXPECT_EQ(other, GetParent(static_cast<HWND>(face.GetWindowHandle())));
+  EXPECT_EQ(0, loads.Take());
+  EXPECT_FLOAT_EQ(0.5f, m_editor->GetSkinWindow().GetStoredSkinOpacity());
+  EXPECT_EQ(0, opacityChanges.Take());
+  EXPECT_EQ(0, GetWindowLongA(other, GWL_EXSTYLE) & WS_EX_LAYERED);
+  face.Close();
+  DestroyWindow(other);
 }
 
 // Refuses every write.

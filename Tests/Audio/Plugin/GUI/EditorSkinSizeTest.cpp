@@ -20,7 +20,7 @@ protected:
 
 TEST_F(EditorSkinSize, TheSkinsSizeIsTheViewsSize)
 {
-  ZentuTest::CEventCounter resized(m_editor->GetSizeEvent());
+  ZentuTest::CEventCounter resized(m_editor->GetSizeChangedEvent());
   Open();
   ASSERT_TRUE(m_editor->GetSkinWindow().IsLoaded());
   int width = 0;
@@ -29,7 +29,7 @@ TEST_F(EditorSkinSize, TheSkinsSizeIsTheViewsSize)
   EXPECT_EQ(321, width);
   EXPECT_EQ(123, height);
   RECT frame{};
-  GetWindowRect(m_editor->GetWindowHandle(), &frame);
+  GetWindowRect(static_cast<HWND>(m_editor->GetWindowHandle()), &frame);
   EXPECT_EQ(321, frame.right - frame.left);
   EXPECT_EQ(123, frame.bottom - frame.top);
   MSG message;

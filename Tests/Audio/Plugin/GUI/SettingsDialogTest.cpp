@@ -151,7 +151,7 @@ TEST_F(SettingsDialog, GlobalSettingsEditedInTheDialogAreSavedAndReadBack)
       })
       .Then([&] {
         EXPECT_EQ(TextOf(*Dialog().GetGeneralPane().GetSkinFileBox()), ownSkin);
-        Dialog().GetTabWidget().SelectTab(1);
+        Dialog().GetTabWidget().SetCurrentTab(1);
         CMIDICCSettingsPane& midi = Dialog().GetMIDIInputPane();
         ASSERT_GT(midi.GetControlCount(), kAllControls + 2 * kRowControls);
         Type(RowControl(midi, 1, kNumber), "20");
@@ -226,7 +226,7 @@ TEST_F(SettingsDialog, PresetSettingsFollowTheirUseGlobalFlagsAndCancelAppliesNo
         CGeneralSettingsPane& general = Dialog().GetGeneralPane();
         EXPECT_TRUE(IsWindowEnabled(general.GetSkinFileBox()->GetHandle())) << "unticked: enabled at once";
         EXPECT_TRUE(IsWindowEnabled(general.GetBrowseButton()->GetHandle()));
-        Dialog().GetTabWidget().SelectTab(1);
+        Dialog().GetTabWidget().SetCurrentTab(1);
         CMIDICCSettingsPane& midi = Dialog().GetMIDIInputPane();
         GUI::CWidget& useGlobal = midi.GetControl(0);
         EXPECT_FALSE(IsChecked(useGlobal));
@@ -271,7 +271,7 @@ TEST_F(SettingsDialog, PresetOkAppliesTheEditsWithAnUndoPoint)
 {
   Internals().GetMIDIInputUseGlobal().SetValue(false);
   m_script.Then([&] {
-    Dialog().GetTabWidget().SelectTab(1);
+    Dialog().GetTabWidget().SetCurrentTab(1);
     Type(RowControl(Dialog().GetMIDIInputPane(), 1, kNumber, true), "33");
     Click(Dialog().GetOkButton());
   });
@@ -341,7 +341,7 @@ TEST_F(SettingsPages, LearnTakesTheLastMessageAndNeverStoresChannel0OnTheOutputP
   m_script
       .Then([&] {
         EXPECT_EQ(m_dialog->GetTabWidget().GetTabCount(), 4);
-        m_dialog->GetTabWidget().SelectTab(2);
+        m_dialog->GetTabWidget().SetCurrentTab(2);
         // No message yet: channel 0 is no output channel, the mapping keeps its own.
         Click(RowControl(m_dialog->GetMIDIOutputPane(), 0, kLearn));
       })
@@ -375,7 +375,7 @@ TEST_F(SettingsPages, AllParametersRowsSetEveryRowAndOpeningChangesNothing)
   m_automation.Get(1)->Enable(true);
   m_script
       .Then([&] {
-        m_dialog->GetTabWidget().SelectTab(1);
+        m_dialog->GetTabWidget().SetCurrentTab(1);
         EXPECT_EQ(m_midiInput.Get(0)->GetChannel(), 2) << "opening the page overwrites nothing";
         CMIDICCSettingsPane& midi = m_dialog->GetMIDIInputPane();
         Type(midi.GetControl(0), "9");
@@ -385,7 +385,7 @@ TEST_F(SettingsPages, AllParametersRowsSetEveryRowAndOpeningChangesNothing)
         for (int i = 0; i < 2; ++i)
           EXPECT_EQ(m_midiInput.Get(i)->GetCurve(), DataModel::Objects::kCurveExp1) << i;
         EXPECT_EQ(m_midiInput.Get(2)->GetCurve(), DataModel::Objects::kCurveLinear) << "no parameter, no row";
-        m_dialog->GetTabWidget().SelectTab(3);
+        m_dialog->GetTabWidget().SetCurrentTab(3);
       })
       .Then([&] {
         EXPECT_FALSE(m_automation.Get(0)->IsEnabled()) << "opening the page overwrites nothing";

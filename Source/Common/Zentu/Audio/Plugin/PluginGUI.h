@@ -15,6 +15,7 @@
 #include "Zentu/DataModel/Objects/InfoInterfaces.h"
 #include "Zentu/Serialization/HistoryManager.h"
 #include "Zentu/Serialization/Serializable.h"
+#include "Zentu/System/IdleListener.h"
 
 namespace Zentu::Audio {
 namespace DSP {
@@ -102,19 +103,34 @@ public:
 };
 
 // The editor. Its window opens and closes independently of the instance; its own state travels
-// inside the instance state through its serialization faces (an empty state resets it).
-class IPluginGUI : public virtual Serialization::ISerializable
+// inside the instance state through its serialization faces (an empty state resets it). Every
+// operation but the serialization runs on the host's user-interface thread.
+class IPluginGUI : public virtual System::IIdleListener,
+                   public virtual Serialization::ISerialize,
+                   public virtual Serialization::IDeSerialize
 {
 public:
   // Null disconnects.
   virtual void SetConnections(const IPluginGUIConnections* connections) = 0;
-  virtual void Open(void* parentWindow) = 0;
+  // False for a null parent. Opening again while open moves the editor into the new parent.
+  virtual bool Open(void* parentWindow) = 0;
   virtual void Close() = 0;
   virtual void Show(bool show) = 0;
+  // In the parent's client coordinates.
   virtual void SetBounds(int left, int top, int right, int bottom) = 0;
+  virtual void Repaint() = 0;
   virtual void GetSize(int& width, int& height) = 0;
+  // A line the host may show about the editor; never null.
+  virtual const char* GetInfoText() = 0;
+  // The editor's own window inside the parent; null while it is not open.
+  virtual void* GetWindowHandle() = 0;
   // Notified after the editor's size changed.
-  virtual Core::IEventProvider& GetSizeEvent() = 0;
+  virtual Core::IEventProvider& GetSizeChangedEvent() = 0;
+  // Notified when the user changed something that belongs to the instance state.
+  virtual Core::IEventProvider& GetStateChangedEvent() = 0;
+  // 0 to 1.
+  virtual float GetOpacity() = 0;
+  virtual Core::IEventProvider& GetOpacityChangedEvent() = 0;
 };
 
 } // namespace Plugin

@@ -194,14 +194,17 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
     m_skinFile = GetGlobalSkinPath();
 }
 
-void CAudioPluginSkinGUI::Open(void* parentWindow)
+bool CAudioPluginSkinGUI::Open(void* parentWindow)
 {
+  if (parentWindow == nullptr)
+    return false;
   if (!OpenWindows(static_cast<HWND>(parentWindow)))
-    return;
+    return true;
   // Synchronising the history writes the instance state, the "GUI" entry through a blocking
   // call to the window thread: never made under the editor lock.
   if (Serialization::IHistoryManager* history = m_connections.GetHistory())
     history->UpdateCurrent();
+  return true;
 }
 
 bool CAudioPluginSkinGUI::OpenWindows(HWND parent)
@@ -214,7 +217,9 @@ bool CAudioPluginSkinGUI::OpenWindows(HWND parent)
     // The host moved the editor to another window without closing it.
     SetParent(m_frame.GetHandle(), parent);
     m_frame.SetSize(m_skinWindow.GetSize());
-    m_skinWindow.SetSkinOpacity(m_skinWindow.GetSkinOpacity());
+    // The opacity the skin asked for, not the effective one: the new top-level window may
+    // belong to the plug-in.
+    m_skinWindow.SetSkinOpacity(m_skinWindow.GetStoredSkinOpacity());
     return false;
   }
   m_frame.SetPosition(Core::C2DPoint(0, 0));
@@ -258,6 +263,17 @@ void CAudioPluginSkinGUI::SetBounds(int left, int top, int right, int bottom)
   m_frame.SetPosition(Core::C2DPoint(left, top));
   m_frame.SetSize(size);
   m_skinWindow.SetSize(size);
+}
+
+void CAudioPluginSkinGUI::Repaint()
+{
+  HWND window = m_frame.GetHandle();
+  if (window == nullptr)
+    return;
+  RECT client{};
+  GetClientRect(window, &client);
+  // The skin window covers the frame: it repaints with it.
+  m_frame.InvalidateRect(Core::C2DRectangle(0, 0, client.right - client.left, client.bottom - client.top), true);
 }
 
 void CAudioPluginSkinGUI::GetSize(int& width, int& height)
@@ -356,11 +372,21 @@ bool CAudioPluginSkinGUI::LoadSkin()
   parser.AddAllowedFolder(m_dataFolder.GetString());
   if (m_userSkinsFolder.GetLength() > 0)
     parser.AddAllowedFolder(m_userSkinsFolder.GetString());
-  SetPluginSkinDefines(m_skinWindow.GetDefines(), m_connections);
+  SetSkinDefines();
   SkinEngine::ISkinModelExposure* used = m_skinWindow.PreParseSkin(m_skinFile.GetString());
   if (used == nullptr)
     return false;
-  SkinEngine::CSkinModel& model = m_skinWindow.GetSkinModel();
+  RegisterSkinObjects(m_skinWindow.GetSkinModel(), *used);
+  return m_skinWindow.Load(m_frame, m_skinFile.GetString());
+}
+
+void CAudioPluginSkinGUI::SetSkinDefines()
+{
+  SetPluginSkinDefines(m_skinWindow.GetDefines(), m_connections);
+}
+
+void CAudioPluginSkinGUI::RegisterSkinObjects(SkinEngine::CSkinModel& model, const SkinEngine::ISkinModelExposure& used)
+{
   if (System::ITimerProvider* timers = model.GetTimerProvider())
     SkinEngine::GiveToModel(model, new COutputsNotifier(m_connections, *timers));
   CObjectModelTargets targets;
@@ -368,10 +394,9 @@ bool CAudioPluginSkinGUI::LoadSkin()
   targets.gestureChanged = &m_skinWindow.GetChangedFlagCommand();
   targets.midiInputChanged = &m_midiInputFlagCommand;
   targets.midiOutputChanged = &m_midiOutputFlagCommand;
-  BuildPluginObjectModel(m_connections, m_skinWindow.GetSkinModel(), used, targets);
-  RegisterSkinActions(model, *used);
-  ExposePluginModels(model, *used);
-  return m_skinWindow.Load(m_frame, m_skinFile.GetString());
+  BuildPluginObjectModel(m_connections, model, &used, targets);
+  RegisterSkinActions(model, used);
+  ExposePluginModels(model, used);
 }
 
 void CAudioPluginSkinGUI::RegisterSkinActions(SkinEngine::ISkinModel& model, const SkinEngine::ISkinModelExposure& used)

@@ -41,12 +41,21 @@ public:
   CAudioPluginSkinGUI& operator=(const CAudioPluginSkinGUI&) = delete;
 
   void SetConnections(const IPluginGUIConnections* connections) override;
-  void Open(void* parentWindow) override;
+  bool Open(void* parentWindow) override;
   void Close() override;
   void Show(bool show) override;
   void SetBounds(int left, int top, int right, int bottom) override;
+  void Repaint() override;
   void GetSize(int& width, int& height) override;
-  Core::IEventProvider& GetSizeEvent() override { return m_sizeChangedEvent; }
+  const char* GetInfoText() override { return ""; }
+  void* GetWindowHandle() override { return m_frame.GetHandle(); }
+  Core::IEventProvider& GetSizeChangedEvent() override { return m_sizeChangedEvent; }
+  Core::IEventProvider& GetStateChangedEvent() override { return m_stateChangedEvent; }
+  // The skin's opacity as the window shows it: 1 while the editor sits in a host window.
+  float GetOpacity() override { return m_skinWindow.GetSkinOpacity(); }
+  Core::IEventProvider& GetOpacityChangedEvent() override { return m_skinWindow.GetOpacityChangedEvent(); }
+  // The editor's windows run their own timers.
+  void OnIdle() override {}
 
   // The "GUI" entry: "useDefault", "skinFile" when the preset has its own skin, then the skin
   // window's state. Run on the window thread while the window exists; the result is the
@@ -58,6 +67,8 @@ public:
 
   // Loads the current skin file; false leaves the skin window without a window.
   bool LoadSkin();
+  // The plug-in's defines for the next skin parse.
+  void SetSkinDefines();
   // The current skin, else the global skin, else the factory skin. Interactive: the user is
   // told of each step in a message box; otherwise each step goes to the log only.
   bool LoadSkinWithFallback(bool interactive);
@@ -74,8 +85,6 @@ public:
   bool IsUsingGlobalSkin() const { return m_useGlobalSkin; }
   const char* GetSkinFile() const { return m_skinFile.GetString(); }
   SkinEngine::CGUISkinWindow& GetSkinWindow() { return m_skinWindow; }
-  HWND GetWindowHandle() const { return m_frame.GetHandle(); }
-  Core::IEventProvider& GetStateChangedEvent() { return m_stateChangedEvent; }
   // The commands that skins and the menu reach as actions. Undo and redo are null without an
   // undo history.
   DataModel::Objects::IConstAction& GetOpenMenuAction() { return m_openMenuAction; }
@@ -148,6 +157,9 @@ private:
   void Tell(bool interactive, const char* text, const char* caption, unsigned icon);
   bool IsWindowOpen() const { return m_skinWindow.IsCreated(); }
   void RecordUndoPoint();
+  // The plug-in's objects, the editor's actions and the plug-in's model objects, as far as the
+  // skin uses them.
+  void RegisterSkinObjects(SkinEngine::CSkinModel& model, const SkinEngine::ISkinModelExposure& used);
   // Registers the actions that the skin refers to, not owned.
   void RegisterSkinActions(SkinEngine::ISkinModel& model, const SkinEngine::ISkinModelExposure& used);
   // The objects of the plug-in's model files, through proxies to the model thread.

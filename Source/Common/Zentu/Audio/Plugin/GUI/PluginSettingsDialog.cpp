@@ -87,7 +87,7 @@ bool CPluginSettingsDialog::LoadState(const Serialization::IReadDataStream& in)
     return false;
   m_currentTab = tab;
   if (tab >= 0 && tab < m_tabs.GetTabCount())
-    m_tabs.SelectTab(tab);
+    m_tabs.SetCurrentTab(tab);
   return true;
 }
 
