@@ -13,8 +13,9 @@ namespace Math {
 namespace {
 
 constexpr int kLanes = 4;
-// The correction at a read is short: fewer lanes to clear and sum.
-constexpr int kCorrectionLanes = 4;
+// The correction at a read is short: fewer lanes to clear and sum (and small enough to be
+// cleared with vector stores rather than a string instruction).
+constexpr int kCorrectionLanes = 2;
 
 // out[b] = the sum of bin b over the Lanes lanes; stride is a multiple of 8.
 template <int Lanes>
@@ -23,22 +24,32 @@ void SumLanes(const std::uint32_t* lanes, int stride, std::uint32_t* out)
   for (int b = 0; b < stride; b += 4)
   {
     __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + b));
+#pragma GCC unroll 8
     for (int lane = 1; lane < Lanes; ++lane)
       sum = _mm_add_epi32(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + lane * stride + b)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b), sum);
   }
 }
 
-// One increment per value, the values taken in turn by the Lanes lanes.
+// One increment per value, the values taken in turn by the Lanes lanes. Two turns per step:
+// fewer loop tests per value.
 template <int Lanes>
 void CountRun(std::uint32_t* lanes, int stride, const std::uint8_t* bins, int n)
 {
   std::uint32_t* lane[Lanes];
+#pragma GCC unroll 8
   for (int l = 0; l < Lanes; ++l)
     lane[l] = lanes + l * stride;
   int i = 0;
+  for (; i + 2 * Lanes <= n; i += 2 * Lanes)
+  {
+#pragma GCC unroll 16
+    for (int l = 0; l < 2 * Lanes; ++l)
+      ++lane[l % Lanes][bins[i + l]];
+  }
   for (; i + Lanes <= n; i += Lanes)
   {
+#pragma GCC unroll 8
     for (int l = 0; l < Lanes; ++l)
       ++lane[l][bins[i + l]];
   }
@@ -180,14 +191,13 @@ void CWindowBinCounter::TotalsAt(std::int64_t value, std::uint32_t* totals) cons
   const int head = std::min(n, mask + 1 - start);
   CountRun<kCorrectionLanes>(lanes, stride, m_ring.get() + start, head);
   CountRun<kCorrectionLanes>(lanes, stride, m_ring.get(), n - head);
-  static_assert(kCorrectionLanes == 4, "the sum below reads four lanes");
+  static_assert(kCorrectionLanes == 2, "the sum below reads two lanes");
   const std::uint32_t* saved =
       m_saved.get() + static_cast<std::size_t>((base / kSpacing) & m_savedMask) * static_cast<std::size_t>(stride);
   for (int b = 0; b < stride; b += 4)
   {
     const auto load = [](const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    const __m128i correction = _mm_add_epi32(_mm_add_epi32(load(lanes + b), load(lanes + stride + b)),
-                                             _mm_add_epi32(load(lanes + 2 * stride + b), load(lanes + 3 * stride + b)));
+    const __m128i correction = _mm_add_epi32(load(lanes + b), load(lanes + stride + b));
     // Nothing is saved for the start: the totals were 0 there.
     const __m128i from = base > 0 ? load(saved + b) : _mm_setzero_si128();
     _mm_storeu_si128(reinterpret_cast<__m128i*>(totals + b),
