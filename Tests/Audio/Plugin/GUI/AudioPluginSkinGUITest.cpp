@@ -165,6 +165,49 @@ TEST_F(Editor, FallsBackFromAMissingPresetSkinToABrokenGlobalSkinToTheFactorySki
   EXPECT_FALSE(GlobalSettingsWritten());
 }
 
+// The view glue opens the editor in a hidden window to learn its size, then in the host's.
+TEST_F(Editor, MovingToTheHostWindowDoesNotLoadAgainEvenWhenNoSkinLoaded)
+{
+  struct CCase
+  {
+    const char* name;
+    bool factoryLoads;
+    std::size_t messages;
+  } const cases[] = {
+      {"a loaded skin", true, 0u},
+      {"a chain that ended without a skin", false, 4u},
+  };
+  for (const CCase& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    Write(m_data + "/Skins/default.xml", test.factoryLoads ? Skin("factory") : kBrokenSkin);
+    Write(m_user + "/Skins/broken.xml", kBrokenSkin);
+    m_settings.SetSkinFile((test.factoryLoads ? m_data + "/Skins/default.xml" : m_user + "/Skins/broken.xml").c_str());
+    m_editor = std::make_unique<CAudioPluginSkinGUI>(m_data.c_str(), (m_user + "/Skins").c_str());
+    m_editor->SetConnections(&m_connections);
+    HWND hidden = CreateWindowExA(0, HostClass(), "Dummy", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    Captions();
+
+    m_editor->Open(hidden);
+    HWND frame = static_cast<HWND>(m_editor->GetWindowHandle());
+    ASSERT_NE(nullptr, frame);
+    EXPECT_EQ(test.messages, Captions().size());
+    EXPECT_EQ(test.factoryLoads, m_editor->GetSkinWindow().IsLoaded());
+
+    m_editor->Open(m_host);
+    EXPECT_TRUE(Captions().empty()) << "the skin was loaded again";
+    EXPECT_EQ(frame, m_editor->GetWindowHandle()) << "the first window was thrown away";
+    EXPECT_EQ(m_host, GetParent(frame));
+    EXPECT_EQ(test.factoryLoads, m_editor->GetSkinWindow().IsLoaded());
+
+    m_editor->Close();
+    m_editor->Open(m_host);
+    EXPECT_EQ(test.messages, Captions().size()) << "a closed editor loads its skin when opened again";
+    m_editor.reset();
+    DestroyWindow(hidden);
+  }
+}
+
 TEST_F(Editor, ARestoredStateWhoseSkinFailsFallsBackWithoutAsking)
 {
   m_editor->SetConnections(&m_connections);

@@ -212,9 +212,10 @@ bool CAudioPluginSkinGUI::OpenWindows(HWND parent)
   Core::CAutoLock lock(m_lock);
   if (parent == nullptr)
     return false;
-  if (m_frame.IsCreated() && m_skinWindow.IsCreated())
+  if (m_frame.IsCreated())
   {
-    // The host moved the editor to another window without closing it.
+    // The host moved the editor to another window without closing it. An editor whose skin chain
+    // ended without a skin is open too: loading again would repeat every message of the chain.
     SetParent(m_frame.GetHandle(), parent);
     m_frame.SetSize(m_skinWindow.GetSize());
     // The opacity the skin asked for, not the effective one: the new top-level window may
