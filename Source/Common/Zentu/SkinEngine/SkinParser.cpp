@@ -726,12 +726,18 @@ char* CSkinParser::FindExistingFilePathByParts(const Containers::IConstNamedAttr
 char* CSkinParser::FindFilePathByParts(const Containers::IConstNamedAttributes& attributes,
                                        std::initializer_list<const char*> parts)
 {
-  const int count = static_cast<int>(parts.size());
-  if (attributes.GetValue(JoinParts(parts.begin(), count).c_str()) != nullptr)
-    return GetFilePathAttributeByParts(attributes, parts);
+  return FindFilePathByParts(attributes, parts.begin(), static_cast<int>(parts.size()));
+}
+
+char* CSkinParser::FindFilePathByParts(const Containers::IConstNamedAttributes& attributes, const char* const* parts,
+                                       int count)
+{
+  const std::string name = JoinParts(parts, count);
+  if (attributes.GetValue(name.c_str()) != nullptr)
+    return GetFilePathAttribute(attributes, name.c_str());
   for (int m = count; m >= 1; --m)
   {
-    if (char* path = FindExistingFilePath(attributes, parts.begin(), m))
+    if (char* path = FindExistingFilePath(attributes, parts, m))
       return path;
   }
   return nullptr;
@@ -741,19 +747,25 @@ char* CSkinParser::FindCompanionFilePath(const Containers::IConstNamedAttributes
                                          std::initializer_list<const char*> baseParts,
                                          std::initializer_list<const char*> suffixParts)
 {
-  std::vector<const char*> all(baseParts.begin(), baseParts.end());
+  return FindCompanionFilePath(attributes, baseParts.begin(), static_cast<int>(baseParts.size()), suffixParts);
+}
+
+char* CSkinParser::FindCompanionFilePath(const Containers::IConstNamedAttributes& attributes,
+                                         const char* const* baseParts, int baseCount,
+                                         std::initializer_list<const char*> suffixParts)
+{
+  std::vector<const char*> all(baseParts, baseParts + baseCount);
   all.insert(all.end(), suffixParts.begin(), suffixParts.end());
   const std::string fullName = JoinParts(all.data(), static_cast<int>(all.size()));
   if (attributes.GetValue(fullName.c_str()) != nullptr)
     return GetFilePathAttribute(attributes, fullName.c_str());
 
-  const int baseCount = static_cast<int>(baseParts.size());
   const int suffixCount = static_cast<int>(suffixParts.size());
   for (int k = baseCount; k >= 1; --k)
   {
     for (int j = 0; j < suffixCount; ++j)
     {
-      std::vector<const char*> parts(baseParts.begin(), baseParts.begin() + k);
+      std::vector<const char*> parts(baseParts, baseParts + k);
       parts.insert(parts.end(), suffixParts.begin() + j, suffixParts.end());
       if (char* path = FindExistingFilePath(attributes, parts.data(), static_cast<int>(parts.size())))
         return path;

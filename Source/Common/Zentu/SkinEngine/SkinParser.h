@@ -136,9 +136,12 @@ public:
                                     std::initializer_list<const char*> parts);
   char* FindFilePathByParts(const Containers::IConstNamedAttributes& attributes,
                             std::initializer_list<const char*> parts);
+  char* FindFilePathByParts(const Containers::IConstNamedAttributes& attributes, const char* const* parts, int count);
   char* FindCompanionFilePath(const Containers::IConstNamedAttributes& attributes,
                               std::initializer_list<const char*> baseParts,
                               std::initializer_list<const char*> suffixParts);
+  char* FindCompanionFilePath(const Containers::IConstNamedAttributes& attributes, const char* const* baseParts,
+                              int baseCount, std::initializer_list<const char*> suffixParts);
 
   // An integer attribute that may be written as a formula (truncated toward zero). An absent
   // or empty attribute gives 0.

@@ -22,42 +22,6 @@ namespace {
 using Attributes = Containers::IConstNamedAttributes;
 namespace Widgets = DataModel::GUIWidgets;
 
-// The state images in the order the image button loads them: the attribute suffix after
-// "image" and the catalog slot.
-struct SStateImage
-{
-  const char* suffix;
-  int slot;
-};
-
-const SStateImage kStateImages[] = {{nullptr, kImageSlotNormal},
-                                    {"_disabled", kImageSlotDisabled},
-                                    {"_hover", kImageSlotHover},
-                                    {"_focus", kImageSlotFocus},
-                                    {"_pushed", kImageSlotPushed}};
-
-// The image button's state images, loaded in its own order; a state without an image of its
-// own shows the base image, and a missing image leaves its slot empty.
-void LoadButtonImages(CSkinUIElementsHandler& builder, const Attributes& attributes,
-                      Widgets::CParamKnobGraphics& graphics)
-{
-  const CImageSource source = builder.GetImageSource();
-  for (const SStateImage& state : kStateImages)
-  {
-    std::unique_ptr<Graphics::ISharedImage> image;
-    std::unique_ptr<Graphics::ISharedBitmap> mask;
-    const bool alpha = state.suffix != nullptr
-                           ? LoadImageAttribute(source, attributes, {"image", state.suffix}, image, mask)
-                           : LoadImageAttribute(source, attributes, {"image"}, image, mask);
-    if (image == nullptr)
-      continue;
-    if (alpha)
-      graphics.SetAlphaImage(state.slot, *image, mask.get());
-    else
-      graphics.SetNormalImage(state.slot, *image, mask.get());
-  }
-}
-
 void LoadPushableImages(CSkinUIElementsHandler& builder, const Attributes& attributes,
                         Widgets::CPushableImageWidgetGraphics& graphics)
 {
@@ -104,7 +68,7 @@ bool OnBeginImageParamButton(CSkinUIElementsHandler& builder, const Attributes& 
   graphics.SetHorizontalStrip(IsWord(attributes, "image_orientation", "horizontal"));
   button->SetLoop(ReadLoop(attributes));
   const bool configured = ApplyControlConfigAttributes(builder, button->GetControl(), attributes, "");
-  LoadButtonImages(builder, attributes, graphics);
+  ApplyImageStates(builder.GetImageSource(), attributes, {"image"}, kPushableImageStates, graphics);
   graphics.UpdateSize();
   graphics.Update();
   const bool pushed = ExposePushedState(attributes, builder, button->GetPushableState());

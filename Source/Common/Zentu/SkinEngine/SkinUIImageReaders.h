@@ -7,6 +7,10 @@
 // goes through the parser, which refuses those that lead outside the skin's folders; images come
 // from the process-wide cache. Window thread only.
 
+#include "Zentu/Graphics/Bitmap.h"
+#include "Zentu/Graphics/Image.h"
+
+#include <cstddef>
 #include <initializer_list>
 #include <memory>
 
@@ -17,8 +21,6 @@ class IConstNamedAttributes;
 namespace Graphics {
 class CGraphicResourcesManager;
 class CImageCatalog;
-class ISharedBitmap;
-class ISharedImage;
 } // namespace Graphics
 
 namespace SkinEngine {
@@ -54,8 +56,45 @@ enum EImageStateSlot
   kImageStateSlotCount = 5,
 };
 
-// Fills the state slots from image, image_disabled, image_hover, image_focus and image_pushed;
-// a state without an image of its own keeps what its slot held.
+// A state image: the attribute suffix after the base name parts (null for none) and the slot
+// it fills.
+struct SImageState
+{
+  const char* suffix;
+  int slot;
+};
+
+// The pushable widget states in loading order: the base image, then _disabled, _hover, _focus
+// and _pushed.
+extern const SImageState kPushableImageStates[kImageStateSlotCount];
+
+// LoadImageAttribute for baseParts followed by suffix (none when null).
+bool LoadStateImage(const CImageSource& source, const Containers::IConstNamedAttributes& attributes,
+                    std::initializer_list<const char*> baseParts, const char* suffix,
+                    std::unique_ptr<Graphics::ISharedImage>& image, std::unique_ptr<Graphics::ISharedBitmap>& mask);
+
+// Loads baseParts + each state's suffix into that state's slot of target (an image catalog, or
+// a drawer with the catalog's SetAlphaImage and SetNormalImage); a state without an image of
+// its own keeps what its slot held.
+template <class TTarget, std::size_t N>
+void ApplyImageStates(const CImageSource& source, const Containers::IConstNamedAttributes& attributes,
+                      std::initializer_list<const char*> baseParts, const SImageState (&states)[N], TTarget& target)
+{
+  for (const SImageState& state : states)
+  {
+    std::unique_ptr<Graphics::ISharedImage> image;
+    std::unique_ptr<Graphics::ISharedBitmap> mask;
+    const bool alpha = LoadStateImage(source, attributes, baseParts, state.suffix, image, mask);
+    if (image == nullptr)
+      continue;
+    if (alpha)
+      target.SetAlphaImage(state.slot, *image, mask.get());
+    else
+      target.SetNormalImage(state.slot, *image, mask.get());
+  }
+}
+
+// The pushable states from image, image_disabled, image_hover, image_focus and image_pushed.
 void ApplyImageStates(const CImageSource& source, const Containers::IConstNamedAttributes& attributes,
                       Graphics::CImageCatalog& catalog);
 

@@ -25,55 +25,13 @@ namespace {
 using Attributes = Containers::IConstNamedAttributes;
 namespace Widgets = DataModel::GUIWidgets;
 
-// A state image: the attribute suffix after the base name parts, and the catalog slot.
-struct SStateImage
-{
-  const char* suffix;
-  int slot;
-};
-
-const SStateImage kKnobStates[] = {{nullptr, kImageSlotNormal},
-                                   {"_disabled", kImageSlotDisabled},
-                                   {"_hover", kImageSlotHover},
-                                   {"_focus", kImageSlotFocus},
-                                   {"_pushed", kImageSlotPushed}};
 // The slider's widget states: disabled, normal, focus, mouse over.
-const SStateImage kSliderStates[] = {{nullptr, GUI::IWidgetBase::eNormal},
+const SImageState kSliderStates[] = {{nullptr, GUI::IWidgetBase::eNormal},
                                      {"_disabled", GUI::IWidgetBase::eDisabled},
                                      {"_hover", GUI::IWidgetBase::eMouseOver},
                                      {"_focus", GUI::IWidgetBase::eFocus}};
-const SStateImage kMeterStates[] = {{nullptr, DataModel::GUIWidgets::InactiveWidget::eActive},
+const SImageState kMeterStates[] = {{nullptr, DataModel::GUIWidgets::InactiveWidget::eActive},
                                     {"_disabled", DataModel::GUIWidgets::InactiveWidget::eInactive}};
-
-// Loads base (+ middle) + each state's suffix into the state's slot; missing images leave
-// their slot as it was.
-template <std::size_t N>
-void LoadStates(CSkinUIElementsHandler& builder, const Attributes& attributes, const char* base, const char* middle,
-                const SStateImage (&states)[N], Graphics::CImageCatalog& catalog)
-{
-  const CImageSource source = builder.GetImageSource();
-  for (const SStateImage& state : states)
-  {
-    std::unique_ptr<Graphics::ISharedImage> image;
-    std::unique_ptr<Graphics::ISharedBitmap> mask;
-    const char* parts[3] = {base, middle, state.suffix};
-    bool alpha = false;
-    if (middle != nullptr && state.suffix != nullptr)
-      alpha = LoadImageAttribute(source, attributes, {parts[0], parts[1], parts[2]}, image, mask);
-    else if (middle != nullptr)
-      alpha = LoadImageAttribute(source, attributes, {parts[0], parts[1]}, image, mask);
-    else if (state.suffix != nullptr)
-      alpha = LoadImageAttribute(source, attributes, {parts[0], parts[2]}, image, mask);
-    else
-      alpha = LoadImageAttribute(source, attributes, {parts[0]}, image, mask);
-    if (image == nullptr)
-      continue;
-    if (alpha)
-      catalog.SetAlphaImage(state.slot, *image, mask.get());
-    else
-      catalog.SetNormalImage(state.slot, *image, mask.get());
-  }
-}
 
 // pixel_range: -1, like a value that is no number, keeps the widget's own.
 template <class TWidget>
@@ -117,7 +75,7 @@ bool OnBeginImageParamKnob(CSkinUIElementsHandler& builder, const Attributes& at
   ApplyPixelRange(attributes, *knob);
   knob->SetHorizontalDrag(IsWord(attributes, "orientation", "horizontal"));
   graphics.SetHorizontalStrip(IsWord(attributes, "image_orientation", "horizontal"));
-  LoadStates(builder, attributes, "image", nullptr, kKnobStates, graphics.GetCatalog());
+  ApplyImageStates(builder.GetImageSource(), attributes, graphics.GetCatalog());
   graphics.UpdateSize();
   graphics.Update();
   const bool pushed = ExposePushedState(attributes, builder, knob->GetPushableState());
@@ -135,14 +93,15 @@ bool OnBeginImageParamSlider(CSkinUIElementsHandler& builder, const Attributes& 
   const bool configured = ApplyControlConfigAttributes(builder, slider->GetControl(), attributes, "");
   Widgets::CSkinParamLinearSliderGraphics& graphics = slider->GetSliderGraphics();
   Widgets::CMultiBitmapLinearDrawer& bar = graphics.GetBar();
+  const CImageSource source = builder.GetImageSource();
   bar.SetMarginBefore(ReadPixelsOr(attributes, "margin_before", 0));
   bar.SetMarginAfter(ReadPixelsOr(attributes, "margin_after", 0));
   graphics.SetBarCenter(ReadPixelsOr(attributes, "h_center", -1), ReadPixelsOr(attributes, "v_center", -1));
   graphics.SetThumbCenter(ReadPixelsOr(attributes, "thumb_h_center", -1),
                           ReadPixelsOr(attributes, "thumb_v_center", -1));
-  LoadStates(builder, attributes, "image", nullptr, kSliderStates, bar.GetEmptyCatalog());
-  LoadStates(builder, attributes, "image", "_selected", kSliderStates, bar.GetFullCatalog());
-  LoadStates(builder, attributes, "thumb_image", nullptr, kSliderStates, graphics.GetThumb().GetCatalog());
+  ApplyImageStates(source, attributes, {"image"}, kSliderStates, bar.GetEmptyCatalog());
+  ApplyImageStates(source, attributes, {"image", "_selected"}, kSliderStates, bar.GetFullCatalog());
+  ApplyImageStates(source, attributes, {"thumb_image"}, kSliderStates, graphics.GetThumb().GetCatalog());
   graphics.UpdateSizes();
   ApplyPixelRange(attributes, *slider);
   const bool placed = Place(builder, slider, attributes, true);
@@ -159,7 +118,7 @@ bool OnBeginImageParamMeter(CSkinUIElementsHandler& builder, const Attributes& a
   graphics.SetImagesCount(ReadInt(attributes, "images_count", count) ? count : 2);
   graphics.SetHorizontalStrip(IsWord(attributes, "image_orientation", "horizontal"));
   const bool configured = ExposeValue(attributes, meter->GetViewer(), builder);
-  LoadStates(builder, attributes, "image", nullptr, kMeterStates, graphics.GetCatalog());
+  ApplyImageStates(builder.GetImageSource(), attributes, {"image"}, kMeterStates, graphics.GetCatalog());
   graphics.UpdateSize();
   graphics.Update();
   const bool placed = Place(builder, meter, attributes, false);
@@ -173,13 +132,14 @@ bool OnBeginImageParamLinearMeter(CSkinUIElementsHandler& builder, const Attribu
   builder.GetBindings().ReadOnlyParam(meter->GetViewer(), attributes);
   Widgets::CGUIImageParamLinearMeterGraphics& graphics = meter->GetMeterGraphics();
   Widgets::CMultiBitmapLinearDrawer& bar = graphics.GetBar();
+  const CImageSource source = builder.GetImageSource();
   bar.SetHorizontal(IsWord(attributes, "orientation", "horizontal"));
   const bool configured = ExposeValue(attributes, meter->GetViewer(), builder);
   bar.SetMarginBefore(ReadPixelsOr(attributes, "margin_before", 0));
   bar.SetMarginAfter(ReadPixelsOr(attributes, "margin_after", 0));
-  LoadStates(builder, attributes, "image", nullptr, kMeterStates, bar.GetEmptyCatalog());
-  LoadStates(builder, attributes, "image", "_selected", kMeterStates, bar.GetFullCatalog());
-  LoadStates(builder, attributes, "thumb_image", nullptr, kMeterStates, graphics.GetThumb().GetCatalog());
+  ApplyImageStates(source, attributes, {"image"}, kMeterStates, bar.GetEmptyCatalog());
+  ApplyImageStates(source, attributes, {"image", "_selected"}, kMeterStates, bar.GetFullCatalog());
+  ApplyImageStates(source, attributes, {"thumb_image"}, kMeterStates, graphics.GetThumb().GetCatalog());
   graphics.UpdateSizes();
   const bool placed = Place(builder, meter, attributes, true);
   return configured && placed;

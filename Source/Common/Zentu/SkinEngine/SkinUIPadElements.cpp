@@ -97,35 +97,6 @@ bool ApplyAxisEnabled(CSkinUIElementsHandler& builder, CParamControl& control, c
   return PublishEnabledState(builder.GetModel(), attributes.GetValue("id"), prefix, control);
 }
 
-// thumb_image and its state variants into the thumb's state slots.
-void ApplyThumbImages(CSkinUIElementsHandler& builder, const Attributes& attributes,
-                      DataModel::GUIWidgets::CImageJoystickGraphics& thumb)
-{
-  const CImageSource source = builder.GetImageSource();
-  struct CState
-  {
-    const char* suffix;
-    int slot;
-  };
-  static const CState kStates[] = {{"", kImageSlotNormal},
-                                   {"_disabled", kImageSlotDisabled},
-                                   {"_hover", kImageSlotHover},
-                                   {"_focus", kImageSlotFocus},
-                                   {"_pushed", kImageSlotPushed}};
-  for (const CState& state : kStates)
-  {
-    std::unique_ptr<Graphics::ISharedImage> image;
-    std::unique_ptr<Graphics::ISharedBitmap> mask;
-    const bool alpha = LoadImageAttribute(source, attributes, {"thumb_image", state.suffix}, image, mask);
-    if (image == nullptr)
-      continue;
-    if (alpha)
-      thumb.SetAlphaImage(state.slot, *image, mask.get());
-    else
-      thumb.SetNormalImage(state.slot, *image, mask.get());
-  }
-}
-
 bool OnBeginXYZImageParamJoystick(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
   ICaptureParam& missing = builder.GetModel().GetMissingParam();
@@ -154,7 +125,7 @@ bool OnBeginXYZImageParamJoystick(CSkinUIElementsHandler& builder, const Attribu
            result;
 
   DataModel::GUIWidgets::CImageJoystickGraphics& thumb = joystick->GetJoystickGraphics();
-  ApplyThumbImages(builder, attributes, thumb);
+  ApplyImageStates(builder.GetImageSource(), attributes, {"thumb_image"}, kPushableImageStates, thumb);
   thumb.SetMarginX(ReadPixelsOr(attributes, "h_margin", thumb.GetMarginX()));
   thumb.SetMarginY(ReadPixelsOr(attributes, "v_margin", thumb.GetMarginY()));
   result = ExposePushedState(attributes, builder, joystick->GetPushableState()) && result;
