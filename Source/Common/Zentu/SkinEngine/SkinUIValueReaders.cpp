@@ -82,14 +82,5 @@ bool ReadColor(const Containers::IConstNamedAttributes& attributes, const char* 
   return true;
 }
 
-int ReadPenStyle(const Containers::IConstNamedAttributes& attributes, const char* name)
-{
-  static const char* const kStyles[] = {"dash", "dot", "dash_dot", "dash_dot_dot"};
-  for (int i = 0; i < 4; ++i)
-    if (IsWord(attributes, name, kStyles[i]))
-      return i + 1;
-  return 0;
-}
-
 } // namespace SkinEngine
 } // namespace Zentu

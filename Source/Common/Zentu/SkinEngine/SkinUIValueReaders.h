@@ -25,8 +25,6 @@ int ReadPixelsOr(const Containers::IConstNamedAttributes& attributes, const char
 bool ReadFloat(const Containers::IConstNamedAttributes& attributes, const char* name, float& value);
 // "#RRGGBB": read only when the text holds a '#', the rest after the first character in hexadecimal.
 bool ReadColor(const Containers::IConstNamedAttributes& attributes, const char* name, Graphics::CRGBColor& color);
-// "dash" 1, "dot" 2, "dash_dot" 3, "dash_dot_dot" 4; any other word, or none, solid (0).
-int ReadPenStyle(const Containers::IConstNamedAttributes& attributes, const char* name);
 
 } // namespace SkinEngine
 } // namespace Zentu
