@@ -272,7 +272,7 @@ TEST_F(SkinWindow, AGridFollowsTheRangeOfItsParameterAndDrawsNoLinesForAMissingA
 {
   m_folder.Write("pgrid.xml", R"(<SKIN width="101" height="41" background_color="#000000">
   <MODEL><PARAM id="pan" min="-1" max="1" default="0" exposed="true"/></MODEL>
-  <GRID x_param_info_id="pan" x_positions_count="5" color="#FF0000" origin_color="#0000FF"/>
+  <GRID x_param_info_id="pan.info" x_positions_count="5" color="#FF0000" origin_color="#0000FF"/>
 </SKIN>)");
   CGUISkinWindow window;
   ASSERT_TRUE(window.Load(Host(), m_folder.Join("pgrid.xml").c_str()));

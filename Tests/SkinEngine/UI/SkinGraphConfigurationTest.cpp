@@ -6,7 +6,9 @@
 
 #include "Zentu/CoreUtilities/MemMessageLog.h"
 #include "Zentu/DataModel/Controls/ParamViewer.h"
+#include "Zentu/DataModel/GUIWidgets/GUIColorScaleViewer.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveViewer.h"
+#include "Zentu/DataModel/GUIWidgets/GUIGrid.h"
 #include "Zentu/DataModel/GUIWidgets/GUIXYCurvesViewer.h"
 #include "Zentu/DataModel/GUIWidgets/WidgetStates.h"
 #include "Zentu/DataModel/Objects/CaptureParam.h"
@@ -255,12 +257,36 @@ TEST_F(GraphConfiguration, AnXYGraphReadsEachCurvesAxesUnderItsOwnPrefixAndOneOr
 TEST_F(GraphConfiguration, AGridWithoutAnyParameterWarnsAndOneWithOnlyYDoesNot)
 {
   const std::string model = R"(<MODEL><PARAM id="p" min="-1" max="1" exposed="true"/></MODEL>)";
-  ASSERT_TRUE(Load(model + R"(<GRID y_param_info_id="p" y_positions_count="3"/>)"));
+  ASSERT_TRUE(Load(model + R"(<GRID y_param_info_id="p.info" y_positions_count="3"/>)"));
   EXPECT_TRUE(Win32StandIn::TakeMessageBoxes().empty());
   ASSERT_TRUE(Load(model + R"(<GRID/>)"));
   const auto boxes = Win32StandIn::TakeMessageBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].text.find("GRID, not connected to any parameter information (x or y)"), std::string::npos);
+}
+
+TEST_F(GraphConfiguration, GridAndColourScaleAxesFollowTheirParameterInfoUntilTheSkinIsReleased)
+{
+  ASSERT_TRUE(Load(R"(<MODEL><PARAM id="p" min="-1" max="1" exposed="true"/>
+                      <PARAM id="q" min="0" max="10" exposed="true"/></MODEL>
+                      <LAYER_STACK><GRID x_param_info_id="p.info" y_param_info_id="q.info"/>
+                                   <COLOR_SCALE param_info_id="q.info"/></LAYER_STACK>)"));
+  ISkinDynamicObjectsDictionary& objects = m_window.GetSkinModel().GetObjects();
+  const DataModel::Objects::IConstParamInfo* p = GetParamInfo("p.info", objects);
+  const DataModel::Objects::IConstParamInfo* q = GetParamInfo("q.info", objects);
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(q, nullptr);
+  DataModel::GUIWidgets::CGUIGrid& grid = Widget<DataModel::GUIWidgets::CGUIGrid>();
+  DataModel::GUIWidgets::CGUIColorScaleViewer& scale = Widget<DataModel::GUIWidgets::CGUIColorScaleViewer>();
+  EXPECT_EQ(p, &grid.GetXConfig().GetParamInfo());
+  EXPECT_EQ(q, &grid.GetYConfig().GetParamInfo());
+  EXPECT_EQ(q, &scale.GetConfig().GetParamInfo());
+
+  m_window.GetSkinUI().Disconnect();
+  const DataModel::Objects::IConstParamInfo* missing = &m_window.GetSkinModel().GetMissingParam().GetInfo();
+  EXPECT_EQ(missing, &grid.GetXConfig().GetParamInfo());
+  EXPECT_EQ(missing, &grid.GetYConfig().GetParamInfo());
+  EXPECT_EQ(missing, &scale.GetConfig().GetParamInfo());
 }
 
 TEST_F(GraphConfiguration, GridLinesTakeTheirColoursFromTheLinesColourOrTheTextColour)
@@ -273,14 +299,14 @@ TEST_F(GraphConfiguration, GridLinesTakeTheirColoursFromTheLinesColourOrTheTextC
   };
   const Case cases[] = {
       // Subdivisions follow the major lines' colour when they have none of their own.
-      {R"(<GRID x_param_info_id="p" x_positions_count="5" x_subdiv_count="1" color="#FF0000" origin_color="#0000FF"
+      {R"(<GRID x_param_info_id="p.info" x_positions_count="5" x_subdiv_count="1" color="#FF0000" origin_color="#0000FF"
                 width="100" height="50"/>)",
        {0x000000, 0x0000FF, 0xFF0000}},
       // Without colours every line is in the text colour the element inherits.
-      {R"(<ROW text_color="#00FF00"><GRID x_param_info_id="p" x_positions_count="5" x_subdiv_count="1" width="100"
+      {R"(<ROW text_color="#00FF00"><GRID x_param_info_id="p.info" x_positions_count="5" x_subdiv_count="1" width="100"
                 height="50"/></ROW>)",
        {0x000000, 0x00FF00}},
-      {R"(<GRID x_param_info_id="p" x_positions_count="5" color="FF0000" origin_color="x#0000FF" width="100"
+      {R"(<GRID x_param_info_id="p.info" x_positions_count="5" color="FF0000" origin_color="x#0000FF" width="100"
                 height="50"/>)",
        {0x000000}},
   };
@@ -307,7 +333,7 @@ TEST_F(GraphConfiguration, NumbersBeyondAnyDisplayAreKeptToBoundsAndStillDraw)
 {
   const std::string model = std::string(kCurve) + R"(<MODEL><PARAM id="p" min="-1" max="1" exposed="true"/></MODEL>)";
   ASSERT_TRUE(Load(model + R"(<LAYER_STACK>
-      <GRID x_param_info_id="p" y_param_info_id="p" x_positions_count="2000000000" y_subdiv_count="2000000000"
+      <GRID x_param_info_id="p.info" y_param_info_id="p.info" x_positions_count="2000000000" y_subdiv_count="2000000000"
             x_zoom="1e30" width="100" height="50"/>
       <CURVE_GRAPH curve_id="c" sample_rate="1e30" x_positions_count="-2000000000" y_zoom="1e38" width="100"
                    height="50"/></LAYER_STACK>)"));

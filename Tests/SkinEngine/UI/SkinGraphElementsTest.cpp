@@ -123,13 +123,13 @@ TEST_F(GraphElements, AColourScaleRampsFromItsLowToItsHighColour)
 {
   const std::string model = R"(<MODEL><PARAM id="pan" min="-1" max="1" default="0" exposed="true"/></MODEL>)";
   // Black to white without colours, from left to right.
-  ASSERT_TRUE(Load(model + R"(<COLOR_SCALE param_info_id="pan"/>)"));
+  ASSERT_TRUE(Load(model + R"(<COLOR_SCALE param_info_id="pan.info"/>)"));
   Win32StandIn::CWindowImage image = Image();
   EXPECT_EQ(0x000000u, image.At(0, 50));
   EXPECT_EQ(0xF0F0F0u, image.At(100, 50) & 0xF0F0F0u);
 
   // Two positions: a low half and a high half.
-  ASSERT_TRUE(Load(model + R"(<COLOR_SCALE param_info_id="pan" positions_count="2" low_color="#0000FF"
+  ASSERT_TRUE(Load(model + R"(<COLOR_SCALE param_info_id="pan.info" positions_count="2" low_color="#0000FF"
                                            high_color="#FF0000"/>)"));
   image = Image();
   EXPECT_EQ(0x0000FFu, image.At(10, 50));
@@ -137,7 +137,7 @@ TEST_F(GraphElements, AColourScaleRampsFromItsLowToItsHighColour)
   EXPECT_EQ(101 * 101, CountPixels(image, 0x0000FF) + CountPixels(image, 0xFF0000));
 
   // Vertical: low at the bottom, high at the top.
-  ASSERT_TRUE(Load(model + R"(<COLOR_SCALE param_info_id="pan" orientation="vertical" low_color="#0000FF"
+  ASSERT_TRUE(Load(model + R"(<COLOR_SCALE param_info_id="pan.info" orientation="vertical" low_color="#0000FF"
                                            high_color="#FF0000"/>)"));
   image = Image();
   EXPECT_EQ(0x0000FFu, image.At(50, 100));

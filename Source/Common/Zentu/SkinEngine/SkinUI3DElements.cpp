@@ -220,17 +220,6 @@ bool IsInside3DView(CSkinUIElementsHandler& builder)
   return false;
 }
 
-// A viewer configuration following the parameter info a skin names; the skin model owns it.
-class CConfigInfoConnection : public Core::TIConnect<IConstParamInfo>
-{
-public:
-  explicit CConfigInfoConnection(DataModel::Controls::CParamViewerConfig& config) : m_config(config) {}
-  void Connect(IConstParamInfo& info) override { m_config.SetParamInfo(info); }
-
-private:
-  DataModel::Controls::CParamViewerConfig& m_config;
-};
-
 bool OnBeginGrid3D(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
   if (!IsInside3DView(builder))
@@ -247,9 +236,7 @@ bool OnBeginGrid3D(CSkinUIElementsHandler& builder, const Attributes& attributes
   for (int axis = 0; axis < 3; ++axis)
   {
     configured = ApplyViewerConfigAttributes(builder, *configs[axis], attributes, prefixes[axis]) && configured;
-    auto* connection = new CConfigInfoConnection(*configs[axis]);
-    GiveToModel(builder.GetModel(), connection);
-    bindings.ParamInfo(*connection, attributes, prefixes[axis]);
+    bindings.ConfigParamInfo(*configs[axis], attributes, prefixes[axis]);
   }
   return common && configured;
 }

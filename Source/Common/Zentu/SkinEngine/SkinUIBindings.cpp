@@ -1,6 +1,8 @@
 #include "Zentu/SkinEngine/SkinUIBindings.h"
 
 #include "Zentu/Containers/NamedAttributes.h"
+#include "Zentu/DataModel/Controls/ParamViewerConfig.h"
+#include "Zentu/SkinEngine/SkinModel.h"
 
 namespace Zentu {
 namespace SkinEngine {
@@ -12,6 +14,16 @@ const char* PrefixedValue(const Containers::IConstNamedAttributes& attributes, c
   const std::string full = std::string(prefix != nullptr ? prefix : "") + name;
   return attributes.GetValue(full.c_str());
 }
+
+class CConfigInfoConnection : public Core::TIConnect<DataModel::Objects::IConstParamInfo>
+{
+public:
+  explicit CConfigInfoConnection(DataModel::Controls::CParamViewerConfig& config) : m_config(config) {}
+  void Connect(DataModel::Objects::IConstParamInfo& info) override { m_config.SetParamInfo(info); }
+
+private:
+  DataModel::Controls::CParamViewerConfig& m_config;
+};
 
 } // namespace
 
@@ -43,6 +55,14 @@ void CSkinBindings::ParamInfo(Core::TIConnect<DataModel::Objects::IConstParamInf
                               const Containers::IConstNamedAttributes& attributes, const char* prefix)
 {
   BindObject(m_factory, m_skin, target, PrefixedValue(attributes, prefix, "param_info_id"));
+}
+
+void CSkinBindings::ConfigParamInfo(DataModel::Controls::CParamViewerConfig& config,
+                                    const Containers::IConstNamedAttributes& attributes, const char* prefix)
+{
+  auto* connection = new CConfigInfoConnection(config);
+  GiveToModel(m_skin.GetModel(), connection);
+  ParamInfo(*connection, attributes, prefix);
 }
 
 void CSkinBindings::String(Core::TIConnect<IConstCaptureString>& target,

@@ -22,6 +22,11 @@ namespace Zentu {
 namespace Containers {
 class IConstNamedAttributes;
 }
+namespace DataModel {
+namespace Controls {
+class CParamViewerConfig;
+}
+} // namespace DataModel
 
 namespace SkinEngine {
 
@@ -78,6 +83,10 @@ public:
   // prefix + param_info_id.
   void ParamInfo(Core::TIConnect<DataModel::Objects::IConstParamInfo>& target,
                  const Containers::IConstNamedAttributes& attributes, const char* prefix = "");
+  // prefix + param_info_id, followed by a viewer configuration through a connection the skin
+  // model owns.
+  void ConfigParamInfo(DataModel::Controls::CParamViewerConfig& config,
+                       const Containers::IConstNamedAttributes& attributes, const char* prefix = "");
   // string_id, read only or writable.
   void String(Core::TIConnect<IConstCaptureString>& target, const Containers::IConstNamedAttributes& attributes);
   void WritableString(Core::TIConnect<ICaptureString>& target, const Containers::IConstNamedAttributes& attributes);

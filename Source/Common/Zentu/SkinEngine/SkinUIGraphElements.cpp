@@ -211,7 +211,7 @@ bool OnBeginGrid(CSkinUIElementsHandler& builder, const Attributes& attributes)
   const char* xId = attributes.GetValue("x_param_info_id");
   if (xId != nullptr)
   {
-    builder.AddObjectLink<IConstCaptureParam>(*grid, &Widgets::CGUIGrid::ConnectXParam, xId);
+    builder.GetBindings().ConfigParamInfo(grid->GetXConfig(), attributes, "x_");
     ApplyViewerConfigAttributes(builder, grid->GetXConfig(), attributes, "x_");
   }
   else
@@ -219,7 +219,7 @@ bool OnBeginGrid(CSkinUIElementsHandler& builder, const Attributes& attributes)
   const char* yId = attributes.GetValue("y_param_info_id");
   if (yId != nullptr)
   {
-    builder.AddObjectLink<IConstCaptureParam>(*grid, &Widgets::CGUIGrid::ConnectYParam, yId);
+    builder.GetBindings().ConfigParamInfo(grid->GetYConfig(), attributes, "y_");
     ApplyViewerConfigAttributes(builder, grid->GetYConfig(), attributes, "y_");
   }
   else
@@ -235,8 +235,7 @@ bool OnBeginGrid(CSkinUIElementsHandler& builder, const Attributes& attributes)
 bool OnBeginColorScale(CSkinUIElementsHandler& builder, const Attributes& attributes)
 {
   auto* scale = new Widgets::CGUIColorScaleViewer(builder.GetModel().GetMissingParam().GetInfo());
-  builder.AddObjectLink<IConstCaptureParam>(*scale, &Widgets::CGUIColorScaleViewer::ConnectParam,
-                                            attributes.GetValue("param_info_id"));
+  builder.GetBindings().ConfigParamInfo(scale->GetConfig(), attributes);
   const bool configured = ApplyViewerConfigAttributes(builder, scale->GetConfig(), attributes, "");
   Widgets::CColorScaleGraphics& graphics = scale->GetColorScaleGraphics();
   const Graphics::CRGBColor low = ColorOr(attributes, "low_color", Graphics::CRGBColor(0, 0, 0));

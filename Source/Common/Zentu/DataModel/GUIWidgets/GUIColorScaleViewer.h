@@ -19,8 +19,6 @@ public:
   ~CGUIColorScaleViewer() override;
 
   Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
-  // Shows the range of the parameter instead of the one given at construction.
-  void ConnectParam(Controls::IConstCaptureParam& param) { m_config.SetParamInfo(param.GetInfo()); }
   Controls::CParamViewerConfig& GetConfig() { return m_config; }
   CColorScaleGraphics& GetColorScaleGraphics() { return m_graphics; }
 

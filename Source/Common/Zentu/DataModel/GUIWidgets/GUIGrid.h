@@ -19,9 +19,6 @@ public:
   ~CGUIGrid() override;
 
   Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
-  // An axis takes the range of a parameter found later; the parameter must outlive the grid.
-  void ConnectXParam(Controls::IConstCaptureParam& param) { m_xConfig.SetParamInfo(param.GetInfo()); }
-  void ConnectYParam(Controls::IConstCaptureParam& param) { m_yConfig.SetParamInfo(param.GetInfo()); }
   Controls::CParamViewerConfig& GetXConfig() { return m_xConfig; }
   Controls::CParamViewerConfig& GetYConfig() { return m_yConfig; }
   CGridGraphics& GetGridGraphics() { return m_graphics; }
