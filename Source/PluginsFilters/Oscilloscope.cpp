@@ -289,11 +289,23 @@ void COscilloscope::ProcessBlock(IAudioStreams* inputs, IAudioStreams*, int samp
 {
   if (inputs == nullptr || inputs->GetCount() <= 0)
     return;
+  ProcessStream(static_cast<const IAudioStreams*>(inputs)->Get(0), sampleCount, variations);
+}
+
+void COscilloscope::ProcessInputStream(const IAudioStream* input, int sampleCount, const IParamsVariations* variations)
+{
+  ClearSilenceCounter();
+  if (input != nullptr)
+    ProcessStream(input, sampleCount, variations);
+}
+
+// A null stream is silence.
+void COscilloscope::ProcessStream(const IAudioStream* stream, int sampleCount, const IParamsVariations* variations)
+{
   if (variations != nullptr && variations->GetCount() > 0)
     SetParameters(variations->Get(0));
 
   static const float silence = 0.0f;
-  const IAudioStream* stream = static_cast<const IAudioStreams*>(inputs)->Get(0);
   const float* samples = stream != nullptr ? stream->GetData() : nullptr;
   int stride = stream != nullptr ? stream->GetStride() : 0;
   if (samples == nullptr)

@@ -92,6 +92,12 @@ public:
   const Zentu::Audio::DSP::IOutputCurves& GetOutputCurves() const override { return m_curves; }
   Zentu::Audio::DSP::IDirtyFlags& GetOutputCurvesDirty() override { return m_dirty; }
 
+  // The block entry for an owner that knows this type (the stereo adapter): the same as Process
+  // on a block whose inputs are this one stream (none when null) and whose outputs are empty,
+  // without the stream lists and the virtual calls.
+  void ProcessInputStream(const Zentu::Audio::DSP::IAudioStream* input, int sampleCount,
+                          const Zentu::Audio::DSP::IParamsVariations* variations);
+
   int GetViewMode() const { return m_viewMode; }
   bool GetSync() const { return m_sync; }
   float GetDelayMs() const { return m_delayMs; }
@@ -133,6 +139,8 @@ private:
   void Capture(const float* samples, int stride, int count);
   template <bool Track>
   void CaptureRun(const float* delayed, int n);
+  void ProcessStream(const Zentu::Audio::DSP::IAudioStream* stream, int sampleCount,
+                     const Zentu::Audio::DSP::IParamsVariations* variations);
   void PublishCounts();
   void CatchUpDelayLine() const;
   void PlaceTrigger();

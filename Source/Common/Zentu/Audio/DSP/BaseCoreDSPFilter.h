@@ -97,6 +97,8 @@ protected:
                             const IParamsVariations* variations);
 
   void SetTailLength(int samples) { m_tailLength = samples; }
+  // For a block entry of a derived class that bypasses Process.
+  void ClearSilenceCounter() { m_silenceCounter = 0; }
   void SetLatency(int samples) { m_latency = samples; }
 
   // Fill the collections in the constructor, usually from static tables (copies of each info).

@@ -195,7 +195,7 @@ public:
     CProcessData inner = data;
     inner.inputs = passThrough ? data.inputs : &m_converted;
     inner.variations = &m_innerVariations;
-    m_inner.Process(inner);
+    m_inner.F::Process(inner);
     if (innerOutputs > 0)
       ConvertOutputsBack(*data.outputs, count, TakeControl(data.variations));
   }

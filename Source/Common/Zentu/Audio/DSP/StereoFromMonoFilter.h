@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace Zentu {
 namespace Audio {
@@ -58,6 +60,20 @@ public:
 private:
   TRepeatedVector<IInputInfo> m_inputs;
   TRepeatedVector<IOutputInfo> m_outputs;
+};
+
+// Whether T has the direct block entry of a one-input filter: ProcessInputStream(stream or null,
+// sample count, variations), the same as Process on that one stream and no outputs.
+template <class T, class = void>
+struct THasInputStreamEntry : std::false_type
+{
+};
+
+template <class T>
+struct THasInputStreamEntry<T, std::void_t<decltype(std::declval<T&>().ProcessInputStream(
+                                   std::declval<const IAudioStream*>(), 0, std::declval<const IParamsVariations*>()))>>
+  : std::true_type
+{
 };
 
 // Stream channel of a block, or null when the block has no such channel.
@@ -198,12 +214,21 @@ private:
   void ProcessChannel(F& filter, const CProcessData& data, int channel)
   {
     using StereoDetail::Channel;
+    if constexpr (StereoDetail::THasInputStreamEntry<F>::value)
+    {
+      if (m_stereoOutputCount == 0)
+      {
+        filter.ProcessInputStream(m_stereoInputCount > 0 ? Channel(data.inputs, channel) : nullptr, data.sampleCount,
+                                  data.variations);
+        return;
+      }
+    }
     CAudioStreamToStreams inputs(m_stereoInputCount > 0 ? Channel(data.inputs, channel) : nullptr);
     CAudioStreamToStreams outputs(m_stereoOutputCount > 0 ? Channel(data.outputs, channel) : nullptr);
     CProcessData channelData = data;
     channelData.inputs = &inputs;
     channelData.outputs = &outputs;
-    filter.Process(channelData);
+    filter.F::Process(channelData);
   }
 
   bool ProcessSilenceChannel(F& filter, const CProcessData& data, int channel)
