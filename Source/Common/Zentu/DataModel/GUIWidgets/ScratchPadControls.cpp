@@ -23,20 +23,28 @@ float DragFactor(Controls::IParamControl const& control, bool fine)
 
 } // namespace
 
-CScratchPadMouseControl::CScratchPadMouseControl(GUI::IMouseTarget& next, GUI::ILightWidget& widget,
-                                                 Controls::IParamControl& x, Controls::IParamControl& y,
-                                                 Controls::IParamControl& z)
-  : GUI::CMouseTarget(&next), m_widget(widget), m_x(x), m_y(y), m_z(z)
+CScratchPadAxes::CScratchPadAxes(GUI::ILightWidget& widget, Controls::IParamControl& x, Controls::IParamControl& y,
+                                 Controls::IParamControl& z)
+  : m_widget(widget), m_x(x), m_y(y), m_z(z)
 {
 }
 
-CScratchPadMouseControl::~CScratchPadMouseControl() = default;
+CScratchPadAxes::~CScratchPadAxes() = default;
 
-void CScratchPadMouseControl::DisableZ()
+void CScratchPadAxes::DisableZ()
 {
   m_zEnabled = false;
   m_fineEditEnabled = false;
 }
+
+CScratchPadMouseControl::CScratchPadMouseControl(GUI::IMouseTarget& next, GUI::ILightWidget& widget,
+                                                 Controls::IParamControl& x, Controls::IParamControl& y,
+                                                 Controls::IParamControl& z)
+  : GUI::CMouseTarget(&next), CScratchPadAxes(widget, x, y, z)
+{
+}
+
+CScratchPadMouseControl::~CScratchPadMouseControl() = default;
 
 void CScratchPadMouseControl::LeftDown(GUI::IMouseEvent const& event)
 {
@@ -155,17 +163,11 @@ void CScratchPadMouseControl::MouseWheel(GUI::IMouseWheelEvent const& event)
 CScratchPadKeyboardControl::CScratchPadKeyboardControl(GUI::IKeyboardTarget& next, GUI::ILightWidget& widget,
                                                        Controls::IParamControl& x, Controls::IParamControl& y,
                                                        Controls::IParamControl& z)
-  : GUI::CKeyboardTarget(&next), m_widget(widget), m_x(x), m_y(y), m_z(z)
+  : GUI::CKeyboardTarget(&next), CScratchPadAxes(widget, x, y, z)
 {
 }
 
 CScratchPadKeyboardControl::~CScratchPadKeyboardControl() = default;
-
-void CScratchPadKeyboardControl::DisableZ()
-{
-  m_zEnabled = false;
-  m_fineEditEnabled = false;
-}
 
 float CScratchPadKeyboardControl::GetUnitStep(Controls::IParamControl const& control, float pixelRange)
 {

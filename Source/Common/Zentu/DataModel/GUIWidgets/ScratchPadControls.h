@@ -28,14 +28,12 @@ namespace GUIWidgets {
 
 class CGUISysParamFineEditDialog;
 
-class CScratchPadMouseControl : public GUI::CMouseTarget
+// What the mouse and the keyboard object of a pad share: its controls, each axis's pixel range,
+// whether z and the fine-edit dialog are on, and the last dialog opened.
+class CScratchPadAxes
 {
 public:
   static constexpr float kDefaultPixelRange = 40.0f;
-
-  CScratchPadMouseControl(GUI::IMouseTarget& next, GUI::ILightWidget& widget, Controls::IParamControl& x,
-                          Controls::IParamControl& y, Controls::IParamControl& z);
-  ~CScratchPadMouseControl() override;
 
   void SetXPixelRange(float pixels) { m_pixelRangeX = pixels; }
   void SetYPixelRange(float pixels) { m_pixelRangeY = pixels; }
@@ -47,8 +45,33 @@ public:
   bool IsFineEditEnabled() const { return m_fineEditEnabled; }
   // The last fine-edit dialog opened (its window may be closed already), or null.
   CGUISysParamFineEditDialog* GetFineEditDialog() const { return m_dialog.get(); }
-  // For a pad without a z parameter: the wheel and the resets leave z alone.
+  // For a pad without a z parameter: steps and resets leave z alone and there is no dialog.
   void DisableZ();
+
+protected:
+  CScratchPadAxes(GUI::ILightWidget& widget, Controls::IParamControl& x, Controls::IParamControl& y,
+                  Controls::IParamControl& z);
+  ~CScratchPadAxes();
+
+  GUI::ILightWidget& m_widget;
+  Controls::IParamControl& m_x;
+  Controls::IParamControl& m_y;
+  Controls::IParamControl& m_z;
+  bool m_zEnabled = true;
+  float m_pixelRangeX = kDefaultPixelRange;
+  float m_pixelRangeY = kDefaultPixelRange;
+  float m_pixelRangeZ = kDefaultPixelRange;
+  bool m_fineEditEnabled = true;
+  std::unique_ptr<CGUISysParamFineEditDialog> m_dialog;
+};
+
+class CScratchPadMouseControl : public GUI::CMouseTarget, public CScratchPadAxes
+{
+public:
+  CScratchPadMouseControl(GUI::IMouseTarget& next, GUI::ILightWidget& widget, Controls::IParamControl& x,
+                          Controls::IParamControl& y, Controls::IParamControl& z);
+  ~CScratchPadMouseControl() override;
+
   bool IsDragging() const { return m_dragging; }
 
   void LeftDown(GUI::IMouseEvent const& event) override;
@@ -60,43 +83,20 @@ public:
   void MouseWheel(GUI::IMouseWheelEvent const& event) override;
 
 private:
-  GUI::ILightWidget& m_widget;
-  Controls::IParamControl& m_x;
-  Controls::IParamControl& m_y;
-  Controls::IParamControl& m_z;
-  bool m_zEnabled = true;
   bool m_dragging = false;
   bool m_lastFine = false;
   Core::C2DPoint m_anchor;
   Core::C2DPoint m_last;
   float m_startX = 0.0f;
   float m_startY = 0.0f;
-  float m_pixelRangeX = kDefaultPixelRange;
-  float m_pixelRangeY = kDefaultPixelRange;
-  float m_pixelRangeZ = kDefaultPixelRange;
-  bool m_fineEditEnabled = true;
-  std::unique_ptr<CGUISysParamFineEditDialog> m_dialog;
 };
 
-class CScratchPadKeyboardControl : public GUI::CKeyboardTarget
+class CScratchPadKeyboardControl : public GUI::CKeyboardTarget, public CScratchPadAxes
 {
 public:
   CScratchPadKeyboardControl(GUI::IKeyboardTarget& next, GUI::ILightWidget& widget, Controls::IParamControl& x,
                              Controls::IParamControl& y, Controls::IParamControl& z);
   ~CScratchPadKeyboardControl() override;
-
-  void SetXPixelRange(float pixels) { m_pixelRangeX = pixels; }
-  void SetYPixelRange(float pixels) { m_pixelRangeY = pixels; }
-  void SetZPixelRange(float pixels) { m_pixelRangeZ = pixels; }
-  float GetXPixelRange() const { return m_pixelRangeX; }
-  float GetYPixelRange() const { return m_pixelRangeY; }
-  float GetZPixelRange() const { return m_pixelRangeZ; }
-  void DisableFineEdit() { m_fineEditEnabled = false; }
-  bool IsFineEditEnabled() const { return m_fineEditEnabled; }
-  // The last fine-edit dialog opened (its window may be closed already), or null.
-  CGUISysParamFineEditDialog* GetFineEditDialog() const { return m_dialog.get(); }
-  // For a pad without a z parameter: "+", "-" and the resets leave z alone.
-  void DisableZ();
 
   // One position of a discrete control, else the fine factor over the pixel range; 0 when
   // there is nothing to step.
@@ -112,18 +112,8 @@ private:
   void SetFineMode(bool fine);
   void ResetAll();
 
-  GUI::ILightWidget& m_widget;
-  Controls::IParamControl& m_x;
-  Controls::IParamControl& m_y;
-  Controls::IParamControl& m_z;
-  bool m_zEnabled = true;
   // "+" or "-" stepped z; the release of its key comes without the character.
   bool m_characterGesture = false;
-  float m_pixelRangeX = CScratchPadMouseControl::kDefaultPixelRange;
-  float m_pixelRangeY = CScratchPadMouseControl::kDefaultPixelRange;
-  float m_pixelRangeZ = CScratchPadMouseControl::kDefaultPixelRange;
-  bool m_fineEditEnabled = true;
-  std::unique_ptr<CGUISysParamFineEditDialog> m_dialog;
 };
 
 } // namespace GUIWidgets
