@@ -2,28 +2,26 @@
 // "Waveform" and "Histogram", one second each at 44.1 kHz) to the editor's output objects, next
 // to what a reader pays for its own copy and to cloning the four curves (the allocating way).
 
+#include "ProductAudio.h"
+
 #include "PluginsFilters/PluginDefinition.h"
-#include "Zentu/Audio/DSP/AudioStreams.h"
 #include "Zentu/Audio/Plugin/AudioPluginConfig.h"
 #include "Zentu/Audio/Plugin/AudioPluginInternals.h"
 #include "Zentu/Math/Function.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
 using namespace Zentu::Audio;
 
 constexpr double kRate = 44100.0;
-constexpr int kPeriod = 882; // 44.1 kHz / 50 Hz
 
 // An instance whose per-user folder lies in a temporary folder.
 class CBenchInstance
@@ -31,11 +29,7 @@ class CBenchInstance
 public:
   // With a reader the curves are copied at each publication; without one they are not.
   explicit CBenchInstance(bool reader = true)
-    : m_folder(std::filesystem::temp_directory_path() / ("wavelorn-bench-" + std::to_string(::getpid()))),
-      m_left(kPeriod),
-      m_right(kPeriod),
-      m_outLeft(kPeriod),
-      m_outRight(kPeriod)
+    : m_folder(std::filesystem::temp_directory_path() / ("wavelorn-bench-" + std::to_string(::getpid())))
   {
     std::filesystem::create_directories(m_folder);
     ::setenv("XDG_CONFIG_HOME", m_folder.c_str(), 1);
@@ -58,29 +52,7 @@ public:
   }
 
   // One display period of audio; the filter's curves are brought up to date (dirty).
-  void Period()
-  {
-    for (int k = 0; k < kPeriod; ++k)
-    {
-      const float t = static_cast<float>(m_position + k);
-      m_left[static_cast<std::size_t>(k)] = std::sin(t * 0.0142f) * 0.8f;
-      m_right[static_cast<std::size_t>(k)] = std::sin(t * 0.0311f + 1.0f) * 0.5f;
-    }
-    m_position += kPeriod;
-    DSP::CAudioStream in[2] = {DSP::CAudioStream(m_left.data(), kPeriod), DSP::CAudioStream(m_right.data(), kPeriod)};
-    DSP::CAudioStream out[2] = {DSP::CAudioStream(m_outLeft.data(), kPeriod),
-                                DSP::CAudioStream(m_outRight.data(), kPeriod)};
-    DSP::CAudioStreams inputs(in, 2);
-    DSP::CAudioStreams outputs(out, 2);
-    DSP::CProcessData data;
-    data.inputs = &inputs;
-    data.outputs = &outputs;
-    data.sampleCount = kPeriod;
-    m_internals->GetBypassManager().Process(data, m_internals->GetFilter());
-    DSP::IOutputDataSync& sync = m_internals->GetOutputDataSync();
-    sync.DataRead();
-    m_internals->GetFilter().UpdateOutputs();
-  }
+  void Period() { m_audio.Period(*m_internals); }
 
   Plugin::CAudioPluginInternalsBase& Internals() { return *m_internals; }
 
@@ -88,11 +60,7 @@ private:
   std::filesystem::path m_folder;
   std::unique_ptr<Plugin::CAudioPluginConfig> m_config;
   std::unique_ptr<Plugin::CAudioPluginInternalsBase> m_internals;
-  std::vector<float> m_left;
-  std::vector<float> m_right;
-  std::vector<float> m_outLeft;
-  std::vector<float> m_outRight;
-  long m_position = 0;
+  ZentuBench::CProductAudio m_audio;
 };
 
 // The publication alone: the audio is made outside the timed part.

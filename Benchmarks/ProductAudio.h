@@ -7,27 +7,35 @@
 #include "Zentu/Audio/Plugin/AudioPluginInternals.h"
 
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace ZentuBench {
 
-// periods of 882 samples (20 ms at 44100 Hz): two sines, 0.8 on the left and 0.5 on the right.
-inline void RunProductAudio(Zentu::Audio::Plugin::CAudioPluginInternalsBase& internals, int periods)
+// The test signal in periods of 882 samples (20 ms at 44100 Hz): two sines, 0.8 on the left and
+// 0.5 on the right, carried on from period to period. Sized once: a period allocates nothing.
+class CProductAudio
 {
-  namespace DSP = Zentu::Audio::DSP;
-  constexpr int kPeriod = 882;
-  std::vector<float> left(kPeriod), right(kPeriod), outLeft(kPeriod), outRight(kPeriod);
-  for (int period = 0; period < periods; ++period)
+public:
+  static constexpr int kPeriod = 882;
+
+  CProductAudio() : m_left(kPeriod), m_right(kPeriod), m_outLeft(kPeriod), m_outRight(kPeriod) {}
+
+  // One period through the instance; its filter's curves are brought up to date (dirty), not
+  // yet published.
+  void Period(Zentu::Audio::Plugin::CAudioPluginInternalsBase& internals)
   {
+    namespace DSP = Zentu::Audio::DSP;
     for (int k = 0; k < kPeriod; ++k)
     {
-      float const t = static_cast<float>(period * kPeriod + k);
-      left[static_cast<std::size_t>(k)] = std::sin(t * 0.0142f) * 0.8f;
-      right[static_cast<std::size_t>(k)] = std::sin(t * 0.0311f + 1.0f) * 0.5f;
+      float const t = static_cast<float>(m_position + k);
+      m_left[static_cast<std::size_t>(k)] = std::sin(t * 0.0142f) * 0.8f;
+      m_right[static_cast<std::size_t>(k)] = std::sin(t * 0.0311f + 1.0f) * 0.5f;
     }
-    DSP::CAudioStream in[2] = {DSP::CAudioStream(left.data(), kPeriod), DSP::CAudioStream(right.data(), kPeriod)};
-    DSP::CAudioStream out[2] = {DSP::CAudioStream(outLeft.data(), kPeriod),
-                                DSP::CAudioStream(outRight.data(), kPeriod)};
+    m_position += kPeriod;
+    DSP::CAudioStream in[2] = {DSP::CAudioStream(m_left.data(), kPeriod), DSP::CAudioStream(m_right.data(), kPeriod)};
+    DSP::CAudioStream out[2] = {DSP::CAudioStream(m_outLeft.data(), kPeriod),
+                                DSP::CAudioStream(m_outRight.data(), kPeriod)};
     DSP::CAudioStreams inputs(in, 2);
     DSP::CAudioStreams outputs(out, 2);
     DSP::CProcessData data;
@@ -37,6 +45,23 @@ inline void RunProductAudio(Zentu::Audio::Plugin::CAudioPluginInternalsBase& int
     internals.GetBypassManager().Process(data, internals.GetFilter());
     internals.GetOutputDataSync().DataRead();
     internals.GetFilter().UpdateOutputs();
+  }
+
+private:
+  std::vector<float> m_left;
+  std::vector<float> m_right;
+  std::vector<float> m_outLeft;
+  std::vector<float> m_outRight;
+  long m_position = 0;
+};
+
+// periods of the test signal, each published as the host adapter publishes it.
+inline void RunProductAudio(Zentu::Audio::Plugin::CAudioPluginInternalsBase& internals, int periods)
+{
+  CProductAudio audio;
+  for (int period = 0; period < periods; ++period)
+  {
+    audio.Period(internals);
     internals.UpdateOutputObjects();
   }
 }
