@@ -5,6 +5,7 @@
 
 #include "Platform/Win32/User32.h"
 #include "SkinEngine/SkinTestFiles.h"
+#include "SkinEngine/UI/SkinElementTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +14,10 @@ using namespace Zentu::SkinEngine;
 
 namespace {
 
-const char* HostClass()
-{
-  static const bool registered = [] {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "SkinWindowTestHost";
-    RegisterClassA(&windowClass);
-    return true;
-  }();
-  (void)registered;
-  return "SkinWindowTestHost";
-}
-
 class SkinWindow : public ::testing::Test
 {
 protected:
-  SkinWindow()
-    : m_host(CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                             nullptr))
-  {
-    Win32StandIn::TakeMessageBoxes();
-  }
+  SkinWindow() : m_host(ZentuTest::CreateTestHost(0, 0, 300, 200)) { Win32StandIn::TakeMessageBoxes(); }
   ~SkinWindow() override { DestroyWindow(m_host); }
 
   GUI::IWidget& Host() { return *GUI::WidgetFromHandle(m_host); }
@@ -182,16 +165,6 @@ int CountPixels(HWND window, uint32_t color)
   return count;
 }
 
-void Pump()
-{
-  MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-  {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
 } // namespace
 
 TEST_F(SkinWindow, ACurveGraphDrawsTheCurveItNames)
@@ -205,7 +178,7 @@ TEST_F(SkinWindow, ACurveGraphDrawsTheCurveItNames)
   EXPECT_EQ(120, window.GetClientSize().x);
   EXPECT_EQ(80, window.GetClientSize().y);
   UpdateWindow(m_host);
-  Pump();
+  ZentuTest::PumpMessages();
   EXPECT_GT(CountPixels(m_host, 0x00FF00), 40);
 
   // A graph that names no object of the skin fails the load.
@@ -216,7 +189,7 @@ TEST_F(SkinWindow, ACurveGraphDrawsTheCurveItNames)
   EXPECT_FALSE(window.Load(Host(), m_folder.Join("nocurve.xml").c_str()));
   ASSERT_EQ(1u, Win32StandIn::TakeMessageBoxes().size());
   UpdateWindow(m_host);
-  Pump();
+  ZentuTest::PumpMessages();
   EXPECT_EQ(0, CountPixels(m_host, 0x00FF00));
 }
 
@@ -246,7 +219,7 @@ TEST_F(SkinWindow, ACurveGridDrawsLinesAlongTheCurveAxes)
   CGUISkinWindow window;
   ASSERT_TRUE(window.Load(Host(), m_folder.Join("grid.xml").c_str()));
   UpdateWindow(m_host);
-  Pump();
+  ZentuTest::PumpMessages();
   EXPECT_GE(CountPixels(m_host, 0xFF0000), 4 * 60);
   EXPECT_GT(CountPixels(m_host, 0x0000FF), 80);
   EXPECT_GT(CountPixels(m_host, 0x00FF00), 0);
@@ -262,7 +235,7 @@ TEST_F(SkinWindow, ASurfaceColourMapDrawsTheSurfaceItNames)
   CGUISkinWindow window;
   ASSERT_TRUE(window.Load(Host(), m_folder.Join("map.xml").c_str()));
   UpdateWindow(m_host);
-  Pump();
+  ZentuTest::PumpMessages();
   EXPECT_EQ(0, CountPixels(m_host, 0x00FF00));
   EXPECT_GT(CountPixels(m_host, 0xFF0000), 0);
   EXPECT_GT(CountPixels(m_host, 0x000000), 0);
@@ -277,7 +250,7 @@ TEST_F(SkinWindow, AGridFollowsTheRangeOfItsParameterAndDrawsNoLinesForAMissingA
   CGUISkinWindow window;
   ASSERT_TRUE(window.Load(Host(), m_folder.Join("pgrid.xml").c_str()));
   UpdateWindow(m_host);
-  Pump();
+  ZentuTest::PumpMessages();
   // Origin at the middle column, four major columns around it, no horizontal line.
   EXPECT_EQ(41, CountPixels(m_host, 0x0000FF));
   EXPECT_EQ(4 * 41, CountPixels(m_host, 0xFF0000));

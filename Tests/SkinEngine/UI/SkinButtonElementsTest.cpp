@@ -12,6 +12,7 @@
 #include "Platform/Win32/User32Input.h"
 #include "Platform/Win32/User32Menu.h"
 #include "SkinEngine/SkinTestFiles.h"
+#include "SkinEngine/UI/SkinElementTestSupport.h"
 #include "Support/ImageFileBuilder.h"
 
 #include <gtest/gtest.h>
@@ -27,29 +28,6 @@ namespace {
 constexpr int kHostX = 50;
 constexpr int kHostY = 40;
 
-const char* HostClass()
-{
-  static const bool registered = [] {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "ButtonElementsTestHost";
-    RegisterClassA(&windowClass);
-    return true;
-  }();
-  (void)registered;
-  return "ButtonElementsTestHost";
-}
-
-void Pump()
-{
-  MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-  {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
 // A picture of size x (size x frames), one colour.
 std::string Picture(int size, int frames, uint32_t color)
 {
@@ -63,9 +41,7 @@ std::string Picture(int size, int frames, uint32_t color)
 class ButtonElements : public ::testing::Test
 {
 protected:
-  ButtonElements()
-    : m_host(CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, kHostX, kHostY, 300, 100, nullptr, nullptr,
-                             nullptr, nullptr))
+  ButtonElements() : m_host(ZentuTest::CreateTestHost(kHostX, kHostY, 300, 100))
   {
     Win32StandIn::ResetInput();
     Win32StandIn::TakeMessageBoxes();
@@ -91,7 +67,7 @@ protected:
                                    "</MODEL><ROW>" + widgets + "</ROW><MODEL>" + after + "</MODEL></SKIN>");
     const bool loaded = m_window.Load(*GUI::WidgetFromHandle(m_host), m_folder.Join("skin.xml").c_str());
     UpdateWindow(m_host);
-    Pump();
+    ZentuTest::PumpMessages();
     m_boxes = Win32StandIn::TakeMessageBoxes();
     return loaded && m_boxes.empty();
   }
@@ -120,19 +96,19 @@ protected:
     const Core::C2DPoint size = widget.GetSize();
     m_jitter = (m_jitter + 3) % 9;
     Win32StandIn::InjectMouseMove(at.x + size.x / 2 - 4 + m_jitter, at.y + size.y / 2);
-    Pump();
+    ZentuTest::PumpMessages();
   }
   static void Left(bool down)
   {
     Win32StandIn::InjectMouseButton(Win32StandIn::EMouseButton::left, down);
-    Pump();
+    ZentuTest::PumpMessages();
   }
   void ClickOn(std::size_t i)
   {
     Over(i);
     Left(true);
     Left(false);
-    Pump();
+    ZentuTest::PumpMessages();
   }
 
   ZentuTest::CSkinFolder m_folder;
@@ -253,7 +229,7 @@ TEST_F(ButtonElements, MenuButtonsTakeTheValueTextAttributes)
                                    "height=\"20\" " +
                                    c.attributes + "/></ROW></SKIN>");
     ASSERT_TRUE(m_window.Load(*GUI::WidgetFromHandle(m_host), m_folder.Join("skin.xml").c_str()));
-    Pump();
+    ZentuTest::PumpMessages();
     const std::vector<Win32StandIn::CMessageBoxRecord> boxes = Win32StandIn::TakeMessageBoxes();
     ASSERT_EQ(static_cast<int>(boxes.size()), c.warnings);
     if (c.warnings > 0)

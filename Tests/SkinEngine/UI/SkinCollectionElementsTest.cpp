@@ -213,8 +213,7 @@ TEST_F(LoadFont, AFontStaysWhileAnyEditorThatLoadedItIsOpen)
   ASSERT_EQ("", Load(skin));
   {
     // A second editor with the same skin.
-    HWND host = CreateWindowExA(0, "SkinElementTestHost", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND host = ZentuTest::CreateTestHost(0, 0, 300, 200);
     CGUISkinWindow second;
     ASSERT_TRUE(second.Load(*GUI::WidgetFromHandle(host), m_folder.Join("skin.xml").c_str()));
     EXPECT_EQ(2, Graphics::CPrivateFontStore::Instance().GetHolderCount(m_font.c_str()));

@@ -1,6 +1,7 @@
 #pragma once
 
-// A skin window in a visible host window for the element tests: loads a skin body under a SKIN
+// Host windows and message pumping for the skin UI tests, and a skin window in a visible host
+// window for the element tests: loads a skin body under a SKIN
 // root of 200 by 100 pixels after a MODEL with a parameter "gain" (0 to 10, default 2.5), a
 // string "label" ("Hello") and a curve "ramp", and finds the widgets the skin made.
 
@@ -29,23 +30,25 @@ inline void PumpMessages()
   }
 }
 
+// A visible top-level window to host a skin, at x, y on the screen; the caller destroys it.
+inline HWND CreateTestHost(int x, int y, int width, int height)
+{
+  static const bool registered = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.lpszClassName = "SkinElementTestHost";
+    RegisterClassA(&windowClass);
+    return true;
+  }();
+  (void)registered;
+  return CreateWindowExA(0, "SkinElementTestHost", "", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr, nullptr,
+                         nullptr, nullptr);
+}
+
 class CSkinElementTest : public ::testing::Test
 {
 protected:
-  CSkinElementTest()
-  {
-    static const bool registered = [] {
-      WNDCLASSA windowClass{};
-      windowClass.lpfnWndProc = DefWindowProcA;
-      windowClass.lpszClassName = "SkinElementTestHost";
-      RegisterClassA(&windowClass);
-      return true;
-    }();
-    (void)registered;
-    m_host = CreateWindowExA(0, "SkinElementTestHost", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
-                             nullptr, nullptr);
-    Win32StandIn::TakeMessageBoxes();
-  }
+  CSkinElementTest() : m_host(CreateTestHost(0, 0, 300, 200)) { Win32StandIn::TakeMessageBoxes(); }
   ~CSkinElementTest() override
   {
     m_window.Destroy();

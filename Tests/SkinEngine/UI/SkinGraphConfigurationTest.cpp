@@ -24,6 +24,7 @@
 #include "Platform/Win32/User32.h"
 #include "Platform/Win32/User32Paint.h"
 #include "SkinEngine/SkinTestFiles.h"
+#include "SkinEngine/UI/SkinElementTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -40,31 +41,13 @@ using DataModel::GUIWidgets::CXYCurvesViewer;
 
 namespace {
 
-const char* HostClass()
-{
-  static const bool registered = [] {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "GraphConfigurationTestHost";
-    RegisterClassA(&windowClass);
-    return true;
-  }();
-  (void)registered;
-  return "GraphConfigurationTestHost";
-}
-
 const char* const kCurve =
     R"(<MODEL><FORMULA_CURVE id="c" formula="x" x_min="1" x_max="100" y_min="0" y_max="1"/></MODEL>)";
 
 class GraphConfiguration : public ::testing::Test
 {
 protected:
-  GraphConfiguration()
-    : m_host(CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200, nullptr, nullptr, nullptr,
-                             nullptr))
-  {
-    Win32StandIn::TakeMessageBoxes();
-  }
+  GraphConfiguration() : m_host(ZentuTest::CreateTestHost(0, 0, 200, 200)) { Win32StandIn::TakeMessageBoxes(); }
   ~GraphConfiguration() override { DestroyWindow(m_host); }
 
   bool Load(const std::string& body)

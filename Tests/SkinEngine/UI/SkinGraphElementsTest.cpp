@@ -4,6 +4,7 @@
 
 #include "Platform/Win32/User32.h"
 #include "SkinEngine/SkinTestFiles.h"
+#include "SkinEngine/UI/SkinElementTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,29 +14,6 @@ using namespace Zentu;
 using namespace Zentu::SkinEngine;
 
 namespace {
-
-const char* HostClass()
-{
-  static const bool registered = [] {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "GraphElementsTestHost";
-    RegisterClassA(&windowClass);
-    return true;
-  }();
-  (void)registered;
-  return "GraphElementsTestHost";
-}
-
-void Pump()
-{
-  MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-  {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
 
 int CountPixels(const Win32StandIn::CWindowImage& image, uint32_t color)
 {
@@ -48,12 +26,7 @@ int CountPixels(const Win32StandIn::CWindowImage& image, uint32_t color)
 class GraphElements : public ::testing::Test
 {
 protected:
-  GraphElements()
-    : m_host(CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                             nullptr))
-  {
-    Win32StandIn::TakeMessageBoxes();
-  }
+  GraphElements() : m_host(ZentuTest::CreateTestHost(0, 0, 300, 200)) { Win32StandIn::TakeMessageBoxes(); }
   ~GraphElements() override { DestroyWindow(m_host); }
 
   // Loads a skin of the given body into a fresh window; the image is what the host shows.
@@ -64,7 +37,7 @@ protected:
     m_folder.Write("skin.xml", "<SKIN width=\"101\" height=\"101\" background_color=\"#000000\">" + body + "</SKIN>");
     const bool loaded = m_window.Load(*GUI::WidgetFromHandle(m_host), m_folder.Join("skin.xml").c_str());
     UpdateWindow(m_host);
-    Pump();
+    ZentuTest::PumpMessages();
     return loaded;
   }
   Win32StandIn::CWindowImage Image() const { return Win32StandIn::CaptureWindow(m_host); }

@@ -15,6 +15,7 @@
 #include "Platform/Win32/User32Input.h"
 #include "Platform/Win32/User32Paint.h"
 #include "SkinEngine/SkinTestFiles.h"
+#include "SkinEngine/UI/SkinElementTestSupport.h"
 #include "Support/ImageFileBuilder.h"
 
 #include <gtest/gtest.h>
@@ -29,29 +30,6 @@ using Win32StandIn::InjectMouseButton;
 using Win32StandIn::InjectMouseMove;
 
 namespace {
-
-const char* HostClass()
-{
-  static const bool registered = [] {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "KnobElementsTestHost";
-    RegisterClassA(&windowClass);
-    return true;
-  }();
-  (void)registered;
-  return "KnobElementsTestHost";
-}
-
-void Pump()
-{
-  MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-  {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
 
 // An opaque 24-bit picture of one colour.
 std::string Picture(int width, int height, uint32_t rgb)
@@ -68,9 +46,7 @@ const char* const kModel = R"(<MODEL><PARAM id="gain" min="0" max="1" default="0
 class KnobElements : public ::testing::Test
 {
 protected:
-  KnobElements()
-    : m_host(CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                             nullptr))
+  KnobElements() : m_host(ZentuTest::CreateTestHost(0, 0, 300, 200))
   {
     Win32StandIn::ResetInput();
     Win32StandIn::TakeMessageBoxes();
@@ -97,7 +73,7 @@ protected:
                    "<SKIN width=\"300\" height=\"200\">" + std::string(kModel) + "<ROW>" + body + "</ROW></SKIN>");
     const bool loaded = m_window.Load(*GUI::WidgetFromHandle(m_host), m_folder.Join("skin.xml").c_str());
     UpdateWindow(m_host);
-    Pump();
+    ZentuTest::PumpMessages();
     return loaded;
   }
 
@@ -119,13 +95,13 @@ protected:
   {
     Core::C2DPoint const p = GUI::LightWidgetPointToScreen(at, widget);
     InjectMouseMove(p.x, p.y);
-    Pump();
+    ZentuTest::PumpMessages();
     InjectMouseButton(EMouseButton::left, true);
-    Pump();
+    ZentuTest::PumpMessages();
     InjectMouseMove(p.x + dx, p.y + dy);
-    Pump();
+    ZentuTest::PumpMessages();
     InjectMouseButton(EMouseButton::left, false);
-    Pump();
+    ZentuTest::PumpMessages();
   }
 
   ZentuTest::CSkinFolder m_folder;
@@ -225,14 +201,14 @@ TEST_F(KnobElements, TheKnobPublishesItsValueAndPushedState)
 
   Core::C2DPoint const p = GUI::LightWidgetPointToScreen(Core::C2DPoint(10, 10), *knob);
   InjectMouseMove(p.x, p.y);
-  Pump();
+  ZentuTest::PumpMessages();
   InjectMouseButton(EMouseButton::left, true);
-  Pump();
+  ZentuTest::PumpMessages();
   EXPECT_FLOAT_EQ(pushed->GetMeterGraphics().GetBar().GetFraction(), 1.0f);
   InjectMouseMove(p.x, p.y + 40);
-  Pump();
+  ZentuTest::PumpMessages();
   InjectMouseButton(EMouseButton::left, false);
-  Pump();
+  ZentuTest::PumpMessages();
   EXPECT_EQ(meter->GetMeterGraphics().GetFrame(), 0);
   EXPECT_FLOAT_EQ(pushed->GetMeterGraphics().GetBar().GetFraction(), 0.0f);
 }

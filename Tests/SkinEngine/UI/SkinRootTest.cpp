@@ -9,6 +9,7 @@
 
 #include "Platform/Win32/User32.h"
 #include "SkinEngine/SkinTestFiles.h"
+#include "SkinEngine/UI/SkinElementTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,28 +21,10 @@ using namespace Zentu::SkinEngine;
 
 namespace {
 
-const char* HostClass()
-{
-  static const bool registered = [] {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "SkinRootTestHost";
-    RegisterClassA(&windowClass);
-    return true;
-  }();
-  (void)registered;
-  return "SkinRootTestHost";
-}
-
 class SkinRoot : public ::testing::Test
 {
 protected:
-  SkinRoot()
-    : m_host(CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                             nullptr))
-  {
-    Win32StandIn::TakeMessageBoxes();
-  }
+  SkinRoot() : m_host(ZentuTest::CreateTestHost(0, 0, 300, 200)) { Win32StandIn::TakeMessageBoxes(); }
   ~SkinRoot() override { DestroyWindow(m_host); }
 
   bool Load(CGUISkinWindow& window, const char* skin)

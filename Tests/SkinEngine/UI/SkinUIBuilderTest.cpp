@@ -13,6 +13,7 @@
 
 #include "Platform/Win32/User32.h"
 #include "SkinEngine/SkinTestFiles.h"
+#include "SkinEngine/UI/SkinElementTestSupport.h"
 #include "Support/ImageFileBuilder.h"
 
 #include <gtest/gtest.h>
@@ -27,19 +28,6 @@ using namespace Zentu::SkinEngine;
 namespace {
 
 using CRectangles = std::vector<std::vector<int>>;
-
-const char* HostClass()
-{
-  static const bool registered = [] {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.lpszClassName = "SkinBuilderTestHost";
-    RegisterClassA(&windowClass);
-    return true;
-  }();
-  (void)registered;
-  return "SkinBuilderTestHost";
-}
 
 std::vector<int> RectangleOf(const GUI::IObject& widget)
 {
@@ -96,9 +84,7 @@ std::string Picture(int width, int height)
 class SkinBuilder : public ::testing::Test
 {
 protected:
-  SkinBuilder()
-    : m_host(CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr,
-                             nullptr))
+  SkinBuilder() : m_host(ZentuTest::CreateTestHost(0, 0, 400, 300))
   {
     Win32StandIn::TakeMessageBoxes();
     g_probes.clear();
