@@ -26,8 +26,15 @@ std::vector<float> CountsOf(const CHistogram& histogram)
 
 // Against the histogram's own per-value window, for windows shorter than, equal to and longer
 // than the spacing of the saved totals, fed in blocks of changing size, with bins clustered so
-// that runs of one bin occur.
-TEST(WindowBinCounter, CountsTheSameWindowAsTheHistogram)
+// that runs of one bin occur; with the AVX2 sums and without.
+class WindowBinCounterPaths : public ::testing::TestWithParam<bool>
+{
+protected:
+  void SetUp() override { CWindowBinCounter::AllowAVX2(GetParam()); }
+  void TearDown() override { CWindowBinCounter::AllowAVX2(true); }
+};
+
+TEST_P(WindowBinCounterPaths, CountsTheSameWindowAsTheHistogram)
 {
   for (int window : {1, 3, 255, 256, 257, 511, 512, 513, 1000, 44100})
   {
@@ -68,6 +75,8 @@ TEST(WindowBinCounter, CountsTheSameWindowAsTheHistogram)
     EXPECT_EQ(CountsOf(copy), std::vector<float>(151, 0.0f));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowBinCounter, WindowBinCounterPaths, ::testing::Bool());
 
 TEST(WindowBinCounter, CountsNothingWithoutAWindow)
 {

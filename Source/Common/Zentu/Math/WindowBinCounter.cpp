@@ -2,9 +2,10 @@
 
 #include "Zentu/Math/CircularBuffer.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace Zentu {
@@ -16,6 +17,18 @@ constexpr int kLanes = 4;
 // The correction at a read is short: fewer lanes to clear and sum (and small enough to be
 // cleared with vector stores rather than a string instruction).
 constexpr int kCorrectionLanes = 2;
+
+const bool kHasAVX2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+std::atomic<bool> g_allowAVX2{true};
+
+bool UseAVX2()
+{
+  return kHasAVX2 && g_allowAVX2.load(std::memory_order_relaxed);
+}
 
 // out[b] = the sum of bin b over the Lanes lanes; stride is a multiple of 8.
 template <int Lanes>
@@ -29,6 +42,75 @@ void SumLanes(const std::uint32_t* lanes, int stride, std::uint32_t* out)
       sum = _mm_add_epi32(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + lane * stride + b)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b), sum);
   }
+}
+
+__attribute__((target("avx2"))) inline __m256i Load8(const std::uint32_t* p)
+{
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"))) void SumFourLanesAVX2(const std::uint32_t* lanes, int stride, std::uint32_t* out)
+{
+  for (int b = 0; b < stride; b += 8)
+  {
+    const __m256i sum =
+        _mm256_add_epi32(_mm256_add_epi32(Load8(lanes + b), Load8(lanes + stride + b)),
+                         _mm256_add_epi32(Load8(lanes + 2 * stride + b), Load8(lanes + 3 * stride + b)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + b), sum);
+  }
+  _mm256_zeroupper();
+}
+
+void SumCountingLanes(const std::uint32_t* lanes, int stride, std::uint32_t* out)
+{
+  static_assert(kLanes == 4, "the AVX2 sum reads four lanes");
+  if (UseAVX2())
+    SumFourLanesAVX2(lanes, stride, out);
+  else
+    SumLanes<kLanes>(lanes, stride, out);
+}
+
+// The counts of a read, counts[b] = now[b] - (saved[b] +/- correction[b]) for b below stride,
+// where now sums the four counting lanes and correction the two correction lanes; saved is
+// null where the totals were 0. Counts fit an int (the window is far below 2^31).
+struct CCountsSource
+{
+  const std::uint32_t* lanes;
+  const std::uint32_t* correction;
+  const std::uint32_t* saved;
+  bool subtract;
+};
+
+void CountsSSE2(const CCountsSource& source, int stride, float* counts)
+{
+  const auto load = [](const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  const std::uint32_t* l = source.lanes;
+  const std::uint32_t* c = source.correction;
+  for (int b = 0; b < stride; b += 4)
+  {
+    const __m128i now = _mm_add_epi32(_mm_add_epi32(load(l + b), load(l + stride + b)),
+                                      _mm_add_epi32(load(l + 2 * stride + b), load(l + 3 * stride + b)));
+    const __m128i correction = _mm_add_epi32(load(c + b), load(c + stride + b));
+    const __m128i from = source.saved != nullptr ? load(source.saved + b) : _mm_setzero_si128();
+    const __m128i past = source.subtract ? _mm_sub_epi32(from, correction) : _mm_add_epi32(from, correction);
+    _mm_storeu_ps(counts + b, _mm_cvtepi32_ps(_mm_sub_epi32(now, past)));
+  }
+}
+
+__attribute__((target("avx2"))) void CountsAVX2(const CCountsSource& source, int stride, float* counts)
+{
+  const std::uint32_t* l = source.lanes;
+  const std::uint32_t* c = source.correction;
+  for (int b = 0; b < stride; b += 8)
+  {
+    const __m256i now = _mm256_add_epi32(_mm256_add_epi32(Load8(l + b), Load8(l + stride + b)),
+                                         _mm256_add_epi32(Load8(l + 2 * stride + b), Load8(l + 3 * stride + b)));
+    const __m256i correction = _mm256_add_epi32(Load8(c + b), Load8(c + stride + b));
+    const __m256i from = source.saved != nullptr ? Load8(source.saved + b) : _mm256_setzero_si256();
+    const __m256i past = source.subtract ? _mm256_sub_epi32(from, correction) : _mm256_add_epi32(from, correction);
+    _mm256_storeu_ps(counts + b, _mm256_cvtepi32_ps(_mm256_sub_epi32(now, past)));
+  }
+  _mm256_zeroupper();
 }
 
 // One increment per value, the values taken in turn by the Lanes lanes. Two turns per step:
@@ -165,25 +247,22 @@ void CWindowBinCounter::SaveTotals()
 {
   const std::int64_t set = m_added / kSpacing;
   const int stride = m_stride;
-  SumLanes<kLanes>(m_lanes.get(), stride,
+  SumCountingLanes(m_lanes.get(), stride,
                    m_saved.get() + static_cast<std::size_t>(set & m_savedMask) * static_cast<std::size_t>(stride));
 }
 
-void CWindowBinCounter::TotalsAt(std::int64_t value, std::uint32_t* totals) const
+const std::uint32_t* CWindowBinCounter::CountCorrection(std::int64_t value, std::uint32_t* lanes, bool& subtract) const
 {
   const int stride = m_stride;
+  std::memset(lanes, 0, sizeof(std::uint32_t) * kCorrectionLanes * static_cast<std::size_t>(stride));
+  subtract = false;
   if (value <= 0)
-  {
-    std::fill(totals, totals + stride, 0u);
-    return;
-  }
+    return nullptr;
   const std::int64_t below = value & ~static_cast<std::int64_t>(kSpacing - 1);
   const std::int64_t above = below + kSpacing;
   const bool fromBelow = value - below <= kSpacing / 2 || above > m_added;
   const std::int64_t base = fromBelow ? below : above;
   // The correction is counted in lanes too: neighbouring values often share a bin.
-  std::uint32_t lanes[kCorrectionLanes * (kMaxBins + 1 + 8)];
-  std::memset(lanes, 0, sizeof(std::uint32_t) * kCorrectionLanes * static_cast<std::size_t>(stride));
   const std::int64_t first = fromBelow ? below : value;
   const int n = static_cast<int>((fromBelow ? value : above) - first);
   const int mask = m_ringMask;
@@ -191,38 +270,34 @@ void CWindowBinCounter::TotalsAt(std::int64_t value, std::uint32_t* totals) cons
   const int head = std::min(n, mask + 1 - start);
   CountRun<kCorrectionLanes>(lanes, stride, m_ring.get() + start, head);
   CountRun<kCorrectionLanes>(lanes, stride, m_ring.get(), n - head);
-  static_assert(kCorrectionLanes == 2, "the sum below reads two lanes");
-  const std::uint32_t* saved =
-      m_saved.get() + static_cast<std::size_t>((base / kSpacing) & m_savedMask) * static_cast<std::size_t>(stride);
-  for (int b = 0; b < stride; b += 4)
-  {
-    const auto load = [](const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    const __m128i correction = _mm_add_epi32(load(lanes + b), load(lanes + stride + b));
-    // Nothing is saved for the start: the totals were 0 there.
-    const __m128i from = base > 0 ? load(saved + b) : _mm_setzero_si128();
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(totals + b),
-                     fromBelow ? _mm_add_epi32(from, correction) : _mm_sub_epi32(from, correction));
-  }
+  subtract = !fromBelow;
+  // Nothing is saved for the start: the totals were 0 there.
+  if (base <= 0)
+    return nullptr;
+  return m_saved.get() + static_cast<std::size_t>((base / kSpacing) & m_savedMask) * static_cast<std::size_t>(stride);
 }
 
 void CWindowBinCounter::GetCounts(float* counts) const
 {
   if (m_bins == 0)
     return;
-  std::uint32_t past[kMaxBins + 1 + 8];
-  std::uint32_t now[kMaxBins + 1 + 8];
-  TotalsAt(m_added > m_window ? m_added - m_window : 0, past);
-  SumLanes<kLanes>(m_lanes.get(), m_stride, now);
-  // Counts fit an int (the window is far below 2^31), so they convert four at a time.
-  int b = 0;
-  for (; b + 4 <= m_bins; b += 4)
-  {
-    const __m128i count = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(now + b)),
-                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(past + b)));
-    _mm_storeu_ps(counts + b, _mm_cvtepi32_ps(count));
-  }
-  for (; b < m_bins; ++b)
-    counts[b] = static_cast<float>(static_cast<std::int32_t>(now[b] - past[b]));
+  static_assert(kCorrectionLanes == 2, "the counts read two correction lanes");
+  std::uint32_t correction[kCorrectionLanes * (kMaxBins + 1 + 8)];
+  bool subtract = false;
+  const std::uint32_t* saved = CountCorrection(m_added > m_window ? m_added - m_window : 0, correction, subtract);
+  const CCountsSource source = {m_lanes.get(), correction, saved, subtract};
+  // Whole vectors into a buffer of the lanes' width; the caller's table ends at the last bin.
+  float all[kMaxBins + 1 + 8];
+  if (UseAVX2())
+    CountsAVX2(source, m_stride, all);
+  else
+    CountsSSE2(source, m_stride, all);
+  std::memcpy(counts, all, sizeof(float) * static_cast<std::size_t>(m_bins));
+}
+
+void CWindowBinCounter::AllowAVX2(bool allow)
+{
+  g_allowAVX2.store(allow, std::memory_order_relaxed);
 }
 
 } // namespace Math

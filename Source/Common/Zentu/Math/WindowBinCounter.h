@@ -52,9 +52,14 @@ public:
   // The count of each bin among the last W values, into counts[0 .. GetBins() - 1].
   void GetCounts(float* counts) const;
 
+  // Whether the AVX2 sums may be used where the processor has it (on by default); off forces
+  // the SSE2 ones, to compare the two. Process-wide.
+  static void AllowAVX2(bool allow);
+
 private:
-  // Totals summed over the lanes, as they stood after `value` values (0 for value 0).
-  void TotalsAt(std::int64_t value, std::uint32_t* totals) const;
+  // The totals as they stood after `value` values are the returned saved set (null: all 0) plus,
+  // or minus when subtract is set, the correction counted into `lanes`.
+  const std::uint32_t* CountCorrection(std::int64_t value, std::uint32_t* lanes, bool& subtract) const;
   void SaveTotals();
   void Allocate();
 
