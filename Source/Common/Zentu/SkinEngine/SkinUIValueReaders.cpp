@@ -10,12 +10,9 @@
 
 namespace Zentu {
 namespace SkinEngine {
-namespace {
 
-// strtol base 10; false when the text does not begin with a number.
-bool ReadLong(const Containers::IConstNamedAttributes& attributes, const char* name, long& value)
+bool ParseLong(const char* text, long& value)
 {
-  const char* text = attributes.GetValue(name);
   if (text == nullptr)
     return false;
   char* end = nullptr;
@@ -25,8 +22,6 @@ bool ReadLong(const Containers::IConstNamedAttributes& attributes, const char* n
   value = read;
   return true;
 }
-
-} // namespace
 
 const char* TextOf(const Containers::IConstNamedAttributes& attributes, const char* name)
 {
@@ -43,7 +38,7 @@ bool IsWord(const Containers::IConstNamedAttributes& attributes, const char* nam
 bool ReadInt(const Containers::IConstNamedAttributes& attributes, const char* name, int& value)
 {
   long read = 0;
-  if (!ReadLong(attributes, name, read))
+  if (!ParseLong(attributes.GetValue(name), read))
     return false;
   // Kept to what a window or widget can be, whatever the skin says.
   value = static_cast<int>(std::clamp<long>(read, 0, Limits::kMaxPixelExtent));
@@ -53,7 +48,7 @@ bool ReadInt(const Containers::IConstNamedAttributes& attributes, const char* na
 int ReadPixelsOr(const Containers::IConstNamedAttributes& attributes, const char* name, int fallback)
 {
   long read = 0;
-  if (!ReadLong(attributes, name, read))
+  if (!ParseLong(attributes.GetValue(name), read))
     return fallback;
   return static_cast<int>(std::clamp<long>(read, -Limits::kMaxPixelExtent, Limits::kMaxPixelExtent));
 }

@@ -12,6 +12,8 @@ class IConstNamedAttributes;
 
 namespace SkinEngine {
 
+// A base-10 whole number (strtol); false when text is null or does not begin with a number.
+bool ParseLong(const char* text, long& value);
 // The value, or "" when absent.
 const char* TextOf(const Containers::IConstNamedAttributes& attributes, const char* name);
 // True when the value is exactly word.

@@ -11,6 +11,7 @@
 #include "Zentu/SkinEngine/PublishedPropertyRegistration.h"
 #include "Zentu/SkinEngine/SkinUIData.h"
 #include "Zentu/SkinEngine/SkinUIElementsHandler.h"
+#include "Zentu/SkinEngine/SkinUIValueReaders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,19 +56,6 @@ const char* Text(const Attributes& attributes, const char* prefix, const char* n
 bool HasId(const char* id)
 {
   return id != nullptr && id[0] != '\0';
-}
-
-// strtol base 10; false when absent or not a number.
-bool ReadLong(const char* text, long& value)
-{
-  if (text == nullptr)
-    return false;
-  char* end = nullptr;
-  const long read = std::strtol(text, &end, 10);
-  if (end == text)
-    return false;
-  value = read;
-  return true;
 }
 
 // strtod; false when absent, not a number or not finite.
@@ -160,7 +148,7 @@ bool ApplyViewerConfigAttributes(CSkinUIElementsHandler& builder, IParamViewerCo
 {
   long count = 0;
   // -1 leaves the configuration's own count; other negative counts make it continuous.
-  if (ReadLong(Text(attributes, prefix, "positions_count"), count) && count != -1)
+  if (ParseLong(Text(attributes, prefix, "positions_count"), count) && count != -1)
     config.SetPositionsCount(static_cast<int>(count < -1 ? -1 : std::min(count, kMaxPositionsCount)));
   config.SetResponseCurve(ResponseCurveCode(Text(attributes, prefix, "response_curve")));
   const bool reverse =
@@ -186,7 +174,7 @@ bool ApplyControlConfigAttributes(CSkinUIElementsHandler& builder, DataModel::Co
   const bool configured =
       ApplyViewerConfigAttributes(builder, static_cast<IParamViewerConfig&>(control), attributes, prefix);
   long ratio = kDefaultFineRatio;
-  if (!ReadLong(Text(attributes, prefix, "fine_ratio"), ratio))
+  if (!ParseLong(Text(attributes, prefix, "fine_ratio"), ratio))
     ratio = kDefaultFineRatio;
   control.SetFineRatio(static_cast<int>(std::max(std::min(ratio, kMaxFineRatio), -kMaxFineRatio)));
   const bool value = Publish(builder.GetModel(), attributes.GetValue("id"), prefix, "value", [&] {
