@@ -5,12 +5,10 @@ namespace DataModel {
 namespace GUIWidgets {
 
 CGUIImageParamButton::CGUIImageParamButton(Controls::ICaptureParam& param)
-  : m_control(param),
-    m_state(*this),
+  : CParamPushWidget(param),
     m_graphics(m_control, m_state),
     m_userControl(CLightWidget::GetUserMouseTarget(), CLightWidget::GetUserKeyboardTarget(), *this, m_control, m_state)
 {
-  SetAutoFocus(true);
   ConnectToGraphics();
 }
 

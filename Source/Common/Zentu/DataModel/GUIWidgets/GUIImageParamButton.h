@@ -5,17 +5,15 @@
 // the position, from the state's catalog slot). Takes the focus on click. Window thread only;
 // the parameter must outlive the button or be replaced through its control first.
 
-#include "Zentu/DataModel/Controls/ParamViewer.h"
 #include "Zentu/DataModel/GUIWidgets/ButtonUserControl.h"
 #include "Zentu/DataModel/GUIWidgets/ParamKnobGraphics.h"
-#include "Zentu/DataModel/GUIWidgets/WidgetStates.h"
-#include "Zentu/GUI/LightWidget.h"
+#include "Zentu/DataModel/GUIWidgets/ParamPushWidget.h"
 
 namespace Zentu {
 namespace DataModel {
 namespace GUIWidgets {
 
-class CGUIImageParamButton : public GUI::CLightWidget
+class CGUIImageParamButton : public CParamPushWidget
 {
 public:
   explicit CGUIImageParamButton(Controls::ICaptureParam& param);
@@ -27,17 +25,12 @@ public:
 
   // Off: a click on the last position stays there.
   void SetLoop(bool loop) { m_userControl.SetLoop(loop); }
-  bool IsPushed() const { return m_state.GetValue() == PushableWidget::ePushed; }
 
-  Controls::CParamControl& GetControl() { return m_control; }
-  CPushableWidgetState& GetPushableState() { return m_state; }
   // Images count (also the positions of the control), catalog, orientation and size.
   CParamKnobGraphics& GetKnobGraphics() { return m_graphics; }
   CButtonUserControl& GetUserControl() { return m_userControl; }
 
 private:
-  Controls::CParamControl m_control;
-  CPushableWidgetState m_state;
   CParamKnobGraphics m_graphics;
   CButtonUserControl m_userControl;
 };

@@ -5,13 +5,11 @@ namespace DataModel {
 namespace GUIWidgets {
 
 CGUIImageParamToggleSwitch::CGUIImageParamToggleSwitch(Controls::ICaptureParam& param)
-  : m_control(param),
-    m_state(*this),
+  : CParamPushWidget(param),
     m_graphics(m_state),
     m_userControl(CLightWidget::GetUserMouseTarget(), CLightWidget::GetUserKeyboardTarget(), m_control, m_state)
 {
   m_control.SetPositionsCount(2);
-  SetAutoFocus(true);
   ConnectToGraphics();
 }
 
@@ -22,12 +20,10 @@ CGUIImageParamToggleSwitch::~CGUIImageParamToggleSwitch()
 }
 
 CGUIInvisibleParamToggleSwitch::CGUIInvisibleParamToggleSwitch(Controls::ICaptureParam& param)
-  : m_control(param),
-    m_state(*this),
+  : CParamPushWidget(param),
     m_userControl(CLightWidget::GetUserMouseTarget(), CLightWidget::GetUserKeyboardTarget(), m_control, m_state)
 {
   m_control.SetPositionsCount(2);
-  SetAutoFocus(true);
   ConnectToGraphics();
 }
 
@@ -38,11 +34,9 @@ CGUIInvisibleParamToggleSwitch::~CGUIInvisibleParamToggleSwitch()
 }
 
 CGUIInvisibleParamButton::CGUIInvisibleParamButton(Controls::ICaptureParam& param)
-  : m_control(param),
-    m_state(*this),
+  : CParamPushWidget(param),
     m_userControl(CLightWidget::GetUserMouseTarget(), CLightWidget::GetUserKeyboardTarget(), *this, m_control, m_state)
 {
-  SetAutoFocus(true);
   ConnectToGraphics();
 }
 

@@ -5,19 +5,17 @@
 // and the invisible form of the image parameter button. All take the focus on click. Window
 // thread only; the parameter must outlive the widget or be replaced through its control first.
 
-#include "Zentu/DataModel/Controls/ParamViewer.h"
 #include "Zentu/DataModel/GUIWidgets/ButtonUserControl.h"
+#include "Zentu/DataModel/GUIWidgets/ParamPushWidget.h"
 #include "Zentu/DataModel/GUIWidgets/PushableImageGraphics.h"
 #include "Zentu/DataModel/GUIWidgets/ToggleSwitchUserControl.h"
-#include "Zentu/DataModel/GUIWidgets/WidgetStates.h"
-#include "Zentu/GUI/LightWidget.h"
 #include "Zentu/Graphics/SimpleGraphics.h"
 
 namespace Zentu {
 namespace DataModel {
 namespace GUIWidgets {
 
-class CGUIImageParamToggleSwitch : public GUI::CLightWidget
+class CGUIImageParamToggleSwitch : public CParamPushWidget
 {
 public:
   explicit CGUIImageParamToggleSwitch(Controls::ICaptureParam& param);
@@ -27,19 +25,15 @@ public:
   GUI::IKeyboardTarget& GetUserKeyboardTarget() override { return m_userControl; }
   GUI::IMouseTarget& GetUserMouseTarget() override { return m_userControl; }
 
-  Controls::CParamControl& GetControl() { return m_control; }
-  CPushableWidgetState& GetPushableState() { return m_state; }
   CPushableImageWidgetGraphics& GetImageGraphics() { return m_graphics; }
 
 private:
-  Controls::CParamControl m_control;
-  CPushableWidgetState m_state;
   CPushableImageWidgetGraphics m_graphics;
   CToggleSwitchUserControl m_userControl;
 };
 
 // Draws nothing: a click area of the size it is given.
-class CGUIInvisibleParamToggleSwitch : public GUI::CLightWidget
+class CGUIInvisibleParamToggleSwitch : public CParamPushWidget
 {
 public:
   explicit CGUIInvisibleParamToggleSwitch(Controls::ICaptureParam& param);
@@ -49,18 +43,13 @@ public:
   GUI::IKeyboardTarget& GetUserKeyboardTarget() override { return m_userControl; }
   GUI::IMouseTarget& GetUserMouseTarget() override { return m_userControl; }
 
-  Controls::CParamControl& GetControl() { return m_control; }
-  CPushableWidgetState& GetPushableState() { return m_state; }
-
 private:
-  Controls::CParamControl m_control;
-  CPushableWidgetState m_state;
   Graphics::C2DEmptyGraphics m_graphics;
   CToggleSwitchUserControl m_userControl;
 };
 
 // The image parameter button's stepping without drawing; loops by default.
-class CGUIInvisibleParamButton : public GUI::CLightWidget
+class CGUIInvisibleParamButton : public CParamPushWidget
 {
 public:
   explicit CGUIInvisibleParamButton(Controls::ICaptureParam& param);
@@ -71,14 +60,8 @@ public:
   GUI::IMouseTarget& GetUserMouseTarget() override { return m_userControl; }
 
   void SetLoop(bool loop) { m_userControl.SetLoop(loop); }
-  bool IsPushed() const { return m_state.GetValue() == PushableWidget::ePushed; }
-
-  Controls::CParamControl& GetControl() { return m_control; }
-  CPushableWidgetState& GetPushableState() { return m_state; }
 
 private:
-  Controls::CParamControl m_control;
-  CPushableWidgetState m_state;
   Graphics::C2DEmptyGraphics m_graphics;
   CButtonUserControl m_userControl;
 };
