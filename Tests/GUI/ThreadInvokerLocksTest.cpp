@@ -24,6 +24,16 @@ struct CCounted : Core::ICommand
   std::atomic<int> runs{0};
 };
 
+// Counts into counters it shares with others of its kind.
+struct CShared : Core::ICommand
+{
+  CShared(std::atomic<int>& deletions, std::atomic<int>& runs) : deletions(deletions), runs(runs) {}
+  ~CShared() override { ++deletions; }
+  void Execute() override { ++runs; }
+  std::atomic<int>& deletions;
+  std::atomic<int>& runs;
+};
+
 // While it runs, another thread drops the invoker's pending calls; it waits for that thread a
 // while and notes whether it got through.
 struct CDropMeanwhile : Core::ICommand
@@ -59,6 +69,36 @@ TEST(ThreadInvokerLocks, AnotherThreadMayDropPendingCallsWhileACallRuns)
   running.other.join();
   EXPECT_TRUE(running.droppedWhileRunning);
   EXPECT_EQ(deletions, 1) << "the call still waiting was dropped, not run";
+}
+
+// Calls made from another thread while the window's thread keeps dropping the pending ones:
+// a call may be dropped the moment it is queued. Every owned command is freed once, and a
+// call reports having run only when it did.
+TEST(ThreadInvokerLocks, CallsFromAnotherThreadMayBeDroppedAsSoonAsTheyAreQueued)
+{
+  constexpr int kCalls = 2000;
+  CHostWindow host;
+  GUI::CWin32ThreadInvoker invoker(host.Handle());
+  std::atomic<int> deletions{0};
+  std::atomic<int> runs{0};
+  std::atomic<bool> done{false};
+  int reportedRuns = 0;
+  std::thread caller([&] {
+    for (int i = 0; i < kCalls; ++i)
+    {
+      if (invoker.InvokeSync(new CShared(deletions, runs), true))
+        ++reportedRuns;
+    }
+    done = true;
+  });
+  while (!done)
+  {
+    GUI::DropPendingCalls(invoker);
+    Pump();
+  }
+  caller.join();
+  EXPECT_EQ(deletions, kCalls);
+  EXPECT_EQ(reportedRuns, runs.load());
 }
 
 } // namespace

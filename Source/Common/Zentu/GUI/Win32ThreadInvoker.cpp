@@ -39,10 +39,12 @@ CWin32ThreadInvokerBase::~CWin32ThreadInvokerBase()
   DropPendingCalls(*this);
 }
 
-CCallRecord* CWin32ThreadInvokerBase::NewRecord(Core::ICommand* command, bool owned)
+CCallRecord* CWin32ThreadInvokerBase::NewRecord(Core::ICommand* command, bool owned, std::atomic<bool>* ran)
 {
+  // Filled in before it is published: once pending, the window's thread may drop it any time.
   auto* const record = new CCallRecord;
   record->command.Set(command, owned);
+  record->ran = ran;
   Core::CAutoLock guard(m_pendingLock);
   m_pending.insert(record);
   return record;
@@ -64,8 +66,7 @@ bool CWin32ThreadInvokerBase::InvokeSync(Core::ICommand* command, bool owned)
     return false;
   }
   std::atomic<bool> ran{false};
-  CCallRecord* const record = NewRecord(command, owned);
-  record->ran = &ran;
+  CCallRecord* const record = NewRecord(command, owned, &ran);
   SendMessageA(window, kInvokeMessage, reinterpret_cast<WPARAM>(record), kInvokeTag);
   // A call still pending was never run: the window went before it handled the message.
   if (TakeBack(record))

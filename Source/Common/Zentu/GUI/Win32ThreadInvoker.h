@@ -54,7 +54,7 @@ public:
   friend void DropPendingCalls(CWin32ThreadInvokerBase& invoker);
 
 private:
-  CCallRecord* NewRecord(Core::ICommand* command, bool owned);
+  CCallRecord* NewRecord(Core::ICommand* command, bool owned, std::atomic<bool>* ran = nullptr);
   // Removes the record when still pending; true when it was.
   bool TakeBack(CCallRecord* record);
 
