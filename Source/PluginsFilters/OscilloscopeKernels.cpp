@@ -1,5 +1,7 @@
 #include "PluginsFilters/OscilloscopeKernels.h"
 
+#include "Zentu/Core/ProcessorFeatures.h"
+
 #include <immintrin.h>
 
 #include <atomic>
@@ -10,10 +12,7 @@ namespace OscilloscopeKernels {
 
 namespace {
 
-const bool kHasAVX2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool kHasAVX2 = Zentu::Core::ProcessorHasAVX2();
 
 std::atomic<bool> g_allowAVX2{true};
 

@@ -2,6 +2,8 @@
 
 #include "Zentu/Math/CircularBuffer.h"
 
+#include "Zentu/Core/ProcessorFeatures.h"
+
 #include <immintrin.h>
 
 #include <algorithm>
@@ -18,10 +20,7 @@ constexpr int kLanes = 4;
 // cleared with vector stores rather than a string instruction).
 constexpr int kCorrectionLanes = 2;
 
-const bool kHasAVX2 = [] {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
-}();
+const bool kHasAVX2 = Zentu::Core::ProcessorHasAVX2();
 
 std::atomic<bool> g_allowAVX2{true};
 

@@ -23,6 +23,7 @@
 #include "Zentu/Audio/DSP/ProcessInfo.h"
 #include "Zentu/Audio/DSP/StereoToMidSideInfo.h"
 #include "Zentu/Containers/VectorMux.h"
+#include "Zentu/Core/ProcessorFeatures.h"
 #include "Zentu/CoreUtilities/Collection.h"
 #include "Zentu/CoreUtilities/DynamicCollection.h"
 #include "Zentu/DataModel/Objects/CurveInfo.h"
@@ -61,22 +62,13 @@ __attribute__((target("avx"))) inline int ConvertEights(const float* l, const fl
   return j;
 }
 
-inline bool HasAVX()
-{
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx") != 0;
-  }();
-  return has;
-}
-
 // The conversion under a control value o that stays put for the block, several samples at a
 // time; the same operations in the same order as one sample at a time.
 inline void Convert(const float* l, const float* r, float* a, float* b, int count, float o)
 {
   const float plus = o + 1.0f;
   const float minus = 1.0f - o;
-  int j = count >= 8 && HasAVX() ? ConvertEights(l, r, a, b, count, plus, minus) : 0;
+  int j = count >= 8 && Core::ProcessorHasAVX() ? ConvertEights(l, r, a, b, count, plus, minus) : 0;
   const __m128 p = _mm_set1_ps(plus);
   const __m128 m = _mm_set1_ps(minus);
   const __m128 half = _mm_set1_ps(0.5f);
