@@ -64,25 +64,8 @@ protected:
     {
       if (ticks > 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
-      MSG message{};
-      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-      {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-      }
+      PumpMessages();
     }
-  }
-
-  // The skin's widgets of one kind, in the skin's order.
-  template <class T>
-  std::vector<T*> Widgets()
-  {
-    std::vector<T*> found;
-    auto& data = dynamic_cast<SkinEngine::CGUISkinData&>(m_editor->GetSkinWindow().GetSkinUI());
-    for (GUI::ILightWidget* widget : data.GetLightWidgets())
-      if (auto* typed = dynamic_cast<T*>(widget))
-        found.push_back(typed);
-    return found;
   }
 
   static Core::C2DPoint Centre(GUI::ILightWidget& widget)
@@ -125,21 +108,21 @@ TEST_F(DefaultSkin, LoadsWithoutAMessageAndShowsEveryControl)
 {
   ASSERT_TRUE(m_editor->GetSkinWindow().IsLoaded());
   EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(Widgets<CGUICurveViewer>().size(), 4u);
-  EXPECT_EQ(Widgets<CGUIImageParamKnob>().size(), 2u);
-  EXPECT_EQ(Widgets<CGUIImageParamButton>().size(), 2u);
-  EXPECT_EQ(Widgets<CGUIImageParamDropDownList>().size(), 3u);
-  EXPECT_EQ(Widgets<CGUIParamTextControl>().size(), 2u);
+  EXPECT_EQ(SkinWidgets<CGUICurveViewer>().size(), 4u);
+  EXPECT_EQ(SkinWidgets<CGUIImageParamKnob>().size(), 2u);
+  EXPECT_EQ(SkinWidgets<CGUIImageParamButton>().size(), 2u);
+  EXPECT_EQ(SkinWidgets<CGUIImageParamDropDownList>().size(), 3u);
+  EXPECT_EQ(SkinWidgets<CGUIParamTextControl>().size(), 2u);
   // The menu button and the three menus are action buttons.
-  EXPECT_EQ(Widgets<CGUIImageActionButton>().size(), 4u);
+  EXPECT_EQ(SkinWidgets<CGUIImageActionButton>().size(), 4u);
 }
 
 TEST_F(DefaultSkin, EveryControlMovesItsParameterAsTheHostSeesIt)
 {
-  const std::vector<CGUIImageParamDropDownList*> menus = Widgets<CGUIImageParamDropDownList>();
-  const std::vector<CGUIImageParamButton*> switches = Widgets<CGUIImageParamButton>();
-  const std::vector<CGUIImageParamKnob*> knobs = Widgets<CGUIImageParamKnob>();
-  const std::vector<CGUIParamTextControl*> texts = Widgets<CGUIParamTextControl>();
+  const std::vector<CGUIImageParamDropDownList*> menus = SkinWidgets<CGUIImageParamDropDownList>();
+  const std::vector<CGUIImageParamButton*> switches = SkinWidgets<CGUIImageParamButton>();
+  const std::vector<CGUIImageParamKnob*> knobs = SkinWidgets<CGUIImageParamKnob>();
+  const std::vector<CGUIParamTextControl*> texts = SkinWidgets<CGUIParamTextControl>();
   ASSERT_EQ(menus.size(), 3u);
   ASSERT_EQ(switches.size(), 2u);
   ASSERT_EQ(knobs.size(), 2u);
@@ -201,7 +184,7 @@ TEST_F(DefaultSkin, EveryControlMovesItsParameterAsTheHostSeesIt)
 
 TEST_F(DefaultSkin, TheMenuButtonOpensTheEditorMenu)
 {
-  std::vector<CGUIImageActionButton*> buttons = Widgets<CGUIImageActionButton>();
+  std::vector<CGUIImageActionButton*> buttons = SkinWidgets<CGUIImageActionButton>();
   ASSERT_FALSE(buttons.empty());
   // The first action button of the skin is the menu button; the others are parameter menus.
   ASSERT_EQ(dynamic_cast<CGUIImageParamDropDownList*>(buttons[0]), nullptr);
@@ -229,7 +212,7 @@ TEST_F(DefaultSkin, TheGraphsShowThePublishedCurvesOfAKnownSignal)
   UpdateWindow(m_host);
   Pump();
   const Win32StandIn::CWindowImage window = Win32StandIn::CaptureWindow(m_host);
-  const std::vector<CGUICurveViewer*> graphs = Widgets<CGUICurveViewer>();
+  const std::vector<CGUICurveViewer*> graphs = SkinWidgets<CGUICurveViewer>();
   ASSERT_EQ(graphs.size(), 4u);
   auto& objects = m_editor->GetSkinWindow().GetSkinUI().GetModel().GetObjects();
   for (int i = 0; i < 4; ++i)

@@ -16,13 +16,6 @@ struct CCounter
   Core::TCommand<CCounter> command{this, &CCounter::Count};
 };
 
-void Pump()
-{
-  MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-    DispatchMessageA(&message);
-}
-
 // The editor open over a factory skin that refers to the given action ids.
 class EditorActions : public EditorInstance
 {
@@ -87,7 +80,7 @@ TEST_F(EditorActions, UndoFollowsTheHistoryAndRunsAfterTheCurrentMessage)
 
   undo.Execute();
   EXPECT_EQ(m_instance->Inputs().Get(2)->GetValue(), 2.0f);
-  Pump();
+  PumpMessages();
   EXPECT_NE(m_instance->Inputs().Get(2)->GetValue(), 2.0f);
   EXPECT_FALSE(undo.IsEnabled());
   EXPECT_TRUE(Action("Redo")->IsEnabled());
@@ -99,7 +92,7 @@ TEST_F(EditorActions, OpenMenuFromASkinReturnsAtOnceAndTheMenuOpensAfterwards)
   OpenWithSkinUsing("OpenMenu");
   Action("OpenMenu")->Execute();
   EXPECT_TRUE(Win32StandIn::TakeMenuRecords().empty());
-  Pump();
+  PumpMessages();
   EXPECT_EQ(Win32StandIn::TakeMenuRecords().size(), 1u);
 }
 
@@ -108,7 +101,7 @@ TEST_F(EditorActions, ClosedBeforeTheQueueRunsTheQueuedLoadDoesNothing)
   OpenWithSkinUsing("LoadPreset");
   Action("LoadPreset")->Execute();
   m_editor->Close();
-  Pump();
+  PumpMessages();
   EXPECT_TRUE(Win32StandIn::TakeFileDialogs().empty());
 }
 

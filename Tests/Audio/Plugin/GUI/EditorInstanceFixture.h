@@ -8,6 +8,7 @@
 #include "Zentu/Audio/Plugin/GUI/AudioPluginSkinGUI.h"
 #include "Zentu/Serialization/HistoryManager.h"
 #include "Zentu/Serialization/MemDataObject.h"
+#include "Zentu/SkinEngine/SkinUIData.h"
 
 #include "Platform/Win32/CommonDialogs.h"
 #include "Platform/Win32/Shell32.h"
@@ -40,6 +41,17 @@ inline const char* HostClass()
   }();
   (void)registered;
   return "EditorInstanceHost";
+}
+
+// Runs the messages queued for this thread, the editor's window thread in these tests.
+inline void PumpMessages()
+{
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+  {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
 }
 
 // The product's instance with its editor (no window) over a data folder holding two skins.
@@ -84,6 +96,17 @@ protected:
   }
 
   std::filesystem::path Data() const { return m_folder.DataFolder(); }
+  // The loaded skin's widgets of one kind, in the skin's order.
+  template <class T>
+  std::vector<T*> SkinWidgets()
+  {
+    std::vector<T*> found;
+    auto& data = dynamic_cast<SkinEngine::CGUISkinData&>(m_editor->GetSkinWindow().GetSkinUI());
+    for (GUI::ILightWidget* widget : data.GetLightWidgets())
+      if (auto* typed = dynamic_cast<T*>(widget))
+        found.push_back(typed);
+    return found;
+  }
   CAudioPluginInternalsBase& Internals() { return m_instance->Internals(); }
   IMIDICCSetting& InputCC(int index) { return *Internals().GetMIDIController().GetInputCCSettings().Get(index); }
   int UndoPoints()

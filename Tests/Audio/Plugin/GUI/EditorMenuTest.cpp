@@ -90,9 +90,7 @@ TEST_F(EditorMenu, ARightClickOnTheSkinOpensTheMenuAfterTheClick)
   SendMessageA(skin, WM_RBUTTONUP, 0, 0x00050005);
   // Queued: nothing is open until the window thread pumps.
   EXPECT_TRUE(Win32StandIn::TakeMenuRecords().empty());
-  MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-    DispatchMessageA(&message);
+  PumpMessages();
   const auto menus = Win32StandIn::TakeMenuRecords();
   ASSERT_EQ(menus.size(), 1u);
   EXPECT_EQ(menus[0].owner, skin);

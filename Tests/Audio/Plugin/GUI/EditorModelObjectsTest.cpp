@@ -26,13 +26,6 @@ struct CCounter : Core::ICommand
   int count = 0;
 };
 
-void Pump()
-{
-  MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-    DispatchMessageA(&message);
-}
-
 // One output parameter, which the product itself does not have.
 class COneOutput : public IConstOutputParams
 {
@@ -150,9 +143,9 @@ protected:
   // Queued calls from the model thread run on the skin's refresh ticks.
   static void Refresh()
   {
-    Pump();
+    PumpMessages();
     Win32StandIn::AdvanceTimerClock(std::chrono::milliseconds(100));
-    Pump();
+    PumpMessages();
   }
 
   SkinEngine::ICaptureParam* SkinParam(const char* id)
@@ -193,15 +186,15 @@ TEST_F(EditorPluginModels, APersistentChangeOfAModelFileNotifiesTheEditorsStateC
 {
   const int before = m_stateChanges.count;
   ModelParam(PluginModel().GetModel(), "gain")->SetValue(0.6f);
-  Pump();
+  PumpMessages();
   EXPECT_GT(m_stateChanges.count, before);
 
   // Disconnected, the editor hears the model no more.
   m_editor->SetConnections(nullptr);
-  Pump();
+  PumpMessages();
   const int disconnected = m_stateChanges.count;
   ModelParam(PluginModel().GetModel(), "gain")->SetValue(0.1f);
-  Pump();
+  PumpMessages();
   EXPECT_EQ(m_stateChanges.count, disconnected);
 }
 

@@ -32,9 +32,7 @@ TEST_F(EditorSkinSize, TheSkinsSizeIsTheViewsSize)
   GetWindowRect(static_cast<HWND>(m_editor->GetWindowHandle()), &frame);
   EXPECT_EQ(321, frame.right - frame.left);
   EXPECT_EQ(123, frame.bottom - frame.top);
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-    DispatchMessageA(&message);
+  PumpMessages();
   EXPECT_GE(resized.count, 1);
 }
 

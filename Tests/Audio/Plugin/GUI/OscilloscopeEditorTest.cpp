@@ -98,26 +98,8 @@ protected:
     return Win32StandIn::CaptureWindow(m_host);
   }
 
-  static void PumpMessages()
-  {
-    MSG message{};
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-    {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-  }
-
   // The skin's curve graphs in the order of the skin.
-  std::vector<CGUICurveViewer*> Graphs()
-  {
-    std::vector<CGUICurveViewer*> graphs;
-    auto& data = dynamic_cast<SkinEngine::CGUISkinData&>(m_editor->GetSkinWindow().GetSkinUI());
-    for (GUI::ILightWidget* widget : data.GetLightWidgets())
-      if (auto* graph = dynamic_cast<CGUICurveViewer*>(widget))
-        graphs.push_back(graph);
-    return graphs;
-  }
+  std::vector<CGUICurveViewer*> Graphs() { return SkinWidgets<CGUICurveViewer>(); }
 
   DataModel::Controls::IConstCaptureCurve& PublishedCurve(int index)
   {
@@ -171,19 +153,17 @@ TEST_F(OscilloscopeEditor, TheFourGraphsShowThePublishedWaveformsAndHistograms)
   }
   // Each ruler writes its labels in the text colour it was given.
   int rulers = 0;
-  auto& data = dynamic_cast<SkinEngine::CGUISkinData&>(m_editor->GetSkinWindow().GetSkinUI());
-  for (GUI::ILightWidget* widget : data.GetLightWidgets())
-    if (dynamic_cast<Zentu::DataModel::GUIWidgets::CGUICurveRuler*>(widget) != nullptr)
-    {
-      ++rulers;
-      const Core::C2DPoint at = widget->GetPositionInHost();
-      const Core::C2DPoint size = widget->GetSize();
-      int lettered = 0;
-      for (int y = 0; y < size.y; ++y)
-        for (int x = 0; x < size.x; ++x)
-          lettered += window.At(at.x + x, at.y + y) != 0;
-      EXPECT_GT(lettered, 20) << "ruler " << rulers;
-    }
+  for (GUI::ILightWidget* widget : SkinWidgets<Zentu::DataModel::GUIWidgets::CGUICurveRuler>())
+  {
+    ++rulers;
+    const Core::C2DPoint at = widget->GetPositionInHost();
+    const Core::C2DPoint size = widget->GetSize();
+    int lettered = 0;
+    for (int y = 0; y < size.y; ++y)
+      for (int x = 0; x < size.x; ++x)
+        lettered += window.At(at.x + x, at.y + y) != 0;
+    EXPECT_GT(lettered, 20) << "ruler " << rulers;
+  }
   EXPECT_EQ(rulers, 8);
   // The waveform's origin line: the value 0 across the middle of the graph, under the curve.
   const Core::C2DPoint wave = graphs[0]->GetPositionInHost();
