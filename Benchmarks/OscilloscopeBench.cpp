@@ -1,7 +1,9 @@
 // Cost of the product's top filter per stereo frame at 44.1 kHz, next to a plain copy of the same
-// frames (counter per_frame), the cost of one display update with the editor's copies of the
-// curves, and of one display-period update in trigger mode when the ring holds no crossing.
+// frames and the per-sample reference filter of the tests (counter per_frame), the cost of one
+// display update with the editor's copies of the curves (also for the reference), and of one
+// display-period update in trigger mode when the ring holds no crossing.
 
+#include "PluginsFilters/OscilloscopeReference.h"
 #include "PluginsFilters/PluginDefinition.h"
 #include "Zentu/Audio/DSP/AudioStreams.h"
 #include "Zentu/Audio/DSP/OutputDataSync.h"
@@ -53,7 +55,9 @@ benchmark::Counter PerFrame(const benchmark::State& state, int block)
 class CTopRoad
 {
 public:
-  CTopRoad(int viewMode, float stereoMode) : m_filter(Zentu::Audio::Plugin::CreatePluginFilter()), m_variations(1, 6)
+  CTopRoad(int viewMode, float stereoMode, bool reference = false)
+    : m_filter(reference ? new ZentuTest::CReferenceTopFilter() : Zentu::Audio::Plugin::CreatePluginFilter()),
+      m_variations(1, 6)
   {
     m_filter->GetOutputDataSync()->SetRefreshRate(Zentu::Audio::Plugin::GetDefaultOutputRefreshRate());
     bool reset = true;
@@ -65,7 +69,8 @@ public:
     m_variations.GetSet(0).SetValue(4, 0.3f);
   }
 
-  void Block(const float* left, const float* right, int n, bool update = true)
+  // Kept out of line: instruction counts are taken per call.
+  __attribute__((noinline)) void Block(const float* left, const float* right, int n, bool update = true)
   {
     CAudioStream in[2] = {CAudioStream(const_cast<float*>(left), n), CAudioStream(const_cast<float*>(right), n)};
     CAudioStreams inputs(in, 2);
@@ -93,10 +98,10 @@ private:
 };
 
 // Arguments: block size, view mode (0 Flow, 1 Loop, 2 Trigger), stereo mode (0 L/R, 1 M/S).
-void BM_TopFilterPerFrame(benchmark::State& state)
+void TopFilterPerFrame(benchmark::State& state, bool reference)
 {
   const int block = static_cast<int>(state.range(0));
-  CTopRoad road(static_cast<int>(state.range(1)), static_cast<float>(state.range(2)));
+  CTopRoad road(static_cast<int>(state.range(1)), static_cast<float>(state.range(2)), reference);
   const CSignal& signal = Signal();
   long position = 0;
   for (auto _ : state)
@@ -109,7 +114,18 @@ void BM_TopFilterPerFrame(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * block);
   state.counters["per_frame"] = PerFrame(state, block);
 }
+
+void BM_TopFilterPerFrame(benchmark::State& state)
+{
+  TopFilterPerFrame(state, false);
+}
 BENCHMARK(BM_TopFilterPerFrame)->ArgNames({"block", "view", "ms"})->ArgsProduct({{64, 512}, {0, 1, 2}, {0, 1}});
+
+void BM_ReferenceTopFilterPerFrame(benchmark::State& state)
+{
+  TopFilterPerFrame(state, true);
+}
+BENCHMARK(BM_ReferenceTopFilterPerFrame)->ArgNames({"block", "view", "ms"})->ArgsProduct({{64, 512}, {0, 2}, {0, 1}});
 
 // The same frames copied from input to output buffers, as the plug-in core passes audio through.
 void BM_PlainCopyPerFrame(benchmark::State& state)
@@ -181,9 +197,9 @@ BENCHMARK(BM_TriggerOneFrameWithoutUpdate);
 
 // The display side: one display period of audio is fed untimed, then the update of the four
 // curves and the copies the editor takes of them are timed. Argument: view mode.
-void BM_DisplayUpdateWithCopies(benchmark::State& state)
+void DisplayUpdateWithCopies(benchmark::State& state, bool reference)
 {
-  CTopRoad road(static_cast<int>(state.range(0)), 0.0f);
+  CTopRoad road(static_cast<int>(state.range(0)), 0.0f, reference);
   const CSignal& signal = Signal();
   const int period = static_cast<int>(44100.0 / Zentu::Audio::Plugin::GetDefaultOutputRefreshRate());
   long position = 0;
@@ -206,7 +222,18 @@ void BM_DisplayUpdateWithCopies(benchmark::State& state)
     }
   }
 }
+
+void BM_DisplayUpdateWithCopies(benchmark::State& state)
+{
+  DisplayUpdateWithCopies(state, false);
+}
 BENCHMARK(BM_DisplayUpdateWithCopies)->ArgName("view")->Arg(0)->Arg(2);
+
+void BM_ReferenceDisplayUpdateWithCopies(benchmark::State& state)
+{
+  DisplayUpdateWithCopies(state, true);
+}
+BENCHMARK(BM_ReferenceDisplayUpdateWithCopies)->ArgName("view")->Arg(0)->Arg(2);
 
 // What the update would cost if it searched the whole ring (one channel).
 void BM_FullRingTriggerSearch(benchmark::State& state)
