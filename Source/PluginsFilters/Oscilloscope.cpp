@@ -225,14 +225,30 @@ void COscilloscope::Reset()
 template <bool Track>
 void COscilloscope::Capture(const float* samples, int stride, int count)
 {
-  float gathered[kRun];
-  float delayed[kRun];
+  // Usually the samples go straight into the rings: with no delay the line is rebuilt from the
+  // waveform when read.
+  const int mask = m_delayLine.GetMask();
+  if ((m_delay & mask) == 0 && mask < m_waveform.GetCount() && stride == 1 && m_counter.IsCounting())
+  {
+    m_lineBehind = std::min(m_lineBehind + std::min(count, mask + 1), mask + 1);
+    m_delayLine.SetIndex(m_delayLine.GetIndex() + (count & mask));
+    CaptureRun<Track, true>(samples, count);
+    return;
+  }
+  CaptureThroughLine<Track>(samples, stride, count);
+}
+
+template <bool Track>
+void COscilloscope::CaptureThroughLine(const float* samples, int stride, int count)
+{
   float* line = m_delayLine.GetData();
   const int mask = m_delayLine.GetMask();
   const int delay = m_delay & mask; // a clone keeps its delay before its line has a size
   const bool deferLine = delay == 0 && mask < m_waveform.GetCount();
   if (!deferLine)
     CatchUpDelayLine();
+  float gathered[kRun];
+  float delayed[kRun];
   // A run must not overwrite a cell that one of its own samples still has to read.
   const int longest = std::min(kRun, mask + 1 - delay);
   int index = m_delayLine.GetIndex();
@@ -253,35 +269,51 @@ void COscilloscope::Capture(const float* samples, int stride, int count)
     if (delay > 0)
       CopyFromRing(line, mask, index + 1 - delay, delayed, n);
     index = (index + n) & mask;
-    CaptureRun<Track>(delay > 0 ? delayed : x, n);
+    CaptureRun<Track, false>(delay > 0 ? delayed : x, n);
     samples += static_cast<std::ptrdiff_t>(n) * stride;
     count -= n;
   }
   m_delayLine.SetIndex(index);
 }
 
-template <bool Track>
-void COscilloscope::CaptureRun(const float* delayed, int n)
+template <bool Track, bool InPlace>
+void COscilloscope::CaptureRun(const float* x, int n)
 {
-  m_waveform.PushBlock(delayed, n);
-  if (Track)
-  {
-    const int crossing =
-        OscilloscopeKernels::FindNewestCrossing(delayed, n, m_track.previous, m_triggerValue, m_triggerDirection);
-    if (crossing >= 0)
-      m_track.crossing = m_track.pushes + crossing;
-    m_track.previous = delayed[n - 1];
-  }
   const CHistogram::Table& table = m_histogram.GetTable();
   const OscilloscopeKernels::CBinRule rule = {table.GetMin(), table.GetMax(), table.GetScale()};
-  std::uint8_t bins[kRun];
-  int newestNaN = -1;
-  const int counted = OscilloscopeKernels::ComputeBins(rule, delayed, n, bins, newestNaN);
-  if (newestNaN >= 0)
-    m_track.lastNaN = m_track.pushes + newestNaN; // not counted; the trigger search must see it
-  m_counter.Add(bins, counted);
-  m_countsChanged = m_countsChanged || counted > 0;
-  m_track.pushes += n;
+  OscilloscopeKernels::CCrossingRule crossing = {m_triggerValue, m_triggerDirection, m_track.previous};
+  // In place, both rings take the samples; otherwise one may not be sized yet.
+  float spareCopy[InPlace ? 1 : kRun];
+  std::uint8_t spareBins[InPlace ? 1 : kRun];
+  while (n > 0)
+  {
+    int k = n;
+    float* copy = m_waveform.ReservePush(k);
+    std::uint8_t* bins = m_counter.Reserve(k);
+    if (!InPlace && (copy == nullptr || bins == nullptr))
+      k = std::min(k, kRun);
+    const OscilloscopeKernels::CRunResult run = OscilloscopeKernels::ProcessRun(
+        rule, Track ? &crossing : nullptr, x, k, InPlace || copy != nullptr ? copy : spareCopy,
+        InPlace || bins != nullptr ? bins : spareBins);
+    if (InPlace || copy != nullptr)
+      m_waveform.CommitPush(k);
+    if (InPlace || bins != nullptr)
+      m_counter.Commit(run.binCount);
+    if (Track)
+    {
+      if (run.newestCrossing >= 0)
+        m_track.crossing = m_track.pushes + run.newestCrossing;
+      crossing.previous = x[k - 1];
+    }
+    if (run.newestNaN >= 0)
+      m_track.lastNaN = m_track.pushes + run.newestNaN; // not counted; the trigger search must see it
+    m_countsChanged = m_countsChanged || run.binCount > 0;
+    m_track.pushes += k;
+    x += k;
+    n -= k;
+  }
+  if (Track)
+    m_track.previous = crossing.previous;
 }
 
 void COscilloscope::ProcessBlock(IAudioStreams* inputs, IAudioStreams*, int sampleCount,

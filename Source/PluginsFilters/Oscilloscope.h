@@ -138,7 +138,9 @@ private:
   template <bool Track>
   void Capture(const float* samples, int stride, int count);
   template <bool Track>
-  void CaptureRun(const float* delayed, int n);
+  [[gnu::noinline]] void CaptureThroughLine(const float* samples, int stride, int count);
+  template <bool Track, bool InPlace>
+  void CaptureRun(const float* samples, int n);
   void ProcessStream(const Zentu::Audio::DSP::IAudioStream* stream, int sampleCount,
                      const Zentu::Audio::DSP::IParamsVariations* variations);
   void PublishCounts();

@@ -1,11 +1,12 @@
-// The block kernels against the one-sample rules, on the AVX2 path and on the SSE2 path, with
-// the value under test at every position of a run (vector body and tail alike).
+// The block kernel against the one-sample rules, on the AVX2 path and on the SSE2 path, with
+// the value under test at every position of a run (vector bodies and tail alike).
 
 #include "PluginsFilters/OscilloscopeKernels.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -31,12 +32,18 @@ protected:
   void TearDown() override { Kernels::AllowAVX2(true); }
 };
 
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), sizeof(float) * a.size()) == 0;
+}
+
 TEST_P(OscilloscopeKernels, BinsFollowTheClampRuleAndSkipNaN)
 {
-  const float values[] = {0.0f,    -0.0f,    1.0f,   -1.0f,   1.0066f,  -1.0066f,  0.0066f,     0.0067f,
-                          2.0f,    -7.0f,    1.0e6f, -1.0e6f, 3.0e7f,   -3.0e7f,   2.9e7f,      -2.9e7f,
-                          3.0e38f, -3.0e38f, kInf,   -kInf,   1.0e-40f, -1.0e-40f, 0.99999994f, -0.99999994f};
-  for (int n : {1, 15, 16, 17, 31, 32, 33, 100})
+  // -436 still packs into the vector bins' range, -437 no longer does.
+  const float values[] = {0.0f,  -0.0f,  1.0f,    -1.0f,   1.0066f,  -1.0066f,  0.0066f,     0.0067f,     2.0f,
+                          -7.0f, 1.0e6f, -1.0e6f, 3.0e7f,  -3.0e7f,  2.9e7f,    -2.9e7f,     3.0e38f,     -3.0e38f,
+                          kInf,  -kInf,  -436.0f, -437.0f, 1.0e-40f, -1.0e-40f, 0.99999994f, -0.99999994f};
+  for (int n : {1, 3, 4, 8, 15, 16, 17, 31, 32, 33, 47, 100})
   {
     for (float odd : values)
     {
@@ -46,10 +53,13 @@ TEST_P(OscilloscopeKernels, BinsFollowTheClampRuleAndSkipNaN)
         for (int k = 0; k < n; ++k)
           run[static_cast<std::size_t>(k)] = static_cast<float>(k % 11) * 0.17f - 0.9f;
         run[static_cast<std::size_t>(at)] = odd;
+        std::vector<float> copy(static_cast<std::size_t>(n), 5.0f);
         std::vector<std::uint8_t> bins(static_cast<std::size_t>(n), 0xee);
-        int newestNaN = 0;
-        ASSERT_EQ(Kernels::ComputeBins(kRule, run.data(), n, bins.data(), newestNaN), n);
-        EXPECT_EQ(newestNaN, -1);
+        const Kernels::CRunResult result = Kernels::ProcessRun(kRule, nullptr, run.data(), n, copy.data(), bins.data());
+        ASSERT_EQ(result.binCount, n);
+        EXPECT_EQ(result.newestNaN, -1);
+        EXPECT_EQ(result.newestCrossing, -1);
+        EXPECT_TRUE(SameBits(copy, run));
         for (int k = 0; k < n; ++k)
           ASSERT_EQ(bins[static_cast<std::size_t>(k)], ExpectedBin(run[static_cast<std::size_t>(k)]))
               << "value " << run[static_cast<std::size_t>(k)] << " at " << k << " of " << n;
@@ -57,12 +67,14 @@ TEST_P(OscilloscopeKernels, BinsFollowTheClampRuleAndSkipNaN)
     }
   }
 
-  // NaN is left out; the others keep their order.
-  const float withNaN[] = {0.5f, kNaN, -0.5f, kInf, -kNaN, 0.25f};
+  // NaN is left out of the bins, not of the copy; the others keep their order.
+  const std::vector<float> withNaN = {0.5f, kNaN, -0.5f, kInf, -kNaN, 0.25f};
+  std::vector<float> copy(6);
   std::uint8_t bins[6] = {};
-  int newestNaN = -1;
-  ASSERT_EQ(Kernels::ComputeBins(kRule, withNaN, 6, bins, newestNaN), 4);
-  EXPECT_EQ(newestNaN, 4);
+  const Kernels::CRunResult result = Kernels::ProcessRun(kRule, nullptr, withNaN.data(), 6, copy.data(), bins);
+  ASSERT_EQ(result.binCount, 4);
+  EXPECT_EQ(result.newestNaN, 4);
+  EXPECT_TRUE(SameBits(copy, withNaN));
   EXPECT_EQ(std::vector<int>(bins, bins + 4), (std::vector<int>{113, 38, 150, 94}));
 }
 
@@ -73,9 +85,9 @@ TEST_P(OscilloscopeKernels, NewestCrossingMatchesAStepByStepSearch)
     state = state * 1664525u + 1013904223u;
     return state >> 8;
   };
-  for (int round = 0; round < 400; ++round)
+  for (int round = 0; round < 600; ++round)
   {
-    const int n = 1 + static_cast<int>(next() % 70);
+    const int n = 1 + static_cast<int>(next() % 100);
     std::vector<float> run(static_cast<std::size_t>(n));
     for (float& v : run)
     {
@@ -83,6 +95,10 @@ TEST_P(OscilloscopeKernels, NewestCrossingMatchesAStepByStepSearch)
       v = r < 3 ? kNaN : (r < 10 ? 0.25f : static_cast<float>(next() % 9) * 0.125f - 0.5f);
     }
     const float previous = round % 5 == 0 ? kNaN : static_cast<float>(next() % 9) * 0.125f - 0.5f;
+    std::vector<float> plainCopy(static_cast<std::size_t>(n));
+    std::vector<std::uint8_t> plainBins(static_cast<std::size_t>(n));
+    const Kernels::CRunResult plain =
+        Kernels::ProcessRun(kRule, nullptr, run.data(), n, plainCopy.data(), plainBins.data());
     for (int direction : {Kernels::DirectionUp, Kernels::DirectionDown})
     {
       int expected = -1;
@@ -95,7 +111,18 @@ TEST_P(OscilloscopeKernels, NewestCrossingMatchesAStepByStepSearch)
         if (crossed)
           expected = i;
       }
-      ASSERT_EQ(Kernels::FindNewestCrossing(run.data(), n, previous, 0.25f, direction), expected) << round;
+      // Tracking crossings leaves the copy and the bins as they are without.
+      const Kernels::CCrossingRule crossing = {0.25f, direction, previous};
+      std::vector<float> copy(static_cast<std::size_t>(n));
+      std::vector<std::uint8_t> bins(static_cast<std::size_t>(n));
+      const Kernels::CRunResult result = Kernels::ProcessRun(kRule, &crossing, run.data(), n, copy.data(), bins.data());
+      ASSERT_EQ(result.newestCrossing, expected) << round;
+      ASSERT_EQ(result.binCount, plain.binCount) << round;
+      ASSERT_EQ(result.newestNaN, plain.newestNaN) << round;
+      bins.resize(static_cast<std::size_t>(plain.binCount));
+      plainBins.resize(static_cast<std::size_t>(plain.binCount));
+      ASSERT_EQ(bins, plainBins) << round;
+      ASSERT_TRUE(SameBits(copy, run)) << round;
     }
   }
 }

@@ -145,6 +145,36 @@ public:
     m_write.store(write, std::memory_order_release);
   }
 
+  // Room for pushing values in place: where the next value goes, with n lowered to how many
+  // may follow it before the ring wraps. Null when the ring has no size, n then unchanged.
+  float* ReservePush(int& n)
+  {
+    const int size = m_size;
+    if (size <= 0)
+      return nullptr;
+    const int write = m_write.load(std::memory_order_relaxed);
+    n = n < size - write ? n : size - write;
+    return GetTable().GetData() + T::LeadingGuards + write;
+  }
+
+  // Publishes the n values written where ReservePush pointed, as n Push calls would.
+  void CommitPush(int n)
+  {
+    const int size = m_size;
+    int write = m_write.load(std::memory_order_relaxed) + n;
+    if (write >= size)
+    {
+      if (size > 1)
+      {
+        float* t = GetTable().GetData();
+        t[size + 1] = t[size];
+        t[size + 2] = t[size];
+      }
+      write = 0;
+    }
+    m_write.store(write, std::memory_order_release);
+  }
+
   // Every stored value (guards included) = 0; start and write index = 0. The end marker stays.
   void Reset()
   {

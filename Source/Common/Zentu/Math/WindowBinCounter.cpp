@@ -112,8 +112,7 @@ __attribute__((target("avx2"))) void CountsAVX2(const CCountsSource& source, int
   _mm256_zeroupper();
 }
 
-// One increment per value, the values taken in turn by the Lanes lanes. Two turns per step:
-// fewer loop tests per value.
+// One increment per value, the values taken in turn by the Lanes lanes, sixteen per step.
 template <int Lanes>
 void CountRun(std::uint32_t* lanes, int stride, const std::uint8_t* bins, int n)
 {
@@ -121,11 +120,12 @@ void CountRun(std::uint32_t* lanes, int stride, const std::uint8_t* bins, int n)
 #pragma GCC unroll 8
   for (int l = 0; l < Lanes; ++l)
     lane[l] = lanes + l * stride;
+  const int whole = n & ~15;
   int i = 0;
-  for (; i + 2 * Lanes <= n; i += 2 * Lanes)
+  for (; i < whole; i += 16)
   {
 #pragma GCC unroll 16
-    for (int l = 0; l < 2 * Lanes; ++l)
+    for (int l = 0; l < 16; ++l)
       ++lane[l % Lanes][bins[i + l]];
   }
   for (; i + Lanes <= n; i += Lanes)
@@ -220,26 +220,27 @@ void CWindowBinCounter::Clear()
 
 void CWindowBinCounter::Add(const std::uint8_t* bins, int n)
 {
-  if (m_window == 0 || m_bins == 0)
-    return;
-  const int stride = m_stride;
-  std::uint32_t* const lanes = m_lanes.get();
-  std::uint8_t* const ring = m_ring.get();
   while (n > 0)
   {
-    const int room = kSpacing - static_cast<int>(m_added & (kSpacing - 1));
-    const int k = n < room ? n : room;
-    const int at = static_cast<int>(m_added & m_ringMask);
-    const int head = std::min(k, m_ringMask + 1 - at);
-    CopyBytes(ring + at, bins, head);
-    CopyBytes(ring, bins + head, k - head);
-    CountRun<kLanes>(lanes, stride, bins, k);
-    m_added += k;
+    int k = n;
+    std::uint8_t* room = Reserve(k);
+    if (room == nullptr)
+      return;
+    CopyBytes(room, bins, k);
+    Commit(k);
     bins += k;
     n -= k;
-    if ((m_added & (kSpacing - 1)) == 0)
-      SaveTotals();
   }
+}
+
+void CWindowBinCounter::Commit(int n)
+{
+  if (n <= 0)
+    return;
+  CountRun<kLanes>(m_lanes.get(), m_stride, m_ring.get() + (m_added & m_ringMask), n);
+  m_added += n;
+  if ((m_added & (kSpacing - 1)) == 0)
+    SaveTotals();
 }
 
 void CWindowBinCounter::SaveTotals()

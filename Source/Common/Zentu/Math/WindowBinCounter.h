@@ -46,6 +46,24 @@ public:
   // window is 0.
   void Add(const std::uint8_t* bins, int n);
 
+  // Whether Add counts anything.
+  bool IsCounting() const { return m_window != 0 && m_bins != 0 && m_ring; }
+
+  // Room for the bins of the next values, to be written in place and then counted by Commit:
+  // where the next bin goes, with n lowered to how many may follow it there (at least 1 when n
+  // was). Null while nothing is counted (no window or no bins), n then unchanged.
+  std::uint8_t* Reserve(int& n)
+  {
+    if (!IsCounting())
+      return nullptr;
+    // The ring's size is a multiple of kSpacing: its end is never before the next saved set.
+    const int room = kSpacing - static_cast<int>(m_added & (kSpacing - 1));
+    n = n < room ? n : room;
+    return m_ring.get() + (m_added & m_ringMask);
+  }
+  // Counts the n bins written where Reserve pointed; n at most what Reserve allowed.
+  void Commit(int n);
+
   // Values added since the last Clear.
   std::int64_t GetAdded() const { return m_added; }
 
