@@ -6,6 +6,7 @@
 #include "PluginsFilters/OscilloscopeReference.h"
 #include "PluginsFilters/PluginDefinition.h"
 #include "Zentu/Audio/DSP/AudioStreams.h"
+#include "Zentu/Audio/DSP/FilterBypassManager.h"
 #include "Zentu/Audio/DSP/OutputDataSync.h"
 #include "Zentu/Audio/DSP/ParamsVariations.h"
 #include "Zentu/Math/Function.h"
@@ -51,12 +52,16 @@ benchmark::Counter PerFrame(const benchmark::State& state, int block)
                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The top filter driven as the host adapter does: one block, then the display update when due.
+// The top filter driven as the host adapter does: its input streams live as long as the filter
+// and are pointed at each block's buffers, the block goes through the bypass manager, a block
+// whose values did not move carries no value set, and the display update follows when due.
 class CTopRoad
 {
 public:
   CTopRoad(int viewMode, float stereoMode, bool reference = false)
     : m_filter(reference ? new ZentuTest::CReferenceTopFilter() : Zentu::Audio::Plugin::CreatePluginFilter()),
+      m_inputs(m_streams, 2),
+      m_outputs(nullptr, 0),
       m_variations(1, 6)
   {
     m_filter->GetOutputDataSync()->SetRefreshRate(Zentu::Audio::Plugin::GetDefaultOutputRefreshRate());
@@ -72,16 +77,17 @@ public:
   // Kept out of line: instruction counts are taken per call.
   __attribute__((noinline)) void Block(const float* left, const float* right, int n, bool update = true)
   {
-    CAudioStream in[2] = {CAudioStream(const_cast<float*>(left), n), CAudioStream(const_cast<float*>(right), n)};
-    CAudioStreams inputs(in, 2);
-    CAudioStreams outputs(nullptr, 0);
+    m_streams[0].Set(const_cast<float*>(left), n, 1);
+    m_streams[1].Set(const_cast<float*>(right), n, 1);
     CProcessData data;
-    data.inputs = &inputs;
-    data.outputs = &outputs;
+    data.inputs = &m_inputs;
+    data.outputs = &m_outputs;
     data.sampleCount = n;
     data.variations = &m_variations;
-    m_filter->Process(data);
-    m_variations.Resize(0, false); // the values are sent once
+    m_bypass.SetBypass(false);
+    m_bypass.Process(data, *m_filter);
+    if (m_variations.GetCount() != 0)
+      m_variations.Resize(0, false); // the values are sent once
     IOutputDataSync* sync = m_filter->GetOutputDataSync();
     if (update && sync->IsDataReady())
     {
@@ -94,7 +100,11 @@ public:
 
 private:
   std::unique_ptr<IFilter> m_filter;
+  CAudioStream m_streams[2];
+  CAudioStreams m_inputs;
+  CAudioStreams m_outputs;
   CDynamicParamsVariations m_variations;
+  CFilterBypassManager m_bypass;
 };
 
 // Arguments: block size, view mode (0 Flow, 1 Loop, 2 Trigger), stereo mode (0 L/R, 1 M/S).

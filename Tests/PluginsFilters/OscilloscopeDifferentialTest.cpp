@@ -353,17 +353,19 @@ namespace {
 // formula, for blends and for odd samples.
 TEST(MidSideConversion, BlockConversionMatchesThePerSampleFormula)
 {
-  const float odd[] = {0.25f, -0.75f, kNaN, kInf, -kInf, 3.0e38f, -1.0e-40f, 1.0f};
-  for (float o : {-1.0f, 0.0f, -0.3f, 0.7f, -2.0f})
+  const float odd[] = {0.25f, -0.75f, kNaN, kInf, -kInf, 3.0e38f, -1.0e-40f, 1.0f, -0.0f};
+  const std::size_t kinds = std::size(odd);
+  for (float o : {-1.0f, 0.0f, -0.0f, -0.3f, 0.7f, -2.0f})
   {
-    for (int count : {0, 1, 3, 4, 5, 13, 17, 64})
+    for (int count : {0, 1, 3, 4, 5, 8, 13, 17, 24, 31, 64})
     {
       std::vector<float> l(static_cast<std::size_t>(count));
       std::vector<float> r(l.size());
       for (int j = 0; j < count; ++j)
       {
-        l[static_cast<std::size_t>(j)] = odd[static_cast<std::size_t>(j) % 8] * 0.5f + static_cast<float>(j) * 0.01f;
-        r[static_cast<std::size_t>(j)] = odd[static_cast<std::size_t>(j + 3) % 8] - static_cast<float>(j) * 0.02f;
+        const std::size_t q = static_cast<std::size_t>(j);
+        l[q] = odd[q % kinds] * 0.5f + static_cast<float>(j) * 0.01f;
+        r[q] = odd[(q + 3) % kinds] - static_cast<float>(j) * 0.02f;
       }
       std::vector<float> a(l.size()), b(l.size());
       Zentu::Audio::DSP::MidSideDetail::Convert(l.data(), r.data(), a.data(), b.data(), count, o);

@@ -35,16 +35,6 @@ int CAudioStream::GetLength() const
   return m_stride == 0 ? m_span : m_span / m_stride;
 }
 
-void CAudioStream::Set(float* buffer, int span, int stride, int offset)
-{
-  if (buffer != m_buffer)
-    ReleaseBuffer();
-  m_buffer = buffer;
-  m_span = span;
-  m_stride = stride;
-  m_offset = offset;
-}
-
 void CAudioStream::ReleaseBuffer()
 {
   if (m_owned)

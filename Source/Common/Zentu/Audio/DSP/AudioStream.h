@@ -44,7 +44,16 @@ public:
   int GetStride() const override { return m_stride; }
 
   // Points the stream at new memory; a different buffer the stream owned is released first.
-  void Set(float* buffer, int span, int stride = 1, int offset = 0);
+  // Inline: the host adapter points its streams at new buffers every block.
+  void Set(float* buffer, int span, int stride = 1, int offset = 0)
+  {
+    if (m_owned && buffer != m_buffer)
+      ReleaseBuffer();
+    m_buffer = buffer;
+    m_span = span;
+    m_stride = stride;
+    m_offset = offset;
+  }
   void SetOwned(bool owned) { m_owned = owned; }
   bool IsOwned() const { return m_owned; }
   float* GetBuffer() const { return m_buffer; }

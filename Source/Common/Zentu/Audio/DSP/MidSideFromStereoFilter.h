@@ -42,21 +42,62 @@ namespace DSP {
 
 namespace MidSideDetail {
 
+// Samples j to j + 7 under the factors p and m (plus and minus).
+__attribute__((target("avx"))) inline void ConvertEight(const float* l, const float* r, float* a, float* b, int j,
+                                                        __m256 p, __m256 m)
+{
+  const __m256 half = _mm256_set1_ps(0.5f);
+  const __m256 L = _mm256_loadu_ps(l + j);
+  const __m256 R = _mm256_loadu_ps(r + j);
+  _mm256_storeu_ps(a + j, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(p, R), _mm256_mul_ps(m, L)), half));
+  _mm256_storeu_ps(b + j, _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(m, R), _mm256_mul_ps(p, L)), half));
+}
+
+// The same for o = 0, mid/side itself: both factors are then 1, and 1 * x is x bit for bit (a
+// NaN keeps its payload, and the sum or difference quiets it as the product would), so the
+// products are left out.
+__attribute__((target("avx"))) inline void SumDifferenceEight(const float* l, const float* r, float* a, float* b, int j)
+{
+  const __m256 half = _mm256_set1_ps(0.5f);
+  const __m256 L = _mm256_loadu_ps(l + j);
+  const __m256 R = _mm256_loadu_ps(r + j);
+  _mm256_storeu_ps(a + j, _mm256_mul_ps(_mm256_add_ps(R, L), half));
+  _mm256_storeu_ps(b + j, _mm256_mul_ps(_mm256_sub_ps(R, L), half));
+}
+
 // Eight samples at a time where the processor has AVX; the same operations lane by lane, so
 // the same results. Returns how many samples it converted (a multiple of eight).
 __attribute__((target("avx"))) inline int ConvertEights(const float* l, const float* r, float* a, float* b, int count,
                                                         float plus, float minus)
 {
-  const __m256 p = _mm256_set1_ps(plus);
-  const __m256 m = _mm256_set1_ps(minus);
-  const __m256 half = _mm256_set1_ps(0.5f);
   int j = 0;
-  for (; j + 8 <= count; j += 8)
+  if (plus == 1.0f && minus == 1.0f)
   {
-    const __m256 L = _mm256_loadu_ps(l + j);
-    const __m256 R = _mm256_loadu_ps(r + j);
-    _mm256_storeu_ps(a + j, _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(p, R), _mm256_mul_ps(m, L)), half));
-    _mm256_storeu_ps(b + j, _mm256_mul_ps(_mm256_sub_ps(_mm256_mul_ps(m, R), _mm256_mul_ps(p, L)), half));
+    for (; j + 16 <= count; j += 16)
+    {
+      SumDifferenceEight(l, r, a, b, j);
+      SumDifferenceEight(l, r, a, b, j + 8);
+    }
+    if (j + 8 <= count)
+    {
+      SumDifferenceEight(l, r, a, b, j);
+      j += 8;
+    }
+  }
+  else
+  {
+    const __m256 p = _mm256_set1_ps(plus);
+    const __m256 m = _mm256_set1_ps(minus);
+    for (; j + 16 <= count; j += 16)
+    {
+      ConvertEight(l, r, a, b, j, p, m);
+      ConvertEight(l, r, a, b, j + 8, p, m);
+    }
+    if (j + 8 <= count)
+    {
+      ConvertEight(l, r, a, b, j, p, m);
+      j += 8;
+    }
   }
   _mm256_zeroupper();
   return j;
@@ -165,31 +206,32 @@ public:
   {
     const int innerInputs = m_innerInputs;
     const int innerOutputs = m_innerOutputs;
-    if (Count(data.inputs) < innerInputs || Count(data.outputs) < innerOutputs)
+    if ((innerInputs > 0 && Count(data.inputs) < innerInputs) ||
+        (innerOutputs > 0 && Count(data.outputs) < innerOutputs))
       return;
     const int count = data.sampleCount > 0 ? data.sampleCount : 0;
-    // Sized in every mode, so that a switch to mid/side allocates nothing.
-    auto& converted = m_converted.GetElements();
-    for (int i = 0; i < kConvertedCount; ++i)
-      if (converted[i].GetLength() != count)
-        converted[i].Resize(count, false);
+    SizeConverted(count);
+    const int sets = SetCount(data.variations);
     bool passThrough = false;
     if (innerInputs > 0)
     {
-      const int sets = TakeControl(data.variations);
+      TakeControl(data.variations, sets);
       // Left/right: F reads the block's own channels, so that a non-finite sample of one
       // channel (0 times infinity) cannot reach the other.
       passThrough = sets < 2 && m_control[ControlValue] == -1.0f;
       if (!passThrough)
         ConvertInputs(*data.inputs, count, sets);
     }
-    CopyInnerVariations(data.variations);
+    CopyInnerVariations(data.variations, sets);
     CProcessData inner = data;
     inner.inputs = passThrough ? data.inputs : &m_converted;
     inner.variations = &m_innerVariations;
     m_inner.F::Process(inner);
     if (innerOutputs > 0)
-      ConvertOutputsBack(*data.outputs, count, TakeControl(data.variations));
+    {
+      TakeControl(data.variations, sets);
+      ConvertOutputsBack(*data.outputs, count, sets);
+    }
   }
 
   // The inputs are not converted; the control still follows the block's values, so that a
@@ -197,14 +239,15 @@ public:
   bool ProcessSilence(const CProcessData& data) override
   {
     const int innerOutputs = m_innerOutputs;
-    if (Count(data.outputs) < innerOutputs)
+    if (innerOutputs > 0 && Count(data.outputs) < innerOutputs)
       return false;
     const int count = data.sampleCount > 0 ? data.sampleCount : 0;
-    CopyInnerVariations(data.variations);
+    const int sets = SetCount(data.variations);
+    CopyInnerVariations(data.variations, sets);
     CProcessData inner = data;
     inner.variations = &m_innerVariations;
     const bool result = m_inner.ProcessSilence(inner);
-    const int sets = TakeControl(data.variations);
+    TakeControl(data.variations, sets);
     if (innerOutputs > 0)
       ConvertOutputsBack(*data.outputs, count, sets);
     else
@@ -263,15 +306,27 @@ private:
 
   static int Count(const IAudioStreams* streams) { return streams != nullptr ? streams->GetCount() : 0; }
 
-  // SetControlValue for each of the block's value sets (at most 3); returns how many.
-  int TakeControl(const IParamsVariations* variations)
+  // How many of the block's value sets carry the control (at most 3).
+  static int SetCount(const IParamsVariations* variations)
   {
-    int sets = variations != nullptr ? variations->GetCount() : 0;
-    if (sets > ControlStateCount)
-      sets = ControlStateCount;
+    const int sets = variations != nullptr ? variations->GetCount() : 0;
+    return sets < ControlStateCount ? sets : ControlStateCount;
+  }
+
+  // SetControlValue for each of the block's first sets (SetCount of them).
+  void TakeControl(const IParamsVariations* variations, int sets)
+  {
     for (int i = 0; i < sets; ++i)
       SetControlValue(variations->Get(i), i);
-    return sets;
+  }
+
+  // Sized in every mode, so that a switch to mid/side allocates nothing.
+  void SizeConverted(int count)
+  {
+    auto& converted = m_converted.GetElements();
+    for (int i = 0; i < kConvertedCount; ++i)
+      if (converted[i].GetLength() != count)
+        converted[i].Resize(count, false);
   }
 
   // One sample's step of the control ramp, highest order first.
@@ -350,9 +405,10 @@ private:
   }
 
   // F's value sets: the block's sets without the control parameter, trailing zero sets dropped.
-  void CopyInnerVariations(const IParamsVariations* variations)
+  // sets: SetCount of the block.
+  void CopyInnerVariations(const IParamsVariations* variations, int sets)
   {
-    if (variations == nullptr || variations->GetCount() <= 0)
+    if (sets <= 0)
     {
       if (m_innerVariations.GetCount() != 0)
         m_innerVariations.Resize(0, false);

@@ -166,6 +166,24 @@ public:
 
   void Process(const CProcessData& data) override
   {
+    if constexpr (StereoDetail::THasInputStreamEntry<F>::value)
+    {
+      if (m_stereoOutputCount == 0)
+      {
+        // The block's channel list is asked once for both channels.
+        IAudioStream* left = nullptr;
+        IAudioStream* right = nullptr;
+        if (m_stereoInputCount > 0 && data.inputs != nullptr)
+        {
+          const int channels = data.inputs->GetCount();
+          left = channels > 0 ? data.inputs->Get(0) : nullptr;
+          right = channels > 1 ? data.inputs->Get(1) : nullptr;
+        }
+        m_left.ProcessInputStream(left, data.sampleCount, data.variations);
+        m_right.ProcessInputStream(right, data.sampleCount, data.variations);
+        return;
+      }
+    }
     ProcessChannel(m_left, data, 0);
     ProcessChannel(m_right, data, 1);
   }
@@ -213,18 +231,8 @@ private:
 
   void ProcessChannel(F& filter, const CProcessData& data, int channel)
   {
-    using StereoDetail::Channel;
-    if constexpr (StereoDetail::THasInputStreamEntry<F>::value)
-    {
-      if (m_stereoOutputCount == 0)
-      {
-        filter.ProcessInputStream(m_stereoInputCount > 0 ? Channel(data.inputs, channel) : nullptr, data.sampleCount,
-                                  data.variations);
-        return;
-      }
-    }
-    CAudioStreamToStreams inputs(m_stereoInputCount > 0 ? Channel(data.inputs, channel) : nullptr);
-    CAudioStreamToStreams outputs(m_stereoOutputCount > 0 ? Channel(data.outputs, channel) : nullptr);
+    CAudioStreamToStreams inputs(m_stereoInputCount > 0 ? StereoDetail::Channel(data.inputs, channel) : nullptr);
+    CAudioStreamToStreams outputs(m_stereoOutputCount > 0 ? StereoDetail::Channel(data.outputs, channel) : nullptr);
     CProcessData channelData = data;
     channelData.inputs = &inputs;
     channelData.outputs = &outputs;
