@@ -56,12 +56,6 @@ void CopyFromRing(const float* ring, int mask, int first, float* values, int n)
   std::memcpy(values + head, ring, sizeof(float) * static_cast<std::size_t>(n - head));
 }
 
-bool Crossed(float before, float value, float level, int direction)
-{
-  return direction == COscilloscope::TriggerUp ? (before <= level && value > level)
-                                               : (before >= level && value < level);
-}
-
 int ViewModeOf(float value)
 {
   if (value <= 0.5f)
@@ -232,13 +226,12 @@ void COscilloscope::Capture(const float* samples, int stride, int count)
   {
     m_lineBehind = std::min(m_lineBehind + std::min(count, mask + 1), mask + 1);
     m_delayLine.SetIndex(m_delayLine.GetIndex() + (count & mask));
-    CaptureRun<Track, true>(samples, count);
+    CaptureRun<true>(samples, count);
     return;
   }
-  CaptureThroughLine<Track>(samples, stride, count);
+  CaptureThroughLine(samples, stride, count);
 }
 
-template <bool Track>
 void COscilloscope::CaptureThroughLine(const float* samples, int stride, int count)
 {
   float* line = m_delayLine.GetData();
@@ -269,19 +262,18 @@ void COscilloscope::CaptureThroughLine(const float* samples, int stride, int cou
     if (delay > 0)
       CopyFromRing(line, mask, index + 1 - delay, delayed, n);
     index = (index + n) & mask;
-    CaptureRun<Track, false>(delay > 0 ? delayed : x, n);
+    CaptureRun<false>(delay > 0 ? delayed : x, n);
     samples += static_cast<std::ptrdiff_t>(n) * stride;
     count -= n;
   }
   m_delayLine.SetIndex(index);
 }
 
-template <bool Track, bool InPlace>
+template <bool InPlace>
 void COscilloscope::CaptureRun(const float* x, int n)
 {
   const CHistogram::Table& table = m_histogram.GetTable();
   const OscilloscopeKernels::CBinRule rule = {table.GetMin(), table.GetMax(), table.GetScale()};
-  OscilloscopeKernels::CCrossingRule crossing = {m_triggerValue, m_triggerDirection, m_track.previous};
   // In place, both rings take the samples; otherwise one may not be sized yet.
   float spareCopy[InPlace ? 1 : kRun];
   std::uint8_t spareBins[InPlace ? 1 : kRun];
@@ -293,18 +285,11 @@ void COscilloscope::CaptureRun(const float* x, int n)
     if (!InPlace && (copy == nullptr || bins == nullptr))
       k = std::min(k, kRun);
     const OscilloscopeKernels::CRunResult run = OscilloscopeKernels::ProcessRun(
-        rule, Track ? &crossing : nullptr, x, k, InPlace || copy != nullptr ? copy : spareCopy,
-        InPlace || bins != nullptr ? bins : spareBins);
+        rule, x, k, InPlace || copy != nullptr ? copy : spareCopy, InPlace || bins != nullptr ? bins : spareBins);
     if (InPlace || copy != nullptr)
       m_waveform.CommitPush(k);
     if (InPlace || bins != nullptr)
       m_counter.Commit(run.binCount);
-    if (Track)
-    {
-      if (run.newestCrossing >= 0)
-        m_track.crossing = m_track.pushes + run.newestCrossing;
-      crossing.previous = x[k - 1];
-    }
     if (run.newestNaN >= 0)
       m_track.lastNaN = m_track.pushes + run.newestNaN; // not counted; the trigger search must see it
     m_countsChanged = m_countsChanged || run.binCount > 0;
@@ -312,8 +297,6 @@ void COscilloscope::CaptureRun(const float* x, int n)
     x += k;
     n -= k;
   }
-  if (Track)
-    m_track.previous = crossing.previous;
 }
 
 void COscilloscope::ProcessBlock(IAudioStreams* inputs, IAudioStreams*, int sampleCount,
@@ -360,13 +343,6 @@ void COscilloscope::SkipSamples(int count)
     return;
   m_dataSync.AddSamples(count);
   CatchUpDelayLine(); // before the waveform stops mirroring the input
-  if (m_viewMode == ViewModeTrigger)
-  {
-    // Only the first zero can cross: the ones after it start from zero.
-    if (Crossed(m_track.previous, 0.0f, m_triggerValue, m_triggerDirection))
-      m_track.crossing = m_track.pushes;
-    m_track.previous = 0.0f;
-  }
   static const float zeros[kRun] = {};
   for (int left = count; left > 0; left -= kRun)
     m_waveform.PushBlock(zeros, std::min(left, kRun));
@@ -399,9 +375,10 @@ void COscilloscope::PublishCounts()
   m_counter.GetCounts(m_histogram.GetTable().GetData() + CHistogram::Table::LeadingGuards);
 }
 
-// Same origin as the waveform's FindTrigger, without scanning the ring on every update: the
-// scan runs only when the crossing was not followed (new trigger settings, mode change) or
-// when a sample that is not a number is still in the ring (the scan stops at it).
+// Same origin as the waveform's FindTrigger, without scanning the whole ring on every update:
+// only the samples pushed since the last update are searched, newest first, unless the crossing
+// was not followed (new trigger settings, mode change) or a sample that is not a number is still
+// in the ring (the full scan stops at it).
 void COscilloscope::PlaceTrigger()
 {
   const int size = m_waveform.GetCount();
@@ -417,14 +394,52 @@ void COscilloscope::PlaceTrigger()
     if (distance < 0)
       distance += size;
     track.crossing = distance == 0 ? -1 : track.pushes - distance;
-    track.previous = m_waveform.GetTable()[write == 0 ? size - 1 : write - 1];
+    track.searched = track.pushes;
     track.valid = true;
     return;
   }
+  FollowCrossings();
   const std::int64_t distance = track.crossing < 0 ? 0 : track.pushes - track.crossing;
   const int origin = distance >= 1 && distance < size ? static_cast<int>(track.crossing % size) : write;
   m_waveform.SetStart(origin);
   m_waveform.SetEnd(origin);
+}
+
+// The newest crossing among the samples pushed since the last search. A crossing at the oldest
+// sample of the ring or before it does not place the origin, so the ring always holds the
+// sample before each one searched.
+void COscilloscope::FollowCrossings()
+{
+  CTriggerTrack& track = m_track;
+  const int size = m_waveform.GetCount();
+  const int fresh = static_cast<int>(std::min<std::int64_t>(track.pushes - track.searched, size - 1));
+  track.searched = track.pushes;
+  if (fresh <= 0)
+    return;
+  const float* ring = m_waveform.GetTable().GetData() + CWaveform::Table::LeadingGuards;
+  const int write = m_waveform.GetWriteIndex();
+  // The fresh samples end just before the write index: after the wrap first, then before it.
+  const int recent = std::min(fresh, write);
+  if (recent > 0)
+  {
+    const int first = write - recent;
+    const int found = OscilloscopeKernels::FindNewestCrossing(
+        ring + first, recent, ring[first > 0 ? first - 1 : size - 1], m_triggerValue, m_triggerDirection);
+    if (found >= 0)
+    {
+      track.crossing = track.pushes - recent + found;
+      return;
+    }
+  }
+  const int older = fresh - recent;
+  if (older > 0)
+  {
+    const int first = size - older;
+    const int found = OscilloscopeKernels::FindNewestCrossing(ring + first, older, ring[first - 1], m_triggerValue,
+                                                              m_triggerDirection);
+    if (found >= 0)
+      track.crossing = track.pushes - fresh + found;
+  }
 }
 
 void COscilloscope::UpdateOutputData()

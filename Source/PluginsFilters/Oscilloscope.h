@@ -121,31 +121,33 @@ protected:
                     int sampleCount, const Zentu::Audio::DSP::IParamsVariations* variations) override;
 
 private:
-  // The most recent crossing of the trigger value, followed sample by sample while the view
-  // mode is Trigger, so that a display update does not have to scan the whole ring. Samples
-  // are numbered by their push since the last reset; ring position = number modulo size.
+  // The most recent crossing of the trigger value, kept while the view mode is Trigger so that
+  // a display update searches only the samples pushed since the last one. Samples are numbered
+  // by their push since the last reset; ring position = number modulo size.
   struct CTriggerTrack
   {
     std::int64_t pushes = 0;    // samples pushed since the last reset
     std::int64_t crossing = -1; // number of the first sample past the newest crossing, -1: none
+    std::int64_t searched = 0;  // samples before this number have been searched for crossings
     std::int64_t lastNaN = -1;  // number of the newest sample that is not a number, -1: none
-    float previous = 0.0f;      // the sample pushed last (the cleared ring holds zeros)
     bool valid = false;         // crossing follows the current trigger value and direction
   };
 
   void InitRanges();
   void UpdateDelay();
+  // Track: the view mode is Trigger. Crossings are searched at display updates, so both
+  // capture alike.
   template <bool Track>
   void Capture(const float* samples, int stride, int count);
-  template <bool Track>
   [[gnu::noinline]] void CaptureThroughLine(const float* samples, int stride, int count);
-  template <bool Track, bool InPlace>
+  template <bool InPlace>
   void CaptureRun(const float* samples, int n);
   void ProcessStream(const Zentu::Audio::DSP::IAudioStream* stream, int sampleCount,
                      const Zentu::Audio::DSP::IParamsVariations* variations);
   void PublishCounts();
   void CatchUpDelayLine() const;
   void PlaceTrigger();
+  void FollowCrossings();
 
   bool m_newData = false;
   CWaveform m_waveform;

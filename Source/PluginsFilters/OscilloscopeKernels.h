@@ -1,8 +1,8 @@
 #pragma once
 
-// The oscilloscope's block kernel: one pass over a run of samples copies them into the
-// waveform's ring, computes their histogram bins and, in trigger mode, finds the newest trigger
-// crossing. SSE2 everywhere; AVX2 where the processor has it, chosen at run time once per run.
+// The oscilloscope's block kernels: one pass over a run of samples copies them into the
+// waveform's ring and computes their histogram bins; a backward scan finds the newest trigger
+// crossing. SSE2 everywhere; AVX2 where the processor has it, chosen at run time once per call.
 // Results are the same on both paths, bit for bit, as the per-sample rules give them.
 
 #include <cstdint>
@@ -26,26 +26,20 @@ enum EDirection
   DirectionDown = 1
 };
 
-// A crossing of level between the sample before and a sample: up, before <= level < sample;
-// down, before >= level > sample. previous is the sample before the run.
-struct CCrossingRule
-{
-  float level;
-  int direction;
-  float previous;
-};
-
 struct CRunResult
 {
-  int binCount;       // bins written
-  int newestNaN;      // index of the last NaN in the run, -1: none
-  int newestCrossing; // index of the newest sample past a crossing, -1: none or not asked
+  int binCount;  // bins written
+  int newestNaN; // index of the last NaN in the run, -1: none
 };
 
-// Copies values[0 .. n-1] to copy[] and writes their bins to bins[] in order, NaN skipped; with
-// a crossing rule, finds the newest crossing too. The three arrays must not overlap.
-CRunResult ProcessRun(const CBinRule& rule, const CCrossingRule* crossing, const float* values, int n, float* copy,
-                      std::uint8_t* bins);
+// Copies values[0 .. n-1] to copy[] and writes their bins to bins[] in order, NaN skipped. The
+// three arrays must not overlap.
+CRunResult ProcessRun(const CBinRule& rule, const float* values, int n, float* copy, std::uint8_t* bins);
+
+// The index of the newest i in 0 .. n-1 where the run crosses level between the sample before
+// (previous for i = 0) and values[i]: up, before <= level < values[i]; down, before >= level >
+// values[i]. -1 when none.
+int FindNewestCrossing(const float* values, int n, float previous, float level, int direction);
 
 // Whether the AVX2 path may be used where the processor has it (on by default); off forces the
 // SSE2 path, to compare the two.

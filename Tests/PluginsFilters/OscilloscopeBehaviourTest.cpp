@@ -154,6 +154,32 @@ TEST(OscilloscopeTrigger, FollowedCrossingMatchesAFullSearch)
   EXPECT_GT(compared, 150);
 }
 
+// The crossing searched among the samples since the last update, when the ring wraps among
+// them: a single rising crossing just before, at and after the wrap.
+TEST(OscilloscopeTrigger, CrossingAroundTheWrapMatchesAFullSearch)
+{
+  constexpr long wrap = 2 * 44100;
+  for (long offset : {-2L, -1L, 0L, 1L})
+  {
+    for (long after : {1L, 2L, 3L, 100L})
+    {
+      SCOPED_TRACE(testing::Message() << "offset " << offset << ", after " << after);
+      COscilloscopeDriver driver(44100.0, 64);
+      driver.Set(HostViewMode, 2.0f);
+      const long crossing = wrap + offset;
+      const auto signal = [crossing](long q) { return q == crossing ? 0.5f : -0.5f; };
+      driver.Feed(signal, signal, wrap - 300);
+      driver.Refresh();
+      driver.Feed(signal, signal, 300 + after);
+      driver.Refresh();
+      const COscilloscope& osc = driver.Channel(0);
+      COscilloscope::CWaveform full(osc.GetWaveform());
+      full.FindTrigger(osc.GetTriggerValue(), osc.GetTriggerDirection());
+      EXPECT_EQ(osc.GetWaveform().GetStart(), full.GetStart());
+    }
+  }
+}
+
 TEST(OscilloscopeTrigger, RisingAndFallingCrossingsAtASetValue)
 {
   for (bool up : {true, false})

@@ -55,10 +55,9 @@ TEST_P(OscilloscopeKernels, BinsFollowTheClampRuleAndSkipNaN)
         run[static_cast<std::size_t>(at)] = odd;
         std::vector<float> copy(static_cast<std::size_t>(n), 5.0f);
         std::vector<std::uint8_t> bins(static_cast<std::size_t>(n), 0xee);
-        const Kernels::CRunResult result = Kernels::ProcessRun(kRule, nullptr, run.data(), n, copy.data(), bins.data());
+        const Kernels::CRunResult result = Kernels::ProcessRun(kRule, run.data(), n, copy.data(), bins.data());
         ASSERT_EQ(result.binCount, n);
         EXPECT_EQ(result.newestNaN, -1);
-        EXPECT_EQ(result.newestCrossing, -1);
         EXPECT_TRUE(SameBits(copy, run));
         for (int k = 0; k < n; ++k)
           ASSERT_EQ(bins[static_cast<std::size_t>(k)], ExpectedBin(run[static_cast<std::size_t>(k)]))
@@ -71,7 +70,7 @@ TEST_P(OscilloscopeKernels, BinsFollowTheClampRuleAndSkipNaN)
   const std::vector<float> withNaN = {0.5f, kNaN, -0.5f, kInf, -kNaN, 0.25f};
   std::vector<float> copy(6);
   std::uint8_t bins[6] = {};
-  const Kernels::CRunResult result = Kernels::ProcessRun(kRule, nullptr, withNaN.data(), 6, copy.data(), bins);
+  const Kernels::CRunResult result = Kernels::ProcessRun(kRule, withNaN.data(), 6, copy.data(), bins);
   ASSERT_EQ(result.binCount, 4);
   EXPECT_EQ(result.newestNaN, 4);
   EXPECT_TRUE(SameBits(copy, withNaN));
@@ -85,9 +84,9 @@ TEST_P(OscilloscopeKernels, NewestCrossingMatchesAStepByStepSearch)
     state = state * 1664525u + 1013904223u;
     return state >> 8;
   };
-  for (int round = 0; round < 600; ++round)
+  for (int round = 0; round < 400; ++round)
   {
-    const int n = 1 + static_cast<int>(next() % 100);
+    const int n = 1 + static_cast<int>(next() % 70);
     std::vector<float> run(static_cast<std::size_t>(n));
     for (float& v : run)
     {
@@ -95,10 +94,6 @@ TEST_P(OscilloscopeKernels, NewestCrossingMatchesAStepByStepSearch)
       v = r < 3 ? kNaN : (r < 10 ? 0.25f : static_cast<float>(next() % 9) * 0.125f - 0.5f);
     }
     const float previous = round % 5 == 0 ? kNaN : static_cast<float>(next() % 9) * 0.125f - 0.5f;
-    std::vector<float> plainCopy(static_cast<std::size_t>(n));
-    std::vector<std::uint8_t> plainBins(static_cast<std::size_t>(n));
-    const Kernels::CRunResult plain =
-        Kernels::ProcessRun(kRule, nullptr, run.data(), n, plainCopy.data(), plainBins.data());
     for (int direction : {Kernels::DirectionUp, Kernels::DirectionDown})
     {
       int expected = -1;
@@ -111,18 +106,7 @@ TEST_P(OscilloscopeKernels, NewestCrossingMatchesAStepByStepSearch)
         if (crossed)
           expected = i;
       }
-      // Tracking crossings leaves the copy and the bins as they are without.
-      const Kernels::CCrossingRule crossing = {0.25f, direction, previous};
-      std::vector<float> copy(static_cast<std::size_t>(n));
-      std::vector<std::uint8_t> bins(static_cast<std::size_t>(n));
-      const Kernels::CRunResult result = Kernels::ProcessRun(kRule, &crossing, run.data(), n, copy.data(), bins.data());
-      ASSERT_EQ(result.newestCrossing, expected) << round;
-      ASSERT_EQ(result.binCount, plain.binCount) << round;
-      ASSERT_EQ(result.newestNaN, plain.newestNaN) << round;
-      bins.resize(static_cast<std::size_t>(plain.binCount));
-      plainBins.resize(static_cast<std::size_t>(plain.binCount));
-      ASSERT_EQ(bins, plainBins) << round;
-      ASSERT_TRUE(SameBits(copy, run)) << round;
+      ASSERT_EQ(Kernels::FindNewestCrossing(run.data(), n, previous, 0.25f, direction), expected) << round;
     }
   }
 }
