@@ -141,7 +141,7 @@ private:
   void Capture(const float* samples, int stride, int count);
   [[gnu::noinline]] void CaptureThroughLine(const float* samples, int stride, int count);
   template <bool InPlace>
-  void CaptureRun(const float* samples, int n);
+  [[gnu::always_inline]] inline void CaptureRun(const float* samples, int n);
   void ProcessStream(const Zentu::Audio::DSP::IAudioStream* stream, int sampleCount,
                      const Zentu::Audio::DSP::IParamsVariations* variations);
   void PublishCounts();
