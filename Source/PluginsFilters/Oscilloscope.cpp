@@ -307,13 +307,6 @@ void COscilloscope::ProcessBlock(IAudioStreams* inputs, IAudioStreams*, int samp
   ProcessStream(static_cast<const IAudioStreams*>(inputs)->Get(0), sampleCount, variations);
 }
 
-void COscilloscope::ProcessInputStream(const IAudioStream* input, int sampleCount, const IParamsVariations* variations)
-{
-  ClearSilenceCounter();
-  if (input != nullptr)
-    ProcessStream(input, sampleCount, variations);
-}
-
 // A null stream is silence.
 void COscilloscope::ProcessStream(const IAudioStream* stream, int sampleCount, const IParamsVariations* variations)
 {

@@ -96,7 +96,12 @@ public:
   // on a block whose inputs are this one stream (none when null) and whose outputs are empty,
   // without the stream lists and the virtual calls.
   void ProcessInputStream(const Zentu::Audio::DSP::IAudioStream* input, int sampleCount,
-                          const Zentu::Audio::DSP::IParamsVariations* variations);
+                          const Zentu::Audio::DSP::IParamsVariations* variations)
+  {
+    ClearSilenceCounter();
+    if (input != nullptr)
+      ProcessStream(input, sampleCount, variations);
+  }
 
   int GetViewMode() const { return m_viewMode; }
   bool GetSync() const { return m_sync; }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -109,6 +110,48 @@ TEST(MidSideFromStereoFilter, BackConversionRestoresLeftAndRight)
     filter.Process(block.data);
     EXPECT_FLOAT_EQ(block.out[0][2], 1.0f);
     EXPECT_FLOAT_EQ(block.out[1][2], 0.25f);
+  }
+}
+
+// A missing host channel arrives as one float read through stride 0; it must convert exactly
+// as a buffer holding that float throughout, under the plain mode and a blend.
+TEST(MidSideFromStereoFilter, StrideZeroChannelConvertsLikeABufferOfItsValue)
+{
+  constexpr int kCount = 13;
+  float left[kCount];
+  float held[kCount];
+  float one = 0.37f;
+  for (int k = 0; k < kCount; ++k)
+  {
+    left[k] = 0.1f * static_cast<float>(k) - 0.55f;
+    held[k] = one;
+  }
+  for (float mode : {1.0f, 0.3f})
+  {
+    SCOPED_TRACE(mode);
+    float out[2][2][kCount];
+    for (int run = 0; run < 2; ++run)
+    {
+      CMidSide filter;
+      bool reset = true;
+      filter.SetSampleRate(44100.0, reset);
+      DSP::CParamsValues values(2);
+      values.SetValue(0, mode);
+      values.SetValue(1, 1.0f);
+      filter.SetParameters(values);
+      DSP::CAudioStream in[2] = {DSP::CAudioStream(left, kCount),
+                                 run == 0 ? DSP::CAudioStream(held, kCount) : DSP::CAudioStream(&one, kCount, 0)};
+      DSP::CAudioStream outStreams[2] = {DSP::CAudioStream(out[run][0], kCount),
+                                         DSP::CAudioStream(out[run][1], kCount)};
+      DSP::CAudioStreams inputs(in, 2);
+      DSP::CAudioStreams outputs(outStreams, 2);
+      DSP::CProcessData data;
+      data.inputs = &inputs;
+      data.outputs = &outputs;
+      data.sampleCount = kCount;
+      filter.Process(data);
+    }
+    EXPECT_EQ(std::memcmp(out[0], out[1], sizeof(out[0])), 0);
   }
 }
 

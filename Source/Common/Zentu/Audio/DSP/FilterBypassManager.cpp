@@ -18,12 +18,9 @@ CFilterBypassManagerBase::CFilterBypassManagerBase(const CFilterBypassManagerBas
 {
 }
 
-void CFilterBypassManagerBase::SetBypass(bool bypass)
+void CFilterBypassManagerBase::Switch()
 {
-  const bool active = !bypass;
-  if (active == m_active)
-    return;
-  m_active = active;
+  m_active = !m_active;
   m_step = -m_step;
   m_fading = m_step != 0.0f;
 }
@@ -53,7 +50,7 @@ void CFilterBypassManagerBase::ResizeWork(const IFilter& filter, int sampleCount
     m_work->GetElements()[i].Resize(length, false);
 }
 
-void CFilterBypassManagerBase::Process(const CProcessData& data, IFilter& filter)
+void CFilterBypassManagerBase::ProcessAside(const CProcessData& data, IFilter& filter)
 {
   if (m_fading)
   {

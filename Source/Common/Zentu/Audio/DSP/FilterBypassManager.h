@@ -32,7 +32,12 @@ public:
   virtual ~CFilterBypassManagerBase() = default;
 
   // Starts a fade (or reverses the running one from where it is) when the state changes.
-  void SetBypass(bool bypass);
+  // Inline, as Process: the caller applies the switch before every block.
+  void SetBypass(bool bypass)
+  {
+    if (bypass == m_active)
+      Switch();
+  }
   // Ends any fade: gain 1 when in circuit, 0 when bypassed. The caller then sets the step.
   void SetSampleRate(double rate);
   // step = 1 / (ms * rate * 0.001), negated while bypassed; 0 when either is not above 0.
@@ -40,7 +45,13 @@ public:
   // The caller's own step (positive); stored with the sign of the current state.
   void SetStep(float step) { m_step = m_active ? step : -step; }
 
-  void Process(const CProcessData& data, IFilter& filter);
+  void Process(const CProcessData& data, IFilter& filter)
+  {
+    if (!m_fading && m_active)
+      filter.Process(data);
+    else
+      ProcessAside(data, filter);
+  }
   // The input is silent; returns what the filter's ProcessSilence returned.
   bool ProcessSilence(const CProcessData& data, IFilter& filter);
 
@@ -56,6 +67,9 @@ public:
   double GetSampleRate() const { return m_sampleRate; }
 
 private:
+  void Switch();
+  // Process while fading or bypassed.
+  void ProcessAside(const CProcessData& data, IFilter& filter);
   void ResizeWork(const IFilter& filter, int sampleCount);
 
   CWorkStreams* m_work;

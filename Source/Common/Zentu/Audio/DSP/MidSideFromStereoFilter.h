@@ -35,6 +35,8 @@
 #include <immintrin.h>
 
 #include <new>
+#include <type_traits>
+#include <utility>
 
 namespace Zentu {
 namespace Audio {
@@ -126,6 +128,21 @@ inline void Convert(const float* l, const float* r, float* a, float* b, int coun
     b[j] = (minus * r[j] - plus * l[j]) * 0.5f;
   }
 }
+
+// Whether T has the direct block entry of a two-input filter: ProcessInputStreams(first,
+// second, sample count, variations), the same as Process on those two streams and no outputs.
+template <class T, class = void>
+struct THasStereoInputEntry : std::false_type
+{
+};
+
+template <class T>
+struct THasStereoInputEntry<
+    T, std::void_t<decltype(std::declval<T&>().ProcessInputStreams(
+           std::declval<IAudioStream*>(), std::declval<IAudioStream*>(), 0, std::declval<const IParamsVariations*>()))>>
+  : std::true_type
+{
+};
 
 } // namespace MidSideDetail
 
@@ -223,6 +240,17 @@ public:
         ConvertInputs(*data.inputs, count, sets);
     }
     CopyInnerVariations(data.variations, sets);
+    if constexpr (MidSideDetail::THasStereoInputEntry<F>::value)
+    {
+      if (innerInputs >= kConvertedCount && innerOutputs == 0)
+      {
+        if (passThrough)
+          m_inner.ProcessInputStreams(data.inputs->Get(0), data.inputs->Get(1), data.sampleCount, &m_innerVariations);
+        else
+          m_inner.ProcessInputStreams(m_converted.Get(0), m_converted.Get(1), data.sampleCount, &m_innerVariations);
+        return;
+      }
+    }
     CProcessData inner = data;
     inner.inputs = passThrough ? data.inputs : &m_converted;
     inner.variations = &m_innerVariations;
@@ -355,15 +383,34 @@ private:
     float* a = m_converted.GetElements()[0].GetData();
     float* b = m_converted.GetElements()[1].GetData();
     if (l == nullptr || r == nullptr || a == nullptr || b == nullptr)
-    {
       AdvanceControl(count, sets);
-      return;
-    }
-    if (sets < 2 && ls == 1 && rs == 1)
-    {
+    else if (sets >= 2)
+      ConvertRamp(l, ls, r, rs, a, b, count, sets);
+    else if (ls == 1 && rs == 1)
       MidSideDetail::Convert(l, r, a, b, count, m_control[ControlValue]);
-      return;
+    else
+      ConvertStrided(l, ls, r, rs, a, b, count);
+  }
+
+  // A steady control through strides (a missing host channel has stride 0).
+  void ConvertStrided(const float* l, int ls, const float* r, int rs, float* a, float* b, int count) const
+  {
+    const float o = m_control[ControlValue];
+    const float plus = o + 1.0f;
+    const float minus = 1.0f - o;
+    for (int j = 0; j < count; ++j, l += ls, r += rs)
+    {
+      const float L = *l;
+      const float R = *r;
+      a[j] = (plus * R + minus * L) * 0.5f;
+      b[j] = (minus * R - plus * L) * 0.5f;
     }
+  }
+
+  // The control ramps: one step per sample. Out of line, so that the steady block stays short.
+  __attribute__((noinline)) void ConvertRamp(const float* l, int ls, const float* r, int rs, float* a, float* b,
+                                             int count, int sets)
+  {
     for (int j = 0; j < count; ++j, l += ls, r += rs)
     {
       const float o = m_control[ControlValue];
@@ -371,8 +418,7 @@ private:
       const float R = *r;
       a[j] = ((o + 1.0f) * R + (1.0f - o) * L) * 0.5f;
       b[j] = ((1.0f - o) * R - (o + 1.0f) * L) * 0.5f;
-      if (sets > 1)
-        StepControl(sets);
+      StepControl(sets);
     }
   }
 
@@ -408,14 +454,16 @@ private:
   // sets: SetCount of the block.
   void CopyInnerVariations(const IParamsVariations* variations, int sets)
   {
-    if (sets <= 0)
-    {
-      if (m_innerVariations.GetCount() != 0)
-        m_innerVariations.Resize(0, false);
-      return;
-    }
-    const int values = variations->Get(0).GetCount() - 1;
-    m_innerVariations.CopySubRange(*variations, 1, values > 0 ? values : 0);
+    if (sets > 0)
+      CopyInnerSets(*variations);
+    else if (m_innerVariations.GetCount() != 0)
+      m_innerVariations.Resize(0, false);
+  }
+
+  void CopyInnerSets(const IParamsVariations& variations)
+  {
+    const int values = variations.Get(0).GetCount() - 1;
+    m_innerVariations.CopySubRange(variations, 1, values > 0 ? values : 0);
     m_innerVariations.Compact();
   }
 

@@ -76,6 +76,19 @@ struct THasInputStreamEntry<T, std::void_t<decltype(std::declval<T&>().ProcessIn
 {
 };
 
+// Two streams as a block's channel list; a null stream is a missing channel.
+class CStreamPair : public IAudioStreams
+{
+public:
+  CStreamPair(IAudioStream* first, IAudioStream* second) : m_streams{first, second} {}
+  int GetCount() const override { return 2; }
+  const IAudioStream* Get(int index) const override { return m_streams[index]; }
+  IAudioStream* Get(int index) override { return m_streams[index]; }
+
+private:
+  IAudioStream* m_streams[2];
+};
+
 // Stream channel of a block, or null when the block has no such channel.
 inline IAudioStream* Channel(IAudioStreams* streams, int channel)
 {
@@ -184,6 +197,31 @@ public:
         return;
       }
     }
+    ProcessChannel(m_left, data, 0);
+    ProcessChannel(m_right, data, 1);
+  }
+
+  // The block entry for an owner that knows this type (the mid/side adapter): the same as
+  // Process on a block whose inputs are these two streams (a null one is a missing channel) and
+  // whose outputs are empty, without the stream lists.
+  void ProcessInputStreams(IAudioStream* left, IAudioStream* right, int sampleCount,
+                           const IParamsVariations* variations)
+  {
+    if constexpr (StereoDetail::THasInputStreamEntry<F>::value)
+    {
+      if (m_stereoOutputCount == 0)
+      {
+        const bool inputs = m_stereoInputCount > 0;
+        m_left.ProcessInputStream(inputs ? left : nullptr, sampleCount, variations);
+        m_right.ProcessInputStream(inputs ? right : nullptr, sampleCount, variations);
+        return;
+      }
+    }
+    StereoDetail::CStreamPair inputs(left, right);
+    CProcessData data;
+    data.inputs = &inputs;
+    data.sampleCount = sampleCount;
+    data.variations = variations;
     ProcessChannel(m_left, data, 0);
     ProcessChannel(m_right, data, 1);
   }
