@@ -16,9 +16,8 @@ namespace Math {
 namespace {
 
 constexpr int kLanes = 4;
-// The correction at a read is short: fewer lanes to clear and sum (and small enough to be
-// cleared with vector stores rather than a string instruction).
-constexpr int kCorrectionLanes = 2;
+// The correction at a read is short and counted once per read: one lane to clear and sum.
+constexpr int kCorrectionLanes = 1;
 
 const bool kHasAVX2 = Zentu::Core::ProcessorHasAVX2();
 
@@ -69,45 +68,73 @@ void SumCountingLanes(const std::uint32_t* lanes, int stride, std::uint32_t* out
     SumLanes<kLanes>(lanes, stride, out);
 }
 
-// The counts of a read, counts[b] = now[b] - (saved[b] +/- correction[b]) for b below stride,
-// where now sums the four counting lanes and correction the two correction lanes; saved is
-// null where the totals were 0. Counts fit an int (the window is far below 2^31).
+// The counts of a read, counts[b] = now[b] - (saved[b] +/- correction[b]), where now sums the
+// four counting lanes. Counts fit an int (the window is far below 2^31).
 struct CCountsSource
 {
   const std::uint32_t* lanes;
   const std::uint32_t* correction;
   const std::uint32_t* saved;
-  bool subtract;
+  int stride;
 };
 
-void CountsSSE2(const CCountsSource& source, int stride, float* counts)
+// All 0: the totals before anything was added.
+const std::uint32_t kNoTotals[CWindowBinCounter::kMaxBins + 1 + 8] = {};
+
+template <bool Subtract>
+inline __m128 Counts4(const CCountsSource& source, int b)
 {
   const auto load = [](const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-  const std::uint32_t* l = source.lanes;
-  const std::uint32_t* c = source.correction;
-  for (int b = 0; b < stride; b += 4)
+  const std::uint32_t* l = source.lanes + b;
+  const int stride = source.stride;
+  const __m128i now = _mm_add_epi32(_mm_add_epi32(load(l), load(l + stride)),
+                                    _mm_add_epi32(load(l + 2 * stride), load(l + 3 * stride)));
+  const __m128i from = load(source.saved + b);
+  const __m128i correction = load(source.correction + b);
+  const __m128i past = Subtract ? _mm_sub_epi32(from, correction) : _mm_add_epi32(from, correction);
+  return _mm_cvtepi32_ps(_mm_sub_epi32(now, past));
+}
+
+// Whole vectors straight into counts, the last part through a vector on the stack: the
+// caller's table ends at the last bin.
+template <bool Subtract>
+void CountsSSE2(const CCountsSource& source, int bins, float* counts)
+{
+  int b = 0;
+  for (; b + 4 <= bins; b += 4)
+    _mm_storeu_ps(counts + b, Counts4<Subtract>(source, b));
+  if (b < bins)
   {
-    const __m128i now = _mm_add_epi32(_mm_add_epi32(load(l + b), load(l + stride + b)),
-                                      _mm_add_epi32(load(l + 2 * stride + b), load(l + 3 * stride + b)));
-    const __m128i correction = _mm_add_epi32(load(c + b), load(c + stride + b));
-    const __m128i from = source.saved != nullptr ? load(source.saved + b) : _mm_setzero_si128();
-    const __m128i past = source.subtract ? _mm_sub_epi32(from, correction) : _mm_add_epi32(from, correction);
-    _mm_storeu_ps(counts + b, _mm_cvtepi32_ps(_mm_sub_epi32(now, past)));
+    float last[4];
+    _mm_storeu_ps(last, Counts4<Subtract>(source, b));
+    std::memcpy(counts + b, last, sizeof(float) * static_cast<std::size_t>(bins - b));
   }
 }
 
-__attribute__((target("avx2"))) void CountsAVX2(const CCountsSource& source, int stride, float* counts)
+template <bool Subtract>
+__attribute__((target("avx2"), always_inline)) inline __m256 Counts8(const CCountsSource& source, int b)
 {
-  const std::uint32_t* l = source.lanes;
-  const std::uint32_t* c = source.correction;
-  for (int b = 0; b < stride; b += 8)
+  const std::uint32_t* l = source.lanes + b;
+  const int stride = source.stride;
+  const __m256i now = _mm256_add_epi32(_mm256_add_epi32(Load8(l), Load8(l + stride)),
+                                       _mm256_add_epi32(Load8(l + 2 * stride), Load8(l + 3 * stride)));
+  const __m256i from = Load8(source.saved + b);
+  const __m256i correction = Load8(source.correction + b);
+  const __m256i past = Subtract ? _mm256_sub_epi32(from, correction) : _mm256_add_epi32(from, correction);
+  return _mm256_cvtepi32_ps(_mm256_sub_epi32(now, past));
+}
+
+template <bool Subtract>
+__attribute__((target("avx2"))) void CountsAVX2(const CCountsSource& source, int bins, float* counts)
+{
+  int b = 0;
+  for (; b + 8 <= bins; b += 8)
+    _mm256_storeu_ps(counts + b, Counts8<Subtract>(source, b));
+  if (b < bins)
   {
-    const __m256i now = _mm256_add_epi32(_mm256_add_epi32(Load8(l + b), Load8(l + stride + b)),
-                                         _mm256_add_epi32(Load8(l + 2 * stride + b), Load8(l + 3 * stride + b)));
-    const __m256i correction = _mm256_add_epi32(Load8(c + b), Load8(c + stride + b));
-    const __m256i from = source.saved != nullptr ? Load8(source.saved + b) : _mm256_setzero_si256();
-    const __m256i past = source.subtract ? _mm256_sub_epi32(from, correction) : _mm256_add_epi32(from, correction);
-    _mm256_storeu_ps(counts + b, _mm256_cvtepi32_ps(_mm256_sub_epi32(now, past)));
+    float last[8];
+    _mm256_storeu_ps(last, Counts8<Subtract>(source, b));
+    std::memcpy(counts + b, last, sizeof(float) * static_cast<std::size_t>(bins - b));
   }
   _mm256_zeroupper();
 }
@@ -262,7 +289,7 @@ const std::uint32_t* CWindowBinCounter::CountCorrection(std::int64_t value, std:
   const std::int64_t above = below + kSpacing;
   const bool fromBelow = value - below <= kSpacing / 2 || above > m_added;
   const std::int64_t base = fromBelow ? below : above;
-  // The correction is counted in lanes too: neighbouring values often share a bin.
+  // The correction is counted into one lane of bins.
   const std::int64_t first = fromBelow ? below : value;
   const int n = static_cast<int>((fromBelow ? value : above) - first);
   const int mask = m_ringMask;
@@ -281,18 +308,16 @@ void CWindowBinCounter::GetCounts(float* counts) const
 {
   if (m_bins == 0)
     return;
-  static_assert(kCorrectionLanes == 2, "the counts read two correction lanes");
-  std::uint32_t correction[kCorrectionLanes * (kMaxBins + 1 + 8)];
+  static_assert(kCorrectionLanes == 1, "the counts read one correction lane");
+  std::uint32_t correction[kMaxBins + 1 + 8];
   bool subtract = false;
   const std::uint32_t* saved = CountCorrection(m_added > m_window ? m_added - m_window : 0, correction, subtract);
-  const CCountsSource source = {m_lanes.get(), correction, saved, subtract};
-  // Whole vectors into a buffer of the lanes' width; the caller's table ends at the last bin.
-  float all[kMaxBins + 1 + 8];
-  if (UseAVX2())
-    CountsAVX2(source, m_stride, all);
+  const CCountsSource source = {m_lanes.get(), correction, saved != nullptr ? saved : kNoTotals, m_stride};
+  const bool avx2 = UseAVX2();
+  if (subtract)
+    avx2 ? CountsAVX2<true>(source, m_bins, counts) : CountsSSE2<true>(source, m_bins, counts);
   else
-    CountsSSE2(source, m_stride, all);
-  std::memcpy(counts, all, sizeof(float) * static_cast<std::size_t>(m_bins));
+    avx2 ? CountsAVX2<false>(source, m_bins, counts) : CountsSSE2<false>(source, m_bins, counts);
 }
 
 void CWindowBinCounter::AllowAVX2(bool allow)
