@@ -1,15 +1,20 @@
 // Counts heap allocations on the audio path of the oscilloscope's tables (this program
 // replaces operator new): once sized, a sample costs no allocation, and neither does a refresh.
+// A resize whose allocation fails leaves the bin counter as it was.
 
 #include "Support/AllocationCounter/AllocationCounter.h"
 #include "Zentu/Math/CircularBuffer.h"
 #include "Zentu/Math/CircularLUTFunction.h"
 #include "Zentu/Math/Histogram.h"
+#include "Zentu/Math/WindowBinCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -53,6 +58,43 @@ TEST(TableAllocation, SamplesAndRefreshesAllocateNothing)
   EXPECT_EQ(scope.GetCount(), 0u);
   EXPECT_FALSE(std::isnan(histogram.GetFactor()));
   (void)sum;
+}
+
+TEST(TableAllocation, AFailedCounterResizeKeepsTheCounter)
+{
+  using Zentu::Math::CWindowBinCounter;
+  std::vector<std::uint8_t> bins(3000);
+  for (std::size_t k = 0; k < bins.size(); ++k)
+    bins[k] = static_cast<std::uint8_t>((k * 7) % 151);
+  CWindowBinCounter counter;
+  CWindowBinCounter twin;
+  for (CWindowBinCounter* c : {&counter, &twin})
+  {
+    c->SetBins(151);
+    c->SetWindow(1000);
+    c->Add(bins.data(), 2000);
+  }
+  for (std::size_t n : {1u, 2u, 3u})
+  {
+    {
+      const ZentuTest::CAllocationFailure failure(n);
+      EXPECT_THROW(counter.SetWindow(44100), std::bad_alloc);
+      EXPECT_TRUE(failure.HasFailed());
+    }
+    {
+      const ZentuTest::CAllocationFailure failure(n);
+      EXPECT_THROW(counter.SetBins(255), std::bad_alloc);
+    }
+  }
+  EXPECT_EQ(counter.GetWindow(), 1000);
+  EXPECT_EQ(counter.GetBins(), 151);
+  counter.Add(bins.data() + 2000, 1000);
+  twin.Add(bins.data() + 2000, 1000);
+  std::vector<float> counts(151);
+  std::vector<float> twinCounts(151);
+  counter.GetCounts(counts.data());
+  twin.GetCounts(twinCounts.data());
+  EXPECT_EQ(counts, twinCounts);
 }
 
 } // namespace

@@ -139,7 +139,7 @@ __attribute__((target("avx2"))) void CountsAVX2(const CCountsSource& source, int
   _mm256_zeroupper();
 }
 
-// One increment per value, the values taken in turn by the Lanes lanes, sixteen per step.
+// One increment per value, the values taken in turn by the Lanes lanes, 32 per step.
 template <int Lanes>
 void CountRun(std::uint32_t* lanes, int stride, const std::uint8_t* bins, int n)
 {
@@ -147,12 +147,12 @@ void CountRun(std::uint32_t* lanes, int stride, const std::uint8_t* bins, int n)
 #pragma GCC unroll 8
   for (int l = 0; l < Lanes; ++l)
     lane[l] = lanes + l * stride;
-  const int whole = n & ~15;
+  const int whole = n & ~31;
   int i = 0;
-  for (; i < whole; i += 16)
+  for (; i < whole; i += 32)
   {
-#pragma GCC unroll 16
-    for (int l = 0; l < 16; ++l)
+#pragma GCC unroll 32
+    for (int l = 0; l < 32; ++l)
       ++lane[l % Lanes][bins[i + l]];
   }
   for (; i + Lanes <= n; i += Lanes)
@@ -182,9 +182,8 @@ int RoundUp8(int n)
 
 } // namespace
 
-CWindowBinCounter::CWindowBinCounter(const CWindowBinCounter& other) : m_bins(other.m_bins), m_window(other.m_window)
+CWindowBinCounter::CWindowBinCounter(const CWindowBinCounter& other)
 {
-  Allocate();
   *this = other;
 }
 
@@ -193,11 +192,7 @@ CWindowBinCounter& CWindowBinCounter::operator=(const CWindowBinCounter& other)
   if (this == &other)
     return *this;
   if (m_bins != other.m_bins || m_window != other.m_window || !m_lanes)
-  {
-    m_bins = other.m_bins;
-    m_window = other.m_window;
-    Allocate();
-  }
+    Allocate(other.m_bins, other.m_window);
   m_added = other.m_added;
   std::memcpy(m_ring.get(), other.m_ring.get(), static_cast<std::size_t>(m_ringMask) + 1);
   std::memcpy(m_lanes.get(), other.m_lanes.get(), sizeof(std::uint32_t) * kLanes * static_cast<std::size_t>(m_stride));
@@ -208,27 +203,30 @@ CWindowBinCounter& CWindowBinCounter::operator=(const CWindowBinCounter& other)
 
 void CWindowBinCounter::SetBins(int n)
 {
-  m_bins = std::max(0, std::min(n, kMaxBins));
-  Allocate();
+  Allocate(std::max(0, std::min(n, kMaxBins)), m_window);
 }
 
 void CWindowBinCounter::SetWindow(int n)
 {
-  m_window = std::max(0, n);
-  Allocate();
+  Allocate(m_bins, std::max(0, n));
 }
 
-void CWindowBinCounter::Allocate()
+// The sizes change only once the storage for them is there: a failed allocation leaves the
+// counter as it was.
+void CWindowBinCounter::Allocate(int bins, int window)
 {
   using CRing = Core::TCircularBuffer<std::uint8_t>;
-  const int stride = RoundUp8(m_bins);
-  const int ring = CRing::RoundSize(m_window + kSpacing);
+  const int stride = RoundUp8(bins);
+  const int ring = CRing::RoundSize(window + kSpacing);
   // Sets back to the one just before the oldest value of the window, and one to spare.
-  const int saved = CRing::RoundSize(m_window / kSpacing + 3);
+  const int saved = CRing::RoundSize(window / kSpacing + 3);
   std::unique_ptr<std::uint8_t[]> ringData(new std::uint8_t[static_cast<std::size_t>(ring)]);
   std::unique_ptr<std::uint32_t[]> lanes(new std::uint32_t[static_cast<std::size_t>(kLanes * stride)]);
   std::unique_ptr<std::uint32_t[]> savedData(
       new std::uint32_t[static_cast<std::size_t>(saved) * static_cast<std::size_t>(stride)]);
+  m_bins = bins;
+  m_window = window;
+  m_counting = bins > 0 && window > 0;
   m_stride = stride;
   m_ring = std::move(ringData);
   m_ringMask = ring - 1;

@@ -47,7 +47,7 @@ public:
   void Add(const std::uint8_t* bins, int n);
 
   // Whether Add counts anything.
-  bool IsCounting() const { return m_window != 0 && m_bins != 0 && m_ring; }
+  bool IsCounting() const { return m_counting; }
 
   // Room for the bins of the next values, to be written in place and then counted by Commit:
   // where the next bin goes, with n lowered to how many may follow it there (at least 1 when n
@@ -79,11 +79,12 @@ private:
   // or minus when subtract is set, the correction counted into `lanes`.
   const std::uint32_t* CountCorrection(std::int64_t value, std::uint32_t* lanes, bool& subtract) const;
   void SaveTotals();
-  void Allocate();
+  void Allocate(int bins, int window);
 
   int m_bins = 0;
   int m_stride = 0; // m_bins rounded up, the distance between lanes and saved sets
   int m_window = 0;
+  bool m_counting = false; // bins, window and the storage for them
   std::int64_t m_added = 0;
   std::unique_ptr<std::uint8_t[]> m_ring; // the bin of value k at k & m_ringMask
   int m_ringMask = 0;
