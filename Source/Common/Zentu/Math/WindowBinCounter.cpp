@@ -16,6 +16,9 @@ namespace Math {
 namespace {
 
 constexpr int kLanes = 4;
+// The distance between counting lanes: every bin a byte can name, so that the increments of all
+// lanes address from one register.
+constexpr int kLaneStride = CWindowBinCounter::kMaxBins + 1;
 // The correction at a read is short and counted once per read: one lane to clear and sum.
 constexpr int kCorrectionLanes = 1;
 
@@ -28,16 +31,16 @@ bool UseAVX2()
   return kHasAVX2 && g_allowAVX2.load(std::memory_order_relaxed);
 }
 
-// out[b] = the sum of bin b over the Lanes lanes; stride is a multiple of 8.
+// out[b] = the sum of bin b over the Lanes lanes, for b below count, a multiple of 8.
 template <int Lanes>
-void SumLanes(const std::uint32_t* lanes, int stride, std::uint32_t* out)
+void SumLanes(const std::uint32_t* lanes, int count, std::uint32_t* out)
 {
-  for (int b = 0; b < stride; b += 4)
+  for (int b = 0; b < count; b += 4)
   {
     __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + b));
 #pragma GCC unroll 8
     for (int lane = 1; lane < Lanes; ++lane)
-      sum = _mm_add_epi32(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + lane * stride + b)));
+      sum = _mm_add_epi32(sum, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes + lane * kLaneStride + b)));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + b), sum);
   }
 }
@@ -47,25 +50,25 @@ __attribute__((target("avx2"))) inline __m256i Load8(const std::uint32_t* p)
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-__attribute__((target("avx2"))) void SumFourLanesAVX2(const std::uint32_t* lanes, int stride, std::uint32_t* out)
+__attribute__((target("avx2"))) void SumFourLanesAVX2(const std::uint32_t* lanes, int count, std::uint32_t* out)
 {
-  for (int b = 0; b < stride; b += 8)
+  for (int b = 0; b < count; b += 8)
   {
     const __m256i sum =
-        _mm256_add_epi32(_mm256_add_epi32(Load8(lanes + b), Load8(lanes + stride + b)),
-                         _mm256_add_epi32(Load8(lanes + 2 * stride + b), Load8(lanes + 3 * stride + b)));
+        _mm256_add_epi32(_mm256_add_epi32(Load8(lanes + b), Load8(lanes + kLaneStride + b)),
+                         _mm256_add_epi32(Load8(lanes + 2 * kLaneStride + b), Load8(lanes + 3 * kLaneStride + b)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + b), sum);
   }
   _mm256_zeroupper();
 }
 
-void SumCountingLanes(const std::uint32_t* lanes, int stride, std::uint32_t* out)
+void SumCountingLanes(const std::uint32_t* lanes, int count, std::uint32_t* out)
 {
   static_assert(kLanes == 4, "the AVX2 sum reads four lanes");
   if (UseAVX2())
-    SumFourLanesAVX2(lanes, stride, out);
+    SumFourLanesAVX2(lanes, count, out);
   else
-    SumLanes<kLanes>(lanes, stride, out);
+    SumLanes<kLanes>(lanes, count, out);
 }
 
 // The counts of a read, counts[b] = now[b] - (saved[b] +/- correction[b]), where now sums the
@@ -75,7 +78,6 @@ struct CCountsSource
   const std::uint32_t* lanes;
   const std::uint32_t* correction;
   const std::uint32_t* saved;
-  int stride;
 };
 
 // All 0: the totals before anything was added.
@@ -86,9 +88,8 @@ inline __m128 Counts4(const CCountsSource& source, int b)
 {
   const auto load = [](const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
   const std::uint32_t* l = source.lanes + b;
-  const int stride = source.stride;
-  const __m128i now = _mm_add_epi32(_mm_add_epi32(load(l), load(l + stride)),
-                                    _mm_add_epi32(load(l + 2 * stride), load(l + 3 * stride)));
+  const __m128i now = _mm_add_epi32(_mm_add_epi32(load(l), load(l + kLaneStride)),
+                                    _mm_add_epi32(load(l + 2 * kLaneStride), load(l + 3 * kLaneStride)));
   const __m128i from = load(source.saved + b);
   const __m128i correction = load(source.correction + b);
   const __m128i past = Subtract ? _mm_sub_epi32(from, correction) : _mm_add_epi32(from, correction);
@@ -115,9 +116,8 @@ template <bool Subtract>
 __attribute__((target("avx2"), always_inline)) inline __m256 Counts8(const CCountsSource& source, int b)
 {
   const std::uint32_t* l = source.lanes + b;
-  const int stride = source.stride;
-  const __m256i now = _mm256_add_epi32(_mm256_add_epi32(Load8(l), Load8(l + stride)),
-                                       _mm256_add_epi32(Load8(l + 2 * stride), Load8(l + 3 * stride)));
+  const __m256i now = _mm256_add_epi32(_mm256_add_epi32(Load8(l), Load8(l + kLaneStride)),
+                                       _mm256_add_epi32(Load8(l + 2 * kLaneStride), Load8(l + 3 * kLaneStride)));
   const __m256i from = Load8(source.saved + b);
   const __m256i correction = Load8(source.correction + b);
   const __m256i past = Subtract ? _mm256_sub_epi32(from, correction) : _mm256_add_epi32(from, correction);
@@ -141,28 +141,24 @@ __attribute__((target("avx2"))) void CountsAVX2(const CCountsSource& source, int
 
 // One increment per value, the values taken in turn by the Lanes lanes, 32 per step.
 template <int Lanes>
-void CountRun(std::uint32_t* lanes, int stride, const std::uint8_t* bins, int n)
+void CountRun(std::uint32_t* lanes, const std::uint8_t* bins, int n)
 {
-  std::uint32_t* lane[Lanes];
-#pragma GCC unroll 8
-  for (int l = 0; l < Lanes; ++l)
-    lane[l] = lanes + l * stride;
   const int whole = n & ~31;
   int i = 0;
   for (; i < whole; i += 32)
   {
 #pragma GCC unroll 32
     for (int l = 0; l < 32; ++l)
-      ++lane[l % Lanes][bins[i + l]];
+      ++lanes[(l % Lanes) * kLaneStride + bins[i + l]];
   }
   for (; i + Lanes <= n; i += Lanes)
   {
 #pragma GCC unroll 8
     for (int l = 0; l < Lanes; ++l)
-      ++lane[l][bins[i + l]];
+      ++lanes[l * kLaneStride + bins[i + l]];
   }
   for (; i < n; ++i)
-    ++lane[0][bins[i]];
+    ++lanes[bins[i]];
 }
 
 // A run is short: copied inline, without a library call.
@@ -195,7 +191,7 @@ CWindowBinCounter& CWindowBinCounter::operator=(const CWindowBinCounter& other)
     Allocate(other.m_bins, other.m_window);
   m_added = other.m_added;
   std::memcpy(m_ring.get(), other.m_ring.get(), static_cast<std::size_t>(m_ringMask) + 1);
-  std::memcpy(m_lanes.get(), other.m_lanes.get(), sizeof(std::uint32_t) * kLanes * static_cast<std::size_t>(m_stride));
+  std::memcpy(m_lanes.get(), other.m_lanes.get(), sizeof(std::uint32_t) * kLanes * kLaneStride);
   std::memcpy(m_saved.get(), other.m_saved.get(),
               sizeof(std::uint32_t) * (static_cast<std::size_t>(m_savedMask) + 1) * static_cast<std::size_t>(m_stride));
   return *this;
@@ -221,7 +217,7 @@ void CWindowBinCounter::Allocate(int bins, int window)
   // Sets back to the one just before the oldest value of the window, and one to spare.
   const int saved = CRing::RoundSize(window / kSpacing + 3);
   std::unique_ptr<std::uint8_t[]> ringData(new std::uint8_t[static_cast<std::size_t>(ring)]);
-  std::unique_ptr<std::uint32_t[]> lanes(new std::uint32_t[static_cast<std::size_t>(kLanes * stride)]);
+  std::unique_ptr<std::uint32_t[]> lanes(new std::uint32_t[kLanes * kLaneStride]);
   std::unique_ptr<std::uint32_t[]> savedData(
       new std::uint32_t[static_cast<std::size_t>(saved) * static_cast<std::size_t>(stride)]);
   m_bins = bins;
@@ -240,7 +236,7 @@ void CWindowBinCounter::Clear()
 {
   m_added = 0;
   if (m_lanes)
-    std::fill(m_lanes.get(), m_lanes.get() + kLanes * m_stride, 0u);
+    std::fill(m_lanes.get(), m_lanes.get() + kLanes * kLaneStride, 0u);
 }
 
 void CWindowBinCounter::Add(const std::uint8_t* bins, int n)
@@ -262,7 +258,7 @@ void CWindowBinCounter::Commit(int n)
 {
   if (n <= 0)
     return;
-  CountRun<kLanes>(m_lanes.get(), m_stride, m_ring.get() + (m_added & m_ringMask), n);
+  CountRun<kLanes>(m_lanes.get(), m_ring.get() + (m_added & m_ringMask), n);
   m_added += n;
   if ((m_added & (kSpacing - 1)) == 0)
     SaveTotals();
@@ -293,8 +289,8 @@ const std::uint32_t* CWindowBinCounter::CountCorrection(std::int64_t value, std:
   const int mask = m_ringMask;
   const int start = static_cast<int>(first & mask);
   const int head = std::min(n, mask + 1 - start);
-  CountRun<kCorrectionLanes>(lanes, stride, m_ring.get() + start, head);
-  CountRun<kCorrectionLanes>(lanes, stride, m_ring.get(), n - head);
+  CountRun<kCorrectionLanes>(lanes, m_ring.get() + start, head);
+  CountRun<kCorrectionLanes>(lanes, m_ring.get(), n - head);
   subtract = !fromBelow;
   // Nothing is saved for the start: the totals were 0 there.
   if (base <= 0)
@@ -310,7 +306,7 @@ void CWindowBinCounter::GetCounts(float* counts) const
   std::uint32_t correction[kMaxBins + 1 + 8];
   bool subtract = false;
   const std::uint32_t* saved = CountCorrection(m_added > m_window ? m_added - m_window : 0, correction, subtract);
-  const CCountsSource source = {m_lanes.get(), correction, saved != nullptr ? saved : kNoTotals, m_stride};
+  const CCountsSource source = {m_lanes.get(), correction, saved != nullptr ? saved : kNoTotals};
   const bool avx2 = UseAVX2();
   if (subtract)
     avx2 ? CountsAVX2<true>(source, m_bins, counts) : CountsSSE2<true>(source, m_bins, counts);

@@ -82,7 +82,7 @@ private:
   void Allocate(int bins, int window);
 
   int m_bins = 0;
-  int m_stride = 0; // m_bins rounded up, the distance between lanes and saved sets
+  int m_stride = 0; // m_bins rounded up to whole vectors, the distance between saved sets
   int m_window = 0;
   bool m_counting = false; // bins, window and the storage for them
   std::int64_t m_added = 0;
