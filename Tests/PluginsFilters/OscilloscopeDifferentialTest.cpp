@@ -367,16 +367,22 @@ TEST(MidSideConversion, BlockConversionMatchesThePerSampleFormula)
         l[q] = odd[q % kinds] * 0.5f + static_cast<float>(j) * 0.01f;
         r[q] = odd[(q + 3) % kinds] - static_cast<float>(j) * 0.02f;
       }
-      std::vector<float> a(l.size()), b(l.size());
+      // The block as the processor converts it, and as a processor without AVX would.
+      std::vector<float> a(l.size()), b(l.size()), a2(l.size()), b2(l.size());
       Zentu::Audio::DSP::MidSideDetail::Convert(l.data(), r.data(), a.data(), b.data(), count, o);
+      Zentu::Audio::DSP::MidSideDetail::ConvertFrom(l.data(), r.data(), a2.data(), b2.data(), 0, count, o + 1.0f,
+                                                    1.0f - o);
       for (int j = 0; j < count; ++j)
       {
-        const float L = l[static_cast<std::size_t>(j)];
-        const float R = r[static_cast<std::size_t>(j)];
+        const std::size_t q = static_cast<std::size_t>(j);
+        const float L = l[q];
+        const float R = r[q];
         const float first = ((o + 1.0f) * R + (1.0f - o) * L) * 0.5f;
         const float second = ((1.0f - o) * R - (o + 1.0f) * L) * 0.5f;
-        EXPECT_EQ(std::memcmp(&first, &a[static_cast<std::size_t>(j)], sizeof(float)), 0) << o << " " << j;
-        EXPECT_EQ(std::memcmp(&second, &b[static_cast<std::size_t>(j)], sizeof(float)), 0) << o << " " << j;
+        EXPECT_EQ(std::memcmp(&first, &a[q], sizeof(float)), 0) << o << " " << j;
+        EXPECT_EQ(std::memcmp(&second, &b[q], sizeof(float)), 0) << o << " " << j;
+        EXPECT_EQ(std::memcmp(&first, &a2[q], sizeof(float)), 0) << o << " " << j;
+        EXPECT_EQ(std::memcmp(&second, &b2[q], sizeof(float)), 0) << o << " " << j;
       }
     }
   }

@@ -42,7 +42,7 @@ CRTASEffectProcess::CRTASEffectProcess(IFilter* filter, Zentu::Audio::Plugin::IP
                                        double refreshRate)
   : m_internals(filter, editor, productInfo, refreshRate),
     m_paramSets(2, FilterParamCount(m_internals.GetFilter())),
-    m_storedValues(FilterParamCount(m_internals.GetFilter()))
+    m_storedValues(static_cast<std::size_t>(std::max(FilterParamCount(m_internals.GetFilter()), 0)))
 {
   AddChunk(kStateChunkType, kStateChunkName);
 
@@ -126,8 +126,8 @@ std::int32_t CRTASEffectProcess::Initialize()
   m_internals.SetSampleRate(static_cast<double>(GetSampleRate()), reset);
 
   // The first block then carries no ramp.
-  for (int k = 0; k < m_storedValues.GetCount(); ++k)
-    m_storedValues.SetValue(k, m_inputAdapters.Adapter(k + 1).GetValue());
+  for (std::size_t k = 0; k < m_storedValues.size(); ++k)
+    m_storedValues[k] = m_inputAdapters.Adapter(static_cast<int>(k) + 1).GetValue();
   return result;
 }
 
@@ -181,31 +181,46 @@ void CRTASEffectProcess::RenderAudio(float** inputs, float** outputs, std::int32
 void CRTASEffectProcess::PrepareParameterSets(std::int32_t count)
 {
   // The common block: settled values that did not move get no set, and need no filling.
-  if (!m_rampFlag)
+  if (!m_rampFlag && !ValuesMoved(count))
   {
-    bool moved = false;
-    for (int k = 0; k < m_storedValues.GetCount() && count != 0 && !moved; ++k)
-      moved = m_inputAdapters.Adapter(k + 1).GetValue() != m_storedValues.GetValue(k);
-    if (!moved)
-    {
-      if (m_paramSets.GetCount() != 0)
-        m_paramSets.Resize(0, false);
-      return;
-    }
+    if (m_paramSets.GetCount() != 0)
+      m_paramSets.Resize(0, false);
+    return;
   }
+  FillParameterSets(count);
+}
+
+bool CRTASEffectProcess::ValuesMoved(std::int32_t count) const
+{
+  const int values = static_cast<int>(m_storedValues.size());
+  if (count == 0 || values == 0)
+    return false;
+  // Locals: the atomic reads would make the members be read again for every value.
+  const CRTASParamAdapter* adapters = &m_inputAdapters.Adapter(1);
+  const float* stored = m_storedValues.data();
+  for (int k = 0; k < values; ++k)
+  {
+    if (adapters[k].GetValue() != stored[k])
+      return true;
+  }
+  return false;
+}
+
+void CRTASEffectProcess::FillParameterSets(std::int32_t count)
+{
   m_paramSets.Resize(2, false);
   auto& start = m_paramSets.GetSet(0);
   auto& step = m_paramSets.GetSet(1);
-  for (int k = 0; k < m_storedValues.GetCount(); ++k)
+  for (int k = 0; k < static_cast<int>(m_storedValues.size()); ++k)
   {
     const float now = m_inputAdapters.Adapter(k + 1).GetValue();
-    const float before = m_storedValues.GetValue(k);
+    const float before = m_storedValues[static_cast<std::size_t>(k)];
     start.SetValue(k, now);
     step.SetValue(k, 0.0f);
     if (now != before && count != 0)
     {
       start.SetValue(k, before);
-      m_storedValues.SetValue(k, now);
+      m_storedValues[static_cast<std::size_t>(k)] = now;
       step.SetValue(k, static_cast<float>((static_cast<double>(now) - before) / count));
     }
   }

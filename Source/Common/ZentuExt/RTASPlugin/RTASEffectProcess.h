@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace ZentuExt {
 namespace RTASPlugin {
@@ -79,6 +80,10 @@ private:
   void SetUpMIDINodes();
   void SendMIDIOutput(int index, float value);
   void PrepareParameterSets(std::int32_t count);
+  // Whether a host value differs from the one stored at the last block (never for 0 samples).
+  bool ValuesMoved(std::int32_t count) const;
+  // The start values and per-sample steps of the block, kept only where they are needed.
+  void FillParameterSets(std::int32_t count);
   void ApplyBypass();
   // Points the filter's streams at the host's buffers, or at the shared zero / scratch sample.
   void BindStreams(float** inputs, float** outputs, std::int32_t count);
@@ -94,7 +99,8 @@ private:
   std::unique_ptr<Zentu::Audio::DSP::CAudioStreams> m_inputStreamList;
   std::unique_ptr<Zentu::Audio::DSP::CAudioStreams> m_outputStreamList;
   Zentu::Audio::DSP::CDynamicParamsVariations m_paramSets;
-  Zentu::Audio::DSP::CParamsValues m_storedValues;
+  // The host values of the last block, one per filter parameter.
+  std::vector<float> m_storedValues;
   int m_filterInputs = 0;
   int m_filterOutputs = 0;
   // The host probed the display: the probe reads the published curves from then on.

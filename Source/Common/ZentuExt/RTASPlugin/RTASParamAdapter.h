@@ -38,7 +38,8 @@ public:
   void Connect(CEffectProcess* process, const IParamInfoVector* infos, std::int32_t controlIndex,
                std::int32_t paramIndex);
 
-  float GetValue() const override { return m_value.load(std::memory_order_relaxed); }
+  // Final: the render callback reads every value each block without a virtual call.
+  float GetValue() const final { return m_value.load(std::memory_order_relaxed); }
   // A change by the user, the MIDI input or the initial defaults: the host gets the control
   // value (and may record it). Equal values do nothing.
   void SetValue(float value) override;

@@ -34,6 +34,8 @@
 
 #include <immintrin.h>
 
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -67,13 +69,44 @@ __attribute__((target("avx"))) inline void SumDifferenceEight(const float* l, co
   _mm256_storeu_ps(b + j, _mm256_mul_ps(_mm256_sub_ps(R, L), half));
 }
 
-// Eight samples at a time where the processor has AVX; the same operations lane by lane, so
-// the same results. Returns how many samples it converted (a multiple of eight).
-__attribute__((target("avx"))) inline int ConvertEights(const float* l, const float* r, float* a, float* b, int count,
-                                                        float plus, float minus)
+// Samples first to count - 1 under the factors plus and minus, four at a time with SSE2 and
+// then one at a time: the whole block on a processor without AVX, the rest after the eights.
+inline void ConvertFrom(const float* l, const float* r, float* a, float* b, int first, int count, float plus,
+                        float minus)
+{
+  const __m128 p = _mm_set1_ps(plus);
+  const __m128 m = _mm_set1_ps(minus);
+  const __m128 half = _mm_set1_ps(0.5f);
+  int j = first;
+  for (; j + 4 <= count; j += 4)
+  {
+    const __m128 L = _mm_loadu_ps(l + j);
+    const __m128 R = _mm_loadu_ps(r + j);
+    _mm_storeu_ps(a + j, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(p, R), _mm_mul_ps(m, L)), half));
+    _mm_storeu_ps(b + j, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(m, R), _mm_mul_ps(p, L)), half));
+  }
+  for (; j < count; ++j)
+  {
+    a[j] = (plus * r[j] + minus * l[j]) * 0.5f;
+    b[j] = (minus * r[j] - plus * l[j]) * 0.5f;
+  }
+}
+
+// True when x is exactly 1 (a plain bit compare, cheaper than a float compare with its NaN test).
+inline bool IsOne(float x)
+{
+  std::uint32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits == 0x3f800000u;
+}
+
+// Eight samples at a time where the processor has AVX, then the rest; the same operations lane
+// by lane, so the same results.
+__attribute__((target("avx"))) inline void ConvertWithAVX(const float* l, const float* r, float* a, float* b, int count,
+                                                          float plus, float minus)
 {
   int j = 0;
-  if (plus == 1.0f && minus == 1.0f)
+  if (IsOne(plus) && IsOne(minus))
   {
     for (; j + 16 <= count; j += 16)
     {
@@ -102,7 +135,8 @@ __attribute__((target("avx"))) inline int ConvertEights(const float* l, const fl
     }
   }
   _mm256_zeroupper();
-  return j;
+  if (j < count)
+    ConvertFrom(l, r, a, b, j, count, plus, minus);
 }
 
 // The conversion under a control value o that stays put for the block, several samples at a
@@ -111,22 +145,10 @@ inline void Convert(const float* l, const float* r, float* a, float* b, int coun
 {
   const float plus = o + 1.0f;
   const float minus = 1.0f - o;
-  int j = count >= 8 && Core::ProcessorHasAVX() ? ConvertEights(l, r, a, b, count, plus, minus) : 0;
-  const __m128 p = _mm_set1_ps(plus);
-  const __m128 m = _mm_set1_ps(minus);
-  const __m128 half = _mm_set1_ps(0.5f);
-  for (; j + 4 <= count; j += 4)
-  {
-    const __m128 L = _mm_loadu_ps(l + j);
-    const __m128 R = _mm_loadu_ps(r + j);
-    _mm_storeu_ps(a + j, _mm_mul_ps(_mm_add_ps(_mm_mul_ps(p, R), _mm_mul_ps(m, L)), half));
-    _mm_storeu_ps(b + j, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(m, R), _mm_mul_ps(p, L)), half));
-  }
-  for (; j < count; ++j)
-  {
-    a[j] = (plus * r[j] + minus * l[j]) * 0.5f;
-    b[j] = (minus * r[j] - plus * l[j]) * 0.5f;
-  }
+  if (Core::ProcessorHasAVX())
+    ConvertWithAVX(l, r, a, b, count, plus, minus);
+  else
+    ConvertFrom(l, r, a, b, 0, count, plus, minus);
 }
 
 // Whether T has the direct block entry of a two-input filter: ProcessInputStreams(first,
@@ -221,45 +243,15 @@ public:
 
   void Process(const CProcessData& data) override
   {
-    const int innerInputs = m_innerInputs;
-    const int innerOutputs = m_innerOutputs;
-    if ((innerInputs > 0 && Count(data.inputs) < innerInputs) ||
-        (innerOutputs > 0 && Count(data.outputs) < innerOutputs))
-      return;
-    const int count = data.sampleCount > 0 ? data.sampleCount : 0;
-    SizeConverted(count);
-    const int sets = SetCount(data.variations);
-    bool passThrough = false;
-    if (innerInputs > 0)
-    {
-      TakeControl(data.variations, sets);
-      // Left/right: F reads the block's own channels, so that a non-finite sample of one
-      // channel (0 times infinity) cannot reach the other.
-      passThrough = sets < 2 && m_control[ControlValue] == -1.0f;
-      if (!passThrough)
-        ConvertInputs(*data.inputs, count, sets);
-    }
-    CopyInnerVariations(data.variations, sets);
     if constexpr (MidSideDetail::THasStereoInputEntry<F>::value)
     {
-      if (innerInputs >= kConvertedCount && innerOutputs == 0)
+      if (m_innerInputs >= kConvertedCount && m_innerOutputs == 0)
       {
-        if (passThrough)
-          m_inner.ProcessInputStreams(data.inputs->Get(0), data.inputs->Get(1), data.sampleCount, &m_innerVariations);
-        else
-          m_inner.ProcessInputStreams(m_converted.Get(0), m_converted.Get(1), data.sampleCount, &m_innerVariations);
+        ProcessToStereoEntry(data);
         return;
       }
     }
-    CProcessData inner = data;
-    inner.inputs = passThrough ? data.inputs : &m_converted;
-    inner.variations = &m_innerVariations;
-    m_inner.F::Process(inner);
-    if (innerOutputs > 0)
-    {
-      TakeControl(data.variations, sets);
-      ConvertOutputsBack(*data.outputs, count, sets);
-    }
+    ProcessThroughLists(data);
   }
 
   // The inputs are not converted; the control still follows the block's values, so that a
@@ -333,6 +325,59 @@ private:
   }
 
   static int Count(const IAudioStreams* streams) { return streams != nullptr ? streams->GetCount() : 0; }
+
+  // Process for an F with two inputs, no output and the direct two-stream entry: the streams go
+  // to F without lists.
+  void ProcessToStereoEntry(const CProcessData& data)
+  {
+    if (Count(data.inputs) < m_innerInputs)
+      return;
+    const int count = data.sampleCount > 0 ? data.sampleCount : 0;
+    SizeConverted(count);
+    const int sets = SetCount(data.variations);
+    TakeControl(data.variations, sets);
+    // Left/right: F reads the block's own channels, so that a non-finite sample of one channel
+    // (0 times infinity) cannot reach the other.
+    const bool passThrough = sets < 2 && m_control[ControlValue] == -1.0f;
+    if (!passThrough)
+      ConvertInputs(*data.inputs, count, sets);
+    CopyInnerVariations(data.variations, sets);
+    if (passThrough)
+      m_inner.ProcessInputStreams(data.inputs->Get(0), data.inputs->Get(1), data.sampleCount, &m_innerVariations);
+    else
+      m_inner.ProcessInputStreams(m_converted.Get(0), m_converted.Get(1), data.sampleCount, &m_innerVariations);
+  }
+
+  // Process for any F, through stream lists; out of line, so that the direct entry stays short.
+  __attribute__((noinline)) void ProcessThroughLists(const CProcessData& data)
+  {
+    const int innerInputs = m_innerInputs;
+    const int innerOutputs = m_innerOutputs;
+    if ((innerInputs > 0 && Count(data.inputs) < innerInputs) ||
+        (innerOutputs > 0 && Count(data.outputs) < innerOutputs))
+      return;
+    const int count = data.sampleCount > 0 ? data.sampleCount : 0;
+    SizeConverted(count);
+    const int sets = SetCount(data.variations);
+    bool passThrough = false;
+    if (innerInputs > 0)
+    {
+      TakeControl(data.variations, sets);
+      passThrough = sets < 2 && m_control[ControlValue] == -1.0f;
+      if (!passThrough)
+        ConvertInputs(*data.inputs, count, sets);
+    }
+    CopyInnerVariations(data.variations, sets);
+    CProcessData inner = data;
+    inner.inputs = passThrough ? data.inputs : &m_converted;
+    inner.variations = &m_innerVariations;
+    m_inner.F::Process(inner);
+    if (innerOutputs > 0)
+    {
+      TakeControl(data.variations, sets);
+      ConvertOutputsBack(*data.outputs, count, sets);
+    }
+  }
 
   // How many of the block's value sets carry the control (at most 3).
   static int SetCount(const IParamsVariations* variations)

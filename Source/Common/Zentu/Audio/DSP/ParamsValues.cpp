@@ -27,17 +27,6 @@ CParamsValues::~CParamsValues()
   delete[] m_values;
 }
 
-float CParamsValues::GetValue(int index) const
-{
-  return m_values != nullptr && index >= 0 && index < m_count ? m_values[index] : 0.0f;
-}
-
-void CParamsValues::SetValue(int index, float value)
-{
-  if (m_values != nullptr && index >= 0 && index < m_count)
-    m_values[index] = value;
-}
-
 CDynamicParamsValues::CDynamicParamsValues(int count) : m_values(count) {}
 
 CDynamicParamsValues::CDynamicParamsValues(const CDynamicParamsValues& other) : m_values(other.GetCount())

@@ -25,8 +25,17 @@ public:
   ~CParamsValues() override;
 
   int GetCount() const override { return m_count; }
-  float GetValue(int index) const override;
-  void SetValue(int index, float value) override;
+  // Out of range: 0, and a write does nothing. Inline: the host adapter reads its stored
+  // values every block.
+  float GetValue(int index) const override
+  {
+    return m_values != nullptr && index >= 0 && index < m_count ? m_values[index] : 0.0f;
+  }
+  void SetValue(int index, float value) override
+  {
+    if (m_values != nullptr && index >= 0 && index < m_count)
+      m_values[index] = value;
+  }
 
 private:
   float* m_values;
