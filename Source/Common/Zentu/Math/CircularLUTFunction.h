@@ -160,19 +160,11 @@ public:
   // Publishes the n values written where ReservePush pointed, as n Push calls would.
   void CommitPush(int n)
   {
-    const int size = m_size;
-    int write = m_write.load(std::memory_order_relaxed) + n;
-    if (write >= size)
-    {
-      if (size > 1)
-      {
-        float* t = GetTable().GetData();
-        t[size + 1] = t[size];
-        t[size + 2] = t[size];
-      }
-      write = 0;
-    }
-    m_write.store(write, std::memory_order_release);
+    const int write = m_write.load(std::memory_order_relaxed) + n;
+    if (write < m_size)
+      m_write.store(write, std::memory_order_release);
+    else
+      WrapWriteIndex();
   }
 
   // Every stored value (guards included) = 0; start and write index = 0. The end marker stays.
@@ -298,6 +290,19 @@ public:
   void SetEnd(int end) { m_end = Wrap(end); }
 
 private:
+  // The write index back to 0 after the last entry, the trailing guards following it.
+  void WrapWriteIndex()
+  {
+    const int size = m_size;
+    if (size > 1)
+    {
+      float* t = GetTable().GetData();
+      t[size + 1] = t[size];
+      t[size + 2] = t[size];
+    }
+    m_write.store(0, std::memory_order_release);
+  }
+
   int Wrap(int position) const
   {
     if (m_size <= 0)
