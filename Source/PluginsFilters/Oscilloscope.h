@@ -9,9 +9,10 @@
 // marker hides samples written after the last UpdateOutputs. Capturing allocates nothing,
 // takes no lock and makes no virtual call; all storage is sized in SetSampleRate.
 //
-// Samples are taken a run at a time: the delay line and the waveform get block copies, the
-// histogram bins of a run are computed together and counted as integers, and the histogram's
-// table is brought up to date at each UpdateOutputs, which is when the display reads it.
+// Samples are taken a run at a time: one pass copies them into the waveform's ring and writes
+// their histogram bins into the counter's ring, where they are counted as integers; with a
+// delay they go through the delay line first. The histogram's table is brought up to date at
+// each UpdateOutputs, which is when the display reads it, and so is the trigger crossing.
 
 #include "Zentu/Audio/DSP/BaseCoreDSPFilter.h"
 #include "Zentu/Audio/DSP/OutputDataSync.h"
