@@ -1,6 +1,6 @@
 // The host rendering 60 s of stereo audio at 44.1 kHz through one instance of the loaded module
-// at block 512, beside the product's filter alone on the same blocks. Both report the time per
-// stereo frame ("per_frame", seconds with an SI prefix).
+// at blocks of 64 and 512 (the argument), beside the product's filter alone on the same blocks.
+// Both report the time per stereo frame ("per_frame", seconds with an SI prefix).
 
 #include "AudioFiles.h"
 #include "HostInstance.h"
@@ -22,7 +22,6 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kSeconds = 60;
 constexpr int kFrames = kRate * kSeconds;
-constexpr int kBlock = 512;
 
 struct SSignal
 {
@@ -55,6 +54,7 @@ void PerFrame(benchmark::State& state)
 
 void BM_HostRender60s(benchmark::State& state)
 {
+  const int block = static_cast<int>(state.range(0));
   WavelornHost::CPluginModule module;
   if (!module.Load(WAVELORN_BENCH_MODULE))
   {
@@ -69,27 +69,28 @@ void BM_HostRender60s(benchmark::State& state)
     return;
   }
   const SSignal& signal = Signal();
-  std::vector<float> outLeft(kBlock);
-  std::vector<float> outRight(kBlock);
+  std::vector<float> outLeft(static_cast<std::size_t>(block));
+  std::vector<float> outRight(static_cast<std::size_t>(block));
   float* outputs[] = {outLeft.data(), outRight.data()};
   for (auto _ : state)
   {
-    for (int start = 0; start < kFrames; start += kBlock)
+    for (int start = 0; start < kFrames; start += block)
     {
       float* inputs[] = {const_cast<float*>(signal.left.data() + start),
                          const_cast<float*>(signal.right.data() + start)};
-      instance.Render(inputs, outputs, std::min(kBlock, kFrames - start));
+      instance.Render(inputs, outputs, std::min(block, kFrames - start));
       benchmark::DoNotOptimize(outLeft.data());
     }
   }
   PerFrame(state);
 }
-BENCHMARK(BM_HostRender60s)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostRender60s)->ArgName("block")->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 
 // The product's filter fed the same blocks directly, with the display update when due.
 void BM_FilterOnly60s(benchmark::State& state)
 {
   using namespace Zentu::Audio::DSP;
+  const int block = static_cast<int>(state.range(0));
   std::unique_ptr<IFilter> filter(Zentu::Audio::Plugin::CreatePluginFilter());
   filter->GetOutputDataSync()->SetRefreshRate(Zentu::Audio::Plugin::GetDefaultOutputRefreshRate());
   bool reset = true;
@@ -98,9 +99,9 @@ void BM_FilterOnly60s(benchmark::State& state)
   const SSignal& signal = Signal();
   for (auto _ : state)
   {
-    for (int start = 0; start < kFrames; start += kBlock)
+    for (int start = 0; start < kFrames; start += block)
     {
-      const int count = std::min(kBlock, kFrames - start);
+      const int count = std::min(block, kFrames - start);
       CAudioStream in[2] = {CAudioStream(const_cast<float*>(signal.left.data() + start), count),
                             CAudioStream(const_cast<float*>(signal.right.data() + start), count)};
       CAudioStreams inputs(in, 2);
@@ -121,6 +122,6 @@ void BM_FilterOnly60s(benchmark::State& state)
   }
   PerFrame(state);
 }
-BENCHMARK(BM_FilterOnly60s)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterOnly60s)->ArgName("block")->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 
 } // namespace
