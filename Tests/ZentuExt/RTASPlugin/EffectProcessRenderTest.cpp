@@ -62,6 +62,33 @@ TEST_F(RenderTest, AParameterChangeIsRampedOverTheBlockThenSettles)
   EXPECT_TRUE(probe->blocks[2].sets.empty());
 }
 
+// Settled blocks skip the comparison of every value; a change from any side must still reach
+// the next block, and a value set and set back in between is no change.
+TEST_F(RenderTest, ChangesBetweenSettledBlocksAreSeenAndAValueSetBackIsNone)
+{
+  Create(2, 0, 2, 2);
+  for (int i = 0; i < 3; ++i)
+    RenderSilence(16);
+  Input(1).SetValue(0.9f);
+  Input(1).SetValue(0.5f);
+  probe->blocks.clear();
+  RenderSilence(16);
+  ASSERT_EQ(probe->blocks.size(), 1u);
+  EXPECT_TRUE(probe->blocks[0].sets.empty());
+
+  Input(2).OnHostValue(FloatToControlValue(3.0f, 0.0f, 3.0f));
+  RenderSilence(16);
+  RenderSilence(16);
+  RenderSilence(16);
+  ASSERT_EQ(probe->blocks.size(), 4u);
+  ASSERT_EQ(probe->blocks[1].sets.size(), 2u);
+  EXPECT_EQ(probe->blocks[1].sets[0][1], 1.0f);
+  EXPECT_GT(probe->blocks[1].sets[1][1], 0.0f);
+  ASSERT_EQ(probe->blocks[2].sets.size(), 1u);
+  EXPECT_EQ(probe->blocks[2].sets[0][1], Input(2).GetValue());
+  EXPECT_TRUE(probe->blocks[3].sets.empty());
+}
+
 TEST_F(RenderTest, AnEmptyBlockChangesNoStoredValue)
 {
   Create(2, 0, 2, 2);

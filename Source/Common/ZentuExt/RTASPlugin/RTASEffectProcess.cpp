@@ -190,11 +190,16 @@ void CRTASEffectProcess::PrepareParameterSets(std::int32_t count)
   FillParameterSets(count);
 }
 
-bool CRTASEffectProcess::ValuesMoved(std::int32_t count) const
+bool CRTASEffectProcess::ValuesMoved(std::int32_t count)
 {
   const int values = static_cast<int>(m_storedValues.size());
   if (count == 0 || values == 0)
     return false;
+  // No value stored since the last look: none can differ from the stored ones.
+  const std::uint32_t changes = m_inputAdapters.GetChangeCount();
+  if (changes == m_seenChanges)
+    return false;
+  m_seenChanges = changes;
   // Locals: the atomic reads would make the members be read again for every value.
   const CRTASParamAdapter* adapters = &m_inputAdapters.Adapter(1);
   const float* stored = m_storedValues.data();

@@ -81,7 +81,7 @@ private:
   void SendMIDIOutput(int index, float value);
   void PrepareParameterSets(std::int32_t count);
   // Whether a host value differs from the one stored at the last block (never for 0 samples).
-  bool ValuesMoved(std::int32_t count) const;
+  bool ValuesMoved(std::int32_t count);
   // The start values and per-sample steps of the block, kept only where they are needed.
   void FillParameterSets(std::int32_t count);
   void ApplyBypass();
@@ -106,6 +106,8 @@ private:
   // The host probed the display: the probe reads the published curves from then on.
   bool m_displayProbed = false;
   bool m_rampFlag = true;
+  // The input adapters' change count when their values were last compared.
+  std::uint32_t m_seenChanges = 0;
   float m_zeroSample = 0.0f;
   float m_scratchSample = 0.0f;
   std::unique_ptr<CEffectMIDIOtherBufferedNode> m_midiInput;

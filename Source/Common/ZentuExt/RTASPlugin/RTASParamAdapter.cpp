@@ -6,12 +6,13 @@ namespace ZentuExt {
 namespace RTASPlugin {
 
 void CRTASParamAdapter::Connect(CEffectProcess* process, const IParamInfoVector* infos, std::int32_t controlIndex,
-                                std::int32_t paramIndex)
+                                std::int32_t paramIndex, std::atomic<std::uint32_t>* changes)
 {
   m_process = process;
   m_infos = infos;
   m_controlIndex = controlIndex;
   m_paramIndex = paramIndex;
+  m_changes = changes;
 }
 
 const Zentu::DataModel::Objects::IConstParamInfo& CRTASParamAdapter::GetInfo() const
@@ -35,7 +36,7 @@ void CRTASParamAdapter::SetValue(float value)
 {
   if (value == GetValue())
     return;
-  m_value.store(value, std::memory_order_relaxed);
+  StoreValue(value);
   if (m_process != nullptr)
     m_process->SetControlValue(m_controlIndex, ToControlValue(value));
   m_valueChanged.Notify();
@@ -45,7 +46,7 @@ void CRTASParamAdapter::SetOutputValue(float value)
 {
   if (value == GetValue())
     return;
-  m_value.store(value, std::memory_order_relaxed);
+  StoreValue(value);
   if (m_process != nullptr)
     m_process->OnControlValueChanged(m_controlIndex, ToControlValue(value));
   m_valueChanged.Notify();
@@ -56,7 +57,7 @@ void CRTASParamAdapter::OnHostValue(std::int32_t controlValue)
   if (controlValue == ToControlValue(GetValue()))
     return;
   const auto& info = GetInfo();
-  m_value.store(ControlValueToFloat(controlValue, info.GetMin(), info.GetMax()), std::memory_order_relaxed);
+  StoreValue(ControlValueToFloat(controlValue, info.GetMin(), info.GetMax()));
   m_valueChanged.Notify();
 }
 

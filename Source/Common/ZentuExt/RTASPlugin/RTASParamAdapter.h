@@ -34,9 +34,10 @@ public:
   CRTASParamAdapter& operator=(const CRTASParamAdapter&) = delete;
   ~CRTASParamAdapter() override = default;
 
-  // process and infos must outlive the adapter.
+  // process, infos and changes must outlive the adapter. changes (optional) counts every value
+  // stored, so that a reader can tell that none changed without reading them all.
   void Connect(CEffectProcess* process, const IParamInfoVector* infos, std::int32_t controlIndex,
-               std::int32_t paramIndex);
+               std::int32_t paramIndex, std::atomic<std::uint32_t>* changes = nullptr);
 
   // Final: the render callback reads every value each block without a virtual call.
   float GetValue() const final { return m_value.load(std::memory_order_relaxed); }
@@ -66,6 +67,13 @@ public:
 
 private:
   std::int32_t ToControlValue(float value) const;
+  // The value first, then the count: a reader that sees the new count sees the value.
+  void StoreValue(float value)
+  {
+    m_value.store(value, std::memory_order_relaxed);
+    if (m_changes != nullptr)
+      m_changes->fetch_add(1, std::memory_order_release);
+  }
 
   std::int32_t m_controlIndex = 0;
   std::int32_t m_paramIndex = 0;
@@ -77,6 +85,7 @@ private:
   bool m_captured = false;
   // Written by the editor, the MIDI input and the host; read at every block start.
   std::atomic<float> m_value{0.0f};
+  std::atomic<std::uint32_t>* m_changes = nullptr;
 };
 
 using CRTASParamAdapterVector = Zentu::Core::TNCDynamicVector<CRTASParamAdapter, Zentu::Core::CStepGrowthStrategy>;
@@ -94,11 +103,17 @@ public:
     const int count = infos != nullptr ? infos->GetCount() : 0;
     this->SetCount(count, true);
     for (int i = 0; i < count; ++i)
-      Adapter(i).Connect(process, infos, firstControlIndex + i, i);
+      Adapter(i).Connect(process, infos, firstControlIndex + i, i, &m_changes);
   }
   CRTASParamAdapter& Adapter(int index) { return this->GetElements()[index]; }
   const CRTASParamAdapter& Adapter(int index) const { return this->GetElements()[index]; }
   int Count() const { return this->GetCount(); }
+  // Grows with every value any adapter stores (wrapping); equal counts mean no value was stored
+  // in between.
+  std::uint32_t GetChangeCount() const { return m_changes.load(std::memory_order_acquire); }
+
+private:
+  std::atomic<std::uint32_t> m_changes{0};
 };
 
 // Inputs: writable capture objects. Outputs: read-only ones (the plug-in writes them).
