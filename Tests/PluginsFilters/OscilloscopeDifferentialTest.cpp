@@ -357,7 +357,7 @@ TEST(MidSideConversion, BlockConversionMatchesThePerSampleFormula)
   const std::size_t kinds = std::size(odd);
   for (float o : {-1.0f, 0.0f, -0.0f, -0.3f, 0.7f, -2.0f})
   {
-    for (int count : {0, 1, 3, 4, 5, 8, 13, 17, 24, 31, 64})
+    for (int count : {0, 1, 3, 4, 5, 8, 13, 17, 24, 31, 47, 64})
     {
       std::vector<float> l(static_cast<std::size_t>(count));
       std::vector<float> r(l.size());

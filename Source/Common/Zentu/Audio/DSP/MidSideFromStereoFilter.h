@@ -108,16 +108,16 @@ __attribute__((target("avx"))) inline void ConvertWithAVX(const float* l, const 
   int j = 0;
   if (IsOne(plus) && IsOne(minus))
   {
-    for (; j + 16 <= count; j += 16)
+    // Four batches a turn: the loop's own steps are then under a tenth of the work.
+    for (; j + 32 <= count; j += 32)
     {
       SumDifferenceEight(l, r, a, b, j);
       SumDifferenceEight(l, r, a, b, j + 8);
+      SumDifferenceEight(l, r, a, b, j + 16);
+      SumDifferenceEight(l, r, a, b, j + 24);
     }
-    if (j + 8 <= count)
-    {
+    for (; j + 8 <= count; j += 8)
       SumDifferenceEight(l, r, a, b, j);
-      j += 8;
-    }
   }
   else
   {
