@@ -342,10 +342,13 @@ private:
     if (!passThrough)
       ConvertInputs(*data.inputs, count, sets);
     CopyInnerVariations(data.variations, sets);
+    // A block without sets reaches F without a list (the same to F), which it tests without a
+    // virtual call.
+    const IParamsVariations* innerSets = sets > 0 ? &m_innerVariations : nullptr;
     if (passThrough)
-      m_inner.ProcessInputStreams(data.inputs->Get(0), data.inputs->Get(1), data.sampleCount, &m_innerVariations);
+      m_inner.ProcessInputStreams(data.inputs->Get(0), data.inputs->Get(1), data.sampleCount, innerSets);
     else
-      m_inner.ProcessInputStreams(m_converted.Get(0), m_converted.Get(1), data.sampleCount, &m_innerVariations);
+      m_inner.ProcessInputStreams(m_converted.Get(0), m_converted.Get(1), data.sampleCount, innerSets);
   }
 
   // Process for any F, through stream lists; out of line, so that the direct entry stays short.
