@@ -216,7 +216,6 @@ void COscilloscope::Reset()
   m_track.valid = m_viewMode == ViewModeTrigger;
 }
 
-template <bool Track>
 void COscilloscope::Capture(const float* samples, int stride, int count)
 {
   // Usually the samples go straight into the rings: with no delay the line is rebuilt from the
@@ -322,10 +321,7 @@ void COscilloscope::ProcessStream(const IAudioStream* stream, int sampleCount, c
     stride = 0;
   }
   const int count = sampleCount > 0 ? sampleCount : 0;
-  if (m_viewMode == ViewModeTrigger)
-    Capture<true>(samples, stride, count);
-  else
-    Capture<false>(samples, stride, count);
+  Capture(samples, stride, count);
   m_dataSync.AddSamples(count);
   m_newData = count != 0;
 }

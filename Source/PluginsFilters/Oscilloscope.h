@@ -141,10 +141,8 @@ private:
 
   void InitRanges();
   void UpdateDelay();
-  // Track: the view mode is Trigger. Crossings are searched at display updates, so both
-  // capture alike.
-  template <bool Track>
-  void Capture(const float* samples, int stride, int count);
+  // Every view mode captures alike: trigger crossings are searched at display updates.
+  [[gnu::always_inline]] inline void Capture(const float* samples, int stride, int count);
   [[gnu::noinline]] void CaptureThroughLine(const float* samples, int stride, int count);
   template <bool InPlace>
   [[gnu::always_inline]] inline void CaptureRun(const float* samples, int n);
