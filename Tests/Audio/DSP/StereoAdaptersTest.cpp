@@ -26,6 +26,17 @@ public:
 using CStereo = DSP::TStereoFromMonoFilter<CUnitGainFilter>;
 using CMidSide = DSP::TMSLRFromStereoFilter<CStereo>;
 
+// A mid/side filter at 44.1 kHz with its "Stereo Mode" and gain set.
+void Prepare(CMidSide& filter, float mode, float gain)
+{
+  bool reset = true;
+  filter.SetSampleRate(44100.0, reset);
+  DSP::CParamsValues values(2);
+  values.SetValue(0, mode);
+  values.SetValue(1, gain);
+  filter.SetParameters(values);
+}
+
 struct CStereoBlock
 {
   float in[2][4];
@@ -100,12 +111,7 @@ TEST(MidSideFromStereoFilter, BackConversionRestoresLeftAndRight)
   {
     SCOPED_TRACE(mode);
     CMidSide filter;
-    bool reset = true;
-    filter.SetSampleRate(44100.0, reset);
-    DSP::CParamsValues values(2);
-    values.SetValue(0, mode);
-    values.SetValue(1, 2.0f);
-    filter.SetParameters(values);
+    Prepare(filter, mode, 2.0f);
     CStereoBlock block(0.5f, 0.125f);
     filter.Process(block.data);
     EXPECT_FLOAT_EQ(block.out[0][2], 1.0f);
@@ -133,12 +139,7 @@ TEST(MidSideFromStereoFilter, StrideZeroChannelConvertsLikeABufferOfItsValue)
     for (int run = 0; run < 2; ++run)
     {
       CMidSide filter;
-      bool reset = true;
-      filter.SetSampleRate(44100.0, reset);
-      DSP::CParamsValues values(2);
-      values.SetValue(0, mode);
-      values.SetValue(1, 1.0f);
-      filter.SetParameters(values);
+      Prepare(filter, mode, 1.0f);
       DSP::CAudioStream in[2] = {DSP::CAudioStream(left, kCount),
                                  run == 0 ? DSP::CAudioStream(held, kCount) : DSP::CAudioStream(&one, kCount, 0)};
       DSP::CAudioStream outStreams[2] = {DSP::CAudioStream(out[run][0], kCount),
