@@ -9,6 +9,7 @@
 #include "Zentu/Audio/DSP/FilterBypassManager.h"
 #include "Zentu/Audio/DSP/OutputDataSync.h"
 #include "Zentu/Audio/DSP/ParamsVariations.h"
+#include "Zentu/Audio/Plugin/OutputObjects.h"
 #include "Zentu/Math/Function.h"
 
 #include <benchmark/benchmark.h>
@@ -206,14 +207,20 @@ void BM_TriggerOneFrameWithoutUpdate(benchmark::State& state)
 BENCHMARK(BM_TriggerOneFrameWithoutUpdate);
 
 // The display side: one display period of audio is fed untimed, then the update of the four
-// curves and the copies the editor takes of them are timed. Argument: view mode.
+// curves and the copies the editor takes of them are timed. Arguments: view mode; copies made
+// in place as the publication to the editor makes them (1) or cloned (0, allocating).
 void DisplayUpdateWithCopies(benchmark::State& state, bool reference)
 {
   CTopRoad road(static_cast<int>(state.range(0)), 0.0f, reference);
+  const bool inPlace = state.range(1) != 0;
   const CSignal& signal = Signal();
   const int period = static_cast<int>(44100.0 / Zentu::Audio::Plugin::GetDefaultOutputRefreshRate());
   long position = 0;
   IFilter& filter = road.Filter();
+  const auto& curves = filter.GetOutputCurves();
+  std::vector<std::unique_ptr<Zentu::Math::IFunction>> copies;
+  for (int c = 0; c < curves.GetCount(); ++c)
+    copies.emplace_back(curves.GetValue(c).Clone());
   for (auto _ : state)
   {
     state.PauseTiming();
@@ -224,12 +231,15 @@ void DisplayUpdateWithCopies(benchmark::State& state, bool reference)
     filter.GetOutputDataSync()->DataRead();
     state.ResumeTiming();
     filter.UpdateOutputs();
-    const auto& curves = filter.GetOutputCurves();
     for (int c = 0; c < curves.GetCount(); ++c)
     {
+      if (inPlace &&
+          Zentu::Audio::Plugin::Detail::CopyFunctionInPlace(*copies[static_cast<std::size_t>(c)], curves.GetValue(c)))
+        continue;
       std::unique_ptr<Zentu::Math::IFunction> copy(curves.GetValue(c).Clone());
       benchmark::DoNotOptimize(copy.get());
     }
+    benchmark::ClobberMemory();
   }
 }
 
@@ -237,13 +247,13 @@ void BM_DisplayUpdateWithCopies(benchmark::State& state)
 {
   DisplayUpdateWithCopies(state, false);
 }
-BENCHMARK(BM_DisplayUpdateWithCopies)->ArgName("view")->Arg(0)->Arg(2);
+BENCHMARK(BM_DisplayUpdateWithCopies)->ArgNames({"view", "in_place"})->ArgsProduct({{0, 2}, {0, 1}});
 
 void BM_ReferenceDisplayUpdateWithCopies(benchmark::State& state)
 {
   DisplayUpdateWithCopies(state, true);
 }
-BENCHMARK(BM_ReferenceDisplayUpdateWithCopies)->ArgName("view")->Arg(0)->Arg(2);
+BENCHMARK(BM_ReferenceDisplayUpdateWithCopies)->ArgNames({"view", "in_place"})->ArgsProduct({{0, 2}, {0, 1}});
 
 // What the update would cost if it searched the whole ring (one channel).
 void BM_FullRingTriggerSearch(benchmark::State& state)
