@@ -89,6 +89,21 @@ TEST_F(RenderTest, ChangesBetweenSettledBlocksAreSeenAndAValueSetBackIsNone)
   EXPECT_TRUE(probe->blocks[3].sets.empty());
 }
 
+// A value that is not a number is sent as a change once, then settles like any other.
+TEST_F(RenderTest, ANonNumberValueSettles)
+{
+  Create(2, 0, 2, 2);
+  RenderSilence(16);
+  Input(1).SetValue(std::nanf(""));
+  probe->blocks.clear();
+  for (int i = 0; i < 4; ++i)
+    RenderSilence(16);
+  ASSERT_EQ(probe->blocks.size(), 4u);
+  EXPECT_FALSE(probe->blocks[0].sets.empty());
+  EXPECT_TRUE(probe->blocks[2].sets.empty());
+  EXPECT_TRUE(probe->blocks[3].sets.empty());
+}
+
 TEST_F(RenderTest, AnEmptyBlockChangesNoStoredValue)
 {
   Create(2, 0, 2, 2);

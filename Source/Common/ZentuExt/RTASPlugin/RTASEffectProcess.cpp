@@ -35,6 +35,12 @@ int FilterParamCount(const IFilter& filter)
   return filter.GetInputParamInfos().GetCount();
 }
 
+// A value that is not a number equals another one here: otherwise it would ramp on every block.
+inline bool Moved(float now, float before)
+{
+  return !(now == before) && !(now != now && before != before);
+}
+
 } // namespace
 
 CRTASEffectProcess::CRTASEffectProcess(IFilter* filter, Zentu::Audio::Plugin::IPluginGUI* editor,
@@ -205,7 +211,7 @@ bool CRTASEffectProcess::ValuesMoved(std::int32_t count)
   const float* stored = m_storedValues.data();
   for (int k = 0; k < values; ++k)
   {
-    if (adapters[k].GetValue() != stored[k])
+    if (Moved(adapters[k].GetValue(), stored[k]))
       return true;
   }
   return false;
@@ -222,7 +228,7 @@ void CRTASEffectProcess::FillParameterSets(std::int32_t count)
     const float before = m_storedValues[static_cast<std::size_t>(k)];
     start.SetValue(k, now);
     step.SetValue(k, 0.0f);
-    if (now != before && count != 0)
+    if (Moved(now, before) && count != 0)
     {
       start.SetValue(k, before);
       m_storedValues[static_cast<std::size_t>(k)] = now;
