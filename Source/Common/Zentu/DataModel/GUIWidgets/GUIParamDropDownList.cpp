@@ -101,33 +101,23 @@ bool CSkinParamDropDownUserControl::HandlesKey(GUI::IKeyEvent const& event)
   return IsResetCharacter(event) || GUI::CKeyboardTarget::HandlesKey(event);
 }
 
-CGUIImageParamDropDownList::CGUIImageParamDropDownList(Controls::ICaptureParam& param)
+template <class TButton>
+TGUIParamDropDownList<TButton>::TGUIParamDropDownList(Controls::ICaptureParam& param)
   : CDropDownActionHolder(param),
-    CGUIImageActionButton(m_dropDownAction),
-    m_userControl(CGUIImageActionButton::GetUserMouseTarget(), CGUIImageActionButton::GetUserKeyboardTarget(),
-                  m_dropDownAction.GetControl())
+    TButton(m_dropDownAction),
+    m_userControl(TButton::GetUserMouseTarget(), TButton::GetUserKeyboardTarget(), m_dropDownAction.GetControl())
 {
   m_dropDownAction.SetWidget(this);
 }
 
-CGUIImageParamDropDownList::~CGUIImageParamDropDownList()
+template <class TButton>
+TGUIParamDropDownList<TButton>::~TGUIParamDropDownList()
 {
   m_dropDownAction.SetWidget(nullptr);
 }
 
-CGUIInvisibleParamDropDownList::CGUIInvisibleParamDropDownList(Controls::ICaptureParam& param)
-  : CDropDownActionHolder(param),
-    CGUIInvisibleActionButton(m_dropDownAction),
-    m_userControl(CGUIInvisibleActionButton::GetUserMouseTarget(), CGUIInvisibleActionButton::GetUserKeyboardTarget(),
-                  m_dropDownAction.GetControl())
-{
-  m_dropDownAction.SetWidget(this);
-}
-
-CGUIInvisibleParamDropDownList::~CGUIInvisibleParamDropDownList()
-{
-  m_dropDownAction.SetWidget(nullptr);
-}
+template class TGUIParamDropDownList<CGUIImageActionButton>;
+template class TGUIParamDropDownList<CGUIInvisibleActionButton>;
 
 } // namespace GUIWidgets
 } // namespace DataModel

@@ -80,11 +80,14 @@ struct CDropDownActionHolder
 };
 } // namespace Detail
 
-class CGUIImageParamDropDownList : private Detail::CDropDownActionHolder, public CGUIImageActionButton
+// A menu button on an image (CGUIImageActionButton) or invisible (CGUIInvisibleActionButton)
+// action button.
+template <class TButton>
+class TGUIParamDropDownList : private Detail::CDropDownActionHolder, public TButton
 {
 public:
-  explicit CGUIImageParamDropDownList(Controls::ICaptureParam& param);
-  ~CGUIImageParamDropDownList() override;
+  explicit TGUIParamDropDownList(Controls::ICaptureParam& param);
+  ~TGUIParamDropDownList() override;
 
   GUI::IMouseTarget& GetUserMouseTarget() override { return m_userControl; }
   GUI::IKeyboardTarget& GetUserKeyboardTarget() override { return m_userControl; }
@@ -96,21 +99,11 @@ private:
   CSkinParamDropDownUserControl m_userControl;
 };
 
-class CGUIInvisibleParamDropDownList : private Detail::CDropDownActionHolder, public CGUIInvisibleActionButton
-{
-public:
-  explicit CGUIInvisibleParamDropDownList(Controls::ICaptureParam& param);
-  ~CGUIInvisibleParamDropDownList() override;
+extern template class TGUIParamDropDownList<CGUIImageActionButton>;
+extern template class TGUIParamDropDownList<CGUIInvisibleActionButton>;
 
-  GUI::IMouseTarget& GetUserMouseTarget() override { return m_userControl; }
-  GUI::IKeyboardTarget& GetUserKeyboardTarget() override { return m_userControl; }
-
-  CDropDownListButtonAction& GetDropDownAction() { return m_dropDownAction; }
-  Controls::CParamControl& GetControl() { return m_dropDownAction.GetControl(); }
-
-private:
-  CSkinParamDropDownUserControl m_userControl;
-};
+using CGUIImageParamDropDownList = TGUIParamDropDownList<CGUIImageActionButton>;
+using CGUIInvisibleParamDropDownList = TGUIParamDropDownList<CGUIInvisibleActionButton>;
 
 } // namespace GUIWidgets
 } // namespace DataModel
