@@ -123,11 +123,43 @@ bool CActionButtonUserControl::HandlesKey(GUI::IKeyEvent const& event)
   return IsEnter(event) || m_nextKeyboard.HandlesKey(event);
 }
 
-CGUIImageActionButton::CGUIImageActionButton(Objects::IConstAction& action)
+CActionButtonWidget::CActionButtonWidget(Objects::IConstAction& action)
   : m_action(&action),
     m_pushedState(*this),
-    m_graphics(m_pushedState),
     m_userControl(CLightWidget::GetUserMouseTarget(), CLightWidget::GetUserKeyboardTarget(), *this, m_pushedState)
+{
+}
+
+CActionButtonWidget::~CActionButtonWidget() = default;
+
+void CActionButtonWidget::SetAction(Objects::IConstAction& action)
+{
+  if (&action == m_action)
+    return;
+  OnActionDisconnecting();
+  m_action = &action;
+  OnActionConnected();
+}
+
+void CActionButtonWidget::OnActionConnected()
+{
+  m_userControl.SetAction(m_action);
+  m_action->GetEnableEvents().AddListener(m_enableCommand);
+  OnActionEnableChanged();
+}
+
+void CActionButtonWidget::OnActionDisconnecting()
+{
+  m_action->GetEnableEvents().RemoveListener(&m_enableCommand);
+}
+
+void CActionButtonWidget::OnActionEnableChanged()
+{
+  Enable(m_action->IsEnabled());
+}
+
+CGUIImageActionButton::CGUIImageActionButton(Objects::IConstAction& action)
+  : CActionButtonWidget(action), m_graphics(GetPushedState())
 {
   ConnectToGraphics();
   OnActionConnected();
@@ -138,32 +170,6 @@ CGUIImageActionButton::~CGUIImageActionButton()
 {
   OnActionDisconnecting();
   DisconnectFromGraphics();
-}
-
-void CGUIImageActionButton::SetAction(Objects::IConstAction& action)
-{
-  if (&action == m_action)
-    return;
-  OnActionDisconnecting();
-  m_action = &action;
-  OnActionConnected();
-}
-
-void CGUIImageActionButton::OnActionConnected()
-{
-  m_userControl.SetAction(m_action);
-  m_action->GetEnableEvents().AddListener(m_enableCommand);
-  Enable(m_action->IsEnabled());
-}
-
-void CGUIImageActionButton::OnActionDisconnecting()
-{
-  m_action->GetEnableEvents().RemoveListener(&m_enableCommand);
-}
-
-void CGUIImageActionButton::OnActionEnableChanged()
-{
-  Enable(m_action->IsEnabled());
 }
 
 } // namespace GUIWidgets

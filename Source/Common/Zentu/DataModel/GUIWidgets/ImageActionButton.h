@@ -54,34 +54,49 @@ private:
   GUI::CAliveToken m_alive = std::make_shared<int>(0);
 };
 
-class CGUIImageActionButton : public GUI::CLightWidget
+// The part shared by the buttons that run an action: the press-and-release input, and an
+// enabled state that follows the action's, also after the button is moved to another action.
+class CActionButtonWidget : public GUI::CLightWidget
 {
 public:
-  explicit CGUIImageActionButton(Objects::IConstAction& action);
-  ~CGUIImageActionButton() override;
-
   // Moves the button to another action: the enable subscription moves and the enabled state
   // is copied again.
   void SetAction(Objects::IConstAction& action);
   Objects::IConstAction& GetAction() const { return *m_action; }
 
-  Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
-  CPushableImageWidgetGraphics& GetImageGraphics() { return m_graphics; }
   CPushableWidgetState const& GetPushedState() const { return m_pushedState; }
   CPushableWidgetState& GetPushedState() { return m_pushedState; }
   GUI::IMouseTarget& GetUserMouseTarget() override { return m_userControl; }
   GUI::IKeyboardTarget& GetUserKeyboardTarget() override { return m_userControl; }
 
-private:
+protected:
+  // The derived constructor calls OnActionConnected once its graphics are connected.
+  explicit CActionButtonWidget(Objects::IConstAction& action);
+  ~CActionButtonWidget() override;
+
   void OnActionConnected();
   void OnActionDisconnecting();
+
+private:
   void OnActionEnableChanged();
 
   Objects::IConstAction* m_action;
   CPushableWidgetState m_pushedState;
-  CPushableImageWidgetGraphics m_graphics;
   CActionButtonUserControl m_userControl;
-  Core::TCommand<CGUIImageActionButton> m_enableCommand{this, &CGUIImageActionButton::OnActionEnableChanged};
+  Core::TCommand<CActionButtonWidget> m_enableCommand{this, &CActionButtonWidget::OnActionEnableChanged};
+};
+
+class CGUIImageActionButton : public CActionButtonWidget
+{
+public:
+  explicit CGUIImageActionButton(Objects::IConstAction& action);
+  ~CGUIImageActionButton() override;
+
+  Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
+  CPushableImageWidgetGraphics& GetImageGraphics() { return m_graphics; }
+
+private:
+  CPushableImageWidgetGraphics m_graphics;
 };
 
 } // namespace GUIWidgets

@@ -17,32 +17,16 @@ namespace Zentu {
 namespace DataModel {
 namespace GUIWidgets {
 
-class CGUIInvisibleActionButton : public GUI::CLightWidget
+class CGUIInvisibleActionButton : public CActionButtonWidget
 {
 public:
   explicit CGUIInvisibleActionButton(Objects::IConstAction& action);
   ~CGUIInvisibleActionButton() override;
 
-  // Moves the button to another action: the enable subscription moves and the enabled state
-  // is copied again.
-  void SetAction(Objects::IConstAction& action);
-  Objects::IConstAction& GetAction() const { return *m_action; }
-
   Graphics::I2DGraphics* GetGraphics() override { return &m_graphics; }
-  CPushableWidgetState const& GetPushedState() const { return m_pushedState; }
-  GUI::IMouseTarget& GetUserMouseTarget() override { return m_userControl; }
-  GUI::IKeyboardTarget& GetUserKeyboardTarget() override { return m_userControl; }
 
 private:
-  void OnActionConnected();
-  void OnActionDisconnecting();
-  void OnActionEnableChanged();
-
-  Objects::IConstAction* m_action;
-  CPushableWidgetState m_pushedState;
   Graphics::C2DEmptyGraphics m_graphics;
-  CActionButtonUserControl m_userControl;
-  Core::TCommand<CGUIInvisibleActionButton> m_enableCommand{this, &CGUIInvisibleActionButton::OnActionEnableChanged};
 };
 
 } // namespace GUIWidgets
