@@ -40,18 +40,6 @@ bool PlaceAtOwnSize(CSkinUIElementsHandler& builder, GUI::CLightWidget* widget, 
   return CreateWidgetContainer(builder, attributes, widget, true, size);
 }
 
-// The invisible forms: width and height where given (0 otherwise), an unset one left to the
-// layout.
-bool PlaceClickArea(CSkinUIElementsHandler& builder, GUI::CLightWidget* widget, const Attributes& attributes)
-{
-  SWidgetSize size = ReadWidgetSize(attributes);
-  if (size.widthUnset)
-    size.width = 0;
-  if (size.heightUnset)
-    size.height = 0;
-  return CreateWidgetContainer(builder, attributes, widget, true, size);
-}
-
 // Only the word "false" turns wrapping off.
 bool ReadLoop(const Attributes& attributes)
 {

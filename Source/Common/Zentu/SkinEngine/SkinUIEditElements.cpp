@@ -100,12 +100,7 @@ bool OnBeginInvisibleActionButton(CSkinUIElementsHandler& builder, const Attribu
 {
   auto* button = new CSkinInvisibleActionButton(builder.GetModel().GetMissingAction());
   builder.GetBindings().Action(*button, attributes);
-  SWidgetSize size = ReadWidgetSize(attributes);
-  if (size.widthUnset)
-    size.width = 0;
-  if (size.heightUnset)
-    size.height = 0;
-  return CreateWidgetContainer(builder, attributes, button, true, size);
+  return PlaceClickArea(builder, button, attributes);
 }
 
 bool OnBeginImageActionButton(CSkinUIElementsHandler& builder, const Attributes& attributes)

@@ -168,5 +168,15 @@ bool CreateWidgetContainer(CSkinUIElementsHandler& builder, const Attributes& at
   return common && placed;
 }
 
+bool PlaceClickArea(CSkinUIElementsHandler& builder, GUI::CLightWidget* widget, const Attributes& attributes)
+{
+  SWidgetSize size = ReadWidgetSize(attributes);
+  if (size.widthUnset)
+    size.width = 0;
+  if (size.heightUnset)
+    size.height = 0;
+  return CreateWidgetContainer(builder, attributes, widget, true, size);
+}
+
 } // namespace SkinEngine
 } // namespace Zentu

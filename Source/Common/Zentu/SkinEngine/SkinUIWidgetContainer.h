@@ -44,6 +44,10 @@ SWidgetSize ReadWidgetSize(const Containers::IConstNamedAttributes& attributes);
 // and pushed anyway, so the element's end stays balanced.
 bool CreateWidgetContainer(CSkinUIElementsHandler& builder, const Containers::IConstNamedAttributes& attributes,
                            GUI::CLightWidget* widget, bool mouseSensitive, const SWidgetSize& size);
+// An invisible, mouse-sensitive widget: width and height where given (0 otherwise), an unset
+// one left to the layout; then as CreateWidgetContainer.
+bool PlaceClickArea(CSkinUIElementsHandler& builder, GUI::CLightWidget* widget,
+                    const Containers::IConstNamedAttributes& attributes);
 
 // A window-backed widget (a 3D view, an edit box; owned by the caller): its cell, its queued
 // window, its registration as native widget; pushed as the native parent of the children.
