@@ -13,7 +13,6 @@
 #include "Platform/Win32/User32Menu.h"
 #include "SkinEngine/SkinTestFiles.h"
 #include "SkinEngine/UI/SkinElementTestSupport.h"
-#include "Support/ImageFileBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,11 +30,7 @@ constexpr int kHostY = 40;
 // A picture of size x (size x frames), one colour.
 std::string Picture(int size, int frames, uint32_t color)
 {
-  ZentuTest::CDIBPicture picture;
-  picture.width = size;
-  picture.height = size * frames;
-  picture.pixels.assign(static_cast<std::size_t>(picture.width * picture.height), color);
-  return ZentuTest::BuildBMP(picture);
+  return ZentuTest::SolidBMP(size, size * frames, color);
 }
 
 class ButtonElements : public ::testing::Test

@@ -5,7 +5,6 @@
 #include "Zentu/Graphics/PrivateFontStore.h"
 
 #include "SkinEngine/UI/SkinElementTestSupport.h"
-#include "Support/ImageFileBuilder.h"
 #include "Support/ProbeFont.h"
 
 #include <gtest/gtest.h>
@@ -181,11 +180,7 @@ TEST_F(CollectionElements, CollectionErrorsAreReported)
 TEST_F(CollectionElements, ItemsReadFilesFromTheFoldersTheSkinMayReadFrom)
 {
   ZentuTest::CTempFolder factory("factory");
-  ZentuTest::CDIBPicture picture;
-  picture.width = 4;
-  picture.height = 4;
-  picture.pixels.assign(16, 0x102030);
-  ZentuTest::WriteFile(factory.Path() / "dot.bmp", ZentuTest::BuildBMP(picture));
+  ZentuTest::WriteFile(factory.Path() / "dot.bmp", ZentuTest::SolidBMP(4, 4, 0x102030));
   const std::string image = (factory.Path() / "dot.bmp").string();
   const std::string skin = "<COLLECTION id=\"c\" count=\"2\"><IMAGE image=\"" + image + "\"/></COLLECTION>";
   EXPECT_NE("", Reload(skin)) << "outside the skin's folder";

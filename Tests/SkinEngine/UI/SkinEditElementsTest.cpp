@@ -6,7 +6,6 @@
 #include "Zentu/GUI/SimpleLightWidgets.h"
 
 #include "SkinEngine/UI/SkinElementTestSupport.h"
-#include "Support/ImageFileBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +26,7 @@ struct CCounter : Core::ICommand
 class EditElements : public ZentuTest::CSkinElementTest
 {
 protected:
-  EditElements()
-  {
-    ZentuTest::CDIBPicture picture;
-    picture.width = 20;
-    picture.height = 10;
-    picture.pixels.assign(200, 0x3366CC);
-    m_folder.Write("picture.bmp", ZentuTest::BuildBMP(picture));
-  }
+  EditElements() { m_folder.Write("picture.bmp", ZentuTest::SolidBMP(20, 10, 0x3366CC)); }
 
   // The skin of body with two actions, "first" and "second", that count their runs.
   std::string LoadWithActions(const std::string& body)

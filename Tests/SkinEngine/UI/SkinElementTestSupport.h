@@ -13,12 +13,25 @@
 #include "Platform/Win32/User32.h"
 #include "Platform/Win32/User32Input.h"
 #include "SkinEngine/SkinTestFiles.h"
+#include "Support/ImageFileBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace ZentuTest {
+
+// A BMP file of width x height pixels, all of one colour (0xRRGGBB).
+inline std::string SolidBMP(int width, int height, uint32_t rgb)
+{
+  CDIBPicture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.pixels.assign(static_cast<std::size_t>(width * height), rgb);
+  return BuildBMP(picture);
+}
 
 inline void PumpMessages()
 {

@@ -16,7 +16,6 @@
 #include "Platform/Win32/User32Paint.h"
 #include "SkinEngine/SkinTestFiles.h"
 #include "SkinEngine/UI/SkinElementTestSupport.h"
-#include "Support/ImageFileBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -31,16 +30,6 @@ using Win32StandIn::InjectMouseMove;
 
 namespace {
 
-// An opaque 24-bit picture of one colour.
-std::string Picture(int width, int height, uint32_t rgb)
-{
-  ZentuTest::CDIBPicture picture;
-  picture.width = width;
-  picture.height = height;
-  picture.pixels.assign(static_cast<std::size_t>(width * height), rgb);
-  return ZentuTest::BuildBMP(picture);
-}
-
 const char* const kModel = R"(<MODEL><PARAM id="gain" min="0" max="1" default="0.5" exposed="true"/></MODEL>)";
 
 class KnobElements : public ::testing::Test
@@ -50,13 +39,13 @@ protected:
   {
     Win32StandIn::ResetInput();
     Win32StandIn::TakeMessageBoxes();
-    m_folder.Write("knob.bmp", Picture(20, 60, 0x808080));
-    m_folder.Write("meter.bmp", Picture(10, 50, 0x404040));
-    m_folder.Write("track.bmp", Picture(120, 5, 0x0000FF));
-    m_folder.Write("fill.bmp", Picture(120, 5, 0x00FF00));
-    m_folder.Write("thumb.bmp", Picture(21, 21, 0xFF0000));
-    m_folder.Write("bar.bmp", Picture(6, 40, 0x000080));
-    m_folder.Write("bar_selected.bmp", Picture(6, 40, 0x008000));
+    m_folder.Write("knob.bmp", ZentuTest::SolidBMP(20, 60, 0x808080));
+    m_folder.Write("meter.bmp", ZentuTest::SolidBMP(10, 50, 0x404040));
+    m_folder.Write("track.bmp", ZentuTest::SolidBMP(120, 5, 0x0000FF));
+    m_folder.Write("fill.bmp", ZentuTest::SolidBMP(120, 5, 0x00FF00));
+    m_folder.Write("thumb.bmp", ZentuTest::SolidBMP(21, 21, 0xFF0000));
+    m_folder.Write("bar.bmp", ZentuTest::SolidBMP(6, 40, 0x000080));
+    m_folder.Write("bar_selected.bmp", ZentuTest::SolidBMP(6, 40, 0x008000));
   }
   ~KnobElements() override
   {

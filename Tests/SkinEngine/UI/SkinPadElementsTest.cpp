@@ -3,8 +3,6 @@
 
 #include "SkinElementTestSupport.h"
 
-#include "Support/ImageFileBuilder.h"
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,11 +15,7 @@ namespace {
 // A 20 x 20 red thumb.
 std::string Thumb()
 {
-  ZentuTest::CDIBPicture picture;
-  picture.width = 20;
-  picture.height = 20;
-  picture.pixels.assign(400, 0xFF0000);
-  return ZentuTest::BuildBMP(picture);
+  return ZentuTest::SolidBMP(20, 20, 0xFF0000);
 }
 
 const char* const kParams = R"(<MODEL>

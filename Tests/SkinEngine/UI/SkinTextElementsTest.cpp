@@ -10,7 +10,6 @@
 
 #include "Platform/Win32/Tooltips.h"
 #include "SkinEngine/UI/SkinElementTestSupport.h"
-#include "Support/ImageFileBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -142,11 +141,7 @@ TEST_F(TextElements, TextIsDrawnInTheInheritedTextColour)
 
 TEST_F(TextElements, AGroupBoxTakesOnlyTheFrameImagesItIsGiven)
 {
-  ZentuTest::CDIBPicture picture;
-  picture.width = 8;
-  picture.height = 8;
-  picture.pixels.assign(64, 0x336699);
-  m_folder.Write("center.bmp", ZentuTest::BuildBMP(picture));
+  m_folder.Write("center.bmp", ZentuTest::SolidBMP(8, 8, 0x336699));
   ASSERT_EQ("", Load(R"(<IMAGE_GROUP_BOX image_center="center.bmp" width="40" height="30"/>)"));
   auto* box = Find<Widgets::CGUIImageGroupBox>();
   ASSERT_NE(nullptr, box);

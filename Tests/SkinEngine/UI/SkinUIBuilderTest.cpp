@@ -14,7 +14,6 @@
 #include "Platform/Win32/User32.h"
 #include "SkinEngine/SkinTestFiles.h"
 #include "SkinEngine/UI/SkinElementTestSupport.h"
-#include "Support/ImageFileBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -74,11 +73,7 @@ bool OnBeginBroken(CSkinUIElementsHandler&, const Containers::IConstNamedAttribu
 
 std::string Picture(int width, int height)
 {
-  ZentuTest::CDIBPicture picture;
-  picture.width = width;
-  picture.height = height;
-  picture.pixels.assign(static_cast<std::size_t>(width * height), 0x336699);
-  return ZentuTest::BuildBMP(picture);
+  return ZentuTest::SolidBMP(width, height, 0x336699);
 }
 
 class SkinBuilder : public ::testing::Test
