@@ -102,47 +102,29 @@ public:
   // Appends one sample at the write index. The two trailing guards follow the last entry.
   void Push(float value)
   {
-    const int size = m_size;
-    if (size <= 0)
-      return;
-    float* t = GetTable().GetData();
-    const int write = m_write.load(std::memory_order_relaxed);
-    t[write + 1] = value;
-    if (write != 0 && write == size - 1)
+    int one = 1;
+    if (float* to = ReservePush(one))
     {
-      t[size + 1] = value;
-      t[size + 2] = value;
+      *to = value;
+      CommitPush(1);
     }
-    m_write.store(write + 1 < size ? write + 1 : 0, std::memory_order_release);
   }
 
-  // n Push calls in one: the values are copied a run at a time and the write index is published
-  // once, after all of them.
+  // n Push calls in one: the values are copied a run at a time, up to the ring's end, and the
+  // write index is published once per run.
   void PushBlock(const float* values, int n)
   {
-    const int size = m_size;
-    if (size <= 0 || n <= 0)
-      return;
-    float* t = GetTable().GetData();
-    int write = m_write.load(std::memory_order_relaxed);
     while (n > 0)
     {
-      const int run = n < size - write ? n : size - write;
-      std::copy(values, values + run, t + T::LeadingGuards + write);
-      write += run;
+      int run = n;
+      float* to = ReservePush(run);
+      if (to == nullptr)
+        return;
+      std::copy(values, values + run, to);
+      CommitPush(run);
       values += run;
       n -= run;
-      if (write == size)
-      {
-        if (size > 1)
-        {
-          t[size + 1] = t[size];
-          t[size + 2] = t[size];
-        }
-        write = 0;
-      }
     }
-    m_write.store(write, std::memory_order_release);
   }
 
   // Room for pushing values in place: where the next value goes, with n lowered to how many

@@ -335,12 +335,7 @@ private:
     const int count = data.sampleCount > 0 ? data.sampleCount : 0;
     SizeConverted(count);
     const int sets = SetCount(data.variations);
-    TakeControl(data.variations, sets);
-    // Left/right: F reads the block's own channels, so that a non-finite sample of one channel
-    // (0 times infinity) cannot reach the other.
-    const bool passThrough = sets < 2 && m_control[ControlValue] == -1.0f;
-    if (!passThrough)
-      ConvertInputs(*data.inputs, count, sets);
+    const bool passThrough = TakeInputs(data, count, sets);
     CopyInnerVariations(data.variations, sets);
     // A block without sets reaches F without a list (the same to F), which it tests without a
     // virtual call.
@@ -362,14 +357,7 @@ private:
     const int count = data.sampleCount > 0 ? data.sampleCount : 0;
     SizeConverted(count);
     const int sets = SetCount(data.variations);
-    bool passThrough = false;
-    if (innerInputs > 0)
-    {
-      TakeControl(data.variations, sets);
-      passThrough = sets < 2 && m_control[ControlValue] == -1.0f;
-      if (!passThrough)
-        ConvertInputs(*data.inputs, count, sets);
-    }
+    const bool passThrough = innerInputs > 0 && TakeInputs(data, count, sets);
     CopyInnerVariations(data.variations, sets);
     CProcessData inner = data;
     inner.inputs = passThrough ? data.inputs : &m_converted;
@@ -380,6 +368,18 @@ private:
       TakeControl(data.variations, sets);
       ConvertOutputsBack(*data.outputs, count, sets);
     }
+  }
+
+  // The block's control, then its inputs converted for F; true when F can read the block's own
+  // inputs instead. Left/right passes through, so that a non-finite sample of one channel (0
+  // times infinity) cannot reach the other.
+  __attribute__((always_inline)) bool TakeInputs(const CProcessData& data, int count, int sets)
+  {
+    TakeControl(data.variations, sets);
+    const bool passThrough = sets < 2 && m_control[ControlValue] == -1.0f;
+    if (!passThrough)
+      ConvertInputs(*data.inputs, count, sets);
+    return passThrough;
   }
 
   // How many of the block's value sets carry the control (at most 3).

@@ -192,8 +192,7 @@ public:
           left = channels > 0 ? data.inputs->Get(0) : nullptr;
           right = channels > 1 ? data.inputs->Get(1) : nullptr;
         }
-        m_left.ProcessInputStream(left, data.sampleCount, data.variations);
-        m_right.ProcessInputStream(right, data.sampleCount, data.variations);
+        ProcessInputStreams(left, right, data.sampleCount, data.variations);
         return;
       }
     }
@@ -204,8 +203,8 @@ public:
   // The block entry for an owner that knows this type (the mid/side adapter): the same as
   // Process on a block whose inputs are these two streams (a null one is a missing channel) and
   // whose outputs are empty, without the stream lists.
-  void ProcessInputStreams(IAudioStream* left, IAudioStream* right, int sampleCount,
-                           const IParamsVariations* variations)
+  __attribute__((always_inline)) void ProcessInputStreams(IAudioStream* left, IAudioStream* right, int sampleCount,
+                                                          const IParamsVariations* variations)
   {
     if constexpr (StereoDetail::THasInputStreamEntry<F>::value)
     {
