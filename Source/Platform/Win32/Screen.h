@@ -1,0 +1,46 @@
+#pragma once
+// Where the stand-in's top-level windows are seen and used. Every top-level window and pop-up
+// (the editor, dialogs, menus, message boxes, file dialogs, tooltips) reaches a person through
+// this one interface: the null screen shows nothing (headless tests), the X11 screen shows each
+// window as an X window and turns the person's input into the stand-in's input.
+//
+// One screen per process at a time, used from the one thread that owns the windows it shows
+// (the screen's thread); only Wake may be called from any thread.
+
+#include "Platform/Win32/User32.h"
+
+#include <chrono>
+
+namespace Win32StandIn {
+
+class IScreen
+{
+public:
+  virtual ~IScreen() = default;
+
+  // Whether a person sees and uses the windows. Modal UI (menus, message boxes, file dialogs)
+  // then runs as real windows of the stand-in; without one it answers from the test queues.
+  virtual bool IsLive() const = 0;
+  // The thread whose windows the screen shows and whose message waits it serves.
+  virtual DWORD GetThreadId() const = 0;
+
+  // Presents what changed since the last call and feeds the person's input into the stand-in.
+  // The stand-in calls it on the screen's thread before it waits for messages there, so that
+  // every message loop (modal ones included) keeps the screen alive. False once the screen is
+  // gone (its connection lost or closed from outside).
+  virtual bool Update() = 0;
+  // Sleeps on the screen's thread until the person acts, Wake is called, or deadline passes.
+  virtual void Wait(std::chrono::steady_clock::time_point deadline) = 0;
+  // Ends a Wait early; any thread.
+  virtual void Wake() = 0;
+};
+
+// The screen in use; the null screen when none was set. The caller keeps a set screen alive
+// until it sets another (or null) in its place.
+IScreen& Screen();
+void SetScreen(IScreen* screen);
+
+// Whether modal UI should show itself to a person now: a live screen whose thread is the caller.
+bool IsScreenLiveHere();
+
+} // namespace Win32StandIn
