@@ -218,9 +218,15 @@ TEST_F(RenderTest, SampleRateReachesTheFilterOnlyWhenItChanges)
   Create(2, 0, 2, 2);
   process->OnSampleRateChanged(44100);
   EXPECT_EQ(probe->GetSampleRate(), 44100.0);
+  const int calls = probe->sampleRateCalls;
+  process->OnSampleRateChanged(44100);
+  EXPECT_EQ(probe->sampleRateCalls, calls);
   process->OnSampleRateChanged(96000);
   EXPECT_EQ(process->GetSampleRate(), 96000);
   EXPECT_EQ(probe->GetSampleRate(), 96000.0);
+  EXPECT_EQ(probe->sampleRateCalls, calls + 1);
+  process->OnSampleRateChanged(96000);
+  EXPECT_EQ(probe->sampleRateCalls, calls + 1);
 }
 
 } // namespace

@@ -182,6 +182,40 @@ TEST_F(DefaultSkin, EveryControlMovesItsParameterAsTheHostSeesIt)
   EXPECT_LT(Host(kTriggerValue), level);
 }
 
+// What the host changes (a control or its automation, undo and redo, a restored state) shows in
+// the open editor's knob and value text.
+TEST_F(DefaultSkin, HostSideChangesShowInTheControls)
+{
+  const std::vector<CGUIImageParamKnob*> knobs = SkinWidgets<CGUIImageParamKnob>();
+  const std::vector<CGUIParamTextControl*> texts = SkinWidgets<CGUIParamTextControl>();
+  ASSERT_EQ(knobs.size(), 2u);
+  ASSERT_EQ(texts.size(), 2u);
+  auto delayText = [&] { return std::string(texts[0]->GetTextViewer().GetValue()); };
+  auto delayKnob = [&] { return knobs[0]->GetControl().GetPosition(); };
+  const std::string firstText = delayText();
+  const float firstPosition = delayKnob();
+  const std::string firstState = m_instance->WriteState();
+
+  m_instance->Inputs().Get(kDelay)->SetValue(120.0f);
+  Internals().GetConnections().GetHistory()->Push();
+  ASSERT_TRUE(PumpUntil([&] { return delayText() != firstText; }));
+  EXPECT_NE(delayText().find("120"), std::string::npos) << delayText();
+  EXPECT_GT(delayKnob(), firstPosition);
+  const std::string movedText = delayText();
+  const float movedPosition = delayKnob();
+
+  m_editor->GetUndoAction()->Execute();
+  EXPECT_TRUE(PumpUntil([&] { return delayText() == firstText; })) << delayText();
+  EXPECT_EQ(delayKnob(), firstPosition);
+  m_editor->GetRedoAction()->Execute();
+  EXPECT_TRUE(PumpUntil([&] { return delayText() == movedText; })) << delayText();
+  EXPECT_EQ(delayKnob(), movedPosition);
+
+  ASSERT_TRUE(m_instance->ReadState(firstState));
+  EXPECT_TRUE(PumpUntil([&] { return delayText() == firstText; })) << delayText();
+  EXPECT_EQ(delayKnob(), firstPosition);
+}
+
 TEST_F(DefaultSkin, TheMenuButtonOpensTheEditorMenu)
 {
   std::vector<CGUIImageActionButton*> buttons = SkinWidgets<CGUIImageActionButton>();
@@ -208,13 +242,13 @@ TEST_F(DefaultSkin, TheGraphsShowThePublishedCurvesOfAKnownSignal)
     return 0.6f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * hz * (static_cast<double>(k) + 0.5) / 44100.0));
   });
   EXPECT_GT(driver.Run(150, 441), 0);
-  Pump(8);
+  auto& objects = m_editor->GetSkinWindow().GetSkinUI().GetModel().GetObjects();
+  ASSERT_TRUE(PumpUntil([&] { return PublishedCurvesCarrySignal(objects, 4); }));
   UpdateWindow(m_host);
   Pump();
   const Win32StandIn::CWindowImage window = Win32StandIn::CaptureWindow(m_host);
   const std::vector<CGUICurveViewer*> graphs = SkinWidgets<CGUICurveViewer>();
   ASSERT_EQ(graphs.size(), 4u);
-  auto& objects = m_editor->GetSkinWindow().GetSkinUI().GetModel().GetObjects();
   for (int i = 0; i < 4; ++i)
   {
     SCOPED_TRACE("graph " + std::to_string(i));
