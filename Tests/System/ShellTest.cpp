@@ -18,6 +18,7 @@
 
 namespace fs = std::filesystem;
 namespace sys = Zentu::System;
+using ZentuTest::CLoggingLauncher;
 
 namespace {
 

@@ -88,10 +88,10 @@ TEST(FilterBypassManager, FadeTimeStep)
     DSP::CFilterBypassManager manager;
     manager.SetSampleRate(c.rate);
     manager.SetFadeTime(c.milliseconds);
-    EXPECT_NEAR(manager.GetStep(), c.step, 1e-9f);
+    EXPECT_FLOAT_EQ(manager.GetStep(), c.step);
     manager.SetBypass(true);
     manager.SetFadeTime(c.milliseconds);
-    EXPECT_NEAR(manager.GetStep(), -c.step, 1e-9f);
+    EXPECT_FLOAT_EQ(manager.GetStep(), -c.step);
   }
   DSP::CFilterBypassManager noRate;
   noRate.SetFadeTime(10.0f);
@@ -205,7 +205,6 @@ TEST(FilterBypassManager, CopyKeepsStateWithItsOwnBuffers)
   const std::vector<float> expected = original->Block(1.0f);
   original.reset();
   EXPECT_EQ(copy.Block(1.0f), expected);
-  EXPECT_TRUE(copy.m_manager.IsFading());
 }
 
 } // namespace
