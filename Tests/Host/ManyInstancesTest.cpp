@@ -100,6 +100,10 @@ TEST_F(ManyInstancesTest, RenderedSavedRestoredAndEditedAtOnceNothingIsLost)
     std::int32_t value;
   };
   std::vector<SControlValue> values;
+  SControlValue shortest{instances[0]->FindControl("Trigger Value"), 0};
+  SControlValue longest = shortest;
+  ASSERT_TRUE(instances[0]->ParseValue(shortest.control, "0", shortest.value));
+  ASSERT_TRUE(instances[0]->ParseValue(longest.control, "-0.123456789", longest.value));
   for (const SControlMove& move : moves)
     for (const char* text : move.texts)
     {
@@ -108,6 +112,8 @@ TEST_F(ManyInstancesTest, RenderedSavedRestoredAndEditedAtOnceNothingIsLost)
       values.push_back(value);
     }
 
+  // The instance whose state is being saved: its state text keeps growing and shrinking.
+  std::atomic<int> saving{0};
   std::atomic<bool> statesDone{false};
   std::atomic<int> running{kInstances + 1};
   std::atomic<int> wrongBlocks{0};
@@ -126,6 +132,7 @@ TEST_F(ManyInstancesTest, RenderedSavedRestoredAndEditedAtOnceNothingIsLost)
     for (int round = 0; round < kStateRounds; ++round)
       for (int i = 0; i < kInstances; ++i)
       {
+        saving = i;
         std::vector<unsigned char> chunk;
         if (!instances[static_cast<std::size_t>(i)]->SaveState(chunk))
         {
@@ -150,6 +157,8 @@ TEST_F(ManyInstancesTest, RenderedSavedRestoredAndEditedAtOnceNothingIsLost)
     window.Pump();
     const SControlValue& value = values[step % values.size()];
     instances[step % kInstances]->SetControl(value.control, value.value);
+    const SControlValue& toggle = step % 2 == 0 ? shortest : longest;
+    instances[static_cast<std::size_t>(saving.load())]->SetControl(toggle.control, toggle.value);
     std::this_thread::yield();
   }
   for (std::thread& thread : threads)
