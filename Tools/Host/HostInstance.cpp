@@ -285,8 +285,12 @@ bool CHostInstance::SaveState(std::vector<unsigned char>& chunk)
   AsChunk(chunk)->fSize = size;
   AsChunk(chunk)->fChunkID = kStateChunkType;
   m_process->GetChunk(kStateChunkType, AsChunk(chunk));
-  chunk.resize(static_cast<std::size_t>(std::min<std::int32_t>(AsChunk(chunk)->fSize, size)));
-  return true;
+  const std::int32_t written = AsChunk(chunk)->fSize;
+  if (written <= kPlugInChunkHeaderSize + 1 || written > size)
+    return false;
+  chunk.resize(static_cast<std::size_t>(written));
+  // A chunk left as it was given holds no text: storing it would lose the state.
+  return chunk[kPlugInChunkHeaderSize] != 0 && chunk.back() == 0;
 }
 
 bool CHostInstance::LoadState(std::vector<unsigned char> chunk, std::string& error)

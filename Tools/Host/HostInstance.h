@@ -73,7 +73,8 @@ public:
   // The packets the plug-in sent since the last call.
   std::vector<MIDIPacket> TakeMIDIOutput();
 
-  // The state chunk as the host stores it (header included); false when the plug-in gives none.
+  // The state chunk as the host stores it (header included); false when the plug-in gives none
+  // or leaves it without text.
   bool SaveState(std::vector<unsigned char>& chunk);
   // Hands a stored chunk back to the plug-in. False, with a message, when its header does not
   // fit the bytes the host holds. The plug-in itself refuses a chunk it cannot read.

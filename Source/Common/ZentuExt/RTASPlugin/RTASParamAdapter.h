@@ -5,8 +5,9 @@
 // values through these, so every change reaches the host (and its automation).
 //
 // Threads: SetValue, Capture and Release run on the editor's thread and on the audio thread
-// (MIDI input); OnHostValue on the thread where the host reports a change. No lock: the value
-// is a single float read at the start of each block.
+// (MIDI input), and on the host's thread that restores a state; OnHostValue on the thread where
+// the host reports a change. No lock for the value: a single float read at the start of each
+// block. The events are notified from all of these threads, so their providers serialise.
 
 #include "Platform/RTAS/EffectProcess.h"
 #include "Zentu/Containers/Vector.h"
@@ -14,6 +15,7 @@
 #include "Zentu/CoreUtilities/DynamicCollection.h"
 #include "Zentu/DataModel/CaptureObject.h"
 #include "Zentu/DataModel/Objects/InfoInterfaces.h"
+#include "Zentu/System/MTEventProvider.h"
 
 #include <atomic>
 #include <cstdint>
@@ -79,9 +81,9 @@ private:
   std::int32_t m_paramIndex = 0;
   CEffectProcess* m_process = nullptr;
   const IParamInfoVector* m_infos = nullptr;
-  Zentu::Core::CEventProvider m_valueChanged;
-  Zentu::Core::CEventProvider m_captureBegun;
-  Zentu::Core::CEventProvider m_captureEnded;
+  Zentu::System::CMTEventProvider m_valueChanged;
+  Zentu::System::CMTEventProvider m_captureBegun;
+  Zentu::System::CMTEventProvider m_captureEnded;
   bool m_captured = false;
   // Written by the editor, the MIDI input and the host; read at every block start.
   std::atomic<float> m_value{0.0f};
