@@ -102,7 +102,7 @@ TEST_F(EditorSnapshotTest, AnUnwritableSnapshotIsAFileError)
 {
   WriteStereo(File("sine.wav"), 0.5f, 441.0f);
   EXPECT_EQ(Run(File("sine.wav"), File("missing/folder/out.png")), kExitFile);
-  EXPECT_NE(errors.str().find("could not write"), std::string::npos);
+  EXPECT_NE(errors.str().find("cannot write"), std::string::npos) << errors.str();
 }
 
 } // namespace

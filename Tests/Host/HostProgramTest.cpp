@@ -154,7 +154,7 @@ TEST_F(HostProgramTest, ErrorsHaveClearMessagesAndExitCodes)
       {{"--block", "9000"}, kExitUsage, "--block takes"},
       {{"--type", "7"}, kExitUsage, "no effect type 7"},
       {{"--rate", "lots"}, kExitUsage, "--rate takes"},
-      {{"--load-state", File("none.state")}, kExitFile, "cannot read the state file"},
+      {{"--load-state", File("none.state")}, kExitFile, "none.state': No such file"},
       {{"-o", File("out.xyz")}, kExitFile, "cannot tell the file type"},
       {{"-o", File("no/such/folder/out.wav")}, kExitFile, "cannot write"},
       {{"--frobnicate"}, kExitUsage, "unknown option '--frobnicate'"},
@@ -190,14 +190,15 @@ TEST_F(HostProgramTest, StateAutomationAndParametersTravelThroughFiles)
   ASSERT_EQ(run.code, kExitOK) << run.err;
   EXPECT_EQ(ZentuTest::ReadFile(File("b.state")), state);
 
-  // A damaged state leaves the defaults and says so.
-  std::string damaged = state;
-  damaged[damaged.size() - 1] = 'x';
-  ZentuTest::WriteFile(File("damaged.state"), damaged);
-  run = RunProgram({"-o", File("c.wav"), "--load-state", File("damaged.state"), "--save-state", File("c.state")});
+  // Values the plug-in does not take are named; the rest is restored.
+  std::string partly = state;
+  partly.replace(partly.find("<param3>75</param3>"), 19, "<param3>xx</param3>");
+  ZentuTest::WriteFile(File("partly.state"), partly);
+  run = RunProgram({"-q", "-o", File("c.wav"), "--load-state", File("partly.state"), "--save-state", File("c.state")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
-  EXPECT_NE(run.out.find("did not take"), std::string::npos) << run.out;
-  EXPECT_NE(ZentuTest::ReadFile(File("c.state")).find("<param1>0</param1>"), std::string::npos);
+  EXPECT_NE(run.err.find("did not take all of"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Preset/inputParams/param3 = xx"), std::string::npos) << run.err;
+  EXPECT_NE(ZentuTest::ReadFile(File("c.state")).find("<param1>2</param1>"), std::string::npos);
 }
 
 // A saved state whose MIDI input maps controller 7 on channel 3 to "Delay" (0 to 300 ms).
