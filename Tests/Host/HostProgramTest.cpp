@@ -106,6 +106,7 @@ TEST_F(HostProgramTest, FilesPassThroughInTheirOwnFormatAndChannels)
       {"mono.wav", 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
       {"stereo.wav", 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
       {"stereo16.flac", 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+      {"mono24.aiff", 1, SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
   };
   for (const Case& c : cases)
   {
@@ -115,12 +116,14 @@ TEST_F(HostProgramTest, FilesPassThroughInTheirOwnFormatAndChannels)
     WriteInterleaved(File(c.name), samples, c.channels, c.format);
     SF_INFO written;
     const std::vector<float> input = ReadInterleaved(File(c.name), written);
-    const std::string output = File("out.flac");
+    // The output has the input's container and sample format.
+    const std::string output = File((std::string("out-") + c.name).c_str());
     const SRun run = RunProgram({"-i", File(c.name), "-o", output, "-q"});
     ASSERT_EQ(run.code, kExitOK) << c.name << ": " << run.err;
     EXPECT_TRUE(run.out.empty());
     SF_INFO info;
     EXPECT_EQ(ReadInterleaved(output, info), input) << c.name;
+    EXPECT_EQ(info.format, c.format) << c.name;
     EXPECT_EQ(info.channels, c.channels);
     EXPECT_EQ(info.samplerate, 48000);
   }
@@ -180,6 +183,15 @@ TEST_F(HostProgramTest, StateAutomationAndParametersTravelThroughFiles)
   SRun run = RunProgram({"-q", "-o", File("a.wav"), "-a", File("moves.auto"), "-p", "Stereo Mode=Mid-Side",
                          "--save-state", File("a.state")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
+  // The parameters change what the plug-in shows, never the audio it passes on.
+  SF_INFO info;
+  const std::vector<float> audio = ReadInterleaved(File("a.wav"), info);
+  ASSERT_EQ(audio.size(), 2u * 176400u);
+  for (std::size_t n = 0; n < 176400; ++n)
+    for (int c = 0; c < 2; ++c)
+      ASSERT_EQ(audio[2 * n + static_cast<std::size_t>(c)],
+                CDefaultSignal::Sample(c, static_cast<std::int64_t>(n), 44100))
+          << n;
   const std::string state = ZentuTest::ReadFile(File("a.state"));
   ASSERT_GT(state.size(), 57u);
   EXPECT_NE(state.find("<param0>1</param0><param1>2</param1><param2>0</param2><param3>75</param3>"), std::string::npos)

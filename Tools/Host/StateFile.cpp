@@ -78,7 +78,6 @@ private:
   bool StartTag(std::string::size_type& at, std::string& error)
   {
     const std::string name = NameAt(at + 1);
-    int attributes = 0;
     char quote = 0;
     std::string::size_type p = at + 1;
     for (; p < m_text.size(); ++p)
@@ -88,9 +87,9 @@ private:
         quote = c == quote ? 0 : quote;
       else if (c == '"' || c == '\'')
         quote = c;
-      else if (c == '=' && ++attributes > kMaxStateAttributes)
+      else if (c == '=' && ++m_attributes > kMaxStateAttributes)
       {
-        error = "<" + name + "> has more than " + std::to_string(kMaxStateAttributes) + " attributes";
+        error = "more than " + std::to_string(kMaxStateAttributes) + " attributes (from <" + name + "> on)";
         return false;
       }
       else if (c == '>')
@@ -137,6 +136,7 @@ private:
   std::vector<SLeaf> m_leaves;
   std::string::size_type m_textStart = 0;
   bool m_hasChild = true;
+  int m_attributes = 0;
 };
 
 // The chunk's text up to its NUL.
@@ -200,7 +200,7 @@ std::string DescribeSkipped(const std::vector<unsigned char>& stored, const std:
   }
   if (count > limit)
     listed += " and " + std::to_string(count - limit) + " more";
-  return listed;
+  return listed.empty() ? "parts it does not know" : listed;
 }
 
 } // namespace WavelornHost

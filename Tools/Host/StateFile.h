@@ -8,13 +8,14 @@
 
 namespace WavelornHost {
 
-// More attributes than any state writes (it writes none); the XML library looks attributes up
-// one by one, so elements with thousands of them take quadratic time to parse.
-constexpr int kMaxStateAttributes = 64;
+// Far more attributes than any state writes (it writes none). The XML library looks each one up
+// among its element's others and builds every one on the heap: a file of nothing but attributes
+// would take seconds to parse, minutes when they share an element.
+constexpr int kMaxStateAttributes = 4096;
 
 // The state chunk in the file at path. False with the reason in error when the file cannot be
-// read (isFileError) or is not a whole state: cut short, tags that do not pair up, an element
-// with more than kMaxStateAttributes attributes.
+// read (isFileError) or is not a whole state: cut short, tags that do not pair up, more than
+// kMaxStateAttributes attributes.
 bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, bool& isFileError,
                    std::string& error);
 
