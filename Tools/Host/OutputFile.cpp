@@ -79,6 +79,12 @@ bool CPendingFile::Create(const std::string& target, std::string& error)
     m_writePath = target;
     return true;
   }
+  // A file the user may not write is not replaced either.
+  if (exists && ::access(target.c_str(), W_OK) != 0)
+  {
+    error = "cannot write '" + target + "': " + std::strerror(errno);
+    return false;
+  }
   const std::string real = exists ? FollowLinks(target) : target;
   std::string pattern = FolderOf(real) + "/." + NameOf(real) + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
