@@ -499,6 +499,7 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
   if (!options.snapshot.empty())
   {
     const bool saved = snapshot.Save(files.snapshot.GetWritePath(), options.snapshotPeriods, kDisplayPeriodMs);
+    CheckInterruption();
     if (PrintMessageBoxes(err))
       throw CHostError(kExitModule, "the plug-in's editor could load no skin; no snapshot was written");
     if (!saved)
