@@ -251,9 +251,12 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "  -h, --help              show this text\n"
          "\n"
          "Event files ignore blank lines and text after '#'.\n"
-         "Exit codes: 0 done; 1 bad option, unknown parameter or value, malformed event file;\n"
-         "2 a file could not be read or written; 3 the module could not be loaded or used;\n"
-         "4 --show found no X display.\n";
+         "Exit codes: 0 done; 1 bad option, unknown parameter or value, malformed event file,\n"
+         "an output naming an input file, an input's sample rate outside 8000 to 384000 Hz;\n"
+         "2 a file could not be read or written, or a state file was refused;\n"
+         "3 the module could not be loaded or used, or its editor could load no skin;\n"
+         "4 --show found no X display; 130 interrupted (Ctrl-C), 143 terminated (SIGTERM):\n"
+         "no output file is changed or left incomplete.\n";
 }
 
 } // namespace WavelornHost

@@ -1,6 +1,7 @@
 // The host program's live window (--show), run as a user runs it on a display of the test's own
 // and handled through the X server as a person would handle it.
 
+#include "Host/HostProcess.h"
 #include "HostOptions.h"
 #include "HostSession.h"
 
@@ -37,87 +38,18 @@ namespace {
 using namespace WavelornHost;
 using Clock = std::chrono::steady_clock;
 
-// Module loading and the skin take a while under the sanitizers.
-constexpr std::chrono::seconds kPatience(30);
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds patience = kPatience)
-{
-  const auto end = Clock::now() + patience;
-  while (!condition())
-  {
-    if (Clock::now() > end)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+using ZentuTest::WaitFor;
 
 // wavelorn-host started with its output in files, on the given display.
-class CHostProgram
+class CHostProgram : public ZentuTest::CHostProgram
 {
 public:
   CHostProgram(const std::vector<std::string>& arguments, const std::string& display, const std::string& configHome,
                const std::string& outPath, const std::string& errPath)
+    : ZentuTest::CHostProgram(WAVELORN_HOST_PROGRAM, arguments,
+                              {"DISPLAY=" + display, "XDG_CONFIG_HOME=" + configHome}, outPath, errPath)
   {
-    std::vector<std::string> words = {WAVELORN_HOST_PROGRAM};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-      argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables = {"DISPLAY=" + display, "XDG_CONFIG_HOME=" + configHome};
-    for (char** variable = environ; *variable != nullptr; ++variable)
-    {
-      const std::string text = *variable;
-      if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("XDG_CONFIG_HOME=", 0) != 0)
-        variables.push_back(text);
-    }
-    std::vector<char*> envp;
-    for (std::string& variable : variables)
-      envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-      m_pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
   }
-  ~CHostProgram()
-  {
-    if (m_pid > 0 && !m_exited)
-    {
-      kill(m_pid, SIGKILL);
-      waitpid(m_pid, nullptr, 0);
-    }
-  }
-  CHostProgram(const CHostProgram&) = delete;
-  CHostProgram& operator=(const CHostProgram&) = delete;
-
-  bool IsStarted() const { return m_pid > 0; }
-  bool HasExited()
-  {
-    if (m_exited || m_pid <= 0)
-      return true;
-    int status = 0;
-    if (waitpid(m_pid, &status, WNOHANG) != m_pid)
-      return false;
-    m_exited = true;
-    m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return true;
-  }
-  // The exit code, or -1 when it still runs after the patience.
-  int Wait()
-  {
-    return WaitFor([this] { return HasExited(); }) ? m_code : -1;
-  }
-  void Signal(int number) { kill(m_pid, number); }
-
-private:
-  pid_t m_pid = -1;
-  bool m_exited = false;
-  int m_code = -1;
 };
 
 void WriteStereo(const std::string& path, double seconds)
