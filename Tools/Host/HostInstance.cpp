@@ -2,6 +2,7 @@
 
 #include "HostOptions.h"
 
+#include "Platform/RTAS/ControlValue.h"
 #include "Platform/RTAS/PlugInChunk.h"
 
 #include <algorithm>
@@ -43,14 +44,6 @@ std::int32_t StepValue(std::int32_t k, std::int32_t n)
 {
   const double c = std::floor(static_cast<double>(k) / (n - 1) * 4294967295.0 - 2147483648.0 + 0.5);
   return static_cast<std::int32_t>(std::min(c, 2147483647.0));
-}
-
-// The number at the start of a text such as "150.0 ms".
-bool ReadLeadingNumber(const std::string& text, double& number)
-{
-  char* end = nullptr;
-  number = std::strtod(text.c_str(), &end);
-  return end != text.c_str();
 }
 
 SFicPlugInChunk* AsChunk(std::vector<unsigned char>& bytes)
@@ -208,17 +201,18 @@ bool CHostInstance::ParseValue(std::int32_t index, const std::string& text, std:
     read = control->TextToValue(wanted.c_str());
     if (!outside && (read == INT32_MIN || read == INT32_MAX))
     {
-      // The end's own text, when it is a number, tells whether the number lay beyond it.
-      double end = 0.0;
-      const std::string shown = Trim(GetValueText(index, read));
-      outside = ReadLeadingNumber(shown, end) && std::fabs(end - number) > 1e-6 * std::max(1.0, std::fabs(number)) &&
-                (read == INT32_MIN ? number < end : number > end);
+      // At an end of the range: a number a little further inside that still gives the end lay
+      // beyond it.
+      const double inward = (read == INT32_MIN ? 1e-5 : -1e-5) * std::max(1.0, std::fabs(number));
+      char nudged[40];
+      std::snprintf(nudged, sizeof(nudged), "%.17g", number + inward);
+      outside = control->TextToValue(nudged) == read;
     }
   }
   else
   {
     outside = outside || number < 0.0 || number > 1.0;
-    read = number >= 0.5 ? INT32_MAX : INT32_MIN;
+    read = FloatToControlValue(static_cast<float>(number), 0.0f, 1.0f);
   }
   value = read;
   if (stepped)
