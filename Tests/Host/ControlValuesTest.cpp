@@ -125,12 +125,13 @@ TEST_F(ControlValuesProgramTest, BypassFromAStateOrANumberRendersAsTheHostsBypas
   run("state", {"--load-state", File("bypassed.state")});
   run("number", {"-p", "Bypass=1.0"});
   run("plain", {});
+  // Compared whole: the files are too long to print.
   const std::string host = ZentuTest::ReadFile(File("host.csv"));
   ASSERT_FALSE(host.empty());
-  EXPECT_EQ(ZentuTest::ReadFile(File("state.csv")), host);
-  EXPECT_EQ(ZentuTest::ReadFile(File("number.csv")), host);
-  EXPECT_NE(ZentuTest::ReadFile(File("plain.csv")), host);
-  EXPECT_EQ(ZentuTest::ReadFile(File("state.wav")), ZentuTest::ReadFile(File("host.wav")));
+  EXPECT_TRUE(ZentuTest::ReadFile(File("state.csv")) == host);
+  EXPECT_TRUE(ZentuTest::ReadFile(File("number.csv")) == host);
+  EXPECT_FALSE(ZentuTest::ReadFile(File("plain.csv")) == host);
+  EXPECT_TRUE(ZentuTest::ReadFile(File("state.wav")) == ZentuTest::ReadFile(File("host.wav")));
 }
 
 } // namespace
