@@ -206,6 +206,15 @@ bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std:
   return options.help || CheckShowCombination(options, error);
 }
 
+bool ReadNumber(const std::string& text, double& number)
+{
+  if (text.empty())
+    return false;
+  char* end = nullptr;
+  number = std::strtod(text.c_str(), &end);
+  return end != text.c_str() && *end == '\0';
+}
+
 std::string UsageText(const std::string& program, const std::string& defaultModule)
 {
   return "Usage: " + program +
@@ -226,7 +235,9 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "  -t, --type N            effect type to insert (default: the one whose channels\n"
          "                          match the input)\n"
          "  -p, --param NAME=VALUE  set a parameter before rendering, e.g. \"View Mode=Trigger\";\n"
-         "                          VALUE is one of the parameter's texts or a number\n"
+         "                          VALUE is one of the parameter's texts, on or off, or a\n"
+         "                          number (clamped to the range, stepped ones to the nearest\n"
+         "                          step)\n"
          "  -a, --automation FILE   parameter changes over time, lines '<seconds> <name> = <value>'\n"
          "      --midi FILE         MIDI controllers over time,\n"
          "                          lines '<seconds> <channel> <controller> <value>'\n"

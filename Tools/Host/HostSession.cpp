@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <fstream>
 #include <iomanip>
+#include <iostream>
+#include <iterator>
 #include <limits>
 #include <locale>
 #include <memory>
@@ -91,9 +93,12 @@ std::int32_t ResolveControl(const CHostInstance& instance, const std::string& na
 std::int32_t ResolveValue(const CHostInstance& instance, std::int32_t index, const std::string& text)
 {
   std::int32_t value = 0;
-  if (!instance.ParseValue(index, text, value))
+  std::string note;
+  if (!instance.ParseValue(index, text, value, &note))
     throw CHostError(kExitUsage,
                      "'" + text + "' is not a value of '" + instance.GetControlName(index) + "' (see --list)");
+  if (!note.empty())
+    std::cerr << "wavelorn-host: note: " << note << "\n";
   return value;
 }
 

@@ -125,28 +125,41 @@ protected:
   }
 
   // The pixels of the curve's colour the window shows (the factory skin's pen, #40E070).
-  int CurvePixels(Window window)
+  int CurvePixels(Window window) { return ScanCurve(window, 0).pixels; }
+
+  struct SCurveScan
   {
+    int pixels = 0;
+    int rows = 0; // rows holding any: a flat curve keeps to one or two
+  };
+  // The curve's pixels from column fromX to the window's right edge.
+  SCurveScan ScanCurve(Window window, int fromX)
+  {
+    SCurveScan scan;
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(x, window, &attributes) == 0)
-      return 0;
+      return scan;
     XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (image == nullptr)
-      return 0;
-    int count = 0;
+      return scan;
     for (int py = 0; py < attributes.height; ++py)
-      for (int px = 0; px < attributes.width; ++px)
+    {
+      int inRow = 0;
+      for (int px = fromX; px < attributes.width; ++px)
       {
         const unsigned long pixel = XGetPixel(image, px, py);
         const unsigned red = (pixel >> 16) & 0xFF;
         const unsigned green = (pixel >> 8) & 0xFF;
         const unsigned blue = pixel & 0xFF;
         if (green > 160 && red < 110 && blue < 150)
-          ++count;
+          ++inRow;
       }
+      scan.pixels += inRow;
+      scan.rows += inRow > 0 ? 1 : 0;
+    }
     XDestroyImage(image);
-    return count;
+    return scan;
   }
 
   void Close(Window window)
@@ -259,6 +272,32 @@ TEST_F(LiveWindowClickTest, TheEditorsMessagesAreShownOnTheConsole)
   ASSERT_TRUE(WaitFor([&] { return Out().find("Please reinstall") != std::string::npos; })) << Out() << Err();
   EXPECT_NE(Out().find("[Error] Could not load factory default skin."), std::string::npos) << Out();
   program->Signal(SIGINT);
+  EXPECT_EQ(program->Wait(), kExitOK) << Err();
+}
+
+// A click on the bypass in the editor takes the plug-in out of the signal as the host's own
+// bypass does: the waveform, newest at the right, goes flat from its newest end on.
+TEST_F(LiveWindowClickTest, ClickingTheBypassFlattensTheDisplay)
+{
+  UseSkin(R"(<SKIN width="300" height="200" background_color="#203040">
+  <LAYER_STACK>
+    <CURVE_GRAPH curve_id="dsp.output_curve0" width="300" height="200" color="#40E070"/>
+    <INVISIBLE_PARAM_BUTTON param_id="dsp.input0" width="300" height="200"/>
+  </LAYER_STACK>
+</SKIN>)");
+  WriteStereo(File("tone.wav"), 1.0);
+  auto program = Start({"-m", Module(), "-i", File("tone.wav")});
+  const Window editor = FindEditor();
+  ASSERT_NE(editor, 0u) << Err();
+  ASSERT_TRUE(WaitFor([&] { return ScanCurve(editor, 0).rows > 40; })) << Err();
+  ClickAt(editor, 150, 100);
+  ASSERT_TRUE(WaitFor([&] { return Out().find("Bypass = On") != std::string::npos; })) << Out() << Err();
+  // The newest tenth of the last second, then all of it once the second has passed.
+  EXPECT_TRUE(WaitFor([&] { return ScanCurve(editor, 270).rows <= 2; }, std::chrono::seconds(5))) << Err();
+  EXPECT_TRUE(WaitFor([&] { return ScanCurve(editor, 0).rows <= 2; }, std::chrono::seconds(8))) << Err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LE(ScanCurve(editor, 0).rows, 2) << "the display came back while bypassed";
+  Close(editor);
   EXPECT_EQ(program->Wait(), kExitOK) << Err();
 }
 

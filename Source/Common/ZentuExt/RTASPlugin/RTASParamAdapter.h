@@ -43,14 +43,16 @@ public:
 
   // Final: the render callback reads every value each block without a virtual call.
   float GetValue() const final { return m_value.load(std::memory_order_relaxed); }
-  // A change by the user, the MIDI input or the initial defaults: the host gets the control
-  // value (and may record it). Equal values do nothing.
+  // A change by the user, the MIDI input, a state or the initial defaults: the host gets the
+  // control value (and may record it). NaN is refused, other values are clamped to the range and
+  // stepped ones moved to the nearest step, with a note to the host for a refused or clamped
+  // value. Equal values do nothing.
   void SetValue(float value) override;
   // An output value while automation output is off: the control follows without the host
   // recording it.
   void SetOutputValue(float value);
-  // The host changed the control. The control value of the stored float is not an echo worth
-  // notifying.
+  // The host changed the control; a stepped parameter takes the nearest step. The control value
+  // of the stored float is not an echo worth notifying.
   void OnHostValue(std::int32_t controlValue);
 
   // Gesture: the first Capture touches the control, the first Release releases it.
@@ -69,6 +71,8 @@ public:
 
 private:
   std::int32_t ToControlValue(float value) const;
+  // False for NaN; else value conformed to the parameter. Tells the host what it changed.
+  bool Admit(float& value) const;
   // The value first, then the count: a reader that sees the new count sees the value.
   void StoreValue(float value)
   {
