@@ -253,7 +253,7 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "Event files ignore blank lines and text after '#'.\n"
          "Exit codes: 0 done; 1 bad option, unknown parameter or value, malformed event file;\n"
          "2 a file could not be read or written; 3 the module could not be loaded or used;\n"
-         "4 --show found no X display.\n";
+         "4 --show found no X display; 5 --show lost the X display.\n";
 }
 
 } // namespace WavelornHost
