@@ -24,6 +24,9 @@ using Clock = std::chrono::steady_clock;
 // Further behind than this (a stopped process, a slow machine) the audio skips ahead instead of
 // catching up in one burst.
 constexpr double kMostLateSeconds = 0.25;
+// How late a block may be rendered: the audio then mostly plays on the wakes of the editor's
+// timers instead of waking the process for every block of its own.
+constexpr std::chrono::milliseconds kAudioSlack(20);
 
 std::atomic<bool> g_interrupted{false};
 
@@ -281,7 +284,7 @@ int RunLiveWindow(CHostInstance& instance, IAudioSource& source, const SHostOpti
       failed = !clock.Render(playError);
     report.Print();
     PrintMessageBoxes(out, options.quiet);
-    return failed ? Clock::time_point::max() : clock.NextDue();
+    return failed ? Clock::time_point::max() : clock.NextDue() + kAudioSlack;
   });
   bool lost = false;
   while (!g_interrupted.load() && !failed)

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -339,22 +340,25 @@ bool ComposeWindowArea(HWND handle, RECT const& area, uint32_t* target, std::siz
       return false;
   }
   std::lock_guard<std::recursive_mutex> guard(GdiLock());
-  for (CLayer const& layer : layers)
+  for (std::size_t i = 0; i < layers.size(); ++i)
   {
+    CLayer const& layer = layers[i];
     RECT const part = Intersect(layer.clip, area);
-    CBitmapObject* const bitmap = FindHeldAs<CBitmapObject>(layer.surface, OBJ_BITMAP);
-    if (part.right <= part.left || part.bottom <= part.top || bitmap == nullptr || bitmap->bitsPixel != 32)
+    if (part.right <= part.left || part.bottom <= part.top)
       continue;
-    std::size_t const width = std::size_t(part.right - part.left);
+    // A child above that covers the whole part hides it.
+    bool const hidden = std::any_of(layers.begin() + std::ptrdiff_t(i) + 1, layers.end(), [&](CLayer const& above) {
+      return above.clip.left <= part.left && above.clip.top <= part.top && above.clip.right >= part.right &&
+             above.clip.bottom >= part.bottom;
+    });
+    CBitmapObject* const bitmap = FindHeldAs<CBitmapObject>(layer.surface, OBJ_BITMAP);
+    if (hidden || bitmap == nullptr || bitmap->bitsPixel != 32)
+      continue;
+    std::size_t const bytes = std::size_t(part.right - part.left) * sizeof(uint32_t);
     for (LONG y = part.top; y < part.bottom; ++y)
-    {
-      auto const* const from =
-          reinterpret_cast<uint32_t const*>(bitmap->Row(y - layer.origin.y)) + (part.left - layer.origin.x);
-      uint32_t* const to = target + std::size_t(y - area.top) * stride + std::size_t(part.left - area.left);
-      // A window shows no alpha.
-      for (std::size_t x = 0; x < width; ++x)
-        to[x] = from[x] & 0xFFFFFFu;
-    }
+      std::memcpy(target + std::size_t(y - area.top) * stride + std::size_t(part.left - area.left),
+                  reinterpret_cast<uint32_t const*>(bitmap->Row(y - layer.origin.y)) + (part.left - layer.origin.x),
+                  bytes);
   }
   return true;
 }
@@ -371,6 +375,9 @@ CWindowImage CaptureWindow(HWND handle)
     image.pixels.clear();
     return image;
   }
+  // A window shows no alpha.
+  for (uint32_t& pixel : image.pixels)
+    pixel &= 0xFFFFFFu;
   image.width = client.right;
   image.height = client.bottom;
   return image;

@@ -90,7 +90,8 @@ struct CWindowImage
 // The window's surface with its visible descendants on top; empty for an invalid window.
 CWindowImage CaptureWindow(HWND window);
 // The window's area (client coordinates, inside the client) composed as CaptureWindow does, into
-// target: the area's top-left pixel first, rows stride pixels apart. False for an invalid window.
+// target: the area's top-left pixel first, rows stride pixels apart; the top bytes (the
+// surfaces' alpha) are left as they are. False for an invalid window.
 bool ComposeWindowArea(HWND window, RECT const& area, uint32_t* target, std::size_t stride);
 
 // Damage: what a top-level window shows changed where its window DCs drew (their clip, when
