@@ -266,8 +266,9 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "an output naming an input file, an input's sample rate outside 8000 to 384000 Hz;\n"
          "2 a file could not be read or written, or a state file was refused;\n"
          "3 the module could not be loaded or used, or its editor could load no skin;\n"
-         "4 --show found no X display; 130 interrupted (Ctrl-C), 143 terminated (SIGTERM):\n"
-         "no output file is changed or left incomplete.\n";
+         "4 --show found no X display; 5 --show lost the X display;\n"
+         "130 interrupted (Ctrl-C), 143 terminated (SIGTERM): no output file is changed or left\n"
+         "incomplete.\n";
 }
 
 } // namespace WavelornHost

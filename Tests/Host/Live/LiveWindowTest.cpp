@@ -310,6 +310,28 @@ TEST_F(LiveWindowTest, AnInterruptEndsTheRunAsClosingDoes)
   EXPECT_EQ(Err(), "");
 }
 
+TEST_F(LiveWindowTest, TheXWindowDestroyedFromOutsideEndsTheRunWithTheStateSaved)
+{
+  auto program = Start({"--save-state", File("state.bin")});
+  const Window editor = FindEditor();
+  ASSERT_NE(editor, 0u) << Err();
+  XDestroyWindow(x, editor);
+  XFlush(x);
+  EXPECT_EQ(program->Wait(), kExitOK) << Err();
+  EXPECT_GT(ZentuTest::ReadFile(File("state.bin")).size(), 16u);
+}
+
+TEST_F(LiveWindowTest, ALostDisplayEndsTheRunWithAnExitCodeOfItsOwn)
+{
+  auto program = Start({});
+  const Window editor = FindEditor();
+  ASSERT_NE(editor, 0u) << Err();
+  XKillClient(x, editor);
+  XFlush(x);
+  EXPECT_EQ(program->Wait(), kExitDisplayLost) << Err();
+  EXPECT_NE(Err().find("connection to the X display was lost"), std::string::npos) << Err();
+}
+
 struct SRun
 {
   int code;
