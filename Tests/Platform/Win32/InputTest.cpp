@@ -5,6 +5,7 @@
 #include "Platform/Win32/ImageFiles.h"
 #include "Platform/Win32/StandIn.h"
 #include "Platform/Win32/User32.h"
+#include "Support/ScriptedScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -307,3 +308,49 @@ TEST(MessageBoxTest, AnswersComeFromTheQueueAndEveryBoxIsRecorded)
 }
 
 } // namespace
+
+TEST_F(InputTest, ClosingAnOwnedDialogGivesTheFocusBackToWhereItWasInTheOwner)
+{
+  SetFocus(m_upper);
+  HWND const dialog = CreateWindowExA(0, m_class.Name(), "", WS_POPUP | WS_VISIBLE, 120, 120, 80, 40, m_top, nullptr,
+                                      nullptr, nullptr);
+  HWND const edit = CreateWindowExA(0, m_class.Name(), "", WS_CHILD | WS_VISIBLE, 0, 0, 80, 40, dialog, nullptr,
+                                    nullptr, nullptr);
+  SetFocus(edit);
+  ASSERT_EQ(GetActiveWindow(), dialog);
+  DestroyWindow(dialog);
+  EXPECT_EQ(GetActiveWindow(), m_top);
+  EXPECT_EQ(GetFocus(), m_upper);
+  Pump();
+  Log().Take();
+
+  // The wheel and the keys reach the owner's control again.
+  InjectMouseWheel(WHEEL_DELTA);
+  InjectKey(VK_UP, true);
+  Pump();
+  EXPECT_EQ(Log().Sequence({WM_MOUSEWHEEL, WM_KEYDOWN}),
+            (std::vector<std::pair<HWND, UINT>>{{m_upper, WM_MOUSEWHEEL}, {m_top, WM_MOUSEWHEEL}, {m_upper, WM_KEYDOWN}}));
+}
+
+TEST_F(InputTest, WithAPersonAtTheScreenAHiddenDialogTakesNoKeys)
+{
+  HWND const dialog =
+      CreateWindowExA(0, m_class.Name(), "", WS_POPUP, 120, 120, 80, 40, m_top, nullptr, nullptr, nullptr);
+  HWND const edit = CreateWindowExA(0, m_class.Name(), "", WS_CHILD | WS_VISIBLE, 0, 0, 80, 40, dialog, nullptr,
+                                    nullptr, nullptr);
+  SetFocus(edit);
+  Pump();
+  Log().Take();
+  {
+    TestSupport::CScriptedScreen const screen;
+    InjectKey('1', true);
+    InjectMouseWheel(WHEEL_DELTA);
+    Pump();
+    EXPECT_TRUE(Log().Sequence({WM_KEYDOWN, WM_CHAR, WM_MOUSEWHEEL}).empty());
+    ShowWindow(dialog, SW_SHOW);
+    InjectKey('2', true);
+    Pump();
+    EXPECT_EQ(Log().Sequence({WM_KEYDOWN}), (std::vector<std::pair<HWND, UINT>>{{edit, WM_KEYDOWN}}));
+  }
+  DestroyWindow(dialog);
+}
