@@ -1,5 +1,6 @@
 #include "Platform/Win32/CursorObject.h"
 #include "Platform/Win32/ImageFiles.h"
+#include "Platform/Win32/MessageBoxWindow.h"
 #include "Platform/Win32/Screen.h"
 #include "Platform/Win32/User32Input.h"
 #include "Platform/Win32/WindowState.h"
@@ -21,6 +22,7 @@ struct CInputState
   POINT pointer{0, 0};
   HWND capture = nullptr;
   HWND focus = nullptr;
+  HWND keyboardGrab = nullptr; // a tracked pop-up menu takes the keys without taking the focus
   HWND active = nullptr;
   BYTE keys[256] = {};
   HWND tracked = nullptr;
@@ -270,6 +272,8 @@ HWND FocusTarget()
   auto const usable = [live](HWND window) {
     return window != nullptr && FindRecord(window) != nullptr && (!live || TopLevelShown(window));
   };
+  if (input.keyboardGrab != nullptr && FindRecord(input.keyboardGrab) != nullptr)
+    return input.keyboardGrab;
   if (usable(input.focus))
     return input.focus;
   return usable(input.active) ? input.active : nullptr;
@@ -443,6 +447,12 @@ void InjectMouseRest()
   }
   if (hover != nullptr && HitTestAt(point).window == hover)
     Post(hover, WM_MOUSEHOVER, MouseKeyFlags(), ClientPoint(hover, point));
+}
+
+void GrabKeyboard(HWND window)
+{
+  TUserLock lock(UserLock());
+  Input().keyboardGrab = window;
 }
 
 void HandOverInput(HWND gone, HWND owner)
@@ -724,10 +734,19 @@ HICON CreateIconFromResourceEx(BYTE* bits, DWORD size, BOOL icon, DWORD, int, in
 
 int MessageBoxA(HWND owner, char const* text, char const* caption, UINT type)
 {
+  CMessageBoxRecord record{owner, text != nullptr ? text : "", caption != nullptr ? caption : "Error", type};
+  // Recorded in both cases: the console of a live window prints the text too.
+  if (IsScreenLiveHere())
+  {
+    {
+      TUserLock lock(UserLock());
+      Input().boxes.push_back(record);
+    }
+    return MessageBoxOnScreen(owner, record.text, record.caption, type);
+  }
   TUserLock lock(UserLock());
   CInputState& input = Input();
-  input.boxes.push_back(
-      CMessageBoxRecord{owner, text != nullptr ? text : "", caption != nullptr ? caption : "Error", type});
+  input.boxes.push_back(std::move(record));
   if (!input.boxAnswers.empty())
   {
     int const answer = input.boxAnswers.front();

@@ -160,6 +160,8 @@ bool TakePaintMessage(CThreadQueue& queue, HWND filterWindow, UINT filterMin, UI
 // After a top-level window is destroyed (lock not held): when it was active or held the focus,
 // its owner is activated and gets back the focus it had before.
 void HandOverInput(HWND gone, HWND owner);
+// Keys go to the window (null: to the focus again) whatever has the focus.
+void GrabKeyboard(HWND window);
 // Removes the window's record; its thread's queue no longer knows it.
 void EraseWindow(HWND handle);
 

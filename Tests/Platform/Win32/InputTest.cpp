@@ -312,10 +312,10 @@ TEST(MessageBoxTest, AnswersComeFromTheQueueAndEveryBoxIsRecorded)
 TEST_F(InputTest, ClosingAnOwnedDialogGivesTheFocusBackToWhereItWasInTheOwner)
 {
   SetFocus(m_upper);
-  HWND const dialog = CreateWindowExA(0, m_class.Name(), "", WS_POPUP | WS_VISIBLE, 120, 120, 80, 40, m_top, nullptr,
-                                      nullptr, nullptr);
-  HWND const edit = CreateWindowExA(0, m_class.Name(), "", WS_CHILD | WS_VISIBLE, 0, 0, 80, 40, dialog, nullptr,
-                                    nullptr, nullptr);
+  HWND const dialog =
+      CreateWindowExA(0, m_class.Name(), "", WS_POPUP | WS_VISIBLE, 120, 120, 80, 40, m_top, nullptr, nullptr, nullptr);
+  HWND const edit =
+      CreateWindowExA(0, m_class.Name(), "", WS_CHILD | WS_VISIBLE, 0, 0, 80, 40, dialog, nullptr, nullptr, nullptr);
   SetFocus(edit);
   ASSERT_EQ(GetActiveWindow(), dialog);
   DestroyWindow(dialog);
@@ -328,16 +328,17 @@ TEST_F(InputTest, ClosingAnOwnedDialogGivesTheFocusBackToWhereItWasInTheOwner)
   InjectMouseWheel(WHEEL_DELTA);
   InjectKey(VK_UP, true);
   Pump();
-  EXPECT_EQ(Log().Sequence({WM_MOUSEWHEEL, WM_KEYDOWN}),
-            (std::vector<std::pair<HWND, UINT>>{{m_upper, WM_MOUSEWHEEL}, {m_top, WM_MOUSEWHEEL}, {m_upper, WM_KEYDOWN}}));
+  EXPECT_EQ(
+      Log().Sequence({WM_MOUSEWHEEL, WM_KEYDOWN}),
+      (std::vector<std::pair<HWND, UINT>>{{m_upper, WM_MOUSEWHEEL}, {m_top, WM_MOUSEWHEEL}, {m_upper, WM_KEYDOWN}}));
 }
 
 TEST_F(InputTest, WithAPersonAtTheScreenAHiddenDialogTakesNoKeys)
 {
   HWND const dialog =
       CreateWindowExA(0, m_class.Name(), "", WS_POPUP, 120, 120, 80, 40, m_top, nullptr, nullptr, nullptr);
-  HWND const edit = CreateWindowExA(0, m_class.Name(), "", WS_CHILD | WS_VISIBLE, 0, 0, 80, 40, dialog, nullptr,
-                                    nullptr, nullptr);
+  HWND const edit =
+      CreateWindowExA(0, m_class.Name(), "", WS_CHILD | WS_VISIBLE, 0, 0, 80, 40, dialog, nullptr, nullptr, nullptr);
   SetFocus(edit);
   Pump();
   Log().Take();

@@ -3,8 +3,11 @@
 #include "WindowTestSupport.h"
 
 #include "Platform/Win32/User32.h"
+#include "Support/ScriptedScreen.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace WindowTest;
 using namespace Win32StandIn;
@@ -111,6 +114,83 @@ TEST_F(MenuTest, ScriptedChoicesPostThePositionAndTheMenuHoldingTheItem)
   // With an empty queue the menu is dismissed.
   TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 0, 0, 0, m_owner, nullptr);
   EXPECT_EQ(TakeChoice().first, -1);
+}
+
+// With a person at the screen the menu is a window of its own, tracked with the mouse and keys.
+TEST_F(MenuTest, OnScreenTheMenuIsChosenWithMouseOrKeysAndDismissedWithEscapeOrAClickOutside)
+{
+  // The tracked menu's window holds the capture while it is open.
+  auto const overFirstItem = [] {
+    RECT frame{};
+    GetWindowRect(GetCapture(), &frame);
+    InjectMouseMove(frame.left + 30, frame.top + 5);
+  };
+  auto const click = [] {
+    InjectMouseButton(EMouseButton::left, true);
+    InjectMouseButton(EMouseButton::left, false);
+  };
+  auto const key = [](int k) {
+    return [k] {
+      InjectKey(k, true);
+      InjectKey(k, false);
+    };
+  };
+  struct Case
+  {
+    char const* name;
+    std::vector<TestSupport::CScriptedScreen::TStep> steps;
+    int position;
+    bool sub;
+  } const cases[] = {
+      {"click", {overFirstItem, click}, 0, false},
+      {"keys into the sub-menu", {key(VK_DOWN), key(VK_DOWN), key(VK_RIGHT), key(VK_RETURN)}, 0, true},
+      {"grayed item", {key(VK_UP), key(VK_RETURN), key(VK_ESCAPE)}, -1, false},
+      {"escape", {key(VK_DOWN), key(VK_ESCAPE)}, -1, false},
+      {"escape closes the sub-menu first",
+       {key(VK_UP), key(VK_UP), key(VK_RIGHT), key(VK_ESCAPE), key(VK_UP), key(VK_RETURN)},
+       0,
+       false},
+      {"click outside", {[] { InjectMouseMove(5, 5); }, click}, -1, false},
+  };
+  for (Case const& c : cases)
+  {
+    TestSupport::CScriptedScreen screen;
+    for (auto const& step : c.steps)
+      screen.Add(step);
+    EXPECT_TRUE(TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 300, 200, 0, m_owner, nullptr)) << c.name;
+    EXPECT_TRUE(screen.StepsDone()) << c.name;
+    auto const choice = TakeChoice();
+    EXPECT_EQ(choice.first, c.position) << c.name;
+    if (c.position >= 0)
+      EXPECT_EQ(choice.second, c.sub ? m_sub : m_menu) << c.name;
+    EXPECT_EQ(GetCapture(), nullptr) << c.name;
+  }
+  ResetInput();
+}
+
+TEST_F(MenuTest, OnScreenTheMenuShowsTheHighlightedItemAndEndsWhenItsOwnerCloses)
+{
+  TestSupport::CScriptedScreen screen;
+  bool highlighted = false;
+  HWND popup = nullptr;
+  screen.Add([] {
+    InjectKey(VK_DOWN, true);
+    InjectKey(VK_DOWN, false);
+  });
+  screen.Add([] {}); // painted
+  screen.Add([&] {
+    popup = GetCapture();
+    CWindowImage const image = CaptureWindow(popup);
+    COLORREF const c = GetSysColor(COLOR_HIGHLIGHT);
+    uint32_t const rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    highlighted = std::count(image.pixels.begin(), image.pixels.end(), rgb) > 50;
+    DestroyWindow(m_owner);
+  });
+  EXPECT_TRUE(TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 300, 200, 0, m_owner, nullptr));
+  EXPECT_TRUE(highlighted);
+  EXPECT_FALSE(IsWindow(popup));
+  EXPECT_EQ(GetCapture(), nullptr);
+  ResetInput();
 }
 
 TEST_F(MenuTest, TrackedMenusAreRecordedWithTheirItems)
