@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 
 using namespace WindowTest;
@@ -354,4 +356,65 @@ TEST_F(InputTest, WithAPersonAtTheScreenAHiddenDialogTakesNoKeys)
     EXPECT_EQ(Log().Sequence({WM_KEYDOWN}), (std::vector<std::pair<HWND, UINT>>{{edit, WM_KEYDOWN}}));
   }
   DestroyWindow(dialog);
+}
+
+// With a person at the screen a message box is a window of its own, centred on its owner.
+TEST_F(InputTest, OnScreenAMessageBoxAnswersItsButtonsReturnAndEscape)
+{
+  auto const key = [](int k) {
+    return [k] {
+      InjectKey(k, true);
+      InjectKey(k, false);
+    };
+  };
+  struct Case
+  {
+    UINT type;
+    std::vector<TestSupport::CScriptedScreen::TStep> keys;
+    int answer;
+  } const cases[] = {
+      {MB_OK, {key(VK_RETURN)}, IDOK},
+      {MB_OK | MB_ICONERROR, {key(VK_ESCAPE)}, IDOK},
+      {MB_OKCANCEL, {key(VK_ESCAPE)}, IDCANCEL},
+      {MB_YESNO | MB_DEFBUTTON2, {key(VK_RETURN)}, IDNO},
+      {MB_YESNO, {key(VK_ESCAPE), key(VK_RETURN)}, IDYES}, // no Cancel: Escape does nothing
+      {MB_YESNOCANCEL, {key(VK_RIGHT), key(VK_RETURN)}, IDNO},
+      {MB_YESNOCANCEL, {key(VK_TAB), key(VK_TAB), key(VK_SPACE)}, IDCANCEL},
+  };
+  SetFocus(m_upper);
+  TakeMessageBoxes();
+  for (Case const& c : cases)
+  {
+    TestSupport::CScriptedScreen screen;
+    bool centred = false;
+    bool ownerDisabled = false;
+    screen.Add([&] {
+      RECT box{};
+      RECT owner{};
+      GetWindowRect(GetActiveWindow(), &box);
+      GetWindowRect(m_top, &owner);
+      centred = GetActiveWindow() != m_top && std::abs((box.left + box.right) - (owner.left + owner.right)) <= 1 &&
+                std::abs((box.top + box.bottom) - (owner.top + owner.bottom)) <= 1;
+      ownerDisabled = !IsWindowEnabled(m_top);
+    });
+    for (auto const& step : c.keys)
+      screen.Add(step);
+    EXPECT_EQ(MessageBoxA(m_upper, "Something happened.\nTwo lines.", "Title", c.type), c.answer) << c.type;
+    EXPECT_TRUE(centred) << c.type;
+    EXPECT_TRUE(ownerDisabled) << c.type;
+    EXPECT_TRUE(IsWindowEnabled(m_top)) << c.type;
+    EXPECT_EQ(GetFocus(), m_upper) << c.type;
+  }
+  auto const boxes = TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), std::size(cases));
+  EXPECT_EQ(boxes[0].text, "Something happened.\nTwo lines.");
+}
+
+TEST_F(InputTest, OnScreenAMessageBoxWhoseOwnerClosesEndsWithTheCancelAnswer)
+{
+  TestSupport::CScriptedScreen screen;
+  screen.Add([&] { DestroyWindow(m_top); });
+  EXPECT_EQ(MessageBoxA(m_upper, "Closing", "Title", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(GetFocus(), nullptr);
 }
