@@ -5,9 +5,11 @@
 
 #include "Platform/Win32/Kernel32.h"
 #include "Platform/Win32/Screen.h"
+#include "Platform/Win32/User32Input.h"
 
 #include <deque>
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace TestSupport {
@@ -23,6 +25,20 @@ public:
   CScriptedScreen& operator=(CScriptedScreen const&) = delete;
 
   void Add(TStep step) { m_steps.push_back(std::move(step)); }
+  // A press and release of the key, one step.
+  void AddKey(int key)
+  {
+    Add([key] {
+      Win32StandIn::InjectKey(key, true);
+      Win32StandIn::InjectKey(key, false);
+    });
+  }
+  // Lower-case letters, digits and "." typed, a key a step.
+  void AddTyping(std::string const& text)
+  {
+    for (char c : text)
+      AddKey(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c == '.' ? VK_OEM_PERIOD : c);
+  }
   // After the last step the screen is closed from outside (Update answers false).
   void CloseAfterSteps() { m_closeAtEnd = true; }
   bool StepsDone() const { return m_steps.empty(); }

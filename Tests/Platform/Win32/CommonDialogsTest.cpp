@@ -14,30 +14,12 @@ using namespace Win32StandIn;
 
 namespace {
 
-using TSteps = std::vector<TestSupport::CScriptedScreen::TStep>;
-
-TestSupport::CScriptedScreen::TStep Key(int key)
+// The person's keys: text typed first, then virtual keys.
+struct CKeys
 {
-  return [key] {
-    InjectKey(key, true);
-    InjectKey(key, false);
-  };
-}
-
-// Letters and digits as typed (lower case).
-TSteps Type(std::string const& text)
-{
-  TSteps steps;
-  for (char c : text)
-    steps.push_back(Key(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
-  return steps;
-}
-
-TSteps operator+(TSteps a, TSteps const& b)
-{
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
+  std::string typed;
+  std::vector<int> keys;
+};
 
 class FileDialogOnScreenTest : public ::testing::Test
 {
@@ -55,11 +37,12 @@ protected:
   void TearDown() override { ResetInput(); }
 
   // Runs the dialog with the person's steps; answers the chosen path, "" when cancelled.
-  std::string Run(bool save, TSteps const& steps, DWORD flags = OFN_HIDEREADONLY)
+  std::string Run(bool save, CKeys const& keys, DWORD flags = OFN_HIDEREADONLY)
   {
     TestSupport::CScriptedScreen screen;
-    for (auto const& step : steps)
-      screen.Add(step);
+    screen.AddTyping(keys.typed);
+    for (int key : keys.keys)
+      screen.AddKey(key);
     char file[520] = {};
     std::string const directory = m_folder.Path().string();
     OPENFILENAMEA dialog{};
@@ -90,24 +73,19 @@ TEST_F(FileDialogOnScreenTest, ThePersonTypesOrPicksANameAndMovesBetweenFolders)
   {
     char const* name;
     bool save;
-    TSteps steps;
+    CKeys keys;
     std::string chosen;
   } const cases[] = {
-      {"typed save name gets the extension", true, Type("b") + TSteps{Key(VK_RETURN)}, In("b.preset")},
+      {"typed save name gets the extension", true, {"b", {VK_RETURN}}, In("b.preset")},
       // "..", "[sub]", "a.preset": the text file is filtered out, so a fourth Down stays.
-      {"picked from the list",
-       false,
-       {Key(VK_DOWN), Key(VK_DOWN), Key(VK_DOWN), Key(VK_DOWN), Key(VK_RETURN)},
-       In("a.preset")},
-      {"into a folder",
-       false,
-       {Key(VK_DOWN), Key(VK_DOWN), Key(VK_RETURN), Key(VK_DOWN), Key(VK_DOWN), Key(VK_RETURN)},
-       In("sub/c.preset")},
-      {"cancel", false, {Key(VK_DOWN), Key(VK_DOWN), Key(VK_DOWN), Key(VK_ESCAPE)}, ""},
-      {"cancel button", true, Type("b") + TSteps{Key(VK_TAB), Key(VK_TAB), Key(VK_RETURN)}, ""},
+      {"picked from the list", false, {"", {VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}}, In("a.preset")},
+      {"into a folder", false, {"", {VK_DOWN, VK_DOWN, VK_RETURN, VK_DOWN, VK_DOWN, VK_RETURN}}, In("sub/c.preset")},
+      {"typed full name", false, {"a.preset", {VK_RETURN}}, In("a.preset")},
+      {"cancel", false, {"", {VK_DOWN, VK_DOWN, VK_DOWN, VK_ESCAPE}}, ""},
+      {"cancel button", true, {"b", {VK_TAB, VK_TAB, VK_RETURN}}, ""},
   };
   for (Case const& c : cases)
-    EXPECT_EQ(Run(c.save, c.steps), c.chosen) << c.name;
+    EXPECT_EQ(Run(c.save, c.keys), c.chosen) << c.name;
   std::vector<CFileDialogRecord> const records = TakeFileDialogs();
   ASSERT_EQ(records.size(), std::size(cases));
   EXPECT_TRUE(records[0].save);
@@ -116,12 +94,10 @@ TEST_F(FileDialogOnScreenTest, ThePersonTypesOrPicksANameAndMovesBetweenFolders)
 TEST_F(FileDialogOnScreenTest, SavingOverAFileAsksFirstAndOpeningAMissingFileSaysSo)
 {
   // No keeps the dialog; Escape then cancels it.
-  EXPECT_EQ(Run(true, Type("a") + TSteps{Key(VK_RETURN), Key(VK_RIGHT), Key(VK_RETURN), Key(VK_ESCAPE)}), "");
+  EXPECT_EQ(Run(true, {"a", {VK_RETURN, VK_RIGHT, VK_RETURN, VK_ESCAPE}}), "");
   // Yes (the default) takes the file.
-  EXPECT_EQ(Run(true, Type("a") + TSteps{Key(VK_RETURN), Key(VK_RETURN)}), In("a.preset"));
-  EXPECT_EQ(Run(false, Type("missing") + TSteps{Key(VK_RETURN), Key(VK_RETURN), Key(VK_ESCAPE)},
-                OFN_HIDEREADONLY | OFN_FILEMUSTEXIST),
-            "");
+  EXPECT_EQ(Run(true, {"a", {VK_RETURN, VK_RETURN}}), In("a.preset"));
+  EXPECT_EQ(Run(false, {"missing", {VK_RETURN, VK_RETURN, VK_ESCAPE}}, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST), "");
   std::vector<CMessageBoxRecord> const boxes = TakeMessageBoxes();
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0].text, "a.preset already exists.\nDo you want to replace it?");

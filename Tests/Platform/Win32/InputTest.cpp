@@ -361,25 +361,19 @@ TEST_F(InputTest, WithAPersonAtTheScreenAHiddenDialogTakesNoKeys)
 // With a person at the screen a message box is a window of its own, centred on its owner.
 TEST_F(InputTest, OnScreenAMessageBoxAnswersItsButtonsReturnAndEscape)
 {
-  auto const key = [](int k) {
-    return [k] {
-      InjectKey(k, true);
-      InjectKey(k, false);
-    };
-  };
   struct Case
   {
     UINT type;
-    std::vector<TestSupport::CScriptedScreen::TStep> keys;
+    std::vector<int> keys;
     int answer;
   } const cases[] = {
-      {MB_OK, {key(VK_RETURN)}, IDOK},
-      {MB_OK | MB_ICONERROR, {key(VK_ESCAPE)}, IDOK},
-      {MB_OKCANCEL, {key(VK_ESCAPE)}, IDCANCEL},
-      {MB_YESNO | MB_DEFBUTTON2, {key(VK_RETURN)}, IDNO},
-      {MB_YESNO, {key(VK_ESCAPE), key(VK_RETURN)}, IDYES}, // no Cancel: Escape does nothing
-      {MB_YESNOCANCEL, {key(VK_RIGHT), key(VK_RETURN)}, IDNO},
-      {MB_YESNOCANCEL, {key(VK_TAB), key(VK_TAB), key(VK_SPACE)}, IDCANCEL},
+      {MB_OK, {VK_RETURN}, IDOK},
+      {MB_OK | MB_ICONERROR, {VK_ESCAPE}, IDOK},
+      {MB_OKCANCEL, {VK_ESCAPE}, IDCANCEL},
+      {MB_YESNO | MB_DEFBUTTON2, {VK_RETURN}, IDNO},
+      {MB_YESNO, {VK_ESCAPE, VK_RETURN}, IDYES}, // no Cancel: Escape does nothing
+      {MB_YESNOCANCEL, {VK_RIGHT, VK_RETURN}, IDNO},
+      {MB_YESNOCANCEL, {VK_TAB, VK_TAB, VK_SPACE}, IDCANCEL},
   };
   SetFocus(m_upper);
   TakeMessageBoxes();
@@ -397,8 +391,8 @@ TEST_F(InputTest, OnScreenAMessageBoxAnswersItsButtonsReturnAndEscape)
                 std::abs((box.top + box.bottom) - (owner.top + owner.bottom)) <= 1;
       ownerDisabled = !IsWindowEnabled(m_top);
     });
-    for (auto const& step : c.keys)
-      screen.Add(step);
+    for (int key : c.keys)
+      screen.AddKey(key);
     EXPECT_EQ(MessageBoxA(m_upper, "Something happened.\nTwo lines.", "Title", c.type), c.answer) << c.type;
     EXPECT_TRUE(centred) << c.type;
     EXPECT_TRUE(ownerDisabled) << c.type;

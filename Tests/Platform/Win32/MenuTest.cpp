@@ -119,44 +119,43 @@ TEST_F(MenuTest, ScriptedChoicesPostThePositionAndTheMenuHoldingTheItem)
 // With a person at the screen the menu is a window of its own, tracked with the mouse and keys.
 TEST_F(MenuTest, OnScreenTheMenuIsChosenWithMouseOrKeysAndDismissedWithEscapeOrAClickOutside)
 {
-  // The tracked menu's window holds the capture while it is open.
-  auto const overFirstItem = [] {
+  // The mouse: the pointer to a place, then a left click; then the keys.
+  using TPlace = void (*)();
+  TPlace const overFirstItem = [] {
+    // The tracked menu's window holds the capture while it is open.
     RECT frame{};
     GetWindowRect(GetCapture(), &frame);
     InjectMouseMove(frame.left + 30, frame.top + 5);
   };
-  auto const click = [] {
-    InjectMouseButton(EMouseButton::left, true);
-    InjectMouseButton(EMouseButton::left, false);
-  };
-  auto const key = [](int k) {
-    return [k] {
-      InjectKey(k, true);
-      InjectKey(k, false);
-    };
-  };
+  TPlace const outside = [] { InjectMouseMove(5, 5); };
   struct Case
   {
     char const* name;
-    std::vector<TestSupport::CScriptedScreen::TStep> steps;
+    TPlace click;
+    std::vector<int> keys;
     int position;
     bool sub;
   } const cases[] = {
-      {"click", {overFirstItem, click}, 0, false},
-      {"keys into the sub-menu", {key(VK_DOWN), key(VK_DOWN), key(VK_RIGHT), key(VK_RETURN)}, 0, true},
-      {"grayed item", {key(VK_UP), key(VK_RETURN), key(VK_ESCAPE)}, -1, false},
-      {"escape", {key(VK_DOWN), key(VK_ESCAPE)}, -1, false},
-      {"escape closes the sub-menu first",
-       {key(VK_UP), key(VK_UP), key(VK_RIGHT), key(VK_ESCAPE), key(VK_UP), key(VK_RETURN)},
-       0,
-       false},
-      {"click outside", {[] { InjectMouseMove(5, 5); }, click}, -1, false},
+      {"click", overFirstItem, {}, 0, false},
+      {"keys into the sub-menu", nullptr, {VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN}, 0, true},
+      {"grayed item", nullptr, {VK_UP, VK_RETURN, VK_ESCAPE}, -1, false},
+      {"escape", nullptr, {VK_DOWN, VK_ESCAPE}, -1, false},
+      {"escape closes the sub-menu first", nullptr, {VK_UP, VK_UP, VK_RIGHT, VK_ESCAPE, VK_UP, VK_RETURN}, 0, false},
+      {"click outside", outside, {}, -1, false},
   };
   for (Case const& c : cases)
   {
     TestSupport::CScriptedScreen screen;
-    for (auto const& step : c.steps)
-      screen.Add(step);
+    if (c.click != nullptr)
+    {
+      screen.Add(c.click);
+      screen.Add([] {
+        InjectMouseButton(EMouseButton::left, true);
+        InjectMouseButton(EMouseButton::left, false);
+      });
+    }
+    for (int key : c.keys)
+      screen.AddKey(key);
     EXPECT_TRUE(TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 300, 200, 0, m_owner, nullptr)) << c.name;
     EXPECT_TRUE(screen.StepsDone()) << c.name;
     auto const choice = TakeChoice();
@@ -173,10 +172,7 @@ TEST_F(MenuTest, OnScreenTheMenuShowsTheHighlightedItemAndEndsWhenItsOwnerCloses
   TestSupport::CScriptedScreen screen;
   bool highlighted = false;
   HWND popup = nullptr;
-  screen.Add([] {
-    InjectKey(VK_DOWN, true);
-    InjectKey(VK_DOWN, false);
-  });
+  screen.AddKey(VK_DOWN);
   screen.Add([] {}); // painted
   screen.Add([&] {
     popup = GetCapture();
