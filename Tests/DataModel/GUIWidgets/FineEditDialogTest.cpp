@@ -201,10 +201,10 @@ TEST_F(FineEditDialogTest, OnceTheDialogClosesTheWheelAndKeysReachTheKnobsAgain)
   ASSERT_FLOAT_EQ(m_param.GetValue(), 3.0f);
   ASSERT_FALSE(m_knob->GetKeyboardControl().GetFineEditDialog()->IsCreated());
 
-  Win32StandIn::InjectMouseWheel(WHEEL_DELTA);
+  Win32StandIn::InjectMouseWheel(-WHEEL_DELTA);
   Pump();
   float const afterWheel = m_param.GetValue();
-  EXPECT_GT(afterWheel, 3.0f);
+  EXPECT_LT(afterWheel, 3.0f);
   Press(VK_UP);
   EXPECT_GT(m_param.GetValue(), afterWheel);
 }
