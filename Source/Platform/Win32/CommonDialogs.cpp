@@ -1,5 +1,9 @@
-// The file dialogs: scripted answers, records of what was asked, and the extended error.
+// The file dialogs: on screen for a person, else scripted answers; records of what was asked,
+// and the extended error.
 #include "Platform/Win32/CommonDialogs.h"
+
+#include "Platform/Win32/FileDialogWindow.h"
+#include "Platform/Win32/Screen.h"
 
 #include <algorithm>
 #include <cstring>
@@ -90,6 +94,43 @@ void CopyTerminated(char* target, DWORD size, std::string const& text)
   target[copied] = '\0';
 }
 
+// The filter pairs of a filter buffer.
+std::vector<CFileFilter> Filters(char const* filter)
+{
+  std::vector<CFileFilter> filters;
+  if (filter == nullptr)
+    return filters;
+  for (char const* at = filter; *at != '\0';)
+  {
+    CFileFilter pair;
+    pair.description = at;
+    at += pair.description.size() + 1;
+    pair.patterns = at;
+    at += pair.patterns.size() + 1;
+    bool const last = pair.patterns.empty(); // a description without a pattern ends the buffer
+    filters.push_back(std::move(pair));
+    if (last)
+      break;
+  }
+  return filters;
+}
+
+CAnswer AskOnScreen(OPENFILENAMEA const& dialog, CFileDialogRecord const& record)
+{
+  CFileDialogRequest request;
+  request.save = record.save;
+  request.owner = dialog.hwndOwner;
+  request.title = record.hasTitle ? record.title : std::string();
+  request.filters = Filters(dialog.lpstrFilter);
+  request.filter = dialog.nFilterIndex > 0 ? dialog.nFilterIndex - 1 : 0;
+  request.initialDirectory = record.initialDirectory;
+  request.file = record.file;
+  request.defaultExtension = record.defaultExtension;
+  request.fileMustExist = (dialog.Flags & OFN_FILEMUSTEXIST) != 0;
+  std::string const chosen = FileDialogOnScreen(request);
+  return CAnswer{!chosen.empty(), chosen, 0, 0};
+}
+
 BOOL Answer(OPENFILENAMEA* dialog, bool save)
 {
   if (dialog == nullptr || dialog->lStructSize == 0)
@@ -98,16 +139,20 @@ BOOL Answer(OPENFILENAMEA* dialog, bool save)
     return FALSE;
   }
   CAnswer answer;
+  CFileDialogRecord const record = Record(*dialog, save);
+  bool const live = IsScreenLiveHere();
   {
     CDialogState& state = Dialogs();
     std::lock_guard<std::mutex> guard(state.lock);
-    state.records.push_back(Record(*dialog, save));
-    if (!state.answers.empty())
+    state.records.push_back(record);
+    if (!live && !state.answers.empty())
     {
       answer = state.answers.front();
       state.answers.pop_front();
     }
   }
+  if (live)
+    answer = AskOnScreen(*dialog, record);
   lastError = answer.error;
   if (!answer.chosen)
     return FALSE;

@@ -1,7 +1,8 @@
 #pragma once
-// comdlg32 of the stand-in: the open and save file dialogs. Headless, so each dialog answers at
+// comdlg32 of the stand-in: the open and save file dialogs. With a person at the screen
+// (IsScreenLiveHere) each is a window of the stand-in's own controls; headless, each answers at
 // once from a queue the tests fill (a chosen path, or a cancellation with an optional error
-// code), and records what it was asked to show. With an empty queue a dialog is cancelled.
+// code). Both record what they were asked to show. With an empty queue a dialog is cancelled.
 
 #include "Platform/Win32/User32.h"
 

@@ -1,5 +1,7 @@
 #include "Platform/Win32/CursorObject.h"
 #include "Platform/Win32/ImageFiles.h"
+#include "Platform/Win32/MessageBoxWindow.h"
+#include "Platform/Win32/Screen.h"
 #include "Platform/Win32/User32Input.h"
 #include "Platform/Win32/WindowState.h"
 
@@ -20,6 +22,7 @@ struct CInputState
   POINT pointer{0, 0};
   HWND capture = nullptr;
   HWND focus = nullptr;
+  HWND keyboardGrab = nullptr; // a tracked pop-up menu takes the keys without taking the focus
   HWND active = nullptr;
   BYTE keys[256] = {};
   HWND tracked = nullptr;
@@ -29,6 +32,8 @@ struct CInputState
   POINT lastDownPoint{0, 0};
   std::chrono::steady_clock::time_point lastDownTime;
   HCURSOR cursor = nullptr;
+  // The focus each top-level window had when the focus last left it, so that it gets it back.
+  std::map<HWND, HWND> lastFocus;
   std::deque<int> boxAnswers;
   std::vector<CMessageBoxRecord> boxes;
 };
@@ -236,13 +241,42 @@ UINT PressMessage(HWND window, UINT down, POINT point)
   return down;
 }
 
+// Under the lock.
+CWindow const* TopLevelRecord(HWND window)
+{
+  CWindow const* record = FindRecord(window);
+  while (record != nullptr && record->parent != nullptr)
+    record = FindRecord(record->parent);
+  return record;
+}
+
+HWND TopLevelLocked(HWND window)
+{
+  CWindow const* const record = TopLevelRecord(window);
+  return record != nullptr ? record->handle : nullptr;
+}
+
+// Under the lock: whether a person can see the window's top-level window.
+bool TopLevelShown(HWND window)
+{
+  CWindow const* const record = TopLevelRecord(window);
+  return record != nullptr && (record->style & WS_VISIBLE) != 0;
+}
+
 HWND FocusTarget()
 {
+  // A person types only into windows on screen; the headless tests drive hidden ones too.
+  bool const live = Screen().IsLive();
   TUserLock lock(UserLock());
   CInputState const& input = Input();
-  if (input.focus != nullptr && FindRecord(input.focus) != nullptr)
+  auto const usable = [live](HWND window) {
+    return window != nullptr && FindRecord(window) != nullptr && (!live || TopLevelShown(window));
+  };
+  if (input.keyboardGrab != nullptr && FindRecord(input.keyboardGrab) != nullptr)
+    return input.keyboardGrab;
+  if (usable(input.focus))
     return input.focus;
-  return input.active != nullptr && FindRecord(input.active) != nullptr ? input.active : nullptr;
+  return usable(input.active) ? input.active : nullptr;
 }
 
 // Under the lock: the window when it still exists.
@@ -415,6 +449,44 @@ void InjectMouseRest()
     Post(hover, WM_MOUSEHOVER, MouseKeyFlags(), ClientPoint(hover, point));
 }
 
+void GrabKeyboard(HWND window)
+{
+  TUserLock lock(UserLock());
+  Input().keyboardGrab = window;
+}
+
+void HandOverInput(HWND gone, HWND owner)
+{
+  HWND focus = nullptr;
+  bool activate = false;
+  {
+    TUserLock lock(UserLock());
+    CInputState& input = Input();
+    auto const remembered = input.lastFocus.find(owner);
+    input.lastFocus.erase(gone);
+    bool const focusGone = input.focus != nullptr && FindRecord(input.focus) == nullptr;
+    activate = input.active == gone;
+    if (activate)
+      input.active = nullptr;
+    if (!focusGone && !activate)
+      return;
+    if (focusGone)
+      input.focus = nullptr;
+    if (Living(owner) == nullptr)
+      return;
+    focus = owner;
+    if (remembered != input.lastFocus.end() && Living(remembered->second) != nullptr &&
+        TopLevelLocked(remembered->second) == owner)
+      focus = remembered->second;
+    if (!focusGone && input.focus != nullptr)
+      focus = nullptr;
+  }
+  if (activate)
+    SetActiveWindow(owner);
+  if (focus != nullptr)
+    SetFocus(focus);
+}
+
 void ResetInput()
 {
   TUserLock lock(UserLock());
@@ -447,6 +519,12 @@ HWND SetFocus(HWND window)
     return nullptr;
   if (previous == window)
     return previous;
+  if (previous != nullptr && TopLevelOf(previous) != TopLevelOf(window))
+  {
+    HWND const previousTop = TopLevelOf(previous);
+    TUserLock lock(UserLock());
+    Input().lastFocus[previousTop] = previous;
+  }
   if (window != nullptr)
   {
     HWND const top = TopLevelOf(window);
@@ -662,10 +740,19 @@ HICON CreateIconFromResourceEx(BYTE* bits, DWORD size, BOOL icon, DWORD, int, in
 
 int MessageBoxA(HWND owner, char const* text, char const* caption, UINT type)
 {
+  CMessageBoxRecord record{owner, text != nullptr ? text : "", caption != nullptr ? caption : "Error", type};
+  // Recorded in both cases: the console of a live window prints the text too.
+  if (IsScreenLiveHere())
+  {
+    {
+      TUserLock lock(UserLock());
+      Input().boxes.push_back(record);
+    }
+    return MessageBoxOnScreen(owner, record.text, record.caption, type);
+  }
   TUserLock lock(UserLock());
   CInputState& input = Input();
-  input.boxes.push_back(
-      CMessageBoxRecord{owner, text != nullptr ? text : "", caption != nullptr ? caption : "Error", type});
+  input.boxes.push_back(std::move(record));
   if (!input.boxAnswers.empty())
   {
     int const answer = input.boxAnswers.front();

@@ -1,5 +1,7 @@
-// Menus in memory, pop-up menus answered from the tests' queue, accelerators and the common
-// controls initialisation.
+// Menus in memory, pop-up menus (on screen with a person there, else answered from the tests' queue), accelerators and
+// the common controls initialisation.
+#include "Platform/Win32/PopupMenuWindow.h"
+#include "Platform/Win32/Screen.h"
 #include "Platform/Win32/User32.h"
 
 #include <algorithm>
@@ -289,12 +291,53 @@ BOOL RemoveMenu(HMENU menu, UINT position, UINT flags)
   return TRUE;
 }
 
+namespace {
+
+// The tests' answer: a path of positions from the queue.
+Win32StandIn::CMenuChoice QueuedChoice(CMenuObject const* tracked, HMENU menu)
+{
+  CMenuState& state = Menus();
+  Win32StandIn::CMenuChoice choice;
+  choice.holder = menu;
+  std::vector<int> path;
+  if (!state.choices.empty())
+  {
+    path = state.choices.front();
+    state.choices.pop_front();
+  }
+  // Walk down the path; only a final, enabled, plain item is a choice.
+  CMenuObject const* current = tracked;
+  for (size_t step = 0; step < path.size() && current != nullptr; ++step)
+  {
+    int const index = path[step];
+    if (index < 0 || static_cast<size_t>(index) >= current->items.size())
+      break;
+    CMenuItem const& item = current->items[static_cast<size_t>(index)];
+    if ((item.state & MFS_GRAYED) != 0 || (item.type & MFT_SEPARATOR) != 0)
+      break;
+    if (item.subMenu != nullptr)
+    {
+      choice.holder = item.subMenu;
+      current = Find(item.subMenu);
+      continue;
+    }
+    if (step + 1 == path.size())
+    {
+      choice.position = index;
+      choice.id = item.id;
+    }
+    break;
+  }
+  return choice;
+}
+
+} // namespace
+
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*reserved*/, HWND owner, RECT const* /*rect*/)
 {
-  HMENU holder = menu;
-  int position = -1;
-  UINT id = 0;
   bool byPosition = false;
+  Win32StandIn::CMenuChoice choice;
+  bool const live = Win32StandIn::IsScreenLiveHere();
   {
     CMenuState& state = Menus();
     TMenuLock lock(state.lock);
@@ -303,36 +346,14 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*reserved*/, HWND
       return FALSE;
     byPosition = (tracked->style & MNS_NOTIFYBYPOS) != 0;
     state.records.push_back(Win32StandIn::CMenuRecord{owner, POINT{x, y}, Describe(*tracked, 0)});
-    std::vector<int> path;
-    if (!state.choices.empty())
-    {
-      path = state.choices.front();
-      state.choices.pop_front();
-    }
-    // Walk down the path; only a final, enabled, plain item is a choice.
-    CMenuObject const* current = tracked;
-    for (size_t step = 0; step < path.size() && current != nullptr; ++step)
-    {
-      int const index = path[step];
-      if (index < 0 || static_cast<size_t>(index) >= current->items.size())
-        break;
-      CMenuItem const& item = current->items[static_cast<size_t>(index)];
-      if ((item.state & MFS_GRAYED) != 0 || (item.type & MFT_SEPARATOR) != 0)
-        break;
-      if (item.subMenu != nullptr)
-      {
-        holder = item.subMenu;
-        current = Find(item.subMenu);
-        continue;
-      }
-      if (step + 1 == path.size())
-      {
-        position = index;
-        id = item.id;
-      }
-      break;
-    }
+    if (!live)
+      choice = QueuedChoice(tracked, menu);
   }
+  if (live)
+    choice = Win32StandIn::TrackPopupMenuOnScreen(menu, (flags & TPM_RIGHTBUTTON) != 0, POINT{x, y}, owner);
+  HMENU const holder = choice.holder;
+  int const position = choice.position;
+  UINT const id = choice.id;
   if (position < 0)
     return (flags & TPM_RETURNCMD) != 0 ? FALSE : TRUE;
   if ((flags & TPM_RETURNCMD) != 0)

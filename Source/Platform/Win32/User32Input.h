@@ -169,6 +169,8 @@ constexpr UINT MB_ICONERROR = 0x00000010;
 constexpr UINT MB_ICONQUESTION = 0x00000020;
 constexpr UINT MB_ICONWARNING = 0x00000030;
 constexpr UINT MB_ICONINFORMATION = 0x00000040;
+constexpr UINT MB_DEFBUTTON2 = 0x00000100;
+constexpr UINT MB_DEFBUTTON3 = 0x00000200;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
@@ -204,8 +206,10 @@ HCURSOR SetCursor(HCURSOR cursor); // answers the previous one
 HCURSOR GetCursor();
 HICON CreateIconFromResourceEx(BYTE* bits, DWORD size, BOOL icon, DWORD version, int width, int height, UINT flags);
 
-// Modal, answered at once from the queue of the tests (IDOK, or IDYES for MB_YESNO kinds, when
-// the queue is empty).
+// Modal. With a person at the screen (IsScreenLiveHere) a window centred on the owner shows the
+// text and the type's buttons (MB_DEFBUTTONn the default); else it is answered at once from the
+// queue of the tests (IDOK, or IDYES for MB_YESNO kinds, when the queue is empty). Either way
+// the box is recorded.
 int MessageBoxA(HWND owner, char const* text, char const* caption, UINT type);
 
 namespace Win32StandIn {

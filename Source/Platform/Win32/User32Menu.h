@@ -1,7 +1,9 @@
 #pragma once
 // user32 of the stand-in: menus and pop-up menus, scroll bars of windows, accelerators and the
-// common controls initialisation. Menus live in memory; TrackPopupMenu is modal and answered at
-// once from the queue of the tests (a path of item positions, or a dismissal).
+// common controls initialisation. Menus live in memory; TrackPopupMenu is modal: with a person at
+// the screen (IsScreenLiveHere) it shows the menu as a window tracked with the mouse and keys,
+// else it is answered at once from the queue of the tests (a path of item positions, or a
+// dismissal).
 
 #include "Platform/Win32/Types.h"
 

@@ -162,11 +162,19 @@ HWND CreateWindowExA(DWORD exStyle, char const* className, char const* windowNam
 
 BOOL DestroyWindow(HWND handle)
 {
-  TUserLock lock(UserLock());
-  CWindow const* const window = FindRecord(handle);
-  if (window == nullptr || window->state != EWindowState::alive || !IsOwnThread(*window))
-    return FALSE;
-  DestroyLocked(lock, handle);
+  bool topLevel = false;
+  HWND owner = nullptr;
+  {
+    TUserLock lock(UserLock());
+    CWindow const* const window = FindRecord(handle);
+    if (window == nullptr || window->state != EWindowState::alive || !IsOwnThread(*window))
+      return FALSE;
+    topLevel = window->parent == nullptr;
+    owner = window->owner;
+    DestroyLocked(lock, handle);
+  }
+  if (topLevel)
+    HandOverInput(handle, owner);
   return TRUE;
 }
 

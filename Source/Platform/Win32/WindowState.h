@@ -162,6 +162,11 @@ bool IsTimerProcedure(CThreadQueue const& queue, HWND window, UINT_PTR id, LPARA
 DWORD TickCount();
 // A WM_PAINT for the first window of the queue that passes the filters and needs painting.
 bool TakePaintMessage(CThreadQueue& queue, HWND filterWindow, UINT filterMin, UINT filterMax, MSG* message);
+// After a top-level window is destroyed (lock not held): when it was active or held the focus,
+// its owner is activated and gets back the focus it had before.
+void HandOverInput(HWND gone, HWND owner);
+// Keys go to the window (null: to the focus again) whatever has the focus.
+void GrabKeyboard(HWND window);
 // Removes the window's record; its thread's queue no longer knows it.
 void EraseWindow(HWND handle);
 

@@ -187,6 +187,28 @@ TEST_F(FineEditDialogTest, TheEKeyOpensItAtTheKnobsCorner)
   EXPECT_TRUE(m_param.IsCaptured());
 }
 
+TEST_F(FineEditDialogTest, OnceTheDialogClosesTheWheelAndKeysReachTheKnobsAgain)
+{
+  InjectMouseMove(100 + 40, 100 + 50);
+  Pump();
+  InjectMouseButton(Win32StandIn::EMouseButton::left, true);
+  InjectMouseButton(Win32StandIn::EMouseButton::left, false);
+  Pump();
+  Press('E');
+  ASSERT_NE(m_knob->GetKeyboardControl().GetFineEditDialog(), nullptr);
+  Type("3");
+  Press(VK_RETURN);
+  ASSERT_FLOAT_EQ(m_param.GetValue(), 3.0f);
+  ASSERT_FALSE(m_knob->GetKeyboardControl().GetFineEditDialog()->IsCreated());
+
+  Win32StandIn::InjectMouseWheel(-WHEEL_DELTA);
+  Pump();
+  float const afterWheel = m_param.GetValue();
+  EXPECT_LT(afterWheel, 3.0f);
+  Press(VK_UP);
+  EXPECT_GT(m_param.GetValue(), afterWheel);
+}
+
 TEST_F(FineEditDialogTest, AnOpenDialogFollowsTheControlToItsNewParameter)
 {
   DoubleClick();

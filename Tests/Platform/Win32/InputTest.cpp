@@ -5,10 +5,13 @@
 #include "Platform/Win32/ImageFiles.h"
 #include "Platform/Win32/StandIn.h"
 #include "Platform/Win32/User32.h"
+#include "Support/ScriptedScreen.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <iterator>
 #include <string>
 
 using namespace WindowTest;
@@ -307,3 +310,105 @@ TEST(MessageBoxTest, AnswersComeFromTheQueueAndEveryBoxIsRecorded)
 }
 
 } // namespace
+
+TEST_F(InputTest, ClosingAnOwnedDialogGivesTheFocusBackToWhereItWasInTheOwner)
+{
+  SetFocus(m_upper);
+  HWND const dialog =
+      CreateWindowExA(0, m_class.Name(), "", WS_POPUP | WS_VISIBLE, 120, 120, 80, 40, m_top, nullptr, nullptr, nullptr);
+  HWND const edit =
+      CreateWindowExA(0, m_class.Name(), "", WS_CHILD | WS_VISIBLE, 0, 0, 80, 40, dialog, nullptr, nullptr, nullptr);
+  SetFocus(edit);
+  ASSERT_EQ(GetActiveWindow(), dialog);
+  DestroyWindow(dialog);
+  EXPECT_EQ(GetActiveWindow(), m_top);
+  EXPECT_EQ(GetFocus(), m_upper);
+  Pump();
+  Log().Take();
+
+  // The wheel and the keys reach the owner's control again.
+  InjectMouseWheel(WHEEL_DELTA);
+  InjectKey(VK_UP, true);
+  Pump();
+  EXPECT_EQ(
+      Log().Sequence({WM_MOUSEWHEEL, WM_KEYDOWN}),
+      (std::vector<std::pair<HWND, UINT>>{{m_upper, WM_MOUSEWHEEL}, {m_top, WM_MOUSEWHEEL}, {m_upper, WM_KEYDOWN}}));
+}
+
+TEST_F(InputTest, WithAPersonAtTheScreenAHiddenDialogTakesNoKeys)
+{
+  HWND const dialog =
+      CreateWindowExA(0, m_class.Name(), "", WS_POPUP, 120, 120, 80, 40, m_top, nullptr, nullptr, nullptr);
+  HWND const edit =
+      CreateWindowExA(0, m_class.Name(), "", WS_CHILD | WS_VISIBLE, 0, 0, 80, 40, dialog, nullptr, nullptr, nullptr);
+  SetFocus(edit);
+  Pump();
+  Log().Take();
+  {
+    TestSupport::CScriptedScreen const screen;
+    InjectKey('1', true);
+    InjectMouseWheel(WHEEL_DELTA);
+    Pump();
+    EXPECT_TRUE(Log().Sequence({WM_KEYDOWN, WM_CHAR, WM_MOUSEWHEEL}).empty());
+    ShowWindow(dialog, SW_SHOW);
+    InjectKey('2', true);
+    Pump();
+    EXPECT_EQ(Log().Sequence({WM_KEYDOWN}), (std::vector<std::pair<HWND, UINT>>{{edit, WM_KEYDOWN}}));
+  }
+  DestroyWindow(dialog);
+}
+
+// With a person at the screen a message box is a window of its own, centred on its owner.
+TEST_F(InputTest, OnScreenAMessageBoxAnswersItsButtonsReturnAndEscape)
+{
+  struct Case
+  {
+    UINT type;
+    std::vector<int> keys;
+    int answer;
+  } const cases[] = {
+      {MB_OK, {VK_RETURN}, IDOK},
+      {MB_OK | MB_ICONERROR, {VK_ESCAPE}, IDOK},
+      {MB_OKCANCEL, {VK_ESCAPE}, IDCANCEL},
+      {MB_YESNO | MB_DEFBUTTON2, {VK_RETURN}, IDNO},
+      {MB_YESNO, {VK_ESCAPE, VK_RETURN}, IDYES}, // no Cancel: Escape does nothing
+      {MB_YESNOCANCEL, {VK_RIGHT, VK_RETURN}, IDNO},
+      {MB_YESNOCANCEL, {VK_TAB, VK_TAB, VK_SPACE}, IDCANCEL},
+  };
+  SetFocus(m_upper);
+  TakeMessageBoxes();
+  for (Case const& c : cases)
+  {
+    TestSupport::CScriptedScreen screen;
+    bool centred = false;
+    bool ownerDisabled = false;
+    screen.Add([&] {
+      RECT box{};
+      RECT owner{};
+      GetWindowRect(GetActiveWindow(), &box);
+      GetWindowRect(m_top, &owner);
+      centred = GetActiveWindow() != m_top && std::abs((box.left + box.right) - (owner.left + owner.right)) <= 1 &&
+                std::abs((box.top + box.bottom) - (owner.top + owner.bottom)) <= 1;
+      ownerDisabled = !IsWindowEnabled(m_top);
+    });
+    for (int key : c.keys)
+      screen.AddKey(key);
+    EXPECT_EQ(MessageBoxA(m_upper, "Something happened.\nTwo lines.", "Title", c.type), c.answer) << c.type;
+    EXPECT_TRUE(centred) << c.type;
+    EXPECT_TRUE(ownerDisabled) << c.type;
+    EXPECT_TRUE(IsWindowEnabled(m_top)) << c.type;
+    EXPECT_EQ(GetFocus(), m_upper) << c.type;
+  }
+  auto const boxes = TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), std::size(cases));
+  EXPECT_EQ(boxes[0].text, "Something happened.\nTwo lines.");
+}
+
+TEST_F(InputTest, OnScreenAMessageBoxWhoseOwnerClosesEndsWithTheCancelAnswer)
+{
+  TestSupport::CScriptedScreen screen;
+  screen.Add([&] { DestroyWindow(m_top); });
+  EXPECT_EQ(MessageBoxA(m_upper, "Closing", "Title", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(GetFocus(), nullptr);
+}

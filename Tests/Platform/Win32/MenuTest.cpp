@@ -3,8 +3,11 @@
 #include "WindowTestSupport.h"
 
 #include "Platform/Win32/User32.h"
+#include "Support/ScriptedScreen.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace WindowTest;
 using namespace Win32StandIn;
@@ -111,6 +114,79 @@ TEST_F(MenuTest, ScriptedChoicesPostThePositionAndTheMenuHoldingTheItem)
   // With an empty queue the menu is dismissed.
   TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 0, 0, 0, m_owner, nullptr);
   EXPECT_EQ(TakeChoice().first, -1);
+}
+
+// With a person at the screen the menu is a window of its own, tracked with the mouse and keys.
+TEST_F(MenuTest, OnScreenTheMenuIsChosenWithMouseOrKeysAndDismissedWithEscapeOrAClickOutside)
+{
+  // The mouse: the pointer to a place, then a left click; then the keys.
+  using TPlace = void (*)();
+  TPlace const overFirstItem = [] {
+    // The tracked menu's window holds the capture while it is open.
+    RECT frame{};
+    GetWindowRect(GetCapture(), &frame);
+    InjectMouseMove(frame.left + 30, frame.top + 5);
+  };
+  TPlace const outside = [] { InjectMouseMove(5, 5); };
+  struct Case
+  {
+    char const* name;
+    TPlace click;
+    std::vector<int> keys;
+    int position;
+    bool sub;
+  } const cases[] = {
+      {"click", overFirstItem, {}, 0, false},
+      {"keys into the sub-menu", nullptr, {VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN}, 0, true},
+      {"grayed item", nullptr, {VK_UP, VK_RETURN, VK_ESCAPE}, -1, false},
+      {"escape", nullptr, {VK_DOWN, VK_ESCAPE}, -1, false},
+      {"escape closes the sub-menu first", nullptr, {VK_UP, VK_UP, VK_RIGHT, VK_ESCAPE, VK_UP, VK_RETURN}, 0, false},
+      {"click outside", outside, {}, -1, false},
+  };
+  for (Case const& c : cases)
+  {
+    TestSupport::CScriptedScreen screen;
+    if (c.click != nullptr)
+    {
+      screen.Add(c.click);
+      screen.Add([] {
+        InjectMouseButton(EMouseButton::left, true);
+        InjectMouseButton(EMouseButton::left, false);
+      });
+    }
+    for (int key : c.keys)
+      screen.AddKey(key);
+    EXPECT_TRUE(TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 300, 200, 0, m_owner, nullptr)) << c.name;
+    EXPECT_TRUE(screen.StepsDone()) << c.name;
+    auto const choice = TakeChoice();
+    EXPECT_EQ(choice.first, c.position) << c.name;
+    if (c.position >= 0)
+      EXPECT_EQ(choice.second, c.sub ? m_sub : m_menu) << c.name;
+    EXPECT_EQ(GetCapture(), nullptr) << c.name;
+  }
+  ResetInput();
+}
+
+TEST_F(MenuTest, OnScreenTheMenuShowsTheHighlightedItemAndEndsWhenItsOwnerCloses)
+{
+  TestSupport::CScriptedScreen screen;
+  bool highlighted = false;
+  HWND popup = nullptr;
+  screen.AddKey(VK_DOWN);
+  screen.Add([] {}); // painted
+  screen.Add([&] {
+    popup = GetCapture();
+    CWindowImage const image = CaptureWindow(popup);
+    COLORREF const c = GetSysColor(COLOR_HIGHLIGHT);
+    uint32_t const rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    highlighted = std::count(image.pixels.begin(), image.pixels.end(), rgb) > 50;
+    DestroyWindow(m_owner);
+  });
+  EXPECT_TRUE(TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 300, 200, 0, m_owner, nullptr));
+  EXPECT_TRUE(highlighted);
+  EXPECT_FALSE(IsWindow(popup));
+  EXPECT_EQ(GetCapture(), nullptr);
+  ResetInput();
 }
 
 TEST_F(MenuTest, TrackedMenusAreRecordedWithTheirItems)

@@ -201,6 +201,21 @@ ILightWidget* CLightWidgetAdapter::CInputManager::LiveCaptured()
   return m_captured;
 }
 
+void CLightWidgetAdapter::CInputManager::FocusLeft()
+{
+  ILightWidget* const focused = LiveFocused();
+  SetFocusedWidget(nullptr);
+  m_focusToRestore = focused;
+}
+
+ILightWidget* CLightWidgetAdapter::CInputManager::FocusCameBack()
+{
+  if (m_focused == nullptr && m_focusToRestore != nullptr && Contains(m_adapter.GetRootWidget(), m_focusToRestore))
+    m_focused = m_focusToRestore;
+  m_focusToRestore = nullptr;
+  return LiveFocused();
+}
+
 void CLightWidgetAdapter::CInputManager::SetFocusedWidget(ILightWidget* widget)
 {
   ILightWidget* const previous = LiveFocused();
@@ -377,13 +392,13 @@ bool CLightWidgetAdapter::CKeyboardRouter::HandlesKey(IKeyEvent const& event)
 
 void CLightWidgetAdapter::CKeyboardRouter::FocusGained(IEvent const& event)
 {
-  if (ILightWidget* const focused = m_manager.LiveFocused())
+  if (ILightWidget* const focused = m_manager.FocusCameBack())
     focused->GetKeyboardTarget().FocusGained(event);
 }
 
 void CLightWidgetAdapter::CKeyboardRouter::FocusLost(IEvent const&)
 {
-  m_manager.SetFocusedWidget(nullptr);
+  m_manager.FocusLeft();
 }
 
 } // namespace GUI

@@ -58,10 +58,15 @@ private:
     // is forgotten without being told.
     ILightWidget* LiveFocused();
     ILightWidget* LiveCaptured();
+    // The adapter window lost the keyboard focus (to a dialog, say): the light focus goes, and
+    // comes back to the same widget, if still there, with the keyboard focus.
+    void FocusLeft();
+    ILightWidget* FocusCameBack();
 
   private:
     CLightWidgetAdapter& m_adapter;
     ILightWidget* m_focused = nullptr;
+    ILightWidget* m_focusToRestore = nullptr;
     ILightWidget* m_captured = nullptr;
   };
 

@@ -1,0 +1,35 @@
+#pragma once
+// The open and save file dialogs on screen, made of the stand-in's own controls: the folder,
+// its sub-folders and the files that pass the filter, a file name box, OK and Cancel.
+
+#include "Platform/Win32/User32.h"
+
+#include <string>
+#include <vector>
+
+namespace Win32StandIn {
+
+struct CFileFilter
+{
+  std::string description;
+  std::string patterns; // "*.xml", several separated by ';'
+};
+
+struct CFileDialogRequest
+{
+  bool save = false;
+  HWND owner = nullptr;
+  std::string title;
+  std::vector<CFileFilter> filters;
+  size_t filter = 0; // the one in use
+  std::string initialDirectory;
+  std::string file; // the name (or path) to start with
+  std::string defaultExtension;
+  bool fileMustExist = false;
+};
+
+// Modal; answers the chosen path, empty when cancelled. Only the person moves between folders;
+// a save over an existing file asks first, an open of a missing one (when it must exist) says so.
+std::string FileDialogOnScreen(CFileDialogRequest const& request);
+
+} // namespace Win32StandIn

@@ -1,0 +1,82 @@
+#include "Platform/Win32/ModalLoop.h"
+
+#include "Platform/Win32/Screen.h"
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace Win32StandIn {
+
+namespace {
+
+// Between looks at the queue: timers and other threads' messages do not wake the screen.
+constexpr std::chrono::milliseconds kPollPeriod{10};
+
+} // namespace
+
+bool RunModalLoop(HWND watched, std::function<bool()> const& done, TModalFilter const& filter)
+{
+  for (;;)
+  {
+    if (done())
+      return true;
+    if (!Screen().Update() || (watched != nullptr && !IsWindow(watched)))
+      return false;
+    bool handled = false;
+    MSG message{};
+    while (!done() && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    {
+      handled = true;
+      if (message.message == WM_QUIT)
+      {
+        PostQuitMessage(static_cast<int>(message.wParam));
+        return false;
+      }
+      if (filter && filter(message))
+        continue;
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    if (!handled && !done())
+      Screen().Wait(std::chrono::steady_clock::now() + kPollPeriod);
+  }
+}
+
+char const* RegisterModalClass(char const* name, WNDPROC procedure)
+{
+  static std::mutex lock;
+  static std::set<std::string> registered;
+  std::lock_guard<std::mutex> guard(lock);
+  if (registered.insert(name).second)
+  {
+    WNDCLASSA windowClass{};
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.lpszClassName = name;
+    RegisterClassA(&windowClass);
+  }
+  return name;
+}
+
+void UseModalFont(HDC dc)
+{
+  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SetBkMode(dc, TRANSPARENT);
+}
+
+POINT CentredOn(HWND owner, SIZE size)
+{
+  RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  RECT around = area;
+  if (owner != nullptr)
+    GetWindowRect(owner, &around);
+  LONG const x = around.left + (around.right - around.left - size.cx) / 2;
+  LONG const y = around.top + (around.bottom - around.top - size.cy) / 2;
+  return POINT{std::max(area.left, std::min(x, area.right - size.cx)),
+               std::max(area.top, std::min(y, area.bottom - size.cy))};
+}
+
+} // namespace Win32StandIn
