@@ -33,6 +33,9 @@ struct CLayer
 struct CPaintState
 {
   HBITMAP surface = nullptr;
+  // A surface was asked for at width x height; it stays null when it could not be made (too
+  // large), and is asked for again only at another size.
+  bool sized = false;
   LONG width = 0;
   LONG height = 0;
   HRGN update = CreateRectRgn(0, 0, 0, 0);
@@ -132,8 +135,9 @@ CPaintState& Refresh(CWindow& window)
     window.paint = std::make_shared<CPaintState>();
   CPaintState& state = *window.paint;
   SIZE const size = ClientSize(window);
-  if (state.surface == nullptr || size.cx != state.width || size.cy != state.height)
+  if (!state.sized || size.cx != state.width || size.cy != state.height)
   {
+    state.sized = true;
     state.surface = Resized(state.surface, size);
     state.width = size.cx;
     state.height = size.cy;
