@@ -73,6 +73,13 @@ public:
     if (m_count == 0)
       return;
     m_out.push_back(m_first.point);
+    // A column whose samples stay within a pixel is drawn by its first alone, as a sampling once
+    // per pixel would: more points there would only overdraw a smoothed line's edges.
+    if (m_high.value - m_low.value < 1.0f)
+    {
+      m_count = 0;
+      return;
+    }
     SEntry const* inner[2] = {&m_low, &m_high};
     if (m_high.index < m_low.index)
       std::swap(inner[0], inner[1]);
@@ -294,15 +301,17 @@ void CCurveGraphics::DrawSmoothLine(Graphics::IDrawSurface& surface, CPlot const
   for (int i = 0; i < plot.count; ++i)
   {
     float const v = m_viewer.GetPosition(a * inverse, false);
+    // Columns start on whole pixels, where a smoothed polyline's joints add up to one full pixel.
+    int const column = static_cast<int>(Coordinate(a));
     if (plot.vertical)
     {
       float const x = Coordinate(v * w1);
-      reducer.Add(C2DFloatPoint(x, a), Nearest(a), x);
+      reducer.Add(C2DFloatPoint(x, a), column, x);
     }
     else
     {
       float const y = Coordinate(h1 - v * h1);
-      reducer.Add(C2DFloatPoint(a, y), Nearest(a), y);
+      reducer.Add(C2DFloatPoint(a, y), column, y);
     }
     last = a;
     a += plot.step;
