@@ -120,7 +120,7 @@ void BM_OscilloscopeEditorFrame(benchmark::State& state)
     bool reset = true;
     internals.SetSampleRate(44100.0, reset);
     HWND host =
-        CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, factory ? 830 : 480, factory ? 500 : 300,
+        CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, factory ? 796 : 480, factory ? 500 : 300,
                         nullptr, nullptr, nullptr, nullptr);
     editor->Open(host);
     editor->Show(true);
