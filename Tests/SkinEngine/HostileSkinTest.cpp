@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/WorkScale.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -316,7 +318,7 @@ TEST(HostileModels, MultipleLinkWithManySourcesLinks)
   ASSERT_FALSE(folder.GetPath().empty());
   std::string body;
   std::string from;
-  for (int i = 0; i < 32000; ++i)
+  for (int i = 0; i < ZentuTest::ScaledCount(32000); ++i)
   {
     body += "<PARAM id=\"s" + std::to_string(i) + "\" min=\"0\" max=\"1\" default=\"0.5\"/>";
     from += "s" + std::to_string(i) + ";";
