@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -70,6 +73,18 @@ protected:
   std::string File(const char* name) const { return (folder.Path() / name).string(); }
   CTempFolder folder{"wavelorn-values-"};
 };
+
+std::vector<float> Samples(const std::string& path)
+{
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr)
+    return {};
+  std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
+  sf_readf_float(file, samples.data(), info.frames);
+  sf_close(file);
+  return samples;
+}
 
 bool HasNonNumber(std::string text)
 {
@@ -131,7 +146,10 @@ TEST_F(ControlValuesProgramTest, BypassFromAStateOrANumberRendersAsTheHostsBypas
   EXPECT_TRUE(ZentuTest::ReadFile(File("state.csv")) == host);
   EXPECT_TRUE(ZentuTest::ReadFile(File("number.csv")) == host);
   EXPECT_FALSE(ZentuTest::ReadFile(File("plain.csv")) == host);
-  EXPECT_TRUE(ZentuTest::ReadFile(File("state.wav")) == ZentuTest::ReadFile(File("host.wav")));
+  // The samples: the files' headers carry the time they were written.
+  const std::vector<float> audio = Samples(File("host.wav"));
+  ASSERT_FALSE(audio.empty());
+  EXPECT_TRUE(Samples(File("state.wav")) == audio);
 }
 
 } // namespace
