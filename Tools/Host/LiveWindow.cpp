@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double kMostLateSeconds = 0.25;
 // How late a block may be rendered: the audio then mostly plays on the wakes of the editor's
 // timers instead of waking the process for every block of its own.
-constexpr std::chrono::milliseconds kAudioSlack(20);
+constexpr std::chrono::milliseconds kAudioSlack(50);
 
 std::atomic<bool> g_interrupted{false};
 

@@ -210,7 +210,7 @@ struct CX11Screen::SState
   DWORD threadId = 0;
   int wakeFd = -1;
   std::atomic<bool> signalled{false};
-  bool lost = false;
+  std::atomic<bool> lost{false}; // read by IsLive on any thread
   bool updating = false;
 
   std::map<HWND, std::unique_ptr<SShown>> shown;
@@ -250,9 +250,9 @@ struct CX11Screen::SState
 
   bool CheckLost()
   {
-    if (!lost && g_connectionLost.load())
-      lost = true;
-    return lost;
+    if (!lost.load() && g_connectionLost.load())
+      lost.store(true);
+    return lost.load();
   }
 
   HWND Find(Window xWindow) const
@@ -718,7 +718,7 @@ bool CX11Screen::Open(const char* displayName, std::string& error)
 
 bool CX11Screen::IsLive() const
 {
-  return m_state->display != nullptr && !m_state->lost;
+  return m_state->display != nullptr && !m_state->lost.load();
 }
 
 DWORD CX11Screen::GetThreadId() const

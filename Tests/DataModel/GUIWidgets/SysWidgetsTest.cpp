@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace {
 
 using namespace ControlsTest;
@@ -73,8 +75,10 @@ protected:
   {
     for (const char* c = text; *c != '\0'; ++c)
     {
-      InjectKey(*c, true);
-      InjectKey(*c, false);
+      // Letters have their capital's virtual key (lower-case codes are the keypad's).
+      const int key = std::toupper(static_cast<unsigned char>(*c));
+      InjectKey(key, true);
+      InjectKey(key, false);
     }
     Pump();
   }
