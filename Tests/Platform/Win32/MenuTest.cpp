@@ -189,6 +189,19 @@ TEST_F(MenuTest, OnScreenTheMenuShowsTheHighlightedItemAndEndsWhenItsOwnerCloses
   ResetInput();
 }
 
+TEST_F(MenuTest, OnScreenMenusAndBoxesEndWhenTheScreenCloses)
+{
+  TestSupport::CScriptedScreen screen;
+  screen.CloseAfterSteps();
+  EXPECT_TRUE(TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 300, 200, 0, m_owner, nullptr));
+  EXPECT_EQ(TakeChoice().first, -1);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(MessageBoxA(m_owner, "Closing", "Title", MB_YESNO), IDNO);
+  EXPECT_TRUE(IsWindowEnabled(m_owner));
+  TakeMessageBoxes();
+  ResetInput();
+}
+
 TEST_F(MenuTest, TrackedMenusAreRecordedWithTheirItems)
 {
   TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 40, 50, 0, m_owner, nullptr);
