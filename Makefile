@@ -6,14 +6,20 @@ SAN_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-r
 FUZZ_FLAGS = -fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer
 FUZZ_TIME ?= 30
 
-.PHONY: test demo build deps sanitize tsan bench fuzz clean
+.PHONY: test demo build build-demo configure deps sanitize tsan bench fuzz clean
 
 deps:
 	scripts/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: configure
 	cmake --build build -j $(JOBS)
+
+# The demo runs the host and the module it loads: only they and what they link are built.
+build-demo: configure
+	cmake --build build -j $(JOBS) --target wavelorn_host wavelorn_module
 
 test: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
@@ -21,7 +27,7 @@ test: build
 DEMO_DIR = $(CURDIR)/build/demo
 
 # Renders the host's built-in test signal through the plug-in, with a few parameter moves.
-demo: build
+demo: build-demo
 	@mkdir -p $(DEMO_DIR)
 	@build/Tools/Host/wavelorn-host --list
 	@echo

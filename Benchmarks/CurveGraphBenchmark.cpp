@@ -147,4 +147,33 @@ void BM_EditorFrameFourCurvesOnGrids(benchmark::State& state)
 }
 BENCHMARK(BM_EditorFrameFourCurvesOnGrids)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The two waveforms as the factory skin draws them: 470 by 150 pixels, antialiased, sampled
+// `range(0)` times per pixel (96 takes every audio sample of the second shown at 44.1 kHz).
+void BM_FactoryWaveforms(benchmark::State& state)
+{
+  auto curves = PublishedCurves();
+  GUI::LightWidgets::CGraphicsLightWidget root(new Graphics::CColorDrawer(Graphics::CRGBColor(0, 0, 0)));
+  root.SetSize(C2DPoint(470, 2 * kGraphHeight));
+  for (std::size_t i : {0u, 2u})
+  {
+    auto* graph = new DataModel::GUIWidgets::CGUICurveViewer(*curves[i]);
+    graph->SetSize(C2DPoint(470, kGraphHeight));
+    graph->SetPosition(C2DPoint(0, kGraphHeight * static_cast<int>(i / 2)));
+    graph->GetCurveGraphics().SetColor(0, 255, 0);
+    graph->GetCurveGraphics().SetAntiAlias(true);
+    graph->GetCurveGraphics().SetSampleRate(static_cast<float>(state.range(0)));
+    root.AddChild(graph, true);
+  }
+  C2DPoint const size = root.GetSize();
+  Graphics::CDIBBitmap frame(32, size);
+  std::unique_ptr<Graphics::IDrawSurface> surface(frame.CreateDrawSurface(nullptr));
+  Graphics::CSimple2DRegion const all(Core::C2DRectangle(0, 0, size.x, size.y));
+  for (auto _ : state)
+  {
+    root.GetTreeDrawer().Draw(*surface, &all);
+    benchmark::DoNotOptimize(frame.GetConstBits());
+  }
+}
+BENCHMARK(BM_FactoryWaveforms)->Arg(1)->Arg(16)->Arg(24)->Arg(32)->Arg(96)->Unit(benchmark::kMicrosecond);
+
 } // namespace

@@ -95,13 +95,19 @@ void Pump()
   }
 }
 
-// Argument: 0 whole-pixel curves, 1 antialiased curves (the skin's default).
+// Argument: 0 whole-pixel curves, 1 antialiased curves (the skin's default), 2 the factory skin,
+// whose waveforms take every audio sample.
 void BM_OscilloscopeEditorFrame(benchmark::State& state)
 {
   const auto folder = std::filesystem::temp_directory_path() / ("wavelorn-editor-bench-" + std::to_string(::getpid()));
   const auto data = folder / "Wavelorn data";
   std::filesystem::create_directories(data / "Skins");
-  std::ofstream(data / "Skins" / "default.xml") << Skin(state.range(0) != 0);
+  const bool factory = state.range(0) == 2;
+  if (factory)
+    std::filesystem::copy(std::filesystem::path(ZENTU_FACTORY_DATA) / "Skins", data / "Skins",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  else
+    std::ofstream(data / "Skins" / "default.xml") << Skin(state.range(0) != 0);
   ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
   {
     Audio::Plugin::CAudioPluginConfig config((folder / "Wavelorn.dpm").c_str());
@@ -114,7 +120,8 @@ void BM_OscilloscopeEditorFrame(benchmark::State& state)
     bool reset = true;
     internals.SetSampleRate(44100.0, reset);
     HWND host =
-        CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, 480, 300, nullptr, nullptr, nullptr, nullptr);
+        CreateWindowExA(0, HostClass(), "", WS_POPUP | WS_VISIBLE, 0, 0, factory ? 796 : 480, factory ? 500 : 300,
+                        nullptr, nullptr, nullptr, nullptr);
     editor->Open(host);
     editor->Show(true);
     ZentuBench::RunProductAudio(internals, 50);
@@ -140,6 +147,6 @@ void BM_OscilloscopeEditorFrame(benchmark::State& state)
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
 }
-BENCHMARK(BM_OscilloscopeEditorFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OscilloscopeEditorFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 } // namespace

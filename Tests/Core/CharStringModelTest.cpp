@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/TestSeed.h"
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -33,9 +35,9 @@ int CountNonOverlapping(const std::string& text, const std::string& pattern)
 
 TEST(CharStringModel, RandomEditsMatchStdString)
 {
-  const unsigned seed = std::random_device()();
+  const unsigned seed = ZentuTest::TestSeed();
   std::mt19937 random(seed);
-  SCOPED_TRACE("seed " + std::to_string(seed));
+  ZENTU_TRACE_SEED(seed);
 
   CCharString text;
   std::string model;

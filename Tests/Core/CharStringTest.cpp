@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/DecimalCommaLocale.h"
+
 #include <clocale>
 #include <cstring>
 #include <string>
@@ -259,14 +261,12 @@ TEST(CharString, ToDoubleUsesTheClassicLocale)
   EXPECT_FALSE(CCharString().ToDouble(value));
 
   // A decimal-comma process locale must not change how numbers are read.
-  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = previous != nullptr ? previous : "C";
-  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr)
-  {
-    EXPECT_TRUE(CCharString("1.5").ToDouble(value));
-    EXPECT_EQ(1.5, value);
-    std::setlocale(LC_NUMERIC, saved.c_str());
-  }
+  ZentuTest::CDecimalCommaLocale comma;
+  ASSERT_TRUE(comma.IsSet()) << ZentuTest::CDecimalCommaLocale::Missing();
+  EXPECT_TRUE(CCharString("1.5").ToDouble(value));
+  EXPECT_EQ(1.5, value);
+  EXPECT_TRUE(CCharString("-2.25e1").ToDouble(value));
+  EXPECT_EQ(-22.5, value);
 }
 
 TEST(CharString, ReserveThenFormat)

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace Zentu;
 using namespace Zentu::DataModel::Objects;
 using CaptureTest::CCaptureEventLog;
@@ -254,9 +257,29 @@ TEST(CurveFromParamOverTimeLife, TheRealClockStampsTheSamples)
   CManualTimerProvider timers;
   SGainParam gain;
   CCurveFromParamOverTime curve(&gain.param, &timers);
-  gain.param.SetValue(0.25f);
+  using Clock = std::chrono::steady_clock;
+  auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
+  gain.param.SetValue(-1.0f);
+  Clock::time_point const firstBefore = Clock::now();
   timers.Tick();
-  EXPECT_EQ(curve.GetValue().Evaluate(0.0f), 0.25f);
+  Clock::time_point const firstAfter = Clock::now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  gain.param.SetValue(1.0f);
+  Clock::time_point const secondBefore = Clock::now();
+  timers.Tick();
+  Clock::time_point const secondAfter = Clock::now();
+
+  // The stamps lie between what the test saw around each tick.
+  double const shortest = seconds(secondBefore - firstAfter);
+  double const longest = seconds(secondAfter - firstBefore);
+  Math::IFunction const& history = curve.GetValue();
+  EXPECT_EQ(history.Evaluate(0.0f), 1.0f);
+  // Halfway back through the shortest gap the line from -1 to 1 has fallen to at most 1 - shortest / longest.
+  float const half = history.Evaluate(float(-shortest / 2.0));
+  EXPECT_GE(half, -1e-3f);
+  EXPECT_LE(half, float(1.0 - shortest / longest) + 1e-3f);
+  // Before the first sample: the default.
+  EXPECT_EQ(history.Evaluate(float(-longest - 0.01)), 0.5f);
 }
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/DecimalCommaLocale.h"
+
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -133,13 +135,11 @@ TEST(NumberTextBounds, NullTextsGiveEmptyTemplateAndDefaultFormat)
 
 TEST(NumberTextLocale, PrintsAPointWhateverTheProcessLocale)
 {
-  const char* german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-  if (german == nullptr)
-    GTEST_SKIP() << "no German locale installed";
+  ZentuTest::CDecimalCommaLocale comma;
+  ASSERT_TRUE(comma.IsSet()) << ZentuTest::CDecimalCommaLocale::Missing();
   CParamValueToText converter("%.2f", "{value}");
-  const std::string text = Text(converter, 1.5f);
-  std::setlocale(LC_NUMERIC, "C");
-  EXPECT_EQ("1.50", text);
+  EXPECT_EQ("1.50", Text(converter, 1.5f));
+  EXPECT_EQ("-0.25", Text(converter, -0.25f));
 }
 
 TEST(NumberTextSettings, SettersNotifyOnlyOnChange)

@@ -1,5 +1,6 @@
-// A queued call runs holding no lock of its invoker: the call may take locks of its own that
-// other threads hold while they use the invoker.
+// Calls from other threads: a queued call runs holding no lock of its invoker (the call may take
+// locks of its own that other threads hold while they use the invoker), and calls made at the
+// same time from both sides never take each other's place.
 
 #include "GUITestSupport.h"
 
@@ -99,6 +100,44 @@ TEST(ThreadInvokerLocks, CallsFromAnotherThreadMayBeDroppedAsSoonAsTheyAreQueued
   caller.join();
   EXPECT_EQ(deletions, kCalls);
   EXPECT_EQ(reportedRuns, runs.load());
+}
+
+// One thread calls synchronously over and over while the window's thread queues a call of its
+// own after every pump: a queued record may take the memory of a synchronous one just run.
+// Every synchronous call answers that it ran, and no queued call is lost.
+TEST(ThreadInvokerLocks, SyncCallsAndCallsQueuedByTheWindowThreadNeverTakeEachOthersPlace)
+{
+  constexpr int kSyncCalls = 10000;
+  CHostWindow host;
+  GUI::CWin32ThreadInvoker invoker(host.Handle());
+  std::atomic<int> syncDeletions{0};
+  std::atomic<int> syncRuns{0};
+  std::atomic<int> asyncDeletions{0};
+  std::atomic<int> asyncRuns{0};
+  std::atomic<bool> done{false};
+  int falseAnswers = 0;
+  std::thread caller([&] {
+    for (int i = 0; i < kSyncCalls; ++i)
+    {
+      if (!invoker.InvokeSync(new CShared(syncDeletions, syncRuns), true))
+        ++falseAnswers;
+    }
+    done = true;
+  });
+  int queued = 0;
+  while (!done)
+  {
+    Pump();
+    if (invoker.InvokeAsync(new CShared(asyncDeletions, asyncRuns), true))
+      ++queued;
+  }
+  caller.join();
+  Pump();
+  EXPECT_EQ(falseAnswers, 0);
+  EXPECT_EQ(syncRuns, kSyncCalls);
+  EXPECT_EQ(syncDeletions, kSyncCalls);
+  EXPECT_EQ(asyncRuns, queued);
+  EXPECT_EQ(asyncDeletions, queued);
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <memory>
 
 using namespace GUITest;
@@ -186,8 +188,19 @@ TEST_F(TooltipTest, TheFontIsKeptAcrossCreationAndReadBackFromTheControl)
   tip.SetFont(font);
   ASSERT_TRUE(tip.Create(m_target));
   auto const sent = reinterpret_cast<HFONT>(SendMessageA(tip.GetHandle(), WM_GETFONT, 0, 0));
-  EXPECT_NE(sent, nullptr);
+  ASSERT_NE(sent, nullptr);
+  LOGFONTA described{};
+  ASSERT_EQ(GetObjectA(sent, sizeof(described), &described), int(sizeof(described)));
+  EXPECT_EQ(std::abs(described.lfHeight), 23);
   EXPECT_EQ(tip.GetFont().GetHeight(), 23);
+
+  // A font the control got from elsewhere is what the tip reports.
+  LOGFONTA other = described;
+  other.lfHeight = 31;
+  HFONT const replaced = CreateFontIndirectA(&other);
+  ASSERT_NE(replaced, nullptr);
+  SendMessageA(tip.GetHandle(), WM_SETFONT, reinterpret_cast<WPARAM>(replaced), 0);
+  EXPECT_EQ(std::abs(tip.GetFont().GetHeight()), 31); // the tip's font now owns the handle
 }
 
 TEST_F(TooltipTest, TargetAndTipMayGoInEitherOrder)

@@ -170,24 +170,23 @@ TEST(HSVInterpolator, HueRunsLinearlyWithoutWrapping)
   EXPECT_FLOAT_EQ(ramp.lowHue, 6.0f - 128.0f / 255.0f);
   EXPECT_FLOAT_EQ(ramp.highHue, 1.0f);
 
-  float const t = 0.5f;
-  float const hue = ramp.lowHue + (ramp.highHue - ramp.lowHue) * t; // about 3.25
-  ASSERT_GT(hue, 3.0f);
-  ASSERT_LT(hue, 4.0f);
+  // Hue 3.25 halfway (green-cyan) and 4.37 a quarter of the way (violet): worked out by hand.
   CRGBColor c;
-  ramp.GetColor(t, c);
-  // Sextant 3 at full saturation and value: (p, (v - p) * (4 - h) + p, v) with p = 0.
-  EXPECT_EQ(c, CRGBColor(0, uint8_t(255.0f * (4.0f - hue)), 255));
+  ramp.GetColor(0.5f, c);
+  EXPECT_EQ(c, CRGBColor(0, 191, 255));
+  ramp.GetColor(0.25f, c);
+  EXPECT_EQ(c, CRGBColor(95, 0, 255));
 
   float r, g, b;
-  ramp.GetColorF(t, r, g, b);
+  ramp.GetColorF(0.5f, r, g, b);
   EXPECT_FLOAT_EQ(r, 0.0f);
-  EXPECT_NEAR(g, (4.0f - hue), 1e-6);
+  EXPECT_NEAR(g, 0.751f, 1e-3f);
   EXPECT_FLOAT_EQ(b, 1.0f);
 
+  // The end colours come back, the low one within one step of truncation.
   ramp.GetColor(0.0f, c);
-  // The low colour comes back within one step of truncation.
-  EXPECT_EQ(c, CRGBColor(255, 0, uint8_t(255.0f * (6.0f - ramp.lowHue))));
+  EXPECT_EQ(c.red, 255);
+  EXPECT_EQ(c.green, 0);
   EXPECT_NEAR(c.blue, 128, 1);
   ramp.GetColor(1.0f, c);
   EXPECT_EQ(c, CRGBColor(255, 255, 0));

@@ -12,6 +12,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -68,16 +69,17 @@ std::set<int> CurveRows(const std::string& path)
 class EditorSnapshotTest : public ::testing::Test
 {
 protected:
-  int Run(const std::string& input, const std::string& snapshot)
+  int Run(const std::string& input, const std::string& snapshot, const std::string& module = ZentuTest::ModulePath())
   {
     SHostOptions options;
+    options.module = module;
     options.input = input;
     options.output = File("out.wav");
     options.snapshot = snapshot;
     options.snapshotPeriods = 6;
     options.quiet = true;
     std::ostringstream out;
-    return RunHost(options, ZentuTest::ModulePath(), out, errors);
+    return RunHost(options, module, out, errors);
   }
   std::string File(const char* name) const { return (folder.Path() / name).string(); }
 
@@ -102,7 +104,23 @@ TEST_F(EditorSnapshotTest, AnUnwritableSnapshotIsAFileError)
 {
   WriteStereo(File("sine.wav"), 0.5f, 441.0f);
   EXPECT_EQ(Run(File("sine.wav"), File("missing/folder/out.png")), kExitFile);
-  EXPECT_NE(errors.str().find("could not write"), std::string::npos);
+  EXPECT_NE(errors.str().find("cannot write"), std::string::npos) << errors.str();
+}
+
+// The module without its data folder: neither the chosen skin nor the factory one loads.
+TEST_F(EditorSnapshotTest, NoSkinIsAnErrorWithTheEditorsMessages)
+{
+  // Modules load only from a folder that lets programs run.
+  const ZentuTest::CTempFolder moduleFolder(ZentuTest::CTempFolder::ProgramFolder(), "wavelorn-noskin-");
+  const std::filesystem::path module = moduleFolder.Path() / "Wavelorn.dpm";
+  std::filesystem::copy_file(ZentuTest::ModulePath(), module);
+  WriteStereo(File("sine.wav"), 0.5f, 441.0f);
+  ZentuTest::WriteFile(File("earlier.png"), "earlier snapshot");
+  EXPECT_EQ(Run(File("sine.wav"), File("earlier.png"), module.string()), kExitModule);
+  for (const char* message : {"[Error] Could not load factory default skin", "default.xml: file does not exist",
+                              "could load no skin; no snapshot was written"})
+    EXPECT_NE(errors.str().find(message), std::string::npos) << message << "\n" << errors.str();
+  EXPECT_EQ(ZentuTest::ReadFile(File("earlier.png")), "earlier snapshot");
 }
 
 } // namespace

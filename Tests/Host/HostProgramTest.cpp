@@ -6,13 +6,17 @@
 #include "HostOptions.h"
 #include "HostSession.h"
 
+#include "HostProcess.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
 
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -106,6 +110,7 @@ TEST_F(HostProgramTest, FilesPassThroughInTheirOwnFormatAndChannels)
       {"mono.wav", 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
       {"stereo.wav", 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
       {"stereo16.flac", 2, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+      {"mono24.aiff", 1, SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
   };
   for (const Case& c : cases)
   {
@@ -115,12 +120,14 @@ TEST_F(HostProgramTest, FilesPassThroughInTheirOwnFormatAndChannels)
     WriteInterleaved(File(c.name), samples, c.channels, c.format);
     SF_INFO written;
     const std::vector<float> input = ReadInterleaved(File(c.name), written);
-    const std::string output = File("out.flac");
+    // The output has the input's container and sample format.
+    const std::string output = File((std::string("out-") + c.name).c_str());
     const SRun run = RunProgram({"-i", File(c.name), "-o", output, "-q"});
     ASSERT_EQ(run.code, kExitOK) << c.name << ": " << run.err;
     EXPECT_TRUE(run.out.empty());
     SF_INFO info;
     EXPECT_EQ(ReadInterleaved(output, info), input) << c.name;
+    EXPECT_EQ(info.format, c.format) << c.name;
     EXPECT_EQ(info.channels, c.channels);
     EXPECT_EQ(info.samplerate, 48000);
   }
@@ -154,7 +161,7 @@ TEST_F(HostProgramTest, ErrorsHaveClearMessagesAndExitCodes)
       {{"--block", "9000"}, kExitUsage, "--block takes"},
       {{"--type", "7"}, kExitUsage, "no effect type 7"},
       {{"--rate", "lots"}, kExitUsage, "--rate takes"},
-      {{"--load-state", File("none.state")}, kExitFile, "cannot read the state file"},
+      {{"--load-state", File("none.state")}, kExitFile, "none.state': No such file"},
       {{"-o", File("out.xyz")}, kExitFile, "cannot tell the file type"},
       {{"-o", File("no/such/folder/out.wav")}, kExitFile, "cannot write"},
       {{"--frobnicate"}, kExitUsage, "unknown option '--frobnicate'"},
@@ -180,6 +187,15 @@ TEST_F(HostProgramTest, StateAutomationAndParametersTravelThroughFiles)
   SRun run = RunProgram({"-q", "-o", File("a.wav"), "-a", File("moves.auto"), "-p", "Stereo Mode=Mid-Side",
                          "--save-state", File("a.state")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
+  // The parameters change what the plug-in shows, never the audio it passes on.
+  SF_INFO info;
+  const std::vector<float> audio = ReadInterleaved(File("a.wav"), info);
+  ASSERT_EQ(audio.size(), 2u * 176400u);
+  for (std::size_t n = 0; n < 176400; ++n)
+    for (int c = 0; c < 2; ++c)
+      ASSERT_EQ(audio[2 * n + static_cast<std::size_t>(c)],
+                CDefaultSignal::Sample(c, static_cast<std::int64_t>(n), 44100))
+          << n;
   const std::string state = ZentuTest::ReadFile(File("a.state"));
   ASSERT_GT(state.size(), 57u);
   EXPECT_NE(state.find("<param0>1</param0><param1>2</param1><param2>0</param2><param3>75</param3>"), std::string::npos)
@@ -190,29 +206,35 @@ TEST_F(HostProgramTest, StateAutomationAndParametersTravelThroughFiles)
   ASSERT_EQ(run.code, kExitOK) << run.err;
   EXPECT_EQ(ZentuTest::ReadFile(File("b.state")), state);
 
-  // A damaged state leaves the defaults and says so.
-  std::string damaged = state;
-  damaged[damaged.size() - 1] = 'x';
-  ZentuTest::WriteFile(File("damaged.state"), damaged);
-  run = RunProgram({"-o", File("c.wav"), "--load-state", File("damaged.state"), "--save-state", File("c.state")});
+  // Values the plug-in does not take are named; the rest is restored.
+  std::string partly = state;
+  partly.replace(partly.find("<param3>75</param3>"), 19, "<param3>xx</param3>");
+  ZentuTest::WriteFile(File("partly.state"), partly);
+  run = RunProgram({"-q", "-o", File("c.wav"), "--load-state", File("partly.state"), "--save-state", File("c.state")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
-  EXPECT_NE(run.out.find("did not take"), std::string::npos) << run.out;
-  EXPECT_NE(ZentuTest::ReadFile(File("c.state")).find("<param1>0</param1>"), std::string::npos);
+  EXPECT_NE(run.err.find("did not take all of"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Preset/inputParams/param3 = xx"), std::string::npos) << run.err;
+  EXPECT_NE(ZentuTest::ReadFile(File("c.state")).find("<param1>2</param1>"), std::string::npos);
 }
 
-// A saved state whose MIDI input maps controller 7 on channel 3 to "Delay" (0 to 300 ms).
-std::string StateWithDelayOnController7()
+// A state file holding text as the host stores a chunk.
+std::string StateChunk(const std::string& text)
 {
-  const std::string text = "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
-                           "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
-                           "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
-                           "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>";
   std::string chunk(56, '\0');
   const std::int32_t size = static_cast<std::int32_t>(text.size() + 57);
   const std::uint32_t type = 0x7679726E; // 'vyrn'
   std::memcpy(&chunk[0], &size, 4);
   std::memcpy(&chunk[20], &type, 4);
   return chunk + text + '\0';
+}
+
+// A saved state whose MIDI input maps controller 7 on channel 3 to "Delay" (0 to 300 ms).
+std::string StateWithDelayOnController7()
+{
+  return StateChunk("<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
+                    "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
+                    "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
+                    "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>");
 }
 
 TEST_F(HostProgramTest, MIDIControllersDriveMappedParameters)
@@ -256,6 +278,220 @@ TEST_F(HostProgramTest, ListShowsIdentityTypesAndParameters)
   for (const char* line : {"Plug-in:       Ostrel's Wavelorn", "0: 2 in, 2 out", "1: 1 in, 1 out",
                            "3: View Mode = Flow (3 steps)", "5: Delay = "})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+}
+
+// Every file in the folder, hidden ones included, with its bytes.
+std::map<std::string, std::string> FolderContents(const std::filesystem::path& folder)
+{
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    contents[entry.path().filename().string()] =
+        entry.is_regular_file() && entry.file_size() < 1024 * 1024
+            ? ZentuTest::ReadFile(entry.path())
+            : "(" + std::to_string(entry.is_regular_file() ? entry.file_size() : 0) + " bytes)";
+  return contents;
+}
+
+// The names of the files that came, went or changed.
+std::string Changes(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after)
+{
+  std::string names;
+  for (const auto& file : before)
+    if (after.count(file.first) == 0 || after.at(file.first) != file.second)
+      names += " " + file.first;
+  for (const auto& file : after)
+    if (before.count(file.first) == 0)
+      names += " +" + file.first;
+  return names;
+}
+
+// A float WAV whose header claims the sample rate.
+void WriteWithRate(const std::string& path, std::uint32_t rate)
+{
+  WriteInterleaved(path, std::vector<float>(200, 0.25f), 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  std::string bytes = ZentuTest::ReadFile(path);
+  const std::uint32_t byteRate = rate * 4;
+  std::memcpy(&bytes[24], &rate, 4);
+  std::memcpy(&bytes[28], &byteRate, 4);
+  ZentuTest::WriteFile(path, bytes);
+}
+
+// Runs that fail leave every input and every earlier output as they were, and no file behind.
+TEST_F(HostProgramTest, FailedRunsChangeNoFile)
+{
+  std::vector<float> samples(2 * 12000);
+  for (std::size_t n = 0; n < samples.size(); ++n)
+    samples[n] = static_cast<float>(n % 200) / 400.0f;
+  WriteInterleaved(File("in.wav"), samples, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  std::filesystem::create_symlink(File("in.wav"), File("link.wav"));
+  std::filesystem::create_directory(File("folder"));
+  for (const char* name : {"prev.wav", "prev.csv", "prev.midi", "prev.state"})
+    ZentuTest::WriteFile(File(name), std::string("earlier output ") + name);
+  ZentuTest::WriteFile(File("in.state"), StateWithDelayOnController7());
+  const std::string state = ZentuTest::ReadFile(File("in.state"));
+  ZentuTest::WriteFile(File("cut.state"), state.substr(0, state.size() / 2));
+  ZentuTest::WriteFile(File("crossed.state"), StateChunk("<Preset><version>2</progName></version></Preset>"));
+  ZentuTest::WriteFile(File("refused.state"), StateChunk("<Other><version>2</version></Other>"));
+  std::string attributes = "<Preset><e";
+  for (int i = 0; i < 5000; ++i)
+    attributes += " a" + std::to_string(i) + "=\"\"";
+  ZentuTest::WriteFile(File("attributes.state"), StateChunk(attributes + "/></Preset>"));
+  // Sparse: as large as they claim without filling the disk.
+  ZentuTest::WriteFile(File("huge.auto"), "0 Delay = 1\n");
+  std::filesystem::resize_file(File("huge.auto"), 64u * 1024u * 1024u + 1u);
+  ZentuTest::WriteFile(File("huge.state"), state);
+  std::filesystem::resize_file(File("huge.state"), 16u * 1024u * 1024u + 1u);
+  WriteWithRate(File("fast.wav"), 2147483647u);
+  WriteWithRate(File("slow.wav"), 4000u);
+
+  struct Case
+  {
+    std::vector<std::string> arguments;
+    int code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"-o", "in.wav"}, kExitUsage, "--output '@in.wav' is the file --input reads"},
+      {{"-o", "link.wav"}, kExitUsage, "--output '@link.wav' is the file --input reads"},
+      {{"--curves", "link.wav"}, kExitUsage, "--curves '@link.wav' is the file --input reads"},
+      {{"--midi-out", "in.wav"}, kExitUsage, "--midi-out '@in.wav' is the file --input reads"},
+      {{"--load-state", "in.state", "--save-state", "in.state"}, kExitUsage, "is the file --load-state reads"},
+      {{"-o", "prev.xyz"}, kExitFile, "cannot tell the file type of '@prev.xyz'"},
+      {{"--save-state", "/dev/full"}, kExitFile, "cannot write '/dev/full'"},
+      {{"--midi-out", "/dev/full"}, kExitFile, "could not complete '/dev/full'"},
+      {{"--curves", "/dev/full"}, kExitFile, "could not complete '/dev/full'"},
+      {{"-a", "/dev/zero"}, kExitFile, "cannot read '/dev/zero': not a regular file"},
+      {{"-a", "folder"}, kExitFile, "cannot read '@folder': not a regular file"},
+      {{"--midi", "folder"}, kExitFile, "cannot read '@folder': not a regular file"},
+      {{"--load-state", "/dev/zero"}, kExitFile, "cannot read '/dev/zero': not a regular file"},
+      {{"--load-state", "folder"}, kExitFile, "cannot read '@folder': not a regular file"},
+      {{"-a", "huge.auto"}, kExitFile, "larger than the 64 MB"},
+      {{"--load-state", "huge.state"}, kExitFile, "larger than the 16 MB"},
+      {{"--load-state", "cut.state"}, kExitFile, "'@cut.state' is cut short"},
+      {{"--load-state", "crossed.state"}, kExitFile, "is damaged: </progName> closes <version>"},
+      {{"--load-state", "attributes.state"}, kExitFile, "more than 4096 attributes"},
+      {{"--load-state", "refused.state"}, kExitFile, "the plug-in refused the state in '@refused.state'"},
+      {{"-i", "fast.wav"}, kExitUsage, "sample rate of 2147483647 Hz; the host takes 8000 to 384000 Hz"},
+      {{"-i", "slow.wav"}, kExitUsage, "sample rate of 4000 Hz"},
+  };
+  const std::string root = folder.Path().string() + "/";
+  const auto resolve = [&root](std::string text) {
+    for (std::string::size_type at; (at = text.find('@')) != std::string::npos;)
+      text.replace(at, 1, root);
+    return text;
+  };
+  for (const Case& c : cases)
+  {
+    // Every output names an earlier one unless the case names its own.
+    std::vector<std::string> arguments = {"-q", "-i", File("in.wav")};
+    for (const std::string& argument : c.arguments)
+      arguments.push_back(argument.find('/') == std::string::npos && argument[0] != '-' ? File(argument.c_str())
+                                                                                         : argument);
+    const std::pair<const char*, const char*> outputs[] = {
+        {"-o", "prev.wav"}, {"--curves", "prev.csv"}, {"--midi-out", "prev.midi"}, {"--save-state", "prev.state"}};
+    for (const auto& output : outputs)
+      if (std::find(c.arguments.begin(), c.arguments.end(), output.first) == c.arguments.end())
+        arguments.insert(arguments.end(), {output.first, File(output.second)});
+    const auto before = FolderContents(folder.Path());
+    const SRun run = RunProgram(arguments);
+    const std::string command = c.arguments[0] + " " + c.arguments[1];
+    EXPECT_EQ(run.code, c.code) << command << ": " << run.err;
+    EXPECT_NE(run.err.find(resolve(c.message)), std::string::npos) << command << ": " << run.err;
+    EXPECT_TRUE(run.out.empty()) << command << ": " << run.out;
+    EXPECT_EQ(Changes(before, FolderContents(folder.Path())), "") << command;
+  }
+}
+
+TEST_F(HostProgramTest, HelpNamesEveryExitCode)
+{
+  const std::string help = UsageText("wavelorn-host", "m.dpm");
+  for (const int code : {+kExitOK, +kExitUsage, +kExitFile, +kExitModule, +kExitDisplay, kExitInterrupted + SIGINT,
+                         kExitInterrupted + SIGTERM})
+    EXPECT_TRUE(help.find(" " + std::to_string(code) + " ") != std::string::npos ||
+                help.find("\n" + std::to_string(code) + " ") != std::string::npos)
+        << code << "\n"
+        << help;
+}
+
+TEST_F(HostProgramTest, InputsAreRenderedWithNotesOnWhatTheyHold)
+{
+  std::vector<float> samples(2 * 6000);
+  for (std::size_t n = 0; n < samples.size(); ++n)
+    samples[n] = static_cast<float>(n % 300) / 600.0f - 0.25f;
+  WriteInterleaved(File("double.wav"), samples, 2, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
+  SRun run = RunProgram({"-i", File("double.wav"), "-o", File("double-out.wav")});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  EXPECT_NE(run.err.find("holds 64-bit floats; the output is written as 32-bit float"), std::string::npos)
+      << run.err;
+  SF_INFO info;
+  EXPECT_EQ(ReadInterleaved(File("double-out.wav"), info), samples);
+  EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+
+  // Half the audio is gone: what is left is rendered, with a warning.
+  WriteInterleaved(File("whole.wav"), samples, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  const std::string whole = ZentuTest::ReadFile(File("whole.wav"));
+  ZentuTest::WriteFile(File("cut.wav"), whole.substr(0, whole.size() / 2));
+  run = RunProgram({"-q", "-i", File("cut.wav"), "-o", File("cut-out.wav")});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  EXPECT_NE(run.err.find("is shorter than its header says"), std::string::npos) << run.err;
+  const std::vector<float> rendered = ReadInterleaved(File("cut-out.wav"), info);
+  ASSERT_GT(rendered.size(), samples.size() / 3);
+  EXPECT_TRUE(std::equal(rendered.begin(), rendered.end(), samples.begin()));
+
+  run = RunProgram({"-q", "-i", File("whole.wav"), "-o", File("whole-out.wav")});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  EXPECT_TRUE(run.err.empty()) << run.err;
+}
+
+TEST_F(HostProgramTest, EventsAreAppliedInOrderAndNeverBeyondTheAudio)
+{
+  // Far-off times never come round (nor wrap round to the start).
+  ZentuTest::WriteFile(File("far.auto"), "1e300 Delay = 75\n3e14 View Mode = Trigger\n4.5 Delay = 20\n");
+  SRun run = RunProgram({"-q", "-o", File("a.wav"), "-a", File("far.auto"), "--save-state", File("far.state")});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  const std::string far = ZentuTest::ReadFile(File("far.state"));
+  EXPECT_NE(far.find("<param1>0</param1>"), std::string::npos) << far.substr(56);
+  EXPECT_NE(far.find("<param3>0</param3>"), std::string::npos) << far.substr(56);
+
+  // More controller messages at one time than a block's queue holds: all of them, in order.
+  std::string events;
+  for (int i = 0; i < 3000; ++i)
+    events += "0.5 3 7 " + std::to_string(i % 100) + "\n";
+  events += "0.5 3 7 127\n1e300 3 7 0\n";
+  ZentuTest::WriteFile(File("many.midi"), events);
+  ZentuTest::WriteFile(File("midi.state"), StateWithDelayOnController7());
+  run = RunProgram({"-q", "-o", File("b.wav"), "--load-state", File("midi.state"), "--midi", File("many.midi"),
+                    "--save-state", File("many.state")});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  const std::string many = ZentuTest::ReadFile(File("many.state"));
+  EXPECT_NE(many.find("<param3>300</param3>"), std::string::npos) << many.substr(56);
+}
+
+// Ctrl-C during a long render: the earlier output stays as it was, nothing is left behind and
+// the exit code tells of the interruption.
+TEST_F(HostProgramTest, AnInterruptedRenderLeavesTheOutputAsItWas)
+{
+  ZentuTest::WriteFile(File("out.wav"), "earlier output");
+  const auto before = FolderContents(folder.Path());
+  const CTempFolder logs("wavelorn-host-log-");
+  // Block 1 at the highest rate: the render takes far longer than the test waits.
+  ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM,
+                                  {"-m", ZentuTest::ModulePath(), "-r", "384000", "-b", "1", "-o", File("out.wav"),
+                                   "--curves", File("out.csv")},
+                                  {}, (logs.Path() / "out").string(), (logs.Path() / "err").string());
+  ASSERT_TRUE(program.IsStarted());
+  // Rendering has begun once the output's new file grows.
+  ASSERT_TRUE(ZentuTest::WaitFor([&] {
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      if (entry.path().filename().string().rfind(".out.wav.", 0) == 0 && entry.file_size() > 100000)
+        return true;
+    return false;
+  }));
+  program.Signal(SIGINT);
+  EXPECT_EQ(program.Wait(), kExitInterrupted + SIGINT);
+  EXPECT_EQ(Changes(before, FolderContents(folder.Path())), "");
+  const std::string err = ZentuTest::ReadFile(logs.Path() / "err");
+  EXPECT_NE(err.find("interrupted; no output was written"), std::string::npos) << err;
 }
 
 TEST(HostOptionsTest, ReadsEveryFormOfOption)

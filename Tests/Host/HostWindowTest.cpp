@@ -84,6 +84,23 @@ TEST(HostWindowTest, ClosingTheWindowEndsThePump)
   EXPECT_FALSE(host.IsAttached());
 }
 
+// A queue that refills as fast as it drains (editors posting under load) must not hold the
+// host: each pump handles a slice of it, the rest waits for the following pumps.
+TEST(HostWindowTest, APumpHandlesABoundedSliceOfTheQueue)
+{
+  CHostWindow host("Wavelorn");
+  constexpr int kPosted = 10000;
+  for (int i = 0; i < kPosted; ++i)
+    PostMessageA(host.GetWindow(), WM_USER, 0, 0);
+  MSG message{};
+  const auto waiting = [&message] { return PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE) != FALSE; };
+  EXPECT_TRUE(host.Pump());
+  EXPECT_TRUE(waiting()) << "one pump handled the whole queue";
+  for (int pumps = 0; pumps < kPosted && waiting(); ++pumps)
+    EXPECT_TRUE(host.Pump());
+  EXPECT_FALSE(waiting());
+}
+
 class HostWindowModuleTest : public ZentuTest::HostFixture
 {
 };

@@ -2,12 +2,16 @@
 // bit for bit, its controls and its state chunk.
 
 #include "HostFixture.h"
+#include "HostWindow.h"
+#include "Support/TestSeed.h"
 
 #include "Platform/RTAS/ControlValue.h"
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -39,7 +43,8 @@ TEST_F(ModuleTest, ListsItsIdentityAndTypes)
 
 TEST_F(ModuleTest, AudioPassesThroughBitForBit)
 {
-  const unsigned seed = static_cast<unsigned>(::testing::UnitTest::GetInstance()->random_seed());
+  const unsigned seed = ZentuTest::TestSeed();
+  ZENTU_TRACE_SEED(seed);
   for (int channels : {2, 1})
   {
     for (int block : {1, 13, 512, 4096})
@@ -55,6 +60,51 @@ TEST_F(ModuleTest, AudioPassesThroughBitForBit)
             << channels << " channels, block " << block << ", channel " << c << ", seed " << seed;
     }
   }
+}
+
+// What a person and a host do during playback (bypass toggled, every control moved by the host,
+// MIDI controller messages, the editor open and pumped) never touches the audio.
+TEST_F(ModuleTest, AudioPassesThroughBitForBitWhileControlsMove)
+{
+  const unsigned seed = ZentuTest::TestSeed();
+  ZENTU_TRACE_SEED(seed);
+  Insert(2);
+  WavelornHost::CHostWindow editor("Wavelorn");
+  ASSERT_TRUE(editor.Attach(instance->GetProcess()));
+  const auto signal = TestSignal(2, 44100, seed);
+  const struct
+  {
+    const char* name;
+    const char* value;
+  } moves[] = {{"Bypass", "On"},        {"View Mode", "Loop"},        {"Bypass", "Off"},
+               {"Stereo Mode", "Mid-Side"}, {"Delay", "120"},         {"View Mode", "Trigger"},
+               {"Trigger Value", "0.25"},  {"Trigger Direction", "Down"}, {"Sync", "On"},
+               {"Bypass", "On"},        {"Bypass", "Off"},            {"Stereo Mode", "Stereo"}};
+  constexpr int kBlock = 441;
+  std::vector<std::vector<float>> out(2, std::vector<float>(signal[0].size(), 0.0f));
+  std::size_t move = 0;
+  for (std::size_t start = 0; start < signal[0].size(); start += kBlock)
+  {
+    const int count = static_cast<int>(std::min<std::size_t>(kBlock, signal[0].size() - start));
+    if (start % (kBlock * 8) == 0 && move < std::size(moves))
+    {
+      Set(moves[move].name, moves[move].value);
+      ++move;
+    }
+    // Controller messages anywhere in the block, mapped or not.
+    instance->QueueMIDI(count / 2, 0xB0, static_cast<unsigned char>(start / kBlock % 120), 64);
+    std::vector<float> left(signal[0].begin() + long(start), signal[0].begin() + long(start) + count);
+    std::vector<float> right(signal[1].begin() + long(start), signal[1].begin() + long(start) + count);
+    float* in[] = {left.data(), right.data()};
+    float* outs[] = {out[0].data() + start, out[1].data() + start};
+    instance->Render(in, outs, count);
+    editor.Pump();
+  }
+  EXPECT_EQ(move, std::size(moves));
+  for (int c = 0; c < 2; ++c)
+    EXPECT_EQ(std::memcmp(out[std::size_t(c)].data(), signal[std::size_t(c)].data(), signal[0].size() * sizeof(float)), 0)
+        << "channel " << c;
+  editor.Detach();
 }
 
 TEST_F(ModuleTest, ControlsConvertBothWays)

@@ -149,12 +149,19 @@ TEST_F(CircularTable, LoopShowsTheRingInStorageOrder)
 
 TEST_F(CircularTable, InterpolatesBetweenRingPositions)
 {
+  // A ramp reads back exactly between its positions (powers of two keep the arithmetic exact).
+  Push({0, 1, 2, 3, 4, 5, 6, 7, 8});
+  Flow();
+  for (float position : {1.5f, 2.25f, 2.5f, 3.75f, 6.5f})
+    EXPECT_FLOAT_EQ(table.Evaluate(-1.0f + position / 8.0f), position) << position;
+  EXPECT_EQ(table.Evaluate(kNaN), 0.0f); // NaN reads as x = min
+}
+
+TEST_F(CircularTable, AStepIsHalfwayUpHalfwayBetweenItsSides)
+{
   Push({0, 0, 0, 1, 1, 1, 1, 1, 1});
   Flow();
-  const float half = table.Evaluate(-1.0f + 2.5f / 8.0f);
-  EXPECT_GT(half, 0.0f);
-  EXPECT_LT(half, 1.0f);
-  EXPECT_EQ(table.Evaluate(kNaN), 0.0f); // NaN reads as x = min
+  EXPECT_FLOAT_EQ(table.Evaluate(-1.0f + 2.5f / 8.0f), 0.5f);
 }
 
 TEST_F(CircularTable, TriggerUpStopsAtTheLastSampleBeforeTheCrossing)

@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 #include <tuple>
 #include <utility>
 
@@ -158,7 +160,10 @@ void ExpectCreatedAsItself(const SClass& expected)
 {
   EXPECT_STREQ(Zentu::Runtime::TClassId<T>::Get(), expected.classId);
   std::unique_ptr<T> made(static_cast<T*>(CObjectsFactory::GetInstance().Create(expected.classId)));
-  EXPECT_NE(made, nullptr) << expected.classId;
+  ASSERT_NE(made, nullptr) << expected.classId;
+  // The object's own dynamic type: another class under this id would show here.
+  if constexpr (std::is_polymorphic_v<T>)
+    EXPECT_TRUE(typeid(*made) == typeid(T)) << expected.classId << " made a " << typeid(*made).name();
 }
 
 template <std::size_t... Index>

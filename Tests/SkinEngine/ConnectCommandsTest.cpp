@@ -9,6 +9,8 @@
 #include "Zentu/SkinEngine/SkinCollection.h"
 #include "Zentu/System/Shell.h"
 
+#include "Support/LoggingLauncher.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -312,15 +314,26 @@ TEST(EventConnector, SubscribesAtOnceAndUnsubscribesOnDisconnect)
 
 TEST(OpenUrlCommand, OpensNothingWithoutAStringAndForgetsItOnDisconnect)
 {
-  System::SetDocumentLauncher("/bin/true");
+  ZentuTest::CLoggingLauncher launcher;
   COpenUrlFunctionWrapperCommand command;
+  command.Execute(); // nothing connected
+  DataModel::Objects::CConstCaptureString empty("");
+  command.Connect(empty);
   command.Execute();
   DataModel::Objects::CConstCaptureString url("https://example.org/manual");
   command.Connect(url);
   command.Execute();
+  ASSERT_EQ(1u, launcher.WaitForLines(1).size());
   command.Disconnect();
   command.Execute();
-  System::SetDocumentLauncher(nullptr);
+  // A later launch closes the log: a launch by the disconnected command would show up in it.
+  DataModel::Objects::CConstCaptureString last("https://example.org/last");
+  command.Connect(last);
+  command.Execute();
+  const std::vector<std::string> lines = launcher.WaitForLines(2);
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ("1:https://example.org/manual", ZentuTest::CLoggingLauncher::Argument(lines[0]));
+  EXPECT_EQ("1:https://example.org/last", ZentuTest::CLoggingLauncher::Argument(lines[1]));
 }
 
 } // namespace

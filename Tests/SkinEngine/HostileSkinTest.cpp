@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,10 +116,11 @@ std::string Chain(int terms)
   return text;
 }
 
+// Cases are registered in every test process; their skins are built only when the case runs.
 struct SHostileCase
 {
   std::string name;
-  std::vector<std::pair<std::string, std::string>> files;
+  std::function<std::string()> skin;
   // The first error logged; empty when the skin must read without one.
   std::string error;
   bool ok;
@@ -129,9 +131,9 @@ void PrintTo(const SHostileCase& row, std::ostream* out)
   *out << row.name;
 }
 
-SHostileCase Case(std::string name, std::string skin, std::string error)
+SHostileCase Case(std::string name, std::function<std::string()> skin, std::string error)
 {
-  return {std::move(name), {{"skin/skin.xml", std::move(skin)}}, std::move(error), false};
+  return {std::move(name), std::move(skin), std::move(error), false};
 }
 
 std::vector<SHostileCase> HostileCases()
@@ -140,27 +142,45 @@ std::vector<SHostileCase> HostileCases()
       " is longer than 1048576 characters once its references are substituted (skin.xml, line 1)";
   const std::string outside = "': the path leads outside the skin's folder (skin.xml, line 1)";
   return {
-      Case("DoublingVariables", DoublingVariables(), "VARIABLE: the value of 'value'" + tooLong),
-      Case("DoublingTemplateParameters", DoublingTemplateParameters(24), "T3: the value of 'p'" + tooLong),
-      Case("EndlessTemplateParameters", DoublingTemplateParameters(40), "T19: the value of 'p'" + tooLong),
-      Case("EntityExpansion", EntityBomb(),
-           "a DOCTYPE declaration is not allowed in skin and model files (skin.xml, line 1)"),
-      Case("ManyLargeValues", ManyLargeValues(),
-           "Parsing stopped: substituted values add up to more than 67108864 characters (skin.xml, line 1)"),
-      Case("HugeFormulaInVariable", Skin("<VARIABLE id=\"f\" formula=\"" + Chain(500000) + "\"/>"),
-           "f: the formula is longer than 65536 characters (skin.xml, line 1)"),
-      Case("HugeFormulaInRepeatCount", Skin("<REPEAT count=\"" + Chain(500000) + "\"><A/></REPEAT>"),
-           "count: the formula is longer than 65536 characters (skin.xml, line 1)"),
-      Case("MillionNestedElements", Skin(Repeated("<B>", 1000000) + Repeated("</B>", 1000000)),
-           "Parsing stopped: elements nested more than 256 levels deep (skin.xml, line 1)"),
-      Case("NestingAcrossIncludes", Skin(Repeated("<B>", 200) + "<INCLUDE file=\"deep.xml\"/>" + Repeated("</B>", 200)),
-           "Parsing stopped: elements nested more than 256 levels deep (deep.xml, line 1)"),
-      Case("IncludeOfAParentFolder", Skin("<INCLUDE file=\"../other/file.xml\"/>"), "'../other/file.xml" + outside),
-      Case("IncludeOfAnAbsolutePathOutside", Skin("<INCLUDE file=\"$OTHER$/file.xml\"/>"),
-           "'$OTHER$/file.xml" + outside),
-      Case("IncludeThroughALinkOutside", Skin("<INCLUDE file=\"link/file.xml\"/>"), "'link/file.xml" + outside),
-      Case("IncludeOnceOfAParentFolder", Skin("<INCLUDE_ONCE file=\"sub/../../other/file.xml\"/>"),
-           "'sub/../../other/file.xml" + outside),
+      Case(
+          "DoublingVariables", [] { return DoublingVariables(); }, "VARIABLE: the value of 'value'" + tooLong),
+      Case(
+          "DoublingTemplateParameters", [] { return DoublingTemplateParameters(24); },
+          "T3: the value of 'p'" + tooLong),
+      Case(
+          "EndlessTemplateParameters", [] { return DoublingTemplateParameters(40); },
+          "T19: the value of 'p'" + tooLong),
+      Case(
+          "EntityExpansion", [] { return EntityBomb(); },
+          "a DOCTYPE declaration is not allowed in skin and model files (skin.xml, line 1)"),
+      Case(
+          "ManyLargeValues", [] { return ManyLargeValues(); },
+          "Parsing stopped: substituted values add up to more than 67108864 characters (skin.xml, line 1)"),
+      Case(
+          "HugeFormulaInVariable", [] { return Skin("<VARIABLE id=\"f\" formula=\"" + Chain(500000) + "\"/>"); },
+          "f: the formula is longer than 65536 characters (skin.xml, line 1)"),
+      Case(
+          "HugeFormulaInRepeatCount", [] { return Skin("<REPEAT count=\"" + Chain(500000) + "\"><A/></REPEAT>"); },
+          "count: the formula is longer than 65536 characters (skin.xml, line 1)"),
+      Case(
+          "MillionNestedElements", [] { return Skin(Repeated("<B>", 1000000) + Repeated("</B>", 1000000)); },
+          "Parsing stopped: elements nested more than 256 levels deep (skin.xml, line 1)"),
+      Case(
+          "NestingAcrossIncludes",
+          [] { return Skin(Repeated("<B>", 200) + "<INCLUDE file=\"deep.xml\"/>" + Repeated("</B>", 200)); },
+          "Parsing stopped: elements nested more than 256 levels deep (deep.xml, line 1)"),
+      Case(
+          "IncludeOfAParentFolder", [] { return Skin("<INCLUDE file=\"../other/file.xml\"/>"); },
+          "'../other/file.xml" + outside),
+      Case(
+          "IncludeOfAnAbsolutePathOutside", [] { return Skin("<INCLUDE file=\"$OTHER$/file.xml\"/>"); },
+          "'$OTHER$/file.xml" + outside),
+      Case(
+          "IncludeThroughALinkOutside", [] { return Skin("<INCLUDE file=\"link/file.xml\"/>"); },
+          "'link/file.xml" + outside),
+      Case(
+          "IncludeOnceOfAParentFolder", [] { return Skin("<INCLUDE_ONCE file=\"sub/../../other/file.xml\"/>"); },
+          "'sub/../../other/file.xml" + outside),
   };
 }
 
@@ -179,8 +199,7 @@ TEST_P(HostileSkins, AreRefusedWithTheirMessageWithinBounds)
       text.replace(at, 7, other);
     return text;
   };
-  for (const auto& file : row.files)
-    folder.Write(file.first, expand(file.second));
+  folder.Write("skin/skin.xml", expand(row.skin()));
   folder.Write("skin/deep.xml", Repeated("<B>", 100) + Repeated("</B>", 100));
   folder.Write("other/file.xml", "<A secret=\"1\"/>");
   std::filesystem::create_directory_symlink(other, folder.Join("skin/link"));
@@ -197,7 +216,7 @@ TEST_P(HostileSkins, AreRefusedWithTheirMessageWithinBounds)
     parser.SetRootElementName("SKIN");
     CElementTrace tracer;
     tracer.Install(parser, {"A"});
-    ok = parser.ParseFile(folder.Join(row.files.front().first).c_str());
+    ok = parser.ParseFile(folder.Join("skin/skin.xml").c_str());
     trace = tracer.GetTrace();
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

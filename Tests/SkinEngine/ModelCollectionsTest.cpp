@@ -117,6 +117,60 @@ TEST_F(CModelCollectionsTest, ItemsFollowTheCountAndLinksIntoThemSurviveAShrinkA
     EXPECT_FLOAT_EQ(Param(id)->GetValue(), 0.75f) << id;
 }
 
+// Multiple links and connections in the model around a collection name objects of its items:
+// the ends leave with the item (nothing reads the deleted objects) and come back, in their
+// written place, with it.
+TEST_F(CModelCollectionsTest, MultipleLinksAndConnectionsIntoItemsLetGoOfAGoneItemAndTakeItBack)
+{
+  ASSERT_TRUE(Load("<PARAM id=\"other\" max=\"1\" exposed=\"true\"/>"
+                   "<PARAM id=\"watch\" max=\"1\" exposed=\"true\"/>"
+                   "<PARAM id=\"master\" max=\"1\" exposed=\"true\"/>"
+                   "<PARAM id=\"mirror\" max=\"1\" exposed=\"true\"/>"
+                   "<STRING id=\"tail\" default=\"tail\" exposed=\"true\"/>"
+                   "<STRING id=\"joined\" exposed=\"true\"/>"
+                   "<PARAM_MULTI_LINK from=\"other;bands[2].gain\" to=\"watch\" mux_function=\"max\"/>"
+                   "<PARAM_MULTI_LINK from=\"master\" to=\"bands[0].level;bands[2].level\"/>"
+                   "<STRING_MULTI_LINK from=\"bands[2].name;tail\" to=\"joined\" separator=\",\"/>"
+                   "<PARAM_CONNECTION id1=\"mirror\" id2=\"bands[2].pan\"/>"
+                   "<COLLECTION id=\"bands\" count=\"3\" max_count=\"8\">"
+                   "<PARAM id=\"$item_id$.gain\" max=\"1\" exposed=\"true\"/>"
+                   "<PARAM id=\"$item_id$.level\" max=\"1\" exposed=\"true\"/>"
+                   "<PARAM id=\"$item_id$.pan\" max=\"1\" exposed=\"true\"/>"
+                   "<STRING id=\"$item_id$.name\" default=\"$item_id$\" exposed=\"true\"/>"
+                   "</COLLECTION>"
+                   "<EXPOSED_OBJECTS object_ids=\"bands.count\"/>"))
+      << (log.GetCount() > 0 ? log.GetMessage(0).text.GetString() : "");
+  auto* count = Param("bands.count");
+  ASSERT_NE(count, nullptr);
+  Param("bands[2].gain")->SetValue(0.75f);
+  EXPECT_FLOAT_EQ(Param("watch")->GetValue(), 0.75f);
+  EXPECT_STREQ(GetString("joined", model.GetObjects())->GetValue(), "bands[2],tail");
+
+  count->SetValue(1.0f);
+  ASSERT_FALSE(Has("bands[2].gain"));
+  // Each of these used to reach the deleted item.
+  Param("other")->SetValue(0.25f);
+  EXPECT_FLOAT_EQ(Param("watch")->GetValue(), 0.25f);
+  Param("master")->SetValue(0.5f);
+  EXPECT_FLOAT_EQ(Param("bands[0].level")->GetValue(), 0.5f);
+  Param("mirror")->SetValue(0.5f);
+  GetString("tail", model.GetObjects())->SetValue("end");
+  EXPECT_STREQ(GetString("joined", model.GetObjects())->GetValue(), "end");
+
+  count->SetValue(3.0f);
+  ASSERT_TRUE(Has("bands[2].gain"));
+  Param("bands[2].gain")->SetValue(0.5f);
+  EXPECT_FLOAT_EQ(Param("watch")->GetValue(), 0.5f);
+  Param("master")->SetValue(0.125f);
+  EXPECT_FLOAT_EQ(Param("bands[2].level")->GetValue(), 0.125f);
+  Param("mirror")->SetValue(1.0f);
+  EXPECT_FLOAT_EQ(Param("bands[2].pan")->GetValue(), 1.0f);
+  Param("bands[2].pan")->SetValue(0.25f);
+  EXPECT_FLOAT_EQ(Param("mirror")->GetValue(), 0.25f);
+  // The returning source takes its written place, ahead of "tail".
+  EXPECT_STREQ(GetString("joined", model.GetObjects())->GetValue(), "bands[2],end");
+}
+
 TEST_F(CModelCollectionsTest, ACollectionWithoutContentStillTakesItsCountWithinBounds)
 {
   struct Case

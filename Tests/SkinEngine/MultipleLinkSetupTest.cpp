@@ -32,8 +32,8 @@ using namespace Zentu::SkinEngine;
 namespace O = Zentu::DataModel::Objects;
 
 using CParamLink = O::CMultipleCaptureParamLink;
-using CSourceCommand = TConnectCommand<CParamLink, IConstCaptureParam>;
-using CTargetCommand = TConnectCommand<CParamLink, ICaptureParam>;
+using CSourceCommand = TMultipleLinkEndCommand<CParamLink, IConstCaptureParam>;
+using CTargetCommand = TMultipleLinkEndCommand<CParamLink, ICaptureParam>;
 
 Containers::CNamedAttributes Attributes(std::initializer_list<std::pair<const char*, const char*>> values)
 {

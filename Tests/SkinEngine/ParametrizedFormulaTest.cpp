@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/TestSeed.h"
+#include "Support/WorkScale.h"
+
 #include <memory>
 #include <random>
 #include <string>
@@ -261,11 +264,11 @@ namespace {
 // and every rejection is logged as an error.
 TEST(FormulaRobustness, RandomTextsBuildOrFailWithAnError)
 {
-  const unsigned seed = static_cast<unsigned>(std::random_device{}());
-  SCOPED_TRACE("seed " + std::to_string(seed));
+  const unsigned seed = ZentuTest::TestSeed();
+  ZENTU_TRACE_SEED(seed);
   std::mt19937 random(seed);
   const std::string alphabet = "0123456789.xyabfpi()(),+-*/%^<>=!&|' #\\\t\n?nota_$";
-  for (int i = 0; i < 3000; ++i)
+  for (int i = 0; i < ZentuTest::ScaledCount(3000); ++i)
   {
     std::string text(random() % 24, ' ');
     for (char& c : text)

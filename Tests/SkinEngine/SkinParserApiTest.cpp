@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/WorkScale.h"
+
 #include <clocale>
 #include <cstdlib>
 #include <memory>
@@ -250,7 +252,7 @@ TEST(SkinParserApi, ParsesOnTwoThreadsKeepTheProcessLocale)
 {
   CSkinFolder folder;
   std::string body;
-  for (int i = 0; i < 200; ++i)
+  for (int i = 0; i < ZentuTest::ScaledCount(200); ++i)
     body += "<REPEAT count=\"3\"><VARIABLE id=\"x\" formula=\"$index$ / 2\" override=\"true\"/><A v=\"$x$\"/></REPEAT>";
   folder.Write("skin.xml", "<SKIN>" + body + "</SKIN>");
   const std::string before = std::setlocale(LC_ALL, nullptr);

@@ -105,6 +105,20 @@ class CThreadedTimerTest : public ::testing::Test
 protected:
   void SetUp() override { ASSERT_TRUE(window.StartThread()); }
   void OnWindow(std::function<void()> action) { window.InvokeSync(new CFunctionCommand(std::move(action)), true); }
+  // Lets an enabled timer of the same period deliver count ticks to the window: what a
+  // disabled timer would have delivered meanwhile has had its chance to arrive.
+  void WitnessTicks(int count)
+  {
+    std::unique_ptr<CThreadedTimer> witness;
+    CFunctionCommand tick;
+    OnWindow([&] {
+      witness = std::make_unique<CThreadedTimer>(&window);
+      witness->AddTimer(2, &tick);
+      witness->Enable(true);
+    });
+    EXPECT_TRUE(Eventually([&] { return tick.runs.load() >= count; }));
+    OnWindow([&] { witness.reset(); });
+  }
 
   CMessageLoop window;
 };
@@ -120,7 +134,7 @@ TEST_F(CThreadedTimerTest, TicksOnItsOwnThreadAndRunsOnTheTargetOnlyWhileEnabled
     timer->GetEnableEvents().AddListener(enabled);
     timer->AddTimer(2, &tick); // added while disabled
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  WitnessTicks(3);
   EXPECT_EQ(tick.runs.load(), 0);
   OnWindow([&] {
     timer->Enable(true);
@@ -132,7 +146,7 @@ TEST_F(CThreadedTimerTest, TicksOnItsOwnThreadAndRunsOnTheTargetOnlyWhileEnabled
   EXPECT_FALSE(timer->IsEnabled());
   OnWindow([] {}); // drains deliveries already queued
   int const stopped = tick.runs.load();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  WitnessTicks(3);
   EXPECT_EQ(tick.runs.load(), stopped);
   OnWindow([&] { timer.reset(); });
   EXPECT_EQ(offTarget.load(), 0);

@@ -16,6 +16,7 @@ TEST(CriticalSection, IsRecursiveAndExcludesOtherThreadsUntilFullyReleased)
 {
   CCriticalSection lock;
   std::atomic<bool> otherEntered{false};
+  std::atomic<bool> otherTrying{false};
   CEvent innerReleased;
   std::thread other;
   {
@@ -23,12 +24,14 @@ TEST(CriticalSection, IsRecursiveAndExcludesOtherThreadsUntilFullyReleased)
     {
       CAutoLock inner(lock); // same thread: proceeds
       other = std::thread([&] {
+        otherTrying = true;
         CAutoLock guard(lock);
         otherEntered = true;
       });
     }
     innerReleased.Set();
-    // Still held once: the other thread must not get in (generous wait).
+    // Still held once: the other thread, at the lock by now, must not get in.
+    ASSERT_TRUE(ZentuTest::Eventually([&] { return otherTrying.load(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(otherEntered.load());
   }
@@ -87,11 +90,14 @@ TEST(WaitableEvent, NegativeTimeOutsWaitForTheSignal)
   for (int timeout : {-1, -100})
   {
     CWaitableEvent event;
+    std::atomic<bool> waiting{false};
     std::atomic<bool> returned{false};
     std::thread waiter([&] {
+      waiting = true;
       event.Wait(timeout);
       returned = true;
     });
+    ASSERT_TRUE(ZentuTest::Eventually([&] { return waiting.load(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_FALSE(returned.load()) << timeout;
     event.Set();
@@ -104,13 +110,16 @@ TEST(WaitableEvent, SetReleasesOneOfTwoWaiters)
 {
   CWaitableEvent event;
   std::atomic<int> released{0};
+  std::atomic<int> waiting{0};
   auto wait = [&] {
+    ++waiting;
     if (event.WaitSignalled(60000))
       ++released;
   };
   std::thread a(wait), b(wait);
+  ASSERT_TRUE(ZentuTest::Eventually([&] { return waiting.load() == 2; }));
   event.Set();
-  ZentuTest::Eventually([&] { return released.load() > 0; });
+  ASSERT_TRUE(ZentuTest::Eventually([&] { return released.load() > 0; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the other one must stay blocked
   EXPECT_EQ(released.load(), 1);
   event.Set();

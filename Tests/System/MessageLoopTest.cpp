@@ -180,7 +180,12 @@ TEST_F(CLoopTest, TimerFiresRepeatedlyOnTheLoopThreadUntilRemoved)
   loop.RemoveTimer(pointer, false);
   EXPECT_EQ(pointer, &tick);
   int const after = tick.runs.load();
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  // A witness with the same period firing three times shows the loop went on timing.
+  CFunctionCommand witness;
+  loop.AddTimer(5, &witness);
+  EXPECT_TRUE(Eventually([&] { return witness.runs.load() >= 3; }));
+  ICommand* witnessPointer = &witness;
+  loop.RemoveTimer(witnessPointer, false);
   EXPECT_EQ(tick.runs.load(), after); // never fires after RemoveTimer returned
   EXPECT_EQ(wrongThread.load(), 0);
 }
@@ -192,7 +197,11 @@ TEST_F(CLoopTest, ReAddingATimerReplacesItsPeriod)
   EXPECT_TRUE(Eventually([&] { return tick.runs.load() >= 2; }));
   loop.AddTimer(60000, &tick); // one timer, restarted with the long period
   int const after = tick.runs.load();
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  CFunctionCommand witness; // fires where the old period would have
+  loop.AddTimer(1, &witness);
+  EXPECT_TRUE(Eventually([&] { return witness.runs.load() >= 5; }));
+  ICommand* witnessPointer = &witness;
+  loop.RemoveTimer(witnessPointer, false);
   EXPECT_EQ(tick.runs.load(), after);
   ICommand* pointer = &tick;
   loop.RemoveTimer(pointer, false);

@@ -1,6 +1,7 @@
 #include "Zentu/System/Shell.h"
 
 #include "Support/EnvironmentGuard.h"
+#include "Support/LoggingLauncher.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 
 namespace fs = std::filesystem;
 namespace sys = Zentu::System;
+using ZentuTest::CLoggingLauncher;
 
 namespace {
 
@@ -132,18 +134,9 @@ protected:
     WriteFile(m_temp.Path() / "X data evil" / "a.pdf", "sibling");
     fs::create_symlink(m_temp.Path() / "outside.pdf", m_documents / "link.pdf");
     sys::AddDocumentFolder(m_documents.c_str());
-
-    m_launcher = m_temp.Path() / "launcher";
-    WriteFile(m_launcher, "#!/bin/sh\necho \"$$ $#:$1\" >> \"$0.log\"\n");
-    fs::permissions(m_launcher, fs::perms::owner_all);
-    sys::SetDocumentLauncher(m_launcher.c_str());
   }
 
-  void TearDown() override
-  {
-    WaitForLog(m_expectedLaunches);
-    sys::SetDocumentLauncher(nullptr);
-  }
+  void TearDown() override { WaitForLog(m_expectedLaunches); }
 
   bool Open(const std::string& target)
   {
@@ -152,29 +145,12 @@ protected:
     return opened;
   }
 
-  // Lines "pid argument-count:first-argument", once count of them are there (ten seconds at
-  // most).
-  std::vector<std::string> WaitForLog(std::size_t count) const
-  {
-    std::vector<std::string> lines;
-    for (int i = 0; i < 1000; ++i)
-    {
-      lines.clear();
-      std::ifstream in(m_launcher.string() + ".log");
-      for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-      if (lines.size() >= count)
-        break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return lines;
-  }
-
-  static std::string Argument(const std::string& line) { return line.substr(line.find(' ') + 1); }
+  std::vector<std::string> WaitForLog(std::size_t count) const { return m_launcher.WaitForLines(count); }
+  static std::string Argument(const std::string& line) { return CLoggingLauncher::Argument(line); }
 
   CTempFolder m_temp;
   fs::path m_documents;
-  fs::path m_launcher;
+  CLoggingLauncher m_launcher;
   std::size_t m_expectedLaunches = 0;
 };
 
@@ -199,7 +175,7 @@ TEST_F(ShellOpenDocument, RefusesTargetsOutsideTheDocumentFoldersAndOddAddresses
       documents + "/../outside.pdf",
       documents + "/link.pdf",   // a link inside that leads outside
       documents + " evil/a.pdf", // a sibling whose name starts like the folder
-      m_launcher.string(),
+      m_launcher.Script().string(),
       "/bin/sh",
   };
   for (const std::string& target : refused)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 namespace WavelornHost {
 
@@ -22,7 +23,8 @@ std::string LowerExtension(const std::string& path)
   return extension;
 }
 
-// 0 for an extension that names no container libsndfile writes.
+} // namespace
+
 int ContainerOf(const std::string& path)
 {
   const std::string extension = LowerExtension(path);
@@ -41,6 +43,8 @@ int ContainerOf(const std::string& path)
   return 0;
 }
 
+namespace {
+
 int FallbackSubtype(int container)
 {
   switch (container)
@@ -55,6 +59,12 @@ int FallbackSubtype(int container)
 }
 
 } // namespace
+
+int WrittenSubtype(int sourceFormat)
+{
+  const int subtype = sourceFormat & SF_FORMAT_SUBMASK;
+  return subtype == SF_FORMAT_DOUBLE ? SF_FORMAT_FLOAT : subtype;
+}
 
 CFileSource::~CFileSource()
 {
@@ -75,6 +85,10 @@ bool CFileSource::Open(const std::string& path, std::string& error)
     error = "'" + path + "' has no usable channels or sample rate";
     return false;
   }
+  // libsndfile reads what a cut-short file holds and notes the sizes its header claimed.
+  char log[8192] = {};
+  sf_command(m_file, SFC_GET_LOG_INFO, log, sizeof log);
+  m_truncated = std::strstr(log, "(should be") != nullptr;
   return true;
 }
 
@@ -134,24 +148,24 @@ CFileSink::~CFileSink()
   Close();
 }
 
-bool CFileSink::Open(const std::string& path, int channels, int sampleRate, int sourceFormat, std::string& error)
+std::string UnknownTypeMessage(const std::string& path)
 {
-  const int container = ContainerOf(path);
-  if (container == 0)
-  {
-    error = "cannot tell the file type of '" + path + "' (use .wav, .flac, .aiff, .ogg, .au or .caf)";
-    return false;
-  }
+  return "cannot tell the file type of '" + path + "' (use .wav, .flac, .aiff, .ogg, .au or .caf)";
+}
+
+bool CFileSink::Open(const std::string& path, int container, int channels, int sampleRate, int sourceFormat,
+                     std::string& error)
+{
   SF_INFO info{};
   info.channels = channels;
   info.samplerate = sampleRate;
-  info.format = container | (sourceFormat & SF_FORMAT_SUBMASK);
+  info.format = container | WrittenSubtype(sourceFormat);
   if (!sf_format_check(&info))
     info.format = container | FallbackSubtype(container);
   m_file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (m_file == nullptr)
   {
-    error = "cannot write '" + path + "': " + sf_strerror(nullptr);
+    error = sf_strerror(nullptr);
     return false;
   }
   // Floats beyond full scale are clipped in integer files rather than wrapped.
@@ -173,7 +187,9 @@ bool CFileSink::Close()
 {
   if (m_file == nullptr)
     return true;
-  const bool closed = sf_close(m_file) == 0;
+  sf_write_sync(m_file);
+  const bool clean = sf_error(m_file) == SF_ERR_NO_ERROR;
+  const bool closed = sf_close(m_file) == 0 && clean;
   m_file = nullptr;
   return closed;
 }

@@ -12,6 +12,15 @@
 
 namespace WavelornHost {
 
+// The libsndfile container an output file's extension names (.wav, .flac, .aiff/.aif, .ogg, .au,
+// .caf); 0 for any other.
+int ContainerOf(const std::string& path);
+// "cannot tell the file type of ..." for a path whose container is 0.
+std::string UnknownTypeMessage(const std::string& path);
+// The sample format an output takes from its source's: the source's own, except that 64-bit
+// float is written as the 32-bit float the plug-in processes.
+int WrittenSubtype(int sourceFormat);
+
 class IAudioSource
 {
 public:
@@ -42,10 +51,13 @@ public:
   int Read(float* const* channels, int count) override;
   int GetFormat() const override { return m_info.format; }
   bool Rewind() override;
+  // The header claims more audio than the file holds: the file was cut short.
+  bool IsTruncated() const { return m_truncated; }
 
 private:
   SNDFILE* m_file = nullptr;
   SF_INFO m_info{};
+  bool m_truncated = false;
   std::vector<float> m_interleaved;
 };
 
@@ -79,12 +91,14 @@ class CFileSink
 {
 public:
   ~CFileSink();
-  // The container comes from the extension (.wav, .flac, .aiff/.aif, .ogg, .au, .caf); the sample
-  // format is sourceFormat's when that container takes it, else 32-bit float (16-bit for FLAC,
-  // Vorbis for Ogg). False with a message when the file cannot be written.
-  bool Open(const std::string& path, int channels, int sampleRate, int sourceFormat, std::string& error);
+  // A file of the container (see ContainerOf) at path; the sample format is WrittenSubtype's when
+  // that container takes it, else 32-bit float (16-bit for FLAC, Vorbis for Ogg). False with a
+  // message when the file cannot be written.
+  bool Open(const std::string& path, int container, int channels, int sampleRate, int sourceFormat,
+            std::string& error);
+  // False when not all of it was written.
   bool Write(const float* const* channels, int count);
-  // Flushes and closes; false when the file could not be completed.
+  // Flushes and closes; false when the file could not be completed or an error came before.
   bool Close();
 
 private:

@@ -1,5 +1,7 @@
 #include "EditorSnapshot.h"
 
+#include "Interruption.h"
+
 #include "Platform/Win32/User32Paint.h"
 
 #include <chrono>
@@ -33,7 +35,7 @@ bool CEditorSnapshot::Save(const std::string& path, int periods, int periodMs)
   for (int period = 0; period < periods; ++period)
   {
     std::this_thread::sleep_for(std::chrono::milliseconds(periodMs));
-    if (!m_window->Pump())
+    if (!m_window->Pump() || CInterruptionScope::GetSignal() != 0)
       return false;
   }
   UpdateWindow(m_window->GetWindow());

@@ -22,7 +22,8 @@ public:
   bool Open(CEffectProcess& process);
   // Lets the editor's window handle what is queued (call after each block).
   void AfterBlock();
-  // Runs the window for periods display periods of periodMs each, then writes its pixels.
+  // Runs the window for periods display periods of periodMs each, then writes its pixels. False
+  // when the window went away, the run was interrupted or the file could not be written.
   bool Save(const std::string& path, int periods, int periodMs);
 
 private:

@@ -1,8 +1,9 @@
 #include "EventScripts.h"
 
+#include "InputFiles.h"
+
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <locale>
 #include <sstream>
 
@@ -39,20 +40,6 @@ bool ReadTime(std::istringstream& in, double& seconds)
 std::string Where(const std::string& name, int line)
 {
   return name + ":" + std::to_string(line) + ": ";
-}
-
-bool ReadText(const std::string& path, std::string& text, std::string& error)
-{
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
-  {
-    error = "cannot read '" + path + "'";
-    return false;
-  }
-  std::ostringstream content;
-  content << file.rdbuf();
-  text = content.str();
-  return true;
 }
 
 template <class Event>
@@ -140,13 +127,13 @@ bool ParseMIDI(const std::string& text, const std::string& name, std::vector<SCo
 bool ReadAutomationFile(const std::string& path, std::vector<SParameterChange>& changes, std::string& error)
 {
   std::string text;
-  return ReadText(path, text, error) && ParseAutomation(text, path, changes, error);
+  return ReadInputFile(path, kMaxEventFileBytes, text, error) && ParseAutomation(text, path, changes, error);
 }
 
 bool ReadMIDIFile(const std::string& path, std::vector<SControllerEvent>& events, std::string& error)
 {
   std::string text;
-  return ReadText(path, text, error) && ParseMIDI(text, path, events, error);
+  return ReadInputFile(path, kMaxEventFileBytes, text, error) && ParseMIDI(text, path, events, error);
 }
 
 } // namespace WavelornHost

@@ -32,7 +32,8 @@ struct SControllerEvent
 // "name=value" into its trimmed halves; false without '=' or with an empty name.
 bool SplitAssignment(const std::string& text, std::string& name, std::string& value);
 
-// False with "<path>:<line>: <reason>" in error.
+// False with "<path>:<line>: <reason>" in error, or "cannot read '<path>': <reason>" for a file
+// that is missing, not a regular file, over kMaxEventFileBytes or unreadable.
 bool ReadAutomationFile(const std::string& path, std::vector<SParameterChange>& changes, std::string& error);
 bool ReadMIDIFile(const std::string& path, std::vector<SControllerEvent>& events, std::string& error);
 

@@ -1,5 +1,8 @@
 #include "HostInstance.h"
 
+#include "HostOptions.h"
+
+#include "Platform/RTAS/ControlValue.h"
 #include "Platform/RTAS/PlugInChunk.h"
 
 #include <algorithm>
@@ -7,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 
@@ -40,16 +44,6 @@ std::int32_t StepValue(std::int32_t k, std::int32_t n)
 {
   const double c = std::floor(static_cast<double>(k) / (n - 1) * 4294967295.0 - 2147483648.0 + 0.5);
   return static_cast<std::int32_t>(std::min(c, 2147483647.0));
-}
-
-bool IsNumber(const std::string& text)
-{
-  if (text.empty())
-    return false;
-  char* end = nullptr;
-  errno = 0;
-  std::strtod(text.c_str(), &end);
-  return end != nullptr && *end == '\0' && errno == 0;
 }
 
 SFicPlugInChunk* AsChunk(std::vector<unsigned char>& bytes)
@@ -145,13 +139,15 @@ std::string CHostInstance::GetValueText(std::int32_t index, std::int32_t value) 
   return text;
 }
 
-bool CHostInstance::ParseValue(std::int32_t index, const std::string& text, std::int32_t& value) const
+bool CHostInstance::ParseValue(std::int32_t index, const std::string& text, std::int32_t& value,
+                               std::string* note) const
 {
   const CPluginControl* control = m_process->GetControl(index);
   if (control == nullptr)
     return false;
   const std::string wanted = Lower(Trim(text));
   const std::int32_t steps = control->GetNumSteps();
+  const bool stepped = steps >= 2 && steps <= kMaxSteps && !control->IsContinuous();
   if (steps >= 2 && steps <= kMaxSteps)
   {
     for (std::int32_t k = 0; k < steps; ++k)
@@ -169,7 +165,8 @@ bool CHostInstance::ParseValue(std::int32_t index, const std::string& text, std:
       return true;
     }
   }
-  if (!IsNumber(wanted))
+  double number = 0.0;
+  if (!ReadNumber(wanted, number))
   {
     if (steps >= 2)
       return false;
@@ -193,13 +190,39 @@ bool CHostInstance::ParseValue(std::int32_t index, const std::string& text, std:
     value = StepValue(k, kTextProbes);
     return true;
   }
-  // Two-state controls take 0 and 1; everything else a number in its own units.
-  if (steps == 2 && !control->IsContinuous() && (wanted == "0" || wanted == "1"))
+  if (std::isnan(number))
+    return false;
+  // A two-state control that reads no numbers of its own (the bypass) takes them from 0 to 1.
+  const bool ownNumbers = !(steps == 2 && control->TextToValue("0") == control->TextToValue("1"));
+  std::int32_t read = 0;
+  bool outside = !std::isfinite(number);
+  if (ownNumbers)
   {
-    value = StepValue(wanted == "1" ? 1 : 0, 2);
-    return true;
+    read = control->TextToValue(wanted.c_str());
+    if (!outside && (read == INT32_MIN || read == INT32_MAX))
+    {
+      // At an end of the range: a number a little further inside that still gives the end lay
+      // beyond it.
+      const double inward = (read == INT32_MIN ? 1e-5 : -1e-5) * std::max(1.0, std::fabs(number));
+      char nudged[40];
+      std::snprintf(nudged, sizeof(nudged), "%.17g", number + inward);
+      outside = control->TextToValue(nudged) == read;
+    }
   }
-  value = control->TextToValue(wanted.c_str());
+  else
+  {
+    outside = outside || number < 0.0 || number > 1.0;
+    read = FloatToControlValue(static_cast<float>(number), 0.0f, 1.0f);
+  }
+  value = read;
+  if (stepped)
+  {
+    const double position = (static_cast<double>(read) + 2147483648.0) / 4294967295.0 * (steps - 1);
+    value = StepValue(static_cast<std::int32_t>(std::floor(position + 0.5)), steps);
+  }
+  if (note != nullptr && (outside || value != read))
+    *note = GetControlName(index) + ": " + Trim(text) + (outside ? " is outside the range" : " lies between steps") +
+            "; set to " + GetValueText(index, value);
   return true;
 }
 
@@ -271,6 +294,14 @@ void CHostInstance::OnControlValueSet(std::int32_t index, std::int32_t value)
     m_listener(index, value);
 }
 
+void CHostInstance::OnProcessMessage(const char* text)
+{
+  if (m_messageListener)
+    m_messageListener(text);
+  else
+    std::fprintf(stderr, "wavelorn-host: note: %s\n", text);
+}
+
 void CHostInstance::OnControlTouched(std::int32_t) {}
 
 void CHostInstance::OnControlReleased(std::int32_t) {}
@@ -285,8 +316,12 @@ bool CHostInstance::SaveState(std::vector<unsigned char>& chunk)
   AsChunk(chunk)->fSize = size;
   AsChunk(chunk)->fChunkID = kStateChunkType;
   m_process->GetChunk(kStateChunkType, AsChunk(chunk));
-  chunk.resize(static_cast<std::size_t>(std::min<std::int32_t>(AsChunk(chunk)->fSize, size)));
-  return true;
+  const std::int32_t written = AsChunk(chunk)->fSize;
+  if (written <= kPlugInChunkHeaderSize + 1 || written > size)
+    return false;
+  chunk.resize(static_cast<std::size_t>(written));
+  // A chunk left as it was given holds no text: storing it would lose the state.
+  return chunk[kPlugInChunkHeaderSize] != 0 && chunk.back() == 0;
 }
 
 bool CHostInstance::LoadState(std::vector<unsigned char> chunk, std::string& error)

@@ -47,9 +47,12 @@ public:
   std::string GetControlName(std::int32_t index) const;
   std::string GetValueText(std::int32_t index, std::int32_t value) const;
   // The control value of a text: one of the control's step texts (case-insensitive), "on" or
-  // "off" for two-state controls, or a number in the parameter's own units. False when the
-  // text is neither.
-  bool ParseValue(std::int32_t index, const std::string& text, std::int32_t& value) const;
+  // "off" for two-state controls, or a number in the parameter's own units (0 to 1 for a
+  // two-state control without numbers of its own). Numbers beyond the range are clamped,
+  // stepped controls take the nearest step, and note (when given) then says what was set.
+  // False when the text is none of these, or not a number (nan).
+  bool ParseValue(std::int32_t index, const std::string& text, std::int32_t& value,
+                  std::string* note = nullptr) const;
   // The host (user or automation playback) moves a control.
   void SetControl(std::int32_t index, std::int32_t value);
   std::int32_t GetControlValue(std::int32_t index) const;
@@ -62,6 +65,9 @@ public:
   // a MIDI controller), on the thread that sets it.
   using ControlListener = std::function<void(std::int32_t index, std::int32_t value)>;
   void SetControlListener(ControlListener listener) { m_listener = std::move(listener); }
+  // The plug-in's notes (values it refused or corrected); without a listener they go to stderr.
+  using MessageListener = std::function<void(const char* text)>;
+  void SetMessageListener(MessageListener listener) { m_messageListener = std::move(listener); }
 
   void SetSampleRate(int rate);
   // One block; buffers hold GetInputs() and GetOutputs() channels of count samples.
@@ -73,7 +79,8 @@ public:
   // The packets the plug-in sent since the last call.
   std::vector<MIDIPacket> TakeMIDIOutput();
 
-  // The state chunk as the host stores it (header included); false when the plug-in gives none.
+  // The state chunk as the host stores it (header included); false when the plug-in gives none
+  // or leaves it without text.
   bool SaveState(std::vector<unsigned char>& chunk);
   // Hands a stored chunk back to the plug-in. False, with a message, when its header does not
   // fit the bytes the host holds. The plug-in itself refuses a chunk it cannot read.
@@ -85,6 +92,7 @@ private:
   void OnControlValueSet(std::int32_t index, std::int32_t value) override;
   void OnControlTouched(std::int32_t index) override;
   void OnControlReleased(std::int32_t index) override;
+  void OnProcessMessage(const char* text) override;
 
   CEffectMIDIOtherBufferedNode* InputNode() const;
   CEffectMIDIRTASBufferedOutputNode* OutputNode() const;
@@ -95,6 +103,7 @@ private:
   std::int64_t m_frames = 0;
   std::vector<SAutomationPoint> m_recorded;
   ControlListener m_listener;
+  MessageListener m_messageListener;
 };
 
 } // namespace WavelornHost

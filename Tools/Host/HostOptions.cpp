@@ -206,6 +206,15 @@ bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std:
   return options.help || CheckShowCombination(options, error);
 }
 
+bool ReadNumber(const std::string& text, double& number)
+{
+  if (text.empty())
+    return false;
+  char* end = nullptr;
+  number = std::strtod(text.c_str(), &end);
+  return end != text.c_str() && *end == '\0';
+}
+
 std::string UsageText(const std::string& program, const std::string& defaultModule)
 {
   return "Usage: " + program +
@@ -226,7 +235,9 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "  -t, --type N            effect type to insert (default: the one whose channels\n"
          "                          match the input)\n"
          "  -p, --param NAME=VALUE  set a parameter before rendering, e.g. \"View Mode=Trigger\";\n"
-         "                          VALUE is one of the parameter's texts or a number\n"
+         "                          VALUE is one of the parameter's texts, on or off, or a\n"
+         "                          number (clamped to the range, stepped ones to the nearest\n"
+         "                          step)\n"
          "  -a, --automation FILE   parameter changes over time, lines '<seconds> <name> = <value>'\n"
          "      --midi FILE         MIDI controllers over time,\n"
          "                          lines '<seconds> <channel> <controller> <value>'\n"
@@ -251,9 +262,13 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "  -h, --help              show this text\n"
          "\n"
          "Event files ignore blank lines and text after '#'.\n"
-         "Exit codes: 0 done; 1 bad option, unknown parameter or value, malformed event file;\n"
-         "2 a file could not be read or written; 3 the module could not be loaded or used;\n"
-         "4 --show found no X display.\n";
+         "Exit codes: 0 done; 1 bad option, unknown parameter or value, malformed event file,\n"
+         "an output naming an input file, an input's sample rate outside 8000 to 384000 Hz;\n"
+         "2 a file could not be read or written, or a state file was refused;\n"
+         "3 the module could not be loaded or used, or its editor could load no skin;\n"
+         "4 --show found no X display; 5 --show lost the X display;\n"
+         "130 interrupted (Ctrl-C), 143 terminated (SIGTERM): no output file is changed or left\n"
+         "incomplete.\n";
 }
 
 } // namespace WavelornHost

@@ -14,8 +14,15 @@ enum EExitCode : int
   kExitUsage = 1,  // bad option, unknown parameter or value, malformed event file
   kExitFile = 2,   // an input, output or state file could not be read or written
   kExitModule = 3, // the module could not be loaded, opened or instantiated
-  kExitDisplay = 4 // --show found no X display to show the editor on
+  kExitDisplay = 4,     // --show found no X display to show the editor on
+  kExitDisplayLost = 5, // --show lost its connection to the X display
+  // Interrupted by a signal: this plus its number (130 for Ctrl-C, 143 for SIGTERM)
+  kExitInterrupted = 128
 };
+
+// The sample rates the host renders at.
+constexpr int kMinRate = 8000;
+constexpr int kMaxRate = 384000;
 
 struct SHostOptions
 {
@@ -48,6 +55,10 @@ constexpr int kMaxBlock = 8192;
 // False with a message for an unknown option, a missing argument, a value out of range or
 // options that exclude each other.
 bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std::string& error);
+
+// A whole text read as a number: "nan" and "inf" included, a number too small for a double
+// read as 0 or a subnormal, one too large as an infinity. False when anything else is left.
+bool ReadNumber(const std::string& text, double& number);
 
 std::string UsageText(const std::string& program, const std::string& defaultModule);
 

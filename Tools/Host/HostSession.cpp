@@ -5,15 +5,23 @@
 #include "EditorSnapshot.h"
 #include "EventScripts.h"
 #include "HostInstance.h"
+#include "InputFiles.h"
+#include "Interruption.h"
 #include "LiveWindow.h"
+#include "OutputFile.h"
 #include "PluginModule.h"
 #include "Progress.h"
+#include "StateFile.h"
+
+#include "Platform/Win32/User32Input.h"
 
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iomanip>
+#include <iostream>
 #include <iterator>
+#include <limits>
 #include <locale>
 #include <memory>
 #include <ostream>
@@ -28,6 +36,8 @@ namespace {
 constexpr int kProgressSeconds = 20;
 // One refresh of the published output at the instance's 50 per second.
 constexpr int kDisplayPeriodMs = 20;
+// How the editor says that neither the chosen skin nor any fallback could be loaded.
+constexpr const char* kNoSkinMessage = "Could not load factory default skin.";
 
 class CHostError
 {
@@ -54,25 +64,22 @@ struct SChannelBuffers
   std::vector<float*> pointers;
 };
 
+// A time too far off for a frame number is never reached.
 std::int64_t ToFrame(double seconds, int rate)
 {
-  return static_cast<std::int64_t>(std::llround(seconds * rate));
+  const double frame = std::round(seconds * rate);
+  return frame >= 0.0 && frame < 9.0e18 ? static_cast<std::int64_t>(frame)
+                                         : std::numeric_limits<std::int64_t>::max();
 }
 
-std::vector<unsigned char> ReadBytes(const std::string& path)
-{
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
-    throw CHostError(kExitFile, "cannot read the state file '" + path + "'");
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+// Writes bytes to path, checking the write, the flush and the close.
+bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)
 {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!file)
-    throw CHostError(kExitFile, "cannot write '" + path + "'");
+  file.flush();
+  file.close();
+  return !file.fail();
 }
 
 std::int32_t ResolveControl(const CHostInstance& instance, const std::string& name)
@@ -86,9 +93,12 @@ std::int32_t ResolveControl(const CHostInstance& instance, const std::string& na
 std::int32_t ResolveValue(const CHostInstance& instance, std::int32_t index, const std::string& text)
 {
   std::int32_t value = 0;
-  if (!instance.ParseValue(index, text, value))
+  std::string note;
+  if (!instance.ParseValue(index, text, value, &note))
     throw CHostError(kExitUsage,
                      "'" + text + "' is not a value of '" + instance.GetControlName(index) + "' (see --list)");
+  if (!note.empty())
+    std::cerr << "wavelorn-host: note: " << note << "\n";
   return value;
 }
 
@@ -100,6 +110,10 @@ std::unique_ptr<IAudioSource> OpenSource(const SHostOptions& options)
   std::string error;
   if (!file->Open(options.input, error))
     throw CHostError(kExitFile, error);
+  if (file->GetSampleRate() < kMinRate || file->GetSampleRate() > kMaxRate)
+    throw CHostError(kExitUsage, "'" + options.input + "' has a sample rate of " +
+                                     std::to_string(file->GetSampleRate()) + " Hz; the host takes " +
+                                     std::to_string(kMinRate) + " to " + std::to_string(kMaxRate) + " Hz");
   if (options.rateGiven && options.rate != file->GetSampleRate())
     throw CHostError(kExitUsage, "--rate " + std::to_string(options.rate) + " does not match the input's " +
                                      std::to_string(file->GetSampleRate()) + " Hz (the host does not resample)");
@@ -151,27 +165,33 @@ std::vector<SResolvedChange> ResolveAutomation(const CHostInstance& instance, co
   return resolved;
 }
 
-std::vector<SControllerEvent> LoadMIDI(const std::string& path)
+struct SResolvedEvent
+{
+  std::int64_t frame;
+  SControllerEvent event;
+};
+
+std::vector<SResolvedEvent> LoadMIDI(const std::string& path, int rate)
 {
   std::vector<SControllerEvent> events;
   std::string error;
   if (!ReadMIDIFile(path, events, error))
     throw CHostError(error.rfind("cannot read", 0) == 0 ? kExitFile : kExitUsage, error);
-  return events;
+  std::vector<SResolvedEvent> resolved;
+  for (const SControllerEvent& event : events)
+    resolved.push_back({ToFrame(event.seconds, rate), event});
+  return resolved;
 }
 
 class CMIDIOutFile
 {
 public:
-  explicit CMIDIOutFile(const std::string& path)
+  bool Open(const std::string& path)
   {
-    if (path.empty())
-      return;
     m_file.open(path, std::ios::trunc);
-    if (!m_file)
-      throw CHostError(kExitFile, "cannot write '" + path + "'");
     m_file.imbue(std::locale::classic());
     m_file << "# seconds channel controller value\n";
+    return static_cast<bool>(m_file);
   }
   void Write(const std::vector<MIDIPacket>& packets, double seconds)
   {
@@ -182,6 +202,14 @@ public:
       m_file << std::fixed << std::setprecision(6) << seconds << ' ' << ((packet[8] & 0x0F) + 1) << ' '
              << static_cast<int>(packet[9]) << ' ' << static_cast<int>(packet[10]) << '\n';
   }
+  // False when a write failed.
+  bool Close()
+  {
+    if (!m_file.is_open())
+      return true;
+    m_file.close();
+    return !m_file.fail();
+  }
   long GetCount() const { return m_count; }
 
 private:
@@ -189,20 +217,211 @@ private:
   long m_count = 0;
 };
 
-void SaveState(CHostInstance& instance, const std::string& path)
+// An output the user named, with the option that named it.
+struct SOutputName
 {
-  if (path.empty())
+  const char* option;
+  std::string path;
+};
+
+// Everything the run writes goes through these; a target is replaced only by Commit.
+class COutputs
+{
+public:
+  void Create(const std::string& target, CPendingFile& file)
+  {
+    std::string error;
+    if (!target.empty() && !file.Create(target, error))
+      throw CHostError(kExitFile, error);
+  }
+  CPendingFile audio;
+  CPendingFile curves;
+  CPendingFile midi;
+  CPendingFile snapshot;
+  CPendingFile state;
+};
+
+void Commit(const std::string& target, CPendingFile& file)
+{
+  std::string error;
+  if (!target.empty() && !file.Commit(error))
+    throw CHostError(kExitFile, error);
+}
+
+// Before anything is created: the output's type is known and no output overwrites an input.
+void CheckOutputs(const SHostOptions& options, const std::string& modulePath)
+{
+  if (!options.show && ContainerOf(options.output) == 0)
+    throw CHostError(kExitFile, UnknownTypeMessage(options.output));
+  const SOutputName outputs[] = {{"--output", options.show ? std::string() : options.output},
+                                 {"--curves", options.curves},
+                                 {"--midi-out", options.midiOut},
+                                 {"--snapshot", options.snapshot},
+                                 {"--save-state", options.saveState}};
+  const SOutputName inputs[] = {{"--input", options.input},           {"--automation", options.automation},
+                                {"--midi", options.midi},             {"--load-state", options.loadState},
+                                {"--module", modulePath}};
+  for (const SOutputName& output : outputs)
+    for (const SOutputName& input : inputs)
+      if (IsSameFile(output.path, input.path))
+        throw CHostError(kExitUsage, std::string(output.option) + " '" + output.path + "' is the file " +
+                                         input.option + " reads; write to another file");
+}
+
+void CheckInterruption()
+{
+  if (const int signal = CInterruptionScope::GetSignal())
+    throw CHostError(kExitInterrupted + signal, "interrupted; no output was written");
+}
+
+void SaveState(CHostInstance& instance, const std::string& target, CPendingFile& file)
+{
+  if (target.empty())
     return;
   std::vector<unsigned char> chunk;
   if (!instance.SaveState(chunk))
     throw CHostError(kExitModule, "the plug-in gave no state to save");
-  WriteBytes(path, chunk);
+  if (!WriteBytes(file.GetWritePath(), chunk))
+    throw CHostError(kExitFile, "cannot write '" + target + "'");
 }
 
-int Run(const SHostOptions& options, const std::string& defaultModule, std::ostream& out)
+// A state the plug-in refuses whole is an error; one it takes in part is restored with a warning
+// that names what it left out.
+void RestoreState(CHostInstance& instance, const std::string& path, std::ostream& err)
 {
-  CPluginModule module;
+  std::vector<unsigned char> stored;
+  bool isFileError = false;
+  std::string error;
+  if (!ReadStateFile(path, stored, isFileError, error))
+    throw CHostError(kExitFile, error);
+  std::vector<unsigned char> before;
+  instance.SaveState(before);
+  if (!instance.LoadState(stored, error))
+    throw CHostError(kExitFile, "'" + path + "': " + error);
+  if (instance.CompareState(stored))
+    return;
+  std::vector<unsigned char> after;
+  instance.SaveState(after);
+  if (after == before)
+    throw CHostError(kExitFile, "the plug-in refused the state in '" + path +
+                                    "' (damaged, or not one of its states); nothing was restored");
+  err << "wavelorn-host: warning: the plug-in did not take all of '" << path
+      << "' (damaged or from another version); not restored as stored: " << DescribeSkipped(stored, after, 8)
+      << "\n";
+}
+
+// The editor's message boxes, which nobody could answer here. True when one said that no skin
+// could be loaded at all.
+bool PrintMessageBoxes(std::ostream& err)
+{
+  bool noSkin = false;
+  for (const auto& box : Win32StandIn::TakeMessageBoxes())
+  {
+    err << "wavelorn-host: [" << box.caption << "] " << box.text << "\n";
+    noSkin = noSkin || box.text.rfind(kNoSkinMessage, 0) == 0;
+  }
+  return noSkin;
+}
+
+// The blocks of the render, with the automation and MIDI due in each; checks for interruption
+// between blocks.
+struct SRenderJob
+{
+  IAudioSource& source;
+  CHostInstance& instance;
+  const std::vector<SResolvedChange>& automation;
+  const std::vector<SResolvedEvent>& midi;
+  CFileSink& sink;
+  CCurveDump& curves;
+  CMIDIOutFile& midiOut;
+  CEditorSnapshot& snapshot;
+};
+
+void Render(const SRenderJob& job, const SHostOptions& options, int rate)
+{
+  const int channels = job.source.GetChannels();
+  const int block = options.block;
+  CHostInstance& instance = job.instance;
+  SChannelBuffers read(channels, block);
+  SChannelBuffers inputs(instance.GetInputs(), block);
+  SChannelBuffers outputs(instance.GetOutputs(), block);
+  CProgress progress(job.source.GetFrames(), static_cast<std::int64_t>(kProgressSeconds) * rate, !options.quiet);
+  std::size_t nextChange = 0;
+  std::size_t nextEvent = 0;
+  for (;;)
+  {
+    CheckInterruption();
+    const int count = job.source.Read(read.pointers.data(), block);
+    if (count < 0)
+      throw CHostError(kExitFile, "reading '" + options.input + "' failed");
+    if (count == 0)
+      break;
+    const std::int64_t start = instance.GetRenderedFrames();
+    for (; nextChange < job.automation.size() && job.automation[nextChange].frame < start + count; ++nextChange)
+      instance.SetControl(job.automation[nextChange].control, job.automation[nextChange].value);
+    // What one block's queue cannot take goes with the next block, in order.
+    for (; nextEvent < job.midi.size() && job.midi[nextEvent].frame < start + count; ++nextEvent)
+    {
+      const SControllerEvent& event = job.midi[nextEvent].event;
+      const auto offset = static_cast<std::int32_t>(std::max<std::int64_t>(job.midi[nextEvent].frame - start, 0));
+      if (!instance.QueueMIDI(offset, static_cast<unsigned char>(0xB0 + event.channel - 1),
+                              static_cast<unsigned char>(event.controller), static_cast<unsigned char>(event.value)))
+        break;
+    }
+    inputs.Clear(block);
+    for (int c = 0; c < std::min(channels, instance.GetInputs()); ++c)
+      std::copy(read.storage[static_cast<std::size_t>(c)].begin(),
+                read.storage[static_cast<std::size_t>(c)].begin() + count,
+                inputs.storage[static_cast<std::size_t>(c)].begin());
+    instance.Render(inputs.pointers.data(), outputs.pointers.data(), count);
+    job.midiOut.Write(instance.TakeMIDIOutput(), static_cast<double>(start) / rate);
+    job.curves.AfterBlock(instance.GetProcess(), static_cast<double>(instance.GetRenderedFrames()) / rate);
+    if (!job.sink.Write(outputs.pointers.data(), count))
+      throw CHostError(kExitFile, "writing '" + options.output + "' failed");
+    progress.Update(instance.GetRenderedFrames());
+    job.snapshot.AfterBlock();
+  }
+  progress.Finish();
+}
+
+void PrintSummary(const SHostOptions& options, const CHostInstance& instance, int rate, const CCurveDump& curves,
+                  const CMIDIOutFile& midiOut, std::ostream& out)
+{
+  const std::int64_t frames = instance.GetRenderedFrames();
+  out << "Rendered " << frames << " frames (" << std::fixed << std::setprecision(2)
+      << static_cast<double>(frames) / rate << " s) at " << rate << " Hz, block " << options.block << ", "
+      << instance.GetInputs() << " in / " << instance.GetOutputs() << " out\n";
+  out << "Audio:  " << options.output << "\n";
+  if (!options.saveState.empty())
+    out << "State:  " << options.saveState << "\n";
+  if (!options.curves.empty())
+    out << "Curves: " << options.curves << " (" << curves.GetPeriods() << " display periods)\n";
+  if (!options.snapshot.empty())
+    out << "Editor: " << options.snapshot << "\n";
+  if (!options.midiOut.empty())
+    out << "MIDI:   " << options.midiOut << " (" << midiOut.GetCount() << " messages)\n";
+}
+
+// Notes on how the input is read and written.
+void DescribeInput(const SHostOptions& options, const IAudioSource& source, std::ostream& err)
+{
+  const auto* file = dynamic_cast<const CFileSource*>(&source);
+  if (file == nullptr)
+    return;
+  if (file->IsTruncated())
+    err << "wavelorn-host: warning: '" << options.input
+        << "' is shorter than its header says (cut short?); only the audio it holds is rendered\n";
+  if ((source.GetFormat() & SF_FORMAT_SUBMASK) == SF_FORMAT_DOUBLE && !options.quiet)
+    err << "wavelorn-host: note: '" << options.input
+        << "' holds 64-bit floats; the output is written as 32-bit float, what the plug-in processes\n";
+}
+
+int Run(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err)
+{
   const std::string modulePath = options.module.empty() ? defaultModule : options.module;
+  if (!options.list)
+    CheckOutputs(options, modulePath);
+  CPluginModule module;
   if (!module.Load(modulePath))
     throw CHostError(kExitModule, module.GetError());
 
@@ -223,12 +442,7 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
   }
 
   if (!options.loadState.empty())
-  {
-    if (!instance.LoadState(ReadBytes(options.loadState), error))
-      throw CHostError(kExitFile, "'" + options.loadState + "': " + error);
-    if (!instance.CompareState(ReadBytes(options.loadState)) && !options.quiet)
-      out << "note: the plug-in did not take all of '" << options.loadState << "' (damaged or from another version)\n";
-  }
+    RestoreState(instance, options.loadState, err);
   for (const std::string& assignment : options.params)
   {
     std::string name;
@@ -237,96 +451,76 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
     const std::int32_t index = ResolveControl(instance, name);
     instance.SetControl(index, ResolveValue(instance, index, value));
   }
+  COutputs files;
   if (options.show)
   {
     const int code = RunLiveWindow(instance, *source, options, out, error);
     if (code != kExitOK)
       throw CHostError(code, error);
-    SaveState(instance, options.saveState);
+    files.Create(options.saveState, files.state);
+    SaveState(instance, options.saveState, files.state);
+    Commit(options.saveState, files.state);
     return kExitOK;
   }
   const std::vector<SResolvedChange> automation = options.automation.empty()
                                                       ? std::vector<SResolvedChange>()
                                                       : ResolveAutomation(instance, options.automation, rate);
-  const std::vector<SControllerEvent> midi =
-      options.midi.empty() ? std::vector<SControllerEvent>() : LoadMIDI(options.midi);
-  CMIDIOutFile midiOut(options.midiOut);
+  const std::vector<SResolvedEvent> midi =
+      options.midi.empty() ? std::vector<SResolvedEvent>() : LoadMIDI(options.midi, rate);
+  DescribeInput(options, *source, err);
+
+  const CInterruptionScope interruption;
+  files.Create(options.output, files.audio);
+  files.Create(options.curves, files.curves);
+  files.Create(options.midiOut, files.midi);
+  files.Create(options.snapshot, files.snapshot);
+  files.Create(options.saveState, files.state);
+
+  CMIDIOutFile midiOut;
+  if (!options.midiOut.empty() && !midiOut.Open(files.midi.GetWritePath()))
+    throw CHostError(kExitFile, "cannot write '" + options.midiOut + "'");
   CCurveDump curves;
-  if (!options.curves.empty() && !curves.Open(options.curves, options.curvePoints, error))
-    throw CHostError(kExitFile, error);
+  if (!options.curves.empty() && !curves.Open(files.curves.GetWritePath(), options.curvePoints, error))
+    throw CHostError(kExitFile, "cannot write '" + options.curves + "'");
 
   CEditorSnapshot snapshot;
   if (!options.snapshot.empty() && !snapshot.Open(instance.GetProcess()))
     throw CHostError(kExitModule, "the plug-in's editor could not be opened");
 
   CFileSink sink;
-  if (!sink.Open(options.output, instance.GetOutputs(), rate, source->GetFormat(), error))
-    throw CHostError(kExitFile, error);
+  if (!sink.Open(files.audio.GetWritePath(), ContainerOf(options.output), instance.GetOutputs(), rate,
+                 source->GetFormat(), error))
+    throw CHostError(kExitFile, "cannot write '" + options.output + "': " + error);
 
-  const int block = options.block;
-  SChannelBuffers read(channels, block);
-  SChannelBuffers inputs(instance.GetInputs(), block);
-  SChannelBuffers outputs(instance.GetOutputs(), block);
-  CProgress progress(source->GetFrames(), static_cast<std::int64_t>(kProgressSeconds) * rate, !options.quiet);
-  std::size_t nextChange = 0;
-  std::size_t nextEvent = 0;
-  for (;;)
-  {
-    const int count = source->Read(read.pointers.data(), block);
-    if (count < 0)
-      throw CHostError(kExitFile, "reading '" + options.input + "' failed");
-    if (count == 0)
-      break;
-    const std::int64_t start = instance.GetRenderedFrames();
-    for (; nextChange < automation.size() && automation[nextChange].frame < start + count; ++nextChange)
-      instance.SetControl(automation[nextChange].control, automation[nextChange].value);
-    for (; nextEvent < midi.size() && ToFrame(midi[nextEvent].seconds, rate) < start + count; ++nextEvent)
-    {
-      const SControllerEvent& event = midi[nextEvent];
-      const auto offset = static_cast<std::int32_t>(std::max<std::int64_t>(ToFrame(event.seconds, rate) - start, 0));
-      instance.QueueMIDI(offset, static_cast<unsigned char>(0xB0 + event.channel - 1),
-                         static_cast<unsigned char>(event.controller), static_cast<unsigned char>(event.value));
-    }
-    inputs.Clear(block);
-    for (int c = 0; c < std::min(channels, instance.GetInputs()); ++c)
-      std::copy(read.storage[static_cast<std::size_t>(c)].begin(),
-                read.storage[static_cast<std::size_t>(c)].begin() + count,
-                inputs.storage[static_cast<std::size_t>(c)].begin());
-    instance.Render(inputs.pointers.data(), outputs.pointers.data(), count);
-    midiOut.Write(instance.TakeMIDIOutput(), static_cast<double>(start) / rate);
-    curves.AfterBlock(instance.GetProcess(), static_cast<double>(instance.GetRenderedFrames()) / rate);
-    if (!sink.Write(outputs.pointers.data(), count))
-      throw CHostError(kExitFile, "writing '" + options.output + "' failed");
-    progress.Update(instance.GetRenderedFrames());
-    snapshot.AfterBlock();
-  }
-  progress.Finish();
+  Render({*source, instance, automation, midi, sink, curves, midiOut, snapshot}, options, rate);
+
   if (!sink.Close())
     throw CHostError(kExitFile, "could not complete '" + options.output + "'");
   if (!curves.Close())
     throw CHostError(kExitFile, "could not complete '" + options.curves + "'");
+  if (!midiOut.Close())
+    throw CHostError(kExitFile, "could not complete '" + options.midiOut + "'");
 
-  if (!options.snapshot.empty() && !snapshot.Save(options.snapshot, options.snapshotPeriods, kDisplayPeriodMs))
-    throw CHostError(kExitFile, "could not write '" + options.snapshot + "'");
+  if (!options.snapshot.empty())
+  {
+    const bool saved = snapshot.Save(files.snapshot.GetWritePath(), options.snapshotPeriods, kDisplayPeriodMs);
+    CheckInterruption();
+    if (PrintMessageBoxes(err))
+      throw CHostError(kExitModule, "the plug-in's editor could load no skin; no snapshot was written");
+    if (!saved)
+      throw CHostError(kExitFile, "could not write '" + options.snapshot + "'");
+  }
+  SaveState(instance, options.saveState, files.state);
 
-  SaveState(instance, options.saveState);
+  CheckInterruption();
+  Commit(options.output, files.audio);
+  Commit(options.curves, files.curves);
+  Commit(options.midiOut, files.midi);
+  Commit(options.snapshot, files.snapshot);
+  Commit(options.saveState, files.state);
 
   if (!options.quiet)
-  {
-    const std::int64_t frames = instance.GetRenderedFrames();
-    out << "Rendered " << frames << " frames (" << std::fixed << std::setprecision(2)
-        << static_cast<double>(frames) / rate << " s) at " << rate << " Hz, block " << block << ", "
-        << instance.GetInputs() << " in / " << instance.GetOutputs() << " out\n";
-    out << "Audio:  " << options.output << "\n";
-    if (!options.saveState.empty())
-      out << "State:  " << options.saveState << "\n";
-    if (!options.curves.empty())
-      out << "Curves: " << options.curves << " (" << curves.GetPeriods() << " display periods)\n";
-    if (!options.snapshot.empty())
-      out << "Editor: " << options.snapshot << "\n";
-    if (!options.midiOut.empty())
-      out << "MIDI:   " << options.midiOut << " (" << midiOut.GetCount() << " messages)\n";
-  }
+    PrintSummary(options, instance, rate, curves, midiOut, out);
   return kExitOK;
 }
 
@@ -336,7 +530,7 @@ int RunHost(const SHostOptions& options, const std::string& defaultModule, std::
 {
   try
   {
-    return Run(options, defaultModule, out);
+    return Run(options, defaultModule, out, err);
   }
   catch (const CHostError& failure)
   {

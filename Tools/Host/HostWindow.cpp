@@ -8,6 +8,9 @@ namespace {
 
 constexpr const char* kClassName = "WavelornHostWindow";
 constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+// More than one pass of the editors' timers and calls posts. Several editors under load refill
+// the queue as fast as it drains: the rest waits for the next pump instead of holding the caller.
+constexpr int kMostMessagesPerPump = 64;
 
 const char* WindowClass()
 {
@@ -67,7 +70,7 @@ void CHostWindow::Detach()
 bool CHostWindow::Pump()
 {
   MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+  for (int handled = 0; handled < kMostMessagesPerPump && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++handled)
   {
     TranslateMessage(&message);
     DispatchMessageA(&message);

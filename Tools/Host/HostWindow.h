@@ -32,8 +32,9 @@ public:
   void Detach();
   bool IsAttached() const { return m_process != nullptr; }
 
-  // Handles what the thread's queue holds, and follows a change of the view's size. False once
-  // the window is gone (closed by the user or the plug-in).
+  // Handles a bounded slice of what the thread's queue holds (the rest waits for the next call),
+  // and follows a change of the view's size. False once the window is gone (closed by the user
+  // or the plug-in).
   bool Pump();
 
 private:

@@ -3,7 +3,7 @@
 #include "HostWindow.h"
 
 #include "Platform/Win32/User32Input.h"
-#include "Platform/X11/X11Presenter.h"
+#include "Platform/X11/X11Screen.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,11 +21,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The longest the loop sleeps: the editor's timers are due at least this often.
-constexpr std::chrono::milliseconds kLongestWait(5);
 // Further behind than this (a stopped process, a slow machine) the audio skips ahead instead of
 // catching up in one burst.
 constexpr double kMostLateSeconds = 0.25;
+// How late a block may be rendered: the audio then mostly plays on the wakes of the editor's
+// timers instead of waking the process for every block of its own.
+constexpr std::chrono::milliseconds kAudioSlack(20);
 
 std::atomic<bool> g_interrupted{false};
 
@@ -104,8 +105,8 @@ private:
   std::vector<std::pair<std::int32_t, std::int32_t>> m_changes;
 };
 
-// The stand-in answers the plug-in's message boxes at once, unseen: their texts go to the
-// console instead, so that a skin's errors, for one, are not lost.
+// The message boxes' texts also go to the console, so that a skin's errors, for one, are not
+// lost and scripts can read them.
 void PrintMessageBoxes(std::ostream& out, bool quiet)
 {
   const std::vector<Win32StandIn::CMessageBoxRecord> boxes = Win32StandIn::TakeMessageBoxes();
@@ -183,58 +184,136 @@ private:
   std::vector<float*> m_outputPointers;
 };
 
+
+// Keeps the instance one block ahead of the clock, as a sound card's buffer would.
+class CAudioClock
+{
+public:
+  CAudioClock(CHostInstance& instance, CLoopPlayer& player, double rate, int block)
+    : m_instance(instance), m_player(player), m_rate(rate), m_block(block)
+  {
+    Restart();
+  }
+
+  // Renders what is due; false with a message when the input fails.
+  bool Render(std::string& error)
+  {
+    const double elapsed = std::chrono::duration<double>(Clock::now() - m_start).count();
+    std::int64_t due = m_startFrame + static_cast<std::int64_t>(elapsed * m_rate) + m_block;
+    if (due - m_instance.GetRenderedFrames() > static_cast<std::int64_t>(kMostLateSeconds * m_rate))
+    {
+      Restart();
+      due = m_startFrame + m_block;
+    }
+    while (m_instance.GetRenderedFrames() < due)
+      if (!m_player.RenderBlock(error))
+        return false;
+    return true;
+  }
+  // When the next block is due.
+  Clock::time_point NextDue() const
+  {
+    const double at = static_cast<double>(m_instance.GetRenderedFrames() - m_block + 1 - m_startFrame) / m_rate;
+    return m_start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(at));
+  }
+
+private:
+  void Restart()
+  {
+    m_start = Clock::now();
+    m_startFrame = m_instance.GetRenderedFrames();
+  }
+
+  CHostInstance& m_instance;
+  CLoopPlayer& m_player;
+  double m_rate;
+  int m_block;
+  Clock::time_point m_start;
+  std::int64_t m_startFrame = 0;
+};
+
+// The screen serves every message loop of this thread while it is set.
+class CScreenScope
+{
+public:
+  explicit CScreenScope(Win32StandIn::CX11Screen& screen) : m_screen(screen) { Win32StandIn::SetScreen(&screen); }
+  ~CScreenScope()
+  {
+    m_screen.SetPacer(nullptr);
+    Win32StandIn::SetScreen(nullptr);
+  }
+  CScreenScope(const CScreenScope&) = delete;
+  CScreenScope& operator=(const CScreenScope&) = delete;
+
+private:
+  Win32StandIn::CX11Screen& m_screen;
+};
+
 } // namespace
 
 int RunLiveWindow(CHostInstance& instance, IAudioSource& source, const SHostOptions& options, std::ostream& out,
                   std::string& error)
 {
-  Win32StandIn::CX11Presenter presenter;
-  if (!presenter.Open(nullptr, error))
+  CControlReport report(instance, out, options.quiet);
+  CLoopPlayer player(instance, source, options.block);
+  CAudioClock clock(instance, player, source.GetSampleRate(), options.block);
+  Win32StandIn::CX11Screen screen;
+  if (!screen.Open(nullptr, error))
   {
     error += "; --show needs an X display";
     return kExitDisplay;
   }
+  CScreenScope scope(screen);
   CHostWindow window("Wavelorn");
-  if (window.GetWindow() == nullptr || !window.Attach(instance.GetProcess()) || !presenter.Show(window.GetWindow()))
+  if (window.GetWindow() == nullptr || !window.Attach(instance.GetProcess()))
   {
     error = "the plug-in's editor could not be opened";
     return kExitModule;
   }
   PrintMessageBoxes(out, options.quiet); // those of opening the editor
-  CControlReport report(instance, out, options.quiet);
-  CLoopPlayer player(instance, source, options.block);
   CInterruptScope interrupts;
   if (!options.quiet)
     out << "Showing the editor; close its window or press Ctrl+C to stop." << std::endl;
 
-  const double rate = source.GetSampleRate();
-  Clock::time_point start = Clock::now();
-  std::int64_t startFrame = instance.GetRenderedFrames();
-  while (!g_interrupted.load())
-  {
-    // One block ahead of the clock, as a sound card's buffer would be.
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    std::int64_t due = startFrame + static_cast<std::int64_t>(elapsed * rate) + options.block;
-    if (due - instance.GetRenderedFrames() > static_cast<std::int64_t>(kMostLateSeconds * rate))
-    {
-      start = Clock::now();
-      startFrame = instance.GetRenderedFrames();
-      due = startFrame + options.block;
-    }
-    while (instance.GetRenderedFrames() < due)
-      if (!player.RenderBlock(error))
-        return kExitFile;
-    if (!window.Pump() || !presenter.Pump())
-      break;
+  // The audio plays on, and what the plug-in reports is printed, in whatever loop waits (a menu
+  // or dialog of the plug-in's own too).
+  bool failed = false;
+  std::string playError;
+  screen.SetPacer([&] {
+    if (!failed)
+      failed = !clock.Render(playError);
     report.Print();
     PrintMessageBoxes(out, options.quiet);
-    const double untilNext = static_cast<double>(instance.GetRenderedFrames() - options.block + 1 - startFrame) / rate -
-                             std::chrono::duration<double>(Clock::now() - start).count();
-    const auto wait = std::chrono::milliseconds(static_cast<long>(std::max(0.0, untilNext) * 1000.0));
-    presenter.WaitForInput(std::min(wait, kLongestWait));
+    return failed ? Clock::time_point::max() : clock.NextDue() + kAudioSlack;
+  });
+  bool lost = false;
+  while (!g_interrupted.load() && !failed)
+  {
+    if (!window.Pump())
+      break;
+    if (!screen.Update())
+    {
+      lost = true;
+      break;
+    }
+    // Nothing to do until the editor's next timer, the next audio block or the person acts.
+    Clock::time_point due = Clock::time_point::max();
+    Win32StandIn::NextTimerDueHere(&due);
+    screen.Wait(due);
   }
+  screen.SetPacer(nullptr);
   report.Print();
   PrintMessageBoxes(out, options.quiet);
+  if (failed)
+  {
+    error = playError;
+    return kExitFile;
+  }
+  if (lost)
+  {
+    error = "the connection to the X display was lost";
+    return kExitDisplayLost;
+  }
   window.Detach();
   return kExitOK;
 }

@@ -88,6 +88,15 @@ void CEffectProcess::SetControlValue(std::int32_t index, std::int32_t value)
   control->SetValue(value);
   if (m_host != nullptr)
     m_host->OnControlValueSet(index, value);
+  // A host answers by updating its control, which reaches the process's change hook; the plug-in
+  // relies on that hook for what it does not read every block (the bypass).
+  OnControlValueChanged(index, value);
+}
+
+void CEffectProcess::ReportMessage(const char* text)
+{
+  if (m_host != nullptr)
+    m_host->OnProcessMessage(text != nullptr ? text : "");
 }
 
 void CEffectProcess::TouchControl(std::int32_t index)

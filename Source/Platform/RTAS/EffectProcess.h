@@ -22,6 +22,9 @@ public:
   virtual void OnControlValueSet(std::int32_t index, std::int32_t value) = 0;
   virtual void OnControlTouched(std::int32_t index) = 0;
   virtual void OnControlReleased(std::int32_t index) = 0;
+  // A note of the plug-in for the user (a value it refused or corrected); hosts without a
+  // message channel ignore it. May be called on the audio thread.
+  virtual void OnProcessMessage(const char*) {}
 
 protected:
   ~IControlHost() = default;
@@ -78,8 +81,11 @@ public:
   // Takes ownership; controls are numbered from 1 in the order added. Null is ignored.
   void AddControl(CPluginControl* control);
   void DefineMasterBypassControlIndex(std::int32_t index) { m_masterBypass = index; }
-  // Stores the value and tells the host.
+  // Stores the value and tells the host, which answers through OnControlValueChanged before it
+  // returns: the change is in place for the next block.
   void SetControlValue(std::int32_t index, std::int32_t value);
+  // Passes a note to the host's message channel, if it has one.
+  void ReportMessage(const char* text);
   void TouchControl(std::int32_t index);
   void ReleaseControl(std::int32_t index);
   void AddChunk(OSType type, const char* name);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 using namespace Win32StandIn;
@@ -62,13 +63,6 @@ void Store(CBitmapObject& bitmap, long long x, long long y, CPixel const& pixel)
   }
 }
 
-struct CWrite
-{
-  long long x;
-  long long y;
-  CPixel pixel;
-};
-
 // Destination and source of an area operation, in device coordinates.
 struct CTransfer
 {
@@ -101,25 +95,45 @@ bool Prepare(HDC destination, HDC source, int x, int y, int sourceX, int sourceY
   return true;
 }
 
-// Visits every destination pixel (i, j) of a width x height area that lies inside the clip;
-// the source is read completely before anything is written, so overlapping copies work.
+// The rows j0 <= j < j1 and columns i0 <= i < i1 of a width x height area that lie inside the
+// clip box.
+struct CArea
+{
+  long long i0, i1, j0, j1;
+};
+
+CArea Clipped(CTransfer const& t, long long width, long long height)
+{
+  return {std::max<long long>(0, t.clip.left - t.x), std::min<long long>(width, t.clip.right - t.x),
+          std::max<long long>(0, t.clip.top - t.y), std::min<long long>(height, t.clip.bottom - t.y)};
+}
+
+// Visits every destination pixel (i, j) of a width x height area that lies inside the clip.
+// The source must not be the destination (see Snapshot).
 template <class TSample>
 void Transfer(CTransfer const& t, long long width, long long height, TSample sample)
 {
-  long long const i0 = std::max<long long>(0, t.clip.left - t.x);
-  long long const i1 = std::min<long long>(width, t.clip.right - t.x);
-  long long const j0 = std::max<long long>(0, t.clip.top - t.y);
-  long long const j1 = std::min<long long>(height, t.clip.bottom - t.y);
-  std::vector<CWrite> writes;
-  for (long long j = j0; j < j1; ++j)
-    for (long long i = i0; i < i1; ++i)
-    {
-      CPixel pixel;
-      if (InsideClipRegion(*t.destinationDC, t.x + i, t.y + j) && sample(i, j, pixel))
-        writes.push_back(CWrite{t.x + i, t.y + j, pixel});
-    }
-  for (CWrite const& write : writes)
-    Store(*t.destination, write.x, write.y, write.pixel);
+  CArea const a = Clipped(t, width, height);
+  CClipSpans spans;
+  for (long long j = a.j0; j < a.j1; ++j)
+    for (CClipSpans::CSpan const& span : spans.Row(*t.destinationDC, t.y + j, t.x + a.i0, t.x + a.i1))
+      for (long long i = span.first - t.x; i < span.second - t.x; ++i)
+      {
+        CPixel pixel;
+        if (sample(i, j, pixel))
+          Store(*t.destination, t.x + i, t.y + j, pixel);
+      }
+}
+
+// A copy of the source when it is also the destination, so that every source pixel is read as
+// it was before the operation; the transfer then reads the copy.
+std::unique_ptr<CBitmapObject> Snapshot(CTransfer& t)
+{
+  if (t.source != t.destination)
+    return nullptr;
+  auto copy = std::make_unique<CBitmapObject>(*t.source);
+  t.source = copy.get();
+  return copy;
 }
 
 bool InsideBitmap(CBitmapObject const& bitmap, long long x, long long y)
@@ -150,19 +164,56 @@ int FillRect(HDC hdc, RECT const* rect, HBRUSH brush)
   CBitmapObject* bitmap = Target(*dc);
   if (!bitmap || found->log.lbStyle != BS_SOLID)
     return 1;
-  RECT const clip = DeviceClip(*dc);
   long long const ox = dc->state.viewportOrg.x;
   long long const oy = dc->state.viewportOrg.y;
-  long long const x0 = std::max<long long>(rect->left + ox, clip.left);
-  long long const x1 = std::min<long long>(rect->right + ox, clip.right);
-  long long const y0 = std::max<long long>(rect->top + oy, clip.top);
-  long long const y1 = std::min<long long>(rect->bottom + oy, clip.bottom);
-  for (long long y = y0; y < y1; ++y)
-    for (long long x = x0; x < x1; ++x)
-      if (InsideClipRegion(*dc, x, y))
-        bitmap->Write(LONG(x), LONG(y), found->log.lbColor);
+  FillDevice(*dc, *bitmap, DeviceClip(*dc), rect->left + ox, rect->top + oy, rect->right + ox, rect->bottom + oy,
+             found->log.lbColor);
   return 1;
 }
+
+namespace {
+
+// One row of a 32-bit to 32-bit copy: bytes as they are, alpha included. Through the buffer
+// when the source is the destination, so that no span reads what another one wrote.
+void CopyRaw(CTransfer const& t, long long j, std::vector<CClipSpans::CSpan> const& spans, std::vector<BYTE>* buffer)
+{
+  BYTE const* from = t.source->Row(LONG(t.sourceY + j));
+  BYTE* to = t.destination->Row(LONG(t.y + j));
+  // Source columns of the row's spans.
+  long long first = spans.front().first + t.sourceX - t.x;
+  long long const last = spans.back().second + t.sourceX - t.x;
+  if (buffer)
+  {
+    buffer->assign(from + std::size_t(first) * 4, from + std::size_t(last) * 4);
+    from = buffer->data();
+  }
+  else
+    first = 0;
+  for (CClipSpans::CSpan const& span : spans)
+    std::memcpy(to + std::size_t(span.first) * 4, from + std::size_t(span.first + t.sourceX - t.x - first) * 4,
+                std::size_t(span.second - span.first) * 4);
+}
+
+// One row of a copy between other depths: each pixel read before any is written.
+void CopyConverted(CTransfer const& t, long long j, std::vector<CClipSpans::CSpan> const& spans,
+                   std::vector<CPixel>& pixels)
+{
+  long long const shift = t.sourceX - t.x;
+  pixels.clear();
+  for (CClipSpans::CSpan const& span : spans)
+    for (long long x = span.first; x < span.second; ++x)
+    {
+      CPixel pixel = Load(*t.source, x + shift, t.sourceY + j);
+      pixel.alpha = 255; // a colour copy into 32 bits is an opaque write
+      pixels.push_back(pixel);
+    }
+  std::size_t next = 0;
+  for (CClipSpans::CSpan const& span : spans)
+    for (long long x = span.first; x < span.second; ++x)
+      Store(*t.destination, x, t.y + j, pixels[next++]);
+}
+
+} // namespace
 
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX, int sourceY, DWORD rop)
 {
@@ -170,17 +221,30 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
   CTransfer t;
   if (rop != SRCCOPY || width < 0 || height < 0 || !Prepare(destination, source, x, y, sourceX, sourceY, t))
     return FALSE;
+  // Pixels whose source lies outside the source bitmap are left as they are.
+  CArea a = Clipped(t, width, height);
+  a.i0 = std::max(a.i0, -t.sourceX);
+  a.i1 = std::min<long long>(a.i1, t.source->width - t.sourceX);
+  a.j0 = std::max(a.j0, -t.sourceY);
+  a.j1 = std::min<long long>(a.j1, t.source->height - t.sourceY);
   bool const raw = t.source->bitsPixel == 32 && t.destination->bitsPixel == 32;
-  Transfer(t, width, height, [&](long long i, long long j, CPixel& pixel) {
-    long long const sx = t.sourceX + i;
-    long long const sy = t.sourceY + j;
-    if (!InsideBitmap(*t.source, sx, sy))
-      return false;
-    pixel = Load(*t.source, sx, sy);
-    if (!raw)
-      pixel.alpha = 255; // a colour copy into 32 bits is an opaque write
-    return true;
-  });
+  bool const same = t.source == t.destination;
+  // Within one bitmap the rows run away from the overlap: each is read before it is written.
+  bool const upward = same && t.y > t.sourceY;
+  CClipSpans clip;
+  std::vector<BYTE> buffer;
+  std::vector<CPixel> pixels;
+  for (long long n = 0; n < a.j1 - a.j0; ++n)
+  {
+    long long const j = upward ? a.j1 - 1 - n : a.j0 + n;
+    std::vector<CClipSpans::CSpan> const& spans = clip.Row(*t.destinationDC, t.y + j, t.x + a.i0, t.x + a.i1);
+    if (spans.empty())
+      continue;
+    if (raw)
+      CopyRaw(t, j, spans, same ? &buffer : nullptr);
+    else
+      CopyConverted(t, j, spans, pixels);
+  }
   return TRUE;
 }
 
@@ -194,6 +258,7 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
     return FALSE;
   bool const raw = t.source->bitsPixel == 32 && t.destination->bitsPixel == 32;
   bool const halftone = t.destinationDC->state.stretchMode == HALFTONE;
+  std::unique_ptr<CBitmapObject> const copy = Snapshot(t);
   Transfer(t, width, height, [&](long long i, long long j, CPixel& pixel) {
     long long x0, x1, y0, y1;
     if (halftone)
@@ -248,6 +313,7 @@ BOOL AlphaBlend(HDC destination, int x, int y, int width, int height, HDC source
   int const c = blend.SourceConstantAlpha;
   bool const perPixel = blend.AlphaFormat == AC_SRC_ALPHA;
   bool const destinationAlpha = t.destination->bitsPixel == 32;
+  std::unique_ptr<CBitmapObject> const copy = Snapshot(t);
   Transfer(t, width, height, [&](long long i, long long j, CPixel& pixel) {
     CPixel const s =
         Load(*t.source, t.sourceX + Nearest(i, sourceWidth, width), t.sourceY + Nearest(j, sourceHeight, height));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace Win32StandIn {
 
@@ -71,6 +72,21 @@ bool PenColorAt(CDCObject const& dc, CPenObject const& pen, std::size_t index, C
   return false;
 }
 
+// count pixels of bytes bytes each from the one at p, which is already written: the written part
+// doubles with every copy.
+void Replicate(BYTE* p, std::size_t count, std::size_t bytes)
+{
+  std::size_t const total = count * bytes;
+  for (std::size_t done = bytes; done < total;)
+  {
+    std::size_t const n = std::min(done, total - done);
+    std::memcpy(p + done, p, n);
+    done += n;
+  }
+}
+
+} // namespace
+
 void FillDevice(CDCObject const& dc, CBitmapObject& bitmap, RECT const& clip, long long left, long long top,
                 long long right, long long bottom, COLORREF color)
 {
@@ -78,13 +94,20 @@ void FillDevice(CDCObject const& dc, CBitmapObject& bitmap, RECT const& clip, lo
   long long const x1 = std::min<long long>(right, clip.right);
   long long const y0 = std::max<long long>(top, clip.top);
   long long const y1 = std::min<long long>(bottom, clip.bottom);
+  std::size_t const bytes = bitmap.bitsPixel / 8;
+  bool const whole = bitmap.bitsPixel == 32 || bitmap.bitsPixel == 24;
+  CClipSpans spans;
   for (long long y = y0; y < y1; ++y)
-    for (long long x = x0; x < x1; ++x)
-      if (InsideClipRegion(dc, x, y))
-        Put(bitmap, x, y, color);
+    for (CClipSpans::CSpan const& span : spans.Row(dc, y, x0, x1))
+    {
+      Put(bitmap, span.first, y, color);
+      if (whole)
+        Replicate(bitmap.Row(LONG(y)) + std::size_t(span.first) * bytes, std::size_t(span.second - span.first), bytes);
+      else
+        for (long long x = span.first + 1; x < span.second; ++x)
+          Put(bitmap, x, y, color);
+    }
 }
-
-} // namespace
 
 RECT DeviceClip(CDCObject const& dc)
 {

@@ -10,6 +10,11 @@ namespace Win32StandIn {
 // right <= left or bottom <= top.
 RECT DeviceClip(CDCObject const& dc);
 
+// An opaque fill of the device rectangle [left, right) x [top, bottom) within the clip box and
+// the DC's clip region.
+void FillDevice(CDCObject const& dc, CBitmapObject& bitmap, RECT const& clip, long long left, long long top,
+                long long right, long long bottom, COLORREF color);
+
 // Logical coordinates; false when the pixel lies outside the clip box.
 bool PlotPixel(CDCObject& dc, long long x, long long y, COLORREF color);
 // An antialiased write: the colour is already mixed by the coverage (see Gdi.h for alpha).

@@ -157,6 +157,45 @@ bool InsideClipRegion(CDCObject const& dc, long long x, long long y)
          (!dc.systemClip || Contains(*dc.systemClip, x, y));
 }
 
+namespace {
+
+// Keeps of the spans what lies in row y of the rectangles; the rectangles are disjoint, so the
+// pieces are too.
+void IntersectRow(std::vector<CClipSpans::CSpan> const& spans, CRectList const& rects, long long y,
+                  std::vector<CClipSpans::CSpan>& result)
+{
+  result.clear();
+  for (RECT const& r : rects)
+  {
+    if (y < r.top || y >= r.bottom)
+      continue;
+    for (CClipSpans::CSpan const& span : spans)
+    {
+      long long const first = std::max<long long>(span.first, r.left);
+      long long const last = std::min<long long>(span.second, r.right);
+      if (first < last)
+        result.emplace_back(first, last);
+    }
+  }
+  std::sort(result.begin(), result.end());
+}
+
+} // namespace
+
+std::vector<CClipSpans::CSpan> const& CClipSpans::Row(CDCObject const& dc, long long y, long long x0, long long x1)
+{
+  m_spans.clear();
+  if (x0 < x1)
+    m_spans.emplace_back(x0, x1);
+  for (auto const* rects : {dc.state.clipRegion.get(), dc.systemClip.get()})
+    if (rects && !m_spans.empty())
+    {
+      IntersectRow(m_spans, *rects, y, m_scratch);
+      m_spans.swap(m_scratch);
+    }
+  return m_spans;
+}
+
 void SetSystemClip(HDC hdc, HRGN region)
 {
   CGuard guard(GdiLock());

@@ -3,6 +3,7 @@
 
 #include "Platform/Win32/GdiObjects.h"
 
+#include <utility>
 #include <vector>
 
 namespace Win32StandIn {
@@ -21,6 +22,21 @@ CRectList CombineRects(CRectList const& a, CRectList const& b, int mode);
 
 // Device pixel inside the DC's clip region (true when the DC has no region).
 bool InsideClipRegion(CDCObject const& dc, long long x, long long y);
+
+// Runs of one device row that lie inside a DC's clip region, for operations that work row by row.
+class CClipSpans
+{
+public:
+  using CSpan = std::pair<long long, long long>; // [first, second)
+
+  // The runs of row y between x0 and x1 inside the DC's clip region (the whole range when the
+  // DC has none), left to right; valid until the next call.
+  std::vector<CSpan> const& Row(CDCObject const& dc, long long y, long long x0, long long x1);
+
+private:
+  std::vector<CSpan> m_spans;
+  std::vector<CSpan> m_scratch;
+};
 
 // Sets the window system's clip of a DC to a copy of the region (device coordinates); a null
 // region removes it.

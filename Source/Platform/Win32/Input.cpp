@@ -662,6 +662,12 @@ BOOL TranslateMessage(MSG const* message)
     character = '-';
   else if (key == VK_OEM_PERIOD && !shift)
     character = '.';
+  else if (key == VK_OEM_COMMA && !shift)
+    character = ',';
+  else if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9)
+    character = '0' + (key - VK_NUMPAD0);
+  else if (key >= VK_MULTIPLY && key <= VK_DIVIDE && key != VK_SEPARATOR)
+    character = "*+ -./"[key - VK_MULTIPLY];
   if (character == 0)
     return FALSE;
   UINT const charMessage = message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;

@@ -54,7 +54,19 @@ bool PeekLocked(TUserLock& lock, CThreadQueue& queue, MSG* message, HWND filterW
 void WaitForInput(TUserLock& lock, CThreadQueue& queue)
 {
   std::chrono::steady_clock::time_point due;
-  if (NextTimerDue(queue, &due) && !IsTimerClockManual())
+  bool const timed = NextTimerDue(queue, &due) && !IsTimerClockManual();
+  if (IsScreenLiveHere())
+  {
+    // The screen shows what changed and hands in the person's input while the thread waits,
+    // whichever loop waits (modal ones too). A message posted meanwhile wakes it (Notify).
+    IScreen& screen = Screen();
+    lock.unlock();
+    screen.Update();
+    screen.Wait(timed ? due : std::chrono::steady_clock::time_point::max());
+    lock.lock();
+    return;
+  }
+  if (timed)
     queue.wake.wait_until(lock, due);
   else
     queue.wake.wait(lock);

@@ -1,3 +1,4 @@
+#include "Platform/Win32/GdiObjects.h"
 #include "Platform/Win32/GdiRegion.h"
 #include "Platform/Win32/User32Paint.h"
 #include "Platform/Win32/WindowState.h"
@@ -7,22 +8,45 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 
 namespace Win32StandIn {
 
+// One surface of what a top-level window shows.
+struct CLayer
+{
+  HBITMAP surface;
+  POINT origin; // in the captured window's client coordinates
+  RECT clip;
+  CPaintState* state;
+
+  bool operator==(CLayer const& other) const
+  {
+    return surface == other.surface && origin.x == other.origin.x && origin.y == other.origin.y &&
+           clip.left == other.clip.left && clip.top == other.clip.top &&
+           clip.right == other.clip.right && clip.bottom == other.clip.bottom && state == other.state;
+  }
+};
+
 struct CPaintState
 {
   HBITMAP surface = nullptr;
+  // A surface was asked for at width x height; it stays null when it could not be made (too
+  // large), and is asked for again only at another size.
+  bool sized = false;
   LONG width = 0;
   LONG height = 0;
   HRGN update = CreateRectRgn(0, 0, 0, 0);
+  // What was drawn into the surface since the screen last took it.
+  HRGN damage = CreateRectRgn(0, 0, 0, 0);
   bool erase = false;
   bool shown = false;
   COLORREF key = 0;
   BYTE alpha = 255;
   DWORD layeredFlags = 0;
+  std::vector<CLayer> shownLayers; // of a top-level window, as the screen last took its damage
 
   CPaintState() = default;
   CPaintState(CPaintState const&) = delete;
@@ -32,6 +56,7 @@ struct CPaintState
     if (surface != nullptr)
       DeleteObject(surface);
     DeleteObject(update);
+    DeleteObject(damage);
   }
 };
 
@@ -44,9 +69,16 @@ std::mutex& WindowDCLock()
   return lock;
 }
 
-std::map<HDC, HWND>& WindowDCs()
+// A window DC draws only inside its system clip: that is what its release marks as drawn.
+struct CWindowDC
 {
-  static std::map<HDC, HWND> dcs;
+  HWND window;
+  HRGN clip;
+};
+
+std::map<HDC, CWindowDC>& WindowDCs()
+{
+  static std::map<HDC, CWindowDC> dcs;
   return dcs;
 }
 
@@ -103,8 +135,9 @@ CPaintState& Refresh(CWindow& window)
     window.paint = std::make_shared<CPaintState>();
   CPaintState& state = *window.paint;
   SIZE const size = ClientSize(window);
-  if (state.surface == nullptr || size.cx != state.width || size.cy != state.height)
+  if (!state.sized || size.cx != state.width || size.cy != state.height)
   {
+    state.sized = true;
     state.surface = Resized(state.surface, size);
     state.width = size.cx;
     state.height = size.cy;
@@ -115,6 +148,14 @@ CPaintState& Refresh(CWindow& window)
     InvalidateAllOf(state);
   state.shown = shown;
   return state;
+}
+
+void AddDamage(CPaintState& state, HRGN region)
+{
+  HRGN const client = CreateRectRgn(0, 0, state.width, state.height);
+  CombineRgn(client, client, region, RGN_AND);
+  CombineRgn(state.damage, state.damage, client, RGN_OR);
+  DeleteObject(client);
 }
 
 void AddToUpdate(CWindow& window, HRGN region, bool erase)
@@ -140,17 +181,13 @@ HDC MakeWindowDC(HWND handle, HBITMAP surface, HRGN systemClip)
   HDC const dc = CreateCompatibleDC(nullptr);
   SelectObject(dc, surface);
   SetSystemClip(dc, systemClip);
+  HRGN const clip = CreateRectRgn(0, 0, 0, 0);
+  CombineRgn(clip, systemClip, nullptr, RGN_COPY);
   std::lock_guard<std::mutex> guard(WindowDCLock());
-  WindowDCs()[dc] = handle;
+  WindowDCs()[dc] = CWindowDC{handle, clip};
   return dc;
 }
 
-struct CLayer
-{
-  HBITMAP surface;
-  POINT origin; // in the captured window's client coordinates
-  RECT clip;
-};
 
 RECT Intersect(RECT const& a, RECT const& b)
 {
@@ -168,7 +205,7 @@ void CollectLayers(CWindow& window, POINT rootOrigin, RECT clip, std::vector<CLa
   POINT const origin = ClientOriginOnScreen(window);
   POINT const at{origin.x - rootOrigin.x, origin.y - rootOrigin.y};
   clip = Intersect(clip, RECT{at.x, at.y, at.x + state.width, at.y + state.height});
-  layers.push_back(CLayer{state.surface, at, clip});
+  layers.push_back(CLayer{state.surface, at, clip, &state});
   for (auto child = window.children.rbegin(); child != window.children.rend(); ++child)
   {
     CWindow* const record = FindRecord(*child);
@@ -211,58 +248,142 @@ bool TakePaintMessage(CThreadQueue& queue, HWND filterWindow, UINT filterMin, UI
   return true;
 }
 
-CWindowImage CaptureWindow(HWND handle)
+namespace {
+
+// The layers of a top-level window (null when it is not one).
+CWindow* CollectTopLayers(HWND handle, std::vector<CLayer>& layers, SIZE& size)
 {
-  CWindowImage image;
+  CWindow* const window = FindRecord(handle);
+  if (window == nullptr)
+    return nullptr;
+  size = ClientSize(*window);
+  CollectLayers(*window, ClientOriginOnScreen(*window), RECT{0, 0, size.cx, size.cy}, layers);
+  return window;
+}
+
+void ClearDamage(CWindow& window)
+{
+  if (window.paint)
+    CombineRgn(window.paint->damage, window.paint->damage, window.paint->damage, RGN_DIFF);
+  for (HWND child : window.children)
+    if (CWindow* const record = FindRecord(child))
+      ClearDamage(*record);
+}
+
+void AppendRects(HRGN region, std::vector<RECT>& rects)
+{
+  DWORD const size = GetRegionData(region, 0, nullptr);
+  if (size == 0)
+    return;
+  std::vector<unsigned char> buffer(size);
+  auto* const data = reinterpret_cast<RGNDATA*>(buffer.data());
+  if (GetRegionData(region, size, data) == 0)
+    return;
+  auto const* const first = reinterpret_cast<RECT const*>(buffer.data() + sizeof(RGNDATAHEADER));
+  rects.insert(rects.end(), first, first + data->rdh.nCount);
+}
+
+} // namespace
+
+std::vector<RECT> TakeWindowDamage(HWND handle)
+{
+  std::vector<RECT> rects;
+  TUserLock lock(UserLock());
+  std::vector<CLayer> layers;
+  SIZE size{};
+  CWindow* const window = CollectTopLayers(handle, layers, size);
+  if (window == nullptr || size.cx <= 0 || size.cy <= 0)
+    return rects;
+  std::vector<CLayer>& shown = window->paint->shownLayers;
+  if (layers != shown)
+  {
+    // A window moved, came, went or changed its surface: everything may look different.
+    shown = std::move(layers);
+    rects.push_back(RECT{0, 0, size.cx, size.cy});
+  }
+  else
+  {
+    HRGN const all = CreateRectRgn(0, 0, 0, 0);
+    HRGN const part = CreateRectRgn(0, 0, 0, 0);
+    for (CLayer const& layer : layers)
+    {
+      CombineRgn(part, layer.state->damage, nullptr, RGN_COPY);
+      OffsetRgn(part, layer.origin.x, layer.origin.y);
+      HRGN const clip = CreateRectRgnIndirect(&layer.clip);
+      CombineRgn(part, part, clip, RGN_AND);
+      DeleteObject(clip);
+      CombineRgn(all, all, part, RGN_OR);
+    }
+    AppendRects(all, rects);
+    DeleteObject(part);
+    DeleteObject(all);
+  }
+  ClearDamage(*window);
+  return rects;
+}
+
+void MarkWindowDamaged(HWND handle, RECT const* rect)
+{
+  TUserLock lock(UserLock());
+  CWindow* const window = FindRecord(handle);
+  if (window == nullptr)
+    return;
+  CPaintState& state = Refresh(*window);
+  HRGN const area = RegionOf(state, rect);
+  AddDamage(state, area);
+  DeleteObject(area);
+}
+
+bool ComposeWindowArea(HWND handle, RECT const& area, uint32_t* target, std::size_t stride)
+{
   std::vector<CLayer> layers;
   {
     TUserLock lock(UserLock());
-    CWindow* const window = FindRecord(handle);
-    if (window == nullptr)
-      return image;
-    SIZE const size = ClientSize(*window);
-    image.width = size.cx;
-    image.height = size.cy;
-    CollectLayers(*window, ClientOriginOnScreen(*window), RECT{0, 0, size.cx, size.cy}, layers);
+    SIZE size{};
+    if (CollectTopLayers(handle, layers, size) == nullptr)
+      return false;
   }
-  image.pixels.assign(std::size_t(image.width) * std::size_t(image.height), 0);
-  if (image.pixels.empty())
+  std::lock_guard<std::recursive_mutex> guard(GdiLock());
+  for (std::size_t i = 0; i < layers.size(); ++i)
+  {
+    CLayer const& layer = layers[i];
+    RECT const part = Intersect(layer.clip, area);
+    if (part.right <= part.left || part.bottom <= part.top)
+      continue;
+    // A child above that covers the whole part hides it.
+    bool const hidden = std::any_of(layers.begin() + std::ptrdiff_t(i) + 1, layers.end(), [&](CLayer const& above) {
+      return above.clip.left <= part.left && above.clip.top <= part.top && above.clip.right >= part.right &&
+             above.clip.bottom >= part.bottom;
+    });
+    CBitmapObject* const bitmap = FindHeldAs<CBitmapObject>(layer.surface, OBJ_BITMAP);
+    if (hidden || bitmap == nullptr || bitmap->bitsPixel != 32)
+      continue;
+    std::size_t const bytes = std::size_t(part.right - part.left) * sizeof(uint32_t);
+    for (LONG y = part.top; y < part.bottom; ++y)
+      std::memcpy(target + std::size_t(y - area.top) * stride + std::size_t(part.left - area.left),
+                  reinterpret_cast<uint32_t const*>(bitmap->Row(y - layer.origin.y)) + (part.left - layer.origin.x),
+                  bytes);
+  }
+  return true;
+}
+
+CWindowImage CaptureWindow(HWND handle)
+{
+  CWindowImage image;
+  RECT client{};
+  if (!GetClientRect(handle, &client) || client.right <= 0 || client.bottom <= 0)
     return image;
-  HDC const to = CreateCompatibleDC(nullptr);
-  HDC const from = CreateCompatibleDC(nullptr);
-  // A top-down 32-bit section, read straight from its bits once the layers are in.
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = image.width;
-  info.bmiHeader.biHeight = -image.height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP const target = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (target == nullptr || bits == nullptr)
+  image.pixels.assign(std::size_t(client.right) * std::size_t(client.bottom), 0);
+  if (!ComposeWindowArea(handle, client, image.pixels.data(), std::size_t(client.right)))
   {
     image.pixels.clear();
     return image;
   }
-  HGDIOBJ const toPrevious = SelectObject(to, target);
-  HGDIOBJ const fromPrevious = GetCurrentObject(from, OBJ_BITMAP);
-  for (CLayer const& layer : layers)
-  {
-    if (layer.clip.right <= layer.clip.left || layer.clip.bottom <= layer.clip.top)
-      continue;
-    SelectObject(from, layer.surface);
-    BitBlt(to, layer.clip.left, layer.clip.top, layer.clip.right - layer.clip.left, layer.clip.bottom - layer.clip.top,
-           from, layer.clip.left - layer.origin.x, layer.clip.top - layer.origin.y, SRCCOPY);
-  }
-  auto const* const source = static_cast<uint32_t const*>(bits);
-  for (std::size_t i = 0; i < image.pixels.size(); ++i)
-    image.pixels[i] = source[i] & 0xFFFFFF;
-  SelectObject(from, fromPrevious);
-  SelectObject(to, toPrevious);
-  DeleteDC(from);
-  DeleteDC(to);
-  DeleteObject(target);
+  // A window shows no alpha.
+  for (uint32_t& pixel : image.pixels)
+    pixel &= 0xFFFFFFu;
+  image.width = client.right;
+  image.height = client.bottom;
   return image;
 }
 
@@ -433,17 +554,27 @@ HWND WindowFromDC(HDC dc)
 {
   std::lock_guard<std::mutex> guard(WindowDCLock());
   auto const found = WindowDCs().find(dc);
-  return found != WindowDCs().end() ? found->second : nullptr;
+  return found != WindowDCs().end() ? found->second.window : nullptr;
 }
 
 int ReleaseDC(HWND, HDC dc)
 {
+  CWindowDC released{};
   {
     std::lock_guard<std::mutex> guard(WindowDCLock());
-    if (WindowDCs().erase(dc) == 0)
+    auto const found = WindowDCs().find(dc);
+    if (found == WindowDCs().end())
       return 0;
+    released = found->second;
+    WindowDCs().erase(found);
   }
   DeleteDC(dc);
+  {
+    TUserLock lock(UserLock());
+    if (CWindow* const window = FindRecord(released.window))
+      AddDamage(Refresh(*window), released.clip);
+  }
+  DeleteObject(released.clip);
   return 1;
 }
 
@@ -468,6 +599,9 @@ BOOL ScrollWindow(HWND handle, int dx, int dy, RECT const* rect, RECT const* cli
            SRCCOPY);
     SelectObject(dc, previous);
     DeleteDC(dc);
+    HRGN const scrolled = CreateRectRgnIndirect(&area);
+    AddDamage(state, scrolled);
+    DeleteObject(scrolled);
     // What was already invalid moves with the pixels; what the move uncovered is invalid.
     HRGN const inside = CreateRectRgnIndirect(&area);
     HRGN const moved = CreateRectRgnIndirect(&area);

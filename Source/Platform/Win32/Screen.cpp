@@ -1,7 +1,9 @@
 #include "Platform/Win32/Screen.h"
 
 #include "Platform/Win32/Kernel32.h"
+#include "Platform/Win32/WindowState.h"
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -38,6 +40,32 @@ bool IsScreenLiveHere()
 {
   IScreen const& screen = Screen();
   return screen.IsLive() && screen.GetThreadId() == GetCurrentThreadId();
+}
+
+std::vector<STopLevelWindow> VisibleTopLevelWindows(DWORD threadId)
+{
+  std::vector<STopLevelWindow> windows;
+  TUserLock lock(UserLock());
+  for (HWND handle : State().topLevel)
+  {
+    CWindow const* const window = FindRecord(handle);
+    if (window == nullptr || window->state != EWindowState::alive || (window->style & WS_VISIBLE) == 0 ||
+        window->queue->threadId != threadId)
+      continue;
+    RECT const insets = WindowInsets(*window);
+    POINT const origin = ClientOriginOnScreen(*window);
+    LONG const width = std::max<LONG>(0, window->rect.right - window->rect.left - insets.left - insets.right);
+    LONG const height = std::max<LONG>(0, window->rect.bottom - window->rect.top - insets.top - insets.bottom);
+    windows.push_back(STopLevelWindow{handle, RECT{origin.x, origin.y, origin.x + width, origin.y + height},
+                                      window->style, window->exStyle, window->owner, window->text});
+  }
+  return windows;
+}
+
+bool NextTimerDueHere(std::chrono::steady_clock::time_point* due)
+{
+  TUserLock lock(UserLock());
+  return !IsTimerClockManual() && NextTimerDue(*CurrentQueue(), due);
 }
 
 } // namespace Win32StandIn

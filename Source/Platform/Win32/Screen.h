@@ -10,6 +10,8 @@
 #include "Platform/Win32/User32.h"
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 namespace Win32StandIn {
 
@@ -42,5 +44,22 @@ void SetScreen(IScreen* screen);
 
 // Whether modal UI should show itself to a person now: a live screen whose thread is the caller.
 bool IsScreenLiveHere();
+
+// A top-level window as a screen shows it.
+struct STopLevelWindow
+{
+  HWND window = nullptr;
+  RECT client{}; // the client area on the screen
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HWND owner = nullptr;
+  std::string title;
+};
+
+// The visible top-level windows of a thread, topmost first.
+std::vector<STopLevelWindow> VisibleTopLevelWindows(DWORD threadId);
+// When the calling thread's next timer is due; false when it has none (or the tests' manual
+// clock runs them).
+bool NextTimerDueHere(std::chrono::steady_clock::time_point* due);
 
 } // namespace Win32StandIn

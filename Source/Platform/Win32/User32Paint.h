@@ -89,6 +89,19 @@ struct CWindowImage
 
 // The window's surface with its visible descendants on top; empty for an invalid window.
 CWindowImage CaptureWindow(HWND window);
+// The window's area (client coordinates, inside the client) composed as CaptureWindow does, into
+// target: the area's top-left pixel first, rows stride pixels apart; the top bytes (the
+// surfaces' alpha) are left as they are. False for an invalid window.
+bool ComposeWindowArea(HWND window, RECT const& area, uint32_t* target, std::size_t stride);
+
+// Damage: what a top-level window shows changed where its window DCs drew (their clip, when
+// released), where GL images were presented and where it scrolled. The screen takes it to send
+// only that: the rectangles (client coordinates) changed since the last call, the whole client
+// area when a window of its tree moved, came, went or was resized; cleared by the call.
+std::vector<RECT> TakeWindowDamage(HWND window);
+// Marks an area of a window's surface (client coordinates; null: all) as drawn.
+void MarkWindowDamaged(HWND window, RECT const* rect);
+
 // The same written as an RGB PNG file; false when it cannot be written.
 bool SaveWindowPng(HWND window, std::string const& path);
 

@@ -2,6 +2,7 @@
 
 #include "Platform/Win32/Gdi.h"
 #include "Platform/Win32/User32.h"
+#include "Platform/Win32/User32Paint.h"
 
 #include <GL/osmesa.h>
 
@@ -258,12 +259,18 @@ HDC wglGetCurrentDC()
 BOOL SwapBuffers(HDC dc)
 {
   HWND const window = WindowFromDC(dc);
-  std::lock_guard<std::mutex> guard(ContextLock());
-  CGLContext* const context = FindContext(t_current);
-  if (window == nullptr || context == nullptr || context->window != window)
-    return FALSE;
-  glFinish();
-  return PresentImage(*context, dc);
+  BOOL presented = FALSE;
+  {
+    std::lock_guard<std::mutex> guard(ContextLock());
+    CGLContext* const context = FindContext(t_current);
+    if (window == nullptr || context == nullptr || context->window != window)
+      return FALSE;
+    glFinish();
+    presented = PresentImage(*context, dc);
+  }
+  if (presented)
+    Win32StandIn::MarkWindowDamaged(window, nullptr);
+  return presented;
 }
 
 PROC wglGetProcAddress(char const* name)

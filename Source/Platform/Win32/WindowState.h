@@ -2,6 +2,7 @@
 // Inside of the user32 stand-in: classes, windows and thread queues. Every field is read and
 // written under UserLock(); window procedures are always called with the lock released.
 
+#include "Platform/Win32/Screen.h"
 #include "Platform/Win32/User32.h"
 
 #include <chrono>
@@ -78,6 +79,10 @@ struct CThreadQueue
   {
     newInput = true;
     wake.notify_all();
+    // The screen's thread may be waiting on the screen rather than on wake.
+    IScreen& screen = Screen();
+    if (screen.GetThreadId() == threadId)
+      screen.Wake();
   }
 };
 

@@ -20,7 +20,16 @@ constexpr SKeyPair kKeys[] = {
     {XK_Next, VK_NEXT},       {XK_End, VK_END},        {XK_Home, VK_HOME},          {XK_Left, VK_LEFT},
     {XK_Up, VK_UP},           {XK_Right, VK_RIGHT},    {XK_Down, VK_DOWN},          {XK_Delete, VK_DELETE},
     {XK_Shift_L, VK_LSHIFT},  {XK_Shift_R, VK_RSHIFT}, {XK_Control_L, VK_LCONTROL}, {XK_Control_R, VK_RCONTROL},
-    {XK_Alt_L, VK_LMENU},     {XK_Alt_R, VK_RMENU},
+    {XK_Alt_L, VK_LMENU},     {XK_Alt_R, VK_RMENU},    {XK_Insert, VK_INSERT},
+    {XK_plus, VK_OEM_PLUS},   {XK_equal, VK_OEM_PLUS}, {XK_minus, VK_OEM_MINUS},
+    {XK_period, VK_OEM_PERIOD}, {XK_comma, VK_OEM_COMMA},
+    // The keypad: its digits and operators as themselves, the rest (NumLock off) as the
+    // navigation keys printed on them.
+    {XK_KP_Multiply, VK_MULTIPLY}, {XK_KP_Add, VK_ADD}, {XK_KP_Separator, VK_SEPARATOR},
+    {XK_KP_Subtract, VK_SUBTRACT}, {XK_KP_Decimal, VK_DECIMAL}, {XK_KP_Divide, VK_DIVIDE},
+    {XK_KP_Home, VK_HOME},    {XK_KP_End, VK_END},     {XK_KP_Prior, VK_PRIOR},     {XK_KP_Next, VK_NEXT},
+    {XK_KP_Left, VK_LEFT},    {XK_KP_Up, VK_UP},       {XK_KP_Right, VK_RIGHT},     {XK_KP_Down, VK_DOWN},
+    {XK_KP_Insert, VK_INSERT}, {XK_KP_Delete, VK_DELETE},
 };
 
 } // namespace
@@ -33,6 +42,8 @@ int VirtualKeyFromKeySym(unsigned long keySym)
     return int(keySym);
   if (keySym >= XK_0 && keySym <= XK_9)
     return int(keySym);
+  if (keySym >= XK_KP_0 && keySym <= XK_KP_9)
+    return VK_NUMPAD0 + int(keySym - XK_KP_0);
   for (SKeyPair const& pair : kKeys)
     if (pair.keySym == keySym)
       return pair.virtualKey;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -25,6 +26,17 @@ public:
   {
     m_manager.SetSampleRate(rate);
     m_manager.SetStep(TenMillisecondStep(rate));
+    SetUpFilter(rate);
+  }
+  // Another filter with a copy of a manager, state and all.
+  CBypassFixture(double rate, const DSP::CFilterBypassManager& manager, int blockSize = 256)
+    : m_manager(manager), m_filter(0), m_blockSize(blockSize)
+  {
+    SetUpFilter(rate);
+  }
+
+  void SetUpFilter(double rate)
+  {
     bool reset = false;
     m_filter.SetSampleRate(rate, reset);
     DSP::CParamsValues gain(1);
@@ -58,9 +70,32 @@ public:
   int m_blockSize;
 };
 
-TEST(FilterBypassManager, StepAt44100)
+// The fade time's step: one over the fade's length in samples, signed by the state (positive
+// while the filter is active), nothing without a rate or a time.
+TEST(FilterBypassManager, FadeTimeStep)
 {
-  EXPECT_FLOAT_EQ(TenMillisecondStep(44100.0), 0.0022675735f);
+  const struct
+  {
+    double rate;
+    float milliseconds;
+    float step;
+  } cases[] = {{44100.0, 10.0f, 1.0f / 441.0f}, {48000.0, 10.0f, 1.0f / 480.0f},
+               {48000.0, 1.0f, 1.0f / 48.0f},   {96000.0, 20.0f, 1.0f / 1920.0f},
+               {44100.0, 0.0f, 0.0f},           {44100.0, -5.0f, 0.0f}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.milliseconds << " ms");
+    DSP::CFilterBypassManager manager;
+    manager.SetSampleRate(c.rate);
+    manager.SetFadeTime(c.milliseconds);
+    EXPECT_FLOAT_EQ(manager.GetStep(), c.step);
+    manager.SetBypass(true);
+    manager.SetFadeTime(c.milliseconds);
+    EXPECT_FLOAT_EQ(manager.GetStep(), -c.step);
+  }
+  DSP::CFilterBypassManager noRate;
+  noRate.SetFadeTime(10.0f);
+  EXPECT_EQ(noRate.GetStep(), 0.0f);
 }
 
 // Bypass switched on: the output moves from the filter's (2) to the dry input (1).
@@ -157,14 +192,19 @@ TEST(FilterBypassManager, SetSampleRateEndsTheFade)
 
 TEST(FilterBypassManager, CopyKeepsStateWithItsOwnBuffers)
 {
-  CBypassFixture fixture(44100.0);
-  fixture.m_manager.SetBypass(true);
-  fixture.Block(1.0f);
-  DSP::CFilterBypassManager copy(fixture.m_manager);
-  EXPECT_EQ(copy.IsFading(), fixture.m_manager.IsFading());
-  EXPECT_EQ(copy.GetGain(), fixture.m_manager.GetGain());
-  EXPECT_EQ(copy.GetStep(), fixture.m_manager.GetStep());
-  EXPECT_FALSE(copy.IsActive());
+  auto original = std::make_unique<CBypassFixture>(44100.0);
+  original->m_manager.SetBypass(true);
+  original->Block(1.0f);
+  ASSERT_TRUE(original->m_manager.IsFading());
+  CBypassFixture copy(44100.0, original->m_manager);
+  EXPECT_EQ(copy.m_manager.GetGain(), original->m_manager.GetGain());
+  EXPECT_EQ(copy.m_manager.GetStep(), original->m_manager.GetStep());
+  EXPECT_FALSE(copy.m_manager.IsActive());
+
+  // Both go on with the same fade; the copy still works once the original and its buffers are gone.
+  const std::vector<float> expected = original->Block(1.0f);
+  original.reset();
+  EXPECT_EQ(copy.Block(1.0f), expected);
 }
 
 } // namespace

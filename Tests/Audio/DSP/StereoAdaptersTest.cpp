@@ -104,16 +104,25 @@ TEST(MidSideFromStereoFilter, ParametersComeAfterStereoModeAndReachTheInnerFilte
   EXPECT_EQ(filter.GetInner().GetRight().GetGain(), 2.0f);
 }
 
-// In either mode the round trip through mid/side and back gives the filter's own output.
-TEST(MidSideFromStereoFilter, BackConversionRestoresLeftAndRight)
+// The inner filter sees left and right, or mid and side, as the mode says; either way the
+// round trip back gives the filter's own output as left and right.
+TEST(MidSideFromStereoFilter, InnerFilterSeesTheModesPairAndTheOutputComesBackAsLeftAndRight)
 {
-  for (float mode : {0.0f, 1.0f})
+  const struct
   {
-    SCOPED_TRACE(mode);
+    float mode;
+    float first;
+    float second;
+  } cases[] = {{0.0f, 0.5f, 0.125f}, {1.0f, 0.3125f, -0.1875f}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mode);
     CMidSide filter;
-    Prepare(filter, mode, 2.0f);
+    Prepare(filter, c.mode, 2.0f);
     CStereoBlock block(0.5f, 0.125f);
     filter.Process(block.data);
+    EXPECT_FLOAT_EQ(filter.GetInner().GetLeft().GetLastInput(), c.first);
+    EXPECT_FLOAT_EQ(filter.GetInner().GetRight().GetLastInput(), c.second);
     EXPECT_FLOAT_EQ(block.out[0][2], 1.0f);
     EXPECT_FLOAT_EQ(block.out[1][2], 0.25f);
   }

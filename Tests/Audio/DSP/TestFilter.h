@@ -76,6 +76,8 @@ public:
   DSP::IOutputDataSync* GetOutputDataSync() override { return &m_dataSync; }
 
   float GetGain() const { return m_gain.GetValue(0); }
+  // The last input sample of the last block processed.
+  float GetLastInput() const { return m_lastInput; }
   const std::vector<float>& GetLastParameters() const { return m_lastParameters; }
   DSP::COutputDataSync& GetDataSync() { return m_dataSync; }
 
@@ -85,6 +87,7 @@ public:
   bool m_setResetFlag = false;
   int m_skipped = 0;
   int m_blocksProcessed = 0;
+  float m_lastInput = 0.0f;
 
 protected:
   void OnSampleRateChanged(bool& resetParams) override
@@ -138,6 +141,8 @@ protected:
       m_write = m_write + 1 == size ? 0 : m_write + 1;
       m_gain.Advance();
     }
+    if (sampleCount > 0)
+      m_lastInput = x[(sampleCount - 1) * inStride];
     m_dataSync.AddSamples(sampleCount);
   }
 

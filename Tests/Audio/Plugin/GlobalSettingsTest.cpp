@@ -3,6 +3,8 @@
 #include "Zentu/Audio/Plugin/AudioPluginFilePaths.h"
 #include <gtest/gtest.h>
 
+#include "Support/TestSeed.h"
+
 #include <cmath>
 #include <memory>
 #include <random>
@@ -347,8 +349,8 @@ TEST_F(GlobalSettings, DamagedFilesLoadInRange)
   ASSERT_TRUE(m_settings.Save());
   const std::string valid = ReadFile(File());
   const std::string alphabet = "<>/0123456789-.e naxitemCountchannelnumber\x01";
-  const unsigned seed = std::random_device{}();
-  SCOPED_TRACE("seed " + std::to_string(seed));
+  const unsigned seed = ZentuTest::TestSeed();
+  ZENTU_TRACE_SEED(seed);
   std::mt19937 random(seed);
   for (int round = 0; round < 300; ++round)
   {

@@ -106,6 +106,10 @@ TEST_F(GridTest, SinglePositionAxesDrawNothingAndHugeCountsAreBounded)
   m_grid->GetXConfig().SetPositionsCount(2000000000);
   m_grid->GetYConfig().SetZoom(1e9f);
   EXPECT_FALSE(Lines(Row(), 0).empty());
+  // Two lines per grid value; at most the limit on each side of the origin, per axis.
+  int const bound = 3 * 2 * (2 * C3DGrid::kMaxLines + 1);
+  EXPECT_GT(m_grid->GetLinesDrawn(), 2 * C3DGrid::kContinuousLines);
+  EXPECT_LE(m_grid->GetLinesDrawn(), bound);
 }
 
 } // namespace

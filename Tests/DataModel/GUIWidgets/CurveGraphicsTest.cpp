@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace ControlsTest;
 using Core::C2DPoint;
@@ -133,6 +135,49 @@ TEST(CurveGraphics, SamplingReachesTheLastColumn)
     // The ramp runs from the bottom-left to the top-right corner.
     EXPECT_EQ(graph.Painted().count({0, 49}), 1u) << c.name;
     EXPECT_EQ(graph.Painted().count({99, 0}), 1u) << c.name;
+  }
+}
+
+TEST(CurveGraphics, ManySamplesPerPixelInkEachColumnsWholeRange)
+{
+  // Two and a half periods per column: each column's extremes lie inside its run of samples.
+  auto const tone = [](float x) { return std::sin(2.0f * 3.14159265f * 150.0f * x); };
+  int const width = 60;
+  int const h1 = 40;
+  float const rate = 16.0f;
+  // The rows the samples of each column reach, sampled as the drawer does.
+  std::vector<int> low(width, h1 + 1);
+  std::vector<int> high(width, -1);
+  float a = 0.0f;
+  for (int i = 0; i < static_cast<int>(width * rate + 0.5f); ++i, a += 1.0f / rate)
+  {
+    int const column = static_cast<int>(a + 0.5f);
+    float const v = (tone(a / static_cast<float>(width - 1)) + 1.0f) / 2.0f;
+    int const row = h1 - static_cast<int>(v * static_cast<float>(h1) + 0.5f);
+    if (column < width)
+    {
+      low[static_cast<std::size_t>(column)] = std::min(low[static_cast<std::size_t>(column)], row);
+      high[static_cast<std::size_t>(column)] = std::max(high[static_cast<std::size_t>(column)], row);
+    }
+  }
+  for (bool const smooth : {false, true})
+  {
+    SCOPED_TRACE(smooth ? "smooth" : "whole pixels");
+    CGraph graph(kSigned, tone, width, h1 + 1);
+    graph.m_graphics.SetSampleRate(rate);
+    graph.m_graphics.SetAntiAlias(smooth);
+    graph.Draw();
+    std::set<std::pair<int, int>> const painted = graph.Painted();
+    // Smoothed lines may leave the outermost pixel of a range to their neighbours' blend.
+    int const slack = smooth ? 1 : 0;
+    int missing = 0;
+    for (int column = 0; column < width; ++column)
+      for (int row = low[static_cast<std::size_t>(column)] + slack; row <= high[static_cast<std::size_t>(column)] - slack;
+           ++row)
+        missing += painted.count({column, row}) == 0 ? 1 : 0;
+    EXPECT_EQ(missing, 0);
+    EXPECT_LT(low[30], 5);
+    EXPECT_GT(high[30], h1 - 5);
   }
 }
 

@@ -3,6 +3,8 @@
 
 #include "ControlsTestSupport.h"
 
+#include "Support/CountingDrawSurface.h"
+
 #include "Zentu/DataModel/Controls/ParamViewerConfig.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveGridViewer.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveRulers.h"
@@ -187,21 +189,34 @@ TEST(Grid, ZoomReportsExtraPixels)
   graphics.GetExtraPixelsEvent().RemoveListener(&listener);
 }
 
-TEST(Grid, SkinCountsAreCappedAndAFarOriginEndsInBoundedWork)
+// Lines drawn for a 30 x 30 grid whose origin is far outside, with the given counts.
+std::size_t GridLinesWithCounts(int positions, int subdivisions)
 {
   CParamInfo x("x", ParamTypeContinuous, 0.0f, 1.0f, 1.0e6f);
   CParamInfo y("y", ParamTypeContinuous, 0.0f, 1.0f, -1.0e6f);
   CGUIGrid grid(x, y);
-  grid.GetXConfig().SetPositionsCount(1 << 30);
-  grid.GetYConfig().SetPositionsCount(1 << 30);
+  grid.GetXConfig().SetPositionsCount(positions);
+  grid.GetYConfig().SetPositionsCount(positions);
   CGridGraphics& graphics = grid.GetGridGraphics();
   UseTestColors(graphics);
-  graphics.SetXSubdivisionCount(1 << 30);
-  graphics.SetYSubdivisionCount(1 << 30);
+  graphics.SetXSubdivisionCount(subdivisions);
+  graphics.SetYSubdivisionCount(subdivisions);
   graphics.SetSize(C2DPoint(30, 30));
   CCanvas canvas(30, 30);
-  graphics.Draw(canvas.Surface(), nullptr);
-  SUCCEED();
+  ZentuTest::CCountingDrawSurface counting(canvas.Surface());
+  graphics.Draw(counting, nullptr);
+  return counting.Lines();
+}
+
+TEST(Grid, SkinCountsAreCappedAndAFarOriginEndsInBoundedWork)
+{
+  std::size_t const capped = GridLinesWithCounts(CGridGraphics::kMaxPositions, CGridGraphics::kMaxSubdivisions);
+  EXPECT_EQ(capped, GridLinesWithCounts(1 << 30, 1 << 30));
+  // Each axis walks at most four times its positions each way, with its subdivisions, and the
+  // origin line.
+  std::size_t const perAxis = 2 * (4 * std::size_t(CGridGraphics::kMaxPositions) + 2) *
+                              (std::size_t(CGridGraphics::kMaxSubdivisions) + 1) + 1;
+  EXPECT_LE(capped, 2 * perAxis);
 }
 
 TEST(CurveGrid, FollowsTheCurveAxesAndLetsClicksThrough)

@@ -1,6 +1,7 @@
 // The host program's live window (--show), run as a user runs it on a display of the test's own
 // and handled through the X server as a person would handle it.
 
+#include "Host/HostProcess.h"
 #include "HostOptions.h"
 #include "HostSession.h"
 
@@ -37,87 +38,18 @@ namespace {
 using namespace WavelornHost;
 using Clock = std::chrono::steady_clock;
 
-// Module loading and the skin take a while under the sanitizers.
-constexpr std::chrono::seconds kPatience(30);
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds patience = kPatience)
-{
-  const auto end = Clock::now() + patience;
-  while (!condition())
-  {
-    if (Clock::now() > end)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
+using ZentuTest::WaitFor;
 
 // wavelorn-host started with its output in files, on the given display.
-class CHostProgram
+class CHostProgram : public ZentuTest::CHostProgram
 {
 public:
   CHostProgram(const std::vector<std::string>& arguments, const std::string& display, const std::string& configHome,
                const std::string& outPath, const std::string& errPath)
+    : ZentuTest::CHostProgram(WAVELORN_HOST_PROGRAM, arguments,
+                              {"DISPLAY=" + display, "XDG_CONFIG_HOME=" + configHome}, outPath, errPath)
   {
-    std::vector<std::string> words = {WAVELORN_HOST_PROGRAM};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-      argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> variables = {"DISPLAY=" + display, "XDG_CONFIG_HOME=" + configHome};
-    for (char** variable = environ; *variable != nullptr; ++variable)
-    {
-      const std::string text = *variable;
-      if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("XDG_CONFIG_HOME=", 0) != 0)
-        variables.push_back(text);
-    }
-    std::vector<char*> envp;
-    for (std::string& variable : variables)
-      envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-      m_pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
   }
-  ~CHostProgram()
-  {
-    if (m_pid > 0 && !m_exited)
-    {
-      kill(m_pid, SIGKILL);
-      waitpid(m_pid, nullptr, 0);
-    }
-  }
-  CHostProgram(const CHostProgram&) = delete;
-  CHostProgram& operator=(const CHostProgram&) = delete;
-
-  bool IsStarted() const { return m_pid > 0; }
-  bool HasExited()
-  {
-    if (m_exited || m_pid <= 0)
-      return true;
-    int status = 0;
-    if (waitpid(m_pid, &status, WNOHANG) != m_pid)
-      return false;
-    m_exited = true;
-    m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return true;
-  }
-  // The exit code, or -1 when it still runs after the patience.
-  int Wait()
-  {
-    return WaitFor([this] { return HasExited(); }) ? m_code : -1;
-  }
-  void Signal(int number) { kill(m_pid, number); }
-
-private:
-  pid_t m_pid = -1;
-  bool m_exited = false;
-  int m_code = -1;
 };
 
 void WriteStereo(const std::string& path, double seconds)
@@ -193,28 +125,41 @@ protected:
   }
 
   // The pixels of the curve's colour the window shows (the factory skin's pen, #40E070).
-  int CurvePixels(Window window)
+  int CurvePixels(Window window) { return ScanCurve(window, 0).pixels; }
+
+  struct SCurveScan
   {
+    int pixels = 0;
+    int rows = 0; // rows holding any: a flat curve keeps to one or two
+  };
+  // The curve's pixels from column fromX to the window's right edge.
+  SCurveScan ScanCurve(Window window, int fromX)
+  {
+    SCurveScan scan;
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(x, window, &attributes) == 0)
-      return 0;
+      return scan;
     XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (image == nullptr)
-      return 0;
-    int count = 0;
+      return scan;
     for (int py = 0; py < attributes.height; ++py)
-      for (int px = 0; px < attributes.width; ++px)
+    {
+      int inRow = 0;
+      for (int px = fromX; px < attributes.width; ++px)
       {
         const unsigned long pixel = XGetPixel(image, px, py);
         const unsigned red = (pixel >> 16) & 0xFF;
         const unsigned green = (pixel >> 8) & 0xFF;
         const unsigned blue = pixel & 0xFF;
         if (green > 160 && red < 110 && blue < 150)
-          ++count;
+          ++inRow;
       }
+      scan.pixels += inRow;
+      scan.rows += inRow > 0 ? 1 : 0;
+    }
     XDestroyImage(image);
-    return count;
+    return scan;
   }
 
   void Close(Window window)
@@ -330,6 +275,32 @@ TEST_F(LiveWindowClickTest, TheEditorsMessagesAreShownOnTheConsole)
   EXPECT_EQ(program->Wait(), kExitOK) << Err();
 }
 
+// A click on the bypass in the editor takes the plug-in out of the signal as the host's own
+// bypass does: the waveform, newest at the right, goes flat from its newest end on.
+TEST_F(LiveWindowClickTest, ClickingTheBypassFlattensTheDisplay)
+{
+  UseSkin(R"(<SKIN width="300" height="200" background_color="#203040">
+  <LAYER_STACK>
+    <CURVE_GRAPH curve_id="dsp.output_curve0" width="300" height="200" color="#40E070"/>
+    <INVISIBLE_PARAM_BUTTON param_id="dsp.input0" width="300" height="200"/>
+  </LAYER_STACK>
+</SKIN>)");
+  WriteStereo(File("tone.wav"), 1.0);
+  auto program = Start({"-m", Module(), "-i", File("tone.wav")});
+  const Window editor = FindEditor();
+  ASSERT_NE(editor, 0u) << Err();
+  ASSERT_TRUE(WaitFor([&] { return ScanCurve(editor, 0).rows > 40; })) << Err();
+  ClickAt(editor, 150, 100);
+  ASSERT_TRUE(WaitFor([&] { return Out().find("Bypass = On") != std::string::npos; })) << Out() << Err();
+  // The newest tenth of the last second, then all of it once the second has passed.
+  EXPECT_TRUE(WaitFor([&] { return ScanCurve(editor, 270).rows <= 2; }, std::chrono::seconds(5))) << Err();
+  EXPECT_TRUE(WaitFor([&] { return ScanCurve(editor, 0).rows <= 2; }, std::chrono::seconds(8))) << Err();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_LE(ScanCurve(editor, 0).rows, 2) << "the display came back while bypassed";
+  Close(editor);
+  EXPECT_EQ(program->Wait(), kExitOK) << Err();
+}
+
 TEST_F(LiveWindowTest, AnInterruptEndsTheRunAsClosingDoes)
 {
   auto program = Start({});
@@ -337,6 +308,28 @@ TEST_F(LiveWindowTest, AnInterruptEndsTheRunAsClosingDoes)
   program->Signal(SIGTERM);
   EXPECT_EQ(program->Wait(), kExitOK) << Err();
   EXPECT_EQ(Err(), "");
+}
+
+TEST_F(LiveWindowTest, TheXWindowDestroyedFromOutsideEndsTheRunWithTheStateSaved)
+{
+  auto program = Start({"--save-state", File("state.bin")});
+  const Window editor = FindEditor();
+  ASSERT_NE(editor, 0u) << Err();
+  XDestroyWindow(x, editor);
+  XFlush(x);
+  EXPECT_EQ(program->Wait(), kExitOK) << Err();
+  EXPECT_GT(ZentuTest::ReadFile(File("state.bin")).size(), 16u);
+}
+
+TEST_F(LiveWindowTest, ALostDisplayEndsTheRunWithAnExitCodeOfItsOwn)
+{
+  auto program = Start({});
+  const Window editor = FindEditor();
+  ASSERT_NE(editor, 0u) << Err();
+  XKillClient(x, editor);
+  XFlush(x);
+  EXPECT_EQ(program->Wait(), kExitDisplayLost) << Err();
+  EXPECT_NE(Err().find("connection to the X display was lost"), std::string::npos) << Err();
 }
 
 struct SRun

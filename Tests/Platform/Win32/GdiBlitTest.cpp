@@ -158,6 +158,32 @@ TEST(GdiBlit, BitBltWithinOneBitmapCopiesTheOriginalPixels)
   EXPECT_EQ(dib.Pixel32(1, 0), 1u);
   EXPECT_EQ(dib.Pixel32(2, 0), 2u);
   EXPECT_EQ(dib.Pixel32(3, 0), 3u);
+
+  // Scrolls in every direction through a clip region with a hole in each row (column 3).
+  for (POINT const shift : {POINT{1, 0}, POINT{2, 0}, POINT{-2, 0}, POINT{2, 1}, POINT{-1, -2}})
+  {
+    CDib area(6, 5, 32);
+    auto original = [](int x, int y) { return uint32_t(0xFF000000u | unsigned(y * 16 + x)); };
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 6; ++x)
+        area.Pixel32(x, y) = original(x, y);
+    HRGN const left = CreateRectRgn(0, 0, 3, 5);
+    HRGN const right = CreateRectRgn(4, 0, 6, 5);
+    CombineRgn(left, left, right, RGN_OR);
+    SelectClipRgn(area.dc, left);
+    ASSERT_TRUE(BitBlt(area.dc, shift.x, shift.y, 6, 5, area.dc, 0, 0, SRCCOPY));
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 6; ++x)
+      {
+        int const sx = x - shift.x;
+        int const sy = y - shift.y;
+        bool const copied = x != 3 && sx >= 0 && sx < 6 && sy >= 0 && sy < 5;
+        EXPECT_EQ(area.Pixel32(x, y), copied ? original(sx, sy) : original(x, y))
+            << "shift " << shift.x << "," << shift.y << " at " << x << "," << y;
+      }
+    DeleteObject(left);
+    DeleteObject(right);
+  }
 }
 
 TEST(GdiBlit, AlphaBlendCompositesPremultipliedSources)

@@ -267,16 +267,32 @@ TEST_F(MessageQueueTest, TimersFireThroughTheQueueWithPointerSizedIds)
   EXPECT_EQ(SetTimer(window, kWideId, 15, nullptr), kWideId);
   EXPECT_TRUE(KillTimer(window, kWideId));
   EXPECT_FALSE(KillTimer(window, kWideId));
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+  DestroyWindow(window);
+}
 
+TEST_F(MessageQueueTest, KilledTimersAndTimersOfDestroyedWindowsNeverFire)
+{
+  using std::chrono::milliseconds;
+  Win32StandIn::UseManualTimerClock(true);
+  HWND const window = CreateTopLevel(m_class);
+  HWND const witness = CreateTopLevel(m_class);
+  MSG message{};
+  SetTimer(window, kWideId, 15, nullptr);
+  EXPECT_TRUE(KillTimer(window, kWideId));
   std::async(std::launch::async, [window] {
     EXPECT_EQ(SetTimer(window, 1, 10, nullptr), 0u) << "not the owner thread";
   }).get();
   SetTimer(window, 2, 10, nullptr);
   DestroyWindow(window);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) << "timers die with the window";
+  // The witness's timer is due as the others would be: it alone comes.
+  SetTimer(witness, 3, 10, nullptr);
+  Win32StandIn::AdvanceTimerClock(milliseconds(100));
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.hwnd, witness);
+  EXPECT_EQ(message.wParam, 3u);
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) << "killed timers and timers of destroyed windows";
+  DestroyWindow(witness);
+  Win32StandIn::UseManualTimerClock(false);
 }
 
 TEST_F(MessageQueueTest, AManualClockDecidesWhenTimersAreDue)

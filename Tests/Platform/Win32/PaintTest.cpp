@@ -115,6 +115,26 @@ TEST_F(PaintTest, UpdateWindowPaintsAtOnceAndOnlyWhenSomethingIsInvalid)
   EXPECT_EQ(Paints()[m_top], 2);
 }
 
+// A window too large for any surface is painted once, into nothing, not again and again.
+TEST_F(PaintTest, AWindowWithoutASurfaceIsPaintedOnce)
+{
+  HWND const huge = CreateWindowExA(0, m_class.Name(), "", WS_POPUP | WS_VISIBLE, 0, 0, 8200, 8200, nullptr, nullptr,
+                                    nullptr, nullptr);
+  ASSERT_NE(huge, nullptr);
+  SetWindowLongA(huge, GWL_USERDATA, kRed);
+  MSG message{};
+  for (int i = 0; i < 100 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++i)
+    DispatchMessageA(&message);
+  EXPECT_EQ(Paints()[huge], 1);
+  EXPECT_FALSE(GetUpdateRect(huge, nullptr, FALSE));
+  // Back to a size that has a surface, it paints again.
+  SetWindowPos(huge, nullptr, 0, 0, 50, 40, SWP_NOZORDER | SWP_NOMOVE);
+  Pump();
+  EXPECT_EQ(Paints()[huge], 2);
+  EXPECT_EQ(CaptureWindow(huge).At(49, 39), kRedPixel);
+  DestroyWindow(huge);
+}
+
 TEST_F(PaintTest, BeginPaintErasesThroughTheClassBackgroundOnlyWhenAsked)
 {
   Pump();

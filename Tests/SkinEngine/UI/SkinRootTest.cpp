@@ -5,7 +5,7 @@
 
 #include "Zentu/GUI/WidgetAdapter.h"
 #include "Zentu/SkinEngine/ObjectLookup.h"
-#include "Zentu/SkinEngine/SkinUILimits.h"
+#include "Zentu/SkinEngine/SkinLimits.h"
 
 #include "Platform/Win32/User32.h"
 #include "SkinEngine/SkinTestFiles.h"
@@ -66,13 +66,13 @@ TEST_F(SkinRoot, WindowPropertiesReadAndWrittenThroughFormulas)
   EXPECT_TRUE(Win32StandIn::TakeMessageBoxes().empty());
 }
 
-TEST_F(SkinRoot, HostileSizesAndOpacityAreBounded)
+TEST_F(SkinRoot, TheLargestWindowLoadsAndAHostileOpacityIsBounded)
 {
   CGUISkinWindow window;
-  ASSERT_TRUE(Load(window, R"(<SKIN width="99999999999" height="50" window.opacity="1e30">
+  ASSERT_TRUE(Load(window, R"(<SKIN width="4096" height="50" window.opacity="1e30">
   <MODEL><FORMULA_PARAM id="seen" formula="window.opacity" exposed="true"/></MODEL>
 </SKIN>)"));
-  EXPECT_EQ(Limits::kMaxPixelExtent, window.GetClientSize().x);
+  EXPECT_EQ(Limits::kMaxWindowExtent, window.GetClientSize().x);
   EXPECT_EQ(50, window.GetClientSize().y);
   EXPECT_EQ(1.0f, GetParam("window.opacity", window.GetSkinModel().GetObjects())->GetInfo().GetDefault());
 }

@@ -9,6 +9,7 @@
 #include "Zentu/GUI/SimpleLightWidgets.h"
 #include "Zentu/Graphics/FontDescription.h"
 #include "Zentu/SkinEngine/ObjectLookup.h"
+#include "Zentu/SkinEngine/SkinLimits.h"
 #include "Zentu/SkinEngine/SkinModel.h"
 #include "Zentu/SkinEngine/SkinParser.h"
 #include "Zentu/SkinEngine/SkinUILimits.h"
@@ -52,8 +53,8 @@ TEST(SkinUIFontAttributes, SizesFollowTheirPercentAndSignRules)
       {"font_height", "50%", 12, 5, 6, 5},
       {"font_height", "+50%", 12, 5, 18, 5},
       {"font_width", "200%", 12, 5, 12, 10},
-      {"font_size", "99999999999", 12, 5, Limits::kMaxPixelExtent, 0},
-      {"font_height", "2000000000%", 2000, 5, Limits::kMaxPixelExtent, 5},
+      {"font_size", "99999999999", 12, 5, Limits::kMaxFontPixels, 0},
+      {"font_height", "2000000000%", 2000, 5, Limits::kMaxFontPixels, 5},
   };
   for (const auto& c : cases)
   {

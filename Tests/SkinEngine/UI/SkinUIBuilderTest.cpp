@@ -7,6 +7,7 @@
 
 #include "Zentu/GUI/WidgetAdapter.h"
 #include "Zentu/SkinEngine/ObjectLookup.h"
+#include "Zentu/SkinEngine/SkinLimits.h"
 #include "Zentu/SkinEngine/SkinModelState.h"
 #include "Zentu/SkinEngine/SkinUIElementsHandler.h"
 #include "Zentu/SkinEngine/SkinUILimits.h"
@@ -307,13 +308,13 @@ TEST_F(SkinBuilder, RestoredPublishedValuesStayInTheirRange)
   EXPECT_EQ(1.0f, Value("row.h_align")); // the default, centred
 }
 
-TEST_F(SkinBuilder, HostileValuesAreBoundedAndEscapingPathsRefused)
+TEST_F(SkinBuilder, HostileValuesAreBoundedAndSizesAndEscapingPathsRefused)
 {
-  ASSERT_TRUE(Load(Skin(R"(width="99999999999" height="50")", R"(
+  ASSERT_TRUE(Load(Skin(R"(width="4096" height="50")", R"(
   <ROW margin="999999999" spacing="-999999999">
-    <CURVE_GRAPH curve_id="c" width="1e40" height="99999999999"/>
+    <CURVE_GRAPH curve_id="c" width="1e40" height="4096"/>
   </ROW>)")));
-  EXPECT_EQ(Limits::kMaxPixelExtent, m_window->GetClientSize().x);
+  EXPECT_EQ(Limits::kMaxWindowExtent, m_window->GetClientSize().x);
   const CRectangles rectangles = ChildRectangles(m_window->GetLightRoot());
   ASSERT_EQ(1u, rectangles.size());
   for (int value : rectangles[0])
@@ -326,18 +327,31 @@ TEST_F(SkinBuilder, HostileValuesAreBoundedAndEscapingPathsRefused)
   struct CCase
   {
     const char* attributes;
+    const char* body;
     const char* error;
   } const cases[] = {
-      {R"(background_image="../outside.bmp")", "- error: '../outside.bmp': the path leads outside the skin's folder"},
-      {R"(background_image="/dev/zero")", "- error: '/dev/zero': the path leads outside the skin's folder"},
-      {R"(cursor="../outside.cur" light_mode="false")",
+      {R"(background_image="../outside.bmp")", "",
+       "- error: '../outside.bmp': the path leads outside the skin's folder"},
+      {R"(background_image="/dev/zero")", "", "- error: '/dev/zero': the path leads outside the skin's folder"},
+      {R"(cursor="../outside.cur" light_mode="false")", "",
        "- error: '../outside.cur': the path leads outside the skin's folder"},
+      {R"(width="99999999999" height="50")", "",
+       "- error: SKIN: width 99999999999 is more than the 4096 pixels a skin window may have"},
+      {R"(width="50" height="4097")", "",
+       "- error: SKIN: height 4097 is more than the 4096 pixels a skin window may have"},
+      {"", R"(<ROW><CURVE_GRAPH curve_id="c" width="10" height="-5000"/></ROW>)",
+       "- error: CURVE_GRAPH: height -5000 is more than the 4096 pixels a widget may have"},
+      {"", R"(<TEXT value="x" font_size="100000"/>)",
+       "- error: TEXT: font_size 100000 is more than the 1024 pixels a font may have"},
+      {"", R"(<ROW font_height="-2000"/>)",
+       "- error: ROW: font_height -2000 is more than the 1024 pixels a font may have"},
   };
   for (const CCase& c : cases)
   {
     SCOPED_TRACE(c.attributes);
+    SCOPED_TRACE(c.body);
     m_window = std::make_unique<CGUISkinWindow>();
-    EXPECT_FALSE(Load(Skin(c.attributes, "")));
+    EXPECT_FALSE(Load(Skin(c.attributes, c.body)));
     const auto boxes = Win32StandIn::TakeMessageBoxes();
     ASSERT_EQ(1u, boxes.size());
     EXPECT_NE(std::string::npos, boxes[0].text.find(c.error)) << boxes[0].text;

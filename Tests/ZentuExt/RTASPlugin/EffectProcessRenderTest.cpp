@@ -89,19 +89,21 @@ TEST_F(RenderTest, ChangesBetweenSettledBlocksAreSeenAndAValueSetBackIsNone)
   EXPECT_TRUE(probe->blocks[3].sets.empty());
 }
 
-// A value that is not a number is sent as a change once, then settles like any other.
-TEST_F(RenderTest, ANonNumberValueSettles)
+// A value that is not a number never reaches the filter: the parameter keeps its value.
+TEST_F(RenderTest, ANonNumberValueIsRefused)
 {
   Create(2, 0, 2, 2);
   RenderSilence(16);
+  const float before = Input(1).GetValue();
   Input(1).SetValue(std::nanf(""));
+  EXPECT_EQ(Input(1).GetValue(), before);
+  EXPECT_TRUE(host.calls.empty());
   probe->blocks.clear();
-  for (int i = 0; i < 4; ++i)
+  for (int i = 0; i < 2; ++i)
     RenderSilence(16);
-  ASSERT_EQ(probe->blocks.size(), 4u);
-  EXPECT_FALSE(probe->blocks[0].sets.empty());
-  EXPECT_TRUE(probe->blocks[2].sets.empty());
-  EXPECT_TRUE(probe->blocks[3].sets.empty());
+  ASSERT_EQ(probe->blocks.size(), 2u);
+  EXPECT_TRUE(probe->blocks[0].sets.empty());
+  EXPECT_TRUE(probe->blocks[1].sets.empty());
 }
 
 TEST_F(RenderTest, AnEmptyBlockChangesNoStoredValue)
@@ -218,9 +220,15 @@ TEST_F(RenderTest, SampleRateReachesTheFilterOnlyWhenItChanges)
   Create(2, 0, 2, 2);
   process->OnSampleRateChanged(44100);
   EXPECT_EQ(probe->GetSampleRate(), 44100.0);
+  const int calls = probe->sampleRateCalls;
+  process->OnSampleRateChanged(44100);
+  EXPECT_EQ(probe->sampleRateCalls, calls);
   process->OnSampleRateChanged(96000);
   EXPECT_EQ(process->GetSampleRate(), 96000);
   EXPECT_EQ(probe->GetSampleRate(), 96000.0);
+  EXPECT_EQ(probe->sampleRateCalls, calls + 1);
+  process->OnSampleRateChanged(96000);
+  EXPECT_EQ(probe->sampleRateCalls, calls + 1);
 }
 
 } // namespace

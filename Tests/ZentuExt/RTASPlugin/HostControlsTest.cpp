@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -135,6 +137,72 @@ TEST_F(AdapterTest, BypassValuesRoundTripExactly)
   process->OnControlValueChanged(1, CPluginControl_OnOff::kOff);
   EXPECT_EQ(Input(0).GetValue(), 0.0f);
   EXPECT_FALSE(process->IsBypassed());
+}
+
+// Values from a state, a preset, the MIDI input or the editor: NaN is refused, values beyond
+// the range are clamped with a note naming the parameter, stepped parameters take the nearest
+// step; what the adapter keeps is what the host's control gets.
+TEST_F(AdapterTest, OutsideValuesAreRefusedClampedOrSnapped)
+{
+  struct Case
+  {
+    int param; // 0 Bypass (switch 0..1), 1 Level (continuous 0..1), 2 Mode (stepped 0..3)
+    float value;
+    float kept;
+    const char* note; // the start of the note, or null for none
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const Case cases[] = {
+      {1, std::nanf(""), 0.5f, "Level: the value nan"}, {1, inf, 1.0f, "Level: the value inf"},
+      {1, -inf, 0.0f, "Level: the value -inf"},          {1, 1e30f, 1.0f, "Level: the value 1e+30"},
+      {1, 0.3f, 0.3f, nullptr},                          {1, 1.0000001f, 1.0f, nullptr},
+      {2, 1.6f, 2.0f, nullptr},                          {2, 1.4f, 1.0f, nullptr},
+      {2, 7.0f, 3.0f, "Mode: the value 7"},              {2, -1.0f, 0.0f, "Mode: the value -1"},
+      {0, 2.0f, 1.0f, "Bypass: the value 2"},            {0, 0.4f, 0.0f, nullptr},
+  };
+  for (const Case& c : cases)
+  {
+    Create(2, 0, 2, 2);
+    Input(c.param).SetValue(c.value);
+    EXPECT_EQ(Input(c.param).GetValue(), c.kept) << c.param << " " << c.value;
+    const auto& info = Input(c.param).GetInfo();
+    EXPECT_EQ(process->GetControl(c.param + 1)->GetValue(),
+              FloatToControlValue(c.kept, info.GetMin(), info.GetMax()));
+    if (c.note == nullptr)
+      EXPECT_TRUE(host.messages.empty()) << host.messages.front();
+    else
+    {
+      ASSERT_EQ(host.messages.size(), 1u) << c.param << " " << c.value;
+      EXPECT_EQ(host.messages[0].rfind(c.note, 0), 0u) << host.messages[0];
+    }
+  }
+}
+
+// The host's value between two steps of a stepped parameter lands on the nearer step.
+TEST_F(AdapterTest, HostValuesBetweenStepsSnap)
+{
+  Create(2, 0, 2, 2);
+  process->OnControlValueChanged(3, FloatToControlValue(1.6f, 0.0f, 3.0f));
+  EXPECT_EQ(Input(2).GetValue(), 2.0f);
+  process->OnControlValueChanged(3, FloatToControlValue(0.4f, 0.0f, 3.0f));
+  EXPECT_EQ(Input(2).GetValue(), 0.0f);
+}
+
+// A host answers every change the plug-in makes through its change hook: a bypass set from the
+// editor or a state is in force at the next block without the host's help, and the editor hears
+// no echo of its own change.
+TEST_F(AdapterTest, ThePlugInsOwnBypassChangeReachesTheChangeHook)
+{
+  Create(2, 0, 2, 2);
+  CEventCounter changes(Input(0).GetValueChangedEvents());
+  Input(0).Capture();
+  Input(0).SetValue(1.0f);
+  Input(0).Release();
+  EXPECT_TRUE(process->IsBypassed());
+  EXPECT_EQ(changes.count, 1);
+  Input(0).SetValue(0.0f);
+  EXPECT_FALSE(process->IsBypassed());
+  EXPECT_EQ(changes.count, 2);
 }
 
 TEST_F(AdapterTest, OneTouchAndOneReleasePerGesture)

@@ -62,8 +62,15 @@ public:
   }
   const DSP::IConstParamsValues& GetOutputParamsValues() const override { return m_outputValues; }
 
+  void SetSampleRate(double rate, bool& resetParams) override
+  {
+    ++sampleRateCalls;
+    DSP::CBaseCoreDSPFilter::SetSampleRate(rate, resetParams);
+  }
+
   void SetOutputValue(int index, float value) { m_outputValues.SetValue(index, value); }
   std::vector<SProbeBlock> blocks;
+  int sampleRateCalls = 0;
   // Off for long runs: blocks are then processed but not kept.
   bool keepBlocks = true;
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace ZentuTest {
@@ -31,7 +32,9 @@ public:
   void OnControlValueSet(std::int32_t index, std::int32_t value) override { calls.push_back({'S', index, value}); }
   void OnControlTouched(std::int32_t index) override { calls.push_back({'T', index, 0}); }
   void OnControlReleased(std::int32_t index) override { calls.push_back({'R', index, 0}); }
+  void OnProcessMessage(const char* text) override { messages.emplace_back(text); }
   std::vector<SControlCall> calls;
+  std::vector<std::string> messages;
 };
 
 class ProcessFixture : public ::testing::Test
@@ -49,6 +52,7 @@ protected:
     process->SetInitialSampleRate(44100);
     ASSERT_EQ(process->Initialize(), 0);
     host.calls.clear();
+    host.messages.clear();
     probe->blocks.clear();
   }
 

@@ -131,6 +131,38 @@ TEST_F(ChunkTest, AChunkTooSmallForTheStateIsLeftAlone)
   EXPECT_EQ(chunk, before);
 }
 
+// A control moves between the host's two calls. A state that grew no longer fits the buffer
+// the host sized, so the host gets the state that was measured; one that shrank fits and is
+// given as it is now. Never a blank or partial chunk.
+TEST_F(ChunkTest, AControlMovedBetweenSizeAndChunkStillGivesACompleteState)
+{
+  struct Case
+  {
+    float measured;
+    float then;
+    float saved;
+  };
+  const Case cases[] = {{0.5f, 0.123456789f, 0.5f}, {0.123456789f, 0.5f, 0.5f}};
+  for (const Case& c : cases)
+  {
+    Input(1).SetValue(c.measured);
+    std::int32_t size = 0;
+    process->GetChunkSize(kStateChunkType, &size);
+    std::vector<unsigned char> chunk(static_cast<std::size_t>(size), 0);
+    Header(chunk).fSize = size;
+    Header(chunk).fChunkID = kStateChunkType;
+    Input(1).SetValue(c.then);
+    EXPECT_EQ(process->GetChunk(kStateChunkType, &Header(chunk)), 0);
+
+    const char* text = reinterpret_cast<const char*>(chunk.data() + 56);
+    ASSERT_LE(Header(chunk).fSize, size) << c.measured;
+    EXPECT_EQ(Header(chunk).fSize, static_cast<std::int32_t>(std::strlen(text) + 57)) << c.measured;
+    Input(1).SetValue(0.9f);
+    process->SetChunk(kStateChunkType, &Header(chunk));
+    EXPECT_EQ(Input(1).GetValue(), c.saved) << c.measured;
+  }
+}
+
 TEST_F(ChunkTest, OtherChunkTypesGoToTheLibrary)
 {
   const OSType other = MakeOSType('e', 'l', 's', 'e');

@@ -14,6 +14,7 @@
 #include "Zentu/DataModel/LinkInterfaces.h"
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,8 @@ class TMultipleCaptureObjectLink : public virtual Core::IEnable, public virtual 
 public:
   using SourceType = Source;
   using TargetType = Target;
+  // The rank of ends added without one: after every other.
+  static constexpr int kLast = std::numeric_limits<int>::max();
 
   TMultipleCaptureObjectLink() = default;
 
@@ -47,25 +50,64 @@ public:
 
   // Null is ignored. An enabled link updates its targets from the new source at once unless
   // trigger on modify is set.
-  void AddSource(Source* source)
+  void AddSource(Source* source) { AddSourceAt(source, kLast); }
+
+  // Null is ignored. An enabled link writes the new target at once unless trigger on modify
+  // is set.
+  void AddTarget(Target* target) { AddTargetAt(target, kLast); }
+
+  // As AddSource and AddTarget, in the place that rank gives among the ends added with a rank
+  // (their written order), so that an end that left and comes back is where it was.
+  void AddSourceAt(Source* source, int rank)
   {
     if (source == nullptr)
       return;
-    m_sources.push_back(std::make_unique<CSourceEntry>(*this, *source));
+    auto place = m_sources.begin();
+    while (place != m_sources.end() && (*place)->GetRank() <= rank)
+      ++place;
+    m_sources.insert(place, std::make_unique<CSourceEntry>(*this, *source, rank));
     OnSourceAdded();
     if (m_enabled && !m_triggerOnModify)
       OnSourceValueChanged(source);
   }
 
-  // Null is ignored. An enabled link writes the new target at once unless trigger on modify
-  // is set.
-  void AddTarget(Target* target)
+  void AddTargetAt(Target* target, int rank)
   {
     if (target == nullptr)
       return;
-    m_targets.push_back(target);
+    std::size_t place = 0;
+    while (place < m_targets.size() && m_targetRanks[place] <= rank)
+      ++place;
+    m_targets.insert(m_targets.begin() + static_cast<std::ptrdiff_t>(place), target);
+    m_targetRanks.insert(m_targetRanks.begin() + static_cast<std::ptrdiff_t>(place), rank);
     if (m_enabled && !m_triggerOnModify)
       OnSourceValueChanged(nullptr);
+  }
+
+  // Drops the end added with that object and rank (an object about to be deleted): the link
+  // stops listening to the source; a target the link holds is released first. Nothing is
+  // recomputed.
+  void RemoveSource(Source* source, int rank)
+  {
+    for (auto entry = m_sources.begin(); entry != m_sources.end(); ++entry)
+      if (&(*entry)->GetSource() == source && (*entry)->GetRank() == rank)
+      {
+        m_sources.erase(entry);
+        return;
+      }
+  }
+
+  void RemoveTarget(Target* target, int rank)
+  {
+    for (std::size_t i = 0; i < m_targets.size(); ++i)
+      if (m_targets[i] == target && m_targetRanks[i] == rank)
+      {
+        if (m_targetsHeld && target->IsCaptured())
+          target->Release();
+        m_targets.erase(m_targets.begin() + static_cast<std::ptrdiff_t>(i));
+        m_targetRanks.erase(m_targetRanks.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+      }
   }
 
   // Runs Update once with the given source (may be null), unless the link is paused, disabled
@@ -86,6 +128,7 @@ public:
     if (m_targetsHeld)
       ReleaseTargets(nullptr);
     m_targets.clear();
+    m_targetRanks.clear();
     m_sources.clear();
     OnSourcesCleared();
   }
@@ -212,8 +255,9 @@ private:
   class CSourceEntry
   {
   public:
-    CSourceEntry(TMultipleCaptureObjectLink& link, Source& source)
+    CSourceEntry(TMultipleCaptureObjectLink& link, Source& source, int rank)
       : m_source(source),
+        m_rank(rank),
         m_capture(Command(link, &TMultipleCaptureObjectLink::OnSourceCaptured), &source),
         m_release(Command(link, &TMultipleCaptureObjectLink::OnSourceReleased), &source),
         m_value(Command(link, &TMultipleCaptureObjectLink::OnSourceValueChanged), &source)
@@ -232,6 +276,7 @@ private:
     CSourceEntry& operator=(CSourceEntry const&) = delete;
 
     Source& GetSource() const { return m_source; }
+    int GetRank() const { return m_rank; }
 
   private:
     using CArgCommand = Core::TArgCommand<TMultipleCaptureObjectLink, Source*>;
@@ -243,6 +288,7 @@ private:
     }
 
     Source& m_source;
+    int m_rank;
     CListener m_capture;
     CListener m_release;
     CListener m_value;
@@ -250,6 +296,7 @@ private:
 
   std::vector<std::unique_ptr<CSourceEntry>> m_sources;
   std::vector<Target*> m_targets;
+  std::vector<int> m_targetRanks; // parallel to m_targets
   bool m_enabled = false;
   bool m_paused = false;
   bool m_triggerOnModify = false;

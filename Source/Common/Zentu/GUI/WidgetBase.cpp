@@ -177,7 +177,7 @@ bool CWidgetBase::PreProcess(INativeEvent& event, Core::INotify*& notify)
   }
   case kInvokeMessage:
     if (&GetThreadInvoker() == &m_invoker && lParam == kInvokeTag &&
-        RunQueuedCall(reinterpret_cast<CCallRecord*>(wParam), m_invoker))
+        RunQueuedCall(wParam, m_invoker))
     {
       event.SetResult(0);
       return false;

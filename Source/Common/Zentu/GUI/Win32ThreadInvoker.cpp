@@ -21,7 +21,7 @@ LRESULT CALLBACK InvokerWindowProc(HWND window, UINT message, WPARAM wParam, LPA
   {
     auto* const invoker = reinterpret_cast<CWin32ThreadInvokerBase*>(GetWindowLongA(window, GWL_USERDATA));
     if (invoker != nullptr)
-      RunQueuedCall(reinterpret_cast<CCallRecord*>(wParam), *invoker);
+      RunQueuedCall(wParam, *invoker);
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
@@ -39,21 +39,25 @@ CWin32ThreadInvokerBase::~CWin32ThreadInvokerBase()
   DropPendingCalls(*this);
 }
 
-CCallRecord* CWin32ThreadInvokerBase::NewRecord(Core::ICommand* command, bool owned, std::atomic<bool>* ran)
+WPARAM CWin32ThreadInvokerBase::Publish(CCallRecord* record)
 {
-  // Filled in before it is published: once pending, the window's thread may drop it any time.
-  auto* const record = new CCallRecord;
-  record->command.Set(command, owned);
-  record->ran = ran;
+  // Process-wide, so that no invoker ever meets a number it gave out before.
+  static std::atomic<WPARAM> lastCall{0};
+  WPARAM const call = lastCall.fetch_add(1, std::memory_order_relaxed) + 1;
   Core::CAutoLock guard(m_pendingLock);
-  m_pending.insert(record);
-  return record;
+  m_pending.emplace(call, record);
+  return call;
 }
 
-bool CWin32ThreadInvokerBase::TakeBack(CCallRecord* record)
+CCallRecord* CWin32ThreadInvokerBase::TakeBack(WPARAM call)
 {
   Core::CAutoLock guard(m_pendingLock);
-  return m_pending.erase(record) != 0;
+  auto const found = m_pending.find(call);
+  if (found == m_pending.end())
+    return nullptr;
+  CCallRecord* const record = found->second;
+  m_pending.erase(found);
+  return record;
 }
 
 bool CWin32ThreadInvokerBase::InvokeSync(Core::ICommand* command, bool owned)
@@ -65,16 +69,15 @@ bool CWin32ThreadInvokerBase::InvokeSync(Core::ICommand* command, bool owned)
       delete command;
     return false;
   }
-  std::atomic<bool> ran{false};
-  CCallRecord* const record = NewRecord(command, owned, &ran);
-  SendMessageA(window, kInvokeMessage, reinterpret_cast<WPARAM>(record), kInvokeTag);
+  // Filled in before it is published: once pending, the window's thread may drop it any time.
+  CCallRecord record;
+  record.command.Set(command, owned);
+  record.callerOwned = true;
+  WPARAM const call = Publish(&record);
+  SendMessageA(window, kInvokeMessage, call, kInvokeTag);
   // A call still pending was never run: the window went before it handled the message.
-  if (TakeBack(record))
-  {
-    delete record;
-    return false;
-  }
-  return ran.load(std::memory_order_acquire);
+  TakeBack(call);
+  return record.ran.load(std::memory_order_acquire);
 }
 
 bool CWin32ThreadInvokerBase::InvokeAsync(Core::ICommand* command, bool owned)
@@ -86,34 +89,41 @@ bool CWin32ThreadInvokerBase::InvokeAsync(Core::ICommand* command, bool owned)
       delete command;
     return false;
   }
-  CCallRecord* const record = NewRecord(command, owned);
-  if (PostMessageA(window, kInvokeMessage, reinterpret_cast<WPARAM>(record), kInvokeTag))
+  auto* const record = new CCallRecord;
+  record->command.Set(command, owned);
+  WPARAM const call = Publish(record);
+  if (PostMessageA(window, kInvokeMessage, call, kInvokeTag))
     return true;
-  if (TakeBack(record))
-    delete record;
+  delete TakeBack(call);
   return false;
 }
 
-bool RunQueuedCall(CCallRecord* record, CWin32ThreadInvokerBase& invoker)
+bool RunQueuedCall(WPARAM call, CWin32ThreadInvokerBase& invoker)
 {
+  // Only a call still pending is touched: one already run or dropped is gone. Once taken it
+  // belongs to this call alone, so dropping the pending calls meanwhile cannot free it.
+  CCallRecord* const record = invoker.TakeBack(call);
   if (record == nullptr)
     return false;
-  // Only a record still pending is touched: one already run or dropped is gone. Once taken it
-  // belongs to this call alone, so dropping the pending calls meanwhile cannot free it.
-  if (!invoker.TakeBack(record) || record->tag != kInvokeTag)
-    return false;
   record->command->Execute();
-  if (record->ran != nullptr)
-    record->ran->store(true, std::memory_order_release);
-  delete record;
+  if (!record->callerOwned)
+  {
+    delete record;
+    return true;
+  }
+  record->command.Reset();
+  record->ran.store(true, std::memory_order_release);
   return true;
 }
 
 void DropPendingCalls(CWin32ThreadInvokerBase& invoker)
 {
   Core::CAutoLock pending(invoker.m_pendingLock);
-  for (CCallRecord* record : invoker.m_pending)
-    delete record;
+  for (auto const& entry : invoker.m_pending)
+  {
+    if (!entry.second->callerOwned)
+      delete entry.second;
+  }
   invoker.m_pending.clear();
 }
 

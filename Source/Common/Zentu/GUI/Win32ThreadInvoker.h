@@ -1,6 +1,7 @@
 #pragma once
 // Thread invokers over a window: other threads run work on the window's thread by sending or
-// posting message 0x8001 with a call record in wParam and the tag 1234567 in lParam.
+// posting message 0x8001 with a call's number in wParam and the tag 1234567 in lParam. Numbers
+// are never reused, so a message that outlives its call (dropped meanwhile) finds nothing.
 // CWin32WindowThreadInvoker uses the widget's own window (set when the window is bound);
 // CWin32ThreadInvoker owns a hidden window of its own, for windows of others.
 
@@ -12,7 +13,7 @@
 #include "Platform/Win32/Types.h"
 
 #include <atomic>
-#include <set>
+#include <map>
 
 namespace Zentu {
 namespace GUI {
@@ -24,8 +25,11 @@ struct CCallRecord
 {
   int tag = kInvokeTag;
   Core::TOwnership<Core::ICommand> command;
-  // Set when the command ran; read by the thread that waits in InvokeSync.
-  std::atomic<bool>* ran = nullptr;
+  // A synchronous call's record lives with the caller, who waits in InvokeSync: the window's
+  // thread and a drop only take it out of the pending calls, and the caller frees it.
+  bool callerOwned = false;
+  // Set when the command ran; read by the caller after the message was handled.
+  std::atomic<bool> ran{false};
 };
 
 class CWin32ThreadInvokerBase : public virtual System::IThreadInvoker
@@ -46,24 +50,25 @@ public:
   HWND GetWindow() const { return m_window.load(std::memory_order_acquire); }
   void SetWindow(HWND window) { m_window.store(window, std::memory_order_release); }
 
-  // On the window's thread, for message 0x8001: runs the record when it is still pending. The
+  // On the window's thread, for message 0x8001: runs the call when it is still pending. The
   // record leaves the pending set before its command runs, and no lock is held while it runs:
   // the command may take locks of its own (the editor's) that others hold while they wait here.
-  friend bool RunQueuedCall(CCallRecord* record, CWin32ThreadInvokerBase& invoker);
+  friend bool RunQueuedCall(WPARAM call, CWin32ThreadInvokerBase& invoker);
   // Frees every call not yet run (their owned commands too).
   friend void DropPendingCalls(CWin32ThreadInvokerBase& invoker);
 
 private:
-  CCallRecord* NewRecord(Core::ICommand* command, bool owned, std::atomic<bool>* ran = nullptr);
-  // Removes the record when still pending; true when it was.
-  bool TakeBack(CCallRecord* record);
+  // Lists the record as pending; answers the number its message carries.
+  WPARAM Publish(CCallRecord* record);
+  // Removes the call when still pending and answers its record; null when it was not.
+  CCallRecord* TakeBack(WPARAM call);
 
   std::atomic<HWND> m_window{nullptr};
-  std::set<CCallRecord*> m_pending;
+  std::map<WPARAM, CCallRecord*> m_pending;
   System::CCriticalSection m_pendingLock;
 };
 
-bool RunQueuedCall(CCallRecord* record, CWin32ThreadInvokerBase& invoker);
+bool RunQueuedCall(WPARAM call, CWin32ThreadInvokerBase& invoker);
 void DropPendingCalls(CWin32ThreadInvokerBase& invoker);
 
 class CWin32WindowThreadInvoker : public CWin32ThreadInvokerBase

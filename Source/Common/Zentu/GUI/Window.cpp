@@ -448,7 +448,7 @@ bool CWindowBase::PreProcess(INativeEvent& event, Core::INotify*& notify)
     return true;
   case kInvokeMessage:
     if (&GetThreadInvoker() == &m_invoker && event.GetLParam() == kInvokeTag &&
-        RunQueuedCall(reinterpret_cast<CCallRecord*>(wParam), m_invoker))
+        RunQueuedCall(wParam, m_invoker))
     {
       event.SetResult(0);
       return false;

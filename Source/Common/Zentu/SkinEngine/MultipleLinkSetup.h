@@ -36,33 +36,64 @@ void RecordIdentifierListUsedIds(const char* list, ISkinModelExposure& exposure)
 // True only for the exact text "modify".
 bool IsTriggerOnModify(const Containers::IConstNamedAttributes& attributes);
 
-// The last queued end of a multiple link: connects its target, then gives the link back its own
-// trigger condition and lets it compute once. Until then the link computes nothing, so that
-// linking n ends costs n steps rather than n updates of n sources each.
+// One end of a multiple link: adds the resolved object as a source or a target at its rank
+// (its place in the written list). An end that names an object of a collection item is kept
+// by the model and undone when the item goes (the link lets go of that object) and made again,
+// in the same place, when it returns.
+// The last queued end of a link also gives the link back its own trigger condition and lets it
+// compute once: until then the link computes nothing, so that linking n ends costs n steps
+// rather than n updates of n sources each.
 template <class Link, class Capture>
-class TLastLinkEndCommand : public TConnectCommand<Link, Capture>
+class TMultipleLinkEndCommand : public TConnectCommandBase<Capture>, public virtual IRebindableConnectCommand
 {
 public:
-  using Operation = typename TConnectCommand<Link, Capture>::Operation;
+  using Member = void (Link::*)(Capture*, int);
 
-  TLastLinkEndCommand(ISkinDynamicObjectsDictionary* lookup, Link* link, Operation operation, const char* id,
-                      bool triggerOnModify)
-    : TConnectCommand<Link, Capture>(lookup, link, operation, id), m_link(link), m_triggerOnModify(triggerOnModify)
+  TMultipleLinkEndCommand(ISkinDynamicObjectsDictionary* lookup, Link* link, Member add, Member remove,
+                          const char* id, int rank)
+    : TConnectCommandBase<Capture>(lookup, id), m_link(link), m_add(add), m_remove(remove), m_rank(rank)
   {
   }
 
+  // Marks the link's last end, with the trigger condition the link keeps after linking.
+  void SetLast(bool triggerOnModify)
+  {
+    m_last = true;
+    m_triggerOnModify = triggerOnModify;
+  }
+
+  // True when the identifier resolved and the end was added.
   bool Execute() override
   {
-    const bool result = TConnectCommand<Link, Capture>::Execute();
-    m_link->SetTriggerOnModify(m_triggerOnModify);
-    if (!m_triggerOnModify)
-      m_link->Refresh(nullptr);
-    return result;
+    Capture* resolved = this->Resolve();
+    if (resolved != nullptr)
+      (m_link->*m_add)(resolved, m_rank);
+    m_bound = resolved;
+    if (m_last)
+    {
+      m_link->SetTriggerOnModify(m_triggerOnModify);
+      if (!m_triggerOnModify)
+        m_link->Refresh(nullptr);
+    }
+    return resolved != nullptr;
+  }
+
+  const char* GetTargetId() const override { return this->GetId(); }
+  void Unbind() override
+  {
+    if (m_bound != nullptr)
+      (m_link->*m_remove)(m_bound, m_rank);
+    m_bound = nullptr;
   }
 
 private:
   Link* m_link;
-  bool m_triggerOnModify;
+  Member m_add;
+  Member m_remove;
+  int m_rank;
+  Capture* m_bound = nullptr;
+  bool m_last = false;
+  bool m_triggerOnModify = false;
 };
 
 // Sets the link up from its element: trigger condition, then the queued AddSource commands
@@ -85,19 +116,20 @@ bool SetUpMultipleLink(ISkinModel& model, CConnectCommandList& commands, Core::I
   {
     ISkinDynamicObjectsDictionary* lookup = &model.GetObjects();
     const std::vector<std::string> targets = SplitIdentifierList(attributes.GetValue("to"));
-    // Held back until the last end is linked (see TLastLinkEndCommand).
+    // Held back until the last end is linked (see TMultipleLinkEndCommand).
     if (!targets.empty())
       link.SetTriggerOnModify(true);
-    for (const std::string& id : SplitIdentifierList(attributes.GetValue("from")))
-      commands.push_back(std::make_unique<TConnectCommand<Link, Source>>(lookup, &link, &Link::AddSource, id.c_str()));
+    const std::vector<std::string> sources = SplitIdentifierList(attributes.GetValue("from"));
+    for (std::size_t i = 0; i < sources.size(); ++i)
+      commands.push_back(std::make_unique<TMultipleLinkEndCommand<Link, Source>>(
+          lookup, &link, &Link::AddSourceAt, &Link::RemoveSource, sources[i].c_str(), static_cast<int>(i)));
     for (std::size_t i = 0; i < targets.size(); ++i)
     {
-      const char* id = targets[i].c_str();
-      if (i + 1 < targets.size())
-        commands.push_back(std::make_unique<TConnectCommand<Link, Target>>(lookup, &link, &Link::AddTarget, id));
-      else
-        commands.push_back(
-            std::make_unique<TLastLinkEndCommand<Link, Target>>(lookup, &link, &Link::AddTarget, id, triggerOnModify));
+      auto command = std::make_unique<TMultipleLinkEndCommand<Link, Target>>(
+          lookup, &link, &Link::AddTargetAt, &Link::RemoveTarget, targets[i].c_str(), static_cast<int>(i));
+      if (i + 1 == targets.size())
+        command->SetLast(triggerOnModify);
+      commands.push_back(std::move(command));
     }
   }
 

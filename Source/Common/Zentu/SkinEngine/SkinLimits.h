@@ -52,4 +52,13 @@ inline constexpr int kMaxCollectionItems = 4096;
 // Elements nested in one recorded template, REPEAT body or collection content.
 inline constexpr int kMaxRecordedDepth = 512;
 
+// Pixels of the skin window's width and height: its buffers grow with their product.
+inline constexpr int kMaxWindowExtent = 4096;
+
+// Pixels of a widget's width and height.
+inline constexpr int kMaxWidgetExtent = 4096;
+
+// Pixels of a font's height and width: glyphs are drawn whole at that size.
+inline constexpr int kMaxFontPixels = 1024;
+
 } // namespace Zentu::SkinEngine::Limits

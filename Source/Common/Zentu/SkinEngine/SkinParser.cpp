@@ -81,6 +81,12 @@ void CSkinParser::LogAtCurrentLine(int type, const std::string& text) const
   Log(type, text + " (" + file.GetString() + ", line " + std::to_string(GetCurrentLine()) + ")");
 }
 
+void CSkinParser::RefuseElement(const std::string& text)
+{
+  m_ok = false;
+  LogAtCurrentLine(Core::IMessageLog::kError, text);
+}
+
 void CSkinParser::StopParse(const std::string& reason)
 {
   m_ok = false;

@@ -143,6 +143,10 @@ public:
   char* FindCompanionFilePath(const Containers::IConstNamedAttributes& attributes, const char* const* baseParts,
                               int baseCount, std::initializer_list<const char*> suffixParts);
 
+  // Logs the error with " (file, line N)" of the element being read and fails the parse; for
+  // element handlers that refuse what the file asks for.
+  void RefuseElement(const std::string& text);
+
   // An integer attribute that may be written as a formula (truncated toward zero). An absent
   // or empty attribute gives 0.
   bool GetIntOrFormulaAttribute(const Containers::IConstNamedAttributes& attributes, const char* name, int& value);

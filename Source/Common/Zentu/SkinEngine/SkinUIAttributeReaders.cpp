@@ -6,6 +6,7 @@
 #include "Zentu/GUI/ResourcesManager.h"
 #include "Zentu/Graphics/FontDescription.h"
 #include "Zentu/SkinEngine/PublishedPropertyRegistration.h"
+#include "Zentu/SkinEngine/SkinLimits.h"
 #include "Zentu/SkinEngine/SkinParser.h"
 #include "Zentu/SkinEngine/SkinUILimits.h"
 #include "Zentu/SkinEngine/SkinUIPublishedProperties.h"
@@ -42,9 +43,10 @@ bool ReadNumber(const char* text, std::int64_t& value)
   return true;
 }
 
-int Pixels(std::int64_t value)
+// A font height or width (negative: the character height), within the font bound.
+int FontPixels(std::int64_t value)
 {
-  const std::int64_t bound = Limits::kMaxPixelExtent;
+  const std::int64_t bound = Limits::kMaxFontPixels;
   return static_cast<int>(value < -bound ? -bound : (value > bound ? bound : value));
 }
 
@@ -76,8 +78,8 @@ void ApplyFontSize(Graphics::IFontDescription& font, const char* text)
       height = 0;
     width = 0;
   }
-  font.SetHeight(Pixels(height));
-  font.SetWidth(Pixels(width));
+  font.SetHeight(FontPixels(height));
+  font.SetWidth(FontPixels(width));
 }
 
 // font_height and font_width: n, a percentage of current, and with a sign current added.
@@ -89,7 +91,7 @@ bool ReadRelativeSize(const char* text, std::int64_t current, int& size)
   std::int64_t value = HasPercent(text) ? current * n / 100 : n;
   if (HasSign(text))
     value += current;
-  size = Pixels(value);
+  size = FontPixels(value);
   return true;
 }
 
@@ -140,6 +142,37 @@ bool PublishCommonProperties(ISkinModel& model, GUI::IWidgetBase& widget, const 
 }
 
 } // namespace
+
+bool CheckSizeLimits(CSkinParser& parser, const char* element, const Attributes& attributes, bool window)
+{
+  struct SBound
+  {
+    const char* name;
+    long long limit;
+    const char* holder;
+  };
+  const long long extent = window ? Limits::kMaxWindowExtent : Limits::kMaxWidgetExtent;
+  const char* const sized = window ? "a skin window" : "a widget";
+  const SBound bounds[] = {{"width", extent, sized},
+                           {"height", extent, sized},
+                           {"font_size", Limits::kMaxFontPixels, "a font"},
+                           {"font_height", Limits::kMaxFontPixels, "a font"},
+                           {"font_width", Limits::kMaxFontPixels, "a font"}};
+  for (const SBound& bound : bounds)
+  {
+    const char* text = attributes.GetValue(bound.name);
+    if (text == nullptr || HasPercent(text))
+      continue;
+    char* end = nullptr;
+    const long long value = std::strtoll(text, &end, 10);
+    if (end == text || std::llabs(value) <= bound.limit)
+      continue;
+    parser.RefuseElement(std::string(element) + ": " + bound.name + " " + std::to_string(value) + " is more than the " +
+                         std::to_string(bound.limit) + " pixels " + bound.holder + " may have");
+    return false;
+  }
+  return true;
+}
 
 void ApplyFontAttributes(Graphics::IFontDescription& font, const Attributes& attributes)
 {

@@ -29,8 +29,14 @@ namespace SkinEngine {
 class CSkinParser;
 class ISkinModel;
 
+// Refuses (logged at the element's line, parse failed, false) a width or height above the
+// window's or a widget's bound and a font size above the font bound; percentages are bounded
+// where they are applied.
+bool CheckSizeLimits(CSkinParser& parser, const char* element, const Containers::IConstNamedAttributes& attributes,
+                     bool window);
+
 // font_face, font_size, font_height, font_width, font_weight, text_decoration, font_style,
-// font_quality and font_escapement applied to font. Sizes are kept within the pixel bounds.
+// font_quality and font_escapement applied to font. Sizes are kept within the font bounds.
 void ApplyFontAttributes(Graphics::IFontDescription& font, const Containers::IConstNamedAttributes& attributes);
 
 // text_color "#RRGGBB", or current when it holds no '#'.

@@ -24,13 +24,17 @@ namespace {
 class CBuilderBeginCommand : public virtual CSkinParser::IBeginCommand
 {
 public:
-  // Without an end kind (pre-pass handlers, elements without an end) nothing is recorded.
-  CBuilderBeginCommand(CSkinUIElementsHandler& builder, TElementBuilder begin, EElementEnd end)
-    : m_builder(builder), m_begin(begin), m_end(end)
+  // Without an end kind (pre-pass handlers, elements without an end) nothing is recorded. With
+  // an element name, sizes beyond the bounds refuse the element before anything is built.
+  CBuilderBeginCommand(CSkinUIElementsHandler& builder, TElementBuilder begin, EElementEnd end,
+                       const char* element = nullptr)
+    : m_builder(builder), m_begin(begin), m_end(end), m_element(element)
   {
   }
   bool Execute(const Containers::IConstNamedAttributes& attributes) override
   {
+    if (m_element != nullptr && !CheckSizeLimits(m_builder.GetParser(), m_element, attributes, false))
+      return false;
     if (m_end != EElementEnd::kNone)
       m_builder.OnBeginElement(m_end, attributes);
     return m_begin(m_builder, attributes);
@@ -40,6 +44,7 @@ private:
   CSkinUIElementsHandler& m_builder;
   TElementBuilder m_begin;
   EElementEnd m_end;
+  const char* m_element;
 };
 
 // Whether an element of this kind has a text style of its own.
@@ -261,7 +266,8 @@ void CSkinUIElementsHandler::RegisterHandlers()
   m_modelFactory->RegisterParseHandlers();
   for (const SElementHandlers& element : m_elements)
   {
-    m_parser.SetBeginElementHandler(element.name, new CBuilderBeginCommand(*this, element.begin, element.end));
+    m_parser.SetBeginElementHandler(element.name,
+                                    new CBuilderBeginCommand(*this, element.begin, element.end, element.name));
     if (element.end != EElementEnd::kNone)
       m_parser.SetEndElementHandler(element.name, new CBuilderEndCommand(*this, element.end));
   }

@@ -84,6 +84,8 @@ void CSkinUIFactory::Reset()
 
 bool CSkinUIFactory::OnBeginSkin(const Containers::IConstNamedAttributes& attributes)
 {
+  if (!CheckSizeLimits(m_parser, kSkinElement, attributes, true))
+    return false;
   const bool model = GetModelFactory().OnModelElement(attributes);
   m_builder.PushTextStyle(attributes);
   ApplyWindowTexts(attributes);

@@ -17,6 +17,7 @@
 #include "Zentu/Audio/DSP/ParamsVariations.h"
 #include "Zentu/Audio/Plugin/AudioPluginInternals.h"
 #include "Zentu/Audio/Plugin/MIDICCMessage.h"
+#include "Zentu/System/CriticalSection.h"
 #include "ZentuExt/RTASPlugin/RTASParamAdapter.h"
 #include "ZentuExt/RTASPlugin/RTASPluginView.h"
 
@@ -90,6 +91,8 @@ private:
   bool IsSilent(float** inputs, std::int32_t count);
   // The state as "Preset" XML text (owned by the caller), or null when it cannot be written.
   char* WriteState();
+  // Copies the text with its NUL behind the chunk's header when it fits the chunk's size.
+  static bool PutState(const char* text, SFicPlugInChunk& chunk);
 
   Zentu::Audio::Plugin::CAudioPluginInternals m_internals;
   CRTASParamsAdapter m_inputAdapters;
@@ -119,6 +122,10 @@ private:
   std::atomic<std::int64_t> m_displayPeriods{0};
   // Only with an editor.
   std::unique_ptr<CRTASPluginViewHelper> m_viewHelper;
+  // The state text that GetChunkSize measured: GetChunk gives it when the state has grown past
+  // the host's buffer since then, or cannot be written any more.
+  std::unique_ptr<char[]> m_measuredState;
+  Zentu::System::CCriticalSection m_measuredStateLock;
 };
 
 } // namespace RTASPlugin

@@ -4,6 +4,7 @@
 
 #include "ZentuExt/RTASPlugin/RTASEffectProcess.h"
 
+#include "Zentu/Core/Lock.h"
 #include "Zentu/Serialization/XmlDataObject.h"
 
 #include <cstring>
@@ -61,10 +62,24 @@ std::int32_t CRTASEffectProcess::GetChunkSize(OSType type, std::int32_t* size)
   if (size == nullptr)
     return 0;
   *size = 0;
-  const std::unique_ptr<char[]> text(WriteState());
+  std::unique_ptr<char[]> text(WriteState());
   if (text != nullptr)
     *size = ChunkSizeOf(std::strlen(text.get()));
+  Zentu::Core::CAutoLock guard(m_measuredStateLock);
+  m_measuredState = std::move(text);
   return 0;
+}
+
+bool CRTASEffectProcess::PutState(const char* text, SFicPlugInChunk& chunk)
+{
+  if (text == nullptr)
+    return false;
+  const std::size_t length = std::strlen(text);
+  if (ChunkSizeOf(length) > chunk.fSize)
+    return false;
+  chunk.fSize = ChunkSizeOf(length);
+  std::memcpy(reinterpret_cast<char*>(&chunk) + kPlugInChunkHeaderSize, text, length + 1);
+  return true;
 }
 
 std::int32_t CRTASEffectProcess::GetChunk(OSType type, SFicPlugInChunk* chunk)
@@ -73,15 +88,13 @@ std::int32_t CRTASEffectProcess::GetChunk(OSType type, SFicPlugInChunk* chunk)
     return CEffectProcess::GetChunk(type, chunk);
   if (chunk == nullptr)
     return 0;
+  // The host sized the chunk from GetChunkSize. A control may have moved since then: the state
+  // of now when it still fits, else the one that was measured, never nothing.
   const std::unique_ptr<char[]> text(WriteState());
-  if (text == nullptr)
-    return 0;
-  const std::size_t length = std::strlen(text.get());
-  // The host sized the chunk from GetChunkSize; a state that grew since then does not fit.
-  if (ChunkSizeOf(length) > chunk->fSize)
-    return 0;
-  chunk->fSize = ChunkSizeOf(length);
-  std::memcpy(reinterpret_cast<char*>(chunk) + kPlugInChunkHeaderSize, text.get(), length + 1);
+  Zentu::Core::CAutoLock guard(m_measuredStateLock);
+  if (!PutState(text.get(), *chunk))
+    PutState(m_measuredState.get(), *chunk);
+  m_measuredState.reset();
   return 0;
 }
 

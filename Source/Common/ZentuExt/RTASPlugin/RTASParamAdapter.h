@@ -5,8 +5,9 @@
 // values through these, so every change reaches the host (and its automation).
 //
 // Threads: SetValue, Capture and Release run on the editor's thread and on the audio thread
-// (MIDI input); OnHostValue on the thread where the host reports a change. No lock: the value
-// is a single float read at the start of each block.
+// (MIDI input), and on the host's thread that restores a state; OnHostValue on the thread where
+// the host reports a change. No lock for the value: a single float read at the start of each
+// block. The events are notified from all of these threads, so their providers serialise.
 
 #include "Platform/RTAS/EffectProcess.h"
 #include "Zentu/Containers/Vector.h"
@@ -14,6 +15,7 @@
 #include "Zentu/CoreUtilities/DynamicCollection.h"
 #include "Zentu/DataModel/CaptureObject.h"
 #include "Zentu/DataModel/Objects/InfoInterfaces.h"
+#include "Zentu/System/MTEventProvider.h"
 
 #include <atomic>
 #include <cstdint>
@@ -41,14 +43,16 @@ public:
 
   // Final: the render callback reads every value each block without a virtual call.
   float GetValue() const final { return m_value.load(std::memory_order_relaxed); }
-  // A change by the user, the MIDI input or the initial defaults: the host gets the control
-  // value (and may record it). Equal values do nothing.
+  // A change by the user, the MIDI input, a state or the initial defaults: the host gets the
+  // control value (and may record it). NaN is refused, other values are clamped to the range and
+  // stepped ones moved to the nearest step, with a note to the host for a refused or clamped
+  // value. Equal values do nothing.
   void SetValue(float value) override;
   // An output value while automation output is off: the control follows without the host
   // recording it.
   void SetOutputValue(float value);
-  // The host changed the control. The control value of the stored float is not an echo worth
-  // notifying.
+  // The host changed the control; a stepped parameter takes the nearest step. The control value
+  // of the stored float is not an echo worth notifying.
   void OnHostValue(std::int32_t controlValue);
 
   // Gesture: the first Capture touches the control, the first Release releases it.
@@ -67,6 +71,8 @@ public:
 
 private:
   std::int32_t ToControlValue(float value) const;
+  // False for NaN; else value conformed to the parameter. Tells the host what it changed.
+  bool Admit(float& value) const;
   // The value first, then the count: a reader that sees the new count sees the value.
   void StoreValue(float value)
   {
@@ -79,9 +85,9 @@ private:
   std::int32_t m_paramIndex = 0;
   CEffectProcess* m_process = nullptr;
   const IParamInfoVector* m_infos = nullptr;
-  Zentu::Core::CEventProvider m_valueChanged;
-  Zentu::Core::CEventProvider m_captureBegun;
-  Zentu::Core::CEventProvider m_captureEnded;
+  Zentu::System::CMTEventProvider m_valueChanged;
+  Zentu::System::CMTEventProvider m_captureBegun;
+  Zentu::System::CMTEventProvider m_captureEnded;
   bool m_captured = false;
   // Written by the editor, the MIDI input and the host; read at every block start.
   std::atomic<float> m_value{0.0f};

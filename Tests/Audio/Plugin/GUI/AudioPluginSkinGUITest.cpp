@@ -4,18 +4,21 @@
 #include "Zentu/Audio/Plugin/AudioPluginFilePaths.h"
 #include "Zentu/Serialization/MemDataObject.h"
 
+#include "Platform/Win32/CommonDialogs.h"
 #include "Platform/Win32/User32.h"
 #include "Support/EventCounter.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Zentu;
@@ -67,9 +70,13 @@ protected:
                              nullptr))
   {
     Write(m_data + "/Skins/default.xml", Skin("factory"));
+    // The per-user folder exists from the first instance on.
+    std::filesystem::create_directories(m_user);
     m_connections.m_defaultSettings = &m_settings;
-    m_editor = std::make_unique<CAudioPluginSkinGUI>(m_data.c_str(), (m_user + "/Skins").c_str());
+    m_connections.m_dataPaths = &m_paths;
+    m_editor = NewEditor();
     Win32StandIn::TakeMessageBoxes();
+    Win32StandIn::ResetFileDialogs();
   }
   ~Editor() override
   {
@@ -81,6 +88,11 @@ protected:
   {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path) << text;
+  }
+
+  std::unique_ptr<CAudioPluginSkinGUI> NewEditor()
+  {
+    return std::make_unique<CAudioPluginSkinGUI>(m_data.c_str(), (m_user + "/Skins").c_str());
   }
 
   // The preset's own skin, read as a saved state.
@@ -101,6 +113,28 @@ protected:
   }
 
   bool GlobalSettingsWritten() const { return std::filesystem::exists(m_paths.GetGlobalSettingsFilePath()); }
+
+  // The global skin as the global settings file holds it, "" without a file.
+  std::string SavedGlobalSkin() const
+  {
+    if (!GlobalSettingsWritten())
+      return "";
+    CAudioPluginDefaultSettings saved(&m_paths, m_data.c_str());
+    saved.Load();
+    char* text = nullptr;
+    saved.GetSkinFile(&text);
+    const std::unique_ptr<char[]> owned(text);
+    return owned.get();
+  }
+
+  // The file dialogs shown since the last call: title, then the file each opened on.
+  static std::vector<std::string> Dialogs()
+  {
+    std::vector<std::string> shown;
+    for (const auto& dialog : Win32StandIn::TakeFileDialogs())
+      shown.push_back(dialog.title + " @ " + std::filesystem::path(dialog.file).filename().string());
+    return shown;
+  }
 
   CTempFolder m_root;
   std::string m_data;
@@ -132,37 +166,168 @@ TEST_F(Editor, OpensTheGlobalSkinInTheHostWindowAndCloses)
   m_editor->Close();
   EXPECT_EQ(nullptr, m_editor->GetWindowHandle());
   EXPECT_FALSE(m_editor->GetSkinWindow().IsLoaded());
-  EXPECT_FALSE(GlobalSettingsWritten());
+  // The global skin that loaded is written back: a fresh per-user folder gets its settings file.
+  EXPECT_EQ(m_user + "/Skins/mine.xml", SavedGlobalSkin());
 }
 
-TEST_F(Editor, FallsBackFromAMissingPresetSkinToABrokenGlobalSkinToTheFactorySkin)
+// Each step of the chain that makes some skin show when the editor opens.
+TEST_F(Editor, TheFallbackChainAsksForASkinThenTakesTheGlobalSkinThenTheFactorySkin)
 {
-  Write(m_data + "/Skins/own.xml", Skin("own"));
+  Write(m_user + "/Skins/global.xml", Skin("global"));
+  Write(m_user + "/Skins/picked.xml", Skin("picked"));
   Write(m_user + "/Skins/broken.xml", kBrokenSkin);
-  const std::string global = m_user + "/Skins/broken.xml";
-  m_settings.SetSkinFile(global.c_str());
+  Write(m_user + "/Skins/cracked.xml", kBrokenSkin);
+  const std::string global = m_user + "/Skins/global.xml";
+  const std::string picked = m_user + "/Skins/picked.xml";
+  const std::string broken = m_user + "/Skins/broken.xml";
+  const std::string cracked = m_user + "/Skins/cracked.xml";
+  const std::string gone = m_user + "/Skins/gone.xml";
+  const std::string factory = m_data + "/Skins/default.xml";
+  const std::string ask = "Error: Could not load skin. Please choose a valid skin file.";
+  // The skin window's report, for a missing file too.
+  const std::string parse = "Skin Parsing Error: There were errors while parsing the skin:";
+
+  struct CCase
+  {
+    const char* name;
+    const char* own; // the preset's own skin, relative to the data folder; null: the global skin
+    std::string globalSkin;
+    bool factoryBroken;
+    std::vector<std::string> answers; // "" cancels the dialog
+    std::vector<std::string> messages;
+    std::vector<std::string> dialogs;
+    const char* shown; // null: no skin
+    bool usesGlobal;
+    std::string saved; // the global settings file's skin afterwards, "" when not written
+  } const cases[] = {
+      {"a fresh instance with its global skin", nullptr, global, false, {}, {}, {}, "global", true, global},
+      {"the preset's own skin gone, the dialog cancelled",
+       "Skins/gone.xml",
+       global,
+       false,
+       {""},
+       {parse, ask, "Information: Loading global skin."},
+       {"Choose skin for current preset @ "},
+       "global",
+       true,
+       global},
+      {"the preset's own skin gone, another chosen",
+       "Skins/gone.xml",
+       global,
+       false,
+       {picked},
+       {parse, ask},
+       {"Choose skin for current preset @ "},
+       "picked",
+       false,
+       ""},
+      {"the global skin gone, the dialog cancelled", nullptr, gone, false, {""}, {parse, ask}, {"Choose global skin @ "},
+       "factory", true, factory},
+      {"the global skin broken, a broken choice, then a good one",
+       nullptr,
+       broken,
+       false,
+       {cracked, picked},
+       {parse, ask, parse, ask},
+       {"Choose global skin @ broken.xml", "Choose global skin @ broken.xml"},
+       "picked",
+       true,
+       picked},
+      {"every skin broken",
+       "Skins/gone.xml",
+       broken,
+       true,
+       {""},
+       {parse, ask, "Information: Loading global skin.", parse,
+        "Error: Could not load global skin. Loading factory default skin instead.", parse,
+        "Error: Could not load factory default skin. Please reinstall the software."},
+       {"Choose skin for current preset @ "},
+       nullptr,
+       true,
+       ""},
+  };
+  for (const CCase& test : cases)
+  {
+    SCOPED_TRACE(test.name);
+    std::filesystem::remove(m_paths.GetGlobalSettingsFilePath());
+    Write(factory, test.factoryBroken ? kBrokenSkin : Skin("factory"));
+    m_settings.SetSkinFile(test.globalSkin.c_str());
+    m_editor = NewEditor();
+    m_editor->SetConnections(&m_connections);
+    if (test.own != nullptr)
+      RestoreOwnSkin(test.own);
+    for (const std::string& answer : test.answers)
+      answer.empty() ? Win32StandIn::QueueFileDialogCancel() : Win32StandIn::QueueFileDialogChoice(answer);
+    Captions();
+
+    m_editor->Open(m_host);
+    EXPECT_EQ(test.messages, Captions());
+    EXPECT_EQ(test.dialogs, Dialogs());
+    EXPECT_EQ(test.shown != nullptr, m_editor->GetSkinWindow().IsLoaded());
+    if (test.shown != nullptr)
+      EXPECT_STREQ(test.shown, m_editor->GetSkinWindow().GetName());
+    EXPECT_EQ(test.usesGlobal, m_editor->IsUsingGlobalSkin());
+    EXPECT_EQ(test.saved, SavedGlobalSkin());
+    m_editor->Close();
+  }
+}
+
+// A skin file the user picked in the dialog is theirs, wherever it lies: it is kept when the
+// editor and the preset are loaded again. A path nobody picked stays refused.
+TEST_F(Editor, ASkinPickedOutsideTheSkinFoldersOutlivesEditorAndPresetReloads)
+{
+  CTempFolder elsewhere;
+  const std::string mine = (elsewhere.Path() / "mine" / "mine.xml").string();
+  const std::string theirs = (elsewhere.Path() / "theirs" / "theirs.xml").string();
+  const std::string foreign = (elsewhere.Path() / "foreign.xml").string();
+  Write(mine, Skin("mine"));
+  Write(theirs, Skin("theirs"));
+  Write(foreign, Skin("foreign"));
+
+  // The preset's own skin.
   m_editor->SetConnections(&m_connections);
-  RestoreOwnSkin("Skins/own.xml");
-  ASSERT_FALSE(m_editor->IsUsingGlobalSkin());
-  std::filesystem::remove(m_data + "/Skins/own.xml");
-
   m_editor->Open(m_host);
-  EXPECT_TRUE(m_editor->GetSkinWindow().IsLoaded());
-  EXPECT_STREQ("factory", m_editor->GetSkinWindow().GetName());
-  const std::vector<std::string> captions = Captions();
-  ASSERT_EQ(4u, captions.size());
-  EXPECT_EQ("Skin Parsing Error: There were errors while parsing the skin:", captions[0]);
-  EXPECT_EQ("Information: Loading global skin.", captions[1]);
-  EXPECT_EQ("Skin Parsing Error: There were errors while parsing the skin:", captions[2]);
-  EXPECT_EQ("Error: Could not load global skin. Loading factory default skin instead.", captions[3]);
+  Win32StandIn::QueueFileDialogChoice(mine);
+  m_editor->SetPresetSkin();
+  ASSERT_STREQ("mine", m_editor->GetSkinWindow().GetName());
+  Serialization::CMemDataObject preset;
+  ASSERT_TRUE(m_editor->Serialize(preset));
+  m_editor.reset();
 
-  // The user's global choice survives the stand-in, and nothing was written.
-  std::unique_ptr<char[]> kept;
-  char* text = nullptr;
-  m_settings.GetSkinFile(&text);
-  kept.reset(text);
-  EXPECT_EQ(global, kept.get());
-  EXPECT_FALSE(GlobalSettingsWritten());
+  // The global skin, chosen when the global one could not be loaded.
+  m_settings.SetSkinFile((m_user + "/Skins/gone.xml").c_str());
+  m_editor = NewEditor();
+  m_editor->SetConnections(&m_connections);
+  Win32StandIn::QueueFileDialogChoice(theirs);
+  m_editor->Open(m_host);
+  ASSERT_STREQ("theirs", m_editor->GetSkinWindow().GetName());
+  m_editor.reset();
+  Captions();
+  Dialogs();
+
+  // A new session: global settings read from their file, a new editor.
+  CAudioPluginDefaultSettings reloaded(&m_paths, m_data.c_str());
+  reloaded.Load();
+  CGUIConnections connections;
+  connections.m_defaultSettings = &reloaded;
+  connections.m_dataPaths = &m_paths;
+  m_editor = NewEditor();
+  m_editor->SetConnections(&connections);
+  m_editor->Open(m_host);
+  EXPECT_STREQ("theirs", m_editor->GetSkinWindow().GetName());
+
+  EXPECT_TRUE(m_editor->DeSerialize(preset));
+  EXPECT_FALSE(m_editor->IsUsingGlobalSkin());
+  EXPECT_EQ(mine, m_editor->GetSkinFile());
+  EXPECT_STREQ("mine", m_editor->GetSkinWindow().GetName());
+  EXPECT_TRUE(Captions().empty());
+  EXPECT_TRUE(Dialogs().empty());
+
+  EXPECT_FALSE(m_editor->IsTrustedSkinPath(foreign.c_str()));
+  RestoreOwnSkin(foreign.c_str());
+  EXPECT_TRUE(m_editor->IsUsingGlobalSkin());
+  EXPECT_STREQ("theirs", m_editor->GetSkinWindow().GetName());
+  m_editor.reset();
 }
 
 // The view glue opens the editor in a hidden window to learn its size, then in the host's.
@@ -243,7 +408,8 @@ TEST_F(Editor, SkinPathsFromSavedDataMustNameASkinFileOfThePlugIn)
       {m_data + "/Skins/../../" + std::filesystem::path(m_data).filename().string() + "/Skins/default.xml", true},
       {m_data + "/Skins/notes.txt", false},
       {m_data + "/Skins", false},
-      {m_data + "/Skins/missing.xml", false},
+      {m_data + "/Skins/missing.xml", true}, // nothing to read: the fallback chain tells the user
+      {(elsewhere.Path() / "missing.xml").string(), false},
       {"", false},
   };
   for (const CCase& c : cases)
@@ -255,9 +421,12 @@ TEST_F(Editor, SkinPathsFromSavedDataMustNameASkinFileOfThePlugIn)
   EXPECT_TRUE(m_editor->IsUsingGlobalSkin());
   EXPECT_STREQ((m_data + "/Skins/default.xml").c_str(), m_editor->GetSkinFile());
 
-  // A global settings file naming such a file gives the factory skin.
+  // A global settings file naming such a file: the skin is not read, the user is asked.
   m_settings.SetSkinFile(outside.c_str());
-  EXPECT_STREQ((m_data + "/Skins/default.xml").c_str(), m_editor->GetGlobalSkinPath().GetString());
+  Win32StandIn::QueueFileDialogCancel();
+  m_editor->Open(m_host);
+  EXPECT_STREQ("factory", m_editor->GetSkinWindow().GetName());
+  EXPECT_EQ(std::vector<std::string>{"Error: Could not load skin. Please choose a valid skin file."}, Captions());
 }
 
 TEST_F(Editor, ItsHostFaceOpensOnlyInAWindowAndRepaintsTheWholeEditor)
@@ -376,15 +545,40 @@ void PumpUntil(const std::future<bool>& done)
 
 } // namespace
 
+namespace {
+
+// Tells which thread wrote its "GUI" entry.
+class CWriterRecordingEditor : public CAudioPluginSkinGUI
+{
+public:
+  using CAudioPluginSkinGUI::CAudioPluginSkinGUI;
+  bool SerializeSkinSettings(Serialization::IWriteDataStream& out) const override
+  {
+    writer.store(std::this_thread::get_id());
+    return CAudioPluginSkinGUI::SerializeSkinSettings(out);
+  }
+  mutable std::atomic<std::thread::id> writer{};
+};
+
+} // namespace
+
 TEST_F(Editor, TheStateIsWrittenOnTheWindowThreadWithoutHoldingTheEditorLock)
 {
+  auto* editor = new CWriterRecordingEditor(m_data.c_str(), (m_user + "/Skins").c_str());
+  m_editor.reset(editor);
   m_editor->SetConnections(&m_connections);
-  m_editor->Open(m_host);
+  m_editor->Open(m_host); // this thread is the window thread
   Serialization::CMemDataObject state;
-  std::future<bool> saved = std::async(std::launch::async, [&] { return m_editor->Serialize(state); });
+  std::atomic<std::thread::id> caller{};
+  std::future<bool> saved = std::async(std::launch::async, [&] {
+    caller.store(std::this_thread::get_id());
+    return m_editor->Serialize(state);
+  });
   PumpUntil(saved);
   ASSERT_EQ(std::future_status::ready, saved.wait_for(std::chrono::seconds(0)));
   EXPECT_TRUE(saved.get());
+  EXPECT_EQ(std::this_thread::get_id(), editor->writer.load());
+  EXPECT_NE(caller.load(), editor->writer.load());
   int version = 0;
   EXPECT_TRUE(state.ReadInt("version", version));
 

@@ -4,6 +4,7 @@
 
 #include "EditorInstanceFixture.h"
 #include "Support/CurvePicture.h"
+#include "Zentu/DataModel/GUIWidgets/GUICurveRulers.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveViewer.h"
 #include "Zentu/DataModel/GUIWidgets/GUIImageParamButton.h"
 #include "Zentu/DataModel/GUIWidgets/GUIImageParamKnob.h"
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 namespace PluginTest {
@@ -102,7 +104,27 @@ protected:
   }
 
   float Host(EParam param) { return m_instance->Inputs().Get(param)->GetValue(); }
+
+  // Plays a second and a half of the signal, lets the editor take the last curves and paints.
+  Win32StandIn::CWindowImage Render(std::function<float(long, int)> signal)
+  {
+    bool reset = true;
+    Internals().SetSampleRate(44100.0, reset);
+    CAudioDriver driver(Internals());
+    driver.SetSignal(std::move(signal));
+    EXPECT_GT(driver.Run(150, 441), 0);
+    Pump(8);
+    UpdateWindow(m_host);
+    Pump();
+    return Win32StandIn::CaptureWindow(m_host);
+  }
 };
+
+// The dark paper of the skin's window.
+bool IsPaper(uint32_t pixel)
+{
+  return (pixel & 0xFFFFFF) == 0x101418;
+}
 
 TEST_F(DefaultSkin, LoadsWithoutAMessageAndShowsEveryControl)
 {
@@ -182,6 +204,40 @@ TEST_F(DefaultSkin, EveryControlMovesItsParameterAsTheHostSeesIt)
   EXPECT_LT(Host(kTriggerValue), level);
 }
 
+// What the host changes (a control or its automation, undo and redo, a restored state) shows in
+// the open editor's knob and value text.
+TEST_F(DefaultSkin, HostSideChangesShowInTheControls)
+{
+  const std::vector<CGUIImageParamKnob*> knobs = SkinWidgets<CGUIImageParamKnob>();
+  const std::vector<CGUIParamTextControl*> texts = SkinWidgets<CGUIParamTextControl>();
+  ASSERT_EQ(knobs.size(), 2u);
+  ASSERT_EQ(texts.size(), 2u);
+  auto delayText = [&] { return std::string(texts[0]->GetTextViewer().GetValue()); };
+  auto delayKnob = [&] { return knobs[0]->GetControl().GetPosition(); };
+  const std::string firstText = delayText();
+  const float firstPosition = delayKnob();
+  const std::string firstState = m_instance->WriteState();
+
+  m_instance->Inputs().Get(kDelay)->SetValue(120.0f);
+  Internals().GetConnections().GetHistory()->Push();
+  ASSERT_TRUE(PumpUntil([&] { return delayText() != firstText; }));
+  EXPECT_NE(delayText().find("120"), std::string::npos) << delayText();
+  EXPECT_GT(delayKnob(), firstPosition);
+  const std::string movedText = delayText();
+  const float movedPosition = delayKnob();
+
+  m_editor->GetUndoAction()->Execute();
+  EXPECT_TRUE(PumpUntil([&] { return delayText() == firstText; })) << delayText();
+  EXPECT_EQ(delayKnob(), firstPosition);
+  m_editor->GetRedoAction()->Execute();
+  EXPECT_TRUE(PumpUntil([&] { return delayText() == movedText; })) << delayText();
+  EXPECT_EQ(delayKnob(), movedPosition);
+
+  ASSERT_TRUE(m_instance->ReadState(firstState));
+  EXPECT_TRUE(PumpUntil([&] { return delayText() == firstText; })) << delayText();
+  EXPECT_EQ(delayKnob(), firstPosition);
+}
+
 TEST_F(DefaultSkin, TheMenuButtonOpensTheEditorMenu)
 {
   std::vector<CGUIImageActionButton*> buttons = SkinWidgets<CGUIImageActionButton>();
@@ -196,6 +252,96 @@ TEST_F(DefaultSkin, TheMenuButtonOpensTheEditorMenu)
   EXPECT_GT(shown[0].items.size(), 4u);
 }
 
+TEST_F(DefaultSkin, KnobsStepAtThePrecisionOfTheirValues)
+{
+  const std::vector<CGUIImageParamKnob*> knobs = SkinWidgets<CGUIImageParamKnob>();
+  ASSERT_EQ(knobs.size(), 2u);
+  // Delay: 0 to 300 ms shown to 0.1 ms; Trigger Value: -1 to 1 shown to 0.01.
+  EXPECT_EQ(knobs[0]->GetControl().GetPositionsCount(), 3001);
+  EXPECT_EQ(knobs[1]->GetControl().GetPositionsCount(), 201);
+  DragUp(*knobs[0], 7);
+  const float delay = Host(kDelay);
+  EXPECT_GT(delay, 0.0f);
+  EXPECT_LT(delay, 10.0f);
+  EXPECT_NEAR(delay * 10.0f, std::round(delay * 10.0f), 1e-3f);
+}
+
+TEST_F(DefaultSkin, ATonesWaveformIsTheBandBetweenItsPeaks)
+{
+  // 440 Hz at half scale: about one period per pixel column, which sampling once per column
+  // would alias to a slow false wave.
+  const Win32StandIn::CWindowImage window = Render([](long k, int) {
+    return 0.5f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * 440.0 * static_cast<double>(k) / 44100.0));
+  });
+  const std::vector<CGUICurveViewer*> graphs = SkinWidgets<CGUICurveViewer>();
+  ASSERT_EQ(graphs.size(), 4u);
+  for (int i : {0, 2})
+  {
+    SCOPED_TRACE("waveform " + std::to_string(i));
+    CGUICurveViewer& graph = *graphs[static_cast<std::size_t>(i)];
+    const Core::C2DPoint origin = graph.GetPositionInHost();
+    const int width = graph.GetSize().x;
+    const int h1 = graph.GetSize().y - 1;
+    // Rows of +0.5 and -0.5 on a value axis from -1 to 1, two pixels of slack at each end.
+    const int top = h1 - static_cast<int>(std::lround(0.75 * h1)) + 2;
+    const int bottom = h1 - static_cast<int>(std::lround(0.25 * h1)) - 2;
+    auto inked = [&](int x, int y) {
+      const uint32_t pixel = window.At(origin.x + x, origin.y + y);
+      const int red = (pixel >> 16) & 0xFF;
+      const int green = (pixel >> 8) & 0xFF;
+      const int blue = pixel & 0xFF;
+      return green - blue > 30 && green - red > 30;
+    };
+    int full = 0;
+    for (int x = 0; x < width; ++x)
+    {
+      bool whole = true;
+      for (int y = top; y <= bottom && whole; ++y)
+        whole = inked(x, y);
+      full += whole ? 1 : 0;
+    }
+    EXPECT_GE(full * 10, width * 9) << full << " of " << width << " columns";
+  }
+}
+
+TEST_F(DefaultSkin, NoLabelIsCutAtAnEdge)
+{
+  const Win32StandIn::CWindowImage window = Render([](long, int) { return 0.0f; });
+  ASSERT_GT(window.width, 0);
+  // Nothing but paper along the window's border.
+  for (int x = 0; x < window.width; ++x)
+  {
+    EXPECT_TRUE(IsPaper(window.At(x, 0))) << x;
+    EXPECT_TRUE(IsPaper(window.At(x, window.height - 1))) << x;
+  }
+  for (int y = 0; y < window.height; ++y)
+  {
+    EXPECT_TRUE(IsPaper(window.At(0, y))) << y;
+    EXPECT_TRUE(IsPaper(window.At(window.width - 1, y))) << y;
+  }
+  // Each scale's labels stay clear of the ends of its axis: a label cut there would touch them.
+  const std::vector<CGUICurveRuler*> scales = SkinWidgets<CGUICurveRuler>();
+  ASSERT_EQ(scales.size(), 6u);
+  for (CGUICurveRuler* scale : scales)
+  {
+    const Core::C2DPoint origin = scale->GetPositionInHost();
+    const Core::C2DPoint size = scale->GetSize();
+    SCOPED_TRACE("scale at " + std::to_string(origin.x) + ", " + std::to_string(origin.y));
+    const bool vertical = dynamic_cast<CGUIYCurveRuler*>(scale) != nullptr;
+    int ink = 0;
+    for (int y = 0; y < size.y; ++y)
+      for (int x = 0; x < size.x; ++x)
+      {
+        if (IsPaper(window.At(origin.x + x, origin.y + y)))
+          continue;
+        ++ink;
+        const bool atEnd = vertical ? (y == 0 || y == size.y - 1) : (x == 0 || x == size.x - 1);
+        EXPECT_FALSE(atEnd) << "ink at " << x << ", " << y;
+      }
+    EXPECT_GT(ink, 0);
+  }
+}
+
 // Anti-aliased curves: an expected inked pixel must have some ink within one pixel, and no ink
 // may stray further than that from the expected picture.
 TEST_F(DefaultSkin, TheGraphsShowThePublishedCurvesOfAKnownSignal)
@@ -208,13 +354,13 @@ TEST_F(DefaultSkin, TheGraphsShowThePublishedCurvesOfAKnownSignal)
     return 0.6f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * hz * (static_cast<double>(k) + 0.5) / 44100.0));
   });
   EXPECT_GT(driver.Run(150, 441), 0);
-  Pump(8);
+  auto& objects = m_editor->GetSkinWindow().GetSkinUI().GetModel().GetObjects();
+  ASSERT_TRUE(PumpUntil([&] { return PublishedCurvesCarrySignal(objects, 4); }));
   UpdateWindow(m_host);
   Pump();
   const Win32StandIn::CWindowImage window = Win32StandIn::CaptureWindow(m_host);
   const std::vector<CGUICurveViewer*> graphs = SkinWidgets<CGUICurveViewer>();
   ASSERT_EQ(graphs.size(), 4u);
-  auto& objects = m_editor->GetSkinWindow().GetSkinUI().GetModel().GetObjects();
   for (int i = 0; i < 4; ++i)
   {
     SCOPED_TRACE("graph " + std::to_string(i));

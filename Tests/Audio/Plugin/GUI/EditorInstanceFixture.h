@@ -8,7 +8,10 @@
 #include "Zentu/Audio/Plugin/GUI/AudioPluginSkinGUI.h"
 #include "Zentu/Serialization/HistoryManager.h"
 #include "Zentu/Serialization/MemDataObject.h"
+#include "Zentu/SkinEngine/ObjectLookup.h"
 #include "Zentu/SkinEngine/SkinUIData.h"
+
+#include "Support/Eventually.h"
 
 #include "Platform/Win32/CommonDialogs.h"
 #include "Platform/Win32/Shell32.h"
@@ -16,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -52,6 +56,39 @@ inline void PumpMessages()
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+}
+
+// Pumps this thread's messages until the condition holds; false after a generous deadline. The
+// editor polls the instance on real-time timers, so tests wait for what they need to see.
+template <class Condition>
+bool PumpUntil(Condition condition)
+{
+  return ZentuTest::Eventually([&] {
+    PumpMessages();
+    return condition();
+  });
+}
+
+// Whether the skin's published curves "dsp.output_curve0" .. count - 1 all hold some signal
+// (a value away from zero somewhere along x).
+inline bool PublishedCurvesCarrySignal(SkinEngine::ISkinDynamicObjectsDictionary& objects, int count)
+{
+  for (int i = 0; i < count; ++i)
+  {
+    auto* curve = SkinEngine::GetConstCurve(("dsp.output_curve" + std::to_string(i)).c_str(), objects);
+    if (curve == nullptr)
+      return false;
+    const auto& x = curve->GetInfo().GetXInfo();
+    bool signal = false;
+    for (int k = 0; k <= 32 && !signal; ++k)
+    {
+      const float at = x.GetMin() + (x.GetMax() - x.GetMin()) * static_cast<float>(k) / 32.0f;
+      signal = std::fabs(curve->GetValue().Evaluate(at)) > 1e-3f;
+    }
+    if (!signal)
+      return false;
+  }
+  return true;
 }
 
 // The product's instance with its editor (no window) over a data folder holding two skins.

@@ -4,6 +4,8 @@
 
 #include "Zentu/Audio/Plugin/AudioPluginPresets.h"
 
+#include "Support/EventCounter.h"
+
 namespace {
 
 using namespace PluginTest;
@@ -234,30 +236,47 @@ TEST_F(EditorMenu, OnScreenAboutIsChosenFromTheMenuAndItsBoxShowsAndCloses)
   EXPECT_TRUE(IsWindowEnabled(m_host));
 }
 
-TEST_F(EditorMenu, PresetSkinChoiceCancelledChangesNothingAndGlobalSkinComesBack)
+TEST_F(EditorMenu, PresetSkinChoiceCancelledKeepsTheSkinAsThePresetsOwnAndGlobalSkinComesBack)
 {
   const std::string globalSkin = m_editor->GetSkinFile();
+  const int undoPoints = UndoPoints();
+  ZentuTest::CEventCounter loads(m_editor->GetSkinWindow().GetLoadedEvent());
   Win32StandIn::QueueFileDialogCancel();
   Choose({kSetPresetSkin});
-  EXPECT_TRUE(m_editor->IsUsingGlobalSkin());
-  EXPECT_EQ(m_editor->GetSkinFile(), globalSkin);
   EXPECT_EQ(Win32StandIn::TakeFileDialogs().at(0).title, "Choose skin for current preset");
+  EXPECT_FALSE(m_editor->IsUsingGlobalSkin());
+  EXPECT_EQ(m_editor->GetSkinFile(), globalSkin);
+  EXPECT_EQ(loads.Take(), 0);
+  EXPECT_EQ(UndoPoints(), undoPoints);
 
-  // A skin that does not load is asked again; the second choice is kept.
+  // The preset's own file is the global skin: following it again reloads nothing.
+  EXPECT_EQ(Item(Choose({})[kUseGlobalSkin]), "Use Global Skin");
+  Choose({kUseGlobalSkin});
+  EXPECT_TRUE(m_editor->IsUsingGlobalSkin());
+  EXPECT_EQ(loads.Take(), 0);
+  EXPECT_EQ(UndoPoints(), undoPoints);
+
+  // A skin that does not load is asked again, from the file current when the command began;
+  // the second choice is kept.
   Write(Data() / "Skins" / "broken.xml", "<SKIN><MODEL>");
   Win32StandIn::QueueFileDialogChoice((Data() / "Skins" / "broken.xml").string());
   Win32StandIn::QueueFileDialogChoice((Data() / "Skins" / "own.xml").string());
   Choose({kSetPresetSkin});
   EXPECT_NE(Messages().back().find("Error: Could not load skin. Please choose a valid skin file."), std::string::npos);
+  const auto dialogs = Win32StandIn::TakeFileDialogs();
+  ASSERT_EQ(dialogs.size(), 2u);
+  for (const auto& dialog : dialogs)
+    EXPECT_EQ(std::filesystem::path(dialog.file), std::filesystem::path(globalSkin));
   EXPECT_FALSE(m_editor->IsUsingGlobalSkin());
   EXPECT_EQ(std::filesystem::path(m_editor->GetSkinFile()).filename(), "own.xml");
   EXPECT_TRUE(m_editor->GetSkinWindow().IsCreated());
-  EXPECT_EQ(Item(Choose({})[kUseGlobalSkin]), "Use Global Skin");
+  EXPECT_EQ(UndoPoints(), undoPoints + 1);
 
   Choose({kUseGlobalSkin});
   EXPECT_TRUE(m_editor->IsUsingGlobalSkin());
   EXPECT_EQ(m_editor->GetSkinFile(), globalSkin);
   EXPECT_TRUE(m_editor->GetSkinWindow().IsCreated());
+  EXPECT_EQ(UndoPoints(), undoPoints + 2);
 }
 
 } // namespace

@@ -85,14 +85,11 @@ protected:
     EXPECT_TRUE(m_driver->Block(441));
   }
 
-  // The editor polls what the audio published on its own timers: real time has to pass.
+  // The editor polls what the audio published on its own timers.
   Win32StandIn::CWindowImage Show()
   {
-    for (int tick = 0; tick < 8; ++tick)
-    {
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-      PumpMessages();
-    }
+    auto& objects = m_editor->GetSkinWindow().GetSkinUI().GetModel().GetObjects();
+    EXPECT_TRUE(PumpUntil([&] { return PublishedCurvesCarrySignal(objects, 4); }));
     UpdateWindow(m_host);
     PumpMessages();
     return Win32StandIn::CaptureWindow(m_host);

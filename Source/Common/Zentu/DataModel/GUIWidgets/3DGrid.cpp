@@ -78,6 +78,7 @@ void C3DGrid::DrawSelf()
   CAxis const x = AxisOf(m_x);
   CAxis const y = AxisOf(m_y);
   CAxis const z = AxisOf(m_z);
+  m_linesDrawn = 0;
   if (x.count <= 1 || y.count <= 1 || z.count <= 1)
     return;
   float const x0 = float(x.origin);
@@ -87,18 +88,21 @@ void C3DGrid::DrawSelf()
   glColor4f(m_color.red / 255.0f, m_color.green / 255.0f, m_color.blue / 255.0f, GetScale());
   glBegin(GL_LINES);
   ForEachLine(x, [&](float g) {
+    m_linesDrawn += 2;
     glVertex3f(g, float(y.low), z0);
     glVertex3f(g, float(y.high), z0);
     glVertex3f(g, y0, float(z.low));
     glVertex3f(g, y0, float(z.high));
   });
   ForEachLine(y, [&](float g) {
+    m_linesDrawn += 2;
     glVertex3f(float(x.low), g, z0);
     glVertex3f(float(x.high), g, z0);
     glVertex3f(x0, g, float(z.low));
     glVertex3f(x0, g, float(z.high));
   });
   ForEachLine(z, [&](float g) {
+    m_linesDrawn += 2;
     glVertex3f(x0, float(y.low), g);
     glVertex3f(x0, float(y.high), g);
     glVertex3f(float(x.low), y0, g);

@@ -26,6 +26,8 @@ public:
   ~C3DGrid() override;
 
   void DrawSelf() override;
+  // Lines sent by the last draw: the work a skin's counts and zoom cost per frame.
+  int GetLinesDrawn() const { return m_linesDrawn; }
 
   Controls::CParamViewerConfig& GetXConfig() { return m_x; }
   Controls::CParamViewerConfig& GetYConfig() { return m_y; }
@@ -36,6 +38,7 @@ private:
   Controls::CParamViewerConfig m_y;
   Controls::CParamViewerConfig m_z;
   Graphics::CRGBColor m_color{225, 225, 225};
+  int m_linesDrawn = 0;
 };
 
 } // namespace GUIWidgets

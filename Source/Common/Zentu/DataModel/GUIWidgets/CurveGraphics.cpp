@@ -6,6 +6,7 @@
 #include "Zentu/Graphics/Simple2DRegion.h"
 
 #include <memory>
+#include <utility>
 
 namespace Zentu {
 namespace DataModel {
@@ -32,10 +33,84 @@ float Coordinate(float x)
   return x < -kCoordinateLimit ? -kCoordinateLimit : (x > kCoordinateLimit ? kCoordinateLimit : x);
 }
 
+// Bounded by Coordinate, so the conversion cannot overflow; inline, as it runs per sample.
 int Nearest(float x)
 {
-  return TruncateToInt(Coordinate(x) + 0.5f);
+  return static_cast<int>(Coordinate(x) + 0.5f);
 }
+
+// Keeps, of the points that fall in one pixel column (one row for a vertical graph), the first,
+// the lowest, the highest and the last, in their order: the line through them inks the column as
+// the line through all of them does, so a curve sampled many times per pixel shows the range of
+// its samples at a drawing cost that follows the pixels, not the samples.
+template <class TPoint>
+class TColumnReducer
+{
+public:
+  explicit TColumnReducer(std::vector<TPoint>& out) : m_out(out) { m_out.clear(); }
+
+  // column: the point's pixel along the argument axis; value: its coordinate across that axis.
+  void Add(TPoint const& point, int column, float value)
+  {
+    if (m_count > 0 && column != m_column)
+      Flush();
+    SEntry const entry{point, value, m_count};
+    if (m_count == 0)
+    {
+      m_column = column;
+      m_first = m_low = m_high = entry;
+    }
+    else if (value < m_low.value)
+      m_low = entry;
+    else if (value > m_high.value)
+      m_high = entry;
+    m_last = entry;
+    ++m_count;
+  }
+
+  void Flush()
+  {
+    if (m_count == 0)
+      return;
+    m_out.push_back(m_first.point);
+    // A column whose samples stay within a pixel is drawn by its first alone, as a sampling once
+    // per pixel would: more points there would only overdraw a smoothed line's edges.
+    if (m_high.value - m_low.value < 1.0f)
+    {
+      m_count = 0;
+      return;
+    }
+    SEntry const* inner[2] = {&m_low, &m_high};
+    if (m_high.index < m_low.index)
+      std::swap(inner[0], inner[1]);
+    int previous = 0;
+    for (SEntry const* entry : inner)
+      if (entry->index != previous && entry->index != m_last.index)
+      {
+        m_out.push_back(entry->point);
+        previous = entry->index;
+      }
+    if (m_last.index != 0)
+      m_out.push_back(m_last.point);
+    m_count = 0;
+  }
+
+private:
+  struct SEntry
+  {
+    TPoint point;
+    float value;
+    int index;
+  };
+
+  std::vector<TPoint>& m_out;
+  int m_column = 0;
+  int m_count = 0;
+  SEntry m_first{};
+  SEntry m_low{};
+  SEntry m_high{};
+  SEntry m_last{};
+};
 
 } // namespace
 
@@ -183,18 +258,28 @@ void CCurveGraphics::DrawLine(Graphics::IDrawSurface& surface, CPlot const& plot
   int const w1 = plot.width - 1;
   int const h1 = plot.height - 1;
   float const inverse = 1.0f / static_cast<float>(plot.vertical ? h1 : w1);
-  m_points.resize(static_cast<std::size_t>(plot.count));
+  TColumnReducer<C2DPoint> reducer(m_points);
   float a = 0.0f;
   float last = 0.0f;
-  for (C2DPoint& point : m_points)
+  for (int i = 0; i < plot.count; ++i)
   {
     float const v = m_viewer.GetPosition(a * inverse, false);
-    point = plot.vertical ? C2DPoint(Nearest(v * static_cast<float>(w1)), Nearest(a))
-                          : C2DPoint(Nearest(a), h1 - Nearest(v * static_cast<float>(h1)));
+    int const along = Nearest(a);
+    if (plot.vertical)
+    {
+      int const column = Nearest(v * static_cast<float>(w1));
+      reducer.Add(C2DPoint(column, along), along, static_cast<float>(column));
+    }
+    else
+    {
+      int const row = h1 - Nearest(v * static_cast<float>(h1));
+      reducer.Add(C2DPoint(along, row), along, static_cast<float>(row));
+    }
     last = a;
     a += plot.step;
   }
-  surface.DrawPolyline(m_points.data(), plot.count);
+  reducer.Flush();
+  surface.DrawPolyline(m_points.data(), static_cast<int>(m_points.size()));
   // A coarse sampling still reaches the last column (or row).
   if (static_cast<float>(plot.vertical ? h1 : w1) > last)
   {
@@ -210,17 +295,29 @@ void CCurveGraphics::DrawSmoothLine(Graphics::IDrawSurface& surface, CPlot const
   float const w1 = static_cast<float>(plot.width - 1);
   float const h1 = static_cast<float>(plot.height - 1);
   float const inverse = 1.0f / (plot.vertical ? h1 : w1);
-  m_smoothPoints.resize(static_cast<std::size_t>(plot.count));
+  TColumnReducer<C2DFloatPoint> reducer(m_smoothPoints);
   float a = 0.0f;
   float last = 0.0f;
-  for (C2DFloatPoint& point : m_smoothPoints)
+  for (int i = 0; i < plot.count; ++i)
   {
     float const v = m_viewer.GetPosition(a * inverse, false);
-    point = plot.vertical ? C2DFloatPoint(Coordinate(v * w1), a) : C2DFloatPoint(a, Coordinate(h1 - v * h1));
+    // Columns start on whole pixels, where a smoothed polyline's joints add up to one full pixel.
+    int const column = static_cast<int>(Coordinate(a));
+    if (plot.vertical)
+    {
+      float const x = Coordinate(v * w1);
+      reducer.Add(C2DFloatPoint(x, a), column, x);
+    }
+    else
+    {
+      float const y = Coordinate(h1 - v * h1);
+      reducer.Add(C2DFloatPoint(a, y), column, y);
+    }
     last = a;
     a += plot.step;
   }
-  surface.DrawSmoothPolyline(m_smoothPoints.data(), plot.count);
+  reducer.Flush();
+  surface.DrawSmoothPolyline(m_smoothPoints.data(), static_cast<int>(m_smoothPoints.size()));
   if ((plot.vertical ? h1 : w1) > last)
   {
     float const end = m_viewer.GetPosition(1.0f, false);

@@ -2,8 +2,9 @@
 
 // The drawer of a curve graph: samples a curve viewer across the drawer's width (or height, for
 // a vertical graph) and plots it as a line or as bars grown from the value axis's default,
-// with whole or fractional pixels. Paints only the curve (transparent elsewhere). Window thread
-// only; the curve viewer is not owned and must outlive the drawer.
+// with whole or fractional pixels. A line sampled several times per pixel shows, in each pixel
+// column, the range of its samples there. Paints only the curve (transparent elsewhere). Window
+// thread only; the curve viewer is not owned and must outlive the drawer.
 
 #include "Zentu/Core/Command.h"
 #include "Zentu/Core/EventProvider.h"

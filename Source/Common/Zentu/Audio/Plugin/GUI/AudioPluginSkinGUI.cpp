@@ -23,6 +23,8 @@ constexpr const char* kUseDefaultKey = "useDefault";
 constexpr const char* kSkinFileKey = "skinFile";
 constexpr unsigned kIconError = 0x10;
 constexpr unsigned kIconInformation = 0x40;
+// Beside the global settings file.
+constexpr const char* kChosenSkinsFile = "chosen skins.txt";
 
 Core::CCharString TakeText(char* text)
 {
@@ -43,6 +45,22 @@ std::filesystem::path Canonical(const char* path)
   std::error_code error;
   std::filesystem::path canonical = std::filesystem::canonical(path, error);
   return error ? std::filesystem::path() : canonical;
+}
+
+// The path of an ".xml" file with every link and dot resolved as far as it exists, "" for
+// anything else. A missing file passes: it cannot be read, and the fallback chain says so.
+std::filesystem::path CanonicalSkinFile(const char* path)
+{
+  if (path == nullptr || path[0] == '\0')
+    return {};
+  std::error_code error;
+  std::filesystem::path file = std::filesystem::weakly_canonical(path, error);
+  if (error || file.extension() != ".xml")
+    return {};
+  const std::filesystem::file_status status = std::filesystem::status(file, error);
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+    return {};
+  return file;
 }
 
 bool IsBelow(const std::filesystem::path& file, const char* folder)
@@ -176,6 +194,7 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
   m_redoAction.reset();
   m_undoAction.reset();
   m_connections.Set(connections);
+  UpdateChosenSkinsFile();
   ListenToPluginModel(true);
   Serialization::IHistoryManager* history = m_connections.GetHistory();
   m_skinWindow.SetHistory(history);
@@ -366,8 +385,21 @@ bool CAudioPluginSkinGUI::DeSerializeSkinSettings(const Serialization::IReadData
 
 bool CAudioPluginSkinGUI::LoadSkin()
 {
+  if (IsTrustedSkinPath(m_skinFile.GetString()))
+    return LoadSkinFile();
   if (m_skinWindow.IsCreated())
     m_skinWindow.Destroy();
+  Core::CCharString message("Not a skin file of this plug-in: ");
+  message.Append(m_skinFile.GetString());
+  m_log.Log(Core::IMessageLog::kWarning, message.GetString(), 0);
+  return false;
+}
+
+bool CAudioPluginSkinGUI::LoadSkinFile()
+{
+  if (m_skinWindow.IsCreated())
+    m_skinWindow.Destroy();
+  // A skin reads files from its own folder tree and from these.
   SkinEngine::CSkinParser& parser = m_skinWindow.GetParser();
   parser.ClearAllowedFolders();
   parser.AddAllowedFolder(m_dataFolder.GetString());
@@ -495,24 +527,38 @@ bool CAudioPluginSkinGUI::LoadSkinChain(bool interactive)
     m_skinFile = GetGlobalSkinPath();
     m_useGlobalSkin = true;
   }
-  if (LoadSkin())
-    return true;
-  if (!m_useGlobalSkin)
+  bool ok = LoadSkin();
+  if (!ok && interactive)
+  {
+    Tell(interactive, "Could not load skin. Please choose a valid skin file.", "Error", kIconError);
+    ok = ChooseSkinFile();
+  }
+  if (!ok && !m_useGlobalSkin)
   {
     // The preset's own skin failed.
     m_useGlobalSkin = true;
     Tell(interactive, "Loading global skin.", "Information", kIconInformation);
     m_skinFile = GetGlobalSkinPath();
-    if (LoadSkin())
-      return true;
+    ok = LoadSkin();
+    if (!ok)
+      Tell(interactive, "Could not load global skin. Loading factory default skin instead.", "Error", kIconError);
   }
-  Tell(interactive, "Could not load global skin. Loading factory default skin instead.", "Error", kIconError);
-  // The user's global choice stays as it was: the factory skin only stands in for it.
-  m_skinFile = GetFactorySkinPath();
-  if (LoadSkin())
-    return true;
-  Tell(interactive, "Could not load factory default skin. Please reinstall the software.", "Error", kIconError);
-  return false;
+  bool standIn = false;
+  if (!ok)
+  {
+    // The preset keeps following the global skin, also when the factory skin is the global one.
+    m_skinFile = GetFactorySkinPath();
+    standIn = true;
+    if (!LoadSkin())
+    {
+      Tell(interactive, "Could not load factory default skin. Please reinstall the software.", "Error", kIconError);
+      return false;
+    }
+  }
+  // Unasked, the user's global choice stays: the factory skin only stands in for it.
+  if (m_useGlobalSkin && (interactive || !standIn))
+    SetGlobalSkinPath(m_skinFile.GetString());
+  return true;
 }
 
 Core::CCharString CAudioPluginSkinGUI::GetFactorySkinPath() const
@@ -536,10 +582,7 @@ Core::CCharString CAudioPluginSkinGUI::GetGlobalSkinPath() const
     return Core::CCharString(m_skinFile.GetString());
   char* text = nullptr;
   settings->GetSkinFile(&text);
-  Core::CCharString path = TakeText(text);
-  if (path.GetLength() > 0 && IsTrustedSkinPath(path.GetString()))
-    return path;
-  return GetFactorySkinPath();
+  return TakeText(text);
 }
 
 void CAudioPluginSkinGUI::SetGlobalSkinPath(const char* path)
@@ -553,13 +596,33 @@ void CAudioPluginSkinGUI::SetGlobalSkinPath(const char* path)
 
 bool CAudioPluginSkinGUI::IsTrustedSkinPath(const char* path) const
 {
-  if (path == nullptr || path[0] == '\0')
+  const std::filesystem::path file = CanonicalSkinFile(path);
+  if (file.empty())
     return false;
-  const std::filesystem::path file = Canonical(path);
+  return IsBelow(file, m_dataFolder.GetString()) || IsBelow(file, m_userSkinsFolder.GetString()) ||
+         m_chosenSkins.Contains(file);
+}
+
+void CAudioPluginSkinGUI::RememberChosenSkin(const char* path)
+{
+  const std::filesystem::path file = CanonicalSkinFile(path);
   std::error_code error;
-  if (file.empty() || !std::filesystem::is_regular_file(file, error) || file.extension() != ".xml")
-    return false;
-  return IsBelow(file, m_dataFolder.GetString()) || IsBelow(file, m_userSkinsFolder.GetString());
+  if (file.empty() || !std::filesystem::is_regular_file(file, error) || IsTrustedSkinPath(path))
+    return;
+  if (!m_chosenSkins.Add(file))
+    m_log.Log(Core::IMessageLog::kWarning, "The chosen skin could not be remembered for later sessions.", 0);
+}
+
+void CAudioPluginSkinGUI::UpdateChosenSkinsFile()
+{
+  const IAudioPluginDataPath* paths = m_connections.GetDataPaths();
+  const char* settingsFile = paths != nullptr ? paths->GetGlobalSettingsFilePath() : "";
+  if (settingsFile == nullptr || settingsFile[0] == '\0')
+  {
+    m_chosenSkins.SetListFile({});
+    return;
+  }
+  m_chosenSkins.SetListFile(std::filesystem::path(settingsFile).parent_path() / kChosenSkinsFile);
 }
 
 } // namespace Zentu::Audio::Plugin

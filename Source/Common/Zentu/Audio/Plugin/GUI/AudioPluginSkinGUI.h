@@ -6,6 +6,7 @@
 // owns the editor's windows.
 
 #include "Zentu/Audio/Plugin/GUI/ActionWrapper.h"
+#include "Zentu/Audio/Plugin/GUI/ChosenSkins.h"
 #include "Zentu/Audio/Plugin/GUI/PluginSettingsDialog.h"
 #include "Zentu/Audio/Plugin/GUI/SettingsCopies.h"
 #include "Zentu/Audio/Plugin/PluginGUI.h"
@@ -65,21 +66,27 @@ public:
   virtual bool SerializeSkinSettings(Serialization::IWriteDataStream& out) const;
   virtual bool DeSerializeSkinSettings(const Serialization::IReadDataStream& in);
 
-  // Loads the current skin file; false leaves the skin window without a window.
+  // Loads the current skin file; false leaves the skin window without a window. A file that is
+  // not a trusted skin path is not read.
   bool LoadSkin();
   // The plug-in's defines for the next skin parse.
   void SetSkinDefines();
-  // The current skin, else the global skin, else the factory skin. Interactive: the user is
-  // told of each step in a message box; otherwise each step goes to the log only.
+  // The current skin, else one the user chooses, else the global skin, else the factory skin;
+  // a global skin that loads is written to the global settings. Interactive: the user is told
+  // of each step in a message box and asked for a skin file; otherwise (a restored state) each
+  // step goes to the log only, nobody is asked, and a factory skin standing in for a failing
+  // global skin does not replace it in the global settings.
   bool LoadSkinWithFallback(bool interactive);
 
-  // The global skin (the factory skin when the global settings name no usable file).
+  // The global settings' skin file as they hold it; without global settings, the current skin
+  // file.
   Core::CCharString GetGlobalSkinPath() const;
   Core::CCharString GetFactorySkinPath() const;
-  // Writes the global settings file.
+  // Sets the global skin and writes the global settings file.
   void SetGlobalSkinPath(const char* path);
-  // A skin path read from a preset, a state or the global settings is used only when it names a
-  // regular ".xml" file below the factory data folder or the user's skins folder.
+  // A skin path is loaded only when it names an ".xml" file (regular, or missing) below the
+  // factory data folder or the user's skins folder, or one the user picked (ChooseSkinFile, the
+  // settings dialogs).
   bool IsTrustedSkinPath(const char* path) const;
 
   bool IsUsingGlobalSkin() const { return m_useGlobalSkin; }
@@ -154,6 +161,12 @@ private:
   void OnSkinWindowResized();
   void NotifySizeChanged() { m_sizeChangedEvent.Notify(); }
   bool LoadSkinChain(bool interactive);
+  // Loads the current skin file without asking whether it is trusted.
+  bool LoadSkinFile();
+  // The user picked path: it is trusted from now on, also in later sessions.
+  void RememberChosenSkin(const char* path);
+  // The list of picked skins lives beside the global settings file.
+  void UpdateChosenSkinsFile();
   void Tell(bool interactive, const char* text, const char* caption, unsigned icon);
   bool IsWindowOpen() const { return m_skinWindow.IsCreated(); }
   void RecordUndoPoint();
@@ -174,6 +187,7 @@ private:
   Core::CCharString m_skinFile;
   Core::CCharString m_dataFolder;
   Core::CCharString m_userSkinsFolder;
+  mutable CChosenSkins m_chosenSkins; // reads its list file again at each question
   Core::TCommand<CAudioPluginSkinGUI> m_resizeCommand{this, &CAudioPluginSkinGUI::OnSkinWindowResized};
   Core::TCommand<CAudioPluginSkinGUI> m_sizeNotification{this, &CAudioPluginSkinGUI::NotifySizeChanged};
   Core::CEventProvider m_sizeChangedEvent;

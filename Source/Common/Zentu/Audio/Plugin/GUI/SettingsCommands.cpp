@@ -132,6 +132,9 @@ void CAudioPluginSkinGUI::ApplyGlobalSettings(const CSettingsCopies& copies)
   settings->SetInputCCSettings(copies.midiInput);
   settings->SetOutputCCSettings(copies.midiOutput);
   settings->SetAutomationSettings(copies.automation);
+  // A skin file the user entered is the user's choice, wherever it lies.
+  if (GetGlobalSkinPath().NotEqualsString(copies.skinFile.GetValue()))
+    RememberChosenSkin(copies.skinFile.GetValue());
   settings->SetSkinFile(copies.skinFile.GetValue());
   settings->SetOutputRefreshRate(copies.refreshRate.GetValue());
   if (!settings->Save())
@@ -193,6 +196,8 @@ void CAudioPluginSkinGUI::ApplyPresetSettings(const CSettingsCopies& copies)
   m_useGlobalSkin = copies.useGlobalSkin.GetValue();
   const Core::CCharString newPath =
       m_useGlobalSkin ? GetGlobalSkinPath() : Core::CCharString(copies.skinFile.GetValue());
+  if (!m_useGlobalSkin && newPath.NotEqualsString(m_skinFile))
+    RememberChosenSkin(newPath.GetString());
   if (newPath.NotEqualsString(m_skinFile) && m_skinWindow.IsCreated())
   {
     m_skinFile = newPath;

@@ -25,9 +25,13 @@ bool CAudioPluginSkinGUI::ChooseSkinFile()
       return false;
     const std::unique_ptr<char[]> path(chosen);
     m_skinFile = path.get();
-    if (LoadSkin())
+    // The user's own pick is loaded wherever it lies, and trusted from then on when it loads.
+    if (LoadSkinFile())
+    {
+      RememberChosenSkin(m_skinFile.GetString());
       return true;
-    ShowError("Could not load skin. Please choose a valid skin file.", "Error");
+    }
+    Tell(true, "Could not load skin. Please choose a valid skin file.", "Error", MB_ICONERROR);
   }
 }
 
@@ -40,13 +44,9 @@ void CAudioPluginSkinGUI::SetPresetSkin()
   bool ok = ChooseSkinFile();
   if (!ok)
   {
-    const bool shown = m_skinWindow.IsCreated() || !m_frame.IsCreated();
-    if (m_skinFile.EqualsString(savedFile) && shown)
-    {
-      // Nothing was chosen: the choice stays as it was.
-      m_useGlobalSkin = savedFlag;
+    // Cancelled without a different choice: the preset keeps the skin it shows as its own.
+    if (m_skinFile.EqualsString(savedFile))
       return;
-    }
     m_skinFile = savedFile;
     ok = LoadSkin();
     m_useGlobalSkin = savedFlag;

@@ -1,0 +1,401 @@
+// The live editor (wavelorn-host --show) on an X display of its own, seen from outside as a
+// person sees it. Each benchmark starts Xvfb and the host program once and reports:
+//  - Moving: on the built-in signal for 10 s, the host's CPU time per second of wall time
+//    ("cpu_percent", of one core), the pictures presented per second while the curves move
+//    ("fps_moving") and over the whole run ("fps_overall").
+//  - Idle: on silent input once the display settled, the CPU per wall second for 10 s
+//    ("idle_cpu_percent") and the pictures seen meanwhile ("idle_changes"); then the delay from
+//    a wheel notch made with XTest to the first changed pixels ("wheel_ms_median", "wheel_ms_max").
+// Pictures are counted by reading the window's pixels through shared memory a few hundred
+// times per second and counting the reads that differ from the one before.
+
+#include "Support/TempFolder.h"
+#include "Support/VirtualDisplay.h"
+
+#include <benchmark/benchmark.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/XTest.h>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kRunTime = std::chrono::seconds(10);
+constexpr int kWheelNotches = 20;
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds patience)
+{
+  const auto end = Clock::now() + patience;
+  while (Clock::now() < end)
+  {
+    if (condition())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// The host program, run on the given display until the object goes.
+class CHost
+{
+public:
+  CHost(std::vector<std::string> arguments, const std::string& display, const std::string& folder)
+  {
+    std::vector<std::string> words = {WAVELORN_BENCH_HOST, "--show", "--quiet", "--module", WAVELORN_BENCH_MODULE};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+      argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables = {"DISPLAY=" + display, "XDG_CONFIG_HOME=" + folder};
+    for (char** variable = environ; *variable != nullptr; ++variable)
+    {
+      const std::string text = *variable;
+      if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("XDG_CONFIG_HOME=", 0) != 0)
+        variables.push_back(text);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+      envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+      m_pid = -1;
+  }
+  ~CHost()
+  {
+    if (m_pid <= 0)
+      return;
+    kill(m_pid, SIGTERM);
+    if (!WaitFor([this] { return waitpid(m_pid, nullptr, WNOHANG) == m_pid; }, std::chrono::seconds(5)))
+    {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
+    }
+  }
+  CHost(const CHost&) = delete;
+  CHost& operator=(const CHost&) = delete;
+
+  // User and system time so far, in seconds.
+  double CpuSeconds() const
+  {
+    std::ifstream file("/proc/" + std::to_string(m_pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+      return 0.0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double user = 0.0;
+    double system = 0.0;
+    // After the name: state is field 3, utime 14 and stime 15.
+    for (int index = 3; index <= 15 && fields >> field; ++index)
+      if (index == 14)
+        user = std::stod(field);
+      else if (index == 15)
+        system = std::stod(field);
+    return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+
+private:
+  pid_t m_pid = -1;
+};
+
+// Reads a window's pixels through shared memory and tells whether they changed.
+class CWatcher
+{
+public:
+  CWatcher(Display* display, Window window) : m_display(display), m_window(window)
+  {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    m_image = XShmCreateImage(display, attributes.visual, static_cast<unsigned>(attributes.depth), ZPixmap, nullptr,
+                              &m_segment, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height));
+    if (m_image == nullptr)
+      return;
+    const std::size_t size = static_cast<std::size_t>(m_image->bytes_per_line) * m_image->height;
+    m_segment.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+    m_segment.shmaddr = m_image->data = static_cast<char*>(shmat(m_segment.shmid, nullptr, 0));
+    m_segment.readOnly = False;
+    XShmAttach(display, &m_segment);
+    XSync(display, False);
+    shmctl(m_segment.shmid, IPC_RMID, nullptr);
+    m_last.assign(size, 0);
+    Changed();
+  }
+  ~CWatcher()
+  {
+    if (m_image == nullptr)
+      return;
+    XShmDetach(m_display, &m_segment);
+    XSync(m_display, False);
+    m_image->data = nullptr;
+    XDestroyImage(m_image);
+    shmdt(m_segment.shmaddr);
+  }
+  CWatcher(const CWatcher&) = delete;
+  CWatcher& operator=(const CWatcher&) = delete;
+
+  bool IsReady() const { return m_image != nullptr; }
+
+  bool Changed()
+  {
+    if (m_image == nullptr || !XShmGetImage(m_display, m_window, m_image, 0, 0, AllPlanes))
+      return false;
+    if (std::memcmp(m_last.data(), m_image->data, m_last.size()) == 0)
+      return false;
+    std::memcpy(m_last.data(), m_image->data, m_last.size());
+    return true;
+  }
+
+private:
+  Display* m_display;
+  Window m_window;
+  XImage* m_image = nullptr;
+  XShmSegmentInfo m_segment{};
+  std::vector<char> m_last;
+};
+
+// A display, the host on it and the editor's window.
+struct SLive
+{
+  explicit SLive(std::vector<std::string> arguments) : host(std::move(arguments), display.GetName(), folder.Path())
+  {
+    probe = XOpenDisplay(display.GetName().c_str());
+    if (probe == nullptr)
+      return;
+    WaitFor([this] { return (editor = FindEditor()) != 0; }, std::chrono::seconds(20));
+  }
+  ~SLive()
+  {
+    if (probe != nullptr)
+      XCloseDisplay(probe);
+  }
+
+  Window FindEditor()
+  {
+    Window found = 0;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(probe, DefaultRootWindow(probe), &root, &parent, &children, &count) == 0)
+      return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i)
+    {
+      char* name = nullptr;
+      XWindowAttributes attributes{};
+      if (XFetchName(probe, children[i], &name) != 0 && name != nullptr && std::string(name) == "Wavelorn" &&
+          XGetWindowAttributes(probe, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+        found = children[i];
+      if (name != nullptr)
+        XFree(name);
+    }
+    if (children != nullptr)
+      XFree(children);
+    return found;
+  }
+
+  ZentuTest::CVirtualDisplay display;
+  ZentuTest::CTempFolder folder{"wavelorn-live-bench-"};
+  CHost host;
+  Display* probe = nullptr;
+  Window editor = 0;
+};
+
+void WriteSilence(const std::string& path)
+{
+  // One second of 16-bit stereo zeros at 44.1 kHz, as a plain WAV file.
+  const std::uint32_t bytes = 44100 * 4;
+  std::ofstream file(path, std::ios::binary);
+  auto word = [&](std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i)
+      file.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+  };
+  file.write("RIFF", 4);
+  word(36 + bytes, 4);
+  file.write("WAVEfmt ", 8);
+  word(16, 4);
+  word(1, 2);
+  word(2, 2);
+  word(44100, 4);
+  word(44100 * 4, 4);
+  word(4, 2);
+  word(16, 2);
+  file.write("data", 4);
+  word(bytes, 4);
+  const std::vector<char> zeros(bytes, 0);
+  file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+}
+
+void LiveWindowMoving(benchmark::State& state)
+{
+  for (auto _ : state)
+  {
+    SLive live({});
+    if (live.editor == 0)
+    {
+      state.SkipWithError("the editor did not show");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    CWatcher watcher(live.probe, live.editor);
+    if (!watcher.IsReady())
+    {
+      state.SkipWithError("no shared memory to read the window with");
+      return;
+    }
+    const double cpuStart = live.host.CpuSeconds();
+    const auto start = Clock::now();
+    long frames = 0;
+    std::set<long> movingTenths; // the tenths of a second in which the picture changed
+    while (Clock::now() - start < kRunTime)
+    {
+      if (watcher.Changed())
+      {
+        ++frames;
+        movingTenths.insert(static_cast<long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count() / 100));
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = live.host.CpuSeconds() - cpuStart;
+    state.counters["cpu_percent"] = 100.0 * cpu / wall;
+    state.counters["fps_overall"] = static_cast<double>(frames) / wall;
+    state.counters["fps_moving"] =
+        movingTenths.empty() ? 0.0 : static_cast<double>(frames) / (0.1 * static_cast<double>(movingTenths.size()));
+    state.counters["moving_seconds"] = 0.1 * static_cast<double>(movingTenths.size());
+  }
+}
+
+// A wheel notch at the pointer; the milliseconds until the window's pixels changed (-1: they
+// did not within half a second).
+double WheelDelay(Display* probe, CWatcher& watcher, unsigned button)
+{
+  watcher.Changed();
+  XTestFakeButtonEvent(probe, button, True, CurrentTime);
+  XTestFakeButtonEvent(probe, button, False, CurrentTime);
+  XFlush(probe);
+  const auto start = Clock::now();
+  while (Clock::now() - start < std::chrono::milliseconds(500))
+  {
+    if (watcher.Changed())
+      return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  return -1.0;
+}
+
+void LiveWindowIdleAndInput(benchmark::State& state)
+{
+  for (auto _ : state)
+  {
+    ZentuTest::CTempFolder input("wavelorn-live-silence-");
+    const std::string silence = (input.Path() / "silence.wav").string();
+    WriteSilence(silence);
+    SLive live({"--input", silence});
+    if (live.editor == 0)
+    {
+      state.SkipWithError("the editor did not show");
+      return;
+    }
+    CWatcher watcher(live.probe, live.editor);
+    if (!watcher.IsReady())
+    {
+      state.SkipWithError("no shared memory to read the window with");
+      return;
+    }
+    // Settled: a whole second without a change (at most 15 s).
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto lastChange = Clock::now();
+    const auto settleEnd = Clock::now() + std::chrono::seconds(15);
+    while (Clock::now() - lastChange < std::chrono::seconds(1) && Clock::now() < settleEnd)
+    {
+      if (watcher.Changed())
+        lastChange = Clock::now();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const double cpuStart = live.host.CpuSeconds();
+    const auto start = Clock::now();
+    long changes = 0;
+    while (Clock::now() - start < kRunTime)
+    {
+      changes += watcher.Changed() ? 1 : 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    state.counters["idle_cpu_percent"] = 100.0 * (live.host.CpuSeconds() - cpuStart) / wall;
+    state.counters["idle_changes"] = static_cast<double>(changes);
+
+    // A control that answers the wheel: the factory skin's Delay knob, else the first point of
+    // the controls' row where a click and a notch change the picture.
+    std::vector<std::pair<int, int>> candidates = {{395, 432}, {474, 432}};
+    for (int x = 20; x < 760; x += 40)
+      candidates.emplace_back(x, 432);
+    bool found = false;
+    for (const auto& candidate : candidates)
+    {
+      int rootX = 0;
+      int rootY = 0;
+      Window child = 0;
+      XTranslateCoordinates(live.probe, live.editor, DefaultRootWindow(live.probe), candidate.first, candidate.second,
+                            &rootX, &rootY, &child);
+      XTestFakeMotionEvent(live.probe, DefaultScreen(live.probe), rootX, rootY, CurrentTime);
+      // The wheel goes to the control with the focus: a click gives it.
+      XTestFakeButtonEvent(live.probe, 1, True, CurrentTime);
+      XTestFakeButtonEvent(live.probe, 1, False, CurrentTime);
+      XFlush(live.probe);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      found = WheelDelay(live.probe, watcher, 4) >= 0.0 && WheelDelay(live.probe, watcher, 5) >= 0.0;
+      if (found)
+        break;
+    }
+    if (!found)
+    {
+      state.SkipWithError("no control answered the wheel");
+      return;
+    }
+    std::vector<double> delays;
+    for (int notch = 0; notch < kWheelNotches; ++notch)
+    {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const double delay = WheelDelay(live.probe, watcher, notch % 2 == 0 ? 4 : 5);
+      if (delay >= 0.0)
+        delays.push_back(delay);
+    }
+    if (delays.empty())
+    {
+      state.SkipWithError("the wheel changed nothing");
+      return;
+    }
+    std::sort(delays.begin(), delays.end());
+    state.counters["wheel_ms_median"] = delays[delays.size() / 2];
+    state.counters["wheel_ms_max"] = delays.back();
+    state.counters["wheel_answered"] = static_cast<double>(delays.size());
+  }
+}
+
+} // namespace
+
+BENCHMARK(LiveWindowMoving)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(LiveWindowIdleAndInput)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

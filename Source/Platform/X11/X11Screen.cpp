@@ -1,0 +1,820 @@
+#include "Platform/X11/X11Screen.h"
+
+#include "Platform/Win32/Kernel32.h"
+#include "Platform/Win32/User32Input.h"
+#include "Platform/Win32/User32Paint.h"
+#include "Platform/X11/X11KeyMap.h"
+
+// Xlib's macros (None, True, Bool, Status...) come after every stand-in header.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace Win32StandIn {
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// How long the pointer must stay still before it counts as resting (the system's hover time).
+constexpr std::chrono::milliseconds kRestTime(400);
+// Where the stand-in's pointer goes while the X pointer is over none of its windows.
+constexpr int kNowhere = -30000;
+
+std::atomic<int> g_protocolErrors{0};
+std::atomic<bool> g_connectionLost{false};
+
+// Protocol errors (a window gone between two requests) must not end the program.
+int CountProtocolError(Display*, XErrorEvent*)
+{
+  g_protocolErrors.fetch_add(1);
+  return 0;
+}
+
+int NoteLostConnection(Display*)
+{
+  g_connectionLost.store(true);
+  return 0;
+}
+
+// Returning keeps Xlib from ending the process; the screen then reports the loss.
+void KeepRunning(Display*, void*) {}
+
+// Places one 8-bit colour channel under a visual's mask.
+struct SChannel
+{
+  int shift = 0;
+  int bits = 0;
+
+  explicit SChannel(unsigned long mask)
+  {
+    while (mask != 0 && (mask & 1) == 0)
+    {
+      mask >>= 1;
+      ++shift;
+    }
+    while ((mask & 1) != 0)
+    {
+      mask >>= 1;
+      ++bits;
+    }
+  }
+  unsigned long Place(std::uint32_t value) const
+  {
+    const std::uint32_t scaled = bits >= 8 ? value << (bits - 8) : value >> (8 - bits);
+    return static_cast<unsigned long>(scaled) << shift;
+  }
+};
+
+bool IsChildWindow(HWND window)
+{
+  return (static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)) & WS_CHILD) != 0;
+}
+
+HWND RootOf(HWND window)
+{
+  while (window != nullptr && IsChildWindow(window))
+    window = GetParent(window);
+  return window;
+}
+
+// Menus and tooltips: placed exactly, above everything, never decorated by a window manager.
+bool IsPopUp(const STopLevelWindow& window)
+{
+  if ((window.exStyle & WS_EX_TOPMOST) != 0)
+    return true;
+  return (window.style & WS_POPUP) != 0 && (window.style & WS_CAPTION) != WS_CAPTION && window.owner != nullptr;
+}
+
+// The picture of one X window: an image of its size, in shared memory where possible.
+struct SPicture
+{
+  Display* display = nullptr;
+  XImage* image = nullptr;
+  XShmSegmentInfo segment{};
+  bool shared = false;
+  std::vector<char> memory;
+
+  SPicture() = default;
+  SPicture(const SPicture&) = delete;
+  SPicture& operator=(const SPicture&) = delete;
+  ~SPicture() { Free(); }
+
+  void Free()
+  {
+    if (image == nullptr)
+      return;
+    if (shared)
+    {
+      XShmDetach(display, &segment);
+      XSync(display, False);
+      image->data = nullptr;
+      XDestroyImage(image);
+      shmdt(segment.shmaddr);
+    }
+    else
+    {
+      image->data = nullptr; // the vector owns the pixels
+      XDestroyImage(image);
+    }
+    image = nullptr;
+    shared = false;
+  }
+
+  bool MakeShared(Visual* visual, int depth, int width, int height)
+  {
+    image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
+                            static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (image == nullptr)
+      return false;
+    segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+    if (segment.shmid >= 0)
+    {
+      segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
+      segment.readOnly = False;
+      const int errors = g_protocolErrors.load();
+      const bool attached = segment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display, &segment) != 0;
+      XSync(display, False);
+      // Removed now, it goes by itself once both sides detach.
+      shmctl(segment.shmid, IPC_RMID, nullptr);
+      if (attached && g_protocolErrors.load() == errors)
+      {
+        image->data = segment.shmaddr;
+        shared = true;
+        return true;
+      }
+      if (segment.shmaddr != reinterpret_cast<char*>(-1))
+        shmdt(segment.shmaddr);
+    }
+    XDestroyImage(image);
+    image = nullptr;
+    return false;
+  }
+
+  bool Make(Display* to, Visual* visual, int depth, int width, int height, bool tryShared)
+  {
+    Free();
+    display = to;
+    if (tryShared && MakeShared(visual, depth, width, height))
+      return true;
+    image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0, nullptr,
+                         static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+    if (image == nullptr)
+      return false;
+    memory.assign(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height), 0);
+    image->data = memory.data();
+    return true;
+  }
+};
+
+// One stand-in window as the X window that shows it.
+struct SShown
+{
+  Window xWindow = 0;
+  RECT client{}; // where the X window is, on the screen
+  std::string title;
+  bool popUp = false;
+  bool mapped = false;
+  bool whole = true; // the next present sends the whole picture
+  bool seen = false;
+  SPicture picture;
+};
+
+} // namespace
+
+struct CX11Screen::SState
+{
+  Display* display = nullptr;
+  Visual* visual = nullptr;
+  int depth = 0;
+  bool direct = false; // the visual's pixels are 0x00RRGGBB words
+  bool tryShared = false;
+  bool usedShared = false;
+  Atom protocols = 0;
+  Atom deleteWindow = 0;
+  GC gc = nullptr;
+  DWORD threadId = 0;
+  int wakeFd = -1;
+  std::atomic<bool> signalled{false};
+  bool lost = false;
+  bool updating = false;
+
+  std::map<HWND, std::unique_ptr<SShown>> shown;
+  std::set<HWND> closedOutside; // their X windows were destroyed by another client
+  std::vector<std::uint32_t> scratch;
+
+  int buttonsDown = 0;
+  bool pointerInside = false;
+  bool rested = true;
+  TClock::time_point lastMotion;
+  Window grabbed = 0;
+
+  TPacer pacer;
+  TClock::time_point pacerDue = TClock::time_point::max();
+
+  long frames = 0;
+  long long pixels = 0;
+
+  ~SState()
+  {
+    if (display != nullptr && !lost)
+    {
+      shown.clear();
+      if (gc != nullptr)
+        XFreeGC(display, gc);
+      XCloseDisplay(display);
+    }
+    else
+    {
+      // A dead connection must not be written to again.
+      for (auto& entry : shown)
+        entry.second->picture.image = nullptr;
+    }
+    if (wakeFd >= 0)
+      close(wakeFd);
+  }
+
+  bool CheckLost()
+  {
+    if (!lost && g_connectionLost.load())
+      lost = true;
+    return lost;
+  }
+
+  HWND Find(Window xWindow) const
+  {
+    for (const auto& entry : shown)
+      if (entry.second->xWindow == xWindow)
+        return entry.first;
+    return nullptr;
+  }
+
+  bool IsOnScreen(HWND window) const
+  {
+    const auto found = shown.find(RootOf(window));
+    return found != shown.end() && found->second->mapped;
+  }
+
+  // --- Windows ------------------------------------------------------------------------------
+
+  void FixSize(Window xWindow, const RECT& client)
+  {
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints == nullptr)
+      return;
+    // The stand-in decides the size and place; the window manager follows them.
+    hints->flags = PMinSize | PMaxSize | PPosition | USPosition;
+    hints->x = client.left;
+    hints->y = client.top;
+    hints->min_width = hints->max_width = std::max<int>(1, client.right - client.left);
+    hints->min_height = hints->max_height = std::max<int>(1, client.bottom - client.top);
+    XSetWMNormalHints(display, xWindow, hints);
+    XFree(hints);
+  }
+
+  void Create(SShown& s, const STopLevelWindow& top)
+  {
+    const int screen = DefaultScreen(display);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = s.popUp ? True : False;
+    attributes.background_pixel = BlackPixel(display, screen);
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                            KeyReleaseMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask;
+    s.xWindow = XCreateWindow(display, RootWindow(display, screen), top.client.left, top.client.top,
+                              static_cast<unsigned>(std::max<LONG>(1, top.client.right - top.client.left)),
+                              static_cast<unsigned>(std::max<LONG>(1, top.client.bottom - top.client.top)), 0,
+                              CopyFromParent, InputOutput, CopyFromParent,
+                              CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+    if (s.xWindow == 0)
+      return;
+    if (!s.popUp)
+    {
+      XSetWMProtocols(display, s.xWindow, &deleteWindow, 1);
+      FixSize(s.xWindow, top.client);
+      const auto owner = shown.find(RootOf(top.owner));
+      if (top.owner != nullptr && owner != shown.end() && owner->second->xWindow != 0)
+        XSetTransientForHint(display, s.xWindow, owner->second->xWindow);
+    }
+    XStoreName(display, s.xWindow, top.title.c_str());
+    s.title = top.title;
+    s.client = top.client;
+    Remake(s);
+    XMapRaised(display, s.xWindow);
+  }
+
+  void Remake(SShown& s)
+  {
+    s.picture.Make(display, visual, depth, std::max<LONG>(1, s.client.right - s.client.left),
+                   std::max<LONG>(1, s.client.bottom - s.client.top), tryShared);
+    if (s.picture.image == nullptr)
+      return;
+    // A server that refused the shared memory once will refuse it again.
+    if (!s.picture.shared)
+      tryShared = false;
+    usedShared = usedShared || s.picture.shared;
+    s.whole = true;
+  }
+
+  void Follow(SShown& s, const STopLevelWindow& top)
+  {
+    const bool moved = top.client.left != s.client.left || top.client.top != s.client.top;
+    const bool sized = top.client.right - top.client.left != s.client.right - s.client.left ||
+                       top.client.bottom - top.client.top != s.client.bottom - s.client.top;
+    s.client = top.client;
+    if (sized)
+    {
+      if (!s.popUp)
+        FixSize(s.xWindow, top.client);
+      XMoveResizeWindow(display, s.xWindow, top.client.left, top.client.top,
+                        static_cast<unsigned>(std::max<LONG>(1, top.client.right - top.client.left)),
+                        static_cast<unsigned>(std::max<LONG>(1, top.client.bottom - top.client.top)));
+      Remake(s);
+    }
+    else if (moved)
+      XMoveWindow(display, s.xWindow, top.client.left, top.client.top);
+    if (top.title != s.title)
+    {
+      s.title = top.title;
+      XStoreName(display, s.xWindow, s.title.c_str());
+    }
+  }
+
+  void Forget(HWND window)
+  {
+    const auto found = shown.find(window);
+    if (found == shown.end())
+      return;
+    std::unique_ptr<SShown> gone = std::move(found->second);
+    shown.erase(found);
+    gone->picture.Free();
+    if (gone->xWindow == grabbed)
+      Ungrab();
+    if (gone->xWindow != 0)
+      XDestroyWindow(display, gone->xWindow);
+  }
+
+  void Sync()
+  {
+    for (auto& entry : shown)
+      entry.second->seen = false;
+    const std::vector<STopLevelWindow> tops = VisibleTopLevelWindows(threadId);
+    // Bottom first, so that what is on top in the stand-in is mapped last, on top.
+    for (auto top = tops.rbegin(); top != tops.rend(); ++top)
+    {
+      if (closedOutside.count(top->window) != 0 || top->client.right <= top->client.left ||
+          top->client.bottom <= top->client.top)
+        continue;
+      std::unique_ptr<SShown>& s = shown[top->window];
+      if (!s)
+      {
+        s = std::make_unique<SShown>();
+        s->popUp = IsPopUp(*top);
+        Create(*s, *top);
+      }
+      else
+        Follow(*s, *top);
+      s->seen = true;
+    }
+    std::vector<HWND> gone;
+    for (const auto& entry : shown)
+      if (!entry.second->seen)
+        gone.push_back(entry.first);
+    for (HWND window : gone)
+      Forget(window);
+    for (auto closed = closedOutside.begin(); closed != closedOutside.end();)
+      closed = IsWindow(*closed) ? std::next(closed) : closedOutside.erase(closed);
+  }
+
+  // --- Pictures -----------------------------------------------------------------------------
+
+  void Send(HWND window, SShown& s, const RECT& r)
+  {
+    XImage* image = s.picture.image;
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    if (direct)
+    {
+      auto* target = reinterpret_cast<std::uint32_t*>(image->data + static_cast<std::size_t>(r.top) * image->bytes_per_line) + r.left;
+      ComposeWindowArea(window, r, target, static_cast<std::size_t>(image->bytes_per_line / 4));
+    }
+    else
+    {
+      scratch.assign(static_cast<std::size_t>(width) * height, 0);
+      ComposeWindowArea(window, r, scratch.data(), static_cast<std::size_t>(width));
+      const SChannel red(visual->red_mask);
+      const SChannel green(visual->green_mask);
+      const SChannel blue(visual->blue_mask);
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+          const std::uint32_t rgb = scratch[static_cast<std::size_t>(y) * width + x];
+          XPutPixel(image, r.left + x, r.top + y,
+                    red.Place((rgb >> 16) & 0xFF) | green.Place((rgb >> 8) & 0xFF) | blue.Place(rgb & 0xFF));
+        }
+    }
+    if (s.picture.shared)
+      XShmPutImage(display, s.xWindow, gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(width),
+                   static_cast<unsigned>(height), False);
+    else
+      XPutImage(display, s.xWindow, gc, image, r.left, r.top, r.left, r.top, static_cast<unsigned>(width),
+                static_cast<unsigned>(height));
+    pixels += static_cast<long long>(width) * height;
+  }
+
+  void Present()
+  {
+    bool sent = false;
+    bool sharedSent = false;
+    for (auto& entry : shown)
+    {
+      SShown& s = *entry.second;
+      // Taken whatever happens, so that nothing old is sent later.
+      std::vector<RECT> rects = TakeWindowDamage(entry.first);
+      if (!s.mapped || s.picture.image == nullptr)
+        continue;
+      const RECT all{0, 0, std::min<LONG>(s.client.right - s.client.left, s.picture.image->width),
+                     std::min<LONG>(s.client.bottom - s.client.top, s.picture.image->height)};
+      if (s.whole)
+        rects.assign(1, all);
+      s.whole = false;
+      for (RECT r : rects)
+      {
+        r = RECT{std::max(r.left, all.left), std::max(r.top, all.top), std::min(r.right, all.right),
+                 std::min(r.bottom, all.bottom)};
+        if (r.right <= r.left || r.bottom <= r.top)
+          continue;
+        Send(entry.first, s, r);
+        sent = true;
+        sharedSent = sharedSent || s.picture.shared;
+      }
+    }
+    if (!sent)
+      return;
+    ++frames;
+    // The server reads shared pixels later: they must not change before it did.
+    if (sharedSent)
+      XSync(display, False);
+  }
+
+  // --- Input --------------------------------------------------------------------------------
+
+  // Puts the window the person is in on top of the stand-in's windows too, so that the
+  // stand-in finds it under the pointer as the person sees it.
+  void Raise(HWND window)
+  {
+    if ((static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)) & WS_EX_TOPMOST) == 0 && IsWindowEnabled(window))
+      SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+
+  void MovePointer(HWND window, int x, int y)
+  {
+    POINT point{x, y};
+    ClientToScreen(window, &point);
+    InjectMouseMove(point.x, point.y);
+    lastMotion = TClock::now();
+    rested = false;
+  }
+
+  void Button(HWND window, unsigned int button, bool down, int x, int y)
+  {
+    MovePointer(window, x, y);
+    if (button == Button4 || button == Button5)
+    {
+      if (down && IsOnScreen(GetFocusTarget()))
+        InjectMouseWheel(button == Button4 ? WHEEL_DELTA : -WHEEL_DELTA);
+      return;
+    }
+    EMouseButton which = EMouseButton::left;
+    if (button == Button2)
+      which = EMouseButton::middle;
+    else if (button == Button3)
+      which = EMouseButton::right;
+    else if (button != Button1)
+      return;
+    if (down)
+      Raise(window);
+    buttonsDown = std::max(0, buttonsDown + (down ? 1 : -1));
+    InjectMouseButton(which, down);
+  }
+
+  static HWND GetFocusTarget()
+  {
+    HWND const focus = GetFocus();
+    return focus != nullptr ? focus : GetActiveWindow();
+  }
+
+  void Key(XKeyEvent& event, bool down)
+  {
+    unsigned long keySym = XLookupKeysym(&event, 0);
+    // NumLock (the second modifier on every usual layout) makes the keypad type digits.
+    if ((event.state & Mod2Mask) != 0)
+    {
+      const unsigned long second = XLookupKeysym(&event, 1);
+      if (IsKeypadKey(second))
+        keySym = second;
+    }
+    const int key = VirtualKeyFromKeySym(keySym);
+    // Keys go to the focus window, and only while a person can see it.
+    if (key != 0 && IsOnScreen(GetFocusTarget()))
+      InjectKey(key, down);
+  }
+
+  void Close(HWND window)
+  {
+    PostMessageA(window, WM_CLOSE, 0, 0);
+  }
+
+  void Handle(XEvent& event)
+  {
+    const HWND window = Find(event.xany.window);
+    if (window == nullptr)
+      return; // a window already forgotten
+    SShown& s = *shown[window];
+    switch (event.type)
+    {
+    case Expose:
+      if (event.xexpose.count == 0)
+        s.whole = true;
+      break;
+    case MapNotify:
+      s.mapped = true;
+      s.whole = true;
+      break;
+    case UnmapNotify:
+      s.mapped = false;
+      break;
+    case DestroyNotify:
+      // Another client destroyed it (the screen forgets its own before destroying them).
+      s.xWindow = 0;
+      shown.erase(window);
+      closedOutside.insert(window);
+      Close(window);
+      break;
+    case ClientMessage:
+      if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow)
+        Close(window);
+      break;
+    case ConfigureNotify:
+      FollowWindowManager(window, s, event.xconfigure);
+      break;
+    case MotionNotify:
+      MovePointer(window, event.xmotion.x, event.xmotion.y);
+      break;
+    case ButtonPress:
+    case ButtonRelease:
+      Button(window, event.xbutton.button, event.type == ButtonPress, event.xbutton.x, event.xbutton.y);
+      break;
+    case KeyPress:
+    case KeyRelease:
+      Key(event.xkey, event.type == KeyPress);
+      break;
+    case EnterNotify:
+      pointerInside = true;
+      if (buttonsDown == 0)
+        Raise(window);
+      MovePointer(window, event.xcrossing.x, event.xcrossing.y);
+      break;
+    case LeaveNotify:
+      pointerInside = false;
+      // While a button is down the stand-in's capture follows the pointer out of the window.
+      if (buttonsDown == 0 && grabbed == 0)
+        InjectMouseMove(kNowhere, kNowhere);
+      break;
+    default:
+      break;
+    }
+  }
+
+  // A window manager that placed a window elsewhere: the stand-in window follows it, so that
+  // points on the screen mean the same to both.
+  void FollowWindowManager(HWND window, SShown& s, const XConfigureEvent& event)
+  {
+    if (s.popUp || event.send_event == False)
+      return;
+    const int dx = event.x - s.client.left;
+    const int dy = event.y - s.client.top;
+    if (dx == 0 && dy == 0)
+      return;
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    s.client = RECT{s.client.left + dx, s.client.top + dy, s.client.right + dx, s.client.bottom + dy};
+    SetWindowPos(window, nullptr, frame.left + dx, frame.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  void Ungrab()
+  {
+    if (grabbed == 0)
+      return;
+    XUngrabPointer(display, CurrentTime);
+    grabbed = 0;
+  }
+
+  // While a stand-in window holds the mouse capture, the pointer is grabbed for it: a click
+  // outside every window of the stand-in still reaches it (a pop-up menu then closes).
+  void FollowCapture()
+  {
+    const HWND capture = GetCapture();
+    const auto found = capture != nullptr ? shown.find(RootOf(capture)) : shown.end();
+    const Window want = found != shown.end() && found->second->mapped ? found->second->xWindow : 0;
+    if (want == grabbed)
+      return;
+    Ungrab();
+    if (want != 0 && XGrabPointer(display, want, True,
+                                  ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
+                                      LeaveWindowMask,
+                                  GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) == GrabSuccess)
+      grabbed = want;
+  }
+
+  void Rest()
+  {
+    if (pointerInside && !rested && buttonsDown == 0 && TClock::now() - lastMotion >= kRestTime)
+    {
+      InjectMouseRest();
+      rested = true;
+    }
+  }
+
+  void DrainEvents()
+  {
+    while (!CheckLost() && XPending(display) > 0)
+    {
+      XEvent event{};
+      XNextEvent(display, &event);
+      Handle(event);
+    }
+  }
+};
+
+CX11Screen::CX11Screen() : m_state(std::make_unique<SState>()) {}
+
+CX11Screen::~CX11Screen()
+{
+  if (&Screen() == this)
+    SetScreen(nullptr);
+}
+
+bool CX11Screen::Open(const char* displayName, std::string& error)
+{
+  SState& state = *m_state;
+  if (state.display != nullptr)
+    return true;
+  const char* name = displayName != nullptr ? displayName : XDisplayName(nullptr);
+  if (name == nullptr || name[0] == '\0')
+  {
+    error = "no X display to show the window on (DISPLAY is not set)";
+    return false;
+  }
+  Display* display = XOpenDisplay(name);
+  if (display == nullptr)
+  {
+    error = std::string("cannot open the X display '") + name + "'";
+    return false;
+  }
+  XSetErrorHandler(CountProtocolError);
+  XSetIOErrorHandler(NoteLostConnection);
+  XSetIOErrorExitHandler(display, KeepRunning, nullptr);
+  g_connectionLost.store(false);
+  const int screen = DefaultScreen(display);
+  Visual* visual = DefaultVisual(display, screen);
+  if (visual == nullptr || visual->c_class != TrueColor)
+  {
+    XCloseDisplay(display);
+    error = std::string("the X display '") + name + "' shows no true colour";
+    return false;
+  }
+  state.display = display;
+  state.visual = visual;
+  state.depth = DefaultDepth(display, screen);
+  state.tryShared = XShmQueryExtension(display) != False;
+  XImage* probe = XCreateImage(display, visual, static_cast<unsigned>(state.depth), ZPixmap, 0, nullptr, 1, 1, 32, 0);
+  state.direct = probe != nullptr && probe->bits_per_pixel == 32 && probe->byte_order == LSBFirst &&
+                 visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
+  if (probe != nullptr)
+    XDestroyImage(probe);
+  state.protocols = XInternAtom(display, "WM_PROTOCOLS", False);
+  state.deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
+  state.gc = XCreateGC(display, RootWindow(display, screen), 0, nullptr);
+  state.threadId = GetCurrentThreadId();
+  state.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  // Held keys then repeat as presses only, which the stand-in counts as repeats.
+  XkbSetDetectableAutoRepeat(display, True, nullptr);
+  return true;
+}
+
+bool CX11Screen::IsLive() const
+{
+  return m_state->display != nullptr && !m_state->lost;
+}
+
+DWORD CX11Screen::GetThreadId() const
+{
+  return m_state->threadId;
+}
+
+bool CX11Screen::Update()
+{
+  SState& state = *m_state;
+  if (state.display == nullptr || state.CheckLost())
+    return false;
+  // A window procedure called from here may run a loop of its own that waits.
+  if (state.updating)
+    return true;
+  state.updating = true;
+  if (state.pacer)
+    state.pacerDue = state.pacer();
+  state.DrainEvents();
+  if (!state.CheckLost())
+  {
+    state.Sync();
+    state.FollowCapture();
+    state.Rest();
+    state.Present();
+    XFlush(state.display);
+  }
+  state.updating = false;
+  return !state.CheckLost();
+}
+
+void CX11Screen::Wait(TClock::time_point deadline)
+{
+  SState& state = *m_state;
+  TClock::time_point until = std::min(deadline, state.pacerDue);
+  if (state.pointerInside && !state.rested && state.buttonsDown == 0)
+    until = std::min(until, state.lastMotion + kRestTime);
+  const bool connected = state.display != nullptr && !state.CheckLost();
+  if (connected && XPending(state.display) > 0)
+    return;
+  pollfd fds[2] = {{state.wakeFd, POLLIN, 0}, {connected ? ConnectionNumber(state.display) : -1, POLLIN, 0}};
+  timespec timeout{};
+  timespec* limit = nullptr;
+  if (until != TClock::time_point::max())
+  {
+    const auto left = std::max(TClock::duration::zero(), until - TClock::now());
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+    timeout.tv_sec = static_cast<time_t>(seconds.count());
+    timeout.tv_nsec = static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count());
+    limit = &timeout;
+  }
+  if (ppoll(fds, 2, limit, nullptr) > 0 && (fds[0].revents & POLLIN) != 0)
+  {
+    state.signalled.store(false);
+    eventfd_t value = 0;
+    eventfd_read(state.wakeFd, &value);
+  }
+}
+
+void CX11Screen::Wake()
+{
+  SState& state = *m_state;
+  if (state.wakeFd >= 0 && !state.signalled.exchange(true))
+    eventfd_write(state.wakeFd, 1);
+}
+
+void CX11Screen::SetPacer(TPacer pacer)
+{
+  m_state->pacer = std::move(pacer);
+  m_state->pacerDue = TClock::time_point::max();
+}
+
+bool CX11Screen::IsLost() const
+{
+  return m_state->CheckLost();
+}
+
+unsigned long CX11Screen::GetXWindow(HWND window) const
+{
+  const auto found = m_state->shown.find(window);
+  return found != m_state->shown.end() ? found->second->xWindow : 0;
+}
+
+long CX11Screen::GetFramesPresented() const
+{
+  return m_state->frames;
+}
+
+long long CX11Screen::GetPixelsSent() const
+{
+  return m_state->pixels;
+}
+
+bool CX11Screen::UsesSharedMemory() const
+{
+  return m_state->usedShared;
+}
+
+} // namespace Win32StandIn

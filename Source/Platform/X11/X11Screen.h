@@ -1,0 +1,61 @@
+#pragma once
+// The stand-in's screen on a real X11 display. Every visible top-level window of the screen's
+// thread is an X window of its client size at its screen point: pop-ups (menus, tooltips) are
+// override-redirect, owned windows (dialogs) transient for their owner's X window. X windows
+// come, move, show, hide and go as the stand-in windows do, show what the stand-in drew (only
+// the rectangles it damaged, through shared memory where the server offers it) and feed the
+// pointer and keyboard into the stand-in's input as a person at its screen would act.
+//
+// Closing an X window (the window manager's close, or the X window destroyed by another client)
+// sends WM_CLOSE to its stand-in window, which decides. A lost connection ends the screen: Update
+// answers false from then on.
+
+#include "Platform/Win32/Screen.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Win32StandIn {
+
+class CX11Screen final : public IScreen
+{
+public:
+  using TClock = std::chrono::steady_clock;
+  // Called on every Update; answers when it next wants one (it is due again at that time).
+  using TPacer = std::function<TClock::time_point()>;
+
+  CX11Screen();
+  ~CX11Screen() override;
+  CX11Screen(const CX11Screen&) = delete;
+  CX11Screen& operator=(const CX11Screen&) = delete;
+
+  // Connects to the display (null: the one $DISPLAY names) for the calling thread's windows.
+  // False, with a message, when there is no display or it cannot show true colour.
+  bool Open(const char* displayName, std::string& error);
+
+  bool IsLive() const override;
+  DWORD GetThreadId() const override;
+  bool Update() override;
+  void Wait(TClock::time_point deadline) override;
+  void Wake() override;
+
+  void SetPacer(TPacer pacer);
+  // Whether the connection to the display was lost.
+  bool IsLost() const;
+
+  // The X window that shows a stand-in window (0 when none does).
+  unsigned long GetXWindow(HWND window) const;
+  // Updates that sent pixels, and the pixels sent, so far.
+  long GetFramesPresented() const;
+  long long GetPixelsSent() const;
+  // Whether pixels go through shared memory.
+  bool UsesSharedMemory() const;
+
+private:
+  struct SState;
+  std::unique_ptr<SState> m_state;
+};
+
+} // namespace Win32StandIn

@@ -1,0 +1,55 @@
+#pragma once
+
+// One run of the host program as a user starts it, with what it wrote to both streams, and the
+// state chunks such runs load.
+
+#include "HostFixture.h"
+#include "HostOptions.h"
+#include "HostSession.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ZentuTest {
+
+struct SProgramRun
+{
+  int code;
+  std::string out;
+  std::string err; // the program's error stream and the notes it writes to stderr
+};
+
+inline SProgramRun RunHostProgram(const std::vector<std::string>& arguments)
+{
+  std::vector<const char*> argv = {"wavelorn-host"};
+  for (const std::string& argument : arguments)
+    argv.push_back(argument.c_str());
+  WavelornHost::SHostOptions options;
+  std::string error;
+  if (!WavelornHost::ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error))
+    return {WavelornHost::kExitUsage, "", error};
+  std::ostringstream out;
+  std::ostringstream err;
+  ::testing::internal::CaptureStderr();
+  const int code = WavelornHost::RunHost(options, ModulePath(), out, err);
+  const std::string notes = ::testing::internal::GetCapturedStderr();
+  return {code, out.str(), err.str() + notes};
+}
+
+// A state chunk as the host stores it around the XML text of a "Preset" document.
+inline std::string StateChunk(const std::string& text)
+{
+  std::string chunk(56, '\0');
+  const std::int32_t size = static_cast<std::int32_t>(text.size() + 57);
+  const std::uint32_t type = 0x7679726E; // 'vyrn'
+  std::memcpy(&chunk[0], &size, 4);
+  std::memcpy(&chunk[20], &type, 4);
+  return chunk + text + '\0';
+}
+
+} // namespace ZentuTest

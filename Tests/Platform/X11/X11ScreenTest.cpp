@@ -1,0 +1,525 @@
+// The stand-in's windows shown on a display of the test's own: their pictures, what is sent of
+// them, and input made with the X server's test extension, as a person at the display would.
+
+#include "Platform/X11/X11Screen.h"
+#include "Platform/Win32/Gdi.h"
+#include "Platform/Win32/User32.h"
+#include "Platform/Win32/User32Input.h"
+#include "Platform/Win32/User32Paint.h"
+#include "Platform/X11/X11KeyMap.h"
+
+#include "Support/EnvironmentGuard.h"
+#include "Support/VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace Win32StandIn;
+
+namespace {
+
+struct SReceived
+{
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+std::vector<SReceived>& Received()
+{
+  static std::vector<SReceived> received;
+  return received;
+}
+
+constexpr COLORREF Rgb(unsigned r, unsigned g, unsigned b)
+{
+  return COLORREF(r | (g << 8) | (b << 16));
+}
+
+COLORREF g_fill = Rgb(200, 30, 40);
+
+// Left half g_fill, right half blue; records the input it gets.
+LRESULT CALLBACK PresentedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  switch (message)
+  {
+  case WM_PAINT: {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window, &paint);
+    RECT client{};
+    GetClientRect(window, &client);
+    RECT left = client;
+    left.right = client.right / 2;
+    RECT right = client;
+    right.left = left.right;
+    HBRUSH fill = CreateSolidBrush(g_fill);
+    HBRUSH blue = CreateSolidBrush(Rgb(0, 0, 255));
+    FillRect(dc, &left, fill);
+    FillRect(dc, &right, blue);
+    DeleteObject(fill);
+    DeleteObject(blue);
+    EndPaint(window, &paint);
+    return 0;
+  }
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONUP:
+  case WM_MOUSEWHEEL:
+  case WM_KEYDOWN:
+  case WM_KEYUP:
+  case WM_CHAR:
+    Received().push_back({message, wParam, lParam});
+    return 0;
+  case WM_CLOSE:
+    Received().push_back({message, wParam, lParam});
+    return DefWindowProcA(window, message, wParam, lParam);
+  default:
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+const char* PresentedClass()
+{
+  static const bool registered = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = PresentedProc;
+    windowClass.lpszClassName = "X11ScreenTestWindow";
+    return RegisterClassA(&windowClass) != 0;
+  }();
+  return registered ? "X11ScreenTestWindow" : nullptr;
+}
+
+COLORREF g_widgetFill = Rgb(0, 200, 0);
+
+// A child window of one colour: a widget.
+LRESULT CALLBACK WidgetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message != WM_PAINT)
+    return DefWindowProcA(window, message, wParam, lParam);
+  PAINTSTRUCT paint{};
+  HDC dc = BeginPaint(window, &paint);
+  RECT client{};
+  GetClientRect(window, &client);
+  HBRUSH fill = CreateSolidBrush(g_widgetFill);
+  FillRect(dc, &client, fill);
+  DeleteObject(fill);
+  EndPaint(window, &paint);
+  return 0;
+}
+
+const char* WidgetClass()
+{
+  static const bool registered = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = WidgetProc;
+    windowClass.lpszClassName = "X11ScreenTestWidget";
+    return RegisterClassA(&windowClass) != 0;
+  }();
+  return registered ? "X11ScreenTestWidget" : nullptr;
+}
+
+class X11ScreenTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
+    probe = XOpenDisplay(display.GetName().c_str());
+    ASSERT_NE(probe, nullptr);
+    ResetInput();
+    Received().clear();
+    g_fill = Rgb(200, 30, 40);
+    g_widgetFill = Rgb(0, 200, 0);
+    std::string error;
+    ASSERT_TRUE(screen.Open(display.GetName().c_str(), error)) << error;
+    SetScreen(&screen);
+    window = CreateWindowExA(0, PresentedClass(), "Scope", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150, nullptr, nullptr,
+                             nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(PumpUntil([this] { return IsMapped(XWindow()) && screen.GetFramesPresented() > 0; }));
+  }
+  void TearDown() override
+  {
+    SetScreen(nullptr);
+    if (window != nullptr && IsWindow(window))
+      DestroyWindow(window);
+    if (probe != nullptr)
+      XCloseDisplay(probe);
+    ResetInput();
+  }
+
+  // Serves the screen and the stand-in's queue until the condition holds (false after 5 s).
+  bool PumpUntil(const std::function<bool()>& condition)
+  {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < end)
+    {
+      screen.Update();
+      MSG message{};
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+      {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+      }
+      if (condition())
+        return true;
+      screen.Wait(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  void PumpFor(std::chrono::milliseconds time)
+  {
+    const auto end = std::chrono::steady_clock::now() + time;
+    PumpUntil([&] { return std::chrono::steady_clock::now() >= end; });
+  }
+
+  Window XWindow(HWND of = nullptr) const { return static_cast<Window>(screen.GetXWindow(of ? of : window)); }
+
+  bool IsMapped(Window xWindow)
+  {
+    XWindowAttributes attributes{};
+    return xWindow != 0 && XGetWindowAttributes(probe, xWindow, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+  }
+
+  XWindowAttributes Attributes(Window xWindow)
+  {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(probe, xWindow, &attributes);
+    return attributes;
+  }
+
+  // What the display shows in the X window, as 0x00RRGGBB (the server's 24-bit visual).
+  std::vector<std::uint32_t> Shown(int width, int height, HWND of = nullptr)
+  {
+    std::vector<std::uint32_t> pixels;
+    XImage* image = XGetImage(probe, XWindow(of), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr)
+      return pixels;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
+    XDestroyImage(image);
+    return pixels;
+  }
+
+  // The X window shows the stand-in window's picture, once the paints pending are done.
+  bool ShowsTheWindow(int width, int height, HWND of = nullptr)
+  {
+    return PumpUntil([&] { return Shown(width, height, of) == CaptureWindow(of ? of : window).pixels; });
+  }
+
+  // Moves the display's pointer to a point of the X window.
+  void PointAt(int x, int y, HWND of = nullptr)
+  {
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(probe, XWindow(of), DefaultRootWindow(probe), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(probe, DefaultScreen(probe), rootX, rootY, CurrentTime);
+    XFlush(probe);
+  }
+
+  void TypeKey(KeySym keySym)
+  {
+    const KeyCode code = XKeysymToKeycode(probe, keySym);
+    XTestFakeKeyEvent(probe, code, True, CurrentTime);
+    XTestFakeKeyEvent(probe, code, False, CurrentTime);
+    XFlush(probe);
+  }
+
+  const SReceived* Find(UINT message) const
+  {
+    for (const SReceived& received : Received())
+      if (received.message == message)
+        return &received;
+    return nullptr;
+  }
+
+  HWND MakeOwned(DWORD style, int x, int y, int width, int height)
+  {
+    return CreateWindowExA(0, PresentedClass(), "Owned", style | WS_VISIBLE, x, y, width, height, window, nullptr,
+                           nullptr, nullptr);
+  }
+
+  ZentuTest::CVirtualDisplay display;
+  Display* probe = nullptr;
+  HWND window = nullptr;
+  CX11Screen screen;
+};
+
+TEST_F(X11ScreenTest, TheXWindowShowsTheStandInWindowAndFollowsItsChanges)
+{
+  const XWindowAttributes attributes = Attributes(XWindow());
+  ASSERT_EQ(attributes.width, 200);
+  ASSERT_EQ(attributes.height, 150);
+  EXPECT_TRUE(ShowsTheWindow(200, 150));
+  const CWindowImage captured = CaptureWindow(window);
+  EXPECT_EQ(captured.At(10, 10), 0xC81E28u);
+  EXPECT_EQ(captured.At(190, 140), 0x0000FFu);
+
+  g_fill = Rgb(10, 220, 30);
+  InvalidateRect(window, nullptr, TRUE);
+  ASSERT_TRUE(PumpUntil([this] { return Shown(1, 1) == std::vector<std::uint32_t>{0x0ADC1Eu}; }));
+  EXPECT_TRUE(ShowsTheWindow(200, 150));
+}
+
+TEST_F(X11ScreenTest, FollowsTheWindowsPlaceSizeAndTitle)
+{
+  SetWindowPos(window, nullptr, 40, 30, 260, 90, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowTextA(window, "Scope 2");
+  ASSERT_TRUE(PumpUntil([this] {
+    const XWindowAttributes a = Attributes(XWindow());
+    return a.x == 40 && a.y == 30 && a.width == 260 && a.height == 90;
+  }));
+  char* name = nullptr;
+  ASSERT_NE(XFetchName(probe, XWindow(), &name), 0);
+  EXPECT_STREQ(name, "Scope 2");
+  XFree(name);
+  EXPECT_TRUE(ShowsTheWindow(260, 90));
+}
+
+TEST_F(X11ScreenTest, EveryVisibleTopLevelWindowIsAnXWindowOfItsKind)
+{
+  const HWND menu = MakeOwned(WS_POPUP | WS_BORDER, 150, 160, 80, 60);
+  const HWND dialog = MakeOwned(WS_POPUP | WS_CAPTION, 320, 130, 100, 70);
+  ASSERT_TRUE(PumpUntil([&] { return IsMapped(XWindow(menu)) && IsMapped(XWindow(dialog)); }));
+  const XWindowAttributes menuAttributes = Attributes(XWindow(menu));
+  EXPECT_TRUE(menuAttributes.override_redirect);
+  EXPECT_EQ(menuAttributes.x, 151); // its client area, inside the border
+  EXPECT_EQ(menuAttributes.y, 161);
+  EXPECT_FALSE(Attributes(XWindow(dialog)).override_redirect);
+  Window owner = 0;
+  ASSERT_NE(XGetTransientForHint(probe, XWindow(dialog), &owner), 0);
+  EXPECT_EQ(owner, XWindow());
+  RECT client{};
+  GetClientRect(menu, &client);
+  EXPECT_TRUE(ShowsTheWindow(client.right, client.bottom, menu));
+
+  const Window menuWindow = XWindow(menu);
+  ShowWindow(menu, SW_HIDE);
+  ASSERT_TRUE(PumpUntil([&] { return XWindow(menu) == 0 && !IsMapped(menuWindow); }));
+  ShowWindow(menu, SW_SHOW);
+  ASSERT_TRUE(PumpUntil([&] { return IsMapped(XWindow(menu)); }));
+  const Window dialogWindow = XWindow(dialog);
+  DestroyWindow(dialog);
+  EXPECT_TRUE(PumpUntil([&] { return XWindow(dialog) == 0 && !IsMapped(dialogWindow); }));
+  DestroyWindow(menu);
+}
+
+TEST_F(X11ScreenTest, AOneWidgetChangeSendsOnlyThatWidgetsPixels)
+{
+  const HWND widget = CreateWindowExA(0, WidgetClass(), "", WS_CHILD | WS_VISIBLE, 20, 30, 40, 25, window, nullptr,
+                                      nullptr, nullptr);
+  ASSERT_NE(widget, nullptr);
+  ASSERT_TRUE(ShowsTheWindow(200, 150));
+  // Settled: nothing changes, nothing is sent.
+  const long long settled = screen.GetPixelsSent();
+  const long frames = screen.GetFramesPresented();
+  PumpFor(std::chrono::milliseconds(300));
+  EXPECT_EQ(screen.GetPixelsSent(), settled);
+  EXPECT_EQ(screen.GetFramesPresented(), frames);
+
+  g_widgetFill = Rgb(250, 250, 0);
+  InvalidateRect(widget, nullptr, FALSE);
+  ASSERT_TRUE(PumpUntil([&] { return screen.GetFramesPresented() > frames; }));
+  EXPECT_EQ(screen.GetPixelsSent() - settled, 40 * 25);
+  EXPECT_TRUE(ShowsTheWindow(200, 150));
+  EXPECT_EQ(CaptureWindow(window).At(25, 35), 0xFAFA00u);
+}
+
+TEST_F(X11ScreenTest, ClicksReachTheStandInWindowAtTheirClientPoint)
+{
+  PointAt(30, 20);
+  XTestFakeButtonEvent(probe, 1, True, CurrentTime);
+  XTestFakeButtonEvent(probe, 1, False, CurrentTime);
+  XFlush(probe);
+  ASSERT_TRUE(PumpUntil([this] { return Find(WM_LBUTTONUP) != nullptr; }));
+  const SReceived* down = Find(WM_LBUTTONDOWN);
+  ASSERT_NE(down, nullptr);
+  EXPECT_EQ(LOWORD(down->lParam), 30);
+  EXPECT_EQ(HIWORD(down->lParam), 20);
+  EXPECT_EQ(down->wParam & MK_LBUTTON, MK_LBUTTON);
+  POINT pointer{};
+  GetCursorPos(&pointer);
+  EXPECT_EQ(pointer.x, 130);
+  EXPECT_EQ(pointer.y, 120);
+}
+
+TEST_F(X11ScreenTest, KeysAndTheWheelReachTheFocusWindowOnlyWhileItIsOnScreen)
+{
+  SetFocus(window);
+  PointAt(50, 50);
+  TypeKey(XK_a);
+  TypeKey(XK_KP_Add);
+  XTestFakeButtonEvent(probe, 4, True, CurrentTime);
+  XTestFakeButtonEvent(probe, 4, False, CurrentTime);
+  XFlush(probe);
+  ASSERT_TRUE(PumpUntil([this] { return Received().size() >= 7; }));
+  std::vector<WPARAM> typed;
+  for (const SReceived& received : Received())
+    if (received.message == WM_CHAR)
+      typed.push_back(received.wParam);
+  EXPECT_EQ(typed, (std::vector<WPARAM>{'a', '+'}));
+  EXPECT_EQ(Find(WM_KEYDOWN)->wParam, WPARAM('A'));
+  ASSERT_NE(Find(WM_MOUSEWHEEL), nullptr);
+  EXPECT_EQ(static_cast<short>(HIWORD(Find(WM_MOUSEWHEEL)->wParam)), WHEEL_DELTA);
+
+  // A window nobody sees takes no keys, even with the focus.
+  const HWND hidden = CreateWindowExA(0, PresentedClass(), "Hidden", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                      nullptr, nullptr);
+  SetFocus(hidden);
+  Received().clear();
+  TypeKey(XK_b);
+  XTestFakeButtonEvent(probe, 5, True, CurrentTime);
+  XTestFakeButtonEvent(probe, 5, False, CurrentTime);
+  XFlush(probe);
+  PumpFor(std::chrono::milliseconds(300));
+  SetFocus(window);
+  TypeKey(XK_c);
+  ASSERT_TRUE(PumpUntil([this] { return Find(WM_KEYUP) != nullptr; }));
+  EXPECT_EQ(Find(WM_KEYDOWN)->wParam, WPARAM('C'));
+  EXPECT_EQ(Find(WM_MOUSEWHEEL), nullptr);
+  DestroyWindow(hidden);
+}
+
+TEST_F(X11ScreenTest, ClosingOrDestroyingTheXWindowFromOutsideClosesTheStandInWindow)
+{
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = XWindow();
+  close.xclient.message_type = XInternAtom(probe, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(probe, "WM_DELETE_WINDOW", False));
+  XSendEvent(probe, XWindow(), False, NoEventMask, &close);
+  XFlush(probe);
+  EXPECT_TRUE(PumpUntil([this] { return !IsWindow(window); }));
+  EXPECT_NE(Find(WM_CLOSE), nullptr);
+
+  Received().clear();
+  window = CreateWindowExA(0, PresentedClass(), "Scope", WS_POPUP | WS_VISIBLE, 100, 100, 200, 150, nullptr, nullptr,
+                           nullptr, nullptr);
+  ASSERT_TRUE(PumpUntil([this] { return IsMapped(XWindow()); }));
+  XDestroyWindow(probe, XWindow());
+  XFlush(probe);
+  EXPECT_TRUE(PumpUntil([this] { return !IsWindow(window); }));
+  EXPECT_NE(Find(WM_CLOSE), nullptr);
+  EXPECT_TRUE(screen.Update());
+}
+
+TEST_F(X11ScreenTest, MessageWaitsKeepTheScreenAliveAndSleepWhileNothingHappens)
+{
+  // A modal-style loop: the screen is served only through the stand-in's own waits.
+  long updates = 0;
+  screen.SetPacer([&] {
+    ++updates;
+    return std::chrono::steady_clock::time_point::max();
+  });
+  g_fill = Rgb(10, 20, 250);
+  SetTimer(window, 1, 300, nullptr);
+  InvalidateRect(window, nullptr, FALSE);
+  MSG message{};
+  int timers = 0;
+  while (timers < 2 && GetMessageA(&message, nullptr, 0, 0) > 0)
+  {
+    if (message.message == WM_TIMER)
+      ++timers;
+    DispatchMessageA(&message);
+  }
+  KillTimer(window, 1);
+  screen.SetPacer(nullptr);
+  EXPECT_EQ(Shown(1, 1), std::vector<std::uint32_t>{0x0A14FAu});
+  // About 0.6 s of waiting: a handful of wakes, not a spin.
+  EXPECT_GT(updates, 0);
+  EXPECT_LT(updates, 30);
+}
+
+TEST(X11ScreenLostTest, ALostConnectionEndsTheScreenWithoutEndingTheProcess)
+{
+  auto display = std::make_unique<ZentuTest::CVirtualDisplay>();
+  ASSERT_FALSE(display->GetName().empty());
+  CX11Screen screen;
+  std::string error;
+  ASSERT_TRUE(screen.Open(display->GetName().c_str(), error)) << error;
+  EXPECT_TRUE(screen.Update());
+  display.reset();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (screen.Update() && std::chrono::steady_clock::now() < end)
+    screen.Wait(std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
+  EXPECT_TRUE(screen.IsLost());
+  EXPECT_FALSE(screen.IsLive());
+}
+
+TEST(X11ScreenOpenTest, WithoutADisplayOpenFailsWithAMessage)
+{
+  {
+    ZentuTest::CEnvironmentGuard noDisplay("DISPLAY", nullptr);
+    CX11Screen screen;
+    std::string error;
+    EXPECT_FALSE(screen.Open(nullptr, error));
+    EXPECT_NE(error.find("DISPLAY"), std::string::npos) << error;
+    EXPECT_FALSE(screen.IsLive());
+    EXPECT_FALSE(screen.Update());
+  }
+  CX11Screen screen;
+  std::string error;
+  EXPECT_FALSE(screen.Open(":65000", error));
+  EXPECT_NE(error.find(":65000"), std::string::npos) << error;
+}
+TEST(X11KeyMapTest, KeySymbolsBecomeTheStandInsVirtualKeys)
+{
+  const struct
+  {
+    unsigned long keySym;
+    int virtualKey;
+  } cases[] = {
+      {XK_a, 'A'},
+      {XK_z, 'Z'},
+      {XK_Q, 'Q'},
+      {XK_0, '0'},
+      {XK_9, '9'},
+      {XK_Return, VK_RETURN},
+      {XK_KP_Enter, VK_RETURN},
+      {XK_Escape, VK_ESCAPE},
+      {XK_BackSpace, VK_BACK},
+      {XK_Tab, VK_TAB},
+      {XK_space, VK_SPACE},
+      {XK_Left, VK_LEFT},
+      {XK_Up, VK_UP},
+      {XK_Next, VK_NEXT},
+      {XK_Delete, VK_DELETE},
+      {XK_Shift_R, VK_RSHIFT},
+      {XK_Control_L, VK_LCONTROL},
+      {XK_Alt_L, VK_LMENU},
+      {XK_plus, VK_OEM_PLUS},
+      {XK_equal, VK_OEM_PLUS},
+      {XK_minus, VK_OEM_MINUS},
+      {XK_period, VK_OEM_PERIOD},
+      {XK_comma, VK_OEM_COMMA},
+      {XK_KP_0, VK_NUMPAD0},
+      {XK_KP_9, VK_NUMPAD0 + 9},
+      {XK_KP_Add, VK_ADD},
+      {XK_KP_Subtract, VK_SUBTRACT},
+      {XK_KP_Decimal, VK_DECIMAL},
+      {XK_KP_Enter, VK_RETURN},
+      {XK_KP_End, VK_END},
+      {XK_KP_Up, VK_UP},
+      {XK_F1, 0},
+      {XK_eacute, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(VirtualKeyFromKeySym(c.keySym), c.virtualKey) << std::hex << c.keySym;
+}
+
+} // namespace

@@ -1,0 +1,27 @@
+#pragma once
+
+// Saved instance states as files: read with their limits and a quick look at the text before the
+// plug-in parses it, and compared with what the plug-in made of them.
+
+#include <string>
+#include <vector>
+
+namespace WavelornHost {
+
+// Far more attributes than any state writes (it writes none). The XML library looks each one up
+// among its element's others and builds every one on the heap: a file of nothing but attributes
+// would take seconds to parse, minutes when they share an element.
+constexpr int kMaxStateAttributes = 4096;
+
+// The state chunk in the file at path. False with the reason in error when the file cannot be
+// read (isFileError) or is not a whole state: cut short, tags that do not pair up, more than
+// kMaxStateAttributes attributes.
+bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, bool& isFileError,
+                   std::string& error);
+
+// The values (leaf elements, "Preset/param3 = 75") of the stored chunk that the saved chunk does
+// not hold as they were stored, at most limit of them and then how many more.
+std::string DescribeSkipped(const std::vector<unsigned char>& stored, const std::vector<unsigned char>& saved,
+                            int limit);
+
+} // namespace WavelornHost
