@@ -161,7 +161,9 @@ TEST_F(MenuTest, OnScreenTheMenuIsChosenWithMouseOrKeysAndDismissedWithEscapeOrA
     auto const choice = TakeChoice();
     EXPECT_EQ(choice.first, c.position) << c.name;
     if (c.position >= 0)
+    {
       EXPECT_EQ(choice.second, c.sub ? m_sub : m_menu) << c.name;
+    }
     EXPECT_EQ(GetCapture(), nullptr) << c.name;
   }
   ResetInput();
