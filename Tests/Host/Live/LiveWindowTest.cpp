@@ -14,6 +14,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -248,6 +249,92 @@ protected:
   // Modules are loaded from the test program's own folder: a temporary folder may forbid it.
   ZentuTest::CTempFolder moduleFolder{ZentuTest::CTempFolder::ProgramFolder(), "live-module-"};
 };
+
+// The menus and message boxes the editor opens are windows of their own on the display, used
+// through its pointer and keys.
+class LiveWindowModalTest : public LiveWindowClickTest
+{
+protected:
+  // The viewable top-level windows of the display.
+  int ViewableWindows()
+  {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
+      return 0;
+    int viewable = 0;
+    for (unsigned i = 0; i < count; ++i)
+    {
+      XWindowAttributes attributes{};
+      if (XGetWindowAttributes(x, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+        ++viewable;
+    }
+    if (children != nullptr)
+      XFree(children);
+    return viewable;
+  }
+
+  void PressKey(KeySym key)
+  {
+    const KeyCode code = XKeysymToKeycode(x, key);
+    XTestFakeKeyEvent(x, code, True, CurrentTime);
+    XTestFakeKeyEvent(x, code, False, CurrentTime);
+    XFlush(x);
+  }
+
+  // Clicks the window's point and waits for a second window (the menu) to show.
+  bool OpenAt(Window window, int px, int py)
+  {
+    ClickAt(window, px, py);
+    return WaitFor([&] { return ViewableWindows() > 1; });
+  }
+};
+
+TEST_F(LiveWindowModalTest, AParameterMenuButtonListsTheValuesAndEscapeOrAChoiceEndsIt)
+{
+  UseSkin(R"(<SKIN width="200" height="100" background_color="#203040">
+  <INVISIBLE_PARAM_MENU_BUTTON param_id="dsp.input2" width="200" height="100"/>
+</SKIN>)");
+  auto program = Start({"-m", Module()});
+  const Window editor = FindEditor();
+  ASSERT_NE(editor, 0u) << Err();
+  ASSERT_TRUE(OpenAt(editor, 50, 50)) << Err();
+  PressKey(XK_Escape);
+  ASSERT_TRUE(WaitFor([&] { return ViewableWindows() == 1; })) << Err();
+  ASSERT_TRUE(OpenAt(editor, 50, 50)) << Err();
+  // Flow, Loop, Trigger.
+  PressKey(XK_Down);
+  PressKey(XK_Down);
+  PressKey(XK_Return);
+  ASSERT_TRUE(WaitFor([&] { return Out().find("View Mode = Loop") != std::string::npos; })) << Out() << Err();
+  EXPECT_EQ(Out().find("View Mode = "), Out().find("View Mode = Loop")) << "Escape changed the value";
+  EXPECT_TRUE(WaitFor([&] { return ViewableWindows() == 1; }));
+  Close(editor);
+  EXPECT_EQ(program->Wait(), kExitOK) << Err();
+}
+
+TEST_F(LiveWindowModalTest, TheMenuOpensTheAboutBoxWhichShowsAndCloses)
+{
+  UseSkin(R"(<SKIN width="200" height="100" background_color="#203040">
+  <INVISIBLE_ACTION_BUTTON action="OpenMenu" width="200" height="100"/>
+</SKIN>)");
+  auto program = Start({"-m", Module()});
+  const Window editor = FindEditor();
+  ASSERT_NE(editor, 0u) << Err();
+  ASSERT_TRUE(OpenAt(editor, 50, 50)) << Err();
+  PressKey(XK_Up); // the last entry
+  PressKey(XK_Return);
+  // The menu goes and the box comes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(WaitFor([&] { return ViewableWindows() == 2; })) << Err();
+  PressKey(XK_Return);
+  ASSERT_TRUE(WaitFor([&] { return ViewableWindows() == 1; })) << Err();
+  EXPECT_TRUE(WaitFor([&] { return Out().find("[About ") != std::string::npos; })) << Out();
+  Close(editor);
+  EXPECT_EQ(program->Wait(), kExitOK) << Err();
+}
 
 TEST_F(LiveWindowClickTest, AClickOnAControlChangesItsParameterInTheHost)
 {

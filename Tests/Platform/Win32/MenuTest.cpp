@@ -161,7 +161,9 @@ TEST_F(MenuTest, OnScreenTheMenuIsChosenWithMouseOrKeysAndDismissedWithEscapeOrA
     auto const choice = TakeChoice();
     EXPECT_EQ(choice.first, c.position) << c.name;
     if (c.position >= 0)
+    {
       EXPECT_EQ(choice.second, c.sub ? m_sub : m_menu) << c.name;
+    }
     EXPECT_EQ(GetCapture(), nullptr) << c.name;
   }
   ResetInput();
@@ -186,6 +188,19 @@ TEST_F(MenuTest, OnScreenTheMenuShowsTheHighlightedItemAndEndsWhenItsOwnerCloses
   EXPECT_TRUE(highlighted);
   EXPECT_FALSE(IsWindow(popup));
   EXPECT_EQ(GetCapture(), nullptr);
+  ResetInput();
+}
+
+TEST_F(MenuTest, OnScreenMenusAndBoxesEndWhenTheScreenCloses)
+{
+  TestSupport::CScriptedScreen screen;
+  screen.CloseAfterSteps();
+  EXPECT_TRUE(TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 300, 200, 0, m_owner, nullptr));
+  EXPECT_EQ(TakeChoice().first, -1);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_EQ(MessageBoxA(m_owner, "Closing", "Title", MB_YESNO), IDNO);
+  EXPECT_TRUE(IsWindowEnabled(m_owner));
+  TakeMessageBoxes();
   ResetInput();
 }
 

@@ -1,5 +1,7 @@
 #include "EditorInstanceFixture.h"
 
+#include "Support/ScriptedScreen.h"
+
 #include "Zentu/Audio/Plugin/AudioPluginPresets.h"
 
 #include "Support/EventCounter.h"
@@ -211,6 +213,27 @@ TEST_F(EditorMenu, AboutBoxNamesProductSkinAndRights)
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].text.find("\nSkin: Night\nSkin design: A. Painter\nSkinning engine version: 1.8\n"),
             std::string::npos);
+}
+
+// A person at the screen: the menu and the about box are windows taking the keys, and both go.
+TEST_F(EditorMenu, OnScreenAboutIsChosenFromTheMenuAndItsBoxShowsAndCloses)
+{
+  TestSupport::CScriptedScreen screen;
+  screen.AddKey(VK_UP); // from nothing highlighted to the last entry
+  screen.AddKey(VK_RETURN);
+  HWND box = nullptr;
+  screen.Add([&box] { box = GetActiveWindow(); });
+  screen.AddKey(VK_RETURN);
+  m_editor->OpenMenu();
+  EXPECT_TRUE(screen.StepsDone());
+  const auto boxes = Win32StandIn::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption.rfind("About ", 0), 0u);
+  EXPECT_NE(box, m_host);
+  EXPECT_FALSE(IsWindow(box));
+  EXPECT_EQ(GetActiveWindow(), m_host);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(m_host));
 }
 
 TEST_F(EditorMenu, PresetSkinChoiceCancelledKeepsTheSkinAsThePresetsOwnAndGlobalSkinComesBack)

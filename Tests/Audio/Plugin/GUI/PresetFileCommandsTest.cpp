@@ -2,6 +2,8 @@
 
 #include "Zentu/Audio/Plugin/AudioPluginDefaultSettings.h"
 
+#include "Support/ScriptedScreen.h"
+
 namespace {
 
 using namespace PluginTest;
@@ -101,6 +103,38 @@ TEST_F(PresetFiles, CancelledDialogsDoNothingAndFailedSavesAreReported)
   Win32StandIn::QueueFileDialogChoice((m_folder.DataFolder() / "missing" / "x.preset").string());
   m_editor->SavePresetFile();
   EXPECT_EQ(Messages(), std::vector<std::string>{"Save Preset Error: Could not save preset file."});
+}
+
+// A person at the screen saves and loads through the file dialogs, typing names in the folder
+// the dialogs open in (the working folder: the commands give none).
+TEST_F(PresetFiles, OnScreenAPresetSavedAndLoadedThroughTheDialogsRoundTrips)
+{
+  Open();
+  const std::filesystem::path folder = m_folder.DataFolder().parent_path();
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  m_instance->Inputs().Get(2)->SetValue(2.0f);
+  const std::string saved = m_instance->WriteState();
+  {
+    TestSupport::CScriptedScreen screen;
+    screen.AddTyping("mine");
+    screen.AddKey(VK_RETURN);
+    m_editor->SavePresetFile();
+    EXPECT_TRUE(screen.StepsDone());
+  }
+  EXPECT_TRUE(std::filesystem::exists(folder / "mine.preset"));
+  m_instance->Inputs().Get(2)->SetValue(0.5f);
+  {
+    TestSupport::CScriptedScreen screen;
+    screen.AddTyping("mine.preset");
+    screen.AddKey(VK_RETURN);
+    m_editor->LoadPresetFile();
+    EXPECT_TRUE(screen.StepsDone());
+  }
+  std::filesystem::current_path(before);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(m_instance->Inputs().Get(2)->GetValue(), 2.0f);
+  EXPECT_EQ(m_instance->WriteState(), saved);
 }
 
 TEST_F(PresetFiles, ResetTakesTheGlobalMIDISettingsAndLeavesAutomation)
