@@ -95,8 +95,9 @@ void Pump()
   }
 }
 
-// Argument: 0 whole-pixel curves, 1 antialiased curves (the skin's default), 2 the factory skin,
-// whose waveforms take every audio sample.
+// First argument: 0 whole-pixel curves, 1 antialiased curves (the skin's default), 2 the factory
+// skin. Second: 0 the window repainted from the editor's buffer (a host's repaint), 1 every
+// widget drawn again as well (as when all the curves moved).
 void BM_OscilloscopeEditorFrame(benchmark::State& state)
 {
   const auto folder = std::filesystem::temp_directory_path() / ("wavelorn-editor-bench-" + std::to_string(::getpid()));
@@ -135,8 +136,12 @@ void BM_OscilloscopeEditorFrame(benchmark::State& state)
     HWND window = widgets.GetHostWidget() != nullptr ? widgets.GetHostWidget()->GetHandle() : nullptr;
     if (window == nullptr || !editor->GetSkinWindow().IsLoaded())
       state.SkipWithError("the skin did not load");
+    GUI::IWidget* const hostWidget = widgets.GetHostWidget();
+    const bool redraw = state.range(1) != 0;
     for (auto _ : state)
     {
+      if (redraw && hostWidget != nullptr)
+        hostWidget->InvalidateRect(Core::C2DRectangle(0, 0, factory ? 796 : 480, factory ? 500 : 300), true);
       InvalidateRect(window, nullptr, FALSE);
       UpdateWindow(window);
     }
@@ -147,6 +152,13 @@ void BM_OscilloscopeEditorFrame(benchmark::State& state)
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
 }
-BENCHMARK(BM_OscilloscopeEditorFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OscilloscopeEditorFrame)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 // Skins written as a hostile user would: each one must be refused with its message, or read,
 // within bounded time and memory. Every file here is small; what it asks for is not.
 
+#include "HostileBounds.h"
 #include "SkinTestFiles.h"
 
 #include "Zentu/CoreUtilities/MemMessageLog.h"
@@ -15,7 +16,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -24,40 +24,10 @@
 namespace {
 
 using ZentuTest::CElementTrace;
+using ZentuTest::CPeakMemory;
 using ZentuTest::CSkinFolder;
-
-// A line of this process's status in kB ("VmHWM:" the peak resident memory, "VmRSS:" the
-// current one), -1 when it cannot be read.
-long StatusKb(const char* key)
-{
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::size_t length = std::char_traits<char>::length(key);
-  while (std::getline(status, line))
-    if (line.compare(0, length, key) == 0)
-      return std::stol(line.substr(length));
-  return -1;
-}
-
-// Lets the next peak measure from now on; false where the kernel does not allow it.
-bool ResetPeakMemory()
-{
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  clear.flush();
-  return static_cast<bool>(clear);
-}
-
-// The growth of the peak during one skin: far above what any of these skins may take once
-// bounded, far below what they took unbounded. The address sanitizer keeps freed memory
-// resident for a while, which counts here too.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kMemoryCeilingKb = 512 * 1024;
-#else
-constexpr long kMemoryCeilingKb = 256 * 1024;
-#endif
-// A guard against hangs, not a speed goal.
-constexpr double kTimeCeilingSeconds = 30.0;
+using ZentuTest::kMemoryCeilingKb;
+using ZentuTest::kTimeCeilingSeconds;
 
 std::string Repeated(const std::string& text, int count)
 {
@@ -206,8 +176,7 @@ TEST_P(HostileSkins, AreRefusedWithTheirMessageWithinBounds)
   folder.Write("other/file.xml", "<A secret=\"1\"/>");
   std::filesystem::create_directory_symlink(other, folder.Join("skin/link"));
 
-  const bool measured = ResetPeakMemory();
-  const long startKb = StatusKb("VmRSS:");
+  const CPeakMemory peak;
   const auto start = std::chrono::steady_clock::now();
   Zentu::CoreUtilities::CMemMessageLog log;
   bool ok = true;
@@ -232,8 +201,7 @@ TEST_P(HostileSkins, AreRefusedWithTheirMessageWithinBounds)
   EXPECT_EQ(expand(row.error), firstError);
   EXPECT_EQ(trace.find("secret"), std::string::npos) << "a file outside the skin was read";
   EXPECT_LT(seconds, kTimeCeilingSeconds);
-  if (measured && startKb >= 0)
-    EXPECT_LT(StatusKb("VmHWM:") - startKb, kMemoryCeilingKb);
+  EXPECT_LT(peak.GrowthKb(), kMemoryCeilingKb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, HostileSkins, testing::ValuesIn(HostileCases()),

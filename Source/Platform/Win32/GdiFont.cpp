@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -316,20 +317,47 @@ CTextMetrics Metrics(CFontObject& font)
   return face ? face->metrics : CTextMetrics{};
 }
 
+namespace {
+
+int CachedAdvance(CFontFace& face, unsigned char c)
+{
+  int& advance = face.advances[c];
+  if (advance < 0)
+    advance = LoadGlyph(face, c, false) ? Advance(face) : 0;
+  return advance;
+}
+
+} // namespace
+
 int TextWidth(CFontObject& font, char const* text, int count)
 {
   CFontFace* face = Face(font);
   if (!face || !text)
     return 0;
-  int width = 0;
+  long long width = 0;
   for (int i = 0; i < count; ++i)
+    width += CachedAdvance(*face, static_cast<unsigned char>(text[i]));
+  return int(std::min<long long>(width, std::numeric_limits<int>::max()));
+}
+
+CCharRange CharsReaching(CFontObject& font, char const* text, int count, long long from, long long to)
+{
+  CCharRange range;
+  CFontFace* face = Face(font);
+  if (!face || !text)
+    return range;
+  while (range.first < count)
   {
-    int& advance = face->advances[static_cast<unsigned char>(text[i])];
-    if (advance < 0)
-      advance = LoadGlyph(*face, static_cast<unsigned char>(text[i]), false) ? Advance(*face) : 0;
-    width += advance;
+    int const advance = CachedAdvance(*face, static_cast<unsigned char>(text[range.first]));
+    if (range.pen + advance > from)
+      break;
+    range.pen += advance;
+    ++range.first;
   }
-  return width;
+  range.last = range.first;
+  for (long long end = range.pen; range.last < count && end < to; ++range.last)
+    end += CachedAdvance(*face, static_cast<unsigned char>(text[range.last]));
+  return range;
 }
 
 CCoverage RenderLine(CFontObject& font, char const* text, int count)

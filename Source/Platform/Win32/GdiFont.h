@@ -55,4 +55,14 @@ CTextMetrics Metrics(CFontObject& font);
 int TextWidth(CFontObject& font, char const* text, int count);
 CCoverage RenderLine(CFontObject& font, char const* text, int count);
 
+// The characters [first, last) of a line whose cells reach into [from, to) (pixels from the
+// line's start), and the pen position of first.
+struct CCharRange
+{
+  int first = 0;
+  int last = 0;
+  long long pen = 0;
+};
+CCharRange CharsReaching(CFontObject& font, char const* text, int count, long long from, long long to);
+
 } // namespace Win32StandIn

@@ -29,9 +29,32 @@ COLORREF Blend(COLORREF text, COLORREF base, unsigned coverage)
          COLORREF(Mix(BYTE(text >> 16), BYTE(base >> 16), coverage)) << 16;
 }
 
+// An unturned line is cut to the characters that can reach the clip box before it is laid
+// out: no glyph's ink reaches farther from its cell than the font's widest advance and height.
+// False when nothing of the line can be seen.
+bool ClipLine(CDCObject const& dc, CFontObject& font, long long& x, long long y, char const*& text, int& count)
+{
+  if (font.log.lfEscapement != 0)
+    return true;
+  RECT const clip = DeviceClip(dc);
+  CTextMetrics const metrics = Metrics(font);
+  long long const reach = static_cast<long long>(metrics.maxWidth) + metrics.Height() + 1;
+  long long const left = x + dc.state.viewportOrg.x;
+  long long const top = y + dc.state.viewportOrg.y;
+  if (clip.right <= clip.left || top + metrics.Height() + reach <= clip.top || top - reach >= clip.bottom)
+    return false;
+  CCharRange const range = CharsReaching(font, text, count, clip.left - left - reach, clip.right - left + reach);
+  x += range.pen;
+  text += range.first;
+  count = range.last - range.first;
+  return count > 0;
+}
+
 // One line with its top-left cell corner at (x, y), turned by the font's escapement.
 void DrawLine(CDCObject& dc, CFontObject& font, long long x, long long y, char const* text, int count)
 {
+  if (!ClipLine(dc, font, x, y, text, count))
+    return;
   CCoverage const coverage = RenderLine(font, text, count);
   int const width = TextWidth(font, text, count);
   int const height = Metrics(font).Height();

@@ -288,6 +288,45 @@ TEST(GdiText, OpaqueModeFillsTheCellAndClipLimitsIt)
   DeleteObject(font);
 }
 
+// A long line is cut to what the clip box can show: the pixels inside it are those of the
+// whole line drawn where nothing is cut (further right on a wider surface), in both background
+// modes and wherever the line starts.
+TEST(GdiText, ALineCutToTheClipDrawsTheSamePixelsThere)
+{
+  std::string text;
+  for (int i = 0; i < 40; ++i)
+    text += "Wavy jolt " + std::to_string(i) + "; ";
+  HFONT font = MakeFont(-18, "DejaVu Sans");
+  for (int mode : {TRANSPARENT, OPAQUE})
+    for (int x : {-700, -3, 25})
+    {
+      SCOPED_TRACE(std::to_string(mode) + " at " + std::to_string(x));
+      constexpr LONG kShift = 1000;
+      CSurface32 whole(8000, 30, 0xFF204060);
+      CSurface32 cut(200, 30, 0xFF204060);
+      for (CSurface32* surface : {&whole, &cut})
+      {
+        SelectObject(surface->dc, font);
+        SetBkMode(surface->dc, mode);
+        SetBkColor(surface->dc, 0x00808080);
+        SetTextColor(surface->dc, 0x00F0E0D0);
+      }
+      IntersectClipRect(cut.dc, 40, 0, 90, 30);
+      ASSERT_LT(kShift + x + Extent(whole.dc, text.c_str()).cx, whole.Width());
+      TextOutA(whole.dc, kShift + x, 4, text.c_str(), int(text.size()));
+      TextOutA(cut.dc, x, 4, text.c_str(), int(text.size()));
+      int differences = 0;
+      for (LONG py = 0; py < 30; ++py)
+        for (LONG px = 0; px < 200; ++px)
+        {
+          DWORD const expected = px >= 40 && px < 90 ? whole.At(kShift + px, py) : 0xFF204060u;
+          differences += cut.At(px, py) != expected ? 1 : 0;
+        }
+      EXPECT_EQ(differences, 0);
+    }
+  DeleteObject(font);
+}
+
 TEST(GdiText, EscapementTurnsTextCounterClockwise)
 {
   CSurface32 surface(60, 120, 0xFFFFFFFF);

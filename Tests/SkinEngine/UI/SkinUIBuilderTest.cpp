@@ -324,6 +324,7 @@ TEST_F(SkinBuilder, HostileValuesAreBoundedAndSizesAndEscapingPathsRefused)
   }
 
   m_folder.Write("outside.bmp", Picture(4, 4));
+  m_folder.Write("skin/wide.bmp", Picture(5000, 2));
   struct CCase
   {
     const char* attributes;
@@ -337,6 +338,8 @@ TEST_F(SkinBuilder, HostileValuesAreBoundedAndSizesAndEscapingPathsRefused)
        "- error: '../outside.cur': the path leads outside the skin's folder"},
       {R"(width="99999999999" height="50")", "",
        "- error: SKIN: width 99999999999 is more than the 4096 pixels a skin window may have"},
+      {R"(background_image="wide.bmp")", "",
+       "- error: SKIN: the background image's size 5000 x 2 is more than the 4096 pixels a skin window may have"},
       {R"(width="50" height="4097")", "",
        "- error: SKIN: height 4097 is more than the 4096 pixels a skin window may have"},
       {"", R"(<ROW><CURVE_GRAPH curve_id="c" width="10" height="-5000"/></ROW>)",

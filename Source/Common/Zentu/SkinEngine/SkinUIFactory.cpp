@@ -8,6 +8,7 @@
 #include "Zentu/Graphics/ImageDrawers.h"
 #include "Zentu/Graphics/SimpleGraphics.h"
 #include "Zentu/SkinEngine/GUISkinWindow.h"
+#include "Zentu/SkinEngine/SkinLimits.h"
 #include "Zentu/SkinEngine/SkinParser.h"
 #include "Zentu/SkinEngine/SkinUIAttributeReaders.h"
 #include "Zentu/SkinEngine/SkinUIData.h"
@@ -16,6 +17,7 @@
 #include "Zentu/SkinEngine/SkinUIWidgetContainer.h"
 
 #include <cstring>
+#include <string>
 
 namespace Zentu {
 namespace SkinEngine {
@@ -91,6 +93,14 @@ bool CSkinUIFactory::OnBeginSkin(const Containers::IConstNamedAttributes& attrib
   ApplyWindowTexts(attributes);
   SBackground background = MakeBackground(attributes);
   const SWidgetSize size = ReadRootSize(attributes, background);
+  // A background image's own size gives the window's when the skin names none.
+  if (size.width > Limits::kMaxWindowExtent || size.height > Limits::kMaxWindowExtent)
+  {
+    m_parser.RefuseElement(std::string(kSkinElement) + ": the background image's size " + std::to_string(size.width) +
+                           " x " + std::to_string(size.height) + " is more than the " +
+                           std::to_string(Limits::kMaxWindowExtent) + " pixels a skin window may have");
+    return false;
+  }
   m_builder.SetDefaultWidgetSize(Core::C2DPoint(size.width, size.height));
 
   CSkinUIElementsHandler::CHandlerState state;
