@@ -62,9 +62,10 @@ public:
   {
     if (source == nullptr)
       return;
-    auto place = m_sources.begin();
-    while (place != m_sources.end() && (*place)->GetRank() <= rank)
-      ++place;
+    // Ends come in rank order at linking time: the place is searched from the end.
+    auto place = m_sources.end();
+    while (place != m_sources.begin() && (*(place - 1))->GetRank() > rank)
+      --place;
     m_sources.insert(place, std::make_unique<CSourceEntry>(*this, *source, rank));
     OnSourceAdded();
     if (m_enabled && !m_triggerOnModify)
@@ -75,9 +76,9 @@ public:
   {
     if (target == nullptr)
       return;
-    std::size_t place = 0;
-    while (place < m_targets.size() && m_targetRanks[place] <= rank)
-      ++place;
+    std::size_t place = m_targets.size();
+    while (place > 0 && m_targetRanks[place - 1] > rank)
+      --place;
     m_targets.insert(m_targets.begin() + static_cast<std::ptrdiff_t>(place), target);
     m_targetRanks.insert(m_targetRanks.begin() + static_cast<std::ptrdiff_t>(place), rank);
     if (m_enabled && !m_triggerOnModify)

@@ -52,6 +52,34 @@ TEST_F(SettingsCommands, GlobalCopiesAreSavedToTheFileAndReadBackWithTheNewSkin)
   EXPECT_EQ(std::filesystem::path(readBack.skinFile.GetValue()).filename(), "own.xml");
 }
 
+// What the user enters in the dialogs is the user's choice, also outside the skin folders.
+TEST_F(SettingsCommands, SkinsEnteredOutsideTheSkinFoldersAreShownAndTrusted)
+{
+  const std::filesystem::path elsewhere = Data().parent_path() / "Elsewhere";
+  Write(elsewhere / "global.xml", kNamedSkin);
+  Write(elsewhere / "preset.xml", kSkin);
+  ASSERT_FALSE(m_editor->IsTrustedSkinPath((elsewhere / "global.xml").string().c_str()));
+
+  CSettingsCopies global;
+  ASSERT_TRUE(m_editor->FillGlobalSettingsCopies(global));
+  global.skinFile.SetValue((elsewhere / "global.xml").string().c_str());
+  m_editor->ApplyGlobalSettings(global);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_STREQ(m_editor->GetSkinWindow().GetName(), "Night");
+
+  CSettingsCopies preset;
+  ASSERT_TRUE(m_editor->FillPresetSettingsCopies(preset));
+  preset.useGlobalSkin.SetValue(false);
+  preset.skinFile.SetValue((elsewhere / "preset.xml").string().c_str());
+  m_editor->ApplyPresetSettings(preset);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_FALSE(m_editor->IsUsingGlobalSkin());
+  EXPECT_EQ(std::filesystem::path(m_editor->GetSkinFile()).filename(), "preset.xml");
+  EXPECT_TRUE(m_editor->GetSkinWindow().IsLoaded());
+  for (const char* name : {"global.xml", "preset.xml"})
+    EXPECT_TRUE(m_editor->IsTrustedSkinPath((elsewhere / name).string().c_str())) << name;
+}
+
 TEST_F(SettingsCommands, AGlobalSettingsFileThatCannotBeWrittenIsReported)
 {
   std::filesystem::remove(GlobalFile());

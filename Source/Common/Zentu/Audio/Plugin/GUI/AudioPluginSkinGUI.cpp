@@ -399,6 +399,9 @@ bool CAudioPluginSkinGUI::LoadSkinFile()
 {
   if (m_skinWindow.IsCreated())
     m_skinWindow.Destroy();
+  // Reading a device or a pipe could block the window thread.
+  if (CanonicalSkinFile(m_skinFile.GetString()).empty())
+    return false;
   // A skin reads files from its own folder tree and from these.
   SkinEngine::CSkinParser& parser = m_skinWindow.GetParser();
   parser.ClearAllowedFolders();

@@ -161,7 +161,7 @@ private:
   void OnSkinWindowResized();
   void NotifySizeChanged() { m_sizeChangedEvent.Notify(); }
   bool LoadSkinChain(bool interactive);
-  // Loads the current skin file without asking whether it is trusted.
+  // Loads the current skin file, trusted or not; only an ".xml" file that is not special.
   bool LoadSkinFile();
   // The user picked path: it is trusted from now on, also in later sessions.
   void RememberChosenSkin(const char* path);
