@@ -28,7 +28,7 @@ public:
       return;
     const std::string displayFd = std::to_string(fds[1]);
     std::vector<std::string> words = {"Xvfb",       "-displayfd", displayFd, "-screen", "0",
-                                      "800x600x24", "-nolisten",  "tcp",     "-noreset"};
+                                      "1280x1024x24", "-nolisten",  "tcp",     "-noreset"};
     std::vector<char*> argv;
     for (std::string& word : words)
       argv.push_back(word.data());

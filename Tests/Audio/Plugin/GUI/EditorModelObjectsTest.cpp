@@ -141,11 +141,16 @@ protected:
   }
 
   // Queued calls from the model thread run on the skin's refresh ticks.
+  // A tenth of a second on the manual clock, in steps short enough for each of the editor's
+  // timers to tick at its own period.
   static void Refresh()
   {
     PumpMessages();
-    Win32StandIn::AdvanceTimerClock(std::chrono::milliseconds(100));
-    PumpMessages();
+    for (int step = 0; step < 20; ++step)
+    {
+      Win32StandIn::AdvanceTimerClock(std::chrono::milliseconds(5));
+      PumpMessages();
+    }
   }
 
   SkinEngine::ICaptureParam* SkinParam(const char* id)

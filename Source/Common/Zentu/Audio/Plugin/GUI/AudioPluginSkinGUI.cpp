@@ -123,7 +123,9 @@ public:
   COutputsNotifier& operator=(const COutputsNotifier&) = delete;
 
 private:
-  static constexpr int kRefreshMs = 50;
+  // The display publishes at up to 50 Hz (the default output refresh rate): polling as often
+  // keeps every published picture.
+  static constexpr int kRefreshMs = 20;
 
   void Notify()
   {
