@@ -349,9 +349,9 @@ void LiveWindowIdleAndInput(benchmark::State& state)
 
     // A control that answers the wheel: the factory skin's Delay knob, else the first point of
     // the controls' row where a click and a notch change the picture.
-    std::vector<std::pair<int, int>> candidates = {{395, 432}, {474, 432}};
+    std::vector<std::pair<int, int>> candidates = {{413, 452}, {490, 452}};
     for (int x = 20; x < 760; x += 40)
-      candidates.emplace_back(x, 432);
+      candidates.emplace_back(x, 452);
     bool found = false;
     for (const auto& candidate : candidates)
     {
