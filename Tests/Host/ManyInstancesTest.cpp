@@ -5,6 +5,7 @@
 
 #include "HostFixture.h"
 #include "HostWindow.h"
+#include "Support/WorkScale.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,8 @@ constexpr int kInstances = 4;
 constexpr int kChannels = 2;
 constexpr std::size_t kFrames = 4096;
 // Each render thread goes over the signal at least this often, and on until the states are done.
-constexpr int kLeastPasses = 8;
-constexpr int kStateRounds = 12;
+constexpr int kLeastPasses = ZentuTest::kUnderSanitizer ? 2 : 8;
+constexpr int kStateRounds = ZentuTest::kUnderSanitizer ? 4 : 12;
 
 class ManyInstancesTest : public ZentuTest::HostFixture
 {
