@@ -3,6 +3,7 @@
 #include "AudioFiles.h"
 #include "EventScripts.h"
 #include "HostFixture.h"
+#include "ProgramRun.h"
 #include "HostOptions.h"
 #include "HostSession.h"
 
@@ -26,26 +27,11 @@ namespace {
 using namespace WavelornHost;
 using ZentuTest::CTempFolder;
 
-struct SRun
-{
-  int code;
-  std::string out;
-  std::string err;
-};
+using SRun = ZentuTest::SProgramRun;
 
 SRun RunProgram(const std::vector<std::string>& arguments)
 {
-  std::vector<const char*> argv = {"wavelorn-host"};
-  for (const std::string& argument : arguments)
-    argv.push_back(argument.c_str());
-  SHostOptions options;
-  std::string error;
-  if (!ParseOptions(static_cast<int>(argv.size()), argv.data(), options, error))
-    return {kExitUsage, "", error};
-  std::ostringstream out;
-  std::ostringstream err;
-  const int code = RunHost(options, ZentuTest::ModulePath(), out, err);
-  return {code, out.str(), err.str()};
+  return ZentuTest::RunHostProgram(arguments);
 }
 
 std::vector<float> ReadInterleaved(const std::string& path, SF_INFO& info)
@@ -217,16 +203,7 @@ TEST_F(HostProgramTest, StateAutomationAndParametersTravelThroughFiles)
   EXPECT_NE(ZentuTest::ReadFile(File("c.state")).find("<param1>2</param1>"), std::string::npos);
 }
 
-// A state file holding text as the host stores a chunk.
-std::string StateChunk(const std::string& text)
-{
-  std::string chunk(56, '\0');
-  const std::int32_t size = static_cast<std::int32_t>(text.size() + 57);
-  const std::uint32_t type = 0x7679726E; // 'vyrn'
-  std::memcpy(&chunk[0], &size, 4);
-  std::memcpy(&chunk[20], &type, 4);
-  return chunk + text + '\0';
-}
+using ZentuTest::StateChunk;
 
 // A saved state whose MIDI input maps controller 7 on channel 3 to "Delay" (0 to 300 ms).
 std::string StateWithDelayOnController7()
