@@ -29,17 +29,6 @@ namespace {
 using namespace Zentu::DataModel::GUIWidgets;
 using Win32StandIn::EMouseButton;
 
-// Host order of the instance's parameters: the bypass first.
-enum EParam
-{
-  kBypass,
-  kStereoMode,
-  kViewMode,
-  kSync,
-  kDelay,
-  kTriggerValue,
-  kTriggerDirection
-};
 
 class DefaultSkin : public EditorInstance
 {

@@ -16,6 +16,7 @@
 #include "Platform/Win32/CommonDialogs.h"
 #include "Platform/Win32/Shell32.h"
 #include "Platform/Win32/User32.h"
+#include "Platform/Win32/User32Menu.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,18 @@ inline const char* HostClass()
   (void)registered;
   return "EditorInstanceHost";
 }
+
+// Host order of the instance's parameters: the bypass first.
+enum EParam
+{
+  kBypass,
+  kStereoMode,
+  kViewMode,
+  kSync,
+  kDelay,
+  kTriggerValue,
+  kTriggerDirection
+};
 
 // Runs the messages queued for this thread, the editor's window thread in these tests.
 inline void PumpMessages()
@@ -145,6 +158,15 @@ protected:
     return found;
   }
   CAudioPluginInternalsBase& Internals() { return m_instance->Internals(); }
+  // Opens the editor's menu, choosing the entry at that path (empty: dismissed), and answers
+  // its items.
+  std::vector<Win32StandIn::CMenuItemRecord> Choose(const std::vector<int>& path)
+  {
+    Win32StandIn::QueueMenuChoice(path);
+    m_editor->OpenMenu();
+    const auto menus = Win32StandIn::TakeMenuRecords();
+    return menus.empty() ? std::vector<Win32StandIn::CMenuItemRecord>() : menus.front().items;
+  }
   IMIDICCSetting& InputCC(int index) { return *Internals().GetMIDIController().GetInputCCSettings().Get(index); }
   int UndoPoints()
   {

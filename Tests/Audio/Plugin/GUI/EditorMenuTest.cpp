@@ -50,14 +50,6 @@ protected:
     Win32StandIn::TakeMenuRecords();
   }
 
-  // Opens the menu, choosing the entry at that path (empty: dismissed), and answers its items.
-  std::vector<Win32StandIn::CMenuItemRecord> Choose(const std::vector<int>& path)
-  {
-    Win32StandIn::QueueMenuChoice(path);
-    m_editor->OpenMenu();
-    const auto menus = Win32StandIn::TakeMenuRecords();
-    return menus.empty() ? std::vector<Win32StandIn::CMenuItemRecord>() : menus.front().items;
-  }
 };
 
 // Positions in the full menu.

@@ -13,23 +13,8 @@
 namespace PluginTest {
 namespace {
 
-// Host order of the instance's parameters: the bypass first.
-enum EParam
-{
-  kBypass,
-  kStereoMode,
-  kViewMode,
-  kSync,
-  kDelay,
-  kTriggerValue,
-  kTriggerDirection
-};
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using ZentuTest::ReadFile;
 
 class FactoryData : public EditorInstance
 {
@@ -43,13 +28,6 @@ protected:
     Win32StandIn::TakeMenuRecords();
   }
 
-  std::vector<Win32StandIn::CMenuItemRecord> Choose(const std::vector<int>& path)
-  {
-    Win32StandIn::QueueMenuChoice(path);
-    m_editor->OpenMenu();
-    const auto menus = Win32StandIn::TakeMenuRecords();
-    return menus.empty() ? std::vector<Win32StandIn::CMenuItemRecord>() : menus.front().items;
-  }
 
   // The position of the entry with that text in the menu, -1 when it is not there.
   int Position(const char* text)
