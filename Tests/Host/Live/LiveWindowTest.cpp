@@ -352,11 +352,19 @@ TEST_F(LiveWindowClickTest, AClickOnAControlChangesItsParameterInTheHost)
   EXPECT_EQ(program->Wait(), kExitOK) << Err();
 }
 
-TEST_F(LiveWindowClickTest, TheEditorsMessagesAreShownOnTheConsole)
+// The message boxes are on screen, and their texts on the console while they show.
+TEST_F(LiveWindowModalTest, TheEditorsMessagesAreShownOnTheConsole)
 {
   UseSkin("<SKIN><NO_SUCH_ELEMENT/>");
   auto program = Start({"-m", Module()});
-  ASSERT_TRUE(WaitFor([&] { return Out().find("Please reinstall") != std::string::npos; })) << Out() << Err();
+  ASSERT_TRUE(WaitFor([&] { return Out().find("[Skin Parsing Error]") != std::string::npos; })) << Out() << Err();
+  // Each box is answered in turn until the editor runs.
+  EXPECT_TRUE(WaitFor([&] {
+    PressKey(XK_Return);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return Out().find("Showing the editor") != std::string::npos;
+  })) << Out();
+  EXPECT_NE(Out().find("Please reinstall"), std::string::npos) << Out();
   EXPECT_NE(Out().find("[Error] Could not load factory default skin."), std::string::npos) << Out();
   program->Signal(SIGINT);
   EXPECT_EQ(program->Wait(), kExitOK) << Err();
