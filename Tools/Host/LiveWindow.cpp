@@ -264,6 +264,12 @@ int RunLiveWindow(CHostInstance& instance, IAudioSource& source, const SHostOpti
     return kExitDisplay;
   }
   CScreenScope scope(screen);
+  // Message boxes raised while the editor opens are on screen, modal: their texts reach the
+  // console while they show.
+  screen.SetPacer([&] {
+    PrintMessageBoxes(out, options.quiet);
+    return Clock::time_point::max();
+  });
   CHostWindow window("Wavelorn");
   if (window.GetWindow() == nullptr || !window.Attach(instance.GetProcess()))
   {

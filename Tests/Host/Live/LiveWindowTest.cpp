@@ -292,31 +292,6 @@ protected:
   }
 };
 
-// Each message box of a skin that cannot load is shown and printed; Escape answers it and
-// cancels the file dialog that offers another skin.
-TEST_F(LiveWindowModalTest, TheEditorsMessagesAreShownOnTheConsole)
-{
-  UseSkin("<SKIN><NO_SUCH_ELEMENT/>");
-  auto program = Start({"-m", Module()});
-  ASSERT_TRUE(WaitFor([&] {
-    if (Out().find("Please reinstall") != std::string::npos)
-      return true;
-    if (ViewableWindows() > 1)
-      PressKey(XK_Escape);
-    return false;
-  })) << Out() << Err();
-  EXPECT_NE(Out().find("[Error] Could not load skin. Please choose a valid skin file."), std::string::npos) << Out();
-  EXPECT_NE(Out().find("[Error] Could not load factory default skin."), std::string::npos) << Out();
-  EXPECT_TRUE(WaitFor([&] {
-    if (ViewableWindows() <= 1)
-      return true;
-    PressKey(XK_Escape);
-    return false;
-  }));
-  program->Signal(SIGINT);
-  EXPECT_EQ(program->Wait(), kExitOK) << Err();
-}
-
 TEST_F(LiveWindowModalTest, AParameterMenuButtonListsTheValuesAndEscapeOrAChoiceEndsIt)
 {
   UseSkin(R"(<SKIN width="200" height="100" background_color="#203040">
@@ -377,7 +352,23 @@ TEST_F(LiveWindowClickTest, AClickOnAControlChangesItsParameterInTheHost)
   EXPECT_EQ(program->Wait(), kExitOK) << Err();
 }
 
-
+// The message boxes are on screen, and their texts on the console while they show.
+TEST_F(LiveWindowModalTest, TheEditorsMessagesAreShownOnTheConsole)
+{
+  UseSkin("<SKIN><NO_SUCH_ELEMENT/>");
+  auto program = Start({"-m", Module()});
+  ASSERT_TRUE(WaitFor([&] { return Out().find("[Skin Parsing Error]") != std::string::npos; })) << Out() << Err();
+  // Each box is answered in turn until the editor runs.
+  EXPECT_TRUE(WaitFor([&] {
+    PressKey(XK_Return);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return Out().find("Showing the editor") != std::string::npos;
+  })) << Out();
+  EXPECT_NE(Out().find("Please reinstall"), std::string::npos) << Out();
+  EXPECT_NE(Out().find("[Error] Could not load factory default skin."), std::string::npos) << Out();
+  program->Signal(SIGINT);
+  EXPECT_EQ(program->Wait(), kExitOK) << Err();
+}
 
 // A click on the bypass in the editor takes the plug-in out of the signal as the host's own
 // bypass does: the waveform, newest at the right, goes flat from its newest end on.
