@@ -276,6 +276,31 @@ protected:
     return viewable;
   }
 
+  // Moves the pointer over the topmost viewable window (the newest box or dialog): without a
+  // window manager the keys go to the window under the pointer, as they do for a person there.
+  void PointAtTopWindow()
+  {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
+      return;
+    for (unsigned i = count; i-- > 0;)
+    {
+      XWindowAttributes attributes{};
+      if (XGetWindowAttributes(x, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+      {
+        XTestFakeMotionEvent(x, DefaultScreen(x), attributes.x + attributes.width / 2,
+                             attributes.y + attributes.height / 2, CurrentTime);
+        XFlush(x);
+        break;
+      }
+    }
+    if (children != nullptr)
+      XFree(children);
+  }
+
   void PressKey(KeySym key)
   {
     const KeyCode code = XKeysymToKeycode(x, key);
@@ -329,6 +354,7 @@ TEST_F(LiveWindowModalTest, TheMenuOpensTheAboutBoxWhichShowsAndCloses)
   // The menu goes and the box comes.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(WaitFor([&] { return ViewableWindows() == 2; })) << Err();
+  PointAtTopWindow();
   PressKey(XK_Return);
   ASSERT_TRUE(WaitFor([&] { return ViewableWindows() == 1; })) << Err();
   EXPECT_TRUE(WaitFor([&] { return Out().find("[About ") != std::string::npos; })) << Out();
@@ -358,9 +384,10 @@ TEST_F(LiveWindowModalTest, TheEditorsMessagesAreShownOnTheConsole)
   UseSkin("<SKIN><NO_SUCH_ELEMENT/>");
   auto program = Start({"-m", Module()});
   ASSERT_TRUE(WaitFor([&] { return Out().find("[Skin Parsing Error]") != std::string::npos; })) << Out() << Err();
-  // Each box is answered in turn until the editor runs.
+  // Each box and dialog is answered in turn until the editor runs.
   EXPECT_TRUE(WaitFor([&] {
-    PressKey(XK_Return);
+    PointAtTopWindow();
+    PressKey(XK_Escape); // answers a box, cancels the dialog that offers another skin
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return Out().find("Showing the editor") != std::string::npos;
   })) << Out();
