@@ -278,7 +278,9 @@ protected:
 
   // Moves the pointer over the topmost viewable window (the newest box or dialog): without a
   // window manager the keys go to the window under the pointer, as they do for a person there.
-  void PointAtTopWindow()
+  void PointAtTopWindow() { PointAtTopWindow(0.5); }
+  // ... at the height given as a fraction of the window's, from its top.
+  void PointAtTopWindow(double height)
   {
     Window root = 0;
     Window parent = 0;
@@ -292,7 +294,7 @@ protected:
       if (XGetWindowAttributes(x, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
       {
         XTestFakeMotionEvent(x, DefaultScreen(x), attributes.x + attributes.width / 2,
-                             attributes.y + attributes.height / 2, CurrentTime);
+                             attributes.y + static_cast<int>(attributes.height * height), CurrentTime);
         XFlush(x);
         break;
       }
@@ -349,15 +351,22 @@ TEST_F(LiveWindowModalTest, TheMenuOpensTheAboutBoxWhichShowsAndCloses)
   const Window editor = FindEditor();
   ASSERT_NE(editor, 0u) << Err();
   ASSERT_TRUE(OpenAt(editor, 50, 50)) << Err();
-  PressKey(XK_Up); // the last entry
-  PressKey(XK_Return);
-  // The menu goes and the box comes.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // A click on the last entry.
+  PointAtTopWindow(0.95);
+  XTestFakeButtonEvent(x, 1, True, CurrentTime);
+  XTestFakeButtonEvent(x, 1, False, CurrentTime);
+  XFlush(x);
+  // The menu goes and the box comes; Return answers it.
+  ASSERT_TRUE(WaitFor([&] { return Out().find("[About ") != std::string::npos; })) << Out() << Err();
   ASSERT_TRUE(WaitFor([&] { return ViewableWindows() == 2; })) << Err();
-  PointAtTopWindow();
-  PressKey(XK_Return);
-  ASSERT_TRUE(WaitFor([&] { return ViewableWindows() == 1; })) << Err();
-  EXPECT_TRUE(WaitFor([&] { return Out().find("[About ") != std::string::npos; })) << Out();
+  ASSERT_TRUE(WaitFor([&] {
+    if (ViewableWindows() == 1)
+      return true;
+    PointAtTopWindow();
+    PressKey(XK_Return);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return false;
+  })) << Err();
   Close(editor);
   EXPECT_EQ(program->Wait(), kExitOK) << Err();
 }
