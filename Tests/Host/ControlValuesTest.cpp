@@ -63,7 +63,9 @@ TEST_F(ControlValuesTest, ParameterValuesReadAlikeForEveryKindOfControl)
     EXPECT_EQ(value, c.value) << c.name << "=" << c.text;
     EXPECT_EQ(!note.empty(), c.note) << c.name << "=" << c.text << ": " << note;
     if (c.note)
+    {
       EXPECT_EQ(note.rfind(std::string(c.name) + ": " + c.text, 0), 0u) << note;
+    }
   }
 }
 

@@ -141,7 +141,9 @@ TEST_F(ModuleTest, ControlsConvertBothWays)
     ASSERT_TRUE(instance->ParseValue(Control(c.name), c.text, value)) << c.name << "=" << c.text;
     EXPECT_EQ(value, c.value) << c.name << "=" << c.text;
     if (c.shown != nullptr)
+    {
       EXPECT_EQ(instance->GetValueText(Control(c.name), value), c.shown) << c.name;
+    }
   }
   std::int32_t unused = 0;
   EXPECT_FALSE(instance->ParseValue(Control("View Mode"), "Sideways", unused));

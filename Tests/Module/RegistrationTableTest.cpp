@@ -163,7 +163,9 @@ void ExpectCreatedAsItself(const SClass& expected)
   ASSERT_NE(made, nullptr) << expected.classId;
   // The object's own dynamic type: another class under this id would show here.
   if constexpr (std::is_polymorphic_v<T>)
+  {
     EXPECT_TRUE(typeid(*made) == typeid(T)) << expected.classId << " made a " << typeid(*made).name();
+  }
 }
 
 template <std::size_t... Index>

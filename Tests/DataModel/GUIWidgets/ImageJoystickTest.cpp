@@ -95,7 +95,9 @@ TEST_F(ImageJoystickTest, TheHandleStandsOnThePositionsInsideTheMargins)
     EXPECT_TRUE(Red(c.left + 19, c.top + 19));
     EXPECT_FALSE(Red(c.left + 20, c.top + 20));
     if (c.left > 0 && c.top > 0)
+    {
       EXPECT_FALSE(Red(c.left - 1, c.top - 1));
+    }
   }
 }
 

@@ -109,7 +109,9 @@ TEST_F(MenuTest, ScriptedChoicesPostThePositionAndTheMenuHoldingTheItem)
     auto const choice = TakeChoice();
     EXPECT_EQ(choice.first, c.position) << ::testing::PrintToString(c.path);
     if (c.position >= 0)
+    {
       EXPECT_EQ(choice.second, c.sub ? m_sub : m_menu);
+    }
   }
   // With an empty queue the menu is dismissed.
   TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 0, 0, 0, m_owner, nullptr);

@@ -143,7 +143,9 @@ TEST_F(EditElements, AnImageIsSizedByItsPictureUnlessTiledOrGivenASize)
     ASSERT_NE(nullptr, image) << c.attributes;
     EXPECT_EQ(c.mode, image->GetDrawer().GetMode()) << c.attributes;
     if (c.size.x >= 0)
+    {
       EXPECT_EQ(c.size.x, image->GetSize().x) << c.attributes;
+    }
     EXPECT_EQ(c.size.y, image->GetSize().y) << c.attributes;
   }
 }

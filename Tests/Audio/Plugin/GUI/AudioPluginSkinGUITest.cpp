@@ -265,7 +265,9 @@ TEST_F(Editor, TheFallbackChainAsksForASkinThenTakesTheGlobalSkinThenTheFactoryS
     EXPECT_EQ(test.dialogs, Dialogs());
     EXPECT_EQ(test.shown != nullptr, m_editor->GetSkinWindow().IsLoaded());
     if (test.shown != nullptr)
+    {
       EXPECT_STREQ(test.shown, m_editor->GetSkinWindow().GetName());
+    }
     EXPECT_EQ(test.usesGlobal, m_editor->IsUsingGlobalSkin());
     EXPECT_EQ(test.saved, SavedGlobalSkin());
     m_editor->Close();
