@@ -3,6 +3,8 @@
 // What a hostile skin may cost while it is read or shown: the growth of this process's peak
 // memory, measured from /proc, and a ceiling on time that only guards against hangs.
 
+#include "Support/WorkScale.h"
+
 #include <fstream>
 #include <string>
 
@@ -31,13 +33,9 @@ inline bool ResetPeakMemory()
 }
 
 // The growth of the peak during one skin: far above what any of these skins may take once
-// bounded, far below what they took unbounded. The address sanitizer keeps freed memory
-// resident for a while, which counts here too.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kMemoryCeilingKb = 512 * 1024;
-#else
-constexpr long kMemoryCeilingKb = 256 * 1024;
-#endif
+// bounded, far below what they took unbounded. The sanitizers keep freed memory resident for a
+// while and shadow what is used, which counts here too.
+constexpr long kMemoryCeilingKb = (ZentuTest::kUnderSanitizer ? 768 : 256) * 1024;
 // A guard against hangs, not a speed goal.
 constexpr double kTimeCeilingSeconds = 30.0;
 
