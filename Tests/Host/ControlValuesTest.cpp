@@ -79,13 +79,7 @@ protected:
 std::vector<float> Samples(const std::string& path)
 {
   SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (file == nullptr)
-    return {};
-  std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
-  sf_readf_float(file, samples.data(), info.frames);
-  sf_close(file);
-  return samples;
+  return ZentuTest::ReadInterleaved(path, info);
 }
 
 bool HasNonNumber(std::string text)

@@ -34,17 +34,7 @@ SRun RunProgram(const std::vector<std::string>& arguments)
   return ZentuTest::RunHostProgram(arguments);
 }
 
-std::vector<float> ReadInterleaved(const std::string& path, SF_INFO& info)
-{
-  info = SF_INFO{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (file == nullptr)
-    return {};
-  std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
-  sf_readf_float(file, samples.data(), info.frames);
-  sf_close(file);
-  return samples;
-}
+using ZentuTest::ReadInterleaved;
 
 void WriteInterleaved(const std::string& path, const std::vector<float>& samples, int channels, int format)
 {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -39,6 +41,19 @@ inline SProgramRun RunHostProgram(const std::vector<std::string>& arguments)
   const int code = WavelornHost::RunHost(options, ModulePath(), out, err);
   const std::string notes = ::testing::internal::GetCapturedStderr();
   return {code, out.str(), err.str() + notes};
+}
+
+// The samples of an audio file, interleaved, with its format in info; empty when it cannot be read.
+inline std::vector<float> ReadInterleaved(const std::string& path, SF_INFO& info)
+{
+  info = SF_INFO{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr)
+    return {};
+  std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
+  sf_readf_float(file, samples.data(), info.frames);
+  sf_close(file);
+  return samples;
 }
 
 // A state chunk as the host stores it around the XML text of a "Preset" document.
