@@ -303,6 +303,20 @@ protected:
       XFree(children);
   }
 
+  // Presses key on the topmost window, pointed at as a person would, until done holds.
+  template <class Done>
+  bool AnswerTopWindowUntil(KeySym key, Done done)
+  {
+    return WaitFor([&] {
+      if (done())
+        return true;
+      PointAtTopWindow();
+      PressKey(key);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      return false;
+    });
+  }
+
   void PressKey(KeySym key)
   {
     const KeyCode code = XKeysymToKeycode(x, key);
@@ -359,14 +373,7 @@ TEST_F(LiveWindowModalTest, TheMenuOpensTheAboutBoxWhichShowsAndCloses)
   // The menu goes and the box comes; Return answers it.
   ASSERT_TRUE(WaitFor([&] { return Out().find("[About ") != std::string::npos; })) << Out() << Err();
   ASSERT_TRUE(WaitFor([&] { return ViewableWindows() == 2; })) << Err();
-  ASSERT_TRUE(WaitFor([&] {
-    if (ViewableWindows() == 1)
-      return true;
-    PointAtTopWindow();
-    PressKey(XK_Return);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return false;
-  })) << Err();
+  ASSERT_TRUE(AnswerTopWindowUntil(XK_Return, [&] { return ViewableWindows() == 1; })) << Err();
   Close(editor);
   EXPECT_EQ(program->Wait(), kExitOK) << Err();
 }
@@ -394,12 +401,9 @@ TEST_F(LiveWindowModalTest, TheEditorsMessagesAreShownOnTheConsole)
   auto program = Start({"-m", Module()});
   ASSERT_TRUE(WaitFor([&] { return Out().find("[Skin Parsing Error]") != std::string::npos; })) << Out() << Err();
   // Each box and dialog is answered in turn until the editor runs.
-  EXPECT_TRUE(WaitFor([&] {
-    PointAtTopWindow();
-    PressKey(XK_Escape); // answers a box, cancels the dialog that offers another skin
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return Out().find("Showing the editor") != std::string::npos;
-  })) << Out();
+  // Escape answers a box and cancels the dialog that offers another skin.
+  EXPECT_TRUE(AnswerTopWindowUntil(XK_Escape, [&] { return Out().find("Showing the editor") != std::string::npos; }))
+      << Out();
   EXPECT_NE(Out().find("Please reinstall"), std::string::npos) << Out();
   EXPECT_NE(Out().find("[Error] Could not load factory default skin."), std::string::npos) << Out();
   program->Signal(SIGINT);
