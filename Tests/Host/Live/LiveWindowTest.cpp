@@ -342,13 +342,13 @@ TEST_F(LiveWindowModalTest, AParameterMenuButtonListsTheValuesAndEscapeOrAChoice
   const Window editor = FindEditor();
   ASSERT_NE(editor, 0u) << Err();
   ASSERT_TRUE(OpenAt(editor, 50, 50)) << Err();
-  PressKey(XK_Escape);
-  ASSERT_TRUE(WaitFor([&] { return ViewableWindows() == 1; })) << Err();
+  ASSERT_TRUE(AnswerTopWindowUntil(XK_Escape, [&] { return ViewableWindows() == 1; })) << Err();
   ASSERT_TRUE(OpenAt(editor, 50, 50)) << Err();
-  // Flow, Loop, Trigger.
-  PressKey(XK_Down);
-  PressKey(XK_Down);
-  PressKey(XK_Return);
+  // Flow, Loop, Trigger: a click on the middle entry.
+  PointAtTopWindow(0.5);
+  XTestFakeButtonEvent(x, 1, True, CurrentTime);
+  XTestFakeButtonEvent(x, 1, False, CurrentTime);
+  XFlush(x);
   ASSERT_TRUE(WaitFor([&] { return Out().find("View Mode = Loop") != std::string::npos; })) << Out() << Err();
   EXPECT_EQ(Out().find("View Mode = "), Out().find("View Mode = Loop")) << "Escape changed the value";
   EXPECT_TRUE(WaitFor([&] { return ViewableWindows() == 1; }));
