@@ -3,38 +3,90 @@
 #include "InputFiles.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <locale>
-#include <sstream>
+#include <string_view>
 
 namespace WavelornHost {
 
 namespace {
 
-std::string Trim(const std::string& text)
+// Read straight from the file's bytes, in the "C" locale whatever the user's says: a 64 MB file
+// takes about a second.
+class CScanner
+{
+public:
+  explicit CScanner(std::string_view text) : m_at(text.data()), m_end(text.data() + text.size()) {}
+
+  void SkipSpace()
+  {
+    while (m_at != m_end && IsSpace(*m_at))
+      ++m_at;
+  }
+  bool AtEnd()
+  {
+    SkipSpace();
+    return m_at == m_end;
+  }
+  template <class Number>
+  bool Read(Number& number)
+  {
+    SkipSpace();
+    // A sign of its own is read as a stream reads it.
+    const char* from = m_at != m_end && *m_at == '+' ? m_at + 1 : m_at;
+    if (from != m_at && (from == m_end || *from == '-'))
+      return false;
+    const std::from_chars_result result = std::from_chars(from, m_end, number);
+    if (result.ec != std::errc())
+      return false;
+    m_at = result.ptr;
+    return true;
+  }
+  std::string_view Rest() const { return std::string_view(m_at, static_cast<std::size_t>(m_end - m_at)); }
+
+  static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+private:
+  const char* m_at;
+  const char* m_end;
+};
+
+std::string_view Trim(std::string_view text)
 {
   const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos)
-    return "";
+  if (first == std::string_view::npos)
+    return {};
   return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-std::string WithoutComment(const std::string& line)
+std::string_view WithoutComment(std::string_view line)
 {
   return Trim(line.substr(0, line.find('#')));
 }
 
-// Numbers read in the "C" locale, whatever the user's locale says.
-std::istringstream Numbers(const std::string& text)
+// Calls handle(content, number) for each line that holds more than a comment; stops when it
+// answers false.
+template <class Handler>
+bool ForEachLine(const std::string& text, Handler&& handle)
 {
-  std::istringstream in(text);
-  in.imbue(std::locale::classic());
-  return in;
+  const std::string_view all(text);
+  int number = 1;
+  for (std::size_t at = 0; at < all.size(); ++number)
+  {
+    std::size_t end = all.find('\n', at);
+    if (end == std::string_view::npos)
+      end = all.size();
+    const std::string_view content = WithoutComment(all.substr(at, end - at));
+    if (!content.empty() && !handle(content, number))
+      return false;
+    at = end + 1;
+  }
+  return true;
 }
 
-bool ReadTime(std::istringstream& in, double& seconds)
+bool ReadTime(CScanner& in, double& seconds)
 {
-  return static_cast<bool>(in >> seconds) && std::isfinite(seconds) && seconds >= 0.0;
+  return in.Read(seconds) && std::isfinite(seconds) && seconds >= 0.0;
 }
 
 std::string Where(const std::string& name, int line)
@@ -45,7 +97,9 @@ std::string Where(const std::string& name, int line)
 template <class Event>
 void SortByTime(std::vector<Event>& events)
 {
-  std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.seconds < b.seconds; });
+  const auto earlier = [](const Event& a, const Event& b) { return a.seconds < b.seconds; };
+  if (!std::is_sorted(events.begin(), events.end(), earlier))
+    std::stable_sort(events.begin(), events.end(), earlier);
 }
 
 } // namespace
@@ -55,55 +109,50 @@ bool SplitAssignment(const std::string& text, std::string& name, std::string& va
   const auto equals = text.find('=');
   if (equals == std::string::npos)
     return false;
-  name = Trim(text.substr(0, equals));
-  value = Trim(text.substr(equals + 1));
+  name = std::string(Trim(std::string_view(text).substr(0, equals)));
+  value = std::string(Trim(std::string_view(text).substr(equals + 1)));
   return !name.empty();
 }
 
 bool ParseAutomation(const std::string& text, const std::string& name, std::vector<SParameterChange>& changes,
                      std::string& error)
 {
-  std::istringstream lines(text);
-  std::string line;
-  for (int number = 1; std::getline(lines, line); ++number)
-  {
-    const std::string content = WithoutComment(line);
-    if (content.empty())
-      continue;
-    auto in = Numbers(content);
+  const bool parsed = ForEachLine(text, [&](std::string_view content, int number) {
+    CScanner in(content);
     SParameterChange change{0.0, "", "", number};
-    std::string rest;
     if (!ReadTime(in, change.seconds))
     {
       error = Where(name, number) + "expected a time in seconds (0 or more) first";
       return false;
     }
-    std::getline(in, rest);
-    if (!SplitAssignment(rest, change.name, change.value) || change.value.empty())
+    const std::string_view rest = in.Rest();
+    const auto equals = rest.find('=');
+    if (equals != std::string_view::npos)
+    {
+      change.name = std::string(Trim(rest.substr(0, equals)));
+      change.value = std::string(Trim(rest.substr(equals + 1)));
+    }
+    if (change.name.empty() || change.value.empty())
     {
       error = Where(name, number) + "expected '<seconds> <parameter> = <value>'";
       return false;
     }
-    changes.push_back(change);
-  }
-  SortByTime(changes);
-  return true;
+    changes.push_back(std::move(change));
+    return true;
+  });
+  if (parsed)
+    SortByTime(changes);
+  return parsed;
 }
 
 bool ParseMIDI(const std::string& text, const std::string& name, std::vector<SControllerEvent>& events,
                std::string& error)
 {
-  std::istringstream lines(text);
-  std::string line;
-  for (int number = 1; std::getline(lines, line); ++number)
-  {
-    const std::string content = WithoutComment(line);
-    if (content.empty())
-      continue;
-    auto in = Numbers(content);
+  const bool parsed = ForEachLine(text, [&](std::string_view content, int number) {
+    CScanner in(content);
     SControllerEvent event{};
-    std::string extra;
-    if (!ReadTime(in, event.seconds) || !(in >> event.channel >> event.controller >> event.value) || (in >> extra))
+    if (!ReadTime(in, event.seconds) || !in.Read(event.channel) || !in.Read(event.controller) ||
+        !in.Read(event.value) || !in.AtEnd())
     {
       error = Where(name, number) + "expected '<seconds> <channel> <controller> <value>'";
       return false;
@@ -119,9 +168,11 @@ bool ParseMIDI(const std::string& text, const std::string& name, std::vector<SCo
       return false;
     }
     events.push_back(event);
-  }
-  SortByTime(events);
-  return true;
+    return true;
+  });
+  if (parsed)
+    SortByTime(events);
+  return parsed;
 }
 
 bool ReadAutomationFile(const std::string& path, std::vector<SParameterChange>& changes, std::string& error)

@@ -106,9 +106,9 @@ bool Apply(const std::string& name, const char* value, SHostOptions& options, st
     options.curves = value;
   else if (name == "--curve-points")
   {
-    if (!ParseInt(value, 2, 65536, options.curvePoints))
+    if (!ParseInt(value, 2, kMaxCurvePoints, options.curvePoints))
     {
-      error = "--curve-points takes a number of points from 2 to 65536";
+      error = "--curve-points takes a number of points from 2 to " + std::to_string(kMaxCurvePoints);
       return false;
     }
   }
@@ -116,9 +116,11 @@ bool Apply(const std::string& name, const char* value, SHostOptions& options, st
     options.snapshot = value;
   else if (name == "--snapshot-periods")
   {
-    if (!ParseInt(value, 1, 100000, options.snapshotPeriods))
+    if (!ParseInt(value, 1, kMaxSnapshotPeriods, options.snapshotPeriods))
     {
-      error = "--snapshot-periods takes a number of display periods from 1 to 100000";
+      error = "--snapshot-periods takes a number of display periods from 1 to " +
+              std::to_string(kMaxSnapshotPeriods) + " (" + std::to_string(kMaxSnapshotPeriods / 50) +
+              " s of the editor at 50 periods a second)";
       return false;
     }
   }
@@ -246,10 +248,15 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "      --save-state FILE   save the instance state after rendering\n"
          "      --curves FILE       write the published curves of each display period as CSV\n"
          "                          rows 'period,seconds,curve,x,y'\n"
-         "      --curve-points N    points per curve in --curves (default 128)\n"
+         "      --curve-points N    points per curve in --curves, 2 to " +
+         std::to_string(kMaxCurvePoints) +
+         " (default 128)\n"
          "      --snapshot FILE     open the plug-in's editor while rendering and save its\n"
          "                          pixels as a PNG file afterwards\n"
-         "      --snapshot-periods N  display periods the editor runs after the audio (default 10)\n"
+         "      --snapshot-periods N  display periods (of 20 ms) the editor runs after the audio,\n"
+         "                          1 to " +
+         std::to_string(kMaxSnapshotPeriods) +
+         " (default 10)\n"
          "      --show              show the plug-in's editor in a window on the X display\n"
          "                          ($DISPLAY) and play the input through the plug-in in real\n"
          "                          time, in a loop, until the window is closed or the program\n"
@@ -261,14 +268,17 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "  -q, --quiet             print nothing but errors\n"
          "  -h, --help              show this text\n"
          "\n"
-         "Event files ignore blank lines and text after '#'.\n"
+         "Event files (at most 64 MB) ignore blank lines and text after '#'. Events the\n"
+         "audio ends before are named in a warning. Each output needs a file of its own.\n"
          "Exit codes: 0 done; 1 bad option, unknown parameter or value, malformed event file,\n"
-         "an output naming an input file, an input's sample rate outside 8000 to 384000 Hz;\n"
+         "an output naming an input file or another output's file, an input's sample rate\n"
+         "outside 8000 to 384000 Hz;\n"
          "2 a file could not be read or written, or a state file was refused;\n"
          "3 the module could not be loaded or used, or its editor could load no skin;\n"
          "4 --show found no X display; 5 --show lost the X display;\n"
-         "130 interrupted (Ctrl-C), 143 terminated (SIGTERM): no output file is changed or left\n"
-         "incomplete.\n";
+         "130 interrupted (Ctrl-C), 143 terminated (SIGTERM), 129 hung up (SIGHUP, the terminal\n"
+         "closed): no output file is changed or left incomplete (with --show, --save-state is\n"
+         "written).\n";
 }
 
 } // namespace WavelornHost

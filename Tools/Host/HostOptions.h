@@ -16,7 +16,7 @@ enum EExitCode : int
   kExitModule = 3, // the module could not be loaded, opened or instantiated
   kExitDisplay = 4,     // --show found no X display to show the editor on
   kExitDisplayLost = 5, // --show lost its connection to the X display
-  // Interrupted by a signal: this plus its number (130 for Ctrl-C, 143 for SIGTERM)
+  // Interrupted by a signal: this plus its number (130 for Ctrl-C, 143 for SIGTERM, 129 for SIGHUP)
   kExitInterrupted = 128
 };
 
@@ -51,6 +51,10 @@ struct SHostOptions
 };
 
 constexpr int kMaxBlock = 8192;
+// Beyond these a run takes minutes and its curves gigabytes, for no more to see: a published
+// curve holds no finer detail than this, and the editor shows a still picture long before.
+constexpr int kMaxCurvePoints = 4096;
+constexpr int kMaxSnapshotPeriods = 500;
 
 // False with a message for an unknown option, a missing argument, a value out of range or
 // options that exclude each other.

@@ -82,11 +82,27 @@ bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes
   return !file.fail();
 }
 
+// Text from a file or the command line as an error may show it: control characters escaped.
+std::string Printable(const std::string& text)
+{
+  static const char kDigits[] = "0123456789abcdef";
+  std::string shown;
+  for (const char c : text)
+  {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F)
+      shown += std::string("\\x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
+    else
+      shown += c;
+  }
+  return shown;
+}
+
 std::int32_t ResolveControl(const CHostInstance& instance, const std::string& name)
 {
   const std::int32_t index = instance.FindControl(name);
   if (index == 0)
-    throw CHostError(kExitUsage, "unknown parameter '" + name + "' (see --list)");
+    throw CHostError(kExitUsage, "unknown parameter '" + Printable(name) + "' (see --list)");
   return index;
 }
 
@@ -96,7 +112,8 @@ std::int32_t ResolveValue(const CHostInstance& instance, std::int32_t index, con
   std::string note;
   if (!instance.ParseValue(index, text, value, &note))
     throw CHostError(kExitUsage,
-                     "'" + text + "' is not a value of '" + instance.GetControlName(index) + "' (see --list)");
+                     "'" + Printable(text) + "' is not a value of '" + instance.GetControlName(index) +
+                         "' (see --list)");
   if (!note.empty())
     std::cerr << "wavelorn-host: note: " << note << "\n";
   return value;
@@ -262,6 +279,11 @@ void CheckOutputs(const SHostOptions& options, const std::string& modulePath)
                                 {"--midi", options.midi},             {"--load-state", options.loadState},
                                 {"--module", modulePath}};
   for (const SOutputName& output : outputs)
+    for (const SOutputName* other = &output + 1; other != std::end(outputs); ++other)
+      if (IsSameTarget(output.path, other->path))
+        throw CHostError(kExitUsage, std::string(output.option) + " '" + output.path + "' and " + other->option +
+                                         " '" + other->path + "' name one file; give each output its own");
+  for (const SOutputName& output : outputs)
     for (const SOutputName& input : inputs)
       if (IsSameFile(output.path, input.path))
         throw CHostError(kExitUsage, std::string(output.option) + " '" + output.path + "' is the file " +
@@ -337,7 +359,16 @@ struct SRenderJob
   CEditorSnapshot& snapshot;
 };
 
-void Render(const SRenderJob& job, const SHostOptions& options, int rate)
+// The events the render could not apply.
+struct SLeftovers
+{
+  std::size_t unsentMIDI = 0;      // timed within the audio, still queued when it ended
+  double firstUnsentSeconds = 0.0;
+  std::size_t lateMIDI = 0;        // timed at or after the end
+  std::size_t lateChanges = 0;
+};
+
+SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
 {
   const int channels = job.source.GetChannels();
   const int block = options.block;
@@ -382,6 +413,34 @@ void Render(const SRenderJob& job, const SHostOptions& options, int rate)
     job.snapshot.AfterBlock();
   }
   progress.Finish();
+  SLeftovers left;
+  const std::int64_t end = instance.GetRenderedFrames();
+  left.lateChanges = job.automation.size() - nextChange;
+  for (std::size_t n = nextEvent; n < job.midi.size(); ++n)
+  {
+    if (job.midi[n].frame >= end)
+    {
+      left.lateMIDI = job.midi.size() - n;
+      break;
+    }
+    if (left.unsentMIDI++ == 0)
+      left.firstUnsentSeconds = job.midi[n].event.seconds;
+  }
+  return left;
+}
+
+// Events that never reached the plug-in are named, never dropped in silence.
+void ReportLeftovers(const SLeftovers& left, const CHostInstance& instance, int rate, std::ostream& err)
+{
+  if (left.unsentMIDI > 0)
+    err << "wavelorn-host: warning: " << left.unsentMIDI
+        << " MIDI events were not sent: the plug-in takes a limited number per block and the audio ended first"
+        << " (the first not sent is timed at " << left.firstUnsentSeconds << " s)\n";
+  if (left.lateMIDI > 0 || left.lateChanges > 0)
+    err << "wavelorn-host: warning: " << left.lateMIDI << " MIDI events and " << left.lateChanges
+        << " parameter changes are timed at or after the end of the audio (" << std::fixed << std::setprecision(2)
+        << static_cast<double>(instance.GetRenderedFrames()) / rate << " s) and were not applied\n";
+  err << std::defaultfloat;
 }
 
 void PrintSummary(const SHostOptions& options, const CHostInstance& instance, int rate, const CCurveDump& curves,
@@ -403,8 +462,13 @@ void PrintSummary(const SHostOptions& options, const CHostInstance& instance, in
 }
 
 // Notes on how the input is read and written.
-void DescribeInput(const SHostOptions& options, const IAudioSource& source, std::ostream& err)
+void DescribeInput(const SHostOptions& options, const IAudioSource& source, const CHostInstance& instance,
+                   std::ostream& err)
 {
+  const std::string name = options.input.empty() ? std::string("the built-in signal") : "'" + options.input + "'";
+  if (source.GetChannels() > instance.GetInputs() && !options.quiet)
+    err << "wavelorn-host: note: " << name << " has " << source.GetChannels() << " channels and the effect type takes "
+        << instance.GetInputs() << "; only the first " << instance.GetInputs() << " rendered\n";
   const auto* file = dynamic_cast<const CFileSource*>(&source);
   if (file == nullptr)
     return;
@@ -414,6 +478,92 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, std:
   if ((source.GetFormat() & SF_FORMAT_SUBMASK) == SF_FORMAT_DOUBLE && !options.quiet)
     err << "wavelorn-host: note: '" << options.input
         << "' holds 64-bit floats; the output is written as 32-bit float, what the plug-in processes\n";
+}
+
+// The live window until it closes; --save-state is written when it closed or was interrupted.
+int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& source, std::ostream& out,
+         std::ostream& err)
+{
+  std::string error;
+  COutputs files;
+  const int code = RunLiveWindow(instance, source, options, out, error);
+  const bool interrupted = code > kExitInterrupted;
+  if (code != kExitOK && !interrupted)
+    throw CHostError(code, error);
+  files.Create(options.saveState, files.state);
+  SaveState(instance, options.saveState, files.state);
+  Commit(options.saveState, files.state);
+  if (interrupted)
+    err << "wavelorn-host: interrupted" << (options.saveState.empty() ? "" : "; the state was saved") << "\n";
+  return code;
+}
+
+// Renders the input into the outputs; a target is replaced only when everything succeeded.
+int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSource& source, int rate,
+                  std::ostream& out, std::ostream& err)
+{
+  const std::vector<SResolvedChange> automation = options.automation.empty()
+                                                      ? std::vector<SResolvedChange>()
+                                                      : ResolveAutomation(instance, options.automation, rate);
+  const std::vector<SResolvedEvent> midi =
+      options.midi.empty() ? std::vector<SResolvedEvent>() : LoadMIDI(options.midi, rate);
+  DescribeInput(options, source, instance, err);
+
+  std::string error;
+  COutputs files;
+  files.Create(options.output, files.audio);
+  files.Create(options.curves, files.curves);
+  files.Create(options.midiOut, files.midi);
+  files.Create(options.snapshot, files.snapshot);
+  files.Create(options.saveState, files.state);
+
+  CMIDIOutFile midiOut;
+  if (!options.midiOut.empty() && !midiOut.Open(files.midi.GetWritePath()))
+    throw CHostError(kExitFile, "cannot write '" + options.midiOut + "'");
+  CCurveDump curves;
+  if (!options.curves.empty() && !curves.Open(files.curves.GetWritePath(), options.curvePoints, error))
+    throw CHostError(kExitFile, "cannot write '" + options.curves + "'");
+
+  CEditorSnapshot snapshot;
+  if (!options.snapshot.empty() && !snapshot.Open(instance.GetProcess()))
+    throw CHostError(kExitModule, "the plug-in's editor could not be opened");
+
+  CFileSink sink;
+  if (!sink.Open(files.audio.GetWritePath(), ContainerOf(options.output), instance.GetOutputs(), rate,
+                 source.GetFormat(), error))
+    throw CHostError(kExitFile, "cannot write '" + options.output + "': " + error);
+
+  const SLeftovers left = Render({source, instance, automation, midi, sink, curves, midiOut, snapshot}, options, rate);
+
+  if (!sink.Close())
+    throw CHostError(kExitFile, "could not complete '" + options.output + "'");
+  if (!curves.Close())
+    throw CHostError(kExitFile, "could not complete '" + options.curves + "'");
+  if (!midiOut.Close())
+    throw CHostError(kExitFile, "could not complete '" + options.midiOut + "'");
+
+  if (!options.snapshot.empty())
+  {
+    const bool saved = snapshot.Save(files.snapshot.GetWritePath(), options.snapshotPeriods, kDisplayPeriodMs);
+    CheckInterruption();
+    if (PrintMessageBoxes(err))
+      throw CHostError(kExitModule, "the plug-in's editor could load no skin; no snapshot was written");
+    if (!saved)
+      throw CHostError(kExitFile, "could not write '" + options.snapshot + "'");
+  }
+  SaveState(instance, options.saveState, files.state);
+
+  CheckInterruption();
+  Commit(options.output, files.audio);
+  Commit(options.curves, files.curves);
+  Commit(options.midiOut, files.midi);
+  Commit(options.snapshot, files.snapshot);
+  Commit(options.saveState, files.state);
+
+  ReportLeftovers(left, instance, rate, err);
+  if (!options.quiet)
+    PrintSummary(options, instance, rate, curves, midiOut, out);
+  return kExitOK;
 }
 
 int Run(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err)
@@ -451,77 +601,18 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
     const std::int32_t index = ResolveControl(instance, name);
     instance.SetControl(index, ResolveValue(instance, index, value));
   }
-  COutputs files;
-  if (options.show)
-  {
-    const int code = RunLiveWindow(instance, *source, options, out, error);
-    if (code != kExitOK)
-      throw CHostError(code, error);
-    files.Create(options.saveState, files.state);
-    SaveState(instance, options.saveState, files.state);
-    Commit(options.saveState, files.state);
-    return kExitOK;
-  }
-  const std::vector<SResolvedChange> automation = options.automation.empty()
-                                                      ? std::vector<SResolvedChange>()
-                                                      : ResolveAutomation(instance, options.automation, rate);
-  const std::vector<SResolvedEvent> midi =
-      options.midi.empty() ? std::vector<SResolvedEvent>() : LoadMIDI(options.midi, rate);
-  DescribeInput(options, *source, err);
-
   const CInterruptionScope interruption;
-  files.Create(options.output, files.audio);
-  files.Create(options.curves, files.curves);
-  files.Create(options.midiOut, files.midi);
-  files.Create(options.snapshot, files.snapshot);
-  files.Create(options.saveState, files.state);
-
-  CMIDIOutFile midiOut;
-  if (!options.midiOut.empty() && !midiOut.Open(files.midi.GetWritePath()))
-    throw CHostError(kExitFile, "cannot write '" + options.midiOut + "'");
-  CCurveDump curves;
-  if (!options.curves.empty() && !curves.Open(files.curves.GetWritePath(), options.curvePoints, error))
-    throw CHostError(kExitFile, "cannot write '" + options.curves + "'");
-
-  CEditorSnapshot snapshot;
-  if (!options.snapshot.empty() && !snapshot.Open(instance.GetProcess()))
-    throw CHostError(kExitModule, "the plug-in's editor could not be opened");
-
-  CFileSink sink;
-  if (!sink.Open(files.audio.GetWritePath(), ContainerOf(options.output), instance.GetOutputs(), rate,
-                 source->GetFormat(), error))
-    throw CHostError(kExitFile, "cannot write '" + options.output + "': " + error);
-
-  Render({*source, instance, automation, midi, sink, curves, midiOut, snapshot}, options, rate);
-
-  if (!sink.Close())
-    throw CHostError(kExitFile, "could not complete '" + options.output + "'");
-  if (!curves.Close())
-    throw CHostError(kExitFile, "could not complete '" + options.curves + "'");
-  if (!midiOut.Close())
-    throw CHostError(kExitFile, "could not complete '" + options.midiOut + "'");
-
-  if (!options.snapshot.empty())
+  try
   {
-    const bool saved = snapshot.Save(files.snapshot.GetWritePath(), options.snapshotPeriods, kDisplayPeriodMs);
-    CheckInterruption();
-    if (PrintMessageBoxes(err))
-      throw CHostError(kExitModule, "the plug-in's editor could load no skin; no snapshot was written");
-    if (!saved)
-      throw CHostError(kExitFile, "could not write '" + options.snapshot + "'");
+    return options.show ? Show(options, instance, *source, out, err)
+                        : RenderToFiles(options, instance, *source, rate, out, err);
   }
-  SaveState(instance, options.saveState, files.state);
-
-  CheckInterruption();
-  Commit(options.output, files.audio);
-  Commit(options.curves, files.curves);
-  Commit(options.midiOut, files.midi);
-  Commit(options.snapshot, files.snapshot);
-  Commit(options.saveState, files.state);
-
-  if (!options.quiet)
-    PrintSummary(options, instance, rate, curves, midiOut, out);
-  return kExitOK;
+  catch (const CHostError&)
+  {
+    // A call a signal cut short (a write to a FIFO nobody reads, for one) failed because of it.
+    CheckInterruption();
+    throw;
+  }
 }
 
 } // namespace

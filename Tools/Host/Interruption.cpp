@@ -1,5 +1,7 @@
 #include "Interruption.h"
 
+#include "Platform/Win32/Screen.h"
+
 #include <atomic>
 #include <csignal>
 
@@ -9,13 +11,17 @@ namespace {
 
 std::atomic<int> g_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
+std::atomic<Win32StandIn::IScreen*> g_screenToWake{nullptr};
+static_assert(std::atomic<Win32StandIn::IScreen*>::is_always_lock_free, "the signal handler reads the screen");
 
-struct sigaction g_oldInt{};
-struct sigaction g_oldTerm{};
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction g_old[3]{};
 
 extern "C" void OnSignal(int signal)
 {
   g_signal.store(signal);
+  if (Win32StandIn::IScreen* screen = g_screenToWake.load())
+    screen->Wake();
 }
 
 } // namespace
@@ -28,19 +34,28 @@ CInterruptionScope::CInterruptionScope()
   };
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, &g_oldInt);
-  sigaction(SIGTERM, &action, &g_oldTerm);
+  // No SA_RESTART: a write blocked on a FIFO without a reader returns, and the run ends. A
+  // signal the caller ignores (nohup, a background job) stays ignored.
+  for (int n = 0; n < 3; ++n)
+    if (sigaction(kSignals[n], nullptr, &g_old[n]) == 0 && g_old[n].sa_handler != SIG_IGN)
+      sigaction(kSignals[n], &action, nullptr);
 }
 
 CInterruptionScope::~CInterruptionScope()
 {
-  sigaction(SIGINT, &g_oldInt, nullptr);
-  sigaction(SIGTERM, &g_oldTerm, nullptr);
+  g_screenToWake.store(nullptr);
+  for (int n = 0; n < 3; ++n)
+    sigaction(kSignals[n], &g_old[n], nullptr);
 }
 
 int CInterruptionScope::GetSignal()
 {
   return g_signal.load();
+}
+
+void CInterruptionScope::SetScreenToWake(Win32StandIn::IScreen* screen)
+{
+  g_screenToWake.store(screen);
 }
 
 } // namespace WavelornHost

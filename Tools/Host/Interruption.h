@@ -1,7 +1,12 @@
 #pragma once
 
-// Ctrl-C and SIGTERM while the host renders: the handlers only note the signal; the render loop
-// asks for it between blocks and ends the run without completing any output.
+// Ctrl-C, SIGTERM and SIGHUP (the terminal closed) while the host runs: the handlers only note
+// the signal and wake the screen's wait; the run asks for it between blocks (or its loops) and
+// ends without completing any output.
+
+namespace Win32StandIn {
+class IScreen;
+}
 
 namespace WavelornHost {
 
@@ -16,6 +21,8 @@ public:
 
   // The signal that arrived since the scope began, 0 for none.
   static int GetSignal();
+  // The screen whose wait a signal ends (null: none); its Wake must be async-signal-safe.
+  static void SetScreenToWake(Win32StandIn::IScreen* screen);
 };
 
 } // namespace WavelornHost

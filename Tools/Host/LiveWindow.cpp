@@ -1,6 +1,7 @@
 #include "LiveWindow.h"
 
 #include "HostWindow.h"
+#include "Interruption.h"
 
 #include "Platform/Win32/User32Input.h"
 #include "Platform/X11/X11Screen.h"
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -27,45 +27,6 @@ constexpr double kMostLateSeconds = 0.25;
 // How late a block may be rendered: the audio then mostly plays on the wakes of the editor's
 // timers instead of waking the process for every block of its own.
 constexpr std::chrono::milliseconds kAudioSlack(50);
-
-std::atomic<bool> g_interrupted{false};
-
-extern "C" void OnInterrupt(int)
-{
-  g_interrupted.store(true);
-}
-
-// SIGINT and SIGTERM end the loop, like closing the window, while it runs.
-class CInterruptScope
-{
-public:
-  CInterruptScope()
-  {
-    g_interrupted.store(false);
-    struct sigaction action
-    {
-    };
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &m_oldInt);
-    sigaction(SIGTERM, &action, &m_oldTerm);
-  }
-  ~CInterruptScope()
-  {
-    sigaction(SIGINT, &m_oldInt, nullptr);
-    sigaction(SIGTERM, &m_oldTerm, nullptr);
-  }
-  CInterruptScope(const CInterruptScope&) = delete;
-  CInterruptScope& operator=(const CInterruptScope&) = delete;
-
-private:
-  struct sigaction m_oldInt
-  {
-  };
-  struct sigaction m_oldTerm
-  {
-  };
-};
 
 // The controls the plug-in set, gathered from whatever thread it sets them on and printed by the
 // loop.
@@ -232,13 +193,19 @@ private:
   std::int64_t m_startFrame = 0;
 };
 
-// The screen serves every message loop of this thread while it is set.
+// The screen serves every message loop of this thread while it is set, and a signal ends its
+// wait.
 class CScreenScope
 {
 public:
-  explicit CScreenScope(Win32StandIn::CX11Screen& screen) : m_screen(screen) { Win32StandIn::SetScreen(&screen); }
+  explicit CScreenScope(Win32StandIn::CX11Screen& screen) : m_screen(screen)
+  {
+    Win32StandIn::SetScreen(&screen);
+    CInterruptionScope::SetScreenToWake(&screen);
+  }
   ~CScreenScope()
   {
+    CInterruptionScope::SetScreenToWake(nullptr);
     m_screen.SetPacer(nullptr);
     Win32StandIn::SetScreen(nullptr);
   }
@@ -247,6 +214,24 @@ public:
 
 private:
   Win32StandIn::CX11Screen& m_screen;
+};
+
+// A signal ends every loop that waits, modal ones (menus, dialogs, message boxes) included: they
+// end as cancelled, as they do when the program is told to quit, and the loop below stops.
+class CQuitOnSignal
+{
+public:
+  void Check()
+  {
+    if (!m_posted && CInterruptionScope::GetSignal() != 0)
+    {
+      m_posted = true;
+      PostQuitMessage(kExitInterrupted + CInterruptionScope::GetSignal());
+    }
+  }
+
+private:
+  bool m_posted = false;
 };
 
 } // namespace
@@ -264,9 +249,11 @@ int RunLiveWindow(CHostInstance& instance, IAudioSource& source, const SHostOpti
     return kExitDisplay;
   }
   CScreenScope scope(screen);
+  CQuitOnSignal quitOnSignal;
   // Message boxes raised while the editor opens are on screen, modal: their texts reach the
   // console while they show.
   screen.SetPacer([&] {
+    quitOnSignal.Check();
     PrintMessageBoxes(out, options.quiet);
     return Clock::time_point::max();
   });
@@ -277,7 +264,6 @@ int RunLiveWindow(CHostInstance& instance, IAudioSource& source, const SHostOpti
     return kExitModule;
   }
   PrintMessageBoxes(out, options.quiet); // those of opening the editor
-  CInterruptScope interrupts;
   if (!options.quiet)
     out << "Showing the editor; close its window or press Ctrl+C to stop." << std::endl;
 
@@ -286,6 +272,7 @@ int RunLiveWindow(CHostInstance& instance, IAudioSource& source, const SHostOpti
   bool failed = false;
   std::string playError;
   screen.SetPacer([&] {
+    quitOnSignal.Check();
     if (!failed)
       failed = !clock.Render(playError);
     report.Print();
@@ -293,7 +280,7 @@ int RunLiveWindow(CHostInstance& instance, IAudioSource& source, const SHostOpti
     return failed ? Clock::time_point::max() : clock.NextDue() + kAudioSlack;
   });
   bool lost = false;
-  while (!g_interrupted.load() && !failed)
+  while (CInterruptionScope::GetSignal() == 0 && !failed)
   {
     if (!window.Pump())
       break;
@@ -321,7 +308,8 @@ int RunLiveWindow(CHostInstance& instance, IAudioSource& source, const SHostOpti
     return kExitDisplayLost;
   }
   window.Detach();
-  return kExitOK;
+  const int signal = CInterruptionScope::GetSignal();
+  return signal != 0 ? kExitInterrupted + signal : kExitOK;
 }
 
 } // namespace WavelornHost

@@ -49,6 +49,27 @@ mode_t NewFileMode()
 
 } // namespace
 
+bool IsSameTarget(const std::string& a, const std::string& b)
+{
+  if (a.empty() || b.empty())
+    return false;
+  struct stat first
+  {
+  };
+  struct stat second
+  {
+  };
+  const bool firstExists = ::stat(a.c_str(), &first) == 0;
+  const bool secondExists = ::stat(b.c_str(), &second) == 0;
+  if (firstExists != secondExists)
+    return false;
+  if (firstExists)
+    return S_ISREG(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  // Neither exists yet: one name in one folder.
+  return NameOf(a) == NameOf(b) && ::stat(FolderOf(a).c_str(), &first) == 0 &&
+         ::stat(FolderOf(b).c_str(), &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 CPendingFile::~CPendingFile()
 {
   Discard();

@@ -35,4 +35,8 @@ private:
   bool m_direct = false;
 };
 
+// Whether two output paths end in one file: the same existing regular file (through links too),
+// or the same new file in the same folder. Devices such as /dev/null may take several outputs.
+bool IsSameTarget(const std::string& a, const std::string& b);
+
 } // namespace WavelornHost

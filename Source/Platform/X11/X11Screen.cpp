@@ -211,6 +211,7 @@ struct CX11Screen::SState
   int wakeFd = -1;
   std::atomic<bool> signalled{false};
   std::atomic<bool> lost{false}; // read by IsLive on any thread
+  bool quitPosted = false;
   bool updating = false;
 
   std::map<HWND, std::unique_ptr<SShown>> shown;
@@ -253,6 +254,21 @@ struct CX11Screen::SState
     if (!lost.load() && g_connectionLost.load())
       lost.store(true);
     return lost.load();
+  }
+
+  // On the screen's thread: a lost connection tells the thread to quit, so that every loop
+  // that waits there (a modal one too, which passes the quit on) ends instead of waiting for a
+  // person who can no longer act.
+  bool CheckLostHere()
+  {
+    if (!CheckLost())
+      return false;
+    if (!quitPosted)
+    {
+      quitPosted = true;
+      PostQuitMessage(0);
+    }
+    return true;
   }
 
   HWND Find(Window xWindow) const
@@ -729,7 +745,7 @@ DWORD CX11Screen::GetThreadId() const
 bool CX11Screen::Update()
 {
   SState& state = *m_state;
-  if (state.display == nullptr || state.CheckLost())
+  if (state.display == nullptr || state.CheckLostHere())
     return false;
   // A window procedure called from here may run a loop of its own that waits.
   if (state.updating)
@@ -747,7 +763,7 @@ bool CX11Screen::Update()
     XFlush(state.display);
   }
   state.updating = false;
-  return !state.CheckLost();
+  return !state.CheckLostHere();
 }
 
 void CX11Screen::Wait(TClock::time_point deadline)
@@ -756,7 +772,7 @@ void CX11Screen::Wait(TClock::time_point deadline)
   TClock::time_point until = std::min(deadline, state.pacerDue);
   if (state.pointerInside && !state.rested && state.buttonsDown == 0)
     until = std::min(until, state.lastMotion + kRestTime);
-  const bool connected = state.display != nullptr && !state.CheckLost();
+  const bool connected = state.display != nullptr && !state.CheckLostHere();
   if (connected && XPending(state.display) > 0)
     return;
   pollfd fds[2] = {{state.wakeFd, POLLIN, 0}, {connected ? ConnectionNumber(state.display) : -1, POLLIN, 0}};
@@ -772,9 +788,10 @@ void CX11Screen::Wait(TClock::time_point deadline)
   }
   if (ppoll(fds, 2, limit, nullptr) > 0 && (fds[0].revents & POLLIN) != 0)
   {
-    state.signalled.store(false);
+    // Read first: a Wake between the two then writes again instead of being lost for good.
     eventfd_t value = 0;
     eventfd_read(state.wakeFd, &value);
+    state.signalled.store(false);
   }
 }
 

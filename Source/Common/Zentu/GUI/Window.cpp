@@ -648,6 +648,14 @@ void CWindow::RunModal()
     MSG message{};
     while (m_handle != nullptr && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
     {
+      if (message.message == WM_QUIT)
+      {
+        // The program is ending (a signal, or its display went away): the window closes as if
+        // cancelled, and the loops around this one see the quit too.
+        PostQuitMessage(static_cast<int>(message.wParam));
+        Destroy();
+        break;
+      }
       if (!TranslateAcceleratorA(message.hwnd, nullptr, &message))
       {
         TranslateMessage(&message);
