@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <sys/stat.h>
 
+#include <cctype>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -310,6 +312,8 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
   std::filesystem::resize_file(File("huge.state"), 16u * 1024u * 1024u + 1u);
   WriteWithRate(File("fast.wav"), 2147483647u);
   WriteWithRate(File("slow.wav"), 4000u);
+  std::filesystem::create_symlink(File("prev.csv"), File("csv-link"));
+  ZentuTest::WriteFile(File("nul.auto"), std::string("0 De\0lay = 1\n", 13));
 
   struct Case
   {
@@ -340,6 +344,15 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
       {{"--load-state", "refused.state"}, kExitFile, "the plug-in refused the state in '@refused.state'"},
       {{"-i", "fast.wav"}, kExitUsage, "sample rate of 2147483647 Hz; the host takes 8000 to 384000 Hz"},
       {{"-i", "slow.wav"}, kExitUsage, "sample rate of 4000 Hz"},
+      {{"--curves", "same.txt", "--midi-out", "same.txt"},
+       kExitUsage,
+       "--curves '@same.txt' and --midi-out '@same.txt' name one file"},
+      {{"--curves", "new.txt", "--midi-out", File("folder/../new.txt")}, kExitUsage, "name one file"},
+      {{"--curves", "csv-link", "--midi-out", "prev.csv"}, kExitUsage, "name one file"},
+      {{"--snapshot", "prev.state"}, kExitUsage, "--snapshot '@prev.state' and --save-state '@prev.state'"},
+      {{"--curve-points", "65536"}, kExitUsage, "--curve-points takes a number of points from 2 to 4096"},
+      {{"--snapshot-periods", "100000"}, kExitUsage, "--snapshot-periods takes a number of display periods from 1"},
+      {{"-a", "nul.auto"}, kExitUsage, "unknown parameter 'De\\x00lay'"},
   };
   const std::string root = folder.Path().string() + "/";
   const auto resolve = [&root](std::string text) {
@@ -352,8 +365,10 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
     // Every output names an earlier one unless the case names its own.
     std::vector<std::string> arguments = {"-q", "-i", File("in.wav")};
     for (const std::string& argument : c.arguments)
-      arguments.push_back(argument.find('/') == std::string::npos && argument[0] != '-' ? File(argument.c_str())
-                                                                                         : argument);
+      arguments.push_back(argument.find('/') == std::string::npos && argument[0] != '-' &&
+                                  std::isdigit(static_cast<unsigned char>(argument[0])) == 0
+                              ? File(argument.c_str())
+                              : argument);
     const std::pair<const char*, const char*> outputs[] = {
         {"-o", "prev.wav"}, {"--curves", "prev.csv"}, {"--midi-out", "prev.midi"}, {"--save-state", "prev.state"}};
     for (const auto& output : outputs)
@@ -408,6 +423,14 @@ TEST_F(HostProgramTest, InputsAreRenderedWithNotesOnWhatTheyHold)
   run = RunProgram({"-q", "-i", File("whole.wav"), "-o", File("whole-out.wav")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
   EXPECT_TRUE(run.err.empty()) << run.err;
+
+  // A mono effect type on a stereo file renders its left channel only, and says so.
+  run = RunProgram({"-t", "1", "-i", File("whole.wav"), "-o", File("left-out.wav")});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  EXPECT_NE(run.err.find("'" + File("whole.wav") + "' has 2 channels and the effect type takes 1; only the first 1"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ReadInterleaved(File("left-out.wav"), info).size(), samples.size() / 2);
 }
 
 TEST_F(HostProgramTest, EventsAreAppliedInOrderAndNeverBeyondTheAudio)
@@ -432,33 +455,106 @@ TEST_F(HostProgramTest, EventsAreAppliedInOrderAndNeverBeyondTheAudio)
   ASSERT_EQ(run.code, kExitOK) << run.err;
   const std::string many = ZentuTest::ReadFile(File("many.state"));
   EXPECT_NE(many.find("<param3>300</param3>"), std::string::npos) << many.substr(56);
+  EXPECT_NE(run.err.find("1 MIDI event timed at or after the end of the audio (4.00 s) not applied"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("not sent"), std::string::npos) << run.err;
 }
 
-// Ctrl-C during a long render: the earlier output stays as it was, nothing is left behind and
-// the exit code tells of the interruption.
-TEST_F(HostProgramTest, AnInterruptedRenderLeavesTheOutputAsItWas)
+// More events than the plug-in can take before the audio ends: the run says how many never
+// reached it rather than dropping them in silence.
+TEST_F(HostProgramTest, EventsTheAudioEndsBeforeAreNamed)
 {
+  std::string events;
+  for (int i = 0; i < 400000; ++i)
+    events += "0 3 7 1\n";
+  events += "0 3 7 127\n";
+  ZentuTest::WriteFile(File("flood.midi"), events);
+  ZentuTest::WriteFile(File("late.auto"), "4.5 Delay = 20\n9 Delay = 30\n");
+  ZentuTest::WriteFile(File("midi.state"), StateWithDelayOnController7());
+  const SRun run = RunProgram({"-q", "-o", File("a.wav"), "--load-state", File("midi.state"), "--midi",
+                               File("flood.midi"), "-a", File("late.auto"), "--save-state", File("after.state")});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  const std::string::size_type notSent = run.err.find(
+      " MIDI events not sent: the plug-in takes a limited number per block and the audio ended first (the first not "
+      "sent is timed at 0 s)");
+  ASSERT_NE(notSent, std::string::npos) << run.err;
+  const long unsent = std::atol(run.err.c_str() + run.err.rfind(' ', notSent - 1) + 1);
+  EXPECT_GT(unsent, 0) << run.err;
+  EXPECT_LT(unsent, 400001) << run.err;
+  EXPECT_NE(run.err.find("2 parameter changes timed at or after the end of the audio (4.00 s) not applied"),
+            std::string::npos)
+      << run.err;
+  // The last event, which sets the delay to its top, is among those not sent.
+  const std::string state = ZentuTest::ReadFile(File("after.state"));
+  EXPECT_EQ(state.find("<param3>300</param3>"), std::string::npos) << state.substr(56);
+}
+
+// A float WAV of silence that claims seconds of stereo audio at 44.1 kHz without filling the
+// disk: its data is a hole.
+void WriteLongSilence(const std::string& path, int seconds)
+{
+  WriteInterleaved(path, std::vector<float>(2, 0.0f), 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  std::string bytes = ZentuTest::ReadFile(path);
+  const std::string::size_type data = bytes.rfind("data");
+  ASSERT_NE(data, std::string::npos);
+  const std::uint32_t dataSize = static_cast<std::uint32_t>(seconds) * 44100u * 8u;
+  const std::uint32_t riffSize = static_cast<std::uint32_t>(data + 8 - 8) + dataSize;
+  std::memcpy(&bytes[data + 4], &dataSize, 4);
+  std::memcpy(&bytes[4], &riffSize, 4);
+  ZentuTest::WriteFile(path, bytes.substr(0, data + 8));
+  std::filesystem::resize_file(path, data + 8 + dataSize);
+}
+
+// Ctrl-C, SIGTERM or a closed terminal (SIGHUP) during a long render, or while an output is a
+// FIFO that nobody reads: the earlier outputs stay as they were, nothing is left behind and the
+// exit code names the signal.
+TEST_F(HostProgramTest, ASignalEndsARunWithItsOwnCodeAndChangesNoFile)
+{
+  WriteLongSilence(File("long.wav"), 600);
   ZentuTest::WriteFile(File("out.wav"), "earlier output");
-  const auto before = FolderContents(folder.Path());
+  ZentuTest::WriteFile(File("out.csv"), "earlier curves");
+  ASSERT_EQ(mkfifo(File("pipe").c_str(), 0644), 0);
   const CTempFolder logs("wavelorn-host-log-");
-  // Block 1 at the highest rate: the render takes far longer than the test waits.
-  ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM,
-                                  {"-m", ZentuTest::ModulePath(), "-r", "384000", "-b", "1", "-o", File("out.wav"),
-                                   "--curves", File("out.csv")},
-                                  {}, (logs.Path() / "out").string(), (logs.Path() / "err").string());
-  ASSERT_TRUE(program.IsStarted());
-  // Rendering has begun once the output's new file grows.
-  ASSERT_TRUE(ZentuTest::WaitFor([&] {
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-      if (entry.path().filename().string().rfind(".out.wav.", 0) == 0 && entry.file_size() > 100000)
-        return true;
-    return false;
-  }));
-  program.Signal(SIGINT);
-  EXPECT_EQ(program.Wait(), kExitInterrupted + SIGINT);
-  EXPECT_EQ(Changes(before, FolderContents(folder.Path())), "");
-  const std::string err = ZentuTest::ReadFile(logs.Path() / "err");
-  EXPECT_NE(err.find("interrupted; no output was written"), std::string::npos) << err;
+  struct Case
+  {
+    int signal;
+    std::vector<std::string> arguments;
+    bool blocks; // waits for a reader of the FIFO before it renders
+  };
+  const Case cases[] = {
+      {SIGINT, {"--curves", File("out.csv")}, false},
+      {SIGTERM, {"--curves", File("out.csv")}, false},
+      {SIGHUP, {"--curves", File("out.csv"), "--save-state", File("new.state")}, false},
+      {SIGINT, {"--midi-out", File("pipe")}, true},
+      {SIGHUP, {"--curves", File("pipe")}, true},
+  };
+  for (const Case& c : cases)
+  {
+    const auto before = FolderContents(folder.Path());
+    std::vector<std::string> arguments = {"-m", ZentuTest::ModulePath(), "-i", File("long.wav"), "-o", File("out.wav")};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, arguments, {}, (logs.Path() / "out").string(),
+                                    (logs.Path() / "err").string());
+    ASSERT_TRUE(program.IsStarted());
+    // The audio's new file comes before any output is opened, and grows once rendering began.
+    ASSERT_TRUE(ZentuTest::WaitFor([&] {
+      for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        if (entry.path().filename().string().rfind(".out.wav.", 0) == 0 && (c.blocks || entry.file_size() > 100000))
+          return true;
+      return false;
+    }));
+    // A signal that comes just before the open of the FIFO begins to wait is not seen by it: a
+    // person presses Ctrl-C again.
+    EXPECT_TRUE(ZentuTest::WaitFor([&] {
+      program.Signal(c.signal);
+      return ZentuTest::WaitFor([&] { return program.HasExited(); }, std::chrono::milliseconds(200));
+    }));
+    EXPECT_EQ(program.Wait(), kExitInterrupted + c.signal) << c.signal;
+    EXPECT_EQ(Changes(before, FolderContents(folder.Path())), "") << c.signal << " " << c.arguments[0];
+    const std::string err = ZentuTest::ReadFile(logs.Path() / "err");
+    EXPECT_NE(err.find("interrupted; no output was written"), std::string::npos) << err;
+  }
 }
 
 TEST(HostOptionsTest, ReadsEveryFormOfOption)

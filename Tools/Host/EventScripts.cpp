@@ -84,6 +84,11 @@ bool ForEachLine(const std::string& text, Handler&& handle)
   return true;
 }
 
+std::size_t LineCount(const std::string& text)
+{
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+}
+
 bool ReadTime(CScanner& in, double& seconds)
 {
   return in.Read(seconds) && std::isfinite(seconds) && seconds >= 0.0;
@@ -117,6 +122,7 @@ bool SplitAssignment(const std::string& text, std::string& name, std::string& va
 bool ParseAutomation(const std::string& text, const std::string& name, std::vector<SParameterChange>& changes,
                      std::string& error)
 {
+  changes.reserve(changes.size() + LineCount(text));
   const bool parsed = ForEachLine(text, [&](std::string_view content, int number) {
     CScanner in(content);
     SParameterChange change{0.0, "", "", number};
@@ -148,6 +154,7 @@ bool ParseAutomation(const std::string& text, const std::string& name, std::vect
 bool ParseMIDI(const std::string& text, const std::string& name, std::vector<SControllerEvent>& events,
                std::string& error)
 {
+  events.reserve(events.size() + LineCount(text));
   const bool parsed = ForEachLine(text, [&](std::string_view content, int number) {
     CScanner in(content);
     SControllerEvent event{};

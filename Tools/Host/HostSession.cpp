@@ -23,6 +23,7 @@
 #include <iterator>
 #include <limits>
 #include <locale>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -106,16 +107,21 @@ std::int32_t ResolveControl(const CHostInstance& instance, const std::string& na
   return index;
 }
 
-std::int32_t ResolveValue(const CHostInstance& instance, std::int32_t index, const std::string& text)
+// The value text names; a note on how it was read (clamped, say) goes to note, or to stderr
+// when note is null.
+std::int32_t ResolveValue(const CHostInstance& instance, std::int32_t index, const std::string& text,
+                          std::string* note = nullptr)
 {
   std::int32_t value = 0;
-  std::string note;
-  if (!instance.ParseValue(index, text, value, &note))
+  std::string said;
+  if (!instance.ParseValue(index, text, value, &said))
     throw CHostError(kExitUsage,
                      "'" + Printable(text) + "' is not a value of '" + instance.GetControlName(index) +
                          "' (see --list)");
-  if (!note.empty())
-    std::cerr << "wavelorn-host: note: " << note << "\n";
+  if (note != nullptr)
+    *note = said;
+  else if (!said.empty())
+    std::cerr << "wavelorn-host: note: " << said << "\n";
   return value;
 }
 
@@ -166,19 +172,41 @@ std::vector<SResolvedChange> ResolveAutomation(const CHostInstance& instance, co
   std::string error;
   if (!ReadAutomationFile(path, changes, error))
     throw CHostError(error.rfind("cannot read", 0) == 0 ? kExitFile : kExitUsage, error);
+  // A long file names few controls and values many times: each is looked up, and its note
+  // given, once.
+  constexpr std::size_t kMostNotes = 10;
+  std::map<std::string, std::int32_t> controls;
+  std::map<std::pair<std::int32_t, std::string>, std::int32_t> values;
+  std::size_t notes = 0;
   std::vector<SResolvedChange> resolved;
+  resolved.reserve(changes.size());
   for (const SParameterChange& change : changes)
   {
     try
     {
-      const std::int32_t index = ResolveControl(instance, change.name);
-      resolved.push_back({ToFrame(change.seconds, rate), index, ResolveValue(instance, index, change.value)});
+      auto control = controls.find(change.name);
+      if (control == controls.end())
+        control = controls.emplace(change.name, ResolveControl(instance, change.name)).first;
+      auto value = values.find({control->second, change.value});
+      if (value == values.end())
+      {
+        std::string note;
+        value = values.emplace(std::make_pair(control->second, change.value),
+                               ResolveValue(instance, control->second, change.value, &note))
+                    .first;
+        if (!note.empty() && ++notes <= kMostNotes)
+          std::cerr << "wavelorn-host: note: " << note << "\n";
+      }
+      resolved.push_back({ToFrame(change.seconds, rate), control->second, value->second});
     }
     catch (const CHostError& failure)
     {
       throw CHostError(failure.code, path + ":" + std::to_string(change.line) + ": " + failure.message);
     }
   }
+  if (notes > kMostNotes)
+    std::cerr << "wavelorn-host: note: and " << notes - kMostNotes << " more values of '" << path
+              << "' read like these\n";
   return resolved;
 }
 
@@ -429,18 +457,30 @@ SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
   return left;
 }
 
+std::string Counted(std::size_t count, const char* thing)
+{
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
 // Events that never reached the plug-in are named, never dropped in silence.
 void ReportLeftovers(const SLeftovers& left, const CHostInstance& instance, int rate, std::ostream& err)
 {
   if (left.unsentMIDI > 0)
-    err << "wavelorn-host: warning: " << left.unsentMIDI
-        << " MIDI events were not sent: the plug-in takes a limited number per block and the audio ended first"
-        << " (the first not sent is timed at " << left.firstUnsentSeconds << " s)\n";
-  if (left.lateMIDI > 0 || left.lateChanges > 0)
-    err << "wavelorn-host: warning: " << left.lateMIDI << " MIDI events and " << left.lateChanges
-        << " parameter changes are timed at or after the end of the audio (" << std::fixed << std::setprecision(2)
-        << static_cast<double>(instance.GetRenderedFrames()) / rate << " s) and were not applied\n";
-  err << std::defaultfloat;
+    err << "wavelorn-host: warning: " << Counted(left.unsentMIDI, "MIDI event")
+        << " not sent: the plug-in takes a limited number per block and the audio ended first (the first not"
+        << " sent is timed at " << left.firstUnsentSeconds << " s)\n";
+  std::string late;
+  if (left.lateMIDI > 0)
+    late = Counted(left.lateMIDI, "MIDI event");
+  if (left.lateChanges > 0)
+    late += (late.empty() ? "" : " and ") + Counted(left.lateChanges, "parameter change");
+  if (!late.empty())
+  {
+    std::ostringstream end;
+    end << std::fixed << std::setprecision(2) << static_cast<double>(instance.GetRenderedFrames()) / rate;
+    err << "wavelorn-host: warning: " << late << " timed at or after the end of the audio (" << end.str()
+        << " s) not applied\n";
+  }
 }
 
 void PrintSummary(const SHostOptions& options, const CHostInstance& instance, int rate, const CCurveDump& curves,
