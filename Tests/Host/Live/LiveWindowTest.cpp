@@ -325,6 +325,32 @@ protected:
     XFlush(x);
   }
 
+  // The viewable top-level window whose title holds text, 0 when there is none.
+  Window FindTopLevel(const std::string& text)
+  {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
+      return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i)
+    {
+      char* name = nullptr;
+      XWindowAttributes attributes{};
+      if (XFetchName(x, children[i], &name) != 0 && name != nullptr &&
+          std::string(name).find(text) != std::string::npos && XGetWindowAttributes(x, children[i], &attributes) != 0 &&
+          attributes.map_state == IsViewable)
+        found = children[i];
+      if (name != nullptr)
+        XFree(name);
+    }
+    if (children != nullptr)
+      XFree(children);
+    return found;
+  }
+
   // Clicks the window's point and waits for a second window (the menu) to show.
   bool OpenAt(Window window, int px, int py)
   {
@@ -378,6 +404,63 @@ TEST_F(LiveWindowModalTest, TheMenuOpensTheAboutBoxWhichShowsAndCloses)
   EXPECT_EQ(program->Wait(), kExitOK) << Err();
 }
 
+// Whatever is open, a signal ends the run with its own exit code and the state saved, and a lost
+// display ends it with code 5: no menu, dialog or box keeps the program waiting.
+TEST_F(LiveWindowModalTest, ASignalOrALostDisplayEndsTheRunWhateverIsOpen)
+{
+  UseSkin(R"(<SKIN width="200" height="100" background_color="#203040">
+  <INVISIBLE_ACTION_BUTTON action="OpenMenu" width="200" height="100"/>
+</SKIN>)");
+  enum EOpen
+  {
+    kNothing,
+    kMenu,
+    kSettings
+  };
+  constexpr int kLost = 0;
+  const struct
+  {
+    EOpen open;
+    int signal; // kLost: the display goes away
+    int code;
+  } cases[] = {
+      {kNothing, SIGTERM, kExitInterrupted + SIGTERM}, {kNothing, SIGHUP, kExitInterrupted + SIGHUP},
+      {kMenu, SIGINT, kExitInterrupted + SIGINT},      {kSettings, SIGTERM, kExitInterrupted + SIGTERM},
+      {kSettings, kLost, kExitDisplayLost},            {kMenu, kLost, kExitDisplayLost},
+  };
+  for (const auto& c : cases)
+  {
+    const std::string row = std::to_string(c.open) + "/" + std::to_string(c.signal);
+    std::filesystem::remove(File("state.bin"));
+    auto program = Start({"-m", Module(), "--save-state", File("state.bin")});
+    const Window editor = FindEditor();
+    ASSERT_NE(editor, 0u) << Err();
+    if (c.open != kNothing)
+      ASSERT_TRUE(OpenAt(editor, 50, 50)) << row << Err();
+    Window dialog = 0;
+    if (c.open == kSettings)
+    {
+      // "Global Settings..." lies two thirds down the editor's menu.
+      PointAtTopWindow(0.66);
+      XTestFakeButtonEvent(x, 1, True, CurrentTime);
+      XTestFakeButtonEvent(x, 1, False, CurrentTime);
+      XFlush(x);
+      ASSERT_TRUE(WaitFor([&] { return (dialog = FindTopLevel("Global Settings")) != 0; })) << row << Err();
+    }
+    if (c.signal == kLost)
+      XKillClient(x, dialog != 0 ? dialog : editor);
+    else
+      program->Signal(c.signal);
+    XFlush(x);
+    EXPECT_TRUE(WaitFor([&] { return program->HasExited(); }, std::chrono::seconds(5))) << row;
+    EXPECT_EQ(program->Wait(), c.code) << row << " " << Err();
+    if (c.signal != kLost)
+      EXPECT_GT(ZentuTest::ReadFile(File("state.bin")).size(), 16u) << row;
+    // What the person left open goes with the program.
+    EXPECT_TRUE(WaitFor([&] { return ViewableWindows() == 0; })) << row;
+  }
+}
+
 TEST_F(LiveWindowClickTest, AClickOnAControlChangesItsParameterInTheHost)
 {
   auto program = Start({"-m", Module()});
@@ -407,7 +490,7 @@ TEST_F(LiveWindowModalTest, TheEditorsMessagesAreShownOnTheConsole)
   EXPECT_NE(Out().find("Please reinstall"), std::string::npos) << Out();
   EXPECT_NE(Out().find("[Error] Could not load factory default skin."), std::string::npos) << Out();
   program->Signal(SIGINT);
-  EXPECT_EQ(program->Wait(), kExitOK) << Err();
+  EXPECT_EQ(program->Wait(), kExitInterrupted + SIGINT) << Err();
 }
 
 // A click on the bypass in the editor takes the plug-in out of the signal as the host's own
@@ -434,15 +517,6 @@ TEST_F(LiveWindowClickTest, ClickingTheBypassFlattensTheDisplay)
   EXPECT_LE(ScanCurve(editor, 0).rows, 2) << "the display came back while bypassed";
   Close(editor);
   EXPECT_EQ(program->Wait(), kExitOK) << Err();
-}
-
-TEST_F(LiveWindowTest, AnInterruptEndsTheRunAsClosingDoes)
-{
-  auto program = Start({});
-  ASSERT_NE(FindEditor(), 0u) << Err();
-  program->Signal(SIGTERM);
-  EXPECT_EQ(program->Wait(), kExitOK) << Err();
-  EXPECT_EQ(Err(), "");
 }
 
 TEST_F(LiveWindowTest, TheXWindowDestroyedFromOutsideEndsTheRunWithTheStateSaved)
