@@ -459,6 +459,12 @@ TEST(X11ScreenLostTest, ALostConnectionEndsTheScreenWithoutEndingTheProcess)
     screen.Wait(std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
   EXPECT_TRUE(screen.IsLost());
   EXPECT_FALSE(screen.IsLive());
+  // Every loop of the thread that waits for the person there is told to end, once.
+  MSG message{};
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+  EXPECT_FALSE(screen.Update());
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
 }
 
 TEST(X11ScreenOpenTest, WithoutADisplayOpenFailsWithAMessage)
