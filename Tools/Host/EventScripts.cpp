@@ -99,12 +99,23 @@ std::string Where(const std::string& name, int line)
   return name + ":" + std::to_string(line) + ": ";
 }
 
+// Events at one time keep the file's order. Times and places are sorted, not the events, which
+// may be large.
 template <class Event>
 void SortByTime(std::vector<Event>& events)
 {
   const auto earlier = [](const Event& a, const Event& b) { return a.seconds < b.seconds; };
-  if (!std::is_sorted(events.begin(), events.end(), earlier))
-    std::stable_sort(events.begin(), events.end(), earlier);
+  if (std::is_sorted(events.begin(), events.end(), earlier))
+    return;
+  std::vector<std::pair<double, std::size_t>> order(events.size());
+  for (std::size_t n = 0; n < events.size(); ++n)
+    order[n] = {events[n].seconds, n};
+  std::sort(order.begin(), order.end());
+  std::vector<Event> sorted;
+  sorted.reserve(events.size());
+  for (const auto& entry : order)
+    sorted.push_back(std::move(events[entry.second]));
+  events.swap(sorted);
 }
 
 } // namespace
