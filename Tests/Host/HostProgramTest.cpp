@@ -388,7 +388,7 @@ TEST_F(HostProgramTest, HelpNamesEveryExitCode)
 {
   const std::string help = UsageText("wavelorn-host", "m.dpm");
   for (const int code : {+kExitOK, +kExitUsage, +kExitFile, +kExitModule, +kExitDisplay, kExitInterrupted + SIGINT,
-                         kExitInterrupted + SIGTERM})
+                         kExitInterrupted + SIGTERM, kExitInterrupted + SIGHUP, +kExitDisplayLost})
     EXPECT_TRUE(help.find(" " + std::to_string(code) + " ") != std::string::npos ||
                 help.find("\n" + std::to_string(code) + " ") != std::string::npos)
         << code << "\n"
@@ -555,6 +555,21 @@ TEST_F(HostProgramTest, ASignalEndsARunWithItsOwnCodeAndChangesNoFile)
     const std::string err = ZentuTest::ReadFile(logs.Path() / "err");
     EXPECT_NE(err.find("interrupted; no output was written"), std::string::npos) << err;
   }
+
+  // A run killed outright leaves its new files behind; a later run neither meets nor touches them.
+  {
+    ZentuTest::CHostProgram killed(WAVELORN_HOST_PROGRAM,
+                                   {"-m", ZentuTest::ModulePath(), "-i", File("long.wav"), "-o", File("out.wav"),
+                                    "--curves", File("out.csv")},
+                                   {}, (logs.Path() / "out").string(), (logs.Path() / "err").string());
+    ASSERT_TRUE(ZentuTest::WaitFor([&] { return FolderContents(folder.Path()).size() > 5; }));
+    killed.Signal(SIGKILL);
+    EXPECT_EQ(killed.Wait(), kExitInterrupted + SIGKILL);
+  }
+  const auto left = FolderContents(folder.Path());
+  const SRun run = RunProgram({"-q", "-o", File("out.wav"), "--curves", File("out.csv")});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  EXPECT_EQ(Changes(left, FolderContents(folder.Path())), " out.csv out.wav");
 }
 
 TEST(HostOptionsTest, ReadsEveryFormOfOption)

@@ -557,6 +557,8 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   files.Create(options.snapshot, files.snapshot);
   files.Create(options.saveState, files.state);
 
+  // Opening a FIFO waits for its reader; a signal that came before the wait would not end it.
+  CheckInterruption();
   CMIDIOutFile midiOut;
   if (!options.midiOut.empty() && !midiOut.Open(files.midi.GetWritePath()))
     throw CHostError(kExitFile, "cannot write '" + options.midiOut + "'");
