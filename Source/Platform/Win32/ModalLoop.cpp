@@ -1,6 +1,7 @@
 #include "Platform/Win32/ModalLoop.h"
 
 #include "Platform/Win32/Screen.h"
+#include "Platform/Win32/WindowState.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,8 +13,18 @@ namespace Win32StandIn {
 
 namespace {
 
-// Between looks at the queue: timers and other threads' messages do not wake the screen.
-constexpr std::chrono::milliseconds kPollPeriod{10};
+// Between looks at the queue while the tests' manual timer clock runs: moving it does not wake
+// the screen. Otherwise the wait ends when something arrives (the person's input, a message
+// posted or sent from another thread, a signal's wake-up) or the next timer is due.
+constexpr std::chrono::milliseconds kManualClockPollPeriod{10};
+
+std::chrono::steady_clock::time_point NextLook()
+{
+  auto due = std::chrono::steady_clock::time_point::max();
+  if (!NextTimerDueHere(&due) && IsTimerClockManual())
+    due = std::chrono::steady_clock::now() + kManualClockPollPeriod;
+  return due;
+}
 
 } // namespace
 
@@ -41,7 +52,7 @@ bool RunModalLoop(HWND watched, std::function<bool()> const& done, TModalFilter 
       DispatchMessageA(&message);
     }
     if (!handled && !done())
-      Screen().Wait(std::chrono::steady_clock::now() + kPollPeriod);
+      Screen().Wait(NextLook());
   }
 }
 
