@@ -520,6 +520,60 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
         << "' holds 64-bit floats; the output is written as 32-bit float, what the plug-in processes\n";
 }
 
+int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& source, std::ostream& out,
+         std::ostream& err);
+int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSource& source, int rate,
+                  std::ostream& out, std::ostream& err);
+
+int Run(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err)
+{
+  const std::string modulePath = options.module.empty() ? defaultModule : options.module;
+  if (!options.list)
+    CheckOutputs(options, modulePath);
+  CPluginModule module;
+  if (!module.Load(modulePath))
+    throw CHostError(kExitModule, module.GetError());
+
+  std::unique_ptr<IAudioSource> source = options.list ? nullptr : OpenSource(options);
+  const int channels = source != nullptr ? source->GetChannels() : 2;
+  const int rate = source != nullptr ? source->GetSampleRate() : options.rate;
+  const int typeIndex = options.list && options.type < 0 ? 0 : ChooseType(module, options, channels);
+
+  CHostInstance instance;
+  std::string error;
+  if (!instance.Create(*module.GetType(typeIndex), rate, error))
+    throw CHostError(kExitModule, error);
+
+  if (options.list)
+  {
+    out << module.Describe() << "Parameters (effect type " << typeIndex << "):\n" << instance.DescribeControls();
+    return kExitOK;
+  }
+
+  if (!options.loadState.empty())
+    RestoreState(instance, options.loadState, err);
+  for (const std::string& assignment : options.params)
+  {
+    std::string name;
+    std::string value;
+    SplitAssignment(assignment, name, value);
+    const std::int32_t index = ResolveControl(instance, name);
+    instance.SetControl(index, ResolveValue(instance, index, value));
+  }
+  const CInterruptionScope interruption;
+  try
+  {
+    return options.show ? Show(options, instance, *source, out, err)
+                        : RenderToFiles(options, instance, *source, rate, out, err);
+  }
+  catch (const CHostError&)
+  {
+    // A call a signal cut short (a write to a FIFO nobody reads, for one) failed because of it.
+    CheckInterruption();
+    throw;
+  }
+}
+
 // The live window until it closes; --save-state is written when it closed or was interrupted.
 int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& source, std::ostream& out,
          std::ostream& err)
@@ -606,55 +660,6 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   if (!options.quiet)
     PrintSummary(options, instance, rate, curves, midiOut, out);
   return kExitOK;
-}
-
-int Run(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err)
-{
-  const std::string modulePath = options.module.empty() ? defaultModule : options.module;
-  if (!options.list)
-    CheckOutputs(options, modulePath);
-  CPluginModule module;
-  if (!module.Load(modulePath))
-    throw CHostError(kExitModule, module.GetError());
-
-  std::unique_ptr<IAudioSource> source = options.list ? nullptr : OpenSource(options);
-  const int channels = source != nullptr ? source->GetChannels() : 2;
-  const int rate = source != nullptr ? source->GetSampleRate() : options.rate;
-  const int typeIndex = options.list && options.type < 0 ? 0 : ChooseType(module, options, channels);
-
-  CHostInstance instance;
-  std::string error;
-  if (!instance.Create(*module.GetType(typeIndex), rate, error))
-    throw CHostError(kExitModule, error);
-
-  if (options.list)
-  {
-    out << module.Describe() << "Parameters (effect type " << typeIndex << "):\n" << instance.DescribeControls();
-    return kExitOK;
-  }
-
-  if (!options.loadState.empty())
-    RestoreState(instance, options.loadState, err);
-  for (const std::string& assignment : options.params)
-  {
-    std::string name;
-    std::string value;
-    SplitAssignment(assignment, name, value);
-    const std::int32_t index = ResolveControl(instance, name);
-    instance.SetControl(index, ResolveValue(instance, index, value));
-  }
-  const CInterruptionScope interruption;
-  try
-  {
-    return options.show ? Show(options, instance, *source, out, err)
-                        : RenderToFiles(options, instance, *source, rate, out, err);
-  }
-  catch (const CHostError&)
-  {
-    // A call a signal cut short (a write to a FIFO nobody reads, for one) failed because of it.
-    CheckInterruption();
-    throw;
-  }
 }
 
 } // namespace
