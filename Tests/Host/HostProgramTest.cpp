@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <csignal>
@@ -570,6 +572,32 @@ TEST_F(HostProgramTest, ASignalEndsARunWithItsOwnCodeAndChangesNoFile)
   const SRun run = RunProgram({"-q", "-o", File("out.wav"), "--curves", File("out.csv")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
   EXPECT_EQ(Changes(left, FolderContents(folder.Path())), " out.csv out.wav");
+}
+
+// A FIFO output whose reader goes away fails the run with a message, and leaves nothing behind.
+TEST_F(HostProgramTest, AFIFOWhoseReaderLeavesFailsTheRunCleanly)
+{
+  ZentuTest::WriteFile(File("out.wav"), "earlier output");
+  ASSERT_EQ(mkfifo(File("pipe").c_str(), 0644), 0);
+  const auto before = FolderContents(folder.Path());
+  const CTempFolder logs("wavelorn-host-log-");
+  ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM,
+                                  {"-m", ZentuTest::ModulePath(), "-o", File("out.wav"), "--curves", File("pipe")}, {},
+                                  (logs.Path() / "out").string(), (logs.Path() / "err").string());
+  ASSERT_TRUE(program.IsStarted());
+  ASSERT_TRUE(ZentuTest::WaitFor([&] { return FolderContents(folder.Path()).size() > before.size(); }));
+  // The reader comes, and goes before reading anything; again if the program had not begun to
+  // wait for it yet.
+  EXPECT_TRUE(ZentuTest::WaitFor([&] {
+    const int reader = ::open(File("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    if (reader >= 0)
+      ::close(reader);
+    return ZentuTest::WaitFor([&] { return program.HasExited(); }, std::chrono::milliseconds(200));
+  }));
+  EXPECT_EQ(program.Wait(), kExitFile);
+  EXPECT_EQ(Changes(before, FolderContents(folder.Path())), "");
+  const std::string err = ZentuTest::ReadFile(logs.Path() / "err");
+  EXPECT_NE(err.find("could not complete '" + File("pipe") + "'"), std::string::npos) << err;
 }
 
 TEST(HostOptionsTest, ReadsEveryFormOfOption)

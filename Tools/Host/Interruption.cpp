@@ -16,6 +16,7 @@ static_assert(std::atomic<Win32StandIn::IScreen*>::is_always_lock_free, "the sig
 
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction g_old[3]{};
+struct sigaction g_oldPipe{};
 
 extern "C" void OnSignal(int signal)
 {
@@ -39,6 +40,13 @@ CInterruptionScope::CInterruptionScope()
   for (int n = 0; n < 3; ++n)
     if (sigaction(kSignals[n], nullptr, &g_old[n]) == 0 && g_old[n].sa_handler != SIG_IGN)
       sigaction(kSignals[n], &action, nullptr);
+  // A FIFO whose reader went away fails its write, and the run ends cleaning up, not killed.
+  struct sigaction ignore
+  {
+  };
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &g_oldPipe);
 }
 
 CInterruptionScope::~CInterruptionScope()
@@ -46,6 +54,7 @@ CInterruptionScope::~CInterruptionScope()
   g_screenToWake.store(nullptr);
   for (int n = 0; n < 3; ++n)
     sigaction(kSignals[n], &g_old[n], nullptr);
+  sigaction(SIGPIPE, &g_oldPipe, nullptr);
 }
 
 int CInterruptionScope::GetSignal()
