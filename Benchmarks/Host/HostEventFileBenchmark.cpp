@@ -33,8 +33,8 @@ const std::string& MIDILine(int n, std::string& line)
 
 const std::string& AutomationLine(int n, std::string& line)
 {
-  line = std::to_string(n / 1000) + "." + std::to_string(n % 1000) + " Trigger Value = 0." + std::to_string(n % 10) +
-         "\n";
+  line =
+      std::to_string(n / 1000) + "." + std::to_string(n % 1000) + " Trigger Value = 0." + std::to_string(n % 10) + "\n";
   return line;
 }
 

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sndfile.h>
 #include <fcntl.h>
+#include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -457,8 +457,7 @@ TEST_F(HostProgramTest, EventsAreAppliedInOrderAndNeverBeyondTheAudio)
   ASSERT_EQ(run.code, kExitOK) << run.err;
   const std::string many = ZentuTest::ReadFile(File("many.state"));
   EXPECT_NE(many.find("<param3>300</param3>"), std::string::npos) << many.substr(56);
-  EXPECT_NE(run.err.find("1 MIDI event timed at or after the end of the audio (4.00 s) not applied"),
-            std::string::npos)
+  EXPECT_NE(run.err.find("1 MIDI event timed at or after the end of the audio (4.00 s) not applied"), std::string::npos)
       << run.err;
   EXPECT_EQ(run.err.find("not sent"), std::string::npos) << run.err;
 }
@@ -560,10 +559,10 @@ TEST_F(HostProgramTest, ASignalEndsARunWithItsOwnCodeAndChangesNoFile)
 
   // A run killed outright leaves its new files behind; a later run neither meets nor touches them.
   {
-    ZentuTest::CHostProgram killed(WAVELORN_HOST_PROGRAM,
-                                   {"-m", ZentuTest::ModulePath(), "-i", File("long.wav"), "-o", File("out.wav"),
-                                    "--curves", File("out.csv")},
-                                   {}, (logs.Path() / "out").string(), (logs.Path() / "err").string());
+    ZentuTest::CHostProgram killed(
+        WAVELORN_HOST_PROGRAM,
+        {"-m", ZentuTest::ModulePath(), "-i", File("long.wav"), "-o", File("out.wav"), "--curves", File("out.csv")}, {},
+        (logs.Path() / "out").string(), (logs.Path() / "err").string());
     ASSERT_TRUE(ZentuTest::WaitFor([&] { return FolderContents(folder.Path()).size() > 5; }));
     killed.Signal(SIGKILL);
     EXPECT_EQ(killed.Wait(), kExitInterrupted + SIGKILL);

@@ -118,9 +118,8 @@ bool Apply(const std::string& name, const char* value, SHostOptions& options, st
   {
     if (!ParseInt(value, 1, kMaxSnapshotPeriods, options.snapshotPeriods))
     {
-      error = "--snapshot-periods takes a number of display periods from 1 to " +
-              std::to_string(kMaxSnapshotPeriods) + " (" + std::to_string(kMaxSnapshotPeriods / 50) +
-              " s of the editor at 50 periods a second)";
+      error = "--snapshot-periods takes a number of display periods from 1 to " + std::to_string(kMaxSnapshotPeriods) +
+              " (" + std::to_string(kMaxSnapshotPeriods / 50) + " s of the editor at 50 periods a second)";
       return false;
     }
   }

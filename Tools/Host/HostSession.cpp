@@ -115,9 +115,8 @@ std::int32_t ResolveValue(const CHostInstance& instance, std::int32_t index, con
   std::int32_t value = 0;
   std::string said;
   if (!instance.ParseValue(index, text, value, &said))
-    throw CHostError(kExitUsage,
-                     "'" + Printable(text) + "' is not a value of '" + instance.GetControlName(index) +
-                         "' (see --list)");
+    throw CHostError(kExitUsage, "'" + Printable(text) + "' is not a value of '" + instance.GetControlName(index) +
+                                     "' (see --list)");
   if (note != nullptr)
     *note = said;
   else if (!said.empty())
@@ -191,8 +190,9 @@ std::vector<SResolvedChange> ResolveAutomation(const CHostInstance& instance, co
       if (value == values.end())
       {
         std::string note;
-        value = values.emplace(std::make_pair(control->second, change.value),
-                               ResolveValue(instance, control->second, change.value, &note))
+        value = values
+                    .emplace(std::make_pair(control->second, change.value),
+                             ResolveValue(instance, control->second, change.value, &note))
                     .first;
         if (!note.empty() && ++notes <= kMostNotes)
           std::cerr << "wavelorn-host: note: " << note << "\n";
@@ -309,8 +309,8 @@ void CheckOutputs(const SHostOptions& options, const std::string& modulePath)
   for (const SOutputName& output : outputs)
     for (const SOutputName* other = &output + 1; other != std::end(outputs); ++other)
       if (IsSameTarget(output.path, other->path))
-        throw CHostError(kExitUsage, std::string(output.option) + " '" + output.path + "' and " + other->option +
-                                         " '" + other->path + "' name one file; give each output its own");
+        throw CHostError(kExitUsage, std::string(output.option) + " '" + output.path + "' and " + other->option + " '" +
+                                         other->path + "' name one file; give each output its own");
   for (const SOutputName& output : outputs)
     for (const SOutputName& input : inputs)
       if (IsSameFile(output.path, input.path))
@@ -390,9 +390,9 @@ struct SRenderJob
 // The events the render could not apply.
 struct SLeftovers
 {
-  std::size_t unsentMIDI = 0;      // timed within the audio, still queued when it ended
+  std::size_t unsentMIDI = 0; // timed within the audio, still queued when it ended
   double firstUnsentSeconds = 0.0;
-  std::size_t lateMIDI = 0;        // timed at or after the end
+  std::size_t lateMIDI = 0; // timed at or after the end
   std::size_t lateChanges = 0;
 };
 

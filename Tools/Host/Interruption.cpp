@@ -16,7 +16,9 @@ static_assert(std::atomic<Win32StandIn::IScreen*>::is_always_lock_free, "the sig
 
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction g_old[3]{};
-struct sigaction g_oldPipe{};
+struct sigaction g_oldPipe
+{
+};
 
 extern "C" void OnSignal(int signal)
 {

@@ -424,9 +424,12 @@ TEST_F(LiveWindowModalTest, ASignalOrALostDisplayEndsTheRunWhateverIsOpen)
     int signal; // kLost: the display goes away
     int code;
   } cases[] = {
-      {kNothing, SIGTERM, kExitInterrupted + SIGTERM}, {kNothing, SIGHUP, kExitInterrupted + SIGHUP},
-      {kMenu, SIGINT, kExitInterrupted + SIGINT},      {kSettings, SIGTERM, kExitInterrupted + SIGTERM},
-      {kSettings, kLost, kExitDisplayLost},            {kMenu, kLost, kExitDisplayLost},
+      {kNothing, SIGTERM, kExitInterrupted + SIGTERM},
+      {kNothing, SIGHUP, kExitInterrupted + SIGHUP},
+      {kMenu, SIGINT, kExitInterrupted + SIGINT},
+      {kSettings, SIGTERM, kExitInterrupted + SIGTERM},
+      {kSettings, kLost, kExitDisplayLost},
+      {kMenu, kLost, kExitDisplayLost},
   };
   for (const auto& c : cases)
   {
