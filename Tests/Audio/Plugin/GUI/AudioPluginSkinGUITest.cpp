@@ -166,8 +166,8 @@ TEST_F(Editor, OpensTheGlobalSkinInTheHostWindowAndCloses)
   m_editor->Close();
   EXPECT_EQ(nullptr, m_editor->GetWindowHandle());
   EXPECT_FALSE(m_editor->GetSkinWindow().IsLoaded());
-  // The global skin that loaded is written back: a fresh per-user folder gets its settings file.
-  EXPECT_EQ(m_user + "/Skins/mine.xml", SavedGlobalSkin());
+  // The global skin was already the global skin: opening the editor writes no settings file.
+  EXPECT_FALSE(GlobalSettingsWritten());
 }
 
 // Each step of the chain that makes some skin show when the editor opens.
@@ -200,7 +200,7 @@ TEST_F(Editor, TheFallbackChainAsksForASkinThenTakesTheGlobalSkinThenTheFactoryS
     bool usesGlobal;
     std::string saved; // the global settings file's skin afterwards, "" when not written
   } const cases[] = {
-      {"a fresh instance with its global skin", nullptr, global, false, {}, {}, {}, "global", true, global},
+      {"a fresh instance with its global skin", nullptr, global, false, {}, {}, {}, "global", true, ""},
       {"the preset's own skin gone, the dialog cancelled",
        "Skins/gone.xml",
        global,
@@ -210,7 +210,7 @@ TEST_F(Editor, TheFallbackChainAsksForASkinThenTakesTheGlobalSkinThenTheFactoryS
        {"Choose skin for current preset @ "},
        "global",
        true,
-       global},
+       ""},
       {"the preset's own skin gone, another chosen",
        "Skins/gone.xml",
        global,
@@ -223,6 +223,9 @@ TEST_F(Editor, TheFallbackChainAsksForASkinThenTakesTheGlobalSkinThenTheFactoryS
        ""},
       {"the global skin gone, the dialog cancelled", nullptr, gone, false, {""}, {parse, ask}, {"Choose global skin @ "},
        "factory", true, factory},
+      // A run without a person: the factory skin only stands in for the person's choice.
+      {"the global skin gone, nobody to answer the dialog", nullptr, gone, false, {}, {parse, ask},
+       {"Choose global skin @ "}, "factory", true, ""},
       {"the global skin broken, a broken choice, then a good one",
        nullptr,
        broken,

@@ -82,8 +82,9 @@ public:
   // file.
   Core::CCharString GetGlobalSkinPath() const;
   Core::CCharString GetFactorySkinPath() const;
-  // Sets the global skin and writes the global settings file.
-  void SetGlobalSkinPath(const char* path);
+  // Sets the global skin and writes the global settings file, when the path differs from the
+  // global skin; a failed write is told to the user and gives false.
+  bool SetGlobalSkinPath(const char* path);
   // A skin path is loaded only when it names an ".xml" file (regular, or missing) below the
   // factory data folder or the user's skins folder, or one the user picked (ChooseSkinFile, the
   // settings dialogs).
@@ -182,6 +183,8 @@ private:
   // Runs the dialog over the copies; true after "Ok". The dialog's state goes to state.
   bool RunSettingsDialog(CSettingsCopies& copies, bool preset, Serialization::CMemDataObject& state);
   void ShowError(const char* text, const char* caption);
+  // Saves the global settings file; a failure is told to the user with its reason.
+  bool SaveGlobalSettings(IAudioPluginDefaultSettings& settings);
 
   bool m_useGlobalSkin = true;
   Core::CCharString m_skinFile;
@@ -227,6 +230,8 @@ private:
   Serialization::CMemDataObject m_globalDialogState;
   CPluginSettingsDialog* m_openDialog = nullptr;
   bool m_resizeListening = false;
+  // The last skin file dialog could not be shown: nobody was there to answer it.
+  bool m_nobodyAsked = false;
 };
 
 } // namespace Zentu::Audio::Plugin
