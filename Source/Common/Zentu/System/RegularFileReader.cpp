@@ -100,4 +100,31 @@ EFileRead ReadRegularFile(const char* path, std::size_t limit, std::string& byte
   return EFileRead::kRead;
 }
 
+std::FILE* OpenRegularFile(const char* path, std::string& error)
+{
+  const std::string name = path != nullptr ? path : "";
+  if (name.empty())
+  {
+    Refuse(name, "no file name", error);
+    return nullptr;
+  }
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0)
+  {
+    Refuse(name, std::strerror(errno), error);
+    return nullptr;
+  }
+  struct stat status
+  {
+  };
+  const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  std::FILE* stream = regular ? ::fdopen(fd, "rb") : nullptr;
+  if (stream == nullptr)
+  {
+    Refuse(name, regular ? std::strerror(errno) : "not a regular file", error);
+    ::close(fd);
+  }
+  return stream;
+}
+
 } // namespace Zentu::System

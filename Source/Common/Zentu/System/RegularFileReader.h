@@ -6,6 +6,7 @@
 // anything is read. Every failure comes back with its reason; nothing is thrown. Any thread.
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace Zentu::System {
@@ -18,6 +19,10 @@ enum class EFileRead
 };
 
 EFileRead ReadRegularFile(const char* path, std::size_t limit, std::string& bytes, std::string& error);
+
+// The regular file at path opened for reading as a stream, for readers that decode as they read
+// (the caller closes it); null, with the reason in error, for anything else.
+std::FILE* OpenRegularFile(const char* path, std::string& error);
 
 // "64 MB", "512 KB" or "100 bytes": limits as messages give them.
 std::string DescribeSize(std::size_t bytes);
