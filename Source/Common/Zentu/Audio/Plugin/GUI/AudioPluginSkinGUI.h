@@ -72,10 +72,11 @@ public:
   // The plug-in's defines for the next skin parse.
   void SetSkinDefines();
   // The current skin, else one the user chooses, else the global skin, else the factory skin;
-  // a global skin that loads is written to the global settings. Interactive: the user is told
-  // of each step in a message box and asked for a skin file; otherwise (a restored state) each
-  // step goes to the log only, nobody is asked, and a factory skin standing in for a failing
-  // global skin does not replace it in the global settings.
+  // a global skin the user picked is written to the global settings (an unchanged one is not).
+  // Interactive: the user is told of each step in a message box and asked for a skin file;
+  // otherwise (a restored state) each step goes to the log only and nobody is asked. A factory
+  // skin standing in for a failing global skin replaces it in the global settings only when a
+  // person was asked and cancelled, never in a run without one (a dialog nobody could answer).
   bool LoadSkinWithFallback(bool interactive);
 
   // The global settings' skin file as they hold it; without global settings, the current skin
