@@ -270,8 +270,8 @@ TEST_F(ImageLoading, BrokenPNGsFailCleanlyWithAMessage)
 // thread, a device would be read without end), by both readers.
 TEST_F(ImageLoading, AnImageThatIsNoFileIsRefusedWithoutWaiting)
 {
-  for (auto const situation : {ZentuTest::EFileSituation::kFolder, ZentuTest::EFileSituation::kDevZeroLink,
-                               ZentuTest::EFileSituation::kFifo})
+  for (auto const situation :
+       {ZentuTest::EFileSituation::kFolder, ZentuTest::EFileSituation::kDevZeroLink, ZentuTest::EFileSituation::kFifo})
     for (char const* name : {"knob.png", "knob.bmp"})
     {
       SCOPED_TRACE(std::string(ZentuTest::NameOf(situation)) + " as " + name);

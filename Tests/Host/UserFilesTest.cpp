@@ -63,11 +63,10 @@ protected:
   {
     const std::string out = (m_user.Path() / "out.txt").string();
     const std::string err = (m_user.Path() / "err.txt").string();
-    ZentuTest::CHostProgram program(
-        WAVELORN_HOST_PROGRAM,
-        {"-m", Module().string(), "-q", "-o", (m_user.Path() / "x.wav").string(), "--snapshot",
-         (m_user.Path() / "x.png").string(), "--snapshot-periods", "1"},
-        {"XDG_CONFIG_HOME=" + Config().string()}, out, err);
+    ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM,
+                                    {"-m", Module().string(), "-q", "-o", (m_user.Path() / "x.wav").string(),
+                                     "--snapshot", (m_user.Path() / "x.png").string(), "--snapshot-periods", "1"},
+                                    {"XDG_CONFIG_HOME=" + Config().string()}, out, err);
     const int code = program.Wait();
     return {code, ZentuTest::ReadFile(err)};
   }
@@ -104,8 +103,7 @@ TEST_F(UserFiles, EachReadFileReplacedByWhatIsNoFileIsRefusedWithItsReason)
          return "cannot read '" + GlobalSettings().string() + "': " + reason(s, "4 MB") +
                 "; the global settings keep their defaults.";
        }},
-      {"factory.presets",
-       [&] { return Data() / "Presets" / "factory.presets"; },
+      {"factory.presets", [&] { return Data() / "Presets" / "factory.presets"; },
        [&](EFileSituation s) {
          return "cannot read '" + (Data() / "Presets" / "factory.presets").string() + "': " + reason(s, "16 MB") +
                 "; the built-in presets are offered instead.";
@@ -126,7 +124,7 @@ TEST_F(UserFiles, EachReadFileReplacedByWhatIsNoFileIsRefusedWithItsReason)
        [&](EFileSituation) { return couldNotLoad; }},
   };
   const EFileSituation situations[] = {EFileSituation::kFolder, EFileSituation::kDevZeroLink, EFileSituation::kFifo,
-                                      EFileSituation::kHugeSparseFile};
+                                       EFileSituation::kHugeSparseFile};
   for (const SFile& file : files)
     for (const EFileSituation situation : situations)
     {

@@ -61,8 +61,7 @@ inline void MakeSituation(EFileSituation situation, const std::filesystem::path&
   case EFileSituation::kFifo:
     ::mkfifo(path.c_str(), 0644);
     break;
-  case EFileSituation::kHugeSparseFile:
-  {
+  case EFileSituation::kHugeSparseFile: {
     std::ofstream file(path, std::ios::binary);
     file << "<a>";
     file.close();

@@ -76,8 +76,8 @@ TEST_F(FileReplacement, RefusesTargetsThatAreNoRegularFileAndLeavesThemAlone)
        "not a regular file"},
       {"a FIFO", [&] { ZentuTest::MakeSituation(EFileSituation::kFifo, m_file); }, m_file.string(),
        "not a regular file"},
-      {"a link to /dev/zero", [&] { ZentuTest::MakeSituation(EFileSituation::kDevZeroLink, m_file); },
-       m_file.string(), "not a regular file"},
+      {"a link to /dev/zero", [&] { ZentuTest::MakeSituation(EFileSituation::kDevZeroLink, m_file); }, m_file.string(),
+       "not a regular file"},
       {"a missing folder", [] {}, (m_folder.Path() / "gone" / "x.preset").string(), "No such file or directory"},
       {"no name", [] {}, "", "no file name"},
   };

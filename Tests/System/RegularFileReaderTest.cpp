@@ -33,7 +33,8 @@ TEST_F(RegularFileReader, ReadsARegularFileWholeUpToItsLimit)
       {"a small file", "<a>text</a>\n", 64, EFileRead::kRead, ""},
       {"an empty file", "", 64, EFileRead::kRead, ""},
       {"a file of exactly the limit", std::string(64, 'x'), 64, EFileRead::kRead, ""},
-      {"a byte past the limit", std::string(65, 'x'), 64, EFileRead::kRefused, "larger than the 64 bytes such a file may have"},
+      {"a byte past the limit", std::string(65, 'x'), 64, EFileRead::kRefused,
+       "larger than the 64 bytes such a file may have"},
       {"past a limit in megabytes", std::string(70, 'x'), std::size_t{1} << 20, EFileRead::kRead, ""},
   };
   for (const auto& c : cases)

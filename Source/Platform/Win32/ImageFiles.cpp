@@ -29,10 +29,10 @@ bool ReadWholeFile(char const* path, std::size_t limit, std::vector<BYTE>& bytes
   struct stat status
   {
   };
-  std::FILE* const stream = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                                    static_cast<unsigned long long>(status.st_size) <= limit
-                                ? ::fdopen(fd, "rb")
-                                : nullptr;
+  std::FILE* const stream =
+      ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && static_cast<unsigned long long>(status.st_size) <= limit
+          ? ::fdopen(fd, "rb")
+          : nullptr;
   if (stream == nullptr)
   {
     ::close(fd);

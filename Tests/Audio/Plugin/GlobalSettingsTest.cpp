@@ -475,7 +475,8 @@ TEST_F(GlobalSettings, AFileThatCannotBeTakenLeavesTheDefaultsAndTheFolderAlone)
     std::string note; // after "cannot read '<file>': "; "" for no note
   } const cases[] = {
       {"no file", [] {}, ""},
-      {"a folder", [&] { ZentuTest::MakeSituation(ZentuTest::EFileSituation::kFolder, File()); }, "a folder, not a file"},
+      {"a folder", [&] { ZentuTest::MakeSituation(ZentuTest::EFileSituation::kFolder, File()); },
+       "a folder, not a file"},
       {"a link to /dev/zero", [&] { ZentuTest::MakeSituation(ZentuTest::EFileSituation::kDevZeroLink, File()); },
        "not a regular file"},
       {"a FIFO", [&] { ZentuTest::MakeSituation(ZentuTest::EFileSituation::kFifo, File()); }, "not a regular file"},
@@ -496,8 +497,9 @@ TEST_F(GlobalSettings, AFileThatCannotBeTakenLeavesTheDefaultsAndTheFolderAlone)
     testing::internal::CaptureStderr();
     m_settings.Load();
     const std::string note = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(note, c.note.empty() ? "" : "cannot read '" + File().string() + "': " + c.note +
-                                              "; the global settings keep their defaults.\n");
+    EXPECT_EQ(note, c.note.empty() ? ""
+                                   : "cannot read '" + File().string() + "': " + c.note +
+                                         "; the global settings keep their defaults.\n");
     CMIDICCSettings after(2);
     m_settings.GetInputCCSettings(after);
     EXPECT_EQ(after.Get(1)->GetNumber(), 1);

@@ -222,11 +222,27 @@ TEST_F(Editor, TheFallbackChainAsksForASkinThenTakesTheGlobalSkinThenTheFactoryS
        "picked",
        false,
        ""},
-      {"the global skin gone, the dialog cancelled", nullptr, gone, false, {""}, {parse, ask}, {"Choose global skin @ "},
-       "factory", true, factory},
+      {"the global skin gone, the dialog cancelled",
+       nullptr,
+       gone,
+       false,
+       {""},
+       {parse, ask},
+       {"Choose global skin @ "},
+       "factory",
+       true,
+       factory},
       // A run without a person: the factory skin only stands in for the person's choice.
-      {"the global skin gone, nobody to answer the dialog", nullptr, gone, false, {}, {parse, ask},
-       {"Choose global skin @ "}, "factory", true, ""},
+      {"the global skin gone, nobody to answer the dialog",
+       nullptr,
+       gone,
+       false,
+       {},
+       {parse, ask},
+       {"Choose global skin @ "},
+       "factory",
+       true,
+       ""},
       {"the global skin broken, a broken choice, then a good one",
        nullptr,
        broken,
@@ -372,14 +388,14 @@ TEST_F(Editor, AChosenSkinThatCannotBeRememberedIsToldAndChangesNoFile)
       boxes.push_back(box.caption + ": " + box.text);
     return boxes;
   };
-  for (const auto situation : {ZentuTest::EFileSituation::kFolder, ZentuTest::EFileSituation::kFifo,
-                               ZentuTest::EFileSituation::kDevZeroLink})
+  for (const auto situation :
+       {ZentuTest::EFileSituation::kFolder, ZentuTest::EFileSituation::kFifo, ZentuTest::EFileSituation::kDevZeroLink})
   {
     SCOPED_TRACE(ZentuTest::NameOf(situation));
     ZentuTest::MakeSituation(situation, list);
     const auto before = ZentuTest::SnapshotFolder(m_user);
-    const std::string reason = situation == ZentuTest::EFileSituation::kFolder ? "a folder, not a file"
-                                                                                : "not a regular file";
+    const std::string reason =
+        situation == ZentuTest::EFileSituation::kFolder ? "a folder, not a file" : "not a regular file";
     EXPECT_EQ(pick(), std::vector<std::string>{prefix + "cannot read '" + list.string() + "': " + reason});
     EXPECT_EQ(ZentuTest::SnapshotFolder(m_user), before);
   }

@@ -137,8 +137,8 @@ TEST_F(PresetFiles, PresetFilesThatAreNoFilesAreRefusedWithTheirReason)
     m_editor->LoadPresetFile();
     auto boxes = Win32StandIn::TakeMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "Could not load preset file. Invalid preset file.\n\ncannot read '" + file.string() +
-                                 "': " + c.load);
+    EXPECT_EQ(boxes[0].text,
+              "Could not load preset file. Invalid preset file.\n\ncannot read '" + file.string() + "': " + c.load);
     EXPECT_EQ(m_instance->WriteState(), state);
     if (!c.save.empty())
     {

@@ -166,9 +166,9 @@ bool CAudioPluginDefaultSettings::Save(std::string& error)
     const std::string text = document.PrintFileText();
     std::string current;
     std::string ignored;
-    const bool same = System::ReadRegularFile(path, Limits::kMaxSettingsFileSize, current, ignored) ==
-                          System::EFileRead::kRead &&
-                      current == text;
+    const bool same =
+        System::ReadRegularFile(path, Limits::kMaxSettingsFileSize, current, ignored) == System::EFileRead::kRead &&
+        current == text;
     if (!same && !System::WriteFileReplacing(path, text, error))
       return false;
     if (!written)

@@ -52,7 +52,8 @@ std::filesystem::path Canonical(const char* path)
 bool HasXmlExtension(const std::filesystem::path& file)
 {
   const std::string extension = file.extension().string();
-  return extension.size() == 4 && extension[0] == '.' && std::tolower(static_cast<unsigned char>(extension[1])) == 'x' &&
+  return extension.size() == 4 && extension[0] == '.' &&
+         std::tolower(static_cast<unsigned char>(extension[1])) == 'x' &&
          std::tolower(static_cast<unsigned char>(extension[2])) == 'm' &&
          std::tolower(static_cast<unsigned char>(extension[3])) == 'l';
 }
@@ -638,7 +639,8 @@ void CAudioPluginSkinGUI::RememberChosenSkin(const char* path)
     return;
   std::string reason;
   if (!m_chosenSkins.Add(file, reason))
-    ShowError(("The chosen skin could not be remembered for later sessions.\n\n" + reason).c_str(), "Skin Choice Error");
+    ShowError(("The chosen skin could not be remembered for later sessions.\n\n" + reason).c_str(),
+              "Skin Choice Error");
 }
 
 void CAudioPluginSkinGUI::UpdateChosenSkinsFile()
