@@ -37,8 +37,15 @@ protected:
     fs::create_hard_link(built, Module(), error);
     if (error)
       fs::copy_file(built, Module());
-    fs::copy(built.parent_path() / "Wavelorn data", Data(), fs::copy_options::recursive);
+    RestoreData();
     fs::create_directories(User() / "Skins");
+  }
+
+  // The factory data folder as the build made it.
+  void RestoreData() const
+  {
+    fs::remove_all(Data());
+    fs::copy(fs::path(ZentuTest::ModulePath()).parent_path() / "Wavelorn data", Data(), fs::copy_options::recursive);
   }
 
   fs::path Module() const { return m_moduleFolder.Path() / "Wavelorn.dpm"; }
@@ -140,11 +147,7 @@ TEST_F(UserFiles, EachReadFileReplacedByWhatIsNoFileIsRefusedWithItsReason)
       EXPECT_NE(run.err.find(file.message(situation)), std::string::npos) << run.err;
       EXPECT_EQ(ZentuTest::SnapshotFolder(Config()), user);
       EXPECT_EQ(ZentuTest::SnapshotFolder(Data()), data);
-      fs::remove_all(target);
-      if (fs::path(target).filename() == "factory.presets")
-        fs::copy_file(ZentuTest::ModulePath().substr(0, ZentuTest::ModulePath().rfind('/')) +
-                          "/Wavelorn data/Presets/factory.presets",
-                      target);
+      RestoreData();
     }
 }
 
