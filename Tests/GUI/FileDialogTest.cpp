@@ -132,11 +132,16 @@ TEST_F(FileDialogTest, AnOverlongFileNameIsCutToKeepTheBufferTerminated)
   EXPECT_EQ(Only().file, std::string(519, 'n'));
 }
 
-TEST_F(FileDialogTest, AnEmptyQueueCancels)
+// Headless with nothing queued, nobody can answer: the dialog fails, which is no cancellation.
+TEST_F(FileDialogTest, AnEmptyQueueFailsAsADialogNobodyCouldAnswer)
 {
   CFileOpenDialog dialog;
   EXPECT_EQ(Run(dialog), "<none>");
-  EXPECT_EQ(CommDlgExtendedError(), 0u);
+  EXPECT_EQ(CommDlgExtendedError(), CDERR_DIALOGFAILURE);
+  EXPECT_EQ(dialog.GetError(), CDERR_DIALOGFAILURE);
+  QueueFileDialogCancel();
+  EXPECT_EQ(Run(dialog), "<none>");
+  EXPECT_EQ(dialog.GetError(), 0u);
 }
 
 } // namespace

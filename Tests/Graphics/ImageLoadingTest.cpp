@@ -2,6 +2,7 @@
 #include "Zentu/Core/MessageLog.h"
 #include "Zentu/Graphics/Bitmap.h"
 
+#include "Support/FileSituations.h"
 #include "Support/ImageFileBuilder.h"
 #include "Support/TempFolder.h"
 
@@ -263,6 +264,24 @@ TEST_F(ImageLoading, BrokenPNGsFailCleanlyWithAMessage)
   EXPECT_EQ(log.errors.size(), 1u);
   EXPECT_EQ(LoadPNGFile(nullptr, hasAlpha), nullptr);
   EXPECT_EQ(LoadPNGFile("", hasAlpha), nullptr);
+}
+
+// A skin's image that is no file: refused at once (a FIFO nobody writes would block the window
+// thread, a device would be read without end), by both readers.
+TEST_F(ImageLoading, AnImageThatIsNoFileIsRefusedWithoutWaiting)
+{
+  for (auto const situation :
+       {ZentuTest::EFileSituation::kFolder, ZentuTest::EFileSituation::kDevZeroLink, ZentuTest::EFileSituation::kFifo})
+    for (char const* name : {"knob.png", "knob.bmp"})
+    {
+      SCOPED_TRACE(std::string(ZentuTest::NameOf(situation)) + " as " + name);
+      std::filesystem::path const path = m_folder.Path() / name;
+      ZentuTest::MakeSituation(situation, path);
+      CLog log;
+      bool hasAlpha = true;
+      EXPECT_EQ(LoadImageFile(path.c_str(), hasAlpha, &log), nullptr);
+      EXPECT_EQ(log.errors.size(), 1u);
+    }
 }
 
 TEST_F(ImageLoading, ExtensionChoosesTheReader)

@@ -59,10 +59,11 @@ CHostInstance::~CHostInstance()
 
 bool CHostInstance::Create(const CEffectType& type, int sampleRate, std::string& error)
 {
-  CProcess* created = type.CreateProcess();
+  std::string failure;
+  CProcess* created = type.CreateProcess(failure);
   if (created == nullptr)
   {
-    error = "the plug-in could not create an instance";
+    error = "the plug-in could not create an instance" + (failure.empty() ? std::string() : ": " + failure);
     return false;
   }
   m_process = static_cast<CEffectProcess*>(created);

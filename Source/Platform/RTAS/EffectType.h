@@ -36,7 +36,9 @@ public:
   int GetOutputChannelCount() const { return m_outputChannels; }
   ProcessCreator GetInstanceCallback() const { return m_instanceCallback; }
 
-  // The host's request for a new instance: null without a callback or when the callback fails.
+  // The host's request for a new instance: null without a callback or when the callback fails;
+  // failure then says why ("" when the callback returned null without a reason).
+  CProcess* CreateProcess(std::string& failure) const;
   CProcess* CreateProcess() const;
 
 private:

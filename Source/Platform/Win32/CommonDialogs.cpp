@@ -150,6 +150,10 @@ BOOL Answer(OPENFILENAMEA* dialog, bool save)
       answer = state.answers.front();
       state.answers.pop_front();
     }
+    else if (!live)
+    {
+      answer.error = CDERR_DIALOGFAILURE;
+    }
   }
   if (live)
     answer = AskOnScreen(*dialog, record);

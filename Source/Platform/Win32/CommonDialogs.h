@@ -2,7 +2,8 @@
 // comdlg32 of the stand-in: the open and save file dialogs. With a person at the screen
 // (IsScreenLiveHere) each is a window of the stand-in's own controls; headless, each answers at
 // once from a queue the tests fill (a chosen path, or a cancellation with an optional error
-// code). Both record what they were asked to show. With an empty queue a dialog is cancelled.
+// code). Both record what they were asked to show. With an empty queue nobody can answer: the
+// dialog fails as one that could not be shown (CDERR_DIALOGFAILURE), which is no cancellation.
 
 #include "Platform/Win32/User32.h"
 
@@ -43,6 +44,7 @@ constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 constexpr DWORD OFN_DONTADDTORECENT = 0x02000000;
 
 // CommDlgExtendedError codes
+constexpr DWORD CDERR_DIALOGFAILURE = 0xFFFF;
 constexpr DWORD CDERR_STRUCTSIZE = 0x0001;
 constexpr DWORD CDERR_INITIALIZATION = 0x0002;
 constexpr DWORD FNERR_BUFFERTOOSMALL = 0x3003;

@@ -5,6 +5,10 @@
 #include "Platform/Win32/CursorObject.h"
 #include "Platform/Win32/FileBytes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -18,9 +22,23 @@ bool ReadWholeFile(char const* path, std::size_t limit, std::vector<BYTE>& bytes
   bytes.clear();
   if (!path || !*path)
     return false;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path, "rb"), &std::fclose);
-  if (!file)
+  // Only a regular file, opened without waiting on a FIFO and not past the limit.
+  int const fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0)
     return false;
+  struct stat status
+  {
+  };
+  std::FILE* const stream =
+      ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && static_cast<unsigned long long>(status.st_size) <= limit
+          ? ::fdopen(fd, "rb")
+          : nullptr;
+  if (stream == nullptr)
+  {
+    ::close(fd);
+    return false;
+  }
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(stream, &std::fclose);
   BYTE buffer[65536];
   std::size_t read;
   while ((read = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)

@@ -3,9 +3,13 @@
 #include "Zentu/Audio/Plugin/AudioPluginFilePaths.h"
 #include <gtest/gtest.h>
 
+#include "Support/FileSituations.h"
 #include "Support/TestSeed.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -457,6 +461,116 @@ TEST(GlobalSettingsWithoutFile, EmptyPathNeitherLoadsNorSaves)
   settings.GetInputCCSettings(after);
   EXPECT_EQ(42, after.Get(1)->GetNumber());
   EXPECT_TRUE(std::filesystem::is_empty(temp.Path()));
+}
+
+// Whatever stands where "global.pref" should be, the settings keep their defaults, say why on
+// stderr, and nothing in the per-user folder changes; none of these blocks or eats the memory.
+TEST_F(GlobalSettings, AFileThatCannotBeTakenLeavesTheDefaultsAndTheFolderAlone)
+{
+  Size(2, 1);
+  struct
+  {
+    const char* name;
+    std::function<void()> make;
+    std::string note; // after "cannot read '<file>': "; "" for no note
+  } const cases[] = {
+      {"no file", [] {}, ""},
+      {"a folder", [&] { ZentuTest::MakeSituation(ZentuTest::EFileSituation::kFolder, File()); },
+       "a folder, not a file"},
+      {"a link to /dev/zero", [&] { ZentuTest::MakeSituation(ZentuTest::EFileSituation::kDevZeroLink, File()); },
+       "not a regular file"},
+      {"a FIFO", [&] { ZentuTest::MakeSituation(ZentuTest::EFileSituation::kFifo, File()); }, "not a regular file"},
+      {"a 1 GB sparse file", [&] { ZentuTest::MakeSituation(ZentuTest::EFileSituation::kHugeSparseFile, File()); },
+       "larger than the 4 MB such a file may have"},
+      {"not XML", [&] { WriteFile(File(), "settings, but no markup\n"); }, "not an XML document"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(File());
+    c.make();
+    CMIDICCSettings changed(2);
+    m_settings.GetInputCCSettings(changed);
+    changed.Get(1)->SetNumber(42);
+    m_settings.SetInputCCSettings(changed);
+    const auto before = ZentuTest::SnapshotFolder(m_temp.Path());
+    testing::internal::CaptureStderr();
+    m_settings.Load();
+    const std::string note = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(note, c.note.empty() ? ""
+                                   : "cannot read '" + File().string() + "': " + c.note +
+                                         "; the global settings keep their defaults.\n");
+    CMIDICCSettings after(2);
+    m_settings.GetInputCCSettings(after);
+    EXPECT_EQ(after.Get(1)->GetNumber(), 1);
+    EXPECT_EQ(ZentuTest::SnapshotFolder(m_temp.Path()), before);
+  }
+}
+
+// Saving what the file already holds leaves it alone (the same inode: it was not replaced);
+// a change replaces it whole.
+TEST_F(GlobalSettings, SavingRewritesTheFileOnlyWhenItsContentChanges)
+{
+  Size(2, 1);
+  auto inode = [this] {
+    struct stat status
+    {
+    };
+    ::stat(File().c_str(), &status);
+    return status.st_ino;
+  };
+  ASSERT_TRUE(m_settings.Save());
+  const auto first = inode();
+  const std::string text = ReadFile(File());
+  ASSERT_TRUE(m_settings.Save());
+  EXPECT_EQ(inode(), first);
+  m_settings.SetOutputRefreshRate(25.0);
+  ASSERT_TRUE(m_settings.Save());
+  EXPECT_NE(inode(), first);
+  EXPECT_NE(ReadFile(File()), text);
+}
+
+// Whatever stands in the file's place, and a full disk: Save says why, and nothing changes.
+TEST_F(GlobalSettings, AFailedSaveSaysWhyAndChangesNothing)
+{
+  Size(2, 1);
+  struct
+  {
+    ZentuTest::EFileSituation situation;
+    const char* reason;
+  } const cases[] = {
+      {ZentuTest::EFileSituation::kFolder, "not a regular file"},
+      {ZentuTest::EFileSituation::kDevZeroLink, "not a regular file"},
+      {ZentuTest::EFileSituation::kFifo, "not a regular file"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(ZentuTest::NameOf(c.situation));
+    ZentuTest::MakeSituation(c.situation, File());
+    const auto before = ZentuTest::SnapshotFolder(m_temp.Path());
+    std::string error;
+    EXPECT_FALSE(m_settings.Save(error));
+    EXPECT_EQ(error, "cannot write '" + File().string() + "': " + c.reason);
+    EXPECT_EQ(ZentuTest::SnapshotFolder(m_temp.Path()), before);
+  }
+  std::filesystem::remove_all(File());
+
+  const ZentuTest::CSmallDisk disk(m_temp.Path(), 64 * 1024);
+  if (!disk.IsMounted())
+    GTEST_SKIP() << disk.Reason();
+  ASSERT_TRUE(m_settings.Save());
+  const std::string saved = ReadFile(File());
+  disk.Fill();
+  const auto before = ZentuTest::SnapshotFolder(m_temp.Path());
+  CMIDICCSettings changed(2);
+  m_settings.GetInputCCSettings(changed);
+  changed.Get(1)->SetNumber(42);
+  m_settings.SetInputCCSettings(changed);
+  std::string error;
+  EXPECT_FALSE(m_settings.Save(error));
+  EXPECT_EQ(error, "cannot write '" + File().string() + "': No space left on device");
+  EXPECT_EQ(ZentuTest::SnapshotFolder(m_temp.Path()), before);
+  EXPECT_EQ(ReadFile(File()), saved);
 }
 
 } // namespace

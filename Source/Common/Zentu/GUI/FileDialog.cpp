@@ -104,9 +104,10 @@ bool CFileDialog::Show(HWND owner, char*& result)
     dialog.lpstrFilter = filter.data();
   }
 
+  m_error = 0;
   if (RunSystemDialog(&dialog) == 0)
   {
-    CommDlgExtendedError();
+    m_error = CommDlgExtendedError();
     return false;
   }
   file[kPathBufferSize - 1] = '\0';

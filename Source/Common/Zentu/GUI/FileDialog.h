@@ -49,6 +49,9 @@ public:
   bool Show(HWND owner, char*& result);
   bool Show(IWidget const* owner, char*& result);
   bool Show(IWindow const* owner, char*& result);
+  // The system's error of the last Show (CommDlgExtendedError): 0 after a choice or when the
+  // person cancelled; otherwise the dialog could not be shown or answered.
+  DWORD GetError() const { return m_error; }
 
 protected:
   // Non-zero when a file was chosen.
@@ -72,6 +75,7 @@ private:
   bool m_addToRecent = true;
   bool m_showReadOnly = false;
   bool m_fileMustExist = true;
+  DWORD m_error = 0;
   std::vector<CFilter> m_filters;
 };
 

@@ -3,6 +3,7 @@
 #include "Zentu/Core/MessageLog.h"
 #include "Zentu/Graphics/Bitmap.h"
 #include "Zentu/Graphics/DIBPixelFormats.h"
+#include "Zentu/System/RegularFileReader.h"
 
 #include "Platform/Win32/ImageFiles.h"
 
@@ -199,7 +200,9 @@ HBITMAP LoadPNGFile(char const* path, bool& hasAlpha, Core::IMessageLog* log)
   hasAlpha = false;
   if (!path || !*path)
     return nullptr;
-  std::FILE* const stream = std::fopen(path, "rb");
+  // Never waits on a FIFO or reads a device: only a regular file is opened.
+  std::string error;
+  std::FILE* const stream = System::OpenRegularFile(path, error);
   if (!stream)
   {
     LogError(log, path, "the file cannot be opened");

@@ -3,13 +3,15 @@
 #include "Zentu/Serialization/Base64.h"
 #include "Zentu/Serialization/XmlPrinter.h"
 #include "Zentu/Serialization/XmlText.h"
+#include "Zentu/System/FileReplacement.h"
+#include "Zentu/System/RegularFileReader.h"
 
 #include <tinyxml.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <exception>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace Zentu {
@@ -291,20 +293,51 @@ bool CXmlDataObject::Adopt(std::unique_ptr<TiXmlDocument> document, bool hasSign
   return true;
 }
 
+bool CXmlDataObject::LoadFromFile(const char* path, std::size_t limit, std::string& error)
+{
+  std::string text;
+  switch (System::ReadRegularFile(path, limit, text, error))
+  {
+  case System::EFileRead::kRead:
+    break;
+  case System::EFileRead::kMissing:
+    error.clear();
+    return false;
+  case System::EFileRead::kRefused:
+    return false;
+  }
+  const std::string prefix = std::string("cannot read '") + path + "': ";
+  try
+  {
+    NormalizeLineEnds(text);
+    if (!IsWithinNestingLimit(text.data(), text.size(), kMaxDepth))
+    {
+      error = prefix + "elements nested deeper than " + std::to_string(kMaxDepth);
+      return false;
+    }
+    if (!Adopt(ParseDocument(text.data(), text.size()), HasUtf8Signature(text)))
+    {
+      error = prefix + "not an XML document";
+      return false;
+    }
+  }
+  catch (const std::bad_alloc&)
+  {
+    error = prefix + "not enough memory";
+    return false;
+  }
+  catch (const std::exception& exception)
+  {
+    error = prefix + exception.what();
+    return false;
+  }
+  return true;
+}
+
 bool CXmlDataObject::LoadFromFile(const char* path)
 {
-  if (path == nullptr)
-    return false;
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
-    return false;
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad())
-    return false;
-  NormalizeLineEnds(text);
-  if (!IsWithinNestingLimit(text.data(), text.size(), kMaxDepth))
-    return false;
-  return Adopt(ParseDocument(text.data(), text.size()), HasUtf8Signature(text));
+  std::string error;
+  return LoadFromFile(path, kMaxFileSize, error);
 }
 
 bool CXmlDataObject::LoadFromBuffer(const char* text, int length)
@@ -322,18 +355,36 @@ bool CXmlDataObject::LoadFromBuffer(const char* text, int length)
   return Adopt(ParseDocument(text, size), size >= 3 && HasUtf8Signature(std::string(text, 3)));
 }
 
-bool CXmlDataObject::SaveToFile(const char* path) const
+std::string CXmlDataObject::PrintFileText() const
+{
+  std::string text = m_hasSignature ? "\xEF\xBB\xBF" : "";
+  return text + CXmlPrinter::PrintPretty(*m_document);
+}
+
+bool CXmlDataObject::SaveToFile(const char* path, std::string& error) const
 {
   if (path == nullptr)
+  {
+    error = "cannot write a file without a name";
     return false;
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file)
+  }
+  std::string text;
+  try
+  {
+    text = PrintFileText();
+  }
+  catch (const std::bad_alloc&)
+  {
+    error = std::string("cannot write '") + path + "': not enough memory";
     return false;
-  if (m_hasSignature)
-    file << "\xEF\xBB\xBF";
-  file << CXmlPrinter::PrintPretty(*m_document);
-  file.flush();
-  return static_cast<bool>(file);
+  }
+  return System::WriteFileReplacing(path, text, error);
+}
+
+bool CXmlDataObject::SaveToFile(const char* path) const
+{
+  std::string error;
+  return SaveToFile(path, error);
 }
 
 bool CXmlDataObject::SaveToBuffer(char*& text) const

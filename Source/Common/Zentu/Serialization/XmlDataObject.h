@@ -12,6 +12,7 @@
 
 #include "Zentu/Serialization/DataStream.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -92,15 +93,25 @@ public:
 
   explicit CXmlDataObject(const char* rootName);
 
-  // A failed load (missing file, malformed XML, no root element) returns false and keeps the
+  // The largest file LoadFromFile(path) reads.
+  static constexpr std::size_t kMaxFileSize = std::size_t{16} << 20;
+
+  // A failed load (missing file, not a regular file, larger than limit, malformed XML, no root
+  // element) returns false with the reason in error ("" for a missing file) and keeps the
   // document that was there before. The root element of a loaded document may have any tag.
+  // Nothing is thrown.
+  bool LoadFromFile(const char* path, std::size_t limit, std::string& error);
   bool LoadFromFile(const char* path);
   // The buffer text ends at its first NUL or after length bytes.
   bool LoadFromBuffer(const char* text, int length);
 
-  // The pretty form, LF line ends, with the UTF-8 signature when the loaded text had one.
-  // False when the file cannot be written.
+  // The pretty form, LF line ends, with the UTF-8 signature when the loaded text had one,
+  // replacing the file only once it is completely written (System::CFileReplacement). False,
+  // with the reason in error, when the file cannot be written; the file is then as it was.
+  bool SaveToFile(const char* path, std::string& error) const;
   bool SaveToFile(const char* path) const;
+  // The bytes SaveToFile writes.
+  std::string PrintFileText() const;
   // The compact form, NUL-terminated, made with array new; the caller frees it.
   bool SaveToBuffer(char*& text) const;
 

@@ -5,6 +5,7 @@
 #include "Zentu/CoreUtilities/FilePath.h"
 #include "Zentu/SkinEngine/SkinParser.h"
 #include "Zentu/SkinEngine/XMLNamedAttributes.h"
+#include "Zentu/System/RegularFileReader.h"
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax/Locator.hpp>
@@ -21,10 +22,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <type_traits>
@@ -53,26 +52,16 @@ struct CStopReading
 {
 };
 
-// Reads a regular file whole; false for anything else (folders, devices, pipes) and for a file
-// past the size bound (tooLarge is then set).
+// Reads a regular file whole; false for anything else (folders, devices, pipes: opened without
+// waiting for a writer) and for a file past the size bound (tooLarge is then set).
 bool ReadRegularFile(const char* path, std::string& content, bool& tooLarge)
 {
-  tooLarge = false;
+  std::string error;
+  const System::EFileRead read = System::ReadRegularFile(path, Limits::kMaxFileSize, content, error);
   struct stat status = {};
-  if (stat(path, &status) != 0 || !S_ISREG(status.st_mode))
-    return false;
-  if (static_cast<unsigned long long>(status.st_size) > Limits::kMaxFileSize)
-  {
-    tooLarge = true;
-    return false;
-  }
-  std::ifstream file(path, std::ios::binary);
-  if (!file)
-    return false;
-  std::ostringstream buffer;
-  buffer << file.rdbuf();
-  content = buffer.str();
-  return !file.bad();
+  tooLarge = read == System::EFileRead::kRefused && stat(path, &status) == 0 && S_ISREG(status.st_mode) &&
+             static_cast<unsigned long long>(status.st_size) > Limits::kMaxFileSize;
+  return read == System::EFileRead::kRead;
 }
 
 } // namespace

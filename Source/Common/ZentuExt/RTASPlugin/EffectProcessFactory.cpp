@@ -4,6 +4,7 @@
 #include "ZentuExt/RTASPlugin/RTASEffectProcess.h"
 
 #include <memory>
+#include <utility>
 
 namespace ZentuExt {
 namespace RTASPlugin {
@@ -25,24 +26,18 @@ CProcess* NewEffectProcess(Zentu::Audio::Plugin::IPluginGUI* editor,
     return nullptr;
   bool reset = true;
   ownedFilter->SetSampleRate(kInitialSampleRate, reset);
-  auto* process = new CRTASEffectProcess(ownedFilter.get(), ownedEditor.get(), &productInfo, refreshRate);
-  ownedFilter.release();
-  ownedEditor.release();
-  return process;
+  // The process owns both from here on, also when its construction throws.
+  return new CRTASEffectProcess(std::move(ownedFilter), std::move(ownedEditor), &productInfo, refreshRate);
 }
 
 CProcess* CreateEffectProcess()
 {
-  try
-  {
-    // An instance whose editor cannot be had runs without one.
-    return NewEffectProcess(Zentu::Audio::Plugin::CreatePluginGUI(), Zentu::Audio::Plugin::GetProductInfo(),
-                            kRefreshRate, Zentu::Audio::Plugin::CreatePluginFilter());
-  }
-  catch (...)
-  {
-    return nullptr;
-  }
+  // Made one after the other, so that each has one owner whichever step throws. An instance
+  // whose editor cannot be had runs without one. What throws reaches the library, which tells
+  // the host why no instance was made.
+  std::unique_ptr<Zentu::Audio::Plugin::IPluginGUI> editor(Zentu::Audio::Plugin::CreatePluginGUI());
+  std::unique_ptr<Zentu::Audio::DSP::IFilter> filter(Zentu::Audio::Plugin::CreatePluginFilter());
+  return NewEffectProcess(editor.release(), Zentu::Audio::Plugin::GetProductInfo(), kRefreshRate, filter.release());
 }
 
 } // namespace RTASPlugin

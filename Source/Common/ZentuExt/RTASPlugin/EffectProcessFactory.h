@@ -16,11 +16,12 @@ class IPluginGUI;
 namespace ZentuExt {
 namespace RTASPlugin {
 
-// The new instance's library-facing interface, or null when none could be built.
+// The new instance's library-facing interface. A failure to build it is thrown (bad_alloc, or
+// what the instance's construction threw) after everything made for it was freed.
 CProcess* CreateEffectProcess();
 
-// An effect process over filter and editor (both owned from here on, also on failure), with the
-// filter set to 44.1 kHz. Null without a filter.
+// An effect process over filter and editor (both owned from here on, also when this throws),
+// with the filter set to 44.1 kHz. Null without a filter.
 CProcess* NewEffectProcess(Zentu::Audio::Plugin::IPluginGUI* editor,
                            const Zentu::DataModel::Objects::IConstProductInfo& productInfo, double refreshRate,
                            Zentu::Audio::DSP::IFilter* filter);

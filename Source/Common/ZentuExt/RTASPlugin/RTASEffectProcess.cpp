@@ -43,10 +43,11 @@ inline bool Moved(float now, float before)
 
 } // namespace
 
-CRTASEffectProcess::CRTASEffectProcess(IFilter* filter, Zentu::Audio::Plugin::IPluginGUI* editor,
+CRTASEffectProcess::CRTASEffectProcess(std::unique_ptr<IFilter> filter,
+                                       std::unique_ptr<Zentu::Audio::Plugin::IPluginGUI> editor,
                                        const Zentu::DataModel::Objects::IConstProductInfo* productInfo,
                                        double refreshRate)
-  : m_internals(filter, editor, productInfo, refreshRate),
+  : m_internals(filter.release(), editor.release(), productInfo, refreshRate),
     m_paramSets(2, FilterParamCount(m_internals.GetFilter())),
     m_storedValues(static_cast<std::size_t>(std::max(FilterParamCount(m_internals.GetFilter()), 0)))
 {

@@ -40,9 +40,17 @@ public:
   static constexpr int kMIDIEventCapacity = 1024;
   static constexpr int kMIDIOutputCapacity = 8192;
 
-  // Takes ownership of the filter and the editor (may be null).
-  CRTASEffectProcess(Zentu::Audio::DSP::IFilter* filter, Zentu::Audio::Plugin::IPluginGUI* editor,
+  // The filter and the editor (may be null) are owned from the call on: a construction that
+  // throws deletes each of them once.
+  CRTASEffectProcess(std::unique_ptr<Zentu::Audio::DSP::IFilter> filter,
+                     std::unique_ptr<Zentu::Audio::Plugin::IPluginGUI> editor,
                      const Zentu::DataModel::Objects::IConstProductInfo* productInfo, double refreshRate);
+  CRTASEffectProcess(Zentu::Audio::DSP::IFilter* filter, Zentu::Audio::Plugin::IPluginGUI* editor,
+                     const Zentu::DataModel::Objects::IConstProductInfo* productInfo, double refreshRate)
+    : CRTASEffectProcess(std::unique_ptr<Zentu::Audio::DSP::IFilter>(filter),
+                         std::unique_ptr<Zentu::Audio::Plugin::IPluginGUI>(editor), productInfo, refreshRate)
+  {
+  }
   ~CRTASEffectProcess() override;
 
   // Library hooks.

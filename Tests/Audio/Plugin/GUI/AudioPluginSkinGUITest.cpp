@@ -7,6 +7,7 @@
 #include "Platform/Win32/CommonDialogs.h"
 #include "Platform/Win32/User32.h"
 #include "Support/EventCounter.h"
+#include "Support/FileSituations.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -166,8 +167,8 @@ TEST_F(Editor, OpensTheGlobalSkinInTheHostWindowAndCloses)
   m_editor->Close();
   EXPECT_EQ(nullptr, m_editor->GetWindowHandle());
   EXPECT_FALSE(m_editor->GetSkinWindow().IsLoaded());
-  // The global skin that loaded is written back: a fresh per-user folder gets its settings file.
-  EXPECT_EQ(m_user + "/Skins/mine.xml", SavedGlobalSkin());
+  // The global skin was already the global skin: opening the editor writes no settings file.
+  EXPECT_FALSE(GlobalSettingsWritten());
 }
 
 // Each step of the chain that makes some skin show when the editor opens.
@@ -200,7 +201,7 @@ TEST_F(Editor, TheFallbackChainAsksForASkinThenTakesTheGlobalSkinThenTheFactoryS
     bool usesGlobal;
     std::string saved; // the global settings file's skin afterwards, "" when not written
   } const cases[] = {
-      {"a fresh instance with its global skin", nullptr, global, false, {}, {}, {}, "global", true, global},
+      {"a fresh instance with its global skin", nullptr, global, false, {}, {}, {}, "global", true, ""},
       {"the preset's own skin gone, the dialog cancelled",
        "Skins/gone.xml",
        global,
@@ -210,7 +211,7 @@ TEST_F(Editor, TheFallbackChainAsksForASkinThenTakesTheGlobalSkinThenTheFactoryS
        {"Choose skin for current preset @ "},
        "global",
        true,
-       global},
+       ""},
       {"the preset's own skin gone, another chosen",
        "Skins/gone.xml",
        global,
@@ -221,8 +222,27 @@ TEST_F(Editor, TheFallbackChainAsksForASkinThenTakesTheGlobalSkinThenTheFactoryS
        "picked",
        false,
        ""},
-      {"the global skin gone, the dialog cancelled", nullptr, gone, false, {""}, {parse, ask}, {"Choose global skin @ "},
-       "factory", true, factory},
+      {"the global skin gone, the dialog cancelled",
+       nullptr,
+       gone,
+       false,
+       {""},
+       {parse, ask},
+       {"Choose global skin @ "},
+       "factory",
+       true,
+       factory},
+      // A run without a person: the factory skin only stands in for the person's choice.
+      {"the global skin gone, nobody to answer the dialog",
+       nullptr,
+       gone,
+       false,
+       {},
+       {parse, ask},
+       {"Choose global skin @ "},
+       "factory",
+       true,
+       ""},
       {"the global skin broken, a broken choice, then a good one",
        nullptr,
        broken,
@@ -333,6 +353,64 @@ TEST_F(Editor, ASkinPickedOutsideTheSkinFoldersOutlivesEditorAndPresetReloads)
 }
 
 // The view glue opens the editor in a hidden window to learn its size, then in the host's.
+// A skin saved as "*.XML" (a system that ignores case wrote it) is a skin file too.
+TEST_F(Editor, ASkinPathEndingInCapitalXMLIsASkin)
+{
+  const std::string caps = m_user + "/Skins/MINE.XML";
+  Write(caps, Skin("caps"));
+  m_settings.SetSkinFile(caps.c_str());
+  m_editor->SetConnections(&m_connections);
+  EXPECT_TRUE(m_editor->IsTrustedSkinPath(caps.c_str()));
+  m_editor->Open(m_host);
+  EXPECT_STREQ("caps", m_editor->GetSkinWindow().GetName());
+  EXPECT_TRUE(Captions().empty());
+}
+
+// A picked skin that cannot be remembered: the person is told why, the skin still shows, and
+// the list file is as it was, with no file of the writer's left beside it.
+TEST_F(Editor, AChosenSkinThatCannotBeRememberedIsToldAndChangesNoFile)
+{
+  CTempFolder elsewhere;
+  const std::string mine = (elsewhere.Path() / "mine.xml").string();
+  Write(mine, Skin("mine"));
+  const std::filesystem::path list = std::filesystem::path(m_user) / "chosen skins.txt";
+  const std::string prefix = "Skin Choice Error: The chosen skin could not be remembered for later sessions.\n\n";
+  auto pick = [&] {
+    m_editor = NewEditor();
+    m_editor->SetConnections(&m_connections);
+    m_editor->Open(m_host);
+    Captions();
+    Win32StandIn::QueueFileDialogChoice(mine);
+    m_editor->SetPresetSkin();
+    EXPECT_STREQ("mine", m_editor->GetSkinWindow().GetName());
+    std::vector<std::string> boxes;
+    for (const auto& box : Win32StandIn::TakeMessageBoxes())
+      boxes.push_back(box.caption + ": " + box.text);
+    return boxes;
+  };
+  for (const auto situation :
+       {ZentuTest::EFileSituation::kFolder, ZentuTest::EFileSituation::kFifo, ZentuTest::EFileSituation::kDevZeroLink})
+  {
+    SCOPED_TRACE(ZentuTest::NameOf(situation));
+    ZentuTest::MakeSituation(situation, list);
+    const auto before = ZentuTest::SnapshotFolder(m_user);
+    const std::string reason =
+        situation == ZentuTest::EFileSituation::kFolder ? "a folder, not a file" : "not a regular file";
+    EXPECT_EQ(pick(), std::vector<std::string>{prefix + "cannot read '" + list.string() + "': " + reason});
+    EXPECT_EQ(ZentuTest::SnapshotFolder(m_user), before);
+  }
+  std::filesystem::remove_all(list);
+
+  const ZentuTest::CSmallDisk disk(m_user, 64 * 1024);
+  if (!disk.IsMounted())
+    GTEST_SKIP() << disk.Reason();
+  Write(list.string(), "/somewhere/earlier.xml\n");
+  disk.Fill();
+  const auto before = ZentuTest::SnapshotFolder(m_user);
+  EXPECT_EQ(pick(), std::vector<std::string>{prefix + "cannot write '" + list.string() + "': No space left on device"});
+  EXPECT_EQ(ZentuTest::SnapshotFolder(m_user), before);
+}
+
 TEST_F(Editor, MovingToTheHostWindowDoesNotLoadAgainEvenWhenNoSkinLoaded)
 {
   struct CCase

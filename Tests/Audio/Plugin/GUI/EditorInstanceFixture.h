@@ -183,11 +183,12 @@ protected:
     m_editor->DeSerializeSkinSettings(gui);
   }
 
+  // Caption and first line of each box shown since the last call (a reason may follow below).
   static std::vector<std::string> Messages()
   {
     std::vector<std::string> texts;
     for (const auto& box : Win32StandIn::TakeMessageBoxes())
-      texts.push_back(box.caption + ": " + box.text);
+      texts.push_back(box.caption + ": " + box.text.substr(0, box.text.find('\n')));
     return texts;
   }
 

@@ -2,7 +2,10 @@
 
 #include "Zentu/Audio/Plugin/AudioPluginDefaultSettings.h"
 
+#include "Support/FileSituations.h"
 #include "Support/ScriptedScreen.h"
+
+#include <functional>
 
 namespace {
 
@@ -103,6 +106,73 @@ TEST_F(PresetFiles, CancelledDialogsDoNothingAndFailedSavesAreReported)
   Win32StandIn::QueueFileDialogChoice((m_folder.DataFolder() / "missing" / "x.preset").string());
   m_editor->SavePresetFile();
   EXPECT_EQ(Messages(), std::vector<std::string>{"Save Preset Error: Could not save preset file."});
+}
+
+// Whatever stands where the chosen preset file should be: loading and saving say why, the
+// instance keeps its state and nothing in the folder changes; nothing blocks.
+TEST_F(PresetFiles, PresetFilesThatAreNoFilesAreRefusedWithTheirReason)
+{
+  const std::filesystem::path folder = m_folder.DataFolder().parent_path() / "presets";
+  const std::filesystem::path file = folder / "odd.preset";
+  std::filesystem::create_directories(folder);
+  m_instance->Inputs().Get(2)->SetValue(2.0f);
+  const std::string state = m_instance->WriteState();
+  struct
+  {
+    ZentuTest::EFileSituation situation;
+    std::string load; // the reason below the message
+    std::string save;
+  } const cases[] = {
+      {ZentuTest::EFileSituation::kFolder, "a folder, not a file", "not a regular file"},
+      {ZentuTest::EFileSituation::kDevZeroLink, "not a regular file", "not a regular file"},
+      {ZentuTest::EFileSituation::kFifo, "not a regular file", "not a regular file"},
+      {ZentuTest::EFileSituation::kHugeSparseFile, "larger than the 16 MB such a file may have", ""},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(ZentuTest::NameOf(c.situation));
+    ZentuTest::MakeSituation(c.situation, file);
+    const auto before = ZentuTest::SnapshotFolder(folder);
+    Win32StandIn::QueueFileDialogChoice(file.string());
+    m_editor->LoadPresetFile();
+    auto boxes = Win32StandIn::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text,
+              "Could not load preset file. Invalid preset file.\n\ncannot read '" + file.string() + "': " + c.load);
+    EXPECT_EQ(m_instance->WriteState(), state);
+    if (!c.save.empty())
+    {
+      Win32StandIn::QueueFileDialogChoice(file.string());
+      m_editor->SavePresetFile();
+      boxes = Win32StandIn::TakeMessageBoxes();
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, "Could not save preset file.\n\ncannot write '" + file.string() + "': " + c.save);
+    }
+    EXPECT_EQ(ZentuTest::SnapshotFolder(folder), before);
+  }
+}
+
+// A preset saved over an earlier one on a full disk: the earlier one stays whole.
+TEST_F(PresetFiles, OnAFullDiskAFailedSaveKeepsTheEarlierPreset)
+{
+  const std::filesystem::path folder = m_folder.DataFolder().parent_path() / "disk";
+  const ZentuTest::CSmallDisk disk(folder, 64 * 1024);
+  if (!disk.IsMounted())
+    GTEST_SKIP() << disk.Reason();
+  const std::filesystem::path file = folder / "mine.preset";
+  Win32StandIn::QueueFileDialogChoice(file.string());
+  m_editor->SavePresetFile();
+  ASSERT_TRUE(Messages().empty());
+  disk.Fill();
+  const auto before = ZentuTest::SnapshotFolder(folder);
+  m_instance->Inputs().Get(2)->SetValue(2.0f);
+  Win32StandIn::QueueFileDialogChoice(file.string());
+  m_editor->SavePresetFile();
+  const auto boxes = Win32StandIn::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text,
+            "Could not save preset file.\n\ncannot write '" + file.string() + "': No space left on device");
+  EXPECT_EQ(ZentuTest::SnapshotFolder(folder), before);
 }
 
 // A person at the screen saves and loads through the file dialogs, typing names in the folder

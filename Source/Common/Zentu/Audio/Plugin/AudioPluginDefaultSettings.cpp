@@ -1,15 +1,21 @@
 #include "Zentu/Audio/Plugin/AudioPluginDefaultSettings.h"
 
 #include "Zentu/Audio/Plugin/DataFolders.h"
+#include "Zentu/Audio/Plugin/PluginFileLimits.h"
 #include "Zentu/Audio/Plugin/PluginSettingsKeys.h"
 #include "Zentu/Core/Lock.h"
 #include "Zentu/CoreUtilities/FilePath.h"
 #include "Zentu/Serialization/VectorSerializer.h"
 #include "Zentu/Serialization/XmlDataObject.h"
+#include "Zentu/System/FileReplacement.h"
+#include "Zentu/System/RegularFileReader.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
+#include <new>
+#include <string>
 
 namespace Zentu::Audio::Plugin {
 
@@ -138,18 +144,42 @@ void CAudioPluginDefaultSettings::Load()
   m_outputRefreshRate.store(GetDefaultOutputRefreshRate(), std::memory_order_relaxed);
 
   Serialization::CXmlDataObject document(Keys::kLoadRoot);
-  if (document.LoadFromFile(path))
+  std::string error;
+  if (document.LoadFromFile(path, Limits::kMaxSettingsFileSize, error))
     DeSerialize(document);
+  else if (!error.empty())
+    std::fprintf(stderr, "%s; the global settings keep their defaults.\n", error.c_str());
 }
 
-bool CAudioPluginDefaultSettings::Save()
+bool CAudioPluginDefaultSettings::Save(std::string& error)
 {
   const char* path = m_dataPaths != nullptr ? m_dataPaths->GetGlobalSettingsFilePath() : "";
   if (path == nullptr || path[0] == '\0')
+  {
+    error = "the global settings have no file";
     return false;
-  Serialization::CXmlDataObject document(Keys::kGlobalSettingsRoot);
-  const bool written = Serialize(document);
-  return document.SaveToFile(path) && written;
+  }
+  try
+  {
+    Serialization::CXmlDataObject document(Keys::kGlobalSettingsRoot);
+    const bool written = Serialize(document);
+    const std::string text = document.PrintFileText();
+    std::string current;
+    std::string ignored;
+    const bool same =
+        System::ReadRegularFile(path, Limits::kMaxSettingsFileSize, current, ignored) == System::EFileRead::kRead &&
+        current == text;
+    if (!same && !System::WriteFileReplacing(path, text, error))
+      return false;
+    if (!written)
+      error = "some of the global settings could not be written out";
+    return written;
+  }
+  catch (const std::bad_alloc&)
+  {
+    error = std::string("cannot write '") + path + "': not enough memory";
+    return false;
+  }
 }
 
 void CAudioPluginDefaultSettings::SetSkinFile(const char* path)

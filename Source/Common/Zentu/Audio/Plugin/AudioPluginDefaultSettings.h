@@ -20,6 +20,7 @@
 #include "Zentu/System/MTEventProvider.h"
 
 #include <atomic>
+#include <string>
 
 namespace Zentu::Audio::Plugin {
 
@@ -28,8 +29,15 @@ class IAudioPluginDefaultSettings
 public:
   // Resets to the defaults, then reads the global settings file. Notifies nothing.
   virtual void Load() = 0;
-  // Writes the global settings file. Returns whether it was written.
-  virtual bool Save() = 0;
+  // Writes the global settings file when its content changes (replacing it only once the new
+  // content is complete). False, with the reason in error, when it could not be written: the
+  // file then is as it was.
+  virtual bool Save(std::string& error) = 0;
+  bool Save()
+  {
+    std::string error;
+    return Save(error);
+  }
   virtual void SetSkinFile(const char* path) = 0;
   // Copy the argument into the list through the setters, then notify the list's events.
   virtual void SetInputCCSettings(const Containers::IConstVector<IMIDICCSetting>& settings) = 0;
@@ -89,8 +97,10 @@ public:
   void SetParameterInfos(const Containers::IConstVector<DataModel::Objects::IConstParamInfo>& inputs,
                          const Containers::IConstVector<DataModel::Objects::IConstParamInfo>& outputs);
 
+  // A file that exists but cannot be taken is named on stderr; the defaults stay.
   void Load() override;
-  bool Save() override;
+  using IAudioPluginDefaultSettings::Save;
+  bool Save(std::string& error) override;
   void SetSkinFile(const char* path) override;
   void SetInputCCSettings(const Containers::IConstVector<IMIDICCSetting>& settings) override;
   void SetOutputCCSettings(const Containers::IConstVector<IMIDICCSetting>& settings) override;

@@ -1,14 +1,17 @@
 #include "Zentu/Audio/Plugin/AudioPluginInternals.h"
 
 #include "Zentu/Audio/Plugin/AudioPluginPresets.h"
+#include "Zentu/Audio/Plugin/PluginFileLimits.h"
 #include "Zentu/DataModel/Objects/EnumToText.h"
 #include "Zentu/Serialization/MemDataObject.h"
 #include "Zentu/Serialization/VectorSerializer.h"
 
 #include <tinyxml.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace Zentu::Audio::Plugin {
 
@@ -135,17 +138,33 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(IStaticSettings& staticSett
 {
   m_bypassInfo.GetElements()[0] = MakeBypassInfo();
 
-  CAudioPluginDefaultSettings& settings = staticSettings.GetDefaultSettings();
-  settings.GetInputCCSettingsEvents().AddListener(&m_inputCCListener);
-  settings.GetOutputCCSettingsEvents().AddListener(&m_outputCCListener);
-  settings.GetAutomationSettingsEvents().AddListener(&m_automationListener);
-  settings.GetOutputRefreshRateEvents().AddListener(&m_refreshRateListener);
+  // A constructor that throws runs no destructor: the settings, which outlive the instance, must
+  // not keep its listeners. The members (the filter and the editor first) free themselves.
+  try
+  {
+    CAudioPluginDefaultSettings& settings = staticSettings.GetDefaultSettings();
+    settings.GetInputCCSettingsEvents().AddListener(&m_inputCCListener);
+    settings.GetOutputCCSettingsEvents().AddListener(&m_outputCCListener);
+    settings.GetAutomationSettingsEvents().AddListener(&m_automationListener);
+    settings.GetOutputRefreshRateEvents().AddListener(&m_refreshRateListener);
+    FinishConstruction(productInfo, defaultOutputRefreshRate);
+  }
+  catch (...)
+  {
+    RemoveSettingsListeners();
+    throw;
+  }
+}
 
+void CAudioPluginInternalsBase::FinishConstruction(const DataModel::Objects::IConstProductInfo* productInfo,
+                                                   double defaultOutputRefreshRate)
+{
+  CAudioPluginDefaultSettings& settings = m_staticSettings->GetDefaultSettings();
   if (productInfo != nullptr)
     m_productInfo = std::make_unique<DataModel::Objects::CProductInfo>(*productInfo);
   m_history.SetMaxDepth(kUndoDepth);
   settings.SetDefaultOutputRefreshRate(defaultOutputRefreshRate);
-  staticSettings.Initialize(m_inputParamInfos, m_filter->GetOutputParamInfos());
+  m_staticSettings->Initialize(m_inputParamInfos, m_filter->GetOutputParamInfos());
 
   settings.GetInputCCSettings(m_midiController.GetInputCCSettings());
   settings.GetOutputCCSettings(m_midiController.GetOutputCCSettings());
@@ -156,10 +175,26 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(IStaticSettings& staticSett
   if (DSP::IOutputDataSync* filterSync = m_filter->GetOutputDataSync())
     filterSync->SetRefreshRate(refreshRate);
 
-  if (m_presetsFile.LoadFromFile(staticSettings.GetDataPaths().GetFactoryPresetsFilePath()))
+  std::string error;
+  if (m_presetsFile.LoadFromFile(m_staticSettings->GetDataPaths().GetFactoryPresetsFilePath(),
+                                 Limits::kMaxPresetFileSize, error))
+  {
     m_presets = std::make_unique<CAudioPluginXMLPresets>(*this);
-  else
-    m_presets = std::make_unique<CAudioPluginLegacyPresets>(*this);
+    return;
+  }
+  // No factory presets file is no fault; one that cannot be taken is named.
+  if (!error.empty())
+    std::fprintf(stderr, "%s; the built-in presets are offered instead.\n", error.c_str());
+  m_presets = std::make_unique<CAudioPluginLegacyPresets>(*this);
+}
+
+void CAudioPluginInternalsBase::RemoveSettingsListeners()
+{
+  CAudioPluginDefaultSettings& settings = m_staticSettings->GetDefaultSettings();
+  settings.GetInputCCSettingsEvents().RemoveListener(&m_inputCCListener);
+  settings.GetOutputCCSettingsEvents().RemoveListener(&m_outputCCListener);
+  settings.GetAutomationSettingsEvents().RemoveListener(&m_automationListener);
+  settings.GetOutputRefreshRateEvents().RemoveListener(&m_refreshRateListener);
 }
 
 CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
@@ -169,11 +204,7 @@ CAudioPluginInternalsBase::~CAudioPluginInternalsBase()
   // The history reads the state, the state reads the filter: clear it while both exist.
   m_history.Clear();
   m_presets.reset();
-  CAudioPluginDefaultSettings& settings = m_staticSettings->GetDefaultSettings();
-  settings.GetInputCCSettingsEvents().RemoveListener(&m_inputCCListener);
-  settings.GetOutputCCSettingsEvents().RemoveListener(&m_outputCCListener);
-  settings.GetAutomationSettingsEvents().RemoveListener(&m_automationListener);
-  settings.GetOutputRefreshRateEvents().RemoveListener(&m_refreshRateListener);
+  RemoveSettingsListeners();
 }
 
 CAudioPluginInternals::CAudioPluginInternals(DSP::IFilter* filter, IPluginGUI* editor,

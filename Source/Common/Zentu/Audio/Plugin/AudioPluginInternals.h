@@ -61,8 +61,9 @@ public:
     IInputParams* m_params;
   };
 
-  // filter (required) and editor (may be null) are owned; productInfo (may be null) is copied;
-  // staticSettings (not owned) must outlive the instance.
+  // filter (required) and editor (may be null) are owned from the call on, also when the
+  // constructor throws (they are then deleted once, with the members); productInfo (may be null)
+  // is copied; staticSettings (not owned) must outlive the instance.
   CAudioPluginInternalsBase(IStaticSettings& staticSettings, DSP::IFilter* filter, IPluginGUI* editor,
                             const DataModel::Objects::IConstProductInfo* productInfo, double defaultOutputRefreshRate);
   ~CAudioPluginInternalsBase() override;
@@ -137,6 +138,9 @@ public:
 private:
   using CListener = Core::TCommand<CAudioPluginInternalsBase>;
 
+  // Construction after the settings listeners are registered.
+  void FinishConstruction(const DataModel::Objects::IConstProductInfo* productInfo, double defaultOutputRefreshRate);
+  void RemoveSettingsListeners();
   void FillConnections(IInputParams* inputParams, const IConstOutputParams* outputParams);
   void PrepareOutputStorage();
   void ReadInputParams(const Serialization::IReadDataStream& in);

@@ -11,6 +11,7 @@
 
 #include "Platform/Win32/User32.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -47,6 +48,16 @@ std::filesystem::path Canonical(const char* path)
   return error ? std::filesystem::path() : canonical;
 }
 
+// ".xml" in any letter case: a skin saved on a system that ignores case may say ".XML".
+bool HasXmlExtension(const std::filesystem::path& file)
+{
+  const std::string extension = file.extension().string();
+  return extension.size() == 4 && extension[0] == '.' &&
+         std::tolower(static_cast<unsigned char>(extension[1])) == 'x' &&
+         std::tolower(static_cast<unsigned char>(extension[2])) == 'm' &&
+         std::tolower(static_cast<unsigned char>(extension[3])) == 'l';
+}
+
 // The path of an ".xml" file with every link and dot resolved as far as it exists, "" for
 // anything else. A missing file passes: it cannot be read, and the fallback chain says so.
 std::filesystem::path CanonicalSkinFile(const char* path)
@@ -55,7 +66,7 @@ std::filesystem::path CanonicalSkinFile(const char* path)
     return {};
   std::error_code error;
   std::filesystem::path file = std::filesystem::weakly_canonical(path, error);
-  if (error || file.extension() != ".xml")
+  if (error || !HasXmlExtension(file))
     return {};
   const std::filesystem::file_status status = std::filesystem::status(file, error);
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
@@ -533,6 +544,7 @@ bool CAudioPluginSkinGUI::LoadSkinChain(bool interactive)
     m_useGlobalSkin = true;
   }
   bool ok = LoadSkin();
+  m_nobodyAsked = false;
   if (!ok && interactive)
   {
     Tell(interactive, "Could not load skin. Please choose a valid skin file.", "Error", kIconError);
@@ -560,8 +572,9 @@ bool CAudioPluginSkinGUI::LoadSkinChain(bool interactive)
       return false;
     }
   }
-  // Unasked, the user's global choice stays: the factory skin only stands in for it.
-  if (m_useGlobalSkin && (interactive || !standIn))
+  // The person's global choice stays unless the person let the factory skin replace it: without
+  // them (a restored state, or a run with nobody to answer the dialog) it only stands in.
+  if (m_useGlobalSkin && (!standIn || (interactive && !m_nobodyAsked)))
     SetGlobalSkinPath(m_skinFile.GetString());
   return true;
 }
@@ -590,13 +603,23 @@ Core::CCharString CAudioPluginSkinGUI::GetGlobalSkinPath() const
   return TakeText(text);
 }
 
-void CAudioPluginSkinGUI::SetGlobalSkinPath(const char* path)
+bool CAudioPluginSkinGUI::SetGlobalSkinPath(const char* path)
 {
-  if (IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings())
-  {
-    settings->SetSkinFile(path);
-    settings->Save();
-  }
+  IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings();
+  // An unchanged choice leaves the file alone.
+  if (settings == nullptr || GetGlobalSkinPath().EqualsString(path != nullptr ? path : ""))
+    return true;
+  settings->SetSkinFile(path);
+  return SaveGlobalSettings(*settings);
+}
+
+bool CAudioPluginSkinGUI::SaveGlobalSettings(IAudioPluginDefaultSettings& settings)
+{
+  std::string error;
+  if (settings.Save(error))
+    return true;
+  ShowError(("Could not save the global settings file.\n\n" + error).c_str(), "Global Settings Error");
+  return false;
 }
 
 bool CAudioPluginSkinGUI::IsTrustedSkinPath(const char* path) const
@@ -614,8 +637,10 @@ void CAudioPluginSkinGUI::RememberChosenSkin(const char* path)
   std::error_code error;
   if (file.empty() || !std::filesystem::is_regular_file(file, error) || IsTrustedSkinPath(path))
     return;
-  if (!m_chosenSkins.Add(file))
-    m_log.Log(Core::IMessageLog::kWarning, "The chosen skin could not be remembered for later sessions.", 0);
+  std::string reason;
+  if (!m_chosenSkins.Add(file, reason))
+    ShowError(("The chosen skin could not be remembered for later sessions.\n\n" + reason).c_str(),
+              "Skin Choice Error");
 }
 
 void CAudioPluginSkinGUI::UpdateChosenSkinsFile()

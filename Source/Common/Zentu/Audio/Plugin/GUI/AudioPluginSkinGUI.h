@@ -72,18 +72,20 @@ public:
   // The plug-in's defines for the next skin parse.
   void SetSkinDefines();
   // The current skin, else one the user chooses, else the global skin, else the factory skin;
-  // a global skin that loads is written to the global settings. Interactive: the user is told
-  // of each step in a message box and asked for a skin file; otherwise (a restored state) each
-  // step goes to the log only, nobody is asked, and a factory skin standing in for a failing
-  // global skin does not replace it in the global settings.
+  // a global skin the user picked is written to the global settings (an unchanged one is not).
+  // Interactive: the user is told of each step in a message box and asked for a skin file;
+  // otherwise (a restored state) each step goes to the log only and nobody is asked. A factory
+  // skin standing in for a failing global skin replaces it in the global settings only when a
+  // person was asked and cancelled, never in a run without one (a dialog nobody could answer).
   bool LoadSkinWithFallback(bool interactive);
 
   // The global settings' skin file as they hold it; without global settings, the current skin
   // file.
   Core::CCharString GetGlobalSkinPath() const;
   Core::CCharString GetFactorySkinPath() const;
-  // Sets the global skin and writes the global settings file.
-  void SetGlobalSkinPath(const char* path);
+  // Sets the global skin and writes the global settings file, when the path differs from the
+  // global skin; a failed write is told to the user and gives false.
+  bool SetGlobalSkinPath(const char* path);
   // A skin path is loaded only when it names an ".xml" file (regular, or missing) below the
   // factory data folder or the user's skins folder, or one the user picked (ChooseSkinFile, the
   // settings dialogs).
@@ -182,6 +184,8 @@ private:
   // Runs the dialog over the copies; true after "Ok". The dialog's state goes to state.
   bool RunSettingsDialog(CSettingsCopies& copies, bool preset, Serialization::CMemDataObject& state);
   void ShowError(const char* text, const char* caption);
+  // Saves the global settings file; a failure is told to the user with its reason.
+  bool SaveGlobalSettings(IAudioPluginDefaultSettings& settings);
 
   bool m_useGlobalSkin = true;
   Core::CCharString m_skinFile;
@@ -227,6 +231,8 @@ private:
   Serialization::CMemDataObject m_globalDialogState;
   CPluginSettingsDialog* m_openDialog = nullptr;
   bool m_resizeListening = false;
+  // The last skin file dialog could not be shown: nobody was there to answer it.
+  bool m_nobodyAsked = false;
 };
 
 } // namespace Zentu::Audio::Plugin

@@ -1,6 +1,10 @@
 #include "Zentu/Audio/Plugin/GUI/ChosenSkins.h"
 
-#include <fstream>
+#include "Zentu/Audio/Plugin/PluginFileLimits.h"
+#include "Zentu/System/FileReplacement.h"
+#include "Zentu/System/RegularFileReader.h"
+
+#include <sstream>
 #include <system_error>
 
 namespace Zentu::Audio::Plugin {
@@ -12,45 +16,58 @@ void CChosenSkins::SetListFile(const std::filesystem::path& file)
 
 bool CChosenSkins::Contains(const std::filesystem::path& canonical)
 {
-  Read();
+  std::string ignored;
+  Read(ignored);
   return m_paths.count(canonical.string()) != 0;
 }
 
-bool CChosenSkins::Add(const std::filesystem::path& canonical)
+bool CChosenSkins::Add(const std::filesystem::path& canonical, std::string& error)
 {
   const std::string path = canonical.string();
   // A line holds one path.
   if (path.empty() || path.find_first_of("\r\n") != std::string::npos)
+  {
+    error = "a skin path must be one line";
     return false;
-  Read();
+  }
+  // A list that cannot be read is not replaced: the paths in it would be lost.
+  const bool listRead = Read(error);
   m_paths.insert(path);
   if (m_file.empty())
-    return false;
-  std::error_code error;
-  std::filesystem::create_directories(m_file.parent_path(), error);
-  // Written aside and renamed, so that a reader never sees half a list.
-  std::filesystem::path temporary = m_file;
-  temporary += ".new";
   {
-    std::ofstream out(temporary, std::ios::trunc);
-    for (const std::string& line : m_paths)
-      out << line << '\n';
-    if (!out.flush())
-      return false;
+    error = "no per-user folder to keep the list in";
+    return false;
   }
-  std::filesystem::rename(temporary, m_file, error);
-  return !error;
+  if (!listRead)
+    return false;
+  std::error_code ignored;
+  std::filesystem::create_directories(m_file.parent_path(), ignored);
+  std::string text;
+  for (const std::string& line : m_paths)
+    text += line + '\n';
+  return System::WriteFileReplacing(m_file.string().c_str(), text, error);
 }
 
-void CChosenSkins::Read()
+bool CChosenSkins::Read(std::string& error)
 {
   if (m_file.empty())
-    return;
-  std::ifstream in(m_file);
+    return true;
+  std::string text;
+  switch (System::ReadRegularFile(m_file.string().c_str(), Limits::kMaxChosenSkinsFileSize, text, error))
+  {
+  case System::EFileRead::kMissing:
+    return true;
+  case System::EFileRead::kRefused:
+    return false;
+  case System::EFileRead::kRead:
+    break;
+  }
+  std::istringstream lines(text);
   std::string line;
-  while (std::getline(in, line))
+  while (std::getline(lines, line))
     if (!line.empty())
       m_paths.insert(line);
+  return true;
 }
 
 } // namespace Zentu::Audio::Plugin

@@ -19,14 +19,16 @@ public:
   void SetListFile(const std::filesystem::path& file);
   // canonical: a path with every link and dot resolved.
   bool Contains(const std::filesystem::path& canonical);
-  // Adds the path and writes the list file; false when the file could not be written (the
-  // choice then lasts for the session).
-  bool Add(const std::filesystem::path& canonical);
+  // Adds the path and writes the list file (replaced only once complete); false, with the
+  // reason in error, when the file could not be read or written (the choice then lasts for the
+  // session, and the list file is as it was).
+  bool Add(const std::filesystem::path& canonical, std::string& error);
 
 private:
   // Merges the list file's lines: another editor of the process or of another process may
-  // have added to it.
-  void Read();
+  // have added to it. False, with the reason, when the file exists but cannot be read (a
+  // folder, a FIFO, a device, larger than its limit).
+  bool Read(std::string& error);
 
   std::filesystem::path m_file;
   std::set<std::string> m_paths;

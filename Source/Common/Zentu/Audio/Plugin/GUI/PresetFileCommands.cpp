@@ -2,6 +2,7 @@
 
 #include "Zentu/Audio/Plugin/AudioPluginDefaultSettings.h"
 #include "Zentu/Audio/Plugin/MIDIController.h"
+#include "Zentu/Audio/Plugin/PluginFileLimits.h"
 #include "Zentu/Audio/Plugin/PluginSettingsKeys.h"
 #include "Zentu/GUI/FileDialog.h"
 #include "Zentu/Serialization/XmlDataObject.h"
@@ -30,6 +31,12 @@ bool IsPresetDocument(const Serialization::CXmlDataObject& document)
     return false;
   int version = 0;
   return document.ReadInt(Keys::kVersion, version);
+}
+
+// The message, and below it why, when the reason is known.
+std::string WithReason(const char* message, const std::string& reason)
+{
+  return reason.empty() ? std::string(message) : std::string(message) + "\n\n" + reason;
 }
 
 } // namespace
@@ -63,9 +70,10 @@ void CAudioPluginSkinGUI::SavePresetFile()
   if (!path.has_extension())
     path += std::string(".") + kPresetExtension;
   Serialization::CXmlDataObject document(kPresetRoot);
-  const bool saved = state->Serialize(document) && document.SaveToFile(path.string().c_str());
+  std::string error;
+  const bool saved = state->Serialize(document) && document.SaveToFile(path.string().c_str(), error);
   if (!saved)
-    ShowError("Could not save preset file.", "Save Preset Error");
+    ShowError(WithReason("Could not save preset file.", error).c_str(), "Save Preset Error");
 }
 
 void CAudioPluginSkinGUI::LoadPresetFile()
@@ -82,10 +90,13 @@ void CAudioPluginSkinGUI::LoadPresetFile()
   const std::unique_ptr<char[]> path(chosen);
   auto document = std::make_unique<Serialization::CXmlDataObject>(kPresetRoot);
   // Anything but a preset of ours leaves the instance as it was.
-  const bool loaded =
-      document->LoadFromFile(path.get()) && IsPresetDocument(*document) && state->DeSerialize(*document);
+  std::string error;
+  const bool read = document->LoadFromFile(path.get(), Limits::kMaxPresetFileSize, error);
+  if (read && error.empty() && !IsPresetDocument(*document))
+    error = "not a preset of this plug-in";
+  const bool loaded = read && error.empty() && state->DeSerialize(*document);
   if (!loaded)
-    ShowError("Could not load preset file. Invalid preset file.", "Load Preset Error");
+    ShowError(WithReason("Could not load preset file. Invalid preset file.", error).c_str(), "Load Preset Error");
   RecordUndoPoint();
 }
 

@@ -137,8 +137,7 @@ void CAudioPluginSkinGUI::ApplyGlobalSettings(const CSettingsCopies& copies)
     RememberChosenSkin(copies.skinFile.GetValue());
   settings->SetSkinFile(copies.skinFile.GetValue());
   settings->SetOutputRefreshRate(copies.refreshRate.GetValue());
-  if (!settings->Save())
-    ShowError("Could not save the global settings file.", "Global Settings Error");
+  SaveGlobalSettings(*settings);
   const Core::CCharString globalSkin = GetGlobalSkinPath();
   if (m_useGlobalSkin && globalSkin.NotEqualsString(m_skinFile) && m_skinWindow.IsCreated())
   {

@@ -22,7 +22,11 @@ bool CAudioPluginSkinGUI::ChooseSkinFile()
       dialog.SetFileName(start.GetString());
     char* chosen = nullptr;
     if (!dialog.Show(&m_frame, chosen))
+    {
+      // Not a cancellation: the dialog could not be shown to anybody.
+      m_nobodyAsked = dialog.GetError() != 0;
       return false;
+    }
     const std::unique_ptr<char[]> path(chosen);
     m_skinFile = path.get();
     // The user's own pick is loaded wherever it lies, and trusted from then on when it loads.

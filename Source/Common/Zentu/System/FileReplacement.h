@@ -1,0 +1,51 @@
+#pragma once
+
+// Writing a file the person keeps (settings, presets, lists of choices) so that it is never lost
+// half-way: the new content goes to a new file beside the target, every write, the flush to the
+// disk and the close are checked, and only a complete file is renamed over the target. On any
+// failure the target keeps what it held (or stays absent) and the new file is removed.
+// A symbolic link stays a link: the file it leads to is replaced. A target that exists and is
+// not a regular file (a folder, a device, a FIFO) is refused, never written into.
+// Any thread; one object per write.
+
+#include <cstddef>
+#include <string>
+
+namespace Zentu::System {
+
+class CFileReplacement
+{
+public:
+  CFileReplacement() = default;
+  // Removes the new file unless it was committed.
+  ~CFileReplacement();
+  CFileReplacement(const CFileReplacement&) = delete;
+  CFileReplacement& operator=(const CFileReplacement&) = delete;
+
+  // Creates the new file beside target. False, with "cannot write '<target>': <reason>" in
+  // error, when target cannot be replaced or the new file cannot be made.
+  bool Begin(const char* target, std::string& error);
+  // Appends bytes to the new file; false with the reason (the new file is then dropped).
+  bool Write(const void* data, std::size_t size, std::string& error);
+  // The new file's descriptor and path, for writers that write it themselves (-1 and "" when no
+  // file is begun). Such a writer leaves the descriptor open and must check its own writes.
+  int GetDescriptor() const { return m_fd; }
+  const std::string& GetWritePath() const { return m_writePath; }
+  // Syncs and closes the new file and renames it over the target; false with the reason.
+  bool Commit(std::string& error);
+  // Drops the new file; the target is left as it was.
+  void Discard();
+
+private:
+  bool Fail(const std::string& reason, std::string& error);
+
+  std::string m_name;   // the target as given, for messages
+  std::string m_target; // the file the rename replaces (links followed)
+  std::string m_writePath;
+  int m_fd = -1;
+};
+
+// The whole of bytes as the new content of target, through a CFileReplacement.
+bool WriteFileReplacing(const char* target, const std::string& bytes, std::string& error);
+
+} // namespace Zentu::System

@@ -1,0 +1,134 @@
+#include "Zentu/System/FileReplacement.h"
+
+#include "Support/FileSituations.h"
+#include "Support/TempFolder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace {
+
+using namespace Zentu::System;
+using ZentuTest::EFileSituation;
+using ZentuTest::SnapshotFolder;
+
+class FileReplacement : public ::testing::Test
+{
+protected:
+  ZentuTest::CTempFolder m_folder{"zentu-write-"};
+  std::filesystem::path m_file = m_folder.Path() / "global.pref";
+};
+
+mode_t ModeOf(const std::filesystem::path& path)
+{
+  struct stat status
+  {
+  };
+  ::stat(path.c_str(), &status);
+  return status.st_mode & 07777;
+}
+
+TEST_F(FileReplacement, ANewFileAndAReplacedOneHoldTheWholeContentAndTheirPermissions)
+{
+  std::string error;
+  ASSERT_TRUE(WriteFileReplacing(m_file.c_str(), "first\n", error)) << error;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(ModeOf(m_file), 0666 & ~mask);
+
+  ::chmod(m_file.c_str(), 0640);
+  ASSERT_TRUE(WriteFileReplacing(m_file.c_str(), "second\n", error)) << error;
+  EXPECT_EQ(ModeOf(m_file), 0640u);
+  // Nothing beside the file: no temporary file stays.
+  EXPECT_EQ(SnapshotFolder(m_folder.Path()), (std::map<std::string, std::string>{{"global.pref", "file: second\n"}}));
+}
+
+TEST_F(FileReplacement, ALinkStaysALinkToTheReplacedFile)
+{
+  const std::filesystem::path real = m_folder.Path() / "real.pref";
+  ZentuTest::WriteFile(real, "old");
+  std::filesystem::create_symlink("real.pref", m_file);
+  std::string error;
+  ASSERT_TRUE(WriteFileReplacing(m_file.c_str(), "new", error)) << error;
+  EXPECT_EQ(SnapshotFolder(m_folder.Path()),
+            (std::map<std::string, std::string>{{"global.pref", "link to real.pref"}, {"real.pref", "file: new"}}));
+}
+
+// What is no regular file is refused, never written into (a FIFO would block the writer), and
+// the folder is as it was.
+TEST_F(FileReplacement, RefusesTargetsThatAreNoRegularFileAndLeavesThemAlone)
+{
+  struct
+  {
+    const char* name;
+    std::function<void()> make;
+    std::string target;
+    std::string reason;
+  } const cases[] = {
+      {"a folder", [&] { ZentuTest::MakeSituation(EFileSituation::kFolder, m_file); }, m_file.string(),
+       "not a regular file"},
+      {"a FIFO", [&] { ZentuTest::MakeSituation(EFileSituation::kFifo, m_file); }, m_file.string(),
+       "not a regular file"},
+      {"a link to /dev/zero", [&] { ZentuTest::MakeSituation(EFileSituation::kDevZeroLink, m_file); }, m_file.string(),
+       "not a regular file"},
+      {"a missing folder", [] {}, (m_folder.Path() / "gone" / "x.preset").string(), "No such file or directory"},
+      {"no name", [] {}, "", "no file name"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(m_file);
+    c.make();
+    const auto before = SnapshotFolder(m_folder.Path());
+    std::string error;
+    EXPECT_FALSE(WriteFileReplacing(c.target.c_str(), "content", error));
+    EXPECT_EQ(error, "cannot write '" + c.target + "': " + c.reason);
+    EXPECT_EQ(SnapshotFolder(m_folder.Path()), before);
+  }
+}
+
+TEST_F(FileReplacement, AnUncommittedOrDiscardedWriteLeavesTheTargetAsItWas)
+{
+  ZentuTest::WriteFile(m_file, "kept");
+  const auto before = SnapshotFolder(m_folder.Path());
+  std::string error;
+  {
+    CFileReplacement file;
+    ASSERT_TRUE(file.Begin(m_file.c_str(), error)) << error;
+    ASSERT_TRUE(file.Write("half", 4, error)) << error;
+    EXPECT_TRUE(std::filesystem::exists(file.GetWritePath()));
+  }
+  EXPECT_EQ(SnapshotFolder(m_folder.Path()), before);
+  CFileReplacement file;
+  ASSERT_TRUE(file.Begin(m_file.c_str(), error)) << error;
+  file.Discard();
+  EXPECT_FALSE(file.Commit(error));
+  EXPECT_EQ(SnapshotFolder(m_folder.Path()), before);
+}
+
+// A full disk: the write or the sync fails, the person's file keeps its content, and no
+// temporary file takes the last bytes of the disk.
+TEST_F(FileReplacement, OnAFullDiskTheFileKeepsItsContentAndNoTemporaryFileStays)
+{
+  const std::filesystem::path mount = m_folder.Path() / "disk";
+  const ZentuTest::CSmallDisk disk(mount, 64 * 1024);
+  if (!disk.IsMounted())
+    GTEST_SKIP() << disk.Reason();
+  const std::filesystem::path file = mount / "global.pref";
+  std::string error;
+  ASSERT_TRUE(WriteFileReplacing(file.c_str(), "<GlobalSettings/>\n", error)) << error;
+  disk.Fill();
+  const auto before = SnapshotFolder(mount);
+  EXPECT_FALSE(WriteFileReplacing(file.c_str(), std::string(32 * 1024, 's'), error));
+  EXPECT_EQ(error, "cannot write '" + file.string() + "': No space left on device");
+  EXPECT_EQ(SnapshotFolder(mount), before);
+}
+
+} // namespace
