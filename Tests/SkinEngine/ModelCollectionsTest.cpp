@@ -208,6 +208,27 @@ TEST_F(CModelCollectionsTest, ModelLinksIntoItemsLetGoOfAGoneItemAndTakeItBack)
   EXPECT_FLOAT_EQ(Param("u")->GetValue(), 0.25f);
 }
 
+// The first item's own link raises the count while that item is being built: the other items
+// are built meanwhile, and every item, the first included, is complete.
+TEST_F(CModelCollectionsTest, AnItemThatRaisesItsCollectionsCountWhileItIsBuiltIsCompleteAsAreTheOthers)
+{
+  ASSERT_TRUE(Load("<COLLECTION id=\"c\" count=\"1\" max_count=\"4\">"
+                   "<PARAM id=\"$item_id$.n\" default=\"3\" max=\"8\" persistent=\"true\"/>"
+                   "<PARAM_LINK from=\"$item_id$.n\" to=\"c.count\"/>"
+                   "<PARAM id=\"$item_id$.m\" max=\"8\" persistent=\"true\"/>"
+                   "</COLLECTION>"
+                   "<EXPOSED_OBJECTS object_ids=\"c.count\"/>"))
+      << (log.GetCount() > 0 ? log.GetMessage(0).text.GetString() : "");
+  ASSERT_EQ(Collection("c")->GetCount(), 3);
+  for (int i = 0; i < 3; ++i)
+    for (const char* name : {".n", ".m"})
+    {
+      const std::string id = "c[" + std::to_string(i) + "]" + name;
+      EXPECT_TRUE(Has(id.c_str())) << id;
+      EXPECT_NE(model.GetPersistentObjects().Get(id.c_str()), nullptr) << id;
+    }
+}
+
 TEST_F(CModelCollectionsTest, ACollectionWithoutContentStillTakesItsCountWithinBounds)
 {
   struct Case
