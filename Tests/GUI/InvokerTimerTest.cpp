@@ -1,6 +1,8 @@
 // Work reaches a widget's window thread through its invoker; window timers run there too.
 
 #include "GUITestSupport.h"
+#include "Support/Eventually.h"
+#include "Support/ThreadState.h"
 
 #include "Zentu/GUI/Win32ThreadInvoker.h"
 
@@ -92,17 +94,18 @@ TEST_F(InvokerTest, ACallWhoseWindowGoesBeforeItRunsIsReportedAsNotRunAndDeleted
   // Synchronous from another thread while the window's thread destroys the window instead of
   // handling the call: the caller hears false and the command is deleted once.
   CreateIn(m_widget, m_host.Widget(), 0, 0, 10, 10);
-  std::atomic<bool> sent{false};
+  std::atomic<pid_t> caller{0};
   std::atomic<bool> done{false};
   bool answer = true;
   std::thread other([&] {
-    sent = true;
+    caller = ZentuTest::OwnThreadId();
     answer = m_widget.GetThreadInvoker().InvokeSync(new CProbe(m_runs, m_deletions), true);
     done = true;
   });
-  while (!sent)
-    std::this_thread::yield();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // The caller blocks once its call waits in this thread's queue.
+  ASSERT_TRUE(ZentuTest::Eventually(
+      [&] { return done.load() || (caller.load() != 0 && ZentuTest::IsThreadBlocked(caller.load())); }));
+  ASSERT_FALSE(done.load());
   m_widget.Destroy(); // without pumping: the sent call is never handled
   PumpUntil(done);
   other.join();

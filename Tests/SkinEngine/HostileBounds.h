@@ -44,7 +44,7 @@ class CPeakMemory
 {
 public:
   CPeakMemory() : m_measured(ResetPeakMemory()), m_startKb(StatusKb("VmRSS:")) {}
-  // -1 when it cannot be measured here.
+  // -1 when it cannot be measured here (the peak could not be reset): callers fail then.
   long GrowthKb() const { return m_measured && m_startKb >= 0 ? StatusKb("VmHWM:") - m_startKb : -1; }
 
 private:

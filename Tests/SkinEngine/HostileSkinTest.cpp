@@ -201,7 +201,10 @@ TEST_P(HostileSkins, AreRefusedWithTheirMessageWithinBounds)
   EXPECT_EQ(expand(row.error), firstError);
   EXPECT_EQ(trace.find("secret"), std::string::npos) << "a file outside the skin was read";
   EXPECT_LT(seconds, kTimeCeilingSeconds);
-  EXPECT_LT(peak.GrowthKb(), kMemoryCeilingKb);
+  const long growthKb = peak.GrowthKb();
+  // A ceiling that cannot be measured must not pass for one that held.
+  EXPECT_GE(growthKb, 0) << "the peak memory cannot be measured here";
+  EXPECT_LT(growthKb, kMemoryCeilingKb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, HostileSkins, testing::ValuesIn(HostileCases()),

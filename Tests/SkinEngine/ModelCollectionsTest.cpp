@@ -171,6 +171,64 @@ TEST_F(CModelCollectionsTest, MultipleLinksAndConnectionsIntoItemsLetGoOfAGoneIt
   EXPECT_STREQ(GetString("joined", model.GetObjects())->GetValue(), "bands[2],end");
 }
 
+// The model's own links name objects of two items, one of which goes: the links let go of it,
+// keep working with what remains, and take it back when it returns.
+TEST_F(CModelCollectionsTest, ModelLinksIntoItemsLetGoOfAGoneItemAndTakeItBack)
+{
+  ASSERT_TRUE(Load("<PARAM id=\"t\" max=\"1\" exposed=\"true\"/>"
+                   "<PARAM id=\"u\" max=\"1\" exposed=\"true\"/>"
+                   "<PARAM_LINK from=\"bank[2].gain\" to=\"t\"/>"
+                   "<PARAM_MULTI_LINK from=\"bank[0].gain;bank[2].gain\" to=\"u\" mux_function=\"max\"/>"
+                   "<COLLECTION id=\"bank\" count=\"3\" max_count=\"8\">"
+                   "<PARAM id=\"$item_id$.gain\" max=\"1\" exposed=\"true\"/>"
+                   "</COLLECTION>"
+                   "<EXPOSED_OBJECTS object_ids=\"bank.count\"/>"))
+      << (log.GetCount() > 0 ? log.GetMessage(0).text.GetString() : "");
+  auto* count = Param("bank.count");
+  ASSERT_NE(count, nullptr);
+  Param("bank[2].gain")->SetValue(0.5f);
+  EXPECT_FLOAT_EQ(Param("t")->GetValue(), 0.5f);
+  EXPECT_FLOAT_EQ(Param("u")->GetValue(), 0.5f);
+
+  count->SetValue(1.0f);
+  ASSERT_FALSE(Has("bank[2].gain"));
+  Param("bank[0].gain")->SetValue(0.75f);
+  EXPECT_FLOAT_EQ(Param("u")->GetValue(), 0.75f);
+  Param("bank[0].gain")->SetValue(0.25f);
+  EXPECT_FLOAT_EQ(Param("u")->GetValue(), 0.25f);
+  // A link whose source went keeps the last value it passed on.
+  EXPECT_FLOAT_EQ(Param("t")->GetValue(), 0.5f);
+
+  count->SetValue(3.0f);
+  ASSERT_TRUE(Has("bank[2].gain"));
+  Param("bank[2].gain")->SetValue(1.0f);
+  EXPECT_FLOAT_EQ(Param("t")->GetValue(), 1.0f);
+  EXPECT_FLOAT_EQ(Param("u")->GetValue(), 1.0f);
+  Param("bank[2].gain")->SetValue(0.125f);
+  EXPECT_FLOAT_EQ(Param("u")->GetValue(), 0.25f);
+}
+
+// The first item's own link raises the count while that item is being built: the other items
+// are built meanwhile, and every item, the first included, is complete.
+TEST_F(CModelCollectionsTest, AnItemThatRaisesItsCollectionsCountWhileItIsBuiltIsCompleteAsAreTheOthers)
+{
+  ASSERT_TRUE(Load("<COLLECTION id=\"c\" count=\"1\" max_count=\"4\">"
+                   "<PARAM id=\"$item_id$.n\" default=\"3\" max=\"8\" persistent=\"true\"/>"
+                   "<PARAM_LINK from=\"$item_id$.n\" to=\"c.count\"/>"
+                   "<PARAM id=\"$item_id$.m\" max=\"8\" persistent=\"true\"/>"
+                   "</COLLECTION>"
+                   "<EXPOSED_OBJECTS object_ids=\"c.count\"/>"))
+      << (log.GetCount() > 0 ? log.GetMessage(0).text.GetString() : "");
+  ASSERT_EQ(Collection("c")->GetCount(), 3);
+  for (int i = 0; i < 3; ++i)
+    for (const char* name : {".n", ".m"})
+    {
+      const std::string id = "c[" + std::to_string(i) + "]" + name;
+      EXPECT_TRUE(Has(id.c_str())) << id;
+      EXPECT_NE(model.GetPersistentObjects().Get(id.c_str()), nullptr) << id;
+    }
+}
+
 TEST_F(CModelCollectionsTest, ACollectionWithoutContentStillTakesItsCountWithinBounds)
 {
   struct Case
@@ -279,3 +337,4 @@ TEST(OpenUrlCommand, AcceptsOnlyPlainHttpAndHttpsAddresses)
 }
 
 } // namespace
+

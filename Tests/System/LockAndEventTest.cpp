@@ -2,11 +2,11 @@
 #include "Zentu/System/Event.h"
 
 #include "FakeTimerAndInvoker.h"
+#include "Support/ThreadState.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 using namespace Zentu::System;
@@ -15,24 +15,23 @@ using Zentu::Core::CAutoLock;
 TEST(CriticalSection, IsRecursiveAndExcludesOtherThreadsUntilFullyReleased)
 {
   CCriticalSection lock;
+  std::atomic<pid_t> otherThread{0};
   std::atomic<bool> otherEntered{false};
-  std::atomic<bool> otherTrying{false};
-  CEvent innerReleased;
   std::thread other;
   {
     CAutoLock outer(lock);
     {
       CAutoLock inner(lock); // same thread: proceeds
       other = std::thread([&] {
-        otherTrying = true;
+        otherThread = ZentuTest::OwnThreadId();
         CAutoLock guard(lock);
         otherEntered = true;
       });
     }
-    innerReleased.Set();
-    // Still held once: the other thread, at the lock by now, must not get in.
-    ASSERT_TRUE(ZentuTest::Eventually([&] { return otherTrying.load(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Still held once: the other thread ends up blocked at the lock, or wrongly gets in.
+    ASSERT_TRUE(ZentuTest::Eventually([&] {
+      return otherEntered.load() || (otherThread.load() != 0 && ZentuTest::IsThreadBlocked(otherThread.load()));
+    }));
     EXPECT_FALSE(otherEntered.load());
   }
   other.join();
@@ -90,15 +89,18 @@ TEST(WaitableEvent, NegativeTimeOutsWaitForTheSignal)
   for (int timeout : {-1, -100})
   {
     CWaitableEvent event;
-    std::atomic<bool> waiting{false};
+    std::atomic<pid_t> waiterThread{0};
     std::atomic<bool> returned{false};
     std::thread waiter([&] {
-      waiting = true;
+      waiterThread = ZentuTest::OwnThreadId();
       event.Wait(timeout);
       returned = true;
     });
-    ASSERT_TRUE(ZentuTest::Eventually([&] { return waiting.load(); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // Blocked in a wait without time-out, or wrongly back (at once, or once a time-out ran out).
+    ASSERT_TRUE(ZentuTest::Eventually([&] {
+      return returned.load() ||
+             (waiterThread.load() != 0 && ZentuTest::IsThreadBlockedWithoutTimeOut(waiterThread.load()));
+    })) << timeout;
     EXPECT_FALSE(returned.load()) << timeout;
     event.Set();
     waiter.join();
@@ -109,21 +111,27 @@ TEST(WaitableEvent, NegativeTimeOutsWaitForTheSignal)
 TEST(WaitableEvent, SetReleasesOneOfTwoWaiters)
 {
   CWaitableEvent event;
-  std::atomic<int> released{0};
-  std::atomic<int> waiting{0};
-  auto wait = [&] {
-    ++waiting;
+  std::atomic<pid_t> threads[2] = {0, 0};
+  std::atomic<bool> released[2] = {false, false};
+  auto wait = [&](int index) {
+    threads[index] = ZentuTest::OwnThreadId();
     if (event.WaitSignalled(60000))
-      ++released;
+      released[index] = true;
   };
-  std::thread a(wait), b(wait);
-  ASSERT_TRUE(ZentuTest::Eventually([&] { return waiting.load() == 2; }));
+  std::thread waiters[2] = {std::thread(wait, 0), std::thread(wait, 1)};
+  const auto blocked = [&](int index) {
+    return threads[index].load() != 0 && ZentuTest::IsThreadBlocked(threads[index].load());
+  };
+  ASSERT_TRUE(ZentuTest::Eventually([&] { return blocked(0) && blocked(1); }));
   event.Set();
-  ASSERT_TRUE(ZentuTest::Eventually([&] { return released.load() > 0; }));
-  std::this_thread::sleep_for(std::chrono::milliseconds(20)); // the other one must stay blocked
-  EXPECT_EQ(released.load(), 1);
+  ASSERT_TRUE(ZentuTest::Eventually([&] { return released[0].load() || released[1].load(); }));
+  const int first = released[0].load() ? 0 : 1;
+  const int second = 1 - first;
+  waiters[first].join();
+  // The first is gone with the event's lock: the second is back at its wait, or wrongly out too.
+  ASSERT_TRUE(ZentuTest::Eventually([&] { return released[second].load() || blocked(second); }));
+  EXPECT_FALSE(released[second].load());
   event.Set();
-  a.join();
-  b.join();
-  EXPECT_EQ(released.load(), 2);
+  waiters[second].join();
+  EXPECT_TRUE(released[second].load());
 }

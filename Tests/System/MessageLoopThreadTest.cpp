@@ -39,7 +39,7 @@ TEST(MessageLoopThread, DestructionWhileTheLoopCallsItselfThroughItsInterfaces)
     ITimerProvider* const timers = loop.get();
     CFunctionCommand tick([invoker] { invoker->InvokeAsync(new CFunctionCommand, true); });
     timers->AddTimer(0, &tick);
-    ZentuTest::Eventually([&] { return tick.runs.load() > 10; });
+    ASSERT_TRUE(ZentuTest::Eventually([&] { return tick.runs.load() > 10; }));
     loop.reset();
   }
 }

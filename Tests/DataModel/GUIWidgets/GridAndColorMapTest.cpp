@@ -189,11 +189,11 @@ TEST(Grid, ZoomReportsExtraPixels)
   graphics.GetExtraPixelsEvent().RemoveListener(&listener);
 }
 
-// Lines drawn for a 30 x 30 grid whose origin is far outside, with the given counts.
-std::size_t GridLinesWithCounts(int positions, int subdivisions)
+// Lines drawn for a 30 x 30 grid with the given counts, its origin at the given value of 0..1.
+std::size_t GridLinesWithCounts(int positions, int subdivisions, float origin)
 {
-  CParamInfo x("x", ParamTypeContinuous, 0.0f, 1.0f, 1.0e6f);
-  CParamInfo y("y", ParamTypeContinuous, 0.0f, 1.0f, -1.0e6f);
+  CParamInfo x("x", ParamTypeContinuous, 0.0f, 1.0f, origin);
+  CParamInfo y("y", ParamTypeContinuous, 0.0f, 1.0f, origin);
   CGUIGrid grid(x, y);
   grid.GetXConfig().SetPositionsCount(positions);
   grid.GetYConfig().SetPositionsCount(positions);
@@ -208,15 +208,33 @@ std::size_t GridLinesWithCounts(int positions, int subdivisions)
   return counting.Lines();
 }
 
-TEST(Grid, SkinCountsAreCappedAndAFarOriginEndsInBoundedWork)
+TEST(Grid, SkinCountsAreCapped)
 {
-  std::size_t const capped = GridLinesWithCounts(CGridGraphics::kMaxPositions, CGridGraphics::kMaxSubdivisions);
-  EXPECT_EQ(capped, GridLinesWithCounts(1 << 30, 1 << 30));
-  // Each axis walks at most four times its positions each way, with its subdivisions, and the
-  // origin line.
-  std::size_t const perAxis = 2 * (4 * std::size_t(CGridGraphics::kMaxPositions) + 2) *
-                              (std::size_t(CGridGraphics::kMaxSubdivisions) + 1) + 1;
-  EXPECT_LE(capped, 2 * perAxis);
+  constexpr int kPositions = CGridGraphics::kMaxPositions;
+  constexpr int kSubdivisions = CGridGraphics::kMaxSubdivisions;
+  // The origin in the middle of the view: each axis draws the positions that fall inside it,
+  // a line each, from the origin outwards (so the walk does not end at its step limit).
+  std::size_t const positions = GridLinesWithCounts(kPositions, 0, 0.5f);
+  std::size_t const most = 2u * (kPositions + kPositions / 8);
+  EXPECT_GE(positions, 2u * kPositions);
+  EXPECT_LE(positions, most);
+  EXPECT_EQ(positions, GridLinesWithCounts(4 * kPositions, 0, 0.5f));
+  // The origin snaps to the nearest position, so a huge count may move it by a line.
+  EXPECT_LE(GridLinesWithCounts(1 << 30, 0, 0.5f), most);
+
+  // Three positions (both ends and the middle) with every subdivision between them.
+  std::size_t const subdivisions = GridLinesWithCounts(3, kSubdivisions, 0.5f);
+  EXPECT_GE(subdivisions, 2u * 2u * (kSubdivisions + 1));
+  EXPECT_LE(subdivisions, 2u * 4u * (kSubdivisions + 1) + 2u);
+  EXPECT_EQ(subdivisions, GridLinesWithCounts(3, 4 * kSubdivisions, 0.5f));
+}
+
+TEST(Grid, AFarOriginEndsInBoundedWork)
+{
+  // Ten widths off, the walk back to the view would take ten times the positions: each axis
+  // stops at four times its positions each way, with the origin line.
+  std::size_t const lines = GridLinesWithCounts(CGridGraphics::kMaxPositions, 0, 10.0f);
+  EXPECT_LE(lines, 2 * (2 * (4 * std::size_t(CGridGraphics::kMaxPositions) + 1) + 1));
 }
 
 TEST(CurveGrid, FollowsTheCurveAxesAndLetsClicksThrough)

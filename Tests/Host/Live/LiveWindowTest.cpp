@@ -513,11 +513,18 @@ TEST_F(LiveWindowClickTest, ClickingTheBypassFlattensTheDisplay)
   ASSERT_TRUE(WaitFor([&] { return ScanCurve(editor, 0).rows > 40; })) << Err();
   ClickAt(editor, 150, 100);
   ASSERT_TRUE(WaitFor([&] { return Out().find("Bypass = On") != std::string::npos; })) << Out() << Err();
-  // The newest tenth of the last second, then all of it once the second has passed.
+  // The newest tenth of the last second, then all of it once the second has passed. While that
+  // second scrolls through the display, its newest end stays flat: the bypass holds.
   EXPECT_TRUE(WaitFor([&] { return ScanCurve(editor, 270).rows <= 2; }, std::chrono::seconds(5))) << Err();
-  EXPECT_TRUE(WaitFor([&] { return ScanCurve(editor, 0).rows <= 2; }, std::chrono::seconds(8))) << Err();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_LE(ScanCurve(editor, 0).rows, 2) << "the display came back while bypassed";
+  bool cameBack = false;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        cameBack = cameBack || ScanCurve(editor, 270).rows > 2;
+        return ScanCurve(editor, 0).rows <= 2;
+      },
+      std::chrono::seconds(8)))
+      << Err();
+  EXPECT_FALSE(cameBack) << "the display came back while bypassed";
   Close(editor);
   EXPECT_EQ(program->Wait(), kExitOK) << Err();
 }

@@ -1,4 +1,6 @@
 #include "WindowTestSupport.h"
+#include "Support/Eventually.h"
+#include "Support/ThreadState.h"
 
 #include "Platform/Win32/Kernel32.h"
 #include "Platform/Win32/StandIn.h"
@@ -65,15 +67,19 @@ TEST_F(MessageQueueTest, CrossThreadSendIsAnsweredOnlyWhileTheOwnerPumps)
   std::atomic<bool> sending{false};
   std::atomic<bool> answered{false};
   std::atomic<bool> answeredBeforePump{false};
+  std::atomic<bool> sendQueued{false};
   std::atomic<DWORD> ownerThread{0};
+  pid_t const senderThread = ZentuTest::OwnThreadId();
   std::thread owner([&] {
     ownerThread = GetCurrentThreadId();
     HWND const own = CreateTopLevel(m_class);
     window = own;
     WaitFor(sending);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The sender blocks once its message waits in this thread's queue (or it is wrongly answered).
+    sendQueued = ZentuTest::Eventually([&] { return answered.load() || ZentuTest::IsThreadBlocked(senderThread); });
     answeredBeforePump = answered.load();
-    WaitMessage(); // answers the send
+    if (!answeredBeforePump)
+      WaitMessage(); // answers the send
     WaitFor(answered);
     DestroyWindow(own);
   });
@@ -85,6 +91,7 @@ TEST_F(MessageQueueTest, CrossThreadSendIsAnsweredOnlyWhileTheOwnerPumps)
   answered = true;
   owner.join();
 
+  EXPECT_TRUE(sendQueued);
   EXPECT_FALSE(answeredBeforePump);
   std::vector<CLoggedMessage> const log = Log().Take();
   ASSERT_FALSE(log.empty());

@@ -107,7 +107,10 @@ TEST_P(HostileSkinWindows, AreRefusedOrPaintedWithinBounds)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes.front().text.find(row.error), std::string::npos) << boxes.front().text;
   }
-  EXPECT_LT(peak.GrowthKb(), kMemoryCeilingKb);
+  const long growthKb = peak.GrowthKb();
+  // A ceiling that cannot be measured must not pass for one that held.
+  EXPECT_GE(growthKb, 0) << "the peak memory cannot be measured here";
+  EXPECT_LT(growthKb, kMemoryCeilingKb);
   EXPECT_LT(seconds, kTimeCeilingSeconds);
 }
 

@@ -244,4 +244,35 @@ TEST_F(LoadFont, BadFontElementsAreErrors)
   std::filesystem::remove_all(m_folder.Join("../outside"));
 }
 
+// The skin's model links name objects of items built from the collection's recorded content:
+// when an item goes the links let go of its objects and keep working with the rest, and they
+// take the objects back when the item returns. A one-to-one link keeps the last value it passed.
+TEST_F(CollectionElements, ModelLinksIntoItemsLetGoOfAGoneItemAndTakeItBack)
+{
+  ASSERT_EQ("", Load(R"(<ROW><COLLECTION id="bank" count="3" max_count="8">
+      <MODEL><PARAM id="$item_id$.gain" max="1" exposed="true"/></MODEL></COLLECTION></ROW>
+    <MODEL><PARAM id="t" max="1" exposed="true"/><PARAM id="u" max="1" exposed="true"/>
+      <PARAM_LINK from="bank[2].gain" to="t"/>
+      <PARAM_MULTI_LINK from="bank[0].gain;bank[2].gain" to="u" mux_function="max"/>
+      <EXPOSED_OBJECTS object_ids="bank.count"/></MODEL>)"));
+  const auto param = [this](const char* id) { return GetParam(id, Objects()); };
+  param("bank[2].gain")->SetValue(0.5f);
+  EXPECT_FLOAT_EQ(param("t")->GetValue(), 0.5f);
+  EXPECT_FLOAT_EQ(param("u")->GetValue(), 0.5f);
+
+  Count("bank").SetValue(1.0f);
+  ASSERT_EQ(param("bank[2].gain"), nullptr);
+  param("bank[0].gain")->SetValue(0.75f);
+  EXPECT_FLOAT_EQ(param("u")->GetValue(), 0.75f);
+  param("bank[0].gain")->SetValue(0.25f);
+  EXPECT_FLOAT_EQ(param("u")->GetValue(), 0.25f);
+  EXPECT_FLOAT_EQ(param("t")->GetValue(), 0.5f);
+
+  Count("bank").SetValue(3.0f);
+  ASSERT_NE(param("bank[2].gain"), nullptr);
+  param("bank[2].gain")->SetValue(1.0f);
+  EXPECT_FLOAT_EQ(param("t")->GetValue(), 1.0f);
+  EXPECT_FLOAT_EQ(param("u")->GetValue(), 1.0f);
+}
+
 } // namespace

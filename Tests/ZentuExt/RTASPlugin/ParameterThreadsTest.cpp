@@ -1,6 +1,6 @@
 // The parameter road across threads: the editor moves parameters and the host reports control
-// changes while the audio thread renders, with no lock on the way (run it in the
-// ThreadSanitizer build).
+// changes while the audio thread renders. The parameter adapters serialise their events with a
+// lock; the audio thread takes none (run it in the ThreadSanitizer build).
 
 #include "ProcessFixture.h"
 

@@ -42,6 +42,44 @@ void CSkinModelCollectionItem::Disconnect()
   m_model.DisconnectAll();
 }
 
+namespace {
+
+CSkinParser& Restored(CSkinParser& parser, const Serialization::CMemDataObject& state)
+{
+  parser.GetPublicState().DeSerialize(state);
+  return parser;
+}
+
+} // namespace
+
+// A parser in the recorded state with the handlers of a model factory over the parent.
+class CSkinModelCollectionItemFactory::CReplay
+{
+public:
+  CReplay(ISkinModel& parent, ISkinModel& first, const Serialization::CMemDataObject& parserState)
+    : m_parser(&m_log), m_factory(&parent, &m_log, Restored(m_parser, parserState), first)
+  {
+  }
+  CReplay(const CReplay&) = delete;
+  CReplay& operator=(const CReplay&) = delete;
+
+  // Replays the content into the item's model and links its objects.
+  void Build(CSkinModelCollectionItem& item, IParsedTemplate& content, const Containers::IConstNamedAttributes& attributes)
+  {
+    m_log.Clear();
+    m_factory.SetModel(item.GetModel());
+    Containers::CNamedAttributes none;
+    m_factory.OnModelElement(none);
+    std::unique_ptr<IParsedTemplateInstance> suspended(content.Instantiate(attributes, m_parser));
+    m_factory.LinkObjects();
+  }
+
+private:
+  CoreUtilities::CMemMessageLog m_log;
+  CSkinParser m_parser;
+  CSkinModelFactory m_factory;
+};
+
 CSkinModelCollectionItemFactory::CSkinModelCollectionItemFactory(ISkinModel& parent, IParsedTemplate* content,
                                                                  const Serialization::ISerializable& parserState)
   : m_parent(parent), m_content(content)
@@ -71,14 +109,18 @@ void CSkinModelCollectionItemFactory::CreateItem(int index, const Containers::IC
   {
     // Items built when a count changes at run time are replayed outside any parse.
     CParseEnvironment environment;
-    CoreUtilities::CMemMessageLog log;
-    CSkinParser parser(&log);
-    parser.GetPublicState().DeSerialize(m_parserState);
-    CSkinModelFactory factory(&m_parent, &log, parser, item->GetModel());
-    Containers::CNamedAttributes none;
-    factory.OnModelElement(none);
-    std::unique_ptr<IParsedTemplateInstance> suspended(m_content->Instantiate(attributes, parser));
-    factory.LinkObjects();
+    if (m_replaying)
+    {
+      CReplay(m_parent, item->GetModel(), m_parserState).Build(*item, *m_content, attributes);
+    }
+    else
+    {
+      m_replaying = true;
+      if (m_replay == nullptr)
+        m_replay = std::make_unique<CReplay>(m_parent, item->GetModel(), m_parserState);
+      m_replay->Build(*item, *m_content, attributes);
+      m_replaying = false;
+    }
   }
   m_items[static_cast<size_t>(index)] = std::move(item);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The items of a COLLECTION or FOREACH inside a MODEL section: each item is a skin model of its
-// own, filled by replaying the collection's recorded content through a temporary model factory,
-// and whose objects are also published in the model that holds the collection.
+// own, filled by replaying the collection's recorded content through a model factory, and whose
+// objects are also published in the model that holds the collection. The items share the
+// replay's set-up (a parser in the recorded state with the factory's handlers), made once.
 //
 // Used on the thread of the parent model. Messages of an item's build are not reported.
 
@@ -64,10 +65,16 @@ public:
   void EndChange(int delta) override;
 
 private:
+  class CReplay;
+
   std::vector<std::unique_ptr<CSkinModelCollectionItem>> m_items;
   ISkinModel& m_parent;
   std::unique_ptr<IParsedTemplate> m_content;
   Serialization::CMemDataObject m_parserState;
+  // Made at the first item; an item built while another one is (a count written from inside an
+  // item) gets a set-up of its own.
+  std::unique_ptr<CReplay> m_replay;
+  bool m_replaying = false;
 };
 
 } // namespace Zentu::SkinEngine

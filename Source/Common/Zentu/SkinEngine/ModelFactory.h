@@ -60,6 +60,9 @@ public:
 
   // The lookup dictionary and the used-identifier set follow the parent (or the model).
   void SetParentModel(ISkinModel* parent);
+  // Aims the factory at another model between two passes (the items of a collection share one
+  // factory); model must outlive the next pass.
+  void SetModel(ISkinModel& model) { m_model = &model; }
 
   void RegisterPreParseHandlers();
   void RegisterParseHandlers();

@@ -94,7 +94,30 @@ protected:
 
   float Host(EParam param) { return m_instance->Inputs().Get(param)->GetValue(); }
 
-  // Plays a second and a half of the signal, lets the editor take the last curves and paints.
+  // Whether the editor's copies of the instance's curves are the ones the audio published last
+  // (the editor takes them on its own timers).
+  bool SkinShowsTheLastCurves()
+  {
+    auto& objects = m_editor->GetSkinWindow().GetSkinUI().GetModel().GetObjects();
+    auto& published = Internals().GetCurveOutputs();
+    for (int i = 0; i < published.GetCount(); ++i)
+    {
+      auto* shown = SkinEngine::GetConstCurve(("dsp.output_curve" + std::to_string(i)).c_str(), objects);
+      if (shown == nullptr)
+        return false;
+      const std::unique_ptr<const Math::IFunction> last(published.GetElement(i).CreateValue());
+      const auto& x = shown->GetInfo().GetXInfo();
+      for (int k = 0; k <= 32; ++k)
+      {
+        const float at = x.GetMin() + (x.GetMax() - x.GetMin()) * static_cast<float>(k) / 32.0f;
+        if (shown->GetValue().Evaluate(at) != last->Evaluate(at))
+          return false;
+      }
+    }
+    return true;
+  }
+
+  // Plays a second and a half of the signal, waits for the editor to take the last curves and paints.
   Win32StandIn::CWindowImage Render(std::function<float(long, int)> signal)
   {
     bool reset = true;
@@ -102,7 +125,7 @@ protected:
     CAudioDriver driver(Internals());
     driver.SetSignal(std::move(signal));
     EXPECT_GT(driver.Run(150, 441), 0);
-    Pump(8);
+    EXPECT_TRUE(PumpUntil([this] { return SkinShowsTheLastCurves(); }));
     UpdateWindow(m_host);
     Pump();
     return Win32StandIn::CaptureWindow(m_host);
