@@ -1,5 +1,7 @@
 #include "Interruption.h"
 
+#include "Zentu/System/Interruption.h"
+
 #include <atomic>
 #include <csignal>
 
@@ -16,6 +18,7 @@ struct sigaction g_oldTerm{};
 extern "C" void OnSignal(int signal)
 {
   g_signal.store(signal);
+  Zentu::System::CInterruption::Request();
 }
 
 } // namespace
@@ -23,6 +26,7 @@ extern "C" void OnSignal(int signal)
 CInterruptionScope::CInterruptionScope()
 {
   g_signal.store(0);
+  Zentu::System::CInterruption::Clear();
   struct sigaction action
   {
   };

@@ -4,6 +4,7 @@
 #include "Zentu/Serialization/XmlEntryIndex.h"
 #include "Zentu/Serialization/XmlPrinter.h"
 #include "Zentu/Serialization/XmlText.h"
+#include "Zentu/System/Interruption.h"
 
 #include <tinyxml.h>
 
@@ -374,7 +375,11 @@ bool CXmlDataObject::LoadFromBuffer(const char* text, int length)
     return false;
   // The document parser, not the stream reader, which spins or asserts on some malformed input.
   // A second root element is parsed too; the first one is used.
-  return Adopt(ParseDocument(text, size), size >= 3 && HasUtf8Signature(std::string(text, 3)));
+  std::unique_ptr<TiXmlDocument> document = ParseDocument(text, size);
+  // What an interrupted load read is not taken.
+  if (System::CInterruption::IsRequested())
+    return false;
+  return Adopt(std::move(document), size >= 3 && HasUtf8Signature(std::string(text, 3)));
 }
 
 bool CXmlDataObject::SaveToFile(const char* path) const
