@@ -9,6 +9,10 @@ CXmlEntryIndex::CXmlEntryIndex(const TiXmlElement& parent)
 {
   // The children are the parent's to change; the index only hands them back.
   auto& children = const_cast<TiXmlElement&>(parent);
+  std::size_t count = 0;
+  for (const TiXmlElement* child = children.FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
+    ++count;
+  m_entries.reserve(count);
   for (TiXmlElement* child = children.FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
     Add(child);
   NoteEnds(parent);
@@ -37,20 +41,16 @@ void CXmlEntryIndex::Remove(TiXmlElement& parent, TiXmlElement* child)
   const auto found = m_entries.find(child->ValueStr());
   if (found != m_entries.end())
   {
-    SEntry entry = found->second;
-    if (entry.first == child)
+    SEntry& entry = found->second;
+    if (--entry.count == 0)
+      m_entries.erase(found);
+    else if (entry.first == child)
     {
-      // The key views the tag of the element about to go: it is made again over its successor.
-      m_entries.erase(found);
-      if (--entry.count > 0)
-      {
-        TiXmlElement* next = child->NextSiblingElement(child->ValueStr());
-        if (next != nullptr)
-          m_entries.emplace(next->ValueStr(), SEntry{next, entry.count});
-      }
+      // The next of that tag in document order takes its place.
+      entry.first = child->NextSiblingElement(child->ValueStr());
+      if (entry.first == nullptr)
+        m_entries.erase(found);
     }
-    else if (--found->second.count == 0)
-      m_entries.erase(found);
   }
   parent.RemoveChild(child);
   NoteEnds(parent);

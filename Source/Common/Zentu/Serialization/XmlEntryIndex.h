@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 class TiXmlElement;
@@ -44,8 +43,9 @@ private:
   void Add(TiXmlElement* child);
   void NoteEnds(const TiXmlElement& parent);
 
-  // Keys view the tag of the entry's first element.
-  std::unordered_map<std::string_view, SEntry> m_entries;
+  // Keys are copies of the tags: short ones sit in the map's own nodes, which keeps a search to
+  // the node it finds.
+  std::unordered_map<std::string, SEntry> m_entries;
   const TiXmlNode* m_firstChild = nullptr;
   const TiXmlNode* m_lastChild = nullptr;
 };
