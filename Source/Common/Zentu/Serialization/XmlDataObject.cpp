@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace Zentu {
@@ -118,6 +119,7 @@ CXmlBaseDataObject::~CXmlBaseDataObject() = default;
 
 void CXmlBaseDataObject::SetElement(TiXmlElement* element)
 {
+  const std::lock_guard<std::mutex> lock(m_indexLock);
   m_element = element;
   m_index.reset();
 }
@@ -127,6 +129,7 @@ TiXmlElement* CXmlBaseDataObject::FindEntry(const char* name) const
   if (m_element == nullptr)
     return nullptr;
   const std::string tag = MakeElementName(name);
+  const std::lock_guard<std::mutex> lock(m_indexLock);
   if (m_index != nullptr && m_index->IsCurrent(*m_element))
     return m_index->Find(tag);
   m_index.reset();
@@ -146,6 +149,7 @@ TiXmlElement* CXmlBaseDataObject::FindEntry(const char* name) const
 
 void CXmlBaseDataObject::AppendEntry(std::unique_ptr<TiXmlElement> entry)
 {
+  const std::lock_guard<std::mutex> lock(m_indexLock);
   if (m_index != nullptr && m_index->IsCurrent(*m_element))
     m_index->Append(*m_element, entry.release());
   else
@@ -157,6 +161,7 @@ void CXmlBaseDataObject::AppendEntry(std::unique_ptr<TiXmlElement> entry)
 
 void CXmlBaseDataObject::RemoveChild(TiXmlElement* entry)
 {
+  const std::lock_guard<std::mutex> lock(m_indexLock);
   if (m_index != nullptr && m_index->IsCurrent(*m_element))
     m_index->Remove(*m_element, entry);
   else
@@ -188,6 +193,7 @@ bool CXmlBaseDataObject::RemoveEntry(const char* name)
 
 void CXmlBaseDataObject::Clear()
 {
+  const std::lock_guard<std::mutex> lock(m_indexLock);
   m_index.reset();
   if (m_element != nullptr)
     m_element->Clear();

@@ -10,11 +10,13 @@
 // "_." + the name with every other byte written as ".XX" (hex), so they read back.
 // An element with many children gets an index of its entries on the stream's first search, so
 // each later one takes constant time.
-// Not thread-safe: one document is used by one thread at a time.
+// Not thread-safe: one document is used by one thread at a time. Reads alone may come from
+// several threads: the index is built under a lock.
 
 #include "Zentu/Serialization/DataStream.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 class TiXmlDocument;
@@ -77,6 +79,7 @@ private:
   TiXmlElement* m_element;
   // Built on a search that walks more children than a scan is worth; null until then.
   mutable std::unique_ptr<CXmlEntryIndex> m_index;
+  mutable std::mutex m_indexLock;
 };
 
 // Owns one TinyXML document.
