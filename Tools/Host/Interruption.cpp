@@ -40,6 +40,7 @@ CInterruptionScope::~CInterruptionScope()
 {
   sigaction(SIGINT, &g_oldInt, nullptr);
   sigaction(SIGTERM, &g_oldTerm, nullptr);
+  Zentu::System::CInterruption::Clear();
 }
 
 int CInterruptionScope::GetSignal()
