@@ -197,6 +197,51 @@ TEST(LightWidgetTree, OwnershipFollowsTheFlags)
   EXPECT_EQ(deletions, 2);
 }
 
+// Bottom to top, the children of a widget.
+std::vector<ILightWidget*> ChildrenOf(CLightWidget& parent)
+{
+  std::vector<ILightWidget*> children;
+  std::unique_ptr<Containers::IIterator<ILightWidget>> it(parent.CreateChildIterator());
+  for (it->First(); !it->IsDone(); it->Next())
+    children.push_back(it->Get());
+  return children;
+}
+
+TEST(LightWidgetTree, ChildOrderSurvivesRepeatedAddsAndRemovals)
+{
+  int deletions = 0;
+  CColorLight parent(kRedColor, 100, 100);
+  std::vector<ILightWidget*> expected;
+  for (int i = 0; i < 50; ++i)
+  {
+    auto* child = new CColorLight(kBlueColor, 10, 10, &deletions);
+    parent.AddChild(child, true);
+    expected.push_back(child);
+  }
+  // Adding a child again changes only its flag: it keeps its place and is not deleted twice.
+  parent.AddChild(expected[10], false);
+  parent.AddChild(expected[20], true);
+  EXPECT_EQ(ChildrenOf(parent), expected);
+
+  // Removed from the middle, the others keep their order; added back, it goes on top.
+  ILightWidget* const moved = expected[30];
+  EXPECT_TRUE(parent.RemoveChild(moved));
+  EXPECT_FALSE(parent.RemoveChild(moved));
+  expected.erase(expected.begin() + 30);
+  EXPECT_EQ(ChildrenOf(parent), expected);
+  parent.AddChild(moved, true);
+  expected.push_back(moved);
+  EXPECT_EQ(ChildrenOf(parent), expected);
+
+  // The one added again without ownership outlives its parent's children.
+  ILightWidget* const notOwned = expected[10];
+  parent.RemoveAllChildren();
+  EXPECT_EQ(deletions, 49);
+  EXPECT_TRUE(ChildrenOf(parent).empty());
+  notOwned->SetParent(nullptr, false);
+  delete notOwned;
+}
+
 TEST(LightWidgetTree, StateGivesMouseOverPrecedenceAndDisabledAboveAll)
 {
   CHostWindow host;

@@ -1,4 +1,5 @@
 #include "Zentu/Serialization/XmlDataObject.h"
+#include "Zentu/System/Interruption.h"
 
 #include "TestObjects.h"
 #include "XmlTestSupport.h"
@@ -416,6 +417,20 @@ TEST(XmlDataObject, FailedLoadsKeepTheDocument)
   EXPECT_FALSE(xml.LoadFromFile("/nonexistent/h3/file.xml"));
   EXPECT_TRUE(xml.WriteInt("after", 1));
   EXPECT_EQ(Compact(xml), kDeclaration + "<r><kept>5</kept><after>1</after></r>");
+}
+
+TEST(XmlDataObject, InterruptedBufferLoadKeepsTheDocument)
+{
+  CXmlDataObject xml("state");
+  xml.WriteInt("kept", 1);
+  const std::string text = "<other><new>2</new></other>";
+  Zentu::System::CInterruption::Request();
+  const bool loaded = xml.LoadFromBuffer(text.c_str(), static_cast<int>(text.size()));
+  Zentu::System::CInterruption::Clear();
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(Compact(xml), kDeclaration + "<state><kept>1</kept></state>");
+  EXPECT_TRUE(xml.LoadFromBuffer(text.c_str(), static_cast<int>(text.size())));
+  EXPECT_TRUE(xml.HasEntry("new"));
 }
 
 TEST(XmlDataObject, BufferWithTwoRootsLoadsTheFirst)

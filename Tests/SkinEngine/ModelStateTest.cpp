@@ -6,6 +6,7 @@
 #include "Zentu/SkinEngine/ObjectLookup.h"
 #include "Zentu/SkinEngine/SkinModel.h"
 #include "Zentu/SkinEngine/SkinModelState.h"
+#include "Zentu/System/Interruption.h"
 
 #include <gtest/gtest.h>
 
@@ -229,22 +230,31 @@ TEST(ModelStateReading, AnUnreadableEntryIsSkippedAndTheRestOfItsListRead)
 }
 
 // Forwards reads only, nested objects too: a stream that cannot say whether an entry exists.
+// With interruptAt, reading the object of that name asks for an interruption once it is read.
 class CReadOnlyStream : public Serialization::IReadDataStream
 {
 public:
-  explicit CReadOnlyStream(const Serialization::IReadDataStream& in) : m_in(in) {}
+  explicit CReadOnlyStream(const Serialization::IReadDataStream& in, const char* interruptAt = nullptr)
+    : m_in(in), m_interruptAt(interruptAt)
+  {
+  }
   bool ReadObject(const char* name, Serialization::IDeSerialize& object) const override
   {
     struct CNested : Serialization::IDeSerialize
     {
       Serialization::IDeSerialize* object;
+      const char* interruptAt;
       bool DeSerialize(const Serialization::IReadDataStream& in) override
       {
-        return object->DeSerialize(CReadOnlyStream(in));
+        return object->DeSerialize(CReadOnlyStream(in, interruptAt));
       }
     } nested;
     nested.object = &object;
-    return m_in.ReadObject(name, nested);
+    nested.interruptAt = m_interruptAt;
+    const bool read = m_in.ReadObject(name, nested);
+    if (m_interruptAt != nullptr && std::strcmp(name, m_interruptAt) == 0)
+      System::CInterruption::Request();
+    return read;
   }
   bool ReadData(const char* name, void*& data, int& size) const override { return m_in.ReadData(name, data, size); }
   bool ReadString(const char* name, char*& text) const override { return m_in.ReadString(name, text); }
@@ -255,6 +265,7 @@ public:
 
 private:
   const Serialization::IReadDataStream& m_in;
+  const char* m_interruptAt;
 };
 
 TEST(ModelStateReading, AHugeCountEndsAfterARunOfFailuresWhereEntriesCannotBeListed)
@@ -269,6 +280,29 @@ TEST(ModelStateReading, AHugeCountEndsAfterARunOfFailuresWhereEntriesCannotBeLis
   EXPECT_STREQ(state.GetParams()[0].GetName(), "a");
   ASSERT_EQ(state.GetSkippedEntries().size(), 65u);
   EXPECT_EQ(state.GetSkippedEntries()[64], "param65 and the 2147483581 entries after it (missing)");
+}
+
+TEST(ModelStateReading, InterruptionEndsAListWhereItCame)
+{
+  Serialization::CXmlDataObject xml("root");
+  std::string text = "<root><version>2</version><paramStates><paramCount>5</paramCount>";
+  for (int i = 0; i < 5; ++i)
+    text += "<param" + std::to_string(i) + "><name>p" + std::to_string(i) + "</name><value>0.5</value></param" +
+            std::to_string(i) + ">";
+  text += "</paramStates></root>";
+  ASSERT_TRUE(xml.LoadFromBuffer(text.c_str(), static_cast<int>(text.size())));
+  CSkinModel::CState state;
+  state.DeSerialize(CReadOnlyStream(xml, "param1"));
+  System::CInterruption::Clear();
+  EXPECT_FALSE(state.AreParamsComplete());
+  ASSERT_EQ(state.GetParams().size(), 2u);
+  EXPECT_STREQ(state.GetParams()[1].GetName(), "p1");
+  ASSERT_FALSE(state.GetSkippedEntries().empty());
+  EXPECT_EQ(state.GetSkippedEntries()[0], "param2 and the 2 entries after it (interrupted)");
+
+  state.DeSerialize(CReadOnlyStream(xml));
+  EXPECT_TRUE(state.AreParamsComplete());
+  EXPECT_EQ(state.GetParams().size(), 5u);
 }
 
 // A function that has no class id: its saved form could never be read back.

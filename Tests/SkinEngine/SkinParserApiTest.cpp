@@ -10,6 +10,7 @@
 #include "Zentu/SkinEngine/SkinParser.h"
 #include "Zentu/SkinEngine/TemplateNodes.h"
 #include "Zentu/SkinEngine/TemplateParser.h"
+#include "Zentu/System/Interruption.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +276,47 @@ TEST(SkinParserApi, ParsesOnTwoThreadsKeepTheProcessLocale)
   EXPECT_EQ(first, second);
   EXPECT_NE(std::string::npos, first.find("<A v=0.5></A>"));
   EXPECT_EQ(before, std::setlocale(LC_ALL, nullptr));
+}
+
+// Asks for an interruption once the parse has dispatched a given number of elements.
+class CInterruptingHandler
+{
+public:
+  explicit CInterruptingHandler(int after) : m_after(after) {}
+  bool Begin(const IConstNamedAttributes&)
+  {
+    if (++m_calls == m_after)
+      Zentu::System::CInterruption::Request();
+    return true;
+  }
+  int m_calls = 0;
+
+private:
+  int m_after;
+};
+
+TEST(SkinParserApi, InterruptionEndsTheParseAsFailed)
+{
+  CSkinFolder folder;
+  folder.Write("skin.xml", "<SKIN><REPEAT count=\"100000\"><A/></REPEAT></SKIN>");
+  CMemMessageLog log;
+  CSkinParser parser(&log);
+  CInterruptingHandler handler(10);
+  parser.AddBeginHandler("A", &handler, &CInterruptingHandler::Begin);
+  const bool parsed = parser.ParseFile(folder.Join("skin.xml").c_str());
+  Zentu::System::CInterruption::Clear();
+  EXPECT_FALSE(parsed);
+  EXPECT_EQ(handler.m_calls, 10);
+  // The root has no handler here: it is reported as unknown first.
+  ASSERT_EQ(log.GetCount(), 2);
+  EXPECT_STREQ(log.GetMessage(1).text.GetString(), "Parsing stopped: interrupted (skin.xml, line 1)");
+
+  // Once the request is withdrawn, the same skin parses whole.
+  CInterruptingHandler counter(-1);
+  parser.ResetElementHandlers();
+  parser.AddBeginHandler("A", &counter, &CInterruptingHandler::Begin);
+  EXPECT_TRUE(parser.ParseFile(folder.Join("skin.xml").c_str()));
+  EXPECT_EQ(counter.m_calls, 100000);
 }
 
 } // namespace

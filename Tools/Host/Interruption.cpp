@@ -1,6 +1,7 @@
 #include "Interruption.h"
 
 #include "Platform/Win32/Screen.h"
+#include "Zentu/System/Interruption.h"
 
 #include <atomic>
 #include <csignal>
@@ -25,6 +26,7 @@ extern "C" void OnSignal(int signal)
   g_signal.store(signal);
   if (Win32StandIn::IScreen* screen = g_screenToWake.load())
     screen->Wake();
+  Zentu::System::CInterruption::Request();
 }
 
 } // namespace
@@ -32,6 +34,7 @@ extern "C" void OnSignal(int signal)
 CInterruptionScope::CInterruptionScope()
 {
   g_signal.store(0);
+  Zentu::System::CInterruption::Clear();
   struct sigaction action
   {
   };
@@ -57,6 +60,7 @@ CInterruptionScope::~CInterruptionScope()
   for (int n = 0; n < 3; ++n)
     sigaction(kSignals[n], &g_old[n], nullptr);
   sigaction(SIGPIPE, &g_oldPipe, nullptr);
+  Zentu::System::CInterruption::Clear();
 }
 
 int CInterruptionScope::GetSignal()

@@ -5,81 +5,163 @@
 #include "Platform/RTAS/PlugInChunk.h"
 
 #include <cstring>
-#include <set>
+#include <deque>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace WavelornHost {
 
 namespace {
 
-using SLeaf = std::pair<std::string, std::string>;
+constexpr int kNoPath = -1;
 
-// One pass over a state's XML text: counts each start tag's attributes, pairs the tags and
-// collects the leaf elements with their paths. Not a parser: it only finds what makes the
-// library's parse slow or certain to fail, and what to compare afterwards.
+// Element paths ("Preset/GUI/state") as numbers, one per distinct path, each made from its
+// parent's number and the element's name: a leaf then costs its value and one number, however
+// deep it lies.
+class CPathTable
+{
+public:
+  int Child(int parent, std::string_view name)
+  {
+    const auto found = m_ids.find(SKey{parent, name});
+    if (found != m_ids.end())
+      return found->second;
+    const int id = static_cast<int>(m_nodes.size());
+    m_nodes.push_back({parent, std::string(name)});
+    m_ids.emplace(SKey{parent, m_nodes.back().name}, id);
+    return id;
+  }
+
+  std::string PathOf(int id) const
+  {
+    std::string path;
+    for (; id != kNoPath; id = m_nodes[static_cast<std::size_t>(id)].parent)
+      path = m_nodes[static_cast<std::size_t>(id)].name + (path.empty() ? "" : "/") + path;
+    return path;
+  }
+
+private:
+  struct SNode
+  {
+    int parent;
+    std::string name;
+  };
+  struct SKey
+  {
+    int parent;
+    std::string_view name;
+    bool operator==(const SKey& other) const { return parent == other.parent && name == other.name; }
+  };
+  struct SKeyHash
+  {
+    std::size_t operator()(const SKey& key) const
+    {
+      return std::hash<std::string_view>()(key.name) ^ (std::hash<int>()(key.parent) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+
+  // A deque keeps each node, and so the name a key views, where it was made.
+  std::deque<SNode> m_nodes;
+  std::unordered_map<SKey, int, SKeyHash> m_ids;
+};
+
+// A leaf element: its path number and its text as it stands in the state.
+struct SLeaf
+{
+  int path;
+  std::string_view value;
+  bool operator==(const SLeaf& other) const { return path == other.path && value == other.value; }
+};
+
+struct SLeafHash
+{
+  std::size_t operator()(const SLeaf& leaf) const
+  {
+    return std::hash<std::string_view>()(leaf.value) ^ (std::hash<int>()(leaf.path) * 0x9E3779B97F4A7C15ull);
+  }
+};
+
+using FLeafSink = std::function<void(const SLeaf&)>;
+
+// One pass over a state's XML text: counts each start tag's attributes, pairs the tags and, when
+// given a path table, hands each leaf element with its path to a sink. Not a parser: it only finds
+// what makes the library's parse slow or certain to fail, and what to compare afterwards.
 class CStateScan
 {
 public:
-  explicit CStateScan(const std::string& text) : m_text(text) {}
+  explicit CStateScan(std::string_view text, CPathTable* paths = nullptr, FLeafSink sink = nullptr)
+    : m_text(text), m_paths(paths), m_sink(std::move(sink))
+  {
+  }
 
   bool Run(std::string& error)
   {
-    std::string::size_type at = 0;
-    while ((at = m_text.find('<', at)) != std::string::npos)
+    std::size_t at = 0;
+    while ((at = m_text.find('<', at)) != std::string_view::npos)
     {
       if (!Markup(at, error))
         return false;
     }
     if (!m_open.empty())
     {
-      error = "<" + m_open.back() + "> is never closed (the file is cut short)";
+      error = "<" + std::string(m_open.back().name) + "> is never closed (the file is cut short)";
       return false;
     }
     return true;
   }
-  const std::vector<SLeaf>& GetLeaves() const { return m_leaves; }
 
 private:
-  bool Skip(std::string::size_type& at, const char* end, std::string& error)
+  struct SOpen
   {
-    const std::string::size_type found = m_text.find(end, at);
-    if (found == std::string::npos)
+    std::string_view name;
+    int path;
+  };
+
+  bool Skip(std::size_t& at, std::string_view end, std::string& error)
+  {
+    const std::size_t found = m_text.find(end, at);
+    if (found == std::string_view::npos)
     {
       error = "markup is cut short";
       return false;
     }
-    at = found + std::strlen(end);
+    at = found + end.size();
     return true;
   }
 
+  bool StartsWith(std::size_t at, std::string_view prefix) const { return m_text.substr(at, prefix.size()) == prefix; }
+
   // The markup starting at at; at moves past it.
-  bool Markup(std::string::size_type& at, std::string& error)
+  bool Markup(std::size_t& at, std::string& error)
   {
-    if (m_text.compare(at, 4, "<!--") == 0)
+    if (StartsWith(at, "<!--"))
       return Skip(at, "-->", error);
-    if (m_text.compare(at, 9, "<![CDATA[") == 0)
+    if (StartsWith(at, "<![CDATA["))
     {
       m_hasChild = true; // text the comparison does not follow
       return Skip(at, "]]>", error);
     }
-    if (m_text.compare(at, 2, "<?") == 0 || m_text.compare(at, 2, "<!") == 0)
+    if (StartsWith(at, "<?") || StartsWith(at, "<!"))
       return Skip(at, ">", error);
-    if (m_text.compare(at, 2, "</") == 0)
+    if (StartsWith(at, "</"))
       return EndTag(at, error);
     return StartTag(at, error);
   }
 
-  std::string NameAt(std::string::size_type from) const
+  std::string_view NameAt(std::size_t from) const
   {
-    const std::string::size_type end = m_text.find_first_of(" \t\r\n/>", from);
-    return m_text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    const std::size_t end = m_text.find_first_of(" \t\r\n/>", from);
+    return m_text.substr(from, end == std::string_view::npos ? std::string_view::npos : end - from);
   }
 
-  bool StartTag(std::string::size_type& at, std::string& error)
+  bool StartTag(std::size_t& at, std::string& error)
   {
-    const std::string name = NameAt(at + 1);
+    const std::string_view name = NameAt(at + 1);
     char quote = 0;
-    std::string::size_type p = at + 1;
+    std::size_t p = at + 1;
     for (; p < m_text.size(); ++p)
     {
       const char c = m_text[p];
@@ -89,7 +171,8 @@ private:
         quote = c;
       else if (c == '=' && ++m_attributes > kMaxStateAttributes)
       {
-        error = "more than " + std::to_string(kMaxStateAttributes) + " attributes (from <" + name + "> on)";
+        error = "more than " + std::to_string(kMaxStateAttributes) + " attributes (from <" + std::string(name) +
+                "> on)";
         return false;
       }
       else if (c == '>')
@@ -97,7 +180,7 @@ private:
     }
     if (p >= m_text.size())
     {
-      error = "<" + name + " is cut short";
+      error = "<" + std::string(name) + " is cut short";
       return false;
     }
     const bool empty = m_text[p - 1] == '/';
@@ -105,56 +188,73 @@ private:
     m_hasChild = true;
     if (empty)
       return true;
-    m_open.push_back(name);
+    const int parent = m_open.empty() ? kNoPath : m_open.back().path;
+    m_open.push_back({name, m_paths != nullptr ? m_paths->Child(parent, name) : kNoPath});
     m_hasChild = false;
     m_textStart = at;
     return true;
   }
 
-  bool EndTag(std::string::size_type& at, std::string& error)
+  bool EndTag(std::size_t& at, std::string& error)
   {
-    const std::string name = NameAt(at + 2);
-    if (m_open.empty() || m_open.back() != name)
+    const std::string_view name = NameAt(at + 2);
+    if (m_open.empty() || m_open.back().name != name)
     {
-      error = "</" + name + "> closes " + (m_open.empty() ? std::string("nothing") : "<" + m_open.back() + ">");
+      error = "</" + std::string(name) + "> closes " +
+              (m_open.empty() ? std::string("nothing") : "<" + std::string(m_open.back().name) + ">");
       return false;
     }
-    if (!m_hasChild)
-    {
-      std::string path;
-      for (const std::string& part : m_open)
-        path += (path.empty() ? "" : "/") + part;
-      m_leaves.emplace_back(path, m_text.substr(m_textStart, at - m_textStart));
-    }
+    if (!m_hasChild && m_sink)
+      m_sink(SLeaf{m_open.back().path, m_text.substr(m_textStart, at - m_textStart)});
     m_open.pop_back();
     m_hasChild = true;
     return Skip(at, ">", error);
   }
 
-  const std::string& m_text;
-  std::vector<std::string> m_open;
-  std::vector<SLeaf> m_leaves;
-  std::string::size_type m_textStart = 0;
+  std::string_view m_text;
+  CPathTable* m_paths;
+  FLeafSink m_sink;
+  std::vector<SOpen> m_open;
+  std::size_t m_textStart = 0;
   bool m_hasChild = true;
   int m_attributes = 0;
 };
 
 // The chunk's text up to its NUL.
-std::string TextOf(const std::vector<unsigned char>& chunk)
+std::string_view TextOf(const std::vector<unsigned char>& chunk)
 {
   if (chunk.size() <= static_cast<std::size_t>(kPlugInChunkHeaderSize))
-    return "";
+    return {};
   const char* text = reinterpret_cast<const char*>(chunk.data()) + kPlugInChunkHeaderSize;
-  return std::string(text, strnlen(text, chunk.size() - kPlugInChunkHeaderSize));
+  return std::string_view(text, strnlen(text, chunk.size() - kPlugInChunkHeaderSize));
 }
 
-std::vector<SLeaf> LeavesOf(const std::vector<unsigned char>& chunk)
+// The leaves of a chunk, in document order, up to where its text stops making sense.
+void ScanLeaves(const std::vector<unsigned char>& chunk, CPathTable& paths, FLeafSink sink)
 {
-  const std::string text = TextOf(chunk);
-  CStateScan scan(text);
+  CStateScan scan(TextOf(chunk), &paths, std::move(sink));
   std::string ignored;
   scan.Run(ignored);
-  return scan.GetLeaves();
+}
+
+constexpr std::string_view kUtf8Signature = "\xEF\xBB\xBF";
+
+// The plug-in reads past a UTF-8 signature but never writes one: without it the chunk is the one
+// the plug-in makes of the same state, so the two compare equal.
+void DropSignature(std::string& bytes)
+{
+  const auto header = static_cast<std::size_t>(kPlugInChunkHeaderSize);
+  if (bytes.compare(header, kUtf8Signature.size(), kUtf8Signature) != 0)
+    return;
+  bytes.erase(header, kUtf8Signature.size());
+  auto* chunk = reinterpret_cast<SFicPlugInChunk*>(&bytes[0]);
+  std::int32_t size = 0;
+  std::memcpy(&size, &chunk->fSize, sizeof size);
+  if (size >= kPlugInChunkHeaderSize + static_cast<std::int32_t>(kUtf8Signature.size()))
+  {
+    size -= static_cast<std::int32_t>(kUtf8Signature.size());
+    std::memcpy(&chunk->fSize, &size, sizeof size);
+  }
 }
 
 } // namespace
@@ -173,8 +273,8 @@ bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, b
     error = prefix + "is cut short or damaged (it does not end where a state ends)";
     return false;
   }
-  const std::string text = bytes.substr(static_cast<std::size_t>(kPlugInChunkHeaderSize));
-  CStateScan scan(text);
+  DropSignature(bytes);
+  CStateScan scan(std::string_view(bytes).substr(static_cast<std::size_t>(kPlugInChunkHeaderSize)));
   if (!scan.Run(error))
   {
     error = prefix + "is damaged: " + error;
@@ -187,17 +287,17 @@ bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, b
 std::string DescribeSkipped(const std::vector<unsigned char>& stored, const std::vector<unsigned char>& saved,
                             int limit)
 {
-  const std::vector<SLeaf> kept = LeavesOf(saved);
-  const std::set<SLeaf> keptSet(kept.begin(), kept.end());
+  CPathTable paths;
+  std::unordered_set<SLeaf, SLeafHash> kept;
+  ScanLeaves(saved, paths, [&kept](const SLeaf& leaf) { kept.insert(leaf); });
   std::string listed;
   int count = 0;
-  for (const SLeaf& leaf : LeavesOf(stored))
-  {
-    if (keptSet.count(leaf) != 0)
-      continue;
+  ScanLeaves(stored, paths, [&](const SLeaf& leaf) {
+    if (kept.count(leaf) != 0)
+      return;
     if (count++ < limit)
-      listed += (listed.empty() ? "" : ", ") + leaf.first + " = " + leaf.second;
-  }
+      listed += (listed.empty() ? "" : ", ") + paths.PathOf(leaf.path) + " = " + std::string(leaf.value);
+  });
   if (count > limit)
     listed += " and " + std::to_string(count - limit) + " more";
   return listed.empty() ? "parts it does not know" : listed;

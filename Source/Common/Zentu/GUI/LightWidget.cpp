@@ -9,6 +9,7 @@
 #include "Platform/Win32/User32.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace Zentu {
 namespace GUI {
@@ -423,13 +424,14 @@ void CLightWidget::Invalidate(C2DRectangle const& rectangle)
 
 C2DRectangle CLightWidget::TrimByOpaqueSiblingsAbove(ILightWidget const& child, C2DRectangle area) const
 {
-  bool above = false;
-  for (Core::TOwnership<ILightWidget> const& holder : m_children)
+  const auto place = m_childPlaces.find(&child);
+  if (place == m_childPlaces.end())
+    return area;
+  for (auto it = std::next(place->second); it != m_children.end(); ++it)
   {
-    ILightWidget const& sibling = *holder.Get();
-    if (above && sibling.IsVisible() && !sibling.IsTransparent())
+    ILightWidget const& sibling = *it->Get();
+    if (sibling.IsVisible() && !sibling.IsTransparent())
       area = TrimByOpaque(area, Bounds(sibling));
-    above = above || &sibling == &child;
   }
   return area;
 }
@@ -497,38 +499,39 @@ void CLightWidget::AddChild(ILightWidget* child, bool owned)
   if (child == nullptr || child == this)
     return;
   child->SetParent(this, owned);
-  for (Core::TOwnership<ILightWidget>& holder : m_children)
-    if (holder.Get() == child)
-    {
-      holder.Release();
-      holder.Set(child, owned);
-      return;
-    }
-  m_children.emplace_back(child, owned);
+  const auto place = m_childPlaces.find(child);
+  if (place != m_childPlaces.end())
+  {
+    Core::TOwnership<ILightWidget>& holder = *place->second;
+    holder.Release();
+    holder.Set(child, owned);
+    return;
+  }
+  m_childPlaces.emplace(child, m_children.emplace(m_children.end(), child, owned));
   InvalidateChildArea(*child);
 }
 
 bool CLightWidget::RemoveChild(ILightWidget* child)
 {
-  for (auto it = m_children.begin(); it != m_children.end(); ++it)
-  {
-    if (it->Get() != child)
-      continue;
-    bool const owned = it->IsOwned();
-    it->Release();
-    m_children.erase(it);
-    if (child->GetParent() == this)
-      child->SetParent(nullptr, true);
-    InvalidateChildArea(*child);
-    return owned;
-  }
-  return false;
+  const auto place = m_childPlaces.find(child);
+  if (place == m_childPlaces.end())
+    return false;
+  const auto it = place->second;
+  m_childPlaces.erase(place);
+  bool const owned = it->IsOwned();
+  it->Release();
+  m_children.erase(it);
+  if (child->GetParent() == this)
+    child->SetParent(nullptr, true);
+  InvalidateChildArea(*child);
+  return owned;
 }
 
 void CLightWidget::RemoveAllChildren()
 {
   for (Core::TOwnership<ILightWidget>& holder : m_children)
     InvalidateChildArea(*holder.Get());
+  m_childPlaces.clear();
   m_children.clear();
 }
 

@@ -16,6 +16,7 @@
 
 #include <list>
 #include <memory>
+#include <unordered_map>
 
 namespace Zentu {
 namespace Graphics {
@@ -169,7 +170,12 @@ private:
   void InvalidateChildArea(ILightWidget& child);
   Core::C2DRectangle TrimByOpaqueSiblingsAbove(ILightWidget const& child, Core::C2DRectangle area) const;
 
-  std::list<Core::TOwnership<ILightWidget>> m_children;
+  using CChildList = std::list<Core::TOwnership<ILightWidget>>;
+
+  CChildList m_children;
+  // Each child's holder in m_children: adding, removing and finding the siblings above a child
+  // take no scan over the others.
+  std::unordered_map<ILightWidget const*, CChildList::iterator> m_childPlaces;
   bool m_visible = true;
   bool m_enabled = true;
   bool m_mouseSensitive = true;

@@ -1,10 +1,12 @@
 #include "Zentu/Serialization/XmlDataObject.h"
 
 #include "Zentu/Serialization/Base64.h"
+#include "Zentu/Serialization/XmlEntryIndex.h"
 #include "Zentu/Serialization/XmlPrinter.h"
 #include "Zentu/Serialization/XmlText.h"
 #include "Zentu/System/FileReplacement.h"
 #include "Zentu/System/RegularFileReader.h"
+#include "Zentu/System/Interruption.h"
 
 #include <tinyxml.h>
 
@@ -12,6 +14,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <mutex>
 #include <string>
 
 namespace Zentu {
@@ -38,6 +41,10 @@ bool IsNameChar(char c)
 }
 
 const char kEscapePrefix[] = "_.";
+
+// Children a search walks before the element gets an index: a few entries are found faster by
+// a scan than through a hash.
+constexpr int kScanLimit = 16;
 
 // Text keeps its blanks, tabs and line breaks. The switch is process-wide; it is set once so
 // that documents parsed on different threads never race on it.
@@ -100,17 +107,70 @@ std::string CXmlBaseDataObject::MakeElementName(const char* name)
   return tag;
 }
 
+CXmlBaseDataObject::CXmlBaseDataObject(TiXmlElement* element) : m_element(element) {}
+
+CXmlBaseDataObject::CXmlBaseDataObject(const CXmlBaseDataObject& other) : m_element(other.m_element) {}
+
+CXmlBaseDataObject& CXmlBaseDataObject::operator=(const CXmlBaseDataObject& other)
+{
+  SetElement(other.m_element);
+  return *this;
+}
+
+CXmlBaseDataObject::~CXmlBaseDataObject() = default;
+
+void CXmlBaseDataObject::SetElement(TiXmlElement* element)
+{
+  const std::lock_guard<std::mutex> lock(m_indexLock);
+  m_element = element;
+  m_index.reset();
+}
+
 TiXmlElement* CXmlBaseDataObject::FindEntry(const char* name) const
 {
   if (m_element == nullptr)
     return nullptr;
   const std::string tag = MakeElementName(name);
+  const std::lock_guard<std::mutex> lock(m_indexLock);
+  if (m_index != nullptr && m_index->IsCurrent(*m_element))
+    return m_index->Find(tag);
+  m_index.reset();
+  int walked = 0;
   for (TiXmlElement* child = m_element->FirstChildElement(); child != nullptr; child = child->NextSiblingElement())
   {
     if (child->ValueStr() == tag)
       return child;
+    if (++walked == kScanLimit)
+    {
+      m_index = std::make_unique<CXmlEntryIndex>(*m_element);
+      return m_index->Find(tag);
+    }
   }
   return nullptr;
+}
+
+void CXmlBaseDataObject::AppendEntry(std::unique_ptr<TiXmlElement> entry)
+{
+  const std::lock_guard<std::mutex> lock(m_indexLock);
+  if (m_index != nullptr && m_index->IsCurrent(*m_element))
+    m_index->Append(*m_element, entry.release());
+  else
+  {
+    m_index.reset();
+    m_element->LinkEndChild(entry.release());
+  }
+}
+
+void CXmlBaseDataObject::RemoveChild(TiXmlElement* entry)
+{
+  const std::lock_guard<std::mutex> lock(m_indexLock);
+  if (m_index != nullptr && m_index->IsCurrent(*m_element))
+    m_index->Remove(*m_element, entry);
+  else
+  {
+    m_index.reset();
+    m_element->RemoveChild(entry);
+  }
 }
 
 const char* CXmlBaseDataObject::FindText(const char* name) const
@@ -129,12 +189,14 @@ bool CXmlBaseDataObject::RemoveEntry(const char* name)
   if (m_element == nullptr)
     return false;
   if (TiXmlElement* entry = FindEntry(name))
-    m_element->RemoveChild(entry);
+    RemoveChild(entry);
   return true;
 }
 
 void CXmlBaseDataObject::Clear()
 {
+  const std::lock_guard<std::mutex> lock(m_indexLock);
+  m_index.reset();
   if (m_element != nullptr)
     m_element->Clear();
 }
@@ -148,7 +210,7 @@ bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& object)
   if (!object.Serialize(nested))
     return false;
   RemoveEntry(name);
-  m_element->LinkEndChild(entry.release());
+  AppendEntry(std::move(entry));
   return true;
 }
 
@@ -162,7 +224,7 @@ bool CXmlBaseDataObject::WriteText(const char* name, const char* text)
   node->SetCDATA(CXmlPrinter::IsBlank(text));
   entry->LinkEndChild(node.release());
   RemoveEntry(name);
-  m_element->LinkEndChild(entry.release());
+  AppendEntry(std::move(entry));
   return true;
 }
 
@@ -352,7 +414,11 @@ bool CXmlDataObject::LoadFromBuffer(const char* text, int length)
     return false;
   // The document parser, not the stream reader, which spins or asserts on some malformed input.
   // A second root element is parsed too; the first one is used.
-  return Adopt(ParseDocument(text, size), size >= 3 && HasUtf8Signature(std::string(text, 3)));
+  std::unique_ptr<TiXmlDocument> document = ParseDocument(text, size);
+  // What an interrupted load read is not taken.
+  if (System::CInterruption::IsRequested())
+    return false;
+  return Adopt(std::move(document), size >= 3 && HasUtf8Signature(std::string(text, 3)));
 }
 
 std::string CXmlDataObject::PrintFileText() const

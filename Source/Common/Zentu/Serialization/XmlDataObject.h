@@ -8,12 +8,16 @@
 // Entry names that are not plain XML names (a digit first, as the "0", "1", ... items of
 // attribute sets, or characters outside [A-Za-z0-9_.-]) are stored under an escaped tag
 // "_." + the name with every other byte written as ".XX" (hex), so they read back.
-// Not thread-safe: one document is used by one thread at a time.
+// An element with many children gets an index of its entries on the stream's first search, so
+// each later one takes constant time.
+// Not thread-safe: one document is used by one thread at a time. Reads alone may come from
+// several threads: the index is built under a lock.
 
 #include "Zentu/Serialization/DataStream.h"
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class TiXmlDocument;
@@ -22,11 +26,17 @@ class TiXmlElement;
 namespace Zentu {
 namespace Serialization {
 
+class CXmlEntryIndex;
+
 // The stream over one element (not owned; a null element fails every read and write).
 class CXmlBaseDataObject : public virtual IReadWriteDataStream
 {
 public:
-  explicit CXmlBaseDataObject(TiXmlElement* element = nullptr) : m_element(element) {}
+  explicit CXmlBaseDataObject(TiXmlElement* element = nullptr);
+  // A copy stands for the same element and makes its own index.
+  CXmlBaseDataObject(const CXmlBaseDataObject& other);
+  CXmlBaseDataObject& operator=(const CXmlBaseDataObject& other);
+  ~CXmlBaseDataObject() override;
 
   TiXmlElement* GetElement() const { return m_element; }
 
@@ -57,14 +67,20 @@ public:
   static std::string MakeElementName(const char* name);
 
 protected:
-  void SetElement(TiXmlElement* element) { m_element = element; }
+  void SetElement(TiXmlElement* element);
 
 private:
   TiXmlElement* FindEntry(const char* name) const;
   const char* FindText(const char* name) const;
   bool WriteText(const char* name, const char* text);
+  // Every change to the element's children goes through these two, which keep the index.
+  void AppendEntry(std::unique_ptr<TiXmlElement> entry);
+  void RemoveChild(TiXmlElement* entry);
 
   TiXmlElement* m_element;
+  // Built on a search that walks more children than a scan is worth; null until then.
+  mutable std::unique_ptr<CXmlEntryIndex> m_index;
+  mutable std::mutex m_indexLock;
 };
 
 // Owns one TinyXML document.

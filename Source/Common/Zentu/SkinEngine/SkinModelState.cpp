@@ -8,6 +8,7 @@
 #include "Zentu/SkinEngine/InterfaceObject.h"
 #include "Zentu/SkinEngine/ObjectLookup.h"
 #include "Zentu/SkinEngine/SkinLimits.h"
+#include "Zentu/System/Interruption.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +117,12 @@ public:
     for (int i = 0; i < count; ++i)
     {
       const Core::CCharString key = ItemName(m_prefix, i);
+      if (System::CInterruption::IsRequested())
+      {
+        m_skipped.push_back(std::string(key.GetString()) + " and the " + std::to_string(count - i - 1) +
+                            " entries after it (interrupted)");
+        return false;
+      }
       // A stream that cannot tell a missing entry from an unreadable one ends the list after a
       // run of failures instead.
       if ((entries != nullptr && !entries->HasEntry(key.GetString())) ||

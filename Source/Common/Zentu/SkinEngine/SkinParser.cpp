@@ -6,6 +6,7 @@
 #include "Zentu/SkinEngine/SkinLanguageNames.h"
 #include "Zentu/SkinEngine/TemplateNodes.h"
 #include "Zentu/SkinEngine/VariableSubstitution.h"
+#include "Zentu/System/Interruption.h"
 
 #include <cstring>
 #include <filesystem>
@@ -305,6 +306,11 @@ bool CSkinParser::CountElement()
 {
   if (m_stopped)
     return false;
+  if (System::CInterruption::IsRequested())
+  {
+    StopParse("interrupted");
+    return false;
+  }
   if (++m_elementCount <= kMaxElementsPerParse)
     return true;
   StopParse("the skin expands to more than " + std::to_string(kMaxElementsPerParse) +

@@ -8,6 +8,7 @@
 #include "Zentu/CoreUtilities/FilePath.h"
 #include "Zentu/Serialization/HistoryManager.h"
 #include "Zentu/SkinEngine/ModelObjectsExposure.h"
+#include "Zentu/System/Interruption.h"
 
 #include "Platform/Win32/User32.h"
 
@@ -545,6 +546,9 @@ bool CAudioPluginSkinGUI::LoadSkinChain(bool interactive)
   }
   bool ok = LoadSkin();
   m_nobodyAsked = false;
+  // An interrupted load says nothing about the skin: nothing stands in for it and nobody is asked.
+  if (!ok && System::CInterruption::IsRequested())
+    return false;
   if (!ok && interactive)
   {
     Tell(interactive, "Could not load skin. Please choose a valid skin file.", "Error", kIconError);
@@ -557,6 +561,8 @@ bool CAudioPluginSkinGUI::LoadSkinChain(bool interactive)
     Tell(interactive, "Loading global skin.", "Information", kIconInformation);
     m_skinFile = GetGlobalSkinPath();
     ok = LoadSkin();
+    if (!ok && System::CInterruption::IsRequested())
+      return false;
     if (!ok)
       Tell(interactive, "Could not load global skin. Loading factory default skin instead.", "Error", kIconError);
   }

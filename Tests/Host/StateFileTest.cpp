@@ -1,0 +1,142 @@
+// Saved state files: what the quick look before loading takes from them, and how the values the
+// plug-in did not take are named.
+
+#include "ProgramRun.h"
+#include "StateFile.h"
+
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace WavelornHost;
+using ZentuTest::CTempFolder;
+using ZentuTest::StateChunk;
+
+std::vector<unsigned char> Bytes(const std::string& text)
+{
+  return std::vector<unsigned char>(text.begin(), text.end());
+}
+
+std::int32_t ChunkSize(const std::vector<unsigned char>& chunk)
+{
+  std::int32_t size = 0;
+  std::memcpy(&size, chunk.data(), sizeof size);
+  return size;
+}
+
+struct SSkippedCase
+{
+  const char* name;
+  std::string stored;
+  std::string saved;
+  int limit;
+  std::string described;
+};
+
+void PrintTo(const SSkippedCase& row, std::ostream* out)
+{
+  *out << row.name;
+}
+
+std::string Deep(int levels, const std::string& leaf)
+{
+  std::string text;
+  for (int i = 0; i < levels; ++i)
+    text += "<d>";
+  text += leaf;
+  for (int i = 0; i < levels; ++i)
+    text += "</d>";
+  return text;
+}
+
+std::string DeepPath(int levels)
+{
+  std::string path = "Preset";
+  for (int i = 0; i < levels; ++i)
+    path += "/d";
+  return path;
+}
+
+std::vector<SSkippedCase> SkippedCases()
+{
+  return {
+      {"AllTaken", "<Preset><a>1</a><b><c>2</c></b></Preset>", "<Preset><b><c>2</c></b><a>1</a></Preset>", 8,
+       "parts it does not know"},
+      {"ChangedValueWithItsPath", "<Preset><a>1</a><b><c>2</c></b></Preset>", "<Preset><a>1</a><b><c>3</c></b></Preset>",
+       8, "Preset/b/c = 2"},
+      // The same value under another parent is another leaf.
+      {"SameValueElsewhere", "<Preset><x><v>1</v></x></Preset>", "<Preset><y><v>1</v></y></Preset>", 8,
+       "Preset/x/v = 1"},
+      {"DeepLeaf", "<Preset>" + Deep(250, "<v>7</v>") + "</Preset>", "<Preset><v>7</v></Preset>", 8,
+       DeepPath(250) + "/v = 7"},
+      {"MoreThanTheLimit", "<Preset><a>1</a><b>2</b><c>3</c><d>4</d></Preset>", "<Preset></Preset>", 2,
+       "Preset/a = 1, Preset/b = 2 and 2 more"},
+      // A leaf stored twice is taken when the saved state holds it once.
+      {"RepeatedLeafTakenOnce", "<Preset><a>1</a><a>1</a><b>2</b></Preset>", "<Preset><a>1</a></Preset>", 8,
+       "Preset/b = 2"},
+      // What follows broken markup is not compared.
+      {"StopsAtBrokenMarkup", "<Preset><a>1</a><b>2</c><e>5</e></Preset>", "<Preset></Preset>", 8, "Preset/a = 1"},
+  };
+}
+
+class DescribedSkips : public testing::TestWithParam<SSkippedCase>
+{
+};
+
+TEST_P(DescribedSkips, NameEachLeafNotTakenWithItsPath)
+{
+  const SSkippedCase& row = GetParam();
+  EXPECT_EQ(DescribeSkipped(Bytes(StateChunk(row.stored)), Bytes(StateChunk(row.saved)), row.limit), row.described);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, DescribedSkips, testing::ValuesIn(SkippedCases()),
+                         [](const testing::TestParamInfo<SSkippedCase>& info) { return info.param.name; });
+
+class StateFileTest : public ::testing::Test
+{
+protected:
+  std::string File(const char* name) const { return (folder.Path() / name).string(); }
+  CTempFolder folder{"wavelorn-state-"};
+};
+
+TEST_F(StateFileTest, UTF8SignatureIsLeftOutOfTheChunk)
+{
+  const std::string text = "<?xml version=\"1.0\" ?><Preset><version>2</version></Preset>";
+  const std::string plain = StateChunk(text);
+  ZentuTest::WriteFile(File("signed.state"), StateChunk("\xEF\xBB\xBF" + text));
+  std::vector<unsigned char> chunk;
+  bool isFileError = true;
+  std::string error;
+  ASSERT_TRUE(ReadStateFile(File("signed.state"), chunk, isFileError, error)) << error;
+  EXPECT_EQ(chunk, Bytes(plain));
+  EXPECT_EQ(ChunkSize(chunk), static_cast<std::int32_t>(plain.size()));
+}
+
+// The plug-in reads past a signature and saves the state without one: the state is taken whole.
+TEST_F(StateFileTest, StateWithASignatureLoadsWithoutAWarning)
+{
+  ZentuTest::WriteFile(File("plain.state"),
+                       StateChunk("<?xml version=\"1.0\" ?><Preset><version>2</version><progName>Mine</progName>"
+                                  "<bypass>1</bypass></Preset>"));
+  ZentuTest::SProgramRun run =
+      ZentuTest::RunHostProgram({"-q", "-o", File("a.wav"), "--load-state", File("plain.state"), "--save-state",
+                                 File("saved.state")});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  const std::string saved = ZentuTest::ReadFile(File("saved.state"));
+  ZentuTest::WriteFile(File("signed.state"), StateChunk("\xEF\xBB\xBF" + saved.substr(56, saved.size() - 57)));
+
+  run = ZentuTest::RunHostProgram({"-q", "-o", File("b.wav"), "--load-state", File("signed.state"), "--save-state",
+                                   File("again.state")});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  EXPECT_EQ(run.err.find("did not take all"), std::string::npos) << run.err;
+  EXPECT_EQ(ZentuTest::ReadFile(File("again.state")), saved);
+}
+
+} // namespace
