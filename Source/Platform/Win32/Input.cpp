@@ -32,6 +32,8 @@ struct CInputState
   POINT lastDownPoint{0, 0};
   std::chrono::steady_clock::time_point lastDownTime;
   HCURSOR cursor = nullptr;
+  // What each key typed at its last press, when the injector knew the layout.
+  std::map<int, std::string> typed;
   // The focus each top-level window had when the focus last left it, so that it gets it back.
   std::map<HWND, HWND> lastFocus;
   std::deque<int> boxAnswers;
@@ -401,12 +403,19 @@ void InjectMouseWheel(int delta)
   Post(target, WM_MOUSEWHEEL, wParam, MAKELPARAM(point.x, point.y));
 }
 
-void InjectKey(int virtualKey, bool down)
+void InjectKey(int virtualKey, bool down, char const* typed)
 {
   int const key = virtualKey & 0xFF;
   bool repeat = false;
   {
     TUserLock lock(UserLock());
+    if (down)
+    {
+      if (typed != nullptr)
+        Input().typed[key] = typed;
+      else
+        Input().typed.erase(key);
+    }
     BYTE& state = Input().keys[key];
     repeat = down && (state & 0x80) != 0;
     state = down ? BYTE((repeat ? state : state ^ 1) | 0x80) : BYTE(state & 0x7F);
@@ -643,35 +652,72 @@ SHORT GetAsyncKeyState(int virtualKey)
   return SHORT(GetKeyState(virtualKey) & 0x8000);
 }
 
+namespace {
+
+// The character a key types on the stand-in's own US layout; 0 for none.
+int UsLayoutCharacter(int key)
+{
+  bool const shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  bool const control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  if (key >= 'A' && key <= 'Z')
+    return control ? key - 'A' + 1 : shift ? key : key - 'A' + 'a';
+  if (control)
+    return 0;
+  if (key >= '0' && key <= '9')
+    return shift ? ")!@#$%^&*("[key - '0'] : key;
+  if (key == VK_SPACE || key == VK_RETURN || key == VK_BACK || key == VK_TAB || key == VK_ESCAPE)
+    return key;
+  struct SPair
+  {
+    int key;
+    char plain;
+    char shifted;
+  };
+  static constexpr SPair kPunctuation[] = {
+      {VK_OEM_PLUS, '=', '+'}, {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_COMMA, ',', '<'},
+      {VK_OEM_1, ';', ':'},    {VK_OEM_2, '/', '?'},     {VK_OEM_3, '`', '~'},      {VK_OEM_4, '[', '{'},
+      {VK_OEM_5, '\\', '|'},  {VK_OEM_6, ']', '}'},     {VK_OEM_7, '\'', '"'},
+  };
+  for (SPair const& pair : kPunctuation)
+    if (pair.key == key)
+      return shift ? pair.shifted : pair.plain;
+  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9)
+    return '0' + (key - VK_NUMPAD0);
+  if (key >= VK_MULTIPLY && key <= VK_DIVIDE && key != VK_SEPARATOR)
+    return "*+ -./"[key - VK_MULTIPLY];
+  return 0;
+}
+
+} // namespace
+
 BOOL TranslateMessage(MSG const* message)
 {
   if (message == nullptr || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN))
     return FALSE;
-  int const key = int(message->wParam);
-  bool const shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-  int character = 0;
-  if (key >= 'A' && key <= 'Z')
-    character = shift ? key : key - 'A' + 'a';
-  else if (key >= '0' && key <= '9' && !shift)
-    character = key;
-  else if (key == VK_SPACE || key == VK_RETURN || key == VK_BACK || key == VK_TAB || key == VK_ESCAPE)
-    character = key;
-  else if (key == VK_OEM_PLUS)
-    character = shift ? '+' : '=';
-  else if (key == VK_OEM_MINUS && !shift)
-    character = '-';
-  else if (key == VK_OEM_PERIOD && !shift)
-    character = '.';
-  else if (key == VK_OEM_COMMA && !shift)
-    character = ',';
-  else if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9)
-    character = '0' + (key - VK_NUMPAD0);
-  else if (key >= VK_MULTIPLY && key <= VK_DIVIDE && key != VK_SEPARATOR)
-    character = "*+ -./"[key - VK_MULTIPLY];
-  if (character == 0)
+  int const key = int(message->wParam) & 0xFF;
+  std::string text;
+  bool known = false;
+  {
+    TUserLock lock(UserLock());
+    auto const found = Input().typed.find(key);
+    if (found != Input().typed.end())
+    {
+      text = found->second;
+      known = true;
+    }
+  }
+  if (!known)
+  {
+    int const character = UsLayoutCharacter(key);
+    if (character != 0)
+      text.assign(1, char(character));
+  }
+  if (text.empty())
     return FALSE;
   UINT const charMessage = message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-  return PostMessageA(message->hwnd, charMessage, WPARAM(character), message->lParam);
+  for (char const byte : text)
+    PostMessageA(message->hwnd, charMessage, WPARAM(static_cast<unsigned char>(byte)), message->lParam);
+  return TRUE;
 }
 
 BOOL GetCursorPos(POINT* point)
