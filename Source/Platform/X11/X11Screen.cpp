@@ -664,15 +664,35 @@ struct CX11Screen::SState
   void TakeFocus(HWND window, const XFocusChangeEvent& event)
   {
     if (event.detail == NotifyInferior || event.mode == NotifyGrab || event.mode == NotifyUngrab ||
-        GetActiveWindow() == window || !IsWindowEnabled(window))
+        !Activate(window))
       return;
-    SetActiveWindow(window);
     POINT pointer{};
     if (pointerInside && grabbed == 0 && buttonsDown == 0 && GetCursorPos(&pointer))
     {
       InjectMouseMove(kNowhere, kNowhere);
       InjectMouseMove(pointer.x, pointer.y);
     }
+  }
+
+  bool Activate(HWND window)
+  {
+    if (GetActiveWindow() == window || !IsWindowEnabled(window))
+      return false;
+    SetActiveWindow(window);
+    return true;
+  }
+
+  // Without a window manager the keys go to the window under the pointer (the focus is the
+  // pointer's root): entering a window makes it the active one.
+  void EnterWithoutManager(HWND window, const XCrossingEvent& event)
+  {
+    if (event.mode != NotifyNormal || event.detail == NotifyInferior)
+      return;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == PointerRoot)
+      Activate(window);
   }
 
   // --- The screen and the clipboard ----------------------------------------------------------
@@ -848,6 +868,8 @@ struct CX11Screen::SState
       pointerInside = true;
       if (buttonsDown == 0)
         Raise(window);
+      if (!s.popUp && buttonsDown == 0)
+        EnterWithoutManager(window, event.xcrossing);
       MovePointer(window, event.xcrossing.x, event.xcrossing.y);
       break;
     case LeaveNotify:
