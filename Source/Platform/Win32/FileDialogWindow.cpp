@@ -250,8 +250,6 @@ private:
     return !m_request.title.empty() ? m_request.title : m_request.save ? "Save As" : "Open";
   }
 
-  // A path given with the name, else the folder this kind of file was last used in, else the
-  // caller's folder, else home.
   fs::path StartFolder(fs::path const& start) const
   {
     fs::path last;
@@ -263,7 +261,7 @@ private:
     }
     std::error_code error;
     for (fs::path const& candidate :
-         {start.parent_path(), last, fs::path(Slashed(m_request.initialDirectory)), Home()})
+         {start.parent_path(), fs::path(Slashed(m_request.initialDirectory)), last, Home()})
       if (IsFolder(candidate))
         return fs::absolute(candidate, error);
     return fs::current_path(error);
@@ -653,6 +651,12 @@ std::string FileDialogOnScreen(CFileDialogRequest const& request)
 {
   CFileDialogWindow dialog(request);
   return dialog.Show();
+}
+
+void ForgetFileDialogFolders()
+{
+  std::lock_guard<std::mutex> guard(g_lastFoldersLock);
+  g_lastFolders.clear();
 }
 
 } // namespace Win32StandIn
