@@ -53,7 +53,10 @@ public:
   void CloseAfterSteps() { m_closeAtEnd = true; }
   bool StepsDone() const { return m_steps.empty(); }
 
+  void SetSize(SIZE size) { m_size = size; }
+
   bool IsLive() const override { return true; }
+  SIZE GetSize() const override { return m_size; }
   DWORD GetThreadId() const override { return m_thread; }
   bool Update() override
   {
@@ -73,6 +76,7 @@ public:
 
 private:
   static constexpr int kIdleLimit = 2000;
+  SIZE m_size{1920, 1080};
   DWORD m_thread;
   std::deque<TStep> m_steps;
   bool m_closeAtEnd = false;
