@@ -241,7 +241,7 @@ struct CX11Screen::SState
   Atom windowType = 0;
   Atom typeNormal = 0;
   Atom typeDialog = 0;
-  Atom typeUtility = 0;
+  Atom motifHints = 0;
   Atom typePopupMenu = 0;
   Atom typeTooltip = 0;
   std::string instanceName;
@@ -359,12 +359,40 @@ struct CX11Screen::SState
     Atom type = typeNormal;
     if (popUp)
       type = strcasecmp(top.className.c_str(), "tooltips_class32") == 0 ? typeTooltip : typePopupMenu;
-    else if ((top.exStyle & WS_EX_TOOLWINDOW) != 0)
-      type = typeUtility;
     else if (top.owner != nullptr)
       type = typeDialog;
     XChangeProperty(display, xWindow, windowType, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&type), 1);
+    if (!popUp)
+      Decorate(xWindow, top);
+  }
+
+  // What the window manager may offer: the windows keep their size, so neither resizing nor
+  // maximising; only the main window is minimised; a tool window (the fine-edit box over a
+  // control) has a border and no title bar.
+  void Decorate(Window xWindow, const STopLevelWindow& top)
+  {
+    enum : long
+    {
+      kFunctions = 1,
+      kDecorations = 2,
+      kFunctionMove = 4,
+      kFunctionMinimise = 8,
+      kFunctionClose = 32,
+      kDecorBorder = 2,
+      kDecorTitle = 8,
+      kDecorMenu = 16,
+      kDecorMinimise = 32,
+    };
+    const bool main = top.owner == nullptr;
+    const bool tool = (top.exStyle & WS_EX_TOOLWINDOW) != 0;
+    long hints[5] = {kFunctions | kDecorations, kFunctionMove | kFunctionClose, kDecorBorder, 0, 0};
+    if (main)
+      hints[1] |= kFunctionMinimise;
+    if (!tool)
+      hints[2] |= kDecorTitle | kDecorMenu | (main ? kDecorMinimise : 0);
+    XChangeProperty(display, xWindow, motifHints, motifHints, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(hints), 5);
   }
 
   void Create(SShown& s, const STopLevelWindow& top)
@@ -1008,7 +1036,7 @@ bool CX11Screen::Open(const char* displayName, std::string& error)
   state.windowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
   state.typeNormal = XInternAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
   state.typeDialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-  state.typeUtility = XInternAtom(display, "_NET_WM_WINDOW_TYPE_UTILITY", False);
+  state.motifHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
   state.typePopupMenu = XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
   state.typeTooltip = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
   if (state.instanceName.empty())

@@ -7,7 +7,8 @@
 // pointer and keyboard into the stand-in's input as a person at its screen would act.
 //
 // Every X window names its program (WM_CLASS), its kind (_NET_WM_WINDOW_TYPE: normal, dialog,
-// utility, pop-up menu, tooltip) and, unless it is a pop-up, its fixed size. Keys type what the
+// pop-up menu, tooltip) and, unless it is a pop-up, its fixed size: no resizing or maximising,
+// and no title bar for a tool window. Keys type what the
 // keyboard's own layout gives (through the input method when there is one); the stand-in's
 // clipboard is X's CLIPBOARD selection. The screen's size follows the root window's.
 //
