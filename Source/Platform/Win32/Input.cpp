@@ -6,6 +6,7 @@
 #include "Platform/Win32/WindowState.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -32,8 +33,16 @@ struct CInputState
   POINT lastDownPoint{0, 0};
   std::chrono::steady_clock::time_point lastDownTime;
   HCURSOR cursor = nullptr;
-  // What each key typed at its last press, when the injector knew the layout.
-  std::map<int, std::string> typed;
+  // What recent presses typed, when the injector knew the layout. A press carries its slot as
+  // its scan code (bits 16 to 23 of lParam; 0 for none), so that each WM_KEYDOWN is translated
+  // to what its own press typed however many wait in the queue.
+  struct STypedPress
+  {
+    int key = -1;
+    std::string text;
+  };
+  std::array<STypedPress, 256> typed;
+  unsigned pressCount = 0;
   // The focus each top-level window had when the focus last left it, so that it gets it back.
   std::map<HWND, HWND> lastFocus;
   std::deque<int> boxAnswers;
@@ -407,14 +416,14 @@ void InjectKey(int virtualKey, bool down, char const* typed)
 {
   int const key = virtualKey & 0xFF;
   bool repeat = false;
+  LPARAM slot = 0;
   {
     TUserLock lock(UserLock());
-    if (down)
+    if (down && typed != nullptr)
     {
-      if (typed != nullptr)
-        Input().typed[key] = typed;
-      else
-        Input().typed.erase(key);
+      CInputState& input = Input();
+      slot = LPARAM(input.pressCount++ % (input.typed.size() - 1) + 1);
+      input.typed[size_t(slot)] = CInputState::STypedPress{key, typed};
     }
     BYTE& state = Input().keys[key];
     repeat = down && (state & 0x80) != 0;
@@ -430,7 +439,7 @@ void InjectKey(int virtualKey, bool down, char const* typed)
     if (common != 0)
       Input().keys[common] = down ? BYTE(Input().keys[common] | 0x80) : BYTE(Input().keys[common] & 0x7F);
   }
-  LPARAM lParam = 1;
+  LPARAM lParam = 1 | (slot << 16);
   if (repeat)
     lParam |= LPARAM(1) << 30;
   if (!down)
@@ -695,16 +704,16 @@ BOOL TranslateMessage(MSG const* message)
   if (message == nullptr || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN))
     return FALSE;
   int const key = int(message->wParam) & 0xFF;
+  auto const slot = size_t((static_cast<ULONG_PTR>(message->lParam) >> 16) & 0xFF);
   std::string text;
   bool known = false;
+  if (slot != 0)
   {
     TUserLock lock(UserLock());
-    auto const found = Input().typed.find(key);
-    if (found != Input().typed.end())
-    {
-      text = found->second;
-      known = true;
-    }
+    CInputState::STypedPress const& press = Input().typed[slot];
+    known = press.key == key;
+    if (known)
+      text = press.text;
   }
   if (!known)
   {

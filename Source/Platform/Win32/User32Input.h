@@ -238,8 +238,8 @@ void InjectClick(EMouseButton button);
 // delta in WHEEL_DELTA units of 1/120 notch.
 void InjectMouseWheel(int delta);
 // typed: what a press types with the keyboard's layout and the modifiers held (UTF-8, "" for
-// nothing); TranslateMessage posts it as WM_CHAR, a message a byte. Null: the stand-in's own
-// US layout decides.
+// nothing); TranslateMessage posts it as WM_CHAR, a message a byte, for that very press (its
+// WM_KEYDOWN carries it as its scan code). Null: the stand-in's own US layout decides.
 void InjectKey(int virtualKey, bool down, char const* typed = nullptr);
 // The pointer rests: WM_MOUSEHOVER for a window that tracks hovering under it.
 void InjectMouseRest();
