@@ -724,9 +724,10 @@ BOOL TranslateMessage(MSG const* message)
   if (text.empty())
     return FALSE;
   UINT const charMessage = message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  std::vector<MSG> chars;
   for (char const byte : text)
-    PostMessageA(message->hwnd, charMessage, WPARAM(static_cast<unsigned char>(byte)), message->lParam);
-  return TRUE;
+    chars.push_back(MSG{message->hwnd, charMessage, WPARAM(static_cast<unsigned char>(byte)), message->lParam, 0, {}});
+  return PostAhead(message->hwnd, chars) ? TRUE : FALSE;
 }
 
 BOOL GetCursorPos(POINT* point)
