@@ -522,8 +522,8 @@ TEST_P(LiveMenuTest, TheMenuAndItsSubMenuOpenInsideTheScreen)
   Click(editor, shown.width - 6, shown.height - 6, 3);
   const Window menu = NewWindow(known);
   ASSERT_NE(menu, 0u) << Err();
-  ASSERT_TRUE(WaitFor([&] { return Colours(menu) > 2; }));
   EXPECT_TRUE(IsInsideTheScreen(PlaceOf(menu))) << PlaceOf(menu).x << "," << PlaceOf(menu).y;
+  ASSERT_TRUE(WaitFor([&] { return Colours(menu) > 2; })) << "the menu is drawn";
   EXPECT_TRUE(Has(Atoms(menu, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_POPUP_MENU"));
   // The first entry opens the factory presets.
   const std::set<Window> withMenu = Shown();
