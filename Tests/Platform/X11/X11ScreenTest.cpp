@@ -602,6 +602,23 @@ TEST_F(X11ScreenTest, WindowsNameTheirProgramTheirKindAndTheirFixedSize)
   DestroyWindow(dialog);
 }
 
+// A new mode of the display (RandR) announces the root window's new size; menus and dialogs are
+// then placed by it.
+TEST_F(X11ScreenTest, TheScreensSizeFollowsTheRootWindow)
+{
+  const Window root = DefaultRootWindow(probe);
+  XEvent event{};
+  event.xconfigure.type = ConfigureNotify;
+  event.xconfigure.event = root;
+  event.xconfigure.window = root;
+  event.xconfigure.width = 1000;
+  event.xconfigure.height = 700;
+  XSendEvent(probe, root, False, StructureNotifyMask, &event);
+  XFlush(probe);
+  ASSERT_TRUE(PumpUntil([&] { return screen.GetSize().cx == 1000; }));
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 700);
+}
+
 // Without a window manager the keys go to the window under the pointer: entering a window
 // makes it active, so what lies under the pointer takes the wheel without a click first.
 TEST_F(X11ScreenTest, WithoutAWindowManagerThePointersWindowIsTheActiveOne)
