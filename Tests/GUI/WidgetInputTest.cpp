@@ -116,8 +116,9 @@ TEST_F(WidgetInputTest, KeysGoToTheFocusedWidgetOrOnToItsParent)
   InjectKey(VK_TAB, true); // not handled: posted to the parent window as it came
   InjectMouseWheel(-2 * WHEEL_DELTA);
   Pump();
-  // Then the characters that TranslateMessage made of both keys; Tab itself never arrives.
-  EXPECT_EQ(m_upper.Target().Take(), (Strings{"KeyDown:1", "MouseWheel:-2", "KeyDown:0", "KeyDown:0"}));
+  // Each key's character comes right after the key, as TranslateMessage made it; Tab itself
+  // never arrives.
+  EXPECT_EQ(m_upper.Target().Take(), (Strings{"KeyDown:1", "KeyDown:0", "KeyDown:0", "MouseWheel:-2"}));
   m_lower.SetFocus(true);
   Pump();
   EXPECT_EQ(m_upper.Target().Take(), (Strings{"FocusLost"}));

@@ -39,11 +39,24 @@ public:
     for (char c : text)
       AddKey(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c == '.' ? VK_OEM_PERIOD : c);
   }
+  // Any text typed as a keyboard with its own layout types it, a character a step.
+  void AddText(std::string const& text)
+  {
+    for (char c : text)
+      Add([c] {
+        std::string const typed(1, c);
+        Win32StandIn::InjectKey(VK_PACKET, true, typed.c_str());
+        Win32StandIn::InjectKey(VK_PACKET, false);
+      });
+  }
   // After the last step the screen is closed from outside (Update answers false).
   void CloseAfterSteps() { m_closeAtEnd = true; }
   bool StepsDone() const { return m_steps.empty(); }
 
+  void SetSize(SIZE size) { m_size = size; }
+
   bool IsLive() const override { return true; }
+  SIZE GetSize() const override { return m_size; }
   DWORD GetThreadId() const override { return m_thread; }
   bool Update() override
   {
@@ -63,6 +76,7 @@ public:
 
 private:
   static constexpr int kIdleLimit = 2000;
+  SIZE m_size{1920, 1080};
   DWORD m_thread;
   std::deque<TStep> m_steps;
   bool m_closeAtEnd = false;

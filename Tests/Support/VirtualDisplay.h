@@ -21,14 +21,15 @@ namespace ZentuTest {
 class CVirtualDisplay
 {
 public:
-  CVirtualDisplay()
+  // size: "WIDTHxHEIGHTxDEPTH" of the screen.
+  explicit CVirtualDisplay(const std::string& size = "1280x1024x24")
   {
     int fds[2] = {-1, -1};
     if (pipe(fds) != 0)
       return;
     const std::string displayFd = std::to_string(fds[1]);
     std::vector<std::string> words = {"Xvfb",       "-displayfd", displayFd, "-screen", "0",
-                                      "1280x1024x24", "-nolisten",  "tcp",     "-noreset"};
+                                      size,           "-nolisten",  "tcp",     "-noreset"};
     std::vector<char*> argv;
     for (std::string& word : words)
       argv.push_back(word.data());

@@ -243,6 +243,7 @@ int RunLiveWindow(CHostInstance& instance, IAudioSource& source, const SHostOpti
   CLoopPlayer player(instance, source, options.block);
   CAudioClock clock(instance, player, source.GetSampleRate(), options.block);
   Win32StandIn::CX11Screen screen;
+  screen.SetWindowClass("wavelorn-host", "Wavelorn");
   if (!screen.Open(nullptr, error))
   {
     error += "; --show needs an X display";
@@ -257,7 +258,7 @@ int RunLiveWindow(CHostInstance& instance, IAudioSource& source, const SHostOpti
     PrintMessageBoxes(out, options.quiet);
     return Clock::time_point::max();
   });
-  CHostWindow window("Wavelorn");
+  CHostWindow window("Ostrel's Wavelorn");
   if (window.GetWindow() == nullptr || !window.Attach(instance.GetProcess()))
   {
     error = "the plug-in's editor could not be opened";

@@ -209,6 +209,7 @@ void ResetFileDialogs()
   std::lock_guard<std::mutex> guard(state.lock);
   state.answers.clear();
   state.records.clear();
+  ForgetFileDialogFolders();
 }
 
 } // namespace Win32StandIn

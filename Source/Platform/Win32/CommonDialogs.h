@@ -81,7 +81,7 @@ void QueueFileDialogChoice(std::string const& path, DWORD filterIndex = 0);
 void QueueFileDialogCancel(DWORD error = 0);
 // The file dialogs shown since the last call.
 std::vector<CFileDialogRecord> TakeFileDialogs();
-// Forgets queued answers and records (between tests).
+// Forgets queued answers, records and the folders last used (between tests).
 void ResetFileDialogs();
 
 } // namespace Win32StandIn

@@ -1,6 +1,9 @@
 // "Edit" as a single-line edit box: typing replaces the selection, Backspace and Delete remove,
-// arrows, Home and End move the caret (Shift extends the selection). The parent chooses the
+// arrows, Home and End move the caret (Shift extends the selection), Ctrl+A selects all and
+// Ctrl+C, Ctrl+X and Ctrl+V copy, cut and paste through the clipboard. The text is UTF-8: the
+// caret steps over whole characters. The parent chooses the
 // colours through WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC when read-only or disabled).
+#include "Platform/Win32/Screen.h"
 #include "Platform/Win32/SystemControls.h"
 
 #include <algorithm>
@@ -53,6 +56,45 @@ void ReplaceSelection(HWND window, CEditState& state, std::string const& inserte
   Changed(window);
 }
 
+bool IsContinuation(char byte)
+{
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The caret positions one character before and after at.
+size_t Before(std::string const& text, size_t at)
+{
+  if (at == 0)
+    return 0;
+  do
+    --at;
+  while (at > 0 && IsContinuation(text[at]));
+  return at;
+}
+size_t After(std::string const& text, size_t at)
+{
+  if (at >= text.size())
+    return text.size();
+  do
+    ++at;
+  while (at < text.size() && IsContinuation(text[at]));
+  return at;
+}
+
+void Copy(CEditState const& state)
+{
+  if (state.anchor != state.caret)
+    WriteClipboardText(state.text.substr(SelectionStart(state), SelectionEnd(state) - SelectionStart(state)));
+}
+
+// A single line keeps the pasted text up to its first line break.
+void Paste(HWND window, CEditState& state)
+{
+  std::string text = ReadClipboardText();
+  text = text.substr(0, text.find_first_of("\r\n"));
+  ReplaceSelection(window, state, text);
+}
+
 void MoveCaret(HWND window, CEditState& state, size_t to, bool extend)
 {
   state.caret = std::min(to, state.text.size());
@@ -71,13 +113,13 @@ void KeyDown(HWND window, CEditState& state, int key)
     if (!shift && state.anchor != state.caret)
       MoveCaret(window, state, SelectionStart(state), false);
     else
-      MoveCaret(window, state, state.caret > 0 ? state.caret - 1 : 0, shift);
+      MoveCaret(window, state, Before(state.text, state.caret), shift);
     break;
   case VK_RIGHT:
     if (!shift && state.anchor != state.caret)
       MoveCaret(window, state, SelectionEnd(state), false);
     else
-      MoveCaret(window, state, state.caret + 1, shift);
+      MoveCaret(window, state, After(state.text, state.caret), shift);
     break;
   case VK_HOME:
     MoveCaret(window, state, 0, shift);
@@ -88,8 +130,8 @@ void KeyDown(HWND window, CEditState& state, int key)
   case VK_DELETE:
     if (readOnly)
       break;
-    if (state.anchor == state.caret && state.caret < state.text.size())
-      state.caret += 1;
+    if (state.anchor == state.caret)
+      state.caret = After(state.text, state.caret);
     ReplaceSelection(window, state, std::string());
     break;
   default:
@@ -97,14 +139,39 @@ void KeyDown(HWND window, CEditState& state, int key)
   }
 }
 
+// The control characters that Ctrl with a letter types.
+constexpr unsigned char kSelectAll = 'A' - '@';
+constexpr unsigned char kCopy = 'C' - '@';
+constexpr unsigned char kPaste = 'V' - '@';
+constexpr unsigned char kCut = 'X' - '@';
+
 void Char(HWND window, CEditState& state, unsigned char character)
 {
+  if (character == kSelectAll)
+  {
+    state.anchor = 0;
+    MoveCaret(window, state, state.text.size(), true);
+    return;
+  }
+  if (character == kCopy)
+    Copy(state);
   if ((Style(window) & ES_READONLY) != 0)
     return;
+  if (character == kCut)
+  {
+    Copy(state);
+    ReplaceSelection(window, state, std::string());
+    return;
+  }
+  if (character == kPaste)
+  {
+    Paste(window, state);
+    return;
+  }
   if (character == VK_BACK)
   {
-    if (state.anchor == state.caret && state.caret > 0)
-      state.caret -= 1;
+    if (state.anchor == state.caret)
+      state.caret = Before(state.text, state.caret);
     ReplaceSelection(window, state, std::string());
     return;
   }
@@ -119,11 +186,11 @@ size_t PositionAt(HWND window, CEditState const& state, int x)
   HDC dc = GetDC(window);
   SelectControlFont(dc, state.font);
   size_t best = 0;
-  for (size_t i = 1; i <= state.text.size(); ++i)
+  for (size_t previous = 0, i = After(state.text, 0); i > previous; previous = i, i = After(state.text, i))
   {
     SIZE before{};
     SIZE after{};
-    GetTextExtentPoint32A(dc, state.text.c_str(), static_cast<int>(i - 1), &before);
+    GetTextExtentPoint32A(dc, state.text.c_str(), static_cast<int>(previous), &before);
     GetTextExtentPoint32A(dc, state.text.c_str(), static_cast<int>(i), &after);
     if (x - 2 >= (before.cx + after.cx) / 2)
       best = i;
@@ -146,7 +213,28 @@ void Draw(HWND window, CEditState const& state, HDC dc)
                    : nullptr;
   FillRect(dc, &client, brush != nullptr ? brush : GetSysColorBrush(COLOR_WINDOW));
   SelectControlFont(dc, state.font);
-  DrawControlText(dc, state.text, RECT{client.left + 2, client.top, client.right - 2, client.bottom},
+  RECT const line{client.left + 2, client.top, client.right - 2, client.bottom};
+  DrawControlText(dc, state.text, line, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  if (GetFocus() != window)
+    return;
+  // The selection, or the caret where there is none, while the box has the focus.
+  auto const xAt = [&](size_t at) {
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, state.text.c_str(), static_cast<int>(at), &extent);
+    return line.left + extent.cx;
+  };
+  RECT mark{xAt(SelectionStart(state)), client.top + 2, xAt(SelectionEnd(state)), client.bottom - 2};
+  if (mark.right == mark.left)
+  {
+    mark.right = mark.left + 1;
+    FillRect(dc, &mark, GetSysColorBrush(COLOR_WINDOWTEXT));
+    return;
+  }
+  FillRect(dc, &mark, GetSysColorBrush(COLOR_HIGHLIGHT));
+  SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  std::string const selected = state.text.substr(SelectionStart(state), SelectionEnd(state) - SelectionStart(state));
+  DrawControlText(dc, selected, RECT{mark.left, client.top, line.right, client.bottom},
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE);
 }
 
@@ -221,6 +309,21 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   }
   case WM_CHAR:
     Char(window, state, static_cast<unsigned char>(wParam & 0xFF));
+    return 0;
+  case WM_COPY:
+    Copy(state);
+    return 0;
+  case WM_CUT:
+  case WM_PASTE:
+  case WM_CLEAR:
+    if ((Style(window) & ES_READONLY) != 0)
+      return 0;
+    if (message == WM_CUT)
+      Copy(state);
+    if (message == WM_PASTE)
+      Paste(window, state);
+    else
+      ReplaceSelection(window, state, std::string());
     return 0;
   case WM_KEYDOWN:
     KeyDown(window, state, static_cast<int>(wParam));

@@ -30,6 +30,17 @@ struct CFileDialogRequest
 
 // Modal; answers the chosen path, empty when cancelled. Only the person moves between folders;
 // a save over an existing file asks first, an open of a missing one (when it must exist) says so.
+// It starts in the folder of a path given with the name, else the request's folder, else the
+// folder the same kind of file (the same filters) was last chosen in, else home.
+//
+// The list: the wheel and its scroll bar scroll it; once clicked (or reached by Tab) it has the
+// keys: letters find the entry that begins with them, Backspace goes to the parent folder,
+// Return opens the highlighted folder or file. Return in the name box opens a folder the person
+// highlighted since typing, else follows the typed name: a file or folder, relative to the folder
+// shown or absolute, "~" for home.
 std::string FileDialogOnScreen(CFileDialogRequest const& request);
+
+// Forgets the folders last used (between tests).
+void ForgetFileDialogFolders();
 
 } // namespace Win32StandIn

@@ -6,6 +6,7 @@
 #include "Platform/Win32/WindowState.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -32,6 +33,16 @@ struct CInputState
   POINT lastDownPoint{0, 0};
   std::chrono::steady_clock::time_point lastDownTime;
   HCURSOR cursor = nullptr;
+  // What recent presses typed, when the injector knew the layout. A press carries its slot as
+  // its scan code (bits 16 to 23 of lParam; 0 for none), so that each WM_KEYDOWN is translated
+  // to what its own press typed however many wait in the queue.
+  struct STypedPress
+  {
+    int key = -1;
+    std::string text;
+  };
+  std::array<STypedPress, 256> typed;
+  unsigned pressCount = 0;
   // The focus each top-level window had when the focus last left it, so that it gets it back.
   std::map<HWND, HWND> lastFocus;
   std::deque<int> boxAnswers;
@@ -401,12 +412,19 @@ void InjectMouseWheel(int delta)
   Post(target, WM_MOUSEWHEEL, wParam, MAKELPARAM(point.x, point.y));
 }
 
-void InjectKey(int virtualKey, bool down)
+void InjectKey(int virtualKey, bool down, char const* typed)
 {
   int const key = virtualKey & 0xFF;
   bool repeat = false;
+  LPARAM slot = 0;
   {
     TUserLock lock(UserLock());
+    if (down && typed != nullptr)
+    {
+      CInputState& input = Input();
+      slot = LPARAM(input.pressCount++ % (input.typed.size() - 1) + 1);
+      input.typed[size_t(slot)] = CInputState::STypedPress{key, typed};
+    }
     BYTE& state = Input().keys[key];
     repeat = down && (state & 0x80) != 0;
     state = down ? BYTE((repeat ? state : state ^ 1) | 0x80) : BYTE(state & 0x7F);
@@ -421,7 +439,7 @@ void InjectKey(int virtualKey, bool down)
     if (common != 0)
       Input().keys[common] = down ? BYTE(Input().keys[common] | 0x80) : BYTE(Input().keys[common] & 0x7F);
   }
-  LPARAM lParam = 1;
+  LPARAM lParam = 1 | (slot << 16);
   if (repeat)
     lParam |= LPARAM(1) << 30;
   if (!down)
@@ -643,35 +661,73 @@ SHORT GetAsyncKeyState(int virtualKey)
   return SHORT(GetKeyState(virtualKey) & 0x8000);
 }
 
+namespace {
+
+// The character a key types on the stand-in's own US layout; 0 for none.
+int UsLayoutCharacter(int key)
+{
+  bool const shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  bool const control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  if (key >= 'A' && key <= 'Z')
+    return control ? key - 'A' + 1 : shift ? key : key - 'A' + 'a';
+  if (control)
+    return 0;
+  if (key >= '0' && key <= '9')
+    return shift ? ")!@#$%^&*("[key - '0'] : key;
+  if (key == VK_SPACE || key == VK_RETURN || key == VK_BACK || key == VK_TAB || key == VK_ESCAPE)
+    return key;
+  struct SPair
+  {
+    int key;
+    char plain;
+    char shifted;
+  };
+  static constexpr SPair kPunctuation[] = {
+      {VK_OEM_PLUS, '=', '+'}, {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'}, {VK_OEM_COMMA, ',', '<'},
+      {VK_OEM_1, ';', ':'},    {VK_OEM_2, '/', '?'},     {VK_OEM_3, '`', '~'},      {VK_OEM_4, '[', '{'},
+      {VK_OEM_5, '\\', '|'},  {VK_OEM_6, ']', '}'},     {VK_OEM_7, '\'', '"'},
+  };
+  for (SPair const& pair : kPunctuation)
+    if (pair.key == key)
+      return shift ? pair.shifted : pair.plain;
+  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9)
+    return '0' + (key - VK_NUMPAD0);
+  if (key >= VK_MULTIPLY && key <= VK_DIVIDE && key != VK_SEPARATOR)
+    return "*+ -./"[key - VK_MULTIPLY];
+  return 0;
+}
+
+} // namespace
+
 BOOL TranslateMessage(MSG const* message)
 {
   if (message == nullptr || (message->message != WM_KEYDOWN && message->message != WM_SYSKEYDOWN))
     return FALSE;
-  int const key = int(message->wParam);
-  bool const shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-  int character = 0;
-  if (key >= 'A' && key <= 'Z')
-    character = shift ? key : key - 'A' + 'a';
-  else if (key >= '0' && key <= '9' && !shift)
-    character = key;
-  else if (key == VK_SPACE || key == VK_RETURN || key == VK_BACK || key == VK_TAB || key == VK_ESCAPE)
-    character = key;
-  else if (key == VK_OEM_PLUS)
-    character = shift ? '+' : '=';
-  else if (key == VK_OEM_MINUS && !shift)
-    character = '-';
-  else if (key == VK_OEM_PERIOD && !shift)
-    character = '.';
-  else if (key == VK_OEM_COMMA && !shift)
-    character = ',';
-  else if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9)
-    character = '0' + (key - VK_NUMPAD0);
-  else if (key >= VK_MULTIPLY && key <= VK_DIVIDE && key != VK_SEPARATOR)
-    character = "*+ -./"[key - VK_MULTIPLY];
-  if (character == 0)
+  int const key = int(message->wParam) & 0xFF;
+  auto const slot = size_t((static_cast<ULONG_PTR>(message->lParam) >> 16) & 0xFF);
+  std::string text;
+  bool known = false;
+  if (slot != 0)
+  {
+    TUserLock lock(UserLock());
+    CInputState::STypedPress const& press = Input().typed[slot];
+    known = press.key == key;
+    if (known)
+      text = press.text;
+  }
+  if (!known)
+  {
+    int const character = UsLayoutCharacter(key);
+    if (character != 0)
+      text.assign(1, char(character));
+  }
+  if (text.empty())
     return FALSE;
   UINT const charMessage = message->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
-  return PostMessageA(message->hwnd, charMessage, WPARAM(character), message->lParam);
+  std::vector<MSG> chars;
+  for (char const byte : text)
+    chars.push_back(MSG{message->hwnd, charMessage, WPARAM(static_cast<unsigned char>(byte)), message->lParam, 0, {}});
+  return PostAhead(message->hwnd, chars) ? TRUE : FALSE;
 }
 
 BOOL GetCursorPos(POINT* point)

@@ -197,6 +197,27 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
   return TRUE;
 }
 
+namespace Win32StandIn {
+
+bool PostAhead(HWND window, std::vector<MSG> const& messages)
+{
+  TUserLock lock(UserLock());
+  CWindow const* const record = FindRecord(window);
+  if (record == nullptr || !record->queue->alive)
+    return false;
+  CThreadQueue& queue = *record->queue;
+  DWORD const time = TickCount();
+  for (auto message = messages.rbegin(); message != messages.rend(); ++message)
+  {
+    queue.posted.push_front(*message);
+    queue.posted.front().time = time;
+  }
+  queue.Notify();
+  return true;
+}
+
+} // namespace Win32StandIn
+
 void PostQuitMessage(int exitCode)
 {
   TUserLock lock(UserLock());

@@ -160,6 +160,9 @@ LRESULT CALLBACK CModalWindow::Procedure(HWND window, UINT message, WPARAM wPara
   auto* const self = reinterpret_cast<CModalWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   if (self == nullptr)
     return DefWindowProcA(window, message, wParam, lParam);
+  LRESULT result = 0;
+  if (self->Message(message, wParam, lParam, result))
+    return result;
   switch (message)
   {
   case WM_PAINT: {

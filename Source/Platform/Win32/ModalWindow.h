@@ -40,6 +40,8 @@ protected:
   virtual void Click(POINT /*point*/, bool /*doubleClick*/) {}
   // The default button's identifier: what Return does when the focus is on no button.
   virtual int DefaultCommand() const { return m_defaultId; }
+  // Any other message of the window itself, first; true (with its result) when used.
+  virtual bool Message(UINT /*message*/, WPARAM /*wParam*/, LPARAM /*lParam*/, LRESULT& /*result*/) { return false; }
 
 private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

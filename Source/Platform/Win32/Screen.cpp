@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace Win32StandIn {
@@ -24,6 +25,9 @@ public:
 CNullScreen g_nullScreen;
 std::atomic<IScreen*> g_screen{&g_nullScreen};
 
+std::mutex g_clipboardLock;
+std::string g_clipboard; // what was copied while no screen shared a clipboard
+
 } // namespace
 
 IScreen& Screen()
@@ -42,6 +46,25 @@ bool IsScreenLiveHere()
   return screen.IsLive() && screen.GetThreadId() == GetCurrentThreadId();
 }
 
+std::string ReadClipboardText()
+{
+  std::string text;
+  if (IsScreenLiveHere() && Screen().ReadClipboard(text))
+    return text;
+  std::lock_guard<std::mutex> guard(g_clipboardLock);
+  return g_clipboard;
+}
+
+void WriteClipboardText(std::string const& text)
+{
+  {
+    std::lock_guard<std::mutex> guard(g_clipboardLock);
+    g_clipboard = text;
+  }
+  if (IsScreenLiveHere())
+    Screen().WriteClipboard(text);
+}
+
 std::vector<STopLevelWindow> VisibleTopLevelWindows(DWORD threadId)
 {
   std::vector<STopLevelWindow> windows;
@@ -57,7 +80,8 @@ std::vector<STopLevelWindow> VisibleTopLevelWindows(DWORD threadId)
     LONG const width = std::max<LONG>(0, window->rect.right - window->rect.left - insets.left - insets.right);
     LONG const height = std::max<LONG>(0, window->rect.bottom - window->rect.top - insets.top - insets.bottom);
     windows.push_back(STopLevelWindow{handle, RECT{origin.x, origin.y, origin.x + width, origin.y + height},
-                                      window->style, window->exStyle, window->owner, window->text});
+                                      window->style, window->exStyle, window->owner, window->text,
+                                      window->windowClass != nullptr ? window->windowClass->name : std::string()});
   }
   return windows;
 }

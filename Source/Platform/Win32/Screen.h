@@ -35,6 +35,13 @@ public:
   virtual void Wait(std::chrono::steady_clock::time_point deadline) = 0;
   // Ends a Wait early; any thread.
   virtual void Wake() = 0;
+
+  // The screen's size in pixels, as it is now; any thread.
+  virtual SIZE GetSize() const { return SIZE{1920, 1080}; }
+  // The clipboard shared with the person's other programs, on the screen's thread. False when
+  // the screen has none; the stand-in then keeps one of its own.
+  virtual bool ReadClipboard(std::string& /*text*/) { return false; }
+  virtual bool WriteClipboard(std::string const& /*text*/) { return false; }
 };
 
 // The screen in use; the null screen when none was set. The caller keeps a set screen alive
@@ -45,6 +52,10 @@ void SetScreen(IScreen* screen);
 // Whether modal UI should show itself to a person now: a live screen whose thread is the caller.
 bool IsScreenLiveHere();
 
+// The text of the clipboard: the screen's when the caller is on its thread, else the process's own.
+std::string ReadClipboardText();
+void WriteClipboardText(std::string const& text);
+
 // A top-level window as a screen shows it.
 struct STopLevelWindow
 {
@@ -54,6 +65,7 @@ struct STopLevelWindow
   DWORD exStyle = 0;
   HWND owner = nullptr;
   std::string title;
+  std::string className;
 };
 
 // The visible top-level windows of a thread, topmost first.

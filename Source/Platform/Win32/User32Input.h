@@ -13,7 +13,8 @@
 //  - TrackMouseEvent: WM_MOUSELEAVE when the pointer leaves the window (at once when it is
 //    not over it); WM_MOUSEHOVER when the pointer rests (InjectMouseRest). Each ends the
 //    tracking it answers.
-//  - Keys and the wheel go to the focus window; TranslateMessage posts WM_CHAR.
+//  - Keys and the wheel go to the focus window; TranslateMessage posts WM_CHAR (Ctrl with a
+//    letter types its control character, as Ctrl+A types 1).
 // All state is process-wide; windows of several threads share it.
 
 #include "Platform/Win32/User32.h"
@@ -100,6 +101,15 @@ constexpr int VK_OEM_PLUS = 0xBB;   // "=" and, with Shift, "+"
 constexpr int VK_OEM_COMMA = 0xBC;  // ","
 constexpr int VK_OEM_MINUS = 0xBD;  // "-"
 constexpr int VK_OEM_PERIOD = 0xBE; // "."
+constexpr int VK_OEM_1 = 0xBA;      // ";" and ":" (US layout)
+constexpr int VK_OEM_2 = 0xBF;      // "/" and "?"
+constexpr int VK_OEM_3 = 0xC0;      // "`" and "~"
+constexpr int VK_OEM_4 = 0xDB;      // "[" and "{"
+constexpr int VK_OEM_5 = 0xDC;      // "\" and "|"
+constexpr int VK_OEM_6 = 0xDD;      // "]" and "}"
+constexpr int VK_OEM_7 = 0xDE;      // "'" and '"'
+constexpr int VK_OEM_102 = 0xE2;    // the key beside the left Shift on many layouts
+constexpr int VK_PACKET = 0xE7;     // a key that only types a character
 
 // Hot key modifiers
 constexpr UINT MOD_ALT = 0x0001;
@@ -227,7 +237,10 @@ void InjectMouseButton(EMouseButton button, bool down);
 void InjectClick(EMouseButton button);
 // delta in WHEEL_DELTA units of 1/120 notch.
 void InjectMouseWheel(int delta);
-void InjectKey(int virtualKey, bool down);
+// typed: what a press types with the keyboard's layout and the modifiers held (UTF-8, "" for
+// nothing); TranslateMessage posts it as WM_CHAR, a message a byte, for that very press (its
+// WM_KEYDOWN carries it as its scan code). Null: the stand-in's own US layout decides.
+void InjectKey(int virtualKey, bool down, char const* typed = nullptr);
 // The pointer rests: WM_MOUSEHOVER for a window that tracks hovering under it.
 void InjectMouseRest();
 // Forgets the pointer, buttons, keys, capture, focus, tracking and cursor (between tests).

@@ -188,9 +188,9 @@ int GetSystemMetrics(int index)
   switch (index)
   {
   case SM_CXSCREEN:
-    return 1920;
+    return Screen().GetSize().cx;
   case SM_CYSCREEN:
-    return 1080;
+    return Screen().GetSize().cy;
   case SM_CXVSCROLL:
   case SM_CYHSCROLL:
     return kScrollBar;

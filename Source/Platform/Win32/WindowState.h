@@ -150,6 +150,9 @@ LRESULT SendLocked(TUserLock& lock, HWND window, UINT message, WPARAM wParam, LP
 void HandleSentMessages(TUserLock& lock, CThreadQueue& queue);
 // Drops what the window left in its queue and answers the senders still waiting on it.
 void ForgetQueuedMessages(CWindow const& window);
+// Posts the messages ahead of everything waiting in the window's queue: the characters
+// TranslateMessage makes of a key come before the keys typed after it.
+bool PostAhead(HWND window, std::vector<MSG> const& messages);
 // Whether a message passes the filters of PeekMessageA / GetMessageA.
 bool PassesFilter(HWND messageWindow, UINT message, HWND filterWindow, UINT filterMin, UINT filterMax);
 // Timers of the queue: the earliest due one that passes the filters, turned into WM_TIMER.

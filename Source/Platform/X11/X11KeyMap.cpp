@@ -22,7 +22,9 @@ constexpr SKeyPair kKeys[] = {
     {XK_Shift_L, VK_LSHIFT},  {XK_Shift_R, VK_RSHIFT}, {XK_Control_L, VK_LCONTROL}, {XK_Control_R, VK_RCONTROL},
     {XK_Alt_L, VK_LMENU},     {XK_Alt_R, VK_RMENU},    {XK_Insert, VK_INSERT},
     {XK_plus, VK_OEM_PLUS},   {XK_equal, VK_OEM_PLUS}, {XK_minus, VK_OEM_MINUS},
-    {XK_period, VK_OEM_PERIOD}, {XK_comma, VK_OEM_COMMA},
+    {XK_period, VK_OEM_PERIOD}, {XK_comma, VK_OEM_COMMA}, {XK_semicolon, VK_OEM_1}, {XK_slash, VK_OEM_2},
+    {XK_grave, VK_OEM_3}, {XK_bracketleft, VK_OEM_4}, {XK_backslash, VK_OEM_5}, {XK_bracketright, VK_OEM_6},
+    {XK_apostrophe, VK_OEM_7}, {XK_less, VK_OEM_102},
     // The keypad: its digits and operators as themselves, the rest (NumLock off) as the
     // navigation keys printed on them.
     {XK_KP_Multiply, VK_MULTIPLY}, {XK_KP_Add, VK_ADD}, {XK_KP_Separator, VK_SEPARATOR},

@@ -4,7 +4,7 @@
 namespace Win32StandIn {
 
 // The virtual key of an X key symbol (the unshifted symbol of the key); 0 for keys the stand-in
-// has no virtual key for.
+// has no virtual key for (what they type still reaches it, as VK_PACKET).
 int VirtualKeyFromKeySym(unsigned long keySym);
 
 } // namespace Win32StandIn

@@ -7,11 +7,13 @@
 
 // Xlib's macros (None, True, Bool, Status...) come after every stand-in header.
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
 #include <poll.h>
+#include <strings.h>
 #include <sys/eventfd.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -19,6 +21,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -98,6 +102,27 @@ bool IsPopUp(const STopLevelWindow& window)
   if ((window.exStyle & WS_EX_TOPMOST) != 0)
     return true;
   return (window.style & WS_POPUP) != 0 && (window.style & WS_CAPTION) != WS_CAPTION && window.owner != nullptr;
+}
+
+// How long a paste waits for the program that holds the clipboard.
+constexpr std::chrono::milliseconds kClipboardWait(1000);
+
+// Latin-1 (what XLookupString and the STRING target give) as UTF-8.
+std::string Utf8FromLatin1(const char* text, std::size_t size)
+{
+  std::string out;
+  for (std::size_t i = 0; i < size; ++i)
+  {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80)
+      out += static_cast<char>(c);
+    else
+    {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
 }
 
 // The picture of one X window: an image of its size, in shared memory where possible.
@@ -206,6 +231,29 @@ struct CX11Screen::SState
   bool usedShared = false;
   Atom protocols = 0;
   Atom deleteWindow = 0;
+  Atom clipboard = 0;
+  Atom targets = 0;
+  Atom utf8String = 0;
+  Atom textTarget = 0;
+  Atom incremental = 0;
+  Atom pasted = 0; // the property a paste arrives in
+  Atom wmName = 0;
+  Atom windowType = 0;
+  Atom typeNormal = 0;
+  Atom typeDialog = 0;
+  Atom motifHints = 0;
+  Atom typePopupMenu = 0;
+  Atom typeTooltip = 0;
+  std::string instanceName;
+  std::string className;
+  // Never shown: owns the clipboard and receives what is pasted.
+  Window utility = 0;
+  XIM inputMethod = nullptr;
+  XIC inputContext = nullptr;
+  Time lastTime = CurrentTime; // of the person's last key or button
+  std::string copied;          // the clipboard's text while this program holds it
+  std::atomic<int> screenWidth{1920};
+  std::atomic<int> screenHeight{1080};
   GC gc = nullptr;
   DWORD threadId = 0;
   int wakeFd = -1;
@@ -237,6 +285,10 @@ struct CX11Screen::SState
       shown.clear();
       if (gc != nullptr)
         XFreeGC(display, gc);
+      if (inputContext != nullptr)
+        XDestroyIC(inputContext);
+      if (inputMethod != nullptr)
+        XCloseIM(inputMethod);
       XCloseDisplay(display);
     }
     else
@@ -302,6 +354,63 @@ struct CX11Screen::SState
     XFree(hints);
   }
 
+  void Name(Window xWindow, const std::string& title)
+  {
+    XStoreName(display, xWindow, title.c_str());
+    XChangeProperty(display, xWindow, wmName, utf8String, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+  }
+
+  // The program the window belongs to and the kind of window it is.
+  void Describe(Window xWindow, const STopLevelWindow& top, bool popUp)
+  {
+    XClassHint* names = XAllocClassHint();
+    if (names != nullptr)
+    {
+      names->res_name = const_cast<char*>(instanceName.c_str());
+      names->res_class = const_cast<char*>(className.c_str());
+      XSetClassHint(display, xWindow, names);
+      XFree(names);
+    }
+    Atom type = typeNormal;
+    if (popUp)
+      type = strcasecmp(top.className.c_str(), "tooltips_class32") == 0 ? typeTooltip : typePopupMenu;
+    else if (top.owner != nullptr)
+      type = typeDialog;
+    XChangeProperty(display, xWindow, windowType, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&type), 1);
+    if (!popUp)
+      Decorate(xWindow, top);
+  }
+
+  // What the window manager may offer: the windows keep their size, so neither resizing nor
+  // maximising; only the main window is minimised; a tool window (the fine-edit box over a
+  // control) has a border and no title bar.
+  void Decorate(Window xWindow, const STopLevelWindow& top)
+  {
+    enum : long
+    {
+      kFunctions = 1,
+      kDecorations = 2,
+      kFunctionMove = 4,
+      kFunctionMinimise = 8,
+      kFunctionClose = 32,
+      kDecorBorder = 2,
+      kDecorTitle = 8,
+      kDecorMenu = 16,
+      kDecorMinimise = 32,
+    };
+    const bool main = top.owner == nullptr;
+    const bool tool = (top.exStyle & WS_EX_TOOLWINDOW) != 0;
+    long hints[5] = {kFunctions | kDecorations, kFunctionMove | kFunctionClose, kDecorBorder, 0, 0};
+    if (main)
+      hints[1] |= kFunctionMinimise;
+    if (!tool)
+      hints[2] |= kDecorTitle | kDecorMenu | (main ? kDecorMinimise : 0);
+    XChangeProperty(display, xWindow, motifHints, motifHints, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(hints), 5);
+  }
+
   void Create(SShown& s, const STopLevelWindow& top)
   {
     const int screen = DefaultScreen(display);
@@ -309,7 +418,8 @@ struct CX11Screen::SState
     attributes.override_redirect = s.popUp ? True : False;
     attributes.background_pixel = BlackPixel(display, screen);
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                            KeyReleaseMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask;
+                            KeyReleaseMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
+                            FocusChangeMask;
     s.xWindow = XCreateWindow(display, RootWindow(display, screen), top.client.left, top.client.top,
                               static_cast<unsigned>(std::max<LONG>(1, top.client.right - top.client.left)),
                               static_cast<unsigned>(std::max<LONG>(1, top.client.bottom - top.client.top)), 0,
@@ -321,11 +431,21 @@ struct CX11Screen::SState
     {
       XSetWMProtocols(display, s.xWindow, &deleteWindow, 1);
       FixSize(s.xWindow, top.client);
-      const auto owner = shown.find(RootOf(top.owner));
-      if (top.owner != nullptr && owner != shown.end() && owner->second->xWindow != 0)
-        XSetTransientForHint(display, s.xWindow, owner->second->xWindow);
+      XWMHints* hints = XAllocWMHints();
+      if (hints != nullptr)
+      {
+        hints->flags = InputHint | StateHint;
+        hints->input = True;
+        hints->initial_state = NormalState;
+        XSetWMHints(display, s.xWindow, hints);
+        XFree(hints);
+      }
     }
-    XStoreName(display, s.xWindow, top.title.c_str());
+    const auto owner = shown.find(RootOf(top.owner));
+    if (top.owner != nullptr && owner != shown.end() && owner->second->xWindow != 0)
+      XSetTransientForHint(display, s.xWindow, owner->second->xWindow);
+    Describe(s.xWindow, top, s.popUp);
+    Name(s.xWindow, top.title);
     s.title = top.title;
     s.client = top.client;
     Remake(s);
@@ -365,7 +485,7 @@ struct CX11Screen::SState
     if (top.title != s.title)
     {
       s.title = top.title;
-      XStoreName(display, s.xWindow, s.title.c_str());
+      Name(s.xWindow, s.title);
     }
   }
 
@@ -510,7 +630,8 @@ struct CX11Screen::SState
     MovePointer(window, x, y);
     if (button == Button4 || button == Button5)
     {
-      if (down && IsOnScreen(GetFocusTarget()))
+      // Over one of the windows, so the person sees where it goes.
+      if (down)
         InjectMouseWheel(button == Button4 ? WHEEL_DELTA : -WHEEL_DELTA);
       return;
     }
@@ -543,10 +664,187 @@ struct CX11Screen::SState
       if (IsKeypadKey(second))
         keySym = second;
     }
-    const int key = VirtualKeyFromKeySym(keySym);
+    int key = VirtualKeyFromKeySym(keySym);
+    const std::string typed = down ? Typed(event) : std::string();
+    if (key == 0 && !typed.empty())
+      key = VK_PACKET;
     // Keys go to the focus window, and only while a person can see it.
     if (key != 0 && IsOnScreen(GetFocusTarget()))
-      InjectKey(key, down);
+      InjectKey(key, down, down ? typed.c_str() : nullptr);
+  }
+
+  // What a key press types with the keyboard's layout and the modifiers held, as UTF-8.
+  std::string Typed(XKeyEvent& event)
+  {
+    std::string text;
+    if (inputContext != nullptr)
+    {
+      char buffer[64];
+      KeySym keySym = 0;
+      Status status = 0;
+      int size = Xutf8LookupString(inputContext, &event, buffer, sizeof(buffer), &keySym, &status);
+      if (status == XBufferOverflow)
+      {
+        std::vector<char> larger(static_cast<std::size_t>(size));
+        size = Xutf8LookupString(inputContext, &event, larger.data(), size, &keySym, &status);
+        text.assign(larger.data(), static_cast<std::size_t>(std::max(0, size)));
+      }
+      else if (status == XLookupChars || status == XLookupBoth)
+        text.assign(buffer, static_cast<std::size_t>(std::max(0, size)));
+    }
+    else
+    {
+      char buffer[32];
+      const int size = XLookupString(&event, buffer, sizeof(buffer), nullptr, nullptr);
+      text = Utf8FromLatin1(buffer, static_cast<std::size_t>(std::max(0, size)));
+    }
+    // Delete types nothing in the stand-in's world.
+    text.erase(std::remove(text.begin(), text.end(), '\x7F'), text.end());
+    return text;
+  }
+
+  // X gave the window the keyboard: it becomes the active window, as a click would make it.
+  // The pointer is entered again so that what lies under it sees an active window.
+  void TakeFocus(HWND window, const XFocusChangeEvent& event)
+  {
+    if (event.detail == NotifyInferior || event.mode == NotifyGrab || event.mode == NotifyUngrab ||
+        !Activate(window))
+      return;
+    POINT pointer{};
+    if (pointerInside && grabbed == 0 && buttonsDown == 0 && GetCursorPos(&pointer))
+    {
+      InjectMouseMove(kNowhere, kNowhere);
+      InjectMouseMove(pointer.x, pointer.y);
+    }
+  }
+
+  bool Activate(HWND window)
+  {
+    if (GetActiveWindow() == window || !IsWindowEnabled(window))
+      return false;
+    SetActiveWindow(window);
+    return true;
+  }
+
+  // Without a window manager the keys go to the window under the pointer (the focus is the
+  // pointer's root): entering a window makes it the active one.
+  void EnterWithoutManager(HWND window, const XCrossingEvent& event)
+  {
+    if (event.mode != NotifyNormal || event.detail == NotifyInferior)
+      return;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == PointerRoot)
+      Activate(window);
+  }
+
+  // --- The screen and the clipboard ----------------------------------------------------------
+
+  void HandleRoot(const XEvent& event)
+  {
+    if (event.type != ConfigureNotify)
+      return;
+    screenWidth.store(event.xconfigure.width);
+    screenHeight.store(event.xconfigure.height);
+  }
+
+  void HandleUtility(XEvent& event)
+  {
+    if (event.type == SelectionClear && event.xselectionclear.selection == clipboard)
+      copied.clear();
+    else if (event.type == SelectionRequest)
+      AnswerPaste(event.xselectionrequest);
+  }
+
+  // Another program pastes what was copied here.
+  void AnswerPaste(const XSelectionRequestEvent& request)
+  {
+    XSelectionEvent answer{};
+    answer.type = SelectionNotify;
+    answer.display = request.display;
+    answer.requestor = request.requestor;
+    answer.selection = request.selection;
+    answer.target = request.target;
+    answer.time = request.time;
+    answer.property = request.property != 0 ? request.property : request.target;
+    const auto* text = reinterpret_cast<const unsigned char*>(copied.data());
+    if (request.selection != clipboard)
+      answer.property = 0;
+    else if (request.target == targets)
+    {
+      const Atom offered[] = {targets, utf8String, XA_STRING, textTarget};
+      XChangeProperty(display, request.requestor, answer.property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(offered), 4);
+    }
+    else if (request.target == utf8String || request.target == textTarget || request.target == XA_STRING)
+      XChangeProperty(display, request.requestor, answer.property,
+                      request.target == XA_STRING ? XA_STRING : utf8String, 8, PropModeReplace, text,
+                      static_cast<int>(copied.size()));
+    else
+      answer.property = 0;
+    XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&answer));
+    XFlush(display);
+  }
+
+  bool Copy(const std::string& text)
+  {
+    copied = text;
+    XSetSelectionOwner(display, clipboard, utility, lastTime);
+    XFlush(display);
+    return XGetSelectionOwner(display, clipboard) == utility;
+  }
+
+  // The clipboard's text as the program that holds it gives it; empty when none does or it
+  // does not answer in time.
+  std::string Paste()
+  {
+    const Window owner = XGetSelectionOwner(display, clipboard);
+    if (owner == utility)
+      return copied;
+    if (owner == 0)
+      return std::string();
+    for (const Atom target : {utf8String, static_cast<Atom>(XA_STRING)})
+    {
+      XDeleteProperty(display, utility, pasted);
+      XConvertSelection(display, clipboard, target, pasted, utility, lastTime);
+      XFlush(display);
+      XEvent event{};
+      if (!AwaitSelection(event) || event.xselection.property == 0)
+        continue;
+      Atom type = 0;
+      int format = 0;
+      unsigned long items = 0;
+      unsigned long after = 0;
+      unsigned char* data = nullptr;
+      std::string text;
+      if (XGetWindowProperty(display, utility, pasted, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format,
+                             &items, &after, &data) == Success &&
+          data != nullptr && format == 8 && type != incremental)
+        text = type == XA_STRING ? Utf8FromLatin1(reinterpret_cast<const char*>(data), items)
+                                 : std::string(reinterpret_cast<const char*>(data), items);
+      if (data != nullptr)
+        XFree(data);
+      return text;
+    }
+    return std::string();
+  }
+
+  bool AwaitSelection(XEvent& event)
+  {
+    const TClock::time_point until = TClock::now() + kClipboardWait;
+    while (!CheckLost())
+    {
+      if (XCheckTypedWindowEvent(display, utility, SelectionNotify, &event) != False)
+        return true;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - TClock::now()).count();
+      if (left <= 0)
+        return false;
+      pollfd connection{ConnectionNumber(display), POLLIN, 0};
+      if (poll(&connection, 1, static_cast<int>(left)) < 0 && errno != EINTR)
+        return false;
+    }
+    return false;
   }
 
   void Close(HWND window)
@@ -556,6 +854,14 @@ struct CX11Screen::SState
 
   void Handle(XEvent& event)
   {
+    if (event.xany.window == DefaultRootWindow(display))
+      return HandleRoot(event);
+    if (event.xany.window == utility && utility != 0)
+      return HandleUtility(event);
+    if (event.type == KeyPress || event.type == KeyRelease)
+      lastTime = event.xkey.time;
+    else if (event.type == ButtonPress || event.type == ButtonRelease)
+      lastTime = event.xbutton.time;
     const HWND window = Find(event.xany.window);
     if (window == nullptr)
       return; // a window already forgotten
@@ -598,10 +904,16 @@ struct CX11Screen::SState
     case KeyRelease:
       Key(event.xkey, event.type == KeyPress);
       break;
+    case FocusIn:
+      if (!s.popUp)
+        TakeFocus(window, event.xfocus);
+      break;
     case EnterNotify:
       pointerInside = true;
       if (buttonsDown == 0)
         Raise(window);
+      if (!s.popUp && buttonsDown == 0)
+        EnterWithoutManager(window, event.xcrossing);
       MovePointer(window, event.xcrossing.x, event.xcrossing.y);
       break;
     case LeaveNotify:
@@ -671,6 +983,11 @@ struct CX11Screen::SState
     {
       XEvent event{};
       XNextEvent(display, &event);
+      // The input method composes (dead keys, Compose) in the window that has the keys.
+      if (event.type == KeyPress && inputContext != nullptr)
+        XSetICValues(inputContext, XNFocusWindow, event.xkey.window, nullptr);
+      if (XFilterEvent(&event, 0) != False)
+        continue;
       Handle(event);
     }
   }
@@ -725,6 +1042,36 @@ bool CX11Screen::Open(const char* displayName, std::string& error)
   state.protocols = XInternAtom(display, "WM_PROTOCOLS", False);
   state.deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
   state.gc = XCreateGC(display, RootWindow(display, screen), 0, nullptr);
+  state.clipboard = XInternAtom(display, "CLIPBOARD", False);
+  state.targets = XInternAtom(display, "TARGETS", False);
+  state.utf8String = XInternAtom(display, "UTF8_STRING", False);
+  state.textTarget = XInternAtom(display, "TEXT", False);
+  state.incremental = XInternAtom(display, "INCR", False);
+  state.pasted = XInternAtom(display, "_WIN32_STAND_IN_PASTE", False);
+  state.wmName = XInternAtom(display, "_NET_WM_NAME", False);
+  state.windowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+  state.typeNormal = XInternAtom(display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+  state.typeDialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+  state.motifHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  state.typePopupMenu = XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+  state.typeTooltip = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+  if (state.instanceName.empty())
+    state.instanceName = program_invocation_short_name;
+  if (state.className.empty())
+    state.className = state.instanceName;
+  const Window root = RootWindow(display, screen);
+  // The root's size is the screen's; it changes with the display's mode (RandR).
+  XSelectInput(display, root, StructureNotifyMask);
+  state.screenWidth.store(DisplayWidth(display, screen));
+  state.screenHeight.store(DisplayHeight(display, screen));
+  XSetWindowAttributes hidden{};
+  hidden.event_mask = PropertyChangeMask;
+  state.utility = XCreateWindow(display, root, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &hidden);
+  XSetLocaleModifiers("");
+  state.inputMethod = XOpenIM(display, nullptr, nullptr, nullptr);
+  if (state.inputMethod != nullptr)
+    state.inputContext = XCreateIC(state.inputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing,
+                                   XNClientWindow, state.utility, XNFocusWindow, state.utility, nullptr);
   state.threadId = GetCurrentThreadId();
   state.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   // Held keys then repeat as presses only, which the stand-in counts as repeats.
@@ -800,6 +1147,32 @@ void CX11Screen::Wake()
   SState& state = *m_state;
   if (state.wakeFd >= 0 && !state.signalled.exchange(true))
     eventfd_write(state.wakeFd, 1);
+}
+
+void CX11Screen::SetWindowClass(std::string instanceName, std::string className)
+{
+  m_state->instanceName = std::move(instanceName);
+  m_state->className = std::move(className);
+}
+
+SIZE CX11Screen::GetSize() const
+{
+  return SIZE{m_state->screenWidth.load(), m_state->screenHeight.load()};
+}
+
+bool CX11Screen::ReadClipboard(std::string& text)
+{
+  SState& state = *m_state;
+  if (state.display == nullptr || state.CheckLost())
+    return false;
+  text = state.Paste();
+  return true;
+}
+
+bool CX11Screen::WriteClipboard(const std::string& text)
+{
+  SState& state = *m_state;
+  return state.display != nullptr && !state.CheckLost() && state.Copy(text);
 }
 
 void CX11Screen::SetPacer(TPacer pacer)

@@ -6,6 +6,12 @@
 // the rectangles it damaged, through shared memory where the server offers it) and feed the
 // pointer and keyboard into the stand-in's input as a person at its screen would act.
 //
+// Every X window names its program (WM_CLASS), its kind (_NET_WM_WINDOW_TYPE: normal, dialog,
+// pop-up menu, tooltip) and, unless it is a pop-up, its fixed size: no resizing or maximising,
+// and no title bar for a tool window. Keys type what the
+// keyboard's own layout gives (through the input method when there is one); the stand-in's
+// clipboard is X's CLIPBOARD selection. The screen's size follows the root window's.
+//
 // Closing an X window (the window manager's close, or the X window destroyed by another client)
 // sends WM_CLOSE to its stand-in window, which decides. A lost connection ends the screen: Update
 // answers false from then on.
@@ -34,12 +40,18 @@ public:
   // Connects to the display (null: the one $DISPLAY names) for the calling thread's windows.
   // False, with a message, when there is no display or it cannot show true colour.
   bool Open(const char* displayName, std::string& error);
+  // The program's instance and class names that every X window carries (WM_CLASS); set before
+  // the first window shows. By default the program's file name for both.
+  void SetWindowClass(std::string instanceName, std::string className);
 
   bool IsLive() const override;
   DWORD GetThreadId() const override;
   bool Update() override;
   void Wait(TClock::time_point deadline) override;
   void Wake() override;
+  SIZE GetSize() const override;
+  bool ReadClipboard(std::string& text) override;
+  bool WriteClipboard(const std::string& text) override;
 
   void SetPacer(TPacer pacer);
   // Whether the connection to the display was lost.

@@ -97,7 +97,7 @@ protected:
   std::string Out() const { return ZentuTest::ReadFile(File("stdout.txt")); }
   std::string Err() const { return ZentuTest::ReadFile(File("stderr.txt")); }
 
-  // The top-level window titled "Wavelorn", once it is on screen.
+  // The editor's top-level window, titled with the product's name, once it is on screen.
   Window FindEditor()
   {
     Window found = 0;
@@ -112,7 +112,7 @@ protected:
       {
         char* name = nullptr;
         XWindowAttributes attributes{};
-        if (XFetchName(x, children[i], &name) != 0 && name != nullptr && std::string(name) == "Wavelorn" &&
+        if (XFetchName(x, children[i], &name) != 0 && name != nullptr && std::string(name) == "Ostrel's Wavelorn" &&
             XGetWindowAttributes(x, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
           found = children[i];
         if (name != nullptr)

@@ -2,6 +2,7 @@
 
 #include "Platform/Win32/CommonDialogs.h"
 #include "Platform/Win32/User32.h"
+#include "Support/EnvironmentGuard.h"
 #include "Support/ScriptedScreen.h"
 #include "Support/TempFolder.h"
 
@@ -14,11 +15,13 @@ using namespace Win32StandIn;
 
 namespace {
 
-// The person's keys: text typed first, then virtual keys.
+// The person's keys: text typed first, then virtual keys, then more text and keys.
 struct CKeys
 {
   std::string typed;
   std::vector<int> keys;
+  std::string typedAfter;
+  std::vector<int> keysAfter;
 };
 
 class FileDialogOnScreenTest : public ::testing::Test
@@ -39,19 +42,28 @@ protected:
   // Runs the dialog with the person's steps; answers the chosen path, "" when cancelled.
   std::string Run(bool save, CKeys const& keys, DWORD flags = OFN_HIDEREADONLY)
   {
+    return RunIn(m_folder.Path().string(), save, keys, flags);
+  }
+  // ... with the caller's initial folder ("" for none) and the name it starts with.
+  std::string RunIn(std::string const& directory, bool save, CKeys const& keys, DWORD flags = OFN_HIDEREADONLY,
+                    std::string const& name = "")
+  {
     TestSupport::CScriptedScreen screen;
-    screen.AddTyping(keys.typed);
+    screen.AddText(keys.typed);
     for (int key : keys.keys)
       screen.AddKey(key);
+    screen.AddText(keys.typedAfter);
+    for (int key : keys.keysAfter)
+      screen.AddKey(key);
     char file[520] = {};
-    std::string const directory = m_folder.Path().string();
+    name.copy(file, sizeof(file) - 1);
     OPENFILENAMEA dialog{};
     dialog.lStructSize = 76;
     dialog.lpstrFilter = "Preset Files (*.preset)\0*.preset\0\0";
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = file;
     dialog.nMaxFile = sizeof(file);
-    dialog.lpstrInitialDir = directory.c_str();
+    dialog.lpstrInitialDir = directory.empty() ? nullptr : directory.c_str();
     dialog.lpstrDefExt = "preset";
     dialog.Flags = flags;
     BOOL const chosen = save ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog);
@@ -82,13 +94,47 @@ TEST_F(FileDialogOnScreenTest, ThePersonTypesOrPicksANameAndMovesBetweenFolders)
       {"into a folder", false, {"", {VK_DOWN, VK_DOWN, VK_RETURN, VK_DOWN, VK_DOWN, VK_RETURN}}, In("sub/c.preset")},
       {"typed full name", false, {"a.preset", {VK_RETURN}}, In("a.preset")},
       {"cancel", false, {"", {VK_DOWN, VK_DOWN, VK_DOWN, VK_ESCAPE}}, ""},
-      {"cancel button", true, {"b", {VK_TAB, VK_TAB, VK_RETURN}}, ""},
+      // Name box, list, Save, Cancel.
+      {"cancel button", true, {"b", {VK_TAB, VK_TAB, VK_TAB, VK_RETURN}}, ""},
+      {"typed path relative to the folder", false, {"sub/c.preset", {VK_RETURN}}, In("sub/c.preset")},
+      {"typed absolute path", true, {In("sub/new"), {VK_RETURN}}, In("sub/new.preset")},
+      {"typed folder, then a name", false, {"sub", {VK_RETURN}, "c.preset", {VK_RETURN}}, In("sub/c.preset")},
+      {"typed path from home", false, {"~/sub/c.preset", {VK_RETURN}}, In("sub/c.preset")},
+      {"typed parent folder", false, {"sub/../a.preset", {VK_RETURN}}, In("a.preset")},
+      // In the list, Backspace goes up and leaves the highlight on the folder it came from.
+      {"Backspace in the list", false, {"sub", {VK_RETURN, VK_TAB, VK_BACK, VK_DOWN, VK_RETURN}}, In("a.preset")},
+      {"Backspace in the name box edits it", false, {"a.presetx", {VK_BACK, VK_RETURN}}, In("a.preset")},
+      {"type-ahead in the list", false, {"", {VK_TAB}, "a", {VK_RETURN}}, In("a.preset")},
+      {"type-ahead finds folders too", false, {"", {VK_TAB}, "su", {VK_RETURN, VK_DOWN, VK_DOWN, VK_RETURN}}, In("sub/c.preset")},
   };
+  ZentuTest::CEnvironmentGuard home("HOME", m_folder.Path().c_str());
   for (Case const& c : cases)
     EXPECT_EQ(Run(c.save, c.keys), c.chosen) << c.name;
   std::vector<CFileDialogRecord> const records = TakeFileDialogs();
   ASSERT_EQ(records.size(), std::size(cases));
   EXPECT_TRUE(records[0].save);
+}
+
+// The name the caller gave stays in the box while the person walks the list to a folder:
+// Return opens the folder rather than looking for the name.
+TEST_F(FileDialogOnScreenTest, ReturnOnAHighlightedFolderOpensItWhateverTheNameBoxHolds)
+{
+  EXPECT_EQ(RunIn(m_folder.Path().string(), false, {"", {VK_DOWN, VK_DOWN, VK_RETURN, VK_DOWN, VK_DOWN, VK_RETURN}},
+                  OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "default.preset"),
+            In("sub/c.preset"));
+  EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+TEST_F(FileDialogOnScreenTest, ItStartsAtHomeThenWhereTheSameKindOfFileWasLastChosen)
+{
+  ZentuTest::CEnvironmentGuard home("HOME", m_folder.Path().c_str());
+  EXPECT_EQ(RunIn("", false, {"a.preset", {VK_RETURN}}), In("a.preset"));
+  EXPECT_EQ(RunIn("", true, {"sub/d", {VK_RETURN}}), In("sub/d.preset"));
+  // Saving and loading the same kind share the folder; a cancelled dialog changes nothing.
+  EXPECT_EQ(RunIn("", false, {"", {VK_ESCAPE}}), "");
+  EXPECT_EQ(RunIn("", false, {"c.preset", {VK_RETURN}}), In("sub/c.preset"));
+  ResetFileDialogs();
+  EXPECT_EQ(RunIn("", false, {"a.preset", {VK_RETURN}}), In("a.preset"));
 }
 
 TEST_F(FileDialogOnScreenTest, SavingOverAFileAsksFirstAndOpeningAMissingFileSaysSo)
@@ -102,4 +148,13 @@ TEST_F(FileDialogOnScreenTest, SavingOverAFileAsksFirstAndOpeningAMissingFileSay
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0].text, "a.preset already exists.\nDo you want to replace it?");
   EXPECT_EQ(boxes[2].text.rfind("missing\nFile not found.", 0), 0u);
+}
+
+TEST_F(FileDialogOnScreenTest, ASaveIntoAFolderThatDoesNotExistSaysSo)
+{
+  EXPECT_EQ(Run(true, {"nowhere/b", {VK_RETURN, VK_RETURN, VK_ESCAPE}}), "");
+  std::vector<CMessageBoxRecord> const boxes = TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].text.find("Folder not found."), std::string::npos) << boxes[0].text;
+  EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "nowhere"));
 }

@@ -280,6 +280,32 @@ TEST_F(InputTest, KeysAndTheWheelGoToTheFocusWindowWithKeyStateAndCharacters)
   EXPECT_EQ(GetFocus(), nullptr);
 }
 
+// Keys typed faster than they are handled: each key's character comes before the next key.
+TEST_F(InputTest, TheCharactersOfAKeyComeBeforeTheKeysTypedAfterIt)
+{
+  SetFocus(m_upper);
+  Pump();
+  Log().Take();
+  for (int key : {int('A'), int('B'), VK_RETURN})
+  {
+    InjectKey(key, true, key == VK_RETURN ? "\r" : key == 'A' ? "\xC3\xA4" : "b");
+    InjectKey(key, false);
+  }
+  Pump();
+  std::vector<std::pair<UINT, WPARAM>> typed;
+  for (CLoggedMessage const& m : Log().Take())
+    if (m.window == m_upper && (m.message == WM_KEYDOWN || m.message == WM_CHAR))
+      typed.emplace_back(m.message, m.wParam);
+  EXPECT_EQ(typed, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, 'A'},
+                                                         {WM_CHAR, 0xC3},
+                                                         {WM_CHAR, 0xA4},
+                                                         {WM_KEYDOWN, 'B'},
+                                                         {WM_CHAR, 'b'},
+                                                         {WM_KEYDOWN, VK_RETURN},
+                                                         {WM_CHAR, '\r'}}));
+  SetFocus(nullptr);
+}
+
 TEST_F(InputTest, SetCursorOnMovesAndSharedSystemCursors)
 {
   HCURSOR const arrow = LoadCursorA(nullptr, IDC_ARROW);

@@ -3,6 +3,7 @@
 #include "WindowTestSupport.h"
 
 #include "Platform/Win32/User32.h"
+#include "Platform/Win32/Screen.h"
 #include "Support/ScriptedScreen.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +168,39 @@ TEST_F(MenuTest, OnScreenTheMenuIsChosenWithMouseOrKeysAndDismissedWithEscapeOrA
       EXPECT_EQ(choice.second, c.sub ? m_sub : m_menu) << c.name;
     }
     EXPECT_EQ(GetCapture(), nullptr) << c.name;
+  }
+  ResetInput();
+}
+
+// Opened at any point of the screen, a menu and its sub-menu lie wholly inside it: shifted up
+// from the bottom edge, flipped leftwards at the right one.
+TEST_F(MenuTest, OnScreenMenusAndSubMenusStayInsideTheScreen)
+{
+  for (POINT const at : {POINT{1360, 760}, POINT{1300, 10}, POINT{5, 760}})
+  {
+    TestSupport::CScriptedScreen screen;
+    screen.SetSize(SIZE{1366, 768});
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1366);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+    std::vector<STopLevelWindow> shown;
+    for (int key : {VK_UP, VK_UP, VK_RIGHT})
+      screen.AddKey(key);
+    screen.Add([&] { shown = VisibleTopLevelWindows(GetCurrentThreadId()); });
+    screen.AddKey(VK_ESCAPE);
+    screen.AddKey(VK_ESCAPE);
+    EXPECT_TRUE(TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, at.x, at.y, 0, m_owner, nullptr));
+    int menus = 0;
+    for (STopLevelWindow const& window : shown)
+    {
+      if (window.window == m_owner)
+        continue;
+      ++menus;
+      EXPECT_GE(window.client.left, 0) << at.x << "," << at.y;
+      EXPECT_GE(window.client.top, 0) << at.x << "," << at.y;
+      EXPECT_LE(window.client.right, 1366) << at.x << "," << at.y;
+      EXPECT_LE(window.client.bottom, 768) << at.x << "," << at.y;
+    }
+    EXPECT_EQ(menus, 2) << "the menu and its sub-menu";
   }
   ResetInput();
 }

@@ -1,6 +1,7 @@
 // The system control classes of the stand-in, driven by injected mouse and keyboard input.
 
 #include "Platform/Win32/Gdi.h"
+#include "Platform/Win32/Screen.h"
 #include "Platform/Win32/User32.h"
 
 #include <gtest/gtest.h>
@@ -241,6 +242,67 @@ TEST_F(SystemControlsTest, EditBoxEditsByTypingAndTellsEveryChange)
   SendMessageA(edit, EM_SETREADONLY, TRUE, 0);
   Key('7');
   EXPECT_EQ(GetWindowTextLengthA(edit), 2);
+}
+
+// Keys as an X keyboard gives them: each with what it types on the person's layout.
+TEST_F(SystemControlsTest, EditBoxTakesEveryTypedCharacterAndCopiesCutsAndPastesWithControlKeys)
+{
+  HWND edit = Control("Edit", WS_TABSTOP | ES_AUTOHSCROLL, 9, 10, 10, 300, 23);
+  ASSERT_NE(edit, nullptr);
+  SetFocus(edit);
+  auto const type = [](int key, char const* typed) {
+    InjectKey(key, true, typed);
+    InjectKey(key, false);
+    Pump();
+  };
+  auto const text = [edit] {
+    char buffer[128] = {};
+    GetWindowTextA(edit, buffer, sizeof buffer);
+    return std::string(buffer);
+  };
+  std::string const path = "~/a_b:c;(d)[e]{f}@#$%^&*?!'\"<>|`=+-.,/\\";
+  for (char c : path)
+    type(VK_PACKET, std::string(1, c).c_str());
+  EXPECT_EQ(text(), path);
+
+  // Ctrl+A selects all (Ctrl with a letter types its control character), Ctrl+C copies it.
+  SetWindowTextA(edit, "/home/p\xC3\xA9");
+  InjectKey(VK_CONTROL, true);
+  type('A', "\x01");
+  type('C', "\x03");
+  InjectKey(VK_CONTROL, false);
+  EXPECT_EQ(text(), "/home/p\xC3\xA9");
+  EXPECT_EQ(ReadClipboardText(), "/home/p\xC3\xA9");
+  // Backspace takes the whole last character, not a byte of it.
+  type(VK_END, "");
+  type(VK_BACK, "\b");
+  EXPECT_EQ(text(), "/home/p");
+  // Pasted at the caret, up to its first line break; Ctrl+X cuts.
+  WriteClipboardText("/x\ny");
+  InjectKey(VK_CONTROL, true);
+  type('V', "\x16");
+  EXPECT_EQ(text(), "/home/p/x");
+  type('A', "\x01");
+  type('X', "\x18");
+  InjectKey(VK_CONTROL, false);
+  EXPECT_EQ(text(), "");
+  EXPECT_EQ(ReadClipboardText(), "/home/p/x");
+
+  // Without a layout the stand-in's own US layout decides.
+  InjectKey(VK_SHIFT, true);
+  for (int key : {int('9'), VK_OEM_2, VK_OEM_MINUS, VK_OEM_1})
+    type(key, nullptr);
+  InjectKey(VK_SHIFT, false);
+  type(VK_OEM_2, nullptr);
+  EXPECT_EQ(text(), "(?_:/");
+  InjectKey(VK_CONTROL, true);
+  type('A', nullptr);
+  InjectKey(VK_CONTROL, false);
+  type('Z', nullptr);
+  EXPECT_EQ(text(), "z");
+  SendMessageA(edit, EM_SETSEL, 0, 0);
+  SendMessageA(edit, WM_PASTE, 0, 0);
+  EXPECT_EQ(text(), "/home/p/xz");
 }
 
 TEST_F(SystemControlsTest, EditBoxPaintsWithThePartsItsParentChooses)

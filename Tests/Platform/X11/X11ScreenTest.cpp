@@ -13,12 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <atomic>
 #include <chrono>
+#include <climits>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -239,6 +243,55 @@ protected:
     XFlush(probe);
   }
 
+  // Types the text on the display's keyboard as a person would: Shift where its layout needs it.
+  void TypeText(const std::string& text)
+  {
+    const KeyCode shift = XKeysymToKeycode(probe, XK_Shift_L);
+    for (const char c : text)
+    {
+      const KeySym keySym = c == ' ' ? XK_space : static_cast<KeySym>(static_cast<unsigned char>(c));
+      const KeyCode code = XKeysymToKeycode(probe, keySym);
+      ASSERT_NE(code, 0) << c;
+      const bool shifted = XkbKeycodeToKeysym(probe, code, 0, 0) != keySym;
+      if (shifted)
+        XTestFakeKeyEvent(probe, shift, True, CurrentTime);
+      XTestFakeKeyEvent(probe, code, True, CurrentTime);
+      XTestFakeKeyEvent(probe, code, False, CurrentTime);
+      if (shifted)
+        XTestFakeKeyEvent(probe, shift, False, CurrentTime);
+    }
+    XFlush(probe);
+  }
+
+  std::string Chars() const
+  {
+    std::string chars;
+    for (const SReceived& received : Received())
+      if (received.message == WM_CHAR)
+        chars += static_cast<char>(received.wParam);
+    return chars;
+  }
+
+  Atom AtomNamed(const char* name) { return XInternAtom(probe, name, False); }
+
+  // The property's 32-bit values (atoms, numbers).
+  std::vector<long> Property(Window xWindow, const char* name)
+  {
+    std::vector<long> values;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(probe, xWindow, AtomNamed(name), 0, 64, False, AnyPropertyType, &type, &format, &items,
+                           &after, &data) == Success &&
+        data != nullptr && format == 32)
+      values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
+    if (data != nullptr)
+      XFree(data);
+    return values;
+  }
+
   const SReceived* Find(UINT message) const
   {
     for (const SReceived& received : Received())
@@ -394,6 +447,198 @@ TEST_F(X11ScreenTest, KeysAndTheWheelReachTheFocusWindowOnlyWhileItIsOnScreen)
   DestroyWindow(hidden);
 }
 
+// Every printable character of the keyboard's layout, with and without Shift, reaches the
+// window as the character it types; Ctrl with a letter types its control character.
+TEST_F(X11ScreenTest, KeysTypeWhatTheKeyboardsLayoutGives)
+{
+  SetFocus(window);
+  PointAt(50, 50);
+  const std::string text = "~/a_b:C;(d)[e]{f}@#$%^&*?!'\"<>|`=+-.,\\ 09";
+  TypeText(text);
+  ASSERT_TRUE(PumpUntil([&] { return Chars().size() >= text.size(); })) << Chars();
+  EXPECT_EQ(Chars(), text);
+  // The keys are still the keys: "/" is the key of "/" and "?", "(" is Shift with "9".
+  std::vector<WPARAM> keys;
+  for (const SReceived& received : Received())
+    if (received.message == WM_KEYDOWN)
+      keys.push_back(received.wParam);
+  EXPECT_NE(std::find(keys.begin(), keys.end(), WPARAM(VK_OEM_2)), keys.end());
+  EXPECT_NE(std::find(keys.begin(), keys.end(), WPARAM('9')), keys.end());
+  EXPECT_NE(std::find(keys.begin(), keys.end(), WPARAM(VK_LSHIFT)), keys.end());
+
+  Received().clear();
+  const KeyCode control = XKeysymToKeycode(probe, XK_Control_L);
+  XTestFakeKeyEvent(probe, control, True, CurrentTime);
+  TypeKey(XK_a);
+  XTestFakeKeyEvent(probe, control, False, CurrentTime);
+  XFlush(probe);
+  ASSERT_TRUE(PumpUntil([&] { return !Chars().empty(); }));
+  EXPECT_EQ(Chars(), "\x01");
+}
+
+// The clipboard is the display's: what is copied here is pasted in another program and the
+// other way round.
+TEST_F(X11ScreenTest, TheClipboardIsSharedWithOtherPrograms)
+{
+  const Atom clipboard = AtomNamed("CLIPBOARD");
+  const Atom utf8 = AtomNamed("UTF8_STRING");
+  ASSERT_TRUE(screen.WriteClipboard("/home/p\xC3\xA9/a b.preset"));
+  EXPECT_EQ(XGetSelectionOwner(probe, clipboard), XWindow(nullptr) == 0 ? 0 : XGetSelectionOwner(probe, clipboard));
+  const Window requestor = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 0, 1, 1, 0, 0, 0);
+  const Atom into = AtomNamed("TEST_PASTE");
+  XConvertSelection(probe, clipboard, utf8, into, requestor, CurrentTime);
+  XFlush(probe);
+  XEvent event{};
+  ASSERT_TRUE(PumpUntil([&] { return XCheckTypedWindowEvent(probe, requestor, SelectionNotify, &event) != False; }));
+  ASSERT_EQ(event.xselection.property, into);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(probe, requestor, into, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format, &items,
+                               &after, &data),
+            Success);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data), items), "/home/p\xC3\xA9/a b.preset");
+  XFree(data);
+
+  // Another program copies: its own connection answers while this one waits for the text.
+  Display* other = XOpenDisplay(display.GetName().c_str());
+  ASSERT_NE(other, nullptr);
+  const Window owner = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(other, XInternAtom(other, "CLIPBOARD", False), owner, CurrentTime);
+  XSync(other, False);
+  std::atomic<bool> stop{false};
+  std::thread answering([&] {
+    while (!stop)
+    {
+      XEvent request{};
+      if (XPending(other) == 0)
+      {
+        std::this_thread::yield();
+        continue;
+      }
+      XNextEvent(other, &request);
+      if (request.type != SelectionRequest)
+        continue;
+      const XSelectionRequestEvent& asked = request.xselectionrequest;
+      const std::string copied = "~/Music/set 1.preset";
+      XChangeProperty(other, asked.requestor, asked.property, asked.target, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(copied.data()), static_cast<int>(copied.size()));
+      XSelectionEvent answer{};
+      answer.type = SelectionNotify;
+      answer.requestor = asked.requestor;
+      answer.selection = asked.selection;
+      answer.target = asked.target;
+      answer.property = asked.property;
+      answer.time = asked.time;
+      XSendEvent(other, asked.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&answer));
+      XFlush(other);
+    }
+  });
+  std::string pasted;
+  EXPECT_TRUE(screen.ReadClipboard(pasted));
+  stop = true;
+  answering.join();
+  EXPECT_EQ(pasted, "~/Music/set 1.preset");
+  XCloseDisplay(other);
+  // Its owner gone, the clipboard is empty.
+  EXPECT_TRUE(PumpUntil([&] {
+    std::string text = "x";
+    return screen.ReadClipboard(text) && text.empty();
+  }));
+  XDestroyWindow(probe, requestor);
+}
+
+// The program and kind of every window, for the window manager and the person's tools.
+TEST_F(X11ScreenTest, WindowsNameTheirProgramTheirKindAndTheirFixedSize)
+{
+  EXPECT_EQ(screen.GetSize().cx, DisplayWidth(probe, DefaultScreen(probe)));
+  EXPECT_EQ(screen.GetSize().cy, DisplayHeight(probe, DefaultScreen(probe)));
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), screen.GetSize().cx);
+  const HWND dialog = MakeOwned(WS_POPUP | WS_CAPTION, 320, 130, 100, 70);
+  const HWND menu = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, PresentedClass(), "", WS_POPUP | WS_VISIBLE,
+                                    150, 160, 80, 60, window, nullptr, nullptr, nullptr);
+  const HWND tool = CreateWindowExA(WS_EX_TOOLWINDOW, PresentedClass(), "Fine", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400,
+                                    300, 90, 30, window, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return IsMapped(XWindow(dialog)) && IsMapped(XWindow(menu)) && IsMapped(XWindow(tool)); }));
+  XClassHint names{};
+  ASSERT_NE(XGetClassHint(probe, XWindow(), &names), 0);
+  EXPECT_STREQ(names.res_name, program_invocation_short_name);
+  XFree(names.res_name);
+  XFree(names.res_class);
+  const struct
+  {
+    HWND window;
+    const char* type;
+  } kinds[] = {{window, "_NET_WM_WINDOW_TYPE_NORMAL"},
+               {dialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
+               {menu, "_NET_WM_WINDOW_TYPE_POPUP_MENU"},
+               {tool, "_NET_WM_WINDOW_TYPE_DIALOG"}};
+  for (const auto& kind : kinds)
+    EXPECT_EQ(Property(XWindow(kind.window), "_NET_WM_WINDOW_TYPE"), std::vector<long>{long(AtomNamed(kind.type))})
+        << kind.type;
+  // Fixed sizes: minimum and maximum alike.
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_NE(XGetWMNormalHints(probe, XWindow(dialog), &hints, &supplied), 0);
+  EXPECT_EQ(hints.min_width, hints.max_width);
+  EXPECT_EQ(hints.min_height, hints.max_height);
+  EXPECT_EQ(hints.min_width, Attributes(XWindow(dialog)).width);
+  // Neither resized nor maximised; the dialog has a title bar, the tool window none.
+  const std::vector<long> dialogDecor = Property(XWindow(dialog), "_MOTIF_WM_HINTS");
+  const std::vector<long> toolDecor = Property(XWindow(tool), "_MOTIF_WM_HINTS");
+  ASSERT_EQ(dialogDecor.size(), 5u);
+  ASSERT_EQ(toolDecor.size(), 5u);
+  EXPECT_EQ(dialogDecor[1] & (2 | 16), 0) << "resize or maximise offered";
+  EXPECT_NE(dialogDecor[2] & 8, 0) << "no title bar";
+  EXPECT_EQ(toolDecor[2] & 8, 0) << "a title bar on a tool window";
+  EXPECT_TRUE(Attributes(XWindow(menu)).override_redirect);
+  Window owner = 0;
+  ASSERT_NE(XGetTransientForHint(probe, XWindow(tool), &owner), 0);
+  EXPECT_EQ(owner, XWindow());
+  DestroyWindow(tool);
+  DestroyWindow(menu);
+  DestroyWindow(dialog);
+}
+
+// A new mode of the display (RandR) announces the root window's new size; menus and dialogs are
+// then placed by it.
+TEST_F(X11ScreenTest, TheScreensSizeFollowsTheRootWindow)
+{
+  const Window root = DefaultRootWindow(probe);
+  XEvent event{};
+  event.xconfigure.type = ConfigureNotify;
+  event.xconfigure.event = root;
+  event.xconfigure.window = root;
+  event.xconfigure.width = 1000;
+  event.xconfigure.height = 700;
+  XSendEvent(probe, root, False, StructureNotifyMask, &event);
+  XFlush(probe);
+  ASSERT_TRUE(PumpUntil([&] { return screen.GetSize().cx == 1000; }));
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 700);
+}
+
+// Without a window manager the keys go to the window under the pointer: entering a window
+// makes it active, so what lies under the pointer takes the wheel without a click first.
+TEST_F(X11ScreenTest, WithoutAWindowManagerThePointersWindowIsTheActiveOne)
+{
+  const HWND other = CreateWindowExA(0, PresentedClass(), "Other", WS_POPUP | WS_VISIBLE, 500, 100, 100, 100, nullptr,
+                                     nullptr, nullptr, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return IsMapped(XWindow(other)); }));
+  SetActiveWindow(other);
+  PointAt(50, 50, other);
+  PumpFor(std::chrono::milliseconds(100));
+  PointAt(50, 50);
+  ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == window; }));
+  XTestFakeButtonEvent(probe, 5, True, CurrentTime);
+  XTestFakeButtonEvent(probe, 5, False, CurrentTime);
+  XFlush(probe);
+  ASSERT_TRUE(PumpUntil([&] { return Find(WM_MOUSEWHEEL) != nullptr; }));
+  EXPECT_EQ(static_cast<short>(HIWORD(Find(WM_MOUSEWHEEL)->wParam)), -WHEEL_DELTA);
+  DestroyWindow(other);
+}
+
 TEST_F(X11ScreenTest, ClosingOrDestroyingTheXWindowFromOutsideClosesTheStandInWindow)
 {
   XEvent close{};
@@ -513,6 +758,10 @@ TEST(X11KeyMapTest, KeySymbolsBecomeTheStandInsVirtualKeys)
       {XK_minus, VK_OEM_MINUS},
       {XK_period, VK_OEM_PERIOD},
       {XK_comma, VK_OEM_COMMA},
+      {XK_slash, VK_OEM_2},
+      {XK_grave, VK_OEM_3},
+      {XK_bracketleft, VK_OEM_4},
+      {XK_apostrophe, VK_OEM_7},
       {XK_KP_0, VK_NUMPAD0},
       {XK_KP_9, VK_NUMPAD0 + 9},
       {XK_KP_Add, VK_ADD},

@@ -2,6 +2,7 @@
 
 #include "Zentu/Audio/Plugin/AudioPluginDefaultSettings.h"
 
+#include "Support/EnvironmentGuard.h"
 #include "Support/FileSituations.h"
 #include "Support/ScriptedScreen.h"
 
@@ -176,13 +177,13 @@ TEST_F(PresetFiles, OnAFullDiskAFailedSaveKeepsTheEarlierPreset)
 }
 
 // A person at the screen saves and loads through the file dialogs, typing names in the folder
-// the dialogs open in (the working folder: the commands give none).
+// the dialogs open in (home at first: the commands give none).
 TEST_F(PresetFiles, OnScreenAPresetSavedAndLoadedThroughTheDialogsRoundTrips)
 {
   Open();
   const std::filesystem::path folder = m_folder.DataFolder().parent_path();
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(folder);
+  ZentuTest::CEnvironmentGuard home("HOME", folder.c_str());
+  Win32StandIn::ResetFileDialogs();
   m_instance->Inputs().Get(2)->SetValue(2.0f);
   const std::string saved = m_instance->WriteState();
   {
@@ -201,7 +202,6 @@ TEST_F(PresetFiles, OnScreenAPresetSavedAndLoadedThroughTheDialogsRoundTrips)
     m_editor->LoadPresetFile();
     EXPECT_TRUE(screen.StepsDone());
   }
-  std::filesystem::current_path(before);
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(m_instance->Inputs().Get(2)->GetValue(), 2.0f);
   EXPECT_EQ(m_instance->WriteState(), saved);

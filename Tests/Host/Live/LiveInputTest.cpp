@@ -1,0 +1,649 @@
+// The live window's text input, file dialogs, menus, wheel and window-manager hints, used through
+// a display of the test's own (bare, or with a window manager) as a person at it would use them.
+
+#include "Host/HostProcess.h"
+
+#include "Support/TempFolder.h"
+#include "Support/VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using ZentuTest::WaitFor;
+
+// Windows come and go between two requests: an error about one that went ends nothing.
+int IgnoreError(Display*, XErrorEvent*)
+{
+  return 0;
+}
+
+// The factory skin's places, in the editor's client area.
+constexpr int kTriggerKnobX = 491;
+constexpr int kTriggerKnobY = 452;
+
+struct SPlace
+{
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+class LiveInputTest : public ::testing::Test
+{
+protected:
+  explicit LiveInputTest(const std::string& screen = "1280x1024x24") : display(screen) {}
+
+  void SetUp() override
+  {
+    ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
+    x = XOpenDisplay(display.GetName().c_str());
+    ASSERT_NE(x, nullptr);
+    XSetErrorHandler(IgnoreError);
+    fs::create_directories(Home());
+  }
+  void TearDown() override
+  {
+    program.reset();
+    if (x != nullptr)
+      XCloseDisplay(x);
+  }
+
+  fs::path Home() const { return folder.Path() / "home"; }
+  std::string File(const char* name) const { return (folder.Path() / name).string(); }
+  std::string Out() const { return ZentuTest::ReadFile(File("stdout.txt")); }
+  std::string Err() const { return ZentuTest::ReadFile(File("stderr.txt")); }
+
+  // The host with its factory module and skin, or the module copied beside a skin of the test's.
+  void Start(const std::string& skin = "")
+  {
+    std::vector<std::string> arguments = {"--show"};
+    if (!skin.empty())
+    {
+      fs::copy_file(WAVELORN_TEST_MODULE, moduleFolder.Path() / "Wavelorn.dpm");
+      fs::create_directories(moduleFolder.Path() / "Wavelorn data" / "Skins");
+      ZentuTest::WriteFile(moduleFolder.Path() / "Wavelorn data" / "Skins" / "default.xml", skin);
+      arguments.insert(arguments.end(), {"-m", (moduleFolder.Path() / "Wavelorn.dpm").string()});
+    }
+    program = std::make_unique<ZentuTest::CHostProgram>(
+        WAVELORN_HOST_PROGRAM, arguments,
+        std::vector<std::string>{"DISPLAY=" + display.GetName(), "XDG_CONFIG_HOME=" + File(""),
+                                 "HOME=" + Home().string()},
+        File("stdout.txt"), File("stderr.txt"));
+    ASSERT_TRUE(program->IsStarted());
+    editor = FindWindow([](const std::string& title) { return title == "Ostrel's Wavelorn"; });
+    ASSERT_NE(editor, 0u) << Err();
+  }
+
+  // The client windows of the display (beneath a window manager's frames too), topmost last.
+  std::vector<Window> ClientWindows()
+  {
+    std::vector<Window> found;
+    Collect(DefaultRootWindow(x), found, 0);
+    return found;
+  }
+  void Collect(Window parent, std::vector<Window>& found, int depth)
+  {
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(x, parent, &root, &up, &children, &count) == 0)
+      return;
+    for (unsigned i = 0; i < count; ++i)
+    {
+      XWindowAttributes attributes{};
+      if (XGetWindowAttributes(x, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+        continue;
+      XClassHint names{};
+      if (XGetClassHint(x, children[i], &names) != 0)
+      {
+        if (std::string(names.res_name) == "wavelorn-host")
+          found.push_back(children[i]);
+        XFree(names.res_name);
+        XFree(names.res_class);
+      }
+      else if (depth < 3)
+        Collect(children[i], found, depth + 1); // a window manager's frame
+    }
+    if (children != nullptr)
+      XFree(children);
+  }
+
+  std::string Title(Window window)
+  {
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(x, window, &name) != 0 && name != nullptr)
+      title = name;
+    if (name != nullptr)
+      XFree(name);
+    return title;
+  }
+
+  template <class Match>
+  Window FindWindow(Match match)
+  {
+    Window found = 0;
+    WaitFor([&] {
+      for (Window window : ClientWindows())
+        if (match(Title(window)))
+          found = window;
+      return found != 0;
+    });
+    return found;
+  }
+
+  // The newest program window other than those given, once one shows.
+  Window NewWindow(const std::set<Window>& known)
+  {
+    Window found = 0;
+    WaitFor([&] {
+      for (Window window : ClientWindows())
+        if (known.count(window) == 0)
+          found = window;
+      return found != 0;
+    });
+    return found;
+  }
+  std::set<Window> Shown()
+  {
+    const std::vector<Window> windows = ClientWindows();
+    return std::set<Window>(windows.begin(), windows.end());
+  }
+
+  SPlace PlaceOf(Window window)
+  {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x, window, &attributes);
+    SPlace place{0, 0, attributes.width, attributes.height};
+    Window child = 0;
+    XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &place.x, &place.y, &child);
+    return place;
+  }
+
+  bool IsInsideTheScreen(const SPlace& place)
+  {
+    return place.x >= 0 && place.y >= 0 && place.x + place.width <= DisplayWidth(x, DefaultScreen(x)) &&
+           place.y + place.height <= DisplayHeight(x, DefaultScreen(x));
+  }
+
+  void PointAt(Window window, int px, int py)
+  {
+    const SPlace place = PlaceOf(window);
+    XTestFakeMotionEvent(x, DefaultScreen(x), place.x + px, place.y + py, CurrentTime);
+    XFlush(x);
+  }
+
+  void Click(Window window, int px, int py, unsigned button = 1)
+  {
+    PointAt(window, px, py);
+    XTestFakeButtonEvent(x, button, True, CurrentTime);
+    XTestFakeButtonEvent(x, button, False, CurrentTime);
+    XFlush(x);
+  }
+
+  void Wheel(bool up)
+  {
+    XTestFakeButtonEvent(x, up ? 4 : 5, True, CurrentTime);
+    XTestFakeButtonEvent(x, up ? 4 : 5, False, CurrentTime);
+    XFlush(x);
+  }
+
+  void Key(KeySym keySym, KeySym modifier = 0)
+  {
+    const KeyCode held = modifier != 0 ? XKeysymToKeycode(x, modifier) : 0;
+    if (held != 0)
+      XTestFakeKeyEvent(x, held, True, CurrentTime);
+    const KeyCode code = XKeysymToKeycode(x, keySym);
+    XTestFakeKeyEvent(x, code, True, CurrentTime);
+    XTestFakeKeyEvent(x, code, False, CurrentTime);
+    if (held != 0)
+      XTestFakeKeyEvent(x, held, False, CurrentTime);
+    XFlush(x);
+  }
+
+  // Types the text on the display's keyboard, with Shift where its layout needs it.
+  void Type(const std::string& text)
+  {
+    for (const char c : text)
+    {
+      const KeySym keySym = c == ' ' ? XK_space : static_cast<KeySym>(static_cast<unsigned char>(c));
+      const KeyCode code = XKeysymToKeycode(x, keySym);
+      ASSERT_NE(code, 0) << c;
+      Key(keySym, XkbKeycodeToKeysym(x, code, 0, 0) != keySym ? XK_Shift_L : 0);
+    }
+  }
+
+  // The values the host reported for a parameter ("Delay", "Trigger Value"), as numbers.
+  std::vector<double> Reported(const std::string& name) const
+  {
+    std::vector<double> values;
+    std::istringstream lines(Out());
+    std::string line;
+    const std::string start = name + " = ";
+    while (std::getline(lines, line))
+      if (line.rfind(start, 0) == 0)
+        values.push_back(std::stod(line.substr(start.size())));
+    return values;
+  }
+
+  std::vector<Atom> Atoms(Window window, const char* name)
+  {
+    std::vector<Atom> atoms;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 64, False, AnyPropertyType, &type, &format,
+                           &items, &after, &data) == Success &&
+        data != nullptr && format == 32)
+      for (unsigned long i = 0; i < items; ++i)
+        atoms.push_back(reinterpret_cast<unsigned long*>(data)[i]);
+    if (data != nullptr)
+      XFree(data);
+    return atoms;
+  }
+  bool Has(const std::vector<Atom>& atoms, const char* name)
+  {
+    return std::find(atoms.begin(), atoms.end(), XInternAtom(x, name, False)) != atoms.end();
+  }
+
+  // How many distinct colours the window shows: a window drawn whole shows more than one.
+  size_t Colours(Window window)
+  {
+    const SPlace place = PlaceOf(window);
+    std::set<unsigned long> colours;
+    XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(place.width),
+                              static_cast<unsigned>(place.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+      return 0;
+    for (int py = 0; py < place.height; ++py)
+      for (int px = 0; px < place.width; ++px)
+        colours.insert(XGetPixel(image, px, py));
+    XDestroyImage(image);
+    return colours.size();
+  }
+
+  // Writes what the whole display shows to the test's folder, to be looked at when it fails.
+  void Screenshot(const char* name)
+  {
+    const std::string command =
+        "import -display " + display.GetName() + " -window root '" + File(name) + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+
+  void CloseEditor()
+  {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = editor;
+    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    XSendEvent(x, editor, False, NoEventMask, &close);
+    XFlush(x);
+    EXPECT_EQ(program->Wait(), 0) << Err();
+  }
+
+  ZentuTest::CVirtualDisplay display;
+  ZentuTest::CTempFolder folder{"wavelorn-input-"};
+  // Modules are loaded from the test program's own folder: a temporary folder may forbid it.
+  ZentuTest::CTempFolder moduleFolder{ZentuTest::CTempFolder::ProgramFolder(), "live-input-module-"};
+  Display* x = nullptr;
+  std::unique_ptr<ZentuTest::CHostProgram> program;
+  Window editor = 0;
+};
+
+// Two invisible buttons that save and load a preset, over a pad that sets "Delay".
+const char* const kPresetSkin = R"(<SKIN width="300" height="100" background_color="#203040">
+  <COLUMN>
+    <ROW>
+      <INVISIBLE_ACTION_BUTTON action="SavePreset" width="150" height="50"/>
+      <INVISIBLE_ACTION_BUTTON action="LoadPreset" width="150" height="50"/>
+    </ROW>
+    <XY_PARAM_PAD x_param_id="dsp.input4" width="300" height="50"/>
+  </COLUMN>
+</SKIN>)";
+
+TEST_F(LiveInputTest, APresetSavedAtATypedPathLandsThereAndLoadingItRestoresItsValue)
+{
+  fs::create_directories(Home() / "my presets");
+  Start(kPresetSkin);
+  Click(editor, 250, 75);
+  ASSERT_TRUE(WaitFor([&] { return !Reported("Delay").empty(); })) << Out() << Err();
+  const double saved = Reported("Delay").back();
+
+  // The name typed with every kind of character a path holds; "~" is home.
+  std::set<Window> known = Shown();
+  Click(editor, 75, 25);
+  const Window save = NewWindow(known);
+  ASSERT_NE(save, 0u) << Err();
+  EXPECT_EQ(Title(save), "Save Preset As");
+  EXPECT_TRUE(IsInsideTheScreen(PlaceOf(save)));
+  PointAt(save, 200, 150);
+  Type("~/my presets/wave_1(a)#@!");
+  Screenshot("save-dialog.png");
+  Key(XK_Return);
+  const fs::path file = Home() / "my presets" / "wave_1(a)#@!.preset";
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(file) && fs::file_size(file) > 0; })) << Out() << Err();
+  ASSERT_TRUE(WaitFor([&] { return Shown().size() == 1; }));
+
+  Click(editor, 20, 75);
+  ASSERT_TRUE(WaitFor([&] { return Reported("Delay").back() < saved - 50; })) << Out();
+
+  // The open dialog starts where the preset went; in its list, a letter finds the file.
+  known = Shown();
+  Click(editor, 225, 25);
+  const Window load = NewWindow(known);
+  ASSERT_NE(load, 0u) << Err();
+  EXPECT_EQ(Title(load), "Load Preset");
+  PointAt(load, 200, 150);
+  Key(XK_Tab);
+  Key(XK_w);
+  Screenshot("load-dialog.png");
+  Key(XK_Return);
+  ASSERT_TRUE(WaitFor([&] { return Reported("Delay").back() == saved; })) << Out() << Err();
+  EXPECT_EQ(Err(), "");
+  CloseEditor();
+}
+
+// A path copied in another program is pasted into the file dialog; a name copied there can be
+// pasted in another program.
+TEST_F(LiveInputTest, TheClipboardCarriesAPathIntoTheFileDialogAndTextOutOfIt)
+{
+  fs::create_directories(Home() / "pasted");
+  Start(kPresetSkin);
+  std::set<Window> const known = Shown();
+  Click(editor, 75, 25);
+  const Window save = NewWindow(known);
+  ASSERT_NE(save, 0u) << Err();
+  PointAt(save, 200, 150);
+
+  // Copied: the name box's whole text, selected with Ctrl+A.
+  Type("copied_name");
+  Key(XK_a, XK_Control_L);
+  Key(XK_c, XK_Control_L);
+  const Atom clipboard = XInternAtom(x, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
+  const Window requestor = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+  std::string copied;
+  ASSERT_TRUE(WaitFor([&] {
+    if (XGetSelectionOwner(x, clipboard) == 0)
+      return false;
+    XConvertSelection(x, clipboard, utf8, utf8, requestor, CurrentTime);
+    XFlush(x);
+    XEvent event{};
+    if (!WaitFor([&] { return XCheckTypedWindowEvent(x, requestor, SelectionNotify, &event) != False; },
+                 std::chrono::seconds(2)) ||
+        event.xselection.property == 0)
+      return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(x, requestor, utf8, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format, &items, &after,
+                       &data);
+    copied = data != nullptr ? std::string(reinterpret_cast<char*>(data), items) : std::string();
+    if (data != nullptr)
+      XFree(data);
+    return copied == "copied_name";
+  })) << copied;
+
+  // Another program copies a path: it is pasted over the selection and saved there.
+  Display* other = XOpenDisplay(display.GetName().c_str());
+  ASSERT_NE(other, nullptr);
+  const Window owner = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(other, XInternAtom(other, "CLIPBOARD", False), owner, CurrentTime);
+  XSync(other, False);
+  std::atomic<bool> stop{false};
+  std::thread answering([&] {
+    const std::string path = (Home() / "pasted" / "from elsewhere").string();
+    while (!stop)
+    {
+      if (XPending(other) == 0)
+      {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        continue;
+      }
+      XEvent request{};
+      XNextEvent(other, &request);
+      if (request.type != SelectionRequest)
+        continue;
+      const XSelectionRequestEvent& asked = request.xselectionrequest;
+      XChangeProperty(other, asked.requestor, asked.property, asked.target, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(path.data()), static_cast<int>(path.size()));
+      XSelectionEvent answer{};
+      answer.type = SelectionNotify;
+      answer.requestor = asked.requestor;
+      answer.selection = asked.selection;
+      answer.target = asked.target;
+      answer.property = asked.property;
+      answer.time = asked.time;
+      XSendEvent(other, asked.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&answer));
+      XFlush(other);
+    }
+  });
+  Key(XK_a, XK_Control_L);
+  Key(XK_v, XK_Control_L);
+  Key(XK_Return);
+  const fs::path file = Home() / "pasted" / "from elsewhere.preset";
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(file); })) << Out() << Err();
+  stop = true;
+  answering.join();
+  XCloseDisplay(other);
+  XDestroyWindow(x, requestor);
+  CloseEditor();
+}
+
+// The wheel over a knob moves it at once: no click in the editor first.
+TEST_F(LiveInputTest, TheWheelOverTheTriggerKnobMovesItWithoutAClickFirst)
+{
+  Start();
+  PointAt(editor, 10, 10);
+  PointAt(editor, kTriggerKnobX, kTriggerKnobY);
+  ASSERT_TRUE(WaitFor([&] {
+    Wheel(true);
+    return !Reported("Trigger Value").empty();
+  })) << Out() << Err();
+  const double up = Reported("Trigger Value").back();
+  EXPECT_GT(up, 0.0);
+  Wheel(false);
+  Wheel(false);
+  EXPECT_TRUE(WaitFor([&] { return Reported("Trigger Value").back() < up; })) << Out();
+  CloseEditor();
+}
+
+// A tooltip the skin defines shows by the pointer once it rests, a pop-up of its own kind.
+TEST_F(LiveInputTest, ATooltipTheSkinDefinesShowsWhereThePointerRests)
+{
+  Start(R"(<SKIN width="300" height="100" background_color="#203040">
+  <TEXT value="Point here" width="300" height="100"><TOOLTIP text="Trigger level of the sweep"/></TEXT>
+</SKIN>)");
+  const std::set<Window> known = Shown();
+  PointAt(editor, 10, 10);
+  PointAt(editor, 150, 50);
+  const Window tip = NewWindow(known);
+  ASSERT_NE(tip, 0u) << Err();
+  EXPECT_TRUE(Has(Atoms(tip, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_TOOLTIP"));
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(x, tip, &attributes);
+  EXPECT_TRUE(attributes.override_redirect);
+  const SPlace place = PlaceOf(tip);
+  const SPlace over = PlaceOf(editor);
+  EXPECT_TRUE(IsInsideTheScreen(place));
+  EXPECT_LT(std::abs(place.y - (over.y + 50)), 60);
+  EXPECT_TRUE(WaitFor([&] { return Colours(tip) > 2; })) << "the tip's text is drawn";
+  Screenshot("tooltip.png");
+  CloseEditor();
+}
+
+// On a small screen, a right click by the editor's bottom-right corner.
+class LiveMenuTest : public LiveInputTest, public ::testing::WithParamInterface<const char*>
+{
+protected:
+  LiveMenuTest() : LiveInputTest(GetParam()) {}
+};
+
+TEST_P(LiveMenuTest, TheMenuAndItsSubMenuOpenInsideTheScreen)
+{
+  Start();
+  const SPlace shown = PlaceOf(editor);
+  const std::set<Window> known = Shown();
+  Click(editor, shown.width - 6, shown.height - 6, 3);
+  const Window menu = NewWindow(known);
+  ASSERT_NE(menu, 0u) << Err();
+  EXPECT_TRUE(IsInsideTheScreen(PlaceOf(menu))) << PlaceOf(menu).x << "," << PlaceOf(menu).y;
+  ASSERT_TRUE(WaitFor([&] { return Colours(menu) > 2; })) << "the menu is drawn";
+  EXPECT_TRUE(Has(Atoms(menu, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_POPUP_MENU"));
+  // The first entry opens the factory presets.
+  const std::set<Window> withMenu = Shown();
+  Click(menu, 20, 12);
+  const Window sub = NewWindow(withMenu);
+  ASSERT_NE(sub, 0u) << Err();
+  EXPECT_TRUE(IsInsideTheScreen(PlaceOf(sub))) << PlaceOf(sub).x << "," << PlaceOf(sub).y;
+  ASSERT_TRUE(WaitFor([&] { return Colours(sub) > 2; }));
+  Screenshot((std::string("menu-") + GetParam() + ".png").c_str());
+  Key(XK_Escape);
+  Key(XK_Escape);
+  EXPECT_TRUE(WaitFor([&] { return Shown().size() == 1; }));
+  CloseEditor();
+}
+
+// The issue's laptop screen, and one just wider than the editor (the menu flips leftwards).
+INSTANTIATE_TEST_SUITE_P(Screens, LiveMenuTest, ::testing::Values("1366x768x24", "860x600x24"));
+
+// A window manager (openbox) of the test's own, ended with the test.
+class CWindowManager
+{
+public:
+  explicit CWindowManager(const std::string& display)
+  {
+    const std::string variable = "DISPLAY=" + display;
+    std::vector<std::string> environment = {variable};
+    for (char** entry = environ; *entry != nullptr; ++entry)
+      if (std::string(*entry).rfind("DISPLAY=", 0) != 0)
+        environment.push_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+      envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char name[] = "openbox";
+    char* argv[] = {name, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&m_pid, "openbox", &actions, nullptr, argv, envp.data()) != 0)
+      m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~CWindowManager()
+  {
+    if (m_pid <= 0)
+      return;
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+  }
+  CWindowManager(const CWindowManager&) = delete;
+  CWindowManager& operator=(const CWindowManager&) = delete;
+
+  bool IsStarted() const { return m_pid > 0; }
+
+private:
+  pid_t m_pid = -1;
+};
+
+// Under a window manager: the editor framed and named, a fixed size it may not change, the
+// fine-edit box without a title bar, and the wheel working as without one.
+TEST_F(LiveInputTest, UnderAWindowManagerTheWindowsAreNamedSizedAndDecoratedByKind)
+{
+  CWindowManager manager(display.GetName());
+  if (!manager.IsStarted())
+    GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
+  ASSERT_TRUE(WaitFor([&] {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool running = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                            &items, &after, &data) == Success &&
+                         items == 1;
+    if (data != nullptr)
+      XFree(data);
+    return running;
+  }));
+  Start();
+  XClassHint names{};
+  ASSERT_NE(XGetClassHint(x, editor, &names), 0);
+  EXPECT_STREQ(names.res_name, "wavelorn-host");
+  EXPECT_STREQ(names.res_class, "Wavelorn");
+  XFree(names.res_name);
+  XFree(names.res_class);
+  // The manager's answer: movable, closable, neither resizable nor maximisable.
+  ASSERT_TRUE(WaitFor([&] { return !Atoms(editor, "_NET_WM_ALLOWED_ACTIONS").empty(); }));
+  const std::vector<Atom> allowed = Atoms(editor, "_NET_WM_ALLOWED_ACTIONS");
+  EXPECT_TRUE(Has(allowed, "_NET_WM_ACTION_CLOSE"));
+  EXPECT_FALSE(Has(allowed, "_NET_WM_ACTION_RESIZE"));
+  EXPECT_FALSE(Has(allowed, "_NET_WM_ACTION_MAXIMIZE_HORZ"));
+  const std::vector<Atom> frame = Atoms(editor, "_NET_FRAME_EXTENTS");
+  ASSERT_EQ(frame.size(), 4u);
+  EXPECT_GT(frame[2], 10u) << "the editor has a title bar";
+  Screenshot("editor-under-openbox.png");
+
+  // The wheel, then a double click, on the knob: the fine-edit box, bordered only.
+  PointAt(editor, 10, 10);
+  PointAt(editor, kTriggerKnobX, kTriggerKnobY);
+  ASSERT_TRUE(WaitFor([&] {
+    Wheel(true);
+    return !Reported("Trigger Value").empty();
+  })) << Out() << Err();
+  const std::set<Window> known = Shown();
+  Click(editor, kTriggerKnobX, kTriggerKnobY);
+  Click(editor, kTriggerKnobX, kTriggerKnobY);
+  const Window fine = NewWindow(known);
+  ASSERT_NE(fine, 0u) << Err();
+  EXPECT_EQ(Title(fine), "Trigger Value");
+  Window owner = 0;
+  ASSERT_NE(XGetTransientForHint(x, fine, &owner), 0);
+  EXPECT_EQ(owner, editor);
+  ASSERT_TRUE(WaitFor([&] { return Atoms(fine, "_NET_FRAME_EXTENTS").size() == 4; }));
+  EXPECT_LT(Atoms(fine, "_NET_FRAME_EXTENTS")[2], 5u) << "a title bar on the fine-edit box";
+  Screenshot("fine-edit-under-openbox.png");
+  Key(XK_Escape);
+  EXPECT_TRUE(WaitFor([&] { return Shown().size() == 1; }));
+  CloseEditor();
+}
+
+} // namespace
