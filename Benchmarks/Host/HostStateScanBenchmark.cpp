@@ -1,5 +1,5 @@
-// State files of nothing but leaves 250 levels deep (<b>1</b> inside 248 <a>), at 4 MB and
-// 16 MB, the size limit: the host's look at the file before the plug-in parses it and its
+// State files of nothing but leaves as deep as a state may nest (<b>1</b> inside <Preset> and
+// 62 <a>), at 4 MB and 16 MB, the size limit: the host's look at the file before the plug-in parses it and its
 // naming of what the plug-in did not take; then the whole restore through the loaded module.
 
 #include "HostInstance.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kDepth = 248;
+constexpr int kDepth = WavelornHost::kMaxStateDepth - 2;
 constexpr long kMegabyte = 1024 * 1024;
 
 std::string Chunk(const std::string& text)

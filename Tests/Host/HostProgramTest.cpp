@@ -307,6 +307,10 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
   for (int i = 0; i < 5000; ++i)
     attributes += " a" + std::to_string(i) + "=\"\"";
   ZentuTest::WriteFile(File("attributes.state"), StateChunk(attributes + "/></Preset>"));
+  std::string nested;
+  for (int i = 0; i < 64; ++i)
+    nested = "<a>" + nested + "</a>";
+  ZentuTest::WriteFile(File("deep.state"), StateChunk("<Preset>" + nested + "</Preset>"));
   // Sparse: as large as they claim without filling the disk.
   ZentuTest::WriteFile(File("huge.auto"), "0 Delay = 1\n");
   std::filesystem::resize_file(File("huge.auto"), 64u * 1024u * 1024u + 1u);
@@ -343,6 +347,7 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
       {{"--load-state", "cut.state"}, kExitFile, "'@cut.state' is cut short"},
       {{"--load-state", "crossed.state"}, kExitFile, "is damaged: </progName> closes <version>"},
       {{"--load-state", "attributes.state"}, kExitFile, "more than 4096 attributes"},
+      {{"--load-state", "deep.state"}, kExitFile, "is damaged: elements nested more than 64 levels deep"},
       {{"--load-state", "refused.state"}, kExitFile, "the plug-in refused the state in '@refused.state'"},
       {{"-i", "fast.wav"}, kExitUsage, "sample rate of 2147483647 Hz; the host takes 8000 to 384000 Hz"},
       {{"-i", "slow.wav"}, kExitUsage, "sample rate of 4000 Hz"},

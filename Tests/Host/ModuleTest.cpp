@@ -180,9 +180,30 @@ TEST_F(ModuleTest, TheStateChunkIsSavedComparedAndRestored)
 TEST_F(ModuleTest, HostileChunksAreRefusedAndChangeNothing)
 {
   Insert(2);
+  Set("Delay", "300");
+  std::vector<unsigned char> other;
+  ASSERT_TRUE(instance->SaveState(other));
   Set("Delay", "120");
   std::vector<unsigned char> saved;
   ASSERT_TRUE(instance->SaveState(saved));
+
+  // Another state with elements nested inside its root: past the plug-in's limit none of it is
+  // taken, at the limit it is.
+  const auto nestedIn = [&other](int levels) {
+    std::string text(other.begin() + 56, other.end() - 1);
+    std::string nested;
+    for (int i = 0; i < levels; ++i)
+      nested += "<a>";
+    for (int i = 0; i < levels; ++i)
+      nested += "</a>";
+    text.insert(text.find("<Preset>") + 8, nested);
+    const std::string bytes = std::string(other.begin(), other.begin() + 56) + text + '\0';
+    std::vector<unsigned char> chunk(bytes.begin(), bytes.end());
+    reinterpret_cast<SFicPlugInChunk*>(chunk.data())->fSize = static_cast<std::int32_t>(chunk.size());
+    return chunk;
+  };
+  ASSERT_NE(std::string(other.begin(), other.end()).find("<Preset>"), std::string::npos);
+  std::vector<unsigned char> deep = nestedIn(64);
 
   std::vector<unsigned char> unterminated = saved;
   unterminated.back() = '>';
@@ -194,11 +215,13 @@ TEST_F(ModuleTest, HostileChunksAreRefusedAndChangeNothing)
   reinterpret_cast<SFicPlugInChunk*>(lying.data())->fSize = static_cast<std::int32_t>(saved.size()) + 1000;
 
   std::string error;
-  for (auto* chunk : {&unterminated, &garbage, &headerOnly})
+  for (auto* chunk : {&unterminated, &garbage, &headerOnly, &deep})
     instance->LoadState(*chunk, error);
   EXPECT_FALSE(instance->LoadState(lying, error)); // the host holds fewer bytes than it claims
   EXPECT_FALSE(instance->LoadState(std::vector<unsigned char>(10, 0), error));
   EXPECT_TRUE(instance->CompareState(saved));
+  instance->LoadState(nestedIn(63), error);
+  EXPECT_FALSE(instance->CompareState(saved));
 }
 
 } // namespace

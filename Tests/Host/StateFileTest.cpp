@@ -5,6 +5,7 @@
 #include "StateFile.h"
 
 #include "Support/TempFolder.h"
+#include "Zentu/Serialization/XmlDataObject.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,31 @@ TEST_F(StateFileTest, UTF8SignatureIsLeftOutOfTheChunk)
   ASSERT_TRUE(ReadStateFile(File("signed.state"), chunk, isFileError, error)) << error;
   EXPECT_EQ(chunk, Bytes(plain));
   EXPECT_EQ(ChunkSize(chunk), static_cast<std::int32_t>(plain.size()));
+}
+
+// States nested as deep as the plug-in parses pass the quick look; one level more is refused
+// before any parse, as damaged rather than unreadable.
+TEST_F(StateFileTest, NestingIsBoundedWhereThePlugInsIs)
+{
+  static_assert(kMaxStateDepth == Zentu::Serialization::CXmlDataObject::kMaxDepth);
+  const auto nested = [](int levels) {
+    std::string text = "<?xml version=\"1.0\" ?><Preset>";
+    for (int i = 1; i < levels; ++i)
+      text += "<a" + std::to_string(i) + ">";
+    for (int i = levels - 1; i >= 1; --i)
+      text += "</a" + std::to_string(i) + ">";
+    return StateChunk(text + "</Preset>");
+  };
+  ZentuTest::WriteFile(File("deepest.state"), nested(kMaxStateDepth));
+  ZentuTest::WriteFile(File("deeper.state"), nested(kMaxStateDepth + 1));
+  std::vector<unsigned char> chunk;
+  bool isFileError = true;
+  std::string error;
+  EXPECT_TRUE(ReadStateFile(File("deepest.state"), chunk, isFileError, error)) << error;
+  EXPECT_FALSE(ReadStateFile(File("deeper.state"), chunk, isFileError, error));
+  EXPECT_FALSE(isFileError);
+  EXPECT_NE(error.find("is damaged: elements nested more than 64 levels deep (from <a64> on)"), std::string::npos)
+      << error;
 }
 
 // The plug-in reads past a signature and saves the state without one: the state is taken whole.

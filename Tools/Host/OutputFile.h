@@ -1,9 +1,12 @@
 #pragma once
 
-// An output file that replaces its target only once it is complete: it is written to a new file
-// in the target's folder and renamed over the target by Commit. Until then the target keeps what
-// it held (or stays absent); an output that is not committed is removed with this object.
-// A target that exists and is not a regular file (a terminal, /dev/null) is written directly.
+// An output file that replaces its target only once it is complete, through the framework's
+// one way of replacing a person's file: until Commit the target keeps what it held (or stays
+// absent), and an output that is not committed is removed with this object.
+// A target that exists and is not a regular file (a terminal, /dev/null, a FIFO) has nothing to
+// lose and is written directly.
+
+#include "Zentu/System/FileReplacement.h"
 
 #include <string>
 
@@ -13,25 +16,19 @@ class CPendingFile
 {
 public:
   CPendingFile() = default;
-  // Removes the written file unless it was committed.
-  ~CPendingFile();
   CPendingFile(const CPendingFile&) = delete;
   CPendingFile& operator=(const CPendingFile&) = delete;
 
   // Makes the file to write for target; false with a message when it cannot be created.
   bool Create(const std::string& target, std::string& error);
   // Where the writer writes; it must have closed the file, checking every step, before Commit.
-  const std::string& GetWritePath() const { return m_writePath; }
+  const std::string& GetWritePath() const { return m_direct ? m_target : m_replacement.GetWritePath(); }
   // Flushes the written file to the disk and renames it over the target; false with a message.
   bool Commit(std::string& error);
 
 private:
-  void Discard();
-
-  std::string m_name;
-  std::string m_target;
-  std::string m_writePath;
-  int m_fd = -1;
+  Zentu::System::CFileReplacement m_replacement;
+  std::string m_target; // set only for a target written directly
   bool m_direct = false;
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -86,14 +87,15 @@ struct SLeafHash
 
 using FLeafSink = std::function<void(const SLeaf&)>;
 
-// One pass over a state's XML text: counts each start tag's attributes, pairs the tags and, when
-// given a path table, hands each leaf element with its path to a sink. Not a parser: it only finds
-// what makes the library's parse slow or certain to fail, and what to compare afterwards.
+// One pass over a state's XML text: counts each start tag's attributes, pairs the tags, bounds
+// their nesting and, when given a path table, hands each leaf element with its path to a sink.
+// Not a parser: it only finds what makes the library's parse slow or certain to fail, and what to
+// compare afterwards.
 class CStateScan
 {
 public:
-  explicit CStateScan(std::string_view text, CPathTable* paths = nullptr, FLeafSink sink = nullptr)
-    : m_text(text), m_paths(paths), m_sink(std::move(sink))
+  CStateScan(std::string_view text, std::size_t maxDepth, CPathTable* paths = nullptr, FLeafSink sink = nullptr)
+    : m_text(text), m_maxDepth(maxDepth), m_paths(paths), m_sink(std::move(sink))
   {
   }
 
@@ -188,6 +190,12 @@ private:
     m_hasChild = true;
     if (empty)
       return true;
+    if (m_open.size() >= m_maxDepth)
+    {
+      error = "elements nested more than " + std::to_string(m_maxDepth) + " levels deep (from <" +
+              std::string(name) + "> on)";
+      return false;
+    }
     const int parent = m_open.empty() ? kNoPath : m_open.back().path;
     m_open.push_back({name, m_paths != nullptr ? m_paths->Child(parent, name) : kNoPath});
     m_hasChild = false;
@@ -212,6 +220,7 @@ private:
   }
 
   std::string_view m_text;
+  std::size_t m_maxDepth;
   CPathTable* m_paths;
   FLeafSink m_sink;
   std::vector<SOpen> m_open;
@@ -232,7 +241,8 @@ std::string_view TextOf(const std::vector<unsigned char>& chunk)
 // The leaves of a chunk, in document order, up to where its text stops making sense.
 void ScanLeaves(const std::vector<unsigned char>& chunk, CPathTable& paths, FLeafSink sink)
 {
-  CStateScan scan(TextOf(chunk), &paths, std::move(sink));
+  // Chunks compared have passed the reading's checks or are the plug-in's own: any depth.
+  CStateScan scan(TextOf(chunk), std::numeric_limits<std::size_t>::max(), &paths, std::move(sink));
   std::string ignored;
   scan.Run(ignored);
 }
@@ -274,7 +284,7 @@ bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, b
     return false;
   }
   DropSignature(bytes);
-  CStateScan scan(std::string_view(bytes).substr(static_cast<std::size_t>(kPlugInChunkHeaderSize)));
+  CStateScan scan(std::string_view(bytes).substr(static_cast<std::size_t>(kPlugInChunkHeaderSize)), kMaxStateDepth);
   if (!scan.Run(error))
   {
     error = prefix + "is damaged: " + error;

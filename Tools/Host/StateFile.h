@@ -13,9 +13,14 @@ namespace WavelornHost {
 // would take seconds to parse, minutes when they share an element.
 constexpr int kMaxStateAttributes = 4096;
 
+// Far deeper than any state nests (the plug-in's go about ten levels down, inside a presets file
+// too). The XML library walks up through an element's ancestors for each element it parses: a
+// file of small leaves nested hundreds of levels deep would take seconds.
+constexpr int kMaxStateDepth = 64;
+
 // The state chunk in the file at path. False with the reason in error when the file cannot be
 // read (isFileError) or is not a whole state: cut short, tags that do not pair up, more than
-// kMaxStateAttributes attributes.
+// kMaxStateAttributes attributes, elements nested more than kMaxStateDepth levels deep.
 bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, bool& isFileError,
                    std::string& error);
 

@@ -104,8 +104,10 @@ protected:
 class CXmlDataObject : public CXmlDocHolder, public CXmlBaseDataObject
 {
 public:
-  // Documents nested deeper than this are refused by the loaders.
-  static constexpr int kMaxDepth = 256;
+  // Documents nested deeper than this are refused by the loaders, before the XML library sees
+  // them: it walks up through every element's ancestors as it parses, so a file of small
+  // elements nested hundreds deep takes seconds. What the product writes nests about ten deep.
+  static constexpr int kMaxDepth = 64;
 
   explicit CXmlDataObject(const char* rootName);
 
