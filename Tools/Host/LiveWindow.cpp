@@ -195,19 +195,27 @@ public:
     Restart();
   }
 
-  // Renders what is due; false with a message when the input fails.
+  // Renders what is due; false with a message when the input fails. Once a display period
+  // ended, the block ahead waits for the next wake (as long as the audio is not behind): a
+  // second period in the same go would replace the first before the editor took it, and that
+  // picture would never be shown.
   bool Render(std::string& error)
   {
     const double elapsed = std::chrono::duration<double>(Clock::now() - m_start).count();
-    std::int64_t due = m_startFrame + static_cast<std::int64_t>(elapsed * m_rate) + m_block;
-    if (due - m_instance.GetRenderedFrames() > static_cast<std::int64_t>(kMostLateSeconds * m_rate))
+    std::int64_t played = m_startFrame + static_cast<std::int64_t>(elapsed * m_rate);
+    if (played + m_block - m_instance.GetRenderedFrames() > static_cast<std::int64_t>(kMostLateSeconds * m_rate))
     {
       Restart();
-      due = m_startFrame + m_block;
+      played = m_startFrame;
     }
-    while (m_instance.GetRenderedFrames() < due)
+    const std::int64_t periods = m_instance.GetProcess().GetDisplayPeriodCount();
+    while (m_instance.GetRenderedFrames() < played + m_block)
+    {
       if (!m_player.RenderBlock(error))
         return false;
+      if (m_instance.GetRenderedFrames() >= played && m_instance.GetProcess().GetDisplayPeriodCount() != periods)
+        break;
+    }
     return true;
   }
   // When the next block is due.
