@@ -195,10 +195,9 @@ public:
     Restart();
   }
 
-  // Renders what is due; false with a message when the input fails. Once a display period
-  // ended, the block ahead waits for the next wake (as long as the audio is not behind): a
-  // second period in the same go would replace the first before the editor took it, and that
-  // picture would never be shown.
+  // Renders what is due; false with a message when the input fails. Ahead of the clock only
+  // while the editor took the last display period: a second period before the editor's next
+  // tick would replace the first, and that picture would never be shown.
   bool Render(std::string& error)
   {
     const double elapsed = std::chrono::duration<double>(Clock::now() - m_start).count();
@@ -208,16 +207,17 @@ public:
       Restart();
       played = m_startFrame;
     }
-    const std::int64_t periods = m_instance.GetProcess().GetDisplayPeriodCount();
     while (m_instance.GetRenderedFrames() < played + m_block)
     {
+      if (m_instance.GetRenderedFrames() >= played && m_instance.GetProcess().GetDisplayPeriodCount() != m_taken)
+        break;
       if (!m_player.RenderBlock(error))
         return false;
-      if (m_instance.GetRenderedFrames() >= played && m_instance.GetProcess().GetDisplayPeriodCount() != periods)
-        break;
     }
     return true;
   }
+  // The editor ticked: it has taken the display periods made so far.
+  void PeriodsTaken() { m_taken = m_instance.GetProcess().GetDisplayPeriodCount(); }
   // When the next block is due.
   Clock::time_point NextDue() const
   {
@@ -238,6 +238,7 @@ private:
   int m_block;
   Clock::time_point m_start;
   std::int64_t m_startFrame = 0;
+  std::int64_t m_taken = 0;
 };
 
 // The screen serves every message loop of this thread while it is set.
@@ -303,8 +304,15 @@ int RunLiveWindow(CHostInstance& instance, IAudioSource& source, const SHostOpti
   bool lost = false;
   while (!g_interrupted.load() && !failed)
   {
+    // A timer that went off in the pump moved the next due time: the editor ticked.
+    Clock::time_point before = Clock::time_point::max();
+    Win32StandIn::NextTimerDueHere(&before);
     if (!window.Pump())
       break;
+    Clock::time_point after = Clock::time_point::max();
+    Win32StandIn::NextTimerDueHere(&after);
+    if (after != before)
+      clock.PeriodsTaken();
     if (!screen.Update())
     {
       lost = true;
