@@ -52,17 +52,21 @@ Math::CCircularLUTFunction Table(std::vector<float> const& samples)
   return table;
 }
 
+// kWidth columns of argument, kHeight rows of value; a vertical graph is drawn turned (the
+// argument down its rows, the value from left to right) and read back as if it were not.
 class CSampledGraph
 {
 public:
-  CSampledGraph(std::vector<float> const& samples, bool antiAlias, int width = kWidth)
+  CSampledGraph(std::vector<float> const& samples, bool antiAlias, bool vertical = false)
     : m_curve(kWaveform, [](float) { return 0.0f; }),
       m_viewer(m_curve),
       m_graphics(m_viewer),
-      m_bitmap(32, C2DPoint(width, kHeight))
+      m_vertical(vertical),
+      m_bitmap(32, vertical ? C2DPoint(kHeight, kWidth) : C2DPoint(kWidth, kHeight))
   {
     m_curve.SetValue(Table(samples));
-    m_graphics.SetSize(C2DPoint(width, kHeight));
+    m_viewer.SetVertical(vertical);
+    m_graphics.SetSize(m_bitmap.GetSize());
     m_graphics.SetColor(255, 255, 255);
     m_graphics.SetAntiAlias(antiAlias);
     std::unique_ptr<Graphics::IDrawSurface> surface(m_bitmap.CreateDrawSurface(nullptr));
@@ -73,8 +77,10 @@ public:
   bool Inked(int column, int row) const
   {
     C2DPoint const size = m_bitmap.GetSize();
+    int const x = m_vertical ? kHeight - 1 - row : column;
+    int const y = m_vertical ? column : row;
     auto const* bits = static_cast<uint32_t const*>(m_bitmap.GetConstBits());
-    return (bits[(size.y - 1 - row) * size.x + column] & 0xFF) != 0;
+    return (bits[(size.y - 1 - y) * size.x + x] & 0xFF) != 0;
   }
   // The topmost and bottommost inked rows of a column; top > bottom when it has none.
   std::pair<int, int> InkedRows(int column) const
@@ -93,6 +99,7 @@ public:
   CTestCurve m_curve;
   CCurveViewer m_viewer;
   CCurveGraphics m_graphics;
+  bool m_vertical;
   Graphics::CDIBBitmap m_bitmap;
 };
 
@@ -104,9 +111,9 @@ int RowOf(float value)
 }
 
 // The column a sample is drawn in: its position rounded to the nearest pixel.
-int ColumnOf(int k, int count, int width = kWidth)
+int ColumnOf(int k, int count)
 {
-  return static_cast<int>(std::lround(static_cast<double>(k) * (width - 1) / (count - 1)));
+  return static_cast<int>(std::lround(static_cast<double>(k) * (kWidth - 1) / (count - 1)));
 }
 
 TEST(CurveGraphicsSamples, ClicksAtRandomOffsetsReachFullHeightInTheirColumn)
@@ -121,10 +128,12 @@ TEST(CurveGraphicsSamples, ClicksAtRandomOffsetsReachFullHeightInTheirColumn)
     samples[static_cast<std::size_t>(k)] = 0.9f;
     clicks.push_back(k);
   }
-  for (bool antiAlias : {false, true})
+  for (int variant = 0; variant < 4; ++variant)
   {
-    SCOPED_TRACE(antiAlias ? "anti-aliased" : "whole pixels");
-    CSampledGraph const graph(samples, antiAlias);
+    bool const antiAlias = (variant & 1) != 0;
+    bool const vertical = (variant & 2) != 0;
+    SCOPED_TRACE(std::string(antiAlias ? "anti-aliased" : "whole pixels") + (vertical ? ", vertical" : ""));
+    CSampledGraph const graph(samples, antiAlias, vertical);
     int reached = 0;
     for (int k : clicks)
     {
