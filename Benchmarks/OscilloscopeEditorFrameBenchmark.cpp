@@ -1,6 +1,7 @@
 // One full frame of the product's editor over a skin of four curve graphs (left and right
 // "Waveform" and "Histogram"), each over its curve grid, after a second of audio: the whole
-// skin window invalidated and repainted through its window, as a host's repaint does it.
+// skin window invalidated and repainted through its window, as a host's repaint does it, or only
+// the waveforms drawn again, as when new curves arrive.
 
 #include "ProductAudio.h"
 
@@ -9,7 +10,9 @@
 #include "Zentu/Audio/Plugin/AudioPluginConfig.h"
 #include "Zentu/Audio/Plugin/AudioPluginInternals.h"
 #include "Zentu/Audio/Plugin/GUI/AudioPluginSkinGUI.h"
+#include "Zentu/DataModel/GUIWidgets/GUICurveViewer.h"
 #include "Zentu/DataModel/Objects/CaptureParam.h"
+#include "Zentu/SkinEngine/SkinUIData.h"
 
 #include "Platform/Win32/User32.h"
 
@@ -97,7 +100,8 @@ void Pump()
 
 // First argument: 0 whole-pixel curves, 1 antialiased curves (the skin's default), 2 the factory
 // skin. Second: 0 the window repainted from the editor's buffer (a host's repaint), 1 every
-// widget drawn again as well (as when all the curves moved).
+// widget drawn again as well, 2 only the two waveforms drawn again (a refresh of moving curves;
+// the histograms change far less often).
 void BM_OscilloscopeEditorFrame(benchmark::State& state)
 {
   const auto folder = std::filesystem::temp_directory_path() / ("wavelorn-editor-bench-" + std::to_string(::getpid()));
@@ -137,10 +141,27 @@ void BM_OscilloscopeEditorFrame(benchmark::State& state)
     if (window == nullptr || !editor->GetSkinWindow().IsLoaded())
       state.SkipWithError("the skin did not load");
     GUI::IWidget* const hostWidget = widgets.GetHostWidget();
-    const bool redraw = state.range(1) != 0;
+    // The curve graphs in skin order: waveform, histogram, waveform, histogram.
+    std::vector<GUI::ILightWidget*> graphs;
+    auto& data = dynamic_cast<SkinEngine::CGUISkinData&>(editor->GetSkinWindow().GetSkinUI());
+    for (GUI::ILightWidget* widget : data.GetLightWidgets())
+      if (dynamic_cast<DataModel::GUIWidgets::CGUICurveViewer*>(widget) != nullptr)
+        graphs.push_back(widget);
+    const int mode = static_cast<int>(state.range(1));
+    if (mode == 2 && graphs.size() != 4)
+      state.SkipWithError("the skin has not four curve graphs");
+    const std::vector<GUI::ILightWidget*> waveforms =
+        graphs.size() == 4 ? std::vector<GUI::ILightWidget*>{graphs[0], graphs[2]} : graphs;
     for (auto _ : state)
     {
-      if (redraw && hostWidget != nullptr)
+      if (mode == 2)
+      {
+        for (GUI::ILightWidget* waveform : waveforms)
+          waveform->InvalidateAll();
+        UpdateWindow(window);
+        continue;
+      }
+      if (mode == 1 && hostWidget != nullptr)
         hostWidget->InvalidateRect(Core::C2DRectangle(0, 0, factory ? 796 : 480, factory ? 500 : 300), true);
       InvalidateRect(window, nullptr, FALSE);
       UpdateWindow(window);
@@ -159,6 +180,9 @@ BENCHMARK(BM_OscilloscopeEditorFrame)
     ->Args({0, 1})
     ->Args({1, 1})
     ->Args({2, 1})
+    ->Args({0, 2})
+    ->Args({1, 2})
+    ->Args({2, 2})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

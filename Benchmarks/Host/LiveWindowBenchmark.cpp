@@ -6,6 +6,7 @@
 //  - Idle: on silent input once the display settled, the CPU per wall second for 10 s
 //    ("idle_cpu_percent") and the pictures seen meanwhile ("idle_changes"); then the delay from
 //    a wheel notch made with XTest to the first changed pixels ("wheel_ms_median", "wheel_ms_max").
+//  - Bypassed: the same idle figures on the built-in signal with the plug-in bypassed.
 // Pictures are counted by reading the window's pixels through shared memory a few hundred
 // times per second and counting the reads that differ from the one before.
 
@@ -306,6 +307,32 @@ double WheelDelay(Display* probe, CWatcher& watcher, unsigned button)
   return -1.0;
 }
 
+// Once the picture settled (a whole second without a change, at most 15 s), the host's CPU per
+// wall second for 10 s ("idle_cpu_percent") and the pictures seen meanwhile ("idle_changes").
+void MeasureIdle(SLive& live, CWatcher& watcher, benchmark::State& state)
+{
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  auto lastChange = Clock::now();
+  const auto settleEnd = Clock::now() + std::chrono::seconds(15);
+  while (Clock::now() - lastChange < std::chrono::seconds(1) && Clock::now() < settleEnd)
+  {
+    if (watcher.Changed())
+      lastChange = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const double cpuStart = live.host.CpuSeconds();
+  const auto start = Clock::now();
+  long changes = 0;
+  while (Clock::now() - start < kRunTime)
+  {
+    changes += watcher.Changed() ? 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  state.counters["idle_cpu_percent"] = 100.0 * (live.host.CpuSeconds() - cpuStart) / wall;
+  state.counters["idle_changes"] = static_cast<double>(changes);
+}
+
 void LiveWindowIdleAndInput(benchmark::State& state)
 {
   for (auto _ : state)
@@ -325,27 +352,7 @@ void LiveWindowIdleAndInput(benchmark::State& state)
       state.SkipWithError("no shared memory to read the window with");
       return;
     }
-    // Settled: a whole second without a change (at most 15 s).
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    auto lastChange = Clock::now();
-    const auto settleEnd = Clock::now() + std::chrono::seconds(15);
-    while (Clock::now() - lastChange < std::chrono::seconds(1) && Clock::now() < settleEnd)
-    {
-      if (watcher.Changed())
-        lastChange = Clock::now();
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    const double cpuStart = live.host.CpuSeconds();
-    const auto start = Clock::now();
-    long changes = 0;
-    while (Clock::now() - start < kRunTime)
-    {
-      changes += watcher.Changed() ? 1 : 0;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    state.counters["idle_cpu_percent"] = 100.0 * (live.host.CpuSeconds() - cpuStart) / wall;
-    state.counters["idle_changes"] = static_cast<double>(changes);
+    MeasureIdle(live, watcher, state);
 
     // A control that answers the wheel: the factory skin's Delay knob, else the first point of
     // the controls' row where a click and a notch change the picture.
@@ -395,7 +402,29 @@ void LiveWindowIdleAndInput(benchmark::State& state)
   }
 }
 
+// The built-in signal with the plug-in bypassed: the picture settles as in silence.
+void LiveWindowBypassed(benchmark::State& state)
+{
+  for (auto _ : state)
+  {
+    SLive live({"--param", "Bypass=On"});
+    if (live.editor == 0)
+    {
+      state.SkipWithError("the editor did not show");
+      return;
+    }
+    CWatcher watcher(live.probe, live.editor);
+    if (!watcher.IsReady())
+    {
+      state.SkipWithError("no shared memory to read the window with");
+      return;
+    }
+    MeasureIdle(live, watcher, state);
+  }
+}
+
 } // namespace
 
 BENCHMARK(LiveWindowMoving)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(LiveWindowIdleAndInput)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(LiveWindowBypassed)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -290,7 +290,7 @@ void COscilloscope::CaptureRun(const float* x, int n)
     if (InPlace || bins != nullptr)
       m_counter.Commit(run.binCount);
     if (run.newestNaN >= 0)
-      m_track.lastNaN = m_track.pushes + run.newestNaN; // not counted; the trigger search must see it
+      m_track.lastNaN = m_track.pushes + run.newestNaN; // in no bin; the trigger search must see it
     m_countsChanged = m_countsChanged || run.binCount > 0;
     m_track.pushes += k;
     x += k;

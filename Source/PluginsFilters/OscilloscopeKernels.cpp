@@ -1,6 +1,7 @@
 #include "PluginsFilters/OscilloscopeKernels.h"
 
 #include "Zentu/Core/ProcessorFeatures.h"
+#include "Zentu/Math/WindowBinCounter.h"
 
 #include <immintrin.h>
 
@@ -45,20 +46,22 @@ __attribute__((always_inline)) inline bool ScalarTail(const CBinRule& rule, cons
   return exact;
 }
 
-// The bins one value at a time, NaN left out: for a run with a value the vector bins cannot
+// The bins one value at a time, NaN in no bin: for a run with a value the vector bins cannot
 // take.
 void ExactBins(const CBinRule& rule, const float* values, int n, std::uint8_t* bins, CRunResult& result)
 {
-  int written = 0;
   for (int i = 0; i < n; ++i)
   {
     const float x = values[i];
     if (x == x)
-      bins[written++] = static_cast<std::uint8_t>(ScalarBin(rule, x));
+      bins[i] = static_cast<std::uint8_t>(ScalarBin(rule, x));
     else
+    {
+      bins[i] = Zentu::Math::CWindowBinCounter::kNoBin;
       result.newestNaN = i;
+    }
   }
-  result.binCount = written;
+  result.binCount = n;
 }
 
 // The vector paths clamp in the bin domain: (int)((value - low) * scale + 0.5f) is monotonic in

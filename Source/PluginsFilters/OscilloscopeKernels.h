@@ -28,12 +28,12 @@ enum EDirection
 
 struct CRunResult
 {
-  int binCount;  // bins written
+  int binCount;  // bins written: one per value
   int newestNaN; // index of the last NaN in the run, -1: none
 };
 
-// Copies values[0 .. n-1] to copy[] and writes their bins to bins[] in order, NaN skipped. The
-// three arrays must not overlap.
+// Copies values[0 .. n-1] to copy[] and writes their bins to bins[] in order, NaN as the
+// counter's kNoBin (it keeps its place in the window). The three arrays must not overlap.
 CRunResult ProcessRun(const CBinRule& rule, const float* values, int n, float* copy, std::uint8_t* bins);
 
 // The index of the newest i in 0 .. n-1 where the run crosses level between the sample before

@@ -147,6 +147,47 @@ TEST_F(CircularTable, LoopShowsTheRingInStorageOrder)
   EXPECT_EQ(View(), (std::vector<float>{10, 11, 12, 6, 6, 6, 7, 8, 9}));
 }
 
+TEST_F(CircularTable, RangesHoldExactlyTheSamplesOfTheirInterval)
+{
+  // The loop view after two more samples: 10 11 12 6 6 6 7 8 9, the 6s read flat.
+  Push({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  Loop();
+  Push({13, 14});
+  const struct
+  {
+    float from; // in samples from x = -1
+    float to;
+    SSampleRange range;
+  } cases[] = {
+      {0.0f, 9.0f, {10, 6, 12, 9, 9}},   // all of them
+      {2.5f, 5.2f, {6, 6, 6, 6, 3}},     // inside the flat stretch
+      {1.5f, 3.5f, {12, 6, 12, 6, 2}},   // across its start
+      {-3.0f, 0.5f, {10, 10, 10, 10, 1}}, // from before the bounds
+      {8.0f, 20.0f, {9, 9, 9, 9, 1}},     // the last sample, up to the bound and past it
+      {7.5f, 0.5f, {8, 6, 12, 11, 7}},    // reversed: samples 7 down to 1
+      {1.2f, 1.8f, {11.5f, 11.5f, 11.5f, 11.5f, 0}}, // none inside: the line between 11 and 12
+  };
+  for (const auto& c : cases)
+  {
+    const SSampleRange r = table.GetSampleRange(-1.0f + c.from / 8.0f, -1.0f + c.to / 8.0f);
+    EXPECT_EQ(r.count, c.range.count) << c.from << " to " << c.to;
+    EXPECT_EQ(r.first, c.range.first) << c.from << " to " << c.to;
+    EXPECT_EQ(r.low, c.range.low) << c.from << " to " << c.to;
+    EXPECT_EQ(r.high, c.range.high) << c.from << " to " << c.to;
+    EXPECT_EQ(r.last, c.range.last) << c.from << " to " << c.to;
+  }
+
+  // NaN is left out of the extremes; an interval of nothing but NaN has none.
+  Push({1, kNaN, 3, 4, kNaN, kNaN, 7, 8, 9});
+  Flow();
+  const SSampleRange mixed = table.GetSampleRange(-1.0f, 0.0f);
+  EXPECT_EQ(mixed.low, 1.0f);
+  EXPECT_EQ(mixed.high, 9.0f);
+  const SSampleRange none = table.GetSampleRange(-1.0f + 4.0f / 8.0f, -1.0f + 6.0f / 8.0f);
+  EXPECT_EQ(none.count, 2);
+  EXPECT_TRUE(none.low != none.low && none.high != none.high);
+}
+
 TEST_F(CircularTable, InterpolatesBetweenRingPositions)
 {
   // A ramp reads back exactly between its positions (powers of two keep the arithmetic exact).

@@ -120,6 +120,14 @@ TEST(Histogram, ValuesOutsideTheRangeCountAtTheEndsAndNaNNowhere)
   for (float v : {kInf, -kInf, 3.0f, kNaN})
     h.AddValue(v);
   EXPECT_EQ(Counts(h), (std::map<int, float>{{0, 1.0f}, {150, 2.0f}}));
+  // A NaN still fills its slot of the window: a window of 3 after 5, NaN, 7, 9 holds 7 and 9.
+  CHistogram w = MakeScopeHistogram(3);
+  for (int bin : {5, 5})
+    w.Add(bin);
+  w.AddValue(kNaN);
+  for (int bin : {7, 9})
+    w.Add(bin);
+  EXPECT_EQ(Counts(w), (std::map<int, float>{{7, 1.0f}, {9, 1.0f}}));
 }
 
 TEST(Histogram, NormaliseWithNothingCountedGivesZero)

@@ -396,6 +396,22 @@ TEST(OscilloscopeNonFinite, NaNIsNotCountedAndInfinitiesCountInTheEndBins)
   EXPECT_EQ(driver.WaveformAt(0, 44099), 0.5f);
 }
 
+TEST(OscilloscopeNonFinite, ANaNKeepsItsPlaceInTheHistogramsSecond)
+{
+  // A second of -0.5, one NaN, then a second less one sample of 0.5: the last second holds the
+  // NaN and the 0.5s, nothing of the -0.5s.
+  COscilloscopeDriver driver;
+  driver.Feed([](long k) { return k < 44100 ? -0.5f : (k == 44100 ? kNaN : 0.5f); }, Zero, 2 * 44100);
+  driver.Refresh();
+  const auto& histogram = driver.Channel(0).GetHistogram();
+  float total = 0.0f;
+  for (int b = 0; b < histogram.GetCount(); ++b)
+    total += histogram.GetTable()[b];
+  EXPECT_EQ(total, 44099.0f);
+  EXPECT_EQ(histogram.GetTable()[38], 0.0f);     // -0.5
+  EXPECT_EQ(histogram.GetTable()[113], 44099.0f); // 0.5
+}
+
 // A "Stereo Mode" change must take effect while the input is silent, not only with audio.
 TEST(OscilloscopeStereoMode, ChangeDuringSilenceTakesEffect)
 {

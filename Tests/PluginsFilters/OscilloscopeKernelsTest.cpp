@@ -2,6 +2,7 @@
 // the value under test at every position of a run (vector bodies and tail alike).
 
 #include "PluginsFilters/OscilloscopeKernels.h"
+#include "Zentu/Math/WindowBinCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -66,15 +67,16 @@ TEST_P(OscilloscopeKernels, BinsFollowTheClampRuleAndSkipNaN)
     }
   }
 
-  // NaN is left out of the bins, not of the copy; the others keep their order.
+  // NaN keeps its place among the bins, in no bin of the histogram.
   const std::vector<float> withNaN = {0.5f, kNaN, -0.5f, kInf, -kNaN, 0.25f};
   std::vector<float> copy(6);
   std::uint8_t bins[6] = {};
   const Kernels::CRunResult result = Kernels::ProcessRun(kRule, withNaN.data(), 6, copy.data(), bins);
-  ASSERT_EQ(result.binCount, 4);
+  ASSERT_EQ(result.binCount, 6);
   EXPECT_EQ(result.newestNaN, 4);
   EXPECT_TRUE(SameBits(copy, withNaN));
-  EXPECT_EQ(std::vector<int>(bins, bins + 4), (std::vector<int>{113, 38, 150, 94}));
+  const int none = Zentu::Math::CWindowBinCounter::kNoBin;
+  EXPECT_EQ(std::vector<int>(bins, bins + 6), (std::vector<int>{113, none, 38, 150, none, 94}));
 }
 
 TEST_P(OscilloscopeKernels, NewestCrossingMatchesAStepByStepSearch)

@@ -366,7 +366,8 @@ inline void CReferenceOscilloscope::Capture(const float* samples, int stride, in
     }
     else
     {
-      m_track.lastNaN = m_track.pushes - 1; // not counted; the trigger search must see it
+      m_histogram.Add(-1);                  // in no bin, but in the window
+      m_track.lastNaN = m_track.pushes - 1; // the trigger search must see it
     }
   }
   m_delayLine.SetIndex(index);

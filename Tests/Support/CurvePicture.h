@@ -2,13 +2,17 @@
 
 // The picture a curve graph should show, drawn from the curve's values alone: one sample per
 // column over the curve info's ranges, as a polyline or as one bar per column grown from the
-// value axis's default, with whole or fractional pixels, on a plain background.
+// value axis's default, with whole or fractional pixels, on a plain background. A curve read from
+// stored samples is drawn from the samples: each column from the lowest to the highest of those
+// nearest to it, joined to its neighbours from its first and its last sample.
 
 #include "Zentu/DataModel/Objects/InfoInterfaces.h"
 #include "Zentu/Graphics/Bitmap.h"
 #include "Zentu/Graphics/DrawSurface.h"
 #include "Zentu/Math/Function.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -77,6 +81,54 @@ inline std::vector<uint32_t> ExpectedCurvePicture(Zentu::Math::IFunction const& 
     surface->DrawSmoothPolyline(smooth.data(), width);
   else if (!style.bars)
     surface->DrawPolyline(points.data(), width);
+  surface.reset();
+  std::vector<uint32_t> pixels;
+  auto const* bits = static_cast<uint32_t const*>(bitmap.GetConstBits());
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column)
+      pixels.push_back(bits[(height - 1 - row) * width + column] & 0xFFFFFF);
+  return pixels;
+}
+
+// Whole pixels, a polyline; samples in argument order, spread evenly over the x range.
+inline std::vector<uint32_t> ExpectedSampledCurvePicture(std::vector<float> const& samples,
+                                                         Zentu::DataModel::Objects::IConstCurveInfo const& info,
+                                                         int width, int height, SCurvePictureStyle const& style)
+{
+  using Zentu::Core::C2DPoint;
+  Zentu::Graphics::CDIBBitmap bitmap(32, C2DPoint(width, height));
+  std::unique_ptr<Zentu::Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface(nullptr));
+  surface->SetBackgroundColor(style.background);
+  surface->FillRectangle(Zentu::Core::C2DRectangle(0, 0, width, height));
+  surface->SetColor(style.ink);
+  auto const& y = info.GetYInfo();
+  double const h1 = height - 1.0;
+  auto rowOf = [&](float v) {
+    return height - 1 - static_cast<int>((v - y.GetMin()) / (y.GetMax() - y.GetMin()) * h1 + 0.5);
+  };
+  std::vector<std::vector<float>> columns(static_cast<std::size_t>(width));
+  double const spread = (width - 1.0) / (static_cast<double>(samples.size()) - 1.0);
+  for (std::size_t k = 0; k < samples.size(); ++k)
+    columns[static_cast<std::size_t>(std::lround(static_cast<double>(k) * spread))].push_back(samples[k]);
+  std::vector<C2DPoint> points;
+  auto add = [&](int column, float v) {
+    C2DPoint const p(column, rowOf(v));
+    if (points.empty() || points.back().x != p.x || points.back().y != p.y)
+      points.push_back(p);
+  };
+  for (int column = 0; column < width; ++column)
+  {
+    std::vector<float> const& in = columns[static_cast<std::size_t>(column)];
+    if (in.empty())
+      continue;
+    auto const [low, high] = std::minmax_element(in.begin(), in.end());
+    bool const lowNearer = !(*high - in.front() < in.front() - *low);
+    add(column, in.front());
+    add(column, lowNearer ? *low : *high);
+    add(column, lowNearer ? *high : *low);
+    add(column, in.back());
+  }
+  surface->DrawPolyline(points.data(), static_cast<int>(points.size()));
   surface.reset();
   std::vector<uint32_t> pixels;
   auto const* bits = static_cast<uint32_t const*>(bitmap.GetConstBits());

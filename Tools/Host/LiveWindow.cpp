@@ -78,7 +78,9 @@ void PrintMessageBoxes(std::ostream& out, bool quiet)
   out.flush();
 }
 
-// Plays the source in a loop through the instance, one block at a time.
+// Plays the source in a loop through the instance, one block at a time. The first lap of a
+// short input is kept, and the later laps play from memory: a looped input then costs no more
+// decoding or synthesis, which would be most of the work while the picture rests.
 class CLoopPlayer
 {
 public:
@@ -87,6 +89,7 @@ public:
       m_source(source),
       m_block(block),
       m_read(static_cast<std::size_t>(source.GetChannels()), std::vector<float>(static_cast<std::size_t>(block))),
+      m_lap(m_read.size()),
       m_inputs(static_cast<std::size_t>(instance.GetInputs()), std::vector<float>(static_cast<std::size_t>(block))),
       m_outputs(static_cast<std::size_t>(instance.GetOutputs()), std::vector<float>(static_cast<std::size_t>(block)))
   {
@@ -101,7 +104,7 @@ public:
   // False with a message when the source fails or holds no audio.
   bool RenderBlock(std::string& error)
   {
-    int count = m_source.Read(m_readPointers.data(), m_block);
+    int count = Read();
     if (count == 0)
     {
       if (!m_source.Rewind())
@@ -109,7 +112,8 @@ public:
         error = "the input cannot be played in a loop (it does not seek)";
         return false;
       }
-      count = m_source.Read(m_readPointers.data(), m_block);
+      m_lapComplete = m_lapKept && m_lapFrames > 0;
+      count = Read();
       if (count == 0)
       {
         error = "the input holds no audio";
@@ -134,17 +138,56 @@ public:
   }
 
 private:
+  // Laps longer than this stream from the source every time.
+  static constexpr std::size_t kMostKeptFrames = 44100 * 30;
+
+  // The next block into m_read: from the kept lap once it is complete, else from the source,
+  // keeping what it gives while the lap still fits.
+  int Read()
+  {
+    if (m_lapComplete)
+    {
+      if (m_lapPosition >= m_lapFrames)
+        m_lapPosition = 0;
+      const std::size_t count = std::min(static_cast<std::size_t>(m_block), m_lapFrames - m_lapPosition);
+      for (std::size_t c = 0; c < m_read.size(); ++c)
+        std::copy_n(m_lap[c].begin() + static_cast<std::ptrdiff_t>(m_lapPosition), count, m_read[c].begin());
+      m_lapPosition += count;
+      return static_cast<int>(count);
+    }
+    const int count = m_source.Read(m_readPointers.data(), m_block);
+    if (count > 0 && m_lapKept)
+    {
+      if (m_lapFrames + static_cast<std::size_t>(count) > kMostKeptFrames)
+      {
+        m_lapKept = false;
+        m_lap.assign(m_read.size(), std::vector<float>());
+      }
+      else
+      {
+        for (std::size_t c = 0; c < m_read.size(); ++c)
+          m_lap[c].insert(m_lap[c].end(), m_read[c].begin(), m_read[c].begin() + count);
+        m_lapFrames += static_cast<std::size_t>(count);
+      }
+    }
+    return count;
+  }
+
   CHostInstance& m_instance;
   IAudioSource& m_source;
   int m_block;
   std::vector<std::vector<float>> m_read;
+  std::vector<std::vector<float>> m_lap;
+  std::size_t m_lapFrames = 0;
+  std::size_t m_lapPosition = 0;
+  bool m_lapKept = true;
+  bool m_lapComplete = false;
   std::vector<std::vector<float>> m_inputs;
   std::vector<std::vector<float>> m_outputs;
   std::vector<float*> m_readPointers;
   std::vector<float*> m_inputPointers;
   std::vector<float*> m_outputPointers;
 };
-
 
 // Keeps the instance one block ahead of the clock, as a sound card's buffer would.
 class CAudioClock
@@ -156,21 +199,29 @@ public:
     Restart();
   }
 
-  // Renders what is due; false with a message when the input fails.
+  // Renders what is due; false with a message when the input fails. Ahead of the clock only
+  // while the editor took the last display period: a second period before the editor's next
+  // tick would replace the first, and that picture would never be shown.
   bool Render(std::string& error)
   {
     const double elapsed = std::chrono::duration<double>(Clock::now() - m_start).count();
-    std::int64_t due = m_startFrame + static_cast<std::int64_t>(elapsed * m_rate) + m_block;
-    if (due - m_instance.GetRenderedFrames() > static_cast<std::int64_t>(kMostLateSeconds * m_rate))
+    std::int64_t played = m_startFrame + static_cast<std::int64_t>(elapsed * m_rate);
+    if (played + m_block - m_instance.GetRenderedFrames() > static_cast<std::int64_t>(kMostLateSeconds * m_rate))
     {
       Restart();
-      due = m_startFrame + m_block;
+      played = m_startFrame;
     }
-    while (m_instance.GetRenderedFrames() < due)
+    while (m_instance.GetRenderedFrames() < played + m_block)
+    {
+      if (m_instance.GetRenderedFrames() >= played && m_instance.GetProcess().GetDisplayPeriodCount() != m_taken)
+        break;
       if (!m_player.RenderBlock(error))
         return false;
+    }
     return true;
   }
+  // The editor ticked: it has taken the display periods made so far.
+  void PeriodsTaken() { m_taken = m_instance.GetProcess().GetDisplayPeriodCount(); }
   // When the next block is due.
   Clock::time_point NextDue() const
   {
@@ -191,6 +242,7 @@ private:
   int m_block;
   Clock::time_point m_start;
   std::int64_t m_startFrame = 0;
+  std::int64_t m_taken = 0;
 };
 
 // The screen serves every message loop of this thread while it is set, and a signal ends its
@@ -283,8 +335,15 @@ int RunLiveWindow(CHostInstance& instance, IAudioSource& source, const SHostOpti
   bool lost = false;
   while (CInterruptionScope::GetSignal() == 0 && !failed)
   {
+    // A timer that went off in the pump moved the next due time: the editor ticked.
+    Clock::time_point before = Clock::time_point::max();
+    Win32StandIn::NextTimerDueHere(&before);
     if (!window.Pump())
       break;
+    Clock::time_point after = Clock::time_point::max();
+    Win32StandIn::NextTimerDueHere(&after);
+    if (after != before)
+      clock.PeriodsTaken();
     if (!screen.Update())
     {
       lost = true;

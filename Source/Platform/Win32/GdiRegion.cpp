@@ -3,6 +3,7 @@
 #include "Platform/Win32/GdiRaster.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <limits>
 
@@ -184,15 +185,34 @@ void IntersectRow(std::vector<CClipSpans::CSpan> const& spans, CRectList const& 
 
 std::vector<CClipSpans::CSpan> const& CClipSpans::Row(CDCObject const& dc, long long y, long long x0, long long x1)
 {
+  CRectList const* const regions[2] = {dc.state.clipRegion.get(), dc.systemClip.get()};
+  if (regions[0] == m_regions[0] && regions[1] == m_regions[1] && x0 == m_x0 && x1 == m_x1 && y >= m_y &&
+      y < m_bandEnd)
+    return m_spans;
   m_spans.clear();
   if (x0 < x1)
     m_spans.emplace_back(x0, x1);
-  for (auto const* rects : {dc.state.clipRegion.get(), dc.systemClip.get()})
-    if (rects && !m_spans.empty())
+  // Until a rectangle starts or ends, the rows below have the same runs.
+  long long bandEnd = LLONG_MAX;
+  for (CRectList const* rects : regions)
+    if (rects)
     {
-      IntersectRow(m_spans, *rects, y, m_scratch);
-      m_spans.swap(m_scratch);
+      for (RECT const& r : *rects)
+        for (long long edge : {static_cast<long long>(r.top), static_cast<long long>(r.bottom)})
+          if (edge > y && edge < bandEnd)
+            bandEnd = edge;
+      if (!m_spans.empty())
+      {
+        IntersectRow(m_spans, *rects, y, m_scratch);
+        m_spans.swap(m_scratch);
+      }
     }
+  m_regions[0] = regions[0];
+  m_regions[1] = regions[1];
+  m_x0 = x0;
+  m_x1 = x1;
+  m_y = y;
+  m_bandEnd = bandEnd;
   return m_spans;
 }
 

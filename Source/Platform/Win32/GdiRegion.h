@@ -30,12 +30,19 @@ public:
   using CSpan = std::pair<long long, long long>; // [first, second)
 
   // The runs of row y between x0 and x1 inside the DC's clip region (the whole range when the
-  // DC has none), left to right; valid until the next call.
+  // DC has none), left to right; valid until the next call. Meant for one operation: the rows
+  // below y up to the next edge of a clip rectangle reuse the runs.
   std::vector<CSpan> const& Row(CDCObject const& dc, long long y, long long x0, long long x1);
 
 private:
   std::vector<CSpan> m_spans;
   std::vector<CSpan> m_scratch;
+  // The request the runs answer, for the rows y .. m_bandEnd - 1.
+  void const* m_regions[2] = {nullptr, nullptr};
+  long long m_x0 = 0;
+  long long m_x1 = 0;
+  long long m_y = 0;
+  long long m_bandEnd = 0;
 };
 
 // Sets the window system's clip of a DC to a copy of the region (device coordinates); a null

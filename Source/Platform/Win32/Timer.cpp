@@ -43,9 +43,15 @@ bool TakeDueTimer(CThreadQueue& queue, HWND filterWindow, UINT filterMin, UINT f
     return false;
   *message =
       MSG{earliest->window, WM_TIMER, earliest->id, reinterpret_cast<LPARAM>(earliest->procedure), TickCount(), {}};
-  // Periods missed while nobody pumped give one message, as for a slow reader.
+  // The next tick stays on the timer's own beat, however late this one is taken: a display
+  // refresh paced by it keeps its rate. Periods missed while nobody pumped give one message, as
+  // for a slow reader.
   if (remove)
-    earliest->due = now + earliest->period;
+  {
+    earliest->due += earliest->period;
+    if (earliest->due <= now)
+      earliest->due += earliest->period * ((now - earliest->due) / earliest->period + 1);
+  }
   return true;
 }
 

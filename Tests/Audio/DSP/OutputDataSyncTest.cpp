@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, OutputDataSyncPeriodTest,
                                            PeriodCase{"TinyRefresh", 1e9, 1e-9, 2147483647}),
                          [](const ::testing::TestParamInfo<PeriodCase>& info) { return std::string(info.param.name); });
 
-TEST(OutputDataSyncTest, BlocksOf512AtCDRateMakeDataReadyEverySecondBlock)
+TEST(OutputDataSyncTest, BlocksOf512AtCDRateMakeDataReadyFiftyTimesASecond)
 {
   COutputDataSync sync;
   sync.SetRefreshRate(50.0);
@@ -48,15 +48,33 @@ TEST(OutputDataSyncTest, BlocksOf512AtCDRateMakeDataReadyEverySecondBlock)
   ASSERT_TRUE(sync.IsDataReady()); // at once after a rate change
   sync.DataRead();
 
+  // What a block goes past a period counts towards the next: 1024 - 882 = 142, then 654, 1166.
   std::vector<bool> ready;
-  for (int block = 0; block < 6; ++block)
+  int periods = 0;
+  for (int block = 0; block < 7; ++block)
   {
     sync.AddSamples(512);
     ready.push_back(sync.IsDataReady());
     if (ready.back())
       sync.DataRead();
   }
-  EXPECT_EQ((std::vector<bool>{false, true, false, true, false, true}), ready);
+  EXPECT_EQ((std::vector<bool>{false, true, false, true, false, true, true}), ready);
+  // A second of blocks: one period per 882 samples, without drift.
+  for (int block = 7; block * 512 < 44100 * 10; ++block)
+  {
+    sync.AddSamples(512);
+    if (sync.IsDataReady())
+    {
+      sync.DataRead();
+      ++periods;
+    }
+  }
+  EXPECT_NEAR(periods, 500 - 4, 1);
+  // A block of several periods gives one, and keeps the phase.
+  sync.AddSamples(3 * 882 + 100 - sync.GetCounter());
+  ASSERT_TRUE(sync.IsDataReady());
+  sync.DataRead();
+  EXPECT_EQ(sync.GetCounter(), 100);
 }
 
 TEST(OutputDataSyncTest, RefreshRateChangeKeepsTheCounterAndRateZeroIsAlwaysReady)

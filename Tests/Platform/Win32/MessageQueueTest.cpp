@@ -330,6 +330,30 @@ TEST_F(MessageQueueTest, AManualClockDecidesWhenTimersAreDue)
   Win32StandIn::UseManualTimerClock(false);
 }
 
+TEST_F(MessageQueueTest, TimersKeepTheirBeatWhenTakenLate)
+{
+  using std::chrono::milliseconds;
+  Win32StandIn::UseManualTimerClock(true);
+  HWND const window = CreateTopLevel(m_class);
+  SetTimer(window, 3, 20, nullptr);
+  MSG message{};
+  // Taken 7 ms late, the next tick still comes at 40 ms, not 47 ms.
+  Win32StandIn::AdvanceTimerClock(milliseconds(27));
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+  Win32StandIn::AdvanceTimerClock(milliseconds(13));
+  EXPECT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) << "at 40 ms";
+  // Three beats missed give one message, and the beat stays: next at 120 ms.
+  Win32StandIn::AdvanceTimerClock(milliseconds(65));
+  EXPECT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
+  Win32StandIn::AdvanceTimerClock(milliseconds(14));
+  EXPECT_FALSE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) << "at 119 ms";
+  Win32StandIn::AdvanceTimerClock(milliseconds(1));
+  EXPECT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) << "at 120 ms";
+  DestroyWindow(window);
+  Win32StandIn::UseManualTimerClock(false);
+}
+
 std::atomic<int> g_timerCalls{0};
 std::atomic<int> g_forgedCalls{0};
 void CALLBACK CountingTimerProc(HWND, UINT, UINT_PTR, DWORD)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <utility>
 
@@ -119,6 +120,25 @@ private:
     {
       if (surface.Inside(x, y))
         surface.Put(x, y);
+    }
+    // Rows (column true) or columns from .. to - 1 at minor, stepping through the memory.
+    void SetRun(bool column, int32_t minor, int32_t from, int32_t to)
+    {
+      int32_t const length = column ? surface.m_height : surface.m_width;
+      if (minor < 0 || minor >= (column ? surface.m_width : surface.m_height))
+        return;
+      from = from > 0 ? from : 0;
+      to = to < length ? to : length;
+      if (from >= to)
+        return;
+      // One pixel made once and copied: the writes then need not read the colour again.
+      constexpr std::size_t bytes = std::size_t(TFormat::kBitsPerPixel / 8);
+      uint8_t pixel[bytes];
+      TFormat::Write(pixel, surface.m_color);
+      uint8_t* p = column ? surface.Address(minor, from) : surface.Address(from, minor);
+      std::ptrdiff_t const step = column ? -std::ptrdiff_t(surface.m_stride) : std::ptrdiff_t(bytes);
+      for (int32_t m = from; m < to; ++m, p += step)
+        std::memcpy(p, pixel, bytes);
     }
   };
 

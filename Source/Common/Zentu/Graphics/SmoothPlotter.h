@@ -3,6 +3,8 @@
 // clipping, a form of Wu's line algorithm and the four-pixel point. The target type supplies
 //   void Blend(int32_t x, int32_t y, uint8_t weight);  // pen colour with weight 1..255
 //   void Set(int32_t x, int32_t y);                    // pen colour, no blending
+// and may supply, for the pixels of a line that runs exactly along a row or a column,
+//   void SetRun(bool column, int32_t minor, int32_t from, int32_t to);
 // Pixels are asked for within the bounds, but rounding of a long line's running coordinate
 // may reach one pixel past them: a target ignores pixels outside its memory.
 
@@ -73,6 +75,22 @@ void PairPlot(TTarget& target, bool steep, int32_t major, int32_t minor, double 
 inline double Fraction(double value)
 {
   return value - std::floor(value);
+}
+
+// Pixels major = from .. to - 1 along one row or column at minor, in the pen colour: through
+// the target's own SetRun when it has one (a run of pixel memory), else pixel by pixel.
+template <class TTarget>
+auto SetRun(TTarget& target, bool steep, int32_t minor, int32_t from, int32_t to, int)
+    -> decltype(target.SetRun(steep, minor, from, to), void())
+{
+  target.SetRun(steep, minor, from, to);
+}
+
+template <class TTarget>
+void SetRun(TTarget& target, bool steep, int32_t minor, int32_t from, int32_t to, long)
+{
+  for (int32_t m = from; m < to; ++m)
+    steep ? target.Set(minor, m) : target.Set(m, minor);
 }
 
 } // namespace Detail
@@ -155,9 +173,7 @@ void PlotSmoothLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint 
     float const rounded = std::floor(b0 + 0.5f);
     if (std::fabs(double(b0) - double(rounded)) < 0.003921568859368563)
     {
-      int32_t const minor = static_cast<int32_t>(rounded);
-      for (int32_t m = xe + 1; m < xe2; ++m)
-        steep ? target.Set(minor, m) : target.Set(m, minor);
+      Detail::SetRun(target, steep, static_cast<int32_t>(rounded), xe + 1, xe2, 0);
     }
     else
     {

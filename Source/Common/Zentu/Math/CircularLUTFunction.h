@@ -11,6 +11,9 @@
 // write index afresh (published after the sample). Origin changes, SetCount, Reset and
 // DeSerialize belong to the owner's thread. Push allocates nothing and takes no lock.
 //
+// Its samples are also offered as exact ranges over argument intervals (ISampledFunction), read
+// with the same origin and flat stretch as Evaluate, so that a display can show every peak.
+//
 // TDeprecatedCircularLUTFunction: the older circular table, whose origin is an offset in
 // argument units; kept so saved data that holds one can still be read.
 
@@ -18,9 +21,13 @@
 #include "Zentu/Math/Function.h"
 #include "Zentu/Math/LUTFunction.h"
 #include "Zentu/Math/LookupTableNames.h"
+#include "Zentu/Math/SampledFunction.h"
+
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace Zentu {
 namespace Math {
@@ -42,7 +49,7 @@ struct TDeprecatedCircularLUTFunctionClassId<CSplineLookupTable>
 };
 
 template <class T>
-class TCircularLUTFunction : public virtual IFunction, public virtual Containers::ICount
+class TCircularLUTFunction : public virtual IFunction, public virtual Containers::ICount, public ISampledFunction
 {
 public:
   using Table = T;
@@ -58,6 +65,7 @@ public:
   TCircularLUTFunction(const TCircularLUTFunction& other)
     : Containers::IConstCount(),
       Containers::ICount(),
+      ISampledFunction(),
       m_function(other.m_function),
       m_start(other.m_start),
       m_write(other.m_write.load(std::memory_order_acquire)),
@@ -235,6 +243,34 @@ public:
     return T::Interpolator::Interpolate(t, pos + 1.0f);
   }
 
+  SSampleRange GetSampleRange(float from, float to) const override
+  {
+    SSampleRange range{0.0f, 0.0f, 0.0f, 0.0f, 0};
+    const CRingView ring = View();
+    if (ring.size <= 0)
+      return range;
+    const bool reversed = to < from;
+    const float a = ring.Relative(reversed ? to : from);
+    const float b = ring.Relative(reversed ? from : to);
+    // Forward the samples a <= k < b, reversed a < k <= b. The open end still takes the sample
+    // on the bound it reaches: a mapping that stops at the bound must not lose that sample.
+    const float last = static_cast<float>(ring.size - 1);
+    const float k0f = reversed && a > 0.0f ? std::floor(a) + 1.0f : std::ceil(a);
+    const float k1f = !reversed && b < last ? std::ceil(b) : std::floor(b) + 1.0f;
+    const int k0 = std::clamp(static_cast<int>(k0f), 0, ring.size);
+    const int k1 = std::clamp(static_cast<int>(k1f), 0, ring.size);
+    if (k0 >= k1)
+    {
+      const float middle = ring.Linear(0.5f * (a + b));
+      return SSampleRange{middle, middle, middle, middle, 0};
+    }
+    range.first = ring.Sample(reversed ? k1 - 1 : k0);
+    range.last = ring.Sample(reversed ? k0 : k1 - 1);
+    range.count = k1 - k0;
+    ring.Extremes(k0, k1, range.low, range.high);
+    return range;
+  }
+
   IFunction* Clone() const override { return new TCircularLUTFunction(*this); }
   const char* GetTypeId() const override { return StaticClassId(); }
 
@@ -272,6 +308,128 @@ public:
   void SetEnd(int end) { m_end = Wrap(end); }
 
 private:
+  // The samples as Evaluate reads them, k = 0 at min, for one query: the write index is read once.
+  struct CRingView
+  {
+    const float* entries;
+    int size;
+    int start;
+    int write;
+    int end;
+    float min;
+    float scale;
+
+    // The sample position of an argument, unclamped but kept within one sample of the ring.
+    float Relative(float x) const
+    {
+      const float r = (x - min) * scale;
+      if (!(r > -1.0f))
+        return -1.0f;
+      return r < static_cast<float>(size) ? r : static_cast<float>(size);
+    }
+
+    bool IsFlat(int p) const
+    {
+      if (end > write)
+        return p >= end || p < write;
+      return end < write && p >= end && p < write;
+    }
+
+    int Ring(int k) const { return k + start >= size ? k + start - size : k + start; }
+
+    float Sample(int k) const
+    {
+      const int p = Ring(k);
+      return entries[IsFlat(p) ? write : p];
+    }
+
+    // The straight line between the samples around r, r held within the ring.
+    float Linear(float r) const
+    {
+      const float last = static_cast<float>(size - 1);
+      r = r > 0.0f ? (r < last ? r : last) : 0.0f;
+      const int k = static_cast<int>(r);
+      const float f = r - static_cast<float>(k);
+      const float v0 = Sample(k);
+      if (f == 0.0f)
+        return v0;
+      return v0 + (Sample(k + 1) - v0) * f;
+    }
+
+    // Lowest and highest of samples k0 .. k1 - 1, taken a run of the ring at a time: a run stops
+    // where the ring wraps or the flat stretch starts or ends.
+    void Extremes(int k0, int k1, float& low, float& high) const
+    {
+      float lo = INFINITY;
+      float hi = -INFINITY;
+      for (int k = k0; k < k1;)
+      {
+        const int p = Ring(k);
+        int q = p + (k1 - k);
+        q = q < size ? q : size;
+        for (int edge : {end, write})
+          if (edge > p && edge < q)
+            q = edge;
+        if (IsFlat(p))
+          MinMax(entries + write, 1, lo, hi);
+        else
+          MinMax(entries + p, q - p, lo, hi);
+        k += q - p;
+      }
+      // Nothing but NaN.
+      if (lo > hi)
+        lo = hi = NAN;
+      low = lo;
+      high = hi;
+    }
+
+    // NaN leaves both unchanged: the comparisons (and minps, maxps) then keep the running value.
+    static void MinMax(const float* x, int n, float& low, float& high)
+    {
+      int i = 0;
+      if (n >= 8)
+      {
+        __m128 lo = _mm_set1_ps(low);
+        __m128 hi = _mm_set1_ps(high);
+        for (; i + 4 <= n; i += 4)
+        {
+          const __m128 v = _mm_loadu_ps(x + i);
+          lo = _mm_min_ps(v, lo);
+          hi = _mm_max_ps(v, hi);
+        }
+        float l[4];
+        float h[4];
+        _mm_storeu_ps(l, lo);
+        _mm_storeu_ps(h, hi);
+        for (int j = 0; j < 4; ++j)
+        {
+          low = l[j] < low ? l[j] : low;
+          high = h[j] > high ? h[j] : high;
+        }
+      }
+      for (; i < n; ++i)
+      {
+        low = x[i] < low ? x[i] : low;
+        high = x[i] > high ? x[i] : high;
+      }
+    }
+  };
+
+  CRingView View() const
+  {
+    const T& table = GetTable();
+    const int size = m_size;
+    if (size <= 0 || table.GetCount() != size)
+      return CRingView{nullptr, 0, 0, 0, 0, 0.0f, 0.0f};
+    return CRingView{table.GetData() + T::LeadingGuards,
+                     size,
+                     m_start,
+                     m_write.load(std::memory_order_acquire),
+                     m_end,
+                     table.GetMin(),
+                     table.GetScale()};
+  }
+
   // The write index back to 0 after the last entry, the trailing guards following it.
   void WrapWriteIndex()
   {

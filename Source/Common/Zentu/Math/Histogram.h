@@ -89,18 +89,22 @@ public:
 
   int GetWindow() const { return m_window; }
 
-  // Counts one value by its bin index; an index outside 0 .. N-1 is ignored. The value that
-  // leaves the window (added W calls earlier) is uncounted.
+  // Counts one value by its bin index; an index outside 0 .. N-1 (a NaN) counts in no bin but
+  // still takes its place in the window. The value that leaves the window (added W calls
+  // earlier) is uncounted.
   void Add(int bin)
   {
     const int window = m_window;
     T& table = GetTable();
-    if (window == 0 || static_cast<unsigned>(bin) >= static_cast<unsigned>(table.GetCount()))
+    if (window == 0)
       return;
     float* counts = table.GetData() + T::LeadingGuards;
     int* recent = m_recent.GetData();
     const int mask = m_recent.GetMask();
-    counts[bin] += 1.0f;
+    if (static_cast<unsigned>(bin) < static_cast<unsigned>(table.GetCount()))
+      counts[bin] += 1.0f;
+    else
+      bin = kEmpty;
     const int slot = (m_recent.GetIndex() + 1) & mask;
     const int old = recent[(slot - window) & mask];
     if (old != kEmpty)
@@ -110,7 +114,7 @@ public:
   }
 
   // The bin of a value: clamped to the range (infinities too), then the nearest entry. -1 for
-  // NaN, which is not counted.
+  // NaN, which is counted in no bin.
   int BinOf(float value) const
   {
     if (std::isnan(value))
@@ -127,7 +131,7 @@ public:
     return static_cast<int>(position);
   }
 
-  // Counts one sample value; NaN touches no bin.
+  // Counts one sample value; NaN touches no bin but fills its slot of the window.
   void AddValue(float value) { Add(BinOf(value)); }
 
   // Every bin 0 and every window slot empty; the ring index and the window stay.

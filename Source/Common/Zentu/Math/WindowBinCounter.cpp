@@ -275,7 +275,8 @@ void CWindowBinCounter::SaveTotals()
 const std::uint32_t* CWindowBinCounter::CountCorrection(std::int64_t value, std::uint32_t* lanes, bool& subtract) const
 {
   const int stride = m_stride;
-  std::memset(lanes, 0, sizeof(std::uint32_t) * kCorrectionLanes * static_cast<std::size_t>(stride));
+  // Every bin a byte names: a value in no bin is counted there too, and never read.
+  std::memset(lanes, 0, sizeof(std::uint32_t) * kCorrectionLanes * kLaneStride);
   subtract = false;
   if (value <= 0)
     return nullptr;

@@ -24,6 +24,9 @@ class CWindowBinCounter
 {
 public:
   static constexpr int kMaxBins = 255;
+  // A value that takes its place in the window but counts in no bin (a sample that is not a
+  // number): above every bin.
+  static constexpr std::uint8_t kNoBin = kMaxBins;
   static constexpr int kSpacing = 512;
 
   CWindowBinCounter() = default;
@@ -42,8 +45,8 @@ public:
   // Forgets every value; bins and window stay.
   void Clear();
 
-  // Counts n values by their bins; each must be below GetBins(). Nothing is counted while the
-  // window is 0.
+  // Counts n values by their bins; each must be below GetBins() or be kNoBin. Nothing is counted
+  // while the window is 0.
   void Add(const std::uint8_t* bins, int n);
 
   // Whether Add counts anything.

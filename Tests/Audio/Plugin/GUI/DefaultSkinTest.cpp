@@ -18,10 +18,14 @@
 #include "Platform/Win32/User32Menu.h"
 #include "Platform/Win32/User32Paint.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <random>
+#include <set>
 #include <thread>
+#include <vector>
 
 namespace PluginTest {
 namespace {
@@ -313,6 +317,84 @@ TEST_F(DefaultSkin, ATonesWaveformIsTheBandBetweenItsPeaks)
       full += whole ? 1 : 0;
     }
     EXPECT_GE(full * 10, width * 9) << full << " of " << width << " columns";
+  }
+}
+
+// Every sample's peak on screen: each column of a waveform reaches the highest and the lowest
+// sample that falls in it, however short the event and however high the tone.
+TEST_F(DefaultSkin, EachColumnReachesThePeaksOfItsSamples)
+{
+  // The last second shown: samples 22050 .. 66149 of the one and a half played.
+  constexpr long kFirst = 22050;
+  constexpr long kShown = 44100;
+  std::vector<long> clicks;
+  std::mt19937 random(44);
+  for (long stretch = kFirst; stretch + 441 <= kFirst + kShown; stretch += 441)
+    clicks.push_back(stretch + std::uniform_int_distribution<long>(0, 440)(random));
+  const std::set<long> clickSet(clicks.begin(), clicks.end());
+  const auto tone = [](double hz) {
+    return [hz](long k, int) {
+      return 0.5f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * hz * static_cast<double>(k) / 44100.0));
+    };
+  };
+  const struct
+  {
+    const char* name;
+    std::function<float(long, int)> signal;
+    bool clicks;
+  } cases[] = {
+      {"15 kHz", tone(15000.0), false},
+      {"5 kHz", tone(5000.0), false},
+      {"clicks", [&clickSet](long k, int) { return clickSet.count(k) != 0 ? 0.9f : 0.0f; }, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const Win32StandIn::CWindowImage window = Render(c.signal);
+    const std::vector<CGUICurveViewer*> graphs = SkinWidgets<CGUICurveViewer>();
+    ASSERT_EQ(graphs.size(), 4u);
+    CGUICurveViewer& graph = *graphs[0];
+    const Core::C2DPoint origin = graph.GetPositionInHost();
+    const int width = graph.GetSize().x;
+    const int h1 = graph.GetSize().y - 1;
+    const auto rowOf = [h1](double value) { return h1 - static_cast<int>(std::lround((value + 1.0) * 0.5 * h1)); };
+    const auto inked = [&](int x, int y) {
+      const uint32_t pixel = window.At(origin.x + x, origin.y + y);
+      const int red = (pixel >> 16) & 0xFF;
+      const int green = (pixel >> 8) & 0xFF;
+      const int blue = pixel & 0xFF;
+      return green - blue > 30 && green - red > 30;
+    };
+    // The topmost and bottommost inked rows of a column.
+    const auto extent = [&](int x) {
+      int top = h1 + 1;
+      int bottom = -1;
+      for (int y = 0; y <= h1; ++y)
+        if (inked(x, y))
+        {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      return std::make_pair(top, bottom);
+    };
+    int short_ = 0;
+    if (c.clicks)
+    {
+      for (long k : clicks)
+      {
+        const int x = static_cast<int>(std::lround(static_cast<double>(k - kFirst) * (width - 1) / (kShown - 1)));
+        short_ += extent(x).first > rowOf(0.9) + 1 ? 1 : 0;
+      }
+    }
+    else
+    {
+      for (int x = 0; x < width; ++x)
+      {
+        const std::pair<int, int> rows = extent(x);
+        short_ += rows.first > rowOf(0.5) + 1 || rows.second < rowOf(-0.5) - 1 ? 1 : 0;
+      }
+    }
+    EXPECT_EQ(short_, 0);
   }
 }
 

@@ -42,6 +42,18 @@ float Right(double k)
   return 0.4f * static_cast<float>(std::sin(2.0 * kPi * 5.0 * (k + 0.5) / kRate));
 }
 
+constexpr double kShown = 44099.0; // one second of samples, from the oldest to the newest
+constexpr double kEnd = 66150.0;   // samples fed
+
+// The last second of a channel, oldest first, as the flow view shows it.
+std::vector<float> LastSecond(float (*signal)(double))
+{
+  std::vector<float> samples;
+  for (double k = kEnd - 44100.0; k < kEnd; ++k)
+    samples.push_back(signal(k));
+  return samples;
+}
+
 std::string Pane(int curve, const char* ink, const char* style)
 {
   const std::string id = "curve_id=\"dsp.output_curve" + std::to_string(curve) + "\" ";
@@ -128,8 +140,11 @@ TEST_F(OscilloscopeEditor, TheFourGraphsShowThePublishedWaveformsAndHistograms)
     ZentuTest::SCurvePictureStyle style;
     style.bars = histogram;
     const auto& curve = PublishedCurve(i);
+    // The waveforms are drawn from their samples, the histograms from their values.
     const std::vector<uint32_t> expected =
-        ZentuTest::ExpectedCurvePicture(curve.GetValue(), curve.GetInfo(), kWidth, kHeight, style);
+        histogram ? ZentuTest::ExpectedCurvePicture(curve.GetValue(), curve.GetInfo(), kWidth, kHeight, style)
+                  : ZentuTest::ExpectedSampledCurvePicture(LastSecond(i == 0 ? &Left : &Right), curve.GetInfo(),
+                                                           kWidth, kHeight, style);
     const uint32_t paper = 0xFFFFFF;
     int differences = 0;
     int inked = 0;
@@ -177,9 +192,6 @@ struct ViewCase
   // The time (in samples since the first block) shown at the column's position in [0, 1].
   double (*sampleAt)(double position);
 };
-
-constexpr double kShown = 44099.0; // one second of samples, from the oldest to the newest
-constexpr double kEnd = 66150.0;   // samples fed
 
 // The last second: oldest on the left, newest on the right.
 double FlowSample(double position)

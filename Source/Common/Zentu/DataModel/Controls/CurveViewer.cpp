@@ -1,6 +1,9 @@
 #include "Zentu/DataModel/Controls/CurveViewer.h"
 
 #include "Zentu/Math/Function.h"
+#include "Zentu/Math/SampledFunction.h"
+
+#include <utility>
 
 namespace Zentu {
 namespace DataModel {
@@ -78,6 +81,32 @@ float CCurveViewer::GetPosition(float x, bool clamp) const
   float const argument = m_xConfig.PositionToValue(x);
   float const value = m_curve->GetValue().Evaluate(argument);
   return m_yConfig.ValueToPosition(value, clamp);
+}
+
+Math::ISampledFunction const* CCurveViewer::Samples() const
+{
+  return dynamic_cast<Math::ISampledFunction const*>(&m_curve->GetValue());
+}
+
+bool CCurveViewer::GetPositionRanges(float from, float step, int count, SPositionRange* ranges) const
+{
+  Math::ISampledFunction const* const samples = Samples();
+  if (samples == nullptr)
+    return false;
+  float edge = m_xConfig.PositionToValue(from);
+  for (int i = 0; i < count; ++i)
+  {
+    float const next = m_xConfig.PositionToValue(from + static_cast<float>(i + 1) * step);
+    Math::SSampleRange const range = samples->GetSampleRange(edge, next);
+    float low = m_yConfig.ValueToPosition(range.low, false);
+    float high = m_yConfig.ValueToPosition(range.high, false);
+    if (high < low)
+      std::swap(low, high);
+    ranges[i] = SPositionRange{m_yConfig.ValueToPosition(range.first, false), low, high,
+                               m_yConfig.ValueToPosition(range.last, false), range.count};
+    edge = next;
+  }
+  return true;
 }
 
 void CCurveViewer::ResetPositionsCounts()

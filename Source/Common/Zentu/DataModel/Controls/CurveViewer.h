@@ -16,6 +16,7 @@
 namespace Zentu {
 namespace Math {
 class IFunction;
+class ISampledFunction;
 }
 
 namespace DataModel {
@@ -45,7 +46,36 @@ public:
   virtual Core::IEventProvider& GetZoomEvent() = 0;
 };
 
+// The value positions of a curve's stored samples over an interval of argument positions: the
+// first, the lowest, the highest and the last (lowest and highest as positions, so a reversed
+// value axis swaps them). count 0: no sample lies inside, and all four are the straight line
+// between the neighbouring samples at the middle of the interval.
+struct SPositionRange
+{
+  float first;
+  float low;
+  float high;
+  float last;
+  int count;
+};
+
+// Offered besides ICurveViewer by a viewer that can read its curve's samples, when the curve
+// has any: a drawer packing many samples into a pixel then shows all of them.
+class ISampledCurveViewer
+{
+public:
+  // Whether the curve shown now is read from stored samples.
+  virtual bool HasSamples() const = 0;
+  // The samples whose argument positions lie in [from + i * step, from + (i + 1) * step), for
+  // i = 0 .. count - 1, into ranges[i]. False (nothing written) when the curve has no samples.
+  // Allocates nothing.
+  virtual bool GetPositionRanges(float from, float step, int count, SPositionRange* ranges) const = 0;
+
+  virtual ~ISampledCurveViewer() = default;
+};
+
 class CCurveViewer : public virtual ICurveViewer,
+                     public virtual ISampledCurveViewer,
                      public virtual IUpdate,
                      public virtual Core::TIConnect<IConstCaptureCurve>
 {
@@ -64,6 +94,8 @@ public:
   IConstCaptureCurve& GetCurve() override { return *m_curve; }
   float GetPosition(float x, bool clamp) const override;
   void ResetPositionsCounts() override;
+  bool HasSamples() const override { return Samples() != nullptr; }
+  bool GetPositionRanges(float from, float step, int count, SPositionRange* ranges) const override;
   Core::IEventProvider& GetChangeEvent() override { return m_changeEvent; }
   Core::IEventProvider& GetMappingEvent() override { return m_mappingEvent; }
   Core::IEventProvider& GetZoomEvent() override { return m_zoomEvent; }
@@ -80,6 +112,7 @@ private:
   void Subscribe();
   void Unsubscribe();
   void OnMappingChanged();
+  Math::ISampledFunction const* Samples() const;
 
   IConstCaptureCurve* m_curve;
   CParamViewerConfig m_xConfig;

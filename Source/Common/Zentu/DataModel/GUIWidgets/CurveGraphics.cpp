@@ -112,6 +112,26 @@ private:
   SEntry m_last{};
 };
 
+// The points of one pixel column drawn from its samples' range: the first sample, the extreme
+// nearer to it, the farther one, the last sample; a point equal to the one before is left out.
+// The points share the column, so the line through them covers the range whatever its order.
+template <class TPoint, class FPoint>
+void AppendRange(std::vector<TPoint>& out, Controls::SPositionRange const& range, FPoint point)
+{
+  auto add = [&](float v) {
+    TPoint const p = point(v);
+    if (out.empty() || out.back().x != p.x || out.back().y != p.y)
+      out.push_back(p);
+  };
+  add(range.first);
+  if (range.count == 0)
+    return;
+  bool const lowNearer = !(range.high - range.first < range.first - range.low);
+  add(lowNearer ? range.low : range.high);
+  add(lowNearer ? range.high : range.low);
+  add(range.last);
+}
+
 } // namespace
 
 // One draw's geometry: w, h the drawer size, the argument step and the sample count.
@@ -126,6 +146,7 @@ struct CCurveGraphics::CPlot
 
 CCurveGraphics::CCurveGraphics(Controls::ICurveViewer& viewer)
   : m_viewer(viewer),
+    m_sampledViewer(dynamic_cast<Controls::ISampledCurveViewer const*>(&viewer)),
     m_offscreen(32, C2DPoint(0, 0)),
     m_extraPixelsCommand(this, &CCurveGraphics::NotifyExtraPixelsChanged),
     m_refreshCommand(this, &CCurveGraphics::OnCurveChanged)
@@ -247,10 +268,54 @@ void CCurveGraphics::Plot(Graphics::IDrawSurface& surface, int count, float xSte
   bool const vertical = m_viewer.IsVertical();
   CPlot const plot{size.x, size.y, vertical, count, vertical ? yStep : xStep};
   bool const bars = m_graphStyle == GraphStyleBars;
-  if (m_antiAlias)
+  if (!bars && DrawsSamples() && (vertical ? size.y : size.x) > 1)
+    DrawSampleRanges(surface, plot);
+  else if (m_antiAlias)
     bars ? DrawSmoothBars(surface, plot) : DrawSmoothLine(surface, plot);
   else
     bars ? DrawBars(surface, plot) : DrawLine(surface, plot);
+}
+
+// A continuous argument axis over stored samples.
+bool CCurveGraphics::DrawsSamples() const
+{
+  return m_sampledViewer != nullptr && TruncateToInt(m_viewer.GetXConfig().GetVisiblePositionsCount()) == -1 &&
+         m_sampledViewer->HasSamples();
+}
+
+// Pixel column c (row, for a vertical graph) holds the argument positions within half a pixel
+// of it, as a sampling rounded to the nearest pixel would give it.
+void CCurveGraphics::DrawSampleRanges(Graphics::IDrawSurface& surface, CPlot const& plot) const
+{
+  int const length = plot.vertical ? plot.height : plot.width;
+  float const step = 1.0f / static_cast<float>(length - 1);
+  m_ranges.resize(static_cast<std::size_t>(length));
+  if (!m_sampledViewer->GetPositionRanges(-0.5f * step, step, length, m_ranges.data()))
+    return;
+  int const w1 = plot.width - 1;
+  int const h1 = plot.height - 1;
+  if (m_antiAlias)
+  {
+    float const fw1 = static_cast<float>(w1);
+    float const fh1 = static_cast<float>(h1);
+    m_smoothPoints.clear();
+    for (int c = 0; c < length; ++c)
+    {
+      float const along = static_cast<float>(c);
+      AppendRange(m_smoothPoints, m_ranges[static_cast<std::size_t>(c)], [&](float v) {
+        return plot.vertical ? C2DFloatPoint(Coordinate(v * fw1), along) : C2DFloatPoint(along, Coordinate(fh1 - v * fh1));
+      });
+    }
+    surface.DrawSmoothPolyline(m_smoothPoints.data(), static_cast<int>(m_smoothPoints.size()));
+    return;
+  }
+  m_points.clear();
+  for (int c = 0; c < length; ++c)
+    AppendRange(m_points, m_ranges[static_cast<std::size_t>(c)], [&](float v) {
+      return plot.vertical ? C2DPoint(Nearest(v * static_cast<float>(w1)), c)
+                           : C2DPoint(c, h1 - Nearest(v * static_cast<float>(h1)));
+    });
+  surface.DrawPolyline(m_points.data(), static_cast<int>(m_points.size()));
 }
 
 void CCurveGraphics::DrawLine(Graphics::IDrawSurface& surface, CPlot const& plot) const

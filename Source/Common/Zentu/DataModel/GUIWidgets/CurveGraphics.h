@@ -3,7 +3,10 @@
 // The drawer of a curve graph: samples a curve viewer across the drawer's width (or height, for
 // a vertical graph) and plots it as a line or as bars grown from the value axis's default,
 // with whole or fractional pixels. A line sampled several times per pixel shows, in each pixel
-// column, the range of its samples there. Paints only the curve (transparent elsewhere). Window
+// column, the range of its samples there. A line whose curve is read from stored samples (a
+// waveform) is drawn from those samples instead: each pixel column spans exactly the lowest and
+// highest sample falling in it, and a column holding none lies on the straight line between its
+// neighbouring samples. Paints only the curve (transparent elsewhere). Window
 // thread only; the curve viewer is not owned and must outlive the drawer.
 
 #include "Zentu/Core/Command.h"
@@ -20,6 +23,8 @@ namespace Zentu {
 namespace DataModel {
 namespace Controls {
 class ICurveViewer;
+class ISampledCurveViewer;
+struct SPositionRange;
 }
 
 namespace GUIWidgets {
@@ -66,8 +71,12 @@ private:
   void DrawSmoothLine(Graphics::IDrawSurface& surface, CPlot const& plot) const;
   void DrawBars(Graphics::IDrawSurface& surface, CPlot const& plot) const;
   void DrawSmoothBars(Graphics::IDrawSurface& surface, CPlot const& plot) const;
+  bool DrawsSamples() const;
+  void DrawSampleRanges(Graphics::IDrawSurface& surface, CPlot const& plot) const;
 
   Controls::ICurveViewer& m_viewer;
+  // The same viewer when it can read its curve's samples, else null.
+  Controls::ISampledCurveViewer const* m_sampledViewer;
   Graphics::CRGBColor m_color;
   int m_penStyle = 0;
   int m_graphStyle = GraphStyleLine;
@@ -78,6 +87,7 @@ private:
   mutable Graphics::CDIBBitmap m_offscreen;
   mutable std::vector<Core::C2DPoint> m_points;
   mutable std::vector<Core::C2DFloatPoint> m_smoothPoints;
+  mutable std::vector<Controls::SPositionRange> m_ranges;
   Core::TCommand<CCurveGraphics> m_extraPixelsCommand;
   Core::TCommand<CCurveGraphics> m_refreshCommand;
 };

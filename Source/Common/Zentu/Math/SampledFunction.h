@@ -1,0 +1,35 @@
+#pragma once
+
+// ISampledFunction: offered besides IFunction by a function that is read from stored samples.
+// Where a display packs many samples into one pixel, it asks for their exact range instead of
+// evaluating the function between samples, which would pass over a peak one sample wide.
+
+namespace Zentu {
+namespace Math {
+
+// The samples of an argument interval, in argument order: the first, the lowest, the highest
+// and the last. NaN samples are left out of the lowest and highest (both NaN when every sample
+// is NaN). count 0: no sample lies inside; the four values are then the straight line between
+// the neighbouring samples, read at the middle of the interval.
+struct SSampleRange
+{
+  float first;
+  float low;
+  float high;
+  float last;
+  int count;
+};
+
+class ISampledFunction
+{
+public:
+  // The samples whose arguments lie in [from, to), or in (to, from] when to < from (first is
+  // then the sample nearest from). Arguments beyond the function's bounds read as the bounds.
+  // Allocates nothing.
+  virtual SSampleRange GetSampleRange(float from, float to) const = 0;
+
+  virtual ~ISampledFunction() = default;
+};
+
+} // namespace Math
+} // namespace Zentu
