@@ -129,7 +129,7 @@ public:
   CPluginSettingsDialog* GetOpenSettingsDialog() const { return m_openDialog; }
 
   // The pop-up menu at the pointer, built afresh at each opening; the chosen entry runs before
-  // it returns. Window thread.
+  // it returns, but undo, redo and loading a preset are queued and run after it. Window thread.
   void OpenMenu();
   // Applies the preset of that index and records an undo point; other indexes do nothing.
   void SelectPreset(int index);
