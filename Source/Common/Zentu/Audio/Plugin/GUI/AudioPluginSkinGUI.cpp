@@ -358,21 +358,24 @@ void CAudioPluginSkinGUI::InvokeStateAccess(Core::ICommand& access)
     return;
   }
   CScopedAccess scoped(*this, access);
+  HWND tried = nullptr;
   for (;;)
   {
     {
       Core::CAutoLock lock(m_lock);
-      if (!IsFrameOpen())
+      // A window that went before it ran the call finds the editor closed here. One that is still
+      // there but did not run it has lost its thread: nothing runs there any more.
+      if (!IsFrameOpen() || m_frame.GetHandle() == tried)
       {
         scoped.Execute();
         return;
       }
+      tried = m_frame.GetHandle();
     }
     // The window thread may itself wait for the editor lock: the blocking call is made without
     // it. On the window thread the call runs at once.
     if (m_frame.GetThreadInvoker().InvokeSync(&scoped, false))
       return;
-    // The window went before it ran the call: the next turn finds the editor closed.
   }
 }
 
