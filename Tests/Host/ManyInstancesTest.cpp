@@ -158,15 +158,17 @@ TEST_F(ManyInstancesTest, RenderedSavedRestoredAndEditedAtOnceNothingIsLost)
       ++refusedLoads;
   };
   // Moves each instance's state to the next one, and between each move the state of the
-  // instance whose editor is open (or closing) into and out of it.
+  // instance whose editor is open (or closing) out of it and back, and another one's into it.
   threads.emplace_back([&] {
     for (int round = 0; round < kStateRounds || !editorsDone.load(); ++round)
       for (int i = 0; i < kInstances; ++i)
       {
         move(i, (i + 1) % kInstances);
         const int open = edited.load();
-        move(open, open);
+        move((open + 1) % kInstances, open);
+        // From here the GUI thread may close the editor: the save below races its closing.
         ++editedMoves;
+        move(open, open);
       }
     statesDone = true;
     --running;
