@@ -1,9 +1,11 @@
 // Many instances of the module at once, as a host runs them: each rendered on a thread of its
 // own, their states saved and moved between them on another thread, host controls moved and
 // editors opened and closed on the GUI thread, instance after instance, while the states move.
-// The audio passes bit for bit and no save fails or comes back blank, also while an editor
-// opens (its undo history reads the state) or closes (a save waiting for the window thread).
-// Sized by counts, not by time, so that it also runs in the sanitizer builds.
+// The GUI thread also compares the open editor's instance with a saved state, as hosts do. The
+// audio passes bit for bit and no save fails or comes back blank, also while an editor opens
+// (its undo history reads the state), is compared or closes (a save waiting for the window
+// thread), and the thread sanitizer finds no state read while another thread writes it. Sized
+// by counts, not by time, so that it also runs in the sanitizer builds.
 
 #include "HostFixture.h"
 #include "HostWindow.h"
