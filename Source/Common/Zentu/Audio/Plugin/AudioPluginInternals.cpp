@@ -70,9 +70,7 @@ bool ReadList(const Serialization::IReadDataStream& in, const char* name, List& 
 class CStateAccess : public virtual Core::ICommand
 {
 public:
-  CStateAccess(System::CCriticalSection& lock, const std::function<void()>& access) : m_lock(lock), m_access(access)
-  {
-  }
+  CStateAccess(System::CCriticalSection& lock, const std::function<void()>& access) : m_lock(lock), m_access(access) {}
   void Execute() override
   {
     Core::CAutoLock guard(m_lock);
