@@ -1,7 +1,11 @@
 // Many instances of the module at once, as a host runs them: each rendered on a thread of its
-// own, their states saved and moved between them on another thread, host controls moved and an
-// editor opened on the GUI thread. The audio passes bit for bit and no save fails or comes back
-// blank. Sized by counts, not by time, so that it also runs in the sanitizer builds.
+// own, their states saved and moved between them on another thread, host controls moved and
+// editors opened and closed on the GUI thread, instance after instance, while the states move.
+// The GUI thread also compares the open editor's instance with a saved state, as hosts do. The
+// audio passes bit for bit and no save fails or comes back blank, also while an editor opens
+// (its undo history reads the state), is compared or closes (a save waiting for the window
+// thread), and the thread sanitizer finds no state read while another thread writes it. Sized
+// by counts, not by time, so that it also runs in the sanitizer builds.
 
 #include "HostFixture.h"
 #include "HostWindow.h"
@@ -26,6 +30,10 @@ constexpr std::size_t kFrames = 4096;
 // Each render thread goes over the signal at least this often, and on until the states are done.
 constexpr int kLeastPasses = ZentuTest::kUnderSanitizer ? 2 : 8;
 constexpr int kStateRounds = ZentuTest::kUnderSanitizer ? 4 : 12;
+// Editors opened and closed, one instance after the other; while each is open the state thread
+// saves and loads its instance this often.
+constexpr int kEditorOpenings = ZentuTest::kUnderSanitizer ? 12 : 24;
+constexpr int kMovesPerOpening = 3;
 
 class ManyInstancesTest : public ZentuTest::HostFixture
 {
@@ -113,9 +121,17 @@ TEST_F(ManyInstancesTest, RenderedSavedRestoredAndEditedAtOnceNothingIsLost)
       values.push_back(value);
     }
 
+  // What the GUI thread compares the states with.
+  std::vector<unsigned char> saved;
+  ASSERT_TRUE(instances[0]->SaveState(saved));
+
   // The instance whose state is being saved: its state text keeps growing and shrinking.
   std::atomic<int> saving{0};
+  // The instance whose editor is open or closing, and the moves through it since it opened.
+  std::atomic<int> edited{0};
+  std::atomic<int> editedMoves{0};
   std::atomic<bool> statesDone{false};
+  std::atomic<bool> editorsDone{false};
   std::atomic<int> running{kInstances + 1};
   std::atomic<int> wrongBlocks{0};
   std::atomic<int> failedSaves{0};
@@ -128,43 +144,68 @@ TEST_F(ManyInstancesTest, RenderedSavedRestoredAndEditedAtOnceNothingIsLost)
         wrongBlocks += RenderAndCompare(*instances[static_cast<std::size_t>(i)], signal);
       --running;
     });
-  // Saves each instance and gives its state to the next one.
+  // Saves an instance and gives its state to another one.
+  const auto move = [&](int from, int to) {
+    saving = from;
+    std::vector<unsigned char> chunk;
+    if (!instances[static_cast<std::size_t>(from)]->SaveState(chunk))
+    {
+      ++failedSaves;
+      return;
+    }
+    if (!HoldsState(chunk))
+      ++blankSaves;
+    std::string error;
+    if (!instances[static_cast<std::size_t>(to)]->LoadState(chunk, error))
+      ++refusedLoads;
+  };
+  // Moves each instance's state to the next one, and between each move the state of the
+  // instance whose editor is open (or closing) out of it and back, and another one's into it.
   threads.emplace_back([&] {
-    for (int round = 0; round < kStateRounds; ++round)
+    for (int round = 0; round < kStateRounds || !editorsDone.load(); ++round)
       for (int i = 0; i < kInstances; ++i)
       {
-        saving = i;
-        std::vector<unsigned char> chunk;
-        if (!instances[static_cast<std::size_t>(i)]->SaveState(chunk))
-        {
-          ++failedSaves;
-          continue;
-        }
-        if (!HoldsState(chunk))
-          ++blankSaves;
-        std::string error;
-        if (!instances[static_cast<std::size_t>((i + 1) % kInstances)]->LoadState(chunk, error))
-          ++refusedLoads;
+        move(i, (i + 1) % kInstances);
+        const int open = edited.load();
+        move((open + 1) % kInstances, open);
+        // From here the GUI thread may close the editor: the save below races its closing.
+        ++editedMoves;
+        move(open, open);
       }
     statesDone = true;
     --running;
   });
 
-  // The GUI thread: opens an editor, moves host controls and answers the editor's calls.
+  // The GUI thread: opens and closes the editors, moves host controls, answers the editors'
+  // calls and, as hosts do to learn whether a session changed, compares the state of the
+  // instance whose editor is open with a saved one.
   CHostWindow window("Wavelorn");
-  EXPECT_TRUE(window.Attach(instances[0]->GetProcess()));
-  for (std::size_t step = 0; running.load() > 0; ++step)
-  {
+  std::size_t step = 0;
+  const auto pumpAndMove = [&] {
     window.Pump();
+    instances[static_cast<std::size_t>(edited.load())]->CompareState(saved);
     const SControlValue& value = values[step % values.size()];
     instances[step % kInstances]->SetControl(value.control, value.value);
     const SControlValue& toggle = step % 2 == 0 ? shortest : longest;
     instances[static_cast<std::size_t>(saving.load())]->SetControl(toggle.control, toggle.value);
+    ++step;
     std::this_thread::yield();
+  };
+  for (int opening = 0; opening < kEditorOpenings; ++opening)
+  {
+    const int k = opening % kInstances;
+    edited = k;
+    editedMoves = 0;
+    EXPECT_TRUE(window.Attach(instances[static_cast<std::size_t>(k)]->GetProcess()));
+    while (editedMoves.load() < kMovesPerOpening && running.load() > 0)
+      pumpAndMove();
+    window.Detach();
   }
+  editorsDone = true;
+  while (running.load() > 0)
+    pumpAndMove();
   for (std::thread& thread : threads)
     thread.join();
-  window.Detach();
 
   EXPECT_EQ(wrongBlocks.load(), 0) << "seed " << seed;
   EXPECT_EQ(failedSaves.load(), 0);

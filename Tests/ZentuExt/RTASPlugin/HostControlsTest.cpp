@@ -8,13 +8,16 @@
 
 #include "Support/EditorStub.h"
 #include "Support/EventCounter.h"
+#include "Support/WorkScale.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -219,6 +222,49 @@ TEST_F(AdapterTest, OneTouchAndOneReleasePerGesture)
   EXPECT_EQ(host.calls, expected);
   EXPECT_EQ(begun.count, 1);
   EXPECT_EQ(ended.count, 1);
+  EXPECT_FALSE(process->GetControl(2)->IsTouched());
+}
+
+// Counts the host's touches and releases from any thread.
+class CGestureCounter : public IControlHost
+{
+public:
+  void OnControlValueSet(std::int32_t, std::int32_t) override {}
+  void OnControlTouched(std::int32_t) override { ++touches; }
+  void OnControlReleased(std::int32_t) override { ++releases; }
+  void OnProcessMessage(const char*) override {}
+  std::atomic<int> touches{0};
+  std::atomic<int> releases{0};
+};
+
+// The editor's window thread and the model thread (a model file's link to the parameter) make
+// gestures on the same control at once: of two captures only one touches, of two releases only
+// one releases, so the host gets every touch ended by exactly one release.
+TEST_F(AdapterTest, TwoThreadsCapturingAtOnceSendBalancedGestures)
+{
+  Create(2, 0, 2, 2);
+  CGestureCounter counter;
+  process->SetControlHost(&counter);
+  constexpr int kGestures = ZentuTest::ScaledCount(1000000);
+  std::atomic<int> ready{0};
+  const auto gestures = [&] {
+    ++ready;
+    while (ready.load() < 2)
+      std::this_thread::yield();
+    for (int i = 0; i < kGestures; ++i)
+    {
+      Input(1).Capture();
+      Input(1).Release();
+    }
+  };
+  std::thread model(gestures);
+  gestures();
+  model.join();
+  process->SetControlHost(&host);
+
+  EXPECT_GT(counter.touches.load(), 0);
+  EXPECT_EQ(counter.touches.load(), counter.releases.load());
+  EXPECT_FALSE(Input(1).IsCaptured());
   EXPECT_FALSE(process->GetControl(2)->IsTouched());
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -161,6 +162,29 @@ TEST_F(ChunkTest, AControlMovedBetweenSizeAndChunkStillGivesACompleteState)
     process->SetChunk(kStateChunkType, &Header(chunk));
     EXPECT_EQ(Input(1).GetValue(), c.saved) << c.measured;
   }
+}
+
+// Two threads of the host save the same instance: one's save between the other's two calls
+// leaves it the state it measured, and the grown state still comes back whole.
+TEST_F(ChunkTest, AnotherThreadsSaveBetweenSizeAndChunkLeavesTheMeasuredState)
+{
+  Input(1).SetValue(0.5f);
+  std::int32_t size = 0;
+  process->GetChunkSize(kStateChunkType, &size);
+  std::vector<unsigned char> chunk(static_cast<std::size_t>(size), 0);
+  Header(chunk).fSize = size;
+  Header(chunk).fChunkID = kStateChunkType;
+  std::vector<unsigned char> other;
+  std::thread([&] { other = Save(); }).join();
+  ASSERT_GT(other.size(), 57u);
+  Input(1).SetValue(0.123456789f); // the state text grows past the measured size
+  EXPECT_EQ(process->GetChunk(kStateChunkType, &Header(chunk)), 0);
+
+  const char* text = reinterpret_cast<const char*>(chunk.data() + 56);
+  ASSERT_LE(Header(chunk).fSize, size);
+  EXPECT_EQ(Header(chunk).fSize, static_cast<std::int32_t>(std::strlen(text) + 57));
+  process->SetChunk(kStateChunkType, &Header(chunk));
+  EXPECT_EQ(Input(1).GetValue(), 0.5f);
 }
 
 TEST_F(ChunkTest, OtherChunkTypesGoToTheLibrary)

@@ -24,7 +24,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace ZentuExt {
@@ -130,9 +132,10 @@ private:
   std::atomic<std::int64_t> m_displayPeriods{0};
   // Only with an editor.
   std::unique_ptr<CRTASPluginViewHelper> m_viewHelper;
-  // The state text that GetChunkSize measured: GetChunk gives it when the state has grown past
-  // the host's buffer since then, or cannot be written any more.
-  std::unique_ptr<char[]> m_measuredState;
+  // The state text that GetChunkSize measured, by the thread that asked: GetChunk on that
+  // thread gives it when the state has grown past the host's buffer since then, or cannot be
+  // written any more. Another thread's save in between leaves it alone.
+  std::map<std::thread::id, std::unique_ptr<char[]>> m_measuredStates;
   Zentu::System::CCriticalSection m_measuredStateLock;
 };
 

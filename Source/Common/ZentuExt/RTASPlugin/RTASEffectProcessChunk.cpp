@@ -66,7 +66,7 @@ std::int32_t CRTASEffectProcess::GetChunkSize(OSType type, std::int32_t* size)
   if (text != nullptr)
     *size = ChunkSizeOf(std::strlen(text.get()));
   Zentu::Core::CAutoLock guard(m_measuredStateLock);
-  m_measuredState = std::move(text);
+  m_measuredStates[std::this_thread::get_id()] = std::move(text);
   return 0;
 }
 
@@ -91,10 +91,18 @@ std::int32_t CRTASEffectProcess::GetChunk(OSType type, SFicPlugInChunk* chunk)
   // The host sized the chunk from GetChunkSize. A control may have moved since then: the state
   // of now when it still fits, else the one that was measured, never nothing.
   const std::unique_ptr<char[]> text(WriteState());
-  Zentu::Core::CAutoLock guard(m_measuredStateLock);
+  std::unique_ptr<char[]> measured;
+  {
+    Zentu::Core::CAutoLock guard(m_measuredStateLock);
+    const auto found = m_measuredStates.find(std::this_thread::get_id());
+    if (found != m_measuredStates.end())
+    {
+      measured = std::move(found->second);
+      m_measuredStates.erase(found);
+    }
+  }
   if (!PutState(text.get(), *chunk))
-    PutState(m_measuredState.get(), *chunk);
-  m_measuredState.reset();
+    PutState(measured.get(), *chunk);
   return 0;
 }
 

@@ -134,9 +134,8 @@ void CRTASParamAdapter::OnHostValue(std::int32_t controlValue)
 
 void CRTASParamAdapter::Capture()
 {
-  if (m_captured)
+  if (m_captured.exchange(true))
     return;
-  m_captured = true;
   if (m_process != nullptr)
     m_process->TouchControl(m_controlIndex);
   m_captureBegun.Notify();
@@ -144,9 +143,8 @@ void CRTASParamAdapter::Capture()
 
 void CRTASParamAdapter::Release()
 {
-  if (!m_captured)
+  if (!m_captured.exchange(false))
     return;
-  m_captured = false;
   if (m_process != nullptr)
     m_process->ReleaseControl(m_controlIndex);
   m_captureEnded.Notify();

@@ -4,10 +4,13 @@
 // a control. The editor, the MIDI input and the render callback all read and write parameter
 // values through these, so every change reaches the host (and its automation).
 //
-// Threads: SetValue, Capture and Release run on the editor's thread and on the audio thread
-// (MIDI input), and on the host's thread that restores a state; OnHostValue on the thread where
-// the host reports a change. No lock for the value: a single float read at the start of each
-// block. The events are notified from all of these threads, so their providers serialise.
+// Threads: SetValue runs on the editor's window thread, the model thread (links of the plug-in's
+// model files), the audio thread (MIDI input) and the thread that restores a state; Capture and
+// Release on the editor's window thread and the model thread, never on the audio thread;
+// OnHostValue on the thread where the host reports a change. No lock for the value: a single
+// float read at the start of each block. The gesture flag is swapped atomically, so that of two
+// threads capturing at once only one touches the control, and only one release releases it.
+// The events are notified from all of these threads, so their providers serialise.
 
 #include "Platform/RTAS/EffectProcess.h"
 #include "Zentu/Containers/Vector.h"
@@ -55,10 +58,12 @@ public:
   // of the stored float is not an echo worth notifying.
   void OnHostValue(std::int32_t controlValue);
 
-  // Gesture: the first Capture touches the control, the first Release releases it.
+  // Gesture: the first Capture touches the control, the first Release releases it; a second
+  // Capture or Release is ignored, whichever thread makes it. One flag serves every holder: a
+  // Release from one ends the gesture another holder began.
   void Capture() override;
   void Release() override;
-  bool IsCaptured() const override { return m_captured; }
+  bool IsCaptured() const override { return m_captured.load(); }
 
   const Zentu::DataModel::Objects::IConstParamInfo& GetInfo() const override;
   Zentu::DataModel::Objects::IConstParamInfo& GetInfo() override;
@@ -88,7 +93,7 @@ private:
   Zentu::System::CMTEventProvider m_valueChanged;
   Zentu::System::CMTEventProvider m_captureBegun;
   Zentu::System::CMTEventProvider m_captureEnded;
-  bool m_captured = false;
+  std::atomic<bool> m_captured{false};
   // Written by the editor, the MIDI input and the host; read at every block start.
   std::atomic<float> m_value{0.0f};
   std::atomic<std::uint32_t>* m_changes = nullptr;

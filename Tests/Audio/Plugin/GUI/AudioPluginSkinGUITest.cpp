@@ -662,9 +662,11 @@ TEST_F(Editor, TheStateIsWrittenOnTheWindowThreadWithoutHoldingTheEditorLock)
   int version = 0;
   EXPECT_TRUE(state.ReadInt("version", version));
 
-  // The window thread takes the editor lock while another thread waits for it: both finish.
+  // The window thread takes the editor lock while another thread waits for it: both finish,
+  // and the closed editor writes the state the window did not.
   std::future<bool> again = std::async(std::launch::async, [&] { return m_editor->Serialize(state); });
   m_editor->Close();
   PumpUntil(again);
-  EXPECT_EQ(std::future_status::ready, again.wait_for(std::chrono::seconds(0)));
+  ASSERT_EQ(std::future_status::ready, again.wait_for(std::chrono::seconds(0)));
+  EXPECT_TRUE(again.get());
 }

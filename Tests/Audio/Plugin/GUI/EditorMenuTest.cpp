@@ -50,6 +50,13 @@ protected:
     Win32StandIn::TakeMenuRecords();
   }
 
+  // The menu, then the queued actions of the choice, which run after it has returned.
+  std::vector<Win32StandIn::CMenuItemRecord> Choose(const std::vector<int>& path)
+  {
+    auto items = EditorInstance::Choose(path);
+    PumpMessages();
+    return items;
+  }
 };
 
 // Positions in the full menu.
@@ -138,6 +145,39 @@ TEST_F(EditorMenu, PresetsSavedAndLoadedThroughTheMenuComeBackWithAnUndoStep)
   EXPECT_EQ(Item(items[kUndo]), "Undo");
   EXPECT_EQ(m_instance->Inputs().Get(2)->GetValue(), 0.5f);
   EXPECT_TRUE(Internals().GetMIDIInputUseGlobal().GetValue());
+}
+
+// Undo, redo and loading a preset may rebuild the skin the menu was opened from: they run with
+// the window thread's next messages, once the menu has returned.
+TEST_F(EditorMenu, UndoRedoAndLoadPresetRunAfterTheMenuHasReturned)
+{
+  auto& level = *m_instance->Inputs().Get(2);
+  auto& history = *Internals().GetConnections().GetHistory();
+  level.SetValue(2.0f);
+  history.Push();
+  level.SetValue(0.5f);
+  history.Push();
+  const std::string file = (Data().parent_path() / "later.preset").string();
+  Write(file, "<?xml version=\"1.0\" ?><Preset>" + Preset("Later", "1") + "</Preset>");
+
+  EditorInstance::Choose({kUndo});
+  EXPECT_EQ(level.GetValue(), 0.5f);
+  PumpMessages();
+  EXPECT_EQ(level.GetValue(), 2.0f);
+
+  EditorInstance::Choose({kUndo + 1});
+  EXPECT_EQ(level.GetValue(), 2.0f);
+  PumpMessages();
+  EXPECT_EQ(level.GetValue(), 0.5f);
+
+  Win32StandIn::QueueFileDialogChoice(file);
+  EditorInstance::Choose({kLoadPreset});
+  EXPECT_TRUE(Win32StandIn::TakeFileDialogs().empty());
+  EXPECT_EQ(level.GetValue(), 0.5f);
+  PumpMessages();
+  EXPECT_EQ(Win32StandIn::TakeFileDialogs().size(), 1u);
+  EXPECT_EQ(level.GetValue(), 1.0f);
+  EXPECT_EQ(Internals().GetProgramName(), std::string("Later"));
 }
 
 TEST_F(EditorMenu, AForeignFileLoadedThroughTheMenuIsRefusedWithItsMessage)

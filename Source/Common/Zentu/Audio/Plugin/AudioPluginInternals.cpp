@@ -2,6 +2,7 @@
 
 #include "Zentu/Audio/Plugin/AudioPluginPresets.h"
 #include "Zentu/Audio/Plugin/PluginFileLimits.h"
+#include "Zentu/Core/Lock.h"
 #include "Zentu/DataModel/Objects/EnumToText.h"
 #include "Zentu/Serialization/MemDataObject.h"
 #include "Zentu/Serialization/VectorSerializer.h"
@@ -67,6 +68,22 @@ bool ReadList(const Serialization::IReadDataStream& in, const char* name, List& 
   Serialization::TVectorDeSerializer<typename List::Elements> reader(&list.GetElements(), Key::kSettingItem);
   return in.ReadObject(name, reader);
 }
+
+// One access to the state, under the state lock.
+class CStateAccess : public virtual Core::ICommand
+{
+public:
+  CStateAccess(System::CCriticalSection& lock, const std::function<void()>& access) : m_lock(lock), m_access(access) {}
+  void Execute() override
+  {
+    Core::CAutoLock guard(m_lock);
+    m_access();
+  }
+
+private:
+  System::CCriticalSection& m_lock;
+  const std::function<void()>& m_access;
+};
 
 float ToBypassStep(double rate)
 {
@@ -376,7 +393,36 @@ void CAudioPluginInternalsBase::OnOutputRefreshRateChanged()
 
 // --- Instance state -----------------------------------------------------------------------------
 
+void CAudioPluginInternalsBase::AccessState(const std::function<void()>& access) const
+{
+  CStateAccess command(m_stateLock, access);
+  if (m_editor != nullptr)
+    m_editor->InvokeStateAccess(command);
+  else
+    command.Execute();
+}
+
 bool CAudioPluginInternalsBase::SerializeState(Serialization::IWriteDataStream& out) const
+{
+  bool result = false;
+  AccessState([&] { result = WriteState(out); });
+  return result;
+}
+
+bool CAudioPluginInternalsBase::DeSerializeState(const Serialization::IReadDataStream& in)
+{
+  bool result = false;
+  AccessState([&] { result = ReadState(in); });
+  return result;
+}
+
+void CAudioPluginInternalsBase::SetProgramName(const char* name)
+{
+  Core::CAutoLock guard(m_stateLock);
+  m_programName = name != nullptr ? name : "";
+}
+
+bool CAudioPluginInternalsBase::WriteState(Serialization::IWriteDataStream& out) const
 {
   bool result = out.WriteInt(Key::kVersion, kStateVersion);
   result = out.WriteString(Key::kProgramName, m_programName.GetString()) && result;
@@ -418,7 +464,7 @@ void CAudioPluginInternalsBase::ReadInputParams(const Serialization::IReadDataSt
   }
 }
 
-bool CAudioPluginInternalsBase::DeSerializeState(const Serialization::IReadDataStream& in)
+bool CAudioPluginInternalsBase::ReadState(const Serialization::IReadDataStream& in)
 {
   // A whole document must be a state document; entries inside other documents (factory presets)
   // and undo snapshots are read as they are.

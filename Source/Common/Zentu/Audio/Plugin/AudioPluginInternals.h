@@ -6,11 +6,15 @@
 // three use-global flags, the preset bank, the program name, the undo history, the plug-in
 // model, the output objects handed to the editor and the pacing of the output data.
 //
-// Threads: construction, Connect, SetSampleRate, the state and destruction on the host's thread;
+// Threads: construction, Connect, SetSampleRate and destruction on the host's thread;
 // AdvanceOutputDataSync, GetOutputDataSync, UpdateOutputObjects, the bypass manager and the
 // filter on the audio thread, which takes no lock and allocates nothing there once sized (the
 // output objects hand values over lock-free, see OutputObjects.h); NotifyOutputChanges and the
-// output objects' reads on the editor's threads.
+// output objects' reads on the editor's threads. The state is read and written from any thread
+// (the host's chunks, the editor's undo history and presets), one access at a time: each runs
+// through the editor (IPluginGUI::InvokeStateAccess, on its window thread while the window
+// exists) under the instance's state lock. Lock order: the editor's lock, then the state lock;
+// nothing waits for the editor's window thread while holding the state lock.
 
 #include "Zentu/Audio/DSP/Filter.h"
 #include "Zentu/Audio/DSP/FilterBypassManager.h"
@@ -28,7 +32,9 @@
 #include "Zentu/Serialization/HistoryManager.h"
 #include "Zentu/Serialization/Serializable.h"
 #include "Zentu/Serialization/XmlDataObject.h"
+#include "Zentu/System/CriticalSection.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -121,8 +127,9 @@ public:
   Core::TValue<bool>& GetMIDIInputUseGlobal() { return m_midiInputUseGlobal; }
   Core::TValue<bool>& GetMIDIOutputUseGlobal() { return m_midiOutputUseGlobal; }
   Core::TValue<bool>& GetAutomationOutputUseGlobal() { return m_automationUseGlobal; }
+  // Valid until a state is next read into the instance: only where none is read meanwhile.
   const char* GetProgramName() const { return m_programName.GetString(); }
-  void SetProgramName(const char* name) { m_programName = name != nullptr ? name : ""; }
+  void SetProgramName(const char* name);
   Serialization::CXmlDataObject& GetPresetsFile() { return m_presetsFile; }
   IStaticSettings& GetStaticSettings() { return *m_staticSettings; }
   CCurveOutputs& GetCurveOutputs() { return m_curveOutputs; }
@@ -141,6 +148,10 @@ private:
   // Construction after the settings listeners are registered.
   void FinishConstruction(const DataModel::Objects::IConstProductInfo* productInfo, double defaultOutputRefreshRate);
   void RemoveSettingsListeners();
+  // Runs access under the state lock, where the editor can take part in it.
+  void AccessState(const std::function<void()>& access) const;
+  bool WriteState(Serialization::IWriteDataStream& out) const;
+  bool ReadState(const Serialization::IReadDataStream& in);
   void FillConnections(IInputParams* inputParams, const IConstOutputParams* outputParams);
   void PrepareOutputStorage();
   void ReadInputParams(const Serialization::IReadDataStream& in);
@@ -161,6 +172,8 @@ private:
   Serialization::CXmlDataObject m_presetsFile;
   Core::CCharString m_programName;
   Serialization::CIncrementalHistoryManager m_history;
+  // Makes each read and write of the state one whole step, whichever thread makes it.
+  mutable System::CCriticalSection m_stateLock;
   IStaticSettings* m_staticSettings;
   CCurveOutputs m_curveOutputs;
   CStringOutputs m_stringOutputs;

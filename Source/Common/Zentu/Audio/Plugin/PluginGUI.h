@@ -9,6 +9,7 @@
 #include "Zentu/Audio/Plugin/OutputObjectsInterfaces.h"
 #include "Zentu/Audio/Plugin/Preset.h"
 #include "Zentu/Containers/Vector.h"
+#include "Zentu/Core/Command.h"
 #include "Zentu/Core/EventProvider.h"
 #include "Zentu/Core/Value.h"
 #include "Zentu/DataModel/CaptureObject.h"
@@ -131,6 +132,12 @@ public:
   // 0 to 1.
   virtual float GetOpacity() = 0;
   virtual Core::IEventProvider& GetOpacityChangedEvent() = 0;
+
+  // Runs access, from any thread, where the editor's part of the instance state may be read and
+  // written, and waits for it: the instance's state reads and writes all come through here. An
+  // editor whose window lives on a thread of its own runs it there while the window exists.
+  // access must not wait for that thread itself. Without a window of its own, here.
+  virtual void InvokeStateAccess(Core::ICommand& access) { access.Execute(); }
 };
 
 } // namespace Plugin

@@ -117,6 +117,39 @@ private:
   const Serialization::IReadDataStream& m_in;
 };
 
+// The editor whose state access runs on this thread, if any. A read or write of its "GUI" entry
+// inside that access runs at once: the window can neither open nor close meanwhile, and the
+// editor lock, which ranks before the state lock, is not taken again under it.
+thread_local const CAudioPluginSkinGUI* t_accessing = nullptr;
+
+class CAccessScope
+{
+public:
+  explicit CAccessScope(const CAudioPluginSkinGUI& editor) : m_outer(t_accessing) { t_accessing = &editor; }
+  ~CAccessScope() { t_accessing = m_outer; }
+  CAccessScope(const CAccessScope&) = delete;
+  CAccessScope& operator=(const CAccessScope&) = delete;
+
+private:
+  const CAudioPluginSkinGUI* m_outer;
+};
+
+// Runs a state access of the editor, marked as such on the thread that runs it.
+class CScopedAccess : public virtual Core::ICommand
+{
+public:
+  CScopedAccess(const CAudioPluginSkinGUI& editor, Core::ICommand& access) : m_editor(editor), m_access(access) {}
+  void Execute() override
+  {
+    const CAccessScope scope(m_editor);
+    m_access.Execute();
+  }
+
+private:
+  const CAudioPluginSkinGUI& m_editor;
+  Core::ICommand& m_access;
+};
+
 // The editor reads the published outputs: on each refresh tick, ahead of the proxies that poll
 // them, it has them announce what was published since the last tick. Lives in the skin model.
 class COutputsNotifier
@@ -233,8 +266,7 @@ bool CAudioPluginSkinGUI::Open(void* parentWindow)
     return false;
   if (!OpenWindows(static_cast<HWND>(parentWindow)))
     return true;
-  // Synchronising the history writes the instance state, the "GUI" entry through a blocking
-  // call to the window thread: never made under the editor lock.
+  // The undo history starts from the state the editor opened with.
   if (Serialization::IHistoryManager* history = m_connections.GetHistory())
     history->UpdateCurrent();
   return true;
@@ -325,31 +357,51 @@ void CAudioPluginSkinGUI::OnSkinWindowResized()
   m_skinWindow.GetThreadInvoker().InvokeAsync(&m_sizeNotification, false);
 }
 
+bool CAudioPluginSkinGUI::IsFrameOpen() const
+{
+  return m_frame.IsCreated() && IsWindow(m_frame.GetHandle());
+}
+
+void CAudioPluginSkinGUI::InvokeStateAccess(Core::ICommand& access)
+{
+  if (t_accessing == this)
+  {
+    access.Execute();
+    return;
+  }
+  CScopedAccess scoped(*this, access);
+  HWND tried = nullptr;
+  for (;;)
+  {
+    {
+      Core::CAutoLock lock(m_lock);
+      // A window that went before it ran the call finds the editor closed here. One that is still
+      // there but did not run it has lost its thread: nothing runs there any more.
+      if (!IsFrameOpen() || m_frame.GetHandle() == tried)
+      {
+        scoped.Execute();
+        return;
+      }
+      tried = m_frame.GetHandle();
+    }
+    // The window thread may itself wait for the editor lock: the blocking call is made without
+    // it. On the window thread the call runs at once.
+    if (m_frame.GetThreadInvoker().InvokeSync(&scoped, false))
+      return;
+  }
+}
+
 bool CAudioPluginSkinGUI::Serialize(Serialization::IWriteDataStream& out) const
 {
-  auto& self = const_cast<CAudioPluginSkinGUI&>(*this);
-  {
-    Core::CAutoLock lock(m_lock);
-    if (!IsWindowOpen())
-      return SerializeSkinSettings(out);
-  }
-  // The window thread may itself wait for the editor lock: the blocking call is made without it.
   CWriteSettings command(*this, out);
-  if (!self.m_skinWindow.GetThreadInvoker().InvokeSync(&command, false))
-    return false;
+  const_cast<CAudioPluginSkinGUI&>(*this).InvokeStateAccess(command);
   return command.result;
 }
 
 bool CAudioPluginSkinGUI::DeSerialize(const Serialization::IReadDataStream& in)
 {
-  {
-    Core::CAutoLock lock(m_lock);
-    if (!IsWindowOpen())
-      return DeSerializeSkinSettings(in);
-  }
   CReadSettings command(*this, in);
-  if (!m_skinWindow.GetThreadInvoker().InvokeSync(&command, false))
-    return false;
+  InvokeStateAccess(command);
   return command.result;
 }
 

@@ -2,8 +2,10 @@
 
 // The plug-in's editor: a child window in the host's window that holds the skin window, the
 // preset's skin choice with its fallback chain, and the "GUI" entry of the instance state.
-// Every operation but Serialize and DeSerialize runs on the host's user-interface thread, which
-// owns the editor's windows.
+// Every operation but InvokeStateAccess, Serialize and DeSerialize runs on the host's
+// user-interface thread, which owns the editor's windows. The editor lock keeps the windows
+// from opening or closing while another thread decides where the state is accessed, and while
+// it accesses the state of a closed editor.
 
 #include "Zentu/Audio/Plugin/GUI/ActionWrapper.h"
 #include "Zentu/Audio/Plugin/GUI/ChosenSkins.h"
@@ -58,9 +60,13 @@ public:
   // The editor's windows run their own timers.
   void OnIdle() override {}
 
+  // While the editor's window exists, on the window thread (the caller waits); else on the
+  // calling thread under the editor lock, so that the window does not open meanwhile. A window
+  // that goes before it ran the access leaves it to the closed editor.
+  void InvokeStateAccess(Core::ICommand& access) override;
+
   // The "GUI" entry: "useDefault", "skinFile" when the preset has its own skin, then the skin
-  // window's state. Run on the window thread while the window exists; the result is the
-  // operation's.
+  // window's state. Through InvokeStateAccess; the result is the operation's.
   bool Serialize(Serialization::IWriteDataStream& out) const override;
   bool DeSerialize(const Serialization::IReadDataStream& in) override;
   virtual bool SerializeSkinSettings(Serialization::IWriteDataStream& out) const;
@@ -131,7 +137,7 @@ public:
   CPluginSettingsDialog* GetOpenSettingsDialog() const { return m_openDialog; }
 
   // The pop-up menu at the pointer, built afresh at each opening; the chosen entry runs before
-  // it returns. Window thread.
+  // it returns, but undo, redo and loading a preset are queued and run after it. Window thread.
   void OpenMenu();
   // Applies the preset of that index and records an undo point; other indexes do nothing.
   void SelectPreset(int index);
@@ -171,6 +177,9 @@ private:
   void UpdateChosenSkinsFile();
   void Tell(bool interactive, const char* text, const char* caption, unsigned icon);
   bool IsWindowOpen() const { return m_skinWindow.IsCreated(); }
+  // The editor's own window exists (with or without a skin in it). Under the editor lock, or on
+  // the window thread.
+  bool IsFrameOpen() const;
   void RecordUndoPoint();
   // The plug-in's objects, the editor's actions and the plug-in's model objects, as far as the
   // skin uses them.

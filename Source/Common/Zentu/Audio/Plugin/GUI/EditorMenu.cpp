@@ -37,32 +37,6 @@ std::unique_ptr<CAction> EditorAction(CAudioPluginSkinGUI& editor, void (CAudioP
   return action;
 }
 
-// Runs the history's undo or redo.
-class CHistoryCommand : public virtual Core::ICommand
-{
-public:
-  CHistoryCommand(Serialization::IHistoryManager& history, bool undo) : m_history(history), m_undo(undo) {}
-  void Execute() override
-  {
-    if (m_undo)
-      m_history.Undo();
-    else
-      m_history.Redo();
-  }
-
-private:
-  Serialization::IHistoryManager& m_history;
-  bool m_undo;
-};
-
-std::unique_ptr<CAction> HistoryAction(Serialization::IHistoryManager& history, bool undo)
-{
-  auto action = std::make_unique<CAction>(new CHistoryCommand(history, undo), true);
-  action->GetInfo().SetName(undo ? "Undo" : "Redo");
-  action->Enable(undo ? history.CanUndo() : history.CanRedo());
-  return action;
-}
-
 bool Exists(const Core::CCharString& path)
 {
   return path.GetLength() > 0 && access(path.GetString(), F_OK) == 0;
@@ -78,26 +52,15 @@ void OpenWithShell(const char* target)
 
 void CAudioPluginSkinGUI::OpenMenu()
 {
-  // The entries' actions live only while the menu is open; the menu only borrows them.
+  // These actions live only while the menu is open; the menu only borrows them and the editor's
+  // own. Undo, redo and loading a preset are the editor's queued actions: they run after the
+  // menu has returned, once nothing of the menu is left on the stack.
   auto skinsPage = EditorAction(*this, &CAudioPluginSkinGUI::OpenSkinsWebPage, "Get More Skins");
   auto presetSkin = EditorAction(*this, &CAudioPluginSkinGUI::SetPresetSkin, "Set Preset Skin...");
   auto globalSkin = EditorAction(*this, &CAudioPluginSkinGUI::UseGlobalSkin, "Use Global Skin");
   globalSkin->Enable(!m_useGlobalSkin);
-  auto loadPreset = EditorAction(*this, &CAudioPluginSkinGUI::LoadPresetFile, "Load Preset...");
-  auto savePreset = EditorAction(*this, &CAudioPluginSkinGUI::SavePresetFile, "Save Preset...");
   auto presetSettings = EditorAction(*this, &CAudioPluginSkinGUI::OpenPresetSettings, "Preset Settings...");
   auto globalSettings = EditorAction(*this, &CAudioPluginSkinGUI::OpenGlobalSettings, "Global Settings...");
-  auto manual = EditorAction(*this, &CAudioPluginSkinGUI::OpenManual, "User Manual");
-  auto website = EditorAction(*this, &CAudioPluginSkinGUI::OpenWebsite, "Check for Updates");
-  auto legal = EditorAction(*this, &CAudioPluginSkinGUI::OpenLegalInformation, "Legal Information");
-  auto about = EditorAction(*this, &CAudioPluginSkinGUI::DisplayAbout, "About");
-  std::unique_ptr<CAction> undo;
-  std::unique_ptr<CAction> redo;
-  if (Serialization::IHistoryManager* history = m_connections.GetHistory())
-  {
-    undo = HistoryAction(*history, true);
-    redo = HistoryAction(*history, false);
-  }
 
   GUI::CPopupMenu menu;
   POINT mouse{};
@@ -125,16 +88,16 @@ void CAudioPluginSkinGUI::OpenMenu()
   menu.AddItem(presetSkin.get(), false);
   menu.AddItem(globalSkin.get(), false);
   menu.AddSeparator();
-  if (undo != nullptr)
+  if (m_undoAction != nullptr && m_redoAction != nullptr)
   {
-    menu.AddItem(undo.get(), false);
-    menu.AddItem(redo.get(), false);
+    menu.AddItem(m_undoAction.get(), false);
+    menu.AddItem(m_redoAction.get(), false);
   }
   menu.AddSeparator();
   if (m_connections.GetInstanceState() != nullptr)
   {
-    menu.AddItem(loadPreset.get(), false);
-    menu.AddItem(savePreset.get(), false);
+    menu.AddItem(&m_loadPresetAction, false);
+    menu.AddItem(&m_savePresetAction, false);
   }
   menu.AddItem(presetSettings.get(), false);
   menu.AddItem(globalSettings.get(), false);
@@ -142,15 +105,15 @@ void CAudioPluginSkinGUI::OpenMenu()
   Core::CCharString manualPath;
   GetManualPath(manualPath);
   if (Exists(manualPath))
-    menu.AddItem(manual.get(), false);
-  menu.AddItem(website.get(), false);
+    menu.AddItem(&m_manualAction, false);
+  menu.AddItem(&m_websiteAction, false);
   menu.AddItem(skinsPage.get(), false);
   menu.AddSeparator();
   Core::CCharString legalPath;
   GetLegalInformationPath(legalPath);
   if (Exists(legalPath))
-    menu.AddItem(legal.get(), false);
-  menu.AddItem(about.get(), false);
+    menu.AddItem(&m_legalAction, false);
+  menu.AddItem(&m_aboutAction, false);
 
   menu.SetItemChecked(presetsShown ? 3 : 1, m_useGlobalSkin);
   menu.Track(m_skinWindow, Core::C2DPoint(mouse.x, mouse.y));
