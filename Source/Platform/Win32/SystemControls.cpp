@@ -17,6 +17,7 @@ struct CSystemClass
 CSystemClass const kSystemClasses[] = {
     {"Button", ButtonProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, COLOR_BTNFACE},
     {"ComboBox", ComboBoxProc, CS_DBLCLKS | CS_GLOBALCLASS, COLOR_WINDOW},
+    {"ComboLBox", ComboListProc, CS_GLOBALCLASS, COLOR_WINDOW},
     {"Edit", EditProc, CS_DBLCLKS | CS_GLOBALCLASS, COLOR_WINDOW},
     {"SysTabControl32", TabControlProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, COLOR_BTNFACE},
     {"tooltips_class32", TooltipProc, CS_GLOBALCLASS, COLOR_INFOBK},
