@@ -426,12 +426,16 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     return 0;
   }
   case WM_KEYDOWN:
-    return KeyDown(window, state, static_cast<int>(wParam));
-  case WM_SYSKEYDOWN:
-    // Alt+Down and Alt+Up open and close the list.
-    if (wParam == static_cast<WPARAM>(VK_DOWN) || wParam == static_cast<WPARAM>(VK_UP))
+  case WM_SYSKEYDOWN: {
+    // Alt+Down and Alt+Up open and close the list, as F4 does.
+    bool const alt = message == WM_SYSKEYDOWN || (GetKeyState(VK_MENU) & 0x8000) != 0;
+    bool const vertical = wParam == static_cast<WPARAM>(VK_DOWN) || wParam == static_cast<WPARAM>(VK_UP);
+    if (alt && vertical)
       return KeyDown(window, state, kVirtualF4);
-    return DefWindowProcA(window, message, wParam, lParam);
+    if (message == WM_SYSKEYDOWN)
+      return DefWindowProcA(window, message, wParam, lParam);
+    return KeyDown(window, state, static_cast<int>(wParam));
+  }
   case WM_CHAR: {
     char const typed = static_cast<char>(wParam);
     if (static_cast<unsigned char>(typed) < 0x20 || Count(state) == 0)
