@@ -37,10 +37,12 @@ constexpr int kTriggerValueKnobX = 490;
 constexpr int kKnobY = 452;
 constexpr int kStereoModeButtonX = 138;
 constexpr int kTriggerDirectionButtonX = 586;
+constexpr int kBypassButtonX = 676;
 constexpr int kMenuButtonY = 459;
 // Where the editor's menu opens, and its entries from the menu's top.
 constexpr int kMenuX = 371;
 constexpr int kMenuY = 252;
+constexpr int kUndoEntryY = 85;
 constexpr int kSavePresetEntryY = 145;
 constexpr int kGlobalSettingsEntryY = 192;
 // The settings dialog's MIDI page: the "Response" list of the first parameter, and the rows of
@@ -575,6 +577,29 @@ TEST_F(LiveDialogsTest, TheStereoModeAndTriggerDirectionListsChooseTheirValues)
     EXPECT_TRUE(WaitFor([&] { return PrintedLine(button.chosen); })) << Out();
     EXPECT_TRUE(Gone(menu));
   }
+  Stop();
+}
+
+// Each gesture that changed a parameter is one step of the menu's "Undo".
+TEST_F(LiveDialogsTest, UndoTakesBackOneGestureAtATime)
+{
+  Start();
+  Click(editor, kBypassButtonX, kMenuButtonY);
+  ASSERT_TRUE(WaitFor([&] { return PrintedLine("Bypass = On"); })) << Out();
+  const std::size_t windows = TopWindows().size();
+  Click(editor, kStereoModeButtonX, kMenuButtonY);
+  const Window menu = AwaitNewWindow(windows);
+  ASSERT_NE(menu, 0u);
+  Click(menu, Attributes(menu).width / 2, Attributes(menu).height * 3 / 4);
+  ASSERT_TRUE(WaitFor([&] { return PrintedLine("Stereo Mode = Mid-Side"); })) << Out();
+  ASSERT_TRUE(Gone(menu));
+
+  ASSERT_NE(OpenMenuEntry(kUndoEntryY), 0u);
+  EXPECT_TRUE(WaitFor([&] { return PrintedLine("Stereo Mode = Stereo"); })) << Out();
+  EXPECT_FALSE(PrintedLine("Bypass = Off")) << "one Undo took back two gestures";
+  ASSERT_TRUE(WaitFor([&] { return TopWindows().size() == windows; }));
+  ASSERT_NE(OpenMenuEntry(kUndoEntryY), 0u);
+  EXPECT_TRUE(WaitFor([&] { return PrintedLine("Bypass = Off"); })) << Out();
   Stop();
 }
 
