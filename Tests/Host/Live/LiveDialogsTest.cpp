@@ -75,6 +75,13 @@ bool IsDark(std::uint32_t rgb);
 int CountPixels(const SImage& picture, int left, int top, int right, int bottom, bool (*test)(std::uint32_t));
 int DifferentPixels(const SImage& a, const SImage& b);
 
+// A window may go between two requests about it (a list closing, a dialog ending): the
+// request then fails, which is no fault of the test's.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+  return 0;
+}
+
 class LiveDialogsTest : public ::testing::Test
 {
 protected:
@@ -83,6 +90,7 @@ protected:
     ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
     x = XOpenDisplay(display.GetName().c_str());
     ASSERT_NE(x, nullptr);
+    XSetErrorHandler(IgnoreXError);
   }
   void TearDown() override
   {
@@ -178,6 +186,8 @@ protected:
   {
     SImage picture;
     const XWindowAttributes attributes = Attributes(window);
+    if (attributes.width <= 0 || attributes.height <= 0)
+      return picture;
     XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (image == nullptr)
@@ -515,9 +525,14 @@ TEST_F(LiveDialogsTest, AResponseListOpensDrawsItsRowsAndTakesKeysAndTheWheel)
 TEST_F(LiveDialogsTest, TheFineEditDialogShowsTheTypedValueAndEscapePutsTheOldOneBack)
 {
   Start();
-  std::size_t windows = TopWindows().size();
+  // The dialog is titled with the parameter's name (a tooltip may come and go meanwhile).
+  const auto awaitDialog = [&] {
+    Window found = 0;
+    WaitFor([&] { return (found = Find("Delay")) != 0; });
+    return found != 0 && AwaitPainted(found) ? found : 0;
+  };
   Click(editor, kDelayKnobX, kKnobY, 1, 2);
-  Window edit = AwaitNewWindow(windows);
+  Window edit = awaitDialog();
   ASSERT_NE(edit, 0u) << "no fine-edit dialog";
   Type("120");
   ASSERT_TRUE(WaitFor([&] { return PrintedLine("Delay = 120.0"); })) << Out();
@@ -531,9 +546,8 @@ TEST_F(LiveDialogsTest, TheFineEditDialogShowsTheTypedValueAndEscapePutsTheOldOn
   EXPECT_EQ(Printed("Delay"), 120.0);
 
   // Typed, then Escape: the value of the opening comes back.
-  windows = TopWindows().size();
   Click(editor, kDelayKnobX, kKnobY, 1, 2);
-  edit = AwaitNewWindow(windows);
+  edit = awaitDialog();
   ASSERT_NE(edit, 0u) << "no fine-edit dialog";
   Type("5");
   ASSERT_TRUE(WaitFor([&] { return PrintedLine("Delay = 5.0"); })) << Out();
