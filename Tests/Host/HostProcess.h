@@ -35,9 +35,11 @@ inline bool WaitFor(const std::function<bool()>& condition, std::chrono::millise
 class CHostProgram
 {
 public:
-  // program with arguments; environment ("NAME=VALUE") replaces those variables of the test's.
+  // program with arguments; environment ("NAME=VALUE") replaces those variables of the test's;
+  // it runs in workingFolder when one is given, else in the test's own.
   CHostProgram(const std::string& program, const std::vector<std::string>& arguments,
-               const std::vector<std::string>& environment, const std::string& outPath, const std::string& errPath)
+               const std::vector<std::string>& environment, const std::string& outPath, const std::string& errPath,
+               const std::string& workingFolder = "")
   {
     std::vector<std::string> words = {program};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -63,6 +65,8 @@ public:
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!workingFolder.empty())
+      posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
       m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);

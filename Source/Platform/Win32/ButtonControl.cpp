@@ -66,8 +66,8 @@ void Draw(HWND window, CButtonState const& state, HDC dc)
       RECT const mark{3, top + 3, box - 3, top + box - 3};
       FillRect(dc, &mark, GetSysColorBrush(COLOR_WINDOWTEXT));
     }
-    DrawControlText(dc, text, RECT{box + 4, client.top, client.right, client.bottom},
-                    DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    DrawMnemonicText(dc, text, RECT{box + 4, client.top, client.right, client.bottom},
+                     DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     return;
   }
   bool const down = state.pushed || (pushLike && state.checked);
@@ -75,7 +75,7 @@ void Draw(HWND window, CButtonState const& state, HDC dc)
   FrameControl(dc, client, COLOR_WINDOWFRAME);
   if ((style & BS_DEFPUSHBUTTON) != 0 && !IsCheckBox(window))
     FrameControl(dc, RECT{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1}, COLOR_WINDOWFRAME);
-  DrawControlText(dc, text, client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  DrawMnemonicText(dc, text, client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
 
 } // namespace

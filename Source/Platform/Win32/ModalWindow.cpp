@@ -1,6 +1,7 @@
 #include "Platform/Win32/ModalWindow.h"
 
 #include "Platform/Win32/ModalLoop.h"
+#include "Platform/Win32/SystemControls.h"
 #include "Platform/Win32/User32Controls.h"
 
 #include <algorithm>
@@ -41,7 +42,9 @@ bool CModalWindow::Create(HWND owner, char const* caption, SIZE client)
   RECT frame{0, 0, client.cx, client.cy};
   AdjustWindowRectEx(&frame, kModalStyle, FALSE, 0);
   SIZE const size{frame.right - frame.left, frame.bottom - frame.top};
-  POINT const place = CentredOn(m_owner, size);
+  // A hidden owner (an editor still loading its skin) is nowhere a person could look: the
+  // screen's centre then.
+  POINT const place = CentredOn(m_owner != nullptr && IsWindowVisible(m_owner) ? m_owner : nullptr, size);
   m_window = CreateWindowExA(0, className, caption, kModalStyle, place.x, place.y, size.cx, size.cy, m_owner, nullptr,
                              nullptr, nullptr);
   if (m_window == nullptr)
@@ -124,9 +127,39 @@ void CModalWindow::MoveFocus(int step)
   SetFocus(m_buttons[static_cast<size_t>(index)]);
 }
 
+bool CModalWindow::PressMnemonic(MSG const& message)
+{
+  int const key = static_cast<int>(message.wParam);
+  if (key < 'A' || key > 'Z')
+    return false;
+  // A plain letter is text for a control that takes characters; with Alt it is always the button's.
+  HWND const focus = GetFocus();
+  bool const onButton = focus == m_window || std::find(m_buttons.begin(), m_buttons.end(), focus) != m_buttons.end();
+  if (message.message == WM_KEYDOWN && !onButton)
+    return false;
+  char const letter = static_cast<char>(key - 'A' + 'a');
+  for (HWND button : m_buttons)
+  {
+    char caption[256] = {};
+    GetWindowTextA(button, caption, sizeof caption);
+    if (MnemonicOf(caption) == letter && IsWindowEnabled(button))
+    {
+      SetFocus(button);
+      Command(ControlId(button), BN_CLICKED);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool CModalWindow::Filter(MSG const& message)
 {
-  if (message.message != WM_KEYDOWN || (message.hwnd != m_window && !IsChild(m_window, message.hwnd)))
+  bool const keyDown = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+  if (!keyDown || (message.hwnd != m_window && !IsChild(m_window, message.hwnd)))
+    return false;
+  if (PressMnemonic(message))
+    return true;
+  if (message.message != WM_KEYDOWN)
     return false;
   int const key = static_cast<int>(message.wParam);
   if (Key(key))

@@ -2,7 +2,8 @@
 // A modal window of the stand-in's own (message box, file dialog) for a person at the screen:
 // captioned, owned and centred on its owner, with push buttons. Return presses the focused
 // button (the default one when the focus is elsewhere), Escape answers the cancel result, Tab
-// and the arrows move between the buttons. The owner is disabled while it runs.
+// and the arrows move between the buttons, a button's underlined letter (alone or with Alt)
+// presses it. The owner is disabled while it runs.
 
 #include "Platform/Win32/Gdi.h"
 #include "Platform/Win32/User32.h"
@@ -46,6 +47,7 @@ protected:
 private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   bool Filter(MSG const& message);
+  bool PressMnemonic(MSG const& message);
   void MoveFocus(int step);
 
   int m_cancelResult;

@@ -21,12 +21,33 @@ struct CLayer
   POINT origin; // in the captured window's client coordinates
   RECT clip;
   CPaintState* state;
+  HRGN damage; // what changed in the surface since the screen last took it
 
   bool operator==(CLayer const& other) const
   {
     return surface == other.surface && origin.x == other.origin.x && origin.y == other.origin.y &&
            clip.left == other.clip.left && clip.top == other.clip.top &&
-           clip.right == other.clip.right && clip.bottom == other.clip.bottom && state == other.state;
+           clip.right == other.clip.right && clip.bottom == other.clip.bottom && state == other.state &&
+           damage == other.damage;
+  }
+};
+
+// What a child window's frame shows: its borders and scroll bars. Drawn again when it changes.
+struct CFrameLook
+{
+  LONG width = 0;
+  LONG height = 0;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  SCROLLINFO bars[2]{};
+
+  bool operator==(CFrameLook const& other) const
+  {
+    auto const same = [](SCROLLINFO const& a, SCROLLINFO const& b) {
+      return a.nMin == b.nMin && a.nMax == b.nMax && a.nPage == b.nPage && a.nPos == b.nPos;
+    };
+    return width == other.width && height == other.height && style == other.style && exStyle == other.exStyle &&
+           same(bars[0], other.bars[0]) && same(bars[1], other.bars[1]);
   }
 };
 
@@ -47,6 +68,10 @@ struct CPaintState
   BYTE alpha = 255;
   DWORD layeredFlags = 0;
   std::vector<CLayer> shownLayers; // of a top-level window, as the screen last took its damage
+  // The frame of a child window with borders or scroll bars, drawn by the system.
+  HBITMAP frame = nullptr;
+  HRGN frameDamage = CreateRectRgn(0, 0, 0, 0);
+  CFrameLook frameLook;
 
   CPaintState() = default;
   CPaintState(CPaintState const&) = delete;
@@ -55,8 +80,11 @@ struct CPaintState
   {
     if (surface != nullptr)
       DeleteObject(surface);
+    if (frame != nullptr)
+      DeleteObject(frame);
     DeleteObject(update);
     DeleteObject(damage);
+    DeleteObject(frameDamage);
   }
 };
 
@@ -199,13 +227,154 @@ RECT Intersect(RECT const& a, RECT const& b)
   return r;
 }
 
+void FillPart(HDC dc, RECT const& rect, int colorIndex)
+{
+  if (rect.right > rect.left && rect.bottom > rect.top)
+    FillRect(dc, &rect, GetSysColorBrush(colorIndex));
+}
+
+// Lines of one pixel: light on the top and left, dark on the bottom and right (or the reverse).
+void DrawEdge3D(HDC dc, RECT const& r, int topLeft, int bottomRight)
+{
+  FillPart(dc, RECT{r.left, r.top, r.right, r.top + 1}, topLeft);
+  FillPart(dc, RECT{r.left, r.top, r.left + 1, r.bottom}, topLeft);
+  FillPart(dc, RECT{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+  FillPart(dc, RECT{r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+}
+
+// A small filled triangle pointing in the given direction (0 up, 1 down, 2 left, 3 right).
+void DrawScrollArrow(HDC dc, RECT const& box, int direction, int colorIndex)
+{
+  int const size = std::max<int>(2, std::min(box.right - box.left, box.bottom - box.top) / 4);
+  int const cx = (box.left + box.right) / 2;
+  int const cy = (box.top + box.bottom) / 2;
+  for (int i = 0; i < size; ++i)
+  {
+    int const half = direction == 0 || direction == 2 ? i : size - 1 - i;
+    RECT line{};
+    if (direction <= 1)
+      line = RECT{cx - half, cy - size / 2 + i, cx + half + 1, cy - size / 2 + i + 1};
+    else
+      line = RECT{cx - size / 2 + i, cy - half, cx - size / 2 + i + 1, cy + half + 1};
+    FillPart(dc, line, colorIndex);
+  }
+}
+
+void DrawScrollBar(HDC dc, RECT const& area, SCROLLINFO const& info, bool vertical)
+{
+  FillPart(dc, area, COLOR_SCROLLBAR);
+  long long const range = static_cast<long long>(info.nMax) - info.nMin + 1;
+  bool const active = info.nPage > 0 && range > static_cast<long long>(info.nPage);
+  int const arrowColor = active ? COLOR_BTNTEXT : COLOR_GRAYTEXT;
+  LONG const thickness = vertical ? area.right - area.left : area.bottom - area.top;
+  LONG const length = vertical ? area.bottom - area.top : area.right - area.left;
+  LONG const button = std::min<LONG>(thickness, length / 2);
+  RECT const first = vertical ? RECT{area.left, area.top, area.right, area.top + button}
+                              : RECT{area.left, area.top, area.left + button, area.bottom};
+  RECT const last = vertical ? RECT{area.left, area.bottom - button, area.right, area.bottom}
+                             : RECT{area.right - button, area.top, area.right, area.bottom};
+  for (RECT const& box : {first, last})
+  {
+    FillPart(dc, box, COLOR_BTNFACE);
+    DrawEdge3D(dc, box, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW);
+  }
+  DrawScrollArrow(dc, first, vertical ? 0 : 2, arrowColor);
+  DrawScrollArrow(dc, last, vertical ? 1 : 3, arrowColor);
+  LONG const track = length - 2 * button;
+  if (!active || track <= 8)
+    return;
+  LONG const thumb = std::max<LONG>(8, static_cast<LONG>(track * static_cast<long long>(info.nPage) / range));
+  long long const travel = range - info.nPage;
+  LONG const offset =
+      travel > 0 ? static_cast<LONG>((track - thumb) * (static_cast<long long>(info.nPos) - info.nMin) / travel) : 0;
+  RECT const box = vertical ? RECT{area.left, area.top + button + offset, area.right, area.top + button + offset + thumb}
+                            : RECT{area.left + button + offset, area.top, area.left + button + offset + thumb, area.bottom};
+  FillPart(dc, box, COLOR_BTNFACE);
+  DrawEdge3D(dc, box, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW);
+}
+
+void DrawFrame(HDC dc, CFrameLook const& look)
+{
+  RECT const all{0, 0, look.width, look.height};
+  FillPart(dc, all, COLOR_BTNFACE);
+  RECT const outer = FrameInsets(look.style & ~(WS_VSCROLL | WS_HSCROLL), look.exStyle, false);
+  RECT inner = all;
+  if ((look.style & (WS_THICKFRAME | WS_DLGFRAME)) != 0)
+  {
+    DrawEdge3D(dc, inner, COLOR_BTNHIGHLIGHT, COLOR_WINDOWFRAME);
+    inner = RECT{inner.left + 3, inner.top + 3, inner.right - 3, inner.bottom - 3};
+  }
+  else if ((look.style & WS_BORDER) != 0)
+  {
+    DrawEdge3D(dc, inner, COLOR_WINDOWFRAME, COLOR_WINDOWFRAME);
+    inner = RECT{inner.left + 1, inner.top + 1, inner.right - 1, inner.bottom - 1};
+  }
+  if ((look.exStyle & WS_EX_CLIENTEDGE) != 0)
+  {
+    // Sunken: the outer line dark above and light below, the inner one darker still.
+    DrawEdge3D(dc, inner, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT);
+    DrawEdge3D(dc, RECT{inner.left + 1, inner.top + 1, inner.right - 1, inner.bottom - 1}, COLOR_GRAYTEXT,
+               COLOR_BTNFACE);
+  }
+  RECT const insets = FrameInsets(look.style, look.exStyle, false);
+  RECT const client{insets.left, insets.top, look.width - insets.right, look.height - insets.bottom};
+  bool const vertical = (look.style & WS_VSCROLL) != 0;
+  bool const horizontal = (look.style & WS_HSCROLL) != 0;
+  if (vertical)
+    DrawScrollBar(dc, RECT{client.right, client.top, look.width - outer.right, client.bottom}, look.bars[SB_VERT], true);
+  if (horizontal)
+    DrawScrollBar(dc, RECT{client.left, client.bottom, client.right, look.height - outer.bottom}, look.bars[SB_HORZ],
+                  false);
+}
+
+// The frame layer of a child window with borders or scroll bars, drawn again when it changed.
+HBITMAP RefreshFrame(CWindow& window, CPaintState& state)
+{
+  RECT const insets = WindowInsets(window);
+  if (window.parent == nullptr || (insets.left == 0 && insets.top == 0 && insets.right == 0 && insets.bottom == 0))
+    return nullptr;
+  CFrameLook look;
+  look.width = std::max<LONG>(1, window.rect.right - window.rect.left);
+  look.height = std::max<LONG>(1, window.rect.bottom - window.rect.top);
+  look.style = window.style;
+  look.exStyle = window.exStyle;
+  look.bars[SB_HORZ] = ScrollBarLocked(window, SB_HORZ);
+  look.bars[SB_VERT] = ScrollBarLocked(window, SB_VERT);
+  if (state.frame != nullptr && look == state.frameLook)
+    return state.frame;
+  if (state.frame == nullptr || look.width != state.frameLook.width || look.height != state.frameLook.height)
+  {
+    if (state.frame != nullptr)
+      DeleteObject(state.frame);
+    state.frame = CreateCompatibleBitmap(nullptr, look.width, look.height);
+  }
+  state.frameLook = look;
+  HDC const dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ const previous = SelectObject(dc, state.frame);
+  DrawFrame(dc, look);
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  HRGN const all = CreateRectRgn(0, 0, look.width, look.height);
+  CombineRgn(state.frameDamage, all, nullptr, RGN_COPY);
+  DeleteObject(all);
+  return state.frame;
+}
+
 void CollectLayers(CWindow& window, POINT rootOrigin, RECT clip, std::vector<CLayer>& layers)
 {
   CPaintState& state = Refresh(window);
   POINT const origin = ClientOriginOnScreen(window);
   POINT const at{origin.x - rootOrigin.x, origin.y - rootOrigin.y};
+  if (HBITMAP const frame = RefreshFrame(window, state))
+  {
+    RECT const insets = WindowInsets(window);
+    POINT const corner{at.x - insets.left, at.y - insets.top};
+    RECT const frameClip = Intersect(clip, RECT{corner.x, corner.y, corner.x + state.frameLook.width,
+                                                corner.y + state.frameLook.height});
+    layers.push_back(CLayer{frame, corner, frameClip, &state, state.frameDamage});
+  }
   clip = Intersect(clip, RECT{at.x, at.y, at.x + state.width, at.y + state.height});
-  layers.push_back(CLayer{state.surface, at, clip, &state});
+  layers.push_back(CLayer{state.surface, at, clip, &state, state.damage});
   for (auto child = window.children.rbegin(); child != window.children.rend(); ++child)
   {
     CWindow* const record = FindRecord(*child);
@@ -264,7 +433,10 @@ CWindow* CollectTopLayers(HWND handle, std::vector<CLayer>& layers, SIZE& size)
 void ClearDamage(CWindow& window)
 {
   if (window.paint)
+  {
     CombineRgn(window.paint->damage, window.paint->damage, window.paint->damage, RGN_DIFF);
+    CombineRgn(window.paint->frameDamage, window.paint->frameDamage, window.paint->frameDamage, RGN_DIFF);
+  }
   for (HWND child : window.children)
     if (CWindow* const record = FindRecord(child))
       ClearDamage(*record);
@@ -307,7 +479,7 @@ std::vector<RECT> TakeWindowDamage(HWND handle)
     HRGN const part = CreateRectRgn(0, 0, 0, 0);
     for (CLayer const& layer : layers)
     {
-      CombineRgn(part, layer.state->damage, nullptr, RGN_COPY);
+      CombineRgn(part, layer.damage, nullptr, RGN_COPY);
       OffsetRgn(part, layer.origin.x, layer.origin.y);
       HRGN const clip = CreateRectRgnIndirect(&layer.clip);
       CombineRgn(part, part, clip, RGN_AND);

@@ -45,6 +45,20 @@ void Clamp(CScrollBar& bar)
 
 } // namespace
 
+SCROLLINFO ScrollBarLocked(CWindow const& window, int bar)
+{
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  if (!window.scroll || (bar != SB_HORZ && bar != SB_VERT))
+    return info;
+  CScrollBar const& found = window.scroll->bars[bar];
+  info.nMin = found.min;
+  info.nMax = found.max;
+  info.nPage = found.page;
+  info.nPos = found.position;
+  return info;
+}
+
 void InjectScroll(HWND window, int bar, int code, int trackPosition)
 {
   {

@@ -2,6 +2,8 @@
 #include "Platform/Win32/SystemControls.h"
 #include "Platform/Win32/WindowState.h"
 
+#include <cctype>
+
 namespace Win32StandIn {
 
 namespace {
@@ -17,6 +19,7 @@ struct CSystemClass
 CSystemClass const kSystemClasses[] = {
     {"Button", ButtonProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, COLOR_BTNFACE},
     {"ComboBox", ComboBoxProc, CS_DBLCLKS | CS_GLOBALCLASS, COLOR_WINDOW},
+    {"ComboLBox", ComboListProc, CS_GLOBALCLASS, COLOR_WINDOW},
     {"Edit", EditProc, CS_DBLCLKS | CS_GLOBALCLASS, COLOR_WINDOW},
     {"SysTabControl32", TabControlProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS, COLOR_BTNFACE},
     {"tooltips_class32", TooltipProc, CS_GLOBALCLASS, COLOR_INFOBK},
@@ -83,6 +86,59 @@ void DrawControlText(HDC dc, std::string const& text, RECT rect, UINT format)
 {
   if (!text.empty())
     DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &rect, format);
+}
+
+CMnemonicText StripMnemonic(std::string const& caption)
+{
+  CMnemonicText result;
+  for (std::size_t i = 0; i < caption.size(); ++i)
+  {
+    if (caption[i] == '&' && i + 1 < caption.size())
+    {
+      ++i;
+      if (caption[i] != '&' && result.mark < 0)
+        result.mark = static_cast<int>(result.text.size());
+    }
+    result.text += caption[i];
+  }
+  return result;
+}
+
+char MnemonicOf(std::string const& caption)
+{
+  CMnemonicText const stripped = StripMnemonic(caption);
+  if (stripped.mark < 0)
+    return 0;
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(stripped.text[static_cast<std::size_t>(stripped.mark)])));
+}
+
+void DrawMnemonicText(HDC dc, std::string const& caption, RECT rect, UINT format)
+{
+  CMnemonicText const stripped = StripMnemonic(caption);
+  DrawControlText(dc, stripped.text, rect, format | DT_SINGLELINE);
+  if (stripped.mark < 0)
+    return;
+  TEXTMETRICA metrics{};
+  SIZE whole{};
+  SIZE before{};
+  SIZE marked{};
+  GetTextMetricsA(dc, &metrics);
+  GetTextExtentPoint32A(dc, stripped.text.c_str(), static_cast<int>(stripped.text.size()), &whole);
+  GetTextExtentPoint32A(dc, stripped.text.c_str(), stripped.mark, &before);
+  GetTextExtentPoint32A(dc, stripped.text.c_str() + stripped.mark, 1, &marked);
+  LONG left = rect.left;
+  if ((format & DT_CENTER) != 0)
+    left = rect.left + (rect.right - rect.left - whole.cx) / 2;
+  else if ((format & DT_RIGHT) != 0)
+    left = rect.right - whole.cx;
+  LONG top = rect.top;
+  if ((format & DT_VCENTER) != 0)
+    top = rect.top + (rect.bottom - rect.top - metrics.tmHeight) / 2;
+  RECT const line{left + before.cx, top + metrics.tmAscent + 1, left + before.cx + marked.cx,
+                  top + metrics.tmAscent + 2};
+  HBRUSH const brush = CreateSolidBrush(GetTextColor(dc));
+  FillRect(dc, &line, brush);
+  DeleteObject(brush);
 }
 
 POINT PointFromLParam(LPARAM lParam)

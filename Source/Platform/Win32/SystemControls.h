@@ -10,6 +10,7 @@ namespace Win32StandIn {
 
 LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ComboListProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK TabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK TooltipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -86,5 +87,18 @@ RECT ClientRect(HWND window);
 void FrameControl(HDC dc, RECT const& rect, int colorIndex);
 void DrawControlText(HDC dc, std::string const& text, RECT rect, UINT format);
 POINT PointFromLParam(LPARAM lParam);
+
+// A caption whose "&" marks the character that chooses the control from the keyboard ("&&" is
+// a plain "&"): the text without the marks, and where the marked character is (-1: none).
+struct CMnemonicText
+{
+  std::string text;
+  int mark = -1;
+};
+CMnemonicText StripMnemonic(std::string const& caption);
+// The marked character in lower case, or 0.
+char MnemonicOf(std::string const& caption);
+// DrawControlText of the caption's text on one line, its marked character underlined.
+void DrawMnemonicText(HDC dc, std::string const& caption, RECT rect, UINT format);
 
 } // namespace Win32StandIn

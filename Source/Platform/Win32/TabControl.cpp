@@ -1,6 +1,7 @@
 // "SysTabControl32": a row of tabs at the top; a click on another tab (or Left and Right with
 // the focus) asks the parent with TCN_SELCHANGING, selects it unless refused, then tells it with
-// TCN_SELCHANGE. Pages are the caller's own windows.
+// TCN_SELCHANGE; Ctrl+Tab and Ctrl+Page Down go to the next tab, with Shift or Page Up to the
+// previous one, round the row. Pages are the caller's own windows.
 #include "Platform/Win32/SystemControls.h"
 #include "Platform/Win32/WindowState.h"
 
@@ -205,14 +206,28 @@ LRESULT CALLBACK TabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     return 0;
   }
-  case WM_KEYDOWN:
+  case WM_KEYDOWN: {
+    bool const control = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    bool const shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    int const count = Count(state);
     if (wParam == static_cast<WPARAM>(VK_LEFT))
       UserSelect(window, state, state.selection - 1);
     else if (wParam == static_cast<WPARAM>(VK_RIGHT))
       UserSelect(window, state, state.selection + 1);
+    // Ctrl+Tab, Ctrl+Page Down and their reverses go round the tabs.
+    else if (control && count > 0 && (wParam == static_cast<WPARAM>(VK_TAB) || wParam == static_cast<WPARAM>(VK_NEXT) ||
+                                      wParam == static_cast<WPARAM>(VK_PRIOR)))
+    {
+      bool const back = wParam == static_cast<WPARAM>(VK_PRIOR) || (wParam == static_cast<WPARAM>(VK_TAB) && shift);
+      UserSelect(window, state, (state.selection + (back ? count - 1 : 1)) % count);
+    }
     return 0;
-  case WM_GETDLGCODE:
-    return DLGC_WANTARROWS;
+  }
+  case WM_GETDLGCODE: {
+    bool const pageKey = wParam == static_cast<WPARAM>(VK_TAB) || wParam == static_cast<WPARAM>(VK_NEXT) ||
+                         wParam == static_cast<WPARAM>(VK_PRIOR);
+    return DLGC_WANTARROWS | (pageKey && (GetKeyState(VK_CONTROL) & 0x8000) != 0 ? DLGC_WANTALLKEYS : 0);
+  }
   default: {
     LRESULT result = 0;
     if (CommonControlMessage(

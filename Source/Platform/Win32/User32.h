@@ -274,6 +274,8 @@ HWND GetParent(HWND window); // the parent of a child, the owner of a WS_POPUP, 
 HWND SetParent(HWND window, HWND newParent);
 HWND GetWindow(HWND window, UINT command);
 DWORD GetWindowThreadProcessId(HWND window, DWORD* processId);
+// Copies the window's class name (cut to size - 1 characters); answers its length, 0 for none.
+int GetClassNameA(HWND window, char* name, int size);
 
 LONG_PTR GetWindowLongA(HWND window, int index);
 LONG_PTR SetWindowLongA(HWND window, int index, LONG_PTR value); // answers the previous value

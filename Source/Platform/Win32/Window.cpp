@@ -190,6 +190,19 @@ BOOL IsChild(HWND parent, HWND handle)
   return parent != nullptr && IsDescendant(parent, handle) ? TRUE : FALSE;
 }
 
+int GetClassNameA(HWND handle, char* name, int size)
+{
+  TUserLock lock(UserLock());
+  CWindow const* const window = FindRecord(handle);
+  if (window == nullptr || name == nullptr || size <= 0)
+    return 0;
+  std::string const& text = window->windowClass->name;
+  int const length = static_cast<int>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(size - 1)));
+  std::memcpy(name, text.data(), static_cast<std::size_t>(length));
+  name[length] = '\0';
+  return length;
+}
+
 HWND GetParent(HWND handle)
 {
   TUserLock lock(UserLock());

@@ -170,6 +170,9 @@ bool TakePaintMessage(CThreadQueue& queue, HWND filterWindow, UINT filterMin, UI
 void HandOverInput(HWND gone, HWND owner);
 // Keys go to the window (null: to the focus again) whatever has the focus.
 void GrabKeyboard(HWND window);
+// The range, page and position of one of the window's scroll bars (lock held); zeros when it
+// never had any.
+SCROLLINFO ScrollBarLocked(CWindow const& window, int bar);
 // Removes the window's record; its thread's queue no longer knows it.
 void EraseWindow(HWND handle);
 

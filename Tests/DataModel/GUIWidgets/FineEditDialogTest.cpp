@@ -129,7 +129,7 @@ TEST_F(FineEditDialogTest, ADoubleClickOpensTheValueWithItsUnitAndReturnSetsTheC
   EXPECT_FALSE(m_param.IsCaptured());
 }
 
-TEST_F(FineEditDialogTest, TheHostSeesOneGestureFromOpeningToEscape)
+TEST_F(FineEditDialogTest, TheHostSeesOneGestureFromOpeningToEscapeWhichPutsTheOpeningValueBack)
 {
   DoubleClick();
   ASSERT_TRUE(DialogOpen());
@@ -141,6 +141,8 @@ TEST_F(FineEditDialogTest, TheHostSeesOneGestureFromOpeningToEscape)
   Press(VK_ESCAPE);
   EXPECT_FALSE(Dialog()->IsCreated());
   EXPECT_FALSE(m_param.IsCaptured());
+  // Escape cancels: the value of the opening is back.
+  EXPECT_FLOAT_EQ(m_param.GetValue(), 5.0f);
   EXPECT_EQ(m_captures.count, capturesAtOpen);
   EXPECT_EQ(m_releases.count, releasesAtOpen + 1);
 }

@@ -81,17 +81,21 @@ private:
 class CKey : public CFakeNative, public virtual IKeyEvent
 {
 public:
-  CKey(EKey key, char character = '\xFF', int repeat = 1) : m_key(key), m_character(character), m_repeat(repeat) {}
+  CKey(EKey key, char character = '\xFF', int repeat = 1, bool shift = false)
+    : m_key(key), m_character(character), m_repeat(repeat), m_shift(shift)
+  {
+  }
   GUI::INativeEvent const& GetNativeEvent() const override { return *this; }
   EKey GetKey() const override { return m_key; }
   char GetCharacter() const override { return m_character; }
-  bool IsKeyDown(int) const override { return false; }
+  bool IsKeyDown(int key) const override { return m_shift && key == GUI::eKeyShift; }
   int GetRepeatCount() const override { return m_repeat; }
 
 private:
   EKey m_key;
   char m_character;
   int m_repeat;
+  bool m_shift;
 };
 
 struct CCounter : Core::ICommand
@@ -267,10 +271,10 @@ auto const kWheelUp = [](GUI::IMouseTarget& m, GUI::IKeyboardTarget&) { m.MouseW
 auto const kFineWheelUp = [](GUI::IMouseTarget& m, GUI::IKeyboardTarget&) {
   m.MouseWheel(CWheel(1, {GUI::eKeyShift}));
 };
-auto KeyStep(IKeyEvent::EKey key, char c = '\xFF', int repeat = 1)
+auto KeyStep(IKeyEvent::EKey key, char c = '\xFF', int repeat = 1, bool shift = false)
 {
   return [=](GUI::IMouseTarget&, GUI::IKeyboardTarget& k) {
-    k.KeyDown(CKey(key, c, repeat));
+    k.KeyDown(CKey(key, c, repeat, shift));
     k.KeyUp(CKey(key, c));
   };
 }
@@ -289,6 +293,13 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"PlusFollowsReverse", 11, true, KeyStep(IKeyEvent::eCharacter, '+'), 0.4f},
                       StepCase{"MinusFollowsReverse", 11, true, KeyStep(IKeyEvent::eCharacter, '-'), 0.6f},
                       StepCase{"PageUpStepsByThePageFactor", 21, false, KeyStep(IKeyEvent::ePageUp), 0.75f},
+                      // The Shift that types "+" asks for no finer step: "+" and "-" step alike.
+                      StepCase{"ShiftedPlusStepsAsMinus", -1, false,
+                               KeyStep(IKeyEvent::eCharacter, '+', 1, true), 0.5f + 1.0f / 60.0f},
+                      StepCase{"ShiftedMinusStepsAsPlus", -1, false,
+                               KeyStep(IKeyEvent::eCharacter, '-', 1, true), 0.5f - 1.0f / 60.0f},
+                      StepCase{"ShiftedUpStepsFine", -1, false, KeyStep(IKeyEvent::eUp, '\xFF', 1, true),
+                               0.5f + 1.0f / 600.0f},
                       StepCase{"OtherKeysDoNothing", 11, false, KeyStep(IKeyEvent::eCharacter, 'x'), 0.5f}),
     [](auto const& info) { return std::string(info.param.name); });
 

@@ -208,6 +208,96 @@ TEST_F(SystemControlsTest, DropDownListNotifiesChangesAcceptanceAndCancellation)
   EXPECT_EQ(Codes(), (std::vector<UINT>{CBN_DROPDOWN, CBN_CLOSEUP, CBN_SELENDCANCEL}));
 }
 
+// The visible top-level window of that class, or null.
+HWND FindTopLevel(HWND anyTopLevel, char const* className)
+{
+  for (HWND window = GetWindow(anyTopLevel, GW_HWNDFIRST); window != nullptr; window = GetWindow(window, GW_HWNDNEXT))
+  {
+    char name[64] = {};
+    if (GetClassNameA(window, name, sizeof name) > 0 && std::string(name) == className && IsWindowVisible(window))
+      return window;
+  }
+  return nullptr;
+}
+
+TEST_F(SystemControlsTest, DropDownListIsDrawnWholeAndDropsItsRowsInAWindowOfTheirOwn)
+{
+  HWND combo = Control("ComboBox", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 5, 10, 10, 72, 22, WS_EX_CLIENTEDGE);
+  ASSERT_NE(combo, nullptr);
+  for (char const* text : {"Fast", "Linear", "Slow"})
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  SendMessageA(combo, CB_SETCURSEL, 1, 0);
+  // The scroll bar is the list's: the box keeps its whole width inside its edge.
+  RECT client{};
+  GetClientRect(combo, &client);
+  EXPECT_EQ(client.right, 72 - 4);
+  Pump();
+  // The arrow: dark pixels at the box's right end.
+  CWindowImage const shown = CaptureWindow(m_parent);
+  int arrow = 0;
+  for (int y = 12; y < 30; ++y)
+    for (int x = 10 + 72 - 18; x < 10 + 72 - 2; ++x)
+      arrow += (shown.pixels[static_cast<size_t>(y * shown.width + x)] & 0xFFFFFF) < 0x303030 ? 1 : 0;
+  EXPECT_GT(arrow, 5);
+
+  EXPECT_EQ(FindTopLevel(m_parent, "ComboLBox"), nullptr);
+  ClickAt(combo, 30, 10);
+  HWND const list = FindTopLevel(m_parent, "ComboLBox");
+  ASSERT_NE(list, nullptr);
+  RECT box{};
+  RECT rows{};
+  GetWindowRect(combo, &box);
+  GetWindowRect(list, &rows);
+  EXPECT_EQ(rows.left, box.left);
+  EXPECT_EQ(rows.top, box.bottom);
+  EXPECT_EQ(rows.right - rows.left, 72);
+  EXPECT_GE(rows.bottom - rows.top, 3 * kComboItemHeight);
+  Key(VK_ESCAPE);
+  EXPECT_EQ(FindTopLevel(m_parent, "ComboLBox"), nullptr);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
+  Codes();
+}
+
+TEST_F(SystemControlsTest, ClosedDropDownListChoosesAtOnceByKeysTypedLettersAndTheWheel)
+{
+  HWND combo = Control("ComboBox", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 5, 10, 10, 100, 22, WS_EX_CLIENTEDGE);
+  ASSERT_NE(combo, nullptr);
+  for (char const* text : {"Fast", "Linear", "Slow", "Slower"})
+    SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  SendMessageA(combo, CB_SETCURSEL, 0, 0);
+  SetFocus(combo);
+  Codes();
+  // Each choice is a change and its acceptance, as a choice from the open list.
+  std::vector<UINT> const chosen{CBN_SELCHANGE, CBN_SELENDOK};
+  Key(VK_DOWN);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(Codes(), chosen);
+  Key(VK_END);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 3);
+  EXPECT_EQ(Codes(), chosen);
+  Key(VK_DOWN);
+  EXPECT_TRUE(Codes().empty()) << "past the end nothing changes";
+  // A letter goes to the next row that starts with it, round the list.
+  SendMessageA(combo, WM_CHAR, 's', 0);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 2);
+  SendMessageA(combo, WM_CHAR, 'F', 0);
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 0);
+  Codes();
+  // The wheel: one notch towards the user is the next row.
+  InjectMouseWheel(-WHEEL_DELTA);
+  Pump();
+  EXPECT_EQ(SendMessageA(combo, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(Codes(), chosen);
+  // Alt+Down opens the list.
+  InjectKey(VK_LMENU, true);
+  Key(VK_DOWN);
+  InjectKey(VK_LMENU, false);
+  Pump();
+  EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), TRUE);
+  Key(VK_RETURN);
+  EXPECT_EQ(SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0), FALSE);
+}
+
 TEST_F(SystemControlsTest, EditBoxEditsByTypingAndTellsEveryChange)
 {
   HWND edit = Control("Edit", WS_TABSTOP | ES_AUTOHSCROLL, 9, 10, 10, 120, 23, WS_EX_CLIENTEDGE);
@@ -324,7 +414,7 @@ TEST_F(SystemControlsTest, EditBoxPaintsWithThePartsItsParentChooses)
   g_editBrush = nullptr;
 }
 
-TEST_F(SystemControlsTest, TabControlAsksBeforeChangingAndSelectsTheFirstTabItself)
+TEST_F(SystemControlsTest, TabControlAsksBeforeChangingSelectsTheFirstTabItselfAndTurnsWithCtrlTab)
 {
   HWND tabs = Control("SysTabControl32", WS_TABSTOP, 4, 10, 10, 300, 200);
   ASSERT_NE(tabs, nullptr);
@@ -350,6 +440,29 @@ TEST_F(SystemControlsTest, TabControlAsksBeforeChangingAndSelectsTheFirstTabItse
   Key(VK_LEFT);
   EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), 2);
   EXPECT_EQ(Codes(), std::vector<UINT>{TCN_SELCHANGING});
+
+  g_refuseSelChanging = false;
+  Codes();
+  // Ctrl+Tab and Ctrl+Page Down go round to the next tab, with Shift or Page Up back.
+  struct
+  {
+    int key;
+    bool shift;
+    LRESULT selected;
+  } const turns[] = {{VK_TAB, false, 0}, {VK_NEXT, false, 1}, {VK_TAB, true, 0}, {VK_PRIOR, false, 2}};
+  InjectKey(VK_LCONTROL, true);
+  for (auto const& turn : turns)
+  {
+    if (turn.shift)
+      InjectKey(VK_LSHIFT, true);
+    Key(turn.key);
+    if (turn.shift)
+      InjectKey(VK_LSHIFT, false);
+    EXPECT_EQ(SendMessageA(tabs, TCM_GETCURSEL, 0, 0), turn.selected) << turn.key;
+    EXPECT_EQ(Codes(), (std::vector<UINT>{TCN_SELCHANGING, TCN_SELCHANGE}));
+  }
+  InjectKey(VK_LCONTROL, false);
+  Pump();
 
   EXPECT_EQ(SendMessageA(tabs, TCM_SETCURSEL, 1, 0), 2);
   EXPECT_TRUE(Codes().empty());

@@ -1,6 +1,7 @@
 #include "Zentu/GUI/Window.h"
 
 #include "Zentu/GUI/Button.h"
+#include "Zentu/GUI/DialogKeys.h"
 #include "Zentu/GUI/LightWidgetInterface.h"
 #include "Zentu/GUI/WidgetAdapter.h"
 #include "Zentu/GUI/Win32Events.h"
@@ -656,7 +657,7 @@ void CWindow::RunModal()
         Destroy();
         break;
       }
-      if (!TranslateAcceleratorA(message.hwnd, nullptr, &message))
+      if (!TranslateDialogKey(m_handle, message) && !TranslateAcceleratorA(message.hwnd, nullptr, &message))
       {
         TranslateMessage(&message);
         DispatchMessageA(&message);

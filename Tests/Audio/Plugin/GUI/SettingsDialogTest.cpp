@@ -10,7 +10,9 @@
 #include "Zentu/DataModel/GUIWidgets/GUISysParamDropDownList.h"
 #include "Zentu/GUI/Win32Utilities.h"
 
+#include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <functional>
 
 namespace {
@@ -170,6 +172,77 @@ TEST_F(SettingsDialog, GlobalSettingsEditedInTheDialogAreSavedAndReadBack)
   EXPECT_EQ(readBack.midiInput.Get(1)->GetNumber(), 20);
   EXPECT_EQ(readBack.midiInput.Get(1)->GetChannel(), 5);
   EXPECT_EQ(std::filesystem::path(readBack.skinFile.GetValue()).filename(), "own.xml");
+}
+
+// A key as a person presses it, with the modifiers held around it. The modifiers go up in the
+// next step: the program reads their state when it handles the key.
+void PressKey(int key, std::initializer_list<int> modifiers = {})
+{
+  for (int modifier : modifiers)
+    Win32StandIn::InjectKey(modifier, true);
+  Win32StandIn::InjectKey(key, true);
+  Win32StandIn::InjectKey(key, false);
+}
+void ReleaseModifiers()
+{
+  for (int modifier : {VK_LCONTROL, VK_LSHIFT})
+    Win32StandIn::InjectKey(modifier, false);
+}
+
+TEST_F(SettingsDialog, FillsItsWindowAndItsKeysReachItWhereverTheFocusIs)
+{
+  m_script
+      .Then([&] {
+        // The tabs start inside the client area, below no border of the window.
+        POINT corner{0, 0};
+        ClientToScreen(Dialog().GetHandle(), &corner);
+        RECT tabs{};
+        GetWindowRect(Dialog().GetTabWidget().GetHandle(), &tabs);
+        EXPECT_EQ(tabs.left - corner.x, 4);
+        EXPECT_EQ(tabs.top - corner.y, 4);
+        // Nothing unpainted: no pixel is left at the surface's black.
+        // Shown (a queued call) and painted.
+        MSG pending{};
+        while (PeekMessageA(&pending, nullptr, 0, 0, PM_REMOVE))
+          DispatchMessageA(&pending);
+        const Win32StandIn::CWindowImage shown = Win32StandIn::CaptureWindow(Dialog().GetHandle());
+        ASSERT_FALSE(shown.pixels.empty());
+        int black = 0;
+        for (std::uint32_t pixel : shown.pixels)
+          black += pixel == 0 ? 1 : 0;
+        EXPECT_LT(black, shown.width * shown.height / 50) << "black pixels: " << black;
+        // Ctrl+Tab turns the page whatever has the focus, here the first tab stop.
+        EXPECT_EQ(GetFocus(), Dialog().GetTabWidget().GetHandle());
+        PressKey(VK_TAB, {VK_LCONTROL});
+      })
+      .Then([&] {
+        ReleaseModifiers();
+        EXPECT_EQ(Dialog().GetTabWidget().GetSelectedTab(), 1);
+        PressKey(VK_PRIOR, {VK_LCONTROL});
+      })
+      .Then([&] {
+        ReleaseModifiers();
+        EXPECT_EQ(Dialog().GetTabWidget().GetSelectedTab(), 0);
+        // Tab goes into the page: the skin file box, then "Browse...".
+        PressKey(VK_TAB);
+      })
+      .Then([&] {
+        EXPECT_EQ(GetFocus(), Dialog().GetGeneralPane().GetSkinFileBox()->GetHandle());
+        PressKey(VK_TAB);
+      })
+      .Then([&] {
+        EXPECT_EQ(GetFocus(), Dialog().GetGeneralPane().GetBrowseButton()->GetHandle());
+        PressKey(VK_TAB, {VK_LSHIFT});
+      })
+      .Then([&] {
+        ReleaseModifiers();
+        EXPECT_EQ(GetFocus(), Dialog().GetGeneralPane().GetSkinFileBox()->GetHandle());
+        // Escape in the box cancels the dialog.
+        PressKey(VK_ESCAPE);
+      });
+  m_script.Start();
+  m_editor->OpenGlobalSettings();
+  EXPECT_EQ(m_editor->GetOpenSettingsDialog(), nullptr);
 }
 
 TEST_F(SettingsDialog, TheMenuEntriesOpenTheirDialog)

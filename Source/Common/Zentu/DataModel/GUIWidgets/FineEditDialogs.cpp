@@ -98,6 +98,7 @@ bool CGUISysParamFineEditDialog::OnCreate(GUI::IWindowCreateEvent const& event)
 {
   // One gesture for the whole life of the window.
   m_control->Capture();
+  m_openingValue = m_control->GetParam().GetValue();
   m_label.GetTextDrawer().SetTransparent(true);
   Objects::CParamDataToText& format = m_editBox.GetTextObject().GetConverter();
   format.SetTemplate("{value}");
@@ -122,10 +123,25 @@ void CGUISysParamFineEditDialog::OnDestroy(GUI::IEvent const&)
   m_control->Release();
 }
 
+void CGUISysParamFineEditDialog::HandleNativeEvent(GUI::INativeEvent& event)
+{
+  if (event.GetMessage() == WM_KEYDOWN && event.GetWParam() == static_cast<WPARAM>(VK_ESCAPE) && IsCreated())
+  {
+    // The edit box gives its text to the parameter when it loses the focus: let it, before
+    // the value of the opening goes back, so that nothing typed comes after it.
+    Unsubscribe();
+    if (m_editBox.HasFocus())
+      SetFocus(true);
+    m_control->GetParam().SetValue(m_openingValue);
+  }
+  CFineEditDialogBase::HandleNativeEvent(event);
+}
+
 void CGUISysParamFineEditDialog::OnParamChanged()
 {
   m_editBox.GetTextObject().Connect(m_control->GetParam());
   m_label.GetTextViewer().Connect(m_control->GetParam());
+  m_openingValue = m_control->GetParam().GetValue();
   // Typing replaces the other parameter's value, as it would have replaced the first one's.
   if (m_editBox.GetHandle() != nullptr)
     m_editBox.SelectAll();

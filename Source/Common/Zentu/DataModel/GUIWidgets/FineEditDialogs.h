@@ -2,8 +2,8 @@
 
 // Small tool windows to type an exact value: the parameter's (or string's) name as title, an
 // edit box with the whole current value selected and, for a parameter, its unit beside it.
-// Return, Escape or the focus moving away ends the edit and closes the window; the bound object
-// stays captured from the window's creation to its destruction. Opening: construct, hide,
+// Return or the focus moving away ends the edit and closes the window; Escape closes it too,
+// putting back the parameter's value of the opening. The bound object stays captured from the window's creation to its destruction. Opening: construct, hide,
 // CreateNativeWindow (owner window), SetPosition (screen), BringToFront, show.
 // The opener owns the dialog and deletes it (an open window goes with it). Window thread only;
 // the control must outlive the dialog.
@@ -70,6 +70,8 @@ public:
   void OnDestroy(GUI::IEvent const& event) override;
   // Follows the control to the parameter it is bound to now.
   void OnParamChanged();
+  // Escape, from the window or passed on by its edit box, cancels what was typed.
+  void HandleNativeEvent(GUI::INativeEvent& event) override;
 
   CGUISysParamTextEditBox& GetEditBox() { return m_editBox; }
   CGUIParamTextWidget& GetUnitLabel() { return m_label; }
@@ -82,6 +84,7 @@ private:
   GUI::CLightWidgetAdapter m_labelHost;
   Core::TCommand<CGUISysParamFineEditDialog> m_rebindCommand;
   Controls::IParamControl* m_control;
+  float m_openingValue = 0.0f;
 };
 
 class CGUISysStringFineEditDialog : public CFineEditDialogBase

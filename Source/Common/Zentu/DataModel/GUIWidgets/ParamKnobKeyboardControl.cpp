@@ -62,11 +62,10 @@ void CParamKnobKeyboardControl::KeyDown(IKeyEvent const& event)
     switch (event.GetCharacter())
     {
     case '+':
-      StepBy(r * sign);
-      m_characterGesture = true;
-      break;
     case '-':
-      StepBy(-r * sign);
+      // Most keyboards need Shift to type "+": it asks for no finer steps, so both keys step alike.
+      m_control.SetFineMode(false);
+      StepBy(event.GetCharacter() == '+' ? r * sign : -r * sign);
       m_characterGesture = true;
       break;
     case 'd':

@@ -234,6 +234,8 @@ void CScratchPadKeyboardControl::KeyDown(IKeyEvent const& event)
     case '-':
       if (m_zEnabled)
       {
+        // Most keyboards need Shift to type "+": it asks for no finer steps, so both keys step alike.
+        SetFineMode(false);
         StepBy(m_z, event.GetCharacter() == '+' ? n * sign : -n * sign, m_pixelRangeZ);
         m_characterGesture = true;
       }

@@ -1,5 +1,6 @@
 #include "Zentu/Audio/Plugin/GUI/PluginSettingsDialog.h"
 
+#include "Zentu/GUI/DialogKeys.h"
 #include "Zentu/GUI/WidgetLayoutCell.h"
 #include "Zentu/Serialization/DataStream.h"
 
@@ -39,6 +40,11 @@ void AddTo(Layout::IGroupLayoutCell& group, Layout::ILayoutCell* cell, int hAlig
 
 } // namespace
 
+CPluginSettingsDialog::CDialogFace::CDialogFace()
+  : m_face(Graphics::CRGBColor::FromGDIColor(GetSysColor(COLOR_BTNFACE)))
+{
+}
+
 CPluginSettingsDialog::CPluginSettingsDialog(const CSettingsDialogArguments& arguments)
   : CWidgetEventsTarget(CWindow::GetWidgetEventsTarget()),
     m_arguments(arguments),
@@ -65,6 +71,7 @@ CPluginSettingsDialog::~CPluginSettingsDialog()
 
 bool CPluginSettingsDialog::ShowModal()
 {
+  GUI::FocusFirstControl(GetHandle());
   RunModal();
   return m_result;
 }
@@ -132,8 +139,12 @@ bool CPluginSettingsDialog::BuildLayout(const GUI::IWindowCreateEvent& event)
   AddTo(*buttons, new GUI::CWidgetLayoutCell(m_cancel, 0, 0, 0, Layout::kVertical), Layout::kAlignCenter);
   AddTo(root, buttons, Layout::kAlignEnd);
   root.ComputeSize();
-  root.Update(Core::C2DPoint(0, 0));
+  // Layout positions are in the parent's window, the face fills the dialog's client area.
+  const Core::C2DRectangle client = GetClientArea();
+  root.Update(Core::C2DPoint(client.x, client.y));
 
+  // Return anywhere in the dialog means "Ok", as in every dialog.
+  GetDefaultButtonManager().SetDefaultButton(&m_ok);
   if (m_okConnection == nullptr)
   {
     m_okConnection = std::make_unique<Core::TCommand<CPluginSettingsDialog>>(this, &CPluginSettingsDialog::OnOk);

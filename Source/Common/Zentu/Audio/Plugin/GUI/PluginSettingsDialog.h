@@ -14,6 +14,7 @@
 #include "Zentu/GUI/IsolationWidget.h"
 #include "Zentu/GUI/TabWidget.h"
 #include "Zentu/GUI/Window.h"
+#include "Zentu/Graphics/SimpleGraphics.h"
 #include "Zentu/Serialization/Serializable.h"
 
 #include <memory>
@@ -73,8 +74,19 @@ public:
   GUI::Widgets::CButton& GetCancelButton() { return m_cancel; }
 
 private:
+  // The dialog's whole client area, in the dialog face colour behind the tabs and buttons.
+  class CDialogFace : public GUI::CIsolationWidget
+  {
+  public:
+    CDialogFace();
+    Graphics::I2DGraphics* GetGraphics() override { return &m_face; }
+
+  private:
+    Graphics::CColorDrawer m_face;
+  };
+
   const CSettingsDialogArguments m_arguments;
-  GUI::CIsolationWidget m_content;
+  CDialogFace m_content;
   GUI::Widgets::CTabWidget m_tabs;
   CGeneralSettingsPane m_general;
   CMIDICCSettingsPane m_midiInput;

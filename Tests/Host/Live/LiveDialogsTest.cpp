@@ -1,0 +1,685 @@
+// The editor's dialogs, lists and boxes on a display of the test's own, used through the X
+// server's pointer and keys as a person uses them, and judged by what that person sees on the
+// screen and by what lands on disk.
+
+#include "Host/HostProcess.h"
+#include "HostOptions.h"
+
+#include "Support/TempFolder.h"
+#include "Support/VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using ZentuTest::WaitFor;
+
+// The factory skin's controls, in the editor window's coordinates.
+constexpr int kDelayKnobX = 412;
+constexpr int kTriggerValueKnobX = 490;
+constexpr int kKnobY = 452;
+constexpr int kStereoModeButtonX = 138;
+constexpr int kTriggerDirectionButtonX = 586;
+constexpr int kBypassButtonX = 676;
+constexpr int kMenuButtonY = 459;
+// Where the editor's menu opens, and its entries from the menu's top.
+constexpr int kMenuX = 371;
+constexpr int kMenuY = 252;
+constexpr int kUndoEntryY = 85;
+constexpr int kSavePresetEntryY = 145;
+constexpr int kGlobalSettingsEntryY = 192;
+// The settings dialog's MIDI page: the "Response" list of the first parameter, and the rows of
+// its list when dropped below it.
+constexpr int kResponseListX = 460;
+constexpr int kResponseListY = 128;
+constexpr int kResponseRowHeight = 16;
+constexpr int kResponseListTop = 141;
+// The file dialog's file name box.
+constexpr int kFileNameX = 260;
+constexpr int kFileNameY = 250;
+
+struct SImage
+{
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels; // 0xRRGGBB
+
+  std::uint32_t At(int px, int py) const { return pixels[static_cast<std::size_t>(py * width + px)]; }
+};
+
+struct STopWindow
+{
+  Window window = 0;
+  std::string name;
+  XWindowAttributes attributes{};
+};
+
+bool IsDark(std::uint32_t rgb);
+int CountPixels(const SImage& picture, int left, int top, int right, int bottom, bool (*test)(std::uint32_t));
+int DifferentPixels(const SImage& a, const SImage& b);
+
+// A window may go between two requests about it (a list closing, a dialog ending): the
+// request then fails, which is no fault of the test's.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+  return 0;
+}
+
+class LiveDialogsTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
+    x = XOpenDisplay(display.GetName().c_str());
+    ASSERT_NE(x, nullptr);
+    XSetErrorHandler(IgnoreXError);
+  }
+  void TearDown() override
+  {
+    if (x != nullptr)
+      XCloseDisplay(x);
+  }
+
+  std::filesystem::path Path(const char* name) const { return folder.Path() / name; }
+  std::filesystem::path GlobalSettingsFile() const { return folder.Path() / "Ostrel Audio" / "Wavelorn" / "global.pref"; }
+
+  // --show with the factory module and skin, its home and working folder the test's own.
+  void Start()
+  {
+    const std::string home = folder.Path().string();
+    program = std::make_unique<ZentuTest::CHostProgram>(
+        WAVELORN_HOST_PROGRAM, std::vector<std::string>{"--show"},
+        std::vector<std::string>{"DISPLAY=" + display.GetName(), "XDG_CONFIG_HOME=" + home, "HOME=" + home},
+        Path("stdout.txt").string(), Path("stderr.txt").string(), home);
+    ASSERT_TRUE(program->IsStarted());
+    ASSERT_TRUE(WaitFor([&] { return (editor = Find("Wavelorn")) != 0; })) << Err();
+  }
+  void Stop()
+  {
+    program->Signal(SIGKILL);
+    program->Wait();
+  }
+
+  std::string Out() const { return ZentuTest::ReadFile(Path("stdout.txt")); }
+  std::string Err() const { return ZentuTest::ReadFile(Path("stderr.txt")); }
+
+  // The last value the host printed for the parameter, or NaN.
+  double Printed(const std::string& name) const
+  {
+    double value = std::nan("");
+    std::istringstream lines(Out());
+    std::string line;
+    const std::string start = name + " = ";
+    while (std::getline(lines, line))
+      if (line.rfind(start, 0) == 0)
+        value = std::atof(line.substr(start.size()).c_str());
+    return value;
+  }
+  bool PrintedLine(const std::string& line) const { return ("\n" + Out() + "\n").find("\n" + line + "\n") != std::string::npos; }
+
+  // The viewable top-level windows, bottom first.
+  std::vector<STopWindow> TopWindows()
+  {
+    std::vector<STopWindow> found;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
+      return found;
+    for (unsigned i = 0; i < count; ++i)
+    {
+      STopWindow top;
+      top.window = children[i];
+      if (XGetWindowAttributes(x, children[i], &top.attributes) == 0 || top.attributes.map_state != IsViewable)
+        continue;
+      char* name = nullptr;
+      if (XFetchName(x, children[i], &name) != 0 && name != nullptr)
+        top.name = name;
+      if (name != nullptr)
+        XFree(name);
+      found.push_back(top);
+    }
+    if (children != nullptr)
+      XFree(children);
+    return found;
+  }
+  // The viewable window whose title holds the text, or 0.
+  Window Find(const std::string& text)
+  {
+    for (const STopWindow& top : TopWindows())
+      if (top.name.find(text) != std::string::npos)
+        return top.window;
+    return 0;
+  }
+  Window Topmost()
+  {
+    const std::vector<STopWindow> tops = TopWindows();
+    return tops.empty() ? 0 : tops.back().window;
+  }
+  XWindowAttributes Attributes(Window window)
+  {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x, window, &attributes);
+    return attributes;
+  }
+
+  SImage Picture(Window window)
+  {
+    SImage picture;
+    const XWindowAttributes attributes = Attributes(window);
+    if (attributes.width <= 0 || attributes.height <= 0)
+      return picture;
+    XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
+                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+      return picture;
+    picture.width = attributes.width;
+    picture.height = attributes.height;
+    for (int py = 0; py < picture.height; ++py)
+      for (int px = 0; px < picture.width; ++px)
+        picture.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFFu);
+    XDestroyImage(image);
+    return picture;
+  }
+
+  void PointAt(Window window, int px, int py)
+  {
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(x, window, DefaultRootWindow(x), px, py, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(x, DefaultScreen(x), rootX, rootY, CurrentTime);
+    XFlush(x);
+  }
+  void Click(Window window, int px, int py, unsigned button = 1, int times = 1)
+  {
+    PointAt(window, px, py);
+    for (int i = 0; i < times; ++i)
+    {
+      XTestFakeButtonEvent(x, button, True, CurrentTime);
+      XTestFakeButtonEvent(x, button, False, CurrentTime);
+    }
+    XFlush(x);
+  }
+  // Presses key with the modifiers held, as a chord. A person's fingers leave some time
+  // between the keys of a chord: the program reads the modifiers' state when it handles the key.
+  void Press(KeySym key, std::initializer_list<KeySym> modifiers = {})
+  {
+    const auto pause = [this] {
+      XFlush(x);
+      std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    };
+    for (KeySym modifier : modifiers)
+      XTestFakeKeyEvent(x, XKeysymToKeycode(x, modifier), True, CurrentTime);
+    if (modifiers.size() != 0)
+      pause();
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, key), True, CurrentTime);
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, key), False, CurrentTime);
+    if (modifiers.size() != 0)
+      pause();
+    for (auto modifier = std::rbegin(modifiers); modifier != std::rend(modifiers); ++modifier)
+      XTestFakeKeyEvent(x, XKeysymToKeycode(x, *modifier), False, CurrentTime);
+    XFlush(x);
+  }
+  void Type(const std::string& text)
+  {
+    for (char c : text)
+      Press(c == '.' ? XK_period : static_cast<KeySym>(c));
+  }
+
+  // Whether the window shows its picture: the program takes keys for a window only once it is
+  // on screen, which its first picture proves.
+  bool AwaitPainted(Window window)
+  {
+    return WaitFor([&] {
+      const SImage shown = Picture(window);
+      const auto black = std::count(shown.pixels.begin(), shown.pixels.end(), 0u);
+      return !shown.pixels.empty() && static_cast<std::size_t>(black) * 2 < shown.pixels.size();
+    });
+  }
+  // Waits for a window to come above the count there is now and to show itself; answers the
+  // topmost.
+  Window AwaitNewWindow(std::size_t before)
+  {
+    Window found = 0;
+    WaitFor([&] {
+      if (TopWindows().size() <= before)
+        return false;
+      found = Topmost();
+      return true;
+    });
+    return found != 0 && AwaitPainted(found) ? found : 0;
+  }
+  Window OpenMenuEntry(int entryY)
+  {
+    const std::size_t before = TopWindows().size();
+    Click(editor, kMenuX, kMenuY, 3);
+    const Window menu = AwaitNewWindow(before);
+    if (menu == 0)
+      return 0;
+    Click(menu, 72, entryY);
+    return menu;
+  }
+  Window OpenGlobalSettings()
+  {
+    if (OpenMenuEntry(kGlobalSettingsEntryY) == 0)
+      return 0;
+    Window dialog = 0;
+    WaitFor([&] { return (dialog = Find("Global Settings")) != 0; });
+    if (dialog == 0 || !AwaitPainted(dialog))
+      return 0;
+    // Keys go where the pointer is when no window manager gives the focus.
+    PointAt(dialog, Attributes(dialog).width / 2, Attributes(dialog).height - 60);
+    return dialog;
+  }
+  // The MIDI page shows: the arrow of its first "Response" list is there.
+  bool ShowsMIDIPage(Window dialog)
+  {
+    return CountPixels(Picture(dialog), kResponseListX + 20, kResponseListY - 8, kResponseListX + 40,
+                       kResponseListY + 8, IsDark) > 3;
+  }
+  // Ctrl+Page Down to the second page, unless the dialog opened on it (it keeps its page).
+  bool ShowMIDIPage(Window dialog)
+  {
+    if (!WaitFor([&] { return CountPixels(Picture(dialog), 8, 8, 120, 22, IsDark) > 20; }))
+      return false;
+    if (ShowsMIDIPage(dialog))
+      return true;
+    Press(XK_Next, {XK_Control_L});
+    return WaitFor([&] { return ShowsMIDIPage(dialog); });
+  }
+  bool Gone(Window window)
+  {
+    return WaitFor([&] {
+      for (const STopWindow& top : TopWindows())
+        if (top.window == window)
+          return false;
+      return true;
+    });
+  }
+
+  ZentuTest::CVirtualDisplay display;
+  ZentuTest::CTempFolder folder{"wavelorn-dialogs-"};
+  Display* x = nullptr;
+  std::unique_ptr<ZentuTest::CHostProgram> program;
+  Window editor = 0;
+};
+
+// Whether a square of size x size pixels of pure black lies anywhere in the picture: text is
+// black, but no stroke of it is that wide, so such a square is a part nothing painted.
+bool HasBlackSquare(const SImage& picture, int size)
+{
+  for (int py = 0; py + size <= picture.height; ++py)
+    for (int px = 0; px + size <= picture.width; ++px)
+    {
+      bool black = true;
+      for (int dy = 0; dy < size && black; ++dy)
+        for (int dx = 0; dx < size && black; ++dx)
+          black = picture.At(px + dx, py + dy) == 0;
+      if (black)
+        return true;
+    }
+  return false;
+}
+
+// A dark line of at least 5 pixels with nothing dark right above or below it, in the lower half
+// (where the buttons are): the underline of a letter, which no glyph of the font looks like.
+bool HasUnderline(const SImage& picture)
+{
+  const auto dark = [&](int px, int py) {
+    return py >= 0 && py < picture.height && IsDark(picture.At(px, py));
+  };
+  for (int py = picture.height / 2; py < picture.height; ++py)
+    for (int px = 0; px < picture.width;)
+    {
+      int end = px;
+      while (end < picture.width && dark(end, py))
+        ++end;
+      bool alone = end - px >= 5;
+      for (int i = px; i < end && alone; ++i)
+        alone = !dark(i, py - 1) && !dark(i, py + 1);
+      if (alone)
+        return true;
+      px = end + 1;
+    }
+  return false;
+}
+
+int CountPixels(const SImage& picture, int left, int top, int right, int bottom, bool (*test)(std::uint32_t))
+{
+  int count = 0;
+  for (int py = std::max(0, top); py < std::min(bottom, picture.height); ++py)
+    for (int px = std::max(0, left); px < std::min(right, picture.width); ++px)
+      count += test(picture.At(px, py)) ? 1 : 0;
+  return count;
+}
+
+bool IsDark(std::uint32_t rgb)
+{
+  return ((rgb >> 16) & 0xFF) < 90 && ((rgb >> 8) & 0xFF) < 90 && (rgb & 0xFF) < 90;
+}
+
+bool IsDialogFace(std::uint32_t rgb)
+{
+  return rgb == 0xF0F0F0u;
+}
+
+int DifferentPixels(const SImage& a, const SImage& b)
+{
+  if (a.pixels.size() != b.pixels.size())
+    return -1;
+  int count = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i)
+    count += a.pixels[i] != b.pixels[i] ? 1 : 0;
+  return count;
+}
+
+TEST_F(LiveDialogsTest, TheSettingsDialogIsDrawnWholeAndAnswersItsKeysWhereverTheFocusIs)
+{
+  Start();
+  const Window dialog = OpenGlobalSettings();
+  ASSERT_NE(dialog, 0u) << Out() << Err();
+  SImage general;
+  // Painted once the tabs and the page are there: the captions in the tab row on the dialog face.
+  ASSERT_TRUE(WaitFor([&] {
+    general = Picture(dialog);
+    return CountPixels(general, 8, 8, 120, 22, IsDark) > 20 && CountPixels(general, 8, 6, 120, 24, IsDialogFace) > 400;
+  })) << "the tab row is not visible";
+  EXPECT_FALSE(HasBlackSquare(general, 5)) << "part of the dialog is unpainted";
+  // The buttons' row at the bottom right: "Ok" and "Cancel" captions.
+  EXPECT_GT(CountPixels(general, general.width - 170, general.height - 30, general.width - 4, general.height - 4, IsDark),
+            20);
+
+  // Ctrl+Tab, Ctrl+Page Down and Ctrl+Shift+Tab turn the pages.
+  Press(XK_Tab, {XK_Control_L});
+  SImage midi;
+  ASSERT_TRUE(WaitFor([&] { return DifferentPixels(midi = Picture(dialog), general) > 2000; })) << "no other page";
+  EXPECT_FALSE(HasBlackSquare(midi, 5)) << "part of the MIDI page is unpainted";
+  Press(XK_Tab, {XK_Control_L, XK_Shift_L});
+  EXPECT_TRUE(WaitFor([&] { return DifferentPixels(Picture(dialog), general) < 200; })) << "not back on the first page";
+  Press(XK_Next, {XK_Control_L});
+  EXPECT_TRUE(WaitFor([&] { return DifferentPixels(Picture(dialog), midi) < 200; })) << "Ctrl+Page Down";
+  Press(XK_Prior, {XK_Control_L});
+  EXPECT_TRUE(WaitFor([&] { return DifferentPixels(Picture(dialog), general) < 200; })) << "Ctrl+Page Up";
+
+  // Tab goes from control to control; Escape still reaches the dialog and cancels it.
+  for (int i = 0; i < 3; ++i)
+    Press(XK_Tab);
+  Press(XK_Tab, {XK_Shift_L});
+  Press(XK_Escape);
+  EXPECT_TRUE(Gone(dialog)) << "Escape did not close the dialog";
+  Stop();
+}
+
+TEST_F(LiveDialogsTest, GlobalSettingsOkWritesTheSettingsFileAndCancelWritesNothing)
+{
+  Start();
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(GlobalSettingsFile()); }));
+  const std::string before = ZentuTest::ReadFile(GlobalSettingsFile());
+  ASSERT_EQ(before.find("<curve>Exp0</curve>"), std::string::npos);
+
+  // A response chosen in the list, then Escape: the file stays as it was.
+  Window dialog = OpenGlobalSettings();
+  ASSERT_NE(dialog, 0u) << Out() << Err();
+  ASSERT_TRUE(ShowMIDIPage(dialog));
+  std::size_t windows = TopWindows().size();
+  Click(dialog, kResponseListX, kResponseListY);
+  Window list = AwaitNewWindow(windows);
+  ASSERT_NE(list, 0u) << "the list did not open";
+  Click(dialog, kResponseListX, kResponseListTop + 9 * kResponseRowHeight + kResponseRowHeight / 2);
+  EXPECT_TRUE(Gone(list));
+  PointAt(dialog, 300, 400);
+  Press(XK_Escape);
+  ASSERT_TRUE(Gone(dialog));
+  // The dialog's end is over when the editor takes the pointer's clicks again.
+  EXPECT_EQ(ZentuTest::ReadFile(GlobalSettingsFile()), before);
+
+  // The same choice, then Return anywhere: "Ok" writes it.
+  dialog = OpenGlobalSettings();
+  ASSERT_NE(dialog, 0u) << Out() << Err();
+  ASSERT_TRUE(ShowMIDIPage(dialog));
+  windows = TopWindows().size();
+  Click(dialog, kResponseListX, kResponseListY);
+  list = AwaitNewWindow(windows);
+  ASSERT_NE(list, 0u) << "the list did not open";
+  Click(dialog, kResponseListX, kResponseListTop + 9 * kResponseRowHeight + kResponseRowHeight / 2);
+  EXPECT_TRUE(Gone(list));
+  PointAt(dialog, 300, 400);
+  Press(XK_Return);
+  ASSERT_TRUE(Gone(dialog));
+  EXPECT_TRUE(WaitFor([&] {
+    return ZentuTest::ReadFile(GlobalSettingsFile()).find("<curve>Exp0</curve>") != std::string::npos;
+  })) << ZentuTest::ReadFile(GlobalSettingsFile());
+  Stop();
+}
+
+TEST_F(LiveDialogsTest, AResponseListOpensDrawsItsRowsAndTakesKeysAndTheWheel)
+{
+  Start();
+  const Window dialog = OpenGlobalSettings();
+  ASSERT_NE(dialog, 0u) << Out() << Err();
+  ASSERT_TRUE(ShowMIDIPage(dialog));
+  const std::size_t windows = TopWindows().size();
+  SImage closed;
+  ASSERT_TRUE(WaitFor([&] {
+    closed = Picture(dialog);
+    return CountPixels(closed, kResponseListX + 20, kResponseListY - 8, kResponseListX + 40, kResponseListY + 8, IsDark) >
+           3;
+  })) << "no arrow at the list's right";
+  Click(dialog, kResponseListX, kResponseListY);
+  const Window list = AwaitNewWindow(windows);
+  ASSERT_NE(list, 0u) << "the list did not open";
+  // Thirteen rows of text below the box, as wide as the box.
+  const XWindowAttributes rows = Attributes(list);
+  EXPECT_GE(rows.height, 13 * kResponseRowHeight);
+  EXPECT_GE(rows.width, 60);
+  EXPECT_TRUE(WaitFor([&] {
+    const SImage shown = Picture(list);
+    int rowsWithText = 0;
+    for (int row = 0; row < 13; ++row)
+      rowsWithText += CountPixels(shown, 2, 1 + row * kResponseRowHeight, shown.width - 2,
+                                  1 + (row + 1) * kResponseRowHeight, IsDark) > 5
+                          ? 1
+                          : 0;
+    // The selected row is drawn light on its highlight.
+    return rowsWithText >= 12;
+  })) << "the rows are not drawn";
+  // Escape closes the list and leaves the dialog.
+  Press(XK_Escape);
+  EXPECT_TRUE(Gone(list));
+  EXPECT_NE(Find("Global Settings"), 0u) << "Escape in the open list closed the dialog";
+  // Closed, Down and the wheel choose at once: the box shows another text.
+  SImage before = Picture(dialog);
+  Press(XK_Down);
+  EXPECT_TRUE(WaitFor([&] {
+    return DifferentPixels(Picture(dialog), before) > 20;
+  })) << "Down changed nothing";
+  before = Picture(dialog);
+  PointAt(dialog, kResponseListX, kResponseListY);
+  XTestFakeButtonEvent(x, 5, True, CurrentTime);
+  XTestFakeButtonEvent(x, 5, False, CurrentTime);
+  XFlush(x);
+  EXPECT_TRUE(WaitFor([&] { return DifferentPixels(Picture(dialog), before) > 20; })) << "the wheel changed nothing";
+  Stop();
+}
+
+TEST_F(LiveDialogsTest, TheFineEditDialogShowsTheTypedValueAndEscapePutsTheOldOneBack)
+{
+  Start();
+  // The dialog is titled with the parameter's name (a tooltip may come and go meanwhile).
+  const auto awaitDialog = [&] {
+    Window found = 0;
+    WaitFor([&] { return (found = Find("Delay")) != 0; });
+    return found != 0 && AwaitPainted(found) ? found : 0;
+  };
+  Click(editor, kDelayKnobX, kKnobY, 1, 2);
+  Window edit = awaitDialog();
+  ASSERT_NE(edit, 0u) << "no fine-edit dialog";
+  Type("120");
+  ASSERT_TRUE(WaitFor([&] { return PrintedLine("Delay = 120.0"); })) << Out();
+  // The typed digits in the box, its frame and the unit beside it: dark pixels, nothing unpainted.
+  const SImage typed = Picture(edit);
+  EXPECT_GT(CountPixels(typed, 0, 0, 60, typed.height, IsDark), 30);
+  EXPECT_GT(CountPixels(typed, typed.width - 20, 0, typed.width, typed.height, IsDark), 5) << "no unit";
+  EXPECT_FALSE(HasBlackSquare(typed, 4));
+  Press(XK_Return);
+  EXPECT_TRUE(Gone(edit));
+  EXPECT_EQ(Printed("Delay"), 120.0);
+
+  // Typed, then Escape: the value of the opening comes back.
+  Click(editor, kDelayKnobX, kKnobY, 1, 2);
+  edit = awaitDialog();
+  ASSERT_NE(edit, 0u) << "no fine-edit dialog";
+  Type("5");
+  ASSERT_TRUE(WaitFor([&] { return PrintedLine("Delay = 5.0"); })) << Out();
+  Press(XK_Escape);
+  EXPECT_TRUE(Gone(edit));
+  EXPECT_TRUE(WaitFor([&] { return Printed("Delay") == 120.0; })) << Out();
+  Stop();
+}
+
+TEST_F(LiveDialogsTest, PlusAndMinusStepAKnobAlike)
+{
+  Start();
+  // A click without a move gives the knob the keys and changes nothing.
+  Click(editor, kTriggerValueKnobX, kKnobY);
+  Press(XK_plus, {XK_Shift_L});
+  ASSERT_TRUE(WaitFor([&] { return Printed("Trigger Value") > 0.0; })) << Out();
+  const double up = Printed("Trigger Value");
+  Press(XK_minus);
+  Press(XK_minus);
+  EXPECT_TRUE(WaitFor([&] { return std::abs(Printed("Trigger Value") + up) < 1e-3; }))
+      << "+ gave " << up << ", then - - gave " << Printed("Trigger Value");
+  Stop();
+}
+
+TEST_F(LiveDialogsTest, TheStereoModeAndTriggerDirectionListsChooseTheirValues)
+{
+  Start();
+  const struct
+  {
+    int x;
+    const char* chosen;
+  } buttons[] = {{kStereoModeButtonX, "Stereo Mode = Mid-Side"}, {kTriggerDirectionButtonX, "Trigger Direction = Down"}};
+  for (const auto& button : buttons)
+  {
+    const std::size_t windows = TopWindows().size();
+    Click(editor, button.x, kMenuButtonY);
+    const Window menu = AwaitNewWindow(windows);
+    ASSERT_NE(menu, 0u) << button.chosen;
+    // Two entries: a click on the second.
+    Click(menu, Attributes(menu).width / 2, Attributes(menu).height * 3 / 4);
+    EXPECT_TRUE(WaitFor([&] { return PrintedLine(button.chosen); })) << Out();
+    EXPECT_TRUE(Gone(menu));
+  }
+  Stop();
+}
+
+// Each gesture that changed a parameter is one step of the menu's "Undo".
+TEST_F(LiveDialogsTest, UndoTakesBackOneGestureAtATime)
+{
+  Start();
+  Click(editor, kBypassButtonX, kMenuButtonY);
+  ASSERT_TRUE(WaitFor([&] { return PrintedLine("Bypass = On"); })) << Out();
+  const std::size_t windows = TopWindows().size();
+  Click(editor, kStereoModeButtonX, kMenuButtonY);
+  const Window menu = AwaitNewWindow(windows);
+  ASSERT_NE(menu, 0u);
+  Click(menu, Attributes(menu).width / 2, Attributes(menu).height * 3 / 4);
+  ASSERT_TRUE(WaitFor([&] { return PrintedLine("Stereo Mode = Mid-Side"); })) << Out();
+  ASSERT_TRUE(Gone(menu));
+
+  ASSERT_NE(OpenMenuEntry(kUndoEntryY), 0u);
+  EXPECT_TRUE(WaitFor([&] { return PrintedLine("Stereo Mode = Stereo"); })) << Out();
+  EXPECT_FALSE(PrintedLine("Bypass = Off")) << "one Undo took back two gestures";
+  ASSERT_TRUE(WaitFor([&] { return TopWindows().size() == windows; }));
+  ASSERT_NE(OpenMenuEntry(kUndoEntryY), 0u);
+  EXPECT_TRUE(WaitFor([&] { return PrintedLine("Bypass = Off"); })) << Out();
+  Stop();
+}
+
+TEST_F(LiveDialogsTest, AMessageBoxIsCentredOnItsOwnerAndAnswersItsUnderlinedLetters)
+{
+  Start();
+  const auto save = [&](const char* name) {
+    const std::size_t windows = TopWindows().size();
+    OpenMenuEntry(kSavePresetEntryY);
+    // The menu goes and the file dialog comes.
+    Window dialog = 0;
+    WaitFor([&] { return (dialog = Find("Save Preset")) != 0 && TopWindows().size() == windows + 1; });
+    if (dialog != 0 && AwaitPainted(dialog))
+    {
+      // Into the file name box, as a person does before typing.
+      Click(dialog, kFileNameX, kFileNameY);
+      Type(name);
+      // Return once the box shows the name: a key pressed sooner may overtake the characters.
+      WaitFor([&] { return CountPixels(Picture(dialog), 85, kFileNameY - 7, 200, kFileNameY + 7, IsDark) > 15; });
+      Press(XK_Return);
+    }
+    return dialog;
+  };
+  const Window first = save("p1");
+  ASSERT_NE(first, 0u) << Out() << Err();
+  ASSERT_TRUE(Gone(first));
+  const std::filesystem::path saved = Path("p1.preset");
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  std::filesystem::last_write_time(saved, std::filesystem::last_write_time(saved) - std::chrono::hours(24));
+  const auto old = std::filesystem::last_write_time(saved);
+
+  // Again under the same name: the box asks whether to replace it.
+  const Window dialog = save("p1");
+  ASSERT_NE(dialog, 0u);
+  Window box = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<STopWindow> tops = TopWindows();
+    box = tops.size() >= 3 && tops.back().window != dialog ? tops.back().window : 0;
+    return box != 0;
+  })) << "no question" << [&] {
+    std::string names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+      names += entry.path().filename().string() + " ";
+    return names;
+  }();
+  ASSERT_TRUE(AwaitPainted(box));
+  const XWindowAttributes owner = Attributes(dialog);
+  const XWindowAttributes asked = Attributes(box);
+  EXPECT_NEAR(asked.x + asked.width / 2, owner.x + owner.width / 2, 2);
+  EXPECT_NEAR(asked.y + asked.height / 2, owner.y + owner.height / 2, 2);
+  // "Yes" and "No" are written without their marks, and the letters are underlined.
+  EXPECT_TRUE(HasUnderline(Picture(box))) << "no underlined letter";
+  PointAt(box, 10, 10);
+  Press(XK_n);
+  EXPECT_TRUE(Gone(box)) << "N did not answer";
+  EXPECT_EQ(std::filesystem::last_write_time(saved), old) << "replaced after No";
+  // Back in the file dialog: Return asks again, Alt+Y replaces.
+  PointAt(dialog, 20, 20);
+  Press(XK_Return);
+  ASSERT_TRUE(WaitFor([&] { return TopWindows().size() >= 3 && Topmost() != dialog; }));
+  ASSERT_TRUE(AwaitPainted(Topmost()));
+  PointAt(Topmost(), 10, 10);
+  Press(XK_y, {XK_Alt_L});
+  EXPECT_TRUE(Gone(dialog));
+  EXPECT_NE(std::filesystem::last_write_time(saved), old) << "not replaced after Alt+Y";
+  Stop();
+}
+
+} // namespace
