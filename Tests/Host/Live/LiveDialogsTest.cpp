@@ -433,9 +433,8 @@ TEST_F(LiveDialogsTest, TheSettingsDialogIsDrawnWholeAndAnswersItsKeysWhereverTh
 TEST_F(LiveDialogsTest, GlobalSettingsOkWritesTheSettingsFileAndCancelWritesNothing)
 {
   Start();
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(GlobalSettingsFile()); }));
-  const std::string before = ZentuTest::ReadFile(GlobalSettingsFile());
-  ASSERT_EQ(before.find("<curve>Exp0</curve>"), std::string::npos);
+  // Opening the editor writes no settings file: only Ok does.
+  ASSERT_FALSE(std::filesystem::exists(GlobalSettingsFile()));
 
   // A response chosen in the list, then Escape: the file stays as it was.
   Window dialog = OpenGlobalSettings();
@@ -451,7 +450,7 @@ TEST_F(LiveDialogsTest, GlobalSettingsOkWritesTheSettingsFileAndCancelWritesNoth
   Press(XK_Escape);
   ASSERT_TRUE(Gone(dialog));
   // The dialog's end is over when the editor takes the pointer's clicks again.
-  EXPECT_EQ(ZentuTest::ReadFile(GlobalSettingsFile()), before);
+  EXPECT_FALSE(std::filesystem::exists(GlobalSettingsFile()));
 
   // The same choice, then Return anywhere: "Ok" writes it.
   dialog = OpenGlobalSettings();
