@@ -122,10 +122,38 @@ void PlotSmoothPoint(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint
   plot(ix + 1, iy + 1, (1.0 - dx) * (1.0 - dy));
 }
 
+namespace Detail {
+
+// A line down one whole pixel column, inside the bounds (a sampled curve's span in a column is
+// one): the general plotting below then reduces to its two end pixels and the run between them,
+// which this plots in the same order and with the same weights, without the clipping and the
+// slope's set-up. False, having plotted nothing, for any other line.
+template <class TTarget>
+bool PlotColumnSpan(TTarget& target, CBounds const& bounds, float x, float y0, float y1, uint8_t opacity)
+{
+  bool const inside = bounds.left <= x && x <= bounds.right && bounds.top <= y0 && y0 <= bounds.bottom &&
+                      bounds.top <= y1 && y1 <= bounds.bottom;
+  if (!inside || y0 == y1 || std::floor(x + 0.5f) != x)
+    return false;
+  if (y1 < y0)
+    std::swap(y0, y1);
+  int32_t const column = static_cast<int32_t>(x);
+  int32_t const first = static_cast<int32_t>(std::floor(y0 + 0.5f));
+  int32_t const last = static_cast<int32_t>(std::floor(y1 + 0.5f));
+  SinglePlot(target, true, first, column, opacity, 1.0 - Fraction(double(y0 + 0.5f)));
+  SinglePlot(target, true, last, column, opacity, Fraction(double(y1 + 0.5f)));
+  SetRun(target, true, column, first + 1, last, 0);
+  return true;
+}
+
+} // namespace Detail
+
 template <class TTarget>
 void PlotSmoothLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const& from,
                     Core::C2DFloatPoint const& to, uint8_t opacity = 255)
 {
+  if (from.x == to.x && Detail::PlotColumnSpan(target, bounds, from.x, from.y, to.y, opacity))
+    return;
   float x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
   if (!ClipSegment(bounds, x0, y0, x1, y1))
     return;
