@@ -31,7 +31,9 @@ struct CBounds
 inline uint8_t BlendChannel(uint8_t destination, uint8_t source, uint8_t weight)
 {
   int const product = (int(source) - int(destination)) * int(weight);
-  int const step = product >= 0 ? product / 256 : -((-product + 255) / 256);
+  // Floor division by 256: an arithmetic shift (the language guarantees it from C++20, and
+  // every compiler this builds with does it already).
+  int const step = product >> 8;
   return static_cast<uint8_t>(int(destination) + step);
 }
 
@@ -146,14 +148,46 @@ bool PlotColumnSpan(TTarget& target, CBounds const& bounds, float x, float y0, f
   return true;
 }
 
-} // namespace Detail
-
+// A line no steeper than the diagonal whose ends round to the same or neighbouring pixel
+// columns, inside the bounds (a sampled curve's join between columns is one): the general
+// plotting then has no interior and reduces to the pixel pairs at its ends, which this plots
+// with the same arithmetic, without the clipping. False, having plotted nothing, otherwise.
 template <class TTarget>
-void PlotSmoothLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const& from,
-                    Core::C2DFloatPoint const& to, uint8_t opacity = 255)
+bool PlotColumnStep(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint from, Core::C2DFloatPoint to,
+                    uint8_t opacity)
 {
-  if (from.x == to.x && Detail::PlotColumnSpan(target, bounds, from.x, from.y, to.y, opacity))
-    return;
+  if (to.x < from.x)
+    std::swap(from, to);
+  bool const inside = bounds.left <= from.x && to.x <= bounds.right && bounds.top <= from.y &&
+                      from.y <= bounds.bottom && bounds.top <= to.y && to.y <= bounds.bottom;
+  if (!inside || std::fabs(to.y - from.y) > to.x - from.x)
+    return false;
+  int32_t const xe = static_cast<int32_t>(std::floor(from.x + 0.5f));
+  int32_t const xe2 = static_cast<int32_t>(std::floor(to.x + 0.5f));
+  if (xe2 - xe > 1)
+    return false;
+  float const da = to.x - from.x;
+  float const gradient = da == 0.0f ? 0.0f : (to.y - from.y) / da;
+  double const farMinor = bounds.bottom;
+  auto end = [&](int32_t major, Core::C2DFloatPoint const& p, double gap) {
+    double const y = double(p.y) + double(gradient) * (double(major) - double(p.x));
+    int32_t const k = static_cast<int32_t>(std::floor(y));
+    double const f = y - double(k);
+    SinglePlot(target, false, major, k, opacity, (1.0 - f) * gap);
+    if (double(k) + 1.0 <= farMinor)
+      SinglePlot(target, false, major, k + 1, opacity, f * gap);
+  };
+  end(xe, from, 1.0 - Fraction(double(from.x + 0.5f)));
+  end(xe2, to, Fraction(double(to.x + 0.5f)));
+  return true;
+}
+
+
+// Any line: clipped, then plotted along its major axis.
+template <class TTarget>
+void PlotClippedLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const& from,
+                     Core::C2DFloatPoint const& to, uint8_t opacity)
+{
   float x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
   if (!ClipSegment(bounds, x0, y0, x1, y1))
     return;
@@ -218,6 +252,18 @@ void PlotSmoothLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint 
     Detail::PairPlot(target, steep, m, minor, running - double(minor), opacity);
     running += double(gradient);
   }
+}
+
+} // namespace Detail
+
+template <class TTarget>
+void PlotSmoothLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const& from,
+                    Core::C2DFloatPoint const& to, uint8_t opacity = 255)
+{
+  if (from.x == to.x ? Detail::PlotColumnSpan(target, bounds, from.x, from.y, to.y, opacity)
+                     : Detail::PlotColumnStep(target, bounds, from, to, opacity))
+    return;
+  Detail::PlotClippedLine(target, bounds, from, to, opacity);
 }
 
 } // namespace Plotting
