@@ -88,6 +88,67 @@ TEST(SmoothPlotter, ColumnSpansAndStepsPlotAsTheClippedLine)
   }
 }
 
+// Pixels as a 32-bit DIB keeps them: blending writes its weight into the alpha byte.
+struct CImage
+{
+  static constexpr int kSize = 48;
+  std::vector<uint32_t> pixels = std::vector<uint32_t>(kSize * kSize, 0x00102030u);
+  uint32_t color = 0x0040E070u;
+
+  uint32_t* At(int32_t x, int32_t y) { return 0 <= x && x < kSize && 0 <= y && y < kSize ? &pixels[y * kSize + x] : nullptr; }
+  void Blend(int32_t x, int32_t y, uint8_t weight)
+  {
+    uint32_t* const p = At(x, y);
+    if (p == nullptr)
+      return;
+    uint32_t value = uint32_t(weight) << 24;
+    for (int shift = 0; shift < 24; shift += 8)
+      value |= uint32_t(BlendChannel(uint8_t(*p >> shift), uint8_t(color >> shift), weight)) << shift;
+    *p = value;
+  }
+  void Set(int32_t x, int32_t y)
+  {
+    if (uint32_t* const p = At(x, y))
+      *p = color | 0xFF000000u;
+  }
+};
+
+// A sampled curve's polyline (per column: first sample, extremes, last sample) drawn at once
+// leaves every pixel as drawing its lines one by one does, though it skips overlapping pixels.
+TEST(SmoothPlotter, PolylineOfColumnSpansLeavesThePixelsOfItsLines)
+{
+  CBounds bounds;
+  bounds.left = 1.0f;
+  bounds.top = 2.0f;
+  bounds.right = 44.0f;
+  bounds.bottom = 45.0f;
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> points(1, 4);
+  std::uniform_real_distribution<float> row(-1.0f, 47.0f);
+  std::uniform_int_distribution<int> choice(0, 5);
+  for (int trial = 0; trial < 3000; ++trial)
+  {
+    std::vector<C2DFloatPoint> line;
+    float y = row(random);
+    for (int column = 0; column < CImage::kSize; ++column)
+      for (int k = points(random); k > 0; --k)
+      {
+        // Repeated rows, rows on half pixels and off-column points now and then.
+        int const kind = choice(random);
+        y = kind == 0 ? y : kind == 1 ? std::floor(row(random)) + 0.5f : row(random);
+        line.emplace_back(static_cast<float>(column) + (kind == 5 ? 0.5f : 0.0f), y);
+      }
+    C2DFloatPoint const shift(static_cast<float>(choice(random) - 2), static_cast<float>(choice(random) - 2));
+    CImage together;
+    PlotSmoothPolyline(together, bounds, line.data(), static_cast<int>(line.size()), shift);
+    CImage oneByOne;
+    for (std::size_t i = 1; i < line.size(); ++i)
+      Detail::PlotClippedLine(oneByOne, bounds, C2DFloatPoint(line[i - 1].x + shift.x, line[i - 1].y + shift.y),
+                              C2DFloatPoint(line[i].x + shift.x, line[i].y + shift.y), 255);
+    ASSERT_EQ(oneByOne.pixels, together.pixels) << "trial " << trial;
+  }
+}
+
 TEST(SmoothPlotter, BlendChannelIsTheFloorOfTheWeightedStep)
 {
   for (int d = 0; d < 256; ++d)

@@ -10,6 +10,7 @@
 
 #include "Zentu/Graphics/2DPoint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -126,25 +127,77 @@ void PlotSmoothPoint(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint
 
 namespace Detail {
 
+// A line down one whole pixel column, inside the bounds, of non-zero length.
+struct CColumnSpan
+{
+  bool valid = false;
+  int32_t column = 0;
+  // The ends, top first, and their rows: the end pixels are blended, the rows between set.
+  float top = 0.0f;
+  float bottom = 0.0f;
+  int32_t first = 0;
+  int32_t last = 0;
+
+  bool Runs(int32_t inColumn, int32_t row) const { return valid && inColumn == column && first < row && row < last; }
+};
+
+inline CColumnSpan ColumnSpanOf(CBounds const& bounds, Core::C2DFloatPoint const& from, Core::C2DFloatPoint const& to)
+{
+  CColumnSpan span;
+  float const x = from.x;
+  float y0 = from.y;
+  float y1 = to.y;
+  bool const inside = bounds.left <= x && x <= bounds.right && bounds.top <= y0 && y0 <= bounds.bottom &&
+                      bounds.top <= y1 && y1 <= bounds.bottom;
+  if (to.x != x || !inside || y0 == y1 || std::floor(x + 0.5f) != x)
+    return span;
+  if (y1 < y0)
+    std::swap(y0, y1);
+  span.valid = true;
+  span.column = static_cast<int32_t>(x);
+  span.top = y0;
+  span.bottom = y1;
+  span.first = static_cast<int32_t>(std::floor(y0 + 0.5f));
+  span.last = static_cast<int32_t>(std::floor(y1 + 0.5f));
+  return span;
+}
+
+// A span's pixels as the general plotting below plots them (its two end pixels, then the run
+// between them), leaving out those a neighbouring span of the same column makes irrelevant: an
+// end pixel that the next span's run sets again afterwards, and run pixels that the previous
+// span's run set already (nothing touched them since: blends fall on end rows only). The pixels
+// end up exactly as plotting all of them leaves them.
+template <class TTarget>
+void PlotColumnSpanPixels(TTarget& target, CColumnSpan const& span, CColumnSpan const& previous,
+                          CColumnSpan const& next, uint8_t opacity)
+{
+  if (!next.Runs(span.column, span.first))
+    SinglePlot(target, true, span.first, span.column, opacity, 1.0 - Fraction(double(span.top + 0.5f)));
+  if (!next.Runs(span.column, span.last))
+    SinglePlot(target, true, span.last, span.column, opacity, Fraction(double(span.bottom + 0.5f)));
+  int32_t const from = span.first + 1;
+  int32_t const to = span.last;
+  if (!previous.valid || previous.column != span.column || previous.last <= previous.first + 1)
+  {
+    SetRun(target, true, span.column, from, to, 0);
+    return;
+  }
+  SetRun(target, true, span.column, from, std::min(to, previous.first + 1), 0);
+  SetRun(target, true, span.column, std::max(from, previous.last), to, 0);
+}
+
 // A line down one whole pixel column, inside the bounds (a sampled curve's span in a column is
-// one): the general plotting below then reduces to its two end pixels and the run between them,
+// one): the general plotting then reduces to its two end pixels and the run between them,
 // which this plots in the same order and with the same weights, without the clipping and the
 // slope's set-up. False, having plotted nothing, for any other line.
 template <class TTarget>
-bool PlotColumnSpan(TTarget& target, CBounds const& bounds, float x, float y0, float y1, uint8_t opacity)
+bool PlotColumnSpan(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const& from,
+                    Core::C2DFloatPoint const& to, uint8_t opacity)
 {
-  bool const inside = bounds.left <= x && x <= bounds.right && bounds.top <= y0 && y0 <= bounds.bottom &&
-                      bounds.top <= y1 && y1 <= bounds.bottom;
-  if (!inside || y0 == y1 || std::floor(x + 0.5f) != x)
+  CColumnSpan const span = ColumnSpanOf(bounds, from, to);
+  if (!span.valid)
     return false;
-  if (y1 < y0)
-    std::swap(y0, y1);
-  int32_t const column = static_cast<int32_t>(x);
-  int32_t const first = static_cast<int32_t>(std::floor(y0 + 0.5f));
-  int32_t const last = static_cast<int32_t>(std::floor(y1 + 0.5f));
-  SinglePlot(target, true, first, column, opacity, 1.0 - Fraction(double(y0 + 0.5f)));
-  SinglePlot(target, true, last, column, opacity, Fraction(double(y1 + 0.5f)));
-  SetRun(target, true, column, first + 1, last, 0);
+  PlotColumnSpanPixels(target, span, CColumnSpan(), CColumnSpan(), opacity);
   return true;
 }
 
@@ -260,10 +313,39 @@ template <class TTarget>
 void PlotSmoothLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const& from,
                     Core::C2DFloatPoint const& to, uint8_t opacity = 255)
 {
-  if (from.x == to.x ? Detail::PlotColumnSpan(target, bounds, from.x, from.y, to.y, opacity)
+  if (from.x == to.x ? Detail::PlotColumnSpan(target, bounds, from, to, opacity)
                      : Detail::PlotColumnStep(target, bounds, from, to, opacity))
     return;
   Detail::PlotClippedLine(target, bounds, from, to, opacity);
+}
+
+// The lines through count points, each moved by shift, in order. Consecutive spans down one
+// column (a sampled curve's column from its first sample through its extremes to its last)
+// overlap: their shared pixels are plotted once where that leaves the same result.
+template <class TTarget>
+void PlotSmoothPolyline(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const* points, int count,
+                        Core::C2DFloatPoint const& shift, uint8_t opacity = 255)
+{
+  if (points == nullptr || count < 2)
+    return;
+  auto at = [&](int i) { return Core::C2DFloatPoint(points[i].x + shift.x, points[i].y + shift.y); };
+  Detail::CColumnSpan previous;
+  Core::C2DFloatPoint from = at(0);
+  Core::C2DFloatPoint to = at(1);
+  Detail::CColumnSpan span = Detail::ColumnSpanOf(bounds, from, to);
+  for (int i = 1; i < count; ++i)
+  {
+    Core::C2DFloatPoint const after = i + 1 < count ? at(i + 1) : to;
+    Detail::CColumnSpan const next = i + 1 < count ? Detail::ColumnSpanOf(bounds, to, after) : Detail::CColumnSpan();
+    if (span.valid)
+      Detail::PlotColumnSpanPixels(target, span, previous, next, opacity);
+    else
+      PlotSmoothLine(target, bounds, from, to, opacity);
+    previous = span;
+    span = next;
+    from = to;
+    to = after;
+  }
 }
 
 } // namespace Plotting
