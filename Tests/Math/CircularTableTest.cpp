@@ -188,6 +188,29 @@ TEST_F(CircularTable, RangesHoldExactlyTheSamplesOfTheirInterval)
   EXPECT_TRUE(none.low != none.low && none.high != none.high);
 }
 
+// Long intervals are scanned several samples at a time: the extremes count wherever they lie
+// in the interval, and NaN anywhere is still left out.
+TEST(CircularTableRanges, LongIntervalsFindTheirExtremesAtEveryPlace)
+{
+  constexpr int kCount = 70;
+  CCircularLUTFunction table;
+  table.SetMin(0.0f);
+  table.SetMax(1.0f);
+  table.SetCount(kCount);
+  table.Reset();
+  for (int place = 0; place < kCount; ++place)
+  {
+    for (int k = 0; k < kCount; ++k)
+      table.Push(k == place ? 5.0f : k == kCount - 1 - place ? -5.0f : (k % 7 == 3 ? kNaN : 0.25f));
+    table.SetStart(table.GetWriteIndex());
+    table.SetEnd(table.GetWriteIndex());
+    const SSampleRange range = table.GetSampleRange(0.0f, 1.0f);
+    EXPECT_EQ(range.count, kCount) << place;
+    EXPECT_EQ(range.low, -5.0f) << place;
+    EXPECT_EQ(range.high, 5.0f) << place;
+  }
+}
+
 TEST_F(CircularTable, InterpolatesBetweenRingPositions)
 {
   // A ramp reads back exactly between its positions (powers of two keep the arithmetic exact).

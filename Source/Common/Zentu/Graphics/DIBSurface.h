@@ -91,8 +91,11 @@ public:
 
   void DrawSmoothPolyline(Core::C2DFloatPoint const* points, int count) override
   {
-    if (points && count > 1)
-      DrawSmoothPolylineOf(points, points + 1, count - 1);
+    if (!m_bits || !points || count < 2 || !Synchronize())
+      return;
+    CTarget target{*this};
+    Plotting::PlotSmoothPolyline(target, m_bounds, points, count,
+                                 Core::C2DFloatPoint(float(m_originX), float(m_originY)));
   }
 
   void DrawSmoothPoint(Core::C2DFloatPoint const& point) override { DrawSmoothPoints(&point, 1); }

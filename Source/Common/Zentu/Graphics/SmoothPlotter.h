@@ -10,6 +10,7 @@
 
 #include "Zentu/Graphics/2DPoint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -31,7 +32,9 @@ struct CBounds
 inline uint8_t BlendChannel(uint8_t destination, uint8_t source, uint8_t weight)
 {
   int const product = (int(source) - int(destination)) * int(weight);
-  int const step = product >= 0 ? product / 256 : -((-product + 255) / 256);
+  // Floor division by 256: an arithmetic shift (the language guarantees it from C++20, and
+  // every compiler this builds with does it already).
+  int const step = product >> 8;
   return static_cast<uint8_t>(int(destination) + step);
 }
 
@@ -122,9 +125,121 @@ void PlotSmoothPoint(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint
   plot(ix + 1, iy + 1, (1.0 - dx) * (1.0 - dy));
 }
 
+namespace Detail {
+
+// A line down one whole pixel column, inside the bounds, of non-zero length.
+struct CColumnSpan
+{
+  bool valid = false;
+  int32_t column = 0;
+  // The ends, top first, and their rows: the end pixels are blended, the rows between set.
+  float top = 0.0f;
+  float bottom = 0.0f;
+  int32_t first = 0;
+  int32_t last = 0;
+
+  bool Runs(int32_t inColumn, int32_t row) const { return valid && inColumn == column && first < row && row < last; }
+};
+
+inline CColumnSpan ColumnSpanOf(CBounds const& bounds, Core::C2DFloatPoint const& from, Core::C2DFloatPoint const& to)
+{
+  CColumnSpan span;
+  float const x = from.x;
+  float y0 = from.y;
+  float y1 = to.y;
+  bool const inside = bounds.left <= x && x <= bounds.right && bounds.top <= y0 && y0 <= bounds.bottom &&
+                      bounds.top <= y1 && y1 <= bounds.bottom;
+  if (to.x != x || !inside || y0 == y1 || std::floor(x + 0.5f) != x)
+    return span;
+  if (y1 < y0)
+    std::swap(y0, y1);
+  span.valid = true;
+  span.column = static_cast<int32_t>(x);
+  span.top = y0;
+  span.bottom = y1;
+  span.first = static_cast<int32_t>(std::floor(y0 + 0.5f));
+  span.last = static_cast<int32_t>(std::floor(y1 + 0.5f));
+  return span;
+}
+
+// A span's pixels as the general plotting below plots them (its two end pixels, then the run
+// between them), leaving out those a neighbouring span of the same column makes irrelevant: an
+// end pixel that the next span's run sets again afterwards, and run pixels that the previous
+// span's run set already (nothing touched them since: blends fall on end rows only). The pixels
+// end up exactly as plotting all of them leaves them.
 template <class TTarget>
-void PlotSmoothLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const& from,
-                    Core::C2DFloatPoint const& to, uint8_t opacity = 255)
+void PlotColumnSpanPixels(TTarget& target, CColumnSpan const& span, CColumnSpan const& previous,
+                          CColumnSpan const& next, uint8_t opacity)
+{
+  if (!next.Runs(span.column, span.first))
+    SinglePlot(target, true, span.first, span.column, opacity, 1.0 - Fraction(double(span.top + 0.5f)));
+  if (!next.Runs(span.column, span.last))
+    SinglePlot(target, true, span.last, span.column, opacity, Fraction(double(span.bottom + 0.5f)));
+  int32_t const from = span.first + 1;
+  int32_t const to = span.last;
+  if (!previous.valid || previous.column != span.column || previous.last <= previous.first + 1)
+  {
+    SetRun(target, true, span.column, from, to, 0);
+    return;
+  }
+  SetRun(target, true, span.column, from, std::min(to, previous.first + 1), 0);
+  SetRun(target, true, span.column, std::max(from, previous.last), to, 0);
+}
+
+// A line down one whole pixel column, inside the bounds (a sampled curve's span in a column is
+// one): the general plotting then reduces to its two end pixels and the run between them,
+// which this plots in the same order and with the same weights, without the clipping and the
+// slope's set-up. False, having plotted nothing, for any other line.
+template <class TTarget>
+bool PlotColumnSpan(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const& from,
+                    Core::C2DFloatPoint const& to, uint8_t opacity)
+{
+  CColumnSpan const span = ColumnSpanOf(bounds, from, to);
+  if (!span.valid)
+    return false;
+  PlotColumnSpanPixels(target, span, CColumnSpan(), CColumnSpan(), opacity);
+  return true;
+}
+
+// A line no steeper than the diagonal whose ends round to the same or neighbouring pixel
+// columns, inside the bounds (a sampled curve's join between columns is one): the general
+// plotting then has no interior and reduces to the pixel pairs at its ends, which this plots
+// with the same arithmetic, without the clipping. False, having plotted nothing, otherwise.
+template <class TTarget>
+bool PlotColumnStep(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint from, Core::C2DFloatPoint to,
+                    uint8_t opacity)
+{
+  if (to.x < from.x)
+    std::swap(from, to);
+  bool const inside = bounds.left <= from.x && to.x <= bounds.right && bounds.top <= from.y &&
+                      from.y <= bounds.bottom && bounds.top <= to.y && to.y <= bounds.bottom;
+  if (!inside || std::fabs(to.y - from.y) > to.x - from.x)
+    return false;
+  int32_t const xe = static_cast<int32_t>(std::floor(from.x + 0.5f));
+  int32_t const xe2 = static_cast<int32_t>(std::floor(to.x + 0.5f));
+  if (xe2 - xe > 1)
+    return false;
+  float const da = to.x - from.x;
+  float const gradient = da == 0.0f ? 0.0f : (to.y - from.y) / da;
+  double const farMinor = bounds.bottom;
+  auto end = [&](int32_t major, Core::C2DFloatPoint const& p, double gap) {
+    double const y = double(p.y) + double(gradient) * (double(major) - double(p.x));
+    int32_t const k = static_cast<int32_t>(std::floor(y));
+    double const f = y - double(k);
+    SinglePlot(target, false, major, k, opacity, (1.0 - f) * gap);
+    if (double(k) + 1.0 <= farMinor)
+      SinglePlot(target, false, major, k + 1, opacity, f * gap);
+  };
+  end(xe, from, 1.0 - Fraction(double(from.x + 0.5f)));
+  end(xe2, to, Fraction(double(to.x + 0.5f)));
+  return true;
+}
+
+
+// Any line: clipped, then plotted along its major axis.
+template <class TTarget>
+void PlotClippedLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const& from,
+                     Core::C2DFloatPoint const& to, uint8_t opacity)
 {
   float x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
   if (!ClipSegment(bounds, x0, y0, x1, y1))
@@ -189,6 +304,47 @@ void PlotSmoothLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint 
     int32_t const minor = static_cast<int32_t>(std::floor(running));
     Detail::PairPlot(target, steep, m, minor, running - double(minor), opacity);
     running += double(gradient);
+  }
+}
+
+} // namespace Detail
+
+template <class TTarget>
+void PlotSmoothLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const& from,
+                    Core::C2DFloatPoint const& to, uint8_t opacity = 255)
+{
+  if (from.x == to.x ? Detail::PlotColumnSpan(target, bounds, from, to, opacity)
+                     : Detail::PlotColumnStep(target, bounds, from, to, opacity))
+    return;
+  Detail::PlotClippedLine(target, bounds, from, to, opacity);
+}
+
+// The lines through count points, each moved by shift, in order. Consecutive spans down one
+// column (a sampled curve's column from its first sample through its extremes to its last)
+// overlap: their shared pixels are plotted once where that leaves the same result.
+template <class TTarget>
+void PlotSmoothPolyline(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const* points, int count,
+                        Core::C2DFloatPoint const& shift, uint8_t opacity = 255)
+{
+  if (points == nullptr || count < 2)
+    return;
+  auto at = [&](int i) { return Core::C2DFloatPoint(points[i].x + shift.x, points[i].y + shift.y); };
+  Detail::CColumnSpan previous;
+  Core::C2DFloatPoint from = at(0);
+  Core::C2DFloatPoint to = at(1);
+  Detail::CColumnSpan span = Detail::ColumnSpanOf(bounds, from, to);
+  for (int i = 1; i < count; ++i)
+  {
+    Core::C2DFloatPoint const after = i + 1 < count ? at(i + 1) : to;
+    Detail::CColumnSpan const next = i + 1 < count ? Detail::ColumnSpanOf(bounds, to, after) : Detail::CColumnSpan();
+    if (span.valid)
+      Detail::PlotColumnSpanPixels(target, span, previous, next, opacity);
+    else
+      PlotSmoothLine(target, bounds, from, to, opacity);
+    previous = span;
+    span = next;
+    from = to;
+    to = after;
   }
 }
 

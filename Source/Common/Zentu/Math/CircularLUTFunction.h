@@ -389,14 +389,29 @@ private:
       int i = 0;
       if (n >= 8)
       {
+        // Two running pairs, so that one comparison need not wait for the one before.
         __m128 lo = _mm_set1_ps(low);
         __m128 hi = _mm_set1_ps(high);
+        __m128 lo2 = lo;
+        __m128 hi2 = hi;
+        for (; i + 8 <= n; i += 8)
+        {
+          const __m128 v = _mm_loadu_ps(x + i);
+          const __m128 v2 = _mm_loadu_ps(x + i + 4);
+          lo = _mm_min_ps(v, lo);
+          hi = _mm_max_ps(v, hi);
+          lo2 = _mm_min_ps(v2, lo2);
+          hi2 = _mm_max_ps(v2, hi2);
+        }
         for (; i + 4 <= n; i += 4)
         {
           const __m128 v = _mm_loadu_ps(x + i);
           lo = _mm_min_ps(v, lo);
           hi = _mm_max_ps(v, hi);
         }
+        // Neither pair ever holds NaN.
+        lo = _mm_min_ps(lo2, lo);
+        hi = _mm_max_ps(hi2, hi);
         float l[4];
         float h[4];
         _mm_storeu_ps(l, lo);
