@@ -20,6 +20,8 @@
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 
+#include "Support/XProbe.h"
+
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -192,29 +194,7 @@ struct SLive
       XCloseDisplay(probe);
   }
 
-  Window FindEditor()
-  {
-    Window found = 0;
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(probe, DefaultRootWindow(probe), &root, &parent, &children, &count) == 0)
-      return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i)
-    {
-      char* name = nullptr;
-      XWindowAttributes attributes{};
-      if (XFetchName(probe, children[i], &name) != 0 && name != nullptr && std::string(name) == "Wavelorn" &&
-          XGetWindowAttributes(probe, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
-        found = children[i];
-      if (name != nullptr)
-        XFree(name);
-    }
-    if (children != nullptr)
-      XFree(children);
-    return found;
-  }
+  Window FindEditor() { return ZentuTest::TopWindowNamed(probe, "Wavelorn"); }
 
   ZentuTest::CVirtualDisplay display;
   ZentuTest::CTempFolder folder{"wavelorn-live-bench-"};

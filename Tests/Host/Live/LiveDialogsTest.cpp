@@ -15,6 +15,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "Support/XProbe.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -29,6 +31,7 @@
 
 namespace {
 
+using ZentuTest::STopWindow;
 using ZentuTest::WaitFor;
 
 // The factory skin's controls, in the editor window's coordinates.
@@ -62,13 +65,6 @@ struct SImage
   std::vector<std::uint32_t> pixels; // 0xRRGGBB
 
   std::uint32_t At(int px, int py) const { return pixels[static_cast<std::size_t>(py * width + px)]; }
-};
-
-struct STopWindow
-{
-  Window window = 0;
-  std::string name;
-  XWindowAttributes attributes{};
 };
 
 bool IsDark(std::uint32_t rgb);
@@ -136,40 +132,9 @@ protected:
   bool PrintedLine(const std::string& line) const { return ("\n" + Out() + "\n").find("\n" + line + "\n") != std::string::npos; }
 
   // The viewable top-level windows, bottom first.
-  std::vector<STopWindow> TopWindows()
-  {
-    std::vector<STopWindow> found;
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
-      return found;
-    for (unsigned i = 0; i < count; ++i)
-    {
-      STopWindow top;
-      top.window = children[i];
-      if (XGetWindowAttributes(x, children[i], &top.attributes) == 0 || top.attributes.map_state != IsViewable)
-        continue;
-      char* name = nullptr;
-      if (XFetchName(x, children[i], &name) != 0 && name != nullptr)
-        top.name = name;
-      if (name != nullptr)
-        XFree(name);
-      found.push_back(top);
-    }
-    if (children != nullptr)
-      XFree(children);
-    return found;
-  }
+  std::vector<STopWindow> TopWindows() { return ZentuTest::TopWindows(x); }
   // The viewable window whose title holds the text, or 0.
-  Window Find(const std::string& text)
-  {
-    for (const STopWindow& top : TopWindows())
-      if (top.name.find(text) != std::string::npos)
-        return top.window;
-    return 0;
-  }
+  Window Find(const std::string& text) { return ZentuTest::TopWindowHolding(x, text); }
   Window Topmost()
   {
     const std::vector<STopWindow> tops = TopWindows();

@@ -15,6 +15,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "Support/XProbe.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -303,14 +305,7 @@ protected:
 
   void CloseEditor()
   {
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = editor;
-    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    XSendEvent(x, editor, False, NoEventMask, &close);
-    XFlush(x);
+    ZentuTest::SendClose(x, editor);
     EXPECT_EQ(program->Wait(), 0) << Err();
   }
 
@@ -420,47 +415,13 @@ TEST_F(LiveInputTest, TheClipboardCarriesAPathIntoTheFileDialogAndTextOutOfIt)
   })) << copied;
 
   // Another program copies a path: it is pasted over the selection and saved there.
-  Display* other = XOpenDisplay(display.GetName().c_str());
-  ASSERT_NE(other, nullptr);
-  const Window owner = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
-  XSetSelectionOwner(other, XInternAtom(other, "CLIPBOARD", False), owner, CurrentTime);
-  XSync(other, False);
-  std::atomic<bool> stop{false};
-  std::thread answering([&] {
-    const std::string path = (Home() / "pasted" / "from elsewhere").string();
-    while (!stop)
-    {
-      if (XPending(other) == 0)
-      {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        continue;
-      }
-      XEvent request{};
-      XNextEvent(other, &request);
-      if (request.type != SelectionRequest)
-        continue;
-      const XSelectionRequestEvent& asked = request.xselectionrequest;
-      XChangeProperty(other, asked.requestor, asked.property, asked.target, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(path.data()), static_cast<int>(path.size()));
-      XSelectionEvent answer{};
-      answer.type = SelectionNotify;
-      answer.requestor = asked.requestor;
-      answer.selection = asked.selection;
-      answer.target = asked.target;
-      answer.property = asked.property;
-      answer.time = asked.time;
-      XSendEvent(other, asked.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&answer));
-      XFlush(other);
-    }
-  });
+  const ZentuTest::CClipboardOwner other(display.GetName(), (Home() / "pasted" / "from elsewhere").string());
+  ASSERT_TRUE(other.IsOpen());
   Key(XK_a, XK_Control_L);
   Key(XK_v, XK_Control_L);
   Key(XK_Return);
   const fs::path file = Home() / "pasted" / "from elsewhere.preset";
   EXPECT_TRUE(WaitFor([&] { return fs::exists(file); })) << Out() << Err();
-  stop = true;
-  answering.join();
-  XCloseDisplay(other);
   XDestroyWindow(x, requestor);
   CloseEditor();
 }

@@ -16,6 +16,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "Support/XProbe.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -102,24 +104,7 @@ protected:
   {
     Window found = 0;
     WaitFor([&] {
-      Window root = 0;
-      Window parent = 0;
-      Window* children = nullptr;
-      unsigned count = 0;
-      if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
-        return false;
-      for (unsigned i = 0; i < count && found == 0; ++i)
-      {
-        char* name = nullptr;
-        XWindowAttributes attributes{};
-        if (XFetchName(x, children[i], &name) != 0 && name != nullptr && std::string(name) == "Ostrel's Wavelorn" &&
-            XGetWindowAttributes(x, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
-          found = children[i];
-        if (name != nullptr)
-          XFree(name);
-      }
-      if (children != nullptr)
-        XFree(children);
+      found = ZentuTest::TopWindowNamed(x, "Ostrel's Wavelorn");
       return found != 0;
     });
     return found;
@@ -163,17 +148,7 @@ protected:
     return scan;
   }
 
-  void Close(Window window)
-  {
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    XSendEvent(x, window, False, NoEventMask, &close);
-    XFlush(x);
-  }
+  void Close(Window window) { ZentuTest::SendClose(x, window); }
 
   ZentuTest::CVirtualDisplay display;
   ZentuTest::CTempFolder folder{"wavelorn-live-"};
@@ -256,25 +231,7 @@ class LiveWindowModalTest : public LiveWindowClickTest
 {
 protected:
   // The viewable top-level windows of the display.
-  int ViewableWindows()
-  {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
-      return 0;
-    int viewable = 0;
-    for (unsigned i = 0; i < count; ++i)
-    {
-      XWindowAttributes attributes{};
-      if (XGetWindowAttributes(x, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
-        ++viewable;
-    }
-    if (children != nullptr)
-      XFree(children);
-    return viewable;
-  }
+  int ViewableWindows() { return static_cast<int>(ZentuTest::TopWindows(x).size()); }
 
   // Moves the pointer over the topmost viewable window (the newest box or dialog): without a
   // window manager the keys go to the window under the pointer, as they do for a person there.
@@ -282,25 +239,13 @@ protected:
   // ... at the height given as a fraction of the window's, from its top.
   void PointAtTopWindow(double height)
   {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
+    const std::vector<ZentuTest::STopWindow> tops = ZentuTest::TopWindows(x);
+    if (tops.empty())
       return;
-    for (unsigned i = count; i-- > 0;)
-    {
-      XWindowAttributes attributes{};
-      if (XGetWindowAttributes(x, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
-      {
-        XTestFakeMotionEvent(x, DefaultScreen(x), attributes.x + attributes.width / 2,
-                             attributes.y + static_cast<int>(attributes.height * height), CurrentTime);
-        XFlush(x);
-        break;
-      }
-    }
-    if (children != nullptr)
-      XFree(children);
+    const XWindowAttributes& attributes = tops.back().attributes;
+    XTestFakeMotionEvent(x, DefaultScreen(x), attributes.x + attributes.width / 2,
+                         attributes.y + static_cast<int>(attributes.height * height), CurrentTime);
+    XFlush(x);
   }
 
   // Presses key on the topmost window, pointed at as a person would, until done holds.
@@ -326,30 +271,7 @@ protected:
   }
 
   // The viewable top-level window whose title holds text, 0 when there is none.
-  Window FindTopLevel(const std::string& text)
-  {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
-      return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i)
-    {
-      char* name = nullptr;
-      XWindowAttributes attributes{};
-      if (XFetchName(x, children[i], &name) != 0 && name != nullptr &&
-          std::string(name).find(text) != std::string::npos && XGetWindowAttributes(x, children[i], &attributes) != 0 &&
-          attributes.map_state == IsViewable)
-        found = children[i];
-      if (name != nullptr)
-        XFree(name);
-    }
-    if (children != nullptr)
-      XFree(children);
-    return found;
-  }
+  Window FindTopLevel(const std::string& text) { return ZentuTest::TopWindowHolding(x, text); }
 
   // Clicks the window's point and waits for a second window (the menu) to show.
   bool OpenAt(Window window, int px, int py)

@@ -20,6 +20,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "Support/XProbe.h"
+
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -503,45 +505,13 @@ TEST_F(X11ScreenTest, TheClipboardIsSharedWithOtherPrograms)
   XFree(data);
 
   // Another program copies: its own connection answers while this one waits for the text.
-  Display* other = XOpenDisplay(display.GetName().c_str());
-  ASSERT_NE(other, nullptr);
-  const Window owner = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
-  XSetSelectionOwner(other, XInternAtom(other, "CLIPBOARD", False), owner, CurrentTime);
-  XSync(other, False);
-  std::atomic<bool> stop{false};
-  std::thread answering([&] {
-    while (!stop)
-    {
-      XEvent request{};
-      if (XPending(other) == 0)
-      {
-        std::this_thread::yield();
-        continue;
-      }
-      XNextEvent(other, &request);
-      if (request.type != SelectionRequest)
-        continue;
-      const XSelectionRequestEvent& asked = request.xselectionrequest;
-      const std::string copied = "~/Music/set 1.preset";
-      XChangeProperty(other, asked.requestor, asked.property, asked.target, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(copied.data()), static_cast<int>(copied.size()));
-      XSelectionEvent answer{};
-      answer.type = SelectionNotify;
-      answer.requestor = asked.requestor;
-      answer.selection = asked.selection;
-      answer.target = asked.target;
-      answer.property = asked.property;
-      answer.time = asked.time;
-      XSendEvent(other, asked.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&answer));
-      XFlush(other);
-    }
-  });
-  std::string pasted;
-  EXPECT_TRUE(screen.ReadClipboard(pasted));
-  stop = true;
-  answering.join();
-  EXPECT_EQ(pasted, "~/Music/set 1.preset");
-  XCloseDisplay(other);
+  {
+    const ZentuTest::CClipboardOwner other(display.GetName(), "~/Music/set 1.preset");
+    ASSERT_TRUE(other.IsOpen());
+    std::string pasted;
+    EXPECT_TRUE(screen.ReadClipboard(pasted));
+    EXPECT_EQ(pasted, "~/Music/set 1.preset");
+  }
   // Its owner gone, the clipboard is empty.
   EXPECT_TRUE(PumpUntil([&] {
     std::string text = "x";
@@ -641,14 +611,7 @@ TEST_F(X11ScreenTest, WithoutAWindowManagerThePointersWindowIsTheActiveOne)
 
 TEST_F(X11ScreenTest, ClosingOrDestroyingTheXWindowFromOutsideClosesTheStandInWindow)
 {
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = XWindow();
-  close.xclient.message_type = XInternAtom(probe, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(probe, "WM_DELETE_WINDOW", False));
-  XSendEvent(probe, XWindow(), False, NoEventMask, &close);
-  XFlush(probe);
+  ZentuTest::SendClose(probe, XWindow());
   EXPECT_TRUE(PumpUntil([this] { return !IsWindow(window); }));
   EXPECT_NE(Find(WM_CLOSE), nullptr);
 
