@@ -274,9 +274,7 @@ void LiveWindowMoving(benchmark::State& state)
 double WheelDelay(Display* probe, CWatcher& watcher, unsigned button)
 {
   watcher.Changed();
-  XTestFakeButtonEvent(probe, button, True, CurrentTime);
-  XTestFakeButtonEvent(probe, button, False, CurrentTime);
-  XFlush(probe);
+  ZentuTest::ClickButton(probe, button);
   const auto start = Clock::now();
   while (Clock::now() - start < std::chrono::milliseconds(500))
   {
@@ -342,16 +340,9 @@ void LiveWindowIdleAndInput(benchmark::State& state)
     bool found = false;
     for (const auto& candidate : candidates)
     {
-      int rootX = 0;
-      int rootY = 0;
-      Window child = 0;
-      XTranslateCoordinates(live.probe, live.editor, DefaultRootWindow(live.probe), candidate.first, candidate.second,
-                            &rootX, &rootY, &child);
-      XTestFakeMotionEvent(live.probe, DefaultScreen(live.probe), rootX, rootY, CurrentTime);
+      ZentuTest::PointAt(live.probe, live.editor, candidate.first, candidate.second);
       // The wheel goes to the control with the focus: a click gives it.
-      XTestFakeButtonEvent(live.probe, 1, True, CurrentTime);
-      XTestFakeButtonEvent(live.probe, 1, False, CurrentTime);
-      XFlush(live.probe);
+      ZentuTest::ClickButton(live.probe, 1);
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       found = WheelDelay(live.probe, watcher, 4) >= 0.0 && WheelDelay(live.probe, watcher, 5) >= 0.0;
       if (found)

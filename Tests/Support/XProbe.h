@@ -1,9 +1,11 @@
 #pragma once
 
 // What the live tests do to an X display from outside, as a person or another program would:
-// list the windows on screen, ask one to close, and own the clipboard.
+// list the windows on screen, point, click and type through XTest, ask a window to close, and
+// own the clipboard.
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <poll.h>
 
@@ -66,6 +68,42 @@ inline Window TopWindowHolding(Display* x, const std::string& text)
     if (top.name.find(text) != std::string::npos)
       return top.window;
   return 0;
+}
+
+// Moves the display's pointer over the window's point.
+inline void PointAt(Display* x, Window window, int px, int py)
+{
+  int rootX = 0;
+  int rootY = 0;
+  Window child = 0;
+  XTranslateCoordinates(x, window, DefaultRootWindow(x), px, py, &rootX, &rootY, &child);
+  XTestFakeMotionEvent(x, DefaultScreen(x), rootX, rootY, CurrentTime);
+  XFlush(x);
+}
+
+// Presses and lets go of the mouse button where the pointer is, times over (4 and 5 turn the wheel).
+inline void ClickButton(Display* x, unsigned button, int times = 1)
+{
+  for (int i = 0; i < times; ++i)
+  {
+    XTestFakeButtonEvent(x, button, True, CurrentTime);
+    XTestFakeButtonEvent(x, button, False, CurrentTime);
+  }
+  XFlush(x);
+}
+
+// Types the key, with the modifier held when one is given.
+inline void TypeKey(Display* x, KeySym key, KeySym modifier = 0)
+{
+  const KeyCode held = modifier != 0 ? XKeysymToKeycode(x, modifier) : 0;
+  if (held != 0)
+    XTestFakeKeyEvent(x, held, True, CurrentTime);
+  const KeyCode code = XKeysymToKeycode(x, key);
+  XTestFakeKeyEvent(x, code, True, CurrentTime);
+  XTestFakeKeyEvent(x, code, False, CurrentTime);
+  if (held != 0)
+    XTestFakeKeyEvent(x, held, False, CurrentTime);
+  XFlush(x);
 }
 
 // Asks window to close, as a window manager's close button does.

@@ -166,24 +166,11 @@ protected:
     return picture;
   }
 
-  void PointAt(Window window, int px, int py)
-  {
-    int rootX = 0;
-    int rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(x, window, DefaultRootWindow(x), px, py, &rootX, &rootY, &child);
-    XTestFakeMotionEvent(x, DefaultScreen(x), rootX, rootY, CurrentTime);
-    XFlush(x);
-  }
+  void PointAt(Window window, int px, int py) { ZentuTest::PointAt(x, window, px, py); }
   void Click(Window window, int px, int py, unsigned button = 1, int times = 1)
   {
     PointAt(window, px, py);
-    for (int i = 0; i < times; ++i)
-    {
-      XTestFakeButtonEvent(x, button, True, CurrentTime);
-      XTestFakeButtonEvent(x, button, False, CurrentTime);
-    }
-    XFlush(x);
+    ZentuTest::ClickButton(x, button, times);
   }
   // Presses key with the modifiers held, as a chord. A person's fingers leave some time
   // between the keys of a chord: the program reads the modifiers' state when it handles the key.
@@ -479,9 +466,7 @@ TEST_F(LiveDialogsTest, AResponseListOpensDrawsItsRowsAndTakesKeysAndTheWheel)
   })) << "Down changed nothing";
   before = Picture(dialog);
   PointAt(dialog, kResponseListX, kResponseListY);
-  XTestFakeButtonEvent(x, 5, True, CurrentTime);
-  XTestFakeButtonEvent(x, 5, False, CurrentTime);
-  XFlush(x);
+  ZentuTest::ClickButton(x, 5);
   EXPECT_TRUE(WaitFor([&] { return DifferentPixels(Picture(dialog), before) > 20; })) << "the wheel changed nothing";
   Stop();
 }

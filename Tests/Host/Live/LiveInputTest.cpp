@@ -207,30 +207,12 @@ protected:
   void Click(Window window, int px, int py, unsigned button = 1)
   {
     PointAt(window, px, py);
-    XTestFakeButtonEvent(x, button, True, CurrentTime);
-    XTestFakeButtonEvent(x, button, False, CurrentTime);
-    XFlush(x);
+    ZentuTest::ClickButton(x, button);
   }
 
-  void Wheel(bool up)
-  {
-    XTestFakeButtonEvent(x, up ? 4 : 5, True, CurrentTime);
-    XTestFakeButtonEvent(x, up ? 4 : 5, False, CurrentTime);
-    XFlush(x);
-  }
+  void Wheel(bool up) { ZentuTest::ClickButton(x, up ? 4 : 5); }
 
-  void Key(KeySym keySym, KeySym modifier = 0)
-  {
-    const KeyCode held = modifier != 0 ? XKeysymToKeycode(x, modifier) : 0;
-    if (held != 0)
-      XTestFakeKeyEvent(x, held, True, CurrentTime);
-    const KeyCode code = XKeysymToKeycode(x, keySym);
-    XTestFakeKeyEvent(x, code, True, CurrentTime);
-    XTestFakeKeyEvent(x, code, False, CurrentTime);
-    if (held != 0)
-      XTestFakeKeyEvent(x, held, False, CurrentTime);
-    XFlush(x);
-  }
+  void Key(KeySym keySym, KeySym modifier = 0) { ZentuTest::TypeKey(x, keySym, modifier); }
 
   // Types the text on the display's keyboard, with Shift where its layout needs it.
   void Type(const std::string& text)

@@ -199,14 +199,8 @@ protected:
   // Moves the display's pointer over the window's point and clicks there.
   void ClickAt(Window window, int px, int py)
   {
-    int rootX = 0;
-    int rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(x, window, DefaultRootWindow(x), px, py, &rootX, &rootY, &child);
-    XTestFakeMotionEvent(x, DefaultScreen(x), rootX, rootY, CurrentTime);
-    XTestFakeButtonEvent(x, 1, True, CurrentTime);
-    XTestFakeButtonEvent(x, 1, False, CurrentTime);
-    XFlush(x);
+    ZentuTest::PointAt(x, window, px, py);
+    ZentuTest::ClickButton(x, 1);
   }
 
   // The values the host reported for "Delay", in milliseconds.
@@ -262,13 +256,7 @@ protected:
     });
   }
 
-  void PressKey(KeySym key)
-  {
-    const KeyCode code = XKeysymToKeycode(x, key);
-    XTestFakeKeyEvent(x, code, True, CurrentTime);
-    XTestFakeKeyEvent(x, code, False, CurrentTime);
-    XFlush(x);
-  }
+  void PressKey(KeySym key) { ZentuTest::TypeKey(x, key); }
 
   // The viewable top-level window whose title holds text, 0 when there is none.
   Window FindTopLevel(const std::string& text) { return ZentuTest::TopWindowHolding(x, text); }
@@ -294,9 +282,7 @@ TEST_F(LiveWindowModalTest, AParameterMenuButtonListsTheValuesAndEscapeOrAChoice
   ASSERT_TRUE(OpenAt(editor, 50, 50)) << Err();
   // Flow, Loop, Trigger: a click on the middle entry.
   PointAtTopWindow(0.5);
-  XTestFakeButtonEvent(x, 1, True, CurrentTime);
-  XTestFakeButtonEvent(x, 1, False, CurrentTime);
-  XFlush(x);
+  ZentuTest::ClickButton(x, 1);
   ASSERT_TRUE(WaitFor([&] { return Out().find("View Mode = Loop") != std::string::npos; })) << Out() << Err();
   EXPECT_EQ(Out().find("View Mode = "), Out().find("View Mode = Loop")) << "Escape changed the value";
   EXPECT_TRUE(WaitFor([&] { return ViewableWindows() == 1; }));
@@ -315,9 +301,7 @@ TEST_F(LiveWindowModalTest, TheMenuOpensTheAboutBoxWhichShowsAndCloses)
   ASSERT_TRUE(OpenAt(editor, 50, 50)) << Err();
   // A click on the last entry.
   PointAtTopWindow(0.95);
-  XTestFakeButtonEvent(x, 1, True, CurrentTime);
-  XTestFakeButtonEvent(x, 1, False, CurrentTime);
-  XFlush(x);
+  ZentuTest::ClickButton(x, 1);
   // The menu goes and the box comes; Return answers it.
   ASSERT_TRUE(WaitFor([&] { return Out().find("[About ") != std::string::npos; })) << Out() << Err();
   ASSERT_TRUE(WaitFor([&] { return ViewableWindows() == 2; })) << Err();
@@ -367,9 +351,7 @@ TEST_F(LiveWindowModalTest, ASignalOrALostDisplayEndsTheRunWhateverIsOpen)
     {
       // "Global Settings..." lies two thirds down the editor's menu.
       PointAtTopWindow(0.66);
-      XTestFakeButtonEvent(x, 1, True, CurrentTime);
-      XTestFakeButtonEvent(x, 1, False, CurrentTime);
-      XFlush(x);
+      ZentuTest::ClickButton(x, 1);
       ASSERT_TRUE(WaitFor([&] { return (dialog = FindTopLevel("Global Settings")) != 0; })) << row << Err();
     }
     if (c.signal == kLost)

@@ -227,23 +227,9 @@ protected:
   }
 
   // Moves the display's pointer to a point of the X window.
-  void PointAt(int x, int y, HWND of = nullptr)
-  {
-    int rootX = 0;
-    int rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(probe, XWindow(of), DefaultRootWindow(probe), x, y, &rootX, &rootY, &child);
-    XTestFakeMotionEvent(probe, DefaultScreen(probe), rootX, rootY, CurrentTime);
-    XFlush(probe);
-  }
+  void PointAt(int x, int y, HWND of = nullptr) { ZentuTest::PointAt(probe, XWindow(of), x, y); }
 
-  void TypeKey(KeySym keySym)
-  {
-    const KeyCode code = XKeysymToKeycode(probe, keySym);
-    XTestFakeKeyEvent(probe, code, True, CurrentTime);
-    XTestFakeKeyEvent(probe, code, False, CurrentTime);
-    XFlush(probe);
-  }
+  void TypeKey(KeySym keySym) { ZentuTest::TypeKey(probe, keySym); }
 
   // Types the text on the display's keyboard as a person would: Shift where its layout needs it.
   void TypeText(const std::string& text)
@@ -397,9 +383,7 @@ TEST_F(X11ScreenTest, AOneWidgetChangeSendsOnlyThatWidgetsPixels)
 TEST_F(X11ScreenTest, ClicksReachTheStandInWindowAtTheirClientPoint)
 {
   PointAt(30, 20);
-  XTestFakeButtonEvent(probe, 1, True, CurrentTime);
-  XTestFakeButtonEvent(probe, 1, False, CurrentTime);
-  XFlush(probe);
+  ZentuTest::ClickButton(probe, 1);
   ASSERT_TRUE(PumpUntil([this] { return Find(WM_LBUTTONUP) != nullptr; }));
   const SReceived* down = Find(WM_LBUTTONDOWN);
   ASSERT_NE(down, nullptr);
@@ -418,9 +402,7 @@ TEST_F(X11ScreenTest, KeysAndTheWheelReachTheFocusWindowOnlyWhileItIsOnScreen)
   PointAt(50, 50);
   TypeKey(XK_a);
   TypeKey(XK_KP_Add);
-  XTestFakeButtonEvent(probe, 4, True, CurrentTime);
-  XTestFakeButtonEvent(probe, 4, False, CurrentTime);
-  XFlush(probe);
+  ZentuTest::ClickButton(probe, 4);
   ASSERT_TRUE(PumpUntil([this] { return Received().size() >= 7; }));
   std::vector<WPARAM> typed;
   for (const SReceived& received : Received())
@@ -437,9 +419,7 @@ TEST_F(X11ScreenTest, KeysAndTheWheelReachTheFocusWindowOnlyWhileItIsOnScreen)
   SetFocus(hidden);
   Received().clear();
   TypeKey(XK_b);
-  XTestFakeButtonEvent(probe, 5, True, CurrentTime);
-  XTestFakeButtonEvent(probe, 5, False, CurrentTime);
-  XFlush(probe);
+  ZentuTest::ClickButton(probe, 5);
   PumpFor(std::chrono::milliseconds(300));
   SetFocus(window);
   TypeKey(XK_c);
@@ -469,11 +449,7 @@ TEST_F(X11ScreenTest, KeysTypeWhatTheKeyboardsLayoutGives)
   EXPECT_NE(std::find(keys.begin(), keys.end(), WPARAM(VK_LSHIFT)), keys.end());
 
   Received().clear();
-  const KeyCode control = XKeysymToKeycode(probe, XK_Control_L);
-  XTestFakeKeyEvent(probe, control, True, CurrentTime);
-  TypeKey(XK_a);
-  XTestFakeKeyEvent(probe, control, False, CurrentTime);
-  XFlush(probe);
+  ZentuTest::TypeKey(probe, XK_a, XK_Control_L);
   ASSERT_TRUE(PumpUntil([&] { return !Chars().empty(); }));
   EXPECT_EQ(Chars(), "\x01");
 }
@@ -601,9 +577,7 @@ TEST_F(X11ScreenTest, WithoutAWindowManagerThePointersWindowIsTheActiveOne)
   PumpFor(std::chrono::milliseconds(100));
   PointAt(50, 50);
   ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == window; }));
-  XTestFakeButtonEvent(probe, 5, True, CurrentTime);
-  XTestFakeButtonEvent(probe, 5, False, CurrentTime);
-  XFlush(probe);
+  ZentuTest::ClickButton(probe, 5);
   ASSERT_TRUE(PumpUntil([&] { return Find(WM_MOUSEWHEEL) != nullptr; }));
   EXPECT_EQ(static_cast<short>(HIWORD(Find(WM_MOUSEWHEEL)->wParam)), -WHEEL_DELTA);
   DestroyWindow(other);
