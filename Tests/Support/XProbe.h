@@ -1,7 +1,7 @@
 #pragma once
 
 // What the live tests do to an X display from outside, as a person or another program would:
-// list the windows on screen, point, click and type through XTest, ask a window to close, and
+// list the windows on screen and what they show, point, click and type through XTest, ask a window to close, and
 // own the clipboard.
 
 #include <X11/Xlib.h>
@@ -10,6 +10,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <utility>
@@ -68,6 +69,25 @@ inline Window TopWindowHolding(Display* x, const std::string& text)
     if (top.name.find(text) != std::string::npos)
       return top.window;
   return 0;
+}
+
+// What the display shows in the window's top left width x height, row by row, as 0xRRGGBB (the
+// test server's 24-bit visual); empty when it cannot be read (a window gone meanwhile).
+inline std::vector<std::uint32_t> ShownPixels(Display* x, Window window, int width, int height)
+{
+  std::vector<std::uint32_t> pixels;
+  if (width <= 0 || height <= 0)
+    return pixels;
+  XImage* image =
+      XGetImage(x, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr)
+    return pixels;
+  pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int py = 0; py < height; ++py)
+    for (int px = 0; px < width; ++px)
+      pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, px, py) & 0xFFFFFFu));
+  XDestroyImage(image);
+  return pixels;
 }
 
 // Moves the display's pointer over the window's point.

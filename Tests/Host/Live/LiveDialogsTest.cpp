@@ -151,18 +151,12 @@ protected:
   {
     SImage picture;
     const XWindowAttributes attributes = Attributes(window);
-    if (attributes.width <= 0 || attributes.height <= 0)
-      return picture;
-    XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr)
-      return picture;
-    picture.width = attributes.width;
-    picture.height = attributes.height;
-    for (int py = 0; py < picture.height; ++py)
-      for (int px = 0; px < picture.width; ++px)
-        picture.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFFu);
-    XDestroyImage(image);
+    picture.pixels = ZentuTest::ShownPixels(x, window, attributes.width, attributes.height);
+    if (!picture.pixels.empty())
+    {
+      picture.width = attributes.width;
+      picture.height = attributes.height;
+    }
     return picture;
   }
 

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -265,16 +266,8 @@ protected:
   size_t Colours(Window window)
   {
     const SPlace place = PlaceOf(window);
-    std::set<unsigned long> colours;
-    XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(place.width),
-                              static_cast<unsigned>(place.height), AllPlanes, ZPixmap);
-    if (image == nullptr)
-      return 0;
-    for (int py = 0; py < place.height; ++py)
-      for (int px = 0; px < place.width; ++px)
-        colours.insert(XGetPixel(image, px, py));
-    XDestroyImage(image);
-    return colours.size();
+    const std::vector<std::uint32_t> pixels = ZentuTest::ShownPixels(x, window, place.width, place.height);
+    return std::set<std::uint32_t>(pixels.begin(), pixels.end()).size();
   }
 
   // Writes what the whole display shows to the test's folder, to be looked at when it fails.

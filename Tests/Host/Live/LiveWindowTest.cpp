@@ -26,6 +26,7 @@
 #include <sndfile.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -125,16 +126,15 @@ protected:
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(x, window, &attributes) == 0)
       return scan;
-    XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr)
+    const std::vector<std::uint32_t> pixels = ZentuTest::ShownPixels(x, window, attributes.width, attributes.height);
+    if (pixels.empty())
       return scan;
     for (int py = 0; py < attributes.height; ++py)
     {
       int inRow = 0;
       for (int px = fromX; px < attributes.width; ++px)
       {
-        const unsigned long pixel = XGetPixel(image, px, py);
+        const std::uint32_t pixel = pixels[static_cast<std::size_t>(py * attributes.width + px)];
         const unsigned red = (pixel >> 16) & 0xFF;
         const unsigned green = (pixel >> 8) & 0xFF;
         const unsigned blue = pixel & 0xFF;
@@ -144,7 +144,6 @@ protected:
       scan.pixels += inRow;
       scan.rows += inRow > 0 ? 1 : 0;
     }
-    XDestroyImage(image);
     return scan;
   }
 

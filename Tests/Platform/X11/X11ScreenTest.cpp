@@ -208,16 +208,7 @@ protected:
   // What the display shows in the X window, as 0x00RRGGBB (the server's 24-bit visual).
   std::vector<std::uint32_t> Shown(int width, int height, HWND of = nullptr)
   {
-    std::vector<std::uint32_t> pixels;
-    XImage* image = XGetImage(probe, XWindow(of), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
-    if (image == nullptr)
-      return pixels;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
-    XDestroyImage(image);
-    return pixels;
+    return ZentuTest::ShownPixels(probe, XWindow(of), width, height);
   }
 
   // The X window shows the stand-in window's picture, once the paints pending are done.
