@@ -194,7 +194,8 @@ struct SLive
       XCloseDisplay(probe);
   }
 
-  Window FindEditor() { return ZentuTest::TopWindowNamed(probe, "Wavelorn"); }
+  // The live window is titled with the product's whole name.
+  Window FindEditor() { return ZentuTest::TopWindowNamed(probe, "Ostrel's Wavelorn"); }
 
   ZentuTest::CVirtualDisplay display;
   ZentuTest::CTempFolder folder{"wavelorn-live-bench-"};
@@ -228,30 +229,41 @@ void WriteSilence(const std::string& path)
   file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
 }
 
+// The editor's picture, watched once it has had settle to come up; null, with the benchmark
+// skipped for the reason, when the editor did not show or its window cannot be read.
+std::unique_ptr<CWatcher> WatchEditor(benchmark::State& state, const SLive& live,
+                                      std::chrono::milliseconds settle = std::chrono::milliseconds(0))
+{
+  if (live.editor == 0)
+  {
+    state.SkipWithError("the editor did not show");
+    return nullptr;
+  }
+  std::this_thread::sleep_for(settle);
+  auto watcher = std::make_unique<CWatcher>(live.probe, live.editor);
+  if (!watcher->IsReady())
+  {
+    state.SkipWithError("no shared memory to read the window with");
+    return nullptr;
+  }
+  return watcher;
+}
+
 void LiveWindowMoving(benchmark::State& state)
 {
   for (auto _ : state)
   {
     SLive live({});
-    if (live.editor == 0)
-    {
-      state.SkipWithError("the editor did not show");
+    const std::unique_ptr<CWatcher> watcher = WatchEditor(state, live, std::chrono::seconds(1));
+    if (watcher == nullptr)
       return;
-    }
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    CWatcher watcher(live.probe, live.editor);
-    if (!watcher.IsReady())
-    {
-      state.SkipWithError("no shared memory to read the window with");
-      return;
-    }
     const double cpuStart = live.host.CpuSeconds();
     const auto start = Clock::now();
     long frames = 0;
     std::set<long> movingTenths; // the tenths of a second in which the picture changed
     while (Clock::now() - start < kRunTime)
     {
-      if (watcher.Changed())
+      if (watcher->Changed())
       {
         ++frames;
         movingTenths.insert(static_cast<long>(
@@ -319,18 +331,10 @@ void LiveWindowIdleAndInput(benchmark::State& state)
     const std::string silence = (input.Path() / "silence.wav").string();
     WriteSilence(silence);
     SLive live({"--input", silence});
-    if (live.editor == 0)
-    {
-      state.SkipWithError("the editor did not show");
+    const std::unique_ptr<CWatcher> watcher = WatchEditor(state, live);
+    if (watcher == nullptr)
       return;
-    }
-    CWatcher watcher(live.probe, live.editor);
-    if (!watcher.IsReady())
-    {
-      state.SkipWithError("no shared memory to read the window with");
-      return;
-    }
-    MeasureIdle(live, watcher, state);
+    MeasureIdle(live, *watcher, state);
 
     // A control that answers the wheel: the factory skin's Delay knob, else the first point of
     // the controls' row where a click and a notch change the picture.
@@ -344,7 +348,7 @@ void LiveWindowIdleAndInput(benchmark::State& state)
       // The wheel goes to the control with the focus: a click gives it.
       ZentuTest::ClickButton(live.probe, 1);
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      found = WheelDelay(live.probe, watcher, 4) >= 0.0 && WheelDelay(live.probe, watcher, 5) >= 0.0;
+      found = WheelDelay(live.probe, *watcher, 4) >= 0.0 && WheelDelay(live.probe, *watcher, 5) >= 0.0;
       if (found)
         break;
     }
@@ -357,7 +361,7 @@ void LiveWindowIdleAndInput(benchmark::State& state)
     for (int notch = 0; notch < kWheelNotches; ++notch)
     {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      const double delay = WheelDelay(live.probe, watcher, notch % 2 == 0 ? 4 : 5);
+      const double delay = WheelDelay(live.probe, *watcher, notch % 2 == 0 ? 4 : 5);
       if (delay >= 0.0)
         delays.push_back(delay);
     }
@@ -379,18 +383,10 @@ void LiveWindowBypassed(benchmark::State& state)
   for (auto _ : state)
   {
     SLive live({"--param", "Bypass=On"});
-    if (live.editor == 0)
-    {
-      state.SkipWithError("the editor did not show");
+    const std::unique_ptr<CWatcher> watcher = WatchEditor(state, live);
+    if (watcher == nullptr)
       return;
-    }
-    CWatcher watcher(live.probe, live.editor);
-    if (!watcher.IsReady())
-    {
-      state.SkipWithError("no shared memory to read the window with");
-      return;
-    }
-    MeasureIdle(live, watcher, state);
+    MeasureIdle(live, *watcher, state);
   }
 }
 

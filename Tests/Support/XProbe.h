@@ -1,7 +1,7 @@
 #pragma once
 
 // What the live tests do to an X display from outside, as a person or another program would:
-// list the windows on screen and what they show, point, click and type through XTest, ask a window to close, and
+// list the windows on screen, what they show and their properties, point, click and type through XTest, ask a window to close, and
 // own the clipboard.
 
 #include <X11/Xlib.h>
@@ -88,6 +88,25 @@ inline std::vector<std::uint32_t> ShownPixels(Display* x, Window window, int wid
       pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, px, py) & 0xFFFFFFu));
   XDestroyImage(image);
   return pixels;
+}
+
+// The window's property of 32-bit items (atoms, numbers), as Xlib hands them (longs); empty when
+// the window has none of that format.
+inline std::vector<long> PropertyValues(Display* x, Window window, Atom property)
+{
+  std::vector<long> values;
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(x, window, property, 0, 64, False, AnyPropertyType, &type, &format, &items, &after, &data) ==
+          Success &&
+      data != nullptr && format == 32)
+    values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
+  if (data != nullptr)
+    XFree(data);
+  return values;
 }
 
 // Moves the display's pointer over the window's point.

@@ -227,6 +227,18 @@ protected:
     }
   }
 
+  // Comes over the Trigger knob from elsewhere and turns the wheel up until the host reports the
+  // knob's parameter.
+  bool WheelUpOverTheTriggerKnob()
+  {
+    PointAt(editor, 10, 10);
+    PointAt(editor, kTriggerKnobX, kTriggerKnobY);
+    return WaitFor([&] {
+      Wheel(true);
+      return !Reported("Trigger Value").empty();
+    });
+  }
+
   // The values the host reported for a parameter ("Delay", "Trigger Value"), as numbers.
   std::vector<double> Reported(const std::string& name) const
   {
@@ -242,20 +254,8 @@ protected:
 
   std::vector<Atom> Atoms(Window window, const char* name)
   {
-    std::vector<Atom> atoms;
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 64, False, AnyPropertyType, &type, &format,
-                           &items, &after, &data) == Success &&
-        data != nullptr && format == 32)
-      for (unsigned long i = 0; i < items; ++i)
-        atoms.push_back(reinterpret_cast<unsigned long*>(data)[i]);
-    if (data != nullptr)
-      XFree(data);
-    return atoms;
+    const std::vector<long> values = ZentuTest::PropertyValues(x, window, XInternAtom(x, name, False));
+    return std::vector<Atom>(values.begin(), values.end());
   }
   bool Has(const std::vector<Atom>& atoms, const char* name)
   {
@@ -405,12 +405,7 @@ TEST_F(LiveInputTest, TheClipboardCarriesAPathIntoTheFileDialogAndTextOutOfIt)
 TEST_F(LiveInputTest, TheWheelOverTheTriggerKnobMovesItWithoutAClickFirst)
 {
   Start();
-  PointAt(editor, 10, 10);
-  PointAt(editor, kTriggerKnobX, kTriggerKnobY);
-  ASSERT_TRUE(WaitFor([&] {
-    Wheel(true);
-    return !Reported("Trigger Value").empty();
-  })) << Out() << Err();
+  ASSERT_TRUE(WheelUpOverTheTriggerKnob()) << Out() << Err();
   const double up = Reported("Trigger Value").back();
   EXPECT_GT(up, 0.0);
   Wheel(false);
@@ -559,12 +554,7 @@ TEST_F(LiveInputTest, UnderAWindowManagerTheWindowsAreNamedSizedAndDecoratedByKi
   Screenshot("editor-under-openbox.png");
 
   // The wheel, then a double click, on the knob: the fine-edit box, bordered only.
-  PointAt(editor, 10, 10);
-  PointAt(editor, kTriggerKnobX, kTriggerKnobY);
-  ASSERT_TRUE(WaitFor([&] {
-    Wheel(true);
-    return !Reported("Trigger Value").empty();
-  })) << Out() << Err();
+  ASSERT_TRUE(WheelUpOverTheTriggerKnob()) << Out() << Err();
   const std::set<Window> known = Shown();
   Click(editor, kTriggerKnobX, kTriggerKnobY);
   Click(editor, kTriggerKnobX, kTriggerKnobY);

@@ -256,19 +256,7 @@ protected:
   // The property's 32-bit values (atoms, numbers).
   std::vector<long> Property(Window xWindow, const char* name)
   {
-    std::vector<long> values;
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(probe, xWindow, AtomNamed(name), 0, 64, False, AnyPropertyType, &type, &format, &items,
-                           &after, &data) == Success &&
-        data != nullptr && format == 32)
-      values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
-    if (data != nullptr)
-      XFree(data);
-    return values;
+    return ZentuTest::PropertyValues(probe, xWindow, AtomNamed(name));
   }
 
   const SReceived* Find(UINT message) const
