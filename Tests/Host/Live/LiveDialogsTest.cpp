@@ -253,6 +253,19 @@ protected:
     Press(XK_Next, {XK_Control_L});
     return WaitFor([&] { return ShowsMIDIPage(dialog); });
   }
+  // Opens the MIDI page's first Response list with the pointer, picks its tenth row, and leaves
+  // the pointer over the dialog for its keys.
+  void PickTenthResponse(Window dialog)
+  {
+    ASSERT_TRUE(ShowMIDIPage(dialog));
+    const std::size_t windows = TopWindows().size();
+    Click(dialog, kResponseListX, kResponseListY);
+    const Window list = AwaitNewWindow(windows);
+    ASSERT_NE(list, 0u) << "the list did not open";
+    Click(dialog, kResponseListX, kResponseListTop + 9 * kResponseRowHeight + kResponseRowHeight / 2);
+    EXPECT_TRUE(Gone(list));
+    PointAt(dialog, 300, 400);
+  }
   bool Gone(Window window)
   {
     return WaitFor([&] {
@@ -385,14 +398,7 @@ TEST_F(LiveDialogsTest, GlobalSettingsOkWritesTheSettingsFileAndCancelWritesNoth
   // A response chosen in the list, then Escape: the file stays as it was.
   Window dialog = OpenGlobalSettings();
   ASSERT_NE(dialog, 0u) << Out() << Err();
-  ASSERT_TRUE(ShowMIDIPage(dialog));
-  std::size_t windows = TopWindows().size();
-  Click(dialog, kResponseListX, kResponseListY);
-  Window list = AwaitNewWindow(windows);
-  ASSERT_NE(list, 0u) << "the list did not open";
-  Click(dialog, kResponseListX, kResponseListTop + 9 * kResponseRowHeight + kResponseRowHeight / 2);
-  EXPECT_TRUE(Gone(list));
-  PointAt(dialog, 300, 400);
+  ASSERT_NO_FATAL_FAILURE(PickTenthResponse(dialog));
   Press(XK_Escape);
   ASSERT_TRUE(Gone(dialog));
   // The dialog's end is over when the editor takes the pointer's clicks again.
@@ -401,14 +407,7 @@ TEST_F(LiveDialogsTest, GlobalSettingsOkWritesTheSettingsFileAndCancelWritesNoth
   // The same choice, then Return anywhere: "Ok" writes it.
   dialog = OpenGlobalSettings();
   ASSERT_NE(dialog, 0u) << Out() << Err();
-  ASSERT_TRUE(ShowMIDIPage(dialog));
-  windows = TopWindows().size();
-  Click(dialog, kResponseListX, kResponseListY);
-  list = AwaitNewWindow(windows);
-  ASSERT_NE(list, 0u) << "the list did not open";
-  Click(dialog, kResponseListX, kResponseListTop + 9 * kResponseRowHeight + kResponseRowHeight / 2);
-  EXPECT_TRUE(Gone(list));
-  PointAt(dialog, 300, 400);
+  ASSERT_NO_FATAL_FAILURE(PickTenthResponse(dialog));
   Press(XK_Return);
   ASSERT_TRUE(Gone(dialog));
   EXPECT_TRUE(WaitFor([&] {
