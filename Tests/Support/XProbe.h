@@ -1,8 +1,8 @@
 #pragma once
 
 // What the live tests do to an X display from outside, as a person or another program would:
-// list the windows on screen, what they show and their properties, point, click and type through XTest, ask a window to close, and
-// own the clipboard.
+// list the windows on screen, what they show and their properties, point, click and type through XTest, ask a window to
+// close, and own the clipboard.
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
