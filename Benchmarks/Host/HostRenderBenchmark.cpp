@@ -3,6 +3,7 @@
 // Both report the time per stereo frame ("per_frame", seconds with an SI prefix).
 
 #include "AudioFiles.h"
+#include "HostBenchmarkInstance.h"
 #include "HostInstance.h"
 #include "PluginModule.h"
 
@@ -56,18 +57,10 @@ void BM_HostRender60s(benchmark::State& state)
 {
   const int block = static_cast<int>(state.range(0));
   WavelornHost::CPluginModule module;
-  if (!module.Load(WAVELORN_BENCH_MODULE))
-  {
-    state.SkipWithError(module.GetError().c_str());
-    return;
-  }
   WavelornHost::CHostInstance instance;
-  std::string error;
-  if (!instance.Create(*module.GetType(module.FindType(2, 2)), kRate, error))
-  {
-    state.SkipWithError(error.c_str());
+  if (!OpenStereoInstance(state, WAVELORN_BENCH_MODULE, kRate, module, instance))
     return;
-  }
+  std::string error;
   const SSignal& signal = Signal();
   std::vector<float> outLeft(static_cast<std::size_t>(block));
   std::vector<float> outRight(static_cast<std::size_t>(block));

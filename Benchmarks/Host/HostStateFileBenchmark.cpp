@@ -3,6 +3,7 @@
 // it) and as many attributes as a state file may hold in one element, the rest one long text
 // (parsed and loaded). The goal is well under 2 s for either.
 
+#include "HostBenchmarkInstance.h"
 #include "HostInstance.h"
 #include "PluginModule.h"
 #include "StateFile.h"
@@ -43,18 +44,10 @@ void BM_LoadStateFile16MB(benchmark::State& state)
 {
   const bool withinLimit = state.range(0) != 0;
   WavelornHost::CPluginModule module;
-  if (!module.Load(WAVELORN_BENCH_MODULE))
-  {
-    state.SkipWithError(module.GetError().c_str());
-    return;
-  }
   WavelornHost::CHostInstance instance;
-  std::string error;
-  if (!instance.Create(*module.GetType(module.FindType(2, 2)), 44100, error))
-  {
-    state.SkipWithError(error.c_str());
+  if (!OpenStereoInstance(state, WAVELORN_BENCH_MODULE, 44100, module, instance))
     return;
-  }
+  std::string error;
   const std::string path = StateFile(withinLimit);
   for (auto _ : state)
   {

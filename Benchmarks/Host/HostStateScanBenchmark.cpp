@@ -2,6 +2,7 @@
 // 62 <a>), at 4 MB and 16 MB, the size limit: the host's look at the file before the plug-in parses it and its
 // naming of what the plug-in did not take; then the whole restore through the loaded module.
 
+#include "HostBenchmarkInstance.h"
 #include "HostInstance.h"
 #include "PluginModule.h"
 #include "StateFile.h"
@@ -87,18 +88,10 @@ BENCHMARK(BM_StateFileLeavesScanned)->Arg(4)->UseManualTime()->Unit(benchmark::k
 void BM_StateFileLeavesRestored(benchmark::State& state)
 {
   WavelornHost::CPluginModule module;
-  if (!module.Load(WAVELORN_BENCH_MODULE))
-  {
-    state.SkipWithError(module.GetError().c_str());
-    return;
-  }
   WavelornHost::CHostInstance instance;
-  std::string error;
-  if (!instance.Create(*module.GetType(module.FindType(2, 2)), 44100, error))
-  {
-    state.SkipWithError(error.c_str());
+  if (!OpenStereoInstance(state, WAVELORN_BENCH_MODULE, 44100, module, instance))
     return;
-  }
+  std::string error;
   const long bytes = state.range(0) * kMegabyte;
   const CStateFiles files(bytes);
   BenchGrowth::TimeAtNAnd4N(state, bytes, [&](long size) {

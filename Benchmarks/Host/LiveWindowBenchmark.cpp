@@ -20,6 +20,8 @@
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 
+#include "Support/XProbe.h"
+
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
@@ -192,29 +194,8 @@ struct SLive
       XCloseDisplay(probe);
   }
 
-  Window FindEditor()
-  {
-    Window found = 0;
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(probe, DefaultRootWindow(probe), &root, &parent, &children, &count) == 0)
-      return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i)
-    {
-      char* name = nullptr;
-      XWindowAttributes attributes{};
-      if (XFetchName(probe, children[i], &name) != 0 && name != nullptr && std::string(name) == "Wavelorn" &&
-          XGetWindowAttributes(probe, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
-        found = children[i];
-      if (name != nullptr)
-        XFree(name);
-    }
-    if (children != nullptr)
-      XFree(children);
-    return found;
-  }
+  // The live window is titled with the product's whole name.
+  Window FindEditor() { return ZentuTest::TopWindowNamed(probe, "Ostrel's Wavelorn"); }
 
   ZentuTest::CVirtualDisplay display;
   ZentuTest::CTempFolder folder{"wavelorn-live-bench-"};
@@ -248,30 +229,41 @@ void WriteSilence(const std::string& path)
   file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
 }
 
+// The editor's picture, watched once it has had settle to come up; null, with the benchmark
+// skipped for the reason, when the editor did not show or its window cannot be read.
+std::unique_ptr<CWatcher> WatchEditor(benchmark::State& state, const SLive& live,
+                                      std::chrono::milliseconds settle = std::chrono::milliseconds(0))
+{
+  if (live.editor == 0)
+  {
+    state.SkipWithError("the editor did not show");
+    return nullptr;
+  }
+  std::this_thread::sleep_for(settle);
+  auto watcher = std::make_unique<CWatcher>(live.probe, live.editor);
+  if (!watcher->IsReady())
+  {
+    state.SkipWithError("no shared memory to read the window with");
+    return nullptr;
+  }
+  return watcher;
+}
+
 void LiveWindowMoving(benchmark::State& state)
 {
   for (auto _ : state)
   {
     SLive live({});
-    if (live.editor == 0)
-    {
-      state.SkipWithError("the editor did not show");
+    const std::unique_ptr<CWatcher> watcher = WatchEditor(state, live, std::chrono::seconds(1));
+    if (watcher == nullptr)
       return;
-    }
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    CWatcher watcher(live.probe, live.editor);
-    if (!watcher.IsReady())
-    {
-      state.SkipWithError("no shared memory to read the window with");
-      return;
-    }
     const double cpuStart = live.host.CpuSeconds();
     const auto start = Clock::now();
     long frames = 0;
     std::set<long> movingTenths; // the tenths of a second in which the picture changed
     while (Clock::now() - start < kRunTime)
     {
-      if (watcher.Changed())
+      if (watcher->Changed())
       {
         ++frames;
         movingTenths.insert(static_cast<long>(
@@ -294,9 +286,7 @@ void LiveWindowMoving(benchmark::State& state)
 double WheelDelay(Display* probe, CWatcher& watcher, unsigned button)
 {
   watcher.Changed();
-  XTestFakeButtonEvent(probe, button, True, CurrentTime);
-  XTestFakeButtonEvent(probe, button, False, CurrentTime);
-  XFlush(probe);
+  ZentuTest::ClickButton(probe, button);
   const auto start = Clock::now();
   while (Clock::now() - start < std::chrono::milliseconds(500))
   {
@@ -341,18 +331,10 @@ void LiveWindowIdleAndInput(benchmark::State& state)
     const std::string silence = (input.Path() / "silence.wav").string();
     WriteSilence(silence);
     SLive live({"--input", silence});
-    if (live.editor == 0)
-    {
-      state.SkipWithError("the editor did not show");
+    const std::unique_ptr<CWatcher> watcher = WatchEditor(state, live);
+    if (watcher == nullptr)
       return;
-    }
-    CWatcher watcher(live.probe, live.editor);
-    if (!watcher.IsReady())
-    {
-      state.SkipWithError("no shared memory to read the window with");
-      return;
-    }
-    MeasureIdle(live, watcher, state);
+    MeasureIdle(live, *watcher, state);
 
     // A control that answers the wheel: the factory skin's Delay knob, else the first point of
     // the controls' row where a click and a notch change the picture.
@@ -362,18 +344,11 @@ void LiveWindowIdleAndInput(benchmark::State& state)
     bool found = false;
     for (const auto& candidate : candidates)
     {
-      int rootX = 0;
-      int rootY = 0;
-      Window child = 0;
-      XTranslateCoordinates(live.probe, live.editor, DefaultRootWindow(live.probe), candidate.first, candidate.second,
-                            &rootX, &rootY, &child);
-      XTestFakeMotionEvent(live.probe, DefaultScreen(live.probe), rootX, rootY, CurrentTime);
+      ZentuTest::PointAt(live.probe, live.editor, candidate.first, candidate.second);
       // The wheel goes to the control with the focus: a click gives it.
-      XTestFakeButtonEvent(live.probe, 1, True, CurrentTime);
-      XTestFakeButtonEvent(live.probe, 1, False, CurrentTime);
-      XFlush(live.probe);
+      ZentuTest::ClickButton(live.probe, 1);
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      found = WheelDelay(live.probe, watcher, 4) >= 0.0 && WheelDelay(live.probe, watcher, 5) >= 0.0;
+      found = WheelDelay(live.probe, *watcher, 4) >= 0.0 && WheelDelay(live.probe, *watcher, 5) >= 0.0;
       if (found)
         break;
     }
@@ -386,7 +361,7 @@ void LiveWindowIdleAndInput(benchmark::State& state)
     for (int notch = 0; notch < kWheelNotches; ++notch)
     {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      const double delay = WheelDelay(live.probe, watcher, notch % 2 == 0 ? 4 : 5);
+      const double delay = WheelDelay(live.probe, *watcher, notch % 2 == 0 ? 4 : 5);
       if (delay >= 0.0)
         delays.push_back(delay);
     }
@@ -408,18 +383,10 @@ void LiveWindowBypassed(benchmark::State& state)
   for (auto _ : state)
   {
     SLive live({"--param", "Bypass=On"});
-    if (live.editor == 0)
-    {
-      state.SkipWithError("the editor did not show");
+    const std::unique_ptr<CWatcher> watcher = WatchEditor(state, live);
+    if (watcher == nullptr)
       return;
-    }
-    CWatcher watcher(live.probe, live.editor);
-    if (!watcher.IsReady())
-    {
-      state.SkipWithError("no shared memory to read the window with");
-      return;
-    }
-    MeasureIdle(live, watcher, state);
+    MeasureIdle(live, *watcher, state);
   }
 }
 

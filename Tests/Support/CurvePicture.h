@@ -27,6 +27,28 @@ struct SCurvePictureStyle
   Zentu::Graphics::CRGBColor background{255, 255, 255};
 };
 
+// A surface on bitmap filled with the style's background, drawing in its ink.
+inline std::unique_ptr<Zentu::Graphics::IDrawSurface> BlankSurface(Zentu::Graphics::CDIBBitmap& bitmap, int width,
+                                                                   int height, SCurvePictureStyle const& style)
+{
+  std::unique_ptr<Zentu::Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface(nullptr));
+  surface->SetBackgroundColor(style.background);
+  surface->FillRectangle(Zentu::Core::C2DRectangle(0, 0, width, height));
+  surface->SetColor(style.ink);
+  return surface;
+}
+
+// The bitmap's pixels 0xRRGGBB, rows from the top (the bitmap keeps them from the bottom).
+inline std::vector<uint32_t> PictureOf(Zentu::Graphics::CDIBBitmap const& bitmap, int width, int height)
+{
+  std::vector<uint32_t> pixels;
+  auto const* bits = static_cast<uint32_t const*>(bitmap.GetConstBits());
+  for (int row = 0; row < height; ++row)
+    for (int column = 0; column < width; ++column)
+      pixels.push_back(bits[(height - 1 - row) * width + column] & 0xFFFFFF);
+  return pixels;
+}
+
 // Pixels 0xRRGGBB, rows from the top.
 inline std::vector<uint32_t> ExpectedCurvePicture(Zentu::Math::IFunction const& curve,
                                                   Zentu::DataModel::Objects::IConstCurveInfo const& info, int width,
@@ -36,10 +58,7 @@ inline std::vector<uint32_t> ExpectedCurvePicture(Zentu::Math::IFunction const& 
   using Zentu::Core::C2DPoint;
   auto nearest = [](float x) { return static_cast<int>(x + 0.5f); };
   Zentu::Graphics::CDIBBitmap bitmap(32, C2DPoint(width, height));
-  std::unique_ptr<Zentu::Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface(nullptr));
-  surface->SetBackgroundColor(style.background);
-  surface->FillRectangle(Zentu::Core::C2DRectangle(0, 0, width, height));
-  surface->SetColor(style.ink);
+  std::unique_ptr<Zentu::Graphics::IDrawSurface> surface = BlankSurface(bitmap, width, height, style);
   auto const& x = info.GetXInfo();
   auto const& y = info.GetYInfo();
   float const h1 = static_cast<float>(height) - 1.0f;
@@ -82,12 +101,7 @@ inline std::vector<uint32_t> ExpectedCurvePicture(Zentu::Math::IFunction const& 
   else if (!style.bars)
     surface->DrawPolyline(points.data(), width);
   surface.reset();
-  std::vector<uint32_t> pixels;
-  auto const* bits = static_cast<uint32_t const*>(bitmap.GetConstBits());
-  for (int row = 0; row < height; ++row)
-    for (int column = 0; column < width; ++column)
-      pixels.push_back(bits[(height - 1 - row) * width + column] & 0xFFFFFF);
-  return pixels;
+  return PictureOf(bitmap, width, height);
 }
 
 // Whole pixels, a polyline; samples in argument order, spread evenly over the x range.
@@ -97,10 +111,7 @@ inline std::vector<uint32_t> ExpectedSampledCurvePicture(std::vector<float> cons
 {
   using Zentu::Core::C2DPoint;
   Zentu::Graphics::CDIBBitmap bitmap(32, C2DPoint(width, height));
-  std::unique_ptr<Zentu::Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface(nullptr));
-  surface->SetBackgroundColor(style.background);
-  surface->FillRectangle(Zentu::Core::C2DRectangle(0, 0, width, height));
-  surface->SetColor(style.ink);
+  std::unique_ptr<Zentu::Graphics::IDrawSurface> surface = BlankSurface(bitmap, width, height, style);
   auto const& y = info.GetYInfo();
   double const h1 = height - 1.0;
   auto rowOf = [&](float v) {
@@ -130,12 +141,7 @@ inline std::vector<uint32_t> ExpectedSampledCurvePicture(std::vector<float> cons
   }
   surface->DrawPolyline(points.data(), static_cast<int>(points.size()));
   surface.reset();
-  std::vector<uint32_t> pixels;
-  auto const* bits = static_cast<uint32_t const*>(bitmap.GetConstBits());
-  for (int row = 0; row < height; ++row)
-    for (int column = 0; column < width; ++column)
-      pixels.push_back(bits[(height - 1 - row) * width + column] & 0xFFFFFF);
-  return pixels;
+  return PictureOf(bitmap, width, height);
 }
 
 } // namespace ZentuTest

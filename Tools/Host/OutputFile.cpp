@@ -4,24 +4,6 @@
 
 namespace WavelornHost {
 
-namespace {
-
-// The folder part of path, "." when it has none.
-std::string FolderOf(const std::string& path)
-{
-  const std::string::size_type slash = path.find_last_of('/');
-  if (slash == std::string::npos)
-    return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path)
-{
-  const std::string::size_type slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-} // namespace
 bool IsSameTarget(const std::string& a, const std::string& b)
 {
   if (a.empty() || b.empty())
@@ -39,6 +21,8 @@ bool IsSameTarget(const std::string& a, const std::string& b)
   if (firstExists)
     return S_ISREG(first.st_mode) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
   // Neither exists yet: one name in one folder.
+  using Zentu::System::FolderOf;
+  using Zentu::System::NameOf;
   return NameOf(a) == NameOf(b) && ::stat(FolderOf(a).c_str(), &first) == 0 &&
          ::stat(FolderOf(b).c_str(), &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }

@@ -80,6 +80,18 @@ void SelectClosed(HWND window, CComboBoxState& state, int index)
   NotifyParent(window, CBN_SELENDOK);
 }
 
+// Keys and the wheel move the selection; in the open list the row under the pointer lets go of it.
+void MoveSelection(HWND window, CComboBoxState& state, int index)
+{
+  if (state.dropped)
+  {
+    state.hot = -1;
+    Select(window, state, index, true);
+  }
+  else
+    SelectClosed(window, state, index);
+}
+
 HWND TopLevelOf(HWND window)
 {
   HWND top = window;
@@ -280,13 +292,7 @@ LRESULT KeyDown(HWND window, CComboBoxState& state, int key)
   default:
     return 0;
   }
-  if (state.dropped)
-  {
-    state.hot = -1;
-    Select(window, state, target, true);
-  }
-  else
-    SelectClosed(window, state, target);
+  MoveSelection(window, state, target);
   return 0;
 }
 
@@ -416,13 +422,7 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     if (notches == 0 || Count(state) == 0)
       return 0;
     int const target = std::max(0, state.selection) - notches;
-    if (state.dropped)
-    {
-      state.hot = -1;
-      Select(window, state, target, true);
-    }
-    else
-      SelectClosed(window, state, target);
+    MoveSelection(window, state, target);
     return 0;
   }
   case WM_KEYDOWN:

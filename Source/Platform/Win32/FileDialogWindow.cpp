@@ -2,6 +2,7 @@
 
 #include "Platform/Win32/ModalLoop.h"
 #include "Platform/Win32/ModalWindow.h"
+#include "Platform/Win32/SystemControls.h"
 #include "Platform/Win32/User32Controls.h"
 #include "Platform/Win32/User32Input.h"
 
@@ -206,17 +207,6 @@ void FillArrow(HDC dc, RECT const& box, bool up)
     RECT const line{centreX - row, y, centreX + row + 1, y + 1};
     FillRect(dc, &line, GetSysColorBrush(COLOR_BTNTEXT));
   }
-}
-
-void Frame(HDC dc, RECT const& r, int color)
-{
-  HBRUSH const brush = GetSysColorBrush(color);
-  RECT const sides[] = {{r.left, r.top, r.right, r.top + 1},
-                        {r.left, r.bottom - 1, r.right, r.bottom},
-                        {r.left, r.top, r.left + 1, r.bottom},
-                        {r.right - 1, r.top, r.right, r.bottom}};
-  for (RECT const& side : sides)
-    FillRect(dc, &side, brush);
 }
 
 class CFileDialogWindow final : public CModalWindow
@@ -589,12 +579,12 @@ private:
     {
       RECT const arrow = up ? m_list.UpArrow() : m_list.DownArrow();
       FillRect(dc, &arrow, GetSysColorBrush(COLOR_BTNFACE));
-      Frame(dc, arrow, COLOR_BTNSHADOW);
+      FrameControl(dc, arrow, COLOR_BTNSHADOW);
       FillArrow(dc, arrow, up);
     }
     RECT const thumb = m_list.Thumb();
     FillRect(dc, &thumb, GetSysColorBrush(COLOR_BTNFACE));
-    Frame(dc, thumb, COLOR_BTNSHADOW);
+    FrameControl(dc, thumb, COLOR_BTNSHADOW);
   }
 
   void Paint(HDC dc, RECT const&) override
@@ -604,7 +594,7 @@ private:
     DrawTextA(dc, folder.c_str(), -1, &line, DT_LEFT | DT_SINGLELINE);
     RECT const list = kList;
     FillRect(dc, &list, GetSysColorBrush(COLOR_WINDOW));
-    Frame(dc, list, ListHasFocus() ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW);
+    FrameControl(dc, list, ListHasFocus() ? COLOR_HIGHLIGHT : COLOR_BTNSHADOW);
     RECT const rows = m_list.Rows();
     int const shown = std::min<int>(CListView::VisibleRows(), m_list.Count() - m_list.top);
     for (int row = 0; row < shown; ++row)

@@ -15,6 +15,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "Support/XProbe.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -29,6 +31,7 @@
 
 namespace {
 
+using ZentuTest::STopWindow;
 using ZentuTest::WaitFor;
 
 // The factory skin's controls, in the editor window's coordinates.
@@ -62,13 +65,6 @@ struct SImage
   std::vector<std::uint32_t> pixels; // 0xRRGGBB
 
   std::uint32_t At(int px, int py) const { return pixels[static_cast<std::size_t>(py * width + px)]; }
-};
-
-struct STopWindow
-{
-  Window window = 0;
-  std::string name;
-  XWindowAttributes attributes{};
 };
 
 bool IsDark(std::uint32_t rgb);
@@ -136,40 +132,9 @@ protected:
   bool PrintedLine(const std::string& line) const { return ("\n" + Out() + "\n").find("\n" + line + "\n") != std::string::npos; }
 
   // The viewable top-level windows, bottom first.
-  std::vector<STopWindow> TopWindows()
-  {
-    std::vector<STopWindow> found;
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
-      return found;
-    for (unsigned i = 0; i < count; ++i)
-    {
-      STopWindow top;
-      top.window = children[i];
-      if (XGetWindowAttributes(x, children[i], &top.attributes) == 0 || top.attributes.map_state != IsViewable)
-        continue;
-      char* name = nullptr;
-      if (XFetchName(x, children[i], &name) != 0 && name != nullptr)
-        top.name = name;
-      if (name != nullptr)
-        XFree(name);
-      found.push_back(top);
-    }
-    if (children != nullptr)
-      XFree(children);
-    return found;
-  }
+  std::vector<STopWindow> TopWindows() { return ZentuTest::TopWindows(x); }
   // The viewable window whose title holds the text, or 0.
-  Window Find(const std::string& text)
-  {
-    for (const STopWindow& top : TopWindows())
-      if (top.name.find(text) != std::string::npos)
-        return top.window;
-    return 0;
-  }
+  Window Find(const std::string& text) { return ZentuTest::TopWindowHolding(x, text); }
   Window Topmost()
   {
     const std::vector<STopWindow> tops = TopWindows();
@@ -186,39 +151,20 @@ protected:
   {
     SImage picture;
     const XWindowAttributes attributes = Attributes(window);
-    if (attributes.width <= 0 || attributes.height <= 0)
-      return picture;
-    XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr)
-      return picture;
-    picture.width = attributes.width;
-    picture.height = attributes.height;
-    for (int py = 0; py < picture.height; ++py)
-      for (int px = 0; px < picture.width; ++px)
-        picture.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFFu);
-    XDestroyImage(image);
+    picture.pixels = ZentuTest::ShownPixels(x, window, attributes.width, attributes.height);
+    if (!picture.pixels.empty())
+    {
+      picture.width = attributes.width;
+      picture.height = attributes.height;
+    }
     return picture;
   }
 
-  void PointAt(Window window, int px, int py)
-  {
-    int rootX = 0;
-    int rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(x, window, DefaultRootWindow(x), px, py, &rootX, &rootY, &child);
-    XTestFakeMotionEvent(x, DefaultScreen(x), rootX, rootY, CurrentTime);
-    XFlush(x);
-  }
+  void PointAt(Window window, int px, int py) { ZentuTest::PointAt(x, window, px, py); }
   void Click(Window window, int px, int py, unsigned button = 1, int times = 1)
   {
     PointAt(window, px, py);
-    for (int i = 0; i < times; ++i)
-    {
-      XTestFakeButtonEvent(x, button, True, CurrentTime);
-      XTestFakeButtonEvent(x, button, False, CurrentTime);
-    }
-    XFlush(x);
+    ZentuTest::ClickButton(x, button, times);
   }
   // Presses key with the modifiers held, as a chord. A person's fingers leave some time
   // between the keys of a chord: the program reads the modifiers' state when it handles the key.
@@ -306,6 +252,19 @@ protected:
       return true;
     Press(XK_Next, {XK_Control_L});
     return WaitFor([&] { return ShowsMIDIPage(dialog); });
+  }
+  // Opens the MIDI page's first Response list with the pointer, picks its tenth row, and leaves
+  // the pointer over the dialog for its keys.
+  void PickTenthResponse(Window dialog)
+  {
+    ASSERT_TRUE(ShowMIDIPage(dialog));
+    const std::size_t windows = TopWindows().size();
+    Click(dialog, kResponseListX, kResponseListY);
+    const Window list = AwaitNewWindow(windows);
+    ASSERT_NE(list, 0u) << "the list did not open";
+    Click(dialog, kResponseListX, kResponseListTop + 9 * kResponseRowHeight + kResponseRowHeight / 2);
+    EXPECT_TRUE(Gone(list));
+    PointAt(dialog, 300, 400);
   }
   bool Gone(Window window)
   {
@@ -439,14 +398,7 @@ TEST_F(LiveDialogsTest, GlobalSettingsOkWritesTheSettingsFileAndCancelWritesNoth
   // A response chosen in the list, then Escape: the file stays as it was.
   Window dialog = OpenGlobalSettings();
   ASSERT_NE(dialog, 0u) << Out() << Err();
-  ASSERT_TRUE(ShowMIDIPage(dialog));
-  std::size_t windows = TopWindows().size();
-  Click(dialog, kResponseListX, kResponseListY);
-  Window list = AwaitNewWindow(windows);
-  ASSERT_NE(list, 0u) << "the list did not open";
-  Click(dialog, kResponseListX, kResponseListTop + 9 * kResponseRowHeight + kResponseRowHeight / 2);
-  EXPECT_TRUE(Gone(list));
-  PointAt(dialog, 300, 400);
+  ASSERT_NO_FATAL_FAILURE(PickTenthResponse(dialog));
   Press(XK_Escape);
   ASSERT_TRUE(Gone(dialog));
   // The dialog's end is over when the editor takes the pointer's clicks again.
@@ -455,14 +407,7 @@ TEST_F(LiveDialogsTest, GlobalSettingsOkWritesTheSettingsFileAndCancelWritesNoth
   // The same choice, then Return anywhere: "Ok" writes it.
   dialog = OpenGlobalSettings();
   ASSERT_NE(dialog, 0u) << Out() << Err();
-  ASSERT_TRUE(ShowMIDIPage(dialog));
-  windows = TopWindows().size();
-  Click(dialog, kResponseListX, kResponseListY);
-  list = AwaitNewWindow(windows);
-  ASSERT_NE(list, 0u) << "the list did not open";
-  Click(dialog, kResponseListX, kResponseListTop + 9 * kResponseRowHeight + kResponseRowHeight / 2);
-  EXPECT_TRUE(Gone(list));
-  PointAt(dialog, 300, 400);
+  ASSERT_NO_FATAL_FAILURE(PickTenthResponse(dialog));
   Press(XK_Return);
   ASSERT_TRUE(Gone(dialog));
   EXPECT_TRUE(WaitFor([&] {
@@ -514,9 +459,7 @@ TEST_F(LiveDialogsTest, AResponseListOpensDrawsItsRowsAndTakesKeysAndTheWheel)
   })) << "Down changed nothing";
   before = Picture(dialog);
   PointAt(dialog, kResponseListX, kResponseListY);
-  XTestFakeButtonEvent(x, 5, True, CurrentTime);
-  XTestFakeButtonEvent(x, 5, False, CurrentTime);
-  XFlush(x);
+  ZentuTest::ClickButton(x, 5);
   EXPECT_TRUE(WaitFor([&] { return DifferentPixels(Picture(dialog), before) > 20; })) << "the wheel changed nothing";
   Stop();
 }

@@ -15,6 +15,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "Support/XProbe.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -23,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -205,30 +208,12 @@ protected:
   void Click(Window window, int px, int py, unsigned button = 1)
   {
     PointAt(window, px, py);
-    XTestFakeButtonEvent(x, button, True, CurrentTime);
-    XTestFakeButtonEvent(x, button, False, CurrentTime);
-    XFlush(x);
+    ZentuTest::ClickButton(x, button);
   }
 
-  void Wheel(bool up)
-  {
-    XTestFakeButtonEvent(x, up ? 4 : 5, True, CurrentTime);
-    XTestFakeButtonEvent(x, up ? 4 : 5, False, CurrentTime);
-    XFlush(x);
-  }
+  void Wheel(bool up) { ZentuTest::ClickButton(x, up ? 4 : 5); }
 
-  void Key(KeySym keySym, KeySym modifier = 0)
-  {
-    const KeyCode held = modifier != 0 ? XKeysymToKeycode(x, modifier) : 0;
-    if (held != 0)
-      XTestFakeKeyEvent(x, held, True, CurrentTime);
-    const KeyCode code = XKeysymToKeycode(x, keySym);
-    XTestFakeKeyEvent(x, code, True, CurrentTime);
-    XTestFakeKeyEvent(x, code, False, CurrentTime);
-    if (held != 0)
-      XTestFakeKeyEvent(x, held, False, CurrentTime);
-    XFlush(x);
-  }
+  void Key(KeySym keySym, KeySym modifier = 0) { ZentuTest::TypeKey(x, keySym, modifier); }
 
   // Types the text on the display's keyboard, with Shift where its layout needs it.
   void Type(const std::string& text)
@@ -240,6 +225,18 @@ protected:
       ASSERT_NE(code, 0) << c;
       Key(keySym, XkbKeycodeToKeysym(x, code, 0, 0) != keySym ? XK_Shift_L : 0);
     }
+  }
+
+  // Comes over the Trigger knob from elsewhere and turns the wheel up until the host reports the
+  // knob's parameter.
+  bool WheelUpOverTheTriggerKnob()
+  {
+    PointAt(editor, 10, 10);
+    PointAt(editor, kTriggerKnobX, kTriggerKnobY);
+    return WaitFor([&] {
+      Wheel(true);
+      return !Reported("Trigger Value").empty();
+    });
   }
 
   // The values the host reported for a parameter ("Delay", "Trigger Value"), as numbers.
@@ -257,20 +254,8 @@ protected:
 
   std::vector<Atom> Atoms(Window window, const char* name)
   {
-    std::vector<Atom> atoms;
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(x, window, XInternAtom(x, name, False), 0, 64, False, AnyPropertyType, &type, &format,
-                           &items, &after, &data) == Success &&
-        data != nullptr && format == 32)
-      for (unsigned long i = 0; i < items; ++i)
-        atoms.push_back(reinterpret_cast<unsigned long*>(data)[i]);
-    if (data != nullptr)
-      XFree(data);
-    return atoms;
+    const std::vector<long> values = ZentuTest::PropertyValues(x, window, XInternAtom(x, name, False));
+    return std::vector<Atom>(values.begin(), values.end());
   }
   bool Has(const std::vector<Atom>& atoms, const char* name)
   {
@@ -281,16 +266,8 @@ protected:
   size_t Colours(Window window)
   {
     const SPlace place = PlaceOf(window);
-    std::set<unsigned long> colours;
-    XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(place.width),
-                              static_cast<unsigned>(place.height), AllPlanes, ZPixmap);
-    if (image == nullptr)
-      return 0;
-    for (int py = 0; py < place.height; ++py)
-      for (int px = 0; px < place.width; ++px)
-        colours.insert(XGetPixel(image, px, py));
-    XDestroyImage(image);
-    return colours.size();
+    const std::vector<std::uint32_t> pixels = ZentuTest::ShownPixels(x, window, place.width, place.height);
+    return std::set<std::uint32_t>(pixels.begin(), pixels.end()).size();
   }
 
   // Writes what the whole display shows to the test's folder, to be looked at when it fails.
@@ -303,14 +280,7 @@ protected:
 
   void CloseEditor()
   {
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = editor;
-    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    XSendEvent(x, editor, False, NoEventMask, &close);
-    XFlush(x);
+    ZentuTest::SendClose(x, editor);
     EXPECT_EQ(program->Wait(), 0) << Err();
   }
 
@@ -420,47 +390,13 @@ TEST_F(LiveInputTest, TheClipboardCarriesAPathIntoTheFileDialogAndTextOutOfIt)
   })) << copied;
 
   // Another program copies a path: it is pasted over the selection and saved there.
-  Display* other = XOpenDisplay(display.GetName().c_str());
-  ASSERT_NE(other, nullptr);
-  const Window owner = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
-  XSetSelectionOwner(other, XInternAtom(other, "CLIPBOARD", False), owner, CurrentTime);
-  XSync(other, False);
-  std::atomic<bool> stop{false};
-  std::thread answering([&] {
-    const std::string path = (Home() / "pasted" / "from elsewhere").string();
-    while (!stop)
-    {
-      if (XPending(other) == 0)
-      {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        continue;
-      }
-      XEvent request{};
-      XNextEvent(other, &request);
-      if (request.type != SelectionRequest)
-        continue;
-      const XSelectionRequestEvent& asked = request.xselectionrequest;
-      XChangeProperty(other, asked.requestor, asked.property, asked.target, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(path.data()), static_cast<int>(path.size()));
-      XSelectionEvent answer{};
-      answer.type = SelectionNotify;
-      answer.requestor = asked.requestor;
-      answer.selection = asked.selection;
-      answer.target = asked.target;
-      answer.property = asked.property;
-      answer.time = asked.time;
-      XSendEvent(other, asked.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&answer));
-      XFlush(other);
-    }
-  });
+  const ZentuTest::CClipboardOwner other(display.GetName(), (Home() / "pasted" / "from elsewhere").string());
+  ASSERT_TRUE(other.IsOpen());
   Key(XK_a, XK_Control_L);
   Key(XK_v, XK_Control_L);
   Key(XK_Return);
   const fs::path file = Home() / "pasted" / "from elsewhere.preset";
   EXPECT_TRUE(WaitFor([&] { return fs::exists(file); })) << Out() << Err();
-  stop = true;
-  answering.join();
-  XCloseDisplay(other);
   XDestroyWindow(x, requestor);
   CloseEditor();
 }
@@ -469,12 +405,7 @@ TEST_F(LiveInputTest, TheClipboardCarriesAPathIntoTheFileDialogAndTextOutOfIt)
 TEST_F(LiveInputTest, TheWheelOverTheTriggerKnobMovesItWithoutAClickFirst)
 {
   Start();
-  PointAt(editor, 10, 10);
-  PointAt(editor, kTriggerKnobX, kTriggerKnobY);
-  ASSERT_TRUE(WaitFor([&] {
-    Wheel(true);
-    return !Reported("Trigger Value").empty();
-  })) << Out() << Err();
+  ASSERT_TRUE(WheelUpOverTheTriggerKnob()) << Out() << Err();
   const double up = Reported("Trigger Value").back();
   EXPECT_GT(up, 0.0);
   Wheel(false);
@@ -623,12 +554,7 @@ TEST_F(LiveInputTest, UnderAWindowManagerTheWindowsAreNamedSizedAndDecoratedByKi
   Screenshot("editor-under-openbox.png");
 
   // The wheel, then a double click, on the knob: the fine-edit box, bordered only.
-  PointAt(editor, 10, 10);
-  PointAt(editor, kTriggerKnobX, kTriggerKnobY);
-  ASSERT_TRUE(WaitFor([&] {
-    Wheel(true);
-    return !Reported("Trigger Value").empty();
-  })) << Out() << Err();
+  ASSERT_TRUE(WheelUpOverTheTriggerKnob()) << Out() << Err();
   const std::set<Window> known = Shown();
   Click(editor, kTriggerKnobX, kTriggerKnobY);
   Click(editor, kTriggerKnobX, kTriggerKnobY);

@@ -16,6 +16,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "Support/XProbe.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -25,6 +27,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -102,24 +105,7 @@ protected:
   {
     Window found = 0;
     WaitFor([&] {
-      Window root = 0;
-      Window parent = 0;
-      Window* children = nullptr;
-      unsigned count = 0;
-      if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
-        return false;
-      for (unsigned i = 0; i < count && found == 0; ++i)
-      {
-        char* name = nullptr;
-        XWindowAttributes attributes{};
-        if (XFetchName(x, children[i], &name) != 0 && name != nullptr && std::string(name) == "Ostrel's Wavelorn" &&
-            XGetWindowAttributes(x, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
-          found = children[i];
-        if (name != nullptr)
-          XFree(name);
-      }
-      if (children != nullptr)
-        XFree(children);
+      found = ZentuTest::TopWindowNamed(x, "Ostrel's Wavelorn");
       return found != 0;
     });
     return found;
@@ -140,16 +126,15 @@ protected:
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(x, window, &attributes) == 0)
       return scan;
-    XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr)
+    const std::vector<std::uint32_t> pixels = ZentuTest::ShownPixels(x, window, attributes.width, attributes.height);
+    if (pixels.empty())
       return scan;
     for (int py = 0; py < attributes.height; ++py)
     {
       int inRow = 0;
       for (int px = fromX; px < attributes.width; ++px)
       {
-        const unsigned long pixel = XGetPixel(image, px, py);
+        const std::uint32_t pixel = pixels[static_cast<std::size_t>(py * attributes.width + px)];
         const unsigned red = (pixel >> 16) & 0xFF;
         const unsigned green = (pixel >> 8) & 0xFF;
         const unsigned blue = pixel & 0xFF;
@@ -159,21 +144,10 @@ protected:
       scan.pixels += inRow;
       scan.rows += inRow > 0 ? 1 : 0;
     }
-    XDestroyImage(image);
     return scan;
   }
 
-  void Close(Window window)
-  {
-    XEvent close{};
-    close.xclient.type = ClientMessage;
-    close.xclient.window = window;
-    close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
-    close.xclient.format = 32;
-    close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
-    XSendEvent(x, window, False, NoEventMask, &close);
-    XFlush(x);
-  }
+  void Close(Window window) { ZentuTest::SendClose(x, window); }
 
   ZentuTest::CVirtualDisplay display;
   ZentuTest::CTempFolder folder{"wavelorn-live-"};
@@ -224,14 +198,8 @@ protected:
   // Moves the display's pointer over the window's point and clicks there.
   void ClickAt(Window window, int px, int py)
   {
-    int rootX = 0;
-    int rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(x, window, DefaultRootWindow(x), px, py, &rootX, &rootY, &child);
-    XTestFakeMotionEvent(x, DefaultScreen(x), rootX, rootY, CurrentTime);
-    XTestFakeButtonEvent(x, 1, True, CurrentTime);
-    XTestFakeButtonEvent(x, 1, False, CurrentTime);
-    XFlush(x);
+    ZentuTest::PointAt(x, window, px, py);
+    ZentuTest::ClickButton(x, 1);
   }
 
   // The values the host reported for "Delay", in milliseconds.
@@ -256,25 +224,7 @@ class LiveWindowModalTest : public LiveWindowClickTest
 {
 protected:
   // The viewable top-level windows of the display.
-  int ViewableWindows()
-  {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
-      return 0;
-    int viewable = 0;
-    for (unsigned i = 0; i < count; ++i)
-    {
-      XWindowAttributes attributes{};
-      if (XGetWindowAttributes(x, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
-        ++viewable;
-    }
-    if (children != nullptr)
-      XFree(children);
-    return viewable;
-  }
+  int ViewableWindows() { return static_cast<int>(ZentuTest::TopWindows(x).size()); }
 
   // Moves the pointer over the topmost viewable window (the newest box or dialog): without a
   // window manager the keys go to the window under the pointer, as they do for a person there.
@@ -282,25 +232,13 @@ protected:
   // ... at the height given as a fraction of the window's, from its top.
   void PointAtTopWindow(double height)
   {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
+    const std::vector<ZentuTest::STopWindow> tops = ZentuTest::TopWindows(x);
+    if (tops.empty())
       return;
-    for (unsigned i = count; i-- > 0;)
-    {
-      XWindowAttributes attributes{};
-      if (XGetWindowAttributes(x, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
-      {
-        XTestFakeMotionEvent(x, DefaultScreen(x), attributes.x + attributes.width / 2,
-                             attributes.y + static_cast<int>(attributes.height * height), CurrentTime);
-        XFlush(x);
-        break;
-      }
-    }
-    if (children != nullptr)
-      XFree(children);
+    const XWindowAttributes& attributes = tops.back().attributes;
+    XTestFakeMotionEvent(x, DefaultScreen(x), attributes.x + attributes.width / 2,
+                         attributes.y + static_cast<int>(attributes.height * height), CurrentTime);
+    XFlush(x);
   }
 
   // Presses key on the topmost window, pointed at as a person would, until done holds.
@@ -317,39 +255,10 @@ protected:
     });
   }
 
-  void PressKey(KeySym key)
-  {
-    const KeyCode code = XKeysymToKeycode(x, key);
-    XTestFakeKeyEvent(x, code, True, CurrentTime);
-    XTestFakeKeyEvent(x, code, False, CurrentTime);
-    XFlush(x);
-  }
+  void PressKey(KeySym key) { ZentuTest::TypeKey(x, key); }
 
   // The viewable top-level window whose title holds text, 0 when there is none.
-  Window FindTopLevel(const std::string& text)
-  {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
-      return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i)
-    {
-      char* name = nullptr;
-      XWindowAttributes attributes{};
-      if (XFetchName(x, children[i], &name) != 0 && name != nullptr &&
-          std::string(name).find(text) != std::string::npos && XGetWindowAttributes(x, children[i], &attributes) != 0 &&
-          attributes.map_state == IsViewable)
-        found = children[i];
-      if (name != nullptr)
-        XFree(name);
-    }
-    if (children != nullptr)
-      XFree(children);
-    return found;
-  }
+  Window FindTopLevel(const std::string& text) { return ZentuTest::TopWindowHolding(x, text); }
 
   // Clicks the window's point and waits for a second window (the menu) to show.
   bool OpenAt(Window window, int px, int py)
@@ -372,9 +281,7 @@ TEST_F(LiveWindowModalTest, AParameterMenuButtonListsTheValuesAndEscapeOrAChoice
   ASSERT_TRUE(OpenAt(editor, 50, 50)) << Err();
   // Flow, Loop, Trigger: a click on the middle entry.
   PointAtTopWindow(0.5);
-  XTestFakeButtonEvent(x, 1, True, CurrentTime);
-  XTestFakeButtonEvent(x, 1, False, CurrentTime);
-  XFlush(x);
+  ZentuTest::ClickButton(x, 1);
   ASSERT_TRUE(WaitFor([&] { return Out().find("View Mode = Loop") != std::string::npos; })) << Out() << Err();
   EXPECT_EQ(Out().find("View Mode = "), Out().find("View Mode = Loop")) << "Escape changed the value";
   EXPECT_TRUE(WaitFor([&] { return ViewableWindows() == 1; }));
@@ -393,9 +300,7 @@ TEST_F(LiveWindowModalTest, TheMenuOpensTheAboutBoxWhichShowsAndCloses)
   ASSERT_TRUE(OpenAt(editor, 50, 50)) << Err();
   // A click on the last entry.
   PointAtTopWindow(0.95);
-  XTestFakeButtonEvent(x, 1, True, CurrentTime);
-  XTestFakeButtonEvent(x, 1, False, CurrentTime);
-  XFlush(x);
+  ZentuTest::ClickButton(x, 1);
   // The menu goes and the box comes; Return answers it.
   ASSERT_TRUE(WaitFor([&] { return Out().find("[About ") != std::string::npos; })) << Out() << Err();
   ASSERT_TRUE(WaitFor([&] { return ViewableWindows() == 2; })) << Err();
@@ -445,9 +350,7 @@ TEST_F(LiveWindowModalTest, ASignalOrALostDisplayEndsTheRunWhateverIsOpen)
     {
       // "Global Settings..." lies two thirds down the editor's menu.
       PointAtTopWindow(0.66);
-      XTestFakeButtonEvent(x, 1, True, CurrentTime);
-      XTestFakeButtonEvent(x, 1, False, CurrentTime);
-      XFlush(x);
+      ZentuTest::ClickButton(x, 1);
       ASSERT_TRUE(WaitFor([&] { return (dialog = FindTopLevel("Global Settings")) != 0; })) << row << Err();
     }
     if (c.signal == kLost)

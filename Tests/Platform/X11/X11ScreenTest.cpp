@@ -20,6 +20,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "Support/XProbe.h"
+
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -206,16 +208,7 @@ protected:
   // What the display shows in the X window, as 0x00RRGGBB (the server's 24-bit visual).
   std::vector<std::uint32_t> Shown(int width, int height, HWND of = nullptr)
   {
-    std::vector<std::uint32_t> pixels;
-    XImage* image = XGetImage(probe, XWindow(of), 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              AllPlanes, ZPixmap);
-    if (image == nullptr)
-      return pixels;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x)
-        pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF));
-    XDestroyImage(image);
-    return pixels;
+    return ZentuTest::ShownPixels(probe, XWindow(of), width, height);
   }
 
   // The X window shows the stand-in window's picture, once the paints pending are done.
@@ -225,23 +218,9 @@ protected:
   }
 
   // Moves the display's pointer to a point of the X window.
-  void PointAt(int x, int y, HWND of = nullptr)
-  {
-    int rootX = 0;
-    int rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(probe, XWindow(of), DefaultRootWindow(probe), x, y, &rootX, &rootY, &child);
-    XTestFakeMotionEvent(probe, DefaultScreen(probe), rootX, rootY, CurrentTime);
-    XFlush(probe);
-  }
+  void PointAt(int x, int y, HWND of = nullptr) { ZentuTest::PointAt(probe, XWindow(of), x, y); }
 
-  void TypeKey(KeySym keySym)
-  {
-    const KeyCode code = XKeysymToKeycode(probe, keySym);
-    XTestFakeKeyEvent(probe, code, True, CurrentTime);
-    XTestFakeKeyEvent(probe, code, False, CurrentTime);
-    XFlush(probe);
-  }
+  void TypeKey(KeySym keySym) { ZentuTest::TypeKey(probe, keySym); }
 
   // Types the text on the display's keyboard as a person would: Shift where its layout needs it.
   void TypeText(const std::string& text)
@@ -277,19 +256,7 @@ protected:
   // The property's 32-bit values (atoms, numbers).
   std::vector<long> Property(Window xWindow, const char* name)
   {
-    std::vector<long> values;
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(probe, xWindow, AtomNamed(name), 0, 64, False, AnyPropertyType, &type, &format, &items,
-                           &after, &data) == Success &&
-        data != nullptr && format == 32)
-      values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
-    if (data != nullptr)
-      XFree(data);
-    return values;
+    return ZentuTest::PropertyValues(probe, xWindow, AtomNamed(name));
   }
 
   const SReceived* Find(UINT message) const
@@ -395,9 +362,7 @@ TEST_F(X11ScreenTest, AOneWidgetChangeSendsOnlyThatWidgetsPixels)
 TEST_F(X11ScreenTest, ClicksReachTheStandInWindowAtTheirClientPoint)
 {
   PointAt(30, 20);
-  XTestFakeButtonEvent(probe, 1, True, CurrentTime);
-  XTestFakeButtonEvent(probe, 1, False, CurrentTime);
-  XFlush(probe);
+  ZentuTest::ClickButton(probe, 1);
   ASSERT_TRUE(PumpUntil([this] { return Find(WM_LBUTTONUP) != nullptr; }));
   const SReceived* down = Find(WM_LBUTTONDOWN);
   ASSERT_NE(down, nullptr);
@@ -416,9 +381,7 @@ TEST_F(X11ScreenTest, KeysAndTheWheelReachTheFocusWindowOnlyWhileItIsOnScreen)
   PointAt(50, 50);
   TypeKey(XK_a);
   TypeKey(XK_KP_Add);
-  XTestFakeButtonEvent(probe, 4, True, CurrentTime);
-  XTestFakeButtonEvent(probe, 4, False, CurrentTime);
-  XFlush(probe);
+  ZentuTest::ClickButton(probe, 4);
   ASSERT_TRUE(PumpUntil([this] { return Received().size() >= 7; }));
   std::vector<WPARAM> typed;
   for (const SReceived& received : Received())
@@ -435,9 +398,7 @@ TEST_F(X11ScreenTest, KeysAndTheWheelReachTheFocusWindowOnlyWhileItIsOnScreen)
   SetFocus(hidden);
   Received().clear();
   TypeKey(XK_b);
-  XTestFakeButtonEvent(probe, 5, True, CurrentTime);
-  XTestFakeButtonEvent(probe, 5, False, CurrentTime);
-  XFlush(probe);
+  ZentuTest::ClickButton(probe, 5);
   PumpFor(std::chrono::milliseconds(300));
   SetFocus(window);
   TypeKey(XK_c);
@@ -467,11 +428,7 @@ TEST_F(X11ScreenTest, KeysTypeWhatTheKeyboardsLayoutGives)
   EXPECT_NE(std::find(keys.begin(), keys.end(), WPARAM(VK_LSHIFT)), keys.end());
 
   Received().clear();
-  const KeyCode control = XKeysymToKeycode(probe, XK_Control_L);
-  XTestFakeKeyEvent(probe, control, True, CurrentTime);
-  TypeKey(XK_a);
-  XTestFakeKeyEvent(probe, control, False, CurrentTime);
-  XFlush(probe);
+  ZentuTest::TypeKey(probe, XK_a, XK_Control_L);
   ASSERT_TRUE(PumpUntil([&] { return !Chars().empty(); }));
   EXPECT_EQ(Chars(), "\x01");
 }
@@ -503,45 +460,13 @@ TEST_F(X11ScreenTest, TheClipboardIsSharedWithOtherPrograms)
   XFree(data);
 
   // Another program copies: its own connection answers while this one waits for the text.
-  Display* other = XOpenDisplay(display.GetName().c_str());
-  ASSERT_NE(other, nullptr);
-  const Window owner = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
-  XSetSelectionOwner(other, XInternAtom(other, "CLIPBOARD", False), owner, CurrentTime);
-  XSync(other, False);
-  std::atomic<bool> stop{false};
-  std::thread answering([&] {
-    while (!stop)
-    {
-      XEvent request{};
-      if (XPending(other) == 0)
-      {
-        std::this_thread::yield();
-        continue;
-      }
-      XNextEvent(other, &request);
-      if (request.type != SelectionRequest)
-        continue;
-      const XSelectionRequestEvent& asked = request.xselectionrequest;
-      const std::string copied = "~/Music/set 1.preset";
-      XChangeProperty(other, asked.requestor, asked.property, asked.target, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(copied.data()), static_cast<int>(copied.size()));
-      XSelectionEvent answer{};
-      answer.type = SelectionNotify;
-      answer.requestor = asked.requestor;
-      answer.selection = asked.selection;
-      answer.target = asked.target;
-      answer.property = asked.property;
-      answer.time = asked.time;
-      XSendEvent(other, asked.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&answer));
-      XFlush(other);
-    }
-  });
-  std::string pasted;
-  EXPECT_TRUE(screen.ReadClipboard(pasted));
-  stop = true;
-  answering.join();
-  EXPECT_EQ(pasted, "~/Music/set 1.preset");
-  XCloseDisplay(other);
+  {
+    const ZentuTest::CClipboardOwner other(display.GetName(), "~/Music/set 1.preset");
+    ASSERT_TRUE(other.IsOpen());
+    std::string pasted;
+    EXPECT_TRUE(screen.ReadClipboard(pasted));
+    EXPECT_EQ(pasted, "~/Music/set 1.preset");
+  }
   // Its owner gone, the clipboard is empty.
   EXPECT_TRUE(PumpUntil([&] {
     std::string text = "x";
@@ -631,9 +556,7 @@ TEST_F(X11ScreenTest, WithoutAWindowManagerThePointersWindowIsTheActiveOne)
   PumpFor(std::chrono::milliseconds(100));
   PointAt(50, 50);
   ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == window; }));
-  XTestFakeButtonEvent(probe, 5, True, CurrentTime);
-  XTestFakeButtonEvent(probe, 5, False, CurrentTime);
-  XFlush(probe);
+  ZentuTest::ClickButton(probe, 5);
   ASSERT_TRUE(PumpUntil([&] { return Find(WM_MOUSEWHEEL) != nullptr; }));
   EXPECT_EQ(static_cast<short>(HIWORD(Find(WM_MOUSEWHEEL)->wParam)), -WHEEL_DELTA);
   DestroyWindow(other);
@@ -641,14 +564,7 @@ TEST_F(X11ScreenTest, WithoutAWindowManagerThePointersWindowIsTheActiveOne)
 
 TEST_F(X11ScreenTest, ClosingOrDestroyingTheXWindowFromOutsideClosesTheStandInWindow)
 {
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = XWindow();
-  close.xclient.message_type = XInternAtom(probe, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(probe, "WM_DELETE_WINDOW", False));
-  XSendEvent(probe, XWindow(), False, NoEventMask, &close);
-  XFlush(probe);
+  ZentuTest::SendClose(probe, XWindow());
   EXPECT_TRUE(PumpUntil([this] { return !IsWindow(window); }));
   EXPECT_NE(Find(WM_CLOSE), nullptr);
 

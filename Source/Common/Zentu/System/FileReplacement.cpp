@@ -15,20 +15,6 @@ namespace Zentu::System {
 
 namespace {
 
-std::string FolderOf(const std::string& path)
-{
-  const std::string::size_type slash = path.find_last_of('/');
-  if (slash == std::string::npos)
-    return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path)
-{
-  const std::string::size_type slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The file a chain of symbolic links leads to; path itself when it is no link. A link whose
 // file is missing leads to that missing file.
 std::string FollowLinks(const std::string& path)
@@ -57,6 +43,20 @@ mode_t NewFileMode()
 }
 
 } // namespace
+
+std::string FolderOf(const std::string& path)
+{
+  const std::string::size_type slash = path.find_last_of('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+  const std::string::size_type slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 CFileReplacement::~CFileReplacement()
 {

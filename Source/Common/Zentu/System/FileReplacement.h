@@ -45,6 +45,10 @@ private:
   int m_fd = -1;
 };
 
+// The folder part of path ("." when it has none, "/" at the root) and the name after it.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+
 // The whole of bytes as the new content of target, through a CFileReplacement.
 bool WriteFileReplacing(const char* target, const std::string& bytes, std::string& error);
 

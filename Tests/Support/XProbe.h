@@ -1,0 +1,226 @@
+#pragma once
+
+// What the live tests do to an X display from outside, as a person or another program would:
+// list the windows on screen, what they show and their properties, point, click and type through XTest, ask a window to
+// close, and own the clipboard.
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <poll.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace ZentuTest {
+
+struct STopWindow
+{
+  Window window = 0;
+  std::string name;
+  XWindowAttributes attributes{};
+};
+
+// The viewable top-level windows, bottom first.
+inline std::vector<STopWindow> TopWindows(Display* x)
+{
+  std::vector<STopWindow> found;
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count) == 0)
+    return found;
+  for (unsigned i = 0; i < count; ++i)
+  {
+    STopWindow top;
+    top.window = children[i];
+    if (XGetWindowAttributes(x, children[i], &top.attributes) == 0 || top.attributes.map_state != IsViewable)
+      continue;
+    char* name = nullptr;
+    if (XFetchName(x, children[i], &name) != 0 && name != nullptr)
+      top.name = name;
+    if (name != nullptr)
+      XFree(name);
+    found.push_back(top);
+  }
+  if (children != nullptr)
+    XFree(children);
+  return found;
+}
+
+// The first viewable top-level window titled exactly title, 0 when there is none.
+inline Window TopWindowNamed(Display* x, const std::string& title)
+{
+  for (const STopWindow& top : TopWindows(x))
+    if (top.name == title)
+      return top.window;
+  return 0;
+}
+
+// The first viewable top-level window whose title holds text, 0 when there is none.
+inline Window TopWindowHolding(Display* x, const std::string& text)
+{
+  for (const STopWindow& top : TopWindows(x))
+    if (top.name.find(text) != std::string::npos)
+      return top.window;
+  return 0;
+}
+
+// What the display shows in the window's top left width x height, row by row, as 0xRRGGBB (the
+// test server's 24-bit visual); empty when it cannot be read (a window gone meanwhile).
+inline std::vector<std::uint32_t> ShownPixels(Display* x, Window window, int width, int height)
+{
+  std::vector<std::uint32_t> pixels;
+  if (width <= 0 || height <= 0)
+    return pixels;
+  XImage* image =
+      XGetImage(x, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr)
+    return pixels;
+  pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int py = 0; py < height; ++py)
+    for (int px = 0; px < width; ++px)
+      pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, px, py) & 0xFFFFFFu));
+  XDestroyImage(image);
+  return pixels;
+}
+
+// The window's property of 32-bit items (atoms, numbers), as Xlib hands them (longs); empty when
+// the window has none of that format.
+inline std::vector<long> PropertyValues(Display* x, Window window, Atom property)
+{
+  std::vector<long> values;
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(x, window, property, 0, 64, False, AnyPropertyType, &type, &format, &items, &after, &data) ==
+          Success &&
+      data != nullptr && format == 32)
+    values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
+  if (data != nullptr)
+    XFree(data);
+  return values;
+}
+
+// Moves the display's pointer over the window's point.
+inline void PointAt(Display* x, Window window, int px, int py)
+{
+  int rootX = 0;
+  int rootY = 0;
+  Window child = 0;
+  XTranslateCoordinates(x, window, DefaultRootWindow(x), px, py, &rootX, &rootY, &child);
+  XTestFakeMotionEvent(x, DefaultScreen(x), rootX, rootY, CurrentTime);
+  XFlush(x);
+}
+
+// Presses and lets go of the mouse button where the pointer is, times over (4 and 5 turn the wheel).
+inline void ClickButton(Display* x, unsigned button, int times = 1)
+{
+  for (int i = 0; i < times; ++i)
+  {
+    XTestFakeButtonEvent(x, button, True, CurrentTime);
+    XTestFakeButtonEvent(x, button, False, CurrentTime);
+  }
+  XFlush(x);
+}
+
+// Types the key, with the modifier held when one is given.
+inline void TypeKey(Display* x, KeySym key, KeySym modifier = 0)
+{
+  const KeyCode held = modifier != 0 ? XKeysymToKeycode(x, modifier) : 0;
+  if (held != 0)
+    XTestFakeKeyEvent(x, held, True, CurrentTime);
+  const KeyCode code = XKeysymToKeycode(x, key);
+  XTestFakeKeyEvent(x, code, True, CurrentTime);
+  XTestFakeKeyEvent(x, code, False, CurrentTime);
+  if (held != 0)
+    XTestFakeKeyEvent(x, held, False, CurrentTime);
+  XFlush(x);
+}
+
+// Asks window to close, as a window manager's close button does.
+inline void SendClose(Display* x, Window window)
+{
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = window;
+  close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  XSendEvent(x, window, False, NoEventMask, &close);
+  XFlush(x);
+}
+
+// Another program that has copied text: a connection of its own owns the clipboard and answers
+// every request for it with the text, until this object goes (the clipboard then has no owner).
+class CClipboardOwner
+{
+public:
+  CClipboardOwner(const std::string& displayName, std::string text) : m_text(std::move(text))
+  {
+    m_display = XOpenDisplay(displayName.c_str());
+    if (m_display == nullptr)
+      return;
+    const Window owner = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner(m_display, XInternAtom(m_display, "CLIPBOARD", False), owner, CurrentTime);
+    XSync(m_display, False);
+    m_answering = std::thread([this] { Answer(); });
+  }
+  ~CClipboardOwner()
+  {
+    if (m_display == nullptr)
+      return;
+    m_stop = true;
+    m_answering.join();
+    XCloseDisplay(m_display);
+  }
+  CClipboardOwner(const CClipboardOwner&) = delete;
+  CClipboardOwner& operator=(const CClipboardOwner&) = delete;
+
+  bool IsOpen() const { return m_display != nullptr; }
+
+private:
+  void Answer()
+  {
+    pollfd readable{ConnectionNumber(m_display), POLLIN, 0};
+    while (!m_stop)
+    {
+      // A short wait, so that the end is seen soon without a request to wake it.
+      if (XPending(m_display) == 0)
+      {
+        ::poll(&readable, 1, 10);
+        continue;
+      }
+      XEvent request{};
+      XNextEvent(m_display, &request);
+      if (request.type != SelectionRequest)
+        continue;
+      const XSelectionRequestEvent& asked = request.xselectionrequest;
+      XChangeProperty(m_display, asked.requestor, asked.property, asked.target, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(m_text.data()), static_cast<int>(m_text.size()));
+      XSelectionEvent answer{};
+      answer.type = SelectionNotify;
+      answer.requestor = asked.requestor;
+      answer.selection = asked.selection;
+      answer.target = asked.target;
+      answer.property = asked.property;
+      answer.time = asked.time;
+      XSendEvent(m_display, asked.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&answer));
+      XFlush(m_display);
+    }
+  }
+
+  std::string m_text;
+  Display* m_display = nullptr;
+  std::atomic<bool> m_stop{false};
+  std::thread m_answering;
+};
+
+} // namespace ZentuTest
