@@ -45,6 +45,7 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return header->code == TCN_SELCHANGING && g_refuseSelChanging ? 1 : 0;
   }
   case WM_CTLCOLOREDIT:
+  case WM_CTLCOLORSTATIC:
     SetTextColor(reinterpret_cast<HDC>(wParam), g_editText);
     return reinterpret_cast<LRESULT>(g_editBrush);
   default:
@@ -395,17 +396,27 @@ TEST_F(SystemControlsTest, EditBoxTakesEveryTypedCharacterAndCopiesCutsAndPastes
   EXPECT_EQ(text(), "/home/p/xz");
 }
 
-TEST_F(SystemControlsTest, EditBoxPaintsWithThePartsItsParentChooses)
+TEST_F(SystemControlsTest, EditBoxPaintsWithThePartsItsParentChoosesAndGreyTextWhenDisabled)
 {
-  HWND edit = Control("Edit", ES_AUTOHSCROLL, 9, 10, 10, 60, 20);
   g_editBrush = CreateSolidBrush(Rgb(0, 0, 255));
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, 60, 20);
   HGDIOBJ old = SelectObject(dc, bitmap);
-  SendMessageA(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-  EXPECT_EQ(GetPixel(dc, 1, 1), Rgb(0, 0, 255));
-  EXPECT_EQ(GetTextColor(dc), g_editText);
+  struct
+  {
+    DWORD style;
+    COLORREF text;
+  } const cases[] = {{0, g_editText}, {ES_READONLY, g_editText}, {WS_DISABLED, GetSysColor(COLOR_GRAYTEXT)}};
+  for (auto const& each : cases)
+  {
+    HWND edit = Control("Edit", ES_AUTOHSCROLL | each.style, 9, 10, 10, 60, 20);
+    SetWindowTextA(edit, "WWW");
+    SendMessageA(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    EXPECT_EQ(GetPixel(dc, 1, 1), Rgb(0, 0, 255)) << each.style;
+    EXPECT_EQ(GetTextColor(dc), each.text) << each.style;
+    DestroyWindow(edit);
+  }
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
