@@ -158,6 +158,48 @@ TEST_F(SystemControlsTest, PushButtonReportsClicksInsideOnlyAndAnswersItsDialogC
   EXPECT_EQ(SendMessageA(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
 }
 
+// Pixels of the given colour in the control's own drawing.
+int CountPixels(HWND control, COLORREF colour)
+{
+  RECT client{};
+  GetClientRect(control, &client);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  int count = 0;
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x)
+      count += GetPixel(dc, x, y) == colour ? 1 : 0;
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return count;
+}
+
+TEST_F(SystemControlsTest, ButtonsAndCheckBoxesShowAFocusFrameOnlyWhileFocused)
+{
+  for (DWORD const type : {DWORD(BS_PUSHBUTTON), DWORD(BS_AUTOCHECKBOX)})
+  {
+    HWND button = Control("Button", WS_TABSTOP | type, 7, 10, 10, 100, 24);
+    SetWindowTextA(button, "&Learn");
+    HWND other = Control("Edit", 0, 8, 10, 50);
+    SetFocus(other);
+    Pump();
+    int const unfocused = CountPixels(button, GetSysColor(COLOR_BTNTEXT));
+    SetFocus(button);
+    Pump();
+    EXPECT_GT(CountPixels(button, GetSysColor(COLOR_BTNTEXT)), unfocused + 20) << type;
+    SetFocus(other);
+    Pump();
+    EXPECT_EQ(CountPixels(button, GetSysColor(COLOR_BTNTEXT)), unfocused) << type;
+    DestroyWindow(other);
+    DestroyWindow(button);
+  }
+}
+
 TEST_F(SystemControlsTest, AutoCheckBoxTogglesBeforeTellingItsParent)
 {
   HWND box = Control("Button", WS_TABSTOP | BS_AUTOCHECKBOX, 3, 10, 10, 80, 13);
