@@ -87,7 +87,10 @@ void Draw(HWND window, CButtonState const& state, HDC dc)
     }
     DrawMnemonicText(dc, text, RECT{box + 4, client.top, client.right, client.bottom},
                      DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-    if (state.focused)
+    // A box without a caption frames its square instead.
+    if (state.focused && text[0] == '\0')
+      DrawFocusFrame(dc, RECT{1, top + 1, box - 1, top + box - 1});
+    else if (state.focused)
     {
       std::string const shown = StripMnemonic(text).text;
       SIZE extent{};

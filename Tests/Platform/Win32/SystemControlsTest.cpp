@@ -181,17 +181,26 @@ int CountPixels(HWND control, COLORREF colour)
 
 TEST_F(SystemControlsTest, ButtonsAndCheckBoxesShowAFocusFrameOnlyWhileFocused)
 {
-  for (DWORD const type : {DWORD(BS_PUSHBUTTON), DWORD(BS_AUTOCHECKBOX)})
+  struct
   {
-    HWND button = Control("Button", WS_TABSTOP | type, 7, 10, 10, 100, 24);
-    SetWindowTextA(button, "&Learn");
+    DWORD type;
+    char const* caption;
+    int width;
+    int frame; // pixels the frame adds at least
+  } const cases[] = {
+      {BS_PUSHBUTTON, "&Learn", 100, 20}, {BS_AUTOCHECKBOX, "&Learn", 100, 20}, {BS_AUTOCHECKBOX, "", 15, 10}};
+  for (auto const& each : cases)
+  {
+    DWORD const type = each.type;
+    HWND button = Control("Button", WS_TABSTOP | type, 7, 10, 10, each.width, 24);
+    SetWindowTextA(button, each.caption);
     HWND other = Control("Edit", 0, 8, 10, 50);
     SetFocus(other);
     Pump();
     int const unfocused = CountPixels(button, GetSysColor(COLOR_BTNTEXT));
     SetFocus(button);
     Pump();
-    EXPECT_GT(CountPixels(button, GetSysColor(COLOR_BTNTEXT)), unfocused + 20) << type;
+    EXPECT_GT(CountPixels(button, GetSysColor(COLOR_BTNTEXT)), unfocused + each.frame) << type << each.caption;
     SetFocus(other);
     Pump();
     EXPECT_EQ(CountPixels(button, GetSysColor(COLOR_BTNTEXT)), unfocused) << type;
