@@ -18,7 +18,7 @@ constexpr int kButtonGap = 6;
 constexpr int kMaxTextWidth = 420;
 // What a window manager's title bar needs besides the caption: its icon and buttons, and room
 // for a title font wider than ours.
-constexpr int kTitleBarExtra = 100;
+constexpr int kTitleBarExtra = 120;
 
 struct CButton
 {
@@ -64,7 +64,7 @@ public:
     int const buttonsWidth = count * kButtonWidth + (count - 1) * kButtonGap;
     // Wide enough for the caption too, so the title bar shows it whole.
     LONG const captionWidth =
-        std::min<LONG>(MeasureLine(caption) * 9 / 8 + kTitleBarExtra, kMaxTextWidth + 2 * kMargin);
+        std::min<LONG>(MeasureLine(caption) * 3 / 2 + kTitleBarExtra, kMaxTextWidth + 2 * kMargin);
     SIZE const client{std::max({text.cx + 2 * kMargin, LONG(buttonsWidth + 2 * kMargin), captionWidth}),
                       text.cy + kButtonHeight + 3 * kMargin};
     if (!Create(owner, caption.c_str(), client))
