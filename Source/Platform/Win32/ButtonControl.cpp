@@ -1,6 +1,9 @@
 // "Button": push buttons and check boxes.
 #include "Platform/Win32/SystemControls.h"
 
+#include <algorithm>
+#include <string>
+
 namespace Win32StandIn {
 
 namespace {
@@ -43,6 +46,22 @@ void Clicked(HWND window, CButtonState& state)
   NotifyParent(window, BN_CLICKED);
 }
 
+// The dotted frame that shows which button the keyboard will press.
+void DrawFocusFrame(HDC dc, RECT const& rect)
+{
+  COLORREF const colour = GetSysColor(COLOR_BTNTEXT);
+  for (int x = rect.left; x < rect.right; x += 2)
+  {
+    SetPixel(dc, x, rect.top, colour);
+    SetPixel(dc, x, rect.bottom - 1, colour);
+  }
+  for (int y = rect.top; y < rect.bottom; y += 2)
+  {
+    SetPixel(dc, rect.left, y, colour);
+    SetPixel(dc, rect.right - 1, y, colour);
+  }
+}
+
 void Draw(HWND window, CButtonState const& state, HDC dc)
 {
   RECT const client = ClientRect(window);
@@ -68,6 +87,18 @@ void Draw(HWND window, CButtonState const& state, HDC dc)
     }
     DrawMnemonicText(dc, text, RECT{box + 4, client.top, client.right, client.bottom},
                      DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    // A box without a caption frames its square instead.
+    if (state.focused && text[0] == '\0')
+      DrawFocusFrame(dc, RECT{1, top + 1, box - 1, top + box - 1});
+    else if (state.focused)
+    {
+      std::string const shown = StripMnemonic(text).text;
+      SIZE extent{};
+      GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &extent);
+      int const textTop = (client.bottom - extent.cy) / 2;
+      DrawFocusFrame(dc, RECT{box + 2, std::max(client.top, textTop - 1), std::min(client.right, box + 6 + extent.cx),
+                              std::min(client.bottom, textTop + extent.cy + 1)});
+    }
     return;
   }
   bool const down = state.pushed || (pushLike && state.checked);
@@ -76,6 +107,8 @@ void Draw(HWND window, CButtonState const& state, HDC dc)
   if ((style & BS_DEFPUSHBUTTON) != 0 && !IsCheckBox(window))
     FrameControl(dc, RECT{client.left + 1, client.top + 1, client.right - 1, client.bottom - 1}, COLOR_WINDOWFRAME);
   DrawMnemonicText(dc, text, client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if (state.focused)
+    DrawFocusFrame(dc, RECT{client.left + 3, client.top + 3, client.right - 3, client.bottom - 3});
 }
 
 } // namespace

@@ -212,6 +212,9 @@ void Draw(HWND window, CEditState const& state, HDC dc)
                                                            reinterpret_cast<LPARAM>(window)))
                    : nullptr;
   FillRect(dc, &client, brush != nullptr ? brush : GetSysColorBrush(COLOR_WINDOW));
+  // A disabled box reads grey like every other disabled control, whatever colour its parent chose.
+  if ((style & WS_DISABLED) != 0)
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   SelectControlFont(dc, state.font);
   RECT const line{client.left + 2, client.top, client.right - 2, client.bottom};
   DrawControlText(dc, state.text, line, DT_LEFT | DT_VCENTER | DT_SINGLELINE);

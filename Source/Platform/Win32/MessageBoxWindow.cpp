@@ -16,6 +16,9 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
 constexpr int kMaxTextWidth = 420;
+// What a window manager's title bar needs besides the caption: its icon and buttons, and room
+// for a title font wider than ours.
+constexpr int kTitleBarExtra = 120;
 
 struct CButton
 {
@@ -59,7 +62,11 @@ public:
     int const count = static_cast<int>(buttons.size());
     SIZE const text = MeasureText();
     int const buttonsWidth = count * kButtonWidth + (count - 1) * kButtonGap;
-    SIZE const client{std::max<LONG>(text.cx, buttonsWidth) + 2 * kMargin, text.cy + kButtonHeight + 3 * kMargin};
+    // Wide enough for the caption too, so the title bar shows it whole.
+    LONG const captionWidth =
+        std::min<LONG>(MeasureLine(caption) * 3 / 2 + kTitleBarExtra, kMaxTextWidth + 2 * kMargin);
+    SIZE const client{std::max({text.cx + 2 * kMargin, LONG(buttonsWidth + 2 * kMargin), captionWidth}),
+                      text.cy + kButtonHeight + 3 * kMargin};
     if (!Create(owner, caption.c_str(), client))
       return EscapeAnswer(buttons) != 0 ? EscapeAnswer(buttons) : buttons.front().id;
     m_textRect = RECT{kMargin, kMargin, client.cx - kMargin, kMargin + text.cy};
@@ -73,6 +80,16 @@ public:
   }
 
 private:
+  static LONG MeasureLine(std::string const& line)
+  {
+    HDC const dc = GetDC(nullptr);
+    UseModalFont(dc);
+    SIZE extent{};
+    GetTextExtentPoint32A(dc, line.c_str(), static_cast<int>(line.size()), &extent);
+    ReleaseDC(nullptr, dc);
+    return extent.cx;
+  }
+
   SIZE MeasureText() const
   {
     HDC const dc = GetDC(nullptr);

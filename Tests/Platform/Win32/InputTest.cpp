@@ -430,6 +430,29 @@ TEST_F(InputTest, OnScreenAMessageBoxAnswersItsButtonsReturnAndEscape)
   EXPECT_EQ(boxes[0].text, "Something happened.\nTwo lines.");
 }
 
+// A short message under a long caption: the box is wide enough that a title bar shows it whole.
+TEST_F(InputTest, OnScreenAMessageBoxIsWideEnoughForItsCaption)
+{
+  std::string const caption = "Save Preset As Something Rather Long";
+  HDC dc = GetDC(nullptr);
+  SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  SIZE extent{};
+  GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+  ReleaseDC(nullptr, dc);
+  TestSupport::CScriptedScreen screen;
+  LONG width = 0;
+  screen.Add([&] {
+    RECT box{};
+    GetWindowRect(GetActiveWindow(), &box);
+    width = box.right - box.left;
+  });
+  screen.AddKey(VK_RETURN);
+  SetFocus(m_upper);
+  EXPECT_EQ(MessageBoxA(m_upper, "No.", caption.c_str(), MB_OK), IDOK);
+  EXPECT_GT(width, extent.cx + 60);
+  TakeMessageBoxes();
+}
+
 TEST_F(InputTest, OnScreenAMessageBoxWhoseOwnerClosesEndsWithTheCancelAnswer)
 {
   TestSupport::CScriptedScreen screen;

@@ -45,6 +45,7 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return header->code == TCN_SELCHANGING && g_refuseSelChanging ? 1 : 0;
   }
   case WM_CTLCOLOREDIT:
+  case WM_CTLCOLORSTATIC:
     SetTextColor(reinterpret_cast<HDC>(wParam), g_editText);
     return reinterpret_cast<LRESULT>(g_editBrush);
   default:
@@ -155,6 +156,57 @@ TEST_F(SystemControlsTest, PushButtonReportsClicksInsideOnlyAndAnswersItsDialogC
   EXPECT_EQ(SendMessageA(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
   SetWindowLongA(button, GWL_STYLE, GetWindowLongA(button, GWL_STYLE) | BS_DEFPUSHBUTTON);
   EXPECT_EQ(SendMessageA(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
+}
+
+// Pixels of the given colour in the control's own drawing.
+int CountPixels(HWND control, COLORREF colour)
+{
+  RECT client{};
+  GetClientRect(control, &client);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+  int count = 0;
+  for (int y = 0; y < client.bottom; ++y)
+    for (int x = 0; x < client.right; ++x)
+      count += GetPixel(dc, x, y) == colour ? 1 : 0;
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return count;
+}
+
+TEST_F(SystemControlsTest, ButtonsAndCheckBoxesShowAFocusFrameOnlyWhileFocused)
+{
+  struct
+  {
+    DWORD type;
+    char const* caption;
+    int width;
+    int frame; // pixels the frame adds at least
+  } const cases[] = {
+      {BS_PUSHBUTTON, "&Learn", 100, 20}, {BS_AUTOCHECKBOX, "&Learn", 100, 20}, {BS_AUTOCHECKBOX, "", 15, 10}};
+  for (auto const& each : cases)
+  {
+    DWORD const type = each.type;
+    HWND button = Control("Button", WS_TABSTOP | type, 7, 10, 10, each.width, 24);
+    SetWindowTextA(button, each.caption);
+    HWND other = Control("Edit", 0, 8, 10, 50);
+    SetFocus(other);
+    Pump();
+    int const unfocused = CountPixels(button, GetSysColor(COLOR_BTNTEXT));
+    SetFocus(button);
+    Pump();
+    EXPECT_GT(CountPixels(button, GetSysColor(COLOR_BTNTEXT)), unfocused + each.frame) << type << each.caption;
+    SetFocus(other);
+    Pump();
+    EXPECT_EQ(CountPixels(button, GetSysColor(COLOR_BTNTEXT)), unfocused) << type;
+    DestroyWindow(other);
+    DestroyWindow(button);
+  }
 }
 
 TEST_F(SystemControlsTest, AutoCheckBoxTogglesBeforeTellingItsParent)
@@ -395,17 +447,27 @@ TEST_F(SystemControlsTest, EditBoxTakesEveryTypedCharacterAndCopiesCutsAndPastes
   EXPECT_EQ(text(), "/home/p/xz");
 }
 
-TEST_F(SystemControlsTest, EditBoxPaintsWithThePartsItsParentChooses)
+TEST_F(SystemControlsTest, EditBoxPaintsWithThePartsItsParentChoosesAndGreyTextWhenDisabled)
 {
-  HWND edit = Control("Edit", ES_AUTOHSCROLL, 9, 10, 10, 60, 20);
   g_editBrush = CreateSolidBrush(Rgb(0, 0, 255));
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, 60, 20);
   HGDIOBJ old = SelectObject(dc, bitmap);
-  SendMessageA(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-  EXPECT_EQ(GetPixel(dc, 1, 1), Rgb(0, 0, 255));
-  EXPECT_EQ(GetTextColor(dc), g_editText);
+  struct
+  {
+    DWORD style;
+    COLORREF text;
+  } const cases[] = {{0, g_editText}, {ES_READONLY, g_editText}, {WS_DISABLED, GetSysColor(COLOR_GRAYTEXT)}};
+  for (auto const& each : cases)
+  {
+    HWND edit = Control("Edit", ES_AUTOHSCROLL | each.style, 9, 10, 10, 60, 20);
+    SetWindowTextA(edit, "WWW");
+    SendMessageA(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    EXPECT_EQ(GetPixel(dc, 1, 1), Rgb(0, 0, 255)) << each.style;
+    EXPECT_EQ(GetTextColor(dc), each.text) << each.style;
+    DestroyWindow(edit);
+  }
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
