@@ -22,6 +22,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -406,11 +407,13 @@ TEST_F(LiveInputTest, TheWheelOverTheTriggerKnobMovesItWithoutAClickFirst)
 {
   Start();
   ASSERT_TRUE(WheelUpOverTheTriggerKnob()) << Out() << Err();
-  const double up = Reported("Trigger Value").back();
-  EXPECT_GT(up, 0.0);
-  Wheel(false);
-  Wheel(false);
-  EXPECT_TRUE(WaitFor([&] { return Reported("Trigger Value").back() < up; })) << Out();
+  EXPECT_GT(Reported("Trigger Value").back(), 0.0);
+  // Wheel-ups sent while the first report was awaited may still arrive: down is below the highest.
+  EXPECT_TRUE(WaitFor([&] {
+    Wheel(false);
+    const std::vector<double> values = Reported("Trigger Value");
+    return values.back() < *std::max_element(values.begin(), values.end());
+  })) << Out();
   CloseEditor();
 }
 
