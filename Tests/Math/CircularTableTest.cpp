@@ -225,8 +225,10 @@ TEST(CircularTableRanges, ManyIntervalsAtOnceMatchOneQueryEach)
   table.Reset();
   for (int k = 0; k < kCount + 13; ++k)
     table.Push(k % 11 == 4 ? kNaN : std::sin(0.7f * static_cast<float>(k)) * static_cast<float>(k % 5));
-  // Loop view: the ring wraps at x = 13/39; four samples more read flat.
-  table.SetStart(0);
+  // From ring position 25: the ring wraps at x = 15/39. Ring positions 13 .. 16, overwritten
+  // with NaN after the view was chosen, read flat at x = 28/39 .. 31/39. Lone NaN samples sit
+  // at x = 1/39, 12/39 and 23/39.
+  table.SetStart(25);
   table.SetEnd(table.GetWriteIndex());
   for (int k = 0; k < 4; ++k)
     table.Push(kNaN);
@@ -247,8 +249,9 @@ TEST(CircularTableRanges, ManyIntervalsAtOnceMatchOneQueryEach)
       {"less than a sample each", evenly(0.1f, 0.6f, 70)},
       {"reversed", evenly(1.0f, 0.0f, 9)},
       {"beyond the bounds", evenly(-2.0f, 3.0f, 11)},
-      {"uneven, on sample edges", {0.0f, 1.0f / 39.0f, 1.0f / 39.0f, 13.0f / 39.0f, 14.0f / 39.0f, 0.5f, 1.0f}},
-      {"nothing but NaN", {4.0f / 39.0f, 4.5f / 39.0f, 5.0f / 39.0f}},
+      {"uneven, on sample edges",
+       {0.0f, 1.0f / 39.0f, 1.0f / 39.0f, 14.0f / 39.0f, 16.0f / 39.0f, 0.5f, 29.0f / 39.0f, 30.0f / 39.0f, 1.0f}},
+      {"nothing but NaN", {0.5f / 39.0f, 1.0f / 39.0f, 1.5f / 39.0f, 11.5f / 39.0f, 12.5f / 39.0f}},
       {"none", {0.5f}},
   };
   const auto same = [](float a, float b) { return a == b || (a != a && b != b); };

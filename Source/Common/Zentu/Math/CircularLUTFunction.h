@@ -256,7 +256,7 @@ public:
   {
     const CRingView ring = View();
     for (int i = 0; i < count; ++i)
-      ranges[i] = ring.size <= 0 ? SSampleRange{0.0f, 0.0f, 0.0f, 0.0f, 0} : ring.Range(edges[i], edges[i + 1]);
+      ranges[i] = ring.size <= 0 ? SSampleRange{0.0f, 0.0f, 0.0f, 0.0f, 0} : ring.Range<true>(edges[i], edges[i + 1]);
   }
 
   IFunction* Clone() const override { return new TCircularLUTFunction(*this); }
@@ -344,6 +344,9 @@ private:
       return v0 + (Sample(k + 1) - v0) * f;
     }
 
+    // Batch: an interval whose samples lie in one stored run, as most pixel columns do, is read
+    // straight from it; the same samples either way.
+    template <bool Batch = false>
     SSampleRange Range(float from, float to) const
     {
       const bool reversed = to < from;
@@ -360,6 +363,19 @@ private:
       {
         const float middle = Linear(0.5f * (a + b));
         return SSampleRange{middle, middle, middle, middle, 0};
+      }
+      if (Batch)
+      {
+        const int p = Ring(k0);
+        const int q = p + (k1 - k0);
+        if (q <= size && !(end > p && end < q) && !(write > p && write < q) && !IsFlat(p))
+        {
+          SSampleRange range{entries[reversed ? q - 1 : p], INFINITY, -INFINITY, entries[reversed ? p : q - 1], k1 - k0};
+          MinMax(entries + p, q - p, range.low, range.high);
+          if (range.low > range.high)
+            range.low = range.high = NAN;
+          return range;
+        }
       }
       SSampleRange range{Sample(reversed ? k1 - 1 : k0), 0.0f, 0.0f, Sample(reversed ? k0 : k1 - 1), k1 - k0};
       Extremes(k0, k1, range.low, range.high);
