@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
@@ -208,6 +209,67 @@ TEST(CircularTableRanges, LongIntervalsFindTheirExtremesAtEveryPlace)
     EXPECT_EQ(range.count, kCount) << place;
     EXPECT_EQ(range.low, -5.0f) << place;
     EXPECT_EQ(range.high, 5.0f) << place;
+  }
+}
+
+// One query for many consecutive intervals gives, interval by interval, what a query per
+// interval gives: over the ring's wrap, across the flat stretch, through NaN, with intervals
+// holding less than one sample, reversed, and beyond the bounds.
+TEST(CircularTableRanges, ManyIntervalsAtOnceMatchOneQueryEach)
+{
+  constexpr int kCount = 40;
+  CCircularLUTFunction table;
+  table.SetMin(0.0f);
+  table.SetMax(1.0f);
+  table.SetCount(kCount);
+  table.Reset();
+  for (int k = 0; k < kCount + 13; ++k)
+    table.Push(k % 11 == 4 ? kNaN : std::sin(0.7f * static_cast<float>(k)) * static_cast<float>(k % 5));
+  // From ring position 25: the ring wraps at x = 15/39. Ring positions 13 .. 16, overwritten
+  // with NaN after the view was chosen, read flat at x = 28/39 .. 31/39. Lone NaN samples sit
+  // at x = 1/39, 12/39 and 23/39.
+  table.SetStart(25);
+  table.SetEnd(table.GetWriteIndex());
+  for (int k = 0; k < 4; ++k)
+    table.Push(kNaN);
+
+  const auto evenly = [](float from, float to, int n) {
+    std::vector<float> edges;
+    for (int i = 0; i <= n; ++i)
+      edges.push_back(from + (to - from) * static_cast<float>(i) / static_cast<float>(n));
+    return edges;
+  };
+  const struct
+  {
+    const char* name;
+    std::vector<float> edges;
+  } cases[] = {
+      {"coarse, over the wrap", evenly(-0.5f / 39.0f, 1.0f + 0.5f / 39.0f, 6)},
+      {"about a sample each", evenly(0.0f, 1.0f, 39)},
+      {"less than a sample each", evenly(0.1f, 0.6f, 70)},
+      {"reversed", evenly(1.0f, 0.0f, 9)},
+      {"beyond the bounds", evenly(-2.0f, 3.0f, 11)},
+      {"uneven, on sample edges",
+       {0.0f, 1.0f / 39.0f, 1.0f / 39.0f, 14.0f / 39.0f, 16.0f / 39.0f, 0.5f, 29.0f / 39.0f, 30.0f / 39.0f, 1.0f}},
+      {"nothing but NaN", {0.5f / 39.0f, 1.0f / 39.0f, 1.5f / 39.0f, 11.5f / 39.0f, 12.5f / 39.0f}},
+      {"none", {0.5f}},
+  };
+  const auto same = [](float a, float b) { return a == b || (a != a && b != b); };
+  for (const auto& c : cases)
+  {
+    const int n = static_cast<int>(c.edges.size()) - 1;
+    std::vector<SSampleRange> all(static_cast<std::size_t>(n) + 1, SSampleRange{-7.0f, -7.0f, -7.0f, -7.0f, -7});
+    table.GetSampleRanges(c.edges.data(), n, all.data());
+    for (int i = 0; i < n; ++i)
+    {
+      const SSampleRange one = table.GetSampleRange(c.edges[i], c.edges[i + 1]);
+      const SSampleRange& got = all[static_cast<std::size_t>(i)];
+      EXPECT_EQ(got.count, one.count) << c.name << ", interval " << i;
+      EXPECT_TRUE(same(got.first, one.first) && same(got.low, one.low) && same(got.high, one.high) &&
+                  same(got.last, one.last))
+          << c.name << ", interval " << i;
+    }
+    EXPECT_EQ(all.back().count, -7) << c.name << ": written past the last interval";
   }
 }
 

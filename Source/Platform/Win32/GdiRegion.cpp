@@ -103,6 +103,23 @@ namespace Win32StandIn {
 
 CRectList CombineRects(CRectList const& a, CRectList const& b, int mode)
 {
+  // Clipping to one rectangle, many times per frame: only the pieces inside it make the grid.
+  // The merged result depends on the covered area alone, so it is the same as the full grid's.
+  if (mode == RGN_AND && (a.size() == 1 || b.size() == 1))
+  {
+    CRectList const& many = b.size() == 1 ? a : b;
+    RECT const& only = b.size() == 1 ? b.front() : a.front();
+    CRectList clipped;
+    clipped.reserve(many.size());
+    for (RECT const& r : many)
+    {
+      RECT const piece{std::max(r.left, only.left), std::max(r.top, only.top), std::min(r.right, only.right),
+                       std::min(r.bottom, only.bottom)};
+      if (!IsEmptyRect(piece))
+        clipped.push_back(piece);
+    }
+    return clipped.size() <= 1 ? clipped : CombineRects(clipped, CRectList{}, RGN_OR);
+  }
   // Cells of the grid of all edges, kept or dropped one by one, then merged into spans per
   // band and equal neighbouring bands into one.
   std::vector<LONG> xs;

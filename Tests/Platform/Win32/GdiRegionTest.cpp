@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -151,6 +152,51 @@ TEST(GdiRegion, ChainedCombinesMatchAPixelModel)
       EXPECT_TRUE(SameRect(box, expected)) << "round " << round << " step " << step;
     }
     DeleteObject(region);
+  }
+}
+
+// Clipping a region to one rectangle takes a short way; it must give the very rectangles, in
+// the same order, that the long way does: a minus everything outside the rectangle.
+TEST(GdiRegion, ClippingToOneRectangleGivesTheSameRectanglesAsTheLongWay)
+{
+  auto rects = [](HRGN region) {
+    std::vector<char> data(GetRegionData(region, 0, nullptr));
+    GetRegionData(region, DWORD(data.size()), reinterpret_cast<RGNDATA*>(data.data()));
+    RGNDATA const* header = reinterpret_cast<RGNDATA const*>(data.data());
+    std::string out;
+    for (DWORD i = 0; i < header->rdh.nCount; ++i)
+    {
+      RECT r{};
+      std::memcpy(&r, header->Buffer + i * sizeof(RECT), sizeof(RECT));
+      out += std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+             std::to_string(r.bottom) + " ";
+    }
+    return out;
+  };
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> coordinate(0, 12);
+  for (int round = 0; round < 60; ++round)
+  {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    for (int step = 0, steps = 1 + round % 4; step < steps; ++step)
+    {
+      HRGN piece = CreateRectRgn(coordinate(random), coordinate(random), coordinate(random), coordinate(random));
+      CombineRgn(region, region, piece, RGN_OR);
+      DeleteObject(piece);
+    }
+    int const l = coordinate(random), t = coordinate(random), r = coordinate(random), b = coordinate(random);
+    HRGN clip = CreateRectRgn(l, t, r, b);
+    HRGN outside = CreateRectRgn(-1, -1, 14, 14);
+    CombineRgn(outside, outside, clip, RGN_DIFF);
+    HRGN shortWay = CreateRectRgn(0, 0, 0, 0);
+    HRGN longWay = CreateRectRgn(0, 0, 0, 0);
+    int const kind = CombineRgn(shortWay, region, clip, RGN_AND);
+    EXPECT_EQ(CombineRgn(longWay, region, outside, RGN_DIFF), kind) << "round " << round;
+    EXPECT_EQ(rects(shortWay), rects(longWay)) << "round " << round;
+    EXPECT_EQ(CombineRgn(shortWay, clip, region, RGN_AND), kind) << "round " << round;
+    EXPECT_EQ(rects(shortWay), rects(longWay)) << "round " << round << ", the rectangle first";
+    for (HRGN h : {region, clip, outside, shortWay, longWay})
+      DeleteObject(h);
   }
 }
 

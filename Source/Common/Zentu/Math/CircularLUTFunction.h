@@ -245,30 +245,18 @@ public:
 
   SSampleRange GetSampleRange(float from, float to) const override
   {
-    SSampleRange range{0.0f, 0.0f, 0.0f, 0.0f, 0};
     const CRingView ring = View();
     if (ring.size <= 0)
-      return range;
-    const bool reversed = to < from;
-    const float a = ring.Relative(reversed ? to : from);
-    const float b = ring.Relative(reversed ? from : to);
-    // Forward the samples a <= k < b, reversed a < k <= b. The open end still takes the sample
-    // on the bound it reaches: a mapping that stops at the bound must not lose that sample.
-    const float last = static_cast<float>(ring.size - 1);
-    const float k0f = reversed && a > 0.0f ? std::floor(a) + 1.0f : std::ceil(a);
-    const float k1f = !reversed && b < last ? std::ceil(b) : std::floor(b) + 1.0f;
-    const int k0 = std::clamp(static_cast<int>(k0f), 0, ring.size);
-    const int k1 = std::clamp(static_cast<int>(k1f), 0, ring.size);
-    if (k0 >= k1)
-    {
-      const float middle = ring.Linear(0.5f * (a + b));
-      return SSampleRange{middle, middle, middle, middle, 0};
-    }
-    range.first = ring.Sample(reversed ? k1 - 1 : k0);
-    range.last = ring.Sample(reversed ? k0 : k1 - 1);
-    range.count = k1 - k0;
-    ring.Extremes(k0, k1, range.low, range.high);
-    return range;
+      return SSampleRange{0.0f, 0.0f, 0.0f, 0.0f, 0};
+    return ring.Range(from, to);
+  }
+
+  // The ring is looked at once for all intervals.
+  void GetSampleRanges(const float* edges, int count, SSampleRange* ranges) const override
+  {
+    const CRingView ring = View();
+    for (int i = 0; i < count; ++i)
+      ranges[i] = ring.size <= 0 ? SSampleRange{0.0f, 0.0f, 0.0f, 0.0f, 0} : ring.Range<true>(edges[i], edges[i + 1]);
   }
 
   IFunction* Clone() const override { return new TCircularLUTFunction(*this); }
@@ -354,6 +342,44 @@ private:
       if (f == 0.0f)
         return v0;
       return v0 + (Sample(k + 1) - v0) * f;
+    }
+
+    // Batch: an interval whose samples lie in one stored run, as most pixel columns do, is read
+    // straight from it; the same samples either way.
+    template <bool Batch = false>
+    SSampleRange Range(float from, float to) const
+    {
+      const bool reversed = to < from;
+      const float a = Relative(reversed ? to : from);
+      const float b = Relative(reversed ? from : to);
+      // Forward the samples a <= k < b, reversed a < k <= b. The open end still takes the sample
+      // on the bound it reaches: a mapping that stops at the bound must not lose that sample.
+      const float last = static_cast<float>(size - 1);
+      const float k0f = reversed && a > 0.0f ? std::floor(a) + 1.0f : std::ceil(a);
+      const float k1f = !reversed && b < last ? std::ceil(b) : std::floor(b) + 1.0f;
+      const int k0 = std::clamp(static_cast<int>(k0f), 0, size);
+      const int k1 = std::clamp(static_cast<int>(k1f), 0, size);
+      if (k0 >= k1)
+      {
+        const float middle = Linear(0.5f * (a + b));
+        return SSampleRange{middle, middle, middle, middle, 0};
+      }
+      if (Batch)
+      {
+        const int p = Ring(k0);
+        const int q = p + (k1 - k0);
+        if (q <= size && !(end > p && end < q) && !(write > p && write < q) && !IsFlat(p))
+        {
+          SSampleRange range{entries[reversed ? q - 1 : p], INFINITY, -INFINITY, entries[reversed ? p : q - 1], k1 - k0};
+          MinMax(entries + p, q - p, range.low, range.high);
+          if (range.low > range.high)
+            range.low = range.high = NAN;
+          return range;
+        }
+      }
+      SSampleRange range{Sample(reversed ? k1 - 1 : k0), 0.0f, 0.0f, Sample(reversed ? k0 : k1 - 1), k1 - k0};
+      Extremes(k0, k1, range.low, range.high);
+      return range;
     }
 
     // Lowest and highest of samples k0 .. k1 - 1, taken a run of the ring at a time: a run stops

@@ -28,6 +28,15 @@ public:
   // Allocates nothing.
   virtual SSampleRange GetSampleRange(float from, float to) const = 0;
 
+  // The ranges of the consecutive intervals from edges[i] to edges[i + 1], i = 0 .. count - 1
+  // (count + 1 edges), each exactly as GetSampleRange gives it: one call for a whole display
+  // instead of one per pixel column. Allocates nothing.
+  virtual void GetSampleRanges(const float* edges, int count, SSampleRange* ranges) const
+  {
+    for (int i = 0; i < count; ++i)
+      ranges[i] = GetSampleRange(edges[i], edges[i + 1]);
+  }
+
   virtual ~ISampledFunction() = default;
 };
 

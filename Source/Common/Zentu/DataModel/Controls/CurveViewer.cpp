@@ -93,18 +93,29 @@ bool CCurveViewer::GetPositionRanges(float from, float step, int count, SPositio
   Math::ISampledFunction const* const samples = Samples();
   if (samples == nullptr)
     return false;
-  float edge = m_xConfig.PositionToValue(from);
-  for (int i = 0; i < count; ++i)
+  // A display's columns at a time, in one query each; on the stack, so nothing is allocated.
+  constexpr int kChunk = 512;
+  float edges[kChunk + 1];
+  Math::SSampleRange found[kChunk];
+  edges[kChunk] = m_xConfig.PositionToValue(from);
+  for (int done = 0; done < count; done += kChunk)
   {
-    float const next = m_xConfig.PositionToValue(from + static_cast<float>(i + 1) * step);
-    Math::SSampleRange const range = samples->GetSampleRange(edge, next);
-    float low = m_yConfig.ValueToPosition(range.low, false);
-    float high = m_yConfig.ValueToPosition(range.high, false);
-    if (high < low)
-      std::swap(low, high);
-    ranges[i] = SPositionRange{m_yConfig.ValueToPosition(range.first, false), low, high,
-                               m_yConfig.ValueToPosition(range.last, false), range.count};
-    edge = next;
+    int const n = count - done < kChunk ? count - done : kChunk;
+    edges[0] = edges[kChunk];
+    for (int i = 1; i <= n; ++i)
+      edges[i] = m_xConfig.PositionToValue(from + static_cast<float>(done + i) * step);
+    edges[kChunk] = edges[n];
+    samples->GetSampleRanges(edges, n, found);
+    for (int i = 0; i < n; ++i)
+    {
+      Math::SSampleRange const& range = found[i];
+      float low = m_yConfig.ValueToPosition(range.low, false);
+      float high = m_yConfig.ValueToPosition(range.high, false);
+      if (high < low)
+        std::swap(low, high);
+      ranges[done + i] = SPositionRange{m_yConfig.ValueToPosition(range.first, false), low, high,
+                                        m_yConfig.ValueToPosition(range.last, false), range.count};
+    }
   }
   return true;
 }
