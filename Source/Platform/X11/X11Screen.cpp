@@ -790,8 +790,7 @@ struct CX11Screen::SState
     request.xclient.format = 32;
     request.xclient.data.l[0] = 1; // asked by the program itself
     request.xclient.data.l[1] = static_cast<long>(lastTime);
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &request);
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
   }
 
   // --- The screen and the clipboard ----------------------------------------------------------
