@@ -244,6 +244,7 @@ struct CX11Screen::SState
   Atom motifHints = 0;
   Atom typePopupMenu = 0;
   Atom typeTooltip = 0;
+  Atom activeWindow = 0;
   std::string instanceName;
   std::string className;
   // Never shown: owns the clipboard and receives what is pasted.
@@ -271,6 +272,9 @@ struct CX11Screen::SState
   bool rested = true;
   TClock::time_point lastMotion;
   Window grabbed = 0;
+  // The top-level window last given the keyboard (or asked of the window manager for it).
+  HWND focused = nullptr;
+  HWND ownFocus = nullptr; // given by the screen itself, its FocusIn still to come
 
   TPacer pacer;
   TClock::time_point pacerDue = TClock::time_point::max();
@@ -496,6 +500,10 @@ struct CX11Screen::SState
       return;
     std::unique_ptr<SShown> gone = std::move(found->second);
     shown.erase(found);
+    if (focused == window)
+      focused = nullptr;
+    if (ownFocus == window)
+      ownFocus = nullptr;
     gone->picture.Free();
     if (gone->xWindow == grabbed)
       Ungrab();
@@ -707,6 +715,13 @@ struct CX11Screen::SState
   // The pointer is entered again so that what lies under it sees an active window.
   void TakeFocus(HWND window, const XFocusChangeEvent& event)
   {
+    // The focus the screen gave itself follows the stand-in's activation: it must not undo a
+    // later one.
+    if (window == ownFocus && event.mode == NotifyNormal)
+    {
+      ownFocus = nullptr;
+      return;
+    }
     if (event.detail == NotifyInferior || event.mode == NotifyGrab || event.mode == NotifyUngrab ||
         !Activate(window))
       return;
@@ -726,17 +741,56 @@ struct CX11Screen::SState
     return true;
   }
 
-  // Without a window manager the keys go to the window under the pointer (the focus is the
-  // pointer's root): entering a window makes it the active one.
+  // Without a window manager the keys go to the window under the pointer: entering a window
+  // makes it the active one, unless it is disabled (the owner of a modal dialog keeps none).
   void EnterWithoutManager(HWND window, const XCrossingEvent& event)
   {
-    if (event.mode != NotifyNormal || event.detail == NotifyInferior)
+    if (event.mode != NotifyNormal || event.detail == NotifyInferior || HasWindowManager())
       return;
+    Activate(window);
+  }
+
+  // Whether another client manages the windows: it alone may redirect the root's children.
+  bool HasWindowManager()
+  {
+    XWindowAttributes root{};
+    return XGetWindowAttributes(display, DefaultRootWindow(display), &root) != 0 &&
+           (root.all_event_masks & SubstructureRedirectMask) != 0;
+  }
+
+  // The stand-in's active window has the keyboard: without a window manager the screen gives
+  // it the X focus (X would leave it to wherever the pointer is), once X shows the window; a
+  // window manager is asked to activate it instead and decides.
+  void FollowActive()
+  {
+    const HWND active = RootOf(GetActiveWindow());
+    if (active == focused)
+      return;
+    const auto found = shown.find(active);
+    if (found == shown.end() || found->second->popUp || !found->second->mapped || found->second->xWindow == 0)
+      return;
+    focused = active;
+    ownFocus = nullptr;
+    const Window xWindow = found->second->xWindow;
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
-    if (focus == PointerRoot)
-      Activate(window);
+    if (focus == xWindow)
+      return;
+    if (!HasWindowManager())
+    {
+      XSetInputFocus(display, xWindow, RevertToParent, CurrentTime);
+      ownFocus = active;
+      return;
+    }
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = xWindow;
+    request.xclient.message_type = activeWindow;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 1; // asked by the program itself
+    request.xclient.data.l[1] = static_cast<long>(lastTime);
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
   }
 
   // --- The screen and the clipboard ----------------------------------------------------------
@@ -852,6 +906,20 @@ struct CX11Screen::SState
     PostMessageA(window, WM_CLOSE, 0, 0);
   }
 
+  // A disabled window (the owner of a modal dialog) takes no input, its close button neither:
+  // the window that does take it is brought forward instead.
+  void AskToClose(HWND window)
+  {
+    if (!IsWindowEnabled(window))
+    {
+      focused = nullptr;
+      if (const auto active = shown.find(RootOf(GetActiveWindow())); active != shown.end() && active->second->mapped)
+        XRaiseWindow(display, active->second->xWindow);
+      return;
+    }
+    Close(window);
+  }
+
   void Handle(XEvent& event)
   {
     if (event.xany.window == DefaultRootWindow(display))
@@ -888,7 +956,7 @@ struct CX11Screen::SState
       break;
     case ClientMessage:
       if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow)
-        Close(window);
+        AskToClose(window);
       break;
     case ConfigureNotify:
       FollowWindowManager(window, s, event.xconfigure);
@@ -1055,6 +1123,7 @@ bool CX11Screen::Open(const char* displayName, std::string& error)
   state.motifHints = XInternAtom(display, "_MOTIF_WM_HINTS", False);
   state.typePopupMenu = XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
   state.typeTooltip = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+  state.activeWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
   if (state.instanceName.empty())
     state.instanceName = program_invocation_short_name;
   if (state.className.empty())
@@ -1104,6 +1173,7 @@ bool CX11Screen::Update()
   if (!state.CheckLost())
   {
     state.Sync();
+    state.FollowActive();
     state.FollowCapture();
     state.Rest();
     state.Present();

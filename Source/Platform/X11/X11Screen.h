@@ -12,8 +12,13 @@
 // keyboard's own layout gives (through the input method when there is one); the stand-in's
 // clipboard is X's CLIPBOARD selection. The screen's size follows the root window's.
 //
+// The stand-in's active window has the keyboard: without a window manager the screen sets the X
+// focus to it (and the pointer entering an enabled window activates it); a window manager is
+// asked to activate it and decides.
+//
 // Closing an X window (the window manager's close, or the X window destroyed by another client)
-// sends WM_CLOSE to its stand-in window, which decides. A lost connection ends the screen: Update
+// sends WM_CLOSE to its stand-in window, which decides; a disabled window (the owner of a modal
+// dialog) ignores the close. A lost connection ends the screen: Update
 // answers false from then on.
 
 #include "Platform/Win32/Screen.h"

@@ -352,6 +352,55 @@ int DifferentPixels(const SImage& a, const SImage& b)
   return count;
 }
 
+// Without a window manager a dialog the menu opens takes the keys wherever the pointer is, and
+// gives them back to its owner when it closes.
+TEST_F(LiveDialogsTest, WithoutAWindowManagerANewDialogTakesTheKeysWhereverThePointerIs)
+{
+  Start();
+  ASSERT_NE(OpenMenuEntry(kGlobalSettingsEntryY), 0u) << Err();
+  Window dialog = 0;
+  ASSERT_TRUE(WaitFor([&] { return (dialog = Find("Global Settings")) != 0; }));
+  ASSERT_TRUE(AwaitPainted(dialog));
+  // A corner of the bare screen, over none of the program's windows: X would send the keys
+  // nowhere.
+  const auto placeOf = [&](Window window) {
+    Window child = 0;
+    int left = 0;
+    int top = 0;
+    XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &left, &top, &child);
+    const XWindowAttributes size = Attributes(window);
+    return std::vector<int>{left, top, left + size.width, top + size.height};
+  };
+  const std::vector<int> box = placeOf(dialog);
+  const std::vector<int> owner = placeOf(editor);
+  const auto outside = [&](int px, int py) {
+    return (px < box[0] || px >= box[2] || py < box[1] || py >= box[3]) &&
+           (px < owner[0] || px >= owner[2] || py < owner[1] || py >= owner[3]);
+  };
+  int pointX = -1;
+  int pointY = -1;
+  for (const int px : {2, DisplayWidth(x, DefaultScreen(x)) - 2})
+    for (const int py : {2, DisplayHeight(x, DefaultScreen(x)) - 2})
+      if (outside(px, py))
+      {
+        pointX = px;
+        pointY = py;
+      }
+  ASSERT_GE(pointX, 0) << "the windows cover the screen";
+  XTestFakeMotionEvent(x, DefaultScreen(x), pointX, pointY, CurrentTime);
+  XFlush(x);
+  Press(XK_Escape);
+  EXPECT_TRUE(Gone(dialog)) << "the dialog took no keys";
+  EXPECT_TRUE(WaitFor([&] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x, &focus, &revert);
+    return focus == editor;
+  })) << "the keys did not go back to the editor";
+  EXPECT_FALSE(program->HasExited());
+  Stop();
+}
+
 TEST_F(LiveDialogsTest, TheSettingsDialogIsDrawnWholeAndAnswersItsKeysWhereverTheFocusIs)
 {
   Start();

@@ -51,6 +51,11 @@ int IgnoreError(Display*, XErrorEvent*)
 // The factory skin's places, in the editor's client area.
 constexpr int kTriggerKnobX = 491;
 constexpr int kTriggerKnobY = 452;
+// Where the editor's menu opens, and its "Global Settings..." entry in it.
+constexpr int kMenuX = 371;
+constexpr int kMenuY = 252;
+constexpr int kMenuEntryX = 72;
+constexpr int kGlobalSettingsEntryY = 192;
 
 struct SPlace
 {
@@ -517,15 +522,11 @@ private:
   pid_t m_pid = -1;
 };
 
-// Under a window manager: the editor framed and named, a fixed size it may not change, the
-// fine-edit box without a title bar, and the wheel working as without one.
-TEST_F(LiveInputTest, UnderAWindowManagerTheWindowsAreNamedSizedAndDecoratedByKind)
+// Whether a window manager runs on the display, once it does.
+bool AwaitWindowManager(Display* x)
 {
-  CWindowManager manager(display.GetName());
-  if (!manager.IsStarted())
-    GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
   const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
-  ASSERT_TRUE(WaitFor([&] {
+  return WaitFor([&] {
     Atom type = 0;
     int format = 0;
     unsigned long items = 0;
@@ -537,7 +538,17 @@ TEST_F(LiveInputTest, UnderAWindowManagerTheWindowsAreNamedSizedAndDecoratedByKi
     if (data != nullptr)
       XFree(data);
     return running;
-  }));
+  });
+}
+
+// Under a window manager: the editor framed and named, a fixed size it may not change, the
+// fine-edit box without a title bar, and the wheel working as without one.
+TEST_F(LiveInputTest, UnderAWindowManagerTheWindowsAreNamedSizedAndDecoratedByKind)
+{
+  CWindowManager manager(display.GetName());
+  if (!manager.IsStarted())
+    GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  ASSERT_TRUE(AwaitWindowManager(x));
   Start();
   XClassHint names{};
   ASSERT_NE(XGetClassHint(x, editor, &names), 0);
@@ -572,6 +583,39 @@ TEST_F(LiveInputTest, UnderAWindowManagerTheWindowsAreNamedSizedAndDecoratedByKi
   Screenshot("fine-edit-under-openbox.png");
   Key(XK_Escape);
   EXPECT_TRUE(WaitFor([&] { return Shown().size() == 1; }));
+  CloseEditor();
+}
+
+// The editor's close button while its settings dialog is open: the editor takes no input then,
+// so the program goes on and the dialog's Ok still saves its settings.
+TEST_F(LiveInputTest, UnderAWindowManagerClosingTheEditorWhileItsDialogIsOpenKeepsTheDialog)
+{
+  CWindowManager manager(display.GetName());
+  if (!manager.IsStarted())
+    GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  ASSERT_TRUE(AwaitWindowManager(x));
+  Start();
+  std::set<Window> known = Shown();
+  Click(editor, kMenuX, kMenuY, 3);
+  const Window menu = NewWindow(known);
+  ASSERT_NE(menu, 0u) << Err();
+  ASSERT_TRUE(WaitFor([&] { return Colours(menu) > 1; }));
+  Click(menu, kMenuEntryX, kGlobalSettingsEntryY);
+  const Window dialog =
+      FindWindow([](const std::string& title) { return title.find("Global Settings") != std::string::npos; });
+  ASSERT_NE(dialog, 0u) << Err();
+  ASSERT_TRUE(WaitFor([&] { return Colours(dialog) > 1; }));
+  const fs::path settings = folder.Path() / "Ostrel Audio" / "Wavelorn" / "global.pref";
+  ASSERT_FALSE(fs::exists(settings));
+
+  ZentuTest::SendClose(x, editor);
+  // Return after the close, with the pointer over the dialog: the dialog's Ok.
+  PointAt(dialog, 300, 400);
+  Key(XK_Return);
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(settings); })) << "the dialog's Ok was lost" << Err();
+  EXPECT_TRUE(WaitFor([&] { return Shown().count(dialog) == 0; }));
+  EXPECT_FALSE(program->HasExited());
+  EXPECT_EQ(Shown().count(editor), 1u);
   CloseEditor();
 }
 

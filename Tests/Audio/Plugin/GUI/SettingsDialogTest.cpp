@@ -174,6 +174,52 @@ TEST_F(SettingsDialog, GlobalSettingsEditedInTheDialogAreSavedAndReadBack)
   EXPECT_EQ(std::filesystem::path(readBack.skinFile.GetValue()).filename(), "own.xml");
 }
 
+// HOME set for one test, restored after it.
+class CHomeFolder
+{
+public:
+  explicit CHomeFolder(const std::filesystem::path& home)
+  {
+    if (const char* old = std::getenv("HOME"))
+      m_old = old;
+    setenv("HOME", home.c_str(), 1);
+  }
+  ~CHomeFolder() { setenv("HOME", m_old.c_str(), 1); }
+  CHomeFolder(const CHomeFolder&) = delete;
+  CHomeFolder& operator=(const CHomeFolder&) = delete;
+
+private:
+  std::string m_old;
+};
+
+TEST_F(SettingsDialog, ASkinPathTypedFromTheHomeFolderIsExpandedOnOk)
+{
+  const CHomeFolder home(Data());
+  for (const bool preset : {false, true})
+  {
+    SCOPED_TRACE(preset ? "preset" : "global");
+    m_script.Then([&] {
+      CGeneralSettingsPane& general = Dialog().GetGeneralPane();
+      if (general.GetUseGlobalBox() != nullptr && IsChecked(*general.GetUseGlobalBox()))
+        Click(*general.GetUseGlobalBox());
+    });
+    m_script.Then([&] {
+      Type(*Dialog().GetGeneralPane().GetSkinFileBox(), "~/Skins/own.xml");
+      Click(Dialog().GetOkButton());
+    });
+    m_script.Start();
+    if (preset)
+      m_editor->OpenPresetSettings();
+    else
+      m_editor->OpenGlobalSettings();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_STREQ(m_editor->GetSkinWindow().GetName(), "Night");
+    CSettingsCopies stored;
+    ASSERT_TRUE(preset ? m_editor->FillPresetSettingsCopies(stored) : m_editor->FillGlobalSettingsCopies(stored));
+    EXPECT_EQ(std::string(stored.skinFile.GetValue()), (Data() / "Skins" / "own.xml").string());
+  }
+}
+
 // A key as a person presses it, with the modifiers held around it. The modifiers go up in the
 // next step: the program reads their state when it handles the key.
 void PressKey(int key, std::initializer_list<int> modifiers = {})

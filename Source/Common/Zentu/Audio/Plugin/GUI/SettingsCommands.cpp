@@ -5,6 +5,7 @@
 #include "Zentu/Audio/Plugin/MIDIController.h"
 #include "Zentu/DataModel/Objects/InfoInterfaces.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace Zentu::Audio::Plugin {
@@ -35,6 +36,18 @@ public:
 private:
   const Params* m_params;
 };
+
+// A skin path typed as "~" or "~/..." names the home folder, as a shell and the file dialogs read it.
+std::string TypedSkinPath(const DataModel::CCaptureText& typed)
+{
+  const std::string path = typed.GetValue() != nullptr ? typed.GetValue() : "";
+  if (path != "~" && path.rfind("~/", 0) != 0)
+    return path;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0')
+    return path;
+  return std::string(home) + path.substr(1);
+}
 
 } // namespace
 
@@ -133,9 +146,10 @@ void CAudioPluginSkinGUI::ApplyGlobalSettings(const CSettingsCopies& copies)
   settings->SetOutputCCSettings(copies.midiOutput);
   settings->SetAutomationSettings(copies.automation);
   // A skin file the user entered is the user's choice, wherever it lies.
-  if (GetGlobalSkinPath().NotEqualsString(copies.skinFile.GetValue()))
-    RememberChosenSkin(copies.skinFile.GetValue());
-  settings->SetSkinFile(copies.skinFile.GetValue());
+  const std::string skinFile = TypedSkinPath(copies.skinFile);
+  if (GetGlobalSkinPath().NotEqualsString(skinFile.c_str()))
+    RememberChosenSkin(skinFile.c_str());
+  settings->SetSkinFile(skinFile.c_str());
   settings->SetOutputRefreshRate(copies.refreshRate.GetValue());
   SaveGlobalSettings(*settings);
   const Core::CCharString globalSkin = GetGlobalSkinPath();
@@ -194,7 +208,7 @@ void CAudioPluginSkinGUI::ApplyPresetSettings(const CSettingsCopies& copies)
 
   m_useGlobalSkin = copies.useGlobalSkin.GetValue();
   const Core::CCharString newPath =
-      m_useGlobalSkin ? GetGlobalSkinPath() : Core::CCharString(copies.skinFile.GetValue());
+      m_useGlobalSkin ? GetGlobalSkinPath() : Core::CCharString(TypedSkinPath(copies.skinFile).c_str());
   if (!m_useGlobalSkin && newPath.NotEqualsString(m_skinFile))
     RememberChosenSkin(newPath.GetString());
   if (newPath.NotEqualsString(m_skinFile) && m_skinWindow.IsCreated())
