@@ -60,6 +60,9 @@ struct CPaintState
   LONG width = 0;
   LONG height = 0;
   HRGN update = CreateRectRgn(0, 0, 0, 0);
+  // Whether update is not empty: the search for a window to paint runs on every message peek and
+  // asks this instead of the region. Kept by every write to update (Track).
+  bool pending = false;
   // What was drawn into the surface since the screen last took it.
   HRGN damage = CreateRectRgn(0, 0, 0, 0);
   bool erase = false;
@@ -129,10 +132,20 @@ bool IsVisibleLocked(CWindow const* window)
   return false;
 }
 
+// Every write to the update region passes its result here.
+int Track(CPaintState& state, int kind)
+{
+  RECT box{};
+  if (kind == ERROR)
+    kind = GetRgnBox(state.update, &box);
+  state.pending = kind != NULLREGION && kind != ERROR;
+  return kind;
+}
+
 void InvalidateAllOf(CPaintState& state)
 {
   HRGN const all = CreateRectRgn(0, 0, state.width, state.height);
-  CombineRgn(state.update, all, nullptr, RGN_COPY);
+  Track(state, CombineRgn(state.update, all, nullptr, RGN_COPY));
   DeleteObject(all);
   state.erase = true;
 }
@@ -191,7 +204,7 @@ void AddToUpdate(CWindow& window, HRGN region, bool erase)
   CPaintState& state = Refresh(window);
   HRGN const client = CreateRectRgn(0, 0, state.width, state.height);
   CombineRgn(client, client, region, RGN_AND);
-  if (CombineRgn(state.update, state.update, client, RGN_OR) != NULLREGION)
+  if (Track(state, CombineRgn(state.update, state.update, client, RGN_OR)) != NULLREGION)
   {
     state.erase = state.erase || erase;
     window.queue->Notify();
@@ -394,9 +407,7 @@ HWND FindWindowToPaint(std::vector<HWND> const& windows, CThreadQueue const& que
       continue;
     if (window->queue.get() == &queue && PassesFilter(handle, WM_PAINT, filterWindow, filterMin, filterMax))
     {
-      CPaintState& state = Refresh(*window);
-      RECT box{};
-      if (GetRgnBox(state.update, &box) != NULLREGION)
+      if (Refresh(*window).pending)
         return handle;
     }
     HWND const found = FindWindowToPaint(window->children, queue, filterWindow, filterMin, filterMax);
@@ -617,7 +628,7 @@ BOOL ValidateRect(HWND handle, RECT const* rect)
     return FALSE;
   CPaintState& state = Refresh(*window);
   HRGN const area = RegionOf(state, rect);
-  if (CombineRgn(state.update, state.update, area, RGN_DIFF) == NULLREGION)
+  if (Track(state, CombineRgn(state.update, state.update, area, RGN_DIFF)) == NULLREGION)
     state.erase = false;
   DeleteObject(area);
   return TRUE;
@@ -675,7 +686,7 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint)
     }
     CPaintState& state = Refresh(*window);
     CombineRgn(clip, state.update, nullptr, RGN_COPY);
-    CombineRgn(state.update, state.update, state.update, RGN_DIFF);
+    Track(state, CombineRgn(state.update, state.update, state.update, RGN_DIFF));
     erase = state.erase;
     state.erase = false;
     surface = state.surface;
@@ -777,7 +788,7 @@ BOOL ScrollWindow(HWND handle, int dx, int dy, RECT const* rect, RECT const* cli
     // What was already invalid moves with the pixels; what the move uncovered is invalid.
     HRGN const inside = CreateRectRgnIndirect(&area);
     HRGN const moved = CreateRectRgnIndirect(&area);
-    OffsetRgn(state.update, dx, dy);
+    Track(state, OffsetRgn(state.update, dx, dy));
     OffsetRgn(moved, dx, dy);
     HRGN const uncovered = CreateRectRgn(0, 0, 0, 0);
     CombineRgn(uncovered, inside, moved, RGN_DIFF);
