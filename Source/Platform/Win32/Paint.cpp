@@ -74,6 +74,9 @@ struct CPaintState
   // The frame of a child window with borders or scroll bars, drawn by the system.
   HBITMAP frame = nullptr;
   HRGN frameDamage = CreateRectRgn(0, 0, 0, 0);
+  // False only while damage and frameDamage are both empty: the screen looks at every window
+  // of a top-level one for each picture, and skips the regions of windows where nothing was drawn.
+  bool damaged = false;
   CFrameLook frameLook;
 
   CPaintState() = default;
@@ -196,6 +199,7 @@ void AddDamage(CPaintState& state, HRGN region)
   HRGN const client = CreateRectRgn(0, 0, state.width, state.height);
   CombineRgn(client, client, region, RGN_AND);
   CombineRgn(state.damage, state.damage, client, RGN_OR);
+  state.damaged = true;
   DeleteObject(client);
 }
 
@@ -369,6 +373,7 @@ HBITMAP RefreshFrame(CWindow& window, CPaintState& state)
   DeleteDC(dc);
   HRGN const all = CreateRectRgn(0, 0, look.width, look.height);
   CombineRgn(state.frameDamage, all, nullptr, RGN_COPY);
+  state.damaged = true;
   DeleteObject(all);
   return state.frame;
 }
@@ -443,10 +448,11 @@ CWindow* CollectTopLayers(HWND handle, std::vector<CLayer>& layers, SIZE& size)
 
 void ClearDamage(CWindow& window)
 {
-  if (window.paint)
+  if (window.paint && window.paint->damaged)
   {
     CombineRgn(window.paint->damage, window.paint->damage, window.paint->damage, RGN_DIFF);
     CombineRgn(window.paint->frameDamage, window.paint->frameDamage, window.paint->frameDamage, RGN_DIFF);
+    window.paint->damaged = false;
   }
   for (HWND child : window.children)
     if (CWindow* const record = FindRecord(child))
@@ -490,6 +496,8 @@ std::vector<RECT> TakeWindowDamage(HWND handle)
     HRGN const part = CreateRectRgn(0, 0, 0, 0);
     for (CLayer const& layer : layers)
     {
+      if (!layer.state->damaged)
+        continue;
       CombineRgn(part, layer.damage, nullptr, RGN_COPY);
       OffsetRgn(part, layer.origin.x, layer.origin.y);
       HRGN const clip = CreateRectRgnIndirect(&layer.clip);
