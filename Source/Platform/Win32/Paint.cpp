@@ -172,8 +172,9 @@ HBITMAP Resized(HBITMAP old, SIZE size)
   return surface;
 }
 
-// The window's paint state brought up to date with its size and visibility.
-CPaintState& Refresh(CWindow& window)
+// The window's paint state brought up to date with its size and visibility (shown: it and all
+// its ancestors are visible; known to a walk down the tree without asking the ancestors again).
+CPaintState& Refresh(CWindow& window, bool shown)
 {
   if (!window.paint)
     window.paint = std::make_shared<CPaintState>();
@@ -187,11 +188,15 @@ CPaintState& Refresh(CWindow& window)
     state.height = size.cy;
     InvalidateAllOf(state);
   }
-  bool const shown = IsVisibleLocked(&window);
   if (shown && !state.shown)
     InvalidateAllOf(state);
   state.shown = shown;
   return state;
+}
+
+CPaintState& Refresh(CWindow& window)
+{
+  return Refresh(window, IsVisibleLocked(&window));
 }
 
 void AddDamage(CPaintState& state, HRGN region)
@@ -402,20 +407,22 @@ void CollectLayers(CWindow& window, POINT rootOrigin, RECT clip, std::vector<CLa
 }
 
 // The first window of the queue, parents before children, that needs a WM_PAINT.
-HWND FindWindowToPaint(std::vector<HWND> const& windows, CThreadQueue const& queue, HWND filterWindow, UINT filterMin,
-                       UINT filterMax)
+// parentShown is null for the top-level windows.
+HWND FindWindowToPaint(std::vector<HWND> const& windows, bool const* parentShown, CThreadQueue const& queue,
+                       HWND filterWindow, UINT filterMin, UINT filterMax)
 {
   for (HWND handle : windows)
   {
     CWindow* const window = FindRecord(handle);
     if (window == nullptr || window->state != EWindowState::alive || (window->style & WS_VISIBLE) == 0)
       continue;
+    bool const shown = parentShown != nullptr ? *parentShown : IsVisibleLocked(window);
     if (window->queue.get() == &queue && PassesFilter(handle, WM_PAINT, filterWindow, filterMin, filterMax))
     {
-      if (Refresh(*window).pending)
+      if (Refresh(*window, shown).pending)
         return handle;
     }
-    HWND const found = FindWindowToPaint(window->children, queue, filterWindow, filterMin, filterMax);
+    HWND const found = FindWindowToPaint(window->children, &shown, queue, filterWindow, filterMin, filterMax);
     if (found != nullptr)
       return found;
   }
@@ -426,7 +433,7 @@ HWND FindWindowToPaint(std::vector<HWND> const& windows, CThreadQueue const& que
 
 bool TakePaintMessage(CThreadQueue& queue, HWND filterWindow, UINT filterMin, UINT filterMax, MSG* message)
 {
-  HWND const handle = FindWindowToPaint(State().topLevel, queue, filterWindow, filterMin, filterMax);
+  HWND const handle = FindWindowToPaint(State().topLevel, nullptr, queue, filterWindow, filterMin, filterMax);
   if (handle == nullptr)
     return false;
   *message = MSG{handle, WM_PAINT, 0, 0, TickCount(), {}};
