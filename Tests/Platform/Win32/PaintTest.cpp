@@ -230,36 +230,37 @@ TEST_F(PaintTest, EveryWayOfNeedingPaintBringsOneWmPaint)
   };
   RECT const small{2, 2, 6, 6};
   SCase const cases[] = {
-    {"InvalidateRect", [&](HWND, HWND child, HWND) { InvalidateRect(child, &small, FALSE); }, 1},
-    {"InvalidateRect all", [](HWND, HWND child, HWND) { InvalidateRect(child, nullptr, TRUE); }, 1},
-    {"InvalidateRgn",
-     [](HWND, HWND child, HWND) {
-       HRGN const region = CreateRectRgn(1, 1, 3, 3);
-       InvalidateRgn(child, region, FALSE);
-       DeleteObject(region);
-     },
-     1},
-    {"resize", [](HWND, HWND child, HWND) { SetWindowPos(child, nullptr, 0, 0, 30, 25, SWP_NOZORDER | SWP_NOMOVE); },
-     1},
-    {"first shown", [](HWND, HWND child, HWND) { ShowWindow(child, SW_SHOW); }, 1, EStart::hidden},
-    {"parent first shown", [](HWND, HWND, HWND hidden) { ShowWindow(hidden, SW_SHOW); }, 1, EStart::underHidden},
-    {"reparented from a hidden parent", [](HWND top, HWND child, HWND) { SetParent(child, top); }, 1,
-     EStart::underHidden},
-    {"scrolled", [](HWND, HWND child, HWND) { ScrollWindow(child, 3, 0, nullptr, nullptr); }, 1},
-    {"invalidated then validated",
-     [&](HWND, HWND child, HWND) {
-       InvalidateRect(child, &small, FALSE);
-       ValidateRect(child, nullptr);
-     },
-     0},
-    {"painted at once", [](HWND, HWND child, HWND) {
-       InvalidateRect(child, nullptr, FALSE);
-       UpdateWindow(child);
-     },
-     1},
+      {"InvalidateRect", [&](HWND, HWND child, HWND) { InvalidateRect(child, &small, FALSE); }, 1},
+      {"InvalidateRect all", [](HWND, HWND child, HWND) { InvalidateRect(child, nullptr, TRUE); }, 1},
+      {"InvalidateRgn",
+       [](HWND, HWND child, HWND) {
+         HRGN const region = CreateRectRgn(1, 1, 3, 3);
+         InvalidateRgn(child, region, FALSE);
+         DeleteObject(region);
+       },
+       1},
+      {"resize", [](HWND, HWND child, HWND) { SetWindowPos(child, nullptr, 0, 0, 30, 25, SWP_NOZORDER | SWP_NOMOVE); },
+       1},
+      {"first shown", [](HWND, HWND child, HWND) { ShowWindow(child, SW_SHOW); }, 1, EStart::hidden},
+      {"parent first shown", [](HWND, HWND, HWND hidden) { ShowWindow(hidden, SW_SHOW); }, 1, EStart::underHidden},
+      {"reparented from a hidden parent", [](HWND top, HWND child, HWND) { SetParent(child, top); }, 1,
+       EStart::underHidden},
+      {"scrolled", [](HWND, HWND child, HWND) { ScrollWindow(child, 3, 0, nullptr, nullptr); }, 1},
+      {"invalidated then validated",
+       [&](HWND, HWND child, HWND) {
+         InvalidateRect(child, &small, FALSE);
+         ValidateRect(child, nullptr);
+       },
+       0},
+      {"painted at once",
+       [](HWND, HWND child, HWND) {
+         InvalidateRect(child, nullptr, FALSE);
+         UpdateWindow(child);
+       },
+       1},
   };
-  HWND const hidden = CreateWindowExA(0, m_class.Name(), "", WS_POPUP, 200, 10, 100, 80, nullptr, nullptr, nullptr,
-                                      nullptr);
+  HWND const hidden =
+      CreateWindowExA(0, m_class.Name(), "", WS_POPUP, 200, 10, 100, 80, nullptr, nullptr, nullptr, nullptr);
   auto const pumpAtMost = [](int limit) {
     MSG message{};
     int count = 0;
