@@ -60,6 +60,9 @@ struct CPaintState
   LONG width = 0;
   LONG height = 0;
   HRGN update = CreateRectRgn(0, 0, 0, 0);
+  // Whether update is not empty: the search for a window to paint runs on every message peek and
+  // asks this instead of the region. Kept by every write to update (Track).
+  bool pending = false;
   // What was drawn into the surface since the screen last took it.
   HRGN damage = CreateRectRgn(0, 0, 0, 0);
   bool erase = false;
@@ -71,6 +74,9 @@ struct CPaintState
   // The frame of a child window with borders or scroll bars, drawn by the system.
   HBITMAP frame = nullptr;
   HRGN frameDamage = CreateRectRgn(0, 0, 0, 0);
+  // False only while damage and frameDamage are both empty: the screen looks at every window
+  // of a top-level one for each picture, and skips the regions of windows where nothing was drawn.
+  bool damaged = false;
   CFrameLook frameLook;
 
   CPaintState() = default;
@@ -129,10 +135,20 @@ bool IsVisibleLocked(CWindow const* window)
   return false;
 }
 
+// Every write to the update region passes its result here.
+int Track(CPaintState& state, int kind)
+{
+  RECT box{};
+  if (kind == ERROR)
+    kind = GetRgnBox(state.update, &box);
+  state.pending = kind != NULLREGION && kind != ERROR;
+  return kind;
+}
+
 void InvalidateAllOf(CPaintState& state)
 {
   HRGN const all = CreateRectRgn(0, 0, state.width, state.height);
-  CombineRgn(state.update, all, nullptr, RGN_COPY);
+  Track(state, CombineRgn(state.update, all, nullptr, RGN_COPY));
   DeleteObject(all);
   state.erase = true;
 }
@@ -156,8 +172,9 @@ HBITMAP Resized(HBITMAP old, SIZE size)
   return surface;
 }
 
-// The window's paint state brought up to date with its size and visibility.
-CPaintState& Refresh(CWindow& window)
+// The window's paint state brought up to date with its size and visibility (shown: it and all
+// its ancestors are visible; known to a walk down the tree without asking the ancestors again).
+CPaintState& Refresh(CWindow& window, bool shown)
 {
   if (!window.paint)
     window.paint = std::make_shared<CPaintState>();
@@ -171,11 +188,15 @@ CPaintState& Refresh(CWindow& window)
     state.height = size.cy;
     InvalidateAllOf(state);
   }
-  bool const shown = IsVisibleLocked(&window);
   if (shown && !state.shown)
     InvalidateAllOf(state);
   state.shown = shown;
   return state;
+}
+
+CPaintState& Refresh(CWindow& window)
+{
+  return Refresh(window, IsVisibleLocked(&window));
 }
 
 void AddDamage(CPaintState& state, HRGN region)
@@ -183,6 +204,7 @@ void AddDamage(CPaintState& state, HRGN region)
   HRGN const client = CreateRectRgn(0, 0, state.width, state.height);
   CombineRgn(client, client, region, RGN_AND);
   CombineRgn(state.damage, state.damage, client, RGN_OR);
+  state.damaged = true;
   DeleteObject(client);
 }
 
@@ -191,7 +213,7 @@ void AddToUpdate(CWindow& window, HRGN region, bool erase)
   CPaintState& state = Refresh(window);
   HRGN const client = CreateRectRgn(0, 0, state.width, state.height);
   CombineRgn(client, client, region, RGN_AND);
-  if (CombineRgn(state.update, state.update, client, RGN_OR) != NULLREGION)
+  if (Track(state, CombineRgn(state.update, state.update, client, RGN_OR)) != NULLREGION)
   {
     state.erase = state.erase || erase;
     window.queue->Notify();
@@ -356,6 +378,7 @@ HBITMAP RefreshFrame(CWindow& window, CPaintState& state)
   DeleteDC(dc);
   HRGN const all = CreateRectRgn(0, 0, look.width, look.height);
   CombineRgn(state.frameDamage, all, nullptr, RGN_COPY);
+  state.damaged = true;
   DeleteObject(all);
   return state.frame;
 }
@@ -384,22 +407,22 @@ void CollectLayers(CWindow& window, POINT rootOrigin, RECT clip, std::vector<CLa
 }
 
 // The first window of the queue, parents before children, that needs a WM_PAINT.
-HWND FindWindowToPaint(std::vector<HWND> const& windows, CThreadQueue const& queue, HWND filterWindow, UINT filterMin,
-                       UINT filterMax)
+// parentShown is null for the top-level windows.
+HWND FindWindowToPaint(std::vector<HWND> const& windows, bool const* parentShown, CThreadQueue const& queue,
+                       HWND filterWindow, UINT filterMin, UINT filterMax)
 {
   for (HWND handle : windows)
   {
     CWindow* const window = FindRecord(handle);
     if (window == nullptr || window->state != EWindowState::alive || (window->style & WS_VISIBLE) == 0)
       continue;
+    bool const shown = parentShown != nullptr ? *parentShown : IsVisibleLocked(window);
     if (window->queue.get() == &queue && PassesFilter(handle, WM_PAINT, filterWindow, filterMin, filterMax))
     {
-      CPaintState& state = Refresh(*window);
-      RECT box{};
-      if (GetRgnBox(state.update, &box) != NULLREGION)
+      if (Refresh(*window, shown).pending)
         return handle;
     }
-    HWND const found = FindWindowToPaint(window->children, queue, filterWindow, filterMin, filterMax);
+    HWND const found = FindWindowToPaint(window->children, &shown, queue, filterWindow, filterMin, filterMax);
     if (found != nullptr)
       return found;
   }
@@ -410,7 +433,7 @@ HWND FindWindowToPaint(std::vector<HWND> const& windows, CThreadQueue const& que
 
 bool TakePaintMessage(CThreadQueue& queue, HWND filterWindow, UINT filterMin, UINT filterMax, MSG* message)
 {
-  HWND const handle = FindWindowToPaint(State().topLevel, queue, filterWindow, filterMin, filterMax);
+  HWND const handle = FindWindowToPaint(State().topLevel, nullptr, queue, filterWindow, filterMin, filterMax);
   if (handle == nullptr)
     return false;
   *message = MSG{handle, WM_PAINT, 0, 0, TickCount(), {}};
@@ -432,10 +455,11 @@ CWindow* CollectTopLayers(HWND handle, std::vector<CLayer>& layers, SIZE& size)
 
 void ClearDamage(CWindow& window)
 {
-  if (window.paint)
+  if (window.paint && window.paint->damaged)
   {
     CombineRgn(window.paint->damage, window.paint->damage, window.paint->damage, RGN_DIFF);
     CombineRgn(window.paint->frameDamage, window.paint->frameDamage, window.paint->frameDamage, RGN_DIFF);
+    window.paint->damaged = false;
   }
   for (HWND child : window.children)
     if (CWindow* const record = FindRecord(child))
@@ -479,6 +503,8 @@ std::vector<RECT> TakeWindowDamage(HWND handle)
     HRGN const part = CreateRectRgn(0, 0, 0, 0);
     for (CLayer const& layer : layers)
     {
+      if (!layer.state->damaged)
+        continue;
       CombineRgn(part, layer.damage, nullptr, RGN_COPY);
       OffsetRgn(part, layer.origin.x, layer.origin.y);
       HRGN const clip = CreateRectRgnIndirect(&layer.clip);
@@ -617,7 +643,7 @@ BOOL ValidateRect(HWND handle, RECT const* rect)
     return FALSE;
   CPaintState& state = Refresh(*window);
   HRGN const area = RegionOf(state, rect);
-  if (CombineRgn(state.update, state.update, area, RGN_DIFF) == NULLREGION)
+  if (Track(state, CombineRgn(state.update, state.update, area, RGN_DIFF)) == NULLREGION)
     state.erase = false;
   DeleteObject(area);
   return TRUE;
@@ -675,7 +701,7 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint)
     }
     CPaintState& state = Refresh(*window);
     CombineRgn(clip, state.update, nullptr, RGN_COPY);
-    CombineRgn(state.update, state.update, state.update, RGN_DIFF);
+    Track(state, CombineRgn(state.update, state.update, state.update, RGN_DIFF));
     erase = state.erase;
     state.erase = false;
     surface = state.surface;
@@ -777,7 +803,7 @@ BOOL ScrollWindow(HWND handle, int dx, int dy, RECT const* rect, RECT const* cli
     // What was already invalid moves with the pixels; what the move uncovered is invalid.
     HRGN const inside = CreateRectRgnIndirect(&area);
     HRGN const moved = CreateRectRgnIndirect(&area);
-    OffsetRgn(state.update, dx, dy);
+    Track(state, OffsetRgn(state.update, dx, dy));
     OffsetRgn(moved, dx, dy);
     HRGN const uncovered = CreateRectRgn(0, 0, 0, 0);
     CombineRgn(uncovered, inside, moved, RGN_DIFF);

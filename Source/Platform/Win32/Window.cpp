@@ -401,7 +401,7 @@ HANDLE GetPropA(HWND handle, char const* name)
   CWindow const* const window = FindRecord(handle);
   if (window == nullptr)
     return nullptr;
-  auto const found = window->properties.find(NameKey(name));
+  auto const found = window->properties.find(std::string_view(CNameView(name)));
   return found != window->properties.end() ? found->second : nullptr;
 }
 
@@ -413,7 +413,7 @@ HANDLE RemovePropA(HWND handle, char const* name)
   CWindow* const window = FindRecord(handle);
   if (window == nullptr)
     return nullptr;
-  auto const found = window->properties.find(NameKey(name));
+  auto const found = window->properties.find(std::string_view(CNameView(name)));
   if (found == window->properties.end())
     return nullptr;
   HANDLE const data = found->second;

@@ -75,21 +75,28 @@ std::mutex& UserLock()
   return *lock;
 }
 
-bool CNoCaseLess::operator()(std::string const& a, std::string const& b) const
+bool CNoCaseLess::operator()(std::string_view a, std::string_view b) const
 {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
   });
 }
 
-std::string NameKey(char const* name)
+CNameView::CNameView(char const* name)
 {
   auto const value = reinterpret_cast<ULONG_PTR>(name);
   if (value > 0xFFFF)
-    return std::string(name);
-  char text[16];
-  std::snprintf(text, sizeof(text), "#%u", static_cast<unsigned>(value));
-  return text;
+  {
+    m_view = name;
+    return;
+  }
+  int const length = std::snprintf(m_atom, sizeof(m_atom), "#%u", static_cast<unsigned>(value));
+  m_view = std::string_view(m_atom, static_cast<std::size_t>(std::max(length, 0)));
+}
+
+std::string NameKey(char const* name)
+{
+  return std::string(std::string_view(CNameView(name)));
 }
 
 std::shared_ptr<CThreadQueue> const& CurrentQueue()

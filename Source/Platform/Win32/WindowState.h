@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -22,10 +23,26 @@ std::mutex& UserLock();
 
 struct CNoCaseLess
 {
-  bool operator()(std::string const& a, std::string const& b) const;
+  using is_transparent = void; // looks up by view, without copying the name
+  bool operator()(std::string_view a, std::string_view b) const;
 };
 
-// A name passed as text or as an integer atom (MAKEINTATOM), as a key.
+// A name passed as text or as an integer atom (MAKEINTATOM), as a key to look up: no copy of
+// the text is made.
+class CNameView
+{
+public:
+  explicit CNameView(char const* name);
+  CNameView(CNameView const&) = delete;
+  CNameView& operator=(CNameView const&) = delete;
+  operator std::string_view() const { return m_view; }
+
+private:
+  char m_atom[16] = {};
+  std::string_view m_view;
+};
+
+// The same, as a key to keep.
 std::string NameKey(char const* name);
 
 struct CWindowClass

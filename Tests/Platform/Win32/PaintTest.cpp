@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -207,6 +208,84 @@ TEST_F(PaintTest, TheBackingStoreIsSavedAsPng)
   std::remove(path.c_str());
   EXPECT_EQ(signature[1], 'P');
   EXPECT_FALSE(SaveWindowPng(nullptr, path));
+}
+
+// The search for a window to paint trusts a flag kept with each update region: every way a
+// window comes to need painting must still bring exactly one WM_PAINT, and a window whose
+// update region was emptied must not be painted.
+TEST_F(PaintTest, EveryWayOfNeedingPaintBringsOneWmPaint)
+{
+  enum class EStart
+  {
+    shown,
+    hidden,
+    underHidden
+  };
+  struct SCase
+  {
+    char const* name;
+    std::function<void(HWND top, HWND child, HWND hidden)> act;
+    int paints; // that the child receives
+    EStart start = EStart::shown;
+  };
+  RECT const small{2, 2, 6, 6};
+  SCase const cases[] = {
+      {"InvalidateRect", [&](HWND, HWND child, HWND) { InvalidateRect(child, &small, FALSE); }, 1},
+      {"InvalidateRect all", [](HWND, HWND child, HWND) { InvalidateRect(child, nullptr, TRUE); }, 1},
+      {"InvalidateRgn",
+       [](HWND, HWND child, HWND) {
+         HRGN const region = CreateRectRgn(1, 1, 3, 3);
+         InvalidateRgn(child, region, FALSE);
+         DeleteObject(region);
+       },
+       1},
+      {"resize", [](HWND, HWND child, HWND) { SetWindowPos(child, nullptr, 0, 0, 30, 25, SWP_NOZORDER | SWP_NOMOVE); },
+       1},
+      {"first shown", [](HWND, HWND child, HWND) { ShowWindow(child, SW_SHOW); }, 1, EStart::hidden},
+      {"parent first shown", [](HWND, HWND, HWND hidden) { ShowWindow(hidden, SW_SHOW); }, 1, EStart::underHidden},
+      {"reparented from a hidden parent", [](HWND top, HWND child, HWND) { SetParent(child, top); }, 1,
+       EStart::underHidden},
+      {"scrolled", [](HWND, HWND child, HWND) { ScrollWindow(child, 3, 0, nullptr, nullptr); }, 1},
+      {"invalidated then validated",
+       [&](HWND, HWND child, HWND) {
+         InvalidateRect(child, &small, FALSE);
+         ValidateRect(child, nullptr);
+       },
+       0},
+      {"painted at once",
+       [](HWND, HWND child, HWND) {
+         InvalidateRect(child, nullptr, FALSE);
+         UpdateWindow(child);
+       },
+       1},
+  };
+  HWND const hidden =
+      CreateWindowExA(0, m_class.Name(), "", WS_POPUP, 200, 10, 100, 80, nullptr, nullptr, nullptr, nullptr);
+  auto const pumpAtMost = [](int limit) {
+    MSG message{};
+    int count = 0;
+    for (; count < limit && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++count)
+      DispatchMessageA(&message);
+    return count;
+  };
+  for (SCase const& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    HWND const child = CreateChild(m_class, c.start == EStart::underHidden ? hidden : m_top, 5, 5, 20, 15,
+                                   c.start == EStart::hidden ? WS_CHILD : WS_CHILD | WS_VISIBLE);
+    SetWindowLongA(child, GWL_USERDATA, kGreen);
+    pumpAtMost(100);
+    int const before = c.start == EStart::shown ? 1 : 0;
+    ASSERT_EQ(Paints()[child], before);
+    c.act(m_top, child, hidden);
+    ASSERT_LT(pumpAtMost(100), 100);
+    EXPECT_EQ(Paints()[child], before + c.paints);
+    EXPECT_FALSE(GetUpdateRect(child, nullptr, FALSE));
+    EXPECT_EQ(pumpAtMost(100), 0);
+    DestroyWindow(child);
+    ShowWindow(hidden, SW_HIDE);
+  }
+  DestroyWindow(hidden);
 }
 
 TEST(SystemColorTest, FixedPaletteAndSharedBrushes)
