@@ -256,7 +256,7 @@ public:
   {
     const CRingView ring = View();
     for (int i = 0; i < count; ++i)
-      ranges[i] = ring.size <= 0 ? SSampleRange{0.0f, 0.0f, 0.0f, 0.0f, 0} : ring.Range<true>(edges[i], edges[i + 1]);
+      ranges[i] = ring.size <= 0 ? SSampleRange{0.0f, 0.0f, 0.0f, 0.0f, 0} : ring.template Range<true>(edges[i], edges[i + 1]);
   }
 
   IFunction* Clone() const override { return new TCircularLUTFunction(*this); }
