@@ -159,6 +159,14 @@ TEST_F(WindowTest, CentringOpacityAndStoredValuesWithoutAWindow)
   EXPECT_EQ(dialog.GetPosition(),
             Core::C2DPoint(owner.x + (owner.width - size.x) / 2, owner.y + (owner.height - size.y) / 2));
 
+  // An owner at the screen's bottom-right corner: the dialog stays whole on the screen.
+  int const screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  int const screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  SetWindowPos(m_host.Handle(), nullptr, screenWidth - owner.width / 2, screenHeight - owner.height / 2, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  dialog.CenterOnParent();
+  EXPECT_EQ(dialog.GetPosition(), Core::C2DPoint(screenWidth - size.x, screenHeight - size.y));
+
   int notified = 0;
   CCall count([&] { ++notified; });
   dialog.GetOpacityEvent().AddListener(count);

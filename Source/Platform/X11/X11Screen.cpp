@@ -995,11 +995,15 @@ struct CX11Screen::SState
     }
   }
 
-  // A window manager that placed a window elsewhere: the stand-in window follows it, so that
-  // points on the screen mean the same to both.
+  // A window manager, or without one any other client, that placed a window elsewhere: the
+  // stand-in window follows it, so that points on the screen mean the same to both.
   void FollowWindowManager(HWND window, SShown& s, const XConfigureEvent& event)
   {
-    if (s.popUp || event.send_event == False)
+    if (s.popUp)
+      return;
+    // A real event tells the place within the parent: the screen's only while no window manager
+    // framed the window. (A notice of an older move of its own is soon followed by the newer one.)
+    if (event.send_event == False && HasWindowManager())
       return;
     const int dx = event.x - s.client.left;
     const int dy = event.y - s.client.top;

@@ -310,6 +310,43 @@ TEST_F(X11ScreenTest, FollowsTheWindowsPlaceSizeAndTitle)
   EXPECT_TRUE(ShowsTheWindow(260, 90));
 }
 
+// Without a window manager another client may move the window: points on the screen (a menu's
+// place) must still mean the same to the stand-in and to X; its own quick moves do not bounce.
+TEST_F(X11ScreenTest, AWindowMovedFromOutsideIsFollowedAndItsOwnMovesEndWhereItPutThem)
+{
+  XMoveWindow(probe, XWindow(), 700, 500);
+  XFlush(probe);
+  ASSERT_TRUE(PumpUntil([this] {
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    return frame.left == 700 && frame.top == 500;
+  }));
+
+  // Moves quicker than their notices come back: an old notice does not undo the newer move.
+  int undone = 0;
+  for (int i = 0; i < 40; ++i)
+  {
+    const int x = 40 + i * 5;
+    SetWindowPos(window, nullptr, x, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    screen.Update();
+    screen.Update();
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    undone += frame.left != x ? 1 : 0;
+  }
+  EXPECT_EQ(undone, 0);
+  ASSERT_TRUE(PumpUntil([this] {
+    const XWindowAttributes a = Attributes(XWindow());
+    return a.x == 235 && a.y == 30;
+  }));
+  PumpFor(std::chrono::milliseconds(200));
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  EXPECT_EQ(frame.left, 235);
+  EXPECT_EQ(frame.top, 30);
+  EXPECT_EQ(Attributes(XWindow()).x, 235);
+}
+
 TEST_F(X11ScreenTest, EveryVisibleTopLevelWindowIsAnXWindowOfItsKind)
 {
   const HWND menu = MakeOwned(WS_POPUP | WS_BORDER, 150, 160, 80, 60);

@@ -690,6 +690,9 @@ void CWindow::CenterOnParent()
     x = (GetSystemMetrics(SM_CXSCREEN) - size.x) / 2;
     y = (GetSystemMetrics(SM_CYSCREEN) - size.y) / 2;
   }
+  // Kept on the screen: a dialog centred on an owner near an edge still shows its buttons.
+  x = std::min(x, GetSystemMetrics(SM_CXSCREEN) - size.x);
+  y = std::min(y, GetSystemMetrics(SM_CYSCREEN) - size.y);
   SetPosition(Core::C2DPoint(std::max(x, 0), std::max(y, 0)));
 }
 
