@@ -574,7 +574,8 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
   }
 }
 
-// The live window until it closes; --save-state is written when it closed or was interrupted.
+// The live window until it closes; --save-state is written when it closed, was interrupted or
+// lost its display (what the person set there is not lost with the screen).
 int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& source, std::ostream& out,
          std::ostream& err)
 {
@@ -582,13 +583,17 @@ int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& sou
   COutputs files;
   const int code = RunLiveWindow(instance, source, options, out, error);
   const bool interrupted = code > kExitInterrupted;
-  if (code != kExitOK && !interrupted)
+  const bool lost = code == kExitDisplayLost;
+  if (code != kExitOK && !interrupted && !lost)
     throw CHostError(code, error);
   files.Create(options.saveState, files.state);
   SaveState(instance, options.saveState, files.state);
   Commit(options.saveState, files.state);
+  const std::string saved = options.saveState.empty() ? "" : "; the state was saved";
   if (interrupted)
-    err << "wavelorn-host: interrupted" << (options.saveState.empty() ? "" : "; the state was saved") << "\n";
+    err << "wavelorn-host: interrupted" << saved << "\n";
+  if (lost)
+    err << "wavelorn-host: " << error << saved << "\n";
   return code;
 }
 

@@ -309,8 +309,8 @@ TEST_F(LiveWindowModalTest, TheMenuOpensTheAboutBoxWhichShowsAndCloses)
   EXPECT_EQ(program->Wait(), kExitOK) << Err();
 }
 
-// Whatever is open, a signal ends the run with its own exit code and the state saved, and a lost
-// display ends it with code 5: no menu, dialog or box keeps the program waiting.
+// Whatever is open, a signal ends the run with its own exit code and a lost display with code 5,
+// the state saved either way: no menu, dialog or box keeps the program waiting.
 TEST_F(LiveWindowModalTest, ASignalOrALostDisplayEndsTheRunWhateverIsOpen)
 {
   UseSkin(R"(<SKIN width="200" height="100" background_color="#203040">
@@ -360,8 +360,7 @@ TEST_F(LiveWindowModalTest, ASignalOrALostDisplayEndsTheRunWhateverIsOpen)
     XFlush(x);
     EXPECT_TRUE(WaitFor([&] { return program->HasExited(); }, std::chrono::seconds(5))) << row;
     EXPECT_EQ(program->Wait(), c.code) << row << " " << Err();
-    if (c.signal != kLost)
-      EXPECT_GT(ZentuTest::ReadFile(File("state.bin")).size(), 16u) << row;
+    EXPECT_GT(ZentuTest::ReadFile(File("state.bin")).size(), 16u) << row;
     // What the person left open goes with the program.
     EXPECT_TRUE(WaitFor([&] { return ViewableWindows() == 0; })) << row;
   }
