@@ -528,8 +528,12 @@ TEST_F(LiveDialogsTest, TheFineEditDialogShowsTheTypedValueAndEscapePutsTheOldOn
   Type("120");
   ASSERT_TRUE(WaitFor([&] { return PrintedLine("Delay = 120.0"); })) << Out();
   // The typed digits in the box, its frame and the unit beside it: dark pixels, nothing unpainted.
-  const SImage typed = Picture(edit);
-  EXPECT_GT(CountPixels(typed, 0, 0, 60, typed.height, IsDark), 30);
+  // The value is printed as it is typed; the box may show it a refresh later.
+  SImage typed;
+  EXPECT_TRUE(WaitFor([&] {
+    typed = Picture(edit);
+    return CountPixels(typed, 0, 0, 60, typed.height, IsDark) > 30;
+  })) << "no digits in the box";
   EXPECT_GT(CountPixels(typed, typed.width - 20, 0, typed.width, typed.height, IsDark), 5) << "no unit";
   EXPECT_FALSE(HasBlackSquare(typed, 4));
   Press(XK_Return);
