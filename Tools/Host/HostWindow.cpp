@@ -1,6 +1,7 @@
 #include "HostWindow.h"
 
 #include "Platform/Win32/User32Input.h"
+#include "Platform/Win32/User32Paint.h"
 
 namespace WavelornHost {
 
@@ -18,6 +19,8 @@ const char* WindowClass()
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.lpszClassName = kClassName;
+    // Shown where no editor covers the window, e.g. while one is being replaced.
+    windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     return RegisterClassA(&windowClass) != 0;
   }();
   return registered ? kClassName : nullptr;

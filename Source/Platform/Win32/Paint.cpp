@@ -481,6 +481,16 @@ void AppendRects(HRGN region, std::vector<RECT>& rects)
 
 } // namespace
 
+void InvalidateUncovered(CWindow const& window)
+{
+  CWindow* const parent = FindRecord(window.parent);
+  if (parent == nullptr || !IsVisibleLocked(&window))
+    return;
+  HRGN const area = CreateRectRgnIndirect(&window.rect);
+  AddToUpdate(*parent, area, true);
+  DeleteObject(area);
+}
+
 std::vector<RECT> TakeWindowDamage(HWND handle)
 {
   std::vector<RECT> rects;

@@ -62,6 +62,7 @@ void DestroyLocked(TUserLock& lock, HWND handle)
   CWindow* window = FindRecord(handle);
   if (window == nullptr || window->state != EWindowState::alive)
     return;
+  InvalidateUncovered(*window);
   window->state = EWindowState::destroying;
   std::vector<HWND> owned;
   for (auto const& entry : State().windows)

@@ -100,7 +100,10 @@ BOOL SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
   if ((flags & SWP_SHOWWINDOW) != 0)
     window->style |= WS_VISIBLE;
   if ((flags & SWP_HIDEWINDOW) != 0)
+  {
+    InvalidateUncovered(*window);
     window->style &= ~WS_VISIBLE;
+  }
   CClientPlace const after = ClientPlace(*window);
   bool const async = (flags & SWP_ASYNCWINDOWPOS) != 0;
   bool const moved = after.origin.x != before.origin.x || after.origin.y != before.origin.y;
@@ -136,8 +139,11 @@ BOOL ShowWindow(HWND handle, int command)
     return was ? TRUE : FALSE;
   SendLocked(lock, handle, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
   CWindow* const still = FindRecord(handle);
-  if (still != nullptr)
-    still->style = show ? (still->style | WS_VISIBLE) : (still->style & ~WS_VISIBLE);
+  if (still == nullptr)
+    return was ? TRUE : FALSE;
+  if (!show)
+    InvalidateUncovered(*still);
+  still->style = show ? (still->style | WS_VISIBLE) : (still->style & ~WS_VISIBLE);
   return was ? TRUE : FALSE;
 }
 

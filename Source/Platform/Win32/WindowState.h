@@ -182,6 +182,9 @@ bool IsTimerProcedure(CThreadQueue const& queue, HWND window, UINT_PTR id, LPARA
 DWORD TickCount();
 // A WM_PAINT for the first window of the queue that passes the filters and needs painting.
 bool TakePaintMessage(CThreadQueue& queue, HWND filterWindow, UINT filterMin, UINT filterMax, MSG* message);
+// A shown child about to be hidden or destroyed (lock held): what it covered of its parent is
+// erased and painted again.
+void InvalidateUncovered(CWindow const& window);
 // After a top-level window is destroyed (lock not held): when it was active or held the focus,
 // its owner is activated and gets back the focus it had before.
 void HandOverInput(HWND gone, HWND owner);

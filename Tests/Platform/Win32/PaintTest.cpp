@@ -162,6 +162,8 @@ TEST_F(PaintTest, ChildrenAreLaidOverTheirParentAndClippedToIt)
 
   ShowWindow(child, SW_HIDE);
   EXPECT_EQ(CaptureWindow(m_top).At(90, 70), kRedPixel);
+  // Hiding left the area beneath the child to paint; painted, only the scroll's strip follows.
+  Pump();
 
   // Scrolling moves the pixels and invalidates what was uncovered.
   SetWindowLongA(m_top, GWL_USERDATA, kBlue);
@@ -286,6 +288,56 @@ TEST_F(PaintTest, EveryWayOfNeedingPaintBringsOneWmPaint)
     ShowWindow(hidden, SW_HIDE);
   }
   DestroyWindow(hidden);
+}
+
+// A shown child that goes away leaves its parent's area beneath it invalid: the parent is
+// painted once more there, and the screen shows the parent again; a child nobody saw leaves
+// nothing to paint.
+TEST_F(PaintTest, AChildThatGoesAwayHasItsParentPaintTheUncoveredAreaOnce)
+{
+  struct SCase
+  {
+    char const* name;
+    std::function<void(HWND child)> act;
+    DWORD style;
+    bool uncovers;
+  };
+  SCase const cases[] = {
+      {"hidden", [](HWND child) { ShowWindow(child, SW_HIDE); }, WS_CHILD | WS_VISIBLE, true},
+      {"hidden by its place",
+       [](HWND child) {
+         SetWindowPos(child, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
+       },
+       WS_CHILD | WS_VISIBLE, true},
+      {"destroyed", [](HWND child) { DestroyWindow(child); }, WS_CHILD | WS_VISIBLE, true},
+      {"never shown, destroyed", [](HWND child) { DestroyWindow(child); }, WS_CHILD, false},
+  };
+  for (SCase const& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    HWND const child = CreateChild(m_class, m_top, 5, 5, 20, 15, c.style);
+    SetWindowLongA(child, GWL_USERDATA, kGreen);
+    Pump();
+    int const before = Paints()[m_top];
+    ASSERT_FALSE(GetUpdateRect(m_top, nullptr, FALSE));
+    c.act(child);
+    RECT update{};
+    EXPECT_EQ(GetUpdateRect(m_top, &update, FALSE) != FALSE, c.uncovers);
+    if (c.uncovers)
+    {
+      EXPECT_EQ(update.left, 5);
+      EXPECT_EQ(update.top, 5);
+      EXPECT_EQ(update.right, 25);
+      EXPECT_EQ(update.bottom, 20);
+    }
+    Pump();
+    EXPECT_EQ(Paints()[m_top], before + (c.uncovers ? 1 : 0));
+    CWindowImage const image = CaptureWindow(m_top);
+    ASSERT_EQ(image.width, 100);
+    EXPECT_EQ(image.pixels[std::size_t(10 * image.width + 10)], kRedPixel);
+    DestroyWindow(child);
+    Pump();
+  }
 }
 
 TEST(SystemColorTest, FixedPaletteAndSharedBrushes)

@@ -10,7 +10,9 @@
 #include "Zentu/SkinEngine/ModelObjectsExposure.h"
 #include "Zentu/System/Interruption.h"
 
+#include "Platform/Win32/Gdi.h"
 #include "Platform/Win32/User32.h"
+#include "Platform/Win32/User32Paint.h"
 
 #include <cctype>
 #include <cstdio>
@@ -199,6 +201,19 @@ bool CEditorFrame::CreateNativeWindow(GUI::IWidget& parent)
 bool CEditorFrame::CreateInHostWindow(HWND parent)
 {
   return CreateChildWindow(parent, true, false, 0);
+}
+
+void CEditorFrame::DispatchNativeEvent(GUI::INativeEvent& event)
+{
+  if (event.GetMessage() != WM_ERASEBKGND || event.GetWParam() == 0)
+  {
+    CWidget::DispatchNativeEvent(event);
+    return;
+  }
+  RECT client{};
+  GetClientRect(event.GetWindowHandle(), &client);
+  FillRect(reinterpret_cast<HDC>(event.GetWParam()), &client, GetSysColorBrush(COLOR_BTNFACE));
+  event.SetResult(1);
 }
 
 CAudioPluginSkinGUI::CAudioPluginSkinGUI()

@@ -30,6 +30,8 @@ class CEditorFrame : public GUI::CWidget
 public:
   bool CreateNativeWindow(GUI::IWidget& parent) override;
   bool CreateInHostWindow(HWND parent);
+  // Without a skin the frame shows the dialog background, not whatever its memory held.
+  void DispatchNativeEvent(GUI::INativeEvent& event) override;
 };
 
 class CAudioPluginSkinGUI : public virtual IPluginGUI
