@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -507,6 +508,25 @@ TEST_F(Editor, SkinPathsFromSavedDataMustNameASkinFileOfThePlugIn)
   m_editor->Open(m_host);
   EXPECT_STREQ("factory", m_editor->GetSkinWindow().GetName());
   EXPECT_EQ(std::vector<std::string>{"Error: Could not load skin. Please choose a valid skin file."}, Captions());
+}
+
+// Between two skins (a failed load asks the user) the frame is bare: it shows the dialog
+// background, never memory nobody drew.
+TEST_F(Editor, ItsFrameWithoutASkinShowsTheDialogBackground)
+{
+  CEditorFrame frame;
+  frame.SetPosition(Core::C2DPoint(10, 10));
+  frame.SetSize(Core::C2DPoint(120, 80));
+  ASSERT_TRUE(frame.CreateInHostWindow(m_host));
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&message);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  const std::uint32_t facePixel = ((face & 0xFFu) << 16) | (face & 0xFF00u) | ((face >> 16) & 0xFFu);
+  const Win32StandIn::CWindowImage image = Win32StandIn::CaptureWindow(m_host);
+  ASSERT_EQ(400, image.width);
+  EXPECT_EQ(facePixel, image.At(12, 12));
+  EXPECT_EQ(facePixel, image.At(128, 88));
 }
 
 TEST_F(Editor, ItsHostFaceOpensOnlyInAWindowAndRepaintsTheWholeEditor)
