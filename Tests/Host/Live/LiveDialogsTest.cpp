@@ -3,6 +3,7 @@
 // screen and by what lands on disk.
 
 #include "Host/HostProcess.h"
+#include "Host/Live/FactorySkinPlaces.h"
 #include "HostOptions.h"
 
 #include "Support/TempFolder.h"
@@ -34,20 +35,8 @@ namespace {
 using ZentuTest::STopWindow;
 using ZentuTest::WaitFor;
 
-// The factory skin's controls, in the editor window's coordinates.
-constexpr int kDelayKnobX = 412;
-constexpr int kTriggerValueKnobX = 490;
-constexpr int kKnobY = 452;
-constexpr int kStereoModeButtonX = 138;
-constexpr int kTriggerDirectionButtonX = 586;
-constexpr int kBypassButtonX = 676;
-constexpr int kMenuButtonY = 459;
-// Where the editor's menu opens, and its entries from the menu's top.
-constexpr int kMenuX = 371;
-constexpr int kMenuY = 252;
-constexpr int kUndoEntryY = 85;
-constexpr int kSavePresetEntryY = 145;
-constexpr int kGlobalSettingsEntryY = 192;
+using namespace FactorySkinPlaces;
+
 // The settings dialog's MIDI page: the "Response" list of the first parameter, and the rows of
 // its list when dropped below it.
 constexpr int kResponseListX = 460;
@@ -222,7 +211,7 @@ protected:
     const Window menu = AwaitNewWindow(before);
     if (menu == 0)
       return 0;
-    Click(menu, 72, entryY);
+    Click(menu, kMenuEntryX, entryY);
     return menu;
   }
   Window OpenGlobalSettings()

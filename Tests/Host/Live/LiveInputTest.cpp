@@ -2,6 +2,7 @@
 // a display of the test's own (bare, or with a window manager) as a person at it would use them.
 
 #include "Host/HostProcess.h"
+#include "Host/Live/FactorySkinPlaces.h"
 
 #include "Support/TempFolder.h"
 #include "Support/VirtualDisplay.h"
@@ -48,14 +49,7 @@ int IgnoreError(Display*, XErrorEvent*)
   return 0;
 }
 
-// The factory skin's places, in the editor's client area.
-constexpr int kTriggerKnobX = 491;
-constexpr int kTriggerKnobY = 452;
-// Where the editor's menu opens, and its "Global Settings..." entry in it.
-constexpr int kMenuX = 371;
-constexpr int kMenuY = 252;
-constexpr int kMenuEntryX = 72;
-constexpr int kGlobalSettingsEntryY = 192;
+using namespace FactorySkinPlaces;
 
 struct SPlace
 {
@@ -238,7 +232,7 @@ protected:
   bool WheelUpOverTheTriggerKnob()
   {
     PointAt(editor, 10, 10);
-    PointAt(editor, kTriggerKnobX, kTriggerKnobY);
+    PointAt(editor, kTriggerValueKnobX, kKnobY);
     return WaitFor([&] {
       Wheel(true);
       return !Reported("Trigger Value").empty();
@@ -570,8 +564,8 @@ TEST_F(LiveInputTest, UnderAWindowManagerTheWindowsAreNamedSizedAndDecoratedByKi
   // The wheel, then a double click, on the knob: the fine-edit box, bordered only.
   ASSERT_TRUE(WheelUpOverTheTriggerKnob()) << Out() << Err();
   const std::set<Window> known = Shown();
-  Click(editor, kTriggerKnobX, kTriggerKnobY);
-  Click(editor, kTriggerKnobX, kTriggerKnobY);
+  Click(editor, kTriggerValueKnobX, kKnobY);
+  Click(editor, kTriggerValueKnobX, kKnobY);
   const Window fine = NewWindow(known);
   ASSERT_NE(fine, 0u) << Err();
   EXPECT_EQ(Title(fine), "Trigger Value");

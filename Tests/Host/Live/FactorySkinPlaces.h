@@ -1,0 +1,23 @@
+#pragma once
+
+// Where the factory skin puts what the live tests click, in the editor window's coordinates; one
+// place to change when the skin's layout moves.
+namespace FactorySkinPlaces {
+
+constexpr int kDelayKnobX = 412;
+constexpr int kTriggerValueKnobX = 490;
+constexpr int kKnobY = 452;
+constexpr int kStereoModeButtonX = 138;
+constexpr int kTriggerDirectionButtonX = 586;
+constexpr int kBypassButtonX = 676;
+constexpr int kMenuButtonY = 459;
+// Where the editor's menu opens on a right click at its test point, and its entries from the
+// menu's top.
+constexpr int kMenuX = 371;
+constexpr int kMenuY = 252;
+constexpr int kMenuEntryX = 72;
+constexpr int kUndoEntryY = 85;
+constexpr int kSavePresetEntryY = 145;
+constexpr int kGlobalSettingsEntryY = 192;
+
+} // namespace FactorySkinPlaces
