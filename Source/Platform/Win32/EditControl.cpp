@@ -1,8 +1,9 @@
 // "Edit" as a single-line edit box: typing replaces the selection, Backspace and Delete remove,
 // arrows, Home and End move the caret (Shift extends the selection), Ctrl+A selects all and
 // Ctrl+C, Ctrl+X and Ctrl+V copy, cut and paste through the clipboard. The text is UTF-8: the
-// caret steps over whole characters. The parent chooses the
-// colours through WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC when read-only or disabled).
+// caret steps over whole characters. A text wider than the box scrolls sideways so that the
+// caret stays in view. The parent chooses the colours through WM_CTLCOLOREDIT
+// (WM_CTLCOLORSTATIC when read-only or disabled).
 #include "Platform/Win32/Screen.h"
 #include "Platform/Win32/SystemControls.h"
 
@@ -20,6 +21,7 @@ struct CEditState
   size_t caret = 0;  // the moving end
   size_t limit = 0x7FFFFFFE;
   HFONT font = nullptr;
+  int scroll = 0; // pixels of the text hidden at the left, as last drawn
 };
 
 DWORD Style(HWND window)
@@ -180,6 +182,13 @@ void Char(HWND window, CEditState& state, unsigned char character)
   ReplaceSelection(window, state, std::string(1, static_cast<char>(character)));
 }
 
+int TextWidth(HDC dc, std::string const& text, size_t length)
+{
+  SIZE extent{};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(length), &extent);
+  return extent.cx;
+}
+
 // The caret position nearest to x.
 size_t PositionAt(HWND window, CEditState const& state, int x)
 {
@@ -187,19 +196,45 @@ size_t PositionAt(HWND window, CEditState const& state, int x)
   SelectControlFont(dc, state.font);
   size_t best = 0;
   for (size_t previous = 0, i = After(state.text, 0); i > previous; previous = i, i = After(state.text, i))
-  {
-    SIZE before{};
-    SIZE after{};
-    GetTextExtentPoint32A(dc, state.text.c_str(), static_cast<int>(previous), &before);
-    GetTextExtentPoint32A(dc, state.text.c_str(), static_cast<int>(i), &after);
-    if (x - 2 >= (before.cx + after.cx) / 2)
+    if (x - 2 + state.scroll >= (TextWidth(dc, state.text, previous) + TextWidth(dc, state.text, i)) / 2)
       best = i;
-  }
   ReleaseDC(window, dc);
   return best;
 }
 
-void Draw(HWND window, CEditState const& state, HDC dc)
+// The least scroll from the last one that shows the caret (one pixel wide) within width pixels
+// and leaves no empty space at the right while text is hidden at the left.
+void ScrollToCaret(HDC dc, CEditState& state, int width)
+{
+  int const caret = TextWidth(dc, state.text, state.caret);
+  int const whole = TextWidth(dc, state.text, state.text.size());
+  int scroll = std::min(state.scroll, std::max(0, whole + 1 - width));
+  if (caret + 1 - scroll > width)
+    scroll = caret + 1 - width;
+  if (caret < scroll)
+    scroll = caret;
+  state.scroll = std::max(0, scroll);
+}
+
+// The selection, or the caret where there is none, over the drawn line.
+void DrawSelection(HDC dc, CEditState const& state, RECT const& line)
+{
+  auto const xAt = [&](size_t at) { return line.left - state.scroll + TextWidth(dc, state.text, at); };
+  RECT mark{xAt(SelectionStart(state)), line.top + 2, xAt(SelectionEnd(state)), line.bottom - 2};
+  if (mark.right == mark.left)
+  {
+    mark.right = mark.left + 1;
+    FillRect(dc, &mark, GetSysColorBrush(COLOR_WINDOWTEXT));
+    return;
+  }
+  FillRect(dc, &mark, GetSysColorBrush(COLOR_HIGHLIGHT));
+  SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  std::string const selected = state.text.substr(SelectionStart(state), SelectionEnd(state) - SelectionStart(state));
+  DrawControlText(dc, selected, RECT{mark.left, line.top, line.right, line.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+}
+
+void Draw(HWND window, CEditState& state, HDC dc)
 {
   RECT const client = ClientRect(window);
   DWORD const style = Style(window);
@@ -217,28 +252,14 @@ void Draw(HWND window, CEditState const& state, HDC dc)
     SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
   SelectControlFont(dc, state.font);
   RECT const line{client.left + 2, client.top, client.right - 2, client.bottom};
-  DrawControlText(dc, state.text, line, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
-  if (GetFocus() != window)
-    return;
-  // The selection, or the caret where there is none, while the box has the focus.
-  auto const xAt = [&](size_t at) {
-    SIZE extent{};
-    GetTextExtentPoint32A(dc, state.text.c_str(), static_cast<int>(at), &extent);
-    return line.left + extent.cx;
-  };
-  RECT mark{xAt(SelectionStart(state)), client.top + 2, xAt(SelectionEnd(state)), client.bottom - 2};
-  if (mark.right == mark.left)
-  {
-    mark.right = mark.left + 1;
-    FillRect(dc, &mark, GetSysColorBrush(COLOR_WINDOWTEXT));
-    return;
-  }
-  FillRect(dc, &mark, GetSysColorBrush(COLOR_HIGHLIGHT));
-  SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
-  SetBkMode(dc, TRANSPARENT);
-  std::string const selected = state.text.substr(SelectionStart(state), SelectionEnd(state) - SelectionStart(state));
-  DrawControlText(dc, selected, RECT{mark.left, client.top, line.right, client.bottom},
+  ScrollToCaret(dc, state, static_cast<int>(line.right - line.left));
+  int const saved = SaveDC(dc);
+  IntersectClipRect(dc, line.left, line.top, line.right, line.bottom);
+  DrawControlText(dc, state.text, RECT{line.left - state.scroll, line.top, line.right, line.bottom},
                   DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  if (GetFocus() == window)
+    DrawSelection(dc, state, line);
+  RestoreDC(dc, saved);
 }
 
 } // namespace

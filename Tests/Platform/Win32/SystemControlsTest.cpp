@@ -476,6 +476,41 @@ TEST_F(SystemControlsTest, EditBoxPaintsWithThePartsItsParentChoosesAndGreyTextW
   g_editBrush = nullptr;
 }
 
+// A text wider than its box scrolls with the caret: the caret stays in view at either end, and a
+// click lands on the character shown under it.
+TEST_F(SystemControlsTest, EditBoxScrollsSidewaysToKeepTheCaretInView)
+{
+  HWND edit = Control("Edit", WS_TABSTOP | ES_AUTOHSCROLL, 9, 10, 10, 60, 20);
+  ASSERT_NE(edit, nullptr);
+  SetWindowTextA(edit, "0123456789012345678901234567890123456789");
+  SetFocus(edit);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 60, 20);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  // The caret is the one column drawn in the window text colour (the parent's text is red).
+  auto caretColumns = [&] {
+    SendMessageA(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    std::vector<int> columns;
+    for (int x = 0; x < 60; ++x)
+      if (GetPixel(dc, x, 10) == GetSysColor(COLOR_WINDOWTEXT))
+        columns.push_back(x);
+    return columns;
+  };
+  Key(VK_END);
+  EXPECT_EQ(caretColumns(), std::vector<int>{57});
+  DWORD start = 0;
+  ClickAt(edit, 3, 10);
+  SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), 0);
+  EXPECT_GT(start, 20u) << "the click maps to the scrolled text";
+  Key(VK_HOME);
+  EXPECT_EQ(caretColumns(), std::vector<int>{2});
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+}
+
 TEST_F(SystemControlsTest, TabControlAsksBeforeChangingSelectsTheFirstTabItselfAndTurnsWithCtrlTab)
 {
   HWND tabs = Control("SysTabControl32", WS_TABSTOP, 4, 10, 10, 300, 200);
