@@ -535,6 +535,10 @@ TEST_F(LiveInputTest, UnderAWindowManagerClosingTheEditorWhileItsDialogIsOpenKee
       FindWindow([](const std::string& title) { return title.find("Global Settings") != std::string::npos; });
   ASSERT_NE(dialog, 0u) << Err();
   ASSERT_TRUE(WaitFor([&] { return Colours(dialog) > 1; }));
+  // The settings dialog keeps its size: the manager offers neither resizing nor maximising.
+  ASSERT_TRUE(WaitFor([&] { return !Atoms(dialog, "_NET_WM_ALLOWED_ACTIONS").empty(); }));
+  EXPECT_FALSE(Has(Atoms(dialog, "_NET_WM_ALLOWED_ACTIONS"), "_NET_WM_ACTION_RESIZE"));
+  EXPECT_FALSE(Has(Atoms(dialog, "_NET_WM_ALLOWED_ACTIONS"), "_NET_WM_ACTION_MAXIMIZE_VERT"));
   const fs::path settings = folder.Path() / "Ostrel Audio" / "Wavelorn" / "global.pref";
   ASSERT_FALSE(fs::exists(settings));
 
