@@ -515,7 +515,8 @@ struct CX11Screen::SState
     s.client = RECT{s.client.left + by.x, s.client.top + by.y, s.client.right + by.x, s.client.bottom + by.y};
     RECT frame{};
     GetWindowRect(window, &frame);
-    SetWindowPos(window, nullptr, frame.left + by.x, frame.top + by.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window, nullptr, frame.left + by.x, frame.top + by.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return true;
   }
 

@@ -35,9 +35,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using ZentuTest::WaitFor;
 using ZentuTest::AwaitWindowManager;
 using ZentuTest::CWindowManager;
+using ZentuTest::WaitFor;
 
 // Windows come and go between two requests: an error about one that went ends nothing.
 int IgnoreError(Display*, XErrorEvent*)
