@@ -146,10 +146,15 @@ TEST_F(FileDialogOnScreenTest, TheNameBoxHoldsWhatOkTakesWhenTypingFindsALongerE
 }
 
 // The name the caller gave stays in the box while the person walks the list to a folder:
-// Return opens the folder rather than looking for the name.
+// Return, or OK, opens the folder rather than looking for the name.
 TEST_F(FileDialogOnScreenTest, ReturnOnAHighlightedFolderOpensItWhateverTheNameBoxHolds)
 {
   EXPECT_EQ(RunIn(m_folder.Path().string(), false, {"", {VK_DOWN, VK_DOWN, VK_RETURN, VK_DOWN, VK_DOWN, VK_RETURN}},
+                  OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "default.preset"),
+            In("sub/c.preset"));
+  // Found by typing in the list, then OK (the name box, the list, OK).
+  EXPECT_EQ(RunIn(m_folder.Path().string(), false,
+                  {"", {VK_TAB}, "su", {VK_TAB, VK_RETURN, VK_DOWN, VK_DOWN, VK_RETURN}},
                   OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "default.preset"),
             In("sub/c.preset"));
   EXPECT_TRUE(TakeMessageBoxes().empty());
