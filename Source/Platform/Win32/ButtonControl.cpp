@@ -8,6 +8,8 @@ namespace Win32StandIn {
 
 namespace {
 
+constexpr int kCheckBoxSize = 13;
+
 struct CButtonState
 {
   bool checked = false;
@@ -62,6 +64,27 @@ void DrawFocusFrame(HDC dc, RECT const& rect)
   }
 }
 
+// The check box's square, and its tick when checked. Disabled, the square takes the face colour
+// and the frame and tick turn grey, like the caption.
+void DrawCheckSquare(HDC dc, int top, bool checked, bool enabled)
+{
+  int const box = kCheckBoxSize;
+  RECT const square{0, top, box, top + box};
+  FillRect(dc, &square, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+  FrameControl(dc, square, enabled ? COLOR_BTNSHADOW : COLOR_GRAYTEXT);
+  if (!checked)
+    return;
+  // A tick three pixels thick: down from the left to its foot, then up to the right.
+  HBRUSH const ink = GetSysColorBrush(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+  int const foot = 5;
+  for (int column = 0; column < 7; ++column)
+  {
+    int const drop = column <= 2 ? column : 2 - (column - 2);
+    RECT const stroke{3 + column, top + foot + drop, 4 + column, top + foot + drop + 3};
+    FillRect(dc, &stroke, ink);
+  }
+}
+
 void Draw(HWND window, CButtonState const& state, HDC dc)
 {
   RECT const client = ClientRect(window);
@@ -75,16 +98,9 @@ void Draw(HWND window, CButtonState const& state, HDC dc)
   if (IsCheckBox(window) && !pushLike)
   {
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    int const box = 13;
+    int const box = kCheckBoxSize;
     int const top = (client.bottom - box) / 2;
-    RECT const square{0, top, box, top + box};
-    FillRect(dc, &square, GetSysColorBrush(COLOR_WINDOW));
-    FrameControl(dc, square, COLOR_BTNSHADOW);
-    if (state.checked)
-    {
-      RECT const mark{3, top + 3, box - 3, top + box - 3};
-      FillRect(dc, &mark, GetSysColorBrush(COLOR_WINDOWTEXT));
-    }
+    DrawCheckSquare(dc, top, state.checked, (style & WS_DISABLED) == 0);
     DrawMnemonicText(dc, text, RECT{box + 4, client.top, client.right, client.bottom},
                      DT_LEFT | DT_VCENTER | DT_SINGLELINE);
     // A box without a caption frames its square instead.
@@ -180,6 +196,9 @@ LRESULT CALLBACK ButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     state.focused = message == WM_SETFOCUS;
     if (!state.focused)
       Push(window, state, false);
+    InvalidateRect(window, nullptr, TRUE);
+    return 0;
+  case WM_ENABLE:
     InvalidateRect(window, nullptr, TRUE);
     return 0;
   case WM_SETTEXT: {

@@ -181,6 +181,19 @@ struct CListView
     }
     return -1;
   }
+  // Whether the entry is the one the name names (any case).
+  bool Names(int index, std::string const& name) const
+  {
+    return strcasecmp(entries[static_cast<size_t>(index)].name.c_str(), name.c_str()) == 0;
+  }
+  // The entry the name names, with or without the extension given; -1 for none.
+  int Named(std::string const& name, std::string const& extension) const
+  {
+    for (int index = 0; index < Count(); ++index)
+      if (Names(index, name) || (!extension.empty() && Names(index, name + "." + extension)))
+        return index;
+    return -1;
+  }
   // A letter typed into the list: the prefix grows while the letters come quickly; one letter
   // typed again steps through the entries that begin with it.
   int TypeAhead(char letter)
@@ -221,6 +234,7 @@ public:
     fs::path const start = Slashed(m_request.file);
     m_name = AddChild("EDIT", start.filename().string().c_str(), WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kNameId,
                       RECT{80, 240, kWidth - kMargin, 262});
+    m_typedName = NameText();
     int const buttonsTop = kHeight - kMargin - 23;
     m_ok = AddButton(m_request.save ? "Save" : "Open", IDOK,
                      RECT{kWidth - 170, buttonsTop, kWidth - 95, buttonsTop + 23}, true);
@@ -354,6 +368,7 @@ private:
     m_settingName = true;
     SetWindowTextA(m_name, text.c_str());
     m_settingName = false;
+    m_typedName = text;
   }
 
   std::string NameText() const
@@ -411,21 +426,63 @@ private:
   void Command(int id, int code) override
   {
     if (id == IDOK && code == BN_CLICKED)
-      Accept();
+      Confirm(false);
     else if (id == kNameId && code == EN_CHANGE && !m_settingName)
       NameTyped();
     else if (id != kNameId)
       CModalWindow::Command(id, code);
   }
 
-  // The highlight follows what is typed into the name box; Return then takes the name.
+  // What is typed into the name box finds its entry; the box always shows what OK then takes.
+  // Opening, the name is completed to the first entry that begins with it, the added part
+  // selected: typing on replaces it, Delete drops it. Saving, what is typed is the name, and
+  // only the entry it names is highlighted.
   void NameTyped()
   {
     m_listChosen = false;
     std::string const name = NameText();
-    int const found = name.empty() || name.find('/') != std::string::npos ? -1 : m_list.Find(name, 0);
+    bool const grew = name.size() > m_typedName.size() && CaretAtEnd(name);
+    int found = -1;
+    if (!name.empty() && name.find('/') == std::string::npos)
+      found = m_request.save ? m_list.Named(name, m_request.defaultExtension) : m_list.Find(name, 0);
+    if (!m_request.save && found >= 0 && !m_list.Names(found, name))
+      found = grew ? Complete(name, found) : -1;
+    m_typedName = name;
+    m_list.selected = -1;
     if (found >= 0)
       Select(found, false);
+    InvalidateRect(Window(), &kList, FALSE);
+  }
+
+  bool CaretAtEnd(std::string const& name) const
+  {
+    DWORD end = 0;
+    SendMessageA(m_name, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&end));
+    return end == name.size();
+  }
+
+  // Fills the box with the entry's name (in its own case), the part not typed selected;
+  // answers the entry.
+  int Complete(std::string const& typed, int index)
+  {
+    std::string const& full = m_list.entries[static_cast<size_t>(index)].name;
+    SetName(full);
+    SendMessageA(m_name, EM_SETSEL, static_cast<WPARAM>(typed.size()), static_cast<LPARAM>(full.size()));
+    return index;
+  }
+
+  // Return in the list or the name box, or the OK button: a folder the person highlighted in
+  // the list opens; otherwise the name box decides.
+  void Confirm(bool inList)
+  {
+    bool const folder =
+        m_list.selected >= 0 && m_list.entries[static_cast<size_t>(m_list.selected)].folder;
+    if (folder && (m_listChosen || inList || NameText().empty()))
+      Open(m_list.selected);
+    else if (inList && m_list.selected >= 0)
+      Open(m_list.selected);
+    else
+      Accept();
   }
 
   // Tab goes round the name box, the list and the buttons.
@@ -472,14 +529,7 @@ private:
     case VK_RETURN:
       if (GetFocus() != m_name && !inList)
         return false; // a button's own Return
-      // Return on a folder the person highlighted opens it; otherwise the name box decides.
-      if (m_list.selected >= 0 && (m_listChosen || inList || NameText().empty()) &&
-          m_list.entries[static_cast<size_t>(m_list.selected)].folder)
-        Open(m_list.selected);
-      else if (inList && m_list.selected >= 0)
-        Open(m_list.selected);
-      else
-        Accept();
+      Confirm(inList);
       return true;
     default:
       return false;
@@ -631,6 +681,7 @@ private:
   CListView m_list;
   bool m_listChosen = false;  // the highlight was moved by the person since the name was typed
   bool m_settingName = false; // the name box changes by the dialog's own hand
+  std::string m_typedName;    // the name box as the person last left it, without a completion
   int m_dragFrom = -1;        // the grip on the thumb while it is dragged
   std::string m_chosen;
 };

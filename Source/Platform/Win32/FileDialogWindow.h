@@ -35,9 +35,12 @@ struct CFileDialogRequest
 //
 // The list: the wheel and its scroll bar scroll it; once clicked (or reached by Tab) it has the
 // keys: letters find the entry that begins with them, Backspace goes to the parent folder,
-// Return opens the highlighted folder or file. Return in the name box opens a folder the person
-// highlighted since typing, else follows the typed name: a file or folder, relative to the folder
-// shown or absolute, "~" for home.
+// Return opens the highlighted folder or file. The name box shows what OK takes: opening, a name
+// typed there is completed to the first entry that begins with it (the added part selected, so
+// typing on replaces it and Delete drops it); saving, the typed name stands and highlights only
+// the entry it names. Return in the name box, or OK, opens a folder the person highlighted in the
+// list since typing, else follows the name: a file or folder, relative to the folder shown or
+// absolute, "~" for home.
 std::string FileDialogOnScreen(CFileDialogRequest const& request);
 
 // Forgets the folders last used (between tests).

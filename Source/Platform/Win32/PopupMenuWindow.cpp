@@ -26,8 +26,9 @@ struct CItem
   UINT id = 0;
   RECT rect{}; // in the level's client area
 
-  bool Selectable() const { return !separator; }
-  bool Choosable() const { return !separator && !grayed && subMenu == nullptr; }
+  // A grayed item is passed over: it never shows the selection bar, so it never looks choosable.
+  bool Selectable() const { return !separator && !grayed; }
+  bool Choosable() const { return Selectable() && subMenu == nullptr; }
 };
 
 std::vector<CItem> ReadItems(HMENU menu)

@@ -216,8 +216,32 @@ struct SShown
   bool mapped = false;
   bool whole = true; // the next present sends the whole picture
   bool seen = false;
+  bool tool = false; // framed without a title bar
+  // Where the window manager's frame reaches beyond the client (left, top, right, bottom), once
+  // it said so.
+  RECT extents{};
+  bool framed = false;
+  // The stand-in chose the place (not the person through the window manager): it is kept
+  // where the frame shows whole.
+  bool placedHere = true;
   SPicture picture;
 };
+
+// How far the client must move so that its frame lies on the screen: the title bar above all
+// (its top and left edges), the bottom and right edges too when the client lay on the screen.
+POINT FrameOnScreenShift(const RECT& client, const RECT& extents, LONG width, LONG height)
+{
+  auto shift = [](LONG low, LONG high, LONG before, LONG after, LONG size) {
+    LONG by = 0;
+    if (high + after > size && high <= size)
+      by = size - (high + after);
+    if (low + by - before < 0)
+      by = before - low;
+    return by;
+  };
+  return POINT{shift(client.left, client.right, extents.left, extents.right, width),
+               shift(client.top, client.bottom, extents.top, extents.bottom, height)};
+}
 
 } // namespace
 
@@ -245,6 +269,11 @@ struct CX11Screen::SState
   Atom typePopupMenu = 0;
   Atom typeTooltip = 0;
   Atom activeWindow = 0;
+  Atom frameExtents = 0;
+  // The frame the window manager last gave a window with a title bar [0] and a tool window [1],
+  // so that the next one is placed right before its own frame is known.
+  RECT lastExtents[2]{};
+  bool knowsExtents[2]{};
   std::string instanceName;
   std::string className;
   // Never shown: owns the clipboard and receives what is pasted.
@@ -348,8 +377,10 @@ struct CX11Screen::SState
     XSizeHints* hints = XAllocSizeHints();
     if (hints == nullptr)
       return;
-    // The stand-in decides the size and place; the window manager follows them.
-    hints->flags = PMinSize | PMaxSize | PPosition | USPosition;
+    // The stand-in decides the size and place; the window manager follows them. The place is the
+    // client's own (static gravity): the frame goes round it, so the stand-in's points stay true.
+    hints->flags = PMinSize | PMaxSize | PPosition | USPosition | PWinGravity;
+    hints->win_gravity = StaticGravity;
     hints->x = client.left;
     hints->y = client.top;
     hints->min_width = hints->max_width = std::max<int>(1, client.right - client.left);
@@ -410,7 +441,7 @@ struct CX11Screen::SState
     if (main)
       hints[1] |= kFunctionMinimise;
     if (!tool)
-      hints[2] |= kDecorTitle | kDecorMenu | (main ? kDecorMinimise : 0);
+      hints[2] |= kDecorTitle | kDecorMenu | (main ? long{kDecorMinimise} : 0L);
     XChangeProperty(display, xWindow, motifHints, motifHints, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(hints), 5);
   }
@@ -423,10 +454,15 @@ struct CX11Screen::SState
     attributes.background_pixel = BlackPixel(display, screen);
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                             KeyReleaseMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
-                            FocusChangeMask;
-    s.xWindow = XCreateWindow(display, RootWindow(display, screen), top.client.left, top.client.top,
-                              static_cast<unsigned>(std::max<LONG>(1, top.client.right - top.client.left)),
-                              static_cast<unsigned>(std::max<LONG>(1, top.client.bottom - top.client.top)), 0,
+                            FocusChangeMask | (s.popUp ? 0 : PropertyChangeMask);
+    s.tool = (top.exStyle & WS_EX_TOOLWINDOW) != 0;
+    s.client = top.client;
+    if (!s.popUp)
+      PlaceFramed(top.window, s, top.client);
+    const RECT& client = s.client;
+    s.xWindow = XCreateWindow(display, RootWindow(display, screen), client.left, client.top,
+                              static_cast<unsigned>(std::max<LONG>(1, client.right - client.left)),
+                              static_cast<unsigned>(std::max<LONG>(1, client.bottom - client.top)), 0,
                               CopyFromParent, InputOutput, CopyFromParent,
                               CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
     if (s.xWindow == 0)
@@ -434,7 +470,7 @@ struct CX11Screen::SState
     if (!s.popUp)
     {
       XSetWMProtocols(display, s.xWindow, &deleteWindow, 1);
-      FixSize(s.xWindow, top.client);
+      FixSize(s.xWindow, client);
       XWMHints* hints = XAllocWMHints();
       if (hints != nullptr)
       {
@@ -451,9 +487,71 @@ struct CX11Screen::SState
     Describe(s.xWindow, top, s.popUp);
     Name(s.xWindow, top.title);
     s.title = top.title;
-    s.client = top.client;
     Remake(s);
     XMapRaised(display, s.xWindow);
+  }
+
+  // --- The window manager's frame -------------------------------------------------------------
+
+  // The stand-in puts the window's client at client: the X window goes there, moved when the
+  // frame it is known to get would leave the screen, and the stand-in window follows that move.
+  void PlaceFramed(HWND window, SShown& s, const RECT& client)
+  {
+    s.client = client;
+    s.placedHere = true;
+    const int kind = s.tool ? 1 : 0;
+    if (s.framed)
+      KeepFrameOnScreen(window, s, s.extents);
+    else if (knowsExtents[kind])
+      KeepFrameOnScreen(window, s, lastExtents[kind]);
+  }
+
+  // Moves the stand-in's record of the window (not the X window) so that its frame shows whole.
+  bool KeepFrameOnScreen(HWND window, SShown& s, const RECT& extents)
+  {
+    const POINT by = FrameOnScreenShift(s.client, extents, screenWidth.load(), screenHeight.load());
+    if (by.x == 0 && by.y == 0)
+      return false;
+    s.client = RECT{s.client.left + by.x, s.client.top + by.y, s.client.right + by.x, s.client.bottom + by.y};
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    SetWindowPos(window, nullptr, frame.left + by.x, frame.top + by.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return true;
+  }
+
+  // The window manager said what frame the window has: a window the stand-in placed moves
+  // where that frame shows whole.
+  void FrameKnown(HWND window, SShown& s)
+  {
+    const std::vector<long> values = PropertyLongs(s.xWindow, frameExtents);
+    if (values.size() != 4)
+      return;
+    s.extents = RECT{static_cast<LONG>(values[0]), static_cast<LONG>(values[2]), static_cast<LONG>(values[1]),
+                     static_cast<LONG>(values[3])};
+    s.framed = true;
+    const int kind = s.tool ? 1 : 0;
+    lastExtents[kind] = s.extents;
+    knowsExtents[kind] = true;
+    if (s.placedHere && KeepFrameOnScreen(window, s, s.extents))
+      XMoveWindow(display, s.xWindow, s.client.left, s.client.top);
+  }
+
+  std::vector<long> PropertyLongs(Window xWindow, Atom property)
+  {
+    std::vector<long> values;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, xWindow, property, 0, 16, False, XA_CARDINAL, &type, &format, &items, &after,
+                           &data) == Success &&
+        data != nullptr && format == 32)
+      values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
+    if (data != nullptr)
+      XFree(data);
+    return values;
   }
 
   void Remake(SShown& s)
@@ -474,18 +572,22 @@ struct CX11Screen::SState
     const bool moved = top.client.left != s.client.left || top.client.top != s.client.top;
     const bool sized = top.client.right - top.client.left != s.client.right - s.client.left ||
                        top.client.bottom - top.client.top != s.client.bottom - s.client.top;
-    s.client = top.client;
+    if (!s.popUp && (moved || sized))
+      PlaceFramed(top.window, s, top.client);
+    else
+      s.client = top.client;
+    const RECT client = s.client;
     if (sized)
     {
       if (!s.popUp)
-        FixSize(s.xWindow, top.client);
-      XMoveResizeWindow(display, s.xWindow, top.client.left, top.client.top,
-                        static_cast<unsigned>(std::max<LONG>(1, top.client.right - top.client.left)),
-                        static_cast<unsigned>(std::max<LONG>(1, top.client.bottom - top.client.top)));
+        FixSize(s.xWindow, client);
+      XMoveResizeWindow(display, s.xWindow, client.left, client.top,
+                        static_cast<unsigned>(std::max<LONG>(1, client.right - client.left)),
+                        static_cast<unsigned>(std::max<LONG>(1, client.bottom - client.top)));
       Remake(s);
     }
     else if (moved)
-      XMoveWindow(display, s.xWindow, top.client.left, top.client.top);
+      XMoveWindow(display, s.xWindow, client.left, client.top);
     if (top.title != s.title)
     {
       s.title = top.title;
@@ -961,6 +1063,10 @@ struct CX11Screen::SState
     case ConfigureNotify:
       FollowWindowManager(window, s, event.xconfigure);
       break;
+    case PropertyNotify:
+      if (event.xproperty.atom == frameExtents && event.xproperty.state == PropertyNewValue)
+        FrameKnown(window, s);
+      break;
     case MotionNotify:
       MovePointer(window, event.xmotion.x, event.xmotion.y);
       break;
@@ -1009,6 +1115,7 @@ struct CX11Screen::SState
     const int dy = event.y - s.client.top;
     if (dx == 0 && dy == 0)
       return;
+    s.placedHere = false;
     RECT frame{};
     GetWindowRect(window, &frame);
     s.client = RECT{s.client.left + dx, s.client.top + dy, s.client.right + dx, s.client.bottom + dy};
@@ -1128,6 +1235,7 @@ bool CX11Screen::Open(const char* displayName, std::string& error)
   state.typePopupMenu = XInternAtom(display, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
   state.typeTooltip = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
   state.activeWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+  state.frameExtents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
   if (state.instanceName.empty())
     state.instanceName = program_invocation_short_name;
   if (state.className.empty())

@@ -2,7 +2,9 @@
 // The stand-in's screen on a real X11 display. Every visible top-level window of the screen's
 // thread is an X window of its client size at its screen point: pop-ups (menus, tooltips) are
 // override-redirect, owned windows (dialogs) transient for their owner's X window. X windows
-// come, move, show, hide and go as the stand-in windows do, show what the stand-in drew (only
+// come, move, show, hide and go as the stand-in windows do (a window manager frames a window
+// round the client's place, and a window the stand-in places is moved where that frame, title
+// bar first, lies on the screen), show what the stand-in drew (only
 // the rectangles it damaged, through shared memory where the server offers it) and feed the
 // pointer and keyboard into the stand-in's input as a person at its screen would act.
 //

@@ -16,12 +16,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "Support/WindowManager.h"
 #include "Support/XProbe.h"
-
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,11 +32,11 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
+using ZentuTest::AwaitWindowManager;
+using ZentuTest::CWindowManager;
 using ZentuTest::WaitFor;
 
 // Windows come and go between two requests: an error about one that went ends nothing.
@@ -475,66 +471,6 @@ TEST_P(LiveMenuTest, TheMenuAndItsSubMenuOpenInsideTheScreen)
 // The laptop screen, and one just wider than the editor (the menu flips leftwards).
 INSTANTIATE_TEST_SUITE_P(Screens, LiveMenuTest, ::testing::Values("1366x768x24", "860x600x24"));
 
-// A window manager (openbox) of the test's own, ended with the test.
-class CWindowManager
-{
-public:
-  explicit CWindowManager(const std::string& display)
-  {
-    const std::string variable = "DISPLAY=" + display;
-    std::vector<std::string> environment = {variable};
-    for (char** entry = environ; *entry != nullptr; ++entry)
-      if (std::string(*entry).rfind("DISPLAY=", 0) != 0)
-        environment.push_back(*entry);
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-      envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    char name[] = "openbox";
-    char* argv[] = {name, nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&m_pid, "openbox", &actions, nullptr, argv, envp.data()) != 0)
-      m_pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~CWindowManager()
-  {
-    if (m_pid <= 0)
-      return;
-    kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
-  }
-  CWindowManager(const CWindowManager&) = delete;
-  CWindowManager& operator=(const CWindowManager&) = delete;
-
-  bool IsStarted() const { return m_pid > 0; }
-
-private:
-  pid_t m_pid = -1;
-};
-
-// Whether a window manager runs on the display, once it does.
-bool AwaitWindowManager(Display* x)
-{
-  const Atom check = XInternAtom(x, "_NET_SUPPORTING_WM_CHECK", False);
-  return WaitFor([&] {
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const bool running = XGetWindowProperty(x, DefaultRootWindow(x), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                            &items, &after, &data) == Success &&
-                         items == 1;
-    if (data != nullptr)
-      XFree(data);
-    return running;
-  });
-}
-
 // Under a window manager: the editor framed and named, a fixed size it may not change, the
 // fine-edit box without a title bar, and the wheel working as without one.
 TEST_F(LiveInputTest, UnderAWindowManagerTheWindowsAreNamedSizedAndDecoratedByKind)
@@ -599,6 +535,10 @@ TEST_F(LiveInputTest, UnderAWindowManagerClosingTheEditorWhileItsDialogIsOpenKee
       FindWindow([](const std::string& title) { return title.find("Global Settings") != std::string::npos; });
   ASSERT_NE(dialog, 0u) << Err();
   ASSERT_TRUE(WaitFor([&] { return Colours(dialog) > 1; }));
+  // The settings dialog keeps its size: the manager offers neither resizing nor maximising.
+  ASSERT_TRUE(WaitFor([&] { return !Atoms(dialog, "_NET_WM_ALLOWED_ACTIONS").empty(); }));
+  EXPECT_FALSE(Has(Atoms(dialog, "_NET_WM_ALLOWED_ACTIONS"), "_NET_WM_ACTION_RESIZE"));
+  EXPECT_FALSE(Has(Atoms(dialog, "_NET_WM_ALLOWED_ACTIONS"), "_NET_WM_ACTION_MAXIMIZE_VERT"));
   const fs::path settings = folder.Path() / "Ostrel Audio" / "Wavelorn" / "global.pref";
   ASSERT_FALSE(fs::exists(settings));
 

@@ -115,11 +115,46 @@ TEST_F(FileDialogOnScreenTest, ThePersonTypesOrPicksANameAndMovesBetweenFolders)
   EXPECT_TRUE(records[0].save);
 }
 
+// The name box shows what OK takes. Opening, a typed beginning is completed to the first entry
+// it begins, the rest selected: Return or OK takes that entry, typing on replaces the rest and
+// Delete drops it. Saving, the typed name is the name.
+TEST_F(FileDialogOnScreenTest, TheNameBoxHoldsWhatOkTakesWhenTypingFindsALongerEntry)
+{
+  ZentuTest::WriteFile(m_folder.Path() / "alpha.preset", "a");
+  ZentuTest::WriteFile(m_folder.Path() / "alphabet.preset", "a");
+  DWORD const mustExist = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
+  struct Case
+  {
+    char const* name;
+    bool save;
+    CKeys keys;
+    std::string chosen;
+  } const cases[] = {
+      {"Return takes the completed entry", false, {"alph", {VK_RETURN}}, In("alpha.preset")},
+      {"OK takes it too", false, {"alph", {VK_TAB, VK_TAB, VK_RETURN}}, In("alpha.preset")},
+      {"typing on replaces the completion", false, {"alphab", {VK_RETURN}}, In("alphabet.preset")},
+      {"any case", false, {"ALPHAB", {VK_RETURN}}, In("alphabet.preset")},
+      {"Delete drops it", false, {"alph", {VK_DELETE, VK_RETURN, VK_RETURN, VK_ESCAPE}}, ""},
+      {"a folder completes and opens", false, {"s", {VK_RETURN}, "c", {VK_RETURN}}, In("sub/c.preset")},
+      {"saving keeps the typed name", true, {"alph", {VK_RETURN}}, In("alph.preset")},
+  };
+  for (Case const& c : cases)
+    EXPECT_EQ(Run(c.save, c.keys, mustExist), c.chosen) << c.name;
+  std::vector<CMessageBoxRecord> const boxes = TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind("alph\nFile not found.", 0), 0u) << boxes[0].text;
+}
+
 // The name the caller gave stays in the box while the person walks the list to a folder:
-// Return opens the folder rather than looking for the name.
+// Return, or OK, opens the folder rather than looking for the name.
 TEST_F(FileDialogOnScreenTest, ReturnOnAHighlightedFolderOpensItWhateverTheNameBoxHolds)
 {
   EXPECT_EQ(RunIn(m_folder.Path().string(), false, {"", {VK_DOWN, VK_DOWN, VK_RETURN, VK_DOWN, VK_DOWN, VK_RETURN}},
+                  OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "default.preset"),
+            In("sub/c.preset"));
+  // Found by typing in the list, then OK (the name box, the list, OK).
+  EXPECT_EQ(RunIn(m_folder.Path().string(), false,
+                  {"", {VK_TAB}, "su", {VK_TAB, VK_RETURN, VK_DOWN, VK_DOWN, VK_RETURN}},
                   OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, "default.preset"),
             In("sub/c.preset"));
   EXPECT_TRUE(TakeMessageBoxes().empty());

@@ -141,9 +141,9 @@ TEST_F(MenuTest, OnScreenTheMenuIsChosenWithMouseOrKeysAndDismissedWithEscapeOrA
   } const cases[] = {
       {"click", overFirstItem, {}, 0, false},
       {"keys into the sub-menu", nullptr, {VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN}, 0, true},
-      {"grayed item", nullptr, {VK_UP, VK_RETURN, VK_ESCAPE}, -1, false},
+      {"keys pass over the grayed item", nullptr, {VK_UP, VK_RETURN, VK_RETURN}, 0, true},
       {"escape", nullptr, {VK_DOWN, VK_ESCAPE}, -1, false},
-      {"escape closes the sub-menu first", nullptr, {VK_UP, VK_UP, VK_RIGHT, VK_ESCAPE, VK_UP, VK_RETURN}, 0, false},
+      {"escape closes the sub-menu first", nullptr, {VK_UP, VK_RIGHT, VK_ESCAPE, VK_UP, VK_RETURN}, 0, false},
       {"click outside", outside, {}, -1, false},
   };
   for (Case const& c : cases)
@@ -183,7 +183,7 @@ TEST_F(MenuTest, OnScreenMenusAndSubMenusStayInsideTheScreen)
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1366);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
     std::vector<STopLevelWindow> shown;
-    for (int key : {VK_UP, VK_UP, VK_RIGHT})
+    for (int key : {VK_UP, VK_RIGHT})
       screen.AddKey(key);
     screen.Add([&] { shown = VisibleTopLevelWindows(GetCurrentThreadId()); });
     screen.AddKey(VK_ESCAPE);
@@ -224,6 +224,39 @@ TEST_F(MenuTest, OnScreenTheMenuShowsTheHighlightedItemAndEndsWhenItsOwnerCloses
   EXPECT_TRUE(highlighted);
   EXPECT_FALSE(IsWindow(popup));
   EXPECT_EQ(GetCapture(), nullptr);
+  ResetInput();
+}
+
+// The pointer over a grayed item shows no selection bar, and a click there chooses nothing and
+// leaves the menu open.
+TEST_F(MenuTest, OnScreenAGrayedItemShowsNoSelectionBarAndIgnoresClicks)
+{
+  TestSupport::CScriptedScreen screen;
+  HWND popup = nullptr;
+  long highlighted = -1;
+  screen.Add([&] {
+    popup = GetCapture();
+    RECT frame{};
+    GetWindowRect(popup, &frame);
+    InjectMouseMove(frame.left + 30, frame.bottom - 6); // over "Undo", the last item
+  });
+  screen.Add([] {}); // painted
+  screen.Add([&] {
+    CWindowImage const image = CaptureWindow(popup);
+    COLORREF const c = GetSysColor(COLOR_HIGHLIGHT);
+    uint32_t const rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    highlighted = std::count(image.pixels.begin(), image.pixels.end(), rgb);
+    InjectMouseButton(EMouseButton::left, true);
+    InjectMouseButton(EMouseButton::left, false);
+  });
+  bool openAfterClick = false;
+  screen.Add([&] { openAfterClick = IsWindowVisible(popup) != FALSE; });
+  screen.AddKey(VK_ESCAPE);
+  EXPECT_TRUE(TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 300, 200, 0, m_owner, nullptr));
+  EXPECT_TRUE(screen.StepsDone());
+  EXPECT_EQ(highlighted, 0);
+  EXPECT_TRUE(openAfterClick);
+  EXPECT_EQ(TakeChoice().first, -1);
   ResetInput();
 }
 

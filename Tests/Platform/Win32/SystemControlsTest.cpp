@@ -224,6 +224,55 @@ TEST_F(SystemControlsTest, AutoCheckBoxTogglesBeforeTellingItsParent)
   EXPECT_EQ(Codes(), std::vector<UINT>{BN_CLICKED});
 }
 
+// A checked box keeps its square and shows a tick inside it; a disabled one is greyed, box and
+// tick alike, and turns grey as soon as it is disabled.
+TEST_F(SystemControlsTest, CheckBoxShowsATickInsideItsSquareAndGreysWhenDisabled)
+{
+  HWND box = Control("Button", WS_TABSTOP | BS_AUTOCHECKBOX, 3, 10, 10, 80, 13);
+  SetWindowTextA(box, "Use global skin");
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 80, 13);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  COLORREF const window = GetSysColor(COLOR_WINDOW);
+  COLORREF const face = GetSysColor(COLOR_BTNFACE);
+  COLORREF const ink = GetSysColor(COLOR_WINDOWTEXT);
+  COLORREF const grey = GetSysColor(COLOR_GRAYTEXT);
+  struct
+  {
+    bool checked;
+    bool enabled;
+    COLORREF inside; // the square's upper left, which the tick leaves free
+    COLORREF tick;   // the tick's foot
+    COLORREF frame;
+  } const cases[] = {{false, true, window, window, GetSysColor(COLOR_BTNSHADOW)},
+                     {true, true, window, ink, GetSysColor(COLOR_BTNSHADOW)},
+                     {false, false, face, face, grey},
+                     {true, false, face, grey, grey}};
+  for (auto const& each : cases)
+  {
+    SendMessageA(box, BM_SETCHECK, each.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    EnableWindow(box, each.enabled ? TRUE : FALSE);
+    SendMessageA(box, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    EXPECT_EQ(GetPixel(dc, 3, 3), each.inside) << each.checked << each.enabled;
+    EXPECT_EQ(GetPixel(dc, 9, 9), each.inside) << each.checked << each.enabled;
+    EXPECT_EQ(GetPixel(dc, 5, 8), each.tick) << each.checked << each.enabled;
+    EXPECT_EQ(GetPixel(dc, 0, 6), each.frame) << each.checked << each.enabled;
+    EXPECT_EQ(GetTextColor(dc), each.enabled ? GetSysColor(COLOR_BTNTEXT) : grey);
+  }
+  // Disabling a shown box asks for it to be painted again.
+  EnableWindow(box, TRUE);
+  Pump();
+  RECT update{};
+  EXPECT_FALSE(GetUpdateRect(box, &update, FALSE));
+  EnableWindow(box, FALSE);
+  EXPECT_TRUE(GetUpdateRect(box, &update, FALSE));
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+}
+
 TEST_F(SystemControlsTest, DropDownListNotifiesChangesAcceptanceAndCancellation)
 {
   HWND combo = Control("ComboBox", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 5, 10, 10, 100, 20, WS_EX_CLIENTEDGE);

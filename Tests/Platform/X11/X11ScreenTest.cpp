@@ -20,6 +20,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "Support/WindowManager.h"
 #include "Support/XProbe.h"
 
 #include <atomic>
@@ -562,6 +563,64 @@ TEST_F(X11ScreenTest, WindowsNameTheirProgramTheirKindAndTheirFixedSize)
   DestroyWindow(tool);
   DestroyWindow(menu);
   DestroyWindow(dialog);
+}
+
+// Under a window manager the client goes where the stand-in puts it, and the frame the manager
+// adds stays on the screen: a window placed at the top edge moves down by its title bar.
+TEST_F(X11ScreenTest, UnderAWindowManagerWindowsGoWhereTheyArePutWithTheirTitleBarOnTheScreen)
+{
+  ZentuTest::CWindowManager manager(display.GetName());
+  if (!manager.IsStarted())
+    GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  ASSERT_TRUE(ZentuTest::AwaitWindowManager(probe));
+  auto rootPlace = [&](HWND of) {
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(probe, XWindow(of), DefaultRootWindow(probe), 0, 0, &x, &y, &child);
+    return POINT{x, y};
+  };
+  auto standInPlace = [](HWND of) {
+    POINT origin{0, 0};
+    ClientToScreen(of, &origin);
+    return origin;
+  };
+  // X and the stand-in see the client where the window's corner at puts it.
+  auto agreeAt = [&](HWND of, POINT at) {
+    RECT frame{};
+    GetWindowRect(of, &frame);
+    const POINT standIn = standInPlace(of);
+    const POINT client{at.x + standIn.x - frame.left, at.y + standIn.y - frame.top};
+    const POINT x = rootPlace(of);
+    return x.x == client.x && x.y == client.y && standIn.x == client.x && standIn.y == client.y;
+  };
+  auto topExtent = [&](HWND of) {
+    const std::vector<long> extents = Property(XWindow(of), "_NET_FRAME_EXTENTS");
+    return extents.size() == 4 ? extents[2] : 0L;
+  };
+
+  // Its own caption is shorter than the manager's title bar: the frame would start above the screen.
+  const HWND atTop = MakeOwned(WS_POPUP | WS_CAPTION, 300, -15, 120, 80);
+  ASSERT_TRUE(PumpUntil([&] { return IsMapped(XWindow(atTop)) && topExtent(atTop) > 0; }));
+  const long title = topExtent(atTop);
+  EXPECT_TRUE(PumpUntil([&] { return rootPlace(atTop).y == title && standInPlace(atTop).y == title; }))
+      << rootPlace(atTop).y << " " << standInPlace(atTop).y << " title " << title;
+  EXPECT_EQ(rootPlace(atTop).x, standInPlace(atTop).x);
+
+  // Placed and moved by the stand-in inside the screen: exactly there, no drift by the frame.
+  const HWND inside = MakeOwned(WS_POPUP | WS_CAPTION, 200, 130, 120, 80);
+  ASSERT_TRUE(PumpUntil([&] { return IsMapped(XWindow(inside)) && topExtent(inside) > 0; }));
+  EXPECT_TRUE(PumpUntil([&] { return agreeAt(inside, POINT{200, 130}); }))
+      << rootPlace(inside).x << "," << rootPlace(inside).y;
+  SetWindowPos(inside, nullptr, 260, 190, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_TRUE(PumpUntil([&] { return agreeAt(inside, POINT{260, 190}); }))
+      << rootPlace(inside).x << "," << rootPlace(inside).y;
+  // Moved by the stand-in to the top edge once shown: kept below it by the title bar too.
+  SetWindowPos(inside, nullptr, 260, -15, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_TRUE(PumpUntil([&] { return rootPlace(inside).y == title && standInPlace(inside).y == title; }))
+      << rootPlace(inside).y << " " << standInPlace(inside).y;
+  DestroyWindow(inside);
+  DestroyWindow(atTop);
 }
 
 // A new mode of the display (RandR) announces the root window's new size; menus and dialogs are
