@@ -95,18 +95,37 @@ void FillDevice(CDCObject const& dc, CBitmapObject& bitmap, RECT const& clip, lo
   long long const y0 = std::max<long long>(top, clip.top);
   long long const y1 = std::min<long long>(bottom, clip.bottom);
   std::size_t const bytes = bitmap.bitsPixel / 8;
-  bool const whole = bitmap.bitsPixel == 32 || bitmap.bitsPixel == 24;
+  // Pixels of whole bytes: one pixel written, the rest of its run copied from it.
+  bool const whole = bitmap.bitsPixel >= 8;
   CClipSpans spans;
-  for (long long y = y0; y < y1; ++y)
-    for (CClipSpans::CSpan const& span : spans.Row(dc, y, x0, x1))
+  for (long long y = y0; y < y1;)
+  {
+    std::vector<CClipSpans::CSpan> const& runs = spans.Row(dc, y, x0, x1);
+    long long const bandEnd = std::min(spans.BandEnd(), y1);
+    if (!whole)
+    {
+      for (CClipSpans::CSpan const& span : runs)
+        for (long long x = span.first; x < span.second; ++x)
+          Put(bitmap, x, y, color);
+      ++y;
+      continue;
+    }
+    // The rows of a band have the same runs: the first is filled, the others copy it.
+    BYTE const* const first = bitmap.Row(LONG(y));
+    for (CClipSpans::CSpan const& span : runs)
     {
       Put(bitmap, span.first, y, color);
-      if (whole)
-        Replicate(bitmap.Row(LONG(y)) + std::size_t(span.first) * bytes, std::size_t(span.second - span.first), bytes);
-      else
-        for (long long x = span.first + 1; x < span.second; ++x)
-          Put(bitmap, x, y, color);
+      Replicate(bitmap.Row(LONG(y)) + std::size_t(span.first) * bytes, std::size_t(span.second - span.first), bytes);
     }
+    for (long long row = y + 1; row < bandEnd; ++row)
+    {
+      BYTE* const to = bitmap.Row(LONG(row));
+      for (CClipSpans::CSpan const& span : runs)
+        std::memcpy(to + std::size_t(span.first) * bytes, first + std::size_t(span.first) * bytes,
+                    std::size_t(span.second - span.first) * bytes);
+    }
+    y = bandEnd;
+  }
 }
 
 RECT DeviceClip(CDCObject const& dc)

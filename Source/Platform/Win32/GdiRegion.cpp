@@ -97,6 +97,55 @@ void SetClip(CDCObject& dc, CRectList rects)
   dc.state.clipRegion = std::make_shared<CRectList const>(std::move(rects));
 }
 
+// Rectangles in bands from top to bottom, each band's rectangles sharing top and bottom, left
+// to right without touching; false when they are not.
+bool IsBanded(CRectList const& rects)
+{
+  for (std::size_t i = 1; i < rects.size(); ++i)
+  {
+    RECT const& a = rects[i - 1];
+    RECT const& b = rects[i];
+    bool const sameBand = a.top == b.top && a.bottom == b.bottom && a.right < b.left;
+    if (!sameBand && b.top < a.bottom)
+      return false;
+  }
+  return true;
+}
+
+// Joins each band to the one above when they touch and have the same runs, as the full
+// combination does; false (nothing changed) when the rectangles are not banded.
+bool MergeBands(CRectList& rects)
+{
+  if (!IsBanded(rects))
+    return false;
+  std::size_t out = 0;      // end of the merged list
+  std::size_t previous = 0; // first rectangle of the last merged band
+  std::size_t bandStart = 0;
+  while (bandStart < rects.size())
+  {
+    std::size_t bandEnd = bandStart + 1;
+    while (bandEnd < rects.size() && rects[bandEnd].top == rects[bandStart].top)
+      ++bandEnd;
+    std::size_t const count = bandEnd - bandStart;
+    bool joins = out > 0 && out - previous == count && rects[previous].bottom == rects[bandStart].top;
+    for (std::size_t k = 0; joins && k < count; ++k)
+      joins = rects[previous + k].left == rects[bandStart + k].left &&
+              rects[previous + k].right == rects[bandStart + k].right;
+    if (joins)
+      for (std::size_t k = 0; k < count; ++k)
+        rects[previous + k].bottom = rects[bandStart + k].bottom;
+    else
+    {
+      previous = out;
+      for (std::size_t k = bandStart; k < bandEnd; ++k)
+        rects[out++] = rects[k];
+    }
+    bandStart = bandEnd;
+  }
+  rects.resize(out);
+  return true;
+}
+
 } // namespace
 
 namespace Win32StandIn {
@@ -118,7 +167,9 @@ CRectList CombineRects(CRectList const& a, CRectList const& b, int mode)
       if (!IsEmptyRect(piece))
         clipped.push_back(piece);
     }
-    return clipped.size() <= 1 ? clipped : CombineRects(clipped, CRectList{}, RGN_OR);
+    if (clipped.size() <= 1)
+      return clipped;
+    return MergeBands(clipped) ? clipped : CombineRects(clipped, CRectList{}, RGN_OR);
   }
   // Cells of the grid of all edges, kept or dropped one by one, then merged into spans per
   // band and equal neighbouring bands into one.
