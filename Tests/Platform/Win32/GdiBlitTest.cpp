@@ -132,6 +132,43 @@ TEST(GdiBlit, FillRectCoversTheExclusiveRectangleWithinTheClip)
   DeleteObject(brush);
 }
 
+// A fill through a clip of several bands (with two runs in some rows) writes at every depth
+// the very bytes that one SetPixel per pixel of the rectangle writes.
+TEST(GdiBlit, FillRectThroughABandedClipWritesWhatPixelWritesWouldAtEachDepth)
+{
+  RECT const pieces[] = {{1, 0, 9, 3}, {0, 3, 4, 7}, {6, 3, 11, 7}, {2, 7, 11, 9}, {3, 10, 5, 11}};
+  RECT const rect{-2, 1, 10, 12};
+  COLORREF const color = 0x00C0D0E0; // light: white at 1 bit
+  for (WORD depth : {WORD(1), WORD(8), WORD(16), WORD(24), WORD(32)})
+  {
+    SCOPED_TRACE(depth);
+    CDib filled(11, 12, depth);
+    CDib plotted(11, 12, depth);
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    for (RECT const& piece : pieces)
+    {
+      HRGN part = CreateRectRgnIndirect(&piece);
+      CombineRgn(clip, clip, part, RGN_OR);
+      DeleteObject(part);
+    }
+    ASSERT_EQ(SelectClipRgn(filled.dc, clip), COMPLEXREGION);
+    ASSERT_EQ(SelectClipRgn(plotted.dc, clip), COMPLEXREGION);
+    DeleteObject(clip);
+    HBRUSH brush = CreateSolidBrush(color);
+    EXPECT_EQ(FillRect(filled.dc, &rect, brush), 1);
+    DeleteObject(brush);
+    for (int y = rect.top; y < rect.bottom; ++y)
+      for (int x = rect.left; x < rect.right; ++x)
+        SetPixel(plotted.dc, x, y, color);
+    BITMAP record{};
+    GetObjectA(filled.bitmap, sizeof(record), &record);
+    std::size_t const bytes = std::size_t(record.bmWidthBytes) * std::size_t(record.bmHeight);
+    EXPECT_EQ(std::vector<BYTE>(filled.memory, filled.memory + bytes),
+              std::vector<BYTE>(plotted.memory, plotted.memory + bytes));
+    EXPECT_NE(std::vector<BYTE>(filled.memory, filled.memory + bytes), std::vector<BYTE>(bytes, 0));
+  }
+}
+
 TEST(GdiBlit, BitBltKeepsAlphaBetween32BitBitmapsAndHonoursClipAndOrigins)
 {
   CDib source(4, 4, 32);
