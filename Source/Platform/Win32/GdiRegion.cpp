@@ -18,6 +18,11 @@ bool IsEmptyRect(RECT const& r)
   return r.right <= r.left || r.bottom <= r.top;
 }
 
+bool SameRect(RECT const& a, RECT const& b)
+{
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 int Kind(CRectList const& rects)
 {
   return rects.empty() ? NULLREGION : rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
@@ -112,6 +117,32 @@ bool IsBanded(CRectList const& rects)
   return true;
 }
 
+// Banded rectangles, none empty, with no two touching bands of the same runs: the form every
+// combination gives, one list for each area.
+bool IsNormal(CRectList const& rects)
+{
+  if (!IsBanded(rects))
+    return false;
+  std::size_t previous = 0;
+  std::size_t previousCount = 0;
+  for (std::size_t bandStart = 0; bandStart < rects.size();)
+  {
+    std::size_t bandEnd = bandStart;
+    for (; bandEnd < rects.size() && rects[bandEnd].top == rects[bandStart].top; ++bandEnd)
+      if (IsEmptyRect(rects[bandEnd]))
+        return false;
+    std::size_t const count = bandEnd - bandStart;
+    if (previousCount == count && rects[previous].bottom == rects[bandStart].top &&
+        std::equal(rects.begin() + long(previous), rects.begin() + long(bandStart), rects.begin() + long(bandStart),
+                   [](RECT const& x, RECT const& y) { return x.left == y.left && x.right == y.right; }))
+      return false;
+    previous = bandStart;
+    previousCount = count;
+    bandStart = bandEnd;
+  }
+  return true;
+}
+
 // Joins each band to the one above when they touch and have the same runs, as the full
 // combination does; false (nothing changed) when the rectangles are not banded.
 bool MergeBands(CRectList& rects)
@@ -152,6 +183,17 @@ namespace Win32StandIn {
 
 CRectList CombineRects(CRectList const& a, CRectList const& b, int mode)
 {
+  // A region with itself or with nothing, as every paint does with its update and invalid
+  // regions: the answer is one of the two lists.
+  bool const same = a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameRect);
+  if (same && (mode == RGN_DIFF || mode == RGN_XOR))
+    return CRectList{};
+  if ((same || b.empty()) && (mode == RGN_AND || mode == RGN_OR || mode == RGN_XOR || mode == RGN_DIFF) && IsNormal(a))
+    return mode == RGN_AND && !same ? CRectList{} : a;
+  if (a.empty() && (mode == RGN_AND || mode == RGN_DIFF))
+    return CRectList{};
+  if (a.empty() && (mode == RGN_OR || mode == RGN_XOR) && IsNormal(b))
+    return b;
   // Clipping to one rectangle, many times per frame: only the pieces inside it make the grid.
   // The merged result depends on the covered area alone, so it is the same as the full grid's.
   if (mode == RGN_AND && (a.size() == 1 || b.size() == 1))
