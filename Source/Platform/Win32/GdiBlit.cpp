@@ -244,14 +244,18 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
       if (!spans.empty() && j < bandEnd)
       {
         std::ptrdiff_t const shift = std::ptrdiff_t(t.sourceX - t.x) * 4;
-        BYTE const* from = t.source->Row(LONG(t.sourceY + j));
-        BYTE* to = t.destination->Row(LONG(t.y + j));
+        BYTE const* const fromFirst = t.source->Row(LONG(t.sourceY + j));
+        BYTE* const toFirst = t.destination->Row(LONG(t.y + j));
         std::ptrdiff_t const fromStep = t.source->topDown ? t.source->stride : -std::ptrdiff_t(t.source->stride);
         std::ptrdiff_t const toStep =
             t.destination->topDown ? t.destination->stride : -std::ptrdiff_t(t.destination->stride);
-        for (; j < bandEnd; ++j, from += fromStep, to += toStep)
+        for (std::ptrdiff_t n = 0; j < bandEnd; ++j, ++n)
+        {
+          BYTE const* const from = fromFirst + n * fromStep;
+          BYTE* const to = toFirst + n * toStep;
           for (CClipSpans::CSpan const& span : spans)
             std::memcpy(to + span.first * 4, from + span.first * 4 + shift, std::size_t(span.second - span.first) * 4);
+        }
       }
       j = bandEnd;
     }

@@ -111,15 +111,16 @@ void FillDevice(CDCObject const& dc, CBitmapObject& bitmap, RECT const& clip, lo
       continue;
     }
     // The rows of a band have the same runs: the first is filled, the others copy it.
-    BYTE const* const first = bitmap.Row(LONG(y));
+    BYTE* const first = bitmap.Row(LONG(y));
     for (CClipSpans::CSpan const& span : runs)
     {
       Put(bitmap, span.first, y, color);
-      Replicate(bitmap.Row(LONG(y)) + std::size_t(span.first) * bytes, std::size_t(span.second - span.first), bytes);
+      Replicate(first + std::size_t(span.first) * bytes, std::size_t(span.second - span.first), bytes);
     }
+    std::ptrdiff_t const step = bitmap.topDown ? bitmap.stride : -std::ptrdiff_t(bitmap.stride);
     for (long long row = y + 1; row < bandEnd; ++row)
     {
-      BYTE* const to = bitmap.Row(LONG(row));
+      BYTE* const to = first + (row - y) * step;
       for (CClipSpans::CSpan const& span : runs)
         std::memcpy(to + std::size_t(span.first) * bytes, first + std::size_t(span.first) * bytes,
                     std::size_t(span.second - span.first) * bytes);
