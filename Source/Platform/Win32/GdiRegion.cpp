@@ -18,6 +18,17 @@ bool IsEmptyRect(RECT const& r)
   return r.right <= r.left || r.bottom <= r.top;
 }
 
+// Every rectangle of the list lies inside the (non-empty) rectangle.
+bool Covers(RECT const& outer, CRectList const& rects)
+{
+  if (IsEmptyRect(outer))
+    return false;
+  for (RECT const& r : rects)
+    if (r.left < outer.left || r.top < outer.top || r.right > outer.right || r.bottom > outer.bottom)
+      return false;
+  return true;
+}
+
 bool SameRect(RECT const& a, RECT const& b)
 {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -193,6 +204,11 @@ CRectList CombineRects(CRectList const& a, CRectList const& b, int mode)
   if (a.empty() && (mode == RGN_AND || mode == RGN_DIFF))
     return CRectList{};
   if (a.empty() && (mode == RGN_OR || mode == RGN_XOR) && IsNormal(b))
+    return b;
+  // A rectangle joined with what lies inside it, as damage that already covers a window.
+  if (mode == RGN_OR && a.size() == 1 && Covers(a.front(), b))
+    return a;
+  if (mode == RGN_OR && b.size() == 1 && Covers(b.front(), a))
     return b;
   // Clipping to one rectangle, many times per frame: only the pieces inside it make the grid.
   // The merged result depends on the covered area alone, so it is the same as the full grid's.

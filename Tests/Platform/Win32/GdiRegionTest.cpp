@@ -200,9 +200,10 @@ TEST(GdiRegion, ClippingToOneRectangleGivesTheSameRectanglesAsTheLongWay)
   }
 }
 
-// A region with itself or with an empty one in every mode: the rectangles are those of the
-// area's banded form, built here from the pixels (runs per row, equal touching rows joined).
-TEST(GdiRegion, CombiningWithItselfOrNothingGivesTheBandedRectanglesOfTheArea)
+// A region with itself, with an empty one in every mode, or joined with a rectangle around it:
+// the rectangles are those of the area's banded form, built here from the pixels (runs per
+// row, equal touching rows joined).
+TEST(GdiRegion, CombiningWithItselfNothingOrACoverGivesTheBandedRectanglesOfTheArea)
 {
   constexpr int kSize = 14;
   auto rects = [](HRGN region) {
@@ -283,7 +284,16 @@ TEST(GdiRegion, CombiningWithItselfOrNothingGivesTheBandedRectanglesOfTheArea)
       EXPECT_EQ(Mask(result, kSize, kSize), c.kept ? area : none);
       EXPECT_EQ(rects(result), banded(c.kept ? area : none));
     }
-    for (HRGN h : {region, empty, result})
+    HRGN cover = CreateRectRgn(0, 0, 13, 13);
+    std::string const covered = Mask(cover, kSize, kSize);
+    for (bool const coverFirst : {true, false})
+    {
+      SCOPED_TRACE("round " + std::to_string(round) + (coverFirst ? " a cover with it" : " with a cover"));
+      CombineRgn(result, coverFirst ? cover : region, coverFirst ? region : cover, RGN_OR);
+      EXPECT_EQ(Mask(result, kSize, kSize), covered);
+      EXPECT_EQ(rects(result), banded(covered));
+    }
+    for (HRGN h : {region, empty, result, cover})
       DeleteObject(h);
   }
 }
