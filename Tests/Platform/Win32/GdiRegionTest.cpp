@@ -346,6 +346,10 @@ TEST(GdiRegion, ClipRegionLimitsFillsLinesAndBlits)
   RECT box{};
   EXPECT_EQ(GetClipBox(canvas.dc, &box), COMPLEXREGION);
   EXPECT_TRUE(SameRect(box, RECT{0, 0, 8, 4}));
+  // A rectangle around the clip leaves the region as it is.
+  EXPECT_EQ(IntersectClipRect(canvas.dc, -5, -5, 20, 20), SIMPLEREGION);
+  EXPECT_EQ(GetClipBox(canvas.dc, &box), COMPLEXREGION);
+  EXPECT_TRUE(SameRect(box, RECT{0, 0, 8, 4}));
 
   HBRUSH red = CreateSolidBrush(0x0000FF);
   RECT all{0, 0, 8, 4};
