@@ -156,37 +156,59 @@ RECT DeviceClip(CDCObject const& dc)
   return clip;
 }
 
+CDevicePixels::CDevicePixels(CDCObject const& dc) : m_dc(dc), m_bitmap(Target(dc)), m_clip(DeviceClip(dc)) {}
+
+bool CDevicePixels::Device(long long x, long long y, LONG& dx, LONG& dy) const
+{
+  long long const px = x + m_dc.state.viewportOrg.x;
+  long long const py = y + m_dc.state.viewportOrg.y;
+  if (!m_bitmap || !InsideDevice(m_clip, px, py) || !InsideClipRegion(m_dc, px, py))
+    return false;
+  dx = LONG(px);
+  dy = LONG(py);
+  return true;
+}
+
+bool CDevicePixels::Plot(long long x, long long y, COLORREF color)
+{
+  LONG dx = 0, dy = 0;
+  if (!Device(x, y, dx, dy))
+    return false;
+  Put(*m_bitmap, dx, dy, color);
+  return true;
+}
+
+bool CDevicePixels::PlotCovered(long long x, long long y, COLORREF color, unsigned coverage)
+{
+  LONG dx = 0, dy = 0;
+  if (!Device(x, y, dx, dy))
+    return false;
+  m_bitmap->WriteCovered(dx, dy, color & 0x00FFFFFF, coverage);
+  return true;
+}
+
+bool CDevicePixels::Read(long long x, long long y, COLORREF& color) const
+{
+  LONG dx = 0, dy = 0;
+  if (!Device(x, y, dx, dy))
+    return false;
+  color = m_bitmap->Read(dx, dy);
+  return true;
+}
+
 bool PlotPixel(CDCObject& dc, long long x, long long y, COLORREF color)
 {
-  CBitmapObject* bitmap = Target(dc);
-  long long const dx = x + dc.state.viewportOrg.x;
-  long long const dy = y + dc.state.viewportOrg.y;
-  if (!bitmap || !InsideDevice(DeviceClip(dc), dx, dy) || !InsideClipRegion(dc, dx, dy))
-    return false;
-  Put(*bitmap, dx, dy, color);
-  return true;
+  return CDevicePixels(dc).Plot(x, y, color);
 }
 
 bool PlotCoveredPixel(CDCObject& dc, long long x, long long y, COLORREF color, unsigned coverage)
 {
-  CBitmapObject* bitmap = Target(dc);
-  long long const dx = x + dc.state.viewportOrg.x;
-  long long const dy = y + dc.state.viewportOrg.y;
-  if (!bitmap || !InsideDevice(DeviceClip(dc), dx, dy) || !InsideClipRegion(dc, dx, dy))
-    return false;
-  bitmap->WriteCovered(LONG(dx), LONG(dy), color & 0x00FFFFFF, coverage);
-  return true;
+  return CDevicePixels(dc).PlotCovered(x, y, color, coverage);
 }
 
 bool ReadPixel(CDCObject& dc, long long x, long long y, COLORREF& color)
 {
-  CBitmapObject* bitmap = Target(dc);
-  long long const dx = x + dc.state.viewportOrg.x;
-  long long const dy = y + dc.state.viewportOrg.y;
-  if (!bitmap || !InsideDevice(DeviceClip(dc), dx, dy) || !InsideClipRegion(dc, dx, dy))
-    return false;
-  color = bitmap->Read(LONG(dx), LONG(dy));
-  return true;
+  return CDevicePixels(dc).Read(x, y, color);
 }
 
 void DrawPenLine(CDCObject& dc, long long x0, long long y0, long long x1, long long y1)
