@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace ControlsTest;
@@ -243,6 +244,41 @@ TEST(Grid, PicturesStayAsTheyWere)
     DeleteObject(bitmap);
     DeleteDC(dc);
   }
+}
+
+// Whatever order the grid draws its lines in, it leaves the surface's pen as drawing in order
+// does: the pen asked for last (the subdivisions' dots, without vertical lines) is what a later
+// colour change keeps the style of.
+TEST(Grid, LeavesTheSurfaceWithThePenAskedForLast)
+{
+  CParamInfo x("x", ParamTypeContinuous, -1.0f, 1.0f, 0.0f);
+  CGUIGrid grid(x, x);
+  grid.GetYConfig().SetPositionsCount(5);
+  CGridGraphics& graphics = grid.GetGridGraphics();
+  UseTestColors(graphics);
+  graphics.SetSubdivisionPenStyle(2);
+  graphics.SetYSubdivisionCount(1);
+  graphics.DisableXLines();
+  graphics.SetSize(C2DPoint(24, 21));
+  HDC const dc = CreateCompatibleDC(nullptr);
+  HBITMAP const bitmap = CreateCompatibleBitmap(nullptr, 24, 21);
+  HGDIOBJ const previous = SelectObject(dc, bitmap);
+  {
+    Graphics::CDrawSurface gdi(dc);
+    gdi.SetBackgroundColor(kWhite);
+    gdi.FillRectangle(Core::C2DRectangle(0, 0, 24, 21));
+    graphics.Draw(gdi, nullptr);
+    gdi.SetColor(CRGBColor(1, 2, 3));
+    gdi.DrawLine(C2DPoint(0, 0), C2DPoint(24, 0));
+    std::string line;
+    for (int px = 0; px < 12; ++px)
+      line += GetPixel(dc, px, 0) == 0x030201u ? '#' : '.';
+    EXPECT_EQ(line, "###...###...");
+    gdi.DetachDC();
+  }
+  SelectObject(dc, previous);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
 }
 
 TEST(Grid, ZoomReportsExtraPixels)

@@ -219,7 +219,9 @@ void CGridGraphics::DrawLines(Graphics::IDrawSurface& surface, TVisitLines const
                        }) == byPlace.end();
     if (apart)
     {
-      for (EPen const pen : {EPen::kOrigin, EPen::kSubdivision, EPen::kMain})
+      // The subdivision pen last: drawing in order ends with it too, and the surface keeps it.
+      bool subdivided = false;
+      for (EPen const pen : {EPen::kOrigin, EPen::kMain, EPen::kSubdivision})
       {
         bool used = false;
         for (CLine const& line : lines)
@@ -230,7 +232,10 @@ void CGridGraphics::DrawLines(Graphics::IDrawSurface& surface, TVisitLines const
             used = true;
             draw(line.at);
           }
+        subdivided = used && pen == EPen::kSubdivision;
       }
+      if (!subdivided)
+        UsePen(surface, EPen::kSubdivision);
       return;
     }
   }
@@ -244,6 +249,8 @@ void CGridGraphics::DrawLines(Graphics::IDrawSurface& surface, TVisitLines const
     current = pen;
     draw(at);
   });
+  if (first || current != EPen::kSubdivision)
+    UsePen(surface, EPen::kSubdivision);
 }
 
 void CGridGraphics::DrawVerticalLines(Graphics::IDrawSurface& surface, CAxis const& axis, int height) const
