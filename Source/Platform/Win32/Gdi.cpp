@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 using namespace Win32StandIn;
@@ -92,8 +93,8 @@ BOOL RestoreDC(HDC hdc, int savedDC)
   long long const level = savedDC < 0 ? count + savedDC + 1 : savedDC;
   if (level < 1 || level > count)
     return FALSE;
-  CDCState const discarded = dc->state;
-  dc->state = dc->saved[std::size_t(level - 1)]; // takes over that state's holds
+  CDCState const discarded = std::move(dc->state);
+  dc->state = std::move(dc->saved[std::size_t(level - 1)]); // takes over that state's holds
   for (std::size_t i = std::size_t(level); i < dc->saved.size(); ++i)
     ReleaseState(dc->saved[i]);
   dc->saved.resize(std::size_t(level - 1));
@@ -174,6 +175,10 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom)
   if (dc->state.hasClip)
   {
     RECT const& old = dc->state.clip;
+    // A rectangle around the clip box changes nothing: the region lies inside the box.
+    if (ClipKind(old) == SIMPLEREGION && rect.left <= old.left && rect.top <= old.top && old.right <= rect.right &&
+        old.bottom <= rect.bottom)
+      return SIMPLEREGION;
     rect = RECT{std::max(rect.left, old.left), std::max(rect.top, old.top), std::min(rect.right, old.right),
                 std::min(rect.bottom, old.bottom)};
   }

@@ -234,6 +234,33 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
   CClipSpans clip;
   std::vector<BYTE> buffer;
   std::vector<CPixel> pixels;
+  if (raw && !same)
+  {
+    // Between two bitmaps row by row, the runs looked up once per band of the clip.
+    for (long long j = a.j0; j < a.j1;)
+    {
+      std::vector<CClipSpans::CSpan> const& spans = clip.Row(*t.destinationDC, t.y + j, t.x + a.i0, t.x + a.i1);
+      long long const bandEnd = std::min(t.y + a.j1, clip.BandEnd()) - t.y;
+      if (!spans.empty() && j < bandEnd)
+      {
+        std::ptrdiff_t const shift = std::ptrdiff_t(t.sourceX - t.x) * 4;
+        BYTE const* const fromFirst = t.source->Row(LONG(t.sourceY + j));
+        BYTE* const toFirst = t.destination->Row(LONG(t.y + j));
+        std::ptrdiff_t const fromStep = t.source->topDown ? t.source->stride : -std::ptrdiff_t(t.source->stride);
+        std::ptrdiff_t const toStep =
+            t.destination->topDown ? t.destination->stride : -std::ptrdiff_t(t.destination->stride);
+        for (std::ptrdiff_t n = 0; j < bandEnd; ++j, ++n)
+        {
+          BYTE const* const from = fromFirst + n * fromStep;
+          BYTE* const to = toFirst + n * toStep;
+          for (CClipSpans::CSpan const& span : spans)
+            std::memcpy(to + span.first * 4, from + span.first * 4 + shift, std::size_t(span.second - span.first) * 4);
+        }
+      }
+      j = bandEnd;
+    }
+    return TRUE;
+  }
   for (long long n = 0; n < a.j1 - a.j0; ++n)
   {
     long long const j = upward ? a.j1 - 1 - n : a.j0 + n;

@@ -1,14 +1,107 @@
 #include "Platform/Win32/GdiObjects.h"
 
-#include <unordered_map>
+#include <utility>
 
 namespace Win32StandIn {
 
 namespace {
 
+// The objects by handle value, looked up on every call: open addressing with linear probing.
+// Handles are multiples of 4 handed out in order, so a handle's quarter spreads them over the
+// slots without hashing. Never more than half full; 0 marks a free slot (no handle is 0).
+class CObjectMap
+{
+public:
+  CObjectMap() : m_slots(kInitialSlots) {}
+
+  CGdiObject* Find(UINT_PTR key) const
+  {
+    if (key == 0)
+      return nullptr;
+    for (std::size_t i = Home(key);; i = Next(i))
+    {
+      CSlot const& slot = m_slots[i];
+      if (slot.key == key)
+        return slot.object.get();
+      if (slot.key == 0)
+        return nullptr;
+    }
+  }
+
+  void Insert(UINT_PTR key, std::unique_ptr<CGdiObject> object)
+  {
+    if (2 * (m_count + 1) > m_slots.size())
+      Grow();
+    Place(key, std::move(object));
+    ++m_count;
+  }
+
+  // The object leaves the map before it is destroyed, so a destructor may use the map.
+  bool Erase(UINT_PTR key)
+  {
+    if (key == 0)
+      return false;
+    std::size_t hole = Home(key);
+    while (m_slots[hole].key != key)
+    {
+      if (m_slots[hole].key == 0)
+        return false;
+      hole = Next(hole);
+    }
+    std::unique_ptr<CGdiObject> const erased = std::move(m_slots[hole].object);
+    // Backward shift: every later entry of the run that may move into the hole does, so a
+    // lookup never meets a gap before its entry.
+    for (std::size_t i = Next(hole); m_slots[i].key != 0; i = Next(i))
+    {
+      std::size_t const home = Home(m_slots[i].key);
+      bool const staysBehind = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
+      if (staysBehind)
+        continue;
+      m_slots[hole] = std::move(m_slots[i]);
+      hole = i;
+    }
+    m_slots[hole].key = 0;
+    m_slots[hole].object.reset();
+    --m_count;
+    return true;
+  }
+
+private:
+  struct CSlot
+  {
+    UINT_PTR key = 0;
+    std::unique_ptr<CGdiObject> object;
+  };
+  static constexpr std::size_t kInitialSlots = 1024;
+
+  std::size_t Home(UINT_PTR key) const { return std::size_t(key >> 2) & (m_slots.size() - 1); }
+  std::size_t Next(std::size_t i) const { return (i + 1) & (m_slots.size() - 1); }
+
+  void Place(UINT_PTR key, std::unique_ptr<CGdiObject> object)
+  {
+    std::size_t i = Home(key);
+    while (m_slots[i].key != 0)
+      i = Next(i);
+    m_slots[i].key = key;
+    m_slots[i].object = std::move(object);
+  }
+
+  void Grow()
+  {
+    std::vector<CSlot> old(m_slots.size() * 2);
+    old.swap(m_slots);
+    for (CSlot& slot : old)
+      if (slot.key != 0)
+        Place(slot.key, std::move(slot.object));
+  }
+
+  std::vector<CSlot> m_slots;
+  std::size_t m_count = 0;
+};
+
 struct CTable
 {
-  std::unordered_map<UINT_PTR, std::unique_ptr<CGdiObject>> objects;
+  CObjectMap objects;
   UINT_PTR next = 0x10000;
   HGDIOBJ stock[NULL_PEN + 1] = {};
   HBITMAP defaultBitmap = nullptr;
@@ -18,7 +111,7 @@ HGDIOBJ Insert(CTable& table, std::unique_ptr<CGdiObject> object)
 {
   UINT_PTR const key = table.next;
   table.next += 4;
-  table.objects.emplace(key, std::move(object));
+  table.objects.Insert(key, std::move(object));
   return reinterpret_cast<HGDIOBJ>(key);
 }
 
@@ -180,18 +273,13 @@ HGDIOBJ Register(std::unique_ptr<CGdiObject> object)
 
 CGdiObject* Find(HGDIOBJ handle)
 {
-  CTable& table = Table();
-  auto found = table.objects.find(reinterpret_cast<UINT_PTR>(handle));
-  if (found == table.objects.end() || found->second->deletePending)
-    return nullptr;
-  return found->second.get();
+  CGdiObject* const object = Table().objects.Find(reinterpret_cast<UINT_PTR>(handle));
+  return object && !object->deletePending ? object : nullptr;
 }
 
 CGdiObject* FindHeld(HGDIOBJ handle)
 {
-  CTable& table = Table();
-  auto found = table.objects.find(reinterpret_cast<UINT_PTR>(handle));
-  return found == table.objects.end() ? nullptr : found->second.get();
+  return Table().objects.Find(reinterpret_cast<UINT_PTR>(handle));
 }
 
 HGDIOBJ Stock(int index)
@@ -208,21 +296,15 @@ HBITMAP DefaultBitmap()
 
 void Hold(HGDIOBJ handle)
 {
-  CTable& table = Table();
-  auto found = table.objects.find(reinterpret_cast<UINT_PTR>(handle));
-  if (found != table.objects.end())
-    ++found->second->holders;
+  if (CGdiObject* const object = FindHeld(handle))
+    ++object->holders;
 }
 
 void Release(HGDIOBJ handle)
 {
-  CTable& table = Table();
-  auto found = table.objects.find(reinterpret_cast<UINT_PTR>(handle));
-  if (found == table.objects.end())
-    return;
-  CGdiObject& object = *found->second;
-  if (--object.holders <= 0 && object.deletePending)
-    table.objects.erase(found);
+  CGdiObject* const object = FindHeld(handle);
+  if (object && --object->holders <= 0 && object->deletePending)
+    Erase(handle);
 }
 
 void HoldState(CDCState const& state)
@@ -243,7 +325,7 @@ void ReleaseState(CDCState const& state)
 
 bool Erase(HGDIOBJ handle)
 {
-  return Table().objects.erase(reinterpret_cast<UINT_PTR>(handle)) != 0;
+  return Table().objects.Erase(reinterpret_cast<UINT_PTR>(handle));
 }
 
 } // namespace Win32StandIn

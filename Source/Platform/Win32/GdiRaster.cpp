@@ -95,18 +95,38 @@ void FillDevice(CDCObject const& dc, CBitmapObject& bitmap, RECT const& clip, lo
   long long const y0 = std::max<long long>(top, clip.top);
   long long const y1 = std::min<long long>(bottom, clip.bottom);
   std::size_t const bytes = bitmap.bitsPixel / 8;
-  bool const whole = bitmap.bitsPixel == 32 || bitmap.bitsPixel == 24;
+  // Pixels of whole bytes: one pixel written, the rest of its run copied from it.
+  bool const whole = bitmap.bitsPixel >= 8;
   CClipSpans spans;
-  for (long long y = y0; y < y1; ++y)
-    for (CClipSpans::CSpan const& span : spans.Row(dc, y, x0, x1))
+  for (long long y = y0; y < y1;)
+  {
+    std::vector<CClipSpans::CSpan> const& runs = spans.Row(dc, y, x0, x1);
+    long long const bandEnd = std::min(spans.BandEnd(), y1);
+    if (!whole)
+    {
+      for (CClipSpans::CSpan const& span : runs)
+        for (long long x = span.first; x < span.second; ++x)
+          Put(bitmap, x, y, color);
+      ++y;
+      continue;
+    }
+    // The rows of a band have the same runs: the first is filled, the others copy it.
+    BYTE* const first = bitmap.Row(LONG(y));
+    for (CClipSpans::CSpan const& span : runs)
     {
       Put(bitmap, span.first, y, color);
-      if (whole)
-        Replicate(bitmap.Row(LONG(y)) + std::size_t(span.first) * bytes, std::size_t(span.second - span.first), bytes);
-      else
-        for (long long x = span.first + 1; x < span.second; ++x)
-          Put(bitmap, x, y, color);
+      Replicate(first + std::size_t(span.first) * bytes, std::size_t(span.second - span.first), bytes);
     }
+    std::ptrdiff_t const step = bitmap.topDown ? bitmap.stride : -std::ptrdiff_t(bitmap.stride);
+    for (long long row = y + 1; row < bandEnd; ++row)
+    {
+      BYTE* const to = first + (row - y) * step;
+      for (CClipSpans::CSpan const& span : runs)
+        std::memcpy(to + std::size_t(span.first) * bytes, first + std::size_t(span.first) * bytes,
+                    std::size_t(span.second - span.first) * bytes);
+    }
+    y = bandEnd;
+  }
 }
 
 RECT DeviceClip(CDCObject const& dc)
@@ -136,37 +156,59 @@ RECT DeviceClip(CDCObject const& dc)
   return clip;
 }
 
+CDevicePixels::CDevicePixels(CDCObject const& dc) : m_dc(dc), m_bitmap(Target(dc)), m_clip(DeviceClip(dc)) {}
+
+bool CDevicePixels::Device(long long x, long long y, LONG& dx, LONG& dy) const
+{
+  long long const px = x + m_dc.state.viewportOrg.x;
+  long long const py = y + m_dc.state.viewportOrg.y;
+  if (!m_bitmap || !InsideDevice(m_clip, px, py) || !InsideClipRegion(m_dc, px, py))
+    return false;
+  dx = LONG(px);
+  dy = LONG(py);
+  return true;
+}
+
+bool CDevicePixels::Plot(long long x, long long y, COLORREF color)
+{
+  LONG dx = 0, dy = 0;
+  if (!Device(x, y, dx, dy))
+    return false;
+  Put(*m_bitmap, dx, dy, color);
+  return true;
+}
+
+bool CDevicePixels::PlotCovered(long long x, long long y, COLORREF color, unsigned coverage)
+{
+  LONG dx = 0, dy = 0;
+  if (!Device(x, y, dx, dy))
+    return false;
+  m_bitmap->WriteCovered(dx, dy, color & 0x00FFFFFF, coverage);
+  return true;
+}
+
+bool CDevicePixels::Read(long long x, long long y, COLORREF& color) const
+{
+  LONG dx = 0, dy = 0;
+  if (!Device(x, y, dx, dy))
+    return false;
+  color = m_bitmap->Read(dx, dy);
+  return true;
+}
+
 bool PlotPixel(CDCObject& dc, long long x, long long y, COLORREF color)
 {
-  CBitmapObject* bitmap = Target(dc);
-  long long const dx = x + dc.state.viewportOrg.x;
-  long long const dy = y + dc.state.viewportOrg.y;
-  if (!bitmap || !InsideDevice(DeviceClip(dc), dx, dy) || !InsideClipRegion(dc, dx, dy))
-    return false;
-  Put(*bitmap, dx, dy, color);
-  return true;
+  return CDevicePixels(dc).Plot(x, y, color);
 }
 
 bool PlotCoveredPixel(CDCObject& dc, long long x, long long y, COLORREF color, unsigned coverage)
 {
-  CBitmapObject* bitmap = Target(dc);
-  long long const dx = x + dc.state.viewportOrg.x;
-  long long const dy = y + dc.state.viewportOrg.y;
-  if (!bitmap || !InsideDevice(DeviceClip(dc), dx, dy) || !InsideClipRegion(dc, dx, dy))
-    return false;
-  bitmap->WriteCovered(LONG(dx), LONG(dy), color & 0x00FFFFFF, coverage);
-  return true;
+  return CDevicePixels(dc).PlotCovered(x, y, color, coverage);
 }
 
 bool ReadPixel(CDCObject& dc, long long x, long long y, COLORREF& color)
 {
-  CBitmapObject* bitmap = Target(dc);
-  long long const dx = x + dc.state.viewportOrg.x;
-  long long const dy = y + dc.state.viewportOrg.y;
-  if (!bitmap || !InsideDevice(DeviceClip(dc), dx, dy) || !InsideClipRegion(dc, dx, dy))
-    return false;
-  color = bitmap->Read(LONG(dx), LONG(dy));
-  return true;
+  return CDevicePixels(dc).Read(x, y, color);
 }
 
 void DrawPenLine(CDCObject& dc, long long x0, long long y0, long long x1, long long y1)

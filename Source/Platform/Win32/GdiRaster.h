@@ -21,6 +21,26 @@ bool PlotPixel(CDCObject& dc, long long x, long long y, COLORREF color);
 bool PlotCoveredPixel(CDCObject& dc, long long x, long long y, COLORREF color, unsigned coverage);
 bool ReadPixel(CDCObject& dc, long long x, long long y, COLORREF& color);
 
+// The single-pixel operations above for an operation that touches many pixels: the bitmap and
+// the clip box are looked up once. Valid while the DC keeps its bitmap, origin and clip.
+class CDevicePixels
+{
+public:
+  explicit CDevicePixels(CDCObject const& dc);
+
+  bool Plot(long long x, long long y, COLORREF color);
+  bool PlotCovered(long long x, long long y, COLORREF color, unsigned coverage);
+  bool Read(long long x, long long y, COLORREF& color) const;
+
+private:
+  // The device pixel of a logical one, when it lies inside the clip.
+  bool Device(long long x, long long y, LONG& dx, LONG& dy) const;
+
+  CDCObject const& m_dc;
+  CBitmapObject* m_bitmap;
+  RECT m_clip;
+};
+
 // From (x0, y0) up to but excluding (x1, y1) with the selected pen; continues the DC's dash
 // phase.
 void DrawPenLine(CDCObject& dc, long long x0, long long y0, long long x1, long long y1);

@@ -18,6 +18,22 @@ bool IsEmptyRect(RECT const& r)
   return r.right <= r.left || r.bottom <= r.top;
 }
 
+// Every rectangle of the list lies inside the (non-empty) rectangle.
+bool Covers(RECT const& outer, CRectList const& rects)
+{
+  if (IsEmptyRect(outer))
+    return false;
+  for (RECT const& r : rects)
+    if (r.left < outer.left || r.top < outer.top || r.right > outer.right || r.bottom > outer.bottom)
+      return false;
+  return true;
+}
+
+bool SameRect(RECT const& a, RECT const& b)
+{
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 int Kind(CRectList const& rects)
 {
   return rects.empty() ? NULLREGION : rects.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
@@ -97,12 +113,103 @@ void SetClip(CDCObject& dc, CRectList rects)
   dc.state.clipRegion = std::make_shared<CRectList const>(std::move(rects));
 }
 
+// Rectangles in bands from top to bottom, each band's rectangles sharing top and bottom, left
+// to right without touching; false when they are not.
+bool IsBanded(CRectList const& rects)
+{
+  for (std::size_t i = 1; i < rects.size(); ++i)
+  {
+    RECT const& a = rects[i - 1];
+    RECT const& b = rects[i];
+    bool const sameBand = a.top == b.top && a.bottom == b.bottom && a.right < b.left;
+    if (!sameBand && b.top < a.bottom)
+      return false;
+  }
+  return true;
+}
+
+// Banded rectangles, none empty, with no two touching bands of the same runs: the form every
+// combination gives, one list for each area.
+bool IsNormal(CRectList const& rects)
+{
+  if (!IsBanded(rects))
+    return false;
+  std::size_t previous = 0;
+  std::size_t previousCount = 0;
+  for (std::size_t bandStart = 0; bandStart < rects.size();)
+  {
+    std::size_t bandEnd = bandStart;
+    for (; bandEnd < rects.size() && rects[bandEnd].top == rects[bandStart].top; ++bandEnd)
+      if (IsEmptyRect(rects[bandEnd]))
+        return false;
+    std::size_t const count = bandEnd - bandStart;
+    if (previousCount == count && rects[previous].bottom == rects[bandStart].top &&
+        std::equal(rects.begin() + long(previous), rects.begin() + long(bandStart), rects.begin() + long(bandStart),
+                   [](RECT const& x, RECT const& y) { return x.left == y.left && x.right == y.right; }))
+      return false;
+    previous = bandStart;
+    previousCount = count;
+    bandStart = bandEnd;
+  }
+  return true;
+}
+
+// Joins each band to the one above when they touch and have the same runs, as the full
+// combination does; false (nothing changed) when the rectangles are not banded.
+bool MergeBands(CRectList& rects)
+{
+  if (!IsBanded(rects))
+    return false;
+  std::size_t out = 0;      // end of the merged list
+  std::size_t previous = 0; // first rectangle of the last merged band
+  std::size_t bandStart = 0;
+  while (bandStart < rects.size())
+  {
+    std::size_t bandEnd = bandStart + 1;
+    while (bandEnd < rects.size() && rects[bandEnd].top == rects[bandStart].top)
+      ++bandEnd;
+    std::size_t const count = bandEnd - bandStart;
+    bool joins = out > 0 && out - previous == count && rects[previous].bottom == rects[bandStart].top;
+    for (std::size_t k = 0; joins && k < count; ++k)
+      joins = rects[previous + k].left == rects[bandStart + k].left &&
+              rects[previous + k].right == rects[bandStart + k].right;
+    if (joins)
+      for (std::size_t k = 0; k < count; ++k)
+        rects[previous + k].bottom = rects[bandStart + k].bottom;
+    else
+    {
+      previous = out;
+      for (std::size_t k = bandStart; k < bandEnd; ++k)
+        rects[out++] = rects[k];
+    }
+    bandStart = bandEnd;
+  }
+  rects.resize(out);
+  return true;
+}
+
 } // namespace
 
 namespace Win32StandIn {
 
 CRectList CombineRects(CRectList const& a, CRectList const& b, int mode)
 {
+  // A region with itself or with nothing, as every paint does with its update and invalid
+  // regions: the answer is one of the two lists.
+  bool const same = a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), SameRect);
+  if (same && (mode == RGN_DIFF || mode == RGN_XOR))
+    return CRectList{};
+  if ((same || b.empty()) && (mode == RGN_AND || mode == RGN_OR || mode == RGN_XOR || mode == RGN_DIFF) && IsNormal(a))
+    return mode == RGN_AND && !same ? CRectList{} : a;
+  if (a.empty() && (mode == RGN_AND || mode == RGN_DIFF))
+    return CRectList{};
+  if (a.empty() && (mode == RGN_OR || mode == RGN_XOR) && IsNormal(b))
+    return b;
+  // A rectangle joined with what lies inside it, as damage that already covers a window.
+  if (mode == RGN_OR && a.size() == 1 && Covers(a.front(), b))
+    return a;
+  if (mode == RGN_OR && b.size() == 1 && Covers(b.front(), a))
+    return b;
   // Clipping to one rectangle, many times per frame: only the pieces inside it make the grid.
   // The merged result depends on the covered area alone, so it is the same as the full grid's.
   if (mode == RGN_AND && (a.size() == 1 || b.size() == 1))
@@ -118,7 +225,9 @@ CRectList CombineRects(CRectList const& a, CRectList const& b, int mode)
       if (!IsEmptyRect(piece))
         clipped.push_back(piece);
     }
-    return clipped.size() <= 1 ? clipped : CombineRects(clipped, CRectList{}, RGN_OR);
+    if (clipped.size() <= 1)
+      return clipped;
+    return MergeBands(clipped) ? clipped : CombineRects(clipped, CRectList{}, RGN_OR);
   }
   // Cells of the grid of all edges, kept or dropped one by one, then merged into spans per
   // band and equal neighbouring bands into one.

@@ -33,6 +33,8 @@ public:
   // DC has none), left to right; valid until the next call. Meant for one operation: the rows
   // below y up to the next edge of a clip rectangle reuse the runs.
   std::vector<CSpan> const& Row(CDCObject const& dc, long long y, long long x0, long long x1);
+  // The first row after the last Row call's whose runs may differ from them.
+  long long BandEnd() const { return m_bandEnd; }
 
 private:
   std::vector<CSpan> m_spans;

@@ -83,6 +83,7 @@ void DrawLine(CDCObject& dc, CFontObject& font, long long x, long long y, char c
     }
   long long const x0 = (long long)std::floor(minX), x1 = (long long)std::ceil(maxX);
   long long const y0 = (long long)std::floor(minY), y1 = (long long)std::ceil(maxY);
+  CDevicePixels pixels(dc);
   for (long long dy = y0; dy < y1; ++dy)
     for (long long dx = x0; dx < x1; ++dx)
     {
@@ -99,13 +100,13 @@ void DrawLine(CDCObject& dc, CFontObject& font, long long x, long long y, char c
       if (!inCell && value == 0)
         continue;
       COLORREF base = dc.state.bkColor;
-      if (!inCell && !ReadPixel(dc, x + dx, y + dy, base))
+      if (!inCell && !pixels.Read(x + dx, y + dy, base))
         continue;
       COLORREF const color = Blend(dc.state.textColor, base, value);
       if (inCell)
-        PlotPixel(dc, x + dx, y + dy, color);
+        pixels.Plot(x + dx, y + dy, color);
       else
-        PlotCoveredPixel(dc, x + dx, y + dy, color, value);
+        pixels.PlotCovered(x + dx, y + dy, color, value);
     }
 }
 

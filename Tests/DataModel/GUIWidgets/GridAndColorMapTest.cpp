@@ -12,6 +12,7 @@
 #include "Zentu/DataModel/GUIWidgets/GUISurfaceColorMap.h"
 #include "Zentu/Graphics/Bitmap.h"
 #include "Zentu/Graphics/DrawSurface.h"
+#include "Zentu/Graphics/GDIDrawSurface.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace ControlsTest;
@@ -166,6 +168,117 @@ TEST(Grid, HorizontalLinesCountUpwardsFromTheBottomOrigin)
   EXPECT_EQ(rows[2], std::vector<int>{20});
   EXPECT_EQ(rows[0], (std::vector<int>{0, 10}));
   EXPECT_EQ(rows[1], (std::vector<int>{5, 15}));
+}
+
+// Grids whose lines meet (subdivisions on main lines, the origin on a position, more lines
+// than pixels), drawn on a DIB and on a plain GDI bitmap with dotted subdivisions: the pictures
+// must not change, whatever order the drawer finds for its lines.
+TEST(Grid, PicturesStayAsTheyWere)
+{
+  struct CCase
+  {
+    char const* name;
+    int xPositions;
+    int yPositions;
+    int xSubdivisions;
+    int ySubdivisions;
+    float origin; // of both axes, in -1 .. 1
+    int width;
+    int height;
+    uint64_t dibPicture;
+    uint64_t gdiPicture;
+  };
+  CCase const cases[] = {
+      {"factory", 11, 9, 1, 1, 0.0f, 230, 140, 0x3dfa512c83efc49au, 0x7b731a7ea3a834bau},
+      {"thirds", 4, 4, 3, 3, 0.0f, 30, 30, 0x101fbf80a236ee5au, 0x62573ea8dbf48519u},
+      {"denser than pixels", 3, 5, 7, 9, 0.0f, 20, 17, 0x67f12ffd47e4ea35u, 0x649fe91401882475u},
+      {"many subdivisions", 2, 2, 40, 40, 0.25f, 30, 31, 0xfc4e1fb4a8f40c6du, 0xee28c871b01ec3abu},
+      {"origin at the edge", 5, 3, 2, 1, 1.0f, 50, 50, 0x827054d147374c32u, 0xf71e540af1fda932u},
+      {"continuous", -1, 6, 0, 2, -0.5f, 40, 12, 0xec153b790c69505du, 0x71f41529721d439du},
+  };
+  // FNV-1a over the pixels, row by row.
+  auto picture = [](int width, int height, auto&& pixel) {
+    uint64_t hash = 14695981039346656037ull;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+      {
+        hash ^= pixel(x, y) & 0xFFFFFFu;
+        hash *= 1099511628211ull;
+      }
+    return hash;
+  };
+  for (CCase const& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    CParamInfo x("x", ParamTypeContinuous, -1.0f, 1.0f, c.origin);
+    CParamInfo y("y", ParamTypeContinuous, -1.0f, 1.0f, c.origin);
+    CGUIGrid grid(x, y);
+    if (c.xPositions > 0)
+      grid.GetXConfig().SetPositionsCount(c.xPositions);
+    grid.GetYConfig().SetPositionsCount(c.yPositions);
+    CGridGraphics& graphics = grid.GetGridGraphics();
+    UseTestColors(graphics);
+    graphics.SetSubdivisionPenStyle(2);
+    graphics.SetXSubdivisionCount(c.xSubdivisions);
+    graphics.SetYSubdivisionCount(c.ySubdivisions);
+    graphics.SetSize(C2DPoint(c.width, c.height));
+
+    CCanvas canvas(c.width, c.height);
+    graphics.Draw(canvas.Surface(), nullptr);
+    uint64_t const dib = picture(c.width, c.height, [&](int px, int py) { return canvas.At(px, py).ToGDIColor(); });
+    EXPECT_EQ(dib, c.dibPicture) << std::hex << dib;
+
+    HDC const dc = CreateCompatibleDC(nullptr);
+    HBITMAP const bitmap = CreateCompatibleBitmap(nullptr, c.width, c.height);
+    HGDIOBJ const previous = SelectObject(dc, bitmap);
+    {
+      Graphics::CDrawSurface gdi(dc);
+      gdi.SetBackgroundColor(kWhite);
+      gdi.FillRectangle(Core::C2DRectangle(0, 0, c.width, c.height));
+      graphics.Draw(gdi, nullptr);
+      uint64_t const plain = picture(c.width, c.height, [&](int px, int py) { return GetPixel(dc, px, py); });
+      EXPECT_EQ(plain, c.gdiPicture) << std::hex << plain;
+      gdi.DetachDC();
+    }
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+}
+
+// Whatever order the grid draws its lines in, it leaves the surface's pen as drawing in order
+// does: the pen asked for last (the subdivisions' dots, without vertical lines) is what a later
+// colour change keeps the style of.
+TEST(Grid, LeavesTheSurfaceWithThePenAskedForLast)
+{
+  CParamInfo x("x", ParamTypeContinuous, -1.0f, 1.0f, 0.0f);
+  CGUIGrid grid(x, x);
+  grid.GetYConfig().SetPositionsCount(5);
+  CGridGraphics& graphics = grid.GetGridGraphics();
+  UseTestColors(graphics);
+  graphics.SetSubdivisionPenStyle(2);
+  graphics.SetYSubdivisionCount(1);
+  graphics.DisableXLines();
+  graphics.SetSize(C2DPoint(24, 21));
+  HDC const dc = CreateCompatibleDC(nullptr);
+  HBITMAP const bitmap = CreateCompatibleBitmap(nullptr, 24, 21);
+  HGDIOBJ const previous = SelectObject(dc, bitmap);
+  {
+    Graphics::CDrawSurface gdi(dc);
+    gdi.SetBackgroundColor(kWhite);
+    gdi.FillRectangle(Core::C2DRectangle(0, 0, 24, 21));
+    graphics.Draw(gdi, nullptr);
+    gdi.SetColor(CRGBColor(1, 2, 3));
+    gdi.DrawLine(C2DPoint(0, 0), C2DPoint(24, 0));
+    std::string line;
+    for (int px = 0; px < 12; ++px)
+      line += GetPixel(dc, px, 0) == 0x030201u ? '#' : '.';
+    EXPECT_EQ(line, "###...###...");
+    gdi.DetachDC();
+  }
+  SelectObject(dc, previous);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
 }
 
 TEST(Grid, ZoomReportsExtraPixels)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -132,6 +133,43 @@ TEST(GdiBlit, FillRectCoversTheExclusiveRectangleWithinTheClip)
   DeleteObject(brush);
 }
 
+// A fill through a clip of several bands (with two runs in some rows) writes at every depth
+// the very bytes that one SetPixel per pixel of the rectangle writes.
+TEST(GdiBlit, FillRectThroughABandedClipWritesWhatPixelWritesWouldAtEachDepth)
+{
+  RECT const pieces[] = {{1, 0, 9, 3}, {0, 3, 4, 7}, {6, 3, 11, 7}, {2, 7, 11, 9}, {3, 10, 5, 11}};
+  RECT const rect{-2, 1, 10, 12};
+  COLORREF const color = 0x00C0D0E0; // light: white at 1 bit
+  for (WORD depth : {WORD(1), WORD(8), WORD(16), WORD(24), WORD(32)})
+  {
+    SCOPED_TRACE(depth);
+    CDib filled(11, 12, depth);
+    CDib plotted(11, 12, depth);
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    for (RECT const& piece : pieces)
+    {
+      HRGN part = CreateRectRgnIndirect(&piece);
+      CombineRgn(clip, clip, part, RGN_OR);
+      DeleteObject(part);
+    }
+    ASSERT_EQ(SelectClipRgn(filled.dc, clip), COMPLEXREGION);
+    ASSERT_EQ(SelectClipRgn(plotted.dc, clip), COMPLEXREGION);
+    DeleteObject(clip);
+    HBRUSH brush = CreateSolidBrush(color);
+    EXPECT_EQ(FillRect(filled.dc, &rect, brush), 1);
+    DeleteObject(brush);
+    for (int y = rect.top; y < rect.bottom; ++y)
+      for (int x = rect.left; x < rect.right; ++x)
+        SetPixel(plotted.dc, x, y, color);
+    BITMAP record{};
+    GetObjectA(filled.bitmap, sizeof(record), &record);
+    std::size_t const bytes = std::size_t(record.bmWidthBytes) * std::size_t(record.bmHeight);
+    EXPECT_EQ(std::vector<BYTE>(filled.memory, filled.memory + bytes),
+              std::vector<BYTE>(plotted.memory, plotted.memory + bytes));
+    EXPECT_NE(std::vector<BYTE>(filled.memory, filled.memory + bytes), std::vector<BYTE>(bytes, 0));
+  }
+}
+
 TEST(GdiBlit, BitBltKeepsAlphaBetween32BitBitmapsAndHonoursClipAndOrigins)
 {
   CDib source(4, 4, 32);
@@ -147,6 +185,52 @@ TEST(GdiBlit, BitBltKeepsAlphaBetween32BitBitmapsAndHonoursClipAndOrigins)
   EXPECT_EQ(target.Pixel32(3, 1), 0x8000000Bu);
   EXPECT_EQ(target.Pixel32(1, 2), 0u); // clipped
   EXPECT_FALSE(BitBlt(target.dc, 0, 0, 1, 1, source.dc, 0, 0, 0x00EE0086));
+}
+
+// Between bitmaps of either row order, through a clip of several bands with two runs in some
+// rows, from a source partly off its bitmap: each pixel is its source's or stays as it was.
+TEST(GdiBlit, BitBltThroughABandedClipCopiesExactlyThePixelsInside)
+{
+  constexpr int kWidth = 11;
+  constexpr int kHeight = 9;
+  RECT const pieces[] = {{1, 0, 9, 3}, {0, 3, 4, 6}, {6, 3, 11, 6}, {2, 6, 11, 8}};
+  for (bool const topDownSource : {false, true})
+    for (bool const topDownTarget : {false, true})
+    {
+      SCOPED_TRACE(std::string(topDownSource ? "top-down" : "bottom-up") + " into " +
+                   (topDownTarget ? "top-down" : "bottom-up"));
+      CDib source(kWidth, topDownSource ? -kHeight : kHeight, 32);
+      CDib target(kWidth, topDownTarget ? -kHeight : kHeight, 32);
+      auto pixel = [](CDib& dib, bool topDown, int x, int y) -> uint32_t& {
+        return reinterpret_cast<uint32_t*>(dib.memory)[(topDown ? y : kHeight - 1 - y) * kWidth + x];
+      };
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+          pixel(source, topDownSource, x, y) = 0x80000000u | uint32_t(y << 8 | x);
+          pixel(target, topDownTarget, x, y) = 0x11111111u;
+        }
+      HRGN clip = CreateRectRgn(0, 0, 0, 0);
+      for (RECT const& piece : pieces)
+      {
+        HRGN part = CreateRectRgnIndirect(&piece);
+        CombineRgn(clip, clip, part, RGN_OR);
+        DeleteObject(part);
+      }
+      ASSERT_EQ(SelectClipRgn(target.dc, clip), COMPLEXREGION);
+      // Destination (x, y) takes source (x - 2, y + 1); the source's left columns are off it.
+      ASSERT_TRUE(BitBlt(target.dc, 0, 0, kWidth, kHeight, source.dc, -2, 1, SRCCOPY));
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+          int const sx = x - 2;
+          int const sy = y + 1;
+          bool const copied = PtInRegion(clip, x, y) && sx >= 0 && sy < kHeight;
+          EXPECT_EQ(pixel(target, topDownTarget, x, y), copied ? 0x80000000u | uint32_t(sy << 8 | sx) : 0x11111111u)
+              << x << "," << y;
+        }
+      DeleteObject(clip);
+    }
 }
 
 TEST(GdiBlit, BitBltWithinOneBitmapCopiesTheOriginalPixels)

@@ -200,6 +200,104 @@ TEST(GdiRegion, ClippingToOneRectangleGivesTheSameRectanglesAsTheLongWay)
   }
 }
 
+// A region with itself, with an empty one in every mode, or joined with a rectangle around it:
+// the rectangles are those of the area's banded form, built here from the pixels (runs per
+// row, equal touching rows joined).
+TEST(GdiRegion, CombiningWithItselfNothingOrACoverGivesTheBandedRectanglesOfTheArea)
+{
+  constexpr int kSize = 14;
+  auto rects = [](HRGN region) {
+    std::vector<char> data(GetRegionData(region, 0, nullptr));
+    GetRegionData(region, DWORD(data.size()), reinterpret_cast<RGNDATA*>(data.data()));
+    RGNDATA const* header = reinterpret_cast<RGNDATA const*>(data.data());
+    std::vector<std::vector<LONG>> out;
+    for (DWORD i = 0; i < header->rdh.nCount; ++i)
+    {
+      RECT r{};
+      std::memcpy(&r, header->Buffer + i * sizeof(RECT), sizeof(RECT));
+      out.push_back({r.left, r.top, r.right, r.bottom});
+    }
+    return out;
+  };
+  auto banded = [](std::string const& mask) {
+    std::vector<std::vector<LONG>> out;
+    std::vector<std::pair<LONG, LONG>> previous;
+    std::size_t previousStart = 0;
+    for (LONG y = 0; y < kSize; ++y)
+    {
+      std::vector<std::pair<LONG, LONG>> runs;
+      for (LONG x = 0; x < kSize; ++x)
+        if (mask[std::size_t(y * (kSize + 1) + x)] == '#')
+        {
+          if (!runs.empty() && runs.back().second == x)
+            ++runs.back().second;
+          else
+            runs.emplace_back(x, x + 1);
+        }
+      if (!runs.empty() && runs == previous && out[previousStart][3] == y)
+      {
+        for (std::size_t k = previousStart; k < out.size(); ++k)
+          out[k][3] = y + 1;
+        continue;
+      }
+      previousStart = out.size();
+      for (auto const& run : runs)
+        out.push_back({run.first, y, run.second, y + 1});
+      previous = runs;
+    }
+    return out;
+  };
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> coordinate(0, 12);
+  for (int round = 0; round < 30; ++round)
+  {
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    for (int step = 0; step < 1 + round % 4; ++step)
+    {
+      HRGN piece = CreateRectRgn(coordinate(random), coordinate(random), coordinate(random), coordinate(random));
+      CombineRgn(region, region, piece, step == 2 ? RGN_DIFF : RGN_OR);
+      DeleteObject(piece);
+    }
+    std::string const area = Mask(region, kSize, kSize);
+    HRGN empty = CreateRectRgn(0, 0, 0, 0);
+    std::string const none = Mask(empty, kSize, kSize);
+    HRGN result = CreateRectRgn(0, 0, 0, 0);
+    struct CCase
+    {
+      HRGN a;
+      HRGN b;
+      int mode;
+      bool kept;
+    } const cases[] = {
+        {region, region, RGN_AND, true},   {region, region, RGN_OR, true},  {region, region, RGN_XOR, false},
+        {region, region, RGN_DIFF, false}, {region, empty, RGN_AND, false}, {region, empty, RGN_OR, true},
+        {region, empty, RGN_XOR, true},    {region, empty, RGN_DIFF, true}, {empty, region, RGN_AND, false},
+        {empty, region, RGN_OR, true},     {empty, region, RGN_XOR, true},  {empty, region, RGN_DIFF, false},
+    };
+    for (CCase const& c : cases)
+    {
+      SCOPED_TRACE("round " + std::to_string(round) + " mode " + std::to_string(c.mode) +
+                   (c.b == empty   ? " with nothing"
+                    : c.a == empty ? " nothing with it"
+                                   : " with itself"));
+      CombineRgn(result, c.a, c.b, c.mode);
+      EXPECT_EQ(Mask(result, kSize, kSize), c.kept ? area : none);
+      EXPECT_EQ(rects(result), banded(c.kept ? area : none));
+    }
+    HRGN cover = CreateRectRgn(0, 0, 13, 13);
+    std::string const covered = Mask(cover, kSize, kSize);
+    for (bool const coverFirst : {true, false})
+    {
+      SCOPED_TRACE("round " + std::to_string(round) + (coverFirst ? " a cover with it" : " with a cover"));
+      CombineRgn(result, coverFirst ? cover : region, coverFirst ? region : cover, RGN_OR);
+      EXPECT_EQ(Mask(result, kSize, kSize), covered);
+      EXPECT_EQ(rects(result), banded(covered));
+    }
+    for (HRGN h : {region, empty, result, cover})
+      DeleteObject(h);
+  }
+}
+
 TEST(GdiRegion, EmptyRegionsErrorsAndInPlaceCombines)
 {
   HRGN empty = CreateRectRgn(10, 10, 10, 15);
@@ -246,6 +344,10 @@ TEST(GdiRegion, ClipRegionLimitsFillsLinesAndBlits)
   DeleteObject(a); // the DC keeps its own copy
 
   RECT box{};
+  EXPECT_EQ(GetClipBox(canvas.dc, &box), COMPLEXREGION);
+  EXPECT_TRUE(SameRect(box, RECT{0, 0, 8, 4}));
+  // A rectangle around the clip leaves the region as it is.
+  EXPECT_EQ(IntersectClipRect(canvas.dc, -5, -5, 20, 20), SIMPLEREGION);
   EXPECT_EQ(GetClipBox(canvas.dc, &box), COMPLEXREGION);
   EXPECT_TRUE(SameRect(box, RECT{0, 0, 8, 4}));
 

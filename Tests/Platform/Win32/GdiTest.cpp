@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -219,6 +223,52 @@ TEST_F(MemoryDC, DeletingHeldObjects)
   EXPECT_EQ(GetObjectType(GetStockObject(WHITE_BRUSH)), OBJ_BRUSH);
   EXPECT_FALSE(DeleteObject(m_dc));
   EXPECT_FALSE(DeleteObject(nullptr));
+}
+
+// Objects come and go by the thousand while others stay: every live handle keeps finding its
+// own object, a deleted one finds nothing, and no handle is handed out twice.
+TEST(Gdi, HandlesKeepTheirObjectsThroughManyCreationsAndDeletions)
+{
+  std::mt19937 random(5);
+  std::map<HGDIOBJ, COLORREF> live;
+  std::set<HGDIOBJ> handedOut;
+  std::vector<HGDIOBJ> deleted;
+  auto check = [&](int step) {
+    for (auto const& [handle, color] : live)
+    {
+      LOGBRUSH log{};
+      ASSERT_EQ(GetObjectA(handle, sizeof(log), &log), int(sizeof(log))) << "step " << step;
+      ASSERT_EQ(log.lbColor, color) << "step " << step;
+    }
+    for (HGDIOBJ handle : deleted)
+      ASSERT_EQ(GetObjectType(handle), 0u) << "step " << step;
+  };
+  for (int step = 0; step < 6000; ++step)
+  {
+    // Grows to a few thousand live objects in the middle, then drains.
+    bool const create = live.empty() || (step < 3000 ? random() % 4 != 0 : random() % 4 == 0);
+    if (create)
+    {
+      COLORREF const color = COLORREF(step) & 0x00FFFFFF;
+      HGDIOBJ const brush = CreateSolidBrush(color);
+      ASSERT_NE(brush, nullptr);
+      ASSERT_TRUE(handedOut.insert(brush).second) << "handle given twice at step " << step;
+      live[brush] = color;
+    }
+    else
+    {
+      auto victim = live.begin();
+      std::advance(victim, long(random() % live.size()));
+      ASSERT_TRUE(DeleteObject(victim->first));
+      deleted.push_back(victim->first);
+      live.erase(victim);
+    }
+    if (step % 500 == 0)
+      check(step);
+  }
+  check(6000);
+  for (auto const& entry : live)
+    DeleteObject(entry.first);
 }
 
 TEST_F(MemoryDC, SaveAndRestoreBringBackObjectsOriginClipAndBackground)

@@ -200,11 +200,17 @@ void CRecursiveGraphics::DrawTree(Graphics::IDrawSurface& surface, Graphics::ISi
 {
   if (Graphics::I2DGraphics const* const graphics = m_owner.GetConstGraphics())
     graphics->Draw(surface, &region);
+  // A child outside the region's box has nothing to draw: it is passed over without a copy of
+  // the region.
+  C2DRectangle const box = region.GetBoundingBox();
   m_owner.ForEachChild([&](ILightWidget& child) {
     if (!child.IsVisible())
       return;
     C2DPoint const position = child.GetPosition();
     C2DPoint const size = child.GetSize();
+    C2DRectangle const overlap = C2DRectangle::Intersect(box, C2DRectangle(position.x, position.y, size.x, size.y));
+    if (overlap.width <= 0 || overlap.height <= 0)
+      return;
     std::unique_ptr<Graphics::ISimple2DRegion> part(region.Clone());
     part->Offset(C2DPoint(-position.x, -position.y));
     part->IntersectRectangle(C2DRectangle(0, 0, size.x, size.y));

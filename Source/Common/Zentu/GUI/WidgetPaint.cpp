@@ -182,12 +182,21 @@ void CWidget::PaintOffscreen(Graphics::IDrawSurface& windowSurface, HRGN update)
   }
   if (m_offscreenDib)
   {
+    // An update is mostly a few rectangles: their data fits on the stack.
+    constexpr std::size_t kFewRects = 16;
+    alignas(RGNDATA) unsigned char few[sizeof(RGNDATAHEADER) + kFewRects * sizeof(RECT)];
+    std::vector<unsigned char> many;
     DWORD const size = GetRegionData(update, 0, nullptr);
-    std::vector<unsigned char> buffer(size);
-    auto* const data = reinterpret_cast<RGNDATA*>(buffer.data());
+    unsigned char* block = few;
+    if (size > sizeof(few))
+    {
+      many.resize(size);
+      block = many.data();
+    }
+    auto* const data = reinterpret_cast<RGNDATA*>(block);
     if (size == 0 || GetRegionData(update, size, data) == 0)
       return;
-    auto const* rects = reinterpret_cast<RECT const*>(buffer.data() + sizeof(RGNDATAHEADER));
+    auto const* rects = reinterpret_cast<RECT const*>(block + sizeof(RGNDATAHEADER));
     for (DWORD i = 0; i < data->rdh.nCount; ++i)
     {
       Core::C2DPoint const at(rects[i].left, rects[i].top);

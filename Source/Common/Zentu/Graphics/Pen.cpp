@@ -77,7 +77,7 @@ CPen::~CPen()
 {
   while (!m_savedPens.empty())
     Pop();
-  if (m_currentPen)
+  if (m_currentPen.handle)
     Pop();
 }
 
@@ -158,16 +158,44 @@ void CPen::DrawRectangle(Core::C2DRectangle const& rectangle)
     SelectObject(m_hdc, previous);
 }
 
+bool CPen::ReadCurrent(CRGBColor& color, int& style) const
+{
+  HGDIOBJ const selected = GetCurrentObject(m_hdc, OBJ_PEN);
+  if (!selected)
+    return false;
+  if (selected == m_currentPen.handle)
+  {
+    color = m_currentPen.color;
+    style = m_currentPen.style;
+    return true;
+  }
+  for (auto saved = m_savedPens.rbegin(); saved != m_savedPens.rend(); ++saved)
+    if (selected == saved->handle)
+    {
+      color = saved->color;
+      style = saved->style;
+      return true;
+    }
+  LOGPEN pen;
+  if (GetObjectA(selected, sizeof(LOGPEN), &pen) != int(sizeof(LOGPEN)))
+    return false;
+  color = CRGBColor::FromGDIColor(pen.lopnColor);
+  style = StyleOf(pen);
+  return true;
+}
+
 CRGBColor CPen::GetCurrentColor() const
 {
-  LOGPEN pen;
-  return ReadSelectedPen(m_hdc, pen) ? CRGBColor::FromGDIColor(pen.lopnColor) : CRGBColor();
+  CRGBColor color;
+  int style = 0;
+  return ReadCurrent(color, style) ? color : CRGBColor();
 }
 
 int CPen::GetCurrentStyle() const
 {
-  LOGPEN pen;
-  return ReadSelectedPen(m_hdc, pen) ? StyleOf(pen) : 0;
+  CRGBColor color;
+  int style = 0;
+  return ReadCurrent(color, style) ? style : 0;
 }
 
 void CPen::SetColor(CRGBColor const& color)
@@ -193,9 +221,9 @@ void CPen::Update()
   if (!pen)
     return;
   SelectObject(m_hdc, pen);
-  HPEN const previous = m_currentPen;
-  m_currentPen = pen;
-  bool const saved = !m_savedPens.empty() && m_savedPens.back() == previous;
+  HPEN const previous = m_currentPen.handle;
+  m_currentPen = CMadePen{pen, CRGBColor::FromGDIColor(log.lopnColor), StyleOf(log)};
+  bool const saved = !m_savedPens.empty() && m_savedPens.back().handle == previous;
   if (previous && !saved)
     DeleteObject(previous);
 }
@@ -209,15 +237,15 @@ void CPen::Pop()
 {
   if (m_savedPens.empty())
   {
-    if (m_currentPen)
-      DeleteObject(m_currentPen);
-    m_currentPen = nullptr;
+    if (m_currentPen.handle)
+      DeleteObject(m_currentPen.handle);
+    m_currentPen = CMadePen{};
     return;
   }
-  HPEN const restored = m_savedPens.back();
+  CMadePen const restored = m_savedPens.back();
   m_savedPens.pop_back();
-  if (m_currentPen && m_currentPen != restored)
-    DeleteObject(m_currentPen);
+  if (m_currentPen.handle && m_currentPen.handle != restored.handle)
+    DeleteObject(m_currentPen.handle);
   m_currentPen = restored;
 }
 

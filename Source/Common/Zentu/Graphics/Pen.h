@@ -53,13 +53,24 @@ public:
   void Pop();
 
 private:
+  // A pen this object made, with what it draws: the DC's pen is compared without asking GDI
+  // for its description when it is one of these.
+  struct CMadePen
+  {
+    HPEN handle = nullptr;
+    CRGBColor color;
+    int style = 0;
+  };
+
+  // Colour and style of the pen selected in the DC; false when there is none.
+  bool ReadCurrent(CRGBColor& color, int& style) const;
   int GetCurrentStyle() const;
 
   HDC m_hdc;
-  HPEN m_currentPen = nullptr;
+  CMadePen m_currentPen;
   CRGBColor m_color;
   int m_style = 0;
-  std::deque<HPEN> m_savedPens;
+  std::deque<CMadePen> m_savedPens;
 };
 
 } // namespace Graphics

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Zentu {
 namespace DataModel {
@@ -113,16 +114,22 @@ CGridGraphics::CAxis CGridGraphics::MakeAxis(Controls::IParamViewerConfig const&
   return CAxis{positions, step, origin, subdivisions, static_cast<float>(pixels - 1)};
 }
 
-void CGridGraphics::UseSubdivisionPen(Graphics::IDrawSurface& surface) const
+void CGridGraphics::UsePen(Graphics::IDrawSurface& surface, EPen pen) const
 {
-  surface.SetColor(m_subdivisionColor);
-  surface.SetPenStyle(m_subdivisionPenStyle);
-}
-
-void CGridGraphics::UseMainPen(Graphics::IDrawSurface& surface) const
-{
-  surface.SetColor(m_color);
-  surface.SetPenStyle(m_penStyle);
+  switch (pen)
+  {
+  case EPen::kSubdivision:
+    surface.SetColor(m_subdivisionColor);
+    surface.SetPenStyle(m_subdivisionPenStyle);
+    return;
+  case EPen::kMain:
+    surface.SetColor(m_color);
+    surface.SetPenStyle(m_penStyle);
+    return;
+  case EPen::kOrigin:
+    UseOriginPen(surface);
+    return;
+  }
 }
 
 void CGridGraphics::UseOriginPen(Graphics::IDrawSurface& surface) const
@@ -131,68 +138,133 @@ void CGridGraphics::UseOriginPen(Graphics::IDrawSurface& surface) const
   surface.SetPenStyle(m_originPenStyle);
 }
 
-void CGridGraphics::DrawVerticalLines(Graphics::IDrawSurface& surface, CAxis const& axis, int height) const
+template <class TVisit>
+void CGridGraphics::VisitVerticalLines(CAxis const& axis, TVisit const& visit) const
 {
   int const width = TruncateToInt(axis.span) + 1;
-  auto line = [&](int x) { surface.DrawLine(C2DPoint(x, 0), C2DPoint(x, height)); };
   auto subdivisions = [&](int x, int direction, bool last) {
-    UseSubdivisionPen(surface);
     for (int i = 1; i <= axis.subdivisions; ++i)
     {
       int const at = x + direction * axis.Subdivision(i);
       if (!last || (direction < 0 ? at < width : at >= 0))
-        line(at);
+        visit(at, EPen::kSubdivision);
     }
   };
   int i = 1;
   for (; i <= CAxis::kMaxSteps && axis.Pixel(axis.At(i)) < width; ++i)
   {
     subdivisions(axis.Pixel(axis.At(i)), -1, false);
-    UseMainPen(surface);
-    line(axis.Pixel(axis.At(i)));
+    visit(axis.Pixel(axis.At(i)), EPen::kMain);
   }
   subdivisions(axis.Pixel(axis.At(i)), -1, true);
   for (i = -1; i >= -CAxis::kMaxSteps && axis.Pixel(axis.At(i)) >= 0; --i)
   {
     subdivisions(axis.Pixel(axis.At(i)), 1, false);
-    UseMainPen(surface);
-    line(axis.Pixel(axis.At(i)));
+    visit(axis.Pixel(axis.At(i)), EPen::kMain);
   }
   subdivisions(axis.Pixel(axis.At(i)), 1, true);
 }
 
-void CGridGraphics::DrawHorizontalLines(Graphics::IDrawSurface& surface, CAxis const& axis, int width) const
+template <class TVisit>
+void CGridGraphics::VisitHorizontalLines(CAxis const& axis, TVisit const& visit) const
 {
   int const height = TruncateToInt(axis.span) + 1;
   auto row = [&](float t) { return height - 1 - axis.Pixel(t); };
-  auto line = [&](int y) { surface.DrawLine(C2DPoint(0, y), C2DPoint(width, y)); };
   auto subdivisions = [&](int y, int direction, bool last) {
-    UseSubdivisionPen(surface);
     for (int i = 1; i <= axis.subdivisions; ++i)
     {
       int const at = y + direction * axis.Subdivision(i);
       // Below the origin the surface clips what lies outside.
       if (!last || direction < 0 || at >= 0)
-        line(at);
+        visit(at, EPen::kSubdivision);
     }
   };
-  UseOriginPen(surface);
-  line(row(axis.origin));
+  visit(row(axis.origin), EPen::kOrigin);
   int i = 1;
   for (; i <= CAxis::kMaxSteps && row(axis.At(i)) >= 0; ++i)
   {
     subdivisions(row(axis.At(i)), 1, false);
-    UseMainPen(surface);
-    line(row(axis.At(i)));
+    visit(row(axis.At(i)), EPen::kMain);
   }
   subdivisions(row(axis.At(i)), 1, true);
   for (i = -1; i >= -CAxis::kMaxSteps && row(axis.At(i)) < height; --i)
   {
     subdivisions(row(axis.At(i)), -1, false);
-    UseMainPen(surface);
-    line(row(axis.At(i)));
+    visit(row(axis.At(i)), EPen::kMain);
   }
   subdivisions(row(axis.At(i)), -1, true);
+}
+
+template <class TVisitLines, class TDraw>
+void CGridGraphics::DrawLines(Graphics::IDrawSurface& surface, TVisitLines const& visitLines, TDraw const& draw) const
+{
+  // Lines of one direction cross none of their own kind: unless two of different pens fall on
+  // the same column (or row), each pen can draw all its lines at once and the pixels are the
+  // same as in drawing order, with a pen change per pen instead of one or two per line.
+  constexpr std::size_t kMaxGathered = 4096;
+  std::vector<CLine> lines;
+  bool gathered = true;
+  visitLines([&](int at, EPen pen) {
+    if (lines.size() < kMaxGathered)
+      lines.push_back(CLine{at, pen});
+    else
+      gathered = false;
+  });
+  if (gathered)
+  {
+    std::vector<CLine> byPlace(lines);
+    std::sort(byPlace.begin(), byPlace.end(), [](CLine const& a, CLine const& b) { return a.at < b.at; });
+    bool const apart = std::adjacent_find(byPlace.begin(), byPlace.end(), [](CLine const& a, CLine const& b) {
+                         return a.at == b.at && a.pen != b.pen;
+                       }) == byPlace.end();
+    if (apart)
+    {
+      // The subdivision pen last: drawing in order ends with it too, and the surface keeps it.
+      bool subdivided = false;
+      for (EPen const pen : {EPen::kOrigin, EPen::kMain, EPen::kSubdivision})
+      {
+        bool used = false;
+        for (CLine const& line : lines)
+          if (line.pen == pen)
+          {
+            if (!used)
+              UsePen(surface, pen);
+            used = true;
+            draw(line.at);
+          }
+        subdivided = used && pen == EPen::kSubdivision;
+      }
+      if (!subdivided)
+        UsePen(surface, EPen::kSubdivision);
+      return;
+    }
+  }
+  // In drawing order, the pen changed where it differs from the last line's.
+  bool first = true;
+  EPen current = EPen::kMain;
+  visitLines([&](int at, EPen pen) {
+    if (first || pen != current)
+      UsePen(surface, pen);
+    first = false;
+    current = pen;
+    draw(at);
+  });
+  if (first || current != EPen::kSubdivision)
+    UsePen(surface, EPen::kSubdivision);
+}
+
+void CGridGraphics::DrawVerticalLines(Graphics::IDrawSurface& surface, CAxis const& axis, int height) const
+{
+  DrawLines(
+      surface, [&](auto const& visit) { VisitVerticalLines(axis, visit); },
+      [&](int x) { surface.DrawLine(C2DPoint(x, 0), C2DPoint(x, height)); });
+}
+
+void CGridGraphics::DrawHorizontalLines(Graphics::IDrawSurface& surface, CAxis const& axis, int width) const
+{
+  DrawLines(
+      surface, [&](auto const& visit) { VisitHorizontalLines(axis, visit); },
+      [&](int y) { surface.DrawLine(C2DPoint(0, y), C2DPoint(width, y)); });
 }
 
 void CGridGraphics::Draw(Graphics::IDrawSurface& surface, Graphics::ISimple2DRegion const*) const

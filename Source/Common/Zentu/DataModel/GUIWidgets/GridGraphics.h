@@ -57,14 +57,33 @@ public:
 
 private:
   struct CAxis;
+  enum class EPen
+  {
+    kSubdivision,
+    kMain,
+    kOrigin
+  };
+  // A line of one direction: its column or row and its pen.
+  struct CLine
+  {
+    int at;
+    EPen pen;
+  };
 
   void OnConfigChanged() { Invalidate(); }
   void NotifyExtraPixelsChanged() { m_extraPixelsEvent.Notify(); }
   CAxis MakeAxis(Controls::IParamViewerConfig const& config, int pixels, int subdivisions) const;
+  // The lines of each direction in drawing order.
+  template <class TVisit>
+  void VisitVerticalLines(CAxis const& axis, TVisit const& visit) const;
+  template <class TVisit>
+  void VisitHorizontalLines(CAxis const& axis, TVisit const& visit) const;
   void DrawVerticalLines(Graphics::IDrawSurface& surface, CAxis const& axis, int height) const;
   void DrawHorizontalLines(Graphics::IDrawSurface& surface, CAxis const& axis, int width) const;
-  void UseSubdivisionPen(Graphics::IDrawSurface& surface) const;
-  void UseMainPen(Graphics::IDrawSurface& surface) const;
+  // Draws the visited lines with as few pen changes as give the same pixels.
+  template <class TVisitLines, class TDraw>
+  void DrawLines(Graphics::IDrawSurface& surface, TVisitLines const& visitLines, TDraw const& draw) const;
+  void UsePen(Graphics::IDrawSurface& surface, EPen pen) const;
   void UseOriginPen(Graphics::IDrawSurface& surface) const;
 
   Controls::IParamViewerConfig& m_xConfig;
