@@ -18,12 +18,13 @@
 // argument units; kept so saved data that holds one can still be read.
 
 #include "Zentu/Containers/Count.h"
+#include "Zentu/Core/ProcessorFeatures.h"
 #include "Zentu/Math/Function.h"
 #include "Zentu/Math/LUTFunction.h"
 #include "Zentu/Math/LookupTableNames.h"
 #include "Zentu/Math/SampledFunction.h"
 
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <atomic>
@@ -47,6 +48,113 @@ struct TDeprecatedCircularLUTFunctionClassId<CSplineLookupTable>
 {
   static const char* Get();
 };
+
+// The lowest and highest of n samples, on top of the running low and high. NaN leaves both
+// unchanged: the comparisons (and minps, maxps) then keep the running value. Both kernels give
+// the same bits, down to which of two equal extremes (0 and -0) is kept: the AVX2 one holds in
+// its eight lanes what the SSE2 one holds in its two pairs, and folds them in the same order.
+namespace SampleScan {
+
+inline bool UseAVX2()
+{
+  return Core::ProcessorHasAVX2();
+}
+
+// The first of the lowest, then of the highest, of four lanes over low and high.
+__attribute__((always_inline)) inline void Fold(__m128 lo, __m128 hi, float& low, float& high)
+{
+  // Lane 0 against 1 and 2 against 3, then the two winners: the earlier lane wins a tie.
+  lo = _mm_min_ps(_mm_shuffle_ps(lo, lo, _MM_SHUFFLE(2, 3, 0, 1)), lo);
+  hi = _mm_max_ps(_mm_shuffle_ps(hi, hi, _MM_SHUFFLE(2, 3, 0, 1)), hi);
+  const float l = _mm_cvtss_f32(_mm_min_ss(_mm_movehl_ps(lo, lo), lo));
+  const float h = _mm_cvtss_f32(_mm_max_ss(_mm_movehl_ps(hi, hi), hi));
+  low = l < low ? l : low;
+  high = h > high ? h : high;
+}
+
+__attribute__((always_inline)) inline void Tail(const float* x, int i, int n, float& low, float& high)
+{
+  for (; i < n; ++i)
+  {
+    low = x[i] < low ? x[i] : low;
+    high = x[i] > high ? x[i] : high;
+  }
+}
+
+struct CSSE2
+{
+  static void MinMax(const float* x, int n, float& low, float& high)
+  {
+    int i = 0;
+    if (n >= 8)
+    {
+      // Two running pairs, so that one comparison need not wait for the one before.
+      __m128 lo = _mm_set1_ps(low);
+      __m128 hi = _mm_set1_ps(high);
+      __m128 lo2 = lo;
+      __m128 hi2 = hi;
+      for (; i + 8 <= n; i += 8)
+      {
+        const __m128 v = _mm_loadu_ps(x + i);
+        const __m128 v2 = _mm_loadu_ps(x + i + 4);
+        lo = _mm_min_ps(v, lo);
+        hi = _mm_max_ps(v, hi);
+        lo2 = _mm_min_ps(v2, lo2);
+        hi2 = _mm_max_ps(v2, hi2);
+      }
+      for (; i + 4 <= n; i += 4)
+      {
+        const __m128 v = _mm_loadu_ps(x + i);
+        lo = _mm_min_ps(v, lo);
+        hi = _mm_max_ps(v, hi);
+      }
+      // Neither pair ever holds NaN.
+      Fold(_mm_min_ps(lo2, lo), _mm_max_ps(hi2, hi), low, high);
+    }
+    Tail(x, i, n, low, high);
+  }
+};
+
+struct CAVX2
+{
+  __attribute__((target("avx2"))) static inline void MinMax(const float* x, int n, float& low, float& high)
+  {
+    int i = 0;
+    if (n >= 8)
+    {
+      // Lanes 0-3 are the SSE2 kernel's first pair, lanes 4-7 its second.
+      __m256 lo = _mm256_set1_ps(low);
+      __m256 hi = _mm256_set1_ps(high);
+      for (; i + 16 <= n; i += 16)
+      {
+        const __m256 v = _mm256_loadu_ps(x + i);
+        const __m256 v2 = _mm256_loadu_ps(x + i + 8);
+        lo = _mm256_min_ps(v2, _mm256_min_ps(v, lo));
+        hi = _mm256_max_ps(v2, _mm256_max_ps(v, hi));
+      }
+      if (i + 8 <= n)
+      {
+        const __m256 v = _mm256_loadu_ps(x + i);
+        lo = _mm256_min_ps(v, lo);
+        hi = _mm256_max_ps(v, hi);
+        i += 8;
+      }
+      __m128 lo4 = _mm256_castps256_ps128(lo);
+      __m128 hi4 = _mm256_castps256_ps128(hi);
+      if (i + 4 <= n)
+      {
+        const __m128 v = _mm_loadu_ps(x + i);
+        lo4 = _mm_min_ps(v, lo4);
+        hi4 = _mm_max_ps(v, hi4);
+        i += 4;
+      }
+      Fold(_mm_min_ps(_mm256_extractf128_ps(lo, 1), lo4), _mm_max_ps(_mm256_extractf128_ps(hi, 1), hi4), low, high);
+    }
+    Tail(x, i, n, low, high);
+  }
+};
+
+} // namespace SampleScan
 
 template <class T>
 class TCircularLUTFunction : public virtual IFunction, public virtual Containers::ICount, public ISampledFunction
@@ -255,8 +363,12 @@ public:
   void GetSampleRanges(const float* edges, int count, SSampleRange* ranges) const override
   {
     const CRingView ring = View();
-    for (int i = 0; i < count; ++i)
-      ranges[i] = ring.size <= 0 ? SSampleRange{0.0f, 0.0f, 0.0f, 0.0f, 0} : ring.template Range<true>(edges[i], edges[i + 1]);
+    if (ring.size <= 0)
+      std::fill(ranges, ranges + count, SSampleRange{0.0f, 0.0f, 0.0f, 0.0f, 0});
+    else if (SampleScan::UseAVX2())
+      ring.RangesAVX2(edges, count, ranges);
+    else
+      ring.template Ranges<SampleScan::CSSE2>(edges, count, ranges);
   }
 
   IFunction* Clone() const override { return new TCircularLUTFunction(*this); }
@@ -344,42 +456,87 @@ private:
       return v0 + (Sample(k + 1) - v0) * f;
     }
 
-    // Batch: an interval whose samples lie in one stored run, as most pixel columns do, is read
-    // straight from it; the same samples either way.
-    template <bool Batch = false>
-    SSampleRange Range(float from, float to) const
+    // The samples a <= k < b of an interval (reversed a < k <= b), a and b its bounds as
+    // Relative gives them. The open end still takes the sample on the bound it reaches: a
+    // mapping that stops at the bound must not lose that sample.
+    struct CSpan
     {
-      const bool reversed = to < from;
-      const float a = Relative(reversed ? to : from);
-      const float b = Relative(reversed ? from : to);
-      // Forward the samples a <= k < b, reversed a < k <= b. The open end still takes the sample
-      // on the bound it reaches: a mapping that stops at the bound must not lose that sample.
+      float a;
+      float b;
+      bool reversed;
+      int k0;
+      int k1;
+    };
+
+    CSpan Span(float ra, float rb, bool reversed) const
+    {
+      const float a = reversed ? rb : ra;
+      const float b = reversed ? ra : rb;
       const float last = static_cast<float>(size - 1);
       const float k0f = reversed && a > 0.0f ? std::floor(a) + 1.0f : std::ceil(a);
       const float k1f = !reversed && b < last ? std::ceil(b) : std::floor(b) + 1.0f;
-      const int k0 = std::clamp(static_cast<int>(k0f), 0, size);
-      const int k1 = std::clamp(static_cast<int>(k1f), 0, size);
+      return CSpan{a, b, reversed, std::clamp(static_cast<int>(k0f), 0, size),
+                   std::clamp(static_cast<int>(k1f), 0, size)};
+    }
+
+    SSampleRange Range(float from, float to) const
+    {
+      const bool reversed = to < from;
+      return Read(Span(Relative(from), Relative(to), reversed));
+    }
+
+    SSampleRange Read(const CSpan& span) const
+    {
+      const int k0 = span.k0;
+      const int k1 = span.k1;
       if (k0 >= k1)
       {
-        const float middle = Linear(0.5f * (a + b));
+        const float middle = Linear(0.5f * (span.a + span.b));
         return SSampleRange{middle, middle, middle, middle, 0};
       }
-      if (Batch)
-      {
-        const int p = Ring(k0);
-        const int q = p + (k1 - k0);
-        if (q <= size && !(end > p && end < q) && !(write > p && write < q) && !IsFlat(p))
-        {
-          SSampleRange range{entries[reversed ? q - 1 : p], INFINITY, -INFINITY, entries[reversed ? p : q - 1], k1 - k0};
-          MinMax(entries + p, q - p, range.low, range.high);
-          if (range.low > range.high)
-            range.low = range.high = NAN;
-          return range;
-        }
-      }
-      SSampleRange range{Sample(reversed ? k1 - 1 : k0), 0.0f, 0.0f, Sample(reversed ? k0 : k1 - 1), k1 - k0};
+      SSampleRange range{Sample(span.reversed ? k1 - 1 : k0), 0.0f, 0.0f, Sample(span.reversed ? k0 : k1 - 1), k1 - k0};
       Extremes(k0, k1, range.low, range.high);
       return range;
+    }
+
+    // Range of each interval edges[i] .. edges[i + 1]. An interval whose samples lie in one
+    // stored run, as most pixel columns do, is read straight from it; the same samples either way.
+    template <class TScan>
+    __attribute__((always_inline)) inline void Ranges(const float* edges, int count, SSampleRange* ranges) const
+    {
+      float from = edges[0];
+      float ra = Relative(from);
+      for (int i = 0; i < count; ++i)
+      {
+        const float to = edges[i + 1];
+        const float rb = Relative(to);
+        const CSpan span = Span(ra, rb, to < from);
+        from = to;
+        ra = rb;
+        const int p = Ring(span.k0);
+        const int q = p + (span.k1 - span.k0);
+        if (span.k0 < span.k1 && q <= size && !(end > p && end < q) && !(write > p && write < q) && !IsFlat(p))
+        {
+          SSampleRange& range = ranges[i];
+          range.first = entries[span.reversed ? q - 1 : p];
+          range.last = entries[span.reversed ? p : q - 1];
+          range.count = q - p;
+          float low = INFINITY;
+          float high = -INFINITY;
+          TScan::MinMax(entries + p, q - p, low, high);
+          if (low > high)
+            low = high = NAN;
+          range.low = low;
+          range.high = high;
+        }
+        else
+          ranges[i] = Read(span);
+      }
+    }
+
+    __attribute__((target("avx2"))) void RangesAVX2(const float* edges, int count, SSampleRange* ranges) const
+    {
+      Ranges<SampleScan::CAVX2>(edges, count, ranges);
     }
 
     // Lowest and highest of samples k0 .. k1 - 1, taken a run of the ring at a time: a run stops
@@ -397,9 +554,9 @@ private:
           if (edge > p && edge < q)
             q = edge;
         if (IsFlat(p))
-          MinMax(entries + write, 1, lo, hi);
+          SampleScan::CSSE2::MinMax(entries + write, 1, lo, hi);
         else
-          MinMax(entries + p, q - p, lo, hi);
+          SampleScan::CSSE2::MinMax(entries + p, q - p, lo, hi);
         k += q - p;
       }
       // Nothing but NaN.
@@ -407,52 +564,6 @@ private:
         lo = hi = NAN;
       low = lo;
       high = hi;
-    }
-
-    // NaN leaves both unchanged: the comparisons (and minps, maxps) then keep the running value.
-    static void MinMax(const float* x, int n, float& low, float& high)
-    {
-      int i = 0;
-      if (n >= 8)
-      {
-        // Two running pairs, so that one comparison need not wait for the one before.
-        __m128 lo = _mm_set1_ps(low);
-        __m128 hi = _mm_set1_ps(high);
-        __m128 lo2 = lo;
-        __m128 hi2 = hi;
-        for (; i + 8 <= n; i += 8)
-        {
-          const __m128 v = _mm_loadu_ps(x + i);
-          const __m128 v2 = _mm_loadu_ps(x + i + 4);
-          lo = _mm_min_ps(v, lo);
-          hi = _mm_max_ps(v, hi);
-          lo2 = _mm_min_ps(v2, lo2);
-          hi2 = _mm_max_ps(v2, hi2);
-        }
-        for (; i + 4 <= n; i += 4)
-        {
-          const __m128 v = _mm_loadu_ps(x + i);
-          lo = _mm_min_ps(v, lo);
-          hi = _mm_max_ps(v, hi);
-        }
-        // Neither pair ever holds NaN.
-        lo = _mm_min_ps(lo2, lo);
-        hi = _mm_max_ps(hi2, hi);
-        float l[4];
-        float h[4];
-        _mm_storeu_ps(l, lo);
-        _mm_storeu_ps(h, hi);
-        for (int j = 0; j < 4; ++j)
-        {
-          low = l[j] < low ? l[j] : low;
-          high = h[j] > high ? h[j] : high;
-        }
-      }
-      for (; i < n; ++i)
-      {
-        low = x[i] < low ? x[i] : low;
-        high = x[i] > high ? x[i] : high;
-      }
     }
   };
 

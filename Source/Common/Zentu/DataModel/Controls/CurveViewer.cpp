@@ -3,6 +3,9 @@
 #include "Zentu/Math/Function.h"
 #include "Zentu/Math/SampledFunction.h"
 
+#include <xmmintrin.h>
+
+#include <cstddef>
 #include <utility>
 
 namespace Zentu {
@@ -88,24 +91,74 @@ Math::ISampledFunction const* CCurveViewer::Samples() const
   return dynamic_cast<Math::ISampledFunction const*>(&m_curve->GetValue());
 }
 
+namespace {
+
+static_assert(offsetof(Math::SSampleRange, low) == sizeof(float) &&
+                  offsetof(Math::SSampleRange, last) == 3 * sizeof(float),
+              "the four values of a sample range lie side by side");
+static_assert(offsetof(SPositionRange, low) == sizeof(float) && offsetof(SPositionRange, last) == 3 * sizeof(float),
+              "the four positions of a position range lie side by side");
+
+// The four values of each range to positions at once, lane by lane the operations of
+// SLinearAxis::ToPosition.
+void ToPositions(SLinearAxis const& axis, Math::SSampleRange const* found, int n, SPositionRange* ranges)
+{
+  __m128 const minimum = _mm_set1_ps(axis.minimum);
+  __m128 const inverseRange = _mm_set1_ps(axis.inverseRange);
+  __m128 const zoom = _mm_set1_ps(axis.zoom);
+  __m128 const offsetTerm = _mm_set1_ps(axis.offsetTerm);
+  __m128 const one = _mm_set1_ps(1.0f);
+  for (int i = 0; i < n; ++i)
+  {
+    __m128 c = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&found[i].first), minimum), inverseRange);
+    if (axis.reverse)
+      c = _mm_sub_ps(one, c);
+    __m128 const p = _mm_sub_ps(_mm_mul_ps(zoom, c), offsetTerm);
+    // low, high = the lower, the higher of the two (kept as they are when either is NaN): min
+    // and max give their second operand unless the first compares below, above it.
+    __m128 const low = _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 1, 1, 1));
+    __m128 const high = _mm_shuffle_ps(p, p, _MM_SHUFFLE(2, 2, 2, 2));
+    SPositionRange& range = ranges[i];
+    _mm_storeu_ps(&range.first, p);
+    _mm_store_ss(&range.low, _mm_min_ss(high, low));
+    _mm_store_ss(&range.high, _mm_max_ss(low, high));
+    range.count = found[i].count;
+  }
+}
+
+} // namespace
+
 bool CCurveViewer::GetPositionRanges(float from, float step, int count, SPositionRange* ranges) const
 {
   Math::ISampledFunction const* const samples = Samples();
   if (samples == nullptr)
     return false;
+  // Plain linear axes take the loops below; any other mapping goes through the configurations.
+  SLinearAxis x{};
+  SLinearAxis y{};
+  bool const linearX = m_xConfig.GetLinearAxis(x);
+  bool const linearY = m_yConfig.GetLinearAxis(y);
+  auto const argument = [&](float position) {
+    return linearX ? x.ToValue(position) : m_xConfig.PositionToValue(position);
+  };
   // A display's columns at a time, in one query each; on the stack, so nothing is allocated.
   constexpr int kChunk = 512;
   float edges[kChunk + 1];
   Math::SSampleRange found[kChunk];
-  edges[kChunk] = m_xConfig.PositionToValue(from);
+  edges[kChunk] = argument(from);
   for (int done = 0; done < count; done += kChunk)
   {
     int const n = count - done < kChunk ? count - done : kChunk;
     edges[0] = edges[kChunk];
     for (int i = 1; i <= n; ++i)
-      edges[i] = m_xConfig.PositionToValue(from + static_cast<float>(done + i) * step);
+      edges[i] = argument(from + static_cast<float>(done + i) * step);
     edges[kChunk] = edges[n];
     samples->GetSampleRanges(edges, n, found);
+    if (linearY)
+    {
+      ToPositions(y, found, n, ranges + done);
+      continue;
+    }
     for (int i = 0; i < n; ++i)
     {
       Math::SSampleRange const& range = found[i];

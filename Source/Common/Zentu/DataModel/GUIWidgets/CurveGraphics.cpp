@@ -5,6 +5,9 @@
 #include "Zentu/Graphics/DrawSurface.h"
 #include "Zentu/Graphics/Simple2DRegion.h"
 
+#include <xmmintrin.h>
+
+#include <cstddef>
 #include <memory>
 #include <utility>
 
@@ -130,6 +133,49 @@ void AppendRange(std::vector<TPoint>& out, Controls::SPositionRange const& range
   add(lowNearer ? range.low : range.high);
   add(lowNearer ? range.high : range.low);
   add(range.last);
+}
+
+// AppendRange for a smoothed line, all columns in one pass: the four values of a column mapped
+// at once, with Coordinate's and the horizontal graph's operations in the same order.
+// Consecutive columns never share a point, so only the points within a column are compared.
+// span: the pixels across the argument axis less one. Answers the number of points written.
+template <bool Vertical>
+int AppendSmoothRanges(Controls::SPositionRange const* ranges, int length, float span, C2DFloatPoint* out)
+{
+  __m128 const scale = _mm_set1_ps(span);
+  __m128 const lowest = _mm_set1_ps(-kCoordinateLimit);
+  __m128 const highest = _mm_set1_ps(kCoordinateLimit);
+  int n = 0;
+  for (int c = 0; c < length; ++c)
+  {
+    Controls::SPositionRange const& range = ranges[c];
+    __m128 v = _mm_mul_ps(_mm_loadu_ps(&range.first), scale);
+    if (!Vertical)
+      v = _mm_sub_ps(scale, v);
+    // Coordinate: NaN to 0, then held within the limits.
+    v = _mm_and_ps(v, _mm_cmpord_ps(v, v));
+    v = _mm_min_ps(_mm_max_ps(v, lowest), highest);
+    float coordinates[4];
+    _mm_storeu_ps(coordinates, v);
+    float const along = static_cast<float>(c);
+    auto const point = [along](float coordinate) {
+      return Vertical ? C2DFloatPoint(coordinate, along) : C2DFloatPoint(along, coordinate);
+    };
+    out[n++] = point(coordinates[0]);
+    if (range.count == 0)
+      continue;
+    bool const lowNearer = !(range.high - range.first < range.first - range.low);
+    float const order[3] = {coordinates[lowNearer ? 1 : 2], coordinates[lowNearer ? 2 : 1], coordinates[3]};
+    float previous = coordinates[0];
+    for (float const coordinate : order)
+    {
+      // Written in any case, kept only when it differs from the point before.
+      out[n] = point(coordinate);
+      n += coordinate != previous ? 1 : 0;
+      previous = coordinate;
+    }
+  }
+  return n;
 }
 
 } // namespace
@@ -296,17 +342,15 @@ void CCurveGraphics::DrawSampleRanges(Graphics::IDrawSurface& surface, CPlot con
   int const h1 = plot.height - 1;
   if (m_antiAlias)
   {
-    float const fw1 = static_cast<float>(w1);
-    float const fh1 = static_cast<float>(h1);
-    m_smoothPoints.clear();
-    for (int c = 0; c < length; ++c)
-    {
-      float const along = static_cast<float>(c);
-      AppendRange(m_smoothPoints, m_ranges[static_cast<std::size_t>(c)], [&](float v) {
-        return plot.vertical ? C2DFloatPoint(Coordinate(v * fw1), along) : C2DFloatPoint(along, Coordinate(fh1 - v * fh1));
-      });
-    }
-    surface.DrawSmoothPolyline(m_smoothPoints.data(), static_cast<int>(m_smoothPoints.size()));
+    // Room for four points a column, written in place.
+    std::size_t const room = 4 * static_cast<std::size_t>(length);
+    if (m_smoothPoints.size() < room)
+      m_smoothPoints.resize(room);
+    int const count =
+        plot.vertical
+            ? AppendSmoothRanges<true>(m_ranges.data(), length, static_cast<float>(w1), m_smoothPoints.data())
+            : AppendSmoothRanges<false>(m_ranges.data(), length, static_cast<float>(h1), m_smoothPoints.data());
+    surface.DrawSmoothPolyline(m_smoothPoints.data(), count);
     return;
   }
   m_points.clear();
