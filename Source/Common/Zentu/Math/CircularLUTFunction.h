@@ -113,6 +113,14 @@ struct CSSE2
     }
     Tail(x, i, n, low, high);
   }
+
+  // MinMax from nothing (INFINITY, -INFINITY).
+  static void Scan(const float* x, int n, float& low, float& high)
+  {
+    low = INFINITY;
+    high = -INFINITY;
+    MinMax(x, n, low, high);
+  }
 };
 
 struct CAVX2
@@ -151,6 +159,64 @@ struct CAVX2
       Fold(_mm_min_ps(_mm256_extractf128_ps(lo, 1), lo4), _mm_max_ps(_mm256_extractf128_ps(hi, 1), hi4), low, high);
     }
     Tail(x, i, n, low, high);
+  }
+
+  // MinMax from nothing, in any order first: the lowest and highest values are the same
+  // whatever the order, and so are their bits unless they are zero, when the order decides
+  // between 0 and -0 and MinMax is asked.
+  __attribute__((target("avx2"))) static inline void Scan(const float* x, int n, float& low, float& high)
+  {
+    low = INFINITY;
+    high = -INFINITY;
+    if (n < 8)
+    {
+      Tail(x, 0, n, low, high);
+      return;
+    }
+    __m256 lo = _mm256_set1_ps(INFINITY);
+    __m256 hi = _mm256_set1_ps(-INFINITY);
+    __m256 lo2 = lo;
+    __m256 hi2 = hi;
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+    {
+      const __m256 v = _mm256_loadu_ps(x + i);
+      const __m256 v2 = _mm256_loadu_ps(x + i + 8);
+      lo = _mm256_min_ps(v, lo);
+      hi = _mm256_max_ps(v, hi);
+      lo2 = _mm256_min_ps(v2, lo2);
+      hi2 = _mm256_max_ps(v2, hi2);
+    }
+    if (i + 8 <= n)
+    {
+      const __m256 v = _mm256_loadu_ps(x + i);
+      lo = _mm256_min_ps(v, lo);
+      hi = _mm256_max_ps(v, hi);
+      i += 8;
+    }
+    if (i < n)
+    {
+      // The last eight again: samples seen twice change no extreme.
+      const __m256 v = _mm256_loadu_ps(x + n - 8);
+      lo2 = _mm256_min_ps(v, lo2);
+      hi2 = _mm256_max_ps(v, hi2);
+    }
+    // The highest as the lowest of the negated, so that one fold takes both: lows in the
+    // lower half, negated highs in the upper. No lane holds NaN.
+    const __m256 lows = _mm256_min_ps(lo2, lo);
+    const __m256 negatedHighs = _mm256_xor_ps(_mm256_max_ps(hi2, hi), _mm256_set1_ps(-0.0f));
+    __m256 m = _mm256_min_ps(_mm256_permute2f128_ps(lows, negatedHighs, 0x20),
+                             _mm256_permute2f128_ps(lows, negatedHighs, 0x31));
+    m = _mm256_min_ps(_mm256_permute_ps(m, _MM_SHUFFLE(2, 3, 0, 1)), m);
+    m = _mm256_min_ps(_mm256_permute_ps(m, _MM_SHUFFLE(1, 0, 3, 2)), m);
+    low = _mm256_cvtss_f32(m);
+    high = -_mm_cvtss_f32(_mm256_extractf128_ps(m, 1));
+    if (low == 0.0f || high == 0.0f)
+    {
+      low = INFINITY;
+      high = -INFINITY;
+      MinMax(x, n, low, high);
+    }
   }
 };
 
@@ -499,38 +565,90 @@ private:
       return range;
     }
 
-    // Range of each interval edges[i] .. edges[i + 1]. An interval whose samples lie in one
-    // stored run, as most pixel columns do, is read straight from it; the same samples either way.
+    // A stretch of k between ring positions where nothing changes: the ring does not wrap and
+    // the flat stretch neither starts nor ends inside, so its samples lie side by side in
+    // entries (at p = k + offset) unless it is flat.
+    struct CRun
+    {
+      int from;
+      int to;
+      int offset;
+      bool flat;
+    };
+
+    // The run holding k, 0 <= k < size.
+    CRun RunAt(int k) const
+    {
+      const auto unring = [this](int p) { return p - start >= 0 ? p - start : p - start + size; };
+      const int bounds[3] = {size - start, unring(end), unring(write)};
+      CRun run{0, size, 0, false};
+      for (int bound : bounds)
+      {
+        if (bound <= k && bound > run.from)
+          run.from = bound;
+        if (bound > k && bound < run.to)
+          run.to = bound;
+      }
+      const int p = Ring(run.from);
+      run.offset = p - run.from;
+      run.flat = IsFlat(p);
+      return run;
+    }
+
+    // Range of each interval edges[i] .. edges[i + 1], as Range gives it. An interval whose
+    // samples lie in one stored run, as most pixel columns do, is read straight from it; the
+    // same samples either way.
     template <class TScan>
     __attribute__((always_inline)) inline void Ranges(const float* edges, int count, SSampleRange* ranges) const
     {
+      // Span's bounds, an edge at a time: ceil(r), or floor(r) + 1 where Span takes that.
+      const auto ceiling = [this](float r) { return std::clamp(static_cast<int>(std::ceil(r)), 0, size); };
+      const auto floor1 = [this](float r) { return std::clamp(static_cast<int>(std::floor(r) + 1.0f), 0, size); };
+      const float last = static_cast<float>(size - 1);
+      CRun run{0, 0, 0, true};
       float from = edges[0];
       float ra = Relative(from);
+      int ca = ceiling(ra);
       for (int i = 0; i < count; ++i)
       {
         const float to = edges[i + 1];
         const float rb = Relative(to);
-        const CSpan span = Span(ra, rb, to < from);
+        const int cb = ceiling(rb);
+        const bool reversed = to < from;
+        int k0 = ca;
+        int k1 = cb;
+        if (reversed)
+        {
+          k0 = rb > 0.0f ? floor1(rb) : cb;
+          k1 = floor1(ra);
+        }
+        else if (!(rb < last))
+          k1 = floor1(rb);
+        const float a = reversed ? rb : ra;
+        const float b = reversed ? ra : rb;
         from = to;
         ra = rb;
-        const int p = Ring(span.k0);
-        const int q = p + (span.k1 - span.k0);
-        if (span.k0 < span.k1 && q <= size && !(end > p && end < q) && !(write > p && write < q) && !IsFlat(p))
+        ca = cb;
+        if (k0 < k1 && (k0 < run.from || k0 >= run.to))
+          run = RunAt(k0);
+        if (k0 < k1 && k1 <= run.to && !run.flat)
         {
+          const int p = k0 + run.offset;
+          const int q = k1 + run.offset;
           SSampleRange& range = ranges[i];
-          range.first = entries[span.reversed ? q - 1 : p];
-          range.last = entries[span.reversed ? p : q - 1];
+          range.first = entries[reversed ? q - 1 : p];
+          range.last = entries[reversed ? p : q - 1];
           range.count = q - p;
-          float low = INFINITY;
-          float high = -INFINITY;
-          TScan::MinMax(entries + p, q - p, low, high);
+          float low;
+          float high;
+          TScan::Scan(entries + p, q - p, low, high);
           if (low > high)
             low = high = NAN;
           range.low = low;
           range.high = high;
         }
         else
-          ranges[i] = Read(span);
+          ranges[i] = Read(CSpan{a, b, reversed, k0, k1});
       }
     }
 
