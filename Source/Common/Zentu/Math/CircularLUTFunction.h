@@ -49,15 +49,28 @@ struct TDeprecatedCircularLUTFunctionClassId<CSplineLookupTable>
   static const char* Get();
 };
 
-// The lowest and highest of n samples, on top of the running low and high. NaN leaves both
-// unchanged: the comparisons (and minps, maxps) then keep the running value. Both kernels give
-// the same bits, down to which of two equal extremes (0 and -0) is kept: the AVX2 one holds in
-// its eight lanes what the SSE2 one holds in its two pairs, and folds them in the same order.
+// The lowest and highest of n samples, NaN left out: the comparisons (and minps, maxps) keep
+// the running value. MinMax goes on from a running low and high in a fixed order of lanes, so
+// that its two kernels keep the same one of two equal extremes (0 and -0): the AVX2 one holds
+// in its eight lanes what the SSE2 one holds in its two pairs and folds them in the same order.
+// Scan starts from nothing and gives MinMax's bits.
 namespace SampleScan {
+
+inline std::atomic<bool>& AVX2Allowed()
+{
+  static std::atomic<bool> allowed{true};
+  return allowed;
+}
+
+// False keeps every query on the SSE2 kernel (tests compare the two); any thread.
+inline void AllowAVX2(bool allow)
+{
+  AVX2Allowed().store(allow, std::memory_order_relaxed);
+}
 
 inline bool UseAVX2()
 {
-  return Core::ProcessorHasAVX2();
+  return AVX2Allowed().load(std::memory_order_relaxed) && Core::ProcessorHasAVX2();
 }
 
 // The first of the lowest, then of the highest, of four lanes over low and high.
