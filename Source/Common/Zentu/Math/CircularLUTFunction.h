@@ -224,7 +224,7 @@ struct CAVX2
     m = _mm256_min_ps(_mm256_permute_ps(m, _MM_SHUFFLE(1, 0, 3, 2)), m);
     low = _mm256_cvtss_f32(m);
     high = -_mm_cvtss_f32(_mm256_extractf128_ps(m, 1));
-    if (low == 0.0f || high == 0.0f)
+    if ((_mm256_movemask_ps(_mm256_cmp_ps(m, _mm256_setzero_ps(), _CMP_EQ_OQ)) & 0x11) != 0)
     {
       low = INFINITY;
       high = -INFINITY;

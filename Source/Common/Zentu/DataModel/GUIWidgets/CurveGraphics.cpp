@@ -135,6 +135,9 @@ void AppendRange(std::vector<TPoint>& out, Controls::SPositionRange const& range
   add(range.last);
 }
 
+static_assert(sizeof(C2DFloatPoint) == 2 * sizeof(float) && offsetof(C2DFloatPoint, y) == sizeof(float),
+              "a point is its two coordinates side by side");
+
 // AppendRange for a smoothed line, all columns in one pass: the four values of a column mapped
 // at once, with Coordinate's and the horizontal graph's operations in the same order.
 // Consecutive columns never share a point, so only the points within a column are compared.
@@ -155,25 +158,25 @@ int AppendSmoothRanges(Controls::SPositionRange const* ranges, int length, float
     // Coordinate: NaN to 0, then held within the limits.
     v = _mm_and_ps(v, _mm_cmpord_ps(v, v));
     v = _mm_min_ps(_mm_max_ps(v, lowest), highest);
-    float coordinates[4];
-    _mm_storeu_ps(coordinates, v);
-    float const along = static_cast<float>(c);
-    auto const point = [along](float coordinate) {
-      return Vertical ? C2DFloatPoint(coordinate, along) : C2DFloatPoint(along, coordinate);
-    };
-    out[n++] = point(coordinates[0]);
-    if (range.count == 0)
-      continue;
+    // First, nearer extreme, farther extreme, last.
     bool const lowNearer = !(range.high - range.first < range.first - range.low);
-    float const order[3] = {coordinates[lowNearer ? 1 : 2], coordinates[lowNearer ? 2 : 1], coordinates[3]};
-    float previous = coordinates[0];
-    for (float const coordinate : order)
-    {
-      // Written in any case, kept only when it differs from the point before.
-      out[n] = point(coordinate);
-      n += coordinate != previous ? 1 : 0;
-      previous = coordinate;
-    }
+    if (!lowNearer)
+      v = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 1, 2, 0));
+    // Each point written in any case, kept when it differs from the one before (the first
+    // always; after it none when the column holds no sample).
+    int const differs = _mm_movemask_ps(_mm_cmpneq_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 1, 0, 0))));
+    int const kept = range.count == 0 ? 0 : differs;
+    __m128 const along = _mm_set1_ps(static_cast<float>(c));
+    __m128 const points01 = Vertical ? _mm_unpacklo_ps(v, along) : _mm_unpacklo_ps(along, v);
+    __m128 const points23 = Vertical ? _mm_unpackhi_ps(v, along) : _mm_unpackhi_ps(along, v);
+    _mm_storel_pi(reinterpret_cast<__m64*>(out + n), points01);
+    n += 1;
+    _mm_storeh_pi(reinterpret_cast<__m64*>(out + n), points01);
+    n += (kept >> 1) & 1;
+    _mm_storel_pi(reinterpret_cast<__m64*>(out + n), points23);
+    n += (kept >> 2) & 1;
+    _mm_storeh_pi(reinterpret_cast<__m64*>(out + n), points23);
+    n += (kept >> 3) & 1;
   }
   return n;
 }
