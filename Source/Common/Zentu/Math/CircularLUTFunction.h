@@ -614,18 +614,24 @@ private:
     template <class TScan>
     __attribute__((always_inline)) inline void Ranges(const float* edges, int count, SSampleRange* ranges) const
     {
-      // Span's bounds, an edge at a time: ceil(r), or floor(r) + 1 where Span takes that.
-      const auto ceiling = [this](float r) { return std::clamp(static_cast<int>(std::ceil(r)), 0, size); };
-      const auto floor1 = [this](float r) { return std::clamp(static_cast<int>(std::floor(r) + 1.0f), 0, size); };
-      const float last = static_cast<float>(size - 1);
+      // Copies, which the stores into ranges cannot be taken to change.
+      const float* const samples = entries;
+      const int n = size;
+      // Relative and Span's bounds, an edge at a time: ceil(r), or floor(r) + 1 where Span
+      // takes that.
+      const CRingView& view = *this;
+      const auto relative = [view](float x) { return view.Relative(x); };
+      const auto ceiling = [n](float r) { return std::clamp(static_cast<int>(std::ceil(r)), 0, n); };
+      const auto floor1 = [n](float r) { return std::clamp(static_cast<int>(std::floor(r) + 1.0f), 0, n); };
+      const float last = static_cast<float>(n - 1);
       CRun run{0, 0, 0, true};
       float from = edges[0];
-      float ra = Relative(from);
+      float ra = relative(from);
       int ca = ceiling(ra);
       for (int i = 0; i < count; ++i)
       {
         const float to = edges[i + 1];
-        const float rb = Relative(to);
+        const float rb = relative(to);
         const int cb = ceiling(rb);
         const bool reversed = to < from;
         int k0 = ca;
@@ -648,17 +654,12 @@ private:
         {
           const int p = k0 + run.offset;
           const int q = k1 + run.offset;
-          SSampleRange& range = ranges[i];
-          range.first = entries[reversed ? q - 1 : p];
-          range.last = entries[reversed ? p : q - 1];
-          range.count = q - p;
           float low;
           float high;
-          TScan::Scan(entries + p, q - p, low, high);
+          TScan::Scan(samples + p, q - p, low, high);
           if (low > high)
             low = high = NAN;
-          range.low = low;
-          range.high = high;
+          ranges[i] = SSampleRange{samples[reversed ? q - 1 : p], low, high, samples[reversed ? p : q - 1], q - p};
         }
         else
           ranges[i] = Read(CSpan{a, b, reversed, k0, k1});
