@@ -96,6 +96,8 @@ __attribute__((always_inline)) inline void Tail(const float* x, int i, int n, fl
 
 struct CSSE2
 {
+  static constexpr bool kWide = false;
+
   static void MinMax(const float* x, int n, float& low, float& high)
   {
     int i = 0;
@@ -138,6 +140,8 @@ struct CSSE2
 
 struct CAVX2
 {
+  static constexpr bool kWide = true;
+
   __attribute__((target("avx2"))) static inline void MinMax(const float* x, int n, float& low, float& high)
   {
     int i = 0;
@@ -608,61 +612,115 @@ private:
       return run;
     }
 
+    // Span of each of a block of intervals, e[i] .. e[i + 1].
+    static constexpr int kBlock = 256;
+    struct CSpans
+    {
+      float a[kBlock];
+      float b[kBlock];
+      int k0[kBlock];
+      int k1[kBlock];
+      int reversed[kBlock];
+    };
+
+    void Spans(const float* e, int i, int count, CSpans& spans) const
+    {
+      for (; i < count; ++i)
+      {
+        const bool reversed = e[i + 1] < e[i];
+        const CSpan span = Span(Relative(e[i]), Relative(e[i + 1]), reversed);
+        spans.a[i] = span.a;
+        spans.b[i] = span.b;
+        spans.k0[i] = span.k0;
+        spans.k1[i] = span.k1;
+        spans.reversed[i] = reversed;
+      }
+    }
+
+    __attribute__((target("avx2"), always_inline)) static inline __m256
+    Relative8(__m256 x, __m256 origin, __m256 factor, __m256 below, __m256 beyond)
+    {
+      const __m256 r = _mm256_mul_ps(_mm256_sub_ps(x, origin), factor);
+      return _mm256_blendv_ps(below, _mm256_min_ps(r, beyond), _mm256_cmp_ps(r, below, _CMP_GT_OQ));
+    }
+
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Bound8(__m256 k, __m256i highest)
+    {
+      return _mm256_min_epi32(_mm256_max_epi32(_mm256_cvttps_epi32(k), _mm256_setzero_si256()), highest);
+    }
+
+    // Spans eight intervals at a time, lane by lane the operations of Relative and Span.
+    __attribute__((target("avx2"))) void SpansAVX2(const float* e, int count, CSpans& spans) const
+    {
+      const __m256 origin = _mm256_set1_ps(min);
+      const __m256 factor = _mm256_set1_ps(scale);
+      const __m256 below = _mm256_set1_ps(-1.0f);
+      const __m256 beyond = _mm256_set1_ps(static_cast<float>(size));
+      const __m256 last = _mm256_set1_ps(static_cast<float>(size - 1));
+      const __m256 zero = _mm256_setzero_ps();
+      const __m256 one = _mm256_set1_ps(1.0f);
+      const __m256i highest = _mm256_set1_epi32(size);
+      int i = 0;
+      for (; i + 8 <= count; i += 8)
+      {
+        const __m256 from = _mm256_loadu_ps(e + i);
+        const __m256 to = _mm256_loadu_ps(e + i + 1);
+        const __m256 reversed = _mm256_cmp_ps(to, from, _CMP_LT_OQ);
+        const __m256 ra = Relative8(from, origin, factor, below, beyond);
+        const __m256 rb = Relative8(to, origin, factor, below, beyond);
+        const __m256 a = _mm256_blendv_ps(ra, rb, reversed);
+        const __m256 b = _mm256_blendv_ps(rb, ra, reversed);
+        const __m256 k0 = _mm256_blendv_ps(_mm256_ceil_ps(a), _mm256_add_ps(_mm256_floor_ps(a), one),
+                                           _mm256_and_ps(reversed, _mm256_cmp_ps(a, zero, _CMP_GT_OQ)));
+        const __m256 k1 = _mm256_blendv_ps(_mm256_add_ps(_mm256_floor_ps(b), one), _mm256_ceil_ps(b),
+                                           _mm256_andnot_ps(reversed, _mm256_cmp_ps(b, last, _CMP_LT_OQ)));
+        _mm256_storeu_ps(spans.a + i, a);
+        _mm256_storeu_ps(spans.b + i, b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(spans.k0 + i), Bound8(k0, highest));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(spans.k1 + i), Bound8(k1, highest));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(spans.reversed + i),
+                            _mm256_srli_epi32(_mm256_castps_si256(reversed), 31));
+      }
+      Spans(e, i, count, spans);
+    }
+
     // Range of each interval edges[i] .. edges[i + 1], as Range gives it. An interval whose
     // samples lie in one stored run, as most pixel columns do, is read straight from it; the
     // same samples either way.
     template <class TScan>
     __attribute__((always_inline)) inline void Ranges(const float* edges, int count, SSampleRange* ranges) const
     {
-      // Copies, which the stores into ranges cannot be taken to change.
-      const float* const samples = entries;
-      const int n = size;
-      // Relative and Span's bounds, an edge at a time: ceil(r), or floor(r) + 1 where Span
-      // takes that.
-      const CRingView& view = *this;
-      const auto relative = [view](float x) { return view.Relative(x); };
-      const auto ceiling = [n](float r) { return std::clamp(static_cast<int>(std::ceil(r)), 0, n); };
-      const auto floor1 = [n](float r) { return std::clamp(static_cast<int>(std::floor(r) + 1.0f), 0, n); };
-      const float last = static_cast<float>(n - 1);
+      CSpans spans;
       CRun run{0, 0, 0, true};
-      float from = edges[0];
-      float ra = relative(from);
-      int ca = ceiling(ra);
-      for (int i = 0; i < count; ++i)
+      for (int done = 0; done < count; done += kBlock)
       {
-        const float to = edges[i + 1];
-        const float rb = relative(to);
-        const int cb = ceiling(rb);
-        const bool reversed = to < from;
-        int k0 = ca;
-        int k1 = cb;
-        if (reversed)
-        {
-          k0 = rb > 0.0f ? floor1(rb) : cb;
-          k1 = floor1(ra);
-        }
-        else if (!(rb < last))
-          k1 = floor1(rb);
-        const float a = reversed ? rb : ra;
-        const float b = reversed ? ra : rb;
-        from = to;
-        ra = rb;
-        ca = cb;
-        if (k0 < k1 && (k0 < run.from || k0 >= run.to))
-          run = RunAt(k0);
-        if (k0 < k1 && k1 <= run.to && !run.flat)
-        {
-          const int p = k0 + run.offset;
-          const int q = k1 + run.offset;
-          float low;
-          float high;
-          TScan::Scan(samples + p, q - p, low, high);
-          if (low > high)
-            low = high = NAN;
-          ranges[i] = SSampleRange{samples[reversed ? q - 1 : p], low, high, samples[reversed ? p : q - 1], q - p};
-        }
+        const int m = count - done < kBlock ? count - done : kBlock;
+        if (TScan::kWide)
+          SpansAVX2(edges + done, m, spans);
         else
-          ranges[i] = Read(CSpan{a, b, reversed, k0, k1});
+          Spans(edges + done, 0, m, spans);
+        SSampleRange* const out = ranges + done;
+        for (int i = 0; i < m; ++i)
+        {
+          const int k0 = spans.k0[i];
+          const int k1 = spans.k1[i];
+          if (k0 < k1 && (k0 < run.from || k0 >= run.to))
+            run = RunAt(k0);
+          if (k0 < k1 && k1 <= run.to && !run.flat)
+          {
+            const int p = k0 + run.offset;
+            const int q = k1 + run.offset;
+            const bool reversed = spans.reversed[i] != 0;
+            float low;
+            float high;
+            TScan::Scan(entries + p, q - p, low, high);
+            if (low > high)
+              low = high = NAN;
+            out[i] = SSampleRange{entries[reversed ? q - 1 : p], low, high, entries[reversed ? p : q - 1], q - p};
+          }
+          else
+            out[i] = Read(CSpan{spans.a[i], spans.b[i], spans.reversed[i] != 0, k0, k1});
+        }
       }
     }
 
