@@ -56,6 +56,7 @@ struct TDeprecatedCircularLUTFunctionClassId<CSplineLookupTable>
 // Scan starts from nothing and gives MinMax's bits.
 namespace SampleScan {
 
+// The switch AllowAVX2 sets.
 inline std::atomic<bool>& AVX2Allowed()
 {
   static std::atomic<bool> allowed{true};
@@ -73,7 +74,8 @@ inline bool UseAVX2()
   return AVX2Allowed().load(std::memory_order_relaxed) && Core::ProcessorHasAVX2();
 }
 
-// The first of the lowest, then of the highest, of four lanes over low and high.
+// Four lanes into low and high, as a scan of the lanes in order does it: a later lane (or lane
+// over low and high) takes the place only of a strictly higher, lower value.
 __attribute__((always_inline)) inline void Fold(__m128 lo, __m128 hi, float& low, float& high)
 {
   // Lane 0 against 1 and 2 against 3, then the two winners: the earlier lane wins a tie.
@@ -612,7 +614,7 @@ private:
       return run;
     }
 
-    // Span of each of a block of intervals, e[i] .. e[i + 1].
+    // The spans of a block of intervals e[i] .. e[i + 1], worked out ahead of their samples.
     static constexpr int kBlock = 256;
     struct CSpans
     {
@@ -623,6 +625,7 @@ private:
       int reversed[kBlock];
     };
 
+    // Intervals i .. count - 1.
     void Spans(const float* e, int i, int count, CSpans& spans) const
     {
       for (; i < count; ++i)
