@@ -180,6 +180,18 @@ struct CAVX2
     Tail(x, i, n, low, high);
   }
 
+  // Eight samples at a into lo, hi and eight at b into lo2, hi2.
+  __attribute__((target("avx2"), always_inline)) static inline void Take(const float* a, const float* b, __m256& lo,
+                                                                         __m256& hi, __m256& lo2, __m256& hi2)
+  {
+    const __m256 v = _mm256_loadu_ps(a);
+    const __m256 v2 = _mm256_loadu_ps(b);
+    lo = _mm256_min_ps(v, lo);
+    hi = _mm256_max_ps(v, hi);
+    lo2 = _mm256_min_ps(v2, lo2);
+    hi2 = _mm256_max_ps(v2, hi2);
+  }
+
   // MinMax from nothing, in any order first: the lowest and highest values are the same
   // whatever the order, and so are their bits unless they are zero, when the order decides
   // between 0 and -0 and MinMax is asked.
@@ -196,29 +208,26 @@ struct CAVX2
     __m256 hi = _mm256_set1_ps(-INFINITY);
     __m256 lo2 = lo;
     __m256 hi2 = hi;
-    int i = 0;
-    for (; i + 16 <= n; i += 16)
+    if (n < 16)
     {
-      const __m256 v = _mm256_loadu_ps(x + i);
-      const __m256 v2 = _mm256_loadu_ps(x + i + 8);
-      lo = _mm256_min_ps(v, lo);
-      hi = _mm256_max_ps(v, hi);
-      lo2 = _mm256_min_ps(v2, lo2);
-      hi2 = _mm256_max_ps(v2, hi2);
+      // The first eight and the last eight: samples seen twice change no extreme.
+      Take(x, x + n - 8, lo, hi, lo2, hi2);
     }
-    if (i + 8 <= n)
+    else
     {
-      const __m256 v = _mm256_loadu_ps(x + i);
-      lo = _mm256_min_ps(v, lo);
-      hi = _mm256_max_ps(v, hi);
-      i += 8;
-    }
-    if (i < n)
-    {
-      // The last eight again: samples seen twice change no extreme.
-      const __m256 v = _mm256_loadu_ps(x + n - 8);
-      lo2 = _mm256_min_ps(v, lo2);
-      hi2 = _mm256_max_ps(v, hi2);
+      int i = 0;
+      for (; i + 32 <= n; i += 32)
+      {
+        Take(x + i, x + i + 8, lo, hi, lo2, hi2);
+        Take(x + i + 16, x + i + 24, lo, hi, lo2, hi2);
+      }
+      if (i + 16 <= n)
+      {
+        Take(x + i, x + i + 8, lo, hi, lo2, hi2);
+        i += 16;
+      }
+      if (i < n)
+        Take(x + n - 16, x + n - 8, lo, hi, lo2, hi2);
     }
     // The highest as the lowest of the negated, so that one fold takes both: lows in the
     // lower half, negated highs in the upper. No lane holds NaN.
