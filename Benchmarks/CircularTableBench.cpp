@@ -1,6 +1,6 @@
 // Per-sample cost of the oscilloscope's tables at 44.1 kHz sizes (a one-second waveform ring,
 // a one-second histogram window of 151 bins, a 0.3 s delay line) and the cost of reading the
-// waveform at 1000 display points.
+// waveform at 1000 display points or as the sample ranges of a display's pixel columns.
 
 #include "Zentu/Math/CircularBuffer.h"
 #include "Zentu/Math/CircularLUTFunction.h"
@@ -112,18 +112,16 @@ void BM_ScopeSampleLoop(benchmark::State& state)
 }
 BENCHMARK(BM_ScopeSampleLoop);
 
-// 1000 display points over [-1, 0]: arg 0 flow view, 1 loop view with half the ring stale,
-// 2 trigger view.
-void BM_WaveformEvaluate1000(benchmark::State& state)
+// One second and a half of the signal, seen in view 0 the flow view, 1 the loop view with half
+// the ring stale, 2 the trigger view.
+void FillWaveform(CCircularLUTFunction& waveform, const std::vector<float>& signal, int view)
 {
-  const std::vector<float> signal = MakeSignal();
-  CCircularLUTFunction waveform;
   InitWaveform(waveform);
   for (float x : signal)
     waveform.Push(x);
   for (int i = 0; i < kRate / 2; ++i)
     waveform.Push(signal[i]);
-  switch (state.range(0))
+  switch (view)
   {
   case 0:
     waveform.SetStart(waveform.GetWriteIndex());
@@ -137,6 +135,14 @@ void BM_WaveformEvaluate1000(benchmark::State& state)
     waveform.FindTrigger(0.1f, CCircularLUTFunction::Up);
     break;
   }
+}
+
+// 1000 display points over [-1, 0]; arg: the view.
+void BM_WaveformEvaluate1000(benchmark::State& state)
+{
+  const std::vector<float> signal = MakeSignal();
+  CCircularLUTFunction waveform;
+  FillWaveform(waveform, signal, static_cast<int>(state.range(0)));
   const Zentu::Math::IFunction& curve = waveform;
   for (auto _ : state)
   {
@@ -148,6 +154,30 @@ void BM_WaveformEvaluate1000(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * kDisplayPoints);
 }
 BENCHMARK(BM_WaveformEvaluate1000)->Arg(0)->Arg(1)->Arg(2);
+
+// The exact sample ranges of a waveform display's 470 pixel columns over [-1, 0], about 94
+// samples each, in one query. First arg: the view; second: 1 the AVX2 kernel where the
+// processor has it, 0 the SSE2 one.
+void BM_WaveformRanges470(benchmark::State& state)
+{
+  constexpr int kColumns = 470;
+  const std::vector<float> signal = MakeSignal();
+  CCircularLUTFunction waveform;
+  FillWaveform(waveform, signal, static_cast<int>(state.range(0)));
+  std::vector<float> edges(kColumns + 1);
+  for (int i = 0; i <= kColumns; ++i)
+    edges[i] = -1.0f + (static_cast<float>(i) - 0.5f) / (kColumns - 1);
+  std::vector<Zentu::Math::SSampleRange> ranges(kColumns);
+  Zentu::Math::SampleScan::AllowAVX2(state.range(1) != 0);
+  for (auto _ : state)
+  {
+    waveform.GetSampleRanges(edges.data(), kColumns, ranges.data());
+    benchmark::DoNotOptimize(ranges.data());
+  }
+  Zentu::Math::SampleScan::AllowAVX2(true);
+  state.SetItemsProcessed(state.iterations() * kColumns);
+}
+BENCHMARK(BM_WaveformRanges470)->ArgsProduct({{0, 1, 2}, {0, 1}});
 
 // Once per display refresh: the trigger search over the whole ring when nothing crosses (the
 // longest walk), and the histogram's normalisation.

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "Zentu/Core/ProcessorFeatures.h"
 #include "Zentu/Math/CircularBuffer.h"
 #include "Zentu/Math/CircularLUTFunction.h"
 #include "Zentu/Serialization/TypeSerializer.h"
@@ -160,12 +165,12 @@ TEST_F(CircularTable, RangesHoldExactlyTheSamplesOfTheirInterval)
     float to;
     SSampleRange range;
   } cases[] = {
-      {0.0f, 9.0f, {10, 6, 12, 9, 9}},   // all of them
-      {2.5f, 5.2f, {6, 6, 6, 6, 3}},     // inside the flat stretch
-      {1.5f, 3.5f, {12, 6, 12, 6, 2}},   // across its start
-      {-3.0f, 0.5f, {10, 10, 10, 10, 1}}, // from before the bounds
-      {8.0f, 20.0f, {9, 9, 9, 9, 1}},     // the last sample, up to the bound and past it
-      {7.5f, 0.5f, {8, 6, 12, 11, 7}},    // reversed: samples 7 down to 1
+      {0.0f, 9.0f, {10, 6, 12, 9, 9}},               // all of them
+      {2.5f, 5.2f, {6, 6, 6, 6, 3}},                 // inside the flat stretch
+      {1.5f, 3.5f, {12, 6, 12, 6, 2}},               // across its start
+      {-3.0f, 0.5f, {10, 10, 10, 10, 1}},            // from before the bounds
+      {8.0f, 20.0f, {9, 9, 9, 9, 1}},                // the last sample, up to the bound and past it
+      {7.5f, 0.5f, {8, 6, 12, 11, 7}},               // reversed: samples 7 down to 1
       {1.2f, 1.8f, {11.5f, 11.5f, 11.5f, 11.5f, 0}}, // none inside: the line between 11 and 12
   };
   for (const auto& c : cases)
@@ -270,6 +275,180 @@ TEST(CircularTableRanges, ManyIntervalsAtOnceMatchOneQueryEach)
           << c.name << ", interval " << i;
     }
     EXPECT_EQ(all.back().count, -7) << c.name << ": written past the last interval";
+  }
+}
+
+std::uint32_t Bits(float x)
+{
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+// Samples that make the scans' order show: many of them 0 and -0, some NaN, a few extremes.
+std::vector<float> MixedSamples(std::mt19937& random, int n)
+{
+  std::vector<float> samples(static_cast<std::size_t>(n));
+  for (float& sample : samples)
+  {
+    const int kind = std::uniform_int_distribution<int>(0, 9)(random);
+    sample = kind < 3    ? 0.0f
+             : kind < 6  ? -0.0f
+             : kind == 6 ? kNaN
+                         : std::uniform_real_distribution<float>(-2.0f, 2.0f)(random);
+  }
+  return samples;
+}
+
+// The scan of the table's first SSE2 kernel, lane by lane: two pairs of four lanes over blocks
+// of eight, the next four in the first pair, the pairs then the lanes folded in order (a later
+// one replaces only a strictly lower or higher value), the rest one by one.
+void OrderedMinMax(const float* x, int n, float& low, float& high)
+{
+  const auto take = [](float v, float& lo, float& hi) {
+    lo = v < lo ? v : lo;
+    hi = v > hi ? v : hi;
+  };
+  int i = 0;
+  if (n >= 8)
+  {
+    float lo[8];
+    float hi[8];
+    std::fill(lo, lo + 8, low);
+    std::fill(hi, hi + 8, high);
+    for (; i + 8 <= n; i += 8)
+      for (int j = 0; j < 8; ++j)
+        take(x[i + j], lo[j], hi[j]);
+    for (; i + 4 <= n; i += 4)
+      for (int j = 0; j < 4; ++j)
+        take(x[i + j], lo[j], hi[j]);
+    for (int j = 0; j < 4; ++j)
+    {
+      lo[j] = lo[j + 4] < lo[j] ? lo[j + 4] : lo[j];
+      hi[j] = hi[j + 4] > hi[j] ? hi[j + 4] : hi[j];
+    }
+    for (int j = 0; j < 4; ++j)
+    {
+      low = lo[j] < low ? lo[j] : low;
+      high = hi[j] > high ? hi[j] : high;
+    }
+  }
+  for (; i < n; ++i)
+    take(x[i], low, high);
+}
+
+// Both kernels, from a running value or from nothing, keep exactly the lanes' choice, 0 or -0
+// included, at every length around their block sizes.
+TEST(CircularTableRanges, ScanKernelsGiveTheSameBits)
+{
+  std::mt19937 random(2026);
+  const bool avx2 = Core::ProcessorHasAVX2();
+  int compared = 0;
+  for (int n = 0; n <= 80; ++n)
+    for (int round = 0; round < 40; ++round)
+    {
+      const std::vector<float> samples = MixedSamples(random, n);
+      const float* x = samples.data();
+      const float start = round % 4 == 0 ? 0.0f : round % 4 == 1 ? -0.0f : INFINITY;
+      float low = start;
+      float high = round % 4 == 0 ? -0.0f : round % 4 == 1 ? 0.0f : -INFINITY;
+      OrderedMinMax(x, n, low, high);
+      std::vector<std::pair<std::string, std::pair<float, float>>> got;
+      float l = start;
+      float h = round % 4 == 0 ? -0.0f : round % 4 == 1 ? 0.0f : -INFINITY;
+      SampleScan::CSSE2::MinMax(x, n, l, h);
+      got.push_back({"SSE2 MinMax", {l, h}});
+      if (avx2)
+      {
+        l = start;
+        h = round % 4 == 0 ? -0.0f : round % 4 == 1 ? 0.0f : -INFINITY;
+        SampleScan::CAVX2::MinMax(x, n, l, h);
+        got.push_back({"AVX2 MinMax", {l, h}});
+      }
+      for (const auto& [name, extremes] : got)
+      {
+        EXPECT_EQ(Bits(extremes.first), Bits(low)) << name << ", " << n << " samples, round " << round;
+        EXPECT_EQ(Bits(extremes.second), Bits(high)) << name << ", " << n << " samples, round " << round;
+        ++compared;
+      }
+      if (start != INFINITY)
+        continue;
+      // From nothing.
+      SampleScan::CSSE2::Scan(x, n, l, h);
+      EXPECT_TRUE(Bits(l) == Bits(low) && Bits(h) == Bits(high)) << "SSE2 Scan, " << n << " samples";
+      if (avx2)
+      {
+        SampleScan::CAVX2::Scan(x, n, l, h);
+        EXPECT_TRUE(Bits(l) == Bits(low) && Bits(h) == Bits(high)) << "AVX2 Scan, " << n << " samples";
+      }
+    }
+  EXPECT_GT(compared, 3000);
+}
+
+// Many intervals at once give, bit for bit, what one query each gives (the one query reads
+// sample by sample where it must and scans in the fixed order): over random tables thick with
+// 0, -0 and NaN, in each view, with the kernels each machine may take.
+TEST(CircularTableRanges, ManyIntervalsAtOnceMatchOneQueryEachBitForBit)
+{
+  struct CKeepAVX2
+  {
+    ~CKeepAVX2() { SampleScan::AllowAVX2(true); }
+  } keep;
+  std::mt19937 random(44);
+  const auto edges = [&](int kind, int n) {
+    std::vector<float> e(static_cast<std::size_t>(n) + 1);
+    const float from = kind == 3 ? -0.3f : 0.0f;
+    const float to = kind == 3 ? 1.3f : 1.0f;
+    for (int i = 0; i <= n; ++i)
+    {
+      const float t = static_cast<float>(i) / static_cast<float>(n);
+      e[static_cast<std::size_t>(i)] = kind == 1 ? to + (from - to) * t : from + (to - from) * t;
+      if (kind == 2)
+        e[static_cast<std::size_t>(i)] = std::uniform_real_distribution<float>(-0.1f, 1.1f)(random);
+      if (kind == 4 && i % 17 == 5)
+        e[static_cast<std::size_t>(i)] = kNaN;
+    }
+    return e;
+  };
+  const char* const kinds[] = {"forward", "reversed", "random", "beyond the bounds", "with NaN edges"};
+  for (bool allow : {true, false})
+  {
+    SampleScan::AllowAVX2(allow);
+    for (int size : {7, 64, 301, 4410})
+      for (int view = 0; view < 3; ++view)
+      {
+        CCircularLUTFunction table;
+        table.SetMin(0.0f);
+        table.SetMax(1.0f);
+        table.SetCount(size);
+        table.Reset();
+        const std::vector<float> samples = MixedSamples(random, size + size / 3);
+        table.PushBlock(samples.data(), static_cast<int>(samples.size()));
+        // Flow, loop with a flat stretch of overwritten samples, a moved origin with one.
+        table.SetStart(view == 0 ? table.GetWriteIndex() : view == 1 ? 0 : size / 3);
+        table.SetEnd(view == 2 ? size / 2 : table.GetWriteIndex());
+        if (view != 0)
+          table.PushBlock(samples.data(), size / 5);
+        for (int kind = 0; kind < 5; ++kind)
+          for (int n : {3, 97, 470, 700})
+          {
+            const std::vector<float> e = edges(kind, n);
+            std::vector<SSampleRange> all(static_cast<std::size_t>(n));
+            table.GetSampleRanges(e.data(), n, all.data());
+            int differing = 0;
+            for (int i = 0; i < n; ++i)
+            {
+              const SSampleRange one =
+                  table.GetSampleRange(e[static_cast<std::size_t>(i)], e[static_cast<std::size_t>(i) + 1]);
+              const SSampleRange& got = all[static_cast<std::size_t>(i)];
+              differing += got.count != one.count || Bits(got.first) != Bits(one.first) ||
+                           Bits(got.low) != Bits(one.low) || Bits(got.high) != Bits(one.high) ||
+                           Bits(got.last) != Bits(one.last);
+            }
+            EXPECT_EQ(differing, 0) << (allow ? "AVX2 allowed, " : "SSE2, ") << size << " samples, view " << view
+                                    << ", " << kinds[kind] << ", " << n << " intervals";
+          }
+      }
   }
 }
 

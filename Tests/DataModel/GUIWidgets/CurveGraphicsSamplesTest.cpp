@@ -3,6 +3,7 @@
 // drawn as the line through its samples.
 
 #include "ControlsTestSupport.h"
+#include "Support/CountingDrawSurface.h"
 
 #include "Zentu/DataModel/Controls/CurveViewer.h"
 #include "Zentu/DataModel/GUIWidgets/CurveGraphics.h"
@@ -13,14 +14,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 using namespace ControlsTest;
+using Core::C2DFloatPoint;
 using Core::C2DPoint;
 using Zentu::DataModel::Controls::CCurveViewer;
+using Zentu::DataModel::Controls::SPositionRange;
 using Zentu::DataModel::GUIWidgets::CCurveGraphics;
 
 namespace {
@@ -222,6 +227,94 @@ TEST(CurveGraphicsSamples, FewerSamplesThanPixelsDrawTheLineThroughThem)
       EXPECT_TRUE(rows.first <= row + 1 && rows.second >= row - 1) << "sample " << k;
     }
   }
+}
+
+// Keeps the points of the smoothed polylines drawn through it.
+class CPolylineRecorder : public ZentuTest::CCountingDrawSurface
+{
+public:
+  using CCountingDrawSurface::CCountingDrawSurface;
+  void DrawSmoothPolyline(C2DFloatPoint const* points, int count) override
+  {
+    m_points.assign(points, points + count);
+    CCountingDrawSurface::DrawSmoothPolyline(points, count);
+  }
+  std::vector<C2DFloatPoint> m_points;
+};
+
+// A column's points from its range, one at a time: the first, the extreme nearer to it, the
+// farther one, the last, each on the pixel grid (NaN on the first pixel, far values held near
+// the drawer), each left out where it equals the point before.
+std::vector<C2DFloatPoint> PointsOneByOne(std::vector<SPositionRange> const& ranges, bool vertical, float span)
+{
+  std::vector<C2DFloatPoint> out;
+  for (std::size_t c = 0; c < ranges.size(); ++c)
+  {
+    SPositionRange const& range = ranges[c];
+    auto const add = [&](float v) {
+      float x = vertical ? v * span : span - v * span;
+      x = !(x == x) ? 0.0f : (x < -65536.0f ? -65536.0f : (x > 65536.0f ? 65536.0f : x));
+      C2DFloatPoint const p =
+          vertical ? C2DFloatPoint(x, static_cast<float>(c)) : C2DFloatPoint(static_cast<float>(c), x);
+      if (out.empty() || out.back().x != p.x || out.back().y != p.y)
+        out.push_back(p);
+    };
+    add(range.first);
+    if (range.count == 0)
+      continue;
+    bool const lowNearer = !(range.high - range.first < range.first - range.low);
+    add(lowNearer ? range.low : range.high);
+    add(lowNearer ? range.high : range.low);
+    add(range.last);
+  }
+  return out;
+}
+
+// The smoothed line through the samples' ranges has exactly the points of its ranges taken one
+// by one, bit for bit (so the pixels too): horizontal and vertical, with NaN, 0 and -0 among the
+// samples, with columns holding no sample, and with values far off the drawer.
+TEST(CurveGraphicsSamples, SmoothedPointsAreThoseOfTheRangesOneByOne)
+{
+  std::mt19937 random(3);
+  auto const samples = [&](int n) {
+    std::vector<float> out(static_cast<std::size_t>(n));
+    for (float& sample : out)
+    {
+      int const kind = std::uniform_int_distribution<int>(0, 19)(random);
+      sample = kind == 0   ? std::nanf("")
+               : kind == 1 ? -0.0f
+               : kind == 2 ? 0.0f
+               : kind == 3 ? 1e6f
+                           : std::uniform_real_distribution<float>(-1.2f, 1.2f)(random);
+    }
+    return out;
+  };
+  auto const bits = [](C2DFloatPoint const& p) {
+    std::uint64_t b = 0;
+    std::memcpy(&b, &p, sizeof b);
+    return b;
+  };
+  for (int n : {kRate, 300})
+    for (bool vertical : {false, true})
+    {
+      SCOPED_TRACE(std::to_string(n) + " samples" + (vertical ? ", vertical" : ""));
+      CSampledGraph graph(samples(n), true, vertical);
+      // A vertical graph is drawn turned: its argument runs down its kWidth rows.
+      int const length = kWidth;
+      float const step = 1.0f / static_cast<float>(length - 1);
+      std::vector<SPositionRange> ranges(static_cast<std::size_t>(length));
+      ASSERT_TRUE(graph.m_viewer.GetPositionRanges(-0.5f * step, step, length, ranges.data()));
+      std::vector<C2DFloatPoint> const expected = PointsOneByOne(ranges, vertical, static_cast<float>(kHeight - 1));
+
+      std::unique_ptr<Graphics::IDrawSurface> surface(graph.m_bitmap.CreateDrawSurface(nullptr));
+      CPolylineRecorder recorder(*surface);
+      graph.m_graphics.Draw(recorder, nullptr);
+      ASSERT_EQ(recorder.m_points.size(), expected.size());
+      int differing = 0;
+      for (std::size_t i = 0; i < expected.size(); ++i)
+        differing += bits(recorder.m_points[i]) != bits(expected[i]);
+      EXPECT_EQ(differing, 0);
+    }
 }
 
 } // namespace

@@ -2,16 +2,21 @@
 
 #include "Zentu/Core/Command.h"
 #include "Zentu/DataModel/Controls/ParamViewerConfig.h"
+#include "Zentu/Math/ResponseCurves.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 
 using namespace ControlsTest;
 using Zentu::DataModel::Controls::CParamViewerConfig;
+using Zentu::DataModel::Controls::SLinearAxis;
 
 namespace {
 
@@ -199,6 +204,75 @@ TEST(ParamViewerConfig, NotifiesRealChangesOnlyAndFollowsItsInfo)
   config.GetChangedEvents().RemoveListener(&onChanged);
   config.GetZoomEvents().RemoveListener(&onZoom);
   config.GetReverseEvents().RemoveListener(&onReverse);
+}
+
+std::uint32_t Bits(float x)
+{
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+// The plain linear mapping, where a configuration offers it, gives ValueToPosition's and
+// PositionToValue's bits for any value; every other mapping is not offered as linear.
+TEST(ParamViewerConfig, LinearAxisGivesTheGeneralMappingsBits)
+{
+  float const inf = std::numeric_limits<float>::infinity();
+  float const nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case
+  {
+    char const* name;
+    int type;
+    float min;
+    float max;
+    std::function<void(CParamViewerConfig&)> setUp;
+    bool linear;
+  } const cases[] = {
+      {"plain", ParamTypeContinuous, 0, 10, kNothing, true},
+      {"signed", ParamTypeContinuous, -1, 1, kNothing, true},
+      {"reversed", ParamTypeContinuous, -1, 0, [](CParamViewerConfig& c) { c.SetReversed(true); }, true},
+      {"zoomed", ParamTypeContinuous, -1, 1,
+       [](CParamViewerConfig& c) {
+         c.SetZoom(3.0f);
+         c.SetOffset(0.4f);
+       },
+       true},
+      {"reversed and zoomed", ParamTypeContinuous, 0.01f, 7,
+       [](CParamViewerConfig& c) {
+         c.SetReversed(true);
+         c.SetZoom(1.7f);
+         c.SetOffset(0.3f);
+       },
+       true},
+      {"empty range", ParamTypeContinuous, 2, 2, kNothing, true},
+      {"log over a signed range", ParamTypeContinuous, -1, 1, [](CParamViewerConfig& c) { c.SetLogScale(true); }, true},
+      {"log", ParamTypeContinuous, 20, 20000, [](CParamViewerConfig& c) { c.SetLogScale(true); }, false},
+      {"response curve", ParamTypeContinuous, 0, 1, [](CParamViewerConfig& c) { c.SetResponseCurve(kCurveSquare); },
+       false},
+      {"positions", ParamTypeContinuous, 0, 1, [](CParamViewerConfig& c) { c.SetPositionsCount(5); }, false},
+      {"stepped", ParamTypeStepped, -3, 3, kNothing, false},
+      {"switch", ParamTypeSwitch, 0, 1, kNothing, false},
+  };
+  std::mt19937 random(17);
+  std::vector<float> values = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, inf, -inf, nan, 1e30f, -1e-30f, 20000.0f};
+  for (int i = 0; i < 200; ++i)
+    values.push_back(std::uniform_real_distribution<float>(-3.0f, 3.0f)(random));
+  for (Case const& c : cases)
+  {
+    CParamInfo info("p", c.type, c.min, c.max, c.min);
+    CParamViewerConfig config(info);
+    if (c.setUp)
+      c.setUp(config);
+    SLinearAxis axis{};
+    ASSERT_EQ(config.GetLinearAxis(axis), c.linear) << c.name;
+    if (!c.linear)
+      continue;
+    int differing = 0;
+    for (float v : values)
+      differing += Bits(axis.ToPosition(v)) != Bits(config.ValueToPosition(v, false)) ||
+                   Bits(axis.ToValue(v)) != Bits(config.PositionToValue(v));
+    EXPECT_EQ(differing, 0) << c.name;
+  }
 }
 
 } // namespace

@@ -18,12 +18,13 @@
 // argument units; kept so saved data that holds one can still be read.
 
 #include "Zentu/Containers/Count.h"
+#include "Zentu/Core/ProcessorFeatures.h"
 #include "Zentu/Math/Function.h"
 #include "Zentu/Math/LUTFunction.h"
 #include "Zentu/Math/LookupTableNames.h"
 #include "Zentu/Math/SampledFunction.h"
 
-#include <xmmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <atomic>
@@ -47,6 +48,207 @@ struct TDeprecatedCircularLUTFunctionClassId<CSplineLookupTable>
 {
   static const char* Get();
 };
+
+// The lowest and highest of n samples, NaN left out: the comparisons (and minps, maxps) keep
+// the running value. MinMax goes on from a running low and high in a fixed order of lanes, so
+// that its two kernels keep the same one of two equal extremes (0 and -0): the AVX2 one holds
+// in its eight lanes what the SSE2 one holds in its two pairs and folds them in the same order.
+// Scan starts from nothing and gives MinMax's bits.
+namespace SampleScan {
+
+// The switch AllowAVX2 sets.
+inline std::atomic<bool>& AVX2Allowed()
+{
+  static std::atomic<bool> allowed{true};
+  return allowed;
+}
+
+// False keeps every query on the SSE2 kernel (tests compare the two); any thread.
+inline void AllowAVX2(bool allow)
+{
+  AVX2Allowed().store(allow, std::memory_order_relaxed);
+}
+
+inline bool UseAVX2()
+{
+  return AVX2Allowed().load(std::memory_order_relaxed) && Core::ProcessorHasAVX2();
+}
+
+// Four lanes into low and high, as a scan of the lanes in order does it: a later lane (or lane
+// over low and high) takes the place only of a strictly higher, lower value.
+__attribute__((always_inline)) inline void Fold(__m128 lo, __m128 hi, float& low, float& high)
+{
+  // Lane 0 against 1 and 2 against 3, then the two winners: the earlier lane wins a tie.
+  lo = _mm_min_ps(_mm_shuffle_ps(lo, lo, _MM_SHUFFLE(2, 3, 0, 1)), lo);
+  hi = _mm_max_ps(_mm_shuffle_ps(hi, hi, _MM_SHUFFLE(2, 3, 0, 1)), hi);
+  const float l = _mm_cvtss_f32(_mm_min_ss(_mm_movehl_ps(lo, lo), lo));
+  const float h = _mm_cvtss_f32(_mm_max_ss(_mm_movehl_ps(hi, hi), hi));
+  low = l < low ? l : low;
+  high = h > high ? h : high;
+}
+
+__attribute__((always_inline)) inline void Tail(const float* x, int i, int n, float& low, float& high)
+{
+  for (; i < n; ++i)
+  {
+    low = x[i] < low ? x[i] : low;
+    high = x[i] > high ? x[i] : high;
+  }
+}
+
+struct CSSE2
+{
+  static constexpr bool kWide = false;
+
+  static void MinMax(const float* x, int n, float& low, float& high)
+  {
+    int i = 0;
+    if (n >= 8)
+    {
+      // Two running pairs, so that one comparison need not wait for the one before.
+      __m128 lo = _mm_set1_ps(low);
+      __m128 hi = _mm_set1_ps(high);
+      __m128 lo2 = lo;
+      __m128 hi2 = hi;
+      for (; i + 8 <= n; i += 8)
+      {
+        const __m128 v = _mm_loadu_ps(x + i);
+        const __m128 v2 = _mm_loadu_ps(x + i + 4);
+        lo = _mm_min_ps(v, lo);
+        hi = _mm_max_ps(v, hi);
+        lo2 = _mm_min_ps(v2, lo2);
+        hi2 = _mm_max_ps(v2, hi2);
+      }
+      for (; i + 4 <= n; i += 4)
+      {
+        const __m128 v = _mm_loadu_ps(x + i);
+        lo = _mm_min_ps(v, lo);
+        hi = _mm_max_ps(v, hi);
+      }
+      // Neither pair ever holds NaN.
+      Fold(_mm_min_ps(lo2, lo), _mm_max_ps(hi2, hi), low, high);
+    }
+    Tail(x, i, n, low, high);
+  }
+
+  // MinMax from nothing (INFINITY, -INFINITY).
+  static void Scan(const float* x, int n, float& low, float& high)
+  {
+    low = INFINITY;
+    high = -INFINITY;
+    MinMax(x, n, low, high);
+  }
+};
+
+struct CAVX2
+{
+  static constexpr bool kWide = true;
+
+  __attribute__((target("avx2"))) static inline void MinMax(const float* x, int n, float& low, float& high)
+  {
+    int i = 0;
+    if (n >= 8)
+    {
+      // Lanes 0-3 are the SSE2 kernel's first pair, lanes 4-7 its second.
+      __m256 lo = _mm256_set1_ps(low);
+      __m256 hi = _mm256_set1_ps(high);
+      for (; i + 16 <= n; i += 16)
+      {
+        const __m256 v = _mm256_loadu_ps(x + i);
+        const __m256 v2 = _mm256_loadu_ps(x + i + 8);
+        lo = _mm256_min_ps(v2, _mm256_min_ps(v, lo));
+        hi = _mm256_max_ps(v2, _mm256_max_ps(v, hi));
+      }
+      if (i + 8 <= n)
+      {
+        const __m256 v = _mm256_loadu_ps(x + i);
+        lo = _mm256_min_ps(v, lo);
+        hi = _mm256_max_ps(v, hi);
+        i += 8;
+      }
+      __m128 lo4 = _mm256_castps256_ps128(lo);
+      __m128 hi4 = _mm256_castps256_ps128(hi);
+      if (i + 4 <= n)
+      {
+        const __m128 v = _mm_loadu_ps(x + i);
+        lo4 = _mm_min_ps(v, lo4);
+        hi4 = _mm_max_ps(v, hi4);
+        i += 4;
+      }
+      Fold(_mm_min_ps(_mm256_extractf128_ps(lo, 1), lo4), _mm_max_ps(_mm256_extractf128_ps(hi, 1), hi4), low, high);
+    }
+    Tail(x, i, n, low, high);
+  }
+
+  // Eight samples at a into lo, hi and eight at b into lo2, hi2.
+  __attribute__((target("avx2"), always_inline)) static inline void Take(const float* a, const float* b, __m256& lo,
+                                                                         __m256& hi, __m256& lo2, __m256& hi2)
+  {
+    const __m256 v = _mm256_loadu_ps(a);
+    const __m256 v2 = _mm256_loadu_ps(b);
+    lo = _mm256_min_ps(v, lo);
+    hi = _mm256_max_ps(v, hi);
+    lo2 = _mm256_min_ps(v2, lo2);
+    hi2 = _mm256_max_ps(v2, hi2);
+  }
+
+  // MinMax from nothing, in any order first: the lowest and highest values are the same
+  // whatever the order, and so are their bits unless they are zero, when the order decides
+  // between 0 and -0 and MinMax is asked.
+  __attribute__((target("avx2"))) static inline void Scan(const float* x, int n, float& low, float& high)
+  {
+    low = INFINITY;
+    high = -INFINITY;
+    if (n < 8)
+    {
+      Tail(x, 0, n, low, high);
+      return;
+    }
+    __m256 lo = _mm256_set1_ps(INFINITY);
+    __m256 hi = _mm256_set1_ps(-INFINITY);
+    __m256 lo2 = lo;
+    __m256 hi2 = hi;
+    if (n < 16)
+    {
+      // The first eight and the last eight: samples seen twice change no extreme.
+      Take(x, x + n - 8, lo, hi, lo2, hi2);
+    }
+    else
+    {
+      int i = 0;
+      for (; i + 32 <= n; i += 32)
+      {
+        Take(x + i, x + i + 8, lo, hi, lo2, hi2);
+        Take(x + i + 16, x + i + 24, lo, hi, lo2, hi2);
+      }
+      if (i + 16 <= n)
+      {
+        Take(x + i, x + i + 8, lo, hi, lo2, hi2);
+        i += 16;
+      }
+      if (i < n)
+        Take(x + n - 16, x + n - 8, lo, hi, lo2, hi2);
+    }
+    // The highest as the lowest of the negated, so that one fold takes both: lows in the
+    // lower half, negated highs in the upper. No lane holds NaN.
+    const __m256 lows = _mm256_min_ps(lo2, lo);
+    const __m256 negatedHighs = _mm256_xor_ps(_mm256_max_ps(hi2, hi), _mm256_set1_ps(-0.0f));
+    __m256 m = _mm256_min_ps(_mm256_permute2f128_ps(lows, negatedHighs, 0x20),
+                             _mm256_permute2f128_ps(lows, negatedHighs, 0x31));
+    m = _mm256_min_ps(_mm256_permute_ps(m, _MM_SHUFFLE(2, 3, 0, 1)), m);
+    m = _mm256_min_ps(_mm256_permute_ps(m, _MM_SHUFFLE(1, 0, 3, 2)), m);
+    low = _mm256_cvtss_f32(m);
+    high = -_mm_cvtss_f32(_mm256_extractf128_ps(m, 1));
+    if ((_mm256_movemask_ps(_mm256_cmp_ps(m, _mm256_setzero_ps(), _CMP_EQ_OQ)) & 0x11) != 0)
+    {
+      low = INFINITY;
+      high = -INFINITY;
+      MinMax(x, n, low, high);
+    }
+  }
+};
+
+} // namespace SampleScan
 
 template <class T>
 class TCircularLUTFunction : public virtual IFunction, public virtual Containers::ICount, public ISampledFunction
@@ -255,8 +457,12 @@ public:
   void GetSampleRanges(const float* edges, int count, SSampleRange* ranges) const override
   {
     const CRingView ring = View();
-    for (int i = 0; i < count; ++i)
-      ranges[i] = ring.size <= 0 ? SSampleRange{0.0f, 0.0f, 0.0f, 0.0f, 0} : ring.template Range<true>(edges[i], edges[i + 1]);
+    if (ring.size <= 0)
+      std::fill(ranges, ranges + count, SSampleRange{0.0f, 0.0f, 0.0f, 0.0f, 0});
+    else if (SampleScan::UseAVX2())
+      ring.RangesAVX2(edges, count, ranges);
+    else
+      ring.template Ranges<SampleScan::CSSE2>(edges, count, ranges);
   }
 
   IFunction* Clone() const override { return new TCircularLUTFunction(*this); }
@@ -344,42 +550,195 @@ private:
       return v0 + (Sample(k + 1) - v0) * f;
     }
 
-    // Batch: an interval whose samples lie in one stored run, as most pixel columns do, is read
-    // straight from it; the same samples either way.
-    template <bool Batch = false>
-    SSampleRange Range(float from, float to) const
+    // The samples a <= k < b of an interval (reversed a < k <= b), a and b its bounds as
+    // Relative gives them. The open end still takes the sample on the bound it reaches: a
+    // mapping that stops at the bound must not lose that sample.
+    struct CSpan
     {
-      const bool reversed = to < from;
-      const float a = Relative(reversed ? to : from);
-      const float b = Relative(reversed ? from : to);
-      // Forward the samples a <= k < b, reversed a < k <= b. The open end still takes the sample
-      // on the bound it reaches: a mapping that stops at the bound must not lose that sample.
+      float a;
+      float b;
+      bool reversed;
+      int k0;
+      int k1;
+    };
+
+    CSpan Span(float ra, float rb, bool reversed) const
+    {
+      const float a = reversed ? rb : ra;
+      const float b = reversed ? ra : rb;
       const float last = static_cast<float>(size - 1);
       const float k0f = reversed && a > 0.0f ? std::floor(a) + 1.0f : std::ceil(a);
       const float k1f = !reversed && b < last ? std::ceil(b) : std::floor(b) + 1.0f;
-      const int k0 = std::clamp(static_cast<int>(k0f), 0, size);
-      const int k1 = std::clamp(static_cast<int>(k1f), 0, size);
+      return CSpan{a, b, reversed, std::clamp(static_cast<int>(k0f), 0, size),
+                   std::clamp(static_cast<int>(k1f), 0, size)};
+    }
+
+    SSampleRange Range(float from, float to) const
+    {
+      const bool reversed = to < from;
+      return Read(Span(Relative(from), Relative(to), reversed));
+    }
+
+    SSampleRange Read(const CSpan& span) const
+    {
+      const int k0 = span.k0;
+      const int k1 = span.k1;
       if (k0 >= k1)
       {
-        const float middle = Linear(0.5f * (a + b));
+        const float middle = Linear(0.5f * (span.a + span.b));
         return SSampleRange{middle, middle, middle, middle, 0};
       }
-      if (Batch)
-      {
-        const int p = Ring(k0);
-        const int q = p + (k1 - k0);
-        if (q <= size && !(end > p && end < q) && !(write > p && write < q) && !IsFlat(p))
-        {
-          SSampleRange range{entries[reversed ? q - 1 : p], INFINITY, -INFINITY, entries[reversed ? p : q - 1], k1 - k0};
-          MinMax(entries + p, q - p, range.low, range.high);
-          if (range.low > range.high)
-            range.low = range.high = NAN;
-          return range;
-        }
-      }
-      SSampleRange range{Sample(reversed ? k1 - 1 : k0), 0.0f, 0.0f, Sample(reversed ? k0 : k1 - 1), k1 - k0};
+      SSampleRange range{Sample(span.reversed ? k1 - 1 : k0), 0.0f, 0.0f, Sample(span.reversed ? k0 : k1 - 1), k1 - k0};
       Extremes(k0, k1, range.low, range.high);
       return range;
+    }
+
+    // A stretch of k between ring positions where nothing changes: the ring does not wrap and
+    // the flat stretch neither starts nor ends inside, so its samples lie side by side in
+    // entries (at p = k + offset) unless it is flat.
+    struct CRun
+    {
+      int from;
+      int to;
+      int offset;
+      bool flat;
+    };
+
+    // The run holding k, 0 <= k < size.
+    CRun RunAt(int k) const
+    {
+      const auto unring = [this](int p) { return p - start >= 0 ? p - start : p - start + size; };
+      const int bounds[3] = {size - start, unring(end), unring(write)};
+      CRun run{0, size, 0, false};
+      for (int bound : bounds)
+      {
+        if (bound <= k && bound > run.from)
+          run.from = bound;
+        if (bound > k && bound < run.to)
+          run.to = bound;
+      }
+      const int p = Ring(run.from);
+      run.offset = p - run.from;
+      run.flat = IsFlat(p);
+      return run;
+    }
+
+    // The spans of a block of intervals e[i] .. e[i + 1], worked out ahead of their samples.
+    static constexpr int kBlock = 256;
+    struct CSpans
+    {
+      float a[kBlock];
+      float b[kBlock];
+      int k0[kBlock];
+      int k1[kBlock];
+      int reversed[kBlock];
+    };
+
+    // Intervals i .. count - 1.
+    void Spans(const float* e, int i, int count, CSpans& spans) const
+    {
+      for (; i < count; ++i)
+      {
+        const bool reversed = e[i + 1] < e[i];
+        const CSpan span = Span(Relative(e[i]), Relative(e[i + 1]), reversed);
+        spans.a[i] = span.a;
+        spans.b[i] = span.b;
+        spans.k0[i] = span.k0;
+        spans.k1[i] = span.k1;
+        spans.reversed[i] = reversed;
+      }
+    }
+
+    __attribute__((target("avx2"), always_inline)) static inline __m256
+    Relative8(__m256 x, __m256 origin, __m256 factor, __m256 below, __m256 beyond)
+    {
+      const __m256 r = _mm256_mul_ps(_mm256_sub_ps(x, origin), factor);
+      return _mm256_blendv_ps(below, _mm256_min_ps(r, beyond), _mm256_cmp_ps(r, below, _CMP_GT_OQ));
+    }
+
+    __attribute__((target("avx2"), always_inline)) static inline __m256i Bound8(__m256 k, __m256i highest)
+    {
+      return _mm256_min_epi32(_mm256_max_epi32(_mm256_cvttps_epi32(k), _mm256_setzero_si256()), highest);
+    }
+
+    // Spans eight intervals at a time, lane by lane the operations of Relative and Span.
+    __attribute__((target("avx2"))) void SpansAVX2(const float* e, int count, CSpans& spans) const
+    {
+      const __m256 origin = _mm256_set1_ps(min);
+      const __m256 factor = _mm256_set1_ps(scale);
+      const __m256 below = _mm256_set1_ps(-1.0f);
+      const __m256 beyond = _mm256_set1_ps(static_cast<float>(size));
+      const __m256 last = _mm256_set1_ps(static_cast<float>(size - 1));
+      const __m256 zero = _mm256_setzero_ps();
+      const __m256 one = _mm256_set1_ps(1.0f);
+      const __m256i highest = _mm256_set1_epi32(size);
+      int i = 0;
+      for (; i + 8 <= count; i += 8)
+      {
+        const __m256 from = _mm256_loadu_ps(e + i);
+        const __m256 to = _mm256_loadu_ps(e + i + 1);
+        const __m256 reversed = _mm256_cmp_ps(to, from, _CMP_LT_OQ);
+        const __m256 ra = Relative8(from, origin, factor, below, beyond);
+        const __m256 rb = Relative8(to, origin, factor, below, beyond);
+        const __m256 a = _mm256_blendv_ps(ra, rb, reversed);
+        const __m256 b = _mm256_blendv_ps(rb, ra, reversed);
+        const __m256 k0 = _mm256_blendv_ps(_mm256_ceil_ps(a), _mm256_add_ps(_mm256_floor_ps(a), one),
+                                           _mm256_and_ps(reversed, _mm256_cmp_ps(a, zero, _CMP_GT_OQ)));
+        const __m256 k1 = _mm256_blendv_ps(_mm256_add_ps(_mm256_floor_ps(b), one), _mm256_ceil_ps(b),
+                                           _mm256_andnot_ps(reversed, _mm256_cmp_ps(b, last, _CMP_LT_OQ)));
+        _mm256_storeu_ps(spans.a + i, a);
+        _mm256_storeu_ps(spans.b + i, b);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(spans.k0 + i), Bound8(k0, highest));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(spans.k1 + i), Bound8(k1, highest));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(spans.reversed + i),
+                            _mm256_srli_epi32(_mm256_castps_si256(reversed), 31));
+      }
+      Spans(e, i, count, spans);
+    }
+
+    // Range of each interval edges[i] .. edges[i + 1], as Range gives it. An interval whose
+    // samples lie in one stored run, as most pixel columns do, is read straight from it; the
+    // same samples either way.
+    template <class TScan>
+    __attribute__((always_inline)) inline void Ranges(const float* edges, int count, SSampleRange* ranges) const
+    {
+      CSpans spans;
+      CRun run{0, 0, 0, true};
+      for (int done = 0; done < count; done += kBlock)
+      {
+        const int m = count - done < kBlock ? count - done : kBlock;
+        if (TScan::kWide)
+          SpansAVX2(edges + done, m, spans);
+        else
+          Spans(edges + done, 0, m, spans);
+        SSampleRange* const out = ranges + done;
+        for (int i = 0; i < m; ++i)
+        {
+          const int k0 = spans.k0[i];
+          const int k1 = spans.k1[i];
+          if (k0 < k1 && (k0 < run.from || k0 >= run.to))
+            run = RunAt(k0);
+          if (k0 < k1 && k1 <= run.to && !run.flat)
+          {
+            const int p = k0 + run.offset;
+            const int q = k1 + run.offset;
+            const bool reversed = spans.reversed[i] != 0;
+            float low;
+            float high;
+            TScan::Scan(entries + p, q - p, low, high);
+            if (low > high)
+              low = high = NAN;
+            out[i] = SSampleRange{entries[reversed ? q - 1 : p], low, high, entries[reversed ? p : q - 1], q - p};
+          }
+          else
+            out[i] = Read(CSpan{spans.a[i], spans.b[i], spans.reversed[i] != 0, k0, k1});
+        }
+      }
+    }
+
+    __attribute__((target("avx2"))) void RangesAVX2(const float* edges, int count, SSampleRange* ranges) const
+    {
+      Ranges<SampleScan::CAVX2>(edges, count, ranges);
     }
 
     // Lowest and highest of samples k0 .. k1 - 1, taken a run of the ring at a time: a run stops
@@ -397,9 +756,9 @@ private:
           if (edge > p && edge < q)
             q = edge;
         if (IsFlat(p))
-          MinMax(entries + write, 1, lo, hi);
+          SampleScan::CSSE2::MinMax(entries + write, 1, lo, hi);
         else
-          MinMax(entries + p, q - p, lo, hi);
+          SampleScan::CSSE2::MinMax(entries + p, q - p, lo, hi);
         k += q - p;
       }
       // Nothing but NaN.
@@ -407,52 +766,6 @@ private:
         lo = hi = NAN;
       low = lo;
       high = hi;
-    }
-
-    // NaN leaves both unchanged: the comparisons (and minps, maxps) then keep the running value.
-    static void MinMax(const float* x, int n, float& low, float& high)
-    {
-      int i = 0;
-      if (n >= 8)
-      {
-        // Two running pairs, so that one comparison need not wait for the one before.
-        __m128 lo = _mm_set1_ps(low);
-        __m128 hi = _mm_set1_ps(high);
-        __m128 lo2 = lo;
-        __m128 hi2 = hi;
-        for (; i + 8 <= n; i += 8)
-        {
-          const __m128 v = _mm_loadu_ps(x + i);
-          const __m128 v2 = _mm_loadu_ps(x + i + 4);
-          lo = _mm_min_ps(v, lo);
-          hi = _mm_max_ps(v, hi);
-          lo2 = _mm_min_ps(v2, lo2);
-          hi2 = _mm_max_ps(v2, hi2);
-        }
-        for (; i + 4 <= n; i += 4)
-        {
-          const __m128 v = _mm_loadu_ps(x + i);
-          lo = _mm_min_ps(v, lo);
-          hi = _mm_max_ps(v, hi);
-        }
-        // Neither pair ever holds NaN.
-        lo = _mm_min_ps(lo2, lo);
-        hi = _mm_max_ps(hi2, hi);
-        float l[4];
-        float h[4];
-        _mm_storeu_ps(l, lo);
-        _mm_storeu_ps(h, hi);
-        for (int j = 0; j < 4; ++j)
-        {
-          low = l[j] < low ? l[j] : low;
-          high = h[j] > high ? h[j] : high;
-        }
-      }
-      for (; i < n; ++i)
-      {
-        low = x[i] < low ? x[i] : low;
-        high = x[i] > high ? x[i] : high;
-      }
     }
   };
 

@@ -231,6 +231,7 @@ float CParamViewerConfig::GetHighPosition(bool clamp) const
 
 float CParamViewerConfig::ValueToPosition(float value, bool clamp) const
 {
+  SLinearAxis const linear = Linear();
   float normalized = 0.0f;
   if (UsesLogScale())
   {
@@ -238,7 +239,7 @@ float CParamViewerConfig::ValueToPosition(float value, bool clamp) const
     normalized = std::log(inside / m_minimum) * m_inverseLogRatio;
   }
   else
-    normalized = (value - m_minimum) * m_inverseRange;
+    normalized = linear.Normalize(value);
 
   float c = m_inverseResponse->Evaluate(normalized);
   if (m_reverse)
@@ -248,7 +249,7 @@ float CParamViewerConfig::ValueToPosition(float value, bool clamp) const
     int const count = GetEffectivePositionsCount();
     c = count > 1 ? Quantize(c, count) : 0.0f;
   }
-  float p = m_zoom * c - m_offsetTerm;
+  float p = linear.Zoom(c);
   if (clamp)
   {
     p = p < 1.0f ? p : 1.0f;
@@ -259,7 +260,8 @@ float CParamViewerConfig::ValueToPosition(float value, bool clamp) const
 
 float CParamViewerConfig::PositionToValue(float position) const
 {
-  float t = (position + m_offsetTerm) * m_inverseZoom;
+  SLinearAxis const linear = Linear();
+  float t = linear.Unzoom(position);
   int const count = GetEffectivePositionsCount();
   if (count > 1)
     t = Quantize(t, count);
@@ -273,7 +275,7 @@ float CParamViewerConfig::PositionToValue(float position) const
   if (UsesLogScale())
     v = std::pow(m_ratio, c) * m_minimum;
   else
-    v = m_minimum + (m_maximum - m_minimum) * c;
+    v = linear.Denormalize(c);
 
   switch (m_info->GetType())
   {
@@ -286,6 +288,22 @@ float CParamViewerConfig::PositionToValue(float position) const
   default:
     return RoundStep(v);
   }
+}
+
+SLinearAxis CParamViewerConfig::Linear() const
+{
+  return SLinearAxis{m_minimum, m_maximum, m_inverseRange, m_zoom, m_offsetTerm, m_inverseZoom, m_reverse};
+}
+
+bool CParamViewerConfig::GetLinearAxis(SLinearAxis& axis) const
+{
+  // Only the shared identity is known to give back its argument unchanged.
+  Math::IFunction const* const identity = Math::FunctionsLibrary::GetIdentityFunction();
+  if (UsesLogScale() || m_response != identity || m_inverseResponse != identity || m_positionsCount != -1 ||
+      m_info->GetType() != Objects::ParamTypeContinuous)
+    return false;
+  axis = Linear();
+  return true;
 }
 
 } // namespace Controls

@@ -63,6 +63,38 @@ int TruncateToInt(float x);
 // The number of positions a parameter has by itself: -1 for continuous parameters.
 int GetParamPositionsCount(Objects::IConstParamInfo const& info);
 
+// The plain linear mapping of a continuous axis (no response curve, log scale or discrete
+// positions), for loops over many values: the same operations in the same order as
+// ValueToPosition and PositionToValue, so the same bits.
+struct SLinearAxis
+{
+  float minimum;
+  float maximum;
+  float inverseRange;
+  float zoom;
+  float offsetTerm;
+  float inverseZoom;
+  bool reverse;
+
+  // Value to normalized position and back, before any response curve.
+  float Normalize(float value) const { return (value - minimum) * inverseRange; }
+  float Denormalize(float c) const { return minimum + (maximum - minimum) * c; }
+  // Normalized to zoomed display position and back.
+  float Zoom(float c) const { return zoom * c - offsetTerm; }
+  float Unzoom(float position) const { return (position + offsetTerm) * inverseZoom; }
+
+  float ToPosition(float value) const
+  {
+    float const c = Normalize(value);
+    return Zoom(reverse ? 1.0f - c : c);
+  }
+  float ToValue(float position) const
+  {
+    float const t = Unzoom(position);
+    return Denormalize(reverse ? 1.0f - t : t);
+  }
+};
+
 class CParamViewerConfig : public virtual IParamViewerConfig
 {
 public:
@@ -104,6 +136,10 @@ public:
   Core::IEventProvider& GetOffsetEvents() override { return m_offsetEvents; }
   Core::IEventProvider& GetParamInfoEvents() override { return m_infoEvents; }
 
+  // True, with the mapping, when ValueToPosition (unclamped) and PositionToValue are the plain
+  // linear one; false when they are not.
+  bool GetLinearAxis(SLinearAxis& axis) const;
+
 protected:
   // Stores a count without notifying: capped to a discrete parameter's own positions, 0 kept
   // as 1 and any negative count as -1. Answers whether the stored count changed.
@@ -113,6 +149,7 @@ private:
   void ReadParamInfo();
   // The log mapping needs a range whose both ends are positive.
   bool UsesLogScale() const { return m_logScale && m_minimum > 0.0f && m_maximum > 0.0f; }
+  SLinearAxis Linear() const;
 
   int m_positionsCount = -1;
   bool m_reverse = false;

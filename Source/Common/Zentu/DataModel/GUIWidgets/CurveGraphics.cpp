@@ -5,6 +5,9 @@
 #include "Zentu/Graphics/DrawSurface.h"
 #include "Zentu/Graphics/Simple2DRegion.h"
 
+#include <xmmintrin.h>
+
+#include <cstddef>
 #include <memory>
 #include <utility>
 
@@ -130,6 +133,52 @@ void AppendRange(std::vector<TPoint>& out, Controls::SPositionRange const& range
   add(lowNearer ? range.low : range.high);
   add(lowNearer ? range.high : range.low);
   add(range.last);
+}
+
+static_assert(sizeof(C2DFloatPoint) == 2 * sizeof(float) && offsetof(C2DFloatPoint, y) == sizeof(float),
+              "a point is its two coordinates side by side");
+
+// AppendRange for a smoothed line, all columns in one pass: the four values of a column mapped
+// at once, with Coordinate's and the horizontal graph's operations in the same order.
+// Consecutive columns never share a point, so only the points within a column are compared.
+// span: the pixels across the argument axis less one. Answers the number of points written.
+template <bool Vertical>
+int AppendSmoothRanges(Controls::SPositionRange const* ranges, int length, float span, C2DFloatPoint* out)
+{
+  __m128 const scale = _mm_set1_ps(span);
+  __m128 const lowest = _mm_set1_ps(-kCoordinateLimit);
+  __m128 const highest = _mm_set1_ps(kCoordinateLimit);
+  int n = 0;
+  for (int c = 0; c < length; ++c)
+  {
+    Controls::SPositionRange const& range = ranges[c];
+    __m128 v = _mm_mul_ps(_mm_loadu_ps(&range.first), scale);
+    if (!Vertical)
+      v = _mm_sub_ps(scale, v);
+    // Coordinate: NaN to 0, then held within the limits.
+    v = _mm_and_ps(v, _mm_cmpord_ps(v, v));
+    v = _mm_min_ps(_mm_max_ps(v, lowest), highest);
+    // First, nearer extreme, farther extreme, last.
+    bool const lowNearer = !(range.high - range.first < range.first - range.low);
+    if (!lowNearer)
+      v = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 1, 2, 0));
+    // Each point written in any case, kept when it differs from the one before (the first
+    // always; after it none when the column holds no sample).
+    int const differs = _mm_movemask_ps(_mm_cmpneq_ps(v, _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 1, 0, 0))));
+    int const kept = range.count == 0 ? 0 : differs;
+    __m128 const along = _mm_set1_ps(static_cast<float>(c));
+    __m128 const points01 = Vertical ? _mm_unpacklo_ps(v, along) : _mm_unpacklo_ps(along, v);
+    __m128 const points23 = Vertical ? _mm_unpackhi_ps(v, along) : _mm_unpackhi_ps(along, v);
+    _mm_storel_pi(reinterpret_cast<__m64*>(out + n), points01);
+    n += 1;
+    _mm_storeh_pi(reinterpret_cast<__m64*>(out + n), points01);
+    n += (kept >> 1) & 1;
+    _mm_storel_pi(reinterpret_cast<__m64*>(out + n), points23);
+    n += (kept >> 2) & 1;
+    _mm_storeh_pi(reinterpret_cast<__m64*>(out + n), points23);
+    n += (kept >> 3) & 1;
+  }
+  return n;
 }
 
 } // namespace
@@ -296,17 +345,15 @@ void CCurveGraphics::DrawSampleRanges(Graphics::IDrawSurface& surface, CPlot con
   int const h1 = plot.height - 1;
   if (m_antiAlias)
   {
-    float const fw1 = static_cast<float>(w1);
-    float const fh1 = static_cast<float>(h1);
-    m_smoothPoints.clear();
-    for (int c = 0; c < length; ++c)
-    {
-      float const along = static_cast<float>(c);
-      AppendRange(m_smoothPoints, m_ranges[static_cast<std::size_t>(c)], [&](float v) {
-        return plot.vertical ? C2DFloatPoint(Coordinate(v * fw1), along) : C2DFloatPoint(along, Coordinate(fh1 - v * fh1));
-      });
-    }
-    surface.DrawSmoothPolyline(m_smoothPoints.data(), static_cast<int>(m_smoothPoints.size()));
+    // Room for four points a column, written in place.
+    std::size_t const room = 4 * static_cast<std::size_t>(length);
+    if (m_smoothPoints.size() < room)
+      m_smoothPoints.resize(room);
+    int const count =
+        plot.vertical
+            ? AppendSmoothRanges<true>(m_ranges.data(), length, static_cast<float>(w1), m_smoothPoints.data())
+            : AppendSmoothRanges<false>(m_ranges.data(), length, static_cast<float>(h1), m_smoothPoints.data());
+    surface.DrawSmoothPolyline(m_smoothPoints.data(), count);
     return;
   }
   m_points.clear();
