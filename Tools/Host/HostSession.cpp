@@ -279,6 +279,14 @@ public:
     if (!target.empty() && !file.Create(target, error))
       throw CHostError(kExitFile, error);
   }
+  // Where the writer of target writes, readied just before it opens it.
+  static const std::string& Open(const std::string& target, CPendingFile& file)
+  {
+    std::string error;
+    if (!target.empty() && !file.Open(error))
+      throw CHostError(kExitFile, error);
+    return file.GetWritePath();
+  }
   CPendingFile audio;
   CPendingFile curves;
   CPendingFile midi;
@@ -331,7 +339,7 @@ void SaveState(CHostInstance& instance, const std::string& target, CPendingFile&
   std::vector<unsigned char> chunk;
   if (!instance.SaveState(chunk))
     throw CHostError(kExitModule, "the plug-in gave no state to save");
-  if (!WriteBytes(file.GetWritePath(), chunk))
+  if (!WriteBytes(COutputs::Open(target, file), chunk))
     throw CHostError(kExitFile, "cannot write '" + target + "'");
 }
 
@@ -586,6 +594,9 @@ int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& sou
   const bool lost = code == kExitDisplayLost;
   if (code != kExitOK && !interrupted && !lost)
     throw CHostError(code, error);
+  // A signal that ended the window does not end the saving: a next one does.
+  if (interrupted)
+    CInterruptionScope::Rearm();
   files.Create(options.saveState, files.state);
   SaveState(instance, options.saveState, files.state);
   Commit(options.saveState, files.state);
@@ -616,13 +627,12 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   files.Create(options.snapshot, files.snapshot);
   files.Create(options.saveState, files.state);
 
-  // Opening a FIFO waits for its reader; a signal that came before the wait would not end it.
   CheckInterruption();
   CMIDIOutFile midiOut;
-  if (!options.midiOut.empty() && !midiOut.Open(files.midi.GetWritePath()))
+  if (!options.midiOut.empty() && !midiOut.Open(files.Open(options.midiOut, files.midi)))
     throw CHostError(kExitFile, "cannot write '" + options.midiOut + "'");
   CCurveDump curves;
-  if (!options.curves.empty() && !curves.Open(files.curves.GetWritePath(), options.curvePoints, error))
+  if (!options.curves.empty() && !curves.Open(files.Open(options.curves, files.curves), options.curvePoints, error))
     throw CHostError(kExitFile, "cannot write '" + options.curves + "'");
 
   CEditorSnapshot snapshot;
@@ -630,7 +640,7 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
     throw CHostError(kExitModule, "the plug-in's editor could not be opened");
 
   CFileSink sink;
-  if (!sink.Open(files.audio.GetWritePath(), ContainerOf(options.output), instance.GetOutputs(), rate,
+  if (!sink.Open(files.Open(options.output, files.audio), ContainerOf(options.output), instance.GetOutputs(), rate,
                  source.GetFormat(), error))
     throw CHostError(kExitFile, "cannot write '" + options.output + "': " + error);
 
@@ -645,7 +655,8 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
 
   if (!options.snapshot.empty())
   {
-    const bool saved = snapshot.Save(files.snapshot.GetWritePath(), options.snapshotPeriods, kDisplayPeriodMs);
+    const bool saved =
+        snapshot.Save(files.Open(options.snapshot, files.snapshot), options.snapshotPeriods, kDisplayPeriodMs);
     CheckInterruption();
     if (PrintMessageBoxes(err))
       throw CHostError(kExitModule, "the plug-in's editor could load no skin; no snapshot was written");
