@@ -210,22 +210,14 @@ std::vector<SResolvedChange> ResolveAutomation(const CHostInstance& instance, co
   return resolved;
 }
 
-struct SResolvedEvent
-{
-  std::int64_t frame;
-  SControllerEvent event;
-};
-
-std::vector<SResolvedEvent> LoadMIDI(const std::string& path, int rate)
+// The events in time order; their frames are worked out as they come due, not kept.
+std::vector<SControllerEvent> LoadMIDI(const std::string& path)
 {
   std::vector<SControllerEvent> events;
   std::string error;
   if (!ReadMIDIFile(path, events, error))
     throw CHostError(error.rfind("cannot read", 0) == 0 ? kExitFile : kExitUsage, error);
-  std::vector<SResolvedEvent> resolved;
-  for (const SControllerEvent& event : events)
-    resolved.push_back({ToFrame(event.seconds, rate), event});
-  return resolved;
+  return events;
 }
 
 class CMIDIOutFile
@@ -388,7 +380,7 @@ struct SRenderJob
   IAudioSource& source;
   CHostInstance& instance;
   const std::vector<SResolvedChange>& automation;
-  const std::vector<SResolvedEvent>& midi;
+  const std::vector<SControllerEvent>& midi;
   CFileSink& sink;
   CCurveDump& curves;
   CMIDIOutFile& midiOut;
@@ -427,10 +419,10 @@ SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
     for (; nextChange < job.automation.size() && job.automation[nextChange].frame < start + count; ++nextChange)
       instance.SetControl(job.automation[nextChange].control, job.automation[nextChange].value);
     // What one block's queue cannot take goes with the next block, in order.
-    for (; nextEvent < job.midi.size() && job.midi[nextEvent].frame < start + count; ++nextEvent)
+    for (; nextEvent < job.midi.size() && ToFrame(job.midi[nextEvent].seconds, rate) < start + count; ++nextEvent)
     {
-      const SControllerEvent& event = job.midi[nextEvent].event;
-      const auto offset = static_cast<std::int32_t>(std::max<std::int64_t>(job.midi[nextEvent].frame - start, 0));
+      const SControllerEvent& event = job.midi[nextEvent];
+      const auto offset = static_cast<std::int32_t>(std::max<std::int64_t>(ToFrame(event.seconds, rate) - start, 0));
       if (!instance.QueueMIDI(offset, static_cast<unsigned char>(0xB0 + event.channel - 1),
                               static_cast<unsigned char>(event.controller), static_cast<unsigned char>(event.value)))
         break;
@@ -454,13 +446,13 @@ SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
   left.lateChanges = job.automation.size() - nextChange;
   for (std::size_t n = nextEvent; n < job.midi.size(); ++n)
   {
-    if (job.midi[n].frame >= end)
+    if (ToFrame(job.midi[n].seconds, rate) >= end)
     {
       left.lateMIDI = job.midi.size() - n;
       break;
     }
     if (left.unsentMIDI++ == 0)
-      left.firstUnsentSeconds = job.midi[n].event.seconds;
+      left.firstUnsentSeconds = job.midi[n].seconds;
   }
   return left;
 }
@@ -615,8 +607,8 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   const std::vector<SResolvedChange> automation = options.automation.empty()
                                                       ? std::vector<SResolvedChange>()
                                                       : ResolveAutomation(instance, options.automation, rate);
-  const std::vector<SResolvedEvent> midi =
-      options.midi.empty() ? std::vector<SResolvedEvent>() : LoadMIDI(options.midi, rate);
+  const std::vector<SControllerEvent> midi =
+      options.midi.empty() ? std::vector<SControllerEvent>() : LoadMIDI(options.midi);
   DescribeInput(options, source, instance, err);
 
   std::string error;
