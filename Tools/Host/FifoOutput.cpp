@@ -81,14 +81,14 @@ int OpenWhenRead(const std::string& path)
     ::eventfd_write(done, 1);
   });
   CallWaitHook();
-  const bool read = WaitReady(done, POLLIN, -1);
+  const bool readerCame = WaitReady(done, POLLIN, -1);
   int stand = -1;
-  if (!read)
+  if (!readerCame)
     stand = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   opener.join();
   ::close(done);
   Close(stand);
-  if (!read)
+  if (!readerCame)
   {
     Close(opened);
     errno = EINTR;
@@ -167,11 +167,11 @@ bool CFifoOutput::Finish(std::string& error)
   {
   case EPumped::kAll:
     return true;
-  case EPumped::kReaderLeft:
-    error = "could not complete '" + m_path + "': " + std::strerror(m_error);
+  case EPumped::kInterrupted:
+    error = "interrupted while writing '" + m_path + "'";
     return false;
   default:
-    error = "interrupted while writing '" + m_path + "'";
+    error = "could not complete '" + m_path + "'" + (m_error != 0 ? std::string(": ") + std::strerror(m_error) : "");
     return false;
   }
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 
 namespace WavelornHost {
@@ -30,6 +31,8 @@ struct sigaction g_oldPipe
 
 extern "C" void OnSignal(int signal)
 {
+  // The code the signal came into may be about to read errno.
+  const int savedErrno = errno;
   g_signal.store(signal);
   const int wake = g_wakeWrite.load();
   if (wake >= 0)
@@ -41,6 +44,7 @@ extern "C" void OnSignal(int signal)
   if (Win32StandIn::IScreen* screen = g_screenToWake.load())
     screen->Wake();
   Zentu::System::CInterruption::Request();
+  errno = savedErrno;
 }
 
 } // namespace
@@ -56,8 +60,8 @@ CInterruptionScope::CInterruptionScope()
   };
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a write blocked on a FIFO without a reader returns, and the run ends. A
-  // signal the caller ignores (nohup, a background job) stays ignored.
+  // No SA_RESTART: a blocking call returns at the signal rather than carry on. A signal the
+  // caller ignores (nohup, a background job) stays ignored.
   for (int n = 0; n < 3; ++n)
     if (sigaction(kSignals[n], nullptr, &g_old[n]) == 0 && g_old[n].sa_handler != SIG_IGN)
       sigaction(kSignals[n], &action, nullptr);
