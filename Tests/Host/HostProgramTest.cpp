@@ -686,6 +686,35 @@ TEST_F(HostProgramTest, ASignalJustBeforeAWaitForAFIFOsReaderToReadEndsIt)
   ::close(reader);
 }
 
+// FIFO outputs carry what files would hold, byte for byte, the FIFO full at times.
+TEST_F(HostProgramTest, FIFOOutputsGetWhatFilesGet)
+{
+  const SRun toFiles = RunProgram({"-q", "-o", File("a.wav"), "--curves", File("a.csv"), "--save-state", File("a.state")});
+  ASSERT_EQ(toFiles.code, kExitOK) << toFiles.err;
+  ASSERT_EQ(mkfifo(File("curves").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo(File("state").c_str(), 0644), 0);
+  const auto readAll = [](const std::string& path, std::string& into) {
+    const int reader = ::open(path.c_str(), O_RDONLY);
+    char bytes[1000];
+    ssize_t count = 0;
+    while (reader >= 0 && (count = ::read(reader, bytes, sizeof bytes)) > 0)
+      into.append(bytes, static_cast<std::size_t>(count));
+    if (reader >= 0)
+      ::close(reader);
+  };
+  std::string curves;
+  std::string state;
+  std::thread curvesReader(readAll, File("curves"), std::ref(curves));
+  std::thread stateReader(readAll, File("state"), std::ref(state));
+  const SRun toFIFOs = RunProgram({"-q", "-o", File("b.wav"), "--curves", File("curves"), "--save-state", File("state")});
+  curvesReader.join();
+  stateReader.join();
+  ASSERT_EQ(toFIFOs.code, kExitOK) << toFIFOs.err;
+  EXPECT_GT(curves.size(), 1000000u);
+  EXPECT_TRUE(curves == ZentuTest::ReadFile(File("a.csv")));
+  EXPECT_EQ(state, ZentuTest::ReadFile(File("a.state")));
+}
+
 // A FIFO output whose reader goes away fails the run with a message, and leaves nothing behind.
 TEST_F(HostProgramTest, AFIFOWhoseReaderLeavesFailsTheRunCleanly)
 {
