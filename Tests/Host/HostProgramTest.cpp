@@ -627,7 +627,10 @@ private:
 // Sends SIGINT to the process just before anything waits on a FIFO, while it lives.
 struct SSignalBeforeFIFOWaits
 {
-  SSignalBeforeFIFOWaits() { CFifoOutput::SetWaitHook([] { ::kill(::getpid(), SIGINT); }); }
+  SSignalBeforeFIFOWaits()
+  {
+    CFifoOutput::SetWaitHook([] { ::kill(::getpid(), SIGINT); });
+  }
   ~SSignalBeforeFIFOWaits() { CFifoOutput::SetWaitHook(nullptr); }
 };
 
@@ -689,7 +692,8 @@ TEST_F(HostProgramTest, ASignalJustBeforeAWaitForAFIFOsReaderToReadEndsIt)
 // FIFO outputs carry what files would hold, byte for byte, the FIFO full at times.
 TEST_F(HostProgramTest, FIFOOutputsGetWhatFilesGet)
 {
-  const SRun toFiles = RunProgram({"-q", "-o", File("a.wav"), "--curves", File("a.csv"), "--save-state", File("a.state")});
+  const SRun toFiles =
+      RunProgram({"-q", "-o", File("a.wav"), "--curves", File("a.csv"), "--save-state", File("a.state")});
   ASSERT_EQ(toFiles.code, kExitOK) << toFiles.err;
   ASSERT_EQ(mkfifo(File("curves").c_str(), 0644), 0);
   ASSERT_EQ(mkfifo(File("state").c_str(), 0644), 0);
@@ -706,7 +710,8 @@ TEST_F(HostProgramTest, FIFOOutputsGetWhatFilesGet)
   std::string state;
   std::thread curvesReader(readAll, File("curves"), std::ref(curves));
   std::thread stateReader(readAll, File("state"), std::ref(state));
-  const SRun toFIFOs = RunProgram({"-q", "-o", File("b.wav"), "--curves", File("curves"), "--save-state", File("state")});
+  const SRun toFIFOs =
+      RunProgram({"-q", "-o", File("b.wav"), "--curves", File("curves"), "--save-state", File("state")});
   curvesReader.join();
   stateReader.join();
   ASSERT_EQ(toFIFOs.code, kExitOK) << toFIFOs.err;

@@ -58,7 +58,7 @@ private:
   int m_stop = -1; // readable: the pump ends
   std::thread m_pump;
   EPumped m_pumped = EPumped::kStopped; // the pump's outcome, read after it was joined
-  int m_error = 0;                  // errno of a failed write to the FIFO
+  int m_error = 0;                      // errno of a failed write to the FIFO
 };
 
 } // namespace WavelornHost
