@@ -1,5 +1,6 @@
 // Event files at the host's size limit, parsed as --midi and --automation read them. The goal is
-// at least 50 MB/s (bytes_per_second), so that the largest file takes about a second.
+// at least 50 MB/s (bytes_per_second), so that the largest file takes about a second, and MIDI
+// events held in about the size of their text (events_MB).
 
 #include "EventScripts.h"
 #include "InputFiles.h"
@@ -41,6 +42,7 @@ const std::string& AutomationLine(int n, std::string& line)
 void BM_ParseMIDIFile64MB(benchmark::State& state)
 {
   const std::string text = FillTo(WavelornHost::kMaxEventFileBytes, MIDILine);
+  std::size_t held = 0;
   for (auto _ : state)
   {
     std::vector<WavelornHost::SControllerEvent> events;
@@ -48,7 +50,10 @@ void BM_ParseMIDIFile64MB(benchmark::State& state)
     if (!WavelornHost::ParseMIDI(text, "bench.midi", events, error))
       state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(events.data());
+    held = events.capacity() * sizeof(WavelornHost::SControllerEvent);
   }
+  // What the events keep while the host renders (the text is gone by then).
+  state.counters["events_MB"] = static_cast<double>(held) / (1024.0 * 1024.0);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_ParseMIDIFile64MB)->Unit(benchmark::kMillisecond);

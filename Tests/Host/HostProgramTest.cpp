@@ -2,10 +2,12 @@
 
 #include "AudioFiles.h"
 #include "EventScripts.h"
+#include "FifoOutput.h"
 #include "HostFixture.h"
 #include "ProgramRun.h"
 #include "HostOptions.h"
 #include "HostSession.h"
+#include "Interruption.h"
 
 #include "HostProcess.h"
 #include "Support/TempFolder.h"
@@ -18,12 +20,15 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -551,12 +556,8 @@ TEST_F(HostProgramTest, ASignalEndsARunWithItsOwnCodeAndChangesNoFile)
           return true;
       return false;
     }));
-    // A signal that comes just before the open of the FIFO begins to wait is not seen by it: a
-    // person presses Ctrl-C again.
-    EXPECT_TRUE(ZentuTest::WaitFor([&] {
-      program.Signal(c.signal);
-      return ZentuTest::WaitFor([&] { return program.HasExited(); }, std::chrono::milliseconds(200));
-    }));
+    // One signal is enough, however close to the wait for the FIFO's reader it comes.
+    program.Signal(c.signal);
     EXPECT_EQ(program.Wait(), kExitInterrupted + c.signal) << c.signal;
     EXPECT_EQ(Changes(before, FolderContents(folder.Path())), "") << c.signal << " " << c.arguments[0];
     const std::string err = ZentuTest::ReadFile(logs.Path() / "err");
@@ -577,6 +578,146 @@ TEST_F(HostProgramTest, ASignalEndsARunWithItsOwnCodeAndChangesNoFile)
   const SRun run = RunProgram({"-q", "-o", File("out.wav"), "--curves", File("out.csv")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
   EXPECT_EQ(Changes(left, FolderContents(folder.Path())), " out.csv out.wav");
+}
+
+// Reads the FIFO at path to its end should the run under test not end within the patience: a
+// run that missed its signal then ends, instead of hanging the test, and this says it stepped in.
+class CReaderOfLastResort
+{
+public:
+  explicit CReaderOfLastResort(std::string path)
+    : m_thread([this, path] {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_ended.wait_for(lock, ZentuTest::kPatience, [this] { return m_done; }))
+          return;
+        m_steppedIn = true;
+        lock.unlock();
+        const int reader = ::open(path.c_str(), O_RDONLY);
+        char bytes[4096];
+        while (reader >= 0 && ::read(reader, bytes, sizeof bytes) > 0)
+        {
+        }
+        if (reader >= 0)
+          ::close(reader);
+      })
+  {
+  }
+  ~CReaderOfLastResort() { Join(); }
+  // Once the run ended: whether it needed the reader.
+  bool Join()
+  {
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      m_done = true;
+    }
+    m_ended.notify_one();
+    if (m_thread.joinable())
+      m_thread.join();
+    return m_steppedIn;
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_ended;
+  bool m_done = false;
+  bool m_steppedIn = false;
+  std::thread m_thread;
+};
+
+// Sends SIGINT to the process just before anything waits on a FIFO, while it lives.
+struct SSignalBeforeFIFOWaits
+{
+  SSignalBeforeFIFOWaits()
+  {
+    CFifoOutput::SetWaitHook([] { ::kill(::getpid(), SIGINT); });
+  }
+  ~SSignalBeforeFIFOWaits() { CFifoOutput::SetWaitHook(nullptr); }
+};
+
+// A signal that comes just before the run begins to wait for the reader of a FIFO output ends
+// the run at once, and no file changes.
+TEST_F(HostProgramTest, ASignalJustBeforeAFIFOWaitEndsTheRunAtOnce)
+{
+  ZentuTest::WriteFile(File("out.wav"), "earlier output");
+  ASSERT_EQ(mkfifo(File("pipe").c_str(), 0644), 0);
+  const std::vector<std::string> cases[] = {
+      {"--curves", File("pipe")},
+      {"--save-state", File("pipe")}, // opened once the audio is rendered
+      {"--midi-out", File("pipe"), "--curves", File("out.csv")},
+  };
+  const SSignalBeforeFIFOWaits signal;
+  for (const auto& outputs : cases)
+  {
+    const auto before = FolderContents(folder.Path());
+    std::vector<std::string> arguments = {"-q", "-o", File("out.wav")};
+    arguments.insert(arguments.end(), outputs.begin(), outputs.end());
+    CReaderOfLastResort lastResort(File("pipe"));
+    const SRun run = RunProgram(arguments);
+    EXPECT_FALSE(lastResort.Join()) << "the run waited for a reader " << outputs[0];
+    EXPECT_EQ(run.code, kExitInterrupted + SIGINT) << outputs[0] << ": " << run.err;
+    EXPECT_NE(run.err.find("interrupted; no output was written"), std::string::npos) << run.err;
+    EXPECT_EQ(Changes(before, FolderContents(folder.Path())), "") << outputs[0];
+  }
+}
+
+// The same just before the wait for a reader that does not read: what was written for the FIFO
+// is not all taken, and the output is not complete.
+TEST_F(HostProgramTest, ASignalJustBeforeAWaitForAFIFOsReaderToReadEndsIt)
+{
+  ASSERT_EQ(mkfifo(File("pipe").c_str(), 0644), 0);
+  const CInterruptionScope interruption;
+  // A reader that reads nothing, of a FIFO already full.
+  const int reader = ::open(File("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  const int filler = ::open(File("pipe").c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(filler, 0);
+  const std::string block(4096, 'x');
+  while (::write(filler, block.data(), block.size()) > 0)
+  {
+  }
+  ::close(filler);
+  CFifoOutput output;
+  std::string error;
+  ASSERT_TRUE(output.Open(File("pipe"), error)) << error;
+  ZentuTest::WriteFile(output.GetWritePath(), "more");
+  const SSignalBeforeFIFOWaits signal;
+  CReaderOfLastResort lastResort(File("pipe"));
+  EXPECT_FALSE(output.Finish(error));
+  EXPECT_FALSE(lastResort.Join()) << "the output waited for its reader to read";
+  EXPECT_EQ(CInterruptionScope::GetSignal(), SIGINT);
+  EXPECT_NE(error.find("interrupted"), std::string::npos) << error;
+  ::close(reader);
+}
+
+// FIFO outputs carry what files would hold, byte for byte, the FIFO full at times.
+TEST_F(HostProgramTest, FIFOOutputsGetWhatFilesGet)
+{
+  const SRun toFiles =
+      RunProgram({"-q", "-o", File("a.wav"), "--curves", File("a.csv"), "--save-state", File("a.state")});
+  ASSERT_EQ(toFiles.code, kExitOK) << toFiles.err;
+  ASSERT_EQ(mkfifo(File("curves").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo(File("state").c_str(), 0644), 0);
+  const auto readAll = [](const std::string& path, std::string& into) {
+    const int reader = ::open(path.c_str(), O_RDONLY);
+    char bytes[1000];
+    ssize_t count = 0;
+    while (reader >= 0 && (count = ::read(reader, bytes, sizeof bytes)) > 0)
+      into.append(bytes, static_cast<std::size_t>(count));
+    if (reader >= 0)
+      ::close(reader);
+  };
+  std::string curves;
+  std::string state;
+  std::thread curvesReader(readAll, File("curves"), std::ref(curves));
+  std::thread stateReader(readAll, File("state"), std::ref(state));
+  const SRun toFIFOs =
+      RunProgram({"-q", "-o", File("b.wav"), "--curves", File("curves"), "--save-state", File("state")});
+  curvesReader.join();
+  stateReader.join();
+  ASSERT_EQ(toFIFOs.code, kExitOK) << toFIFOs.err;
+  EXPECT_GT(curves.size(), 1000000u);
+  EXPECT_TRUE(curves == ZentuTest::ReadFile(File("a.csv")));
+  EXPECT_EQ(state, ZentuTest::ReadFile(File("a.state")));
 }
 
 // A FIFO output whose reader goes away fails the run with a message, and leaves nothing behind.

@@ -99,11 +99,11 @@ std::string Where(const std::string& name, int line)
   return name + ":" + std::to_string(line) + ": ";
 }
 
-// Events at one time keep the file's order. Times and places are sorted, not the events, which
-// may be large.
-template <class Event>
-void SortByTime(std::vector<Event>& events)
+// Changes at one time keep the file's order. Times and places are sorted, not the changes,
+// which may be large.
+void SortByTime(std::vector<SParameterChange>& events)
 {
+  using Event = SParameterChange;
   const auto earlier = [](const Event& a, const Event& b) { return a.seconds < b.seconds; };
   if (std::is_sorted(events.begin(), events.end(), earlier))
     return;
@@ -168,28 +168,33 @@ bool ParseMIDI(const std::string& text, const std::string& name, std::vector<SCo
   events.reserve(events.size() + LineCount(text));
   const bool parsed = ForEachLine(text, [&](std::string_view content, int number) {
     CScanner in(content);
-    SControllerEvent event{};
-    if (!ReadTime(in, event.seconds) || !in.Read(event.channel) || !in.Read(event.controller) ||
-        !in.Read(event.value) || !in.AtEnd())
+    double seconds = 0.0;
+    int channel = 0;
+    int controller = 0;
+    int value = 0;
+    if (!ReadTime(in, seconds) || !in.Read(channel) || !in.Read(controller) || !in.Read(value) || !in.AtEnd())
     {
       error = Where(name, number) + "expected '<seconds> <channel> <controller> <value>'";
       return false;
     }
-    if (event.channel < 1 || event.channel > 16)
+    if (channel < 1 || channel > 16)
     {
-      error = Where(name, number) + "channel " + std::to_string(event.channel) + " is not between 1 and 16";
+      error = Where(name, number) + "channel " + std::to_string(channel) + " is not between 1 and 16";
       return false;
     }
-    if (event.controller < 0 || event.controller > 127 || event.value < 0 || event.value > 127)
+    if (controller < 0 || controller > 127 || value < 0 || value > 127)
     {
       error = Where(name, number) + "controller and value must lie between 0 and 127";
       return false;
     }
-    events.push_back(event);
+    events.push_back({seconds, static_cast<std::int16_t>(channel), static_cast<std::int16_t>(controller),
+                      static_cast<std::int16_t>(value)});
     return true;
   });
-  if (parsed)
-    SortByTime(events);
+  // The events are small: sorted as they are, in order of the file at one time.
+  const auto earlier = [](const SControllerEvent& a, const SControllerEvent& b) { return a.seconds < b.seconds; };
+  if (parsed && !std::is_sorted(events.begin(), events.end(), earlier))
+    std::stable_sort(events.begin(), events.end(), earlier);
   return parsed;
 }
 

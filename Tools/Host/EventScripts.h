@@ -21,13 +21,15 @@ struct SParameterChange
   int line;
 };
 
+// Sixteen bytes: the largest event file holds millions.
 struct SControllerEvent
 {
   double seconds;
-  int channel;
-  int controller;
-  int value;
+  std::int16_t channel;
+  std::int16_t controller;
+  std::int16_t value;
 };
+static_assert(sizeof(SControllerEvent) <= 16, "events are kept compact");
 
 // "name=value" into its trimmed halves; false without '=' or with an empty name.
 bool SplitAssignment(const std::string& text, std::string& name, std::string& value);

@@ -210,22 +210,14 @@ std::vector<SResolvedChange> ResolveAutomation(const CHostInstance& instance, co
   return resolved;
 }
 
-struct SResolvedEvent
-{
-  std::int64_t frame;
-  SControllerEvent event;
-};
-
-std::vector<SResolvedEvent> LoadMIDI(const std::string& path, int rate)
+// The events in time order; their frames are worked out as they come due, not kept.
+std::vector<SControllerEvent> LoadMIDI(const std::string& path)
 {
   std::vector<SControllerEvent> events;
   std::string error;
   if (!ReadMIDIFile(path, events, error))
     throw CHostError(error.rfind("cannot read", 0) == 0 ? kExitFile : kExitUsage, error);
-  std::vector<SResolvedEvent> resolved;
-  for (const SControllerEvent& event : events)
-    resolved.push_back({ToFrame(event.seconds, rate), event});
-  return resolved;
+  return events;
 }
 
 class CMIDIOutFile
@@ -279,6 +271,14 @@ public:
     if (!target.empty() && !file.Create(target, error))
       throw CHostError(kExitFile, error);
   }
+  // Where the writer of target writes, readied just before it opens it.
+  static const std::string& Open(const std::string& target, CPendingFile& file)
+  {
+    std::string error;
+    if (!target.empty() && !file.Open(error))
+      throw CHostError(kExitFile, error);
+    return file.GetWritePath();
+  }
   CPendingFile audio;
   CPendingFile curves;
   CPendingFile midi;
@@ -331,7 +331,7 @@ void SaveState(CHostInstance& instance, const std::string& target, CPendingFile&
   std::vector<unsigned char> chunk;
   if (!instance.SaveState(chunk))
     throw CHostError(kExitModule, "the plug-in gave no state to save");
-  if (!WriteBytes(file.GetWritePath(), chunk))
+  if (!WriteBytes(COutputs::Open(target, file), chunk))
     throw CHostError(kExitFile, "cannot write '" + target + "'");
 }
 
@@ -380,7 +380,7 @@ struct SRenderJob
   IAudioSource& source;
   CHostInstance& instance;
   const std::vector<SResolvedChange>& automation;
-  const std::vector<SResolvedEvent>& midi;
+  const std::vector<SControllerEvent>& midi;
   CFileSink& sink;
   CCurveDump& curves;
   CMIDIOutFile& midiOut;
@@ -419,10 +419,10 @@ SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
     for (; nextChange < job.automation.size() && job.automation[nextChange].frame < start + count; ++nextChange)
       instance.SetControl(job.automation[nextChange].control, job.automation[nextChange].value);
     // What one block's queue cannot take goes with the next block, in order.
-    for (; nextEvent < job.midi.size() && job.midi[nextEvent].frame < start + count; ++nextEvent)
+    for (; nextEvent < job.midi.size() && ToFrame(job.midi[nextEvent].seconds, rate) < start + count; ++nextEvent)
     {
-      const SControllerEvent& event = job.midi[nextEvent].event;
-      const auto offset = static_cast<std::int32_t>(std::max<std::int64_t>(job.midi[nextEvent].frame - start, 0));
+      const SControllerEvent& event = job.midi[nextEvent];
+      const auto offset = static_cast<std::int32_t>(std::max<std::int64_t>(ToFrame(event.seconds, rate) - start, 0));
       if (!instance.QueueMIDI(offset, static_cast<unsigned char>(0xB0 + event.channel - 1),
                               static_cast<unsigned char>(event.controller), static_cast<unsigned char>(event.value)))
         break;
@@ -446,13 +446,13 @@ SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
   left.lateChanges = job.automation.size() - nextChange;
   for (std::size_t n = nextEvent; n < job.midi.size(); ++n)
   {
-    if (job.midi[n].frame >= end)
+    if (ToFrame(job.midi[n].seconds, rate) >= end)
     {
       left.lateMIDI = job.midi.size() - n;
       break;
     }
     if (left.unsentMIDI++ == 0)
-      left.firstUnsentSeconds = job.midi[n].event.seconds;
+      left.firstUnsentSeconds = job.midi[n].seconds;
   }
   return left;
 }
@@ -586,6 +586,9 @@ int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& sou
   const bool lost = code == kExitDisplayLost;
   if (code != kExitOK && !interrupted && !lost)
     throw CHostError(code, error);
+  // A signal that ended the window does not end the saving: a next one does.
+  if (interrupted)
+    CInterruptionScope::Rearm();
   files.Create(options.saveState, files.state);
   SaveState(instance, options.saveState, files.state);
   Commit(options.saveState, files.state);
@@ -604,8 +607,8 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   const std::vector<SResolvedChange> automation = options.automation.empty()
                                                       ? std::vector<SResolvedChange>()
                                                       : ResolveAutomation(instance, options.automation, rate);
-  const std::vector<SResolvedEvent> midi =
-      options.midi.empty() ? std::vector<SResolvedEvent>() : LoadMIDI(options.midi, rate);
+  const std::vector<SControllerEvent> midi =
+      options.midi.empty() ? std::vector<SControllerEvent>() : LoadMIDI(options.midi);
   DescribeInput(options, source, instance, err);
 
   std::string error;
@@ -616,13 +619,12 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   files.Create(options.snapshot, files.snapshot);
   files.Create(options.saveState, files.state);
 
-  // Opening a FIFO waits for its reader; a signal that came before the wait would not end it.
   CheckInterruption();
   CMIDIOutFile midiOut;
-  if (!options.midiOut.empty() && !midiOut.Open(files.midi.GetWritePath()))
+  if (!options.midiOut.empty() && !midiOut.Open(files.Open(options.midiOut, files.midi)))
     throw CHostError(kExitFile, "cannot write '" + options.midiOut + "'");
   CCurveDump curves;
-  if (!options.curves.empty() && !curves.Open(files.curves.GetWritePath(), options.curvePoints, error))
+  if (!options.curves.empty() && !curves.Open(files.Open(options.curves, files.curves), options.curvePoints, error))
     throw CHostError(kExitFile, "cannot write '" + options.curves + "'");
 
   CEditorSnapshot snapshot;
@@ -630,7 +632,7 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
     throw CHostError(kExitModule, "the plug-in's editor could not be opened");
 
   CFileSink sink;
-  if (!sink.Open(files.audio.GetWritePath(), ContainerOf(options.output), instance.GetOutputs(), rate,
+  if (!sink.Open(files.Open(options.output, files.audio), ContainerOf(options.output), instance.GetOutputs(), rate,
                  source.GetFormat(), error))
     throw CHostError(kExitFile, "cannot write '" + options.output + "': " + error);
 
@@ -645,7 +647,8 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
 
   if (!options.snapshot.empty())
   {
-    const bool saved = snapshot.Save(files.snapshot.GetWritePath(), options.snapshotPeriods, kDisplayPeriodMs);
+    const bool saved =
+        snapshot.Save(files.Open(options.snapshot, files.snapshot), options.snapshotPeriods, kDisplayPeriodMs);
     CheckInterruption();
     if (PrintMessageBoxes(err))
       throw CHostError(kExitModule, "the plug-in's editor could load no skin; no snapshot was written");

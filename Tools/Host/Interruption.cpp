@@ -3,7 +3,11 @@
 #include "Platform/Win32/Screen.h"
 #include "Zentu/System/Interruption.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 
 namespace WavelornHost {
@@ -14,6 +18,10 @@ std::atomic<int> g_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free flag");
 std::atomic<Win32StandIn::IScreen*> g_screenToWake{nullptr};
 static_assert(std::atomic<Win32StandIn::IScreen*>::is_always_lock_free, "the signal handler reads the screen");
+// The self-pipe a signal writes a byte into: a wait that polls its read end cannot miss a
+// signal, however close to the wait it came.
+int g_wake[2] = {-1, -1};
+std::atomic<int> g_wakeWrite{-1};
 
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction g_old[3]{};
@@ -23,10 +31,20 @@ struct sigaction g_oldPipe
 
 extern "C" void OnSignal(int signal)
 {
+  // The code the signal came into may be about to read errno.
+  const int savedErrno = errno;
   g_signal.store(signal);
+  const int wake = g_wakeWrite.load();
+  if (wake >= 0)
+  {
+    const char byte = 1;
+    // Non-blocking: a full pipe already wakes every wait.
+    [[maybe_unused]] const ssize_t written = ::write(wake, &byte, 1);
+  }
   if (Win32StandIn::IScreen* screen = g_screenToWake.load())
     screen->Wake();
   Zentu::System::CInterruption::Request();
+  errno = savedErrno;
 }
 
 } // namespace
@@ -35,13 +53,15 @@ CInterruptionScope::CInterruptionScope()
 {
   g_signal.store(0);
   Zentu::System::CInterruption::Clear();
+  if (::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) == 0)
+    g_wakeWrite.store(g_wake[1]);
   struct sigaction action
   {
   };
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
-  // No SA_RESTART: a write blocked on a FIFO without a reader returns, and the run ends. A
-  // signal the caller ignores (nohup, a background job) stays ignored.
+  // No SA_RESTART: a blocking call returns at the signal rather than carry on. A signal the
+  // caller ignores (nohup, a background job) stays ignored.
   for (int n = 0; n < 3; ++n)
     if (sigaction(kSignals[n], nullptr, &g_old[n]) == 0 && g_old[n].sa_handler != SIG_IGN)
       sigaction(kSignals[n], &action, nullptr);
@@ -60,12 +80,32 @@ CInterruptionScope::~CInterruptionScope()
   for (int n = 0; n < 3; ++n)
     sigaction(kSignals[n], &g_old[n], nullptr);
   sigaction(SIGPIPE, &g_oldPipe, nullptr);
+  g_wakeWrite.store(-1);
+  for (int& end : g_wake)
+  {
+    if (end >= 0)
+      ::close(end);
+    end = -1;
+  }
   Zentu::System::CInterruption::Clear();
 }
 
 int CInterruptionScope::GetSignal()
 {
   return g_signal.load();
+}
+
+int CInterruptionScope::GetWakeDescriptor()
+{
+  return g_wake[0];
+}
+
+void CInterruptionScope::Rearm()
+{
+  char bytes[64];
+  while (g_wake[0] >= 0 && ::read(g_wake[0], bytes, sizeof bytes) > 0)
+  {
+  }
 }
 
 void CInterruptionScope::SetScreenToWake(Win32StandIn::IScreen* screen)

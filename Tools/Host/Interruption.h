@@ -1,8 +1,8 @@
 #pragma once
 
 // Ctrl-C, SIGTERM and SIGHUP (the terminal closed) while the host runs: the handlers only note
-// the signal and wake the screen's wait; the run asks for it between blocks (or its loops) and
-// ends without completing any output.
+// the signal and wake the screen's wait and the waits on outputs; the run asks for it between
+// blocks (or its loops) and ends without completing any output.
 
 namespace Win32StandIn {
 class IScreen;
@@ -21,6 +21,12 @@ public:
 
   // The signal that arrived since the scope began, 0 for none.
   static int GetSignal();
+  // A descriptor that turns readable (POLLIN) once a signal arrived in the scope, -1 outside
+  // one: a wait that polls it along with what it waits for cannot miss the signal.
+  static int GetWakeDescriptor();
+  // The waits on outputs no longer end for the signal that came, only for a next one (a run that
+  // goes on to save what the person set after Ctrl-C); GetSignal still names it.
+  static void Rearm();
   // The screen whose wait a signal ends (null: none); its Wake must be async-signal-safe.
   static void SetScreenToWake(Win32StandIn::IScreen* screen);
 };

@@ -30,21 +30,41 @@ bool IsSameTarget(const std::string& a, const std::string& b)
 bool CPendingFile::Create(const std::string& target, std::string& error)
 {
   m_replacement.Discard();
+  m_fifo.reset();
   struct stat status
   {
   };
   m_direct = ::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+  m_isFifo = m_direct && S_ISFIFO(status.st_mode);
   m_target = m_direct ? target : std::string();
   return m_direct || m_replacement.Begin(target.c_str(), error);
+}
+
+bool CPendingFile::Open(std::string& error)
+{
+  if (!m_isFifo || m_fifo != nullptr)
+    return true;
+  m_fifo = std::make_unique<CFifoOutput>();
+  return m_fifo->Open(m_target, error);
+}
+
+const std::string& CPendingFile::GetWritePath() const
+{
+  if (m_fifo != nullptr)
+    return m_fifo->GetWritePath();
+  return m_direct ? m_target : m_replacement.GetWritePath();
 }
 
 bool CPendingFile::Commit(std::string& error)
 {
   if (m_direct)
   {
+    const bool complete = m_fifo == nullptr || m_fifo->Finish(error);
+    m_fifo.reset();
     m_direct = false;
+    m_isFifo = false;
     m_target.clear();
-    return true;
+    return complete;
   }
   return m_replacement.Commit(error);
 }

@@ -4,10 +4,13 @@
 // one way of replacing a person's file: until Commit the target keeps what it held (or stays
 // absent), and an output that is not committed is removed with this object.
 // A target that exists and is not a regular file (a terminal, /dev/null, a FIFO) has nothing to
-// lose and is written directly.
+// lose and is written directly; a FIFO through a CFifoOutput, whose waits a signal ends.
+
+#include "FifoOutput.h"
 
 #include "Zentu/System/FileReplacement.h"
 
+#include <memory>
 #include <string>
 
 namespace WavelornHost {
@@ -21,15 +24,22 @@ public:
 
   // Makes the file to write for target; false with a message when it cannot be created.
   bool Create(const std::string& target, std::string& error);
-  // Where the writer writes; it must have closed the file, checking every step, before Commit.
-  const std::string& GetWritePath() const { return m_direct ? m_target : m_replacement.GetWritePath(); }
-  // Flushes the written file to the disk and renames it over the target; false with a message.
+  // Readies the file for its writer, just before it writes: a FIFO waits here for its reader.
+  // False with a message when it cannot be had or a signal ended the wait.
+  bool Open(std::string& error);
+  // Where the writer writes, once open; it must have closed the file, checking every step,
+  // before Commit.
+  const std::string& GetWritePath() const;
+  // Flushes the written file to the disk and renames it over the target (or waits until a FIFO's
+  // reader has all of it); false with a message.
   bool Commit(std::string& error);
 
 private:
   Zentu::System::CFileReplacement m_replacement;
   std::string m_target; // set only for a target written directly
   bool m_direct = false;
+  bool m_isFifo = false;
+  std::unique_ptr<CFifoOutput> m_fifo;
 };
 
 // Whether two output paths end in one file: the same existing regular file (through links too),

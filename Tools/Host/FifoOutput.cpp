@@ -1,0 +1,241 @@
+#include "FifoOutput.h"
+
+#include "Interruption.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace WavelornHost {
+
+namespace {
+
+std::atomic<void (*)()> g_waitHook{nullptr};
+
+void CallWaitHook()
+{
+  if (void (*hook)() = g_waitHook.load())
+    hook();
+}
+
+// The host's own threads leave the signals to the main thread, whose blocking calls they end.
+void BlockSignals()
+{
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
+
+void Close(int& fd)
+{
+  if (fd >= 0)
+    ::close(fd);
+  fd = -1;
+}
+
+std::string ProcPath(int fd)
+{
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Polls fd for events together with the wake of a signal and, when given, a stop; true when fd
+// is ready before either.
+bool WaitReady(int fd, short events, int stop)
+{
+  pollfd fds[3] = {{fd, events, 0}, {CInterruptionScope::GetWakeDescriptor(), POLLIN, 0}, {stop, POLLIN, 0}};
+  for (;;)
+  {
+    if (::poll(fds, 3, -1) < 0)
+    {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    if (fds[1].revents != 0 || fds[2].revents != 0)
+      return false;
+    if (fds[0].revents != 0)
+      return true;
+  }
+}
+
+// Opens the FIFO that path (a /proc/self/fd link to it) leads to, for writing, waiting for a
+// reader. Another thread blocks in the open; a signal makes this thread open the FIFO for
+// reading itself, which ends that open. -1 with errno EINTR when a signal came.
+int OpenWhenRead(const std::string& path)
+{
+  const int done = ::eventfd(0, EFD_CLOEXEC);
+  if (done < 0)
+    return -1;
+  int opened = -1;
+  int openError = 0;
+  std::thread opener([&] {
+    BlockSignals();
+    opened = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    openError = errno;
+    ::eventfd_write(done, 1);
+  });
+  CallWaitHook();
+  const bool readerCame = WaitReady(done, POLLIN, -1);
+  int stand = -1;
+  if (!readerCame)
+    stand = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  opener.join();
+  ::close(done);
+  Close(stand);
+  if (!readerCame)
+  {
+    Close(opened);
+    errno = EINTR;
+    return -1;
+  }
+  errno = openError;
+  return opened;
+}
+
+} // namespace
+
+void CFifoOutput::SetWaitHook(void (*hook)())
+{
+  g_waitHook.store(hook);
+}
+
+CFifoOutput::~CFifoOutput()
+{
+  if (m_pump.joinable())
+  {
+    ::eventfd_write(m_stop, 1);
+    m_pump.join();
+  }
+  Close(m_pipeRead);
+  Close(m_pipeWrite);
+  Close(m_stop);
+  Close(m_fifo);
+}
+
+bool CFifoOutput::Open(const std::string& path, std::string& error)
+{
+  m_path = path;
+  // The FIFO itself, whatever its name leads to later.
+  int handle = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (handle >= 0)
+  {
+    const std::string fifo = ProcPath(handle);
+    m_fifo = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fifo < 0 && errno == ENXIO)
+      m_fifo = OpenWhenRead(fifo);
+    const int openError = errno;
+    Close(handle);
+    errno = openError;
+  }
+  if (m_fifo < 0)
+  {
+    error = errno == EINTR ? "interrupted while waiting for a reader of '" + path + "'"
+                           : "cannot write '" + path + "': " + std::strerror(errno);
+    return false;
+  }
+  int pipe[2] = {-1, -1};
+  if (::fcntl(m_fifo, F_SETFL, ::fcntl(m_fifo, F_GETFL) | O_NONBLOCK) < 0 || ::pipe2(pipe, O_CLOEXEC) != 0 ||
+      (m_stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0)
+  {
+    error = "cannot write '" + path + "': " + std::strerror(errno);
+    Close(pipe[0]);
+    Close(pipe[1]);
+    return false;
+  }
+  m_pipeRead = pipe[0];
+  m_pipeWrite = pipe[1];
+  m_writePath = ProcPath(m_pipeWrite);
+  m_pump = std::thread([this] { Pump(); });
+  return true;
+}
+
+bool CFifoOutput::Finish(std::string& error)
+{
+  // The writer's end is the last one open: the pump reads to the end of what it wrote.
+  Close(m_pipeWrite);
+  if (m_pump.joinable())
+    m_pump.join();
+  // The reader sees the end.
+  Close(m_fifo);
+  switch (m_pumped)
+  {
+  case EPumped::kAll:
+    return true;
+  case EPumped::kInterrupted:
+    error = "interrupted while writing '" + m_path + "'";
+    return false;
+  default:
+    error = "could not complete '" + m_path + "'" + (m_error != 0 ? std::string(": ") + std::strerror(m_error) : "");
+    return false;
+  }
+}
+
+bool CFifoOutput::WaitFor(int fd, short events)
+{
+  if (WaitReady(fd, events, m_stop))
+    return true;
+  m_pumped = CInterruptionScope::GetSignal() != 0 ? EPumped::kInterrupted : EPumped::kStopped;
+  return false;
+}
+
+bool CFifoOutput::MoveOn(const char* data, std::size_t size)
+{
+  while (size > 0)
+  {
+    const ssize_t written = ::write(m_fifo, data, size);
+    if (written > 0)
+    {
+      data += written;
+      size -= static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EAGAIN)
+    {
+      CallWaitHook();
+      if (!WaitFor(m_fifo, POLLOUT))
+        return false;
+    }
+    else if (written < 0 && errno != EINTR)
+    {
+      m_error = errno;
+      m_pumped = EPumped::kReaderLeft;
+      return false;
+    }
+  }
+  return true;
+}
+
+void CFifoOutput::Pump()
+{
+  BlockSignals();
+  char buffer[1 << 16];
+  for (;;)
+  {
+    if (!WaitFor(m_pipeRead, POLLIN))
+      break;
+    const ssize_t count = ::read(m_pipeRead, buffer, sizeof buffer);
+    if (count == 0)
+    {
+      m_pumped = EPumped::kAll;
+      break;
+    }
+    if (count < 0 && errno != EINTR && errno != EAGAIN)
+    {
+      m_error = errno;
+      m_pumped = EPumped::kReaderLeft;
+      break;
+    }
+    if (count > 0 && !MoveOn(buffer, static_cast<std::size_t>(count)))
+      break;
+  }
+  // A writer still writing fails now rather than wait for a pump that is gone.
+  Close(m_pipeRead);
+}
+
+} // namespace WavelornHost
