@@ -149,6 +149,108 @@ TEST(SmoothPlotter, PolylineOfColumnSpansLeavesThePixelsOfItsLines)
   }
 }
 
+// The same with a column cursor, as the pixel-memory surfaces have it for whole columns inside
+// the bounds: it records like the plain calls, and fails when asked for a pixel outside them.
+struct CColumnRecorder : CRunRecorder
+{
+  CBounds bounds;
+  struct CColumn
+  {
+    CColumnRecorder& recorder;
+    int32_t x;
+    void Blend(int32_t y, uint8_t weight)
+    {
+      recorder.ExpectWithin(x, y);
+      recorder.Blend(x, y, weight);
+    }
+    void SetRun(int32_t from, int32_t to)
+    {
+      EXPECT_LT(from, to);
+      recorder.ExpectWithin(x, from);
+      recorder.ExpectWithin(x, to - 1);
+      recorder.SetRun(true, x, from, to);
+    }
+  };
+  CColumn Column(int32_t x) { return CColumn{*this, x}; }
+  void ExpectWithin(int32_t x, int32_t y) const
+  {
+    EXPECT_TRUE(bounds.left <= float(x) && float(x) <= bounds.right && bounds.top <= float(y) && float(y) <= bounds.bottom)
+        << "(" << x << ", " << y << ")";
+  }
+};
+
+// Polylines as a sampled curve gives them (up to four rows per whole column, then the next
+// column), now and then broken by what the short cut must leave to the general plotting:
+// columns off whole pixels, skipped or repeated columns, jumps back, far-away and non-finite
+// points, rows beyond every bound.
+std::vector<C2DFloatPoint> SampledCurveLike(std::mt19937& random, CBounds const& bounds)
+{
+  std::uniform_int_distribution<int> points(1, 4);
+  std::uniform_int_distribution<int> choice(0, 39);
+  std::uniform_real_distribution<float> row(bounds.top - 3.0f, bounds.bottom + 3.0f);
+  std::uniform_real_distribution<float> near(-1.5f, 1.5f);
+  std::vector<C2DFloatPoint> line;
+  float y = row(random);
+  float x = bounds.left - 2.0f;
+  while (x <= bounds.right + 2.0f)
+  {
+    for (int k = points(random); k > 0; --k)
+    {
+      int const kind = choice(random);
+      y = kind < 4 ? y : kind < 8 ? std::floor(row(random)) + 0.5f : kind < 20 ? y + near(random) : row(random);
+      float px = x;
+      if (kind == 30)
+        px += 0.5f;
+      else if (kind == 31)
+        px -= 0.25f;
+      C2DFloatPoint p(px, y);
+      if (kind == 32)
+        p.y = 1e30f;
+      else if (kind == 33)
+        p.y = std::nanf("");
+      else if (kind == 34)
+        p.x = -1e9f;
+      line.push_back(p);
+    }
+    int const advance = choice(random);
+    x += advance == 0 ? 0.0f : advance == 1 ? 2.0f : advance == 2 ? -1.0f : 1.0f;
+  }
+  return line;
+}
+
+// The polyline plots exactly the operations of its segment-by-segment reference, in order,
+// with its short cuts for whole columns and steps between them, at and across every bound.
+TEST(SmoothPlotter, PolylinePlotsWhatItsSegmentBySegmentReferencePlots)
+{
+  CBounds bounds;
+  bounds.left = 2.0f;
+  bounds.top = 3.0f;
+  bounds.right = 41.0f;
+  bounds.bottom = 30.0f;
+  std::mt19937 random(2026);
+  std::uniform_int_distribution<int> choice(0, 3);
+  for (int trial = 0; trial < 4000; ++trial)
+  {
+    std::vector<C2DFloatPoint> const line = SampledCurveLike(random, bounds);
+    int const count = static_cast<int>(line.size());
+    C2DFloatPoint const shift(choice(random) == 0 ? 0.5f : static_cast<float>(choice(random) - 1),
+                              choice(random) == 0 ? 0.25f : static_cast<float>(choice(random) - 1));
+    uint8_t const opacity = choice(random) == 0 ? 128 : 255;
+    CRecorder plain, plainReference;
+    PlotSmoothPolyline(plain, bounds, line.data(), count, shift, opacity);
+    Detail::PlotSmoothPolylineBySegments(plainReference, bounds, line.data(), count, shift, opacity);
+    ASSERT_EQ(plainReference.operations, plain.operations) << "trial " << trial;
+    CColumnRecorder columns;
+    columns.bounds = bounds;
+    CRunRecorder runsReference;
+    PlotSmoothPolyline(columns, bounds, line.data(), count, shift, opacity);
+    Detail::PlotSmoothPolylineBySegments(runsReference, bounds, line.data(), count, shift, opacity);
+    ASSERT_EQ(runsReference.operations, columns.operations) << "trial " << trial;
+    if (HasFailure())
+      return;
+  }
+}
+
 TEST(SmoothPlotter, BlendChannelIsTheFloorOfTheWeightedStep)
 {
   for (int d = 0; d < 256; ++d)

@@ -5,8 +5,11 @@
 //   void Set(int32_t x, int32_t y);                    // pen colour, no blending
 // and may supply, for the pixels of a line that runs exactly along a row or a column,
 //   void SetRun(bool column, int32_t minor, int32_t from, int32_t to);
-// Pixels are asked for within the bounds, but rounding of a long line's running coordinate
-// may reach one pixel past them: a target ignores pixels outside its memory.
+// and, for a column's pixels known to lie within the bounds (a sampled curve's), a cursor on
+// that column whose pixels need no check and are addressed from the column's:
+//   TColumn Column(int32_t x);  // TColumn: Blend(int32_t y, uint8_t weight), SetRun(int32_t from, int32_t to)
+// Other pixels are asked for within the bounds, but rounding of a long line's running
+// coordinate may reach one pixel past them: a target ignores pixels outside its memory.
 
 #include "Zentu/Graphics/2DPoint.h"
 
@@ -53,7 +56,7 @@ bool ClipSegment(CBounds const& bounds, float& x0, float& y0, float& x1, float& 
 namespace Detail {
 
 template <class TTarget>
-void SinglePlot(TTarget& target, bool steep, int32_t major, int32_t minor, uint8_t opacity, double coverage)
+[[gnu::always_inline]] inline void SinglePlot(TTarget& target, bool steep, int32_t major, int32_t minor, uint8_t opacity, double coverage)
 {
   uint8_t const a = Weight(opacity, coverage);
   if (a == 0)
@@ -80,6 +83,20 @@ inline double Fraction(double value)
   return value - std::floor(value);
 }
 
+// std::floor for values within the int32 range, converted: baseline x86-64 has no rounding
+// instruction, and the library's floor costs several times this.
+inline int32_t FloorToInt(float value)
+{
+  int32_t const truncated = static_cast<int32_t>(value);
+  return truncated - (static_cast<float>(truncated) > value ? 1 : 0);
+}
+
+inline int32_t FloorToInt(double value)
+{
+  int32_t const truncated = static_cast<int32_t>(value);
+  return truncated - (static_cast<double>(truncated) > value ? 1 : 0);
+}
+
 // Pixels major = from .. to - 1 along one row or column at minor, in the pen colour: through
 // the target's own SetRun when it has one (a run of pixel memory), else pixel by pixel.
 template <class TTarget>
@@ -94,6 +111,37 @@ void SetRun(TTarget& target, bool steep, int32_t minor, int32_t from, int32_t to
 {
   for (int32_t m = from; m < to; ++m)
     steep ? target.Set(minor, m) : target.Set(m, minor);
+}
+
+// A column's pixels through the target's own cursor when it has one, else pixel by pixel.
+template <class TTarget>
+struct TTargetColumn
+{
+  TTarget& target;
+  int32_t x;
+  void Blend(int32_t y, uint8_t weight) { target.Blend(x, y, weight); }
+  void SetRun(int32_t from, int32_t to) { Detail::SetRun(target, true, x, from, to, 0); }
+};
+
+template <class TTarget>
+auto ColumnOf(TTarget& target, int32_t x, int) -> decltype(target.Column(x))
+{
+  return target.Column(x);
+}
+
+template <class TTarget>
+TTargetColumn<TTarget> ColumnOf(TTarget& target, int32_t x, long)
+{
+  return TTargetColumn<TTarget>{target, x};
+}
+
+// SinglePlot down a column.
+template <class TColumn>
+[[gnu::always_inline]] inline void ColumnPlot(TColumn& column, int32_t y, uint8_t opacity, double coverage)
+{
+  uint8_t const a = Weight(opacity, coverage);
+  if (a != 0)
+    column.Blend(y, a);
 }
 
 } // namespace Detail
@@ -149,7 +197,7 @@ inline CColumnSpan ColumnSpanOf(CBounds const& bounds, Core::C2DFloatPoint const
   float y1 = to.y;
   bool const inside = bounds.left <= x && x <= bounds.right && bounds.top <= y0 && y0 <= bounds.bottom &&
                       bounds.top <= y1 && y1 <= bounds.bottom;
-  if (to.x != x || !inside || y0 == y1 || std::floor(x + 0.5f) != x)
+  if (to.x != x || !inside || y0 == y1 || static_cast<float>(FloorToInt(x + 0.5f)) != x)
     return span;
   if (y1 < y0)
     std::swap(y0, y1);
@@ -157,8 +205,8 @@ inline CColumnSpan ColumnSpanOf(CBounds const& bounds, Core::C2DFloatPoint const
   span.column = static_cast<int32_t>(x);
   span.top = y0;
   span.bottom = y1;
-  span.first = static_cast<int32_t>(std::floor(y0 + 0.5f));
-  span.last = static_cast<int32_t>(std::floor(y1 + 0.5f));
+  span.first = FloorToInt(y0 + 0.5f);
+  span.last = FloorToInt(y1 + 0.5f);
   return span;
 }
 
@@ -168,22 +216,29 @@ inline CColumnSpan ColumnSpanOf(CBounds const& bounds, Core::C2DFloatPoint const
 // span's run set already (nothing touched them since: blends fall on end rows only). The pixels
 // end up exactly as plotting all of them leaves them.
 template <class TTarget>
-void PlotColumnSpanPixels(TTarget& target, CColumnSpan const& span, CColumnSpan const& previous,
+[[gnu::always_inline]] inline void PlotColumnSpanPixels(TTarget& target, CColumnSpan const& span, CColumnSpan const& previous,
                           CColumnSpan const& next, uint8_t opacity)
 {
+  auto column = ColumnOf(target, span.column, 0);
+  // first and last are the floors of top + 0.5 and bottom + 0.5: their fractions follow.
   if (!next.Runs(span.column, span.first))
-    SinglePlot(target, true, span.first, span.column, opacity, 1.0 - Fraction(double(span.top + 0.5f)));
+    ColumnPlot(column, span.first, opacity, 1.0 - (double(span.top + 0.5f) - double(span.first)));
   if (!next.Runs(span.column, span.last))
-    SinglePlot(target, true, span.last, span.column, opacity, Fraction(double(span.bottom + 0.5f)));
+    ColumnPlot(column, span.last, opacity, double(span.bottom + 0.5f) - double(span.last));
   int32_t const from = span.first + 1;
   int32_t const to = span.last;
   if (!previous.valid || previous.column != span.column || previous.last <= previous.first + 1)
   {
-    SetRun(target, true, span.column, from, to, 0);
+    if (from < to)
+      column.SetRun(from, to);
     return;
   }
-  SetRun(target, true, span.column, from, std::min(to, previous.first + 1), 0);
-  SetRun(target, true, span.column, std::max(from, previous.last), to, 0);
+  int32_t const above = std::min(to, previous.first + 1);
+  int32_t const below = std::max(from, previous.last);
+  if (from < above)
+    column.SetRun(from, above);
+  if (below < to)
+    column.SetRun(below, to);
 }
 
 // A line down one whole pixel column, inside the bounds (a sampled curve's span in a column is
@@ -319,28 +374,141 @@ void PlotSmoothLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint 
   Detail::PlotClippedLine(target, bounds, from, to, opacity);
 }
 
-// The lines through count points, each moved by shift, in order. Consecutive spans down one
-// column (a sampled curve's column from its first sample through its extremes to its last)
-// overlap: their shared pixels are plotted once where that leaves the same result.
+namespace Detail {
+
+// The lines through count points, each moved by shift, in order, one by one (the reference for
+// PlotSmoothPolyline below). Consecutive spans down one column (a sampled curve's column from
+// its first sample through its extremes to its last) overlap: their shared pixels are plotted
+// once where that leaves the same result.
+template <class TTarget>
+void PlotSmoothPolylineBySegments(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const* points,
+                                  int count, Core::C2DFloatPoint const& shift, uint8_t opacity = 255)
+{
+  if (points == nullptr || count < 2)
+    return;
+  auto at = [&](int i) { return Core::C2DFloatPoint(points[i].x + shift.x, points[i].y + shift.y); };
+  CColumnSpan previous;
+  Core::C2DFloatPoint from = at(0);
+  Core::C2DFloatPoint to = at(1);
+  CColumnSpan span = ColumnSpanOf(bounds, from, to);
+  for (int i = 1; i < count; ++i)
+  {
+    Core::C2DFloatPoint const after = i + 1 < count ? at(i + 1) : to;
+    CColumnSpan const next = i + 1 < count ? ColumnSpanOf(bounds, to, after) : CColumnSpan();
+    if (span.valid)
+      PlotColumnSpanPixels(target, span, previous, next, opacity);
+    else
+      PlotSmoothLine(target, bounds, from, to, opacity);
+    previous = span;
+    span = next;
+    from = to;
+    to = after;
+  }
+}
+
+// PlotSmoothLine with the ends by value, kept out of line: a caller's points stay its own.
+template <class TTarget>
+[[gnu::noinline]] void PlotSmoothLineBetween(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint from,
+                                             Core::C2DFloatPoint to, uint8_t opacity)
+{
+  PlotSmoothLine(target, bounds, from, to, opacity);
+}
+
+// A polyline point moved by the shift, with what its lines ask of it, found once for both.
+struct CPolylinePoint
+{
+  Core::C2DFloatPoint at;
+  bool onColumn = false; // on a whole pixel column, inside the bounds
+  int32_t row = 0;       // floor(y + 0.5), when on a column
+};
+
+[[gnu::always_inline]] inline CPolylinePoint PolylinePointOf(CBounds const& bounds, Core::C2DFloatPoint const& point,
+                                      Core::C2DFloatPoint const& shift)
+{
+  CPolylinePoint p;
+  p.at = Core::C2DFloatPoint(point.x + shift.x, point.y + shift.y);
+  float const x = p.at.x;
+  float const y = p.at.y;
+  p.onColumn = bounds.left <= x && x <= bounds.right && bounds.top <= y && y <= bounds.bottom &&
+               static_cast<float>(FloorToInt(x + 0.5f)) == x;
+  if (p.onColumn)
+    p.row = FloorToInt(y + 0.5f);
+  return p;
+}
+
+// ColumnSpanOf for two polyline points.
+[[gnu::always_inline]] inline CColumnSpan ColumnSpanOf(CPolylinePoint const& from, CPolylinePoint const& to)
+{
+  CColumnSpan span;
+  if (!from.onColumn || !to.onColumn || from.at.x != to.at.x || from.at.y == to.at.y)
+    return span;
+  bool const down = from.at.y < to.at.y;
+  CPolylinePoint const& top = down ? from : to;
+  CPolylinePoint const& bottom = down ? to : from;
+  span.valid = true;
+  span.column = static_cast<int32_t>(from.at.x);
+  span.top = top.at.y;
+  span.bottom = bottom.at.y;
+  span.first = top.row;
+  span.last = bottom.row;
+  return span;
+}
+
+template <class TTarget>
+[[gnu::always_inline]] inline void PlotWholeColumnStepEnd(TTarget& target, CBounds const& bounds,
+                                                          Core::C2DFloatPoint const& end, uint8_t opacity)
+{
+  auto column = ColumnOf(target, static_cast<int32_t>(end.x), 0);
+  int32_t const k = FloorToInt(end.y);
+  double const f = double(end.y) - double(k);
+  ColumnPlot(column, k, opacity, (1.0 - f) * 0.5);
+  if (double(k) + 1.0 <= double(bounds.bottom))
+    ColumnPlot(column, k + 1, opacity, f * 0.5);
+}
+
+// PlotColumnStep between neighbouring whole columns, the points inside the bounds: each end's
+// major is its own column, so its row is its point's and its gap a half.
+template <class TTarget>
+[[gnu::always_inline]] inline bool PlotWholeColumnStep(TTarget& target, CBounds const& bounds, CPolylinePoint const& from,
+                         CPolylinePoint const& to, uint8_t opacity)
+{
+  bool const rightwards = from.at.x < to.at.x;
+  Core::C2DFloatPoint const& left = rightwards ? from.at : to.at;
+  Core::C2DFloatPoint const& right = rightwards ? to.at : from.at;
+  if (!from.onColumn || !to.onColumn || right.x - left.x != 1.0f || std::fabs(right.y - left.y) > 1.0f)
+    return false;
+  PlotWholeColumnStepEnd(target, bounds, left, opacity);
+  PlotWholeColumnStepEnd(target, bounds, right, opacity);
+  return true;
+}
+
+} // namespace Detail
+
+// The lines through count points, each moved by shift, in order, leaving the pixels exactly as
+// Detail::PlotSmoothPolylineBySegments does. A sampled curve's polyline, which runs down whole
+// columns and steps to the next, is drawn per frame: its points are classified once, and the
+// steps between columns skip the general line's set-up.
 template <class TTarget>
 void PlotSmoothPolyline(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const* points, int count,
                         Core::C2DFloatPoint const& shift, uint8_t opacity = 255)
 {
   if (points == nullptr || count < 2)
     return;
-  auto at = [&](int i) { return Core::C2DFloatPoint(points[i].x + shift.x, points[i].y + shift.y); };
+  // Copies, which the pixel writes cannot reach: they stay in registers.
+  CBounds const within = bounds;
+  Core::C2DFloatPoint const by = shift;
   Detail::CColumnSpan previous;
-  Core::C2DFloatPoint from = at(0);
-  Core::C2DFloatPoint to = at(1);
-  Detail::CColumnSpan span = Detail::ColumnSpanOf(bounds, from, to);
+  Detail::CPolylinePoint from = Detail::PolylinePointOf(within, points[0], by);
+  Detail::CPolylinePoint to = Detail::PolylinePointOf(within, points[1], by);
+  Detail::CColumnSpan span = Detail::ColumnSpanOf(from, to);
   for (int i = 1; i < count; ++i)
   {
-    Core::C2DFloatPoint const after = i + 1 < count ? at(i + 1) : to;
-    Detail::CColumnSpan const next = i + 1 < count ? Detail::ColumnSpanOf(bounds, to, after) : Detail::CColumnSpan();
+    Detail::CPolylinePoint const after = i + 1 < count ? Detail::PolylinePointOf(within, points[i + 1], by) : to;
+    Detail::CColumnSpan const next = i + 1 < count ? Detail::ColumnSpanOf(to, after) : Detail::CColumnSpan();
     if (span.valid)
       Detail::PlotColumnSpanPixels(target, span, previous, next, opacity);
-    else
-      PlotSmoothLine(target, bounds, from, to, opacity);
+    else if (!Detail::PlotWholeColumnStep(target, within, from, to, opacity))
+      Detail::PlotSmoothLineBetween(target, bounds, from.at, to.at, opacity);
     previous = span;
     span = next;
     from = to;
