@@ -135,11 +135,12 @@ TTargetColumn<TTarget> ColumnOf(TTarget& target, int32_t x, long)
   return TTargetColumn<TTarget>{target, x};
 }
 
-// SinglePlot down a column.
+// SinglePlot down a column, for a coverage known to be within 0..1: Weight's clamps then change
+// nothing.
 template <class TColumn>
 [[gnu::always_inline]] inline void ColumnPlot(TColumn& column, int32_t y, uint8_t opacity, double coverage)
 {
-  uint8_t const a = Weight(opacity, coverage);
+  uint8_t const a = static_cast<uint8_t>(static_cast<int32_t>(double(opacity) * coverage));
   if (a != 0)
     column.Blend(y, a);
 }
@@ -291,14 +292,24 @@ bool PlotColumnStep(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint 
 }
 
 
+template <class TTarget>
+void PlotLineWithin(TTarget& target, CBounds const& bounds, float x0, float y0, float x1, float y1, uint8_t opacity);
+
 // Any line: clipped, then plotted along its major axis.
 template <class TTarget>
 void PlotClippedLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const& from,
                      Core::C2DFloatPoint const& to, uint8_t opacity)
 {
   float x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
-  if (!ClipSegment(bounds, x0, y0, x1, y1))
-    return;
+  if (ClipSegment(bounds, x0, y0, x1, y1))
+    PlotLineWithin(target, bounds, x0, y0, x1, y1, opacity);
+}
+
+// A line with its ends within the bounds, plotted along its major axis. The values stay near
+// the bounds, so their floors need not be the library's.
+template <class TTarget>
+void PlotLineWithin(TTarget& target, CBounds const& bounds, float x0, float y0, float x1, float y1, uint8_t opacity)
+{
   bool const steep = std::fabs(y1 - y0) > std::fabs(x1 - x0);
   if (steep)
   {
@@ -317,10 +328,10 @@ void PlotClippedLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint
   double const farMinor = steep ? bounds.right : bounds.bottom;
 
   // First end.
-  int32_t const xe = static_cast<int32_t>(std::floor(a0 + 0.5f));
+  int32_t const xe = FloorToInt(a0 + 0.5f);
   double const ye = double(b0) + double(gradient) * (double(xe) - double(a0));
-  double const gap = 1.0 - Detail::Fraction(double(a0 + 0.5f));
-  int32_t const k = static_cast<int32_t>(std::floor(ye));
+  double const gap = 1.0 - (double(a0 + 0.5f) - double(xe));
+  int32_t const k = FloorToInt(ye);
   double const f = ye - double(k);
   Detail::SinglePlot(target, steep, xe, k, opacity, (1.0 - f) * gap);
   if (double(k) + 1.0 <= farMinor)
@@ -328,10 +339,10 @@ void PlotClippedLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint
   double running = ye + double(gradient);
 
   // Second end.
-  int32_t const xe2 = static_cast<int32_t>(std::floor(a1 + 0.5f));
+  int32_t const xe2 = FloorToInt(a1 + 0.5f);
   double const ye2 = double(b1) + double(gradient) * (double(xe2) - double(a1));
-  double const gap2 = Detail::Fraction(double(a1 + 0.5f));
-  int32_t const k2 = static_cast<int32_t>(std::floor(ye2));
+  double const gap2 = double(a1 + 0.5f) - double(xe2);
+  int32_t const k2 = FloorToInt(ye2);
   double const f2 = ye2 - double(k2);
   Detail::SinglePlot(target, steep, xe2, k2, opacity, (1.0 - f2) * gap2);
   if (double(k2) + 1.0 <= farMinor)
@@ -356,7 +367,7 @@ void PlotClippedLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint
   }
   for (int32_t m = xe + 1; m < xe2; ++m)
   {
-    int32_t const minor = static_cast<int32_t>(std::floor(running));
+    int32_t const minor = FloorToInt(running);
     Detail::PairPlot(target, steep, m, minor, running - double(minor), opacity);
     running += double(gradient);
   }
@@ -507,7 +518,13 @@ void PlotSmoothPolyline(TTarget& target, CBounds const& bounds, Core::C2DFloatPo
     Detail::CColumnSpan const next = i + 1 < count ? Detail::ColumnSpanOf(to, after) : Detail::CColumnSpan();
     if (span.valid)
       Detail::PlotColumnSpanPixels(target, span, previous, next, opacity);
-    else if (!Detail::PlotWholeColumnStep(target, within, from, to, opacity))
+    else if (Detail::PlotWholeColumnStep(target, within, from, to, opacity))
+    {
+    }
+    // Ends within the bounds (a steep step, say) leave the general line nothing to clip.
+    else if (from.onColumn && to.onColumn)
+      Detail::PlotLineWithin(target, bounds, from.at.x, from.at.y, to.at.x, to.at.y, opacity);
+    else
       Detail::PlotSmoothLineBetween(target, bounds, from.at, to.at, opacity);
     previous = span;
     span = next;
