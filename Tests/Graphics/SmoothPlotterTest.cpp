@@ -180,24 +180,33 @@ struct CColumnRecorder : CRunRecorder
 };
 
 // Polylines as a sampled curve gives them (up to four rows per whole column, then the next
-// column), now and then broken by what the short cut must leave to the general plotting:
-// columns off whole pixels, skipped or repeated columns, jumps back, far-away and non-finite
-// points, rows beyond every bound.
-std::vector<C2DFloatPoint> SampledCurveLike(std::mt19937& random, CBounds const& bounds)
+// column), drawn moved by shift. Within the bounds when clean; else now and then broken by what
+// the short cuts must leave to the general plotting: columns off whole pixels, skipped or
+// repeated columns, jumps back, far-away and non-finite points, rows beyond every bound.
+std::vector<C2DFloatPoint> SampledCurveLike(std::mt19937& random, CBounds const& bounds, C2DFloatPoint const& shift,
+                                            bool clean)
 {
   std::uniform_int_distribution<int> points(1, 4);
   std::uniform_int_distribution<int> choice(0, 39);
-  std::uniform_real_distribution<float> row(bounds.top - 3.0f, bounds.bottom + 3.0f);
+  float const margin = clean ? 0.0f : 3.0f;
+  std::uniform_real_distribution<float> row(bounds.top - margin, bounds.bottom + margin);
   std::uniform_real_distribution<float> near(-1.5f, 1.5f);
+  auto within = [&](float y) { return clean ? std::min(std::max(y, bounds.top), bounds.bottom) : y; };
   std::vector<C2DFloatPoint> line;
   float y = row(random);
-  float x = bounds.left - 2.0f;
-  while (x <= bounds.right + 2.0f)
+  float x = clean ? std::floor(bounds.left) : bounds.left - 2.0f;
+  float const end = clean ? bounds.right : bounds.right + 2.0f;
+  while (x <= end)
   {
     for (int k = points(random); k > 0; --k)
     {
-      int const kind = choice(random);
-      y = kind < 4 ? y : kind < 8 ? std::floor(row(random)) + 0.5f : kind < 20 ? y + near(random) : row(random);
+      int const kind = clean ? choice(random) % 30 : choice(random);
+      y = kind < 4    ? y
+          : kind < 6  ? std::floor(row(random)) + 0.5f
+          : kind < 8  ? std::floor(row(random))
+          : kind < 20 ? within(y + near(random))
+                      : row(random);
+      y = clean ? within(y) : y;
       float px = x;
       if (kind == 30)
         px += 0.5f;
@@ -210,10 +219,10 @@ std::vector<C2DFloatPoint> SampledCurveLike(std::mt19937& random, CBounds const&
         p.y = std::nanf("");
       else if (kind == 34)
         p.x = -1e9f;
-      line.push_back(p);
+      line.emplace_back(p.x - shift.x, p.y - shift.y);
     }
     int const advance = choice(random);
-    x += advance == 0 ? 0.0f : advance == 1 ? 2.0f : advance == 2 ? -1.0f : 1.0f;
+    x += advance < 4 && !clean ? (advance == 0 ? 0.0f : advance == 1 ? 2.0f : -1.0f) : advance < 8 ? 0.0f : 1.0f;
   }
   return line;
 }
@@ -231,10 +240,43 @@ TEST(SmoothPlotter, PolylinePlotsWhatItsSegmentBySegmentReferencePlots)
   std::uniform_int_distribution<int> choice(0, 3);
   for (int trial = 0; trial < 4000; ++trial)
   {
-    std::vector<C2DFloatPoint> const line = SampledCurveLike(random, bounds);
-    int const count = static_cast<int>(line.size());
     C2DFloatPoint const shift(choice(random) == 0 ? 0.5f : static_cast<float>(choice(random) - 1),
                               choice(random) == 0 ? 0.25f : static_cast<float>(choice(random) - 1));
+    bool const clean = trial % 3 != 2;
+    std::vector<C2DFloatPoint> line = SampledCurveLike(random, bounds, shift, clean);
+    // One flaw in a clean line: a skipped column, a point off its column or past a bound.
+    if (trial % 3 == 1)
+    {
+      std::size_t const at = std::uniform_int_distribution<std::size_t>(1, line.size() - 1)(random);
+      switch (choice(random))
+      {
+      case 0: // from the first step at or after at on, one column further, as far as the bounds go
+      {
+        std::size_t step = at;
+        while (step < line.size() && line[step].x == line[step - 1].x)
+          ++step;
+        for (std::size_t i = step; i < line.size(); ++i)
+          line[i].x += 1.0f;
+        while (line.size() > 2 && line.back().x + shift.x > bounds.right)
+          line.pop_back();
+        if (step >= line.size())
+          line.emplace_back(line.back().x + 2.0f, line.back().y);
+        break;
+      }
+      case 1:
+        line[at].x += 0.5f;
+        break;
+      case 2:
+        line[at].y = bounds.bottom + 0.25f - shift.y;
+        break;
+      default:
+        line[at].y = bounds.top - 0.25f - shift.y;
+        break;
+      }
+    }
+    // Clean lines, and only they, are what the whole-column plotting takes.
+    int const count = static_cast<int>(line.size());
+    ASSERT_EQ(trial % 3 == 0, Detail::AdvancesByWholeColumns(bounds, line.data(), count, shift)) << "trial " << trial;
     uint8_t const opacity = choice(random) == 0 ? 128 : 255;
     CRecorder plain, plainReference;
     PlotSmoothPolyline(plain, bounds, line.data(), count, shift, opacity);

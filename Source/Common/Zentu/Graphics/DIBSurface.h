@@ -118,7 +118,8 @@ private:
   {
     explicit CTarget(TDIBSurface const& surface)
         : bits(surface.m_bits), width(surface.m_width), height(surface.m_height), stride(surface.m_stride),
-          ink(TFormat::Ink(surface.m_color))
+          ink(TFormat::Ink(surface.m_color)), row0(TFormat::Address(bits, stride, height, 0, 0)),
+          down(-std::ptrdiff_t(stride))
     {
     }
     bool Inside(int32_t x, int32_t y) const { return uint32_t(x) < uint32_t(width) && uint32_t(y) < uint32_t(height); }
@@ -165,7 +166,7 @@ private:
     };
     [[gnu::always_inline]] CColumn Column(int32_t x) const
     {
-      return CColumn{TFormat::Address(bits, stride, height, x, 0), -std::ptrdiff_t(stride), ink};
+      return CColumn{row0 + std::ptrdiff_t(x) * std::ptrdiff_t(kBytes), down, ink};
     }
 
     uint8_t* bits;
@@ -173,24 +174,24 @@ private:
     int32_t height;
     int32_t stride;
     CInk ink;
+    uint8_t* row0;      // pixel (0, 0)
+    std::ptrdiff_t down; // from a row to the next below it
   };
 
   static constexpr std::size_t kBytes = std::size_t(TFormat::kBitsPerPixel / 8);
 
   // count pixels from p on, step bytes apart, in the ink. One pixel is made once and copied,
-  // four at a time: a sampled curve's columns and the grid's lines are such runs.
+  // eight at a time: a sampled curve's columns and the grid's lines are such runs.
   [[gnu::always_inline]] static void Fill(uint8_t* p, std::ptrdiff_t step, int32_t count, CInk const& ink)
   {
     uint8_t pixel[kBytes];
     TFormat::Write(pixel, ink);
     int32_t i = 0;
-    for (; i + 4 <= count; i += 4)
+    for (; i + 8 <= count; i += 8)
     {
       uint8_t* const q = p + i * step;
-      std::memcpy(q, pixel, kBytes);
-      std::memcpy(q + step, pixel, kBytes);
-      std::memcpy(q + 2 * step, pixel, kBytes);
-      std::memcpy(q + 3 * step, pixel, kBytes);
+      for (int k = 0; k < 8; ++k)
+        std::memcpy(q + k * step, pixel, kBytes);
     }
     for (; i < count; ++i)
       std::memcpy(p + i * step, pixel, kBytes);

@@ -495,42 +495,138 @@ template <class TTarget>
 
 } // namespace Detail
 
+namespace Detail {
+
+// The classified points' plotting for any polyline.
+template <class TTarget>
+void PlotPolylinePointByPoint(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const* points, int count,
+                              Core::C2DFloatPoint const& shift, uint8_t opacity)
+{
+  // Copies, which the pixel writes cannot reach: they stay in registers.
+  CBounds const within = bounds;
+  Core::C2DFloatPoint const by = shift;
+  CColumnSpan previous;
+  CPolylinePoint from = PolylinePointOf(within, points[0], by);
+  CPolylinePoint to = PolylinePointOf(within, points[1], by);
+  CColumnSpan span = ColumnSpanOf(from, to);
+  for (int i = 1; i < count; ++i)
+  {
+    CPolylinePoint const after = i + 1 < count ? PolylinePointOf(within, points[i + 1], by) : to;
+    CColumnSpan const next = i + 1 < count ? ColumnSpanOf(to, after) : CColumnSpan();
+    if (span.valid)
+      PlotColumnSpanPixels(target, span, previous, next, opacity);
+    else if (PlotWholeColumnStep(target, within, from, to, opacity))
+    {
+    }
+    // Ends within the bounds (a steep step, say) leave the general line nothing to clip.
+    else if (from.onColumn && to.onColumn)
+      PlotLineWithin(target, bounds, from.at.x, from.at.y, to.at.x, to.at.y, opacity);
+    else
+      PlotSmoothLineBetween(target, bounds, from.at, to.at, opacity);
+    previous = span;
+    span = next;
+    from = to;
+    to = after;
+  }
+}
+
+// Whether every point, moved by shift, lies on a whole column within the bounds, in the column
+// of the point before it or the next one: a sampled curve within its graph.
+inline bool AdvancesByWholeColumns(CBounds const& bounds, Core::C2DFloatPoint const* points, int count,
+                                   Core::C2DFloatPoint const& shift)
+{
+  // Truncation tells whole columns, as the rounding of the classification does, this far in.
+  constexpr float kLimit = 4194304.0f;
+  if (!(-kLimit < bounds.left && bounds.right < kLimit))
+    return false;
+  float previous = points[0].x + shift.x;
+  for (int i = 0; i < count; ++i)
+  {
+    float const x = points[i].x + shift.x;
+    float const y = points[i].y + shift.y;
+    if (!(bounds.left <= x && x <= bounds.right && bounds.top <= y && y <= bounds.bottom &&
+          static_cast<float>(static_cast<int32_t>(x)) == x && (x == previous || x == previous + 1.0f)))
+      return false;
+    previous = x;
+  }
+  return true;
+}
+
+// ColumnSpanOf for points known to lie on whole columns within the bounds, with their rows.
+[[gnu::always_inline]] inline CColumnSpan ColumnSpanBetween(Core::C2DFloatPoint const& from, int32_t fromRow,
+                                                            Core::C2DFloatPoint const& to, int32_t toRow)
+{
+  CColumnSpan span;
+  span.valid = from.x == to.x && from.y != to.y;
+  bool const down = from.y < to.y;
+  span.column = static_cast<int32_t>(from.x);
+  span.top = down ? from.y : to.y;
+  span.bottom = down ? to.y : from.y;
+  span.first = down ? fromRow : toRow;
+  span.last = down ? toRow : fromRow;
+  return span;
+}
+
+// The plotting of a polyline that AdvancesByWholeColumns: nothing left to classify, each line
+// is a span down its column, a step to the next or, rarely, a general line with nothing to clip.
+template <class TTarget>
+void PlotWholeColumnPolyline(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const* points, int count,
+                             Core::C2DFloatPoint const& shift, uint8_t opacity)
+{
+  CBounds const within = bounds;
+  Core::C2DFloatPoint const by = shift;
+  auto at = [&](int i) { return Core::C2DFloatPoint(points[i].x + by.x, points[i].y + by.y); };
+  auto rowOf = [](float y) { return FloorToInt(y + 0.5f); };
+  CColumnSpan previous;
+  Core::C2DFloatPoint from = at(0);
+  Core::C2DFloatPoint to = at(1);
+  int32_t toRow = rowOf(to.y);
+  CColumnSpan span = ColumnSpanBetween(from, rowOf(from.y), to, toRow);
+  for (int i = 1; i < count; ++i)
+  {
+    CColumnSpan next;
+    Core::C2DFloatPoint after = to;
+    int32_t afterRow = toRow;
+    if (i + 1 < count)
+    {
+      after = at(i + 1);
+      afterRow = rowOf(after.y);
+      next = ColumnSpanBetween(to, toRow, after, afterRow);
+    }
+    if (span.valid)
+      PlotColumnSpanPixels(target, span, previous, next, opacity);
+    else if (to.x != from.x && std::fabs(to.y - from.y) <= 1.0f) // PlotWholeColumnStep's
+    {
+      PlotWholeColumnStepEnd(target, within, from, opacity);
+      PlotWholeColumnStepEnd(target, within, to, opacity);
+    }
+    else
+      PlotLineWithin(target, bounds, from.x, from.y, to.x, to.y, opacity);
+    previous = span;
+    span = next;
+    from = to;
+    to = after;
+    toRow = afterRow;
+  }
+}
+
+} // namespace Detail
+
 // The lines through count points, each moved by shift, in order, leaving the pixels exactly as
 // Detail::PlotSmoothPolylineBySegments does. A sampled curve's polyline, which runs down whole
 // columns and steps to the next, is drawn per frame: its points are classified once, and the
-// steps between columns skip the general line's set-up.
+// steps between columns skip the general line's set-up; within its graph it needs no
+// classification at all.
 template <class TTarget>
 void PlotSmoothPolyline(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const* points, int count,
                         Core::C2DFloatPoint const& shift, uint8_t opacity = 255)
 {
   if (points == nullptr || count < 2)
     return;
-  // Copies, which the pixel writes cannot reach: they stay in registers.
-  CBounds const within = bounds;
-  Core::C2DFloatPoint const by = shift;
-  Detail::CColumnSpan previous;
-  Detail::CPolylinePoint from = Detail::PolylinePointOf(within, points[0], by);
-  Detail::CPolylinePoint to = Detail::PolylinePointOf(within, points[1], by);
-  Detail::CColumnSpan span = Detail::ColumnSpanOf(from, to);
-  for (int i = 1; i < count; ++i)
-  {
-    Detail::CPolylinePoint const after = i + 1 < count ? Detail::PolylinePointOf(within, points[i + 1], by) : to;
-    Detail::CColumnSpan const next = i + 1 < count ? Detail::ColumnSpanOf(to, after) : Detail::CColumnSpan();
-    if (span.valid)
-      Detail::PlotColumnSpanPixels(target, span, previous, next, opacity);
-    else if (Detail::PlotWholeColumnStep(target, within, from, to, opacity))
-    {
-    }
-    // Ends within the bounds (a steep step, say) leave the general line nothing to clip.
-    else if (from.onColumn && to.onColumn)
-      Detail::PlotLineWithin(target, bounds, from.at.x, from.at.y, to.at.x, to.at.y, opacity);
-    else
-      Detail::PlotSmoothLineBetween(target, bounds, from.at, to.at, opacity);
-    previous = span;
-    span = next;
-    from = to;
-    to = after;
-  }
+  if (Detail::AdvancesByWholeColumns(bounds, points, count, shift))
+    Detail::PlotWholeColumnPolyline(target, bounds, points, count, shift, opacity);
+  else
+    Detail::PlotPolylinePointByPoint(target, bounds, points, count, shift, opacity);
 }
 
 } // namespace Plotting
