@@ -535,21 +535,26 @@ void PlotPolylinePointByPoint(TTarget& target, CBounds const& bounds, Core::C2DF
 inline bool AdvancesByWholeColumns(CBounds const& bounds, Core::C2DFloatPoint const* points, int count,
                                    Core::C2DFloatPoint const& shift)
 {
-  // Truncation tells whole columns, as the rounding of the classification does, this far in.
+  // Adding and taking away 1.5 * 2^23 rounds a float within 2^22 of 0 to a whole number, so it
+  // tells whole columns there as the rounding of the classification does. Branch-free, the loop
+  // may take several points at a time.
   constexpr float kLimit = 4194304.0f;
+  constexpr float kRound = 12582912.0f;
   if (!(-kLimit < bounds.left && bounds.right < kLimit))
     return false;
-  float previous = points[0].x + shift.x;
-  for (int i = 0; i < count; ++i)
+  float const left = bounds.left, top = bounds.top, right = bounds.right, bottom = bounds.bottom;
+  float const sx = shift.x, sy = shift.y;
+  auto within = [&](float x, float y) {
+    return (left <= x) & (x <= right) & (top <= y) & (y <= bottom) & ((x + kRound) - kRound == x);
+  };
+  int inside = within(points[0].x + sx, points[0].y + sy);
+  for (int i = 1; i < count; ++i)
   {
-    float const x = points[i].x + shift.x;
-    float const y = points[i].y + shift.y;
-    if (!(bounds.left <= x && x <= bounds.right && bounds.top <= y && y <= bounds.bottom &&
-          static_cast<float>(static_cast<int32_t>(x)) == x && (x == previous || x == previous + 1.0f)))
-      return false;
-    previous = x;
+    float const x = points[i].x + sx;
+    float const previous = points[i - 1].x + sx;
+    inside &= within(x, points[i].y + sy) & ((x == previous) | (x == previous + 1.0f));
   }
-  return true;
+  return inside != 0;
 }
 
 // ColumnSpanOf for points known to lie on whole columns within the bounds, with their rows.
