@@ -31,8 +31,7 @@ struct CRunRecorder : CRecorder
 };
 
 template <class TRecorder>
-void ExpectSameAsClippedLine(CBounds const& bounds, C2DFloatPoint const& from, C2DFloatPoint const& to,
-                             uint8_t opacity)
+void ExpectSameAsClippedLine(CBounds const& bounds, C2DFloatPoint const& from, C2DFloatPoint const& to, uint8_t opacity)
 {
   TRecorder line;
   TRecorder clipped;
@@ -95,7 +94,10 @@ struct CImage
   std::vector<uint32_t> pixels = std::vector<uint32_t>(kSize * kSize, 0x00102030u);
   uint32_t color = 0x0040E070u;
 
-  uint32_t* At(int32_t x, int32_t y) { return 0 <= x && x < kSize && 0 <= y && y < kSize ? &pixels[y * kSize + x] : nullptr; }
+  uint32_t* At(int32_t x, int32_t y)
+  {
+    return 0 <= x && x < kSize && 0 <= y && y < kSize ? &pixels[y * kSize + x] : nullptr;
+  }
   void Blend(int32_t x, int32_t y, uint8_t weight)
   {
     uint32_t* const p = At(x, y);
@@ -174,7 +176,8 @@ struct CColumnRecorder : CRunRecorder
   CColumn Column(int32_t x) { return CColumn{*this, x}; }
   void ExpectWithin(int32_t x, int32_t y) const
   {
-    EXPECT_TRUE(bounds.left <= float(x) && float(x) <= bounds.right && bounds.top <= float(y) && float(y) <= bounds.bottom)
+    EXPECT_TRUE(bounds.left <= float(x) && float(x) <= bounds.right && bounds.top <= float(y) &&
+                float(y) <= bounds.bottom)
         << "(" << x << ", " << y << ")";
   }
 };

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace Zentu {
@@ -117,9 +117,13 @@ private:
   struct CTarget
   {
     explicit CTarget(TDIBSurface const& surface)
-        : bits(surface.m_bits), width(surface.m_width), height(surface.m_height), stride(surface.m_stride),
-          ink(TFormat::Ink(surface.m_color)), row0(TFormat::Address(bits, stride, height, 0, 0)),
-          down(-std::ptrdiff_t(stride))
+      : bits(surface.m_bits),
+        width(surface.m_width),
+        height(surface.m_height),
+        stride(surface.m_stride),
+        ink(TFormat::Ink(surface.m_color)),
+        row0(TFormat::Address(bits, stride, height, 0, 0)),
+        down(-std::ptrdiff_t(stride))
     {
     }
     bool Inside(int32_t x, int32_t y) const { return uint32_t(x) < uint32_t(width) && uint32_t(y) < uint32_t(height); }
@@ -174,7 +178,7 @@ private:
     int32_t height;
     int32_t stride;
     CInk ink;
-    uint8_t* row0;      // pixel (0, 0)
+    uint8_t* row0;       // pixel (0, 0)
     std::ptrdiff_t down; // from a row to the next below it
   };
 
@@ -326,7 +330,8 @@ private:
       int64_t const from = column ? std::min(y0, y1) : std::min(x0, x1);
       int64_t const to = column ? std::max(y0, y1) : std::max(x0, x1);
       uint8_t* const p = column ? Address(int32_t(x0), int32_t(from)) : Address(int32_t(from), int32_t(y0));
-      Fill(p, column ? -std::ptrdiff_t(m_stride) : std::ptrdiff_t(kBytes), int32_t(to - from + 1), TFormat::Ink(m_color));
+      Fill(p, column ? -std::ptrdiff_t(m_stride) : std::ptrdiff_t(kBytes), int32_t(to - from + 1),
+           TFormat::Ink(m_color));
       return;
     }
     bool const steep = std::llabs(x1 - x0) < std::llabs(y1 - y0);

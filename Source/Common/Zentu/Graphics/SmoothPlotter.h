@@ -56,7 +56,8 @@ bool ClipSegment(CBounds const& bounds, float& x0, float& y0, float& x1, float& 
 namespace Detail {
 
 template <class TTarget>
-[[gnu::always_inline]] inline void SinglePlot(TTarget& target, bool steep, int32_t major, int32_t minor, uint8_t opacity, double coverage)
+[[gnu::always_inline]] inline void SinglePlot(TTarget& target, bool steep, int32_t major, int32_t minor,
+                                              uint8_t opacity, double coverage)
 {
   uint8_t const a = Weight(opacity, coverage);
   if (a == 0)
@@ -217,8 +218,9 @@ inline CColumnSpan ColumnSpanOf(CBounds const& bounds, Core::C2DFloatPoint const
 // span's run set already (nothing touched them since: blends fall on end rows only). The pixels
 // end up exactly as plotting all of them leaves them.
 template <class TTarget>
-[[gnu::always_inline]] inline void PlotColumnSpanPixels(TTarget& target, CColumnSpan const& span, CColumnSpan const& previous,
-                          CColumnSpan const& next, uint8_t opacity)
+[[gnu::always_inline]] inline void PlotColumnSpanPixels(TTarget& target, CColumnSpan const& span,
+                                                        CColumnSpan const& previous, CColumnSpan const& next,
+                                                        uint8_t opacity)
 {
   auto column = ColumnOf(target, span.column, 0);
   // first and last are the floors of top + 0.5 and bottom + 0.5: their fractions follow.
@@ -290,7 +292,6 @@ bool PlotColumnStep(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint 
   end(xe2, to, Fraction(double(to.x + 0.5f)));
   return true;
 }
-
 
 template <class TTarget>
 void PlotLineWithin(TTarget& target, CBounds const& bounds, float x0, float y0, float x1, float y1, uint8_t opacity);
@@ -392,8 +393,8 @@ namespace Detail {
 // its first sample through its extremes to its last) overlap: their shared pixels are plotted
 // once where that leaves the same result.
 template <class TTarget>
-void PlotSmoothPolylineBySegments(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const* points,
-                                  int count, Core::C2DFloatPoint const& shift, uint8_t opacity = 255)
+void PlotSmoothPolylineBySegments(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const* points, int count,
+                                  Core::C2DFloatPoint const& shift, uint8_t opacity = 255)
 {
   if (points == nullptr || count < 2)
     return;
@@ -434,7 +435,7 @@ struct CPolylinePoint
 };
 
 [[gnu::always_inline]] inline CPolylinePoint PolylinePointOf(CBounds const& bounds, Core::C2DFloatPoint const& point,
-                                      Core::C2DFloatPoint const& shift)
+                                                             Core::C2DFloatPoint const& shift)
 {
   CPolylinePoint p;
   p.at = Core::C2DFloatPoint(point.x + shift.x, point.y + shift.y);
@@ -480,8 +481,9 @@ template <class TTarget>
 // PlotColumnStep between neighbouring whole columns, the points inside the bounds: each end's
 // major is its own column, so its row is its point's and its gap a half.
 template <class TTarget>
-[[gnu::always_inline]] inline bool PlotWholeColumnStep(TTarget& target, CBounds const& bounds, CPolylinePoint const& from,
-                         CPolylinePoint const& to, uint8_t opacity)
+[[gnu::always_inline]] inline bool PlotWholeColumnStep(TTarget& target, CBounds const& bounds,
+                                                       CPolylinePoint const& from, CPolylinePoint const& to,
+                                                       uint8_t opacity)
 {
   bool const rightwards = from.at.x < to.at.x;
   Core::C2DFloatPoint const& left = rightwards ? from.at : to.at;
@@ -492,10 +494,6 @@ template <class TTarget>
   PlotWholeColumnStepEnd(target, bounds, right, opacity);
   return true;
 }
-
-} // namespace Detail
-
-namespace Detail {
 
 // The classified points' plotting for any polyline.
 template <class TTarget>
