@@ -60,12 +60,13 @@ public:
   {
     if (!m_bits || !points || !Synchronize())
       return;
+    CInk const ink = TFormat::Ink(m_color);
     for (int i = 0; i < count; ++i)
     {
       int64_t const x = int64_t(points[i].x) + m_originX;
       int64_t const y = int64_t(points[i].y) + m_originY;
       if (m_left <= x && x <= m_right && m_top <= y && y <= m_bottom)
-        Put(int32_t(x), int32_t(y));
+        Put(int32_t(x), int32_t(y), ink);
     }
   }
 
@@ -127,7 +128,10 @@ private:
     {
     }
     bool Inside(int32_t x, int32_t y) const { return uint32_t(x) < uint32_t(width) && uint32_t(y) < uint32_t(height); }
-    uint8_t* Address(int32_t x, int32_t y) const { return TFormat::Address(bits, stride, height, x, y); }
+    uint8_t* Address(int32_t x, int32_t y) const
+    {
+      return row0 + std::ptrdiff_t(y) * down + std::ptrdiff_t(x) * std::ptrdiff_t(kBytes);
+    }
     [[gnu::always_inline]] void Blend(int32_t x, int32_t y, uint8_t weight)
     {
       if (Inside(x, y))
@@ -241,7 +245,7 @@ private:
 
   bool Inside(int32_t x, int32_t y) const { return 0 <= x && x < m_width && 0 <= y && y < m_height; }
   uint8_t* Address(int32_t x, int32_t y) const { return TFormat::Address(m_bits, m_stride, m_height, x, y); }
-  void Put(int32_t x, int32_t y) { TFormat::Write(Address(x, y), m_color); }
+  void Put(int32_t x, int32_t y, CInk const& ink) const { TFormat::Write(Address(x, y), ink); }
 
   enum : unsigned
   {
@@ -345,6 +349,10 @@ private:
       std::swap(x0, x1);
       std::swap(y0, y1);
     }
+    // The ink and the addressing in locals, which the pixel writes cannot reach.
+    CInk const ink = TFormat::Ink(m_color);
+    uint8_t* const row0 = Address(0, 0);
+    std::ptrdiff_t const down = -std::ptrdiff_t(m_stride);
     int64_t const dmajor = x1 - x0;
     int64_t const dminor = std::llabs(y1 - y0);
     int64_t const step = y0 < y1 ? 1 : -1;
@@ -352,10 +360,9 @@ private:
     int64_t minor = y0;
     for (int64_t major = x0; major <= x1; ++major)
     {
-      if (steep)
-        Put(int32_t(minor), int32_t(major));
-      else
-        Put(int32_t(major), int32_t(minor));
+      int64_t const x = steep ? minor : major;
+      int64_t const y = steep ? major : minor;
+      TFormat::Write(row0 + y * down + x * std::ptrdiff_t(kBytes), ink);
       error -= dminor;
       if (error < 0)
       {
