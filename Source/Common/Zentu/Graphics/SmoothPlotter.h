@@ -139,9 +139,9 @@ TTargetColumn<TTarget> ColumnOf(TTarget& target, int32_t x, long)
 // SinglePlot down a column, for a coverage known to be within 0..1: Weight's clamps then change
 // nothing.
 template <class TColumn>
-[[gnu::always_inline]] inline void ColumnPlot(TColumn& column, int32_t y, uint8_t opacity, double coverage)
+[[gnu::always_inline]] inline void ColumnPlot(TColumn& column, int32_t y, double opacity, double coverage)
 {
-  uint8_t const a = static_cast<uint8_t>(static_cast<int32_t>(double(opacity) * coverage));
+  uint8_t const a = static_cast<uint8_t>(static_cast<int32_t>(opacity * coverage));
   if (a != 0)
     column.Blend(y, a);
 }
@@ -223,11 +223,12 @@ template <class TTarget>
                                                         uint8_t opacity)
 {
   auto column = ColumnOf(target, span.column, 0);
+  double const strength = opacity;
   // first and last are the floors of top + 0.5 and bottom + 0.5: their fractions follow.
   if (!next.Runs(span.column, span.first))
-    ColumnPlot(column, span.first, opacity, 1.0 - (double(span.top + 0.5f) - double(span.first)));
+    ColumnPlot(column, span.first, strength, 1.0 - (double(span.top + 0.5f) - double(span.first)));
   if (!next.Runs(span.column, span.last))
-    ColumnPlot(column, span.last, opacity, double(span.bottom + 0.5f) - double(span.last));
+    ColumnPlot(column, span.last, strength, double(span.bottom + 0.5f) - double(span.last));
   int32_t const from = span.first + 1;
   int32_t const to = span.last;
   if (!previous.valid || previous.column != span.column || previous.last <= previous.first + 1)
@@ -468,7 +469,7 @@ struct CPolylinePoint
 
 template <class TTarget>
 [[gnu::always_inline]] inline void PlotWholeColumnStepEnd(TTarget& target, CBounds const& bounds,
-                                                          Core::C2DFloatPoint const& end, uint8_t opacity)
+                                                          Core::C2DFloatPoint const& end, double opacity)
 {
   auto column = ColumnOf(target, static_cast<int32_t>(end.x), 0);
   int32_t const k = FloorToInt(end.y);
@@ -578,6 +579,7 @@ void PlotWholeColumnPolyline(TTarget& target, CBounds const& bounds, Core::C2DFl
 {
   CBounds const within = bounds;
   Core::C2DFloatPoint const by = shift;
+  double const strength = opacity;
   auto at = [&](int i) { return Core::C2DFloatPoint(points[i].x + by.x, points[i].y + by.y); };
   auto rowOf = [](float y) { return FloorToInt(y + 0.5f); };
   CColumnSpan previous;
@@ -600,8 +602,8 @@ void PlotWholeColumnPolyline(TTarget& target, CBounds const& bounds, Core::C2DFl
       PlotColumnSpanPixels(target, span, previous, next, opacity);
     else if (to.x != from.x && std::fabs(to.y - from.y) <= 1.0f) // PlotWholeColumnStep's
     {
-      PlotWholeColumnStepEnd(target, within, from, opacity);
-      PlotWholeColumnStepEnd(target, within, to, opacity);
+      PlotWholeColumnStepEnd(target, within, from, strength);
+      PlotWholeColumnStepEnd(target, within, to, strength);
     }
     else
       PlotLineWithin(target, bounds, from.x, from.y, to.x, to.y, opacity);
