@@ -190,19 +190,26 @@ TEST(DIBSurfaces, ThirtyTwoBitBlendIsBlendChannelOnEveryChannel)
     }
 }
 
-// Plots into 32-bit pixel memory as the surface keeps it, pixel by pixel with BlendChannel.
-struct CPixelMemory
+// Plots into pixel memory laid out as a DIB of the format keeps it, pixel by pixel: 32-bit
+// pixels with BlendChannel on each channel, the other formats with their own blend.
+template <class TFormat>
+struct TPixelMemory
 {
   uint8_t* bits;
   int32_t size;
   CRGBColor color;
-  uint8_t* At(int32_t x, int32_t y) { return bits + (size - 1 - y) * size * 4 + x * 4; }
+  uint8_t* At(int32_t x, int32_t y) { return TFormat::Address(bits, TFormat::Stride(size), size, x, y); }
   bool Inside(int32_t x, int32_t y) const { return 0 <= x && x < size && 0 <= y && y < size; }
   void Blend(int32_t x, int32_t y, uint8_t weight)
   {
     if (!Inside(x, y))
       return;
     uint8_t* const p = At(x, y);
+    if (TFormat::kBitsPerPixel != 32)
+    {
+      TFormat::Blend(p, color, weight);
+      return;
+    }
     p[0] = Plotting::BlendChannel(p[0], color.blue, weight);
     p[1] = Plotting::BlendChannel(p[1], color.green, weight);
     p[2] = Plotting::BlendChannel(p[2], color.red, weight);
@@ -210,45 +217,65 @@ struct CPixelMemory
   }
   void Set(int32_t x, int32_t y)
   {
-    if (!Inside(x, y))
-      return;
-    uint8_t* const p = At(x, y);
-    p[0] = color.blue;
-    p[1] = color.green;
-    p[2] = color.red;
-    p[3] = 0xFF;
+    if (Inside(x, y))
+      TFormat::Write(At(x, y), color);
   }
 };
 
-// A sampled curve drawn on the surface (its columns addressed once, blended three channels at a
-// time, its runs filled four pixels at a time) leaves every byte as plotting it pixel by pixel.
-TEST(DIBSurfaces, SmoothPolylineLeavesThePixelsOfPlottingItPixelByPixel)
+// Lines as a sampled curve gives them, per whole column up to four rows, then the next column:
+// all within the bounds when inside, else from beyond the left bound to beyond the right one, with
+// rows beyond the top and the bottom and now and then a point off its column.
+std::vector<C2DFloatPoint> SampledCurve(std::mt19937& random, Plotting::CBounds const& bounds, C2DPoint const& origin,
+                                        bool inside)
 {
+  std::uniform_real_distribution<float> row(inside ? bounds.top : bounds.top - 3.0f,
+                                            inside ? bounds.bottom : bounds.bottom + 3.0f);
+  std::uniform_real_distribution<float> near(-1.5f, 1.5f);
+  std::uniform_int_distribution<int> choice(0, 9);
+  auto within = [&](float y) { return inside ? std::min(std::max(y, bounds.top), bounds.bottom) : y; };
+  std::vector<C2DFloatPoint> line;
+  float y = row(random);
+  int const from = int(bounds.left) - (inside ? 0 : 2);
+  int const to = int(bounds.right) + (inside ? 0 : 2);
+  for (int x = from; x <= to; ++x)
+    for (int k = 1 + choice(random) % 4; k > 0; --k)
+    {
+      int const kind = choice(random);
+      y = within(kind < 5 ? y + near(random) : kind < 9 ? row(random) : std::floor(row(random)) + 0.5f);
+      float const off = !inside && kind == 9 && k == 1 ? 0.5f : 0.0f;
+      line.emplace_back(static_cast<float>(x - origin.x) + off, y - static_cast<float>(origin.y));
+    }
+  return line;
+}
+
+// A sampled curve drawn on the surface (its columns addressed once, blended three channels at a
+// time on 32 bits, its runs filled eight pixels at a time) leaves every byte as plotting it
+// pixel by pixel does, within its graph and across its bounds, in every depth.
+template <class TFormat>
+void ExpectSmoothPolylinePixelByPixel(int depth)
+{
+  SCOPED_TRACE(depth);
   constexpr int kSide = 40;
   std::mt19937 random(5);
-  std::uniform_real_distribution<float> row(-3.0f, kSide + 3.0f);
-  std::uniform_real_distribution<float> near(-1.5f, 1.5f);
   std::uniform_int_distribution<int> choice(0, 9);
   std::uniform_int_distribution<int> channel(0, 255);
   for (int trial = 0; trial < 300; ++trial)
   {
-    CDIBBitmap bitmap(32, C2DPoint(kSide, kSide));
+    CDIBBitmap bitmap(depth, C2DPoint(kSide, kSide));
+    std::size_t const bytes = std::size_t(TFormat::Stride(kSide)) * kSide;
     auto* const bits = static_cast<uint8_t*>(bitmap.GetBits());
-    for (int i = 0; i < kSide * kSide * 4; ++i)
+    for (std::size_t i = 0; i < bytes; ++i)
       bits[i] = uint8_t(channel(random));
-    std::vector<uint8_t> expected(bits, bits + kSide * kSide * 4);
-    std::vector<C2DFloatPoint> line;
-    float y = row(random);
-    for (int x = -1; x <= kSide; ++x)
-      for (int k = 1 + choice(random) % 4; k > 0; --k)
-      {
-        int const kind = choice(random);
-        y = kind < 5 ? y + near(random) : kind < 9 ? row(random) : std::floor(row(random)) + 0.5f;
-        line.emplace_back(static_cast<float>(x) + (kind == 9 && k == 1 ? 0.5f : 0.0f), y);
-      }
-    CRGBColor const color(uint8_t(channel(random)), uint8_t(channel(random)), uint8_t(channel(random)));
+    std::vector<uint8_t> expected(bits, bits + bytes);
     C2DRectangle const clip(choice(random), choice(random), kSide - 2 * choice(random), kSide - 2 * choice(random));
     C2DPoint const origin(choice(random) - 5, choice(random) - 5);
+    Plotting::CBounds bounds;
+    bounds.left = float(std::max(0, clip.x));
+    bounds.top = float(std::max(0, clip.y));
+    bounds.right = float(std::min(kSide, clip.x + clip.width) - 1);
+    bounds.bottom = float(std::min(kSide, clip.y + clip.height) - 1);
+    std::vector<C2DFloatPoint> const line = SampledCurve(random, bounds, origin, trial % 2 == 0);
+    CRGBColor const color(uint8_t(channel(random)), uint8_t(channel(random)), uint8_t(channel(random)));
 
     std::unique_ptr<IDrawSurface> surface(bitmap.CreateDrawSurface(nullptr));
     surface->IntersectClip(clip);
@@ -256,16 +283,19 @@ TEST(DIBSurfaces, SmoothPolylineLeavesThePixelsOfPlottingItPixelByPixel)
     surface->SetColor(color);
     surface->DrawSmoothPolyline(line.data(), static_cast<int>(line.size()));
 
-    Plotting::CBounds bounds;
-    bounds.left = float(std::max(0, clip.x));
-    bounds.top = float(std::max(0, clip.y));
-    bounds.right = float(std::min(kSide, clip.x + clip.width) - 1);
-    bounds.bottom = float(std::min(kSide, clip.y + clip.height) - 1);
-    CPixelMemory reference{expected.data(), kSide, color};
+    TPixelMemory<TFormat> reference{expected.data(), kSide, color};
     Plotting::Detail::PlotSmoothPolylineBySegments(reference, bounds, line.data(), static_cast<int>(line.size()),
                                                    C2DFloatPoint(float(origin.x), float(origin.y)));
-    ASSERT_EQ(expected, std::vector<uint8_t>(bits, bits + kSide * kSide * 4)) << "trial " << trial;
+    ASSERT_EQ(expected, std::vector<uint8_t>(bits, bits + bytes)) << "trial " << trial;
   }
+}
+
+TEST(DIBSurfaces, SmoothPolylineLeavesThePixelsOfPlottingItPixelByPixel)
+{
+  ExpectSmoothPolylinePixelByPixel<CDIB32BGRIterator>(32);
+  ExpectSmoothPolylinePixelByPixel<CDIB24BGRIterator>(24);
+  ExpectSmoothPolylinePixelByPixel<CDIB16BGRIterator>(16);
+  ExpectSmoothPolylinePixelByPixel<CDIB8MonoIterator>(8);
 }
 
 TEST_F(DIB32Surface, SmoothPointBlendsPremultiplied)
