@@ -243,7 +243,6 @@ private:
       Plotting::PlotSmoothLine(target, m_bounds, Shifted(from[i]), Shifted(to[i]));
   }
 
-  bool Inside(int32_t x, int32_t y) const { return 0 <= x && x < m_width && 0 <= y && y < m_height; }
   uint8_t* Address(int32_t x, int32_t y) const { return TFormat::Address(m_bits, m_stride, m_height, x, y); }
   void Put(int32_t x, int32_t y, CInk const& ink) const { TFormat::Write(Address(x, y), ink); }
 
