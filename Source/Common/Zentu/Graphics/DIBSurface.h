@@ -189,20 +189,29 @@ private:
   static constexpr std::size_t kBytes = std::size_t(TFormat::kBitsPerPixel / 8);
 
   // count pixels from p on, step bytes apart, in the ink. One pixel is made once and copied,
-  // eight at a time: a sampled curve's columns and the grid's lines are such runs.
+  // four at a time: a sampled curve's columns and the grid's lines are such runs.
   [[gnu::always_inline]] static void Fill(uint8_t* p, std::ptrdiff_t step, int32_t count, CInk const& ink)
   {
     uint8_t pixel[kBytes];
     TFormat::Write(pixel, ink);
     int32_t i = 0;
-    for (; i + 8 <= count; i += 8)
+    for (; i + 4 <= count; i += 4)
     {
       uint8_t* const q = p + i * step;
-      for (int k = 0; k < 8; ++k)
-        std::memcpy(q + k * step, pixel, kBytes);
+      std::memcpy(q, pixel, kBytes);
+      std::memcpy(q + step, pixel, kBytes);
+      std::memcpy(q + 2 * step, pixel, kBytes);
+      std::memcpy(q + 3 * step, pixel, kBytes);
     }
-    for (; i < count; ++i)
-      std::memcpy(p + i * step, pixel, kBytes);
+    if (i == count)
+      return;
+    // The rest stepping from pixel to pixel, and no step past the last.
+    for (uint8_t* q = p + i * step;; q += step)
+    {
+      std::memcpy(q, pixel, kBytes);
+      if (++i == count)
+        return;
+    }
   }
 
   // Reads origin and clip from the DC; false when nothing can be drawn.
