@@ -467,6 +467,7 @@ struct CPolylinePoint
   return span;
 }
 
+// One end of a step between whole columns: the pixel pair about its row in its own column.
 template <class TTarget>
 [[gnu::always_inline]] inline void PlotWholeColumnStepEnd(TTarget& target, CBounds const& bounds,
                                                           Core::C2DFloatPoint const& end, double opacity)
@@ -496,7 +497,8 @@ template <class TTarget>
   return true;
 }
 
-// The classified points' plotting for any polyline.
+// Any polyline, each point classified once (on a whole column within the bounds or not, its row)
+// for the two lines it ends.
 template <class TTarget>
 void PlotPolylinePointByPoint(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const* points, int count,
                               Core::C2DFloatPoint const& shift, uint8_t opacity)
@@ -617,8 +619,8 @@ void PlotWholeColumnPolyline(TTarget& target, CBounds const& bounds, Core::C2DFl
 
 } // namespace Detail
 
-// The lines through count points, each moved by shift, in order, leaving the pixels exactly as
-// Detail::PlotSmoothPolylineBySegments does. A sampled curve's polyline, which runs down whole
+// The lines through count points, each moved by shift, in order: exactly the pixel operations of
+// Detail::PlotSmoothPolylineBySegments. A sampled curve's polyline, which runs down whole
 // columns and steps to the next, is drawn per frame: its points are classified once, and the
 // steps between columns skip the general line's set-up; within its graph it needs no
 // classification at all.
