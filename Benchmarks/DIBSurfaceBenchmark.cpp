@@ -49,6 +49,55 @@ void SmoothPolyline(benchmark::State& state)
 }
 BENCHMARK(SmoothPolyline)->Arg(0)->Arg(1);
 
+// A sampled curve as the curve graphs draw it: per column its first sample, its extremes and its
+// last, then the next column.
+std::vector<C2DFloatPoint> SampledCurve()
+{
+  std::vector<C2DFloatPoint> points;
+  for (int x = 0; x < kWidth; ++x)
+  {
+    float const centre = 128.0f + 60.0f * float((x * 37) % 97) / 97.0f - 30.0f;
+    float const reach = 4.0f + float((x * 13) % 29);
+    float const rows[] = {centre, centre - reach, centre + 0.7f * reach, centre + 0.25f};
+    for (float y : rows)
+      points.emplace_back(float(x), y);
+  }
+  return points;
+}
+
+void SampledCurvePolyline(benchmark::State& state)
+{
+  CDIBBitmap bitmap(32, C2DPoint(kWidth, kHeight));
+  std::unique_ptr<IDrawSurface> surface(bitmap.CreateDrawSurface(nullptr));
+  surface->SetColor(CRGBColor(80, 200, 120));
+  std::vector<C2DFloatPoint> const points = SampledCurve();
+  for (auto _ : state)
+  {
+    surface->DrawSmoothPolyline(points.data(), int(points.size()));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(points.size() - 1));
+}
+BENCHMARK(SampledCurvePolyline);
+
+// A grid: lines along the rows and the columns.
+void GridLines(benchmark::State& state)
+{
+  CDIBBitmap bitmap(32, C2DPoint(kWidth, kHeight));
+  std::unique_ptr<IDrawSurface> surface(bitmap.CreateDrawSurface(nullptr));
+  surface->SetColor(CRGBColor(40, 40, 40));
+  for (auto _ : state)
+  {
+    for (int y = 0; y < kHeight; y += 16)
+      surface->DrawLine(C2DPoint(0, y), C2DPoint(kWidth - 1, y));
+    for (int x = 0; x < kWidth; x += 16)
+      surface->DrawLine(C2DPoint(x, 0), C2DPoint(x, kHeight - 1));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * (kHeight / 16 + kWidth / 16));
+}
+BENCHMARK(GridLines);
+
 void PlainLines(benchmark::State& state)
 {
   CDIBBitmap bitmap(32, C2DPoint(kWidth, kHeight));

@@ -6,6 +6,10 @@
 //   static CRGBColor Read(uint8_t const* pixel);
 //   static void Write(uint8_t* pixel, CRGBColor const& color);
 //   static void Blend(uint8_t* pixel, CRGBColor const& color, uint8_t weight);
+// and, for drawing many pixels in one colour, the colour made ready for the format once:
+//   using CInk = ...; static CInk Ink(CRGBColor const& color);
+//   static void Write(uint8_t* pixel, CInk const& ink);
+//   static void Blend(uint8_t* pixel, CInk const& ink, uint8_t weight);
 // Callers pass points inside the bitmap.
 
 #include "Zentu/Graphics/RGBColor.h"
@@ -13,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace Zentu {
 namespace Graphics {
@@ -43,25 +48,61 @@ struct CDIB32BGRIterator : Detail::TDIBAddressing<4>
   static constexpr int kBitsPerPixel = 32;
   static int32_t Stride(int32_t width) { return width * 4; }
   static CRGBColor Read(uint8_t const* p) { return CRGBColor(p[2], p[1], p[0]); }
-  static void Write(uint8_t* p, CRGBColor const& c)
+
+  // The opaque pixel, and the colour's channels spread as the blend below takes them.
+  struct CInk
   {
-    p[0] = c.blue;
-    p[1] = c.green;
-    p[2] = c.red;
-    p[3] = 0xFF;
-  }
-  static void Blend(uint8_t* p, CRGBColor const& c, uint8_t weight)
+    uint32_t pixel;
+    uint32_t blueRed;
+    uint32_t green;
+  };
+  static CInk Ink(CRGBColor const& c)
   {
-    p[0] = Plotting::BlendChannel(p[0], c.blue, weight);
-    p[1] = Plotting::BlendChannel(p[1], c.green, weight);
-    p[2] = Plotting::BlendChannel(p[2], c.red, weight);
-    p[3] = weight;
+    uint32_t const blue = c.blue, green = c.green, red = c.red;
+    return CInk{blue | green << 8 | red << 16 | 0xFF000000u, blue | red << 16, green << 8};
   }
+
+  static void Write(uint8_t* p, CRGBColor const& c) { Write(p, Ink(c)); }
+  static void Write(uint8_t* p, CInk const& ink) { Store(p, ink.pixel); }
+  static void Blend(uint8_t* p, CRGBColor const& c, uint8_t weight) { Blend(p, Ink(c), weight); }
+  // BlendChannel on the three channels at once: d + floor((s - d) * w / 256) is
+  // (d * (256 - w) + s * w) >> 8, which stays below 2^16, so blue and red share one word.
+  [[gnu::always_inline]] static void Blend(uint8_t* p, CInk const& ink, uint8_t weight)
+  {
+    uint32_t const pixel = Load(p);
+    uint32_t const w = weight;
+    uint32_t const rest = 256 - w;
+    uint32_t const blueRed = ((pixel & 0x00FF00FFu) * rest + ink.blueRed * w) >> 8 & 0x00FF00FFu;
+    uint32_t const green = ((pixel & 0x0000FF00u) * rest + ink.green * w) >> 8 & 0x0000FF00u;
+    Store(p, blueRed | green | w << 24);
+  }
+
+private:
+  // A pixel as the word B | G << 8 | R << 16 | A << 24, whatever the byte order.
+  static uint32_t Load(uint8_t const* p)
+  {
+    uint32_t word;
+    std::memcpy(&word, p, 4);
+    return kLittleEndian ? word : uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  }
+  static void Store(uint8_t* p, uint32_t word)
+  {
+    if (kLittleEndian)
+    {
+      std::memcpy(p, &word, 4);
+      return;
+    }
+    for (int i = 0; i < 4; ++i)
+      p[i] = uint8_t(word >> 8 * i);
+  }
+  static constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 };
 
 // 3 bytes B, G, R.
 struct CDIB24BGRIterator : Detail::TDIBAddressing<3>
 {
+  using CInk = CRGBColor;
+  static CInk Ink(CRGBColor const& c) { return c; }
   static constexpr int kBitsPerPixel = 24;
   static int32_t Stride(int32_t width) { return Detail::DIBStride(width, 24); }
   static CRGBColor Read(uint8_t const* p) { return CRGBColor(p[2], p[1], p[0]); }
@@ -82,6 +123,8 @@ struct CDIB24BGRIterator : Detail::TDIBAddressing<3>
 // 16-bit 5-5-5 (red bits 10-14, green 5-9, blue 0-4), little-endian, bit 15 clear.
 struct CDIB16BGRIterator : Detail::TDIBAddressing<2>
 {
+  using CInk = CRGBColor;
+  static CInk Ink(CRGBColor const& c) { return c; }
   static constexpr int kBitsPerPixel = 16;
   static int32_t Stride(int32_t width) { return (width + (width & 1)) * 2; }
   static uint16_t Load(uint8_t const* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -112,6 +155,8 @@ struct CDIB16BGRIterator : Detail::TDIBAddressing<2>
 // 1 byte: an index into a grey palette (entry i = (i, i, i)).
 struct CDIB8MonoIterator : Detail::TDIBAddressing<1>
 {
+  using CInk = CRGBColor;
+  static CInk Ink(CRGBColor const& c) { return c; }
   static constexpr int kBitsPerPixel = 8;
   static int32_t Stride(int32_t width) { return Detail::DIBStride(width, 8); }
   static CRGBColor Read(uint8_t const* p) { return CRGBColor(*p, *p, *p); }

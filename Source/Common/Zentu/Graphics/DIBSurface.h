@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace Zentu {
@@ -60,12 +60,13 @@ public:
   {
     if (!m_bits || !points || !Synchronize())
       return;
+    CInk const ink = TFormat::Ink(m_color);
     for (int i = 0; i < count; ++i)
     {
       int64_t const x = int64_t(points[i].x) + m_originX;
       int64_t const y = int64_t(points[i].y) + m_originY;
       if (m_left <= x && x <= m_right && m_top <= y && y <= m_bottom)
-        Put(int32_t(x), int32_t(y));
+        Put(int32_t(x), int32_t(y), ink);
     }
   }
 
@@ -93,7 +94,7 @@ public:
   {
     if (!m_bits || !points || count < 2 || !Synchronize())
       return;
-    CTarget target{*this};
+    CTarget target(*this);
     Plotting::PlotSmoothPolyline(target, m_bounds, points, count,
                                  Core::C2DFloatPoint(float(m_originX), float(m_originY)));
   }
@@ -104,46 +105,114 @@ public:
   {
     if (!m_bits || !points || !Synchronize())
       return;
-    CTarget target{*this};
+    CTarget target(*this);
     for (int i = 0; i < count; ++i)
       Plotting::PlotSmoothPoint(target, m_bounds, Shifted(points[i]));
   }
 
 private:
-  // Plotting target on the pixel memory; ignores pixels outside it.
+  using CInk = typename TFormat::CInk;
+
+  // Plotting target on the pixel memory; ignores pixels outside it. It holds copies of what
+  // it reads, and inlines: a sampled curve blends and sets thousands of pixels a frame.
   struct CTarget
   {
-    TDIBSurface& surface;
-    void Blend(int32_t x, int32_t y, uint8_t weight)
+    explicit CTarget(TDIBSurface const& surface)
+      : bits(surface.m_bits),
+        width(surface.m_width),
+        height(surface.m_height),
+        stride(surface.m_stride),
+        ink(TFormat::Ink(surface.m_color)),
+        row0(TFormat::Address(bits, stride, height, 0, 0)),
+        down(-std::ptrdiff_t(stride))
     {
-      if (surface.Inside(x, y))
-        TFormat::Blend(surface.Address(x, y), surface.m_color, weight);
+    }
+    bool Inside(int32_t x, int32_t y) const { return uint32_t(x) < uint32_t(width) && uint32_t(y) < uint32_t(height); }
+    uint8_t* Address(int32_t x, int32_t y) const
+    {
+      return row0 + std::ptrdiff_t(y) * down + std::ptrdiff_t(x) * std::ptrdiff_t(kBytes);
+    }
+    [[gnu::always_inline]] void Blend(int32_t x, int32_t y, uint8_t weight)
+    {
+      if (Inside(x, y))
+        TFormat::Blend(Address(x, y), ink, weight);
     }
     void Set(int32_t x, int32_t y)
     {
-      if (surface.Inside(x, y))
-        surface.Put(x, y);
+      if (Inside(x, y))
+        TFormat::Write(Address(x, y), ink);
     }
     // Rows (column true) or columns from .. to - 1 at minor, stepping through the memory.
     void SetRun(bool column, int32_t minor, int32_t from, int32_t to)
     {
-      int32_t const length = column ? surface.m_height : surface.m_width;
-      if (minor < 0 || minor >= (column ? surface.m_width : surface.m_height))
+      int32_t const length = column ? height : width;
+      if (minor < 0 || minor >= (column ? width : height))
         return;
       from = from > 0 ? from : 0;
       to = to < length ? to : length;
       if (from >= to)
         return;
-      // One pixel made once and copied: the writes then need not read the colour again.
-      constexpr std::size_t bytes = std::size_t(TFormat::kBitsPerPixel / 8);
-      uint8_t pixel[bytes];
-      TFormat::Write(pixel, surface.m_color);
-      uint8_t* p = column ? surface.Address(minor, from) : surface.Address(from, minor);
-      std::ptrdiff_t const step = column ? -std::ptrdiff_t(surface.m_stride) : std::ptrdiff_t(bytes);
-      for (int32_t m = from; m < to; ++m, p += step)
-        std::memcpy(p, pixel, bytes);
+      uint8_t* const p = column ? Address(minor, from) : Address(from, minor);
+      Fill(p, column ? -std::ptrdiff_t(stride) : std::ptrdiff_t(kBytes), to - from, ink);
     }
+
+    // A column within the surface, its pixels asked for within it: addressed from the column's
+    // top, unchecked.
+    struct CColumn
+    {
+      uint8_t* top;
+      std::ptrdiff_t step;
+      CInk ink;
+      [[gnu::always_inline]] void Blend(int32_t y, uint8_t weight)
+      {
+        TFormat::Blend(top + std::ptrdiff_t(y) * step, ink, weight);
+      }
+      [[gnu::always_inline]] void SetRun(int32_t from, int32_t to)
+      {
+        Fill(top + std::ptrdiff_t(from) * step, step, to - from, ink);
+      }
+    };
+    [[gnu::always_inline]] CColumn Column(int32_t x) const
+    {
+      return CColumn{row0 + std::ptrdiff_t(x) * std::ptrdiff_t(kBytes), down, ink};
+    }
+
+    uint8_t* bits;
+    int32_t width;
+    int32_t height;
+    int32_t stride;
+    CInk ink;
+    uint8_t* row0;       // pixel (0, 0)
+    std::ptrdiff_t down; // from a row to the next below it
   };
+
+  static constexpr std::size_t kBytes = std::size_t(TFormat::kBitsPerPixel / 8);
+
+  // count pixels from p on, step bytes apart, in the ink. One pixel is made once and copied,
+  // four at a time: a sampled curve's columns and the grid's lines are such runs.
+  [[gnu::always_inline]] static void Fill(uint8_t* p, std::ptrdiff_t step, int32_t count, CInk const& ink)
+  {
+    uint8_t pixel[kBytes];
+    TFormat::Write(pixel, ink);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+      uint8_t* const q = p + i * step;
+      std::memcpy(q, pixel, kBytes);
+      std::memcpy(q + step, pixel, kBytes);
+      std::memcpy(q + 2 * step, pixel, kBytes);
+      std::memcpy(q + 3 * step, pixel, kBytes);
+    }
+    if (i == count)
+      return;
+    // The rest stepping from pixel to pixel, and no step past the last.
+    for (uint8_t* q = p + i * step;; q += step)
+    {
+      std::memcpy(q, pixel, kBytes);
+      if (++i == count)
+        return;
+    }
+  }
 
   // Reads origin and clip from the DC; false when nothing can be drawn.
   bool Synchronize()
@@ -178,14 +247,13 @@ private:
   {
     if (!m_bits || !Synchronize())
       return;
-    CTarget target{*this};
+    CTarget target(*this);
     for (int i = 0; i < count; ++i)
       Plotting::PlotSmoothLine(target, m_bounds, Shifted(from[i]), Shifted(to[i]));
   }
 
-  bool Inside(int32_t x, int32_t y) const { return 0 <= x && x < m_width && 0 <= y && y < m_height; }
   uint8_t* Address(int32_t x, int32_t y) const { return TFormat::Address(m_bits, m_stride, m_height, x, y); }
-  void Put(int32_t x, int32_t y) { TFormat::Write(Address(x, y), m_color); }
+  void Put(int32_t x, int32_t y, CInk const& ink) const { TFormat::Write(Address(x, y), ink); }
 
   enum : unsigned
   {
@@ -266,6 +334,18 @@ private:
         code1 = Outcode(x1, y1);
       }
     }
+    // A grid's lines run along a row or a column: one run of pixel memory, the pixels Bresenham
+    // would give.
+    if (x0 == x1 || y0 == y1)
+    {
+      bool const column = x0 == x1;
+      int64_t const from = column ? std::min(y0, y1) : std::min(x0, x1);
+      int64_t const to = column ? std::max(y0, y1) : std::max(x0, x1);
+      uint8_t* const p = column ? Address(int32_t(x0), int32_t(from)) : Address(int32_t(from), int32_t(y0));
+      Fill(p, column ? -std::ptrdiff_t(m_stride) : std::ptrdiff_t(kBytes), int32_t(to - from + 1),
+           TFormat::Ink(m_color));
+      return;
+    }
     bool const steep = std::llabs(x1 - x0) < std::llabs(y1 - y0);
     if (steep)
     {
@@ -277,6 +357,10 @@ private:
       std::swap(x0, x1);
       std::swap(y0, y1);
     }
+    // The ink and the addressing in locals, which the pixel writes cannot reach.
+    CInk const ink = TFormat::Ink(m_color);
+    uint8_t* const row0 = Address(0, 0);
+    std::ptrdiff_t const down = -std::ptrdiff_t(m_stride);
     int64_t const dmajor = x1 - x0;
     int64_t const dminor = std::llabs(y1 - y0);
     int64_t const step = y0 < y1 ? 1 : -1;
@@ -284,10 +368,9 @@ private:
     int64_t minor = y0;
     for (int64_t major = x0; major <= x1; ++major)
     {
-      if (steep)
-        Put(int32_t(minor), int32_t(major));
-      else
-        Put(int32_t(major), int32_t(minor));
+      int64_t const x = steep ? minor : major;
+      int64_t const y = steep ? major : minor;
+      TFormat::Write(row0 + y * down + x * std::ptrdiff_t(kBytes), ink);
       error -= dminor;
       if (error < 0)
       {

@@ -5,8 +5,11 @@
 //   void Set(int32_t x, int32_t y);                    // pen colour, no blending
 // and may supply, for the pixels of a line that runs exactly along a row or a column,
 //   void SetRun(bool column, int32_t minor, int32_t from, int32_t to);
-// Pixels are asked for within the bounds, but rounding of a long line's running coordinate
-// may reach one pixel past them: a target ignores pixels outside its memory.
+// and, for a column's pixels known to lie within the bounds (a sampled curve's), a cursor on
+// that column whose pixels need no check and are addressed from the column's:
+//   TColumn Column(int32_t x);  // TColumn: Blend(int32_t y, uint8_t weight), SetRun(int32_t from, int32_t to)
+// Other pixels are asked for within the bounds, but rounding of a long line's running
+// coordinate may reach one pixel past them: a target ignores pixels outside its memory.
 
 #include "Zentu/Graphics/2DPoint.h"
 
@@ -53,7 +56,8 @@ bool ClipSegment(CBounds const& bounds, float& x0, float& y0, float& x1, float& 
 namespace Detail {
 
 template <class TTarget>
-void SinglePlot(TTarget& target, bool steep, int32_t major, int32_t minor, uint8_t opacity, double coverage)
+[[gnu::always_inline]] inline void SinglePlot(TTarget& target, bool steep, int32_t major, int32_t minor,
+                                              uint8_t opacity, double coverage)
 {
   uint8_t const a = Weight(opacity, coverage);
   if (a == 0)
@@ -80,6 +84,20 @@ inline double Fraction(double value)
   return value - std::floor(value);
 }
 
+// std::floor for values within the int32 range, converted: baseline x86-64 has no rounding
+// instruction, and the library's floor costs several times this.
+inline int32_t FloorToInt(float value)
+{
+  int32_t const truncated = static_cast<int32_t>(value);
+  return truncated - (static_cast<float>(truncated) > value ? 1 : 0);
+}
+
+inline int32_t FloorToInt(double value)
+{
+  int32_t const truncated = static_cast<int32_t>(value);
+  return truncated - (static_cast<double>(truncated) > value ? 1 : 0);
+}
+
 // Pixels major = from .. to - 1 along one row or column at minor, in the pen colour: through
 // the target's own SetRun when it has one (a run of pixel memory), else pixel by pixel.
 template <class TTarget>
@@ -94,6 +112,38 @@ void SetRun(TTarget& target, bool steep, int32_t minor, int32_t from, int32_t to
 {
   for (int32_t m = from; m < to; ++m)
     steep ? target.Set(minor, m) : target.Set(m, minor);
+}
+
+// A column's pixels through the target's own cursor when it has one, else pixel by pixel.
+template <class TTarget>
+struct TTargetColumn
+{
+  TTarget& target;
+  int32_t x;
+  void Blend(int32_t y, uint8_t weight) { target.Blend(x, y, weight); }
+  void SetRun(int32_t from, int32_t to) { Detail::SetRun(target, true, x, from, to, 0); }
+};
+
+template <class TTarget>
+auto ColumnOf(TTarget& target, int32_t x, int) -> decltype(target.Column(x))
+{
+  return target.Column(x);
+}
+
+template <class TTarget>
+TTargetColumn<TTarget> ColumnOf(TTarget& target, int32_t x, long)
+{
+  return TTargetColumn<TTarget>{target, x};
+}
+
+// SinglePlot down a column, for a coverage known to be within 0..1: Weight's clamps then change
+// nothing.
+template <class TColumn>
+[[gnu::always_inline]] inline void ColumnPlot(TColumn& column, int32_t y, double opacity, double coverage)
+{
+  uint8_t const a = static_cast<uint8_t>(static_cast<int32_t>(opacity * coverage));
+  if (a != 0)
+    column.Blend(y, a);
 }
 
 } // namespace Detail
@@ -149,7 +199,7 @@ inline CColumnSpan ColumnSpanOf(CBounds const& bounds, Core::C2DFloatPoint const
   float y1 = to.y;
   bool const inside = bounds.left <= x && x <= bounds.right && bounds.top <= y0 && y0 <= bounds.bottom &&
                       bounds.top <= y1 && y1 <= bounds.bottom;
-  if (to.x != x || !inside || y0 == y1 || std::floor(x + 0.5f) != x)
+  if (to.x != x || !inside || y0 == y1 || static_cast<float>(FloorToInt(x + 0.5f)) != x)
     return span;
   if (y1 < y0)
     std::swap(y0, y1);
@@ -157,8 +207,8 @@ inline CColumnSpan ColumnSpanOf(CBounds const& bounds, Core::C2DFloatPoint const
   span.column = static_cast<int32_t>(x);
   span.top = y0;
   span.bottom = y1;
-  span.first = static_cast<int32_t>(std::floor(y0 + 0.5f));
-  span.last = static_cast<int32_t>(std::floor(y1 + 0.5f));
+  span.first = FloorToInt(y0 + 0.5f);
+  span.last = FloorToInt(y1 + 0.5f);
   return span;
 }
 
@@ -168,22 +218,31 @@ inline CColumnSpan ColumnSpanOf(CBounds const& bounds, Core::C2DFloatPoint const
 // span's run set already (nothing touched them since: blends fall on end rows only). The pixels
 // end up exactly as plotting all of them leaves them.
 template <class TTarget>
-void PlotColumnSpanPixels(TTarget& target, CColumnSpan const& span, CColumnSpan const& previous,
-                          CColumnSpan const& next, uint8_t opacity)
+[[gnu::always_inline]] inline void PlotColumnSpanPixels(TTarget& target, CColumnSpan const& span,
+                                                        CColumnSpan const& previous, CColumnSpan const& next,
+                                                        uint8_t opacity)
 {
+  auto column = ColumnOf(target, span.column, 0);
+  double const strength = opacity;
+  // first and last are the floors of top + 0.5 and bottom + 0.5: their fractions follow.
   if (!next.Runs(span.column, span.first))
-    SinglePlot(target, true, span.first, span.column, opacity, 1.0 - Fraction(double(span.top + 0.5f)));
+    ColumnPlot(column, span.first, strength, 1.0 - (double(span.top + 0.5f) - double(span.first)));
   if (!next.Runs(span.column, span.last))
-    SinglePlot(target, true, span.last, span.column, opacity, Fraction(double(span.bottom + 0.5f)));
+    ColumnPlot(column, span.last, strength, double(span.bottom + 0.5f) - double(span.last));
   int32_t const from = span.first + 1;
   int32_t const to = span.last;
   if (!previous.valid || previous.column != span.column || previous.last <= previous.first + 1)
   {
-    SetRun(target, true, span.column, from, to, 0);
+    if (from < to)
+      column.SetRun(from, to);
     return;
   }
-  SetRun(target, true, span.column, from, std::min(to, previous.first + 1), 0);
-  SetRun(target, true, span.column, std::max(from, previous.last), to, 0);
+  int32_t const above = std::min(to, previous.first + 1);
+  int32_t const below = std::max(from, previous.last);
+  if (from < above)
+    column.SetRun(from, above);
+  if (below < to)
+    column.SetRun(below, to);
 }
 
 // A line down one whole pixel column, inside the bounds (a sampled curve's span in a column is
@@ -235,6 +294,8 @@ bool PlotColumnStep(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint 
   return true;
 }
 
+template <class TTarget>
+void PlotLineWithin(TTarget& target, CBounds const& bounds, float x0, float y0, float x1, float y1, uint8_t opacity);
 
 // Any line: clipped, then plotted along its major axis.
 template <class TTarget>
@@ -242,8 +303,15 @@ void PlotClippedLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint
                      Core::C2DFloatPoint const& to, uint8_t opacity)
 {
   float x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
-  if (!ClipSegment(bounds, x0, y0, x1, y1))
-    return;
+  if (ClipSegment(bounds, x0, y0, x1, y1))
+    PlotLineWithin(target, bounds, x0, y0, x1, y1, opacity);
+}
+
+// A line with its ends within the bounds, plotted along its major axis. The values stay near
+// the bounds, so their floors need not be the library's.
+template <class TTarget>
+void PlotLineWithin(TTarget& target, CBounds const& bounds, float x0, float y0, float x1, float y1, uint8_t opacity)
+{
   bool const steep = std::fabs(y1 - y0) > std::fabs(x1 - x0);
   if (steep)
   {
@@ -262,10 +330,10 @@ void PlotClippedLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint
   double const farMinor = steep ? bounds.right : bounds.bottom;
 
   // First end.
-  int32_t const xe = static_cast<int32_t>(std::floor(a0 + 0.5f));
+  int32_t const xe = FloorToInt(a0 + 0.5f);
   double const ye = double(b0) + double(gradient) * (double(xe) - double(a0));
-  double const gap = 1.0 - Detail::Fraction(double(a0 + 0.5f));
-  int32_t const k = static_cast<int32_t>(std::floor(ye));
+  double const gap = 1.0 - (double(a0 + 0.5f) - double(xe));
+  int32_t const k = FloorToInt(ye);
   double const f = ye - double(k);
   Detail::SinglePlot(target, steep, xe, k, opacity, (1.0 - f) * gap);
   if (double(k) + 1.0 <= farMinor)
@@ -273,10 +341,10 @@ void PlotClippedLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint
   double running = ye + double(gradient);
 
   // Second end.
-  int32_t const xe2 = static_cast<int32_t>(std::floor(a1 + 0.5f));
+  int32_t const xe2 = FloorToInt(a1 + 0.5f);
   double const ye2 = double(b1) + double(gradient) * (double(xe2) - double(a1));
-  double const gap2 = Detail::Fraction(double(a1 + 0.5f));
-  int32_t const k2 = static_cast<int32_t>(std::floor(ye2));
+  double const gap2 = double(a1 + 0.5f) - double(xe2);
+  int32_t const k2 = FloorToInt(ye2);
   double const f2 = ye2 - double(k2);
   Detail::SinglePlot(target, steep, xe2, k2, opacity, (1.0 - f2) * gap2);
   if (double(k2) + 1.0 <= farMinor)
@@ -301,7 +369,7 @@ void PlotClippedLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint
   }
   for (int32_t m = xe + 1; m < xe2; ++m)
   {
-    int32_t const minor = static_cast<int32_t>(std::floor(running));
+    int32_t const minor = FloorToInt(running);
     Detail::PairPlot(target, steep, m, minor, running - double(minor), opacity);
     running += double(gradient);
   }
@@ -319,26 +387,29 @@ void PlotSmoothLine(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint 
   Detail::PlotClippedLine(target, bounds, from, to, opacity);
 }
 
-// The lines through count points, each moved by shift, in order. Consecutive spans down one
-// column (a sampled curve's column from its first sample through its extremes to its last)
-// overlap: their shared pixels are plotted once where that leaves the same result.
+namespace Detail {
+
+// The lines through count points, each moved by shift, in order, one by one (the reference for
+// PlotSmoothPolyline below). Consecutive spans down one column (a sampled curve's column from
+// its first sample through its extremes to its last) overlap: their shared pixels are plotted
+// once where that leaves the same result.
 template <class TTarget>
-void PlotSmoothPolyline(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const* points, int count,
-                        Core::C2DFloatPoint const& shift, uint8_t opacity = 255)
+void PlotSmoothPolylineBySegments(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const* points, int count,
+                                  Core::C2DFloatPoint const& shift, uint8_t opacity = 255)
 {
   if (points == nullptr || count < 2)
     return;
   auto at = [&](int i) { return Core::C2DFloatPoint(points[i].x + shift.x, points[i].y + shift.y); };
-  Detail::CColumnSpan previous;
+  CColumnSpan previous;
   Core::C2DFloatPoint from = at(0);
   Core::C2DFloatPoint to = at(1);
-  Detail::CColumnSpan span = Detail::ColumnSpanOf(bounds, from, to);
+  CColumnSpan span = ColumnSpanOf(bounds, from, to);
   for (int i = 1; i < count; ++i)
   {
     Core::C2DFloatPoint const after = i + 1 < count ? at(i + 1) : to;
-    Detail::CColumnSpan const next = i + 1 < count ? Detail::ColumnSpanOf(bounds, to, after) : Detail::CColumnSpan();
+    CColumnSpan const next = i + 1 < count ? ColumnSpanOf(bounds, to, after) : CColumnSpan();
     if (span.valid)
-      Detail::PlotColumnSpanPixels(target, span, previous, next, opacity);
+      PlotColumnSpanPixels(target, span, previous, next, opacity);
     else
       PlotSmoothLine(target, bounds, from, to, opacity);
     previous = span;
@@ -346,6 +417,223 @@ void PlotSmoothPolyline(TTarget& target, CBounds const& bounds, Core::C2DFloatPo
     from = to;
     to = after;
   }
+}
+
+// PlotSmoothLine with the ends by value, kept out of line: a caller's points stay its own.
+template <class TTarget>
+[[gnu::noinline]] void PlotSmoothLineBetween(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint from,
+                                             Core::C2DFloatPoint to, uint8_t opacity)
+{
+  PlotSmoothLine(target, bounds, from, to, opacity);
+}
+
+// A polyline point moved by the shift, with what its lines ask of it, found once for both.
+struct CPolylinePoint
+{
+  Core::C2DFloatPoint at;
+  bool onColumn = false; // on a whole pixel column, inside the bounds
+  int32_t row = 0;       // floor(y + 0.5), when on a column
+};
+
+[[gnu::always_inline]] inline CPolylinePoint PolylinePointOf(CBounds const& bounds, Core::C2DFloatPoint const& point,
+                                                             Core::C2DFloatPoint const& shift)
+{
+  CPolylinePoint p;
+  p.at = Core::C2DFloatPoint(point.x + shift.x, point.y + shift.y);
+  float const x = p.at.x;
+  float const y = p.at.y;
+  p.onColumn = bounds.left <= x && x <= bounds.right && bounds.top <= y && y <= bounds.bottom &&
+               static_cast<float>(FloorToInt(x + 0.5f)) == x;
+  if (p.onColumn)
+    p.row = FloorToInt(y + 0.5f);
+  return p;
+}
+
+// ColumnSpanOf for two polyline points.
+[[gnu::always_inline]] inline CColumnSpan ColumnSpanOf(CPolylinePoint const& from, CPolylinePoint const& to)
+{
+  CColumnSpan span;
+  if (!from.onColumn || !to.onColumn || from.at.x != to.at.x || from.at.y == to.at.y)
+    return span;
+  bool const down = from.at.y < to.at.y;
+  CPolylinePoint const& top = down ? from : to;
+  CPolylinePoint const& bottom = down ? to : from;
+  span.valid = true;
+  span.column = static_cast<int32_t>(from.at.x);
+  span.top = top.at.y;
+  span.bottom = bottom.at.y;
+  span.first = top.row;
+  span.last = bottom.row;
+  return span;
+}
+
+// One end of a step between whole columns: the pixel pair about its row in its own column.
+template <class TTarget>
+[[gnu::always_inline]] inline void PlotWholeColumnStepEnd(TTarget& target, CBounds const& bounds,
+                                                          Core::C2DFloatPoint const& end, double opacity)
+{
+  auto column = ColumnOf(target, static_cast<int32_t>(end.x), 0);
+  int32_t const k = FloorToInt(end.y);
+  double const f = double(end.y) - double(k);
+  ColumnPlot(column, k, opacity, (1.0 - f) * 0.5);
+  if (double(k) + 1.0 <= double(bounds.bottom))
+    ColumnPlot(column, k + 1, opacity, f * 0.5);
+}
+
+// PlotColumnStep between neighbouring whole columns, the points inside the bounds: each end's
+// major is its own column, so its row is its point's and its gap a half.
+template <class TTarget>
+[[gnu::always_inline]] inline bool PlotWholeColumnStep(TTarget& target, CBounds const& bounds,
+                                                       CPolylinePoint const& from, CPolylinePoint const& to,
+                                                       uint8_t opacity)
+{
+  bool const rightwards = from.at.x < to.at.x;
+  Core::C2DFloatPoint const& left = rightwards ? from.at : to.at;
+  Core::C2DFloatPoint const& right = rightwards ? to.at : from.at;
+  if (!from.onColumn || !to.onColumn || right.x - left.x != 1.0f || std::fabs(right.y - left.y) > 1.0f)
+    return false;
+  PlotWholeColumnStepEnd(target, bounds, left, opacity);
+  PlotWholeColumnStepEnd(target, bounds, right, opacity);
+  return true;
+}
+
+// Any polyline, each point classified once (on a whole column within the bounds or not, its row)
+// for the two lines it ends.
+template <class TTarget>
+void PlotPolylinePointByPoint(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const* points, int count,
+                              Core::C2DFloatPoint const& shift, uint8_t opacity)
+{
+  // Copies, which the pixel writes cannot reach: they stay in registers.
+  CBounds const within = bounds;
+  Core::C2DFloatPoint const by = shift;
+  CColumnSpan previous;
+  CPolylinePoint from = PolylinePointOf(within, points[0], by);
+  CPolylinePoint to = PolylinePointOf(within, points[1], by);
+  CColumnSpan span = ColumnSpanOf(from, to);
+  for (int i = 1; i < count; ++i)
+  {
+    CPolylinePoint const after = i + 1 < count ? PolylinePointOf(within, points[i + 1], by) : to;
+    CColumnSpan const next = i + 1 < count ? ColumnSpanOf(to, after) : CColumnSpan();
+    if (span.valid)
+      PlotColumnSpanPixels(target, span, previous, next, opacity);
+    else if (PlotWholeColumnStep(target, within, from, to, opacity))
+    {
+    }
+    // Ends within the bounds (a steep step, say) leave the general line nothing to clip.
+    else if (from.onColumn && to.onColumn)
+      PlotLineWithin(target, bounds, from.at.x, from.at.y, to.at.x, to.at.y, opacity);
+    else
+      PlotSmoothLineBetween(target, bounds, from.at, to.at, opacity);
+    previous = span;
+    span = next;
+    from = to;
+    to = after;
+  }
+}
+
+// Whether every point, moved by shift, lies on a whole column within the bounds, in the column
+// of the point before it or the next one: a sampled curve within its graph.
+inline bool AdvancesByWholeColumns(CBounds const& bounds, Core::C2DFloatPoint const* points, int count,
+                                   Core::C2DFloatPoint const& shift)
+{
+  // Adding and taking away 1.5 * 2^23 rounds a float within 2^22 of 0 to a whole number, so it
+  // tells whole columns there as the rounding of the classification does. Branch-free, the loop
+  // may take several points at a time.
+  constexpr float kLimit = 4194304.0f;
+  constexpr float kRound = 12582912.0f;
+  if (!(-kLimit < bounds.left && bounds.right < kLimit))
+    return false;
+  float const left = bounds.left, top = bounds.top, right = bounds.right, bottom = bounds.bottom;
+  float const sx = shift.x, sy = shift.y;
+  auto within = [&](float x, float y) {
+    return (left <= x) & (x <= right) & (top <= y) & (y <= bottom) & ((x + kRound) - kRound == x);
+  };
+  int inside = within(points[0].x + sx, points[0].y + sy);
+  for (int i = 1; i < count; ++i)
+  {
+    float const x = points[i].x + sx;
+    float const previous = points[i - 1].x + sx;
+    inside &= within(x, points[i].y + sy) & ((x == previous) | (x == previous + 1.0f));
+  }
+  return inside != 0;
+}
+
+// ColumnSpanOf for points known to lie on whole columns within the bounds, with their rows.
+[[gnu::always_inline]] inline CColumnSpan ColumnSpanBetween(Core::C2DFloatPoint const& from, int32_t fromRow,
+                                                            Core::C2DFloatPoint const& to, int32_t toRow)
+{
+  CColumnSpan span;
+  span.valid = from.x == to.x && from.y != to.y;
+  bool const down = from.y < to.y;
+  span.column = static_cast<int32_t>(from.x);
+  span.top = down ? from.y : to.y;
+  span.bottom = down ? to.y : from.y;
+  span.first = down ? fromRow : toRow;
+  span.last = down ? toRow : fromRow;
+  return span;
+}
+
+// The plotting of a polyline that AdvancesByWholeColumns: nothing left to classify, each line
+// is a span down its column, a step to the next or, rarely, a general line with nothing to clip.
+template <class TTarget>
+void PlotWholeColumnPolyline(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const* points, int count,
+                             Core::C2DFloatPoint const& shift, uint8_t opacity)
+{
+  CBounds const within = bounds;
+  Core::C2DFloatPoint const by = shift;
+  double const strength = opacity;
+  auto at = [&](int i) { return Core::C2DFloatPoint(points[i].x + by.x, points[i].y + by.y); };
+  auto rowOf = [](float y) { return FloorToInt(y + 0.5f); };
+  CColumnSpan previous;
+  Core::C2DFloatPoint from = at(0);
+  Core::C2DFloatPoint to = at(1);
+  int32_t toRow = rowOf(to.y);
+  CColumnSpan span = ColumnSpanBetween(from, rowOf(from.y), to, toRow);
+  for (int i = 1; i < count; ++i)
+  {
+    CColumnSpan next;
+    Core::C2DFloatPoint after = to;
+    int32_t afterRow = toRow;
+    if (i + 1 < count)
+    {
+      after = at(i + 1);
+      afterRow = rowOf(after.y);
+      next = ColumnSpanBetween(to, toRow, after, afterRow);
+    }
+    if (span.valid)
+      PlotColumnSpanPixels(target, span, previous, next, opacity);
+    else if (to.x != from.x && std::fabs(to.y - from.y) <= 1.0f) // PlotWholeColumnStep's
+    {
+      PlotWholeColumnStepEnd(target, within, from, strength);
+      PlotWholeColumnStepEnd(target, within, to, strength);
+    }
+    else
+      PlotLineWithin(target, bounds, from.x, from.y, to.x, to.y, opacity);
+    previous = span;
+    span = next;
+    from = to;
+    to = after;
+    toRow = afterRow;
+  }
+}
+
+} // namespace Detail
+
+// The lines through count points, each moved by shift, in order: exactly the pixel operations of
+// Detail::PlotSmoothPolylineBySegments. A sampled curve's polyline, which runs down whole
+// columns and steps to the next, is drawn per frame: its points are classified once, and the
+// steps between columns skip the general line's set-up; within its graph it needs no
+// classification at all.
+template <class TTarget>
+void PlotSmoothPolyline(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const* points, int count,
+                        Core::C2DFloatPoint const& shift, uint8_t opacity = 255)
+{
+  if (points == nullptr || count < 2)
+    return;
+  if (Detail::AdvancesByWholeColumns(bounds, points, count, shift))
+    Detail::PlotWholeColumnPolyline(target, bounds, points, count, shift, opacity);
+  else
+    Detail::PlotPolylinePointByPoint(target, bounds, points, count, shift, opacity);
 }
 
 } // namespace Plotting
