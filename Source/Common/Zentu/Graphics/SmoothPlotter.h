@@ -558,63 +558,143 @@ inline bool AdvancesByWholeColumns(CBounds const& bounds, Core::C2DFloatPoint co
   return inside != 0;
 }
 
-// ColumnSpanOf for points known to lie on whole columns within the bounds, with their rows.
-[[gnu::always_inline]] inline CColumnSpan ColumnSpanBetween(Core::C2DFloatPoint const& from, int32_t fromRow,
-                                                            Core::C2DFloatPoint const& to, int32_t toRow)
+// A point of a sampled curve's column: its row, floor(y + 0.5), and where y + 0.5 lies in it,
+// from which a span ending there takes its end pixel's coverage.
+struct CColumnPoint
 {
-  CColumnSpan span;
-  span.valid = from.x == to.x && from.y != to.y;
-  bool const down = from.y < to.y;
-  span.column = static_cast<int32_t>(from.x);
-  span.top = down ? from.y : to.y;
-  span.bottom = down ? to.y : from.y;
-  span.first = down ? fromRow : toRow;
-  span.last = down ? toRow : fromRow;
-  return span;
+  float y;
+  int32_t row;
+  double fraction;
+};
+
+// Floors that truncate where every value is known not to be negative.
+template <bool TNonNegative>
+[[gnu::always_inline]] inline int32_t FloorOf(float value)
+{
+  return TNonNegative ? static_cast<int32_t>(value) : FloorToInt(value);
 }
 
-// The plotting of a polyline that AdvancesByWholeColumns: nothing left to classify, each line
-// is a span down its column, a step to the next or, rarely, a general line with nothing to clip.
+// One end of a step between whole columns: the pixel pair about its row in its own column.
+template <bool TNonNegative, class TColumn>
+[[gnu::always_inline]] inline void PlotStepEnd(TColumn& column, float y, double bottom, double strength)
+{
+  int32_t const k = FloorOf<TNonNegative>(y);
+  double const below = double(k);
+  double const f = double(y) - below;
+  ColumnPlot(column, k, strength, (1.0 - f) * 0.5);
+  if (below + 1.0 <= bottom)
+    ColumnPlot(column, k + 1, strength, f * 0.5);
+}
+
+// The plotting of a polyline that AdvancesByWholeColumns, a column at a time: each point is
+// read once, and a column's spans see only their neighbours in it. A span shares one end with
+// each neighbour, so only its other end can lie within the next span's run, and the previous
+// span's run overlaps its own from the shared end on. Between columns, a step (whose ends are
+// the pixel pairs about its points) or, rarely, a general line with nothing to clip.
+template <bool TNonNegative, class TTarget>
+void PlotWholeColumnPolylineOf(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const* points, int count,
+                               Core::C2DFloatPoint const& shift, uint8_t opacity)
+{
+  float const sx = shift.x;
+  float const sy = shift.y;
+  double const strength = opacity;
+  double const bottom = bounds.bottom;
+  auto pointAt = [&](int i) {
+    float const y = points[i].y + sy;
+    float const rounded = y + 0.5f;
+    int32_t const row = FloorOf<TNonNegative>(rounded);
+    return CColumnPoint{y, row, double(rounded) - double(row)};
+  };
+  // No rows set: an empty run that splits nothing.
+  constexpr int32_t kNone = INT32_MAX;
+  int i = 0;
+  float x = points[0].x + sx;
+  CColumnPoint from = pointAt(0);
+  for (;;)
+  {
+    auto column = ColumnOf(target, static_cast<int32_t>(x), 0);
+    // The rows the previous span of the column set, [setFrom, setTo).
+    int32_t setFrom = kNone;
+    int32_t setTo = kNone;
+    bool more = i + 1 < count && points[i + 1].x + sx == x;
+    CColumnPoint to = more ? pointAt(i + 1) : from;
+    while (more)
+    {
+      ++i;
+      bool const nextMore = i + 1 < count && points[i + 1].x + sx == x;
+      CColumnPoint const after = nextMore ? pointAt(i + 1) : to;
+      if (from.y != to.y)
+      {
+        bool const down = from.y < to.y;
+        int32_t const first = down ? from.row : to.row;
+        int32_t const last = down ? to.row : from.row;
+        // The end at from, unless the next span's run sets its pixel again.
+        int32_t const nextFirst = std::min(to.row, after.row);
+        int32_t const nextLast = std::max(to.row, after.row);
+        bool const covered = nextMore && after.y != to.y && nextFirst < from.row && from.row < nextLast;
+        double const fromCoverage = down ? 1.0 - from.fraction : from.fraction;
+        double const toCoverage = down ? to.fraction : 1.0 - to.fraction;
+        // The top end first, as a line down the column plots them.
+        if (down)
+        {
+          if (!covered)
+            ColumnPlot(column, first, strength, fromCoverage);
+          ColumnPlot(column, last, strength, toCoverage);
+        }
+        else
+        {
+          ColumnPlot(column, first, strength, toCoverage);
+          if (!covered)
+            ColumnPlot(column, last, strength, fromCoverage);
+        }
+        int32_t const runFrom = first + 1;
+        int32_t const above = std::min(last, setFrom);
+        int32_t const below = std::max(runFrom, setTo);
+        if (runFrom < above)
+          column.SetRun(runFrom, above);
+        if (below < last)
+          column.SetRun(below, last);
+        bool const runs = last > runFrom;
+        setFrom = runs ? runFrom : kNone;
+        setTo = runs ? last : kNone;
+      }
+      else
+      {
+        PlotLineWithin(target, bounds, x, from.y, x, to.y, opacity);
+        setFrom = kNone;
+        setTo = kNone;
+      }
+      from = to;
+      to = after;
+      more = nextMore;
+    }
+    if (++i >= count)
+      return;
+    // A step to the next column.
+    float const nextX = points[i].x + sx;
+    CColumnPoint const next = pointAt(i);
+    if (std::fabs(next.y - from.y) <= 1.0f)
+    {
+      PlotStepEnd<TNonNegative>(column, from.y, bottom, strength);
+      auto nextColumn = ColumnOf(target, static_cast<int32_t>(nextX), 0);
+      PlotStepEnd<TNonNegative>(nextColumn, next.y, bottom, strength);
+    }
+    else
+      PlotLineWithin(target, bounds, x, from.y, nextX, next.y, opacity);
+    x = nextX;
+    from = next;
+  }
+}
+
 template <class TTarget>
 void PlotWholeColumnPolyline(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const* points, int count,
                              Core::C2DFloatPoint const& shift, uint8_t opacity)
 {
-  CBounds const within = bounds;
-  Core::C2DFloatPoint const by = shift;
-  double const strength = opacity;
-  auto at = [&](int i) { return Core::C2DFloatPoint(points[i].x + by.x, points[i].y + by.y); };
-  auto rowOf = [](float y) { return FloorToInt(y + 0.5f); };
-  CColumnSpan previous;
-  Core::C2DFloatPoint from = at(0);
-  Core::C2DFloatPoint to = at(1);
-  int32_t toRow = rowOf(to.y);
-  CColumnSpan span = ColumnSpanBetween(from, rowOf(from.y), to, toRow);
-  for (int i = 1; i < count; ++i)
-  {
-    CColumnSpan next;
-    Core::C2DFloatPoint after = to;
-    int32_t afterRow = toRow;
-    if (i + 1 < count)
-    {
-      after = at(i + 1);
-      afterRow = rowOf(after.y);
-      next = ColumnSpanBetween(to, toRow, after, afterRow);
-    }
-    if (span.valid)
-      PlotColumnSpanPixels(target, span, previous, next, opacity);
-    else if (to.x != from.x && std::fabs(to.y - from.y) <= 1.0f) // PlotWholeColumnStep's
-    {
-      PlotWholeColumnStepEnd(target, within, from, strength);
-      PlotWholeColumnStepEnd(target, within, to, strength);
-    }
-    else
-      PlotLineWithin(target, bounds, from.x, from.y, to.x, to.y, opacity);
-    previous = span;
-    span = next;
-    from = to;
-    to = after;
-    toRow = afterRow;
-  }
+  // Within the bounds, rows from 0 on: floors truncate.
+  if (bounds.top >= 0.0f)
+    PlotWholeColumnPolylineOf<true>(target, bounds, points, count, shift, opacity);
+  else
+    PlotWholeColumnPolylineOf<false>(target, bounds, points, count, shift, opacity);
 }
 
 } // namespace Detail
