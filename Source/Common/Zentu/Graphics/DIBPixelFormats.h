@@ -19,6 +19,14 @@
 #include <cstdint>
 #include <cstring>
 
+// x86-64 has SSE2 throughout: a blend takes the four channels in one register.
+#if defined(__SSE2__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define ZENTU_DIB_BLEND_SSE2 1
+#include <emmintrin.h>
+#else
+#define ZENTU_DIB_BLEND_SSE2 0
+#endif
+
 namespace Zentu {
 namespace Graphics {
 
@@ -53,28 +61,48 @@ struct CDIB32BGRIterator : Detail::TDIBAddressing<4>
   struct CInk
   {
     uint32_t pixel;
+#if ZENTU_DIB_BLEND_SSE2
+    __m128i lanes; // B, G, R and 256 in 16-bit lanes: the alpha lane's product is the weight
+#else
     uint32_t blueRed;
     uint32_t green;
+#endif
   };
   static CInk Ink(CRGBColor const& c)
   {
     uint32_t const blue = c.blue, green = c.green, red = c.red;
-    return CInk{blue | green << 8 | red << 16 | 0xFF000000u, blue | red << 16, green << 8};
+    uint32_t const pixel = blue | green << 8 | red << 16 | 0xFF000000u;
+#if ZENTU_DIB_BLEND_SSE2
+    return CInk{pixel, _mm_setr_epi16(short(blue), short(green), short(red), 256, 0, 0, 0, 0)};
+#else
+    return CInk{pixel, blue | red << 16, green << 8};
+#endif
   }
 
   static void Write(uint8_t* p, CRGBColor const& c) { Write(p, Ink(c)); }
   static void Write(uint8_t* p, CInk const& ink) { Store(p, ink.pixel); }
   static void Blend(uint8_t* p, CRGBColor const& c, uint8_t weight) { Blend(p, Ink(c), weight); }
   // BlendChannel on the three channels at once: d + floor((s - d) * w / 256) is
-  // (d * (256 - w) + s * w) >> 8, which stays below 2^16, so blue and red share one word.
+  // (d * (256 - w) + s * w) >> 8, which stays below 2^16. The alpha byte comes out as the
+  // weight: its lane blends 0 towards 256.
   [[gnu::always_inline]] static void Blend(uint8_t* p, CInk const& ink, uint8_t weight)
   {
+#if ZENTU_DIB_BLEND_SSE2
+    __m128i const w = _mm_shufflelo_epi16(_mm_cvtsi32_si128(weight), 0);
+    __m128i const rest = _mm_sub_epi16(_mm_set1_epi16(256), w);
+    __m128i const d = _mm_and_si128(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(Load(p))), _mm_setzero_si128()),
+                                    _mm_setr_epi16(-1, -1, -1, 0, 0, 0, 0, 0));
+    __m128i const sum = _mm_add_epi16(_mm_mullo_epi16(d, rest), _mm_mullo_epi16(ink.lanes, w));
+    __m128i const result = _mm_srli_epi16(sum, 8);
+    Store(p, uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(result, result))));
+#else
     uint32_t const pixel = Load(p);
     uint32_t const w = weight;
     uint32_t const rest = 256 - w;
     uint32_t const blueRed = ((pixel & 0x00FF00FFu) * rest + ink.blueRed * w) >> 8 & 0x00FF00FFu;
     uint32_t const green = ((pixel & 0x0000FF00u) * rest + ink.green * w) >> 8 & 0x0000FF00u;
     Store(p, blueRed | green | w << 24);
+#endif
   }
 
 private:

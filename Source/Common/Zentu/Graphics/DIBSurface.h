@@ -188,30 +188,49 @@ private:
 
   static constexpr std::size_t kBytes = std::size_t(TFormat::kBitsPerPixel / 8);
 
-  // count pixels from p on, step bytes apart, in the ink. One pixel is made once and copied,
-  // four at a time: a sampled curve's columns and the grid's lines are such runs.
+  // count (at least 1) pixels from p on, step bytes apart, in the ink. One pixel is made once
+  // and copied, eight at a time; the last block of a run ends at its last pixel, overlapping
+  // the one before it, which writes some pixels twice with the same bytes instead of stepping
+  // through the rest one by one. A sampled curve's columns and the grid's lines are such runs.
   [[gnu::always_inline]] static void Fill(uint8_t* p, std::ptrdiff_t step, int32_t count, CInk const& ink)
   {
-    uint8_t pixel[kBytes];
-    TFormat::Write(pixel, ink);
-    int32_t i = 0;
-    for (; i + 4 <= count; i += 4)
+    CPixel pixel;
+    TFormat::Write(pixel.bytes, ink);
+    if (count >= 8)
     {
-      uint8_t* const q = p + i * step;
-      std::memcpy(q, pixel, kBytes);
-      std::memcpy(q + step, pixel, kBytes);
-      std::memcpy(q + 2 * step, pixel, kBytes);
-      std::memcpy(q + 3 * step, pixel, kBytes);
-    }
-    if (i == count)
+      int32_t left = count;
+      for (; left > 8; left -= 8, p += 8 * step)
+      {
+        PutFour(p, step, pixel);
+        PutFour(p + 4 * step, step, pixel);
+      }
+      uint8_t* const last = p + std::ptrdiff_t(left - 8) * step;
+      PutFour(last, step, pixel);
+      PutFour(last + 4 * step, step, pixel);
       return;
-    // The rest stepping from pixel to pixel, and no step past the last.
-    for (uint8_t* q = p + i * step;; q += step)
-    {
-      std::memcpy(q, pixel, kBytes);
-      if (++i == count)
-        return;
     }
+    if (count >= 4)
+    {
+      PutFour(p, step, pixel);
+      PutFour(p + std::ptrdiff_t(count - 4) * step, step, pixel);
+      return;
+    }
+    Put(p, pixel);
+    Put(p + std::ptrdiff_t(count >> 1) * step, pixel);
+    Put(p + std::ptrdiff_t(count - 1) * step, pixel);
+  }
+
+  struct CPixel
+  {
+    uint8_t bytes[kBytes];
+  };
+  [[gnu::always_inline]] static void Put(uint8_t* q, CPixel pixel) { std::memcpy(q, pixel.bytes, kBytes); }
+  [[gnu::always_inline]] static void PutFour(uint8_t* q, std::ptrdiff_t step, CPixel pixel)
+  {
+    Put(q, pixel);
+    Put(q + step, pixel);
+    Put(q + 2 * step, pixel);
+    Put(q + 3 * step, pixel);
   }
 
   // Reads origin and clip from the DC; false when nothing can be drawn.
