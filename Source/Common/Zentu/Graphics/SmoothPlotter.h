@@ -558,13 +558,14 @@ inline bool AdvancesByWholeColumns(CBounds const& bounds, Core::C2DFloatPoint co
   return inside != 0;
 }
 
-// A point of a sampled curve's column: its row, floor(y + 0.5), and where y + 0.5 lies in it,
-// from which a span ending there takes its end pixel's coverage.
+// A point of a sampled curve's column: its row, floor(y + 0.5), and the weights of that row's
+// pixel when the point is the top or the bottom end of a span down the column.
 struct CColumnPoint
 {
   float y;
   int32_t row;
-  double fraction;
+  uint8_t topWeight;
+  uint8_t bottomWeight;
 };
 
 // Floors that truncate where every value is known not to be negative.
@@ -579,18 +580,55 @@ template <bool TNonNegative, class TColumn>
 [[gnu::always_inline]] inline void PlotStepEnd(TColumn& column, float y, double bottom, double strength)
 {
   int32_t const k = FloorOf<TNonNegative>(y);
-  double const below = double(k);
-  double const f = double(y) - below;
+  double const row = double(k);
+  double const f = double(y) - row;
   ColumnPlot(column, k, strength, (1.0 - f) * 0.5);
-  if (below + 1.0 <= bottom)
+  if (row + 1.0 <= bottom)
     ColumnPlot(column, k + 1, strength, f * 0.5);
 }
 
-// The plotting of a polyline that AdvancesByWholeColumns, a column at a time: each point is
-// read once, and a column's spans see only their neighbours in it. A span shares one end with
-// each neighbour, so only its other end can lie within the next span's run, and the previous
-// span's run overlaps its own from the shared end on. Between columns, a step (whose ends are
-// the pixel pairs about its points) or, rarely, a general line with nothing to clip.
+// The pixels of a span down a column from one point to the next, top end first, as
+// PlotColumnSpanPixels plots them. It shares one end with each neighbouring span of the column:
+// only its other end (from's) can lie within the next span's run, which is then exactly when
+// that end lies strictly between the next span's; and the rows the previous span's run set,
+// [setFrom, setTo), are left out of its own run.
+template <bool TDown, class TColumn>
+[[gnu::always_inline]] inline void PlotSpanDown(TColumn& column, CColumnPoint const& from, CColumnPoint const& to,
+                                                int32_t afterRow, int32_t& setFrom, int32_t& setTo)
+{
+  constexpr int32_t kNone = INT32_MAX;
+  int32_t const first = TDown ? from.row : to.row;
+  int32_t const last = TDown ? to.row : from.row;
+  if (TDown)
+  {
+    if (!(afterRow < from.row && from.row < to.row) && from.topWeight != 0)
+      column.Blend(first, from.topWeight);
+    if (to.bottomWeight != 0)
+      column.Blend(last, to.bottomWeight);
+  }
+  else
+  {
+    if (to.topWeight != 0)
+      column.Blend(first, to.topWeight);
+    if (!(to.row < from.row && from.row < afterRow) && from.bottomWeight != 0)
+      column.Blend(last, from.bottomWeight);
+  }
+  int32_t const runFrom = first + 1;
+  int32_t const above = std::min(last, setFrom);
+  int32_t const below = std::max(runFrom, setTo);
+  if (runFrom < above)
+    column.SetRun(runFrom, above);
+  if (below < last)
+    column.SetRun(below, last);
+  bool const runs = runFrom < last;
+  setFrom = runs ? runFrom : kNone;
+  setTo = runs ? last : kNone;
+}
+
+// The plotting of a polyline that AdvancesByWholeColumns, a column at a time: each point is read
+// and weighed once, and a column's spans see only their neighbours in it. Between columns, a
+// step (whose ends are the pixel pairs about its points) or, rarely, a general line with nothing
+// to clip.
 template <bool TNonNegative, class TTarget>
 void PlotWholeColumnPolylineOf(TTarget& target, CBounds const& bounds, Core::C2DFloatPoint const* points, int count,
                                Core::C2DFloatPoint const& shift, uint8_t opacity)
@@ -599,65 +637,37 @@ void PlotWholeColumnPolylineOf(TTarget& target, CBounds const& bounds, Core::C2D
   float const sy = shift.y;
   double const strength = opacity;
   double const bottom = bounds.bottom;
-  auto pointAt = [&](int i) {
-    float const y = points[i].y + sy;
+  auto pointAt = [&](Core::C2DFloatPoint const& point) {
+    float const y = point.y + sy;
     float const rounded = y + 0.5f;
     int32_t const row = FloorOf<TNonNegative>(rounded);
-    return CColumnPoint{y, row, double(rounded) - double(row)};
+    // As ColumnPlot weighs the coverages PlotColumnSpanPixels gives.
+    double const fraction = double(rounded) - double(row);
+    return CColumnPoint{y, row, static_cast<uint8_t>(static_cast<int32_t>(strength * (1.0 - fraction))),
+                        static_cast<uint8_t>(static_cast<int32_t>(strength * fraction))};
   };
   // No rows set: an empty run that splits nothing.
   constexpr int32_t kNone = INT32_MAX;
-  int i = 0;
-  float x = points[0].x + sx;
-  CColumnPoint from = pointAt(0);
+  Core::C2DFloatPoint const* p = points;
+  Core::C2DFloatPoint const* const end = points + count;
+  float x = p->x + sx;
+  CColumnPoint from = pointAt(*p);
   for (;;)
   {
     auto column = ColumnOf(target, static_cast<int32_t>(x), 0);
-    // The rows the previous span of the column set, [setFrom, setTo).
     int32_t setFrom = kNone;
     int32_t setTo = kNone;
-    bool more = i + 1 < count && points[i + 1].x + sx == x;
-    CColumnPoint to = more ? pointAt(i + 1) : from;
+    bool more = p + 1 != end && p[1].x + sx == x;
+    CColumnPoint to = more ? pointAt(p[1]) : from;
     while (more)
     {
-      ++i;
-      bool const nextMore = i + 1 < count && points[i + 1].x + sx == x;
-      CColumnPoint const after = nextMore ? pointAt(i + 1) : to;
-      if (from.y != to.y)
-      {
-        bool const down = from.y < to.y;
-        int32_t const first = down ? from.row : to.row;
-        int32_t const last = down ? to.row : from.row;
-        // The end at from, unless the next span's run sets its pixel again.
-        int32_t const nextFirst = std::min(to.row, after.row);
-        int32_t const nextLast = std::max(to.row, after.row);
-        bool const covered = nextMore && after.y != to.y && nextFirst < from.row && from.row < nextLast;
-        double const fromCoverage = down ? 1.0 - from.fraction : from.fraction;
-        double const toCoverage = down ? to.fraction : 1.0 - to.fraction;
-        // The top end first, as a line down the column plots them.
-        if (down)
-        {
-          if (!covered)
-            ColumnPlot(column, first, strength, fromCoverage);
-          ColumnPlot(column, last, strength, toCoverage);
-        }
-        else
-        {
-          ColumnPlot(column, first, strength, toCoverage);
-          if (!covered)
-            ColumnPlot(column, last, strength, fromCoverage);
-        }
-        int32_t const runFrom = first + 1;
-        int32_t const above = std::min(last, setFrom);
-        int32_t const below = std::max(runFrom, setTo);
-        if (runFrom < above)
-          column.SetRun(runFrom, above);
-        if (below < last)
-          column.SetRun(below, last);
-        bool const runs = last > runFrom;
-        setFrom = runs ? runFrom : kNone;
-        setTo = runs ? last : kNone;
-      }
+      ++p;
+      bool const nextMore = p + 1 != end && p[1].x + sx == x;
+      CColumnPoint const after = nextMore ? pointAt(p[1]) : to;
+      if (from.y < to.y)
+        PlotSpanDown<true>(column, from, to, after.row, setFrom, setTo);
+      else if (to.y < from.y)
+        PlotSpanDown<false>(column, from, to, after.row, setFrom, setTo);
       else
       {
         PlotLineWithin(target, bounds, x, from.y, x, to.y, opacity);
@@ -668,11 +678,11 @@ void PlotWholeColumnPolylineOf(TTarget& target, CBounds const& bounds, Core::C2D
       to = after;
       more = nextMore;
     }
-    if (++i >= count)
+    if (++p == end)
       return;
     // A step to the next column.
-    float const nextX = points[i].x + sx;
-    CColumnPoint const next = pointAt(i);
+    float const nextX = p->x + sx;
+    CColumnPoint const next = pointAt(*p);
     if (std::fabs(next.y - from.y) <= 1.0f)
     {
       PlotStepEnd<TNonNegative>(column, from.y, bottom, strength);
