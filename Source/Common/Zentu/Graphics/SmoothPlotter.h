@@ -576,15 +576,18 @@ template <bool TNonNegative>
 }
 
 // One end of a step between whole columns: the pixel pair about its row in its own column.
+// The half strength takes the gap's half at once: with a float's fraction and a byte's strength
+// every product is exact, so the weights stay those of ColumnPlot(column, k, strength, (1 - f) * 0.5)
+// and ColumnPlot(column, k + 1, strength, f * 0.5).
 template <bool TNonNegative, class TColumn>
-[[gnu::always_inline]] inline void PlotStepEnd(TColumn& column, float y, double bottom, double strength)
+[[gnu::always_inline]] inline void PlotStepEnd(TColumn& column, float y, double bottom, double halfStrength)
 {
   int32_t const k = FloorOf<TNonNegative>(y);
   double const row = double(k);
   double const f = double(y) - row;
-  ColumnPlot(column, k, strength, (1.0 - f) * 0.5);
+  ColumnPlot(column, k, halfStrength, 1.0 - f);
   if (row + 1.0 <= bottom)
-    ColumnPlot(column, k + 1, strength, f * 0.5);
+    ColumnPlot(column, k + 1, halfStrength, f);
 }
 
 // The pixels of a span down a column from one point to the next, top end first, as
@@ -636,6 +639,7 @@ void PlotWholeColumnPolylineOf(TTarget& target, CBounds const& bounds, Core::C2D
   float const sx = shift.x;
   float const sy = shift.y;
   double const strength = opacity;
+  double const halfStrength = 0.5 * strength;
   double const bottom = bounds.bottom;
   auto pointAt = [&](Core::C2DFloatPoint const& point) {
     float const y = point.y + sy;
@@ -685,9 +689,9 @@ void PlotWholeColumnPolylineOf(TTarget& target, CBounds const& bounds, Core::C2D
     CColumnPoint const next = pointAt(*p);
     if (std::fabs(next.y - from.y) <= 1.0f)
     {
-      PlotStepEnd<TNonNegative>(column, from.y, bottom, strength);
+      PlotStepEnd<TNonNegative>(column, from.y, bottom, halfStrength);
       auto nextColumn = ColumnOf(target, static_cast<int32_t>(nextX), 0);
-      PlotStepEnd<TNonNegative>(nextColumn, next.y, bottom, strength);
+      PlotStepEnd<TNonNegative>(nextColumn, next.y, bottom, halfStrength);
     }
     else
       PlotLineWithin(target, bounds, x, from.y, nextX, next.y, opacity);
