@@ -196,28 +196,27 @@ private:
   {
     CPixel pixel;
     TFormat::Write(pixel.bytes, ink);
+    uint8_t* const end = p + std::ptrdiff_t(count) * step;
     if (count >= 8)
     {
-      int32_t left = count;
-      for (; left > 8; left -= 8, p += 8 * step)
+      for (int32_t left = count; left > 8; left -= 8, p += 8 * step)
       {
         PutFour(p, step, pixel);
         PutFour(p + 4 * step, step, pixel);
       }
-      uint8_t* const last = p + std::ptrdiff_t(left - 8) * step;
-      PutFour(last, step, pixel);
-      PutFour(last + 4 * step, step, pixel);
+      PutFour(end - 8 * step, step, pixel);
+      PutFour(end - 4 * step, step, pixel);
       return;
     }
     if (count >= 4)
     {
       PutFour(p, step, pixel);
-      PutFour(p + std::ptrdiff_t(count - 4) * step, step, pixel);
+      PutFour(end - 4 * step, step, pixel);
       return;
     }
     Put(p, pixel);
     Put(p + std::ptrdiff_t(count >> 1) * step, pixel);
-    Put(p + std::ptrdiff_t(count - 1) * step, pixel);
+    Put(end - step, pixel);
   }
 
   struct CPixel
