@@ -248,8 +248,8 @@ std::vector<C2DFloatPoint> SampledCurve(std::mt19937& random, Plotting::CBounds 
   return line;
 }
 
-// A sampled curve drawn on the surface (its columns addressed once, blended three channels at a
-// time on 32 bits, its runs filled four pixels at a time) leaves every byte as plotting it
+// A sampled curve drawn on the surface (its columns addressed once, blended four channels at a
+// time on 32 bits, its runs filled eight pixels at a time) leaves every byte as plotting it
 // pixel by pixel does, within its graph and across its bounds, in every depth.
 template <class TFormat>
 void ExpectSmoothPolylinePixelByPixel(int depth)

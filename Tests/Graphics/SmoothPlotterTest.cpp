@@ -231,18 +231,25 @@ std::vector<C2DFloatPoint> SampledCurveLike(std::mt19937& random, CBounds const&
 }
 
 // The polyline plots exactly the operations of its segment-by-segment reference, in order,
-// with its short cuts for whole columns and steps between them, at and across every bound.
+// with its short cuts for whole columns and steps between them, at and across every bound:
+// bounds from 0 on, as a surface's, and bounds reaching below 0, whose rows floor otherwise.
 TEST(SmoothPlotter, PolylinePlotsWhatItsSegmentBySegmentReferencePlots)
 {
-  CBounds bounds;
-  bounds.left = 2.0f;
-  bounds.top = 3.0f;
-  bounds.right = 41.0f;
-  bounds.bottom = 30.0f;
+  CBounds surfaceLike;
+  surfaceLike.left = 2.0f;
+  surfaceLike.top = 3.0f;
+  surfaceLike.right = 41.0f;
+  surfaceLike.bottom = 30.0f;
+  CBounds negative;
+  negative.left = -6.0f;
+  negative.top = -7.0f;
+  negative.right = 33.0f;
+  negative.bottom = 20.0f;
   std::mt19937 random(2026);
   std::uniform_int_distribution<int> choice(0, 3);
-  for (int trial = 0; trial < 4000; ++trial)
+  for (int trial = 0; trial < 6000; ++trial)
   {
+    CBounds const& bounds = trial < 4000 ? surfaceLike : negative;
     C2DFloatPoint const shift(choice(random) == 0 ? 0.5f : static_cast<float>(choice(random) - 1),
                               choice(random) == 0 ? 0.25f : static_cast<float>(choice(random) - 1));
     bool const clean = trial % 3 != 2;
