@@ -79,9 +79,18 @@ struct CDIB32BGRIterator : Detail::TDIBAddressing<4>
 #endif
   }
 
-  static void Write(uint8_t* p, CRGBColor const& c) { Write(p, Ink(c)); }
-  static void Write(uint8_t* p, CInk const& ink) { Store(p, ink.pixel); }
-  static void Blend(uint8_t* p, CRGBColor const& c, uint8_t weight) { Blend(p, Ink(c), weight); }
+  static void Write(uint8_t* p, CRGBColor const& c)
+  {
+    Write(p, Ink(c));
+  }
+  static void Write(uint8_t* p, CInk const& ink)
+  {
+    Store(p, ink.pixel);
+  }
+  static void Blend(uint8_t* p, CRGBColor const& c, uint8_t weight)
+  {
+    Blend(p, Ink(c), weight);
+  }
   // BlendChannel on the three channels at once: d + floor((s - d) * w / 256) is
   // (d * (256 - w) + s * w) >> 8, which stays below 2^16. The alpha byte comes out as the
   // weight: its lane blends 0 towards 256.

@@ -596,8 +596,8 @@ template <bool TNonNegative, class TColumn>
 // that end lies strictly between the next span's; and the rows the previous span's run set,
 // [setFrom, setTo), are left out of its own run.
 template <bool TDown, class TColumn>
-[[gnu::always_inline]] inline void PlotSpanDown(TColumn& column, CColumnPoint const& from, CColumnPoint const& to,
-                                                int32_t afterRow, int32_t& setFrom, int32_t& setTo)
+[[gnu::always_inline]] inline void PlotSpanBetween(TColumn& column, CColumnPoint const& from, CColumnPoint const& to,
+                                                   int32_t afterRow, int32_t& setFrom, int32_t& setTo)
 {
   constexpr int32_t kNone = INT32_MAX;
   int32_t const first = TDown ? from.row : to.row;
@@ -669,9 +669,9 @@ void PlotWholeColumnPolylineOf(TTarget& target, CBounds const& bounds, Core::C2D
       bool const nextMore = p + 1 != end && p[1].x + sx == x;
       CColumnPoint const after = nextMore ? pointAt(p[1]) : to;
       if (from.y < to.y)
-        PlotSpanDown<true>(column, from, to, after.row, setFrom, setTo);
+        PlotSpanBetween<true>(column, from, to, after.row, setFrom, setTo);
       else if (to.y < from.y)
-        PlotSpanDown<false>(column, from, to, after.row, setFrom, setTo);
+        PlotSpanBetween<false>(column, from, to, after.row, setFrom, setTo);
       else
       {
         PlotLineWithin(target, bounds, x, from.y, x, to.y, opacity);
