@@ -14,7 +14,7 @@ using namespace Win32StandIn;
 
 namespace {
 
-using CGuard = std::lock_guard<std::recursive_mutex>;
+using CGuard = std::lock_guard<CGdiLock>;
 
 // Device coordinates are limited to 28 bits, as on Windows; drawing beyond fails.
 constexpr long long kMaxCoordinate = 1LL << 27;

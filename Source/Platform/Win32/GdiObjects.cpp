@@ -1,5 +1,9 @@
 #include "Platform/Win32/GdiObjects.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <utility>
 
 namespace Win32StandIn {
@@ -158,9 +162,26 @@ CTable& Table()
 
 } // namespace
 
-std::recursive_mutex& GdiLock()
+void CGdiLock::Wait(int seen)
 {
-  static std::recursive_mutex lock;
+  // Marks the lock waited for before sleeping, so the unlock that frees it wakes a sleeper.
+  if (seen != kWaitedFor)
+    seen = m_state.exchange(kWaitedFor, std::memory_order_acquire);
+  while (seen != kFree)
+  {
+    syscall(SYS_futex, reinterpret_cast<int*>(&m_state), FUTEX_WAIT_PRIVATE, kWaitedFor, nullptr, nullptr, 0);
+    seen = m_state.exchange(kWaitedFor, std::memory_order_acquire);
+  }
+}
+
+void CGdiLock::Wake()
+{
+  syscall(SYS_futex, reinterpret_cast<int*>(&m_state), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+}
+
+CGdiLock& GdiLock()
+{
+  static CGdiLock lock;
   return lock;
 }
 

@@ -3,6 +3,7 @@
 // Only the stand-in's own files use it; every access happens under GdiLock().
 
 #include "Platform/Win32/Gdi.h"
+#include "Platform/Win32/GdiLock.h"
 
 #include <cstddef>
 #include <memory>
@@ -11,7 +12,6 @@
 
 namespace Win32StandIn {
 
-std::recursive_mutex& GdiLock();
 
 struct CGdiObject
 {

@@ -3,7 +3,6 @@
 #include "Platform/Win32/Kernel32.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace Win32StandIn {
@@ -77,9 +76,13 @@ std::mutex& UserLock()
 
 bool CNoCaseLess::operator()(std::string_view a, std::string_view b) const
 {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-  });
+  // Names fold ASCII letters only, whatever the C locale: the same names match everywhere.
+  auto const fold = [](char c) {
+    unsigned char const u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+  };
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [&](char x, char y) { return fold(x) < fold(y); });
 }
 
 CNameView::CNameView(char const* name)
