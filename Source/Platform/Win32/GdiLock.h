@@ -12,7 +12,7 @@ namespace Win32StandIn {
 class CGdiLock
 {
 public:
-  CGdiLock() = default;
+  constexpr CGdiLock() = default;
   CGdiLock(CGdiLock const&) = delete;
   CGdiLock& operator=(CGdiLock const&) = delete;
 
@@ -57,6 +57,11 @@ private:
   int m_depth = 0; // the owner's only
 };
 
-CGdiLock& GdiLock();
+// Constant-initialized: usable before any static constructor has run.
+extern CGdiLock g_gdiLock;
+inline CGdiLock& GdiLock()
+{
+  return g_gdiLock;
+}
 
 } // namespace Win32StandIn
