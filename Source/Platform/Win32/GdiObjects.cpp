@@ -155,8 +155,6 @@ void CGdiLock::Wake()
   syscall(SYS_futex, reinterpret_cast<int*>(&m_state), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
-
-
 namespace {
 
 COLORREF FromQuad(RGBQUAD const& quad)

@@ -13,7 +13,6 @@
 
 namespace Win32StandIn {
 
-
 struct CGdiObject
 {
   explicit CGdiObject(DWORD objectType) : type(objectType) {}

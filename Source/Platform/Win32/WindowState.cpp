@@ -124,8 +124,8 @@ void CPropertyList::Set(std::string_view name, HANDLE data)
 
 HANDLE CPropertyList::Remove(std::string_view name)
 {
-  auto const at =
-      std::find_if(m_entries.begin(), m_entries.end(), [&](auto const& entry) { return NoCaseEqual(entry.first, name); });
+  auto const at = std::find_if(m_entries.begin(), m_entries.end(),
+                               [&](auto const& entry) { return NoCaseEqual(entry.first, name); });
   if (at == m_entries.end())
     return nullptr;
   HANDLE const data = at->second;
