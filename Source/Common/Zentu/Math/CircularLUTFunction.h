@@ -213,21 +213,22 @@ struct CAVX2
       // The first eight and the last eight: samples seen twice change no extreme.
       Take(x, x + n - 8, lo, hi, lo2, hi2);
     }
+    else if (n < 32)
+    {
+      Take(x, x + 8, lo, hi, lo2, hi2);
+      Take(x + n - 16, x + n - 8, lo, hi, lo2, hi2);
+    }
     else
     {
-      int i = 0;
-      for (; i + 32 <= n; i += 32)
+      // Thirty-two at a time, the last thirty-two overlapping the ones before: a pixel
+      // column's worth ends in one step, whatever its remainder.
+      for (int i = 0; i + 32 < n; i += 32)
       {
         Take(x + i, x + i + 8, lo, hi, lo2, hi2);
         Take(x + i + 16, x + i + 24, lo, hi, lo2, hi2);
       }
-      if (i + 16 <= n)
-      {
-        Take(x + i, x + i + 8, lo, hi, lo2, hi2);
-        i += 16;
-      }
-      if (i < n)
-        Take(x + n - 16, x + n - 8, lo, hi, lo2, hi2);
+      Take(x + n - 32, x + n - 24, lo, hi, lo2, hi2);
+      Take(x + n - 16, x + n - 8, lo, hi, lo2, hi2);
     }
     // The highest as the lowest of the negated, so that one fold takes both: lows in the
     // lower half, negated highs in the upper. No lane holds NaN.
@@ -579,7 +580,7 @@ private:
       return Read(Span(Relative(from), Relative(to), reversed));
     }
 
-    SSampleRange Read(const CSpan& span) const
+    __attribute__((noinline)) SSampleRange Read(const CSpan& span) const
     {
       const int k0 = span.k0;
       const int k1 = span.k1;
@@ -605,7 +606,7 @@ private:
     };
 
     // The run holding k, 0 <= k < size.
-    CRun RunAt(int k) const
+    __attribute__((noinline)) CRun RunAt(int k) const
     {
       const auto unring = [this](int p) { return p - start >= 0 ? p - start : p - start + size; };
       const int bounds[3] = {size - start, unring(end), unring(write)};
