@@ -12,13 +12,13 @@ struct CGdiObject;
 
 // Open addressing with linear probing. Handles are multiples of 4 handed out in order, so a
 // handle's quarter spreads them over the slots without hashing. Never more than half full; key
-// 0 marks a free slot (no handle is 0). Constant-initialized: usable before any static
-// constructor has run, and empty until the first insertion.
+// 0 marks a free slot (no handle is 0). Constant-initialized and never destroyed: usable
+// before any static constructor has run and after every static destructor, whatever their
+// order; the objects left at exit go with the process.
 class CObjectMap
 {
 public:
   constexpr CObjectMap() = default;
-  ~CObjectMap();
   CObjectMap(CObjectMap const&) = delete;
   CObjectMap& operator=(CObjectMap const&) = delete;
 

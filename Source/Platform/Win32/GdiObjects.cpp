@@ -11,15 +11,6 @@ namespace Win32StandIn {
 CObjectMap g_gdiObjects;
 CGdiLock g_gdiLock;
 
-CObjectMap::~CObjectMap()
-{
-  if (m_slots == nullptr)
-    return;
-  for (std::size_t i = 0; i <= m_mask; ++i)
-    delete m_slots[i].object;
-  delete[] m_slots;
-}
-
 void CObjectMap::Insert(std::uintptr_t key, std::unique_ptr<CGdiObject> object)
 {
   if (m_slots == nullptr || 2 * (m_count + 1) > m_mask + 1)
