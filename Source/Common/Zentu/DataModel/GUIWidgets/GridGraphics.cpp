@@ -202,19 +202,23 @@ void CGridGraphics::DrawLines(Graphics::IDrawSurface& surface, TVisitLines const
   // the same column (or row), each pen can draw all its lines at once and the pixels are the
   // same as in drawing order, with a pen change per pen instead of one or two per line.
   constexpr std::size_t kMaxGathered = 4096;
-  std::size_t count = 0;
-  visitLines([&](int, EPen) { ++count; });
-  if (count <= kMaxGathered)
+  // One block, room for a usual grid from the start: the lines in drawing order, then the same
+  // sorted by place.
+  std::vector<CLine> both;
+  both.reserve(128);
+  bool gathered = true;
+  visitLines([&](int at, EPen pen) {
+    if (both.size() < kMaxGathered)
+      both.push_back(CLine{at, pen});
+    else
+      gathered = false;
+  });
+  if (gathered)
   {
-    // One block, counted first: the lines in drawing order, then the same sorted by place.
-    std::vector<CLine> both(2 * count);
+    std::size_t const count = both.size();
+    both.resize(2 * count);
     auto const lines = both.begin();
     auto const byPlace = lines + std::ptrdiff_t(count);
-    std::size_t gathered = 0;
-    visitLines([&](int at, EPen pen) {
-      if (gathered < count)
-        lines[std::ptrdiff_t(gathered++)] = CLine{at, pen};
-    });
     std::copy(lines, byPlace, byPlace);
     std::sort(byPlace, both.end(), [](CLine const& a, CLine const& b) { return a.at < b.at; });
     bool const apart = std::adjacent_find(byPlace, both.end(), [](CLine const& a, CLine const& b) {
