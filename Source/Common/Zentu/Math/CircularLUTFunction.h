@@ -754,7 +754,7 @@ private:
     // answers the first interval that does not.
     template <class TScan>
     __attribute__((always_inline)) inline int InRun(const CSpans& spans, int i, int m, const CRun& run,
-                                                     SSampleRange* out) const
+                                                    SSampleRange* out) const
     {
       const float* const base = entries + run.offset;
       const int from = run.from;
