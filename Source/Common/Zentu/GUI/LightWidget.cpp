@@ -277,10 +277,12 @@ void CRecursiveGraphics::DrawTree(Graphics::IDrawSurface& surface, Graphics::ISi
       return;
     C2DPoint const position = child.GetPosition();
     C2DPoint const size = child.GetSize();
+    // Most children lie outside: they are passed over before anything else is worked out.
+    if (std::min(int64_t(box.x) + box.width, int64_t(position.x) + size.x) <= std::max(box.x, position.x) ||
+        std::min(int64_t(box.y) + box.height, int64_t(position.y) + size.y) <= std::max(box.y, position.y))
+      return;
     C2DRectangle const rectangle(position.x, position.y, size.x, size.y);
     C2DRectangle const overlap = C2DRectangle::Intersect(box, rectangle);
-    if (overlap.width <= 0 || overlap.height <= 0)
-      return;
     // A region wholly over the child is its own part; otherwise the parts of the region there
     // (the box may overlap where the region does not).
     C2DRectangle const partBox = overlap == box ? box : region.GetIntersectionBox(rectangle);
