@@ -3,10 +3,13 @@
 #include "LightWidgetTestSupport.h"
 
 #include "Zentu/Core/Command.h"
+#include "Zentu/Graphics/2DGraphicsBase.h"
+#include "Zentu/Graphics/Simple2DRegion.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <vector>
 
 using namespace GUITest;
@@ -87,6 +90,97 @@ TEST_F(LightTreeTest, ChildrenPaintBottomToTopAndTranslucentOnesBlend)
   InvalidateRect(m_adapter.GetHandle(), &all, FALSE);
   Pump();
   EXPECT_EQ(PixelAt(m_host.Handle(), 10 + 10, 10 + 10), kRed);
+}
+
+// What a widget's graphics learn of the region it is asked to paint.
+class CRegionProbe : public Graphics::C2DGraphicsBase
+{
+public:
+  struct CVisit
+  {
+    C2DRectangle box;
+    bool empty = true;
+    C2DRectangle corner; // the region's part in (0, 0, 15, 15)
+    C2DRectangle copyBox;
+    C2DRectangle narrowedBox; // of a copy intersected with (0, 0, 12, 12)
+  };
+
+  void Draw(Graphics::IDrawSurface&, Graphics::ISimple2DRegion const* region) const override
+  {
+    CVisit visit;
+    if (region != nullptr)
+    {
+      visit.box = region->GetBoundingBox();
+      visit.empty = region->IsEmpty();
+      visit.corner = region->GetIntersectionBox(C2DRectangle(0, 0, 15, 15));
+      std::unique_ptr<Graphics::ISimple2DRegion> copy(region->Clone());
+      visit.copyBox = copy->GetBoundingBox();
+      copy->IntersectRectangle(C2DRectangle(0, 0, 12, 12));
+      visit.narrowedBox = copy->GetBoundingBox();
+    }
+    visits.push_back(visit);
+  }
+  bool HitTest(C2DPoint const&) const override { return false; }
+  bool IsTransparent() const override { return true; }
+
+  mutable std::vector<CVisit> visits;
+};
+
+TEST_F(LightTreeTest, ChildrenAreAskedToPaintTheirPartOfTheRegionOnly)
+{
+  auto probe = [](CLightWidget*& widget, C2DRectangle const& where) {
+    auto* graphics = new CRegionProbe;
+    widget = new LightWidgets::CGraphicsLightWidget(graphics);
+    widget->SetPosition(C2DPoint(where.x, where.y));
+    widget->SetSize(C2DPoint(where.width, where.height));
+    return graphics;
+  };
+  CLightWidget* a = nullptr;
+  CLightWidget* inner = nullptr;
+  CLightWidget* b = nullptr;
+  CLightWidget* between = nullptr;
+  CRegionProbe* const aProbe = probe(a, C2DRectangle(10, 10, 50, 50));
+  CRegionProbe* const innerProbe = probe(inner, C2DRectangle(5, 5, 10, 10)); // inside a
+  CRegionProbe* const bProbe = probe(b, C2DRectangle(100, 60, 40, 40));
+  CRegionProbe* const betweenProbe = probe(between, C2DRectangle(60, 10, 30, 30));
+  m_root->AddChild(a, true);
+  a->AddChild(inner, true);
+  m_root->AddChild(b, true);
+  m_root->AddChild(between, true);
+  Pump();
+  for (CRegionProbe* p : {aProbe, innerProbe, bProbe, betweenProbe})
+    p->visits.clear();
+
+  // Two small areas, one in a (and inner), one in b; their common box crosses "between",
+  // which has no part of them.
+  a->Invalidate(C2DRectangle(10, 10, 10, 10));
+  b->Invalidate(C2DRectangle(10, 10, 10, 10));
+  Pump();
+
+  EXPECT_TRUE(betweenProbe->visits.empty());
+  struct Case
+  {
+    char const* name;
+    CRegionProbe const* probe;
+    C2DRectangle box;
+    C2DRectangle corner;
+    C2DRectangle narrowed;
+  };
+  Case const cases[] = {
+      {"a", aProbe, C2DRectangle(10, 10, 10, 10), C2DRectangle(10, 10, 5, 5), C2DRectangle(10, 10, 2, 2)},
+      {"inner", innerProbe, C2DRectangle(5, 5, 5, 5), C2DRectangle(5, 5, 5, 5), C2DRectangle(5, 5, 5, 5)},
+      {"b", bProbe, C2DRectangle(10, 10, 10, 10), C2DRectangle(10, 10, 5, 5), C2DRectangle(10, 10, 2, 2)},
+  };
+  for (Case const& c : cases)
+  {
+    ASSERT_EQ(c.probe->visits.size(), 1u) << c.name;
+    CRegionProbe::CVisit const& visit = c.probe->visits.front();
+    EXPECT_EQ(visit.box, c.box) << c.name;
+    EXPECT_FALSE(visit.empty) << c.name;
+    EXPECT_EQ(visit.corner, c.corner) << c.name;
+    EXPECT_EQ(visit.copyBox, c.box) << c.name;
+    EXPECT_EQ(visit.narrowedBox, c.narrowed) << c.name;
+  }
 }
 
 TEST_F(LightTreeTest, OpacityIsClampedAndDecidesTheAlpha)

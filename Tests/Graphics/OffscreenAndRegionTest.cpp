@@ -101,6 +101,23 @@ TEST(Region, EmptyRectanglesNegativeSizesAndBadHandles)
   EXPECT_TRUE(IsRegionEmpty(nullptr));
 }
 
+TEST(Region, IntersectionBoxesOfRegionsOfManyRectangles)
+{
+  // Twenty separate squares on a diagonal, more than a region's data usually holds.
+  HRGN const handle = CreateRectRgn(0, 0, 0, 0);
+  for (int i = 0; i < 20; ++i)
+  {
+    HRGN const square = CreateRectRgn(2 * i, 2 * i, 2 * i + 1, 2 * i + 1);
+    CombineRgn(handle, handle, square, RGN_OR);
+    DeleteObject(square);
+  }
+  CSimple2DRegion const region(handle, true);
+  EXPECT_EQ(region.GetIntersectionBox(C2DRectangle(5, 5, 30, 30)), C2DRectangle(6, 6, 29, 29));
+  EXPECT_EQ(region.GetIntersectionBox(C2DRectangle(-10, -10, 100, 100)), C2DRectangle(0, 0, 39, 39));
+  EXPECT_EQ(region.GetIntersectionBox(C2DRectangle(3, 0, 1, 40)), C2DRectangle(0, 0, 0, 0));
+  EXPECT_EQ(region.GetIntersectionBox(C2DRectangle(10, 10, 0, 5)), C2DRectangle(0, 0, 0, 0));
+}
+
 TEST(Region, ClonesOwnTheirCopyAndWrappedRegionsStayWithTheirOwner)
 {
   auto original = std::make_unique<CSimple2DRegion>(C2DRectangle(1, 2, 3, 4));

@@ -14,7 +14,7 @@ using namespace Win32StandIn;
 
 namespace {
 
-using CGuard = std::lock_guard<std::recursive_mutex>;
+using CGuard = std::lock_guard<CGdiLock>;
 
 // Device coordinates are limited to 28 bits, as on Windows; drawing beyond fails.
 constexpr long long kMaxCoordinate = 1LL << 27;
@@ -78,6 +78,8 @@ int SaveDC(HDC hdc)
   CDCObject* dc = FindDC(hdc);
   if (!dc)
     return 0;
+  if (dc->saved.empty())
+    dc->saved.reserve(4); // the usual nesting, in one allocation
   dc->saved.push_back(dc->state);
   HoldState(dc->state);
   return int(dc->saved.size());
@@ -186,9 +188,8 @@ int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom)
     rect = RECT{0, 0, 0, 0};
   if (dc->state.clipRegion)
   {
-    CRectList const rects =
-        CombineRects(*dc->state.clipRegion, ClipKind(rect) == NULLREGION ? CRectList{} : CRectList{rect}, RGN_AND);
-    dc->state.clipRegion = std::make_shared<CRectList const>(rects);
+    dc->state.clipRegion = std::make_shared<CRectList const>(
+        CombineRects(*dc->state.clipRegion, ClipKind(rect) == NULLREGION ? CRectList{} : CRectList{rect}, RGN_AND));
   }
   dc->state.hasClip = true;
   dc->state.clip = rect;

@@ -15,7 +15,7 @@ using namespace Win32StandIn;
 
 namespace {
 
-using CGuard = std::lock_guard<std::recursive_mutex>;
+using CGuard = std::lock_guard<CGdiLock>;
 
 CBitmapObject* Target(CDCObject const& dc)
 {
@@ -249,13 +249,24 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
         std::ptrdiff_t const fromStep = t.source->topDown ? t.source->stride : -std::ptrdiff_t(t.source->stride);
         std::ptrdiff_t const toStep =
             t.destination->topDown ? t.destination->stride : -std::ptrdiff_t(t.destination->stride);
-        for (std::ptrdiff_t n = 0; j < bandEnd; ++j, ++n)
+        if (spans.size() == 1)
         {
-          BYTE const* const from = fromFirst + n * fromStep;
-          BYTE* const to = toFirst + n * toStep;
-          for (CClipSpans::CSpan const& span : spans)
-            std::memcpy(to + span.first * 4, from + span.first * 4 + shift, std::size_t(span.second - span.first) * 4);
+          // One run a row, as a rectangle of a window: a copy a row and nothing else.
+          std::size_t const bytes = std::size_t(spans.front().second - spans.front().first) * 4;
+          BYTE const* from = fromFirst + spans.front().first * 4 + shift;
+          BYTE* to = toFirst + spans.front().first * 4;
+          for (; j < bandEnd; ++j, from += fromStep, to += toStep)
+            std::memcpy(to, from, bytes);
         }
+        else
+          for (std::ptrdiff_t n = 0; j < bandEnd; ++j, ++n)
+          {
+            BYTE const* const from = fromFirst + n * fromStep;
+            BYTE* const to = toFirst + n * toStep;
+            for (CClipSpans::CSpan const& span : spans)
+              std::memcpy(to + span.first * 4, from + span.first * 4 + shift,
+                          std::size_t(span.second - span.first) * 4);
+          }
       }
       j = bandEnd;
     }

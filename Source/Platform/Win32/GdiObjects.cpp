@@ -1,107 +1,78 @@
 #include "Platform/Win32/GdiObjects.h"
 
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <utility>
 
 namespace Win32StandIn {
 
-namespace {
+CObjectMap g_gdiObjects;
+CGdiLock g_gdiLock;
 
-// The objects by handle value, looked up on every call: open addressing with linear probing.
-// Handles are multiples of 4 handed out in order, so a handle's quarter spreads them over the
-// slots without hashing. Never more than half full; 0 marks a free slot (no handle is 0).
-class CObjectMap
+void CObjectMap::Insert(std::uintptr_t key, std::unique_ptr<CGdiObject> object)
 {
-public:
-  CObjectMap() : m_slots(kInitialSlots) {}
+  if (m_slots == nullptr || 2 * (m_count + 1) > m_mask + 1)
+    Grow();
+  Place(key, object.release());
+  ++m_count;
+}
 
-  CGdiObject* Find(UINT_PTR key) const
+bool CObjectMap::Erase(std::uintptr_t key)
+{
+  if (key == 0 || m_slots == nullptr)
+    return false;
+  std::size_t hole = (key >> 2) & m_mask;
+  while (m_slots[hole].key != key)
   {
-    if (key == 0)
-      return nullptr;
-    for (std::size_t i = Home(key);; i = Next(i))
-    {
-      CSlot const& slot = m_slots[i];
-      if (slot.key == key)
-        return slot.object.get();
-      if (slot.key == 0)
-        return nullptr;
-    }
-  }
-
-  void Insert(UINT_PTR key, std::unique_ptr<CGdiObject> object)
-  {
-    if (2 * (m_count + 1) > m_slots.size())
-      Grow();
-    Place(key, std::move(object));
-    ++m_count;
-  }
-
-  // The object leaves the map before it is destroyed, so a destructor may use the map.
-  bool Erase(UINT_PTR key)
-  {
-    if (key == 0)
+    if (m_slots[hole].key == 0)
       return false;
-    std::size_t hole = Home(key);
-    while (m_slots[hole].key != key)
-    {
-      if (m_slots[hole].key == 0)
-        return false;
-      hole = Next(hole);
-    }
-    std::unique_ptr<CGdiObject> const erased = std::move(m_slots[hole].object);
-    // Backward shift: every later entry of the run that may move into the hole does, so a
-    // lookup never meets a gap before its entry.
-    for (std::size_t i = Next(hole); m_slots[i].key != 0; i = Next(i))
-    {
-      std::size_t const home = Home(m_slots[i].key);
-      bool const staysBehind = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
-      if (staysBehind)
-        continue;
-      m_slots[hole] = std::move(m_slots[i]);
-      hole = i;
-    }
-    m_slots[hole].key = 0;
-    m_slots[hole].object.reset();
-    --m_count;
-    return true;
+    hole = (hole + 1) & m_mask;
   }
-
-private:
-  struct CSlot
+  std::unique_ptr<CGdiObject> const erased(m_slots[hole].object);
+  // Backward shift: every later entry of the run that may move into the hole does, so a
+  // lookup never meets a gap before its entry.
+  for (std::size_t i = (hole + 1) & m_mask; m_slots[i].key != 0; i = (i + 1) & m_mask)
   {
-    UINT_PTR key = 0;
-    std::unique_ptr<CGdiObject> object;
-  };
-  static constexpr std::size_t kInitialSlots = 1024;
-
-  std::size_t Home(UINT_PTR key) const { return std::size_t(key >> 2) & (m_slots.size() - 1); }
-  std::size_t Next(std::size_t i) const { return (i + 1) & (m_slots.size() - 1); }
-
-  void Place(UINT_PTR key, std::unique_ptr<CGdiObject> object)
-  {
-    std::size_t i = Home(key);
-    while (m_slots[i].key != 0)
-      i = Next(i);
-    m_slots[i].key = key;
-    m_slots[i].object = std::move(object);
+    std::size_t const home = (m_slots[i].key >> 2) & m_mask;
+    bool const staysBehind = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
+    if (staysBehind)
+      continue;
+    m_slots[hole] = m_slots[i];
+    hole = i;
   }
+  m_slots[hole] = CSlot{};
+  --m_count;
+  return true;
+}
 
-  void Grow()
-  {
-    std::vector<CSlot> old(m_slots.size() * 2);
-    old.swap(m_slots);
-    for (CSlot& slot : old)
-      if (slot.key != 0)
-        Place(slot.key, std::move(slot.object));
-  }
+void CObjectMap::Place(std::uintptr_t key, CGdiObject* object)
+{
+  std::size_t i = (key >> 2) & m_mask;
+  while (m_slots[i].key != 0)
+    i = (i + 1) & m_mask;
+  m_slots[i] = CSlot{key, object};
+}
 
-  std::vector<CSlot> m_slots;
-  std::size_t m_count = 0;
-};
+void CObjectMap::Grow()
+{
+  constexpr std::size_t kInitialSlots = 1024;
+  CSlot* const old = m_slots;
+  std::size_t const oldCount = old ? m_mask + 1 : 0;
+  std::size_t const count = old ? 2 * oldCount : kInitialSlots;
+  m_slots = new CSlot[count];
+  m_mask = count - 1;
+  for (std::size_t i = 0; i < oldCount; ++i)
+    if (old[i].key != 0)
+      Place(old[i].key, old[i].object);
+  delete[] old;
+}
+
+namespace {
 
 struct CTable
 {
-  CObjectMap objects;
   UINT_PTR next = 0x10000;
   HGDIOBJ stock[NULL_PEN + 1] = {};
   HBITMAP defaultBitmap = nullptr;
@@ -111,7 +82,7 @@ HGDIOBJ Insert(CTable& table, std::unique_ptr<CGdiObject> object)
 {
   UINT_PTR const key = table.next;
   table.next += 4;
-  table.objects.Insert(key, std::move(object));
+  g_gdiObjects.Insert(key, std::move(object));
   return reinterpret_cast<HGDIOBJ>(key);
 }
 
@@ -158,10 +129,21 @@ CTable& Table()
 
 } // namespace
 
-std::recursive_mutex& GdiLock()
+void CGdiLock::Wait(int seen)
 {
-  static std::recursive_mutex lock;
-  return lock;
+  // Marks the lock waited for before sleeping, so the unlock that frees it wakes a sleeper.
+  if (seen != kWaitedFor)
+    seen = m_state.exchange(kWaitedFor, std::memory_order_acquire);
+  while (seen != kFree)
+  {
+    syscall(SYS_futex, reinterpret_cast<int*>(&m_state), FUTEX_WAIT_PRIVATE, kWaitedFor, nullptr, nullptr, 0);
+    seen = m_state.exchange(kWaitedFor, std::memory_order_acquire);
+  }
+}
+
+void CGdiLock::Wake()
+{
+  syscall(SYS_futex, reinterpret_cast<int*>(&m_state), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 namespace {
@@ -271,17 +253,6 @@ HGDIOBJ Register(std::unique_ptr<CGdiObject> object)
   return Insert(Table(), std::move(object));
 }
 
-CGdiObject* Find(HGDIOBJ handle)
-{
-  CGdiObject* const object = Table().objects.Find(reinterpret_cast<UINT_PTR>(handle));
-  return object && !object->deletePending ? object : nullptr;
-}
-
-CGdiObject* FindHeld(HGDIOBJ handle)
-{
-  return Table().objects.Find(reinterpret_cast<UINT_PTR>(handle));
-}
-
 HGDIOBJ Stock(int index)
 {
   if (index < 0 || index > NULL_PEN)
@@ -325,7 +296,7 @@ void ReleaseState(CDCState const& state)
 
 bool Erase(HGDIOBJ handle)
 {
-  return Table().objects.Erase(reinterpret_cast<UINT_PTR>(handle));
+  return g_gdiObjects.Erase(reinterpret_cast<UINT_PTR>(handle));
 }
 
 } // namespace Win32StandIn

@@ -3,6 +3,8 @@
 // Only the stand-in's own files use it; every access happens under GdiLock().
 
 #include "Platform/Win32/Gdi.h"
+#include "Platform/Win32/GdiLock.h"
+#include "Platform/Win32/GdiObjectMap.h"
 
 #include <cstddef>
 #include <memory>
@@ -10,8 +12,6 @@
 #include <vector>
 
 namespace Win32StandIn {
-
-std::recursive_mutex& GdiLock();
 
 struct CGdiObject
 {
@@ -93,10 +93,18 @@ struct CDCObject : CGdiObject
 };
 
 // Handle table. Lookups of unknown, deleted or wrongly typed handles give null.
+extern CObjectMap g_gdiObjects;
 HGDIOBJ Register(std::unique_ptr<CGdiObject> object);
-CGdiObject* Find(HGDIOBJ handle);
+inline CGdiObject* Find(HGDIOBJ handle)
+{
+  CGdiObject* const object = g_gdiObjects.Find(reinterpret_cast<UINT_PTR>(handle));
+  return object && !object->deletePending ? object : nullptr;
+}
 // Also finds objects whose deletion is deferred: a DC keeps drawing with what it holds.
-CGdiObject* FindHeld(HGDIOBJ handle);
+inline CGdiObject* FindHeld(HGDIOBJ handle)
+{
+  return g_gdiObjects.Find(reinterpret_cast<UINT_PTR>(handle));
+}
 template <typename T>
 T* FindAs(HGDIOBJ handle, DWORD type)
 {

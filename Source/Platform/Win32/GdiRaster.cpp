@@ -118,13 +118,23 @@ void FillDevice(CDCObject const& dc, CBitmapObject& bitmap, RECT const& clip, lo
       Replicate(first + std::size_t(span.first) * bytes, std::size_t(span.second - span.first), bytes);
     }
     std::ptrdiff_t const step = bitmap.topDown ? bitmap.stride : -std::ptrdiff_t(bitmap.stride);
-    for (long long row = y + 1; row < bandEnd; ++row)
+    if (runs.size() == 1)
     {
-      BYTE* const to = first + (row - y) * step;
-      for (CClipSpans::CSpan const& span : runs)
-        std::memcpy(to + std::size_t(span.first) * bytes, first + std::size_t(span.first) * bytes,
-                    std::size_t(span.second - span.first) * bytes);
+      // One run a row, as a rectangle: a copy a row and nothing else.
+      BYTE* const from = first + std::size_t(runs.front().first) * bytes;
+      std::size_t const length = std::size_t(runs.front().second - runs.front().first) * bytes;
+      BYTE* to = from + step;
+      for (long long row = y + 1; row < bandEnd; ++row, to += step)
+        std::memcpy(to, from, length);
     }
+    else
+      for (long long row = y + 1; row < bandEnd; ++row)
+      {
+        BYTE* const to = first + (row - y) * step;
+        for (CClipSpans::CSpan const& span : runs)
+          std::memcpy(to + std::size_t(span.first) * bytes, first + std::size_t(span.first) * bytes,
+                      std::size_t(span.second - span.first) * bytes);
+      }
     y = bandEnd;
   }
 }

@@ -11,7 +11,7 @@ using namespace Win32StandIn;
 
 namespace {
 
-using CGuard = std::lock_guard<std::recursive_mutex>;
+using CGuard = std::lock_guard<CGdiLock>;
 
 bool IsEmptyRect(RECT const& r)
 {

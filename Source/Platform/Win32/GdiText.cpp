@@ -15,7 +15,7 @@ using namespace Win32StandIn;
 
 namespace {
 
-using CGuard = std::lock_guard<std::recursive_mutex>;
+using CGuard = std::lock_guard<CGdiLock>;
 
 BYTE Mix(BYTE text, BYTE base, unsigned coverage)
 {

@@ -52,7 +52,7 @@ bool ReadWholeFile(char const* path, std::size_t limit, std::vector<BYTE>& bytes
 
 HCURSOR RegisterCursor(std::unique_ptr<CCursorObject> cursor)
 {
-  std::lock_guard<std::recursive_mutex> guard(GdiLock());
+  std::lock_guard<CGdiLock> guard(GdiLock());
   return static_cast<HCURSOR>(Register(std::move(cursor)));
 }
 
@@ -101,7 +101,7 @@ HCURSOR LoadCursorFromFileA(char const* path)
 
 BOOL DestroyCursor(HCURSOR cursor)
 {
-  std::lock_guard<std::recursive_mutex> guard(GdiLock());
+  std::lock_guard<CGdiLock> guard(GdiLock());
   auto const* found = FindAs<CCursorObject>(cursor, OBJ_CURSOR_STANDIN);
   if (!found)
     return FALSE;
@@ -112,7 +112,7 @@ BOOL DestroyCursor(HCURSOR cursor)
 
 BOOL GetIconInfo(HICON icon, ICONINFO* info)
 {
-  std::lock_guard<std::recursive_mutex> guard(GdiLock());
+  std::lock_guard<CGdiLock> guard(GdiLock());
   auto const* cursor = FindAs<CCursorObject>(icon, OBJ_CURSOR_STANDIN);
   if (!cursor || !info)
     return FALSE;

@@ -551,7 +551,7 @@ bool ComposeWindowArea(HWND handle, RECT const& area, uint32_t* target, std::siz
     if (CollectTopLayers(handle, layers, size) == nullptr)
       return false;
   }
-  std::lock_guard<std::recursive_mutex> guard(GdiLock());
+  std::lock_guard<CGdiLock> guard(GdiLock());
   for (std::size_t i = 0; i < layers.size(); ++i)
   {
     CLayer const& layer = layers[i];

@@ -390,7 +390,7 @@ BOOL SetPropA(HWND handle, char const* name, HANDLE data)
   CWindow* const window = FindRecord(handle);
   if (window == nullptr)
     return FALSE;
-  window->properties[NameKey(name)] = data;
+  window->properties.Set(CNameView(name), data);
   return TRUE;
 }
 
@@ -402,8 +402,7 @@ HANDLE GetPropA(HWND handle, char const* name)
   CWindow const* const window = FindRecord(handle);
   if (window == nullptr)
     return nullptr;
-  auto const found = window->properties.find(std::string_view(CNameView(name)));
-  return found != window->properties.end() ? found->second : nullptr;
+  return window->properties.Get(CNameView(name));
 }
 
 HANDLE RemovePropA(HWND handle, char const* name)
@@ -414,10 +413,5 @@ HANDLE RemovePropA(HWND handle, char const* name)
   CWindow* const window = FindRecord(handle);
   if (window == nullptr)
     return nullptr;
-  auto const found = window->properties.find(std::string_view(CNameView(name)));
-  if (found == window->properties.end())
-    return nullptr;
-  HANDLE const data = found->second;
-  window->properties.erase(found);
-  return data;
+  return window->properties.Remove(CNameView(name));
 }

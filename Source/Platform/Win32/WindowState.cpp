@@ -3,7 +3,6 @@
 #include "Platform/Win32/Kernel32.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 namespace Win32StandIn {
@@ -75,11 +74,63 @@ std::mutex& UserLock()
   return *lock;
 }
 
+namespace {
+
+// Names fold ASCII letters only, whatever the C locale: the same names match everywhere.
+unsigned char Fold(char c)
+{
+  unsigned char const u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
+} // namespace
+
 bool CNoCaseLess::operator()(std::string_view a, std::string_view b) const
 {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-  });
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return Fold(x) < Fold(y); });
+}
+
+bool NoCaseEqual(std::string_view a, std::string_view b)
+{
+  if (a.size() != b.size())
+    return false;
+  if (a == b)
+    return true;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (Fold(a[i]) != Fold(b[i]))
+      return false;
+  return true;
+}
+
+HANDLE CPropertyList::Get(std::string_view name) const
+{
+  for (auto const& entry : m_entries)
+    if (NoCaseEqual(entry.first, name))
+      return entry.second;
+  return nullptr;
+}
+
+void CPropertyList::Set(std::string_view name, HANDLE data)
+{
+  for (auto& entry : m_entries)
+    if (NoCaseEqual(entry.first, name))
+    {
+      entry.second = data;
+      return;
+    }
+  m_entries.emplace_back(std::string(name), data);
+}
+
+HANDLE CPropertyList::Remove(std::string_view name)
+{
+  auto const at = std::find_if(m_entries.begin(), m_entries.end(),
+                               [&](auto const& entry) { return NoCaseEqual(entry.first, name); });
+  if (at == m_entries.end())
+    return nullptr;
+  HANDLE const data = at->second;
+  m_entries.erase(at);
+  return data;
 }
 
 CNameView::CNameView(char const* name)
@@ -92,11 +143,6 @@ CNameView::CNameView(char const* name)
   }
   int const length = std::snprintf(m_atom, sizeof(m_atom), "#%u", static_cast<unsigned>(value));
   m_view = std::string_view(m_atom, static_cast<std::size_t>(std::max(length, 0)));
-}
-
-std::string NameKey(char const* name)
-{
-  return std::string(std::string_view(CNameView(name)));
 }
 
 std::shared_ptr<CThreadQueue> const& CurrentQueue()

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Win32StandIn {
@@ -42,8 +43,23 @@ private:
   std::string_view m_view;
 };
 
-// The same, as a key to keep.
-std::string NameKey(char const* name);
+// Names compared without case (ASCII letters), as CNoCaseLess orders them.
+bool NoCaseEqual(std::string_view a, std::string_view b);
+
+// The properties of a window: a few names, looked up on every message a widget handles, so a
+// short list compared by length first beats a tree compared letter by letter.
+class CPropertyList
+{
+public:
+  // Null when the name has no data.
+  HANDLE Get(std::string_view name) const;
+  void Set(std::string_view name, HANDLE data);
+  // The data the name had, null when it had none.
+  HANDLE Remove(std::string_view name);
+
+private:
+  std::vector<std::pair<std::string, HANDLE>> m_entries;
+};
 
 struct CWindowClass
 {
@@ -131,7 +147,7 @@ struct CWindow
   RECT rect{};                // in the parent's client area, or on the screen
   std::string text;
   std::vector<unsigned char> extra; // cbWndExtra
-  std::map<std::string, HANDLE, CNoCaseLess> properties;
+  CPropertyList properties;
   std::shared_ptr<CPaintState> paint;   // surface and update region, made on first need
   std::shared_ptr<CScrollState> scroll; // the two scroll bars, made on first need
 };

@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -269,6 +270,43 @@ TEST(Gdi, HandlesKeepTheirObjectsThroughManyCreationsAndDeletions)
   check(6000);
   for (auto const& entry : live)
     DeleteObject(entry.first);
+}
+
+TEST(Gdi, ThreadsDrawingAtOnceKeepTheirObjectsAndPixels)
+{
+  // Each thread grows and shrinks the shared handle table while it draws into its own DC; a
+  // call that ran into another's would lose a handle or a pixel, or crash.
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 400;
+  std::vector<std::string> failures(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([t, &failures] {
+      BITMAPINFO const info = Info32(8, 8);
+      for (int round = 0; round < kRounds && failures[std::size_t(t)].empty(); ++round)
+      {
+        HDC const dc = CreateCompatibleDC(nullptr);
+        void* bits = nullptr;
+        HBITMAP const bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        COLORREF const color = COLORREF(t * 50) | COLORREF(round % 256) << 8 | COLORREF(7) << 16;
+        HBRUSH const brush = CreateSolidBrush(color);
+        HGDIOBJ const previous = SelectObject(dc, bitmap);
+        RECT const all{0, 0, 8, 8};
+        SaveDC(dc);
+        IntersectClipRect(dc, 2, 2, 6, 6);
+        FillRect(dc, &all, brush);
+        RestoreDC(dc, -1);
+        if (GetPixel(dc, 3, 3) != color || GetPixel(dc, 1, 1) != 0)
+          failures[std::size_t(t)] = "pixels of round " + std::to_string(round);
+        SelectObject(dc, previous);
+        if (!DeleteObject(brush) || !DeleteObject(bitmap) || !DeleteDC(dc))
+          failures[std::size_t(t)] = "deletion in round " + std::to_string(round);
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  for (int t = 0; t < kThreads; ++t)
+    EXPECT_EQ(failures[std::size_t(t)], "") << "thread " << t;
 }
 
 TEST_F(MemoryDC, SaveAndRestoreBringBackObjectsOriginClipAndBackground)

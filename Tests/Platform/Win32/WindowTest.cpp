@@ -194,6 +194,14 @@ TEST_F(WindowTest, LongsAndPropertiesHoldWholePointers)
   EXPECT_TRUE(SetPropA(window, "_CWidgetBase::Ptr_", block));
   EXPECT_EQ(GetPropA(window, "_cwidgetbase::ptr_"), block) << "names compare without case";
   EXPECT_EQ(GetPropA(window, "_CWindowBase::Ptr_"), nullptr);
+  // Another case of the same name replaces its data; other names keep theirs.
+  auto const other = reinterpret_cast<HANDLE>(wide);
+  EXPECT_TRUE(SetPropA(window, "_CWindowBase::Ptr_", other));
+  EXPECT_TRUE(SetPropA(window, "_CWIDGETBASE::PTR_", other));
+  EXPECT_EQ(GetPropA(window, "_CWidgetBase::Ptr_"), other);
+  EXPECT_TRUE(SetPropA(window, "_cWidgetBase::ptr_", block));
+  EXPECT_EQ(RemovePropA(window, "_CWindowBase::Ptr_"), other);
+  EXPECT_EQ(GetPropA(window, "_CWidgetBase::Ptr_"), block);
   EXPECT_EQ(RemovePropA(window, "_CWidgetBase::Ptr_"), block);
   EXPECT_EQ(GetPropA(window, "_CWidgetBase::Ptr_"), nullptr);
   EXPECT_EQ(RemovePropA(window, "_CWidgetBase::Ptr_"), nullptr);

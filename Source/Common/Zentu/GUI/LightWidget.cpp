@@ -8,7 +8,9 @@
 
 #include "Platform/Win32/User32.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 
 namespace Zentu {
@@ -18,6 +20,74 @@ using Core::C2DPoint;
 using Core::C2DRectangle;
 
 namespace {
+
+// A rectangle moved by -offset, empty ones as (0, 0, 0, 0) like the boxes of empty regions.
+C2DRectangle Shifted(C2DRectangle const& box, C2DPoint const& offset)
+{
+  if (box.width <= 0 || box.height <= 0)
+    return C2DRectangle(0, 0, 0, 0);
+  auto const shift = [](int32_t value, int32_t by) {
+    int64_t const v = int64_t(value) - by;
+    return int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+  };
+  return C2DRectangle(shift(box.x, offset.x), shift(box.y, offset.y), box.width, box.height);
+}
+
+// The part of a parent's region over a child, in the child's coordinates. Painting asks it for
+// boxes only, so it keeps the box it was made with and makes no region of its own: the tree
+// walk then creates and combines no GDI region per child. A change, or a copy, makes the real
+// region first.
+class CChildRegion final : public Graphics::ISimple2DRegion
+{
+public:
+  // box: the bounding box of the parent's region inside the child, in the parent's coordinates.
+  CChildRegion(Graphics::ISimple2DRegion const& parent, C2DRectangle const& child, C2DRectangle const& box)
+    : m_parent(parent), m_child(child), m_box(Shifted(box, Position()))
+  {
+  }
+
+  C2DRectangle GetBoundingBox() const override { return m_own ? m_own->GetBoundingBox() : m_box; }
+  bool IsEmpty() const override { return m_own ? m_own->IsEmpty() : m_box.width <= 0 || m_box.height <= 0; }
+  Graphics::ISimple2DRegion* Clone() const override { return m_own ? m_own->Clone() : Made().release(); }
+  void IntersectRectangle(C2DRectangle const& rectangle) override { Own().IntersectRectangle(rectangle); }
+  void Offset(C2DPoint const& offset) override { Own().Offset(offset); }
+  C2DRectangle GetIntersectionBox(C2DRectangle const& rectangle) const override
+  {
+    if (m_own)
+      return m_own->GetIntersectionBox(rectangle);
+    C2DPoint const position = Position();
+    C2DRectangle const moved(int32_t(std::clamp<int64_t>(int64_t(rectangle.x) + position.x, INT32_MIN, INT32_MAX)),
+                             int32_t(std::clamp<int64_t>(int64_t(rectangle.y) + position.y, INT32_MIN, INT32_MAX)),
+                             rectangle.width, rectangle.height);
+    C2DRectangle const inside = C2DRectangle::Intersect(moved, m_child);
+    if (inside.width <= 0 || inside.height <= 0)
+      return C2DRectangle(0, 0, 0, 0);
+    return Shifted(m_parent.GetIntersectionBox(inside), position);
+  }
+
+private:
+  C2DPoint Position() const { return C2DPoint(m_child.x, m_child.y); }
+
+  std::unique_ptr<Graphics::ISimple2DRegion> Made() const
+  {
+    std::unique_ptr<Graphics::ISimple2DRegion> made(m_parent.Clone());
+    made->Offset(C2DPoint(-m_child.x, -m_child.y));
+    made->IntersectRectangle(C2DRectangle(0, 0, m_child.width, m_child.height));
+    return made;
+  }
+
+  Graphics::ISimple2DRegion& Own()
+  {
+    if (!m_own)
+      m_own = Made();
+    return *m_own;
+  }
+
+  Graphics::ISimple2DRegion const& m_parent;
+  C2DRectangle const m_child; // in the parent's coordinates
+  C2DRectangle const m_box;   // in the child's
+  std::unique_ptr<Graphics::ISimple2DRegion> m_own;
+};
 
 // Bottom to top over the owning holders.
 class CChildIterator : public virtual Containers::IIterator<ILightWidget>
@@ -200,24 +270,27 @@ void CRecursiveGraphics::DrawTree(Graphics::IDrawSurface& surface, Graphics::ISi
 {
   if (Graphics::I2DGraphics const* const graphics = m_owner.GetConstGraphics())
     graphics->Draw(surface, &region);
-  // A child outside the region's box has nothing to draw: it is passed over without a copy of
-  // the region.
+  // A child outside the region's box has nothing to draw: it is passed over.
   C2DRectangle const box = region.GetBoundingBox();
   m_owner.ForEachChild([&](ILightWidget& child) {
     if (!child.IsVisible())
       return;
     C2DPoint const position = child.GetPosition();
     C2DPoint const size = child.GetSize();
-    C2DRectangle const overlap = C2DRectangle::Intersect(box, C2DRectangle(position.x, position.y, size.x, size.y));
-    if (overlap.width <= 0 || overlap.height <= 0)
+    // Most children lie outside: they are passed over before anything else is worked out.
+    if (std::min(int64_t(box.x) + box.width, int64_t(position.x) + size.x) <= std::max(box.x, position.x) ||
+        std::min(int64_t(box.y) + box.height, int64_t(position.y) + size.y) <= std::max(box.y, position.y))
       return;
-    std::unique_ptr<Graphics::ISimple2DRegion> part(region.Clone());
-    part->Offset(C2DPoint(-position.x, -position.y));
-    part->IntersectRectangle(C2DRectangle(0, 0, size.x, size.y));
-    if (part->IsEmpty())
+    C2DRectangle const rectangle(position.x, position.y, size.x, size.y);
+    C2DRectangle const overlap = C2DRectangle::Intersect(box, rectangle);
+    // A region wholly over the child is its own part; otherwise the parts of the region there
+    // (the box may overlap where the region does not).
+    C2DRectangle const partBox = overlap == box ? box : region.GetIntersectionBox(rectangle);
+    if (partBox.width <= 0 || partBox.height <= 0)
       return;
+    CChildRegion const part(region, rectangle, partBox);
     surface.OffsetOrigin(position);
-    child.GetTreeDrawer().Draw(surface, part.get());
+    child.GetTreeDrawer().Draw(surface, &part);
     surface.OffsetOrigin(C2DPoint(-position.x, -position.y));
   });
 }

@@ -1,6 +1,9 @@
 #include "Zentu/Graphics/Simple2DRegion.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Zentu {
 namespace Graphics {
@@ -75,11 +78,40 @@ void CSimple2DRegion::Offset(Core::C2DPoint const& offset)
 
 Core::C2DRectangle CSimple2DRegion::GetIntersectionBox(Core::C2DRectangle const& rectangle) const
 {
-  HRGN const part = MakeRectRegion(rectangle);
-  CombineRgn(part, part, m_region, RGN_AND);
-  Core::C2DRectangle const box = BoxOf(part);
-  DeleteObject(part);
-  return box;
+  // The box of the pieces of the region's rectangles inside the rectangle, read from the
+  // region's data (a few rectangles fit on the stack): painting asks this for every child.
+  if (rectangle.width <= 0 || rectangle.height <= 0)
+    return Core::C2DRectangle(0, 0, 0, 0);
+  constexpr std::size_t kFewRects = 16;
+  alignas(RGNDATA) unsigned char few[sizeof(RGNDATAHEADER) + kFewRects * sizeof(RECT)];
+  std::vector<unsigned char> many;
+  DWORD const size = GetRegionData(m_region, 0, nullptr);
+  unsigned char* block = few;
+  if (size > sizeof(few))
+  {
+    many.resize(size);
+    block = many.data();
+  }
+  auto* const data = reinterpret_cast<RGNDATA*>(block);
+  if (size == 0 || GetRegionData(m_region, size, data) == 0)
+    return Core::C2DRectangle(0, 0, 0, 0);
+  RECT const clip{rectangle.x, rectangle.y, Edge(int64_t(rectangle.x) + rectangle.width),
+                  Edge(int64_t(rectangle.y) + rectangle.height)};
+  RECT box{0, 0, 0, 0};
+  bool any = false;
+  auto const* const rects = reinterpret_cast<RECT const*>(block + sizeof(RGNDATAHEADER));
+  for (DWORD i = 0; i < data->rdh.nCount; ++i)
+  {
+    RECT const piece{std::max(rects[i].left, clip.left), std::max(rects[i].top, clip.top),
+                     std::min(rects[i].right, clip.right), std::min(rects[i].bottom, clip.bottom)};
+    if (piece.right <= piece.left || piece.bottom <= piece.top)
+      continue;
+    box = any ? RECT{std::min(box.left, piece.left), std::min(box.top, piece.top), std::max(box.right, piece.right),
+                     std::max(box.bottom, piece.bottom)}
+              : piece;
+    any = true;
+  }
+  return Core::C2DRectangle(box.left, box.top, box.right - box.left, box.bottom - box.top);
 }
 
 bool IsRegionEmpty(HRGN region)

@@ -208,26 +208,30 @@ struct CAVX2
     __m256 hi = _mm256_set1_ps(-INFINITY);
     __m256 lo2 = lo;
     __m256 hi2 = hi;
-    if (n < 16)
+    if (n > 32)
     {
-      // The first eight and the last eight: samples seen twice change no extreme.
-      Take(x, x + n - 8, lo, hi, lo2, hi2);
-    }
-    else
-    {
+      // Thirty-two at a time, the last thirty-two overlapping the ones before: a pixel
+      // column's worth ends in one step, whatever its remainder. Samples seen twice change no
+      // extreme.
       int i = 0;
-      for (; i + 32 <= n; i += 32)
+      do
       {
         Take(x + i, x + i + 8, lo, hi, lo2, hi2);
         Take(x + i + 16, x + i + 24, lo, hi, lo2, hi2);
-      }
-      if (i + 16 <= n)
-      {
-        Take(x + i, x + i + 8, lo, hi, lo2, hi2);
-        i += 16;
-      }
-      if (i < n)
-        Take(x + n - 16, x + n - 8, lo, hi, lo2, hi2);
+        i += 32;
+      } while (i + 32 < n);
+      Take(x + n - 32, x + n - 24, lo, hi, lo2, hi2);
+      Take(x + n - 16, x + n - 8, lo, hi, lo2, hi2);
+    }
+    else if (n >= 16)
+    {
+      Take(x, x + 8, lo, hi, lo2, hi2);
+      Take(x + n - 16, x + n - 8, lo, hi, lo2, hi2);
+    }
+    else
+    {
+      // The first eight and the last eight.
+      Take(x, x + n - 8, lo, hi, lo2, hi2);
     }
     // The highest as the lowest of the negated, so that one fold takes both: lows in the
     // lower half, negated highs in the upper. No lane holds NaN.
@@ -579,7 +583,7 @@ private:
       return Read(Span(Relative(from), Relative(to), reversed));
     }
 
-    SSampleRange Read(const CSpan& span) const
+    __attribute__((noinline)) SSampleRange Read(const CSpan& span) const
     {
       const int k0 = span.k0;
       const int k1 = span.k1;
@@ -605,7 +609,7 @@ private:
     };
 
     // The run holding k, 0 <= k < size.
-    CRun RunAt(int k) const
+    __attribute__((noinline)) CRun RunAt(int k) const
     {
       const auto unring = [this](int p) { return p - start >= 0 ? p - start : p - start + size; };
       const int bounds[3] = {size - start, unring(end), unring(write)};
@@ -714,26 +718,56 @@ private:
         SSampleRange* const out = ranges + done;
         for (int i = 0; i < m; ++i)
         {
+          // Most columns follow one another inside the run: a loop of their own, with nothing
+          // else to keep at hand.
+          if (!run.flat)
+          {
+            i = InRun<TScan>(spans, i, m, run, out);
+            if (i == m)
+              break;
+          }
           const int k0 = spans.k0[i];
           const int k1 = spans.k1[i];
           if (k0 < k1 && (k0 < run.from || k0 >= run.to))
             run = RunAt(k0);
           if (k0 < k1 && k1 <= run.to && !run.flat)
-          {
-            const int p = k0 + run.offset;
-            const int q = k1 + run.offset;
-            const bool reversed = spans.reversed[i] != 0;
-            float low;
-            float high;
-            TScan::Scan(entries + p, q - p, low, high);
-            if (low > high)
-              low = high = NAN;
-            out[i] = SSampleRange{entries[reversed ? q - 1 : p], low, high, entries[reversed ? p : q - 1], q - p};
-          }
+            out[i] = Scanned<TScan>(entries + k0 + run.offset, k1 - k0, spans.reversed[i] != 0);
           else
             out[i] = Read(CSpan{spans.a[i], spans.b[i], spans.reversed[i] != 0, k0, k1});
         }
       }
+    }
+
+    // The range of the n > 0 stored samples at x.
+    template <class TScan>
+    __attribute__((always_inline)) static inline SSampleRange Scanned(const float* x, int n, bool reversed)
+    {
+      float low;
+      float high;
+      TScan::Scan(x, n, low, high);
+      if (low > high)
+        low = high = NAN;
+      return SSampleRange{x[reversed ? n - 1 : 0], low, high, x[reversed ? 0 : n - 1], n};
+    }
+
+    // Ranges of the intervals from i on while their samples lie in the run, which is not flat;
+    // answers the first interval that does not.
+    template <class TScan>
+    __attribute__((always_inline)) inline int InRun(const CSpans& spans, int i, int m, const CRun& run,
+                                                    SSampleRange* out) const
+    {
+      const float* const base = entries + run.offset;
+      const int from = run.from;
+      const int to = run.to;
+      for (; i < m; ++i)
+      {
+        const int k0 = spans.k0[i];
+        const int k1 = spans.k1[i];
+        if (k0 >= k1 || k0 < from || k1 > to)
+          break;
+        out[i] = Scanned<TScan>(base + k0, k1 - k0, spans.reversed[i] != 0);
+      }
+      return i;
     }
 
     __attribute__((target("avx2"))) void RangesAVX2(const float* edges, int count, SSampleRange* ranges) const

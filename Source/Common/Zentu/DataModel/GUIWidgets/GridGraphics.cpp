@@ -202,21 +202,28 @@ void CGridGraphics::DrawLines(Graphics::IDrawSurface& surface, TVisitLines const
   // the same column (or row), each pen can draw all its lines at once and the pixels are the
   // same as in drawing order, with a pen change per pen instead of one or two per line.
   constexpr std::size_t kMaxGathered = 4096;
-  std::vector<CLine> lines;
+  // One block, room for a usual grid from the start: the lines in drawing order, then the same
+  // sorted by place.
+  std::vector<CLine> both;
+  both.reserve(128);
   bool gathered = true;
   visitLines([&](int at, EPen pen) {
-    if (lines.size() < kMaxGathered)
-      lines.push_back(CLine{at, pen});
+    if (both.size() < kMaxGathered)
+      both.push_back(CLine{at, pen});
     else
       gathered = false;
   });
   if (gathered)
   {
-    std::vector<CLine> byPlace(lines);
-    std::sort(byPlace.begin(), byPlace.end(), [](CLine const& a, CLine const& b) { return a.at < b.at; });
-    bool const apart = std::adjacent_find(byPlace.begin(), byPlace.end(), [](CLine const& a, CLine const& b) {
+    std::size_t const count = both.size();
+    both.resize(2 * count);
+    auto const lines = both.begin();
+    auto const byPlace = lines + std::ptrdiff_t(count);
+    std::copy(lines, byPlace, byPlace);
+    std::sort(byPlace, both.end(), [](CLine const& a, CLine const& b) { return a.at < b.at; });
+    bool const apart = std::adjacent_find(byPlace, both.end(), [](CLine const& a, CLine const& b) {
                          return a.at == b.at && a.pen != b.pen;
-                       }) == byPlace.end();
+                       }) == both.end();
     if (apart)
     {
       // The subdivision pen last: drawing in order ends with it too, and the surface keeps it.
@@ -224,13 +231,13 @@ void CGridGraphics::DrawLines(Graphics::IDrawSurface& surface, TVisitLines const
       for (EPen const pen : {EPen::kOrigin, EPen::kMain, EPen::kSubdivision})
       {
         bool used = false;
-        for (CLine const& line : lines)
-          if (line.pen == pen)
+        for (auto line = lines; line != byPlace; ++line)
+          if (line->pen == pen)
           {
             if (!used)
               UsePen(surface, pen);
             used = true;
-            draw(line.at);
+            draw(line->at);
           }
         subdivided = used && pen == EPen::kSubdivision;
       }
