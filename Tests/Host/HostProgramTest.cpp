@@ -676,11 +676,12 @@ TEST_F(HostProgramTest, ASignalJustBeforeAWaitForAFIFOsReaderToReadEndsIt)
   {
   }
   ::close(filler);
+  // Before the pump can meet the full FIFO: it may do so as soon as the output is open.
+  const SSignalBeforeFIFOWaits signal;
   CFifoOutput output;
   std::string error;
   ASSERT_TRUE(output.Open(File("pipe"), error)) << error;
   ZentuTest::WriteFile(output.GetWritePath(), "more");
-  const SSignalBeforeFIFOWaits signal;
   CReaderOfLastResort lastResort(File("pipe"));
   EXPECT_FALSE(output.Finish(error));
   EXPECT_FALSE(lastResort.Join()) << "the output waited for its reader to read";
