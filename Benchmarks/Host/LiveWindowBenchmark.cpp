@@ -186,6 +186,7 @@ struct SLive
     probe = XOpenDisplay(display.GetName().c_str());
     if (probe == nullptr)
       return;
+    XSetErrorHandler(ZentuTest::IgnoreXError);
     WaitFor([this] { return (editor = FindEditor()) != 0; }, std::chrono::seconds(20));
   }
   ~SLive()

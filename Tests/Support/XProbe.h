@@ -18,6 +18,13 @@
 
 namespace ZentuTest {
 
+// A window may go between two requests about it (a list closing, a dialog ending, a program
+// exiting): the request then fails, which is no fault of the test's. Set with XSetErrorHandler.
+inline int IgnoreXError(Display*, XErrorEvent*)
+{
+  return 0;
+}
+
 struct STopWindow
 {
   Window window = 0;

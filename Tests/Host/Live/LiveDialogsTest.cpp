@@ -60,13 +60,6 @@ bool IsDark(std::uint32_t rgb);
 int CountPixels(const SImage& picture, int left, int top, int right, int bottom, bool (*test)(std::uint32_t));
 int DifferentPixels(const SImage& a, const SImage& b);
 
-// A window may go between two requests about it (a list closing, a dialog ending): the
-// request then fails, which is no fault of the test's.
-int IgnoreXError(Display*, XErrorEvent*)
-{
-  return 0;
-}
-
 class LiveDialogsTest : public ::testing::Test
 {
 protected:
@@ -75,7 +68,7 @@ protected:
     ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
     x = XOpenDisplay(display.GetName().c_str());
     ASSERT_NE(x, nullptr);
-    XSetErrorHandler(IgnoreXError);
+    XSetErrorHandler(ZentuTest::IgnoreXError);
   }
   void TearDown() override
   {

@@ -39,12 +39,6 @@ using ZentuTest::AwaitWindowManager;
 using ZentuTest::CWindowManager;
 using ZentuTest::WaitFor;
 
-// Windows come and go between two requests: an error about one that went ends nothing.
-int IgnoreError(Display*, XErrorEvent*)
-{
-  return 0;
-}
-
 using namespace FactorySkinPlaces;
 
 struct SPlace
@@ -65,7 +59,7 @@ protected:
     ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
     x = XOpenDisplay(display.GetName().c_str());
     ASSERT_NE(x, nullptr);
-    XSetErrorHandler(IgnoreError);
+    XSetErrorHandler(ZentuTest::IgnoreXError);
     fs::create_directories(Home());
   }
   void TearDown() override

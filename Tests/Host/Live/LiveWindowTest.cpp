@@ -79,6 +79,7 @@ protected:
     ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
     x = XOpenDisplay(display.GetName().c_str());
     ASSERT_NE(x, nullptr);
+    XSetErrorHandler(ZentuTest::IgnoreXError);
   }
   void TearDown() override
   {
