@@ -9,9 +9,10 @@
 #include "Zentu/Graphics/Bitmap.h"
 #include "Zentu/Graphics/GDIDrawSurface.h"
 #include "Zentu/Graphics/Offscreen.h"
+#include "Zentu/Graphics/RegionRectangles.h"
 #include "Zentu/Graphics/Simple2DRegion.h"
 
-#include <vector>
+#include <memory>
 
 namespace Zentu {
 namespace GUI {
@@ -182,26 +183,11 @@ void CWidget::PaintOffscreen(Graphics::IDrawSurface& windowSurface, HRGN update)
   }
   if (m_offscreenDib)
   {
-    // An update is mostly a few rectangles: their data fits on the stack.
-    constexpr std::size_t kFewRects = 16;
-    alignas(RGNDATA) unsigned char few[sizeof(RGNDATAHEADER) + kFewRects * sizeof(RECT)];
-    std::vector<unsigned char> many;
-    DWORD const size = GetRegionData(update, 0, nullptr);
-    unsigned char* block = few;
-    if (size > sizeof(few))
+    for (RECT const& each : Graphics::CRegionRectangles(update))
     {
-      many.resize(size);
-      block = many.data();
-    }
-    auto* const data = reinterpret_cast<RGNDATA*>(block);
-    if (size == 0 || GetRegionData(update, size, data) == 0)
-      return;
-    auto const* rects = reinterpret_cast<RECT const*>(block + sizeof(RGNDATAHEADER));
-    for (DWORD i = 0; i < data->rdh.nCount; ++i)
-    {
-      Core::C2DPoint const at(rects[i].left, rects[i].top);
+      Core::C2DPoint const at(each.left, each.top);
       windowSurface.DrawBitmapPart(*m_offscreenDib, at, at,
-                                   Core::C2DPoint(rects[i].right - rects[i].left, rects[i].bottom - rects[i].top));
+                                   Core::C2DPoint(each.right - each.left, each.bottom - each.top));
     }
   }
   else if (m_offscreenDevice)

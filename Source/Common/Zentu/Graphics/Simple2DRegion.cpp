@@ -1,9 +1,10 @@
 #include "Zentu/Graphics/Simple2DRegion.h"
 
+#include "Zentu/Graphics/RegionRectangles.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace Zentu {
 namespace Graphics {
@@ -79,31 +80,18 @@ void CSimple2DRegion::Offset(Core::C2DPoint const& offset)
 Core::C2DRectangle CSimple2DRegion::GetIntersectionBox(Core::C2DRectangle const& rectangle) const
 {
   // The box of the pieces of the region's rectangles inside the rectangle, read from the
-  // region's data (a few rectangles fit on the stack): painting asks this for every child.
+  // region's data: painting asks this for every child.
   if (rectangle.width <= 0 || rectangle.height <= 0)
     return Core::C2DRectangle(0, 0, 0, 0);
-  constexpr std::size_t kFewRects = 16;
-  alignas(RGNDATA) unsigned char few[sizeof(RGNDATAHEADER) + kFewRects * sizeof(RECT)];
-  std::vector<unsigned char> many;
-  DWORD const size = GetRegionData(m_region, 0, nullptr);
-  unsigned char* block = few;
-  if (size > sizeof(few))
-  {
-    many.resize(size);
-    block = many.data();
-  }
-  auto* const data = reinterpret_cast<RGNDATA*>(block);
-  if (size == 0 || GetRegionData(m_region, size, data) == 0)
-    return Core::C2DRectangle(0, 0, 0, 0);
+  CRegionRectangles const rects(m_region);
   RECT const clip{rectangle.x, rectangle.y, Edge(int64_t(rectangle.x) + rectangle.width),
                   Edge(int64_t(rectangle.y) + rectangle.height)};
   RECT box{0, 0, 0, 0};
   bool any = false;
-  auto const* const rects = reinterpret_cast<RECT const*>(block + sizeof(RGNDATAHEADER));
-  for (DWORD i = 0; i < data->rdh.nCount; ++i)
+  for (RECT const& each : rects)
   {
-    RECT const piece{std::max(rects[i].left, clip.left), std::max(rects[i].top, clip.top),
-                     std::min(rects[i].right, clip.right), std::min(rects[i].bottom, clip.bottom)};
+    RECT const piece{std::max(each.left, clip.left), std::max(each.top, clip.top), std::min(each.right, clip.right),
+                     std::min(each.bottom, clip.bottom)};
     if (piece.right <= piece.left || piece.bottom <= piece.top)
       continue;
     box = any ? RECT{std::min(box.left, piece.left), std::min(box.top, piece.top), std::max(box.right, piece.right),
