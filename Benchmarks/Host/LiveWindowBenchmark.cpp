@@ -183,10 +183,9 @@ struct SLive
 {
   explicit SLive(std::vector<std::string> arguments) : host(std::move(arguments), display.GetName(), folder.Path())
   {
-    probe = XOpenDisplay(display.GetName().c_str());
+    probe = ZentuTest::OpenProbe(display.GetName());
     if (probe == nullptr)
       return;
-    XSetErrorHandler(ZentuTest::IgnoreXError);
     WaitFor([this] { return (editor = FindEditor()) != 0; }, std::chrono::seconds(20));
   }
   ~SLive()

@@ -19,10 +19,20 @@
 namespace ZentuTest {
 
 // A window may go between two requests about it (a list closing, a dialog ending, a program
-// exiting): the request then fails, which is no fault of the test's. Set with XSetErrorHandler.
+// exiting): the request then fails, which is no fault of the test's.
 inline int IgnoreXError(Display*, XErrorEvent*)
 {
   return 0;
+}
+
+// The test's own connection to the display under test (nullptr when it cannot be opened), on
+// which errors about windows that went end nothing.
+inline Display* OpenProbe(const std::string& displayName)
+{
+  Display* const x = XOpenDisplay(displayName.c_str());
+  if (x != nullptr)
+    XSetErrorHandler(IgnoreXError);
+  return x;
 }
 
 struct STopWindow

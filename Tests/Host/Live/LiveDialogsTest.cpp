@@ -66,9 +66,8 @@ protected:
   void SetUp() override
   {
     ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
-    x = XOpenDisplay(display.GetName().c_str());
+    x = ZentuTest::OpenProbe(display.GetName());
     ASSERT_NE(x, nullptr);
-    XSetErrorHandler(ZentuTest::IgnoreXError);
   }
   void TearDown() override
   {
