@@ -1,5 +1,6 @@
 // Registration of the system control classes and what the controls share.
 #include "Platform/Win32/SystemControls.h"
+#include "Platform/Win32/Utf8.h"
 #include "Platform/Win32/WindowState.h"
 
 #include <cctype>
@@ -109,7 +110,8 @@ char MnemonicOf(std::string const& caption)
   CMnemonicText const stripped = StripMnemonic(caption);
   if (stripped.mark < 0)
     return 0;
-  return static_cast<char>(std::tolower(static_cast<unsigned char>(stripped.text[static_cast<std::size_t>(stripped.mark)])));
+  return static_cast<char>(
+      std::tolower(static_cast<unsigned char>(stripped.text[static_cast<std::size_t>(stripped.mark)])));
 }
 
 void DrawMnemonicText(HDC dc, std::string const& caption, RECT rect, UINT format)
@@ -125,7 +127,9 @@ void DrawMnemonicText(HDC dc, std::string const& caption, RECT rect, UINT format
   GetTextMetricsA(dc, &metrics);
   GetTextExtentPoint32A(dc, stripped.text.c_str(), static_cast<int>(stripped.text.size()), &whole);
   GetTextExtentPoint32A(dc, stripped.text.c_str(), stripped.mark, &before);
-  GetTextExtentPoint32A(dc, stripped.text.c_str() + stripped.mark, 1, &marked);
+  int markEnd = stripped.mark;
+  NextCharacter(stripped.text.c_str(), static_cast<int>(stripped.text.size()), markEnd);
+  GetTextExtentPoint32A(dc, stripped.text.c_str() + stripped.mark, markEnd - stripped.mark, &marked);
   LONG left = rect.left;
   if ((format & DT_CENTER) != 0)
     left = rect.left + (rect.right - rect.left - whole.cx) / 2;
