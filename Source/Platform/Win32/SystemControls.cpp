@@ -110,8 +110,7 @@ char MnemonicOf(std::string const& caption)
   CMnemonicText const stripped = StripMnemonic(caption);
   if (stripped.mark < 0)
     return 0;
-  return static_cast<char>(
-      std::tolower(static_cast<unsigned char>(stripped.text[static_cast<std::size_t>(stripped.mark)])));
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(stripped.text[static_cast<std::size_t>(stripped.mark)])));
 }
 
 void DrawMnemonicText(HDC dc, std::string const& caption, RECT rect, UINT format)
