@@ -1,5 +1,7 @@
 #include "Platform/Win32/GdiFont.h"
 
+#include "Platform/Win32/Utf8.h"
+
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -9,26 +11,63 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string>
 #include <strings.h>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace Win32StandIn {
 
-struct CFontFace
+namespace {
+
+// A FreeType face, shared by every font that uses its file, and the size it was last set to:
+// setting a size costs, and text mostly comes in one font at a time.
+struct CSharedFace
 {
-  FT_Face face = nullptr; // shared, owned by the face cache
+  FT_Face face = nullptr;
+  FT_UInt xPixels = 0;
+  FT_UInt yPixels = 0;
+  bool oblique = false;
+  bool sized = false;
+};
+
+// A shared face at one font's size and style.
+struct CSizedFace
+{
+  CSharedFace* shared = nullptr;
   FT_UInt xPixels = 0;
   FT_UInt yPixels = 0;
   bool embolden = false;
   bool oblique = false;
   bool mono = false;
+};
+
+// Where a character's glyph comes from and how far it moves the pen (whole pixels, -1 until
+// resolved).
+struct CGlyph
+{
+  int advance = -1;
+  int source = 0;
+  FT_UInt index = 0;
+};
+
+} // namespace
+
+struct CFontFace
+{
+  // [0] is the font's own face; the others are fallback faces added for characters it lacks.
+  std::vector<CSizedFace> sources;
+  std::string family; // as asked, to choose fallbacks like it
+  LONG weight = FW_NORMAL;
+  bool italic = false;
   CTextMetrics metrics;
-  int advances[256]; // whole pixels, -1 until measured
+  CGlyph ascii[128];
+  std::unordered_map<char32_t, CGlyph> others;
 };
 
 namespace {
@@ -39,35 +78,47 @@ struct CLibrary
   // An own configuration rather than fontconfig's global one, so that everything it holds
   // is given back at exit.
   FcConfig* config = nullptr;
-  std::map<std::pair<std::string, int>, FT_Face> faces;
+  std::map<std::pair<std::string, int>, CSharedFace> faces;
   struct CPrivateFile
   {
     int count = 0;
     int faces = 0;
   };
   std::map<std::string, CPrivateFile> privateFiles;
+  // The fonts in fontconfig's order of likeness to a family and style, for fallback glyphs.
+  std::map<std::tuple<std::string, LONG, bool>, FcFontSet*> sortedFonts;
 
   CLibrary() : config(FcInitLoadConfigAndFonts()) { FT_Init_FreeType(&library); }
   ~CLibrary()
   {
+    ForgetSortedFonts();
     for (auto& entry : faces)
-      FT_Done_Face(entry.second);
+      FT_Done_Face(entry.second.face);
     if (library)
       FT_Done_FreeType(library);
     if (config)
       FcConfigDestroy(config);
   }
 
-  FT_Face Open(std::string const& path, int index)
+  CSharedFace* Open(std::string const& path, int index)
   {
     auto found = faces.find({path, index});
     if (found != faces.end())
-      return found->second;
+      return &found->second;
     FT_Face face = nullptr;
     if (!library || FT_New_Face(library, path.c_str(), index, &face) != 0)
       return nullptr;
-    faces.emplace(std::make_pair(path, index), face);
-    return face;
+    CSharedFace shared;
+    shared.face = face;
+    return &faces.emplace(std::make_pair(path, index), shared).first->second;
+  }
+
+  void ForgetSortedFonts()
+  {
+    for (auto& entry : sortedFonts)
+      if (entry.second)
+        FcFontSetDestroy(entry.second);
+    sortedFonts.clear();
   }
 };
 
@@ -94,43 +145,87 @@ bool FamilyMatches(FcPattern* pattern, char const* family)
   return false;
 }
 
+FcPattern* StylePattern(FcConfig* config, std::initializer_list<char const*> families, LONG weight, bool italic)
+{
+  FcPattern* pattern = FcPatternCreate();
+  for (char const* family : families)
+    if (*family)
+      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<FcChar8 const*>(family));
+  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight > 0 ? weight : 400));
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  return pattern;
+}
+
+bool ReadMatch(FcPattern* found, CMatch& match)
+{
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(found, FC_FILE, 0, &file) != FcResultMatch)
+    return false;
+  match.path = reinterpret_cast<char const*>(file);
+  match.index = 0;
+  match.weight = FC_WEIGHT_REGULAR;
+  match.slant = FC_SLANT_ROMAN;
+  FcPatternGetInteger(found, FC_INDEX, 0, &match.index);
+  FcPatternGetInteger(found, FC_WEIGHT, 0, &match.weight);
+  FcPatternGetInteger(found, FC_SLANT, 0, &match.slant);
+  return true;
+}
+
 // fontconfig always answers some font: only a match of the asked family counts.
 bool MatchFamily(char const* family, LONG weight, bool italic, CMatch& match)
 {
   FcConfig* config = Library().config;
   if (!config)
     return false;
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<FcChar8 const*>(family));
-  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight > 0 ? weight : 400));
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  FcPattern* pattern = StylePattern(config, {family}, weight, italic);
   FcResult result = FcResultNoMatch;
   FcPattern* found = FcFontMatch(config, pattern, &result);
-  bool ok = false;
-  if (found && FamilyMatches(found, family))
-  {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch)
-    {
-      match.path = reinterpret_cast<char const*>(file);
-      FcPatternGetInteger(found, FC_INDEX, 0, &match.index);
-      FcPatternGetInteger(found, FC_WEIGHT, 0, &match.weight);
-      FcPatternGetInteger(found, FC_SLANT, 0, &match.slant);
-      ok = true;
-    }
-  }
+  bool const ok = found && FamilyMatches(found, family) && ReadMatch(found, match);
   if (found)
     FcPatternDestroy(found);
   FcPatternDestroy(pattern);
   return ok;
 }
 
-FT_Int32 LoadFlags(CFontFace const& face)
+// The font most like the family and style that has the character and that FreeType can scale
+// (colour bitmap fonts cannot be drawn as coverage).
+bool MatchFallback(std::string const& family, LONG weight, bool italic, char32_t character, CMatch& match)
 {
-  return face.mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT;
+  CLibrary& library = Library();
+  if (!library.config)
+    return false;
+  auto key = std::make_tuple(family, weight, italic);
+  auto found = library.sortedFonts.find(key);
+  if (found == library.sortedFonts.end())
+  {
+    FcPattern* pattern = StylePattern(library.config, {family.c_str(), kFallbackFamily}, weight, italic);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(library.config, pattern, FcTrue, nullptr, &result);
+    FcPatternDestroy(pattern);
+    found = library.sortedFonts.emplace(key, sorted).first;
+  }
+  FcFontSet const* sorted = found->second;
+  if (!sorted)
+    return false;
+  for (int n = 0; n < sorted->nfont; ++n)
+  {
+    FcPattern* font = sorted->fonts[n];
+    FcCharSet* charset = nullptr;
+    FcBool scalable = FcFalse;
+    FcBool color = FcFalse;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch || !FcCharSetHasChar(charset, character))
+      continue;
+    if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable)
+      continue;
+    if (FcPatternGetBool(font, FC_COLOR, 0, &color) == FcResultMatch && color)
+      continue;
+    if (ReadMatch(font, match))
+      return true;
+  }
+  return false;
 }
 
 int CeilPixels(FT_Pos value)
@@ -138,35 +233,55 @@ int CeilPixels(FT_Pos value)
   return int((value + 63) >> 6);
 }
 
-void Activate(CFontFace const& face)
+void Activate(CSizedFace const& face)
 {
-  FT_Set_Pixel_Sizes(face.face, face.xPixels, face.yPixels);
+  CSharedFace& shared = *face.shared;
+  if (shared.sized && shared.xPixels == face.xPixels && shared.yPixels == face.yPixels &&
+      shared.oblique == face.oblique)
+    return;
+  FT_Set_Pixel_Sizes(shared.face, face.xPixels, face.yPixels);
   if (face.oblique)
   {
     FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000}; // about 12 degrees
-    FT_Set_Transform(face.face, &shear, nullptr);
+    FT_Set_Transform(shared.face, &shear, nullptr);
   }
   else
   {
-    FT_Set_Transform(face.face, nullptr, nullptr);
+    FT_Set_Transform(shared.face, nullptr, nullptr);
   }
+  shared.xPixels = face.xPixels;
+  shared.yPixels = face.yPixels;
+  shared.oblique = face.oblique;
+  shared.sized = true;
 }
 
-bool LoadGlyph(CFontFace const& face, unsigned char c, bool render)
+// The glyph into the face's slot, at the face's size; the slot's advance is then the glyph's.
+bool LoadGlyph(CSizedFace const& face, FT_UInt index, bool render)
 {
-  FT_UInt const index = FT_Get_Char_Index(face.face, c);
-  if (FT_Load_Glyph(face.face, index, LoadFlags(face)) != 0)
+  Activate(face);
+  FT_Face const ftFace = face.shared->face;
+  if (FT_Load_Glyph(ftFace, index, face.mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_LIGHT) != 0)
     return false;
   if (face.embolden)
-    FT_GlyphSlot_Embolden(face.face->glyph);
+    FT_GlyphSlot_Embolden(ftFace->glyph);
   if (render)
-    return FT_Render_Glyph(face.face->glyph, face.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_LIGHT) == 0;
+    return FT_Render_Glyph(ftFace->glyph, face.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_LIGHT) == 0;
   return true;
 }
 
-int Advance(CFontFace const& face)
+int Advance(CSizedFace const& face)
 {
-  return int((face.face->glyph->advance.x + 32) >> 6);
+  return int((face.shared->face->glyph->advance.x + 32) >> 6);
+}
+
+CSizedFace Sized(CSharedFace* shared, CMatch const& match, LONG weight, bool italic, bool mono)
+{
+  CSizedFace face;
+  face.shared = shared;
+  face.mono = mono;
+  face.embolden = weight >= 600 && match.weight < FC_WEIGHT_DEMIBOLD;
+  face.oblique = italic && match.slant == FC_SLANT_ROMAN;
+  return face;
 }
 
 std::unique_ptr<CFontFace> Resolve(LOGFONTA const& log)
@@ -178,36 +293,37 @@ std::unique_ptr<CFontFace> Resolve(LOGFONTA const& log)
   if (!name[0] || !MatchFamily(name, log.lfWeight, italic, match))
     if (!MatchFamily(kFallbackFamily, log.lfWeight, italic, match))
       return nullptr;
-  FT_Face ftFace = Library().Open(match.path, match.index);
-  if (!ftFace || !FT_IS_SCALABLE(ftFace))
+  CSharedFace* shared = Library().Open(match.path, match.index);
+  if (!shared || !FT_IS_SCALABLE(shared->face))
     return nullptr;
+  FT_Face const ftFace = shared->face;
   auto face = std::make_unique<CFontFace>();
-  std::fill(std::begin(face->advances), std::end(face->advances), -1);
-  face->face = ftFace;
-  face->mono = log.lfQuality == NONANTIALIASED_QUALITY;
-  face->embolden = log.lfWeight >= 600 && match.weight < FC_WEIGHT_DEMIBOLD;
-  face->oblique = italic && match.slant == FC_SLANT_ROMAN;
+  face->family = name;
+  face->weight = log.lfWeight;
+  face->italic = italic;
+  CSizedFace own = Sized(shared, match, log.lfWeight, italic, log.lfQuality == NONANTIALIASED_QUALITY);
 
   // A positive height is the cell height (ascent + descent), a negative one the em size.
   double const units = ftFace->units_per_EM;
   double const cellUnits = double(ftFace->ascender) - double(ftFace->descender);
   LONG const height = log.lfHeight == 0 ? 16 : log.lfHeight;
   double const em = height < 0 ? -double(height) : double(height) * units / cellUnits;
-  face->yPixels = FT_UInt(std::max(1.0, std::floor(em + 0.5)));
-  face->xPixels = face->yPixels;
+  own.yPixels = FT_UInt(std::max(1.0, std::floor(em + 0.5)));
+  own.xPixels = own.yPixels;
   if (log.lfWidth > 0)
   {
     auto const* os2 = static_cast<TT_OS2 const*>(FT_Get_Sfnt_Table(ftFace, FT_SFNT_OS2));
     double const average = os2 && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth / units : 0.5;
-    face->xPixels = FT_UInt(std::max(1.0, std::floor(log.lfWidth / average + 0.5)));
+    own.xPixels = FT_UInt(std::max(1.0, std::floor(log.lfWidth / average + 0.5)));
   }
+  face->sources.push_back(own);
 
-  Activate(*face);
+  Activate(own);
   FT_Size_Metrics const& size = ftFace->size->metrics;
   face->metrics.ascent = CeilPixels(size.ascender);
   face->metrics.descent = CeilPixels(-size.descender);
   face->metrics.maxWidth = CeilPixels(size.max_advance);
-  face->metrics.averageWidth = LoadGlyph(*face, 'x', false) ? Advance(*face) : 0;
+  face->metrics.averageWidth = LoadGlyph(own, FT_Get_Char_Index(ftFace, 'x'), false) ? Advance(own) : 0;
   return face;
 }
 
@@ -215,9 +331,66 @@ CFontFace* Face(CFontObject& font)
 {
   if (!font.face)
     font.face = Resolve(font.log).release();
-  if (font.face)
-    Activate(*font.face);
   return font.face;
+}
+
+// Control characters keep the font's own (empty or missing) glyph: no other font should draw them.
+bool MayFallBack(char32_t character)
+{
+  return character >= 0x20 && !(character >= 0x7F && character < 0xA0);
+}
+
+// The index of the fallback face that has the character, added to the font's sources when new;
+// -1 when no font has it.
+int FallbackSource(CFontFace& face, char32_t character, FT_UInt& index)
+{
+  CMatch match;
+  if (!MatchFallback(face.family, face.weight, face.italic, character, match))
+    return -1;
+  CSharedFace* shared = Library().Open(match.path, match.index);
+  if (!shared || !FT_IS_SCALABLE(shared->face) || (index = FT_Get_Char_Index(shared->face, character)) == 0)
+    return -1;
+  for (std::size_t n = 1; n < face.sources.size(); ++n)
+    if (face.sources[n].shared == shared)
+      return int(n);
+  CSizedFace const& own = face.sources.front();
+  CSizedFace fallback = Sized(shared, match, face.weight, face.italic, own.mono);
+  fallback.xPixels = own.xPixels;
+  fallback.yPixels = own.yPixels;
+  face.sources.push_back(fallback);
+  return int(face.sources.size() - 1);
+}
+
+CGlyph const& Glyph(CFontFace& face, char32_t character)
+{
+  CGlyph& glyph = character < 128 ? face.ascii[character] : face.others[character];
+  if (glyph.advance >= 0)
+    return glyph;
+  glyph.source = 0;
+  glyph.index = FT_Get_Char_Index(face.sources.front().shared->face, character);
+  if (glyph.index == 0 && MayFallBack(character))
+  {
+    FT_UInt index = 0;
+    int const source = FallbackSource(face, character, index);
+    if (source > 0)
+      glyph.source = source, glyph.index = index;
+  }
+  CSizedFace const& source = face.sources[std::size_t(glyph.source)];
+  glyph.advance = LoadGlyph(source, glyph.index, false) ? std::max(0, Advance(source)) : 0;
+  return glyph;
+}
+
+// The advance of the character at text[at], with at moved past it; ASCII takes the short way.
+int AdvanceAt(CFontFace& face, char const* text, int count, int& at)
+{
+  auto const byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x80)
+  {
+    ++at;
+    int const advance = face.ascii[byte].advance;
+    return advance >= 0 ? advance : Glyph(face, byte).advance;
+  }
+  return Glyph(face, NextCharacter(text, count, at)).advance;
 }
 
 struct CStockFont
@@ -274,6 +447,7 @@ int AddPrivateFontFile(char const* path)
   if (faces <= 0 || !library.config || !FcConfigAppFontAddFile(library.config, reinterpret_cast<FcChar8 const*>(path)))
     return 0;
   library.privateFiles.emplace(path, CLibrary::CPrivateFile{1, faces});
+  library.ForgetSortedFonts();
   return faces;
 }
 
@@ -290,6 +464,7 @@ bool RemovePrivateFontFile(char const* path)
   FcConfigAppFontClear(library.config);
   for (auto const& file : library.privateFiles)
     FcConfigAppFontAddFile(library.config, reinterpret_cast<FcChar8 const*>(file.first.c_str()));
+  library.ForgetSortedFonts();
   return true;
 }
 
@@ -317,26 +492,14 @@ CTextMetrics Metrics(CFontObject& font)
   return face ? face->metrics : CTextMetrics{};
 }
 
-namespace {
-
-int CachedAdvance(CFontFace& face, unsigned char c)
-{
-  int& advance = face.advances[c];
-  if (advance < 0)
-    advance = LoadGlyph(face, c, false) ? Advance(face) : 0;
-  return advance;
-}
-
-} // namespace
-
 int TextWidth(CFontObject& font, char const* text, int count)
 {
   CFontFace* face = Face(font);
   if (!face || !text)
     return 0;
   long long width = 0;
-  for (int i = 0; i < count; ++i)
-    width += CachedAdvance(*face, static_cast<unsigned char>(text[i]));
+  for (int i = 0; i < count;)
+    width += AdvanceAt(*face, text, count, i);
   return int(std::min<long long>(width, std::numeric_limits<int>::max()));
 }
 
@@ -348,15 +511,16 @@ CCharRange CharsReaching(CFontObject& font, char const* text, int count, long lo
     return range;
   while (range.first < count)
   {
-    int const advance = CachedAdvance(*face, static_cast<unsigned char>(text[range.first]));
+    int next = range.first;
+    int const advance = AdvanceAt(*face, text, count, next);
     if (range.pen + advance > from)
       break;
     range.pen += advance;
-    ++range.first;
+    range.first = next;
   }
   range.last = range.first;
-  for (long long end = range.pen; range.last < count && end < to; ++range.last)
-    end += CachedAdvance(*face, static_cast<unsigned char>(text[range.last]));
+  for (long long end = range.pen; range.last < count && end < to;)
+    end += AdvanceAt(*face, text, count, range.last);
   return range;
 }
 
@@ -369,45 +533,53 @@ CCoverage RenderLine(CFontObject& font, char const* text, int count)
   int const ascent = face->metrics.ascent;
   int const width = TextWidth(font, text, count);
 
-  struct CGlyph
+  struct CGlyphBitmap
   {
     int left, top, width, height;
     std::vector<std::uint8_t> values;
   };
-  std::vector<CGlyph> glyphs;
+  std::vector<CGlyphBitmap> glyphs;
   int minX = 0, minY = 0, maxX = width, maxY = face->metrics.Height();
   int pen = 0;
-  for (int i = 0; i < count; ++i)
+  for (int i = 0; i < count;)
   {
-    if (!LoadGlyph(*face, static_cast<unsigned char>(text[i]), true))
+    auto const byte = static_cast<unsigned char>(text[i]);
+    char32_t const character = byte < 0x80 ? char32_t(text[i++]) : NextCharacter(text, count, i);
+    CGlyph const& glyph = Glyph(*face, character);
+    int const advance = glyph.advance;
+    CSizedFace const& source = face->sources[std::size_t(glyph.source)];
+    if (!LoadGlyph(source, glyph.index, true))
+    {
+      pen += advance;
       continue;
-    FT_GlyphSlot slot = face->face->glyph;
+    }
+    FT_GlyphSlot slot = source.shared->face->glyph;
     FT_Bitmap const& bitmap = slot->bitmap;
-    CGlyph glyph{pen + slot->bitmap_left, ascent - slot->bitmap_top, int(bitmap.width), int(bitmap.rows), {}};
-    glyph.values.resize(std::size_t(glyph.width) * glyph.height);
-    for (int y = 0; y < glyph.height; ++y)
+    CGlyphBitmap drawn{pen + slot->bitmap_left, ascent - slot->bitmap_top, int(bitmap.width), int(bitmap.rows), {}};
+    drawn.values.resize(std::size_t(drawn.width) * drawn.height);
+    for (int y = 0; y < drawn.height; ++y)
     {
       unsigned char const* row = bitmap.buffer + std::ptrdiff_t(y) * bitmap.pitch;
-      for (int x = 0; x < glyph.width; ++x)
+      for (int x = 0; x < drawn.width; ++x)
       {
         std::uint8_t value =
             bitmap.pixel_mode == FT_PIXEL_MODE_MONO ? ((row[x >> 3] >> (7 - (x & 7))) & 1 ? 255 : 0) : row[x];
-        glyph.values[std::size_t(y) * glyph.width + x] = value;
+        drawn.values[std::size_t(y) * drawn.width + x] = value;
       }
     }
-    minX = std::min(minX, glyph.left);
-    minY = std::min(minY, glyph.top);
-    maxX = std::max(maxX, glyph.left + glyph.width);
-    maxY = std::max(maxY, glyph.top + glyph.height);
-    glyphs.push_back(std::move(glyph));
-    pen += Advance(*face);
+    minX = std::min(minX, drawn.left);
+    minY = std::min(minY, drawn.top);
+    maxX = std::max(maxX, drawn.left + drawn.width);
+    maxY = std::max(maxY, drawn.top + drawn.height);
+    glyphs.push_back(std::move(drawn));
+    pen += advance;
   }
   coverage.originX = minX;
   coverage.originY = minY;
   coverage.width = maxX - minX;
   coverage.height = maxY - minY;
   coverage.values.assign(std::size_t(coverage.width) * coverage.height, 0);
-  for (CGlyph const& glyph : glyphs)
+  for (CGlyphBitmap const& glyph : glyphs)
     for (int y = 0; y < glyph.height; ++y)
       for (int x = 0; x < glyph.width; ++x)
       {
@@ -416,13 +588,14 @@ CCoverage RenderLine(CFontObject& font, char const* text, int count)
         target = std::uint8_t(std::min(255, target + glyph.values[std::size_t(y) * glyph.width + x]));
       }
 
-  FT_Face ftFace = face->face;
-  double const scale = double(face->yPixels) / ftFace->units_per_EM;
+  CSizedFace const& own = face->sources.front();
+  FT_Face ftFace = own.shared->face;
+  double const scale = double(own.yPixels) / ftFace->units_per_EM;
   int const thickness = std::max(1, int(std::lround(ftFace->underline_thickness * scale)));
   if (font.log.lfUnderline)
     Stroke(coverage, ascent - int(std::lround(ftFace->underline_position * scale)), thickness, width);
   if (font.log.lfStrikeOut)
-    Stroke(coverage, ascent - int(std::lround(face->yPixels * 0.3)), thickness, width);
+    Stroke(coverage, ascent - int(std::lround(own.yPixels * 0.3)), thickness, width);
   return coverage;
 }
 

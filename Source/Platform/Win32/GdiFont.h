@@ -10,11 +10,13 @@
 namespace Win32StandIn {
 
 // Glyphs are loaded with light hinting (FreeType's FT_LOAD_TARGET_LIGHT), or mono hinting for
-// NONANTIALIASED_QUALITY; advances are whole pixels.
+// NONANTIALIASED_QUALITY; advances are whole pixels. Text is UTF-8 (see Utf8.h); a character
+// the font lacks is drawn from the font fontconfig sorts nearest to it that has it, at the
+// same size and on the same baseline, and is measured as drawn.
 constexpr char const* kFallbackFamily = "DejaVu Sans";
 constexpr LONG kStockFontHeight = -11;
 
-struct CFontFace; // a sized FreeType face, resolved on first use
+struct CFontFace; // sized FreeType faces, resolved on first use
 
 struct CFontObject : CGdiObject
 {
@@ -55,8 +57,8 @@ CTextMetrics Metrics(CFontObject& font);
 int TextWidth(CFontObject& font, char const* text, int count);
 CCoverage RenderLine(CFontObject& font, char const* text, int count);
 
-// The characters [first, last) of a line whose cells reach into [from, to) (pixels from the
-// line's start), and the pen position of first.
+// The characters [first, last) (byte offsets at character starts) of a line whose cells reach into [from, to) (pixels
+// from the line's start), and the pen position of first.
 struct CCharRange
 {
   int first = 0;

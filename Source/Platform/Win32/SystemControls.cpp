@@ -1,5 +1,6 @@
 // Registration of the system control classes and what the controls share.
 #include "Platform/Win32/SystemControls.h"
+#include "Platform/Win32/Utf8.h"
 #include "Platform/Win32/WindowState.h"
 
 #include <cctype>
@@ -125,7 +126,9 @@ void DrawMnemonicText(HDC dc, std::string const& caption, RECT rect, UINT format
   GetTextMetricsA(dc, &metrics);
   GetTextExtentPoint32A(dc, stripped.text.c_str(), static_cast<int>(stripped.text.size()), &whole);
   GetTextExtentPoint32A(dc, stripped.text.c_str(), stripped.mark, &before);
-  GetTextExtentPoint32A(dc, stripped.text.c_str() + stripped.mark, 1, &marked);
+  int markEnd = stripped.mark;
+  NextCharacter(stripped.text.c_str(), static_cast<int>(stripped.text.size()), markEnd);
+  GetTextExtentPoint32A(dc, stripped.text.c_str() + stripped.mark, markEnd - stripped.mark, &marked);
   LONG left = rect.left;
   if ((format & DT_CENTER) != 0)
     left = rect.left + (rect.right - rect.left - whole.cx) / 2;

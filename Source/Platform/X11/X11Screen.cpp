@@ -389,9 +389,21 @@ struct CX11Screen::SState
     XFree(hints);
   }
 
+  // The title is UTF-8: _NET_WM_NAME takes it as it is; WM_NAME takes it as Latin-1 STRING where
+  // it fits and as COMPOUND_TEXT otherwise, for window managers that read only that.
   void Name(Window xWindow, const std::string& title)
   {
-    XStoreName(display, xWindow, title.c_str());
+    char* list[] = {const_cast<char*>(title.c_str())};
+    XTextProperty property{};
+    if (Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &property) >= 0)
+    {
+      XSetWMName(display, xWindow, &property);
+      XFree(property.value);
+    }
+    else
+    {
+      XStoreName(display, xWindow, title.c_str());
+    }
     XChangeProperty(display, xWindow, wmName, utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
   }
