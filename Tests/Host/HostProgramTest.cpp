@@ -4,10 +4,10 @@
 #include "EventScripts.h"
 #include "FifoOutput.h"
 #include "HostFixture.h"
-#include "ProgramRun.h"
 #include "HostOptions.h"
 #include "HostSession.h"
 #include "Interruption.h"
+#include "ProgramRun.h"
 
 #include "HostProcess.h"
 #include "Support/TempFolder.h"
@@ -263,7 +263,8 @@ std::map<std::string, std::string> FolderContents(const std::filesystem::path& f
   std::map<std::string, std::string> contents;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     contents[entry.path().filename().string()] =
-        entry.is_regular_file() && entry.file_size() < 1024 * 1024
+        entry.is_symlink() ? "link to " + std::filesystem::read_symlink(entry.path()).string()
+        : entry.is_regular_file() && entry.file_size() < 1024 * 1024
             ? ZentuTest::ReadFile(entry.path())
             : "(" + std::to_string(entry.is_regular_file() ? entry.file_size() : 0) + " bytes)";
   return contents;
@@ -326,6 +327,12 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
   WriteWithRate(File("slow.wav"), 4000u);
   std::filesystem::create_symlink(File("prev.csv"), File("csv-link"));
   ZentuTest::WriteFile(File("nul.auto"), std::string("0 De\0lay = 1\n", 13));
+  // Links to outputs not written yet: one step, a chain through another folder, a loop.
+  std::filesystem::create_symlink("new.wav", File("dangling.wav"));
+  std::filesystem::create_symlink("folder/chain.wav", File("chain.wav"));
+  std::filesystem::create_symlink("../end.wav", File("folder/chain.wav"));
+  std::filesystem::create_symlink("loop-b.wav", File("loop-a.wav"));
+  std::filesystem::create_symlink("loop-a.wav", File("loop-b.wav"));
 
   struct Case
   {
@@ -363,6 +370,11 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
       {{"--curves", "new.txt", "--midi-out", File("folder/../new.txt")}, kExitUsage, "name one file"},
       {{"--curves", "csv-link", "--midi-out", "prev.csv"}, kExitUsage, "name one file"},
       {{"--snapshot", "prev.state"}, kExitUsage, "--snapshot '@prev.state' and --save-state '@prev.state'"},
+      {{"-o", "dangling.wav", "--curves", "new.wav"},
+       kExitUsage,
+       "--output '@dangling.wav' and --curves '@new.wav' name one file"},
+      {{"--midi-out", "end.wav", "-o", "chain.wav"}, kExitUsage, "name one file"},
+      {{"-o", "loop-a.wav"}, kExitFile, "cannot write '@loop-a.wav': Too many levels of symbolic links"},
       {{"--curve-points", "65536"}, kExitUsage, "--curve-points takes a number of points from 2 to 4096"},
       {{"--snapshot-periods", "100000"}, kExitUsage, "--snapshot-periods takes a number of display periods from 1"},
       {{"-a", "nul.auto"}, kExitUsage, "unknown parameter 'De\\x00lay'"},
@@ -397,6 +409,24 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
   }
 }
 
+// Any name the file system takes is written, and an output reached through a chain of links
+// (one in another folder, the file not made yet) is written where the chain ends, the links kept.
+TEST_F(HostProgramTest, TheLongestNamesAndChainsOfLinksAreWritten)
+{
+  std::filesystem::create_directory(File("folder"));
+  std::filesystem::create_symlink("folder/chain.csv", File("chain.csv"));
+  std::filesystem::create_symlink("../end.csv", File("folder/chain.csv"));
+  const std::string longest = File((std::string(251, 'n') + ".wav").c_str());
+  const SRun run = RunProgram({"-q", "-o", longest, "--curves", File("chain.csv")});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  SF_INFO info;
+  EXPECT_EQ(ReadInterleaved(longest, info).size(), 2u * 176400u);
+  EXPECT_EQ(ZentuTest::ReadFile(File("end.csv")).rfind("period,seconds,curve,x,y\n", 0), 0u);
+  EXPECT_TRUE(std::filesystem::is_symlink(File("chain.csv")));
+  EXPECT_TRUE(std::filesystem::is_symlink(File("folder/chain.csv")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 4);
+}
+
 TEST_F(HostProgramTest, HelpNamesEveryExitCode)
 {
   const std::string help = UsageText("wavelorn-host", "m.dpm");
@@ -416,8 +446,7 @@ TEST_F(HostProgramTest, InputsAreRenderedWithNotesOnWhatTheyHold)
   WriteInterleaved(File("double.wav"), samples, 2, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
   SRun run = RunProgram({"-i", File("double.wav"), "-o", File("double-out.wav")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
-  EXPECT_NE(run.err.find("holds 64-bit floats; the output is written as 32-bit float"), std::string::npos)
-      << run.err;
+  EXPECT_NE(run.err.find("holds 64-bit floats; the output is written as 32-bit float"), std::string::npos) << run.err;
   SF_INFO info;
   EXPECT_EQ(ReadInterleaved(File("double-out.wav"), info), samples);
   EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);

@@ -8,14 +8,21 @@ bool IsSameTarget(const std::string& a, const std::string& b)
 {
   if (a.empty() || b.empty())
     return false;
+  // Each name as the file its links end in, so that a link to a file not made yet is that file.
+  // A loop is no file: writing it is refused on its own.
+  std::string firstTarget;
+  std::string secondTarget;
+  int reason = 0;
+  if (!Zentu::System::FinalTarget(a, firstTarget, reason) || !Zentu::System::FinalTarget(b, secondTarget, reason))
+    return false;
   struct stat first
   {
   };
   struct stat second
   {
   };
-  const bool firstExists = ::stat(a.c_str(), &first) == 0;
-  const bool secondExists = ::stat(b.c_str(), &second) == 0;
+  const bool firstExists = ::stat(firstTarget.c_str(), &first) == 0;
+  const bool secondExists = ::stat(secondTarget.c_str(), &second) == 0;
   if (firstExists != secondExists)
     return false;
   if (firstExists)
@@ -23,8 +30,9 @@ bool IsSameTarget(const std::string& a, const std::string& b)
   // Neither exists yet: one name in one folder.
   using Zentu::System::FolderOf;
   using Zentu::System::NameOf;
-  return NameOf(a) == NameOf(b) && ::stat(FolderOf(a).c_str(), &first) == 0 &&
-         ::stat(FolderOf(b).c_str(), &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return NameOf(firstTarget) == NameOf(secondTarget) && ::stat(FolderOf(firstTarget).c_str(), &first) == 0 &&
+         ::stat(FolderOf(secondTarget).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 bool CPendingFile::Create(const std::string& target, std::string& error)

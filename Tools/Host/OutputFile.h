@@ -42,8 +42,9 @@ private:
   std::unique_ptr<CFifoOutput> m_fifo;
 };
 
-// Whether two output paths end in one file: the same existing regular file (through links too),
-// or the same new file in the same folder. Devices such as /dev/null may take several outputs.
+// Whether two output paths end in one file once every link is followed: the same existing
+// regular file, or the same new file in the same folder (a link to a missing file names that
+// file). Devices such as /dev/null may take several outputs.
 bool IsSameTarget(const std::string& a, const std::string& b);
 
 } // namespace WavelornHost
