@@ -124,6 +124,11 @@ TEST_F(HostProgramTest, ErrorsHaveClearMessagesAndExitCodes)
   ZentuTest::WriteFile(File("unknown.auto"), "# changes\n0.5 Colour = Blue\n");
   ZentuTest::WriteFile(File("bad.midi"), "0.0 17 7 100\n");
   ZentuTest::WriteFile(File("text.wav"), "not audio");
+  // Modules cut short in their segments and in their headers, and one that never ends.
+  const std::string module = ZentuTest::ReadFile(WAVELORN_TEST_MODULE);
+  ZentuTest::WriteFile(File("cut.dpm"), module.substr(0, 1000000));
+  ZentuTest::WriteFile(File("headers.dpm"), module.substr(0, 100));
+  ASSERT_EQ(::mkfifo(File("fifo.dpm").c_str(), 0600), 0);
   struct Case
   {
     std::vector<std::string> arguments;
@@ -135,6 +140,11 @@ TEST_F(HostProgramTest, ErrorsHaveClearMessagesAndExitCodes)
       {{"-i", File("text.wav")}, kExitFile, "cannot read"},
       {{"-m", File("missing.dpm")}, kExitModule, "cannot load module"},
       {{"-m", WAVELORN_TEST_PROBE_MODULE}, kExitModule, "is not a plug-in module"},
+      {{"-m", File("cut.dpm")},
+       kExitModule,
+       "cut.dpm': the file is cut short (1000000 bytes; its headers name a segment"},
+      {{"-m", File("headers.dpm")}, kExitModule, "the file is cut short (100 bytes; its headers name program headers"},
+      {{"-m", File("fifo.dpm")}, kExitModule, "fifo.dpm': not a regular file"},
       {{"-p", "Colour=Blue"}, kExitUsage, "unknown parameter 'Colour'"},
       {{"-p", "View Mode=Sideways"}, kExitUsage, "'Sideways' is not a value of 'View Mode'"},
       {{"-p", "View Mode"}, kExitUsage, "--param takes"},
