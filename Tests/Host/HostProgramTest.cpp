@@ -293,6 +293,15 @@ std::string Changes(const std::map<std::string, std::string>& before, const std:
   return names;
 }
 
+// ASCII text as UTF-16 (little-endian) with its byte-order mark.
+std::string Utf16(const std::string& text)
+{
+  std::string wide = "\xFF\xFE";
+  for (const char c : text)
+    wide += std::string{c, '\0'};
+  return wide;
+}
+
 // A float WAV whose header claims the sample rate.
 void WriteWithRate(const std::string& path, std::uint32_t rate)
 {
@@ -307,6 +316,14 @@ void WriteWithRate(const std::string& path, std::uint32_t rate)
 // Runs that fail leave every input and every earlier output as they were, and no file behind.
 TEST_F(HostProgramTest, FailedRunsChangeNoFile)
 {
+  // Were /dev/full a file, or missing, the runs below would take it for one of theirs.
+  const auto fullIsADevice = [] {
+    struct stat full
+    {
+    };
+    return ::stat("/dev/full", &full) == 0 && S_ISCHR(full.st_mode);
+  };
+  ASSERT_TRUE(fullIsADevice()) << "/dev/full is no device";
   std::vector<float> samples(2 * 12000);
   for (std::size_t n = 0; n < samples.size(); ++n)
     samples[n] = static_cast<float>(n % 200) / 400.0f;
@@ -343,6 +360,11 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
   std::filesystem::create_symlink("../end.wav", File("folder/chain.wav"));
   std::filesystem::create_symlink("loop-b.wav", File("loop-a.wav"));
   std::filesystem::create_symlink("loop-a.wav", File("loop-b.wav"));
+  // Text saved as UTF-16, a rate the FLAC encoder cannot name, a full disk.
+  ZentuTest::WriteFile(File("utf16.state"), StateChunk(Utf16("<Preset><version>2</version></Preset>")));
+  ZentuTest::WriteFile(File("utf16.auto"), Utf16("0 Delay = 1\n"));
+  WriteWithRate(File("odd.wav"), 65536u);
+  std::filesystem::create_symlink("/dev/full", File("full.wav"));
 
   struct Case
   {
@@ -357,9 +379,18 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
       {{"--midi-out", "in.wav"}, kExitUsage, "--midi-out '@in.wav' is the file --input reads"},
       {{"--load-state", "in.state", "--save-state", "in.state"}, kExitUsage, "is the file --load-state reads"},
       {{"-o", "prev.xyz"}, kExitFile, "cannot tell the file type of '@prev.xyz'"},
-      {{"--save-state", "/dev/full"}, kExitFile, "cannot write '/dev/full'"},
-      {{"--midi-out", "/dev/full"}, kExitFile, "could not complete '/dev/full'"},
-      {{"--curves", "/dev/full"}, kExitFile, "could not complete '/dev/full'"},
+      {{"--save-state", "/dev/full"}, kExitFile, "cannot write '/dev/full': No space left on device"},
+      {{"--midi-out", "/dev/full"}, kExitFile, "could not complete '/dev/full': No space left on device"},
+      {{"--curves", "/dev/full"}, kExitFile, "could not complete '/dev/full': No space left on device"},
+      {{"--snapshot", "/dev/full"}, kExitFile, "could not write '/dev/full': No space left on device"},
+      {{"-o", "full.wav"}, kExitFile, "cannot write '@full.wav': No space left on device"},
+      {{"-i", "odd.wav", "-o", "odd.flac"},
+       kExitFile,
+       "cannot write '@odd.flac': the file type cannot take 1 channel at 65536 Hz ("},
+      {{"--load-state", "utf16.state"},
+       kExitFile,
+       "the state file '@utf16.state' is UTF-16 text; a state is stored as UTF-8"},
+      {{"-a", "utf16.auto"}, kExitUsage, "'@utf16.auto' is UTF-16 text"},
       {{"-a", "/dev/zero"}, kExitFile, "cannot read '/dev/zero': not a regular file"},
       {{"-a", "folder"}, kExitFile, "cannot read '@folder': not a regular file"},
       {{"--midi", "folder"}, kExitFile, "cannot read '@folder': not a regular file"},
@@ -416,6 +447,7 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
     EXPECT_NE(run.err.find(resolve(c.message)), std::string::npos) << command << ": " << run.err;
     EXPECT_TRUE(run.out.empty()) << command << ": " << run.out;
     EXPECT_EQ(Changes(before, FolderContents(folder.Path())), "") << command;
+    ASSERT_TRUE(fullIsADevice()) << command << " took /dev/full away";
   }
 }
 
@@ -435,6 +467,61 @@ TEST_F(HostProgramTest, TheLongestNamesAndChainsOfLinksAreWritten)
   EXPECT_TRUE(std::filesystem::is_symlink(File("chain.csv")));
   EXPECT_TRUE(std::filesystem::is_symlink(File("folder/chain.csv")));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 4);
+}
+
+// Numbers are read alike in options and event files; an event file may start with a UTF-8
+// byte-order mark; a message quotes no more than a few hundred bytes of what a person wrote.
+TEST_F(HostProgramTest, InputIsReadAlikeEverywhereAndQuotedBriefly)
+{
+  struct
+  {
+    const char* text;
+    bool whole; // a whole number
+    bool real;
+  } const numbers[] = {{"16", true, true},      {"+16", true, true},   {"016", true, true},    {"0x10", false, false},
+                       {"1e1", false, true},    {"16.0", false, true}, {"+-16", false, false}, {"16x", false, false},
+                       {"0x1p4", false, false}, {"1e999", false, true}};
+  for (const auto& number : numbers)
+  {
+    SCOPED_TRACE(number.text);
+    const char* argv[] = {"host", "--block", number.text};
+    SHostOptions options;
+    std::string error;
+    EXPECT_EQ(ParseOptions(3, argv, options, error), number.whole);
+    std::vector<SControllerEvent> events;
+    EXPECT_EQ(ParseMIDI(std::string("0 1 ") + number.text + " 100", "m", events, error), number.whole);
+    double real = 0.0;
+    EXPECT_EQ(ReadNumber(number.text, real), number.real);
+  }
+  ZentuTest::WriteFile(File("hex.auto"), "0 Delay = 0x10\n");
+  ZentuTest::WriteFile(File("bom.auto"), "\xEF\xBB\xBF"
+                                         "0.5 View Mode = Loop\n");
+  const std::string longName(100000, 'x');
+  ZentuTest::WriteFile(File("long.auto"), "0 " + longName + " = 1\n");
+  struct
+  {
+    std::vector<std::string> arguments;
+    int code;
+    const char* message;
+  } const runs[] = {
+      {{"-p", "Delay=0x10"}, kExitUsage, "'0x10' is not a value of 'Delay'"},
+      {{"-a", File("hex.auto")}, kExitUsage, "hex.auto:1: '0x10' is not a value of 'Delay'"},
+      {{"-a", File("bom.auto")}, kExitOK, ""},
+      {{"-a", File("long.auto")}, kExitUsage, "unknown parameter 'xxxxxxxxxx"},
+      {{"-p", longName + "=1"}, kExitUsage, "unknown parameter 'xxxxxxxxxx"},
+      {{"-p", "Delay=1" + std::string(100000, '0')}, kExitOK, "note: Delay: 1000000000"},
+      {{"-i", File(longName.substr(0, 250).c_str())}, kExitFile, "cannot read '"},
+  };
+  for (const auto& run : runs)
+  {
+    std::vector<std::string> arguments = {"-q", "-o", File("out.wav")};
+    arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
+    const SRun result = RunProgram(arguments);
+    const std::string command = run.arguments[0] + " " + run.arguments[1].substr(0, 40);
+    EXPECT_EQ(result.code, run.code) << command << ": " << result.err;
+    EXPECT_NE(result.err.find(run.message), std::string::npos) << command << ": " << result.err;
+    EXPECT_LT(result.err.size(), 600u) << command;
+  }
 }
 
 TEST_F(HostProgramTest, HelpNamesEveryExitCode)
@@ -588,10 +675,10 @@ TEST_F(HostProgramTest, ASignalEndsARunWithItsOwnCodeAndChangesNoFile)
     ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, arguments, {}, (logs.Path() / "out").string(),
                                     (logs.Path() / "err").string());
     ASSERT_TRUE(program.IsStarted());
-    // The audio's new file comes before any output is opened, and grows once rendering began.
+    // The new files come before any output is opened, and grow once rendering began.
     ASSERT_TRUE(ZentuTest::WaitFor([&] {
       for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-        if (entry.path().filename().string().rfind(".out.wav.", 0) == 0 && (c.blocks || entry.file_size() > 100000))
+        if (entry.path().filename().string().rfind(".wvl-", 0) == 0 && (c.blocks || entry.file_size() > 100000))
           return true;
       return false;
     }));

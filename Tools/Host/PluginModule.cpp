@@ -1,5 +1,7 @@
 #include "PluginModule.h"
 
+#include "InputText.h"
+
 #include "Platform/RTAS/PlugInEntry.h"
 
 #include <dlfcn.h>
@@ -129,24 +131,24 @@ bool CPluginModule::Load(const std::string& path)
   // plug-in's process-wide state (model thread, caches) lives until the process ends.
   const std::string unfit = CheckModuleFile(path);
   if (!unfit.empty())
-    return Fail("cannot load module '" + path + "': " + unfit);
+    return Fail("cannot load module " + Quote(path) + ": " + unfit);
   // A name without a folder is the file here, as checked, not one the loader searches for.
   const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
   m_handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (m_handle == nullptr)
   {
     const char* reason = dlerror();
-    return Fail("cannot load module '" + path + "': " + (reason != nullptr ? reason : "unknown reason"));
+    return Fail("cannot load module " + Quote(path) + ": " + (reason != nullptr ? reason : "unknown reason"));
   }
   auto lookup = reinterpret_cast<PIRoutine (*)(int)>(dlsym(m_handle, "_PI_GetRoutineDescriptor"));
   if (lookup == nullptr || dlsym(m_handle, "NewPlugIn") == nullptr)
-    return Fail("'" + path + "' is not a plug-in module (no entry points)");
+    return Fail(Quote(path) + " is not a plug-in module (no entry points)");
 
   auto open = reinterpret_cast<int (*)(const char*)>(lookup(kPIRoutine_OpenPlugIn));
   auto group = reinterpret_cast<CProcessGroupInterface* (*)()>(lookup(kPIRoutine_GetProcessGroup));
   m_close = reinterpret_cast<void (*)()>(lookup(kPIRoutine_ClosePlugIn));
   if (open == nullptr || group == nullptr || m_close == nullptr)
-    return Fail("'" + path + "' lacks the plug-in's open, close or group routine");
+    return Fail(Quote(path) + " lacks the plug-in's open, close or group routine");
 
   const int result = open(path.c_str());
   if (result != kPI_NoError)
