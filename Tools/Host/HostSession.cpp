@@ -286,6 +286,14 @@ void CheckOutputs(const SHostOptions& options, const std::string& modulePath)
                                 {"--midi", options.midi},
                                 {"--load-state", options.loadState},
                                 {"--module", modulePath}};
+  // A loop of links is no file to write: said before a live window's session is spent.
+  for (const SOutputName& output : outputs)
+  {
+    std::string target;
+    int reason = 0;
+    if (!output.path.empty() && !Zentu::System::FinalTarget(output.path, target, reason))
+      throw CHostError(kExitFile, CannotWrite("cannot write ", output.path, std::strerror(reason)));
+  }
   for (const SOutputName& output : outputs)
     for (const SOutputName* other = &output + 1; other != std::end(outputs); ++other)
       if (IsSameTarget(output.path, other->path))
