@@ -4,10 +4,10 @@
 #include "EventScripts.h"
 #include "FifoOutput.h"
 #include "HostFixture.h"
-#include "ProgramRun.h"
 #include "HostOptions.h"
 #include "HostSession.h"
 #include "Interruption.h"
+#include "ProgramRun.h"
 
 #include "HostProcess.h"
 #include "Support/TempFolder.h"
@@ -124,6 +124,11 @@ TEST_F(HostProgramTest, ErrorsHaveClearMessagesAndExitCodes)
   ZentuTest::WriteFile(File("unknown.auto"), "# changes\n0.5 Colour = Blue\n");
   ZentuTest::WriteFile(File("bad.midi"), "0.0 17 7 100\n");
   ZentuTest::WriteFile(File("text.wav"), "not audio");
+  // Modules cut short in their segments and in their headers, and one that never ends.
+  const std::string module = ZentuTest::ReadFile(WAVELORN_TEST_MODULE);
+  ZentuTest::WriteFile(File("cut.dpm"), module.substr(0, 1000000));
+  ZentuTest::WriteFile(File("headers.dpm"), module.substr(0, 100));
+  ASSERT_EQ(::mkfifo(File("fifo.dpm").c_str(), 0600), 0);
   struct Case
   {
     std::vector<std::string> arguments;
@@ -135,6 +140,11 @@ TEST_F(HostProgramTest, ErrorsHaveClearMessagesAndExitCodes)
       {{"-i", File("text.wav")}, kExitFile, "cannot read"},
       {{"-m", File("missing.dpm")}, kExitModule, "cannot load module"},
       {{"-m", WAVELORN_TEST_PROBE_MODULE}, kExitModule, "is not a plug-in module"},
+      {{"-m", File("cut.dpm")},
+       kExitModule,
+       "cut.dpm': the file is cut short (1000000 bytes; its headers name a segment"},
+      {{"-m", File("headers.dpm")}, kExitModule, "the file is cut short (100 bytes; its headers name program headers"},
+      {{"-m", File("fifo.dpm")}, kExitModule, "fifo.dpm': not a regular file"},
       {{"-p", "Colour=Blue"}, kExitUsage, "unknown parameter 'Colour'"},
       {{"-p", "View Mode=Sideways"}, kExitUsage, "'Sideways' is not a value of 'View Mode'"},
       {{"-p", "View Mode"}, kExitUsage, "--param takes"},
@@ -263,7 +273,8 @@ std::map<std::string, std::string> FolderContents(const std::filesystem::path& f
   std::map<std::string, std::string> contents;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
     contents[entry.path().filename().string()] =
-        entry.is_regular_file() && entry.file_size() < 1024 * 1024
+        entry.is_symlink() ? "link to " + std::filesystem::read_symlink(entry.path()).string()
+        : entry.is_regular_file() && entry.file_size() < 1024 * 1024
             ? ZentuTest::ReadFile(entry.path())
             : "(" + std::to_string(entry.is_regular_file() ? entry.file_size() : 0) + " bytes)";
   return contents;
@@ -282,6 +293,15 @@ std::string Changes(const std::map<std::string, std::string>& before, const std:
   return names;
 }
 
+// ASCII text as UTF-16 (little-endian) with its byte-order mark.
+std::string Utf16(const std::string& text)
+{
+  std::string wide = "\xFF\xFE";
+  for (const char c : text)
+    wide += std::string{c, '\0'};
+  return wide;
+}
+
 // A float WAV whose header claims the sample rate.
 void WriteWithRate(const std::string& path, std::uint32_t rate)
 {
@@ -296,6 +316,14 @@ void WriteWithRate(const std::string& path, std::uint32_t rate)
 // Runs that fail leave every input and every earlier output as they were, and no file behind.
 TEST_F(HostProgramTest, FailedRunsChangeNoFile)
 {
+  // Were /dev/full a file, or missing, the runs below would take it for one of theirs.
+  const auto fullIsADevice = [] {
+    struct stat full
+    {
+    };
+    return ::stat("/dev/full", &full) == 0 && S_ISCHR(full.st_mode);
+  };
+  ASSERT_TRUE(fullIsADevice()) << "/dev/full is no device";
   std::vector<float> samples(2 * 12000);
   for (std::size_t n = 0; n < samples.size(); ++n)
     samples[n] = static_cast<float>(n % 200) / 400.0f;
@@ -326,6 +354,17 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
   WriteWithRate(File("slow.wav"), 4000u);
   std::filesystem::create_symlink(File("prev.csv"), File("csv-link"));
   ZentuTest::WriteFile(File("nul.auto"), std::string("0 De\0lay = 1\n", 13));
+  // Links to outputs not written yet: one step, a chain through another folder, a loop.
+  std::filesystem::create_symlink("new.wav", File("dangling.wav"));
+  std::filesystem::create_symlink("folder/chain.wav", File("chain.wav"));
+  std::filesystem::create_symlink("../end.wav", File("folder/chain.wav"));
+  std::filesystem::create_symlink("loop-b.wav", File("loop-a.wav"));
+  std::filesystem::create_symlink("loop-a.wav", File("loop-b.wav"));
+  // Text saved as UTF-16, a rate the FLAC encoder cannot name, a full disk.
+  ZentuTest::WriteFile(File("utf16.state"), StateChunk(Utf16("<Preset><version>2</version></Preset>")));
+  ZentuTest::WriteFile(File("utf16.auto"), Utf16("0 Delay = 1\n"));
+  WriteWithRate(File("odd.wav"), 65536u);
+  std::filesystem::create_symlink("/dev/full", File("full.wav"));
 
   struct Case
   {
@@ -340,9 +379,18 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
       {{"--midi-out", "in.wav"}, kExitUsage, "--midi-out '@in.wav' is the file --input reads"},
       {{"--load-state", "in.state", "--save-state", "in.state"}, kExitUsage, "is the file --load-state reads"},
       {{"-o", "prev.xyz"}, kExitFile, "cannot tell the file type of '@prev.xyz'"},
-      {{"--save-state", "/dev/full"}, kExitFile, "cannot write '/dev/full'"},
-      {{"--midi-out", "/dev/full"}, kExitFile, "could not complete '/dev/full'"},
-      {{"--curves", "/dev/full"}, kExitFile, "could not complete '/dev/full'"},
+      {{"--save-state", "/dev/full"}, kExitFile, "cannot write '/dev/full': No space left on device"},
+      {{"--midi-out", "/dev/full"}, kExitFile, "could not complete '/dev/full': No space left on device"},
+      {{"--curves", "/dev/full"}, kExitFile, "could not complete '/dev/full': No space left on device"},
+      {{"--snapshot", "/dev/full"}, kExitFile, "could not write '/dev/full': No space left on device"},
+      {{"-o", "full.wav"}, kExitFile, "cannot write '@full.wav': No space left on device"},
+      {{"-i", "odd.wav", "-o", "odd.flac"},
+       kExitFile,
+       "cannot write '@odd.flac': the file type cannot take 1 channel at 65536 Hz ("},
+      {{"--load-state", "utf16.state"},
+       kExitFile,
+       "the state file '@utf16.state' is UTF-16 text; a state is stored as UTF-8"},
+      {{"-a", "utf16.auto"}, kExitUsage, "'@utf16.auto' is UTF-16 text"},
       {{"-a", "/dev/zero"}, kExitFile, "cannot read '/dev/zero': not a regular file"},
       {{"-a", "folder"}, kExitFile, "cannot read '@folder': not a regular file"},
       {{"--midi", "folder"}, kExitFile, "cannot read '@folder': not a regular file"},
@@ -363,6 +411,11 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
       {{"--curves", "new.txt", "--midi-out", File("folder/../new.txt")}, kExitUsage, "name one file"},
       {{"--curves", "csv-link", "--midi-out", "prev.csv"}, kExitUsage, "name one file"},
       {{"--snapshot", "prev.state"}, kExitUsage, "--snapshot '@prev.state' and --save-state '@prev.state'"},
+      {{"-o", "dangling.wav", "--curves", "new.wav"},
+       kExitUsage,
+       "--output '@dangling.wav' and --curves '@new.wav' name one file"},
+      {{"--midi-out", "end.wav", "-o", "chain.wav"}, kExitUsage, "name one file"},
+      {{"-o", "loop-a.wav"}, kExitFile, "cannot write '@loop-a.wav': Too many levels of symbolic links"},
       {{"--curve-points", "65536"}, kExitUsage, "--curve-points takes a number of points from 2 to 4096"},
       {{"--snapshot-periods", "100000"}, kExitUsage, "--snapshot-periods takes a number of display periods from 1"},
       {{"-a", "nul.auto"}, kExitUsage, "unknown parameter 'De\\x00lay'"},
@@ -394,6 +447,80 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
     EXPECT_NE(run.err.find(resolve(c.message)), std::string::npos) << command << ": " << run.err;
     EXPECT_TRUE(run.out.empty()) << command << ": " << run.out;
     EXPECT_EQ(Changes(before, FolderContents(folder.Path())), "") << command;
+    ASSERT_TRUE(fullIsADevice()) << command << " took /dev/full away";
+  }
+}
+
+// Any name the file system takes is written, and an output reached through a chain of links
+// (one in another folder, the file not made yet) is written where the chain ends, the links kept.
+TEST_F(HostProgramTest, TheLongestNamesAndChainsOfLinksAreWritten)
+{
+  std::filesystem::create_directory(File("folder"));
+  std::filesystem::create_symlink("folder/chain.csv", File("chain.csv"));
+  std::filesystem::create_symlink("../end.csv", File("folder/chain.csv"));
+  const std::string longest = File((std::string(251, 'n') + ".wav").c_str());
+  const SRun run = RunProgram({"-q", "-o", longest, "--curves", File("chain.csv")});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  SF_INFO info;
+  EXPECT_EQ(ReadInterleaved(longest, info).size(), 2u * 176400u);
+  EXPECT_EQ(ZentuTest::ReadFile(File("end.csv")).rfind("period,seconds,curve,x,y\n", 0), 0u);
+  EXPECT_TRUE(std::filesystem::is_symlink(File("chain.csv")));
+  EXPECT_TRUE(std::filesystem::is_symlink(File("folder/chain.csv")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 4);
+}
+
+// Numbers are read alike in options and event files; an event file may start with a UTF-8
+// byte-order mark; a message quotes no more than a few hundred bytes of what a person wrote.
+TEST_F(HostProgramTest, InputIsReadAlikeEverywhereAndQuotedBriefly)
+{
+  struct
+  {
+    const char* text;
+    bool whole; // a whole number
+    bool real;
+  } const numbers[] = {{"16", true, true},      {"+16", true, true},   {"016", true, true},    {"0x10", false, false},
+                       {"1e1", false, true},    {"16.0", false, true}, {"+-16", false, false}, {"16x", false, false},
+                       {"0x1p4", false, false}, {"1e999", false, true}};
+  for (const auto& number : numbers)
+  {
+    SCOPED_TRACE(number.text);
+    const char* argv[] = {"host", "--block", number.text};
+    SHostOptions options;
+    std::string error;
+    EXPECT_EQ(ParseOptions(3, argv, options, error), number.whole);
+    std::vector<SControllerEvent> events;
+    EXPECT_EQ(ParseMIDI(std::string("0 1 ") + number.text + " 100", "m", events, error), number.whole);
+    double real = 0.0;
+    EXPECT_EQ(ReadNumber(number.text, real), number.real);
+  }
+  ZentuTest::WriteFile(File("hex.auto"), "0 Delay = 0x10\n");
+  ZentuTest::WriteFile(File("bom.auto"), "\xEF\xBB\xBF"
+                                         "0.5 View Mode = Loop\n");
+  const std::string longName(100000, 'x');
+  ZentuTest::WriteFile(File("long.auto"), "0 " + longName + " = 1\n");
+  struct
+  {
+    std::vector<std::string> arguments;
+    int code;
+    const char* message;
+  } const runs[] = {
+      {{"-p", "Delay=0x10"}, kExitUsage, "'0x10' is not a value of 'Delay'"},
+      {{"-a", File("hex.auto")}, kExitUsage, "hex.auto:1: '0x10' is not a value of 'Delay'"},
+      {{"-a", File("bom.auto")}, kExitOK, ""},
+      {{"-a", File("long.auto")}, kExitUsage, "unknown parameter 'xxxxxxxxxx"},
+      {{"-p", longName + "=1"}, kExitUsage, "unknown parameter 'xxxxxxxxxx"},
+      {{"-p", "Delay=1" + std::string(100000, '0')}, kExitOK, "note: Delay: 1000000000"},
+      {{"-i", File(longName.substr(0, 250).c_str())}, kExitFile, "cannot read '"},
+  };
+  for (const auto& run : runs)
+  {
+    std::vector<std::string> arguments = {"-q", "-o", File("out.wav")};
+    arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
+    const SRun result = RunProgram(arguments);
+    const std::string command = run.arguments[0] + " " + run.arguments[1].substr(0, 40);
+    EXPECT_EQ(result.code, run.code) << command << ": " << result.err;
+    EXPECT_NE(result.err.find(run.message), std::string::npos) << command << ": " << result.err;
+    EXPECT_LT(result.err.size(), 600u) << command;
   }
 }
 
@@ -416,8 +543,7 @@ TEST_F(HostProgramTest, InputsAreRenderedWithNotesOnWhatTheyHold)
   WriteInterleaved(File("double.wav"), samples, 2, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
   SRun run = RunProgram({"-i", File("double.wav"), "-o", File("double-out.wav")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
-  EXPECT_NE(run.err.find("holds 64-bit floats; the output is written as 32-bit float"), std::string::npos)
-      << run.err;
+  EXPECT_NE(run.err.find("holds 64-bit floats; the output is written as 32-bit float"), std::string::npos) << run.err;
   SF_INFO info;
   EXPECT_EQ(ReadInterleaved(File("double-out.wav"), info), samples);
   EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
@@ -549,10 +675,10 @@ TEST_F(HostProgramTest, ASignalEndsARunWithItsOwnCodeAndChangesNoFile)
     ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, arguments, {}, (logs.Path() / "out").string(),
                                     (logs.Path() / "err").string());
     ASSERT_TRUE(program.IsStarted());
-    // The audio's new file comes before any output is opened, and grows once rendering began.
+    // The new files come before any output is opened, and grow once rendering began.
     ASSERT_TRUE(ZentuTest::WaitFor([&] {
       for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-        if (entry.path().filename().string().rfind(".out.wav.", 0) == 0 && (c.blocks || entry.file_size() > 100000))
+        if (entry.path().filename().string().rfind(".wvl-", 0) == 0 && (c.blocks || entry.file_size() > 100000))
           return true;
       return false;
     }));

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,38 @@ TEST_F(UserFiles, ABatchRunWithTheEditorLeavesThePersonsSettingsAlone)
     ::stat(GlobalSettings().c_str(), &after);
     EXPECT_EQ(after.st_ino, before.st_ino);
   }
+}
+
+// Runs that write no settings make no folder: with the editor open or not, failing or not, and
+// a home folder that is missing is never made.
+TEST_F(UserFiles, RunsMakeNoFolderAndNeverAMissingHome)
+{
+  const fs::path home = m_user.Path() / "home";
+  fs::create_directory(home);
+  const fs::path out = m_user.Path() / "out.txt";
+  const fs::path err = m_user.Path() / "err.txt";
+  const std::string wav = (m_user.Path() / "x.wav").string();
+  const struct
+  {
+    std::vector<std::string> arguments;
+    int code;
+  } runs[] = {
+      {{"-o", wav}, 0},
+      {{"-o", wav, "--snapshot", (m_user.Path() / "x.png").string(), "--snapshot-periods", "1"}, 0},
+      {{"-o", wav, "-p", "Colour=Blue"}, 1},
+  };
+  for (const fs::path& homeFolder : {home, m_user.Path() / "gone" / "home"})
+    for (const auto& run : runs)
+    {
+      SCOPED_TRACE(homeFolder.string() + " " + run.arguments.back());
+      std::vector<std::string> arguments = {"-m", Module().string(), "-q"};
+      arguments.insert(arguments.end(), run.arguments.begin(), run.arguments.end());
+      ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, arguments,
+                                      {"HOME=" + homeFolder.string(), "XDG_CONFIG_HOME="}, out.string(), err.string());
+      EXPECT_EQ(program.Wait(), run.code) << ZentuTest::ReadFile(err);
+      EXPECT_EQ(ZentuTest::SnapshotFolder(home), (std::map<std::string, std::string>{}));
+      EXPECT_FALSE(fs::exists(m_user.Path() / "gone"));
+    }
 }
 
 } // namespace

@@ -61,6 +61,27 @@ TEST_F(FileReplacement, ALinkStaysALinkToTheReplacedFile)
             (std::map<std::string, std::string>{{"global.pref", "link to real.pref"}, {"real.pref", "file: new"}}));
 }
 
+// Every link of a chain is followed, through other folders and to a file not made yet, and stays
+// a link; a name as long as the file system takes is written too.
+TEST_F(FileReplacement, AChainOfLinksLeadsToTheFileWrittenAndALongNameIsWritten)
+{
+  const std::filesystem::path below = m_folder.Path() / "below";
+  std::filesystem::create_directory(below);
+  std::filesystem::create_symlink("below/middle.pref", m_file);
+  std::filesystem::create_symlink("../end.pref", below / "middle.pref");
+  std::string error;
+  ASSERT_TRUE(WriteFileReplacing(m_file.c_str(), "new", error)) << error;
+  EXPECT_EQ(SnapshotFolder(m_folder.Path()),
+            (std::map<std::string, std::string>{{"global.pref", "link to below/middle.pref"},
+                                                {"below", "folder"},
+                                                {"below/middle.pref", "link to ../end.pref"},
+                                                {"end.pref", "file: new"}}));
+
+  const std::filesystem::path longest = m_folder.Path() / std::string(255, 'n');
+  ASSERT_TRUE(WriteFileReplacing(longest.c_str(), "long", error)) << error;
+  EXPECT_EQ(ZentuTest::ReadFile(longest), "long");
+}
+
 // What is no regular file is refused, never written into (a FIFO would block the writer), and
 // the folder is as it was.
 TEST_F(FileReplacement, RefusesTargetsThatAreNoRegularFileAndLeavesThemAlone)
@@ -79,6 +100,12 @@ TEST_F(FileReplacement, RefusesTargetsThatAreNoRegularFileAndLeavesThemAlone)
       {"a link to /dev/zero", [&] { ZentuTest::MakeSituation(EFileSituation::kDevZeroLink, m_file); }, m_file.string(),
        "not a regular file"},
       {"a missing folder", [] {}, (m_folder.Path() / "gone" / "x.preset").string(), "No such file or directory"},
+      {"a link loop",
+       [&] {
+         std::filesystem::create_symlink("other.pref", m_file);
+         std::filesystem::create_symlink("global.pref", m_folder.Path() / "other.pref");
+       },
+       m_file.string(), "Too many levels of symbolic links"},
       {"no name", [] {}, "", "no file name"},
   };
   for (const auto& c : cases)

@@ -76,7 +76,8 @@ TEST(Shell, FileExists)
   EXPECT_FALSE(sys::FileExists(nullptr));
 }
 
-TEST(Shell, AppDataFolderFollowsTheConfigHomeAndIsCreated)
+// Asking for the folder makes nothing: it is made when a file is written in it.
+TEST(Shell, AppDataFolderFollowsTheConfigHomeAndIsNotCreated)
 {
   CTempFolder temp;
   ASSERT_FALSE(temp.Path().empty());
@@ -88,7 +89,39 @@ TEST(Shell, AppDataFolderFollowsTheConfigHomeAndIsCreated)
     sys::TShellResult result = sys::kShellResultFailed;
     EXPECT_EQ(config.string(), AppDataFolder(result));
     EXPECT_EQ(sys::kShellResultOk, result);
-    EXPECT_TRUE(fs::is_directory(config));
+    EXPECT_TRUE(fs::is_empty(temp.Path()));
+  }
+}
+
+// A folder for a file about to be written: made inside the application data folder, the
+// folder given by XDG_CONFIG_HOME whole, but never a missing home and nothing outside.
+TEST(Shell, FoldersAreMadeInsideTheAppDataFolderAndNeverMakeAHome)
+{
+  CTempFolder temp;
+  ASSERT_FALSE(temp.Path().empty());
+  CEnvironmentGuard noConfigHome("XDG_CONFIG_HOME", nullptr);
+  {
+    CEnvironmentGuard home("HOME", temp.Path().c_str());
+    const fs::path user = temp.Path() / ".config" / "Ostrel Audio" / "X";
+    EXPECT_TRUE(sys::CreateFolderInAppData(user.c_str()));
+    EXPECT_TRUE(fs::is_directory(user));
+    EXPECT_FALSE(sys::CreateFolderInAppData((temp.Path() / "outside").c_str()));
+    EXPECT_FALSE(fs::exists(temp.Path() / "outside"));
+  }
+  {
+    const fs::path missingHome = temp.Path() / "gone" / "home";
+    CEnvironmentGuard home("HOME", missingHome.c_str());
+    sys::TShellResult result = sys::kShellResultOk;
+    EXPECT_EQ("", AppDataFolder(result));
+    EXPECT_LT(result, 0);
+    EXPECT_FALSE(sys::CreateFolderInAppData((missingHome / ".config" / "Ostrel Audio").c_str()));
+    EXPECT_FALSE(fs::exists(temp.Path() / "gone"));
+  }
+  {
+    const fs::path config = temp.Path() / "asked" / "config";
+    CEnvironmentGuard configHome("XDG_CONFIG_HOME", config.c_str());
+    EXPECT_TRUE(sys::CreateFolderInAppData((config / "Ostrel Audio").c_str()));
+    EXPECT_TRUE(fs::is_directory(config / "Ostrel Audio"));
   }
 }
 

@@ -1,5 +1,7 @@
 #include "AudioFiles.h"
 
+#include "InputText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -58,6 +60,65 @@ int FallbackSubtype(int container)
   }
 }
 
+// The audio library's message without its "Error : " and its full stop.
+std::string Reason(const char* message)
+{
+  std::string reason = message != nullptr ? message : "unknown reason";
+  for (const char* prefix : {"Error : ", "System error : "})
+    if (reason.rfind(prefix, 0) == 0)
+      reason.erase(0, std::strlen(prefix));
+  if (!reason.empty() && reason.back() == '.')
+    reason.pop_back();
+  return reason;
+}
+
+// A file that takes what is written and keeps nothing, for trying an encoder.
+class CDiscardedFile
+{
+public:
+  SF_VIRTUAL_IO io{&Length, &Seek, &Read, &Write, &Tell};
+
+private:
+  static sf_count_t Length(void* self) { return static_cast<CDiscardedFile*>(self)->m_length; }
+  static sf_count_t Seek(sf_count_t offset, int whence, void* self)
+  {
+    auto& file = *static_cast<CDiscardedFile*>(self);
+    file.m_position = (whence == SEEK_SET ? 0 : whence == SEEK_CUR ? file.m_position : file.m_length) + offset;
+    return file.m_position;
+  }
+  static sf_count_t Read(void*, sf_count_t, void*) { return 0; }
+  static sf_count_t Write(const void*, sf_count_t count, void* self)
+  {
+    auto& file = *static_cast<CDiscardedFile*>(self);
+    file.m_position += count;
+    file.m_length = std::max(file.m_length, file.m_position);
+    return count;
+  }
+  static sf_count_t Tell(void* self) { return static_cast<CDiscardedFile*>(self)->m_position; }
+
+  sf_count_t m_position = 0;
+  sf_count_t m_length = 0;
+};
+
+// Some encoders refuse a format only when the first frame reaches them (FLAC a sample rate its
+// frames cannot name, Vorbis one it has no mode for): one frame of silence is encoded first.
+bool TryEncoding(SF_INFO info, std::string& reason)
+{
+  CDiscardedFile discarded;
+  SNDFILE* file = sf_open_virtual(&discarded.io, SFM_WRITE, &info, &discarded);
+  if (file == nullptr)
+  {
+    reason = Reason(sf_strerror(nullptr));
+    return false;
+  }
+  const std::vector<float> silence(static_cast<std::size_t>(info.channels), 0.0f);
+  const bool written = sf_writef_float(file, silence.data(), 1) == 1 && sf_error(file) == SF_ERR_NO_ERROR;
+  if (!written)
+    reason = Reason(sf_strerror(file));
+  sf_close(file);
+  return written;
+}
+
 } // namespace
 
 int WrittenSubtype(int sourceFormat)
@@ -77,12 +138,12 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   m_file = sf_open(path.c_str(), SFM_READ, &m_info);
   if (m_file == nullptr)
   {
-    error = "cannot read '" + path + "': " + sf_strerror(nullptr);
+    error = "cannot read " + Quote(path) + ": " + sf_strerror(nullptr);
     return false;
   }
   if (m_info.channels < 1 || m_info.samplerate < 1)
   {
-    error = "'" + path + "' has no usable channels or sample rate";
+    error = Quote(path) + " has no usable channels or sample rate";
     return false;
   }
   // libsndfile reads what a cut-short file holds and notes the sizes its header claimed.
@@ -150,7 +211,7 @@ CFileSink::~CFileSink()
 
 std::string UnknownTypeMessage(const std::string& path)
 {
-  return "cannot tell the file type of '" + path + "' (use .wav, .flac, .aiff, .ogg, .au or .caf)";
+  return "cannot tell the file type of " + Quote(path) + " (use .wav, .flac, .aiff, .ogg, .au or .caf)";
 }
 
 bool CFileSink::Open(const std::string& path, int container, int channels, int sampleRate, int sourceFormat,
@@ -162,10 +223,18 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
   info.format = container | WrittenSubtype(sourceFormat);
   if (!sf_format_check(&info))
     info.format = container | FallbackSubtype(container);
+  std::string reason;
+  if (!sf_format_check(&info) || !TryEncoding(info, reason))
+  {
+    error = "the file type cannot take " + std::to_string(channels) + (channels == 1 ? " channel" : " channels") +
+            " at " + std::to_string(sampleRate) + " Hz" + (reason.empty() ? "" : " (" + reason + ")");
+    return false;
+  }
+  m_error.clear();
   m_file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (m_file == nullptr)
   {
-    error = sf_strerror(nullptr);
+    error = Reason(sf_strerror(nullptr));
     return false;
   }
   // Floats beyond full scale are clipped in integer files rather than wrapped.
@@ -180,18 +249,30 @@ bool CFileSink::Write(const float* const* channels, int count)
   for (int n = 0; n < count; ++n)
     for (int c = 0; c < m_channels; ++c)
       m_interleaved[static_cast<std::size_t>(n * m_channels + c)] = channels[c][n];
-  return sf_writef_float(m_file, m_interleaved.data(), count) == count;
+  if (sf_writef_float(m_file, m_interleaved.data(), count) == count)
+    return true;
+  Fail();
+  return false;
+}
+
+void CFileSink::Fail()
+{
+  if (m_error.empty())
+    m_error = Reason(sf_strerror(m_file));
 }
 
 bool CFileSink::Close()
 {
   if (m_file == nullptr)
-    return true;
+    return m_error.empty();
   sf_write_sync(m_file);
-  const bool clean = sf_error(m_file) == SF_ERR_NO_ERROR;
-  const bool closed = sf_close(m_file) == 0 && clean;
+  if (sf_error(m_file) != SF_ERR_NO_ERROR)
+    Fail();
+  const int closed = sf_close(m_file);
   m_file = nullptr;
-  return closed;
+  if (closed != 0 && m_error.empty())
+    m_error = Reason(sf_error_number(closed));
+  return m_error.empty();
 }
 
 } // namespace WavelornHost

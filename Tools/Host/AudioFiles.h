@@ -93,18 +93,23 @@ public:
   ~CFileSink();
   // A file of the container (see ContainerOf) at path; the sample format is WrittenSubtype's when
   // that container takes it, else 32-bit float (16-bit for FLAC, Vorbis for Ogg). False with a
-  // message when the file cannot be written.
-  bool Open(const std::string& path, int container, int channels, int sampleRate, int sourceFormat,
-            std::string& error);
+  // message when the file cannot be written, or the format cannot take the channels and the
+  // sample rate: that is tried before, not found after the whole render.
+  bool Open(const std::string& path, int container, int channels, int sampleRate, int sourceFormat, std::string& error);
   // False when not all of it was written.
   bool Write(const float* const* channels, int count);
   // Flushes and closes; false when the file could not be completed or an error came before.
   bool Close();
+  // The audio library's reason for the first failed write or close.
+  const std::string& GetError() const { return m_error; }
 
 private:
+  void Fail();
+
   SNDFILE* m_file = nullptr;
   int m_channels = 0;
   std::vector<float> m_interleaved;
+  std::string m_error;
 };
 
 } // namespace WavelornHost

@@ -23,10 +23,9 @@ std::string Field(const std::string& text)
 
 bool CCurveDump::Open(const std::string& path, int points, std::string& error)
 {
-  m_file.open(path, std::ios::trunc);
-  if (!m_file)
+  if (!m_file.Open(path))
   {
-    error = "cannot write '" + path + "'";
+    error = m_file.GetError();
     return false;
   }
   m_file.imbue(std::locale::classic());
@@ -40,7 +39,7 @@ bool CCurveDump::Open(const std::string& path, int points, std::string& error)
 
 void CCurveDump::AfterBlock(const CEffectProcess& process, double seconds)
 {
-  if (!m_file.is_open())
+  if (!m_file.IsOpen())
     return;
   const std::int64_t period = process.GetDisplayPeriodCount();
   if (period == m_lastPeriod)
@@ -62,10 +61,7 @@ void CCurveDump::AfterBlock(const CEffectProcess& process, double seconds)
 
 bool CCurveDump::Close()
 {
-  if (!m_file.is_open())
-    return true;
-  m_file.close();
-  return !m_file.fail();
+  return m_file.Close();
 }
 
 } // namespace WavelornHost

@@ -4,10 +4,11 @@
 // display period the host sees (after a block in which the plug-in published new data):
 //   period,seconds,curve,x,y
 
+#include "OutputFile.h"
+
 #include "Platform/RTAS/EffectProcess.h"
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,15 +19,17 @@ class CCurveDump
 public:
   // False with a message when the file cannot be written.
   bool Open(const std::string& path, int points, std::string& error);
-  bool IsOpen() const { return m_file.is_open(); }
+  bool IsOpen() const { return m_file.IsOpen(); }
   // After a block ending at seconds: writes the curves when a new display period was published.
   void AfterBlock(const CEffectProcess& process, double seconds);
   // False when a write failed.
   bool Close();
+  // Why a write failed.
+  const std::string& GetError() const { return m_file.GetError(); }
   long GetPeriods() const { return m_periods; }
 
 private:
-  std::ofstream m_file;
+  COutputStream m_file;
   int m_points = 0;
   std::int64_t m_lastPeriod = 0;
   long m_periods = 0;

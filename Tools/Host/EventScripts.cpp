@@ -1,9 +1,9 @@
 #include "EventScripts.h"
 
 #include "InputFiles.h"
+#include "InputText.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string_view>
 
@@ -32,14 +32,10 @@ public:
   bool Read(Number& number)
   {
     SkipSpace();
-    // A sign of its own is read as a stream reads it.
-    const char* from = m_at != m_end && *m_at == '+' ? m_at + 1 : m_at;
-    if (from != m_at && (from == m_end || *from == '-'))
+    const char* end = ReadNumberAt(m_at, m_end, number);
+    if (end == nullptr)
       return false;
-    const std::from_chars_result result = std::from_chars(from, m_end, number);
-    if (result.ec != std::errc())
-      return false;
-    m_at = result.ptr;
+    m_at = end;
     return true;
   }
   std::string_view Rest() const { return std::string_view(m_at, static_cast<std::size_t>(m_end - m_at)); }
@@ -201,13 +197,13 @@ bool ParseMIDI(const std::string& text, const std::string& name, std::vector<SCo
 bool ReadAutomationFile(const std::string& path, std::vector<SParameterChange>& changes, std::string& error)
 {
   std::string text;
-  return ReadInputFile(path, kMaxEventFileBytes, text, error) && ParseAutomation(text, path, changes, error);
+  return ReadTextFile(path, kMaxEventFileBytes, text, error) && ParseAutomation(text, path, changes, error);
 }
 
 bool ReadMIDIFile(const std::string& path, std::vector<SControllerEvent>& events, std::string& error)
 {
   std::string text;
-  return ReadInputFile(path, kMaxEventFileBytes, text, error) && ParseMIDI(text, path, events, error);
+  return ReadTextFile(path, kMaxEventFileBytes, text, error) && ParseMIDI(text, path, events, error);
 }
 
 } // namespace WavelornHost

@@ -1,6 +1,7 @@
 #include "HostInstance.h"
 
 #include "HostOptions.h"
+#include "InputText.h"
 
 #include "Platform/RTAS/ControlValue.h"
 #include "Platform/RTAS/PlugInChunk.h"
@@ -221,8 +222,8 @@ bool CHostInstance::ParseValue(std::int32_t index, const std::string& text, std:
     value = StepValue(static_cast<std::int32_t>(std::floor(position + 0.5)), steps);
   }
   if (note != nullptr && (outside || value != read))
-    *note = GetControlName(index) + ": " + Trim(text) + (outside ? " is outside the range" : " lies between steps") +
-            "; set to " + GetValueText(index, value);
+    *note = GetControlName(index) + ": " + Shown(Trim(text)) +
+            (outside ? " is outside the range" : " lies between steps") + "; set to " + GetValueText(index, value);
   return true;
 }
 

@@ -1,21 +1,20 @@
 #include "HostOptions.h"
 
-#include <cerrno>
-#include <cstdlib>
+#include "InputText.h"
+
 #include <cstring>
 
 namespace WavelornHost {
 
 namespace {
 
+// Read as event files read their numbers.
 bool ParseInt(const char* text, int low, int high, int& value)
 {
-  char* end = nullptr;
-  errno = 0;
-  const long parsed = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || errno != 0 || parsed < low || parsed > high)
+  int parsed = 0;
+  if (!ReadWholeNumber(text, parsed) || parsed < low || parsed > high)
     return false;
-  value = static_cast<int>(parsed);
+  value = parsed;
   return true;
 }
 
@@ -180,7 +179,7 @@ bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std:
     const SOption* option = FindOption(name);
     if (option == nullptr)
     {
-      error = "unknown option '" + name + "' (see --help)";
+      error = "unknown option " + Quote(name) + " (see --help)";
       return false;
     }
     const char* value = nullptr;
@@ -209,11 +208,7 @@ bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std:
 
 bool ReadNumber(const std::string& text, double& number)
 {
-  if (text.empty())
-    return false;
-  char* end = nullptr;
-  number = std::strtod(text.c_str(), &end);
-  return end != text.c_str() && *end == '\0';
+  return ReadWholeNumber(text, number);
 }
 
 std::string UsageText(const std::string& program, const std::string& defaultModule)

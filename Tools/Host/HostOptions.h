@@ -60,8 +60,9 @@ constexpr int kMaxSnapshotPeriods = 500;
 // options that exclude each other.
 bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std::string& error);
 
-// A whole text read as a number: "nan" and "inf" included, a number too small for a double
-// read as 0 or a subnormal, one too large as an infinity. False when anything else is left.
+// A whole text read as a number, decimal as event files read theirs (see ReadNumberAt): "nan"
+// and "inf" included, a number too small for a double read as 0 or a subnormal, one too large as
+// an infinity. False when anything else is left.
 bool ReadNumber(const std::string& text, double& number);
 
 std::string UsageText(const std::string& program, const std::string& defaultModule);

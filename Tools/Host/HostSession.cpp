@@ -6,6 +6,7 @@
 #include "EventScripts.h"
 #include "HostInstance.h"
 #include "InputFiles.h"
+#include "InputText.h"
 #include "Interruption.h"
 #include "LiveWindow.h"
 #include "OutputFile.h"
@@ -15,9 +16,10 @@
 
 #include "Platform/Win32/User32Input.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
+#include <cstring>
 #include <iomanip>
 #include <iostream>
 #include <iterator>
@@ -69,41 +71,20 @@ struct SChannelBuffers
 std::int64_t ToFrame(double seconds, int rate)
 {
   const double frame = std::round(seconds * rate);
-  return frame >= 0.0 && frame < 9.0e18 ? static_cast<std::int64_t>(frame)
-                                         : std::numeric_limits<std::int64_t>::max();
+  return frame >= 0.0 && frame < 9.0e18 ? static_cast<std::int64_t>(frame) : std::numeric_limits<std::int64_t>::max();
 }
 
-// Writes bytes to path, checking the write, the flush and the close.
-bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes)
+// "cannot write '<path>': <reason>", or without the reason when there is none.
+std::string CannotWrite(const char* verb, const std::string& path, const std::string& reason)
 {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  file.flush();
-  file.close();
-  return !file.fail();
-}
-
-// Text from a file or the command line as an error may show it: control characters escaped.
-std::string Printable(const std::string& text)
-{
-  static const char kDigits[] = "0123456789abcdef";
-  std::string shown;
-  for (const char c : text)
-  {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F)
-      shown += std::string("\\x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
-    else
-      shown += c;
-  }
-  return shown;
+  return verb + Quote(path) + (reason.empty() ? std::string() : ": " + reason);
 }
 
 std::int32_t ResolveControl(const CHostInstance& instance, const std::string& name)
 {
   const std::int32_t index = instance.FindControl(name);
   if (index == 0)
-    throw CHostError(kExitUsage, "unknown parameter '" + Printable(name) + "' (see --list)");
+    throw CHostError(kExitUsage, "unknown parameter " + Quote(name) + " (see --list)");
   return index;
 }
 
@@ -115,8 +96,8 @@ std::int32_t ResolveValue(const CHostInstance& instance, std::int32_t index, con
   std::int32_t value = 0;
   std::string said;
   if (!instance.ParseValue(index, text, value, &said))
-    throw CHostError(kExitUsage, "'" + Printable(text) + "' is not a value of '" + instance.GetControlName(index) +
-                                     "' (see --list)");
+    throw CHostError(kExitUsage,
+                     Quote(text) + " is not a value of '" + instance.GetControlName(index) + "' (see --list)");
   if (note != nullptr)
     *note = said;
   else if (!said.empty())
@@ -133,7 +114,7 @@ std::unique_ptr<IAudioSource> OpenSource(const SHostOptions& options)
   if (!file->Open(options.input, error))
     throw CHostError(kExitFile, error);
   if (file->GetSampleRate() < kMinRate || file->GetSampleRate() > kMaxRate)
-    throw CHostError(kExitUsage, "'" + options.input + "' has a sample rate of " +
+    throw CHostError(kExitUsage, Quote(options.input) + " has a sample rate of " +
                                      std::to_string(file->GetSampleRate()) + " Hz; the host takes " +
                                      std::to_string(kMinRate) + " to " + std::to_string(kMaxRate) + " Hz");
   if (options.rateGiven && options.rate != file->GetSampleRate())
@@ -205,8 +186,8 @@ std::vector<SResolvedChange> ResolveAutomation(const CHostInstance& instance, co
     }
   }
   if (notes > kMostNotes)
-    std::cerr << "wavelorn-host: note: and " << notes - kMostNotes << " more values of '" << path
-              << "' read like these\n";
+    std::cerr << "wavelorn-host: note: and " << notes - kMostNotes << " more values of " << Quote(path)
+              << " read like these\n";
   return resolved;
 }
 
@@ -225,32 +206,29 @@ class CMIDIOutFile
 public:
   bool Open(const std::string& path)
   {
-    m_file.open(path, std::ios::trunc);
+    if (!m_file.Open(path))
+      return false;
     m_file.imbue(std::locale::classic());
     m_file << "# seconds channel controller value\n";
-    return static_cast<bool>(m_file);
+    return true;
   }
   void Write(const std::vector<MIDIPacket>& packets, double seconds)
   {
     m_count += static_cast<long>(packets.size());
-    if (!m_file.is_open())
+    if (!m_file.IsOpen())
       return;
     for (const MIDIPacket& packet : packets)
       m_file << std::fixed << std::setprecision(6) << seconds << ' ' << ((packet[8] & 0x0F) + 1) << ' '
              << static_cast<int>(packet[9]) << ' ' << static_cast<int>(packet[10]) << '\n';
   }
   // False when a write failed.
-  bool Close()
-  {
-    if (!m_file.is_open())
-      return true;
-    m_file.close();
-    return !m_file.fail();
-  }
+  bool Close() { return m_file.Close(); }
+  // Why opening or a write failed.
+  const std::string& GetError() const { return m_file.GetError(); }
   long GetCount() const { return m_count; }
 
 private:
-  std::ofstream m_file;
+  COutputStream m_file;
   long m_count = 0;
 };
 
@@ -303,18 +281,28 @@ void CheckOutputs(const SHostOptions& options, const std::string& modulePath)
                                  {"--midi-out", options.midiOut},
                                  {"--snapshot", options.snapshot},
                                  {"--save-state", options.saveState}};
-  const SOutputName inputs[] = {{"--input", options.input},           {"--automation", options.automation},
-                                {"--midi", options.midi},             {"--load-state", options.loadState},
+  const SOutputName inputs[] = {{"--input", options.input},
+                                {"--automation", options.automation},
+                                {"--midi", options.midi},
+                                {"--load-state", options.loadState},
                                 {"--module", modulePath}};
+  // A loop of links is no file to write: said before a live window's session is spent.
+  for (const SOutputName& output : outputs)
+  {
+    std::string target;
+    int reason = 0;
+    if (!output.path.empty() && !Zentu::System::FinalTarget(output.path, target, reason))
+      throw CHostError(kExitFile, CannotWrite("cannot write ", output.path, std::strerror(reason)));
+  }
   for (const SOutputName& output : outputs)
     for (const SOutputName* other = &output + 1; other != std::end(outputs); ++other)
       if (IsSameTarget(output.path, other->path))
-        throw CHostError(kExitUsage, std::string(output.option) + " '" + output.path + "' and " + other->option + " '" +
-                                         other->path + "' name one file; give each output its own");
+        throw CHostError(kExitUsage, std::string(output.option) + " " + Quote(output.path) + " and " + other->option +
+                                         " " + Quote(other->path) + " name one file; give each output its own");
   for (const SOutputName& output : outputs)
     for (const SOutputName& input : inputs)
       if (IsSameFile(output.path, input.path))
-        throw CHostError(kExitUsage, std::string(output.option) + " '" + output.path + "' is the file " +
+        throw CHostError(kExitUsage, std::string(output.option) + " " + Quote(output.path) + " is the file " +
                                          input.option + " reads; write to another file");
 }
 
@@ -331,8 +319,9 @@ void SaveState(CHostInstance& instance, const std::string& target, CPendingFile&
   std::vector<unsigned char> chunk;
   if (!instance.SaveState(chunk))
     throw CHostError(kExitModule, "the plug-in gave no state to save");
-  if (!WriteBytes(COutputs::Open(target, file), chunk))
-    throw CHostError(kExitFile, "cannot write '" + target + "'");
+  std::string reason;
+  if (!WriteWholeFile(COutputs::Open(target, file), chunk.data(), chunk.size(), reason))
+    throw CHostError(kExitFile, CannotWrite("cannot write ", target, reason));
 }
 
 // A state the plug-in refuses whole is an error; one it takes in part is restored with a warning
@@ -347,17 +336,16 @@ void RestoreState(CHostInstance& instance, const std::string& path, std::ostream
   std::vector<unsigned char> before;
   instance.SaveState(before);
   if (!instance.LoadState(stored, error))
-    throw CHostError(kExitFile, "'" + path + "': " + error);
+    throw CHostError(kExitFile, Quote(path) + ": " + error);
   if (instance.CompareState(stored))
     return;
   std::vector<unsigned char> after;
   instance.SaveState(after);
   if (after == before)
-    throw CHostError(kExitFile, "the plug-in refused the state in '" + path +
-                                    "' (damaged, or not one of its states); nothing was restored");
-  err << "wavelorn-host: warning: the plug-in did not take all of '" << path
-      << "' (damaged or from another version); not restored as stored: " << DescribeSkipped(stored, after, 8)
-      << "\n";
+    throw CHostError(kExitFile, "the plug-in refused the state in " + Quote(path) +
+                                    " (damaged, or not one of its states); nothing was restored");
+  err << "wavelorn-host: warning: the plug-in did not take all of " << Quote(path)
+      << " (damaged or from another version); not restored as stored: " << DescribeSkipped(stored, after, 8) << "\n";
 }
 
 // The editor's message boxes, which nobody could answer here. True when one said that no skin
@@ -412,7 +400,7 @@ SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
     CheckInterruption();
     const int count = job.source.Read(read.pointers.data(), block);
     if (count < 0)
-      throw CHostError(kExitFile, "reading '" + options.input + "' failed");
+      throw CHostError(kExitFile, "reading " + Quote(options.input) + " failed");
     if (count == 0)
       break;
     const std::int64_t start = instance.GetRenderedFrames();
@@ -436,7 +424,7 @@ SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
     job.midiOut.Write(instance.TakeMIDIOutput(), static_cast<double>(start) / rate);
     job.curves.AfterBlock(instance.GetProcess(), static_cast<double>(instance.GetRenderedFrames()) / rate);
     if (!job.sink.Write(outputs.pointers.data(), count))
-      throw CHostError(kExitFile, "writing '" + options.output + "' failed");
+      throw CHostError(kExitFile, CannotWrite("cannot write ", options.output, job.sink.GetError()));
     progress.Update(instance.GetRenderedFrames());
     job.snapshot.AfterBlock();
   }
@@ -505,7 +493,7 @@ void PrintSummary(const SHostOptions& options, const CHostInstance& instance, in
 void DescribeInput(const SHostOptions& options, const IAudioSource& source, const CHostInstance& instance,
                    std::ostream& err)
 {
-  const std::string name = options.input.empty() ? std::string("the built-in signal") : "'" + options.input + "'";
+  const std::string name = options.input.empty() ? std::string("the built-in signal") : Quote(options.input);
   if (source.GetChannels() > instance.GetInputs() && !options.quiet)
     err << "wavelorn-host: note: " << name << " has " << source.GetChannels() << " channels and the effect type takes "
         << instance.GetInputs() << "; only the first " << instance.GetInputs() << " rendered\n";
@@ -513,11 +501,11 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
   if (file == nullptr)
     return;
   if (file->IsTruncated())
-    err << "wavelorn-host: warning: '" << options.input
-        << "' is shorter than its header says (cut short?); only the audio it holds is rendered\n";
+    err << "wavelorn-host: warning: " << Quote(options.input)
+        << " is shorter than its header says (cut short?); only the audio it holds is rendered\n";
   if ((source.GetFormat() & SF_FORMAT_SUBMASK) == SF_FORMAT_DOUBLE && !options.quiet)
-    err << "wavelorn-host: note: '" << options.input
-        << "' holds 64-bit floats; the output is written as 32-bit float, what the plug-in processes\n";
+    err << "wavelorn-host: note: " << Quote(options.input)
+        << " holds 64-bit floats; the output is written as 32-bit float, what the plug-in processes\n";
 }
 
 int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& source, std::ostream& out,
@@ -622,10 +610,10 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   CheckInterruption();
   CMIDIOutFile midiOut;
   if (!options.midiOut.empty() && !midiOut.Open(files.Open(options.midiOut, files.midi)))
-    throw CHostError(kExitFile, "cannot write '" + options.midiOut + "'");
+    throw CHostError(kExitFile, CannotWrite("cannot write ", options.midiOut, midiOut.GetError()));
   CCurveDump curves;
   if (!options.curves.empty() && !curves.Open(files.Open(options.curves, files.curves), options.curvePoints, error))
-    throw CHostError(kExitFile, "cannot write '" + options.curves + "'");
+    throw CHostError(kExitFile, CannotWrite("cannot write ", options.curves, error));
 
   CEditorSnapshot snapshot;
   if (!options.snapshot.empty() && !snapshot.Open(instance.GetProcess()))
@@ -634,26 +622,29 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   CFileSink sink;
   if (!sink.Open(files.Open(options.output, files.audio), ContainerOf(options.output), instance.GetOutputs(), rate,
                  source.GetFormat(), error))
-    throw CHostError(kExitFile, "cannot write '" + options.output + "': " + error);
+    throw CHostError(kExitFile, CannotWrite("cannot write ", options.output, error));
 
   const SLeftovers left = Render({source, instance, automation, midi, sink, curves, midiOut, snapshot}, options, rate);
 
   if (!sink.Close())
-    throw CHostError(kExitFile, "could not complete '" + options.output + "'");
+    throw CHostError(kExitFile, CannotWrite("could not complete ", options.output, sink.GetError()));
   if (!curves.Close())
-    throw CHostError(kExitFile, "could not complete '" + options.curves + "'");
+    throw CHostError(kExitFile, CannotWrite("could not complete ", options.curves, curves.GetError()));
   if (!midiOut.Close())
-    throw CHostError(kExitFile, "could not complete '" + options.midiOut + "'");
+    throw CHostError(kExitFile, CannotWrite("could not complete ", options.midiOut, midiOut.GetError()));
 
   if (!options.snapshot.empty())
   {
+    // The picture's writer says no more than that it failed: the reason is the last call's.
+    errno = 0;
     const bool saved =
         snapshot.Save(files.Open(options.snapshot, files.snapshot), options.snapshotPeriods, kDisplayPeriodMs);
+    const std::string reason = !saved && errno != 0 ? std::strerror(errno) : "";
     CheckInterruption();
     if (PrintMessageBoxes(err))
       throw CHostError(kExitModule, "the plug-in's editor could load no skin; no snapshot was written");
     if (!saved)
-      throw CHostError(kExitFile, "could not write '" + options.snapshot + "'");
+      throw CHostError(kExitFile, CannotWrite("could not write ", options.snapshot, reason));
   }
   SaveState(instance, options.saveState, files.state);
 

@@ -1,5 +1,7 @@
 #include "InputFiles.h"
 
+#include "InputText.h"
+
 #include "Zentu/System/RegularFileReader.h"
 
 #include <sys/stat.h>
@@ -15,11 +17,30 @@ bool ReadInputFile(const std::string& path, std::size_t limit, std::string& byte
     return true;
   // The host's messages predate the shared reader; scripts may match them.
   const std::string prefix = "cannot read '" + path + "': ";
-  if (error == prefix + "a folder, not a file")
-    error = prefix + "not a regular file";
-  else if (error == prefix + "no file name")
-    error = prefix + std::strerror(ENOENT);
+  if (error.rfind(prefix, 0) != 0)
+    return false;
+  std::string reason = error.substr(prefix.size());
+  if (reason == "a folder, not a file")
+    reason = "not a regular file";
+  else if (reason == "no file name")
+    reason = std::strerror(ENOENT);
+  error = "cannot read " + Quote(path) + ": " + reason;
   return false;
+}
+
+bool ReadTextFile(const std::string& path, std::size_t limit, std::string& text, std::string& error)
+{
+  if (!ReadInputFile(path, limit, text, error))
+    return false;
+  if (IsUtf16(text))
+  {
+    error = Quote(path) + " is UTF-16 text; the host reads UTF-8 (ASCII) text files";
+    return false;
+  }
+  const std::string_view content = WithoutUtf8Signature(text);
+  if (content.size() != text.size())
+    text.erase(0, text.size() - content.size());
+  return true;
 }
 
 bool IsSameFile(const std::string& a, const std::string& b)

@@ -16,6 +16,10 @@ constexpr std::size_t kMaxStateFileBytes = 16u * 1024u * 1024u;
 // error, when it is missing, not a regular file, larger than limit or a read fails.
 bool ReadInputFile(const std::string& path, std::size_t limit, std::string& bytes, std::string& error);
 
+// The whole text file at path, as ReadInputFile reads it, without the UTF-8 byte-order mark it
+// may start with. A UTF-16 text is refused with "<quoted path> is UTF-16 text; ...".
+bool ReadTextFile(const std::string& path, std::size_t limit, std::string& text, std::string& error);
+
 // True when both paths exist and name one file (device and inode, after symbolic links).
 bool IsSameFile(const std::string& a, const std::string& b);
 

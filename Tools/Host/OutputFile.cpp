@@ -1,12 +1,156 @@
 #include "OutputFile.h"
 
+#include "InputText.h"
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace WavelornHost {
+
+namespace {
+
+constexpr std::size_t kStreamBufferBytes = 64 * 1024;
+
+int OpenForWriting(const std::string& path)
+{
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+// Writes all of data; the errno value of the failure, or 0.
+int WriteAll(int fd, const char* data, std::size_t size)
+{
+  while (size > 0)
+  {
+    const ssize_t count = ::write(fd, data, size);
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count < 0)
+      return errno;
+    if (count == 0)
+      return EIO;
+    data += count;
+    size -= static_cast<std::size_t>(count);
+  }
+  return 0;
+}
+
+} // namespace
+
+COutputStream::CBuffer::CBuffer() : m_bytes(kStreamBufferBytes) {}
+
+bool COutputStream::CBuffer::Open(const std::string& path)
+{
+  m_error.clear();
+  m_fd = OpenForWriting(path);
+  if (m_fd < 0)
+  {
+    m_error = std::strerror(errno);
+    return false;
+  }
+  setp(m_bytes.data(), m_bytes.data() + m_bytes.size());
+  return true;
+}
+
+void COutputStream::CBuffer::Fail(int error)
+{
+  if (m_error.empty())
+    m_error = std::strerror(error);
+}
+
+bool COutputStream::CBuffer::Drain()
+{
+  const auto size = static_cast<std::size_t>(pptr() - pbase());
+  setp(m_bytes.data(), m_bytes.data() + m_bytes.size());
+  if (m_fd < 0 || !m_error.empty())
+    return false;
+  if (const int error = WriteAll(m_fd, m_bytes.data(), size))
+    Fail(error);
+  return m_error.empty();
+}
+
+COutputStream::CBuffer::int_type COutputStream::CBuffer::overflow(int_type c)
+{
+  if (!Drain())
+    return traits_type::eof();
+  if (!traits_type::eq_int_type(c, traits_type::eof()))
+  {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  return traits_type::not_eof(c);
+}
+
+int COutputStream::CBuffer::sync()
+{
+  return Drain() ? 0 : -1;
+}
+
+bool COutputStream::CBuffer::Close()
+{
+  if (m_fd < 0)
+    return m_error.empty();
+  Drain();
+  if (::close(m_fd) != 0)
+    Fail(errno);
+  m_fd = -1;
+  return m_error.empty();
+}
+
+COutputStream::COutputStream() : std::ostream(nullptr)
+{
+  rdbuf(&m_buffer);
+}
+
+COutputStream::~COutputStream()
+{
+  m_buffer.Close();
+}
+
+bool COutputStream::Open(const std::string& path)
+{
+  clear();
+  const bool opened = m_buffer.Open(path);
+  if (!opened)
+    setstate(std::ios::failbit);
+  return opened;
+}
+
+bool COutputStream::Close()
+{
+  const bool closed = m_buffer.Close();
+  return closed && !fail();
+}
+
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& reason)
+{
+  const int fd = OpenForWriting(path);
+  if (fd < 0)
+  {
+    reason = std::strerror(errno);
+    return false;
+  }
+  int error = WriteAll(fd, static_cast<const char*>(data), size);
+  if (::close(fd) != 0 && error == 0)
+    error = errno;
+  if (error != 0)
+    reason = std::strerror(error);
+  return error == 0;
+}
 
 bool IsSameTarget(const std::string& a, const std::string& b)
 {
   if (a.empty() || b.empty())
+    return false;
+  // Each name as the file its links end in, so that a link to a file not made yet is that file.
+  // A loop is no file: writing it is refused on its own.
+  std::string firstTarget;
+  std::string secondTarget;
+  int reason = 0;
+  if (!Zentu::System::FinalTarget(a, firstTarget, reason) || !Zentu::System::FinalTarget(b, secondTarget, reason))
     return false;
   struct stat first
   {
@@ -14,8 +158,8 @@ bool IsSameTarget(const std::string& a, const std::string& b)
   struct stat second
   {
   };
-  const bool firstExists = ::stat(a.c_str(), &first) == 0;
-  const bool secondExists = ::stat(b.c_str(), &second) == 0;
+  const bool firstExists = ::stat(firstTarget.c_str(), &first) == 0;
+  const bool secondExists = ::stat(secondTarget.c_str(), &second) == 0;
   if (firstExists != secondExists)
     return false;
   if (firstExists)
@@ -23,8 +167,9 @@ bool IsSameTarget(const std::string& a, const std::string& b)
   // Neither exists yet: one name in one folder.
   using Zentu::System::FolderOf;
   using Zentu::System::NameOf;
-  return NameOf(a) == NameOf(b) && ::stat(FolderOf(a).c_str(), &first) == 0 &&
-         ::stat(FolderOf(b).c_str(), &second) == 0 && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  return NameOf(firstTarget) == NameOf(secondTarget) && ::stat(FolderOf(firstTarget).c_str(), &first) == 0 &&
+         ::stat(FolderOf(secondTarget).c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 bool CPendingFile::Create(const std::string& target, std::string& error)
@@ -37,7 +182,13 @@ bool CPendingFile::Create(const std::string& target, std::string& error)
   m_direct = ::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
   m_isFifo = m_direct && S_ISFIFO(status.st_mode);
   m_target = m_direct ? target : std::string();
-  return m_direct || m_replacement.Begin(target.c_str(), error);
+  if (m_direct || m_replacement.Begin(target.c_str(), error))
+    return true;
+  // The name as every message of the host quotes it.
+  const std::string named = "cannot write '" + target + "'";
+  if (error.rfind(named, 0) == 0)
+    error.replace(0, named.size(), "cannot write " + Quote(target));
+  return false;
 }
 
 bool CPendingFile::Open(std::string& error)

@@ -10,8 +10,12 @@
 
 #include "Zentu/System/FileReplacement.h"
 
+#include <cstddef>
 #include <memory>
+#include <ostream>
+#include <streambuf>
 #include <string>
+#include <vector>
 
 namespace WavelornHost {
 
@@ -42,8 +46,56 @@ private:
   std::unique_ptr<CFifoOutput> m_fifo;
 };
 
-// Whether two output paths end in one file: the same existing regular file (through links too),
-// or the same new file in the same folder. Devices such as /dev/null may take several outputs.
+// A file written through a stream that keeps the reason of its first failed write, which a
+// std::ofstream forgets: messages can say why ("No space left on device").
+class COutputStream : public std::ostream
+{
+public:
+  COutputStream();
+  ~COutputStream() override;
+  COutputStream(const COutputStream&) = delete;
+  COutputStream& operator=(const COutputStream&) = delete;
+
+  // Creates or empties the file at path; false with the reason in GetError().
+  bool Open(const std::string& path);
+  bool IsOpen() const { return m_buffer.IsOpen(); }
+  // Writes what is buffered and closes the file; false when this or any write before failed.
+  bool Close();
+  // The reason of the first failure; "" when none.
+  const std::string& GetError() const { return m_buffer.GetError(); }
+
+private:
+  class CBuffer : public std::streambuf
+  {
+  public:
+    CBuffer();
+    bool Open(const std::string& path);
+    bool IsOpen() const { return m_fd >= 0; }
+    bool Close();
+    const std::string& GetError() const { return m_error; }
+
+  protected:
+    int_type overflow(int_type c) override;
+    int sync() override;
+
+  private:
+    bool Drain();
+    void Fail(int error);
+
+    int m_fd = -1;
+    std::vector<char> m_bytes;
+    std::string m_error;
+  };
+
+  CBuffer m_buffer;
+};
+
+// Writes the whole of data to the file at path (created or emptied); false with the reason.
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& reason);
+
+// Whether two output paths end in one file once every link is followed: the same existing
+// regular file, or the same new file in the same folder (a link to a missing file names that
+// file). Devices such as /dev/null may take several outputs.
 bool IsSameTarget(const std::string& a, const std::string& b);
 
 } // namespace WavelornHost

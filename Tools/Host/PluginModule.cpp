@@ -1,11 +1,21 @@
 #include "PluginModule.h"
 
+#include "InputText.h"
+
 #include "Platform/RTAS/PlugInEntry.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <sstream>
+#include <vector>
 
 namespace WavelornHost {
 
@@ -18,6 +28,74 @@ std::string OneLine(const std::string& names)
   for (std::string::size_type at = line.find('\n'); at != std::string::npos; at = line.find('\n', at))
     line.replace(at, 1, " | ");
   return line;
+}
+
+// Reads size bytes at offset; false when the file holds fewer.
+bool ReadAt(int fd, std::uint64_t offset, void* data, std::size_t size)
+{
+  auto* bytes = static_cast<char*>(data);
+  while (size > 0)
+  {
+    const ssize_t count = ::pread(fd, bytes, size, static_cast<off_t>(offset));
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count <= 0)
+      return false;
+    bytes += count;
+    offset += static_cast<std::uint64_t>(count);
+    size -= static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+// Whether the file of size bytes holds count entries of entrySize from offset on.
+bool Holds(std::uint64_t size, std::uint64_t offset, std::uint64_t count, std::uint64_t entrySize)
+{
+  if (offset > size)
+    return false;
+  return entrySize == 0 || count <= (size - offset) / entrySize;
+}
+
+// The loader maps a module's segments and faults (SIGBUS) on the pages the file does not hold:
+// a file cut short is refused before it is loaded. What is no 64-bit ELF file is left to the
+// loader, which reads, not maps, the headers it refuses. "" when the file may be loaded.
+std::string CheckModuleFile(const std::string& path)
+{
+  // Without waiting: a FIFO opened for reading would wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return std::strerror(errno);
+  struct SCloser
+  {
+    int fd;
+    ~SCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat status
+  {
+  };
+  if (::fstat(fd, &status) != 0)
+    return std::strerror(errno);
+  if (!S_ISREG(status.st_mode))
+    return S_ISDIR(status.st_mode) ? "a folder, not a module file" : "not a regular file";
+  const auto size = static_cast<std::uint64_t>(status.st_size);
+  Elf64_Ehdr header{};
+  if (!ReadAt(fd, 0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+      header.e_ident[EI_CLASS] != ELFCLASS64)
+    return {};
+  const std::string cutShort = "the file is cut short (" + std::to_string(size) + " bytes; its headers name ";
+  if (header.e_phentsize != sizeof(Elf64_Phdr))
+    return {};
+  if (!Holds(size, header.e_phoff, header.e_phnum, sizeof(Elf64_Phdr)))
+    return cutShort + "program headers beyond its end)";
+  std::vector<Elf64_Phdr> segments(header.e_phnum);
+  if (!ReadAt(fd, header.e_phoff, segments.data(), segments.size() * sizeof(Elf64_Phdr)))
+    return cutShort + "program headers beyond its end)";
+  for (const Elf64_Phdr& segment : segments)
+    if (!Holds(size, segment.p_offset, segment.p_filesz, 1))
+      return cutShort + "a segment up to byte " + std::to_string(segment.p_offset + segment.p_filesz) + ")";
+  if (header.e_shoff != 0 && !Holds(size, header.e_shoff, header.e_shnum, header.e_shentsize))
+    return cutShort + "section headers beyond its end)";
+  return {};
 }
 
 } // namespace
@@ -51,21 +129,26 @@ bool CPluginModule::Load(const std::string& path)
 {
   // The module stays mapped after dlclose, as in a host that keeps its plug-ins loaded: the
   // plug-in's process-wide state (model thread, caches) lives until the process ends.
-  m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  const std::string unfit = CheckModuleFile(path);
+  if (!unfit.empty())
+    return Fail("cannot load module " + Quote(path) + ": " + unfit);
+  // A name without a folder is the file here, as checked, not one the loader searches for.
+  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  m_handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (m_handle == nullptr)
   {
     const char* reason = dlerror();
-    return Fail("cannot load module '" + path + "': " + (reason != nullptr ? reason : "unknown reason"));
+    return Fail("cannot load module " + Quote(path) + ": " + (reason != nullptr ? reason : "unknown reason"));
   }
   auto lookup = reinterpret_cast<PIRoutine (*)(int)>(dlsym(m_handle, "_PI_GetRoutineDescriptor"));
   if (lookup == nullptr || dlsym(m_handle, "NewPlugIn") == nullptr)
-    return Fail("'" + path + "' is not a plug-in module (no entry points)");
+    return Fail(Quote(path) + " is not a plug-in module (no entry points)");
 
   auto open = reinterpret_cast<int (*)(const char*)>(lookup(kPIRoutine_OpenPlugIn));
   auto group = reinterpret_cast<CProcessGroupInterface* (*)()>(lookup(kPIRoutine_GetProcessGroup));
   m_close = reinterpret_cast<void (*)()>(lookup(kPIRoutine_ClosePlugIn));
   if (open == nullptr || group == nullptr || m_close == nullptr)
-    return Fail("'" + path + "' lacks the plug-in's open, close or group routine");
+    return Fail(Quote(path) + " lacks the plug-in's open, close or group routine");
 
   const int result = open(path.c_str());
   if (result != kPI_NoError)

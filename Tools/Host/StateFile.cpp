@@ -1,6 +1,7 @@
 #include "StateFile.h"
 
 #include "InputFiles.h"
+#include "InputText.h"
 
 #include "Platform/RTAS/PlugInChunk.h"
 
@@ -109,7 +110,7 @@ public:
     }
     if (!m_open.empty())
     {
-      error = "<" + std::string(m_open.back().name) + "> is never closed (the file is cut short)";
+      error = "<" + Shown(m_open.back().name) + "> is never closed (the file is cut short)";
       return false;
     }
     return true;
@@ -173,8 +174,7 @@ private:
         quote = c;
       else if (c == '=' && ++m_attributes > kMaxStateAttributes)
       {
-        error = "more than " + std::to_string(kMaxStateAttributes) + " attributes (from <" + std::string(name) +
-                "> on)";
+        error = "more than " + std::to_string(kMaxStateAttributes) + " attributes (from <" + Shown(name) + "> on)";
         return false;
       }
       else if (c == '>')
@@ -182,7 +182,7 @@ private:
     }
     if (p >= m_text.size())
     {
-      error = "<" + std::string(name) + " is cut short";
+      error = "<" + Shown(name) + " is cut short";
       return false;
     }
     const bool empty = m_text[p - 1] == '/';
@@ -192,8 +192,8 @@ private:
       return true;
     if (m_open.size() >= m_maxDepth)
     {
-      error = "elements nested more than " + std::to_string(m_maxDepth) + " levels deep (from <" +
-              std::string(name) + "> on)";
+      error =
+          "elements nested more than " + std::to_string(m_maxDepth) + " levels deep (from <" + Shown(name) + "> on)";
       return false;
     }
     const int parent = m_open.empty() ? kNoPath : m_open.back().path;
@@ -208,8 +208,8 @@ private:
     const std::string_view name = NameAt(at + 2);
     if (m_open.empty() || m_open.back().name != name)
     {
-      error = "</" + std::string(name) + "> closes " +
-              (m_open.empty() ? std::string("nothing") : "<" + std::string(m_open.back().name) + ">");
+      error = "</" + Shown(name) + "> closes " +
+              (m_open.empty() ? std::string("nothing") : "<" + Shown(m_open.back().name) + ">");
       return false;
     }
     if (!m_hasChild && m_sink)
@@ -269,15 +269,21 @@ void DropSignature(std::string& bytes)
 
 } // namespace
 
-bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, bool& isFileError,
-                   std::string& error)
+bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, bool& isFileError, std::string& error)
 {
   std::string bytes;
   isFileError = true;
   if (!ReadInputFile(path, kMaxStateFileBytes, bytes, error))
     return false;
   isFileError = false;
-  const std::string prefix = "the state file '" + path + "' ";
+  const std::string prefix = "the state file " + Quote(path) + " ";
+  const auto header = static_cast<std::size_t>(kPlugInChunkHeaderSize);
+  // A text editor may have saved the state, or its text, as UTF-16: the plug-in reads UTF-8.
+  if (IsUtf16(bytes) || (bytes.size() > header && IsUtf16(std::string_view(bytes).substr(header))))
+  {
+    error = prefix + "is UTF-16 text; a state is stored as UTF-8";
+    return false;
+  }
   if (bytes.size() < static_cast<std::size_t>(kPlugInChunkHeaderSize) + 1 || bytes.back() != '\0')
   {
     error = prefix + "is cut short or damaged (it does not end where a state ends)";

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace Win32StandIn {
 
@@ -612,7 +613,20 @@ bool SaveWindowPng(HWND window, std::string const& path)
   png.width = png_uint_32(image.width);
   png.height = png_uint_32(image.height);
   png.format = PNG_FORMAT_RGB;
-  return png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+  // Encoded in memory first: libpng's own file writer removes the file when a write fails, and
+  // the path may name a device or a FIFO that is not the writer's to remove.
+  png_alloc_size_t size = 0;
+  if (png_image_write_to_memory(&png, nullptr, &size, 0, rgb.data(), 0, nullptr) == 0)
+    return false;
+  std::vector<unsigned char> bytes(size);
+  if (png_image_write_to_memory(&png, bytes.data(), &size, 0, rgb.data(), 0, nullptr) == 0)
+    return false;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr)
+    return false;
+  const bool written = std::fwrite(bytes.data(), 1, size, file) == size;
+  // The reason of a failed close stays in errno for the caller.
+  return std::fclose(file) == 0 && written;
 }
 
 } // namespace Win32StandIn

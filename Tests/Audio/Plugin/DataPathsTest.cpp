@@ -1,4 +1,5 @@
 #include "PluginTestSupport.h"
+#include "Zentu/Audio/Plugin/AudioPluginDefaultSettings.h"
 #include "Zentu/Audio/Plugin/AudioPluginFilePaths.h"
 #include "Zentu/Audio/Plugin/DataFolders.h"
 
@@ -32,13 +33,41 @@ TEST(DataFolders, ThisModuleIsTheTestProgram)
   EXPECT_NE(std::string::npos, folder.find("/test_audio_plugin data")) << folder;
 }
 
-TEST(DataFolders, UserFolderIsCreatedUnderTheConfigFolder)
+TEST(DataFolders, UserFolderLiesUnderTheConfigFolderAndIsNotCreated)
 {
   CTempFolder temp;
   CEnvironmentGuard home("XDG_CONFIG_HOME", temp.Path().c_str());
   const std::string expected = (temp.Path() / "Ostrel Audio" / "Wave").string();
   EXPECT_EQ(expected, Take(GetUserDataFolder("Wave")));
-  EXPECT_TRUE(std::filesystem::is_directory(expected));
+  EXPECT_FALSE(std::filesystem::exists(temp.Path() / "Ostrel Audio"));
+}
+
+// An instance that reads its settings makes no folder; saving them makes the per-user folder,
+// below the home folder but never the home folder itself.
+TEST(DataFolders, TheUserFolderIsMadeWhenTheSettingsAreSavedAndAMissingHomeIsNeverMade)
+{
+  CTempFolder temp;
+  CEnvironmentGuard noConfigHome("XDG_CONFIG_HOME", nullptr);
+  std::filesystem::create_directory(temp.Path() / "home");
+  struct
+  {
+    const char* name;
+    std::filesystem::path home;
+    bool saved;
+  } const cases[] = {{"a home", temp.Path() / "home", true}, {"a missing home", temp.Path() / "gone" / "home", false}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    CEnvironmentGuard home("HOME", c.home.c_str());
+    const CAudioPluginDllFilePaths paths("/opt/plugins/X.dpm");
+    CAudioPluginDefaultSettings settings(&paths, "/opt/plugins/X data");
+    settings.Load();
+    EXPECT_FALSE(std::filesystem::exists(c.home / ".config"));
+    std::string error;
+    EXPECT_EQ(c.saved, settings.Save(error)) << error;
+    EXPECT_EQ(c.saved, std::filesystem::is_regular_file(c.home / ".config" / "Ostrel Audio" / "X" / "global.pref"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(temp.Path() / "gone"));
 }
 
 TEST(DataFolders, NoConfigFolderGivesNoUserFolder)

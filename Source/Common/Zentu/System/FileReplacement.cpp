@@ -8,31 +8,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace Zentu::System {
 
 namespace {
 
-// The file a chain of symbolic links leads to; path itself when it is no link. A link whose
-// file is missing leads to that missing file.
-std::string FollowLinks(const std::string& path)
+// Links the kernel follows in one path before it gives up with ELOOP.
+constexpr int kMostLinks = 40;
+
+// The destination of the link at path, as written in it.
+bool ReadLink(const std::string& path, std::string& destination)
 {
-  std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
-  if (resolved != nullptr)
-    return resolved.get();
-  struct stat status
+  std::vector<char> text(4096);
+  for (;;)
   {
-  };
-  if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-    return path;
-  std::vector<char> link(4096);
-  const ssize_t length = ::readlink(path.c_str(), link.data(), link.size() - 1);
-  if (length <= 0)
-    return path;
-  const std::string destination(link.data(), static_cast<std::size_t>(length));
-  return destination[0] == '/' ? destination : FolderOf(path) + "/" + destination;
+    const ssize_t length = ::readlink(path.c_str(), text.data(), text.size());
+    if (length < 0)
+      return false;
+    if (static_cast<std::size_t>(length) < text.size())
+    {
+      destination.assign(text.data(), static_cast<std::size_t>(length));
+      return true;
+    }
+    text.resize(text.size() * 2);
+  }
 }
 
 mode_t NewFileMode()
@@ -56,6 +56,38 @@ std::string NameOf(const std::string& path)
 {
   const std::string::size_type slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool FinalTarget(const std::string& path, std::string& target, int& reason)
+{
+  target = path;
+  for (int links = 0; links <= kMostLinks; ++links)
+  {
+    struct stat status
+    {
+    };
+    if (::lstat(target.c_str(), &status) != 0)
+    {
+      // A missing file (or folder on the way) is where the chain ends; a loop in a folder on the
+      // way is no target at all.
+      if (errno != ELOOP)
+        return true;
+      reason = ELOOP;
+      return false;
+    }
+    if (!S_ISLNK(status.st_mode))
+      return true;
+    std::string destination;
+    if (!ReadLink(target, destination))
+    {
+      reason = errno;
+      return false;
+    }
+    // A relative destination starts from the link's own folder.
+    target = destination.empty() || destination[0] == '/' ? destination : FolderOf(target) + "/" + destination;
+  }
+  reason = ELOOP;
+  return false;
 }
 
 CFileReplacement::~CFileReplacement()
@@ -86,7 +118,9 @@ bool CFileReplacement::Begin(const char* target, std::string& error)
   m_name = target != nullptr ? target : "";
   if (m_name.empty())
     return Fail("no file name", error);
-  m_target = FollowLinks(m_name);
+  int reason = 0;
+  if (!FinalTarget(m_name, m_target, reason))
+    return Fail(std::strerror(reason), error);
   struct stat status
   {
   };
@@ -96,7 +130,8 @@ bool CFileReplacement::Begin(const char* target, std::string& error)
   // A file the person may not write is not replaced either.
   if (exists && ::access(m_target.c_str(), W_OK) != 0)
     return Fail(std::strerror(errno), error);
-  std::string pattern = FolderOf(m_target) + "/." + NameOf(m_target) + ".XXXXXX";
+  // A short name of its own, so that it fits wherever the target's name fits.
+  std::string pattern = FolderOf(m_target) + "/.wvl-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   m_fd = ::mkostemp(name.data(), O_CLOEXEC);

@@ -4,8 +4,9 @@
 // half-way: the new content goes to a new file beside the target, every write, the flush to the
 // disk and the close are checked, and only a complete file is renamed over the target. On any
 // failure the target keeps what it held (or stays absent) and the new file is removed.
-// A symbolic link stays a link: the file it leads to is replaced. A target that exists and is
-// not a regular file (a folder, a device, a FIFO) is refused, never written into.
+// A symbolic link stays a link: the file its chain of links ends in is replaced, or made when it
+// is missing. A link loop, or a target that exists and is not a regular file (a folder, a device,
+// a FIFO), is refused, never written into.
 // Any thread; one object per write.
 
 #include <cstddef>
@@ -48,6 +49,12 @@ private:
 // The folder part of path ("." when it has none, "/" at the root) and the name after it.
 std::string FolderOf(const std::string& path);
 std::string NameOf(const std::string& path);
+
+// The file path ends in once every symbolic link on the way is followed, its own and those its
+// links lead to, also when that file is missing; a relative destination is taken from its link's
+// folder. A missing folder on the way ends the chain there. False with the errno value in reason
+// for a loop (ELOOP) or a link that cannot be read.
+bool FinalTarget(const std::string& path, std::string& target, int& reason);
 
 // The whole of bytes as the new content of target, through a CFileReplacement.
 bool WriteFileReplacing(const char* target, const std::string& bytes, std::string& error);

@@ -61,13 +61,37 @@ std::string HomeFolder()
   return home;
 }
 
-std::string ConfigFolder()
+// The application data folder, and the folder that must already exist before it is made: the
+// home folder, which is never made, for ~/.config; none for $XDG_CONFIG_HOME, made whole as the
+// person asked.
+struct SConfigFolder
+{
+  std::string path;
+  std::string base;
+};
+
+SConfigFolder ConfigFolder()
 {
   std::string folder = EnvironmentFolder("XDG_CONFIG_HOME");
   if (!folder.empty())
-    return folder;
-  folder = HomeFolder();
-  return folder.empty() ? folder : folder + "/.config";
+    return {folder, ""};
+  const std::string home = HomeFolder();
+  return home.empty() ? SConfigFolder{} : SConfigFolder{home + "/.config", home};
+}
+
+// Whether the folder exists or could be made: its nearest existing ancestor is a folder.
+bool CanBeFolder(const fs::path& folder)
+{
+  std::error_code error;
+  for (fs::path at = folder; !at.empty(); at = at.parent_path())
+  {
+    const fs::file_status status = fs::status(at, error);
+    if (status.type() != fs::file_type::not_found)
+      return fs::is_directory(status);
+    if (at == at.parent_path())
+      break;
+  }
+  return false;
 }
 
 // Real path of an existing file or folder; "" when it does not exist.
@@ -244,14 +268,28 @@ bool FileExists(const char* path)
 
 TShellResult GetAppDataFolder(char*& folder)
 {
-  const std::string path = ConfigFolder();
-  const bool found = !path.empty() && CreateFolder(path.c_str());
-  folder = new char[std::max(kAppDataFolderRoom, path.size() + 1)];
+  const SConfigFolder config = ConfigFolder();
+  std::error_code error;
+  const bool found =
+      !config.path.empty() && (config.base.empty() || fs::is_directory(config.base, error)) && CanBeFolder(config.path);
+  folder = new char[std::max(kAppDataFolderRoom, config.path.size() + 1)];
   folder[0] = '\0';
   if (!found)
     return kShellResultFailed;
-  std::memcpy(folder, path.c_str(), path.size() + 1);
+  std::memcpy(folder, config.path.c_str(), config.path.size() + 1);
   return kShellResultOk;
+}
+
+bool CreateFolderInAppData(const char* path)
+{
+  if (path == nullptr || path[0] != '/')
+    return false;
+  std::error_code error;
+  const SConfigFolder config = ConfigFolder();
+  if (config.path.empty() || !IsInside(path, config.path) ||
+      (!config.base.empty() && !fs::is_directory(config.base, error)))
+    return fs::is_directory(path, error);
+  return CreateFolder(path);
 }
 
 bool OpenDocument(const char* file)

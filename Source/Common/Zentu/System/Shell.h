@@ -21,10 +21,18 @@ using TShellResult = std::int32_t;
 constexpr TShellResult kShellResultOk = 0;
 constexpr TShellResult kShellResultFailed = -2147467259; // the unspecified-failure code
 
-// The per-user application data folder ($XDG_CONFIG_HOME, else ~/.config), created when
-// missing. folder receives a new[] array that the caller releases with delete[]; it holds ""
-// on failure. The array has room for at least 260 bytes.
+// The per-user application data folder ($XDG_CONFIG_HOME, else ~/.config). Nothing is created
+// here: a folder is made only when a file is written in it (CreateFolderInAppData). A failure
+// when there is no home folder, or a file stands where the folder would be. folder receives a
+// new[] array that the caller releases with delete[]; it holds "" on failure. The array has room
+// for at least 260 bytes.
 TShellResult GetAppDataFolder(char*& folder);
+
+// Makes the folder at path, inside the application data folder, for a file about to be written
+// there: the missing folders of path, the application data folder too, but never a missing home
+// folder, nor anything outside the application data folder. True when path is a folder
+// afterwards.
+bool CreateFolderInAppData(const char* path);
 
 // Opens a document, a folder or a web page with the user's application (xdg-open), without a
 // shell and without waiting for it. Only two kinds of target are opened, so that text from

@@ -72,7 +72,7 @@ protected:
                              nullptr))
   {
     Write(m_data + "/Skins/default.xml", Skin("factory"));
-    // The per-user folder exists from the first instance on.
+    // The per-user folder, as an earlier session that saved settings made it.
     std::filesystem::create_directories(m_user);
     m_connections.m_defaultSettings = &m_settings;
     m_connections.m_dataPaths = &m_paths;

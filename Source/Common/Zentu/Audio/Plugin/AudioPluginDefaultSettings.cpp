@@ -169,8 +169,13 @@ bool CAudioPluginDefaultSettings::Save(std::string& error)
     const bool same =
         System::ReadRegularFile(path, Limits::kMaxSettingsFileSize, current, ignored) == System::EFileRead::kRead &&
         current == text;
-    if (!same && !System::WriteFileReplacing(path, text, error))
-      return false;
+    if (!same)
+    {
+      // The per-user folder is made only now that a file goes into it.
+      CreateFolderOfUserFile(path);
+      if (!System::WriteFileReplacing(path, text, error))
+        return false;
+    }
     if (!written)
       error = "some of the global settings could not be written out";
     return written;

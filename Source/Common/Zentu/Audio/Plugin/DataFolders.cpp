@@ -55,12 +55,17 @@ char* GetUserDataFolder(const char* name)
 char* MakeMakerDataFolder(const char* base, const char* name)
 {
   Core::CCharString path(base);
-  System::CreateFolder(path.GetString());
   AppendPath(path, Keys::kMakerFolder);
-  System::CreateFolder(path.GetString());
   AppendPath(path, name);
-  System::CreateFolder(path.GetString());
   return path.Duplicate();
+}
+
+bool CreateFolderOfUserFile(const char* file)
+{
+  if (file == nullptr)
+    return false;
+  std::unique_ptr<char[]> folder(CoreUtilities::GetFolderPart(Core::CCharString(file)));
+  return System::CreateFolderInAppData(folder.get());
 }
 
 } // namespace Zentu::Audio::Plugin

@@ -12,15 +12,19 @@ char* GetDllDataFolder();
 // The factory data folder of the module at modulePath.
 char* GetDllDataFolder(const char* modulePath);
 
-// The per-user folder of this module, created on the way. "" when the application data folder
-// cannot be had: the caller then has no per-user folder rather than one relative to whatever
-// the host's working folder is.
+// The per-user folder of this module. Nothing is created on the way: the folder is made when a
+// file is first written in it (CreateFolderOfUserFile). "" when the application data folder
+// cannot be had: the caller then has no per-user folder rather than one relative to whatever the
+// host's working folder is.
 char* GetUserDataFolder();
 // The same with name in place of the module's file title.
 char* GetUserDataFolder(const char* name);
 
-// base, "Ostrel Audio" and name joined, each level created when missing (failures are not
-// reported here: a later file access fails instead).
+// base, "Ostrel Audio" and name joined.
 char* MakeMakerDataFolder(const char* base, const char* name);
+
+// Makes the folders of a per-user file that is about to be written, up to the application data
+// folder (never a missing home folder); true when the file's folder exists afterwards.
+bool CreateFolderOfUserFile(const char* file);
 
 } // namespace Zentu::Audio::Plugin

@@ -1,11 +1,11 @@
 #include "Zentu/Audio/Plugin/GUI/ChosenSkins.h"
 
+#include "Zentu/Audio/Plugin/DataFolders.h"
 #include "Zentu/Audio/Plugin/PluginFileLimits.h"
 #include "Zentu/System/FileReplacement.h"
 #include "Zentu/System/RegularFileReader.h"
 
 #include <sstream>
-#include <system_error>
 
 namespace Zentu::Audio::Plugin {
 
@@ -40,8 +40,7 @@ bool CChosenSkins::Add(const std::filesystem::path& canonical, std::string& erro
   }
   if (!listRead)
     return false;
-  std::error_code ignored;
-  std::filesystem::create_directories(m_file.parent_path(), ignored);
+  CreateFolderOfUserFile(m_file.string().c_str());
   std::string text;
   for (const std::string& line : m_paths)
     text += line + '\n';

@@ -1,0 +1,39 @@
+#pragma once
+
+// A person's text as the host reads it and as its messages show it: numbers read one way in
+// options and event files alike, quotes of bounded length, and the encodings it does not read.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace WavelornHost {
+
+// Numbers are decimal, in the "C" locale whatever the person's: an optional sign, digits, a
+// fraction and an exponent; a real number may also be "inf" or "nan". No hexadecimal, no spaces.
+// A real number too large for a double is read as an infinity, one too small as 0. The end of
+// the number that starts at from, or null when none does (a whole number out of range included).
+const char* ReadNumberAt(const char* from, const char* end, double& number);
+const char* ReadNumberAt(const char* from, const char* end, int& number);
+
+// The whole text as one number, as ReadNumberAt reads it.
+bool ReadWholeNumber(std::string_view text, double& number);
+bool ReadWholeNumber(std::string_view text, int& number);
+
+// The most bytes of a person's text a message quotes.
+constexpr std::size_t kMostQuotedBytes = 240;
+
+// text as a message shows it: control characters as "\xNN", and a text longer than
+// kMostQuotedBytes shortened to its start and its end around "...", cut between characters.
+std::string Shown(std::string_view text);
+// The same between single quotes.
+std::string Quote(std::string_view text);
+
+// Whether text is UTF-16: it starts with a UTF-16 byte-order mark, or its first characters are
+// ASCII with a NUL byte before or after each.
+bool IsUtf16(std::string_view text);
+
+// text without the UTF-8 byte-order mark it may start with.
+std::string_view WithoutUtf8Signature(std::string_view text);
+
+} // namespace WavelornHost
