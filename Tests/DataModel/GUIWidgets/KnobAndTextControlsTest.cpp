@@ -294,10 +294,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"MinusFollowsReverse", 11, true, KeyStep(IKeyEvent::eCharacter, '-'), 0.6f},
                       StepCase{"PageUpStepsByThePageFactor", 21, false, KeyStep(IKeyEvent::ePageUp), 0.75f},
                       // The Shift that types "+" asks for no finer step: "+" and "-" step alike.
-                      StepCase{"ShiftedPlusStepsAsMinus", -1, false,
-                               KeyStep(IKeyEvent::eCharacter, '+', 1, true), 0.5f + 1.0f / 60.0f},
-                      StepCase{"ShiftedMinusStepsAsPlus", -1, false,
-                               KeyStep(IKeyEvent::eCharacter, '-', 1, true), 0.5f - 1.0f / 60.0f},
+                      StepCase{"ShiftedPlusStepsAsMinus", -1, false, KeyStep(IKeyEvent::eCharacter, '+', 1, true),
+                               0.5f + 1.0f / 60.0f},
+                      StepCase{"ShiftedMinusStepsAsPlus", -1, false, KeyStep(IKeyEvent::eCharacter, '-', 1, true),
+                               0.5f - 1.0f / 60.0f},
                       StepCase{"ShiftedUpStepsFine", -1, false, KeyStep(IKeyEvent::eUp, '\xFF', 1, true),
                                0.5f + 1.0f / 600.0f},
                       StepCase{"OtherKeysDoNothing", 11, false, KeyStep(IKeyEvent::eCharacter, 'x'), 0.5f}),
@@ -311,17 +311,33 @@ TEST_F(ImageKnob, KeyStepsHoldTheGestureUntilTheKeyIsReleased)
   EXPECT_EQ(m_captures.count, 1);
   Keys().KeyUp(CKey(IKeyEvent::eUp));
   EXPECT_FALSE(m_param.IsCaptured());
-  // A typed '+' goes up as a plain key without its character.
+  // A typed '+' goes up as a plain key without its character: claimed while the step lasts.
   Keys().KeyDown(CKey(IKeyEvent::eCharacter, '+'));
   EXPECT_TRUE(m_param.IsCaptured());
+  EXPECT_TRUE(Keys().HandlesKey(CKey(IKeyEvent::eOther)));
   Keys().KeyUp(CKey(IKeyEvent::eOther));
   EXPECT_FALSE(m_param.IsCaptured());
+  EXPECT_FALSE(Keys().HandlesKey(CKey(IKeyEvent::eOther)));
 
   EXPECT_TRUE(Keys().HandlesKey(CKey(IKeyEvent::eCharacter, 'E')));
   EXPECT_TRUE(Keys().HandlesKey(CKey(IKeyEvent::eShift)));
   EXPECT_TRUE(Keys().HandlesKey(CKey(IKeyEvent::ePageDown)));
   EXPECT_FALSE(Keys().HandlesKey(CKey(IKeyEvent::eCharacter, 'x')));
   EXPECT_FALSE(Keys().HandlesKey(CKey(IKeyEvent::eTab)));
+}
+
+// Shift let go in mid-drag only leaves fine mode: the drag's gesture lasts until the button goes up.
+TEST_F(ImageKnob, ShiftLetGoInMidDragKeepsTheDragsGesture)
+{
+  Mouse().LeftDown(CMouse(0, 100, {GUI::eKeyShift}));
+  Keys().KeyDown(CKey(IKeyEvent::eShift, '\xFF', 1, true));
+  Keys().KeyUp(CKey(IKeyEvent::eShift));
+  EXPECT_TRUE(m_param.IsCaptured());
+  Mouse().MouseDrag(CMouse(0, 90));
+  Mouse().LeftUp(CMouse(0, 90));
+  EXPECT_FALSE(m_param.IsCaptured());
+  EXPECT_EQ(m_captures.count, 1);
+  EXPECT_EQ(m_releases.count, 1);
 }
 
 TEST_F(ImageKnob, DisabledKnobShowsDisabledEvenWhilePushed)

@@ -33,7 +33,6 @@ namespace {
 using namespace Zentu::DataModel::GUIWidgets;
 using Win32StandIn::EMouseButton;
 
-
 class DefaultSkin : public EditorInstance
 {
 protected:
@@ -252,6 +251,71 @@ TEST_F(DefaultSkin, HostSideChangesShowInTheControls)
   ASSERT_TRUE(m_instance->ReadState(firstState));
   EXPECT_TRUE(PumpUntil([&] { return delayText() == firstText; })) << delayText();
   EXPECT_EQ(delayKnob(), firstPosition);
+}
+
+// "+" on the hovered Delay knob: each key step is an undo step of its own, later gestures are
+// recorded, and a new step ends the redo branch.
+TEST_F(DefaultSkin, KeyStepsOnAKnobAreUndoStepsAndEndTheRedoBranch)
+{
+  const std::vector<CGUIImageParamKnob*> knobs = SkinWidgets<CGUIImageParamKnob>();
+  const std::vector<CGUIImageParamButton*> switches = SkinWidgets<CGUIImageParamButton>();
+  ASSERT_EQ(knobs.size(), 2u);
+  ASSERT_EQ(switches.size(), 2u);
+  // A "+" key without Shift (the keypad's, or a layout's own): the key goes up without its character.
+  const auto typePlus = [] {
+    Win32StandIn::InjectKey(VK_ADD, true, "+");
+    Win32StandIn::InjectKey(VK_ADD, false);
+    Pump();
+  };
+  const auto undo = [this] {
+    m_editor->GetUndoAction()->Execute();
+    Pump();
+  };
+  SetActiveWindow(m_host);
+  const Core::C2DPoint delay = Centre(*knobs[0]);
+  Win32StandIn::InjectMouseMove(delay.x, delay.y);
+  Pump();
+  ASSERT_TRUE(knobs[0]->HasFocus());
+  typePlus();
+  typePlus();
+  EXPECT_NEAR(Host(kDelay), 0.2f, 1e-4f);
+  EXPECT_FALSE(knobs[0]->GetControl().IsCaptured());
+  Click(*switches[1]);
+  EXPECT_EQ(Host(kBypass), 1.0f);
+  EXPECT_EQ(UndoPoints(), 4);
+  ASSERT_TRUE(m_editor->GetUndoAction()->IsEnabled());
+
+  undo();
+  EXPECT_EQ(Host(kBypass), 0.0f);
+  EXPECT_NEAR(Host(kDelay), 0.2f, 1e-4f);
+  undo();
+  EXPECT_NEAR(Host(kDelay), 0.1f, 1e-4f);
+  undo();
+  EXPECT_EQ(Host(kDelay), 0.0f);
+  EXPECT_FALSE(m_editor->GetUndoAction()->IsEnabled());
+  EXPECT_TRUE(m_editor->GetRedoAction()->IsEnabled());
+
+  // With three steps to redo, a key step and a click are recorded and nothing is redone over them.
+  // The knob steps from what it shows, which follows the instance on the editor's timers.
+  ASSERT_TRUE(PumpUntil([&] { return knobs[0]->GetControl().GetPosition() == 0.0f; }));
+  Win32StandIn::InjectMouseMove(delay.x, delay.y);
+  Pump();
+  typePlus();
+  Click(*switches[0]);
+  EXPECT_EQ(Host(kSync), 1.0f); // recorded with the next step, Sync having none of its own
+  Win32StandIn::InjectMouseMove(delay.x, delay.y);
+  Pump();
+  typePlus();
+  EXPECT_FALSE(m_editor->GetRedoAction()->IsEnabled());
+  EXPECT_EQ(UndoPoints(), 3);
+  m_editor->GetRedoAction()->Execute();
+  Pump();
+  EXPECT_NEAR(Host(kDelay), 0.2f, 1e-4f);
+  EXPECT_EQ(Host(kBypass), 0.0f);
+  // A step is the whole state: the one before Sync went on has it off.
+  undo();
+  EXPECT_NEAR(Host(kDelay), 0.1f, 1e-4f);
+  EXPECT_EQ(Host(kSync), 0.0f);
 }
 
 TEST_F(DefaultSkin, TheMenuButtonOpensTheEditorMenu)

@@ -34,7 +34,15 @@ CParamKnobKeyboardControl::~CParamKnobKeyboardControl() = default;
 void CParamKnobKeyboardControl::StepBy(float steps)
 {
   m_control.Capture();
+  m_keyGesture = true;
   m_control.SetPosition(m_control.GetPosition() + KnobUnitStep(m_control, m_pixelRange) * steps);
+}
+
+void CParamKnobKeyboardControl::EndKeyGesture()
+{
+  m_keyGesture = false;
+  m_characterGesture = false;
+  m_control.Release();
 }
 
 void CParamKnobKeyboardControl::KeyDown(IKeyEvent const& event)
@@ -89,14 +97,17 @@ void CParamKnobKeyboardControl::KeyDown(IKeyEvent const& event)
 void CParamKnobKeyboardControl::KeyUp(IKeyEvent const& event)
 {
   m_control.SetFineMode(event.IsKeyDown(GUI::eKeyShift));
-  // A typed character's key goes up as a plain key, without its character: it ends the
-  // character's gesture too.
-  if (HandlesKey(event) || m_characterGesture)
-  {
-    m_characterGesture = false;
-    m_control.Release();
-  }
+  // Only a gesture the keys began: letting Shift go in mid-drag leaves the drag's gesture alone.
+  if (m_keyGesture && HandlesKey(event))
+    EndKeyGesture();
   GUI::CKeyboardTarget::KeyUp(event);
+}
+
+void CParamKnobKeyboardControl::FocusLost(GUI::IEvent const& event)
+{
+  if (m_keyGesture)
+    EndKeyGesture();
+  GUI::CKeyboardTarget::FocusLost(event);
 }
 
 bool CParamKnobKeyboardControl::HandlesKey(IKeyEvent const& event)
@@ -105,6 +116,10 @@ bool CParamKnobKeyboardControl::HandlesKey(IKeyEvent const& event)
   if (key == IKeyEvent::eCharacter && IsKnobCharacter(event.GetCharacter()))
     return true;
   if (key == IKeyEvent::eShift || (key >= IKeyEvent::eUp && key <= IKeyEvent::ePageDown))
+    return true;
+  // A typed character's key goes up as a plain key, without its character: the window hands
+  // that release on only when it is claimed here, and it ends the character's gesture.
+  if (key != IKeyEvent::eCharacter && m_characterGesture)
     return true;
   return GUI::CKeyboardTarget::HandlesKey(event);
 }

@@ -1,0 +1,321 @@
+// Undo and Redo of the live editor, used through a display of the test's own (bare, or with a
+// window manager) as a person uses them: knob keys, clicks, list choices and a drag, each taken
+// back on its own, and no Redo over newer changes.
+
+#include "Host/HostProcess.h"
+#include "Host/Live/FactorySkinPlaces.h"
+
+#include "Support/TempFolder.h"
+#include "Support/VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include "Support/WindowManager.h"
+#include "Support/XProbe.h"
+
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using ZentuTest::STopWindow;
+using ZentuTest::WaitFor;
+
+using namespace FactorySkinPlaces;
+
+constexpr int kViewModeButtonX = 248;
+constexpr int kRedoEntryY = kUndoEntryY + 20;
+
+// Bare (false) or under a window manager (true).
+class LiveUndoTest : public ::testing::TestWithParam<bool>
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
+    x = ZentuTest::OpenProbe(display.GetName());
+    ASSERT_NE(x, nullptr);
+    if (GetParam())
+    {
+      manager = std::make_unique<ZentuTest::CWindowManager>(display.GetName());
+      if (!manager->IsStarted())
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+      ASSERT_TRUE(ZentuTest::AwaitWindowManager(x));
+    }
+    const std::string home = folder.Path().string();
+    program = std::make_unique<ZentuTest::CHostProgram>(
+        WAVELORN_HOST_PROGRAM, std::vector<std::string>{"--show"},
+        std::vector<std::string>{"DISPLAY=" + display.GetName(), "XDG_CONFIG_HOME=" + home, "HOME=" + home},
+        (folder.Path() / "stdout.txt").string(), (folder.Path() / "stderr.txt").string(), home);
+    ASSERT_TRUE(program->IsStarted());
+    ASSERT_TRUE(WaitFor([&] { return (editor = FindEditor(DefaultRootWindow(x), 0)) != 0; })) << Err();
+    ASSERT_TRUE(AwaitPainted(editor));
+  }
+  void TearDown() override
+  {
+    if (program != nullptr)
+    {
+      program->Signal(SIGKILL);
+      program->Wait();
+    }
+    if (x != nullptr)
+      XCloseDisplay(x);
+  }
+
+  // The editor's own window, beneath a window manager's frame when there is one.
+  Window FindEditor(Window parent, int depth)
+  {
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (XQueryTree(x, parent, &root, &up, &children, &count) == 0)
+      return 0;
+    for (unsigned i = 0; i < count && found == 0; ++i)
+    {
+      char* name = nullptr;
+      if (XFetchName(x, children[i], &name) != 0 && name != nullptr && std::string(name) == "Ostrel's Wavelorn")
+        found = children[i];
+      if (name != nullptr)
+        XFree(name);
+      if (found == 0 && depth < 3)
+        found = FindEditor(children[i], depth + 1);
+    }
+    if (children != nullptr)
+      XFree(children);
+    return found;
+  }
+
+  std::string Out() const { return ZentuTest::ReadFile(folder.Path() / "stdout.txt"); }
+  std::string Err() const { return ZentuTest::ReadFile(folder.Path() / "stderr.txt"); }
+
+  // The "NAME = VALUE" changes the host printed since the mark (several on a line are split).
+  std::vector<std::string> Changes() const
+  {
+    std::vector<std::string> changes;
+    std::istringstream lines(Out().substr(mark));
+    std::string line;
+    while (std::getline(lines, line))
+    {
+      std::istringstream parts(line);
+      std::string part;
+      while (std::getline(parts, part, ';'))
+        if (part.find(" = ") != std::string::npos)
+          changes.push_back(part);
+    }
+    return changes;
+  }
+  bool Printed(const std::string& change) const
+  {
+    for (const std::string& printed : Changes())
+      if (printed == change)
+        return true;
+    return false;
+  }
+  bool AwaitPrinted(const std::string& change) const
+  {
+    return WaitFor([&] { return Printed(change); });
+  }
+  // What was printed from here on is what the next steps look at.
+  void Mark() { mark = Out().size(); }
+
+  XWindowAttributes Attributes(Window window)
+  {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x, window, &attributes);
+    return attributes;
+  }
+  std::vector<STopWindow> TopWindows() { return ZentuTest::TopWindows(x); }
+  bool AwaitPainted(Window window)
+  {
+    return WaitFor([&] {
+      const XWindowAttributes attributes = Attributes(window);
+      const std::vector<std::uint32_t> shown = ZentuTest::ShownPixels(x, window, attributes.width, attributes.height);
+      const auto black = std::count(shown.begin(), shown.end(), 0u);
+      return !shown.empty() && static_cast<std::size_t>(black) * 2 < shown.size();
+    });
+  }
+  Window AwaitNewWindow(std::size_t before)
+  {
+    Window found = 0;
+    WaitFor([&] {
+      const std::vector<STopWindow> tops = TopWindows();
+      if (tops.size() <= before)
+        return false;
+      found = tops.back().window;
+      return true;
+    });
+    return found != 0 && AwaitPainted(found) ? found : 0;
+  }
+  bool AwaitOnlyTheEditor(std::size_t windows)
+  {
+    return WaitFor([&] { return TopWindows().size() == windows; });
+  }
+
+  void PointAt(int px, int py) { ZentuTest::PointAt(x, editor, px, py); }
+  void Click(Window window, int px, int py, unsigned button = 1)
+  {
+    ZentuTest::PointAt(x, window, px, py);
+    ZentuTest::ClickButton(x, button);
+  }
+  // The key with the modifiers held, with a person's pause between the keys of a chord.
+  void Press(KeySym key, std::initializer_list<KeySym> modifiers = {})
+  {
+    const auto pause = [this] {
+      XFlush(x);
+      std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    };
+    for (KeySym modifier : modifiers)
+      XTestFakeKeyEvent(x, XKeysymToKeycode(x, modifier), True, CurrentTime);
+    if (modifiers.size() != 0)
+      pause();
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, key), True, CurrentTime);
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, key), False, CurrentTime);
+    if (modifiers.size() != 0)
+      pause();
+    for (KeySym modifier : modifiers)
+      XTestFakeKeyEvent(x, XKeysymToKeycode(x, modifier), False, CurrentTime);
+    XFlush(x);
+  }
+  // The pointer comes over the Delay knob from elsewhere, which gives it the keys, and rests
+  // there a moment before a key, as a person's hand does.
+  void HoverDelay()
+  {
+    PointAt(10, 10);
+    PointAt(kDelayKnobX, kKnobY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+  // "+" on the keypad (typed without Shift), then "+" as Shift and "=".
+  void PlusTwice(const char* first, const char* second)
+  {
+    Press(XK_KP_Add);
+    ASSERT_TRUE(AwaitPrinted(first)) << Out();
+    Press(XK_plus, {XK_Shift_L});
+    ASSERT_TRUE(AwaitPrinted(second)) << Out();
+  }
+  void ChooseFromList(int buttonX, int entries, int entry)
+  {
+    const std::size_t windows = TopWindows().size();
+    Click(editor, buttonX, kMenuButtonY);
+    const Window list = AwaitNewWindow(windows);
+    ASSERT_NE(list, 0u) << "the list did not open";
+    Click(list, Attributes(list).width / 2, Attributes(list).height * (2 * entry + 1) / (2 * entries));
+    ASSERT_TRUE(AwaitOnlyTheEditor(windows));
+  }
+  // Whether the menu's entry is drawn in black, not greyed out.
+  bool ShowsEnabled(Window menu, int entryY)
+  {
+    const XWindowAttributes attributes = Attributes(menu);
+    const std::vector<std::uint32_t> shown = ZentuTest::ShownPixels(x, menu, attributes.width, attributes.height);
+    int black = 0;
+    for (int py = entryY - 7; py <= entryY + 7 && !shown.empty(); ++py)
+      for (int px = 0; px < attributes.width; ++px)
+      {
+        const std::uint32_t rgb = shown[static_cast<std::size_t>(py * attributes.width + px)];
+        black += ((rgb >> 16) & 0xFF) < 0x50 && ((rgb >> 8) & 0xFF) < 0x50 && (rgb & 0xFF) < 0x50 ? 1 : 0;
+      }
+    return black > 10;
+  }
+  // Opens the editor's menu, answers whether Undo and Redo show enabled, and clicks the entry.
+  std::pair<bool, bool> MenuEntry(int entryY)
+  {
+    const std::size_t windows = TopWindows().size();
+    // The hand comes to rest before it clicks: the stand-in may hold the last move of a quick
+    // stroke until the next event.
+    PointAt(kMenuX, kMenuY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    Click(editor, kMenuX, kMenuY, 3);
+    const Window menu = AwaitNewWindow(windows);
+    EXPECT_NE(menu, 0u) << "the menu did not open: " << Out().substr(mark);
+    if (menu == 0)
+      return {false, false};
+    const std::pair<bool, bool> shown(ShowsEnabled(menu, kUndoEntryY), ShowsEnabled(menu, kRedoEntryY));
+    Click(menu, kMenuEntryX, entryY);
+    // A greyed entry keeps the menu open: Escape closes it.
+    Press(XK_Escape);
+    EXPECT_TRUE(AwaitOnlyTheEditor(windows));
+    return shown;
+  }
+
+  ZentuTest::CVirtualDisplay display{"1366x768x24"};
+  ZentuTest::CTempFolder folder{"wavelorn-undo-"};
+  Display* x = nullptr;
+  std::unique_ptr<ZentuTest::CWindowManager> manager;
+  std::unique_ptr<ZentuTest::CHostProgram> program;
+  Window editor = 0;
+  std::size_t mark = 0;
+};
+
+TEST_P(LiveUndoTest, KeyStepsAndClicksAreUndoneOneByOneAndNewerChangesOutliveRedo)
+{
+  HoverDelay();
+  PlusTwice("Delay = 0.1", "Delay = 0.2");
+  Click(editor, kBypassButtonX, kMenuButtonY);
+  ASSERT_TRUE(AwaitPrinted("Bypass = On")) << Out();
+
+  // Each gesture is one undo step, a key step as much as a click.
+  const char* const undone[] = {"Bypass = Off", "Delay = 0.1", "Delay = 0.0"};
+  for (const char* change : undone)
+  {
+    Mark();
+    EXPECT_TRUE(MenuEntry(kUndoEntryY).first) << "Undo is grey before " << change;
+    ASSERT_TRUE(AwaitPrinted(change)) << "Undo did not take back a step: " << Out();
+    EXPECT_EQ(Changes().size(), 1u) << Out().substr(mark);
+  }
+
+  // Three steps to redo. Newer changes end them: Redo is grey and does nothing, Undo takes back
+  // the newest change.
+  Mark();
+  HoverDelay();
+  PlusTwice("Delay = 0.1", "Delay = 0.2");
+  ChooseFromList(kStereoModeButtonX, 2, 1);
+  ChooseFromList(kViewModeButtonX, 3, 1);
+  ASSERT_TRUE(AwaitPrinted("Stereo Mode = Mid-Side")) << Out();
+  ASSERT_TRUE(AwaitPrinted("View Mode = Loop")) << Out();
+  // A drag at a person's pace; the release ends its gesture (and may bring its last move).
+  PointAt(kTriggerValueKnobX, kKnobY);
+  XTestFakeButtonEvent(x, 1, True, CurrentTime);
+  for (int step = 1; step <= 4; ++step)
+  {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    PointAt(kTriggerValueKnobX, kKnobY - 5 * step);
+  }
+  ASSERT_TRUE(AwaitPrinted("Trigger Value = 0.15")) << Out();
+  XTestFakeButtonEvent(x, 1, False, CurrentTime);
+  XFlush(x);
+  ASSERT_TRUE(AwaitPrinted("Trigger Value = 0.20")) << Out();
+
+  Mark();
+  const std::pair<bool, bool> shown = MenuEntry(kRedoEntryY);
+  EXPECT_TRUE(shown.first) << "Undo is grey after newer changes";
+  EXPECT_FALSE(shown.second) << "Redo is offered over newer changes";
+  EXPECT_TRUE(MenuEntry(kUndoEntryY).first);
+  ASSERT_TRUE(AwaitPrinted("Trigger Value = 0.00")) << "Undo did not take back the drag: " << Out();
+  EXPECT_EQ(Changes(), std::vector<std::string>{"Trigger Value = 0.00"}) << "Redo threw newer changes away";
+  Mark();
+  MenuEntry(kUndoEntryY);
+  EXPECT_TRUE(AwaitPrinted("View Mode = Flow")) << Out();
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, LiveUndoTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "UnderAWindowManager" : "Bare";
+                         });
+
+} // namespace
