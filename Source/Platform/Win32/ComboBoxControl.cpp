@@ -14,7 +14,6 @@ namespace Win32StandIn {
 
 namespace {
 
-constexpr int kVirtualF4 = 0x73;
 constexpr int kMostRowsShown = 15;
 
 struct CComboBoxState
@@ -283,7 +282,7 @@ LRESULT KeyDown(HWND window, CComboBoxState& state, int key)
   case VK_ESCAPE:
     CloseUp(window, state, false);
     return 0;
-  case kVirtualF4:
+  case VK_F4:
     if (state.dropped)
       CloseUp(window, state, true);
     else
@@ -431,8 +430,9 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     bool const alt = message == WM_SYSKEYDOWN || (GetKeyState(VK_MENU) & 0x8000) != 0;
     bool const vertical = wParam == static_cast<WPARAM>(VK_DOWN) || wParam == static_cast<WPARAM>(VK_UP);
     if (alt && vertical)
-      return KeyDown(window, state, kVirtualF4);
-    if (message == WM_SYSKEYDOWN)
+      return KeyDown(window, state, VK_F4);
+    // Alt+F4 closes the window, not the list's business.
+    if (message == WM_SYSKEYDOWN || (alt && wParam == static_cast<WPARAM>(VK_F4)))
       return DefWindowProcA(window, message, wParam, lParam);
     return KeyDown(window, state, static_cast<int>(wParam));
   }

@@ -782,7 +782,10 @@ TEST(X11KeyMapTest, KeySymbolsBecomeTheStandInsVirtualKeys)
       {XK_KP_Enter, VK_RETURN},
       {XK_KP_End, VK_END},
       {XK_KP_Up, VK_UP},
-      {XK_F1, 0},
+      {XK_F1, VK_F1},
+      {XK_F4, VK_F4},
+      {XK_F12, VK_F12},
+      {XK_F13, 0},
       {XK_eacute, 0},
   };
   for (const auto& c : cases)
