@@ -85,6 +85,7 @@ public:
   bool Open(HMENU menu, POINT at)
   {
     m_opened = at;
+    GetCursorPos(&m_pointer);
     if (!OpenLevel(menu, at, nullptr))
       return false;
     SetCapture(Top());
@@ -355,6 +356,12 @@ private:
 
   void Mouse(UINT message, POINT point)
   {
+    // A screen reports the pointer with every button and wheel notch: where it has not moved,
+    // the highlight the keys or the wheel gave stays.
+    bool const still = point.x == m_pointer.x && point.y == m_pointer.y;
+    m_pointer = point;
+    if (message == WM_MOUSEMOVE && still)
+      return;
     if (point.x != m_opened.x || point.y != m_opened.y)
       m_moved = true;
     size_t depth = 0;
@@ -535,6 +542,7 @@ private:
   bool m_rightButton;
   std::vector<CLevel> m_levels; // the tracked menu first, then each open sub-menu
   POINT m_opened{};
+  POINT m_pointer{};    // where the pointer was last seen
   bool m_moved = false; // the pointer moved since the menu opened
   bool m_armed = false; // a button went down on the menu
   bool m_done = false;

@@ -58,6 +58,12 @@ TStep Wheel(int notches)
   };
 }
 
+// The pointer reported at a screen point, moved or not.
+TStep PointerAt(int x, int y)
+{
+  return [x, y](TestSupport::CScriptedScreen& screen) { screen.Add([x, y] { InjectMouseMove(x, y); }); };
+}
+
 } // namespace
 
 TEST(PopupMenuKeysTest, HomeEndLettersAndTheWheelMoveTheHighlightOverEnabledItems)
@@ -97,6 +103,12 @@ TEST(PopupMenuKeysTest, HomeEndLettersAndTheWheelMoveTheHighlightOverEnabledItem
       {"the wheel stops at the end", {Keys({VK_HOME}), Wheel(-9), Keys({VK_RETURN})}, 8},
       {"the wheel stops at the start", {Keys({VK_END}), Wheel(9), Keys({VK_RETURN})}, 2},
       {"a letter then Escape chooses nothing", {Text("m"), Keys({VK_ESCAPE})}, 0},
+      {"the pointer reported again where it was outside keeps the highlight",
+       {PointerAt(5, 5), Keys({VK_END}), PointerAt(5, 5), Wheel(1), PointerAt(5, 5), Keys({VK_RETURN})},
+       7},
+      {"the pointer moving outside takes the highlight away",
+       {PointerAt(5, 5), Keys({VK_END}), PointerAt(6, 5), Keys({VK_RETURN, VK_ESCAPE})},
+       0},
   };
   for (Case const& c : cases)
   {
