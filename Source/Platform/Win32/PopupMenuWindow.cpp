@@ -415,7 +415,8 @@ private:
     }
   }
 
-  // Moves the highlight of the deepest level by steps selectable items, stopping at either end.
+  // Moves the highlight of the deepest level by steps selectable items, stopping at either end;
+  // without one it moves from the checked item (the current value of a list of values).
   void Wheel(int steps)
   {
     if (m_levels.empty() || steps == 0)
@@ -425,6 +426,9 @@ private:
     int const count = static_cast<int>(level.items.size());
     int const direction = steps < 0 ? 1 : -1; // the wheel turned towards the person goes down
     int index = level.hot;
+    for (int i = 0; index < 0 && i < count; ++i)
+      if (level.items[static_cast<size_t>(i)].checked && level.items[static_cast<size_t>(i)].Selectable())
+        index = i;
     if (index < 0)
     {
       Step(depth, direction);

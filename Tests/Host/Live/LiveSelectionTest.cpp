@@ -300,7 +300,7 @@ TEST_F(LiveSelectionTest, HomeEndAFirstLetterAndTheWheelChooseInTheEditorsListPo
       {"Home", {XK_Home}, {}, "Flow"},
       {"a first letter", {XK_l}, {}, "Loop"},
       {"the wheel down past the end", {}, {5, 5, 5, 5}, "Trigger"},
-      {"the wheel down and up", {}, {5, 5, 4}, "Flow"},
+      {"the wheel down and up from the current value", {}, {5, 5, 4}, "Loop"},
       {"another first letter", {XK_t}, {}, "Trigger"},
   };
   for (const auto& step : steps)

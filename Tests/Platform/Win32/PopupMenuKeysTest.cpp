@@ -73,7 +73,7 @@ TEST(PopupMenuKeysTest, HomeEndLettersAndTheWheelMoveTheHighlightOverEnabledItem
   HMENU const menu = CreatePopupMenu();
   Append(menu, "Grayed first", MFS_GRAYED);
   Append(menu, "Stereo");
-  Append(menu, "Mid-Side");
+  Append(menu, "Mid-Side", MFS_CHECKED);
   Append(menu, "&Left");
   Append(menu, "Lissajous", MFS_GRAYED);
   Append(menu, "right");
@@ -98,8 +98,10 @@ TEST(PopupMenuKeysTest, HomeEndLettersAndTheWheelMoveTheHighlightOverEnabledItem
       {"and round to the first again", {Text("s"), Text("s"), Text("s"), Keys({VK_RETURN})}, 2},
       {"a letter of no item moves nothing", {Keys({VK_HOME}), Text("q"), Keys({VK_RETURN})}, 2},
       {"a character beyond ASCII", {Text("\xC3\x9C"), Keys({VK_RETURN})}, 8},
-      {"the wheel down from nothing", {Wheel(-1), Keys({VK_RETURN})}, 2},
-      {"the wheel two notches down, one up", {Wheel(-2), Wheel(1), Keys({VK_RETURN})}, 2},
+      {"the wheel down from the checked item", {Wheel(-1), Keys({VK_RETURN})}, 4},
+      {"the wheel up from the checked item", {Wheel(1), Keys({VK_RETURN})}, 2},
+      {"the wheel two notches down, one up", {Wheel(-2), Wheel(1), Keys({VK_RETURN})}, 4},
+      {"the wheel from a highlight", {Keys({VK_HOME}), Wheel(-1), Keys({VK_RETURN})}, 3},
       {"the wheel stops at the end", {Keys({VK_HOME}), Wheel(-9), Keys({VK_RETURN})}, 8},
       {"the wheel stops at the start", {Keys({VK_END}), Wheel(9), Keys({VK_RETURN})}, 2},
       {"a letter then Escape chooses nothing", {Text("m"), Keys({VK_ESCAPE})}, 0},
