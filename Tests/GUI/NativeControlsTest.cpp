@@ -10,6 +10,8 @@
 #include "Zentu/GUI/TextEditBox.h"
 #include "Zentu/GUI/Win32Utilities.h"
 
+#include "Platform/Win32/Screen.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -191,6 +193,42 @@ TEST_F(NativeControlsTest, DropDownListTellsItsHandlerOfChangesAndTheOutcome)
   Key(VK_ESCAPE);
   EXPECT_EQ(list.GetSelection(), 1);
   EXPECT_EQ(list.log, (Strings{"Changed:2", "Changed:1", "Cancelled"}));
+}
+
+// Inside a widget the list still has the keys it uses beyond the arrows: F4 drops and closes it,
+// End and Home choose.
+TEST_F(NativeControlsTest, DropDownListTakesFFourHomeAndEnd)
+{
+  CDropDownList list;
+  list.SetSize(Core::C2DPoint(100, 20));
+  Place(list, 10, 70);
+  for (char const* text : {"Flow", "Loop", "Trigger"})
+    list.AddString(text);
+  list.SetSelection(0);
+  SetFocus(list.GetHandle());
+  Key(VK_F4);
+  EXPECT_EQ(SendMessageA(list.GetHandle(), CB_GETDROPPEDSTATE, 0, 0), TRUE);
+  Key(VK_F4);
+  EXPECT_EQ(SendMessageA(list.GetHandle(), CB_GETDROPPEDSTATE, 0, 0), FALSE);
+  Key(VK_END);
+  EXPECT_EQ(list.GetSelection(), 2);
+  Key(VK_HOME);
+  EXPECT_EQ(list.GetSelection(), 0);
+}
+
+// The middle button reaches the edit box inside its widget: it pastes the primary selection.
+TEST_F(NativeControlsTest, EditBoxPastesThePrimarySelectionWithTheMiddleButton)
+{
+  CTextEditBox edit;
+  edit.GetTextObject().SetValue("ab");
+  Place(edit, 10, 100);
+  WritePrimaryText("cd");
+  Core::C2DPoint const at = edit.GetScreenPosition();
+  InjectMouseMove(at.x + edit.GetSize().x - 5, at.y + 10);
+  InjectClick(Win32StandIn::EMouseButton::middle);
+  Pump();
+  EXPECT_STREQ(edit.GetTextObject().GetValue(), "abcd");
+  EXPECT_EQ(GetCapture(), nullptr);
 }
 
 TEST_F(NativeControlsTest, EditBoxWritesTheTextObjectAndCommitsOnReturn)

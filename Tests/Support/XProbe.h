@@ -175,18 +175,20 @@ inline void SendClose(Display* x, Window window)
   XFlush(x);
 }
 
-// Another program that has copied text: a connection of its own owns the clipboard and answers
-// every request for it with the text, until this object goes (the clipboard then has no owner).
+// Another program that has copied text: a connection of its own owns the clipboard (or another
+// selection, as PRIMARY) and answers every request for it with the text, until this object goes
+// (the selection then has no owner).
 class CClipboardOwner
 {
 public:
-  CClipboardOwner(const std::string& displayName, std::string text) : m_text(std::move(text))
+  CClipboardOwner(const std::string& displayName, std::string text, const char* selection = "CLIPBOARD")
+    : m_text(std::move(text))
   {
     m_display = XOpenDisplay(displayName.c_str());
     if (m_display == nullptr)
       return;
     const Window owner = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
-    XSetSelectionOwner(m_display, XInternAtom(m_display, "CLIPBOARD", False), owner, CurrentTime);
+    XSetSelectionOwner(m_display, XInternAtom(m_display, selection, False), owner, CurrentTime);
     XSync(m_display, False);
     m_answering = std::thread([this] { Answer(); });
   }

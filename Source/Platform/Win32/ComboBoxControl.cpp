@@ -1,8 +1,9 @@
 // "ComboBox" as a drop-down list: a closed box showing the selection with its arrow, and a list
 // that drops below it in a pop-up window of its own. While dropped, the box holds the mouse
 // capture: a click on a row chooses it, a click elsewhere cancels; Up and Down move the
-// selection, Return accepts, Escape cancels. Closed, the keys, the wheel and a typed first
-// letter choose at once.
+// selection, Return accepts, Escape cancels; F4 (or Alt with Up or Down) drops and closes it.
+// Closed, the keys, the wheel and a typed first letter choose at once. In a dialog it asks for
+// the keys it uses beyond the arrows and characters.
 #include "Platform/Win32/SystemControls.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@ namespace Win32StandIn {
 
 namespace {
 
-constexpr int kVirtualF4 = 0x73;
 constexpr int kMostRowsShown = 15;
 
 struct CComboBoxState
@@ -283,7 +283,7 @@ LRESULT KeyDown(HWND window, CComboBoxState& state, int key)
   case VK_ESCAPE:
     CloseUp(window, state, false);
     return 0;
-  case kVirtualF4:
+  case VK_F4:
     if (state.dropped)
       CloseUp(window, state, true);
     else
@@ -294,6 +294,23 @@ LRESULT KeyDown(HWND window, CComboBoxState& state, int key)
   }
   MoveSelection(window, state, target);
   return 0;
+}
+
+bool WantsKey(WPARAM key)
+{
+  switch (key)
+  {
+  case VK_PRIOR:
+  case VK_NEXT:
+  case VK_HOME:
+  case VK_END:
+    return true;
+  case VK_F4:
+    // Alt+F4 closes the window.
+    return (GetKeyState(VK_MENU) & 0x8000) == 0;
+  default:
+    return false;
+  }
 }
 
 } // namespace
@@ -431,8 +448,9 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     bool const alt = message == WM_SYSKEYDOWN || (GetKeyState(VK_MENU) & 0x8000) != 0;
     bool const vertical = wParam == static_cast<WPARAM>(VK_DOWN) || wParam == static_cast<WPARAM>(VK_UP);
     if (alt && vertical)
-      return KeyDown(window, state, kVirtualF4);
-    if (message == WM_SYSKEYDOWN)
+      return KeyDown(window, state, VK_F4);
+    // Alt+F4 closes the window, not the list's business.
+    if (message == WM_SYSKEYDOWN || (alt && wParam == static_cast<WPARAM>(VK_F4)))
       return DefWindowProcA(window, message, wParam, lParam);
     return KeyDown(window, state, static_cast<int>(wParam));
   }
@@ -457,7 +475,8 @@ LRESULT CALLBACK ComboBoxProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     InvalidateRect(window, nullptr, TRUE);
     return 0;
   case WM_GETDLGCODE:
-    return DLGC_WANTARROWS | DLGC_WANTCHARS | (state.dropped ? DLGC_WANTALLKEYS : 0);
+    // Asked with the key that was pressed: the list wants the keys that choose or drop it.
+    return DLGC_WANTARROWS | DLGC_WANTCHARS | (state.dropped || WantsKey(wParam) ? DLGC_WANTALLKEYS : 0);
   default: {
     LRESULT result = 0;
     if (CommonControlMessage(

@@ -1,14 +1,19 @@
 // "Edit" as a single-line edit box: typing replaces the selection, Backspace and Delete remove,
 // arrows, Home and End move the caret (Shift extends the selection), Ctrl+A selects all and
-// Ctrl+C, Ctrl+X and Ctrl+V copy, cut and paste through the clipboard. The text is UTF-8: the
-// caret steps over whole characters. A text wider than the box scrolls sideways so that the
-// caret stays in view. The parent chooses the colours through WM_CTLCOLOREDIT
-// (WM_CTLCOLORSTATIC when read-only or disabled).
+// Ctrl+C, Ctrl+X and Ctrl+V copy, cut and paste through the clipboard. The mouse places the
+// caret, a drag selects, a double click selects a word (a drag after it goes on by words) and
+// Shift with a click extends the selection. A selection made with the mouse or the keys becomes
+// the primary selection, which a middle click pastes at its point (not in a read-only box). The
+// text is UTF-8: the caret steps over whole characters. A text wider than the box scrolls
+// sideways so that the caret stays in view. The parent chooses the colours through
+// WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC when read-only or disabled).
 #include "Platform/Win32/Screen.h"
 #include "Platform/Win32/SystemControls.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <utility>
 
 namespace Win32StandIn {
 
@@ -22,6 +27,10 @@ struct CEditState
   size_t limit = 0x7FFFFFFE;
   HFONT font = nullptr;
   int scroll = 0; // pixels of the text hidden at the left, as last drawn
+  bool dragging = false; // the left button went down here and holds the capture
+  bool byWords = false;  // the drag began with a double click
+  size_t wordStart = 0;  // the word the double click selected
+  size_t wordEnd = 0;
 };
 
 DWORD Style(HWND window)
@@ -83,18 +92,33 @@ size_t After(std::string const& text, size_t at)
   return at;
 }
 
+std::string Selected(CEditState const& state)
+{
+  return state.text.substr(SelectionStart(state), SelectionEnd(state) - SelectionStart(state));
+}
+
+// A selection the person made becomes the primary selection.
+void OfferSelection(CEditState const& state)
+{
+  if (state.anchor != state.caret)
+    WritePrimaryText(Selected(state));
+}
+
 void Copy(CEditState const& state)
 {
   if (state.anchor != state.caret)
-    WriteClipboardText(state.text.substr(SelectionStart(state), SelectionEnd(state) - SelectionStart(state)));
+    WriteClipboardText(Selected(state));
 }
 
 // A single line keeps the pasted text up to its first line break.
+std::string FirstLine(std::string const& text)
+{
+  return text.substr(0, text.find_first_of("\r\n"));
+}
+
 void Paste(HWND window, CEditState& state)
 {
-  std::string text = ReadClipboardText();
-  text = text.substr(0, text.find_first_of("\r\n"));
-  ReplaceSelection(window, state, text);
+  ReplaceSelection(window, state, FirstLine(ReadClipboardText()));
 }
 
 void MoveCaret(HWND window, CEditState& state, size_t to, bool extend)
@@ -135,10 +159,12 @@ void KeyDown(HWND window, CEditState& state, int key)
     if (state.anchor == state.caret)
       state.caret = After(state.text, state.caret);
     ReplaceSelection(window, state, std::string());
-    break;
+    return;
   default:
-    break;
+    return;
   }
+  if (shift)
+    OfferSelection(state);
 }
 
 // The control characters that Ctrl with a letter types.
@@ -153,6 +179,7 @@ void Char(HWND window, CEditState& state, unsigned char character)
   {
     state.anchor = 0;
     MoveCaret(window, state, state.text.size(), true);
+    OfferSelection(state);
     return;
   }
   if (character == kCopy)
@@ -200,6 +227,106 @@ size_t PositionAt(HWND window, CEditState const& state, int x)
       best = i;
   ReleaseDC(window, dc);
   return best;
+}
+
+// The character drawn under x (its first byte); the last one right of the text.
+size_t CharacterAt(HWND window, CEditState const& state, int x)
+{
+  if (state.text.empty())
+    return 0;
+  HDC dc = GetDC(window);
+  SelectControlFont(dc, state.font);
+  size_t found = Before(state.text, state.text.size());
+  for (size_t at = 0; at < state.text.size(); at = After(state.text, at))
+    if (x - 2 + state.scroll < TextWidth(dc, state.text, After(state.text, at)))
+    {
+      found = at;
+      break;
+    }
+  ReleaseDC(window, dc);
+  return found;
+}
+
+enum class ECharacterKind
+{
+  word, // letters, digits, "_" and every character beyond ASCII
+  space,
+  mark,
+};
+
+ECharacterKind KindOf(char byte)
+{
+  auto const code = static_cast<unsigned char>(byte);
+  if (code >= 0x80 || std::isalnum(code) != 0 || byte == '_')
+    return ECharacterKind::word;
+  return byte == ' ' || byte == '\t' ? ECharacterKind::space : ECharacterKind::mark;
+}
+
+// The run of characters of one kind round the character at "at": a word, the spaces between
+// two, or a row of marks.
+std::pair<size_t, size_t> WordAround(std::string const& text, size_t at)
+{
+  if (at >= text.size())
+    return {text.size(), text.size()};
+  ECharacterKind const kind = KindOf(text[at]);
+  size_t start = at;
+  while (start > 0 && KindOf(text[start - 1]) == kind)
+    --start;
+  size_t end = at;
+  while (end < text.size() && KindOf(text[end]) == kind)
+    ++end;
+  return {start, end};
+}
+
+void SelectWord(HWND window, CEditState& state, int x)
+{
+  std::pair<size_t, size_t> const word = WordAround(state.text, CharacterAt(window, state, x));
+  state.wordStart = word.first;
+  state.wordEnd = word.second;
+  state.anchor = word.first;
+  MoveCaret(window, state, word.second, true);
+}
+
+// The selection follows the pointer from where the drag began: by characters, or by whole words
+// keeping the word it began on.
+void Drag(HWND window, CEditState& state, int x)
+{
+  if (!state.byWords)
+  {
+    MoveCaret(window, state, PositionAt(window, state, x), true);
+    return;
+  }
+  std::pair<size_t, size_t> const word = WordAround(state.text, CharacterAt(window, state, x));
+  if (word.first < state.wordStart)
+  {
+    state.anchor = state.wordEnd;
+    MoveCaret(window, state, word.first, true);
+  }
+  else
+  {
+    state.anchor = state.wordStart;
+    MoveCaret(window, state, std::max(word.second, state.wordEnd), true);
+  }
+}
+
+void EndDrag(CEditState& state)
+{
+  if (!state.dragging)
+    return;
+  state.dragging = false;
+  OfferSelection(state);
+}
+
+// The middle button pastes the primary selection at its point.
+void PastePrimary(HWND window, CEditState& state, int x)
+{
+  if ((Style(window) & (ES_READONLY | WS_DISABLED)) != 0)
+    return;
+  // Read first: the selection may be this box's own, which moving the caret would lose.
+  std::string const text = FirstLine(ReadPrimaryText());
+  SetFocus(window);
+  MoveCaret(window, state, PositionAt(window, state, x), false);
+  ReplaceSelection(window, state, text);
 }
 
 // The least scroll from the last one that shows the caret (one pixel wide) within width pixels
@@ -353,10 +480,33 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     KeyDown(window, state, static_cast<int>(wParam));
     return 0;
   case WM_LBUTTONDOWN:
-  case WM_LBUTTONDBLCLK:
+  case WM_LBUTTONDBLCLK: {
     SetFocus(window);
-    MoveCaret(window, state, PositionAt(window, state, PointFromLParam(lParam).x),
-              (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+    int const x = PointFromLParam(lParam).x;
+    state.byWords = message == WM_LBUTTONDBLCLK;
+    if (state.byWords)
+      SelectWord(window, state, x);
+    else
+      MoveCaret(window, state, PositionAt(window, state, x), (GetKeyState(VK_SHIFT) & 0x8000) != 0);
+    state.dragging = true;
+    SetCapture(window);
+    return 0;
+  }
+  case WM_MOUSEMOVE:
+    if (state.dragging && GetCapture() == window)
+      Drag(window, state, PointFromLParam(lParam).x);
+    return 0;
+  case WM_LBUTTONUP:
+    if (state.dragging && GetCapture() == window)
+      ReleaseCapture();
+    EndDrag(state);
+    return 0;
+  case WM_CAPTURECHANGED:
+    EndDrag(state);
+    return 0;
+  case WM_MBUTTONDOWN:
+  case WM_MBUTTONDBLCLK:
+    PastePrimary(window, state, PointFromLParam(lParam).x);
     return 0;
   case WM_GETDLGCODE:
     return DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;

@@ -85,6 +85,7 @@ public:
   bool Open(HMENU menu, POINT at)
   {
     m_opened = at;
+    GetCursorPos(&m_pointer);
     if (!OpenLevel(menu, at, nullptr))
       return false;
     SetCapture(Top());
@@ -103,11 +104,14 @@ public:
 
   bool Filter(MSG const& message)
   {
+    if (message.message == WM_MOUSEWHEEL)
+    {
+      Wheel(static_cast<short>(HIWORD(static_cast<ULONG_PTR>(message.wParam))) / WHEEL_DELTA);
+      return true;
+    }
     if (message.message >= WM_MOUSEMOVE && message.message <= WM_MBUTTONDBLCLK)
     {
       POINT point{static_cast<short>(LOWORD(message.lParam)), static_cast<short>(HIWORD(message.lParam))};
-      if (message.message == WM_MOUSEWHEEL)
-        return true;
       ClientToScreen(message.hwnd, &point);
       Mouse(message.message, point);
       return true;
@@ -116,12 +120,16 @@ public:
     {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      Key(static_cast<int>(message.wParam));
+      // Any other key may type a letter that picks an item.
+      if (!Key(static_cast<int>(message.wParam)))
+        TranslateMessage(&message);
+      return true;
+    case WM_CHAR:
+    case WM_SYSCHAR:
+      Typed(static_cast<unsigned char>(message.wParam & 0xFF));
       return true;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-    case WM_CHAR:
-    case WM_SYSCHAR:
       return true;
     default:
       return false;
@@ -348,6 +356,12 @@ private:
 
   void Mouse(UINT message, POINT point)
   {
+    // A screen reports the pointer with every button and wheel notch: where it has not moved,
+    // the highlight the keys or the wheel gave stays.
+    bool const still = point.x == m_pointer.x && point.y == m_pointer.y;
+    m_pointer = point;
+    if (message == WM_MOUSEMOVE && still)
+      return;
     if (point.x != m_opened.x || point.y != m_opened.y)
       m_moved = true;
     size_t depth = 0;
@@ -401,7 +415,98 @@ private:
     }
   }
 
-  void Key(int key)
+  // Moves the highlight of the deepest level by steps selectable items, stopping at either end;
+  // without one it moves from the checked item (the current value of a list of values).
+  void Wheel(int steps)
+  {
+    if (m_levels.empty() || steps == 0)
+      return;
+    size_t const depth = m_levels.size() - 1;
+    CLevel const& level = m_levels[depth];
+    int const count = static_cast<int>(level.items.size());
+    int const direction = steps < 0 ? 1 : -1; // the wheel turned towards the person goes down
+    int index = level.hot;
+    for (int i = 0; index < 0 && i < count; ++i)
+      if (level.items[static_cast<size_t>(i)].checked && level.items[static_cast<size_t>(i)].Selectable())
+        index = i;
+    if (index < 0)
+    {
+      Step(depth, direction);
+      index = level.hot;
+      steps += steps < 0 ? 1 : -1;
+    }
+    for (int candidate = index + direction; steps != 0 && candidate >= 0 && candidate < count; candidate += direction)
+      if (level.items[static_cast<size_t>(candidate)].Selectable())
+      {
+        index = candidate;
+        steps += steps < 0 ? 1 : -1;
+      }
+    SetHot(depth, index);
+  }
+
+  // The first (or last) selectable item of the deepest level.
+  void StepToEnd(bool last)
+  {
+    size_t const depth = m_levels.size() - 1;
+    SetHot(depth, -1);
+    Step(depth, last ? -1 : 1);
+  }
+
+  // A typed character moves the highlight to the next item whose text starts with it; the
+  // bytes of a character beyond ASCII arrive one by one and are gathered first.
+  void Typed(unsigned char byte)
+  {
+    if (byte < 0x20 || byte == 0x7F || m_levels.empty())
+      return;
+    if (byte < 0x80 || (byte & 0xC0) == 0xC0)
+      m_typed.assign(1, static_cast<char>(byte));
+    else if (!m_typed.empty())
+      m_typed += static_cast<char>(byte);
+    if (m_typed.empty() || m_typed.size() < SequenceLength(static_cast<unsigned char>(m_typed[0])))
+      return;
+    std::string const typed = std::move(m_typed);
+    m_typed.clear();
+    size_t const depth = m_levels.size() - 1;
+    CLevel const& level = m_levels[depth];
+    int const count = static_cast<int>(level.items.size());
+    for (int step = 1; step <= count; ++step)
+    {
+      int const index = (std::max(level.hot, -1) + step + count) % count;
+      CItem const& item = level.items[static_cast<size_t>(index)];
+      if (item.Selectable() && StartsWith(item.text, typed))
+      {
+        SetHot(depth, index);
+        return;
+      }
+    }
+  }
+
+  static size_t SequenceLength(unsigned char lead)
+  {
+    if (lead < 0x80)
+      return 1;
+    if ((lead & 0xE0) == 0xC0)
+      return 2;
+    if ((lead & 0xF0) == 0xE0)
+      return 3;
+    return 4;
+  }
+
+  // Whether the text as shown (without the "&" that marks a mnemonic) starts with the character,
+  // ASCII letters in either case.
+  static bool StartsWith(std::string const& text, std::string const& character)
+  {
+    size_t start = 0;
+    if (text.size() > 1 && text[0] == '&')
+      start = 1;
+    if (text.compare(start, character.size(), character) == 0)
+      return true;
+    auto const lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return character.size() == 1 && start < text.size() && lower(text[start]) == lower(character[0]);
+  }
+
+  // Answers whether the key does something in a menu.
+  bool Key(int key)
   {
     size_t const depth = m_levels.size() - 1;
     CLevel const& level = m_levels[depth];
@@ -413,23 +518,27 @@ private:
         CloseDeepest();
       else if (key == VK_ESCAPE)
         m_done = true;
-      return;
+      return true;
     case VK_UP:
     case VK_DOWN:
       Step(depth, key == VK_UP ? -1 : 1);
-      return;
+      return true;
+    case VK_HOME:
+    case VK_END:
+      StepToEnd(key == VK_END);
+      return true;
     case VK_RIGHT:
     case VK_RETURN:
     case VK_SPACE:
       if (level.hot < 0)
-        return;
+        return true;
       if (level.items[static_cast<size_t>(level.hot)].subMenu != nullptr)
         OpenSubMenu(depth, true);
       else if (key != VK_RIGHT && level.items[static_cast<size_t>(level.hot)].Choosable())
         Choose(depth, level.hot);
-      return;
+      return true;
     default:
-      return;
+      return false;
     }
   }
 
@@ -437,9 +546,11 @@ private:
   bool m_rightButton;
   std::vector<CLevel> m_levels; // the tracked menu first, then each open sub-menu
   POINT m_opened{};
+  POINT m_pointer{};    // where the pointer was last seen
   bool m_moved = false; // the pointer moved since the menu opened
   bool m_armed = false; // a button went down on the menu
   bool m_done = false;
+  std::string m_typed; // the bytes of a character still arriving
   CMenuChoice m_choice;
 };
 

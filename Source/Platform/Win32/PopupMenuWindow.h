@@ -1,5 +1,9 @@
 #pragma once
-// A pop-up menu on screen: one window per open level, tracked with the mouse and the keys.
+// A pop-up menu on screen: one window per open level, tracked with the mouse and the keys. In the
+// deepest open level Up and Down (round the ends), Home and End, a typed first letter and the
+// wheel (from the checked item when nothing is highlighted) move the highlight over the enabled
+// items; Return or Space chooses it, Right and Left open and close sub-menus, Escape closes a
+// level.
 
 #include "Platform/Win32/User32.h"
 

@@ -27,6 +27,7 @@ std::atomic<IScreen*> g_screen{&g_nullScreen};
 
 std::mutex g_clipboardLock;
 std::string g_clipboard; // what was copied while no screen shared a clipboard
+std::string g_primary;   // what was selected while no screen shared a selection
 
 } // namespace
 
@@ -63,6 +64,25 @@ void WriteClipboardText(std::string const& text)
   }
   if (IsScreenLiveHere())
     Screen().WriteClipboard(text);
+}
+
+std::string ReadPrimaryText()
+{
+  std::string text;
+  if (IsScreenLiveHere() && Screen().ReadPrimary(text))
+    return text;
+  std::lock_guard<std::mutex> guard(g_clipboardLock);
+  return g_primary;
+}
+
+void WritePrimaryText(std::string const& text)
+{
+  {
+    std::lock_guard<std::mutex> guard(g_clipboardLock);
+    g_primary = text;
+  }
+  if (IsScreenLiveHere())
+    Screen().WritePrimary(text);
 }
 
 std::vector<STopLevelWindow> VisibleTopLevelWindows(DWORD threadId)

@@ -42,6 +42,9 @@ public:
   // the screen has none; the stand-in then keeps one of its own.
   virtual bool ReadClipboard(std::string& /*text*/) { return false; }
   virtual bool WriteClipboard(std::string const& /*text*/) { return false; }
+  // The same for the text last selected (X's PRIMARY selection), which the middle button pastes.
+  virtual bool ReadPrimary(std::string& /*text*/) { return false; }
+  virtual bool WritePrimary(std::string const& /*text*/) { return false; }
 };
 
 // The screen in use; the null screen when none was set. The caller keeps a set screen alive
@@ -55,6 +58,9 @@ bool IsScreenLiveHere();
 // The text of the clipboard: the screen's when the caller is on its thread, else the process's own.
 std::string ReadClipboardText();
 void WriteClipboardText(std::string const& text);
+// The text last selected, as the clipboard: the screen's or the process's own.
+std::string ReadPrimaryText();
+void WritePrimaryText(std::string const& text);
 
 // A top-level window as a screen shows it.
 struct STopLevelWindow

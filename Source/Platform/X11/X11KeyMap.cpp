@@ -46,6 +46,8 @@ int VirtualKeyFromKeySym(unsigned long keySym)
     return int(keySym);
   if (keySym >= XK_KP_0 && keySym <= XK_KP_9)
     return VK_NUMPAD0 + int(keySym - XK_KP_0);
+  if (keySym >= XK_F1 && keySym <= XK_F12)
+    return VK_F1 + int(keySym - XK_F1);
   for (SKeyPair const& pair : kKeys)
     if (pair.keySym == keySym)
       return pair.virtualKey;

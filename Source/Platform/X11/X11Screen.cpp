@@ -282,6 +282,7 @@ struct CX11Screen::SState
   XIC inputContext = nullptr;
   Time lastTime = CurrentTime; // of the person's last key or button
   std::string copied;          // the clipboard's text while this program holds it
+  std::string selected;        // PRIMARY's text while this program holds it
   std::atomic<int> screenWidth{1920};
   std::atomic<int> screenHeight{1080};
   GC gc = nullptr;
@@ -919,10 +920,23 @@ struct CX11Screen::SState
 
   void HandleUtility(XEvent& event)
   {
-    if (event.type == SelectionClear && event.xselectionclear.selection == clipboard)
-      copied.clear();
+    if (event.type == SelectionClear)
+    {
+      if (std::string* const held = Held(event.xselectionclear.selection))
+        held->clear();
+    }
     else if (event.type == SelectionRequest)
       AnswerPaste(event.xselectionrequest);
+  }
+
+  // The text this program keeps for a selection it serves (CLIPBOARD or PRIMARY), else null.
+  std::string* Held(Atom selection)
+  {
+    if (selection == clipboard)
+      return &copied;
+    if (selection == XA_PRIMARY)
+      return &selected;
+    return nullptr;
   }
 
   // Another program pastes what was copied here.
@@ -936,8 +950,9 @@ struct CX11Screen::SState
     answer.target = request.target;
     answer.time = request.time;
     answer.property = request.property != 0 ? request.property : request.target;
-    const auto* text = reinterpret_cast<const unsigned char*>(copied.data());
-    if (request.selection != clipboard)
+    const std::string* const held = Held(request.selection);
+    const auto* text = held != nullptr ? reinterpret_cast<const unsigned char*>(held->data()) : nullptr;
+    if (held == nullptr)
       answer.property = 0;
     else if (request.target == targets)
     {
@@ -946,36 +961,36 @@ struct CX11Screen::SState
                       reinterpret_cast<const unsigned char*>(offered), 4);
     }
     else if (request.target == utf8String || request.target == textTarget || request.target == XA_STRING)
-      XChangeProperty(display, request.requestor, answer.property,
-                      request.target == XA_STRING ? XA_STRING : utf8String, 8, PropModeReplace, text,
-                      static_cast<int>(copied.size()));
+      XChangeProperty(display, request.requestor, answer.property, request.target == XA_STRING ? XA_STRING : utf8String,
+                      8, PropModeReplace, text, static_cast<int>(held->size()));
     else
       answer.property = 0;
     XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&answer));
     XFlush(display);
   }
 
-  bool Copy(const std::string& text)
+  // Takes the selection (CLIPBOARD or PRIMARY) with the text.
+  bool Copy(Atom selection, const std::string& text)
   {
-    copied = text;
-    XSetSelectionOwner(display, clipboard, utility, lastTime);
+    *Held(selection) = text;
+    XSetSelectionOwner(display, selection, utility, lastTime);
     XFlush(display);
-    return XGetSelectionOwner(display, clipboard) == utility;
+    return XGetSelectionOwner(display, selection) == utility;
   }
 
-  // The clipboard's text as the program that holds it gives it; empty when none does or it
+  // The selection's text as the program that holds it gives it; empty when none does or it
   // does not answer in time.
-  std::string Paste()
+  std::string Paste(Atom selection)
   {
-    const Window owner = XGetSelectionOwner(display, clipboard);
+    const Window owner = XGetSelectionOwner(display, selection);
     if (owner == utility)
-      return copied;
+      return *Held(selection);
     if (owner == 0)
       return std::string();
     for (const Atom target : {utf8String, static_cast<Atom>(XA_STRING)})
     {
       XDeleteProperty(display, utility, pasted);
-      XConvertSelection(display, clipboard, target, pasted, utility, lastTime);
+      XConvertSelection(display, selection, target, pasted, utility, lastTime);
       XFlush(display);
       XEvent event{};
       if (!AwaitSelection(event) || event.xselection.property == 0)
@@ -1359,14 +1374,29 @@ bool CX11Screen::ReadClipboard(std::string& text)
   SState& state = *m_state;
   if (state.display == nullptr || state.CheckLost())
     return false;
-  text = state.Paste();
+  text = state.Paste(state.clipboard);
   return true;
 }
 
 bool CX11Screen::WriteClipboard(const std::string& text)
 {
   SState& state = *m_state;
-  return state.display != nullptr && !state.CheckLost() && state.Copy(text);
+  return state.display != nullptr && !state.CheckLost() && state.Copy(state.clipboard, text);
+}
+
+bool CX11Screen::ReadPrimary(std::string& text)
+{
+  SState& state = *m_state;
+  if (state.display == nullptr || state.CheckLost())
+    return false;
+  text = state.Paste(XA_PRIMARY);
+  return true;
+}
+
+bool CX11Screen::WritePrimary(const std::string& text)
+{
+  SState& state = *m_state;
+  return state.display != nullptr && !state.CheckLost() && state.Copy(XA_PRIMARY, text);
 }
 
 void CX11Screen::SetPacer(TPacer pacer)

@@ -12,7 +12,8 @@
 // pop-up menu, tooltip) and, unless it is a pop-up, its fixed size: no resizing or maximising,
 // and no title bar for a tool window. Keys type what the
 // keyboard's own layout gives (through the input method when there is one); the stand-in's
-// clipboard is X's CLIPBOARD selection. The screen's size follows the root window's.
+// clipboard is X's CLIPBOARD selection, and the text last selected in it X's PRIMARY. The
+// screen's size follows the root window's.
 //
 // The stand-in's active window has the keyboard: without a window manager the screen sets the X
 // focus to it (and the pointer entering an enabled window activates it); a window manager is
@@ -59,6 +60,8 @@ public:
   SIZE GetSize() const override;
   bool ReadClipboard(std::string& text) override;
   bool WriteClipboard(const std::string& text) override;
+  bool ReadPrimary(std::string& text) override;
+  bool WritePrimary(const std::string& text) override;
 
   void SetPacer(TPacer pacer);
   // Whether the connection to the display was lost.

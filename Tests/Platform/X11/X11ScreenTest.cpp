@@ -513,6 +513,55 @@ TEST_F(X11ScreenTest, TheClipboardIsSharedWithOtherPrograms)
   XDestroyWindow(probe, requestor);
 }
 
+// The text last selected is the display's PRIMARY selection, apart from the clipboard: served to
+// other programs, and taken from them.
+TEST_F(X11ScreenTest, ThePrimarySelectionIsSharedApartFromTheClipboard)
+{
+  const Window requestor = XCreateSimpleWindow(probe, DefaultRootWindow(probe), 0, 0, 1, 1, 0, 0, 0);
+  const auto pasteHere = [&](const char* selection) {
+    const Atom into = AtomNamed("TEST_PASTE");
+    XConvertSelection(probe, AtomNamed(selection), AtomNamed("UTF8_STRING"), into, requestor, CurrentTime);
+    XFlush(probe);
+    XEvent event{};
+    std::string text;
+    if (!PumpUntil([&] { return XCheckTypedWindowEvent(probe, requestor, SelectionNotify, &event) != False; }) ||
+        event.xselection.property != into)
+      return std::string("(refused)");
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(probe, requestor, into, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format, &items,
+                           &after, &data) == Success &&
+        data != nullptr)
+      text.assign(reinterpret_cast<char*>(data), items);
+    if (data != nullptr)
+      XFree(data);
+    return text;
+  };
+  ASSERT_TRUE(screen.WriteClipboard("copied"));
+  ASSERT_TRUE(screen.WritePrimary("selÃ©"
+                                  "cted"));
+  EXPECT_EQ(pasteHere("PRIMARY"), "selÃ©"
+                                  "cted");
+  EXPECT_EQ(pasteHere("CLIPBOARD"), "copied");
+  {
+    const ZentuTest::CClipboardOwner other(display.GetName(), "other's words", "PRIMARY");
+    ASSERT_TRUE(other.IsOpen());
+    std::string text;
+    EXPECT_TRUE(screen.ReadPrimary(text));
+    EXPECT_EQ(text, "other's words");
+    EXPECT_TRUE(screen.ReadClipboard(text));
+    EXPECT_EQ(text, "copied");
+  }
+  EXPECT_TRUE(PumpUntil([&] {
+    std::string text = "x";
+    return screen.ReadPrimary(text) && text.empty();
+  }));
+  XDestroyWindow(probe, requestor);
+}
+
 // The program and kind of every window, for the window manager and the person's tools.
 TEST_F(X11ScreenTest, WindowsNameTheirProgramTheirKindAndTheirFixedSize)
 {
@@ -782,7 +831,10 @@ TEST(X11KeyMapTest, KeySymbolsBecomeTheStandInsVirtualKeys)
       {XK_KP_Enter, VK_RETURN},
       {XK_KP_End, VK_END},
       {XK_KP_Up, VK_UP},
-      {XK_F1, 0},
+      {XK_F1, VK_F1},
+      {XK_F4, VK_F4},
+      {XK_F12, VK_F12},
+      {XK_F13, 0},
       {XK_eacute, 0},
   };
   for (const auto& c : cases)

@@ -318,11 +318,16 @@ void CWidget::DispatchMouse(INativeEvent& event)
   case WM_RBUTTONDBLCLK:
     target.RightDoubleClick(mouse);
     return;
+  // A native control does with the middle button what it does itself (an edit box pastes).
   case WM_MBUTTONDOWN:
     PressButton(m_middleDown, mouse, nullptr);
+    if (OwnMouseTarget())
+      CallDefaultProc(event);
     return;
   case WM_MBUTTONUP:
     ReleaseButton(m_middleDown, mouse, nullptr, nullptr);
+    if (OwnMouseTarget())
+      CallDefaultProc(event);
     return;
   case WM_MOUSEWHEEL:
     target.MouseWheel(CWin32MouseWheelEvent(event));
