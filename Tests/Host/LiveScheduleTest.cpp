@@ -89,9 +89,8 @@ TEST(EventPlayerTest, EveryLapSendsTheSameEventsAtTheSameOffsetsAndTheLateOnesNe
   CEventPlayer player({{0, 4, 10}, {150, 4, 20}, {300, 4, 30}},
                       {{0.05, 5, 20, 64}, {0.150, 5, 20, 1}, {0.299, 16, 127, 0}, {0.5, 1, 1, 1}}, 1000);
   CRecordingTarget target;
-  const std::vector<std::string> expected = {"set 4=10", "cc 50:5/20=64",   "block 0",
-                                             "set 4=20", "cc 50:5/20=1",    "block 100",
-                                             "cc 99:16/127=0", "block 200"};
+  const std::vector<std::string> expected = {"set 4=10",     "cc 50:5/20=64", "block 0",        "set 4=20",
+                                             "cc 50:5/20=1", "block 100",     "cc 99:16/127=0", "block 200"};
   EXPECT_EQ(PlayLap(player, target), expected);
   SLeftovers left = player.GetLeftovers(300);
   EXPECT_EQ(left.lateChanges, 1u);
@@ -113,8 +112,8 @@ TEST(EventPlayerTest, EveryLapSendsTheSameEventsAtTheSameOffsetsAndTheLateOnesNe
   target.Block("block 0");
   player.BeforeBlock(target, 200, 100);
   target.Block("block 200");
-  EXPECT_EQ(target.Take(), (std::vector<std::string>{"set 4=10", "set 4=20", "cc 50:5/20=64", "block 0",
-                                                     "cc 0:5/20=1", "block 200"}));
+  EXPECT_EQ(target.Take(),
+            (std::vector<std::string>{"set 4=10", "set 4=20", "cc 50:5/20=64", "block 0", "cc 0:5/20=1", "block 200"}));
   left = player.GetLeftovers(300);
   EXPECT_EQ(left.unsentMIDI, 1u);
   EXPECT_EQ(left.firstUnsentSeconds, 0.299);

@@ -201,8 +201,7 @@ bool ParseMIDI(const std::string& text, const std::string& name, std::vector<SCo
 std::int64_t ToFrame(double seconds, int rate)
 {
   const double frame = std::round(seconds * rate);
-  return frame >= 0.0 && frame < 9.0e18 ? static_cast<std::int64_t>(frame)
-                                         : std::numeric_limits<std::int64_t>::max();
+  return frame >= 0.0 && frame < 9.0e18 ? static_cast<std::int64_t>(frame) : std::numeric_limits<std::int64_t>::max();
 }
 
 SLeftovers CEventPlayer::GetLeftovers(std::int64_t end) const

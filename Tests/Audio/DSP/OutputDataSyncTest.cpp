@@ -86,8 +86,8 @@ TEST_P(OutputDataSyncPacingTest, PeriodIsRoundedUpToWholeBlocks)
 }
 
 INSTANTIATE_TEST_SUITE_P(CDRateAt50Hz, OutputDataSyncPacingTest,
-                         ::testing::Values(PacingCase{1, 882, 200}, PacingCase{441, 2, 200},
-                                           PacingCase{512, 2, 172}, PacingCase{1024, 1, 172}),
+                         ::testing::Values(PacingCase{1, 882, 200}, PacingCase{441, 2, 200}, PacingCase{512, 2, 172},
+                                           PacingCase{1024, 1, 172}),
                          [](const ::testing::TestParamInfo<PacingCase>& info) {
                            return "Block" + std::to_string(info.param.block);
                          });

@@ -191,12 +191,12 @@ const char* const kMovesEachLap = "0.2 3 7 20\n0.6 3 7 100\n";
 
 TEST_F(LiveMidiTest, AControllerTheMIDIInputPageMapsMovesItsParameterOnEveryLap)
 {
-  ZentuTest::WriteFile(Path("delay.state"),
-                       ZentuTest::StateChunk(
-                           "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
-                           "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
-                           "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
-                           "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>"));
+  ZentuTest::WriteFile(
+      Path("delay.state"),
+      ZentuTest::StateChunk("<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
+                            "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
+                            "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
+                            "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>"));
   ZentuTest::WriteFile(Path("moves.midi"), kMovesEachLap);
   ASSERT_NO_FATAL_FAILURE(Start({"--load-state", Path("delay.state"), "--midi", Path("moves.midi")}));
   EXPECT_TRUE(AwaitLaps("47.2", "236.2", 3)) << Out() << Err();
