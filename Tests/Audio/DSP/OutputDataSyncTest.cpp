@@ -76,7 +76,9 @@ TEST_P(OutputDataSyncPacingTest, PeriodIsRoundedUpToWholeBlocks)
     if (!sync.IsDataReady())
       continue;
     if (count == c.block)
+    {
       ASSERT_EQ(c.blocksPerPeriod, blocksSinceRead) << "at sample " << done;
+    }
     sync.DataRead();
     ASSERT_EQ(0, sync.GetCounter()) << "what the block went past the period is dropped";
     blocksSinceRead = 0;
