@@ -2,7 +2,8 @@
 // person sees it. Each benchmark starts Xvfb and the host program once and reports:
 //  - Moving: on the built-in signal for 10 s, the host's CPU time per second of wall time
 //    ("cpu_percent", of one core), the pictures presented per second while the curves move
-//    ("fps_moving") and over the whole run ("fps_overall").
+//    ("fps_moving") and over the whole run ("fps_overall"), in the block --show chooses (no -b):
+//    a display period of 882 samples, 50 a second at most.
 //  - Idle: on silent input once the display settled, the CPU per wall second for 10 s
 //    ("idle_cpu_percent") and the pictures seen meanwhile ("idle_changes"); then the delay from
 //    a wheel notch made with XTest to the first changed pixels ("wheel_ms_median", "wheel_ms_max").

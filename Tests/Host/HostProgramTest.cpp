@@ -249,11 +249,11 @@ TEST_F(HostProgramTest, CurvesOfEachDisplayPeriodGoToCSV)
   std::vector<std::string> rows;
   while (std::getline(lines, line))
     rows.push_back(line);
-  // At 50 display periods a second (882 frames) every 1024-frame block publishes, the last
-  // short one of 272 frames too (what the blocks went past each period adds up to 610 frames):
-  // 173 in 4 s, each with 4 curves of 3 points.
-  EXPECT_EQ(rows.size(), 173u * 4u * 3u);
-  EXPECT_NE(run.out.find("(173 display periods)"), std::string::npos) << run.out;
+  // At 50 display periods a second (882 frames) every full 1024-frame block publishes and the
+  // last short one of 272 frames does not (a period starts again from 0 at each publication):
+  // 172 in 4 s, each with 4 curves of 3 points.
+  EXPECT_EQ(rows.size(), 172u * 4u * 3u);
+  EXPECT_NE(run.out.find("(172 display periods)"), std::string::npos) << run.out;
   EXPECT_EQ(rows[0].rfind("1,0.0232199546,Waveform", 0), 0u) << rows[0];
   EXPECT_NE(csv.find(",Histogram"), std::string::npos);
 }

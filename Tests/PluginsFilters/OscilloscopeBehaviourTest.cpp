@@ -309,10 +309,14 @@ TEST(OscilloscopeSync, ChangingSyncClearsTheDisplayAndTheSameValueDoesNot)
   for (float sync : {1.0f, 0.0f})
   {
     SCOPED_TRACE(sync);
+    driver.Feed([](long) { return 0.5f; }, [](long) { return -0.5f; }, 1200);
+    ASSERT_GT(driver.Channel(0).GetOutputDataSync()->GetCounter(), 1);
     driver.Set(HostSync, sync);
     driver.Feed(Zero, Zero, 1); // the change arrives with the block, before its samples
     const COscilloscope& osc = driver.Channel(0);
     EXPECT_EQ(osc.GetSync(), sync > 0.5f);
+    // The display period starts again with the cleared display: only the block's sample counts.
+    EXPECT_EQ(driver.Channel(0).GetOutputDataSync()->GetCounter(), 1);
     EXPECT_EQ(osc.GetWaveform().GetWriteIndex(), 1);
     driver.Refresh();
     for (long k = 0; k < 44100; k += 1000)
@@ -320,7 +324,6 @@ TEST(OscilloscopeSync, ChangingSyncClearsTheDisplayAndTheSameValueDoesNot)
     // Only the block's one sample (0.0, bin 75) is counted.
     EXPECT_EQ(driver.Curve(1, 0.0f), 1.0f);
     EXPECT_EQ(driver.Curve(1, 0.5f), 0.0f);
-    driver.Feed([](long) { return 0.5f; }, [](long) { return -0.5f; }, 2000);
   }
 }
 

@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
+#include <limits>
+#include <ostream>
+#include <sstream>
 #include <string_view>
 
 namespace WavelornHost {
@@ -192,6 +196,59 @@ bool ParseMIDI(const std::string& text, const std::string& name, std::vector<SCo
   if (parsed && !std::is_sorted(events.begin(), events.end(), earlier))
     std::stable_sort(events.begin(), events.end(), earlier);
   return parsed;
+}
+
+std::int64_t ToFrame(double seconds, int rate)
+{
+  const double frame = std::round(seconds * rate);
+  return frame >= 0.0 && frame < 9.0e18 ? static_cast<std::int64_t>(frame) : std::numeric_limits<std::int64_t>::max();
+}
+
+SLeftovers CEventPlayer::GetLeftovers(std::int64_t end) const
+{
+  SLeftovers left;
+  left.endSeconds = static_cast<double>(end) / m_rate;
+  left.lateChanges = m_changes.size() - m_nextChange;
+  for (std::size_t n = m_nextEvent; n < m_midi.size(); ++n)
+  {
+    if (ToFrame(m_midi[n].seconds, m_rate) >= end)
+    {
+      left.lateMIDI = m_midi.size() - n;
+      break;
+    }
+    if (left.unsentMIDI++ == 0)
+      left.firstUnsentSeconds = m_midi[n].seconds;
+  }
+  return left;
+}
+
+namespace {
+
+std::string Counted(std::size_t count, const char* thing)
+{
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
+} // namespace
+
+void ReportLeftovers(const SLeftovers& left, std::ostream& err)
+{
+  if (left.unsentMIDI > 0)
+    err << "wavelorn-host: warning: " << Counted(left.unsentMIDI, "MIDI event")
+        << " not sent: the plug-in takes a limited number per block and the audio ended first (the first not"
+        << " sent is timed at " << left.firstUnsentSeconds << " s)\n";
+  std::string late;
+  if (left.lateMIDI > 0)
+    late = Counted(left.lateMIDI, "MIDI event");
+  if (left.lateChanges > 0)
+    late += (late.empty() ? "" : " and ") + Counted(left.lateChanges, "parameter change");
+  if (!late.empty())
+  {
+    std::ostringstream end;
+    end << std::fixed << std::setprecision(2) << left.endSeconds;
+    err << "wavelorn-host: warning: " << late << " timed at or after the end of the audio (" << end.str()
+        << " s) not applied\n";
+  }
 }
 
 bool ReadAutomationFile(const std::string& path, std::vector<SParameterChange>& changes, std::string& error)

@@ -64,6 +64,7 @@ bool Apply(const std::string& name, const char* value, SHostOptions& options, st
       error = "--block takes a whole number of samples from 1 to " + std::to_string(kMaxBlock);
       return false;
     }
+    options.blockGiven = true;
   }
   else if (name == "--rate")
   {
@@ -134,7 +135,7 @@ bool Apply(const std::string& name, const char* value, SHostOptions& options, st
 }
 
 // The live window plays its input in a loop until it is closed: nothing that is written once
-// the audio ends can go with it.
+// the audio ends can go with it. Event files play with each lap.
 bool CheckShowCombination(const SHostOptions& options, std::string& error)
 {
   if (!options.show)
@@ -145,8 +146,6 @@ bool CheckShowCombination(const SHostOptions& options, std::string& error)
     const char* name;
   } excluded[] = {
       {options.outputGiven, "--output"},
-      {!options.automation.empty(), "--automation"},
-      {!options.midi.empty(), "--midi"},
       {!options.midiOut.empty(), "--midi-out"},
       {!options.curves.empty(), "--curves"},
       {!options.snapshot.empty(), "--snapshot"},
@@ -225,7 +224,9 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "                          " +
          defaultModule +
          "\n"
-         "  -b, --block N           block size in samples, 1 to 8192 (default 512)\n"
+         "  -b, --block N           block size in samples, 1 to 8192 (default 512; --show\n"
+         "                          chooses one that ends a display period every 20 ms,\n"
+         "                          147 at 44100 Hz)\n"
          "  -r, --rate HZ           sample rate of the built-in signal (default 44100);\n"
          "                          with --input it must match the file (no resampling)\n"
          "  -t, --type N            effect type to insert (default: the one whose channels\n"
@@ -255,8 +256,11 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "                          ($DISPLAY) and play the input through the plug-in in real\n"
          "                          time, in a loop, until the window is closed or the program\n"
          "                          is interrupted; the audio is not written anywhere, changes\n"
-         "                          made in the editor are printed as 'NAME = VALUE' lines and\n"
-         "                          its messages as '[CAPTION] TEXT' lines;\n"
+         "                          made in the editor or by MIDI controllers are printed as\n"
+         "                          'NAME = VALUE' lines and its messages as '[CAPTION] TEXT'\n"
+         "                          lines; -a and --midi play with every lap, at their times\n"
+         "                          in the input (for the MIDI Input page's Learn, or to watch\n"
+         "                          a mapped knob follow its controller);\n"
          "                          --save-state is written when the window closes, the\n"
          "                          program is interrupted or the display is lost\n"
          "  -l, --list              show the module's identity, effect types and parameters\n"

@@ -31,6 +31,7 @@ struct SHostOptions
   std::string output = "wavelorn-out.wav";
   bool outputGiven = false;
   int block = 512;
+  bool blockGiven = false; // --show chooses a block of its own otherwise
   int rate = 44100;
   bool rateGiven = false;
   int type = -1;

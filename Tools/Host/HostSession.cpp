@@ -67,13 +67,6 @@ struct SChannelBuffers
   std::vector<float*> pointers;
 };
 
-// A time too far off for a frame number is never reached.
-std::int64_t ToFrame(double seconds, int rate)
-{
-  const double frame = std::round(seconds * rate);
-  return frame >= 0.0 && frame < 9.0e18 ? static_cast<std::int64_t>(frame) : std::numeric_limits<std::int64_t>::max();
-}
-
 // "cannot write '<path>': <reason>", or without the reason when there is none.
 std::string CannotWrite(const char* verb, const std::string& path, const std::string& reason)
 {
@@ -138,14 +131,6 @@ int ChooseType(const CPluginModule& module, const SHostOptions& options, int cha
   return type;
 }
 
-// A scheduled control change, resolved against the instance's controls.
-struct SResolvedChange
-{
-  std::int64_t frame;
-  std::int32_t control;
-  std::int32_t value;
-};
-
 std::vector<SResolvedChange> ResolveAutomation(const CHostInstance& instance, const std::string& path, int rate)
 {
   std::vector<SParameterChange> changes;
@@ -199,6 +184,18 @@ std::vector<SControllerEvent> LoadMIDI(const std::string& path)
   if (!ReadMIDIFile(path, events, error))
     throw CHostError(error.rfind("cannot read", 0) == 0 ? kExitFile : kExitUsage, error);
   return events;
+}
+
+// The event files the options name, read and resolved against the instance's controls.
+CEventPlayer LoadEvents(const SHostOptions& options, const CHostInstance& instance, int rate)
+{
+  std::vector<SResolvedChange> automation;
+  if (!options.automation.empty())
+    automation = ResolveAutomation(instance, options.automation, rate);
+  std::vector<SControllerEvent> midi;
+  if (!options.midi.empty())
+    midi = LoadMIDI(options.midi);
+  return CEventPlayer(std::move(automation), std::move(midi), rate);
 }
 
 class CMIDIOutFile
@@ -367,21 +364,11 @@ struct SRenderJob
 {
   IAudioSource& source;
   CHostInstance& instance;
-  const std::vector<SResolvedChange>& automation;
-  const std::vector<SControllerEvent>& midi;
+  CEventPlayer& events;
   CFileSink& sink;
   CCurveDump& curves;
   CMIDIOutFile& midiOut;
   CEditorSnapshot& snapshot;
-};
-
-// The events the render could not apply.
-struct SLeftovers
-{
-  std::size_t unsentMIDI = 0; // timed within the audio, still queued when it ended
-  double firstUnsentSeconds = 0.0;
-  std::size_t lateMIDI = 0; // timed at or after the end
-  std::size_t lateChanges = 0;
 };
 
 SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
@@ -393,8 +380,6 @@ SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
   SChannelBuffers inputs(instance.GetInputs(), block);
   SChannelBuffers outputs(instance.GetOutputs(), block);
   CProgress progress(job.source.GetFrames(), static_cast<std::int64_t>(kProgressSeconds) * rate, !options.quiet);
-  std::size_t nextChange = 0;
-  std::size_t nextEvent = 0;
   for (;;)
   {
     CheckInterruption();
@@ -404,17 +389,7 @@ SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
     if (count == 0)
       break;
     const std::int64_t start = instance.GetRenderedFrames();
-    for (; nextChange < job.automation.size() && job.automation[nextChange].frame < start + count; ++nextChange)
-      instance.SetControl(job.automation[nextChange].control, job.automation[nextChange].value);
-    // What one block's queue cannot take goes with the next block, in order.
-    for (; nextEvent < job.midi.size() && ToFrame(job.midi[nextEvent].seconds, rate) < start + count; ++nextEvent)
-    {
-      const SControllerEvent& event = job.midi[nextEvent];
-      const auto offset = static_cast<std::int32_t>(std::max<std::int64_t>(ToFrame(event.seconds, rate) - start, 0));
-      if (!instance.QueueMIDI(offset, static_cast<unsigned char>(0xB0 + event.channel - 1),
-                              static_cast<unsigned char>(event.controller), static_cast<unsigned char>(event.value)))
-        break;
-    }
+    job.events.BeforeBlock(instance, start, count);
     inputs.Clear(block);
     for (int c = 0; c < std::min(channels, instance.GetInputs()); ++c)
       std::copy(read.storage[static_cast<std::size_t>(c)].begin(),
@@ -429,46 +404,7 @@ SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
     job.snapshot.AfterBlock();
   }
   progress.Finish();
-  SLeftovers left;
-  const std::int64_t end = instance.GetRenderedFrames();
-  left.lateChanges = job.automation.size() - nextChange;
-  for (std::size_t n = nextEvent; n < job.midi.size(); ++n)
-  {
-    if (ToFrame(job.midi[n].seconds, rate) >= end)
-    {
-      left.lateMIDI = job.midi.size() - n;
-      break;
-    }
-    if (left.unsentMIDI++ == 0)
-      left.firstUnsentSeconds = job.midi[n].seconds;
-  }
-  return left;
-}
-
-std::string Counted(std::size_t count, const char* thing)
-{
-  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
-}
-
-// Events that never reached the plug-in are named, never dropped in silence.
-void ReportLeftovers(const SLeftovers& left, const CHostInstance& instance, int rate, std::ostream& err)
-{
-  if (left.unsentMIDI > 0)
-    err << "wavelorn-host: warning: " << Counted(left.unsentMIDI, "MIDI event")
-        << " not sent: the plug-in takes a limited number per block and the audio ended first (the first not"
-        << " sent is timed at " << left.firstUnsentSeconds << " s)\n";
-  std::string late;
-  if (left.lateMIDI > 0)
-    late = Counted(left.lateMIDI, "MIDI event");
-  if (left.lateChanges > 0)
-    late += (late.empty() ? "" : " and ") + Counted(left.lateChanges, "parameter change");
-  if (!late.empty())
-  {
-    std::ostringstream end;
-    end << std::fixed << std::setprecision(2) << static_cast<double>(instance.GetRenderedFrames()) / rate;
-    err << "wavelorn-host: warning: " << late << " timed at or after the end of the audio (" << end.str()
-        << " s) not applied\n";
-  }
+  return job.events.GetLeftovers(instance.GetRenderedFrames());
 }
 
 void PrintSummary(const SHostOptions& options, const CHostInstance& instance, int rate, const CCurveDump& curves,
@@ -562,14 +498,16 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
   }
 }
 
-// The live window until it closes; --save-state is written when it closed, was interrupted or
-// lost its display (what the person set there is not lost with the screen).
+// The live window until it closes, the event files played with each lap of the input;
+// --save-state is written when it closed, was interrupted or lost its display (what the person
+// set there is not lost with the screen).
 int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& source, std::ostream& out,
          std::ostream& err)
 {
+  CEventPlayer events = LoadEvents(options, instance, source.GetSampleRate());
   std::string error;
   COutputs files;
-  const int code = RunLiveWindow(instance, source, options, out, error);
+  const int code = RunLiveWindow(instance, source, events, options, out, err, error);
   const bool interrupted = code > kExitInterrupted;
   const bool lost = code == kExitDisplayLost;
   if (code != kExitOK && !interrupted && !lost)
@@ -592,11 +530,7 @@ int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& sou
 int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSource& source, int rate,
                   std::ostream& out, std::ostream& err)
 {
-  const std::vector<SResolvedChange> automation = options.automation.empty()
-                                                      ? std::vector<SResolvedChange>()
-                                                      : ResolveAutomation(instance, options.automation, rate);
-  const std::vector<SControllerEvent> midi =
-      options.midi.empty() ? std::vector<SControllerEvent>() : LoadMIDI(options.midi);
+  CEventPlayer events = LoadEvents(options, instance, rate);
   DescribeInput(options, source, instance, err);
 
   std::string error;
@@ -624,7 +558,7 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
                  source.GetFormat(), error))
     throw CHostError(kExitFile, CannotWrite("cannot write ", options.output, error));
 
-  const SLeftovers left = Render({source, instance, automation, midi, sink, curves, midiOut, snapshot}, options, rate);
+  const SLeftovers left = Render({source, instance, events, sink, curves, midiOut, snapshot}, options, rate);
 
   if (!sink.Close())
     throw CHostError(kExitFile, CannotWrite("could not complete ", options.output, sink.GetError()));
@@ -655,7 +589,7 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   Commit(options.snapshot, files.snapshot);
   Commit(options.saveState, files.state);
 
-  ReportLeftovers(left, instance, rate, err);
+  ReportLeftovers(left, err);
   if (!options.quiet)
     PrintSummary(options, instance, rate, curves, midiOut, out);
   return kExitOK;

@@ -27,6 +27,10 @@ constexpr double kMostLateSeconds = 0.25;
 // How late a block may be rendered: the audio then mostly plays on the wakes of the editor's
 // timers instead of waking the process for every block of its own.
 constexpr std::chrono::milliseconds kAudioSlack(50);
+// The instance publishes its display data at its default rate.
+constexpr int kDisplayPeriodsPerSecond = 50;
+constexpr int kSmallestLiveBlock = 64;
+constexpr int kLargestLiveBlock = 256;
 
 // The controls the plug-in set, gathered from whatever thread it sets them on and printed by the
 // loop.
@@ -78,15 +82,18 @@ void PrintMessageBoxes(std::ostream& out, bool quiet)
   out.flush();
 }
 
-// Plays the source in a loop through the instance, one block at a time. The first lap of a
-// short input is kept, and the later laps play from memory: a looped input then costs no more
-// decoding or synthesis, which would be most of the work while the picture rests.
+// Plays the source in a loop through the instance, one block at a time, with the event files'
+// changes and controller messages at their times in each lap. The first lap of a short input is
+// kept, and the later laps play from memory: a looped input then costs no more decoding or
+// synthesis, which would be most of the work while the picture rests.
 class CLoopPlayer
 {
 public:
-  CLoopPlayer(CHostInstance& instance, IAudioSource& source, int block)
+  CLoopPlayer(CHostInstance& instance, IAudioSource& source, CEventPlayer& events, int block, std::ostream& err)
     : m_instance(instance),
       m_source(source),
+      m_events(events),
+      m_err(err),
       m_block(block),
       m_read(static_cast<std::size_t>(source.GetChannels()), std::vector<float>(static_cast<std::size_t>(block))),
       m_lap(m_read.size()),
@@ -107,12 +114,8 @@ public:
     int count = Read();
     if (count == 0)
     {
-      if (!m_source.Rewind())
-      {
-        error = "the input cannot be played in a loop (it does not seek)";
+      if (!NextLap(error))
         return false;
-      }
-      m_lapComplete = m_lapKept && m_lapFrames > 0;
       count = Read();
       if (count == 0)
       {
@@ -133,7 +136,9 @@ public:
       else
         std::fill(input.begin(), input.end(), 0.0f);
     }
+    m_events.BeforeBlock(m_instance, m_lapFrame, count);
     m_instance.Render(m_inputPointers.data(), m_outputPointers.data(), count);
+    m_lapFrame += count;
     return true;
   }
 
@@ -141,14 +146,14 @@ private:
   // Laps longer than this stream from the source every time.
   static constexpr std::size_t kMostKeptFrames = 44100 * 30;
 
-  // The next block into m_read: from the kept lap once it is complete, else from the source,
-  // keeping what it gives while the lap still fits.
+  // The next block of the lap into m_read, 0 at its end: from the kept lap once it is complete,
+  // else from the source, keeping what it gives while the lap still fits.
   int Read()
   {
     if (m_lapComplete)
     {
       if (m_lapPosition >= m_lapFrames)
-        m_lapPosition = 0;
+        return 0;
       const std::size_t count = std::min(static_cast<std::size_t>(m_block), m_lapFrames - m_lapPosition);
       for (std::size_t c = 0; c < m_read.size(); ++c)
         std::copy_n(m_lap[c].begin() + static_cast<std::ptrdiff_t>(m_lapPosition), count, m_read[c].begin());
@@ -173,9 +178,39 @@ private:
     return count;
   }
 
+  // The input starts again, and the events with it. The events the first lap could not apply
+  // are named once: no later lap applies them either.
+  bool NextLap(std::string& error)
+  {
+    if (m_lapComplete)
+      m_lapPosition = 0;
+    else
+    {
+      if (!m_source.Rewind())
+      {
+        error = "the input cannot be played in a loop (it does not seek)";
+        return false;
+      }
+      m_lapComplete = m_lapKept && m_lapFrames > 0;
+    }
+    if (!m_lapNamed && m_lapFrame > 0)
+    {
+      m_lapNamed = true;
+      ReportLeftovers(m_events.GetLeftovers(m_lapFrame), m_err);
+      m_err.flush();
+    }
+    m_events.Rewind();
+    m_lapFrame = 0;
+    return true;
+  }
+
   CHostInstance& m_instance;
   IAudioSource& m_source;
+  CEventPlayer& m_events;
+  std::ostream& m_err;
   int m_block;
+  std::int64_t m_lapFrame = 0; // where the next block starts in the lap
+  bool m_lapNamed = false;
   std::vector<std::vector<float>> m_read;
   std::vector<std::vector<float>> m_lap;
   std::size_t m_lapFrames = 0;
@@ -288,12 +323,34 @@ private:
 
 } // namespace
 
-int RunLiveWindow(CHostInstance& instance, IAudioSource& source, const SHostOptions& options, std::ostream& out,
-                  std::string& error)
+int ChooseLiveBlock(int rate)
+{
+  const int period = rate / kDisplayPeriodsPerSecond;
+  if (period <= kSmallestLiveBlock)
+    return std::max(period, 1);
+  int best = kSmallestLiveBlock;
+  int bestReach = period + kSmallestLiveBlock; // larger than any candidate's
+  for (int block = kSmallestLiveBlock; block <= kLargestLiveBlock; ++block)
+  {
+    // Where the period ends: the first block boundary at or after it. Larger blocks win ties
+    // (fewer calls).
+    const int reach = (period + block - 1) / block * block;
+    if (reach <= bestReach)
+    {
+      best = block;
+      bestReach = reach;
+    }
+  }
+  return best;
+}
+
+int RunLiveWindow(CHostInstance& instance, IAudioSource& source, CEventPlayer& events, const SHostOptions& options,
+                  std::ostream& out, std::ostream& err, std::string& error)
 {
   CControlReport report(instance, out, options.quiet);
-  CLoopPlayer player(instance, source, options.block);
-  CAudioClock clock(instance, player, source.GetSampleRate(), options.block);
+  const int block = options.blockGiven ? options.block : ChooseLiveBlock(source.GetSampleRate());
+  CLoopPlayer player(instance, source, events, block, err);
+  CAudioClock clock(instance, player, source.GetSampleRate(), block);
   Win32StandIn::CX11Screen screen;
   screen.SetWindowClass("wavelorn-host", "Wavelorn");
   if (!screen.Open(nullptr, error))

@@ -6,6 +6,7 @@
 // controls are printed as "NAME = VALUE" lines, the message boxes it shows as "[CAPTION] TEXT" lines.
 
 #include "AudioFiles.h"
+#include "EventScripts.h"
 #include "HostInstance.h"
 #include "HostOptions.h"
 
@@ -14,9 +15,18 @@
 
 namespace WavelornHost {
 
+// The block --show plays in when -b is not given. A display period ends with the block that
+// reaches it (the count starts again from 0 there), so the block is chosen from 64 to 256
+// samples to end the periods as close as it can to every 20 ms, a whole number of blocks when
+// one fits: 147 at 44.1 kHz (50 pictures a second), 240 at 48 kHz. With -b 512 at 44.1 kHz
+// the editor would see 43.
+int ChooseLiveBlock(int rate);
+
 // kExitOK once the window closed, kExitInterrupted plus the signal's number when one ended the
-// run; otherwise an exit code with a message in error.
-int RunLiveWindow(CHostInstance& instance, IAudioSource& source, const SHostOptions& options, std::ostream& out,
-                  std::string& error);
+// run; otherwise an exit code with a message in error. The events go with every lap of the
+// input, at their times in it, as a render sends them; those that the first lap could not apply
+// are named on err.
+int RunLiveWindow(CHostInstance& instance, IAudioSource& source, CEventPlayer& events, const SHostOptions& options,
+                  std::ostream& out, std::ostream& err, std::string& error);
 
 } // namespace WavelornHost

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,42 +41,58 @@ INSTANTIATE_TEST_SUITE_P(Rates, OutputDataSyncPeriodTest,
                                            PeriodCase{"TinyRefresh", 1e9, 1e-9, 2147483647}),
                          [](const ::testing::TestParamInfo<PeriodCase>& info) { return std::string(info.param.name); });
 
-TEST(OutputDataSyncTest, BlocksOf512AtCDRateMakeDataReadyFiftyTimesASecond)
+struct PacingCase
 {
+  int block;
+  int blocksPerPeriod; // blocks from one acknowledgement to the next
+  int periodsIn4s;     // 176400 samples, the last block cut short as a host's input ends
+};
+
+class OutputDataSyncPacingTest : public ::testing::TestWithParam<PacingCase>
+{
+};
+
+// At 44.1 kHz and 50 Hz the period is 882 samples. The acknowledgement clears the counter, so a
+// period ends at the first block boundary at or after 882 samples: blocks of 512 give data every
+// second block (43 a second), blocks of 1024 every block.
+TEST_P(OutputDataSyncPacingTest, PeriodIsRoundedUpToWholeBlocks)
+{
+  const PacingCase& c = GetParam();
   COutputDataSync sync;
   sync.SetRefreshRate(50.0);
   sync.SetSampleRate(44100.0);
   ASSERT_TRUE(sync.IsDataReady()); // at once after a rate change
   sync.DataRead();
+  ASSERT_EQ(0, sync.GetCounter());
 
-  // What a block goes past a period counts towards the next: 1024 - 882 = 142, then 654, 1166.
-  std::vector<bool> ready;
   int periods = 0;
-  for (int block = 0; block < 7; ++block)
+  int blocksSinceRead = 0;
+  for (int done = 0; done < 176400;)
   {
-    sync.AddSamples(512);
-    ready.push_back(sync.IsDataReady());
-    if (ready.back())
-      sync.DataRead();
-  }
-  EXPECT_EQ((std::vector<bool>{false, true, false, true, false, true, true}), ready);
-  // A second of blocks: one period per 882 samples, without drift.
-  for (int block = 7; block * 512 < 44100 * 10; ++block)
-  {
-    sync.AddSamples(512);
-    if (sync.IsDataReady())
+    const int count = std::min(c.block, 176400 - done);
+    sync.AddSamples(count);
+    done += count;
+    ++blocksSinceRead;
+    if (!sync.IsDataReady())
+      continue;
+    if (count == c.block)
     {
-      sync.DataRead();
-      ++periods;
+      ASSERT_EQ(c.blocksPerPeriod, blocksSinceRead) << "at sample " << done;
     }
+    sync.DataRead();
+    ASSERT_EQ(0, sync.GetCounter()) << "what the block went past the period is dropped";
+    blocksSinceRead = 0;
+    ++periods;
   }
-  EXPECT_NEAR(periods, 500 - 4, 1);
-  // A block of several periods gives one, and keeps the phase.
-  sync.AddSamples(3 * 882 + 100 - sync.GetCounter());
-  ASSERT_TRUE(sync.IsDataReady());
-  sync.DataRead();
-  EXPECT_EQ(sync.GetCounter(), 100);
+  EXPECT_EQ(c.periodsIn4s, periods);
 }
+
+INSTANTIATE_TEST_SUITE_P(CDRateAt50Hz, OutputDataSyncPacingTest,
+                         ::testing::Values(PacingCase{1, 882, 200}, PacingCase{441, 2, 200}, PacingCase{512, 2, 172},
+                                           PacingCase{1024, 1, 172}),
+                         [](const ::testing::TestParamInfo<PacingCase>& info) {
+                           return "Block" + std::to_string(info.param.block);
+                         });
 
 TEST(OutputDataSyncTest, RefreshRateChangeKeepsTheCounterAndRateZeroIsAlwaysReady)
 {

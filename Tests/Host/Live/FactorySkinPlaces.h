@@ -19,6 +19,7 @@ constexpr int kMenuY = 252;
 constexpr int kMenuEntryX = 72;
 constexpr int kUndoEntryY = 85;
 constexpr int kSavePresetEntryY = 145;
+constexpr int kPresetSettingsEntryY = 172;
 constexpr int kGlobalSettingsEntryY = 192;
 
 } // namespace FactorySkinPlaces

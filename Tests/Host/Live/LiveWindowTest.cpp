@@ -481,13 +481,25 @@ TEST(LiveWindowOptionsTest, WithoutADisplayTheHostSaysSoAndFails)
 
 TEST(LiveWindowOptionsTest, OptionsThatNeedTheAudioToEndAreRefused)
 {
-  for (const char* option : {"--output", "--curves", "--snapshot", "--automation", "--midi", "--midi-out"})
+  for (const char* option : {"--output", "--curves", "--snapshot", "--midi-out"})
   {
     const SRun run = RunInProcess({"--show", option, "file"});
     EXPECT_EQ(run.code, kExitUsage) << option;
     EXPECT_NE(run.err.find(option), std::string::npos) << run.err;
   }
   EXPECT_EQ(RunInProcess({"--show", "--list"}).code, kExitUsage);
+}
+
+// The event files play with every lap; they are read, and refused, before the window opens.
+TEST(LiveWindowOptionsTest, EventFilesAreReadBeforeTheWindowOpens)
+{
+  ZentuTest::CEnvironmentGuard noDisplay("DISPLAY", nullptr);
+  for (const char* option : {"--automation", "--midi"})
+  {
+    const SRun run = RunInProcess({"--show", option, "/nonexistent/events"});
+    EXPECT_EQ(run.code, kExitFile) << option;
+    EXPECT_NE(run.err.find("cannot read '/nonexistent/events'"), std::string::npos) << run.err;
+  }
 }
 
 } // namespace

@@ -14,8 +14,7 @@ class IOutputDataSync
 {
 public:
   virtual bool IsDataReady() const = 0;
-  // The reader took the data: counting starts again, from what the block went past the end of
-  // the period (less whole periods).
+  // The reader took the data: counting starts again from 0.
   virtual void DataRead() = 0;
   // Display refreshes per second; the counter is kept.
   virtual void SetRefreshRate(double hz) = 0;
@@ -31,10 +30,10 @@ public:
   COutputDataSync() = default;
 
   bool IsDataReady() const final { return m_counter >= m_samplesPerRefresh; }
-  // The part of the block past the period counts towards the next one, so that blocks that do
-  // not divide the period still give one period per period on average, not one per whole
-  // number of blocks (with blocks of 512 at 44.1 kHz: 50 a second, not 43).
-  void DataRead() final { m_counter = m_samplesPerRefresh > 0 ? m_counter % m_samplesPerRefresh : 0; }
+  // What the block went past the period is dropped: the effective period is rounded up to whole
+  // blocks (with blocks of 512 at 44.1 kHz, data every second block, 43 a second). A host that
+  // wants the full rate picks a block that divides the period more finely.
+  void DataRead() final { m_counter = 0; }
   void SetRefreshRate(double hz) override;
   double GetRefreshRate() const override { return m_refreshRate; }
 
