@@ -592,8 +592,23 @@ private:
         const float middle = Linear(0.5f * (span.a + span.b));
         return SSampleRange{middle, middle, middle, middle, 0};
       }
-      SSampleRange range{Sample(span.reversed ? k1 - 1 : k0), 0.0f, 0.0f, Sample(span.reversed ? k0 : k1 - 1), k1 - k0};
+      SSampleRange range{0.0f, 0.0f, 0.0f, 0.0f, k1 - k0};
       Extremes(k0, k1, range.low, range.high);
+      if (range.low != range.low)
+      {
+        range.first = range.last = range.low;
+        return range;
+      }
+      // The first and the last sample that is a number, in argument order.
+      const int step = span.reversed ? -1 : 1;
+      int k = span.reversed ? k1 - 1 : k0;
+      while (std::isnan(Sample(k)))
+        k += step;
+      range.first = Sample(k);
+      k = span.reversed ? k0 : k1 - 1;
+      while (std::isnan(Sample(k)))
+        k -= step;
+      range.last = Sample(k);
       return range;
     }
 
@@ -745,9 +760,27 @@ private:
       float low;
       float high;
       TScan::Scan(x, n, low, high);
+      float first = x[reversed ? n - 1 : 0];
+      float last = x[reversed ? 0 : n - 1];
+      if (first != first || last != last)
+        return NumbersOf(x, n, reversed, low, high);
+      return SSampleRange{first, low, high, last, n};
+    }
+
+    // Scanned's range when a sample at either end is NaN: the first and the last that are
+    // numbers stand for them; nothing but NaN gives all four NaN. Out of the columns' loop.
+    __attribute__((noinline, cold)) static SSampleRange NumbersOf(const float* x, int n, bool reversed, float low,
+                                                                  float high)
+    {
       if (low > high)
-        low = high = NAN;
-      return SSampleRange{x[reversed ? n - 1 : 0], low, high, x[reversed ? 0 : n - 1], n};
+        return SSampleRange{NAN, NAN, NAN, NAN, n};
+      int i = 0;
+      while (x[i] != x[i])
+        ++i;
+      int j = n - 1;
+      while (x[j] != x[j])
+        --j;
+      return SSampleRange{x[reversed ? j : i], low, high, x[reversed ? i : j], n};
     }
 
     // Ranges of the intervals from i on while their samples lie in the run, which is not flat;
