@@ -592,23 +592,30 @@ private:
         const float middle = Linear(0.5f * (span.a + span.b));
         return SSampleRange{middle, middle, middle, middle, 0};
       }
-      SSampleRange range{0.0f, 0.0f, 0.0f, 0.0f, k1 - k0};
+      SSampleRange range{Sample(span.reversed ? k1 - 1 : k0), 0.0f, 0.0f, Sample(span.reversed ? k0 : k1 - 1), k1 - k0};
+      if (__builtin_expect(std::isunordered(range.first, range.last), 0))
+        return NumbersRead(span, range);
       Extremes(k0, k1, range.low, range.high);
-      if (range.low != range.low)
+      return range;
+    }
+
+    // Read's range when a sample at either end is NaN: the first and the last that are numbers
+    // stand for them; nothing but NaN (low NaN) gives all four NaN.
+    __attribute__((noinline, cold)) SSampleRange NumbersRead(const CSpan& span, SSampleRange range) const
+    {
+      Extremes(span.k0, span.k1, range.low, range.high);
+      if (std::isnan(range.low))
       {
         range.first = range.last = range.low;
         return range;
       }
-      // The first and the last sample that is a number, in argument order.
       const int step = span.reversed ? -1 : 1;
-      int k = span.reversed ? k1 - 1 : k0;
-      while (std::isnan(Sample(k)))
-        k += step;
-      range.first = Sample(k);
-      k = span.reversed ? k0 : k1 - 1;
-      while (std::isnan(Sample(k)))
-        k -= step;
-      range.last = Sample(k);
+      int k = span.reversed ? span.k1 - 1 : span.k0;
+      while (std::isnan(range.first))
+        range.first = Sample(k += step);
+      k = span.reversed ? span.k0 : span.k1 - 1;
+      while (std::isnan(range.last))
+        range.last = Sample(k -= step);
       return range;
     }
 
@@ -762,15 +769,16 @@ private:
       TScan::Scan(x, n, low, high);
       float first = x[reversed ? n - 1 : 0];
       float last = x[reversed ? 0 : n - 1];
-      if (first != first || last != last)
+      // One comparison for both: NaN at either end.
+      if (__builtin_expect(std::isunordered(first, last), 0))
         return NumbersOf(x, n, reversed, low, high);
       return SSampleRange{first, low, high, last, n};
     }
 
     // Scanned's range when a sample at either end is NaN: the first and the last that are
-    // numbers stand for them; nothing but NaN gives all four NaN. Out of the columns' loop.
-    __attribute__((noinline, cold)) static SSampleRange NumbersOf(const float* x, int n, bool reversed, float low,
-                                                                  float high)
+    // numbers stand for them; nothing but NaN gives all four NaN.
+    __attribute__((always_inline)) static inline SSampleRange NumbersOf(const float* x, int n, bool reversed, float low,
+                                                                        float high)
     {
       if (low > high)
         return SSampleRange{NAN, NAN, NAN, NAN, n};
