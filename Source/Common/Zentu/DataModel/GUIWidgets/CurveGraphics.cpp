@@ -28,7 +28,7 @@ constexpr int kMaxSamples = 1 << 18;
 // the line plotters and the integer arithmetic on rows.
 constexpr float kCoordinateLimit = 65536.0f;
 
-// Held near the drawer. A NaN, which the plotters leave out before, would come out as 0.
+// Held near the drawer. The plotters leave NaN out before; one that got here would come out as 0.
 float Coordinate(float x)
 {
   if (!(x == x))
