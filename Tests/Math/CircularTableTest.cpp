@@ -452,6 +452,80 @@ TEST(CircularTableRanges, ManyIntervalsAtOnceMatchOneQueryEachBitForBit)
   }
 }
 
+// Silence with one NaN wherever it lies (the first sample, at the view's left end; the last; on
+// a column's edge; inside a column) read over 470 pixel columns, as a display does, by both
+// kernels and one query each: a column that holds a number reads 0 in all four values, one of
+// nothing but NaN reads NaN in all four, and one between samples reads the line between them,
+// NaN beside the NaN. The sparse table has each sample alone in its column.
+TEST(CircularTableRanges, ANaNIsLeftOutOfEveryColumnThatHoldsANumber)
+{
+  struct CKeepAVX2
+  {
+    ~CKeepAVX2() { SampleScan::AllowAVX2(true); }
+  } keep;
+  constexpr int kColumns = 470;
+  const float step = 1.0f / static_cast<float>(kColumns - 1);
+  std::vector<float> edges(kColumns + 1);
+  for (int i = 0; i <= kColumns; ++i)
+    edges[static_cast<std::size_t>(i)] = -1.0f + (-0.5f * step + static_cast<float>(i) * step);
+  for (int size : {44100, 939, 300})
+  {
+    // On an edge: the sample nearest to the edge before column 200.
+    const int onEdge = static_cast<int>(std::lround(199.5 / (kColumns - 1) * (size - 1)));
+    std::vector<int> places = {0, 1, onEdge, onEdge + 1, size / 2, size - 2, size - 1};
+    if (size < 1000)
+      for (int k = 0; k < size; ++k)
+        places.push_back(k);
+    for (int place : places)
+    {
+      CCircularLUTFunction table;
+      table.SetMin(-1.0f);
+      table.SetMax(0.0f);
+      table.SetCount(size);
+      table.Reset();
+      for (int k = 0; k < size; ++k)
+        table.Push(k == place ? kNaN : 0.0f);
+      table.SetStart(table.GetWriteIndex());
+      table.SetEnd(table.GetWriteIndex());
+      for (int way = 0; way < 3; ++way)
+      {
+        std::vector<SSampleRange> ranges(kColumns);
+        if (way < 2)
+        {
+          SampleScan::AllowAVX2(way == 0);
+          table.GetSampleRanges(edges.data(), kColumns, ranges.data());
+        }
+        else
+          for (int i = 0; i < kColumns; ++i)
+            ranges[static_cast<std::size_t>(i)] =
+                table.GetSampleRange(edges[static_cast<std::size_t>(i)], edges[static_cast<std::size_t>(i) + 1]);
+        int wrong = 0;
+        int nothingButNaN = 0;
+        for (int i = 0; i < kColumns; ++i)
+        {
+          const SSampleRange& r = ranges[static_cast<std::size_t>(i)];
+          const bool zero = r.first == 0.0f && r.low == 0.0f && r.high == 0.0f && r.last == 0.0f;
+          const bool none = std::isnan(r.first) && std::isnan(r.low) && std::isnan(r.high) && std::isnan(r.last);
+          // Only a column whose one sample is the NaN, or that lies beside it, has no number.
+          const bool right = zero || (none && r.count <= 1);
+          wrong += !right;
+          nothingButNaN += none && r.count == 1;
+          if (!right)
+            ADD_FAILURE() << size << " samples, NaN at " << place << ", way " << way << ", column " << i << ": "
+                          << r.first << " " << r.low << " " << r.high << " " << r.last << " (" << r.count << ")";
+          if (wrong > 3)
+            return;
+        }
+        // About two samples a column in the middle size: the NaN may be alone in its column.
+        EXPECT_TRUE(size == 300   ? nothingButNaN == 1
+                    : size == 939 ? nothingButNaN <= 1
+                                  : nothingButNaN == 0)
+            << size << " samples, NaN at " << place << ", way " << way << ": " << nothingButNaN;
+      }
+    }
+  }
+}
+
 TEST_F(CircularTable, InterpolatesBetweenRingPositions)
 {
   // A ramp reads back exactly between its positions (powers of two keep the arithmetic exact).

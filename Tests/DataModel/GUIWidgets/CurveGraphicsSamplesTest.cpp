@@ -229,31 +229,127 @@ TEST(CurveGraphicsSamples, FewerSamplesThanPixelsDrawTheLineThroughThem)
   }
 }
 
-// Keeps the points of the smoothed polylines drawn through it.
+// Silence with NaN samples: a NaN at -1 s (the first sample), as the last sample, on a column's
+// edge or inside a column inks nothing off the zero row. With many samples a column every column
+// still holds numbers and is inked; with fewer samples than columns the columns from the sample
+// before the NaN to the one after are left empty, and a lone sample between two NaN is a dot.
+TEST(CurveGraphicsSamples, NaNInSilenceInksNothing)
+{
+  struct Case
+  {
+    char const* name;
+    int count;
+    std::vector<int> nans;
+  };
+  // The sample nearest the edge between columns 199 and 200.
+  auto const onEdge = [](int count) { return static_cast<int>(std::lround(199.5 / (kWidth - 1) * (count - 1))); };
+  Case const cases[] = {
+      {"first", kRate, {0}},
+      {"last", kRate, {kRate - 1}},
+      {"on a column edge", kRate, {onEdge(kRate)}},
+      {"inside a column", kRate, {kRate / 2 + 17}},
+      {"first of few", 300, {0}},
+      {"last of few", 300, {299}},
+      {"on a column edge of few", 300, {onEdge(300)}},
+      {"around a lone sample", 300, {150, 152}},
+  };
+  for (Case const& c : cases)
+    for (int variant = 0; variant < 4; ++variant)
+    {
+      bool const antiAlias = (variant & 1) != 0;
+      bool const vertical = (variant & 2) != 0;
+      SCOPED_TRACE(std::string(c.name) + (antiAlias ? ", anti-aliased" : ", whole pixels") +
+                   (vertical ? ", vertical" : ""));
+      std::vector<float> samples(static_cast<std::size_t>(c.count), 0.0f);
+      for (int k : c.nans)
+        samples[static_cast<std::size_t>(k)] = std::nanf("");
+      // Few samples: no ink strictly between the columns of the samples around each NaN.
+      std::vector<bool> empty(kWidth, false);
+      if (c.count < kWidth)
+        for (int k : c.nans)
+          for (int column = k == 0 ? 0 : ColumnOf(k - 1, c.count) + 1;
+               column < (k == c.count - 1 ? kWidth : ColumnOf(k + 1, c.count)); ++column)
+            empty[static_cast<std::size_t>(column)] = true;
+      CSampledGraph const graph(samples, antiAlias, vertical);
+      int wrong = 0;
+      for (int column = 0; column < kWidth; ++column)
+      {
+        std::pair<int, int> const rows = graph.InkedRows(column);
+        bool const right =
+            empty[static_cast<std::size_t>(column)]
+                ? rows.first > rows.second
+                : rows.first >= RowOf(0.0f) - 1 && rows.second <= RowOf(0.0f) + 1 && graph.Inked(column, RowOf(0.0f));
+        EXPECT_TRUE(right) << "column " << column << ": rows " << rows.first << " to " << rows.second;
+        wrong += !right;
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+}
+
+// A click beside a NaN, in one column or across a column's edge: the column still reaches the
+// click, the line joins the numbers on either side, and nothing rises above the click.
+TEST(CurveGraphicsSamples, ClicksBesideNaNKeepTheirColumnsAndJoins)
+{
+  std::mt19937 random(52);
+  std::vector<float> samples(kRate, 0.0f);
+  std::vector<int> clicks;
+  for (int stretch = 0; stretch + 441 <= kRate; stretch += 441)
+  {
+    int const k = stretch + std::uniform_int_distribution<int>(1, 439)(random);
+    samples[static_cast<std::size_t>(k)] = 0.9f;
+    samples[static_cast<std::size_t>(k + (stretch % 2 == 0 ? 1 : -1))] = std::nanf("");
+    clicks.push_back(k);
+  }
+  for (bool antiAlias : {false, true})
+  {
+    SCOPED_TRACE(antiAlias ? "anti-aliased" : "whole pixels");
+    CSampledGraph const graph(samples, antiAlias);
+    int wrong = 0;
+    for (int k : clicks)
+      wrong += graph.InkedRows(ColumnOf(k, kRate)).first > RowOf(0.9f);
+    for (int column = 0; column < kWidth; ++column)
+    {
+      std::pair<int, int> const rows = graph.InkedRows(column);
+      // Each column inked on the zero row, nothing above the click's row.
+      wrong += rows.first < RowOf(0.9f) - 1 || !graph.Inked(column, RowOf(0.0f));
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Keeps the points of the smoothed polylines drawn through it, a piece each.
 class CPolylineRecorder : public ZentuTest::CCountingDrawSurface
 {
 public:
   using CCountingDrawSurface::CCountingDrawSurface;
   void DrawSmoothPolyline(C2DFloatPoint const* points, int count) override
   {
-    m_points.assign(points, points + count);
+    m_pieces.emplace_back(points, points + count);
     CCountingDrawSurface::DrawSmoothPolyline(points, count);
   }
-  std::vector<C2DFloatPoint> m_points;
+  std::vector<std::vector<C2DFloatPoint>> m_pieces;
 };
 
 // A column's points from its range, one at a time: the first, the extreme nearer to it, the
-// farther one, the last, each on the pixel grid (NaN on the first pixel, far values held near
-// the drawer), each left out where it equals the point before.
-std::vector<C2DFloatPoint> PointsOneByOne(std::vector<SPositionRange> const& ranges, bool vertical, float span)
+// farther one, the last, each on the pixel grid (far values held near the drawer), each left
+// out where it equals the point before. A column whose first is NaN has none and cuts the line.
+std::vector<std::vector<C2DFloatPoint>> PointsOneByOne(std::vector<SPositionRange> const& ranges, bool vertical,
+                                                       float span)
 {
-  std::vector<C2DFloatPoint> out;
+  std::vector<std::vector<C2DFloatPoint>> pieces(1);
   for (std::size_t c = 0; c < ranges.size(); ++c)
   {
     SPositionRange const& range = ranges[c];
+    if (std::isnan(range.first))
+    {
+      if (!pieces.back().empty())
+        pieces.emplace_back();
+      continue;
+    }
+    std::vector<C2DFloatPoint>& out = pieces.back();
     auto const add = [&](float v) {
       float x = vertical ? v * span : span - v * span;
-      x = !(x == x) ? 0.0f : (x < -65536.0f ? -65536.0f : (x > 65536.0f ? 65536.0f : x));
+      x = x < -65536.0f ? -65536.0f : (x > 65536.0f ? 65536.0f : x);
       C2DFloatPoint const p =
           vertical ? C2DFloatPoint(x, static_cast<float>(c)) : C2DFloatPoint(static_cast<float>(c), x);
       if (out.empty() || out.back().x != p.x || out.back().y != p.y)
@@ -267,12 +363,24 @@ std::vector<C2DFloatPoint> PointsOneByOne(std::vector<SPositionRange> const& ran
     add(lowNearer ? range.high : range.low);
     add(range.last);
   }
-  return out;
+  if (pieces.back().empty())
+    pieces.pop_back();
+  // A lone point between cuts: one pixel across the value axis.
+  if (pieces.size() > 1)
+    for (std::vector<C2DFloatPoint>& piece : pieces)
+      if (piece.size() == 1)
+      {
+        C2DFloatPoint const p = piece[0];
+        piece = vertical ? std::vector<C2DFloatPoint>{{p.x - 0.5f, p.y}, {p.x + 0.5f, p.y}}
+                         : std::vector<C2DFloatPoint>{{p.x, p.y - 0.5f}, {p.x, p.y + 0.5f}};
+      }
+  return pieces;
 }
 
 // The smoothed line through the samples' ranges has exactly the points of its ranges taken one
-// by one, bit for bit (so the pixels too): horizontal and vertical, with NaN, 0 and -0 among the
-// samples, with columns holding no sample, and with values far off the drawer.
+// by one, bit for bit (so the pixels too), cut where a column holds nothing but NaN: horizontal
+// and vertical, with NaN, 0 and -0 among the samples, with columns holding no sample, and with
+// values far off the drawer.
 TEST(CurveGraphicsSamples, SmoothedPointsAreThoseOfTheRangesOneByOne)
 {
   std::mt19937 random(3);
@@ -304,15 +412,22 @@ TEST(CurveGraphicsSamples, SmoothedPointsAreThoseOfTheRangesOneByOne)
       float const step = 1.0f / static_cast<float>(length - 1);
       std::vector<SPositionRange> ranges(static_cast<std::size_t>(length));
       ASSERT_TRUE(graph.m_viewer.GetPositionRanges(-0.5f * step, step, length, ranges.data()));
-      std::vector<C2DFloatPoint> const expected = PointsOneByOne(ranges, vertical, static_cast<float>(kHeight - 1));
+      std::vector<std::vector<C2DFloatPoint>> const expected =
+          PointsOneByOne(ranges, vertical, static_cast<float>(kHeight - 1));
+      // 300 samples with one in twenty NaN: the line is cut here and there.
+      EXPECT_EQ(expected.size() > 1, n == 300);
 
       std::unique_ptr<Graphics::IDrawSurface> surface(graph.m_bitmap.CreateDrawSurface(nullptr));
       CPolylineRecorder recorder(*surface);
       graph.m_graphics.Draw(recorder, nullptr);
-      ASSERT_EQ(recorder.m_points.size(), expected.size());
+      ASSERT_EQ(recorder.m_pieces.size(), expected.size());
       int differing = 0;
-      for (std::size_t i = 0; i < expected.size(); ++i)
-        differing += bits(recorder.m_points[i]) != bits(expected[i]);
+      for (std::size_t p = 0; p < expected.size(); ++p)
+      {
+        ASSERT_EQ(recorder.m_pieces[p].size(), expected[p].size()) << "piece " << p;
+        for (std::size_t i = 0; i < expected[p].size(); ++i)
+          differing += bits(recorder.m_pieces[p][i]) != bits(expected[p][i]);
+      }
       EXPECT_EQ(differing, 0);
     }
 }

@@ -172,8 +172,8 @@ TEST(CurveGraphics, ManySamplesPerPixelInkEachColumnsWholeRange)
     int const slack = smooth ? 1 : 0;
     int missing = 0;
     for (int column = 0; column < width; ++column)
-      for (int row = low[static_cast<std::size_t>(column)] + slack; row <= high[static_cast<std::size_t>(column)] - slack;
-           ++row)
+      for (int row = low[static_cast<std::size_t>(column)] + slack;
+           row <= high[static_cast<std::size_t>(column)] - slack; ++row)
         missing += painted.count({column, row}) == 0 ? 1 : 0;
     EXPECT_EQ(missing, 0);
     EXPECT_LT(low[30], 5);
@@ -218,6 +218,53 @@ TEST(CurveGraphics, WildValuesAndRatesStayBounded)
   wild.m_graphics.SetGraphStyle(CCurveGraphics::GraphStyleBars);
   wild.Draw();
   EXPECT_FALSE(wild.Painted().empty());
+}
+
+// A curve that is NaN at its first and last argument and over [0.3, 0.5), and 0 elsewhere: in
+// every style, orientation and sampling, nothing is inked off the zero row, the columns well
+// inside the NaN stretch stay empty (no join across them), those away from it are inked, and a
+// NaN is never hit.
+TEST(CurveGraphics, NaNValuesDrawNothing)
+{
+  auto const curve = [](float x) {
+    return x <= 0.0f || x >= 1.0f || (x >= 0.3f && x < 0.5f) ? std::numeric_limits<float>::quiet_NaN() : 0.0f;
+  };
+  constexpr int kLength = 50;
+  constexpr int kAcross = 31;
+  for (int style = 0; style < 8; ++style)
+    for (float rate : {0.5f, 1.0f, 4.0f})
+    {
+      bool const vertical = (style & 4) != 0;
+      bool const bars = (style & 2) != 0;
+      bool const smooth = (style & 1) != 0;
+      SCOPED_TRACE(std::string(bars ? "bars" : "line") + (smooth ? ", smooth" : "") + (vertical ? ", vertical" : "") +
+                   ", rate " + std::to_string(rate));
+      CGraph graph(kSigned, curve, vertical ? kAcross : kLength, vertical ? kLength : kAcross);
+      graph.m_viewer.SetVertical(vertical);
+      graph.m_graphics.SetGraphStyle(bars ? CCurveGraphics::GraphStyleBars : CCurveGraphics::GraphStyleLine);
+      graph.m_graphics.SetAntiAlias(smooth);
+      graph.m_graphics.SetSampleRate(rate);
+      graph.Draw();
+      std::set<int> inked;
+      int offTheRow = 0;
+      for (auto const& [column, row] : graph.Painted())
+      {
+        // Along the argument, and across it from the top (horizontal) or the left (vertical).
+        int const along = vertical ? row : column;
+        int const across = vertical ? kAcross - 1 - column : row;
+        inked.insert(along);
+        offTheRow += std::abs(across - kAcross / 2) > 1;
+      }
+      EXPECT_EQ(offTheRow, 0);
+      for (int along = 16; along <= 23; ++along)
+        EXPECT_EQ(inked.count(along), 0u) << along;
+      // (A smooth point, a bar of no height, inks the pixel after its own.)
+      for (int along : {2, 12, 26, 46})
+        EXPECT_GT(inked.count(along) + inked.count(along + 1), 0u) << along;
+    }
+  CGraph graph(kSigned, curve, kLength, kAcross);
+  EXPECT_FALSE(graph.m_graphics.HitTest(C2DPoint(20, kAcross / 2)));
+  EXPECT_TRUE(graph.m_graphics.HitTest(C2DPoint(30, kAcross / 2)));
 }
 
 TEST(CurveGraphics, ASurfaceWithoutPixelsGetsTheCurveOverThePaintRectangleOnly)

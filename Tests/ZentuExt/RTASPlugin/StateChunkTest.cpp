@@ -4,7 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,6 +194,127 @@ TEST_F(ChunkTest, AnotherThreadsSaveBetweenSizeAndChunkLeavesTheMeasuredState)
   EXPECT_EQ(Header(chunk).fSize, static_cast<std::int32_t>(std::strlen(text) + 57));
   process->SetChunk(kStateChunkType, &Header(chunk));
   EXPECT_EQ(Input(1).GetValue(), 0.5f);
+}
+
+// Holds the first control change after Arm inside the host's call (so inside the restore that
+// made it) until Release.
+class CHeldControlHost : public ZentuTest::CControlRecorder
+{
+public:
+  void Arm() { m_armed = true; }
+  void OnControlValueSet(std::int32_t index, std::int32_t value) override
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_armed)
+    {
+      CControlRecorder::OnControlValueSet(index, value);
+      return;
+    }
+    m_armed = false;
+    m_held = true;
+    m_changed.notify_all();
+    m_changed.wait(lock, [this] { return m_released; });
+  }
+  // Until a change is held, or the restore that should have made one is over.
+  void WaitUntilHeldOrOver()
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_held || m_over; });
+  }
+  void Over()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_over = true;
+    m_changed.notify_all();
+  }
+  void Release()
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_released = true;
+    m_changed.notify_all();
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_armed = false;
+  bool m_held = false;
+  bool m_over = false;
+  bool m_released = false;
+};
+
+// The system call the thread sleeps in ("running" when it runs), or an empty text when the
+// system does not tell. Read without allocating, so that the reader takes no lock the thread
+// might wait for.
+void SystemCallOf(long thread, char (&text)[32])
+{
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/task/%ld/syscall", thread);
+  text[0] = 0;
+  const int file = ::open(path, O_RDONLY);
+  if (file < 0)
+    return;
+  const ssize_t length = ::read(file, text, sizeof text - 1);
+  ::close(file);
+  text[length > 0 ? length : 0] = 0;
+}
+
+// Whether the thread sleeps in a futex wait, as one waiting for a lock does.
+bool WaitsInAFutex(long thread)
+{
+  char text[32];
+  SystemCallOf(thread, text);
+  return text[0] >= '0' && text[0] <= '9' && std::strtol(text, nullptr, 10) == SYS_futex;
+}
+
+// One thread restores a state and is held inside the restore, between the two parameters it
+// changes; another saves meanwhile. The save waits for the whole restore and gives the restored
+// state, never half of it. The saving thread is let go on as soon as it either finishes (it got
+// in beside the restore) or sleeps waiting (for the state lock): no timing decides.
+TEST_F(ChunkTest, ASaveWhileAnotherThreadRestoresWaitsForTheWholeState)
+{
+  char call[32];
+  SystemCallOf(static_cast<long>(::syscall(SYS_gettid)), call);
+  if (call[0] == 0)
+    GTEST_SKIP() << "the system does not tell what a thread waits in";
+  Input(1).SetValue(0.125f);
+  Input(2).SetValue(3.0f);
+  std::vector<unsigned char> restored = Save();
+  Input(1).SetValue(0.9f);
+  Input(2).SetValue(0.0f);
+
+  CHeldControlHost held;
+  process->SetControlHost(&held);
+  held.Arm();
+  std::thread restorer([&] {
+    process->SetChunk(kStateChunkType, &Header(restored));
+    held.Over();
+  });
+  held.WaitUntilHeldOrOver();
+  const bool halfRestored = Input(1).GetValue() == 0.125f && Input(2).GetValue() == 0.0f;
+
+  std::atomic<long> saverId{0};
+  std::atomic<bool> saved{false};
+  std::vector<unsigned char> other;
+  std::thread saver([&] {
+    saverId = static_cast<long>(::syscall(SYS_gettid));
+    other = Save();
+    saved = true;
+  });
+  while (!saved && !(saverId != 0 && WaitsInAFutex(saverId)))
+    std::this_thread::yield();
+  const bool savedWhileRestoring = saved;
+  held.Release();
+  restorer.join();
+  saver.join();
+  process->SetControlHost(&host);
+
+  EXPECT_TRUE(halfRestored);
+  EXPECT_FALSE(savedWhileRestoring);
+  std::vector<unsigned char> after = Save();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(other.data() + 56)),
+            std::string(reinterpret_cast<const char*>(after.data() + 56)));
+  EXPECT_EQ(Input(2).GetValue(), 3.0f);
 }
 
 TEST_F(ChunkTest, OtherChunkTypesGoToTheLibrary)

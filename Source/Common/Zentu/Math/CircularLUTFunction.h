@@ -593,7 +593,29 @@ private:
         return SSampleRange{middle, middle, middle, middle, 0};
       }
       SSampleRange range{Sample(span.reversed ? k1 - 1 : k0), 0.0f, 0.0f, Sample(span.reversed ? k0 : k1 - 1), k1 - k0};
+      if (__builtin_expect(std::isunordered(range.first, range.last), 0))
+        return NumbersRead(span, range);
       Extremes(k0, k1, range.low, range.high);
+      return range;
+    }
+
+    // Read's range when a sample at either end is NaN: the first and the last that are numbers
+    // stand for them; nothing but NaN (low NaN) gives all four NaN.
+    __attribute__((noinline, cold)) SSampleRange NumbersRead(const CSpan& span, SSampleRange range) const
+    {
+      Extremes(span.k0, span.k1, range.low, range.high);
+      if (std::isnan(range.low))
+      {
+        range.first = range.last = range.low;
+        return range;
+      }
+      const int step = span.reversed ? -1 : 1;
+      int k = span.reversed ? span.k1 - 1 : span.k0;
+      while (std::isnan(range.first))
+        range.first = Sample(k += step);
+      k = span.reversed ? span.k0 : span.k1 - 1;
+      while (std::isnan(range.last))
+        range.last = Sample(k -= step);
       return range;
     }
 
@@ -745,9 +767,28 @@ private:
       float low;
       float high;
       TScan::Scan(x, n, low, high);
+      float first = x[reversed ? n - 1 : 0];
+      float last = x[reversed ? 0 : n - 1];
+      // One comparison for both: NaN at either end.
+      if (__builtin_expect(std::isunordered(first, last), 0))
+        return NumbersOf(x, n, reversed, low, high);
+      return SSampleRange{first, low, high, last, n};
+    }
+
+    // Scanned's range when a sample at either end is NaN: the first and the last that are
+    // numbers stand for them; nothing but NaN gives all four NaN.
+    __attribute__((always_inline)) static inline SSampleRange NumbersOf(const float* x, int n, bool reversed, float low,
+                                                                        float high)
+    {
       if (low > high)
-        low = high = NAN;
-      return SSampleRange{x[reversed ? n - 1 : 0], low, high, x[reversed ? 0 : n - 1], n};
+        return SSampleRange{NAN, NAN, NAN, NAN, n};
+      int i = 0;
+      while (x[i] != x[i])
+        ++i;
+      int j = n - 1;
+      while (x[j] != x[j])
+        --j;
+      return SSampleRange{x[reversed ? j : i], low, high, x[reversed ? i : j], n};
     }
 
     // Ranges of the intervals from i on while their samples lie in the run, which is not flat;

@@ -8,9 +8,11 @@ namespace Zentu {
 namespace Math {
 
 // The samples of an argument interval, in argument order: the first, the lowest, the highest
-// and the last. NaN samples are left out of the lowest and highest (both NaN when every sample
-// is NaN). count 0: no sample lies inside; the four values are then the straight line between
-// the neighbouring samples, read at the middle of the interval.
+// and the last. NaN samples are left out of all four (a display draws nothing for them): first
+// and last are the first and the last sample that is a number, and an interval of nothing but
+// NaN has all four NaN. count counts every sample. count 0: no sample lies inside; the four
+// values are then the straight line between the neighbouring samples, read at the middle of the
+// interval (NaN when either of them is).
 struct SSampleRange
 {
   float first;

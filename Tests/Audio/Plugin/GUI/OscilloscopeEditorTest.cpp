@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace PluginTest {
@@ -54,7 +55,7 @@ std::vector<float> LastSecond(float (*signal)(double))
   return samples;
 }
 
-std::string Pane(int curve, const char* ink, const char* style)
+std::string Pane(int curve, const char* ink, const char* style, bool antiAlias = false)
 {
   const std::string id = "curve_id=\"dsp.output_curve" + std::to_string(curve) + "\" ";
   const std::string size = "width=\"" + std::to_string(kWidth) + "\" height=\"" + std::to_string(kHeight) + "\" ";
@@ -62,25 +63,28 @@ std::string Pane(int curve, const char* ink, const char* style)
   return "<COLUMN><ROW><CURVE_YSCALE " + id + axes + "width=\"36\" height=\"" + std::to_string(kHeight) +
          "\" text_color=\"#C0C0C0\"/><LAYER_STACK><CURVE_GRID " + id + size + axes +
          "color=\"#303848\" origin_color=\"#6070A0\"/><CURVE_GRAPH " + id + size + "color=\"" + ink +
-         "\" anti_alias=\"false\" " + style +
+         "\" anti_alias=\"" + (antiAlias ? "true" : "false") + "\" " + style +
          "/></LAYER_STACK></ROW><ROW><CELL width=\"36\" height=\"16\"/><CURVE_XSCALE " + id + axes + "width=\"" +
          std::to_string(kWidth) + "\" height=\"16\" text_color=\"#C0C0C0\"/></ROW></COLUMN>";
 }
 
 // Left channel above right, waveform beside histogram, each graph over its grid with its rulers.
-std::string FourGraphSkin()
+std::string FourGraphSkin(bool antiAlias = false)
 {
-  return "<SKIN width=\"400\" height=\"300\" background_color=\"#000000\"><COLUMN><ROW>" + Pane(0, "#40E070", "") +
-         Pane(1, "#E0A040", "graph_style=\"bargraph\"") + "</ROW><ROW>" + Pane(2, "#40E070", "") +
-         Pane(3, "#E0A040", "graph_style=\"bargraph\"") + "</ROW></COLUMN></SKIN>";
+  return "<SKIN width=\"400\" height=\"300\" background_color=\"#000000\"><COLUMN><ROW>" +
+         Pane(0, "#40E070", "", antiAlias) + Pane(1, "#E0A040", "graph_style=\"bargraph\"", antiAlias) + "</ROW><ROW>" +
+         Pane(2, "#40E070", "", antiAlias) + Pane(3, "#E0A040", "graph_style=\"bargraph\"", antiAlias) +
+         "</ROW></COLUMN></SKIN>";
 }
 
 class OscilloscopeEditor : public EditorInstance
 {
 protected:
+  virtual bool AntiAliased() const { return false; }
+
   void SetUp() override
   {
-    Write(Data() / "Skins" / "default.xml", FourGraphSkin());
+    Write(Data() / "Skins" / "default.xml", FourGraphSkin(AntiAliased()));
     Start();
     Open();
     m_editor->Show(true);
@@ -143,8 +147,8 @@ TEST_F(OscilloscopeEditor, TheFourGraphsShowThePublishedWaveformsAndHistograms)
     // The waveforms are drawn from their samples, the histograms from their values.
     const std::vector<uint32_t> expected =
         histogram ? ZentuTest::ExpectedCurvePicture(curve.GetValue(), curve.GetInfo(), kWidth, kHeight, style)
-                  : ZentuTest::ExpectedSampledCurvePicture(LastSecond(i == 0 ? &Left : &Right), curve.GetInfo(),
-                                                           kWidth, kHeight, style);
+                  : ZentuTest::ExpectedSampledCurvePicture(LastSecond(i == 0 ? &Left : &Right), curve.GetInfo(), kWidth,
+                                                           kHeight, style);
     const uint32_t paper = 0xFFFFFF;
     int differences = 0;
     int inked = 0;
@@ -184,6 +188,73 @@ TEST_F(OscilloscopeEditor, TheFourGraphsShowThePublishedWaveformsAndHistograms)
     origin += window.At(wave.x + column, wave.y + (kHeight - 1) / 2) == kOriginInk;
   EXPECT_GT(origin, kWidth * 9 / 10);
 }
+
+// Silence with NaN samples: in the left channel at -1 s (the oldest sample shown), on a column's
+// edge and as the last sample; in the right channel as the last sample. Both waveforms, drawn
+// through the whole display path, show the zero line in every column and nothing off it.
+class OscilloscopeEditorNaN : public OscilloscopeEditor, public ::testing::WithParamInterface<bool>
+{
+protected:
+  bool AntiAliased() const override { return GetParam(); }
+};
+
+TEST_P(OscilloscopeEditorNaN, SilenceWithNaNSamplesShowsOnlyTheZeroLine)
+{
+  const long first = static_cast<long>(kEnd) - 44100;
+  const long onEdge = first + std::lround(30.5 / (kWidth - 1) * kShown);
+  const long last = static_cast<long>(kEnd) - 1;
+  m_driver->SetSignal([=](long k, int channel) {
+    const bool nan = k == last || (channel == 0 && (k == first || k == onEdge));
+    return nan ? std::numeric_limits<float>::quiet_NaN() : 0.0f;
+  });
+  RunAudio();
+  // The newest sample, the NaN, reached both waveforms.
+  EXPECT_TRUE(PumpUntil([&] {
+    return std::isnan(PublishedCurve(0).GetValue().Evaluate(0.0f)) &&
+           std::isnan(PublishedCurve(2).GetValue().Evaluate(0.0f));
+  }));
+  UpdateWindow(m_host);
+  PumpMessages();
+  const Win32StandIn::CWindowImage window = Win32StandIn::CaptureWindow(m_host);
+  // The wave's green over the black paper and the blue-grey grid, blended or not.
+  const auto inked = [](uint32_t pixel) {
+    const int red = static_cast<int>((pixel >> 16) & 0xFF);
+    const int green = static_cast<int>((pixel >> 8) & 0xFF);
+    const int blue = static_cast<int>(pixel & 0xFF);
+    return green > red + 8 && green > blue + 8;
+  };
+  const std::vector<CGUICurveViewer*> graphs = Graphs();
+  ASSERT_EQ(graphs.size(), 4u);
+  for (int i : {0, 2})
+  {
+    SCOPED_TRACE("graph " + std::to_string(i));
+    const Core::C2DPoint origin = graphs[static_cast<std::size_t>(i)]->GetPositionInHost();
+    // The value 0 lies on row 54 (whole pixels) or between rows 54 and 55 (smoothed).
+    int wrong = 0;
+    for (int column = 0; column < kWidth; ++column)
+    {
+      bool onZero = false;
+      bool off = false;
+      for (int row = 0; row < kHeight; ++row)
+        if (inked(window.At(origin.x + column, origin.y + row)))
+        {
+          onZero = onZero || row == 54;
+          off = off || row < 53 || row > 56;
+        }
+      // The smoothed plotter writes nothing in the outermost columns of its clip.
+      const bool edge = GetParam() && (column == 0 || column == kWidth - 1);
+      const bool right = (onZero || edge) && !off;
+      EXPECT_TRUE(right) << "column " << column << (onZero ? ": inked on the zero row" : "") << (off ? ", off it" : "");
+      wrong += !right;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pixels, OscilloscopeEditorNaN, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "Smoothed" : "Whole");
+                         });
 
 struct ViewCase
 {

@@ -28,7 +28,7 @@ constexpr int kMaxSamples = 1 << 18;
 // the line plotters and the integer arithmetic on rows.
 constexpr float kCoordinateLimit = 65536.0f;
 
-// A NaN (a curve fed with NaN) is drawn on the axis's first pixel.
+// Held near the drawer. The plotters leave NaN out before; one that got here would come out as 0.
 float Coordinate(float x)
 {
   if (!(x == x))
@@ -42,27 +42,68 @@ int Nearest(float x)
   return static_cast<int>(Coordinate(x) + 0.5f);
 }
 
+// A polyline cut where the curve has no number: the points, and where each piece ends. Drawn a
+// piece at a time; a piece of one point between cuts is drawn as a dot.
+template <class TPoint>
+struct TPieces
+{
+  // Both kept by the drawer between draws; the ends start empty.
+  TPieces(std::vector<TPoint>& points, std::vector<int>& ends) : points(points), ends(ends) { ends.clear(); }
+
+  std::vector<TPoint>& points;
+  std::vector<int>& ends;
+
+  // Ends the piece being written, if it has any point.
+  void Cut(int written)
+  {
+    if (written > (ends.empty() ? 0 : ends.back()))
+      ends.push_back(written);
+  }
+
+  template <class FLine, class FDot>
+  void Draw(int written, FLine line, FDot dot)
+  {
+    Cut(written);
+    int start = 0;
+    for (int end : ends)
+    {
+      if (end - start == 1 && ends.size() > 1)
+        dot(points[static_cast<std::size_t>(start)]);
+      else
+        line(points.data() + start, end - start);
+      start = end;
+    }
+  }
+};
+
+// A lone point of a smoothed line: one pixel across the value axis in its own column (row), as
+// the line's column spans are drawn.
+void DrawSmoothDot(Graphics::IDrawSurface& surface, C2DFloatPoint const& point, bool vertical)
+{
+  C2DFloatPoint const span[2] = {
+      vertical ? C2DFloatPoint(point.x - 0.5f, point.y) : C2DFloatPoint(point.x, point.y - 0.5f),
+      vertical ? C2DFloatPoint(point.x + 0.5f, point.y) : C2DFloatPoint(point.x, point.y + 0.5f)};
+  surface.DrawSmoothPolyline(span, 2);
+}
+
 // Keeps, of the points that fall in one pixel column (one row for a vertical graph), the first,
 // the lowest, the highest and the last, in their order: the line through them inks the column as
 // the line through all of them does, so a curve sampled many times per pixel shows the range of
-// its samples at a drawing cost that follows the pixels, not the samples.
+// its samples at a drawing cost that follows the pixels, not the samples. A NaN sample is left
+// out; a column of nothing but NaN cuts the line.
 template <class TPoint>
 class TColumnReducer
 {
 public:
-  explicit TColumnReducer(std::vector<TPoint>& out) : m_out(out) { m_out.clear(); }
+  explicit TColumnReducer(TPieces<TPoint>& out) : m_out(out) { m_out.points.clear(); }
 
   // column: the point's pixel along the argument axis; value: its coordinate across that axis.
   void Add(TPoint const& point, int column, float value)
   {
-    if (m_count > 0 && column != m_column)
-      Flush();
+    Enter(column);
     SEntry const entry{point, value, m_count};
     if (m_count == 0)
-    {
-      m_column = column;
       m_first = m_low = m_high = entry;
-    }
     else if (value < m_low.value)
       m_low = entry;
     else if (value > m_high.value)
@@ -71,18 +112,24 @@ public:
     ++m_count;
   }
 
+  // A sample in column that is not a number.
+  void Skip(int column) { Enter(column); }
+
   void Flush()
   {
-    if (m_count == 0)
+    if (!m_open)
       return;
-    m_out.push_back(m_first.point);
+    m_open = false;
+    if (m_count == 0)
+    {
+      m_out.Cut(static_cast<int>(m_out.points.size()));
+      return;
+    }
+    m_out.points.push_back(m_first.point);
     // A column whose samples stay within a pixel is drawn by its first alone, as a sampling once
     // per pixel would: more points there would only overdraw a smoothed line's edges.
     if (m_high.value - m_low.value < 1.0f)
-    {
-      m_count = 0;
       return;
-    }
     SEntry const* inner[2] = {&m_low, &m_high};
     if (m_high.index < m_low.index)
       std::swap(inner[0], inner[1]);
@@ -90,12 +137,11 @@ public:
     for (SEntry const* entry : inner)
       if (entry->index != previous && entry->index != m_last.index)
       {
-        m_out.push_back(entry->point);
+        m_out.points.push_back(entry->point);
         previous = entry->index;
       }
     if (m_last.index != 0)
-      m_out.push_back(m_last.point);
-    m_count = 0;
+      m_out.points.push_back(m_last.point);
   }
 
 private:
@@ -106,7 +152,18 @@ private:
     int index;
   };
 
-  std::vector<TPoint>& m_out;
+  void Enter(int column)
+  {
+    if (m_open && column == m_column)
+      return;
+    Flush();
+    m_open = true;
+    m_column = column;
+    m_count = 0;
+  }
+
+  TPieces<TPoint>& m_out;
+  bool m_open = false;
   int m_column = 0;
   int m_count = 0;
   SEntry m_first{};
@@ -118,13 +175,21 @@ private:
 // The points of one pixel column drawn from its samples' range: the first sample, the extreme
 // nearer to it, the farther one, the last sample; a point equal to the one before is left out.
 // The points share the column, so the line through them covers the range whatever its order.
+// A column whose first value is NaN holds nothing to draw: the line stops before it.
 template <class TPoint, class FPoint>
-void AppendRange(std::vector<TPoint>& out, Controls::SPositionRange const& range, FPoint point)
+void AppendRange(TPieces<TPoint>& out, Controls::SPositionRange const& range, FPoint point)
 {
+  if (range.first != range.first)
+  {
+    out.Cut(static_cast<int>(out.points.size()));
+    return;
+  }
   auto add = [&](float v) {
+    if (v != v)
+      return;
     TPoint const p = point(v);
-    if (out.empty() || out.back().x != p.x || out.back().y != p.y)
-      out.push_back(p);
+    if (out.points.empty() || out.points.back().x != p.x || out.points.back().y != p.y)
+      out.points.push_back(p);
   };
   add(range.first);
   if (range.count == 0)
@@ -141,10 +206,12 @@ static_assert(sizeof(C2DFloatPoint) == 2 * sizeof(float) && offsetof(C2DFloatPoi
 // AppendRange for a smoothed line, all columns in one pass: the four values of a column mapped
 // at once, with Coordinate's and the horizontal graph's operations in the same order.
 // Consecutive columns never share a point, so only the points within a column are compared.
-// span: the pixels across the argument axis less one. Answers the number of points written.
+// span: the pixels across the argument axis less one. out has room for four points a column.
+// Answers the number of points written; a column with nothing to draw cuts the line in pieces.
 template <bool Vertical>
-int AppendSmoothRanges(Controls::SPositionRange const* ranges, int length, float span, C2DFloatPoint* out)
+int AppendSmoothRanges(Controls::SPositionRange const* ranges, int length, float span, TPieces<C2DFloatPoint>& pieces)
 {
+  C2DFloatPoint* const out = pieces.points.data();
   __m128 const scale = _mm_set1_ps(span);
   __m128 const lowest = _mm_set1_ps(-kCoordinateLimit);
   __m128 const highest = _mm_set1_ps(kCoordinateLimit);
@@ -155,8 +222,15 @@ int AppendSmoothRanges(Controls::SPositionRange const* ranges, int length, float
     __m128 v = _mm_mul_ps(_mm_loadu_ps(&range.first), scale);
     if (!Vertical)
       v = _mm_sub_ps(scale, v);
-    // Coordinate: NaN to 0, then held within the limits.
-    v = _mm_and_ps(v, _mm_cmpord_ps(v, v));
+    // A NaN first: no sample there is a number. Any other NaN (an axis that maps a number to
+    // none) stands on the first.
+    __m128 const numbers = _mm_cmpord_ps(v, v);
+    if ((_mm_movemask_ps(numbers) & 1) == 0)
+    {
+      pieces.Cut(n);
+      continue;
+    }
+    v = _mm_or_ps(_mm_and_ps(numbers, v), _mm_andnot_ps(numbers, _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0))));
     v = _mm_min_ps(_mm_max_ps(v, lowest), highest);
     // First, nearer extreme, farther extreme, last.
     bool const lowNearer = !(range.high - range.first < range.first - range.low);
@@ -349,20 +423,25 @@ void CCurveGraphics::DrawSampleRanges(Graphics::IDrawSurface& surface, CPlot con
     std::size_t const room = 4 * static_cast<std::size_t>(length);
     if (m_smoothPoints.size() < room)
       m_smoothPoints.resize(room);
-    int const count =
-        plot.vertical
-            ? AppendSmoothRanges<true>(m_ranges.data(), length, static_cast<float>(w1), m_smoothPoints.data())
-            : AppendSmoothRanges<false>(m_ranges.data(), length, static_cast<float>(h1), m_smoothPoints.data());
-    surface.DrawSmoothPolyline(m_smoothPoints.data(), count);
+    TPieces<C2DFloatPoint> pieces(m_smoothPoints, m_pieceEnds);
+    int const count = plot.vertical
+                          ? AppendSmoothRanges<true>(m_ranges.data(), length, static_cast<float>(w1), pieces)
+                          : AppendSmoothRanges<false>(m_ranges.data(), length, static_cast<float>(h1), pieces);
+    pieces.Draw(
+        count, [&](C2DFloatPoint const* points, int n) { surface.DrawSmoothPolyline(points, n); },
+        [&](C2DFloatPoint const& point) { DrawSmoothDot(surface, point, plot.vertical); });
     return;
   }
   m_points.clear();
+  TPieces<C2DPoint> pieces(m_points, m_pieceEnds);
   for (int c = 0; c < length; ++c)
-    AppendRange(m_points, m_ranges[static_cast<std::size_t>(c)], [&](float v) {
+    AppendRange(pieces, m_ranges[static_cast<std::size_t>(c)], [&](float v) {
       return plot.vertical ? C2DPoint(Nearest(v * static_cast<float>(w1)), c)
                            : C2DPoint(c, h1 - Nearest(v * static_cast<float>(h1)));
     });
-  surface.DrawPolyline(m_points.data(), static_cast<int>(m_points.size()));
+  pieces.Draw(
+      static_cast<int>(m_points.size()), [&](C2DPoint const* points, int n) { surface.DrawPolyline(points, n); },
+      [&](C2DPoint const& point) { surface.DrawPoint(point); });
 }
 
 void CCurveGraphics::DrawLine(Graphics::IDrawSurface& surface, CPlot const& plot) const
@@ -370,14 +449,19 @@ void CCurveGraphics::DrawLine(Graphics::IDrawSurface& surface, CPlot const& plot
   int const w1 = plot.width - 1;
   int const h1 = plot.height - 1;
   float const inverse = 1.0f / static_cast<float>(plot.vertical ? h1 : w1);
-  TColumnReducer<C2DPoint> reducer(m_points);
+  TPieces<C2DPoint> pieces(m_points, m_pieceEnds);
+  TColumnReducer<C2DPoint> reducer(pieces);
   float a = 0.0f;
   float last = 0.0f;
+  bool lastIsNumber = false;
   for (int i = 0; i < plot.count; ++i)
   {
     float const v = m_viewer.GetPosition(a * inverse, false);
     int const along = Nearest(a);
-    if (plot.vertical)
+    lastIsNumber = v == v;
+    if (!lastIsNumber)
+      reducer.Skip(along);
+    else if (plot.vertical)
     {
       int const column = Nearest(v * static_cast<float>(w1));
       reducer.Add(C2DPoint(column, along), along, static_cast<float>(column));
@@ -391,14 +475,18 @@ void CCurveGraphics::DrawLine(Graphics::IDrawSurface& surface, CPlot const& plot
     a += plot.step;
   }
   reducer.Flush();
-  surface.DrawPolyline(m_points.data(), static_cast<int>(m_points.size()));
-  // A coarse sampling still reaches the last column (or row).
-  if (static_cast<float>(plot.vertical ? h1 : w1) > last)
+  pieces.Draw(
+      static_cast<int>(m_points.size()), [&](C2DPoint const* points, int n) { surface.DrawPolyline(points, n); },
+      [&](C2DPoint const& point) { surface.DrawPoint(point); });
+  // A coarse sampling still reaches the last column (or row), from a last sample that is a number
+  // to an end that is one.
+  if (static_cast<float>(plot.vertical ? h1 : w1) > last && lastIsNumber)
   {
     float const end = m_viewer.GetPosition(1.0f, false);
     C2DPoint const to = plot.vertical ? C2DPoint(Nearest(end * static_cast<float>(w1)), h1)
                                       : C2DPoint(w1, h1 - Nearest(end * static_cast<float>(h1)));
-    surface.DrawLine(m_points.back(), to);
+    if (end == end)
+      surface.DrawLine(m_points.back(), to);
   }
 }
 
@@ -407,15 +495,20 @@ void CCurveGraphics::DrawSmoothLine(Graphics::IDrawSurface& surface, CPlot const
   float const w1 = static_cast<float>(plot.width - 1);
   float const h1 = static_cast<float>(plot.height - 1);
   float const inverse = 1.0f / (plot.vertical ? h1 : w1);
-  TColumnReducer<C2DFloatPoint> reducer(m_smoothPoints);
+  TPieces<C2DFloatPoint> pieces(m_smoothPoints, m_pieceEnds);
+  TColumnReducer<C2DFloatPoint> reducer(pieces);
   float a = 0.0f;
   float last = 0.0f;
+  bool lastIsNumber = false;
   for (int i = 0; i < plot.count; ++i)
   {
     float const v = m_viewer.GetPosition(a * inverse, false);
     // Columns start on whole pixels, where a smoothed polyline's joints add up to one full pixel.
     int const column = static_cast<int>(Coordinate(a));
-    if (plot.vertical)
+    lastIsNumber = v == v;
+    if (!lastIsNumber)
+      reducer.Skip(column);
+    else if (plot.vertical)
     {
       float const x = Coordinate(v * w1);
       reducer.Add(C2DFloatPoint(x, a), column, x);
@@ -429,13 +522,17 @@ void CCurveGraphics::DrawSmoothLine(Graphics::IDrawSurface& surface, CPlot const
     a += plot.step;
   }
   reducer.Flush();
-  surface.DrawSmoothPolyline(m_smoothPoints.data(), static_cast<int>(m_smoothPoints.size()));
-  if ((plot.vertical ? h1 : w1) > last)
+  pieces.Draw(
+      static_cast<int>(m_smoothPoints.size()),
+      [&](C2DFloatPoint const* points, int n) { surface.DrawSmoothPolyline(points, n); },
+      [&](C2DFloatPoint const& point) { DrawSmoothDot(surface, point, plot.vertical); });
+  if ((plot.vertical ? h1 : w1) > last && lastIsNumber)
   {
     float const end = m_viewer.GetPosition(1.0f, false);
     C2DFloatPoint const to =
         plot.vertical ? C2DFloatPoint(Coordinate(end * w1), h1) : C2DFloatPoint(w1, Coordinate(h1 - end * h1));
-    surface.DrawSmoothLine(m_smoothPoints.back(), to);
+    if (end == end)
+      surface.DrawSmoothLine(m_smoothPoints.back(), to);
   }
 }
 
@@ -450,6 +547,8 @@ void CCurveGraphics::DrawBars(Graphics::IDrawSurface& surface, CPlot const& plot
   {
     int const c = Nearest(a);
     float const v = m_viewer.GetPosition(static_cast<float>(c) / last, false);
+    if (v != v)
+      continue;
     if (plot.vertical)
     {
       int const value = Nearest(v * static_cast<float>(w1));
@@ -481,6 +580,8 @@ void CCurveGraphics::DrawSmoothBars(Graphics::IDrawSurface& surface, CPlot const
   for (float a = 0.0f; a < length; a += plot.step)
   {
     float const v = m_viewer.GetPosition(a * inverse, false);
+    if (v != v)
+      continue;
     C2DFloatPoint const from =
         plot.vertical ? C2DFloatPoint(Coordinate(base * w1), a) : C2DFloatPoint(a, Coordinate(h1 - base * h1));
     C2DFloatPoint const to =
@@ -497,6 +598,8 @@ bool CCurveGraphics::HitTest(C2DPoint const& point) const
   C2DPoint const size = GetSize();
   float const h1 = static_cast<float>(size.y - 1);
   float const v = m_viewer.GetPosition(static_cast<float>(point.x) / static_cast<float>(size.x - 1), false);
+  if (v != v)
+    return false;
   int const row = Nearest((1.0f - v) * h1);
   if (m_graphStyle != GraphStyleBars)
     return row - 2 <= point.y && point.y < row + 2;

@@ -6,8 +6,10 @@
 // column, the range of its samples there. A line whose curve is read from stored samples (a
 // waveform) is drawn from those samples instead: each pixel column spans exactly the lowest and
 // highest sample falling in it, and a column holding none lies on the straight line between its
-// neighbouring samples. Paints only the curve (transparent elsewhere). Window
-// thread only; the curve viewer is not owned and must outlive the drawer.
+// neighbouring samples. A NaN draws nothing: a column takes its range from the samples that are
+// numbers, the line joins through them, and a column (or bar) with none is left empty. Paints
+// only the curve (transparent elsewhere). Window thread only; the curve viewer is not owned and
+// must outlive the drawer.
 
 #include "Zentu/Core/Command.h"
 #include "Zentu/Core/EventProvider.h"
@@ -25,7 +27,7 @@ namespace Controls {
 class ICurveViewer;
 class ISampledCurveViewer;
 struct SPositionRange;
-}
+} // namespace Controls
 
 namespace GUIWidgets {
 
@@ -88,6 +90,8 @@ private:
   mutable std::vector<Core::C2DPoint> m_points;
   mutable std::vector<Core::C2DFloatPoint> m_smoothPoints;
   mutable std::vector<Controls::SPositionRange> m_ranges;
+  // Where each piece of a line cut by NaN ends in the points.
+  mutable std::vector<int> m_pieceEnds;
   Core::TCommand<CCurveGraphics> m_extraPixelsCommand;
   Core::TCommand<CCurveGraphics> m_refreshCommand;
 };
