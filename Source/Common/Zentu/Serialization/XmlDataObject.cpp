@@ -5,16 +5,16 @@
 #include "Zentu/Serialization/XmlPrinter.h"
 #include "Zentu/Serialization/XmlText.h"
 #include "Zentu/System/FileReplacement.h"
-#include "Zentu/System/RegularFileReader.h"
 #include "Zentu/System/Interruption.h"
+#include "Zentu/System/RegularFileReader.h"
 
 #include <tinyxml.h>
 
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <new>
 #include <mutex>
+#include <new>
 #include <string>
 
 namespace Zentu {
@@ -158,6 +158,7 @@ void CXmlBaseDataObject::AppendEntry(std::unique_ptr<TiXmlElement> entry)
   {
     m_index.reset();
     m_element->LinkEndChild(entry.release());
+    CXmlEntryIndex::NoteChange(*m_element);
   }
 }
 
@@ -170,6 +171,7 @@ void CXmlBaseDataObject::RemoveChild(TiXmlElement* entry)
   {
     m_index.reset();
     m_element->RemoveChild(entry);
+    CXmlEntryIndex::NoteChange(*m_element);
   }
 }
 
@@ -198,7 +200,10 @@ void CXmlBaseDataObject::Clear()
   const std::lock_guard<std::mutex> lock(m_indexLock);
   m_index.reset();
   if (m_element != nullptr)
+  {
     m_element->Clear();
+    CXmlEntryIndex::NoteChange(*m_element);
+  }
 }
 
 bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& object)
