@@ -16,6 +16,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace Zentu {
 namespace Serialization {
@@ -64,10 +65,20 @@ std::unique_ptr<TiXmlDocument> ParseDocument(const char* text, std::size_t lengt
   const void* nul = std::memchr(text, '\0', length);
   if (nul != nullptr)
     length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
-  std::string source(text, length);
-  if (HasUtf8Signature(source))
-    source.erase(0, 3);
-  std::string prepared = DecodeWideCharacterReferences(source);
+  if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0)
+  {
+    text += 3;
+    length -= 3;
+  }
+  // One copy of the text in the common case: a large state is tens of megabytes.
+  std::string prepared;
+  if (std::string_view(text, length).find("&#") == std::string_view::npos)
+  {
+    prepared.reserve(length + 8);
+    prepared.assign(text, length);
+  }
+  else
+    prepared = DecodeWideCharacterReferences(std::string(text, length));
   prepared.append(8, '\0');
   KeepWhiteSpace();
   auto document = std::make_unique<TiXmlDocument>();

@@ -47,7 +47,20 @@ bool CXmlEntryIndex::IsCurrent(const TiXmlElement& parent) const
 
 TiXmlElement* CXmlEntryIndex::Find(std::string_view tag) const
 {
-  return m_slots[Locate(tag, Hash(tag))].first;
+  // Lists are mostly read in the order they were written, so the entry found last and the one
+  // after it are tried before the table; either is the first of its tag when no tag is shared.
+  if (m_last != nullptr && m_used == m_children)
+  {
+    if (m_last->ValueStr() == tag)
+      return m_last;
+    TiXmlElement* next = m_last->NextSiblingElement();
+    if (next != nullptr && next->ValueStr() == tag)
+      return m_last = next;
+  }
+  TiXmlElement* found = m_slots[Locate(tag, Hash(tag))].first;
+  if (found != nullptr)
+    m_last = found;
+  return found;
 }
 
 void CXmlEntryIndex::Append(TiXmlElement& parent, TiXmlElement* child)
@@ -63,8 +76,11 @@ void CXmlEntryIndex::Remove(TiXmlElement& parent, TiXmlElement* child)
   const std::string& tag = child->ValueStr();
   const std::size_t slot = Locate(tag, Hash(tag));
   SSlot& entry = m_slots[slot];
+  if (m_last == child)
+    m_last = nullptr;
   if (entry.first != nullptr)
   {
+    --m_children;
     if (--entry.count == 0)
       Erase(slot);
     else if (entry.first == child)
@@ -105,6 +121,7 @@ void CXmlEntryIndex::Add(TiXmlElement* child)
   const std::string& tag = child->ValueStr();
   const std::uint32_t hash = Hash(tag);
   SSlot& slot = m_slots[Locate(tag, hash)];
+  ++m_children;
   if (slot.first != nullptr)
   {
     ++slot.count;

@@ -59,7 +59,9 @@ private:
   void Sync(const TiXmlElement& parent);
 
   std::vector<SSlot> m_slots;
-  std::size_t m_used = 0;
+  std::size_t m_used = 0;     // tags, one slot each
+  std::size_t m_children = 0; // child elements; more than m_used when a tag is shared
+  mutable TiXmlElement* m_last = nullptr;
   std::uintptr_t m_generation = 0;
   const TiXmlNode* m_firstChild = nullptr;
   const TiXmlNode* m_lastChild = nullptr;
