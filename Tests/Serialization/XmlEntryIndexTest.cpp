@@ -79,6 +79,20 @@ TEST(XmlEntryIndex, ManyEntriesReadAndRewriteAsAWalkWouldFindThem)
   int value = -1;
   ASSERT_TRUE(xml.ReadInt("e150", value));
   EXPECT_EQ(value, 150);
+  // Read in order, the way lists are; the entry just read removed, then its neighbours.
+  for (int i = 0; i < 200; ++i)
+  {
+    ASSERT_TRUE(xml.ReadInt(Name(i).c_str(), value));
+    ASSERT_EQ(value, i);
+  }
+  ASSERT_TRUE(xml.ReadInt("e100", value));
+  ASSERT_TRUE(xml.RemoveEntry("e100"));
+  reference.Remove("e100");
+  EXPECT_FALSE(xml.HasEntry("e100"));
+  ASSERT_TRUE(xml.ReadInt("e101", value));
+  EXPECT_EQ(value, 101);
+  ASSERT_TRUE(xml.ReadInt("e99", value));
+  EXPECT_EQ(value, 99);
   // Changes after the index exists: a rewrite moves the entry to the end, a removal drops it,
   // a new name is found at once.
   xml.WriteInt("e3", 1003);
@@ -108,6 +122,11 @@ TEST(XmlEntryIndex, DuplicateNamesOfALoadedDocumentGiveTheFirstThenTheNext)
   text += "</root>";
   CXmlDataObject xml("unused");
   ASSERT_TRUE(xml.LoadFromBuffer(text.c_str(), static_cast<int>(text.size())));
+  // Right after e20 comes a later "dup": still the first one is read.
+  int first = -1;
+  ASSERT_TRUE(xml.ReadInt("e20", first));
+  ASSERT_TRUE(xml.ReadInt("dup", first));
+  EXPECT_EQ(first, 5);
   for (int expected : {5, 20, 35})
   {
     int value = -1;
