@@ -122,9 +122,9 @@ TEST(XmlEntryIndex, DuplicateNamesOfALoadedDocumentGiveTheFirstThenTheNext)
   text += "</root>";
   CXmlDataObject xml("unused");
   ASSERT_TRUE(xml.LoadFromBuffer(text.c_str(), static_cast<int>(text.size())));
-  // Right after e20 comes a later "dup": still the first one is read.
+  // Right after e19 comes a later "dup": still the first one is read.
   int first = -1;
-  ASSERT_TRUE(xml.ReadInt("e20", first));
+  ASSERT_TRUE(xml.ReadInt("e19", first));
   ASSERT_TRUE(xml.ReadInt("dup", first));
   EXPECT_EQ(first, 5);
   for (int expected : {5, 20, 35})
