@@ -79,6 +79,20 @@ TEST(XmlEntryIndex, ManyEntriesReadAndRewriteAsAWalkWouldFindThem)
   int value = -1;
   ASSERT_TRUE(xml.ReadInt("e150", value));
   EXPECT_EQ(value, 150);
+  // Read in order, the way lists are; the entry just read removed, then its neighbours.
+  for (int i = 0; i < 200; ++i)
+  {
+    ASSERT_TRUE(xml.ReadInt(Name(i).c_str(), value));
+    ASSERT_EQ(value, i);
+  }
+  ASSERT_TRUE(xml.ReadInt("e100", value));
+  ASSERT_TRUE(xml.RemoveEntry("e100"));
+  reference.Remove("e100");
+  EXPECT_FALSE(xml.HasEntry("e100"));
+  ASSERT_TRUE(xml.ReadInt("e101", value));
+  EXPECT_EQ(value, 101);
+  ASSERT_TRUE(xml.ReadInt("e99", value));
+  EXPECT_EQ(value, 99);
   // Changes after the index exists: a rewrite moves the entry to the end, a removal drops it,
   // a new name is found at once.
   xml.WriteInt("e3", 1003);
@@ -108,6 +122,11 @@ TEST(XmlEntryIndex, DuplicateNamesOfALoadedDocumentGiveTheFirstThenTheNext)
   text += "</root>";
   CXmlDataObject xml("unused");
   ASSERT_TRUE(xml.LoadFromBuffer(text.c_str(), static_cast<int>(text.size())));
+  // Right after e19 comes a later "dup": still the first one is read.
+  int first = -1;
+  ASSERT_TRUE(xml.ReadInt("e19", first));
+  ASSERT_TRUE(xml.ReadInt("dup", first));
+  EXPECT_EQ(first, 5);
   for (int expected : {5, 20, 35})
   {
     int value = -1;
@@ -128,8 +147,7 @@ TEST(XmlEntryIndex, DuplicateNamesOfALoadedDocumentGiveTheFirstThenTheNext)
   ASSERT_TRUE(xml.ReadInt("a", value));
   EXPECT_EQ(value, 2);
   const std::string compact = Compact(xml);
-  EXPECT_EQ(compact.substr(compact.size() - std::string("<a>2</a><a>3</a></root>").size()),
-            "<a>2</a><a>3</a></root>");
+  EXPECT_EQ(compact.substr(compact.size() - std::string("<a>2</a><a>3</a></root>").size()), "<a>2</a><a>3</a></root>");
   EXPECT_EQ(compact.find("<a>1</a>"), std::string::npos);
 }
 
@@ -158,6 +176,111 @@ TEST(XmlEntryIndex, ChangesMadeThroughAnotherStreamAreSeen)
   ASSERT_TRUE(xml.LoadFromBuffer(text.c_str(), static_cast<int>(text.size())));
   EXPECT_FALSE(xml.HasEntry("e10"));
   EXPECT_TRUE(xml.HasEntry("fresh"));
+}
+
+// Two streams over one element, both with an index: whichever of them removes or adds an entry in
+// the middle of the children, both then read what a walk over the children finds. A stale index
+// would still find a removed entry (and read freed memory) or miss an added one.
+TEST(XmlEntryIndex, TwoStreamsOverOneElementAgreeAfterEitherChangesIt)
+{
+  enum class EChange
+  {
+    kRemove,
+    kRewrite,
+    kAdd,
+    kReAdd,
+    kClear,
+  };
+  struct SCase
+  {
+    EChange change;
+    bool byFirst;
+  };
+  for (const SCase& test : {SCase{EChange::kRemove, false}, SCase{EChange::kRemove, true},
+                            SCase{EChange::kRewrite, false}, SCase{EChange::kRewrite, true},
+                            SCase{EChange::kAdd, false}, SCase{EChange::kAdd, true}, SCase{EChange::kReAdd, false},
+                            SCase{EChange::kReAdd, true}, SCase{EChange::kClear, false}, SCase{EChange::kClear, true}})
+  {
+    SCOPED_TRACE("change " + std::to_string(static_cast<int>(test.change)) + (test.byFirst ? " by A" : " by B"));
+    // A loaded list keeps its own order (a new entry would be written last); "dup" comes twice.
+    std::string text = "<root>";
+    for (int i = 0; i < 60; ++i)
+      text += "<" + Name(i) + ">" + std::to_string(i) + "</" + Name(i) + ">" +
+              (i == 10 || i == 40 ? "<dup>" + std::to_string(i) + "</dup>" : "");
+    text += "</root>";
+    CXmlDataObject a("unused");
+    ASSERT_TRUE(a.LoadFromBuffer(text.c_str(), static_cast<int>(text.size())));
+    CXmlBaseDataObject b(a.GetElement());
+    const CXmlBaseDataObject* const streams[] = {&a, &b};
+    CReference reference;
+    for (int i = 0; i < 60; ++i)
+      reference.Write(Name(i), i);
+    // Both build their index before the change: a search that reaches the end of the list.
+    for (const CXmlBaseDataObject* stream : streams)
+    {
+      ASSERT_TRUE(stream->HasEntry("e59"));
+      ASSERT_FALSE(stream->HasEntry("absent"));
+    }
+
+    CXmlBaseDataObject& changer = test.byFirst ? static_cast<CXmlBaseDataObject&>(a) : b;
+    int dup = 10;
+    switch (test.change)
+    {
+    case EChange::kRemove:
+      ASSERT_TRUE(changer.RemoveEntry("e30"));
+      ASSERT_TRUE(changer.RemoveEntry("dup"));
+      reference.Remove("e30");
+      dup = 40;
+      break;
+    case EChange::kRewrite:
+      ASSERT_TRUE(changer.WriteInt("e30", 130));
+      ASSERT_TRUE(changer.WriteInt("dup", 99));
+      reference.Write("e30", 130);
+      dup = 40;
+      break;
+    case EChange::kAdd:
+      ASSERT_TRUE(changer.WriteInt("absent", 7));
+      reference.Write("absent", 7);
+      break;
+    case EChange::kReAdd:
+      // Removed and written again: both ends of the list are as before the removal.
+      ASSERT_TRUE(changer.RemoveEntry("e30"));
+      ASSERT_TRUE(changer.WriteInt("absent", 7));
+      ASSERT_TRUE(changer.RemoveEntry("absent"));
+      reference.Remove("e30");
+      break;
+    case EChange::kClear:
+      changer.Clear();
+      ASSERT_TRUE(changer.WriteInt("e59", 5));
+      reference = CReference();
+      reference.Write("e59", 5);
+      dup = -1;
+      break;
+    }
+
+    for (const CXmlBaseDataObject* stream : streams)
+    {
+      SCOPED_TRACE(stream == &a ? "read by A" : "read by B");
+      for (const std::string& name : {Name(0), Name(29), Name(30), Name(31), Name(59), std::string("absent")})
+      {
+        int expected = -1;
+        int value = -1;
+        const bool present = reference.Read(name, expected);
+        EXPECT_EQ(stream->HasEntry(name.c_str()), present) << name;
+        ASSERT_EQ(stream->ReadInt(name.c_str(), value), present) << name;
+        if (present)
+        {
+          EXPECT_EQ(value, expected) << name;
+        }
+      }
+      int value = -1;
+      ASSERT_EQ(stream->ReadInt("dup", value), dup >= 0);
+      if (dup >= 0)
+      {
+        EXPECT_EQ(value, dup);
+      }
+    }
+  }
 }
 
 // Random writes, rewrites, removals and reads over a few hundred names, checked at every step

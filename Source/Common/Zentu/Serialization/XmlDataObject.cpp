@@ -5,17 +5,18 @@
 #include "Zentu/Serialization/XmlPrinter.h"
 #include "Zentu/Serialization/XmlText.h"
 #include "Zentu/System/FileReplacement.h"
-#include "Zentu/System/RegularFileReader.h"
 #include "Zentu/System/Interruption.h"
+#include "Zentu/System/RegularFileReader.h"
 
 #include <tinyxml.h>
 
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <new>
 #include <mutex>
+#include <new>
 #include <string>
+#include <string_view>
 
 namespace Zentu {
 namespace Serialization {
@@ -64,10 +65,20 @@ std::unique_ptr<TiXmlDocument> ParseDocument(const char* text, std::size_t lengt
   const void* nul = std::memchr(text, '\0', length);
   if (nul != nullptr)
     length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
-  std::string source(text, length);
-  if (HasUtf8Signature(source))
-    source.erase(0, 3);
-  std::string prepared = DecodeWideCharacterReferences(source);
+  if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0)
+  {
+    text += 3;
+    length -= 3;
+  }
+  // One copy of the text in the common case: a large state is tens of megabytes.
+  std::string prepared;
+  if (std::string_view(text, length).find("&#") == std::string_view::npos)
+  {
+    prepared.reserve(length + 8);
+    prepared.assign(text, length);
+  }
+  else
+    prepared = DecodeWideCharacterReferences(std::string(text, length));
   prepared.append(8, '\0');
   KeepWhiteSpace();
   auto document = std::make_unique<TiXmlDocument>();
@@ -158,6 +169,7 @@ void CXmlBaseDataObject::AppendEntry(std::unique_ptr<TiXmlElement> entry)
   {
     m_index.reset();
     m_element->LinkEndChild(entry.release());
+    CXmlEntryIndex::NoteChange(*m_element);
   }
 }
 
@@ -170,6 +182,7 @@ void CXmlBaseDataObject::RemoveChild(TiXmlElement* entry)
   {
     m_index.reset();
     m_element->RemoveChild(entry);
+    CXmlEntryIndex::NoteChange(*m_element);
   }
 }
 
@@ -198,7 +211,10 @@ void CXmlBaseDataObject::Clear()
   const std::lock_guard<std::mutex> lock(m_indexLock);
   m_index.reset();
   if (m_element != nullptr)
+  {
     m_element->Clear();
+    CXmlEntryIndex::NoteChange(*m_element);
+  }
 }
 
 bool CXmlBaseDataObject::WriteObject(const char* name, const ISerialize& object)

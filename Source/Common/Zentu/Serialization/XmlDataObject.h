@@ -9,7 +9,8 @@
 // attribute sets, or characters outside [A-Za-z0-9_.-]) are stored under an escaped tag
 // "_." + the name with every other byte written as ".XX" (hex), so they read back.
 // An element with many children gets an index of its entries on the stream's first search, so
-// each later one takes constant time.
+// each later one takes constant time. Streams over one element agree: a change made through any
+// of them is seen by the others' indexes.
 // Not thread-safe: one document is used by one thread at a time. Reads alone may come from
 // several threads: the index is built under a lock.
 
