@@ -1,10 +1,29 @@
 #include "Platform/Win32/WindowState.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 namespace Win32StandIn {
 
 namespace {
+
+// The stand-in's own message that carries a posted call (wParam: its number). Dispatching runs
+// the call and no window procedure sees the message.
+constexpr UINT kPostedCallMessage = 0x03F0;
+
+// Calls waiting for their message to be dispatched, by number; under the user lock.
+struct CPostedCalls
+{
+  std::map<WPARAM, std::function<void()>> waiting;
+  WPARAM next = 1;
+};
+
+CPostedCalls& PostedCalls()
+{
+  static CPostedCalls calls;
+  return calls;
+}
 
 LRESULT CallProcedure(TUserLock& lock, CWindow const& window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -123,6 +142,9 @@ void ForgetQueuedMessages(CWindow const& window)
 {
   CThreadQueue& queue = *window.queue;
   HWND const handle = window.handle;
+  for (MSG const& message : queue.posted)
+    if (message.hwnd == handle && message.message == kPostedCallMessage)
+      PostedCalls().waiting.erase(message.wParam);
   queue.posted.erase(
       std::remove_if(queue.posted.begin(), queue.posted.end(), [handle](MSG const& m) { return m.hwnd == handle; }),
       queue.posted.end());
@@ -216,6 +238,20 @@ bool PostAhead(HWND window, std::vector<MSG> const& messages)
   return true;
 }
 
+bool PostCall(HWND window, std::function<void()> call)
+{
+  TUserLock lock(UserLock());
+  CWindow const* const record = FindRecord(window);
+  if (record == nullptr || !record->queue->alive || !call)
+    return false;
+  CPostedCalls& calls = PostedCalls();
+  WPARAM const number = calls.next++;
+  calls.waiting.emplace(number, std::move(call));
+  record->queue->posted.push_back(MSG{window, kPostedCallMessage, number, 0, TickCount(), {}});
+  record->queue->Notify();
+  return true;
+}
+
 } // namespace Win32StandIn
 
 void PostQuitMessage(int exitCode)
@@ -288,6 +324,20 @@ LRESULT DispatchMessageA(MSG const* message)
     auto const procedure = reinterpret_cast<TIMERPROC>(message->lParam);
     lock.unlock();
     procedure(message->hwnd, WM_TIMER, message->wParam, TickCount());
+    return 0;
+  }
+  if (message->message == kPostedCallMessage)
+  {
+    // Only a call posted here runs; a window gone meanwhile takes its calls with it.
+    auto const found = PostedCalls().waiting.find(message->wParam);
+    if (found == PostedCalls().waiting.end())
+      return 0;
+    std::function<void()> const call = std::move(found->second);
+    PostedCalls().waiting.erase(found);
+    if (window == nullptr)
+      return 0;
+    lock.unlock();
+    call();
     return 0;
   }
   if (window == nullptr)

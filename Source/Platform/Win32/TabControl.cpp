@@ -70,6 +70,22 @@ void UserSelect(HWND window, CTabState& state, int index)
   NotifyParent(window, TCN_SELCHANGE);
 }
 
+// The dotted frame that shows the tab row has the keyboard (the arrows then change the tab).
+void DrawFocusFrame(HDC dc, RECT const& rect)
+{
+  COLORREF const colour = GetSysColor(COLOR_BTNTEXT);
+  for (int x = rect.left; x < rect.right; x += 2)
+  {
+    SetPixel(dc, x, rect.top, colour);
+    SetPixel(dc, x, rect.bottom - 1, colour);
+  }
+  for (int y = rect.top; y < rect.bottom; y += 2)
+  {
+    SetPixel(dc, rect.left, y, colour);
+    SetPixel(dc, rect.right - 1, y, colour);
+  }
+}
+
 void Draw(HWND window, CTabState const& state, HDC dc)
 {
   RECT const client = ClientRect(window);
@@ -86,6 +102,8 @@ void Draw(HWND window, CTabState const& state, HDC dc)
       tab.top += 2;
     FrameControl(dc, tab, COLOR_BTNSHADOW);
     DrawControlText(dc, state.items[i].text, tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (static_cast<int>(i) == state.selection && GetFocus() == window)
+      DrawFocusFrame(dc, RECT{tab.left + 3, tab.top + 3, tab.right - 3, tab.bottom - 3});
   }
 }
 
@@ -223,6 +241,10 @@ LRESULT CALLBACK TabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     return 0;
   }
+  case WM_SETFOCUS:
+  case WM_KILLFOCUS:
+    InvalidateRect(window, nullptr, TRUE);
+    return 0;
   case WM_GETDLGCODE: {
     bool const pageKey = wParam == static_cast<WPARAM>(VK_TAB) || wParam == static_cast<WPARAM>(VK_NEXT) ||
                          wParam == static_cast<WPARAM>(VK_PRIOR);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -186,6 +187,9 @@ void ForgetQueuedMessages(CWindow const& window);
 // Posts the messages ahead of everything waiting in the window's queue: the characters
 // TranslateMessage makes of a key come before the keys typed after it.
 bool PostAhead(HWND window, std::vector<MSG> const& messages);
+// Runs call on the window's thread, from any thread: queued like a posted message and run where
+// that thread's loop dispatches it. False (call dropped) when the window is gone.
+bool PostCall(HWND window, std::function<void()> call);
 // Whether a message passes the filters of PeekMessageA / GetMessageA.
 bool PassesFilter(HWND messageWindow, UINT message, HWND filterWindow, UINT filterMin, UINT filterMax);
 // Timers of the queue: the earliest due one that passes the filters, turned into WM_TIMER.

@@ -224,6 +224,7 @@ struct SShown
   // The stand-in chose the place (not the person through the window manager): it is kept
   // where the frame shows whole.
   bool placedHere = true;
+  bool modal = false; // announced as modal (_NET_WM_STATE_MODAL)
   SPicture picture;
 };
 
@@ -270,6 +271,8 @@ struct CX11Screen::SState
   Atom typeTooltip = 0;
   Atom activeWindow = 0;
   Atom frameExtents = 0;
+  Atom wmState = 0;
+  Atom stateModal = 0;
   // The frame the window manager last gave a window with a title bar [0] and a tool window [1],
   // so that the next one is placed right before its own frame is known.
   RECT lastExtents[2]{};
@@ -292,6 +295,9 @@ struct CX11Screen::SState
   std::atomic<bool> lost{false}; // read by IsLive on any thread
   bool quitPosted = false;
   bool updating = false;
+  // The last wait saw nothing come on the connection: the next update need not read it.
+  bool quietAfterWait = false;
+  unsigned long flushedBefore = 0; // the serial of the first request not yet flushed
 
   std::map<HWND, std::unique_ptr<SShown>> shown;
   std::set<HWND> closedOutside; // their X windows were destroyed by another client
@@ -500,8 +506,43 @@ struct CX11Screen::SState
     Describe(s.xWindow, top, s.popUp);
     Name(s.xWindow, top.title);
     s.title = top.title;
+    SetModal(s, IsModal(top, s.popUp));
     Remake(s);
     XMapRaised(display, s.xWindow);
+  }
+
+  // An owned window that runs while its owner is disabled: a window manager then keeps the owner
+  // from being activated and sends the person to this one.
+  static bool IsModal(const STopLevelWindow& top, bool popUp)
+  {
+    return !popUp && top.owner != nullptr && !IsWindowEnabled(RootOf(top.owner));
+  }
+
+  void SetModal(SShown& s, bool modal)
+  {
+    if (modal == s.modal)
+      return;
+    s.modal = modal;
+    // A mapped window's state is the window manager's: it is asked. Otherwise the window
+    // carries the state it maps with.
+    if (s.mapped && HasWindowManager())
+    {
+      XEvent request{};
+      request.xclient.type = ClientMessage;
+      request.xclient.window = s.xWindow;
+      request.xclient.message_type = wmState;
+      request.xclient.format = 32;
+      request.xclient.data.l[0] = modal ? 1 : 0; // add, remove
+      request.xclient.data.l[1] = static_cast<long>(stateModal);
+      request.xclient.data.l[3] = 1; // asked by the program itself
+      XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                 &request);
+    }
+    else if (modal)
+      XChangeProperty(display, s.xWindow, wmState, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&stateModal), 1);
+    else
+      XDeleteProperty(display, s.xWindow, wmState);
   }
 
   // --- The window manager's frame -------------------------------------------------------------
@@ -606,6 +647,7 @@ struct CX11Screen::SState
       s.title = top.title;
       Name(s.xWindow, s.title);
     }
+    SetModal(s, IsModal(top, s.popUp));
   }
 
   void Forget(HWND window)
@@ -1183,9 +1225,30 @@ struct CX11Screen::SState
     }
   }
 
-  void DrainEvents()
+  // Sends the requests made since the last flush. Xlib reads the connection on every flush, so
+  // an idle screen, which made none, does not flush.
+  void Flush()
   {
-    while (!CheckLost() && XPending(display) > 0)
+    if (XNextRequest(display) == flushedBefore)
+      return;
+    XFlush(display);
+    flushedBefore = XNextRequest(display);
+  }
+
+  // Whether the server sent something not yet read, without reading: a read that finds nothing
+  // costs as much as one that finds something, and an idle screen would make one per look.
+  bool ConnectionReadable()
+  {
+    pollfd connection{ConnectionNumber(display), POLLIN, 0};
+    return poll(&connection, 1, 0) > 0 && (connection.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+  }
+
+  // Handles the events Xlib holds, after reading the connection only when it has something.
+  void DrainEvents(bool read)
+  {
+    if (read && !CheckLost())
+      XEventsQueued(display, QueuedAfterReading);
+    while (!CheckLost() && XEventsQueued(display, QueuedAlready) > 0)
     {
       XEvent event{};
       XNextEvent(display, &event);
@@ -1263,6 +1326,8 @@ bool CX11Screen::Open(const char* displayName, std::string& error)
   state.typeTooltip = XInternAtom(display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
   state.activeWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
   state.frameExtents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+  state.wmState = XInternAtom(display, "_NET_WM_STATE", False);
+  state.stateModal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
   if (state.instanceName.empty())
     state.instanceName = program_invocation_short_name;
   if (state.className.empty())
@@ -1308,7 +1373,9 @@ bool CX11Screen::Update()
   state.updating = true;
   if (state.pacer)
     state.pacerDue = state.pacer();
-  state.DrainEvents();
+  const bool quiet = state.quietAfterWait;
+  state.quietAfterWait = false;
+  state.DrainEvents(!quiet && state.ConnectionReadable());
   if (!state.CheckLost())
   {
     state.Sync();
@@ -1316,7 +1383,7 @@ bool CX11Screen::Update()
     state.FollowCapture();
     state.Rest();
     state.Present();
-    XFlush(state.display);
+    state.Flush();
   }
   state.updating = false;
   return !state.CheckLostHere();
@@ -1329,8 +1396,12 @@ void CX11Screen::Wait(TClock::time_point deadline)
   if (state.pointerInside && !state.rested && state.buttonsDown == 0)
     until = std::min(until, state.lastMotion + kRestTime);
   const bool connected = state.display != nullptr && !state.CheckLostHere();
-  if (connected && XPending(state.display) > 0)
+  // Events Xlib read meanwhile (during a reply) are there to handle; what the server sends
+  // later wakes the poll.
+  if (connected && XEventsQueued(state.display, QueuedAlready) > 0)
     return;
+  if (connected)
+    state.Flush();
   pollfd fds[2] = {{state.wakeFd, POLLIN, 0}, {connected ? ConnectionNumber(state.display) : -1, POLLIN, 0}};
   timespec timeout{};
   timespec* limit = nullptr;
@@ -1342,7 +1413,9 @@ void CX11Screen::Wait(TClock::time_point deadline)
     timeout.tv_nsec = static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count());
     limit = &timeout;
   }
-  if (ppoll(fds, 2, limit, nullptr) > 0 && (fds[0].revents & POLLIN) != 0)
+  const int ready = ppoll(fds, 2, limit, nullptr);
+  state.quietAfterWait = connected && ready >= 0 && fds[1].revents == 0;
+  if (ready > 0 && (fds[0].revents & POLLIN) != 0)
   {
     // Read first: a Wake between the two then writes again instead of being lost for good.
     eventfd_t value = 0;

@@ -64,11 +64,11 @@ bool CGUISkinWindow::Load(GUI::IWidget& parent, const char* path)
   return Create(parent) && IsCreated();
 }
 
-ISkinModelExposure* CGUISkinWindow::PreParseSkin(const char* path)
+ISkinModelExposure* CGUISkinWindow::PreParseSkin(const char* path, GUI::IWidget* owner)
 {
   const bool ok = m_factory.PreParse(path) && m_log.GetCount(Core::IMessageLog::kError) == 0;
   if (m_showReport)
-    ShowParseReport(this, m_log, m_showWarnings, m_showInfo);
+    ShowParseReport(owner != nullptr && !IsCreated() ? owner : this, m_log, m_showWarnings, m_showInfo);
   m_log.Clear();
   return ok ? &GetSkinModel().GetExposure() : nullptr;
 }

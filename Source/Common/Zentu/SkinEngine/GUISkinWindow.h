@@ -69,7 +69,9 @@ public:
   // window then has no native window).
   bool Load(GUI::IWidget& parent, const char* path);
   // Only the pre-pass: the identifiers the skin uses, or null when it failed or logged an error.
-  ISkinModelExposure* PreParseSkin(const char* path);
+  // Its report belongs to owner, the window the skin goes into (the skin window itself has no
+  // native window before it loads); the skin window's own when null.
+  ISkinModelExposure* PreParseSkin(const char* path, GUI::IWidget* owner = nullptr);
 
   void SetAuthor(const char* text) override { m_author.Assign(text != nullptr ? text : ""); }
   void SetComment(const char* text) override { m_comment.Assign(text != nullptr ? text : ""); }

@@ -490,7 +490,7 @@ bool CAudioPluginSkinGUI::LoadSkinFile()
   if (m_userSkinsFolder.GetLength() > 0)
     parser.AddAllowedFolder(m_userSkinsFolder.GetString());
   SetSkinDefines();
-  SkinEngine::ISkinModelExposure* used = m_skinWindow.PreParseSkin(m_skinFile.GetString());
+  SkinEngine::ISkinModelExposure* used = m_skinWindow.PreParseSkin(m_skinFile.GetString(), &m_frame);
   if (used == nullptr)
     return false;
   RegisterSkinObjects(m_skinWindow.GetSkinModel(), *used);

@@ -42,10 +42,10 @@ bool Exists(const Core::CCharString& path)
   return path.GetLength() > 0 && access(path.GetString(), F_OK) == 0;
 }
 
-void OpenWithShell(const char* target)
+// A failed open (no viewer, no browser) is told over the editor, naming what to open by hand.
+void OpenWithShell(HWND owner, const char* target)
 {
-  // A failed open (no viewer, no browser) is not the user's concern here.
-  ShellExecuteA(nullptr, "open", target, nullptr, nullptr, SW_SHOWNORMAL);
+  ShellExecuteA(owner, "open", target, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 } // namespace
@@ -172,24 +172,24 @@ void CAudioPluginSkinGUI::OpenManual()
 {
   Core::CCharString path;
   GetManualPath(path);
-  OpenWithShell(path.GetString());
+  OpenWithShell(m_frame.GetHandle(), path.GetString());
 }
 
 void CAudioPluginSkinGUI::OpenLegalInformation()
 {
   Core::CCharString path;
   GetLegalInformationPath(path);
-  OpenWithShell(path.GetString());
+  OpenWithShell(m_frame.GetHandle(), path.GetString());
 }
 
 void CAudioPluginSkinGUI::OpenWebsite()
 {
-  OpenWithShell(kWebsite);
+  OpenWithShell(m_frame.GetHandle(), kWebsite);
 }
 
 void CAudioPluginSkinGUI::OpenSkinsWebPage()
 {
-  OpenWithShell(kSkinsWebPage);
+  OpenWithShell(m_frame.GetHandle(), kSkinsWebPage);
 }
 
 } // namespace Zentu::Audio::Plugin
