@@ -153,7 +153,7 @@ HINSTANCE ShellExecuteA(HWND owner, char const* verb, char const* file, char con
   {
     if (owner != nullptr)
       Tell(owner, FailureText(target, target.rfind('/', 0) == 0 ? "There is no such file or folder."
-                                                                 : "It is neither an https address nor a file."));
+                                                                : "It is neither an https address nor a file."));
     return Answer(SE_ERR_FNF);
   }
   if (!launching)

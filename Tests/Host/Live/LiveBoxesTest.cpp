@@ -1,0 +1,328 @@
+// Where the editor's boxes and dialogs come, as a person and a window manager see them: over the
+// editor that owns them, transient for it and modal; and what a person is told when a link of
+// the menu opens nothing.
+
+#include "Host/HostProcess.h"
+#include "Host/Live/FactorySkinPlaces.h"
+
+#include "Support/TempFolder.h"
+#include "Support/VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include "Support/WindowManager.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include "Support/XProbe.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using ZentuTest::WaitFor;
+
+using namespace FactorySkinPlaces;
+
+// Entries of the editor's menu, from the menu's top.
+constexpr int kSetPresetSkinEntryY = 39;
+constexpr int kCheckForUpdatesEntryY = 240;
+constexpr int kLegalInformationEntryY = 287;
+
+struct SPlace
+{
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+
+  int CentreX() const { return left + width / 2; }
+  int CentreY() const { return top + height / 2; }
+};
+
+class LiveBoxesTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
+    x = ZentuTest::OpenProbe(display.GetName());
+    ASSERT_NE(x, nullptr);
+  }
+  void TearDown() override
+  {
+    if (program != nullptr)
+    {
+      program->Signal(SIGKILL);
+      program->Wait();
+    }
+    if (x != nullptr)
+      XCloseDisplay(x);
+  }
+
+  std::filesystem::path Path(const char* name) const { return folder.Path() / name; }
+
+  // --show with the factory module and skin, its home and working folder the test's own.
+  void Start(std::vector<std::string> environment = {})
+  {
+    const std::string home = folder.Path().string();
+    environment.insert(environment.end(), {"DISPLAY=" + display.GetName(), "XDG_CONFIG_HOME=" + home, "HOME=" + home});
+    program = std::make_unique<ZentuTest::CHostProgram>(WAVELORN_HOST_PROGRAM, std::vector<std::string>{"--show"},
+                                                        environment, Path("stdout.txt").string(),
+                                                        Path("stderr.txt").string(), home);
+    ASSERT_TRUE(program->IsStarted());
+    ASSERT_TRUE(WaitFor([&] { return (editor = Find("Wavelorn")) != 0; })) << Err();
+    ASSERT_TRUE(WaitFor([&] { return IsPainted(editor); }));
+  }
+
+  std::string Out() const { return ZentuTest::ReadFile(Path("stdout.txt")); }
+  std::string Err() const { return ZentuTest::ReadFile(Path("stderr.txt")); }
+
+  Atom Intern(const char* name) { return XInternAtom(x, name, False); }
+  std::vector<long> Property(Window window, const char* name)
+  {
+    return ZentuTest::PropertyValues(x, window, Intern(name));
+  }
+  bool Holds(Window window, const char* property, const char* value)
+  {
+    const std::vector<long> values = Property(window, property);
+    return std::find(values.begin(), values.end(), static_cast<long>(Intern(value))) != values.end();
+  }
+
+  // The program's windows: those a window manager lists, else the root's viewable children.
+  std::vector<Window> ClientWindows()
+  {
+    std::vector<Window> windows;
+    for (long window : Property(DefaultRootWindow(x), "_NET_CLIENT_LIST"))
+      windows.push_back(static_cast<Window>(window));
+    if (windows.empty())
+      for (const ZentuTest::STopWindow& top : ZentuTest::TopWindows(x))
+        windows.push_back(top.window);
+    return windows;
+  }
+  std::string Name(Window window)
+  {
+    char* name = nullptr;
+    std::string text;
+    if (XFetchName(x, window, &name) != 0 && name != nullptr)
+      text = name;
+    if (name != nullptr)
+      XFree(name);
+    return text;
+  }
+  // The viewable window whose title holds text, or 0.
+  Window Find(const std::string& text)
+  {
+    for (Window window : ClientWindows())
+    {
+      XWindowAttributes attributes{};
+      if (XGetWindowAttributes(x, window, &attributes) != 0 && attributes.map_state == IsViewable &&
+          Name(window).find(text) != std::string::npos)
+        return window;
+    }
+    return 0;
+  }
+  Window AwaitWindow(const std::string& text)
+  {
+    Window found = 0;
+    WaitFor([&] { return (found = Find(text)) != 0 && IsPainted(found); });
+    return found;
+  }
+  bool Gone(Window window)
+  {
+    return WaitFor([&] {
+      XWindowAttributes attributes{};
+      return XGetWindowAttributes(x, window, &attributes) == 0 || attributes.map_state != IsViewable;
+    });
+  }
+
+  // Where the window's client area is on the screen, whoever framed it.
+  SPlace PlaceOf(Window window)
+  {
+    SPlace place;
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x, window, &attributes);
+    Window child = 0;
+    XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &place.left, &place.top, &child);
+    place.width = attributes.width;
+    place.height = attributes.height;
+    return place;
+  }
+  // Whether the window shows its picture (mostly not black): it takes keys only once it does.
+  bool IsPainted(Window window)
+  {
+    const SPlace place = PlaceOf(window);
+    const std::vector<std::uint32_t> pixels = ZentuTest::ShownPixels(x, window, place.width, place.height);
+    return !pixels.empty() &&
+           static_cast<std::size_t>(std::count(pixels.begin(), pixels.end(), 0u)) * 2 < pixels.size();
+  }
+
+  // centred: unless the box is too tall to be centred with its title bar on the screen.
+  void ExpectOwnedBy(Window box, Window owner, bool centred = true)
+  {
+    Window transientFor = 0;
+    EXPECT_NE(XGetTransientForHint(x, box, &transientFor), 0);
+    EXPECT_EQ(transientFor, owner) << "not transient for its owner";
+    EXPECT_TRUE(Holds(box, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG"));
+    EXPECT_TRUE(Holds(box, "_NET_WM_STATE", "_NET_WM_STATE_MODAL"));
+    if (!centred)
+      return;
+    const SPlace ownerPlace = PlaceOf(owner);
+    const SPlace boxPlace = PlaceOf(box);
+    EXPECT_NEAR(boxPlace.CentreX(), ownerPlace.CentreX(), 2);
+    EXPECT_NEAR(boxPlace.CentreY(), ownerPlace.CentreY(), 2);
+  }
+
+  // Opens the editor's menu with a right click and clicks the entry at entryY.
+  bool ChooseMenuEntry(int entryY)
+  {
+    const std::size_t before = ZentuTest::TopWindows(x).size();
+    ZentuTest::PointAt(x, editor, kMenuX, kMenuY);
+    ZentuTest::ClickButton(x, 3);
+    Window menu = 0;
+    if (!WaitFor([&] {
+          const std::vector<ZentuTest::STopWindow> tops = ZentuTest::TopWindows(x);
+          menu = tops.size() > before ? tops.back().window : 0;
+          return menu != 0 && IsPainted(menu);
+        }))
+      return false;
+    ZentuTest::PointAt(x, menu, kMenuEntryX, entryY);
+    ZentuTest::ClickButton(x, 1);
+    return Gone(menu);
+  }
+
+  void Type(const std::string& text)
+  {
+    for (char c : text)
+    {
+      const KeySym key = c == '/' ? XK_slash : c == '.' ? XK_period : c == '-' ? XK_minus : static_cast<KeySym>(c);
+      ZentuTest::TypeKey(x, std::isupper(static_cast<unsigned char>(c)) != 0 ? XK_a + (c - 'A') : key,
+                         std::isupper(static_cast<unsigned char>(c)) != 0 ? XK_Shift_L : 0);
+    }
+  }
+
+  ZentuTest::CVirtualDisplay display{"1366x768x24"};
+  ZentuTest::CTempFolder folder{"wavelorn-boxes-"};
+  Display* x = nullptr;
+  std::unique_ptr<ZentuTest::CHostProgram> program;
+  Window editor = 0;
+};
+
+TEST_F(LiveBoxesTest, ASkinThatDoesNotParseIsReportedOverTheEditorInOwnedModalBoxes)
+{
+  std::ofstream(Path("notaskin.xml")) << "this is no skin\n";
+  Start();
+  ASSERT_TRUE(ChooseMenuEntry(kSetPresetSkinEntryY)) << Err();
+  const Window dialog = AwaitWindow("Choose skin for current preset");
+  ASSERT_NE(dialog, 0u);
+  ExpectOwnedBy(dialog, editor);
+  // The file name box has the keys with its text selected: the typed path replaces it.
+  ZentuTest::PointAt(x, dialog, 20, 20);
+  Type(Path("notaskin.xml").string());
+  ZentuTest::TypeKey(x, XK_Return);
+
+  const Window report = AwaitWindow("Skin Parsing Error");
+  ASSERT_NE(report, 0u) << Out();
+  EXPECT_NE(Out().find("[Skin Parsing Error] There were errors while parsing the skin:"), std::string::npos) << Out();
+  ExpectOwnedBy(report, editor);
+  ZentuTest::PointAt(x, report, 10, 10);
+  ZentuTest::TypeKey(x, XK_Return);
+  ASSERT_TRUE(Gone(report));
+
+  const Window error = AwaitWindow("Error");
+  ASSERT_NE(error, 0u) << Out();
+  ExpectOwnedBy(error, editor);
+  ZentuTest::PointAt(x, error, 10, 10);
+  ZentuTest::TypeKey(x, XK_Return);
+  ASSERT_TRUE(Gone(error));
+  // Asked again; cancelled, the editor shows its skin and takes the clicks.
+  const Window again = AwaitWindow("Choose skin for current preset");
+  ASSERT_NE(again, 0u);
+  ZentuTest::PointAt(x, again, 20, 20);
+  ZentuTest::TypeKey(x, XK_Escape);
+  EXPECT_TRUE(Gone(again));
+  EXPECT_FALSE(program->HasExited());
+}
+
+// A window manager keeps the editor from being activated while its dialog is open.
+TEST_F(LiveBoxesTest, UnderAWindowManagerADialogIsModalAndAClickOnTheEditorLeavesItActive)
+{
+  ZentuTest::CWindowManager manager(display.GetName());
+  if (!manager.IsStarted())
+    GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  ASSERT_TRUE(ZentuTest::AwaitWindowManager(x));
+  Start();
+  ASSERT_TRUE(ChooseMenuEntry(kGlobalSettingsEntryY)) << Err();
+  const Window dialog = AwaitWindow("Global Settings");
+  ASSERT_NE(dialog, 0u);
+  // Taller than the room above and below the editor: kept on the screen instead.
+  ExpectOwnedBy(dialog, editor, false);
+  const auto active = [&] {
+    const std::vector<long> values = Property(DefaultRootWindow(x), "_NET_ACTIVE_WINDOW");
+    return values.empty() ? Window{0} : static_cast<Window>(values[0]);
+  };
+  ASSERT_TRUE(WaitFor([&] { return active() == dialog; }));
+  // The editor's corner, outside the dialog.
+  ZentuTest::PointAt(x, editor, 10, PlaceOf(editor).height - 10);
+  ZentuTest::ClickButton(x, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(active(), dialog) << "the editor became active under its dialog";
+  ZentuTest::PointAt(x, dialog, 20, 20);
+  ZentuTest::TypeKey(x, XK_Escape);
+  EXPECT_TRUE(Gone(dialog));
+  EXPECT_TRUE(WaitFor([&] { return active() == editor; }));
+}
+
+// A link whose opener is missing or fails names what it was to open, in a box over the editor.
+TEST_F(LiveBoxesTest, ALinkThatOpensNothingTellsWhatToOpen)
+{
+  const std::filesystem::path bin = Path("bin");
+  std::filesystem::create_directories(bin);
+  const struct
+  {
+    bool failingOpener; // a stand-in xdg-open that fails; none at all otherwise
+    int entryY;
+    const char* told;
+  } cases[] = {
+      {true, kCheckForUpdatesEntryY,
+       "[Cannot Open] Could not open the address:\nhttps://ostrel.example/wavelorn/?plugin\n"},
+      {false, kLegalInformationEntryY, "[Cannot Open] Could not open the folder:\n"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.told);
+    std::filesystem::remove(bin / "xdg-open");
+    if (c.failingOpener)
+    {
+      std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit 1\n";
+      chmod((bin / "xdg-open").c_str(), 0755);
+    }
+    Start({"PATH=" + bin.string()});
+    ASSERT_TRUE(ChooseMenuEntry(c.entryY)) << Err();
+    const Window box = AwaitWindow("Cannot Open");
+    ASSERT_NE(box, 0u) << Out() << Err();
+    ExpectOwnedBy(box, editor);
+    EXPECT_NE(Out().find(c.told), std::string::npos) << Out();
+    EXPECT_NE(Out().find(c.failingOpener ? "failed (exit status 1)" : "is not installed"), std::string::npos) << Out();
+    ZentuTest::PointAt(x, box, 10, 10);
+    ZentuTest::TypeKey(x, XK_Return);
+    EXPECT_TRUE(Gone(box));
+    program->Signal(SIGKILL);
+    program->Wait();
+    program.reset();
+  }
+}
+
+} // namespace
