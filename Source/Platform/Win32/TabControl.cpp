@@ -103,7 +103,17 @@ void Draw(HWND window, CTabState const& state, HDC dc)
     FrameControl(dc, tab, COLOR_BTNSHADOW);
     DrawControlText(dc, state.items[i].text, tab, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (static_cast<int>(i) == state.selection && GetFocus() == window)
-      DrawFocusFrame(dc, RECT{tab.left + 3, tab.top + 3, tab.right - 3, tab.bottom - 3});
+    {
+      // Round the caption, inside the tab's frame.
+      std::string const& text = state.items[i].text;
+      SIZE extent{};
+      GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+      LONG const left = tab.left + (tab.right - tab.left - extent.cx) / 2 - 2;
+      LONG const top = tab.top + (tab.bottom - tab.top - extent.cy) / 2 - 1;
+      DrawFocusFrame(dc, RECT{std::max(tab.left + 2, left), std::max(tab.top + 2, top),
+                              std::min(tab.right - 2, left + extent.cx + 4),
+                              std::min(tab.bottom - 1, top + extent.cy + 2)});
+    }
   }
 }
 

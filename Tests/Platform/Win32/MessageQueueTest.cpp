@@ -4,6 +4,7 @@
 
 #include "Platform/Win32/Kernel32.h"
 #include "Platform/Win32/StandIn.h"
+#include "Platform/Win32/WindowState.h"
 
 #include <gtest/gtest.h>
 
@@ -382,6 +383,31 @@ TEST_F(MessageQueueTest, OnlyRegisteredTimerProceduresAreCalled)
   ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
   DispatchMessageA(&message);
   EXPECT_EQ(g_forgedCalls.load(), 0);
+  DestroyWindow(window);
+}
+
+// A call posted from another thread runs on the window's thread, where its loop dispatches it,
+// and never reaches the window procedure; a window gone first takes its calls with it.
+TEST_F(MessageQueueTest, ACallPostedFromAnotherThreadRunsWhereTheWindowsLoopDispatches)
+{
+  HWND const window = CreateTopLevel(m_class);
+  HWND const gone = CreateTopLevel(m_class);
+  Log().Take();
+  std::atomic<DWORD> ranOn{0};
+  std::atomic<int> goneRuns{0};
+  std::thread([&] {
+    EXPECT_TRUE(Win32StandIn::PostCall(window, [&] { ranOn = GetCurrentThreadId(); }));
+    EXPECT_TRUE(Win32StandIn::PostCall(gone, [&] { ++goneRuns; }));
+  }).join();
+  EXPECT_EQ(ranOn.load(), 0u) << "ran before it was dispatched";
+  DestroyWindow(gone);
+  EXPECT_FALSE(Win32StandIn::PostCall(gone, [&] { ++goneRuns; }));
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&message);
+  EXPECT_EQ(ranOn.load(), GetCurrentThreadId());
+  EXPECT_EQ(goneRuns.load(), 0);
+  EXPECT_TRUE(MessagesOf(Log().Take(), window).empty());
   DestroyWindow(window);
 }
 

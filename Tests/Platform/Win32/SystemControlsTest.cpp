@@ -560,6 +560,30 @@ TEST_F(SystemControlsTest, EditBoxScrollsSidewaysToKeepTheCaretInView)
   ReleaseDC(nullptr, screen);
 }
 
+// The keyboard's place on the tab row: a dotted frame round the selected tab's caption.
+TEST_F(SystemControlsTest, TabRowShowsAFocusFrameOnlyWhileFocused)
+{
+  HWND tabs = Control("SysTabControl32", WS_TABSTOP, 4, 10, 10, 300, 200);
+  ASSERT_NE(tabs, nullptr);
+  for (char const* title : {"General", "MIDI Input"})
+  {
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>(title);
+    SendMessageA(tabs, TCM_INSERTITEMA, 9, reinterpret_cast<LPARAM>(&item));
+  }
+  HWND other = Control("Edit", 0, 8, 10, 250);
+  SetFocus(other);
+  Pump();
+  int const unfocused = CountPixels(tabs, GetSysColor(COLOR_BTNTEXT));
+  SetFocus(tabs);
+  Pump();
+  EXPECT_GT(CountPixels(tabs, GetSysColor(COLOR_BTNTEXT)), unfocused + 20);
+  SetFocus(other);
+  Pump();
+  EXPECT_EQ(CountPixels(tabs, GetSysColor(COLOR_BTNTEXT)), unfocused);
+}
+
 TEST_F(SystemControlsTest, TabControlAsksBeforeChangingSelectsTheFirstTabItselfAndTurnsWithCtrlTab)
 {
   HWND tabs = Control("SysTabControl32", WS_TABSTOP, 4, 10, 10, 300, 200);

@@ -247,6 +247,28 @@ TEST_F(EditorMenu, AboutBoxNamesProductSkinAndRights)
             std::string::npos);
 }
 
+// The boxes of a skin that does not parse belong to the editor, though its skin window is gone
+// while the file is read: a screen shows them over the editor.
+TEST_F(EditorMenu, ASkinThatDoesNotParseIsReportedInBoxesTheEditorOwns)
+{
+  Write(Data() / "Skins" / "broken.xml", "<SKIN><MODEL>");
+  Win32StandIn::QueueFileDialogChoice((Data() / "Skins" / "broken.xml").string());
+  Win32StandIn::QueueFileDialogCancel();
+  Win32StandIn::TakeMessageBoxes();
+  Choose({kSetPresetSkin});
+  const auto boxes = Win32StandIn::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].caption, "Skin Parsing Error");
+  EXPECT_EQ(boxes[1].caption, "Error");
+  for (const auto& box : boxes)
+  {
+    HWND top = box.owner;
+    while (top != nullptr && (GetWindowLongA(top, GWL_STYLE) & WS_CHILD) != 0)
+      top = GetParent(top);
+    EXPECT_EQ(top, m_host) << box.caption;
+  }
+}
+
 // A person at the screen: the menu and the about box are windows taking the keys, and both go.
 TEST_F(EditorMenu, OnScreenAboutIsChosenFromTheMenuAndItsBoxShowsAndCloses)
 {
