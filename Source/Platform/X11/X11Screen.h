@@ -1,7 +1,8 @@
 #pragma once
 // The stand-in's screen on a real X11 display. Every visible top-level window of the screen's
 // thread is an X window of its client size at its screen point: pop-ups (menus, tooltips) are
-// override-redirect, owned windows (dialogs) transient for their owner's X window. X windows
+// override-redirect, owned windows (dialogs) transient for their owner's X window, and modal
+// (_NET_WM_STATE_MODAL) while their owner is disabled. X windows
 // come, move, show, hide and go as the stand-in windows do (a window manager frames a window
 // round the client's place, and a window the stand-in places is moved where that frame, title
 // bar first, lies on the screen), show what the stand-in drew (only
@@ -18,6 +19,9 @@
 // The stand-in's active window has the keyboard: without a window manager the screen sets the X
 // focus to it (and the pointer entering an enabled window activates it); a window manager is
 // asked to activate it and decides.
+//
+// The screen reads and flushes the X connection only when something came or was sent: an idle
+// program sleeps in Wait without touching it.
 //
 // Closing an X window (the window manager's close, or the X window destroyed by another client)
 // sends WM_CLOSE to its stand-in window, which decides; a disabled window (the owner of a modal
