@@ -298,6 +298,9 @@ struct CX11Screen::SState
   // The last wait saw nothing come on the connection: the next update need not read it.
   bool quietAfterWait = false;
   unsigned long flushedBefore = 0; // the serial of the first request not yet flushed
+  // Woken on its own thread (a message posted while it ran): the next Wait returns at once,
+  // without the round of a write and a read on wakeFd.
+  bool wokenHere = false;
 
   std::map<HWND, std::unique_ptr<SShown>> shown;
   std::set<HWND> closedOutside; // their X windows were destroyed by another client
@@ -768,7 +771,10 @@ struct CX11Screen::SState
     ++frames;
     // The server reads shared pixels later: they must not change before it did.
     if (sharedSent)
+    {
       XSync(display, False);
+      flushedBefore = XNextRequest(display);
+    }
   }
 
   // --- Input --------------------------------------------------------------------------------
@@ -1395,6 +1401,11 @@ void CX11Screen::Wait(TClock::time_point deadline)
   TClock::time_point until = std::min(deadline, state.pacerDue);
   if (state.pointerInside && !state.rested && state.buttonsDown == 0)
     until = std::min(until, state.lastMotion + kRestTime);
+  if (state.wokenHere)
+  {
+    state.wokenHere = false;
+    return;
+  }
   const bool connected = state.display != nullptr && !state.CheckLostHere();
   // Events Xlib read meanwhile (during a reply) are there to handle; what the server sends
   // later wakes the poll.
@@ -1427,6 +1438,11 @@ void CX11Screen::Wait(TClock::time_point deadline)
 void CX11Screen::Wake()
 {
   SState& state = *m_state;
+  if (state.threadId != 0 && GetCurrentThreadId() == state.threadId)
+  {
+    state.wokenHere = true;
+    return;
+  }
   if (state.wakeFd >= 0 && !state.signalled.exchange(true))
     eventfd_write(state.wakeFd, 1);
 }
