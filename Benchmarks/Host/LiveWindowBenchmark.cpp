@@ -30,6 +30,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -98,10 +99,32 @@ public:
   CHost(const CHost&) = delete;
   CHost& operator=(const CHost&) = delete;
 
-  // User and system time so far, in seconds.
+  // Time on a processor so far, in seconds. The scheduler's own account of each thread is exact;
+  // the user and system times of stat are sampled once per clock tick, and a program that wakes
+  // every 20 ms can sit in one phase of that tick for a whole run.
   double CpuSeconds() const
   {
-    std::ifstream file("/proc/" + std::to_string(m_pid) + "/stat");
+    const std::string folder = "/proc/" + std::to_string(m_pid);
+    std::error_code error;
+    double seconds = 0.0;
+    bool read = false;
+    for (const auto& task : std::filesystem::directory_iterator(folder + "/task", error))
+    {
+      std::ifstream file(task.path() / "schedstat");
+      unsigned long long nanoseconds = 0;
+      if (file >> nanoseconds)
+      {
+        seconds += 1e-9 * static_cast<double>(nanoseconds);
+        read = true;
+      }
+    }
+    return read ? seconds : TickedCpuSeconds(folder);
+  }
+
+private:
+  static double TickedCpuSeconds(const std::string& folder)
+  {
+    std::ifstream file(folder + "/stat");
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const std::size_t close = text.rfind(')');
     if (close == std::string::npos)
@@ -119,7 +142,6 @@ public:
     return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
 
-private:
   pid_t m_pid = -1;
 };
 
