@@ -224,19 +224,25 @@ private:
   std::vector<float*> m_outputPointers;
 };
 
-// Keeps the instance one block ahead of the clock, as a sound card's buffer would.
+// Keeps the instance near the clock, as a sound card's buffer would, in step with the editor.
 class CAudioClock
 {
 public:
   CAudioClock(CHostInstance& instance, CLoopPlayer& player, double rate, int block)
-    : m_instance(instance), m_player(player), m_rate(rate), m_block(block)
+    : m_instance(instance),
+      m_player(player),
+      m_rate(rate),
+      m_block(block),
+      m_lead(std::max<std::int64_t>({static_cast<std::int64_t>(rate) / kDisplayPeriodsPerSecond, block, 1}))
   {
     Restart();
   }
 
-  // Renders what is due; false with a message when the input fails. Ahead of the clock only
-  // while the editor took the last display period: a second period before the editor's next
-  // tick would replace the first, and that picture would never be shown.
+  // Renders what is due; false with a message when the input fails. Display periods and the
+  // editor's ticks come at the same rate but in no fixed phase: a batch of blocks rendered at
+  // one wake could end two periods (one never shown) and the next none. So a period made and
+  // not yet taken holds the audio back, up to a period behind the clock, and once the editor
+  // took it the audio runs ahead, up to a period, until it ends the next: one picture a tick.
   bool Render(std::string& error)
   {
     const double elapsed = std::chrono::duration<double>(Clock::now() - m_start).count();
@@ -246,25 +252,24 @@ public:
       Restart();
       played = m_startFrame;
     }
-    while (m_instance.GetRenderedFrames() < played + m_block)
-    {
-      if (m_instance.GetRenderedFrames() >= played && m_instance.GetProcess().GetDisplayPeriodCount() != m_taken)
-        break;
+    while (m_instance.GetRenderedFrames() < played + (Waiting() ? -m_lead : m_lead))
       if (!m_player.RenderBlock(error))
         return false;
-    }
     return true;
   }
   // The editor ticked: it has taken the display periods made so far.
   void PeriodsTaken() { m_taken = m_instance.GetProcess().GetDisplayPeriodCount(); }
-  // When the next block is due.
+  // When Render has blocks to render.
   Clock::time_point NextDue() const
   {
-    const double at = static_cast<double>(m_instance.GetRenderedFrames() - m_block + 1 - m_startFrame) / m_rate;
+    const std::int64_t frames = m_instance.GetRenderedFrames() + (Waiting() ? m_lead : -m_lead) + 1;
+    const double at = static_cast<double>(frames - m_startFrame) / m_rate;
     return m_start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(at));
   }
 
 private:
+  // A display period is made that the editor has not taken yet.
+  bool Waiting() const { return m_instance.GetProcess().GetDisplayPeriodCount() != m_taken; }
   void Restart()
   {
     m_start = Clock::now();
@@ -275,6 +280,7 @@ private:
   CLoopPlayer& m_player;
   double m_rate;
   int m_block;
+  std::int64_t m_lead; // how far the audio may be from the clock: a display period, or a block
   Clock::time_point m_start;
   std::int64_t m_startFrame = 0;
   std::int64_t m_taken = 0;
