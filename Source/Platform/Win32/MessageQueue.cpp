@@ -1,3 +1,4 @@
+#include "Platform/Win32/User32Input.h"
 #include "Platform/Win32/WindowState.h"
 
 #include <algorithm>
@@ -220,6 +221,17 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 namespace Win32StandIn {
+
+bool HasQueuedInput()
+{
+  TUserLock lock(UserLock());
+  std::shared_ptr<CThreadQueue> const queue = CurrentQueue();
+  return std::any_of(queue->posted.begin(), queue->posted.end(), [](MSG const& m) {
+    return (m.message >= WM_KEYDOWN && m.message <= WM_KEYLAST) ||
+           (m.message >= WM_MOUSEMOVE && m.message <= WM_MOUSELAST) || m.message == WM_MOUSEHOVER ||
+           m.message == WM_MOUSELEAVE;
+  });
+}
 
 bool PostAhead(HWND window, std::vector<MSG> const& messages)
 {

@@ -35,6 +35,7 @@ constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_SYSCHAR = 0x0106;
+constexpr UINT WM_KEYLAST = 0x0109;
 constexpr UINT WM_CTLCOLOREDIT = 0x0133;
 constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
@@ -47,6 +48,7 @@ constexpr UINT WM_MBUTTONDOWN = 0x0207;
 constexpr UINT WM_MBUTTONUP = 0x0208;
 constexpr UINT WM_MBUTTONDBLCLK = 0x0209;
 constexpr UINT WM_MOUSEWHEEL = 0x020A;
+constexpr UINT WM_MOUSELAST = 0x020E;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
 constexpr UINT WM_MOUSEHOVER = 0x02A1;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;
@@ -246,6 +248,10 @@ void InjectMouseWheel(int delta);
 void InjectKey(int virtualKey, bool down, char const* typed = nullptr);
 // The pointer rests: WM_MOUSEHOVER for a window that tracks hovering under it.
 void InjectMouseRest();
+// Whether the calling thread's queue still holds mouse or key messages. Input is addressed (the
+// capture, the focus, the window under the pointer) when it is injected: an injector hands in
+// the next input only once these are taken, so that it goes where the earlier input left things.
+bool HasQueuedInput();
 // Forgets the pointer, buttons, keys, capture, focus, tracking and cursor (between tests).
 void ResetInput();
 

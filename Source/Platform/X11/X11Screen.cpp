@@ -1250,11 +1250,16 @@ struct CX11Screen::SState
   }
 
   // Handles the events Xlib holds, after reading the connection only when it has something.
+  // They are taken in the server's order, and none while input handed in before still waits in
+  // the thread's queue: the stand-in addresses input when it comes (capture, focus, the window
+  // under the pointer), so a press, the moves of a quick drag and a key after a move go where
+  // the program's answer to the earlier input sends them. The rest stays in Xlib's queue, which
+  // makes Wait return at once.
   void DrainEvents(bool read)
   {
     if (read && !CheckLost())
       XEventsQueued(display, QueuedAfterReading);
-    while (!CheckLost() && XEventsQueued(display, QueuedAlready) > 0)
+    while (!CheckLost() && XEventsQueued(display, QueuedAlready) > 0 && !HasQueuedInput())
     {
       XEvent event{};
       XNextEvent(display, &event);

@@ -134,6 +134,55 @@ const char* WidgetClass()
   return registered ? "X11ScreenTestWidget" : nullptr;
 }
 
+struct SHandled
+{
+  HWND window;
+  UINT message;
+  POINT point;
+};
+
+std::vector<SHandled>& Handled()
+{
+  static std::vector<SHandled> handled;
+  return handled;
+}
+
+// A knob-like child: the pointer over it gives it the keys, a press captures the mouse until the
+// release. Records the mouse and key messages it handles.
+LRESULT CALLBACK HandleProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  switch (message)
+  {
+  case WM_MOUSEMOVE:
+    if (GetFocus() != window)
+      SetFocus(window);
+    break;
+  case WM_LBUTTONDOWN:
+    SetCapture(window);
+    break;
+  case WM_LBUTTONUP:
+    ReleaseCapture();
+    break;
+  case WM_KEYDOWN:
+    break;
+  default:
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  Handled().push_back({window, message, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))}});
+  return 0;
+}
+
+const char* HandleClass()
+{
+  static const bool registered = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = HandleProc;
+    windowClass.lpszClassName = "X11ScreenTestHandle";
+    return RegisterClassA(&windowClass) != 0;
+  }();
+  return registered ? "X11ScreenTestHandle" : nullptr;
+}
+
 class X11ScreenTest : public ::testing::Test
 {
 protected:
@@ -444,6 +493,51 @@ TEST_F(X11ScreenTest, KeysAndTheWheelReachTheFocusWindowOnlyWhileItIsOnScreen)
   EXPECT_EQ(Find(WM_KEYDOWN)->wParam, WPARAM('C'));
   EXPECT_EQ(Find(WM_MOUSEWHEEL), nullptr);
   DestroyWindow(hidden);
+}
+
+// What the person did in one quick burst is taken in the server's order, each input where the
+// program's answer to the earlier input sends it: the moves of a drag follow the capture its
+// press took, and a key after a move goes to the window the move gave the keys.
+TEST_F(X11ScreenTest, AQuickBurstGoesWhereTheEarlierInputOfItSendsIt)
+{
+  Handled().clear();
+  const HWND handle =
+      CreateWindowExA(0, HandleClass(), "", WS_CHILD | WS_VISIBLE, 20, 40, 40, 40, window, nullptr, nullptr, nullptr);
+  ASSERT_NE(handle, nullptr);
+  ASSERT_TRUE(ShowsTheWindow(200, 150));
+  PointAt(100, 120);
+  SetFocus(window);
+  PumpFor(std::chrono::milliseconds(100));
+  const auto handled = [&](UINT message) {
+    std::vector<POINT> points;
+    for (const SHandled& h : Handled())
+      if (h.window == handle && h.message == message)
+        points.push_back(h.point);
+    return points;
+  };
+
+  // Onto the handle and a key, sent before the program looks.
+  PointAt(30, 60);
+  TypeKey(XK_a);
+  XSync(probe, False);
+  ASSERT_TRUE(PumpUntil([&] { return !handled(WM_KEYDOWN).empty() || Find(WM_KEYDOWN) != nullptr; }));
+  EXPECT_EQ(handled(WM_KEYDOWN).size(), 1u) << "the key went to the window the focus had before the move";
+  EXPECT_EQ(Find(WM_KEYDOWN), nullptr);
+
+  // A press and a stroke up, out of the handle, with no event after it.
+  XTestFakeButtonEvent(probe, 1, True, CurrentTime);
+  for (int y = 50; y >= 10; y -= 10)
+    PointAt(30, y);
+  XSync(probe, False);
+  EXPECT_TRUE(PumpUntil([&] {
+    const std::vector<POINT> moves = handled(WM_MOUSEMOVE);
+    return !moves.empty() && moves.back().x == 10 && moves.back().y == -30;
+  })) << "the last move of the drag did not reach the window that captured the mouse";
+  EXPECT_EQ(handled(WM_LBUTTONDOWN).size(), 1u);
+  XTestFakeButtonEvent(probe, 1, False, CurrentTime);
+  XFlush(probe);
+  EXPECT_TRUE(PumpUntil([&] { return handled(WM_LBUTTONUP).size() == 1; }));
+  DestroyWindow(handle);
 }
 
 // Every printable character of the keyboard's layout, with and without Shift, reaches the
