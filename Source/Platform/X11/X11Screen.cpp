@@ -791,7 +791,12 @@ struct CX11Screen::SState
   {
     POINT point{x, y};
     ClientToScreen(window, &point);
-    InjectMouseMove(point.x, point.y);
+    PointTo(point.x, point.y);
+  }
+
+  void PointTo(int screenX, int screenY)
+  {
+    InjectMouseMove(screenX, screenY);
     lastMotion = TClock::now();
     rested = false;
   }
@@ -1108,8 +1113,8 @@ struct CX11Screen::SState
     else if (event.type == ButtonPress || event.type == ButtonRelease)
       lastTime = event.xbutton.time;
     const HWND window = Find(event.xany.window);
-    if (window == nullptr)
-      return; // a window already forgotten
+    if (window == nullptr || !IsWindow(window))
+      return Astray(event);
     SShown& s = *shown[window];
     switch (event.type)
     {
@@ -1174,6 +1179,19 @@ struct CX11Screen::SState
     default:
       break;
     }
+  }
+
+  // What the server sent to an X window whose stand-in window is gone (a menu that closed while
+  // the person went on): the pointer did move on the screen, where the stand-in's windows are
+  // now, and keys go to the focus. Presses are dropped with the window they were meant for.
+  void Astray(XEvent& event)
+  {
+    if (event.type == MotionNotify)
+      PointTo(event.xmotion.x_root, event.xmotion.y_root);
+    else if (event.type == EnterNotify)
+      PointTo(event.xcrossing.x_root, event.xcrossing.y_root);
+    else if (event.type == KeyPress || event.type == KeyRelease)
+      Key(event.xkey, event.type == KeyPress);
   }
 
   // A window manager, or without one any other client, that placed a window elsewhere: the

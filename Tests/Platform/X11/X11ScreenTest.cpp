@@ -23,6 +23,7 @@
 #include "Support/WindowManager.h"
 #include "Support/XProbe.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
@@ -537,6 +538,36 @@ TEST_F(X11ScreenTest, AQuickBurstGoesWhereTheEarlierInputOfItSendsIt)
   XTestFakeButtonEvent(probe, 1, False, CurrentTime);
   XFlush(probe);
   EXPECT_TRUE(PumpUntil([&] { return handled(WM_LBUTTONUP).size() == 1; }));
+  DestroyWindow(handle);
+}
+
+// A pop-up the program closed while the person went on: what the server still sent to its X
+// window acts where the pointer is now.
+TEST_F(X11ScreenTest, InputSentToAClosedPopUpActsOnWhatIsUnderThePointerNow)
+{
+  Handled().clear();
+  const HWND handle =
+      CreateWindowExA(0, HandleClass(), "", WS_CHILD | WS_VISIBLE, 20, 40, 40, 40, window, nullptr, nullptr, nullptr);
+  const HWND popUp = CreateWindowExA(WS_EX_TOPMOST, PresentedClass(), "", WS_POPUP | WS_VISIBLE, 110, 130, 80, 60,
+                                     window, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return IsMapped(XWindow(popUp)); }));
+  PointAt(100, 120);
+  SetFocus(window);
+  PumpFor(std::chrono::milliseconds(100));
+
+  DestroyWindow(popUp);
+  PointAt(30, 60);
+  TypeKey(XK_a);
+  XSync(probe, False);
+  ASSERT_TRUE(PumpUntil([&] {
+    return Find(WM_KEYDOWN) != nullptr ||
+           std::any_of(Handled().begin(), Handled().end(), [](const SHandled& h) { return h.message == WM_KEYDOWN; });
+  }));
+  EXPECT_EQ(Find(WM_KEYDOWN), nullptr) << "the move into the closed pop-up was lost";
+  POINT pointer{};
+  GetCursorPos(&pointer);
+  EXPECT_EQ(pointer.x, 130);
+  EXPECT_EQ(pointer.y, 160);
   DestroyWindow(handle);
 }
 
