@@ -236,8 +236,7 @@ protected:
   std::pair<bool, bool> MenuEntry(int entryY)
   {
     const std::size_t windows = TopWindows().size();
-    // The hand comes to rest before it clicks: the stand-in may hold the last move of a quick
-    // stroke until the next event.
+    // The hand comes to rest before it clicks.
     PointAt(kMenuX, kMenuY);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     Click(editor, kMenuX, kMenuY, 3);
@@ -288,7 +287,8 @@ TEST_P(LiveUndoTest, KeyStepsAndClicksAreUndoneOneByOneAndNewerChangesOutliveRed
   ChooseFromList(kViewModeButtonX, 3, 1);
   ASSERT_TRUE(AwaitPrinted("Stereo Mode = Mid-Side")) << Out();
   ASSERT_TRUE(AwaitPrinted("View Mode = Loop")) << Out();
-  // A drag at a person's pace; the release ends its gesture (and may bring its last move).
+  // A drag at a person's pace, acted on to its last move while the button is down; the release
+  // ends its gesture.
   PointAt(kTriggerValueKnobX, kKnobY);
   XTestFakeButtonEvent(x, 1, True, CurrentTime);
   for (int step = 1; step <= 4; ++step)
@@ -296,10 +296,9 @@ TEST_P(LiveUndoTest, KeyStepsAndClicksAreUndoneOneByOneAndNewerChangesOutliveRed
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     PointAt(kTriggerValueKnobX, kKnobY - 5 * step);
   }
-  ASSERT_TRUE(AwaitPrinted("Trigger Value = 0.15")) << Out();
+  ASSERT_TRUE(AwaitPrinted("Trigger Value = 0.20")) << Out();
   XTestFakeButtonEvent(x, 1, False, CurrentTime);
   XFlush(x);
-  ASSERT_TRUE(AwaitPrinted("Trigger Value = 0.20")) << Out();
 
   Mark();
   const std::pair<bool, bool> shown = MenuEntry(kRedoEntryY);
