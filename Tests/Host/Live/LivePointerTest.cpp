@@ -54,9 +54,9 @@ protected:
         std::vector<std::string>{"DISPLAY=" + display.GetName(), "XDG_CONFIG_HOME=" + home, "HOME=" + home},
         (folder.Path() / "stdout.txt").string(), (folder.Path() / "stderr.txt").string(), home);
     ASSERT_TRUE(program->IsStarted());
-    ASSERT_TRUE(WaitFor([&] { return (editor = ZentuTest::TopWindowNamed(x, "Ostrel's Wavelorn")) != 0 ||
-                                     (editor = FindFramed()) != 0; }))
-        << Out();
+    ASSERT_TRUE(WaitFor([&] {
+      return (editor = ZentuTest::TopWindowNamed(x, "Ostrel's Wavelorn")) != 0 || (editor = FindFramed()) != 0;
+    })) << Out();
     ASSERT_TRUE(WaitFor([&] { return IsPainted(editor); }));
   }
   void TearDown() override
