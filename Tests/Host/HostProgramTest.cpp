@@ -129,15 +129,19 @@ TEST_F(HostProgramTest, ErrorsHaveClearMessagesAndExitCodes)
   ZentuTest::WriteFile(File("cut.dpm"), module.substr(0, 1000000));
   ZentuTest::WriteFile(File("headers.dpm"), module.substr(0, 100));
   ASSERT_EQ(::mkfifo(File("fifo.dpm").c_str(), 0600), 0);
+  // Audio that opens and then cannot be decoded to its end.
+  ASSERT_EQ(RunProgram({"-q", "-o", File("whole.flac")}).code, 0);
+  ZentuTest::WriteFile(File("cut.flac"), ZentuTest::ReadFile(File("whole.flac")).substr(0, 40000));
   struct Case
   {
     std::vector<std::string> arguments;
     int code;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {{"-i", File("missing.wav")}, kExitFile, "cannot read"},
       {{"-i", File("text.wav")}, kExitFile, "cannot read"},
+      {{"-i", File("cut.flac")}, kExitFile, "cannot read '" + File("cut.flac") + "': "},
       {{"-m", File("missing.dpm")}, kExitModule, "cannot load module"},
       {{"-m", WAVELORN_TEST_PROBE_MODULE}, kExitModule, "is not a plug-in module"},
       {{"-m", File("cut.dpm")},

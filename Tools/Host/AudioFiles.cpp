@@ -127,6 +127,12 @@ int WrittenSubtype(int sourceFormat)
   return subtype == SF_FORMAT_DOUBLE ? SF_FORMAT_FLOAT : subtype;
 }
 
+std::string ReadFailure(const std::string& what, const IAudioSource& source)
+{
+  const std::string reason = source.GetReadError();
+  return "cannot read " + what + (reason.empty() ? "" : ": " + reason);
+}
+
 CFileSource::~CFileSource()
 {
   if (m_file != nullptr)
@@ -163,13 +169,14 @@ int CFileSource::Read(float* const* channels, int count)
   const int width = m_info.channels;
   m_interleaved.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(width));
   const sf_count_t frames = sf_readf_float(m_file, m_interleaved.data(), count);
-  if (frames < 0)
+  if (frames < 0 || (frames == 0 && sf_error(m_file) != SF_ERR_NO_ERROR))
+  {
+    m_readError = Reason(sf_strerror(m_file));
     return -1;
+  }
   for (sf_count_t n = 0; n < frames; ++n)
     for (int c = 0; c < width; ++c)
       channels[c][n] = m_interleaved[static_cast<std::size_t>(n * width + c)];
-  if (frames == 0 && sf_error(m_file) != SF_ERR_NO_ERROR)
-    return -1;
   return static_cast<int>(frames);
 }
 

@@ -35,7 +35,12 @@ public:
   virtual int GetFormat() const = 0;
   // Back to the first frame (for playing in a loop); false when the source cannot seek.
   virtual bool Rewind() = 0;
+  // Why the last Read failed, empty when it is not known.
+  virtual std::string GetReadError() const { return {}; }
 };
+
+// "cannot read WHAT", with the source's reason when it has one.
+std::string ReadFailure(const std::string& what, const IAudioSource& source);
 
 // A file read through libsndfile.
 class CFileSource : public IAudioSource
@@ -53,11 +58,13 @@ public:
   bool Rewind() override;
   // The header claims more audio than the file holds: the file was cut short.
   bool IsTruncated() const { return m_truncated; }
+  std::string GetReadError() const override { return m_readError; }
 
 private:
   SNDFILE* m_file = nullptr;
   SF_INFO m_info{};
   bool m_truncated = false;
+  std::string m_readError;
   std::vector<float> m_interleaved;
 };
 

@@ -385,7 +385,7 @@ SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
     CheckInterruption();
     const int count = job.source.Read(read.pointers.data(), block);
     if (count < 0)
-      throw CHostError(kExitFile, "reading " + Quote(options.input) + " failed");
+      throw CHostError(kExitFile, ReadFailure(Quote(options.input), job.source));
     if (count == 0)
       break;
     const std::int64_t start = instance.GetRenderedFrames();

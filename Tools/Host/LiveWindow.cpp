@@ -125,7 +125,7 @@ public:
     }
     if (count < 0)
     {
-      error = "reading the input failed";
+      error = ReadFailure("the input", m_source);
       return false;
     }
     for (std::size_t c = 0; c < m_inputs.size(); ++c)
