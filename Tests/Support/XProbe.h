@@ -4,13 +4,20 @@
 // list the windows on screen, what they show and their properties, point, click and type through XTest, ask a window to
 // close, and own the clipboard.
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -33,6 +40,18 @@ inline Display* OpenProbe(const std::string& displayName)
   if (x != nullptr)
     XSetErrorHandler(IgnoreXError);
   return x;
+}
+
+// The window's title, empty when it has none (or went).
+inline std::string WindowTitle(Display* x, Window window)
+{
+  char* name = nullptr;
+  std::string title;
+  if (XFetchName(x, window, &name) != 0 && name != nullptr)
+    title = name;
+  if (name != nullptr)
+    XFree(name);
+  return title;
 }
 
 struct STopWindow
@@ -58,11 +77,7 @@ inline std::vector<STopWindow> TopWindows(Display* x)
     top.window = children[i];
     if (XGetWindowAttributes(x, children[i], &top.attributes) == 0 || top.attributes.map_state != IsViewable)
       continue;
-    char* name = nullptr;
-    if (XFetchName(x, children[i], &name) != 0 && name != nullptr)
-      top.name = name;
-    if (name != nullptr)
-      XFree(name);
+    top.name = WindowTitle(x, children[i]);
     found.push_back(top);
   }
   if (children != nullptr)
@@ -126,6 +141,91 @@ inline std::vector<long> PropertyValues(Display* x, Window window, Atom property
   return values;
 }
 
+// The programs' own windows: those a window manager lists (not its frames), else the viewable
+// top-level windows, bottom first.
+inline std::vector<Window> ClientWindows(Display* x)
+{
+  std::vector<Window> windows;
+  for (long window : PropertyValues(x, DefaultRootWindow(x), XInternAtom(x, "_NET_CLIENT_LIST", False)))
+    windows.push_back(static_cast<Window>(window));
+  if (windows.empty())
+    for (const STopWindow& top : TopWindows(x))
+      windows.push_back(top.window);
+  return windows;
+}
+
+// The first viewable client window whose title holds text, framed by a window manager or not; 0
+// when there is none.
+inline Window ClientWindowHolding(Display* x, const std::string& text)
+{
+  for (Window window : ClientWindows(x))
+  {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(x, window, &attributes) != 0 && attributes.map_state == IsViewable &&
+        WindowTitle(x, window).find(text) != std::string::npos)
+      return window;
+  }
+  return 0;
+}
+
+// Where the window's inside is on the screen, whoever framed it.
+struct SPlace
+{
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+
+  int CentreX() const { return left + width / 2; }
+  int CentreY() const { return top + height / 2; }
+};
+
+inline SPlace PlaceOnScreen(Display* x, Window window)
+{
+  SPlace place;
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(x, window, &attributes);
+  Window child = 0;
+  XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &place.left, &place.top, &child);
+  place.width = attributes.width;
+  place.height = attributes.height;
+  return place;
+}
+
+// All that the window shows, row by row, as 0xRRGGBB; no pixels and no size when it cannot be read.
+struct SPicture
+{
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+
+  std::uint32_t At(int px, int py) const { return pixels[static_cast<std::size_t>(py * width + px)]; }
+};
+
+inline SPicture ShownPicture(Display* x, Window window)
+{
+  SPicture picture;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(x, window, &attributes) == 0)
+    return picture;
+  picture.pixels = ShownPixels(x, window, attributes.width, attributes.height);
+  if (!picture.pixels.empty())
+  {
+    picture.width = attributes.width;
+    picture.height = attributes.height;
+  }
+  return picture;
+}
+
+// Whether the window shows its picture, mostly not black: a window takes input only once it is
+// on screen, which its first picture proves.
+inline bool IsPainted(Display* x, Window window)
+{
+  const SPicture shown = ShownPicture(x, window);
+  const auto black = std::count(shown.pixels.begin(), shown.pixels.end(), 0u);
+  return !shown.pixels.empty() && static_cast<std::size_t>(black) * 2 < shown.pixels.size();
+}
+
 // Moves the display's pointer over the window's point.
 inline void PointAt(Display* x, Window window, int px, int py)
 {
@@ -160,6 +260,43 @@ inline void TypeKey(Display* x, KeySym key, KeySym modifier = 0)
   if (held != 0)
     XTestFakeKeyEvent(x, held, False, CurrentTime);
   XFlush(x);
+}
+
+// Presses the key with the modifiers held, as a chord. A person's fingers leave some time between
+// the keys of a chord: a program reads the modifiers' state when it handles the key.
+inline void PressChord(Display* x, KeySym key, std::initializer_list<KeySym> modifiers = {})
+{
+  const auto pause = [x] {
+    XFlush(x);
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  };
+  for (KeySym modifier : modifiers)
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, modifier), True, CurrentTime);
+  if (modifiers.size() != 0)
+    pause();
+  XTestFakeKeyEvent(x, XKeysymToKeycode(x, key), True, CurrentTime);
+  XTestFakeKeyEvent(x, XKeysymToKeycode(x, key), False, CurrentTime);
+  if (modifiers.size() != 0)
+    pause();
+  for (auto modifier = std::rbegin(modifiers); modifier != std::rend(modifiers); ++modifier)
+    XTestFakeKeyEvent(x, XKeysymToKeycode(x, *modifier), False, CurrentTime);
+  XFlush(x);
+}
+
+// Types the text on the display's keyboard, with Shift where its layout needs it; false, having
+// stopped there, at a character that no key gives.
+inline bool TypeText(Display* x, const std::string& text)
+{
+  for (const char c : text)
+  {
+    // The keysyms of Latin-1 are its character codes.
+    const KeySym keySym = static_cast<KeySym>(static_cast<unsigned char>(c));
+    const KeyCode code = XKeysymToKeycode(x, keySym);
+    if (code == 0)
+      return false;
+    TypeKey(x, keySym, XkbKeycodeToKeysym(x, code, 0, 0) != keySym ? XK_Shift_L : 0);
+  }
+  return true;
 }
 
 // Asks window to close, as a window manager's close button does.

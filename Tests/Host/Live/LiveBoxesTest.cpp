@@ -2,28 +2,20 @@
 // editor that owns them, transient for it and modal; and what a person is told when a link of
 // the menu opens nothing.
 
-#include "Host/HostProcess.h"
-#include "Host/Live/FactorySkinPlaces.h"
-
-#include "Support/TempFolder.h"
-#include "Support/VirtualDisplay.h"
+#include "Host/Live/LiveEditorFixture.h"
 
 #include <gtest/gtest.h>
 
 #include "Support/WindowManager.h"
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-
-#include "Support/XProbe.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,6 +24,7 @@
 
 namespace {
 
+using ZentuTest::SPlace;
 using ZentuTest::WaitFor;
 
 using namespace FactorySkinPlaces;
@@ -41,54 +34,10 @@ constexpr int kSetPresetSkinEntryY = 39;
 constexpr int kCheckForUpdatesEntryY = 240;
 constexpr int kLegalInformationEntryY = 287;
 
-struct SPlace
-{
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-
-  int CentreX() const { return left + width / 2; }
-  int CentreY() const { return top + height / 2; }
-};
-
-class LiveBoxesTest : public ::testing::Test
+class LiveBoxesTest : public ZentuTest::LiveEditorFixture
 {
 protected:
-  void SetUp() override
-  {
-    ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
-    x = ZentuTest::OpenProbe(display.GetName());
-    ASSERT_NE(x, nullptr);
-  }
-  void TearDown() override
-  {
-    if (program != nullptr)
-    {
-      program->Signal(SIGKILL);
-      program->Wait();
-    }
-    if (x != nullptr)
-      XCloseDisplay(x);
-  }
-
-  std::filesystem::path Path(const char* name) const { return folder.Path() / name; }
-
-  // --show with the factory module and skin, its home and working folder the test's own.
-  void Start(std::vector<std::string> environment = {})
-  {
-    const std::string home = folder.Path().string();
-    environment.insert(environment.end(), {"DISPLAY=" + display.GetName(), "XDG_CONFIG_HOME=" + home, "HOME=" + home});
-    program = std::make_unique<ZentuTest::CHostProgram>(WAVELORN_HOST_PROGRAM, std::vector<std::string>{"--show"},
-                                                        environment, Path("stdout.txt").string(),
-                                                        Path("stderr.txt").string(), home);
-    ASSERT_TRUE(program->IsStarted());
-    ASSERT_TRUE(WaitFor([&] { return (editor = Find("Wavelorn")) != 0; })) << Err();
-    ASSERT_TRUE(WaitFor([&] { return IsPainted(editor); }));
-  }
-
-  std::string Out() const { return ZentuTest::ReadFile(Path("stdout.txt")); }
-  std::string Err() const { return ZentuTest::ReadFile(Path("stderr.txt")); }
+  LiveBoxesTest() : LiveEditorFixture("wavelorn-boxes-", "1366x768x24") {}
 
   Atom Intern(const char* name) { return XInternAtom(x, name, False); }
   std::vector<long> Property(Window window, const char* name)
@@ -101,73 +50,7 @@ protected:
     return std::find(values.begin(), values.end(), static_cast<long>(Intern(value))) != values.end();
   }
 
-  // The program's windows: those a window manager lists, else the root's viewable children.
-  std::vector<Window> ClientWindows()
-  {
-    std::vector<Window> windows;
-    for (long window : Property(DefaultRootWindow(x), "_NET_CLIENT_LIST"))
-      windows.push_back(static_cast<Window>(window));
-    if (windows.empty())
-      for (const ZentuTest::STopWindow& top : ZentuTest::TopWindows(x))
-        windows.push_back(top.window);
-    return windows;
-  }
-  std::string Name(Window window)
-  {
-    char* name = nullptr;
-    std::string text;
-    if (XFetchName(x, window, &name) != 0 && name != nullptr)
-      text = name;
-    if (name != nullptr)
-      XFree(name);
-    return text;
-  }
-  // The viewable window whose title holds text, or 0.
-  Window Find(const std::string& text)
-  {
-    for (Window window : ClientWindows())
-    {
-      XWindowAttributes attributes{};
-      if (XGetWindowAttributes(x, window, &attributes) != 0 && attributes.map_state == IsViewable &&
-          Name(window).find(text) != std::string::npos)
-        return window;
-    }
-    return 0;
-  }
-  Window AwaitWindow(const std::string& text)
-  {
-    Window found = 0;
-    WaitFor([&] { return (found = Find(text)) != 0 && IsPainted(found); });
-    return found;
-  }
-  bool Gone(Window window)
-  {
-    return WaitFor([&] {
-      XWindowAttributes attributes{};
-      return XGetWindowAttributes(x, window, &attributes) == 0 || attributes.map_state != IsViewable;
-    });
-  }
-
-  // Where the window's client area is on the screen, whoever framed it.
-  SPlace PlaceOf(Window window)
-  {
-    SPlace place;
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(x, window, &attributes);
-    Window child = 0;
-    XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &place.left, &place.top, &child);
-    place.width = attributes.width;
-    place.height = attributes.height;
-    return place;
-  }
-  // Whether the window shows its picture (mostly not black): it takes keys only once it does.
-  bool IsPainted(Window window)
-  {
-    const SPlace place = PlaceOf(window);
-    const std::vector<std::uint32_t> pixels = ZentuTest::ShownPixels(x, window, place.width, place.height);
-    return !pixels.empty() &&
-           static_cast<std::size_t>(std::count(pixels.begin(), pixels.end(), 0u)) * 2 < pixels.size();
-  }
+  SPlace PlaceOf(Window window) { return ZentuTest::PlaceOnScreen(x, window); }
 
   // centred: unless the box is too tall to be centred with its title bar on the screen.
   void ExpectOwnedBy(Window box, Window owner, bool centred = true)
@@ -185,39 +68,13 @@ protected:
     EXPECT_NEAR(boxPlace.CentreY(), ownerPlace.CentreY(), 2);
   }
 
-  // Opens the editor's menu with a right click and clicks the entry at entryY.
+  // Opens the editor's menu with a right click and clicks the entry at entryY; true once the
+  // menu went.
   bool ChooseMenuEntry(int entryY)
   {
-    const std::size_t before = ZentuTest::TopWindows(x).size();
-    ZentuTest::PointAt(x, editor, kMenuX, kMenuY);
-    ZentuTest::ClickButton(x, 3);
-    Window menu = 0;
-    if (!WaitFor([&] {
-          const std::vector<ZentuTest::STopWindow> tops = ZentuTest::TopWindows(x);
-          menu = tops.size() > before ? tops.back().window : 0;
-          return menu != 0 && IsPainted(menu);
-        }))
-      return false;
-    ZentuTest::PointAt(x, menu, kMenuEntryX, entryY);
-    ZentuTest::ClickButton(x, 1);
-    return Gone(menu);
+    const Window menu = OpenMenuEntry(entryY);
+    return menu != 0 && Gone(menu);
   }
-
-  void Type(const std::string& text)
-  {
-    for (char c : text)
-    {
-      const KeySym key = c == '/' ? XK_slash : c == '.' ? XK_period : c == '-' ? XK_minus : static_cast<KeySym>(c);
-      ZentuTest::TypeKey(x, std::isupper(static_cast<unsigned char>(c)) != 0 ? XK_a + (c - 'A') : key,
-                         std::isupper(static_cast<unsigned char>(c)) != 0 ? XK_Shift_L : 0);
-    }
-  }
-
-  ZentuTest::CVirtualDisplay display{"1366x768x24"};
-  ZentuTest::CTempFolder folder{"wavelorn-boxes-"};
-  Display* x = nullptr;
-  std::unique_ptr<ZentuTest::CHostProgram> program;
-  Window editor = 0;
 };
 
 TEST_F(LiveBoxesTest, ASkinThatDoesNotParseIsReportedOverTheEditorInOwnedModalBoxes)
@@ -309,7 +166,7 @@ TEST_F(LiveBoxesTest, ALinkThatOpensNothingTellsWhatToOpen)
       std::ofstream(bin / "xdg-open") << "#!/bin/sh\nexit 1\n";
       chmod((bin / "xdg-open").c_str(), 0755);
     }
-    Start({"PATH=" + bin.string()});
+    Start({}, {"PATH=" + bin.string()});
     ASSERT_TRUE(ChooseMenuEntry(c.entryY)) << Err();
     const Window box = AwaitWindow("Cannot Open");
     ASSERT_NE(box, 0u) << Out() << Err();

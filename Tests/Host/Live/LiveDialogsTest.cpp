@@ -2,21 +2,14 @@
 // server's pointer and keys as a person uses them, and judged by what that person sees on the
 // screen and by what lands on disk.
 
-#include "Host/HostProcess.h"
-#include "Host/Live/FactorySkinPlaces.h"
+#include "Host/Live/LiveEditorFixture.h"
 #include "HostOptions.h"
-
-#include "Support/TempFolder.h"
-#include "Support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
-
-#include "Support/XProbe.h"
 
 #include <sys/stat.h>
 
@@ -24,14 +17,12 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <initializer_list>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
+using ZentuTest::SPicture;
 using ZentuTest::STopWindow;
 using ZentuTest::WaitFor;
 
@@ -47,177 +38,31 @@ constexpr int kResponseListTop = 141;
 constexpr int kFileNameX = 260;
 constexpr int kFileNameY = 250;
 
-struct SImage
-{
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels; // 0xRRGGBB
-
-  std::uint32_t At(int px, int py) const { return pixels[static_cast<std::size_t>(py * width + px)]; }
-};
-
 bool IsDark(std::uint32_t rgb);
-int CountPixels(const SImage& picture, int left, int top, int right, int bottom, bool (*test)(std::uint32_t));
-int DifferentPixels(const SImage& a, const SImage& b);
+int CountPixels(const SPicture& picture, int left, int top, int right, int bottom, bool (*test)(std::uint32_t));
+int DifferentPixels(const SPicture& a, const SPicture& b);
 
-class LiveDialogsTest : public ::testing::Test
+class LiveDialogsTest : public ZentuTest::LiveEditorFixture
 {
 protected:
-  void SetUp() override
-  {
-    ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
-    x = ZentuTest::OpenProbe(display.GetName());
-    ASSERT_NE(x, nullptr);
-  }
-  void TearDown() override
-  {
-    if (x != nullptr)
-      XCloseDisplay(x);
-  }
+  LiveDialogsTest() : LiveEditorFixture("wavelorn-dialogs-") {}
 
-  std::filesystem::path Path(const char* name) const { return folder.Path() / name; }
-  std::filesystem::path GlobalSettingsFile() const { return folder.Path() / "Ostrel Audio" / "Wavelorn" / "global.pref"; }
-
-  // --show with the factory module and skin, its home and working folder the test's own.
-  void Start()
+  std::filesystem::path GlobalSettingsFile() const
   {
-    const std::string home = folder.Path().string();
-    program = std::make_unique<ZentuTest::CHostProgram>(
-        WAVELORN_HOST_PROGRAM, std::vector<std::string>{"--show"},
-        std::vector<std::string>{"DISPLAY=" + display.GetName(), "XDG_CONFIG_HOME=" + home, "HOME=" + home},
-        Path("stdout.txt").string(), Path("stderr.txt").string(), home);
-    ASSERT_TRUE(program->IsStarted());
-    ASSERT_TRUE(WaitFor([&] { return (editor = Find("Wavelorn")) != 0; })) << Err();
+    return folder.Path() / "Ostrel Audio" / "Wavelorn" / "global.pref";
   }
-  void Stop()
-  {
-    program->Signal(SIGKILL);
-    program->Wait();
-  }
-
-  std::string Out() const { return ZentuTest::ReadFile(Path("stdout.txt")); }
-  std::string Err() const { return ZentuTest::ReadFile(Path("stderr.txt")); }
 
   // The last value the host printed for the parameter, or NaN.
   double Printed(const std::string& name) const
   {
-    double value = std::nan("");
-    std::istringstream lines(Out());
-    std::string line;
-    const std::string start = name + " = ";
-    while (std::getline(lines, line))
-      if (line.rfind(start, 0) == 0)
-        value = std::atof(line.substr(start.size()).c_str());
-    return value;
+    const std::string last = LastPrinted(name);
+    return last.empty() ? std::nan("") : std::atof(last.c_str());
   }
-  bool PrintedLine(const std::string& line) const { return ("\n" + Out() + "\n").find("\n" + line + "\n") != std::string::npos; }
-
-  // The viewable top-level windows, bottom first.
-  std::vector<STopWindow> TopWindows() { return ZentuTest::TopWindows(x); }
-  // The viewable window whose title holds the text, or 0.
-  Window Find(const std::string& text) { return ZentuTest::TopWindowHolding(x, text); }
-  Window Topmost()
+  bool PrintedLine(const std::string& line) const
   {
-    const std::vector<STopWindow> tops = TopWindows();
-    return tops.empty() ? 0 : tops.back().window;
-  }
-  XWindowAttributes Attributes(Window window)
-  {
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(x, window, &attributes);
-    return attributes;
+    return ("\n" + Out() + "\n").find("\n" + line + "\n") != std::string::npos;
   }
 
-  SImage Picture(Window window)
-  {
-    SImage picture;
-    const XWindowAttributes attributes = Attributes(window);
-    picture.pixels = ZentuTest::ShownPixels(x, window, attributes.width, attributes.height);
-    if (!picture.pixels.empty())
-    {
-      picture.width = attributes.width;
-      picture.height = attributes.height;
-    }
-    return picture;
-  }
-
-  void PointAt(Window window, int px, int py) { ZentuTest::PointAt(x, window, px, py); }
-  void Click(Window window, int px, int py, unsigned button = 1, int times = 1)
-  {
-    PointAt(window, px, py);
-    ZentuTest::ClickButton(x, button, times);
-  }
-  // Presses key with the modifiers held, as a chord. A person's fingers leave some time
-  // between the keys of a chord: the program reads the modifiers' state when it handles the key.
-  void Press(KeySym key, std::initializer_list<KeySym> modifiers = {})
-  {
-    const auto pause = [this] {
-      XFlush(x);
-      std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    };
-    for (KeySym modifier : modifiers)
-      XTestFakeKeyEvent(x, XKeysymToKeycode(x, modifier), True, CurrentTime);
-    if (modifiers.size() != 0)
-      pause();
-    XTestFakeKeyEvent(x, XKeysymToKeycode(x, key), True, CurrentTime);
-    XTestFakeKeyEvent(x, XKeysymToKeycode(x, key), False, CurrentTime);
-    if (modifiers.size() != 0)
-      pause();
-    for (auto modifier = std::rbegin(modifiers); modifier != std::rend(modifiers); ++modifier)
-      XTestFakeKeyEvent(x, XKeysymToKeycode(x, *modifier), False, CurrentTime);
-    XFlush(x);
-  }
-  void Type(const std::string& text)
-  {
-    for (char c : text)
-      Press(c == '.' ? XK_period : static_cast<KeySym>(c));
-  }
-
-  // Whether the window shows its picture: the program takes keys for a window only once it is
-  // on screen, which its first picture proves.
-  bool AwaitPainted(Window window)
-  {
-    return WaitFor([&] {
-      const SImage shown = Picture(window);
-      const auto black = std::count(shown.pixels.begin(), shown.pixels.end(), 0u);
-      return !shown.pixels.empty() && static_cast<std::size_t>(black) * 2 < shown.pixels.size();
-    });
-  }
-  // Waits for a window to come above the count there is now and to show itself; answers the
-  // topmost.
-  Window AwaitNewWindow(std::size_t before)
-  {
-    Window found = 0;
-    WaitFor([&] {
-      if (TopWindows().size() <= before)
-        return false;
-      found = Topmost();
-      return true;
-    });
-    return found != 0 && AwaitPainted(found) ? found : 0;
-  }
-  Window OpenMenuEntry(int entryY)
-  {
-    const std::size_t before = TopWindows().size();
-    Click(editor, kMenuX, kMenuY, 3);
-    const Window menu = AwaitNewWindow(before);
-    if (menu == 0)
-      return 0;
-    Click(menu, kMenuEntryX, entryY);
-    return menu;
-  }
-  Window OpenGlobalSettings()
-  {
-    if (OpenMenuEntry(kGlobalSettingsEntryY) == 0)
-      return 0;
-    Window dialog = 0;
-    WaitFor([&] { return (dialog = Find("Global Settings")) != 0; });
-    if (dialog == 0 || !AwaitPainted(dialog))
-      return 0;
-    // Keys go where the pointer is when no window manager gives the focus.
-    PointAt(dialog, Attributes(dialog).width / 2, Attributes(dialog).height - 60);
-    return dialog;
-  }
   // The MIDI page shows: the arrow of its first "Response" list is there.
   bool ShowsMIDIPage(Window dialog)
   {
@@ -247,26 +92,11 @@ protected:
     EXPECT_TRUE(Gone(list));
     PointAt(dialog, 300, 400);
   }
-  bool Gone(Window window)
-  {
-    return WaitFor([&] {
-      for (const STopWindow& top : TopWindows())
-        if (top.window == window)
-          return false;
-      return true;
-    });
-  }
-
-  ZentuTest::CVirtualDisplay display;
-  ZentuTest::CTempFolder folder{"wavelorn-dialogs-"};
-  Display* x = nullptr;
-  std::unique_ptr<ZentuTest::CHostProgram> program;
-  Window editor = 0;
 };
 
 // Whether a square of size x size pixels of pure black lies anywhere in the picture: text is
 // black, but no stroke of it is that wide, so such a square is a part nothing painted.
-bool HasBlackSquare(const SImage& picture, int size)
+bool HasBlackSquare(const SPicture& picture, int size)
 {
   for (int py = 0; py + size <= picture.height; ++py)
     for (int px = 0; px + size <= picture.width; ++px)
@@ -283,11 +113,9 @@ bool HasBlackSquare(const SImage& picture, int size)
 
 // A dark line of at least 5 pixels with nothing dark right above or below it, in the lower half
 // (where the buttons are): the underline of a letter, which no glyph of the font looks like.
-bool HasUnderline(const SImage& picture)
+bool HasUnderline(const SPicture& picture)
 {
-  const auto dark = [&](int px, int py) {
-    return py >= 0 && py < picture.height && IsDark(picture.At(px, py));
-  };
+  const auto dark = [&](int px, int py) { return py >= 0 && py < picture.height && IsDark(picture.At(px, py)); };
   for (int py = picture.height / 2; py < picture.height; ++py)
     for (int px = 0; px < picture.width;)
     {
@@ -304,7 +132,7 @@ bool HasUnderline(const SImage& picture)
   return false;
 }
 
-int CountPixels(const SImage& picture, int left, int top, int right, int bottom, bool (*test)(std::uint32_t))
+int CountPixels(const SPicture& picture, int left, int top, int right, int bottom, bool (*test)(std::uint32_t))
 {
   int count = 0;
   for (int py = std::max(0, top); py < std::min(bottom, picture.height); ++py)
@@ -323,7 +151,7 @@ bool IsDialogFace(std::uint32_t rgb)
   return rgb == 0xF0F0F0u;
 }
 
-int DifferentPixels(const SImage& a, const SImage& b)
+int DifferentPixels(const SPicture& a, const SPicture& b)
 {
   if (a.pixels.size() != b.pixels.size())
     return -1;
@@ -339,9 +167,8 @@ TEST_F(LiveDialogsTest, WithoutAWindowManagerANewDialogTakesTheKeysWhereverThePo
 {
   Start();
   ASSERT_NE(OpenMenuEntry(kGlobalSettingsEntryY), 0u) << Err();
-  Window dialog = 0;
-  ASSERT_TRUE(WaitFor([&] { return (dialog = Find("Global Settings")) != 0; }));
-  ASSERT_TRUE(AwaitPainted(dialog));
+  const Window dialog = AwaitWindow("Global Settings");
+  ASSERT_NE(dialog, 0u);
   // A corner of the bare screen, over none of the program's windows: X would send the keys
   // nowhere.
   const auto placeOf = [&](Window window) {
@@ -387,7 +214,7 @@ TEST_F(LiveDialogsTest, TheSettingsDialogIsDrawnWholeAndAnswersItsKeysWhereverTh
   Start();
   const Window dialog = OpenGlobalSettings();
   ASSERT_NE(dialog, 0u) << Out() << Err();
-  SImage general;
+  SPicture general;
   // Painted once the tabs and the page are there: the captions in the tab row on the dialog face.
   ASSERT_TRUE(WaitFor([&] {
     general = Picture(dialog);
@@ -395,12 +222,13 @@ TEST_F(LiveDialogsTest, TheSettingsDialogIsDrawnWholeAndAnswersItsKeysWhereverTh
   })) << "the tab row is not visible";
   EXPECT_FALSE(HasBlackSquare(general, 5)) << "part of the dialog is unpainted";
   // The buttons' row at the bottom right: "Ok" and "Cancel" captions.
-  EXPECT_GT(CountPixels(general, general.width - 170, general.height - 30, general.width - 4, general.height - 4, IsDark),
-            20);
+  EXPECT_GT(
+      CountPixels(general, general.width - 170, general.height - 30, general.width - 4, general.height - 4, IsDark),
+      20);
 
   // Ctrl+Tab, Ctrl+Page Down and Ctrl+Shift+Tab turn the pages.
   Press(XK_Tab, {XK_Control_L});
-  SImage midi;
+  SPicture midi;
   ASSERT_TRUE(WaitFor([&] { return DifferentPixels(midi = Picture(dialog), general) > 2000; })) << "no other page";
   EXPECT_FALSE(HasBlackSquare(midi, 5)) << "part of the MIDI page is unpainted";
   Press(XK_Tab, {XK_Control_L, XK_Shift_L});
@@ -453,11 +281,11 @@ TEST_F(LiveDialogsTest, AResponseListOpensDrawsItsRowsAndTakesKeysAndTheWheel)
   ASSERT_NE(dialog, 0u) << Out() << Err();
   ASSERT_TRUE(ShowMIDIPage(dialog));
   const std::size_t windows = TopWindows().size();
-  SImage closed;
+  SPicture closed;
   ASSERT_TRUE(WaitFor([&] {
     closed = Picture(dialog);
-    return CountPixels(closed, kResponseListX + 20, kResponseListY - 8, kResponseListX + 40, kResponseListY + 8, IsDark) >
-           3;
+    return CountPixels(closed, kResponseListX + 20, kResponseListY - 8, kResponseListX + 40, kResponseListY + 8,
+                       IsDark) > 3;
   })) << "no arrow at the list's right";
   Click(dialog, kResponseListX, kResponseListY);
   const Window list = AwaitNewWindow(windows);
@@ -467,7 +295,7 @@ TEST_F(LiveDialogsTest, AResponseListOpensDrawsItsRowsAndTakesKeysAndTheWheel)
   EXPECT_GE(rows.height, 13 * kResponseRowHeight);
   EXPECT_GE(rows.width, 60);
   EXPECT_TRUE(WaitFor([&] {
-    const SImage shown = Picture(list);
+    const SPicture shown = Picture(list);
     int rowsWithText = 0;
     for (int row = 0; row < 13; ++row)
       rowsWithText += CountPixels(shown, 2, 1 + row * kResponseRowHeight, shown.width - 2,
@@ -482,11 +310,9 @@ TEST_F(LiveDialogsTest, AResponseListOpensDrawsItsRowsAndTakesKeysAndTheWheel)
   EXPECT_TRUE(Gone(list));
   EXPECT_NE(Find("Global Settings"), 0u) << "Escape in the open list closed the dialog";
   // Closed, Down and the wheel choose at once: the box shows another text.
-  SImage before = Picture(dialog);
+  SPicture before = Picture(dialog);
   Press(XK_Down);
-  EXPECT_TRUE(WaitFor([&] {
-    return DifferentPixels(Picture(dialog), before) > 20;
-  })) << "Down changed nothing";
+  EXPECT_TRUE(WaitFor([&] { return DifferentPixels(Picture(dialog), before) > 20; })) << "Down changed nothing";
   before = Picture(dialog);
   PointAt(dialog, kResponseListX, kResponseListY);
   ZentuTest::ClickButton(x, 5);
@@ -497,20 +323,15 @@ TEST_F(LiveDialogsTest, AResponseListOpensDrawsItsRowsAndTakesKeysAndTheWheel)
 TEST_F(LiveDialogsTest, TheFineEditDialogShowsTheTypedValueAndEscapePutsTheOldOneBack)
 {
   Start();
-  // The dialog is titled with the parameter's name (a tooltip may come and go meanwhile).
-  const auto awaitDialog = [&] {
-    Window found = 0;
-    WaitFor([&] { return (found = Find("Delay")) != 0; });
-    return found != 0 && AwaitPainted(found) ? found : 0;
-  };
   Click(editor, kDelayKnobX, kKnobY, 1, 2);
-  Window edit = awaitDialog();
+  // The dialog is titled with the parameter's name (a tooltip may come and go meanwhile).
+  Window edit = AwaitWindow("Delay");
   ASSERT_NE(edit, 0u) << "no fine-edit dialog";
   Type("120");
   ASSERT_TRUE(WaitFor([&] { return PrintedLine("Delay = 120.0"); })) << Out();
   // The typed digits in the box, its frame and the unit beside it: dark pixels, nothing unpainted.
   // The value is printed as it is typed; the box may show it a refresh later.
-  SImage typed;
+  SPicture typed;
   EXPECT_TRUE(WaitFor([&] {
     typed = Picture(edit);
     return CountPixels(typed, 0, 0, 60, typed.height, IsDark) > 30;
@@ -523,7 +344,7 @@ TEST_F(LiveDialogsTest, TheFineEditDialogShowsTheTypedValueAndEscapePutsTheOldOn
 
   // Typed, then Escape: the value of the opening comes back.
   Click(editor, kDelayKnobX, kKnobY, 1, 2);
-  edit = awaitDialog();
+  edit = AwaitWindow("Delay");
   ASSERT_NE(edit, 0u) << "no fine-edit dialog";
   Type("5");
   ASSERT_TRUE(WaitFor([&] { return PrintedLine("Delay = 5.0"); })) << Out();
@@ -555,7 +376,8 @@ TEST_F(LiveDialogsTest, TheStereoModeAndTriggerDirectionListsChooseTheirValues)
   {
     int x;
     const char* chosen;
-  } buttons[] = {{kStereoModeButtonX, "Stereo Mode = Mid-Side"}, {kTriggerDirectionButtonX, "Trigger Direction = Down"}};
+  } buttons[] = {{kStereoModeButtonX, "Stereo Mode = Mid-Side"},
+                 {kTriggerDirectionButtonX, "Trigger Direction = Down"}};
   for (const auto& button : buttons)
   {
     const std::size_t windows = TopWindows().size();
@@ -629,12 +451,13 @@ TEST_F(LiveDialogsTest, AMessageBoxIsCentredOnItsOwnerAndAnswersItsUnderlinedLet
     const std::vector<STopWindow> tops = TopWindows();
     box = tops.size() >= 3 && tops.back().window != dialog ? tops.back().window : 0;
     return box != 0;
-  })) << "no question" << [&] {
-    std::string names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-      names += entry.path().filename().string() + " ";
-    return names;
-  }();
+  })) << "no question"
+      << [&] {
+           std::string names;
+           for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+             names += entry.path().filename().string() + " ";
+           return names;
+         }();
   ASSERT_TRUE(AwaitPainted(box));
   const XWindowAttributes owner = Attributes(dialog);
   const XWindowAttributes asked = Attributes(box);

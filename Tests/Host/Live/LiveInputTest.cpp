@@ -1,35 +1,25 @@
 // The live window's text input, file dialogs, menus, wheel and window-manager hints, used through
 // a display of the test's own (bare, or with a window manager) as a person at it would use them.
 
-#include "Host/HostProcess.h"
-#include "Host/Live/FactorySkinPlaces.h"
-
-#include "Support/TempFolder.h"
-#include "Support/VirtualDisplay.h"
+#include "Host/Live/LiveEditorFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include "Support/WindowManager.h"
-#include "Support/XProbe.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -37,61 +27,36 @@ namespace {
 namespace fs = std::filesystem;
 using ZentuTest::AwaitWindowManager;
 using ZentuTest::CWindowManager;
+using ZentuTest::SPlace;
 using ZentuTest::WaitFor;
 
 using namespace FactorySkinPlaces;
 
-struct SPlace
-{
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-};
-
-class LiveInputTest : public ::testing::Test
+class LiveInputTest : public ZentuTest::LiveEditorFixture
 {
 protected:
-  explicit LiveInputTest(const std::string& screen = "1280x1024x24") : display(screen) {}
+  explicit LiveInputTest(const std::string& screen = "1280x1024x24") : LiveEditorFixture("wavelorn-input-", screen) {}
 
   void SetUp() override
   {
-    ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
-    x = ZentuTest::OpenProbe(display.GetName());
-    ASSERT_NE(x, nullptr);
+    ASSERT_NO_FATAL_FAILURE(LiveEditorFixture::SetUp());
     fs::create_directories(Home());
-  }
-  void TearDown() override
-  {
-    program.reset();
-    if (x != nullptr)
-      XCloseDisplay(x);
   }
 
   fs::path Home() const { return folder.Path() / "home"; }
-  std::string File(const char* name) const { return (folder.Path() / name).string(); }
-  std::string Out() const { return ZentuTest::ReadFile(File("stdout.txt")); }
-  std::string Err() const { return ZentuTest::ReadFile(File("stderr.txt")); }
 
   // The host with its factory module and skin, or the module copied beside a skin of the test's.
   void Start(const std::string& skin = "")
   {
-    std::vector<std::string> arguments = {"--show"};
+    std::vector<std::string> arguments;
     if (!skin.empty())
     {
       fs::copy_file(WAVELORN_TEST_MODULE, moduleFolder.Path() / "Wavelorn.dpm");
       fs::create_directories(moduleFolder.Path() / "Wavelorn data" / "Skins");
       ZentuTest::WriteFile(moduleFolder.Path() / "Wavelorn data" / "Skins" / "default.xml", skin);
-      arguments.insert(arguments.end(), {"-m", (moduleFolder.Path() / "Wavelorn.dpm").string()});
+      arguments = {"-m", (moduleFolder.Path() / "Wavelorn.dpm").string()};
     }
-    program = std::make_unique<ZentuTest::CHostProgram>(
-        WAVELORN_HOST_PROGRAM, arguments,
-        std::vector<std::string>{"DISPLAY=" + display.GetName(), "XDG_CONFIG_HOME=" + File(""),
-                                 "HOME=" + Home().string()},
-        File("stdout.txt"), File("stderr.txt"));
-    ASSERT_TRUE(program->IsStarted());
-    editor = FindWindow([](const std::string& title) { return title == "Ostrel's Wavelorn"; });
-    ASSERT_NE(editor, 0u) << Err();
+    LiveEditorFixture::Start(arguments, {"HOME=" + Home().string()});
   }
 
   // The client windows of the display (beneath a window manager's frames too), topmost last.
@@ -129,16 +94,7 @@ protected:
       XFree(children);
   }
 
-  std::string Title(Window window)
-  {
-    char* name = nullptr;
-    std::string title;
-    if (XFetchName(x, window, &name) != 0 && name != nullptr)
-      title = name;
-    if (name != nullptr)
-      XFree(name);
-    return title;
-  }
+  std::string Title(Window window) { return ZentuTest::WindowTitle(x, window); }
 
   template <class Match>
   Window FindWindow(Match match)
@@ -171,50 +127,17 @@ protected:
     return std::set<Window>(windows.begin(), windows.end());
   }
 
-  SPlace PlaceOf(Window window)
-  {
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(x, window, &attributes);
-    SPlace place{0, 0, attributes.width, attributes.height};
-    Window child = 0;
-    XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &place.x, &place.y, &child);
-    return place;
-  }
+  SPlace PlaceOf(Window window) { return ZentuTest::PlaceOnScreen(x, window); }
 
   bool IsInsideTheScreen(const SPlace& place)
   {
-    return place.x >= 0 && place.y >= 0 && place.x + place.width <= DisplayWidth(x, DefaultScreen(x)) &&
-           place.y + place.height <= DisplayHeight(x, DefaultScreen(x));
-  }
-
-  void PointAt(Window window, int px, int py)
-  {
-    const SPlace place = PlaceOf(window);
-    XTestFakeMotionEvent(x, DefaultScreen(x), place.x + px, place.y + py, CurrentTime);
-    XFlush(x);
-  }
-
-  void Click(Window window, int px, int py, unsigned button = 1)
-  {
-    PointAt(window, px, py);
-    ZentuTest::ClickButton(x, button);
+    return place.left >= 0 && place.top >= 0 && place.left + place.width <= DisplayWidth(x, DefaultScreen(x)) &&
+           place.top + place.height <= DisplayHeight(x, DefaultScreen(x));
   }
 
   void Wheel(bool up) { ZentuTest::ClickButton(x, up ? 4 : 5); }
 
   void Key(KeySym keySym, KeySym modifier = 0) { ZentuTest::TypeKey(x, keySym, modifier); }
-
-  // Types the text on the display's keyboard, with Shift where its layout needs it.
-  void Type(const std::string& text)
-  {
-    for (const char c : text)
-    {
-      const KeySym keySym = c == ' ' ? XK_space : static_cast<KeySym>(static_cast<unsigned char>(c));
-      const KeyCode code = XKeysymToKeycode(x, keySym);
-      ASSERT_NE(code, 0) << c;
-      Key(keySym, XkbKeycodeToKeysym(x, code, 0, 0) != keySym ? XK_Shift_L : 0);
-    }
-  }
 
   // Comes over the Trigger knob from elsewhere and turns the wheel up until the host reports the
   // knob's parameter.
@@ -232,12 +155,8 @@ protected:
   std::vector<double> Reported(const std::string& name) const
   {
     std::vector<double> values;
-    std::istringstream lines(Out());
-    std::string line;
-    const std::string start = name + " = ";
-    while (std::getline(lines, line))
-      if (line.rfind(start, 0) == 0)
-        values.push_back(std::stod(line.substr(start.size())));
+    for (const std::string& value : PrintedValues(name))
+      values.push_back(std::stod(value));
     return values;
   }
 
@@ -273,13 +192,8 @@ protected:
     EXPECT_EQ(program->Wait(), 0) << Err();
   }
 
-  ZentuTest::CVirtualDisplay display;
-  ZentuTest::CTempFolder folder{"wavelorn-input-"};
   // Modules are loaded from the test program's own folder: a temporary folder may forbid it.
   ZentuTest::CTempFolder moduleFolder{ZentuTest::CTempFolder::ProgramFolder(), "live-input-module-"};
-  Display* x = nullptr;
-  std::unique_ptr<ZentuTest::CHostProgram> program;
-  Window editor = 0;
 };
 
 // Two invisible buttons that save and load a preset, over a pad that sets "Delay".
@@ -423,7 +337,7 @@ TEST_F(LiveInputTest, ATooltipTheSkinDefinesShowsWhereThePointerRests)
   const SPlace place = PlaceOf(tip);
   const SPlace over = PlaceOf(editor);
   EXPECT_TRUE(IsInsideTheScreen(place));
-  EXPECT_LT(std::abs(place.y - (over.y + 50)), 60);
+  EXPECT_LT(std::abs(place.top - (over.top + 50)), 60);
   EXPECT_TRUE(WaitFor([&] { return Colours(tip) > 2; })) << "the tip's text is drawn";
   Screenshot("tooltip.png");
   CloseEditor();
@@ -444,7 +358,7 @@ TEST_P(LiveMenuTest, TheMenuAndItsSubMenuOpenInsideTheScreen)
   Click(editor, shown.width - 6, shown.height - 6, 3);
   const Window menu = NewWindow(known);
   ASSERT_NE(menu, 0u) << Err();
-  EXPECT_TRUE(IsInsideTheScreen(PlaceOf(menu))) << PlaceOf(menu).x << "," << PlaceOf(menu).y;
+  EXPECT_TRUE(IsInsideTheScreen(PlaceOf(menu))) << PlaceOf(menu).left << "," << PlaceOf(menu).top;
   ASSERT_TRUE(WaitFor([&] { return Colours(menu) > 2; })) << "the menu is drawn";
   EXPECT_TRUE(Has(Atoms(menu, "_NET_WM_WINDOW_TYPE"), "_NET_WM_WINDOW_TYPE_POPUP_MENU"));
   // The first entry opens the factory presets.
@@ -452,7 +366,7 @@ TEST_P(LiveMenuTest, TheMenuAndItsSubMenuOpenInsideTheScreen)
   Click(menu, 20, 12);
   const Window sub = NewWindow(withMenu);
   ASSERT_NE(sub, 0u) << Err();
-  EXPECT_TRUE(IsInsideTheScreen(PlaceOf(sub))) << PlaceOf(sub).x << "," << PlaceOf(sub).y;
+  EXPECT_TRUE(IsInsideTheScreen(PlaceOf(sub))) << PlaceOf(sub).left << "," << PlaceOf(sub).top;
   ASSERT_TRUE(WaitFor([&] { return Colours(sub) > 2; }));
   Screenshot((std::string("menu-") + GetParam() + ".png").c_str());
   Key(XK_Escape);

@@ -2,28 +2,16 @@
 // the event file's controllers go with every lap; the editor's MIDI Input page learns and maps
 // them, used through the X server's pointer as a person uses it.
 
-#include "Host/HostProcess.h"
-#include "Host/Live/FactorySkinPlaces.h"
+#include "Host/Live/LiveEditorFixture.h"
 #include "Host/ProgramRun.h"
 #include "HostOptions.h"
-
-#include "Support/TempFolder.h"
-#include "Support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include "Support/XProbe.h"
-
-#include <sndfile.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,53 +36,23 @@ constexpr int kDelayLearnX = 366;
 constexpr int kOkX = 564;
 constexpr int kOkY = 561;
 
-// One lap of the input: a second of a tone.
-void WriteStereo(const std::string& path, double seconds)
-{
-  SF_INFO info{};
-  info.channels = 2;
-  info.samplerate = 44100;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  std::vector<float> samples(static_cast<std::size_t>(2 * seconds * 44100));
-  for (std::size_t n = 0; n < samples.size() / 2; ++n)
-    samples[2 * n] = samples[2 * n + 1] = 0.8f * std::sin(6.2831853f * 300.0f * static_cast<float>(n) / 44100.0f);
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr);
-  sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size() / 2));
-  sf_close(file);
-}
-
-class LiveMidiTest : public ::testing::Test
+class LiveMidiTest : public ZentuTest::LiveEditorFixture
 {
 protected:
+  LiveMidiTest() : LiveEditorFixture("wavelorn-midi-") {}
+
   void SetUp() override
   {
-    ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
-    x = ZentuTest::OpenProbe(display.GetName());
-    ASSERT_NE(x, nullptr);
-    ASSERT_NO_FATAL_FAILURE(WriteStereo(Path("lap.wav"), 1.0));
+    ASSERT_NO_FATAL_FAILURE(LiveEditorFixture::SetUp());
+    // One lap of the input: a second of a tone.
+    ASSERT_NO_FATAL_FAILURE(WriteStereo(File("lap.wav"), 1.0));
   }
-  void TearDown() override
-  {
-    if (x != nullptr)
-      XCloseDisplay(x);
-  }
-
-  std::string Path(const char* name) const { return (folder.Path() / name).string(); }
-  std::string Out() const { return ZentuTest::ReadFile(Path("stdout.txt")); }
-  std::string Err() const { return ZentuTest::ReadFile(Path("stderr.txt")); }
 
   // --show on the one-second input with the factory module and skin, its settings the test's own.
   void Start(std::vector<std::string> arguments)
   {
-    arguments.insert(arguments.begin(), {"--show", "-i", Path("lap.wav"), "--save-state", Path("after.state")});
-    const std::string home = folder.Path().string();
-    program = std::make_unique<ZentuTest::CHostProgram>(
-        WAVELORN_HOST_PROGRAM, arguments,
-        std::vector<std::string>{"DISPLAY=" + display.GetName(), "XDG_CONFIG_HOME=" + home, "HOME=" + home},
-        Path("stdout.txt"), Path("stderr.txt"), home);
-    ASSERT_TRUE(program->IsStarted());
-    ASSERT_TRUE(WaitFor([&] { return (editor = ZentuTest::TopWindowHolding(x, "Wavelorn")) != 0; })) << Err();
+    arguments.insert(arguments.begin(), {"-i", File("lap.wav"), "--save-state", File("after.state")});
+    LiveEditorFixture::Start(arguments);
   }
   // SIGTERM ends the run with the state saved.
   std::string StopAndReadState()
@@ -104,22 +62,11 @@ protected:
     return ZentuTest::ReadFile(Path("after.state"));
   }
 
-  // The values the host printed for "Delay", in order.
-  std::vector<std::string> PrintedDelays() const
-  {
-    std::vector<std::string> delays;
-    std::istringstream lines(Out());
-    std::string line;
-    while (std::getline(lines, line))
-      if (line.rfind("Delay = ", 0) == 0)
-        delays.push_back(line.substr(8));
-    return delays;
-  }
   // Waits until the printed delays end with laps of low, high (at least laps of them).
   bool AwaitLaps(const std::string& low, const std::string& high, std::size_t laps)
   {
     return WaitFor([&] {
-      const std::vector<std::string> delays = PrintedDelays();
+      const std::vector<std::string> delays = PrintedValues("Delay");
       std::size_t seen = 0;
       for (std::size_t n = delays.size(); n >= 2 && delays[n - 2] == low && delays[n - 1] == high; n -= 2)
         ++seen;
@@ -127,31 +74,23 @@ protected:
     });
   }
 
-  void Click(Window window, int px, int py, unsigned button = 1)
+  // A click, and a person's pause before the next.
+  void ClickAndPause(Window window, int px, int py)
   {
-    ZentuTest::PointAt(x, window, px, py);
-    ZentuTest::ClickButton(x, button);
+    Click(window, px, py);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  }
-  std::vector<std::uint32_t> Pixels(Window window)
-  {
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(x, window, &attributes);
-    return ZentuTest::ShownPixels(x, window, attributes.width, attributes.height);
   }
   // The dark pixels of the Delay row's channel and controller boxes: their digits.
   std::vector<bool> DelayNumbers(Window dialog)
   {
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(x, dialog, &attributes);
-    const std::vector<std::uint32_t> pixels = Pixels(dialog);
+    const ZentuTest::SPicture shown = Picture(dialog);
     std::vector<bool> ink;
-    if (pixels.empty())
+    if (shown.pixels.empty())
       return ink;
     for (int py = kDelayRowY - 8; py <= kDelayRowY + 8; ++py)
       for (int px = kDelayNumbersLeft; px <= kDelayNumbersRight; ++px)
       {
-        const std::uint32_t pixel = pixels[static_cast<std::size_t>(py * attributes.width + px)];
+        const std::uint32_t pixel = shown.At(px, py);
         ink.push_back(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 200);
       }
     return ink;
@@ -160,30 +99,11 @@ protected:
   // The editor's menu, its "Preset Settings..." entry, and the dialog it opens, painted.
   Window OpenPresetSettings()
   {
-    const std::size_t before = ZentuTest::TopWindows(x).size();
-    Click(editor, kMenuX, kMenuY, 3);
-    Window menu = 0;
-    if (!WaitFor([&] {
-          const std::vector<ZentuTest::STopWindow> tops = ZentuTest::TopWindows(x);
-          menu = tops.size() > before ? tops.back().window : 0;
-          return menu != 0;
-        }))
-      return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Click(menu, kMenuEntryX, kPresetSettingsEntryY);
-    Window dialog = 0;
-    WaitFor([&] { return (dialog = ZentuTest::TopWindowHolding(x, "Current Preset Settings")) != 0; });
-    if (dialog == 0 || !WaitFor([&] { return !Pixels(dialog).empty(); }))
-      return 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const Window dialog = OpenDialog(kPresetSettingsEntryY, "Current Preset Settings");
+    if (dialog != 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
     return dialog;
   }
-
-  ZentuTest::CVirtualDisplay display;
-  ZentuTest::CTempFolder folder{"wavelorn-midi-"};
-  Display* x = nullptr;
-  std::unique_ptr<ZentuTest::CHostProgram> program;
-  Window editor = 0;
 };
 
 // Controller 7 on channel 3 moves "Delay" over 0 to 300 ms: 20 is 47.2 ms, 100 is 236.2 ms.
@@ -192,13 +112,13 @@ const char* const kMovesEachLap = "0.2 3 7 20\n0.6 3 7 100\n";
 TEST_F(LiveMidiTest, AControllerTheMIDIInputPageMapsMovesItsParameterOnEveryLap)
 {
   ZentuTest::WriteFile(
-      Path("delay.state"),
+      File("delay.state"),
       ZentuTest::StateChunk("<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
                             "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
                             "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
                             "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>"));
-  ZentuTest::WriteFile(Path("moves.midi"), kMovesEachLap);
-  ASSERT_NO_FATAL_FAILURE(Start({"--load-state", Path("delay.state"), "--midi", Path("moves.midi")}));
+  ZentuTest::WriteFile(File("moves.midi"), kMovesEachLap);
+  ASSERT_NO_FATAL_FAILURE(Start({"--load-state", File("delay.state"), "--midi", File("moves.midi")}));
   EXPECT_TRUE(AwaitLaps("47.2", "236.2", 3)) << Out() << Err();
   StopAndReadState();
 }
@@ -206,25 +126,25 @@ TEST_F(LiveMidiTest, AControllerTheMIDIInputPageMapsMovesItsParameterOnEveryLap)
 TEST_F(LiveMidiTest, LearnArmedOnARowTakesTheControllerThatArrivesAndItsMappingThenMovesTheParameter)
 {
   // Channel 5, controller 20: no row of the page starts with it.
-  ZentuTest::WriteFile(Path("learn.midi"), "0.2 5 20 20\n0.6 5 20 100\n");
-  ASSERT_NO_FATAL_FAILURE(Start({"--midi", Path("learn.midi")}));
+  ZentuTest::WriteFile(File("learn.midi"), "0.2 5 20 20\n0.6 5 20 100\n");
+  ASSERT_NO_FATAL_FAILURE(Start({"--midi", File("learn.midi")}));
   // Unmapped, the controllers move nothing.
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-  EXPECT_TRUE(PrintedDelays().empty()) << Out();
+  EXPECT_TRUE(PrintedValues("Delay").empty()) << Out();
 
   const Window dialog = OpenPresetSettings();
   ASSERT_NE(dialog, 0u) << Out() << Err();
-  Click(dialog, kMIDIInputTabX, kTabY);
-  Click(dialog, kUseGlobalX, kUseGlobalY); // this preset's own mapping
+  ClickAndPause(dialog, kMIDIInputTabX, kTabY);
+  ClickAndPause(dialog, kUseGlobalX, kUseGlobalY); // this preset's own mapping
   const std::vector<bool> before = DelayNumbers(dialog);
   ASSERT_FALSE(before.empty());
-  Click(dialog, kDelayLearnX, kDelayRowY);
+  ClickAndPause(dialog, kDelayLearnX, kDelayRowY);
   // The next lap's controller shows in the row's channel and controller boxes.
   EXPECT_TRUE(WaitFor([&] { return DelayNumbers(dialog) != before; })) << "Learn took no controller";
-  Click(dialog, kDelayLearnX, kDelayRowY);
-  Click(dialog, kDelayEnableX, kDelayRowY);
-  Click(dialog, kOkX, kOkY);
-  ASSERT_TRUE(WaitFor([&] { return ZentuTest::TopWindowHolding(x, "Current Preset Settings") == 0; }));
+  ClickAndPause(dialog, kDelayLearnX, kDelayRowY);
+  ClickAndPause(dialog, kDelayEnableX, kDelayRowY);
+  ClickAndPause(dialog, kOkX, kOkY);
+  ASSERT_TRUE(WaitFor([&] { return Find("Current Preset Settings") == 0; }));
 
   EXPECT_TRUE(AwaitLaps("47.2", "236.2", 2)) << Out() << Err();
   const std::string state = StopAndReadState();

@@ -2,28 +2,18 @@
 // window manager) as a person uses them: knob keys, clicks, list choices and a drag, each taken
 // back on its own, and no Redo over newer changes.
 
-#include "Host/HostProcess.h"
-#include "Host/Live/FactorySkinPlaces.h"
-
-#include "Support/TempFolder.h"
-#include "Support/VirtualDisplay.h"
+#include "Host/Live/LiveEditorFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include "Support/WindowManager.h"
-#include "Support/XProbe.h"
 
-#include <signal.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -33,23 +23,21 @@
 
 namespace {
 
-using ZentuTest::STopWindow;
 using ZentuTest::WaitFor;
 
 using namespace FactorySkinPlaces;
 
-constexpr int kViewModeButtonX = 248;
 constexpr int kRedoEntryY = kUndoEntryY + 20;
 
 // Bare (false) or under a window manager (true).
-class LiveUndoTest : public ::testing::TestWithParam<bool>
+class LiveUndoTest : public ZentuTest::LiveEditorFixture, public ::testing::WithParamInterface<bool>
 {
 protected:
+  LiveUndoTest() : LiveEditorFixture("wavelorn-undo-", "1366x768x24") {}
+
   void SetUp() override
   {
-    ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
-    x = ZentuTest::OpenProbe(display.GetName());
-    ASSERT_NE(x, nullptr);
+    ASSERT_NO_FATAL_FAILURE(LiveEditorFixture::SetUp());
     if (GetParam())
     {
       manager = std::make_unique<ZentuTest::CWindowManager>(display.GetName());
@@ -57,53 +45,8 @@ protected:
         GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
       ASSERT_TRUE(ZentuTest::AwaitWindowManager(x));
     }
-    const std::string home = folder.Path().string();
-    program = std::make_unique<ZentuTest::CHostProgram>(
-        WAVELORN_HOST_PROGRAM, std::vector<std::string>{"--show"},
-        std::vector<std::string>{"DISPLAY=" + display.GetName(), "XDG_CONFIG_HOME=" + home, "HOME=" + home},
-        (folder.Path() / "stdout.txt").string(), (folder.Path() / "stderr.txt").string(), home);
-    ASSERT_TRUE(program->IsStarted());
-    ASSERT_TRUE(WaitFor([&] { return (editor = FindEditor(DefaultRootWindow(x), 0)) != 0; })) << Err();
-    ASSERT_TRUE(AwaitPainted(editor));
+    ASSERT_NO_FATAL_FAILURE(Start());
   }
-  void TearDown() override
-  {
-    if (program != nullptr)
-    {
-      program->Signal(SIGKILL);
-      program->Wait();
-    }
-    if (x != nullptr)
-      XCloseDisplay(x);
-  }
-
-  // The editor's own window, beneath a window manager's frame when there is one.
-  Window FindEditor(Window parent, int depth)
-  {
-    Window root = 0;
-    Window up = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(x, parent, &root, &up, &children, &count) == 0)
-      return 0;
-    for (unsigned i = 0; i < count && found == 0; ++i)
-    {
-      char* name = nullptr;
-      if (XFetchName(x, children[i], &name) != 0 && name != nullptr && std::string(name) == "Ostrel's Wavelorn")
-        found = children[i];
-      if (name != nullptr)
-        XFree(name);
-      if (found == 0 && depth < 3)
-        found = FindEditor(children[i], depth + 1);
-    }
-    if (children != nullptr)
-      XFree(children);
-    return found;
-  }
-
-  std::string Out() const { return ZentuTest::ReadFile(folder.Path() / "stdout.txt"); }
-  std::string Err() const { return ZentuTest::ReadFile(folder.Path() / "stderr.txt"); }
 
   // The "NAME = VALUE" changes the host printed since the mark (several on a line are split).
   std::vector<std::string> Changes() const
@@ -135,70 +78,12 @@ protected:
   // What was printed from here on is what the next steps look at.
   void Mark() { mark = Out().size(); }
 
-  XWindowAttributes Attributes(Window window)
-  {
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(x, window, &attributes);
-    return attributes;
-  }
-  std::vector<STopWindow> TopWindows() { return ZentuTest::TopWindows(x); }
-  bool AwaitPainted(Window window)
-  {
-    return WaitFor([&] {
-      const XWindowAttributes attributes = Attributes(window);
-      const std::vector<std::uint32_t> shown = ZentuTest::ShownPixels(x, window, attributes.width, attributes.height);
-      const auto black = std::count(shown.begin(), shown.end(), 0u);
-      return !shown.empty() && static_cast<std::size_t>(black) * 2 < shown.size();
-    });
-  }
-  Window AwaitNewWindow(std::size_t before)
-  {
-    Window found = 0;
-    WaitFor([&] {
-      const std::vector<STopWindow> tops = TopWindows();
-      if (tops.size() <= before)
-        return false;
-      found = tops.back().window;
-      return true;
-    });
-    return found != 0 && AwaitPainted(found) ? found : 0;
-  }
-  bool AwaitOnlyTheEditor(std::size_t windows)
-  {
-    return WaitFor([&] { return TopWindows().size() == windows; });
-  }
-
-  void PointAt(int px, int py) { ZentuTest::PointAt(x, editor, px, py); }
-  void Click(Window window, int px, int py, unsigned button = 1)
-  {
-    ZentuTest::PointAt(x, window, px, py);
-    ZentuTest::ClickButton(x, button);
-  }
-  // The key with the modifiers held, with a person's pause between the keys of a chord.
-  void Press(KeySym key, std::initializer_list<KeySym> modifiers = {})
-  {
-    const auto pause = [this] {
-      XFlush(x);
-      std::this_thread::sleep_for(std::chrono::milliseconds(80));
-    };
-    for (KeySym modifier : modifiers)
-      XTestFakeKeyEvent(x, XKeysymToKeycode(x, modifier), True, CurrentTime);
-    if (modifiers.size() != 0)
-      pause();
-    XTestFakeKeyEvent(x, XKeysymToKeycode(x, key), True, CurrentTime);
-    XTestFakeKeyEvent(x, XKeysymToKeycode(x, key), False, CurrentTime);
-    if (modifiers.size() != 0)
-      pause();
-    for (KeySym modifier : modifiers)
-      XTestFakeKeyEvent(x, XKeysymToKeycode(x, modifier), False, CurrentTime);
-    XFlush(x);
-  }
   // The pointer comes over the Delay knob from elsewhere, which gives it the keys, and rests
   // there a moment before a key, as a person's hand does.
   void HoverDelay()
   {
-    PointAt(10, 10);
-    PointAt(kDelayKnobX, kKnobY);
+    PointAt(editor, 10, 10);
+    PointAt(editor, kDelayKnobX, kKnobY);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
   // "+" on the keypad (typed without Shift), then "+" as Shift and "=".
@@ -216,18 +101,17 @@ protected:
     const Window list = AwaitNewWindow(windows);
     ASSERT_NE(list, 0u) << "the list did not open";
     Click(list, Attributes(list).width / 2, Attributes(list).height * (2 * entry + 1) / (2 * entries));
-    ASSERT_TRUE(AwaitOnlyTheEditor(windows));
+    ASSERT_TRUE(AwaitWindowCount(windows));
   }
   // Whether the menu's entry is drawn in black, not greyed out.
   bool ShowsEnabled(Window menu, int entryY)
   {
-    const XWindowAttributes attributes = Attributes(menu);
-    const std::vector<std::uint32_t> shown = ZentuTest::ShownPixels(x, menu, attributes.width, attributes.height);
+    const ZentuTest::SPicture shown = Picture(menu);
     int black = 0;
-    for (int py = entryY - 7; py <= entryY + 7 && !shown.empty(); ++py)
-      for (int px = 0; px < attributes.width; ++px)
+    for (int py = entryY - 7; py <= entryY + 7 && !shown.pixels.empty(); ++py)
+      for (int px = 0; px < shown.width; ++px)
       {
-        const std::uint32_t rgb = shown[static_cast<std::size_t>(py * attributes.width + px)];
+        const std::uint32_t rgb = shown.At(px, py);
         black += ((rgb >> 16) & 0xFF) < 0x50 && ((rgb >> 8) & 0xFF) < 0x50 && (rgb & 0xFF) < 0x50 ? 1 : 0;
       }
     return black > 10;
@@ -237,7 +121,7 @@ protected:
   {
     const std::size_t windows = TopWindows().size();
     // The hand comes to rest before it clicks.
-    PointAt(kMenuX, kMenuY);
+    PointAt(editor, kMenuX, kMenuY);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     Click(editor, kMenuX, kMenuY, 3);
     const Window menu = AwaitNewWindow(windows);
@@ -248,16 +132,11 @@ protected:
     Click(menu, kMenuEntryX, entryY);
     // A greyed entry keeps the menu open: Escape closes it.
     Press(XK_Escape);
-    EXPECT_TRUE(AwaitOnlyTheEditor(windows));
+    EXPECT_TRUE(AwaitWindowCount(windows));
     return shown;
   }
 
-  ZentuTest::CVirtualDisplay display{"1366x768x24"};
-  ZentuTest::CTempFolder folder{"wavelorn-undo-"};
-  Display* x = nullptr;
   std::unique_ptr<ZentuTest::CWindowManager> manager;
-  std::unique_ptr<ZentuTest::CHostProgram> program;
-  Window editor = 0;
   std::size_t mark = 0;
 };
 
@@ -289,12 +168,12 @@ TEST_P(LiveUndoTest, KeyStepsAndClicksAreUndoneOneByOneAndNewerChangesOutliveRed
   ASSERT_TRUE(AwaitPrinted("View Mode = Loop")) << Out();
   // A drag at a person's pace, acted on to its last move while the button is down; the release
   // ends its gesture.
-  PointAt(kTriggerValueKnobX, kKnobY);
+  PointAt(editor, kTriggerValueKnobX, kKnobY);
   XTestFakeButtonEvent(x, 1, True, CurrentTime);
   for (int step = 1; step <= 4; ++step)
   {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    PointAt(kTriggerValueKnobX, kKnobY - 5 * step);
+    PointAt(editor, kTriggerValueKnobX, kKnobY - 5 * step);
   }
   ASSERT_TRUE(AwaitPrinted("Trigger Value = 0.20")) << Out();
   XTestFakeButtonEvent(x, 1, False, CurrentTime);

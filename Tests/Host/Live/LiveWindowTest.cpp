@@ -1,46 +1,31 @@
 // The host program's live window (--show), run as a user runs it on a display of the test's own
 // and handled through the X server as a person would handle it.
 
-#include "Host/HostProcess.h"
+#include "Host/Live/LiveEditorFixture.h"
 #include "HostOptions.h"
 #include "HostSession.h"
 
 #include "Support/EnvironmentGuard.h"
-#include "Support/TempFolder.h"
-#include "Support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "Support/XProbe.h"
-
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <sndfile.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using namespace WavelornHost;
-using Clock = std::chrono::steady_clock;
 
 using ZentuTest::WaitFor;
 
@@ -50,43 +35,16 @@ class CHostProgram : public ZentuTest::CHostProgram
 public:
   CHostProgram(const std::vector<std::string>& arguments, const std::string& display, const std::string& configHome,
                const std::string& outPath, const std::string& errPath)
-    : ZentuTest::CHostProgram(WAVELORN_HOST_PROGRAM, arguments,
-                              {"DISPLAY=" + display, "XDG_CONFIG_HOME=" + configHome}, outPath, errPath)
+    : ZentuTest::CHostProgram(WAVELORN_HOST_PROGRAM, arguments, {"DISPLAY=" + display, "XDG_CONFIG_HOME=" + configHome},
+                              outPath, errPath)
   {
   }
 };
 
-void WriteStereo(const std::string& path, double seconds)
-{
-  SF_INFO info{};
-  info.channels = 2;
-  info.samplerate = 44100;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  std::vector<float> samples(static_cast<std::size_t>(2 * seconds * 44100));
-  for (std::size_t n = 0; n < samples.size() / 2; ++n)
-    samples[2 * n] = samples[2 * n + 1] = 0.8f * std::sin(6.2831853f * 300.0f * static_cast<float>(n) / 44100.0f);
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr);
-  sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size() / 2));
-  sf_close(file);
-}
-
-class LiveWindowTest : public ::testing::Test
+class LiveWindowTest : public ZentuTest::LiveDisplayFixture
 {
 protected:
-  void SetUp() override
-  {
-    ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
-    x = ZentuTest::OpenProbe(display.GetName());
-    ASSERT_NE(x, nullptr);
-  }
-  void TearDown() override
-  {
-    if (x != nullptr)
-      XCloseDisplay(x);
-  }
-
-  std::string File(const char* name) const { return (folder.Path() / name).string(); }
+  LiveWindowTest() : LiveDisplayFixture("wavelorn-live-") {}
 
   std::unique_ptr<CHostProgram> Start(std::vector<std::string> arguments)
   {
@@ -96,9 +54,6 @@ protected:
     EXPECT_TRUE(program->IsStarted());
     return program;
   }
-
-  std::string Out() const { return ZentuTest::ReadFile(File("stdout.txt")); }
-  std::string Err() const { return ZentuTest::ReadFile(File("stderr.txt")); }
 
   // The editor's top-level window, titled with the product's name, once it is on screen.
   Window FindEditor()
@@ -148,10 +103,6 @@ protected:
   }
 
   void Close(Window window) { ZentuTest::SendClose(x, window); }
-
-  ZentuTest::CVirtualDisplay display;
-  ZentuTest::CTempFolder folder{"wavelorn-live-"};
-  Display* x = nullptr;
 };
 
 TEST_F(LiveWindowTest, PlaysAShortFileInALoopUntilTheWindowIsClosed)
@@ -206,11 +157,8 @@ protected:
   std::vector<double> ReportedDelays() const
   {
     std::vector<double> delays;
-    std::istringstream lines(Out());
-    std::string line;
-    while (std::getline(lines, line))
-      if (line.rfind("Delay = ", 0) == 0)
-        delays.push_back(std::stod(line.substr(8)));
+    for (const std::string& value : PrintedValues("Delay"))
+      delays.push_back(std::stod(value));
     return delays;
   }
 
