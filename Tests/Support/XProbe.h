@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
@@ -296,6 +297,40 @@ inline bool TypeText(Display* x, const std::string& text)
       return false;
     TypeKey(x, keySym, XkbKeycodeToKeysym(x, code, 0, 0) != keySym ? XK_Shift_L : 0);
   }
+  return true;
+}
+
+// Pastes the selection (PRIMARY, CLIPBOARD) as another program does, as UTF-8 text, asking for it
+// on the requestor window; false when nobody gives it within patience.
+inline bool PasteSelection(Display* x, Window requestor, const char* selection, std::string& text,
+                           std::chrono::milliseconds patience)
+{
+  const Atom into = XInternAtom(x, "LIVE_TEST_PASTE", False);
+  XConvertSelection(x, XInternAtom(x, selection, False), XInternAtom(x, "UTF8_STRING", False), into, requestor,
+                    CurrentTime);
+  XFlush(x);
+  const auto end = std::chrono::steady_clock::now() + patience;
+  XEvent answer{};
+  while (XCheckTypedWindowEvent(x, requestor, SelectionNotify, &answer) == False)
+  {
+    if (std::chrono::steady_clock::now() > end)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (answer.xselection.property == 0)
+    return false;
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  text.clear();
+  if (XGetWindowProperty(x, requestor, into, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format, &items, &after,
+                         &data) == Success &&
+      data != nullptr)
+    text.assign(reinterpret_cast<char*>(data), items);
+  if (data != nullptr)
+    XFree(data);
   return true;
 }
 

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -265,31 +264,12 @@ TEST_F(LiveInputTest, TheClipboardCarriesAPathIntoTheFileDialogAndTextOutOfIt)
   Type("copied_name");
   Key(XK_a, XK_Control_L);
   Key(XK_c, XK_Control_L);
-  const Atom clipboard = XInternAtom(x, "CLIPBOARD", False);
-  const Atom utf8 = XInternAtom(x, "UTF8_STRING", False);
   const Window requestor = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
   std::string copied;
   ASSERT_TRUE(WaitFor([&] {
-    if (XGetSelectionOwner(x, clipboard) == 0)
-      return false;
-    XConvertSelection(x, clipboard, utf8, utf8, requestor, CurrentTime);
-    XFlush(x);
-    XEvent event{};
-    if (!WaitFor([&] { return XCheckTypedWindowEvent(x, requestor, SelectionNotify, &event) != False; },
-                 std::chrono::seconds(2)) ||
-        event.xselection.property == 0)
-      return false;
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    XGetWindowProperty(x, requestor, utf8, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format, &items, &after,
-                       &data);
-    copied = data != nullptr ? std::string(reinterpret_cast<char*>(data), items) : std::string();
-    if (data != nullptr)
-      XFree(data);
-    return copied == "copied_name";
+    return XGetSelectionOwner(x, XInternAtom(x, "CLIPBOARD", False)) != 0 &&
+           ZentuTest::PasteSelection(x, requestor, "CLIPBOARD", copied, std::chrono::seconds(2)) &&
+           copied == "copied_name";
   })) << copied;
 
   // Another program copies a path: it is pasted over the selection and saved there.

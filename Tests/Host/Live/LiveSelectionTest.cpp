@@ -11,7 +11,6 @@
 #include <X11/keysym.h>
 
 #include <chrono>
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -45,28 +44,8 @@ protected:
   // The selection's text as another program pastes it; "(none)" when nobody gives it.
   std::string Selection(const char* name)
   {
-    const Atom into = XInternAtom(x, "LIVE_TEST_PASTE", False);
-    XConvertSelection(x, XInternAtom(x, name, False), XInternAtom(x, "UTF8_STRING", False), into, requestor,
-                      CurrentTime);
-    XFlush(x);
-    XEvent answer{};
-    if (!WaitFor([&] { return XCheckTypedWindowEvent(x, requestor, SelectionNotify, &answer) != False; },
-                 std::chrono::seconds(5)) ||
-        answer.xselection.property == 0)
-      return "(none)";
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
     std::string text;
-    if (XGetWindowProperty(x, requestor, into, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format, &items, &after,
-                           &data) == Success &&
-        data != nullptr)
-      text.assign(reinterpret_cast<char*>(data), items);
-    if (data != nullptr)
-      XFree(data);
-    return text;
+    return ZentuTest::PasteSelection(x, requestor, name, text, std::chrono::seconds(5)) ? text : "(none)";
   }
 
   Window requestor = 0;
