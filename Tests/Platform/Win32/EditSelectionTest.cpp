@@ -1,6 +1,8 @@
 // Selecting in an edit box with the mouse, and the primary selection that a selection made by
 // the person offers and a middle click pastes.
 
+#include "WindowTestSupport.h"
+
 #include "Platform/Win32/Gdi.h"
 #include "Platform/Win32/Screen.h"
 #include "Platform/Win32/User32.h"
@@ -12,18 +14,9 @@
 #include <utility>
 
 using namespace Win32StandIn;
+using WindowTest::Pump;
 
 namespace {
-
-void Pump()
-{
-  MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-  {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
 
 class EditSelectionTest : public ::testing::Test
 {

@@ -1,3 +1,5 @@
+#include "GdiTestSupport.h"
+
 #include "Platform/Win32/Gdi.h"
 
 #include <gtest/gtest.h>
@@ -10,42 +12,12 @@
 
 namespace {
 
+using GdiTest::CDibSurface;
+
 bool SameRect(RECT const& a, RECT const& b)
 {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
-
-// A 32-bit top-down DIB selected into its own memory DC.
-struct CCanvas
-{
-  CCanvas(LONG width, LONG height) : width(width)
-  {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    pixels = static_cast<DWORD*>(bits);
-    dc = CreateCompatibleDC(nullptr);
-    previous = SelectObject(dc, bitmap);
-  }
-  ~CCanvas()
-  {
-    SelectObject(dc, previous);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-  }
-  DWORD At(int x, int y) const { return pixels[y * width + x] & 0x00FFFFFF; }
-
-  LONG width;
-  HBITMAP bitmap;
-  DWORD* pixels;
-  HDC dc;
-  HGDIOBJ previous;
-};
 
 // Every pixel of a w x h area inside the region, as a string of '#' and '.'.
 std::string Mask(HRGN region, int w, int h)
@@ -336,7 +308,7 @@ TEST(GdiRegion, EmptyRegionsErrorsAndInPlaceCombines)
 
 TEST(GdiRegion, ClipRegionLimitsFillsLinesAndBlits)
 {
-  CCanvas canvas(8, 4);
+  CDibSurface canvas(8, 4);
   HRGN a = CreateRectRgn(0, 0, 3, 2);
   HRGN b = CreateRectRgn(5, 2, 8, 4);
   CombineRgn(a, a, b, RGN_OR);
@@ -358,28 +330,28 @@ TEST(GdiRegion, ClipRegionLimitsFillsLinesAndBlits)
     for (int x = 0; x < 8; ++x)
     {
       bool const inside = (x < 3 && y < 2) || (x >= 5 && y >= 2);
-      EXPECT_EQ(canvas.At(x, y), inside ? 0xFF0000u : 0u) << x << "," << y;
+      EXPECT_EQ(canvas.Rgb(x, y), inside ? 0xFF0000u : 0u) << x << "," << y;
     }
 
   // Blits honour it, and IntersectClipRect narrows the region further.
-  CCanvas source(8, 4);
+  CDibSurface source(8, 4);
   HBRUSH blue = CreateSolidBrush(0xFF0000);
   FillRect(source.dc, &all, blue);
   EXPECT_EQ(IntersectClipRect(canvas.dc, 1, 0, 8, 4), SIMPLEREGION);
   EXPECT_TRUE(BitBlt(canvas.dc, 0, 0, 8, 4, source.dc, 0, 0, SRCCOPY));
-  EXPECT_EQ(canvas.At(0, 0), 0xFF0000u); // left outside the narrowed region
-  EXPECT_EQ(canvas.At(1, 0), 0x0000FFu);
-  EXPECT_EQ(canvas.At(4, 1), 0u);
-  EXPECT_EQ(canvas.At(6, 3), 0x0000FFu);
+  EXPECT_EQ(canvas.Rgb(0, 0), 0xFF0000u); // left outside the narrowed region
+  EXPECT_EQ(canvas.Rgb(1, 0), 0x0000FFu);
+  EXPECT_EQ(canvas.Rgb(4, 1), 0u);
+  EXPECT_EQ(canvas.Rgb(6, 3), 0x0000FFu);
 
   // Pen pixels too; GetPixel outside the clip reports CLR_INVALID.
   EXPECT_EQ(SetPixel(canvas.dc, 4, 0, 0x00FF00), CLR_INVALID);
-  EXPECT_EQ(canvas.At(4, 0), 0u);
+  EXPECT_EQ(canvas.Rgb(4, 0), 0u);
   EXPECT_EQ(GetPixel(canvas.dc, 4, 0), CLR_INVALID);
   MoveToEx(canvas.dc, 0, 1, nullptr);
   LineTo(canvas.dc, 8, 1);
-  EXPECT_EQ(canvas.At(3, 1), 0u);
-  EXPECT_EQ(canvas.At(2, 1), 0u); // black pen over blue: the pen draws black
+  EXPECT_EQ(canvas.Rgb(3, 1), 0u);
+  EXPECT_EQ(canvas.Rgb(2, 1), 0u); // black pen over blue: the pen draws black
 
   // Save / restore brings back the region; a null region removes the clip.
   HRGN probe = CreateRectRgn(0, 0, 0, 0);
@@ -394,7 +366,7 @@ TEST(GdiRegion, ClipRegionLimitsFillsLinesAndBlits)
   EXPECT_EQ(SelectClipRgn(canvas.dc, nullptr), SIMPLEREGION);
   EXPECT_EQ(GetClipRgn(canvas.dc, probe), 0);
   FillRect(canvas.dc, &all, red);
-  EXPECT_EQ(canvas.At(4, 1), 0xFF0000u);
+  EXPECT_EQ(canvas.Rgb(4, 1), 0xFF0000u);
   EXPECT_EQ(ExtSelectClipRgn(canvas.dc, nullptr, RGN_AND), ERROR);
 
   // The DC's whole bitmap is the clip to combine with when none is selected.

@@ -1,3 +1,5 @@
+#include "GdiTestSupport.h"
+
 #include "Platform/Win32/Gdi.h"
 
 #include <fontconfig/fontconfig.h>
@@ -11,54 +13,8 @@
 
 namespace {
 
-// A top-down 32-bit DIB in its own memory DC, filled with one pixel value.
-class CSurface32
-{
-public:
-  CSurface32(LONG width, LONG height, DWORD fill) : m_width(width), m_height(height)
-  {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    m_pixels = static_cast<DWORD*>(bits);
-    std::fill(m_pixels, m_pixels + width * height, fill);
-    dc = CreateCompatibleDC(nullptr);
-    m_previous = SelectObject(dc, m_bitmap);
-  }
-  ~CSurface32()
-  {
-    SelectObject(dc, m_previous);
-    DeleteDC(dc);
-    DeleteObject(m_bitmap);
-  }
-  DWORD At(LONG x, LONG y) const { return m_pixels[y * m_width + x]; }
-  LONG Width() const { return m_width; }
-  LONG Height() const { return m_height; }
-
-  HDC dc;
-
-private:
-  LONG m_width, m_height;
-  HBITMAP m_bitmap;
-  HGDIOBJ m_previous;
-  DWORD* m_pixels = nullptr;
-};
-
-HFONT MakeFont(LONG height, char const* face, LONG escapement = 0)
-{
-  LOGFONTA log{};
-  log.lfHeight = height;
-  log.lfWeight = FW_NORMAL;
-  log.lfEscapement = log.lfOrientation = escapement;
-  log.lfQuality = ANTIALIASED_QUALITY;
-  std::strncpy(log.lfFaceName, face, LF_FACESIZE - 1);
-  return CreateFontIndirectA(&log);
-}
+using GdiTest::CDibSurface;
+using GdiTest::MakeFont;
 
 std::string DejaVuSansFile()
 {
@@ -114,7 +70,7 @@ SIZE Extent(HDC dc, char const* text)
 TEST(GdiText, ExtentsAreFreeTypeAdvanceSums)
 {
   ASSERT_FALSE(DejaVuSansFile().empty()) << "the DejaVu Sans font is not installed";
-  CSurface32 surface(4, 4, 0);
+  CDibSurface surface(4, 4, 0);
   HFONT font = MakeFont(-16, "DejaVu Sans");
   SelectObject(surface.dc, font);
   for (char const* text : {"Hello, World", "Wavelorn 440 Hz", "iiiiWWWW", ""})
@@ -133,7 +89,7 @@ TEST(GdiText, ExtentsAreFreeTypeAdvanceSums)
 
 TEST(GdiText, PositiveHeightIsTheCellHeightAndUnknownFacesFallBack)
 {
-  CSurface32 surface(4, 4, 0);
+  CDibSurface surface(4, 4, 0);
   HFONT cell = MakeFont(20, "DejaVu Sans");
   SelectObject(surface.dc, cell);
   EXPECT_NEAR(Extent(surface.dc, "Ag").cy, 20, 1);
@@ -154,7 +110,7 @@ TEST(GdiText, PositiveHeightIsTheCellHeightAndUnknownFacesFallBack)
 
 TEST(GdiText, StockFontIsSelectedInNewDCsAndSavedWithTheState)
 {
-  CSurface32 surface(4, 4, 0);
+  CDibSurface surface(4, 4, 0);
   HGDIOBJ const stock = GetStockObject(DEFAULT_GUI_FONT);
   ASSERT_NE(stock, nullptr);
   EXPECT_EQ(GetObjectType(stock), OBJ_FONT);
@@ -182,14 +138,14 @@ TEST(GdiText, NullArgumentsFail)
   EXPECT_FALSE(GetTextExtentPoint32A(nullptr, "x", 1, &size));
   EXPECT_EQ(DrawTextA(nullptr, "x", -1, &rect, 0), 0);
   EXPECT_EQ(CreateFontIndirectA(nullptr), nullptr);
-  CSurface32 surface(4, 4, 0);
+  CDibSurface surface(4, 4, 0);
   EXPECT_EQ(DrawTextA(surface.dc, nullptr, -1, &rect, 0), 0);
   EXPECT_FALSE(TextOutA(surface.dc, 0, 0, nullptr, 3));
 }
 
 TEST(GdiText, CalcRectLaysOutLinesAndWordBreaks)
 {
-  CSurface32 surface(4, 4, 0);
+  CDibSurface surface(4, 4, 0);
   HFONT font = MakeFont(-14, "DejaVu Sans");
   SelectObject(surface.dc, font);
   LONG const line = Extent(surface.dc, "x").cy;
@@ -224,7 +180,7 @@ TEST(GdiText, CalcRectLaysOutLinesAndWordBreaks)
 }
 
 // Bounding box of the pixels that differ from the background, or an empty RECT.
-RECT InkBox(CSurface32 const& surface, DWORD background)
+RECT InkBox(CDibSurface const& surface, DWORD background)
 {
   RECT box{surface.Width(), surface.Height(), 0, 0};
   for (LONG y = 0; y < surface.Height(); ++y)
@@ -241,7 +197,7 @@ RECT InkBox(CSurface32 const& surface, DWORD background)
 
 TEST(GdiText, TextOutInksInsideItsExtentOnly)
 {
-  CSurface32 surface(120, 40, 0xFFFFFFFF);
+  CDibSurface surface(120, 40, 0xFFFFFFFF);
   HFONT font = MakeFont(-16, "DejaVu Sans");
   SelectObject(surface.dc, font);
   SetBkMode(surface.dc, TRANSPARENT);
@@ -271,7 +227,7 @@ TEST(GdiText, TextOutInksInsideItsExtentOnly)
 
 TEST(GdiText, OpaqueModeFillsTheCellAndClipLimitsIt)
 {
-  CSurface32 surface(100, 40, 0xFFFFFFFF);
+  CDibSurface surface(100, 40, 0xFFFFFFFF);
   HFONT font = MakeFont(-16, "DejaVu Sans");
   SelectObject(surface.dc, font);
   SetBkMode(surface.dc, OPAQUE);
@@ -302,9 +258,9 @@ TEST(GdiText, ALineCutToTheClipDrawsTheSamePixelsThere)
     {
       SCOPED_TRACE(std::to_string(mode) + " at " + std::to_string(x));
       constexpr LONG kShift = 1000;
-      CSurface32 whole(8000, 30, 0xFF204060);
-      CSurface32 cut(200, 30, 0xFF204060);
-      for (CSurface32* surface : {&whole, &cut})
+      CDibSurface whole(8000, 30, 0xFF204060);
+      CDibSurface cut(200, 30, 0xFF204060);
+      for (CDibSurface* surface : {&whole, &cut})
       {
         SelectObject(surface->dc, font);
         SetBkMode(surface->dc, mode);
@@ -329,7 +285,7 @@ TEST(GdiText, ALineCutToTheClipDrawsTheSamePixelsThere)
 
 TEST(GdiText, EscapementTurnsTextCounterClockwise)
 {
-  CSurface32 surface(60, 120, 0xFFFFFFFF);
+  CDibSurface surface(60, 120, 0xFFFFFFFF);
   HFONT font = MakeFont(-16, "DejaVu Sans", 900);
   SelectObject(surface.dc, font);
   SetBkMode(surface.dc, TRANSPARENT);
@@ -346,7 +302,7 @@ TEST(GdiText, EscapementTurnsTextCounterClockwise)
 
 TEST(GdiText, DrawTextAlignsSingleLines)
 {
-  CSurface32 surface(200, 60, 0xFFFFFFFF);
+  CDibSurface surface(200, 60, 0xFFFFFFFF);
   HFONT font = MakeFont(-16, "DejaVu Sans");
   SelectObject(surface.dc, font);
   SetBkMode(surface.dc, OPAQUE);

@@ -1,6 +1,9 @@
 // Text of the A-suffixed calls as UTF-8: decoded, measured as drawn, with fallback fonts for the
 // glyphs the chosen font lacks, and edit boxes whose caret and clicks land on the characters shown.
 
+#include "GdiTestSupport.h"
+#include "WindowTestSupport.h"
+
 #include "Platform/Win32/Gdi.h"
 #include "Platform/Win32/Screen.h"
 #include "Platform/Win32/User32.h"
@@ -16,6 +19,7 @@
 #include <vector>
 
 using namespace Win32StandIn;
+using WindowTest::Pump;
 
 namespace {
 
@@ -57,44 +61,24 @@ TEST(Utf8Text, DecodesCharactersAndReadsEveryIllFormedPartAsOneReplacement)
 }
 
 // A top-down 32-bit DIB in its own memory DC, white, with a font of the given height selected.
-class CTextSurface
+class CTextSurface : public GdiTest::CDibSurface
 {
 public:
   CTextSurface(LONG width, LONG height, LONG fontHeight, char const* face = "DejaVu Sans")
-    : m_width(width), m_height(height)
+    : CDibSurface(width, height, 0xFFFFFFu), font(GdiTest::MakeFont(fontHeight, face))
   {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    m_pixels = static_cast<DWORD*>(bits);
-    dc = CreateCompatibleDC(nullptr);
-    m_previousBitmap = SelectObject(dc, m_bitmap);
-    LOGFONTA log{};
-    log.lfHeight = fontHeight;
-    log.lfWeight = FW_NORMAL;
-    log.lfQuality = ANTIALIASED_QUALITY;
-    std::strncpy(log.lfFaceName, face, LF_FACESIZE - 1);
-    font = CreateFontIndirectA(&log);
     m_previousFont = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, 0);
-    Clear();
   }
   ~CTextSurface()
   {
     SelectObject(dc, m_previousFont);
-    SelectObject(dc, m_previousBitmap);
-    DeleteDC(dc);
     DeleteObject(font);
-    DeleteObject(m_bitmap);
   }
-  void Clear() { std::fill(m_pixels, m_pixels + m_width * m_height, 0xFFFFFFu); }
+  void Clear() { Fill(0xFFFFFFu); }
 
+  using CDibSurface::Width;
   int Width(std::string const& text, int count = -1) const
   {
     SIZE size{};
@@ -113,10 +97,10 @@ public:
     Clear();
     TextOutA(dc, x, y, text.c_str(), int(text.size()));
     CInk ink;
-    for (LONG row = 0; row < m_height; ++row)
-      for (LONG column = 0; column < m_width; ++column)
+    for (LONG row = 0; row < Height(); ++row)
+      for (LONG column = 0; column < Width(); ++column)
       {
-        if ((m_pixels[row * m_width + column] & 0xFF) >= 128)
+        if ((At(column, row) & 0xFF) >= 128)
           continue;
         ++ink.pixels;
         ink.left = ink.left < 0 ? column : std::min<int>(ink.left, column);
@@ -127,15 +111,10 @@ public:
     return ink;
   }
 
-  HDC dc = nullptr;
   HFONT font = nullptr;
 
 private:
-  LONG m_width, m_height;
-  HBITMAP m_bitmap = nullptr;
-  HGDIOBJ m_previousBitmap = nullptr;
   HGDIOBJ m_previousFont = nullptr;
-  DWORD* m_pixels = nullptr;
 };
 
 // "ü" is "u" with two dots in the default font: as wide, drawn over the same columns.
@@ -267,16 +246,6 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
-}
-
-void Pump()
-{
-  MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-  {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
 }
 
 // The caret of an edit box stands after the characters drawn before it, and a click lands on the

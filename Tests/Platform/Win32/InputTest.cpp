@@ -50,16 +50,6 @@ private:
   std::string m_name;
 };
 
-void Pump()
-{
-  MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-  {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
 struct CPoint
 {
   int x;

@@ -41,13 +41,6 @@ LRESULT CALLBACK FillingProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
   return LoggingProc(window, message, wParam, lParam);
 }
 
-void Pump()
-{
-  MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-    DispatchMessageA(&message);
-}
-
 constexpr COLORREF kRed = 0x0000FF;
 constexpr COLORREF kGreen = 0x00FF00;
 constexpr COLORREF kBlue = 0xFF0000;

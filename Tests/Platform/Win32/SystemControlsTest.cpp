@@ -1,5 +1,7 @@
 // The system control classes of the stand-in, driven by injected mouse and keyboard input.
 
+#include "WindowTestSupport.h"
+
 #include "Platform/Win32/Gdi.h"
 #include "Platform/Win32/Screen.h"
 #include "Platform/Win32/User32.h"
@@ -11,6 +13,7 @@
 #include <vector>
 
 using namespace Win32StandIn;
+using WindowTest::Pump;
 
 namespace {
 
@@ -50,16 +53,6 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return reinterpret_cast<LRESULT>(g_editBrush);
   default:
     return DefWindowProcA(window, message, wParam, lParam);
-  }
-}
-
-void Pump()
-{
-  MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-  {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
   }
 }
 

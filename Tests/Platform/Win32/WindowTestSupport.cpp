@@ -36,6 +36,16 @@ CMessageLog& Log()
   return log;
 }
 
+void Pump()
+{
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+  {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
 void* RefuseTag()
 {
   static int tag;

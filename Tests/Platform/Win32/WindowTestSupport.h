@@ -1,5 +1,5 @@
 #pragma once
-// Window classes and a message log shared by the window tests.
+// Window classes, a message log and a message pump shared by the window tests.
 
 #include "Platform/Win32/User32.h"
 
@@ -36,6 +36,9 @@ private:
 };
 
 CMessageLog& Log();
+
+// Dispatches every message queued for the thread, translated as a message loop does.
+void Pump();
 
 // Logs the message, then answers: -1 to WM_CREATE when the creation parameter is RefuseTag(),
 // else DefWindowProcA.
