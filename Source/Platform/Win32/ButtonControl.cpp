@@ -48,22 +48,6 @@ void Clicked(HWND window, CButtonState& state)
   NotifyParent(window, BN_CLICKED);
 }
 
-// The dotted frame that shows which button the keyboard will press.
-void DrawFocusFrame(HDC dc, RECT const& rect)
-{
-  COLORREF const colour = GetSysColor(COLOR_BTNTEXT);
-  for (int x = rect.left; x < rect.right; x += 2)
-  {
-    SetPixel(dc, x, rect.top, colour);
-    SetPixel(dc, x, rect.bottom - 1, colour);
-  }
-  for (int y = rect.top; y < rect.bottom; y += 2)
-  {
-    SetPixel(dc, rect.left, y, colour);
-    SetPixel(dc, rect.right - 1, y, colour);
-  }
-}
-
 // The check box's square, and its tick when checked. Disabled, the square takes the face colour
 // and the frame and tick turn grey, like the caption.
 void DrawCheckSquare(HDC dc, int top, bool checked, bool enabled)

@@ -110,7 +110,23 @@ char MnemonicOf(std::string const& caption)
   CMnemonicText const stripped = StripMnemonic(caption);
   if (stripped.mark < 0)
     return 0;
-  return static_cast<char>(std::tolower(static_cast<unsigned char>(stripped.text[static_cast<std::size_t>(stripped.mark)])));
+  return static_cast<char>(
+      std::tolower(static_cast<unsigned char>(stripped.text[static_cast<std::size_t>(stripped.mark)])));
+}
+
+void DrawFocusFrame(HDC dc, RECT const& rect)
+{
+  COLORREF const colour = GetSysColor(COLOR_BTNTEXT);
+  for (int x = rect.left; x < rect.right; x += 2)
+  {
+    SetPixel(dc, x, rect.top, colour);
+    SetPixel(dc, x, rect.bottom - 1, colour);
+  }
+  for (int y = rect.top; y < rect.bottom; y += 2)
+  {
+    SetPixel(dc, rect.left, y, colour);
+    SetPixel(dc, rect.right - 1, y, colour);
+  }
 }
 
 void DrawMnemonicText(HDC dc, std::string const& caption, RECT rect, UINT format)

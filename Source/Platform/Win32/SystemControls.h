@@ -100,5 +100,7 @@ CMnemonicText StripMnemonic(std::string const& caption);
 char MnemonicOf(std::string const& caption);
 // DrawControlText of the caption's text on one line, its marked character underlined.
 void DrawMnemonicText(HDC dc, std::string const& caption, RECT rect, UINT format);
+// The dotted frame that shows which control has the keyboard.
+void DrawFocusFrame(HDC dc, RECT const& rect);
 
 } // namespace Win32StandIn

@@ -70,22 +70,6 @@ void UserSelect(HWND window, CTabState& state, int index)
   NotifyParent(window, TCN_SELCHANGE);
 }
 
-// The dotted frame that shows the tab row has the keyboard (the arrows then change the tab).
-void DrawFocusFrame(HDC dc, RECT const& rect)
-{
-  COLORREF const colour = GetSysColor(COLOR_BTNTEXT);
-  for (int x = rect.left; x < rect.right; x += 2)
-  {
-    SetPixel(dc, x, rect.top, colour);
-    SetPixel(dc, x, rect.bottom - 1, colour);
-  }
-  for (int y = rect.top; y < rect.bottom; y += 2)
-  {
-    SetPixel(dc, rect.left, y, colour);
-    SetPixel(dc, rect.right - 1, y, colour);
-  }
-}
-
 void Draw(HWND window, CTabState const& state, HDC dc)
 {
   RECT const client = ClientRect(window);
@@ -243,8 +227,9 @@ LRESULT CALLBACK TabControlProc(HWND window, UINT message, WPARAM wParam, LPARAM
     else if (wParam == static_cast<WPARAM>(VK_RIGHT))
       UserSelect(window, state, state.selection + 1);
     // Ctrl+Tab, Ctrl+Page Down and their reverses go round the tabs.
-    else if (control && count > 0 && (wParam == static_cast<WPARAM>(VK_TAB) || wParam == static_cast<WPARAM>(VK_NEXT) ||
-                                      wParam == static_cast<WPARAM>(VK_PRIOR)))
+    else if (control && count > 0 &&
+             (wParam == static_cast<WPARAM>(VK_TAB) || wParam == static_cast<WPARAM>(VK_NEXT) ||
+              wParam == static_cast<WPARAM>(VK_PRIOR)))
     {
       bool const back = wParam == static_cast<WPARAM>(VK_PRIOR) || (wParam == static_cast<WPARAM>(VK_TAB) && shift);
       UserSelect(window, state, (state.selection + (back ? count - 1 : 1)) % count);

@@ -16,6 +16,7 @@
 
 #include <X11/Xlib.h>
 
+#include "Support/WindowManager.h"
 #include "Support/XProbe.h"
 
 #include <sndfile.h>
@@ -230,6 +231,35 @@ protected:
 
   std::unique_ptr<CHostProgram> program;
   Window editor = 0;
+};
+
+// The editor started bare (parameter false) or under a window manager (true); skipped where the
+// window manager is not installed.
+class LiveEditorOnDisplays : public LiveEditorFixture, public ::testing::WithParamInterface<bool>
+{
+public:
+  static std::string DisplayName(const ::testing::TestParamInfo<bool>& info)
+  {
+    return info.param ? "UnderAWindowManager" : "Bare";
+  }
+
+protected:
+  using LiveEditorFixture::LiveEditorFixture;
+
+  void SetUp() override
+  {
+    ASSERT_NO_FATAL_FAILURE(LiveEditorFixture::SetUp());
+    if (GetParam())
+    {
+      manager = std::make_unique<CWindowManager>(display.GetName());
+      if (!manager->IsStarted())
+        GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+      ASSERT_TRUE(AwaitWindowManager(x));
+    }
+    ASSERT_NO_FATAL_FAILURE(Start());
+  }
+
+  std::unique_ptr<CWindowManager> manager;
 };
 
 } // namespace ZentuTest

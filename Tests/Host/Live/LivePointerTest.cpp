@@ -10,8 +10,6 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "Support/WindowManager.h"
-
 #include <signal.h>
 
 #include <chrono>
@@ -25,24 +23,10 @@ using ZentuTest::WaitFor;
 
 using namespace FactorySkinPlaces;
 
-// Bare (false) or under a window manager (true).
-class LivePointerTest : public ZentuTest::LiveEditorFixture, public ::testing::WithParamInterface<bool>
+class LivePointerTest : public ZentuTest::LiveEditorOnDisplays
 {
 protected:
-  LivePointerTest() : LiveEditorFixture("wavelorn-pointer-", "1366x768x24") {}
-
-  void SetUp() override
-  {
-    ASSERT_NO_FATAL_FAILURE(LiveEditorFixture::SetUp());
-    if (GetParam())
-    {
-      manager = std::make_unique<ZentuTest::CWindowManager>(display.GetName());
-      if (!manager->IsStarted())
-        GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
-      ASSERT_TRUE(ZentuTest::AwaitWindowManager(x));
-    }
-    ASSERT_NO_FATAL_FAILURE(Start());
-  }
+  LivePointerTest() : LiveEditorOnDisplays("wavelorn-pointer-", "1366x768x24") {}
 
   bool AwaitPrinted(const std::string& line) const
   {
@@ -79,8 +63,6 @@ protected:
     Send();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
-
-  std::unique_ptr<ZentuTest::CWindowManager> manager;
 };
 
 TEST_P(LivePointerTest, AQuickDragIsActedOnToItsLastMoveWhileTheButtonIsStillDown)
@@ -119,9 +101,6 @@ TEST_P(LivePointerTest, AKeyRightAfterAMoveGoesToTheKnobThePointerCameTo)
   EXPECT_EQ(Out().find("Trigger Value"), std::string::npos) << Out();
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, LivePointerTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "UnderAWindowManager" : "Bare";
-                         });
+INSTANTIATE_TEST_SUITE_P(Displays, LivePointerTest, ::testing::Values(false, true), LivePointerTest::DisplayName);
 
 } // namespace

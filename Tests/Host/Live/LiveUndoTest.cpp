@@ -10,8 +10,6 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include "Support/WindowManager.h"
-
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -29,24 +27,10 @@ using namespace FactorySkinPlaces;
 
 constexpr int kRedoEntryY = kUndoEntryY + 20;
 
-// Bare (false) or under a window manager (true).
-class LiveUndoTest : public ZentuTest::LiveEditorFixture, public ::testing::WithParamInterface<bool>
+class LiveUndoTest : public ZentuTest::LiveEditorOnDisplays
 {
 protected:
-  LiveUndoTest() : LiveEditorFixture("wavelorn-undo-", "1366x768x24") {}
-
-  void SetUp() override
-  {
-    ASSERT_NO_FATAL_FAILURE(LiveEditorFixture::SetUp());
-    if (GetParam())
-    {
-      manager = std::make_unique<ZentuTest::CWindowManager>(display.GetName());
-      if (!manager->IsStarted())
-        GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
-      ASSERT_TRUE(ZentuTest::AwaitWindowManager(x));
-    }
-    ASSERT_NO_FATAL_FAILURE(Start());
-  }
+  LiveUndoTest() : LiveEditorOnDisplays("wavelorn-undo-", "1366x768x24") {}
 
   // The "NAME = VALUE" changes the host printed since the mark (several on a line are split).
   std::vector<std::string> Changes() const
@@ -136,7 +120,6 @@ protected:
     return shown;
   }
 
-  std::unique_ptr<ZentuTest::CWindowManager> manager;
   std::size_t mark = 0;
 };
 
@@ -191,9 +174,6 @@ TEST_P(LiveUndoTest, KeyStepsAndClicksAreUndoneOneByOneAndNewerChangesOutliveRed
   EXPECT_TRUE(AwaitPrinted("View Mode = Flow")) << Out();
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, LiveUndoTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "UnderAWindowManager" : "Bare";
-                         });
+INSTANTIATE_TEST_SUITE_P(Displays, LiveUndoTest, ::testing::Values(false, true), LiveUndoTest::DisplayName);
 
 } // namespace
