@@ -20,23 +20,7 @@ int OpenForWriting(const std::string& path)
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
-// Writes all of data; the errno value of the failure, or 0.
-int WriteAll(int fd, const char* data, std::size_t size)
-{
-  while (size > 0)
-  {
-    const ssize_t count = ::write(fd, data, size);
-    if (count < 0 && errno == EINTR)
-      continue;
-    if (count < 0)
-      return errno;
-    if (count == 0)
-      return EIO;
-    data += count;
-    size -= static_cast<std::size_t>(count);
-  }
-  return 0;
-}
+using Zentu::System::WriteAll;
 
 } // namespace
 
@@ -185,9 +169,7 @@ bool CPendingFile::Create(const std::string& target, std::string& error)
   if (m_direct || m_replacement.Begin(target.c_str(), error))
     return true;
   // The name as every message of the host quotes it.
-  const std::string named = "cannot write '" + target + "'";
-  if (error.rfind(named, 0) == 0)
-    error.replace(0, named.size(), "cannot write " + Quote(target));
+  error = "cannot write " + Quote(target) + ": " + m_replacement.GetFailure();
   return false;
 }
 

@@ -9,6 +9,7 @@
 // WM_CTLCOLOREDIT (WM_CTLCOLORSTATIC when read-only or disabled).
 #include "Platform/Win32/Screen.h"
 #include "Platform/Win32/SystemControls.h"
+#include "Platform/Win32/Utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,7 +27,7 @@ struct CEditState
   size_t caret = 0;  // the moving end
   size_t limit = 0x7FFFFFFE;
   HFONT font = nullptr;
-  int scroll = 0; // pixels of the text hidden at the left, as last drawn
+  int scroll = 0;        // pixels of the text hidden at the left, as last drawn
   bool dragging = false; // the left button went down here and holds the capture
   bool byWords = false;  // the drag began with a double click
   size_t wordStart = 0;  // the word the double click selected
@@ -65,11 +66,6 @@ void ReplaceSelection(HWND window, CEditState& state, std::string const& inserte
   state.text.replace(start, end - start, kept);
   state.anchor = state.caret = start + kept.size();
   Changed(window);
-}
-
-bool IsContinuation(char byte)
-{
-  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
 // The caret positions one character before and after at.
@@ -358,7 +354,8 @@ void DrawSelection(HDC dc, CEditState const& state, RECT const& line)
   SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
   SetBkMode(dc, TRANSPARENT);
   std::string const selected = state.text.substr(SelectionStart(state), SelectionEnd(state) - SelectionStart(state));
-  DrawControlText(dc, selected, RECT{mark.left, line.top, line.right, line.bottom}, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  DrawControlText(dc, selected, RECT{mark.left, line.top, line.right, line.bottom},
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE);
 }
 
 void Draw(HWND window, CEditState& state, HDC dc)

@@ -1,6 +1,7 @@
 #include "Platform/Win32/PopupMenuWindow.h"
 
 #include "Platform/Win32/ModalLoop.h"
+#include "Platform/Win32/Utf8.h"
 #include "Platform/Win32/WindowState.h"
 
 #include <algorithm>
@@ -458,11 +459,11 @@ private:
   {
     if (byte < 0x20 || byte == 0x7F || m_levels.empty())
       return;
-    if (byte < 0x80 || (byte & 0xC0) == 0xC0)
+    if (!IsContinuation(static_cast<char>(byte)))
       m_typed.assign(1, static_cast<char>(byte));
     else if (!m_typed.empty())
       m_typed += static_cast<char>(byte);
-    if (m_typed.empty() || m_typed.size() < SequenceLength(static_cast<unsigned char>(m_typed[0])))
+    if (m_typed.empty() || m_typed.size() < static_cast<size_t>(SequenceLength(static_cast<unsigned char>(m_typed[0]))))
       return;
     std::string const typed = std::move(m_typed);
     m_typed.clear();
@@ -479,17 +480,6 @@ private:
         return;
       }
     }
-  }
-
-  static size_t SequenceLength(unsigned char lead)
-  {
-    if (lead < 0x80)
-      return 1;
-    if ((lead & 0xE0) == 0xC0)
-      return 2;
-    if ((lead & 0xF0) == 0xE0)
-      return 3;
-    return 4;
   }
 
   // Whether the text as shown (without the "&" that marks a mnemonic) starts with the character,

@@ -7,6 +7,18 @@ namespace Win32StandIn {
 
 constexpr char32_t kReplacementCharacter = 0xFFFD;
 
+// A byte inside a character, not its first.
+inline bool IsContinuation(char byte)
+{
+  return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// How many bytes the character that starts with lead takes (1 for a byte that starts none).
+inline int SequenceLength(unsigned char lead)
+{
+  return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
 // The character at text[at] (at < count), with at moved past it.
 inline char32_t NextCharacter(char const* text, int count, int& at)
 {

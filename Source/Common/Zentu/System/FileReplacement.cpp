@@ -107,6 +107,7 @@ void CFileReplacement::Discard()
 
 bool CFileReplacement::Fail(const std::string& reason, std::string& error)
 {
+  m_failure = reason;
   error = "cannot write '" + m_name + "': " + reason;
   Discard();
   return false;
@@ -148,17 +149,8 @@ bool CFileReplacement::Write(const void* data, std::size_t size, std::string& er
 {
   if (m_fd < 0)
     return Fail("the file was not begun", error);
-  const char* bytes = static_cast<const char*>(data);
-  while (size > 0)
-  {
-    const ssize_t count = ::write(m_fd, bytes, size);
-    if (count < 0 && errno == EINTR)
-      continue;
-    if (count <= 0)
-      return Fail(count < 0 ? std::strerror(errno) : "nothing written", error);
-    bytes += count;
-    size -= static_cast<std::size_t>(count);
-  }
+  if (const int failure = WriteAll(m_fd, data, size))
+    return Fail(std::strerror(failure), error);
   return true;
 }
 
@@ -176,6 +168,24 @@ bool CFileReplacement::Commit(std::string& error)
     return Fail(std::strerror(errno), error);
   m_writePath.clear();
   return true;
+}
+
+int WriteAll(int fd, const void* data, std::size_t size)
+{
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0)
+  {
+    const ssize_t count = ::write(fd, bytes, size);
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count < 0)
+      return errno;
+    if (count == 0)
+      return EIO;
+    bytes += count;
+    size -= static_cast<std::size_t>(count);
+  }
+  return 0;
 }
 
 bool WriteFileReplacing(const char* target, const std::string& bytes, std::string& error)

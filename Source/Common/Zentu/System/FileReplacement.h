@@ -26,6 +26,8 @@ public:
   // Creates the new file beside target. False, with "cannot write '<target>': <reason>" in
   // error, when target cannot be replaced or the new file cannot be made.
   bool Begin(const char* target, std::string& error);
+  // The reason of the last failure alone, for callers that name the file their own way.
+  const std::string& GetFailure() const { return m_failure; }
   // Appends bytes to the new file; false with the reason (the new file is then dropped).
   bool Write(const void* data, std::size_t size, std::string& error);
   // The new file's descriptor and path, for writers that write it themselves (-1 and "" when no
@@ -43,8 +45,13 @@ private:
   std::string m_name;   // the target as given, for messages
   std::string m_target; // the file the rename replaces (links followed)
   std::string m_writePath;
+  std::string m_failure;
   int m_fd = -1;
 };
+
+// Writes all of data to the descriptor, again after an interruption; the errno value of the
+// failure, or 0.
+int WriteAll(int fd, const void* data, std::size_t size);
 
 // The folder part of path ("." when it has none, "/" at the root) and the name after it.
 std::string FolderOf(const std::string& path);
