@@ -3,13 +3,13 @@
 // same time from both sides never take each other's place.
 
 #include "GUITestSupport.h"
+#include "Support/Eventually.h"
 
 #include "Zentu/GUI/Win32ThreadInvoker.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 using namespace GUITest;
@@ -46,10 +46,7 @@ struct CDropMeanwhile : Core::ICommand
       GUI::DropPendingCalls(invoker);
       dropped = true;
     });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!dropped && std::chrono::steady_clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    droppedWhileRunning = dropped.load();
+    droppedWhileRunning = ZentuTest::Eventually([this] { return dropped.load(); });
   }
   GUI::CWin32ThreadInvokerBase& invoker;
   std::thread other;

@@ -41,16 +41,16 @@ TEST_F(ControlValuesTest, ParameterValuesReadAlikeForEveryKindOfControl)
     bool note;
   };
   const Case cases[] = {
-      {"Bypass", "On", true, INT32_MAX, false},     {"Bypass", "1.0", true, INT32_MAX, false},
-      {"Bypass", "1", true, INT32_MAX, false},      {"Bypass", "2", true, INT32_MAX, true},
-      {"Bypass", "0.4", true, INT32_MIN, true},     {"Bypass", "0", true, INT32_MIN, false},
-      {"Sync", "1.0", true, INT32_MAX, false},      {"Sync", "on", true, INT32_MAX, false},
-      {"Sync", "2", true, INT32_MAX, true},         {"View Mode", "1.6", true, INT32_MAX, true},
-      {"View Mode", "1", true, 0, false},           {"View Mode", "7", true, INT32_MAX, true},
-      {"Delay", "inf", true, INT32_MAX, true},      {"Delay", "-inf", true, INT32_MIN, true},
-      {"Delay", "1e30", true, INT32_MAX, true},     {"Delay", "300", true, INT32_MAX, false},
-      {"Delay", "1e-320", true, INT32_MIN, false},  {"Delay", "nan", false, 0, false},
-      {"Bypass", "nan", false, 0, false},           {"View Mode", "NaN", false, 0, false},
+      {"Bypass", "On", true, INT32_MAX, false},    {"Bypass", "1.0", true, INT32_MAX, false},
+      {"Bypass", "1", true, INT32_MAX, false},     {"Bypass", "2", true, INT32_MAX, true},
+      {"Bypass", "0.4", true, INT32_MIN, true},    {"Bypass", "0", true, INT32_MIN, false},
+      {"Sync", "1.0", true, INT32_MAX, false},     {"Sync", "on", true, INT32_MAX, false},
+      {"Sync", "2", true, INT32_MAX, true},        {"View Mode", "1.6", true, INT32_MAX, true},
+      {"View Mode", "1", true, 0, false},          {"View Mode", "7", true, INT32_MAX, true},
+      {"Delay", "inf", true, INT32_MAX, true},     {"Delay", "-inf", true, INT32_MIN, true},
+      {"Delay", "1e30", true, INT32_MAX, true},    {"Delay", "300", true, INT32_MAX, false},
+      {"Delay", "1e-320", true, INT32_MIN, false}, {"Delay", "nan", false, 0, false},
+      {"Bypass", "nan", false, 0, false},          {"View Mode", "NaN", false, 0, false},
       {"Bypass", "maybe", false, 0, false},
   };
   for (const Case& c : cases)
@@ -92,8 +92,8 @@ bool HasNonNumber(std::string text)
 // value, renders curves without a non-number and is saved back within the ranges.
 TEST_F(ControlValuesProgramTest, AStateWithValuesOutsideTheRangesLoadsConformed)
 {
-  const char* const names[] = {"Bypass", "Stereo Mode", "View Mode", "Sync", "Delay", "Trigger Value",
-                               "Trigger Direction"};
+  const char* const names[] = {"Bypass", "Stereo Mode",   "View Mode",        "Sync",
+                               "Delay",  "Trigger Value", "Trigger Direction"};
   const struct
   {
     const char* written;
@@ -113,7 +113,8 @@ TEST_F(ControlValuesProgramTest, AStateWithValuesOutsideTheRangesLoadsConformed)
     ASSERT_EQ(run.code, kExitOK) << bad << ": " << run.err;
     for (const char* name : names)
       EXPECT_NE(run.err.find(std::string(name) + ": the value " + value.shown), std::string::npos)
-          << bad << ", " << name << ":\n" << run.err;
+          << bad << ", " << name << ":\n"
+          << run.err;
     EXPECT_FALSE(HasNonNumber(ZentuTest::ReadFile(File("c.csv")))) << bad;
     EXPECT_FALSE(HasNonNumber(ZentuTest::ReadFile(File("s.state")).substr(56))) << bad;
   }

@@ -117,8 +117,9 @@ TEST_F(EditorSnapshotTest, NoSkinIsAnErrorWithTheEditorsMessages)
   WriteStereo(File("sine.wav"), 0.5f, 441.0f);
   ZentuTest::WriteFile(File("earlier.png"), "earlier snapshot");
   EXPECT_EQ(Run(File("sine.wav"), File("earlier.png"), module.string()), kExitModule);
-  for (const char* message : {"[Error] Could not load skin. Please choose a valid skin file.",
-                              "[Error] Could not load factory default skin", "could load no skin; no snapshot was written"})
+  for (const char* message :
+       {"[Error] Could not load skin. Please choose a valid skin file.", "[Error] Could not load factory default skin",
+        "could load no skin; no snapshot was written"})
     EXPECT_NE(errors.str().find(message), std::string::npos) << message << "\n" << errors.str();
   EXPECT_EQ(ZentuTest::ReadFile(File("earlier.png")), "earlier snapshot");
 }

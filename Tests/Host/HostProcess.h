@@ -7,7 +7,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "Support/Eventually.h"
+#include "Support/TempFolder.h"
+
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -16,9 +21,6 @@
 extern char** environ;
 
 namespace ZentuTest {
-
-// Module loading and the skin take a while under the sanitizers.
-constexpr std::chrono::seconds kPatience(30);
 
 inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds patience = kPatience)
 {
@@ -32,6 +34,22 @@ inline bool WaitFor(const std::function<bool()>& condition, std::chrono::millise
   return true;
 }
 
+// The size of the largest of the temporary files that runs write before they put them in place,
+// -1 while there is none; one that a run renames or removes meanwhile does not count.
+inline std::intmax_t LargestPendingFile(const std::filesystem::path& folder)
+{
+  std::intmax_t largest = -1;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+  {
+    std::error_code gone;
+    const std::uintmax_t size = entry->file_size(gone);
+    if (entry->path().filename().string().rfind(".wvl-", 0) == 0 && !gone)
+      largest = std::max(largest, static_cast<std::intmax_t>(size));
+  }
+  return largest;
+}
+
 class CHostProgram
 {
 public:
@@ -40,6 +58,7 @@ public:
   CHostProgram(const std::string& program, const std::vector<std::string>& arguments,
                const std::vector<std::string>& environment, const std::string& outPath, const std::string& errPath,
                const std::string& workingFolder = "")
+    : m_errPath(errPath)
   {
     std::vector<std::string> words = {program};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -67,8 +86,22 @@ public:
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!workingFolder.empty())
       posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-    if (posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+    // The program keeps the signals its starter ignores (nohup, a background job): the test's own
+    // starter must not decide what the test's signals do.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+      sigaddset(&defaults, number);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    if (posix_spawn(&m_pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
       m_pid = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
   }
   ~CHostProgram()
@@ -99,9 +132,27 @@ public:
   {
     return WaitFor([this] { return HasExited(); }) ? m_code : -1;
   }
+  // Whether the condition came true; false at once when the program ended without it, as
+  // nothing it does can change afterwards.
+  bool WaitWhileRunning(const std::function<bool()>& condition, std::chrono::milliseconds patience = kPatience)
+  {
+    bool met = false;
+    WaitFor(
+        [&] {
+          // Asked before the condition: what an ended program left is then all there is.
+          const bool ended = HasExited();
+          met = condition();
+          return met || ended;
+        },
+        patience);
+    return met;
+  }
   void Signal(int number) { kill(m_pid, number); }
+  // What the program wrote to its standard error so far.
+  std::string Err() const { return ReadFile(m_errPath); }
 
 private:
+  std::string m_errPath;
   pid_t m_pid = -1;
   bool m_exited = false;
   int m_code = -1;

@@ -10,6 +10,7 @@
 #include "ProgramRun.h"
 
 #include "HostProcess.h"
+#include "Support/FileSituations.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,15 +20,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <condition_variable>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -271,30 +275,14 @@ TEST_F(HostProgramTest, ListShowsIdentityTypesAndParameters)
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
 }
 
-// Every file in the folder, hidden ones included, with its bytes.
-std::map<std::string, std::string> FolderContents(const std::filesystem::path& folder)
+// The number of files in the folder, hidden ones included.
+std::size_t FileCount(const std::filesystem::path& folder)
 {
-  std::map<std::string, std::string> contents;
-  for (const auto& entry : std::filesystem::directory_iterator(folder))
-    contents[entry.path().filename().string()] =
-        entry.is_symlink() ? "link to " + std::filesystem::read_symlink(entry.path()).string()
-        : entry.is_regular_file() && entry.file_size() < 1024 * 1024
-            ? ZentuTest::ReadFile(entry.path())
-            : "(" + std::to_string(entry.is_regular_file() ? entry.file_size() : 0) + " bytes)";
-  return contents;
-}
-
-// The names of the files that came, went or changed.
-std::string Changes(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after)
-{
-  std::string names;
-  for (const auto& file : before)
-    if (after.count(file.first) == 0 || after.at(file.first) != file.second)
-      names += " " + file.first;
-  for (const auto& file : after)
-    if (before.count(file.first) == 0)
-      names += " +" + file.first;
-  return names;
+  std::size_t count = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+    ++count;
+  return count;
 }
 
 // ASCII text as UTF-16 (little-endian) with its byte-order mark.
@@ -306,15 +294,35 @@ std::string Utf16(const std::string& text)
   return wide;
 }
 
-// A float WAV whose header claims the sample rate.
-void WriteWithRate(const std::string& path, std::uint32_t rate)
+// ASCII text as UTF-32: little-endian after its byte-order mark, or big-endian without one.
+std::string Utf32(const std::string& text, bool marked = true)
 {
-  WriteInterleaved(path, std::vector<float>(200, 0.25f), 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  std::string wide = marked ? std::string("\xFF\xFE\0\0", 4) : std::string();
+  for (const char c : text)
+    wide += marked ? std::string{c, '\0', '\0', '\0'} : std::string{'\0', '\0', '\0', c};
+  return wide;
+}
+
+// A float WAV (or RF64, whose format chunk comes later) whose header claims the sample rate.
+void WriteWithRate(const std::string& path, std::uint32_t rate, int container = SF_FORMAT_WAV)
+{
+  WriteInterleaved(path, std::vector<float>(200, 0.25f), 1, container | SF_FORMAT_FLOAT);
   std::string bytes = ZentuTest::ReadFile(path);
+  const std::string::size_type format = bytes.find("fmt ");
+  ASSERT_NE(format, std::string::npos);
   const std::uint32_t byteRate = rate * 4;
-  std::memcpy(&bytes[24], &rate, 4);
-  std::memcpy(&bytes[28], &byteRate, 4);
+  std::memcpy(&bytes[format + 12], &rate, 4);
+  std::memcpy(&bytes[format + 16], &byteRate, 4);
   ZentuTest::WriteFile(path, bytes);
+}
+
+// The built module with another machine in its ELF header.
+void WriteModuleFor(const std::string& path, std::uint16_t machine)
+{
+  std::string module = ZentuTest::ReadFile(ZentuTest::ModulePath());
+  ASSERT_GT(module.size(), 20u);
+  std::memcpy(&module[18], &machine, 2);
+  ZentuTest::WriteFile(path, module);
 }
 
 // Runs that fail leave every input and every earlier output as they were, and no file behind.
@@ -369,6 +377,17 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
   ZentuTest::WriteFile(File("utf16.auto"), Utf16("0 Delay = 1\n"));
   WriteWithRate(File("odd.wav"), 65536u);
   std::filesystem::create_symlink("/dev/full", File("full.wav"));
+  // Text saved as UTF-32; a rate of 0, which the audio library calls an incomplete format;
+  // modules for other machines; times that are not decimal numbers.
+  ZentuTest::WriteFile(File("utf32.state"), StateChunk(Utf32("<Preset><version>2</version></Preset>")));
+  ZentuTest::WriteFile(File("utf32.auto"), Utf32("0 Delay = 1\n"));
+  ZentuTest::WriteFile(File("utf32.midi"), Utf32("0 3 7 100\n", false));
+  WriteWithRate(File("zero.wav"), 0u);
+  WriteWithRate(File("zero.rf64"), 0u, SF_FORMAT_RF64);
+  WriteModuleFor(File("aarch64.dpm"), 183);
+  WriteModuleFor(File("unknown.dpm"), 0x1234);
+  ZentuTest::WriteFile(File("hextime.auto"), "0x1 Delay = 5\n");
+  ZentuTest::WriteFile(File("comma.auto"), "# changes\n1,5 Delay = 5\n");
 
   struct Case
   {
@@ -423,6 +442,17 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
       {{"--curve-points", "65536"}, kExitUsage, "--curve-points takes a number of points from 2 to 4096"},
       {{"--snapshot-periods", "100000"}, kExitUsage, "--snapshot-periods takes a number of display periods from 1"},
       {{"-a", "nul.auto"}, kExitUsage, "unknown parameter 'De\\x00lay'"},
+      {{"--load-state", "utf32.state"},
+       kExitFile,
+       "the state file '@utf32.state' is UTF-32 text; a state is stored as UTF-8"},
+      {{"-a", "utf32.auto"}, kExitUsage, "'@utf32.auto' is UTF-32 text; the host reads UTF-8"},
+      {{"--midi", "utf32.midi"}, kExitUsage, "'@utf32.midi' is UTF-32 text"},
+      {{"-i", "zero.wav"}, kExitUsage, "'@zero.wav' has a sample rate of 0 Hz; the host takes 8000 to 384000 Hz"},
+      {{"-i", "zero.rf64"}, kExitUsage, "'@zero.rf64' has a sample rate of 0 Hz"},
+      {{"-m", "aarch64.dpm"}, kExitModule, "'@aarch64.dpm' is built for aarch64, not x86-64"},
+      {{"-m", "unknown.dpm"}, kExitModule, "'@unknown.dpm' is built for machine 4660, not x86-64"},
+      {{"-a", "hextime.auto"}, kExitUsage, "hextime.auto:1: '0x1' is not a time in seconds"},
+      {{"-a", "comma.auto"}, kExitUsage, "comma.auto:2: '1,5' is not a time in seconds"},
   };
   const std::string root = folder.Path().string() + "/";
   const auto resolve = [&root](std::string text) {
@@ -444,13 +474,13 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
     for (const auto& output : outputs)
       if (std::find(c.arguments.begin(), c.arguments.end(), output.first) == c.arguments.end())
         arguments.insert(arguments.end(), {output.first, File(output.second)});
-    const auto before = FolderContents(folder.Path());
+    const auto before = ZentuTest::SnapshotFolder(folder.Path());
     const SRun run = RunProgram(arguments);
     const std::string command = c.arguments[0] + " " + c.arguments[1];
     EXPECT_EQ(run.code, c.code) << command << ": " << run.err;
     EXPECT_NE(run.err.find(resolve(c.message)), std::string::npos) << command << ": " << run.err;
     EXPECT_TRUE(run.out.empty()) << command << ": " << run.out;
-    EXPECT_EQ(Changes(before, FolderContents(folder.Path())), "") << command;
+    EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "") << command;
     ASSERT_TRUE(fullIsADevice()) << command << " took /dev/full away";
   }
 }
@@ -632,18 +662,22 @@ TEST_F(HostProgramTest, EventsTheAudioEndsBeforeAreNamed)
   EXPECT_EQ(state.find("<param3>300</param3>"), std::string::npos) << state.substr(56);
 }
 
-// A float WAV of silence that claims seconds of stereo audio at 44.1 kHz without filling the
-// disk: its data is a hole.
-void WriteLongSilence(const std::string& path, int seconds)
+// A 16-bit mono RF64 file of silence that claims hours of audio at 44.1 kHz without filling the
+// disk: its data is a hole. A WAV file holds too little for a quick machine to take long.
+void WriteLongSilence(const std::string& path, int hours)
 {
-  WriteInterleaved(path, std::vector<float>(2, 0.0f), 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  WriteInterleaved(path, std::vector<float>(1, 0.0f), 1, SF_FORMAT_RF64 | SF_FORMAT_PCM_16);
   std::string bytes = ZentuTest::ReadFile(path);
+  const std::string::size_type sizes = bytes.find("ds64");
   const std::string::size_type data = bytes.rfind("data");
+  ASSERT_NE(sizes, std::string::npos);
   ASSERT_NE(data, std::string::npos);
-  const std::uint32_t dataSize = static_cast<std::uint32_t>(seconds) * 44100u * 8u;
-  const std::uint32_t riffSize = static_cast<std::uint32_t>(data + 8 - 8) + dataSize;
-  std::memcpy(&bytes[data + 4], &dataSize, 4);
-  std::memcpy(&bytes[4], &riffSize, 4);
+  const std::uint64_t frames = static_cast<std::uint64_t>(hours) * 3600u * 44100u;
+  const std::uint64_t dataSize = frames * 2u;
+  const std::uint64_t riffSize = data + 8 - 8 + dataSize;
+  std::memcpy(&bytes[sizes + 8], &riffSize, 8);
+  std::memcpy(&bytes[sizes + 16], &dataSize, 8);
+  std::memcpy(&bytes[sizes + 24], &frames, 8);
   ZentuTest::WriteFile(path, bytes.substr(0, data + 8));
   std::filesystem::resize_file(path, data + 8 + dataSize);
 }
@@ -653,7 +687,8 @@ void WriteLongSilence(const std::string& path, int seconds)
 // exit code names the signal.
 TEST_F(HostProgramTest, ASignalEndsARunWithItsOwnCodeAndChangesNoFile)
 {
-  WriteLongSilence(File("long.wav"), 600);
+  // No machine renders it before the signal, however quick or idle.
+  WriteLongSilence(File("long.wav"), 1000);
   ZentuTest::WriteFile(File("out.wav"), "earlier output");
   ZentuTest::WriteFile(File("out.csv"), "earlier curves");
   ASSERT_EQ(mkfifo(File("pipe").c_str(), 0644), 0);
@@ -673,23 +708,22 @@ TEST_F(HostProgramTest, ASignalEndsARunWithItsOwnCodeAndChangesNoFile)
   };
   for (const Case& c : cases)
   {
-    const auto before = FolderContents(folder.Path());
+    const auto before = ZentuTest::SnapshotFolder(folder.Path());
     std::vector<std::string> arguments = {"-m", ZentuTest::ModulePath(), "-i", File("long.wav"), "-o", File("out.wav")};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, arguments, {}, (logs.Path() / "out").string(),
                                     (logs.Path() / "err").string());
     ASSERT_TRUE(program.IsStarted());
     // The new files come before any output is opened, and grow once rendering began.
-    ASSERT_TRUE(ZentuTest::WaitFor([&] {
-      for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-        if (entry.path().filename().string().rfind(".wvl-", 0) == 0 && (c.blocks || entry.file_size() > 100000))
-          return true;
-      return false;
-    }));
+    ASSERT_TRUE(program.WaitWhileRunning([&] {
+      return ZentuTest::LargestPendingFile(folder.Path()) > (c.blocks ? -1 : 100000);
+    })) << c.signal
+        << " " << c.arguments[0] << ": " << program.Err();
     // One signal is enough, however close to the wait for the FIFO's reader it comes.
     program.Signal(c.signal);
-    EXPECT_EQ(program.Wait(), kExitInterrupted + c.signal) << c.signal;
-    EXPECT_EQ(Changes(before, FolderContents(folder.Path())), "") << c.signal << " " << c.arguments[0];
+    EXPECT_EQ(program.Wait(), kExitInterrupted + c.signal) << c.signal << ": " << program.Err();
+    EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "")
+        << c.signal << " " << c.arguments[0];
     const std::string err = ZentuTest::ReadFile(logs.Path() / "err");
     EXPECT_NE(err.find("interrupted; no output was written"), std::string::npos) << err;
   }
@@ -700,14 +734,14 @@ TEST_F(HostProgramTest, ASignalEndsARunWithItsOwnCodeAndChangesNoFile)
         WAVELORN_HOST_PROGRAM,
         {"-m", ZentuTest::ModulePath(), "-i", File("long.wav"), "-o", File("out.wav"), "--curves", File("out.csv")}, {},
         (logs.Path() / "out").string(), (logs.Path() / "err").string());
-    ASSERT_TRUE(ZentuTest::WaitFor([&] { return FolderContents(folder.Path()).size() > 5; }));
+    ASSERT_TRUE(killed.WaitWhileRunning([&] { return FileCount(folder.Path()) > 5; })) << killed.Err();
     killed.Signal(SIGKILL);
     EXPECT_EQ(killed.Wait(), kExitInterrupted + SIGKILL);
   }
-  const auto left = FolderContents(folder.Path());
+  const auto left = ZentuTest::SnapshotFolder(folder.Path());
   const SRun run = RunProgram({"-q", "-o", File("out.wav"), "--curves", File("out.csv")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
-  EXPECT_EQ(Changes(left, FolderContents(folder.Path())), " out.csv out.wav");
+  EXPECT_EQ(ZentuTest::ChangedEntries(left, ZentuTest::SnapshotFolder(folder.Path())), " out.csv out.wav");
 }
 
 // Reads the FIFO at path to its end should the run under test not end within the patience: a
@@ -754,6 +788,30 @@ private:
   std::thread m_thread;
 };
 
+// SIGINT not ignored while it lives: runs keep a signal their starter ignores, and this test may
+// itself have been started so (nohup, a background job).
+class CSigintHeard
+{
+public:
+  CSigintHeard()
+  {
+    struct sigaction heard
+    {
+    };
+    heard.sa_handler = SIG_DFL;
+    sigemptyset(&heard.sa_mask);
+    sigaction(SIGINT, &heard, &m_old);
+  }
+  ~CSigintHeard() { sigaction(SIGINT, &m_old, nullptr); }
+  CSigintHeard(const CSigintHeard&) = delete;
+  CSigintHeard& operator=(const CSigintHeard&) = delete;
+
+private:
+  struct sigaction m_old
+  {
+  };
+};
+
 // Sends SIGINT to the process just before anything waits on a FIFO, while it lives.
 struct SSignalBeforeFIFOWaits
 {
@@ -770,6 +828,7 @@ TEST_F(HostProgramTest, ASignalJustBeforeAFIFOWaitEndsTheRunAtOnce)
 {
   ZentuTest::WriteFile(File("out.wav"), "earlier output");
   ASSERT_EQ(mkfifo(File("pipe").c_str(), 0644), 0);
+  const CSigintHeard heard;
   const std::vector<std::string> cases[] = {
       {"--curves", File("pipe")},
       {"--save-state", File("pipe")}, // opened once the audio is rendered
@@ -778,7 +837,7 @@ TEST_F(HostProgramTest, ASignalJustBeforeAFIFOWaitEndsTheRunAtOnce)
   const SSignalBeforeFIFOWaits signal;
   for (const auto& outputs : cases)
   {
-    const auto before = FolderContents(folder.Path());
+    const auto before = ZentuTest::SnapshotFolder(folder.Path());
     std::vector<std::string> arguments = {"-q", "-o", File("out.wav")};
     arguments.insert(arguments.end(), outputs.begin(), outputs.end());
     CReaderOfLastResort lastResort(File("pipe"));
@@ -786,7 +845,7 @@ TEST_F(HostProgramTest, ASignalJustBeforeAFIFOWaitEndsTheRunAtOnce)
     EXPECT_FALSE(lastResort.Join()) << "the run waited for a reader " << outputs[0];
     EXPECT_EQ(run.code, kExitInterrupted + SIGINT) << outputs[0] << ": " << run.err;
     EXPECT_NE(run.err.find("interrupted; no output was written"), std::string::npos) << run.err;
-    EXPECT_EQ(Changes(before, FolderContents(folder.Path())), "") << outputs[0];
+    EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "") << outputs[0];
   }
 }
 
@@ -795,6 +854,7 @@ TEST_F(HostProgramTest, ASignalJustBeforeAFIFOWaitEndsTheRunAtOnce)
 TEST_F(HostProgramTest, ASignalJustBeforeAWaitForAFIFOsReaderToReadEndsIt)
 {
   ASSERT_EQ(mkfifo(File("pipe").c_str(), 0644), 0);
+  const CSigintHeard heard;
   const CInterruptionScope interruption;
   // A reader that reads nothing, of a FIFO already full.
   const int reader = ::open(File("pipe").c_str(), O_RDONLY | O_NONBLOCK);
@@ -856,23 +916,24 @@ TEST_F(HostProgramTest, AFIFOWhoseReaderLeavesFailsTheRunCleanly)
 {
   ZentuTest::WriteFile(File("out.wav"), "earlier output");
   ASSERT_EQ(mkfifo(File("pipe").c_str(), 0644), 0);
-  const auto before = FolderContents(folder.Path());
+  const auto before = ZentuTest::SnapshotFolder(folder.Path());
+  const std::size_t files = FileCount(folder.Path());
   const CTempFolder logs("wavelorn-host-log-");
   ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM,
                                   {"-m", ZentuTest::ModulePath(), "-o", File("out.wav"), "--curves", File("pipe")}, {},
                                   (logs.Path() / "out").string(), (logs.Path() / "err").string());
   ASSERT_TRUE(program.IsStarted());
-  ASSERT_TRUE(ZentuTest::WaitFor([&] { return FolderContents(folder.Path()).size() > before.size(); }));
-  // The reader comes, and goes before reading anything; again if the program had not begun to
-  // wait for it yet.
+  ASSERT_TRUE(program.WaitWhileRunning([&] { return FileCount(folder.Path()) > files; })) << program.Err();
+  // The reader comes, and goes before reading anything; again until the program has met it: it
+  // may not have begun to wait for it yet.
   EXPECT_TRUE(ZentuTest::WaitFor([&] {
     const int reader = ::open(File("pipe").c_str(), O_RDONLY | O_NONBLOCK);
     if (reader >= 0)
       ::close(reader);
-    return ZentuTest::WaitFor([&] { return program.HasExited(); }, std::chrono::milliseconds(200));
+    return program.HasExited();
   }));
   EXPECT_EQ(program.Wait(), kExitFile);
-  EXPECT_EQ(Changes(before, FolderContents(folder.Path())), "");
+  EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "");
   const std::string err = ZentuTest::ReadFile(logs.Path() / "err");
   EXPECT_NE(err.find("could not complete '" + File("pipe") + "'"), std::string::npos) << err;
 }
@@ -917,6 +978,8 @@ TEST(EventScriptsTest, ReadsAndChecksEachLine)
       {"0 1 7", "m:1: expected"},
       {"0 1 7 9 9", "m:1: expected"},
       {"nan 1 7 9", "m:1: expected"},
+      {"0x1 1 7 9", "m:1: '0x1' is not a time in seconds"},
+      {"1s 1 7 9", "m:1: '1s' is not a time in seconds"},
   };
   for (const Case& c : bad)
   {

@@ -76,10 +76,9 @@ TEST_F(ModuleTest, AudioPassesThroughBitForBitWhileControlsMove)
   {
     const char* name;
     const char* value;
-  } moves[] = {{"Bypass", "On"},        {"View Mode", "Loop"},        {"Bypass", "Off"},
-               {"Stereo Mode", "Mid-Side"}, {"Delay", "120"},         {"View Mode", "Trigger"},
-               {"Trigger Value", "0.25"},  {"Trigger Direction", "Down"}, {"Sync", "On"},
-               {"Bypass", "On"},        {"Bypass", "Off"},            {"Stereo Mode", "Stereo"}};
+  } moves[] = {{"Bypass", "On"}, {"View Mode", "Loop"},    {"Bypass", "Off"},         {"Stereo Mode", "Mid-Side"},
+               {"Delay", "120"}, {"View Mode", "Trigger"}, {"Trigger Value", "0.25"}, {"Trigger Direction", "Down"},
+               {"Sync", "On"},   {"Bypass", "On"},         {"Bypass", "Off"},         {"Stereo Mode", "Stereo"}};
   constexpr int kBlock = 441;
   std::vector<std::vector<float>> out(2, std::vector<float>(signal[0].size(), 0.0f));
   std::size_t move = 0;
@@ -102,7 +101,8 @@ TEST_F(ModuleTest, AudioPassesThroughBitForBitWhileControlsMove)
   }
   EXPECT_EQ(move, std::size(moves));
   for (int c = 0; c < 2; ++c)
-    EXPECT_EQ(std::memcmp(out[std::size_t(c)].data(), signal[std::size_t(c)].data(), signal[0].size() * sizeof(float)), 0)
+    EXPECT_EQ(std::memcmp(out[std::size_t(c)].data(), signal[std::size_t(c)].data(), signal[0].size() * sizeof(float)),
+              0)
         << "channel " << c;
   editor.Detach();
 }

@@ -1,8 +1,8 @@
 // Saved state files: what the quick look before loading takes from them, and how the values the
 // plug-in did not take are named.
 
-#include "ProgramRun.h"
 #include "StateFile.h"
+#include "ProgramRun.h"
 
 #include "Support/TempFolder.h"
 #include "Zentu/Serialization/XmlDataObject.h"
@@ -70,8 +70,8 @@ std::vector<SSkippedCase> SkippedCases()
   return {
       {"AllTaken", "<Preset><a>1</a><b><c>2</c></b></Preset>", "<Preset><b><c>2</c></b><a>1</a></Preset>", 8,
        "parts it does not know"},
-      {"ChangedValueWithItsPath", "<Preset><a>1</a><b><c>2</c></b></Preset>", "<Preset><a>1</a><b><c>3</c></b></Preset>",
-       8, "Preset/b/c = 2"},
+      {"ChangedValueWithItsPath", "<Preset><a>1</a><b><c>2</c></b></Preset>",
+       "<Preset><a>1</a><b><c>3</c></b></Preset>", 8, "Preset/b/c = 2"},
       // The same value under another parent is another leaf.
       {"SameValueElsewhere", "<Preset><x><v>1</v></x></Preset>", "<Preset><y><v>1</v></y></Preset>", 8,
        "Preset/x/v = 1"},
@@ -120,6 +120,25 @@ TEST_F(StateFileTest, UTF8SignatureIsLeftOutOfTheChunk)
   EXPECT_EQ(ChunkSize(chunk), static_cast<std::int32_t>(plain.size()));
 }
 
+// A chunk's size comes first: sizes whose bytes are those of a UTF-16 or UTF-32 byte-order mark
+// (FF FE 00 00, FF FE 01 00, FE FF 00 00) start a state, not text.
+TEST_F(StateFileTest, ASizeThatLooksLikeAByteOrderMarkIsNoText)
+{
+  for (const std::size_t size : {0xFEFFu, 0x1FEFFu, 0xFFFEu})
+  {
+    const std::string start = "<?xml version=\"1.0\" ?><Preset><version>2</version><!--";
+    const std::string end = "--></Preset>";
+    const std::string state = StateChunk(start + std::string(size - 57 - start.size() - end.size(), ' ') + end);
+    ASSERT_EQ(state.size(), size);
+    ZentuTest::WriteFile(File("sized.state"), state);
+    std::vector<unsigned char> chunk;
+    bool isFileError = true;
+    std::string error;
+    EXPECT_TRUE(ReadStateFile(File("sized.state"), chunk, isFileError, error)) << size << ": " << error;
+    EXPECT_EQ(chunk, Bytes(state)) << size;
+  }
+}
+
 // States nested as deep as the plug-in parses pass the quick look; one level more is refused
 // before any parse, as damaged rather than unreadable.
 TEST_F(StateFileTest, NestingIsBoundedWhereThePlugInsIs)
@@ -151,15 +170,14 @@ TEST_F(StateFileTest, StateWithASignatureLoadsWithoutAWarning)
   ZentuTest::WriteFile(File("plain.state"),
                        StateChunk("<?xml version=\"1.0\" ?><Preset><version>2</version><progName>Mine</progName>"
                                   "<bypass>1</bypass></Preset>"));
-  ZentuTest::SProgramRun run =
-      ZentuTest::RunHostProgram({"-q", "-o", File("a.wav"), "--load-state", File("plain.state"), "--save-state",
-                                 File("saved.state")});
+  ZentuTest::SProgramRun run = ZentuTest::RunHostProgram(
+      {"-q", "-o", File("a.wav"), "--load-state", File("plain.state"), "--save-state", File("saved.state")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
   const std::string saved = ZentuTest::ReadFile(File("saved.state"));
   ZentuTest::WriteFile(File("signed.state"), StateChunk("\xEF\xBB\xBF" + saved.substr(56, saved.size() - 57)));
 
-  run = ZentuTest::RunHostProgram({"-q", "-o", File("b.wav"), "--load-state", File("signed.state"), "--save-state",
-                                   File("again.state")});
+  run = ZentuTest::RunHostProgram(
+      {"-q", "-o", File("b.wav"), "--load-state", File("signed.state"), "--save-state", File("again.state")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
   EXPECT_EQ(run.err.find("did not take all"), std::string::npos) << run.err;
   EXPECT_EQ(ZentuTest::ReadFile(File("again.state")), saved);

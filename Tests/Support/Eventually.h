@@ -5,12 +5,15 @@
 
 namespace ZentuTest {
 
-// Waits until the condition holds, polling; false only after a deadline generous enough for a
-// loaded machine under a sanitizer.
+// How long a wait for what a test expects lasts before it fails: enough for a loaded machine
+// under a sanitizer, module loading and the skin included.
+constexpr std::chrono::seconds kPatience(30);
+
+// Waits until the condition holds, polling; false only after the patience.
 template <class Condition>
 bool Eventually(Condition condition)
 {
-  auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto const deadline = std::chrono::steady_clock::now() + kPatience;
   while (!condition())
   {
     if (std::chrono::steady_clock::now() > deadline)

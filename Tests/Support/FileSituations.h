@@ -110,6 +110,20 @@ inline std::map<std::string, std::string> SnapshotFolder(const std::filesystem::
   return entries;
 }
 
+// The entries of two snapshots that came ("+name"), went or changed; "" when none did.
+inline std::string ChangedEntries(const std::map<std::string, std::string>& before,
+                                  const std::map<std::string, std::string>& after)
+{
+  std::string names;
+  for (const auto& entry : before)
+    if (after.count(entry.first) == 0 || after.at(entry.first) != entry.second)
+      names += " " + entry.first;
+  for (const auto& entry : after)
+    if (before.count(entry.first) == 0)
+      names += " +" + entry.first;
+  return names;
+}
+
 // A small file system of its own (tmpfs) mounted at a folder, filled up on request: writes on
 // it fail for want of space. Needs root; Reason() says why there is none otherwise.
 class CSmallDisk

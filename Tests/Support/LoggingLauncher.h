@@ -3,15 +3,14 @@
 // A stand-in document launcher for tests: a small script that appends "pid count:first-argument"
 // to a log for every launch, installed as the shell's launcher for the fixture's lifetime.
 
+#include "Eventually.h"
 #include "TempFolder.h"
 
 #include "Zentu/System/Shell.h"
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace ZentuTest {
@@ -33,17 +32,14 @@ public:
   const std::filesystem::path& Script() const { return m_script; }
   const std::filesystem::path& Folder() const { return m_temp.Path(); }
 
-  // The log's lines once count of them are there, or what is there after ten seconds.
+  // The log's lines once count of them are there, or what is there after the patience.
   std::vector<std::string> WaitForLines(std::size_t count) const
   {
     std::vector<std::string> lines;
-    for (int i = 0; i < 1000; ++i)
-    {
+    Eventually([&] {
       lines = Lines();
-      if (lines.size() >= count)
-        break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+      return lines.size() >= count;
+    });
     return lines;
   }
 

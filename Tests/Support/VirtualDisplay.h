@@ -3,6 +3,8 @@
 // An X server of the test's own (Xvfb, 24-bit colour, no TCP), on a free display number that
 // the server picks itself. Stopped when the object goes.
 
+#include "Support/Eventually.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +13,7 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -28,8 +31,8 @@ public:
     if (pipe(fds) != 0)
       return;
     const std::string displayFd = std::to_string(fds[1]);
-    std::vector<std::string> words = {"Xvfb",       "-displayfd", displayFd, "-screen", "0",
-                                      size,           "-nolisten",  "tcp",     "-noreset"};
+    std::vector<std::string> words = {"Xvfb", "-displayfd", displayFd, "-screen", "0",
+                                      size,   "-nolisten",  "tcp",     "-noreset"};
     std::vector<char*> argv;
     for (std::string& word : words)
       argv.push_back(word.data());
@@ -43,10 +46,11 @@ public:
       m_pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
-    // The server writes its display number once it accepts clients.
+    // The server writes its display number once it accepts clients; the pipe ends if it fails.
     std::string number;
     pollfd ready{fds[0], POLLIN, 0};
-    while (m_pid > 0 && poll(&ready, 1, 10000) > 0)
+    const int patience = static_cast<int>(std::chrono::milliseconds(kPatience).count());
+    while (m_pid > 0 && poll(&ready, 1, patience) > 0)
     {
       char c = 0;
       if (read(fds[0], &c, 1) != 1 || c == '\n')

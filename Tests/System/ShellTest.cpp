@@ -262,16 +262,13 @@ TEST_F(ShellOpenDocument, FinishedLaunchersAreReaped)
   const std::vector<std::string> first = WaitForLog(1);
   ASSERT_EQ(1u, first.size());
   const std::string firstPid = first[0].substr(0, first[0].find(' '));
-  // Wait until the first launcher has exited (it stays as a zombie until reaped).
+  // The first launcher has exited: it stays as a zombie until reaped.
   const fs::path status = "/proc/" + firstPid + "/status";
-  for (int i = 0; i < 1000; ++i)
-  {
+  ASSERT_TRUE(ZentuTest::Eventually([&] {
     std::ifstream in(status);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.find("State:\tZ") != std::string::npos)
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return text.find("State:\tZ") != std::string::npos;
+  }));
   ASSERT_TRUE(Open((m_documents / "Legal").string()));
   EXPECT_FALSE(fs::exists(status));
 }

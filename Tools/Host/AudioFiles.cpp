@@ -2,10 +2,18 @@
 
 #include "InputText.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 namespace WavelornHost {
 
@@ -64,7 +72,7 @@ int FallbackSubtype(int container)
 std::string Reason(const char* message)
 {
   std::string reason = message != nullptr ? message : "unknown reason";
-  for (const char* prefix : {"Error : ", "System error : "})
+  for (const char* prefix : {"Error : ", "System error : ", "Internal error : "})
     if (reason.rfind(prefix, 0) == 0)
       reason.erase(0, std::strlen(prefix));
   if (!reason.empty() && reason.back() == '.')
@@ -121,6 +129,83 @@ bool TryEncoding(SF_INFO info, std::string& reason)
 
 } // namespace
 
+// The output's descriptor as the audio library's file. The library's own messages lose the
+// system's reason of a failed write ("No Error" from FLAC, nothing from Vorbis): this keeps it.
+class CSinkFile
+{
+public:
+  explicit CSinkFile(int fd) : m_fd(fd) {}
+  ~CSinkFile() { Close(); }
+  CSinkFile(const CSinkFile&) = delete;
+  CSinkFile& operator=(const CSinkFile&) = delete;
+
+  // False with the errno value in the failure when the close failed.
+  bool Close()
+  {
+    if (m_fd >= 0 && ::close(m_fd) != 0 && m_failure == 0)
+      m_failure = errno;
+    m_fd = -1;
+    return m_failure == 0;
+  }
+  // The errno value of the first failed write, seek or close; 0 when none.
+  int GetFailure() const { return m_failure; }
+
+  SF_VIRTUAL_IO io{&Length, &Seek, &Read, &Write, &Tell};
+
+private:
+  static CSinkFile& Of(void* self) { return *static_cast<CSinkFile*>(self); }
+  void Note(int error)
+  {
+    if (m_failure == 0)
+      m_failure = error;
+  }
+  static sf_count_t Length(void* self)
+  {
+    struct stat status
+    {
+    };
+    return ::fstat(Of(self).m_fd, &status) == 0 ? status.st_size : -1;
+  }
+  static sf_count_t Seek(sf_count_t offset, int whence, void* self)
+  {
+    const off_t position = ::lseek(Of(self).m_fd, offset, whence);
+    if (position < 0)
+      Of(self).Note(errno);
+    return position;
+  }
+  static sf_count_t Read(void* data, sf_count_t count, void* self)
+  {
+    ssize_t got = 0;
+    do
+      got = ::read(Of(self).m_fd, data, static_cast<std::size_t>(count));
+    while (got < 0 && errno == EINTR);
+    return got < 0 ? 0 : got;
+  }
+  static sf_count_t Write(const void* data, sf_count_t count, void* self)
+  {
+    auto& file = Of(self);
+    const char* bytes = static_cast<const char*>(data);
+    sf_count_t written = 0;
+    while (written < count)
+    {
+      const ssize_t put = ::write(file.m_fd, bytes + written, static_cast<std::size_t>(count - written));
+      if (put < 0 && errno == EINTR)
+        continue;
+      if (put <= 0)
+      {
+        file.Note(put < 0 ? errno : EIO);
+        break;
+      }
+      written += put;
+    }
+    return written;
+  }
+  static sf_count_t Tell(void* self) { return ::lseek(Of(self).m_fd, 0, SEEK_CUR); }
+
+  int m_fd;
+  int m_failure = 0;
+};
+
 int WrittenSubtype(int sourceFormat)
 {
   const int subtype = sourceFormat & SF_FORMAT_SUBMASK;
@@ -133,6 +218,60 @@ std::string ReadFailure(const std::string& what, const IAudioSource& source)
   return "cannot read " + what + (reason.empty() ? "" : ": " + reason);
 }
 
+namespace {
+
+std::uint32_t LittleEndian(const unsigned char* bytes, int count)
+{
+  std::uint32_t value = 0;
+  for (int n = count - 1; n >= 0; --n)
+    value = value << 8 | bytes[n];
+  return value;
+}
+
+// The sample rate and channels of a RIFF, RF64 or BW64 WAVE file's format chunk; false for any
+// other file, or one whose chunks do not lead to it.
+bool ReadWaveFormat(const std::string& path, std::uint32_t& rate, int& channels)
+{
+  // Without waiting: a FIFO opened for reading would wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  struct SCloser
+  {
+    int fd;
+    ~SCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat status
+  {
+  };
+  unsigned char bytes[12];
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || ::pread(fd, bytes, 12, 0) != 12 ||
+      std::memcmp(bytes + 8, "WAVE", 4) != 0)
+    return false;
+  if (std::memcmp(bytes, "RIFF", 4) != 0 && std::memcmp(bytes, "RF64", 4) != 0 && std::memcmp(bytes, "BW64", 4) != 0)
+    return false;
+  off_t at = 12;
+  for (int chunk = 0; chunk < 64; ++chunk)
+  {
+    if (::pread(fd, bytes, 8, at) != 8)
+      return false;
+    const std::uint32_t size = LittleEndian(bytes + 4, 4);
+    if (std::memcmp(bytes, "fmt ", 4) == 0)
+    {
+      // The format tag, the channels, the rate.
+      if (size < 8 || ::pread(fd, bytes, 8, at + 8) != 8)
+        return false;
+      channels = static_cast<int>(LittleEndian(bytes + 2, 2));
+      rate = LittleEndian(bytes + 4, 4);
+      return true;
+    }
+    at += 8 + static_cast<off_t>(size) + (size & 1);
+  }
+  return false;
+}
+
+} // namespace
+
 CFileSource::~CFileSource()
 {
   if (m_file != nullptr)
@@ -144,12 +283,25 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   m_file = sf_open(path.c_str(), SFM_READ, &m_info);
   if (m_file == nullptr)
   {
-    error = "cannot read " + Quote(path) + ": " + sf_strerror(nullptr);
+    const std::string reason = Reason(sf_strerror(nullptr));
+    // libsndfile calls a WAV file of rate 0 "incomplete": it is refused as any rate the host
+    // does not take is, by its caller.
+    std::uint32_t rate = 0;
+    int channels = 0;
+    if (ReadWaveFormat(path, rate, channels) && rate == 0)
+    {
+      m_info = SF_INFO{};
+      m_info.channels = channels;
+      m_info.format = SF_FORMAT_WAV;
+      m_readError = "no sample rate";
+      return true;
+    }
+    error = "cannot read " + Quote(path) + ": " + reason;
     return false;
   }
-  if (m_info.channels < 1 || m_info.samplerate < 1)
+  if (m_info.channels < 1)
   {
-    error = Quote(path) + " has no usable channels or sample rate";
+    error = Quote(path) + " has no channels";
     return false;
   }
   // libsndfile reads what a cut-short file holds and notes the sizes its header claimed.
@@ -166,6 +318,8 @@ bool CFileSource::Rewind()
 
 int CFileSource::Read(float* const* channels, int count)
 {
+  if (m_file == nullptr)
+    return -1;
   const int width = m_info.channels;
   m_interleaved.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(width));
   const sf_count_t frames = sf_readf_float(m_file, m_interleaved.data(), count);
@@ -211,6 +365,8 @@ int CDefaultSignal::Read(float* const* channels, int count)
   return frames;
 }
 
+CFileSink::CFileSink() = default;
+
 CFileSink::~CFileSink()
 {
   Close();
@@ -238,12 +394,37 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
     return false;
   }
   m_error.clear();
-  m_file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (m_file == nullptr)
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  struct stat status
   {
-    error = Reason(sf_strerror(nullptr));
+  };
+  if (fd < 0 || ::fstat(fd, &status) != 0)
+  {
+    error = std::strerror(errno);
+    if (fd >= 0)
+      ::close(fd);
     return false;
   }
+  // A FIFO or a device is written as the library writes a stream (no header rewritten at the end).
+  if (S_ISREG(status.st_mode))
+  {
+    m_io = std::make_unique<CSinkFile>(fd);
+    m_file = sf_open_virtual(&m_io->io, SFM_WRITE, &info, m_io.get());
+  }
+  else
+    m_file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+  if (m_file == nullptr)
+  {
+    error =
+        m_io != nullptr && m_io->GetFailure() != 0 ? std::strerror(m_io->GetFailure()) : Reason(sf_strerror(nullptr));
+    m_io.reset();
+    if (!S_ISREG(status.st_mode))
+      ::close(fd);
+    return false;
+  }
+  m_rate = sampleRate;
+  m_written = 0;
+  m_wholeNumbers = container == SF_FORMAT_FLAC;
   // Floats beyond full scale are clipped in integer files rather than wrapped.
   sf_command(m_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   m_channels = channels;
@@ -256,15 +437,42 @@ bool CFileSink::Write(const float* const* channels, int count)
   for (int n = 0; n < count; ++n)
     for (int c = 0; c < m_channels; ++c)
       m_interleaved[static_cast<std::size_t>(n * m_channels + c)] = channels[c][n];
+  if (!IsEncodable(count))
+    return false;
   if (sf_writef_float(m_file, m_interleaved.data(), count) == count)
+  {
+    m_written += count;
     return true;
+  }
   Fail();
+  return false;
+}
+
+bool CFileSink::IsEncodable(int count)
+{
+  if (!m_wholeNumbers)
+    return true;
+  const auto end = m_interleaved.begin() + static_cast<std::ptrdiff_t>(count) * m_channels;
+  const auto first = std::find_if(m_interleaved.begin(), end, [](float sample) { return !std::isfinite(sample); });
+  if (first == end)
+    return true;
+  const std::int64_t frame = m_written + (first - m_interleaved.begin()) / m_channels;
+  std::ostringstream reason;
+  reason.imbue(std::locale::classic());
+  reason << "FLAC stores whole-number samples and the audio holds NaN or infinite ones (the first at " << std::fixed
+         << std::setprecision(3) << static_cast<double>(frame) / m_rate << " s); write it as .wav, .aiff or .caf";
+  if (m_error.empty())
+    m_error = reason.str();
   return false;
 }
 
 void CFileSink::Fail()
 {
-  if (m_error.empty())
+  if (!m_error.empty())
+    return;
+  if (m_io != nullptr && m_io->GetFailure() != 0)
+    m_error = std::strerror(m_io->GetFailure());
+  else
     m_error = Reason(sf_strerror(m_file));
 }
 
@@ -277,8 +485,16 @@ bool CFileSink::Close()
     Fail();
   const int closed = sf_close(m_file);
   m_file = nullptr;
+  // The library's close writes the last frames and the header: a failed write is the reason.
+  if (m_io != nullptr && !m_io->Close() && m_error.empty())
+    m_error = std::strerror(m_io->GetFailure());
+  m_io.reset();
+  // Only the library's public codes are asked for their text: it prints a complaint about others
+  // on standard output.
   if (closed != 0 && m_error.empty())
-    m_error = Reason(sf_error_number(closed));
+    m_error = closed > 0 && closed <= SF_ERR_UNSUPPORTED_ENCODING
+                  ? Reason(sf_error_number(closed))
+                  : "the audio library could not complete the file (code " + std::to_string(closed) + ")";
   return m_error.empty();
 }
 

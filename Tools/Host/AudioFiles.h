@@ -47,7 +47,9 @@ class CFileSource : public IAudioSource
 {
 public:
   ~CFileSource() override;
-  // False with a message when the file is missing or not audio libsndfile knows.
+  // False with a message when the file is missing or not audio libsndfile knows. A WAV file of
+  // sample rate 0, which libsndfile refuses, opens with that rate and nothing to read: the caller
+  // refuses it as any rate it does not take.
   bool Open(const std::string& path, std::string& error);
 
   int GetChannels() const override { return m_info.channels; }
@@ -94,10 +96,15 @@ private:
   std::int64_t m_position = 0;
 };
 
+class CSinkFile;
+
 class CFileSink
 {
 public:
+  CFileSink();
   ~CFileSink();
+  CFileSink(const CFileSink&) = delete;
+  CFileSink& operator=(const CFileSink&) = delete;
   // A file of the container (see ContainerOf) at path; the sample format is WrittenSubtype's when
   // that container takes it, else 32-bit float (16-bit for FLAC, Vorbis for Ogg). False with a
   // message when the file cannot be written, or the format cannot take the channels and the
@@ -107,14 +114,21 @@ public:
   bool Write(const float* const* channels, int count);
   // Flushes and closes; false when the file could not be completed or an error came before.
   bool Close();
-  // The audio library's reason for the first failed write or close.
+  // The reason of the first failed write or close: the system's when a write to the file
+  // failed, else the audio library's.
   const std::string& GetError() const { return m_error; }
 
 private:
   void Fail();
+  // FLAC stores whole numbers: a block with NaN or infinite samples cannot be encoded.
+  bool IsEncodable(int count);
 
   SNDFILE* m_file = nullptr;
+  std::unique_ptr<CSinkFile> m_io;
   int m_channels = 0;
+  int m_rate = 0;
+  bool m_wholeNumbers = false;
+  std::int64_t m_written = 0;
   std::vector<float> m_interleaved;
   std::string m_error;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <iomanip>
 #include <limits>
+#include <new>
 #include <ostream>
 #include <sstream>
 #include <string_view>
@@ -42,6 +43,7 @@ public:
     m_at = end;
     return true;
   }
+  void Skip(std::size_t count) { m_at += count; }
   std::string_view Rest() const { return std::string_view(m_at, static_cast<std::size_t>(m_end - m_at)); }
 
   static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
@@ -89,9 +91,26 @@ std::size_t LineCount(const std::string& text)
   return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
 }
 
-bool ReadTime(CScanner& in, double& seconds)
+// The time that starts a line, a word of its own. False with the message that follows
+// "<file>:<line>: ".
+bool ReadTime(CScanner& in, double& seconds, std::string& error)
 {
-  return in.Read(seconds) && std::isfinite(seconds) && seconds >= 0.0;
+  in.SkipSpace();
+  const std::string_view rest = in.Rest();
+  const std::string_view word = rest.substr(0, rest.find_first_of(" \t\r\v\f"));
+  // "0x1 Delay" is not 0 s and a parameter "x1 Delay".
+  if (!ReadWholeNumber(word, seconds))
+  {
+    error = Quote(word) + " is not a time in seconds";
+    return false;
+  }
+  if (!std::isfinite(seconds) || seconds < 0.0)
+  {
+    error = "expected a time in seconds (0 or more) first";
+    return false;
+  }
+  in.Skip(word.size());
+  return true;
 }
 
 std::string Where(const std::string& name, int line)
@@ -137,9 +156,9 @@ bool ParseAutomation(const std::string& text, const std::string& name, std::vect
   const bool parsed = ForEachLine(text, [&](std::string_view content, int number) {
     CScanner in(content);
     SParameterChange change{0.0, "", "", number};
-    if (!ReadTime(in, change.seconds))
+    if (!ReadTime(in, change.seconds, error))
     {
-      error = Where(name, number) + "expected a time in seconds (0 or more) first";
+      error = Where(name, number) + error;
       return false;
     }
     const std::string_view rest = in.Rest();
@@ -172,7 +191,12 @@ bool ParseMIDI(const std::string& text, const std::string& name, std::vector<SCo
     int channel = 0;
     int controller = 0;
     int value = 0;
-    if (!ReadTime(in, seconds) || !in.Read(channel) || !in.Read(controller) || !in.Read(value) || !in.AtEnd())
+    if (!ReadTime(in, seconds, error))
+    {
+      error = Where(name, number) + error;
+      return false;
+    }
+    if (!in.Read(channel) || !in.Read(controller) || !in.Read(value) || !in.AtEnd())
     {
       error = Where(name, number) + "expected '<seconds> <channel> <controller> <value>'";
       return false;
@@ -251,16 +275,36 @@ void ReportLeftovers(const SLeftovers& left, std::ostream& err)
   }
 }
 
+namespace {
+
+// Reads the text file at path and parses it into events with parse; a file whose events take
+// more memory than there is fails as one whose text does not fit.
+template <class Event, class Parser>
+bool ReadEventFile(const std::string& path, std::vector<Event>& events, std::string& error, Parser parse)
+{
+  try
+  {
+    std::string text;
+    return ReadTextFile(path, kMaxEventFileBytes, text, error) && parse(text, path, events, error);
+  }
+  catch (const std::bad_alloc&)
+  {
+    events = std::vector<Event>();
+    error = NotEnoughMemory(path);
+    return false;
+  }
+}
+
+} // namespace
+
 bool ReadAutomationFile(const std::string& path, std::vector<SParameterChange>& changes, std::string& error)
 {
-  std::string text;
-  return ReadTextFile(path, kMaxEventFileBytes, text, error) && ParseAutomation(text, path, changes, error);
+  return ReadEventFile(path, changes, error, ParseAutomation);
 }
 
 bool ReadMIDIFile(const std::string& path, std::vector<SControllerEvent>& events, std::string& error)
 {
-  std::string text;
-  return ReadTextFile(path, kMaxEventFileBytes, text, error) && ParseMIDI(text, path, events, error);
+  return ReadEventFile(path, events, error, ParseMIDI);
 }
 
 } // namespace WavelornHost

@@ -51,8 +51,7 @@ public:
   // two-state control without numbers of its own). Numbers beyond the range are clamped,
   // stepped controls take the nearest step, and note (when given) then says what was set.
   // False when the text is none of these, or not a number (nan).
-  bool ParseValue(std::int32_t index, const std::string& text, std::int32_t& value,
-                  std::string* note = nullptr) const;
+  bool ParseValue(std::int32_t index, const std::string& text, std::int32_t& value, std::string* note = nullptr) const;
   // The host (user or automation playback) moves a control.
   void SetControl(std::int32_t index, std::int32_t value);
   std::int32_t GetControlValue(std::int32_t index) const;

@@ -27,6 +27,7 @@
 #include <locale>
 #include <map>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -268,6 +269,13 @@ void Commit(const std::string& target, CPendingFile& file)
     throw CHostError(kExitFile, error);
 }
 
+void Finish(const std::string& target, CPendingFile& file)
+{
+  std::string error;
+  if (!target.empty() && !file.Finish(error))
+    throw CHostError(kExitFile, error);
+}
+
 // Before anything is created: the output's type is known and no output overwrites an input.
 void CheckOutputs(const SHostOptions& options, const std::string& modulePath)
 {
@@ -323,7 +331,7 @@ void SaveState(CHostInstance& instance, const std::string& target, CPendingFile&
 
 // A state the plug-in refuses whole is an error; one it takes in part is restored with a warning
 // that names what it left out.
-void RestoreState(CHostInstance& instance, const std::string& path, std::ostream& err)
+void TakeState(CHostInstance& instance, const std::string& path, std::ostream& err)
 {
   std::vector<unsigned char> stored;
   bool isFileError = false;
@@ -341,8 +349,23 @@ void RestoreState(CHostInstance& instance, const std::string& path, std::ostream
   if (after == before)
     throw CHostError(kExitFile, "the plug-in refused the state in " + Quote(path) +
                                     " (damaged, or not one of its states); nothing was restored");
+  const std::string skipped = DescribeSkipped(stored, after, 8);
   err << "wavelorn-host: warning: the plug-in did not take all of " << Quote(path)
-      << " (damaged or from another version); not restored as stored: " << DescribeSkipped(stored, after, 8) << "\n";
+      << " (damaged or from another version); not restored as stored: " << skipped << "\n";
+}
+
+// A state that fits in memory as a file may not as the plug-in's parse of it, nor as the copies
+// that compare it: the file could not be read either way.
+void RestoreState(CHostInstance& instance, const std::string& path, std::ostream& err)
+{
+  try
+  {
+    TakeState(instance, path, err);
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw CHostError(kExitFile, NotEnoughMemory(path));
+  }
 }
 
 // The editor's message boxes, which nobody could answer here. True when one said that no skin
@@ -444,6 +467,18 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
         << " holds 64-bit floats; the output is written as 32-bit float, what the plug-in processes\n";
 }
 
+// An input cut short while it was read (a cut before the render was told of already).
+void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std::int64_t read, std::ostream& err)
+{
+  const auto* file = dynamic_cast<const CFileSource*>(&source);
+  const std::int64_t announced = source.GetFrames();
+  // A stream's header can announce no length: the library then counts as good as endless.
+  if (file == nullptr || file->IsTruncated() || announced <= 0 || announced == SF_COUNT_MAX || read >= announced)
+    return;
+  err << "wavelorn-host: warning: " << Quote(options.input) << " ended after " << read << " of " << announced
+      << " frames (cut short while it was read?); only the audio read is rendered\n";
+}
+
 int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& source, std::ostream& out,
          std::ostream& err);
 int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSource& source, int rate,
@@ -507,6 +542,8 @@ int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& sou
   CEventPlayer events = LoadEvents(options, instance, source.GetSampleRate());
   std::string error;
   COutputs files;
+  // A state that could not be saved is known before the person spends the window's session.
+  files.Create(options.saveState, files.state);
   const int code = RunLiveWindow(instance, source, events, options, out, err, error);
   const bool interrupted = code > kExitInterrupted;
   const bool lost = code == kExitDisplayLost;
@@ -515,7 +552,6 @@ int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& sou
   // A signal that ended the window does not end the saving: a next one does.
   if (interrupted)
     CInterruptionScope::Rearm();
-  files.Create(options.saveState, files.state);
   SaveState(instance, options.saveState, files.state);
   Commit(options.saveState, files.state);
   const std::string saved = options.saveState.empty() ? "" : "; the state was saved";
@@ -535,11 +571,13 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
 
   std::string error;
   COutputs files;
-  files.Create(options.output, files.audio);
-  files.Create(options.curves, files.curves);
-  files.Create(options.midiOut, files.midi);
-  files.Create(options.snapshot, files.snapshot);
-  files.Create(options.saveState, files.state);
+  const std::pair<const std::string&, CPendingFile&> outputs[] = {{options.output, files.audio},
+                                                                  {options.curves, files.curves},
+                                                                  {options.midiOut, files.midi},
+                                                                  {options.snapshot, files.snapshot},
+                                                                  {options.saveState, files.state}};
+  for (const auto& output : outputs)
+    files.Create(output.first, output.second);
 
   CheckInterruption();
   CMIDIOutFile midiOut;
@@ -559,6 +597,7 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
     throw CHostError(kExitFile, CannotWrite("cannot write ", options.output, error));
 
   const SLeftovers left = Render({source, instance, events, sink, curves, midiOut, snapshot}, options, rate);
+  ReportEarlyEnd(options, source, instance.GetRenderedFrames(), err);
 
   if (!sink.Close())
     throw CHostError(kExitFile, CannotWrite("could not complete ", options.output, sink.GetError()));
@@ -582,12 +621,13 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   }
   SaveState(instance, options.saveState, files.state);
 
+  // Every output complete on the disk before the first replaces its target: what can still fail
+  // after that is a rename alone.
+  for (const auto& output : outputs)
+    Finish(output.first, output.second);
   CheckInterruption();
-  Commit(options.output, files.audio);
-  Commit(options.curves, files.curves);
-  Commit(options.midiOut, files.midi);
-  Commit(options.snapshot, files.snapshot);
-  Commit(options.saveState, files.state);
+  for (const auto& output : outputs)
+    Commit(output.first, output.second);
 
   ReportLeftovers(left, err);
   if (!options.quiet)
@@ -607,6 +647,11 @@ int RunHost(const SHostOptions& options, const std::string& defaultModule, std::
   {
     err << "wavelorn-host: " << failure.message << "\n";
     return failure.code;
+  }
+  catch (const std::bad_alloc&)
+  {
+    err << "wavelorn-host: not enough memory to go on\n";
+    return kExitModule;
   }
   catch (const std::exception& failure)
   {

@@ -28,13 +28,19 @@ bool ReadInputFile(const std::string& path, std::size_t limit, std::string& byte
   return false;
 }
 
+std::string NotEnoughMemory(const std::string& path)
+{
+  return "cannot read " + Quote(path) + ": not enough memory";
+}
+
 bool ReadTextFile(const std::string& path, std::size_t limit, std::string& text, std::string& error)
 {
   if (!ReadInputFile(path, limit, text, error))
     return false;
-  if (IsUtf16(text))
+  const std::string_view encoding = WideEncoding(text);
+  if (!encoding.empty())
   {
-    error = Quote(path) + " is UTF-16 text; the host reads UTF-8 (ASCII) text files";
+    error = Quote(path) + " is " + std::string(encoding) + " text; the host reads UTF-8 (ASCII) text files";
     return false;
   }
   const std::string_view content = WithoutUtf8Signature(text);

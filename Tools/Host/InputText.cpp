@@ -50,6 +50,28 @@ void AppendShown(std::string& shown, std::string_view text)
   }
 }
 
+// Whether the first units of width bytes each hold one ASCII character and NULs: in the first
+// byte (little-endian) or in the last (big-endian).
+bool IsAsciiInUnits(std::string_view text, std::size_t width)
+{
+  const std::size_t length = std::min<std::size_t>(text.size(), 32 * width) / width * width;
+  if (length < 2 * width)
+    return false;
+  for (const std::size_t place : {std::size_t(0), width - 1})
+  {
+    bool ascii = true;
+    for (std::size_t unit = 0; unit < length && ascii; unit += width)
+      for (std::size_t at = 0; at < width && ascii; ++at)
+      {
+        const auto byte = static_cast<unsigned char>(text[unit + at]);
+        ascii = at == place ? byte != 0 && byte < 0x80 : byte == 0;
+      }
+    if (ascii)
+      return true;
+  }
+  return false;
+}
+
 } // namespace
 
 const char* ReadNumberAt(const char* from, const char* end, double& number)
@@ -112,26 +134,16 @@ std::string Shown(std::string_view text)
   return shown;
 }
 
-bool IsUtf16(std::string_view text)
+std::string_view WideEncoding(std::string_view text)
 {
-  if (text.size() >= 2 && (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF"))
-    return true;
-  // "<\0P\0" or "\0<\0P": ASCII characters, each beside a NUL.
-  const std::size_t length = std::min<std::size_t>(text.size(), 64) & ~std::size_t(1);
-  if (length < 4)
-    return false;
-  for (const std::size_t zero : {std::size_t(0), std::size_t(1)})
-  {
-    bool interleaved = true;
-    for (std::size_t at = 0; at < length && interleaved; at += 2)
-    {
-      const auto character = static_cast<unsigned char>(text[at + 1 - zero]);
-      interleaved = text[at + zero] == '\0' && character != 0 && character < 0x80;
-    }
-    if (interleaved)
-      return true;
-  }
-  return false;
+  using namespace std::string_view_literals;
+  // UTF-32's little-endian mark starts with UTF-16's.
+  const std::string_view start = text.substr(0, 4);
+  if (start == "\xFF\xFE\0\0"sv || start == "\0\0\xFE\xFF"sv || IsAsciiInUnits(text, 4))
+    return "UTF-32";
+  if (start.substr(0, 2) == "\xFF\xFE" || start.substr(0, 2) == "\xFE\xFF" || IsAsciiInUnits(text, 2))
+    return "UTF-16";
+  return {};
 }
 
 std::string_view WithoutUtf8Signature(std::string_view text)

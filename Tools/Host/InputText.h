@@ -29,9 +29,9 @@ std::string Shown(std::string_view text);
 // The same between single quotes.
 std::string Quote(std::string_view text);
 
-// Whether text is UTF-16: it starts with a UTF-16 byte-order mark, or its first characters are
-// ASCII with a NUL byte before or after each.
-bool IsUtf16(std::string_view text);
+// "UTF-32" or "UTF-16" when text is in that encoding: it starts with its byte-order mark, or its
+// first characters are ASCII with NUL bytes before or after each; "" for any other text.
+std::string_view WideEncoding(std::string_view text);
 
 // text without the UTF-8 byte-order mark it may start with.
 std::string_view WithoutUtf8Signature(std::string_view text);

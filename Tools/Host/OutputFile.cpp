@@ -39,6 +39,14 @@ bool COutputStream::CBuffer::Open(const std::string& path)
   return true;
 }
 
+void COutputStream::CBuffer::Attach(int fd, int unusable)
+{
+  m_error.clear();
+  m_fd = fd;
+  m_unusable = unusable;
+  setp(m_bytes.data(), m_bytes.data() + m_bytes.size());
+}
+
 void COutputStream::CBuffer::Fail(int error)
 {
   if (m_error.empty())
@@ -51,7 +59,9 @@ bool COutputStream::CBuffer::Drain()
   setp(m_bytes.data(), m_bytes.data() + m_bytes.size());
   if (m_fd < 0 || !m_error.empty())
     return false;
-  if (const int error = WriteAll(m_fd, m_bytes.data(), size))
+  if (size > 0 && m_unusable != 0)
+    Fail(m_unusable);
+  else if (const int error = WriteAll(m_fd, m_bytes.data(), size))
     Fail(error);
   return m_error.empty();
 }
@@ -101,6 +111,12 @@ bool COutputStream::Open(const std::string& path)
   if (!opened)
     setstate(std::ios::failbit);
   return opened;
+}
+
+void COutputStream::Attach(int fd, int unusable)
+{
+  clear();
+  m_buffer.Attach(fd, unusable);
 }
 
 bool COutputStream::Close()
@@ -160,6 +176,7 @@ bool CPendingFile::Create(const std::string& target, std::string& error)
 {
   m_replacement.Discard();
   m_fifo.reset();
+  m_fifoFailure.clear();
   struct stat status
   {
   };
@@ -188,18 +205,28 @@ const std::string& CPendingFile::GetWritePath() const
   return m_direct ? m_target : m_replacement.GetWritePath();
 }
 
+bool CPendingFile::Finish(std::string& error)
+{
+  if (!m_direct)
+    return m_replacement.Finish(error);
+  // Said once: a second call has no pump left to ask.
+  if (m_fifo != nullptr)
+    m_fifo->Finish(m_fifoFailure);
+  m_fifo.reset();
+  if (!m_fifoFailure.empty())
+    error = m_fifoFailure;
+  return m_fifoFailure.empty();
+}
+
 bool CPendingFile::Commit(std::string& error)
 {
-  if (m_direct)
-  {
-    const bool complete = m_fifo == nullptr || m_fifo->Finish(error);
-    m_fifo.reset();
-    m_direct = false;
-    m_isFifo = false;
-    m_target.clear();
-    return complete;
-  }
-  return m_replacement.Commit(error);
+  if (!m_direct)
+    return m_replacement.Commit(error);
+  const bool complete = Finish(error);
+  m_direct = false;
+  m_isFifo = false;
+  m_target.clear();
+  return complete;
 }
 
 } // namespace WavelornHost

@@ -34,8 +34,10 @@ public:
   // Where the writer writes, once open; it must have closed the file, checking every step,
   // before Commit.
   const std::string& GetWritePath() const;
-  // Flushes the written file to the disk and renames it over the target (or waits until a FIFO's
-  // reader has all of it); false with a message.
+  // Flushes the written file to the disk (or waits until a FIFO's reader has all of it); false
+  // with a message. Every output is finished before the first is committed.
+  bool Finish(std::string& error);
+  // Finishes the file unless that was done and renames it over the target; false with a message.
   bool Commit(std::string& error);
 
 private:
@@ -44,6 +46,7 @@ private:
   bool m_direct = false;
   bool m_isFifo = false;
   std::unique_ptr<CFifoOutput> m_fifo;
+  std::string m_fifoFailure; // why the FIFO's reader did not get everything, once finished
 };
 
 // A file written through a stream that keeps the reason of its first failed write, which a
@@ -58,6 +61,9 @@ public:
 
   // Creates or empties the file at path; false with the reason in GetError().
   bool Open(const std::string& path);
+  // Writes into an open descriptor, closed by Close. When unusable is an errno value, the first
+  // write that has bytes fails with it (a standard output the caller had closed).
+  void Attach(int fd, int unusable = 0);
   bool IsOpen() const { return m_buffer.IsOpen(); }
   // Writes what is buffered and closes the file; false when this or any write before failed.
   bool Close();
@@ -70,6 +76,7 @@ private:
   public:
     CBuffer();
     bool Open(const std::string& path);
+    void Attach(int fd, int unusable);
     bool IsOpen() const { return m_fd >= 0; }
     bool Close();
     const std::string& GetError() const { return m_error; }
@@ -83,6 +90,7 @@ private:
     void Fail(int error);
 
     int m_fd = -1;
+    int m_unusable = 0;
     std::vector<char> m_bytes;
     std::string m_error;
   };

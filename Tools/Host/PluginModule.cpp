@@ -56,15 +56,131 @@ bool Holds(std::uint64_t size, std::uint64_t offset, std::uint64_t count, std::u
   return entrySize == 0 || count <= (size - offset) / entrySize;
 }
 
+// What an ELF file runs on: its machine, word size and byte order.
+struct SElfTarget
+{
+  unsigned machine;
+  unsigned char wordSize;  // ELFCLASS32 or ELFCLASS64
+  unsigned char byteOrder; // ELFDATA2LSB or ELFDATA2MSB
+  bool operator==(const SElfTarget& other) const
+  {
+    return machine == other.machine && wordSize == other.wordSize && byteOrder == other.byteOrder;
+  }
+};
+
+// The machine this program was built for; EM_NONE where it is not known here, and any module is
+// left to the loader.
+#if defined(__x86_64__)
+constexpr unsigned kHostMachine = EM_X86_64;
+#elif defined(__i386__)
+constexpr unsigned kHostMachine = EM_386;
+#elif defined(__aarch64__)
+constexpr unsigned kHostMachine = EM_AARCH64;
+#elif defined(__arm__)
+constexpr unsigned kHostMachine = EM_ARM;
+#elif defined(__riscv)
+constexpr unsigned kHostMachine = EM_RISCV;
+#elif defined(__powerpc64__)
+constexpr unsigned kHostMachine = EM_PPC64;
+#elif defined(__powerpc__)
+constexpr unsigned kHostMachine = EM_PPC;
+#elif defined(__s390__)
+constexpr unsigned kHostMachine = EM_S390;
+#elif defined(__mips__)
+constexpr unsigned kHostMachine = EM_MIPS;
+#elif defined(__loongarch__)
+constexpr unsigned kHostMachine = EM_LOONGARCH;
+#else
+constexpr unsigned kHostMachine = EM_NONE;
+#endif
+constexpr SElfTarget kHostTarget{kHostMachine, sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32,
+                                 __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB};
+
+// The name the toolchains give the target.
+std::string MachineName(const SElfTarget& target)
+{
+  const bool wide = target.wordSize == ELFCLASS64;
+  const bool little = target.byteOrder == ELFDATA2LSB;
+  switch (target.machine)
+  {
+  case EM_X86_64:
+    return wide ? "x86-64" : "x32";
+  case EM_386:
+    return "i386";
+  case EM_AARCH64:
+    return little ? "aarch64" : "aarch64_be";
+  case EM_ARM:
+    return little ? "arm" : "armeb";
+  case EM_RISCV:
+    return wide ? "riscv64" : "riscv32";
+  case EM_PPC64:
+    return little ? "ppc64le" : "ppc64";
+  case EM_PPC:
+    return "ppc";
+  case EM_S390:
+    return wide ? "s390x" : "s390";
+  case EM_MIPS:
+    return std::string(wide ? "mips64" : "mips") + (little ? "el" : "");
+  case EM_LOONGARCH:
+    return wide ? "loongarch64" : "loongarch32";
+  case EM_SPARC:
+    return "sparc";
+  case EM_SPARCV9:
+    return "sparc64";
+  case EM_IA_64:
+    return "ia64";
+  case EM_ALPHA:
+    return "alpha";
+  case EM_68K:
+    return "m68k";
+  case EM_PARISC:
+    return "hppa";
+  default:
+    return "machine " + std::to_string(target.machine);
+  }
+}
+
+// The target's name, with its word size and byte order when the other's name is the same.
+std::string TargetName(const SElfTarget& target, const SElfTarget& other)
+{
+  const std::string name = MachineName(target);
+  if (name != MachineName(other))
+    return name;
+  return name + " (" + (target.wordSize == ELFCLASS64 ? "64" : "32") + "-bit, " +
+         (target.byteOrder == ELFDATA2LSB ? "little" : "big") + "-endian)";
+}
+
+// "" when the ELF identification and machine (its first 20 bytes) are this program's, or name
+// what they are not.
+std::string CheckTarget(const unsigned char* start)
+{
+  const unsigned char wordSize = start[EI_CLASS];
+  const unsigned char byteOrder = start[EI_DATA];
+  if (kHostTarget.machine == EM_NONE || (wordSize != ELFCLASS32 && wordSize != ELFCLASS64) ||
+      (byteOrder != ELFDATA2LSB && byteOrder != ELFDATA2MSB))
+    return {};
+  // e_machine, in the file's byte order, follows the identification and e_type in both sizes.
+  const unsigned char* machine = start + EI_NIDENT + 2;
+  const unsigned low = byteOrder == ELFDATA2LSB ? machine[0] : machine[1];
+  const unsigned high = byteOrder == ELFDATA2LSB ? machine[1] : machine[0];
+  const SElfTarget target{high << 8 | low, wordSize, byteOrder};
+  if (target == kHostTarget)
+    return {};
+  return "built for " + TargetName(target, kHostTarget) + ", not " + TargetName(kHostTarget, target);
+}
+
 // The loader maps a module's segments and faults (SIGBUS) on the pages the file does not hold:
-// a file cut short is refused before it is loaded. What is no 64-bit ELF file is left to the
-// loader, which reads, not maps, the headers it refuses. "" when the file may be loaded.
+// a file cut short is refused before it is loaded. The loader says no more than "No such file"
+// of a module built for another machine: that is named first. What is no 64-bit ELF file is left
+// to the loader, which reads, not maps, the headers it refuses. "" when the file may be loaded,
+// else the message.
 std::string CheckModuleFile(const std::string& path)
 {
+  const std::string cannotLoad = "cannot load module " + Quote(path) + ": ";
   // Without waiting: a FIFO opened for reading would wait for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
-    return std::strerror(errno);
+    return cannotLoad + std::strerror(errno);
   struct SCloser
   {
     int fd;
@@ -74,15 +190,23 @@ std::string CheckModuleFile(const std::string& path)
   {
   };
   if (::fstat(fd, &status) != 0)
-    return std::strerror(errno);
+    return cannotLoad + std::strerror(errno);
   if (!S_ISREG(status.st_mode))
-    return S_ISDIR(status.st_mode) ? "a folder, not a module file" : "not a regular file";
+    return cannotLoad + (S_ISDIR(status.st_mode) ? "a folder, not a module file" : "not a regular file");
   const auto size = static_cast<std::uint64_t>(status.st_size);
+  unsigned char start[EI_NIDENT + 4] = {};
+  if (ReadAt(fd, 0, start, sizeof start) && std::memcmp(start, ELFMAG, SELFMAG) == 0)
+  {
+    const std::string foreign = CheckTarget(start);
+    if (!foreign.empty())
+      return Quote(path) + " is " + foreign;
+  }
   Elf64_Ehdr header{};
   if (!ReadAt(fd, 0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
       header.e_ident[EI_CLASS] != ELFCLASS64)
     return {};
-  const std::string cutShort = "the file is cut short (" + std::to_string(size) + " bytes; its headers name ";
+  const std::string cutShort =
+      cannotLoad + "the file is cut short (" + std::to_string(size) + " bytes; its headers name ";
   if (header.e_phentsize != sizeof(Elf64_Phdr))
     return {};
   if (!Holds(size, header.e_phoff, header.e_phnum, sizeof(Elf64_Phdr)))
@@ -131,7 +255,7 @@ bool CPluginModule::Load(const std::string& path)
   // plug-in's process-wide state (model thread, caches) lives until the process ends.
   const std::string unfit = CheckModuleFile(path);
   if (!unfit.empty())
-    return Fail("cannot load module " + Quote(path) + ": " + unfit);
+    return Fail(unfit);
   // A name without a folder is the file here, as checked, not one the loader searches for.
   const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
   m_handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);

@@ -5,10 +5,12 @@
 
 #include "Platform/RTAS/PlugInChunk.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <limits>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -267,9 +269,7 @@ void DropSignature(std::string& bytes)
   }
 }
 
-} // namespace
-
-bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, bool& isFileError, std::string& error)
+bool ReadState(const std::string& path, std::vector<unsigned char>& chunk, bool& isFileError, std::string& error)
 {
   std::string bytes;
   isFileError = true;
@@ -278,10 +278,16 @@ bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, b
   isFileError = false;
   const std::string prefix = "the state file " + Quote(path) + " ";
   const auto header = static_cast<std::size_t>(kPlugInChunkHeaderSize);
-  // A text editor may have saved the state, or its text, as UTF-16: the plug-in reads UTF-8.
-  if (IsUtf16(bytes) || (bytes.size() > header && IsUtf16(std::string_view(bytes).substr(header))))
+  // A text editor may have saved the state, or its text, as UTF-16 or UTF-32: the plug-in reads
+  // UTF-8. A chunk that starts with its own size is no text, whatever those bytes look like.
+  std::int32_t size = 0;
+  std::memcpy(&size, bytes.data(), std::min(sizeof size, bytes.size()));
+  std::string_view encoding = static_cast<std::size_t>(size) != bytes.size() ? WideEncoding(bytes) : std::string_view();
+  if (encoding.empty() && bytes.size() > header)
+    encoding = WideEncoding(std::string_view(bytes).substr(header));
+  if (!encoding.empty())
   {
-    error = prefix + "is UTF-16 text; a state is stored as UTF-8";
+    error = prefix + "is " + std::string(encoding) + " text; a state is stored as UTF-8";
     return false;
   }
   if (bytes.size() < static_cast<std::size_t>(kPlugInChunkHeaderSize) + 1 || bytes.back() != '\0')
@@ -298,6 +304,23 @@ bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, b
   }
   chunk.assign(bytes.begin(), bytes.end());
   return true;
+}
+
+} // namespace
+
+bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, bool& isFileError, std::string& error)
+{
+  try
+  {
+    return ReadState(path, chunk, isFileError, error);
+  }
+  catch (const std::bad_alloc&)
+  {
+    chunk.clear();
+    isFileError = true;
+    error = NotEnoughMemory(path);
+    return false;
+  }
 }
 
 std::string DescribeSkipped(const std::vector<unsigned char>& stored, const std::vector<unsigned char>& saved,

@@ -21,8 +21,7 @@ constexpr int kMaxStateDepth = 64;
 // The state chunk in the file at path. False with the reason in error when the file cannot be
 // read (isFileError) or is not a whole state: cut short, tags that do not pair up, more than
 // kMaxStateAttributes attributes, elements nested more than kMaxStateDepth levels deep.
-bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, bool& isFileError,
-                   std::string& error);
+bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, bool& isFileError, std::string& error);
 
 // The values (leaf elements, "Preset/param3 = 75") of the stored chunk that the saved chunk does
 // not hold as they were stored, at most limit of them and then how many more.

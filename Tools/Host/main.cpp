@@ -2,14 +2,48 @@
 
 #include "HostOptions.h"
 #include "HostSession.h"
+#include "OutputFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <iostream>
 
 #ifndef WAVELORN_DEFAULT_MODULE
 #define WAVELORN_DEFAULT_MODULE "Wavelorn.dpm"
 #endif
 
-int main(int argc, char** argv)
+namespace {
+
+// A standard descriptor the caller closed gets /dev/null: else the first file the host opens
+// takes its number, and what is said on that stream lands in the person's file. True when
+// standard output was closed.
+bool FillClosedStandardDescriptors()
+{
+  bool outputClosed = false;
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+  {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+      continue;
+    // The lowest free number is fd's: the ones below it are open by now.
+    ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    outputClosed = outputClosed || fd == STDOUT_FILENO;
+  }
+  return outputClosed;
+}
+
+// A report that did not reach standard output is a failure, as the core utilities count it.
+int CloseStandardOutput(WavelornHost::COutputStream& out, int code)
+{
+  if (out.Close())
+    return code;
+  std::cerr << "wavelorn-host: cannot write to standard output: " << out.GetError() << "\n";
+  return code == WavelornHost::kExitOK ? WavelornHost::kExitFile : code;
+}
+
+int Run(int argc, char** argv, std::ostream& out)
 {
   using namespace WavelornHost;
   SHostOptions options;
@@ -21,8 +55,24 @@ int main(int argc, char** argv)
   }
   if (options.help)
   {
-    std::cout << UsageText("wavelorn-host", WAVELORN_DEFAULT_MODULE);
+    out << UsageText("wavelorn-host", WAVELORN_DEFAULT_MODULE);
     return kExitOK;
   }
-  return RunHost(options, WAVELORN_DEFAULT_MODULE, std::cout, std::cerr);
+  return RunHost(options, WAVELORN_DEFAULT_MODULE, out, std::cerr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  const bool outputClosed = FillClosedStandardDescriptors();
+  // A write past the file size limit then fails with EFBIG and is reported like any failed
+  // write, instead of killing the host with its new files left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
+  WavelornHost::COutputStream out;
+  out.Attach(STDOUT_FILENO, outputClosed ? EBADF : 0);
+  // Each report reaches its reader at once, as on a terminal (the live window's lines too).
+  out.setf(std::ios::unitbuf);
+  const int code = Run(argc, argv, out);
+  return CloseStandardOutput(out, code);
 }

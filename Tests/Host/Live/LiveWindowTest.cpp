@@ -292,7 +292,9 @@ TEST_F(LiveWindowModalTest, ASignalOrALostDisplayEndsTheRunWhateverIsOpen)
     const Window editor = FindEditor();
     ASSERT_NE(editor, 0u) << Err();
     if (c.open != kNothing)
+    {
       ASSERT_TRUE(OpenAt(editor, 50, 50)) << row << Err();
+    }
     Window dialog = 0;
     if (c.open == kSettings)
     {
@@ -306,7 +308,6 @@ TEST_F(LiveWindowModalTest, ASignalOrALostDisplayEndsTheRunWhateverIsOpen)
     else
       program->Signal(c.signal);
     XFlush(x);
-    EXPECT_TRUE(WaitFor([&] { return program->HasExited(); }, std::chrono::seconds(5))) << row;
     EXPECT_EQ(program->Wait(), c.code) << row << " " << Err();
     EXPECT_GT(ZentuTest::ReadFile(File("state.bin")).size(), 16u) << row;
     // What the person left open goes with the program.
@@ -365,15 +366,12 @@ TEST_F(LiveWindowClickTest, ClickingTheBypassFlattensTheDisplay)
   ASSERT_TRUE(WaitFor([&] { return Out().find("Bypass = On") != std::string::npos; })) << Out() << Err();
   // The newest tenth of the last second, then all of it once the second has passed. While that
   // second scrolls through the display, its newest end stays flat: the bypass holds.
-  EXPECT_TRUE(WaitFor([&] { return ScanCurve(editor, 270).rows <= 2; }, std::chrono::seconds(5))) << Err();
+  EXPECT_TRUE(WaitFor([&] { return ScanCurve(editor, 270).rows <= 2; })) << Err();
   bool cameBack = false;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        cameBack = cameBack || ScanCurve(editor, 270).rows > 2;
-        return ScanCurve(editor, 0).rows <= 2;
-      },
-      std::chrono::seconds(8)))
-      << Err();
+  EXPECT_TRUE(WaitFor([&] {
+    cameBack = cameBack || ScanCurve(editor, 270).rows > 2;
+    return ScanCurve(editor, 0).rows <= 2;
+  })) << Err();
   EXPECT_FALSE(cameBack) << "the display came back while bypassed";
   Close(editor);
   EXPECT_EQ(program->Wait(), kExitOK) << Err();

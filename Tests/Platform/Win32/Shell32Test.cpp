@@ -3,6 +3,7 @@
 #include "WindowTestSupport.h"
 
 #include "Support/EnvironmentGuard.h"
+#include "Support/Eventually.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ intptr_t Open(const char* verb, const std::string& target, const char* parameter
 TEST(ShellExecute, OpensOnlyWebAddressesAndExistingAbsolutePaths)
 {
   Win32StandIn::SetShellLaunching(false);
+  Win32StandIn::TakeShellExecutes(); // those of earlier tests
   ZentuTest::CTempFolder folder;
   const std::string document = (folder.Path() / "manual.pdf").string();
   std::ofstream(document) << "%PDF";
@@ -82,26 +84,36 @@ TEST(ShellExecute, WhatOpensNothingIsToldOverTheOwnerNamingTheTarget)
     std::ofstream(bin / "xdg-open") << "#!/bin/sh\n" << script << "\n";
     chmod((bin / "xdg-open").c_str(), 0755);
   };
-  // The boxes told, pumping until one came or, with a handler, until it ran and its report had
-  // half a second to come.
-  const auto told = [&](bool handlerRuns) {
-    const auto start = std::chrono::steady_clock::now();
+  // The handler notes its process, which is gone from /proc once the shell reaped it.
+  const auto reaped = [&] {
+    const std::string pid = ZentuTest::ReadFile(folder.Path() / "ran");
+    return !pid.empty() && pid.back() == '\n' && !std::filesystem::exists("/proc/" + pid.substr(0, pid.size() - 1));
+  };
+  // The boxes told, pumping until the one awaited came; when none is awaited, until the handler
+  // was reaped and a moment after, as long as the shell takes to post what it tells.
+  const auto told = [&](bool awaited, bool handlerRuns) {
     std::vector<Win32StandIn::CMessageBoxRecord> boxes;
-    for (;;)
-    {
+    const auto pumped = [&] {
       MSG message{};
       while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageA(&message);
-      boxes = Win32StandIn::TakeMessageBoxes();
-      const auto waited = std::chrono::steady_clock::now() - start;
-      if (!boxes.empty() || !handlerRuns || waited > std::chrono::seconds(10) ||
-          (std::filesystem::exists(folder.Path() / "ran") && waited > std::chrono::milliseconds(500)))
-        return boxes;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      for (const auto& box : Win32StandIn::TakeMessageBoxes())
+        boxes.push_back(box);
+      return !boxes.empty();
+    };
+    if (awaited)
+      ZentuTest::Eventually(pumped);
+    else if (handlerRuns && ZentuTest::Eventually([&] { return pumped() || reaped(); }))
+    {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+      while (!pumped() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    pumped();
+    return boxes;
   };
   // The handler's PATH is the test's: only the shell's own commands run.
-  const std::string ran = ": > '" + (folder.Path() / "ran").string() + "'";
+  const std::string ran = "echo $$ > '" + (folder.Path() / "ran").string() + "'";
   const struct
   {
     const char* script; // null: no handler installed
@@ -123,7 +135,7 @@ TEST(ShellExecute, WhatOpensNothingIsToldOverTheOwnerNamingTheTarget)
     handler(c.script != nullptr ? (ran + "; " + c.script).c_str() : nullptr);
     std::filesystem::remove(folder.Path() / "ran");
     ShellExecuteA(c.owned ? owner : nullptr, "open", c.target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    const auto boxes = told(c.script != nullptr);
+    const auto boxes = told(c.reason != nullptr, c.script != nullptr);
     if (c.reason == nullptr)
     {
       EXPECT_TRUE(boxes.empty());
@@ -140,7 +152,7 @@ TEST(ShellExecute, WhatOpensNothingIsToldOverTheOwnerNamingTheTarget)
   std::filesystem::remove(folder.Path() / "ran");
   EXPECT_GT(reinterpret_cast<intptr_t>(ShellExecuteA(owner, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL)),
             32);
-  EXPECT_TRUE(told(true).empty());
+  EXPECT_TRUE(told(false, true).empty());
   Win32StandIn::SetShellLaunching(false);
   DestroyWindow(owner);
 }

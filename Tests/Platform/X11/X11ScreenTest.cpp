@@ -9,6 +9,7 @@
 #include "Platform/X11/X11KeyMap.h"
 
 #include "Support/EnvironmentGuard.h"
+#include "Support/Eventually.h"
 #include "Support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -214,10 +215,11 @@ protected:
     ResetInput();
   }
 
-  // Serves the screen and the stand-in's queue until the condition holds (false after 5 s).
+  // Serves the screen and the stand-in's queue until the condition holds (false after the
+  // patience).
   bool PumpUntil(const std::function<bool()>& condition)
   {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + ZentuTest::kPatience;
     while (std::chrono::steady_clock::now() < end)
     {
       screen.Update();
@@ -245,8 +247,7 @@ protected:
   bool IsMapped(Window xWindow)
   {
     XWindowAttributes attributes{};
-    return xWindow != 0 && XGetWindowAttributes(probe, xWindow, &attributes) != 0 &&
-           attributes.map_state == IsViewable;
+    return xWindow != 0 && XGetWindowAttributes(probe, xWindow, &attributes) != 0 && attributes.map_state == IsViewable;
   }
 
   XWindowAttributes Attributes(Window xWindow)
@@ -270,6 +271,17 @@ protected:
 
   // Moves the display's pointer to a point of the X window.
   void PointAt(int x, int y, HWND of = nullptr) { ZentuTest::PointAt(probe, XWindow(of), x, y); }
+  // Whether the stand-in comes to see the pointer at the point of the window: it then also took
+  // all the input the server sent before.
+  bool AwaitPointer(int x, int y, HWND of = nullptr)
+  {
+    RECT place{};
+    GetWindowRect(of ? of : window, &place);
+    return PumpUntil([&] {
+      POINT pointer{};
+      return GetCursorPos(&pointer) && pointer.x == place.left + x && pointer.y == place.top + y;
+    });
+  }
 
   void TypeKey(KeySym keySym) { ZentuTest::TypeKey(probe, keySym); }
 
@@ -428,8 +440,8 @@ TEST_F(X11ScreenTest, EveryVisibleTopLevelWindowIsAnXWindowOfItsKind)
 
 TEST_F(X11ScreenTest, AOneWidgetChangeSendsOnlyThatWidgetsPixels)
 {
-  const HWND widget = CreateWindowExA(0, WidgetClass(), "", WS_CHILD | WS_VISIBLE, 20, 30, 40, 25, window, nullptr,
-                                      nullptr, nullptr);
+  const HWND widget =
+      CreateWindowExA(0, WidgetClass(), "", WS_CHILD | WS_VISIBLE, 20, 30, 40, 25, window, nullptr, nullptr, nullptr);
   ASSERT_NE(widget, nullptr);
   ASSERT_TRUE(ShowsTheWindow(200, 150));
   // Settled: nothing changes, nothing is sent.
@@ -481,13 +493,14 @@ TEST_F(X11ScreenTest, KeysAndTheWheelReachTheFocusWindowOnlyWhileItIsOnScreen)
   EXPECT_EQ(static_cast<short>(HIWORD(Find(WM_MOUSEWHEEL)->wParam)), WHEEL_DELTA);
 
   // A window nobody sees takes no keys, even with the focus.
-  const HWND hidden = CreateWindowExA(0, PresentedClass(), "Hidden", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
-                                      nullptr, nullptr);
+  const HWND hidden =
+      CreateWindowExA(0, PresentedClass(), "Hidden", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
   SetFocus(hidden);
   Received().clear();
   TypeKey(XK_b);
   ZentuTest::ClickButton(probe, 5);
-  PumpFor(std::chrono::milliseconds(300));
+  PointAt(60, 60);
+  ASSERT_TRUE(AwaitPointer(60, 60));
   SetFocus(window);
   TypeKey(XK_c);
   ASSERT_TRUE(PumpUntil([this] { return Find(WM_KEYUP) != nullptr; }));
@@ -508,7 +521,7 @@ TEST_F(X11ScreenTest, AQuickBurstGoesWhereTheEarlierInputOfItSendsIt)
   ASSERT_TRUE(ShowsTheWindow(200, 150));
   PointAt(100, 120);
   SetFocus(window);
-  PumpFor(std::chrono::milliseconds(100));
+  ASSERT_TRUE(AwaitPointer(100, 120));
   const auto handled = [&](UINT message) {
     std::vector<POINT> points;
     for (const SHandled& h : Handled())
@@ -553,7 +566,7 @@ TEST_F(X11ScreenTest, InputSentToAClosedPopUpActsOnWhatIsUnderThePointerNow)
   ASSERT_TRUE(PumpUntil([&] { return IsMapped(XWindow(popUp)); }));
   PointAt(100, 120);
   SetFocus(window);
-  PumpFor(std::chrono::milliseconds(100));
+  ASSERT_TRUE(AwaitPointer(100, 120));
 
   DestroyWindow(popUp);
   PointAt(30, 60);
@@ -694,11 +707,12 @@ TEST_F(X11ScreenTest, WindowsNameTheirProgramTheirKindAndTheirFixedSize)
   EXPECT_EQ(screen.GetSize().cy, DisplayHeight(probe, DefaultScreen(probe)));
   EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), screen.GetSize().cx);
   const HWND dialog = MakeOwned(WS_POPUP | WS_CAPTION, 320, 130, 100, 70);
-  const HWND menu = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, PresentedClass(), "", WS_POPUP | WS_VISIBLE,
-                                    150, 160, 80, 60, window, nullptr, nullptr, nullptr);
+  const HWND menu = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, PresentedClass(), "", WS_POPUP | WS_VISIBLE, 150,
+                                    160, 80, 60, window, nullptr, nullptr, nullptr);
   const HWND tool = CreateWindowExA(WS_EX_TOOLWINDOW, PresentedClass(), "Fine", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400,
                                     300, 90, 30, window, nullptr, nullptr, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return IsMapped(XWindow(dialog)) && IsMapped(XWindow(menu)) && IsMapped(XWindow(tool)); }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return IsMapped(XWindow(dialog)) && IsMapped(XWindow(menu)) && IsMapped(XWindow(tool)); }));
   XClassHint names{};
   ASSERT_NE(XGetClassHint(probe, XWindow(), &names), 0);
   EXPECT_STREQ(names.res_name, program_invocation_short_name);
@@ -784,11 +798,15 @@ TEST_F(X11ScreenTest, UnderAWindowManagerWindowsGoWhereTheyArePutWithTheirTitleB
   // Placed and moved by the stand-in inside the screen: exactly there, no drift by the frame.
   const HWND inside = MakeOwned(WS_POPUP | WS_CAPTION, 200, 130, 120, 80);
   ASSERT_TRUE(PumpUntil([&] { return IsMapped(XWindow(inside)) && topExtent(inside) > 0; }));
-  EXPECT_TRUE(PumpUntil([&] { return agreeAt(inside, POINT{200, 130}); }))
-      << rootPlace(inside).x << "," << rootPlace(inside).y;
+  EXPECT_TRUE(PumpUntil([&] {
+    return agreeAt(inside, POINT{200, 130});
+  })) << rootPlace(inside).x
+      << "," << rootPlace(inside).y;
   SetWindowPos(inside, nullptr, 260, 190, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  EXPECT_TRUE(PumpUntil([&] { return agreeAt(inside, POINT{260, 190}); }))
-      << rootPlace(inside).x << "," << rootPlace(inside).y;
+  EXPECT_TRUE(PumpUntil([&] {
+    return agreeAt(inside, POINT{260, 190});
+  })) << rootPlace(inside).x
+      << "," << rootPlace(inside).y;
   // Moved by the stand-in to the top edge once shown: kept below it by the title bar too.
   SetWindowPos(inside, nullptr, 260, -15, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_TRUE(PumpUntil([&] { return rootPlace(inside).y == title && standInPlace(inside).y == title; }))
@@ -823,7 +841,7 @@ TEST_F(X11ScreenTest, WithoutAWindowManagerThePointersWindowIsTheActiveOne)
   ASSERT_TRUE(PumpUntil([&] { return IsMapped(XWindow(other)); }));
   SetActiveWindow(other);
   PointAt(50, 50, other);
-  PumpFor(std::chrono::milliseconds(100));
+  ASSERT_TRUE(AwaitPointer(50, 50, other));
   PointAt(50, 50);
   ASSERT_TRUE(PumpUntil([&] { return GetActiveWindow() == window; }));
   ZentuTest::ClickButton(probe, 5);
@@ -885,7 +903,7 @@ TEST(X11ScreenLostTest, ALostConnectionEndsTheScreenWithoutEndingTheProcess)
   ASSERT_TRUE(screen.Open(display->GetName().c_str(), error)) << error;
   EXPECT_TRUE(screen.Update());
   display.reset();
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  const auto end = std::chrono::steady_clock::now() + ZentuTest::kPatience;
   while (screen.Update() && std::chrono::steady_clock::now() < end)
     screen.Wait(std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
   EXPECT_TRUE(screen.IsLost());

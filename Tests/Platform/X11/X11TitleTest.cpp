@@ -5,6 +5,7 @@
 #include "Platform/Win32/User32.h"
 #include "Platform/X11/X11Screen.h"
 
+#include "Support/Eventually.h"
 #include "Support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +89,7 @@ protected:
 
   bool PumpUntil(std::string const& title)
   {
-    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto const end = std::chrono::steady_clock::now() + ZentuTest::kPatience;
     while (std::chrono::steady_clock::now() < end)
     {
       screen.Update();

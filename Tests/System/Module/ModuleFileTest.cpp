@@ -1,6 +1,7 @@
 #include "Zentu/System/ModuleFile.h"
 #include "Zentu/System/Shell.h"
 
+#include "Support/Eventually.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 using Zentu::System::CModuleFile;
@@ -148,21 +147,18 @@ TEST(ModuleFile, LongInstallPathsAreKeptWhole)
   EXPECT_STREQ("Probe.dpm", probe.fileName());
 }
 
-// The lines the stand-in launcher logged, once there are count of them (or after ten seconds).
+// The lines the stand-in launcher logged, once there are count of them (or after the patience).
 std::set<std::string> WaitForLines(const std::string& log, std::size_t count)
 {
   std::set<std::string> lines;
-  for (int i = 0; i < 1000; ++i)
-  {
+  ZentuTest::Eventually([&] {
     std::ifstream in(log);
     std::vector<std::string> read;
     for (std::string line; std::getline(in, line);)
       read.push_back(line);
     lines = std::set<std::string>(read.begin(), read.end());
-    if (read.size() >= count)
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return read.size() >= count;
+  });
   return lines;
 }
 

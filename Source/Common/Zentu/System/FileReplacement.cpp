@@ -100,6 +100,7 @@ void CFileReplacement::Discard()
   if (m_fd >= 0)
     ::close(m_fd);
   m_fd = -1;
+  m_finished = false;
   if (!m_writePath.empty())
     ::unlink(m_writePath.c_str());
   m_writePath.clear();
@@ -126,6 +127,10 @@ bool CFileReplacement::Begin(const char* target, std::string& error)
   {
   };
   const bool exists = ::stat(m_target.c_str(), &status) == 0;
+  // A name the folder cannot take (too long, a file on the way, no access) would only fail at the
+  // rename, when other files may have been replaced already.
+  if (!exists && errno != ENOENT)
+    return Fail(std::strerror(errno), error);
   if (exists && !S_ISREG(status.st_mode))
     return Fail("not a regular file", error);
   // A file the person may not write is not replaced either.
@@ -154,8 +159,10 @@ bool CFileReplacement::Write(const void* data, std::size_t size, std::string& er
   return true;
 }
 
-bool CFileReplacement::Commit(std::string& error)
+bool CFileReplacement::Finish(std::string& error)
 {
+  if (m_finished)
+    return true;
   if (m_fd < 0)
     return Fail("the file was not begun", error);
   if (::fsync(m_fd) != 0)
@@ -164,9 +171,18 @@ bool CFileReplacement::Commit(std::string& error)
   m_fd = -1;
   if (::close(fd) != 0)
     return Fail(std::strerror(errno), error);
+  m_finished = true;
+  return true;
+}
+
+bool CFileReplacement::Commit(std::string& error)
+{
+  if (!Finish(error))
+    return false;
   if (std::rename(m_writePath.c_str(), m_target.c_str()) != 0)
     return Fail(std::strerror(errno), error);
   m_writePath.clear();
+  m_finished = false;
   return true;
 }
 

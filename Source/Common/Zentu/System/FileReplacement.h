@@ -34,7 +34,12 @@ public:
   // file is begun). Such a writer leaves the descriptor open and must check its own writes.
   int GetDescriptor() const { return m_fd; }
   const std::string& GetWritePath() const { return m_writePath; }
-  // Syncs and closes the new file and renames it over the target; false with the reason.
+  // Syncs and closes the new file, leaving only the rename to Commit: a caller that replaces
+  // several files finishes them all first, so that a full disk stops it before any is replaced.
+  // False with the reason (the new file is then dropped).
+  bool Finish(std::string& error);
+  // Finishes the new file unless that was done, and renames it over the target; false with the
+  // reason.
   bool Commit(std::string& error);
   // Drops the new file; the target is left as it was.
   void Discard();
@@ -47,6 +52,7 @@ private:
   std::string m_writePath;
   std::string m_failure;
   int m_fd = -1;
+  bool m_finished = false;
 };
 
 // Writes all of data to the descriptor, again after an interruption; the errno value of the

@@ -7,6 +7,7 @@
 #include "Platform/Win32/CommonDialogs.h"
 #include "Platform/Win32/User32.h"
 #include "Support/EventCounter.h"
+#include "Support/Eventually.h"
 #include "Support/FileSituations.h"
 #include "Support/TempFolder.h"
 
@@ -633,14 +634,12 @@ namespace {
 
 void PumpUntil(const std::future<bool>& done)
 {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (done.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
-         std::chrono::steady_clock::now() < deadline)
-  {
+  ZentuTest::Eventually([&] {
     MSG message{};
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
       DispatchMessageA(&message);
-  }
+    return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  });
 }
 
 } // namespace

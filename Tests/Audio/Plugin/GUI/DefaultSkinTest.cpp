@@ -19,12 +19,10 @@
 #include "Platform/Win32/User32Paint.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <random>
 #include <set>
-#include <thread>
 #include <vector>
 
 namespace PluginTest {
@@ -51,16 +49,7 @@ protected:
   }
   void TearDown() override { Win32StandIn::ResetInput(); }
 
-  // The editor polls the instance on its own timers: real time has to pass.
-  static void Pump(int ticks = 1)
-  {
-    for (int tick = 0; tick < ticks; ++tick)
-    {
-      if (ticks > 1)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-      PumpMessages();
-    }
-  }
+  static void Pump() { PumpMessages(); }
 
   static Core::C2DPoint Centre(GUI::ILightWidget& widget)
   {
@@ -326,8 +315,12 @@ TEST_F(DefaultSkin, TheMenuButtonOpensTheEditorMenu)
   ASSERT_EQ(dynamic_cast<CGUIImageParamDropDownList*>(buttons[0]), nullptr);
   Win32StandIn::QueueMenuChoice({});
   Click(*buttons[0]);
-  Pump(4);
-  const std::vector<Win32StandIn::CMenuRecord> shown = Win32StandIn::TakeMenuRecords();
+  std::vector<Win32StandIn::CMenuRecord> shown;
+  EXPECT_TRUE(PumpUntil([&] {
+    for (const Win32StandIn::CMenuRecord& menu : Win32StandIn::TakeMenuRecords())
+      shown.push_back(menu);
+    return !shown.empty();
+  }));
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_GT(shown[0].items.size(), 4u);
 }

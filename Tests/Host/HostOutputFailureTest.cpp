@@ -1,0 +1,232 @@
+// Runs whose outputs cannot all be written: they fail, say why, and leave every earlier file as
+// it was; a report nobody can read is a failure too.
+
+#include "HostOptions.h"
+#include "HostProcess.h"
+#include "ProgramRun.h"
+
+#include "Support/FileSituations.h"
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace WavelornHost;
+using ZentuTest::CTempFolder;
+
+// A float WAV header for frames of the channels at the rate; the samples follow it.
+std::string FloatWavHeader(int channels, int rate, std::uint32_t frames)
+{
+  const auto u32 = [](std::uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+  const auto u16 = [](std::uint16_t value) { return std::string(reinterpret_cast<const char*>(&value), 2); };
+  const std::uint32_t bytes = frames * static_cast<std::uint32_t>(channels) * 4u;
+  return "RIFF" + u32(36 + bytes) + "WAVEfmt " + u32(16) + u16(3) + u16(static_cast<std::uint16_t>(channels)) +
+         u32(static_cast<std::uint32_t>(rate)) + u32(static_cast<std::uint32_t>(rate * channels * 4)) +
+         u16(static_cast<std::uint16_t>(channels * 4)) + u16(32) + "data" + u32(bytes);
+}
+
+class HostOutputFailureTest : public ::testing::Test
+{
+protected:
+  std::string File(const std::string& name) const { return (folder.Path() / name).string(); }
+  // "@" in text stands for the test's folder.
+  std::string Resolve(std::string text) const
+  {
+    for (std::string::size_type at; (at = text.find('@')) != std::string::npos;)
+      text.replace(at, 1, folder.Path().string() + "/");
+    return text;
+  }
+  CTempFolder folder{"wavelorn-failure-"};
+  CTempFolder logs{"wavelorn-failure-log-"};
+};
+
+TEST_F(HostOutputFailureTest, AnOutputThatCannotBeWrittenStopsTheRunBeforeAnyIsReplaced)
+{
+  for (const char* name : {"prev.wav", "prev.csv", "prev.midi", "prev.state"})
+    ZentuTest::WriteFile(File(name), std::string("earlier output ") + name);
+  // Half a second of silence, then one NaN: FLAC cannot store it.
+  std::vector<float> samples(44100, 0.0f);
+  samples[22050] = std::numeric_limits<float>::quiet_NaN();
+  std::string nan = FloatWavHeader(1, 44100, static_cast<std::uint32_t>(samples.size()));
+  nan.append(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(float));
+  ZentuTest::WriteFile(File("nan.wav"), nan);
+  const std::string tooLong(252, 'n');
+
+  struct Case
+  {
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      // The last output named is the one that fails: none before it may be replaced.
+      {{"--midi-out", "@" + tooLong + ".txt"}, "nnnnnnnn.txt': File name too long"},
+      {{"--snapshot", "@" + tooLong + ".png"}, "nnnnnnnn.png': File name too long"},
+      {{"--save-state", "@" + tooLong + ".state"}, "nnnnnnnn.state': File name too long"},
+      {{"--save-state", "@prev.csv/new.state"}, "cannot write '@prev.csv/new.state': Not a directory"},
+      {{"--save-state", "@missing/new.state"}, "cannot write '@missing/new.state': No such file or directory"},
+      {{"-i", "@nan.wav", "-o", "@nan.flac"},
+       "cannot write '@nan.flac': FLAC stores whole-number samples and the audio holds NaN or infinite ones (the "
+       "first at 0.500 s)"},
+  };
+  for (const Case& c : cases)
+  {
+    std::vector<std::string> arguments = {"-q"};
+    for (const std::string& argument : c.arguments)
+      arguments.push_back(Resolve(argument));
+    const std::pair<const char*, const char*> outputs[] = {
+        {"-o", "prev.wav"}, {"--curves", "prev.csv"}, {"--midi-out", "prev.midi"}, {"--save-state", "prev.state"}};
+    for (const auto& output : outputs)
+      if (std::find(c.arguments.begin(), c.arguments.end(), output.first) == c.arguments.end())
+        arguments.insert(arguments.end(), {output.first, File(output.second)});
+    const auto before = ZentuTest::SnapshotFolder(folder.Path());
+    const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram(arguments);
+    const std::string command = c.arguments[0] + " " + c.arguments[1].substr(0, 40);
+    EXPECT_EQ(run.code, kExitFile) << command << ": " << run.err;
+    EXPECT_NE(run.err.find(Resolve(c.message)), std::string::npos) << command << ": " << run.err;
+    EXPECT_EQ(run.out, "") << command;
+    EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "") << command;
+  }
+}
+
+// The program as a person starts it, through a wrapper that sets a limit or closes its standard
+// output the way a shell does.
+TEST_F(HostOutputFailureTest, AReportThatIsNotReadAndALimitOnFileSizeAreFailures)
+{
+  const std::string host = WAVELORN_HOST_PROGRAM;
+  const std::string prlimit = "/usr/bin/prlimit";
+  ASSERT_TRUE(std::filesystem::exists(prlimit)) << "util-linux's prlimit is missing";
+  for (const char* name : {"fs.wav", "fs.flac", "fs.ogg", "fs.csv"})
+    ZentuTest::WriteFile(File(name), std::string("earlier output ") + name);
+  std::filesystem::create_symlink("/dev/null", File("null.wav"));
+  const std::vector<std::string> module = {"-m", ZentuTest::ModulePath()};
+  const auto closingOutput = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"-c", "exec \"$0\" \"$@\" >&-", host});
+    return arguments;
+  };
+  const auto limited = [&](std::vector<std::string> arguments) {
+    // Room for a header and a few blocks, not for four seconds of any of the file types.
+    arguments.insert(arguments.begin(), {"--fsize=8000", "--", host});
+    return arguments;
+  };
+
+  struct Case
+  {
+    const char* what;
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string out; // where standard output goes
+    int code;
+    const char* message; // "" for none
+    const char* changes; // the files the run is to change
+  };
+  const std::string report = (logs.Path() / "out").string();
+  const Case cases[] = {
+      {"list to a full disk",
+       host,
+       {"-l"},
+       "/dev/full",
+       kExitFile,
+       "wavelorn-host: cannot write to standard output: No space left on device",
+       ""},
+      {"list to a closed output", "/bin/sh", closingOutput({"-l"}), report, kExitFile,
+       "wavelorn-host: cannot write to standard output: Bad file descriptor", ""},
+      {"help to a full disk", host, {"--help"}, "/dev/full", kExitFile, "cannot write to standard output", ""},
+      {"render's report to a full disk",
+       host,
+       {"-o", File("new.wav")},
+       "/dev/full",
+       kExitFile,
+       "cannot write to standard output: No space left on device",
+       " +new.wav"},
+      {"quiet render, closed output", "/bin/sh", closingOutput({"-q", "-o", File("quiet.wav")}), report, kExitOK, "",
+       " +quiet.wav"},
+      {"WAV past the limit", prlimit, limited({"-q", "-o", File("fs.wav")}), report, kExitFile,
+       "cannot write '@fs.wav': File too large", ""},
+      {"FLAC past the limit", prlimit, limited({"-q", "-o", File("fs.flac")}), report, kExitFile,
+       "cannot write '@fs.flac': File too large", ""},
+      {"Ogg past the limit", prlimit, limited({"-q", "-o", File("fs.ogg")}), report, kExitFile,
+       "cannot write '@fs.ogg': File too large", ""},
+      {"curves past the limit", prlimit, limited({"-q", "-o", File("null.wav"), "--curves", File("fs.csv")}), report,
+       kExitFile, "could not complete '@fs.csv': File too large", ""},
+  };
+  for (const Case& c : cases)
+  {
+    std::vector<std::string> arguments = c.arguments;
+    arguments.insert(arguments.end(), module.begin(), module.end());
+    const auto before = ZentuTest::SnapshotFolder(folder.Path());
+    ZentuTest::CHostProgram program(c.program, arguments, {}, c.out, (logs.Path() / "err").string());
+    ASSERT_TRUE(program.IsStarted()) << c.what;
+    EXPECT_EQ(program.Wait(), c.code) << c.what << ": " << program.Err();
+    const std::string err = program.Err();
+    if (*c.message != '\0')
+    {
+      EXPECT_NE(err.find(Resolve(c.message)), std::string::npos) << c.what << ": " << err;
+    }
+    else
+    {
+      EXPECT_EQ(err, "") << c.what;
+    }
+    if (c.out == report)
+    {
+      EXPECT_EQ(ZentuTest::ReadFile(report), "") << c.what << ": nothing but the report goes to standard output";
+    }
+    EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), c.changes) << c.what;
+  }
+}
+
+TEST_F(HostOutputFailureTest, OnAFullDiskEveryFileTypeSaysSoAndKeepsTheEarlierFile)
+{
+  const std::filesystem::path disk = folder.Path() / "disk";
+  const ZentuTest::CSmallDisk small(disk, 64 * 1024);
+  if (!small.IsMounted())
+    GTEST_SKIP() << small.Reason();
+  for (const char* type : {"wav", "flac", "ogg", "aiff", "caf", "au"})
+    ZentuTest::WriteFile(disk / (std::string("old.") + type), std::string("earlier output ") + type);
+  small.Fill();
+  for (const char* type : {"wav", "flac", "ogg", "aiff", "caf", "au"})
+  {
+    const std::string output = (disk / (std::string("old.") + type)).string();
+    const auto before = ZentuTest::SnapshotFolder(disk);
+    ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, {"-m", ZentuTest::ModulePath(), "-q", "-o", output}, {},
+                                    (logs.Path() / "out").string(), (logs.Path() / "err").string());
+    ASSERT_TRUE(program.IsStarted());
+    EXPECT_EQ(program.Wait(), kExitFile) << type;
+    EXPECT_NE(program.Err().find("cannot write '" + output + "': No space left on device"), std::string::npos)
+        << program.Err();
+    EXPECT_EQ(ZentuTest::ReadFile(logs.Path() / "out"), "") << type;
+    EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(disk)), "") << type;
+  }
+}
+
+// The input is cut while the host reads it: the run ends with what it read, and says so.
+TEST_F(HostOutputFailureTest, AnInputCutShortWhileItIsReadIsNamed)
+{
+  // Ten hours as its header says, sparse: the run lasts until the test cuts it.
+  constexpr std::uint32_t kFrames = 8000u * 3600u * 10u;
+  ZentuTest::WriteFile(File("long.wav"), FloatWavHeader(1, 8000, kFrames));
+  std::filesystem::resize_file(File("long.wav"), 44u + kFrames * 4u);
+  ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM,
+                                  {"-m", ZentuTest::ModulePath(), "-q", "-i", File("long.wav"), "-o", File("out.wav")},
+                                  {}, (logs.Path() / "out").string(), (logs.Path() / "err").string());
+  ASSERT_TRUE(program.IsStarted());
+  // Rendering has begun once the new output grows.
+  ASSERT_TRUE(program.WaitWhileRunning([&] { return ZentuTest::LargestPendingFile(folder.Path()) > 100000; }))
+      << program.Err();
+  std::filesystem::resize_file(File("long.wav"), 44u + 4000u);
+  ASSERT_EQ(program.Wait(), kExitOK) << program.Err();
+  const std::string err = program.Err();
+  EXPECT_NE(err.find("warning: '" + File("long.wav") + "' ended after "), std::string::npos) << err;
+  EXPECT_NE(err.find(" of " + std::to_string(kFrames) + " frames"), std::string::npos) << err;
+  EXPECT_TRUE(std::filesystem::exists(File("out.wav")));
+}
+
+} // namespace
