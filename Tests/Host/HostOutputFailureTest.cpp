@@ -1,5 +1,5 @@
-// Runs whose outputs cannot all be written: they fail, say why, and leave every earlier file as
-// it was; a report nobody can read is a failure too.
+// The host as its own process, where what surrounds it fails a run: a standard output nobody
+// reads, a limit on file sizes, a full disk, an input cut while it is read.
 
 #include "HostOptions.h"
 #include "HostProcess.h"
@@ -10,11 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -48,54 +45,6 @@ protected:
   CTempFolder folder{"wavelorn-failure-"};
   CTempFolder logs{"wavelorn-failure-log-"};
 };
-
-TEST_F(HostOutputFailureTest, AnOutputThatCannotBeWrittenStopsTheRunBeforeAnyIsReplaced)
-{
-  for (const char* name : {"prev.wav", "prev.csv", "prev.midi", "prev.state"})
-    ZentuTest::WriteFile(File(name), std::string("earlier output ") + name);
-  // Half a second of silence, then one NaN: FLAC cannot store it.
-  std::vector<float> samples(44100, 0.0f);
-  samples[22050] = std::numeric_limits<float>::quiet_NaN();
-  std::string nan = FloatWavHeader(1, 44100, static_cast<std::uint32_t>(samples.size()));
-  nan.append(reinterpret_cast<const char*>(samples.data()), samples.size() * sizeof(float));
-  ZentuTest::WriteFile(File("nan.wav"), nan);
-  const std::string tooLong(252, 'n');
-
-  struct Case
-  {
-    std::vector<std::string> arguments;
-    const char* message;
-  };
-  const Case cases[] = {
-      // The last output named is the one that fails: none before it may be replaced.
-      {{"--midi-out", "@" + tooLong + ".txt"}, "nnnnnnnn.txt': File name too long"},
-      {{"--snapshot", "@" + tooLong + ".png"}, "nnnnnnnn.png': File name too long"},
-      {{"--save-state", "@" + tooLong + ".state"}, "nnnnnnnn.state': File name too long"},
-      {{"--save-state", "@prev.csv/new.state"}, "cannot write '@prev.csv/new.state': Not a directory"},
-      {{"--save-state", "@missing/new.state"}, "cannot write '@missing/new.state': No such file or directory"},
-      {{"-i", "@nan.wav", "-o", "@nan.flac"},
-       "cannot write '@nan.flac': FLAC stores whole-number samples and the audio holds NaN or infinite ones (the "
-       "first at 0.500 s)"},
-  };
-  for (const Case& c : cases)
-  {
-    std::vector<std::string> arguments = {"-q"};
-    for (const std::string& argument : c.arguments)
-      arguments.push_back(Resolve(argument));
-    const std::pair<const char*, const char*> outputs[] = {
-        {"-o", "prev.wav"}, {"--curves", "prev.csv"}, {"--midi-out", "prev.midi"}, {"--save-state", "prev.state"}};
-    for (const auto& output : outputs)
-      if (std::find(c.arguments.begin(), c.arguments.end(), output.first) == c.arguments.end())
-        arguments.insert(arguments.end(), {output.first, File(output.second)});
-    const auto before = ZentuTest::SnapshotFolder(folder.Path());
-    const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram(arguments);
-    const std::string command = c.arguments[0] + " " + c.arguments[1].substr(0, 40);
-    EXPECT_EQ(run.code, kExitFile) << command << ": " << run.err;
-    EXPECT_NE(run.err.find(Resolve(c.message)), std::string::npos) << command << ": " << run.err;
-    EXPECT_EQ(run.out, "") << command;
-    EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "") << command;
-  }
-}
 
 // The program as a person starts it, through a wrapper that sets a limit or closes its standard
 // output the way a shell does.

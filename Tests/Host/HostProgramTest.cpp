@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -388,6 +389,11 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
   WriteModuleFor(File("unknown.dpm"), 0x1234);
   ZentuTest::WriteFile(File("hextime.auto"), "0x1 Delay = 5\n");
   ZentuTest::WriteFile(File("comma.auto"), "# changes\n1,5 Delay = 5\n");
+  // Half a second of silence, then a NaN, which FLAC cannot store; names the folder cannot take.
+  std::vector<float> nan(48000, 0.0f);
+  nan[24000] = std::numeric_limits<float>::quiet_NaN();
+  WriteInterleaved(File("nan.wav"), nan, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  const std::string tooLong(252, 'n');
 
   struct Case
   {
@@ -453,6 +459,18 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
       {{"-m", "unknown.dpm"}, kExitModule, "'@unknown.dpm' is built for machine 4660, not x86-64"},
       {{"-a", "hextime.auto"}, kExitUsage, "hextime.auto:1: '0x1' is not a time in seconds"},
       {{"-a", "comma.auto"}, kExitUsage, "comma.auto:2: '1,5' is not a time in seconds"},
+      // The last output named is the one that cannot be written: none before it is replaced.
+      {{"--midi-out", tooLong + ".txt"}, kExitFile, "nnnnnnnn.txt': File name too long"},
+      {{"--snapshot", tooLong + ".png"}, kExitFile, "nnnnnnnn.png': File name too long"},
+      {{"--save-state", tooLong + ".state"}, kExitFile, "nnnnnnnn.state': File name too long"},
+      {{"--save-state", File("prev.csv/new.state")}, kExitFile, "cannot write '@prev.csv/new.state': Not a directory"},
+      {{"--save-state", File("gone/new.state")},
+       kExitFile,
+       "cannot write '@gone/new.state': No such file or directory"},
+      {{"-i", "nan.wav", "-o", "nan.flac"},
+       kExitFile,
+       "cannot write '@nan.flac': FLAC stores whole-number samples and the audio holds NaN or infinite ones (the "
+       "first at 0.500 s)"},
   };
   const std::string root = folder.Path().string() + "/";
   const auto resolve = [&root](std::string text) {
@@ -476,7 +494,7 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
         arguments.insert(arguments.end(), {output.first, File(output.second)});
     const auto before = ZentuTest::SnapshotFolder(folder.Path());
     const SRun run = RunProgram(arguments);
-    const std::string command = c.arguments[0] + " " + c.arguments[1];
+    const std::string command = c.arguments[0] + " " + c.arguments[1].substr(0, 40);
     EXPECT_EQ(run.code, c.code) << command << ": " << run.err;
     EXPECT_NE(run.err.find(resolve(c.message)), std::string::npos) << command << ": " << run.err;
     EXPECT_TRUE(run.out.empty()) << command << ": " << run.out;
