@@ -2,6 +2,8 @@
 
 #include "InputText.h"
 
+#include "Zentu/System/FileReplacement.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,8 +131,9 @@ bool TryEncoding(SF_INFO info, std::string& reason)
 
 } // namespace
 
-// The output's descriptor as the audio library's file. The library's own messages lose the
-// system's reason of a failed write ("No Error" from FLAC, nothing from Vorbis): this keeps it.
+// The output's descriptor, written by the audio library through it (a regular file) or on its
+// own (a stream). The library's own messages lose the system's reason of a failed write ("No
+// Error" from FLAC, nothing from Vorbis): this keeps it.
 class CSinkFile
 {
 public:
@@ -142,8 +145,8 @@ public:
   // False with the errno value in the failure when the close failed.
   bool Close()
   {
-    if (m_fd >= 0 && ::close(m_fd) != 0 && m_failure == 0)
-      m_failure = errno;
+    if (m_fd >= 0 && ::close(m_fd) != 0)
+      Note(errno);
     m_fd = -1;
     return m_failure == 0;
   }
@@ -175,30 +178,15 @@ private:
   }
   static sf_count_t Read(void* data, sf_count_t count, void* self)
   {
-    ssize_t got = 0;
-    do
-      got = ::read(Of(self).m_fd, data, static_cast<std::size_t>(count));
-    while (got < 0 && errno == EINTR);
+    const ssize_t got = ::read(Of(self).m_fd, data, static_cast<std::size_t>(count));
     return got < 0 ? 0 : got;
   }
+  // All or nothing: the library gives up on a short write, and the file is dropped.
   static sf_count_t Write(const void* data, sf_count_t count, void* self)
   {
-    auto& file = Of(self);
-    const char* bytes = static_cast<const char*>(data);
-    sf_count_t written = 0;
-    while (written < count)
-    {
-      const ssize_t put = ::write(file.m_fd, bytes + written, static_cast<std::size_t>(count - written));
-      if (put < 0 && errno == EINTR)
-        continue;
-      if (put <= 0)
-      {
-        file.Note(put < 0 ? errno : EIO);
-        break;
-      }
-      written += put;
-    }
-    return written;
+    const int failure = Zentu::System::WriteAll(Of(self).m_fd, data, static_cast<std::size_t>(count));
+    Of(self).Note(failure);
+    return failure == 0 ? count : 0;
   }
   static sf_count_t Tell(void* self) { return ::lseek(Of(self).m_fd, 0, SEEK_CUR); }
 
@@ -395,31 +383,24 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
   }
   m_error.clear();
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0)
+  {
+    error = std::strerror(errno);
+    return false;
+  }
+  m_io = std::make_unique<CSinkFile>(fd);
   struct stat status
   {
   };
-  if (fd < 0 || ::fstat(fd, &status) != 0)
-  {
-    error = std::strerror(errno);
-    if (fd >= 0)
-      ::close(fd);
-    return false;
-  }
   // A FIFO or a device is written as the library writes a stream (no header rewritten at the end).
-  if (S_ISREG(status.st_mode))
-  {
-    m_io = std::make_unique<CSinkFile>(fd);
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
     m_file = sf_open_virtual(&m_io->io, SFM_WRITE, &info, m_io.get());
-  }
   else
-    m_file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+    m_file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
   if (m_file == nullptr)
   {
-    error =
-        m_io != nullptr && m_io->GetFailure() != 0 ? std::strerror(m_io->GetFailure()) : Reason(sf_strerror(nullptr));
+    error = m_io->GetFailure() != 0 ? std::strerror(m_io->GetFailure()) : Reason(sf_strerror(nullptr));
     m_io.reset();
-    if (!S_ISREG(status.st_mode))
-      ::close(fd);
     return false;
   }
   m_rate = sampleRate;
@@ -485,7 +466,8 @@ bool CFileSink::Close()
     Fail();
   const int closed = sf_close(m_file);
   m_file = nullptr;
-  // The library's close writes the last frames and the header: a failed write is the reason.
+  // The library's close writes the last frames and the header: a failed write is the reason; the
+  // descriptor's close may fail on its own.
   if (m_io != nullptr && !m_io->Close() && m_error.empty())
     m_error = std::strerror(m_io->GetFailure());
   m_io.reset();

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <iomanip>
 #include <limits>
-#include <new>
 #include <ostream>
 #include <sstream>
 #include <string_view>
@@ -275,36 +274,16 @@ void ReportLeftovers(const SLeftovers& left, std::ostream& err)
   }
 }
 
-namespace {
-
-// Reads the text file at path and parses it into events with parse; a file whose events take
-// more memory than there is fails as one whose text does not fit.
-template <class Event, class Parser>
-bool ReadEventFile(const std::string& path, std::vector<Event>& events, std::string& error, Parser parse)
-{
-  try
-  {
-    std::string text;
-    return ReadTextFile(path, kMaxEventFileBytes, text, error) && parse(text, path, events, error);
-  }
-  catch (const std::bad_alloc&)
-  {
-    events = std::vector<Event>();
-    error = NotEnoughMemory(path);
-    return false;
-  }
-}
-
-} // namespace
-
 bool ReadAutomationFile(const std::string& path, std::vector<SParameterChange>& changes, std::string& error)
 {
-  return ReadEventFile(path, changes, error, ParseAutomation);
+  std::string text;
+  return ReadTextFile(path, kMaxEventFileBytes, text, error) && ParseAutomation(text, path, changes, error);
 }
 
 bool ReadMIDIFile(const std::string& path, std::vector<SControllerEvent>& events, std::string& error)
 {
-  return ReadEventFile(path, events, error, ParseMIDI);
+  std::string text;
+  return ReadTextFile(path, kMaxEventFileBytes, text, error) && ParseMIDI(text, path, events, error);
 }
 
 } // namespace WavelornHost

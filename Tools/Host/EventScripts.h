@@ -39,8 +39,7 @@ static_assert(sizeof(SControllerEvent) <= 16, "events are kept compact");
 bool SplitAssignment(const std::string& text, std::string& name, std::string& value);
 
 // False with "<path>:<line>: <reason>" in error, or "cannot read '<path>': <reason>" for a file
-// that is missing, not a regular file, over kMaxEventFileBytes, unreadable or more than the
-// memory there is takes.
+// that is missing, not a regular file, over kMaxEventFileBytes or unreadable.
 bool ReadAutomationFile(const std::string& path, std::vector<SParameterChange>& changes, std::string& error);
 bool ReadMIDIFile(const std::string& path, std::vector<SControllerEvent>& events, std::string& error);
 

@@ -187,15 +187,31 @@ std::vector<SControllerEvent> LoadMIDI(const std::string& path)
   return events;
 }
 
+// What is made of an input file once it is read (its events, the plug-in's parse of a state
+// and the copies that compare it) may take more memory than there is: the file could not be read
+// either way.
+template <class Read>
+auto ReadWithin(const std::string& path, Read read) -> decltype(read())
+{
+  try
+  {
+    return read();
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw CHostError(kExitFile, NotEnoughMemory(path));
+  }
+}
+
 // The event files the options name, read and resolved against the instance's controls.
 CEventPlayer LoadEvents(const SHostOptions& options, const CHostInstance& instance, int rate)
 {
   std::vector<SResolvedChange> automation;
   if (!options.automation.empty())
-    automation = ResolveAutomation(instance, options.automation, rate);
+    automation = ReadWithin(options.automation, [&] { return ResolveAutomation(instance, options.automation, rate); });
   std::vector<SControllerEvent> midi;
   if (!options.midi.empty())
-    midi = LoadMIDI(options.midi);
+    midi = ReadWithin(options.midi, [&] { return LoadMIDI(options.midi); });
   return CEventPlayer(std::move(automation), std::move(midi), rate);
 }
 
@@ -331,7 +347,7 @@ void SaveState(CHostInstance& instance, const std::string& target, CPendingFile&
 
 // A state the plug-in refuses whole is an error; one it takes in part is restored with a warning
 // that names what it left out.
-void TakeState(CHostInstance& instance, const std::string& path, std::ostream& err)
+void RestoreState(CHostInstance& instance, const std::string& path, std::ostream& err)
 {
   std::vector<unsigned char> stored;
   bool isFileError = false;
@@ -352,20 +368,6 @@ void TakeState(CHostInstance& instance, const std::string& path, std::ostream& e
   const std::string skipped = DescribeSkipped(stored, after, 8);
   err << "wavelorn-host: warning: the plug-in did not take all of " << Quote(path)
       << " (damaged or from another version); not restored as stored: " << skipped << "\n";
-}
-
-// A state that fits in memory as a file may not as the plug-in's parse of it, nor as the copies
-// that compare it: the file could not be read either way.
-void RestoreState(CHostInstance& instance, const std::string& path, std::ostream& err)
-{
-  try
-  {
-    TakeState(instance, path, err);
-  }
-  catch (const std::bad_alloc&)
-  {
-    throw CHostError(kExitFile, NotEnoughMemory(path));
-  }
 }
 
 // The editor's message boxes, which nobody could answer here. True when one said that no skin
@@ -510,7 +512,7 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
   }
 
   if (!options.loadState.empty())
-    RestoreState(instance, options.loadState, err);
+    ReadWithin(options.loadState, [&] { RestoreState(instance, options.loadState, err); });
   for (const std::string& assignment : options.params)
   {
     std::string name;

@@ -68,34 +68,6 @@ struct SElfTarget
   }
 };
 
-// The machine this program was built for; EM_NONE where it is not known here, and any module is
-// left to the loader.
-#if defined(__x86_64__)
-constexpr unsigned kHostMachine = EM_X86_64;
-#elif defined(__i386__)
-constexpr unsigned kHostMachine = EM_386;
-#elif defined(__aarch64__)
-constexpr unsigned kHostMachine = EM_AARCH64;
-#elif defined(__arm__)
-constexpr unsigned kHostMachine = EM_ARM;
-#elif defined(__riscv)
-constexpr unsigned kHostMachine = EM_RISCV;
-#elif defined(__powerpc64__)
-constexpr unsigned kHostMachine = EM_PPC64;
-#elif defined(__powerpc__)
-constexpr unsigned kHostMachine = EM_PPC;
-#elif defined(__s390__)
-constexpr unsigned kHostMachine = EM_S390;
-#elif defined(__mips__)
-constexpr unsigned kHostMachine = EM_MIPS;
-#elif defined(__loongarch__)
-constexpr unsigned kHostMachine = EM_LOONGARCH;
-#else
-constexpr unsigned kHostMachine = EM_NONE;
-#endif
-constexpr SElfTarget kHostTarget{kHostMachine, sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32,
-                                 __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB};
-
 // The name the toolchains give the target.
 std::string MachineName(const SElfTarget& target)
 {
@@ -150,23 +122,42 @@ std::string TargetName(const SElfTarget& target, const SElfTarget& other)
          (target.byteOrder == ELFDATA2LSB ? "little" : "big") + "-endian)";
 }
 
-// "" when the ELF identification and machine (its first 20 bytes) are this program's, or name
-// what they are not.
-std::string CheckTarget(const unsigned char* start)
+// The target an ELF file's identification and machine (its first 20 bytes) name.
+SElfTarget TargetOf(const unsigned char* start)
 {
-  const unsigned char wordSize = start[EI_CLASS];
   const unsigned char byteOrder = start[EI_DATA];
-  if (kHostTarget.machine == EM_NONE || (wordSize != ELFCLASS32 && wordSize != ELFCLASS64) ||
-      (byteOrder != ELFDATA2LSB && byteOrder != ELFDATA2MSB))
-    return {};
   // e_machine, in the file's byte order, follows the identification and e_type in both sizes.
   const unsigned char* machine = start + EI_NIDENT + 2;
   const unsigned low = byteOrder == ELFDATA2LSB ? machine[0] : machine[1];
   const unsigned high = byteOrder == ELFDATA2LSB ? machine[1] : machine[0];
-  const SElfTarget target{high << 8 | low, wordSize, byteOrder};
-  if (target == kHostTarget)
+  return {high << 8 | low, start[EI_CLASS], byteOrder};
+}
+
+// This program's own target, read from its file; machine EM_NONE when that cannot be read, and
+// modules are then left to the loader.
+const SElfTarget& HostTarget()
+{
+  static const SElfTarget target = [] {
+    unsigned char start[EI_NIDENT + 4] = {};
+    const int fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    const bool read = fd >= 0 && ReadAt(fd, 0, start, sizeof start) && std::memcmp(start, ELFMAG, SELFMAG) == 0;
+    if (fd >= 0)
+      ::close(fd);
+    return read ? TargetOf(start) : SElfTarget{EM_NONE, ELFCLASSNONE, ELFDATANONE};
+  }();
+  return target;
+}
+
+// "" when the ELF identification and machine (its first 20 bytes) are this program's, or name
+// what they are not.
+std::string CheckTarget(const unsigned char* start)
+{
+  const SElfTarget target = TargetOf(start);
+  const SElfTarget& host = HostTarget();
+  if (host.machine == EM_NONE || (target.wordSize != ELFCLASS32 && target.wordSize != ELFCLASS64) ||
+      (target.byteOrder != ELFDATA2LSB && target.byteOrder != ELFDATA2MSB) || target == host)
     return {};
-  return "built for " + TargetName(target, kHostTarget) + ", not " + TargetName(kHostTarget, target);
+  return "built for " + TargetName(target, host) + ", not " + TargetName(host, target);
 }
 
 // The loader maps a module's segments and faults (SIGBUS) on the pages the file does not hold:

@@ -10,7 +10,6 @@
 #include <deque>
 #include <functional>
 #include <limits>
-#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -269,7 +268,9 @@ void DropSignature(std::string& bytes)
   }
 }
 
-bool ReadState(const std::string& path, std::vector<unsigned char>& chunk, bool& isFileError, std::string& error)
+} // namespace
+
+bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, bool& isFileError, std::string& error)
 {
   std::string bytes;
   isFileError = true;
@@ -304,23 +305,6 @@ bool ReadState(const std::string& path, std::vector<unsigned char>& chunk, bool&
   }
   chunk.assign(bytes.begin(), bytes.end());
   return true;
-}
-
-} // namespace
-
-bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, bool& isFileError, std::string& error)
-{
-  try
-  {
-    return ReadState(path, chunk, isFileError, error);
-  }
-  catch (const std::bad_alloc&)
-  {
-    chunk.clear();
-    isFileError = true;
-    error = NotEnoughMemory(path);
-    return false;
-  }
 }
 
 std::string DescribeSkipped(const std::vector<unsigned char>& stored, const std::vector<unsigned char>& saved,
