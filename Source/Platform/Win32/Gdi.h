@@ -89,6 +89,7 @@ constexpr UINT DT_BOTTOM = 0x00000008;
 constexpr UINT DT_WORDBREAK = 0x00000010;
 constexpr UINT DT_SINGLELINE = 0x00000020;
 constexpr UINT DT_CALCRECT = 0x00000400;
+constexpr UINT DT_EDITCONTROL = 0x00002000;
 
 // AlphaBlend
 constexpr BYTE AC_SRC_OVER = 0x00;
@@ -360,7 +361,8 @@ BOOL TextOutA(HDC hdc, int x, int y, char const* text, int count);
 BOOL GetTextExtentPoint32A(HDC hdc, char const* text, int count, SIZE* size);
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* metrics);
 // user32. Lines end at "\n" (a "\r" before it is dropped) unless DT_SINGLELINE; DT_WORDBREAK
-// wraps between words at the rectangle's width (a word wider than that keeps its own line);
+// wraps between words at the rectangle's width (a word wider than that keeps its own line, or
+// with DT_EDITCONTROL is broken between characters, as a message box breaks a long path);
 // vertical alignment applies to single lines only; the text is not clipped to the rectangle.
 // DT_CALCRECT draws nothing and sets right and bottom to the laid-out block. Answers the
 // height of the text.

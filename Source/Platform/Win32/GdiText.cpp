@@ -4,6 +4,7 @@
 
 #include "Platform/Win32/GdiFont.h"
 #include "Platform/Win32/GdiRaster.h"
+#include "Platform/Win32/Utf8.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,7 +123,23 @@ bool IsSpace(char c)
   return c == ' ';
 }
 
-void WrapParagraph(CFontObject& font, char const* text, int begin, int end, bool wordBreak, int limit,
+// The end of the longest run of whole characters from start that fits in limit; at least one.
+int FittingEnd(CFontObject& font, char const* text, int start, int end, int limit)
+{
+  int fit = start;
+  while (fit < end)
+  {
+    int next = fit + 1;
+    while (next < end && IsContinuation(text[next]))
+      ++next;
+    if (fit > start && TextWidth(font, text + start, next - start) > limit)
+      break;
+    fit = next;
+  }
+  return fit;
+}
+
+void WrapParagraph(CFontObject& font, char const* text, int begin, int end, bool wordBreak, bool breakWords, int limit,
                    std::vector<CLine>& lines)
 {
   if (!wordBreak || begin == end)
@@ -150,6 +167,12 @@ void WrapParagraph(CFontObject& font, char const* text, int begin, int end, bool
       int const candidate = TextWidth(font, text + lineStart, wordEnd - lineStart);
       if (lineEnd > lineStart && candidate > limit)
         break;
+      if (breakWords && candidate > limit)
+      {
+        lineEnd = FittingEnd(font, text, lineStart, wordEnd, limit);
+        lineWidth = TextWidth(font, text + lineStart, lineEnd - lineStart);
+        break;
+      }
       lineEnd = wordEnd;
       lineWidth = candidate;
       j = wordEnd;
@@ -177,7 +200,7 @@ std::vector<CLine> Layout(CFontObject& font, char const* text, int count, UINT f
     char const* newline = static_cast<char const*>(std::memchr(text + begin, '\n', std::size_t(count - begin)));
     int const next = newline ? int(newline - text) : count;
     int const end = next > begin && text[next - 1] == '\r' ? next - 1 : next;
-    WrapParagraph(font, text, begin, end, (format & DT_WORDBREAK) != 0, limit, lines);
+    WrapParagraph(font, text, begin, end, (format & DT_WORDBREAK) != 0, (format & DT_EDITCONTROL) != 0, limit, lines);
     if (!newline)
       return lines;
     begin = next + 1;

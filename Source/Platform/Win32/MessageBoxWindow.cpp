@@ -16,6 +16,8 @@ constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 23;
 constexpr int kButtonGap = 6;
 constexpr int kMaxTextWidth = 420;
+// A word wider than the text (a long path) is broken, so that the box stays on the screen.
+constexpr UINT kTextFormat = DT_WORDBREAK | DT_EDITCONTROL;
 // What a window manager's title bar needs besides the caption: its icon and buttons, and room
 // for a title font wider than ours.
 constexpr int kTitleBarExtra = 120;
@@ -95,7 +97,7 @@ private:
     HDC const dc = GetDC(nullptr);
     UseModalFont(dc);
     RECT bounds{0, 0, kMaxTextWidth, 0};
-    DrawTextA(dc, m_text.c_str(), -1, &bounds, DT_CALCRECT | DT_WORDBREAK);
+    DrawTextA(dc, m_text.c_str(), -1, &bounds, DT_CALCRECT | kTextFormat);
     ReleaseDC(nullptr, dc);
     return SIZE{bounds.right - bounds.left, bounds.bottom - bounds.top};
   }
@@ -103,7 +105,7 @@ private:
   void Paint(HDC dc, RECT const&) override
   {
     RECT place = m_textRect;
-    DrawTextA(dc, m_text.c_str(), -1, &place, DT_WORDBREAK);
+    DrawTextA(dc, m_text.c_str(), -1, &place, kTextFormat);
   }
 
   std::string m_text;

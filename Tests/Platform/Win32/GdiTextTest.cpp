@@ -165,6 +165,11 @@ TEST(GdiText, CalcRectLaysOutLinesAndWordBreaks)
       {"one two three", DT_WORDBREAK, 1000, Extent(surface.dc, "one two three").cx, line},
       {"one two three", DT_WORDBREAK, Extent(surface.dc, "one two").cx, Extent(surface.dc, "one two").cx, 2 * line},
       {"Extraordinarily long", DT_WORDBREAK, 20, longWord, 2 * line},
+      // Broken between characters, a word too wide for its line.
+      {"mmmmmm", DT_WORDBREAK | DT_EDITCONTROL, Extent(surface.dc, "mm").cx, Extent(surface.dc, "mm").cx, 3 * line},
+      {"a mmmmmm", DT_WORDBREAK | DT_EDITCONTROL, Extent(surface.dc, "mmm").cx, Extent(surface.dc, "mmm").cx, 3 * line},
+      // Never inside a character's bytes, and at least one a line however narrow.
+      {"\xC3\xBC\xC3\xBC\xC3\xBC", DT_WORDBREAK | DT_EDITCONTROL, 1, Extent(surface.dc, "\xC3\xBC").cx, 3 * line},
   };
   for (Case const& c : cases)
   {
