@@ -125,15 +125,19 @@ LRESULT CALLBACK WidgetProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   return 0;
 }
 
+// The class name once registered with the procedure, else null.
+const char* Registered(const char* name, WNDPROC procedure)
+{
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = procedure;
+  windowClass.lpszClassName = name;
+  return RegisterClassA(&windowClass) != 0 ? name : nullptr;
+}
+
 const char* WidgetClass()
 {
-  static const bool registered = [] {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = WidgetProc;
-    windowClass.lpszClassName = "X11ScreenTestWidget";
-    return RegisterClassA(&windowClass) != 0;
-  }();
-  return registered ? "X11ScreenTestWidget" : nullptr;
+  static const char* const name = Registered("X11ScreenTestWidget", WidgetProc);
+  return name;
 }
 
 struct SHandled
@@ -176,13 +180,8 @@ LRESULT CALLBACK HandleProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 const char* HandleClass()
 {
-  static const bool registered = [] {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = HandleProc;
-    windowClass.lpszClassName = "X11ScreenTestHandle";
-    return RegisterClassA(&windowClass) != 0;
-  }();
-  return registered ? "X11ScreenTestHandle" : nullptr;
+  static const char* const name = Registered("X11ScreenTestHandle", HandleProc);
+  return name;
 }
 
 class X11ScreenTest : public ::testing::Test
