@@ -70,9 +70,8 @@ int main(int argc, char** argv)
   // write, instead of killing the host with its new files left behind.
   std::signal(SIGXFSZ, SIG_IGN);
   WavelornHost::COutputStream out;
+  // Whole lines reach a reader: the live window flushes after each batch of them.
   out.Attach(STDOUT_FILENO, outputClosed ? EBADF : 0);
-  // Each report reaches its reader at once, as on a terminal (the live window's lines too).
-  out.setf(std::ios::unitbuf);
   const int code = Run(argc, argv, out);
   return CloseStandardOutput(out, code);
 }
