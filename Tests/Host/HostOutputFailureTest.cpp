@@ -10,9 +10,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -105,7 +113,33 @@ TEST_F(HostOutputFailureTest, AReportThatIsNotReadAndALimitOnFileSizeAreFailures
       {"Ogg past the limit", prlimit, limited({"-q", "-o", File("fs.ogg")}), report, kExitFile,
        "cannot write '@fs.ogg': File too large", ""},
       {"curves past the limit", prlimit, limited({"-q", "-o", File("null.wav"), "--curves", File("fs.csv")}), report,
-       kExitFile, "could not complete '@fs.csv': File too large", ""},
+       kExitFile, "cannot write '@fs.csv': File too large", ""},
+      {"render to a device", host, {"-q", "-o", File("null.wav"), "--curves", "/dev/null"}, report, kExitOK, "", ""},
+      {"render to a FIFO that is read", host, {"-q", "-o", File("piped.au")}, report, kExitOK, "", ""},
+  };
+  // The reader of the FIFO row, there from the start.
+  ASSERT_EQ(::mkfifo(File("piped.au").c_str(), 0644), 0);
+  std::string piped;
+  std::atomic<bool> pipedRead{false};
+  std::thread reader([&] {
+    const int fifo = ::open(File("piped.au").c_str(), O_RDONLY | O_CLOEXEC);
+    char bytes[4096];
+    for (ssize_t count; fifo >= 0 && (count = ::read(fifo, bytes, sizeof bytes)) > 0;)
+      piped.append(bytes, static_cast<std::size_t>(count));
+    if (fifo >= 0)
+      ::close(fifo);
+    pipedRead = true;
+  });
+  const auto releaseReader = [&] {
+    // A reader still waiting for a writer (the row failed before it opened the FIFO) is let go.
+    ZentuTest::WaitFor([&] {
+      const int writer = ::open(File("piped.au").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0)
+        ::close(writer);
+      return pipedRead.load();
+    });
+    if (reader.joinable())
+      reader.join();
   };
   for (const Case& c : cases)
   {
@@ -130,6 +164,10 @@ TEST_F(HostOutputFailureTest, AReportThatIsNotReadAndALimitOnFileSizeAreFailures
     }
     EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), c.changes) << c.what;
   }
+  releaseReader();
+  // Its header, and two channels of four seconds of floats.
+  EXPECT_EQ(piped.rfind(".snd", 0), 0u);
+  EXPECT_GT(piped.size(), 2u * 4u * 176400u);
 }
 
 TEST_F(HostOutputFailureTest, OnAFullDiskEveryFileTypeSaysSoAndKeepsTheEarlierFile)
@@ -176,6 +214,85 @@ TEST_F(HostOutputFailureTest, AnInputCutShortWhileItIsReadIsNamed)
   EXPECT_NE(err.find("warning: '" + File("long.wav") + "' ended after "), std::string::npos) << err;
   EXPECT_NE(err.find(" of " + std::to_string(kFrames) + " frames"), std::string::npos) << err;
   EXPECT_TRUE(std::filesystem::exists(File("out.wav")));
+}
+
+// What is done to the outputs' folder while a run renders (the input is cut then, to end it): a
+// folder moved keeps the run's files, which land in it; a rename that fails once an output was
+// replaced names the outputs replaced and those left as they were. No new file stays behind.
+TEST_F(HostOutputFailureTest, WhatHappensToTheOutputsFolderDuringARunIsMet)
+{
+  const CTempFolder inputs("wavelorn-failure-in-");
+  const std::string input = (inputs.Path() / "long.wav").string();
+  struct Case
+  {
+    const char* what;
+    std::vector<std::string> outputs; // in the folder od
+    std::function<void()> change;
+    int code;
+    const char* message;
+    const char* changes;
+    std::vector<std::pair<std::string, std::string>> starts; // files and how they begin
+  };
+  const std::filesystem::path od = folder.Path() / "od";
+  const Case cases[] = {
+      {"the folder moved",
+       {"-o", "o.wav", "--curves", "c.csv", "--save-state", "s.state"},
+       [&] { std::filesystem::rename(od, folder.Path() / "od2"); },
+       kExitOK,
+       "",
+       " od od/c.csv od/o.wav od/s.state +od2 +od2/c.csv +od2/o.wav +od2/s.state",
+       {{"od2/o.wav", "RIFF"}, {"od2/c.csv", "period,seconds,curve,x,y\n"}}},
+      {"a folder in place of an output",
+       {"-o", "o.wav", "--curves", "c.csv", "--save-state", "s.state"},
+       [&] {
+         std::filesystem::remove(od / "c.csv");
+         std::filesystem::create_directory(od / "c.csv");
+       },
+       kExitFile,
+       "wavelorn-host: cannot write '@od/c.csv': Is a directory; '@od/o.wav' was replaced already, '@od/s.state' "
+       "was left as it was\n",
+       " od/c.csv od/o.wav",
+       {{"od/o.wav", "RIFF"}, {"od/s.state", "earlier s.state"}}},
+  };
+  // Ten hours as its header says, sparse: the run lasts until the test cuts it.
+  constexpr std::uint32_t kFrames = 8000u * 3600u * 10u;
+  for (const Case& c : cases)
+  {
+    std::filesystem::remove_all(od);
+    std::filesystem::remove_all(folder.Path() / "od2");
+    std::filesystem::create_directory(od);
+    std::vector<std::string> arguments = {"-m", ZentuTest::ModulePath(), "-q", "-i", input};
+    for (const std::string& argument : c.outputs)
+    {
+      arguments.push_back(argument[0] == '-' ? argument : (od / argument).string());
+      if (argument[0] != '-')
+        ZentuTest::WriteFile(od / argument, "earlier " + argument);
+    }
+    ZentuTest::WriteFile(input, FloatWavHeader(1, 8000, kFrames));
+    std::filesystem::resize_file(input, 44u + kFrames * 4u);
+    const auto before = ZentuTest::SnapshotFolder(folder.Path());
+    ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, arguments, {}, (logs.Path() / "out").string(),
+                                    (logs.Path() / "err").string());
+    ASSERT_TRUE(program.IsStarted());
+    ASSERT_TRUE(program.WaitWhileRunning([&] { return ZentuTest::LargestPendingFile(od) > 100000; }))
+        << c.what << ": " << program.Err();
+    c.change();
+    std::filesystem::resize_file(input, 44u + 4000u);
+    EXPECT_EQ(program.Wait(), c.code) << c.what << ": " << program.Err();
+    const std::string err = program.Err();
+    if (*c.message != '\0')
+    {
+      EXPECT_NE(err.find(Resolve(c.message)), std::string::npos) << c.what << ": " << err;
+    }
+    else
+    {
+      EXPECT_EQ(err.find("cannot"), std::string::npos) << c.what << ": " << err;
+    }
+    EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), c.changes) << c.what;
+    for (const auto& start : c.starts)
+      EXPECT_EQ(ZentuTest::ReadFile(folder.Path() / start.first).rfind(start.second, 0), 0u)
+          << c.what << ": " << start.first;
+  }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <condition_variable>
 #include <csignal>
@@ -326,6 +327,40 @@ void WriteModuleFor(const std::string& path, std::uint16_t machine)
   ZentuTest::WriteFile(path, module);
 }
 
+// A reader of the FIFO at path that takes nothing, of a FIFO already full, and leaves as soon as
+// an output's pump waits for room in it: by then the writer of that output put all of it in the
+// host's pipe, and only finishing the output can fail.
+class CReaderThatLeavesLate
+{
+public:
+  explicit CReaderThatLeavesLate(const std::string& path)
+  {
+    s_reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int filler = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string block(4096, 'x');
+    while (filler >= 0 && ::write(filler, block.data(), block.size()) > 0)
+    {
+    }
+    if (filler >= 0)
+      ::close(filler);
+    CFifoOutput::SetWaitHook([] {
+      if (const int reader = s_reader.exchange(-1); reader >= 0)
+        ::close(reader);
+    });
+  }
+  ~CReaderThatLeavesLate()
+  {
+    CFifoOutput::SetWaitHook(nullptr);
+    if (const int reader = s_reader.exchange(-1); reader >= 0)
+      ::close(reader);
+  }
+  CReaderThatLeavesLate(const CReaderThatLeavesLate&) = delete;
+  CReaderThatLeavesLate& operator=(const CReaderThatLeavesLate&) = delete;
+
+private:
+  static inline std::atomic<int> s_reader{-1};
+};
+
 // Runs that fail leave every input and every earlier output as they were, and no file behind.
 TEST_F(HostProgramTest, FailedRunsChangeNoFile)
 {
@@ -394,6 +429,9 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
   nan[24000] = std::numeric_limits<float>::quiet_NaN();
   WriteInterleaved(File("nan.wav"), nan, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
   const std::string tooLong(252, 'n');
+  // A state that fails only once every output is complete: none may be replaced before.
+  ASSERT_EQ(mkfifo(File("late.state").c_str(), 0644), 0);
+  const CReaderThatLeavesLate late(File("late.state"));
 
   struct Case
   {
@@ -409,9 +447,9 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
       {{"--load-state", "in.state", "--save-state", "in.state"}, kExitUsage, "is the file --load-state reads"},
       {{"-o", "prev.xyz"}, kExitFile, "cannot tell the file type of '@prev.xyz'"},
       {{"--save-state", "/dev/full"}, kExitFile, "cannot write '/dev/full': No space left on device"},
-      {{"--midi-out", "/dev/full"}, kExitFile, "could not complete '/dev/full': No space left on device"},
-      {{"--curves", "/dev/full"}, kExitFile, "could not complete '/dev/full': No space left on device"},
-      {{"--snapshot", "/dev/full"}, kExitFile, "could not write '/dev/full': No space left on device"},
+      {{"--midi-out", "/dev/full"}, kExitFile, "cannot write '/dev/full': No space left on device"},
+      {{"--curves", "/dev/full"}, kExitFile, "cannot write '/dev/full': No space left on device"},
+      {{"--snapshot", "/dev/full"}, kExitFile, "cannot write '/dev/full': No space left on device"},
       {{"-o", "full.wav"}, kExitFile, "cannot write '@full.wav': No space left on device"},
       {{"-i", "odd.wav", "-o", "odd.flac"},
        kExitFile,
@@ -471,6 +509,7 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
        kExitFile,
        "cannot write '@nan.flac': FLAC stores whole-number samples and the audio holds NaN or infinite ones (the "
        "first at 0.500 s)"},
+      {{"--save-state", "late.state"}, kExitFile, "cannot write '@late.state': Broken pipe"},
   };
   const std::string root = folder.Path().string() + "/";
   const auto resolve = [&root](std::string text) {
@@ -700,9 +739,9 @@ void WriteLongSilence(const std::string& path, int hours)
   std::filesystem::resize_file(path, data + 8 + dataSize);
 }
 
-// Ctrl-C, SIGTERM or a closed terminal (SIGHUP) during a long render, or while an output is a
-// FIFO that nobody reads: the earlier outputs stay as they were, nothing is left behind and the
-// exit code names the signal.
+// Ctrl-C, SIGTERM, a closed terminal (SIGHUP) or any other signal whose default ends a program
+// during a long render, or while an output is a FIFO that nobody reads: the earlier outputs stay
+// as they were, nothing is left behind and the exit code names the signal.
 TEST_F(HostProgramTest, ASignalEndsARunWithItsOwnCodeAndChangesNoFile)
 {
   // No machine renders it before the signal, however quick or idle.
@@ -723,6 +762,12 @@ TEST_F(HostProgramTest, ASignalEndsARunWithItsOwnCodeAndChangesNoFile)
       {SIGHUP, {"--curves", File("out.csv"), "--save-state", File("new.state")}, false},
       {SIGINT, {"--midi-out", File("pipe")}, true},
       {SIGHUP, {"--curves", File("pipe")}, true},
+      {SIGQUIT, {"--curves", File("out.csv")}, false},
+      {SIGUSR1, {"--save-state", File("new.state")}, false},
+      {SIGUSR2, {"--curves", File("out.csv")}, false},
+      {SIGALRM, {"--midi-out", File("new.midi")}, false},
+      {SIGVTALRM, {"--curves", File("out.csv")}, false},
+      {SIGPROF, {"--curves", File("out.csv")}, false},
   };
   for (const Case& c : cases)
   {
@@ -953,7 +998,7 @@ TEST_F(HostProgramTest, AFIFOWhoseReaderLeavesFailsTheRunCleanly)
   EXPECT_EQ(program.Wait(), kExitFile);
   EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "");
   const std::string err = ZentuTest::ReadFile(logs.Path() / "err");
-  EXPECT_NE(err.find("could not complete '" + File("pipe") + "'"), std::string::npos) << err;
+  EXPECT_NE(err.find("cannot write '" + File("pipe") + "'"), std::string::npos) << err;
 }
 
 TEST(HostOptionsTest, ReadsEveryFormOfOption)

@@ -82,8 +82,9 @@ TEST_F(FileReplacement, AChainOfLinksLeadsToTheFileWrittenAndALongNameIsWritten)
   EXPECT_EQ(ZentuTest::ReadFile(longest), "long");
 }
 
-// What is no regular file is refused, never written into (a FIFO would block the writer), and
-// the folder is as it was.
+// What is no regular file, or no name the folder can take, is refused as the write begins (a
+// caller that replaces several files learns it before any is replaced), never written into (a
+// FIFO would block the writer), and the folder is as it was.
 TEST_F(FileReplacement, RefusesTargetsThatAreNoRegularFileAndLeavesThemAlone)
 {
   struct
@@ -107,6 +108,8 @@ TEST_F(FileReplacement, RefusesTargetsThatAreNoRegularFileAndLeavesThemAlone)
        },
        m_file.string(), "Too many levels of symbolic links"},
       {"no name", [] {}, "", "no file name"},
+      {"a name too long for the folder", [] {}, (m_folder.Path() / std::string(256, 'n')).string(),
+       "File name too long"},
   };
   for (const auto& c : cases)
   {
@@ -115,7 +118,8 @@ TEST_F(FileReplacement, RefusesTargetsThatAreNoRegularFileAndLeavesThemAlone)
     c.make();
     const auto before = SnapshotFolder(m_folder.Path());
     std::string error;
-    EXPECT_FALSE(WriteFileReplacing(c.target.c_str(), "content", error));
+    CFileReplacement file;
+    EXPECT_FALSE(file.Begin(c.target.c_str(), error));
     EXPECT_EQ(error, "cannot write '" + c.target + "': " + c.reason);
     EXPECT_EQ(SnapshotFolder(m_folder.Path()), before);
   }
@@ -138,6 +142,56 @@ TEST_F(FileReplacement, AnUncommittedOrDiscardedWriteLeavesTheTargetAsItWas)
   file.Discard();
   EXPECT_FALSE(file.Commit(error));
   EXPECT_EQ(SnapshotFolder(m_folder.Path()), before);
+}
+
+// The folder is held from the start: moved or renamed meanwhile, the file is replaced in it, and
+// a discarded write leaves nothing in it.
+TEST_F(FileReplacement, AFolderMovedDuringTheWriteGetsTheFileAndNothingElse)
+{
+  const std::filesystem::path before = m_folder.Path() / "before";
+  const std::filesystem::path after = m_folder.Path() / "after";
+  std::filesystem::create_directory(before);
+  ZentuTest::WriteFile(before / "global.pref", "old");
+  std::string error;
+  {
+    CFileReplacement file;
+    ASSERT_TRUE(file.Begin((before / "global.pref").c_str(), error)) << error;
+    std::filesystem::rename(before, after);
+    ZentuTest::WriteFile(file.GetWritePath(), "new");
+    ASSERT_TRUE(file.Commit(error)) << error;
+  }
+  EXPECT_EQ(SnapshotFolder(m_folder.Path()),
+            (std::map<std::string, std::string>{{"after", "folder"}, {"after/global.pref", "file: new"}}));
+  {
+    CFileReplacement file;
+    ASSERT_TRUE(file.Begin((after / "global.pref").c_str(), error)) << error;
+    std::filesystem::rename(after, before);
+    ASSERT_TRUE(file.Write("half", 4, error)) << error;
+  }
+  EXPECT_EQ(SnapshotFolder(m_folder.Path()),
+            (std::map<std::string, std::string>{{"before", "folder"}, {"before/global.pref", "file: new"}}));
+}
+
+// The new file belongs to whom the old one did. A writer who is not root cannot give a file away.
+TEST_F(FileReplacement, AReplacedFileKeepsItsOwnerAndGroup)
+{
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root gives a file to another owner";
+  constexpr uid_t kNobody = 65534;
+  constexpr gid_t kNogroup = 65534;
+  ZentuTest::WriteFile(m_file, "old");
+  ASSERT_EQ(::chown(m_file.c_str(), kNobody, kNogroup), 0);
+  ::chmod(m_file.c_str(), 02640);
+  std::string error;
+  ASSERT_TRUE(WriteFileReplacing(m_file.c_str(), "new", error)) << error;
+  struct stat status
+  {
+  };
+  ASSERT_EQ(::stat(m_file.c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, kNobody);
+  EXPECT_EQ(status.st_gid, kNogroup);
+  EXPECT_EQ(status.st_mode & 07777, 02640u);
+  EXPECT_EQ(ZentuTest::ReadFile(m_file), "new");
 }
 
 // A full disk: the write or the sync fails, the person's file keeps its content, and no

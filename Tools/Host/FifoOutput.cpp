@@ -171,7 +171,7 @@ bool CFifoOutput::Finish(std::string& error)
     error = "interrupted while writing '" + m_path + "'";
     return false;
   default:
-    error = "could not complete '" + m_path + "'" + (m_error != 0 ? std::string(": ") + std::strerror(m_error) : "");
+    error = "cannot write '" + m_path + "': " + (m_error != 0 ? std::strerror(m_error) : "not all of it was written");
     return false;
   }
 }

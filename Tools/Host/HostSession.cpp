@@ -69,9 +69,9 @@ struct SChannelBuffers
 };
 
 // "cannot write '<path>': <reason>", or without the reason when there is none.
-std::string CannotWrite(const char* verb, const std::string& path, const std::string& reason)
+std::string CannotWrite(const std::string& path, const std::string& reason)
 {
-  return verb + Quote(path) + (reason.empty() ? std::string() : ": " + reason);
+  return "cannot write " + Quote(path) + (reason.empty() ? std::string() : ": " + reason);
 }
 
 std::int32_t ResolveControl(const CHostInstance& instance, const std::string& name)
@@ -285,6 +285,45 @@ void Commit(const std::string& target, CPendingFile& file)
     throw CHostError(kExitFile, error);
 }
 
+// "'a' was" / "'a' and 'b' were" / "'a', 'b' and 'c' were".
+std::string NamesWere(const std::vector<std::string>& names)
+{
+  std::string text;
+  for (std::size_t n = 0; n < names.size(); ++n)
+    text += (n == 0 ? "" : n + 1 == names.size() ? " and " : ", ") + Quote(names[n]);
+  return text + (names.size() == 1 ? " was" : " were");
+}
+
+using SOutput = std::pair<const std::string&, CPendingFile&>;
+
+// Puts every finished output in place. Should a rename fail once others were done, the message
+// names the files replaced already and those left as they were.
+void CommitAll(const std::vector<SOutput>& outputs)
+{
+  std::vector<std::string> replaced;
+  for (auto output = outputs.begin(); output != outputs.end(); ++output)
+  {
+    const bool replaces = output->second.Replaces();
+    std::string error;
+    if (output->first.empty() || output->second.Commit(error))
+    {
+      if (!output->first.empty() && replaces)
+        replaced.push_back(output->first);
+      continue;
+    }
+    if (replaced.empty())
+      throw CHostError(kExitFile, error);
+    std::vector<std::string> left;
+    for (auto later = output + 1; later != outputs.end(); ++later)
+      if (!later->first.empty() && later->second.Replaces())
+        left.push_back(later->first);
+    error += "; " + NamesWere(replaced) + " replaced already";
+    if (!left.empty())
+      error += ", " + NamesWere(left) + " left as " + (left.size() == 1 ? "it was" : "they were");
+    throw CHostError(kExitFile, error);
+  }
+}
+
 void Finish(const std::string& target, CPendingFile& file)
 {
   std::string error;
@@ -313,7 +352,7 @@ void CheckOutputs(const SHostOptions& options, const std::string& modulePath)
     std::string target;
     int reason = 0;
     if (!output.path.empty() && !Zentu::System::FinalTarget(output.path, target, reason))
-      throw CHostError(kExitFile, CannotWrite("cannot write ", output.path, std::strerror(reason)));
+      throw CHostError(kExitFile, CannotWrite(output.path, std::strerror(reason)));
   }
   for (const SOutputName& output : outputs)
     for (const SOutputName* other = &output + 1; other != std::end(outputs); ++other)
@@ -342,7 +381,7 @@ void SaveState(CHostInstance& instance, const std::string& target, CPendingFile&
     throw CHostError(kExitModule, "the plug-in gave no state to save");
   std::string reason;
   if (!WriteWholeFile(COutputs::Open(target, file), chunk.data(), chunk.size(), reason))
-    throw CHostError(kExitFile, CannotWrite("cannot write ", target, reason));
+    throw CHostError(kExitFile, CannotWrite(target, reason));
 }
 
 // A state the plug-in refuses whole is an error; one it takes in part is restored with a warning
@@ -424,7 +463,7 @@ SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
     job.midiOut.Write(instance.TakeMIDIOutput(), static_cast<double>(start) / rate);
     job.curves.AfterBlock(instance.GetProcess(), static_cast<double>(instance.GetRenderedFrames()) / rate);
     if (!job.sink.Write(outputs.pointers.data(), count))
-      throw CHostError(kExitFile, CannotWrite("cannot write ", options.output, job.sink.GetError()));
+      throw CHostError(kExitFile, CannotWrite(options.output, job.sink.GetError()));
     progress.Update(instance.GetRenderedFrames());
     job.snapshot.AfterBlock();
   }
@@ -573,21 +612,21 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
 
   std::string error;
   COutputs files;
-  const std::pair<const std::string&, CPendingFile&> outputs[] = {{options.output, files.audio},
-                                                                  {options.curves, files.curves},
-                                                                  {options.midiOut, files.midi},
-                                                                  {options.snapshot, files.snapshot},
-                                                                  {options.saveState, files.state}};
+  const std::vector<SOutput> outputs = {{options.output, files.audio},
+                                        {options.curves, files.curves},
+                                        {options.midiOut, files.midi},
+                                        {options.snapshot, files.snapshot},
+                                        {options.saveState, files.state}};
   for (const auto& output : outputs)
     files.Create(output.first, output.second);
 
   CheckInterruption();
   CMIDIOutFile midiOut;
   if (!options.midiOut.empty() && !midiOut.Open(files.Open(options.midiOut, files.midi)))
-    throw CHostError(kExitFile, CannotWrite("cannot write ", options.midiOut, midiOut.GetError()));
+    throw CHostError(kExitFile, CannotWrite(options.midiOut, midiOut.GetError()));
   CCurveDump curves;
   if (!options.curves.empty() && !curves.Open(files.Open(options.curves, files.curves), options.curvePoints, error))
-    throw CHostError(kExitFile, CannotWrite("cannot write ", options.curves, error));
+    throw CHostError(kExitFile, CannotWrite(options.curves, error));
 
   CEditorSnapshot snapshot;
   if (!options.snapshot.empty() && !snapshot.Open(instance.GetProcess()))
@@ -596,17 +635,17 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   CFileSink sink;
   if (!sink.Open(files.Open(options.output, files.audio), ContainerOf(options.output), instance.GetOutputs(), rate,
                  source.GetFormat(), error))
-    throw CHostError(kExitFile, CannotWrite("cannot write ", options.output, error));
+    throw CHostError(kExitFile, CannotWrite(options.output, error));
 
   const SLeftovers left = Render({source, instance, events, sink, curves, midiOut, snapshot}, options, rate);
   ReportEarlyEnd(options, source, instance.GetRenderedFrames(), err);
 
   if (!sink.Close())
-    throw CHostError(kExitFile, CannotWrite("could not complete ", options.output, sink.GetError()));
+    throw CHostError(kExitFile, CannotWrite(options.output, sink.GetError()));
   if (!curves.Close())
-    throw CHostError(kExitFile, CannotWrite("could not complete ", options.curves, curves.GetError()));
+    throw CHostError(kExitFile, CannotWrite(options.curves, curves.GetError()));
   if (!midiOut.Close())
-    throw CHostError(kExitFile, CannotWrite("could not complete ", options.midiOut, midiOut.GetError()));
+    throw CHostError(kExitFile, CannotWrite(options.midiOut, midiOut.GetError()));
 
   if (!options.snapshot.empty())
   {
@@ -619,7 +658,7 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
     if (PrintMessageBoxes(err))
       throw CHostError(kExitModule, "the plug-in's editor could load no skin; no snapshot was written");
     if (!saved)
-      throw CHostError(kExitFile, CannotWrite("could not write ", options.snapshot, reason));
+      throw CHostError(kExitFile, CannotWrite(options.snapshot, reason));
   }
   SaveState(instance, options.saveState, files.state);
 
@@ -628,8 +667,7 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   for (const auto& output : outputs)
     Finish(output.first, output.second);
   CheckInterruption();
-  for (const auto& output : outputs)
-    Commit(output.first, output.second);
+  CommitAll(outputs);
 
   ReportLeftovers(left, err);
   if (!options.quiet)

@@ -23,8 +23,35 @@ static_assert(std::atomic<Win32StandIn::IScreen*>::is_always_lock_free, "the sig
 int g_wake[2] = {-1, -1};
 std::atomic<int> g_wakeWrite{-1};
 
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-struct sigaction g_old[3]{};
+// Every signal whose default ends the program, each of which would leave the new files behind;
+// not those that say the program itself went wrong (SIGSEGV, SIGABRT...) nor those the host
+// ignores (SIGPIPE, SIGXFSZ).
+bool IsHandled(int signal)
+{
+  switch (signal)
+  {
+  case SIGINT:
+  case SIGTERM:
+  case SIGHUP:
+  case SIGQUIT:
+  case SIGUSR1:
+  case SIGUSR2:
+  case SIGALRM:
+  case SIGVTALRM:
+  case SIGPROF:
+  case SIGXCPU:
+  case SIGPOLL:
+  case SIGPWR:
+  case SIGSTKFLT:
+    return true;
+  default:
+    return signal >= SIGRTMIN && signal <= SIGRTMAX;
+  }
+}
+
+struct sigaction g_old[NSIG]
+{
+};
 struct sigaction g_oldPipe
 {
 };
@@ -62,9 +89,9 @@ CInterruptionScope::CInterruptionScope()
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a blocking call returns at the signal rather than carry on. A signal the
   // caller ignores (nohup, a background job) stays ignored.
-  for (int n = 0; n < 3; ++n)
-    if (sigaction(kSignals[n], nullptr, &g_old[n]) == 0 && g_old[n].sa_handler != SIG_IGN)
-      sigaction(kSignals[n], &action, nullptr);
+  for (int signal = 1; signal < NSIG; ++signal)
+    if (IsHandled(signal) && sigaction(signal, nullptr, &g_old[signal]) == 0 && g_old[signal].sa_handler != SIG_IGN)
+      sigaction(signal, &action, nullptr);
   // A FIFO whose reader went away fails its write, and the run ends cleaning up, not killed.
   struct sigaction ignore
   {
@@ -77,8 +104,9 @@ CInterruptionScope::CInterruptionScope()
 CInterruptionScope::~CInterruptionScope()
 {
   g_screenToWake.store(nullptr);
-  for (int n = 0; n < 3; ++n)
-    sigaction(kSignals[n], &g_old[n], nullptr);
+  for (int signal = 1; signal < NSIG; ++signal)
+    if (IsHandled(signal))
+      sigaction(signal, &g_old[signal], nullptr);
   sigaction(SIGPIPE, &g_oldPipe, nullptr);
   g_wakeWrite.store(-1);
   for (int& end : g_wake)

@@ -1,6 +1,7 @@
 #pragma once
 
-// Ctrl-C, SIGTERM and SIGHUP (the terminal closed) while the host runs: the handlers only note
+// Ctrl-C, SIGTERM, SIGHUP (the terminal closed) and every other signal whose default ends a
+// program (SIGQUIT, SIGUSR1, SIGALRM and the like) while the host runs: the handlers only note
 // the signal and wake the screen's wait and the waits on outputs; the run asks for it between
 // blocks (or its loops) and ends without completing any output.
 

@@ -183,10 +183,14 @@ bool CPendingFile::Create(const std::string& target, std::string& error)
   m_direct = ::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
   m_isFifo = m_direct && S_ISFIFO(status.st_mode);
   m_target = m_direct ? target : std::string();
-  if (m_direct || m_replacement.Begin(target.c_str(), error))
-    return true;
+  m_name = target;
+  return m_direct || m_replacement.Begin(target.c_str(), error) || Fail(error);
+}
+
+bool CPendingFile::Fail(std::string& error) const
+{
   // The name as every message of the host quotes it.
-  error = "cannot write " + Quote(target) + ": " + m_replacement.GetFailure();
+  error = "cannot write " + Quote(m_name) + ": " + m_replacement.GetFailure();
   return false;
 }
 
@@ -208,7 +212,7 @@ const std::string& CPendingFile::GetWritePath() const
 bool CPendingFile::Finish(std::string& error)
 {
   if (!m_direct)
-    return m_replacement.Finish(error);
+    return m_replacement.Finish(error) || Fail(error);
   // Said once: a second call has no pump left to ask.
   if (m_fifo != nullptr)
     m_fifo->Finish(m_fifoFailure);
@@ -221,7 +225,7 @@ bool CPendingFile::Finish(std::string& error)
 bool CPendingFile::Commit(std::string& error)
 {
   if (!m_direct)
-    return m_replacement.Commit(error);
+    return m_replacement.Commit(error) || Fail(error);
   const bool complete = Finish(error);
   m_direct = false;
   m_isFifo = false;

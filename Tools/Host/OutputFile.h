@@ -39,9 +39,15 @@ public:
   bool Finish(std::string& error);
   // Finishes the file unless that was done and renames it over the target; false with a message.
   bool Commit(std::string& error);
+  // Whether Commit replaces a file (not so for a target written directly, complete once finished).
+  bool Replaces() const { return !m_direct; }
 
 private:
+  // "cannot write '<target>': " and the file replacement's reason.
+  bool Fail(std::string& error) const;
+
   Zentu::System::CFileReplacement m_replacement;
+  std::string m_name;   // the target as given
   std::string m_target; // set only for a target written directly
   bool m_direct = false;
   bool m_isFifo = false;

@@ -1,12 +1,14 @@
 #include "Zentu/System/FileReplacement.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -40,6 +42,41 @@ mode_t NewFileMode()
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return static_cast<mode_t>(0666 & ~mask);
+}
+
+// Names tried for the new file before giving up, each taken by another file.
+constexpr int kNameAttempts = 100;
+
+// A short hidden name of its own, so that it fits wherever the target's name fits.
+std::string NewFileName()
+{
+  static std::atomic<std::uint64_t> s_count{0};
+  std::uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits))
+    bits = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+           (static_cast<std::uint64_t>(::getpid()) << 32);
+  bits += s_count.fetch_add(0x9E3779B97F4A7C15u);
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = ".wvl-";
+  for (int n = 0; n < 6; ++n, bits /= 62)
+    name += kLetters[bits % 62];
+  return name;
+}
+
+// The new file belongs to whom the target belonged, as far as the writer may give it: root
+// gives both, another writer a group of theirs; else it stays the writer's.
+void KeepOwner(int fd, const struct stat& target)
+{
+  if (::fchown(fd, target.st_uid, target.st_gid) == 0)
+    return;
+  [[maybe_unused]] const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), target.st_gid);
+}
+
+void Close(int& fd)
+{
+  if (fd >= 0)
+    ::close(fd);
+  fd = -1;
 }
 
 } // namespace
@@ -97,13 +134,13 @@ CFileReplacement::~CFileReplacement()
 
 void CFileReplacement::Discard()
 {
-  if (m_fd >= 0)
-    ::close(m_fd);
-  m_fd = -1;
+  Close(m_fd);
   m_finished = false;
-  if (!m_writePath.empty())
-    ::unlink(m_writePath.c_str());
+  if (!m_newName.empty())
+    ::unlinkat(m_folder, m_newName.c_str(), 0);
+  m_newName.clear();
   m_writePath.clear();
+  Close(m_folder);
 }
 
 bool CFileReplacement::Fail(const std::string& reason, std::string& error)
@@ -120,13 +157,19 @@ bool CFileReplacement::Begin(const char* target, std::string& error)
   m_name = target != nullptr ? target : "";
   if (m_name.empty())
     return Fail("no file name", error);
+  std::string path;
   int reason = 0;
-  if (!FinalTarget(m_name, m_target, reason))
+  if (!FinalTarget(m_name, path, reason))
     return Fail(std::strerror(reason), error);
+  m_folder = ::open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (m_folder < 0)
+    return Fail(std::strerror(errno), error);
+  // "folder/" names the folder itself.
+  m_targetName = NameOf(path).empty() ? "." : NameOf(path);
   struct stat status
   {
   };
-  const bool exists = ::stat(m_target.c_str(), &status) == 0;
+  const bool exists = ::fstatat(m_folder, m_targetName.c_str(), &status, 0) == 0;
   // A name the folder cannot take (too long, a file on the way, no access) would only fail at the
   // rename, when other files may have been replaced already.
   if (!exists && errno != ENOENT)
@@ -134,19 +177,34 @@ bool CFileReplacement::Begin(const char* target, std::string& error)
   if (exists && !S_ISREG(status.st_mode))
     return Fail("not a regular file", error);
   // A file the person may not write is not replaced either.
-  if (exists && ::access(m_target.c_str(), W_OK) != 0)
+  if (exists && ::faccessat(m_folder, m_targetName.c_str(), W_OK, 0) != 0)
     return Fail(std::strerror(errno), error);
-  // A short name of its own, so that it fits wherever the target's name fits.
-  std::string pattern = FolderOf(m_target) + "/.wvl-XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  m_fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (m_fd < 0)
-    return Fail(std::strerror(errno), error);
-  m_writePath = name.data();
+  if (!MakeNewFile(error))
+    return false;
+  // Owner first: a change of owner clears the set-ID bits of the mode.
+  if (exists)
+    KeepOwner(m_fd, status);
   // The new file gets the permissions the target had, or those of a new file.
   if (::fchmod(m_fd, exists ? (status.st_mode & 07777) : NewFileMode()) != 0)
     return Fail(std::strerror(errno), error);
+  return true;
+}
+
+bool CFileReplacement::MakeNewFile(std::string& error)
+{
+  for (int attempt = 0; attempt < kNameAttempts && m_fd < 0; ++attempt)
+  {
+    const std::string name = NewFileName();
+    m_fd = ::openat(m_folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (m_fd >= 0)
+      m_newName = name;
+    else if (errno != EEXIST)
+      return Fail(std::strerror(errno), error);
+  }
+  if (m_fd < 0)
+    return Fail(std::strerror(EEXIST), error);
+  // The open file's own link: it leads to the file wherever its folder goes.
+  m_writePath = "/proc/self/fd/" + std::to_string(m_fd);
   return true;
 }
 
@@ -169,6 +227,8 @@ bool CFileReplacement::Finish(std::string& error)
     return Fail(std::strerror(errno), error);
   const int fd = m_fd;
   m_fd = -1;
+  // Its link is gone with the descriptor.
+  m_writePath.clear();
   if (::close(fd) != 0)
     return Fail(std::strerror(errno), error);
   m_finished = true;
@@ -179,10 +239,10 @@ bool CFileReplacement::Commit(std::string& error)
 {
   if (!Finish(error))
     return false;
-  if (std::rename(m_writePath.c_str(), m_target.c_str()) != 0)
+  if (::renameat(m_folder, m_newName.c_str(), m_folder, m_targetName.c_str()) != 0)
     return Fail(std::strerror(errno), error);
-  m_writePath.clear();
-  m_finished = false;
+  m_newName.clear();
+  Discard();
   return true;
 }
 

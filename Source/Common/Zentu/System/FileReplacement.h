@@ -7,6 +7,9 @@
 // A symbolic link stays a link: the file its chain of links ends in is replaced, or made when it
 // is missing. A link loop, or a target that exists and is not a regular file (a folder, a device,
 // a FIFO), is refused, never written into.
+// The target's folder is held from Begin on: the new file is made, renamed and removed in that
+// folder even when it is moved or renamed meanwhile. The new file gets the target's permissions,
+// and its owner and group as far as the writer may give them.
 // Any thread; one object per write.
 
 #include <cstddef>
@@ -30,8 +33,9 @@ public:
   const std::string& GetFailure() const { return m_failure; }
   // Appends bytes to the new file; false with the reason (the new file is then dropped).
   bool Write(const void* data, std::size_t size, std::string& error);
-  // The new file's descriptor and path, for writers that write it themselves (-1 and "" when no
-  // file is begun). Such a writer leaves the descriptor open and must check its own writes.
+  // The new file's descriptor and a path that leads to it whatever its folder is called by then,
+  // for writers that write it themselves until Finish (-1 and "" when no file is begun). Such a
+  // writer leaves the descriptor open and must check its own writes.
   int GetDescriptor() const { return m_fd; }
   const std::string& GetWritePath() const { return m_writePath; }
   // Syncs and closes the new file, leaving only the rename to Commit: a caller that replaces
@@ -47,10 +51,14 @@ public:
 private:
   bool Fail(const std::string& reason, std::string& error);
 
-  std::string m_name;   // the target as given, for messages
-  std::string m_target; // the file the rename replaces (links followed)
+  bool MakeNewFile(std::string& error);
+
+  std::string m_name;       // the target as given, for messages
+  std::string m_targetName; // the name in m_folder the rename replaces (links followed)
+  std::string m_newName;    // the new file's name in m_folder
   std::string m_writePath;
   std::string m_failure;
+  int m_folder = -1;
   int m_fd = -1;
   bool m_finished = false;
 };
