@@ -2,8 +2,9 @@
 
 // The live window (--show): the plug-in's editor shown on the X display while the input plays
 // through the instance in real time, in a loop, until the window is closed or the program is
-// interrupted (SIGINT, SIGTERM, SIGHUP; the caller's CInterruptionScope notes them). Changes the plug-in makes to its
-// controls are printed as "NAME = VALUE" lines, the message boxes it shows as "[CAPTION] TEXT" lines.
+// interrupted (SIGINT, SIGTERM, SIGHUP or another signal that ends a program; the caller's
+// CInterruptionScope notes them). Changes the plug-in makes to its controls are printed as
+// "NAME = VALUE" lines, the message boxes it shows as "[CAPTION] TEXT" lines.
 
 #include "AudioFiles.h"
 #include "EventScripts.h"
