@@ -468,13 +468,27 @@ bool CFileSink::Write(const float* const* channels, int count)
   return false;
 }
 
+namespace {
+
+// Why a container cannot take NaN or infinite samples; null for one that stores them.
+const char* NonFiniteRefusal(int container)
+{
+  switch (container)
+  {
+  case SF_FORMAT_FLAC:
+    return "FLAC stores whole-number samples and the audio holds NaN or infinite ones";
+  case SF_FORMAT_OGG:
+    return "Ogg Vorbis cannot encode NaN or infinite samples and the audio holds some";
+  default:
+    return nullptr;
+  }
+}
+
+} // namespace
+
 bool CFileSink::IsEncodable(int count)
 {
-  const char* reason = m_container == SF_FORMAT_FLAC  ? "FLAC stores whole-number samples and the audio holds NaN or "
-                                                        "infinite ones"
-                       : m_container == SF_FORMAT_OGG ? "Ogg Vorbis cannot encode NaN or infinite samples and the "
-                                                        "audio holds some"
-                                                      : nullptr;
+  const char* reason = NonFiniteRefusal(m_container);
   if (reason == nullptr)
     return true;
   const auto end = m_interleaved.begin() + static_cast<std::ptrdiff_t>(count) * m_channels;
