@@ -124,6 +124,31 @@ TEST_F(HostProgramTest, FilesPassThroughInTheirOwnFormatAndChannels)
   }
 }
 
+// An input of no audio gives an output of none that reads back, in every file type.
+TEST_F(HostProgramTest, AnInputOfNoFramesIsWrittenAsEveryFileType)
+{
+  WriteInterleaved(File("none.wav"), {}, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  for (const char* type : {"wav", "flac", "aiff", "ogg", "au", "caf"})
+  {
+    const std::string output = File((std::string("none-out.") + type).c_str());
+    ZentuTest::WriteFile(output, "earlier output");
+    const SRun run = RunProgram({"-i", File("none.wav"), "-o", output});
+    ASSERT_EQ(run.code, kExitOK) << type << ": " << run.err;
+    EXPECT_NE(run.out.find("Rendered 0 frames"), std::string::npos) << type << ": " << run.out;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(output.c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << type << ": " << sf_strerror(nullptr);
+    EXPECT_EQ(info.channels, 2) << type;
+    EXPECT_EQ(info.samplerate, 48000) << type;
+    EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, ContainerOf(output)) << type;
+    // FLAC has no word for a length of none: its header declares the length unknown.
+    float frame[2];
+    EXPECT_EQ(sf_readf_float(file, frame, 1), 0) << type;
+    EXPECT_EQ(sf_error(file), SF_ERR_NO_ERROR) << type;
+    sf_close(file);
+  }
+}
+
 TEST_F(HostProgramTest, ErrorsHaveClearMessagesAndExitCodes)
 {
   ZentuTest::WriteFile(File("bad.auto"), "0.5 View Mode = Loop\n1.0 Delay\n");
@@ -428,6 +453,15 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
   std::vector<float> nan(48000, 0.0f);
   nan[24000] = std::numeric_limits<float>::quiet_NaN();
   WriteInterleaved(File("nan.wav"), nan, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  // An infinite sample on the right only; rates the audio library refuses to open.
+  std::vector<float> right(2 * 48000, 0.25f);
+  right[2 * 12000 + 1] = std::numeric_limits<float>::infinity();
+  WriteInterleaved(File("right.wav"), right, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  WriteWithRate(File("max.wav"), 4294967295u);
+  WriteInterleaved(File("zero.au"), std::vector<float>(200, 0.25f), 1, SF_FORMAT_AU | SF_FORMAT_FLOAT);
+  std::string au = ZentuTest::ReadFile(File("zero.au"));
+  std::fill(au.begin() + 16, au.begin() + 20, '\0');
+  ZentuTest::WriteFile(File("zero.au"), au);
   const std::string tooLong(252, 'n');
   // A state that fails only once every output is complete: none may be replaced before.
   ASSERT_EQ(mkfifo(File("late.state").c_str(), 0644), 0);
@@ -510,6 +544,14 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
        "cannot write '@nan.flac': FLAC stores whole-number samples and the audio holds NaN or infinite ones (the "
        "first at 0.500 s)"},
       {{"--save-state", "late.state"}, kExitFile, "cannot write '@late.state': Broken pipe"},
+      {{"-i", "nan.wav", "-o", "nan.ogg"},
+       kExitFile,
+       "cannot write '@nan.ogg': Ogg Vorbis cannot encode NaN or infinite samples and the audio holds some (the "
+       "first at 0.500 s); write it as .wav, .aiff or .caf"},
+      {{"-i", "right.wav", "-o", "right.flac"}, kExitFile, "holds NaN or infinite ones (the first at 0.250 s)"},
+      {{"-i", "right.wav", "-o", "right.ogg"}, kExitFile, "holds some (the first at 0.250 s)"},
+      {{"-i", "max.wav"}, kExitUsage, "'@max.wav' has a sample rate of 4294967295 Hz; the host takes 8000 to"},
+      {{"-i", "zero.au"}, kExitUsage, "'@zero.au' has a sample rate of 0 Hz; the host takes 8000 to 384000 Hz"},
   };
   const std::string root = folder.Path().string() + "/";
   const auto resolve = [&root](std::string text) {

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <iomanip>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -181,12 +182,14 @@ private:
     const ssize_t got = ::read(Of(self).m_fd, data, static_cast<std::size_t>(count));
     return got < 0 ? 0 : got;
   }
-  // All or nothing: the library gives up on a short write, and the file is dropped.
+  // A failed write is noted, nothing more is written, and the library is told all was: the sink
+  // asks for the note after each call. Told that its header could not be written, the Ogg writer
+  // starts its encoder anew when closed and loses the first one.
   static sf_count_t Write(const void* data, sf_count_t count, void* self)
   {
-    const int failure = Zentu::System::WriteAll(Of(self).m_fd, data, static_cast<std::size_t>(count));
-    Of(self).Note(failure);
-    return failure == 0 ? count : 0;
+    if (Of(self).m_failure == 0)
+      Of(self).Note(Zentu::System::WriteAll(Of(self).m_fd, data, static_cast<std::size_t>(count)));
+    return count;
   }
   static sf_count_t Tell(void* self) { return ::lseek(Of(self).m_fd, 0, SEEK_CUR); }
 
@@ -216,9 +219,47 @@ std::uint32_t LittleEndian(const unsigned char* bytes, int count)
   return value;
 }
 
-// The sample rate and channels of a RIFF, RF64 or BW64 WAVE file's format chunk; false for any
-// other file, or one whose chunks do not lead to it.
-bool ReadWaveFormat(const std::string& path, std::uint32_t& rate, int& channels)
+std::uint32_t BigEndian(const unsigned char* bytes)
+{
+  return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// What a file's header declares, read without the audio library.
+struct SDeclaredFormat
+{
+  int container = 0;
+  int channels = 0;
+  std::uint32_t rate = 0;
+};
+
+// The format chunk of a RIFF, RF64 or BW64 WAVE file; false when the chunks do not lead to it.
+bool ReadWaveFormat(int fd, SDeclaredFormat& format)
+{
+  off_t at = 12;
+  unsigned char bytes[8];
+  for (int chunk = 0; chunk < 64; ++chunk)
+  {
+    if (::pread(fd, bytes, 8, at) != 8)
+      return false;
+    const std::uint32_t size = LittleEndian(bytes + 4, 4);
+    if (std::memcmp(bytes, "fmt ", 4) == 0)
+    {
+      // The format tag, the channels, the rate.
+      if (size < 8 || ::pread(fd, bytes, 8, at + 8) != 8)
+        return false;
+      format.container = SF_FORMAT_WAV;
+      format.channels = static_cast<int>(LittleEndian(bytes + 2, 2));
+      format.rate = LittleEndian(bytes + 4, 4);
+      return true;
+    }
+    at += 8 + static_cast<off_t>(size) + (size & 1);
+  }
+  return false;
+}
+
+// The header of a WAVE file (RIFF, RF64 or BW64) or an AU file (either byte order); false for
+// any other file.
+bool ReadDeclaredFormat(const std::string& path, SDeclaredFormat& format)
 {
   // Without waiting: a FIFO opened for reading would wait for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -232,30 +273,23 @@ bool ReadWaveFormat(const std::string& path, std::uint32_t& rate, int& channels)
   struct stat status
   {
   };
-  unsigned char bytes[12];
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || ::pread(fd, bytes, 12, 0) != 12 ||
-      std::memcmp(bytes + 8, "WAVE", 4) != 0)
+  unsigned char bytes[24];
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || ::pread(fd, bytes, 24, 0) != 24)
     return false;
-  if (std::memcmp(bytes, "RIFF", 4) != 0 && std::memcmp(bytes, "RF64", 4) != 0 && std::memcmp(bytes, "BW64", 4) != 0)
+  const bool wave =
+      std::memcmp(bytes + 8, "WAVE", 4) == 0 &&
+      (std::memcmp(bytes, "RIFF", 4) == 0 || std::memcmp(bytes, "RF64", 4) == 0 || std::memcmp(bytes, "BW64", 4) == 0);
+  if (wave)
+    return ReadWaveFormat(fd, format);
+  // The offset of the audio, its size, its encoding, the rate, the channels.
+  const bool big = std::memcmp(bytes, ".snd", 4) == 0;
+  if (!big && std::memcmp(bytes, "dns.", 4) != 0)
     return false;
-  off_t at = 12;
-  for (int chunk = 0; chunk < 64; ++chunk)
-  {
-    if (::pread(fd, bytes, 8, at) != 8)
-      return false;
-    const std::uint32_t size = LittleEndian(bytes + 4, 4);
-    if (std::memcmp(bytes, "fmt ", 4) == 0)
-    {
-      // The format tag, the channels, the rate.
-      if (size < 8 || ::pread(fd, bytes, 8, at + 8) != 8)
-        return false;
-      channels = static_cast<int>(LittleEndian(bytes + 2, 2));
-      rate = LittleEndian(bytes + 4, 4);
-      return true;
-    }
-    at += 8 + static_cast<off_t>(size) + (size & 1);
-  }
-  return false;
+  const auto field = [&](int at) { return big ? BigEndian(bytes + at) : LittleEndian(bytes + at, 4); };
+  format.container = SF_FORMAT_AU;
+  format.rate = field(16);
+  format.channels = static_cast<int>(std::min<std::uint32_t>(field(20), std::numeric_limits<int>::max()));
+  return true;
 }
 
 } // namespace
@@ -272,15 +306,16 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   if (m_file == nullptr)
   {
     const std::string reason = Reason(sf_strerror(nullptr));
-    // libsndfile calls a WAV file of rate 0 "incomplete": it is refused as any rate the host
-    // does not take is, by its caller.
-    std::uint32_t rate = 0;
-    int channels = 0;
-    if (ReadWaveFormat(path, rate, channels) && rate == 0)
+    // libsndfile calls a file of rate 0, or of one beyond its int, "incomplete": it is refused
+    // as any rate the host does not take is, by its caller.
+    SDeclaredFormat declared;
+    if (ReadDeclaredFormat(path, declared) &&
+        (declared.rate == 0 || declared.rate > static_cast<std::uint32_t>(std::numeric_limits<int>::max())))
     {
       m_info = SF_INFO{};
-      m_info.channels = channels;
-      m_info.format = SF_FORMAT_WAV;
+      m_info.channels = declared.channels;
+      m_info.format = declared.container;
+      m_declaredRate = declared.rate;
       m_readError = "no sample rate";
       return true;
     }
@@ -292,6 +327,7 @@ bool CFileSource::Open(const std::string& path, std::string& error)
     error = Quote(path) + " has no channels";
     return false;
   }
+  m_declaredRate = m_info.samplerate;
   // libsndfile reads what a cut-short file holds and notes the sizes its header claimed.
   char log[8192] = {};
   sf_command(m_file, SFC_GET_LOG_INFO, log, sizeof log);
@@ -397,15 +433,18 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
     m_file = sf_open_virtual(&m_io->io, SFM_WRITE, &info, m_io.get());
   else
     m_file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
-  if (m_file == nullptr)
+  if (m_file == nullptr || m_io->GetFailure() != 0)
   {
     error = m_io->GetFailure() != 0 ? std::strerror(m_io->GetFailure()) : Reason(sf_strerror(nullptr));
+    if (m_file != nullptr)
+      sf_close(m_file);
+    m_file = nullptr;
     m_io.reset();
     return false;
   }
   m_rate = sampleRate;
   m_written = 0;
-  m_wholeNumbers = container == SF_FORMAT_FLAC;
+  m_container = container;
   // Floats beyond full scale are clipped in integer files rather than wrapped.
   sf_command(m_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   m_channels = channels;
@@ -420,7 +459,7 @@ bool CFileSink::Write(const float* const* channels, int count)
       m_interleaved[static_cast<std::size_t>(n * m_channels + c)] = channels[c][n];
   if (!IsEncodable(count))
     return false;
-  if (sf_writef_float(m_file, m_interleaved.data(), count) == count)
+  if (sf_writef_float(m_file, m_interleaved.data(), count) == count && m_io->GetFailure() == 0)
   {
     m_written += count;
     return true;
@@ -429,21 +468,40 @@ bool CFileSink::Write(const float* const* channels, int count)
   return false;
 }
 
+namespace {
+
+// Why a container cannot take NaN or infinite samples; null for one that stores them.
+const char* NonFiniteRefusal(int container)
+{
+  switch (container)
+  {
+  case SF_FORMAT_FLAC:
+    return "FLAC stores whole-number samples and the audio holds NaN or infinite ones";
+  case SF_FORMAT_OGG:
+    return "Ogg Vorbis cannot encode NaN or infinite samples and the audio holds some";
+  default:
+    return nullptr;
+  }
+}
+
+} // namespace
+
 bool CFileSink::IsEncodable(int count)
 {
-  if (!m_wholeNumbers)
+  const char* reason = NonFiniteRefusal(m_container);
+  if (reason == nullptr)
     return true;
   const auto end = m_interleaved.begin() + static_cast<std::ptrdiff_t>(count) * m_channels;
   const auto first = std::find_if(m_interleaved.begin(), end, [](float sample) { return !std::isfinite(sample); });
   if (first == end)
     return true;
   const std::int64_t frame = m_written + (first - m_interleaved.begin()) / m_channels;
-  std::ostringstream reason;
-  reason.imbue(std::locale::classic());
-  reason << "FLAC stores whole-number samples and the audio holds NaN or infinite ones (the first at " << std::fixed
-         << std::setprecision(3) << static_cast<double>(frame) / m_rate << " s); write it as .wav, .aiff or .caf";
+  std::ostringstream message;
+  message.imbue(std::locale::classic());
+  message << reason << " (the first at " << std::fixed << std::setprecision(3) << static_cast<double>(frame) / m_rate
+          << " s); write it as .wav, .aiff or .caf";
   if (m_error.empty())
-    m_error = reason.str();
+    m_error = message.str();
   return false;
 }
 
@@ -461,6 +519,11 @@ bool CFileSink::Close()
 {
   if (m_file == nullptr)
     return m_error.empty();
+  // The FLAC encoder starts, and writes its header, with the first frame: a file of none would
+  // be left empty, which no reader takes for FLAC. Its header then declares a length unknown,
+  // as FLAC has no word for none.
+  if (m_container == SF_FORMAT_FLAC && m_written == 0 && m_error.empty())
+    sf_command(m_file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
   sf_write_sync(m_file);
   if (sf_error(m_file) != SF_ERR_NO_ERROR)
     Fail();

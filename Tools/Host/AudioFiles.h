@@ -47,10 +47,12 @@ class CFileSource : public IAudioSource
 {
 public:
   ~CFileSource() override;
-  // False with a message when the file is missing or not audio libsndfile knows. A WAV file of
-  // sample rate 0, which libsndfile refuses, opens with that rate and nothing to read: the caller
-  // refuses it as any rate it does not take.
+  // False with a message when the file is missing or not audio libsndfile knows. A WAV or AU
+  // file whose rate libsndfile refuses (0, or beyond what it counts in) opens with nothing to
+  // read and that rate declared: the caller refuses it as any rate it does not take.
   bool Open(const std::string& path, std::string& error);
+  // The rate the file's header names, also one libsndfile refuses.
+  std::int64_t GetDeclaredRate() const { return m_declaredRate; }
 
   int GetChannels() const override { return m_info.channels; }
   int GetSampleRate() const override { return m_info.samplerate; }
@@ -65,6 +67,7 @@ public:
 private:
   SNDFILE* m_file = nullptr;
   SF_INFO m_info{};
+  std::int64_t m_declaredRate = 0;
   bool m_truncated = false;
   std::string m_readError;
   std::vector<float> m_interleaved;
@@ -120,14 +123,15 @@ public:
 
 private:
   void Fail();
-  // FLAC stores whole numbers: a block with NaN or infinite samples cannot be encoded.
+  // FLAC stores whole numbers and Vorbis encodes what it hears: a block with NaN or infinite
+  // samples in any channel cannot be stored.
   bool IsEncodable(int count);
 
   SNDFILE* m_file = nullptr;
   std::unique_ptr<CSinkFile> m_io;
   int m_channels = 0;
   int m_rate = 0;
-  bool m_wholeNumbers = false;
+  int m_container = 0;
   std::int64_t m_written = 0;
   std::vector<float> m_interleaved;
   std::string m_error;
