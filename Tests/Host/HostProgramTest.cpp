@@ -602,6 +602,35 @@ TEST_F(HostProgramTest, TheLongestNamesAndChainsOfLinksAreWritten)
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 4);
 }
 
+// A replaced output is the same file to its owner as before: owner, group and mode are kept.
+TEST_F(HostProgramTest, AReplacedOutputKeepsItsOwnerGroupAndMode)
+{
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root can give a file to another owner";
+  const uid_t nobody = 65534;
+  const gid_t nogroup = 65534;
+  const char* const outputs[] = {"o.wav", "c.csv", "s.state"};
+  for (const char* name : outputs)
+  {
+    ZentuTest::WriteFile(File(name), "earlier");
+    ASSERT_EQ(::chown(File(name).c_str(), nobody, nogroup), 0);
+    ASSERT_EQ(::chmod(File(name).c_str(), 0640), 0);
+  }
+  const SRun run = RunProgram({"-q", "-o", File("o.wav"), "--curves", File("c.csv"), "--save-state", File("s.state")});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  for (const char* name : outputs)
+  {
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::stat(File(name).c_str(), &status), 0) << name;
+    EXPECT_EQ(status.st_uid, nobody) << name;
+    EXPECT_EQ(status.st_gid, nogroup) << name;
+    EXPECT_EQ(status.st_mode & 07777, 0640u) << name;
+    EXPECT_NE(ZentuTest::ReadFile(File(name)), "earlier") << name;
+  }
+}
+
 // Numbers are read alike in options and event files; an event file may start with a UTF-8
 // byte-order mark; a message quotes no more than a few hundred bytes of what a person wrote.
 TEST_F(HostProgramTest, InputIsReadAlikeEverywhereAndQuotedBriefly)
