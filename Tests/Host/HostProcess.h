@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include "Support/Eventually.h"
+#include "Support/ProcessEnd.h"
 #include "Support/TempFolder.h"
 
 #include <chrono>
@@ -101,16 +102,15 @@ public:
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     if (posix_spawn(&m_pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
       m_pid = -1;
+    else
+      NoteChild(m_pid);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
   }
   ~CHostProgram()
   {
     if (m_pid > 0 && !m_exited)
-    {
-      kill(m_pid, SIGKILL);
-      waitpid(m_pid, nullptr, 0);
-    }
+      EndProcess(m_pid, EEnding::kKillAtOnce, "the host program");
   }
   CHostProgram(const CHostProgram&) = delete;
   CHostProgram& operator=(const CHostProgram&) = delete;
@@ -121,7 +121,7 @@ public:
     if (m_exited || m_pid <= 0)
       return true;
     int status = 0;
-    if (waitpid(m_pid, &status, WNOHANG) != m_pid)
+    if (!Reap(m_pid, status))
       return false;
     m_exited = true;
     m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -130,6 +130,7 @@ public:
   // The exit code, or -1 when it still runs after the patience.
   int Wait()
   {
+    const CStep step("waiting for the host program to end");
     return WaitFor([this] { return HasExited(); }) ? m_code : -1;
   }
   // Whether the condition came true; false at once when the program ended without it, as
@@ -147,7 +148,12 @@ public:
         patience);
     return met;
   }
-  void Signal(int number) { kill(m_pid, number); }
+  void Signal(int number)
+  {
+    // Once reaped, its number may be another's.
+    if (m_pid > 0 && !m_exited)
+      kill(m_pid, number);
+  }
   // What the program wrote to its standard error so far.
   std::string Err() const { return ReadFile(m_errPath); }
 

@@ -1,0 +1,207 @@
+#include "Support/Watchdog.h"
+
+#include "Support/ProcessEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ZentuTest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Below ctest's 120 s per test, with room left to end what the test started.
+constexpr std::chrono::seconds kDeadline(100);
+
+std::chrono::seconds Deadline()
+{
+  const char* const given = std::getenv("ZENTU_TEST_DEADLINE");
+  if (given == nullptr || *given == '\0')
+    return kDeadline;
+  char* end = nullptr;
+  const long seconds = std::strtol(given, &end, 10);
+  return *end == '\0' && seconds >= 0 ? std::chrono::seconds(seconds) : kDeadline;
+}
+
+struct SWatch
+{
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool armed = false;
+  unsigned long tests = 0; // started so far: a wait for one test's deadline ends with it
+  Clock::time_point deadline;
+  std::string test;
+  std::string phase;
+  std::vector<std::string> steps;
+  std::vector<pid_t> children;
+  std::thread guard;
+};
+
+// Never destroyed: the guard may still wait on it while the program exits.
+SWatch& Watch()
+{
+  static SWatch* const watch = new SWatch;
+  return *watch;
+}
+
+std::string Where(const SWatch& watch)
+{
+  std::string where = watch.phase;
+  for (const std::string& step : watch.steps)
+    where += (where.empty() ? "" : " > ") + step;
+  return where.empty() ? "the test (no step named)" : where;
+}
+
+void Say(const std::string& text)
+{
+  std::size_t written = 0;
+  while (written < text.size())
+  {
+    const ssize_t count = write(2, text.data() + written, text.size() - written);
+    if (count <= 0)
+      return;
+    written += static_cast<std::size_t>(count);
+  }
+}
+
+// Ends the children with the program, the clean way first (an X server removes its lock).
+void EndChildren(std::vector<pid_t> children)
+{
+  for (const int signal : {SIGTERM, SIGKILL})
+  {
+    for (const pid_t child : children)
+      kill(SignalTarget(child), signal);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(3);
+    std::vector<pid_t> left;
+    for (const pid_t child : children)
+    {
+      int status = 0;
+      bool ended = false;
+      while (!(ended = Reap(child, status)) && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (!ended)
+        left.push_back(child);
+    }
+    children = left;
+  }
+}
+
+[[noreturn]] void Fail(std::unique_lock<std::mutex>& lock, std::chrono::seconds after)
+{
+  SWatch& watch = Watch();
+  const std::vector<pid_t> children = watch.children;
+  Say(watch.test + ": stuck in " + Where(watch) + " for " + std::to_string(after.count()) + " s\n");
+  lock.unlock();
+  EndChildren(children);
+  _exit(1);
+}
+
+void Guard(std::chrono::seconds after)
+{
+  SWatch& watch = Watch();
+  std::unique_lock<std::mutex> lock(watch.mutex);
+  for (;;)
+  {
+    watch.changed.wait(lock, [&] { return watch.armed; });
+    const unsigned long test = watch.tests;
+    if (!watch.changed.wait_until(lock, watch.deadline, [&] { return !watch.armed || watch.tests != test; }))
+      Fail(lock, after);
+  }
+}
+
+class CWatchdog : public ::testing::EmptyTestEventListener
+{
+public:
+  explicit CWatchdog(std::chrono::seconds after) : m_after(after) {}
+
+private:
+  void OnTestStart(const ::testing::TestInfo& info) override
+  {
+    SWatch& watch = Watch();
+    {
+      const std::lock_guard<std::mutex> lock(watch.mutex);
+      watch.test = std::string(info.test_suite_name()) + "." + info.name();
+      watch.phase.clear();
+      watch.steps.clear();
+      watch.deadline = Clock::now() + m_after;
+      watch.armed = true;
+      ++watch.tests;
+      if (!watch.guard.joinable())
+      {
+        watch.guard = std::thread(Guard, m_after);
+        watch.guard.detach();
+      }
+    }
+    watch.changed.notify_one();
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override
+  {
+    SWatch& watch = Watch();
+    {
+      const std::lock_guard<std::mutex> lock(watch.mutex);
+      watch.armed = false;
+    }
+    watch.changed.notify_one();
+  }
+
+  std::chrono::seconds m_after;
+};
+
+// Linked whole into every test program (see Tests/CMakeLists.txt), so that this runs before main.
+[[maybe_unused]] const bool registered = [] {
+  const std::chrono::seconds after = Deadline();
+  if (after.count() > 0)
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CWatchdog(after));
+  return true;
+}();
+
+} // namespace
+
+CStep::CStep(std::string what)
+{
+  SWatch& watch = Watch();
+  const std::lock_guard<std::mutex> lock(watch.mutex);
+  m_depth = watch.steps.size();
+  watch.steps.push_back(std::move(what));
+}
+
+CStep::~CStep()
+{
+  SWatch& watch = Watch();
+  const std::lock_guard<std::mutex> lock(watch.mutex);
+  if (watch.steps.size() > m_depth)
+    watch.steps.resize(m_depth);
+}
+
+void NamePhase(std::string what)
+{
+  SWatch& watch = Watch();
+  const std::lock_guard<std::mutex> lock(watch.mutex);
+  watch.phase = std::move(what);
+}
+
+void NoteChild(pid_t pid)
+{
+  SWatch& watch = Watch();
+  const std::lock_guard<std::mutex> lock(watch.mutex);
+  watch.children.push_back(pid);
+}
+
+void ForgetChild(pid_t pid)
+{
+  SWatch& watch = Watch();
+  const std::lock_guard<std::mutex> lock(watch.mutex);
+  watch.children.erase(std::remove(watch.children.begin(), watch.children.end(), pid), watch.children.end());
+}
+
+} // namespace ZentuTest
