@@ -44,7 +44,7 @@ struct SWatch
   std::string phase;
   std::vector<std::string> steps;
   std::vector<pid_t> children;
-  std::thread guard;
+  bool guarded = false; // the guard's thread runs
 };
 
 // Never destroyed: the guard may still wait on it while the program exits.
@@ -136,10 +136,10 @@ private:
       watch.deadline = Clock::now() + m_after;
       watch.armed = true;
       ++watch.tests;
-      if (!watch.guard.joinable())
+      if (!watch.guarded)
       {
-        watch.guard = std::thread(Guard, m_after);
-        watch.guard.detach();
+        std::thread(Guard, m_after).detach();
+        watch.guarded = true;
       }
     }
     watch.changed.notify_one();
