@@ -154,6 +154,24 @@ public:
     if (m_pid > 0 && !m_exited)
       kill(m_pid, number);
   }
+  // What the program's threads are doing, for a failure's message: each one's state and where it
+  // waits in the kernel ("S futex_wait_queue"), empty once it ended.
+  std::string Activity() const
+  {
+    std::string activity;
+    std::error_code error;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(m_pid) + "/task";
+    for (std::filesystem::directory_iterator task(tasks, error), end; !m_exited && !error && task != end;
+         task.increment(error))
+    {
+      const std::string stat = ReadFile(task->path() / "stat");
+      const std::size_t close = stat.rfind(')');
+      if (close == std::string::npos || close + 2 >= stat.size())
+        continue;
+      activity += (activity.empty() ? "" : ", ") + stat.substr(close + 2, 1) + " " + ReadFile(task->path() / "wchan");
+    }
+    return activity.empty() ? activity : "the program's threads: " + activity;
+  }
   // What the program wrote to its standard error so far.
   std::string Err() const { return ReadFile(m_errPath); }
 

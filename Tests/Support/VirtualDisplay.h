@@ -66,8 +66,8 @@ public:
   const std::string& GetName() const { return m_name; }
 
 private:
-  // ":N" once the server wrote its number, within the patience; empty if it failed (the pipe
-  // ends) or took longer.
+  // ":N" once the server wrote its number, which it does once it accepts clients; empty when it
+  // failed (the pipe ends) or took longer than the patience.
   std::string ReadDisplayNumber(int fd) const
   {
     std::string number;

@@ -135,7 +135,8 @@ protected:
     program = std::make_unique<CHostProgram>(WAVELORN_HOST_PROGRAM, arguments, environment, File("stdout.txt"),
                                              File("stderr.txt"), own);
     ASSERT_TRUE(program->IsStarted());
-    ASSERT_TRUE(program->WaitWhileRunning([&] { return (editor = Find("Wavelorn")) != 0; })) << Err();
+    ASSERT_TRUE(program->WaitWhileRunning([&] { return (editor = Find("Wavelorn")) != 0; })) << Err() << Out() << "\n"
+                                                                                             << program->Activity();
     ASSERT_TRUE(AwaitPainted(editor)) << Err();
   }
   void Stop()
