@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -20,8 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Below ctest's 120 s per test, with room left to end what the test started.
-constexpr std::chrono::seconds kDeadline(100);
+// Below ctest's 120 s per test, with room left to end what the test started (6 s at most).
+constexpr std::chrono::seconds kDeadline(110);
 
 std::chrono::seconds Deadline()
 {
@@ -96,12 +98,25 @@ void EndChildren(std::vector<pid_t> children)
   }
 }
 
+std::atomic<bool> failing{false};
+
+// The test's thread may end the program meanwhile, as Xlib does once its server is gone: it waits
+// here until the children are ended.
+void AwaitFailure()
+{
+  while (failing)
+    pause();
+}
+
 [[noreturn]] void Fail(std::unique_lock<std::mutex>& lock, std::chrono::seconds after)
 {
   SWatch& watch = Watch();
   const std::vector<pid_t> children = watch.children;
   Say(watch.test + ": stuck in " + Where(watch) + " for " + std::to_string(after.count()) + " s\n");
   lock.unlock();
+  failing = true;
+  // Nor does a write to a server that went end it.
+  signal(SIGPIPE, SIG_IGN);
   EndChildren(children);
   _exit(1);
 }
@@ -161,7 +176,10 @@ private:
 [[maybe_unused]] const bool registered = [] {
   const std::chrono::seconds after = Deadline();
   if (after.count() > 0)
+  {
     ::testing::UnitTest::GetInstance()->listeners().Append(new CWatchdog(after));
+    std::atexit(AwaitFailure);
+  }
   return true;
 }();
 
