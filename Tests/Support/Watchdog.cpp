@@ -35,27 +35,6 @@ std::chrono::seconds Deadline()
   return *end == '\0' && seconds >= 0 ? std::chrono::seconds(seconds) : kDeadline;
 }
 
-struct SWatch
-{
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool armed = false;
-  unsigned long tests = 0; // started so far: a wait for one test's deadline ends with it
-  Clock::time_point deadline;
-  std::string test;
-  std::string phase;
-  std::vector<std::string> steps;
-  std::vector<pid_t> children;
-  bool guarded = false; // the guard's thread runs
-};
-
-// Never destroyed: the guard may still wait on it while the program exits.
-SWatch& Watch()
-{
-  static SWatch* const watch = new SWatch;
-  return *watch;
-}
-
 std::string Where(const SWatch& watch)
 {
   std::string where = watch.phase;
@@ -184,42 +163,5 @@ private:
 }();
 
 } // namespace
-
-CStep::CStep(std::string what)
-{
-  SWatch& watch = Watch();
-  const std::lock_guard<std::mutex> lock(watch.mutex);
-  m_depth = watch.steps.size();
-  watch.steps.push_back(std::move(what));
-}
-
-CStep::~CStep()
-{
-  SWatch& watch = Watch();
-  const std::lock_guard<std::mutex> lock(watch.mutex);
-  if (watch.steps.size() > m_depth)
-    watch.steps.resize(m_depth);
-}
-
-void NamePhase(std::string what)
-{
-  SWatch& watch = Watch();
-  const std::lock_guard<std::mutex> lock(watch.mutex);
-  watch.phase = std::move(what);
-}
-
-void NoteChild(pid_t pid)
-{
-  SWatch& watch = Watch();
-  const std::lock_guard<std::mutex> lock(watch.mutex);
-  watch.children.push_back(pid);
-}
-
-void ForgetChild(pid_t pid)
-{
-  SWatch& watch = Watch();
-  const std::lock_guard<std::mutex> lock(watch.mutex);
-  watch.children.erase(std::remove(watch.children.begin(), watch.children.end(), pid), watch.children.end());
-}
 
 } // namespace ZentuTest
