@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include "Support/Eventually.h"
+#include "Support/ProcessEnd.h"
 #include "Support/TempFolder.h"
 
 #include <chrono>
@@ -101,16 +102,15 @@ public:
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
     if (posix_spawn(&m_pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
       m_pid = -1;
+    else
+      NoteChild(m_pid);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
   }
   ~CHostProgram()
   {
     if (m_pid > 0 && !m_exited)
-    {
-      kill(m_pid, SIGKILL);
-      waitpid(m_pid, nullptr, 0);
-    }
+      EndProcess(m_pid, EEnding::kKillAtOnce, "the host program");
   }
   CHostProgram(const CHostProgram&) = delete;
   CHostProgram& operator=(const CHostProgram&) = delete;
@@ -121,7 +121,7 @@ public:
     if (m_exited || m_pid <= 0)
       return true;
     int status = 0;
-    if (waitpid(m_pid, &status, WNOHANG) != m_pid)
+    if (!Reap(m_pid, status))
       return false;
     m_exited = true;
     m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -130,6 +130,7 @@ public:
   // The exit code, or -1 when it still runs after the patience.
   int Wait()
   {
+    const CStep step("waiting for the host program to end");
     return WaitFor([this] { return HasExited(); }) ? m_code : -1;
   }
   // Whether the condition came true; false at once when the program ended without it, as
@@ -147,7 +148,30 @@ public:
         patience);
     return met;
   }
-  void Signal(int number) { kill(m_pid, number); }
+  void Signal(int number)
+  {
+    // Once reaped, its number may be another's.
+    if (m_pid > 0 && !m_exited)
+      kill(m_pid, number);
+  }
+  // What the program's threads are doing, for a failure's message: each one's state and where it
+  // waits in the kernel ("S futex_wait_queue"), empty once it ended.
+  std::string Activity() const
+  {
+    std::string activity;
+    std::error_code error;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(m_pid) + "/task";
+    for (std::filesystem::directory_iterator task(tasks, error), end; !m_exited && !error && task != end;
+         task.increment(error))
+    {
+      const std::string stat = ReadFile(task->path() / "stat");
+      const std::size_t close = stat.rfind(')');
+      if (close == std::string::npos || close + 2 >= stat.size())
+        continue;
+      activity += (activity.empty() ? "" : ", ") + stat.substr(close + 2, 1) + " " + ReadFile(task->path() / "wchan");
+    }
+    return activity.empty() ? activity : "the program's threads: " + activity;
+  }
   // What the program wrote to its standard error so far.
   std::string Err() const { return ReadFile(m_errPath); }
 

@@ -4,6 +4,8 @@
 // the server picks itself. Stopped when the object goes.
 
 #include "Support/Eventually.h"
+#include "Support/ProcessEnd.h"
+#include "Support/Watchdog.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -27,6 +29,7 @@ public:
   // size: "WIDTHxHEIGHTxDEPTH" of the screen.
   explicit CVirtualDisplay(const std::string& size = "1280x1024x24")
   {
+    const CStep step("starting Xvfb");
     int fds[2] = {-1, -1};
     if (pipe(fds) != 0)
       return;
@@ -44,30 +47,17 @@ public:
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
       m_pid = -1;
+    else
+      NoteChild(m_pid);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
-    // The server writes its display number once it accepts clients; the pipe ends if it fails.
-    std::string number;
-    pollfd ready{fds[0], POLLIN, 0};
-    const int patience = static_cast<int>(std::chrono::milliseconds(kPatience).count());
-    while (m_pid > 0 && poll(&ready, 1, patience) > 0)
-    {
-      char c = 0;
-      if (read(fds[0], &c, 1) != 1 || c == '\n')
-        break;
-      number += c;
-    }
+    m_name = ReadDisplayNumber(fds[0]);
     close(fds[0]);
-    if (!number.empty())
-      m_name = ":" + number;
   }
   ~CVirtualDisplay()
   {
-    if (m_pid <= 0)
-      return;
-    kill(m_pid, SIGTERM);
-    int status = 0;
-    waitpid(m_pid, &status, 0);
+    if (m_pid > 0)
+      EndProcess(m_pid, EEnding::kAskFirst, "Xvfb " + m_name);
   }
   CVirtualDisplay(const CVirtualDisplay&) = delete;
   CVirtualDisplay& operator=(const CVirtualDisplay&) = delete;
@@ -76,6 +66,26 @@ public:
   const std::string& GetName() const { return m_name; }
 
 private:
+  // ":N" once the server wrote its number, which it does once it accepts clients; empty when it
+  // failed (the pipe ends) or took longer than the patience.
+  std::string ReadDisplayNumber(int fd) const
+  {
+    std::string number;
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    pollfd ready{fd, POLLIN, 0};
+    for (;;)
+    {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      char c = 0;
+      if (m_pid <= 0 || left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0 ||
+          read(fd, &c, 1) != 1)
+        return std::string();
+      if (c == '\n')
+        return number.empty() ? std::string() : ":" + number;
+      number += c;
+    }
+  }
+
   pid_t m_pid = -1;
   std::string m_name;
 };

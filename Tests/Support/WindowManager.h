@@ -4,14 +4,13 @@
 // windows behave framed, titled and placed by one.
 
 #include "Support/Eventually.h"
+#include "Support/ProcessEnd.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
@@ -40,16 +39,24 @@ public:
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&m_pid, "openbox", &actions, nullptr, argv, envp.data()) != 0)
+    // A group of its own, ended whole: what it starts goes with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    if (posix_spawnp(&m_pid, "openbox", &actions, &attributes, argv, envp.data()) != 0)
       m_pid = -1;
+    else
+      NoteChild(m_pid);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
   }
+  // openbox looks for signals before it sleeps until the next X event, which may never come once
+  // the test's programs are gone: a SIGTERM landing in between is missed, and is sent again.
   ~CWindowManager()
   {
-    if (m_pid <= 0)
-      return;
-    kill(m_pid, SIGTERM);
-    waitpid(m_pid, nullptr, 0);
+    if (m_pid > 0)
+      EndProcess(m_pid, EEnding::kAskFirst, "the window manager");
   }
   CWindowManager(const CWindowManager&) = delete;
   CWindowManager& operator=(const CWindowManager&) = delete;

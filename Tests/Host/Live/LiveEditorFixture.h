@@ -10,6 +10,7 @@
 
 #include "Support/TempFolder.h"
 #include "Support/VirtualDisplay.h"
+#include "Support/Watchdog.h"
 
 // Before Xlib, whose macros clash with its names.
 #include <gtest/gtest.h>
@@ -43,12 +44,15 @@ protected:
 
   void SetUp() override
   {
+    NamePhase("setting up the display");
     ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
     x = OpenProbe(display.GetName());
     ASSERT_NE(x, nullptr);
+    NamePhase("the test");
   }
   void TearDown() override
   {
+    NamePhase("tearing down");
     if (x != nullptr)
       XCloseDisplay(x);
     x = nullptr;
@@ -107,6 +111,7 @@ protected:
 
   void TearDown() override
   {
+    NamePhase("tearing down");
     program.reset();
     LiveDisplayFixture::TearDown();
   }
@@ -126,10 +131,12 @@ protected:
       if (!named)
         environment.push_back(variable);
     }
+    const CStep step("starting the host program and awaiting its editor");
     program = std::make_unique<CHostProgram>(WAVELORN_HOST_PROGRAM, arguments, environment, File("stdout.txt"),
                                              File("stderr.txt"), own);
     ASSERT_TRUE(program->IsStarted());
-    ASSERT_TRUE(program->WaitWhileRunning([&] { return (editor = Find("Wavelorn")) != 0; })) << Err();
+    ASSERT_TRUE(program->WaitWhileRunning([&] { return (editor = Find("Wavelorn")) != 0; })) << Err() << Out() << "\n"
+                                                                                             << program->Activity();
     ASSERT_TRUE(AwaitPainted(editor)) << Err();
   }
   void Stop()
@@ -251,11 +258,13 @@ protected:
     ASSERT_NO_FATAL_FAILURE(LiveEditorFixture::SetUp());
     if (GetParam())
     {
+      NamePhase("setting up the window manager");
       manager = std::make_unique<CWindowManager>(display.GetName());
       if (!manager->IsStarted())
         GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
-      ASSERT_TRUE(AwaitWindowManager(x));
+      ASSERT_TRUE(AwaitWindowManager(x)) << "the openbox found in PATH did not come to manage the display";
     }
+    NamePhase("the test");
     ASSERT_NO_FATAL_FAILURE(Start());
   }
 

@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include "Support/ProcessEnd.h"
 #include "Support/WindowManager.h"
 
 #include <algorithm>
@@ -180,9 +181,7 @@ protected:
   // Writes what the whole display shows to the test's folder, to be looked at when it fails.
   void Screenshot(const char* name)
   {
-    const std::string command =
-        "import -display " + display.GetName() + " -window root '" + File(name) + "' >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ZentuTest::RunToEnd({"import", "-display", display.GetName(), "-window", "root", File(name)}), 0);
   }
 
   void CloseEditor()

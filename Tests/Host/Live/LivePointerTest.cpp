@@ -13,7 +13,9 @@
 #include <signal.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -23,10 +25,56 @@ using ZentuTest::WaitFor;
 
 using namespace FactorySkinPlaces;
 
+// Lets a stopped program go on should the display not answer the test within the patience: a
+// program stopped while it holds the server would hold the test's round trip too.
+class CResumeOfLastResort
+{
+public:
+  explicit CResumeOfLastResort(ZentuTest::CHostProgram& program)
+    : m_thread([this, &program] {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_ended.wait_for(lock, ZentuTest::kPatience, [this] { return m_cancelled; }))
+          return;
+        m_steppedIn = true;
+        program.Signal(SIGCONT);
+      })
+  {
+  }
+  ~CResumeOfLastResort() { Cancel(); }
+  CResumeOfLastResort(const CResumeOfLastResort&) = delete;
+  CResumeOfLastResort& operator=(const CResumeOfLastResort&) = delete;
+
+  // Whether it had to step in.
+  bool Cancel()
+  {
+    {
+      const std::lock_guard<std::mutex> lock(m_mutex);
+      m_cancelled = true;
+    }
+    m_ended.notify_one();
+    if (m_thread.joinable())
+      m_thread.join();
+    return m_steppedIn;
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_ended;
+  bool m_cancelled = false;
+  bool m_steppedIn = false;
+  std::thread m_thread;
+};
+
 class LivePointerTest : public ZentuTest::LiveEditorOnDisplays
 {
 protected:
   LivePointerTest() : LiveEditorOnDisplays("wavelorn-pointer-", "1366x768x24") {}
+
+  void TearDown() override
+  {
+    resume.reset();
+    LiveEditorOnDisplays::TearDown();
+  }
 
   bool AwaitPrinted(const std::string& line) const
   {
@@ -50,10 +98,17 @@ protected:
   void Send() { XFlush(x); }
   // What follows reaches the program as one burst: it waits, stopped, until the server delivered
   // all of it.
-  void Hold() { program->Signal(SIGSTOP); }
+  void Hold()
+  {
+    program->Signal(SIGSTOP);
+    resume = std::make_unique<CResumeOfLastResort>(*program);
+  }
   void SendAtOnce()
   {
+    const ZentuTest::CStep step("sending a burst to the stopped host program");
     XSync(x, False);
+    EXPECT_FALSE(resume->Cancel()) << "the display answered only once the stopped program went on: it held the server";
+    resume.reset();
     program->Signal(SIGCONT);
   }
   // The pointer comes to rest at the point, as a hand does before it acts.
@@ -63,6 +118,8 @@ protected:
     Send();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
+
+  std::unique_ptr<CResumeOfLastResort> resume;
 };
 
 TEST_P(LivePointerTest, AQuickDragIsActedOnToItsLastMoveWhileTheButtonIsStillDown)

@@ -1,0 +1,167 @@
+#include "Support/Watchdog.h"
+
+#include "Support/ProcessEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ZentuTest {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Below ctest's 120 s per test, with room left to end what the test started (6 s at most).
+constexpr std::chrono::seconds kDeadline(110);
+
+std::chrono::seconds Deadline()
+{
+  const char* const given = std::getenv("ZENTU_TEST_DEADLINE");
+  if (given == nullptr || *given == '\0')
+    return kDeadline;
+  char* end = nullptr;
+  const long seconds = std::strtol(given, &end, 10);
+  return *end == '\0' && seconds >= 0 ? std::chrono::seconds(seconds) : kDeadline;
+}
+
+std::string Where(const SWatch& watch)
+{
+  std::string where = watch.phase;
+  for (const std::string& step : watch.steps)
+    where += (where.empty() ? "" : " > ") + step;
+  return where.empty() ? "the test (no step named)" : where;
+}
+
+void Say(const std::string& text)
+{
+  std::size_t written = 0;
+  while (written < text.size())
+  {
+    const ssize_t count = write(2, text.data() + written, text.size() - written);
+    if (count <= 0)
+      return;
+    written += static_cast<std::size_t>(count);
+  }
+}
+
+// Ends the children with the program, the clean way first (an X server removes its lock).
+void EndChildren(std::vector<pid_t> children)
+{
+  for (const int signal : {SIGTERM, SIGKILL})
+  {
+    for (const pid_t child : children)
+      kill(SignalTarget(child), signal);
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(3);
+    std::vector<pid_t> left;
+    for (const pid_t child : children)
+    {
+      int status = 0;
+      bool ended = false;
+      while (!(ended = Reap(child, status)) && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (!ended)
+        left.push_back(child);
+    }
+    children = left;
+  }
+}
+
+std::atomic<bool> failing{false};
+
+// The test's thread may end the program meanwhile, as Xlib does once its server is gone: it waits
+// here until the children are ended.
+void AwaitFailure()
+{
+  while (failing)
+    pause();
+}
+
+[[noreturn]] void Fail(std::unique_lock<std::mutex>& lock, std::chrono::seconds after)
+{
+  SWatch& watch = Watch();
+  const std::vector<pid_t> children = watch.children;
+  Say(watch.test + ": stuck in " + Where(watch) + " for " + std::to_string(after.count()) + " s\n");
+  lock.unlock();
+  failing = true;
+  // Nor does a write to a server that went end it.
+  signal(SIGPIPE, SIG_IGN);
+  EndChildren(children);
+  _exit(1);
+}
+
+void Guard(std::chrono::seconds after)
+{
+  SWatch& watch = Watch();
+  std::unique_lock<std::mutex> lock(watch.mutex);
+  for (;;)
+  {
+    watch.changed.wait(lock, [&] { return watch.armed; });
+    const unsigned long test = watch.tests;
+    if (!watch.changed.wait_until(lock, watch.deadline, [&] { return !watch.armed || watch.tests != test; }))
+      Fail(lock, after);
+  }
+}
+
+class CWatchdog : public ::testing::EmptyTestEventListener
+{
+public:
+  explicit CWatchdog(std::chrono::seconds after) : m_after(after) {}
+
+private:
+  void OnTestStart(const ::testing::TestInfo& info) override
+  {
+    SWatch& watch = Watch();
+    {
+      const std::lock_guard<std::mutex> lock(watch.mutex);
+      watch.test = std::string(info.test_suite_name()) + "." + info.name();
+      watch.phase.clear();
+      watch.steps.clear();
+      watch.deadline = Clock::now() + m_after;
+      watch.armed = true;
+      ++watch.tests;
+      if (!watch.guarded)
+      {
+        std::thread(Guard, m_after).detach();
+        watch.guarded = true;
+      }
+    }
+    watch.changed.notify_one();
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override
+  {
+    SWatch& watch = Watch();
+    {
+      const std::lock_guard<std::mutex> lock(watch.mutex);
+      watch.armed = false;
+    }
+    watch.changed.notify_one();
+  }
+
+  std::chrono::seconds m_after;
+};
+
+// Linked whole into every test program (see Tests/CMakeLists.txt), so that this runs before main.
+[[maybe_unused]] const bool registered = [] {
+  const std::chrono::seconds after = Deadline();
+  if (after.count() > 0)
+  {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CWatchdog(after));
+    std::atexit(AwaitFailure);
+  }
+  return true;
+}();
+
+} // namespace
+
+} // namespace ZentuTest
