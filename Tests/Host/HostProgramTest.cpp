@@ -1022,7 +1022,8 @@ TEST_F(HostProgramTest, FIFOOutputsGetWhatFilesGet)
   ASSERT_EQ(toFiles.code, kExitOK) << toFiles.err;
   ASSERT_EQ(mkfifo(File("curves").c_str(), 0644), 0);
   ASSERT_EQ(mkfifo(File("state").c_str(), 0644), 0);
-  const auto readAll = [](const std::string& path, std::string& into) {
+  std::atomic<int> reading{2};
+  const auto readAll = [&reading](const std::string& path, std::string& into) {
     const int reader = ::open(path.c_str(), O_RDONLY);
     char bytes[1000];
     ssize_t count = 0;
@@ -1030,6 +1031,7 @@ TEST_F(HostProgramTest, FIFOOutputsGetWhatFilesGet)
       into.append(bytes, static_cast<std::size_t>(count));
     if (reader >= 0)
       ::close(reader);
+    --reading;
   };
   std::string curves;
   std::string state;
@@ -1037,6 +1039,17 @@ TEST_F(HostProgramTest, FIFOOutputsGetWhatFilesGet)
   std::thread stateReader(readAll, File("state"), std::ref(state));
   const SRun toFIFOs =
       RunProgram({"-q", "-o", File("b.wav"), "--curves", File("curves"), "--save-state", File("state")});
+  // A run that failed before it opened a FIFO leaves its reader waiting in open: a writer that
+  // comes and goes lets it go, and what the run wrote is read whole all the same.
+  ZentuTest::WaitFor([&] {
+    for (const char* name : {"curves", "state"})
+    {
+      const int writer = ::open(File(name).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0)
+        ::close(writer);
+    }
+    return reading == 0;
+  });
   curvesReader.join();
   stateReader.join();
   ASSERT_EQ(toFIFOs.code, kExitOK) << toFIFOs.err;
