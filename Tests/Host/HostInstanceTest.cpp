@@ -16,6 +16,8 @@ using WavelornHost::CHostInstance;
 
 // What the process of the next test writes into a state chunk; null leaves it as given.
 const char* g_chunkText = nullptr;
+// What the process answers a chunk handed back to it.
+std::int32_t g_setChunkResult = kPI_NoError;
 
 // Measures a state of ten characters and then writes g_chunkText.
 class CChunkProcess : public CEffectProcessRTAS
@@ -35,6 +37,7 @@ public:
     std::memcpy(reinterpret_cast<char*>(chunk) + kPlugInChunkHeaderSize, g_chunkText, length + 1);
     return kPI_NoError;
   }
+  std::int32_t SetChunk(OSType, SFicPlugInChunk*) override { return g_setChunkResult; }
 };
 
 CProcess* CreateChunkProcess()
@@ -70,6 +73,29 @@ TEST(HostInstanceTest, AStateWithoutTextIsNotSaved)
     }
   }
   g_chunkText = nullptr;
+}
+
+// A plug-in that answers a state with an error (it ran out of memory taking it) has not taken
+// it: the host says so rather than go on as if it had.
+TEST(HostInstanceTest, AStateThePlugInAnswersWithAnErrorIsNotLoaded)
+{
+  CEffectTypeRTAS type(0, MakeOSType('t', 'e', 's', 't'));
+  type.SetInputChannelCount(1);
+  type.SetOutputChannelCount(1);
+  type.SetInstanceCallback(&CreateChunkProcess);
+  std::vector<unsigned char> chunk(kPlugInChunkHeaderSize + 11, 'x');
+  reinterpret_cast<SFicPlugInChunk*>(chunk.data())->fSize = static_cast<std::int32_t>(chunk.size());
+  reinterpret_cast<SFicPlugInChunk*>(chunk.data())->fChunkID = MakeOSType('v', 'y', 'r', 'n');
+  for (const std::int32_t result : {std::int32_t{kPI_NoError}, std::int32_t{kPI_UnknownError}})
+  {
+    g_setChunkResult = result;
+    CHostInstance instance;
+    std::string error;
+    ASSERT_TRUE(instance.Create(type, 44100, error)) << error;
+    EXPECT_EQ(instance.LoadState(chunk, error), result == kPI_NoError) << result;
+    EXPECT_EQ(error, result == kPI_NoError ? "" : "the plug-in could not take the state (result -7401)");
+  }
+  g_setChunkResult = kPI_NoError;
 }
 
 } // namespace

@@ -63,7 +63,8 @@ protected:
 
 // An input the program has the memory to read, but not to hold as it is used (the plug-in's
 // parse of a state, the events of a file), is named with the reason, as any file it cannot
-// read; never as the library's "std::bad_alloc".
+// read; never as the library's "std::bad_alloc". The plug-in answers a state it lacks the memory
+// for with the library's general error, which the host names.
 TEST_F(HostMessagesTest, AnInputTooLargeForTheMemoryIsNamed)
 {
 #ifdef WAVELORN_SANITIZED
@@ -101,13 +102,17 @@ TEST_F(HostMessagesTest, AnInputTooLargeForTheMemoryIsNamed)
   {
     const char* option;
     const char* file;
+    std::string message;
   };
-  const Case cases[] = {{"--load-state", "large.state"}, {"-a", "large.auto"}, {"--midi", "large.midi"}};
+  const Case cases[] = {{"--load-state", "large.state",
+                         "'" + File("large.state") + "': the plug-in could not take the state (result -7401)"},
+                        {"-a", "large.auto", "cannot read '" + File("large.auto") + "': not enough memory"},
+                        {"--midi", "large.midi", "cannot read '" + File("large.midi") + "': not enough memory"}};
   for (const Case& c : cases)
   {
     const SLimitedRun run = RunLimited(enough + 32 * kMegabyte, {c.option, File(c.file)});
     EXPECT_EQ(run.code, kExitFile) << c.file << ": " << run.err;
-    EXPECT_EQ(run.err, "wavelorn-host: cannot read '" + File(c.file) + "': not enough memory\n") << c.file;
+    EXPECT_EQ(run.err, "wavelorn-host: " + c.message + "\n") << c.file;
     EXPECT_EQ(run.out, "") << c.file;
   }
 }

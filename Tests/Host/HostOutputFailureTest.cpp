@@ -18,15 +18,32 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+// Under a limit on file sizes, ThreadSanitizer's own runtime dies with SIGBUS before main, while
+// the graphics library loads: a run so limited shows nothing of the host there.
+#if defined(__SANITIZE_THREAD__)
+#define WAVELORN_THREAD_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define WAVELORN_THREAD_SANITIZED 1
+#endif
+#endif
+
 namespace {
 
 using namespace WavelornHost;
 using ZentuTest::CTempFolder;
+
+#ifdef WAVELORN_THREAD_SANITIZED
+constexpr bool kThreadSanitized = true;
+#else
+constexpr bool kThreadSanitized = false;
+#endif
 
 // A float WAV header for frames of the channels at the rate; the samples follow it.
 std::string FloatWavHeader(int channels, int rate, std::uint32_t frames)
@@ -143,6 +160,11 @@ TEST_F(HostOutputFailureTest, AReportThatIsNotReadAndALimitOnFileSizeAreFailures
   };
   for (const Case& c : cases)
   {
+    if (kThreadSanitized && c.program == prlimit)
+    {
+      std::cout << "[ SKIPPED  ] " << c.what << ": ThreadSanitizer's runtime cannot start under a file size limit\n";
+      continue;
+    }
     std::vector<std::string> arguments = c.arguments;
     arguments.insert(arguments.end(), module.begin(), module.end());
     const auto before = ZentuTest::SnapshotFolder(folder.Path());

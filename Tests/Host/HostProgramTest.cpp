@@ -343,12 +343,13 @@ void WriteWithRate(const std::string& path, std::uint32_t rate, int container = 
   ZentuTest::WriteFile(path, bytes);
 }
 
-// The built module with another machine in its ELF header.
-void WriteModuleFor(const std::string& path, std::uint16_t machine)
+// The built module with another machine in its ELF header, and 32-bit words unless wide.
+void WriteModuleFor(const std::string& path, std::uint16_t machine, bool wide = true)
 {
   std::string module = ZentuTest::ReadFile(ZentuTest::ModulePath());
   ASSERT_GT(module.size(), 20u);
   std::memcpy(&module[18], &machine, 2);
+  module[4] = wide ? '\2' : '\1'; // ELFCLASS64 or ELFCLASS32
   ZentuTest::WriteFile(path, module);
 }
 
@@ -466,6 +467,14 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
   // A state that fails only once every output is complete: none may be replaced before.
   ASSERT_EQ(mkfifo(File("late.state").c_str(), 0644), 0);
   const CReaderThatLeavesLate late(File("late.state"));
+  // A state with bytes after its end; UTF-32 with its big-endian mark; a module for x32, the
+  // machine of x86-64 with 32-bit words.
+  ZentuTest::WriteFile(File("long.state"), state + "more");
+  const std::string bigEndianMark("\0\0\xFE\xFF", 4);
+  ZentuTest::WriteFile(File("utf32be.state"),
+                       StateChunk(bigEndianMark + Utf32("<Preset><version>2</version></Preset>", false)));
+  ZentuTest::WriteFile(File("utf32be.auto"), bigEndianMark + Utf32("0 Delay = 1\n", false));
+  WriteModuleFor(File("x32.dpm"), 62, false);
 
   struct Case
   {
@@ -552,6 +561,12 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
       {{"-i", "right.wav", "-o", "right.ogg"}, kExitFile, "holds some (the first at 0.250 s)"},
       {{"-i", "max.wav"}, kExitUsage, "'@max.wav' has a sample rate of 4294967295 Hz; the host takes 8000 to"},
       {{"-i", "zero.au"}, kExitUsage, "'@zero.au' has a sample rate of 0 Hz; the host takes 8000 to 384000 Hz"},
+      {{"--load-state", "long.state"},
+       kExitFile,
+       "the state file '@long.state' has 4 bytes after the end of the state its header announces"},
+      {{"--load-state", "utf32be.state"}, kExitFile, "the state file '@utf32be.state' is UTF-32 text"},
+      {{"-a", "utf32be.auto"}, kExitUsage, "'@utf32be.auto' is UTF-32 text"},
+      {{"-m", "x32.dpm"}, kExitModule, "'@x32.dpm' is built for x32, not x86-64"},
   };
   const std::string root = folder.Path().string() + "/";
   const auto resolve = [&root](std::string text) {

@@ -108,13 +108,13 @@ TEST_F(UserFiles, EachReadFileReplacedByWhatIsNoFileIsRefusedWithItsReason)
   const SFile files[] = {
       {"global.pref", [&] { return GlobalSettings(); },
        [&](EFileSituation s) {
-         return "cannot read '" + GlobalSettings().string() + "': " + reason(s, "4 MB") +
+         return "wavelorn-host: note: cannot read '" + GlobalSettings().string() + "': " + reason(s, "4 MB") +
                 "; the global settings keep their defaults.";
        }},
       {"factory.presets", [&] { return Data() / "Presets" / "factory.presets"; },
        [&](EFileSituation s) {
-         return "cannot read '" + (Data() / "Presets" / "factory.presets").string() + "': " + reason(s, "16 MB") +
-                "; the built-in presets are offered instead.";
+         return "wavelorn-host: note: cannot read '" + (Data() / "Presets" / "factory.presets").string() +
+                "': " + reason(s, "16 MB") + "; the built-in presets are offered instead.";
        }},
       {"the global skin",
        [&] {

@@ -310,13 +310,13 @@ void CHostInstance::OnControlReleased(std::int32_t) {}
 bool CHostInstance::SaveState(std::vector<unsigned char>& chunk)
 {
   std::int32_t size = 0;
-  m_process->GetChunkSize(kStateChunkType, &size);
-  if (size < kPlugInChunkHeaderSize + 1)
+  if (m_process->GetChunkSize(kStateChunkType, &size) != kPI_NoError || size < kPlugInChunkHeaderSize + 1)
     return false;
   chunk.assign(static_cast<std::size_t>(size), 0);
   AsChunk(chunk)->fSize = size;
   AsChunk(chunk)->fChunkID = kStateChunkType;
-  m_process->GetChunk(kStateChunkType, AsChunk(chunk));
+  if (m_process->GetChunk(kStateChunkType, AsChunk(chunk)) != kPI_NoError)
+    return false;
   const std::int32_t written = AsChunk(chunk)->fSize;
   if (written <= kPlugInChunkHeaderSize + 1 || written > size)
     return false;
@@ -343,7 +343,14 @@ bool CHostInstance::LoadState(std::vector<unsigned char> chunk, std::string& err
     error = "the state file holds a chunk of type '" + std::to_string(header->fChunkID) + "', not the plug-in's";
     return false;
   }
-  m_process->SetChunk(kStateChunkType, AsChunk(chunk));
+  // Running out of memory inside the plug-in comes back as its general error: the library has no
+  // result of its own for it.
+  const std::int32_t result = m_process->SetChunk(kStateChunkType, AsChunk(chunk));
+  if (result != kPI_NoError)
+  {
+    error = "the plug-in could not take the state (result " + std::to_string(result) + ")";
+    return false;
+  }
   return true;
 }
 
@@ -353,8 +360,7 @@ bool CHostInstance::CompareState(std::vector<unsigned char> chunk)
       static_cast<std::size_t>(AsChunk(chunk)->fSize) > chunk.size())
     return false;
   bool equal = false;
-  m_process->CompareChunk(AsChunk(chunk), &equal);
-  return equal;
+  return m_process->CompareChunk(AsChunk(chunk), &equal) == kPI_NoError && equal;
 }
 
 } // namespace WavelornHost

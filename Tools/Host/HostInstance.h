@@ -82,7 +82,8 @@ public:
   // or leaves it without text.
   bool SaveState(std::vector<unsigned char>& chunk);
   // Hands a stored chunk back to the plug-in. False, with a message, when its header does not
-  // fit the bytes the host holds. The plug-in itself refuses a chunk it cannot read.
+  // fit the bytes the host holds or the plug-in answers an error (out of memory). The plug-in
+  // itself refuses a chunk it cannot read.
   bool LoadState(std::vector<unsigned char> chunk, std::string& error);
   // The plug-in's answer to "is this chunk your current state?".
   bool CompareState(std::vector<unsigned char> chunk);

@@ -291,6 +291,14 @@ bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, b
     error = prefix + "is " + std::string(encoding) + " text; a state is stored as UTF-8";
     return false;
   }
+  // Bytes past the size the header gives are no part of the state (another state, an edit).
+  if (size > kPlugInChunkHeaderSize && static_cast<std::size_t>(size) < bytes.size())
+  {
+    const std::size_t after = bytes.size() - static_cast<std::size_t>(size);
+    error = prefix + "has " + std::to_string(after) + (after == 1 ? " byte" : " bytes") +
+            " after the end of the state its header announces";
+    return false;
+  }
   if (bytes.size() < static_cast<std::size_t>(kPlugInChunkHeaderSize) + 1 || bytes.back() != '\0')
   {
     error = prefix + "is cut short or damaged (it does not end where a state ends)";

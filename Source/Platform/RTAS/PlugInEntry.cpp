@@ -8,6 +8,13 @@
 
 namespace {
 
+// The module's thread-local block, which the loader allocates from the heap on each thread's
+// first use, is aligned beyond the heap's 16 bytes so that it never starts 16 bytes past a page.
+// GCC's LeakSanitizer takes a block there for glibc 2.19's own layout, reads a size from the
+// bytes before it and walks a range that is not mapped: the host crashed at exit whenever the
+// heap's earlier allocations happened to leave the block there.
+[[gnu::used]] alignas(32) thread_local char t_blockAlignment = 0;
+
 struct CLoadedGroup
 {
   std::mutex lock;

@@ -1,6 +1,7 @@
 #include "ZentuExt/RTASPlugin/EffectProcessFactory.h"
 
 #include "PluginsFilters/PluginDefinition.h"
+#include "Zentu/Audio/Plugin/PluginNotes.h"
 #include "ZentuExt/RTASPlugin/RTASEffectProcess.h"
 
 #include <memory>
@@ -34,10 +35,16 @@ CProcess* CreateEffectProcess()
 {
   // Made one after the other, so that each has one owner whichever step throws. An instance
   // whose editor cannot be had runs without one. What throws reaches the library, which tells
-  // the host why no instance was made.
+  // the host why no instance was made. The notes of the files read meanwhile (the global
+  // settings) reach the host through the instance, once it knows its host.
+  Zentu::Audio::Plugin::CPluginNotes notes;
   std::unique_ptr<Zentu::Audio::Plugin::IPluginGUI> editor(Zentu::Audio::Plugin::CreatePluginGUI());
   std::unique_ptr<Zentu::Audio::DSP::IFilter> filter(Zentu::Audio::Plugin::CreatePluginFilter());
-  return NewEffectProcess(editor.release(), Zentu::Audio::Plugin::GetProductInfo(), kRefreshRate, filter.release());
+  std::unique_ptr<CProcess> process(
+      NewEffectProcess(editor.release(), Zentu::Audio::Plugin::GetProductInfo(), kRefreshRate, filter.release()));
+  if (auto* made = dynamic_cast<CRTASEffectProcess*>(process.get()))
+    made->KeepNotes(notes.Take());
+  return process.release();
 }
 
 } // namespace RTASPlugin

@@ -1,5 +1,6 @@
 #include "ZentuExt/RTASPlugin/RTASEffectProcess.h"
 
+#include "Platform/RTAS/HookGuard.h"
 #include "Zentu/Audio/DSP/OutputDataSync.h"
 #include "Zentu/Audio/DSP/ProcessInfo.h"
 
@@ -100,60 +101,72 @@ CRTASEffectProcess::~CRTASEffectProcess()
 CCustomView* CRTASEffectProcess::CreateView()
 {
   Zentu::Audio::Plugin::IPluginGUI* editor = m_internals.GetEditor();
-  return editor != nullptr ? new CRTASPluginView(*editor) : nullptr;
+  if (editor == nullptr)
+    return nullptr;
+  return CallHook<CCustomView*>(nullptr, [editor] { return new CRTASPluginView(*editor); });
 }
 
 void CRTASEffectProcess::GetViewRect(SRect16* rect)
 {
-  if (m_viewHelper != nullptr && rect != nullptr)
-    m_viewHelper->GetViewRect(*rect);
-  else
-    CEffectProcess::GetViewRect(rect);
+  if (m_viewHelper == nullptr || rect == nullptr)
+    return CEffectProcess::GetViewRect(rect);
+  if (!CallVoidHook([&] { m_viewHelper->GetViewRect(*rect); }))
+    *rect = SRect16();
 }
 
 void CRTASEffectProcess::SetViewPort(GrafPtr port)
 {
   CEffectProcess::SetViewPort(port);
   if (m_viewHelper != nullptr)
-    m_viewHelper->SetViewPort(port);
+    CallVoidHook([&] { m_viewHelper->SetViewPort(port); });
 }
 
 std::int32_t CRTASEffectProcess::Initialize()
 {
-  const std::int32_t result = CEffectProcess::Initialize();
-  InitializeRTAS();
-  SetFixedBufferLength(true);
+  return CallHook([this] {
+    const std::int32_t result = CEffectProcess::Initialize();
+    InitializeRTAS();
+    SetFixedBufferLength(true);
 
-  for (int i = 0; i < m_inputAdapters.Count(); ++i)
-    m_inputAdapters.Adapter(i).SetValue(m_inputAdapters.Adapter(i).GetInfo().GetDefault());
-  for (int i = 0; i < m_outputAdapters.Count(); ++i)
-    m_outputAdapters.Adapter(i).SetValue(m_outputAdapters.Adapter(i).GetInfo().GetDefault());
+    for (int i = 0; i < m_inputAdapters.Count(); ++i)
+      m_inputAdapters.Adapter(i).SetValue(m_inputAdapters.Adapter(i).GetInfo().GetDefault());
+    for (int i = 0; i < m_outputAdapters.Count(); ++i)
+      m_outputAdapters.Adapter(i).SetValue(m_outputAdapters.Adapter(i).GetInfo().GetDefault());
 
-  bool reset = true;
-  m_internals.SetSampleRate(static_cast<double>(GetSampleRate()), reset);
+    bool reset = true;
+    m_internals.SetSampleRate(static_cast<double>(GetSampleRate()), reset);
 
-  // The first block then carries no ramp.
-  for (std::size_t k = 0; k < m_storedValues.size(); ++k)
-    m_storedValues[k] = m_inputAdapters.Adapter(static_cast<int>(k) + 1).GetValue();
-  return result;
+    // The first block then carries no ramp.
+    for (std::size_t k = 0; k < m_storedValues.size(); ++k)
+      m_storedValues[k] = m_inputAdapters.Adapter(static_cast<int>(k) + 1).GetValue();
+    for (const std::string& note : m_notes)
+      ReportMessage(note.c_str());
+    m_notes.clear();
+    return result;
+  });
 }
 
 void CRTASEffectProcess::OnSampleRateChanged(std::int32_t rate)
 {
   const std::int32_t previous = GetSampleRate();
   CEffectProcess::OnSampleRateChanged(rate);
-  if (rate != previous)
-  {
+  if (rate == previous)
+    return;
+  CallVoidHook([&] {
     bool reset = false;
     m_internals.SetSampleRate(static_cast<double>(rate), reset);
-  }
+  });
 }
 
 std::int32_t CRTASEffectProcess::ReportLatency(std::int32_t* latency)
 {
-  if (latency != nullptr)
+  if (latency == nullptr)
+    return 0;
+  *latency = 0;
+  return CallHook([&] {
     *latency = m_internals.GetFilter().GetLatency();
-  return 0;
+    return 0;
+  });
 }
 
 void CRTASEffectProcess::RenderAudio(float** inputs, float** outputs, std::int32_t count)
@@ -161,6 +174,13 @@ void CRTASEffectProcess::RenderAudio(float** inputs, float** outputs, std::int32
   // A negative count is no block at all.
   if (count < 0)
     return;
+  // A block the filter could not finish is silence, not what it left half written.
+  if (!CallVoidHook([&] { RenderBlock(inputs, outputs, count); }))
+    SilenceOutputs(outputs, count);
+}
+
+void CRTASEffectProcess::RenderBlock(float** inputs, float** outputs, std::int32_t count)
+{
   ReadMIDIInput(count);
   PrepareParameterSets(count);
   ApplyBypass();
@@ -296,6 +316,15 @@ bool CRTASEffectProcess::IsSilent(float** inputs, std::int32_t count)
     }
   }
   return true;
+}
+
+void CRTASEffectProcess::SilenceOutputs(float** outputs, std::int32_t count) const
+{
+  if (outputs == nullptr || count <= 0)
+    return;
+  for (int i = 0; i < GetNumOutputs(); ++i)
+    if (outputs[i] != nullptr)
+      std::memset(outputs[i], 0, static_cast<std::size_t>(count) * sizeof(float));
 }
 
 void CRTASEffectProcess::CopyInputsToOutputs(float** inputs, float** outputs, std::int32_t count) const

@@ -26,7 +26,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace ZentuExt {
@@ -75,6 +77,9 @@ public:
   void GetDisplayCurveName(std::int32_t index, char* buffer, std::int32_t length) const override;
   bool SampleDisplayCurve(std::int32_t index, std::int32_t points, float* x, float* y) const override;
 
+  // Notes told while the instance was made, passed to the host's message channel by Initialize.
+  void KeepNotes(std::vector<std::string> notes) { m_notes = std::move(notes); }
+
   Zentu::Audio::Plugin::CAudioPluginInternals& GetInternals() { return m_internals; }
   CRTASParamsAdapter& GetInputAdapters() { return m_inputAdapters; }
   CConstRTASParamsAdapter& GetOutputAdapters() { return m_outputAdapters; }
@@ -88,7 +93,12 @@ public:
   void CopyInputsToOutputs(float** inputs, float** outputs, std::int32_t count) const;
 
 private:
+  // The render hook's block, which may throw.
+  void RenderBlock(float** inputs, float** outputs, std::int32_t count);
+  void SilenceOutputs(float** outputs, std::int32_t count) const;
   void SetUpMIDINodes();
+  // The display probe's sampling, which may throw.
+  bool SampleCurve(std::int32_t index, std::int32_t points, float* x, float* y) const;
   void SendMIDIOutput(int index, float value);
   void PrepareParameterSets(std::int32_t count);
   // Whether a host value differs from the one stored at the last block (never for 0 samples).
@@ -136,6 +146,7 @@ private:
   // thread gives it when the state has grown past the host's buffer since then, or cannot be
   // written any more. Another thread's save in between leaves it alone.
   std::map<std::thread::id, std::unique_ptr<char[]>> m_measuredStates;
+  std::vector<std::string> m_notes;
   Zentu::System::CCriticalSection m_measuredStateLock;
 };
 

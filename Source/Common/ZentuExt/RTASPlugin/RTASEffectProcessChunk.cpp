@@ -4,6 +4,7 @@
 
 #include "ZentuExt/RTASPlugin/RTASEffectProcess.h"
 
+#include "Platform/RTAS/HookGuard.h"
 #include "Zentu/Core/Lock.h"
 #include "Zentu/Serialization/XmlDataObject.h"
 
@@ -62,12 +63,14 @@ std::int32_t CRTASEffectProcess::GetChunkSize(OSType type, std::int32_t* size)
   if (size == nullptr)
     return 0;
   *size = 0;
-  std::unique_ptr<char[]> text(WriteState());
-  if (text != nullptr)
-    *size = ChunkSizeOf(std::strlen(text.get()));
-  Zentu::Core::CAutoLock guard(m_measuredStateLock);
-  m_measuredStates[std::this_thread::get_id()] = std::move(text);
-  return 0;
+  return CallHook([&] {
+    std::unique_ptr<char[]> text(WriteState());
+    const std::int32_t measured = text != nullptr ? ChunkSizeOf(std::strlen(text.get())) : 0;
+    Zentu::Core::CAutoLock guard(m_measuredStateLock);
+    m_measuredStates[std::this_thread::get_id()] = std::move(text);
+    *size = measured;
+    return 0;
+  });
 }
 
 bool CRTASEffectProcess::PutState(const char* text, SFicPlugInChunk& chunk)
@@ -90,34 +93,37 @@ std::int32_t CRTASEffectProcess::GetChunk(OSType type, SFicPlugInChunk* chunk)
     return 0;
   // The host sized the chunk from GetChunkSize. A control may have moved since then: the state
   // of now when it still fits, else the one that was measured, never nothing.
-  const std::unique_ptr<char[]> text(WriteState());
-  std::unique_ptr<char[]> measured;
-  {
-    Zentu::Core::CAutoLock guard(m_measuredStateLock);
-    const auto found = m_measuredStates.find(std::this_thread::get_id());
-    if (found != m_measuredStates.end())
+  return CallHook([&] {
+    std::unique_ptr<char[]> measured;
     {
-      measured = std::move(found->second);
-      m_measuredStates.erase(found);
+      Zentu::Core::CAutoLock guard(m_measuredStateLock);
+      const auto found = m_measuredStates.find(std::this_thread::get_id());
+      if (found != m_measuredStates.end())
+      {
+        measured = std::move(found->second);
+        m_measuredStates.erase(found);
+      }
     }
-  }
-  if (!PutState(text.get(), *chunk))
-    PutState(measured.get(), *chunk);
-  return 0;
+    const std::unique_ptr<char[]> text(WriteState());
+    if (!PutState(text.get(), *chunk))
+      PutState(measured.get(), *chunk);
+    return 0;
+  });
 }
 
 std::int32_t CRTASEffectProcess::SetChunk(OSType type, SFicPlugInChunk* chunk)
 {
-  if (type == kStateChunkType)
-  {
-    if (const char* text = ChunkText(chunk))
-    {
-      Zentu::Serialization::CXmlDataObject state(kStateRoot);
-      if (state.LoadFromBuffer(text, chunk->fSize - kPlugInChunkHeaderSize))
-        m_internals.DeSerializeState(state);
-    }
-  }
-  return CEffectProcess::SetChunk(type, chunk);
+  if (type != kStateChunkType)
+    return CEffectProcess::SetChunk(type, chunk);
+  const char* text = ChunkText(chunk);
+  if (text == nullptr)
+    return 0;
+  return CallHook([&] {
+    Zentu::Serialization::CXmlDataObject state(kStateRoot);
+    if (state.LoadFromBuffer(text, chunk->fSize - kPlugInChunkHeaderSize))
+      m_internals.DeSerializeState(state);
+    return 0;
+  });
 }
 
 std::int32_t CRTASEffectProcess::CompareChunk(SFicPlugInChunk* chunk, bool* equal)
@@ -129,12 +135,14 @@ std::int32_t CRTASEffectProcess::CompareChunk(SFicPlugInChunk* chunk, bool* equa
   const char* stored = ChunkText(chunk);
   if (stored == nullptr)
     return 0;
-  const std::unique_ptr<char[]> text(WriteState());
-  if (text == nullptr)
+  return CallHook([&] {
+    const std::unique_ptr<char[]> text(WriteState());
+    if (text == nullptr)
+      return 0;
+    const std::size_t length = std::strlen(text.get());
+    *equal = ChunkSizeOf(length) == chunk->fSize && std::memcmp(stored, text.get(), length + 1) == 0;
     return 0;
-  const std::size_t length = std::strlen(text.get());
-  *equal = ChunkSizeOf(length) == chunk->fSize && std::memcmp(stored, text.get(), length + 1) == 0;
-  return 0;
+  });
 }
 
 } // namespace RTASPlugin

@@ -3,6 +3,7 @@
 
 #include "ZentuExt/RTASPlugin/RTASEffectProcess.h"
 
+#include "Platform/RTAS/HookGuard.h"
 #include "ZentuExt/RTASPlugin/RTASPluginControl.h"
 
 namespace ZentuExt {
@@ -42,10 +43,12 @@ void CRTASEffectProcess::OnControlValueChanged(std::int32_t index, std::int32_t 
     SetBypassed(value > 0);
   const int inputCount = m_inputAdapters.Count();
   const int outputCount = m_outputAdapters.Count();
-  if (index >= 1 && index < inputCount + 1)
-    m_inputAdapters.Adapter(index - 1).OnHostValue(value);
-  else if (index > inputCount && index - inputCount < outputCount + 1)
-    m_outputAdapters.Adapter(index - inputCount - 1).OnHostValue(value);
+  CallVoidHook([&] {
+    if (index >= 1 && index < inputCount + 1)
+      m_inputAdapters.Adapter(index - 1).OnHostValue(value);
+    else if (index > inputCount && index - inputCount < outputCount + 1)
+      m_outputAdapters.Adapter(index - inputCount - 1).OnHostValue(value);
+  });
   CEffectProcess::OnControlValueChanged(index, value);
 }
 

@@ -4,6 +4,7 @@
 
 #include "ZentuExt/RTASPlugin/RTASEffectProcess.h"
 
+#include "Platform/RTAS/HookGuard.h"
 #include "Zentu/Math/Function.h"
 
 #include <memory>
@@ -25,16 +26,27 @@ const CCurveOutput* CurveOutput(const Zentu::Audio::Plugin::CCurveOutputs& outpu
 
 std::int32_t CRTASEffectProcess::GetDisplayCurveCount() const
 {
-  return const_cast<CRTASEffectProcess*>(this)->m_internals.GetCurveOutputs().GetCount();
+  return CallHook(0,
+                  [this] { return const_cast<CRTASEffectProcess*>(this)->m_internals.GetCurveOutputs().GetCount(); });
 }
 
 void CRTASEffectProcess::GetDisplayCurveName(std::int32_t index, char* buffer, std::int32_t length) const
 {
-  const CCurveOutput* output = CurveOutput(const_cast<CRTASEffectProcess*>(this)->m_internals.GetCurveOutputs(), index);
-  CPluginControl::CopyText(output != nullptr ? output->GetInfo().GetName() : "", buffer, length);
+  const bool named = CallVoidHook([&] {
+    const CCurveOutput* output =
+        CurveOutput(const_cast<CRTASEffectProcess*>(this)->m_internals.GetCurveOutputs(), index);
+    CPluginControl::CopyText(output != nullptr ? output->GetInfo().GetName() : "", buffer, length);
+  });
+  if (!named)
+    CPluginControl::CopyText("", buffer, length);
 }
 
 bool CRTASEffectProcess::SampleDisplayCurve(std::int32_t index, std::int32_t points, float* x, float* y) const
+{
+  return CallHook(false, [&] { return SampleCurve(index, points, x, y); });
+}
+
+bool CRTASEffectProcess::SampleCurve(std::int32_t index, std::int32_t points, float* x, float* y) const
 {
   auto& self = *const_cast<CRTASEffectProcess*>(this);
   if (!self.m_displayProbed)

@@ -1,6 +1,7 @@
 #include "ZentuExt/RTASPlugin/RTASPluginControl.h"
 
 #include "Platform/RTAS/ControlValue.h"
+#include "Platform/RTAS/HookGuard.h"
 
 #include <clocale>
 #include <cmath>
@@ -67,10 +68,14 @@ void CRTASPluginControl::GetNameOfLength(char* buffer, std::int32_t length) cons
 {
   if (buffer == nullptr || length <= 0)
     return;
-  const char* name = m_info.GetName();
-  std::string text = m_output ? kOutputPrefix : "";
-  text += name != nullptr ? name : "";
-  CopyText(text.c_str(), buffer, length);
+  const bool named = CallVoidHook([&] {
+    const char* name = m_info.GetName();
+    std::string text = m_output ? kOutputPrefix : "";
+    text += name != nullptr ? name : "";
+    CopyText(text.c_str(), buffer, length);
+  });
+  if (!named)
+    CopyText("", buffer, length);
 }
 
 bool CRTASPluginControl::IsContinuous() const
@@ -82,10 +87,14 @@ void CRTASPluginControl::GetValueText(char* buffer, std::int32_t length, std::in
 {
   if (buffer == nullptr || length <= 0)
     return;
-  char* text = nullptr;
-  m_info.GetValueToText().ToText(ControlValueToFloat(value, m_info.GetMin(), m_info.GetMax()), text);
-  const std::unique_ptr<char[]> owned(text);
-  CopyText(owned.get(), buffer, length);
+  const bool shown = CallVoidHook([&] {
+    char* text = nullptr;
+    m_info.GetValueToText().ToText(ControlValueToFloat(value, m_info.GetMin(), m_info.GetMax()), text);
+    const std::unique_ptr<char[]> owned(text);
+    CopyText(owned.get(), buffer, length);
+  });
+  if (!shown)
+    CopyText("", buffer, length);
 }
 
 } // namespace RTASPlugin

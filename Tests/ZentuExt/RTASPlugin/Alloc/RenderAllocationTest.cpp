@@ -1,7 +1,8 @@
 // The render callback must not touch the heap once its parameter sets have their working size:
 // the product's instance over thousands of blocks with parameter ramps, host control changes,
 // MIDI control changes, bypass toggles, silence and display updates. This program replaces the
-// global operator new (zentu_alloc_counter) and counts.
+// global operator new (zentu_alloc_counter) and counts; it also fails allocations of the state
+// hooks one at a time.
 
 #include "Support/AllocationCounter/AllocationCounter.h"
 #include "ZentuExt/RTASPlugin/EffectProcessFactory.h"
@@ -10,12 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace {
 
 using ZentuExt::RTASPlugin::CRTASEffectProcess;
+using ZentuExt::RTASPlugin::kStateChunkType;
 using ZentuTest::CAllocationScope;
 
 constexpr int kBlock = 512;
@@ -68,6 +72,54 @@ TEST(RenderAllocationTest, TheRenderRoadAllocatesNothing)
     position += n;
   }
   EXPECT_EQ(scope.GetCount(), 0u);
+}
+
+// Every allocation of each state hook failed in turn: the hook answers the library's error or
+// copes, and never lets the failure out into a host that would not catch it.
+TEST(RenderAllocationTest, TheStateHooksAnswerAFailedAllocationWithAnError)
+{
+  std::unique_ptr<CProcess> created(ZentuExt::RTASPlugin::CreateEffectProcess());
+  ASSERT_NE(created, nullptr);
+  auto& process = *static_cast<CEffectProcess*>(created.get());
+  process.SetHostChannelCounts(2, 2);
+  ASSERT_EQ(process.Initialize(), 0);
+  std::int32_t size = 0;
+  ASSERT_EQ(process.GetChunkSize(kStateChunkType, &size), 0);
+  std::vector<unsigned char> saved(static_cast<std::size_t>(size));
+  auto* chunk = reinterpret_cast<SFicPlugInChunk*>(saved.data());
+  chunk->fSize = size;
+  chunk->fChunkID = kStateChunkType;
+  ASSERT_EQ(process.GetChunk(kStateChunkType, chunk), 0);
+
+  // Each hook's own copy, made before any allocation fails.
+  std::vector<unsigned char> copies[3] = {saved, saved, saved};
+  const auto copy = [&copies](int k) { return reinterpret_cast<SFicPlugInChunk*>(copies[k].data()); };
+  bool equal = false;
+  const struct
+  {
+    const char* name;
+    std::function<std::int32_t()> call;
+  } hooks[] = {
+      {"GetChunkSize", [&] { return process.GetChunkSize(kStateChunkType, &size); }},
+      {"GetChunk", [&] { return process.GetChunk(kStateChunkType, copy(0)); }},
+      {"SetChunk", [&] { return process.SetChunk(kStateChunkType, copy(1)); }},
+      {"CompareChunk", [&] { return process.CompareChunk(copy(2), &equal); }},
+  };
+  for (const auto& hook : hooks)
+  {
+    int errors = 0;
+    for (std::size_t nth = 1;; ++nth)
+    {
+      ZentuTest::CAllocationFailure failure(nth);
+      std::int32_t result = 0;
+      EXPECT_NO_THROW(result = hook.call()) << hook.name << ", allocation " << nth;
+      if (!failure.HasFailed())
+        break;
+      EXPECT_TRUE(result == 0 || result == kPI_UnknownError) << hook.name << ": " << result;
+      errors += result == kPI_UnknownError ? 1 : 0;
+    }
+    EXPECT_GT(errors, 0) << hook.name << " answered no failure";
+  }
 }
 
 } // namespace

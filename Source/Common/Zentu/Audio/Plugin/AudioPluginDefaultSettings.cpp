@@ -2,6 +2,7 @@
 
 #include "Zentu/Audio/Plugin/DataFolders.h"
 #include "Zentu/Audio/Plugin/PluginFileLimits.h"
+#include "Zentu/Audio/Plugin/PluginNotes.h"
 #include "Zentu/Audio/Plugin/PluginSettingsKeys.h"
 #include "Zentu/Core/Lock.h"
 #include "Zentu/CoreUtilities/FilePath.h"
@@ -148,7 +149,7 @@ void CAudioPluginDefaultSettings::Load()
   if (document.LoadFromFile(path, Limits::kMaxSettingsFileSize, error))
     DeSerialize(document);
   else if (!error.empty())
-    std::fprintf(stderr, "%s; the global settings keep their defaults.\n", error.c_str());
+    TellNote(error + "; the global settings keep their defaults.");
 }
 
 bool CAudioPluginDefaultSettings::Save(std::string& error)

@@ -97,7 +97,7 @@ public:
   void SetParameterInfos(const Containers::IConstVector<DataModel::Objects::IConstParamInfo>& inputs,
                          const Containers::IConstVector<DataModel::Objects::IConstParamInfo>& outputs);
 
-  // A file that exists but cannot be taken is named on stderr; the defaults stay.
+  // A file that exists but cannot be taken is named in a note (TellNote); the defaults stay.
   void Load() override;
   using IAudioPluginDefaultSettings::Save;
   bool Save(std::string& error) override;

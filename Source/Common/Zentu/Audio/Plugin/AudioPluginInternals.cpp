@@ -2,6 +2,7 @@
 
 #include "Zentu/Audio/Plugin/AudioPluginPresets.h"
 #include "Zentu/Audio/Plugin/PluginFileLimits.h"
+#include "Zentu/Audio/Plugin/PluginNotes.h"
 #include "Zentu/Core/Lock.h"
 #include "Zentu/DataModel/Objects/EnumToText.h"
 #include "Zentu/Serialization/MemDataObject.h"
@@ -201,7 +202,7 @@ void CAudioPluginInternalsBase::FinishConstruction(const DataModel::Objects::ICo
   }
   // No factory presets file is no fault; one that cannot be taken is named.
   if (!error.empty())
-    std::fprintf(stderr, "%s; the built-in presets are offered instead.\n", error.c_str());
+    TellNote(error + "; the built-in presets are offered instead.");
   m_presets = std::make_unique<CAudioPluginLegacyPresets>(*this);
 }
 
