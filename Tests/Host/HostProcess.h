@@ -63,10 +63,7 @@ public:
   {
     std::vector<std::string> words = {program};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-      argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = WordArray(words);
     std::vector<std::string> variables = environment;
     for (char** variable = environ; *variable != nullptr; ++variable)
     {
@@ -77,10 +74,7 @@ public:
       if (!replaced)
         variables.push_back(text);
     }
-    std::vector<char*> envp;
-    for (std::string& variable : variables)
-      envp.push_back(variable.data());
-    envp.push_back(nullptr);
+    std::vector<char*> envp = WordArray(variables);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

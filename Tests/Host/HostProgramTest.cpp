@@ -11,6 +11,7 @@
 
 #include "HostProcess.h"
 #include "Support/FileSituations.h"
+#include "Support/LastResort.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -894,48 +895,19 @@ TEST_F(HostProgramTest, ASignalEndsARunWithItsOwnCodeAndChangesNoFile)
 }
 
 // Reads the FIFO at path to its end should the run under test not end within the patience: a
-// run that missed its signal then ends, instead of hanging the test, and this says it stepped in.
-class CReaderOfLastResort
+// run that missed its signal then ends, instead of hanging the test.
+ZentuTest::CLastResort ReaderOfLastResort(const std::string& path)
 {
-public:
-  explicit CReaderOfLastResort(std::string path)
-    : m_thread([this, path] {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_ended.wait_for(lock, ZentuTest::kPatience, [this] { return m_done; }))
-          return;
-        m_steppedIn = true;
-        lock.unlock();
-        const int reader = ::open(path.c_str(), O_RDONLY);
-        char bytes[4096];
-        while (reader >= 0 && ::read(reader, bytes, sizeof bytes) > 0)
-        {
-        }
-        if (reader >= 0)
-          ::close(reader);
-      })
-  {
-  }
-  ~CReaderOfLastResort() { Join(); }
-  // Once the run ended: whether it needed the reader.
-  bool Join()
-  {
+  return ZentuTest::CLastResort([path] {
+    const int reader = ::open(path.c_str(), O_RDONLY);
+    char bytes[4096];
+    while (reader >= 0 && ::read(reader, bytes, sizeof bytes) > 0)
     {
-      const std::lock_guard<std::mutex> lock(m_mutex);
-      m_done = true;
     }
-    m_ended.notify_one();
-    if (m_thread.joinable())
-      m_thread.join();
-    return m_steppedIn;
-  }
-
-private:
-  std::mutex m_mutex;
-  std::condition_variable m_ended;
-  bool m_done = false;
-  bool m_steppedIn = false;
-  std::thread m_thread;
-};
+    if (reader >= 0)
+      ::close(reader);
+  });
+}
 
 // SIGINT not ignored while it lives: runs keep a signal their starter ignores, and this test may
 // itself have been started so (nohup, a background job).
@@ -989,9 +961,9 @@ TEST_F(HostProgramTest, ASignalJustBeforeAFIFOWaitEndsTheRunAtOnce)
     const auto before = ZentuTest::SnapshotFolder(folder.Path());
     std::vector<std::string> arguments = {"-q", "-o", File("out.wav")};
     arguments.insert(arguments.end(), outputs.begin(), outputs.end());
-    CReaderOfLastResort lastResort(File("pipe"));
+    ZentuTest::CLastResort lastResort = ReaderOfLastResort(File("pipe"));
     const SRun run = RunProgram(arguments);
-    EXPECT_FALSE(lastResort.Join()) << "the run waited for a reader " << outputs[0];
+    EXPECT_FALSE(lastResort.Cancel()) << "the run waited for a reader " << outputs[0];
     EXPECT_EQ(run.code, kExitInterrupted + SIGINT) << outputs[0] << ": " << run.err;
     EXPECT_NE(run.err.find("interrupted; no output was written"), std::string::npos) << run.err;
     EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "") << outputs[0];
@@ -1021,9 +993,9 @@ TEST_F(HostProgramTest, ASignalJustBeforeAWaitForAFIFOsReaderToReadEndsIt)
   std::string error;
   ASSERT_TRUE(output.Open(File("pipe"), error)) << error;
   ZentuTest::WriteFile(output.GetWritePath(), "more");
-  CReaderOfLastResort lastResort(File("pipe"));
+  ZentuTest::CLastResort lastResort = ReaderOfLastResort(File("pipe"));
   EXPECT_FALSE(output.Finish(error));
-  EXPECT_FALSE(lastResort.Join()) << "the output waited for its reader to read";
+  EXPECT_FALSE(lastResort.Cancel()) << "the output waited for its reader to read";
   EXPECT_EQ(CInterruptionScope::GetSignal(), SIGINT);
   EXPECT_NE(error.find("interrupted"), std::string::npos) << error;
   ::close(reader);

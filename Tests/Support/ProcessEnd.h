@@ -33,6 +33,16 @@ enum class EEnding
   kKillAtOnce, // SIGKILL, where nothing needs a clean end
 };
 
+// The words as the null-ended array a new program's argv or envp is; valid while they live.
+inline std::vector<char*> WordArray(std::vector<std::string>& words)
+{
+  std::vector<char*> array;
+  for (std::string& word : words)
+    array.push_back(word.data());
+  array.push_back(nullptr);
+  return array;
+}
+
 // The child's process group when it leads one of its own (so what it started goes with it),
 // else the child alone: what its signals go to.
 inline pid_t SignalTarget(pid_t pid)
@@ -114,10 +124,7 @@ inline int EndProcess(pid_t pid, EEnding ending, const std::string& name)
 // ended).
 inline int RunToEnd(std::vector<std::string> words, std::chrono::milliseconds patience = kPatience)
 {
-  std::vector<char*> argv;
-  for (std::string& word : words)
-    argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = WordArray(words);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

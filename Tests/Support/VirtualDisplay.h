@@ -36,10 +36,7 @@ public:
     const std::string displayFd = std::to_string(fds[1]);
     std::vector<std::string> words = {"Xvfb", "-displayfd", displayFd, "-screen", "0",
                                       size,   "-nolisten",  "tcp",     "-noreset"};
-    std::vector<char*> argv;
-    for (std::string& word : words)
-      argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = WordArray(words);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);

@@ -29,10 +29,7 @@ public:
     for (char** entry = environ; *entry != nullptr; ++entry)
       if (std::string(*entry).rfind("DISPLAY=", 0) != 0)
         environment.push_back(*entry);
-    std::vector<char*> envp;
-    for (std::string& entry : environment)
-      envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    std::vector<char*> envp = WordArray(environment);
     char name[] = "openbox";
     char* argv[] = {name, nullptr};
     posix_spawn_file_actions_t actions;

@@ -4,6 +4,8 @@
 #include "Host/Live/FactorySkinPlaces.h"
 #include "Host/Live/LiveEditorFixture.h"
 
+#include "Support/LastResort.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -13,9 +15,7 @@
 #include <signal.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -24,46 +24,6 @@ namespace {
 using ZentuTest::WaitFor;
 
 using namespace FactorySkinPlaces;
-
-// Lets a stopped program go on should the display not answer the test within the patience: a
-// program stopped while it holds the server would hold the test's round trip too.
-class CResumeOfLastResort
-{
-public:
-  explicit CResumeOfLastResort(ZentuTest::CHostProgram& program)
-    : m_thread([this, &program] {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_ended.wait_for(lock, ZentuTest::kPatience, [this] { return m_cancelled; }))
-          return;
-        m_steppedIn = true;
-        program.Signal(SIGCONT);
-      })
-  {
-  }
-  ~CResumeOfLastResort() { Cancel(); }
-  CResumeOfLastResort(const CResumeOfLastResort&) = delete;
-  CResumeOfLastResort& operator=(const CResumeOfLastResort&) = delete;
-
-  // Whether it had to step in.
-  bool Cancel()
-  {
-    {
-      const std::lock_guard<std::mutex> lock(m_mutex);
-      m_cancelled = true;
-    }
-    m_ended.notify_one();
-    if (m_thread.joinable())
-      m_thread.join();
-    return m_steppedIn;
-  }
-
-private:
-  std::mutex m_mutex;
-  std::condition_variable m_ended;
-  bool m_cancelled = false;
-  bool m_steppedIn = false;
-  std::thread m_thread;
-};
 
 class LivePointerTest : public ZentuTest::LiveEditorOnDisplays
 {
@@ -101,7 +61,8 @@ protected:
   void Hold()
   {
     program->Signal(SIGSTOP);
-    resume = std::make_unique<CResumeOfLastResort>(*program);
+    // A program stopped while it held the server would hold the test's round trip too.
+    resume = std::make_unique<ZentuTest::CLastResort>([program = program.get()] { program->Signal(SIGCONT); });
   }
   void SendAtOnce()
   {
@@ -119,7 +80,7 @@ protected:
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
   }
 
-  std::unique_ptr<CResumeOfLastResort> resume;
+  std::unique_ptr<ZentuTest::CLastResort> resume;
 };
 
 TEST_P(LivePointerTest, AQuickDragIsActedOnToItsLastMoveWhileTheButtonIsStillDown)
