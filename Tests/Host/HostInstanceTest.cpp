@@ -93,7 +93,12 @@ TEST(HostInstanceTest, AStateThePlugInAnswersWithAnErrorIsNotLoaded)
     std::string error;
     ASSERT_TRUE(instance.Create(type, 44100, error)) << error;
     EXPECT_EQ(instance.LoadState(chunk, error), result == kPI_NoError) << result;
-    EXPECT_EQ(error, result == kPI_NoError ? "" : "the plug-in could not take the state (result -7401)");
+    EXPECT_EQ(
+        error,
+        result == kPI_NoError
+            ? ""
+            : "the plug-in could not take the state (result -7401, a failure it does not name, such as running out of "
+              "memory)");
   }
   g_setChunkResult = kPI_NoError;
 }

@@ -104,10 +104,13 @@ TEST_F(HostMessagesTest, AnInputTooLargeForTheMemoryIsNamed)
     const char* file;
     std::string message;
   };
-  const Case cases[] = {{"--load-state", "large.state",
-                         "'" + File("large.state") + "': the plug-in could not take the state (result -7401)"},
-                        {"-a", "large.auto", "cannot read '" + File("large.auto") + "': not enough memory"},
-                        {"--midi", "large.midi", "cannot read '" + File("large.midi") + "': not enough memory"}};
+  const Case cases[] = {
+      {"--load-state", "large.state",
+       "'" + File("large.state") +
+           "': the plug-in could not take the state (result -7401, a failure it does not name, such as running out of "
+           "memory)"},
+      {"-a", "large.auto", "cannot read '" + File("large.auto") + "': not enough memory"},
+      {"--midi", "large.midi", "cannot read '" + File("large.midi") + "': not enough memory"}};
   for (const Case& c : cases)
   {
     const SLimitedRun run = RunLimited(enough + 32 * kMegabyte, {c.option, File(c.file)});
