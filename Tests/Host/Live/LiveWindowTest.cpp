@@ -280,6 +280,8 @@ TEST_F(LiveWindowModalTest, ASignalOrALostDisplayEndsTheRunWhateverIsOpen)
       {kNothing, SIGTERM, kExitInterrupted + SIGTERM},
       {kNothing, SIGHUP, kExitInterrupted + SIGHUP},
       {kMenu, SIGINT, kExitInterrupted + SIGINT},
+      {kNothing, SIGQUIT, kExitInterrupted + SIGQUIT},
+      {kMenu, SIGUSR1, kExitInterrupted + SIGUSR1},
       {kSettings, SIGTERM, kExitInterrupted + SIGTERM},
       {kSettings, kLost, kExitDisplayLost},
       {kMenu, kLost, kExitDisplayLost},
