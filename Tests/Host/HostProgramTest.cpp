@@ -464,6 +464,12 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
   std::string au = ZentuTest::ReadFile(File("zero.au"));
   std::fill(au.begin() + 16, au.begin() + 20, '\0');
   ZentuTest::WriteFile(File("zero.au"), au);
+  WriteInterleaved(File("zero.snd"), std::vector<float>(200, 0.25f), 1,
+                   SF_FORMAT_AU | SF_FORMAT_FLOAT | SF_ENDIAN_LITTLE);
+  std::string snd = ZentuTest::ReadFile(File("zero.snd"));
+  ASSERT_EQ(snd.rfind("dns.", 0), 0u) << "not little-endian";
+  std::fill(snd.begin() + 16, snd.begin() + 20, '\0');
+  ZentuTest::WriteFile(File("zero.snd"), snd);
   const std::string tooLong(252, 'n');
   // A state that fails only once every output is complete: none may be replaced before.
   ASSERT_EQ(mkfifo(File("late.state").c_str(), 0644), 0);
@@ -562,6 +568,7 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
       {{"-i", "right.wav", "-o", "right.ogg"}, kExitFile, "holds some (the first at 0.250 s)"},
       {{"-i", "max.wav"}, kExitUsage, "'@max.wav' has a sample rate of 4294967295 Hz; the host takes 8000 to"},
       {{"-i", "zero.au"}, kExitUsage, "'@zero.au' has a sample rate of 0 Hz; the host takes 8000 to 384000 Hz"},
+      {{"-i", "zero.snd"}, kExitUsage, "'@zero.snd' has a sample rate of 0 Hz; the host takes 8000 to 384000 Hz"},
       {{"--load-state", "long.state"},
        kExitFile,
        "the state file '@long.state' has 4 bytes after the end of the state its header announces"},
@@ -625,16 +632,17 @@ TEST_F(HostProgramTest, AReplacedOutputKeepsItsOwnerGroupAndMode)
     GTEST_SKIP() << "only root can give a file to another owner";
   const uid_t nobody = 65534;
   const gid_t nogroup = 65534;
-  const char* const outputs[] = {"o.wav", "c.csv", "s.state"};
-  for (const char* name : outputs)
+  // A change of owner clears the set-ID bits of an executable file: they are kept all the same.
+  const std::pair<const char*, mode_t> outputs[] = {{"o.wav", 0640}, {"c.csv", 02750}, {"s.state", 04755}};
+  for (const auto& [name, mode] : outputs)
   {
     ZentuTest::WriteFile(File(name), "earlier");
     ASSERT_EQ(::chown(File(name).c_str(), nobody, nogroup), 0);
-    ASSERT_EQ(::chmod(File(name).c_str(), 0640), 0);
+    ASSERT_EQ(::chmod(File(name).c_str(), mode), 0);
   }
   const SRun run = RunProgram({"-q", "-o", File("o.wav"), "--curves", File("c.csv"), "--save-state", File("s.state")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
-  for (const char* name : outputs)
+  for (const auto& [name, mode] : outputs)
   {
     struct stat status
     {
@@ -642,7 +650,7 @@ TEST_F(HostProgramTest, AReplacedOutputKeepsItsOwnerGroupAndMode)
     ASSERT_EQ(::stat(File(name).c_str(), &status), 0) << name;
     EXPECT_EQ(status.st_uid, nobody) << name;
     EXPECT_EQ(status.st_gid, nogroup) << name;
-    EXPECT_EQ(status.st_mode & 07777, 0640u) << name;
+    EXPECT_EQ(status.st_mode & 07777, mode) << name;
     EXPECT_NE(ZentuTest::ReadFile(File(name)), "earlier") << name;
   }
 }
@@ -855,6 +863,8 @@ TEST_F(HostProgramTest, ASignalEndsARunWithItsOwnCodeAndChangesNoFile)
       {SIGALRM, {"--midi-out", File("new.midi")}, false},
       {SIGVTALRM, {"--curves", File("out.csv")}, false},
       {SIGPROF, {"--curves", File("out.csv")}, false},
+      {SIGXCPU, {"--curves", File("out.csv")}, false},
+      {SIGRTMIN + 1, {"--save-state", File("new.state")}, false},
   };
   for (const Case& c : cases)
   {
@@ -892,6 +902,61 @@ TEST_F(HostProgramTest, ASignalEndsARunWithItsOwnCodeAndChangesNoFile)
   const SRun run = RunProgram({"-q", "-o", File("out.wav"), "--curves", File("out.csv")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
   EXPECT_EQ(ZentuTest::ChangedEntries(left, ZentuTest::SnapshotFolder(folder.Path())), " out.csv out.wav");
+}
+
+// A signal the run's starter ignores stays ignored: SIGHUP under nohup, SIGINT that a shell
+// ignores for a job it puts in the background. The run waits for the reader of a FIFO output
+// when the signal comes, and goes on to put every output in place once the reader is there.
+TEST_F(HostProgramTest, ASignalTheStarterIgnoresLeavesTheRunToComplete)
+{
+  WriteInterleaved(File("in.wav"), std::vector<float>(2 * 4800, 0.25f), 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  ASSERT_EQ(mkfifo(File("pipe").c_str(), 0644), 0);
+  const CTempFolder logs("wavelorn-host-log-");
+  struct Case
+  {
+    int signal;
+    std::vector<std::string> starter; // the program that starts the host, and its words before the host's
+  };
+  const Case cases[] = {
+      {SIGHUP, {"/usr/bin/nohup"}},
+      {SIGINT, {"/bin/sh", "-c", "trap '' INT; exec \"$0\" \"$@\""}},
+  };
+  for (const Case& c : cases)
+  {
+    ZentuTest::WriteFile(File("out.wav"), "earlier output");
+    ZentuTest::WriteFile(File("out.state"), "earlier state");
+    const auto before = ZentuTest::SnapshotFolder(folder.Path());
+    std::vector<std::string> arguments(c.starter.begin() + 1, c.starter.end());
+    arguments.insert(arguments.end(), {WAVELORN_HOST_PROGRAM, "-m", ZentuTest::ModulePath(), "-i", File("in.wav"), "-o",
+                                       File("out.wav"), "--curves", File("pipe"), "--save-state", File("out.state")});
+    ZentuTest::CHostProgram program(c.starter[0], arguments, {}, (logs.Path() / "out").string(),
+                                    (logs.Path() / "err").string());
+    ASSERT_TRUE(program.IsStarted());
+    // The new files come once the host took its signals, before it opens the FIFO.
+    ASSERT_TRUE(program.WaitWhileRunning([&] { return ZentuTest::LargestPendingFile(folder.Path()) > -1; }))
+        << c.signal << ": " << program.Err();
+    program.Signal(c.signal);
+    const int reader = ::open(File("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::string curves;
+    const auto drain = [&] {
+      char bytes[4096];
+      ssize_t count = 0;
+      while ((count = ::read(reader, bytes, sizeof bytes)) > 0)
+        curves.append(bytes, static_cast<std::size_t>(count));
+    };
+    program.WaitWhileRunning([&] {
+      drain();
+      return false;
+    });
+    const int code = program.Wait();
+    drain();
+    ::close(reader);
+    EXPECT_EQ(code, kExitOK) << c.signal << ": " << program.Err();
+    EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), " out.state out.wav")
+        << c.signal;
+    EXPECT_EQ(curves.rfind("period,seconds,curve,x,y\n", 0), 0u) << c.signal;
+  }
 }
 
 // Reads the FIFO at path to its end should the run under test not end within the patience: a
@@ -968,6 +1033,32 @@ TEST_F(HostProgramTest, ASignalJustBeforeAFIFOWaitEndsTheRunAtOnce)
     EXPECT_NE(run.err.find("interrupted; no output was written"), std::string::npos) << run.err;
     EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "") << outputs[0];
   }
+}
+
+// Sends SIGINT to the process once the outputs of a run are complete, while it lives.
+struct SSignalOnceOutputsAreFinished
+{
+  SSignalOnceOutputsAreFinished()
+  {
+    SetOutputsFinishedHook([] { ::kill(::getpid(), SIGINT); });
+  }
+  ~SSignalOnceOutputsAreFinished() { SetOutputsFinishedHook(nullptr); }
+};
+
+// A signal that comes once every output is complete on the disk, before the first is put in
+// place, still ends the run: none replaces its target, and none is left behind.
+TEST_F(HostProgramTest, ASignalAfterTheOutputsAreCompleteReplacesNone)
+{
+  for (const char* name : {"out.wav", "out.csv", "out.state"})
+    ZentuTest::WriteFile(File(name), std::string("earlier ") + name);
+  const CSigintHeard heard;
+  const SSignalOnceOutputsAreFinished signal;
+  const auto before = ZentuTest::SnapshotFolder(folder.Path());
+  const SRun run = RunProgram({"-q", "-o", File("out.wav"), "--curves", File("out.csv"), "--midi-out", File("new.midi"),
+                               "--save-state", File("out.state")});
+  EXPECT_EQ(run.code, kExitInterrupted + SIGINT) << run.err;
+  EXPECT_NE(run.err.find("interrupted; no output was written"), std::string::npos) << run.err;
+  EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "");
 }
 
 // The same just before the wait for a reader that does not read: what was written for the FIFO

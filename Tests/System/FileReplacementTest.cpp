@@ -172,26 +172,70 @@ TEST_F(FileReplacement, AFolderMovedDuringTheWriteGetsTheFileAndNothingElse)
             (std::map<std::string, std::string>{{"before", "folder"}, {"before/global.pref", "file: new"}}));
 }
 
-// The new file belongs to whom the old one did. A writer who is not root cannot give a file away.
+// The new file belongs to whom the old one did, with its mode. A writer who is not root cannot
+// give a file away. A change of owner clears the set-ID bits of an executable file, not the
+// set-group-ID bit of one that is not group-executable: both kinds are kept.
 TEST_F(FileReplacement, AReplacedFileKeepsItsOwnerAndGroup)
 {
   if (::geteuid() != 0)
     GTEST_SKIP() << "only root gives a file to another owner";
   constexpr uid_t kNobody = 65534;
   constexpr gid_t kNogroup = 65534;
-  ZentuTest::WriteFile(m_file, "old");
-  ASSERT_EQ(::chown(m_file.c_str(), kNobody, kNogroup), 0);
-  ::chmod(m_file.c_str(), 02640);
-  std::string error;
-  ASSERT_TRUE(WriteFileReplacing(m_file.c_str(), "new", error)) << error;
-  struct stat status
+  for (const mode_t mode : {02640, 02750, 04755})
   {
+    SCOPED_TRACE(::testing::Message() << std::oct << mode);
+    ZentuTest::WriteFile(m_file, "old");
+    ASSERT_EQ(::chown(m_file.c_str(), kNobody, kNogroup), 0);
+    ASSERT_EQ(::chmod(m_file.c_str(), mode), 0);
+    std::string error;
+    ASSERT_TRUE(WriteFileReplacing(m_file.c_str(), "new", error)) << error;
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::stat(m_file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, kNobody);
+    EXPECT_EQ(status.st_gid, kNogroup);
+    EXPECT_EQ(status.st_mode & 07777, mode);
+    EXPECT_EQ(ZentuTest::ReadFile(m_file), "new");
+  }
+}
+
+// Settings and presets are written again and again in a long-lived host: a replacement leaves
+// no descriptor open, whichever way it ends.
+TEST_F(FileReplacement, AReplacementLeavesNoDescriptorOpen)
+{
+  const auto descriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
   };
-  ASSERT_EQ(::stat(m_file.c_str(), &status), 0);
-  EXPECT_EQ(status.st_uid, kNobody);
-  EXPECT_EQ(status.st_gid, kNogroup);
-  EXPECT_EQ(status.st_mode & 07777, 02640u);
-  EXPECT_EQ(ZentuTest::ReadFile(m_file), "new");
+  ZentuTest::WriteFile(m_file, "old");
+  std::string error;
+  const struct
+  {
+    const char* name;
+    std::function<void()> write;
+  } ways[] = {
+      {"committed", [&] { EXPECT_TRUE(WriteFileReplacing(m_file.c_str(), "new", error)) << error; }},
+      {"discarded",
+       [&] {
+         CFileReplacement file;
+         ASSERT_TRUE(file.Begin(m_file.c_str(), error)) << error;
+         ASSERT_TRUE(file.Write("half", 4, error)) << error;
+         file.Discard();
+       }},
+      {"finished and dropped",
+       [&] {
+         CFileReplacement file;
+         ASSERT_TRUE(file.Begin(m_file.c_str(), error)) << error;
+         ASSERT_TRUE(file.Finish(error)) << error;
+       }},
+      {"refused", [&] { EXPECT_FALSE(CFileReplacement().Begin(m_folder.Path().c_str(), error)); }},
+  };
+  for (const auto& way : ways)
+  {
+    const auto before = descriptors();
+    way.write();
+    EXPECT_EQ(descriptors(), before) << way.name;
+  }
 }
 
 // A full disk: the write or the sync fails, the person's file keeps its content, and no

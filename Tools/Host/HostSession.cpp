@@ -16,6 +16,7 @@
 
 #include "Platform/Win32/User32Input.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -42,6 +43,8 @@ constexpr int kProgressSeconds = 20;
 constexpr int kDisplayPeriodMs = 20;
 // How the editor says that neither the chosen skin nor any fallback could be loaded.
 constexpr const char* kNoSkinMessage = "Could not load factory default skin.";
+
+std::atomic<void (*)()> g_outputsFinishedHook{nullptr};
 
 class CHostError
 {
@@ -666,6 +669,8 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   // after that is a rename alone.
   for (const auto& output : outputs)
     Finish(output.first, output.second);
+  if (void (*hook)() = g_outputsFinishedHook.load())
+    hook();
   CheckInterruption();
   CommitAll(outputs);
 
@@ -676,6 +681,11 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
 }
 
 } // namespace
+
+void SetOutputsFinishedHook(void (*hook)())
+{
+  g_outputsFinishedHook.store(hook);
+}
 
 int RunHost(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err)
 {

@@ -13,4 +13,8 @@ namespace WavelornHost {
 // Runs the whole job; messages go to out (summary) and err (errors). Returns an exit code.
 int RunHost(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err);
 
+// Tests only: called once every output of a render is complete on the disk, just before the run
+// asks for a signal and puts them in place; null for none.
+void SetOutputsFinishedHook(void (*hook)());
+
 } // namespace WavelornHost

@@ -122,4 +122,47 @@ TEST(RenderAllocationTest, TheStateHooksAnswerAFailedAllocationWithAnError)
   }
 }
 
+// A block whose render fails (the first blocks still size their parameter sets) is silence in
+// every output, not what the host's buffers held before; a block that copes renders as usual.
+TEST(RenderAllocationTest, ABlockWhoseRenderFailsIsSilence)
+{
+  std::vector<float> left(kBlock), right(kBlock);
+  for (int k = 0; k < kBlock; ++k)
+  {
+    left[static_cast<std::size_t>(k)] = std::sin(static_cast<float>(k) * 0.03f) * 0.7f;
+    right[static_cast<std::size_t>(k)] = std::sin(static_cast<float>(k) * 0.011f) * 0.4f;
+  }
+  float* inputs[] = {left.data(), right.data()};
+  // The first block of a new instance with a ramp, its allocations failed as asked (0: none).
+  const auto firstBlock = [&inputs](std::size_t nth, bool& failed) {
+    std::unique_ptr<CProcess> created(ZentuExt::RTASPlugin::CreateEffectProcess());
+    auto& process = dynamic_cast<CRTASEffectProcess&>(*static_cast<CEffectProcess*>(created.get()));
+    process.SetHostChannelCounts(2, 2);
+    EXPECT_EQ(process.Initialize(), 0);
+    process.GetInputAdapters().Adapter(5).SetValue(0.25f);
+    std::vector<std::vector<float>> held(2, std::vector<float>(kBlock, 1.0f));
+    float* outputs[] = {held[0].data(), held[1].data()};
+    ZentuTest::CAllocationFailure failure(nth);
+    EXPECT_NO_THROW(process.RenderAudio(inputs, outputs, kBlock)) << "allocation " << nth;
+    failed = failure.HasFailed();
+    return held;
+  };
+  bool failed = false;
+  const std::vector<std::vector<float>> rendered = firstBlock(0, failed);
+  const std::vector<std::vector<float>> silence(2, std::vector<float>(kBlock, 0.0f));
+  // Else the rows below could not tell a failed block from one that copes.
+  ASSERT_NE(rendered, silence);
+  ASSERT_NE(rendered, std::vector<std::vector<float>>(2, std::vector<float>(kBlock, 1.0f)));
+  int silent = 0;
+  for (std::size_t nth = 1;; ++nth)
+  {
+    const std::vector<std::vector<float>> held = firstBlock(nth, failed);
+    if (!failed)
+      break;
+    EXPECT_TRUE(held == silence || held == rendered) << "allocation " << nth;
+    silent += held == silence ? 1 : 0;
+  }
+  EXPECT_GT(silent, 0) << "no failed allocation failed the block";
+}
+
 } // namespace
