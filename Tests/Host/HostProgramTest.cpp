@@ -150,6 +150,29 @@ TEST_F(HostProgramTest, AnInputOfNoFramesIsWrittenAsEveryFileType)
   }
 }
 
+// A count of one in the summary is said in the singular.
+TEST_F(HostProgramTest, TheSummarySaysOneInTheSingular)
+{
+  const struct
+  {
+    int frames;
+    const char* summary;
+  } cases[] = {
+      {1, "Rendered 1 frame (0.00 s) at 48000 Hz"},
+      // One display period at 50 a second.
+      {960, "(1 display period)\n"},
+  };
+  for (const auto& c : cases)
+  {
+    WriteInterleaved(File("in.wav"), std::vector<float>(static_cast<std::size_t>(c.frames), 0.25f), 1,
+                     SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    const SRun run =
+        RunProgram({"-i", File("in.wav"), "-o", File("out.wav"), "--curves", File("c.csv"), "--block", "960"});
+    ASSERT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_NE(run.out.find(c.summary), std::string::npos) << run.out;
+  }
+}
+
 TEST_F(HostProgramTest, ErrorsHaveClearMessagesAndExitCodes)
 {
   ZentuTest::WriteFile(File("bad.auto"), "0.5 View Mode = Loop\n1.0 Delay\n");

@@ -475,18 +475,20 @@ void PrintSummary(const SHostOptions& options, const CHostInstance& instance, in
                   const CMIDIOutFile& midiOut, std::ostream& out)
 {
   const std::int64_t frames = instance.GetRenderedFrames();
-  out << "Rendered " << frames << " frames (" << std::fixed << std::setprecision(2)
+  out << "Rendered " << frames << (frames == 1 ? " frame (" : " frames (") << std::fixed << std::setprecision(2)
       << static_cast<double>(frames) / rate << " s) at " << rate << " Hz, block " << options.block << ", "
       << instance.GetInputs() << " in / " << instance.GetOutputs() << " out\n";
   out << "Audio:  " << options.output << "\n";
   if (!options.saveState.empty())
     out << "State:  " << options.saveState << "\n";
   if (!options.curves.empty())
-    out << "Curves: " << options.curves << " (" << curves.GetPeriods() << " display periods)\n";
+    out << "Curves: " << options.curves << " (" << curves.GetPeriods()
+        << (curves.GetPeriods() == 1 ? " display period)\n" : " display periods)\n");
   if (!options.snapshot.empty())
     out << "Editor: " << options.snapshot << "\n";
   if (!options.midiOut.empty())
-    out << "MIDI:   " << options.midiOut << " (" << midiOut.GetCount() << " messages)\n";
+    out << "MIDI:   " << options.midiOut << " (" << midiOut.GetCount()
+        << (midiOut.GetCount() == 1 ? " message)\n" : " messages)\n");
 }
 
 // Notes on how the input is read and written.
