@@ -107,9 +107,9 @@ std::unique_ptr<IAudioSource> OpenSource(const SHostOptions& options)
   std::string error;
   if (!file->Open(options.input, error))
     throw CHostError(kExitFile, error);
-  if (file->GetDeclaredRate() < kMinRate || file->GetDeclaredRate() > kMaxRate)
-    throw CHostError(kExitUsage, Quote(options.input) + " has a sample rate of " +
-                                     std::to_string(file->GetDeclaredRate()) + " Hz; the host takes " +
+  const double declared = file->GetDeclaredRate();
+  if (!(declared >= kMinRate && declared <= kMaxRate))
+    throw CHostError(kExitUsage, Quote(options.input) + " has " + RatePhrase(declared) + "; the host takes " +
                                      std::to_string(kMinRate) + " to " + std::to_string(kMaxRate) + " Hz");
   if (options.rateGiven && options.rate != file->GetSampleRate())
     throw CHostError(kExitUsage, "--rate " + std::to_string(options.rate) + " does not match the input's " +
