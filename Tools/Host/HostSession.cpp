@@ -527,7 +527,8 @@ int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& sou
 int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSource& source, int rate,
                   std::ostream& out, std::ostream& err);
 
-int Run(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err)
+int Run(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err,
+        EWritten& written)
 {
   const std::string modulePath = options.module.empty() ? defaultModule : options.module;
   if (!options.list)
@@ -565,8 +566,17 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
   const CInterruptionScope interruption;
   try
   {
-    return options.show ? Show(options, instance, *source, out, err)
-                        : RenderToFiles(options, instance, *source, rate, out, err);
+    if (!options.show)
+    {
+      const int code = RenderToFiles(options, instance, *source, rate, out, err);
+      written = EWritten::kOutputs;
+      return code;
+    }
+    // A window that closed, was interrupted or lost its display saved the state all the same.
+    const int code = Show(options, instance, *source, out, err);
+    if (!options.saveState.empty())
+      written = EWritten::kState;
+    return code;
   }
   catch (const CHostError&)
   {
@@ -679,11 +689,15 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
 
 } // namespace
 
-int RunHost(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err)
+int RunHost(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err,
+            EWritten* written)
 {
+  EWritten unasked = EWritten::kNothing;
+  EWritten& left = written != nullptr ? *written : unasked;
+  left = EWritten::kNothing;
   try
   {
-    return Run(options, defaultModule, out, err);
+    return Run(options, defaultModule, out, err, left);
   }
   catch (const CHostError& failure)
   {
