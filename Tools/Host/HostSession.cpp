@@ -572,9 +572,9 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
       written = EWritten::kOutputs;
       return code;
     }
-    // A window that closed, was interrupted or lost its display saved the state all the same.
+    // A window that was interrupted or lost its display says itself that the state was saved.
     const int code = Show(options, instance, *source, out, err);
-    if (!options.saveState.empty())
+    if (!options.saveState.empty() && code == kExitOK)
       written = EWritten::kState;
     return code;
   }
