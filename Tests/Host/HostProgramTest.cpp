@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstdint>
@@ -147,6 +148,29 @@ TEST_F(HostProgramTest, AnInputOfNoFramesIsWrittenAsEveryFileType)
     EXPECT_EQ(sf_readf_float(file, frame, 1), 0) << type;
     EXPECT_EQ(sf_error(file), SF_ERR_NO_ERROR) << type;
     sf_close(file);
+  }
+}
+
+// A count of one in the summary is said in the singular.
+TEST_F(HostProgramTest, TheSummarySaysOneInTheSingular)
+{
+  const struct
+  {
+    int frames;
+    const char* summary;
+  } cases[] = {
+      {1, "Rendered 1 frame (0.00 s) at 48000 Hz"},
+      // One display period at 50 a second.
+      {960, "(1 display period)\n"},
+  };
+  for (const auto& c : cases)
+  {
+    WriteInterleaved(File("in.wav"), std::vector<float>(static_cast<std::size_t>(c.frames), 0.25f), 1,
+                     SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    const SRun run =
+        RunProgram({"-i", File("in.wav"), "-o", File("out.wav"), "--curves", File("c.csv"), "--block", "960"});
+    ASSERT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_NE(run.out.find(c.summary), std::string::npos) << run.out;
   }
 }
 
@@ -344,6 +368,61 @@ void WriteWithRate(const std::string& path, std::uint32_t rate, int container = 
   ZentuTest::WriteFile(path, bytes);
 }
 
+// An 80-bit extended float, as AIFF stores its rate.
+std::string ExtendedFloat(double value)
+{
+  std::string bytes(10, '\0');
+  std::uint64_t mantissa = 0;
+  int exponent = 0;
+  if (std::isnan(value) || std::isinf(value))
+  {
+    exponent = 0x7FFF;
+    mantissa = std::isnan(value) ? 0xC000000000000000u : 0x8000000000000000u;
+  }
+  else if (value != 0.0)
+  {
+    int power = 0;
+    mantissa = static_cast<std::uint64_t>(std::ldexp(std::frexp(std::fabs(value), &power), 64));
+    exponent = power - 1 + 16383;
+  }
+  exponent |= std::signbit(value) ? 0x8000 : 0;
+  bytes[0] = static_cast<char>(exponent >> 8);
+  bytes[1] = static_cast<char>(exponent);
+  for (int n = 0; n < 8; ++n)
+    bytes[static_cast<std::size_t>(2 + n)] = static_cast<char>(mantissa >> (56 - 8 * n));
+  return bytes;
+}
+
+// A CAF, AIFF or Wave64 file whose header names the rate, one the audio library writes no file of.
+void WriteWithHeaderRate(const std::string& path, int container, double rate)
+{
+  WriteInterleaved(path, std::vector<float>(200, 0.25f), 1, container | SF_FORMAT_FLOAT);
+  std::string bytes = ZentuTest::ReadFile(path);
+  const char* chunk = container == SF_FORMAT_CAF ? "desc" : container == SF_FORMAT_AIFF ? "COMM" : "fmt ";
+  const std::string::size_type at = bytes.find(chunk);
+  ASSERT_NE(at, std::string::npos) << path;
+  if (container == SF_FORMAT_CAF)
+  {
+    // A big-endian double after the chunk's type and 64-bit size.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &rate, 8);
+    for (int n = 0; n < 8; ++n)
+      bytes[at + 12 + static_cast<std::size_t>(n)] = static_cast<char>(bits >> (56 - 8 * n));
+  }
+  else if (container == SF_FORMAT_AIFF)
+  {
+    // After the channels, the frames and the sample size.
+    bytes.replace(at + 16, 10, ExtendedFloat(rate));
+  }
+  else
+  {
+    // After the 16-byte GUID, the 64-bit size, the format tag and the channels.
+    const auto whole = static_cast<std::uint32_t>(rate);
+    std::memcpy(&bytes[at + 28], &whole, 4);
+  }
+  ZentuTest::WriteFile(path, bytes);
+}
+
 // The built module with another machine in its ELF header, and 32-bit words unless wide.
 void WriteModuleFor(const std::string& path, std::uint16_t machine, bool wide = true)
 {
@@ -482,6 +561,18 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
                        StateChunk(bigEndianMark + Utf32("<Preset><version>2</version></Preset>", false)));
   ZentuTest::WriteFile(File("utf32be.auto"), bigEndianMark + Utf32("0 Delay = 1\n", false));
   WriteModuleFor(File("x32.dpm"), 62, false);
+  // Rates the audio library refuses, or reads as others (AIFF's 0 as 1 Hz, its NaN as 67108864
+  // Hz), in the containers that store them as floats, and in Wave64.
+  WriteWithHeaderRate(File("r0.caf"), SF_FORMAT_CAF, 0.0);
+  WriteWithHeaderRate(File("nan.caf"), SF_FORMAT_CAF, std::numeric_limits<double>::quiet_NaN());
+  WriteWithHeaderRate(File("inf.caf"), SF_FORMAT_CAF, std::numeric_limits<double>::infinity());
+  WriteWithHeaderRate(File("minus-inf.caf"), SF_FORMAT_CAF, -std::numeric_limits<double>::infinity());
+  WriteWithHeaderRate(File("negative.caf"), SF_FORMAT_CAF, -48000.0);
+  WriteWithHeaderRate(File("half.caf"), SF_FORMAT_CAF, 0.5);
+  WriteWithHeaderRate(File("r0.w64"), SF_FORMAT_W64, 0.0);
+  WriteWithHeaderRate(File("r0.aiff"), SF_FORMAT_AIFF, 0.0);
+  WriteWithHeaderRate(File("nan.aiff"), SF_FORMAT_AIFF, std::numeric_limits<double>::quiet_NaN());
+  WriteWithHeaderRate(File("negative.aiff"), SF_FORMAT_AIFF, -44100.0);
 
   struct Case
   {
@@ -575,6 +666,20 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
       {{"--load-state", "utf32be.state"}, kExitFile, "the state file '@utf32be.state' is UTF-32 text"},
       {{"-a", "utf32be.auto"}, kExitUsage, "'@utf32be.auto' is UTF-32 text"},
       {{"-m", "x32.dpm"}, kExitModule, "'@x32.dpm' is built for x32, not x86-64"},
+      {{"-i", "r0.caf"}, kExitUsage, "'@r0.caf' has a sample rate of 0 Hz; the host takes 8000 to 384000 Hz"},
+      {{"-i", "nan.caf"},
+       kExitUsage,
+       "'@nan.caf' has no valid sample rate (its header holds NaN, not a number); the host takes 8000 to 384000 Hz"},
+      {{"-i", "inf.caf"}, kExitUsage, "'@inf.caf' has no valid sample rate (its header holds infinity); the host"},
+      {{"-i", "minus-inf.caf"},
+       kExitUsage,
+       "'@minus-inf.caf' has no valid sample rate (its header holds minus infinity); the host"},
+      {{"-i", "negative.caf"}, kExitUsage, "'@negative.caf' has a sample rate of -48000 Hz; the host takes 8000"},
+      {{"-i", "half.caf"}, kExitUsage, "'@half.caf' has a sample rate of 0.5 Hz; the host takes 8000"},
+      {{"-i", "r0.w64"}, kExitUsage, "'@r0.w64' has a sample rate of 0 Hz; the host takes 8000 to 384000 Hz"},
+      {{"-i", "r0.aiff"}, kExitUsage, "'@r0.aiff' has a sample rate of 0 Hz; the host takes 8000 to 384000 Hz"},
+      {{"-i", "nan.aiff"}, kExitUsage, "'@nan.aiff' has no valid sample rate (its header holds NaN, not a number)"},
+      {{"-i", "negative.aiff"}, kExitUsage, "'@negative.aiff' has a sample rate of -44100 Hz; the host takes 8000"},
   };
   const std::string root = folder.Path().string() + "/";
   const auto resolve = [&root](std::string text) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <iomanip>
@@ -203,6 +204,21 @@ int WrittenSubtype(int sourceFormat)
   return subtype == SF_FORMAT_DOUBLE ? SF_FORMAT_FLOAT : subtype;
 }
 
+std::string RatePhrase(double rate)
+{
+  if (std::isnan(rate))
+    return "no valid sample rate (its header holds NaN, not a number)";
+  if (std::isinf(rate))
+    return rate > 0 ? "no valid sample rate (its header holds infinity)"
+                    : "no valid sample rate (its header holds minus infinity)";
+  // Whole rates in full, as a header holds them; others as short as they read back.
+  char digits[64];
+  const bool whole = rate == std::trunc(rate) && std::fabs(rate) < 1e15;
+  const auto written = whole ? std::to_chars(digits, digits + sizeof digits, rate + 0.0, std::chars_format::fixed)
+                             : std::to_chars(digits, digits + sizeof digits, rate);
+  return "a sample rate of " + std::string(digits, written.ptr) + " Hz";
+}
+
 std::string ReadFailure(const std::string& what, const IAudioSource& source)
 {
   const std::string reason = source.GetReadError();
@@ -219,9 +235,39 @@ std::uint32_t LittleEndian(const unsigned char* bytes, int count)
   return value;
 }
 
+std::uint64_t BigEndian(const unsigned char* bytes, int count)
+{
+  std::uint64_t value = 0;
+  for (int n = 0; n < count; ++n)
+    value = value << 8 | bytes[n];
+  return value;
+}
+
 std::uint32_t BigEndian(const unsigned char* bytes)
 {
-  return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+  return static_cast<std::uint32_t>(BigEndian(bytes, 4));
+}
+
+// An IEEE double stored big-endian (CAF).
+double BigEndianDouble(const unsigned char* bytes)
+{
+  const std::uint64_t bits = BigEndian(bytes, 8);
+  double value = 0.0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// An 80-bit extended float (AIFF): sign, 15-bit exponent, 64-bit mantissa with its integer bit.
+double ExtendedFloat(const unsigned char* bytes)
+{
+  const int exponent = (bytes[0] & 0x7F) << 8 | bytes[1];
+  const std::uint64_t mantissa = BigEndian(bytes + 2, 8);
+  double value = 0.0;
+  if (exponent == 0x7FFF)
+    value = (mantissa << 1) == 0 ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
+  else
+    value = std::ldexp(static_cast<double>(mantissa), exponent - 16383 - 63);
+  return (bytes[0] & 0x80) != 0 ? -value : value;
 }
 
 // What a file's header declares, read without the audio library.
@@ -229,8 +275,13 @@ struct SDeclaredFormat
 {
   int container = 0;
   int channels = 0;
-  std::uint32_t rate = 0;
+  double rate = 0.0;
 };
+
+int ClampedChannels(std::uint64_t channels)
+{
+  return static_cast<int>(std::min<std::uint64_t>(channels, std::numeric_limits<int>::max()));
+}
 
 // The format chunk of a RIFF, RF64 or BW64 WAVE file; false when the chunks do not lead to it.
 bool ReadWaveFormat(int fd, SDeclaredFormat& format)
@@ -257,8 +308,93 @@ bool ReadWaveFormat(int fd, SDeclaredFormat& format)
   return false;
 }
 
-// The header of a WAVE file (RIFF, RF64 or BW64) or an AU file (either byte order); false for
-// any other file.
+// The format chunk of a Wave64 file: WAVE's, under GUIDs and 64-bit sizes that count the
+// chunk's header, each chunk on an 8-byte boundary.
+bool ReadWave64Format(int fd, SDeclaredFormat& format)
+{
+  static const unsigned char kWaveGuid[16] = {'w',  'a',  'v',  'e',  0xF3, 0xAC, 0xD3, 0x11,
+                                              0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
+  static const unsigned char kFormatGuid[16] = {'f',  'm',  't',  ' ',  0xF3, 0xAC, 0xD3, 0x11,
+                                                0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
+  off_t at = 40;
+  unsigned char bytes[24];
+  if (::pread(fd, bytes, 16, 24) != 16 || std::memcmp(bytes, kWaveGuid, 16) != 0)
+    return false;
+  for (int chunk = 0; chunk < 64; ++chunk)
+  {
+    if (::pread(fd, bytes, 24, at) != 24)
+      return false;
+    const std::uint64_t size =
+        static_cast<std::uint64_t>(LittleEndian(bytes + 20, 4)) << 32 | LittleEndian(bytes + 16, 4);
+    if (std::memcmp(bytes, kFormatGuid, 16) == 0)
+    {
+      if (size < 24 + 8 || ::pread(fd, bytes, 8, at + 24) != 8)
+        return false;
+      format.container = SF_FORMAT_W64;
+      format.channels = static_cast<int>(LittleEndian(bytes + 2, 2));
+      format.rate = LittleEndian(bytes + 4, 4);
+      return true;
+    }
+    if (size < 24 || size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max() / 2))
+      return false;
+    at += static_cast<off_t>((size + 7) & ~std::uint64_t{7});
+  }
+  return false;
+}
+
+// The COMM chunk of an AIFF or AIFF-C file: the channels, the frames, the sample size, the rate.
+bool ReadAiffFormat(int fd, SDeclaredFormat& format)
+{
+  off_t at = 12;
+  unsigned char bytes[18];
+  for (int chunk = 0; chunk < 64; ++chunk)
+  {
+    if (::pread(fd, bytes, 8, at) != 8)
+      return false;
+    const std::uint32_t size = BigEndian(bytes + 4);
+    if (std::memcmp(bytes, "COMM", 4) == 0)
+    {
+      if (size < 18 || ::pread(fd, bytes, 18, at + 8) != 18)
+        return false;
+      format.container = SF_FORMAT_AIFF;
+      format.channels = static_cast<int>(BigEndian(bytes, 2));
+      format.rate = ExtendedFloat(bytes + 8);
+      return true;
+    }
+    at += 8 + static_cast<off_t>(size) + (size & 1);
+  }
+  return false;
+}
+
+// The 'desc' chunk of a CAF file: the rate as a double, the format, its flags, the bytes per
+// packet, the frames per packet, the channels.
+bool ReadCafFormat(int fd, SDeclaredFormat& format)
+{
+  off_t at = 8;
+  unsigned char bytes[28];
+  for (int chunk = 0; chunk < 64; ++chunk)
+  {
+    if (::pread(fd, bytes, 12, at) != 12)
+      return false;
+    const std::uint64_t size = BigEndian(bytes + 4, 8);
+    if (std::memcmp(bytes, "desc", 4) == 0)
+    {
+      if (size < 28 || ::pread(fd, bytes, 28, at + 12) != 28)
+        return false;
+      format.container = SF_FORMAT_CAF;
+      format.rate = BigEndianDouble(bytes);
+      format.channels = ClampedChannels(BigEndian(bytes + 24));
+      return true;
+    }
+    if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max() / 2))
+      return false;
+    at += 12 + static_cast<off_t>(size);
+  }
+  return false;
+}
+
+// The header of a WAVE file (RIFF, RF64 or BW64), a Wave64, AIFF or CAF file, or an AU file
+// (either byte order); false for any other file.
 bool ReadDeclaredFormat(const std::string& path, SDeclaredFormat& format)
 {
   // Without waiting: a FIFO opened for reading would wait for a writer.
@@ -281,6 +417,13 @@ bool ReadDeclaredFormat(const std::string& path, SDeclaredFormat& format)
       (std::memcmp(bytes, "RIFF", 4) == 0 || std::memcmp(bytes, "RF64", 4) == 0 || std::memcmp(bytes, "BW64", 4) == 0);
   if (wave)
     return ReadWaveFormat(fd, format);
+  if (std::memcmp(bytes, "riff", 4) == 0)
+    return ReadWave64Format(fd, format);
+  if (std::memcmp(bytes, "FORM", 4) == 0 &&
+      (std::memcmp(bytes + 8, "AIFF", 4) == 0 || std::memcmp(bytes + 8, "AIFC", 4) == 0))
+    return ReadAiffFormat(fd, format);
+  if (std::memcmp(bytes, "caff", 4) == 0)
+    return ReadCafFormat(fd, format);
   // The offset of the audio, its size, its encoding, the rate, the channels.
   const bool big = std::memcmp(bytes, ".snd", 4) == 0;
   if (!big && std::memcmp(bytes, "dns.", 4) != 0)
@@ -288,8 +431,14 @@ bool ReadDeclaredFormat(const std::string& path, SDeclaredFormat& format)
   const auto field = [&](int at) { return big ? BigEndian(bytes + at) : LittleEndian(bytes + at, 4); };
   format.container = SF_FORMAT_AU;
   format.rate = field(16);
-  format.channels = static_cast<int>(std::min<std::uint32_t>(field(20), std::numeric_limits<int>::max()));
+  format.channels = ClampedChannels(field(20));
   return true;
+}
+
+// Whether the audio library takes the rate: it counts in a positive int.
+bool IsLibraryRate(double rate)
+{
+  return rate >= 1.0 && rate <= static_cast<double>(std::numeric_limits<int>::max());
 }
 
 } // namespace
@@ -306,11 +455,10 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   if (m_file == nullptr)
   {
     const std::string reason = Reason(sf_strerror(nullptr));
-    // libsndfile calls a file of rate 0, or of one beyond its int, "incomplete": it is refused
+    // libsndfile calls a file of rate 0, NaN or one beyond its int "incomplete": it is refused
     // as any rate the host does not take is, by its caller.
     SDeclaredFormat declared;
-    if (ReadDeclaredFormat(path, declared) &&
-        (declared.rate == 0 || declared.rate > static_cast<std::uint32_t>(std::numeric_limits<int>::max())))
+    if (ReadDeclaredFormat(path, declared) && !IsLibraryRate(declared.rate))
     {
       m_info = SF_INFO{};
       m_info.channels = declared.channels;
@@ -328,6 +476,13 @@ bool CFileSource::Open(const std::string& path, std::string& error)
     return false;
   }
   m_declaredRate = m_info.samplerate;
+  // AIFF and CAF store the rate as a float, which libsndfile rounds, or makes a rate of its own
+  // (1 Hz of AIFF's 0, 67108864 Hz of its NaN): the header's is named.
+  const int container = m_info.format & SF_FORMAT_TYPEMASK;
+  SDeclaredFormat declared;
+  if ((container == SF_FORMAT_AIFF || container == SF_FORMAT_CAF) && ReadDeclaredFormat(path, declared) &&
+      declared.container == container)
+    m_declaredRate = declared.rate;
   // libsndfile reads what a cut-short file holds and notes the sizes its header claimed.
   char log[8192] = {};
   sf_command(m_file, SFC_GET_LOG_INFO, log, sizeof log);

@@ -39,6 +39,10 @@ public:
   virtual std::string GetReadError() const { return {}; }
 };
 
+// "a sample rate of 48000 Hz", or "no valid sample rate (...)" for NaN and infinity: what a
+// file "has".
+std::string RatePhrase(double rate);
+
 // "cannot read WHAT", with the source's reason when it has one.
 std::string ReadFailure(const std::string& what, const IAudioSource& source);
 
@@ -47,12 +51,13 @@ class CFileSource : public IAudioSource
 {
 public:
   ~CFileSource() override;
-  // False with a message when the file is missing or not audio libsndfile knows. A WAV or AU
-  // file whose rate libsndfile refuses (0, or beyond what it counts in) opens with nothing to
-  // read and that rate declared: the caller refuses it as any rate it does not take.
+  // False with a message when the file is missing or not audio libsndfile knows. A WAV, Wave64,
+  // AU, AIFF or CAF file whose rate libsndfile refuses (0, negative, NaN, infinite, or beyond
+  // what it counts in) opens with nothing to read and that rate declared: the caller refuses it
+  // as any rate it does not take.
   bool Open(const std::string& path, std::string& error);
-  // The rate the file's header names, also one libsndfile refuses.
-  std::int64_t GetDeclaredRate() const { return m_declaredRate; }
+  // The rate the file's header names, also one libsndfile refuses or reads as another.
+  double GetDeclaredRate() const { return m_declaredRate; }
 
   int GetChannels() const override { return m_info.channels; }
   int GetSampleRate() const override { return m_info.samplerate; }
@@ -67,7 +72,7 @@ public:
 private:
   SNDFILE* m_file = nullptr;
   SF_INFO m_info{};
-  std::int64_t m_declaredRate = 0;
+  double m_declaredRate = 0.0;
   bool m_truncated = false;
   std::string m_readError;
   std::vector<float> m_interleaved;

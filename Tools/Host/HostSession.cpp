@@ -110,9 +110,9 @@ std::unique_ptr<IAudioSource> OpenSource(const SHostOptions& options)
   std::string error;
   if (!file->Open(options.input, error))
     throw CHostError(kExitFile, error);
-  if (file->GetDeclaredRate() < kMinRate || file->GetDeclaredRate() > kMaxRate)
-    throw CHostError(kExitUsage, Quote(options.input) + " has a sample rate of " +
-                                     std::to_string(file->GetDeclaredRate()) + " Hz; the host takes " +
+  const double declared = file->GetDeclaredRate();
+  if (!(declared >= kMinRate && declared <= kMaxRate))
+    throw CHostError(kExitUsage, Quote(options.input) + " has " + RatePhrase(declared) + "; the host takes " +
                                      std::to_string(kMinRate) + " to " + std::to_string(kMaxRate) + " Hz");
   if (options.rateGiven && options.rate != file->GetSampleRate())
     throw CHostError(kExitUsage, "--rate " + std::to_string(options.rate) + " does not match the input's " +
@@ -478,18 +478,20 @@ void PrintSummary(const SHostOptions& options, const CHostInstance& instance, in
                   const CMIDIOutFile& midiOut, std::ostream& out)
 {
   const std::int64_t frames = instance.GetRenderedFrames();
-  out << "Rendered " << frames << " frames (" << std::fixed << std::setprecision(2)
+  out << "Rendered " << frames << (frames == 1 ? " frame (" : " frames (") << std::fixed << std::setprecision(2)
       << static_cast<double>(frames) / rate << " s) at " << rate << " Hz, block " << options.block << ", "
       << instance.GetInputs() << " in / " << instance.GetOutputs() << " out\n";
   out << "Audio:  " << options.output << "\n";
   if (!options.saveState.empty())
     out << "State:  " << options.saveState << "\n";
   if (!options.curves.empty())
-    out << "Curves: " << options.curves << " (" << curves.GetPeriods() << " display periods)\n";
+    out << "Curves: " << options.curves << " (" << curves.GetPeriods()
+        << (curves.GetPeriods() == 1 ? " display period)\n" : " display periods)\n");
   if (!options.snapshot.empty())
     out << "Editor: " << options.snapshot << "\n";
   if (!options.midiOut.empty())
-    out << "MIDI:   " << options.midiOut << " (" << midiOut.GetCount() << " messages)\n";
+    out << "MIDI:   " << options.midiOut << " (" << midiOut.GetCount()
+        << (midiOut.GetCount() == 1 ? " message)\n" : " messages)\n");
 }
 
 // Notes on how the input is read and written.
@@ -528,7 +530,8 @@ int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& sou
 int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSource& source, int rate,
                   std::ostream& out, std::ostream& err);
 
-int Run(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err)
+int Run(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err,
+        EWritten& written)
 {
   const std::string modulePath = options.module.empty() ? defaultModule : options.module;
   if (!options.list)
@@ -566,8 +569,17 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
   const CInterruptionScope interruption;
   try
   {
-    return options.show ? Show(options, instance, *source, out, err)
-                        : RenderToFiles(options, instance, *source, rate, out, err);
+    if (!options.show)
+    {
+      const int code = RenderToFiles(options, instance, *source, rate, out, err);
+      written = EWritten::kOutputs;
+      return code;
+    }
+    // A window that was interrupted or lost its display says itself that the state was saved.
+    const int code = Show(options, instance, *source, out, err);
+    if (!options.saveState.empty() && code == kExitOK)
+      written = EWritten::kState;
+    return code;
   }
   catch (const CHostError&)
   {
@@ -687,11 +699,15 @@ void SetOutputsFinishedHook(void (*hook)())
   g_outputsFinishedHook.store(hook);
 }
 
-int RunHost(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err)
+int RunHost(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err,
+            EWritten* written)
 {
+  EWritten unasked = EWritten::kNothing;
+  EWritten& left = written != nullptr ? *written : unasked;
+  left = EWritten::kNothing;
   try
   {
-    return Run(options, defaultModule, out, err);
+    return Run(options, defaultModule, out, err, left);
   }
   catch (const CHostError& failure)
   {

@@ -10,8 +10,18 @@
 
 namespace WavelornHost {
 
-// Runs the whole job; messages go to out (summary) and err (errors). Returns an exit code.
-int RunHost(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err);
+// What a run left in place, for what is said of it once it ended.
+enum class EWritten
+{
+  kNothing,
+  kOutputs, // a render's outputs, every one
+  kState,   // the state --show saved when its window closed
+};
+
+// Runs the whole job; messages go to out (summary) and err (errors). Returns an exit code, and
+// in written (when given) what the run left in place.
+int RunHost(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err,
+            EWritten* written = nullptr);
 
 // Tests only: called once every output of a render is complete on the disk, just before the run
 // asks for a signal and puts them in place; null for none.

@@ -34,16 +34,22 @@ bool FillClosedStandardDescriptors()
   return outputClosed;
 }
 
-// A report that did not reach standard output is a failure, as the core utilities count it.
-int CloseStandardOutput(WavelornHost::COutputStream& out, int code)
+// A report that did not reach standard output is a failure, as the core utilities count it; the
+// person is told that what the run wrote is in place all the same.
+int CloseStandardOutput(WavelornHost::COutputStream& out, int code, WavelornHost::EWritten written)
 {
+  using WavelornHost::EWritten;
   if (out.Close())
     return code;
-  std::cerr << "wavelorn-host: cannot write to standard output: " << out.GetError() << "\n";
+  std::cerr << "wavelorn-host: cannot write to standard output: " << out.GetError()
+            << (written == EWritten::kOutputs ? "; the outputs were written"
+                : written == EWritten::kState ? "; the state was saved"
+                                              : "")
+            << "\n";
   return code == WavelornHost::kExitOK ? WavelornHost::kExitFile : code;
 }
 
-int Run(int argc, char** argv, std::ostream& out)
+int Run(int argc, char** argv, std::ostream& out, WavelornHost::EWritten& written)
 {
   using namespace WavelornHost;
   SHostOptions options;
@@ -58,7 +64,7 @@ int Run(int argc, char** argv, std::ostream& out)
     out << UsageText("wavelorn-host", WAVELORN_DEFAULT_MODULE);
     return kExitOK;
   }
-  return RunHost(options, WAVELORN_DEFAULT_MODULE, out, std::cerr);
+  return RunHost(options, WAVELORN_DEFAULT_MODULE, out, std::cerr, &written);
 }
 
 } // namespace
@@ -72,6 +78,7 @@ int main(int argc, char** argv)
   WavelornHost::COutputStream out;
   // Whole lines reach a reader: the live window flushes after each batch of them.
   out.Attach(STDOUT_FILENO, outputClosed ? EBADF : 0);
-  const int code = Run(argc, argv, out);
-  return CloseStandardOutput(out, code);
+  auto written = WavelornHost::EWritten::kNothing;
+  const int code = Run(argc, argv, out, written);
+  return CloseStandardOutput(out, code, written);
 }

@@ -390,6 +390,35 @@ TEST_F(LiveWindowTest, TheXWindowDestroyedFromOutsideEndsTheRunWithTheStateSaved
   EXPECT_GT(ZentuTest::ReadFile(File("state.bin")).size(), 16u);
 }
 
+// A report that could not be written fails the run, and says whether the state was saved all the
+// same.
+TEST_F(LiveWindowTest, AStandardOutputThatCannotBeWrittenFailsTheRunAndSaysWhatWasSaved)
+{
+  const struct
+  {
+    std::vector<std::string> arguments;
+    const char* message;
+  } cases[] = {
+      {{"--save-state", File("state.bin")},
+       "wavelorn-host: cannot write to standard output: No space left on device; the state was saved\n"},
+      {{}, "wavelorn-host: cannot write to standard output: No space left on device\n"},
+  };
+  for (const auto& c : cases)
+  {
+    std::vector<std::string> arguments = {"--show"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    CHostProgram program(arguments, display.GetName(), File(""), "/dev/full", File("stderr.txt"));
+    ASSERT_TRUE(program.IsStarted());
+    const Window editor = FindEditor();
+    ASSERT_NE(editor, 0u) << Err();
+    XDestroyWindow(x, editor);
+    XFlush(x);
+    EXPECT_EQ(program.Wait(), kExitFile) << Err();
+    EXPECT_NE(Err().find(c.message), std::string::npos) << Err();
+  }
+  EXPECT_GT(ZentuTest::ReadFile(File("state.bin")).size(), 16u);
+}
+
 TEST_F(LiveWindowTest, ALostDisplayEndsTheRunWithAnExitCodeOfItsOwn)
 {
   auto program = Start({});
