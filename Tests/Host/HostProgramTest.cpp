@@ -857,7 +857,7 @@ TEST_F(HostProgramTest, InputsAreRenderedWithNotesOnWhatTheyHold)
   // A mono effect type on a stereo file renders its left channel only, and says so.
   run = RunProgram({"-t", "1", "-i", File("whole.wav"), "-o", File("left-out.wav")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
-  EXPECT_NE(run.err.find("'" + File("whole.wav") + "' has 2 channels and the effect type takes 1; only the first 1"),
+  EXPECT_NE(run.err.find("'" + File("whole.wav") + "' has 2 channels and the effect type takes 1; only the first rendered\n"),
             std::string::npos)
       << run.err;
   EXPECT_EQ(ReadInterleaved(File("left-out.wav"), info).size(), samples.size() / 2);

@@ -4,6 +4,7 @@
 #include "Support/TempFolder.h"
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -196,6 +198,40 @@ TEST_F(FileReplacement, AReplacedFileKeepsItsOwnerAndGroup)
     EXPECT_EQ(status.st_uid, kNobody);
     EXPECT_EQ(status.st_gid, kNogroup);
     EXPECT_EQ(status.st_mode & 07777, mode);
+    EXPECT_EQ(ZentuTest::ReadFile(m_file), "new");
+  }
+}
+
+// A writer who is not root keeps the set-ID bits of a file of theirs: the kernel clears them on
+// each write by such a writer.
+TEST_F(FileReplacement, AWriterWhoIsNotRootKeepsTheSetIDBitsOfTheirFile)
+{
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root can take another user's identity for the test";
+  constexpr uid_t kNobody = 65534;
+  constexpr gid_t kNogroup = 65534;
+  ASSERT_EQ(::chown(m_folder.Path().c_str(), kNobody, kNogroup), 0);
+  for (const mode_t mode : {04755, 02750, 06755})
+  {
+    SCOPED_TRACE(::testing::Message() << std::oct << mode);
+    ZentuTest::WriteFile(m_file, "old");
+    ASSERT_EQ(::chown(m_file.c_str(), kNobody, kNogroup), 0);
+    ASSERT_EQ(::chmod(m_file.c_str(), mode), 0);
+    bool written = false;
+    std::string error;
+    // The raw calls change this thread's identity alone, not the test program's.
+    std::thread writer([&] {
+      if (::syscall(SYS_setresgid, kNogroup, kNogroup, kNogroup) != 0 ||
+          ::syscall(SYS_setresuid, kNobody, kNobody, kNobody) != 0)
+      {
+        error = "cannot take the identity of nobody";
+        return;
+      }
+      written = WriteFileReplacing(m_file.c_str(), "new", error);
+    });
+    writer.join();
+    ASSERT_TRUE(written) << error;
+    EXPECT_EQ(ModeOf(m_file), mode);
     EXPECT_EQ(ZentuTest::ReadFile(m_file), "new");
   }
 }

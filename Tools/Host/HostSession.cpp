@@ -131,7 +131,8 @@ int ChooseType(const CPluginModule& module, const SHostOptions& options, int cha
   const int type = module.FindType(channels, channels);
   if (type < 0)
     throw CHostError(kExitUsage, "no effect type takes " + std::to_string(channels) +
-                                     " channels; choose one with --type (see --list)");
+                                     (channels == 1 ? " channel" : " channels") +
+                                     "; choose one with --type (see --list)");
   return type;
 }
 
@@ -501,7 +502,8 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
   const std::string name = options.input.empty() ? std::string("the built-in signal") : Quote(options.input);
   if (source.GetChannels() > instance.GetInputs() && !options.quiet)
     err << "wavelorn-host: note: " << name << " has " << source.GetChannels() << " channels and the effect type takes "
-        << instance.GetInputs() << "; only the first " << instance.GetInputs() << " rendered\n";
+        << instance.GetInputs() << "; only the first "
+        << (instance.GetInputs() == 1 ? std::string() : std::to_string(instance.GetInputs()) + " ") << "rendered\n";
   const auto* file = dynamic_cast<const CFileSource*>(&source);
   if (file == nullptr)
     return;

@@ -185,7 +185,8 @@ bool CFileReplacement::Begin(const char* target, std::string& error)
   if (exists)
     KeepOwner(m_fd, status);
   // The new file gets the permissions the target had, or those of a new file.
-  if (::fchmod(m_fd, exists ? (status.st_mode & 07777) : NewFileMode()) != 0)
+  m_mode = exists ? (status.st_mode & 07777) : NewFileMode();
+  if (::fchmod(m_fd, m_mode) != 0)
     return Fail(std::strerror(errno), error);
   return true;
 }
@@ -223,6 +224,9 @@ bool CFileReplacement::Finish(std::string& error)
     return true;
   if (m_fd < 0)
     return Fail("the file was not begun", error);
+  // A write by anyone but root clears the set-ID bits: given again for the content written.
+  if ((m_mode & (S_ISUID | S_ISGID)) != 0 && ::fchmod(m_fd, m_mode) != 0)
+    return Fail(std::strerror(errno), error);
   if (::fsync(m_fd) != 0)
     return Fail(std::strerror(errno), error);
   const int fd = m_fd;

@@ -12,6 +12,8 @@
 // and its owner and group as far as the writer may give them.
 // Any thread; one object per write.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
@@ -60,6 +62,7 @@ private:
   std::string m_failure;
   int m_folder = -1;
   int m_fd = -1;
+  mode_t m_mode = 0; // the new file's permissions
   bool m_finished = false;
 };
 
