@@ -160,13 +160,13 @@ void EnsureFontconfigRoom()
   std::free(room);
 }
 
-// Null when fontconfig lacks the memory for any part of it: a pattern short of its family or
-// style would match another font.
+// A pattern short of its family or style would match another font: fontconfig's failures to
+// make one, all for want of memory, are told as that.
 FcPattern* StylePattern(FcConfig* config, std::initializer_list<char const*> families, LONG weight, bool italic)
 {
   FcPattern* pattern = FcPatternCreate();
   if (!pattern)
-    return nullptr;
+    throw std::bad_alloc();
   bool made = true;
   for (char const* family : families)
     if (*family)
@@ -178,7 +178,7 @@ FcPattern* StylePattern(FcConfig* config, std::initializer_list<char const*> fam
   if (!made)
   {
     FcPatternDestroy(pattern);
-    return nullptr;
+    throw std::bad_alloc();
   }
   FcDefaultSubstitute(pattern);
   return pattern;
@@ -207,8 +207,6 @@ bool MatchFamily(char const* family, LONG weight, bool italic, CMatch& match)
     return false;
   EnsureFontconfigRoom();
   FcPattern* pattern = StylePattern(config, {family}, weight, italic);
-  if (!pattern)
-    return false;
   FcResult result = FcResultNoMatch;
   FcPattern* found = FcFontMatch(config, pattern, &result);
   bool const ok = found && FamilyMatches(found, family) && ReadMatch(found, match);
@@ -231,8 +229,6 @@ bool MatchFallback(std::string const& family, LONG weight, bool italic, char32_t
   {
     EnsureFontconfigRoom();
     FcPattern* pattern = StylePattern(library.config, {family.c_str(), kFallbackFamily}, weight, italic);
-    if (!pattern)
-      return false; // not kept: a later character tries again
     FcResult result = FcResultNoMatch;
     FcFontSet* sorted = FcFontSort(library.config, pattern, FcTrue, nullptr, &result);
     FcPatternDestroy(pattern);
