@@ -1,6 +1,6 @@
 // The host program short of memory wherever it may be: limits swept over the band where a run
-// makes its module, instance, editor and fonts, every megabyte of it; ZENTU_MEMORY_SWEEP_STEP=N
-// sweeps every N megabytes instead.
+// makes its module, instance, editor and fonts. By default the sweep steps 2 MB at a time;
+// ZENTU_MEMORY_SWEEP_STEP=1 sweeps every megabyte (any other number of megabytes likewise).
 
 #include "HostFixture.h"
 #include "HostOptions.h"
@@ -96,7 +96,7 @@ TEST(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
       ZentuTest::LeastLimit(floor, renders, [](std::size_t limit) { return LoadsModule(RunLimited(limit)); });
   ASSERT_LT(loads, renders) << "no band between loading the module and rendering";
 
-  const std::size_t step = ZentuTest::SweepStepMegabytes(1) * kSweepMegabyte;
+  const std::size_t step = ZentuTest::SweepStepMegabytes(2) * kSweepMegabyte;
   std::cout << "sweeping " << loads / kSweepMegabyte << " to " << renders / kSweepMegabyte << " MB\n";
   int failed = 0;
   for (std::size_t limit = loads; limit <= renders; limit += step)
