@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <strings.h>
 #include <tuple>
@@ -145,16 +147,39 @@ bool FamilyMatches(FcPattern* pattern, char const* family)
   return false;
 }
 
+// fontconfig leaves some of its own allocations unchecked (while it applies its rules to a
+// pattern, for one) and crashes on the null one gives: it is called only with room to spare, and
+// short of it the caller is told as by any allocation that fails.
+constexpr std::size_t kFontconfigRoom = std::size_t(1) << 20;
+
+void EnsureFontconfigRoom()
+{
+  void* const room = std::malloc(kFontconfigRoom);
+  if (!room)
+    throw std::bad_alloc();
+  std::free(room);
+}
+
+// A pattern short of its family or style would match another font: fontconfig's failures to
+// make one, all for want of memory, are told as that.
 FcPattern* StylePattern(FcConfig* config, std::initializer_list<char const*> families, LONG weight, bool italic)
 {
   FcPattern* pattern = FcPatternCreate();
+  if (!pattern)
+    throw std::bad_alloc();
+  bool made = true;
   for (char const* family : families)
     if (*family)
-      FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<FcChar8 const*>(family));
-  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight > 0 ? weight : 400));
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL);
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
+      made = made && FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<FcChar8 const*>(family));
+  made = made && FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight > 0 ? weight : 400)) &&
+         FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN) &&
+         FcPatternAddInteger(pattern, FC_WIDTH, FC_WIDTH_NORMAL) &&
+         FcConfigSubstitute(config, pattern, FcMatchPattern);
+  if (!made)
+  {
+    FcPatternDestroy(pattern);
+    throw std::bad_alloc();
+  }
   FcDefaultSubstitute(pattern);
   return pattern;
 }
@@ -180,6 +205,7 @@ bool MatchFamily(char const* family, LONG weight, bool italic, CMatch& match)
   FcConfig* config = Library().config;
   if (!config)
     return false;
+  EnsureFontconfigRoom();
   FcPattern* pattern = StylePattern(config, {family}, weight, italic);
   FcResult result = FcResultNoMatch;
   FcPattern* found = FcFontMatch(config, pattern, &result);
@@ -201,11 +227,16 @@ bool MatchFallback(std::string const& family, LONG weight, bool italic, char32_t
   auto found = library.sortedFonts.find(key);
   if (found == library.sortedFonts.end())
   {
+    EnsureFontconfigRoom();
     FcPattern* pattern = StylePattern(library.config, {family.c_str(), kFallbackFamily}, weight, italic);
     FcResult result = FcResultNoMatch;
     FcFontSet* sorted = FcFontSort(library.config, pattern, FcTrue, nullptr, &result);
     FcPatternDestroy(pattern);
+    if (!sorted)
+      return false;
+    std::unique_ptr<FcFontSet, void (*)(FcFontSet*)> held(sorted, FcFontSetDestroy);
     found = library.sortedFonts.emplace(key, sorted).first;
+    held.release();
   }
   FcFontSet const* sorted = found->second;
   if (!sorted)
@@ -444,6 +475,8 @@ int AddPrivateFontFile(char const* path)
     return found->second.faces;
   }
   int const faces = CountFaces(path);
+  if (faces > 0 && library.config)
+    EnsureFontconfigRoom();
   if (faces <= 0 || !library.config || !FcConfigAppFontAddFile(library.config, reinterpret_cast<FcChar8 const*>(path)))
     return 0;
   library.privateFiles.emplace(path, CLibrary::CPrivateFile{1, faces});

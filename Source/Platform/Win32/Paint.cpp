@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace Win32StandIn {
@@ -633,18 +634,44 @@ bool SaveWindowPng(HWND window, std::string const& path)
 
 using namespace Win32StandIn;
 
+namespace Win32StandIn {
+namespace {
+
+// Windows records an invalidation without failing, and code that takes its widgets down
+// invalidates as it goes: one the stand-in lacks the memory for (a surface of the new size, a
+// region) repaints the whole window at the next refresh instead.
+template <class TRecord>
+BOOL RecordInvalidation(CWindow& window, TRecord record)
+{
+  try
+  {
+    record();
+    return TRUE;
+  }
+  catch (std::bad_alloc const&)
+  {
+    if (window.paint)
+      window.paint->sized = false;
+    return FALSE;
+  }
+}
+
+} // namespace
+} // namespace Win32StandIn
+
 BOOL InvalidateRgn(HWND handle, HRGN region, BOOL erase)
 {
   TUserLock lock(UserLock());
   CWindow* const window = FindRecord(handle);
   if (window == nullptr)
     return FALSE;
-  HRGN const area = region != nullptr ? CreateRectRgn(0, 0, 0, 0) : RegionOf(Refresh(*window), nullptr);
-  if (region != nullptr)
-    CombineRgn(area, region, nullptr, RGN_COPY);
-  AddToUpdate(*window, area, erase != FALSE);
-  DeleteObject(area);
-  return TRUE;
+  return RecordInvalidation(*window, [&] {
+    HRGN const area = region != nullptr ? CreateRectRgn(0, 0, 0, 0) : RegionOf(Refresh(*window), nullptr);
+    if (region != nullptr)
+      CombineRgn(area, region, nullptr, RGN_COPY);
+    AddToUpdate(*window, area, erase != FALSE);
+    DeleteObject(area);
+  });
 }
 
 BOOL InvalidateRect(HWND handle, RECT const* rect, BOOL erase)
@@ -653,10 +680,11 @@ BOOL InvalidateRect(HWND handle, RECT const* rect, BOOL erase)
   CWindow* const window = FindRecord(handle);
   if (window == nullptr)
     return FALSE;
-  HRGN const area = RegionOf(Refresh(*window), rect);
-  AddToUpdate(*window, area, erase != FALSE);
-  DeleteObject(area);
-  return TRUE;
+  return RecordInvalidation(*window, [&] {
+    HRGN const area = RegionOf(Refresh(*window), rect);
+    AddToUpdate(*window, area, erase != FALSE);
+    DeleteObject(area);
+  });
 }
 
 BOOL ValidateRect(HWND handle, RECT const* rect)

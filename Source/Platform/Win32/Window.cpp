@@ -57,38 +57,75 @@ void SendSizeAndMove(TUserLock& lock, HWND handle)
   SendLocked(lock, handle, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
 }
 
+// DestroyWindow never fails on Windows once it started: what the window procedures throw while
+// their window goes (short of memory, say) stays here, and the window is gone all the same.
+void SendTeardown(TUserLock& lock, HWND handle, UINT message) noexcept
+{
+  try
+  {
+    SendLocked(lock, handle, message, 0, 0);
+  }
+  catch (...)
+  {
+  }
+}
+
+// Found without a copy of a list: teardown must not fail for want of memory.
+HWND FirstAliveOwned(HWND owner)
+{
+  for (auto const& entry : State().windows)
+    if (entry.second->state == EWindowState::alive && entry.second->owner == owner)
+      return entry.first;
+  return nullptr;
+}
+
+HWND FirstAliveChild(CWindow const& window)
+{
+  for (HWND child : window.children)
+  {
+    CWindow const* const record = FindRecord(child);
+    if (record != nullptr && record->state == EWindowState::alive)
+      return child;
+  }
+  return nullptr;
+}
+
 void DestroyLocked(TUserLock& lock, HWND handle)
 {
   CWindow* window = FindRecord(handle);
   if (window == nullptr || window->state != EWindowState::alive)
     return;
-  InvalidateUncovered(*window);
+  try
+  {
+    InvalidateUncovered(*window);
+  }
+  catch (...)
+  {
+    // What the window covered may show it until repainted: it goes all the same.
+  }
   window->state = EWindowState::destroying;
-  std::vector<HWND> owned;
-  for (auto const& entry : State().windows)
-    if (entry.second->owner == handle)
-      owned.push_back(entry.first);
-  for (HWND ownedHandle : owned)
+  // Each pass ends one owned window's life on this thread or lets go of one on another.
+  while (HWND const ownedHandle = FirstAliveOwned(handle))
   {
     CWindow* const ownedWindow = FindRecord(ownedHandle);
-    if (ownedWindow == nullptr)
-      continue;
     if (IsOwnThread(*ownedWindow))
       DestroyLocked(lock, ownedHandle);
     else
       ownedWindow->owner = nullptr;
   }
-  SendLocked(lock, handle, WM_DESTROY, 0, 0);
-  window = FindRecord(handle);
-  if (window == nullptr)
-    return;
-  for (HWND child : std::vector<HWND>(window->children))
+  SendTeardown(lock, handle, WM_DESTROY);
+  for (;;)
+  {
+    window = FindRecord(handle);
+    if (window == nullptr)
+      return;
+    HWND const child = FirstAliveChild(*window);
+    if (child == nullptr)
+      break;
     DestroyLocked(lock, child);
-  window = FindRecord(handle);
-  if (window == nullptr)
-    return;
+  }
   ForgetQueuedMessages(*window);
-  SendLocked(lock, handle, WM_NCDESTROY, 0, 0);
+  SendTeardown(lock, handle, WM_NCDESTROY);
   EraseWindow(handle);
 }
 
@@ -175,7 +212,16 @@ BOOL DestroyWindow(HWND handle)
     DestroyLocked(lock, handle);
   }
   if (topLevel)
-    HandOverInput(handle, owner);
+  {
+    try
+    {
+      HandOverInput(handle, owner);
+    }
+    catch (...)
+    {
+      // The window is gone: the focus then stays where it was.
+    }
+  }
   return TRUE;
 }
 

@@ -102,6 +102,8 @@ public:
   Core::IEventProvider& GetOpacityChangedEvent() { return m_opacityChangedEvent; }
   Core::IEventProvider& GetStateChangedEvent() { return m_stateChangedEvent; }
   CSkinModel& GetSkinModel() { return m_skinData.GetSkinModel(); }
+  // Lets go of everything of the skin, the objects given to its model included.
+  void Unload();
   CSkinParser& GetParser() { return m_parser; }
   CSkinUIFactory& GetFactory() { return m_factory; }
   // Defines of the next load's pre-pass and parse.
@@ -139,7 +141,6 @@ public:
 
 private:
   bool LoadSkin();
-  void Unload();
   void ReportAndClearLog();
   void OnModelChanged();
   void OnPersistentChanged() { m_changedDuringGesture = true; }

@@ -493,8 +493,18 @@ bool CAudioPluginSkinGUI::LoadSkinFile()
   SkinEngine::ISkinModelExposure* used = m_skinWindow.PreParseSkin(m_skinFile.GetString(), &m_frame);
   if (used == nullptr)
     return false;
-  RegisterSkinObjects(m_skinWindow.GetSkinModel(), *used);
-  return m_skinWindow.Load(m_frame, m_skinFile.GetString());
+  try
+  {
+    RegisterSkinObjects(m_skinWindow.GetSkinModel(), *used);
+    return m_skinWindow.Load(m_frame, m_skinFile.GetString());
+  }
+  catch (...)
+  {
+    // Short of memory half-way, the model holds objects that watch the plug-in's: they must not
+    // outlive them, as they would until the skin window goes.
+    m_skinWindow.Unload();
+    throw;
+  }
 }
 
 void CAudioPluginSkinGUI::SetSkinDefines()

@@ -1,0 +1,117 @@
+// The host program short of memory wherever it may be: limits swept over the band where a run
+// makes its module, instance, editor and fonts. By default the sweep steps 2 MB at a time;
+// ZENTU_MEMORY_SWEEP_STEP=1 sweeps every megabyte (any other number of megabytes likewise).
+
+#include "HostFixture.h"
+#include "HostOptions.h"
+#include "HostProcess.h"
+#include "MemorySweep.h"
+
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace WavelornHost;
+using ZentuTest::CTempFolder;
+using ZentuTest::kSweepMegabyte;
+
+const char* const kOutputs[] = {"o.wav", "s.state", "c.csv", "p.png", "m.mid"};
+
+struct SSweptRun
+{
+  int code;
+  std::string err;
+  std::vector<std::string> left;  // temporary files left beside the outputs
+  std::vector<std::string> taken; // old outputs changed by the run
+};
+
+// A render with every output named, over old files of those names, as a new user would run it;
+// one arena for all threads, so that the space taken does not depend on how many run.
+SSweptRun RunLimited(std::size_t limit)
+{
+  CTempFolder folder("wavelorn-sweep-");
+  CTempFolder logs("wavelorn-sweep-log-");
+  for (const char* name : kOutputs)
+    ZentuTest::WriteFile(folder.Path() / name, "old");
+  const auto file = [&](const char* name) { return (folder.Path() / name).string(); };
+  ZentuTest::CHostProgram program(
+      "/usr/bin/prlimit",
+      ZentuTest::LimitedWords(limit, WAVELORN_HOST_PROGRAM,
+                              {"-q", "-m", ZentuTest::ModulePath(), "-o", file("o.wav"), "--save-state",
+                               file("s.state"), "--curves", file("c.csv"), "--snapshot", file("p.png"),
+                               "--midi-out", file("m.mid")}),
+      {"MALLOC_ARENA_MAX=1"}, (logs.Path() / "out").string(), (logs.Path() / "err").string(), folder.Path().string());
+  SSweptRun run{-1, "not started", {}, {}};
+  if (!program.IsStarted())
+    return run;
+  run.code = program.Wait();
+  run.err = ZentuTest::ReadFile(logs.Path() / "err");
+  run.left = ZentuTest::LeftTemporaryFiles(folder.Path());
+  for (const char* name : kOutputs)
+    if (ZentuTest::ReadFile(folder.Path() / name) != "old")
+      run.taken.push_back(name);
+  return run;
+}
+
+bool LoadsModule(const SSweptRun& run)
+{
+  return run.code != -1 && run.err.find("cannot load module") == std::string::npos &&
+         run.err.find("error while loading shared libraries") == std::string::npos;
+}
+
+std::string Names(const std::vector<std::string>& names)
+{
+  std::string text;
+  for (const std::string& name : names)
+    text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+// Every limit from the least at which the module loads to the least at which the run completes:
+// the run ends done or with the module's failure ("not enough memory ..."), never by a signal
+// (a crash, an abort from an exception out of a destructor), with no temporary file left and the
+// old outputs kept unless it completed.
+TEST(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
+{
+#ifdef WAVELORN_SANITIZED
+  GTEST_SKIP() << "the sanitizers' runtimes take more address space than the limits leave";
+#endif
+  ASSERT_TRUE(std::filesystem::exists("/usr/bin/prlimit")) << "util-linux's prlimit is missing";
+  const std::size_t floor = 64 * kSweepMegabyte;
+  const std::size_t ample = 1024 * kSweepMegabyte;
+  const SSweptRun plain = RunLimited(ample);
+  ASSERT_EQ(plain.code, kExitOK) << plain.err;
+  const std::size_t renders = ZentuTest::LeastLimit(floor, ample, [](std::size_t limit) {
+    return RunLimited(limit).code == kExitOK;
+  });
+  const std::size_t loads =
+      ZentuTest::LeastLimit(floor, renders, [](std::size_t limit) { return LoadsModule(RunLimited(limit)); });
+  ASSERT_LT(loads, renders) << "no band between loading the module and rendering";
+
+  const std::size_t step = ZentuTest::SweepStepMegabytes(2) * kSweepMegabyte;
+  std::cout << "sweeping " << loads / kSweepMegabyte << " to " << renders / kSweepMegabyte << " MB\n";
+  int failed = 0;
+  for (std::size_t limit = loads; limit <= renders; limit += step)
+  {
+    const SSweptRun run = RunLimited(limit);
+    const std::string at = "at " + std::to_string(limit / kSweepMegabyte) + " MB (band " +
+                           std::to_string(loads / kSweepMegabyte) + " to " +
+                           std::to_string(renders / kSweepMegabyte) + " MB): ";
+    EXPECT_TRUE(run.code == kExitOK || run.code == kExitModule) << at << "exit " << run.code << "\n" << run.err;
+    EXPECT_TRUE(run.left.empty()) << at << "left " << Names(run.left);
+    if (run.code != kExitOK)
+      EXPECT_TRUE(run.taken.empty()) << at << "exit " << run.code << " changed " << Names(run.taken);
+    if (::testing::Test::HasFailure() && ++failed >= 3)
+      break; // enough to tell the fault
+  }
+}
+
+} // namespace

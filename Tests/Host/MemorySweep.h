@@ -1,0 +1,71 @@
+#pragma once
+
+// Runs of the host program under an address-space limit (prlimit --as, as ulimit -v and batch
+// schedulers set it), swept over the band of limits where it makes its module, instance, editor
+// and fonts: wherever an allocation fails there, the run must end cleanly.
+
+#include "Support/TempFolder.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The sanitizers' runtimes reserve more address space than any limit in the band leaves.
+#ifndef WAVELORN_SANITIZED
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define WAVELORN_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define WAVELORN_SANITIZED 1
+#endif
+#endif
+#endif
+
+namespace ZentuTest {
+
+constexpr std::size_t kSweepMegabyte = 1024 * 1024;
+
+// The sweep's step in megabytes: ZENTU_MEMORY_SWEEP_STEP when set (1 sweeps every megabyte of
+// the band), else the given default, coarser so that a plain test run stays short.
+inline std::size_t SweepStepMegabytes(std::size_t fallback)
+{
+  const char* const text = std::getenv("ZENTU_MEMORY_SWEEP_STEP");
+  const long step = text != nullptr ? std::strtol(text, nullptr, 10) : 0;
+  return step > 0 ? static_cast<std::size_t>(step) : fallback;
+}
+
+// The least limit, to the megabyte, from low (at which holds is false) up to high (at which it is
+// true) at which holds is true.
+inline std::size_t LeastLimit(std::size_t low, std::size_t high, const std::function<bool(std::size_t)>& holds)
+{
+  while (high - low > kSweepMegabyte)
+  {
+    const std::size_t middle = (low + high) / 2 / kSweepMegabyte * kSweepMegabyte;
+    (holds(middle) ? high : low) = middle;
+  }
+  return high;
+}
+
+// The prlimit words that run program under the limit.
+inline std::vector<std::string> LimitedWords(std::size_t limit, const std::string& program,
+                                             const std::vector<std::string>& arguments)
+{
+  std::vector<std::string> words = {"--as=" + std::to_string(limit), "--", program};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  return words;
+}
+
+// The temporary files (".wvl-") an output's writer left in the folder.
+inline std::vector<std::string> LeftTemporaryFiles(const std::filesystem::path& folder)
+{
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().rfind(".wvl-", 0) == 0)
+      left.push_back(entry.path().filename().string());
+  return left;
+}
+
+} // namespace ZentuTest
