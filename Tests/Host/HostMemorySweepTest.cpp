@@ -76,7 +76,7 @@ std::string Names(const std::vector<std::string>& names)
 }
 
 // Every limit from the least at which the module loads to the least at which the run completes:
-// the run ends done or with the module's failure ("not enough memory ..."), never by a signal
+// the run ends done or with the module's failure, said to be memory, never by a signal
 // (a crash, an abort from an exception out of a destructor), with no temporary file left and the
 // old outputs kept unless it completed.
 TEST(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
@@ -106,6 +106,9 @@ TEST(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
                            std::to_string(loads / kSweepMegabyte) + " to " +
                            std::to_string(renders / kSweepMegabyte) + " MB): ";
     EXPECT_TRUE(run.code == kExitOK || run.code == kExitModule) << at << "exit " << run.code << "\n" << run.err;
+    // Whichever step ran short, the person is told it was memory.
+    if (run.code == kExitModule)
+      EXPECT_NE(run.err.find("memory"), std::string::npos) << at << run.err;
     EXPECT_TRUE(run.left.empty()) << at << "left " << Names(run.left);
     if (run.code != kExitOK)
       EXPECT_TRUE(run.taken.empty()) << at << "exit " << run.code << " changed " << Names(run.taken);

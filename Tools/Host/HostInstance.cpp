@@ -2,6 +2,7 @@
 
 #include "HostOptions.h"
 #include "InputText.h"
+#include "PluginModule.h"
 
 #include "Platform/RTAS/ControlValue.h"
 #include "Platform/RTAS/PlugInChunk.h"
@@ -348,8 +349,7 @@ bool CHostInstance::LoadState(std::vector<unsigned char> chunk, std::string& err
   const std::int32_t result = m_process->SetChunk(kStateChunkType, AsChunk(chunk));
   if (result != kPI_NoError)
   {
-    error = "the plug-in could not take the state (result " + std::to_string(result) +
-            (result == kPI_UnknownError ? ", a failure it does not name, such as running out of memory)" : ")");
+    error = "the plug-in could not take the state (" + ResultText(result) + ")";
     return false;
   }
   return true;

@@ -267,7 +267,7 @@ bool CPluginModule::Load(const std::string& path)
 
   const int result = open(path.c_str());
   if (result != kPI_NoError)
-    return Fail("the plug-in refused to open (result " + std::to_string(result) + ")");
+    return Fail("the plug-in refused to open (" + ResultText(result) + ")");
   CProcessGroupInterface* loaded = group();
   m_group = loaded != nullptr ? loaded->GetEffectGroup() : nullptr;
   if (m_group == nullptr)
@@ -313,6 +313,12 @@ std::string CPluginModule::Describe() const
     out << "  " << i << ": " << type->GetInputChannelCount() << " in, " << type->GetOutputChannelCount() << " out\n";
   }
   return out.str();
+}
+
+std::string ResultText(int result)
+{
+  return "result " + std::to_string(result) +
+         (result == kPI_UnknownError ? ", a failure it does not name, such as running out of memory" : "");
 }
 
 } // namespace WavelornHost

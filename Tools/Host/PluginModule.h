@@ -45,4 +45,8 @@ private:
 // "1237" for the code 0x31323337; unprintable bytes as '?'.
 std::string FourCharCode(OSType code);
 
+// "result <code>", and for the plug-in's general error what it may stand for: the library has no
+// result of its own for running out of memory.
+std::string ResultText(int result);
+
 } // namespace WavelornHost

@@ -122,6 +122,8 @@ TEST_F(LiveMemorySweepTest, AShownRunShortOfMemoryAnywhereEndsCleanly)
       EXPECT_TRUE(run.code == kExitOK || run.code == kExitModule) << at << "exit " << run.code << "\n" << run.err;
       EXPECT_TRUE(run.code == kExitOK || run.stateKept) << at << "exit " << run.code << " changed the old state";
     }
+    if (run.code == kExitModule)
+      EXPECT_NE(run.err.find("memory"), std::string::npos) << at << run.err;
     EXPECT_TRUE(run.left.empty()) << at << "left " << Names(run.left);
     if (HasFailure() && ++failed >= 3)
       break; // enough to tell the fault

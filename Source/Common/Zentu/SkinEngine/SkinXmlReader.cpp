@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <type_traits>
@@ -248,6 +249,10 @@ bool CSkinParser::ReadXmlFile(const char* path)
     result = false;
   }
   catch (const xercesc::OutOfMemoryException&)
+  {
+    Log(Core::IMessageLog::kError, "Out of memory");
+  }
+  catch (const std::bad_alloc&)
   {
     Log(Core::IMessageLog::kError, "Out of memory");
   }
