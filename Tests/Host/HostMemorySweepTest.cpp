@@ -42,13 +42,13 @@ SSweptRun RunLimited(std::size_t limit)
   for (const char* name : kOutputs)
     ZentuTest::WriteFile(folder.Path() / name, "old");
   const auto file = [&](const char* name) { return (folder.Path() / name).string(); };
-  ZentuTest::CHostProgram program(
-      "/usr/bin/prlimit",
-      ZentuTest::LimitedWords(limit, WAVELORN_HOST_PROGRAM,
-                              {"-q", "-m", ZentuTest::ModulePath(), "-o", file("o.wav"), "--save-state",
-                               file("s.state"), "--curves", file("c.csv"), "--snapshot", file("p.png"),
-                               "--midi-out", file("m.mid")}),
-      {"MALLOC_ARENA_MAX=1"}, (logs.Path() / "out").string(), (logs.Path() / "err").string(), folder.Path().string());
+  ZentuTest::CHostProgram program("/usr/bin/prlimit",
+                                  ZentuTest::LimitedWords(limit, WAVELORN_HOST_PROGRAM,
+                                                          {"-q", "-m", ZentuTest::ModulePath(), "-o", file("o.wav"),
+                                                           "--save-state", file("s.state"), "--curves", file("c.csv"),
+                                                           "--snapshot", file("p.png"), "--midi-out", file("m.mid")}),
+                                  {"MALLOC_ARENA_MAX=1"}, (logs.Path() / "out").string(),
+                                  (logs.Path() / "err").string(), folder.Path().string());
   SSweptRun run{-1, "not started", {}, {}};
   if (!program.IsStarted())
     return run;
@@ -61,39 +61,22 @@ SSweptRun RunLimited(std::size_t limit)
   return run;
 }
 
-bool LoadsModule(const SSweptRun& run)
-{
-  return run.code != -1 && run.err.find("cannot load module") == std::string::npos &&
-         run.err.find("error while loading shared libraries") == std::string::npos;
-}
-
-std::string Names(const std::vector<std::string>& names)
-{
-  std::string text;
-  for (const std::string& name : names)
-    text += (text.empty() ? "" : ", ") + name;
-  return text;
-}
-
 // Every limit from the least at which the module loads to the least at which the run completes:
 // the run ends done or with the module's failure, said to be memory, never by a signal
 // (a crash, an abort from an exception out of a destructor), with no temporary file left and the
 // old outputs kept unless it completed.
 TEST(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
 {
-#ifdef WAVELORN_SANITIZED
-  GTEST_SKIP() << "the sanitizers' runtimes take more address space than the limits leave";
-#endif
+  if (ZentuTest::kUnderSanitizer)
+    GTEST_SKIP() << "the sanitizers' runtimes take more address space than the limits leave";
   ASSERT_TRUE(std::filesystem::exists("/usr/bin/prlimit")) << "util-linux's prlimit is missing";
-  const std::size_t floor = 64 * kSweepMegabyte;
-  const std::size_t ample = 1024 * kSweepMegabyte;
-  const SSweptRun plain = RunLimited(ample);
+  const SSweptRun plain = RunLimited(1024 * kSweepMegabyte);
   ASSERT_EQ(plain.code, kExitOK) << plain.err;
-  const std::size_t renders = ZentuTest::LeastLimit(floor, ample, [](std::size_t limit) {
-    return RunLimited(limit).code == kExitOK;
-  });
-  const std::size_t loads =
-      ZentuTest::LeastLimit(floor, renders, [](std::size_t limit) { return LoadsModule(RunLimited(limit)); });
+  const auto [loads, renders] = ZentuTest::FindBand([](std::size_t limit) { return RunLimited(limit).code == kExitOK; },
+                                                    [](std::size_t limit) {
+                                                      const SSweptRun run = RunLimited(limit);
+                                                      return ZentuTest::LoadedModule(run.code, run.err);
+                                                    });
   ASSERT_LT(loads, renders) << "no band between loading the module and rendering";
 
   const std::size_t step = ZentuTest::SweepStepMegabytes(2) * kSweepMegabyte;
@@ -103,15 +86,14 @@ TEST(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
   {
     const SSweptRun run = RunLimited(limit);
     const std::string at = "at " + std::to_string(limit / kSweepMegabyte) + " MB (band " +
-                           std::to_string(loads / kSweepMegabyte) + " to " +
-                           std::to_string(renders / kSweepMegabyte) + " MB): ";
+                           std::to_string(loads / kSweepMegabyte) + " to " + std::to_string(renders / kSweepMegabyte) +
+                           " MB): ";
     EXPECT_TRUE(run.code == kExitOK || run.code == kExitModule) << at << "exit " << run.code << "\n" << run.err;
     // Whichever step ran short, the person is told it was memory.
-    if (run.code == kExitModule)
-      EXPECT_NE(run.err.find("memory"), std::string::npos) << at << run.err;
-    EXPECT_TRUE(run.left.empty()) << at << "left " << Names(run.left);
-    if (run.code != kExitOK)
-      EXPECT_TRUE(run.taken.empty()) << at << "exit " << run.code << " changed " << Names(run.taken);
+    EXPECT_TRUE(run.code != kExitModule || run.err.find("memory") != std::string::npos) << at << run.err;
+    EXPECT_TRUE(run.left.empty()) << at << "left " << ZentuTest::Names(run.left);
+    EXPECT_TRUE(run.code == kExitOK || run.taken.empty())
+        << at << "exit " << run.code << " changed " << ZentuTest::Names(run.taken);
     if (::testing::Test::HasFailure() && ++failed >= 3)
       break; // enough to tell the fault
   }

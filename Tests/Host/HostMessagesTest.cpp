@@ -6,6 +6,7 @@
 #include "ProgramRun.h"
 
 #include "Support/TempFolder.h"
+#include "Support/WorkScale.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-// The sanitizers reserve more address space than any limit a run could be given.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define WAVELORN_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define WAVELORN_SANITIZED 1
-#endif
-#endif
 
 namespace {
 
@@ -67,9 +59,8 @@ protected:
 // for with the library's general error, which the host names.
 TEST_F(HostMessagesTest, AnInputTooLargeForTheMemoryIsNamed)
 {
-#ifdef WAVELORN_SANITIZED
-  GTEST_SKIP() << "the sanitizers take more address space than a limit leaves";
-#endif
+  if (ZentuTest::kUnderSanitizer)
+    GTEST_SKIP() << "the sanitizers take more address space than a limit leaves";
   ASSERT_TRUE(std::filesystem::exists("/usr/bin/prlimit"));
   // The least address space, within 4 MB, in which a run with no input files completes.
   std::size_t enough = 4096 * kMegabyte;

@@ -5,6 +5,7 @@
 // and fonts: wherever an allocation fails there, the run must end cleanly.
 
 #include "Support/TempFolder.h"
+#include "Support/WorkScale.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -12,17 +13,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-// The sanitizers' runtimes reserve more address space than any limit in the band leaves.
-#ifndef WAVELORN_SANITIZED
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define WAVELORN_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define WAVELORN_SANITIZED 1
-#endif
-#endif
-#endif
 
 namespace ZentuTest {
 
@@ -47,6 +37,39 @@ inline std::size_t LeastLimit(std::size_t low, std::size_t high, const std::func
     (holds(middle) ? high : low) = middle;
   }
   return high;
+}
+
+// The band a sweep covers: from the least limit at which the module loads to the least at which
+// a run does all it does with room to spare (completes), each found by halving between 64 MB and
+// 1 GB.
+struct SSweepBand
+{
+  std::size_t loads;
+  std::size_t completes;
+};
+
+inline SSweepBand FindBand(const std::function<bool(std::size_t)>& completes,
+                           const std::function<bool(std::size_t)>& loads)
+{
+  const std::size_t floor = 64 * kSweepMegabyte;
+  const std::size_t least = LeastLimit(floor, 1024 * kSweepMegabyte, completes);
+  return {LeastLimit(floor, least, loads), least};
+}
+
+// Whether a run's errors show that it got past loading its module and the libraries it needs.
+inline bool LoadedModule(int code, const std::string& err)
+{
+  return code != -1 && err.find("cannot load module") == std::string::npos &&
+         err.find("error while loading shared libraries") == std::string::npos;
+}
+
+// "a, b, c".
+inline std::string Names(const std::vector<std::string>& names)
+{
+  std::string text;
+  for (const std::string& name : names)
+    text += (text.empty() ? "" : ", ") + name;
+  return text;
 }
 
 // The prlimit words that run program under the limit.

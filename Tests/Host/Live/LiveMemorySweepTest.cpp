@@ -68,40 +68,24 @@ protected:
   }
 };
 
-std::string Names(const std::vector<std::string>& names)
-{
-  std::string text;
-  for (const std::string& name : names)
-    text += (text.empty() ? "" : ", ") + name;
-  return text;
-}
-
-bool LoadsModule(const SShownRun& run)
-{
-  return run.code != -1 && run.err.find("cannot load module") == std::string::npos &&
-         run.err.find("error while loading shared libraries") == std::string::npos;
-}
-
 // Every limit from the least at which the module loads to the least at which the editor runs:
 // a run that ends by itself ends with the module's failure ("not enough memory ..."), never by
 // a signal, its old state kept; one whose editor showed ends on SIGTERM with the state saved (or
 // with that failure); none leaves a temporary file.
 TEST_F(LiveMemorySweepTest, AShownRunShortOfMemoryAnywhereEndsCleanly)
 {
-#ifdef WAVELORN_SANITIZED
-  GTEST_SKIP() << "the sanitizers' runtimes take more address space than the limits leave";
-#endif
+  if (ZentuTest::kUnderSanitizer)
+    GTEST_SKIP() << "the sanitizers' runtimes take more address space than the limits leave";
   ASSERT_TRUE(std::filesystem::exists("/usr/bin/prlimit")) << "util-linux's prlimit is missing";
-  const std::size_t floor = 64 * kSweepMegabyte;
-  const std::size_t ample = 1024 * kSweepMegabyte;
-  const SShownRun plain = RunLimited(ample);
+  const SShownRun plain = RunLimited(1024 * kSweepMegabyte);
   ASSERT_TRUE(plain.shown) << plain.err;
   ASSERT_EQ(plain.code, kExitInterrupted + SIGTERM) << plain.err;
-  const std::size_t shows = ZentuTest::LeastLimit(floor, ample, [this](std::size_t limit) {
-    return RunLimited(limit).code == kExitInterrupted + SIGTERM;
-  });
-  const std::size_t loads =
-      ZentuTest::LeastLimit(floor, shows, [this](std::size_t limit) { return LoadsModule(RunLimited(limit)); });
+  const auto [loads, shows] =
+      ZentuTest::FindBand([this](std::size_t limit) { return RunLimited(limit).code == kExitInterrupted + SIGTERM; },
+                          [this](std::size_t limit) {
+                            const SShownRun run = RunLimited(limit);
+                            return ZentuTest::LoadedModule(run.code, run.err);
+                          });
   ASSERT_LT(loads, shows) << "no band between loading the module and showing the editor";
 
   const std::size_t step = ZentuTest::SweepStepMegabytes(2) * kSweepMegabyte;
@@ -114,17 +98,18 @@ TEST_F(LiveMemorySweepTest, AShownRunShortOfMemoryAnywhereEndsCleanly)
                            std::to_string(loads / kSweepMegabyte) + " to " + std::to_string(shows / kSweepMegabyte) +
                            " MB): ";
     if (run.shown)
+    {
       EXPECT_TRUE(run.code == kExitInterrupted + SIGTERM || run.code == kExitModule)
           << at << "shown, then exit " << run.code << "\n"
           << run.err;
+    }
     else
     {
       EXPECT_TRUE(run.code == kExitOK || run.code == kExitModule) << at << "exit " << run.code << "\n" << run.err;
       EXPECT_TRUE(run.code == kExitOK || run.stateKept) << at << "exit " << run.code << " changed the old state";
     }
-    if (run.code == kExitModule)
-      EXPECT_NE(run.err.find("memory"), std::string::npos) << at << run.err;
-    EXPECT_TRUE(run.left.empty()) << at << "left " << Names(run.left);
+    EXPECT_TRUE(run.code != kExitModule || run.err.find("memory") != std::string::npos) << at << run.err;
+    EXPECT_TRUE(run.left.empty()) << at << "left " << ZentuTest::Names(run.left);
     if (HasFailure() && ++failed >= 3)
       break; // enough to tell the fault
   }
