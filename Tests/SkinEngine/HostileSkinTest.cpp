@@ -226,6 +226,10 @@ TEST_P(HostileSkins, AreRefusedWithTheirMessageWithinBounds)
     trace = tracer.GetTrace();
   }
 
+  // The parser's work grows with what it hands out: at most an element per byte written, and
+  // no more text than was written plus the substitution bound of a parse.
+  EXPECT_LE(dispatched.GetElements(), written);
+  EXPECT_LE(dispatched.GetCharacters() + trace.size(), written + Zentu::SkinEngine::Limits::kMaxSubstitutedPerParse);
   EXPECT_EQ(row.ok, ok);
   ASSERT_GE(log.GetCount(Zentu::Core::IMessageLog::kError), 1);
   std::string firstError;
@@ -234,10 +238,6 @@ TEST_P(HostileSkins, AreRefusedWithTheirMessageWithinBounds)
       firstError = log.GetMessage(i).text.GetString();
   EXPECT_EQ(expand(row.error), firstError);
   EXPECT_EQ(trace.find("secret"), std::string::npos) << "a file outside the skin was read";
-  // The parser's work grows with what it hands out: at most an element per byte written, and
-  // no more text than was written plus the substitution bound of a parse.
-  EXPECT_LE(dispatched.GetElements(), written);
-  EXPECT_LE(dispatched.GetCharacters() + trace.size(), written + Zentu::SkinEngine::Limits::kMaxSubstitutedPerParse);
   const long growthKb = peak.GrowthKb();
   // A ceiling that cannot be measured must not pass for one that held.
   EXPECT_GE(growthKb, 0) << "the peak memory cannot be measured here";
