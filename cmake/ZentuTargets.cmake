@@ -63,6 +63,20 @@ function(zentu_write_layer_map)
   file(WRITE ${CMAKE_BINARY_DIR}/zentu-layers.txt "${map}")
 endfunction()
 
+# A sanitized build runs its tests several times slower (ThreadSanitizer most): ctest's limit per
+# test, and the watchdog's deadline below it, grow by as much. -DZENTU_TEST_SLOWDOWN=<n> sets it.
+if(NOT DEFINED ZENTU_TEST_SLOWDOWN)
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*thread")
+    set(ZENTU_TEST_SLOWDOWN 4)
+  elseif(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+    set(ZENTU_TEST_SLOWDOWN 3)
+  else()
+    set(ZENTU_TEST_SLOWDOWN 1)
+  endif()
+endif()
+math(EXPR ZENTU_TEST_TIMEOUT "120 * ${ZENTU_TEST_SLOWDOWN}")
+math(EXPR ZENTU_TEST_DISCOVERY_TIMEOUT "60 * ${ZENTU_TEST_SLOWDOWN}")
+
 # zentu_test(<name> SOURCES <file>... LIBS <target>... [NO_MAIN])
 function(zentu_test name)
   cmake_parse_arguments(ARG "NO_MAIN" "" "SOURCES;LIBS" ${ARGN})
@@ -77,7 +91,8 @@ function(zentu_test name)
   else()
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${ZENTU_TEST_DISCOVERY_TIMEOUT}
+    PROPERTIES TIMEOUT ${ZENTU_TEST_TIMEOUT})
 endfunction()
 
 # zentu_test_area(<folder under Tests> LIBS <target>...): one program for every .cpp of the folder.

@@ -1,7 +1,8 @@
 #pragma once
 
 // What a hostile skin may cost while it is read or shown: the growth of this process's peak
-// memory, measured from /proc, and a ceiling on time that only guards against hangs.
+// memory, measured from /proc. Its work is bounded by counts (see the tests), never by time:
+// the watchdog names a step that hangs.
 
 #include "Support/WorkScale.h"
 
@@ -36,8 +37,6 @@ inline bool ResetPeakMemory()
 // bounded, far below what they took unbounded. The sanitizers keep freed memory resident for a
 // while and shadow what is used, which counts here too.
 constexpr long kMemoryCeilingKb = (ZentuTest::kUnderSanitizer ? 768 : 256) * 1024;
-// A guard against hangs, not a speed goal.
-constexpr double kTimeCeilingSeconds = 30.0;
 
 // The peak's growth from the moment it was made.
 class CPeakMemory

@@ -1,5 +1,5 @@
 // Skins written as a hostile user would: each one must be refused with its message, or read,
-// within bounded time and memory. Every file here is small; what it asks for is not.
+// within bounded memory and output. Every file here is small; what it asks for is not.
 
 #include "HostileBounds.h"
 #include "SkinTestFiles.h"
@@ -7,6 +7,7 @@
 #include "Zentu/CoreUtilities/MemMessageLog.h"
 #include "Zentu/SkinEngine/ModelFactory.h"
 #include "Zentu/SkinEngine/ObjectLookup.h"
+#include "Zentu/SkinEngine/SkinLimits.h"
 #include "Zentu/SkinEngine/SkinModel.h"
 #include "Zentu/SkinEngine/SkinParser.h"
 
@@ -14,9 +15,11 @@
 
 #include "Support/WorkScale.h"
 
-#include <chrono>
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,7 +30,33 @@ using ZentuTest::CElementTrace;
 using ZentuTest::CPeakMemory;
 using ZentuTest::CSkinFolder;
 using ZentuTest::kMemoryCeilingKb;
-using ZentuTest::kTimeCeilingSeconds;
+
+// Elements dispatched to the handlers of the given names and the characters of their attributes,
+// without keeping them.
+class CDispatchCount
+{
+public:
+  void Install(Zentu::SkinEngine::CSkinParser& parser, const std::vector<std::string>& names)
+  {
+    for (const std::string& name : names)
+      parser.AddBeginHandler(name.c_str(), this, &CDispatchCount::Begin);
+  }
+  std::size_t GetElements() const { return m_elements; }
+  std::size_t GetCharacters() const { return m_characters; }
+
+private:
+  bool Begin(const Zentu::Containers::IConstNamedAttributes& attributes)
+  {
+    ++m_elements;
+    std::unique_ptr<Zentu::Containers::IConstValueIterator<const char*>> values(attributes.CreateValueIterator());
+    for (values->First(); !values->IsDone(); values->Next())
+      m_characters += std::strlen(values->Get());
+    return true;
+  }
+
+  std::size_t m_elements = 0;
+  std::size_t m_characters = 0;
+};
 
 std::string Repeated(const std::string& text, int count)
 {
@@ -171,27 +200,36 @@ TEST_P(HostileSkins, AreRefusedWithTheirMessageWithinBounds)
       text.replace(at, 7, other);
     return text;
   };
-  folder.Write("skin/skin.xml", expand(row.skin()));
-  folder.Write("skin/deep.xml", Repeated("<B>", 100) + Repeated("</B>", 100));
-  folder.Write("other/file.xml", "<A secret=\"1\"/>");
+  const std::string skin = expand(row.skin());
+  const std::string deep = Repeated("<B>", 100) + Repeated("</B>", 100);
+  const std::string outsider = "<A secret=\"1\"/>";
+  folder.Write("skin/skin.xml", skin);
+  folder.Write("skin/deep.xml", deep);
+  folder.Write("other/file.xml", outsider);
+  const std::size_t written = skin.size() + deep.size() + outsider.size();
   std::filesystem::create_directory_symlink(other, folder.Join("skin/link"));
 
   const CPeakMemory peak;
-  const auto start = std::chrono::steady_clock::now();
   Zentu::CoreUtilities::CMemMessageLog log;
   bool ok = true;
   std::string trace;
+  CDispatchCount dispatched;
   {
     Zentu::SkinEngine::CSkinParser parser(&log);
     parser.ResetElementHandlers();
     parser.SetRootElementName("SKIN");
     CElementTrace tracer;
     tracer.Install(parser, {"A"});
+    // Large values are counted, not traced.
+    dispatched.Install(parser, {"B", "C"});
     ok = parser.ParseFile(folder.Join("skin/skin.xml").c_str());
     trace = tracer.GetTrace();
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+  // The parser's work grows with what it hands out: at most an element per byte written, and
+  // no more text than was written plus the substitution bound of a parse.
+  EXPECT_LE(dispatched.GetElements(), written);
+  EXPECT_LE(dispatched.GetCharacters() + trace.size(), written + Zentu::SkinEngine::Limits::kMaxSubstitutedPerParse);
   EXPECT_EQ(row.ok, ok);
   ASSERT_GE(log.GetCount(Zentu::Core::IMessageLog::kError), 1);
   std::string firstError;
@@ -200,7 +238,6 @@ TEST_P(HostileSkins, AreRefusedWithTheirMessageWithinBounds)
       firstError = log.GetMessage(i).text.GetString();
   EXPECT_EQ(expand(row.error), firstError);
   EXPECT_EQ(trace.find("secret"), std::string::npos) << "a file outside the skin was read";
-  EXPECT_LT(seconds, kTimeCeilingSeconds);
   const long growthKb = peak.GrowthKb();
   // A ceiling that cannot be measured must not pass for one that held.
   EXPECT_GE(growthKb, 0) << "the peak memory cannot be measured here";
@@ -282,7 +319,7 @@ TEST(SkinPaths, FileAttributesOutsideTheSkinAreRefused)
             "E: '../secret.png': the path leads outside the skin's folder (skin.xml, line 1)");
 }
 
-// A multiple link of tens of thousands of sources links in linear time.
+// A multiple link of tens of thousands of sources links (how fast is for a benchmark to say).
 TEST(HostileModels, MultipleLinkWithManySourcesLinks)
 {
   CSkinFolder folder;
@@ -298,7 +335,6 @@ TEST(HostileModels, MultipleLinkWithManySourcesLinks)
   body += "<PARAM_MULTI_LINK from=\"" + from + "\" to=\"target\"/>";
   folder.Write("model.model", "<MODEL>" + body + "</MODEL>");
 
-  const auto start = std::chrono::steady_clock::now();
   Zentu::CoreUtilities::CMemMessageLog log;
   Zentu::SkinEngine::CSkinParser parser(&log);
   Zentu::SkinEngine::CSkinModel model(nullptr, nullptr, &log);
@@ -306,7 +342,6 @@ TEST(HostileModels, MultipleLinkWithManySourcesLinks)
     Zentu::SkinEngine::CSkinModelFactory factory(nullptr, &log, parser, model);
     EXPECT_TRUE(factory.ParseModelFile(folder.Join("model.model").c_str()));
   }
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), kTimeCeilingSeconds);
   Zentu::SkinEngine::ICaptureParam* target = Zentu::SkinEngine::GetParam("target", model.GetObjects());
   ASSERT_NE(target, nullptr);
   EXPECT_FLOAT_EQ(target->GetValue(), 0.5f);

@@ -22,8 +22,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Below ctest's 120 s per test, with room left to end what the test started (6 s at most).
-constexpr std::chrono::seconds kDeadline(110);
+// ctest's limit per test (120 s, more in a sanitized build: see cmake/ZentuTargets.cmake).
+#ifndef ZENTU_TEST_TIMEOUT
+#define ZENTU_TEST_TIMEOUT 120
+#endif
+
+// Below ctest's limit, with room left to end what the test started (6 s at most).
+constexpr std::chrono::seconds kDeadline(ZENTU_TEST_TIMEOUT - 10);
 
 std::chrono::seconds Deadline()
 {

@@ -1,8 +1,9 @@
 // Skins that ask a window for too much: each one is refused with an error naming the bound,
-// or loaded and painted within bounded memory. The parser's own bounds are in the hostile
-// skin table of the skin engine's tests.
+// or loaded and painted within bounded memory and text work. The parser's own bounds are in
+// the hostile skin table of the skin engine's tests.
 
 #include "SkinEngine/HostileBounds.h"
+#include "SkinEngine/UI/GdiTextCount.h"
 #include "SkinEngine/UI/SkinElementTestSupport.h"
 
 #include "Zentu/GUI/WidgetAdapter.h"
@@ -12,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -21,7 +22,10 @@ namespace {
 
 using ZentuTest::CPeakMemory;
 using ZentuTest::kMemoryCeilingKb;
-using ZentuTest::kTimeCeilingSeconds;
+
+// Times each character of the skin file may be measured or drawn while the skin loads and is
+// painted twice: a few passes over each text, never a pass per character or per line.
+constexpr std::size_t kTextPasses = 16;
 
 // Built when the case runs: the cases are registered in every process of the program.
 struct SHostileWindowCase
@@ -68,16 +72,20 @@ class HostileSkinWindows : public testing::TestWithParam<SHostileWindowCase>
 TEST_P(HostileSkinWindows, AreRefusedOrPaintedWithinBounds)
 {
   const SHostileWindowCase& row = GetParam();
+  ASSERT_TRUE(ZentuTest::CGdiTextCount::IsAvailable()) << "the text calls cannot be counted here";
   ZentuTest::CSkinFolder folder;
   ASSERT_FALSE(folder.GetPath().empty());
-  folder.Write("skin.xml", row.skin());
+  const std::string skinText = row.skin();
+  folder.Write("skin.xml", skinText);
+  const std::size_t textBudget = kTextPasses * skinText.size();
   Win32StandIn::TakeMessageBoxes();
   HWND const host = ZentuTest::CreateTestHost(0, 0, 400, 100);
 
   const CPeakMemory peak;
-  const auto start = std::chrono::steady_clock::now();
   bool loaded = false;
+  std::size_t characters = 0;
   {
+    const ZentuTest::CGdiTextCount count(textBudget);
     Zentu::SkinEngine::CGUISkinWindow window;
     loaded = window.Load(*Zentu::GUI::WidgetFromHandle(host), folder.Join("skin.xml").c_str());
     UpdateWindow(host);
@@ -91,8 +99,8 @@ TEST_P(HostileSkinWindows, AreRefusedOrPaintedWithinBounds)
       ZentuTest::PumpMessages();
     }
     window.Destroy();
+    characters = count.Characters();
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   DestroyWindow(host);
 
   const auto boxes = Win32StandIn::TakeMessageBoxes();
@@ -111,7 +119,7 @@ TEST_P(HostileSkinWindows, AreRefusedOrPaintedWithinBounds)
   // A ceiling that cannot be measured must not pass for one that held.
   EXPECT_GE(growthKb, 0) << "the peak memory cannot be measured here";
   EXPECT_LT(growthKb, kMemoryCeilingKb);
-  EXPECT_LT(seconds, kTimeCeilingSeconds);
+  EXPECT_LE(characters, textBudget) << "characters measured or drawn for a skin of " << skinText.size() << " bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, HostileSkinWindows, testing::ValuesIn(HostileWindowCases()),
