@@ -306,13 +306,21 @@ inline bool PasteSelection(Display* x, Window requestor, const char* selection, 
                            std::chrono::milliseconds patience)
 {
   const Atom into = XInternAtom(x, "LIVE_TEST_PASTE", False);
-  XConvertSelection(x, XInternAtom(x, selection, False), XInternAtom(x, "UTF8_STRING", False), into, requestor,
-                    CurrentTime);
+  const Atom asked = XInternAtom(x, selection, False);
+  XConvertSelection(x, asked, XInternAtom(x, "UTF8_STRING", False), into, requestor, CurrentTime);
   XFlush(x);
   const auto end = std::chrono::steady_clock::now() + patience;
   XEvent answer{};
-  while (XCheckTypedWindowEvent(x, requestor, SelectionNotify, &answer) == False)
+  // A late answer to an earlier request that ran out of patience may still come: one for another
+  // selection is not this one's.
+  for (;;)
   {
+    if (XCheckTypedWindowEvent(x, requestor, SelectionNotify, &answer) == True)
+    {
+      if (answer.xselection.selection == asked)
+        break;
+      continue;
+    }
     if (std::chrono::steady_clock::now() > end)
       return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
