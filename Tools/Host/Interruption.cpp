@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <thread>
 
 namespace WavelornHost {
 
@@ -23,9 +22,6 @@ static_assert(std::atomic<Win32StandIn::IScreen*>::is_always_lock_free, "the sig
 // signal, however close to the wait it came.
 int g_wake[2] = {-1, -1};
 std::atomic<int> g_wakeWrite{-1};
-// Handlers running now, on any thread: the pipe is closed only once none may still write to it
-// (its number could be another file's by then).
-std::atomic<int> g_handlersRunning{0};
 
 // Every signal whose default ends the program, each of which would leave the new files behind;
 // not those that say the program itself went wrong (SIGSEGV, SIGABRT...) nor those the host
@@ -65,7 +61,6 @@ extern "C" void OnSignal(int signal)
   // The code the signal came into may be about to read errno.
   const int savedErrno = errno;
   g_signal.store(signal);
-  g_handlersRunning.fetch_add(1);
   const int wake = g_wakeWrite.load();
   if (wake >= 0)
   {
@@ -73,7 +68,6 @@ extern "C" void OnSignal(int signal)
     // Non-blocking: a full pipe already wakes every wait.
     [[maybe_unused]] const ssize_t written = ::write(wake, &byte, 1);
   }
-  g_handlersRunning.fetch_sub(1);
   if (Win32StandIn::IScreen* screen = g_screenToWake.load())
     screen->Wake();
   Zentu::System::CInterruption::Request();
@@ -86,7 +80,12 @@ CInterruptionScope::CInterruptionScope()
 {
   g_signal.store(0);
   Zentu::System::CInterruption::Clear();
-  if (::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) == 0)
+  // Made once and kept: a handler on another thread may still write to it as a scope ends, and a
+  // closed number could be another file's by then. What such a late handler wrote is drained.
+  if (g_wake[0] < 0 && ::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0)
+    g_wake[0] = g_wake[1] = -1;
+  Rearm();
+  if (g_wake[1] >= 0)
     g_wakeWrite.store(g_wake[1]);
   struct sigaction action
   {
@@ -115,15 +114,6 @@ CInterruptionScope::~CInterruptionScope()
       sigaction(signal, &g_old[signal], nullptr);
   sigaction(SIGPIPE, &g_oldPipe, nullptr);
   g_wakeWrite.store(-1);
-  // A handler on another thread may have read the descriptor just before; it is short.
-  while (g_handlersRunning.load() != 0)
-    std::this_thread::yield();
-  for (int& end : g_wake)
-  {
-    if (end >= 0)
-      ::close(end);
-    end = -1;
-  }
   Zentu::System::CInterruption::Clear();
 }
 
