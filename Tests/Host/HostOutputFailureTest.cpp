@@ -86,6 +86,14 @@ TEST_F(HostOutputFailureTest, AReportThatIsNotReadAndALimitOnFileSizeAreFailures
     arguments.insert(arguments.begin(), {"-c", "exec \"$0\" \"$@\" >&-", host});
     return arguments;
   };
+  // Standard output a pipe whose reader went away, as in "wavelorn-host ... | true" once true
+  // ended: the shell opens the FIFO for reading and writing, then for writing, and closes the first.
+  const std::string unread = (logs.Path() / "unread").string();
+  ASSERT_EQ(::mkfifo(unread.c_str(), 0644), 0);
+  const auto unreadOutput = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"-c", "exec 3<>\"$1\" >\"$1\" 3<&-; shift; exec \"$0\" \"$@\"", host, unread});
+    return arguments;
+  };
   const auto limited = [&](std::vector<std::string> arguments) {
     // Room for a header and a few blocks, not for four seconds of any of the file types.
     arguments.insert(arguments.begin(), {"--fsize=8000", "--", host});
@@ -128,6 +136,15 @@ TEST_F(HostOutputFailureTest, AReportThatIsNotReadAndALimitOnFileSizeAreFailures
        kExitFile,
        "cannot write to standard output: No space left on device; the outputs were written\n",
        " +new.wav"},
+      // Not killed by SIGPIPE: an exit of 128+N would say that no output changed.
+      {"list to a pipe nobody reads", "/bin/sh", unreadOutput({"-l"}), report, kExitFile,
+       "wavelorn-host: cannot write to standard output: Broken pipe\n", ""},
+      {"help to a pipe nobody reads", "/bin/sh", unreadOutput({"--help"}), report, kExitFile,
+       "wavelorn-host: cannot write to standard output: Broken pipe\n", ""},
+      {"render's report to a pipe nobody reads", "/bin/sh",
+       unreadOutput({"-o", File("report.wav"), "--save-state", File("report.state")}), report, kExitFile,
+       "wavelorn-host: cannot write to standard output: Broken pipe; the outputs were written\n",
+       " +report.state +report.wav"},
       {"quiet render, closed output", "/bin/sh", closingOutput({"-q", "-o", File("quiet.wav")}), report, kExitOK, "",
        " +quiet.wav"},
       {"WAV past the limit", prlimit, limited({"-q", "-o", File("fs.wav")}), report, kExitFile,

@@ -468,6 +468,64 @@ private:
 };
 
 // Runs that fail leave every input and every earlier output as they were, and no file behind.
+// An empty value (a script's variable that is not set) is refused, naming the option, and
+// nothing changes: taken as no option, it would render the test tone in place of the input.
+TEST_F(HostProgramTest, AnEmptyValueIsRefusedForEveryOption)
+{
+  for (const char* name : {"prev.wav", "prev.state"})
+    ZentuTest::WriteFile(File(name), std::string("earlier ") + name);
+  const std::pair<const char*, const char*> options[] = {
+      {"-i", "--input"},
+      {"-o", "--output"},
+      {"-m", "--module"},
+      {"-b", "--block"},
+      {"-r", "--rate"},
+      {"-t", "--type"},
+      {"-p", "--param"},
+      {"-a", "--automation"},
+      {"--midi", "--midi"},
+      {"--midi-out", "--midi-out"},
+      {"--save-state", "--save-state"},
+      {"--load-state", "--load-state"},
+      {"--curves", "--curves"},
+      {"--curve-points", "--curve-points"},
+      {"--snapshot", "--snapshot"},
+      {"--snapshot-periods", "--snapshot-periods"},
+  };
+  const auto before = ZentuTest::SnapshotFolder(folder.Path());
+  for (const auto& option : options)
+    for (const std::vector<std::string>& given :
+         {std::vector<std::string>{option.first, ""}, std::vector<std::string>{std::string(option.second) + "="}})
+    {
+      std::vector<std::string> arguments = {"-o", File("prev.wav"), "--save-state", File("prev.state")};
+      arguments.insert(arguments.end(), given.begin(), given.end());
+      const SRun run = RunProgram(arguments);
+      EXPECT_EQ(run.code, kExitUsage) << given[0] << ": " << run.err;
+      EXPECT_NE(run.err.find(std::string(option.second) + " was given an empty value"), std::string::npos)
+          << given[0] << ": " << run.err;
+    }
+  EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "");
+}
+
+// A word that is no option is taken for the input it most likely is; one that looks like an
+// option is an unknown one.
+TEST_F(HostProgramTest, AnArgumentThatIsNoOptionSaysHowInputsAreGiven)
+{
+  const std::pair<const char*, const char*> cases[] = {
+      {"a.wav", "unexpected argument 'a.wav' (an input is given with -i)"},
+      {"", "unexpected argument '' (an input is given with -i)"},
+      {"-x", "unknown option '-x' (see --help)"},
+      {"--input-file=a.wav", "unknown option '--input-file' (see --help)"},
+  };
+  for (const auto& c : cases)
+  {
+    const SRun run = RunProgram({"-o", File("out.wav"), c.first});
+    EXPECT_EQ(run.code, kExitUsage) << c.first;
+    EXPECT_EQ(run.err, c.second) << c.first;
+  }
+  EXPECT_FALSE(std::filesystem::exists(File("out.wav")));
+}
+
 TEST_F(HostProgramTest, FailedRunsChangeNoFile)
 {
   // Were /dev/full a file, or missing, the runs below would take it for one of theirs.
@@ -1009,6 +1067,32 @@ TEST_F(HostProgramTest, ASignalEndsARunWithItsOwnCodeAndChangesNoFile)
   EXPECT_EQ(ZentuTest::ChangedEntries(left, ZentuTest::SnapshotFolder(folder.Path())), " out.csv out.wav");
 }
 
+// An input FIFO that no writer opens keeps the run waiting before it renders: a signal ends
+// that wait as it ends the render, saying so.
+TEST_F(HostProgramTest, ASignalEndsTheWaitForAnInputFIFOsWriter)
+{
+  ASSERT_EQ(mkfifo(File("in.fifo").c_str(), 0644), 0);
+  ZentuTest::WriteFile(File("out.wav"), "earlier output");
+  const CTempFolder logs("wavelorn-host-log-");
+  for (const int signal : {SIGINT, SIGTERM})
+  {
+    const auto before = ZentuTest::SnapshotFolder(folder.Path());
+    ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM,
+                                    {"-m", ZentuTest::ModulePath(), "-i", File("in.fifo"), "-o", File("out.wav")}, {},
+                                    (logs.Path() / "out").string(), (logs.Path() / "err").string());
+    ASSERT_TRUE(program.IsStarted());
+    // Opening a FIFO waits in the kernel for its partner.
+    ASSERT_TRUE(program.WaitWhileRunning([&] {
+      return program.Activity().find("wait_for_partner") != std::string::npos;
+    })) << signal
+        << ": " << program.Err();
+    program.Signal(signal);
+    EXPECT_EQ(program.Wait(), kExitInterrupted + signal) << signal << ": " << program.Activity();
+    EXPECT_EQ(program.Err(), "wavelorn-host: interrupted; no output was written\n") << signal;
+    EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "") << signal;
+  }
+}
+
 // A signal the run's starter ignores stays ignored: SIGHUP under nohup, SIGINT that a shell
 // ignores for a job it puts in the background. The run waits for the reader of a FIFO output
 // when the signal comes, and goes on to put every output in place once the reader is there.
@@ -1164,6 +1248,42 @@ TEST_F(HostProgramTest, ASignalAfterTheOutputsAreCompleteReplacesNone)
   EXPECT_EQ(run.code, kExitInterrupted + SIGINT) << run.err;
   EXPECT_NE(run.err.find("interrupted; no output was written"), std::string::npos) << run.err;
   EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "");
+}
+
+// The byte a signal left for the waits of a run it ended is not the next run's signal: that run
+// waits for its FIFO's reader and completes.
+TEST_F(HostProgramTest, ARunAfterOneASignalEndedCompletesIntoAFIFO)
+{
+  ASSERT_EQ(mkfifo(File("pipe").c_str(), 0644), 0);
+  const CSigintHeard heard;
+  {
+    const SSignalOnceOutputsAreFinished signal;
+    const SRun ended = RunProgram({"-q", "-o", File("first.wav")});
+    ASSERT_EQ(ended.code, kExitInterrupted + SIGINT) << ended.err;
+  }
+  std::string curves;
+  std::atomic<bool> readerDone{false};
+  std::thread reader([&] {
+    const int fifo = ::open(File("pipe").c_str(), O_RDONLY | O_CLOEXEC);
+    char bytes[4096];
+    for (ssize_t count; fifo >= 0 && (count = ::read(fifo, bytes, sizeof bytes)) > 0;)
+      curves.append(bytes, static_cast<std::size_t>(count));
+    if (fifo >= 0)
+      ::close(fifo);
+    readerDone = true;
+  });
+  const SRun run = RunProgram({"-q", "-o", File("second.wav"), "--curves", File("pipe")});
+  // A reader still waiting for a writer (the run failed before it opened the FIFO) is let go.
+  ZentuTest::WaitFor([&] {
+    const int writer = ::open(File("pipe").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0)
+      ::close(writer);
+    return readerDone.load();
+  });
+  reader.join();
+  EXPECT_EQ(run.code, kExitOK) << run.err;
+  EXPECT_EQ(curves.rfind("period,seconds,curve,x,y\n", 0), 0u);
+  EXPECT_TRUE(std::filesystem::exists(File("second.wav")));
 }
 
 // The same just before the wait for a reader that does not read: what was written for the FIFO

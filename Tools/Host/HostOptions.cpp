@@ -178,7 +178,9 @@ bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std:
     const SOption* option = FindOption(name);
     if (option == nullptr)
     {
-      error = "unknown option " + Quote(name) + " (see --help)";
+      // A file named alone is most likely meant as the input.
+      error = name.rfind('-', 0) == 0 ? "unknown option " + Quote(name) + " (see --help)"
+                                      : "unexpected argument " + Quote(name) + " (an input is given with -i)";
       return false;
     }
     const char* value = nullptr;
@@ -197,6 +199,13 @@ bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std:
     else if (inlineValue != nullptr)
     {
       error = std::string(option->longName) + " takes no value";
+      return false;
+    }
+    // An empty variable in a script would otherwise pass for an absent option: a test tone
+    // rendered in place of the person's input, a state neither loaded nor saved.
+    if (value != nullptr && *value == '\0')
+    {
+      error = std::string(option->longName) + " was given an empty value (see --help)";
       return false;
     }
     if (!Apply(option->longName, value, options, error))

@@ -57,8 +57,8 @@ constexpr int kMaxBlock = 8192;
 constexpr int kMaxCurvePoints = 4096;
 constexpr int kMaxSnapshotPeriods = 500;
 
-// False with a message for an unknown option, a missing argument, a value out of range or
-// options that exclude each other.
+// False with a message for an unknown option, a word that is no option, a missing or empty
+// value, a value out of range or options that exclude each other.
 bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std::string& error);
 
 // A whole text read as a number, decimal as event files read theirs (see ReadNumberAt): "nan"

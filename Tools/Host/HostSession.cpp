@@ -532,8 +532,8 @@ int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& sou
 int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSource& source, int rate,
                   std::ostream& out, std::ostream& err);
 
-int Run(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err,
-        EWritten& written)
+int Prepare(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err,
+            EWritten& written)
 {
   const std::string modulePath = options.module.empty() ? defaultModule : options.module;
   if (!options.list)
@@ -542,6 +542,9 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
   if (!module.Load(modulePath))
     throw CHostError(kExitModule, module.GetError());
 
+  // Just before the input's open, which waits for a writer of a FIFO: a signal that comes
+  // within it ends it.
+  CheckInterruption();
   std::unique_ptr<IAudioSource> source = options.list ? nullptr : OpenSource(options);
   const int channels = source != nullptr ? source->GetChannels() : 2;
   const int rate = source != nullptr ? source->GetSampleRate() : options.rate;
@@ -554,6 +557,7 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
 
   if (options.list)
   {
+    CheckInterruption();
     out << module.Describe() << "Parameters (effect type " << typeIndex << "):\n" << instance.DescribeControls();
     return kExitOK;
   }
@@ -568,24 +572,32 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
     const std::int32_t index = ResolveControl(instance, name);
     instance.SetControl(index, ResolveValue(instance, index, value));
   }
+  if (!options.show)
+  {
+    const int code = RenderToFiles(options, instance, *source, rate, out, err);
+    written = EWritten::kOutputs;
+    return code;
+  }
+  // A window that was interrupted or lost its display says itself that the state was saved.
+  const int code = Show(options, instance, *source, out, err);
+  if (!options.saveState.empty() && code == kExitOK)
+    written = EWritten::kState;
+  return code;
+}
+
+// Signals are the run's from its start: opening the input can wait as long as rendering into a
+// FIFO can (a FIFO no one writes), and is interrupted alike.
+int Run(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err,
+        EWritten& written)
+{
   const CInterruptionScope interruption;
   try
   {
-    if (!options.show)
-    {
-      const int code = RenderToFiles(options, instance, *source, rate, out, err);
-      written = EWritten::kOutputs;
-      return code;
-    }
-    // A window that was interrupted or lost its display says itself that the state was saved.
-    const int code = Show(options, instance, *source, out, err);
-    if (!options.saveState.empty() && code == kExitOK)
-      written = EWritten::kState;
-    return code;
+    return Prepare(options, defaultModule, out, err, written);
   }
   catch (const CHostError&)
   {
-    // A call a signal cut short (a write to a FIFO nobody reads, for one) failed because of it.
+    // A call a signal cut short (an open or a write of a FIFO, for one) failed because of it.
     CheckInterruption();
     throw;
   }

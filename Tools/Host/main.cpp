@@ -75,6 +75,9 @@ int main(int argc, char** argv)
   // A write past the file size limit then fails with EFBIG and is reported like any failed
   // write, instead of killing the host with its new files left behind.
   std::signal(SIGXFSZ, SIG_IGN);
+  // Likewise a standard output whose reader went away, which the summary meets only once the
+  // outputs are in place: the run says so instead of ending as if nothing had been written.
+  std::signal(SIGPIPE, SIG_IGN);
   WavelornHost::COutputStream out;
   // Whole lines reach a reader: the live window flushes after each batch of them.
   out.Attach(STDOUT_FILENO, outputClosed ? EBADF : 0);
