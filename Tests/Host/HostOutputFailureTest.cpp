@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -214,6 +215,37 @@ TEST_F(HostOutputFailureTest, AReportThatIsNotReadAndALimitOnFileSizeAreFailures
   // Its header, and two channels of four seconds of floats.
   EXPECT_EQ(piped.rfind(".snd", 0), 0u);
   EXPECT_GT(piped.size(), 2u * 4u * 176400u);
+}
+
+// A signal while the report waits on a reader that does not read comes after the outputs are in
+// place: the run says so, not 128+N, which says that no output changed.
+TEST_F(HostOutputFailureTest, ASignalWhileTheReportWaitsForItsReaderSaysTheOutputsWereWritten)
+{
+  const std::string full = (logs.Path() / "full").string();
+  ASSERT_EQ(::mkfifo(full.c_str(), 0644), 0);
+  // The test holds the reading end and fills the pipe, so that the report's first write blocks.
+  const int reader = ::open(full.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const std::string bytes(4096, 'x');
+  while (::write(reader, bytes.data(), bytes.size()) > 0)
+  {
+  }
+  for (const int signal : {SIGINT, SIGTERM})
+  {
+    const std::string name = "late" + std::to_string(signal) + ".wav";
+    ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, {"-o", File(name), "-m", ZentuTest::ModulePath()}, {},
+                                    full, (logs.Path() / "err").string());
+    ASSERT_TRUE(program.IsStarted());
+    ASSERT_TRUE(program.WaitWhileRunning([&] { return program.Activity().find("pipe_write") != std::string::npos; }))
+        << "the report never waited for its reader: " << program.Err();
+    program.Signal(signal);
+    EXPECT_EQ(program.Wait(), kExitFile) << signal << ": " << program.Err();
+    EXPECT_NE(program.Err().find("interrupted before the report was written; the outputs were written"),
+              std::string::npos)
+        << program.Err();
+    EXPECT_TRUE(std::filesystem::exists(File(name)));
+  }
+  ::close(reader);
 }
 
 TEST_F(HostOutputFailureTest, OnAFullDiskEveryFileTypeSaysSoAndKeepsTheEarlierFile)

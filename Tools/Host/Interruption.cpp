@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 namespace WavelornHost {
 
@@ -72,6 +73,16 @@ extern "C" void OnSignal(int signal)
     screen->Wake();
   Zentu::System::CInterruption::Request();
   errno = savedErrno;
+}
+
+std::atomic<const char*> g_lateLine{nullptr};
+std::atomic<int> g_lateCode{0};
+
+extern "C" void OnLateSignal(int)
+{
+  if (const char* line = g_lateLine.load())
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, std::strlen(line));
+  ::_exit(g_lateCode.load());
 }
 
 } // namespace
@@ -138,6 +149,23 @@ void CInterruptionScope::Rearm()
 void CInterruptionScope::SetScreenToWake(Win32StandIn::IScreen* screen)
 {
   g_screenToWake.store(screen);
+}
+
+void EndOnSignalSaying(const char* line, int code)
+{
+  g_lateLine.store(line);
+  g_lateCode.store(code);
+  struct sigaction action
+  {
+  };
+  action.sa_handler = OnLateSignal;
+  sigfillset(&action.sa_mask);
+  struct sigaction old
+  {
+  };
+  for (int signal = 1; signal < NSIG; ++signal)
+    if (IsHandled(signal) && sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+      sigaction(signal, &action, nullptr);
 }
 
 } // namespace WavelornHost

@@ -32,4 +32,9 @@ public:
   static void SetScreenToWake(Win32StandIn::IScreen* screen);
 };
 
+// Once a run has put its outputs in place, outside any scope: a signal that would end the program
+// writes line to standard error and exits with code, as 128+N says that no output changed.
+// Signals the caller ignores stay ignored. line must outlive the program.
+void EndOnSignalSaying(const char* line, int code);
+
 } // namespace WavelornHost

@@ -2,6 +2,7 @@
 
 #include "HostOptions.h"
 #include "HostSession.h"
+#include "Interruption.h"
 #include "OutputFile.h"
 
 #include <fcntl.h>
@@ -83,5 +84,12 @@ int main(int argc, char** argv)
   out.Attach(STDOUT_FILENO, outputClosed ? EBADF : 0);
   auto written = WavelornHost::EWritten::kNothing;
   const int code = Run(argc, argv, out, written);
+  // The report can wait on a slow reader of standard output after the outputs are in place.
+  if (written == WavelornHost::EWritten::kOutputs)
+    WavelornHost::EndOnSignalSaying("wavelorn-host: interrupted before the report was written; the outputs were written\n",
+                                    WavelornHost::kExitFile);
+  else if (written == WavelornHost::EWritten::kState)
+    WavelornHost::EndOnSignalSaying("wavelorn-host: interrupted before the report was written; the state was saved\n",
+                                    WavelornHost::kExitFile);
   return CloseStandardOutput(out, code, written);
 }
