@@ -61,10 +61,11 @@ SSweptRun RunLimited(std::size_t limit)
   return run;
 }
 
-// Every limit from the least at which the module loads to the least at which the run completes:
-// the run ends done or with the module's failure, said to be memory, never by a signal
-// (a crash, an abort from an exception out of a destructor), with no temporary file left and the
-// old outputs kept unless it completed.
+// Every limit from the least at which the program starts to the least at which the run completes,
+// loading the module included: the run ends done or with the module's failure, said to be memory
+// (never a skin to choose or software to reinstall), never by a signal (a crash, an abort from an
+// exception out of a destructor), with no temporary file left and the old outputs kept unless it
+// completed.
 TEST(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
 {
   if (ZentuTest::kUnderSanitizer)
@@ -72,25 +73,35 @@ TEST(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
   ASSERT_TRUE(std::filesystem::exists("/usr/bin/prlimit")) << "util-linux's prlimit is missing";
   const SSweptRun plain = RunLimited(1024 * kSweepMegabyte);
   ASSERT_EQ(plain.code, kExitOK) << plain.err;
-  const auto [loads, renders] = ZentuTest::FindBand([](std::size_t limit) { return RunLimited(limit).code == kExitOK; },
-                                                    [](std::size_t limit) {
-                                                      const SSweptRun run = RunLimited(limit);
-                                                      return ZentuTest::LoadedModule(run.code, run.err);
-                                                    });
+  const auto [starts, loads, renders] =
+      ZentuTest::FindBand([](std::size_t limit) { return RunLimited(limit).code == kExitOK; },
+                          [](std::size_t limit) {
+                            const SSweptRun run = RunLimited(limit);
+                            return ZentuTest::LoadedModule(run.code, run.err);
+                          },
+                          [](std::size_t limit) {
+                            const SSweptRun run = RunLimited(limit);
+                            return ZentuTest::StartedProgram(run.code, run.err);
+                          });
   ASSERT_LT(loads, renders) << "no band between loading the module and rendering";
 
   const std::size_t step = ZentuTest::SweepStepMegabytes(2) * kSweepMegabyte;
-  std::cout << "sweeping " << loads / kSweepMegabyte << " to " << renders / kSweepMegabyte << " MB\n";
+  std::cout << "sweeping " << starts / kSweepMegabyte << " to " << renders / kSweepMegabyte
+            << " MB (the module loads from " << loads / kSweepMegabyte << " MB)\n";
   int failed = 0;
-  for (std::size_t limit = loads; limit <= renders; limit += step)
+  for (std::size_t limit = starts; limit <= renders; limit += step)
   {
     const SSweptRun run = RunLimited(limit);
+    // At the edge of the band the system's loader may still fail the program before its code.
+    if (limit < loads && !ZentuTest::StartedProgram(run.code, run.err))
+      continue;
     const std::string at = "at " + std::to_string(limit / kSweepMegabyte) + " MB (band " +
-                           std::to_string(loads / kSweepMegabyte) + " to " + std::to_string(renders / kSweepMegabyte) +
+                           std::to_string(starts / kSweepMegabyte) + " to " + std::to_string(renders / kSweepMegabyte) +
                            " MB): ";
     EXPECT_TRUE(run.code == kExitOK || run.code == kExitModule) << at << "exit " << run.code << "\n" << run.err;
     // Whichever step ran short, the person is told it was memory.
     EXPECT_TRUE(run.code != kExitModule || run.err.find("memory") != std::string::npos) << at << run.err;
+    EXPECT_FALSE(ZentuTest::BlamesTheSkin(run.err)) << at << run.err;
     EXPECT_TRUE(run.left.empty()) << at << "left " << ZentuTest::Names(run.left);
     EXPECT_TRUE(run.code == kExitOK || run.taken.empty())
         << at << "exit " << run.code << " changed " << ZentuTest::Names(run.taken);

@@ -39,28 +39,45 @@ inline std::size_t LeastLimit(std::size_t low, std::size_t high, const std::func
   return high;
 }
 
-// The band a sweep covers: from the least limit at which the module loads to the least at which
-// a run does all it does with room to spare (completes), each found by halving between 64 MB and
-// 1 GB.
+// The band a sweep covers: from the least limit at which the program starts, through the least
+// at which the module loads, to the least at which a run does all it does with room to spare
+// (completes), each found by halving between 64 MB and 1 GB.
 struct SSweepBand
 {
+  std::size_t starts;
   std::size_t loads;
   std::size_t completes;
 };
 
 inline SSweepBand FindBand(const std::function<bool(std::size_t)>& completes,
-                           const std::function<bool(std::size_t)>& loads)
+                           const std::function<bool(std::size_t)>& loads,
+                           const std::function<bool(std::size_t)>& starts)
 {
   const std::size_t floor = 64 * kSweepMegabyte;
   const std::size_t least = LeastLimit(floor, 1024 * kSweepMegabyte, completes);
-  return {LeastLimit(floor, least, loads), least};
+  const std::size_t loading = LeastLimit(floor, least, loads);
+  return {LeastLimit(floor, loading, starts), loading, least};
+}
+
+// Whether the program itself ran: below some limit the system's loader cannot map the program's
+// own libraries and ends it before any of its code ("error while loading shared libraries").
+inline bool StartedProgram(int code, const std::string& err)
+{
+  return code != -1 && err.find("error while loading shared libraries") == std::string::npos;
 }
 
 // Whether a run's errors show that it got past loading its module and the libraries it needs.
 inline bool LoadedModule(int code, const std::string& err)
 {
-  return code != -1 && err.find("cannot load module") == std::string::npos &&
-         err.find("error while loading shared libraries") == std::string::npos;
+  return StartedProgram(code, err) && err.find("cannot load module") == std::string::npos;
+}
+
+// Whether a failed run's errors tell of a skin to choose or software to reinstall: short of
+// memory, the sound skins of the product are not at fault.
+inline bool BlamesTheSkin(const std::string& err)
+{
+  return err.find("Please choose a valid skin file") != std::string::npos ||
+         err.find("Please reinstall") != std::string::npos;
 }
 
 // "a, b, c".

@@ -176,8 +176,7 @@ TEST_F(WindowTest, AProcedureThrowingOnDestroyStillLetsItsWindowGoWithNcDestroy)
     EXPECT_TRUE(destroyed);
     EXPECT_FALSE(IsWindow(parent));
     EXPECT_FALSE(IsWindow(child));
-    TSequence const expected{
-        {parent, WM_DESTROY}, {child, WM_DESTROY}, {child, WM_NCDESTROY}, {parent, WM_NCDESTROY}};
+    TSequence const expected{{parent, WM_DESTROY}, {child, WM_DESTROY}, {child, WM_NCDESTROY}, {parent, WM_NCDESTROY}};
     EXPECT_EQ(Log().Sequence({WM_DESTROY, WM_NCDESTROY}), expected);
   }
   // The windows' state is still whole: a window is made and destroyed as before.
