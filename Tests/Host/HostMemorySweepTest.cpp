@@ -61,11 +61,11 @@ SSweptRun RunLimited(std::size_t limit)
   return run;
 }
 
-// Every limit from the least at which the program starts to the least at which the run completes,
-// loading the module included: the run ends done or with the module's failure, said to be memory
-// (never a skin to choose or software to reinstall), never by a signal (a crash, an abort from an
-// exception out of a destructor), with no temporary file left and the old outputs kept unless it
-// completed.
+// Every limit from the least at which the module loads to the least at which the run completes,
+// and below, down to where the program starts: the run ends done or with the module's failure,
+// said to be memory (never a skin to choose or software to reinstall), never by a signal (a
+// crash, an abort from an exception out of a destructor), with no temporary file left and the old
+// outputs kept unless it completed.
 TEST(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
 {
   if (ZentuTest::kUnderSanitizer)
@@ -73,30 +73,21 @@ TEST(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
   ASSERT_TRUE(std::filesystem::exists("/usr/bin/prlimit")) << "util-linux's prlimit is missing";
   const SSweptRun plain = RunLimited(1024 * kSweepMegabyte);
   ASSERT_EQ(plain.code, kExitOK) << plain.err;
-  const auto [starts, loads, renders] =
-      ZentuTest::FindBand([](std::size_t limit) { return RunLimited(limit).code == kExitOK; },
-                          [](std::size_t limit) {
-                            const SSweptRun run = RunLimited(limit);
-                            return ZentuTest::LoadedModule(run.code, run.err);
-                          },
-                          [](std::size_t limit) {
-                            const SSweptRun run = RunLimited(limit);
-                            return ZentuTest::StartedProgram(run.code, run.err);
-                          });
+  const auto [loads, renders] = ZentuTest::FindBand([](std::size_t limit) { return RunLimited(limit).code == kExitOK; },
+                                                    [](std::size_t limit) {
+                                                      const SSweptRun run = RunLimited(limit);
+                                                      return ZentuTest::LoadedModule(run.code, run.err);
+                                                    });
   ASSERT_LT(loads, renders) << "no band between loading the module and rendering";
 
   const std::size_t step = ZentuTest::SweepStepMegabytes(2) * kSweepMegabyte;
-  std::cout << "sweeping " << starts / kSweepMegabyte << " to " << renders / kSweepMegabyte
-            << " MB (the module loads from " << loads / kSweepMegabyte << " MB)\n";
+  std::cout << "sweeping " << loads / kSweepMegabyte << " to " << renders / kSweepMegabyte
+            << " MB, and below down to where the program starts\n";
   int failed = 0;
-  for (std::size_t limit = starts; limit <= renders; limit += step)
-  {
-    const SSweptRun run = RunLimited(limit);
-    // At the edge of the band the system's loader may still fail the program before its code.
-    if (limit < loads && !ZentuTest::StartedProgram(run.code, run.err))
-      continue;
+  // Whether to go on after the run at that limit: not once enough failed to tell the fault.
+  const auto check = [&](std::size_t limit, const SSweptRun& run) {
     const std::string at = "at " + std::to_string(limit / kSweepMegabyte) + " MB (band " +
-                           std::to_string(starts / kSweepMegabyte) + " to " + std::to_string(renders / kSweepMegabyte) +
+                           std::to_string(loads / kSweepMegabyte) + " to " + std::to_string(renders / kSweepMegabyte) +
                            " MB): ";
     EXPECT_TRUE(run.code == kExitOK || run.code == kExitModule) << at << "exit " << run.code << "\n" << run.err;
     // Whichever step ran short, the person is told it was memory.
@@ -105,8 +96,17 @@ TEST(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
     EXPECT_TRUE(run.left.empty()) << at << "left " << ZentuTest::Names(run.left);
     EXPECT_TRUE(run.code == kExitOK || run.taken.empty())
         << at << "exit " << run.code << " changed " << ZentuTest::Names(run.taken);
-    if (::testing::Test::HasFailure() && ++failed >= 3)
-      break; // enough to tell the fault
+    return !(::testing::Test::HasFailure() && ++failed >= 3);
+  };
+  for (std::size_t limit = loads; limit <= renders; limit += step)
+    if (!check(limit, RunLimited(limit)))
+      return;
+  const std::size_t below = ZentuTest::StepBelowBand(step);
+  for (std::size_t limit = loads - below; limit > below; limit -= below)
+  {
+    const SSweptRun run = RunLimited(limit);
+    if (!ZentuTest::StartedProgram(run.code, run.err) || !check(limit, run))
+      break;
   }
 }
 

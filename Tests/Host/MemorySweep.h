@@ -39,24 +39,28 @@ inline std::size_t LeastLimit(std::size_t low, std::size_t high, const std::func
   return high;
 }
 
-// The band a sweep covers: from the least limit at which the program starts, through the least
-// at which the module loads, to the least at which a run does all it does with room to spare
-// (completes), each found by halving between 64 MB and 1 GB.
+// The band a sweep covers: from the least limit at which the module loads to the least at which
+// a run does all it does with room to spare (completes), each found by halving between 64 MB and
+// 1 GB.
 struct SSweepBand
 {
-  std::size_t starts;
   std::size_t loads;
   std::size_t completes;
 };
 
 inline SSweepBand FindBand(const std::function<bool(std::size_t)>& completes,
-                           const std::function<bool(std::size_t)>& loads,
-                           const std::function<bool(std::size_t)>& starts)
+                           const std::function<bool(std::size_t)>& loads)
 {
   const std::size_t floor = 64 * kSweepMegabyte;
   const std::size_t least = LeastLimit(floor, 1024 * kSweepMegabyte, completes);
-  const std::size_t loading = LeastLimit(floor, least, loads);
-  return {LeastLimit(floor, loading, starts), loading, least};
+  return {LeastLimit(floor, least, loads), least};
+}
+
+// Below the band runs fail loading the module, all along one road: a sweep goes down from the
+// band every other step, to where the program no longer starts.
+inline std::size_t StepBelowBand(std::size_t step)
+{
+  return 2 * step;
 }
 
 // Whether the program itself ran: below some limit the system's loader cannot map the program's
