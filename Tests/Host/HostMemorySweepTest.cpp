@@ -91,7 +91,9 @@ TEST(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
                            " MB): ";
     EXPECT_TRUE(run.code == kExitOK || run.code == kExitModule) << at << "exit " << run.code << "\n" << run.err;
     // Whichever step ran short, the person is told it was memory.
-    EXPECT_TRUE(run.code != kExitModule || run.err.find("memory") != std::string::npos) << at << run.err;
+    EXPECT_TRUE(run.code != kExitModule ||
+                ZentuTest::SaysMemory(run.err, {ZentuTest::ModulePath(), WAVELORN_HOST_PROGRAM}))
+        << at << run.err;
     EXPECT_FALSE(ZentuTest::BlamesTheSkin(run.err)) << at << run.err;
     EXPECT_TRUE(run.left.empty()) << at << "left " << ZentuTest::Names(run.left);
     EXPECT_TRUE(run.code == kExitOK || run.taken.empty())

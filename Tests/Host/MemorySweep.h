@@ -76,6 +76,16 @@ inline bool LoadedModule(int code, const std::string& err)
   return StartedProgram(code, err) && err.find("cannot load module") == std::string::npos;
 }
 
+// Whether a run's errors say that memory ran short, the paths named aside: a folder of the build
+// may have "memory" in its name.
+inline bool SaysMemory(std::string err, const std::vector<std::string>& paths)
+{
+  for (const std::string& path : paths)
+    for (std::string::size_type at = err.find(path); !path.empty() && at != std::string::npos; at = err.find(path))
+      err.erase(at, path.size());
+  return err.find("memory") != std::string::npos;
+}
+
 // Whether a failed run's errors tell of a skin to choose or software to reinstall: short of
 // memory, the sound skins of the product are not at fault.
 inline bool BlamesTheSkin(const std::string& err)

@@ -109,7 +109,9 @@ TEST_F(LiveMemorySweepTest, AShownRunShortOfMemoryAnywhereEndsCleanly)
       EXPECT_TRUE(run.code == kExitOK || run.code == kExitModule) << at << "exit " << run.code << "\n" << run.err;
       EXPECT_TRUE(run.code == kExitOK || run.stateKept) << at << "exit " << run.code << " changed the old state";
     }
-    EXPECT_TRUE(run.code != kExitModule || run.err.find("memory") != std::string::npos) << at << run.err;
+    EXPECT_TRUE(run.code != kExitModule ||
+                ZentuTest::SaysMemory(run.err, {WAVELORN_TEST_MODULE, WAVELORN_HOST_PROGRAM}))
+        << at << run.err;
     EXPECT_FALSE(ZentuTest::BlamesTheSkin(run.err)) << at << run.err;
     EXPECT_TRUE(run.left.empty()) << at << "left " << ZentuTest::Names(run.left);
     return !(HasFailure() && ++failed >= 3);
