@@ -61,10 +61,11 @@ SSweptRun RunLimited(std::size_t limit)
   return run;
 }
 
-// Every limit from the least at which the module loads to the least at which the run completes:
-// the run ends done or with the module's failure, said to be memory, never by a signal
-// (a crash, an abort from an exception out of a destructor), with no temporary file left and the
-// old outputs kept unless it completed.
+// Every limit from the least at which the module loads to the least at which the run completes,
+// and below, down to where the program starts: the run ends done or with the module's failure,
+// said to be memory (never a skin to choose or software to reinstall), never by a signal (a
+// crash, an abort from an exception out of a destructor), with no temporary file left and the old
+// outputs kept unless it completed.
 TEST(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
 {
   if (ZentuTest::kUnderSanitizer)
@@ -80,22 +81,34 @@ TEST(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
   ASSERT_LT(loads, renders) << "no band between loading the module and rendering";
 
   const std::size_t step = ZentuTest::SweepStepMegabytes(2) * kSweepMegabyte;
-  std::cout << "sweeping " << loads / kSweepMegabyte << " to " << renders / kSweepMegabyte << " MB\n";
+  std::cout << "sweeping " << loads / kSweepMegabyte << " to " << renders / kSweepMegabyte
+            << " MB, and below down to where the program starts\n";
   int failed = 0;
-  for (std::size_t limit = loads; limit <= renders; limit += step)
-  {
-    const SSweptRun run = RunLimited(limit);
+  // Whether to go on after the run at that limit: not once enough failed to tell the fault.
+  const auto check = [&](std::size_t limit, const SSweptRun& run) {
     const std::string at = "at " + std::to_string(limit / kSweepMegabyte) + " MB (band " +
                            std::to_string(loads / kSweepMegabyte) + " to " + std::to_string(renders / kSweepMegabyte) +
                            " MB): ";
     EXPECT_TRUE(run.code == kExitOK || run.code == kExitModule) << at << "exit " << run.code << "\n" << run.err;
     // Whichever step ran short, the person is told it was memory.
-    EXPECT_TRUE(run.code != kExitModule || run.err.find("memory") != std::string::npos) << at << run.err;
+    EXPECT_TRUE(run.code != kExitModule ||
+                ZentuTest::SaysMemory(run.err, {ZentuTest::ModulePath(), WAVELORN_HOST_PROGRAM}))
+        << at << run.err;
+    EXPECT_FALSE(ZentuTest::BlamesTheSkin(run.err)) << at << run.err;
     EXPECT_TRUE(run.left.empty()) << at << "left " << ZentuTest::Names(run.left);
     EXPECT_TRUE(run.code == kExitOK || run.taken.empty())
         << at << "exit " << run.code << " changed " << ZentuTest::Names(run.taken);
-    if (::testing::Test::HasFailure() && ++failed >= 3)
-      break; // enough to tell the fault
+    return !(::testing::Test::HasFailure() && ++failed >= 3);
+  };
+  for (std::size_t limit = loads; limit <= renders; limit += step)
+    if (!check(limit, RunLimited(limit)))
+      return;
+  const std::size_t below = ZentuTest::StepBelowBand(step);
+  for (std::size_t limit = loads - below; limit > below; limit -= below)
+  {
+    const SSweptRun run = RunLimited(limit);
+    if (!ZentuTest::StartedProgram(run.code, run.err) || !check(limit, run))
+      break;
   }
 }
 

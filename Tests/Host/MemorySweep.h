@@ -56,11 +56,42 @@ inline SSweepBand FindBand(const std::function<bool(std::size_t)>& completes,
   return {LeastLimit(floor, least, loads), least};
 }
 
+// Below the band runs fail loading the module, all along one road: a sweep goes down from the
+// band every other step, to where the program no longer starts.
+inline std::size_t StepBelowBand(std::size_t step)
+{
+  return 2 * step;
+}
+
+// Whether the program itself ran: below some limit the system's loader cannot map the program's
+// own libraries and ends it before any of its code ("error while loading shared libraries").
+inline bool StartedProgram(int code, const std::string& err)
+{
+  return code != -1 && err.find("error while loading shared libraries") == std::string::npos;
+}
+
 // Whether a run's errors show that it got past loading its module and the libraries it needs.
 inline bool LoadedModule(int code, const std::string& err)
 {
-  return code != -1 && err.find("cannot load module") == std::string::npos &&
-         err.find("error while loading shared libraries") == std::string::npos;
+  return StartedProgram(code, err) && err.find("cannot load module") == std::string::npos;
+}
+
+// Whether a run's errors say that memory ran short, the paths named aside: a folder of the build
+// may have "memory" in its name.
+inline bool SaysMemory(std::string err, const std::vector<std::string>& paths)
+{
+  for (const std::string& path : paths)
+    for (std::string::size_type at = err.find(path); !path.empty() && at != std::string::npos; at = err.find(path))
+      err.erase(at, path.size());
+  return err.find("memory") != std::string::npos;
+}
+
+// Whether a failed run's errors tell of a skin to choose or software to reinstall: short of
+// memory, the sound skins of the product are not at fault.
+inline bool BlamesTheSkin(const std::string& err)
+{
+  return err.find("Please choose a valid skin file") != std::string::npos ||
+         err.find("Please reinstall") != std::string::npos;
 }
 
 // "a, b, c".

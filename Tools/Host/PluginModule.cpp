@@ -7,13 +7,19 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <link.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -160,6 +166,34 @@ std::string CheckTarget(const unsigned char* start)
   return "built for " + TargetName(target, host) + ", not " + TargetName(host, target);
 }
 
+// More address space than a 64-bit process has (47 bits on the usual 4-level page tables).
+constexpr std::uint64_t kMostAddressSpace = std::uint64_t(1) << 47;
+
+// The address space the loader reserves for the loadable segments: from the first segment's page
+// to the end of the last's memory, with the room it takes to align them beyond a page.
+std::uint64_t MappedSpan(const std::vector<Elf64_Phdr>& segments)
+{
+  const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  std::uint64_t start = UINT64_MAX;
+  std::uint64_t end = 0;
+  std::uint64_t align = page;
+  for (const Elf64_Phdr& segment : segments)
+  {
+    if (segment.p_type != PT_LOAD)
+      continue;
+    start = std::min(start, segment.p_vaddr / page * page);
+    // Saturated: a size past the end of the address space is a damaged file's.
+    end =
+        std::max(end, segment.p_memsz > UINT64_MAX - segment.p_vaddr ? UINT64_MAX : segment.p_vaddr + segment.p_memsz);
+    if (segment.p_align > align && segment.p_align <= kMostAddressSpace)
+      align = segment.p_align;
+  }
+  if (end <= start)
+    return 0;
+  const std::uint64_t length = end - start;
+  return length > kMostAddressSpace ? UINT64_MAX : (length + page - 1) / page * page + (align - page);
+}
+
 // The loader maps a module's segments and faults (SIGBUS) on the pages the file does not hold:
 // a file cut short is refused before it is loaded. The loader says no more than "No such file"
 // of a module built for another machine: that is named first. What is no 64-bit ELF file is left
@@ -210,7 +244,224 @@ std::string CheckModuleFile(const std::string& path)
       return cutShort + "a segment up to byte " + std::to_string(segment.p_offset + segment.p_filesz) + ")";
   if (header.e_shoff != 0 && !Holds(size, header.e_shoff, header.e_shnum, header.e_shentsize))
     return cutShort + "section headers beyond its end)";
+  // The loader would be refused such a mapping as if memory were short: it is the file.
+  if (MappedSpan(segments) > kMostAddressSpace)
+    return cannotLoad + "the file is damaged (its segments span more address space than a process has)";
   return {};
+}
+
+// Reads the ELF file's program headers; false when it is no 64-bit ELF file or cut short.
+bool ReadSegments(int fd, std::vector<Elf64_Phdr>& segments)
+{
+  Elf64_Ehdr header{};
+  if (!ReadAt(fd, 0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+      header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_phentsize != sizeof(Elf64_Phdr))
+    return false;
+  segments.resize(header.e_phnum);
+  return ReadAt(fd, header.e_phoff, segments.data(), segments.size() * sizeof(Elf64_Phdr));
+}
+
+// The file offset of an address of the loaded file, or 0 when no segment holds it.
+std::uint64_t FileOffset(const std::vector<Elf64_Phdr>& segments, std::uint64_t address)
+{
+  for (const Elf64_Phdr& segment : segments)
+    if (segment.p_type == PT_LOAD && address >= segment.p_vaddr && address - segment.p_vaddr < segment.p_filesz)
+      return segment.p_offset + (address - segment.p_vaddr);
+  return 0;
+}
+
+// What an ELF object takes when the loader maps it, and the names it needs.
+struct SElfObject
+{
+  std::uint64_t span = 0;
+  std::vector<std::string> needed;
+  std::vector<std::string> folders; // its own search path, $ORIGIN resolved
+};
+
+// Splits a search path at ':' and resolves $ORIGIN to origin.
+void AddFolders(const std::string& list, const std::string& origin, std::vector<std::string>& folders)
+{
+  std::string::size_type start = 0;
+  for (;;)
+  {
+    const std::string::size_type end = std::min(list.find(':', start), list.size());
+    std::string folder = list.substr(start, end - start);
+    for (const char* name : {"${ORIGIN}", "$ORIGIN"})
+      for (std::string::size_type at = folder.find(name); at != std::string::npos; at = folder.find(name))
+        folder.replace(at, std::strlen(name), origin);
+    if (!folder.empty())
+      folders.push_back(folder);
+    if (end == list.size())
+      return;
+    start = end + 1;
+  }
+}
+
+// Reads what the loader would map of the file; false for what is no 64-bit ELF file it can read.
+bool ReadElfObject(const std::string& path, SElfObject& object)
+{
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  struct SCloser
+  {
+    int fd;
+    ~SCloser() { ::close(fd); }
+  } closer{fd};
+  std::vector<Elf64_Phdr> segments;
+  if (!ReadSegments(fd, segments))
+    return false;
+  object.span = MappedSpan(segments);
+  const auto dynamic = std::find_if(segments.begin(), segments.end(),
+                                    [](const Elf64_Phdr& segment) { return segment.p_type == PT_DYNAMIC; });
+  // Sizes a sound library never has are a damaged file's: what it needs is not read then.
+  constexpr std::uint64_t kMostTableBytes = 16 << 20;
+  if (dynamic == segments.end() || dynamic->p_filesz > kMostTableBytes)
+    return true;
+  std::vector<Elf64_Dyn> entries(dynamic->p_filesz / sizeof(Elf64_Dyn));
+  if (!ReadAt(fd, dynamic->p_offset, entries.data(), entries.size() * sizeof(Elf64_Dyn)))
+    return false;
+  std::uint64_t table = 0;
+  std::uint64_t tableSize = 0;
+  for (const Elf64_Dyn& entry : entries)
+  {
+    if (entry.d_tag == DT_STRTAB)
+      table = FileOffset(segments, entry.d_un.d_ptr);
+    else if (entry.d_tag == DT_STRSZ)
+      tableSize = entry.d_un.d_val;
+  }
+  if (tableSize > kMostTableBytes)
+    return true;
+  std::string names(tableSize, '\0');
+  if (table == 0 || !ReadAt(fd, table, names.data(), names.size()))
+    return true;
+  const auto name = [&names](std::uint64_t at) { return at < names.size() ? std::string(names.c_str() + at) : ""; };
+  const std::string origin = path.find('/') == std::string::npos ? "." : path.substr(0, path.rfind('/'));
+  std::string runPath;
+  std::string oldPath;
+  for (const Elf64_Dyn& entry : entries)
+  {
+    if (entry.d_tag == DT_NEEDED)
+      object.needed.push_back(name(entry.d_un.d_val));
+    else if (entry.d_tag == DT_RUNPATH)
+      runPath = name(entry.d_un.d_val);
+    else if (entry.d_tag == DT_RPATH)
+      oldPath = name(entry.d_un.d_val);
+  }
+  AddFolders(runPath.empty() ? oldPath : runPath, origin, object.folders);
+  return true;
+}
+
+// Whether the process has the object of that name (a path or a library's name) loaded already.
+bool IsLoaded(const std::string& name)
+{
+  void* const handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+  if (handle == nullptr)
+  {
+    dlerror();
+    return false;
+  }
+  dlclose(handle);
+  return true;
+}
+
+// Where the loader looks for a library beside the object's own search path: LD_LIBRARY_PATH,
+// the folders its cache would give (those of the libraries loaded already) and its defaults.
+std::vector<std::string> LoaderFolders()
+{
+  std::vector<std::string> folders;
+  if (const char* libraryPath = std::getenv("LD_LIBRARY_PATH"))
+    AddFolders(libraryPath, ".", folders);
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        const std::string path = info->dlpi_name != nullptr ? info->dlpi_name : "";
+        if (path.rfind('/') != std::string::npos && path.rfind('/') > 0)
+          static_cast<std::vector<std::string>*>(data)->push_back(path.substr(0, path.rfind('/')));
+        return 0;
+      },
+      &folders);
+  for (const char* folder : {"/lib64", "/usr/lib64", "/lib", "/usr/lib"})
+    folders.emplace_back(folder);
+  return folders;
+}
+
+// The address space that loading the module maps afresh: its own and that of each library it
+// needs that is not loaded yet, as far as the loader's search finds them.
+std::uint64_t LoadSpan(const std::string& path)
+{
+  const std::vector<std::string> loaderFolders = LoaderFolders();
+  std::set<std::string> seen;
+  std::vector<std::string> files{path};
+  std::uint64_t span = 0;
+  while (!files.empty())
+  {
+    const std::string file = files.back();
+    files.pop_back();
+    SElfObject object;
+    if (!ReadElfObject(file, object))
+      continue;
+    span = object.span > UINT64_MAX - span ? UINT64_MAX : span + object.span;
+    for (const std::string& name : object.needed)
+    {
+      if (!seen.insert(name).second || IsLoaded(name))
+        continue;
+      if (name.find('/') != std::string::npos)
+      {
+        files.push_back(name);
+        continue;
+      }
+      const std::vector<std::string>* const lists[] = {&object.folders, &loaderFolders};
+      for (const std::vector<std::string>* list : lists)
+      {
+        const auto found = std::find_if(list->begin(), list->end(), [&name](const std::string& folder) {
+          struct stat status
+          {
+          };
+          return ::stat((folder + "/" + name).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+        });
+        if (found == list->end())
+          continue;
+        files.push_back(*found + "/" + name);
+        break;
+      }
+    }
+  }
+  return span;
+}
+
+// Whether the address space has no room left for that many bytes.
+bool LacksRoom(std::uint64_t bytes)
+{
+  if (bytes == 0)
+    return false;
+  void* const room = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED)
+    return errno == ENOMEM;
+  ::munmap(room, bytes);
+  return false;
+}
+
+// Whether the loader failed for want of memory. Its own allocations say so; a mapping it was
+// refused names no reason (the loader keeps errno to itself), and was refused for memory when
+// the address space has no room left for all that the load maps: a file system that forbids
+// running code from it, say, leaves that room.
+bool RefusedMemory(const std::string& path, const std::string& reason)
+{
+  if (reason.find(std::strerror(ENOMEM)) != std::string::npos || reason.find("out of memory") != std::string::npos)
+    return true;
+  if (reason.find("failed to map segment") == std::string::npos &&
+      reason.find("cannot map zero-fill pages") == std::string::npos)
+    return false;
+  try
+  {
+    // More than any process has is a damaged library's, not memory that ran short.
+    const std::uint64_t span = LoadSpan(path);
+    return span <= kMostAddressSpace && LacksRoom(span);
+  }
+  catch (const std::bad_alloc&)
+  {
+    return true;
+  }
 }
 
 } // namespace
@@ -252,8 +503,10 @@ bool CPluginModule::Load(const std::string& path)
   m_handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (m_handle == nullptr)
   {
-    const char* reason = dlerror();
-    return Fail("cannot load module " + Quote(path) + ": " + (reason != nullptr ? reason : "unknown reason"));
+    const char* said = dlerror();
+    const std::string reason = said != nullptr ? said : "unknown reason";
+    return Fail("cannot load module " + Quote(path) + ": " +
+                (RefusedMemory(file, reason) ? "not enough memory (" + reason + ")" : reason));
   }
   auto lookup = reinterpret_cast<PIRoutine (*)(int)>(dlsym(m_handle, "_PI_GetRoutineDescriptor"));
   if (lookup == nullptr || dlsym(m_handle, "NewPlugIn") == nullptr)

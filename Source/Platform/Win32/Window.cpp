@@ -67,6 +67,10 @@ void SendTeardown(TUserLock& lock, HWND handle, UINT message) noexcept
   }
   catch (...)
   {
+    // A procedure runs without the lock, and what it threw left it so: the rest of the
+    // teardown, and the procedures it calls, need it back.
+    if (!lock.owns_lock())
+      lock.lock();
   }
 }
 

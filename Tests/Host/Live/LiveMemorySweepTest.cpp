@@ -68,9 +68,10 @@ protected:
   }
 };
 
-// Every limit from the least at which the module loads to the least at which the editor runs:
-// a run that ends by itself ends with the module's failure ("not enough memory ..."), never by
-// a signal, its old state kept; one whose editor showed ends on SIGTERM with the state saved (or
+// Every limit from the least at which the module loads to the least at which the editor runs,
+// and below, down to where the program starts: a run that ends by itself ends with the module's
+// failure ("not enough memory ...", never a skin to choose or software to reinstall), never by a
+// signal, its old state kept; one whose editor showed ends on SIGTERM with the state saved (or
 // with that failure); none leaves a temporary file.
 TEST_F(LiveMemorySweepTest, AShownRunShortOfMemoryAnywhereEndsCleanly)
 {
@@ -89,11 +90,11 @@ TEST_F(LiveMemorySweepTest, AShownRunShortOfMemoryAnywhereEndsCleanly)
   ASSERT_LT(loads, shows) << "no band between loading the module and showing the editor";
 
   const std::size_t step = ZentuTest::SweepStepMegabytes(2) * kSweepMegabyte;
-  std::cout << "sweeping " << loads / kSweepMegabyte << " to " << shows / kSweepMegabyte << " MB\n";
+  std::cout << "sweeping " << loads / kSweepMegabyte << " to " << shows / kSweepMegabyte
+            << " MB, and below down to where the program starts\n";
   int failed = 0;
-  for (std::size_t limit = loads; limit <= shows; limit += step)
-  {
-    const SShownRun run = RunLimited(limit);
+  // Whether to go on after the run at that limit: not once enough failed to tell the fault.
+  const auto check = [&](std::size_t limit, const SShownRun& run) {
     const std::string at = "at " + std::to_string(limit / kSweepMegabyte) + " MB (band " +
                            std::to_string(loads / kSweepMegabyte) + " to " + std::to_string(shows / kSweepMegabyte) +
                            " MB): ";
@@ -108,10 +109,22 @@ TEST_F(LiveMemorySweepTest, AShownRunShortOfMemoryAnywhereEndsCleanly)
       EXPECT_TRUE(run.code == kExitOK || run.code == kExitModule) << at << "exit " << run.code << "\n" << run.err;
       EXPECT_TRUE(run.code == kExitOK || run.stateKept) << at << "exit " << run.code << " changed the old state";
     }
-    EXPECT_TRUE(run.code != kExitModule || run.err.find("memory") != std::string::npos) << at << run.err;
+    EXPECT_TRUE(run.code != kExitModule ||
+                ZentuTest::SaysMemory(run.err, {WAVELORN_TEST_MODULE, WAVELORN_HOST_PROGRAM}))
+        << at << run.err;
+    EXPECT_FALSE(ZentuTest::BlamesTheSkin(run.err)) << at << run.err;
     EXPECT_TRUE(run.left.empty()) << at << "left " << ZentuTest::Names(run.left);
-    if (HasFailure() && ++failed >= 3)
-      break; // enough to tell the fault
+    return !(HasFailure() && ++failed >= 3);
+  };
+  for (std::size_t limit = loads; limit <= shows; limit += step)
+    if (!check(limit, RunLimited(limit)))
+      return;
+  const std::size_t below = ZentuTest::StepBelowBand(step);
+  for (std::size_t limit = loads - below; limit > below; limit -= below)
+  {
+    const SShownRun run = RunLimited(limit);
+    if (!ZentuTest::StartedProgram(run.code, run.err) || !check(limit, run))
+      break;
   }
 }
 

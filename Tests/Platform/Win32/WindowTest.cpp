@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -149,6 +150,40 @@ TEST_F(WindowTest, DestroyInsideDestroyIsRefusedAndTheWindowStaysReadableUntilNc
   EXPECT_FALSE(g_nestedDestroy);
   EXPECT_EQ(g_readOnNcDestroy, 4711);
   EXPECT_EQ(Log().Sequence({WM_DESTROY, WM_NCDESTROY}), (TSequence{{window, WM_DESTROY}, {window, WM_NCDESTROY}}));
+}
+
+// A window whose procedure runs short of memory as its window goes.
+LRESULT CALLBACK ThrowingOnDestroyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  LRESULT const result = LoggingProc(window, message, wParam, lParam);
+  if (message == WM_DESTROY)
+    throw std::bad_alloc();
+  return result;
+}
+
+TEST_F(WindowTest, AProcedureThrowingOnDestroyStillLetsItsWindowGoWithNcDestroy)
+{
+  CTestClass throwing(ThrowingOnDestroyProc);
+  for (bool const childThrows : {false, true})
+  {
+    SCOPED_TRACE(childThrows ? "the child's procedure throws" : "the parent's procedure throws");
+    HWND const parent = CreateTopLevel(childThrows ? m_class : throwing);
+    HWND const child = CreateChild(childThrows ? throwing : m_class, parent);
+    ASSERT_NE(child, nullptr);
+    Log().Take();
+    BOOL destroyed = FALSE;
+    EXPECT_NO_THROW(destroyed = DestroyWindow(parent));
+    EXPECT_TRUE(destroyed);
+    EXPECT_FALSE(IsWindow(parent));
+    EXPECT_FALSE(IsWindow(child));
+    TSequence const expected{{parent, WM_DESTROY}, {child, WM_DESTROY}, {child, WM_NCDESTROY}, {parent, WM_NCDESTROY}};
+    EXPECT_EQ(Log().Sequence({WM_DESTROY, WM_NCDESTROY}), expected);
+  }
+  // The windows' state is still whole: a window is made and destroyed as before.
+  HWND const after = CreateTopLevel(m_class);
+  ASSERT_NE(after, nullptr);
+  EXPECT_TRUE(DestroyWindow(after));
+  EXPECT_FALSE(IsWindow(after));
 }
 
 // Subclassing: the replacement answers WM_USER itself and passes the rest on.

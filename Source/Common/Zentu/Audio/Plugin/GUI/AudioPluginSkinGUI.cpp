@@ -14,10 +14,14 @@
 #include "Platform/Win32/User32.h"
 #include "Platform/Win32/User32Paint.h"
 
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <system_error>
 
 namespace Zentu::Audio::Plugin {
@@ -29,6 +33,56 @@ constexpr unsigned kIconError = 0x10;
 constexpr unsigned kIconInformation = 0x40;
 // Beside the global settings file.
 constexpr const char* kChosenSkinsFile = "chosen skins.txt";
+
+// The skin's readers report an allocation that failed as an error of the skin they read: a watch
+// over a load tells memory that ran short from a damaged or missing skin. It sees operator new fail
+// (anywhere in the process; the handler installed before still runs) and, on its own thread, the C
+// library's allocations, which leave ENOMEM in errno.
+std::atomic<unsigned> g_failedAllocations{0};
+std::atomic<std::new_handler> g_outerNewHandler{nullptr};
+std::mutex g_watchLock;
+int g_watches = 0; // under g_watchLock
+
+void NoteFailedAllocation()
+{
+  g_failedAllocations.fetch_add(1);
+  if (const std::new_handler outer = g_outerNewHandler.load())
+    outer();
+  else
+    throw std::bad_alloc();
+}
+
+class CAllocationWatch
+{
+public:
+  CAllocationWatch() : m_start(g_failedAllocations.load()), m_errno(errno)
+  {
+    {
+      const std::lock_guard<std::mutex> lock(g_watchLock);
+      if (g_watches++ == 0)
+        g_outerNewHandler.store(std::set_new_handler(&NoteFailedAllocation));
+    }
+    errno = 0;
+  }
+  ~CAllocationWatch()
+  {
+    {
+      const std::lock_guard<std::mutex> lock(g_watchLock);
+      if (--g_watches == 0)
+        std::set_new_handler(g_outerNewHandler.load());
+    }
+    errno = m_errno;
+  }
+  CAllocationWatch(const CAllocationWatch&) = delete;
+  CAllocationWatch& operator=(const CAllocationWatch&) = delete;
+
+  // Whether an allocation failed since the watch began.
+  bool SawFailure() const { return g_failedAllocations.load() != m_start || errno == ENOMEM; }
+
+private:
+  unsigned m_start;
+  int m_errno;
+};
 
 Core::CCharString TakeText(char* text)
 {
@@ -466,8 +520,14 @@ bool CAudioPluginSkinGUI::DeSerializeSkinSettings(const Serialization::IReadData
 
 bool CAudioPluginSkinGUI::LoadSkin()
 {
+  m_shortOfMemory = false;
   if (IsTrustedSkinPath(m_skinFile.GetString()))
-    return LoadSkinFile();
+  {
+    const CAllocationWatch watch;
+    const bool loaded = LoadSkinFile();
+    m_shortOfMemory = !loaded && watch.SawFailure();
+    return loaded;
+  }
   if (m_skinWindow.IsCreated())
     m_skinWindow.Destroy();
   Core::CCharString message("Not a skin file of this plug-in: ");
@@ -626,9 +686,16 @@ bool CAudioPluginSkinGUI::LoadSkinChain(bool interactive)
   // An interrupted load says nothing about the skin: nothing stands in for it and nobody is asked.
   if (!ok && System::CInterruption::IsRequested())
     return false;
-  if (!ok && interactive)
+  // Another file would not help a skin that lacked the memory to load: nobody is asked for one.
+  bool asked = false;
+  if (!ok && interactive && m_shortOfMemory)
+  {
+    Tell(interactive, "Could not load skin. There is not enough memory.", "Error", kIconError);
+  }
+  else if (!ok && interactive)
   {
     Tell(interactive, "Could not load skin. Please choose a valid skin file.", "Error", kIconError);
+    asked = true;
     ok = ChooseSkinFile();
   }
   if (!ok && !m_useGlobalSkin)
@@ -641,7 +708,11 @@ bool CAudioPluginSkinGUI::LoadSkinChain(bool interactive)
     if (!ok && System::CInterruption::IsRequested())
       return false;
     if (!ok)
-      Tell(interactive, "Could not load global skin. Loading factory default skin instead.", "Error", kIconError);
+      Tell(interactive,
+           m_shortOfMemory
+               ? "Could not load global skin. There is not enough memory. Loading factory default skin instead."
+               : "Could not load global skin. Loading factory default skin instead.",
+           "Error", kIconError);
   }
   bool standIn = false;
   if (!ok)
@@ -651,13 +722,16 @@ bool CAudioPluginSkinGUI::LoadSkinChain(bool interactive)
     standIn = true;
     if (!LoadSkin())
     {
-      Tell(interactive, "Could not load factory default skin. Please reinstall the software.", "Error", kIconError);
+      Tell(interactive,
+           m_shortOfMemory ? "Could not load factory default skin. There is not enough memory."
+                           : "Could not load factory default skin. Please reinstall the software.",
+           "Error", kIconError);
       return false;
     }
   }
   // The person's global choice stays unless the person let the factory skin replace it: without
   // them (a restored state, or a run with nobody to answer the dialog) it only stands in.
-  if (m_useGlobalSkin && (!standIn || (interactive && !m_nobodyAsked)))
+  if (m_useGlobalSkin && (!standIn || (asked && !m_nobodyAsked)))
     SetGlobalSkinPath(m_skinFile.GetString());
   return true;
 }

@@ -85,6 +85,7 @@ public:
   // otherwise (a restored state) each step goes to the log only and nobody is asked. A factory
   // skin standing in for a failing global skin replaces it in the global settings only when a
   // person was asked and cancelled, never in a run without one (a dialog nobody could answer).
+  // A skin that failed for want of memory is told as such, and nobody is asked for another file.
   bool LoadSkinWithFallback(bool interactive);
 
   // The global settings' skin file as they hold it; without global settings, the current skin
@@ -244,6 +245,8 @@ private:
   bool m_resizeListening = false;
   // The last skin file dialog could not be shown: nobody was there to answer it.
   bool m_nobodyAsked = false;
+  // The last LoadSkin failed where an allocation failed: the skin may be sound.
+  bool m_shortOfMemory = false;
 };
 
 } // namespace Zentu::Audio::Plugin
