@@ -43,6 +43,8 @@ constexpr int kProgressSeconds = 20;
 constexpr int kDisplayPeriodMs = 20;
 // How the editor says that neither the chosen skin nor any fallback could be loaded.
 constexpr const char* kNoSkinMessage = "Could not load factory default skin.";
+// And that memory, not the skin, was what it lacked.
+constexpr const char* kNoMemoryMessage = "There is not enough memory.";
 
 std::atomic<void (*)()> g_outputsFinishedHook{nullptr};
 
@@ -413,17 +415,26 @@ void RestoreState(CHostInstance& instance, const std::string& path, std::ostream
       << " (damaged or from another version); not restored as stored: " << skipped << "\n";
 }
 
-// The editor's message boxes, which nobody could answer here. True when one said that no skin
-// could be loaded at all.
-bool PrintMessageBoxes(std::ostream& err)
+// How the editor's messages came out for the skin.
+enum class ESkinLoad
 {
-  bool noSkin = false;
+  kLoaded,
+  kNoSkin,
+  kNoMemory, // no skin could be loaded for want of memory
+};
+
+// The editor's message boxes, which nobody could answer here, and whether one said that no skin
+// could be loaded at all.
+ESkinLoad PrintMessageBoxes(std::ostream& err)
+{
+  ESkinLoad load = ESkinLoad::kLoaded;
   for (const auto& box : Win32StandIn::TakeMessageBoxes())
   {
     err << "wavelorn-host: [" << box.caption << "] " << box.text << "\n";
-    noSkin = noSkin || box.text.rfind(kNoSkinMessage, 0) == 0;
+    if (box.text.rfind(kNoSkinMessage, 0) == 0)
+      load = box.text.find(kNoMemoryMessage) != std::string::npos ? ESkinLoad::kNoMemory : ESkinLoad::kNoSkin;
   }
-  return noSkin;
+  return load;
 }
 
 // The blocks of the render, with the automation and MIDI due in each; checks for interruption
@@ -684,7 +695,10 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
         snapshot.Save(files.Open(options.snapshot, files.snapshot), options.snapshotPeriods, kDisplayPeriodMs);
     const std::string reason = !saved && errno != 0 ? std::strerror(errno) : "";
     CheckInterruption();
-    if (PrintMessageBoxes(err))
+    const ESkinLoad load = PrintMessageBoxes(err);
+    if (load == ESkinLoad::kNoMemory)
+      throw CHostError(kExitModule, "not enough memory for the plug-in's editor to load its skin; no snapshot was written");
+    if (load == ESkinLoad::kNoSkin)
       throw CHostError(kExitModule, "the plug-in's editor could load no skin; no snapshot was written");
     if (!saved)
       throw CHostError(kExitFile, CannotWrite(options.snapshot, reason));

@@ -30,10 +30,15 @@ LRESULT CallProcedure(TUserLock& lock, CWindow const& window, UINT message, WPAR
 {
   WNDPROC const procedure = window.procedure;
   HWND const handle = window.handle;
+  // Taken again also when the procedure throws: its caller's lock must be held as it believes.
+  struct SRelock
+  {
+    TUserLock& lock;
+    ~SRelock() { lock.lock(); }
+  };
   lock.unlock();
-  LRESULT const result = procedure != nullptr ? procedure(handle, message, wParam, lParam) : 0;
-  lock.lock();
-  return result;
+  SRelock const relock{lock};
+  return procedure != nullptr ? procedure(handle, message, wParam, lParam) : 0;
 }
 
 void Answer(CSentMessage& sent, LRESULT result)

@@ -67,8 +67,7 @@ void SendTeardown(TUserLock& lock, HWND handle, UINT message) noexcept
   }
   catch (...)
   {
-    // A procedure runs without the lock, and what it threw left it so: the rest of the
-    // teardown, and the procedures it calls, need it back.
+    // Whatever threw, the rest of the teardown and the procedures it calls need the lock held.
     if (!lock.owns_lock())
       lock.lock();
   }
