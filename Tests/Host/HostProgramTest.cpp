@@ -924,9 +924,8 @@ TEST_F(HostProgramTest, InputsAreRenderedWithNotesOnWhatTheyHold)
   };
   for (const auto& input : announced)
   {
-    const int format = input.format | SF_FORMAT_FLOAT;
-    withField(input.name, format, input.at, input.value, (format & SF_FORMAT_ENDMASK) != SF_ENDIAN_LITTLE &&
-                                                             (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AU);
+    // AU is big-endian unless its format says otherwise; WAV little-endian.
+    withField(input.name, input.format | SF_FORMAT_FLOAT, input.at, input.value, input.format == SF_FORMAT_AU);
     const std::string output = File((std::string("out-") + input.name).c_str());
     ZentuTest::WriteFile(output, "earlier output");
     run = RunProgram({"-q", "-i", File(input.name), "-o", output});

@@ -596,7 +596,8 @@ private:
       return 0;
     // The size field, all ones in either byte order: unknown.
     auto* bytes = static_cast<unsigned char*>(data);
-    for (sf_count_t at = std::max(file.m_position, kSizeField); at < std::min(file.m_position + got, kSizeField + 4); ++at)
+    const sf_count_t end = std::min(file.m_position + got, kSizeField + 4);
+    for (sf_count_t at = std::max(file.m_position, kSizeField); at < end; ++at)
       bytes[at - file.m_position] = 0xFF;
     file.m_position += got;
     return got;
@@ -639,11 +640,13 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   if (IsAuSizeMisread(declared))
   {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0)
+    if (fd < 0)
     {
-      m_io = std::make_unique<CSourceFile>(fd, std::min(declared.fileSize, declared.auOffset + declared.auSize));
-      m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get());
+      error = cannotRead + std::strerror(errno);
+      return false;
     }
+    m_io = std::make_unique<CSourceFile>(fd, std::min(declared.fileSize, declared.auOffset + declared.auSize));
+    m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get());
   }
   else
   {
