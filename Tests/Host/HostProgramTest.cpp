@@ -148,6 +148,10 @@ TEST_F(HostProgramTest, AnInputOfNoFramesIsWrittenAsEveryFileType)
     EXPECT_EQ(sf_readf_float(file, frame, 1), 0) << type;
     EXPECT_EQ(sf_error(file), SF_ERR_NO_ERROR) << type;
     sf_close(file);
+    // And it is an input of none in turn.
+    const SRun again = RunProgram({"-i", output, "-o", File("none-again.wav")});
+    EXPECT_EQ(again.code, kExitOK) << type << ": " << again.err;
+    EXPECT_NE(again.out.find("Rendered 0 frames"), std::string::npos) << type << ": " << again.out;
   }
 }
 
@@ -631,6 +635,31 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
   WriteWithHeaderRate(File("r0.aiff"), SF_FORMAT_AIFF, 0.0);
   WriteWithHeaderRate(File("nan.aiff"), SF_FORMAT_AIFF, std::numeric_limits<double>::quiet_NaN());
   WriteWithHeaderRate(File("negative.aiff"), SF_FORMAT_AIFF, -44100.0);
+  WriteWithHeaderRate(File("inf.aiff"), SF_FORMAT_AIFF, std::numeric_limits<double>::infinity());
+  // A chunk of an odd size, and its pad byte, before COMM.
+  std::string aiff = ZentuTest::ReadFile(File("r0.aiff"));
+  aiff.insert(12, std::string("ANNO\0\0\0\3abc\0", 12));
+  ZentuTest::WriteFile(File("anno.aiff"), aiff);
+  // Headers that end before the audio starts, in the chunk that holds it or before; an AU whose
+  // audio would start past its end.
+  const auto cut = [this](const char* name, int format, const char* chunk, std::string::size_type keep) {
+    WriteInterleaved(File(name), std::vector<float>(200, 0.25f), 1, format);
+    const std::string bytes = ZentuTest::ReadFile(File(name));
+    const std::string::size_type at = bytes.find(chunk);
+    ASSERT_NE(at, std::string::npos) << name;
+    ZentuTest::WriteFile(File(name), bytes.substr(0, at + keep));
+  };
+  cut("snd.au", SF_FORMAT_AU | SF_FORMAT_PCM_16, ".snd", 4);
+  cut("dns", SF_FORMAT_AU | SF_FORMAT_PCM_16 | SF_ENDIAN_LITTLE, "dns.", 12);
+  cut("data.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "data", 6);
+  cut("data.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, "data", 20);
+  cut("ssnd.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "SSND", 12);
+  cut("comm.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "COMM", 20);
+  cut("data.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, "data", 10);
+  WriteInterleaved(File("far.au"), std::vector<float>(200, 0.25f), 1, SF_FORMAT_AU | SF_FORMAT_PCM_16);
+  std::string far = ZentuTest::ReadFile(File("far.au"));
+  far[6] = '\x10';
+  ZentuTest::WriteFile(File("far.au"), far);
 
   struct Case
   {
@@ -738,6 +767,17 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
       {{"-i", "r0.aiff"}, kExitUsage, "'@r0.aiff' has a sample rate of 0 Hz; the host takes 8000 to 384000 Hz"},
       {{"-i", "nan.aiff"}, kExitUsage, "'@nan.aiff' has no valid sample rate (its header holds NaN, not a number)"},
       {{"-i", "negative.aiff"}, kExitUsage, "'@negative.aiff' has a sample rate of -44100 Hz; the host takes 8000"},
+      {{"-i", "inf.aiff"}, kExitUsage, "'@inf.aiff' has no valid sample rate (its header holds infinity); the host"},
+      {{"-i", "anno.aiff"}, kExitUsage, "'@anno.aiff' has a sample rate of 0 Hz; the host takes 8000 to 384000 Hz"},
+      {{"-i", "folder"}, kExitFile, "cannot read '@folder': a folder, not a file"},
+      {{"-i", "snd.au"}, kExitFile, "cannot read '@snd.au': its header is cut short or damaged"},
+      {{"-i", "dns"}, kExitFile, "cannot read '@dns': its header is cut short or damaged"},
+      {{"-i", "data.wav"}, kExitFile, "cannot read '@data.wav': its header is cut short or damaged"},
+      {{"-i", "data.w64"}, kExitFile, "cannot read '@data.w64': its header is cut short or damaged"},
+      {{"-i", "ssnd.aiff"}, kExitFile, "cannot read '@ssnd.aiff': its header is cut short or damaged"},
+      {{"-i", "comm.aiff"}, kExitFile, "cannot read '@comm.aiff': its header is cut short or damaged"},
+      {{"-i", "data.caf"}, kExitFile, "cannot read '@data.caf': its header is cut short or damaged"},
+      {{"-i", "far.au"}, kExitFile, "cannot read '@far.au': its header is cut short or damaged"},
   };
   const std::string root = folder.Path().string() + "/";
   const auto resolve = [&root](std::string text) {
@@ -911,6 +951,47 @@ TEST_F(HostProgramTest, InputsAreRenderedWithNotesOnWhatTheyHold)
   run = RunProgram({"-q", "-i", File("whole.wav"), "-o", File("whole-out.wav")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
   EXPECT_TRUE(run.err.empty()) << run.err;
+
+  // Headers that announce more or other than the file holds: all of it is rendered, with the
+  // warning only where audio they announce is missing. AU's size, in either byte order, beyond
+  // what the audio library adds up, or left open as a stream's; a WAV's byte rate alone wrong.
+  const std::vector<float> mono(samples.begin(), samples.begin() + 4410);
+  const auto withField = [&](const char* name, int format, std::size_t at, std::uint32_t value, bool big) {
+    WriteInterleaved(File(name), mono, 1, format);
+    std::string bytes = ZentuTest::ReadFile(File(name));
+    for (std::size_t n = 0; n < 4; ++n)
+      bytes[at + n] = static_cast<char>(value >> (big ? 24 - 8 * n : 8 * n));
+    ZentuTest::WriteFile(File(name), bytes);
+  };
+  struct
+  {
+    const char* name;
+    int format;
+    std::size_t at;
+    std::uint32_t value;
+    bool warned;
+  } const announced[] = {
+      {"max.au", SF_FORMAT_AU, 8, 0x7FFFFFFFu, true},
+      {"negative.au", SF_FORMAT_AU, 8, 0xFFFFFFF0u, true},
+      {"mega.au", SF_FORMAT_AU, 8, 0x00100000u, true},
+      {"open.au", SF_FORMAT_AU, 8, 0xFFFFFFFFu, false},
+      {"max-le.au", SF_FORMAT_AU | SF_ENDIAN_LITTLE, 8, 0x7FFFFFFFu, true},
+      {"negative-le.au", SF_FORMAT_AU | SF_ENDIAN_LITTLE, 8, 0xFFFFFFF0u, true},
+      {"open-le.au", SF_FORMAT_AU | SF_ENDIAN_LITTLE, 8, 0xFFFFFFFFu, false},
+      {"byte-rate.wav", SF_FORMAT_WAV, 28, 12345u, false},
+  };
+  for (const auto& input : announced)
+  {
+    // AU is big-endian unless its format says otherwise; WAV little-endian.
+    withField(input.name, input.format | SF_FORMAT_FLOAT, input.at, input.value, input.format == SF_FORMAT_AU);
+    const std::string output = File((std::string("out-") + input.name).c_str());
+    ZentuTest::WriteFile(output, "earlier output");
+    run = RunProgram({"-q", "-i", File(input.name), "-o", output});
+    ASSERT_EQ(run.code, kExitOK) << input.name << ": " << run.err;
+    EXPECT_EQ(run.err.find("is shorter than its header says (cut short?)") != std::string::npos, input.warned)
+        << input.name << ": " << run.err;
+    EXPECT_EQ(ReadInterleaved(output, info), mono) << input.name;
+  }
 
   // A mono effect type on a stereo file renders its left channel only, and says so.
   run = RunProgram({"-t", "1", "-i", File("whole.wav"), "-o", File("left-out.wav")});

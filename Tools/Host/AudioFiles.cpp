@@ -270,12 +270,27 @@ double ExtendedFloat(const unsigned char* bytes)
   return (bytes[0] & 0x80) != 0 ? -value : value;
 }
 
+// Where the audio of a file starts, as far as its header tells.
+enum class EAudioChunk
+{
+  kUnknown, // not a container read here, or its chunks never led to the audio
+  kCut,     // the file ends before the header is whole
+  kWhole,   // all the audio the header announces is there
+  kShort,   // the header announces more audio than the file holds
+  kUnsized, // the header leaves the size open (a stream's)
+};
+
 // What a file's header declares, read without the audio library.
 struct SDeclaredFormat
 {
   int container = 0;
   int channels = 0;
   double rate = 0.0;
+  EAudioChunk audio = EAudioChunk::kUnknown;
+  // The file's size and, for AU, where the audio starts and the size it is given.
+  std::uint64_t fileSize = 0;
+  std::uint64_t auOffset = 0;
+  std::uint32_t auSize = 0;
 };
 
 int ClampedChannels(std::uint64_t channels)
@@ -283,29 +298,62 @@ int ClampedChannels(std::uint64_t channels)
   return static_cast<int>(std::min<std::uint64_t>(channels, std::numeric_limits<int>::max()));
 }
 
-// The format chunk of a RIFF, RF64 or BW64 WAVE file; false when the chunks do not lead to it.
+// The audio's chunk, its header from at to whole and its audio announced to end there.
+void NoteAudioChunk(SDeclaredFormat& format, std::uint64_t at, std::uint64_t whole, std::uint64_t end)
+{
+  if (at + whole > format.fileSize)
+    format.audio = EAudioChunk::kCut;
+  else
+    format.audio = end > format.fileSize ? EAudioChunk::kShort : EAudioChunk::kWhole;
+}
+
+// A chunk header that the file's end cuts: the audio's chunk never starts.
+bool EndsAt(SDeclaredFormat& format, off_t at, ssize_t got, ssize_t wanted)
+{
+  if (got != wanted && got >= 0 && format.audio == EAudioChunk::kUnknown &&
+      static_cast<std::uint64_t>(at) + static_cast<std::uint64_t>(wanted) > format.fileSize)
+    format.audio = EAudioChunk::kCut;
+  return got != wanted;
+}
+
+// The format chunk of a RIFF, RF64 or BW64 WAVE file, and where its data chunk starts; false when
+// the chunks do not lead to the format.
 bool ReadWaveFormat(int fd, SDeclaredFormat& format)
 {
   off_t at = 12;
-  unsigned char bytes[8];
-  for (int chunk = 0; chunk < 64; ++chunk)
+  unsigned char bytes[16];
+  bool found = false;
+  bool longSizes = false;
+  std::uint64_t longDataSize = 0;
+  for (int chunk = 0; chunk < 64 && (!found || format.audio == EAudioChunk::kUnknown); ++chunk)
   {
-    if (::pread(fd, bytes, 8, at) != 8)
-      return false;
+    if (EndsAt(format, at, ::pread(fd, bytes, 8, at), 8))
+      break;
     const std::uint32_t size = LittleEndian(bytes + 4, 4);
     if (std::memcmp(bytes, "fmt ", 4) == 0)
     {
       // The format tag, the channels, the rate.
-      if (size < 8 || ::pread(fd, bytes, 8, at + 8) != 8)
-        return false;
+      if (size < 8 || EndsAt(format, at + 8, ::pread(fd, bytes, 8, at + 8), 8))
+        break;
       format.container = SF_FORMAT_WAV;
       format.channels = static_cast<int>(LittleEndian(bytes + 2, 2));
       format.rate = LittleEndian(bytes + 4, 4);
-      return true;
+      found = true;
+    }
+    else if (std::memcmp(bytes, "ds64", 4) == 0 && size >= 16 && ::pread(fd, bytes, 16, at + 8) == 16)
+    {
+      // RF64's sizes beyond 32 bits: the file's, then the data's.
+      longDataSize = static_cast<std::uint64_t>(LittleEndian(bytes + 12, 4)) << 32 | LittleEndian(bytes + 8, 4);
+      longSizes = true;
+    }
+    else if (std::memcmp(bytes, "data", 4) == 0)
+    {
+      const std::uint64_t dataSize = size == 0xFFFFFFFFu && longSizes ? longDataSize : size;
+      NoteAudioChunk(format, static_cast<std::uint64_t>(at), 8, static_cast<std::uint64_t>(at) + 8 + dataSize);
     }
     at += 8 + static_cast<off_t>(size) + (size & 1);
   }
-  return false;
+  return found;
 }
 
 // The format chunk of a Wave64 file: WAVE's, under GUIDs and 64-bit sizes that count the
@@ -316,85 +364,133 @@ bool ReadWave64Format(int fd, SDeclaredFormat& format)
                                               0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
   static const unsigned char kFormatGuid[16] = {'f',  'm',  't',  ' ',  0xF3, 0xAC, 0xD3, 0x11,
                                                 0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
+  static const unsigned char kDataGuid[16] = {'d',  'a',  't',  'a',  0xF3, 0xAC, 0xD3, 0x11,
+                                              0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A};
   off_t at = 40;
   unsigned char bytes[24];
-  if (::pread(fd, bytes, 16, 24) != 16 || std::memcmp(bytes, kWaveGuid, 16) != 0)
+  if (EndsAt(format, 24, ::pread(fd, bytes, 16, 24), 16) || std::memcmp(bytes, kWaveGuid, 16) != 0)
     return false;
-  for (int chunk = 0; chunk < 64; ++chunk)
+  bool found = false;
+  for (int chunk = 0; chunk < 64 && (!found || format.audio == EAudioChunk::kUnknown); ++chunk)
   {
-    if (::pread(fd, bytes, 24, at) != 24)
-      return false;
+    if (EndsAt(format, at, ::pread(fd, bytes, 24, at), 24))
+      break;
     const std::uint64_t size =
         static_cast<std::uint64_t>(LittleEndian(bytes + 20, 4)) << 32 | LittleEndian(bytes + 16, 4);
     if (std::memcmp(bytes, kFormatGuid, 16) == 0)
     {
-      if (size < 24 + 8 || ::pread(fd, bytes, 8, at + 24) != 8)
-        return false;
+      if (size < 24 + 8 || EndsAt(format, at + 24, ::pread(fd, bytes, 8, at + 24), 8))
+        break;
       format.container = SF_FORMAT_W64;
       format.channels = static_cast<int>(LittleEndian(bytes + 2, 2));
       format.rate = LittleEndian(bytes + 4, 4);
-      return true;
+      found = true;
+    }
+    else if (std::memcmp(bytes, kDataGuid, 16) == 0)
+    {
+      NoteAudioChunk(format, static_cast<std::uint64_t>(at), 24, static_cast<std::uint64_t>(at) + size);
     }
     if (size < 24 || size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max() / 2))
-      return false;
+      break;
     at += static_cast<off_t>((size + 7) & ~std::uint64_t{7});
   }
-  return false;
+  return found;
 }
 
-// The COMM chunk of an AIFF or AIFF-C file: the channels, the frames, the sample size, the rate.
+// The COMM chunk of an AIFF or AIFF-C file: the channels, the frames, the sample size, the rate;
+// and where its SSND chunk starts.
 bool ReadAiffFormat(int fd, SDeclaredFormat& format)
 {
   off_t at = 12;
   unsigned char bytes[18];
-  for (int chunk = 0; chunk < 64; ++chunk)
+  bool found = false;
+  for (int chunk = 0; chunk < 64 && (!found || format.audio == EAudioChunk::kUnknown); ++chunk)
   {
-    if (::pread(fd, bytes, 8, at) != 8)
-      return false;
+    if (EndsAt(format, at, ::pread(fd, bytes, 8, at), 8))
+      break;
     const std::uint32_t size = BigEndian(bytes + 4);
     if (std::memcmp(bytes, "COMM", 4) == 0)
     {
-      if (size < 18 || ::pread(fd, bytes, 18, at + 8) != 18)
-        return false;
+      if (size < 18 || EndsAt(format, at + 8, ::pread(fd, bytes, 18, at + 8), 18))
+        break;
       format.container = SF_FORMAT_AIFF;
       format.channels = static_cast<int>(BigEndian(bytes, 2));
       format.rate = ExtendedFloat(bytes + 8);
-      return true;
+      found = true;
+    }
+    else if (std::memcmp(bytes, "SSND", 4) == 0)
+    {
+      // The chunk's header, then the audio's offset and block size.
+      NoteAudioChunk(format, static_cast<std::uint64_t>(at), 16, static_cast<std::uint64_t>(at) + 8 + size);
     }
     at += 8 + static_cast<off_t>(size) + (size & 1);
   }
-  return false;
+  return found;
 }
 
 // The 'desc' chunk of a CAF file: the rate as a double, the format, its flags, the bytes per
-// packet, the frames per packet, the channels.
+// packet, the frames per packet, the channels; and where its data chunk starts.
 bool ReadCafFormat(int fd, SDeclaredFormat& format)
 {
   off_t at = 8;
   unsigned char bytes[28];
-  for (int chunk = 0; chunk < 64; ++chunk)
+  bool found = false;
+  for (int chunk = 0; chunk < 64 && (!found || format.audio == EAudioChunk::kUnknown); ++chunk)
   {
-    if (::pread(fd, bytes, 12, at) != 12)
-      return false;
+    if (EndsAt(format, at, ::pread(fd, bytes, 12, at), 12))
+      break;
     const std::uint64_t size = BigEndian(bytes + 4, 8);
     if (std::memcmp(bytes, "desc", 4) == 0)
     {
-      if (size < 28 || ::pread(fd, bytes, 28, at + 12) != 28)
-        return false;
+      if (size < 28 || EndsAt(format, at + 12, ::pread(fd, bytes, 28, at + 12), 28))
+        break;
       format.container = SF_FORMAT_CAF;
       format.rate = BigEndianDouble(bytes);
       format.channels = ClampedChannels(BigEndian(bytes + 24));
-      return true;
+      found = true;
+    }
+    else if (std::memcmp(bytes, "data", 4) == 0)
+    {
+      // The chunk's header, then its edit count; a size of -1 runs to the file's end.
+      const std::uint64_t end = size == ~std::uint64_t{0} ? 0 : static_cast<std::uint64_t>(at) + 12 + size;
+      NoteAudioChunk(format, static_cast<std::uint64_t>(at), 16, end);
+      if (size == ~std::uint64_t{0} && format.audio == EAudioChunk::kWhole)
+        format.audio = EAudioChunk::kUnsized;
     }
     if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max() / 2))
-      return false;
+      break;
     at += 12 + static_cast<off_t>(size);
   }
-  return false;
+  return found;
+}
+
+// The header of an AU file (either byte order): the offset of the audio, its size, its
+// encoding, the rate, the channels.
+bool ReadAuFormat(const unsigned char* bytes, bool big, SDeclaredFormat& format)
+{
+  const auto field = [&](int at) { return big ? BigEndian(bytes + at) : LittleEndian(bytes + at, 4); };
+  format.container = SF_FORMAT_AU;
+  if (format.fileSize < 24)
+  {
+    format.audio = EAudioChunk::kCut;
+    return false;
+  }
+  format.rate = field(16);
+  format.channels = ClampedChannels(field(20));
+  format.auOffset = field(4);
+  format.auSize = field(8);
+  if (format.auOffset < 24 || format.auOffset > format.fileSize)
+    format.audio = EAudioChunk::kCut;
+  else if (format.auSize == 0xFFFFFFFFu)
+    format.audio = EAudioChunk::kUnsized;
+  else
+    format.audio = format.auOffset + format.auSize > format.fileSize ? EAudioChunk::kShort : EAudioChunk::kWhole;
+  return true;
 }
 
 // The header of a WAVE file (RIFF, RF64 or BW64), a Wave64, AIFF or CAF file, or an AU file
-// (either byte order); false for any other file.
+// (either byte order); false for any other file, or one that ends before its format is told.
+// A file too short for the least header of its type is noted as cut, FLAC's among them.
 bool ReadDeclaredFormat(const std::string& path, SDeclaredFormat& format)
 {
   // Without waiting: a FIFO opened for reading would wait for a writer.
@@ -409,30 +505,43 @@ bool ReadDeclaredFormat(const std::string& path, SDeclaredFormat& format)
   struct stat status
   {
   };
-  unsigned char bytes[24];
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || ::pread(fd, bytes, 24, 0) != 24)
+  unsigned char bytes[24] = {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
     return false;
-  const bool wave =
-      std::memcmp(bytes + 8, "WAVE", 4) == 0 &&
-      (std::memcmp(bytes, "RIFF", 4) == 0 || std::memcmp(bytes, "RF64", 4) == 0 || std::memcmp(bytes, "BW64", 4) == 0);
+  format.fileSize = static_cast<std::uint64_t>(status.st_size);
+  const ssize_t got = ::pread(fd, bytes, 24, 0);
+  if (got <= 0)
+    return false;
+  const auto is = [&bytes](const char* magic, int at = 0) { return std::memcmp(bytes + at, magic, 4) == 0; };
+  // The start of an AU's magic, which libsndfile takes by the name for audio without a header.
+  if (got < 4)
+  {
+    const auto size = static_cast<std::size_t>(got);
+    if (std::memcmp(bytes, ".snd", size) == 0 || std::memcmp(bytes, "dns.", size) == 0)
+      format.audio = EAudioChunk::kCut;
+    return false;
+  }
+  const bool big = is(".snd");
+  if (big || is("dns."))
+    return ReadAuFormat(bytes, big, format);
+  const bool wave = is("WAVE", 8) && (is("RIFF") || is("RF64") || is("BW64"));
+  const bool aiff = is("FORM") && (is("AIFF", 8) || is("AIFC", 8));
+  // The magic and the first chunk's header at the least; FLAC's stream information block.
+  const bool known = is("RIFF") || is("RF64") || is("BW64") || is("riff") || is("FORM") || is("caff");
+  if ((known && got < 20) || (is("fLaC") && format.fileSize < 42))
+  {
+    format.audio = EAudioChunk::kCut;
+    return false;
+  }
   if (wave)
     return ReadWaveFormat(fd, format);
-  if (std::memcmp(bytes, "riff", 4) == 0)
+  if (is("riff"))
     return ReadWave64Format(fd, format);
-  if (std::memcmp(bytes, "FORM", 4) == 0 &&
-      (std::memcmp(bytes + 8, "AIFF", 4) == 0 || std::memcmp(bytes + 8, "AIFC", 4) == 0))
+  if (aiff)
     return ReadAiffFormat(fd, format);
-  if (std::memcmp(bytes, "caff", 4) == 0)
+  if (is("caff"))
     return ReadCafFormat(fd, format);
-  // The offset of the audio, its size, its encoding, the rate, the channels.
-  const bool big = std::memcmp(bytes, ".snd", 4) == 0;
-  if (!big && std::memcmp(bytes, "dns.", 4) != 0)
-    return false;
-  const auto field = [&](int at) { return big ? BigEndian(bytes + at) : LittleEndian(bytes + at, 4); };
-  format.container = SF_FORMAT_AU;
-  format.rate = field(16);
-  format.channels = ClampedChannels(field(20));
-  return true;
+  return false;
 }
 
 // Whether the audio library takes the rate: it counts in a positive int.
@@ -441,7 +550,67 @@ bool IsLibraryRate(double rate)
   return rate >= 1.0 && rate <= static_cast<double>(std::numeric_limits<int>::max());
 }
 
+// The audio library adds an AU file's audio size to its offset in an int: a size near 2 GiB, or
+// one it reads as negative, leaves it no frames at all.
+bool IsAuSizeMisread(const SDeclaredFormat& format)
+{
+  return format.container == SF_FORMAT_AU &&
+         (format.audio == EAudioChunk::kShort || format.audio == EAudioChunk::kWhole) &&
+         format.auOffset + format.auSize > static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+}
+
 } // namespace
+
+// An AU file as the audio library is shown it: its audio's size left open, as a stream's is,
+// and the file ending where the audio its header announces ends.
+class CSourceFile
+{
+public:
+  CSourceFile(int fd, std::uint64_t length) : m_fd(fd), m_length(static_cast<sf_count_t>(length)) {}
+  ~CSourceFile() { ::close(m_fd); }
+  CSourceFile(const CSourceFile&) = delete;
+  CSourceFile& operator=(const CSourceFile&) = delete;
+
+  SF_VIRTUAL_IO io{&Length, &Seek, &Read, &Write, &Tell};
+
+private:
+  static constexpr sf_count_t kSizeField = 8;
+
+  static CSourceFile& Of(void* self) { return *static_cast<CSourceFile*>(self); }
+  static sf_count_t Length(void* self) { return Of(self).m_length; }
+  static sf_count_t Seek(sf_count_t offset, int whence, void* self)
+  {
+    CSourceFile& file = Of(self);
+    const sf_count_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? file.m_position : file.m_length;
+    if (offset < -from)
+      return -1;
+    file.m_position = from + offset;
+    return file.m_position;
+  }
+  static sf_count_t Read(void* data, sf_count_t count, void* self)
+  {
+    CSourceFile& file = Of(self);
+    const sf_count_t wanted = std::min(count, std::max<sf_count_t>(file.m_length - file.m_position, 0));
+    const ssize_t got = wanted > 0 ? ::pread(file.m_fd, data, static_cast<std::size_t>(wanted), file.m_position) : 0;
+    if (got <= 0)
+      return 0;
+    // The size field, all ones in either byte order: unknown.
+    auto* bytes = static_cast<unsigned char*>(data);
+    const sf_count_t end = std::min(file.m_position + got, kSizeField + 4);
+    for (sf_count_t at = std::max(file.m_position, kSizeField); at < end; ++at)
+      bytes[at - file.m_position] = 0xFF;
+    file.m_position += got;
+    return got;
+  }
+  static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+  static sf_count_t Tell(void* self) { return Of(self).m_position; }
+
+  int m_fd;
+  sf_count_t m_length;
+  sf_count_t m_position = 0;
+};
+
+CFileSource::CFileSource() = default;
 
 CFileSource::~CFileSource()
 {
@@ -449,16 +618,46 @@ CFileSource::~CFileSource()
     sf_close(m_file);
 }
 
+namespace {
+
+constexpr const char* kCutHeader = "its header is cut short or damaged";
+
+} // namespace
+
 bool CFileSource::Open(const std::string& path, std::string& error)
 {
-  m_file = sf_open(path.c_str(), SFM_READ, &m_info);
+  const std::string cannotRead = "cannot read " + Quote(path) + ": ";
+  struct stat status
+  {
+  };
+  if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+  {
+    error = cannotRead + "a folder, not a file";
+    return false;
+  }
+  SDeclaredFormat declared;
+  const bool told = ReadDeclaredFormat(path, declared);
+  if (IsAuSizeMisread(declared))
+  {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+      error = cannotRead + std::strerror(errno);
+      return false;
+    }
+    m_io = std::make_unique<CSourceFile>(fd, std::min(declared.fileSize, declared.auOffset + declared.auSize));
+    m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get());
+  }
+  else
+  {
+    m_file = sf_open(path.c_str(), SFM_READ, &m_info);
+  }
   if (m_file == nullptr)
   {
     const std::string reason = Reason(sf_strerror(nullptr));
     // libsndfile calls a file of rate 0, NaN or one beyond its int "incomplete": it is refused
     // as any rate the host does not take is, by its caller.
-    SDeclaredFormat declared;
-    if (ReadDeclaredFormat(path, declared) && !IsLibraryRate(declared.rate))
+    if (told && !IsLibraryRate(declared.rate))
     {
       m_info = SF_INFO{};
       m_info.channels = declared.channels;
@@ -467,7 +666,22 @@ bool CFileSource::Open(const std::string& path, std::string& error)
       m_readError = "no sample rate";
       return true;
     }
-    error = "cannot read " + Quote(path) + ": " + reason;
+    // The library says no more of a header that ends early, or of audio that ends inside a
+    // frame, than "internal error" or "SF_INFO struct incomplete".
+    if (declared.audio == EAudioChunk::kCut)
+      error = cannotRead + kCutHeader;
+    else if (reason == "Unspecified internal error" || reason == "SF_INFO struct incomplete")
+      error = cannotRead + "the file is cut short or damaged";
+    else
+      error = cannotRead + reason;
+    return false;
+  }
+  const int container = m_info.format & SF_FORMAT_TYPEMASK;
+  // A header cut before its audio starts, taken for that of an empty file, or by its name for
+  // audio without a header.
+  if (declared.audio == EAudioChunk::kCut && (m_info.frames <= 0 || container == SF_FORMAT_RAW))
+  {
+    error = cannotRead + kCutHeader;
     return false;
   }
   if (m_info.channels < 1)
@@ -478,12 +692,16 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   m_declaredRate = m_info.samplerate;
   // AIFF and CAF store the rate as a float, which libsndfile rounds, or makes a rate of its own
   // (1 Hz of AIFF's 0, 67108864 Hz of its NaN): the header's is named.
-  const int container = m_info.format & SF_FORMAT_TYPEMASK;
-  SDeclaredFormat declared;
-  if ((container == SF_FORMAT_AIFF || container == SF_FORMAT_CAF) && ReadDeclaredFormat(path, declared) &&
-      declared.container == container)
+  if ((container == SF_FORMAT_AIFF || container == SF_FORMAT_CAF) && told && declared.container == container)
     m_declaredRate = declared.rate;
-  // libsndfile reads what a cut-short file holds and notes the sizes its header claimed.
+  if (container != SF_FORMAT_RAW && (declared.audio == EAudioChunk::kShort || declared.audio == EAudioChunk::kWhole ||
+                                     declared.audio == EAudioChunk::kUnsized))
+  {
+    m_truncated = declared.audio == EAudioChunk::kShort;
+    return true;
+  }
+  // Of other files libsndfile reads what a cut-short one holds and notes the sizes its header
+  // claimed.
   char log[8192] = {};
   sf_command(m_file, SFC_GET_LOG_INFO, log, sizeof log);
   m_truncated = std::strstr(log, "(should be") != nullptr;

@@ -46,15 +46,18 @@ std::string RatePhrase(double rate);
 // "cannot read WHAT", with the source's reason when it has one.
 std::string ReadFailure(const std::string& what, const IAudioSource& source);
 
+class CSourceFile;
+
 // A file read through libsndfile.
 class CFileSource : public IAudioSource
 {
 public:
+  CFileSource();
   ~CFileSource() override;
-  // False with a message when the file is missing or not audio libsndfile knows. A WAV, Wave64,
-  // AU, AIFF or CAF file whose rate libsndfile refuses (0, negative, NaN, infinite, or beyond
-  // what it counts in) opens with nothing to read and that rate declared: the caller refuses it
-  // as any rate it does not take.
+  // False with a message when the file is missing, a folder, not audio libsndfile knows, or its
+  // header ends before its audio starts. A WAV, Wave64, AU, AIFF or CAF file whose rate
+  // libsndfile refuses (0, negative, NaN, infinite, or beyond what it counts in) opens with
+  // nothing to read and that rate declared: the caller refuses it as any rate it does not take.
   bool Open(const std::string& path, std::string& error);
   // The rate the file's header names, also one libsndfile refuses or reads as another.
   double GetDeclaredRate() const { return m_declaredRate; }
@@ -71,6 +74,8 @@ public:
 
 private:
   SNDFILE* m_file = nullptr;
+  // What the library reads through when the file is shown to it otherwise than it is stored.
+  std::unique_ptr<CSourceFile> m_io;
   SF_INFO m_info{};
   double m_declaredRate = 0.0;
   bool m_truncated = false;
