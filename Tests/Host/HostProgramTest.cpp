@@ -992,6 +992,18 @@ TEST_F(HostProgramTest, InputsAreRenderedWithNotesOnWhatTheyHold)
         << input.name << ": " << run.err;
     EXPECT_EQ(ReadInterleaved(output, info), mono) << input.name;
   }
+  // Nor is a stream whose length its header leaves open taken for one cut short.
+  ASSERT_EQ(mkfifo(File("open.fifo").c_str(), 0644), 0);
+  std::thread writer([&] { ZentuTest::WriteFile(File("open.fifo"), ZentuTest::ReadFile(File("open.au"))); });
+  run = RunProgram({"-q", "-i", File("open.fifo"), "-o", File("out-fifo.wav")});
+  // A run that never opened the FIFO would leave the writer waiting for a reader.
+  const int release = ::open(File("open.fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  writer.join();
+  if (release >= 0)
+    ::close(release);
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(ReadInterleaved(File("out-fifo.wav"), info), mono);
 
   // A mono effect type on a stereo file renders its left channel only, and says so.
   run = RunProgram({"-t", "1", "-i", File("whole.wav"), "-o", File("left-out.wav")});

@@ -16,6 +16,7 @@
 
 #include "Platform/Win32/User32Input.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -531,8 +532,10 @@ void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std
 {
   const auto* file = dynamic_cast<const CFileSource*>(&source);
   const std::int64_t announced = source.GetFrames();
-  // A stream's header can announce no length: the library then counts as good as endless.
-  if (file == nullptr || file->IsTruncated() || announced <= 0 || announced == SF_COUNT_MAX || read >= announced)
+  // A stream's header can announce no length: the library then counts as good as endless, in
+  // more bytes than any disk holds, less what it takes for the header.
+  const std::int64_t endless = SF_COUNT_MAX / 16 / std::max(1, source.GetChannels());
+  if (file == nullptr || file->IsTruncated() || announced <= 0 || announced >= endless || read >= announced)
     return;
   err << "wavelorn-host: warning: " << Quote(options.input) << " ended after " << read << " of " << announced
       << " frames (cut short while it was read?); only the audio read is rendered\n";
