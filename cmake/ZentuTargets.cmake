@@ -63,8 +63,8 @@ function(zentu_write_layer_map)
   file(WRITE ${CMAKE_BINARY_DIR}/zentu-layers.txt "${map}")
 endfunction()
 
-# A sanitized build runs its tests several times slower (ThreadSanitizer most): ctest's limit per
-# test, and the watchdog's deadline below it, grow by as much. -DZENTU_TEST_SLOWDOWN=<n> sets it.
+# A sanitized build runs its tests several times slower (ThreadSanitizer most): the tests' patience
+# and the watchdog's deadline grow by as much. -DZENTU_TEST_SLOWDOWN=<n> sets it.
 if(NOT DEFINED ZENTU_TEST_SLOWDOWN)
   if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*thread")
     set(ZENTU_TEST_SLOWDOWN 4)
@@ -74,7 +74,12 @@ if(NOT DEFINED ZENTU_TEST_SLOWDOWN)
     set(ZENTU_TEST_SLOWDOWN 1)
   endif()
 endif()
-math(EXPR ZENTU_TEST_TIMEOUT "120 * ${ZENTU_TEST_SLOWDOWN}")
+# Patience and deadlines are kept in fair time, which slows down as the machine gets busy
+# (Tests/Support/FairClock.h), and bounded in wall time by ZENTU_TEST_WALL_BOUND times as much.
+# ctest's limit stays above the watchdog's wall bound, with room to end what the test started.
+set(ZENTU_TEST_WALL_BOUND 5)
+math(EXPR ZENTU_TEST_DEADLINE "110 * ${ZENTU_TEST_SLOWDOWN}")
+math(EXPR ZENTU_TEST_TIMEOUT "${ZENTU_TEST_DEADLINE} * ${ZENTU_TEST_WALL_BOUND} + 30")
 math(EXPR ZENTU_TEST_DISCOVERY_TIMEOUT "60 * ${ZENTU_TEST_SLOWDOWN}")
 
 # zentu_test(<name> SOURCES <file>... LIBS <target>... [NO_MAIN])

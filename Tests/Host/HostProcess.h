@@ -25,11 +25,36 @@ namespace ZentuTest {
 
 inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds patience = kPatience)
 {
-  const auto end = std::chrono::steady_clock::now() + patience;
+  const CPatience waited(patience);
   while (!condition())
   {
-    if (std::chrono::steady_clock::now() > end)
+    if (waited.IsOver())
       return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Does the action (a key, a wheel step) until the condition holds, as a person repeats what seems
+// lost: again only once taken says the last one was (a new window to answer) or an eighth of the
+// patience passed. Never once a poll: a slow program would still be working through the surplus
+// once the condition held.
+inline bool RepeatUntil(const std::function<void()>& action, const std::function<bool()>& condition,
+                        const std::function<bool()>& taken = [] { return false; })
+{
+  const CPatience patience(kPatience);
+  CPatience turn(std::chrono::seconds(0));
+  bool acted = false;
+  while (!condition())
+  {
+    if (patience.IsOver())
+      return false;
+    if (!acted || turn.IsOver() || taken())
+    {
+      action();
+      acted = true;
+      turn = CPatience(FairSeconds(kPatience) / 8);
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;

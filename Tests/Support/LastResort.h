@@ -20,7 +20,12 @@ public:
   explicit CLastResort(std::function<void()> action)
     : m_thread([this, action = std::move(action)] {
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_ended.wait_for(lock, kPatience, [this] { return m_cancelled; }))
+        // In short turns: the patience's end is in fair time.
+        const CPatience patience(kPatience);
+        while (!m_ended.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_cancelled; }))
+          if (patience.IsOver())
+            break;
+        if (m_cancelled)
           return;
         m_steppedIn = true;
         lock.unlock();

@@ -81,12 +81,12 @@ inline bool Reap(pid_t pid, int& status)
 inline bool AwaitEnd(pid_t pid, int signal, std::chrono::milliseconds patience, int& status)
 {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
-  Clock::time_point sent = start - std::chrono::hours(1);
+  const CPatience waited(patience);
+  Clock::time_point sent = Clock::now() - std::chrono::hours(1);
   while (!Reap(pid, status))
   {
     const Clock::time_point now = Clock::now();
-    if (now - start > patience)
+    if (waited.IsOver())
       return false;
     if (now - sent > std::chrono::milliseconds(200))
     {

@@ -68,14 +68,18 @@ private:
   std::string ReadDisplayNumber(int fd) const
   {
     std::string number;
-    const auto end = std::chrono::steady_clock::now() + kPatience;
+    const CPatience patience(kPatience);
     pollfd ready{fd, POLLIN, 0};
     for (;;)
     {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (m_pid <= 0 || patience.IsOver())
+        return std::string();
+      // In short turns: the patience's end is in fair time.
+      const int polled = poll(&ready, 1, 100);
+      if (polled == 0)
+        continue;
       char c = 0;
-      if (m_pid <= 0 || left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0 ||
-          read(fd, &c, 1) != 1)
+      if (polled < 0 || read(fd, &c, 1) != 1)
         return std::string();
       if (c == '\n')
         return number.empty() ? std::string() : ":" + number;

@@ -22,13 +22,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// ctest's limit per test (120 s, more in a sanitized build: see cmake/ZentuTargets.cmake).
-#ifndef ZENTU_TEST_TIMEOUT
-#define ZENTU_TEST_TIMEOUT 120
+// The deadline in fair time (110 s, more in a sanitized build: see cmake/ZentuTargets.cmake).
+#ifndef ZENTU_TEST_DEADLINE
+#define ZENTU_TEST_DEADLINE 110
 #endif
 
-// Below ctest's limit, with room left to end what the test started (6 s at most).
-constexpr std::chrono::seconds kDeadline(ZENTU_TEST_TIMEOUT - 10);
+constexpr std::chrono::seconds kDeadline(ZENTU_TEST_DEADLINE);
 
 std::chrono::seconds Deadline()
 {
@@ -92,11 +91,18 @@ void AwaitFailure()
     pause();
 }
 
+std::string Seconds(FairSeconds time)
+{
+  return std::to_string(static_cast<long>(time.count())) + " s";
+}
+
 [[noreturn]] void Fail(std::unique_lock<std::mutex>& lock, std::chrono::seconds after)
 {
   SWatch& watch = Watch();
   const std::vector<pid_t> children = watch.children;
-  Say(watch.test + ": stuck in " + Where(watch) + " for " + std::to_string(after.count()) + " s\n");
+  Say(watch.test + ": stuck in " + Where(watch) + " for " + Seconds(watch.deadline.Wall()) + " of wall time and " +
+      Seconds(watch.deadline.Fair()) + " of fair time (the deadline: " + Seconds(after) + " of fair time, " +
+      Seconds(after * kWallBound) + " of wall time)\n");
   lock.unlock();
   failing = true;
   // Nor does a write to a server that went end it.
@@ -113,8 +119,11 @@ void Guard(std::chrono::seconds after)
   {
     watch.changed.wait(lock, [&] { return watch.armed; });
     const unsigned long test = watch.tests;
-    if (!watch.changed.wait_until(lock, watch.deadline, [&] { return !watch.armed || watch.tests != test; }))
-      Fail(lock, after);
+    // Often enough that the fair clock's share is sampled while the test runs.
+    while (!watch.changed.wait_for(lock, std::chrono::milliseconds(200),
+                                   [&] { return !watch.armed || watch.tests != test; }))
+      if (watch.deadline.IsOver())
+        Fail(lock, after);
   }
 }
 
@@ -132,7 +141,7 @@ private:
       watch.test = std::string(info.test_suite_name()) + "." + info.name();
       watch.phase.clear();
       watch.steps.clear();
-      watch.deadline = Clock::now() + m_after;
+      watch.deadline = CPatience(m_after);
       watch.armed = true;
       ++watch.tests;
       if (!watch.guarded)

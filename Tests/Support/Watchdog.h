@@ -1,9 +1,13 @@
 #pragma once
 
-// Every test of a program that links the test support has a deadline below ctest's limit. A test
-// still running then says on stderr where it is stuck (the phase and steps named below), ends
-// the processes it started and ends the program with a failure, instead of being killed with
-// nothing said. ZENTU_TEST_DEADLINE=<seconds> sets another deadline, 0 none (for a debugger).
+// Every test of a program that links the test support has a deadline in fair time (see
+// FairClock.h), and kWallBound times as much in wall time, below ctest's limit. A test still
+// running then says on stderr where it is stuck (the phase and steps named below), ends the
+// processes it started and ends the program with a failure, instead of being killed with nothing
+// said. ZENTU_TEST_DEADLINE=<seconds> sets another deadline in fair seconds (its wall bound
+// follows), 0 none (for a debugger).
+
+#include "Support/FairClock.h"
 
 #include <sys/types.h>
 
@@ -24,7 +28,7 @@ struct SWatch
   std::condition_variable changed;
   bool armed = false;
   unsigned long tests = 0; // started so far: a wait for one test's deadline ends with it
-  std::chrono::steady_clock::time_point deadline;
+  CPatience deadline{FairSeconds(0)};
   std::string test;
   std::string phase;
   std::vector<std::string> steps;

@@ -12,6 +12,8 @@
 
 #include <poll.h>
 
+#include "Support/FairClock.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -309,7 +311,7 @@ inline bool PasteSelection(Display* x, Window requestor, const char* selection, 
   const Atom asked = XInternAtom(x, selection, False);
   XConvertSelection(x, asked, XInternAtom(x, "UTF8_STRING", False), into, requestor, CurrentTime);
   XFlush(x);
-  const auto end = std::chrono::steady_clock::now() + patience;
+  const CPatience waited(patience);
   XEvent answer{};
   // A late answer to an earlier request that ran out of patience may still come: one for another
   // selection is not this one's.
@@ -321,7 +323,7 @@ inline bool PasteSelection(Display* x, Window requestor, const char* selection, 
         break;
       continue;
     }
-    if (std::chrono::steady_clock::now() > end)
+    if (waited.IsOver())
       return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

@@ -145,10 +145,7 @@ protected:
   {
     PointAt(editor, 10, 10);
     PointAt(editor, kTriggerValueKnobX, kKnobY);
-    return WaitFor([&] {
-      Wheel(true);
-      return !Reported("Trigger Value").empty();
-    });
+    return ZentuTest::RepeatUntil([&] { Wheel(true); }, [&] { return !Reported("Trigger Value").empty(); });
   }
 
   // The values the host reported for a parameter ("Delay", "Trigger Value"), as numbers.
@@ -289,12 +286,14 @@ TEST_F(LiveInputTest, TheWheelOverTheTriggerKnobMovesItWithoutAClickFirst)
   Start();
   ASSERT_TRUE(WheelUpOverTheTriggerKnob()) << Out() << Err();
   EXPECT_GT(Reported("Trigger Value").back(), 0.0);
-  // Wheel-ups sent while the first report was awaited may still arrive: down is below the highest.
-  EXPECT_TRUE(WaitFor([&] {
-    Wheel(false);
-    const std::vector<double> values = Reported("Trigger Value");
-    return values.back() < *std::max_element(values.begin(), values.end());
-  })) << Out();
+  // A wheel-up repeated while the first report was awaited may still arrive: down is below the
+  // highest.
+  EXPECT_TRUE(ZentuTest::RepeatUntil([&] { Wheel(false); },
+                                     [&] {
+                                       const std::vector<double> values = Reported("Trigger Value");
+                                       return values.back() < *std::max_element(values.begin(), values.end());
+                                     }))
+      << Out();
   CloseEditor();
 }
 

@@ -189,18 +189,28 @@ protected:
     XFlush(x);
   }
 
-  // Presses key on the topmost window, pointed at as a person would, until done holds.
+  // Presses key on the topmost window, pointed at as a person would, until done holds: again
+  // once another window is topmost, or when the last press seems lost.
   template <class Done>
   bool AnswerTopWindowUntil(KeySym key, Done done)
   {
-    return WaitFor([&] {
-      if (done())
-        return true;
-      PointAtTopWindow();
-      PressKey(key);
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      return false;
-    });
+    Window answered = 0;
+    return ZentuTest::RepeatUntil(
+        [&] {
+          answered = TopWindow();
+          PointAtTopWindow();
+          PressKey(key);
+        },
+        done,
+        [&] {
+          const Window top = TopWindow();
+          return top != 0 && top != answered;
+        });
+  }
+  Window TopWindow()
+  {
+    const std::vector<ZentuTest::STopWindow> tops = ZentuTest::TopWindows(x);
+    return tops.empty() ? 0 : tops.back().window;
   }
 
   void PressKey(KeySym key) { ZentuTest::TypeKey(x, key); }

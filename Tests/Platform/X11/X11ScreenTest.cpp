@@ -218,8 +218,8 @@ protected:
   // patience).
   bool PumpUntil(const std::function<bool()>& condition)
   {
-    const auto end = std::chrono::steady_clock::now() + ZentuTest::kPatience;
-    while (std::chrono::steady_clock::now() < end)
+    const ZentuTest::CPatience patience(ZentuTest::kPatience);
+    while (!patience.IsOver())
     {
       screen.Update();
       MSG message{};
@@ -902,8 +902,8 @@ TEST(X11ScreenLostTest, ALostConnectionEndsTheScreenWithoutEndingTheProcess)
   ASSERT_TRUE(screen.Open(display->GetName().c_str(), error)) << error;
   EXPECT_TRUE(screen.Update());
   display.reset();
-  const auto end = std::chrono::steady_clock::now() + ZentuTest::kPatience;
-  while (screen.Update() && std::chrono::steady_clock::now() < end)
+  const ZentuTest::CPatience patience(ZentuTest::kPatience);
+  while (screen.Update() && !patience.IsOver())
     screen.Wait(std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
   EXPECT_TRUE(screen.IsLost());
   EXPECT_FALSE(screen.IsLive());

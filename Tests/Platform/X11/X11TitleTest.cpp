@@ -89,8 +89,8 @@ protected:
 
   bool PumpUntil(std::string const& title)
   {
-    auto const end = std::chrono::steady_clock::now() + ZentuTest::kPatience;
-    while (std::chrono::steady_clock::now() < end)
+    ZentuTest::CPatience const patience(ZentuTest::kPatience);
+    while (!patience.IsOver())
     {
       screen.Update();
       MSG message{};
