@@ -27,6 +27,13 @@ namespace WavelornHost {
 
 namespace {
 
+// Closes a descriptor at the end of its scope.
+struct SCloser
+{
+  int fd;
+  ~SCloser() { ::close(fd); }
+};
+
 // Names in decreasing lengths, joined by "\n", shown on one line.
 std::string OneLine(const std::string& names)
 {
@@ -206,11 +213,7 @@ std::string CheckModuleFile(const std::string& path)
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return cannotLoad + std::strerror(errno);
-  struct SCloser
-  {
-    int fd;
-    ~SCloser() { ::close(fd); }
-  } closer{fd};
+  const SCloser closer{fd};
   struct stat status
   {
   };
@@ -303,11 +306,7 @@ bool ReadElfObject(const std::string& path, SElfObject& object)
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return false;
-  struct SCloser
-  {
-    int fd;
-    ~SCloser() { ::close(fd); }
-  } closer{fd};
+  const SCloser closer{fd};
   std::vector<Elf64_Phdr> segments;
   if (!ReadSegments(fd, segments))
     return false;
