@@ -73,11 +73,14 @@ TEST(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
   ASSERT_TRUE(std::filesystem::exists("/usr/bin/prlimit")) << "util-linux's prlimit is missing";
   const SSweptRun plain = RunLimited(1024 * kSweepMegabyte);
   ASSERT_EQ(plain.code, kExitOK) << plain.err;
-  const auto [loads, renders] = ZentuTest::FindBand([](std::size_t limit) { return RunLimited(limit).code == kExitOK; },
-                                                    [](std::size_t limit) {
-                                                      const SSweptRun run = RunLimited(limit);
-                                                      return ZentuTest::LoadedModule(run.code, run.err);
-                                                    });
+  const ZentuTest::SSweepBand band =
+      ZentuTest::FindBand([](std::size_t limit) { return RunLimited(limit).code == kExitOK; },
+                          [](std::size_t limit) {
+                            const SSweptRun run = RunLimited(limit);
+                            return ZentuTest::LoadedModule(run.code, run.err);
+                          });
+  const std::size_t loads = band.loads;
+  const std::size_t renders = band.completes;
   ASSERT_LT(loads, renders) << "no band between loading the module and rendering";
 
   const std::size_t step = ZentuTest::SweepStepMegabytes(2) * kSweepMegabyte;

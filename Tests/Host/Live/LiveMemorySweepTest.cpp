@@ -81,12 +81,14 @@ TEST_F(LiveMemorySweepTest, AShownRunShortOfMemoryAnywhereEndsCleanly)
   const SShownRun plain = RunLimited(1024 * kSweepMegabyte);
   ASSERT_TRUE(plain.shown) << plain.err;
   ASSERT_EQ(plain.code, kExitInterrupted + SIGTERM) << plain.err;
-  const auto [loads, shows] =
+  const ZentuTest::SSweepBand band =
       ZentuTest::FindBand([this](std::size_t limit) { return RunLimited(limit).code == kExitInterrupted + SIGTERM; },
                           [this](std::size_t limit) {
                             const SShownRun run = RunLimited(limit);
                             return ZentuTest::LoadedModule(run.code, run.err);
                           });
+  const std::size_t loads = band.loads;
+  const std::size_t shows = band.completes;
   ASSERT_LT(loads, shows) << "no band between loading the module and showing the editor";
 
   const std::size_t step = ZentuTest::SweepStepMegabytes(2) * kSweepMegabyte;
