@@ -139,7 +139,18 @@ void HandleSentMessages(TUserLock& lock, CThreadQueue& queue)
     CWindow const* const window = FindRecord(sent->window);
     LRESULT result = 0;
     if (window != nullptr && window->queue.get() == &queue)
-      result = CallProcedure(lock, *window, sent->message, sent->wParam, sent->lParam);
+    {
+      try
+      {
+        result = CallProcedure(lock, *window, sent->message, sent->wParam, sent->lParam);
+      }
+      catch (...)
+      {
+        // The sender would otherwise wait for an answer nobody is left to give.
+        Answer(*sent, 0);
+        throw;
+      }
+    }
     Answer(*sent, result);
   }
 }
