@@ -19,7 +19,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -67,52 +70,70 @@ TEST(PluginModuleTest, AModuleTheAddressSpaceHasNoRoomForIsSaidToLackMemory)
               "cannot load module '.*': not enough memory \\(.+\\)");
 }
 
-// A copy of the module whose last loadable segment claims more memory than any process has.
-void WriteWithSegmentBeyondAnyAddressSpace(const std::filesystem::path& path)
+// A copy of the module with its program headers changed as edit says.
+void WriteWithSegments(const std::filesystem::path& path, const std::function<void(std::vector<Elf64_Phdr>&)>& edit)
 {
   std::filesystem::copy_file(ZentuTest::ModulePath(), path);
   std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
   Elf64_Ehdr header{};
   file.read(reinterpret_cast<char*>(&header), sizeof header);
-  std::streamoff last = 0;
-  Elf64_Phdr segment{};
-  for (std::size_t i = 0; i < header.e_phnum; ++i)
-  {
-    const auto at = static_cast<std::streamoff>(header.e_phoff + i * sizeof(Elf64_Phdr));
-    file.seekg(at);
-    file.read(reinterpret_cast<char*>(&segment), sizeof segment);
-    if (segment.p_type == PT_LOAD)
-      last = at;
-  }
-  ASSERT_NE(last, 0) << "no loadable segment";
-  file.seekg(last);
-  file.read(reinterpret_cast<char*>(&segment), sizeof segment);
-  segment.p_memsz = std::uint64_t(1) << 50;
-  file.seekp(last);
-  file.write(reinterpret_cast<const char*>(&segment), sizeof segment);
+  std::vector<Elf64_Phdr> segments(header.e_phnum);
+  file.seekg(static_cast<std::streamoff>(header.e_phoff));
+  file.read(reinterpret_cast<char*>(segments.data()),
+            static_cast<std::streamsize>(segments.size() * sizeof(Elf64_Phdr)));
   ASSERT_TRUE(file.good());
+  edit(segments);
+  file.seekp(static_cast<std::streamoff>(header.e_phoff));
+  file.write(reinterpret_cast<const char*>(segments.data()),
+             static_cast<std::streamsize>(segments.size() * sizeof(Elf64_Phdr)));
+  ASSERT_TRUE(file.good());
+}
+
+std::vector<Elf64_Phdr*> Loadable(std::vector<Elf64_Phdr>& segments)
+{
+  std::vector<Elf64_Phdr*> loadable;
+  for (Elf64_Phdr& segment : segments)
+    if (segment.p_type == PT_LOAD)
+      loadable.push_back(&segment);
+  return loadable;
 }
 
 TEST(PluginModuleTest, AMissingOrDamagedModuleIsNotSaidToLackMemory)
 {
   CTempFolder folder("wavelorn-module-");
+  // The last loadable segment claims more memory than any process has.
   const std::filesystem::path huge = folder.Path() / "huge.dpm";
-  ASSERT_NO_FATAL_FAILURE(WriteWithSegmentBeyondAnyAddressSpace(huge));
+  ASSERT_NO_FATAL_FAILURE(WriteWithSegments(huge, [](std::vector<Elf64_Phdr>& segments) {
+    const std::vector<Elf64_Phdr*> loadable = Loadable(segments);
+    ASSERT_FALSE(loadable.empty());
+    loadable.back()->p_memsz = std::uint64_t(1) << 50;
+  }));
+  // The first and last loadable segments swapped: the loader, taking them in the file's order,
+  // cannot map them, though the address space has room for all they span.
+  const std::filesystem::path swapped = folder.Path() / "swapped.dpm";
+  ASSERT_NO_FATAL_FAILURE(WriteWithSegments(swapped, [](std::vector<Elf64_Phdr>& segments) {
+    const std::vector<Elf64_Phdr*> loadable = Loadable(segments);
+    ASSERT_GE(loadable.size(), 2u);
+    std::swap(*loadable.front(), *loadable.back());
+  }));
   ZentuTest::WriteFile(folder.Path() / "text.dpm", std::string(4096, 'x'));
   const struct
   {
     const char* what;
     std::filesystem::path path;
+    const char* said;
   } cases[] = {
-      {"missing", folder.Path() / "missing.dpm"},
-      {"no ELF file", folder.Path() / "text.dpm"},
-      {"a segment beyond any address space", huge},
+      {"missing", folder.Path() / "missing.dpm", "No such file or directory"},
+      {"no ELF file", folder.Path() / "text.dpm", "invalid ELF header"},
+      {"a segment beyond any address space", huge, "more address space than a process has"},
+      {"segments the loader cannot map", swapped, "failed to map segment"},
   };
   for (const auto& c : cases)
   {
     CPluginModule module;
     EXPECT_FALSE(module.Load(c.path.string())) << c.what;
     EXPECT_NE(module.GetError().find("cannot load module"), std::string::npos) << c.what << ": " << module.GetError();
+    EXPECT_NE(module.GetError().find(c.said), std::string::npos) << c.what << ": " << module.GetError();
     EXPECT_EQ(module.GetError().find("memory"), std::string::npos) << c.what << ": " << module.GetError();
   }
 }

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -92,8 +93,32 @@ inline long RunnableTasks()
   return RunnableIn(text);
 }
 
+// How the fair clock reads the runnable tasks: RunnableTasks, unless a test of the clock puts in
+// a machine as busy as it needs (ReadRunnableWith).
+using TRunnableReading = long (*)();
+
+struct SRunnableReading
+{
+  std::atomic<TRunnableReading> reading{RunnableTasks};
+  std::atomic<unsigned long> changes{0};
+};
+
+inline SRunnableReading& RunnableReading()
+{
+  static SRunnableReading reading;
+  return reading;
+}
+
+// The fair clock reads the runnable tasks so from its next reading on, at once.
+inline void ReadRunnableWith(TRunnableReading reading)
+{
+  RunnableReading().reading = reading;
+  ++RunnableReading().changes;
+}
+
 // Fair time since the program first asked, one clock for every thread. The share is sampled at
-// most every 100 ms; the watchdog asks every 200 ms while a test runs, so it is never stale long.
+// most every 100 ms, and at once when the reading changed; the watchdog asks every 200 ms while a
+// test runs, so it is never stale long.
 inline FairSeconds FairNow()
 {
   struct SClock
@@ -101,6 +126,7 @@ inline FairSeconds FairNow()
     std::mutex mutex;
     CFairTime time{CFairTime::Clock::now()};
     CFairTime::Clock::time_point sampled = CFairTime::Clock::now() - std::chrono::hours(1);
+    unsigned long changes = 0;
     long cores = sysconf(_SC_NPROCESSORS_ONLN);
   };
   // Never destroyed: the watchdog may still ask while the program exits.
@@ -108,11 +134,14 @@ inline FairSeconds FairNow()
   const std::lock_guard<std::mutex> lock(clock->mutex);
   const CFairTime::Clock::time_point now = CFairTime::Clock::now();
   double share = clock->time.Share();
-  if (now - clock->sampled >= std::chrono::milliseconds(100))
+  const unsigned long changes = RunnableReading().changes;
+  if (now - clock->sampled >= std::chrono::milliseconds(100) || changes != clock->changes)
   {
-    const long runnable = RunnableTasks();
+    const TRunnableReading reading = RunnableReading().reading;
+    const long runnable = reading != nullptr ? reading() : 0;
     share = runnable > 0 ? FairShare(runnable, clock->cores) : 1.0;
     clock->sampled = now;
+    clock->changes = changes;
   }
   clock->time.Advance(now, share);
   return clock->time.Fair();

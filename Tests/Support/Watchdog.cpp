@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -47,16 +49,30 @@ std::string Where(const SWatch& watch)
   return where.empty() ? "the test (no step named)" : where;
 }
 
-void Say(const std::string& text)
+// Standard error as the program was started with, taken before any test ran: a test that captures
+// its stderr (or points it elsewhere) would otherwise take the watchdog's line with it. -1 when
+// there was none to take.
+int g_log = -1;
+
+bool WriteAll(int fd, const std::string& text)
 {
   std::size_t written = 0;
   while (written < text.size())
   {
-    const ssize_t count = write(2, text.data() + written, text.size() - written);
+    const ssize_t count = write(fd, text.data() + written, text.size() - written);
+    if (count < 0 && errno == EINTR)
+      continue;
     if (count <= 0)
-      return;
+      return false;
     written += static_cast<std::size_t>(count);
   }
+  return true;
+}
+
+void Say(const std::string& text)
+{
+  if (g_log < 0 || !WriteAll(g_log, text))
+    WriteAll(2, text);
 }
 
 // Ends the children with the program, the clean way first (an X server removes its lock).
@@ -170,6 +186,8 @@ private:
   const std::chrono::seconds after = Deadline();
   if (after.count() > 0)
   {
+    // Out of the way of the low numbers tests see handed out; not passed on to programs they run.
+    g_log = fcntl(2, F_DUPFD_CLOEXEC, 100);
     ::testing::UnitTest::GetInstance()->listeners().Append(new CWatchdog(after));
     std::atexit(AwaitFailure);
   }

@@ -26,18 +26,25 @@ CPostedCalls& PostedCalls()
   return calls;
 }
 
+// Lets go of the caller's lock while it lives and takes it again however its scope ends, a throw
+// included: the caller's lock must be held as it believes.
+class CUnlocked
+{
+public:
+  explicit CUnlocked(TUserLock& lock) : m_lock(lock) { m_lock.unlock(); }
+  ~CUnlocked() { m_lock.lock(); }
+  CUnlocked(CUnlocked const&) = delete;
+  CUnlocked& operator=(CUnlocked const&) = delete;
+
+private:
+  TUserLock& m_lock;
+};
+
 LRESULT CallProcedure(TUserLock& lock, CWindow const& window, UINT message, WPARAM wParam, LPARAM lParam)
 {
   WNDPROC const procedure = window.procedure;
   HWND const handle = window.handle;
-  // Taken again also when the procedure throws: its caller's lock must be held as it believes.
-  struct SRelock
-  {
-    TUserLock& lock;
-    ~SRelock() { lock.lock(); }
-  };
-  lock.unlock();
-  SRelock const relock{lock};
+  CUnlocked const unlocked(lock);
   return procedure != nullptr ? procedure(handle, message, wParam, lParam) : 0;
 }
 
@@ -85,10 +92,9 @@ void WaitForInput(TUserLock& lock, CThreadQueue& queue)
     // The screen shows what changed and hands in the person's input while the thread waits,
     // whichever loop waits (modal ones too). A message posted meanwhile wakes it (Notify).
     IScreen& screen = Screen();
-    lock.unlock();
+    CUnlocked const unlocked(lock);
     screen.Update();
     screen.Wait(timed ? due : std::chrono::steady_clock::time_point::max());
-    lock.lock();
     return;
   }
   if (timed)
@@ -139,7 +145,18 @@ void HandleSentMessages(TUserLock& lock, CThreadQueue& queue)
     CWindow const* const window = FindRecord(sent->window);
     LRESULT result = 0;
     if (window != nullptr && window->queue.get() == &queue)
-      result = CallProcedure(lock, *window, sent->message, sent->wParam, sent->lParam);
+    {
+      try
+      {
+        result = CallProcedure(lock, *window, sent->message, sent->wParam, sent->lParam);
+      }
+      catch (...)
+      {
+        // The sender would otherwise wait for an answer nobody is left to give.
+        Answer(*sent, 0);
+        throw;
+      }
+    }
     Answer(*sent, result);
   }
 }

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <future>
 #include <map>
+#include <memory>
+#include <string>
 #include <thread>
 
 using namespace WindowTest;
@@ -409,6 +411,154 @@ TEST_F(MessageQueueTest, ACallPostedFromAnotherThreadRunsWhereTheWindowsLoopDisp
   EXPECT_EQ(goneRuns.load(), 0);
   EXPECT_TRUE(MessagesOf(Log().Take(), window).empty());
   DestroyWindow(window);
+}
+
+// What ThrowingProc throws, naming the message it threw on.
+struct SThrown
+{
+  UINT message;
+};
+
+constexpr UINT kThrows = WM_USER + 3;
+std::atomic<UINT> g_throwOn{0};
+std::atomic<HWND> g_created{nullptr};
+
+// Throws on the message g_throwOn names, else answers as EchoProc; notes the window it made last.
+LRESULT CALLBACK ThrowingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == WM_CREATE)
+    g_created = window;
+  if (message == g_throwOn.load())
+    throw SThrown{message};
+  return EchoProc(window, message, wParam, lParam);
+}
+
+// Whether another thread can still make a window and destroy it: the window system's lock is
+// free. A thread stuck on it is left behind.
+bool AnotherThreadMakesAWindow(CTestClass const& windowClass)
+{
+  auto const made = std::make_shared<std::atomic<bool>>(false);
+  std::thread other([made, name = std::string(windowClass.Name())] {
+    HWND const window =
+        CreateWindowExA(0, name.c_str(), "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    *made = window != nullptr && DestroyWindow(window);
+  });
+  if (!ZentuTest::Eventually([&] { return made->load(); }))
+  {
+    other.detach();
+    return false;
+  }
+  other.join();
+  return true;
+}
+
+// The stand-in calls a procedure without its lock and takes it back for the caller however the
+// procedure ends: a caller unwinding from a throw holds it, as its lock believes. A thread whose
+// message was being handled is answered, not left waiting.
+TEST_F(MessageQueueTest, AProcedureThatThrowsLeavesItsCallersLockHeldAndItsSenderAnswered)
+{
+  using Win32StandIn::TUserLock;
+  CTestClass throwing(ThrowingProc);
+  g_throwOn = kThrows;
+  HWND const window = CreateTopLevel(throwing);
+  ASSERT_NE(window, nullptr);
+  {
+    TUserLock lock(Win32StandIn::UserLock());
+    EXPECT_THROW(Win32StandIn::SendLocked(lock, window, kThrows, 0, 0), SThrown);
+    EXPECT_TRUE(lock.owns_lock()) << "a message sent on the window's own thread";
+  }
+
+  auto const answer = std::make_shared<std::atomic<LRESULT>>(-1);
+  std::thread sender([window, answer] { *answer = SendMessageA(window, kThrows, 0, 0); });
+  ASSERT_TRUE(ZentuTest::Eventually([] {
+    TUserLock const lock(Win32StandIn::UserLock());
+    return !Win32StandIn::CurrentQueue()->sent.empty();
+  }));
+  {
+    TUserLock lock(Win32StandIn::UserLock());
+    EXPECT_THROW(Win32StandIn::HandleSentMessages(lock, *Win32StandIn::CurrentQueue()), SThrown);
+    EXPECT_TRUE(lock.owns_lock()) << "a message sent from another thread";
+  }
+  if (ZentuTest::Eventually([&] { return answer->load() != -1; }))
+  {
+    sender.join();
+    EXPECT_EQ(answer->load(), 0);
+  }
+  else
+  {
+    ADD_FAILURE() << "the sender still waits for its answer";
+    sender.detach();
+  }
+  g_throwOn = 0;
+  EXPECT_TRUE(DestroyWindow(window));
+}
+
+// However a procedure is reached, what it throws comes out where the caller called in, and the
+// windows are as usable as before.
+TEST_F(MessageQueueTest, WhatAProcedureThrowsReachesTheCallerAndLeavesTheWindowsUsable)
+{
+  using std::chrono::milliseconds;
+  CTestClass throwing(ThrowingProc);
+  Win32StandIn::UseManualTimerClock(true);
+  struct SPath
+  {
+    char const* what;
+    UINT message;
+    void (*run)(HWND window, char const* className);
+  };
+  SPath const paths[] = {
+      {"a message sent", kThrows, [](HWND window, char const*) { SendMessageA(window, kThrows, 0, 0); }},
+      {"creation", WM_CREATE,
+       [](HWND, char const* className) {
+         CreateWindowExA(0, className, "", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+       }},
+      {"a paint UpdateWindow asks for", WM_PAINT,
+       [](HWND window, char const*) {
+         InvalidateRect(window, nullptr, FALSE);
+         UpdateWindow(window);
+       }},
+      {"a paint from the message loop", WM_PAINT,
+       [](HWND window, char const*) {
+         InvalidateRect(window, nullptr, FALSE);
+         MSG message{};
+         if (PeekMessageA(&message, window, WM_PAINT, WM_PAINT, PM_REMOVE))
+           DispatchMessageA(&message);
+       }},
+      {"a timer from the message loop", WM_TIMER,
+       [](HWND window, char const*) {
+         SetTimer(window, 7, 10, nullptr);
+         Win32StandIn::AdvanceTimerClock(milliseconds(10));
+         MSG message{};
+         if (PeekMessageA(&message, window, WM_TIMER, WM_TIMER, PM_REMOVE))
+           DispatchMessageA(&message);
+       }},
+  };
+  for (SPath const& path : paths)
+  {
+    SCOPED_TRACE(path.what);
+    g_throwOn = 0;
+    HWND const window = CreateTopLevel(throwing, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    ASSERT_NE(window, nullptr);
+    Pump();
+    g_throwOn = path.message;
+    UINT thrownOn = 0;
+    try
+    {
+      path.run(window, throwing.Name());
+    }
+    catch (SThrown const& thrown)
+    {
+      thrownOn = thrown.message;
+    }
+    g_throwOn = 0;
+    EXPECT_EQ(thrownOn, path.message);
+    ASSERT_TRUE(AnotherThreadMakesAWindow(m_class));
+    KillTimer(window, 7);
+    EXPECT_TRUE(DestroyWindow(window));
+    if (g_created.load() != window && IsWindow(g_created.load()))
+      DestroyWindow(g_created.load());
+  }
+  Win32StandIn::UseManualTimerClock(false);
 }
 
 } // namespace
