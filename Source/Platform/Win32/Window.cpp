@@ -153,6 +153,22 @@ LONG_PTR* ExtraSlot(CWindow& window, int index)
 
 using namespace Win32StandIn;
 
+namespace {
+
+void DestroyHalfMade(TUserLock& lock, HWND handle)
+{
+  try
+  {
+    DestroyLocked(lock, handle);
+  }
+  catch (...)
+  {
+    // What the procedure threw as its window went is the lesser news; the first failure goes on.
+  }
+}
+
+} // namespace
+
 HWND CreateWindowExA(DWORD exStyle, char const* className, char const* windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
@@ -191,13 +207,22 @@ HWND CreateWindowExA(DWORD exStyle, char const* className, char const* windowNam
 
   CREATESTRUCTA create{param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
                        windowName, className, exStyle};
-  LRESULT const created = SendLocked(lock, handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create));
-  if (created == -1)
+  try
   {
-    DestroyLocked(lock, handle);
-    return nullptr;
+    LRESULT const created = SendLocked(lock, handle, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create));
+    if (created == -1)
+    {
+      DestroyLocked(lock, handle);
+      return nullptr;
+    }
+    SendSizeAndMove(lock, handle);
   }
-  SendSizeAndMove(lock, handle);
+  catch (...)
+  {
+    // The caller never gets the handle of a window whose making failed: it must not live on unseen.
+    DestroyHalfMade(lock, handle);
+    throw;
+  }
   return FindRecord(handle) != nullptr ? handle : nullptr;
 }
 

@@ -555,8 +555,9 @@ TEST_F(MessageQueueTest, WhatAProcedureThrowsReachesTheCallerAndLeavesTheWindows
     ASSERT_TRUE(AnotherThreadMakesAWindow(m_class));
     KillTimer(window, 7);
     EXPECT_TRUE(DestroyWindow(window));
-    if (g_created.load() != window && IsWindow(g_created.load()))
-      DestroyWindow(g_created.load());
+    // A window whose making threw is gone with the failure: its caller never had its handle.
+    if (path.message == WM_CREATE)
+      EXPECT_FALSE(IsWindow(g_created.load()));
   }
   Win32StandIn::UseManualTimerClock(false);
 }
