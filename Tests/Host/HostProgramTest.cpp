@@ -1174,9 +1174,9 @@ TEST_F(HostProgramTest, ASignalEndsTheWaitForAnInputFIFOsWriter)
                                     {"-m", ZentuTest::ModulePath(), "-i", File("in.fifo"), "-o", File("out.wav")}, {},
                                     (logs.Path() / "out").string(), (logs.Path() / "err").string());
     ASSERT_TRUE(program.IsStarted());
-    // Opening a FIFO waits in the kernel for its partner.
+    // The run waits in the kernel for the FIFO's writer.
     ASSERT_TRUE(program.WaitWhileRunning([&] {
-      return program.Activity().find("wait_for_partner") != std::string::npos;
+      return program.Activity().find("poll") != std::string::npos;
     })) << signal
         << ": " << program.Err();
     program.Signal(signal);
