@@ -1175,10 +1175,8 @@ TEST_F(HostProgramTest, ASignalEndsTheWaitForAnInputFIFOsWriter)
                                     (logs.Path() / "out").string(), (logs.Path() / "err").string());
     ASSERT_TRUE(program.IsStarted());
     // The run waits in the kernel for the FIFO's writer.
-    ASSERT_TRUE(program.WaitWhileRunning([&] {
-      return program.Activity().find("poll") != std::string::npos;
-    })) << signal
-        << ": " << program.Err();
+    ASSERT_TRUE(program.WaitWhileRunning([&] { return program.Activity().find("poll") != std::string::npos; }))
+        << signal << ": " << program.Err();
     program.Signal(signal);
     EXPECT_EQ(program.Wait(), kExitInterrupted + signal) << signal << ": " << program.Activity();
     EXPECT_EQ(program.Err(), "wavelorn-host: interrupted; no output was written\n") << signal;

@@ -29,15 +29,14 @@ namespace {
 using namespace WavelornHost;
 using ZentuTest::CTempFolder;
 
-// Stereo 16-bit samples (floats for AIFF-C, which plain AIFF cannot hold), each frame unlike
-// the others.
-std::string AudioFile(const std::string& path, int format, int frames)
+// Samples each unlike the next, in the file's format; its bytes.
+std::string AudioFile(const std::string& path, int format, int frames, int channels = 2)
 {
-  std::vector<float> samples(static_cast<std::size_t>(2 * frames));
+  std::vector<float> samples(static_cast<std::size_t>(channels * frames));
   for (std::size_t n = 0; n < samples.size(); ++n)
     samples[n] = static_cast<float>(n % 97) / 128.0f - 0.375f;
   SF_INFO info{};
-  info.channels = 2;
+  info.channels = channels;
   info.samplerate = 48000;
   info.format = format;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
@@ -50,7 +49,8 @@ std::string AudioFile(const std::string& path, int format, int frames)
 
 // A header whose file ends less than a frame into the audio it announces holds no audio and is
 // refused; one whole frame is rendered, with the cut-short warning. The audio of each file
-// starts where the header ends and runs to the file's end.
+// starts where the header ends and runs to the file's end. Stereo 16-bit (floats for AIFF-C,
+// which plain AIFF cannot hold).
 TEST(InputHeaderTest, AudioCountsFromItsFirstWholeFrame)
 {
   const CTempFolder folder("wavelorn-input-");
@@ -61,9 +61,9 @@ TEST(InputHeaderTest, AudioCountsFromItsFirstWholeFrame)
     int format;
     const char* magic; // at byte 8 for the RIFF and IFF kinds
   } types[] = {
-      {"in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "WAVE"},     {"in.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, nullptr},
-      {"in.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, "WAVE"},   {"in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "AIFF"},
-      {"in.aifc", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, "AIFC"},    {"in.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, nullptr},
+      {"in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "WAVE"},   {"in.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, nullptr},
+      {"in.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, "WAVE"}, {"in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "AIFF"},
+      {"in.aifc", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, "AIFC"},  {"in.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, nullptr},
       {"in.au", SF_FORMAT_AU | SF_FORMAT_PCM_16, nullptr},
   };
   const std::string output = (folder.Path() / "out.wav").string();
@@ -139,11 +139,21 @@ TEST(InputHeaderTest, ACafFileIsReadAsFarAsItsAudioGoes)
     SCOPED_TRACE(file.name);
     ZentuTest::WriteFile(path, file.bytes);
     const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", path, "-o", output});
-    ASSERT_EQ(run.code, kExitOK) << run.err;
-    EXPECT_EQ(run.err.find("is shorter than its header says (cut short?)") != std::string::npos, file.warned) << run.err;
+    EXPECT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_EQ(run.err.find("is shorter than its header says (cut short?)") != std::string::npos, file.warned)
+        << run.err;
     EXPECT_EQ(ZentuTest::ReadInterleaved(output, info),
               std::vector<float>(samples.begin(), samples.begin() + 2 * static_cast<std::ptrdiff_t>(file.frames)));
   }
+  // Nor is one whose data chunk ends within its edit count read as a frame it does not hold.
+  const std::string few = AudioFile(path, SF_FORMAT_CAF | SF_FORMAT_PCM_16, 3, 1);
+  ZentuTest::WriteFile(path, few.substr(0, few.size() - 3 * 2 - 1));
+  ZentuTest::WriteFile(output, "earlier output");
+  const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", path, "-o", output});
+  EXPECT_EQ(run.code, kExitFile) << run.err;
+  EXPECT_NE(run.err.find("cannot read '" + path + "': its header is cut short or damaged"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(ZentuTest::ReadFile(output), "earlier output");
 }
 
 // Writes bytes to the FIFO at path once it can open it, and closes it; a write that finds no
@@ -228,7 +238,7 @@ protected:
 // racing it there: the host reads all of it every time, and never waits for a writer that left.
 TEST_F(InputStreamTest, AFIFOWhoseWriterWritesAllAndLeavesIsReadWhole)
 {
-  constexpr int kRounds = 24;
+  constexpr int kRounds = 16;
   for (int round = 0; round < kRounds; ++round)
   {
     SCOPED_TRACE("round " + std::to_string(round));

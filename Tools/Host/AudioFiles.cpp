@@ -567,7 +567,9 @@ class CSourceFile
 {
 public:
   CSourceFile(int fd, std::uint64_t length, std::uint64_t fieldAt, std::string field)
-    : m_fd(fd), m_length(static_cast<sf_count_t>(length)), m_fieldAt(static_cast<sf_count_t>(fieldAt)),
+    : m_fd(fd),
+      m_length(static_cast<sf_count_t>(length)),
+      m_fieldAt(static_cast<sf_count_t>(fieldAt)),
       m_field(std::move(field))
   {
   }
@@ -599,7 +601,8 @@ private:
     const sf_count_t fieldEnd = file.m_fieldAt + static_cast<sf_count_t>(file.m_field.size());
     const sf_count_t end = std::min(file.m_position + got, fieldEnd);
     for (sf_count_t at = std::max(file.m_position, file.m_fieldAt); at < end; ++at)
-      bytes[at - file.m_position] = static_cast<unsigned char>(file.m_field[static_cast<std::size_t>(at - file.m_fieldAt)]);
+      bytes[at - file.m_position] =
+          static_cast<unsigned char>(file.m_field[static_cast<std::size_t>(at - file.m_fieldAt)]);
     file.m_position += got;
     return got;
   }
@@ -796,10 +799,10 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   if (declared.audio == EAudioChunk::kShort && m_info.frames <= 0 && container != SF_FORMAT_RAW)
   {
     const std::uint64_t frame = FrameBytes(m_info);
-    error = cannotRead + (frame > 0 && declared.audioBytes >= frame
-                              ? "it holds none of the " + std::to_string(declared.audioBytes / frame) +
-                                    " frames its header promises"
-                              : std::string("it holds none of the audio its header promises"));
+    error = cannotRead +
+            (frame > 0 && declared.audioBytes >= frame
+                 ? "it holds none of the " + std::to_string(declared.audioBytes / frame) + " frames its header promises"
+                 : std::string("it holds none of the audio its header promises"));
     return false;
   }
   if (m_info.channels < 1)
