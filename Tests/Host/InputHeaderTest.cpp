@@ -268,24 +268,64 @@ TEST_F(InputStreamTest, AFIFOWhoseWriterWritesAllAndLeavesIsReadWhole)
   }
 }
 
-// Standard input that holds all of the audio and was closed before the host started.
+// Standard input, a pipe whose writer wrote all it holds and closed it before the host started,
+// or a file: a header that promises audio the pipe holds not a frame of is refused, as the file
+// would be.
 TEST_F(InputStreamTest, AnInputOfMinusIsStandardInput)
 {
-  int ends[2];
-  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-  ASSERT_EQ(::write(ends[1], audio.data(), audio.size()), static_cast<ssize_t>(audio.size()));
-  ::close(ends[1]);
-  const int saved = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-  ASSERT_GE(saved, 0);
-  ASSERT_EQ(::dup2(ends[0], STDIN_FILENO), STDIN_FILENO);
-  ::close(ends[0]);
-  const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", "-", "-o", File("out.wav")});
-  ::dup2(saved, STDIN_FILENO);
-  ::close(saved);
-  ASSERT_EQ(run.code, kExitOK) << run.err;
-  EXPECT_EQ(run.err, "");
-  SF_INFO info{};
-  EXPECT_EQ(ZentuTest::ReadInterleaved(File("out.wav"), info), samples);
+  const std::size_t start = audio.size() - samples.size() * sizeof(float);
+  const struct
+  {
+    const char* name;
+    std::size_t length;
+    bool piped;
+    int code;
+    const char* message;
+    std::size_t frames;
+  } inputs[] = {
+      {"whole", audio.size(), true, kExitOK, "", 2000},
+      {"a file", audio.size(), false, kExitOK, "", 2000},
+      {"header alone", start, true, kExitFile, "cannot read '-': it holds none of the 2000 frames its header promises",
+       0},
+      {"less than a frame", start + 7, true, kExitFile,
+       "cannot read '-': it holds none of the 2000 frames its header promises", 0},
+      {"one frame", start + 8, true, kExitOK, "'-' ended after 1 of 2000 frames (cut short while it was read?)", 1},
+  };
+  for (const auto& input : inputs)
+  {
+    SCOPED_TRACE(input.name);
+    int ends[2] = {-1, -1};
+    if (input.piped)
+    {
+      ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+      ASSERT_EQ(::write(ends[1], audio.data(), input.length), static_cast<ssize_t>(input.length));
+      ::close(ends[1]);
+    }
+    else
+    {
+      ends[0] = ::open(File("in.wav").c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(ends[0], 0);
+    }
+    ZentuTest::WriteFile(File("out.wav"), "earlier output");
+    const int saved = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    ASSERT_GE(saved, 0);
+    ASSERT_EQ(::dup2(ends[0], STDIN_FILENO), STDIN_FILENO);
+    ::close(ends[0]);
+    const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", "-", "-o", File("out.wav")});
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+    EXPECT_EQ(run.code, input.code) << run.err;
+    EXPECT_EQ(*input.message == '\0', run.err.empty()) << run.err;
+    EXPECT_NE(run.err.find(input.message), std::string::npos) << run.err;
+    if (input.code != kExitOK)
+    {
+      EXPECT_EQ(ZentuTest::ReadFile(File("out.wav")), "earlier output");
+      continue;
+    }
+    SF_INFO info{};
+    EXPECT_EQ(ZentuTest::ReadInterleaved(File("out.wav"), info),
+              std::vector<float>(samples.begin(), samples.begin() + 2 * static_cast<std::ptrdiff_t>(input.frames)));
+  }
 }
 
 // A writer that opened the FIFO and writes nothing keeps the run waiting for the audio: a signal

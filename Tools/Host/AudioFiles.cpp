@@ -826,12 +826,28 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   char log[8192] = {};
   sf_command(m_file, SFC_GET_LOG_INFO, log, sizeof log);
   m_truncated = std::strstr(log, "(should be") != nullptr;
+  if (!stream)
+    return true;
+  // A stream's header is all there is to tell its length by: its first frame is read ahead, as
+  // one whose header promises audio and that ends before a frame of it is refused as such a
+  // file is. A header that leaves the length open counts as good as endless, and promises none.
+  m_ahead.resize(static_cast<std::size_t>(m_info.channels));
+  m_aheadHeld = sf_readf_float(m_file, m_ahead.data(), 1) == 1;
+  const sf_count_t endless = SF_COUNT_MAX / 16 / m_info.channels;
+  if (!m_aheadHeld && sf_error(m_file) == SF_ERR_NO_ERROR && m_info.frames > 0 && m_info.frames < endless)
+  {
+    error = cannotRead + "it holds none of the " + std::to_string(m_info.frames) + " frames its header promises";
+    return false;
+  }
   return true;
 }
 
 bool CFileSource::Rewind()
 {
-  return m_file != nullptr && sf_seek(m_file, 0, SEEK_SET) == 0;
+  if (m_file == nullptr || sf_seek(m_file, 0, SEEK_SET) != 0)
+    return false;
+  m_aheadHeld = false;
+  return true;
 }
 
 int CFileSource::Read(float* const* channels, int count)
@@ -839,17 +855,25 @@ int CFileSource::Read(float* const* channels, int count)
   if (m_file == nullptr)
     return -1;
   const int width = m_info.channels;
+  // The frame read ahead comes first.
+  const int ahead = m_aheadHeld && count > 0 ? 1 : 0;
+  for (int c = 0; c < width && ahead > 0; ++c)
+    channels[c][0] = m_ahead[static_cast<std::size_t>(c)];
+  m_aheadHeld = false;
   m_interleaved.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(width));
-  const sf_count_t frames = sf_readf_float(m_file, m_interleaved.data(), count);
+  const sf_count_t frames = count > ahead ? sf_readf_float(m_file, m_interleaved.data(), count - ahead) : 0;
   if (frames < 0 || (frames == 0 && sf_error(m_file) != SF_ERR_NO_ERROR))
   {
+    // The failure comes again with the next read, once the frame ahead is rendered.
+    if (ahead > 0)
+      return ahead;
     m_readError = Reason(sf_strerror(m_file));
     return -1;
   }
   for (sf_count_t n = 0; n < frames; ++n)
     for (int c = 0; c < width; ++c)
-      channels[c][n] = m_interleaved[static_cast<std::size_t>(n * width + c)];
-  return static_cast<int>(frames);
+      channels[c][ahead + n] = m_interleaved[static_cast<std::size_t>(n * width + c)];
+  return static_cast<int>(frames) + ahead;
 }
 
 CDefaultSignal::CDefaultSignal(int sampleRate)

@@ -86,6 +86,9 @@ private:
   bool m_truncated = false;
   std::string m_readError;
   std::vector<float> m_interleaved;
+  // A stream's first frame, read ahead to know that it holds one.
+  std::vector<float> m_ahead;
+  bool m_aheadHeld = false;
 };
 
 // The default signal: a stereo test tone. Left: 440 Hz sine at amplitude 0.5; right: 220 Hz
