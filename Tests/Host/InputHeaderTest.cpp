@@ -270,40 +270,49 @@ TEST_F(InputStreamTest, AFIFOWhoseWriterWritesAllAndLeavesIsReadWhole)
 
 // Standard input, a pipe whose writer wrote all it holds and closed it before the host started,
 // or a file: a header that promises audio the pipe holds not a frame of is refused, as the file
-// would be.
+// would be; a whole AIFF stream is not taken for one cut short, nor a CAF stream, which the audio
+// library cannot read, for one without audio.
 TEST_F(InputStreamTest, AnInputOfMinusIsStandardInput)
 {
   const std::size_t start = audio.size() - samples.size() * sizeof(float);
+  const std::string aiff = AudioFile(File("in.aiff"), SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2000);
+  const std::string caf = AudioFile(File("in.caf"), SF_FORMAT_CAF | SF_FORMAT_FLOAT, 2000);
+  const std::string none = "it holds none of the 2000 frames its header promises";
   const struct
   {
     const char* name;
-    std::size_t length;
+    std::string bytes;
     bool piped;
     int code;
-    const char* message;
+    std::string message;
     std::size_t frames;
   } inputs[] = {
-      {"whole", audio.size(), true, kExitOK, "", 2000},
-      {"a file", audio.size(), false, kExitOK, "", 2000},
-      {"header alone", start, true, kExitFile, "cannot read '-': it holds none of the 2000 frames its header promises",
+      {"whole", audio, true, kExitOK, "", 2000},
+      {"a file", audio, false, kExitOK, "", 2000},
+      {"header alone", audio.substr(0, start), true, kExitFile, "cannot read '-': " + none, 0},
+      {"less than a frame", audio.substr(0, start + 7), true, kExitFile, "cannot read '-': " + none, 0},
+      {"one frame", audio.substr(0, start + 8), true, kExitOK,
+       "'-' ended after 1 of 2000 frames (cut short while it was read?)", 1},
+      {"AIFF", aiff, true, kExitOK, "", 2000},
+      {"AIFF cut", aiff.substr(0, aiff.size() - 800), true, kExitOK, "'-' ended after 1900 of 2000 frames", 1900},
+      {"CAF", caf, true, kExitFile, "cannot read '-': the audio library cannot read this file's audio as it streams in",
        0},
-      {"less than a frame", start + 7, true, kExitFile,
-       "cannot read '-': it holds none of the 2000 frames its header promises", 0},
-      {"one frame", start + 8, true, kExitOK, "'-' ended after 1 of 2000 frames (cut short while it was read?)", 1},
   };
   for (const auto& input : inputs)
   {
     SCOPED_TRACE(input.name);
+    ASSERT_LT(input.bytes.size(), 65536u) << "more than a pipe holds";
     int ends[2] = {-1, -1};
     if (input.piped)
     {
       ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-      ASSERT_EQ(::write(ends[1], audio.data(), input.length), static_cast<ssize_t>(input.length));
+      ASSERT_EQ(::write(ends[1], input.bytes.data(), input.bytes.size()), static_cast<ssize_t>(input.bytes.size()));
       ::close(ends[1]);
     }
     else
     {
-      ends[0] = ::open(File("in.wav").c_str(), O_RDONLY | O_CLOEXEC);
+      ZentuTest::WriteFile(File("standard.in"), input.bytes);
+      ends[0] = ::open(File("standard.in").c_str(), O_RDONLY | O_CLOEXEC);
       ASSERT_GE(ends[0], 0);
     }
     ZentuTest::WriteFile(File("out.wav"), "earlier output");
@@ -315,7 +324,7 @@ TEST_F(InputStreamTest, AnInputOfMinusIsStandardInput)
     ::dup2(saved, STDIN_FILENO);
     ::close(saved);
     EXPECT_EQ(run.code, input.code) << run.err;
-    EXPECT_EQ(*input.message == '\0', run.err.empty()) << run.err;
+    EXPECT_EQ(input.message.empty(), run.err.empty()) << run.err;
     EXPECT_NE(run.err.find(input.message), std::string::npos) << run.err;
     if (input.code != kExitOK)
     {

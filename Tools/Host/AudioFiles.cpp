@@ -825,7 +825,9 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   // claimed.
   char log[8192] = {};
   sf_command(m_file, SFC_GET_LOG_INFO, log, sizeof log);
-  m_truncated = std::strstr(log, "(should be") != nullptr;
+  // A stream has no length to compare with: the library notes one for any, and an early end is
+  // told as the audio ends.
+  m_truncated = !stream && std::strstr(log, "(should be") != nullptr;
   if (!stream)
     return true;
   // A stream's header is all there is to tell its length by: its first frame is read ahead, as
@@ -834,7 +836,18 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   m_ahead.resize(static_cast<std::size_t>(m_info.channels));
   m_aheadHeld = sf_readf_float(m_file, m_ahead.data(), 1) == 1;
   const sf_count_t endless = SF_COUNT_MAX / 16 / m_info.channels;
-  if (!m_aheadHeld && sf_error(m_file) == SF_ERR_NO_ERROR && m_info.frames > 0 && m_info.frames < endless)
+  if (m_aheadHeld || sf_error(m_file) != SF_ERR_NO_ERROR)
+    return true;
+  // Where the audio starts beyond what the library keeps of a header (a CAF file's, after its
+  // padding), it would have to seek back, and reads nothing without a word.
+  std::memset(log, 0, sizeof log);
+  sf_command(m_file, SFC_GET_LOG_INFO, log, sizeof log);
+  if (std::strstr(log, "pipe seek") != nullptr)
+  {
+    error = cannotRead + "the audio library cannot read this file's audio as it streams in; give it as a file";
+    return false;
+  }
+  if (m_info.frames > 0 && m_info.frames < endless)
   {
     error = cannotRead + "it holds none of the " + std::to_string(m_info.frames) + " frames its header promises";
     return false;
