@@ -1174,11 +1174,9 @@ TEST_F(HostProgramTest, ASignalEndsTheWaitForAnInputFIFOsWriter)
                                     {"-m", ZentuTest::ModulePath(), "-i", File("in.fifo"), "-o", File("out.wav")}, {},
                                     (logs.Path() / "out").string(), (logs.Path() / "err").string());
     ASSERT_TRUE(program.IsStarted());
-    // Opening a FIFO waits in the kernel for its partner.
-    ASSERT_TRUE(program.WaitWhileRunning([&] {
-      return program.Activity().find("wait_for_partner") != std::string::npos;
-    })) << signal
-        << ": " << program.Err();
+    // The run waits in the kernel for the FIFO's writer.
+    ASSERT_TRUE(program.WaitWhileRunning([&] { return program.Activity().find("poll") != std::string::npos; }))
+        << signal << ": " << program.Err();
     program.Signal(signal);
     EXPECT_EQ(program.Wait(), kExitInterrupted + signal) << signal << ": " << program.Activity();
     EXPECT_EQ(program.Err(), "wavelorn-host: interrupted; no output was written\n") << signal;

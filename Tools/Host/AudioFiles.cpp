@@ -1,10 +1,12 @@
 #include "AudioFiles.h"
 
 #include "InputText.h"
+#include "Interruption.h"
 
 #include "Zentu/System/FileReplacement.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include <limits>
 #include <locale>
 #include <sstream>
+#include <utility>
 
 namespace WavelornHost {
 
@@ -291,6 +294,11 @@ struct SDeclaredFormat
   std::uint64_t fileSize = 0;
   std::uint64_t auOffset = 0;
   std::uint32_t auSize = 0;
+  // Where the audio starts and the bytes of it the header announces.
+  std::uint64_t audioStart = 0;
+  std::uint64_t audioBytes = 0;
+  // Where a CAF file's data chunk keeps its size.
+  std::uint64_t cafSizeAt = 0;
 };
 
 int ClampedChannels(std::uint64_t channels)
@@ -301,6 +309,8 @@ int ClampedChannels(std::uint64_t channels)
 // The audio's chunk, its header from at to whole and its audio announced to end there.
 void NoteAudioChunk(SDeclaredFormat& format, std::uint64_t at, std::uint64_t whole, std::uint64_t end)
 {
+  format.audioStart = at + whole;
+  format.audioBytes = end > at + whole ? end - (at + whole) : 0;
   if (at + whole > format.fileSize)
     format.audio = EAudioChunk::kCut;
   else
@@ -454,6 +464,7 @@ bool ReadCafFormat(int fd, SDeclaredFormat& format)
       // The chunk's header, then its edit count; a size of -1 runs to the file's end.
       const std::uint64_t end = size == ~std::uint64_t{0} ? 0 : static_cast<std::uint64_t>(at) + 12 + size;
       NoteAudioChunk(format, static_cast<std::uint64_t>(at), 16, end);
+      format.cafSizeAt = static_cast<std::uint64_t>(at) + 4;
       if (size == ~std::uint64_t{0} && format.audio == EAudioChunk::kWhole)
         format.audio = EAudioChunk::kUnsized;
     }
@@ -479,6 +490,8 @@ bool ReadAuFormat(const unsigned char* bytes, bool big, SDeclaredFormat& format)
   format.channels = ClampedChannels(field(20));
   format.auOffset = field(4);
   format.auSize = field(8);
+  format.audioStart = format.auOffset;
+  format.audioBytes = format.auSize;
   if (format.auOffset < 24 || format.auOffset > format.fileSize)
     format.audio = EAudioChunk::kCut;
   else if (format.auSize == 0xFFFFFFFFu)
@@ -491,24 +504,10 @@ bool ReadAuFormat(const unsigned char* bytes, bool big, SDeclaredFormat& format)
 // The header of a WAVE file (RIFF, RF64 or BW64), a Wave64, AIFF or CAF file, or an AU file
 // (either byte order); false for any other file, or one that ends before its format is told.
 // A file too short for the least header of its type is noted as cut, FLAC's among them.
-bool ReadDeclaredFormat(const std::string& path, SDeclaredFormat& format)
+bool ReadDeclaredFormat(int fd, std::uint64_t fileSize, SDeclaredFormat& format)
 {
-  // Without waiting: a FIFO opened for reading would wait for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    return false;
-  struct SCloser
-  {
-    int fd;
-    ~SCloser() { ::close(fd); }
-  } closer{fd};
-  struct stat status
-  {
-  };
   unsigned char bytes[24] = {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
-    return false;
-  format.fileSize = static_cast<std::uint64_t>(status.st_size);
+  format.fileSize = fileSize;
   const ssize_t got = ::pread(fd, bytes, 24, 0);
   if (got <= 0)
     return false;
@@ -561,21 +560,25 @@ bool IsAuSizeMisread(const SDeclaredFormat& format)
 
 } // namespace
 
-// An AU file as the audio library is shown it: its audio's size left open, as a stream's is,
-// and the file ending where the audio its header announces ends.
+// A file as the audio library is shown it: one size field of its header in other words (an AU
+// file's audio size left open, as a stream's is; a CAF file's data size as much as the file
+// holds), and the file ending where the audio its header announces ends.
 class CSourceFile
 {
 public:
-  CSourceFile(int fd, std::uint64_t length) : m_fd(fd), m_length(static_cast<sf_count_t>(length)) {}
-  ~CSourceFile() { ::close(m_fd); }
+  CSourceFile(int fd, std::uint64_t length, std::uint64_t fieldAt, std::string field)
+    : m_fd(fd),
+      m_length(static_cast<sf_count_t>(length)),
+      m_fieldAt(static_cast<sf_count_t>(fieldAt)),
+      m_field(std::move(field))
+  {
+  }
   CSourceFile(const CSourceFile&) = delete;
   CSourceFile& operator=(const CSourceFile&) = delete;
 
   SF_VIRTUAL_IO io{&Length, &Seek, &Read, &Write, &Tell};
 
 private:
-  static constexpr sf_count_t kSizeField = 8;
-
   static CSourceFile& Of(void* self) { return *static_cast<CSourceFile*>(self); }
   static sf_count_t Length(void* self) { return Of(self).m_length; }
   static sf_count_t Seek(sf_count_t offset, int whence, void* self)
@@ -594,11 +597,12 @@ private:
     const ssize_t got = wanted > 0 ? ::pread(file.m_fd, data, static_cast<std::size_t>(wanted), file.m_position) : 0;
     if (got <= 0)
       return 0;
-    // The size field, all ones in either byte order: unknown.
     auto* bytes = static_cast<unsigned char*>(data);
-    const sf_count_t end = std::min(file.m_position + got, kSizeField + 4);
-    for (sf_count_t at = std::max(file.m_position, kSizeField); at < end; ++at)
-      bytes[at - file.m_position] = 0xFF;
+    const sf_count_t fieldEnd = file.m_fieldAt + static_cast<sf_count_t>(file.m_field.size());
+    const sf_count_t end = std::min(file.m_position + got, fieldEnd);
+    for (sf_count_t at = std::max(file.m_position, file.m_fieldAt); at < end; ++at)
+      bytes[at - file.m_position] =
+          static_cast<unsigned char>(file.m_field[static_cast<std::size_t>(at - file.m_fieldAt)]);
     file.m_position += got;
     return got;
   }
@@ -607,6 +611,8 @@ private:
 
   int m_fd;
   sf_count_t m_length;
+  sf_count_t m_fieldAt;
+  std::string m_field;
   sf_count_t m_position = 0;
 };
 
@@ -616,41 +622,145 @@ CFileSource::~CFileSource()
 {
   if (m_file != nullptr)
     sf_close(m_file);
+  m_io.reset();
+  if (m_fd >= 0)
+    ::close(m_fd);
 }
 
 namespace {
 
 constexpr const char* kCutHeader = "its header is cut short or damaged";
 
+// The bytes of one frame in the library's format; 0 where frames are not of a fixed size.
+std::uint64_t FrameBytes(const SF_INFO& info)
+{
+  std::uint64_t sample = 0;
+  switch (info.format & SF_FORMAT_SUBMASK)
+  {
+  case SF_FORMAT_PCM_S8:
+  case SF_FORMAT_PCM_U8:
+  case SF_FORMAT_ULAW:
+  case SF_FORMAT_ALAW:
+    sample = 1;
+    break;
+  case SF_FORMAT_PCM_16:
+    sample = 2;
+    break;
+  case SF_FORMAT_PCM_24:
+    sample = 3;
+    break;
+  case SF_FORMAT_PCM_32:
+  case SF_FORMAT_FLOAT:
+    sample = 4;
+    break;
+  case SF_FORMAT_DOUBLE:
+    sample = 8;
+    break;
+  default:
+    return 0;
+  }
+  return sample * static_cast<std::uint64_t>(std::max(info.channels, 0));
+}
+
+// Until the stream holds its first bytes or its writer left without any; false with errno set
+// when a signal came first (EINTR) or the wait failed. The wake descriptor lets no signal slip
+// in between the check and the wait.
+bool AwaitStream(int fd)
+{
+  for (;;)
+  {
+    if (CInterruptionScope::GetSignal() != 0)
+    {
+      errno = EINTR;
+      return false;
+    }
+    pollfd fds[2] = {{fd, POLLIN, 0}, {CInterruptionScope::GetWakeDescriptor(), POLLIN, 0}};
+    const int ready = ::poll(fds, 2, -1);
+    if (ready < 0 && errno != EINTR)
+      return false;
+    if (ready > 0 && fds[0].revents != 0 && CInterruptionScope::GetSignal() == 0)
+      return true;
+    // A byte a handler of an earlier scope wrote late wakes every wait: let go of it.
+    if (ready > 0 && fds[1].revents != 0 && CInterruptionScope::GetSignal() == 0)
+      CInterruptionScope::Rearm();
+  }
+}
+
+// A CAF file whose data chunk runs past the file's end, or to it without a size: the library
+// calls both malformed.
+bool IsCafSizeOpenOrPastEnd(const SDeclaredFormat& format)
+{
+  return format.container == SF_FORMAT_CAF && format.cafSizeAt != 0 &&
+         (format.audio == EAudioChunk::kShort || format.audio == EAudioChunk::kUnsized);
+}
+
 } // namespace
 
 bool CFileSource::Open(const std::string& path, std::string& error)
 {
   const std::string cannotRead = "cannot read " + Quote(path) + ": ";
+  const bool standardInput = path == "-";
   struct stat status
   {
   };
-  if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+  if (!standardInput && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
   {
     error = cannotRead + "a folder, not a file";
     return false;
   }
+  // Everything is read through one descriptor: a FIFO opened again finds no writer once its
+  // writer wrote all and left, and what it wrote went with the first descriptor. The open does
+  // not wait for a writer; the wait for the first bytes below does, and a signal ends it.
+  m_fd = standardInput ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                       : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (m_fd < 0 || ::fstat(m_fd, &status) != 0)
+  {
+    error = cannotRead + std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(status.st_mode))
+  {
+    error = cannotRead + "a folder, not a file";
+    return false;
+  }
+  // Standard input's flags are shared with whoever gave it; the host's own descriptor blocks.
+  const int flags = standardInput ? 0 : ::fcntl(m_fd, F_GETFL);
+  if (flags > 0 && (flags & O_NONBLOCK) != 0)
+    ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
+  const bool stream = !S_ISREG(status.st_mode);
+  if (stream && !AwaitStream(m_fd))
+  {
+    error = cannotRead + std::strerror(errno);
+    return false;
+  }
+  // A regular standard input is read from where it stands: the header there is the one probed.
   SDeclaredFormat declared;
-  const bool told = ReadDeclaredFormat(path, declared);
+  const bool told = !stream && ::lseek(m_fd, 0, SEEK_CUR) == 0 &&
+                    ReadDeclaredFormat(m_fd, static_cast<std::uint64_t>(status.st_size), declared);
   if (IsAuSizeMisread(declared))
   {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-    {
-      error = cannotRead + std::strerror(errno);
-      return false;
-    }
-    m_io = std::make_unique<CSourceFile>(fd, std::min(declared.fileSize, declared.auOffset + declared.auSize));
+    m_io = std::make_unique<CSourceFile>(m_fd, std::min(declared.fileSize, declared.auOffset + declared.auSize), 8,
+                                         std::string(4, '\xFF'));
     m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get());
+  }
+  else if (IsCafSizeOpenOrPastEnd(declared))
+  {
+    // The data chunk's size as what the file holds of it.
+    const std::uint64_t held = declared.fileSize - (declared.cafSizeAt + 8);
+    std::string field(8, '\0');
+    for (std::size_t n = 0; n < field.size(); ++n)
+      field[n] = static_cast<char>(held >> (56 - 8 * n));
+    m_io = std::make_unique<CSourceFile>(m_fd, declared.fileSize, declared.cafSizeAt, std::move(field));
+    m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get());
+  }
+  else if (!stream && !standardInput)
+  {
+    // By its name: the library takes a file without a header by its extension.
+    m_file = sf_open(path.c_str(), SFM_READ, &m_info);
   }
   else
   {
-    m_file = sf_open(path.c_str(), SFM_READ, &m_info);
+    m_file = sf_open_fd(m_fd, SFM_READ, &m_info, SF_FALSE);
   }
   if (m_file == nullptr)
   {
@@ -677,11 +787,22 @@ bool CFileSource::Open(const std::string& path, std::string& error)
     return false;
   }
   const int container = m_info.format & SF_FORMAT_TYPEMASK;
-  // A header cut before its audio starts, taken for that of an empty file, or by its name for
-  // audio without a header.
-  if (declared.audio == EAudioChunk::kCut && (m_info.frames <= 0 || container == SF_FORMAT_RAW))
+  // A header cut before its audio starts, taken for that of an empty file, by its name for
+  // audio without a header, or read as frames that are not there.
+  if (declared.audio == EAudioChunk::kCut)
   {
     error = cannotRead + kCutHeader;
+    return false;
+  }
+  // Audio announced of which the file holds less than a frame: the library reads a file of
+  // none, which would replace the output with nothing.
+  if (declared.audio == EAudioChunk::kShort && m_info.frames <= 0 && container != SF_FORMAT_RAW)
+  {
+    const std::uint64_t frame = FrameBytes(m_info);
+    error = cannotRead +
+            (frame > 0 && declared.audioBytes >= frame
+                 ? "it holds none of the " + std::to_string(declared.audioBytes / frame) + " frames its header promises"
+                 : std::string("it holds none of the audio its header promises"));
     return false;
   }
   if (m_info.channels < 1)
@@ -704,13 +825,42 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   // claimed.
   char log[8192] = {};
   sf_command(m_file, SFC_GET_LOG_INFO, log, sizeof log);
-  m_truncated = std::strstr(log, "(should be") != nullptr;
+  // A stream has no length to compare with: the library notes one for any, and an early end is
+  // told as the audio ends.
+  m_truncated = !stream && std::strstr(log, "(should be") != nullptr;
+  if (!stream)
+    return true;
+  // A stream's header is all there is to tell its length by: its first frame is read ahead, as
+  // one whose header promises audio and that ends before a frame of it is refused as such a
+  // file is. A header that leaves the length open counts as good as endless, and promises none.
+  m_ahead.resize(static_cast<std::size_t>(m_info.channels));
+  m_aheadHeld = sf_readf_float(m_file, m_ahead.data(), 1) == 1;
+  const sf_count_t endless = SF_COUNT_MAX / 16 / m_info.channels;
+  if (m_aheadHeld || sf_error(m_file) != SF_ERR_NO_ERROR)
+    return true;
+  // Where the audio starts beyond what the library keeps of a header (a CAF file's, after its
+  // padding), it would have to seek back, and reads nothing without a word.
+  std::memset(log, 0, sizeof log);
+  sf_command(m_file, SFC_GET_LOG_INFO, log, sizeof log);
+  if (std::strstr(log, "pipe seek") != nullptr)
+  {
+    error = cannotRead + "the audio library cannot read this file's audio as it streams in; give it as a file";
+    return false;
+  }
+  if (m_info.frames > 0 && m_info.frames < endless)
+  {
+    error = cannotRead + "it holds none of the " + std::to_string(m_info.frames) + " frames its header promises";
+    return false;
+  }
   return true;
 }
 
 bool CFileSource::Rewind()
 {
-  return m_file != nullptr && sf_seek(m_file, 0, SEEK_SET) == 0;
+  if (m_file == nullptr || sf_seek(m_file, 0, SEEK_SET) != 0)
+    return false;
+  m_aheadHeld = false;
+  return true;
 }
 
 int CFileSource::Read(float* const* channels, int count)
@@ -718,17 +868,25 @@ int CFileSource::Read(float* const* channels, int count)
   if (m_file == nullptr)
     return -1;
   const int width = m_info.channels;
+  // The frame read ahead comes first.
+  const int ahead = m_aheadHeld && count > 0 ? 1 : 0;
+  for (int c = 0; c < width && ahead > 0; ++c)
+    channels[c][0] = m_ahead[static_cast<std::size_t>(c)];
+  m_aheadHeld = false;
   m_interleaved.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(width));
-  const sf_count_t frames = sf_readf_float(m_file, m_interleaved.data(), count);
+  const sf_count_t frames = count > ahead ? sf_readf_float(m_file, m_interleaved.data(), count - ahead) : 0;
   if (frames < 0 || (frames == 0 && sf_error(m_file) != SF_ERR_NO_ERROR))
   {
+    // The failure comes again with the next read, once the frame ahead is rendered.
+    if (ahead > 0)
+      return ahead;
     m_readError = Reason(sf_strerror(m_file));
     return -1;
   }
   for (sf_count_t n = 0; n < frames; ++n)
     for (int c = 0; c < width; ++c)
-      channels[c][n] = m_interleaved[static_cast<std::size_t>(n * width + c)];
-  return static_cast<int>(frames);
+      channels[c][ahead + n] = m_interleaved[static_cast<std::size_t>(n * width + c)];
+  return static_cast<int>(frames) + ahead;
 }
 
 CDefaultSignal::CDefaultSignal(int sampleRate)

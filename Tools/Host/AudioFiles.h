@@ -54,10 +54,13 @@ class CFileSource : public IAudioSource
 public:
   CFileSource();
   ~CFileSource() override;
-  // False with a message when the file is missing, a folder, not audio libsndfile knows, or its
-  // header ends before its audio starts. A WAV, Wave64, AU, AIFF or CAF file whose rate
-  // libsndfile refuses (0, negative, NaN, infinite, or beyond what it counts in) opens with
-  // nothing to read and that rate declared: the caller refuses it as any rate it does not take.
+  // The file at path, "-" for standard input; a FIFO or other stream is read as it comes.
+  // False with a message when the file is missing, a folder, not audio libsndfile knows, its
+  // header ends before its audio starts or it holds not a frame of the audio its header
+  // announces, or a signal came while a stream had yet to bring any. A WAV, Wave64, AU, AIFF
+  // or CAF file whose rate libsndfile refuses (0, negative, NaN, infinite, or beyond what it
+  // counts in) opens with nothing to read and that rate declared: the caller refuses it as any
+  // rate it does not take.
   bool Open(const std::string& path, std::string& error);
   // The rate the file's header names, also one libsndfile refuses or reads as another.
   double GetDeclaredRate() const { return m_declaredRate; }
@@ -74,6 +77,8 @@ public:
 
 private:
   SNDFILE* m_file = nullptr;
+  // The one descriptor the input is read through (a regular file's library may open it anew).
+  int m_fd = -1;
   // What the library reads through when the file is shown to it otherwise than it is stored.
   std::unique_ptr<CSourceFile> m_io;
   SF_INFO m_info{};
@@ -81,6 +86,9 @@ private:
   bool m_truncated = false;
   std::string m_readError;
   std::vector<float> m_interleaved;
+  // A stream's first frame, read ahead to know that it holds one.
+  std::vector<float> m_ahead;
+  bool m_aheadHeld = false;
 };
 
 // The default signal: a stereo test tone. Left: 440 Hz sine at amplitude 0.5; right: 220 Hz
