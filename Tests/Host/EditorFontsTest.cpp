@@ -94,16 +94,14 @@ TEST(EditorFontsTest, TheEditorsWordsShowWithWhateverFontsTheMachineHas)
   {
     for (const std::string& fonts : c.folders)
       ASSERT_TRUE(std::filesystem::is_directory(fonts)) << fonts << " is missing (scripts/install-deps installs it)";
-    const ZentuTest::CPrivateFontConfig fonts = c.folders.empty()
-                                                    ? ZentuTest::CPrivateFontConfig()
-                                                    : ZentuTest::CPrivateFontConfig(c.folders, c.rejected);
+    const ZentuTest::CPrivateFontConfig fonts =
+        c.folders.empty() ? ZentuTest::CPrivateFontConfig() : ZentuTest::CPrivateFontConfig(c.folders, c.rejected);
     const std::string snapshot = (folder.Path() / "editor.png").string();
     std::filesystem::remove(snapshot);
-    ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM,
-                                    {"-q", "-m", ZentuTest::ModulePath(), "-o", (folder.Path() / "o.wav").string(),
-                                     "--snapshot", snapshot},
-                                    {fonts.Variable()}, (folder.Path() / "out").string(),
-                                    (folder.Path() / "err").string());
+    ZentuTest::CHostProgram program(
+        WAVELORN_HOST_PROGRAM,
+        {"-q", "-m", ZentuTest::ModulePath(), "-o", (folder.Path() / "o.wav").string(), "--snapshot", snapshot},
+        {fonts.Variable()}, (folder.Path() / "out").string(), (folder.Path() / "err").string());
     ASSERT_TRUE(program.IsStarted());
     ASSERT_EQ(program.Wait(), kExitOK) << c.what << ": " << program.Err();
     const std::vector<int> ink = Ink(snapshot);

@@ -33,7 +33,7 @@ struct SSweptRun
   std::string err;
   std::vector<std::string> left;  // temporary files left beside the outputs
   std::vector<std::string> taken; // old outputs changed by the run
-  int listedFonts;                 // by the font configuration after the run
+  int listedFonts;                // by the font configuration after the run
 };
 
 // None for the machine's fonts, else the folders of the only fonts; a run's font caches are its own.
@@ -125,8 +125,8 @@ TEST_P(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
     EXPECT_TRUE(run.left.empty()) << at << "left " << ZentuTest::Names(run.left);
     EXPECT_TRUE(run.code == kExitOK || run.taken.empty())
         << at << "exit " << run.code << " changed " << ZentuTest::Names(run.taken);
-    EXPECT_EQ(run.listedFonts, wholeList) << at << "the font caches it left list " << run.listedFonts << " of "
-                                          << wholeList << " fonts";
+    EXPECT_EQ(run.listedFonts, wholeList)
+        << at << "the font caches it left list " << run.listedFonts << " of " << wholeList << " fonts";
     return !(::testing::Test::HasFailure() && ++failed >= 3);
   };
   for (std::size_t limit = loads; limit <= renders; limit += step)

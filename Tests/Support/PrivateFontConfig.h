@@ -25,10 +25,7 @@ class CPrivateFontConfig
 public:
   // The machine's configuration and fonts, cached in a folder of its own: fontconfig writes its
   // caches to the first cache folder it can, and still reads the machine's.
-  CPrivateFontConfig()
-  {
-    Write("<include ignore_missing=\"yes\">" + Escaped(MachineConfigFile()) + "</include>");
-  }
+  CPrivateFontConfig() { Write("<include ignore_missing=\"yes\">" + Escaped(MachineConfigFile()) + "</include>"); }
   // Only the fonts of the folders but those of the rejected families, under none of the
   // machine's rules, cached only in its own folder.
   explicit CPrivateFontConfig(const std::vector<std::string>& fontFolders,
@@ -84,7 +81,8 @@ private:
 // The machine's configuration when the folders are none, else one of only their fonts.
 inline std::unique_ptr<CPrivateFontConfig> MakeFontConfig(const std::vector<std::string>& fontFolders)
 {
-  return fontFolders.empty() ? std::make_unique<CPrivateFontConfig>() : std::make_unique<CPrivateFontConfig>(fontFolders);
+  return fontFolders.empty() ? std::make_unique<CPrivateFontConfig>()
+                             : std::make_unique<CPrivateFontConfig>(fontFolders);
 }
 
 // The number of fonts a configuration lists, as any program that uses it finds them (from its

@@ -90,9 +90,10 @@ constexpr std::size_t kFontconfigRoom = std::size_t(1) << 20;
 // The room is probed as a mapping, which leaves the allocator's heap and its thresholds as they were.
 void EnsureFontconfigRoom(std::uintmax_t room = kFontconfigRoom)
 {
-  void* const probe = room <= std::numeric_limits<std::size_t>::max()
-                          ? ::mmap(nullptr, std::size_t(room), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                          : MAP_FAILED;
+  void* const probe =
+      room <= std::numeric_limits<std::size_t>::max()
+          ? ::mmap(nullptr, std::size_t(room), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+          : MAP_FAILED;
   if (probe == MAP_FAILED)
     throw std::bad_alloc();
   ::munmap(probe, std::size_t(room));

@@ -129,8 +129,8 @@ TEST_P(LiveMemorySweepTest, AShownRunShortOfMemoryAnywhereEndsCleanly)
         << at << run.err;
     EXPECT_FALSE(ZentuTest::BlamesTheSkin(run.err)) << at << run.err;
     EXPECT_TRUE(run.left.empty()) << at << "left " << ZentuTest::Names(run.left);
-    EXPECT_EQ(run.listedFonts, wholeList) << at << "the font caches it left list " << run.listedFonts << " of "
-                                          << wholeList << " fonts";
+    EXPECT_EQ(run.listedFonts, wholeList)
+        << at << "the font caches it left list " << run.listedFonts << " of " << wholeList << " fonts";
     return !(HasFailure() && ++failed >= 3);
   };
   for (std::size_t limit = loads; limit <= shows; limit += step)
