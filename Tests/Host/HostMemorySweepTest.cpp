@@ -1,12 +1,14 @@
 // The host program short of memory wherever it may be: limits swept over the band where a run
-// makes its module, instance, editor and fonts. By default the sweep steps 2 MB at a time;
-// ZENTU_MEMORY_SWEEP_STEP=1 sweeps every megabyte (any other number of megabytes likewise).
+// makes its module, instance, editor and fonts, with the machine's fonts and with only the Droid
+// fallback font. By default the sweep steps 2 MB at a time; ZENTU_MEMORY_SWEEP_STEP=1 sweeps
+// every megabyte (any other number of megabytes likewise).
 
 #include "HostFixture.h"
 #include "HostOptions.h"
 #include "HostProcess.h"
 #include "MemorySweep.h"
 
+#include "Support/PrivateFontConfig.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +33,19 @@ struct SSweptRun
   std::string err;
   std::vector<std::string> left;  // temporary files left beside the outputs
   std::vector<std::string> taken; // old outputs changed by the run
+  int listedFonts;                // by the font configuration after the run
 };
+
+// None for the machine's fonts, else the folders of the only fonts; a run's font caches are its own.
+using FontFolders = std::vector<std::string>;
 
 // A render with every output named, over old files of those names, as a new user would run it;
 // one arena for all threads, so that the space taken does not depend on how many run.
-SSweptRun RunLimited(std::size_t limit)
+SSweptRun RunLimited(std::size_t limit, const FontFolders& fonts)
 {
   CTempFolder folder("wavelorn-sweep-");
   CTempFolder logs("wavelorn-sweep-log-");
+  const auto config = ZentuTest::MakeFontConfig(fonts);
   for (const char* name : kOutputs)
     ZentuTest::WriteFile(folder.Path() / name, "old");
   const auto file = [&](const char* name) { return (folder.Path() / name).string(); };
@@ -47,9 +54,9 @@ SSweptRun RunLimited(std::size_t limit)
                                                           {"-q", "-m", ZentuTest::ModulePath(), "-o", file("o.wav"),
                                                            "--save-state", file("s.state"), "--curves", file("c.csv"),
                                                            "--snapshot", file("p.png"), "--midi-out", file("m.mid")}),
-                                  {"MALLOC_ARENA_MAX=1"}, (logs.Path() / "out").string(),
+                                  {"MALLOC_ARENA_MAX=1", config->Variable()}, (logs.Path() / "out").string(),
                                   (logs.Path() / "err").string(), folder.Path().string());
-  SSweptRun run{-1, "not started", {}, {}};
+  SSweptRun run{-1, "not started", {}, {}, -1};
   if (!program.IsStarted())
     return run;
   run.code = program.Wait();
@@ -58,25 +65,42 @@ SSweptRun RunLimited(std::size_t limit)
   for (const char* name : kOutputs)
     if (ZentuTest::ReadFile(folder.Path() / name) != "old")
       run.taken.push_back(name);
+  run.listedFonts = ZentuTest::ListedFonts(config->File());
   return run;
 }
+
+// The number of fonts the configuration lists with its caches made without a limit.
+int WholeFontList(const FontFolders& fonts)
+{
+  return ZentuTest::ListedFonts(ZentuTest::MakeFontConfig(fonts)->File());
+}
+
+class HostMemorySweepTest : public ::testing::TestWithParam<FontFolders>
+{
+};
 
 // Every limit from the least at which the module loads to the least at which the run completes,
 // and below, down to where the program starts: the run ends done or with the module's failure,
 // said to be memory (never a skin to choose or software to reinstall), never by a signal (a
-// crash, an abort from an exception out of a destructor), with no temporary file left and the old
-// outputs kept unless it completed.
-TEST(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
+// crash, an abort from an exception out of a destructor), with no temporary file left, the old
+// outputs kept unless it completed, and the font caches it wrote listing every font: fontconfig
+// writes what a scan found, and a scan short of memory finds fewer.
+TEST_P(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
 {
   if (ZentuTest::kUnderSanitizer)
     GTEST_SKIP() << "the sanitizers' runtimes take more address space than the limits leave";
   ASSERT_TRUE(std::filesystem::exists("/usr/bin/prlimit")) << "util-linux's prlimit is missing";
-  const SSweptRun plain = RunLimited(1024 * kSweepMegabyte);
+  const FontFolders& fonts = GetParam();
+  for (const std::string& folder : fonts)
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder << " is missing (scripts/install-deps installs it)";
+  const int wholeList = WholeFontList(fonts);
+  ASSERT_GT(wholeList, 0);
+  const SSweptRun plain = RunLimited(1024 * kSweepMegabyte, fonts);
   ASSERT_EQ(plain.code, kExitOK) << plain.err;
   const ZentuTest::SSweepBand band =
-      ZentuTest::FindBand([](std::size_t limit) { return RunLimited(limit).code == kExitOK; },
-                          [](std::size_t limit) {
-                            const SSweptRun run = RunLimited(limit);
+      ZentuTest::FindBand([&](std::size_t limit) { return RunLimited(limit, fonts).code == kExitOK; },
+                          [&](std::size_t limit) {
+                            const SSweptRun run = RunLimited(limit, fonts);
                             return ZentuTest::LoadedModule(run.code, run.err);
                           });
   const std::size_t loads = band.loads;
@@ -101,18 +125,26 @@ TEST(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
     EXPECT_TRUE(run.left.empty()) << at << "left " << ZentuTest::Names(run.left);
     EXPECT_TRUE(run.code == kExitOK || run.taken.empty())
         << at << "exit " << run.code << " changed " << ZentuTest::Names(run.taken);
+    EXPECT_EQ(run.listedFonts, wholeList)
+        << at << "the font caches it left list " << run.listedFonts << " of " << wholeList << " fonts";
     return !(::testing::Test::HasFailure() && ++failed >= 3);
   };
   for (std::size_t limit = loads; limit <= renders; limit += step)
-    if (!check(limit, RunLimited(limit)))
+    if (!check(limit, RunLimited(limit, fonts)))
       return;
   const std::size_t below = ZentuTest::StepBelowBand(step);
   for (std::size_t limit = loads - below; limit > below; limit -= below)
   {
-    const SSweptRun run = RunLimited(limit);
+    const SSweptRun run = RunLimited(limit, fonts);
     if (!ZentuTest::StartedProgram(run.code, run.err) || !check(limit, run))
       break;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fonts, HostMemorySweepTest,
+                         ::testing::Values(FontFolders{}, FontFolders{ZentuTest::kDroidFontFolder}),
+                         [](const ::testing::TestParamInfo<FontFolders>& info) {
+                           return info.param.empty() ? "MachineFonts" : "DroidFallbackOnly";
+                         });
 
 } // namespace

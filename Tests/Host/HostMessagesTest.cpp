@@ -5,6 +5,7 @@
 #include "HostProcess.h"
 #include "ProgramRun.h"
 
+#include "Support/PrivateFontConfig.h"
 #include "Support/TempFolder.h"
 #include "Support/WorkScale.h"
 
@@ -41,8 +42,8 @@ protected:
     std::vector<std::string> words = {"--as=" + std::to_string(limit), "--", WAVELORN_HOST_PROGRAM, "-q", "-m",
                                       ZentuTest::ModulePath(),         "-o", File("out.wav")};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    ZentuTest::CHostProgram program("/usr/bin/prlimit", words, {"MALLOC_ARENA_MAX=1"}, (logs.Path() / "out").string(),
-                                    (logs.Path() / "err").string());
+    ZentuTest::CHostProgram program("/usr/bin/prlimit", words, {"MALLOC_ARENA_MAX=1", fonts.Variable()},
+                                    (logs.Path() / "out").string(), (logs.Path() / "err").string());
     if (!program.IsStarted())
       return {-1, "", "not started"};
     const int code = program.Wait();
@@ -51,6 +52,8 @@ protected:
 
   CTempFolder folder{"wavelorn-messages-"};
   CTempFolder logs{"wavelorn-messages-log-"};
+  // A run short of memory writes no font cache of the machine's.
+  ZentuTest::CPrivateFontConfig fonts;
 };
 
 // An input the program has the memory to read, but not to hold as it is used (the plug-in's

@@ -6,6 +6,7 @@
 #include "ProgramRun.h"
 
 #include "Support/FileSituations.h"
+#include "Support/PrivateFontConfig.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,8 @@ protected:
   }
   CTempFolder folder{"wavelorn-failure-"};
   CTempFolder logs{"wavelorn-failure-log-"};
+  // A run past a limit writes no font cache of the machine's.
+  ZentuTest::CPrivateFontConfig fonts;
 };
 
 // The program as a person starts it, through a wrapper that sets a limit or closes its standard
@@ -193,7 +196,7 @@ TEST_F(HostOutputFailureTest, AReportThatIsNotReadAndALimitOnFileSizeAreFailures
     std::vector<std::string> arguments = c.arguments;
     arguments.insert(arguments.end(), module.begin(), module.end());
     const auto before = ZentuTest::SnapshotFolder(folder.Path());
-    ZentuTest::CHostProgram program(c.program, arguments, {}, c.out, (logs.Path() / "err").string());
+    ZentuTest::CHostProgram program(c.program, arguments, {fonts.Variable()}, c.out, (logs.Path() / "err").string());
     ASSERT_TRUE(program.IsStarted()) << c.what;
     EXPECT_EQ(program.Wait(), c.code) << c.what << ": " << program.Err();
     const std::string err = program.Err();

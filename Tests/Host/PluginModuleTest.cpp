@@ -4,6 +4,8 @@
 #include "PluginModule.h"
 #include "HostFixture.h"
 
+#include "Support/EnvironmentGuard.h"
+#include "Support/PrivateFontConfig.h"
 #include "Support/TempFolder.h"
 #include "Support/WorkScale.h"
 
@@ -66,6 +68,9 @@ TEST(PluginModuleTest, AModuleTheAddressSpaceHasNoRoomForIsSaidToLackMemory)
     GTEST_SKIP() << "the sanitizers' runtimes reserve more address space than a limit can leave";
   CTempFolder folder("wavelorn-module-");
   const std::filesystem::path copy = CopyOfModule(folder);
+  // The load short of memory writes no font cache of the machine's.
+  const ZentuTest::CPrivateFontConfig fonts;
+  const ZentuTest::CEnvironmentGuard ownFonts("FONTCONFIG_FILE", fonts.File().c_str());
   EXPECT_EXIT(LoadWithLittleRoom(copy.string()), ::testing::ExitedWithCode(0),
               "cannot load module '.*': not enough memory \\(.+\\)");
 }

@@ -8,16 +8,24 @@
 #include FT_SYNTHESIS_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <strings.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
-#include <strings.h>
+#include <system_error>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -74,6 +82,120 @@ struct CFontFace
 
 namespace {
 
+// fontconfig leaves some of its own allocations unchecked (while it applies its rules to a
+// pattern, for one) and crashes on the null one gives: it is called only with room to spare, and
+// short of it the caller is told as by any allocation that fails.
+constexpr std::size_t kFontconfigRoom = std::size_t(1) << 20;
+
+// The room is probed as a mapping, which leaves the allocator's heap and its thresholds as they were.
+void EnsureFontconfigRoom(std::uintmax_t room = kFontconfigRoom)
+{
+  void* const probe =
+      room <= std::numeric_limits<std::size_t>::max()
+          ? ::mmap(nullptr, std::size_t(room), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+          : MAP_FAILED;
+  if (probe == MAP_FAILED)
+    throw std::bad_alloc();
+  ::munmap(probe, std::size_t(room));
+}
+
+// Room for fontconfig to scan a font folder and those within: FreeType maps each file whole, and
+// what fontconfig keeps of the fonts grows with the files, by far less than an eighth of them.
+constexpr std::uintmax_t kScanWorkRoom = std::uintmax_t(8) << 20;
+
+void AddScanRoom(char const* folder, std::uintmax_t& largest, std::uintmax_t& total)
+{
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error), end;
+       !error && entry != end; entry.increment(error))
+  {
+    std::error_code unread;
+    if (!entry->is_regular_file(unread))
+      continue;
+    std::uintmax_t const size = entry->file_size(unread);
+    if (unread)
+      continue;
+    largest = std::max(largest, size);
+    total += size;
+  }
+}
+
+// fontconfig scans a font folder whose cache it cannot use (there is none yet, or reading it
+// failed for want of memory) and writes what it found as that folder's cache; a scan short of
+// memory leaves out the fonts it could not read, unsaid, and every program that uses the cache
+// then misses them. So the caches it can read are read first, and held so that building the list
+// reads them again at no cost; the list is built only with room for every scan left.
+class CFontCaches
+{
+public:
+  explicit CFontCaches(FcConfig* config)
+  {
+    std::vector<std::string> folders;
+    if (FcStrList* list = FcConfigGetFontDirs(config))
+    {
+      for (FcChar8* folder; (folder = FcStrListNext(list));)
+        folders.emplace_back(reinterpret_cast<char const*>(folder));
+      FcStrListDone(list);
+    }
+    else
+    {
+      throw std::bad_alloc();
+    }
+    std::uintmax_t largest = 0;
+    std::uintmax_t total = 0;
+    bool scans = false;
+    std::set<std::string> seen;
+    for (std::size_t n = 0; n < folders.size(); ++n)
+    {
+      std::string const folder = folders[n];
+      struct stat status;
+      if (!seen.insert(folder).second || ::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        continue;
+      FcCache* const cache = FcDirCacheLoad(reinterpret_cast<FcChar8 const*>(folder.c_str()), config, nullptr);
+      if (!cache)
+      {
+        scans = true;
+        AddScanRoom(folder.c_str(), largest, total);
+        continue;
+      }
+      m_held.push_back(cache);
+      for (int i = 0; i < FcCacheNumSubdir(cache); ++i)
+        folders.emplace_back(reinterpret_cast<char const*>(FcCacheSubdir(cache, i)));
+    }
+    m_scanRoom = scans ? kScanWorkRoom + 2 * largest + total / 8 : 0;
+  }
+  ~CFontCaches()
+  {
+    for (FcCache* cache : m_held)
+      FcDirCacheUnload(cache);
+  }
+  CFontCaches(CFontCaches const&) = delete;
+  CFontCaches& operator=(CFontCaches const&) = delete;
+
+  std::uintmax_t ScanRoom() const { return m_scanRoom; }
+
+private:
+  std::vector<FcCache*> m_held;
+  std::uintmax_t m_scanRoom = 0;
+};
+
+// The machine's fonts as its configuration lists them.
+FcConfig* LoadFonts()
+{
+  EnsureFontconfigRoom();
+  std::unique_ptr<FcConfig, void (*)(FcConfig*)> config(FcInitLoadConfig(), FcConfigDestroy);
+  if (!config)
+    throw std::bad_alloc();
+  {
+    CFontCaches const caches(config.get());
+    EnsureFontconfigRoom(kFontconfigRoom + caches.ScanRoom());
+    if (!FcConfigBuildFonts(config.get()))
+      throw std::bad_alloc();
+  }
+  return config.release();
+}
+
 struct CLibrary
 {
   FT_Library library = nullptr;
@@ -89,17 +211,23 @@ struct CLibrary
   std::map<std::string, CPrivateFile> privateFiles;
   // The fonts in fontconfig's order of likeness to a family and style, for fallback glyphs.
   std::map<std::tuple<std::string, LONG, bool>, FcFontSet*> sortedFonts;
+  bool toldNoFont = false;
 
-  CLibrary() : config(FcInitLoadConfigAndFonts()) { FT_Init_FreeType(&library); }
+  CLibrary() : config(LoadFonts())
+  {
+    if (FT_Init_FreeType(&library) != 0)
+    {
+      FcConfigDestroy(config);
+      throw std::bad_alloc();
+    }
+  }
   ~CLibrary()
   {
     ForgetSortedFonts();
     for (auto& entry : faces)
       FT_Done_Face(entry.second.face);
-    if (library)
-      FT_Done_FreeType(library);
-    if (config)
-      FcConfigDestroy(config);
+    FT_Done_FreeType(library);
+    FcConfigDestroy(config);
   }
 
   CSharedFace* Open(std::string const& path, int index)
@@ -108,7 +236,7 @@ struct CLibrary
     if (found != faces.end())
       return &found->second;
     FT_Face face = nullptr;
-    if (!library || FT_New_Face(library, path.c_str(), index, &face) != 0)
+    if (FT_New_Face(library, path.c_str(), index, &face) != 0)
       return nullptr;
     CSharedFace shared;
     shared.face = face;
@@ -145,19 +273,6 @@ bool FamilyMatches(FcPattern* pattern, char const* family)
     if (strcasecmp(reinterpret_cast<char const*>(value), family) == 0)
       return true;
   return false;
-}
-
-// fontconfig leaves some of its own allocations unchecked (while it applies its rules to a
-// pattern, for one) and crashes on the null one gives: it is called only with room to spare, and
-// short of it the caller is told as by any allocation that fails.
-constexpr std::size_t kFontconfigRoom = std::size_t(1) << 20;
-
-void EnsureFontconfigRoom()
-{
-  void* const room = std::malloc(kFontconfigRoom);
-  if (!room)
-    throw std::bad_alloc();
-  std::free(room);
 }
 
 // A pattern short of its family or style would match another font: fontconfig's failures to
@@ -203,8 +318,6 @@ bool ReadMatch(FcPattern* found, CMatch& match)
 bool MatchFamily(char const* family, LONG weight, bool italic, CMatch& match)
 {
   FcConfig* config = Library().config;
-  if (!config)
-    return false;
   EnsureFontconfigRoom();
   FcPattern* pattern = StylePattern(config, {family}, weight, italic);
   FcResult result = FcResultNoMatch;
@@ -216,13 +329,12 @@ bool MatchFamily(char const* family, LONG weight, bool italic, CMatch& match)
   return ok;
 }
 
-// The font most like the family and style that has the character and that FreeType can scale
-// (colour bitmap fonts cannot be drawn as coverage).
-bool MatchFallback(std::string const& family, LONG weight, bool italic, char32_t character, CMatch& match)
+// The fonts in fontconfig's order of likeness to the family (then "DejaVu Sans") and style, all
+// of them: a font that adds no characters to those before it is still the first that can be drawn
+// when those before are bitmaps.
+FcFontSet const* SortedFonts(std::string const& family, LONG weight, bool italic)
 {
   CLibrary& library = Library();
-  if (!library.config)
-    return false;
   auto key = std::make_tuple(family, weight, italic);
   auto found = library.sortedFonts.find(key);
   if (found == library.sortedFonts.end())
@@ -230,30 +342,39 @@ bool MatchFallback(std::string const& family, LONG weight, bool italic, char32_t
     EnsureFontconfigRoom();
     FcPattern* pattern = StylePattern(library.config, {family.c_str(), kFallbackFamily}, weight, italic);
     FcResult result = FcResultNoMatch;
-    FcFontSet* sorted = FcFontSort(library.config, pattern, FcTrue, nullptr, &result);
+    FcFontSet* sorted = FcFontSort(library.config, pattern, FcFalse, nullptr, &result);
     FcPatternDestroy(pattern);
     if (!sorted)
-      return false;
+      return nullptr;
     std::unique_ptr<FcFontSet, void (*)(FcFontSet*)> held(sorted, FcFontSetDestroy);
     found = library.sortedFonts.emplace(key, sorted).first;
     held.release();
   }
-  FcFontSet const* sorted = found->second;
-  if (!sorted)
+  return found->second;
+}
+
+// Whether FreeType can scale the font as fontconfig describes it (colour bitmap fonts cannot be
+// drawn as coverage either).
+bool Scalable(FcPattern* font)
+{
+  FcBool scalable = FcFalse;
+  FcBool color = FcFalse;
+  if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable)
     return false;
-  for (int n = 0; n < sorted->nfont; ++n)
+  return !(FcPatternGetBool(font, FC_COLOR, 0, &color) == FcResultMatch && color);
+}
+
+// The font most like the family and style that has the character and that FreeType can scale.
+bool MatchFallback(std::string const& family, LONG weight, bool italic, char32_t character, CMatch& match)
+{
+  FcFontSet const* sorted = SortedFonts(family, weight, italic);
+  for (int n = 0; sorted && n < sorted->nfont; ++n)
   {
     FcPattern* font = sorted->fonts[n];
     FcCharSet* charset = nullptr;
-    FcBool scalable = FcFalse;
-    FcBool color = FcFalse;
     if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch || !FcCharSetHasChar(charset, character))
       continue;
-    if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable)
-      continue;
-    if (FcPatternGetBool(font, FC_COLOR, 0, &color) == FcResultMatch && color)
-      continue;
-    if (ReadMatch(font, match))
+    if (Scalable(font) && ReadMatch(font, match))
       return true;
   }
   return false;
@@ -315,18 +436,43 @@ CSizedFace Sized(CSharedFace* shared, CMatch const& match, LONG weight, bool ita
   return face;
 }
 
+CSharedFace* OpenScalable(CMatch const& match)
+{
+  CSharedFace* shared = Library().Open(match.path, match.index);
+  return shared && FT_IS_SCALABLE(shared->face) ? shared : nullptr;
+}
+
+// The family's face, else that of "DejaVu Sans", else the nearest to both that FreeType can
+// scale: a machine without either still shows its words. None only where no font can be scaled.
+CSharedFace* OpenFace(char const* family, LONG weight, bool italic, CMatch& match)
+{
+  for (char const* asked : {family, strcasecmp(family, kFallbackFamily) != 0 ? kFallbackFamily : ""})
+    if (*asked && MatchFamily(asked, weight, italic, match))
+      if (CSharedFace* shared = OpenScalable(match))
+        return shared;
+  FcFontSet const* sorted = SortedFonts(family, weight, italic);
+  for (int n = 0; sorted && n < sorted->nfont; ++n)
+    if (Scalable(sorted->fonts[n]) && ReadMatch(sorted->fonts[n], match))
+      if (CSharedFace* shared = OpenScalable(match))
+        return shared;
+  return nullptr;
+}
+
 std::unique_ptr<CFontFace> Resolve(LOGFONTA const& log)
 {
   char name[LF_FACESIZE + 1] = {};
   std::memcpy(name, log.lfFaceName, LF_FACESIZE);
   bool const italic = log.lfItalic != 0;
   CMatch match;
-  if (!name[0] || !MatchFamily(name, log.lfWeight, italic, match))
-    if (!MatchFamily(kFallbackFamily, log.lfWeight, italic, match))
-      return nullptr;
-  CSharedFace* shared = Library().Open(match.path, match.index);
-  if (!shared || !FT_IS_SCALABLE(shared->face))
+  CSharedFace* shared = OpenFace(name, log.lfWeight, italic, match);
+  if (!shared)
+  {
+    CLibrary& library = Library();
+    if (!library.toldNoFont)
+      std::fputs("No scalable font was found on this machine: text is not drawn.\n", stderr);
+    library.toldNoFont = true;
     return nullptr;
+  }
   FT_Face const ftFace = shared->face;
   auto face = std::make_unique<CFontFace>();
   face->family = name;
@@ -456,7 +602,7 @@ void Stroke(CCoverage& coverage, int top, int thickness, int width)
 int CountFaces(char const* path)
 {
   FT_Face face = nullptr;
-  if (!Library().library || FT_New_Face(Library().library, path, -1, &face) != 0)
+  if (FT_New_Face(Library().library, path, -1, &face) != 0)
     return 0;
   int const count = int(face->num_faces);
   FT_Done_Face(face);
@@ -475,9 +621,9 @@ int AddPrivateFontFile(char const* path)
     return found->second.faces;
   }
   int const faces = CountFaces(path);
-  if (faces > 0 && library.config)
+  if (faces > 0)
     EnsureFontconfigRoom();
-  if (faces <= 0 || !library.config || !FcConfigAppFontAddFile(library.config, reinterpret_cast<FcChar8 const*>(path)))
+  if (faces <= 0 || !FcConfigAppFontAddFile(library.config, reinterpret_cast<FcChar8 const*>(path)))
     return 0;
   library.privateFiles.emplace(path, CLibrary::CPrivateFile{1, faces});
   library.ForgetSortedFonts();

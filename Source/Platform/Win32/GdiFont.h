@@ -12,7 +12,9 @@ namespace Win32StandIn {
 // Glyphs are loaded with light hinting (FreeType's FT_LOAD_TARGET_LIGHT), or mono hinting for
 // NONANTIALIASED_QUALITY; advances are whole pixels. Text is UTF-8 (see Utf8.h); a character
 // the font lacks is drawn from the font fontconfig sorts nearest to it that has it, at the
-// same size and on the same baseline, and is measured as drawn.
+// same size and on the same baseline, and is measured as drawn. A font's face is its own family's,
+// else kFallbackFamily's, else the scalable font fontconfig sorts nearest to both; a machine with
+// no scalable font draws no text, and says so once on standard error.
 constexpr char const* kFallbackFamily = "DejaVu Sans";
 constexpr LONG kStockFontHeight = -11;
 

@@ -1,10 +1,12 @@
 // The live window (--show) short of memory wherever it may be: limits swept over the band where
-// the run makes its module, instance, editor and fonts. By default the sweep steps 2 MB at a
-// time; ZENTU_MEMORY_SWEEP_STEP=1 sweeps every megabyte (any other number of megabytes likewise).
+// the run makes its module, instance, editor and fonts, with the machine's fonts and with only the
+// Droid fallback font. By default the sweep steps 2 MB at a time; ZENTU_MEMORY_SWEEP_STEP=1 sweeps
+// every megabyte (any other number of megabytes likewise).
 
 #include "Host/Live/LiveEditorFixture.h"
 #include "Host/MemorySweep.h"
 #include "HostOptions.h"
+#include "Support/PrivateFontConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +30,13 @@ struct SShownRun
   std::string err;
   std::vector<std::string> left; // temporary files left beside the state
   bool stateKept = true;         // the old state file is as it was
+  int listedFonts = -1;          // by the font configuration after the run
 };
 
-class LiveMemorySweepTest : public ZentuTest::LiveDisplayFixture
+// None for the machine's fonts, else the folders of the only fonts; a run's font caches are its own.
+using FontFolders = std::vector<std::string>;
+
+class LiveMemorySweepTest : public ZentuTest::LiveDisplayFixture, public ::testing::WithParamInterface<FontFolders>
 {
 protected:
   LiveMemorySweepTest() : LiveDisplayFixture("wavelorn-live-sweep-") {}
@@ -44,11 +50,13 @@ protected:
     const std::string state = (run.Path() / "s.state").string();
     ZentuTest::WriteFile(state, "old");
     const std::string own = run.Path().string();
+    const auto fonts = ZentuTest::MakeFontConfig(GetParam());
     ZentuTest::CHostProgram program(
         "/usr/bin/prlimit",
         ZentuTest::LimitedWords(limit, WAVELORN_HOST_PROGRAM,
                                 {"--show", "-m", WAVELORN_TEST_MODULE, "--save-state", state}),
-        {"DISPLAY=" + display.GetName(), "XDG_CONFIG_HOME=" + own, "HOME=" + own, "MALLOC_ARENA_MAX=1"},
+        {"DISPLAY=" + display.GetName(), "XDG_CONFIG_HOME=" + own, "HOME=" + own, "MALLOC_ARENA_MAX=1",
+         fonts->Variable()},
         (run.Path() / "out").string(), (run.Path() / "err").string(), own);
     SShownRun result;
     if (!program.IsStarted())
@@ -64,6 +72,7 @@ protected:
     result.err = program.Err();
     result.left = ZentuTest::LeftTemporaryFiles(run.Path());
     result.stateKept = ZentuTest::ReadFile(state) == "old";
+    result.listedFonts = ZentuTest::ListedFonts(fonts->File());
     return result;
   }
 };
@@ -72,12 +81,16 @@ protected:
 // and below, down to where the program starts: a run that ends by itself ends with the module's
 // failure ("not enough memory ...", never a skin to choose or software to reinstall), never by a
 // signal, its old state kept; one whose editor showed ends on SIGTERM with the state saved (or
-// with that failure); none leaves a temporary file.
-TEST_F(LiveMemorySweepTest, AShownRunShortOfMemoryAnywhereEndsCleanly)
+// with that failure); none leaves a temporary file, nor font caches that miss fonts.
+TEST_P(LiveMemorySweepTest, AShownRunShortOfMemoryAnywhereEndsCleanly)
 {
   if (ZentuTest::kUnderSanitizer)
     GTEST_SKIP() << "the sanitizers' runtimes take more address space than the limits leave";
   ASSERT_TRUE(std::filesystem::exists("/usr/bin/prlimit")) << "util-linux's prlimit is missing";
+  for (const std::string& folder : GetParam())
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder << " is missing (scripts/install-deps installs it)";
+  const int wholeList = ZentuTest::ListedFonts(ZentuTest::MakeFontConfig(GetParam())->File());
+  ASSERT_GT(wholeList, 0);
   const SShownRun plain = RunLimited(1024 * kSweepMegabyte);
   ASSERT_TRUE(plain.shown) << plain.err;
   ASSERT_EQ(plain.code, kExitInterrupted + SIGTERM) << plain.err;
@@ -116,6 +129,8 @@ TEST_F(LiveMemorySweepTest, AShownRunShortOfMemoryAnywhereEndsCleanly)
         << at << run.err;
     EXPECT_FALSE(ZentuTest::BlamesTheSkin(run.err)) << at << run.err;
     EXPECT_TRUE(run.left.empty()) << at << "left " << ZentuTest::Names(run.left);
+    EXPECT_EQ(run.listedFonts, wholeList)
+        << at << "the font caches it left list " << run.listedFonts << " of " << wholeList << " fonts";
     return !(HasFailure() && ++failed >= 3);
   };
   for (std::size_t limit = loads; limit <= shows; limit += step)
@@ -129,5 +144,11 @@ TEST_F(LiveMemorySweepTest, AShownRunShortOfMemoryAnywhereEndsCleanly)
       break;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Fonts, LiveMemorySweepTest,
+                         ::testing::Values(FontFolders{}, FontFolders{ZentuTest::kDroidFontFolder}),
+                         [](const ::testing::TestParamInfo<FontFolders>& info) {
+                           return info.param.empty() ? "MachineFonts" : "DroidFallbackOnly";
+                         });
 
 } // namespace

@@ -1,0 +1,118 @@
+// The editor's words on machines with other fonts than this one's, seen through --snapshot under
+// font configurations of the test's own.
+
+#include "HostFixture.h"
+#include "HostOptions.h"
+#include "HostProcess.h"
+
+#include "Support/PrivateFontConfig.h"
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace WavelornHost;
+
+// Areas of the factory skin's editor that hold only words on its background: the title, and the
+// value axes' numbers left of the scopes.
+struct SArea
+{
+  const char* what;
+  unsigned left, top, right, bottom;
+};
+const SArea kWordAreas[] = {{"the title", 0, 0, 300, 40}, {"the value axes", 0, 40, 72, 400}};
+
+// The pixels of each area that stand out from the background (the top-left pixel's colour);
+// empty when the snapshot cannot be read.
+std::vector<int> Ink(const std::string& path)
+{
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str()))
+    return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+    return {};
+  std::vector<int> ink;
+  for (const SArea& area : kWordAreas)
+  {
+    int count = 0;
+    for (unsigned y = area.top; y < area.bottom && y < image.height; ++y)
+      for (unsigned x = area.left; x < area.right && x < image.width; ++x)
+      {
+        const unsigned char* p = &pixels[3 * (y * image.width + x)];
+        count += std::abs(p[0] - pixels[0]) + std::abs(p[1] - pixels[1]) + std::abs(p[2] - pixels[2]) > 60;
+      }
+    ink.push_back(count);
+  }
+  return ink;
+}
+
+// How often the text occurs in the whole.
+int Occurrences(const std::string& whole, const std::string& text)
+{
+  int count = 0;
+  for (std::size_t at = whole.find(text); at != std::string::npos; at = whole.find(text, at + text.size()))
+    ++count;
+  return count;
+}
+
+// Whatever fonts a machine has, the editor shows its words: the skin's face, else "DejaVu Sans",
+// else fontconfig's nearest scalable font (the Droid fallback has no Latin letters and shows its
+// boxes for them). Only a machine with no scalable font shows none, and says so once.
+TEST(EditorFontsTest, TheEditorsWordsShowWithWhateverFontsTheMachineHas)
+{
+  ZentuTest::CTempFolder folder("wavelorn-fonts-");
+  const std::filesystem::path noFonts = folder.Path() / "no-fonts";
+  std::filesystem::create_directory(noFonts);
+  const std::string dejaVu = "/usr/share/fonts/truetype/dejavu";
+  const std::string noScalableFont = "No scalable font was found on this machine: text is not drawn.";
+  struct Case
+  {
+    const char* what;
+    std::vector<std::string> folders; // none: the machine's fonts
+    std::vector<std::string> rejected;
+    bool words;
+  };
+  const Case cases[] = {
+      {"the machine's fonts", {}, {}, true},
+      {"only the Droid fallback", {ZentuTest::kDroidFontFolder}, {}, true},
+      {"DejaVu fonts but DejaVu Sans", {dejaVu}, {"DejaVu Sans"}, true},
+      {"no font", {noFonts.string()}, {}, false},
+  };
+  for (const Case& c : cases)
+  {
+    for (const std::string& fonts : c.folders)
+      ASSERT_TRUE(std::filesystem::is_directory(fonts)) << fonts << " is missing (scripts/install-deps installs it)";
+    const ZentuTest::CPrivateFontConfig fonts =
+        c.folders.empty() ? ZentuTest::CPrivateFontConfig() : ZentuTest::CPrivateFontConfig(c.folders, c.rejected);
+    const std::string snapshot = (folder.Path() / "editor.png").string();
+    std::filesystem::remove(snapshot);
+    ZentuTest::CHostProgram program(
+        WAVELORN_HOST_PROGRAM,
+        {"-q", "-m", ZentuTest::ModulePath(), "-o", (folder.Path() / "o.wav").string(), "--snapshot", snapshot},
+        {fonts.Variable()}, (folder.Path() / "out").string(), (folder.Path() / "err").string());
+    ASSERT_TRUE(program.IsStarted());
+    ASSERT_EQ(program.Wait(), kExitOK) << c.what << ": " << program.Err();
+    const std::vector<int> ink = Ink(snapshot);
+    ASSERT_EQ(ink.size(), std::size(kWordAreas)) << c.what << ": no snapshot";
+    for (std::size_t n = 0; n < ink.size(); ++n)
+      if (c.words)
+        EXPECT_GT(ink[n], 40) << c.what << ": no words in " << kWordAreas[n].what;
+      else
+        EXPECT_EQ(ink[n], 0) << c.what << ": " << kWordAreas[n].what;
+    EXPECT_EQ(Occurrences(program.Err(), noScalableFont), c.words ? 0 : 1) << c.what << ": " << program.Err();
+  }
+}
+
+} // namespace
