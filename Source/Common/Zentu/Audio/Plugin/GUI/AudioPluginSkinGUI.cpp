@@ -307,6 +307,8 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
     m_frame.Destroy();
   if (m_skinWindow.IsCreated())
     m_skinWindow.Destroy();
+  // What is left of a skin that failed to load observes the old connections too.
+  m_skinWindow.Unload();
   m_redoAction.reset();
   m_undoAction.reset();
   m_connections.Set(connections);
