@@ -4,6 +4,7 @@
 #include "Zentu/Graphics/PrivateFontStore.h"
 
 #include <algorithm>
+#include <new>
 
 namespace Zentu {
 namespace SkinEngine {
@@ -78,8 +79,18 @@ void CGUISkinData::Disconnect()
   // A command may add no further command: the list is taken first.
   auto commands = std::move(m_disconnectCommands);
   m_disconnectCommands.clear();
+  // Short of memory, a widget may fail to listen to its placeholder once it let go of its own
+  // object: it then goes with the skin listening to nothing, and the others are still told.
   for (auto& command : commands)
-    command->Execute();
+  {
+    try
+    {
+      command->Execute();
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+  }
 }
 
 void CGUISkinData::Clear()

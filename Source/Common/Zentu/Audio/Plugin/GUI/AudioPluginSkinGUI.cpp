@@ -312,6 +312,13 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
   m_redoAction.reset();
   m_undoAction.reset();
   m_connections.Set(connections);
+  // Disconnecting runs in destructors: it allocates nothing.
+  if (connections == nullptr)
+  {
+    m_chosenSkins.SetListFile({});
+    m_skinWindow.SetHistory(nullptr);
+    return;
+  }
   UpdateChosenSkinsFile();
   ListenToPluginModel(true);
   Serialization::IHistoryManager* history = m_connections.GetHistory();
