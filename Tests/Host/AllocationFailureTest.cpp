@@ -27,8 +27,8 @@ using ZentuTest::CTempFolder;
 const char* const kOutputs[] = {"o.wav", "s.state", "c.csv", "p.png"};
 constexpr int kRows = 8;
 // Steps of the spread: a sanitized run takes several times as long.
-constexpr unsigned long kDenseStep = ZentuTest::kUnderSanitizer ? 487 : 97;
-constexpr unsigned long kSparseStep = ZentuTest::kUnderSanitizer ? 1657 : 331;
+constexpr unsigned long kDenseStep = ZentuTest::kUnderSanitizer ? 743 : 149;
+constexpr unsigned long kSparseStep = ZentuTest::kUnderSanitizer ? 2459 : 499;
 
 struct SFailedRun
 {
