@@ -5,7 +5,6 @@
 
 #include "Support/WorkScale.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -31,16 +30,18 @@ inline std::vector<std::string> FailingAllocationsEnvironment(const std::string&
   return environment;
 }
 
-// The N to try over a run of total counted allocations: every denseStep-th from denseFrom (the
-// editor's making on) to total, every sparseStep-th before it, and total + 1, past the last (the
-// run completes). Ascending, each once.
+// The N to try over a run of total counted allocations: every denseStep-th from about denseFrom
+// (the editor's making on) to total, every sparseStep-th before it, and total + 1, past the last
+// (the run completes). Ascending, each once. The N lie on fixed steps from 1, so that runs whose
+// totals differ a little (timers) try the same N.
 inline std::vector<unsigned long> SpreadOfN(unsigned long total, unsigned long denseFrom, unsigned long denseStep,
                                             unsigned long sparseStep)
 {
+  const unsigned long start = denseFrom / denseStep * denseStep + 1;
   std::vector<unsigned long> spread;
-  for (unsigned long n = 1; n < denseFrom && n <= total; n += sparseStep)
+  for (unsigned long n = 1; n < start && n <= total; n += sparseStep)
     spread.push_back(n);
-  for (unsigned long n = std::max(denseFrom, 1UL); n <= total; n += denseStep)
+  for (unsigned long n = start; n <= total; n += denseStep)
     spread.push_back(n);
   spread.push_back(total + 1);
   return spread;
