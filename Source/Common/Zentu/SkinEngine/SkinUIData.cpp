@@ -43,8 +43,19 @@ void CGUISkinData::AddDisconnectCommand(Core::ICommand* command)
 void CGUISkinData::AddCapture(Core::IConstCapture* capture)
 {
   m_captures.push_back(capture);
-  capture->GetCaptureEvents().AddListener(m_beginListener);
-  capture->GetReleaseEvents().AddListener(m_endListener);
+  // All or nothing: a capture whose making fails here (memory short) goes at once, and must not
+  // stay listed.
+  try
+  {
+    capture->GetCaptureEvents().AddListener(m_beginListener);
+    capture->GetReleaseEvents().AddListener(m_endListener);
+  }
+  catch (...)
+  {
+    capture->GetCaptureEvents().RemoveListener(&m_beginListener);
+    m_captures.pop_back();
+    throw;
+  }
 }
 
 void CGUISkinData::RemoveCapture(Core::IConstCapture* capture)
