@@ -1,6 +1,7 @@
 #include "PluginsFilters/PluginDefinition.h"
 
 #include "Zentu/DataModel/Objects/ProductInfo.h"
+#include "Zentu/Runtime/StaticFactory.h"
 
 #include <new>
 
@@ -28,8 +29,23 @@ const DataModel::Objects::CProductInfo& ProductInfo()
   return info;
 }
 
-// Built when the module loads, before any host call, like the oscilloscope's tables.
-const bool kProductInfoBuilt = (ProductInfo(), true);
+// Built when the module loads, before any host call, like the oscilloscope's tables. Short of
+// memory then, the module refuses its instances (nothing at load time can take the exception).
+bool BuildProductInfo()
+{
+  try
+  {
+    ProductInfo();
+    return true;
+  }
+  catch (const std::bad_alloc&)
+  {
+    Runtime::NoteLoadTimeShortOfMemory();
+    return false;
+  }
+}
+
+const bool kProductInfoBuilt = BuildProductInfo();
 
 } // namespace
 

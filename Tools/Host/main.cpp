@@ -10,7 +10,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <iostream>
+#include <new>
 
 #ifndef WAVELORN_DEFAULT_MODULE
 #define WAVELORN_DEFAULT_MODULE "Wavelorn.dpm"
@@ -68,9 +70,7 @@ int Run(int argc, char** argv, std::ostream& out, WavelornHost::EWritten& writte
   return RunHost(options, WAVELORN_DEFAULT_MODULE, out, std::cerr, &written);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int RunProgram(int argc, char** argv)
 {
   const bool outputClosed = FillClosedStandardDescriptors();
   // A write past the file size limit then fails with EFBIG and is reported like any failed
@@ -92,4 +92,21 @@ int main(int argc, char** argv)
     WavelornHost::EndOnSignalSaying("wavelorn-host: interrupted before the report was written; the state was saved\n",
                                     WavelornHost::kExitFile);
   return CloseStandardOutput(out, code, written);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+  // Memory can run short before the run's own handling starts (the standard output's buffer) or
+  // after it ended (the report): said the same way, with nothing more to allocate.
+  try
+  {
+    return RunProgram(argc, argv);
+  }
+  catch (const std::bad_alloc&)
+  {
+    std::fputs("wavelorn-host: not enough memory to go on\n", stderr);
+    return WavelornHost::kExitModule;
+  }
 }

@@ -63,8 +63,9 @@ BOOL DeleteDC(HDC hdc)
   CDCObject* dc = FindDC(hdc);
   if (!dc)
     return FALSE;
-  CDCState const current = dc->state;
-  std::vector<CDCState> const saved = dc->saved;
+  // Moved, not copied: surfaces delete their DCs in destructors, which allocate nothing.
+  CDCState const current = std::move(dc->state);
+  std::vector<CDCState> const saved = std::move(dc->saved);
   Erase(hdc);
   ReleaseState(current);
   for (CDCState const& state : saved)

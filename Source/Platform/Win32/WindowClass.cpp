@@ -1,5 +1,7 @@
 #include "Platform/Win32/WindowState.h"
 
+#include <new>
+
 namespace Win32StandIn {
 
 std::shared_ptr<CWindowClass> FindClass(char const* name)
@@ -50,11 +52,20 @@ ATOM RegisterClassA(WNDCLASSA const* windowClass)
 BOOL UnregisterClassA(char const* className, HINSTANCE)
 {
   TUserLock lock(UserLock());
-  std::shared_ptr<CWindowClass> const record = FindClass(className);
-  if (record == nullptr || record->windows > 0)
+  // The lookup's key may take memory; short of it the call fails, as the system's does, instead
+  // of throwing into the module's unload.
+  try
+  {
+    std::shared_ptr<CWindowClass> const record = FindClass(className);
+    if (record == nullptr || record->windows > 0)
+      return FALSE;
+    State().classes.erase(record->name);
+    return TRUE;
+  }
+  catch (std::bad_alloc const&)
+  {
     return FALSE;
-  State().classes.erase(record->name);
-  return TRUE;
+  }
 }
 
 BOOL GetClassInfoA(HINSTANCE, char const* className, WNDCLASSA* windowClass)

@@ -39,12 +39,17 @@ struct CQueueHolder
     queue->sent.clear();
     queue->posted.clear();
     queue->timers.clear();
-    std::vector<HWND> mine;
+    // One at a time, with nothing allocated: the thread may end because memory ran short.
+    for (HWND next = FirstWindowOf(*queue); next != nullptr; next = FirstWindowOf(*queue))
+      EraseWindow(next);
+  }
+
+  static HWND FirstWindowOf(const CThreadQueue& owner)
+  {
     for (auto const& entry : State().windows)
-      if (entry.second->queue == queue)
-        mine.push_back(entry.first);
-    for (HWND handle : mine)
-      EraseWindow(handle);
+      if (entry.second->queue.get() == &owner)
+        return entry.first;
+    return nullptr;
   }
 };
 
@@ -54,8 +59,15 @@ void EraseTree(CUserState& state, HWND handle)
   if (found == state.windows.end())
     return;
   CWindow& window = *found->second;
-  for (HWND child : std::vector<HWND>(window.children))
+  // Each child leaves the list as it goes; nothing is copied, so that a thread's end short of
+  // memory erases its windows too.
+  while (!window.children.empty())
+  {
+    const HWND child = window.children.back();
     EraseTree(state, child);
+    if (!window.children.empty() && window.children.back() == child)
+      window.children.pop_back();
+  }
   ForgetQueuedMessages(window);
   std::vector<HWND>& siblings = Siblings(window);
   siblings.erase(std::remove(siblings.begin(), siblings.end(), handle), siblings.end());

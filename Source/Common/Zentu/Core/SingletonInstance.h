@@ -2,6 +2,8 @@
 
 #include "Zentu/Core/Lock.h"
 
+#include <new>
+
 namespace Zentu {
 namespace Core {
 
@@ -65,10 +67,12 @@ protected:
   virtual T* CreateInstance() { return new T(); }
 
 private:
-  // Never destroyed, so holders that are static objects may still release at exit.
+  // Never destroyed, so holders that are static objects may still release at exit; in static
+  // storage, so that a holder's release allocates nothing (it runs in destructors).
   static Lock& SharedLock()
   {
-    static Lock* const lock = new Lock();
+    alignas(Lock) static unsigned char storage[sizeof(Lock)];
+    static Lock* const lock = new (storage) Lock();
     return *lock;
   }
 

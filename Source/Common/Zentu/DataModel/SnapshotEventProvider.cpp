@@ -1,6 +1,7 @@
 #include "Zentu/DataModel/SnapshotEventProvider.h"
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 namespace Zentu {
@@ -29,6 +30,7 @@ CSnapshotEventProvider::~CSnapshotEventProvider()
 {
   delete m_snapshot.load();
   FreeRetired(true);
+  delete m_spare;
 }
 
 void CSnapshotEventProvider::AddListener(Core::ICommand& listener)
@@ -42,9 +44,15 @@ void CSnapshotEventProvider::AddListener(Core::ICommand* listener)
     return;
   {
     std::lock_guard<std::mutex> guard(m_writeLock);
-    auto* fresh = new CSnapshot(*m_snapshot.load());
+    // Room for the retired lists of this change and of a removal, and a spare list for that
+    // removal to fill.
+    m_retired.reserve(m_retired.size() + 2);
+    if (m_spare == nullptr)
+      m_spare = new CSnapshot;
+    auto fresh = std::unique_ptr<CSnapshot>(new CSnapshot(*m_snapshot.load()));
     fresh->push_back(listener);
-    Swap(fresh, nullptr);
+    m_spare->reserve(fresh->size());
+    Swap(fresh.release(), nullptr);
   }
   AwaitReadersAndFree();
 }
@@ -64,7 +72,7 @@ void CSnapshotEventProvider::RemoveAndDestroyListener(Core::ICommand*& listener,
     listener = nullptr;
   {
     std::lock_guard<std::mutex> guard(m_writeLock);
-    auto* fresh = new CSnapshot(*m_snapshot.load());
+    CSnapshot* fresh = CopyCurrent();
     fresh->erase(std::remove(fresh->begin(), fresh->end(), removed), fresh->end());
     Swap(fresh, destroy ? removed : nullptr);
   }
@@ -90,6 +98,23 @@ void CSnapshotEventProvider::Notify()
     listener->Execute();
   t_notifyFrames = frame.outer;
   m_readers[epoch & 1u].fetch_sub(1);
+}
+
+CSnapshotEventProvider::CSnapshot* CSnapshotEventProvider::CopyCurrent()
+{
+  CSnapshot* fresh = m_spare != nullptr ? m_spare : new CSnapshot;
+  m_spare = nullptr;
+  // Within the spare's capacity the copy allocates nothing.
+  try
+  {
+    *fresh = *m_snapshot.load();
+  }
+  catch (...)
+  {
+    m_spare = fresh;
+    throw;
+  }
+  return fresh;
 }
 
 void CSnapshotEventProvider::Swap(CSnapshot* fresh, Core::ICommand* destroyed)
@@ -131,7 +156,10 @@ void CSnapshotEventProvider::FreeRetired(bool all)
   {
     if (all || static_cast<int>(retired.epoch - m_drainedEpochs) < 0)
     {
-      delete retired.snapshot;
+      if (!all && m_spare == nullptr)
+        m_spare = retired.snapshot;
+      else
+        delete retired.snapshot;
       delete retired.listener;
     }
     else

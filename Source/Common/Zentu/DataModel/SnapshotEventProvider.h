@@ -51,6 +51,8 @@ private:
     unsigned epoch;
   };
 
+  // Under m_writeLock: a copy of the current list, in the spare one when there is one.
+  CSnapshot* CopyCurrent();
   // Under m_writeLock: publishes the edited list and retires the old one.
   void Swap(CSnapshot* fresh, Core::ICommand* destroyed);
   // Unless called from a notification of this provider on this thread: waits until the
@@ -70,7 +72,10 @@ private:
   std::mutex m_writeLock;
   // Held while a grace period waits; never taken inside a notification of this provider.
   std::mutex m_graceLock;
-  std::vector<CRetired> m_retired; // under m_writeLock
+  // Under m_writeLock, both kept large enough by AddListener that a removal allocates nothing:
+  // listeners go in destructors. A retired list, once freed, becomes the spare.
+  std::vector<CRetired> m_retired;
+  CSnapshot* m_spare = nullptr;
   unsigned m_drainedEpochs = 0;    // under m_writeLock: epochs below it have no reader left
 };
 

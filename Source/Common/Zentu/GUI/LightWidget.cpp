@@ -586,7 +586,19 @@ void CLightWidget::AddChild(ILightWidget* child, bool owned)
     holder.Set(child, owned);
     return;
   }
-  m_childPlaces.emplace(child, m_children.emplace(m_children.end(), child, owned));
+  // Both lists or neither: a child the caller deletes as the exception leaves (memory ran short)
+  // must not stay listed here.
+  const auto entry = m_children.emplace(m_children.end(), child, owned);
+  try
+  {
+    m_childPlaces.emplace(child, entry);
+  }
+  catch (...)
+  {
+    entry->Release();
+    m_children.erase(entry);
+    throw;
+  }
   InvalidateChildArea(*child);
 }
 

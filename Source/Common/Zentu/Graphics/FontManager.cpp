@@ -49,7 +49,11 @@ HFONT CFontManager::GetFont(IFontDescription const& description)
 
 void CFontManager::ReleaseFont(IFontDescription const& description)
 {
-  auto found = m_fonts.find(CFontDescription(description));
+  // Looked up without a copy of the description for a key: fonts are released by destructors,
+  // which allocate nothing. The fonts in use are few.
+  auto found = m_fonts.begin();
+  while (found != m_fonts.end() && !found->first.Equals(description))
+    ++found;
   if (found == m_fonts.end())
     return;
   CGDIObjectHolder* holder = found->second;

@@ -27,6 +27,8 @@
 #include "Zentu/Runtime/StaticFactory.h"
 #include "Zentu/Serialization/DataBuffer.h"
 
+#include <new>
+
 namespace {
 
 using namespace Zentu::Math;
@@ -38,6 +40,23 @@ namespace FL = Zentu::Math::FunctionsLibrary;
 template <class T, class I = T>
 using TFlag = Zentu::Runtime::TStaticFactory<T, I>;
 
+// A load-time object that could not be made for want of memory leaves the module incomplete,
+// which its entry points then tell; nothing at load time can take the exception.
+template <class F>
+bool MakeAtLoad(F make)
+{
+  try
+  {
+    make();
+    return true;
+  }
+  catch (const std::bad_alloc&)
+  {
+    Zentu::Runtime::NoteLoadTimeShortOfMemory();
+    return false;
+  }
+}
+
 } // namespace
 
 #define ZENTU_FLAG(T, I)                                                                                               \
@@ -47,7 +66,7 @@ using TFlag = Zentu::Runtime::TStaticFactory<T, I>;
 #define ZENTU_REGISTER(T) ZENTU_FLAG(T, T)
 #define ZENTU_LOAD_OBJECT(N, F)                                                                                        \
   namespace {                                                                                                          \
-  [[maybe_unused]] const bool N = (F(), true);                                                                         \
+  [[maybe_unused]] const bool N = MakeAtLoad(F);                                                                       \
   }
 #include "Zentu/Module/CreatableTypes.inc"
 #undef ZENTU_LOAD_OBJECT
@@ -59,7 +78,7 @@ namespace {
 
 // The plug-in core's shared model cache is the last load-time object made, after every
 // registration above, and so the first destroyed at unload.
-const bool kSharedModelCacheMade = (Zentu::Audio::Plugin::SharedModelCache(), true);
+const bool kSharedModelCacheMade = MakeAtLoad([] { Zentu::Audio::Plugin::SharedModelCache(); });
 
 } // namespace
 

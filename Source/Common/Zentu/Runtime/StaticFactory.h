@@ -6,8 +6,27 @@
 
 #include "Zentu/Runtime/ObjectsFactory.h"
 
+#include <atomic>
+#include <new>
+
 namespace Zentu {
 namespace Runtime {
+
+// Whether a load-time registration or object of this module ran short of memory: the module is
+// then incomplete.
+inline std::atomic<bool>& LoadTimeShortOfMemoryFlag()
+{
+  static std::atomic<bool> flag{false};
+  return flag;
+}
+inline void NoteLoadTimeShortOfMemory()
+{
+  LoadTimeShortOfMemoryFlag().store(true);
+}
+inline bool LoadTimeShortOfMemory()
+{
+  return LoadTimeShortOfMemoryFlag().load();
+}
 
 template <class T, class I = T>
 struct TStaticFactory
@@ -18,11 +37,26 @@ struct TStaticFactory
   // and every later call returns the first call's result.
   static bool Register()
   {
-    static const bool result = RegisterOnce();
+    static const bool result = RegisterSafely();
     return result;
   }
 
 private:
+  // At load time nothing can take an exception: a registration that ran short of memory is
+  // noted for the module's entry points, which then refuse to work (see LoadTimeShortOfMemory).
+  static bool RegisterSafely()
+  {
+    try
+    {
+      return RegisterOnce();
+    }
+    catch (const std::bad_alloc&)
+    {
+      NoteLoadTimeShortOfMemory();
+      return false;
+    }
+  }
+
   static bool RegisterOnce()
   {
     // The factory first, then the registry: the first factory is built before the registry.

@@ -93,9 +93,22 @@ bool CGUISkinWindow::LoadSkin()
   modelThread->AddRefreshTime(&m_modelThread);
   GetSkinModel().GetObjects().Add("model_thread", modelThread, 1);
 
-  const bool ok = m_factory.Parse(m_skinFilePath.GetString()) && m_log.GetCount(Core::IMessageLog::kError) == 0;
-  if (m_showReport)
-    ShowParseReport(this, m_log, m_showWarnings, m_showInfo);
+  bool ok = false;
+  try
+  {
+    ok = m_factory.Parse(m_skinFilePath.GetString()) && m_log.GetCount(Core::IMessageLog::kError) == 0;
+    if (m_showReport)
+      ShowParseReport(this, m_log, m_showWarnings, m_showInfo);
+  }
+  catch (...)
+  {
+    // A parse that threw (memory ran short) leaves nothing of the skin behind either: its
+    // widgets observe objects that may go before this window.
+    m_skinData.Clear();
+    m_lightRoot = nullptr;
+    m_log.Clear();
+    throw;
+  }
   const Core::C2DPoint size = GetClientSize();
   if (size.x == 0 || size.y == 0)
     SetSize(Core::C2DPoint(20, 20));

@@ -4,6 +4,7 @@
 #include "Zentu/Graphics/PrivateFontStore.h"
 
 #include <algorithm>
+#include <new>
 
 namespace Zentu {
 namespace SkinEngine {
@@ -42,8 +43,19 @@ void CGUISkinData::AddDisconnectCommand(Core::ICommand* command)
 void CGUISkinData::AddCapture(Core::IConstCapture* capture)
 {
   m_captures.push_back(capture);
-  capture->GetCaptureEvents().AddListener(m_beginListener);
-  capture->GetReleaseEvents().AddListener(m_endListener);
+  // All or nothing: a capture whose making fails here (memory short) goes at once, and must not
+  // stay listed.
+  try
+  {
+    capture->GetCaptureEvents().AddListener(m_beginListener);
+    capture->GetReleaseEvents().AddListener(m_endListener);
+  }
+  catch (...)
+  {
+    capture->GetCaptureEvents().RemoveListener(&m_beginListener);
+    m_captures.pop_back();
+    throw;
+  }
 }
 
 void CGUISkinData::RemoveCapture(Core::IConstCapture* capture)
@@ -78,8 +90,18 @@ void CGUISkinData::Disconnect()
   // A command may add no further command: the list is taken first.
   auto commands = std::move(m_disconnectCommands);
   m_disconnectCommands.clear();
+  // Short of memory, a widget may fail to listen to its placeholder once it let go of its own
+  // object: it then goes with the skin listening to nothing, and the others are still told.
   for (auto& command : commands)
-    command->Execute();
+  {
+    try
+    {
+      command->Execute();
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+  }
 }
 
 void CGUISkinData::Clear()

@@ -247,7 +247,11 @@ CSkinUIElementsHandler::CSkinUIElementsHandler(ISkinWindow& window, Core::IMessa
 
 CSkinUIElementsHandler::~CSkinUIElementsHandler()
 {
-  Reset();
+  // What Reset does but make a new model factory: a destructor allocates nothing.
+  m_openList.clear();
+  ClearStacks();
+  m_modelFactory.reset();
+  m_collectionItems.clear();
 }
 
 void CSkinUIElementsHandler::AddElement(const SElementHandlers& element)

@@ -33,10 +33,9 @@ CSkinUIFactory::CSkinUIFactory(ISkinWindow& window, Core::IMessageLog& log, CSki
   Reset();
 }
 
-CSkinUIFactory::~CSkinUIFactory()
-{
-  Reset();
-}
+// The builder lets go of the parse's state itself: a reset would make a new one, and a
+// destructor allocates nothing.
+CSkinUIFactory::~CSkinUIFactory() = default;
 
 void CSkinUIFactory::RegisterDirectives()
 {

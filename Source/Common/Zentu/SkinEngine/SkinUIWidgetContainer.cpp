@@ -150,8 +150,10 @@ bool CreateWidgetContainer(CSkinUIElementsHandler& builder, const Attributes& at
     GiveToModel(builder.GetModel(), widget);
     common = ApplyWidgetCommonAttributes(builder.GetModel(), builder.GetParser(), *widget, attributes);
     placed = CreateLightWidgetLayoutCell(builder, *widget, attributes, size) != nullptr;
-    builder.GetCurrentLightParent()->AddChild(widget, false);
+    // Listed with the skin before it is a child: the skin takes its light widgets from their
+    // parents before the model deletes them, also when the listing ran short of memory.
     skin.AddLightWidget(widget);
+    builder.GetCurrentLightParent()->AddChild(widget, false);
     builder.PushWidgetParents(nullptr, widget);
   }
   else

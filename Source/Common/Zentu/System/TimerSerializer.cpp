@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <iterator>
+#include <new>
 
 namespace Zentu {
 namespace System {
@@ -84,7 +85,15 @@ void CTimerSerializer::RemoveTimer(Core::ICommand*& command, bool destroy)
     m_basePeriod = -1;
     return;
   }
-  SetBasePeriod(std::max(base, 10));
+  // Timers go in destructors: short of memory to register the slower period, the serializer's
+  // ticks stop rather than the exception leave.
+  try
+  {
+    SetBasePeriod(std::max(base, 10));
+  }
+  catch (const std::bad_alloc&)
+  {
+  }
 }
 
 void CTimerSerializer::SetBasePeriod(int basePeriod)

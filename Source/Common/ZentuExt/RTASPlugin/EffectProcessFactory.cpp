@@ -2,9 +2,11 @@
 
 #include "PluginsFilters/PluginDefinition.h"
 #include "Zentu/Audio/Plugin/PluginNotes.h"
+#include "Zentu/Runtime/StaticFactory.h"
 #include "ZentuExt/RTASPlugin/RTASEffectProcess.h"
 
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace ZentuExt {
@@ -37,6 +39,9 @@ CProcess* CreateEffectProcess()
   // whose editor cannot be had runs without one. What throws reaches the library, which tells
   // the host why no instance was made. The notes of the files read meanwhile (the global
   // settings) reach the host through the instance, once it knows its host.
+  // A module that ran short of memory while it loaded lacks some of its types.
+  if (Zentu::Runtime::LoadTimeShortOfMemory())
+    throw std::bad_alloc();
   Zentu::Audio::Plugin::CPluginNotes notes;
   std::unique_ptr<Zentu::Audio::Plugin::IPluginGUI> editor(Zentu::Audio::Plugin::CreatePluginGUI());
   std::unique_ptr<Zentu::Audio::DSP::IFilter> filter(Zentu::Audio::Plugin::CreatePluginFilter());

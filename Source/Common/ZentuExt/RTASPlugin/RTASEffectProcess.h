@@ -114,9 +114,11 @@ private:
   // Copies the text with its NUL behind the chunk's header when it fits the chunk's size.
   static bool PutState(const char* text, SFicPlugInChunk& chunk);
 
-  Zentu::Audio::Plugin::CAudioPluginInternals m_internals;
+  // The parameter objects outlive the internals: the editor, its skin and the plug-in model
+  // observe them until the internals are gone, also when a construction step throws.
   CRTASParamsAdapter m_inputAdapters;
   CConstRTASParamsAdapter m_outputAdapters;
+  Zentu::Audio::Plugin::CAudioPluginInternals m_internals;
   std::unique_ptr<Zentu::Audio::DSP::CAudioStream[]> m_inputStreams;
   std::unique_ptr<Zentu::Audio::DSP::CAudioStream[]> m_outputStreams;
   std::unique_ptr<Zentu::Audio::DSP::CAudioStreams> m_inputStreamList;

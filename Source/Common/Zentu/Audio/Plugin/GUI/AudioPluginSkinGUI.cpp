@@ -307,9 +307,18 @@ void CAudioPluginSkinGUI::SetConnections(const IPluginGUIConnections* connection
     m_frame.Destroy();
   if (m_skinWindow.IsCreated())
     m_skinWindow.Destroy();
+  // What is left of a skin that failed to load observes the old connections too.
+  m_skinWindow.Unload();
   m_redoAction.reset();
   m_undoAction.reset();
   m_connections.Set(connections);
+  // Disconnecting runs in destructors: it allocates nothing.
+  if (connections == nullptr)
+  {
+    m_chosenSkins.SetListFile({});
+    m_skinWindow.SetHistory(nullptr);
+    return;
+  }
   UpdateChosenSkinsFile();
   ListenToPluginModel(true);
   Serialization::IHistoryManager* history = m_connections.GetHistory();
