@@ -8,6 +8,7 @@
 #include "MemorySweep.h"
 
 #include "Support/FailingAllocations/FailingAllocations.h"
+#include "Support/PrivateFontConfig.h"
 #include "Support/TempFolder.h"
 #include "Support/WorkScale.h"
 
@@ -55,6 +56,9 @@ SFailedRun RunFailingFrom(unsigned long n, bool withEditor, bool count = false)
     arguments.insert(arguments.end(), {"--snapshot", file("p.png")});
   std::vector<std::string> environment = ZentuTest::FailingAllocationsEnvironment(
       WAVELORN_FAILING_ALLOCATIONS, n, count ? (logs.Path() / "count").string() : "");
+  // Short of memory, no run may write the machine's font caches.
+  const ZentuTest::CPrivateFontConfig fonts;
+  environment.push_back(fonts.Variable());
   environment.push_back("XDG_CONFIG_HOME=" + folder.Path().string());
   environment.push_back("HOME=" + folder.Path().string());
   ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, arguments, environment, (logs.Path() / "out").string(),

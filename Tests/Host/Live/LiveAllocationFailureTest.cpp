@@ -7,6 +7,7 @@
 #include "HostOptions.h"
 
 #include "Support/FailingAllocations/FailingAllocations.h"
+#include "Support/PrivateFontConfig.h"
 #include "Support/WorkScale.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,10 @@ protected:
     const std::string own = run.Path().string();
     std::vector<std::string> environment = ZentuTest::FailingAllocationsEnvironment(
         WAVELORN_FAILING_ALLOCATIONS, n, count ? (run.Path() / "count").string() : "");
-    environment.insert(environment.end(), {"DISPLAY=" + display.GetName(), "XDG_CONFIG_HOME=" + own, "HOME=" + own});
+    // Short of memory, no run may write the machine's font caches.
+    const ZentuTest::CPrivateFontConfig fonts;
+    environment.insert(environment.end(),
+                       {"DISPLAY=" + display.GetName(), "XDG_CONFIG_HOME=" + own, "HOME=" + own, fonts.Variable()});
     ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, {"--show", "-m", WAVELORN_TEST_MODULE, "--save-state", state},
                                     environment, (run.Path() / "out").string(), (run.Path() / "err").string(), own);
     SShownRun result;
