@@ -102,14 +102,8 @@ TEST_P(AllocationFailureTest, ARenderShortOfMemoryAtAnyAllocationEndsCleanly)
   {
     const SFailedRun run = RunFailingFrom(n, true);
     const std::string at = "failing from allocation " + std::to_string(n) + " of " + std::to_string(whole.counted) + ": ";
-    EXPECT_TRUE(run.code == kExitOK || run.code == kExitModule) << at << "exit " << run.code << "\n" << run.err;
-    EXPECT_TRUE(run.code != kExitModule ||
-                ZentuTest::SaysMemory(run.err, {ZentuTest::ModulePath(), WAVELORN_HOST_PROGRAM}))
-        << at << run.err;
-    EXPECT_FALSE(ZentuTest::BlamesTheSkin(run.err)) << at << run.err;
-    EXPECT_TRUE(run.left.empty()) << at << "left " << ZentuTest::Names(run.left);
-    EXPECT_TRUE(run.code == kExitOK || run.taken.empty())
-        << at << "exit " << run.code << " changed " << ZentuTest::Names(run.taken);
+    ZentuTest::ExpectEndedCleanly(at, run.code, run.err, run.left, run.taken,
+                                  {ZentuTest::ModulePath(), WAVELORN_HOST_PROGRAM});
     // Enough to tell the fault.
     if (HasFailure() && ++failed >= 3)
       return;

@@ -4,13 +4,12 @@
 #include "HostFixture.h"
 #include "HostOptions.h"
 #include "HostProcess.h"
+#include "SnapshotPixels.h"
 
 #include "Support/PrivateFontConfig.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
-
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,14 +34,10 @@ const SArea kWordAreas[] = {{"the title", 0, 0, 300, 40}, {"the value axes", 0, 
 // empty when the snapshot cannot be read.
 std::vector<int> Ink(const std::string& path)
 {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str()))
+  const ZentuTest::SRgbImage image = ZentuTest::ReadRgb(path);
+  if (image.pixels.empty())
     return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-    return {};
+  const unsigned char* const background = image.At(0, 0);
   std::vector<int> ink;
   for (const SArea& area : kWordAreas)
   {
@@ -50,8 +45,8 @@ std::vector<int> Ink(const std::string& path)
     for (unsigned y = area.top; y < area.bottom && y < image.height; ++y)
       for (unsigned x = area.left; x < area.right && x < image.width; ++x)
       {
-        const unsigned char* p = &pixels[3 * (y * image.width + x)];
-        count += std::abs(p[0] - pixels[0]) + std::abs(p[1] - pixels[1]) + std::abs(p[2] - pixels[2]) > 60;
+        const unsigned char* p = image.At(x, y);
+        count += std::abs(p[0] - background[0]) + std::abs(p[1] - background[1]) + std::abs(p[2] - background[2]) > 60;
       }
     ink.push_back(count);
   }

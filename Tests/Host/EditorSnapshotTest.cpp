@@ -3,12 +3,12 @@
 #include "HostFixture.h"
 #include "HostOptions.h"
 #include "HostSession.h"
+#include "SnapshotPixels.h"
 
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <png.h>
 #include <sndfile.h>
 
 #include <cmath>
@@ -47,22 +47,12 @@ void WriteStereo(const std::string& path, float amplitude, float frequency)
 // The rows that hold a pixel of the curve's colour.
 std::set<int> CurveRows(const std::string& path)
 {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str()))
-    return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
-    return {};
+  const ZentuTest::SRgbImage image = ZentuTest::ReadRgb(path);
   std::set<int> rows;
-  for (std::uint32_t y = 0; y < image.height; ++y)
-    for (std::uint32_t x = 0; x < image.width; ++x)
-    {
-      const unsigned char* p = &pixels[3 * (y * image.width + x)];
-      if (IsCurveColor(p))
+  for (unsigned y = 0; y < image.height && !image.pixels.empty(); ++y)
+    for (unsigned x = 0; x < image.width; ++x)
+      if (IsCurveColor(image.At(x, y)))
         rows.insert(static_cast<int>(y));
-    }
   return rows;
 }
 

@@ -116,15 +116,8 @@ TEST_P(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
     const std::string at = "at " + std::to_string(limit / kSweepMegabyte) + " MB (band " +
                            std::to_string(loads / kSweepMegabyte) + " to " + std::to_string(renders / kSweepMegabyte) +
                            " MB): ";
-    EXPECT_TRUE(run.code == kExitOK || run.code == kExitModule) << at << "exit " << run.code << "\n" << run.err;
-    // Whichever step ran short, the person is told it was memory.
-    EXPECT_TRUE(run.code != kExitModule ||
-                ZentuTest::SaysMemory(run.err, {ZentuTest::ModulePath(), WAVELORN_HOST_PROGRAM}))
-        << at << run.err;
-    EXPECT_FALSE(ZentuTest::BlamesTheSkin(run.err)) << at << run.err;
-    EXPECT_TRUE(run.left.empty()) << at << "left " << ZentuTest::Names(run.left);
-    EXPECT_TRUE(run.code == kExitOK || run.taken.empty())
-        << at << "exit " << run.code << " changed " << ZentuTest::Names(run.taken);
+    ZentuTest::ExpectEndedCleanly(at, run.code, run.err, run.left, run.taken,
+                                  {ZentuTest::ModulePath(), WAVELORN_HOST_PROGRAM});
     EXPECT_EQ(run.listedFonts, wholeList)
         << at << "the font caches it left list " << run.listedFonts << " of " << wholeList << " fonts";
     return !(::testing::Test::HasFailure() && ++failed >= 3);

@@ -4,8 +4,12 @@
 // schedulers set it), swept over the band of limits where it makes its module, instance, editor
 // and fonts: wherever an allocation fails there, the run must end cleanly.
 
+#include "HostOptions.h"
+
 #include "Support/TempFolder.h"
 #include "Support/WorkScale.h"
+
+#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdlib>
@@ -101,6 +105,23 @@ inline std::string Names(const std::vector<std::string>& names)
   for (const std::string& name : names)
     text += (text.empty() ? "" : ", ") + name;
   return text;
+}
+
+// What a run short of memory must show, wherever it ran short: done (exit 0) or ended with the
+// module's failure said to be memory (never a skin to choose or software to reinstall, a signal
+// or an abort), no temporary file left, and the old outputs kept unless it completed. The paths
+// are left out of the search for the word; at names the run in the failures.
+inline void ExpectEndedCleanly(const std::string& at, int code, const std::string& err,
+                               const std::vector<std::string>& left, const std::vector<std::string>& taken,
+                               const std::vector<std::string>& paths)
+{
+  using WavelornHost::kExitModule;
+  using WavelornHost::kExitOK;
+  EXPECT_TRUE(code == kExitOK || code == kExitModule) << at << "exit " << code << "\n" << err;
+  EXPECT_TRUE(code != kExitModule || SaysMemory(err, paths)) << at << err;
+  EXPECT_FALSE(BlamesTheSkin(err)) << at << err;
+  EXPECT_TRUE(left.empty()) << at << "left " << Names(left);
+  EXPECT_TRUE(code == kExitOK || taken.empty()) << at << "exit " << code << " changed " << Names(taken);
 }
 
 // The prlimit words that run program under the limit.
