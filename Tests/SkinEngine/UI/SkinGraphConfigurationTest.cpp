@@ -378,7 +378,11 @@ TEST_F(SharedReaders, AControlTakesItsFineRatioPublishesItsValueAndJoinsTheSkins
   EXPECT_FLOAT_EQ(value->GetValue(), 0.5f);
   value->SetValue(1.0f);
   EXPECT_FLOAT_EQ(m_param.GetValue(), 10.0f);
-  // The skin's capture follows the control's gesture.
+  // The skin's capture follows the control's gesture once the control's widget is the model's.
+  control.Capture();
+  EXPECT_FALSE(m_window.GetSkinUI().IsCaptured());
+  control.Release();
+  m_builder.ListWidgetCaptures();
   control.Capture();
   EXPECT_TRUE(m_window.GetSkinUI().IsCaptured());
   control.Release();
@@ -387,7 +391,7 @@ TEST_F(SharedReaders, AControlTakesItsFineRatioPublishesItsValueAndJoinsTheSkins
 
   ASSERT_TRUE(ApplyControlConfigAttributes(m_builder, control, Attributes({{"fine_ratio", "fine"}}), ""));
   EXPECT_EQ(control.GetFineRatio(), 10);
-  m_window.GetSkinUI().RemoveCapture(&control);
+  m_builder.DropWidgetCaptures();
 }
 
 TEST_F(SharedReaders, AMeterPublishesItsValueReadOnlyAndAPushedStateRangesToTwo)

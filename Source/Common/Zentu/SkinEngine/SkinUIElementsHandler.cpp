@@ -364,6 +364,14 @@ void CSkinUIElementsHandler::AddUsedId(const char* id)
     m_modelFactory->GetExposure().AddUsedId(id);
 }
 
+void CSkinUIElementsHandler::ListWidgetCaptures()
+{
+  auto captures = std::move(m_widgetCaptures);
+  m_widgetCaptures.clear();
+  for (Core::IConstCapture* capture : captures)
+    GetSkinUI().AddCapture(capture);
+}
+
 bool CSkinUIElementsHandler::AddLightWidget(GUI::CLightWidget* widget,
                                             const Containers::IConstNamedAttributes& attributes)
 {

@@ -235,6 +235,12 @@ public:
   Layout::CTableLayoutCell* GetCurrentTable() const;
   void PushTable(Layout::CTableLayoutCell* table) { m_tables.push_back(table); }
 
+  // Gesture sources of the widget being built, listed with the skin once the widget is the
+  // model's: until then a failed hand-over deletes it with them.
+  void AddWidgetCapture(Core::IConstCapture* capture) { m_widgetCaptures.push_back(capture); }
+  void ListWidgetCaptures();
+  void DropWidgetCaptures() { m_widgetCaptures.clear(); }
+
   // Widget parents.
   void PushWidgetParents(GUI::IWidget* native, GUI::ILightWidget* light);
   void PopWidgetParents();
@@ -306,6 +312,7 @@ private:
   std::vector<Graphics::CRGBColor> m_colors;
   std::vector<SElementFrame> m_frames;
   SWidgetParents m_lastClosed;
+  std::vector<Core::IConstCapture*> m_widgetCaptures;
   std::vector<TOpenEntry> m_openList;
   bool m_rootLayoutEnabled = true;
   Core::C2DPoint m_defaultWidgetSize;

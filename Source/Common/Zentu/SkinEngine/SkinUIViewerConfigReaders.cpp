@@ -183,7 +183,7 @@ bool ApplyControlConfigAttributes(CSkinUIElementsHandler& builder, DataModel::Co
                                                         &IParamControl::SetPosition, nullptr, nullptr,
                                                         &control.GetPositionEvent());
   });
-  builder.GetSkinUI().AddCapture(&control);
+  builder.AddWidgetCapture(&control);
   return configured && value;
 }
 

@@ -48,7 +48,7 @@ bool ApplyViewerConfigAttributes(CSkinUIElementsHandler& builder, DataModel::Con
                                  const Containers::IConstNamedAttributes& attributes, const char* prefix);
 
 // The configuration, prefix + "fine_ratio" (10 by default) and the published prefix + "value";
-// the control's gestures join the skin's.
+// the control's gestures join the skin's once its widget is placed (CreateWidgetContainer).
 bool ApplyControlConfigAttributes(CSkinUIElementsHandler& builder, DataModel::Controls::IParamControl& control,
                                   const Containers::IConstNamedAttributes& attributes, const char* prefix);
 

@@ -138,6 +138,27 @@ bool PlaceAdaptedWidget(CSkinUIElementsHandler& builder, GUI::CLightWidgetAdapte
   return cell != nullptr;
 }
 
+namespace {
+
+// The widget's gestures are listed with the skin only once the model owns it: a failed
+// hand-over deletes it, and the skin must not keep them to clear.
+template <class T>
+void HandOver(CSkinUIElementsHandler& builder, T* object)
+{
+  try
+  {
+    GiveToModel(builder.GetModel(), object);
+  }
+  catch (...)
+  {
+    builder.DropWidgetCaptures();
+    throw;
+  }
+  builder.ListWidgetCaptures();
+}
+
+} // namespace
+
 bool CreateWidgetContainer(CSkinUIElementsHandler& builder, const Attributes& attributes, GUI::CLightWidget* widget,
                            bool mouseSensitive, const SWidgetSize& size)
 {
@@ -147,7 +168,7 @@ bool CreateWidgetContainer(CSkinUIElementsHandler& builder, const Attributes& at
   if (HostsLightChild(builder, attributes))
   {
     // The model deletes the widget, after the properties it publishes over it.
-    GiveToModel(builder.GetModel(), widget);
+    HandOver(builder, widget);
     common = ApplyWidgetCommonAttributes(builder.GetModel(), builder.GetParser(), *widget, attributes);
     placed = CreateLightWidgetLayoutCell(builder, *widget, attributes, size) != nullptr;
     // Listed with the skin before it is a child: the skin takes its light widgets from their
@@ -158,8 +179,17 @@ bool CreateWidgetContainer(CSkinUIElementsHandler& builder, const Attributes& at
   }
   else
   {
-    auto* adapter = new CSkinWidgetAdapter(widget, true);
-    GiveToModel(builder.GetModel(), adapter);
+    CSkinWidgetAdapter* adapter = nullptr;
+    try
+    {
+      adapter = new CSkinWidgetAdapter(widget, true);
+    }
+    catch (...)
+    {
+      builder.DropWidgetCaptures();
+      throw;
+    }
+    HandOver(builder, adapter);
     skin.AddNativeWidget(adapter);
     common = ApplyNativeWidgetCommonAttributes(builder.GetModel(), builder.GetParser(), *adapter, attributes,
                                                skin.GetRefreshPriority());

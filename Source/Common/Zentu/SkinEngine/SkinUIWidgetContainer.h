@@ -38,10 +38,11 @@ struct SWidgetSize
 // width and height as integers within the pixel bounds; unset when absent or not a number.
 SWidgetSize ReadWidgetSize(const Containers::IConstNamedAttributes& attributes);
 
-// Hosts widget (owned by the skin model from now on) as described above, applies the common
-// widget attributes and mouse_sensitive (default mouseSensitive) and pushes it as the parent of
-// the children. False when the common attributes or the layout cell failed; the widget is placed
-// and pushed anyway, so the element's end stays balanced.
+// Hosts widget (owned by the skin model from now on, and only then are the builder's widget
+// captures listed with the skin) as described above, applies the common widget attributes and
+// mouse_sensitive (default mouseSensitive) and pushes it as the parent of the children. False
+// when the common attributes or the layout cell failed; the widget is placed and pushed anyway,
+// so the element's end stays balanced.
 bool CreateWidgetContainer(CSkinUIElementsHandler& builder, const Containers::IConstNamedAttributes& attributes,
                            GUI::CLightWidget* widget, bool mouseSensitive, const SWidgetSize& size);
 // An invisible, mouse-sensitive widget: width and height where given (0 otherwise), an unset
