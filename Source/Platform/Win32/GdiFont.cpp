@@ -236,7 +236,13 @@ struct CLibrary
     if (found != faces.end())
       return &found->second;
     FT_Face face = nullptr;
-    if (FT_New_Face(library, path.c_str(), index, &face) != 0)
+    FT_Error const error = FT_New_Face(library, path.c_str(), index, &face);
+    // FreeType tells a font it could not map or read for want of memory as one of an unknown
+    // format: where the room to read it is missing, that is no font the machine lacks.
+    struct stat status;
+    if (error != 0 && ::stat(path.c_str(), &status) == 0)
+      EnsureFontconfigRoom(kFontconfigRoom + std::uintmax_t(status.st_size));
+    if (error != 0)
       return nullptr;
     CSharedFace shared;
     shared.face = face;
