@@ -31,13 +31,9 @@ constexpr int kRows = 8;
 constexpr unsigned long kDenseStep = ZentuTest::kUnderSanitizer ? 743 : 149;
 constexpr unsigned long kSparseStep = ZentuTest::kUnderSanitizer ? 2459 : 499;
 
-struct SFailedRun
+struct SFailedRun : ZentuTest::SEndedRun
 {
-  int code = -1;
-  std::string err;
-  std::vector<std::string> left;  // temporary files left beside the outputs
-  std::vector<std::string> taken; // old outputs changed by the run
-  unsigned long counted = 0;      // allocations counted, when asked for
+  unsigned long counted = 0; // allocations counted, when asked for
 };
 
 // A render over old files of the outputs' names, in a folder of its own with settings of its
@@ -46,8 +42,7 @@ SFailedRun RunFailingFrom(unsigned long n, bool withEditor, bool count = false)
 {
   CTempFolder folder("wavelorn-alloc-");
   CTempFolder logs("wavelorn-alloc-log-");
-  for (const char* name : kOutputs)
-    ZentuTest::WriteFile(folder.Path() / name, "old");
+  ZentuTest::WriteOldOutputs(folder.Path(), kOutputs);
   const auto file = [&](const char* name) { return (folder.Path() / name).string(); };
   std::vector<std::string> arguments = {"-q",           "-m",         ZentuTest::ModulePath(), "-o",
                                         file("o.wav"),  "--save-state", file("s.state"),       "--curves",
@@ -63,17 +58,8 @@ SFailedRun RunFailingFrom(unsigned long n, bool withEditor, bool count = false)
   environment.push_back("HOME=" + folder.Path().string());
   ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, arguments, environment, (logs.Path() / "out").string(),
                                   (logs.Path() / "err").string(), folder.Path().string());
-  SFailedRun run;
-  if (!program.IsStarted())
-    return run;
-  run.code = program.Wait();
-  run.err = ZentuTest::ReadFile(logs.Path() / "err");
-  run.left = ZentuTest::LeftTemporaryFiles(folder.Path());
-  for (const char* name : kOutputs)
-    if (withEditor || std::string(name) != "p.png")
-      if (ZentuTest::ReadFile(folder.Path() / name) != "old")
-        run.taken.push_back(name);
-  if (count)
+  SFailedRun run{ZentuTest::WaitForEnd(program, folder.Path(), kOutputs, logs.Path() / "err")};
+  if (run.code != -1 && count)
     run.counted = std::strtoul(ZentuTest::ReadFile(logs.Path() / "count").c_str(), nullptr, 10);
   return run;
 }
@@ -102,7 +88,7 @@ TEST_P(AllocationFailureTest, ARenderShortOfMemoryAtAnyAllocationEndsCleanly)
   {
     const SFailedRun run = RunFailingFrom(n, true);
     const std::string at = "failing from allocation " + std::to_string(n) + " of " + std::to_string(whole.counted) + ": ";
-    ZentuTest::ExpectEndedCleanly(at, run.code, run.err, run.left, run.taken,
+    ZentuTest::ExpectEndedCleanly(at, run,
                                   {ZentuTest::ModulePath(), WAVELORN_HOST_PROGRAM});
     // Enough to tell the fault.
     if (HasFailure() && ++failed >= 3)

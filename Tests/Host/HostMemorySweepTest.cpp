@@ -27,13 +27,9 @@ using ZentuTest::kSweepMegabyte;
 
 const char* const kOutputs[] = {"o.wav", "s.state", "c.csv", "p.png", "m.mid"};
 
-struct SSweptRun
+struct SSweptRun : ZentuTest::SEndedRun
 {
-  int code;
-  std::string err;
-  std::vector<std::string> left;  // temporary files left beside the outputs
-  std::vector<std::string> taken; // old outputs changed by the run
-  int listedFonts;                // by the font configuration after the run
+  int listedFonts = -1; // by the font configuration after the run
 };
 
 // None for the machine's fonts, else the folders of the only fonts; a run's font caches are its own.
@@ -46,8 +42,7 @@ SSweptRun RunLimited(std::size_t limit, const FontFolders& fonts)
   CTempFolder folder("wavelorn-sweep-");
   CTempFolder logs("wavelorn-sweep-log-");
   const auto config = ZentuTest::MakeFontConfig(fonts);
-  for (const char* name : kOutputs)
-    ZentuTest::WriteFile(folder.Path() / name, "old");
+  ZentuTest::WriteOldOutputs(folder.Path(), kOutputs);
   const auto file = [&](const char* name) { return (folder.Path() / name).string(); };
   ZentuTest::CHostProgram program("/usr/bin/prlimit",
                                   ZentuTest::LimitedWords(limit, WAVELORN_HOST_PROGRAM,
@@ -56,15 +51,9 @@ SSweptRun RunLimited(std::size_t limit, const FontFolders& fonts)
                                                            "--snapshot", file("p.png"), "--midi-out", file("m.mid")}),
                                   {"MALLOC_ARENA_MAX=1", config->Variable()}, (logs.Path() / "out").string(),
                                   (logs.Path() / "err").string(), folder.Path().string());
-  SSweptRun run{-1, "not started", {}, {}, -1};
-  if (!program.IsStarted())
+  SSweptRun run{ZentuTest::WaitForEnd(program, folder.Path(), kOutputs, logs.Path() / "err")};
+  if (run.code == -1)
     return run;
-  run.code = program.Wait();
-  run.err = ZentuTest::ReadFile(logs.Path() / "err");
-  run.left = ZentuTest::LeftTemporaryFiles(folder.Path());
-  for (const char* name : kOutputs)
-    if (ZentuTest::ReadFile(folder.Path() / name) != "old")
-      run.taken.push_back(name);
   run.listedFonts = ZentuTest::ListedFonts(config->File());
   return run;
 }
@@ -116,7 +105,7 @@ TEST_P(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
     const std::string at = "at " + std::to_string(limit / kSweepMegabyte) + " MB (band " +
                            std::to_string(loads / kSweepMegabyte) + " to " + std::to_string(renders / kSweepMegabyte) +
                            " MB): ";
-    ZentuTest::ExpectEndedCleanly(at, run.code, run.err, run.left, run.taken,
+    ZentuTest::ExpectEndedCleanly(at, run,
                                   {ZentuTest::ModulePath(), WAVELORN_HOST_PROGRAM});
     EXPECT_EQ(run.listedFonts, wholeList)
         << at << "the font caches it left list " << run.listedFonts << " of " << wholeList << " fonts";

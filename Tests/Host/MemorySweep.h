@@ -5,6 +5,7 @@
 // and fonts: wherever an allocation fails there, the run must end cleanly.
 
 #include "HostOptions.h"
+#include "HostProcess.h"
 
 #include "Support/TempFolder.h"
 #include "Support/WorkScale.h"
@@ -107,21 +108,28 @@ inline std::string Names(const std::vector<std::string>& names)
   return text;
 }
 
+// How a run over old outputs ended.
+struct SEndedRun
+{
+  int code = -1;
+  std::string err = "not started";
+  std::vector<std::string> left;  // temporary files left beside the outputs
+  std::vector<std::string> taken; // old outputs changed by the run
+};
+
 // What a run short of memory must show, wherever it ran short: done (exit 0) or ended with the
 // module's failure said to be memory (never a skin to choose or software to reinstall, a signal
 // or an abort), no temporary file left, and the old outputs kept unless it completed. The paths
 // are left out of the search for the word; at names the run in the failures.
-inline void ExpectEndedCleanly(const std::string& at, int code, const std::string& err,
-                               const std::vector<std::string>& left, const std::vector<std::string>& taken,
-                               const std::vector<std::string>& paths)
+inline void ExpectEndedCleanly(const std::string& at, const SEndedRun& run, const std::vector<std::string>& paths)
 {
   using WavelornHost::kExitModule;
   using WavelornHost::kExitOK;
-  EXPECT_TRUE(code == kExitOK || code == kExitModule) << at << "exit " << code << "\n" << err;
-  EXPECT_TRUE(code != kExitModule || SaysMemory(err, paths)) << at << err;
-  EXPECT_FALSE(BlamesTheSkin(err)) << at << err;
-  EXPECT_TRUE(left.empty()) << at << "left " << Names(left);
-  EXPECT_TRUE(code == kExitOK || taken.empty()) << at << "exit " << code << " changed " << Names(taken);
+  EXPECT_TRUE(run.code == kExitOK || run.code == kExitModule) << at << "exit " << run.code << "\n" << run.err;
+  EXPECT_TRUE(run.code != kExitModule || SaysMemory(run.err, paths)) << at << run.err;
+  EXPECT_FALSE(BlamesTheSkin(run.err)) << at << run.err;
+  EXPECT_TRUE(run.left.empty()) << at << "left " << Names(run.left);
+  EXPECT_TRUE(run.code == kExitOK || run.taken.empty()) << at << "exit " << run.code << " changed " << Names(run.taken);
 }
 
 // The prlimit words that run program under the limit.
@@ -133,6 +141,25 @@ inline std::vector<std::string> LimitedWords(std::size_t limit, const std::strin
   return words;
 }
 
+// Old files of the outputs' names in folder, for a run to write over.
+template <std::size_t N>
+void WriteOldOutputs(const std::filesystem::path& folder, const char* const (&names)[N])
+{
+  for (const char* name : names)
+    WriteFile(folder / name, "old");
+}
+
+// The outputs whose old files a run changed.
+template <std::size_t N>
+std::vector<std::string> ChangedOutputs(const std::filesystem::path& folder, const char* const (&names)[N])
+{
+  std::vector<std::string> changed;
+  for (const char* name : names)
+    if (ReadFile(folder / name) != "old")
+      changed.push_back(name);
+  return changed;
+}
+
 // The temporary files (".wvl-") an output's writer left in the folder.
 inline std::vector<std::string> LeftTemporaryFiles(const std::filesystem::path& folder)
 {
@@ -141,6 +168,21 @@ inline std::vector<std::string> LeftTemporaryFiles(const std::filesystem::path& 
     if (entry.path().filename().string().rfind(".wvl-", 0) == 0)
       left.push_back(entry.path().filename().string());
   return left;
+}
+
+// Waits for program, which writes over the old outputs of names in folder and its errors to err.
+template <std::size_t N>
+SEndedRun WaitForEnd(CHostProgram& program, const std::filesystem::path& folder, const char* const (&names)[N],
+                     const std::filesystem::path& err)
+{
+  SEndedRun run;
+  if (!program.IsStarted())
+    return run;
+  run.code = program.Wait();
+  run.err = ReadFile(err);
+  run.left = LeftTemporaryFiles(folder);
+  run.taken = ChangedOutputs(folder, names);
+  return run;
 }
 
 } // namespace ZentuTest

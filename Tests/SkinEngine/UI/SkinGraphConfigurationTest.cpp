@@ -382,7 +382,7 @@ TEST_F(SharedReaders, AControlTakesItsFineRatioPublishesItsValueAndJoinsTheSkins
   control.Capture();
   EXPECT_FALSE(m_window.GetSkinUI().IsCaptured());
   control.Release();
-  m_builder.ListWidgetCaptures();
+  m_builder.ListWidgetHoldings();
   control.Capture();
   EXPECT_TRUE(m_window.GetSkinUI().IsCaptured());
   control.Release();
@@ -391,7 +391,27 @@ TEST_F(SharedReaders, AControlTakesItsFineRatioPublishesItsValueAndJoinsTheSkins
 
   ASSERT_TRUE(ApplyControlConfigAttributes(m_builder, control, Attributes({{"fine_ratio", "fine"}}), ""));
   EXPECT_EQ(control.GetFineRatio(), 10);
-  m_builder.DropWidgetCaptures();
+  m_builder.DropWidgetHoldings();
+}
+
+// Counts the placeholder connections the skin's release makes.
+struct CCountedTarget : Core::TIConnect<IConstCaptureParam>
+{
+  void Connect(IConstCaptureParam&) override { ++connections; }
+  int connections = 0;
+};
+
+TEST_F(SharedReaders, ABindingPutsItsPlaceholderBackOnlyIfItsWidgetJoinedTheSkin)
+{
+  // Dropped as a failed hand-over drops it: the widget is gone, and the release must not reach it.
+  CCountedTarget dropped, listed;
+  m_builder.GetBindings().ReadOnlyParam(dropped, Attributes({{"param_id", "p"}}));
+  m_builder.DropWidgetHoldings();
+  m_builder.GetBindings().ReadOnlyParam(listed, Attributes({{"param_id", "p"}}));
+  m_builder.ListWidgetHoldings();
+  m_window.GetSkinUI().Disconnect();
+  EXPECT_EQ(dropped.connections, 0);
+  EXPECT_EQ(listed.connections, 1);
 }
 
 TEST_F(SharedReaders, AMeterPublishesItsValueReadOnlyAndAPushedStateRangesToTwo)

@@ -48,6 +48,14 @@ protected:
     return attributes;
   }
 
+  // The skin takes the placeholder commands as the builder gives them once a widget is the model's.
+  void GiveHeldToSkin()
+  {
+    for (auto& command : m_held)
+      m_skin.AddDisconnectCommand(command.release());
+    m_held.clear();
+  }
+
   std::string Errors() const
   {
     std::string text;
@@ -62,7 +70,8 @@ protected:
   CSkinParser m_parser{&m_log};
   CGUISkinData m_skin{nullptr, nullptr, &m_log};
   CSkinModelFactory m_factory{nullptr, &m_log, m_parser, m_skin.GetModel()};
-  CSkinBindings m_bindings{m_factory, m_skin};
+  CHeldCommands m_held;
+  CSkinBindings m_bindings{m_factory, m_skin, m_held};
 };
 
 TEST_F(Bindings, TargetsFollowTheirObjectAfterLinkingAndThePlaceholderAfterRelease)
@@ -85,6 +94,7 @@ TEST_F(Bindings, TargetsFollowTheirObjectAfterLinkingAndThePlaceholderAfterRelea
   EXPECT_EQ(GetConstString("title", objects), text.connected);
   EXPECT_EQ("", Errors());
 
+  GiveHeldToSkin();
   m_skin.Disconnect();
   EXPECT_EQ(&m_skin.GetModel().GetMissingParam(), knob.connected);
   EXPECT_EQ(&m_skin.GetModel().GetMissingCurve(), graph.connected);

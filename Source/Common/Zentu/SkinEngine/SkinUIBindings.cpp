@@ -30,31 +30,31 @@ private:
 void CSkinBindings::WritableParam(Core::TIConnect<ICaptureParam>& target,
                                   const Containers::IConstNamedAttributes& attributes, const char* prefix)
 {
-  BindObject(m_factory, m_skin, target, PrefixedValue(attributes, prefix, "param_id"));
+  Bind(target, PrefixedValue(attributes, prefix, "param_id"));
 }
 
 void CSkinBindings::ReadOnlyParam(Core::TIConnect<IConstCaptureParam>& target,
                                   const Containers::IConstNamedAttributes& attributes)
 {
-  BindObject(m_factory, m_skin, target, attributes.GetValue("param_id"));
+  Bind(target, attributes.GetValue("param_id"));
 }
 
 void CSkinBindings::Curve(Core::TIConnect<IConstCaptureCurve>& target,
                           const Containers::IConstNamedAttributes& attributes, const char* prefix)
 {
-  BindObject(m_factory, m_skin, target, PrefixedValue(attributes, prefix, "curve_id"));
+  Bind(target, PrefixedValue(attributes, prefix, "curve_id"));
 }
 
 void CSkinBindings::Surface(Core::TIConnect<IConstCaptureSurface>& target,
                             const Containers::IConstNamedAttributes& attributes)
 {
-  BindObject(m_factory, m_skin, target, attributes.GetValue("surface_id"));
+  Bind(target, attributes.GetValue("surface_id"));
 }
 
 void CSkinBindings::ParamInfo(Core::TIConnect<DataModel::Objects::IConstParamInfo>& target,
                               const Containers::IConstNamedAttributes& attributes, const char* prefix)
 {
-  BindObject(m_factory, m_skin, target, PrefixedValue(attributes, prefix, "param_info_id"));
+  Bind(target, PrefixedValue(attributes, prefix, "param_info_id"));
 }
 
 void CSkinBindings::ConfigParamInfo(DataModel::Controls::CParamViewerConfig& config,
@@ -68,13 +68,13 @@ void CSkinBindings::ConfigParamInfo(DataModel::Controls::CParamViewerConfig& con
 void CSkinBindings::String(Core::TIConnect<IConstCaptureString>& target,
                            const Containers::IConstNamedAttributes& attributes)
 {
-  BindObject(m_factory, m_skin, target, attributes.GetValue("string_id"));
+  Bind(target, attributes.GetValue("string_id"));
 }
 
 void CSkinBindings::WritableString(Core::TIConnect<ICaptureString>& target,
                                    const Containers::IConstNamedAttributes& attributes)
 {
-  BindObject(m_factory, m_skin, target, attributes.GetValue("string_id"));
+  Bind(target, attributes.GetValue("string_id"));
 }
 
 void CSkinBindings::Action(Core::TIConnect<DataModel::Objects::IConstAction>& target,
@@ -83,7 +83,7 @@ void CSkinBindings::Action(Core::TIConnect<DataModel::Objects::IConstAction>& ta
   const char* id = attributes.GetValue("action");
   if (id == nullptr)
     id = attributes.GetValue("action_id");
-  BindObject(m_factory, m_skin, target, id);
+  Bind(target, id);
 }
 
 } // namespace SkinEngine

@@ -6,8 +6,9 @@
 // pass runs, which logs a missing or mistyped identifier. Until then, and again when the skin is
 // released, the widget follows its kind's placeholder in the skin model.
 //
-// Window thread only. The target must outlive the skin's disconnection; the factory and the skin
-// UI own the commands queued here.
+// Window thread only. The target must outlive the skin's disconnection; the factory owns the
+// commands queued here, and the builder holds the placeholder commands until the skin UI can
+// own them.
 
 #include "Zentu/Core/Disconnect.h"
 #include "Zentu/SkinEngine/ConnectCommands.h"
@@ -17,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Zentu {
 namespace Containers {
@@ -54,21 +56,18 @@ private:
   Core::TIConnect<T>& m_target;
 };
 
-// Queues the connection of target to the object named id (null: none, which the linking pass
-// reports like an unknown one) and gives the skin UI the command that puts the placeholder back.
-template <class T>
-void BindObject(CSkinModelFactory& factory, ISkinUI& skin, Core::TIConnect<T>& target, const char* id)
-{
-  factory.GetObjectLinks().push_back(std::make_unique<TBindObjectCommand<T>>(&factory.GetLookup(), target, id));
-  skin.AddDisconnectCommand(CreatePlaceholderConnectCommand<T>(target, skin.GetModel()));
-}
+// Commands that put a widget's placeholders back, not yet the skin UI's.
+using CHeldCommands = std::vector<std::unique_ptr<Core::ICommand>>;
 
 // The binding attributes of the element kinds. prefix is "", "x_", "y_" or "z_".
 class CSkinBindings
 {
 public:
-  // Neither is owned; both outlive the bindings.
-  CSkinBindings(CSkinModelFactory& factory, ISkinUI& skin) : m_factory(factory), m_skin(skin) {}
+  // None is owned; all outlive the bindings. held receives the placeholder commands.
+  CSkinBindings(CSkinModelFactory& factory, ISkinUI& skin, CHeldCommands& held)
+    : m_factory(factory), m_skin(skin), m_held(held)
+  {
+  }
 
   // prefix + param_id.
   void WritableParam(Core::TIConnect<ICaptureParam>& target, const Containers::IConstNamedAttributes& attributes,
@@ -95,8 +94,20 @@ public:
               const Containers::IConstNamedAttributes& attributes);
 
 private:
+  // Queues the connection of target to the object named id (null: none, which the linking pass
+  // reports like an unknown one) and holds the command that puts the placeholder back.
+  template <class T>
+  void Bind(Core::TIConnect<T>& target, const char* id)
+  {
+    m_factory.GetObjectLinks().push_back(
+        std::make_unique<TBindObjectCommand<T>>(&m_factory.GetLookup(), target, id));
+    std::unique_ptr<Core::ICommand> placeholder(CreatePlaceholderConnectCommand<T>(target, m_skin.GetModel()));
+    m_held.push_back(std::move(placeholder));
+  }
+
   CSkinModelFactory& m_factory;
   ISkinUI& m_skin;
+  CHeldCommands& m_held;
 };
 
 } // namespace SkinEngine

@@ -37,7 +37,19 @@ public:
       return false;
     if (m_end != EElementEnd::kNone)
       m_builder.OnBeginElement(m_end, attributes);
-    return m_begin(m_builder, attributes);
+    bool built = false;
+    try
+    {
+      built = m_begin(m_builder, attributes);
+    }
+    catch (...)
+    {
+      m_builder.DropWidgetHoldings();
+      throw;
+    }
+    // Elements that give their objects to the model themselves leave their holdings here.
+    m_builder.ListWidgetHoldings();
+    return built;
   }
 
 private:
@@ -355,7 +367,7 @@ CImageSource CSkinUIElementsHandler::GetImageSource()
 
 CSkinBindings CSkinUIElementsHandler::GetBindings()
 {
-  return CSkinBindings(*m_modelFactory, GetSkinUI());
+  return CSkinBindings(*m_modelFactory, GetSkinUI(), m_widgetDisconnects);
 }
 
 void CSkinUIElementsHandler::AddUsedId(const char* id)
@@ -364,12 +376,27 @@ void CSkinUIElementsHandler::AddUsedId(const char* id)
     m_modelFactory->GetExposure().AddUsedId(id);
 }
 
-void CSkinUIElementsHandler::ListWidgetCaptures()
+void CSkinUIElementsHandler::ListWidgetHoldings()
 {
   auto captures = std::move(m_widgetCaptures);
   m_widgetCaptures.clear();
+  auto disconnects = std::move(m_widgetDisconnects);
+  m_widgetDisconnects.clear();
+  ISkinUI& skin = GetSkinUI();
+  for (auto& command : disconnects)
+  {
+    // Given up only once the skin holds it: a listing short of memory must not leak it.
+    skin.AddDisconnectCommand(command.get());
+    command.release();
+  }
   for (Core::IConstCapture* capture : captures)
-    GetSkinUI().AddCapture(capture);
+    skin.AddCapture(capture);
+}
+
+void CSkinUIElementsHandler::DropWidgetHoldings()
+{
+  m_widgetCaptures.clear();
+  m_widgetDisconnects.clear();
 }
 
 bool CSkinUIElementsHandler::AddLightWidget(GUI::CLightWidget* widget,

@@ -235,11 +235,13 @@ public:
   Layout::CTableLayoutCell* GetCurrentTable() const;
   void PushTable(Layout::CTableLayoutCell* table) { m_tables.push_back(table); }
 
-  // Gesture sources of the widget being built, listed with the skin once the widget is the
-  // model's: until then a failed hand-over deletes it with them.
+  // What the widget being built leaves with its skin (its gesture sources and the commands that
+  // put its bindings' placeholders back), listed once the widget is the model's: until then a
+  // failed hand-over deletes it with them. An element's handler lists what is left when it
+  // returns, and drops it when it throws.
   void AddWidgetCapture(Core::IConstCapture* capture) { m_widgetCaptures.push_back(capture); }
-  void ListWidgetCaptures();
-  void DropWidgetCaptures() { m_widgetCaptures.clear(); }
+  void ListWidgetHoldings();
+  void DropWidgetHoldings();
 
   // Widget parents.
   void PushWidgetParents(GUI::IWidget* native, GUI::ILightWidget* light);
@@ -313,6 +315,7 @@ private:
   std::vector<SElementFrame> m_frames;
   SWidgetParents m_lastClosed;
   std::vector<Core::IConstCapture*> m_widgetCaptures;
+  CHeldCommands m_widgetDisconnects;
   std::vector<TOpenEntry> m_openList;
   bool m_rootLayoutEnabled = true;
   Core::C2DPoint m_defaultWidgetSize;

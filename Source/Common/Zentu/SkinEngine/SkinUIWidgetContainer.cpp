@@ -140,8 +140,8 @@ bool PlaceAdaptedWidget(CSkinUIElementsHandler& builder, GUI::CLightWidgetAdapte
 
 namespace {
 
-// The widget's gestures are listed with the skin only once the model owns it: a failed
-// hand-over deletes it, and the skin must not keep them to clear.
+// The widget's gestures and placeholder commands are listed with the skin only once the model
+// owns it: a failed hand-over deletes it, and the skin must not keep them to clear.
 template <class T>
 void HandOver(CSkinUIElementsHandler& builder, T* object)
 {
@@ -151,10 +151,10 @@ void HandOver(CSkinUIElementsHandler& builder, T* object)
   }
   catch (...)
   {
-    builder.DropWidgetCaptures();
+    builder.DropWidgetHoldings();
     throw;
   }
-  builder.ListWidgetCaptures();
+  builder.ListWidgetHoldings();
 }
 
 } // namespace
@@ -186,7 +186,7 @@ bool CreateWidgetContainer(CSkinUIElementsHandler& builder, const Attributes& at
     }
     catch (...)
     {
-      builder.DropWidgetCaptures();
+      builder.DropWidgetHoldings();
       throw;
     }
     HandOver(builder, adapter);
