@@ -316,6 +316,8 @@ void CSkinUIElementsHandler::ClearStacks()
 void CSkinUIElementsHandler::Reset()
 {
   m_openList.clear();
+  // Whatever a failed load still held names widgets that went with it.
+  DropWidgetHoldings();
   ClearStacks();
   m_lastClosed = m_defaultState.lastClosed;
   m_modelFactory.reset();

@@ -141,19 +141,11 @@ bool PlaceAdaptedWidget(CSkinUIElementsHandler& builder, GUI::CLightWidgetAdapte
 namespace {
 
 // The widget's gestures and placeholder commands are listed with the skin only once the model
-// owns it: a failed hand-over deletes it, and the skin must not keep them to clear.
+// owns it: a failed hand-over deletes it, and what it throws drops them with the element.
 template <class T>
 void HandOver(CSkinUIElementsHandler& builder, T* object)
 {
-  try
-  {
-    GiveToModel(builder.GetModel(), object);
-  }
-  catch (...)
-  {
-    builder.DropWidgetHoldings();
-    throw;
-  }
+  GiveToModel(builder.GetModel(), object);
   builder.ListWidgetHoldings();
 }
 
@@ -179,16 +171,7 @@ bool CreateWidgetContainer(CSkinUIElementsHandler& builder, const Attributes& at
   }
   else
   {
-    CSkinWidgetAdapter* adapter = nullptr;
-    try
-    {
-      adapter = new CSkinWidgetAdapter(widget, true);
-    }
-    catch (...)
-    {
-      builder.DropWidgetHoldings();
-      throw;
-    }
+    auto* adapter = new CSkinWidgetAdapter(widget, true);
     HandOver(builder, adapter);
     skin.AddNativeWidget(adapter);
     common = ApplyNativeWidgetCommonAttributes(builder.GetModel(), builder.GetParser(), *adapter, attributes,
