@@ -13,13 +13,17 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sndfile.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -270,8 +274,7 @@ TEST_F(InputStreamTest, AFIFOWhoseWriterWritesAllAndLeavesIsReadWhole)
 
 // Standard input, a pipe whose writer wrote all it holds and closed it before the host started,
 // or a file: a header that promises audio the pipe holds not a frame of is refused, as the file
-// would be; a whole AIFF stream is not taken for one cut short, nor a CAF stream, which the audio
-// library cannot read, for one without audio.
+// would be; a whole AIFF stream is not taken for one cut short; a CAF stream is read as its file.
 TEST_F(InputStreamTest, AnInputOfMinusIsStandardInput)
 {
   const std::size_t start = audio.size() - samples.size() * sizeof(float);
@@ -291,12 +294,10 @@ TEST_F(InputStreamTest, AnInputOfMinusIsStandardInput)
       {"a file", audio, false, kExitOK, "", 2000},
       {"header alone", audio.substr(0, start), true, kExitFile, "cannot read '-': " + none, 0},
       {"less than a frame", audio.substr(0, start + 7), true, kExitFile, "cannot read '-': " + none, 0},
-      {"one frame", audio.substr(0, start + 8), true, kExitOK,
-       "'-' ended after 1 of 2000 frames (cut short while it was read?)", 1},
+      {"one frame", audio.substr(0, start + 8), true, kExitOK, "'-' is shorter than its header says (cut short?)", 1},
       {"AIFF", aiff, true, kExitOK, "", 2000},
-      {"AIFF cut", aiff.substr(0, aiff.size() - 800), true, kExitOK, "'-' ended after 1900 of 2000 frames", 1900},
-      {"CAF", caf, true, kExitFile, "cannot read '-': the audio library cannot read this file's audio as it streams in",
-       0},
+      {"AIFF cut", aiff.substr(0, aiff.size() - 800), true, kExitOK, "'-' is shorter than its header says", 1900},
+      {"CAF", caf, true, kExitOK, "", 2000},
   };
   for (const auto& input : inputs)
   {
@@ -365,6 +366,360 @@ TEST_F(InputStreamTest, ASignalEndsTheWaitForAWritersFirstBytes)
   EXPECT_EQ(code, kExitInterrupted + SIGTERM) << program.Activity();
   EXPECT_EQ(program.Err(), "wavelorn-host: interrupted; no output was written\n");
   EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "");
+}
+
+// One run's outcome as a user sees it, the input's name in the words said as '-'.
+struct SOutcome
+{
+  int code;
+  std::string err;
+  std::vector<float> audio; // the output's samples; empty when the run failed
+};
+
+std::string Replaced(std::string text, const std::string& name, const std::string& by)
+{
+  for (std::size_t at = 0; (at = text.find(name, at)) != std::string::npos; at += by.size())
+    text.replace(at, name.size(), by);
+  return text;
+}
+
+// The run with arguments and the read end of a pipe that holds bytes as its standard input.
+ZentuTest::SProgramRun RunWithPipedInput(const std::string& bytes, const std::vector<std::string>& arguments)
+{
+  int ends[2] = {-1, -1};
+  if (bytes.size() >= 65536u || ::pipe2(ends, O_CLOEXEC) != 0)
+    return {-1, "", "no pipe for the input (or more than it holds)"};
+  const bool written = ::write(ends[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  ::close(ends[1]);
+  const int saved = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (!written || saved < 0 || ::dup2(ends[0], STDIN_FILENO) != STDIN_FILENO)
+    return {-1, "", "no standard input"};
+  ::close(ends[0]);
+  const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram(arguments);
+  ::dup2(saved, STDIN_FILENO);
+  ::close(saved);
+  return run;
+}
+
+// The big-endian bytes of value.
+std::string BigEndianBytes(std::uint64_t value, int count)
+{
+  std::string bytes(static_cast<std::size_t>(count), '\0');
+  for (int n = 0; n < count; ++n)
+    bytes[static_cast<std::size_t>(n)] = static_cast<char>(value >> (8 * (count - 1 - n)));
+  return bytes;
+}
+
+std::string LittleEndianBytes(std::uint64_t value, int count)
+{
+  std::string bytes = BigEndianBytes(value, count);
+  return std::string(bytes.rbegin(), bytes.rend());
+}
+
+// Each type as a file, through a pipe on standard input and (some) through a FIFO gives the same
+// exit code, words and audio: whole; cut in its audio's size field, where its audio starts and a
+// byte short of its first frame; cut in its audio; with a chunk of its kind, or zeros, after its
+// audio; joined to a copy of itself. Frames come from the audio's chunk alone, up to its size.
+TEST_F(InputStreamTest, TheSameBytesGiveTheSameResultByAnyRoad)
+{
+  constexpr int kFrames = 1000;
+  const std::string w64List("list\x2F\x91\xCF\x11\xA5\xD6\x28\xDB\x04\xC1\x00\x00", 16);
+  const struct
+  {
+    const char* name;
+    int format;
+    const char* marker;    // the audio's chunk: its size follows at sizeAt; null where the header has no chunks
+    std::size_t sizeAt;    // from the marker, or from the file's start where there is none
+    std::size_t sizeBytes; // 0: the type's frames are not of a fixed size
+    std::string chunk;     // a chunk of the type's kind, 120 bytes; empty where it has none
+    const char* fifo;      // the row given through a FIFO too
+  } kinds[] = {
+      {"in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "data", 4, 4, "LIST" + LittleEndianBytes(112, 4) + std::string(112, 'x'),
+       "cut at 42"},
+      {"in.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, "data", 4, 4,
+       "LIST" + LittleEndianBytes(112, 4) + std::string(112, 'x'), "whole"},
+      {"in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "SSND", 4, 4, "ANNO" + BigEndianBytes(112, 4) + std::string(112, 'x'),
+       ""},
+      {"in.aifc", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, "SSND", 4, 4, "ANNO" + BigEndianBytes(112, 4) + std::string(112, 'x'),
+       ""},
+      {"in.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, "data", 16, 8, w64List + LittleEndianBytes(120, 8) + std::string(96, 'x'),
+       "a chunk after"},
+      {"in.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, "data", 4, 8, "free" + BigEndianBytes(108, 8) + std::string(108, 'x'),
+       "joined"},
+      {"in.au", SF_FORMAT_AU | SF_FORMAT_PCM_16, nullptr, 8, 4, "", ""},
+      {"in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, nullptr, 0, 0, "", "whole"},
+      {"in.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, nullptr, 0, 0, "", ""},
+  };
+  const std::string zeros(4096, '\0');
+  for (const auto& kind : kinds)
+  {
+    const std::string path = File(kind.name);
+    const std::string whole = AudioFile(path, kind.format, kFrames);
+    ASSERT_FALSE(whole.empty()) << kind.name;
+    struct SRow
+    {
+      std::string what;
+      std::string bytes;
+      int code;          // -1: whatever the file gives
+      int frames;        // -1: as many as the file gives
+      const char* words; // in what is said; null: whatever the file says
+    };
+    std::vector<SRow> rows = {
+        {"whole", whole, kExitOK, kFrames, ""},
+        {"zeros after", whole + zeros, kExitOK, kFrames, ""},
+        {"joined", whole + whole, kExitOK, kFrames, ""},
+    };
+    if (!kind.chunk.empty())
+      rows.push_back({"a chunk after", whole + kind.chunk, kExitOK, kFrames, ""});
+    if (kind.sizeBytes == 0)
+    {
+      // Compressed: cut in its header, and half way.
+      rows.push_back({"cut at 30", whole.substr(0, 30), kExitFile, 0, "cannot read "});
+      rows.push_back({"cut half way", whole.substr(0, whole.size() / 2), -1, -1, nullptr});
+    }
+    else
+    {
+      const std::size_t frame = (kind.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT ? 8 : 4;
+      const std::size_t start = whole.size() - kFrames * frame;
+      const std::size_t sizeAt = kind.marker == nullptr ? kind.sizeAt : whole.find(kind.marker, 12) + kind.sizeAt;
+      ASSERT_LT(sizeAt, start) << kind.name;
+      std::vector<std::size_t> cuts = {start, start + frame - 1};
+      for (std::size_t at = sizeAt; at < sizeAt + kind.sizeBytes; ++at)
+        cuts.push_back(at);
+      for (const std::size_t cut : cuts)
+        rows.push_back({"cut at " + std::to_string(cut), whole.substr(0, cut), kExitFile, 0, "cannot read "});
+      rows.push_back({"cut in its audio", whole.substr(0, start + 500 * frame + 1), kExitOK, 500,
+                      "is shorter than its header says (cut short?)"});
+    }
+    for (const SRow& row : rows)
+    {
+      SCOPED_TRACE(std::string(kind.name) + " " + row.what);
+      const std::string output = File("out.wav");
+      const auto outcome = [&](const ZentuTest::SProgramRun& run, const std::string& name) {
+        SOutcome seen{run.code, Replaced(run.err, "'" + name + "'", "'-'"), {}};
+        SF_INFO info{};
+        if (run.code == kExitOK)
+          seen.audio = ZentuTest::ReadInterleaved(output, info);
+        EXPECT_EQ(ZentuTest::ReadFile(output) == "earlier output", run.code != kExitOK) << run.err;
+        ZentuTest::WriteFile(output, "earlier output");
+        return seen;
+      };
+      ZentuTest::WriteFile(output, "earlier output");
+      ZentuTest::WriteFile(path, row.bytes);
+      const SOutcome file = outcome(ZentuTest::RunHostProgram({"-q", "-i", path, "-o", output}), path);
+      EXPECT_TRUE(row.code < 0 || file.code == row.code) << file.err;
+      EXPECT_TRUE(row.frames < 0 || file.audio.size() == 2u * static_cast<std::size_t>(row.frames))
+          << file.audio.size() / 2 << " frames";
+      if (row.words != nullptr)
+      {
+        EXPECT_EQ(file.err.empty(), *row.words == '\0') << file.err;
+        EXPECT_NE(file.err.find(row.words), std::string::npos) << file.err;
+      }
+      std::vector<SOutcome> others = {
+          outcome(RunWithPipedInput(row.bytes, {"-q", "-i", "-", "-o", output}), "-")};
+      if (row.what == kind.fifo)
+      {
+        CFifoWriter writer(File("in.fifo"), row.bytes);
+        ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM,
+                                        {"-q", "-m", ZentuTest::ModulePath(), "-i", File("in.fifo"), "-o", output}, {},
+                                        (logs.Path() / "out").string(), (logs.Path() / "err").string());
+        const int code = program.Wait();
+        others.push_back(outcome({code, "", program.Err()}, File("in.fifo")));
+      }
+      for (const SOutcome& other : others)
+      {
+        EXPECT_EQ(other.code, file.code) << other.err;
+        EXPECT_EQ(other.err, file.err);
+        EXPECT_EQ(other.audio, file.audio);
+      }
+    }
+  }
+}
+
+// An empty input, by any road, is refused as empty; a text named as AU audio is refused as
+// having no AU header (not read as 8 kHz mu-law without one), while the kinds that have no
+// header at all are still known by their names. Earlier outputs are kept.
+TEST_F(InputStreamTest, AnInputThatIsNoAudioIsRefusedForWhatItIs)
+{
+  std::string vox(3000, '\0');
+  for (std::size_t n = 0; n < vox.size(); ++n)
+    vox[n] = static_cast<char>(n * 37 % 251);
+  const struct
+  {
+    const char* name; // "-": standard input, a pipe
+    std::string bytes;
+    int code;
+    std::string words;
+    std::size_t frames;
+  } inputs[] = {
+      {"empty.au", "", kExitFile, "cannot read '@empty.au': it is empty", 0},
+      {"-", "", kExitFile, "cannot read '-': standard input is empty or closed", 0},
+      {"text.au", "a text file\n", kExitFile, "cannot read '@text.au': it has no AU header", 0},
+      {"text.SND", "a text file\n", kExitFile, "cannot read '@text.SND': it has no AU header", 0},
+      {"speech.vox", vox, kExitOK, "", 6000},
+  };
+  const std::string output = File("out.wav");
+  for (const auto& input : inputs)
+  {
+    SCOPED_TRACE(input.name);
+    ZentuTest::WriteFile(output, "earlier output");
+    const bool piped = std::string(input.name) == "-";
+    if (!piped)
+      ZentuTest::WriteFile(File(input.name), input.bytes);
+    const std::vector<std::string> arguments = {"-q", "-i", piped ? "-" : File(input.name), "-o", output};
+    const ZentuTest::SProgramRun run =
+        piped ? RunWithPipedInput(input.bytes, arguments) : ZentuTest::RunHostProgram(arguments);
+    EXPECT_EQ(run.code, input.code) << run.err;
+    EXPECT_EQ(run.err, input.words.empty() ? "" : "wavelorn-host: " + Replaced(input.words, "@", File("")) + "\n");
+    SF_INFO info{};
+    const std::size_t frames = input.code == kExitOK ? ZentuTest::ReadInterleaved(output, info).size() : 0;
+    EXPECT_EQ(frames, input.frames);
+    EXPECT_EQ(ZentuTest::ReadFile(output) == "earlier output", input.code != kExitOK);
+  }
+  // Standard input closed by the caller reads as empty.
+  ZentuTest::WriteFile(output, "earlier output");
+  const int saved = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  ASSERT_GE(saved, 0);
+  ::close(STDIN_FILENO);
+  ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, {"-q", "-m", ZentuTest::ModulePath(), "-i", "-", "-o", output},
+                                  {}, (logs.Path() / "out").string(), (logs.Path() / "err").string());
+  ::dup2(saved, STDIN_FILENO);
+  ::close(saved);
+  EXPECT_EQ(program.Wait(), kExitFile);
+  EXPECT_EQ(program.Err(), "wavelorn-host: cannot read '-': standard input is empty or closed\n");
+  EXPECT_TRUE(ZentuTest::ReadFile(output) == "earlier output");
+}
+
+// A writer that writes the header, waits until the host took it and waits for more, then writes
+// the audio: all of it is rendered. A signal while the host waits there ends the run as any
+// signal does: no output changed, no copy of the input left behind.
+TEST_F(InputStreamTest, AWriterThatPausesAfterTheHeaderIsWaitedFor)
+{
+  const std::size_t start = audio.size() - samples.size() * sizeof(float);
+  const CTempFolder temporary("wavelorn-input-copy-");
+  for (const bool interrupted : {false, true})
+  {
+    SCOPED_TRACE(interrupted ? "interrupted" : "waited for");
+    ZentuTest::WriteFile(File("out.wav"), "earlier output");
+    const auto before = ZentuTest::SnapshotFolder(folder.Path());
+    ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM,
+                                    {"-q", "-m", ZentuTest::ModulePath(), "-i", File("in.fifo"), "-o", File("out.wav")},
+                                    {"TMPDIR=" + temporary.Path().string()}, (logs.Path() / "out").string(),
+                                    (logs.Path() / "err").string());
+    int writer = -1;
+    ASSERT_TRUE(program.WaitWhileRunning([&] {
+      writer = ::open(File("in.fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return writer >= 0;
+    })) << program.Err();
+    ASSERT_EQ(::write(writer, audio.data(), start), static_cast<ssize_t>(start));
+    const bool waits = program.WaitWhileRunning([&] {
+      int held = -1;
+      return ::ioctl(writer, FIONREAD, &held) == 0 && held == 0 &&
+             program.Activity().find("poll") != std::string::npos;
+    });
+    if (!waits || interrupted)
+      program.Signal(SIGTERM);
+    else
+      EXPECT_EQ(::write(writer, audio.data() + start, audio.size() - start), static_cast<ssize_t>(audio.size() - start));
+    ::close(writer);
+    const int code = program.Wait();
+    ASSERT_TRUE(waits) << "the run never took the header and waited for more: " << program.Err();
+    if (interrupted)
+    {
+      EXPECT_EQ(code, kExitInterrupted + SIGTERM);
+      EXPECT_EQ(program.Err(), "wavelorn-host: interrupted; no output was written\n");
+      EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "");
+    }
+    else
+    {
+      EXPECT_EQ(code, kExitOK) << program.Err();
+      EXPECT_EQ(program.Err(), "");
+      SF_INFO info{};
+      EXPECT_EQ(ZentuTest::ReadInterleaved(File("out.wav"), info), samples);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.Path()));
+  }
+}
+
+// A stream whose copy finds no room (here a limit on file sizes) is refused saying so, and
+// where; the earlier output is kept.
+TEST_F(InputStreamTest, AStreamWithNoRoomForItsCopySaysSo)
+{
+#ifdef WAVELORN_THREAD_SANITIZED
+  GTEST_SKIP() << "ThreadSanitizer's runtime cannot start under a file size limit";
+#endif
+  ASSERT_TRUE(std::filesystem::exists("/usr/bin/prlimit")) << "util-linux's prlimit is missing";
+  const CTempFolder temporary("wavelorn-input-copy-");
+  ZentuTest::WriteFile(File("out.wav"), "earlier output");
+  CFifoWriter writer(File("in.fifo"), audio);
+  ZentuTest::CHostProgram program("/usr/bin/prlimit",
+                                  {"--fsize=4096", WAVELORN_HOST_PROGRAM, "-q", "-m", ZentuTest::ModulePath(), "-i",
+                                   File("in.fifo"), "-o", File("out.wav")},
+                                  {"TMPDIR=" + temporary.Path().string()}, (logs.Path() / "out").string(),
+                                  (logs.Path() / "err").string());
+  EXPECT_EQ(program.Wait(), kExitFile);
+  EXPECT_EQ(program.Err(), "wavelorn-host: cannot read '" + File("in.fifo") + "': no room for a copy of it in '" +
+                               temporary.Path().string() + "' (File too large)\n");
+  EXPECT_TRUE(ZentuTest::ReadFile(File("out.wav")) == "earlier output");
+}
+
+// The 80-bit extended float of an AIFF header, of a positive rate.
+std::string ExtendedFloat(double value)
+{
+  int exponent = 0;
+  const double fraction = std::frexp(value, &exponent);
+  return BigEndianBytes(static_cast<std::uint64_t>(exponent - 1 + 16383), 2) +
+         BigEndianBytes(static_cast<std::uint64_t>(std::ldexp(fraction, 64)), 8);
+}
+
+// What of an input is not rendered as it is is said, also with -q: channels beyond those the
+// effect type takes, a rate the audio library rounds to whole hertz.
+TEST_F(InputStreamTest, WhatOfTheInputIsNotRenderedAsItIsIsSaid)
+{
+  AudioFile(File("four.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 100, 4);
+  AudioFile(File("many.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 10, 256);
+  AudioFile(File("three.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 100, 3);
+  std::string aiff = AudioFile(File("half.aiff"), SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 100);
+  aiff.replace(aiff.find("COMM") + 16, 10, ExtendedFloat(48000.5));
+  ZentuTest::WriteFile(File("half.aiff"), aiff);
+  std::string caf = AudioFile(File("half.caf"), SF_FORMAT_CAF | SF_FORMAT_PCM_16, 100);
+  double rate = 44100.25;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &rate, sizeof bits);
+  caf.replace(caf.find("desc") + 12, 8, BigEndianBytes(bits, 8));
+  ZentuTest::WriteFile(File("half.caf"), caf);
+  const struct
+  {
+    std::vector<std::string> arguments;
+    std::string words;
+    int rate;
+  } runs[] = {
+      {{"-t", "0", "-i", "four.wav"},
+       "warning: channels 3 and 4 dropped: '@four.wav' has 4 channels and the effect type takes 2; only the first 2 "
+       "rendered",
+       48000},
+      {{"-t", "0", "-i", "many.wav"}, "warning: channels 3 to 256 dropped: '@many.wav' has 256 channels", 48000},
+      {{"-t", "0", "-i", "three.wav"}, "warning: channel 3 dropped: '@three.wav' has 3 channels", 48000},
+      {{"-i", "half.aiff"},
+       "warning: '@half.aiff' has a sample rate of 48000.5 Hz; it is rendered at 48000 Hz (rounded to whole hertz)",
+       48000},
+      {{"-i", "half.caf"},
+       "warning: '@half.caf' has a sample rate of 44100.25 Hz; it is rendered at 44100 Hz (rounded to whole hertz)",
+       44100},
+  };
+  for (const auto& run : runs)
+  {
+    std::vector<std::string> arguments = {"-q", "-o", File("out.wav")};
+    for (const std::string& argument : run.arguments)
+      arguments.push_back(argument.find('.') != std::string::npos ? File(argument.c_str()) : argument);
+    SCOPED_TRACE(arguments.back());
+    const ZentuTest::SProgramRun result = ZentuTest::RunHostProgram(arguments);
+    EXPECT_EQ(result.code, kExitOK) << result.err;
+    EXPECT_NE(result.err.find("wavelorn-host: " + Replaced(run.words, "@", File(""))), std::string::npos) << result.err;
+    SF_INFO info{};
+    ZentuTest::ReadInterleaved(File("out.wav"), info);
+    EXPECT_EQ(info.samplerate, run.rate);
+  }
 }
 
 } // namespace

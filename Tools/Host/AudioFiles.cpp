@@ -1,12 +1,11 @@
 #include "AudioFiles.h"
 
+#include "InputStream.h"
 #include "InputText.h"
-#include "Interruption.h"
 
 #include "Zentu/System/FileReplacement.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -299,6 +298,8 @@ struct SDeclaredFormat
   std::uint64_t audioBytes = 0;
   // Where a CAF file's data chunk keeps its size.
   std::uint64_t cafSizeAt = 0;
+  // The format's chunk comes after the audio's (AIFF allows it).
+  bool formatAfterAudio = false;
 };
 
 int ClampedChannels(std::uint64_t channels)
@@ -348,6 +349,7 @@ bool ReadWaveFormat(int fd, SDeclaredFormat& format)
       format.container = SF_FORMAT_WAV;
       format.channels = static_cast<int>(LittleEndian(bytes + 2, 2));
       format.rate = LittleEndian(bytes + 4, 4);
+      format.formatAfterAudio = format.audio != EAudioChunk::kUnknown;
       found = true;
     }
     else if (std::memcmp(bytes, "ds64", 4) == 0 && size >= 16 && ::pread(fd, bytes, 16, at + 8) == 16)
@@ -394,6 +396,7 @@ bool ReadWave64Format(int fd, SDeclaredFormat& format)
       format.container = SF_FORMAT_W64;
       format.channels = static_cast<int>(LittleEndian(bytes + 2, 2));
       format.rate = LittleEndian(bytes + 4, 4);
+      format.formatAfterAudio = format.audio != EAudioChunk::kUnknown;
       found = true;
     }
     else if (std::memcmp(bytes, kDataGuid, 16) == 0)
@@ -426,6 +429,7 @@ bool ReadAiffFormat(int fd, SDeclaredFormat& format)
       format.container = SF_FORMAT_AIFF;
       format.channels = static_cast<int>(BigEndian(bytes, 2));
       format.rate = ExtendedFloat(bytes + 8);
+      format.formatAfterAudio = format.audio != EAudioChunk::kUnknown;
       found = true;
     }
     else if (std::memcmp(bytes, "SSND", 4) == 0)
@@ -457,6 +461,7 @@ bool ReadCafFormat(int fd, SDeclaredFormat& format)
       format.container = SF_FORMAT_CAF;
       format.rate = BigEndianDouble(bytes);
       format.channels = ClampedChannels(BigEndian(bytes + 24));
+      format.formatAfterAudio = format.audio != EAudioChunk::kUnknown;
       found = true;
     }
     else if (std::memcmp(bytes, "data", 4) == 0)
@@ -662,36 +667,50 @@ std::uint64_t FrameBytes(const SF_INFO& info)
   return sample * static_cast<std::uint64_t>(std::max(info.channels, 0));
 }
 
-// Until the stream holds its first bytes or its writer left without any; false with errno set
-// when a signal came first (EINTR) or the wait failed. The wake descriptor lets no signal slip
-// in between the check and the wait.
-bool AwaitStream(int fd)
-{
-  for (;;)
-  {
-    if (CInterruptionScope::GetSignal() != 0)
-    {
-      errno = EINTR;
-      return false;
-    }
-    pollfd fds[2] = {{fd, POLLIN, 0}, {CInterruptionScope::GetWakeDescriptor(), POLLIN, 0}};
-    const int ready = ::poll(fds, 2, -1);
-    if (ready < 0 && errno != EINTR)
-      return false;
-    if (ready > 0 && fds[0].revents != 0 && CInterruptionScope::GetSignal() == 0)
-      return true;
-    // A byte a handler of an earlier scope wrote late wakes every wait: let go of it.
-    if (ready > 0 && fds[1].revents != 0 && CInterruptionScope::GetSignal() == 0)
-      CInterruptionScope::Rearm();
-  }
-}
-
 // A CAF file whose data chunk runs past the file's end, or to it without a size: the library
 // calls both malformed.
 bool IsCafSizeOpenOrPastEnd(const SDeclaredFormat& format)
 {
   return format.container == SF_FORMAT_CAF && format.cafSizeAt != 0 &&
          (format.audio == EAudioChunk::kShort || format.audio == EAudioChunk::kUnsized);
+}
+
+// Where the library is shown the file ending: where the audio's chunk ends, so that nothing
+// after it (a chunk, a file joined on) is read as audio. The whole file where the header gives
+// the audio no size (0, from a writer that could not go back to it, or one left open), or
+// tells the format only after the audio.
+std::uint64_t ShownLength(const SDeclaredFormat& format)
+{
+  if (format.audio != EAudioChunk::kWhole || format.audioBytes == 0 || format.formatAfterAudio)
+    return format.fileSize;
+  return format.audioStart + format.audioBytes;
+}
+
+// The audio without a header that the library takes by a file's extension alone, as it did when
+// it opened files by name; false for any other extension.
+bool IsHeaderlessByName(const std::string& extension, SF_INFO& info)
+{
+  static const struct
+  {
+    const char* extension;
+    int format;
+    int rate;
+  } kKinds[] = {
+      {"vox", SF_FORMAT_RAW | SF_FORMAT_VOX_ADPCM, 8000},
+      {"vox8", SF_FORMAT_RAW | SF_FORMAT_VOX_ADPCM, 8000},
+      {"vox6", SF_FORMAT_RAW | SF_FORMAT_VOX_ADPCM, 6000},
+      {"gsm", SF_FORMAT_RAW | SF_FORMAT_GSM610, 8000},
+  };
+  for (const auto& kind : kKinds)
+    if (extension == kind.extension)
+    {
+      info = SF_INFO{};
+      info.format = kind.format;
+      info.samplerate = kind.rate;
+      info.channels = 1;
+      return true;
+    }
+  return false;
 }
 
 } // namespace
@@ -710,7 +729,7 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   }
   // Everything is read through one descriptor: a FIFO opened again finds no writer once its
   // writer wrote all and left, and what it wrote went with the first descriptor. The open does
-  // not wait for a writer; the wait for the first bytes below does, and a signal ends it.
+  // not wait for a writer; the copy's wait for the bytes does, and a signal ends it.
   m_fd = standardInput ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
                        : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (m_fd < 0 || ::fstat(m_fd, &status) != 0)
@@ -723,45 +742,61 @@ bool CFileSource::Open(const std::string& path, std::string& error)
     error = cannotRead + "a folder, not a file";
     return false;
   }
-  // Standard input's flags are shared with whoever gave it; the host's own descriptor blocks.
-  const int flags = standardInput ? 0 : ::fcntl(m_fd, F_GETFL);
-  if (flags > 0 && (flags & O_NONBLOCK) != 0)
-    ::fcntl(m_fd, F_SETFL, flags & ~O_NONBLOCK);
-  const bool stream = !S_ISREG(status.st_mode);
-  if (stream && !AwaitStream(m_fd))
+  // A stream, or a regular standard input from where it stands, is read whole first and then as
+  // a file is: the same bytes give the same audio, warnings and refusals by any road.
+  if (!S_ISREG(status.st_mode) || ::lseek(m_fd, 0, SEEK_CUR) != 0)
   {
-    error = cannotRead + std::strerror(errno);
+    int copy = -1;
+    std::string reason;
+    const bool copied = CopyStream(m_fd, copy, reason);
+    ::close(m_fd);
+    m_fd = copy;
+    if (!copied || ::fstat(m_fd, &status) != 0)
+    {
+      error = cannotRead + (copied ? std::string(std::strerror(errno)) : reason);
+      return false;
+    }
+  }
+  if (status.st_size == 0)
+  {
+    error = cannotRead + (standardInput ? "standard input is empty or closed" : "it is empty");
     return false;
   }
-  // A regular standard input is read from where it stands: the header there is the one probed.
   SDeclaredFormat declared;
-  const bool told = !stream && ::lseek(m_fd, 0, SEEK_CUR) == 0 &&
-                    ReadDeclaredFormat(m_fd, static_cast<std::uint64_t>(status.st_size), declared);
+  const bool told = ReadDeclaredFormat(m_fd, static_cast<std::uint64_t>(status.st_size), declared);
+  // The library reads what the header was read from, as long as its audio, with a size the
+  // library would misread given in words it reads right: an AU size it adds up beyond its int
+  // as left open; a CAF data size left open or past the end as what the file holds.
+  const std::uint64_t length = ShownLength(declared);
+  std::uint64_t fieldAt = 0;
+  std::string field;
   if (IsAuSizeMisread(declared))
   {
-    m_io = std::make_unique<CSourceFile>(m_fd, std::min(declared.fileSize, declared.auOffset + declared.auSize), 8,
-                                         std::string(4, '\xFF'));
-    m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get());
+    fieldAt = 8;
+    field.assign(4, '\xFF');
   }
   else if (IsCafSizeOpenOrPastEnd(declared))
   {
-    // The data chunk's size as what the file holds of it.
-    const std::uint64_t held = declared.fileSize - (declared.cafSizeAt + 8);
-    std::string field(8, '\0');
+    const std::uint64_t held = length - (declared.cafSizeAt + 8);
+    fieldAt = declared.cafSizeAt;
+    field.assign(8, '\0');
     for (std::size_t n = 0; n < field.size(); ++n)
       field[n] = static_cast<char>(held >> (56 - 8 * n));
-    m_io = std::make_unique<CSourceFile>(m_fd, declared.fileSize, declared.cafSizeAt, std::move(field));
+  }
+  m_io = std::make_unique<CSourceFile>(m_fd, length, fieldAt, std::move(field));
+  m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get());
+  // A file's extension says no more than what the bytes might be: an AU name without AU's magic
+  // is no audio, while the kinds without any header keep the names they are known by.
+  const bool unknown = m_file == nullptr && sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT &&
+                       declared.audio != EAudioChunk::kCut;
+  const std::string extension = LowerExtension(path);
+  if (unknown && (extension == "au" || extension == "snd"))
+  {
+    error = cannotRead + "it has no AU header";
+    return false;
+  }
+  if (unknown && IsHeaderlessByName(extension, m_info))
     m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get());
-  }
-  else if (!stream && !standardInput)
-  {
-    // By its name: the library takes a file without a header by its extension.
-    m_file = sf_open(path.c_str(), SFM_READ, &m_info);
-  }
-  else
-  {
-    m_file = sf_open_fd(m_fd, SFM_READ, &m_info, SF_FALSE);
-  }
   if (m_file == nullptr)
   {
     const std::string reason = Reason(sf_strerror(nullptr));
@@ -787,8 +822,8 @@ bool CFileSource::Open(const std::string& path, std::string& error)
     return false;
   }
   const int container = m_info.format & SF_FORMAT_TYPEMASK;
-  // A header cut before its audio starts, taken for that of an empty file, by its name for
-  // audio without a header, or read as frames that are not there.
+  // A header cut before its audio starts, taken for that of an empty file, or read as frames
+  // that are not there.
   if (declared.audio == EAudioChunk::kCut)
   {
     error = cannotRead + kCutHeader;
@@ -810,6 +845,9 @@ bool CFileSource::Open(const std::string& path, std::string& error)
     error = Quote(path) + " has no channels";
     return false;
   }
+  // The library's count for a FLAC file whose writer could not go back to give its length.
+  if (m_info.frames == SF_COUNT_MAX)
+    m_info.frames = -1;
   m_declaredRate = m_info.samplerate;
   // AIFF and CAF store the rate as a float, which libsndfile rounds, or makes a rate of its own
   // (1 Hz of AIFF's 0, 67108864 Hz of its NaN): the header's is named.
@@ -825,42 +863,13 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   // claimed.
   char log[8192] = {};
   sf_command(m_file, SFC_GET_LOG_INFO, log, sizeof log);
-  // A stream has no length to compare with: the library notes one for any, and an early end is
-  // told as the audio ends.
-  m_truncated = !stream && std::strstr(log, "(should be") != nullptr;
-  if (!stream)
-    return true;
-  // A stream's header is all there is to tell its length by: its first frame is read ahead, as
-  // one whose header promises audio and that ends before a frame of it is refused as such a
-  // file is. A header that leaves the length open counts as good as endless, and promises none.
-  m_ahead.resize(static_cast<std::size_t>(m_info.channels));
-  m_aheadHeld = sf_readf_float(m_file, m_ahead.data(), 1) == 1;
-  const sf_count_t endless = SF_COUNT_MAX / 16 / m_info.channels;
-  if (m_aheadHeld || sf_error(m_file) != SF_ERR_NO_ERROR)
-    return true;
-  // Where the audio starts beyond what the library keeps of a header (a CAF file's, after its
-  // padding), it would have to seek back, and reads nothing without a word.
-  std::memset(log, 0, sizeof log);
-  sf_command(m_file, SFC_GET_LOG_INFO, log, sizeof log);
-  if (std::strstr(log, "pipe seek") != nullptr)
-  {
-    error = cannotRead + "the audio library cannot read this file's audio as it streams in; give it as a file";
-    return false;
-  }
-  if (m_info.frames > 0 && m_info.frames < endless)
-  {
-    error = cannotRead + "it holds none of the " + std::to_string(m_info.frames) + " frames its header promises";
-    return false;
-  }
+  m_truncated = std::strstr(log, "(should be") != nullptr;
   return true;
 }
 
 bool CFileSource::Rewind()
 {
-  if (m_file == nullptr || sf_seek(m_file, 0, SEEK_SET) != 0)
-    return false;
-  m_aheadHeld = false;
-  return true;
+  return m_file != nullptr && sf_seek(m_file, 0, SEEK_SET) == 0;
 }
 
 int CFileSource::Read(float* const* channels, int count)
@@ -868,25 +877,17 @@ int CFileSource::Read(float* const* channels, int count)
   if (m_file == nullptr)
     return -1;
   const int width = m_info.channels;
-  // The frame read ahead comes first.
-  const int ahead = m_aheadHeld && count > 0 ? 1 : 0;
-  for (int c = 0; c < width && ahead > 0; ++c)
-    channels[c][0] = m_ahead[static_cast<std::size_t>(c)];
-  m_aheadHeld = false;
   m_interleaved.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(width));
-  const sf_count_t frames = count > ahead ? sf_readf_float(m_file, m_interleaved.data(), count - ahead) : 0;
+  const sf_count_t frames = sf_readf_float(m_file, m_interleaved.data(), count);
   if (frames < 0 || (frames == 0 && sf_error(m_file) != SF_ERR_NO_ERROR))
   {
-    // The failure comes again with the next read, once the frame ahead is rendered.
-    if (ahead > 0)
-      return ahead;
     m_readError = Reason(sf_strerror(m_file));
     return -1;
   }
   for (sf_count_t n = 0; n < frames; ++n)
     for (int c = 0; c < width; ++c)
-      channels[c][ahead + n] = m_interleaved[static_cast<std::size_t>(n * width + c)];
-  return static_cast<int>(frames) + ahead;
+      channels[c][n] = m_interleaved[static_cast<std::size_t>(n * width + c)];
+  return static_cast<int>(frames);
 }
 
 CDefaultSignal::CDefaultSignal(int sampleRate)

@@ -54,15 +54,16 @@ class CFileSource : public IAudioSource
 public:
   CFileSource();
   ~CFileSource() override;
-  // The file at path, "-" for standard input; a FIFO or other stream is read as it comes.
-  // False with a message when the file is missing, a folder, not audio libsndfile knows, its
-  // header ends before its audio starts or it holds not a frame of the audio its header
-  // announces, or a signal came while a stream had yet to bring any. A WAV, Wave64, AU, AIFF
-  // or CAF file whose rate libsndfile refuses (0, negative, NaN, infinite, or beyond what it
-  // counts in) opens with nothing to read and that rate declared: the caller refuses it as any
-  // rate it does not take.
+  // The file at path, "-" for standard input; a FIFO or other stream is read whole first (see
+  // CopyStream) and then as a file. Only the audio its header gives a size to is read, nothing
+  // after it. False with a message when the file is missing, a folder, empty, not audio
+  // libsndfile knows (an .au or .snd name without AU's header among it), its header ends before
+  // its audio starts or it holds not a frame of the audio its header announces, or a stream
+  // could not be copied or a signal came while it was. A WAV, Wave64, AU, AIFF or CAF file whose
+  // rate libsndfile refuses (0, negative, NaN, infinite, or beyond what it counts in) opens with
+  // nothing to read and that rate declared: the caller refuses it as any rate it does not take.
   bool Open(const std::string& path, std::string& error);
-  // The rate the file's header names, also one libsndfile refuses or reads as another.
+  // The rate the file's header names, also one libsndfile refuses or rounds (GetSampleRate).
   double GetDeclaredRate() const { return m_declaredRate; }
 
   int GetChannels() const override { return m_info.channels; }
@@ -77,18 +78,15 @@ public:
 
 private:
   SNDFILE* m_file = nullptr;
-  // The one descriptor the input is read through (a regular file's library may open it anew).
+  // The one descriptor the input is read through: the file's, or its copy's.
   int m_fd = -1;
-  // What the library reads through when the file is shown to it otherwise than it is stored.
+  // What the library reads the descriptor through.
   std::unique_ptr<CSourceFile> m_io;
   SF_INFO m_info{};
   double m_declaredRate = 0.0;
   bool m_truncated = false;
   std::string m_readError;
   std::vector<float> m_interleaved;
-  // A stream's first frame, read ahead to know that it holds one.
-  std::vector<float> m_ahead;
-  bool m_aheadHeld = false;
 };
 
 // The default signal: a stereo test tone. Left: 440 Hz sine at amplitude 0.5; right: 220 Hz

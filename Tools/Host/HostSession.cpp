@@ -507,18 +507,28 @@ void PrintSummary(const SHostOptions& options, const CHostInstance& instance, in
         << (midiOut.GetCount() == 1 ? " message)\n" : " messages)\n");
 }
 
-// Notes on how the input is read and written.
+// Notes on how the input is read and written; warnings on what of it is not rendered as it is.
 void DescribeInput(const SHostOptions& options, const IAudioSource& source, const CHostInstance& instance,
                    std::ostream& err)
 {
   const std::string name = options.input.empty() ? std::string("the built-in signal") : Quote(options.input);
-  if (source.GetChannels() > instance.GetInputs() && !options.quiet)
-    err << "wavelorn-host: note: " << name << " has " << source.GetChannels() << " channels and the effect type takes "
+  // "channel 3", "channels 3 and 4", "channels 3 to 256".
+  const auto channels = [](int first, int last) {
+    return first == last ? "channel " + std::to_string(first)
+                         : "channels " + std::to_string(first) + (last == first + 1 ? " and " : " to ") +
+                               std::to_string(last);
+  };
+  if (source.GetChannels() > instance.GetInputs())
+    err << "wavelorn-host: warning: " << channels(instance.GetInputs() + 1, source.GetChannels())
+        << " dropped: " << name << " has " << source.GetChannels() << " channels and the effect type takes "
         << instance.GetInputs() << "; only the first "
         << (instance.GetInputs() == 1 ? std::string() : std::to_string(instance.GetInputs()) + " ") << "rendered\n";
   const auto* file = dynamic_cast<const CFileSource*>(&source);
   if (file == nullptr)
     return;
+  if (file->GetDeclaredRate() != file->GetSampleRate())
+    err << "wavelorn-host: warning: " << name << " has " << RatePhrase(file->GetDeclaredRate())
+        << "; it is rendered at " << source.GetSampleRate() << " Hz (rounded to whole hertz)\n";
   if (file->IsTruncated())
     err << "wavelorn-host: warning: " << Quote(options.input)
         << " is shorter than its header says (cut short?); only the audio it holds is rendered\n";
@@ -532,10 +542,7 @@ void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std
 {
   const auto* file = dynamic_cast<const CFileSource*>(&source);
   const std::int64_t announced = source.GetFrames();
-  // A stream's header can announce no length: the library then counts as good as endless, in
-  // more bytes than any disk holds, less what it takes for the header.
-  const std::int64_t endless = SF_COUNT_MAX / 16 / std::max(1, source.GetChannels());
-  if (file == nullptr || file->IsTruncated() || announced <= 0 || announced >= endless || read >= announced)
+  if (file == nullptr || file->IsTruncated() || announced <= 0 || read >= announced)
     return;
   err << "wavelorn-host: warning: " << Quote(options.input) << " ended after " << read << " of " << announced
       << " frames (cut short while it was read?); only the audio read is rendered\n";
