@@ -641,26 +641,42 @@ TEST_F(InputStreamTest, AWriterThatPausesAfterTheHeaderIsWaitedFor)
   }
 }
 
-// A stream whose copy finds no room (here a limit on file sizes) is refused saying so, and
-// where; the earlier output is kept.
-TEST_F(InputStreamTest, AStreamWithNoRoomForItsCopySaysSo)
+// A stream is copied as far as there is room, and reason: one whose copy finds no room (here
+// under a limit on file sizes) is refused saying so and where; one that starts as no audio is
+// refused as such a file is, and not copied on and on (it would find no room either). The
+// earlier output is kept.
+TEST_F(InputStreamTest, AStreamIsCopiedAsFarAsThereIsRoomAndReason)
 {
 #ifdef WAVELORN_THREAD_SANITIZED
   GTEST_SKIP() << "ThreadSanitizer's runtime cannot start under a file size limit";
 #endif
   ASSERT_TRUE(std::filesystem::exists("/usr/bin/prlimit")) << "util-linux's prlimit is missing";
   const CTempFolder temporary("wavelorn-input-copy-");
-  ZentuTest::WriteFile(File("out.wav"), "earlier output");
-  CFifoWriter writer(File("in.fifo"), audio);
-  ZentuTest::CHostProgram program("/usr/bin/prlimit",
-                                  {"--fsize=4096", WAVELORN_HOST_PROGRAM, "-q", "-m", ZentuTest::ModulePath(), "-i",
-                                   File("in.fifo"), "-o", File("out.wav")},
-                                  {"TMPDIR=" + temporary.Path().string()}, (logs.Path() / "out").string(),
-                                  (logs.Path() / "err").string());
-  EXPECT_EQ(program.Wait(), kExitFile);
-  EXPECT_EQ(program.Err(), "wavelorn-host: cannot read '" + File("in.fifo") + "': no room for a copy of it in '" +
-                               temporary.Path().string() + "' (File too large)\n");
-  EXPECT_TRUE(ZentuTest::ReadFile(File("out.wav")) == "earlier output");
+  const struct
+  {
+    std::string input;
+    const char* limit;
+    std::string words;
+  } runs[] = {
+      {File("in.fifo"), "--fsize=4096",
+       "cannot read '" + File("in.fifo") + "': no room for a copy of it in '" + temporary.Path().string() +
+           "' (File too large)"},
+      {"/dev/zero", "--fsize=1048576", "cannot read '/dev/zero': Format not recognised"},
+  };
+  for (const auto& run : runs)
+  {
+    SCOPED_TRACE(run.input);
+    ZentuTest::WriteFile(File("out.wav"), "earlier output");
+    CFifoWriter writer(File("in.fifo"), audio);
+    ZentuTest::CHostProgram program("/usr/bin/prlimit",
+                                    {run.limit, WAVELORN_HOST_PROGRAM, "-q", "-m", ZentuTest::ModulePath(), "-i",
+                                     run.input, "-o", File("out.wav")},
+                                    {"TMPDIR=" + temporary.Path().string()}, (logs.Path() / "out").string(),
+                                    (logs.Path() / "err").string());
+    EXPECT_EQ(program.Wait(), kExitFile);
+    EXPECT_EQ(program.Err(), "wavelorn-host: " + run.words + "\n");
+    EXPECT_TRUE(ZentuTest::ReadFile(File("out.wav")) == "earlier output");
+  }
 }
 
 // The 80-bit extended float of an AIFF header, of a positive rate.

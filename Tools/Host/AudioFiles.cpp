@@ -713,6 +713,22 @@ bool IsHeaderlessByName(const std::string& extension, SF_INFO& info)
   return false;
 }
 
+// Whether the library takes the first length bytes of fd for a type it knows: it tells every
+// type by its first bytes, those of an MP3 after its tag of any length.
+bool IsKnownType(int fd, std::uint64_t length)
+{
+  char tag[3] = {};
+  if (::pread(fd, tag, sizeof tag, 0) == 3 && std::memcmp(tag, "ID3", 3) == 0)
+    return true;
+  CSourceFile file(fd, length, 0, {});
+  SF_INFO info{};
+  SNDFILE* opened = sf_open_virtual(&file.io, SFM_READ, &info, &file);
+  if (opened == nullptr)
+    return sf_error(nullptr) != SF_ERR_UNRECOGNISED_FORMAT;
+  sf_close(opened);
+  return true;
+}
+
 } // namespace
 
 bool CFileSource::Open(const std::string& path, std::string& error)
@@ -743,12 +759,18 @@ bool CFileSource::Open(const std::string& path, std::string& error)
     return false;
   }
   // A stream, or a regular standard input from where it stands, is read whole first and then as
-  // a file is: the same bytes give the same audio, warnings and refusals by any road.
+  // a file is: the same bytes give the same audio, warnings and refusals by any road. One that
+  // starts as no type the library knows is no audio however long it goes on (/dev/zero).
+  const std::string extension = LowerExtension(path);
   if (!S_ISREG(status.st_mode) || ::lseek(m_fd, 0, SEEK_CUR) != 0)
   {
+    SF_INFO headerless{};
+    const auto worth = [&](int copy, std::uint64_t held) {
+      return IsHeaderlessByName(extension, headerless) || IsKnownType(copy, held);
+    };
     int copy = -1;
     std::string reason;
-    const bool copied = CopyStream(m_fd, copy, reason);
+    const bool copied = CopyStream(m_fd, worth, copy, reason);
     ::close(m_fd);
     m_fd = copy;
     if (!copied || ::fstat(m_fd, &status) != 0)
@@ -789,7 +811,6 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   // is no audio, while the kinds without any header keep the names they are known by.
   const bool unknown = m_file == nullptr && sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT &&
                        declared.audio != EAudioChunk::kCut;
-  const std::string extension = LowerExtension(path);
   if (unknown && (extension == "au" || extension == "snd"))
   {
     error = cannotRead + "it has no AU header";

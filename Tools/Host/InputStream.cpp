@@ -63,8 +63,9 @@ int MakeUnnamedFile(std::string& where)
 
 } // namespace
 
-bool CopyStream(int fd, int& copy, std::string& reason)
+bool CopyStream(int fd, const FWorthCopying& worth, int& copy, std::string& reason)
 {
+  constexpr std::uint64_t kFirstBytes = 65536;
   std::string where;
   const int file = MakeUnnamedFile(where);
   if (file < 0)
@@ -78,8 +79,16 @@ bool CopyStream(int fd, int& copy, std::string& reason)
     return false;
   };
   char buffer[65536];
+  std::uint64_t held = 0;
+  bool asked = false;
   for (;;)
   {
+    if (!asked && held >= kFirstBytes)
+    {
+      asked = true;
+      if (!worth(file, held))
+        break;
+    }
     if (!AwaitBytes(fd))
       return fail(std::strerror(errno));
     // A descriptor that does not block finds nothing yet as often as it is woken for nothing.
@@ -93,6 +102,7 @@ bool CopyStream(int fd, int& copy, std::string& reason)
     if (const int failed = Zentu::System::WriteAll(file, buffer, static_cast<std::size_t>(got)))
       return fail((IsLackOfRoom(failed) ? "no room for a copy of it in " : "cannot write a copy of it in ") + where +
                   " (" + std::strerror(failed) + ")");
+    held += static_cast<std::uint64_t>(got);
   }
   copy = file;
   return true;

@@ -5,16 +5,23 @@
 // unnamed temporary file, then read as a file is: the same bytes give the same audio, warnings
 // and refusals by any road.
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace WavelornHost {
 
+// Whether a copy that holds its first bytes is worth going on with (the copy's descriptor, the
+// bytes it holds).
+using FWorthCopying = std::function<bool(int copy, std::uint64_t held)>;
+
 // The bytes from fd's position to its end, into a new unnamed file (in $TMPDIR, else /tmp; in
 // memory where that folder's file system has no unnamed files), open for reading and writing;
 // the caller closes it. Waits as long as the writer keeps the stream open, whether fd blocks or
-// not. False with the reason (no "cannot read" before it) when a signal came
-// (strerror(EINTR)), a read failed, or the copy could not be made or written; a copy that finds
-// no room says so.
-bool CopyStream(int fd, int& copy, std::string& reason);
+// not. Once the copy holds 64 KiB, it stops there unless worth says to go on: an endless stream
+// that is no audio is not copied until the room runs out. False with the reason (no "cannot
+// read" before it) when a signal came (strerror(EINTR)), a read failed, or the copy could not be
+// made or written; a copy that finds no room says so.
+bool CopyStream(int fd, const FWorthCopying& worth, int& copy, std::string& reason);
 
 } // namespace WavelornHost
