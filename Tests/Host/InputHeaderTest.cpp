@@ -19,11 +19,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -641,10 +643,10 @@ TEST_F(InputStreamTest, AWriterThatPausesAfterTheHeaderIsWaitedFor)
   }
 }
 
-// A stream is copied as far as there is room, and reason: one whose copy finds no room (here
-// under a limit on file sizes) is refused saying so and where; one that starts as no audio is
-// refused as such a file is, and not copied on and on (it would find no room either). The
-// earlier output is kept.
+// A stream is copied as far as there is room, and reason: into memory where the temporary
+// folder's file system has no unnamed files; refused saying so and where when its copy finds no
+// room (here under a limit on file sizes); refused as such a file is when it starts as no audio,
+// not copied on and on (it would find no room either). An earlier output is kept.
 TEST_F(InputStreamTest, AStreamIsCopiedAsFarAsThereIsRoomAndReason)
 {
 #ifdef WAVELORN_THREAD_SANITIZED
@@ -652,30 +654,45 @@ TEST_F(InputStreamTest, AStreamIsCopiedAsFarAsThereIsRoomAndReason)
 #endif
   ASSERT_TRUE(std::filesystem::exists("/usr/bin/prlimit")) << "util-linux's prlimit is missing";
   const CTempFolder temporary("wavelorn-input-copy-");
+  const std::string tmp = temporary.Path().string();
   const struct
   {
     std::string input;
     const char* limit;
-    std::string words;
+    std::string folder; // $TMPDIR
+    std::string words;  // empty: the run renders the input
   } runs[] = {
-      {File("in.fifo"), "--fsize=4096",
-       "cannot read '" + File("in.fifo") + "': no room for a copy of it in '" + temporary.Path().string() +
-           "' (File too large)"},
-      {"/dev/zero", "--fsize=1048576", "cannot read '/dev/zero': Format not recognised"},
+      {File("in.fifo"), "--fsize=unlimited", "/proc", ""},
+      {File("in.fifo"), "--fsize=4096", tmp,
+       "cannot read '" + File("in.fifo") + "': no room for a copy of it in '" + tmp + "' (File too large)"},
+      {File("in.fifo"), "--fsize=4096", "/proc",
+       "cannot read '" + File("in.fifo") + "': no room for a copy of it in memory (File too large)"},
+      {"/dev/zero", "--fsize=1048576", tmp, "cannot read '/dev/zero': Format not recognised"},
   };
+  const int unnamed = ::open("/proc", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  const bool procRefusesUnnamedFiles = unnamed < 0 && errno == EOPNOTSUPP;
+  if (unnamed >= 0)
+    ::close(unnamed);
   for (const auto& run : runs)
   {
-    SCOPED_TRACE(run.input);
+    SCOPED_TRACE(run.input + " " + run.limit + " " + run.folder);
+    if (run.folder == "/proc" && !procRefusesUnnamedFiles)
+    {
+      std::cout << "[ SKIPPED  ] /proc takes unnamed files here: no folder to make the copy go to memory\n";
+      continue;
+    }
     ZentuTest::WriteFile(File("out.wav"), "earlier output");
     CFifoWriter writer(File("in.fifo"), audio);
     ZentuTest::CHostProgram program("/usr/bin/prlimit",
                                     {run.limit, WAVELORN_HOST_PROGRAM, "-q", "-m", ZentuTest::ModulePath(), "-i",
                                      run.input, "-o", File("out.wav")},
-                                    {"TMPDIR=" + temporary.Path().string()}, (logs.Path() / "out").string(),
+                                    {"TMPDIR=" + run.folder}, (logs.Path() / "out").string(),
                                     (logs.Path() / "err").string());
-    EXPECT_EQ(program.Wait(), kExitFile);
-    EXPECT_EQ(program.Err(), "wavelorn-host: " + run.words + "\n");
-    EXPECT_TRUE(ZentuTest::ReadFile(File("out.wav")) == "earlier output");
+    EXPECT_EQ(program.Wait(), run.words.empty() ? kExitOK : kExitFile);
+    EXPECT_EQ(program.Err(), run.words.empty() ? "" : "wavelorn-host: " + run.words + "\n");
+    SF_INFO info{};
+    EXPECT_TRUE(run.words.empty() ? ZentuTest::ReadInterleaved(File("out.wav"), info) == samples
+                                  : ZentuTest::ReadFile(File("out.wav")) == "earlier output");
   }
 }
 
