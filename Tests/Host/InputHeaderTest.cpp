@@ -478,6 +478,14 @@ TEST_F(InputStreamTest, TheSameBytesGiveTheSameResultByAnyRoad)
       // Compressed: cut in its header, and half way.
       rows.push_back({"cut at 30", whole.substr(0, 30), kExitFile, 0, "cannot read "});
       rows.push_back({"cut half way", whole.substr(0, whole.size() / 2), -1, -1, nullptr});
+      // FLAC from a writer that could not go back to its stream information: no length.
+      std::string open = whole;
+      if (open.compare(0, 4, "fLaC") == 0)
+      {
+        open[21] = static_cast<char>(open[21] & 0xF0);
+        open.replace(22, 4, 4, '\0');
+        rows.push_back({"length left open", open, kExitOK, kFrames, ""});
+      }
     }
     else
     {
