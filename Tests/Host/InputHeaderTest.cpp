@@ -162,6 +162,37 @@ TEST(InputHeaderTest, ACafFileIsReadAsFarAsItsAudioGoes)
   EXPECT_EQ(ZentuTest::ReadFile(output), "earlier output");
 }
 
+// The run with arguments and fd (which it closes) as its standard input.
+ZentuTest::SProgramRun RunWithStandardInput(int fd, const std::vector<std::string>& arguments)
+{
+  // -1: the tests run with standard input closed (fd may have its number then). It is left on
+  // /dev/null, never closed: a descriptor the run makes for itself would take its number.
+  const int saved = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  const bool given = fd >= 0 && ::dup2(fd, STDIN_FILENO) == STDIN_FILENO;
+  if (fd >= 0 && fd != STDIN_FILENO)
+    ::close(fd);
+  const ZentuTest::SProgramRun run =
+      given ? ZentuTest::RunHostProgram(arguments) : ZentuTest::SProgramRun{-1, "", "no standard input to give"};
+  const int restored = saved >= 0 ? saved : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ::dup2(restored, STDIN_FILENO);
+  ::close(restored);
+  return run;
+}
+
+// The run with the read end of a pipe that holds bytes, all written and closed, as its standard
+// input.
+ZentuTest::SProgramRun RunWithPipedInput(const std::string& bytes, const std::vector<std::string>& arguments)
+{
+  int ends[2] = {-1, -1};
+  if (bytes.size() >= 65536u || ::pipe2(ends, O_CLOEXEC) != 0)
+    return {-1, "", "no pipe for the input (or more than it holds)"};
+  const bool written = ::write(ends[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  ::close(ends[1]);
+  if (!written)
+    ::close(ends[0]);
+  return RunWithStandardInput(written ? ends[0] : -1, arguments);
+}
+
 // Writes bytes to the FIFO at path once it can open it, and closes it; a write that finds no
 // reader fails without a signal.
 class CFifoWriter
@@ -275,8 +306,9 @@ TEST_F(InputStreamTest, AFIFOWhoseWriterWritesAllAndLeavesIsReadWhole)
 }
 
 // Standard input, a pipe whose writer wrote all it holds and closed it before the host started,
-// or a file: a header that promises audio the pipe holds not a frame of is refused, as the file
-// would be; a whole AIFF stream is not taken for one cut short; a CAF stream is read as its file.
+// or a file, read from where its reader stands: a header that promises audio the pipe holds not
+// a frame of is refused, as the file would be; a whole AIFF stream is not taken for one cut
+// short; a CAF stream is read as its file.
 TEST_F(InputStreamTest, AnInputOfMinusIsStandardInput)
 {
   const std::size_t start = audio.size() - samples.size() * sizeof(float);
@@ -291,9 +323,11 @@ TEST_F(InputStreamTest, AnInputOfMinusIsStandardInput)
     int code;
     std::string message;
     std::size_t frames;
+    std::string before = ""; // in the file, before where its reader stands
   } inputs[] = {
       {"whole", audio, true, kExitOK, "", 2000},
       {"a file", audio, false, kExitOK, "", 2000},
+      {"a file read from its middle", audio, false, kExitOK, "", 2000, "what came before"},
       {"header alone", audio.substr(0, start), true, kExitFile, "cannot read '-': " + none, 0},
       {"less than a frame", audio.substr(0, start + 7), true, kExitFile, "cannot read '-': " + none, 0},
       {"one frame", audio.substr(0, start + 8), true, kExitOK, "'-' is shorter than its header says (cut short?)", 1},
@@ -304,28 +338,22 @@ TEST_F(InputStreamTest, AnInputOfMinusIsStandardInput)
   for (const auto& input : inputs)
   {
     SCOPED_TRACE(input.name);
-    ASSERT_LT(input.bytes.size(), 65536u) << "more than a pipe holds";
-    int ends[2] = {-1, -1};
+    ZentuTest::WriteFile(File("out.wav"), "earlier output");
+    const std::vector<std::string> arguments = {"-q", "-i", "-", "-o", File("out.wav")};
+    ZentuTest::SProgramRun run{};
     if (input.piped)
     {
-      ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-      ASSERT_EQ(::write(ends[1], input.bytes.data(), input.bytes.size()), static_cast<ssize_t>(input.bytes.size()));
-      ::close(ends[1]);
+      run = RunWithPipedInput(input.bytes, arguments);
     }
     else
     {
-      ZentuTest::WriteFile(File("standard.in"), input.bytes);
-      ends[0] = ::open(File("standard.in").c_str(), O_RDONLY | O_CLOEXEC);
-      ASSERT_GE(ends[0], 0);
+      ZentuTest::WriteFile(File("standard.in"), input.before + input.bytes);
+      const int file = ::open(File("standard.in").c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(file, 0);
+      ASSERT_EQ(::lseek(file, static_cast<off_t>(input.before.size()), SEEK_SET),
+                static_cast<off_t>(input.before.size()));
+      run = RunWithStandardInput(file, arguments);
     }
-    ZentuTest::WriteFile(File("out.wav"), "earlier output");
-    const int saved = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-    ASSERT_GE(saved, 0);
-    ASSERT_EQ(::dup2(ends[0], STDIN_FILENO), STDIN_FILENO);
-    ::close(ends[0]);
-    const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", "-", "-o", File("out.wav")});
-    ::dup2(saved, STDIN_FILENO);
-    ::close(saved);
     EXPECT_EQ(run.code, input.code) << run.err;
     EXPECT_EQ(input.message.empty(), run.err.empty()) << run.err;
     EXPECT_NE(run.err.find(input.message), std::string::npos) << run.err;
@@ -383,24 +411,6 @@ std::string Replaced(std::string text, const std::string& name, const std::strin
   for (std::size_t at = 0; (at = text.find(name, at)) != std::string::npos; at += by.size())
     text.replace(at, name.size(), by);
   return text;
-}
-
-// The run with arguments and the read end of a pipe that holds bytes as its standard input.
-ZentuTest::SProgramRun RunWithPipedInput(const std::string& bytes, const std::vector<std::string>& arguments)
-{
-  int ends[2] = {-1, -1};
-  if (bytes.size() >= 65536u || ::pipe2(ends, O_CLOEXEC) != 0)
-    return {-1, "", "no pipe for the input (or more than it holds)"};
-  const bool written = ::write(ends[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  ::close(ends[1]);
-  const int saved = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (!written || saved < 0 || ::dup2(ends[0], STDIN_FILENO) != STDIN_FILENO)
-    return {-1, "", "no standard input"};
-  ::close(ends[0]);
-  const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram(arguments);
-  ::dup2(saved, STDIN_FILENO);
-  ::close(saved);
-  return run;
 }
 
 // The big-endian bytes of value.
@@ -589,12 +599,14 @@ TEST_F(InputStreamTest, AnInputThatIsNoAudioIsRefusedForWhatItIs)
   // Standard input closed by the caller reads as empty.
   ZentuTest::WriteFile(output, "earlier output");
   const int saved = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-  ASSERT_GE(saved, 0);
   ::close(STDIN_FILENO);
   ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, {"-q", "-m", ZentuTest::ModulePath(), "-i", "-", "-o", output},
                                   {}, (logs.Path() / "out").string(), (logs.Path() / "err").string());
-  ::dup2(saved, STDIN_FILENO);
-  ::close(saved);
+  if (saved >= 0)
+  {
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
+  }
   EXPECT_EQ(program.Wait(), kExitFile);
   EXPECT_EQ(program.Err(), "wavelorn-host: cannot read '-': standard input is empty or closed\n");
   EXPECT_TRUE(ZentuTest::ReadFile(output) == "earlier output");
