@@ -446,18 +446,18 @@ TEST_F(InputStreamTest, TheSameBytesGiveTheSameResultByAnyRoad)
     std::string chunk;     // a chunk of the type's kind, 120 bytes; empty where it has none
     const char* fifo;      // the row given through a FIFO too
   } kinds[] = {
-      {"in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "data", 4, 4, "LIST" + LittleEndianBytes(112, 4) + std::string(112, 'x'),
-       "cut at 42"},
+      {"in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, "data", 4, 4,
+       "LIST" + LittleEndianBytes(112, 4) + std::string(112, 'x'), "cut at 42"},
       {"in.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, "data", 4, 4,
        "LIST" + LittleEndianBytes(112, 4) + std::string(112, 'x'), "whole"},
-      {"in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "SSND", 4, 4, "ANNO" + BigEndianBytes(112, 4) + std::string(112, 'x'),
-       ""},
-      {"in.aifc", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, "SSND", 4, 4, "ANNO" + BigEndianBytes(112, 4) + std::string(112, 'x'),
-       ""},
-      {"in.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, "data", 16, 8, w64List + LittleEndianBytes(120, 8) + std::string(96, 'x'),
-       "a chunk after"},
-      {"in.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, "data", 4, 8, "free" + BigEndianBytes(108, 8) + std::string(108, 'x'),
-       "joined"},
+      {"in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, "SSND", 4, 4,
+       "ANNO" + BigEndianBytes(112, 4) + std::string(112, 'x'), ""},
+      {"in.aifc", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, "SSND", 4, 4,
+       "ANNO" + BigEndianBytes(112, 4) + std::string(112, 'x'), ""},
+      {"in.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, "data", 16, 8,
+       w64List + LittleEndianBytes(120, 8) + std::string(96, 'x'), "a chunk after"},
+      {"in.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, "data", 4, 8,
+       "free" + BigEndianBytes(108, 8) + std::string(108, 'x'), "joined"},
       {"in.au", SF_FORMAT_AU | SF_FORMAT_PCM_16, nullptr, 8, 4, "", ""},
       {"in.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, nullptr, 0, 0, "", "whole"},
       {"in.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, nullptr, 0, 0, "", ""},
@@ -535,8 +535,7 @@ TEST_F(InputStreamTest, TheSameBytesGiveTheSameResultByAnyRoad)
         EXPECT_EQ(file.err.empty(), *row.words == '\0') << file.err;
         EXPECT_NE(file.err.find(row.words), std::string::npos) << file.err;
       }
-      std::vector<SOutcome> others = {
-          outcome(RunWithPipedInput(row.bytes, {"-q", "-i", "-", "-o", output}), "-")};
+      std::vector<SOutcome> others = {outcome(RunWithPipedInput(row.bytes, {"-q", "-i", "-", "-o", output}), "-")};
       if (row.what == kind.fifo)
       {
         CFifoWriter writer(File("in.fifo"), row.bytes);
@@ -624,10 +623,9 @@ TEST_F(InputStreamTest, AWriterThatPausesAfterTheHeaderIsWaitedFor)
     SCOPED_TRACE(interrupted ? "interrupted" : "waited for");
     ZentuTest::WriteFile(File("out.wav"), "earlier output");
     const auto before = ZentuTest::SnapshotFolder(folder.Path());
-    ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM,
-                                    {"-q", "-m", ZentuTest::ModulePath(), "-i", File("in.fifo"), "-o", File("out.wav")},
-                                    {"TMPDIR=" + temporary.Path().string()}, (logs.Path() / "out").string(),
-                                    (logs.Path() / "err").string());
+    ZentuTest::CHostProgram program(
+        WAVELORN_HOST_PROGRAM, {"-q", "-m", ZentuTest::ModulePath(), "-i", File("in.fifo"), "-o", File("out.wav")},
+        {"TMPDIR=" + temporary.Path().string()}, (logs.Path() / "out").string(), (logs.Path() / "err").string());
     int writer = -1;
     ASSERT_TRUE(program.WaitWhileRunning([&] {
       writer = ::open(File("in.fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -636,13 +634,13 @@ TEST_F(InputStreamTest, AWriterThatPausesAfterTheHeaderIsWaitedFor)
     ASSERT_EQ(::write(writer, audio.data(), start), static_cast<ssize_t>(start));
     const bool waits = program.WaitWhileRunning([&] {
       int held = -1;
-      return ::ioctl(writer, FIONREAD, &held) == 0 && held == 0 &&
-             program.Activity().find("poll") != std::string::npos;
+      return ::ioctl(writer, FIONREAD, &held) == 0 && held == 0 && program.Activity().find("poll") != std::string::npos;
     });
     if (!waits || interrupted)
       program.Signal(SIGTERM);
     else
-      EXPECT_EQ(::write(writer, audio.data() + start, audio.size() - start), static_cast<ssize_t>(audio.size() - start));
+      EXPECT_EQ(::write(writer, audio.data() + start, audio.size() - start),
+                static_cast<ssize_t>(audio.size() - start));
     ::close(writer);
     const int code = program.Wait();
     ASSERT_TRUE(waits) << "the run never took the header and waited for more: " << program.Err();
@@ -703,11 +701,10 @@ TEST_F(InputStreamTest, AStreamIsCopiedAsFarAsThereIsRoomAndReason)
     }
     ZentuTest::WriteFile(File("out.wav"), "earlier output");
     CFifoWriter writer(File("in.fifo"), audio);
-    ZentuTest::CHostProgram program("/usr/bin/prlimit",
-                                    {run.limit, WAVELORN_HOST_PROGRAM, "-q", "-m", ZentuTest::ModulePath(), "-i",
-                                     run.input, "-o", File("out.wav")},
-                                    {"TMPDIR=" + run.folder}, (logs.Path() / "out").string(),
-                                    (logs.Path() / "err").string());
+    ZentuTest::CHostProgram program(
+        "/usr/bin/prlimit",
+        {run.limit, WAVELORN_HOST_PROGRAM, "-q", "-m", ZentuTest::ModulePath(), "-i", run.input, "-o", File("out.wav")},
+        {"TMPDIR=" + run.folder}, (logs.Path() / "out").string(), (logs.Path() / "err").string());
     EXPECT_EQ(program.Wait(), run.words.empty() ? kExitOK : kExitFile);
     EXPECT_EQ(program.Err(), run.words.empty() ? "" : "wavelorn-host: " + run.words + "\n");
     SF_INFO info{};

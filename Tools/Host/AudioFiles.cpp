@@ -809,8 +809,8 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get());
   // A file's extension says no more than what the bytes might be: an AU name without AU's magic
   // is no audio, while the kinds without any header keep the names they are known by.
-  const bool unknown = m_file == nullptr && sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT &&
-                       declared.audio != EAudioChunk::kCut;
+  const bool unknown =
+      m_file == nullptr && sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT && declared.audio != EAudioChunk::kCut;
   if (unknown && (extension == "au" || extension == "snd"))
   {
     error = cannotRead + "it has no AU header";

@@ -514,9 +514,9 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
   const std::string name = options.input.empty() ? std::string("the built-in signal") : Quote(options.input);
   // "channel 3", "channels 3 and 4", "channels 3 to 256".
   const auto channels = [](int first, int last) {
-    return first == last ? "channel " + std::to_string(first)
-                         : "channels " + std::to_string(first) + (last == first + 1 ? " and " : " to ") +
-                               std::to_string(last);
+    return first == last
+               ? "channel " + std::to_string(first)
+               : "channels " + std::to_string(first) + (last == first + 1 ? " and " : " to ") + std::to_string(last);
   };
   if (source.GetChannels() > instance.GetInputs())
     err << "wavelorn-host: warning: " << channels(instance.GetInputs() + 1, source.GetChannels())
