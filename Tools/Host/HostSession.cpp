@@ -16,6 +16,9 @@
 
 #include "Platform/Win32/User32Input.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -105,10 +108,23 @@ std::int32_t ResolveValue(const CHostInstance& instance, std::int32_t index, con
   return value;
 }
 
+// Not a regular file: a pipe, a FIFO, a terminal or a device.
+bool IsStream(const std::string& input)
+{
+  struct stat status
+  {
+  };
+  const int read = input == "-" ? ::fstat(STDIN_FILENO, &status) : ::stat(input.c_str(), &status);
+  return read == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
 std::unique_ptr<IAudioSource> OpenSource(const SHostOptions& options)
 {
   if (options.input.empty())
     return std::make_unique<CDefaultSignal>(options.rate);
+  // A stream is read to its end before it plays: a window that waits for one says why.
+  if (options.show && !options.quiet && IsStream(options.input))
+    std::cerr << "wavelorn-host: note: " << Quote(options.input) << " is read to its end before the editor shows\n";
   auto file = std::make_unique<CFileSource>();
   std::string error;
   if (!file->Open(options.input, error))
