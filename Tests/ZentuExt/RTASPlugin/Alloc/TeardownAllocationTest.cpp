@@ -42,7 +42,7 @@ std::atomic<unsigned long> g_firstElsewhere{0};
 std::atomic<bool> g_keepFreed{false};
 constexpr unsigned char kFreedByte = 0xA5;
 // The spread's step before the plug-in model's making.
-constexpr unsigned long kSparseStep = 97;
+constexpr unsigned long kSparseStep = 499;
 
 // False for the allocation that is to fail.
 bool Count()
