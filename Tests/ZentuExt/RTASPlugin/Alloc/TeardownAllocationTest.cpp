@@ -12,6 +12,7 @@
 #include "Support/Eventually.h"
 #include "Support/FailingAllocations/FailingAllocations.h"
 #include "Support/ProcessEnd.h"
+#include "Support/WorkScale.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,8 @@ std::string Ending(int status)
 // is undone (or destroyed) with the case ending normally.
 TEST(TeardownAllocationTest, AnInstanceWhoseMakingFailsAnywhereIsUndoneCleanly)
 {
+  if (ZentuTest::kUnderSanitizer)
+    GTEST_SKIP() << "a child forked from a threaded program can find the sanitizers' allocator locked for good";
   SCounted counted;
   const int whole = RunCaseInChild(0, &counted);
   ASSERT_EQ(whole, 0) << "without a failure, " << Ending(whole);
