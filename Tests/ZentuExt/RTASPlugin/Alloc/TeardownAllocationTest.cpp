@@ -1,0 +1,290 @@
+// The product's instance with one allocation of its making failed, for each N in turn, and what
+// was made undone: whatever observes the host's parameter objects (the plug-in model, the editor)
+// must let go of them before they die, on every road out of the making. This program's factory
+// data folder holds a plug-in model over those objects (see Tests/CMakeLists.txt), and it
+// replaces operator new: while a case runs, freed blocks are kept, filled with a pattern that no
+// address has, so that a call on an object whose memory was given back faults at once, in the
+// plain build too. Each case runs in a child process of its own.
+
+#include "ZentuExt/RTASPlugin/EffectProcessFactory.h"
+#include "ZentuExt/RTASPlugin/RTASEffectProcess.h"
+
+#include "Support/Eventually.h"
+#include "Support/FailingAllocations/FailingAllocations.h"
+#include "Support/ProcessEnd.h"
+#include "Support/WorkScale.h"
+
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The case's own thread counts its allocations and fails the Nth alone, so that the undoing
+// finds memory again; another thread's never fail (the model's thread works while the case's
+// waits for it), and the first of them marks where the plug-in model's making begins.
+thread_local bool t_inCase = false;
+std::atomic<unsigned long> g_caseAllocations{0};
+// The allocation that fails; 0 when none does.
+std::atomic<unsigned long> g_failing{0};
+std::atomic<unsigned long> g_firstElsewhere{0};
+std::atomic<bool> g_keepFreed{false};
+constexpr unsigned char kFreedByte = 0xA5;
+// The spread's step before the plug-in model's making.
+constexpr unsigned long kSparseStep = 499;
+
+// False for the allocation that is to fail.
+bool Count()
+{
+  if (!t_inCase)
+  {
+    unsigned long none = 0;
+    const unsigned long here = g_caseAllocations.load(std::memory_order_relaxed);
+    if (here != 0)
+      g_firstElsewhere.compare_exchange_strong(none, here);
+    return true;
+  }
+  const unsigned long nth = g_caseAllocations.fetch_add(1, std::memory_order_relaxed) + 1;
+  return nth != g_failing.load(std::memory_order_relaxed);
+}
+
+void* Allocate(std::size_t size, std::size_t alignment)
+{
+  if (!Count())
+    return nullptr;
+  if (size == 0)
+    size = 1;
+  if (alignment <= alignof(std::max_align_t))
+    return std::malloc(size);
+  // aligned_alloc wants a size that is a multiple of the alignment.
+  return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+}
+
+void* AllocateOrThrow(std::size_t size, std::size_t alignment)
+{
+  void* const block = Allocate(size, alignment);
+  if (block == nullptr)
+    throw std::bad_alloc();
+  return block;
+}
+
+void Free(void* block)
+{
+  if (block == nullptr)
+    return;
+  if (g_keepFreed.load(std::memory_order_relaxed))
+  {
+    std::memset(block, kFreedByte, malloc_usable_size(block));
+    return;
+  }
+  std::free(block);
+}
+
+// What the counting case saw: its allocations, and how many it had made when another thread
+// first allocated (0: none did).
+struct SCounted
+{
+  unsigned long made = 0; // by the instance's making, before its destruction
+  unsigned long elsewhere = 0;
+  bool model = false; // the instance has its plug-in model
+};
+
+// One case, in a child process: the instance made with the nth allocation of the case failing
+// (0: none), then destroyed. Exits 0 unless it crashed; what it counted goes to the pipe
+// when one is given.
+[[noreturn]] void RunCase(unsigned long nth, int counted)
+{
+  g_keepFreed = true;
+  g_failing = nth;
+  t_inCase = true;
+  SCounted count;
+  try
+  {
+    std::unique_ptr<CProcess> process(ZentuExt::RTASPlugin::CreateEffectProcess());
+    count.made = g_caseAllocations.load();
+    if (auto* made = dynamic_cast<ZentuExt::RTASPlugin::CRTASEffectProcess*>(process.get()))
+      count.model = made->GetInternals().GetPluginModel().GetModel() != nullptr;
+  }
+  catch (...)
+  {
+    // What the instance's making throws reaches the host, which tells it: no fault here.
+  }
+  t_inCase = false;
+  if (counted >= 0)
+  {
+    count.elsewhere = g_firstElsewhere.load();
+    if (write(counted, &count, sizeof count) != static_cast<ssize_t>(sizeof count))
+      _exit(3);
+  }
+  // No exit handlers: what they would free is not this case's.
+  _exit(0);
+}
+
+// The wait status of the case's child (-1 when it did not end within the patience), and through
+// counted what it allocated.
+int RunCaseInChild(unsigned long nth, SCounted* counted = nullptr)
+{
+  int pipeEnds[2] = {-1, -1};
+  if (counted != nullptr && pipe(pipeEnds) != 0)
+    return -1;
+  const pid_t pid = fork();
+  if (pid == 0)
+    RunCase(nth, pipeEnds[1]);
+  if (counted != nullptr)
+    close(pipeEnds[1]);
+  if (pid < 0)
+    return -1;
+  ZentuTest::NoteChild(pid);
+  int status = -1;
+  const ZentuTest::CPatience patience(ZentuTest::kPatience);
+  while (!ZentuTest::Reap(pid, status))
+  {
+    if (patience.IsOver())
+    {
+      ZentuTest::EndProcess(pid, ZentuTest::EEnding::kKillAtOnce, "the case of allocation " + std::to_string(nth));
+      status = -1;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  if (counted != nullptr)
+  {
+    if (status == 0 && read(pipeEnds[0], counted, sizeof *counted) != static_cast<ssize_t>(sizeof *counted))
+      status = -1;
+    close(pipeEnds[0]);
+  }
+  return status;
+}
+
+std::string Ending(int status)
+{
+  if (status == -1)
+    return "it did not end within the patience";
+  if (WIFSIGNALED(status))
+    return std::string("it ended by signal ") + strsignal(WTERMSIG(status));
+  return "it exited " + std::to_string(WEXITSTATUS(status));
+}
+
+// Each allocation of the instance's making from the plug-in model's on (the editor's connections,
+// its view), a coarse spread before, failed in turn: the making throws or copes, and what it made
+// is undone (or destroyed) with the case ending normally.
+TEST(TeardownAllocationTest, AnInstanceWhoseMakingFailsAnywhereIsUndoneCleanly)
+{
+  if (ZentuTest::kUnderSanitizer)
+    GTEST_SKIP() << "a child forked from a threaded program can find the sanitizers' allocator locked for good";
+  SCounted counted;
+  const int whole = RunCaseInChild(0, &counted);
+  ASSERT_EQ(whole, 0) << "without a failure, " << Ending(whole);
+  ASSERT_TRUE(counted.model) << "the plug-in model's file beside this program is missing or was refused";
+  ASSERT_GT(counted.elsewhere, 0UL);
+  ASSERT_GT(counted.made, counted.elsewhere);
+  std::vector<unsigned long> spread = ZentuTest::SpreadOfN(counted.made, counted.elsewhere, 1, kSparseStep);
+  // Past the making: the destruction, which this row leaves to others.
+  spread.pop_back();
+  int failed = 0;
+  for (const unsigned long nth : spread)
+  {
+    const int status = RunCaseInChild(nth);
+    if (status != 0)
+    {
+      ADD_FAILURE() << "allocation " << nth << " of " << counted.made << " failed: " << Ending(status);
+      if (++failed == 3)
+        break;
+    }
+  }
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+  return AllocateOrThrow(size, 0);
+}
+void* operator new[](std::size_t size)
+{
+  return AllocateOrThrow(size, 0);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+  return Allocate(size, 0);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+  return Allocate(size, 0);
+}
+void* operator new(std::size_t size, std::align_val_t alignment)
+{
+  return AllocateOrThrow(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment)
+{
+  return AllocateOrThrow(size, static_cast<std::size_t>(alignment));
+}
+void* operator new(std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+  return Allocate(size, static_cast<std::size_t>(alignment));
+}
+void* operator new[](std::size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
+{
+  return Allocate(size, static_cast<std::size_t>(alignment));
+}
+void operator delete(void* block) noexcept
+{
+  Free(block);
+}
+void operator delete[](void* block) noexcept
+{
+  Free(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+  Free(block);
+}
+void operator delete[](void* block, std::size_t) noexcept
+{
+  Free(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept
+{
+  Free(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept
+{
+  Free(block);
+}
+void operator delete(void* block, std::align_val_t) noexcept
+{
+  Free(block);
+}
+void operator delete[](void* block, std::align_val_t) noexcept
+{
+  Free(block);
+}
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept
+{
+  Free(block);
+}
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept
+{
+  Free(block);
+}
+void operator delete(void* block, std::align_val_t, const std::nothrow_t&) noexcept
+{
+  Free(block);
+}
+void operator delete[](void* block, std::align_val_t, const std::nothrow_t&) noexcept
+{
+  Free(block);
+}
