@@ -6,6 +6,7 @@
 #include "HostFixture.h"
 #include "HostOptions.h"
 #include "HostSession.h"
+#include "InputText.h"
 #include "Interruption.h"
 #include "ProgramRun.h"
 
@@ -581,6 +582,7 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
   ZentuTest::WriteFile(File("utf16.auto"), Utf16("0 Delay = 1\n"));
   WriteWithRate(File("odd.wav"), 65536u);
   std::filesystem::create_symlink("/dev/full", File("full.wav"));
+  std::filesystem::create_symlink("/dev/full", File("full.png"));
   // Text saved as UTF-32; a rate of 0, which the audio library calls an incomplete format;
   // modules for other machines; times that are not decimal numbers.
   ZentuTest::WriteFile(File("utf32.state"), StateChunk(Utf32("<Preset><version>2</version></Preset>")));
@@ -677,7 +679,12 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
       {{"--save-state", "/dev/full"}, kExitFile, "cannot write '/dev/full': No space left on device"},
       {{"--midi-out", "/dev/full"}, kExitFile, "cannot write '/dev/full': No space left on device"},
       {{"--curves", "/dev/full"}, kExitFile, "cannot write '/dev/full': No space left on device"},
-      {{"--snapshot", "/dev/full"}, kExitFile, "cannot write '/dev/full': No space left on device"},
+      {{"--snapshot", "full.png"}, kExitFile, "cannot write '@full.png': No space left on device"},
+      {{"--snapshot", "editor.jpg"},
+       kExitUsage,
+       "--snapshot takes the name of a .png file (the editor's picture is PNG), not '@editor.jpg'"},
+      {{"--snapshot", "editor.png.jpg"}, kExitUsage, "not '@editor.png.jpg'"},
+      {{"--snapshot", "editor"}, kExitUsage, "not '@editor'"},
       {{"-o", "full.wav"}, kExitFile, "cannot write '@full.wav': No space left on device"},
       {{"-i", "odd.wav", "-o", "odd.flac"},
        kExitFile,
@@ -705,7 +712,9 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
        "--curves '@same.txt' and --midi-out '@same.txt' name one file"},
       {{"--curves", "new.txt", "--midi-out", File("folder/../new.txt")}, kExitUsage, "name one file"},
       {{"--curves", "csv-link", "--midi-out", "prev.csv"}, kExitUsage, "name one file"},
-      {{"--snapshot", "prev.state"}, kExitUsage, "--snapshot '@prev.state' and --save-state '@prev.state'"},
+      {{"--snapshot", "same.png", "--save-state", "same.png"},
+       kExitUsage,
+       "--snapshot '@same.png' and --save-state '@same.png' name one file"},
       {{"-o", "dangling.wav", "--curves", "new.wav"},
        kExitUsage,
        "--output '@dangling.wav' and --curves '@new.wav' name one file"},
@@ -922,6 +931,103 @@ TEST_F(HostProgramTest, HelpNamesEveryExitCode)
                 help.find("\n" + std::to_string(code) + " ") != std::string::npos)
         << code << "\n"
         << help;
+}
+
+// What the help promises about a word is found where that word is explained, whatever the line
+// breaks.
+TEST_F(HostProgramTest, HelpExplainsEachWordWhereItIsGiven)
+{
+  std::string help;
+  for (const char c : UsageText("wavelorn-host", "m.dpm"))
+    if (!std::isspace(static_cast<unsigned char>(c)) || (!help.empty() && help.back() != ' '))
+      help += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
+  const struct
+  {
+    const char* from; // where the explanation starts
+    const char* to;   // and where the next one does
+    const char* words;
+  } promises[] = {
+      {"-i, --input", "-o, --output", "or - to read standard input"},
+      {"--snapshot FILE", "--snapshot-periods", "a PNG file, whose name ends in .png"},
+      {"Each output needs", "Exit codes", "- is none (standard output is for the report; ./- names a file called -)"},
+      {"; 3 ", "; 4 ", "not enough memory"},
+  };
+  for (const auto& promise : promises)
+  {
+    const std::size_t from = help.find(promise.from);
+    ASSERT_NE(from, std::string::npos) << promise.from << "\n" << help;
+    const std::size_t to = help.find(promise.to, from + 1);
+    ASSERT_NE(to, std::string::npos) << promise.to << "\n" << help;
+    EXPECT_NE(help.substr(from, to - from).find(promise.words), std::string::npos)
+        << promise.from << ": " << help.substr(from, to - from);
+  }
+}
+
+// A name is shown as text a terminal prints as it is: bytes that are no UTF-8 character, and
+// characters a terminal acts on, as \xNN; a long one is cut between characters.
+TEST_F(HostProgramTest, NamesAreShownAsTextWhateverTheirBytes)
+{
+  const auto repeated = [](const std::string& text, std::size_t times) {
+    std::string all;
+    for (std::size_t n = 0; n < times; ++n)
+      all += text;
+    return all;
+  };
+  const std::pair<std::string, std::string> names[] = {
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5 \xC2\xA0.wav",
+       "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5 \xC2\xA0.wav"},
+      {"caf\xE9.wav", "caf\\xe9.wav"},                         // Latin-1
+      {"\xC0\xAF \xE0\x80\xAF", "\\xc0\\xaf \\xe0\\x80\\xaf"}, // overlong forms of '/'
+      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},                     // a surrogate
+      {"\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},            // past U+10FFFF
+      {"a\xE2\x82", "a\\xe2\\x82"},                            // a character cut short
+      {"\x80\xE2\x82\xAC", "\\x80\xE2\x82\xAC"},               // a stray continuation, then one
+      {"\x1B[2J\x7F\xC2\x9Bm", "\\x1b[2J\\x7f\\xc2\\x9bm"},    // C0, DEL and C1's CSI
+      {std::string(300, '\xFF'), repeated("\\xff", 180) + "..." + repeated("\\xff", 60)},
+      {std::string(300, '\x80'), repeated("\\x80", 180) + "..." + repeated("\\x80", 60)},
+      {"x" + repeated("\xE2\x82\xAC", 100), "x" + repeated("\xE2\x82\xAC", 59) + "..." + repeated("\xE2\x82\xAC", 20)},
+  };
+  for (const auto& name : names)
+    EXPECT_EQ(Shown(name.first), name.second) << Quote(name.first);
+
+  // The summary and the messages show names so.
+  SRun run = RunProgram({"-o", File("caf\xE9.wav"), "--curves", File("\x1B[2J.csv")});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  EXPECT_NE(run.out.find("Audio:  " + File("caf\\xe9.wav") + "\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Curves: " + File("\\x1b[2J.csv") + " ("), std::string::npos) << run.out;
+  run = RunProgram({"-q", "-o", File("x.wav"), "-i", File("gone\xFF.wav")});
+  EXPECT_EQ(run.code, kExitFile);
+  EXPECT_NE(run.err.find("cannot read '" + File("gone\\xff.wav") + "'"), std::string::npos) << run.err;
+}
+
+// An output is a file: "-" is refused for each (standard output carries the report), before
+// anything is made, and the advice the refusal gives writes a file called "-".
+TEST_F(HostProgramTest, NoOutputIsWrittenToStandardOutput)
+{
+  const CTempFolder logs{"wavelorn-dash-log-"};
+  const auto run = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"-m", ZentuTest::ModulePath(), "-q"});
+    ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, arguments, {}, (logs.Path() / "out").string(),
+                                    (logs.Path() / "err").string(), folder.Path().string());
+    EXPECT_TRUE(program.IsStarted());
+    return SRun{program.Wait(), ZentuTest::ReadFile(logs.Path() / "out"), ZentuTest::ReadFile(logs.Path() / "err")};
+  };
+  const std::vector<std::string> refused[] = {{"--curves", "-"}, {"--midi-out", "-"},   {"-o", "-"},
+                                              {"--output=-"},    {"--save-state", "-"}, {"--snapshot", "-"}};
+  for (const auto& arguments : refused)
+  {
+    const std::string option = arguments[0].substr(0, arguments[0].find('='));
+    const std::string longName = option == "-o" ? "--output" : option;
+    const SRun refusal = run(arguments);
+    EXPECT_EQ(refusal.code, kExitUsage) << option << ": " << refusal.err;
+    EXPECT_EQ(refusal.err,
+              "wavelorn-host: " + longName + " cannot write to standard output; name a file (./- for one called -)\n");
+    EXPECT_EQ(refusal.out, "") << option;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << option;
+  }
+  const SRun written = run({"-o", "out.wav", "--curves", "./-"});
+  EXPECT_EQ(written.code, kExitOK) << written.err;
+  EXPECT_EQ(ZentuTest::ReadFile(File("-")).rfind("period,seconds,curve,x,y\n", 0), 0u);
 }
 
 TEST_F(HostProgramTest, InputsAreRenderedWithNotesOnWhatTheyHold)
