@@ -683,8 +683,6 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
       {{"--snapshot", "editor.jpg"},
        kExitUsage,
        "--snapshot takes the name of a .png file (the editor's picture is PNG), not '@editor.jpg'"},
-      {{"--snapshot", "editor.png.jpg"}, kExitUsage, "not '@editor.png.jpg'"},
-      {{"--snapshot", "editor"}, kExitUsage, "not '@editor'"},
       {{"-o", "full.wav"}, kExitFile, "cannot write '@full.wav': No space left on device"},
       {{"-i", "odd.wav", "-o", "odd.flac"},
        kExitFile,
@@ -1012,18 +1010,22 @@ TEST_F(HostProgramTest, NoOutputIsWrittenToStandardOutput)
     EXPECT_TRUE(program.IsStarted());
     return SRun{program.Wait(), ZentuTest::ReadFile(logs.Path() / "out"), ZentuTest::ReadFile(logs.Path() / "err")};
   };
-  const std::vector<std::string> refused[] = {{"--curves", "-"}, {"--midi-out", "-"},   {"-o", "-"},
-                                              {"--output=-"},    {"--save-state", "-"}, {"--snapshot", "-"}};
-  for (const auto& arguments : refused)
+  const std::string advice = " cannot write to standard output; name a file (./- for one called -)\n";
+  // A name that sets the file's type cannot be "./-".
+  const std::string typed = " cannot write to standard output; name a file\n";
+  const std::pair<std::vector<std::string>, std::string> refused[] = {{{"--curves", "-"}, "--curves" + advice},
+                                                                      {{"--midi-out", "-"}, "--midi-out" + advice},
+                                                                      {{"--save-state", "-"}, "--save-state" + advice},
+                                                                      {{"-o", "-"}, "--output" + typed},
+                                                                      {{"--output=-"}, "--output" + typed},
+                                                                      {{"--snapshot", "-"}, "--snapshot" + typed}};
+  for (const auto& [arguments, message] : refused)
   {
-    const std::string option = arguments[0].substr(0, arguments[0].find('='));
-    const std::string longName = option == "-o" ? "--output" : option;
     const SRun refusal = run(arguments);
-    EXPECT_EQ(refusal.code, kExitUsage) << option << ": " << refusal.err;
-    EXPECT_EQ(refusal.err,
-              "wavelorn-host: " + longName + " cannot write to standard output; name a file (./- for one called -)\n");
-    EXPECT_EQ(refusal.out, "") << option;
-    EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << option;
+    EXPECT_EQ(refusal.code, kExitUsage) << arguments[0] << ": " << refusal.err;
+    EXPECT_EQ(refusal.err, "wavelorn-host: " + message);
+    EXPECT_EQ(refusal.out, "") << arguments[0];
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << arguments[0];
   }
   const SRun written = run({"-o", "out.wav", "--curves", "./-"});
   EXPECT_EQ(written.code, kExitOK) << written.err;
@@ -1114,8 +1116,9 @@ TEST_F(HostProgramTest, InputsAreRenderedWithNotesOnWhatTheyHold)
   // A mono effect type on a stereo file renders its left channel only, and says so.
   run = RunProgram({"-t", "1", "-i", File("whole.wav"), "-o", File("left-out.wav")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
-  EXPECT_NE(run.err.find("'" + File("whole.wav") + "' has 2 channels and the effect type takes 1; only the first rendered\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find("'" + File("whole.wav") + "' has 2 channels and the effect type takes 1; only the first rendered\n"),
+      std::string::npos)
       << run.err;
   EXPECT_EQ(ReadInterleaved(File("left-out.wav"), info).size(), samples.size() / 2);
 }
@@ -1600,6 +1603,22 @@ TEST(HostOptionsTest, ReadsEveryFormOfOption)
   EXPECT_EQ(options.curves, "c.csv");
   EXPECT_TRUE(options.help);
   EXPECT_NE(UsageText("wavelorn-host", "/x/Wavelorn.dpm").find("Exit codes: 0 done"), std::string::npos);
+}
+
+// The editor's picture is PNG: its name says so, in any case of letters.
+TEST(HostOptionsTest, ASnapshotIsNamedAsPng)
+{
+  const std::pair<const char*, bool> names[] = {{"p.png", true},  {"P.PNG", true},      {"dir.jpg/p.Png", true},
+                                                {"p.jpg", false}, {"p.png.jpg", false}, {"png", false},
+                                                {"p.png/", false}};
+  for (const auto& [name, taken] : names)
+  {
+    const char* argv[] = {"host", "--snapshot", name};
+    SHostOptions options;
+    std::string error;
+    EXPECT_EQ(ParseOptions(3, argv, options, error), taken) << name;
+    EXPECT_EQ(error.empty(), taken) << name << ": " << error;
+  }
 }
 
 TEST(EventScriptsTest, ReadsAndChecksEachLine)

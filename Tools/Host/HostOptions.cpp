@@ -72,7 +72,9 @@ bool Apply(const std::string& name, const char* value, SHostOptions& options, st
 {
   if (IsOutputOption(name) && std::strcmp(value, "-") == 0)
   {
-    error = name + " cannot write to standard output; name a file (./- for one called -)";
+    // A name that sets the file's type cannot be "./-" either.
+    const bool typed = name == "--output" || name == "--snapshot";
+    error = name + " cannot write to standard output; name a file" + (typed ? "" : " (./- for one called -)");
     return false;
   }
   if (name == "--input")
