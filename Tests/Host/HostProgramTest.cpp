@@ -988,11 +988,14 @@ TEST_F(HostProgramTest, NamesAreShownAsTextWhateverTheirBytes)
   for (const auto& name : names)
     EXPECT_EQ(Shown(name.first), name.second) << Quote(name.first);
 
-  // The summary and the messages show names so.
-  SRun run = RunProgram({"-o", File("caf\xE9.wav"), "--curves", File("\x1B[2J.csv")});
+  // The summary and the messages show names so: each line of the summary names one.
+  SRun run =
+      RunProgram({"-o", File("caf\xE9.wav"), "--curves", File("\x1B[2J.csv"), "--midi-out", File("m\xC2\x9B.txt"),
+                  "--save-state", File("s\xFF.state"), "--snapshot", File("e\xE9.png"), "--snapshot-periods", "1"});
   ASSERT_EQ(run.code, kExitOK) << run.err;
   EXPECT_NE(run.out.find("Audio:  " + File("caf\\xe9.wav") + "\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("Curves: " + File("\\x1b[2J.csv") + " ("), std::string::npos) << run.out;
+  EXPECT_TRUE(std::all_of(run.out.begin(), run.out.end(), [](char c) { return c == '\n' || (c >= ' ' && c < '\x7F'); }))
+      << run.out;
   run = RunProgram({"-q", "-o", File("x.wav"), "-i", File("gone\xFF.wav")});
   EXPECT_EQ(run.code, kExitFile);
   EXPECT_NE(run.err.find("cannot read '" + File("gone\\xff.wav") + "'"), std::string::npos) << run.err;
