@@ -825,8 +825,10 @@ TEST_F(HostProgramTest, TheLongestNamesAndChainsOfLinksAreWritten)
   std::filesystem::create_symlink("folder/chain.csv", File("chain.csv"));
   std::filesystem::create_symlink("../end.csv", File("folder/chain.csv"));
   const std::string longest = File((std::string(251, 'n') + ".wav").c_str());
-  const SRun run = RunProgram({"-q", "-o", longest, "--curves", File("chain.csv")});
+  const SRun run = RunProgram({"-o", longest, "--curves", File("chain.csv")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
+  // The report names where the audio went in full, however long the name.
+  EXPECT_NE(run.out.find("Audio:  " + longest + "\n"), std::string::npos) << run.out;
   SF_INFO info;
   EXPECT_EQ(ReadInterleaved(longest, info).size(), 2u * 176400u);
   EXPECT_EQ(ZentuTest::ReadFile(File("end.csv")).rfind("period,seconds,curve,x,y\n", 0), 0u);

@@ -170,14 +170,17 @@ std::string Quote(std::string_view text)
   return "'" + Shown(text) + "'";
 }
 
-std::string Shown(std::string_view text)
+std::string Escaped(std::string_view text)
 {
   std::string shown;
+  AppendShown(shown, text);
+  return shown;
+}
+
+std::string Shown(std::string_view text)
+{
   if (text.size() <= kMostQuotedBytes)
-  {
-    AppendShown(shown, text);
-    return shown;
-  }
+    return Escaped(text);
   // The end of a path names its file: a little of it is kept. The cuts fall between characters,
   // or beside a byte that is none.
   const std::size_t headBytes = kMostQuotedBytes * 3 / 4;
@@ -194,7 +197,7 @@ std::string Shown(std::string_view text)
       break;
     }
   }
-  AppendShown(shown, text.substr(0, head));
+  std::string shown = Escaped(text.substr(0, head));
   shown += "...";
   AppendShown(shown, text.substr(tail));
   return shown;
