@@ -615,8 +615,8 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
   ZentuTest::WriteFile(File("zero.snd"), snd);
   const std::string tooLong(252, 'n');
   // A state that fails only once every output is complete: none may be replaced before.
-  ASSERT_EQ(mkfifo(File("late.state").c_str(), 0644), 0);
-  const CReaderThatLeavesLate late(File("late.state"));
+  ASSERT_EQ(mkfifo(File("late\xE9.state").c_str(), 0644), 0);
+  const CReaderThatLeavesLate late(File("late\xE9.state"));
   // A state with bytes after its end; UTF-32 with its big-endian mark; a module for x32, the
   // machine of x86-64 with 32-bit words.
   ZentuTest::WriteFile(File("long.state"), state + "more");
@@ -744,7 +744,7 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
        kExitFile,
        "cannot write '@nan.flac': FLAC stores whole-number samples and the audio holds NaN or infinite ones (the "
        "first at 0.500 s)"},
-      {{"--save-state", "late.state"}, kExitFile, "cannot write '@late.state': Broken pipe"},
+      {{"--save-state", "late\xE9.state"}, kExitFile, "cannot write '@late\\xe9.state': Broken pipe"},
       {{"-i", "nan.wav", "-o", "nan.ogg"},
        kExitFile,
        "cannot write '@nan.ogg': Ogg Vorbis cannot encode NaN or infinite samples and the audio holds some (the "
@@ -998,14 +998,33 @@ TEST_F(HostProgramTest, NamesAreShownAsTextWhateverTheirBytes)
   EXPECT_NE(run.out.find("Audio:  " + File("caf\\xe9.wav") + "\n"), std::string::npos) << run.out;
   EXPECT_TRUE(std::all_of(run.out.begin(), run.out.end(), [](char c) { return c == '\n' || (c >= ' ' && c < '\x7F'); }))
       << run.out;
-  run = RunProgram({"-q", "-o", File("x.wav"), "-i", File("gone\xFF.wav")});
-  EXPECT_EQ(run.code, kExitFile);
-  EXPECT_NE(run.err.find("cannot read '" + File("gone\\xff.wav") + "'"), std::string::npos) << run.err;
+  // A line of an event file is named after its file.
+  ZentuTest::WriteFile(File("bad\xE9.auto"), "0 Nothing = 1\n");
+  ZentuTest::WriteFile(File("m\xE9.midi"), "0 17 1 1\n");
+  const struct
+  {
+    std::vector<std::string> arguments;
+    int code;
+    std::string message;
+  } failures[] = {
+      {{"-i", File("gone\xFF.wav")}, kExitFile, "cannot read '" + File("gone\\xff.wav") + "'"},
+      {{"-a", File("bad\xE9.auto")}, kExitUsage, File("bad\\xe9.auto") + ":1: unknown parameter 'Nothing'"},
+      {{"--midi", File("m\xE9.midi")}, kExitUsage, File("m\\xe9.midi") + ":1: channel 17 is not between 1 and 16"},
+  };
+  for (const auto& failure : failures)
+  {
+    std::vector<std::string> arguments = {"-q", "-o", File("x.wav")};
+    arguments.insert(arguments.end(), failure.arguments.begin(), failure.arguments.end());
+    run = RunProgram(arguments);
+    EXPECT_EQ(run.code, failure.code) << failure.arguments[0] << ": " << run.err;
+    EXPECT_NE(run.err.find(failure.message), std::string::npos) << run.err;
+  }
 }
 
-// An output is a file: "-" is refused for each (standard output carries the report), before
-// anything is made, and the advice the refusal gives writes a file called "-".
-TEST_F(HostProgramTest, NoOutputIsWrittenToStandardOutput)
+// An output is a file, and so is every input but the audio: "-" is refused for each (standard
+// output carries the report), before anything is made, and the advice the refusal gives writes a
+// file called "-".
+TEST_F(HostProgramTest, NoOptionButTheInputTakesAStandardStream)
 {
   const CTempFolder logs{"wavelorn-dash-log-"};
   const auto run = [&](std::vector<std::string> arguments) {
@@ -1018,12 +1037,17 @@ TEST_F(HostProgramTest, NoOutputIsWrittenToStandardOutput)
   const std::string advice = " cannot write to standard output; name a file (./- for one called -)\n";
   // A name that sets the file's type cannot be "./-".
   const std::string typed = " cannot write to standard output; name a file\n";
+  // Only the audio comes through standard input.
+  const std::string input = " cannot read standard input; name a file (./- for one called -)\n";
   const std::pair<std::vector<std::string>, std::string> refused[] = {{{"--curves", "-"}, "--curves" + advice},
                                                                       {{"--midi-out", "-"}, "--midi-out" + advice},
                                                                       {{"--save-state", "-"}, "--save-state" + advice},
                                                                       {{"-o", "-"}, "--output" + typed},
                                                                       {{"--output=-"}, "--output" + typed},
-                                                                      {{"--snapshot", "-"}, "--snapshot" + typed}};
+                                                                      {{"--snapshot", "-"}, "--snapshot" + typed},
+                                                                      {{"-a", "-"}, "--automation" + input},
+                                                                      {{"--midi", "-"}, "--midi" + input},
+                                                                      {{"--load-state", "-"}, "--load-state" + input}};
   for (const auto& [arguments, message] : refused)
   {
     const SRun refusal = run(arguments);
@@ -1495,12 +1519,14 @@ TEST_F(HostProgramTest, ARunAfterOneASignalEndedCompletesIntoAFIFO)
 // is not all taken, and the output is not complete.
 TEST_F(HostProgramTest, ASignalJustBeforeAWaitForAFIFOsReaderToReadEndsIt)
 {
-  ASSERT_EQ(mkfifo(File("pipe").c_str(), 0644), 0);
+  // Its message shows the name as every message does.
+  const std::string pipe = File("pipe\xE9");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
   const CSigintHeard heard;
   const CInterruptionScope interruption;
   // A reader that reads nothing, of a FIFO already full.
-  const int reader = ::open(File("pipe").c_str(), O_RDONLY | O_NONBLOCK);
-  const int filler = ::open(File("pipe").c_str(), O_WRONLY | O_NONBLOCK);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  const int filler = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   ASSERT_GE(filler, 0);
   const std::string block(4096, 'x');
@@ -1512,14 +1538,33 @@ TEST_F(HostProgramTest, ASignalJustBeforeAWaitForAFIFOsReaderToReadEndsIt)
   const SSignalBeforeFIFOWaits signal;
   CFifoOutput output;
   std::string error;
-  ASSERT_TRUE(output.Open(File("pipe"), error)) << error;
+  ASSERT_TRUE(output.Open(pipe, error)) << error;
   ZentuTest::WriteFile(output.GetWritePath(), "more");
-  ZentuTest::CLastResort lastResort = ReaderOfLastResort(File("pipe"));
+  ZentuTest::CLastResort lastResort = ReaderOfLastResort(pipe);
   EXPECT_FALSE(output.Finish(error));
   EXPECT_FALSE(lastResort.Cancel()) << "the output waited for its reader to read";
   EXPECT_EQ(CInterruptionScope::GetSignal(), SIGINT);
-  EXPECT_NE(error.find("interrupted"), std::string::npos) << error;
+  EXPECT_EQ(error, "interrupted while writing '" + File("pipe\\xe9") + "'");
   ::close(reader);
+}
+
+// A FIFO output that cannot be opened, or whose reader a signal ends the wait for, shows its name
+// as every message does.
+TEST_F(HostProgramTest, AFIFOOutputThatIsNotOpenedShowsItsNameAsText)
+{
+  const std::string pipe = File("pipe\xE9");
+  const std::string shown = "'" + File("pipe\\xe9") + "'";
+  std::string error;
+  EXPECT_FALSE(CFifoOutput().Open(pipe, error));
+  EXPECT_EQ(error, "cannot write " + shown + ": No such file or directory");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  const CSigintHeard heard;
+  const CInterruptionScope interruption;
+  const SSignalBeforeFIFOWaits signal;
+  ZentuTest::CLastResort lastResort = ReaderOfLastResort(pipe);
+  EXPECT_FALSE(CFifoOutput().Open(pipe, error));
+  EXPECT_FALSE(lastResort.Cancel()) << "the output waited for its reader";
+  EXPECT_EQ(error, "interrupted while waiting for a reader of " + shown);
 }
 
 // FIFO outputs carry what files would hold, byte for byte, the FIFO full at times.

@@ -47,9 +47,13 @@ const SOption kOptions[] = {
 // when the run fails later: every output is a file, and "-" names none.
 const char* const kOutputOptions[] = {"--output", "--curves", "--midi-out", "--snapshot", "--save-state"};
 
-bool IsOutputOption(const std::string& name)
+// Only the audio comes through standard input; the other inputs are files, and "-" names none.
+const char* const kFileInputOptions[] = {"--automation", "--midi", "--load-state"};
+
+template <std::size_t N>
+bool IsOneOf(const char* const (&names)[N], const std::string& name)
 {
-  return std::find(std::begin(kOutputOptions), std::end(kOutputOptions), name) != std::end(kOutputOptions);
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
 bool HasPngName(const std::string& path)
@@ -70,11 +74,16 @@ const SOption* FindOption(const std::string& name)
 
 bool Apply(const std::string& name, const char* value, SHostOptions& options, std::string& error)
 {
-  if (IsOutputOption(name) && std::strcmp(value, "-") == 0)
+  if (IsOneOf(kOutputOptions, name) && std::strcmp(value, "-") == 0)
   {
     // A name that sets the file's type cannot be "./-" either.
     const bool typed = name == "--output" || name == "--snapshot";
     error = name + " cannot write to standard output; name a file" + (typed ? "" : " (./- for one called -)");
+    return false;
+  }
+  if (IsOneOf(kFileInputOptions, name) && std::strcmp(value, "-") == 0)
+  {
+    error = name + " cannot read standard input; name a file (./- for one called -)";
     return false;
   }
   if (name == "--input")

@@ -175,7 +175,7 @@ std::vector<SResolvedChange> ResolveAutomation(const CHostInstance& instance, co
     }
     catch (const CHostError& failure)
     {
-      throw CHostError(failure.code, path + ":" + std::to_string(change.line) + ": " + failure.message);
+      throw CHostError(failure.code, Where(path, change.line) + failure.message);
     }
   }
   if (notes > kMostNotes)
