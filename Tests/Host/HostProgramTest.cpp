@@ -1017,7 +1017,7 @@ TEST_F(HostProgramTest, NamesAreShownAsTextWhateverTheirBytes)
     arguments.insert(arguments.end(), failure.arguments.begin(), failure.arguments.end());
     run = RunProgram(arguments);
     EXPECT_EQ(run.code, failure.code) << failure.arguments[0] << ": " << run.err;
-    EXPECT_NE(run.err.find(failure.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(failure.message), std::string::npos) << failure.arguments[0] << ": " << run.err;
   }
 }
 
