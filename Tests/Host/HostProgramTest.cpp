@@ -6,6 +6,7 @@
 #include "HostFixture.h"
 #include "HostOptions.h"
 #include "HostSession.h"
+#include "InputText.h"
 #include "Interruption.h"
 #include "ProgramRun.h"
 
@@ -581,6 +582,7 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
   ZentuTest::WriteFile(File("utf16.auto"), Utf16("0 Delay = 1\n"));
   WriteWithRate(File("odd.wav"), 65536u);
   std::filesystem::create_symlink("/dev/full", File("full.wav"));
+  std::filesystem::create_symlink("/dev/full", File("full.png"));
   // Text saved as UTF-32; a rate of 0, which the audio library calls an incomplete format;
   // modules for other machines; times that are not decimal numbers.
   ZentuTest::WriteFile(File("utf32.state"), StateChunk(Utf32("<Preset><version>2</version></Preset>")));
@@ -613,8 +615,8 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
   ZentuTest::WriteFile(File("zero.snd"), snd);
   const std::string tooLong(252, 'n');
   // A state that fails only once every output is complete: none may be replaced before.
-  ASSERT_EQ(mkfifo(File("late.state").c_str(), 0644), 0);
-  const CReaderThatLeavesLate late(File("late.state"));
+  ASSERT_EQ(mkfifo(File("late\xE9.state").c_str(), 0644), 0);
+  const CReaderThatLeavesLate late(File("late\xE9.state"));
   // A state with bytes after its end; UTF-32 with its big-endian mark; a module for x32, the
   // machine of x86-64 with 32-bit words.
   ZentuTest::WriteFile(File("long.state"), state + "more");
@@ -677,7 +679,10 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
       {{"--save-state", "/dev/full"}, kExitFile, "cannot write '/dev/full': No space left on device"},
       {{"--midi-out", "/dev/full"}, kExitFile, "cannot write '/dev/full': No space left on device"},
       {{"--curves", "/dev/full"}, kExitFile, "cannot write '/dev/full': No space left on device"},
-      {{"--snapshot", "/dev/full"}, kExitFile, "cannot write '/dev/full': No space left on device"},
+      {{"--snapshot", "full.png"}, kExitFile, "cannot write '@full.png': No space left on device"},
+      {{"--snapshot", "editor.jpg"},
+       kExitUsage,
+       "--snapshot takes the name of a .png file (the editor's picture is PNG), not '@editor.jpg'"},
       {{"-o", "full.wav"}, kExitFile, "cannot write '@full.wav': No space left on device"},
       {{"-i", "odd.wav", "-o", "odd.flac"},
        kExitFile,
@@ -705,7 +710,9 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
        "--curves '@same.txt' and --midi-out '@same.txt' name one file"},
       {{"--curves", "new.txt", "--midi-out", File("folder/../new.txt")}, kExitUsage, "name one file"},
       {{"--curves", "csv-link", "--midi-out", "prev.csv"}, kExitUsage, "name one file"},
-      {{"--snapshot", "prev.state"}, kExitUsage, "--snapshot '@prev.state' and --save-state '@prev.state'"},
+      {{"--snapshot", "same.png", "--save-state", "same.png"},
+       kExitUsage,
+       "--snapshot '@same.png' and --save-state '@same.png' name one file"},
       {{"-o", "dangling.wav", "--curves", "new.wav"},
        kExitUsage,
        "--output '@dangling.wav' and --curves '@new.wav' name one file"},
@@ -737,7 +744,7 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
        kExitFile,
        "cannot write '@nan.flac': FLAC stores whole-number samples and the audio holds NaN or infinite ones (the "
        "first at 0.500 s)"},
-      {{"--save-state", "late.state"}, kExitFile, "cannot write '@late.state': Broken pipe"},
+      {{"--save-state", "late\xE9.state"}, kExitFile, "cannot write '@late\\xe9.state': Broken pipe"},
       {{"-i", "nan.wav", "-o", "nan.ogg"},
        kExitFile,
        "cannot write '@nan.ogg': Ogg Vorbis cannot encode NaN or infinite samples and the audio holds some (the "
@@ -818,8 +825,10 @@ TEST_F(HostProgramTest, TheLongestNamesAndChainsOfLinksAreWritten)
   std::filesystem::create_symlink("folder/chain.csv", File("chain.csv"));
   std::filesystem::create_symlink("../end.csv", File("folder/chain.csv"));
   const std::string longest = File((std::string(251, 'n') + ".wav").c_str());
-  const SRun run = RunProgram({"-q", "-o", longest, "--curves", File("chain.csv")});
+  const SRun run = RunProgram({"-o", longest, "--curves", File("chain.csv")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
+  // The report names where the audio went in full, however long the name.
+  EXPECT_NE(run.out.find("Audio:  " + longest + "\n"), std::string::npos) << run.out;
   SF_INFO info;
   EXPECT_EQ(ReadInterleaved(longest, info).size(), 2u * 176400u);
   EXPECT_EQ(ZentuTest::ReadFile(File("end.csv")).rfind("period,seconds,curve,x,y\n", 0), 0u);
@@ -924,6 +933,134 @@ TEST_F(HostProgramTest, HelpNamesEveryExitCode)
         << help;
 }
 
+// What the help promises about a word is found where that word is explained, whatever the line
+// breaks.
+TEST_F(HostProgramTest, HelpExplainsEachWordWhereItIsGiven)
+{
+  std::string help;
+  for (const char c : UsageText("wavelorn-host", "m.dpm"))
+    if (!std::isspace(static_cast<unsigned char>(c)) || (!help.empty() && help.back() != ' '))
+      help += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
+  const struct
+  {
+    const char* from; // where the explanation starts
+    const char* to;   // and where the next one does
+    const char* words;
+  } promises[] = {
+      {"-i, --input", "-o, --output", "or - to read standard input"},
+      {"--snapshot FILE", "--snapshot-periods", "a PNG file, whose name ends in .png"},
+      {"Each output needs", "Exit codes", "- is none (standard output is for the report; ./- names a file called -)"},
+      {"; 3 ", "; 4 ", "not enough memory"},
+  };
+  for (const auto& promise : promises)
+  {
+    const std::size_t from = help.find(promise.from);
+    ASSERT_NE(from, std::string::npos) << promise.from << "\n" << help;
+    const std::size_t to = help.find(promise.to, from + 1);
+    ASSERT_NE(to, std::string::npos) << promise.to << "\n" << help;
+    EXPECT_NE(help.substr(from, to - from).find(promise.words), std::string::npos)
+        << promise.from << ": " << help.substr(from, to - from);
+  }
+}
+
+// A name is shown as text a terminal prints as it is: bytes that are no UTF-8 character, and
+// characters a terminal acts on, as \xNN; a long one is cut between characters.
+TEST_F(HostProgramTest, NamesAreShownAsTextWhateverTheirBytes)
+{
+  const auto repeated = [](const std::string& text, std::size_t times) {
+    std::string all;
+    for (std::size_t n = 0; n < times; ++n)
+      all += text;
+    return all;
+  };
+  const std::pair<std::string, std::string> names[] = {
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5 \xC2\xA0.wav",
+       "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5 \xC2\xA0.wav"},
+      {"caf\xE9.wav", "caf\\xe9.wav"},                         // Latin-1
+      {"\xC0\xAF \xE0\x80\xAF", "\\xc0\\xaf \\xe0\\x80\\xaf"}, // overlong forms of '/'
+      {"\xED\xA0\x80", "\\xed\\xa0\\x80"},                     // a surrogate
+      {"\xF4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},            // past U+10FFFF
+      {"a\xE2\x82", "a\\xe2\\x82"},                            // a character cut short
+      {"\x80\xE2\x82\xAC", "\\x80\xE2\x82\xAC"},               // a stray continuation, then one
+      {"\x1B[2J\x7F\xC2\x9Bm", "\\x1b[2J\\x7f\\xc2\\x9bm"},    // C0, DEL and C1's CSI
+      {std::string(300, '\xFF'), repeated("\\xff", 180) + "..." + repeated("\\xff", 60)},
+      {std::string(300, '\x80'), repeated("\\x80", 180) + "..." + repeated("\\x80", 60)},
+      {"x" + repeated("\xE2\x82\xAC", 100), "x" + repeated("\xE2\x82\xAC", 59) + "..." + repeated("\xE2\x82\xAC", 20)},
+  };
+  for (const auto& name : names)
+    EXPECT_EQ(Shown(name.first), name.second) << Quote(name.first);
+
+  // The summary and the messages show names so: each line of the summary names one.
+  SRun run =
+      RunProgram({"-o", File("caf\xE9.wav"), "--curves", File("\x1B[2J.csv"), "--midi-out", File("m\xC2\x9B.txt"),
+                  "--save-state", File("s\xFF.state"), "--snapshot", File("e\xE9.png"), "--snapshot-periods", "1"});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  EXPECT_NE(run.out.find("Audio:  " + File("caf\\xe9.wav") + "\n"), std::string::npos) << run.out;
+  EXPECT_TRUE(std::all_of(run.out.begin(), run.out.end(), [](char c) { return c == '\n' || (c >= ' ' && c < '\x7F'); }))
+      << run.out;
+  // A line of an event file is named after its file.
+  ZentuTest::WriteFile(File("bad\xE9.auto"), "0 Nothing = 1\n");
+  ZentuTest::WriteFile(File("m\xE9.midi"), "0 17 1 1\n");
+  const struct
+  {
+    std::vector<std::string> arguments;
+    int code;
+    std::string message;
+  } failures[] = {
+      {{"-i", File("gone\xFF.wav")}, kExitFile, "cannot read '" + File("gone\\xff.wav") + "'"},
+      {{"-a", File("bad\xE9.auto")}, kExitUsage, File("bad\\xe9.auto") + ":1: unknown parameter 'Nothing'"},
+      {{"--midi", File("m\xE9.midi")}, kExitUsage, File("m\\xe9.midi") + ":1: channel 17 is not between 1 and 16"},
+  };
+  for (const auto& failure : failures)
+  {
+    std::vector<std::string> arguments = {"-q", "-o", File("x.wav")};
+    arguments.insert(arguments.end(), failure.arguments.begin(), failure.arguments.end());
+    run = RunProgram(arguments);
+    EXPECT_EQ(run.code, failure.code) << failure.arguments[0] << ": " << run.err;
+    EXPECT_NE(run.err.find(failure.message), std::string::npos) << failure.arguments[0] << ": " << run.err;
+  }
+}
+
+// An output is a file, and so is every input but the audio: "-" is refused for each (standard
+// output carries the report), before anything is made, and the advice the refusal gives writes a
+// file called "-".
+TEST_F(HostProgramTest, NoOptionButTheInputTakesAStandardStream)
+{
+  const CTempFolder logs{"wavelorn-dash-log-"};
+  const auto run = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"-m", ZentuTest::ModulePath(), "-q"});
+    ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, arguments, {}, (logs.Path() / "out").string(),
+                                    (logs.Path() / "err").string(), folder.Path().string());
+    EXPECT_TRUE(program.IsStarted());
+    return SRun{program.Wait(), ZentuTest::ReadFile(logs.Path() / "out"), ZentuTest::ReadFile(logs.Path() / "err")};
+  };
+  const std::string advice = " cannot write to standard output; name a file (./- for one called -)\n";
+  // A name that sets the file's type cannot be "./-".
+  const std::string typed = " cannot write to standard output; name a file\n";
+  // Only the audio comes through standard input.
+  const std::string input = " cannot read standard input; name a file (./- for one called -)\n";
+  const std::pair<std::vector<std::string>, std::string> refused[] = {{{"--curves", "-"}, "--curves" + advice},
+                                                                      {{"--midi-out", "-"}, "--midi-out" + advice},
+                                                                      {{"--save-state", "-"}, "--save-state" + advice},
+                                                                      {{"-o", "-"}, "--output" + typed},
+                                                                      {{"--output=-"}, "--output" + typed},
+                                                                      {{"--snapshot", "-"}, "--snapshot" + typed},
+                                                                      {{"-a", "-"}, "--automation" + input},
+                                                                      {{"--midi", "-"}, "--midi" + input},
+                                                                      {{"--load-state", "-"}, "--load-state" + input}};
+  for (const auto& [arguments, message] : refused)
+  {
+    const SRun refusal = run(arguments);
+    EXPECT_EQ(refusal.code, kExitUsage) << arguments[0] << ": " << refusal.err;
+    EXPECT_EQ(refusal.err, "wavelorn-host: " + message);
+    EXPECT_EQ(refusal.out, "") << arguments[0];
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << arguments[0];
+  }
+  const SRun written = run({"-o", "out.wav", "--curves", "./-"});
+  EXPECT_EQ(written.code, kExitOK) << written.err;
+  EXPECT_EQ(ZentuTest::ReadFile(File("-")).rfind("period,seconds,curve,x,y\n", 0), 0u);
+}
+
 TEST_F(HostProgramTest, InputsAreRenderedWithNotesOnWhatTheyHold)
 {
   std::vector<float> samples(2 * 6000);
@@ -1008,8 +1145,9 @@ TEST_F(HostProgramTest, InputsAreRenderedWithNotesOnWhatTheyHold)
   // A mono effect type on a stereo file renders its left channel only, and says so.
   run = RunProgram({"-t", "1", "-i", File("whole.wav"), "-o", File("left-out.wav")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
-  EXPECT_NE(run.err.find("'" + File("whole.wav") + "' has 2 channels and the effect type takes 1; only the first rendered\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find("'" + File("whole.wav") + "' has 2 channels and the effect type takes 1; only the first rendered\n"),
+      std::string::npos)
       << run.err;
   EXPECT_EQ(ReadInterleaved(File("left-out.wav"), info).size(), samples.size() / 2);
 }
@@ -1381,12 +1519,14 @@ TEST_F(HostProgramTest, ARunAfterOneASignalEndedCompletesIntoAFIFO)
 // is not all taken, and the output is not complete.
 TEST_F(HostProgramTest, ASignalJustBeforeAWaitForAFIFOsReaderToReadEndsIt)
 {
-  ASSERT_EQ(mkfifo(File("pipe").c_str(), 0644), 0);
+  // Its message shows the name as every message does.
+  const std::string pipe = File("pipe\xE9");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
   const CSigintHeard heard;
   const CInterruptionScope interruption;
   // A reader that reads nothing, of a FIFO already full.
-  const int reader = ::open(File("pipe").c_str(), O_RDONLY | O_NONBLOCK);
-  const int filler = ::open(File("pipe").c_str(), O_WRONLY | O_NONBLOCK);
+  const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+  const int filler = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
   ASSERT_GE(filler, 0);
   const std::string block(4096, 'x');
@@ -1398,14 +1538,33 @@ TEST_F(HostProgramTest, ASignalJustBeforeAWaitForAFIFOsReaderToReadEndsIt)
   const SSignalBeforeFIFOWaits signal;
   CFifoOutput output;
   std::string error;
-  ASSERT_TRUE(output.Open(File("pipe"), error)) << error;
+  ASSERT_TRUE(output.Open(pipe, error)) << error;
   ZentuTest::WriteFile(output.GetWritePath(), "more");
-  ZentuTest::CLastResort lastResort = ReaderOfLastResort(File("pipe"));
+  ZentuTest::CLastResort lastResort = ReaderOfLastResort(pipe);
   EXPECT_FALSE(output.Finish(error));
   EXPECT_FALSE(lastResort.Cancel()) << "the output waited for its reader to read";
   EXPECT_EQ(CInterruptionScope::GetSignal(), SIGINT);
-  EXPECT_NE(error.find("interrupted"), std::string::npos) << error;
+  EXPECT_EQ(error, "interrupted while writing '" + File("pipe\\xe9") + "'");
   ::close(reader);
+}
+
+// A FIFO output that cannot be opened, or whose reader a signal ends the wait for, shows its name
+// as every message does.
+TEST_F(HostProgramTest, AFIFOOutputThatIsNotOpenedShowsItsNameAsText)
+{
+  const std::string pipe = File("pipe\xE9");
+  const std::string shown = "'" + File("pipe\\xe9") + "'";
+  std::string error;
+  EXPECT_FALSE(CFifoOutput().Open(pipe, error));
+  EXPECT_EQ(error, "cannot write " + shown + ": No such file or directory");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  const CSigintHeard heard;
+  const CInterruptionScope interruption;
+  const SSignalBeforeFIFOWaits signal;
+  ZentuTest::CLastResort lastResort = ReaderOfLastResort(pipe);
+  EXPECT_FALSE(CFifoOutput().Open(pipe, error));
+  EXPECT_FALSE(lastResort.Cancel()) << "the output waited for its reader";
+  EXPECT_EQ(error, "interrupted while waiting for a reader of " + shown);
 }
 
 // FIFO outputs carry what files would hold, byte for byte, the FIFO full at times.
@@ -1494,6 +1653,22 @@ TEST(HostOptionsTest, ReadsEveryFormOfOption)
   EXPECT_EQ(options.curves, "c.csv");
   EXPECT_TRUE(options.help);
   EXPECT_NE(UsageText("wavelorn-host", "/x/Wavelorn.dpm").find("Exit codes: 0 done"), std::string::npos);
+}
+
+// The editor's picture is PNG: its name says so, in any case of letters.
+TEST(HostOptionsTest, ASnapshotIsNamedAsPng)
+{
+  const std::pair<const char*, bool> names[] = {{"p.png", true},  {"P.PNG", true},      {"dir.jpg/p.Png", true},
+                                                {"p.jpg", false}, {"p.png.jpg", false}, {"png", false},
+                                                {"p.png/", false}};
+  for (const auto& [name, taken] : names)
+  {
+    const char* argv[] = {"host", "--snapshot", name};
+    SHostOptions options;
+    std::string error;
+    EXPECT_EQ(ParseOptions(3, argv, options, error), taken) << name;
+    EXPECT_EQ(error.empty(), taken) << name << ": " << error;
+  }
 }
 
 TEST(EventScriptsTest, ReadsAndChecksEachLine)

@@ -112,11 +112,6 @@ bool ReadTime(CScanner& in, double& seconds, std::string& error)
   return true;
 }
 
-std::string Where(const std::string& name, int line)
-{
-  return name + ":" + std::to_string(line) + ": ";
-}
-
 // Changes at one time keep the file's order. Times and places are sorted, not the changes,
 // which may be large.
 void SortByTime(std::vector<SParameterChange>& events)
@@ -137,6 +132,11 @@ void SortByTime(std::vector<SParameterChange>& events)
 }
 
 } // namespace
+
+std::string Where(const std::string& name, int line)
+{
+  return Shown(name) + ":" + std::to_string(line) + ": ";
+}
 
 bool SplitAssignment(const std::string& text, std::string& name, std::string& value)
 {

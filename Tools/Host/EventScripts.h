@@ -35,6 +35,10 @@ struct SControllerEvent
 };
 static_assert(sizeof(SControllerEvent) <= 16, "events are kept compact");
 
+// "<name>:<line>: ", where a message about a line of an event file starts, the name shown as
+// every message shows one.
+std::string Where(const std::string& name, int line);
+
 // "name=value" into its trimmed halves; false without '=' or with an empty name.
 bool SplitAssignment(const std::string& text, std::string& name, std::string& value);
 

@@ -1,5 +1,6 @@
 #include "FifoOutput.h"
 
+#include "InputText.h"
 #include "Interruption.h"
 
 #include <fcntl.h>
@@ -37,6 +38,11 @@ void Close(int& fd)
   if (fd >= 0)
     ::close(fd);
   fd = -1;
+}
+
+std::string CannotWrite(const std::string& path, const char* reason)
+{
+  return "cannot write " + Quote(path) + ": " + reason;
 }
 
 std::string ProcPath(int fd)
@@ -135,15 +141,15 @@ bool CFifoOutput::Open(const std::string& path, std::string& error)
   }
   if (m_fifo < 0)
   {
-    error = errno == EINTR ? "interrupted while waiting for a reader of '" + path + "'"
-                           : "cannot write '" + path + "': " + std::strerror(errno);
+    error = errno == EINTR ? "interrupted while waiting for a reader of " + Quote(path)
+                           : CannotWrite(path, std::strerror(errno));
     return false;
   }
   int pipe[2] = {-1, -1};
   if (::fcntl(m_fifo, F_SETFL, ::fcntl(m_fifo, F_GETFL) | O_NONBLOCK) < 0 || ::pipe2(pipe, O_CLOEXEC) != 0 ||
       (m_stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0)
   {
-    error = "cannot write '" + path + "': " + std::strerror(errno);
+    error = CannotWrite(path, std::strerror(errno));
     Close(pipe[0]);
     Close(pipe[1]);
     return false;
@@ -168,10 +174,10 @@ bool CFifoOutput::Finish(std::string& error)
   case EPumped::kAll:
     return true;
   case EPumped::kInterrupted:
-    error = "interrupted while writing '" + m_path + "'";
+    error = "interrupted while writing " + Quote(m_path);
     return false;
   default:
-    error = "cannot write '" + m_path + "': " + (m_error != 0 ? std::strerror(m_error) : "not all of it was written");
+    error = CannotWrite(m_path, m_error != 0 ? std::strerror(m_error) : "not all of it was written");
     return false;
   }
 }

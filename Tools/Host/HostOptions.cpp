@@ -2,7 +2,12 @@
 
 #include "InputText.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 namespace WavelornHost {
 
@@ -38,6 +43,27 @@ const SOption kOptions[] = {
     {"-q", "--quiet", false},        {"-h", "--help", false},
 };
 
+// Standard output carries the run's report, and what a stream was sent cannot be taken back
+// when the run fails later: every output is a file, and "-" names none.
+const char* const kOutputOptions[] = {"--output", "--curves", "--midi-out", "--snapshot", "--save-state"};
+
+// Only the audio comes through standard input; the other inputs are files, and "-" names none.
+const char* const kFileInputOptions[] = {"--automation", "--midi", "--load-state"};
+
+template <std::size_t N>
+bool IsOneOf(const char* const (&names)[N], const std::string& name)
+{
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+bool HasPngName(const std::string& path)
+{
+  constexpr std::string_view kPng = ".png";
+  return path.size() >= kPng.size() &&
+         std::equal(kPng.begin(), kPng.end(), path.end() - static_cast<std::ptrdiff_t>(kPng.size()),
+                    [](char wanted, char given) { return wanted == std::tolower(static_cast<unsigned char>(given)); });
+}
+
 const SOption* FindOption(const std::string& name)
 {
   for (const SOption& option : kOptions)
@@ -48,6 +74,18 @@ const SOption* FindOption(const std::string& name)
 
 bool Apply(const std::string& name, const char* value, SHostOptions& options, std::string& error)
 {
+  if (IsOneOf(kOutputOptions, name) && std::strcmp(value, "-") == 0)
+  {
+    // A name that sets the file's type cannot be "./-" either.
+    const bool typed = name == "--output" || name == "--snapshot";
+    error = name + " cannot write to standard output; name a file" + (typed ? "" : " (./- for one called -)");
+    return false;
+  }
+  if (IsOneOf(kFileInputOptions, name) && std::strcmp(value, "-") == 0)
+  {
+    error = name + " cannot read standard input; name a file (./- for one called -)";
+    return false;
+  }
   if (name == "--input")
     options.input = value;
   else if (name == "--output")
@@ -113,7 +151,15 @@ bool Apply(const std::string& name, const char* value, SHostOptions& options, st
     }
   }
   else if (name == "--snapshot")
+  {
+    // The picture is PNG whatever the name says: a .jpg would lie to every program that opens it.
+    if (!HasPngName(value))
+    {
+      error = "--snapshot takes the name of a .png file (the editor's picture is PNG), not " + Quote(value);
+      return false;
+    }
     options.snapshot = value;
+  }
   else if (name == "--snapshot-periods")
   {
     if (!ParseInt(value, 1, kMaxSnapshotPeriods, options.snapshotPeriods))
@@ -257,7 +303,7 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          std::to_string(kMaxCurvePoints) +
          " (default 128)\n"
          "      --snapshot FILE     open the plug-in's editor while rendering and save its\n"
-         "                          pixels as a PNG file afterwards\n"
+         "                          pixels afterwards as a PNG file, whose name ends in .png\n"
          "      --snapshot-periods N  display periods (of 20 ms) the editor runs after the audio,\n"
          "                          1 to " +
          std::to_string(kMaxSnapshotPeriods) +
@@ -278,13 +324,15 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "  -h, --help              show this text\n"
          "\n"
          "Event files (at most 64 MB) ignore blank lines and text after '#'; a warning names\n"
-         "the events the audio ended before. Each output needs a file of its own.\n"
+         "the events the audio ended before. Each output needs a file of its own, and - is\n"
+         "none (standard output is for the report; ./- names a file called -).\n"
          "Exit codes: 0 done; 1 bad option, unknown parameter or value, malformed event file,\n"
          "an output naming an input file or another output's file, an input's sample rate\n"
          "outside 8000 to 384000 Hz;\n"
          "2 a file or the standard output could not be read or written, or a state file was\n"
          "refused;\n"
-         "3 the module could not be loaded or used, or its editor could load no skin;\n"
+         "3 the module could not be loaded or used, its editor could load no skin, or there was\n"
+         "not enough memory;\n"
          "4 --show found no X display; 5 --show lost the X display (--save-state is written);\n"
          "130 interrupted (Ctrl-C), 143 terminated (SIGTERM), 129 hung up (SIGHUP, the terminal\n"
          "closed), 128+N for any other signal N that ends a program (131 for Ctrl-\\): no output\n"

@@ -13,7 +13,7 @@ enum EExitCode : int
   kExitOK = 0,
   kExitUsage = 1,       // bad option, unknown parameter or value, malformed event file
   kExitFile = 2,        // an input, output or state file could not be read or written
-  kExitModule = 3,      // the module could not be loaded, opened or instantiated
+  kExitModule = 3,      // the module could not be loaded, opened or instantiated, or memory ran out
   kExitDisplay = 4,     // --show found no X display to show the editor on
   kExitDisplayLost = 5, // --show lost its connection to the X display
   // Interrupted by a signal: this plus its number (130 for Ctrl-C, 143 for SIGTERM, 129 for SIGHUP)

@@ -191,7 +191,7 @@ std::vector<SResolvedChange> ResolveAutomation(const CHostInstance& instance, co
     }
     catch (const CHostError& failure)
     {
-      throw CHostError(failure.code, path + ":" + std::to_string(change.line) + ": " + failure.message);
+      throw CHostError(failure.code, Where(path, change.line) + failure.message);
     }
   }
   if (notes > kMostNotes)
@@ -510,16 +510,16 @@ void PrintSummary(const SHostOptions& options, const CHostInstance& instance, in
   out << "Rendered " << frames << (frames == 1 ? " frame (" : " frames (") << std::fixed << std::setprecision(2)
       << static_cast<double>(frames) / rate << " s) at " << rate << " Hz, block " << options.block << ", "
       << instance.GetInputs() << " in / " << instance.GetOutputs() << " out\n";
-  out << "Audio:  " << options.output << "\n";
+  out << "Audio:  " << Escaped(options.output) << "\n";
   if (!options.saveState.empty())
-    out << "State:  " << options.saveState << "\n";
+    out << "State:  " << Escaped(options.saveState) << "\n";
   if (!options.curves.empty())
-    out << "Curves: " << options.curves << " (" << curves.GetPeriods()
+    out << "Curves: " << Escaped(options.curves) << " (" << curves.GetPeriods()
         << (curves.GetPeriods() == 1 ? " display period)\n" : " display periods)\n");
   if (!options.snapshot.empty())
-    out << "Editor: " << options.snapshot << "\n";
+    out << "Editor: " << Escaped(options.snapshot) << "\n";
   if (!options.midiOut.empty())
-    out << "MIDI:   " << options.midiOut << " (" << midiOut.GetCount()
+    out << "MIDI:   " << Escaped(options.midiOut) << " (" << midiOut.GetCount()
         << (midiOut.GetCount() == 1 ? " message)\n" : " messages)\n");
 }
 

@@ -32,21 +32,78 @@ double OutOfRange(const char* from, const char* end)
   return ::strtod_l(text.c_str(), nullptr, cLocale);
 }
 
-bool IsContinuationByte(char c)
+bool IsContinuationByte(unsigned byte)
 {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+  return (byte & 0xC0) == 0x80;
+}
+
+// The bytes of the character that starts text when they are well-formed UTF-8 (no overlong form,
+// no surrogate, nothing past U+10FFFF); 0 when its first byte starts none.
+std::size_t CharacterLength(std::string_view text)
+{
+  const auto byte = [text](std::size_t at) { return at < text.size() ? static_cast<unsigned char>(text[at]) : 0u; };
+  if (text.empty())
+    return 0;
+  const unsigned lead = byte(0);
+  if (lead < 0x80)
+    return 1;
+  std::size_t length = 0;
+  unsigned low = 0x80;
+  unsigned high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF)
+    length = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF)
+  {
+    length = 3;
+    low = lead == 0xE0 ? 0xA0 : low;
+    high = lead == 0xED ? 0x9F : high;
+  }
+  else if (lead >= 0xF0 && lead <= 0xF4)
+  {
+    length = 4;
+    low = lead == 0xF0 ? 0x90 : low;
+    high = lead == 0xF4 ? 0x8F : high;
+  }
+  else
+    return 0;
+  if (byte(1) < low || byte(1) > high)
+    return 0;
+  for (std::size_t at = 2; at < length; ++at)
+    if (!IsContinuationByte(byte(at)))
+      return 0;
+  return length;
+}
+
+// What a terminal would act on rather than show: C0 and DEL, and C1 (U+0080 to U+009F, whose
+// CSI starts an escape sequence as ESC [ does).
+bool IsControl(std::string_view character)
+{
+  const auto lead = static_cast<unsigned char>(character[0]);
+  if (character.size() == 1)
+    return lead < 0x20 || lead == 0x7F;
+  return character.size() == 2 && lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0;
 }
 
 void AppendShown(std::string& shown, std::string_view text)
 {
   static const char kDigits[] = "0123456789abcdef";
-  for (const char c : text)
-  {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F)
+  const auto escape = [&shown](std::string_view bytes) {
+    for (const char c : bytes)
+    {
+      const auto byte = static_cast<unsigned char>(c);
       shown += std::string("\\x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
+    }
+  };
+  for (std::size_t at = 0; at < text.size();)
+  {
+    const std::size_t length = CharacterLength(text.substr(at));
+    // A byte that starts no character is shown alone: the next may start one.
+    const std::string_view character = text.substr(at, std::max<std::size_t>(length, 1));
+    if (length == 0 || IsControl(character))
+      escape(character);
     else
-      shown += c;
+      shown += character;
+    at += character.size();
   }
 }
 
@@ -113,22 +170,34 @@ std::string Quote(std::string_view text)
   return "'" + Shown(text) + "'";
 }
 
-std::string Shown(std::string_view text)
+std::string Escaped(std::string_view text)
 {
   std::string shown;
+  AppendShown(shown, text);
+  return shown;
+}
+
+std::string Shown(std::string_view text)
+{
   if (text.size() <= kMostQuotedBytes)
+    return Escaped(text);
+  // The end of a path names its file: a little of it is kept. The cuts fall between characters,
+  // or beside a byte that is none.
+  const std::size_t headBytes = kMostQuotedBytes * 3 / 4;
+  const std::size_t tailStart = text.size() - kMostQuotedBytes / 4;
+  std::size_t head = 0;
+  std::size_t tail = text.size();
+  for (std::size_t at = 0; at < text.size(); at += std::max<std::size_t>(CharacterLength(text.substr(at)), 1))
   {
-    AppendShown(shown, text);
-    return shown;
+    if (at <= headBytes)
+      head = at;
+    if (at >= tailStart)
+    {
+      tail = at;
+      break;
+    }
   }
-  // The end of a path names its file: a little of it is kept.
-  std::size_t head = kMostQuotedBytes * 3 / 4;
-  std::size_t tail = text.size() - kMostQuotedBytes / 4;
-  while (head > 0 && IsContinuationByte(text[head]))
-    --head;
-  while (tail < text.size() && IsContinuationByte(text[tail]))
-    ++tail;
-  AppendShown(shown, text.substr(0, head));
+  std::string shown = Escaped(text.substr(0, head));
   shown += "...";
   AppendShown(shown, text.substr(tail));
   return shown;

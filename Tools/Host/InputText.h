@@ -23,8 +23,11 @@ bool ReadWholeNumber(std::string_view text, int& number);
 // The most bytes of a person's text a message quotes.
 constexpr std::size_t kMostQuotedBytes = 240;
 
-// text as a message shows it: control characters as "\xNN", and a text longer than
-// kMostQuotedBytes shortened to its start and its end around "...", cut between characters.
+// text as a terminal can show it: control characters (C1 included) and bytes that are not UTF-8
+// as "\xNN" each.
+std::string Escaped(std::string_view text);
+// text as a message shows it: Escaped, and a text longer than kMostQuotedBytes shortened to its
+// start and its end around "...", cut between characters.
 std::string Shown(std::string_view text);
 // The same between single quotes.
 std::string Quote(std::string_view text);
