@@ -501,8 +501,9 @@ TEST_F(LiveWindowTest, AnEditorShortOfMemoryForItsSkinEndsTheRunWithTheStateSave
                                                 "HOME=" + File(""), fonts.Variable()};
   ZentuTest::WriteFile(File("s.state"), "old");
   ZentuTest::CHostProgram program(
-      "/usr/bin/prlimit", ZentuTest::LimitedWords(limit, WAVELORN_HOST_PROGRAM, {"--show", "--save-state", File("s.state")}),
-      environment, File("stdout.txt"), File("stderr.txt"));
+      "/usr/bin/prlimit",
+      ZentuTest::LimitedWords(limit, WAVELORN_HOST_PROGRAM, {"--show", "--save-state", File("s.state")}), environment,
+      File("stdout.txt"), File("stderr.txt"));
   ASSERT_TRUE(program.IsStarted());
   ASSERT_FALSE(program.WaitWhileRunning([&] { return Out().find("Showing the editor") != std::string::npos; }))
       << "a blank editor was shown\n"
