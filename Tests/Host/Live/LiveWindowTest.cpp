@@ -496,9 +496,11 @@ TEST_F(LiveWindowTest, AnEditorShortOfMemoryForItsSkinEndsTheRunWithTheStateSave
   ZentuTest::WriteFile(File("huge-font/huge.ttf"), "");
   std::filesystem::resize_file(Path("huge-font/huge.ttf"), std::uintmax_t(64) << 30);
   const ZentuTest::CPrivateFontConfig fonts({dejaVu, File("huge-font")});
-  const std::size_t limit = std::size_t(1) << 30;
+  // Room for all the run does but that scan; one arena for all threads, so that the room taken
+  // does not depend on how many run.
+  const std::size_t limit = std::size_t(2) << 30;
   const std::vector<std::string> environment = {"DISPLAY=" + display.GetName(), "XDG_CONFIG_HOME=" + File(""),
-                                                "HOME=" + File(""), fonts.Variable()};
+                                                "HOME=" + File(""), "MALLOC_ARENA_MAX=1", fonts.Variable()};
   ZentuTest::WriteFile(File("s.state"), "old");
   ZentuTest::CHostProgram program(
       "/usr/bin/prlimit",
@@ -513,7 +515,7 @@ TEST_F(LiveWindowTest, AnEditorShortOfMemoryForItsSkinEndsTheRunWithTheStateSave
       << Out();
   EXPECT_EQ(Err(), "wavelorn-host: " +
                        RenderError("/usr/bin/prlimit", ZentuTest::LimitedWords(limit, WAVELORN_HOST_PROGRAM, {}),
-                                   {fonts.Variable()}) +
+                                   {"MALLOC_ARENA_MAX=1", fonts.Variable()}) +
                        "; the state was saved\n");
   EXPECT_GT(ZentuTest::ReadFile(File("s.state")).size(), 16u);
 }
