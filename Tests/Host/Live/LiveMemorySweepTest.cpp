@@ -25,7 +25,7 @@ using ZentuTest::kSweepMegabyte;
 
 struct SShownRun
 {
-  bool shown = false; // the editor showed, and the test interrupted the run
+  bool shown = false; // a window of the run showed, and the test interrupted the run
   int code = -1;
   std::string err;
   std::vector<std::string> left; // temporary files left beside the state
@@ -61,10 +61,14 @@ protected:
     SShownRun result;
     if (!program.IsStarted())
       return result;
-    // Shown once painted: an editor made may still lack the memory for its first picture.
+    // Shown once a window of its own is painted, the editor or a box it raised that waits for the
+    // person (one that could load no skin for want of memory says so): an editor made may still
+    // lack the memory for its first picture.
     result.shown = program.WaitWhileRunning([&] {
-      const Window editor = ZentuTest::ClientWindowHolding(x, "Wavelorn");
-      return editor != 0 && ZentuTest::IsPainted(x, editor);
+      for (const Window window : ZentuTest::ClientWindows(x))
+        if (ZentuTest::IsPainted(x, window))
+          return true;
+      return false;
     });
     if (result.shown)
       program.Signal(SIGTERM);
