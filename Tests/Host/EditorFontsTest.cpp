@@ -63,27 +63,39 @@ int Occurrences(const std::string& whole, const std::string& text)
 }
 
 // Whatever fonts a machine has, the editor shows its words: the skin's face, else "DejaVu Sans",
-// else fontconfig's nearest scalable font (the Droid fallback has no Latin letters and shows its
-// boxes for them). Only a machine with no scalable font shows none, and says so once.
+// else fontconfig's nearest scalable font. A machine whose fonts have no Latin letter shows boxes
+// for them (the Droid fallback) or nothing (a symbol font whose missing glyph is empty; its digits
+// still show on the axes), a machine with no scalable font shows no text at all; either says so
+// once.
 TEST(EditorFontsTest, TheEditorsWordsShowWithWhateverFontsTheMachineHas)
 {
   ZentuTest::CTempFolder folder("wavelorn-fonts-");
   const std::filesystem::path noFonts = folder.Path() / "no-fonts";
   std::filesystem::create_directory(noFonts);
   const std::string dejaVu = "/usr/share/fonts/truetype/dejavu";
+  const std::filesystem::path symbolFont = "/usr/share/fonts/type1/urw-base35/StandardSymbolsPS.t1";
+  ASSERT_TRUE(std::filesystem::exists(symbolFont))
+      << symbolFont << " is missing (fonts-urw-base35, which scripts/install-deps installs with imagemagick)";
+  const std::filesystem::path symbols = folder.Path() / "symbols";
+  std::filesystem::create_directory(symbols);
+  std::filesystem::copy_file(symbolFont, symbols / symbolFont.filename());
   const std::string noScalableFont = "No scalable font was found on this machine: text is not drawn.";
+  const std::string noLatinLetters = "No font on this machine has Latin letters: text in them is not drawn.";
   struct Case
   {
     const char* what;
     std::vector<std::string> folders; // none: the machine's fonts
     std::vector<std::string> rejected;
-    bool words;
+    bool title; // ink in the title, else none
+    bool axes;  // ink on the value axes, else none
+    const std::string* told;
   };
   const Case cases[] = {
-      {"the machine's fonts", {}, {}, true},
-      {"only the Droid fallback", {ZentuTest::kDroidFontFolder}, {}, true},
-      {"DejaVu fonts but DejaVu Sans", {dejaVu}, {"DejaVu Sans"}, true},
-      {"no font", {noFonts.string()}, {}, false},
+      {"the machine's fonts", {}, {}, true, true, nullptr},
+      {"only the Droid fallback", {ZentuTest::kDroidFontFolder}, {}, true, true, &noLatinLetters},
+      {"DejaVu fonts but DejaVu Sans", {dejaVu}, {"DejaVu Sans"}, true, true, nullptr},
+      {"only a symbol font", {symbols.string()}, {}, false, true, &noLatinLetters},
+      {"no font", {noFonts.string()}, {}, false, false, &noScalableFont},
   };
   for (const Case& c : cases)
   {
@@ -102,11 +114,12 @@ TEST(EditorFontsTest, TheEditorsWordsShowWithWhateverFontsTheMachineHas)
     const std::vector<int> ink = Ink(snapshot);
     ASSERT_EQ(ink.size(), std::size(kWordAreas)) << c.what << ": no snapshot";
     for (std::size_t n = 0; n < ink.size(); ++n)
-      if (c.words)
+      if (n == 0 ? c.title : c.axes)
         EXPECT_GT(ink[n], 40) << c.what << ": no words in " << kWordAreas[n].what;
       else
         EXPECT_EQ(ink[n], 0) << c.what << ": " << kWordAreas[n].what;
-    EXPECT_EQ(Occurrences(program.Err(), noScalableFont), c.words ? 0 : 1) << c.what << ": " << program.Err();
+    for (const std::string* told : {&noScalableFont, &noLatinLetters})
+      EXPECT_EQ(Occurrences(program.Err(), *told), told == c.told ? 1 : 0) << c.what << ": " << program.Err();
   }
 }
 

@@ -82,7 +82,7 @@ bool CHostInstance::Create(const CEffectType& type, int sampleRate, std::string&
   const std::int32_t result = m_process->Initialize();
   if (result != kPI_NoError)
   {
-    error = "the plug-in failed to initialise (result " + std::to_string(result) + ")";
+    error = "the plug-in failed to initialise (" + ResultText(result) + ")";
     return false;
   }
   if (CEffectMIDIOtherBufferedNode* input = InputNode())

@@ -2,6 +2,7 @@
 
 #include "AudioFiles.h"
 #include "CurveDump.h"
+#include "EditorSkin.h"
 #include "EditorSnapshot.h"
 #include "EventScripts.h"
 #include "HostInstance.h"
@@ -45,10 +46,6 @@ namespace {
 constexpr int kProgressSeconds = 20;
 // One refresh of the published output at the instance's 50 per second.
 constexpr int kDisplayPeriodMs = 20;
-// How the editor says that neither the chosen skin nor any fallback could be loaded.
-constexpr const char* kNoSkinMessage = "Could not load factory default skin.";
-// And that memory, not the skin, was what it lacked.
-constexpr const char* kNoMemoryMessage = "There is not enough memory.";
 
 std::atomic<void (*)()> g_outputsFinishedHook{nullptr};
 
@@ -432,14 +429,6 @@ void RestoreState(CHostInstance& instance, const std::string& path, std::ostream
       << " (damaged or from another version); not restored as stored: " << skipped << "\n";
 }
 
-// How the editor's messages came out for the skin.
-enum class ESkinLoad
-{
-  kLoaded,
-  kNoSkin,
-  kNoMemory, // no skin could be loaded for want of memory
-};
-
 // The editor's message boxes, which nobody could answer here, and whether one said that no skin
 // could be loaded at all.
 ESkinLoad PrintMessageBoxes(std::ostream& err)
@@ -448,8 +437,8 @@ ESkinLoad PrintMessageBoxes(std::ostream& err)
   for (const auto& box : Win32StandIn::TakeMessageBoxes())
   {
     err << "wavelorn-host: [" << box.caption << "] " << box.text << "\n";
-    if (box.text.rfind(kNoSkinMessage, 0) == 0)
-      load = box.text.find(kNoMemoryMessage) != std::string::npos ? ESkinLoad::kNoMemory : ESkinLoad::kNoSkin;
+    if (SkinLoadOf(box) != ESkinLoad::kLoaded)
+      load = SkinLoadOf(box);
   }
   return load;
 }
@@ -641,21 +630,19 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
 }
 
 // The live window until it closes, the event files played with each lap of the input;
-// --save-state is written when it closed, was interrupted or lost its display (what the person
-// set there is not lost with the screen).
+// --save-state is written when it closed, was interrupted, lost its display (what the person set
+// there is not lost with the screen) or ended for an editor that could load no skin.
 int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& source, std::ostream& out,
          std::ostream& err)
 {
   CEventPlayer events = LoadEvents(options, instance, source.GetSampleRate());
-  std::string error;
   COutputs files;
   // A state that could not be saved is known before the person spends the window's session.
   files.Create(options.saveState, files.state);
-  const int code = RunLiveWindow(instance, source, events, options, out, err, error);
-  const bool interrupted = code > kExitInterrupted;
-  const bool lost = code == kExitDisplayLost;
-  if (code != kExitOK && !interrupted && !lost)
-    throw CHostError(code, error);
+  const SLiveEnd end = RunLiveWindow(instance, source, events, options, out, err);
+  if (!end.stateKept)
+    throw CHostError(end.code, end.error);
+  const bool interrupted = end.code > kExitInterrupted;
   // A signal that ended the window does not end the saving: a next one does.
   if (interrupted)
     CInterruptionScope::Rearm();
@@ -664,9 +651,9 @@ int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& sou
   const std::string saved = options.saveState.empty() ? "" : "; the state was saved";
   if (interrupted)
     err << "wavelorn-host: interrupted" << saved << "\n";
-  if (lost)
-    err << "wavelorn-host: " << error << saved << "\n";
-  return code;
+  else if (end.code != kExitOK)
+    err << "wavelorn-host: " << end.error << saved << "\n";
+  return end.code;
 }
 
 // Renders the input into the outputs; a target is replaced only when everything succeeded.

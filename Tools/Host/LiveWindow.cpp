@@ -1,5 +1,6 @@
 #include "LiveWindow.h"
 
+#include "EditorSkin.h"
 #include "HostWindow.h"
 #include "Interruption.h"
 
@@ -71,16 +72,31 @@ private:
 };
 
 // The message boxes' texts also go to the console, so that a skin's errors, for one, are not
-// lost and scripts can read them.
-void PrintMessageBoxes(std::ostream& out, bool quiet)
+// lost and scripts can read them; and what they told of the editor's skin is kept.
+class CBoxReport
 {
-  const std::vector<Win32StandIn::CMessageBoxRecord> boxes = Win32StandIn::TakeMessageBoxes();
-  if (quiet || boxes.empty())
-    return;
-  for (const auto& box : boxes)
-    out << "[" << box.caption << "] " << box.text << "\n";
-  out.flush();
-}
+public:
+  CBoxReport(std::ostream& out, bool quiet) : m_out(out), m_quiet(quiet) {}
+
+  void Print()
+  {
+    const std::vector<Win32StandIn::CMessageBoxRecord> boxes = Win32StandIn::TakeMessageBoxes();
+    for (const auto& box : boxes)
+      if (SkinLoadOf(box) != ESkinLoad::kLoaded)
+        m_skin = SkinLoadOf(box);
+    if (m_quiet || boxes.empty())
+      return;
+    for (const auto& box : boxes)
+      m_out << "[" << box.caption << "] " << box.text << "\n";
+    m_out.flush();
+  }
+  ESkinLoad GetSkinLoad() const { return m_skin; }
+
+private:
+  std::ostream& m_out;
+  bool m_quiet;
+  ESkinLoad m_skin = ESkinLoad::kLoaded;
+};
 
 // Plays the source in a loop through the instance, one block at a time, with the event files'
 // changes and controller messages at their times in each lap. The first lap of a short input is
@@ -350,36 +366,34 @@ int ChooseLiveBlock(int rate)
   return best;
 }
 
-int RunLiveWindow(CHostInstance& instance, IAudioSource& source, CEventPlayer& events, const SHostOptions& options,
-                  std::ostream& out, std::ostream& err, std::string& error)
+SLiveEnd RunLiveWindow(CHostInstance& instance, IAudioSource& source, CEventPlayer& events, const SHostOptions& options,
+                       std::ostream& out, std::ostream& err)
 {
   CControlReport report(instance, out, options.quiet);
+  CBoxReport boxes(out, options.quiet);
   const int block = options.blockGiven ? options.block : ChooseLiveBlock(source.GetSampleRate());
   CLoopPlayer player(instance, source, events, block, err);
   CAudioClock clock(instance, player, source.GetSampleRate(), block);
   Win32StandIn::CX11Screen screen;
   screen.SetWindowClass("wavelorn-host", "Wavelorn");
+  std::string error;
   if (!screen.Open(nullptr, error))
-  {
-    error += "; --show needs an X display";
-    return kExitDisplay;
-  }
+    return {kExitDisplay, error + "; --show needs an X display", false};
   CScreenScope scope(screen);
   CQuitOnSignal quitOnSignal;
   // Message boxes raised while the editor opens are on screen, modal: their texts reach the
   // console while they show.
   screen.SetPacer([&] {
     quitOnSignal.Check();
-    PrintMessageBoxes(out, options.quiet);
+    boxes.Print();
     return Clock::time_point::max();
   });
   CHostWindow window("Ostrel's Wavelorn");
   if (window.GetWindow() == nullptr || !window.Attach(instance.GetProcess()))
-  {
-    error = "the plug-in's editor could not be opened";
-    return kExitModule;
-  }
-  PrintMessageBoxes(out, options.quiet); // those of opening the editor
+    return {kExitModule, "the plug-in's editor could not be opened", false};
+  boxes.Print(); // those of opening the editor
+  if (boxes.GetSkinLoad() != ESkinLoad::kLoaded)
+    return {kExitModule, NoSkinError(boxes.GetSkinLoad()), true};
   if (!options.quiet)
     out << "Showing the editor; close its window or press Ctrl+C to stop." << std::endl;
 
@@ -392,7 +406,7 @@ int RunLiveWindow(CHostInstance& instance, IAudioSource& source, CEventPlayer& e
     if (!failed)
       failed = !clock.Render(playError);
     report.Print();
-    PrintMessageBoxes(out, options.quiet);
+    boxes.Print();
     return failed ? Clock::time_point::max() : clock.NextDue() + kAudioSlack;
   });
   bool lost = false;
@@ -419,20 +433,14 @@ int RunLiveWindow(CHostInstance& instance, IAudioSource& source, CEventPlayer& e
   }
   screen.SetPacer(nullptr);
   report.Print();
-  PrintMessageBoxes(out, options.quiet);
+  boxes.Print();
   if (failed)
-  {
-    error = playError;
-    return kExitFile;
-  }
+    return {kExitFile, playError, false};
   if (lost)
-  {
-    error = "the connection to the X display was lost";
-    return kExitDisplayLost;
-  }
+    return {kExitDisplayLost, "the connection to the X display was lost", true};
   window.Detach();
   const int signal = CInterruptionScope::GetSignal();
-  return signal != 0 ? kExitInterrupted + signal : kExitOK;
+  return {signal != 0 ? kExitInterrupted + signal : kExitOK, "", true};
 }
 
 } // namespace WavelornHost

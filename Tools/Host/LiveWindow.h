@@ -23,11 +23,23 @@ namespace WavelornHost {
 // the editor would see 43.
 int ChooseLiveBlock(int rate);
 
-// kExitOK once the window closed, kExitInterrupted plus the signal's number when one ended the
-// run; otherwise an exit code with a message in error. The events go with every lap of the
-// input, at their times in it, as a render sends them; those that the first lap could not apply
-// are named on err.
-int RunLiveWindow(CHostInstance& instance, IAudioSource& source, CEventPlayer& events, const SHostOptions& options,
-                  std::ostream& out, std::ostream& err, std::string& error);
+// How a live window's run ended.
+struct SLiveEnd
+{
+  // kExitOK once the window closed, kExitInterrupted plus the signal's number when one ended the
+  // run; otherwise an exit code with a message in error.
+  int code = kExitOK;
+  std::string error;
+  // Whether the instance is as the person left it, its state theirs to save: so after the window
+  // closed, a signal, a lost display, and an editor that could load no skin (kExitModule, ended as
+  // soon as it opened: a blank window is no editor), not after a failure of the input or the
+  // window's making.
+  bool stateKept = true;
+};
+
+// The events go with every lap of the input, at their times in it, as a render sends them; those
+// that the first lap could not apply are named on err.
+SLiveEnd RunLiveWindow(CHostInstance& instance, IAudioSource& source, CEventPlayer& events, const SHostOptions& options,
+                       std::ostream& out, std::ostream& err);
 
 } // namespace WavelornHost

@@ -526,7 +526,7 @@ bool CPluginModule::Load(const std::string& path)
     return Fail("the plug-in made no effect group");
   const int types = m_group->PrepareEffectTypes();
   if (types != kPI_NoError)
-    return Fail("the plug-in offers no effect type (result " + std::to_string(types) + ")");
+    return Fail("the plug-in offers no effect type (" + ResultText(types) + ")");
   return true;
 }
 

@@ -212,6 +212,7 @@ struct CLibrary
   // The fonts in fontconfig's order of likeness to a family and style, for fallback glyphs.
   std::map<std::tuple<std::string, LONG, bool>, FcFontSet*> sortedFonts;
   bool toldNoFont = false;
+  bool checkedLatin = false; // the fonts were looked through for Latin letters
 
   CLibrary() : config(LoadFonts())
   {
@@ -510,13 +511,6 @@ std::unique_ptr<CFontFace> Resolve(LOGFONTA const& log)
   return face;
 }
 
-CFontFace* Face(CFontObject& font)
-{
-  if (!font.face)
-    font.face = Resolve(font.log).release();
-  return font.face;
-}
-
 // Control characters keep the font's own (empty or missing) glyph: no other font should draw them.
 bool MayFallBack(char32_t character)
 {
@@ -561,6 +555,32 @@ CGlyph const& Glyph(CFontFace& face, char32_t character)
   CSizedFace const& source = face.sources[std::size_t(glyph.source)];
   glyph.advance = LoadGlyph(source, glyph.index, false) ? std::max(0, Advance(source)) : 0;
   return glyph;
+}
+
+// Whether the face, or a fallback, draws any Latin letter.
+bool DrawsLatinLetters(CFontFace& face)
+{
+  for (char32_t upper = 'A'; upper <= 'Z'; ++upper)
+    if (Glyph(face, upper).index != 0 || Glyph(face, upper - 'A' + 'a').index != 0)
+      return true;
+  return false;
+}
+
+// A machine whose fonts have no Latin letter (symbol fonts only) draws no word of the editor's and,
+// where the fonts' missing glyph is empty, not even a box for them: said once, as no font at all is.
+CFontFace* Face(CFontObject& font)
+{
+  if (font.face)
+    return font.face;
+  font.face = Resolve(font.log).release();
+  CLibrary& library = Library();
+  if (font.face && !library.checkedLatin)
+  {
+    if (!DrawsLatinLetters(*font.face))
+      std::fputs("No font on this machine has Latin letters: text in them is not drawn.\n", stderr);
+    library.checkedLatin = true;
+  }
+  return font.face;
 }
 
 // The advance of the character at text[at], with at moved past it; ASCII takes the short way.

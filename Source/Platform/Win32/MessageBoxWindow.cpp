@@ -5,6 +5,7 @@
 #include "Platform/Win32/User32Input.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace Win32StandIn {
@@ -50,6 +51,12 @@ int EscapeAnswer(std::vector<CButton> const& buttons)
   return buttons.size() == 1 ? IDOK : 0;
 }
 
+// The answer of a box that could not be shown.
+int UnshownAnswer(std::vector<CButton> const& buttons)
+{
+  return EscapeAnswer(buttons) != 0 ? EscapeAnswer(buttons) : buttons.front().id;
+}
+
 class CMessageBoxWindow final : public CModalWindow
 {
 public:
@@ -70,7 +77,7 @@ public:
     SIZE const client{std::max({text.cx + 2 * kMargin, LONG(buttonsWidth + 2 * kMargin), captionWidth}),
                       text.cy + kButtonHeight + 3 * kMargin};
     if (!Create(owner, caption.c_str(), client))
-      return EscapeAnswer(buttons) != 0 ? EscapeAnswer(buttons) : buttons.front().id;
+      return UnshownAnswer(buttons);
     m_textRect = RECT{kMargin, kMargin, client.cx - kMargin, kMargin + text.cy};
     int const defaultIndex = std::min(count - 1, static_cast<int>((m_type >> 8) & 0xF));
     int x = (client.cx - buttonsWidth) / 2;
@@ -118,7 +125,18 @@ private:
 int MessageBoxOnScreen(HWND owner, std::string const& text, std::string const& caption, UINT type)
 {
   CMessageBoxWindow box(text, type);
-  int const answer = box.Show(owner, caption);
+  int answer = 0;
+  // Short of memory for its fonts or its window, a box is not shown and has the answer of one that
+  // could not be made: what raised it goes on (an editor's skin chain to its last word, for one),
+  // and its text is recorded all the same.
+  try
+  {
+    answer = box.Show(owner, caption);
+  }
+  catch (std::bad_alloc const&)
+  {
+    return UnshownAnswer(ButtonsOf(type));
+  }
   // Closed under the person (its owner went): the safe answer, as Escape would give.
   if (answer != 0)
     return answer;

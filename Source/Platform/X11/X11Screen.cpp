@@ -273,6 +273,7 @@ struct CX11Screen::SState
   Atom frameExtents = 0;
   Atom wmState = 0;
   Atom stateModal = 0;
+  Atom wmPid = 0;
   // The frame the window manager last gave a window with a title bar [0] and a tool window [1],
   // so that the next one is placed right before its own frame is known.
   RECT lastExtents[2]{};
@@ -429,6 +430,7 @@ struct CX11Screen::SState
       XSetClassHint(display, xWindow, names);
       XFree(names);
     }
+    Own(xWindow);
     Atom type = typeNormal;
     if (popUp)
       type = strcasecmp(top.className.c_str(), "tooltips_class32") == 0 ? typeTooltip : typePopupMenu;
@@ -438,6 +440,26 @@ struct CX11Screen::SState
                     reinterpret_cast<const unsigned char*>(&type), 1);
     if (!popUp)
       Decorate(xWindow, top);
+  }
+
+  // The process and the machine it runs on: a window manager may then offer to end a program
+  // that stopped answering, and tools find the program's windows by its process.
+  void Own(Window xWindow)
+  {
+    char machine[HOST_NAME_MAX + 1] = {};
+    if (gethostname(machine, sizeof machine - 1) == 0)
+    {
+      char* list[] = {machine};
+      XTextProperty property{};
+      if (XStringListToTextProperty(list, 1, &property) != 0)
+      {
+        XSetWMClientMachine(display, xWindow, &property);
+        XFree(property.value);
+      }
+    }
+    const long process = static_cast<long>(getpid());
+    XChangeProperty(display, xWindow, wmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&process), 1);
   }
 
   // What the window manager may offer: the windows keep their size, so neither resizing nor
@@ -1357,6 +1379,7 @@ bool CX11Screen::Open(const char* displayName, std::string& error)
   state.frameExtents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
   state.wmState = XInternAtom(display, "_NET_WM_STATE", False);
   state.stateModal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
+  state.wmPid = XInternAtom(display, "_NET_WM_PID", False);
   if (state.instanceName.empty())
     state.instanceName = program_invocation_short_name;
   if (state.className.empty())

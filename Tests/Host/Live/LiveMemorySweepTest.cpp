@@ -25,7 +25,7 @@ using ZentuTest::kSweepMegabyte;
 
 struct SShownRun
 {
-  bool shown = false; // the editor showed, and the test interrupted the run
+  bool shown = false; // a window of the run showed, and the test interrupted the run
   int code = -1;
   std::string err;
   std::vector<std::string> left; // temporary files left beside the state
@@ -61,10 +61,14 @@ protected:
     SShownRun result;
     if (!program.IsStarted())
       return result;
-    // Shown once painted: an editor made may still lack the memory for its first picture.
+    // Shown once a window of its own is painted, the editor or a box it raised that waits for the
+    // person (one that could load no skin for want of memory says so): an editor made may still
+    // lack the memory for its first picture.
     result.shown = program.WaitWhileRunning([&] {
-      const Window editor = ZentuTest::ClientWindowHolding(x, "Wavelorn");
-      return editor != 0 && ZentuTest::IsPainted(x, editor);
+      for (const Window window : ZentuTest::ClientWindows(x))
+        if (ZentuTest::IsPainted(x, window))
+          return true;
+      return false;
     });
     if (result.shown)
       program.Signal(SIGTERM);
@@ -80,8 +84,9 @@ protected:
 // Every limit from the least at which the module loads to the least at which the editor runs,
 // and below, down to where the program starts: a run that ends by itself ends with the module's
 // failure ("not enough memory ...", never a skin to choose or software to reinstall), never by a
-// signal, its old state kept; one whose editor showed ends on SIGTERM with the state saved (or
-// with that failure); none leaves a temporary file, nor font caches that miss fonts.
+// signal, its old state kept unless it says it saved it (an editor without a skin); one whose
+// editor showed ends on SIGTERM with the state saved (or with that failure); none leaves a
+// temporary file, nor font caches that miss fonts.
 TEST_P(LiveMemorySweepTest, AShownRunShortOfMemoryAnywhereEndsCleanly)
 {
   if (ZentuTest::kUnderSanitizer)
@@ -114,16 +119,16 @@ TEST_P(LiveMemorySweepTest, AShownRunShortOfMemoryAnywhereEndsCleanly)
                            std::to_string(loads / kSweepMegabyte) + " to " + std::to_string(shows / kSweepMegabyte) +
                            " MB): ";
     if (run.shown)
-    {
       EXPECT_TRUE(run.code == kExitInterrupted + SIGTERM || run.code == kExitModule)
           << at << "shown, then exit " << run.code << "\n"
           << run.err;
-    }
     else
-    {
       EXPECT_TRUE(run.code == kExitOK || run.code == kExitModule) << at << "exit " << run.code << "\n" << run.err;
-      EXPECT_TRUE(run.code == kExitOK || run.stateKept) << at << "exit " << run.code << " changed the old state";
-    }
+    // An editor that could load no skin ends the run with the state saved, as a signal does.
+    const bool saidSaved = run.err.find("the state was saved") != std::string::npos;
+    EXPECT_TRUE(run.code == kExitOK || run.stateKept != saidSaved)
+        << at << "exit " << run.code << (run.stateKept ? " kept" : " changed") << " the old state\n"
+        << run.err;
     EXPECT_TRUE(run.code != kExitModule ||
                 ZentuTest::SaysMemory(run.err, {WAVELORN_TEST_MODULE, WAVELORN_HOST_PROGRAM}))
         << at << run.err;

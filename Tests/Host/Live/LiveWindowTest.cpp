@@ -5,17 +5,22 @@
 #include "HostOptions.h"
 #include "HostSession.h"
 
+#include "Host/MemorySweep.h"
 #include "Support/EnvironmentGuard.h"
+#include "Support/PrivateFontConfig.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <filesystem>
 #include <sstream>
@@ -103,6 +108,25 @@ protected:
   }
 
   void Close(Window window) { ZentuTest::SendClose(x, window); }
+
+  // Why a render with the editor (--snapshot) failed, in the host's words before their "; no
+  // snapshot was written": program run with the words and the render's options after them.
+  std::string RenderError(const std::string& program, std::vector<std::string> words,
+                          std::vector<std::string> environment)
+  {
+    words.insert(words.end(), {"-q", "-o", File("render.wav"), "--snapshot", File("render.png")});
+    environment.insert(environment.end(), {"XDG_CONFIG_HOME=" + File(""), "HOME=" + File("")});
+    ZentuTest::CHostProgram render(program, words, environment, File("render-out.txt"), File("render-err.txt"));
+    EXPECT_EQ(render.Wait(), kExitModule) << render.Err();
+    const std::string err = render.Err();
+    const std::string start = "wavelorn-host: ";
+    const std::string end = "; no snapshot was written\n";
+    const std::size_t at = err.rfind(start);
+    if (at == std::string::npos || err.size() < at + start.size() + end.size() ||
+        err.compare(err.size() - end.size(), end.size(), end) != 0)
+      return "(the render said: " + err + ")";
+    return err.substr(at + start.size(), err.size() - end.size() - at - start.size());
+  }
 };
 
 TEST_F(LiveWindowTest, PlaysAShortFileInALoopUntilTheWindowIsClosed)
@@ -343,20 +367,26 @@ TEST_F(LiveWindowClickTest, AClickOnAControlChangesItsParameterInTheHost)
   EXPECT_EQ(program->Wait(), kExitOK) << Err();
 }
 
-// The message boxes are on screen, and their texts on the console while they show.
-TEST_F(LiveWindowModalTest, TheEditorsMessagesAreShownOnTheConsole)
+// The message boxes are on screen, and their texts on the console while they show. An editor
+// left without a skin is no editor: the run ends as a render ends for it, in its words, with the
+// state saved.
+TEST_F(LiveWindowModalTest, TheEditorsMessagesAreShownOnTheConsoleAndAnEditorWithoutASkinEndsTheRun)
 {
   UseSkin("<SKIN><NO_SUCH_ELEMENT/>");
-  auto program = Start({"-m", Module()});
+  ZentuTest::WriteFile(File("s.state"), "old");
+  auto program = Start({"-m", Module(), "--save-state", File("s.state")});
   ASSERT_TRUE(WaitFor([&] { return Out().find("[Skin Parsing Error]") != std::string::npos; })) << Out() << Err();
-  // Each box and dialog is answered in turn until the editor runs.
-  // Escape answers a box and cancels the dialog that offers another skin.
-  EXPECT_TRUE(AnswerTopWindowUntil(XK_Escape, [&] { return Out().find("Showing the editor") != std::string::npos; }))
-      << Out();
+  // Each box and dialog is answered in turn until the run ends: Escape answers a box and cancels
+  // the dialog that offers another skin.
+  const auto shown = [&] { return Out().find("Showing the editor") != std::string::npos; };
+  EXPECT_TRUE(AnswerTopWindowUntil(XK_Escape, [&] { return program->HasExited() || shown(); })) << Out();
+  ASSERT_FALSE(shown()) << "a blank editor was shown\n" << Out();
   EXPECT_NE(Out().find("Please reinstall"), std::string::npos) << Out();
   EXPECT_NE(Out().find("[Error] Could not load factory default skin."), std::string::npos) << Out();
-  program->Signal(SIGINT);
-  EXPECT_EQ(program->Wait(), kExitInterrupted + SIGINT) << Err();
+  EXPECT_EQ(program->Wait(), kExitModule) << Err();
+  EXPECT_EQ(Err(),
+            "wavelorn-host: " + RenderError(WAVELORN_HOST_PROGRAM, {"-m", Module()}, {}) + "; the state was saved\n");
+  EXPECT_GT(ZentuTest::ReadFile(File("s.state")).size(), 16u);
 }
 
 // A click on the bypass in the editor takes the plug-in out of the signal as the host's own
@@ -427,6 +457,67 @@ TEST_F(LiveWindowTest, AStandardOutputThatCannotBeWrittenFailsTheRunAndSaysWhatW
     EXPECT_NE(Err().find(c.message), std::string::npos) << Err();
   }
   EXPECT_GT(ZentuTest::ReadFile(File("state.bin")).size(), 16u);
+}
+
+// The editor's window names the program's process and machine: a window manager can then offer
+// to end a program that stopped answering, and tools find the editor by its process.
+TEST_F(LiveWindowTest, TheEditorsWindowNamesItsProcessAndMachine)
+{
+  auto program = Start({});
+  const Window editor = FindEditor();
+  ASSERT_NE(editor, 0u) << Err();
+  const std::vector<long> process = ZentuTest::PropertyValues(x, editor, XInternAtom(x, "_NET_WM_PID", False));
+  ASSERT_EQ(process.size(), 1u);
+  std::error_code error;
+  EXPECT_TRUE(std::filesystem::equivalent("/proc/" + std::to_string(process[0]) + "/exe", WAVELORN_HOST_PROGRAM, error))
+      << "process " << process[0] << " is not the host program";
+  XTextProperty machine{};
+  ASSERT_NE(XGetWMClientMachine(x, editor, &machine), 0);
+  char name[HOST_NAME_MAX + 1] = {};
+  ASSERT_EQ(gethostname(name, sizeof name - 1), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(machine.value), machine.nitems), name);
+  XFree(machine.value);
+  Close(editor);
+  EXPECT_EQ(program->Wait(), kExitOK) << Err();
+}
+
+// Fonts that cannot be read for want of memory (a folder fontconfig must scan first, with a font file
+// too large to scan in the room there is) leave the editor's skin without its texts: the run
+// ends as a render ends for it, in its words, with the state saved, though no box could be shown.
+TEST_F(LiveWindowTest, AnEditorShortOfMemoryForItsSkinEndsTheRunWithTheStateSaved)
+{
+  if (ZentuTest::kUnderSanitizer)
+    GTEST_SKIP() << "the sanitizers' runtimes take more address space than the limit leaves";
+  ASSERT_TRUE(std::filesystem::exists("/usr/bin/prlimit")) << "util-linux's prlimit is missing";
+  const std::string dejaVu = "/usr/share/fonts/truetype/dejavu";
+  ASSERT_TRUE(std::filesystem::is_directory(dejaVu)) << dejaVu << " is missing (scripts/install-deps installs it)";
+  // Sparse: it takes no room on the disk.
+  std::filesystem::create_directory(Path("huge-font"));
+  ZentuTest::WriteFile(File("huge-font/huge.ttf"), "");
+  std::filesystem::resize_file(Path("huge-font/huge.ttf"), std::uintmax_t(64) << 30);
+  const ZentuTest::CPrivateFontConfig fonts({dejaVu, File("huge-font")});
+  // Room for all the run does but that scan; one arena for all threads, so that the room taken
+  // does not depend on how many run.
+  const std::size_t limit = std::size_t(2) << 30;
+  const std::vector<std::string> environment = {"DISPLAY=" + display.GetName(), "XDG_CONFIG_HOME=" + File(""),
+                                                "HOME=" + File(""), "MALLOC_ARENA_MAX=1", fonts.Variable()};
+  ZentuTest::WriteFile(File("s.state"), "old");
+  ZentuTest::CHostProgram program(
+      "/usr/bin/prlimit",
+      ZentuTest::LimitedWords(limit, WAVELORN_HOST_PROGRAM, {"--show", "--save-state", File("s.state")}), environment,
+      File("stdout.txt"), File("stderr.txt"));
+  ASSERT_TRUE(program.IsStarted());
+  ASSERT_FALSE(program.WaitWhileRunning([&] { return Out().find("Showing the editor") != std::string::npos; }))
+      << "a blank editor was shown\n"
+      << Out() << Err();
+  EXPECT_EQ(program.Wait(), kExitModule) << Err();
+  EXPECT_NE(Out().find("[Error] Could not load factory default skin. There is not enough memory."), std::string::npos)
+      << Out();
+  EXPECT_EQ(Err(), "wavelorn-host: " +
+                       RenderError("/usr/bin/prlimit", ZentuTest::LimitedWords(limit, WAVELORN_HOST_PROGRAM, {}),
+                                   {"MALLOC_ARENA_MAX=1", fonts.Variable()}) +
+                       "; the state was saved\n");
+  EXPECT_GT(ZentuTest::ReadFile(File("s.state")).size(), 16u);
 }
 
 TEST_F(LiveWindowTest, ALostDisplayEndsTheRunWithAnExitCodeOfItsOwn)
