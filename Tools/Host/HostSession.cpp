@@ -709,10 +709,8 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
     const std::string reason = !saved && errno != 0 ? std::strerror(errno) : "";
     CheckInterruption();
     const ESkinLoad load = PrintMessageBoxes(err);
-    if (load == ESkinLoad::kNoMemory)
-      throw CHostError(kExitModule, "not enough memory for the plug-in's editor to load its skin; no snapshot was written");
-    if (load == ESkinLoad::kNoSkin)
-      throw CHostError(kExitModule, "the plug-in's editor could load no skin; no snapshot was written");
+    if (load != ESkinLoad::kLoaded)
+      throw CHostError(kExitModule, NoSkinError(load) + "; no snapshot was written");
     if (!saved)
       throw CHostError(kExitFile, CannotWrite(options.snapshot, reason));
   }
