@@ -672,9 +672,11 @@ int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& sou
   // A signal that ended the window does not end the saving: a next one does.
   if (interrupted)
     CInterruptionScope::Rearm();
+  // Made before the state is put in place: after that, memory running short cannot end the run
+  // as if it was not.
+  const std::string saved = options.saveState.empty() ? "" : "; the state was saved";
   SaveState(instance, options.saveState, files.state);
   Commit(options.saveState, files.state);
-  const std::string saved = options.saveState.empty() ? "" : "; the state was saved";
   if (interrupted)
     err << "wavelorn-host: interrupted" << saved << "\n";
   if (lost)
