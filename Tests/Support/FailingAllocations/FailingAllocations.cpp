@@ -11,7 +11,9 @@
 // builds on another (new[] on new) is one call, counted once.
 //
 // ZENTU_ALLOCATION_COUNT_FILE=PATH writes the number of counted calls to PATH when the program
-// exits (through exit or a return from main), which places N over a run.
+// exits (through exit or a return from main), which places N over a run, and on a second line how
+// many were counted when the last file was renamed into place (0 for none): where a program puts
+// its outputs in place, which may come well before its end (what it tears down after).
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -30,10 +32,12 @@ using PlainNew = void* (*)(std::size_t);
 using NothrowNew = void* (*)(std::size_t, const std::nothrow_t&);
 using AlignedNew = void* (*)(std::size_t, std::align_val_t);
 using AlignedNothrowNew = void* (*)(std::size_t, std::align_val_t, const std::nothrow_t&);
+using RenameAt = int (*)(int, const char*, int, const char*);
 
 // 0: nothing fails.
 unsigned long long g_failFrom = 0;
 std::atomic<unsigned long long> g_counted{0};
+std::atomic<unsigned long long> g_countedAtRename{0};
 std::atomic<bool> g_failing{false};
 const char* g_countFile = nullptr;
 std::atomic<pid_t> g_firstThread{0};
@@ -60,8 +64,9 @@ void WriteCount()
   const int fd = ::open(g_countFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0)
     return;
-  char text[32];
-  const int length = std::snprintf(text, sizeof(text), "%llu\n", g_counted.load());
+  char text[64];
+  const int length =
+      std::snprintf(text, sizeof(text), "%llu\n%llu\n", g_counted.load(), g_countedAtRename.load());
   // A count that could not be written is no count: the reader finds none.
   if (length > 0 && ::write(fd, text, static_cast<std::size_t>(length)) != length)
     ::ftruncate(fd, 0);
@@ -159,6 +164,21 @@ extern "C" int __libc_start_main(Main main, int argc, char** argv, void (*init)(
   const auto next = Next<Start>("__libc_start_main");
   g_main = main;
   return next(&CountingMain, argc, argv, init, fini, loaderFini, stackEnd);
+}
+
+// Renames are noted, not changed: where the last one came among the counted calls.
+extern "C" int renameat(int oldFolder, const char* oldName, int newFolder, const char* newName)
+{
+  static const auto next = Next<RenameAt>("renameat");
+  const int result = next(oldFolder, oldName, newFolder, newName);
+  if (result == 0)
+    g_countedAtRename.store(g_counted.load());
+  return result;
+}
+
+extern "C" int rename(const char* oldName, const char* newName)
+{
+  return renameat(AT_FDCWD, oldName, AT_FDCWD, newName);
 }
 
 void* operator new(std::size_t size)

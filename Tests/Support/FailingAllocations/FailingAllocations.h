@@ -5,6 +5,7 @@
 
 #include "Support/WorkScale.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -30,20 +31,54 @@ inline std::vector<std::string> FailingAllocationsEnvironment(const std::string&
   return environment;
 }
 
-// The N to try over a run of total counted allocations: every denseStep-th from about denseFrom
-// (the editor's making on) to total, every sparseStep-th before it, and total + 1, past the last
-// (the run completes). Ascending, each once. The N lie on fixed steps from 1, so that runs whose
-// totals differ a little (timers) try the same N.
-inline std::vector<unsigned long> SpreadOfN(unsigned long total, unsigned long denseFrom, unsigned long denseStep,
-                                            unsigned long sparseStep)
+// What a counting run wrote (ZENTU_ALLOCATION_COUNT_FILE): the calls counted over the whole run,
+// and how many of them came before its last rename (0 for none).
+struct SAllocationCount
 {
+  unsigned long total = 0;
+  unsigned long renamedAt = 0;
+};
+
+inline SAllocationCount ReadAllocationCount(const std::string& text)
+{
+  char* end = nullptr;
+  SAllocationCount count;
+  count.total = std::strtoul(text.c_str(), &end, 10);
+  count.renamedAt = std::strtoul(end, nullptr, 10);
+  return count;
+}
+
+// The N to try over a run of count.total counted allocations: every denseStep-th from about
+// denseFrom (the editor's making on) to the total, every sparseStep-th before it, and total + 1,
+// past the last (the run completes). Then every one of the window before the run's last rename and
+// of half as many after it (where the outputs are put in place and what is said of them is said: a
+// step strides over what fails there alone), and of the run's last half window (its teardown).
+// Ascending, each once. The steps' N lie on fixed steps from 1, so that runs whose totals differ
+// a little (timers) try the same N.
+inline std::vector<unsigned long> SpreadOfN(const SAllocationCount& count, unsigned long denseFrom,
+                                            unsigned long denseStep, unsigned long sparseStep,
+                                            unsigned long window = 0)
+{
+  const unsigned long total = count.total;
   const unsigned long start = denseFrom / denseStep * denseStep + 1;
   std::vector<unsigned long> spread;
   for (unsigned long n = 1; n < start && n <= total; n += sparseStep)
     spread.push_back(n);
   for (unsigned long n = start; n <= total; n += denseStep)
     spread.push_back(n);
+  const auto every = [&](unsigned long from, unsigned long to) {
+    for (unsigned long n = std::max(from, 1UL); n <= std::min(to, total); ++n)
+      spread.push_back(n);
+  };
+  if (window > 0)
+  {
+    if (count.renamedAt > 0)
+      every(count.renamedAt > window ? count.renamedAt - window : 1, count.renamedAt + window / 2);
+    every(total > window / 2 ? total - window / 2 + 1 : 1, total);
+  }
   spread.push_back(total + 1);
+  std::sort(spread.begin(), spread.end());
+  spread.erase(std::unique(spread.begin(), spread.end()), spread.end());
   return spread;
 }
 
