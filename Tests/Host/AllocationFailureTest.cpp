@@ -31,8 +31,8 @@ using ZentuTest::CTempFolder;
 
 #ifdef WAVELORN_FAILING_ALLOCATIONS
 
-// Every one of so many allocations before the outputs' last rename is tried, and of half as many
-// after it and at the run's end.
+// Every one of so many allocations before the outputs' last rename is tried, and after their first
+// (counted from it), and of half as many at the run's end.
 constexpr unsigned long kWindow = ZentuTest::kUnderSanitizer ? 60 : 100;
 
 // A set of options and the files they write; a word "<x>" names the input x the suite made, any
@@ -97,7 +97,8 @@ protected:
   // A run of the set over old files of its outputs, in a folder of its own with settings of its
   // own, so that every run starts alike; the allocations fail from the Nth on (0: none). Without
   // the editor when asked.
-  static SFailedRun RunFailingFrom(const SOptionSet& set, unsigned long n, bool count = false, bool bare = false)
+  static SFailedRun RunFailingFrom(const SOptionSet& set, const ZentuTest::SFailurePoint& from, bool count = false,
+                                   bool bare = false)
   {
     CTempFolder folder("wavelorn-alloc-");
     CTempFolder logs("wavelorn-alloc-log-");
@@ -113,7 +114,7 @@ protected:
     }
     ZentuTest::WriteOldOutputs(folder.Path(), set.outputs);
     std::vector<std::string> environment = ZentuTest::FailingAllocationsEnvironment(
-        WAVELORN_FAILING_ALLOCATIONS, n, count ? (logs.Path() / "count").string() : "");
+        WAVELORN_FAILING_ALLOCATIONS, from, count ? (logs.Path() / "count").string() : "");
     // Short of memory, no run may write the machine's font caches.
     const ZentuTest::CPrivateFontConfig fonts;
     environment.push_back(fonts.Variable());
@@ -145,7 +146,7 @@ TEST_P(AllocationFailureTest, ARunShortOfMemoryAtAnyAllocationEndsCleanly)
 {
   ASSERT_TRUE(s_inputsMade) << "the FLAC input could not be made";
   const SOptionSet& set = kSets[GetParam().first];
-  const SFailedRun whole = RunFailingFrom(set, 0, true);
+  const SFailedRun whole = RunFailingFrom(set, {}, true);
   ASSERT_EQ(whole.code, kExitOK) << whole.err;
   ASSERT_GT(whole.counted.total, 0UL) << "the failing allocations' library counted nothing";
   ASSERT_GT(whole.counted.renamedAt, 0UL) << "the failing allocations' library saw no output put in place";
@@ -154,22 +155,22 @@ TEST_P(AllocationFailureTest, ARunShortOfMemoryAtAnyAllocationEndsCleanly)
   unsigned long denseFrom = 0;
   if (set.denseStep != set.sparseStep)
   {
-    const SFailedRun bare = RunFailingFrom(set, 0, true, true);
+    const SFailedRun bare = RunFailingFrom(set, {}, true, true);
     ASSERT_EQ(bare.code, kExitOK) << bare.err;
     ASSERT_LT(bare.counted.total, whole.counted.total);
     denseFrom = bare.counted.total / 2;
   }
-  const std::vector<unsigned long> spread =
-      ZentuTest::SpreadOfN(whole.counted, denseFrom, set.denseStep, set.sparseStep, kWindow);
+  const std::vector<ZentuTest::SFailurePoint> spread =
+      ZentuTest::SpreadOfN(whole.counted, denseFrom, set.denseStep, set.sparseStep, kWindow, set.outputs.size());
   const std::vector<std::string> paths = {ZentuTest::ModulePath(), WAVELORN_HOST_PROGRAM};
   int failed = 0;
   int shortOfMemory = 0;
-  for (const unsigned long n : ZentuTest::RowOfSpread(spread, GetParam().second, set.rows))
+  for (const ZentuTest::SFailurePoint& from : ZentuTest::RowOfSpread(spread, GetParam().second, set.rows))
   {
-    const SFailedRun run = RunFailingFrom(set, n);
-    const std::string at = "failing from allocation " + std::to_string(n) + " of " +
-                           std::to_string(whole.counted.total) + " (the last rename after " +
-                           std::to_string(whole.counted.renamedAt) + "): ";
+    const SFailedRun run = RunFailingFrom(set, from);
+    const std::string at = "failing from allocation " + ZentuTest::Describe(from) + " of " +
+                           std::to_string(whole.counted.total) + " (" + std::to_string(whole.counted.renames) +
+                           " renames, the last after " + std::to_string(whole.counted.renamedAt) + "): ";
     ZentuTest::ExpectEndedCleanly(at, run, paths);
     shortOfMemory += ZentuTest::EndedShortOfMemory(run, paths) ? 1 : 0;
     // Enough to tell the fault.

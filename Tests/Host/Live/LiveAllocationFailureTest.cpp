@@ -28,7 +28,7 @@ constexpr int kRows = 6;
 constexpr unsigned long kDenseStep = ZentuTest::kUnderSanitizer ? 3989 : 797;
 constexpr unsigned long kSparseStep = ZentuTest::kUnderSanitizer ? 2003 : 997;
 // Every one of so many allocations before the state's rename (the window's closing, the state
-// saved), of half as many after it and at the run's end.
+// saved) and after it (counted from it), and of half as many at the run's end.
 constexpr unsigned long kWindow = ZentuTest::kUnderSanitizer ? 40 : 80;
 
 struct SShownRun
@@ -48,14 +48,14 @@ protected:
 
   // --show saving its state over an old file, in a folder with settings of its own; its window
   // closed as a person closes it once the editor shows its picture.
-  SShownRun RunFailingFrom(unsigned long n, bool count = false)
+  SShownRun RunFailingFrom(const ZentuTest::SFailurePoint& from, bool count = false)
   {
     ZentuTest::CTempFolder run("wavelorn-live-alloc-run-");
     const std::string state = (run.Path() / "s.state").string();
     ZentuTest::WriteFile(state, "old");
     const std::string own = run.Path().string();
     std::vector<std::string> environment = ZentuTest::FailingAllocationsEnvironment(
-        WAVELORN_FAILING_ALLOCATIONS, n, count ? (run.Path() / "count").string() : "");
+        WAVELORN_FAILING_ALLOCATIONS, from, count ? (run.Path() / "count").string() : "");
     // Short of memory, no run may write the machine's font caches.
     const ZentuTest::CPrivateFontConfig fonts;
     environment.insert(environment.end(),
@@ -86,20 +86,20 @@ protected:
 // state kept), never a signal, an abort or a sanitizer's report; no temporary file left.
 TEST_P(LiveAllocationFailureTest, AShownRunShortOfMemoryAtAnyAllocationEndsCleanly)
 {
-  const SShownRun whole = RunFailingFrom(0, true);
+  const SShownRun whole = RunFailingFrom({}, true);
   ASSERT_TRUE(whole.shown) << whole.err;
   ASSERT_EQ(whole.code, kExitOK) << whole.err;
   ASSERT_GT(whole.counted.total, 0UL) << "the failing allocations' library counted nothing";
   ASSERT_GT(whole.counted.renamedAt, 0UL) << "the failing allocations' library saw no state put in place";
-  const std::vector<unsigned long> spread =
-      ZentuTest::SpreadOfN(whole.counted, whole.counted.total / 10, kDenseStep, kSparseStep, kWindow);
+  const std::vector<ZentuTest::SFailurePoint> spread =
+      ZentuTest::SpreadOfN(whole.counted, whole.counted.total / 10, kDenseStep, kSparseStep, kWindow, 1);
   const std::vector<std::string> paths = {WAVELORN_TEST_MODULE, WAVELORN_HOST_PROGRAM};
   int failed = 0;
   int shortOfMemory = 0;
-  for (const unsigned long n : ZentuTest::RowOfSpread(spread, GetParam(), kRows))
+  for (const ZentuTest::SFailurePoint& from : ZentuTest::RowOfSpread(spread, GetParam(), kRows))
   {
-    const SShownRun run = RunFailingFrom(n);
-    const std::string at = "failing from allocation " + std::to_string(n) + " of about " +
+    const SShownRun run = RunFailingFrom(from);
+    const std::string at = "failing from allocation " + ZentuTest::Describe(from) + " of about " +
                            std::to_string(whole.counted.total) + (run.shown ? " (shown): " : ": ");
     EXPECT_TRUE(run.code == kExitOK || run.code == kExitModule) << at << "exit " << run.code << "\n" << run.err;
     EXPECT_TRUE(run.code != kExitModule || ZentuTest::SaysMemory(run.err, paths)) << at << run.err;

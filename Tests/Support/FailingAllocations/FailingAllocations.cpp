@@ -10,10 +10,14 @@
 // allocator that comes next (the C++ library's, or a sanitizer's); a form that the next allocator
 // builds on another (new[] on new) is one call, counted once.
 //
+// With ZENTU_FAIL_ALLOCATION_AFTER_RENAME=R as well, N counts the calls made after the program's
+// Rth rename of a file (N=1 is the first after it): where a program puts its outputs in place, the
+// same calls whatever number of calls timers and idle work made before.
+//
 // ZENTU_ALLOCATION_COUNT_FILE=PATH writes the number of counted calls to PATH when the program
-// exits (through exit or a return from main), which places N over a run, and on a second line how
-// many were counted when the last file was renamed into place (0 for none): where a program puts
-// its outputs in place, which may come well before its end (what it tears down after).
+// exits (through exit or a return from main), which places N over a run; on a second line how
+// many were counted when the last file was renamed (0 for none), which may come well before the
+// end (what the program tears down after), and on a third how many renames it made.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -38,6 +42,11 @@ using RenameAt = int (*)(int, const char*, int, const char*);
 unsigned long long g_failFrom = 0;
 std::atomic<unsigned long long> g_counted{0};
 std::atomic<unsigned long long> g_countedAtRename{0};
+// 0: N counts from the start.
+unsigned long long g_failAfterRename = 0;
+std::atomic<unsigned long long> g_renames{0};
+// The calls counted at the rename N counts from.
+std::atomic<unsigned long long> g_countedAtAnchor{0};
 std::atomic<bool> g_failing{false};
 const char* g_countFile = nullptr;
 std::atomic<pid_t> g_firstThread{0};
@@ -66,7 +75,8 @@ void WriteCount()
     return;
   char text[64];
   const int length =
-      std::snprintf(text, sizeof(text), "%llu\n%llu\n", g_counted.load(), g_countedAtRename.load());
+      std::snprintf(text, sizeof(text), "%llu\n%llu\n%llu\n", g_counted.load(), g_countedAtRename.load(),
+                    g_renames.load());
   // A count that could not be written is no count: the reader finds none.
   if (length > 0 && ::write(fd, text, static_cast<std::size_t>(length)) != length)
     ::ftruncate(fd, 0);
@@ -81,6 +91,8 @@ int CountingMain(int argc, char** argv, char** environment)
 {
   if (const char* from = std::getenv("ZENTU_FAIL_ALLOCATION_FROM"))
     g_failFrom = std::strtoull(from, nullptr, 10);
+  if (const char* rename = std::getenv("ZENTU_FAIL_ALLOCATION_AFTER_RENAME"))
+    g_failAfterRename = std::strtoull(rename, nullptr, 10);
   g_countFile = std::getenv("ZENTU_ALLOCATION_COUNT_FILE");
   if (g_countFile != nullptr && g_countFile[0] == '\0')
     g_countFile = nullptr;
@@ -105,7 +117,8 @@ bool Fails()
   if (t_counted == 0)
     return false;
   const unsigned long long number = g_counted.fetch_add(1, std::memory_order_relaxed) + 1;
-  if (g_failFrom == 0 || number < g_failFrom)
+  if (g_failFrom == 0 || (g_failAfterRename != 0 && g_renames.load() < g_failAfterRename) ||
+      number - g_countedAtAnchor.load() < g_failFrom)
     return false;
   g_failing.store(true, std::memory_order_relaxed);
   return true;
@@ -171,8 +184,14 @@ extern "C" int renameat(int oldFolder, const char* oldName, int newFolder, const
 {
   static const auto next = Next<RenameAt>("renameat");
   const int result = next(oldFolder, oldName, newFolder, newName);
-  if (result == 0)
-    g_countedAtRename.store(g_counted.load());
+  if (result != 0)
+    return result;
+  const unsigned long long counted = g_counted.load();
+  g_countedAtRename.store(counted);
+  // Where N counts from, before the failures may start.
+  if (g_renames.load() + 1 == g_failAfterRename)
+    g_countedAtAnchor.store(counted);
+  g_renames.fetch_add(1);
   return result;
 }
 
