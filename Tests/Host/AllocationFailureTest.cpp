@@ -95,7 +95,7 @@ protected:
   static void TearDownTestSuite() { s_inputs.reset(); }
 
   // A run of the set over old files of its outputs, in a folder of its own with settings of its
-  // own, so that every run starts alike; the allocations fail from the Nth on (0: none). Without
+  // own, so that every run starts alike; the allocations fail from the point on (none for n 0). Without
   // the editor when asked.
   static SFailedRun RunFailingFrom(const SOptionSet& set, const ZentuTest::SFailurePoint& from, bool count = false,
                                    bool bare = false)
