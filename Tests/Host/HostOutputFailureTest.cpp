@@ -220,35 +220,77 @@ TEST_F(HostOutputFailureTest, AReportThatIsNotReadAndALimitOnFileSizeAreFailures
   EXPECT_GT(piped.size(), 2u * 4u * 176400u);
 }
 
-// A signal while the report waits on a reader that does not read comes after the outputs are in
-// place: the run says so, not 128+N, which says that no output changed.
-TEST_F(HostOutputFailureTest, ASignalWhileTheReportWaitsForItsReaderSaysTheOutputsWereWritten)
+// A signal once the outputs are in place, while what is said of them waits on a reader that does
+// not read: the report on standard output, once the run is over, or a warning on standard error,
+// within it. The program ends with the signal's own code, as any signal ends it, and says that the
+// outputs were written; the report is not written after it.
+TEST_F(HostOutputFailureTest, ASignalOnceTheOutputsAreInPlaceEndsWithItsCodeAndSaysSo)
 {
-  const std::string full = (logs.Path() / "full").string();
-  ASSERT_EQ(::mkfifo(full.c_str(), 0644), 0);
-  // The test holds the reading end and fills the pipe, so that the report's first write blocks.
-  const int reader = ::open(full.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  const std::string bytes(4096, 'x');
-  while (::write(reader, bytes.data(), bytes.size()) > 0)
+  // Timed after the four seconds of audio: the warning that names it comes once the outputs are in place.
+  ZentuTest::WriteFile(File("late.auto"), "9.0 Delay = 75\n");
+  struct Case
   {
-  }
-  for (const int signal : {SIGINT, SIGTERM})
+    bool warning; // the warning waits on standard error, else the report on standard output
+    int signal;
+  };
+  const Case cases[] = {{false, SIGINT}, {false, SIGTERM}, {true, SIGTERM}, {true, SIGHUP}};
+  for (const Case& c : cases)
   {
-    const std::string name = "late" + std::to_string(signal) + ".wav";
-    ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, {"-o", File(name), "-m", ZentuTest::ModulePath()}, {},
-                                    full, (logs.Path() / "err").string());
+    const std::string what = std::string(c.warning ? "warning" : "report") + ", signal " + std::to_string(c.signal);
+    const std::string name = "late" + std::to_string(&c - cases);
+    for (const char* type : {".wav", ".state"})
+      ZentuTest::WriteFile(File(name + type), "old");
+    const std::string full = (logs.Path() / (name + ".fifo")).string();
+    ASSERT_EQ(::mkfifo(full.c_str(), 0644), 0);
+    // The test holds the reading end and fills the pipe, so that the stream's first write blocks.
+    const int reader = ::open(full.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const std::string bytes(4096, 'x');
+    while (::write(reader, bytes.data(), bytes.size()) > 0)
+    {
+    }
+    std::vector<std::string> arguments = {"-o", File(name + ".wav"), "--save-state", File(name + ".state"), "-m",
+                                          ZentuTest::ModulePath()};
+    if (c.warning)
+      arguments.insert(arguments.end(), {"-a", File("late.auto")});
+    const std::string out = c.warning ? (logs.Path() / "out").string() : full;
+    const std::string err = c.warning ? full : (logs.Path() / "err").string();
+    ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, arguments, {fonts.Variable()}, out, err);
     ASSERT_TRUE(program.IsStarted());
-    ASSERT_TRUE(program.WaitWhileRunning([&] { return program.Activity().find("pipe_write") != std::string::npos; }))
-        << "the report never waited for its reader: " << program.Err();
-    program.Signal(signal);
-    EXPECT_EQ(program.Wait(), kExitFile) << signal << ": " << program.Err();
-    EXPECT_NE(program.Err().find("interrupted before the report was written; the outputs were written"),
-              std::string::npos)
-        << program.Err();
-    EXPECT_TRUE(std::filesystem::exists(File(name)));
+    const auto inPlace = [&] {
+      return ZentuTest::ReadFile(File(name + ".wav")).rfind("RIFF", 0) == 0 &&
+             ZentuTest::ReadFile(File(name + ".state")) != "old";
+    };
+    ASSERT_TRUE(program.WaitWhileRunning(
+        [&] { return inPlace() && program.Activity().find("pipe_write") != std::string::npos; }))
+        << what << ": the outputs were never in place with the program waiting for its reader; "
+        << program.Activity();
+    program.Signal(c.signal);
+    std::string drained;
+    const auto drain = [&] {
+      char chunk[4096];
+      for (ssize_t count; (count = ::read(reader, chunk, sizeof chunk)) > 0;)
+        drained.append(chunk, static_cast<std::size_t>(count));
+    };
+    // Within the run the signal is noted, and the program's last words then wait on the test's
+    // reading; the report is not read: none of it may reach its reader.
+    program.WaitWhileRunning([&] {
+      if (c.warning)
+        drain();
+      return false;
+    });
+    const int code = program.Wait();
+    drain();
+    ::close(reader);
+    drained.erase(0, drained.find_first_not_of('x'));
+    const std::string said = c.warning ? drained : program.Err();
+    const std::string report = c.warning ? ZentuTest::ReadFile(out) : drained;
+    EXPECT_EQ(code, kExitInterrupted + c.signal) << what << ": " << said;
+    EXPECT_NE(said.find("interrupted before the report was written; the outputs were written\n"), std::string::npos)
+        << what << ": " << said;
+    EXPECT_EQ(report, "") << what;
+    EXPECT_TRUE(inPlace()) << what;
   }
-  ::close(reader);
 }
 
 TEST_F(HostOutputFailureTest, OnAFullDiskEveryFileTypeSaysSoAndKeepsTheEarlierFile)

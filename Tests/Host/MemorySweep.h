@@ -115,12 +115,20 @@ struct SEndedRun
   std::string err = "not started";
   std::vector<std::string> left;  // temporary files left beside the outputs
   std::vector<std::string> taken; // old outputs changed by the run
+  std::vector<std::string> kept;  // old outputs left as they were
 };
+
+// Whether a run ended for want of memory and said so, the paths aside as for SaysMemory.
+inline bool EndedShortOfMemory(const SEndedRun& run, const std::vector<std::string>& paths)
+{
+  return run.code == WavelornHost::kExitModule && SaysMemory(run.err, paths);
+}
 
 // What a run short of memory must show, wherever it ran short: done (exit 0) or ended with the
 // module's failure said to be memory (never a skin to choose or software to reinstall, a signal
-// or an abort), no temporary file left, and the old outputs kept unless it completed. The paths
-// are left out of the search for the word; at names the run in the failures.
+// or an abort), no temporary file left, and its outputs put in place whole: every one when it
+// completed, else none. The paths are left out of the search for the word; at names the run in
+// the failures.
 inline void ExpectEndedCleanly(const std::string& at, const SEndedRun& run, const std::vector<std::string>& paths)
 {
   using WavelornHost::kExitModule;
@@ -130,6 +138,7 @@ inline void ExpectEndedCleanly(const std::string& at, const SEndedRun& run, cons
   EXPECT_FALSE(BlamesTheSkin(run.err)) << at << run.err;
   EXPECT_TRUE(run.left.empty()) << at << "left " << Names(run.left);
   EXPECT_TRUE(run.code == kExitOK || run.taken.empty()) << at << "exit " << run.code << " changed " << Names(run.taken);
+  EXPECT_TRUE(run.code != kExitOK || run.kept.empty()) << at << "done, and left " << Names(run.kept) << " unchanged";
 }
 
 // The prlimit words that run program under the limit.
@@ -141,23 +150,23 @@ inline std::vector<std::string> LimitedWords(std::size_t limit, const std::strin
   return words;
 }
 
-// Old files of the outputs' names in folder, for a run to write over.
-template <std::size_t N>
-void WriteOldOutputs(const std::filesystem::path& folder, const char* const (&names)[N])
+// Old files of the outputs' names (a list of names) in folder, for a run to write over.
+template <class Names>
+void WriteOldOutputs(const std::filesystem::path& folder, const Names& names)
 {
-  for (const char* name : names)
+  for (const auto& name : names)
     WriteFile(folder / name, "old");
 }
 
-// The outputs whose old files a run changed.
-template <std::size_t N>
-std::vector<std::string> ChangedOutputs(const std::filesystem::path& folder, const char* const (&names)[N])
+// The outputs whose old files a run changed (or, with changed false, left as they were).
+template <class Names>
+std::vector<std::string> ChangedOutputs(const std::filesystem::path& folder, const Names& names, bool changed = true)
 {
-  std::vector<std::string> changed;
-  for (const char* name : names)
-    if (ReadFile(folder / name) != "old")
-      changed.push_back(name);
-  return changed;
+  std::vector<std::string> found;
+  for (const auto& name : names)
+    if ((ReadFile(folder / name) != "old") == changed)
+      found.push_back(name);
+  return found;
 }
 
 // The temporary files (".wvl-") an output's writer left in the folder.
@@ -171,8 +180,8 @@ inline std::vector<std::string> LeftTemporaryFiles(const std::filesystem::path& 
 }
 
 // Waits for program, which writes over the old outputs of names in folder and its errors to err.
-template <std::size_t N>
-SEndedRun WaitForEnd(CHostProgram& program, const std::filesystem::path& folder, const char* const (&names)[N],
+template <class Names>
+SEndedRun WaitForEnd(CHostProgram& program, const std::filesystem::path& folder, const Names& names,
                      const std::filesystem::path& err)
 {
   SEndedRun run;
@@ -182,6 +191,7 @@ SEndedRun WaitForEnd(CHostProgram& program, const std::filesystem::path& folder,
   run.err = ReadFile(err);
   run.left = LeftTemporaryFiles(folder);
   run.taken = ChangedOutputs(folder, names);
+  run.kept = ChangedOutputs(folder, names, false);
   return run;
 }
 

@@ -302,7 +302,7 @@ void Commit(const std::string& target, CPendingFile& file)
 {
   std::string error;
   if (!target.empty() && !file.Commit(error))
-    throw CHostError(kExitFile, error);
+    throw CHostError(kExitFile, std::move(error));
 }
 
 // "'a' was" / "'a' and 'b' were" / "'a', 'b' and 'c' were".
@@ -316,31 +316,67 @@ std::string NamesWere(const std::vector<std::string>& names)
 
 using SOutput = std::pair<const std::string&, CPendingFile&>;
 
-// Puts every finished output in place. Should a rename fail once others were done, the message
-// names the files replaced already and those left as they were.
-void CommitAll(const std::vector<SOutput>& outputs)
+// Room for the reason a failed rename gives ("Is a directory", "No space left on device").
+constexpr std::size_t kReasonRoom = 128;
+
+// What is said should the commit of an output fail, without the rename's reason:
+// "cannot write 'x'; 'a' was replaced already, 'b' left as it was" ("cannot write 'x'" when none
+// was replaced before it), and where the reason goes in it.
+struct SCommitFailure
+{
+  std::string said;
+  std::size_t reasonAt = 0;
+};
+
+SCommitFailure DescribeCommitFailure(const std::vector<SOutput>& outputs, std::size_t failing)
 {
   std::vector<std::string> replaced;
-  for (auto output = outputs.begin(); output != outputs.end(); ++output)
+  std::vector<std::string> left;
+  for (std::size_t n = 0; n < outputs.size(); ++n)
+    if (n != failing && !outputs[n].first.empty() && outputs[n].second.Replaces())
+      (n < failing ? replaced : left).push_back(outputs[n].first);
+  SCommitFailure failure{CannotWrite(outputs[failing].first, ""), 0};
+  failure.reasonAt = failure.said.size();
+  if (replaced.empty())
+    return failure;
+  failure.said += "; " + NamesWere(replaced) + " replaced already";
+  if (!left.empty())
+    failure.said += ", " + NamesWere(left) + " left as " + (left.size() == 1 ? "it was" : "they were");
+  return failure;
+}
+
+// Puts every finished output in place. Should a rename fail once others were done, the message
+// names the files replaced already and those left as they were. All it may say is made before
+// the first rename, with room to join the rename's reason: once a target is replaced, memory
+// running short cannot end the run as if none was.
+void CommitAll(const std::vector<SOutput>& outputs)
+{
+  std::vector<SCommitFailure> failures;
+  failures.reserve(outputs.size());
+  std::size_t longest = 0;
+  for (std::size_t n = 0; n < outputs.size(); ++n)
   {
-    const bool replaces = output->second.Replaces();
-    std::string error;
-    if (output->first.empty() || output->second.Commit(error))
+    failures.push_back(DescribeCommitFailure(outputs, n));
+    longest = std::max(longest, failures.back().said.size());
+  }
+  std::string message;
+  message.reserve(longest + kReasonRoom);
+  for (std::size_t n = 0; n < outputs.size(); ++n)
+  {
+    SCommitFailure& failure = failures[n];
+    try
     {
-      if (!output->first.empty() && replaces)
-        replaced.push_back(output->first);
-      continue;
+      std::string error;
+      if (outputs[n].first.empty() || outputs[n].second.Commit(error))
+        continue;
+      message.assign(error).append(failure.said, failure.reasonAt, std::string::npos);
     }
-    if (replaced.empty())
-      throw CHostError(kExitFile, error);
-    std::vector<std::string> left;
-    for (auto later = output + 1; later != outputs.end(); ++later)
-      if (!later->first.empty() && later->second.Replaces())
-        left.push_back(later->first);
-    error += "; " + NamesWere(replaced) + " replaced already";
-    if (!left.empty())
-      error += ", " + NamesWere(left) + " left as " + (left.size() == 1 ? "it was" : "they were");
-    throw CHostError(kExitFile, error);
+    catch (const std::bad_alloc&)
+    {
+      // The rename failed, and the words of its reason could not be had.
+      throw CHostError(kExitFile, std::move(failure.said));
+    }
+    throw CHostError(kExitFile, std::move(message));
   }
 }
 
@@ -348,7 +384,7 @@ void Finish(const std::string& target, CPendingFile& file)
 {
   std::string error;
   if (!target.empty() && !file.Finish(error))
-    throw CHostError(kExitFile, error);
+    throw CHostError(kExitFile, std::move(error));
 }
 
 // Before anything is created: the output's type is known and no output overwrites an input.
@@ -646,9 +682,11 @@ int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& sou
   // A signal that ended the window does not end the saving: a next one does.
   if (interrupted)
     CInterruptionScope::Rearm();
+  // Made before the state is put in place: after that, memory running short cannot end the run
+  // as if it was not.
+  const std::string saved = options.saveState.empty() ? "" : "; the state was saved";
   SaveState(instance, options.saveState, files.state);
   Commit(options.saveState, files.state);
-  const std::string saved = options.saveState.empty() ? "" : "; the state was saved";
   if (interrupted)
     err << "wavelorn-host: interrupted" << saved << "\n";
   else if (end.code != kExitOK)
@@ -720,14 +758,21 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   // after that is a rename alone.
   for (const auto& output : outputs)
     Finish(output.first, output.second);
+  // What is said once they are in place is made before, as the commit's own words are: short of
+  // memory, a run ends before it replaces any output.
+  std::ostringstream warnings;
+  ReportLeftovers(left, warnings);
+  std::ostringstream summary;
+  if (!options.quiet)
+    PrintSummary(options, instance, rate, curves, midiOut, summary);
+  const std::string report[] = {warnings.str(), summary.str()};
   if (void (*hook)() = g_outputsFinishedHook.load())
     hook();
   CheckInterruption();
   CommitAll(outputs);
 
-  ReportLeftovers(left, err);
-  if (!options.quiet)
-    PrintSummary(options, instance, rate, curves, midiOut, out);
+  err << report[0];
+  out << report[1];
   return kExitOK;
 }
 

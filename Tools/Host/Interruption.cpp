@@ -1,5 +1,7 @@
 #include "Interruption.h"
 
+#include "HostOptions.h"
+
 #include "Platform/Win32/Screen.h"
 #include "Zentu/System/Interruption.h"
 
@@ -76,13 +78,12 @@ extern "C" void OnSignal(int signal)
 }
 
 std::atomic<const char*> g_lateLine{nullptr};
-std::atomic<int> g_lateCode{0};
 
-extern "C" void OnLateSignal(int)
+extern "C" void OnLateSignal(int signal)
 {
   if (const char* line = g_lateLine.load())
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, std::strlen(line));
-  ::_exit(g_lateCode.load());
+  ::_exit(kExitInterrupted + signal);
 }
 
 } // namespace
@@ -151,10 +152,9 @@ void CInterruptionScope::SetScreenToWake(Win32StandIn::IScreen* screen)
   g_screenToWake.store(screen);
 }
 
-void EndOnSignalSaying(const char* line, int code)
+void EndOnSignalSaying(const char* line)
 {
   g_lateLine.store(line);
-  g_lateCode.store(code);
   struct sigaction action
   {
   };

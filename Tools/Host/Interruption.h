@@ -33,8 +33,8 @@ public:
 };
 
 // Once a run has put its outputs in place, outside any scope: a signal that would end the program
-// writes line to standard error and exits with code, as 128+N says that no output changed.
+// writes line to standard error (what is in place) and exits with 128+N, as any signal ends it.
 // Signals the caller ignores stay ignored. line must outlive the program.
-void EndOnSignalSaying(const char* line, int code);
+void EndOnSignalSaying(const char* line);
 
 } // namespace WavelornHost

@@ -94,6 +94,14 @@ bool COutputStream::CBuffer::Close()
   return m_error.empty();
 }
 
+void COutputStream::CBuffer::Discard()
+{
+  setp(m_bytes.data(), m_bytes.data() + m_bytes.size());
+  if (m_fd >= 0)
+    ::close(m_fd);
+  m_fd = -1;
+}
+
 COutputStream::COutputStream() : std::ostream(nullptr)
 {
   rdbuf(&m_buffer);
@@ -123,6 +131,11 @@ bool COutputStream::Close()
 {
   const bool closed = m_buffer.Close();
   return closed && !fail();
+}
+
+void COutputStream::Discard()
+{
+  m_buffer.Discard();
 }
 
 bool WriteWholeFile(const std::string& path, const void* data, std::size_t size, std::string& reason)

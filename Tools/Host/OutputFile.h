@@ -73,6 +73,8 @@ public:
   bool IsOpen() const { return m_buffer.IsOpen(); }
   // Writes what is buffered and closes the file; false when this or any write before failed.
   bool Close();
+  // Closes the file without writing what is buffered.
+  void Discard();
   // The reason of the first failure; "" when none.
   const std::string& GetError() const { return m_buffer.GetError(); }
 
@@ -85,6 +87,7 @@ private:
     void Attach(int fd, int unusable);
     bool IsOpen() const { return m_fd >= 0; }
     bool Close();
+    void Discard();
     const std::string& GetError() const { return m_error; }
 
   protected:

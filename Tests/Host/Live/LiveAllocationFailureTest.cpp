@@ -1,6 +1,7 @@
 // The live window (--show) with the host's allocations failing from the Nth on, for a spread of N
-// over opening the editor, running it and closing it: wherever memory runs short the run ends
-// done or saying so, never by a signal.
+// over opening the editor, running it and closing it that takes every one of the allocations
+// around the state's commit and at the run's end: wherever memory runs short the run ends done or
+// saying so, never by a signal.
 
 #include "Host/Live/LiveEditorFixture.h"
 #include "Host/MemorySweep.h"
@@ -22,10 +23,13 @@ using namespace WavelornHost;
 
 #ifdef WAVELORN_FAILING_ALLOCATIONS
 
-constexpr int kRows = 4;
+constexpr int kRows = 6;
 // Module and instance come first, in a tenth of what a run allocates; the editor after them.
 constexpr unsigned long kDenseStep = ZentuTest::kUnderSanitizer ? 3989 : 797;
 constexpr unsigned long kSparseStep = ZentuTest::kUnderSanitizer ? 2003 : 997;
+// Every one of so many allocations before the state's rename (the window's closing, the state
+// saved) and after it (counted from it), and of half as many at the run's end.
+constexpr unsigned long kWindow = ZentuTest::kUnderSanitizer ? 40 : 80;
 
 struct SShownRun
 {
@@ -34,7 +38,7 @@ struct SShownRun
   std::string err;
   std::vector<std::string> left; // temporary files left beside the state
   bool stateKept = true;         // the old state file is as it was
-  unsigned long counted = 0;     // allocations counted, when asked for
+  ZentuTest::SAllocationCount counted; // when asked for
 };
 
 class LiveAllocationFailureTest : public ZentuTest::LiveDisplayFixture, public ::testing::WithParamInterface<int>
@@ -44,14 +48,14 @@ protected:
 
   // --show saving its state over an old file, in a folder with settings of its own; its window
   // closed as a person closes it once the editor shows its picture.
-  SShownRun RunFailingFrom(unsigned long n, bool count = false)
+  SShownRun RunFailingFrom(const ZentuTest::SFailurePoint& from, bool count = false)
   {
     ZentuTest::CTempFolder run("wavelorn-live-alloc-run-");
     const std::string state = (run.Path() / "s.state").string();
     ZentuTest::WriteFile(state, "old");
     const std::string own = run.Path().string();
     std::vector<std::string> environment = ZentuTest::FailingAllocationsEnvironment(
-        WAVELORN_FAILING_ALLOCATIONS, n, count ? (run.Path() / "count").string() : "");
+        WAVELORN_FAILING_ALLOCATIONS, from, count ? (run.Path() / "count").string() : "");
     // Short of memory, no run may write the machine's font caches.
     const ZentuTest::CPrivateFontConfig fonts;
     environment.insert(environment.end(),
@@ -73,7 +77,7 @@ protected:
     result.left = ZentuTest::LeftTemporaryFiles(run.Path());
     result.stateKept = ZentuTest::ReadFile(state) == "old";
     if (count)
-      result.counted = std::strtoul(ZentuTest::ReadFile(run.Path() / "count").c_str(), nullptr, 10);
+      result.counted = ZentuTest::ReadAllocationCount(ZentuTest::ReadFile(run.Path() / "count"));
     return result;
   }
 };
@@ -82,29 +86,33 @@ protected:
 // state kept), never a signal, an abort or a sanitizer's report; no temporary file left.
 TEST_P(LiveAllocationFailureTest, AShownRunShortOfMemoryAtAnyAllocationEndsCleanly)
 {
-  const SShownRun whole = RunFailingFrom(0, true);
+  const SShownRun whole = RunFailingFrom({}, true);
   ASSERT_TRUE(whole.shown) << whole.err;
   ASSERT_EQ(whole.code, kExitOK) << whole.err;
-  ASSERT_GT(whole.counted, 0UL) << "the failing allocations' library counted nothing";
-  const std::vector<unsigned long> spread =
-      ZentuTest::SpreadOfN(whole.counted, whole.counted / 10, kDenseStep, kSparseStep);
+  ASSERT_GT(whole.counted.total, 0UL) << "the failing allocations' library counted nothing";
+  ASSERT_GT(whole.counted.renamedAt, 0UL) << "the failing allocations' library saw no state put in place";
+  const std::vector<ZentuTest::SFailurePoint> spread =
+      ZentuTest::SpreadOfN(whole.counted, whole.counted.total / 10, kDenseStep, kSparseStep, kWindow, 1);
+  const std::vector<std::string> paths = {WAVELORN_TEST_MODULE, WAVELORN_HOST_PROGRAM};
   int failed = 0;
-  for (const unsigned long n : ZentuTest::RowOfSpread(spread, GetParam(), kRows))
+  int shortOfMemory = 0;
+  for (const ZentuTest::SFailurePoint& from : ZentuTest::RowOfSpread(spread, GetParam(), kRows))
   {
-    const SShownRun run = RunFailingFrom(n);
-    const std::string at = "failing from allocation " + std::to_string(n) + " of about " +
-                           std::to_string(whole.counted) + (run.shown ? " (shown): " : ": ");
+    const SShownRun run = RunFailingFrom(from);
+    const std::string at = "failing from allocation " + ZentuTest::Describe(from) + " of about " +
+                           std::to_string(whole.counted.total) + (run.shown ? " (shown): " : ": ");
     EXPECT_TRUE(run.code == kExitOK || run.code == kExitModule) << at << "exit " << run.code << "\n" << run.err;
-    EXPECT_TRUE(run.code != kExitModule ||
-                ZentuTest::SaysMemory(run.err, {WAVELORN_TEST_MODULE, WAVELORN_HOST_PROGRAM}))
-        << at << run.err;
+    EXPECT_TRUE(run.code != kExitModule || ZentuTest::SaysMemory(run.err, paths)) << at << run.err;
     EXPECT_FALSE(ZentuTest::BlamesTheSkin(run.err)) << at << run.err;
     EXPECT_TRUE(run.code == kExitOK || run.stateKept) << at << "exit " << run.code << " changed the old state";
+    EXPECT_TRUE(run.code != kExitOK || !run.stateKept) << at << "done, and the old state left as it was";
     EXPECT_TRUE(run.left.empty()) << at << "left " << ZentuTest::Names(run.left);
+    shortOfMemory += run.code == kExitModule && ZentuTest::SaysMemory(run.err, paths) ? 1 : 0;
     // Enough to tell the fault.
     if (HasFailure() && ++failed >= 3)
       return;
   }
+  EXPECT_GT(shortOfMemory, 0) << "no run of the row ended short of memory: did any allocation fail?";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LiveAllocationFailureTest, ::testing::Range(0, kRows));

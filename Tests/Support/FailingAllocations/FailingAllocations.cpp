@@ -10,8 +10,14 @@
 // allocator that comes next (the C++ library's, or a sanitizer's); a form that the next allocator
 // builds on another (new[] on new) is one call, counted once.
 //
+// With ZENTU_FAIL_ALLOCATION_AFTER_RENAME=R as well, N counts the calls made after the program's
+// Rth rename of a file (N=1 is the first after it): where a program puts its outputs in place, the
+// same calls whatever number of calls timers and idle work made before.
+//
 // ZENTU_ALLOCATION_COUNT_FILE=PATH writes the number of counted calls to PATH when the program
-// exits (through exit or a return from main), which places N over a run.
+// exits (through exit or a return from main), which places N over a run; on a second line how
+// many were counted when the last file was renamed (0 for none), which may come well before the
+// end (what the program tears down after), and on a third how many renames it made.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -30,10 +36,17 @@ using PlainNew = void* (*)(std::size_t);
 using NothrowNew = void* (*)(std::size_t, const std::nothrow_t&);
 using AlignedNew = void* (*)(std::size_t, std::align_val_t);
 using AlignedNothrowNew = void* (*)(std::size_t, std::align_val_t, const std::nothrow_t&);
+using RenameAt = int (*)(int, const char*, int, const char*);
 
 // 0: nothing fails.
 unsigned long long g_failFrom = 0;
 std::atomic<unsigned long long> g_counted{0};
+std::atomic<unsigned long long> g_countedAtRename{0};
+// 0: N counts from the start.
+unsigned long long g_failAfterRename = 0;
+std::atomic<unsigned long long> g_renames{0};
+// The calls counted at the rename N counts from.
+std::atomic<unsigned long long> g_countedAtAnchor{0};
 std::atomic<bool> g_failing{false};
 const char* g_countFile = nullptr;
 std::atomic<pid_t> g_firstThread{0};
@@ -60,8 +73,10 @@ void WriteCount()
   const int fd = ::open(g_countFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0)
     return;
-  char text[32];
-  const int length = std::snprintf(text, sizeof(text), "%llu\n", g_counted.load());
+  char text[64];
+  const int length =
+      std::snprintf(text, sizeof(text), "%llu\n%llu\n%llu\n", g_counted.load(), g_countedAtRename.load(),
+                    g_renames.load());
   // A count that could not be written is no count: the reader finds none.
   if (length > 0 && ::write(fd, text, static_cast<std::size_t>(length)) != length)
     ::ftruncate(fd, 0);
@@ -76,6 +91,8 @@ int CountingMain(int argc, char** argv, char** environment)
 {
   if (const char* from = std::getenv("ZENTU_FAIL_ALLOCATION_FROM"))
     g_failFrom = std::strtoull(from, nullptr, 10);
+  if (const char* rename = std::getenv("ZENTU_FAIL_ALLOCATION_AFTER_RENAME"))
+    g_failAfterRename = std::strtoull(rename, nullptr, 10);
   g_countFile = std::getenv("ZENTU_ALLOCATION_COUNT_FILE");
   if (g_countFile != nullptr && g_countFile[0] == '\0')
     g_countFile = nullptr;
@@ -100,7 +117,8 @@ bool Fails()
   if (t_counted == 0)
     return false;
   const unsigned long long number = g_counted.fetch_add(1, std::memory_order_relaxed) + 1;
-  if (g_failFrom == 0 || number < g_failFrom)
+  if (g_failFrom == 0 || (g_failAfterRename != 0 && g_renames.load() < g_failAfterRename) ||
+      number - g_countedAtAnchor.load() < g_failFrom)
     return false;
   g_failing.store(true, std::memory_order_relaxed);
   return true;
@@ -159,6 +177,27 @@ extern "C" int __libc_start_main(Main main, int argc, char** argv, void (*init)(
   const auto next = Next<Start>("__libc_start_main");
   g_main = main;
   return next(&CountingMain, argc, argv, init, fini, loaderFini, stackEnd);
+}
+
+// Renames are noted, not changed: where the last one came among the counted calls.
+extern "C" int renameat(int oldFolder, const char* oldName, int newFolder, const char* newName)
+{
+  static const auto next = Next<RenameAt>("renameat");
+  const int result = next(oldFolder, oldName, newFolder, newName);
+  if (result != 0)
+    return result;
+  const unsigned long long counted = g_counted.load();
+  g_countedAtRename.store(counted);
+  // Where N counts from, before the failures may start.
+  if (g_renames.load() + 1 == g_failAfterRename)
+    g_countedAtAnchor.store(counted);
+  g_renames.fetch_add(1);
+  return result;
+}
+
+extern "C" int rename(const char* oldName, const char* newName)
+{
+  return renameat(AT_FDCWD, oldName, AT_FDCWD, newName);
 }
 
 void* operator new(std::size_t size)
