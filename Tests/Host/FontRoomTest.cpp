@@ -48,7 +48,9 @@ TEST(FontRoomTest, AFontLargerThanTheRoomLeftIsMemoryShortAndStaysListed)
     std::filesystem::resize_file(fonts / "padded.ttf", kPaddedFontSize);
     const ZentuTest::CPrivateFontConfig config({fonts.string()});
     if (cached)
+    {
       ASSERT_EQ(ZentuTest::ListedFonts(config.File()), 1) << "fontconfig does not take the padded font";
+    }
     ZentuTest::WriteOldOutputs(folder.Path(), kOutputs);
     const auto file = [&](const char* name) { return (folder.Path() / name).string(); };
     ZentuTest::CHostProgram program(

@@ -190,7 +190,9 @@ TEST(TeardownAllocationTest, AnInstanceWhoseMakingFailsAnywhereIsUndoneCleanly)
   ASSERT_TRUE(counted.model) << "the plug-in model's file beside this program is missing or was refused";
   ASSERT_GT(counted.elsewhere, 0UL);
   ASSERT_GT(counted.made, counted.elsewhere);
-  std::vector<unsigned long> spread = ZentuTest::SpreadOfN(counted.made, counted.elsewhere, 1, kSparseStep);
+  std::vector<unsigned long> spread;
+  for (const ZentuTest::SFailurePoint& point : ZentuTest::SpreadOfN({counted.made}, counted.elsewhere, 1, kSparseStep))
+    spread.push_back(point.n);
   // Past the making: the destruction, which this row leaves to others.
   spread.pop_back();
   int failed = 0;
