@@ -336,7 +336,8 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "4 --show found no X display; 5 --show lost the X display (--save-state is written);\n"
          "130 interrupted (Ctrl-C), 143 terminated (SIGTERM), 129 hung up (SIGHUP, the terminal\n"
          "closed), 128+N for any other signal N that ends a program (131 for Ctrl-\\): no output\n"
-         "file is changed or left incomplete (with --show, --save-state is written).\n";
+         "file is changed or left incomplete (with --show, --save-state is written), unless\n"
+         "the message says the outputs were written.\n";
 }
 
 } // namespace WavelornHost

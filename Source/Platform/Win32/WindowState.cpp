@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace Win32StandIn {
 
@@ -82,7 +83,10 @@ void EraseTree(CUserState& state, HWND handle)
 
 std::mutex& UserLock()
 {
-  static std::mutex* lock = new std::mutex; // used until the last thread ends
+  // Used until the last thread ends, so never destroyed; and made in place, so that a window
+  // class unregistered at exit after memory ran short still has its lock.
+  alignas(std::mutex) static unsigned char storage[sizeof(std::mutex)];
+  static std::mutex* const lock = new (storage) std::mutex;
   return *lock;
 }
 
