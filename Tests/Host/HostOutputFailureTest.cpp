@@ -8,6 +8,7 @@
 #include "Support/FileSituations.h"
 #include "Support/PrivateFontConfig.h"
 #include "Support/TempFolder.h"
+#include "Support/WorkScale.h"
 
 #include <gtest/gtest.h>
 
@@ -26,26 +27,12 @@
 #include <utility>
 #include <vector>
 
-// Under a limit on file sizes, ThreadSanitizer's own runtime dies with SIGBUS before main, while
-// the graphics library loads: a run so limited shows nothing of the host there.
-#if defined(__SANITIZE_THREAD__)
-#define WAVELORN_THREAD_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define WAVELORN_THREAD_SANITIZED 1
-#endif
-#endif
-
 namespace {
 
 using namespace WavelornHost;
 using ZentuTest::CTempFolder;
 
-#ifdef WAVELORN_THREAD_SANITIZED
-constexpr bool kThreadSanitized = true;
-#else
-constexpr bool kThreadSanitized = false;
-#endif
+constexpr bool kThreadSanitized = ZentuTest::kUnderThreadSanitizer;
 
 // A float WAV header for frames of the channels at the rate; the samples follow it.
 std::string FloatWavHeader(int channels, int rate, std::uint32_t frames)

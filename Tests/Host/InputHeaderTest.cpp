@@ -7,6 +7,7 @@
 #include "HostProcess.h"
 #include "Support/FileSituations.h"
 #include "Support/TempFolder.h"
+#include "Support/WorkScale.h"
 
 #include <gtest/gtest.h>
 
@@ -667,9 +668,8 @@ TEST_F(InputStreamTest, AWriterThatPausesAfterTheHeaderIsWaitedFor)
 // not copied on and on (it would find no room either). An earlier output is kept.
 TEST_F(InputStreamTest, AStreamIsCopiedAsFarAsThereIsRoomAndReason)
 {
-#ifdef WAVELORN_THREAD_SANITIZED
-  GTEST_SKIP() << "ThreadSanitizer's runtime cannot start under a file size limit";
-#endif
+  if (ZentuTest::kUnderThreadSanitizer)
+    GTEST_SKIP() << "ThreadSanitizer's runtime cannot start under a file size limit";
   ASSERT_TRUE(std::filesystem::exists("/usr/bin/prlimit")) << "util-linux's prlimit is missing";
   const CTempFolder temporary("wavelorn-input-copy-");
   const std::string tmp = temporary.Path().string();

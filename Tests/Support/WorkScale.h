@@ -18,6 +18,20 @@ constexpr bool kUnderSanitizer = false;
 constexpr bool kUnderSanitizer = false;
 #endif
 
+// Under a limit on file sizes, ThreadSanitizer's own runtime dies with SIGBUS before main, while
+// the graphics library loads: a run so limited shows nothing of the program there.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+
 // count, or a tenth of it (at least one) under a sanitizer.
 constexpr int ScaledCount(int count)
 {
