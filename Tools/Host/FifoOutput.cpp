@@ -40,11 +40,6 @@ void Close(int& fd)
   fd = -1;
 }
 
-std::string CannotWrite(const std::string& path, const char* reason)
-{
-  return "cannot write " + Quote(path) + ": " + reason;
-}
-
 std::string ProcPath(int fd)
 {
   return "/proc/self/fd/" + std::to_string(fd);

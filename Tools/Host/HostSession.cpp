@@ -74,12 +74,6 @@ struct SChannelBuffers
   std::vector<float*> pointers;
 };
 
-// "cannot write '<path>': <reason>", or without the reason when there is none.
-std::string CannotWrite(const std::string& path, const std::string& reason)
-{
-  return "cannot write " + Quote(path) + (reason.empty() ? std::string() : ": " + reason);
-}
-
 std::int32_t ResolveControl(const CHostInstance& instance, const std::string& name)
 {
   const std::int32_t index = instance.FindControl(name);

@@ -170,6 +170,11 @@ std::string Quote(std::string_view text)
   return "'" + Shown(text) + "'";
 }
 
+std::string CannotWrite(const std::string& path, const std::string& reason)
+{
+  return "cannot write " + Quote(path) + (reason.empty() ? std::string() : ": " + reason);
+}
+
 std::string Escaped(std::string_view text)
 {
   std::string shown;

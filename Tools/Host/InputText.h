@@ -31,6 +31,8 @@ std::string Escaped(std::string_view text);
 std::string Shown(std::string_view text);
 // The same between single quotes.
 std::string Quote(std::string_view text);
+// "cannot write '<path>': <reason>", or without the reason when there is none.
+std::string CannotWrite(const std::string& path, const std::string& reason);
 
 // "UTF-32" or "UTF-16" when text is in that encoding: it starts with its byte-order mark, or its
 // first characters are ASCII with NUL bytes before or after each; "" for any other text.

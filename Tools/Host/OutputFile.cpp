@@ -203,7 +203,7 @@ bool CPendingFile::Create(const std::string& target, std::string& error)
 bool CPendingFile::Fail(std::string& error) const
 {
   // The name as every message of the host quotes it.
-  error = "cannot write " + Quote(m_name) + ": " + m_replacement.GetFailure();
+  error = CannotWrite(m_name, m_replacement.GetFailure());
   return false;
 }
 
