@@ -1,6 +1,7 @@
 // The host program's runs as users start them: options, files, exit codes and what it writes.
 
 #include "AudioFiles.h"
+#include "AudioSink.h"
 #include "EventScripts.h"
 #include "FifoOutput.h"
 #include "HostFixture.h"

@@ -1,6 +1,7 @@
 #include "HostSession.h"
 
 #include "AudioFiles.h"
+#include "AudioSink.h"
 #include "CurveDump.h"
 #include "EditorSkin.h"
 #include "EditorSnapshot.h"

@@ -1,0 +1,64 @@
+#pragma once
+
+// What a file's header declares of its audio, read without the audio library: the WAVE (RIFF,
+// RF64, BW64), Wave64, AIFF, CAF and AU headers, and the sizes the library would misread in them.
+
+#include <sndfile.h>
+
+#include <cstdint>
+
+namespace WavelornHost {
+
+// Where the audio of a file starts, as far as its header tells.
+enum class EAudioChunk
+{
+  kUnknown, // not a container read here, or its chunks never led to the audio
+  kCut,     // the file ends before the header is whole
+  kWhole,   // all the audio the header announces is there
+  kShort,   // the header announces more audio than the file holds
+  kUnsized, // the header leaves the size open (a stream's)
+};
+
+// What a file's header declares, read without the audio library.
+struct SDeclaredFormat
+{
+  int container = 0;
+  int channels = 0;
+  double rate = 0.0;
+  EAudioChunk audio = EAudioChunk::kUnknown;
+  // The file's size and, for AU, where the audio starts and the size it is given.
+  std::uint64_t fileSize = 0;
+  std::uint64_t auOffset = 0;
+  std::uint32_t auSize = 0;
+  // Where the audio starts and the bytes of it the header announces.
+  std::uint64_t audioStart = 0;
+  std::uint64_t audioBytes = 0;
+  // Where a CAF file's data chunk keeps its size.
+  std::uint64_t cafSizeAt = 0;
+  // The format's chunk comes after the audio's (AIFF allows it).
+  bool formatAfterAudio = false;
+};
+
+// The header of a WAVE file (RIFF, RF64 or BW64), a Wave64, AIFF or CAF file, or an AU file
+// (either byte order); false for any other file, or one that ends before its format is told.
+// A file too short for the least header of its type is noted as cut, FLAC's among them.
+bool ReadDeclaredFormat(int fd, std::uint64_t fileSize, SDeclaredFormat& format);
+
+// Whether the audio library takes the rate: it counts in a positive int.
+bool IsLibraryRate(double rate);
+
+// The audio library adds an AU file's audio size to its offset in an int: a size near 2 GiB, or
+// one it reads as negative, leaves it no frames at all.
+bool IsAuSizeMisread(const SDeclaredFormat& format);
+
+// A CAF file whose data chunk runs past the file's end, or to it without a size: the library
+// calls both malformed.
+bool IsCafSizeOpenOrPastEnd(const SDeclaredFormat& format);
+
+// Where the library is shown the file ending: where the audio's chunk ends, so that nothing
+// after it (a chunk, a file joined on) is read as audio. The whole file where the header gives
+// the audio no size (0, from a writer that could not go back to it, or one left open), or
+// tells the format only after the audio.
+std::uint64_t ShownLength(const SDeclaredFormat& format);
+
+} // namespace WavelornHost

@@ -1,0 +1,329 @@
+#include "AudioSink.h"
+
+#include "AudioFiles.h"
+#include "InputText.h"
+
+#include "Zentu/System/FileReplacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+namespace WavelornHost {
+
+int ContainerOf(const std::string& path)
+{
+  const std::string extension = LowerExtension(path);
+  if (extension == "wav")
+    return SF_FORMAT_WAV;
+  if (extension == "flac")
+    return SF_FORMAT_FLAC;
+  if (extension == "aiff" || extension == "aif")
+    return SF_FORMAT_AIFF;
+  if (extension == "ogg")
+    return SF_FORMAT_OGG;
+  if (extension == "au")
+    return SF_FORMAT_AU;
+  if (extension == "caf")
+    return SF_FORMAT_CAF;
+  return 0;
+}
+
+namespace {
+
+int FallbackSubtype(int container)
+{
+  switch (container)
+  {
+  case SF_FORMAT_FLAC:
+    return SF_FORMAT_PCM_16;
+  case SF_FORMAT_OGG:
+    return SF_FORMAT_VORBIS;
+  default:
+    return SF_FORMAT_FLOAT;
+  }
+}
+
+// A file that takes what is written and keeps nothing, for trying an encoder.
+class CDiscardedFile
+{
+public:
+  SF_VIRTUAL_IO io{&Length, &Seek, &Read, &Write, &Tell};
+
+private:
+  static sf_count_t Length(void* self) { return static_cast<CDiscardedFile*>(self)->m_length; }
+  static sf_count_t Seek(sf_count_t offset, int whence, void* self)
+  {
+    auto& file = *static_cast<CDiscardedFile*>(self);
+    file.m_position = (whence == SEEK_SET ? 0 : whence == SEEK_CUR ? file.m_position : file.m_length) + offset;
+    return file.m_position;
+  }
+  static sf_count_t Read(void*, sf_count_t, void*) { return 0; }
+  static sf_count_t Write(const void*, sf_count_t count, void* self)
+  {
+    auto& file = *static_cast<CDiscardedFile*>(self);
+    file.m_position += count;
+    file.m_length = std::max(file.m_length, file.m_position);
+    return count;
+  }
+  static sf_count_t Tell(void* self) { return static_cast<CDiscardedFile*>(self)->m_position; }
+
+  sf_count_t m_position = 0;
+  sf_count_t m_length = 0;
+};
+
+// Some encoders refuse a format only when the first frame reaches them (FLAC a sample rate its
+// frames cannot name, Vorbis one it has no mode for): one frame of silence is encoded first.
+bool TryEncoding(SF_INFO info, std::string& reason)
+{
+  CDiscardedFile discarded;
+  SNDFILE* file = sf_open_virtual(&discarded.io, SFM_WRITE, &info, &discarded);
+  if (file == nullptr)
+  {
+    reason = LibraryReason(sf_strerror(nullptr));
+    return false;
+  }
+  const std::vector<float> silence(static_cast<std::size_t>(info.channels), 0.0f);
+  const bool written = sf_writef_float(file, silence.data(), 1) == 1 && sf_error(file) == SF_ERR_NO_ERROR;
+  if (!written)
+    reason = LibraryReason(sf_strerror(file));
+  sf_close(file);
+  return written;
+}
+
+} // namespace
+
+// The output's descriptor, written by the audio library through it (a regular file) or on its
+// own (a stream). The library's own messages lose the system's reason of a failed write ("No
+// Error" from FLAC, nothing from Vorbis): this keeps it.
+class CSinkFile
+{
+public:
+  explicit CSinkFile(int fd) : m_fd(fd) {}
+  ~CSinkFile() { Close(); }
+  CSinkFile(const CSinkFile&) = delete;
+  CSinkFile& operator=(const CSinkFile&) = delete;
+
+  // False with the errno value in the failure when the close failed.
+  bool Close()
+  {
+    if (m_fd >= 0 && ::close(m_fd) != 0)
+      Note(errno);
+    m_fd = -1;
+    return m_failure == 0;
+  }
+  // The errno value of the first failed write, seek or close; 0 when none.
+  int GetFailure() const { return m_failure; }
+
+  SF_VIRTUAL_IO io{&Length, &Seek, &Read, &Write, &Tell};
+
+private:
+  static CSinkFile& Of(void* self) { return *static_cast<CSinkFile*>(self); }
+  void Note(int error)
+  {
+    if (m_failure == 0)
+      m_failure = error;
+  }
+  static sf_count_t Length(void* self)
+  {
+    struct stat status
+    {
+    };
+    return ::fstat(Of(self).m_fd, &status) == 0 ? status.st_size : -1;
+  }
+  static sf_count_t Seek(sf_count_t offset, int whence, void* self)
+  {
+    const off_t position = ::lseek(Of(self).m_fd, offset, whence);
+    if (position < 0)
+      Of(self).Note(errno);
+    return position;
+  }
+  static sf_count_t Read(void* data, sf_count_t count, void* self)
+  {
+    const ssize_t got = ::read(Of(self).m_fd, data, static_cast<std::size_t>(count));
+    return got < 0 ? 0 : got;
+  }
+  // A failed write is noted, nothing more is written, and the library is told all was: the sink
+  // asks for the note after each call. Told that its header could not be written, the Ogg writer
+  // starts its encoder anew when closed and loses the first one.
+  static sf_count_t Write(const void* data, sf_count_t count, void* self)
+  {
+    if (Of(self).m_failure == 0)
+      Of(self).Note(Zentu::System::WriteAll(Of(self).m_fd, data, static_cast<std::size_t>(count)));
+    return count;
+  }
+  static sf_count_t Tell(void* self) { return ::lseek(Of(self).m_fd, 0, SEEK_CUR); }
+
+  int m_fd;
+  int m_failure = 0;
+};
+
+int WrittenSubtype(int sourceFormat)
+{
+  const int subtype = sourceFormat & SF_FORMAT_SUBMASK;
+  return subtype == SF_FORMAT_DOUBLE ? SF_FORMAT_FLOAT : subtype;
+}
+
+CFileSink::CFileSink() = default;
+
+CFileSink::~CFileSink()
+{
+  Close();
+}
+
+std::string UnknownTypeMessage(const std::string& path)
+{
+  return "cannot tell the file type of " + Quote(path) + " (use .wav, .flac, .aiff, .ogg, .au or .caf)";
+}
+
+bool CFileSink::Open(const std::string& path, int container, int channels, int sampleRate, int sourceFormat,
+                     std::string& error)
+{
+  SF_INFO info{};
+  info.channels = channels;
+  info.samplerate = sampleRate;
+  info.format = container | WrittenSubtype(sourceFormat);
+  if (!sf_format_check(&info))
+    info.format = container | FallbackSubtype(container);
+  std::string reason;
+  if (!sf_format_check(&info) || !TryEncoding(info, reason))
+  {
+    error = "the file type cannot take " + std::to_string(channels) + (channels == 1 ? " channel" : " channels") +
+            " at " + std::to_string(sampleRate) + " Hz" + (reason.empty() ? "" : " (" + reason + ")");
+    return false;
+  }
+  m_error.clear();
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0)
+  {
+    error = std::strerror(errno);
+    return false;
+  }
+  m_io = std::make_unique<CSinkFile>(fd);
+  struct stat status
+  {
+  };
+  // A FIFO or a device is written as the library writes a stream (no header rewritten at the end).
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+    m_file = sf_open_virtual(&m_io->io, SFM_WRITE, &info, m_io.get());
+  else
+    m_file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
+  if (m_file == nullptr || m_io->GetFailure() != 0)
+  {
+    error = m_io->GetFailure() != 0 ? std::strerror(m_io->GetFailure()) : LibraryReason(sf_strerror(nullptr));
+    if (m_file != nullptr)
+      sf_close(m_file);
+    m_file = nullptr;
+    m_io.reset();
+    return false;
+  }
+  m_rate = sampleRate;
+  m_written = 0;
+  m_container = container;
+  // Floats beyond full scale are clipped in integer files rather than wrapped.
+  sf_command(m_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  m_channels = channels;
+  return true;
+}
+
+bool CFileSink::Write(const float* const* channels, int count)
+{
+  m_interleaved.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(m_channels));
+  for (int n = 0; n < count; ++n)
+    for (int c = 0; c < m_channels; ++c)
+      m_interleaved[static_cast<std::size_t>(n * m_channels + c)] = channels[c][n];
+  if (!IsEncodable(count))
+    return false;
+  if (sf_writef_float(m_file, m_interleaved.data(), count) == count && m_io->GetFailure() == 0)
+  {
+    m_written += count;
+    return true;
+  }
+  Fail();
+  return false;
+}
+
+namespace {
+
+// Why a container cannot take NaN or infinite samples; null for one that stores them.
+const char* NonFiniteRefusal(int container)
+{
+  switch (container)
+  {
+  case SF_FORMAT_FLAC:
+    return "FLAC stores whole-number samples and the audio holds NaN or infinite ones";
+  case SF_FORMAT_OGG:
+    return "Ogg Vorbis cannot encode NaN or infinite samples and the audio holds some";
+  default:
+    return nullptr;
+  }
+}
+
+} // namespace
+
+bool CFileSink::IsEncodable(int count)
+{
+  const char* reason = NonFiniteRefusal(m_container);
+  if (reason == nullptr)
+    return true;
+  const auto end = m_interleaved.begin() + static_cast<std::ptrdiff_t>(count) * m_channels;
+  const auto first = std::find_if(m_interleaved.begin(), end, [](float sample) { return !std::isfinite(sample); });
+  if (first == end)
+    return true;
+  const std::int64_t frame = m_written + (first - m_interleaved.begin()) / m_channels;
+  std::ostringstream message;
+  message.imbue(std::locale::classic());
+  message << reason << " (the first at " << std::fixed << std::setprecision(3) << static_cast<double>(frame) / m_rate
+          << " s); write it as .wav, .aiff or .caf";
+  if (m_error.empty())
+    m_error = message.str();
+  return false;
+}
+
+void CFileSink::Fail()
+{
+  if (!m_error.empty())
+    return;
+  if (m_io != nullptr && m_io->GetFailure() != 0)
+    m_error = std::strerror(m_io->GetFailure());
+  else
+    m_error = LibraryReason(sf_strerror(m_file));
+}
+
+bool CFileSink::Close()
+{
+  if (m_file == nullptr)
+    return m_error.empty();
+  // The FLAC encoder starts, and writes its header, with the first frame: a file of none would
+  // be left empty, which no reader takes for FLAC. Its header then declares a length unknown,
+  // as FLAC has no word for none.
+  if (m_container == SF_FORMAT_FLAC && m_written == 0 && m_error.empty())
+    sf_command(m_file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+  sf_write_sync(m_file);
+  if (sf_error(m_file) != SF_ERR_NO_ERROR)
+    Fail();
+  const int closed = sf_close(m_file);
+  m_file = nullptr;
+  // The library's close writes the last frames and the header: a failed write is the reason; the
+  // descriptor's close may fail on its own.
+  if (m_io != nullptr && !m_io->Close() && m_error.empty())
+    m_error = std::strerror(m_io->GetFailure());
+  m_io.reset();
+  // Only the library's public codes are asked for their text: it prints a complaint about others
+  // on standard output.
+  if (closed != 0 && m_error.empty())
+    m_error = closed > 0 && closed <= SF_ERR_UNSUPPORTED_ENCODING
+                  ? LibraryReason(sf_error_number(closed))
+                  : "the audio library could not complete the file (code " + std::to_string(closed) + ")";
+  return m_error.empty();
+}
+
+} // namespace WavelornHost
