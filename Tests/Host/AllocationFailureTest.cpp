@@ -218,6 +218,7 @@ TEST_F(AllocationFailureCommitTest, ARenameFailingAfterAnotherSaysWhatWasReplace
   const SOptionSet set = {"Commit",
                           {"-q", "-i", "<in.flac>", "-o", "o.wav", "--curves", "c.csv", "--save-state", "s.state"},
                           {"o.wav", "c.csv", "s.state"},
+                          // Not swept.
                           1,
                           1,
                           1};
@@ -232,18 +233,13 @@ TEST_F(AllocationFailureCommitTest, ARenameFailingAfterAnotherSaysWhatWasReplace
     const std::string at = "failing from allocation " + ZentuTest::Describe(from) + ", rename " +
                            std::to_string(first + 1) + " failing: ";
     const std::string folder = run.folder + "/";
-    const std::string reason = n == 0 ? ": Is a directory" : "";
-    EXPECT_EQ(run.code, kExitFile) << at << run.err;
     const std::string said = "wavelorn-host: cannot write '" + folder + "c.csv'";
     const std::string replaced =
         "; '" + folder + "o.wav' was replaced already, '" + folder + "s.state' was left as it was\n";
+    EXPECT_EQ(run.code, kExitFile) << at << run.err;
     // Short of memory the rename's reason may be lost; never the rest.
-    EXPECT_EQ(run.err.rfind(said, 0), 0u) << at << run.err;
-    EXPECT_TRUE(run.err.size() >= replaced.size() &&
-                run.err.compare(run.err.size() - replaced.size(), replaced.size(), replaced) == 0)
+    EXPECT_TRUE(run.err == said + ": Is a directory" + replaced || (n > 0 && run.err == said + replaced))
         << at << run.err;
-    if (n == 0)
-      EXPECT_EQ(run.err, said + reason + replaced) << at;
     EXPECT_EQ(run.taken, std::vector<std::string>{"o.wav"}) << at;
     EXPECT_TRUE(run.left.empty()) << at << "left " << ZentuTest::Names(run.left);
   }
