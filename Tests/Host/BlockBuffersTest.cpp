@@ -342,10 +342,20 @@ private:
   std::thread m_thread;
 };
 
-// Ogg's stream number is drawn anew for each file: it, and each page's checksum that covers it,
-// are set to zero. Empty when the bytes are not Ogg pages.
-std::string WithoutStreamNumber(std::string bytes)
+// What differs between two writings of the same audio set to zero: Ogg's stream number, drawn
+// anew for each file, with each page's checksum that covers it; the time a float WAV file's peak
+// chunk was written at. Empty when Ogg bytes are not Ogg pages.
+std::string WithoutStamps(const std::string& type, std::string bytes)
 {
+  if (type == "wav")
+  {
+    const std::size_t peak = bytes.find("PEAK");
+    if (peak != std::string::npos && peak + 16 <= bytes.size())
+      bytes.replace(peak + 12, 4, 4, '\0');
+    return bytes;
+  }
+  if (type != "ogg")
+    return bytes;
   for (std::size_t at = 0; at < bytes.size();)
   {
     if (bytes.compare(at, 4, "OggS") != 0 || at + 27 > bytes.size())
@@ -405,9 +415,7 @@ TEST_F(BlockBuffersProgramTest, EveryOutputIsTheSameBytesAtAnyBlock)
       ASSERT_TRUE(!fifo || reader->IsMade()) << what;
       const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", File("in.wav"), "-o", output, "-b", block});
       ASSERT_EQ(run.code, kExitOK) << what << ": " << run.err;
-      std::string bytes = fifo ? reader->Take() : ZentuTest::ReadFile(output);
-      if (std::string(type) == "ogg")
-        bytes = WithoutStreamNumber(bytes);
+      const std::string bytes = WithoutStamps(type, fifo ? reader->Take() : ZentuTest::ReadFile(output));
       ASSERT_FALSE(bytes.empty()) << what;
       if (first.empty())
       {
