@@ -46,8 +46,7 @@ float Value(int c, std::int64_t n)
 class CScriptedSource : public IAudioSource
 {
 public:
-  CScriptedSource(int channels, std::int64_t frames, std::int64_t failAt = -1, int most = INT_MAX,
-                  bool seekable = true)
+  CScriptedSource(int channels, std::int64_t frames, std::int64_t failAt = -1, int most = INT_MAX, bool seekable = true)
     : m_channels(channels), m_frames(frames), m_failAt(failAt), m_most(most), m_seekable(seekable)
   {
   }
@@ -136,15 +135,16 @@ TEST(BlockBuffersTest, TheReadAheadAsksForPiecesAndHandsOnWholeBlocksUpToTheEndO
     int most;            // the most frames the source gives a read
   };
   const Case cases[] = {
-      {1, 150000, -1, INT_MAX},     {16, 150000, -1, INT_MAX},    {4096, 150000, -1, INT_MAX},
-      {1000, 150000, -1, INT_MAX},  {8192, 10, -1, INT_MAX},      {16, 0, -1, INT_MAX},
-      {16, 150000, -1, 777},        {16, 100000, 100000, INT_MAX}, {1000, 150000, 70001, INT_MAX},
-      {512, 150000, 0, INT_MAX},    {16, 131072, -1, INT_MAX},    {3, 150000, 65537, 5000},
+      {1, 150000, -1, INT_MAX},    {16, 150000, -1, INT_MAX},     {4096, 150000, -1, INT_MAX},
+      {1000, 150000, -1, INT_MAX}, {8192, 10, -1, INT_MAX},       {16, 0, -1, INT_MAX},
+      {16, 150000, -1, 777},       {16, 100000, 100000, INT_MAX}, {1000, 150000, 70001, INT_MAX},
+      {512, 150000, 0, INT_MAX},   {16, 131072, -1, INT_MAX},     {3, 150000, 65537, 5000},
   };
   for (const Case& c : cases)
   {
-    const std::string what = "block " + std::to_string(c.block) + ", " + std::to_string(c.frames) + " frames, fail at " +
-                             std::to_string(c.failAt) + ", at most " + std::to_string(c.most) + " a read";
+    const std::string what = "block " + std::to_string(c.block) + ", " + std::to_string(c.frames) +
+                             " frames, fail at " + std::to_string(c.failAt) + ", at most " + std::to_string(c.most) +
+                             " a read";
     CScriptedSource source(2, c.frames, c.failAt, c.most);
     CReadAhead ahead(source, c.block);
     const SBlocksRead read = ReadBlocks(ahead, c.block);
@@ -208,8 +208,8 @@ SWritten WriteBlocks(int channels, std::int64_t frames, int block, int failFrom 
         if (failFrom >= 0 && static_cast<int>(written.pieces.size()) > failFrom)
           return false;
         for (int c = 0; c < channels; ++c)
-          written.frames[static_cast<std::size_t>(c)].insert(written.frames[static_cast<std::size_t>(c)].end(),
-                                                             data[c], data[c] + count);
+          written.frames[static_cast<std::size_t>(c)].insert(written.frames[static_cast<std::size_t>(c)].end(), data[c],
+                                                             data[c] + count);
         return true;
       },
       channels);
@@ -257,7 +257,8 @@ TEST(BlockBuffersTest, TheWriteBehindWritesThePiecesOfOneSizeWhateverTheBlock)
         const std::vector<float>& channel = written.frames[static_cast<std::size_t>(ch)];
         ASSERT_EQ(static_cast<std::int64_t>(channel.size()), c.frames) << what;
         for (std::size_t n = 0; n < channel.size(); ++n)
-          ASSERT_EQ(channel[n], Value(ch, static_cast<std::int64_t>(n))) << what << ", channel " << ch << ", frame " << n;
+          ASSERT_EQ(channel[n], Value(ch, static_cast<std::int64_t>(n)))
+              << what << ", channel " << ch << ", frame " << n;
       }
     }
   }
@@ -284,17 +285,15 @@ TEST(BlockBuffersTest, AFailedPieceIsToldAtTheBlockThatFilledItOrAtTheFlushAndNo
   };
   for (const Case& c : cases)
   {
-    const std::string what =
-        std::to_string(c.frames) + " frames, block " + std::to_string(c.block) + ", failing from piece " +
-        std::to_string(c.failFrom);
+    const std::string what = std::to_string(c.frames) + " frames, block " + std::to_string(c.block) +
+                             ", failing from piece " + std::to_string(c.failFrom);
     const SWritten written = WriteBlocks(2, c.frames, c.block, c.failFrom);
     const auto refused = std::find(written.blocksTaken.begin(), written.blocksTaken.end(), false);
     EXPECT_EQ(static_cast<std::size_t>(refused - written.blocksTaken.begin()), c.firstRefused) << what;
     EXPECT_EQ(std::count(refused, written.blocksTaken.end(), true), 0) << what << ": taken after a failure";
     EXPECT_FALSE(written.flushed) << what;
     EXPECT_EQ(written.pieces.size(), static_cast<std::size_t>(c.failFrom) + 1) << what << ": written after a failure";
-    EXPECT_EQ(written.frames[0].size(), static_cast<std::size_t>(c.failFrom) * static_cast<std::size_t>(piece))
-        << what;
+    EXPECT_EQ(written.frames[0].size(), static_cast<std::size_t>(c.failFrom) * static_cast<std::size_t>(piece)) << what;
   }
 }
 
@@ -413,7 +412,8 @@ TEST_F(BlockBuffersProgramTest, EveryOutputIsTheSameBytesAtAnyBlock)
       const bool fifo = std::string(type).rfind("fifo", 0) == 0;
       std::unique_ptr<CFifoReader> reader = fifo ? std::make_unique<CFifoReader>(output) : nullptr;
       ASSERT_TRUE(!fifo || reader->IsMade()) << what;
-      const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", File("in.wav"), "-o", output, "-b", block});
+      const ZentuTest::SProgramRun run =
+          ZentuTest::RunHostProgram({"-q", "-i", File("in.wav"), "-o", output, "-b", block});
       ASSERT_EQ(run.code, kExitOK) << what << ": " << run.err;
       const std::string bytes = WithoutStamps(type, fifo ? reader->Take() : ZentuTest::ReadFile(output));
       ASSERT_FALSE(bytes.empty()) << what;
@@ -453,8 +453,9 @@ TEST_F(BlockBuffersProgramTest, ADiskThatFillsWithinTheRenderFailsItAndKeepsTheE
     for (const char* block : {"16", "4096"})
     {
       const std::string what = std::to_string(room) + " bytes, block " + block;
-      ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, {"-m", ZentuTest::ModulePath(), "-q", "-b", block, "-o", output},
-                                      {}, (logs.Path() / "out").string(), (logs.Path() / "err").string());
+      ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM,
+                                      {"-m", ZentuTest::ModulePath(), "-q", "-b", block, "-o", output}, {},
+                                      (logs.Path() / "out").string(), (logs.Path() / "err").string());
       ASSERT_TRUE(program.IsStarted()) << what;
       EXPECT_EQ(program.Wait(), kExitFile) << what << ": " << program.Err();
       EXPECT_NE(program.Err().find("wavelorn-host: cannot write '" + output + "': No space left on device\n"),
