@@ -1,11 +1,17 @@
 // The host rendering 60 s of stereo audio at 44.1 kHz through one instance of the loaded module
-// at blocks of 64 and 512 (the argument), beside the product's filter alone on the same blocks.
-// Both report the time per stereo frame ("per_frame", seconds with an SI prefix).
+// at blocks of 16, 64 and 512 (the argument), beside the product's filter alone on the same
+// blocks; and the whole run of the program on a 10 s WAV file into a WAV file at blocks of 16 and
+// 512, where the files' reading and writing is to cost the same whatever the block. All report
+// the time per stereo frame ("per_frame", seconds with an SI prefix).
 
 #include "AudioFiles.h"
 #include "HostBenchmarkInstance.h"
 #include "HostInstance.h"
+#include "HostOptions.h"
+#include "HostSession.h"
 #include "PluginModule.h"
+
+#include "Support/TempFolder.h"
 
 #include "PluginsFilters/PluginDefinition.h"
 #include "Zentu/Audio/DSP/AudioStreams.h"
@@ -14,7 +20,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sndfile.h>
+
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,11 +56,11 @@ const SSignal& Signal()
   return signal;
 }
 
-void PerFrame(benchmark::State& state)
+void PerFrame(benchmark::State& state, int frames = kFrames)
 {
-  state.SetItemsProcessed(state.iterations() * kFrames);
+  state.SetItemsProcessed(state.iterations() * frames);
   state.counters["per_frame"] =
-      benchmark::Counter(kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      benchmark::Counter(frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_HostRender60s(benchmark::State& state)
@@ -77,7 +87,7 @@ void BM_HostRender60s(benchmark::State& state)
   }
   PerFrame(state);
 }
-BENCHMARK(BM_HostRender60s)->ArgName("block")->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostRender60s)->ArgName("block")->Arg(16)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
 
 // The product's filter fed the same blocks directly, with the display update when due.
 void BM_FilterOnly60s(benchmark::State& state)
@@ -115,6 +125,66 @@ void BM_FilterOnly60s(benchmark::State& state)
   }
   PerFrame(state);
 }
-BENCHMARK(BM_FilterOnly60s)->ArgName("block")->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterOnly60s)->ArgName("block")->Arg(16)->Arg(64)->Arg(512)->Unit(benchmark::kMillisecond);
+
+constexpr int kFileSeconds = 10;
+constexpr int kFileFrames = kRate * kFileSeconds;
+
+// The first ten seconds of the signal as a 16-bit WAV file in folder; empty when it could not be written.
+std::string WriteInputFile(const ZentuTest::CTempFolder& folder)
+{
+  const std::string path = (folder.Path() / "in.wav").string();
+  SF_INFO info{};
+  info.channels = 2;
+  info.samplerate = kRate;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr)
+    return "";
+  const SSignal& signal = Signal();
+  std::vector<float> interleaved(static_cast<std::size_t>(kFileFrames) * 2);
+  for (std::size_t n = 0; n < static_cast<std::size_t>(kFileFrames); ++n)
+  {
+    interleaved[2 * n] = signal.left[n];
+    interleaved[2 * n + 1] = signal.right[n];
+  }
+  const bool written = sf_writef_float(file, interleaved.data(), kFileFrames) == kFileFrames;
+  sf_close(file);
+  return written ? path : "";
+}
+
+// The program's whole run: the module loaded, the input read, the output written and put in place.
+void BM_HostFileRender10s(benchmark::State& state)
+{
+  const ZentuTest::CTempFolder folder("wavelorn-bench-");
+  const std::string input = WriteInputFile(folder);
+  if (input.empty())
+  {
+    state.SkipWithError("the input file could not be written");
+    return;
+  }
+  const std::string block = std::to_string(state.range(0));
+  const std::string output = (folder.Path() / "out.wav").string();
+  const char* argv[] = {"wavelorn-host", "-q", "-i", input.c_str(), "-o", output.c_str(), "-b", block.c_str()};
+  WavelornHost::SHostOptions options;
+  std::string error;
+  if (!WavelornHost::ParseOptions(static_cast<int>(std::size(argv)), argv, options, error))
+  {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  for (auto _ : state)
+  {
+    std::ostringstream out;
+    std::ostringstream err;
+    if (WavelornHost::RunHost(options, WAVELORN_BENCH_MODULE, out, err) != WavelornHost::kExitOK)
+    {
+      state.SkipWithError(err.str().c_str());
+      return;
+    }
+  }
+  PerFrame(state, kFileFrames);
+}
+BENCHMARK(BM_HostFileRender10s)->ArgName("block")->Arg(16)->Arg(512)->Unit(benchmark::kMillisecond);
 
 } // namespace

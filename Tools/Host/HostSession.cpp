@@ -2,6 +2,7 @@
 
 #include "AudioFiles.h"
 #include "AudioSink.h"
+#include "BlockBuffers.h"
 #include "CurveDump.h"
 #include "EditorSkin.h"
 #include "EditorSnapshot.h"
@@ -495,11 +496,15 @@ SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
   SChannelBuffers read(channels, block);
   SChannelBuffers inputs(instance.GetInputs(), block);
   SChannelBuffers outputs(instance.GetOutputs(), block);
+  // The files are read and written in large pieces whatever the block.
+  CReadAhead source(job.source, block);
+  CWriteBehind sink([&job](const float* const* channels, int count) { return job.sink.Write(channels, count); },
+                    instance.GetOutputs());
   CProgress progress(job.source.GetFrames(), static_cast<std::int64_t>(kProgressSeconds) * rate, !options.quiet);
   for (;;)
   {
     CheckInterruption();
-    const int count = job.source.Read(read.pointers.data(), block);
+    const int count = source.Read(read.pointers.data(), block);
     if (count < 0)
       throw CHostError(kExitFile, ReadFailure(Quote(options.input), job.source));
     if (count == 0)
@@ -514,11 +519,13 @@ SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
     instance.Render(inputs.pointers.data(), outputs.pointers.data(), count);
     job.midiOut.Write(instance.TakeMIDIOutput(), static_cast<double>(start) / rate);
     job.curves.AfterBlock(instance.GetProcess(), static_cast<double>(instance.GetRenderedFrames()) / rate);
-    if (!job.sink.Write(outputs.pointers.data(), count))
+    if (!sink.Write(outputs.pointers.data(), count))
       throw CHostError(kExitFile, CannotWrite(options.output, job.sink.GetError()));
     progress.Update(instance.GetRenderedFrames());
     job.snapshot.AfterBlock();
   }
+  if (!sink.Flush())
+    throw CHostError(kExitFile, CannotWrite(options.output, job.sink.GetError()));
   progress.Finish();
   return job.events.GetLeftovers(instance.GetRenderedFrames());
 }

@@ -1,0 +1,469 @@
+// The render's input read ahead and its output written behind in large pieces: what the source
+// is asked for and what the sink is given whatever the block, the end and a failure where they
+// came, and whole runs whose outputs are the same bytes at any block.
+
+#include "BlockBuffers.h"
+#include "HostOptions.h"
+#include "HostProcess.h"
+#include "ProgramRun.h"
+
+#include "Support/FileSituations.h"
+#include "Support/TempFolder.h"
+#include "Support/WorkScale.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace WavelornHost;
+using ZentuTest::CTempFolder;
+
+// Sample n of channel c, exact in a float for every frame the rows use.
+float Value(int c, std::int64_t n)
+{
+  return static_cast<float>(n) + 0.25f * static_cast<float>(c);
+}
+
+// A source of frames Value gives that fails at failAt (when not -1), gives at most most frames a
+// read, and records what it was asked for.
+class CScriptedSource : public IAudioSource
+{
+public:
+  CScriptedSource(int channels, std::int64_t frames, std::int64_t failAt = -1, int most = INT_MAX, bool seekable = true)
+    : m_channels(channels), m_frames(frames), m_failAt(failAt), m_most(most), m_seekable(seekable)
+  {
+  }
+  int GetChannels() const override { return m_channels; }
+  int GetSampleRate() const override { return 44100; }
+  std::int64_t GetFrames() const override { return m_frames; }
+  int Read(float* const* channels, int count) override
+  {
+    asks.push_back(count);
+    if (m_position == m_failAt)
+      return -1;
+    const std::int64_t until = m_failAt >= 0 ? m_failAt : m_frames;
+    const int frames = static_cast<int>(std::min<std::int64_t>({count, m_most, until - m_position}));
+    for (int c = 0; c < m_channels; ++c)
+      for (int n = 0; n < frames; ++n)
+        channels[c][n] = Value(c, m_position + n);
+    m_position += frames;
+    return frames;
+  }
+  int GetFormat() const override { return SF_FORMAT_WAV | SF_FORMAT_FLOAT; }
+  bool Rewind() override
+  {
+    if (m_seekable)
+      m_position = 0;
+    return m_seekable;
+  }
+  std::string GetReadError() const override { return m_position == m_failAt ? "the disk went away" : ""; }
+
+  std::vector<int> asks;
+
+private:
+  int m_channels;
+  std::int64_t m_frames;
+  std::int64_t m_failAt;
+  int m_most;
+  bool m_seekable;
+  std::int64_t m_position = 0;
+};
+
+// What a reader of blocks got: every count a read returned, and the frames, checked against Value.
+struct SBlocksRead
+{
+  std::vector<int> counts;
+  std::int64_t frames = 0;
+  bool valuesRight = true;
+};
+
+// Reads blocks until a read returns 0 or -1 (the last count), or until most blocks were read.
+SBlocksRead ReadBlocks(IAudioSource& source, int block, std::int64_t first = 0, int most = INT_MAX)
+{
+  std::vector<std::vector<float>> storage(static_cast<std::size_t>(source.GetChannels()),
+                                          std::vector<float>(static_cast<std::size_t>(block)));
+  std::vector<float*> pointers;
+  for (auto& channel : storage)
+    pointers.push_back(channel.data());
+  SBlocksRead read;
+  read.frames = first;
+  for (int blocks = 0; blocks < most; ++blocks)
+  {
+    const int count = source.Read(pointers.data(), block);
+    read.counts.push_back(count);
+    if (count <= 0)
+      break;
+    for (int c = 0; c < source.GetChannels(); ++c)
+      for (int n = 0; n < count; ++n)
+        read.valuesRight = read.valuesRight && storage[static_cast<std::size_t>(c)][static_cast<std::size_t>(n)] ==
+                                                   Value(c, read.frames + n);
+    read.frames += count;
+  }
+  read.frames -= first;
+  return read;
+}
+
+TEST(BlockBuffersTest, TheReadAheadAsksForPiecesAndHandsOnWholeBlocksUpToTheEndOrTheFailure)
+{
+  const int piece = PieceFrames(2);
+  ASSERT_EQ(piece, 64 * 1024);
+  // Beyond 1 MiB of floats a piece is smaller.
+  EXPECT_EQ(PieceFrames(8), 32 * 1024);
+  EXPECT_EQ(PieceFrames(1000000), 1);
+  struct Case
+  {
+    int block;
+    std::int64_t frames;
+    std::int64_t failAt; // -1 for none
+    int most;            // the most frames the source gives a read
+  };
+  const Case cases[] = {
+      {1, 150000, -1, INT_MAX},    {16, 150000, -1, INT_MAX},     {4096, 150000, -1, INT_MAX},
+      {1000, 150000, -1, INT_MAX}, {8192, 10, -1, INT_MAX},       {16, 0, -1, INT_MAX},
+      {16, 150000, -1, 777},       {16, 100000, 100000, INT_MAX}, {1000, 150000, 70001, INT_MAX},
+      {512, 150000, 0, INT_MAX},   {16, 131072, -1, INT_MAX},     {3, 150000, 65537, 5000},
+  };
+  for (const Case& c : cases)
+  {
+    const std::string what = "block " + std::to_string(c.block) + ", " + std::to_string(c.frames) +
+                             " frames, fail at " + std::to_string(c.failAt) + ", at most " + std::to_string(c.most) +
+                             " a read";
+    CScriptedSource source(2, c.frames, c.failAt, c.most);
+    CReadAhead ahead(source, c.block);
+    const SBlocksRead read = ReadBlocks(ahead, c.block);
+    const std::int64_t handed = c.failAt >= 0 ? std::min(c.failAt, c.frames) : c.frames;
+    EXPECT_EQ(read.frames, handed) << what;
+    EXPECT_TRUE(read.valuesRight) << what;
+    ASSERT_FALSE(read.counts.empty()) << what;
+    // Whole blocks, a shorter last one, then the end or the failure.
+    const int last = c.failAt >= 0 ? -1 : 0;
+    EXPECT_EQ(read.counts.back(), last) << what;
+    for (std::size_t n = 0; n + 2 < read.counts.size(); ++n)
+      EXPECT_EQ(read.counts[n], c.block) << what << ": read " << n;
+    // As few reads of the source as its own pieces need, each of a whole piece or what is left of one.
+    const std::int64_t pieces = (handed + piece - 1) / piece;
+    const std::int64_t sourceReads = c.most == INT_MAX ? pieces : (handed + c.most - 1) / c.most;
+    EXPECT_LE(static_cast<std::int64_t>(source.asks.size()), sourceReads + pieces + 1) << what;
+    EXPECT_GE(source.asks.front(), piece) << what;
+    // Told once, the end or the failure stays, and the source is not asked again.
+    const std::size_t asked = source.asks.size();
+    const SBlocksRead again = ReadBlocks(ahead, c.block);
+    EXPECT_EQ(again.counts, std::vector<int>{last}) << what;
+    EXPECT_EQ(source.asks.size(), asked) << what;
+    EXPECT_EQ(ahead.GetReadError(), c.failAt >= 0 ? "the disk went away" : "") << what;
+  }
+}
+
+TEST(BlockBuffersTest, TheReadAheadRewindsWithItsSourceOrGoesOnWhereItStood)
+{
+  for (const bool seekable : {true, false})
+  {
+    CScriptedSource source(1, 100000, -1, INT_MAX, seekable);
+    CReadAhead ahead(source, 16);
+    EXPECT_EQ(ReadBlocks(ahead, 16, 0, 10).frames, 160);
+    EXPECT_EQ(ahead.Rewind(), seekable);
+    const SBlocksRead rest = ReadBlocks(ahead, 16, seekable ? 0 : 160);
+    EXPECT_TRUE(rest.valuesRight) << seekable;
+    EXPECT_EQ(rest.frames, seekable ? 100000 : 100000 - 160) << seekable;
+    // Past the end, a lap starts again.
+    EXPECT_EQ(ahead.Rewind(), seekable);
+    EXPECT_EQ(ReadBlocks(ahead, 16).frames, seekable ? 100000 : 0) << seekable;
+  }
+}
+
+// Frames of Value in blocks into a write-behind whose pieces are recorded, failing from the
+// failFrom-th piece on (counted from 0; -1 for never).
+struct SWritten
+{
+  std::vector<int> pieces;
+  std::vector<std::vector<float>> frames;
+  std::vector<bool> blocksTaken; // what each Write returned
+  bool flushed = false;
+};
+
+SWritten WriteBlocks(int channels, std::int64_t frames, int block, int failFrom = -1)
+{
+  SWritten written;
+  written.frames.resize(static_cast<std::size_t>(channels));
+  CWriteBehind behind(
+      [&](const float* const* data, int count) {
+        written.pieces.push_back(count);
+        if (failFrom >= 0 && static_cast<int>(written.pieces.size()) > failFrom)
+          return false;
+        for (int c = 0; c < channels; ++c)
+          written.frames[static_cast<std::size_t>(c)].insert(written.frames[static_cast<std::size_t>(c)].end(), data[c],
+                                                             data[c] + count);
+        return true;
+      },
+      channels);
+  std::vector<std::vector<float>> storage(static_cast<std::size_t>(channels),
+                                          std::vector<float>(static_cast<std::size_t>(block)));
+  std::vector<const float*> pointers;
+  for (auto& channel : storage)
+    pointers.push_back(channel.data());
+  for (std::int64_t start = 0; start < frames; start += block)
+  {
+    const int count = static_cast<int>(std::min<std::int64_t>(block, frames - start));
+    for (int c = 0; c < channels; ++c)
+      for (int n = 0; n < count; ++n)
+        storage[static_cast<std::size_t>(c)][static_cast<std::size_t>(n)] = Value(c, start + n);
+    written.blocksTaken.push_back(behind.Write(pointers.data(), count));
+  }
+  written.flushed = behind.Flush();
+  return written;
+}
+
+TEST(BlockBuffersTest, TheWriteBehindWritesThePiecesOfOneSizeWhateverTheBlock)
+{
+  struct Case
+  {
+    int channels;
+    std::int64_t frames;
+  };
+  for (const Case& c : {Case{2, 150000}, Case{8, 100000}, Case{1, 65536}, Case{2, 0}})
+  {
+    // The pieces the frames make, the same for every block.
+    const int piece = PieceFrames(c.channels);
+    std::vector<int> pieces(static_cast<std::size_t>(c.frames / piece), piece);
+    if (c.frames % piece != 0)
+      pieces.push_back(static_cast<int>(c.frames % piece));
+    for (const int block : {1, 16, 1000, 4096, 8192})
+    {
+      const std::string what = std::to_string(c.channels) + " channels, " + std::to_string(c.frames) +
+                               " frames, block " + std::to_string(block);
+      const SWritten written = WriteBlocks(c.channels, c.frames, block);
+      EXPECT_EQ(written.pieces, pieces) << what;
+      EXPECT_TRUE(written.flushed) << what;
+      EXPECT_EQ(std::count(written.blocksTaken.begin(), written.blocksTaken.end(), false), 0) << what;
+      for (int ch = 0; ch < c.channels; ++ch)
+      {
+        const std::vector<float>& channel = written.frames[static_cast<std::size_t>(ch)];
+        ASSERT_EQ(static_cast<std::int64_t>(channel.size()), c.frames) << what;
+        for (std::size_t n = 0; n < channel.size(); ++n)
+          ASSERT_EQ(channel[n], Value(ch, static_cast<std::int64_t>(n)))
+              << what << ", channel " << ch << ", frame " << n;
+      }
+    }
+  }
+}
+
+TEST(BlockBuffersTest, AFailedPieceIsToldAtTheBlockThatFilledItOrAtTheFlushAndNothingIsWrittenAfter)
+{
+  const int piece = PieceFrames(2);
+  struct Case
+  {
+    std::int64_t frames;
+    int block;
+    int failFrom;
+    std::size_t firstRefused; // the first block whose Write returned false; the block count for none
+  };
+  const Case cases[] = {
+      // The second piece fails at the block that fills it, the one that holds frame 131071.
+      {300000, 1000, 1, 131},
+      {300000, 16, 1, 2 * 65536 / 16 - 1},
+      {300000, 1, 0, 65535},
+      // Only the flush's piece fails.
+      {150000, 1000, 2, 150},
+      {1000, 1000, 0, 1},
+  };
+  for (const Case& c : cases)
+  {
+    const std::string what = std::to_string(c.frames) + " frames, block " + std::to_string(c.block) +
+                             ", failing from piece " + std::to_string(c.failFrom);
+    const SWritten written = WriteBlocks(2, c.frames, c.block, c.failFrom);
+    const auto refused = std::find(written.blocksTaken.begin(), written.blocksTaken.end(), false);
+    EXPECT_EQ(static_cast<std::size_t>(refused - written.blocksTaken.begin()), c.firstRefused) << what;
+    EXPECT_EQ(std::count(refused, written.blocksTaken.end(), true), 0) << what << ": taken after a failure";
+    EXPECT_FALSE(written.flushed) << what;
+    EXPECT_EQ(written.pieces.size(), static_cast<std::size_t>(c.failFrom) + 1) << what << ": written after a failure";
+    EXPECT_EQ(written.frames[0].size(), static_cast<std::size_t>(c.failFrom) * static_cast<std::size_t>(piece)) << what;
+  }
+}
+
+// Reads a FIFO from its creation until its writer closes it.
+class CFifoReader
+{
+public:
+  explicit CFifoReader(std::string path) : m_path(std::move(path))
+  {
+    m_made = ::mkfifo(m_path.c_str(), 0644) == 0;
+    m_thread = std::thread([this] {
+      const int fifo = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+      char bytes[65536];
+      for (ssize_t count; fifo >= 0 && (count = ::read(fifo, bytes, sizeof bytes)) > 0;)
+        m_bytes.append(bytes, static_cast<std::size_t>(count));
+      if (fifo >= 0)
+        ::close(fifo);
+      m_done = true;
+    });
+  }
+  ~CFifoReader() { Take(); }
+  CFifoReader(const CFifoReader&) = delete;
+  CFifoReader& operator=(const CFifoReader&) = delete;
+  bool IsMade() const { return m_made; }
+  // What was read; a reader still waiting for a writer (the run failed before it opened the
+  // FIFO) is let go.
+  std::string Take()
+  {
+    ZentuTest::WaitFor([&] {
+      const int writer = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0)
+        ::close(writer);
+      return m_done.load();
+    });
+    if (m_thread.joinable())
+      m_thread.join();
+    return m_bytes;
+  }
+
+private:
+  std::string m_path;
+  bool m_made = false;
+  std::string m_bytes;
+  std::atomic<bool> m_done{false};
+  std::thread m_thread;
+};
+
+// What differs between two writings of the same audio set to zero: Ogg's stream number, drawn
+// anew for each file, with each page's checksum that covers it; the time a float WAV file's peak
+// chunk was written at. Empty when Ogg bytes are not Ogg pages.
+std::string WithoutStamps(const std::string& type, std::string bytes)
+{
+  if (type == "wav")
+  {
+    const std::size_t peak = bytes.find("PEAK");
+    if (peak != std::string::npos && peak + 16 <= bytes.size())
+      bytes.replace(peak + 12, 4, 4, '\0');
+    return bytes;
+  }
+  if (type != "ogg")
+    return bytes;
+  for (std::size_t at = 0; at < bytes.size();)
+  {
+    if (bytes.compare(at, 4, "OggS") != 0 || at + 27 > bytes.size())
+      return "";
+    const std::size_t segments = static_cast<unsigned char>(bytes[at + 26]);
+    std::size_t size = 27 + segments;
+    for (std::size_t s = 0; s < segments && at + 27 + s < bytes.size(); ++s)
+      size += static_cast<unsigned char>(bytes[at + 27 + s]);
+    bytes.replace(at + 14, 4, 4, '\0');
+    bytes.replace(at + 22, 4, 4, '\0');
+    at += size;
+  }
+  return bytes;
+}
+
+class BlockBuffersProgramTest : public ::testing::Test
+{
+protected:
+  std::string File(const std::string& name) const { return (folder.Path() / name).string(); }
+  // Noise over a tone in stereo floats, longer than a piece, at 44.1 kHz.
+  void WriteInput(const std::string& path, std::int64_t frames) const
+  {
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = 44100;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> noise(-0.25f, 0.25f);
+    std::vector<float> interleaved;
+    for (std::int64_t n = 0; n < frames; ++n)
+      for (int c = 0; c < 2; ++c)
+        interleaved.push_back(0.5f * static_cast<float>(std::sin(0.01 * (c + 1) * static_cast<double>(n))) +
+                              noise(random));
+    ASSERT_EQ(sf_writef_float(file, interleaved.data(), frames), frames);
+    sf_close(file);
+  }
+  CTempFolder folder{"wavelorn-blocks-"};
+};
+
+// The block changes what the plug-in is given, not what is written: every file type, and a FIFO,
+// get the same bytes at any block, one that does not divide a piece among them.
+TEST_F(BlockBuffersProgramTest, EveryOutputIsTheSameBytesAtAnyBlock)
+{
+  const std::int64_t frames = 70000;
+  WriteInput(File("in.wav"), frames);
+  for (const char* type : {"wav", "flac", "ogg", "au", "fifo.au"})
+  {
+    std::string first;
+    for (const char* block : {"4096", "16", "1", "1000"})
+    {
+      const std::string what = std::string(type) + " at block " + block;
+      const std::string output = File(std::string("out-") + block + "." + type);
+      const bool fifo = std::string(type).rfind("fifo", 0) == 0;
+      std::unique_ptr<CFifoReader> reader = fifo ? std::make_unique<CFifoReader>(output) : nullptr;
+      ASSERT_TRUE(!fifo || reader->IsMade()) << what;
+      const ZentuTest::SProgramRun run =
+          ZentuTest::RunHostProgram({"-q", "-i", File("in.wav"), "-o", output, "-b", block});
+      ASSERT_EQ(run.code, kExitOK) << what << ": " << run.err;
+      const std::string bytes = WithoutStamps(type, fifo ? reader->Take() : ZentuTest::ReadFile(output));
+      ASSERT_FALSE(bytes.empty()) << what;
+      if (first.empty())
+      {
+        // Every frame written: a float file holds them whole.
+        if (std::string(type) == "wav")
+        {
+          SF_INFO info{};
+          EXPECT_EQ(ZentuTest::ReadInterleaved(output, info).size(), static_cast<std::size_t>(frames) * 2) << what;
+        }
+        first = bytes;
+      }
+      else
+      {
+        EXPECT_TRUE(bytes == first) << what << ": " << bytes.size() << " bytes, " << first.size() << " at block 4096";
+      }
+    }
+  }
+}
+
+// A disk that fills up after the first piece, or at the last one written at the end: the run fails
+// as it did when each block was written, and the earlier file stays.
+TEST_F(BlockBuffersProgramTest, ADiskThatFillsWithinTheRenderFailsItAndKeepsTheEarlierFile)
+{
+  const CTempFolder logs("wavelorn-blocks-log-");
+  // Four seconds of the built-in signal in stereo floats: 1,411,200 bytes, in pieces of 512 KiB.
+  for (const std::size_t room : {std::size_t{768} * 1024, std::size_t{1216} * 1024})
+  {
+    const std::filesystem::path disk = folder.Path() / ("disk" + std::to_string(room));
+    const ZentuTest::CSmallDisk small(disk, room);
+    if (!small.IsMounted())
+      GTEST_SKIP() << small.Reason();
+    const std::string output = (disk / "old.wav").string();
+    ZentuTest::WriteFile(output, "earlier output");
+    const auto before = ZentuTest::SnapshotFolder(disk);
+    for (const char* block : {"16", "4096"})
+    {
+      const std::string what = std::to_string(room) + " bytes, block " + block;
+      ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM,
+                                      {"-m", ZentuTest::ModulePath(), "-q", "-b", block, "-o", output}, {},
+                                      (logs.Path() / "out").string(), (logs.Path() / "err").string());
+      ASSERT_TRUE(program.IsStarted()) << what;
+      EXPECT_EQ(program.Wait(), kExitFile) << what << ": " << program.Err();
+      EXPECT_NE(program.Err().find("wavelorn-host: cannot write '" + output + "': No space left on device\n"),
+                std::string::npos)
+          << what << ": " << program.Err();
+      EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(disk)), "") << what;
+    }
+  }
+}
+
+} // namespace
