@@ -13,7 +13,6 @@
 #include "Support/Eventually.h"
 #include "Support/FailingAllocations/FailingAllocations.h"
 #include "Support/ProcessEnd.h"
-#include "Support/WorkScale.h"
 
 #include <gtest/gtest.h>
 
