@@ -50,15 +50,34 @@ std::filesystem::path CopyOfModule(const CTempFolder& folder)
 }
 
 // Loads the module with room for the host's own work left in the address space, not for the
-// module's segments; ends the process, 0 when the load failed, with the error on stderr.
-[[noreturn]] void LoadWithLittleRoom(const std::string& path)
+// module's segments: whether it loaded, with the error on stderr. The room is given back after.
+bool LoadWithLittleRoom(const std::string& path)
 {
+  rlimit before{};
+  ::getrlimit(RLIMIT_AS, &before);
   const rlim_t limit = MappedBytes() + (1 << 20);
-  const rlimit bound{limit, limit};
+  const rlimit bound{limit, before.rlim_max};
   ::setrlimit(RLIMIT_AS, &bound);
   CPluginModule module;
   const bool loaded = module.Load(path);
   std::fprintf(stderr, "%s\n", module.GetError().c_str());
+  ::setrlimit(RLIMIT_AS, &before);
+  return loaded;
+}
+
+// Ends the process, 0 when a copy of the module failed to load short of memory. The copy is made
+// here: a death test's child is this program run afresh, and ends without the test's cleanup.
+[[noreturn]] void LoadCopyWithLittleRoom()
+{
+  bool loaded = true;
+  {
+    CTempFolder folder("wavelorn-module-");
+    const std::filesystem::path copy = CopyOfModule(folder);
+    // The load short of memory writes no font cache of the machine's.
+    const ZentuTest::CPrivateFontConfig fonts;
+    const ZentuTest::CEnvironmentGuard ownFonts("FONTCONFIG_FILE", fonts.File().c_str());
+    loaded = LoadWithLittleRoom(copy.string());
+  }
   std::_Exit(loaded ? 1 : 0);
 }
 
@@ -66,12 +85,7 @@ TEST(PluginModuleTest, AModuleTheAddressSpaceHasNoRoomForIsSaidToLackMemory)
 {
   if (ZentuTest::kUnderSanitizer)
     GTEST_SKIP() << "the sanitizers' runtimes reserve more address space than a limit can leave";
-  CTempFolder folder("wavelorn-module-");
-  const std::filesystem::path copy = CopyOfModule(folder);
-  // The load short of memory writes no font cache of the machine's.
-  const ZentuTest::CPrivateFontConfig fonts;
-  const ZentuTest::CEnvironmentGuard ownFonts("FONTCONFIG_FILE", fonts.File().c_str());
-  EXPECT_EXIT(LoadWithLittleRoom(copy.string()), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(LoadCopyWithLittleRoom(), ::testing::ExitedWithCode(0),
               "cannot load module '.*': not enough memory \\(.+\\)");
 }
 

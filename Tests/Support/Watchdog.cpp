@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -97,10 +99,60 @@ void EndChildren(std::vector<pid_t> children)
   }
 }
 
+// The processes pid started itself, from every one of its threads.
+std::vector<pid_t> ChildrenOf(pid_t pid)
+{
+  std::vector<pid_t> children;
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* const folder = opendir(tasks.c_str());
+  if (folder == nullptr)
+    return children;
+  while (const dirent* const task = readdir(folder))
+  {
+    if (task->d_name[0] == '.')
+      continue;
+    std::ifstream list(tasks + "/" + task->d_name + "/children");
+    for (pid_t child = 0; list >> child;)
+      children.push_back(child);
+  }
+  closedir(folder);
+  return children;
+}
+
+// Kills what is left below this process, gtest's death-test children among them, which no test
+// notes. The tree is read from /proc rather than a process group of the program's own, which
+// would take it out of the group the terminal or ctest signals. Each process is stopped as it is
+// found, so that none starts or reaps another until all are known and killed.
+void KillDescendants()
+{
+  std::vector<pid_t> found;
+  for (bool more = true; more;)
+  {
+    more = false;
+    std::vector<pid_t> parents{getpid()};
+    while (!parents.empty())
+    {
+      const pid_t parent = parents.back();
+      parents.pop_back();
+      for (const pid_t child : ChildrenOf(parent))
+      {
+        parents.push_back(child);
+        if (std::find(found.begin(), found.end(), child) != found.end())
+          continue;
+        kill(child, SIGSTOP);
+        found.push_back(child);
+        more = true;
+      }
+    }
+  }
+  for (const pid_t pid : found)
+    kill(pid, SIGKILL);
+}
+
 std::atomic<bool> failing{false};
 
-// The test's thread may end the program meanwhile, as Xlib does once its server is gone: it waits
-// here until the children are ended.
+// The test's thread may end the program meanwhile, as Xlib does once its server is gone, or go on
+// to start other processes: it waits here until the children are ended.
 void AwaitFailure()
 {
   while (failing)
@@ -124,6 +176,7 @@ std::string Seconds(FairSeconds time)
   // Nor does a write to a server that went end it.
   signal(SIGPIPE, SIG_IGN);
   EndChildren(children);
+  KillDescendants();
   _exit(1);
 }
 
@@ -151,6 +204,7 @@ public:
 private:
   void OnTestStart(const ::testing::TestInfo& info) override
   {
+    AwaitFailure();
     SWatch& watch = Watch();
     {
       const std::lock_guard<std::mutex> lock(watch.mutex);
@@ -168,8 +222,12 @@ private:
     }
     watch.changed.notify_one();
   }
+  // A failure the test sees as the processes are ended (a death test's child killed) is not acted
+  // on, lest the test start others.
+  void OnTestPartResult(const ::testing::TestPartResult&) override { AwaitFailure(); }
   void OnTestEnd(const ::testing::TestInfo&) override
   {
+    AwaitFailure();
     SWatch& watch = Watch();
     {
       const std::lock_guard<std::mutex> lock(watch.mutex);
@@ -181,8 +239,34 @@ private:
   std::chrono::seconds m_after;
 };
 
+bool DeathTestStyleGiven()
+{
+  if (std::getenv("GTEST_DEATH_TEST_STYLE") != nullptr)
+    return true;
+  for (const std::string& word : ::testing::internal::GetArgvs())
+    if (word.find("gtest_death_test_style") != std::string::npos)
+      return true;
+  return false;
+}
+
+// gtest's default death test forks beside the program's other threads (the watchdog's at least),
+// and its child may find a lock one of them held taken for good, a sanitizer's allocator's at its
+// exit: the child runs the program afresh instead. The child hears no test events, so it learns
+// the style from the environment. A style given to the program stands.
+class CDeathTestStyle : public ::testing::EmptyTestEventListener
+{
+  void OnTestProgramStart(const ::testing::UnitTest&) override
+  {
+    if (DeathTestStyleGiven())
+      return;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("GTEST_DEATH_TEST_STYLE", "threadsafe", 1);
+  }
+};
+
 // Linked whole into every test program (see Tests/CMakeLists.txt), so that this runs before main.
 [[maybe_unused]] const bool registered = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new CDeathTestStyle);
   const std::chrono::seconds after = Deadline();
   if (after.count() > 0)
   {

@@ -3,7 +3,7 @@
 // Every test of a program that links the test support has a deadline in fair time (see
 // FairClock.h), and kWallBound times as much in wall time, below ctest's limit. A test still
 // running then says where it is stuck (the phase and steps named below), ends the processes it
-// started and ends the program with a failure, instead of being killed with nothing said. It says
+// started (and theirs, gtest's death-test children too) and ends the program with a failure, instead of being killed with nothing said. It says
 // so on the stderr the program started with, which a test that captures its own does not take.
 // ZENTU_TEST_DEADLINE=<seconds> sets another deadline in fair seconds (its wall bound follows),
 // 0 none (for a debugger).

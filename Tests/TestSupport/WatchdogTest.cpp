@@ -1,5 +1,6 @@
-// The watchdog's line reaches the test's log however the test took its stderr away: the test runs
-// again as a child process that hangs with a deadline of a second, and its log is read.
+// The watchdog's line reaches the test's log however the test took its stderr away, and what the
+// test started ends with it, a death test's child too: the test runs again as a child process that
+// hangs with a deadline of a second, and its log is read.
 
 #include "Support/Watchdog.h"
 #include "Support/Eventually.h"
@@ -10,14 +11,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 extern char** environ;
@@ -49,31 +55,45 @@ constexpr char kHangVariable[] = "ZENTU_TEST_HANG_WITHOUT_STDERR";
     pause();
 }
 
-// Starts this test again as a child that hangs without its stderr, with what it writes to either
-// stream into the log; -1 when it did not start.
-pid_t StartHanging(const std::string& how, const std::filesystem::path& log)
+// Starts this test again as a child with a deadline of a second, the variable set to the value,
+// its stdout and stderr to the file open as output; -1 when it did not start.
+pid_t StartAgain(const char* variable, const std::string& value, int output,
+                 const std::vector<std::string>& arguments = {})
 {
   const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
   std::vector<std::string> words{std::filesystem::read_symlink("/proc/self/exe").string(),
                                  std::string("--gtest_filter=") + test.test_suite_name() + "." + test.name()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry)
     if (std::strncmp(*entry, "ZENTU_TEST_DEADLINE=", 20) != 0 && std::strncmp(*entry, "GTEST_", 6) != 0)
       environment.emplace_back(*entry);
-  environment.push_back(std::string(kHangVariable) + "=" + how);
+  environment.push_back(std::string(variable) + "=" + value);
   environment.emplace_back("ZENTU_TEST_DEADLINE=1");
   std::vector<char*> argv = ZentuTest::WordArray(words);
   std::vector<char*> envp = ZentuTest::WordArray(environment);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  posix_spawn_file_actions_adddup2(&actions, output, 1);
+  posix_spawn_file_actions_adddup2(&actions, output, 2);
   pid_t pid = -1;
   const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0;
   posix_spawn_file_actions_destroy(&actions);
   if (!started)
     return -1;
   ZentuTest::NoteChild(pid);
+  return pid;
+}
+
+// Starts this test again as a child that hangs without its stderr, with what it writes to either
+// stream into the log; -1 when it did not start.
+pid_t StartHanging(const std::string& how, const std::filesystem::path& log)
+{
+  const int output = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (output < 0)
+    return -1;
+  const pid_t pid = StartAgain(kHangVariable, how, output);
+  close(output);
   return pid;
 }
 
@@ -104,6 +124,98 @@ TEST(Watchdog, ItsLineReachesTheLogHoweverTheTestTookItsStderrAway)
     EXPECT_THAT(ZentuTest::ReadFile(folder.Path() / (ways[i] + ".log")),
                 ::testing::HasSubstr(std::string(test.test_suite_name()) + "." + test.name() +
                                      ": stuck in hanging with stderr " + ways[i] + " for "));
+  }
+}
+
+// Set in the child: the file its death test's child writes its number to before it hangs.
+constexpr char kDeathHangVariable[] = "ZENTU_TEST_HANG_IN_DEATH_CHILD";
+
+[[noreturn]] void HangInDeathTest(const std::string& numberFile)
+{
+  // Only this program's watchdog may end the death test's child, which runs the program afresh.
+  setenv("ZENTU_TEST_DEADLINE", "0", 1);
+  ZentuTest::NamePhase("waiting for a death test's child that hangs");
+  EXPECT_EXIT(
+      {
+        // Without the allocator: a child forked beside another thread may find it locked.
+        char number[32];
+        const int length = std::snprintf(number, sizeof number, "%d", static_cast<int>(getpid()));
+        const int file = open(numberFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (file >= 0 && write(file, number, static_cast<std::size_t>(length)) == length)
+          close(file);
+        for (;;)
+          pause();
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::_Exit(2);
+}
+
+// All the output that comes through the pipe's reading end until its last writer has gone;
+// false when one still holds it after the patience.
+bool ReadToEnd(int pipe, std::string& output)
+{
+  const ZentuTest::CPatience patience(ZentuTest::kPatience);
+  for (;;)
+  {
+    pollfd ready{pipe, POLLIN, 0};
+    if (poll(&ready, 1, 100) > 0)
+    {
+      char buffer[4096];
+      const ssize_t count = read(pipe, buffer, sizeof buffer);
+      if (count == 0)
+        return true;
+      if (count > 0)
+        output.append(buffer, static_cast<std::size_t>(count));
+    }
+    else if (patience.IsOver())
+    {
+      return false;
+    }
+  }
+}
+
+// Ends the process whose number the file holds, should it still run this program.
+void EndLeftOver(const std::filesystem::path& numberFile)
+{
+  std::ifstream file(numberFile);
+  pid_t pid = 0;
+  std::error_code unknown;
+  if (!(file >> pid) || pid <= 0 ||
+      std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", unknown) !=
+          std::filesystem::read_symlink("/proc/self/exe"))
+    return;
+  kill(pid, SIGKILL);
+  ZentuTest::Eventually([&] { return kill(pid, 0) != 0; });
+}
+
+// A death test's child is no test's noted child: the watchdog that ends the test ends it too, or it
+// would hold the output ctest reads until ctest's own limit. In gtest's either style.
+TEST(Watchdog, ItEndsADeathTestsChildThatHangsWithTheProgram)
+{
+  if (const char* numberFile = std::getenv(kDeathHangVariable))
+    HangInDeathTest(numberFile);
+  CTempFolder folder("zentu-watchdog-");
+  ASSERT_FALSE(folder.Path().empty());
+  for (const char* style : {"threadsafe", "fast"})
+  {
+    SCOPED_TRACE(std::string("death test style ") + style);
+    const std::filesystem::path numberFile = folder.Path() / (std::string(style) + ".pid");
+    int ends[2] = {-1, -1};
+    ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+    const pid_t pid = StartAgain(kDeathHangVariable, numberFile.string(), ends[1],
+                                 {std::string("--gtest_death_test_style=") + style});
+    close(ends[1]);
+    std::string output;
+    const bool ended = pid > 0 && ReadToEnd(ends[0], output);
+    close(ends[0]);
+    EXPECT_TRUE(ended) << "something the child started still holds its output:\n" << output;
+    int status = -1;
+    if (pid > 0 && !ZentuTest::AwaitEnd(pid, 0, ZentuTest::kPatience, status))
+      ZentuTest::EndProcess(pid, ZentuTest::EEnding::kKillAtOnce, "the child with a hanging death test");
+    if (!ended)
+      EndLeftOver(numberFile);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status << "\n" << output;
+    EXPECT_THAT(output, ::testing::HasSubstr(": stuck in waiting for a death test's child that hangs for "));
   }
 }
 

@@ -207,28 +207,31 @@ TEST(LoaderAllocationFailure, ModelFactoryReportsEveryFailure)
   EXPECT_GT(FailEveryAllocation([&](std::string& result) { return LoadModel(folder, result); }), 10u);
 }
 
-// In a child process, where the XML platform starts uninitialised: its initialisation fails on
-// its first allocation; later parses then fail with a message instead of crashing.
-TEST(LoaderAllocationFailure, AFailedPlatformStartFailsLaterParsesCleanly)
+// The XML platform's initialisation failed on its first allocation, then parses with it: they
+// fail with a message instead of crashing.
+bool FailedPlatformStartFailsLaterParsesCleanly()
 {
   ZentuTest::CSkinFolder folder;
   folder.Write("skin.xml", kSkin);
-  EXPECT_EXIT(
-      {
-        bool firstReady = true;
-        {
-          ZentuTest::CAllocationFailure failure(1);
-          const SkinEngine::CParseEnvironment environment;
-          firstReady = environment.IsPlatformReady();
-        }
-        const bool laterReady = SkinEngine::CParseEnvironment().IsPlatformReady();
-        CoreUtilities::CMemMessageLog log;
-        SkinEngine::CSkinParser parser(&log);
-        const bool parsed = parser.ParseFile(folder.Join("skin.xml").c_str());
-        const bool reported = log.GetCount(Core::IMessageLog::kError) > 0;
-        std::exit(!firstReady && !laterReady && !parsed && reported ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  bool firstReady = true;
+  {
+    ZentuTest::CAllocationFailure failure(1);
+    const SkinEngine::CParseEnvironment environment;
+    firstReady = environment.IsPlatformReady();
+  }
+  const bool laterReady = SkinEngine::CParseEnvironment().IsPlatformReady();
+  CoreUtilities::CMemMessageLog log;
+  SkinEngine::CSkinParser parser(&log);
+  const bool parsed = parser.ParseFile(folder.Join("skin.xml").c_str());
+  const bool reported = log.GetCount(Core::IMessageLog::kError) > 0;
+  return !firstReady && !laterReady && !parsed && reported;
+}
+
+// In a child process, where the XML platform starts uninitialised; its exit shows, under the
+// sanitizers, that the failed start leaks nothing.
+TEST(LoaderAllocationFailure, AFailedPlatformStartFailsLaterParsesCleanly)
+{
+  EXPECT_EXIT(std::exit(FailedPlatformStartFailsLaterParsesCleanly() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -15,6 +15,10 @@ class CConfigHome : public ::testing::Environment
 public:
   void SetUp() override
   {
+    // A death test's child, this program run afresh, keeps its parent's folder: it ends without
+    // removing one of its own.
+    if (::testing::internal::InDeathTestChild())
+      return;
     m_folder = std::make_unique<ZentuTest::CTempFolder>("wavelorn-config-");
     m_guard = std::make_unique<ZentuTest::CEnvironmentGuard>("XDG_CONFIG_HOME", m_folder->Path().c_str());
   }

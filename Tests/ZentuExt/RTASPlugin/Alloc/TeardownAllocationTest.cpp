@@ -4,7 +4,8 @@
 // data folder holds a plug-in model over those objects (see Tests/CMakeLists.txt), and it
 // replaces operator new: while a case runs, freed blocks are kept, filled with a pattern that no
 // address has, so that a call on an object whose memory was given back faults at once, in the
-// plain build too. Each case runs in a child process of its own.
+// plain build too. Each case runs in a child process of its own, forked by a process that never
+// starts a thread (see CCaseForker).
 
 #include "ZentuExt/RTASPlugin/EffectProcessFactory.h"
 #include "ZentuExt/RTASPlugin/RTASEffectProcess.h"
@@ -12,18 +13,23 @@
 #include "Support/Eventually.h"
 #include "Support/FailingAllocations/FailingAllocations.h"
 #include "Support/ProcessEnd.h"
-#include "Support/WorkScale.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
@@ -102,8 +108,7 @@ struct SCounted
 };
 
 // One case, in a child process: the instance made with the nth allocation of the case failing
-// (0: none), then destroyed. Exits 0 unless it crashed; what it counted goes to the pipe
-// when one is given.
+// (0: none), then destroyed. Exits 0 unless it crashed; what it counted goes to the pipe.
 [[noreturn]] void RunCase(unsigned long nth, int counted)
 {
   g_keepFreed = true;
@@ -122,54 +127,209 @@ struct SCounted
     // What the instance's making throws reaches the host, which tells it: no fault here.
   }
   t_inCase = false;
-  if (counted >= 0)
-  {
-    count.elsewhere = g_firstElsewhere.load();
-    if (write(counted, &count, sizeof count) != static_cast<ssize_t>(sizeof count))
-      _exit(3);
-  }
+  count.elsewhere = g_firstElsewhere.load();
+  if (write(counted, &count, sizeof count) != static_cast<ssize_t>(sizeof count))
+    _exit(3);
   // No exit handlers: what they would free is not this case's.
   _exit(0);
 }
 
-// The wait status of the case's child (-1 when it did not end within the patience), and through
-// counted what it allocated.
-int RunCaseInChild(unsigned long nth, SCounted* counted = nullptr)
+// How a case's child ended: its wait status (-1 when it did not end within the patience, -2
+// when it was not run), and what it counted when it exited 0.
+struct SCaseEnd
 {
+  int status = -2;
+  SCounted counted;
+};
+
+bool ReadWhole(int fd, void* data, std::size_t size)
+{
+  auto* const bytes = static_cast<char*>(data);
+  for (std::size_t done = 0; done < size;)
+  {
+    const ssize_t count = read(fd, bytes + done, size - done);
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count <= 0)
+      return false;
+    done += static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+bool WriteWhole(int fd, const void* data, std::size_t size)
+{
+  const auto* const bytes = static_cast<const char*>(data);
+  for (std::size_t done = 0; done < size;)
+  {
+    const ssize_t count = write(fd, bytes + done, size - done);
+    if (count < 0 && errno == EINTR)
+      continue;
+    if (count <= 0)
+      return false;
+    done += static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+// The case's child, forked and awaited; closed goes shut in it.
+SCaseEnd RunCaseInChild(unsigned long nth, std::initializer_list<int> closed)
+{
+  SCaseEnd end;
   int pipeEnds[2] = {-1, -1};
-  if (counted != nullptr && pipe(pipeEnds) != 0)
-    return -1;
+  if (pipe(pipeEnds) != 0)
+    return end;
   const pid_t pid = fork();
   if (pid == 0)
-    RunCase(nth, pipeEnds[1]);
-  if (counted != nullptr)
-    close(pipeEnds[1]);
-  if (pid < 0)
-    return -1;
-  ZentuTest::NoteChild(pid);
-  int status = -1;
-  const ZentuTest::CPatience patience(ZentuTest::kPatience);
-  while (!ZentuTest::Reap(pid, status))
   {
-    if (patience.IsOver())
-    {
-      ZentuTest::EndProcess(pid, ZentuTest::EEnding::kKillAtOnce, "the case of allocation " + std::to_string(nth));
-      status = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  if (counted != nullptr)
-  {
-    if (status == 0 && read(pipeEnds[0], counted, sizeof *counted) != static_cast<ssize_t>(sizeof *counted))
-      status = -1;
+    for (const int fd : closed)
+      close(fd);
     close(pipeEnds[0]);
+    RunCase(nth, pipeEnds[1]);
   }
-  return status;
+  close(pipeEnds[1]);
+  if (pid > 0)
+  {
+    ZentuTest::NoteChild(pid);
+    const ZentuTest::CPatience patience(ZentuTest::kPatience);
+    while (!ZentuTest::Reap(pid, end.status))
+    {
+      if (patience.IsOver())
+      {
+        ZentuTest::EndProcess(pid, ZentuTest::EEnding::kKillAtOnce, "the case of allocation " + std::to_string(nth));
+        end.status = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (end.status == 0 && !ReadWhole(pipeEnds[0], &end.counted, sizeof end.counted))
+      end.status = -1;
+  }
+  close(pipeEnds[0]);
+  return end;
 }
+
+// Whether this process runs a thread besides the calling one.
+bool RunsOtherThreads()
+{
+  DIR* const tasks = opendir("/proc/self/task");
+  if (tasks == nullptr)
+    return true;
+  int count = 0;
+  while (const dirent* const task = readdir(tasks))
+    count += task->d_name[0] != '.';
+  closedir(tasks);
+  return count != 1;
+}
+
+// Forks each case's child for the test. A child forked by the test program would be forked beside
+// the watchdog's thread, and could find a lock that thread held taken for good (a sanitizer's
+// allocator's): the forker is forked before any thread starts, and starts none itself.
+class CCaseForker
+{
+public:
+  // False when another thread runs already.
+  bool Start()
+  {
+    int requests[2] = {-1, -1};
+    int replies[2] = {-1, -1};
+    if (RunsOtherThreads() || pipe2(requests, O_CLOEXEC) != 0)
+      return false;
+    if (pipe2(replies, O_CLOEXEC) != 0)
+    {
+      close(requests[0]);
+      close(requests[1]);
+      return false;
+    }
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+      close(requests[1]);
+      close(replies[0]);
+      Serve(requests[0], replies[1]);
+    }
+    close(requests[0]);
+    close(replies[1]);
+    m_requests = requests[1];
+    m_replies = replies[0];
+    if (pid < 0)
+    {
+      Stop();
+      return false;
+    }
+    m_pid = pid;
+    ZentuTest::NoteChild(pid);
+    return true;
+  }
+
+  // Once its requests end, the forker ends.
+  void Stop()
+  {
+    if (m_requests >= 0)
+      close(m_requests);
+    if (m_replies >= 0)
+      close(m_replies);
+    m_requests = m_replies = -1;
+    int status = 0;
+    if (m_pid > 0 && !ZentuTest::AwaitEnd(m_pid, 0, ZentuTest::kEndPatience, status))
+      ZentuTest::EndProcess(m_pid, ZentuTest::EEnding::kKillAtOnce, "the case forker");
+    m_pid = -1;
+  }
+
+  bool Started() const { return m_pid > 0; }
+
+  SCaseEnd Run(unsigned long nth)
+  {
+    SCaseEnd end;
+    if (!Started() || !WriteWhole(m_requests, &nth, sizeof nth))
+      return end;
+    // The forker's own patience for the case, and the case's end after it.
+    const ZentuTest::CPatience patience(ZentuTest::kPatience + 2 * ZentuTest::kEndPatience);
+    for (pollfd ready{m_replies, POLLIN, 0}; poll(&ready, 1, 100) <= 0;)
+      if (patience.IsOver())
+        return end;
+    if (!ReadWhole(m_replies, &end, sizeof end))
+      end.status = -2;
+    return end;
+  }
+
+private:
+  [[noreturn]] static void Serve(int requests, int replies)
+  {
+    unsigned long nth = 0;
+    while (ReadWhole(requests, &nth, sizeof nth))
+    {
+      const SCaseEnd end = RunCaseInChild(nth, {requests, replies});
+      if (!WriteWhole(replies, &end, sizeof end))
+        break;
+    }
+    _exit(0);
+  }
+
+  pid_t m_pid = -1;
+  int m_requests = -1;
+  int m_replies = -1;
+};
+
+CCaseForker g_forker;
+
+// Once the global environment is set (the settings folder), before the first test starts the
+// watchdog's thread.
+class CForkerStart : public ::testing::EmptyTestEventListener
+{
+  void OnEnvironmentsSetUpEnd(const ::testing::UnitTest&) override { g_forker.Start(); }
+  void OnEnvironmentsTearDownStart(const ::testing::UnitTest&) override { g_forker.Stop(); }
+};
+
+[[maybe_unused]] const bool g_forkerListened = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new CForkerStart);
+  return true;
+}();
 
 std::string Ending(int status)
 {
+  if (status == -2)
+    return "the case forker did not run it";
   if (status == -1)
     return "it did not end within the patience";
   if (WIFSIGNALED(status))
@@ -182,11 +342,10 @@ std::string Ending(int status)
 // is undone (or destroyed) with the case ending normally.
 TEST(TeardownAllocationTest, AnInstanceWhoseMakingFailsAnywhereIsUndoneCleanly)
 {
-  if (ZentuTest::kUnderSanitizer)
-    GTEST_SKIP() << "a child forked from a threaded program can find the sanitizers' allocator locked for good";
-  SCounted counted;
-  const int whole = RunCaseInChild(0, &counted);
-  ASSERT_EQ(whole, 0) << "without a failure, " << Ending(whole);
+  ASSERT_TRUE(g_forker.Started()) << "another thread ran before the tests, or the case forker could not start";
+  const SCaseEnd whole = g_forker.Run(0);
+  ASSERT_EQ(whole.status, 0) << "without a failure, " << Ending(whole.status);
+  const SCounted& counted = whole.counted;
   ASSERT_TRUE(counted.model) << "the plug-in model's file beside this program is missing or was refused";
   ASSERT_GT(counted.elsewhere, 0UL);
   ASSERT_GT(counted.made, counted.elsewhere);
@@ -198,7 +357,7 @@ TEST(TeardownAllocationTest, AnInstanceWhoseMakingFailsAnywhereIsUndoneCleanly)
   int failed = 0;
   for (const unsigned long nth : spread)
   {
-    const int status = RunCaseInChild(nth);
+    const int status = g_forker.Run(nth).status;
     if (status != 0)
     {
       ADD_FAILURE() << "allocation " << nth << " of " << counted.made << " failed: " << Ending(status);
