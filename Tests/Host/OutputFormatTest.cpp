@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -472,6 +473,27 @@ TEST_F(OutputFormatTest, ClippingIsSaidOnceWithItsCountAndFirstTime)
   ASSERT_EQ(kept.code, kExitOK) << kept.err;
   EXPECT_FALSE(Contains(kept.err, "full scale")) << kept.err;
   EXPECT_EQ(ReadInterleaved(File("hot.wav.caf"), info), hot);
+}
+
+} // namespace
+
+namespace {
+
+// What an output type takes is said where --output is explained, whatever the line breaks.
+TEST(OutputHelp, TheOutputOptionSaysWhatEachTypeTakes)
+{
+  std::string help;
+  for (const char c : UsageText("wavelorn-host", "m.dpm"))
+    if (!std::isspace(static_cast<unsigned char>(c)) || (!help.empty() && help.back() != ' '))
+      help += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
+  const std::size_t from = help.find("-o, --output");
+  const std::size_t to = help.find("-m, --module");
+  ASSERT_LT(from, to);
+  const std::string output = help.substr(from, to - from);
+  for (const char* words : {"a WAV past 4 GiB is written as RF64", "an AIFF cannot pass 4 GiB",
+                            "a FIFO takes .au, .flac or .ogg", "samples beyond full scale are clipped in integer files",
+                            "FLAC keeps at most 24 bits"})
+    EXPECT_TRUE(Contains(output, words)) << words << "\n" << output;
 }
 
 } // namespace
