@@ -270,6 +270,24 @@ std::string PastTheLimit(int container)
                                      : "past the 4 GiB a WAV file holds; write it as .caf or .flac";
 }
 
+// The encoding of the source where the container takes it and its encoder writes it, else the
+// container's usual one. The format check takes some its encoder then refuses (MP3 in WAV).
+bool ChooseEncoding(SF_INFO& info, int container, int sourceFormat, std::string& error)
+{
+  std::string reason;
+  info.format = container | WrittenSubtype(sourceFormat);
+  if (TryEncoding(info, reason))
+    return true;
+  reason.clear();
+  info.format = container | FallbackSubtype(container, sourceFormat & SF_FORMAT_SUBMASK);
+  if (TryEncoding(info, reason))
+    return true;
+  error = "the file type cannot take " + std::to_string(info.channels) +
+          (info.channels == 1 ? " channel" : " channels") + " at " + std::to_string(info.samplerate) + " Hz" +
+          (reason.empty() ? "" : " (" + reason + ")");
+  return false;
+}
+
 } // namespace
 
 ESizeChoice ChooseForSize(int container, std::int64_t bytes, std::int64_t limit)
@@ -296,6 +314,36 @@ std::int64_t ExpectedBytes(const SF_INFO& info, std::int64_t frames)
   return header + audio + (audio & 1);
 }
 
+namespace {
+
+// The choice for a regular file of info's format and frames, with info made RF64 for it; the
+// message in error when it is refused.
+ESizeChoice ChooseSize(SF_INFO& info, std::int64_t frames, std::string& error)
+{
+  const int container = info.format & SF_FORMAT_TYPEMASK;
+  const std::int64_t bytes = frames < 0 ? -1 : ExpectedBytes(info, frames);
+  const ESizeChoice choice = ChooseForSize(container, bytes, SizeLimit());
+  if (choice == ESizeChoice::kRefused)
+    error = "its " + std::to_string(frames) + " frames take " + std::to_string(bytes) + " bytes, " +
+            PastTheLimit(container);
+  if (choice != ESizeChoice::kRF64 && choice != ESizeChoice::kGrowingRF64)
+    return choice;
+  // RF64 takes fewer encodings than WAV: a WAV that may yet end below 4 GiB keeps its own, one
+  // known to pass them is written as float.
+  SF_INFO rf64 = info;
+  rf64.format = SF_FORMAT_RF64 | (info.format & SF_FORMAT_SUBMASK);
+  if (!sf_format_check(&rf64))
+  {
+    if (choice == ESizeChoice::kGrowingRF64)
+      return ESizeChoice::kAsIs;
+    rf64.format = SF_FORMAT_RF64 | SF_FORMAT_FLOAT;
+  }
+  info.format = rf64.format;
+  return choice;
+}
+
+} // namespace
+
 void CFileSink::SetSizeLimit(std::int64_t bytes)
 {
   g_sizeLimit = bytes;
@@ -307,21 +355,8 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
   SF_INFO info{};
   info.channels = channels;
   info.samplerate = sampleRate;
-  info.format = container | WrittenSubtype(sourceFormat);
-  std::string reason;
-  // The format check takes some encodings its encoder then refuses (MP3 in WAV): either is
-  // met with the type's usual form.
-  if (!TryEncoding(info, reason))
-  {
-    reason.clear();
-    info.format = container | FallbackSubtype(container, sourceFormat & SF_FORMAT_SUBMASK);
-    if (!TryEncoding(info, reason))
-    {
-      error = "the file type cannot take " + std::to_string(channels) + (channels == 1 ? " channel" : " channels") +
-              " at " + std::to_string(sampleRate) + " Hz" + (reason.empty() ? "" : " (" + reason + ")");
-      return false;
-    }
-  }
+  if (!ChooseEncoding(info, container, sourceFormat, error))
+    return false;
   m_error.clear();
   // A FIFO or a device is written as the library writes a stream (no header rewritten at the
   // end): it takes AU, FLAC and Ogg, none of them sized in 32 bits.
@@ -329,24 +364,9 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
   {
   };
   const bool stream = ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
-  const int subtype = info.format & SF_FORMAT_SUBMASK;
-  ESizeChoice choice =
-      stream ? ESizeChoice::kAsIs
-             : ChooseForSize(container, frames < 0 ? -1 : ExpectedBytes(info, frames), SizeLimit());
+  const ESizeChoice choice = stream ? ESizeChoice::kAsIs : ChooseSize(info, frames, error);
   if (choice == ESizeChoice::kRefused)
-  {
-    error = "its " + std::to_string(frames) + " frames take " + std::to_string(ExpectedBytes(info, frames)) +
-            " bytes, " + PastTheLimit(container);
     return false;
-  }
-  // RF64 takes fewer encodings than WAV: a WAV that may yet end below 4 GiB keeps its own, one
-  // known to pass them is written as float.
-  SF_INFO rf64 = info;
-  rf64.format = SF_FORMAT_RF64 | subtype;
-  if (choice == ESizeChoice::kGrowingRF64 && !sf_format_check(&rf64))
-    choice = ESizeChoice::kAsIs;
-  else if (choice == ESizeChoice::kRF64 || choice == ESizeChoice::kGrowingRF64)
-    info.format = sf_format_check(&rf64) ? rf64.format : SF_FORMAT_RF64 | SF_FORMAT_FLOAT;
   // A file is also read: for what its header became once closed.
   const int fd = ::open(path.c_str(), (stream ? O_WRONLY : O_RDWR) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0)
