@@ -303,28 +303,17 @@ struct SEncoding
 
 // Every encoding the library here writes, so reads.
 const SEncoding kEncodings[] = {
-    {"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
-    {"s8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8},
-    {"16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-    {"24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
-    {"32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32},
-    {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
-    {"double.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE},
-    {"ulaw.wav", SF_FORMAT_WAV | SF_FORMAT_ULAW},
-    {"alaw.wav", SF_FORMAT_WAV | SF_FORMAT_ALAW},
-    {"ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM},
-    {"ms.wav", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM},
-    {"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610},
-    {"g721.au", SF_FORMAT_AU | SF_FORMAT_G721_32},
-    {"g723-24.au", SF_FORMAT_AU | SF_FORMAT_G723_24},
-    {"g723-40.au", SF_FORMAT_AU | SF_FORMAT_G723_40},
-    {"nms.wav", SF_FORMAT_WAV | SF_FORMAT_NMS_ADPCM_16},
-    {"16.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
-    {"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-    {"opus.ogg", SF_FORMAT_OGG | SF_FORMAT_OPUS},
-    {"alac16.caf", SF_FORMAT_CAF | SF_FORMAT_ALAC_16},
-    {"alac32.caf", SF_FORMAT_CAF | SF_FORMAT_ALAC_32},
-    {"l3.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
+    {"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8},      {"s8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8},
+    {"16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},      {"24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+    {"32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32},      {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+    {"double.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE},  {"ulaw.wav", SF_FORMAT_WAV | SF_FORMAT_ULAW},
+    {"alaw.wav", SF_FORMAT_WAV | SF_FORMAT_ALAW},      {"ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM},
+    {"ms.wav", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM},    {"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610},
+    {"g721.au", SF_FORMAT_AU | SF_FORMAT_G721_32},     {"g723-24.au", SF_FORMAT_AU | SF_FORMAT_G723_24},
+    {"g723-40.au", SF_FORMAT_AU | SF_FORMAT_G723_40},  {"nms.wav", SF_FORMAT_WAV | SF_FORMAT_NMS_ADPCM_16},
+    {"16.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},    {"vorbis.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+    {"opus.ogg", SF_FORMAT_OGG | SF_FORMAT_OPUS},      {"alac16.caf", SF_FORMAT_CAF | SF_FORMAT_ALAC_16},
+    {"alac32.caf", SF_FORMAT_CAF | SF_FORMAT_ALAC_32}, {"l3.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III},
 };
 
 // An encoding an output type cannot write falls back to the type's usual form, whether the
@@ -364,12 +353,15 @@ TEST_F(OutputFormatTest, FLACKeepsTwentyFourBitsOfDeeperSources)
     const char* note;
   };
   const SCase cases[] = {
-      {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, SF_FORMAT_PCM_24, "holds 32-bit floats; the output is written "
-                                                                       "as 24-bit integers, the most FLAC stores"},
-      {"double.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, SF_FORMAT_PCM_24, "holds 64-bit floats; the output is written "
-                                                                         "as 24-bit integers, the most FLAC stores"},
-      {"32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, SF_FORMAT_PCM_24, "holds 32-bit integers; the output is written "
-                                                                     "as 24-bit integers, the most FLAC stores"},
+      {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, SF_FORMAT_PCM_24,
+       "holds 32-bit floats; the output is written "
+       "as 24-bit integers, the most FLAC stores"},
+      {"double.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, SF_FORMAT_PCM_24,
+       "holds 64-bit floats; the output is written "
+       "as 24-bit integers, the most FLAC stores"},
+      {"32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, SF_FORMAT_PCM_24,
+       "holds 32-bit integers; the output is written "
+       "as 24-bit integers, the most FLAC stores"},
       {"16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_PCM_16, nullptr},
       {"24.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, SF_FORMAT_PCM_24, nullptr},
   };
@@ -403,9 +395,9 @@ TEST_F(OutputFormatTest, FLACKeepsTwentyFourBitsOfDeeperSources)
 TEST_F(OutputFormatTest, IntegerOutputsClipAndCountWhatPassesFullScale)
 {
   const SEncoding encodings[] = {
-      {"16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},   {"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
-      {"s8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8}, {"32.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_32},
-      {"ulaw.au", SF_FORMAT_AU | SF_FORMAT_ULAW},     {"alaw.wav", SF_FORMAT_WAV | SF_FORMAT_ALAW},
+      {"16.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},     {"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
+      {"s8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8},   {"32.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_32},
+      {"ulaw.au", SF_FORMAT_AU | SF_FORMAT_ULAW},       {"alaw.wav", SF_FORMAT_WAV | SF_FORMAT_ALAW},
       {"ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM}, {"16.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
       {"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
   };
@@ -490,9 +482,9 @@ TEST(OutputHelp, TheOutputOptionSaysWhatEachTypeTakes)
   const std::size_t to = help.find("-m, --module");
   ASSERT_LT(from, to);
   const std::string output = help.substr(from, to - from);
-  for (const char* words : {"a WAV past 4 GiB is written as RF64", "an AIFF cannot pass 4 GiB",
-                            "a FIFO takes .au, .flac or .ogg", "samples beyond full scale are clipped in integer files",
-                            "FLAC keeps at most 24 bits"})
+  for (const char* words :
+       {"a WAV past 4 GiB is written as RF64", "an AIFF cannot pass 4 GiB", "a FIFO takes .au, .flac or .ogg",
+        "samples beyond full scale are clipped in integer files", "FLAC keeps at most 24 bits"})
     EXPECT_TRUE(Contains(output, words)) << words << "\n" << output;
 }
 

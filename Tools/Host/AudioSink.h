@@ -58,8 +58,8 @@ public:
   // A WAV that passes 4 GiB is RF64 (see ChooseForSize). False with a message when the file
   // cannot be written, the format cannot take the channels and the sample rate, or the audio
   // passes what an AIFF holds: that is found before, not after the whole render.
-  bool Open(const std::string& path, int container, int channels, int sampleRate, int sourceFormat,
-            std::int64_t frames, std::string& error);
+  bool Open(const std::string& path, int container, int channels, int sampleRate, int sourceFormat, std::int64_t frames,
+            std::string& error);
   // False when not all of it was written, or a file whose length was not known passed what its
   // header can count.
   bool Write(const float* const* channels, int count);

@@ -589,8 +589,7 @@ const char* DeeperThanFLAC(int subtype)
 }
 
 // Notes on how the output stores what the input holds, once it is open.
-void DescribeOutput(const SHostOptions& options, const IAudioSource& source, const CFileSink& sink,
-                    std::ostream& err)
+void DescribeOutput(const SHostOptions& options, const IAudioSource& source, const CFileSink& sink, std::ostream& err)
 {
   if (options.quiet || dynamic_cast<const CFileSource*>(&source) == nullptr)
     return;
