@@ -321,6 +321,13 @@ namespace {
 ESizeChoice ChooseSize(SF_INFO& info, std::int64_t frames, std::string& error)
 {
   const int container = info.format & SF_FORMAT_TYPEMASK;
+  if (container != SF_FORMAT_WAV && container != SF_FORMAT_AIFF)
+    return ESizeChoice::kAsIs;
+  // Far below the limit the encoder is not asked: no sample takes more than 8 bytes, no header 1 MiB.
+  constexpr std::int64_t kMostSampleBytes = 8;
+  constexpr std::int64_t kHeaderRoom = 1 << 20;
+  if (frames >= 0 && frames <= (SizeLimit() - kHeaderRoom) / kMostSampleBytes / info.channels)
+    return ESizeChoice::kAsIs;
   const std::int64_t bytes = frames < 0 ? -1 : ExpectedBytes(info, frames);
   const ESizeChoice choice = ChooseForSize(container, bytes, SizeLimit());
   if (choice == ESizeChoice::kRefused)
