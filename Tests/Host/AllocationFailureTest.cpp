@@ -1,8 +1,8 @@
 // The host program's render with its allocations failing from the Nth on, over sets of options
-// that between them write every output and read every kind of input, for a spread of N dense over
-// the editor's making and unmaking that takes every one of the allocations around the outputs'
-// commit and at the run's end: wherever memory runs short the run ends done or saying so, never
-// by a signal, with its outputs in place whole or not at all.
+// that between them write every output, read every kind of input and say what was written, for a
+// spread of N dense over the editor's making and unmaking that takes every one of the allocations
+// around the outputs' commit and at the run's end: wherever memory runs short the run ends done or
+// saying so, never by a signal, with its outputs in place whole or not at all.
 
 #include "HostFixture.h"
 #include "HostOptions.h"
@@ -49,6 +49,7 @@ struct SOptionSet
   int rows;
 };
 
+// The first set is not quiet: its summary, which names every output, is made short of memory too.
 const SOptionSet kSets[] = {
     {"EveryOutput",
      {"--midi", "<in.midi>", "-o", "o.wav", "--save-state", "s.state", "--curves", "c.csv", "--midi-out", "m.txt",
@@ -58,13 +59,13 @@ const SOptionSet kSets[] = {
      ZentuTest::kUnderSanitizer ? 2459UL : 499UL,
      10},
     {"FlacInWithState",
-     {"-i", "<in.flac>", "-o", "o.wav", "--save-state", "s.state"},
+     {"-q", "-i", "<in.flac>", "-o", "o.wav", "--save-state", "s.state"},
      {"o.wav", "s.state"},
      ZentuTest::kUnderSanitizer ? 401UL : 89UL,
      ZentuTest::kUnderSanitizer ? 401UL : 89UL,
      3},
     {"AutomationWithSnapshot",
-     {"-a", "<in.auto>", "-o", "o.wav", "--snapshot", "p.png"},
+     {"-q", "-a", "<in.auto>", "-o", "o.wav", "--snapshot", "p.png"},
      {"o.wav", "p.png"},
      ZentuTest::kUnderSanitizer ? 3989UL : 997UL,
      ZentuTest::kUnderSanitizer ? 3989UL : 997UL,
@@ -74,9 +75,10 @@ const SOptionSet kSets[] = {
 struct SFailedRun : ZentuTest::SEndedRun
 {
   ZentuTest::SAllocationCount counted; // when asked for
+  std::string folder;                  // where the outputs were, gone with the run
 };
 
-class AllocationFailureTest : public ::testing::TestWithParam<std::pair<int, int>>
+class AllocationFailureFixture : public ::testing::Test
 {
 protected:
   // The inputs the runs read: a FLAC file of the built-in signal, an automation file and a MIDI
@@ -96,13 +98,13 @@ protected:
 
   // A run of the set over old files of its outputs, in a folder of its own with settings of its
   // own, so that every run starts alike; the allocations fail from the point on (none for n 0). Without
-  // the editor when asked.
+  // the editor when asked; the failingRename-th rename fails when one is given.
   static SFailedRun RunFailingFrom(const SOptionSet& set, const ZentuTest::SFailurePoint& from, bool count = false,
-                                   bool bare = false)
+                                   bool bare = false, unsigned long failingRename = 0)
   {
     CTempFolder folder("wavelorn-alloc-");
     CTempFolder logs("wavelorn-alloc-log-");
-    std::vector<std::string> arguments = {"-q", "-m", ZentuTest::ModulePath()};
+    std::vector<std::string> arguments = {"-m", ZentuTest::ModulePath()};
     for (const std::string& word : set.arguments)
     {
       if (bare && (word == "--snapshot" || word == "p.png"))
@@ -115,6 +117,8 @@ protected:
     ZentuTest::WriteOldOutputs(folder.Path(), set.outputs);
     std::vector<std::string> environment = ZentuTest::FailingAllocationsEnvironment(
         WAVELORN_FAILING_ALLOCATIONS, from, count ? (logs.Path() / "count").string() : "");
+    if (failingRename != 0)
+      environment.push_back(ZentuTest::FailingRenameVariable(failingRename));
     // Short of memory, no run may write the machine's font caches.
     const ZentuTest::CPrivateFontConfig fonts;
     environment.push_back(fonts.Variable());
@@ -125,7 +129,7 @@ protected:
     std::vector<std::string> outputs = set.outputs;
     if (bare)
       outputs.erase(std::remove(outputs.begin(), outputs.end(), "p.png"), outputs.end());
-    SFailedRun run{ZentuTest::WaitForEnd(program, folder.Path(), outputs, logs.Path() / "err"), {}};
+    SFailedRun run{ZentuTest::WaitForEnd(program, folder.Path(), outputs, logs.Path() / "err"), {}, folder.Path().string()};
     if (run.code != -1 && count)
       run.counted = ZentuTest::ReadAllocationCount(ZentuTest::ReadFile(logs.Path() / "count"));
     return run;
@@ -135,8 +139,12 @@ protected:
   static bool s_inputsMade;
 };
 
-std::unique_ptr<CTempFolder> AllocationFailureTest::s_inputs;
-bool AllocationFailureTest::s_inputsMade = false;
+std::unique_ptr<CTempFolder> AllocationFailureFixture::s_inputs;
+bool AllocationFailureFixture::s_inputsMade = false;
+
+class AllocationFailureTest : public AllocationFailureFixture, public ::testing::WithParamInterface<std::pair<int, int>>
+{
+};
 
 // Every N of the row's share: exit 0 with every output in place, or 3 said to be memory with every
 // old output kept (never a signal, an abort from an exception out of a destructor, or a
@@ -172,6 +180,8 @@ TEST_P(AllocationFailureTest, ARunShortOfMemoryAtAnyAllocationEndsCleanly)
                            std::to_string(whole.counted.total) + " (" + std::to_string(whole.counted.renames) +
                            " renames, the last after " + std::to_string(whole.counted.renamedAt) + "): ";
     ZentuTest::ExpectEndedCleanly(at, run, paths);
+    // Once an output is in place the run is done: nothing after may end it as if none was.
+    EXPECT_TRUE(from.rename == 0 || run.code == kExitOK) << at << "exit " << run.code << "\n" << run.err;
     shortOfMemory += ZentuTest::EndedShortOfMemory(run, paths) ? 1 : 0;
     // Enough to tell the fault.
     if (HasFailure() && ++failed >= 3)
@@ -193,6 +203,47 @@ INSTANTIATE_TEST_SUITE_P(Rows, AllocationFailureTest, ::testing::ValuesIn(SetsAn
                          [](const ::testing::TestParamInfo<std::pair<int, int>>& info) {
                            return std::string(kSets[info.param.first].name) + "_" + std::to_string(info.param.second);
                          });
+
+class AllocationFailureCommitTest : public AllocationFailureFixture
+{
+};
+
+// The second of three outputs cannot be put in place once the first is, while allocations fail
+// from just after the first (none fail in the first case): the run ends as a failed rename ends,
+// naming what was replaced and what was left as it was, words it made before it replaced anything.
+// Never "not enough memory" over an output replaced.
+TEST_F(AllocationFailureCommitTest, ARenameFailingAfterAnotherSaysWhatWasReplacedShortOfMemory)
+{
+  ASSERT_TRUE(s_inputsMade) << "the FLAC input could not be made";
+  const SOptionSet set = {"Commit",
+                          {"-q", "-i", "<in.flac>", "-o", "o.wav", "--curves", "c.csv", "--save-state", "s.state"},
+                          {"o.wav", "c.csv", "s.state"},
+                          // Not swept.
+                          1,
+                          1,
+                          1};
+  const SFailedRun whole = RunFailingFrom(set, {}, true);
+  ASSERT_EQ(whole.code, kExitOK) << whole.err;
+  ASSERT_GE(whole.counted.renames, set.outputs.size());
+  const unsigned long first = whole.counted.renames - set.outputs.size() + 1;
+  for (unsigned long n = 0; n <= 8; ++n)
+  {
+    const ZentuTest::SFailurePoint from{n == 0 ? 0 : first, n};
+    const SFailedRun run = RunFailingFrom(set, from, false, false, first + 1);
+    const std::string at = "failing from allocation " + ZentuTest::Describe(from) + ", rename " +
+                           std::to_string(first + 1) + " failing: ";
+    const std::string folder = run.folder + "/";
+    const std::string said = "wavelorn-host: cannot write '" + folder + "c.csv'";
+    const std::string replaced =
+        "; '" + folder + "o.wav' was replaced already, '" + folder + "s.state' was left as it was\n";
+    EXPECT_EQ(run.code, kExitFile) << at << run.err;
+    // Short of memory the rename's reason may be lost; never the rest.
+    EXPECT_TRUE(run.err == said + ": Is a directory" + replaced || (n > 0 && run.err == said + replaced))
+        << at << run.err;
+    EXPECT_EQ(run.taken, std::vector<std::string>{"o.wav"}) << at;
+    EXPECT_TRUE(run.left.empty()) << at << "left " << ZentuTest::Names(run.left);
+  }
+}
 
 #endif
 

@@ -167,7 +167,7 @@ TEST_F(HostProgramTest, TheSummarySaysOneInTheSingular)
   } cases[] = {
       {1, "Rendered 1 frame (0.00 s) at 48000 Hz"},
       // One display period at 50 a second.
-      {960, "(1 display period)\n"},
+      {960, "(1 display period of 20 ms)\n"},
   };
   for (const auto& c : cases)
   {
@@ -319,9 +319,25 @@ TEST_F(HostProgramTest, CurvesOfEachDisplayPeriodGoToCSV)
   // last short one of 272 frames does not (a period starts again from 0 at each publication):
   // 172 in 4 s, each with 4 curves of 3 points.
   EXPECT_EQ(rows.size(), 172u * 4u * 3u);
-  EXPECT_NE(run.out.find("(172 display periods)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("(172 display periods of 20 ms)"), std::string::npos) << run.out;
   EXPECT_EQ(rows[0].rfind("1,0.0232199546,Waveform", 0), 0u) << rows[0];
   EXPECT_NE(csv.find(",Histogram"), std::string::npos);
+
+  // The person's global settings set another refresh rate: the summary counts and names its
+  // periods. They are read once in a process, so a program of its own reads them.
+  const CTempFolder config{"wavelorn-config-"};
+  std::filesystem::create_directories(config.Path() / "Ostrel Audio" / "Wavelorn");
+  ZentuTest::WriteFile(config.Path() / "Ostrel Audio" / "Wavelorn" / "global.pref",
+                       "<GlobalSettings><version>3</version><outputRefreshRate>25</outputRefreshRate></GlobalSettings>\n");
+  ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM,
+                                  {"-m", ZentuTest::ModulePath(), "-o", File("a.wav"), "--curves", File("c.csv"),
+                                   "--block", "1024"},
+                                  {"XDG_CONFIG_HOME=" + config.Path().string()}, (config.Path() / "out").string(),
+                                  (config.Path() / "err").string());
+  ASSERT_TRUE(program.IsStarted());
+  ASSERT_EQ(program.Wait(), kExitOK) << ZentuTest::ReadFile(config.Path() / "err");
+  const std::string summary = ZentuTest::ReadFile(config.Path() / "out");
+  EXPECT_NE(summary.find("(86 display periods of 40 ms)"), std::string::npos) << summary;
 }
 
 TEST_F(HostProgramTest, ListShowsIdentityTypesAndParameters)
@@ -952,6 +968,8 @@ TEST_F(HostProgramTest, HelpExplainsEachWordWhereItIsGiven)
       {"--snapshot FILE", "--snapshot-periods", "a PNG file, whose name ends in .png"},
       {"Each output needs", "Exit codes", "- is none (standard output is for the report; ./- names a file called -)"},
       {"; 3 ", "; 4 ", "not enough memory"},
+      {"--curve-points", "--snapshot FILE", "evenly spaced points"},
+      {"A display period is", "Exit codes", "the summary says the period in use"},
   };
   for (const auto& promise : promises)
   {

@@ -304,10 +304,13 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "                          rows 'period,seconds,curve,x,y'\n"
          "      --curve-points N    points per curve in --curves, 2 to " +
          std::to_string(kMaxCurvePoints) +
-         " (default 128)\n"
+         " (default 128): each\n"
+         "                          curve's values at N evenly spaced points of its range,\n"
+         "                          not every sample (at 128 a 1 kHz tone can show as a\n"
+         "                          slow wave)\n"
          "      --snapshot FILE     open the plug-in's editor while rendering and save its\n"
          "                          pixels afterwards as a PNG file, whose name ends in .png\n"
-         "      --snapshot-periods N  display periods (of 20 ms) the editor runs after the audio,\n"
+         "      --snapshot-periods N  display periods the editor runs after the audio,\n"
          "                          1 to " +
          std::to_string(kMaxSnapshotPeriods) +
          " (default 10)\n"
@@ -329,6 +332,9 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "Event files (at most 64 MB) ignore blank lines and text after '#'; a warning names\n"
          "the events the audio ended before. Each output needs a file of its own, and - is\n"
          "none (standard output is for the report; ./- names a file called -).\n"
+         "A display period is 20 ms, unless the plug-in's global settings (saved in the\n"
+         "person's settings file by the editor, and read by every run) set another refresh\n"
+         "rate; the summary says the period in use.\n"
          "Exit codes: 0 done; 1 bad option, unknown parameter or value, malformed event file,\n"
          "an output naming an input file or another output's file, an input's sample rate\n"
          "outside 8000 to 384000 Hz;\n"

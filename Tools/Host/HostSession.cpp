@@ -45,8 +45,8 @@ namespace {
 
 // Progress is worth showing from this many seconds of audio on.
 constexpr int kProgressSeconds = 20;
-// One refresh of the published output at the instance's 50 per second.
-constexpr int kDisplayPeriodMs = 20;
+// One refresh of the published output at the plug-in's default 50 per second.
+constexpr double kDefaultDisplayPeriodMs = 20.0;
 
 std::atomic<void (*)()> g_outputsFinishedHook{nullptr};
 
@@ -523,6 +523,13 @@ SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
   return job.events.GetLeftovers(instance.GetRenderedFrames());
 }
 
+// The display period in use: the global settings may set another refresh rate than the default.
+double DisplayPeriodMs(const CHostInstance& instance)
+{
+  const double perSecond = instance.GetProcess().GetDisplayPeriodsPerSecond();
+  return perSecond > 0.0 && std::isfinite(perSecond) ? 1000.0 / perSecond : kDefaultDisplayPeriodMs;
+}
+
 void PrintSummary(const SHostOptions& options, const CHostInstance& instance, int rate, const CFileSink& sink,
                   const CCurveDump& curves, const CMIDIOutFile& midiOut, std::ostream& out)
 {
@@ -536,7 +543,8 @@ void PrintSummary(const SHostOptions& options, const CHostInstance& instance, in
     out << "State:  " << Escaped(options.saveState) << "\n";
   if (!options.curves.empty())
     out << "Curves: " << Escaped(options.curves) << " (" << curves.GetPeriods()
-        << (curves.GetPeriods() == 1 ? " display period)\n" : " display periods)\n");
+        << (curves.GetPeriods() == 1 ? " display period" : " display periods") << " of " << std::defaultfloat
+        << std::setprecision(3) << DisplayPeriodMs(instance) << " ms)\n";
   if (!options.snapshot.empty())
     out << "Editor: " << Escaped(options.snapshot) << "\n";
   if (!options.midiOut.empty())
@@ -690,10 +698,13 @@ int Prepare(const SHostOptions& options, const std::string& defaultModule, std::
 int Run(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err,
         EWritten& written)
 {
-  const CInterruptionScope interruption;
+  CInterruptionScope interruption;
   try
   {
-    return Prepare(options, defaultModule, out, err, written);
+    const int code = Prepare(options, defaultModule, out, err, written);
+    if (const char* line = InterruptedLine(written))
+      interruption.EndSaying(line);
+    return code;
   }
   catch (const CHostError&)
   {
@@ -782,7 +793,8 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
     // The picture's writer says no more than that it failed: the reason is the last call's.
     errno = 0;
     const bool saved =
-        snapshot.Save(files.Open(options.snapshot, files.snapshot), options.snapshotPeriods, kDisplayPeriodMs);
+        snapshot.Save(files.Open(options.snapshot, files.snapshot), options.snapshotPeriods,
+                      static_cast<int>(std::lround(DisplayPeriodMs(instance))));
     const std::string reason = !saved && errno != 0 ? std::strerror(errno) : "";
     CheckInterruption();
     const ESkinLoad load = PrintMessageBoxes(err);
@@ -817,6 +829,20 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
 }
 
 } // namespace
+
+const char* InterruptedLine(EWritten written)
+{
+  switch (written)
+  {
+  case EWritten::kOutputs:
+    return "wavelorn-host: interrupted before the report was written; the outputs were written\n";
+  case EWritten::kState:
+    return "wavelorn-host: interrupted before the report was written; the state was saved\n";
+  case EWritten::kNothing:
+    break;
+  }
+  return nullptr;
+}
 
 void SetOutputsFinishedHook(void (*hook)())
 {

@@ -18,8 +18,12 @@ enum class EWritten
   kState,   // the state --show saved when its window closed
 };
 
+// What a signal that ends the program says of what the run left in place; null for nothing.
+const char* InterruptedLine(EWritten written);
+
 // Runs the whole job; messages go to out (summary) and err (errors). Returns an exit code, and
-// in written (when given) what the run left in place.
+// in written (when given) what the run left in place. From the moment it left something in
+// place, a signal ends the program saying so (InterruptedLine), also after RunHost returned.
 int RunHost(const SHostOptions& options, const std::string& defaultModule, std::ostream& out, std::ostream& err,
             EWritten* written = nullptr);
 

@@ -86,6 +86,16 @@ extern "C" void OnLateSignal(int signal)
   ::_exit(kExitInterrupted + signal);
 }
 
+struct sigaction LateAction()
+{
+  struct sigaction action
+  {
+  };
+  action.sa_handler = OnLateSignal;
+  sigfillset(&action.sa_mask);
+  return action;
+}
+
 } // namespace
 
 CInterruptionScope::CInterruptionScope()
@@ -121,9 +131,11 @@ CInterruptionScope::CInterruptionScope()
 CInterruptionScope::~CInterruptionScope()
 {
   g_screenToWake.store(nullptr);
+  // Each signal's handler is replaced in one call: a signal never finds the default in place.
+  const struct sigaction late = LateAction();
   for (int signal = 1; signal < NSIG; ++signal)
     if (IsHandled(signal))
-      sigaction(signal, &g_old[signal], nullptr);
+      sigaction(signal, m_lateLine != nullptr && g_old[signal].sa_handler != SIG_IGN ? &late : &g_old[signal], nullptr);
   sigaction(SIGPIPE, &g_oldPipe, nullptr);
   g_wakeWrite.store(-1);
   Zentu::System::CInterruption::Clear();
@@ -152,20 +164,10 @@ void CInterruptionScope::SetScreenToWake(Win32StandIn::IScreen* screen)
   g_screenToWake.store(screen);
 }
 
-void EndOnSignalSaying(const char* line)
+void CInterruptionScope::EndSaying(const char* line)
 {
   g_lateLine.store(line);
-  struct sigaction action
-  {
-  };
-  action.sa_handler = OnLateSignal;
-  sigfillset(&action.sa_mask);
-  struct sigaction old
-  {
-  };
-  for (int signal = 1; signal < NSIG; ++signal)
-    if (IsHandled(signal) && sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
-      sigaction(signal, &action, nullptr);
+  m_lateLine = line;
 }
 
 } // namespace WavelornHost

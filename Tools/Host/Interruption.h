@@ -30,11 +30,14 @@ public:
   static void Rearm();
   // The screen whose wait a signal ends (null: none); its Wake must be async-signal-safe.
   static void SetScreenToWake(Win32StandIn::IScreen* screen);
-};
+  // Once the run has put something in place: from the scope's end on, a signal that would end
+  // the program writes line to standard error and exits with 128+N. The scope's handlers give
+  // way to those directly, so no signal meets its default action in between, which would end
+  // the program without a word. line must outlive the program.
+  void EndSaying(const char* line);
 
-// Once a run has put its outputs in place, outside any scope: a signal that would end the program
-// writes line to standard error (what is in place) and exits with 128+N, as any signal ends it.
-// Signals the caller ignores stay ignored. line must outlive the program.
-void EndOnSignalSaying(const char* line);
+private:
+  const char* m_lateLine = nullptr;
+};
 
 } // namespace WavelornHost

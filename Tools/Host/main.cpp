@@ -52,22 +52,6 @@ int CloseStandardOutput(WavelornHost::COutputStream& out, int code, WavelornHost
   return code == WavelornHost::kExitOK ? WavelornHost::kExitFile : code;
 }
 
-// What a signal that ends the program says of what the run left in place; null for nothing.
-const char* InterruptedLine(WavelornHost::EWritten written)
-{
-  using WavelornHost::EWritten;
-  switch (written)
-  {
-  case EWritten::kOutputs:
-    return "wavelorn-host: interrupted before the report was written; the outputs were written\n";
-  case EWritten::kState:
-    return "wavelorn-host: interrupted before the report was written; the state was saved\n";
-  case EWritten::kNothing:
-    break;
-  }
-  return nullptr;
-}
-
 int Run(int argc, char** argv, std::ostream& out, WavelornHost::EWritten& written)
 {
   using namespace WavelornHost;
@@ -100,20 +84,16 @@ int RunProgram(int argc, char** argv)
   out.Attach(STDOUT_FILENO, outputClosed ? EBADF : 0);
   auto written = WavelornHost::EWritten::kNothing;
   const int code = Run(argc, argv, out, written);
-  if (const char* line = InterruptedLine(written))
+  // A signal that came after the run last asked, as it put the outputs in place or unmade the
+  // plug-in, ends the program as one would from here on (see RunHost).
+  const char* line = WavelornHost::InterruptedLine(written);
+  const int signal = WavelornHost::CInterruptionScope::GetSignal();
+  if (line != nullptr && signal != 0 && code == WavelornHost::kExitOK)
   {
-    // The report can wait on a slow reader of standard output after the outputs are in place: a
-    // signal ends the program as it would have ended the run, saying what is in place.
-    WavelornHost::EndOnSignalSaying(line);
-    // So does one that came after the run last asked, as it put them in place or unmade the plug-in.
-    const int signal = WavelornHost::CInterruptionScope::GetSignal();
-    if (signal != 0 && code == WavelornHost::kExitOK)
-    {
-      out.Discard();
-      std::cerr.clear();
-      std::cerr << line;
-      return WavelornHost::kExitInterrupted + signal;
-    }
+    out.Discard();
+    std::cerr.clear();
+    std::cerr << line;
+    return WavelornHost::kExitInterrupted + signal;
   }
   return CloseStandardOutput(out, code, written);
 }

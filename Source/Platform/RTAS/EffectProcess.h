@@ -105,6 +105,9 @@ public:
   virtual void GetDisplayCurveName(std::int32_t index, char* buffer, std::int32_t length) const;
   // x and y each receive points values; false for an unknown curve or fewer than 2 points.
   virtual bool SampleDisplayCurve(std::int32_t index, std::int32_t points, float* x, float* y) const;
+  // Display periods a second in use: the plug-in's default, or the rate its global settings set;
+  // 0 without display data.
+  virtual double GetDisplayPeriodsPerSecond() { return 0.0; }
 
   // Operations for the host.
   // The faces a process was built with; null for a face it lacks.

@@ -384,8 +384,9 @@ TEST_F(LiveWindowModalTest, TheEditorsMessagesAreShownOnTheConsoleAndAnEditorWit
   EXPECT_NE(Out().find("Please reinstall"), std::string::npos) << Out();
   EXPECT_NE(Out().find("[Error] Could not load factory default skin."), std::string::npos) << Out();
   EXPECT_EQ(program->Wait(), kExitModule) << Err();
-  EXPECT_EQ(Err(),
-            "wavelorn-host: " + RenderError(WAVELORN_HOST_PROGRAM, {"-m", Module()}, {}) + "; the state was saved\n");
+  const std::string words = "the plug-in's editor could load no skin";
+  EXPECT_EQ(Err(), "wavelorn-host: " + words + "; the state was saved\n");
+  EXPECT_EQ(RenderError(WAVELORN_HOST_PROGRAM, {"-m", Module()}, {}), words);
   EXPECT_GT(ZentuTest::ReadFile(File("s.state")).size(), 16u);
 }
 
@@ -513,10 +514,11 @@ TEST_F(LiveWindowTest, AnEditorShortOfMemoryForItsSkinEndsTheRunWithTheStateSave
   EXPECT_EQ(program.Wait(), kExitModule) << Err();
   EXPECT_NE(Out().find("[Error] Could not load factory default skin. There is not enough memory."), std::string::npos)
       << Out();
-  EXPECT_EQ(Err(), "wavelorn-host: " +
-                       RenderError("/usr/bin/prlimit", ZentuTest::LimitedWords(limit, WAVELORN_HOST_PROGRAM, {}),
-                                   {"MALLOC_ARENA_MAX=1", fonts.Variable()}) +
-                       "; the state was saved\n");
+  const std::string words = "not enough memory for the plug-in's editor to load its skin";
+  EXPECT_EQ(Err(), "wavelorn-host: " + words + "; the state was saved\n");
+  EXPECT_EQ(RenderError("/usr/bin/prlimit", ZentuTest::LimitedWords(limit, WAVELORN_HOST_PROGRAM, {}),
+                        {"MALLOC_ARENA_MAX=1", fonts.Variable()}),
+            words);
   EXPECT_GT(ZentuTest::ReadFile(File("s.state")).size(), 16u);
 }
 

@@ -14,6 +14,10 @@
 // Rth rename of a file (N=1 is the first after it): where a program puts its outputs in place, the
 // same calls whatever number of calls timers and idle work made before.
 //
+// ZENTU_FAIL_RENAME=K makes the program's Kth call to rename a file fail as it does when a folder
+// took the target's place (EISDIR, the file left as it was): a commit that fails midway, at a
+// rename the allocations' failure can be counted from.
+//
 // ZENTU_ALLOCATION_COUNT_FILE=PATH writes the number of counted calls to PATH when the program
 // exits (through exit or a return from main), which places N over a run; on a second line how
 // many were counted when the last file was renamed (0 for none), which may come well before the
@@ -25,6 +29,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +50,9 @@ std::atomic<unsigned long long> g_countedAtRename{0};
 // 0: N counts from the start.
 unsigned long long g_failAfterRename = 0;
 std::atomic<unsigned long long> g_renames{0};
+// 0: every rename goes through.
+unsigned long long g_failRename = 0;
+std::atomic<unsigned long long> g_renameCalls{0};
 // The calls counted at the rename N counts from.
 std::atomic<unsigned long long> g_countedAtAnchor{0};
 std::atomic<bool> g_failing{false};
@@ -93,6 +101,8 @@ int CountingMain(int argc, char** argv, char** environment)
     g_failFrom = std::strtoull(from, nullptr, 10);
   if (const char* rename = std::getenv("ZENTU_FAIL_ALLOCATION_AFTER_RENAME"))
     g_failAfterRename = std::strtoull(rename, nullptr, 10);
+  if (const char* rename = std::getenv("ZENTU_FAIL_RENAME"))
+    g_failRename = std::strtoull(rename, nullptr, 10);
   g_countFile = std::getenv("ZENTU_ALLOCATION_COUNT_FILE");
   if (g_countFile != nullptr && g_countFile[0] == '\0')
     g_countFile = nullptr;
@@ -179,10 +189,15 @@ extern "C" int __libc_start_main(Main main, int argc, char** argv, void (*init)(
   return next(&CountingMain, argc, argv, init, fini, loaderFini, stackEnd);
 }
 
-// Renames are noted, not changed: where the last one came among the counted calls.
+// Renames are noted, where the last one came among the counted calls; the chosen one fails.
 extern "C" int renameat(int oldFolder, const char* oldName, int newFolder, const char* newName)
 {
   static const auto next = Next<RenameAt>("renameat");
+  if (g_renameCalls.fetch_add(1) + 1 == g_failRename)
+  {
+    errno = EISDIR;
+    return -1;
+  }
   const int result = next(oldFolder, oldName, newFolder, newName);
   if (result != 0)
     return result;

@@ -63,6 +63,13 @@ inline std::vector<std::string> FailingAllocationsEnvironment(const std::string&
   return FailingAllocationsEnvironment(library, SFailurePoint{0, from}, countFile);
 }
 
+// The variable that makes the program's rename-th call to rename a file fail (EISDIR), as when a
+// folder took an output's place while it was written.
+inline std::string FailingRenameVariable(unsigned long rename)
+{
+  return "ZENTU_FAIL_RENAME=" + std::to_string(rename);
+}
+
 // What a counting run wrote (ZENTU_ALLOCATION_COUNT_FILE): the calls counted over the whole run,
 // how many of them came before its last rename (0 for none), and how many renames it made.
 struct SAllocationCount

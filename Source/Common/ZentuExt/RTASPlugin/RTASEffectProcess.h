@@ -76,6 +76,7 @@ public:
   std::int32_t GetDisplayCurveCount() const override;
   void GetDisplayCurveName(std::int32_t index, char* buffer, std::int32_t length) const override;
   bool SampleDisplayCurve(std::int32_t index, std::int32_t points, float* x, float* y) const override;
+  double GetDisplayPeriodsPerSecond() override { return m_internals.GetOutputDataSync().GetRefreshRate(); }
 
   // Notes told while the instance was made, passed to the host's message channel by Initialize.
   void KeepNotes(std::vector<std::string> notes) { m_notes = std::move(notes); }
