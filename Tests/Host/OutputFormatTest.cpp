@@ -291,7 +291,9 @@ TEST_F(OutputFormatTest, AFIFOOutputTakesOnlyTypesWithoutASizeToRewrite)
     ZentuTest::WriteFile(File(std::string("read.") + type), bytes);
     EXPECT_EQ(FramesReadBack(File(std::string("read.") + type)), 4800);
     if (name == "au")
+    {
       EXPECT_EQ(bytes.substr(8, 4), std::string(4, '\xFF'));
+    }
   }
 }
 
@@ -377,7 +379,9 @@ TEST_F(OutputFormatTest, FLACKeepsTwentyFourBitsOfDeeperSources)
     ASSERT_EQ(run.code, kExitOK) << run.err;
     EXPECT_EQ(Contains(run.err, "FLAC"), test.note != nullptr) << run.err;
     if (test.note != nullptr)
+    {
       EXPECT_TRUE(Contains(run.err, std::string(test.name) + "' " + test.note + "\n")) << run.err;
+    }
     SF_INFO info{};
     const std::vector<float> back = ReadInterleaved(output, info);
     EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, test.written);
