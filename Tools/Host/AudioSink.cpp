@@ -39,16 +39,51 @@ int ContainerOf(const std::string& path)
 
 namespace {
 
-int FallbackSubtype(int container)
+// Sources of more bits than 16 keep 24 of them in FLAC, its most.
+bool IsDeeperThan16(int subtype)
+{
+  switch (subtype)
+  {
+  case SF_FORMAT_PCM_32:
+  case SF_FORMAT_FLOAT:
+  case SF_FORMAT_DOUBLE:
+  case SF_FORMAT_ALAC_20:
+  case SF_FORMAT_ALAC_24:
+  case SF_FORMAT_ALAC_32:
+    return true;
+  default:
+    return false;
+  }
+}
+
+int FallbackSubtype(int container, int sourceSubtype)
 {
   switch (container)
   {
   case SF_FORMAT_FLAC:
-    return SF_FORMAT_PCM_16;
+    return IsDeeperThan16(sourceSubtype) ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_16;
   case SF_FORMAT_OGG:
     return SF_FORMAT_VORBIS;
   default:
     return SF_FORMAT_FLOAT;
+  }
+}
+
+// Encodings that store floats, or encode what is heard: nothing beyond full scale is clipped.
+bool IsIntegerSubtype(int subtype)
+{
+  switch (subtype)
+  {
+  case SF_FORMAT_FLOAT:
+  case SF_FORMAT_DOUBLE:
+  case SF_FORMAT_VORBIS:
+  case SF_FORMAT_OPUS:
+  case SF_FORMAT_MPEG_LAYER_I:
+  case SF_FORMAT_MPEG_LAYER_II:
+  case SF_FORMAT_MPEG_LAYER_III:
+    return false;
+  default:
+    return true;
   }
 }
 
@@ -76,27 +111,51 @@ private:
   }
   static sf_count_t Tell(void* self) { return static_cast<CDiscardedFile*>(self)->m_position; }
 
+public:
+  sf_count_t GetLength() const { return m_length; }
+
+private:
   sf_count_t m_position = 0;
   sf_count_t m_length = 0;
 };
 
-// Some encoders refuse a format only when the first frame reaches them (FLAC a sample rate its
-// frames cannot name, Vorbis one it has no mode for): one frame of silence is encoded first.
-bool TryEncoding(SF_INFO info, std::string& reason)
+// The length of a file of info's format with frames of silence; -1 with the library's reason
+// when it cannot be written.
+sf_count_t WrittenLength(SF_INFO info, sf_count_t frames, std::string& reason)
 {
   CDiscardedFile discarded;
   SNDFILE* file = sf_open_virtual(&discarded.io, SFM_WRITE, &info, &discarded);
   if (file == nullptr)
   {
     reason = LibraryReason(sf_strerror(nullptr));
-    return false;
+    return -1;
   }
-  const std::vector<float> silence(static_cast<std::size_t>(info.channels), 0.0f);
-  const bool written = sf_writef_float(file, silence.data(), 1) == 1 && sf_error(file) == SF_ERR_NO_ERROR;
+  constexpr sf_count_t kChunk = 4096;
+  const std::vector<float> silence(static_cast<std::size_t>(info.channels * kChunk), 0.0f);
+  bool written = true;
+  for (sf_count_t left = frames; left > 0 && written; left -= kChunk)
+  {
+    const sf_count_t count = std::min(left, kChunk);
+    written = sf_writef_float(file, silence.data(), count) == count && sf_error(file) == SF_ERR_NO_ERROR;
+  }
   if (!written)
     reason = LibraryReason(sf_strerror(file));
   sf_close(file);
-  return written;
+  return written ? discarded.GetLength() : -1;
+}
+
+// Some encoders refuse a format only when the first frame reaches them (FLAC a sample rate its
+// frames cannot name, Vorbis one it has no mode for): one frame of silence is encoded first.
+bool TryEncoding(const SF_INFO& info, std::string& reason)
+{
+  return sf_format_check(&info) && WrittenLength(info, 1, reason) >= 0;
+}
+
+std::int64_t g_sizeLimit = 0;
+
+std::int64_t SizeLimit()
+{
+  return g_sizeLimit > 0 ? g_sizeLimit : kMaxSized32Bytes;
 }
 
 } // namespace
@@ -122,6 +181,21 @@ public:
   }
   // The errno value of the first failed write, seek or close; 0 when none.
   int GetFailure() const { return m_failure; }
+  // The file's bytes so far; 0 for a stream.
+  std::int64_t GetLength() const
+  {
+    struct stat status
+    {
+    };
+    return ::fstat(m_fd, &status) == 0 ? status.st_size : 0;
+  }
+  // Whether the file starts with these bytes.
+  bool StartsWith(const char* bytes, std::size_t size) const
+  {
+    std::vector<char> start(size);
+    return ::pread(m_fd, start.data(), size, 0) == static_cast<ssize_t>(size) &&
+           std::memcmp(start.data(), bytes, size) == 0;
+  }
 
   SF_VIRTUAL_IO io{&Length, &Seek, &Read, &Write, &Tell};
 
@@ -184,35 +258,131 @@ std::string UnknownTypeMessage(const std::string& path)
   return "cannot tell the file type of " + Quote(path) + " (use .wav, .flac, .aiff, .ogg, .au or .caf)";
 }
 
+namespace {
+
+// The frames encoded to learn what a frame takes: whole blocks of every block encoding.
+constexpr sf_count_t kMeasuredFrames = 16384;
+
+// "past the 4 GiB an AIFF file holds; write it as .wav, .caf or .flac".
+std::string PastTheLimit(int container)
+{
+  return container == SF_FORMAT_AIFF ? "past the 4 GiB an AIFF file holds; write it as .wav, .caf or .flac"
+                                     : "past the 4 GiB a WAV file holds; write it as .caf or .flac";
+}
+
+// The encoding of the source where the container takes it and its encoder writes it, else the
+// container's usual one. The format check takes some its encoder then refuses (MP3 in WAV).
+bool ChooseEncoding(SF_INFO& info, int container, int sourceFormat, std::string& error)
+{
+  std::string reason;
+  info.format = container | WrittenSubtype(sourceFormat);
+  if (TryEncoding(info, reason))
+    return true;
+  reason.clear();
+  info.format = container | FallbackSubtype(container, sourceFormat & SF_FORMAT_SUBMASK);
+  if (TryEncoding(info, reason))
+    return true;
+  error = "the file type cannot take " + std::to_string(info.channels) +
+          (info.channels == 1 ? " channel" : " channels") + " at " + std::to_string(info.samplerate) + " Hz" +
+          (reason.empty() ? "" : " (" + reason + ")");
+  return false;
+}
+
+} // namespace
+
+ESizeChoice ChooseForSize(int container, std::int64_t bytes, std::int64_t limit)
+{
+  if (container == SF_FORMAT_WAV)
+    return bytes < 0 ? ESizeChoice::kGrowingRF64 : bytes > limit ? ESizeChoice::kRF64 : ESizeChoice::kAsIs;
+  if (container == SF_FORMAT_AIFF && bytes > limit)
+    return ESizeChoice::kRefused;
+  return ESizeChoice::kAsIs;
+}
+
+std::int64_t ExpectedBytes(const SF_INFO& info, std::int64_t frames)
+{
+  std::string reason;
+  const sf_count_t header = WrittenLength(info, 0, reason);
+  const sf_count_t measured = WrittenLength(info, kMeasuredFrames, reason);
+  if (header < 0 || measured < 0 || frames < 0)
+    return -1;
+  // Whole bytes a frame, and a share of one for block encodings, rounded up; a WAV pads its
+  // audio to an even length.
+  const std::int64_t per = (measured - header) / kMeasuredFrames;
+  const std::int64_t share = (measured - header) % kMeasuredFrames;
+  const std::int64_t audio = frames * per + (frames * share + kMeasuredFrames - 1) / kMeasuredFrames;
+  return header + audio + (audio & 1);
+}
+
+namespace {
+
+// The choice for a regular file of info's format and frames, with info made RF64 for it; the
+// message in error when it is refused.
+ESizeChoice ChooseSize(SF_INFO& info, std::int64_t frames, std::string& error)
+{
+  const int container = info.format & SF_FORMAT_TYPEMASK;
+  if (container != SF_FORMAT_WAV && container != SF_FORMAT_AIFF)
+    return ESizeChoice::kAsIs;
+  // Far below the limit the encoder is not asked: no sample takes more than 8 bytes, no header 1 MiB.
+  constexpr std::int64_t kMostSampleBytes = 8;
+  constexpr std::int64_t kHeaderRoom = 1 << 20;
+  if (frames >= 0 && frames <= (SizeLimit() - kHeaderRoom) / kMostSampleBytes / info.channels)
+    return ESizeChoice::kAsIs;
+  const std::int64_t bytes = frames < 0 ? -1 : ExpectedBytes(info, frames);
+  const ESizeChoice choice = ChooseForSize(container, bytes, SizeLimit());
+  if (choice == ESizeChoice::kRefused)
+    error = "its " + std::to_string(frames) + " frames take " + std::to_string(bytes) + " bytes, " +
+            PastTheLimit(container);
+  if (choice != ESizeChoice::kRF64 && choice != ESizeChoice::kGrowingRF64)
+    return choice;
+  // RF64 takes fewer encodings than WAV: a WAV that may yet end below 4 GiB keeps its own, one
+  // known to pass them is written as float.
+  SF_INFO rf64 = info;
+  rf64.format = SF_FORMAT_RF64 | (info.format & SF_FORMAT_SUBMASK);
+  if (!sf_format_check(&rf64))
+  {
+    if (choice == ESizeChoice::kGrowingRF64)
+      return ESizeChoice::kAsIs;
+    rf64.format = SF_FORMAT_RF64 | SF_FORMAT_FLOAT;
+  }
+  info.format = rf64.format;
+  return choice;
+}
+
+} // namespace
+
+void CFileSink::SetSizeLimit(std::int64_t bytes)
+{
+  g_sizeLimit = bytes;
+}
+
 bool CFileSink::Open(const std::string& path, int container, int channels, int sampleRate, int sourceFormat,
-                     std::string& error)
+                     std::int64_t frames, std::string& error)
 {
   SF_INFO info{};
   info.channels = channels;
   info.samplerate = sampleRate;
-  info.format = container | WrittenSubtype(sourceFormat);
-  if (!sf_format_check(&info))
-    info.format = container | FallbackSubtype(container);
-  std::string reason;
-  if (!sf_format_check(&info) || !TryEncoding(info, reason))
-  {
-    error = "the file type cannot take " + std::to_string(channels) + (channels == 1 ? " channel" : " channels") +
-            " at " + std::to_string(sampleRate) + " Hz" + (reason.empty() ? "" : " (" + reason + ")");
+  if (!ChooseEncoding(info, container, sourceFormat, error))
     return false;
-  }
   m_error.clear();
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A FIFO or a device is written as the library writes a stream (no header rewritten at the
+  // end): it takes AU, FLAC and Ogg, none of them sized in 32 bits.
+  struct stat status
+  {
+  };
+  const bool stream = ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+  const ESizeChoice choice = stream ? ESizeChoice::kAsIs : ChooseSize(info, frames, error);
+  if (choice == ESizeChoice::kRefused)
+    return false;
+  // A file is also read: for what its header became once closed.
+  const int fd = ::open(path.c_str(), (stream ? O_WRONLY : O_RDWR) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0)
   {
     error = std::strerror(errno);
     return false;
   }
   m_io = std::make_unique<CSinkFile>(fd);
-  struct stat status
-  {
-  };
-  // A FIFO or a device is written as the library writes a stream (no header rewritten at the end).
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode))
+  if (!stream)
     m_file = sf_open_virtual(&m_io->io, SFM_WRITE, &info, m_io.get());
   else
     m_file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
@@ -225,10 +395,21 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
     m_io.reset();
     return false;
   }
+  if (choice == ESizeChoice::kGrowingRF64)
+    sf_command(m_file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
   m_rate = sampleRate;
   m_written = 0;
   m_container = container;
-  // Floats beyond full scale are clipped in integer files rather than wrapped.
+  m_format = info.format;
+  m_limited = !stream && (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_RF64 &&
+              (container == SF_FORMAT_WAV || container == SF_FORMAT_AIFF);
+  m_integer = IsIntegerSubtype(info.format & SF_FORMAT_SUBMASK);
+  m_isRF64 = false;
+  m_bytes = 0;
+  m_clipped = 0;
+  m_firstClipped = -1;
+  // What Clip leaves beyond full scale is NaN alone: whatever the library makes of it, it is
+  // not wrapped.
   sf_command(m_file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
   m_channels = channels;
   return true;
@@ -242,13 +423,46 @@ bool CFileSink::Write(const float* const* channels, int count)
       m_interleaved[static_cast<std::size_t>(n * m_channels + c)] = channels[c][n];
   if (!IsEncodable(count))
     return false;
-  if (sf_writef_float(m_file, m_interleaved.data(), count) == count && m_io->GetFailure() == 0)
+  Clip(count);
+  if (sf_writef_float(m_file, m_interleaved.data(), count) != count || m_io->GetFailure() != 0)
   {
-    m_written += count;
-    return true;
+    Fail();
+    return false;
   }
-  Fail();
+  m_written += count;
+  return IsWithinLimit();
+}
+
+void CFileSink::Clip(int count)
+{
+  if (!m_integer)
+    return;
+  const std::size_t samples = static_cast<std::size_t>(count) * static_cast<std::size_t>(m_channels);
+  for (std::size_t n = 0; n < samples; ++n)
+  {
+    float& sample = m_interleaved[n];
+    if (!(std::fabs(sample) > 1.0f))
+      continue;
+    if (m_clipped++ == 0)
+      m_firstClipped = m_written + static_cast<std::int64_t>(n) / m_channels;
+    sample = sample > 0.0f ? 1.0f : -1.0f;
+  }
+}
+
+bool CFileSink::IsWithinLimit()
+{
+  if (!m_limited || m_io->GetLength() <= SizeLimit())
+    return true;
+  if (m_error.empty())
+    m_error = "the audio went " + PastTheLimit(m_container);
   return false;
+}
+
+std::string CFileSink::DescribeRF64() const
+{
+  if (!m_isRF64)
+    return {};
+  return "RF64, as its " + std::to_string(m_bytes) + " bytes pass the 4 GiB a WAV file holds";
 }
 
 namespace {
@@ -312,6 +526,12 @@ bool CFileSink::Close()
     Fail();
   const int closed = sf_close(m_file);
   m_file = nullptr;
+  // The library turns a growing RF64 back into WAV when it ends below 4 GiB: the file says.
+  if ((m_format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64 && m_io != nullptr)
+  {
+    m_isRF64 = m_io->StartsWith("RF64", 4);
+    m_bytes = m_io->GetLength();
+  }
   // The library's close writes the last frames and the header: a failed write is the reason; the
   // descriptor's close may fail on its own.
   if (m_io != nullptr && !m_io->Close() && m_error.empty())

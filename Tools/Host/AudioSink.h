@@ -21,6 +21,28 @@ std::string UnknownTypeMessage(const std::string& path);
 // float is written as the 32-bit float the plug-in processes.
 int WrittenSubtype(int sourceFormat);
 
+// The most bytes a WAV or AIFF file can hold: its header counts the bytes after its first 8 in
+// 32 bits.
+constexpr std::int64_t kMaxSized32Bytes = 0xFFFFFFFFll + 8;
+
+// How an output is written into a regular file for its length.
+enum class ESizeChoice
+{
+  kAsIs,
+  kRF64,        // a WAV known to pass its 4 GiB
+  kGrowingRF64, // a WAV of a length unknown: RF64 that turns back into WAV if it ends below 4 GiB
+  kRefused,     // an AIFF known to pass its 4 GiB
+};
+
+// The choice for a file of the container expected to take bytes (-1 when unknown), of at most
+// limit bytes where a 32-bit size counts them. AU has no limit: past 32 bits the audio library
+// writes its "size unknown", which readers take as up to the file's end.
+ESizeChoice ChooseForSize(int container, std::int64_t bytes, std::int64_t limit = kMaxSized32Bytes);
+
+// The bytes a file of info's format takes with frames of audio (header and padding included);
+// -1 when the library cannot write that format.
+std::int64_t ExpectedBytes(const SF_INFO& info, std::int64_t frames);
+
 class CSinkFile;
 
 class CFileSink
@@ -30,12 +52,16 @@ public:
   ~CFileSink();
   CFileSink(const CFileSink&) = delete;
   CFileSink& operator=(const CFileSink&) = delete;
-  // A file of the container (see ContainerOf) at path; the sample format is WrittenSubtype's when
-  // that container takes it, else 32-bit float (16-bit for FLAC, Vorbis for Ogg). False with a
-  // message when the file cannot be written, or the format cannot take the channels and the
-  // sample rate: that is tried before, not found after the whole render.
-  bool Open(const std::string& path, int container, int channels, int sampleRate, int sourceFormat, std::string& error);
-  // False when not all of it was written.
+  // A file of the container (see ContainerOf) at path, of frames (-1 when unknown); the sample
+  // format is WrittenSubtype's when that container takes and its encoder writes it, else 32-bit
+  // float (Vorbis for Ogg; for FLAC 24-bit from a source of more than 16 bits, else 16-bit).
+  // A WAV that passes 4 GiB is RF64 (see ChooseForSize). False with a message when the file
+  // cannot be written, the format cannot take the channels and the sample rate, or the audio
+  // passes what an AIFF holds: that is found before, not after the whole render.
+  bool Open(const std::string& path, int container, int channels, int sampleRate, int sourceFormat, std::int64_t frames,
+            std::string& error);
+  // False when not all of it was written, or a file whose length was not known passed what its
+  // header can count.
   bool Write(const float* const* channels, int count);
   // Flushes and closes; false when the file could not be completed or an error came before.
   bool Close();
@@ -43,17 +69,40 @@ public:
   // failed, else the audio library's.
   const std::string& GetError() const { return m_error; }
 
+  // The libsndfile format written, once open.
+  int GetFormat() const { return m_format; }
+  // Once closed: why the output is RF64 rather than WAV; "" when it is not.
+  std::string DescribeRF64() const;
+  // Samples beyond full scale clipped in an integer output, and the frame of the first.
+  std::int64_t GetClipped() const { return m_clipped; }
+  std::int64_t GetFirstClippedFrame() const { return m_firstClipped; }
+
+  // Tests only: the limit of a 32-bit sized file, lowered so that small files pass it; 0 for
+  // the real one.
+  static void SetSizeLimit(std::int64_t bytes);
+
 private:
   void Fail();
   // FLAC stores whole numbers and Vorbis encodes what it hears: a block with NaN or infinite
   // samples in any channel cannot be stored.
   bool IsEncodable(int count);
+  // Integer outputs keep samples beyond full scale at full scale; they are counted.
+  void Clip(int count);
+  // A file whose 32-bit sizes were not known to hold it is given up as soon as it passes them.
+  bool IsWithinLimit();
 
   SNDFILE* m_file = nullptr;
   std::unique_ptr<CSinkFile> m_io;
   int m_channels = 0;
   int m_rate = 0;
   int m_container = 0;
+  int m_format = 0;
+  bool m_limited = false;   // a WAV or AIFF whose 32-bit sizes must hold it
+  bool m_integer = false;   // clips samples beyond full scale
+  bool m_isRF64 = false;    // as closed
+  std::int64_t m_bytes = 0; // as closed
+  std::int64_t m_clipped = 0;
+  std::int64_t m_firstClipped = -1;
   std::int64_t m_written = 0;
   std::vector<float> m_interleaved;
   std::string m_error;

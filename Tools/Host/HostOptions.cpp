@@ -275,7 +275,10 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "                          to read standard input (a stream is read to its end\n"
          "                          first); default: a built-in 4 s stereo test signal\n"
          "  -o, --output FILE       rendered audio (.wav, .flac, .aiff, .ogg, .au, .caf);\n"
-         "                          default: wavelorn-out.wav\n"
+         "                          default: wavelorn-out.wav; a WAV past 4 GiB is written\n"
+         "                          as RF64, an AIFF cannot pass 4 GiB, a FIFO takes .au,\n"
+         "                          .flac or .ogg; samples beyond full scale are clipped\n"
+         "                          in integer files, and FLAC keeps at most 24 bits\n"
          "  -m, --module FILE       plug-in module to load; default:\n"
          "                          " +
          defaultModule +

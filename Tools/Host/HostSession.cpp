@@ -537,14 +537,15 @@ double DisplayPeriodMs(const CHostInstance& instance)
   return perSecond > 0.0 && std::isfinite(perSecond) ? 1000.0 / perSecond : kDefaultDisplayPeriodMs;
 }
 
-void PrintSummary(const SHostOptions& options, const CHostInstance& instance, int rate, const CCurveDump& curves,
-                  const CMIDIOutFile& midiOut, std::ostream& out)
+void PrintSummary(const SHostOptions& options, const CHostInstance& instance, int rate, const CFileSink& sink,
+                  const CCurveDump& curves, const CMIDIOutFile& midiOut, std::ostream& out)
 {
   const std::int64_t frames = instance.GetRenderedFrames();
   out << "Rendered " << frames << (frames == 1 ? " frame (" : " frames (") << std::fixed << std::setprecision(2)
       << static_cast<double>(frames) / rate << " s) at " << rate << " Hz, block " << options.block << ", "
       << instance.GetInputs() << " in / " << instance.GetOutputs() << " out\n";
-  out << "Audio:  " << Escaped(options.output) << "\n";
+  const std::string rf64 = sink.DescribeRF64();
+  out << "Audio:  " << Escaped(options.output) << (rf64.empty() ? "" : " (" + rf64 + ")") << "\n";
   if (!options.saveState.empty())
     out << "State:  " << Escaped(options.saveState) << "\n";
   if (!options.curves.empty())
@@ -583,9 +584,51 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
   if (file->IsTruncated())
     err << "wavelorn-host: warning: " << Quote(options.input)
         << " is shorter than its header says (cut short?); only the audio it holds is rendered\n";
-  if ((source.GetFormat() & SF_FORMAT_SUBMASK) == SF_FORMAT_DOUBLE && !options.quiet)
+}
+
+// "32-bit floats" for a source FLAC stores in fewer bits; null for another.
+const char* DeeperThanFLAC(int subtype)
+{
+  switch (subtype)
+  {
+  case SF_FORMAT_FLOAT:
+    return "32-bit floats";
+  case SF_FORMAT_DOUBLE:
+    return "64-bit floats";
+  case SF_FORMAT_PCM_32:
+  case SF_FORMAT_ALAC_32:
+    return "32-bit integers";
+  default:
+    return nullptr;
+  }
+}
+
+// Notes on how the output stores what the input holds, once it is open.
+void DescribeOutput(const SHostOptions& options, const IAudioSource& source, const CFileSink& sink, std::ostream& err)
+{
+  if (options.quiet || dynamic_cast<const CFileSource*>(&source) == nullptr)
+    return;
+  const int held = source.GetFormat() & SF_FORMAT_SUBMASK;
+  const char* deeper = DeeperThanFLAC(held);
+  if ((sink.GetFormat() & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC && deeper != nullptr)
+    err << "wavelorn-host: note: " << Quote(options.input) << " holds " << deeper
+        << "; the output is written as 24-bit integers, the most FLAC stores\n";
+  else if (held == SF_FORMAT_DOUBLE)
     err << "wavelorn-host: note: " << Quote(options.input)
         << " holds 64-bit floats; the output is written as 32-bit float, what the plug-in processes\n";
+}
+
+// Samples an integer output could not hold, said once for the whole output.
+void ReportClipping(const SHostOptions& options, const CFileSink& sink, int rate, std::ostream& err)
+{
+  const std::int64_t clipped = sink.GetClipped();
+  if (clipped == 0)
+    return;
+  std::ostringstream first;
+  first.imbue(std::locale::classic());
+  first << std::fixed << std::setprecision(3) << static_cast<double>(sink.GetFirstClippedFrame()) / rate;
+  err << "wavelorn-host: warning: " << clipped << (clipped == 1 ? " sample" : " samples")
+      << " beyond full scale clipped in " << Quote(options.output) << " (the first at " << first.str() << " s)\n";
 }
 
 // An input cut short while it was read (a cut before the render was told of already).
@@ -738,8 +781,9 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
 
   CFileSink sink;
   if (!sink.Open(files.Open(options.output, files.audio), ContainerOf(options.output), instance.GetOutputs(), rate,
-                 source.GetFormat(), error))
+                 source.GetFormat(), source.GetFrames(), error))
     throw CHostError(kExitFile, CannotWrite(options.output, error));
+  DescribeOutput(options, source, sink, err);
 
   const SLeftovers left = Render({source, instance, events, sink, curves, midiOut, snapshot}, options, rate);
   ReportEarlyEnd(options, source, instance.GetRenderedFrames(), err);
@@ -775,10 +819,11 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   // What is said once they are in place is made before, as the commit's own words are: short of
   // memory, a run ends before it replaces any output.
   std::ostringstream warnings;
+  ReportClipping(options, sink, rate, warnings);
   ReportLeftovers(left, warnings);
   std::ostringstream summary;
   if (!options.quiet)
-    PrintSummary(options, instance, rate, curves, midiOut, summary);
+    PrintSummary(options, instance, rate, sink, curves, midiOut, summary);
   const std::string report[] = {warnings.str(), summary.str()};
   if (void (*hook)() = g_outputsFinishedHook.load())
     hook();
