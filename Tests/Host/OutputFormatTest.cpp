@@ -336,6 +336,8 @@ TEST_F(OutputFormatTest, EveryReadableEncodingRendersToEveryOutputType)
       const std::string output = File(std::string("out-") + encoding.name + "." + type);
       const SRun run = RunHostProgram({"-q", "-i", input, "-o", output});
       EXPECT_EQ(run.code, kExitOK) << type << ": " << run.err;
+      // Nor is a whole input, MP3's of an estimated length among them, said to be cut short.
+      EXPECT_EQ(run.err, "") << type;
       SF_INFO info{};
       ReadInterleaved(output, info);
       EXPECT_GT(info.frames, 0) << type;

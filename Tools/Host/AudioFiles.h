@@ -70,6 +70,9 @@ public:
   bool Rewind() override;
   // The header claims more audio than the file holds: the file was cut short.
   bool IsTruncated() const { return m_truncated; }
+  // GetFrames is the audio library's estimate, not a count (MPEG audio, whose frames it
+  // guesses from the stream's size).
+  bool IsLengthEstimated() const { return (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG; }
   std::string GetReadError() const override { return m_readError; }
 
 private:

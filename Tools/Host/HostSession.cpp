@@ -631,11 +631,18 @@ void ReportClipping(const SHostOptions& options, const CFileSink& sink, int rate
       << " beyond full scale clipped in " << Quote(options.output) << " (the first at " << first.str() << " s)\n";
 }
 
+// The frames the input is known to hold; -1 where that is not known, or only estimated.
+std::int64_t KnownFrames(const IAudioSource& source)
+{
+  const auto* file = dynamic_cast<const CFileSource*>(&source);
+  return file != nullptr && file->IsLengthEstimated() ? -1 : source.GetFrames();
+}
+
 // An input cut short while it was read (a cut before the render was told of already).
 void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std::int64_t read, std::ostream& err)
 {
   const auto* file = dynamic_cast<const CFileSource*>(&source);
-  const std::int64_t announced = source.GetFrames();
+  const std::int64_t announced = KnownFrames(source);
   if (file == nullptr || file->IsTruncated() || announced <= 0 || read >= announced)
     return;
   err << "wavelorn-host: warning: " << Quote(options.input) << " ended after " << read << " of " << announced
@@ -781,7 +788,7 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
 
   CFileSink sink;
   if (!sink.Open(files.Open(options.output, files.audio), ContainerOf(options.output), instance.GetOutputs(), rate,
-                 source.GetFormat(), source.GetFrames(), error))
+                 source.GetFormat(), KnownFrames(source), error))
     throw CHostError(kExitFile, CannotWrite(options.output, error));
   DescribeOutput(options, source, sink, err);
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace WavelornHost {
 
 CProgress::CProgress(std::int64_t total, std::int64_t minimum, bool enabled)
@@ -18,7 +20,8 @@ void CProgress::Update(std::int64_t done)
 {
   if (!m_active)
     return;
-  const int percent = static_cast<int>(done * 100 / m_total);
+  // A total that was only estimated can be passed.
+  const int percent = static_cast<int>(std::min<std::int64_t>(done * 100 / m_total, 100));
   if (percent == m_shown)
     return;
   m_shown = percent;
