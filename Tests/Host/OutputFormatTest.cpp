@@ -338,6 +338,9 @@ TEST_F(OutputFormatTest, EveryReadableEncodingRendersToEveryOutputType)
       EXPECT_EQ(run.code, kExitOK) << type << ": " << run.err;
       // Nor is a whole input, MP3's of an estimated length among them, said to be cut short.
       EXPECT_EQ(run.err, "") << type;
+      // Far below 4 GiB a WAV is a plain one, whatever its input's length was known as.
+      if (std::string(type) == "wav")
+        EXPECT_EQ(ZentuTest::ReadFile(output).substr(0, 16).substr(12), "fmt ") << encoding.name;
       SF_INFO info{};
       ReadInterleaved(output, info);
       EXPECT_GT(info.frames, 0) << type;

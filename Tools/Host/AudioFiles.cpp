@@ -374,20 +374,27 @@ bool CFileSource::Open(const std::string& path, std::string& error)
 
 bool CFileSource::Rewind()
 {
-  return m_file != nullptr && sf_seek(m_file, 0, SEEK_SET) == 0;
+  if (m_file == nullptr || sf_seek(m_file, 0, SEEK_SET) != 0)
+    return false;
+  m_failed = false;
+  return true;
 }
 
 int CFileSource::Read(float* const* channels, int count)
 {
-  if (m_file == nullptr)
+  if (m_file == nullptr || m_failed)
     return -1;
   const int width = m_info.channels;
   m_interleaved.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(width));
   const sf_count_t frames = sf_readf_float(m_file, m_interleaved.data(), count);
-  if (frames < 0 || (frames == 0 && sf_error(m_file) != SF_ERR_NO_ERROR))
+  // A read that fails part of the way gives the frames before the failure, which the next call
+  // would not tell of: the library clears its error with each read.
+  if (frames < 0 || (frames < count && sf_error(m_file) != SF_ERR_NO_ERROR))
   {
     m_readError = LibraryReason(sf_strerror(m_file));
-    return -1;
+    m_failed = true;
+    if (frames <= 0)
+      return -1;
   }
   for (sf_count_t n = 0; n < frames; ++n)
     for (int c = 0; c < width; ++c)

@@ -70,8 +70,8 @@ public:
   bool Rewind() override;
   // The header claims more audio than the file holds: the file was cut short.
   bool IsTruncated() const { return m_truncated; }
-  // GetFrames is the audio library's estimate, not a count (MPEG audio, whose frames it
-  // guesses from the stream's size).
+  // GetFrames may be the audio library's estimate rather than a count (MPEG audio, whose
+  // frames it can only guess from the stream's size when no tag counts them).
   bool IsLengthEstimated() const { return (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG; }
   std::string GetReadError() const override { return m_readError; }
 
@@ -84,6 +84,7 @@ private:
   SF_INFO m_info{};
   double m_declaredRate = 0.0;
   bool m_truncated = false;
+  bool m_failed = false; // a read failed: the next one says so
   std::string m_readError;
   std::vector<float> m_interleaved;
 };

@@ -638,6 +638,14 @@ std::int64_t KnownFrames(const IAudioSource& source)
   return file != nullptr && file->IsLengthEstimated() ? -1 : source.GetFrames();
 }
 
+// The frames the output is sized for: an estimate is given room to fall short, so that an output
+// near a size limit is made to hold more rather than found too small at its end.
+std::int64_t FramesToSize(const IAudioSource& source)
+{
+  const std::int64_t frames = source.GetFrames();
+  return KnownFrames(source) < 0 && frames > 0 ? frames + frames / 64 : frames;
+}
+
 // An input cut short while it was read (a cut before the render was told of already).
 void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std::int64_t read, std::ostream& err)
 {
@@ -788,7 +796,7 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
 
   CFileSink sink;
   if (!sink.Open(files.Open(options.output, files.audio), ContainerOf(options.output), instance.GetOutputs(), rate,
-                 source.GetFormat(), KnownFrames(source), error))
+                 source.GetFormat(), FramesToSize(source), error))
     throw CHostError(kExitFile, CannotWrite(options.output, error));
   DescribeOutput(options, source, sink, err);
 
