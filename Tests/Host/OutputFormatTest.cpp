@@ -2,6 +2,7 @@
 // write, precision kept and samples clipped.
 
 #include "AudioSink.h"
+#include "FifoReader.h"
 #include "HostOptions.h"
 #include "ProgramRun.h"
 
@@ -16,17 +17,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using namespace WavelornHost;
+using ZentuTest::CFifoReader;
 using ZentuTest::CTempFolder;
 using ZentuTest::ReadInterleaved;
 using ZentuTest::RunHostProgram;
@@ -257,29 +257,10 @@ TEST_F(OutputFormatTest, AFIFOOutputTakesOnlyTypesWithoutASizeToRewrite)
   for (const char* type : kOutputTypes)
   {
     SCOPED_TRACE(type);
-    const std::string fifo = File(std::string("fifo.") + type);
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string bytes;
-    std::atomic<bool> done{false};
-    std::thread reader([&] {
-      const int fd = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
-      char buffer[4096];
-      for (ssize_t count; fd >= 0 && (count = ::read(fd, buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, static_cast<std::size_t>(count));
-      if (fd >= 0)
-        ::close(fd);
-      done = true;
-    });
-    const SRun run = RunHostProgram({"-q", "-i", File("in.wav"), "-o", fifo});
-    // A reader still waiting for a writer is let go.
-    const bool ended = ZentuTest::Eventually([&] {
-      const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (writer >= 0)
-        ::close(writer);
-      return done.load();
-    });
-    reader.join();
-    ASSERT_TRUE(ended);
+    CFifoReader reader(File(std::string("fifo.") + type));
+    ASSERT_TRUE(reader.IsMade());
+    const SRun run = RunHostProgram({"-q", "-i", File("in.wav"), "-o", File(std::string("fifo.") + type)});
+    const std::string bytes = reader.Take();
     const std::string name(type);
     if (name == "wav" || name == "aiff" || name == "caf")
     {
@@ -340,7 +321,9 @@ TEST_F(OutputFormatTest, EveryReadableEncodingRendersToEveryOutputType)
       EXPECT_EQ(run.err, "") << type;
       // Far below 4 GiB a WAV is a plain one, whatever its input's length was known as.
       if (std::string(type) == "wav")
-        EXPECT_EQ(ZentuTest::ReadFile(output).substr(0, 16).substr(12), "fmt ") << encoding.name;
+      {
+        EXPECT_EQ(ZentuTest::ReadFile(output).substr(12, 4), "fmt ") << encoding.name;
+      }
       SF_INFO info{};
       ReadInterleaved(output, info);
       EXPECT_GT(info.frames, 0) << type;

@@ -377,6 +377,7 @@ bool CFileSource::Rewind()
   if (m_file == nullptr || sf_seek(m_file, 0, SEEK_SET) != 0)
     return false;
   m_failed = false;
+  m_read = 0;
   return true;
 }
 
@@ -388,8 +389,10 @@ int CFileSource::Read(float* const* channels, int count)
   m_interleaved.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(width));
   const sf_count_t frames = sf_readf_float(m_file, m_interleaved.data(), count);
   // A read that fails part of the way gives the frames before the failure, which the next call
-  // would not tell of: the library clears its error with each read.
-  if (frames < 0 || (frames < count && sf_error(m_file) != SF_ERR_NO_ERROR))
+  // would not tell of: the library clears its error with each read. What fails once all the
+  // frames the header counts are read is what follows the audio (a file joined on, zeros).
+  const bool whole = m_info.frames > 0 && m_read + std::max<sf_count_t>(frames, 0) >= m_info.frames;
+  if (frames < 0 || (frames < count && !whole && sf_error(m_file) != SF_ERR_NO_ERROR))
   {
     m_readError = LibraryReason(sf_strerror(m_file));
     m_failed = true;
@@ -399,6 +402,7 @@ int CFileSource::Read(float* const* channels, int count)
   for (sf_count_t n = 0; n < frames; ++n)
     for (int c = 0; c < width; ++c)
       channels[c][n] = m_interleaved[static_cast<std::size_t>(n * width + c)];
+  m_read += frames;
   return static_cast<int>(frames);
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+
+// The reading end of a FIFO a test hands the host as an output.
+
+#include "HostProcess.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace ZentuTest {
+
+// Reads a FIFO from its creation until its writer closes it.
+class CFifoReader
+{
+public:
+  explicit CFifoReader(std::string path) : m_path(std::move(path))
+  {
+    m_made = ::mkfifo(m_path.c_str(), 0644) == 0;
+    m_thread = std::thread([this] {
+      const int fifo = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+      char bytes[65536];
+      for (ssize_t count; fifo >= 0 && (count = ::read(fifo, bytes, sizeof bytes)) > 0;)
+        m_bytes.append(bytes, static_cast<std::size_t>(count));
+      if (fifo >= 0)
+        ::close(fifo);
+      m_done = true;
+    });
+  }
+  ~CFifoReader() { Take(); }
+  CFifoReader(const CFifoReader&) = delete;
+  CFifoReader& operator=(const CFifoReader&) = delete;
+  bool IsMade() const { return m_made; }
+  // What was read; a reader still waiting for a writer (the run failed before it opened the
+  // FIFO) is let go.
+  std::string Take()
+  {
+    WaitFor([&] {
+      const int writer = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer >= 0)
+        ::close(writer);
+      return m_done.load();
+    });
+    if (m_thread.joinable())
+      m_thread.join();
+    return m_bytes;
+  }
+
+private:
+  std::string m_path;
+  bool m_made = false;
+  std::string m_bytes;
+  std::atomic<bool> m_done{false};
+  std::thread m_thread;
+};
+
+} // namespace ZentuTest
