@@ -285,7 +285,9 @@ TEST_F(LiveWindowModalTest, TheMenuOpensTheAboutBoxWhichShowsAndCloses)
   ZentuTest::ClickButton(x, 1);
   // The menu goes and the box comes; Return answers it.
   ASSERT_TRUE(WaitFor([&] { return Out().find("[About ") != std::string::npos; })) << Out() << Err();
-  ASSERT_TRUE(WaitFor([&] { return ViewableWindows() == 2; })) << Err();
+  // The box is said before it maps: two windows may still be the editor and the going menu,
+  // which would take the Return.
+  ASSERT_TRUE(WaitFor([&] { return FindTopLevel("About") != 0 && ViewableWindows() == 2; })) << Err();
   ASSERT_TRUE(AnswerTopWindowUntil(XK_Return, [&] { return ViewableWindows() == 1; })) << Err();
   Close(editor);
   EXPECT_EQ(program->Wait(), kExitOK) << Err();
