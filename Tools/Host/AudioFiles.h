@@ -84,7 +84,7 @@ private:
   SF_INFO m_info{};
   double m_declaredRate = 0.0;
   bool m_truncated = false;
-  bool m_failed = false; // a read failed: the next one says so
+  bool m_failed = false;   // a read failed: the next one says so
   std::int64_t m_read = 0; // frames read since the start
   std::string m_readError;
   std::vector<float> m_interleaved;

@@ -814,9 +814,8 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   {
     // The picture's writer says no more than that it failed: the reason is the last call's.
     errno = 0;
-    const bool saved =
-        snapshot.Save(files.Open(options.snapshot, files.snapshot), options.snapshotPeriods,
-                      static_cast<int>(std::lround(DisplayPeriodMs(instance))));
+    const bool saved = snapshot.Save(files.Open(options.snapshot, files.snapshot), options.snapshotPeriods,
+                                     static_cast<int>(std::lround(DisplayPeriodMs(instance))));
     const std::string reason = !saved && errno != 0 ? std::strerror(errno) : "";
     CheckInterruption();
     const ESkinLoad load = PrintMessageBoxes(err);
