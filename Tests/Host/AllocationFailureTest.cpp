@@ -57,7 +57,7 @@ const SOptionSet kSets[] = {
      {"o.wav", "s.state", "c.csv", "m.txt", "p.png"},
      ZentuTest::kUnderSanitizer ? 743UL : 449UL,
      ZentuTest::kUnderSanitizer ? 2459UL : 499UL,
-     10},
+     20},
     {"FlacInWithState",
      {"-q", "-i", "<in.flac>", "-o", "o.wav", "--save-state", "s.state"},
      {"o.wav", "s.state"},
