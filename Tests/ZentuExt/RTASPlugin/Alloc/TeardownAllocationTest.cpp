@@ -142,12 +142,13 @@ struct SCaseEnd
   SCounted counted;
 };
 
-bool ReadWhole(int fd, void* data, std::size_t size)
+// Moves size bytes through a pipe end with read or write, however many calls it takes.
+template <class Bytes, class Move>
+bool MoveWhole(int fd, Bytes* bytes, std::size_t size, Move move)
 {
-  auto* const bytes = static_cast<char*>(data);
   for (std::size_t done = 0; done < size;)
   {
-    const ssize_t count = read(fd, bytes + done, size - done);
+    const ssize_t count = move(fd, bytes + done, size - done);
     if (count < 0 && errno == EINTR)
       continue;
     if (count <= 0)
@@ -157,19 +158,14 @@ bool ReadWhole(int fd, void* data, std::size_t size)
   return true;
 }
 
+bool ReadWhole(int fd, void* data, std::size_t size)
+{
+  return MoveWhole(fd, static_cast<char*>(data), size, ::read);
+}
+
 bool WriteWhole(int fd, const void* data, std::size_t size)
 {
-  const auto* const bytes = static_cast<const char*>(data);
-  for (std::size_t done = 0; done < size;)
-  {
-    const ssize_t count = write(fd, bytes + done, size - done);
-    if (count < 0 && errno == EINTR)
-      continue;
-    if (count <= 0)
-      return false;
-    done += static_cast<std::size_t>(count);
-  }
-  return true;
+  return MoveWhole(fd, static_cast<const char*>(data), size, ::write);
 }
 
 // The case's child, forked and awaited; closed goes shut in it.
