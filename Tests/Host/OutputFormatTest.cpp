@@ -168,7 +168,7 @@ TEST_F(OutputFormatTest, AnOutputPastItsSizeLimitIsWrittenOrRefusedByItsType)
     {
       EXPECT_EQ(run.code, kExitFile);
       EXPECT_TRUE(Contains(run.err, "out.aiff': its 48000 frames take 192054 bytes, past the 4 GiB an AIFF file "
-                                    "holds; write it as .wav, .caf or .flac\n"))
+                                    "holds; write it as .wav, .caf, .au or .flac\n"))
           << run.err;
       EXPECT_EQ(ZentuTest::ReadFile(output), "kept");
       continue;
@@ -209,8 +209,8 @@ TEST_F(OutputFormatTest, AFileOfUnknownLengthStopsAtItsLimit)
   };
   const SCase cases[] = {
       {"grown.wav", -1, false, ""},
-      {"grown.aiff", -1, true, ".wav, .caf or .flac"},
-      {"misjudged.wav", 100, true, ".caf or .flac"},
+      {"grown.aiff", -1, true, ".wav, .caf, .au or .flac"},
+      {"misjudged.wav", 100, true, ".caf, .au or .flac"},
       {"grown.au", -1, false, ""},
       {"grown.caf", -1, false, ""},
   };

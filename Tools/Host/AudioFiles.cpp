@@ -198,11 +198,16 @@ bool IsHeaderlessByName(const std::string& extension, SF_INFO& info)
 }
 
 // Whether the library takes the first length bytes of fd for a type it knows: it tells every
-// type by its first bytes, those of an MP3 after its tag of any length.
+// type by its first bytes, those of an MP3 after its tag of any length. An MP3 that starts with a
+// frame is told here by its header: the decoder run over the bytes so far would warn that they
+// are fewer than the stream's own count (Xing) says, which the whole copy does not.
 bool IsKnownType(int fd, std::uint64_t length)
 {
-  char tag[3] = {};
-  if (::pread(fd, tag, sizeof tag, 0) == 3 && std::memcmp(tag, "ID3", 3) == 0)
+  unsigned char start[3] = {};
+  if (::pread(fd, start, sizeof start, 0) == 3 &&
+      (std::memcmp(start, "ID3", 3) == 0 ||
+       (start[0] == 0xFF && (start[1] & 0xE0) == 0xE0 && (start[1] & 0x06) != 0 && (start[2] & 0xF0) != 0xF0 &&
+        (start[2] & 0x0C) != 0x0C)))
     return true;
   CSourceFile file(fd, length, 0, {});
   SF_INFO info{};

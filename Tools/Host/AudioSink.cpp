@@ -263,11 +263,11 @@ namespace {
 // The frames encoded to learn what a frame takes: whole blocks of every block encoding.
 constexpr sf_count_t kMeasuredFrames = 16384;
 
-// "past the 4 GiB an AIFF file holds; write it as .wav, .caf or .flac".
+// "past the 4 GiB an AIFF file holds; write it as .wav, .caf, .au or .flac".
 std::string PastTheLimit(int container)
 {
-  return container == SF_FORMAT_AIFF ? "past the 4 GiB an AIFF file holds; write it as .wav, .caf or .flac"
-                                     : "past the 4 GiB a WAV file holds; write it as .caf or .flac";
+  return container == SF_FORMAT_AIFF ? "past the 4 GiB an AIFF file holds; write it as .wav, .caf, .au or .flac"
+                                     : "past the 4 GiB a WAV file holds; write it as .caf, .au or .flac";
 }
 
 // The encoding of the source where the container takes it and its encoder writes it, else the
@@ -496,7 +496,7 @@ bool CFileSink::IsEncodable(int count)
   std::ostringstream message;
   message.imbue(std::locale::classic());
   message << reason << " (the first at " << std::fixed << std::setprecision(3) << static_cast<double>(frame) / m_rate
-          << " s); write it as .wav, .aiff or .caf";
+          << " s); write it as .wav, .aiff, .au or .caf";
   if (m_error.empty())
     m_error = message.str();
   return false;

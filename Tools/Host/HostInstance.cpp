@@ -276,7 +276,10 @@ void CHostInstance::Render(float** inputs, float** outputs, int count)
 bool CHostInstance::QueueMIDI(std::int32_t offset, unsigned char status, unsigned char data1, unsigned char data2)
 {
   CEffectMIDIOtherBufferedNode* input = InputNode();
-  return input != nullptr && input->DeliverEvent(offset, status, data1, data2);
+  if (input == nullptr || !input->DeliverEvent(offset, status, data1, data2))
+    return false;
+  ++m_queuedMIDI;
+  return true;
 }
 
 std::vector<MIDIPacket> CHostInstance::TakeMIDIOutput()
@@ -292,6 +295,8 @@ void CHostInstance::OnControlValueSet(std::int32_t index, std::int32_t value)
   const bool output = GetControlName(index).rfind("OUT:", 0) == 0;
   if (IsTouched(index) || output)
     m_recorded.push_back({m_frames, index, value});
+  if (!output)
+    m_setByPlugin.fetch_add(1, std::memory_order_relaxed);
   if (!output && m_listener)
     m_listener(index, value);
 }

@@ -10,6 +10,7 @@
 #include "Platform/RTAS/MIDINodes.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -75,6 +76,11 @@ public:
 
   // A control change for the next block; false when the node is full or absent.
   bool QueueMIDI(std::int32_t offset, unsigned char status, unsigned char data1, unsigned char data2);
+  // Controller messages the plug-in took so far.
+  std::int64_t GetQueuedMIDI() const { return m_queuedMIDI; }
+  // How often the plug-in itself set a control other than an output control: 0 after controller
+  // messages that none of its MIDI mappings took.
+  std::int64_t GetSetByPlugin() const { return m_setByPlugin.load(std::memory_order_relaxed); }
   // The packets the plug-in sent since the last call.
   std::vector<MIDIPacket> TakeMIDIOutput();
 
@@ -101,6 +107,8 @@ private:
   int m_inputs = 0;
   int m_outputs = 0;
   std::int64_t m_frames = 0;
+  std::int64_t m_queuedMIDI = 0;
+  std::atomic<std::int64_t> m_setByPlugin{0};
   std::vector<SAutomationPoint> m_recorded;
   ControlListener m_listener;
   MessageListener m_messageListener;

@@ -383,11 +383,55 @@ void Finish(const std::string& target, CPendingFile& file)
     throw CHostError(kExitFile, std::move(error));
 }
 
-// Before anything is created: the output's type is known and no output overwrites an input.
+// Whether extension names a type of audio the library knows (it reads some of them) that the
+// program does not write, MP3 and Opus among them.
+bool IsUnwrittenAudioType(const std::string& extension)
+{
+  if (extension == "mp3" || extension == "opus")
+    return true;
+  int count = 0;
+  sf_command(nullptr, SFC_GET_FORMAT_MAJOR_COUNT, &count, sizeof count);
+  for (int n = 0; n < count; ++n)
+  {
+    SF_FORMAT_INFO major{};
+    major.format = n;
+    if (sf_command(nullptr, SFC_GET_FORMAT_MAJOR, &major, sizeof major) == 0 && major.extension != nullptr &&
+        extension == major.extension)
+      return true;
+  }
+  return false;
+}
+
+// The audio output is a file of a type the program writes: a name that cannot be one is a wrong
+// option, known before anything is read.
+void CheckAudioOutput(const std::string& output)
+{
+  struct stat status
+  {
+  };
+  if (::stat(output.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    throw CHostError(kExitFile, CannotWrite(output, "it is a folder; name a file in it"));
+  if (ContainerOf(output) != 0)
+    return;
+  const std::string extension = LowerExtension(output);
+  if (!IsUnwrittenAudioType(extension))
+    throw CHostError(kExitUsage, UnknownTypeMessage(output));
+  throw CHostError(kExitUsage, CannotWrite(output, "the program does not write ." + extension +
+                                                       " files (use .wav, .flac, .aiff, .ogg, .au or .caf)"));
+}
+
+// A state loaded, rendered with and saved back: the new one is made beside it and renamed.
+bool IsStateSavedBack(const SOutputName& output, const SOutputName& input)
+{
+  return std::strcmp(output.option, "--save-state") == 0 && std::strcmp(input.option, "--load-state") == 0;
+}
+
+// Before anything is created: the output's type is known and no output overwrites an input but
+// a state saved back.
 void CheckOutputs(const SHostOptions& options, const std::string& modulePath)
 {
-  if (!options.show && ContainerOf(options.output) == 0)
-    throw CHostError(kExitFile, UnknownTypeMessage(options.output));
+  if (!options.show)
+    CheckAudioOutput(options.output);
   const SOutputName outputs[] = {{"--output", options.show ? std::string() : options.output},
                                  {"--curves", options.curves},
                                  {"--midi-out", options.midiOut},
@@ -413,7 +457,7 @@ void CheckOutputs(const SHostOptions& options, const std::string& modulePath)
                                          " " + Quote(other->path) + " name one file; give each output its own");
   for (const SOutputName& output : outputs)
     for (const SOutputName& input : inputs)
-      if (IsSameFile(output.path, input.path))
+      if (IsSameFile(output.path, input.path) && !IsStateSavedBack(output, input))
         throw CHostError(kExitUsage, std::string(output.option) + " " + Quote(output.path) + " is the file " +
                                          input.option + " reads; write to another file");
 }
@@ -530,11 +574,26 @@ SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
   return job.events.GetLeftovers(instance.GetRenderedFrames());
 }
 
-// The display period in use: the global settings may set another refresh rate than the default.
-double DisplayPeriodMs(const CHostInstance& instance)
+// Display periods a second in use: the global settings may set another refresh rate than the
+// default.
+double DisplayPeriodsPerSecond(const CHostInstance& instance)
 {
   const double perSecond = instance.GetProcess().GetDisplayPeriodsPerSecond();
-  return perSecond > 0.0 && std::isfinite(perSecond) ? 1000.0 / perSecond : kDefaultDisplayPeriodMs;
+  return perSecond > 0.0 && std::isfinite(perSecond) ? perSecond : 1000.0 / kDefaultDisplayPeriodMs;
+}
+
+double DisplayPeriodMs(const CHostInstance& instance)
+{
+  return 1000.0 / DisplayPeriodsPerSecond(instance);
+}
+
+// The frames from one published display period to the next in a render: a period (whole
+// frames, as the plug-in counts them) ends with the block that reaches it and counts again from
+// 0 there, so it takes whole blocks.
+std::int64_t DisplaySpacing(const CHostInstance& instance, int rate, int block)
+{
+  const auto period = static_cast<std::int64_t>(rate / DisplayPeriodsPerSecond(instance));
+  return std::max<std::int64_t>((period + block - 1) / block, 1) * block;
 }
 
 void PrintSummary(const SHostOptions& options, const CHostInstance& instance, int rate, const CFileSink& sink,
@@ -549,9 +608,17 @@ void PrintSummary(const SHostOptions& options, const CHostInstance& instance, in
   if (!options.saveState.empty())
     out << "State:  " << Escaped(options.saveState) << "\n";
   if (!options.curves.empty())
+  {
+    const double periodMs = DisplayPeriodMs(instance);
+    const double spacingMs = 1000.0 * static_cast<double>(DisplaySpacing(instance, rate, options.block)) / rate;
     out << "Curves: " << Escaped(options.curves) << " (" << curves.GetPeriods()
         << (curves.GetPeriods() == 1 ? " display period" : " display periods") << " of " << std::defaultfloat
-        << std::setprecision(3) << DisplayPeriodMs(instance) << " ms)\n";
+        << std::setprecision(3) << spacingMs << " ms";
+    // A block that does not divide the period stretches it.
+    if (std::fabs(spacingMs - periodMs) >= 0.05)
+      out << ": " << periodMs << " ms rounded up to whole blocks of " << options.block;
+    out << ")\n";
+  }
   if (!options.snapshot.empty())
     out << "Editor: " << Escaped(options.snapshot) << "\n";
   if (!options.midiOut.empty())
@@ -575,6 +642,11 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
         << " dropped: " << name << " has " << source.GetChannels() << " channels and the effect type takes "
         << instance.GetInputs() << "; only the first "
         << (instance.GetInputs() == 1 ? std::string() : std::to_string(instance.GetInputs()) + " ") << "rendered\n";
+  if (source.GetChannels() < instance.GetInputs())
+    err << "wavelorn-host: warning: " << channels(source.GetChannels() + 1, instance.GetInputs())
+        << " rendered silent: " << name << " has " << source.GetChannels()
+        << (source.GetChannels() == 1 ? " channel" : " channels") << " and the effect type takes "
+        << instance.GetInputs() << "\n";
   const auto* file = dynamic_cast<const CFileSource*>(&source);
   if (file == nullptr)
     return;
@@ -629,6 +701,20 @@ void ReportClipping(const SHostOptions& options, const CFileSink& sink, int rate
   first << std::fixed << std::setprecision(3) << static_cast<double>(sink.GetFirstClippedFrame()) / rate;
   err << "wavelorn-host: warning: " << clipped << (clipped == 1 ? " sample" : " samples")
       << " beyond full scale clipped in " << Quote(options.output) << " (the first at " << first.str() << " s)\n";
+}
+
+// Controller messages that reached the plug-in and set nothing: none of them is enabled in its
+// MIDI mappings, which is so for every controller until the person enables it.
+void ReportIdleMIDI(const SHostOptions& options, const CHostInstance& instance, std::ostream& err)
+{
+  const std::int64_t sent = instance.GetQueuedMIDI();
+  if (options.midi.empty() || sent == 0 || instance.GetSetByPlugin() != 0)
+    return;
+  err << "wavelorn-host: warning: the " << sent << (sent == 1 ? " MIDI event" : " MIDI events") << " of "
+      << Quote(options.midi)
+      << " set no parameter: every controller is disabled until it is enabled on the MIDI Input page of the "
+         "editor's settings (--show), which keeps it in the global settings or in the state (--save-state, then "
+         "--load-state)\n";
 }
 
 // The frames the input is known to hold; -1 where that is not known, or only estimated.
@@ -835,6 +921,7 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   std::ostringstream warnings;
   ReportClipping(options, sink, rate, warnings);
   ReportLeftovers(left, warnings);
+  ReportIdleMIDI(options, instance, warnings);
   std::ostringstream summary;
   if (!options.quiet)
     PrintSummary(options, instance, rate, sink, curves, midiOut, summary);
@@ -851,18 +938,25 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
 
 } // namespace
 
-const char* InterruptedLine(EWritten written)
+const char* InterruptedLine(EWritten written, bool reported)
 {
   switch (written)
   {
   case EWritten::kOutputs:
-    return "wavelorn-host: interrupted before the report was written; the outputs were written\n";
+    return reported ? "wavelorn-host: interrupted; the outputs were written\n"
+                    : "wavelorn-host: interrupted before the report was written; the outputs were written\n";
   case EWritten::kState:
-    return "wavelorn-host: interrupted before the report was written; the state was saved\n";
+    return reported ? "wavelorn-host: interrupted; the state was saved\n"
+                    : "wavelorn-host: interrupted before the report was written; the state was saved\n";
   case EWritten::kNothing:
     break;
   }
   return nullptr;
+}
+
+void ReportWritten(EWritten written)
+{
+  CInterruptionScope::ChangeLateLine(InterruptedLine(written, true));
 }
 
 void SetOutputsFinishedHook(void (*hook)())

@@ -18,8 +18,13 @@ enum class EWritten
   kState,   // the state --show saved when its window closed
 };
 
-// What a signal that ends the program says of what the run left in place; null for nothing.
-const char* InterruptedLine(EWritten written);
+// What a signal that ends the program says of what the run left in place, before or once the
+// report was written; null for nothing.
+const char* InterruptedLine(EWritten written, bool reported = false);
+
+// Once the report reached standard output: a signal from then on that ends the program says
+// no more than what the run left in place.
+void ReportWritten(EWritten written);
 
 // Runs the whole job; messages go to out (summary) and err (errors). Returns an exit code, and
 // in written (when given) what the run left in place. From the moment it left something in

@@ -170,4 +170,10 @@ void CInterruptionScope::EndSaying(const char* line)
   m_lateLine = line;
 }
 
+void CInterruptionScope::ChangeLateLine(const char* line)
+{
+  if (g_lateLine.load() != nullptr && line != nullptr)
+    g_lateLine.store(line);
+}
+
 } // namespace WavelornHost

@@ -35,6 +35,9 @@ public:
   // way to those directly, so no signal meets its default action in between, which would end
   // the program without a word. line must outlive the program.
   void EndSaying(const char* line);
+  // After a scope that ended saying a line: the line a signal says from now on, once what it told
+  // of changed (the report went out). line must outlive the program.
+  static void ChangeLateLine(const char* line);
 
 private:
   const char* m_lateLine = nullptr;

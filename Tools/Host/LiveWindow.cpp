@@ -84,7 +84,9 @@ public:
     for (const auto& box : boxes)
       if (SkinLoadOf(box) != ESkinLoad::kLoaded)
         m_skin = SkinLoadOf(box);
-    if (m_quiet || boxes.empty())
+    // Once a signal came, all there is to say is that the run was interrupted: a skin whose
+    // loading it stopped says so in a box of its own.
+    if (m_quiet || boxes.empty() || CInterruptionScope::GetSignal() != 0)
       return;
     for (const auto& box : boxes)
       m_out << "[" << box.caption << "] " << box.text << "\n";
@@ -392,6 +394,8 @@ SLiveEnd RunLiveWindow(CHostInstance& instance, IAudioSource& source, CEventPlay
   if (window.GetWindow() == nullptr || !window.Attach(instance.GetProcess()))
     return {kExitModule, "the plug-in's editor could not be opened", false};
   boxes.Print(); // those of opening the editor
+  if (const int signal = CInterruptionScope::GetSignal())
+    return {kExitInterrupted + signal, "", true};
   if (boxes.GetSkinLoad() != ESkinLoad::kLoaded)
     return {kExitModule, NoSkinError(boxes.GetSkinLoad()), true};
   if (!options.quiet)

@@ -185,6 +185,22 @@ bool IsSameTarget(const std::string& a, const std::string& b)
          first.st_ino == second.st_ino;
 }
 
+namespace {
+
+// A file the person may write in a folder they may not: the new file is made beside it, which
+// the refusal's reason alone does not tell.
+std::string FolderNote(const std::string& target)
+{
+  std::string path;
+  int reason = 0;
+  if (!Zentu::System::FinalTarget(target, path, reason) || ::access(path.c_str(), W_OK) != 0 ||
+      ::access(Zentu::System::FolderOf(path).c_str(), W_OK) == 0)
+    return "";
+  return "; its folder must be writable, as the new file is made beside it";
+}
+
+} // namespace
+
 bool CPendingFile::Create(const std::string& target, std::string& error)
 {
   m_replacement.Discard();
@@ -197,7 +213,11 @@ bool CPendingFile::Create(const std::string& target, std::string& error)
   m_isFifo = m_direct && S_ISFIFO(status.st_mode);
   m_target = m_direct ? target : std::string();
   m_name = target;
-  return m_direct || m_replacement.Begin(target.c_str(), error) || Fail(error);
+  if (m_direct || m_replacement.Begin(target.c_str(), error))
+    return true;
+  Fail(error);
+  error += FolderNote(target);
+  return false;
 }
 
 bool CPendingFile::Fail(std::string& error) const

@@ -95,7 +95,10 @@ int RunProgram(int argc, char** argv)
     std::cerr << line;
     return WavelornHost::kExitInterrupted + signal;
   }
-  return CloseStandardOutput(out, code, written);
+  const int closed = CloseStandardOutput(out, code, written);
+  if (closed == code)
+    WavelornHost::ReportWritten(written);
+  return closed;
 }
 
 } // namespace
