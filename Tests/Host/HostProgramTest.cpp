@@ -319,7 +319,9 @@ TEST_F(HostProgramTest, CurvesOfEachDisplayPeriodGoToCSV)
   // last short one of 272 frames does not (a period starts again from 0 at each publication):
   // 172 in 4 s, each with 4 curves of 3 points.
   EXPECT_EQ(rows.size(), 172u * 4u * 3u);
-  EXPECT_NE(run.out.find("(172 display periods of 20 ms)"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("(172 display periods of 23.2 ms: 20 ms rounded up to whole blocks of 1024)"),
+            std::string::npos)
+      << run.out;
   EXPECT_EQ(rows[0].rfind("1,0.0232199546,Waveform", 0), 0u) << rows[0];
   EXPECT_NE(csv.find(",Histogram"), std::string::npos);
 
@@ -337,7 +339,8 @@ TEST_F(HostProgramTest, CurvesOfEachDisplayPeriodGoToCSV)
   ASSERT_TRUE(program.IsStarted());
   ASSERT_EQ(program.Wait(), kExitOK) << ZentuTest::ReadFile(config.Path() / "err");
   const std::string summary = ZentuTest::ReadFile(config.Path() / "out");
-  EXPECT_NE(summary.find("(86 display periods of 40 ms)"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("(86 display periods of 46.4 ms: 40 ms rounded up to whole blocks of 1024)"), std::string::npos)
+      << summary;
 }
 
 TEST_F(HostProgramTest, ListShowsIdentityTypesAndParameters)
