@@ -200,7 +200,8 @@ bool CheckShowCombination(const SHostOptions& options, std::string& error)
   for (const auto& option : excluded)
     if (option.given)
     {
-      error = std::string("--show plays the audio in a loop until its window is closed and cannot be combined with ") +
+      error = std::string("--show runs the audio through the plug-in in a loop, with no sound, until its window is "
+                          "closed, and cannot be combined with ") +
               option.name;
       return false;
     }

@@ -829,6 +829,7 @@ int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& sou
          std::ostream& err)
 {
   CEventPlayer events = LoadEvents(options, instance, source.GetSampleRate());
+  DescribeInput(options, source, instance, err);
   COutputs files;
   // A state that could not be saved is known before the person spends the window's session.
   files.Create(options.saveState, files.state);
