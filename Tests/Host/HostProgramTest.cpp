@@ -339,7 +339,8 @@ TEST_F(HostProgramTest, CurvesOfEachDisplayPeriodGoToCSV)
   ASSERT_TRUE(program.IsStarted());
   ASSERT_EQ(program.Wait(), kExitOK) << ZentuTest::ReadFile(config.Path() / "err");
   const std::string summary = ZentuTest::ReadFile(config.Path() / "out");
-  EXPECT_NE(summary.find("(86 display periods of 46.4 ms: 40 ms rounded up to whole blocks of 1024)"), std::string::npos)
+  EXPECT_NE(summary.find("(86 display periods of 46.4 ms: 40 ms rounded up to whole blocks of 1024)"),
+            std::string::npos)
       << summary;
 }
 

@@ -184,6 +184,12 @@ TEST_F(HostWordsTest, ControllersThatSetNothingAreSaidToAndWhereTheyAreEnabled)
   const SRun idle = Run({"-q", "-o", File("a.wav"), "--midi", File("moves.midi")});
   ASSERT_EQ(idle.code, kExitOK) << idle.err;
   EXPECT_EQ(idle.err, warning);
+  // A state without mappings, whose values the plug-in sets as it takes it.
+  ASSERT_EQ(Run({"-q", "-o", File("a.wav"), "-p", "Delay=100", "--save-state", File("plain.state")}).code, kExitOK);
+  const SRun plain =
+      Run({"-q", "-o", File("a.wav"), "--midi", File("moves.midi"), "--load-state", File("plain.state")});
+  ASSERT_EQ(plain.code, kExitOK) << plain.err;
+  EXPECT_EQ(plain.err, warning);
   const SRun mapped =
       Run({"-q", "-o", File("b.wav"), "--midi", File("moves.midi"), "--load-state", File("mapped.state")});
   ASSERT_EQ(mapped.code, kExitOK) << mapped.err;
@@ -203,11 +209,21 @@ TEST_F(HostWordsTest, AnAudioOutputItCannotWriteIsRefusedBeforeAnythingIsRead)
     int code;
     std::string said;
   } cases[] = {
-      {{"-o", File("x.mp3")}, kExitUsage, "cannot write '" + File("x.mp3") + "': the program does not write .mp3" + types},
-      {{"-o", File("x.OPUS")}, kExitUsage, "cannot write '" + File("x.OPUS") + "': the program does not write .opus" + types},
-      {{"-o", File("x.w64")}, kExitUsage, "cannot write '" + File("x.w64") + "': the program does not write .w64" + types},
-      {{"-o", File("x")}, kExitUsage, "cannot tell the file type of '" + File("x") + "' (use .wav, .flac, .aiff, .ogg, .au or .caf)"},
-      {{"--snapshot", File("s.jpg")}, kExitUsage, "--snapshot takes the name of a .png file (the editor's picture is PNG), not '" + File("s.jpg") + "'"},
+      {{"-o", File("x.mp3")},
+       kExitUsage,
+       "cannot write '" + File("x.mp3") + "': the program does not write .mp3" + types},
+      {{"-o", File("x.OPUS")},
+       kExitUsage,
+       "cannot write '" + File("x.OPUS") + "': the program does not write .opus" + types},
+      {{"-o", File("x.w64")},
+       kExitUsage,
+       "cannot write '" + File("x.w64") + "': the program does not write .w64" + types},
+      {{"-o", File("x")},
+       kExitUsage,
+       "cannot tell the file type of '" + File("x") + "' (use .wav, .flac, .aiff, .ogg, .au or .caf)"},
+      {{"--snapshot", File("s.jpg")},
+       kExitUsage,
+       "--snapshot takes the name of a .png file (the editor's picture is PNG), not '" + File("s.jpg") + "'"},
       {{"-o", File("w")}, kExitFile, "cannot write '" + File("w") + "': it is a folder; name a file in it"},
       {{"-o", File("w.wav")}, kExitFile, "cannot write '" + File("w.wav") + "': it is a folder; name a file in it"},
   };
@@ -219,7 +235,8 @@ TEST_F(HostWordsTest, AnAudioOutputItCannotWriteIsRefusedBeforeAnythingIsRead)
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
     const SRun run = Run(arguments);
     EXPECT_EQ(run.code, c.code);
-    EXPECT_EQ(run.err, c.code == kExitUsage && c.arguments[0] == "--snapshot" ? c.said : "wavelorn-host: " + c.said + "\n");
+    EXPECT_EQ(run.err,
+              c.code == kExitUsage && c.arguments[0] == "--snapshot" ? c.said : "wavelorn-host: " + c.said + "\n");
   }
 }
 
@@ -235,8 +252,8 @@ TEST_F(HostWordsTest, AWritableOutputInAReadOnlyFolderSaysTheFolderMustBeWritabl
   fs::permissions(File("config"), fs::perms::all);
   fs::create_directory(File("ro"));
   WriteFile(File("ro/existing.wav"), "old");
-  fs::permissions(File("ro/existing.wav"), fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec &
-                                               ~fs::perms::others_exec);
+  fs::permissions(File("ro/existing.wav"),
+                  fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
   fs::permissions(File("ro"), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   std::string program = WAVELORN_HOST_PROGRAM;
@@ -263,8 +280,8 @@ TEST_F(HostWordsTest, AWritableOutputInAReadOnlyFolderSaysTheFolderMustBeWritabl
 TEST_F(HostWordsTest, AStateIsSavedBackWhereItWasLoadedFrom)
 {
   WriteFile(File("s.state"), StateWithController7());
-  const SRun run = Run({"-q", "-o", File("a.wav"), "-p", "Delay=100", "--load-state", File("s.state"), "--save-state",
-                        File("s.state")});
+  const SRun run = Run(
+      {"-q", "-o", File("a.wav"), "-p", "Delay=100", "--load-state", File("s.state"), "--save-state", File("s.state")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
   const std::string saved = ReadFile(File("s.state"));
   EXPECT_NE(saved, StateWithController7());

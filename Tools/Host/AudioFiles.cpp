@@ -197,6 +197,14 @@ bool IsHeaderlessByName(const std::string& extension, SF_INFO& info)
   return false;
 }
 
+// An MPEG audio frame's header: its sync bits, a layer, a bit rate and a sample rate that are not
+// reserved.
+bool IsFrameHeader(const unsigned char* bytes)
+{
+  return bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0 && (bytes[1] & 0x06) != 0 && (bytes[2] & 0xF0) != 0xF0 &&
+         (bytes[2] & 0x0C) != 0x0C;
+}
+
 // Whether the library takes the first length bytes of fd for a type it knows: it tells every
 // type by its first bytes, those of an MP3 after its tag of any length. An MP3 that starts with a
 // frame is told here by its header: the decoder run over the bytes so far would warn that they
@@ -204,10 +212,7 @@ bool IsHeaderlessByName(const std::string& extension, SF_INFO& info)
 bool IsKnownType(int fd, std::uint64_t length)
 {
   unsigned char start[3] = {};
-  if (::pread(fd, start, sizeof start, 0) == 3 &&
-      (std::memcmp(start, "ID3", 3) == 0 ||
-       (start[0] == 0xFF && (start[1] & 0xE0) == 0xE0 && (start[1] & 0x06) != 0 && (start[2] & 0xF0) != 0xF0 &&
-        (start[2] & 0x0C) != 0x0C)))
+  if (::pread(fd, start, sizeof start, 0) == 3 && (std::memcmp(start, "ID3", 3) == 0 || IsFrameHeader(start)))
     return true;
   CSourceFile file(fd, length, 0, {});
   SF_INFO info{};

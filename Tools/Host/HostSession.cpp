@@ -703,12 +703,14 @@ void ReportClipping(const SHostOptions& options, const CFileSink& sink, int rate
       << " beyond full scale clipped in " << Quote(options.output) << " (the first at " << first.str() << " s)\n";
 }
 
-// Controller messages that reached the plug-in and set nothing: none of them is enabled in its
-// MIDI mappings, which is so for every controller until the person enables it.
-void ReportIdleMIDI(const SHostOptions& options, const CHostInstance& instance, std::ostream& err)
+// Controller messages that reached the plug-in and set nothing in the render (the plug-in had set
+// setBefore controls before it, taking a state): none of them is enabled in its MIDI mappings,
+// which is so for every controller until the person enables it.
+void ReportIdleMIDI(const SHostOptions& options, const CHostInstance& instance, std::int64_t setBefore,
+                    std::ostream& err)
 {
   const std::int64_t sent = instance.GetQueuedMIDI();
-  if (options.midi.empty() || sent == 0 || instance.GetSetByPlugin() != 0)
+  if (options.midi.empty() || sent == 0 || instance.GetSetByPlugin() != setBefore)
     return;
   err << "wavelorn-host: warning: the " << sent << (sent == 1 ? " MIDI event" : " MIDI events") << " of "
       << Quote(options.midi)
@@ -887,6 +889,7 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
     throw CHostError(kExitFile, CannotWrite(options.output, error));
   DescribeOutput(options, source, sink, err);
 
+  const std::int64_t setBefore = instance.GetSetByPlugin();
   const SLeftovers left = Render({source, instance, events, sink, curves, midiOut, snapshot}, options, rate);
   ReportEarlyEnd(options, source, instance.GetRenderedFrames(), err);
 
@@ -922,7 +925,7 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   std::ostringstream warnings;
   ReportClipping(options, sink, rate, warnings);
   ReportLeftovers(left, warnings);
-  ReportIdleMIDI(options, instance, warnings);
+  ReportIdleMIDI(options, instance, setBefore, warnings);
   std::ostringstream summary;
   if (!options.quiet)
     PrintSummary(options, instance, rate, sink, curves, midiOut, summary);
