@@ -84,6 +84,9 @@ constexpr char const* kEntryNames[kEntryCount] = {
 #undef ZENTU_GL_NAME
 };
 
+char const* g_rendererLibrary = ZENTU_OSMESA_LIBRARY;
+char const* g_gluLibrary = ZENTU_GLU_LIBRARY;
+
 struct SRenderer
 {
   bool loaded = false;
@@ -96,10 +99,10 @@ struct SRenderer
 SRenderer Load()
 {
   SRenderer renderer;
-  void* const mesa = dlopen(ZENTU_OSMESA_LIBRARY, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+  void* const mesa = dlopen(g_rendererLibrary, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
   if (mesa == nullptr)
     return renderer;
-  void* const glu = dlopen(ZENTU_GLU_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  void* const glu = dlopen(g_gluLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (glu == nullptr)
     return renderer;
   for (std::size_t i = 0; i < kEntryCount; ++i)
@@ -161,6 +164,12 @@ bool LoadGlRenderer()
 bool IsGlRendererLoaded()
 {
   return g_loaded.load(std::memory_order_acquire);
+}
+
+void UseGlRendererLibraries(char const* renderer, char const* glu)
+{
+  g_rendererLibrary = renderer;
+  g_gluLibrary = glu;
 }
 
 } // namespace Win32StandIn

@@ -13,5 +13,8 @@ namespace Win32StandIn {
 bool LoadGlRenderer();
 // True once the renderer has been loaded by this process (it is never unloaded).
 bool IsGlRendererLoaded();
+// Tests: the library files to load in place of the installed renderer and GLU. Only before the
+// first load; the names must outlive it.
+void UseGlRendererLibraries(char const* renderer, char const* glu);
 
 } // namespace Win32StandIn
