@@ -95,7 +95,7 @@ struct SRenderer
 
 // GLU draws through gl calls of its own (gluPerspective multiplies the matrix): OSMesa joins the
 // global scope before GLU is loaded so that they bind to it, not to the vendor-neutral libOpenGL
-// GLU names, which has no context and would draw nothing.
+// that GLU itself needs, which has no context and would draw nothing.
 SRenderer Load()
 {
   SRenderer renderer;
