@@ -3,6 +3,7 @@
 #include "Platform/Win32/Gdi.h"
 #include "Platform/Win32/User32.h"
 #include "Platform/Win32/User32Paint.h"
+#include "Platform/Win32/WglRenderer.h"
 
 #include <GL/osmesa.h>
 
@@ -171,7 +172,7 @@ HGLRC wglCreateContext(HDC dc)
 {
   HWND const window = WindowFromDC(dc);
   int const format = window != nullptr ? WindowFormat(window) : 0;
-  if (format == 0)
+  if (format == 0 || !Win32StandIn::LoadGlRenderer())
     return nullptr;
   PIXELFORMATDESCRIPTOR const described = OfferedFormat();
   OSMesaContext const mesa =

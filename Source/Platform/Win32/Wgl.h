@@ -1,6 +1,7 @@
 #pragma once
 // WGL and the pixel-format calls of gdi32, over Mesa's offscreen renderer. Names, structures
-// and numeric values are Win32's; OpenGL and GLU themselves are Mesa's own headers.
+// and numeric values are Win32's; OpenGL and GLU themselves are Mesa's own headers. The renderer
+// is loaded by the first context (see WglRenderer.h); when it cannot be, wglCreateContext fails.
 //
 // One rendering context (HGLRC) is one offscreen context with an image buffer of its own. The
 // window of the DC given to wglMakeCurrent is the target: the buffer takes the window's client

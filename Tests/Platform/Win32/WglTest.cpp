@@ -5,12 +5,15 @@
 
 #include "Platform/Win32/User32Paint.h"
 #include "Platform/Win32/Wgl.h"
+#include "Platform/Win32/WglRenderer.h"
 
 #include <GL/gl.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
 
 using namespace WindowTest;
@@ -37,6 +40,29 @@ bool Near(uint32_t pixel, uint32_t expected, int tolerance = 2)
       return false;
   return true;
 }
+
+// Whether the process has the offscreen renderer mapped, seen from outside the stand-in.
+bool MapsRenderer()
+{
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find("libOSMesa") != std::string::npos)
+      return true;
+  return false;
+}
+
+// A death test's child runs the test program afresh, so that what it loads is its own doing.
+class CFreshProcess
+{
+public:
+  CFreshProcess() : m_style(GTEST_FLAG_GET(death_test_style)) { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+  ~CFreshProcess() { GTEST_FLAG_SET(death_test_style, m_style); }
+  CFreshProcess(CFreshProcess const&) = delete;
+  CFreshProcess& operator=(CFreshProcess const&) = delete;
+
+private:
+  std::string m_style;
+};
 
 class WglTest : public ::testing::Test
 {
@@ -180,6 +206,43 @@ TEST_F(WglTest, AContextIsCurrentOnOneThreadAtATime)
   EXPECT_TRUE(wglDeleteContext(context));
   EXPECT_FALSE(wglDeleteContext(context));
   EXPECT_FALSE(wglMakeCurrent(m_dc, context));
+}
+
+// The renderer is loaded by the first context, not by windows nor pixel formats; once loaded it
+// draws in the context.
+TEST_F(WglTest, TheRendererIsMappedWithTheFirstContext)
+{
+  CFreshProcess const fresh;
+  EXPECT_EXIT(
+      {
+        bool const before = MapsRenderer() || IsGlRendererLoaded();
+        PIXELFORMATDESCRIPTOR const format = RequestedFormat();
+        SetPixelFormat(m_dc, ChoosePixelFormat(m_dc, &format), &format);
+        bool const withFormat = MapsRenderer();
+        HGLRC const context = wglCreateContext(m_dc);
+        bool const drawing = context != nullptr && wglMakeCurrent(m_dc, context) && glGetString(GL_VERSION) != nullptr;
+        std::_Exit(before ? 1 : withFormat ? 2 : !drawing ? 3 : !MapsRenderer() ? 4 : 0);
+      },
+      ::testing::ExitedWithCode(0), "")
+      << "1: mapped at start, 2: by the pixel format, 3: the context does not draw, 4: drawing unmapped";
+}
+
+// Without its library no context is made, and gl calls do nothing, as without a current context.
+TEST_F(WglTest, WithoutTheRendererNoContextIsMade)
+{
+  CFreshProcess const fresh;
+  EXPECT_EXIT(
+      {
+        UseGlRendererLibraries("libwavelorn-absent-renderer.so", "libwavelorn-absent-glu.so");
+        PIXELFORMATDESCRIPTOR const format = RequestedFormat();
+        BOOL const formatSet = SetPixelFormat(m_dc, ChoosePixelFormat(m_dc, &format), &format);
+        HGLRC const context = wglCreateContext(m_dc);
+        glClear(GL_COLOR_BUFFER_BIT);
+        bool const quiet = glGetString(GL_VERSION) == nullptr && glGetError() == GL_NO_ERROR;
+        std::_Exit(!formatSet ? 1 : context != nullptr ? 2 : !quiet ? 3 : IsGlRendererLoaded() ? 4 : 0);
+      },
+      ::testing::ExitedWithCode(0), "")
+      << "1: no pixel format, 2: a context, 3: gl answered, 4: counted as loaded";
 }
 
 BOOL AnswerOneFormat(HDC, int const*, float const*, UINT, int* formats, UINT* count)
