@@ -411,7 +411,6 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
   const ESizeChoice choice = stream ? ESizeChoice::kAsIs : ChooseSize(info, frames, error);
   if (choice == ESizeChoice::kRefused)
     return false;
-  EnsureEncoderRoom(info.format, channels, 0);
   // A file is also read: for what its header became once closed.
   const int fd = ::open(path.c_str(), (stream ? O_WRONLY : O_RDWR) | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0)
