@@ -72,37 +72,65 @@ std::vector<float> ReadToEnd(const std::string& path)
   return samples;
 }
 
-// FLAC's header, once the audio is written, gets the stream's length and MD5; a FIFO cannot go
-// back to it. The stream is the file's bytes but for those two, left unknown (zero), with nothing
-// after its last frame, and reads back whole.
-TEST_F(FifoOutputTest, AFLACStreamIsTheFileWithItsLengthAndMD5LeftUnknown)
+// Renders input into a file of the name and into a FIFO named "fifo." + the name's type; the
+// file's bytes and what the FIFO's reader got.
+struct SRendered
+{
+  std::string written;
+  std::string streamed;
+};
+
+class FifoStreamTest : public FifoOutputTest
+{
+protected:
+  SRendered Render(const std::string& input, const std::string& type)
+  {
+    SRendered rendered;
+    const ZentuTest::SProgramRun file = ZentuTest::RunHostProgram({"-q", "-i", input, "-o", File("file." + type)});
+    EXPECT_EQ(file.code, kExitOK) << file.err;
+    ZentuTest::CFifoReader reader(File("fifo." + type));
+    EXPECT_TRUE(reader.IsMade());
+    const ZentuTest::SProgramRun fifo = ZentuTest::RunHostProgram({"-q", "-i", input, "-o", File("fifo." + type)});
+    EXPECT_EQ(fifo.code, kExitOK) << fifo.err;
+    rendered.streamed = reader.Take();
+    rendered.written = ZentuTest::ReadFile(File("file." + type));
+    return rendered;
+  }
+};
+
+// Every type a FIFO takes reads back from it whole: the frames and samples of the same render
+// into a file.
+TEST_F(FifoStreamTest, AStreamReadsBackAsTheFileDoes)
 {
   const int frames = 100003;
   const std::string input = WriteInput(frames);
-  const ZentuTest::SProgramRun file = ZentuTest::RunHostProgram({"-q", "-i", input, "-o", File("file.flac")});
-  ASSERT_EQ(file.code, kExitOK) << file.err;
-  ZentuTest::CFifoReader reader(File("fifo.flac"));
-  ASSERT_TRUE(reader.IsMade());
-  const ZentuTest::SProgramRun fifo = ZentuTest::RunHostProgram({"-q", "-i", input, "-o", File("fifo.flac")});
-  ASSERT_EQ(fifo.code, kExitOK) << fifo.err;
-  const std::string streamed = reader.Take();
-  const std::string written = ZentuTest::ReadFile(File("file.flac"));
+  for (const std::string type : {"flac", "au", "ogg"})
+  {
+    SCOPED_TRACE(type);
+    const SRendered rendered = Render(input, type);
+    ZentuTest::WriteFile(File("read." + type), rendered.streamed);
+    const std::vector<float> samples = ReadToEnd(File("read." + type));
+    EXPECT_EQ(samples.size(), static_cast<std::size_t>(2 * frames));
+    EXPECT_TRUE(samples == ReadToEnd(File("file." + type)));
+  }
+}
 
+// FLAC's header, once the audio is written, gets the stream's length and MD5; a FIFO cannot go
+// back to it. The stream is the file's bytes but for those, left unknown (zero), with nothing
+// after its last frame.
+TEST_F(FifoStreamTest, AFLACStreamIsTheFileWithItsLengthAndMD5LeftUnknown)
+{
+  const SRendered rendered = Render(WriteInput(100003), "flac");
   // "fLaC", the STREAMINFO block's header, then its 34 bytes: the frames' least and most sizes
-  // in 4 to 9, the length in the last 36 bits of 13 to 17, the MD5 in 18 to 33; all unknown.
+  // in 4 to 9, the length in the last 36 bits of 13 to 17, the MD5 in 18 to 33.
   constexpr std::size_t kInfo = 8;
-  std::string expected = written;
+  std::string expected = rendered.written;
   ASSERT_GT(expected.size(), kInfo + 34);
   std::fill(expected.begin() + kInfo + 4, expected.begin() + kInfo + 10, '\0');
   expected[kInfo + 13] = static_cast<char>(expected[kInfo + 13] & 0xF0);
   std::fill(expected.begin() + kInfo + 14, expected.begin() + kInfo + 34, '\0');
-  EXPECT_EQ(streamed.size(), written.size());
-  EXPECT_TRUE(streamed == expected);
-
-  ZentuTest::WriteFile(File("read.flac"), streamed);
-  const std::vector<float> samples = ReadToEnd(File("read.flac"));
-  EXPECT_EQ(samples.size(), static_cast<std::size_t>(2 * frames));
-  EXPECT_TRUE(samples == ReadToEnd(File("file.flac")));
+  EXPECT_EQ(rendered.streamed.size(), expected.size());
+  EXPECT_TRUE(rendered.streamed == expected);
 }
 
 // A FIFO named for a type that goes back to its header is refused at once, with no reader ever
