@@ -144,10 +144,10 @@ TEST_F(FifoOutputTest, AFIFOOfATypeThatRewritesItsHeaderIsRefusedAtOnce)
     const std::string fifo = File(std::string("fifo.") + type);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     ZentuTest::WriteFile(File("c.csv"), "old");
-    ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM,
-                                    {"-q", "-m", ZentuTest::ModulePath(), "-i", input, "-o", fifo, "--curves",
-                                     File("c.csv")},
-                                    {}, File("out"), File("err"));
+    ZentuTest::CHostProgram program(
+        WAVELORN_HOST_PROGRAM,
+        {"-q", "-m", ZentuTest::ModulePath(), "-i", input, "-o", fifo, "--curves", File("c.csv")}, {}, File("out"),
+        File("err"));
     EXPECT_EQ(program.Wait(), kExitFile) << ZentuTest::ReadFile(File("err"));
     const std::string err = ZentuTest::ReadFile(File("err"));
     EXPECT_NE(err.find("a FIFO takes .au, .flac or .ogg"), std::string::npos) << err;

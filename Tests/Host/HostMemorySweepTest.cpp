@@ -153,8 +153,7 @@ ZentuTest::SEndedRun RunEncoding(std::size_t limit, const std::string& name, std
   ZentuTest::CHostProgram program(
       "/usr/bin/prlimit",
       ZentuTest::LimitedWords(limit, WAVELORN_HOST_PROGRAM, {"-q", "-m", ZentuTest::ModulePath(), "-o", output}),
-      {"MALLOC_ARENA_MAX=1"}, (logs.Path() / "out").string(), (logs.Path() / "err").string(),
-      folder.Path().string());
+      {"MALLOC_ARENA_MAX=1"}, (logs.Path() / "out").string(), (logs.Path() / "err").string(), folder.Path().string());
   const ZentuTest::SEndedRun run = ZentuTest::WaitForEnd(program, folder.Path(), names, logs.Path() / "err");
   frames = -1;
   if (run.code == kExitOK)
@@ -189,9 +188,9 @@ TEST_P(EncoderMemorySweepTest, ARunShortOfMemoryForItsEncoderEndsCleanly)
   ASSERT_EQ(plain.code, kExitOK) << plain.err;
   ASSERT_GT(whole, 0);
   std::int64_t frames = -1;
-  const std::size_t completes = ZentuTest::LeastLimit(64 * kSweepMegabyte, 1024 * kSweepMegabyte, [&](std::size_t limit) {
-    return RunEncoding(limit, name, frames).code == kExitOK;
-  });
+  const std::size_t completes =
+      ZentuTest::LeastLimit(64 * kSweepMegabyte, 1024 * kSweepMegabyte,
+                            [&](std::size_t limit) { return RunEncoding(limit, name, frames).code == kExitOK; });
   const std::size_t lowest = completes - kEncoderBand;
   std::map<int, int> ends;
   for (std::size_t limit = lowest; limit <= completes + kSweepMegabyte; limit += ZentuTest::kFineSweepStep)

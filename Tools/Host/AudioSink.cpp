@@ -221,8 +221,7 @@ private:
   {
     CSinkFile& file = Of(self);
     if (file.m_stream)
-      return file.m_position =
-                 (whence == SEEK_SET ? 0 : whence == SEEK_CUR ? file.m_position : file.m_end) + offset;
+      return file.m_position = (whence == SEEK_SET ? 0 : whence == SEEK_CUR ? file.m_position : file.m_end) + offset;
     const off_t position = ::lseek(file.m_fd, offset, whence);
     if (position < 0)
       file.Note(errno);

@@ -117,8 +117,9 @@ std::string FifoRefusal(const std::string& path)
                                                          : nullptr;
   if (type == nullptr)
     return {};
-  return CannotWrite(path, std::string("it is a FIFO, and ") + type +
-                               " file goes back to its header once the audio is written; a FIFO takes .au, .flac or .ogg");
+  return CannotWrite(path,
+                     std::string("it is a FIFO, and ") + type +
+                         " file goes back to its header once the audio is written; a FIFO takes .au, .flac or .ogg");
 }
 
 void CFifoOutput::SetWaitHook(void (*hook)())
