@@ -1,7 +1,8 @@
 // The host program short of memory wherever it may be: limits swept over the band where a run
 // makes its module, instance, editor and fonts, with the machine's fonts and with only the Droid
 // fallback font. By default the sweep steps 2 MB at a time; ZENTU_MEMORY_SWEEP_STEP=1 sweeps
-// every megabyte (any other number of megabytes likewise).
+// every megabyte (any other number of megabytes likewise). Where an encoded output's run starts to
+// fit, a quarter of a megabyte at a time.
 
 #include "HostFixture.h"
 #include "HostOptions.h"
@@ -13,9 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <iomanip>
 #include <iostream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +33,18 @@ using ZentuTest::CTempFolder;
 using ZentuTest::kSweepMegabyte;
 
 const char* const kOutputs[] = {"o.wav", "s.state", "c.csv", "p.png", "m.mid"};
+
+// How far below the least limit at which a run completes its encoder may run short: more than its
+// instance and the encoders' room take.
+constexpr std::size_t kEncoderBand = 8 * kSweepMegabyte;
+
+// "229.75".
+std::string Megabytes(std::size_t limit)
+{
+  std::ostringstream text;
+  text << std::fixed << std::setprecision(2) << static_cast<double>(limit) / kSweepMegabyte;
+  return text.str();
+}
 
 struct SSweptRun : ZentuTest::SEndedRun
 {
@@ -122,6 +141,79 @@ TEST_P(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
       break;
   }
 }
+
+// A render into one encoded output over an old file of its name, as a new user would run it.
+ZentuTest::SEndedRun RunEncoding(std::size_t limit, const std::string& name, std::int64_t& frames)
+{
+  CTempFolder folder("wavelorn-encoder-sweep-");
+  CTempFolder logs("wavelorn-encoder-sweep-log-");
+  const std::string names[] = {name};
+  ZentuTest::WriteOldOutputs(folder.Path(), names);
+  const std::string output = (folder.Path() / name).string();
+  ZentuTest::CHostProgram program(
+      "/usr/bin/prlimit",
+      ZentuTest::LimitedWords(limit, WAVELORN_HOST_PROGRAM, {"-q", "-m", ZentuTest::ModulePath(), "-o", output}),
+      {"MALLOC_ARENA_MAX=1"}, (logs.Path() / "out").string(), (logs.Path() / "err").string(), folder.Path().string());
+  const ZentuTest::SEndedRun run = ZentuTest::WaitForEnd(program, folder.Path(), names, logs.Path() / "err");
+  frames = -1;
+  if (run.code == kExitOK)
+  {
+    SF_INFO info{};
+    if (SNDFILE* file = sf_open(output.c_str(), SFM_READ, &info))
+    {
+      frames = info.frames;
+      sf_close(file);
+    }
+  }
+  return run;
+}
+
+class EncoderMemorySweepTest : public ::testing::TestWithParam<const char*>
+{
+};
+
+// The encoders run last, once the module, its instance and the input took their share: over the
+// band below the least limit at which a run completes, a quarter of a megabyte at a time, the
+// run ends done with the output new and whole, or with memory said to have run short, the old
+// output kept and nothing left beside it; never a crash in an encoder that does not check its
+// allocations, nor memory told as a format the type refuses.
+TEST_P(EncoderMemorySweepTest, ARunShortOfMemoryForItsEncoderEndsCleanly)
+{
+  if (ZentuTest::kUnderSanitizer)
+    GTEST_SKIP() << "the sanitizers' runtimes take more address space than the limits leave";
+  ASSERT_TRUE(std::filesystem::exists("/usr/bin/prlimit")) << "util-linux's prlimit is missing";
+  const std::string name = GetParam();
+  std::int64_t whole = -1;
+  const ZentuTest::SEndedRun plain = RunEncoding(1024 * kSweepMegabyte, name, whole);
+  ASSERT_EQ(plain.code, kExitOK) << plain.err;
+  ASSERT_GT(whole, 0);
+  std::int64_t frames = -1;
+  const std::size_t completes =
+      ZentuTest::LeastLimit(64 * kSweepMegabyte, 1024 * kSweepMegabyte,
+                            [&](std::size_t limit) { return RunEncoding(limit, name, frames).code == kExitOK; });
+  const std::size_t lowest = completes - kEncoderBand;
+  std::map<int, int> ends;
+  for (std::size_t limit = lowest; limit <= completes + kSweepMegabyte; limit += ZentuTest::kFineSweepStep)
+  {
+    const ZentuTest::SEndedRun run = RunEncoding(limit, name, frames);
+    const std::string at = name + " at " + Megabytes(limit) + " MB: ";
+    ++ends[run.code];
+    ZentuTest::ExpectEndedCleanly(at, run, {ZentuTest::ModulePath(), WAVELORN_HOST_PROGRAM});
+    EXPECT_TRUE(run.code != kExitOK || frames == whole) << at << "read back " << frames << " of " << whole << " frames";
+    if (::testing::Test::HasFailure())
+      break;
+  }
+  std::cout << name << ": " << Megabytes(lowest) << " to " << Megabytes(completes + kSweepMegabyte) << " MB:";
+  for (const auto& end : ends)
+    std::cout << " " << end.second << " ended " << end.first;
+  std::cout << "\n";
+  EXPECT_GT(ends[kExitModule], 0) << "no run in the band ran short of memory";
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, EncoderMemorySweepTest, ::testing::Values("x.ogg", "x.flac"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).substr(2);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Fonts, HostMemorySweepTest,
                          ::testing::Values(FontFolders{}, FontFolders{ZentuTest::kDroidFontFolder}),

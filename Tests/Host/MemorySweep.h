@@ -23,6 +23,10 @@ namespace ZentuTest {
 
 constexpr std::size_t kSweepMegabyte = 1024 * 1024;
 
+// The step across the band where a run starts to fit once it got its instance: what is left to
+// take there (an output's encoder, its buffers) takes a few megabytes at most.
+constexpr std::size_t kFineSweepStep = kSweepMegabyte / 4;
+
 // The sweep's step in megabytes: ZENTU_MEMORY_SWEEP_STEP when set (1 sweeps every megabyte of
 // the band), else the given default, coarser so that a plain test run stays short.
 inline std::size_t SweepStepMegabytes(std::size_t fallback)

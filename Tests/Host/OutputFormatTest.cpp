@@ -265,7 +265,7 @@ TEST_F(OutputFormatTest, AFIFOOutputTakesOnlyTypesWithoutASizeToRewrite)
     if (name == "wav" || name == "aiff" || name == "caf")
     {
       EXPECT_EQ(run.code, kExitFile);
-      EXPECT_TRUE(Contains(run.err, "does not support pipe write")) << run.err;
+      EXPECT_TRUE(Contains(run.err, "a FIFO takes .au, .flac or .ogg")) << run.err;
       continue;
     }
     ASSERT_EQ(run.code, kExitOK) << run.err;

@@ -1,6 +1,7 @@
 #include "AudioSink.h"
 
 #include "AudioFiles.h"
+#include "EncoderRoom.h"
 #include "InputText.h"
 
 #include "Zentu/System/FileReplacement.h"
@@ -166,7 +167,8 @@ std::int64_t SizeLimit()
 class CSinkFile
 {
 public:
-  explicit CSinkFile(int fd) : m_fd(fd) {}
+  // A stream (a FIFO, a pipe) cannot go back: the library's seeks are followed by its own count.
+  explicit CSinkFile(int fd, bool stream = false) : m_fd(fd), m_stream(stream) {}
   ~CSinkFile() { Close(); }
   CSinkFile(const CSinkFile&) = delete;
   CSinkFile& operator=(const CSinkFile&) = delete;
@@ -208,6 +210,8 @@ private:
   }
   static sf_count_t Length(void* self)
   {
+    if (Of(self).m_stream)
+      return Of(self).m_end;
     struct stat status
     {
     };
@@ -215,9 +219,12 @@ private:
   }
   static sf_count_t Seek(sf_count_t offset, int whence, void* self)
   {
-    const off_t position = ::lseek(Of(self).m_fd, offset, whence);
+    CSinkFile& file = Of(self);
+    if (file.m_stream)
+      return file.m_position = (whence == SEEK_SET ? 0 : whence == SEEK_CUR ? file.m_position : file.m_end) + offset;
+    const off_t position = ::lseek(file.m_fd, offset, whence);
     if (position < 0)
-      Of(self).Note(errno);
+      file.Note(errno);
     return position;
   }
   static sf_count_t Read(void* data, sf_count_t count, void* self)
@@ -230,14 +237,37 @@ private:
   // starts its encoder anew when closed and loses the first one.
   static sf_count_t Write(const void* data, sf_count_t count, void* self)
   {
-    if (Of(self).m_failure == 0)
-      Of(self).Note(Zentu::System::WriteAll(Of(self).m_fd, data, static_cast<std::size_t>(count)));
+    CSinkFile& file = Of(self);
+    if (file.m_stream)
+      return file.WriteStream(static_cast<const char*>(data), count);
+    if (file.m_failure == 0)
+      file.Note(Zentu::System::WriteAll(file.m_fd, data, static_cast<std::size_t>(count)));
     return count;
   }
-  static sf_count_t Tell(void* self) { return ::lseek(Of(self).m_fd, 0, SEEK_CUR); }
+  // What the library writes back over bytes a stream already carried (FLAC's length and MD5, told
+  // once the audio is written) is left out: the reader took the header as it was, which says
+  // "unknown" for both. Only the bytes past the end go on.
+  sf_count_t WriteStream(const char* data, sf_count_t count)
+  {
+    if (m_position > m_end)
+      Note(ESPIPE);
+    const sf_count_t passed = std::min(count, std::max<sf_count_t>(m_end - m_position, 0));
+    if (m_failure == 0 && count > passed)
+      Note(Zentu::System::WriteAll(m_fd, data + passed, static_cast<std::size_t>(count - passed)));
+    m_position += count;
+    m_end = std::max(m_end, m_position);
+    return count;
+  }
+  static sf_count_t Tell(void* self)
+  {
+    return Of(self).m_stream ? Of(self).m_position : ::lseek(Of(self).m_fd, 0, SEEK_CUR);
+  }
 
   int m_fd;
   int m_failure = 0;
+  bool m_stream;
+  sf_count_t m_position = 0; // of a stream
+  sf_count_t m_end = 0;      // of a stream: the bytes it carried
 };
 
 int WrittenSubtype(int sourceFormat)
@@ -250,7 +280,11 @@ CFileSink::CFileSink() = default;
 
 CFileSink::~CFileSink()
 {
-  Close();
+  // Unwinding from a run short of memory, an encoder without room to finish is left as it is:
+  // its file is given up.
+  if (m_file != nullptr && !HasRoom(EncoderRoom(m_format, m_channels, 0)))
+    m_file = nullptr;
+  Finish();
 }
 
 std::string UnknownTypeMessage(const std::string& path)
@@ -362,6 +396,8 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
   SF_INFO info{};
   info.channels = channels;
   info.samplerate = sampleRate;
+  // The encoders are tried (and measured) as the file will be written.
+  EnsureEncoderRoom(container, channels, kMeasuredFrames);
   if (!ChooseEncoding(info, container, sourceFormat, error))
     return false;
   m_error.clear();
@@ -381,8 +417,11 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
     error = std::strerror(errno);
     return false;
   }
-  m_io = std::make_unique<CSinkFile>(fd);
-  if (!stream)
+  // FLAC goes back to its header once the audio is written, as the library does for a file
+  // (AU and Ogg it writes as a stream when it cannot seek): a stream goes on without it.
+  const bool virtualStream = stream && container == SF_FORMAT_FLAC;
+  m_io = std::make_unique<CSinkFile>(fd, virtualStream);
+  if (!stream || virtualStream)
     m_file = sf_open_virtual(&m_io->io, SFM_WRITE, &info, m_io.get());
   else
     m_file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
@@ -417,6 +456,7 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
 
 bool CFileSink::Write(const float* const* channels, int count)
 {
+  EnsureEncoderRoom(m_format, m_channels, count);
   m_interleaved.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(m_channels));
   for (int n = 0; n < count; ++n)
     for (int c = 0; c < m_channels; ++c)
@@ -513,6 +553,13 @@ void CFileSink::Fail()
 }
 
 bool CFileSink::Close()
+{
+  if (m_file != nullptr)
+    EnsureEncoderRoom(m_format, m_channels, 0);
+  return Finish();
+}
+
+bool CFileSink::Finish()
 {
   if (m_file == nullptr)
     return m_error.empty();

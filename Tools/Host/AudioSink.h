@@ -64,6 +64,7 @@ public:
   // header can count.
   bool Write(const float* const* channels, int count);
   // Flushes and closes; false when the file could not be completed or an error came before.
+  // Open, Write and Close throw std::bad_alloc when the encoder has no room to run (EncoderRoom.h).
   bool Close();
   // The reason of the first failed write or close: the system's when a write to the file
   // failed, else the audio library's.
@@ -82,6 +83,8 @@ public:
   static void SetSizeLimit(std::int64_t bytes);
 
 private:
+  // Close without the room's check.
+  bool Finish();
   void Fail();
   // FLAC stores whole numbers and Vorbis encodes what it hears: a block with NaN or infinite
   // samples in any channel cannot be stored.

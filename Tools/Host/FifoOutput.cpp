@@ -1,11 +1,13 @@
 #include "FifoOutput.h"
 
+#include "AudioSink.h"
 #include "InputText.h"
 #include "Interruption.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -100,6 +102,25 @@ int OpenWhenRead(const std::string& path)
 }
 
 } // namespace
+
+std::string FifoRefusal(const std::string& path)
+{
+  struct stat status
+  {
+  };
+  if (::stat(path.c_str(), &status) != 0 || !S_ISFIFO(status.st_mode))
+    return {};
+  const int container = ContainerOf(path);
+  const char* const type = container == SF_FORMAT_WAV    ? "a WAV"
+                           : container == SF_FORMAT_AIFF ? "an AIFF"
+                           : container == SF_FORMAT_CAF  ? "a CAF"
+                                                         : nullptr;
+  if (type == nullptr)
+    return {};
+  return CannotWrite(path,
+                     std::string("it is a FIFO, and ") + type +
+                         " file goes back to its header once the audio is written; a FIFO takes .au, .flac or .ogg");
+}
 
 void CFifoOutput::SetWaitHook(void (*hook)())
 {

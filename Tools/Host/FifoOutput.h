@@ -14,6 +14,10 @@
 
 namespace WavelornHost {
 
+// Why the audio output at path cannot be written: a FIFO named for a type that goes back to its
+// header once the audio is written (WAV, AIFF, CAF), which a FIFO cannot; "" for any other.
+std::string FifoRefusal(const std::string& path);
+
 class CFifoOutput
 {
 public:

@@ -7,6 +7,7 @@
 #include "EditorSkin.h"
 #include "EditorSnapshot.h"
 #include "EventScripts.h"
+#include "FifoOutput.h"
 #include "HostInstance.h"
 #include "InputFiles.h"
 #include "InputText.h"
@@ -432,6 +433,10 @@ void CheckOutputs(const SHostOptions& options, const std::string& modulePath)
 {
   if (!options.show)
     CheckAudioOutput(options.output);
+  // Before anything waits for the FIFO's reader.
+  const std::string refusal = options.show ? std::string() : FifoRefusal(options.output);
+  if (!refusal.empty())
+    throw CHostError(kExitFile, refusal);
   const SOutputName outputs[] = {{"--output", options.show ? std::string() : options.output},
                                  {"--curves", options.curves},
                                  {"--midi-out", options.midiOut},

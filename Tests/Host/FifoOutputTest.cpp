@@ -1,0 +1,162 @@
+// The audio output written into a FIFO: a stream every reader takes whole, and the types that
+// must go back to their header refused before anything waits for a reader.
+
+#include "FifoReader.h"
+#include "HostFixture.h"
+#include "HostOptions.h"
+#include "HostProcess.h"
+#include "MemorySweep.h"
+#include "ProgramRun.h"
+
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace WavelornHost;
+using ZentuTest::CTempFolder;
+
+class FifoOutputTest : public ::testing::Test
+{
+protected:
+  const std::filesystem::path& Folder() const { return m_folder.Path(); }
+  std::string File(const std::string& name) const { return (m_folder.Path() / name).string(); }
+
+  // A stereo input of frames that no FLAC block divides.
+  std::string WriteInput(int frames)
+  {
+    std::vector<float> samples(static_cast<std::size_t>(2 * frames));
+    for (std::size_t n = 0; n < samples.size(); ++n)
+      samples[n] = static_cast<float>(0.5 * std::sin(0.01 * static_cast<double>(n)));
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = 44100;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    const std::string path = File("in.wav");
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    EXPECT_NE(file, nullptr);
+    if (file != nullptr)
+    {
+      sf_writef_float(file, samples.data(), frames);
+      sf_close(file);
+    }
+    return path;
+  }
+
+private:
+  CTempFolder m_folder{"wavelorn-fifo-output-"};
+};
+
+// What a reader gets to the end, whatever the header announces.
+std::vector<float> ReadToEnd(const std::string& path)
+{
+  SF_INFO info{};
+  std::vector<float> samples;
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr)
+    return samples;
+  std::vector<float> block(static_cast<std::size_t>(4096 * info.channels));
+  for (sf_count_t got; (got = sf_readf_float(file, block.data(), 4096)) > 0;)
+    samples.insert(samples.end(), block.begin(), block.begin() + got * info.channels);
+  sf_close(file);
+  return samples;
+}
+
+// Renders input into a file of the name and into a FIFO named "fifo." + the name's type; the
+// file's bytes and what the FIFO's reader got.
+struct SRendered
+{
+  std::string written;
+  std::string streamed;
+};
+
+class FifoStreamTest : public FifoOutputTest
+{
+protected:
+  SRendered Render(const std::string& input, const std::string& type)
+  {
+    SRendered rendered;
+    const ZentuTest::SProgramRun file = ZentuTest::RunHostProgram({"-q", "-i", input, "-o", File("file." + type)});
+    EXPECT_EQ(file.code, kExitOK) << file.err;
+    ZentuTest::CFifoReader reader(File("fifo." + type));
+    EXPECT_TRUE(reader.IsMade());
+    const ZentuTest::SProgramRun fifo = ZentuTest::RunHostProgram({"-q", "-i", input, "-o", File("fifo." + type)});
+    EXPECT_EQ(fifo.code, kExitOK) << fifo.err;
+    rendered.streamed = reader.Take();
+    rendered.written = ZentuTest::ReadFile(File("file." + type));
+    return rendered;
+  }
+};
+
+// Every type a FIFO takes reads back from it whole: the frames and samples of the same render
+// into a file.
+TEST_F(FifoStreamTest, AStreamReadsBackAsTheFileDoes)
+{
+  const int frames = 100003;
+  const std::string input = WriteInput(frames);
+  for (const std::string type : {"flac", "au", "ogg"})
+  {
+    SCOPED_TRACE(type);
+    const SRendered rendered = Render(input, type);
+    ZentuTest::WriteFile(File("read." + type), rendered.streamed);
+    const std::vector<float> samples = ReadToEnd(File("read." + type));
+    EXPECT_EQ(samples.size(), static_cast<std::size_t>(2 * frames));
+    EXPECT_TRUE(samples == ReadToEnd(File("file." + type)));
+  }
+}
+
+// FLAC's header, once the audio is written, gets the stream's length and MD5; a FIFO cannot go
+// back to it. The stream is the file's bytes but for those, left unknown (zero), with nothing
+// after its last frame.
+TEST_F(FifoStreamTest, AFLACStreamIsTheFileWithItsLengthAndMD5LeftUnknown)
+{
+  const SRendered rendered = Render(WriteInput(100003), "flac");
+  // "fLaC", the STREAMINFO block's header, then its 34 bytes: the frames' least and most sizes
+  // in 4 to 9, the length in the last 36 bits of 13 to 17, the MD5 in 18 to 33.
+  constexpr std::size_t kInfo = 8;
+  std::string expected = rendered.written;
+  ASSERT_GT(expected.size(), kInfo + 34);
+  std::fill(expected.begin() + kInfo + 4, expected.begin() + kInfo + 10, '\0');
+  expected[kInfo + 13] = static_cast<char>(expected[kInfo + 13] & 0xF0);
+  std::fill(expected.begin() + kInfo + 14, expected.begin() + kInfo + 34, '\0');
+  EXPECT_EQ(rendered.streamed.size(), expected.size());
+  EXPECT_TRUE(rendered.streamed == expected);
+}
+
+// A FIFO named for a type that goes back to its header is refused at once, with no reader ever
+// coming: nothing waits, and nothing else the run would write is touched.
+TEST_F(FifoOutputTest, AFIFOOfATypeThatRewritesItsHeaderIsRefusedAtOnce)
+{
+  const std::string input = WriteInput(4410);
+  for (const char* type : {"wav", "aiff", "caf"})
+  {
+    SCOPED_TRACE(type);
+    const std::string fifo = File(std::string("fifo.") + type);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    ZentuTest::WriteFile(File("c.csv"), "old");
+    ZentuTest::CHostProgram program(
+        WAVELORN_HOST_PROGRAM,
+        {"-q", "-m", ZentuTest::ModulePath(), "-i", input, "-o", fifo, "--curves", File("c.csv")}, {}, File("out"),
+        File("err"));
+    EXPECT_EQ(program.Wait(), kExitFile) << ZentuTest::ReadFile(File("err"));
+    const std::string err = ZentuTest::ReadFile(File("err"));
+    EXPECT_NE(err.find("a FIFO takes .au, .flac or .ogg"), std::string::npos) << err;
+    EXPECT_EQ(ZentuTest::ReadFile(File("c.csv")), "old");
+    EXPECT_TRUE(ZentuTest::LeftTemporaryFiles(Folder()).empty());
+    // One that waits for a reader waits out the patience: once is enough.
+    if (HasFailure())
+      break;
+  }
+}
+
+} // namespace
