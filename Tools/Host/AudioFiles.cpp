@@ -8,6 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -15,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace WavelornHost {
@@ -381,13 +386,86 @@ bool CFileSource::Rewind()
   return true;
 }
 
+namespace {
+
+// 16-bit samples the library reads as they are stored: they are taken as such and made floats
+// here, as it would make them, in the same pass that spreads them over the channels.
+bool IsStoredPcm16(int format)
+{
+  if ((format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16)
+    return false;
+  switch (format & SF_FORMAT_TYPEMASK)
+  {
+  case SF_FORMAT_WAV:
+  case SF_FORMAT_WAVEX:
+  case SF_FORMAT_W64:
+  case SF_FORMAT_RF64:
+  case SF_FORMAT_AIFF:
+  case SF_FORMAT_AU:
+  case SF_FORMAT_CAF:
+    return true;
+  default:
+    return false;
+  }
+}
+
+#if defined(__SSE2__)
+// Two channels' 16-bit samples, four frames at a time; the frames done.
+sf_count_t SpreadStereo(const std::int16_t* interleaved, sf_count_t frames, float* left, float* right)
+{
+  const __m128 scale = _mm_set1_ps(1.0f / 32768.0f);
+  sf_count_t n = 0;
+  for (; n + 4 <= frames; n += 4)
+  {
+    // Each 32-bit lane holds a frame: left in its low half, right in its high half.
+    const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(interleaved + 2 * n));
+    const __m128i l = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
+    const __m128i r = _mm_srai_epi32(pairs, 16);
+    _mm_storeu_ps(left + n, _mm_mul_ps(_mm_cvtepi32_ps(l), scale));
+    _mm_storeu_ps(right + n, _mm_mul_ps(_mm_cvtepi32_ps(r), scale));
+  }
+  return n;
+}
+#endif
+
+template <typename T>
+void Spread(const T* interleaved, int width, sf_count_t frames, float scale, float* const* channels)
+{
+  sf_count_t done = 0;
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<T, std::int16_t>)
+    if (width == 2)
+      done = SpreadStereo(interleaved, frames, channels[0], channels[1]);
+#endif
+  for (int c = 0; c < width; ++c)
+  {
+    float* channel = channels[c];
+    const T* from = interleaved + c;
+    for (sf_count_t n = done; n < frames; ++n)
+      channel[n] = static_cast<float>(from[n * width]) * scale;
+  }
+}
+
+} // namespace
+
 int CFileSource::Read(float* const* channels, int count)
 {
   if (m_file == nullptr || m_failed)
     return -1;
   const int width = m_info.channels;
-  m_interleaved.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(width));
-  const sf_count_t frames = sf_readf_float(m_file, m_interleaved.data(), count);
+  const std::size_t samples = static_cast<std::size_t>(count) * static_cast<std::size_t>(width);
+  const bool pcm16 = IsStoredPcm16(m_info.format);
+  sf_count_t frames = 0;
+  if (pcm16)
+  {
+    m_pcm16.resize(samples);
+    frames = sf_readf_short(m_file, m_pcm16.data(), count);
+  }
+  else
+  {
+    m_interleaved.resize(samples);
+    frames = sf_readf_float(m_file, m_interleaved.data(), count);
+  }
   // A read that fails part of the way gives the frames before the failure, which the next call
   // would not tell of: the library clears its error with each read. What fails once all the
   // frames the header counts are read is what follows the audio (a file joined on, zeros).
@@ -399,9 +477,10 @@ int CFileSource::Read(float* const* channels, int count)
     if (frames <= 0)
       return -1;
   }
-  for (sf_count_t n = 0; n < frames; ++n)
-    for (int c = 0; c < width; ++c)
-      channels[c][n] = m_interleaved[static_cast<std::size_t>(n * width + c)];
+  if (pcm16)
+    Spread(m_pcm16.data(), width, frames, 1.0f / 32768.0f, channels);
+  else
+    Spread(m_interleaved.data(), width, frames, 1.0f, channels);
   m_read += frames;
   return static_cast<int>(frames);
 }
