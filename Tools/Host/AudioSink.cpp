@@ -457,17 +457,21 @@ inline float Clipped(float sample, std::int64_t& clipped)
   return beyond ? std::copysign(1.0f, sample) : sample;
 }
 
-// The library's 16-bit sample of one within full scale: the nearest step, full scale itself the
-// step below; NaN is 0.
+// The library's 16-bit sample of a float, clipped: the upper half of the nearest 32-bit one (ties
+// to even), the highest from full scale up, the lowest from minus full scale down and for NaN.
+constexpr float kTwo31 = 2147483648.0f;
+constexpr float kBelowTwo31 = 2147483520.0f;
+
 inline std::int16_t ToPcm16(float sample)
 {
+  float scaled = sample * kTwo31;
+  scaled = scaled >= kTwo31 ? kBelowTwo31 : scaled;
 #if defined(__SSE2__)
-  // The library's rounding, inline: the nearest, ties to even, and NaN to the lowest int.
-  const int step = _mm_cvtss_si32(_mm_set_ss(sample * 32768.0f));
+  const int step = _mm_cvtss_si32(_mm_set_ss(scaled));
 #else
-  const long step = std::lrintf(sample * 32768.0f);
+  const int step = std::isnan(scaled) || scaled < -kTwo31 ? INT32_MIN : static_cast<int>(std::lrintf(scaled));
 #endif
-  return static_cast<std::int16_t>(std::min<long>(step, 32767));
+  return static_cast<std::int16_t>(step >> 16);
 }
 
 } // namespace
@@ -499,13 +503,12 @@ bool CFileSink::Write(const float* const* channels, int count)
 namespace {
 
 #if defined(__SSE2__)
-// Four samples as the library's 16-bit steps, as 32-bit lanes: clipped to full scale first, NaN
-// 0. Where either is NaN, min and max give their second operand: NaN goes through them.
+// Four samples as ToPcm16 makes them, in 32-bit lanes. Where either is NaN, min gives its second
+// operand: NaN goes through it.
 inline __m128i Pcm16Steps(__m128 samples)
 {
-  const __m128 clipped = _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_set1_ps(-1.0f), samples));
-  const __m128i steps = _mm_cvtps_epi32(_mm_mul_ps(clipped, _mm_set1_ps(32768.0f)));
-  return _mm_andnot_si128(_mm_castps_si128(_mm_cmpunord_ps(samples, samples)), steps);
+  const __m128 scaled = _mm_min_ps(_mm_set1_ps(kBelowTwo31), _mm_mul_ps(samples, _mm_set1_ps(kTwo31)));
+  return _mm_srai_epi32(_mm_cvtps_epi32(scaled), 16);
 }
 
 // Which of four samples are beyond full scale, a bit each.
@@ -515,8 +518,7 @@ inline int Beyond(__m128 samples)
   return _mm_movemask_ps(_mm_cmpgt_ps(magnitude, _mm_set1_ps(1.0f)));
 }
 
-// Frames of two channels four at a time into interleaved steps (full scale's 32768 saturates to
-// 32767); the frames done, with the samples clipped counted and the first clipped frame lowered.
+// Frames of two channels four at a time into interleaved steps; the frames done, with the samples clipped counted and the first clipped frame lowered.
 std::size_t StereoToPcm16(const float* left, const float* right, std::size_t count, std::int16_t* to,
                           std::int64_t& clipped, std::size_t& first)
 {
@@ -558,12 +560,11 @@ bool CFileSink::WritePcm16(const float* const* channels, int count)
     std::int16_t* to = m_pcm16.data() + c;
     for (std::size_t n = done; n < frames; ++n)
     {
-      float sample = channel[n];
+      const float sample = channel[n];
       if (std::fabs(sample) > 1.0f)
       {
         ++m_clipped;
         first = std::min(first, n);
-        sample = std::copysign(1.0f, sample);
       }
       to[n * width] = ToPcm16(sample);
     }
