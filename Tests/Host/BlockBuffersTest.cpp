@@ -1,10 +1,11 @@
 // The render's input read ahead and its output written behind in large pieces: what the source
 // is asked for and what the sink is given whatever the block, the end and a failure where they
-// came, and whole runs whose outputs are the same bytes at any block.
+// came, and whole runs whose outputs are the same bytes at any block; files read and written in
+// any pieces hold the samples the audio library itself reads and writes.
 
+#include "BlockBuffers.h"
 #include "AudioFiles.h"
 #include "AudioSink.h"
-#include "BlockBuffers.h"
 #include "FifoReader.h"
 #include "HostOptions.h"
 #include "HostProcess.h"
@@ -535,6 +536,54 @@ TEST_F(BlockBuffersProgramTest, SixteenBitFilesHoldTheSamplesTheAudioLibraryGive
         same = got[n % static_cast<std::size_t>(channels)][n / static_cast<std::size_t>(channels)] == wanted[n];
       EXPECT_TRUE(same) << what;
     }
+}
+
+// Any file is read as the audio library reads it into floats whatever the reads asked for: the
+// few bytes it asks of the file at a time come out of larger reads of it, across their edges.
+TEST_F(BlockBuffersProgramTest, AFileReadsAsTheAudioLibraryReadsItInAnyPieces)
+{
+  const std::int64_t frames = 300000;
+  const int pieces[] = {1, 4093, 65536, 230370};
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+  std::vector<float> interleaved(static_cast<std::size_t>(frames) * 2);
+  for (float& sample : interleaved)
+    sample = noise(random);
+  for (const int format :
+       {SF_FORMAT_WAV | SF_FORMAT_PCM_24, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+        SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_CAF | SF_FORMAT_PCM_16, SF_FORMAT_W64 | SF_FORMAT_PCM_16})
+  {
+    const std::string what = "format " + std::to_string(format);
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = 44100;
+    info.format = format;
+    SNDFILE* file = sf_open(File("in").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << what;
+    ASSERT_EQ(sf_writef_float(file, interleaved.data(), frames), frames) << what;
+    sf_close(file);
+    SF_INFO readInfo{};
+    const std::vector<float> wanted = ZentuTest::ReadInterleaved(File("in"), readInfo);
+    ASSERT_EQ(wanted.size(), interleaved.size()) << what;
+    CFileSource source;
+    std::string error;
+    ASSERT_TRUE(source.Open(File("in"), error)) << what << error;
+    std::vector<float> left(static_cast<std::size_t>(frames));
+    std::vector<float> right(static_cast<std::size_t>(frames));
+    std::size_t done = 0;
+    for (const int piece : pieces)
+    {
+      float* const at[] = {left.data() + done, right.data() + done};
+      ASSERT_EQ(source.Read(at, piece), piece) << what;
+      done += static_cast<std::size_t>(piece);
+    }
+    float* const past[] = {left.data(), right.data()};
+    EXPECT_EQ(source.Read(past, 1), 0) << what;
+    bool same = true;
+    for (std::size_t n = 0; same && n < done; ++n)
+      same = left[n] == wanted[2 * n] && right[n] == wanted[2 * n + 1];
+    EXPECT_TRUE(same) << what;
+  }
 }
 
 } // namespace

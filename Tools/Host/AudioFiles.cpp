@@ -80,11 +80,13 @@ std::string ReadFailure(const std::string& what, const IAudioSource& source)
 class CSourceFile
 {
 public:
-  CSourceFile(int fd, std::uint64_t length, std::uint64_t fieldAt, std::string field)
+  // Reads of fewer than buffered bytes come out of a buffer of that size (none for 0).
+  CSourceFile(int fd, std::uint64_t length, std::uint64_t fieldAt, std::string field, std::size_t buffered = 0)
     : m_fd(fd),
       m_length(static_cast<sf_count_t>(length)),
       m_fieldAt(static_cast<sf_count_t>(fieldAt)),
-      m_field(std::move(field))
+      m_field(std::move(field)),
+      m_buffer(buffered)
   {
   }
   CSourceFile(const CSourceFile&) = delete;
@@ -108,10 +110,10 @@ private:
   {
     CSourceFile& file = Of(self);
     const sf_count_t wanted = std::min(count, std::max<sf_count_t>(file.m_length - file.m_position, 0));
-    const ssize_t got = wanted > 0 ? ::pread(file.m_fd, data, static_cast<std::size_t>(wanted), file.m_position) : 0;
+    auto* bytes = static_cast<unsigned char*>(data);
+    const sf_count_t got = file.Fetch(bytes, wanted);
     if (got <= 0)
       return 0;
-    auto* bytes = static_cast<unsigned char*>(data);
     const sf_count_t fieldEnd = file.m_fieldAt + static_cast<sf_count_t>(file.m_field.size());
     const sf_count_t end = std::min(file.m_position + got, fieldEnd);
     for (sf_count_t at = std::max(file.m_position, file.m_fieldAt); at < end; ++at)
@@ -119,6 +121,36 @@ private:
           static_cast<unsigned char>(file.m_field[static_cast<std::size_t>(at - file.m_fieldAt)]);
     file.m_position += got;
     return got;
+  }
+  // Up to wanted bytes from the position, fewer only where the file ends or a read fails.
+  sf_count_t Fetch(unsigned char* data, sf_count_t wanted)
+  {
+    const sf_count_t size = static_cast<sf_count_t>(m_buffer.size());
+    if (wanted >= size)
+    {
+      const ssize_t got = ::pread(m_fd, data, static_cast<std::size_t>(wanted), m_position);
+      return std::max<sf_count_t>(got, 0);
+    }
+    sf_count_t done = 0;
+    while (done < wanted)
+    {
+      const sf_count_t at = m_position + done;
+      if (at < m_bufferAt || at >= m_bufferAt + m_buffered)
+      {
+        m_bufferAt = at;
+        const sf_count_t ahead = std::min(size, m_length - at);
+        m_buffered = ahead > 0
+                         ? std::max<sf_count_t>(::pread(m_fd, m_buffer.data(), static_cast<std::size_t>(ahead), at), 0)
+                         : 0;
+        if (m_buffered == 0)
+          break;
+      }
+      const sf_count_t from = at - m_bufferAt;
+      const sf_count_t taken = std::min(wanted - done, m_buffered - from);
+      std::memcpy(data + done, m_buffer.data() + from, static_cast<std::size_t>(taken));
+      done += taken;
+    }
+    return done;
   }
   static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
   static sf_count_t Tell(void* self) { return Of(self).m_position; }
@@ -128,6 +160,9 @@ private:
   sf_count_t m_fieldAt;
   std::string m_field;
   sf_count_t m_position = 0;
+  std::vector<unsigned char> m_buffer;
+  sf_count_t m_bufferAt = 0;
+  sf_count_t m_buffered = 0;
 };
 
 CFileSource::CFileSource() = default;
@@ -144,6 +179,8 @@ CFileSource::~CFileSource()
 namespace {
 
 constexpr const char* kCutHeader = "its header is cut short or damaged";
+// The library reads most encodings a few KiB at a time.
+constexpr std::size_t kReadBuffer = 128 * 1024;
 
 // The bytes of one frame in the library's format; 0 where frames are not of a fixed size.
 std::uint64_t FrameBytes(const SF_INFO& info)
@@ -294,7 +331,7 @@ bool CFileSource::Open(const std::string& path, std::string& error)
     for (std::size_t n = 0; n < field.size(); ++n)
       field[n] = static_cast<char>(held >> (56 - 8 * n));
   }
-  m_io = std::make_unique<CSourceFile>(m_fd, length, fieldAt, std::move(field));
+  m_io = std::make_unique<CSourceFile>(m_fd, length, fieldAt, std::move(field), kReadBuffer);
   m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get());
   // A file's extension says no more than what the bytes might be: an AU name without AU's magic
   // is no audio, while the kinds without any header keep the names they are known by.

@@ -518,7 +518,8 @@ inline int Beyond(__m128 samples)
   return _mm_movemask_ps(_mm_cmpgt_ps(magnitude, _mm_set1_ps(1.0f)));
 }
 
-// Frames of two channels four at a time into interleaved steps; the frames done, with the samples clipped counted and the first clipped frame lowered.
+// Frames of two channels four at a time into interleaved steps; the frames done. The samples
+// beyond full scale are counted, and first lowered to the frame of the first of them.
 std::size_t StereoToPcm16(const float* left, const float* right, std::size_t count, std::int16_t* to,
                           std::int64_t& clipped, std::size_t& first)
 {
