@@ -1,8 +1,11 @@
 // The render's input read ahead and its output written behind in large pieces: what the source
 // is asked for and what the sink is given whatever the block, the end and a failure where they
-// came, and whole runs whose outputs are the same bytes at any block.
+// came, and whole runs whose outputs are the same bytes at any block; files read and written in
+// any pieces hold the samples the audio library itself reads and writes.
 
 #include "BlockBuffers.h"
+#include "AudioFiles.h"
+#include "AudioSink.h"
 #include "FifoReader.h"
 #include "HostOptions.h"
 #include "HostProcess.h"
@@ -25,6 +28,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -421,6 +425,164 @@ TEST_F(BlockBuffersProgramTest, ADiskThatFillsWithinTheRenderFailsItAndKeepsTheE
           << what << ": " << program.Err();
       EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(disk)), "") << what;
     }
+  }
+}
+
+// Samples at and around every place where a 16-bit step is chosen: each step and the halves
+// between them (ties go to the even step), the floats next to them, full scale and beyond,
+// infinities, NaN, zeros and the smallest floats; those beyond full scale last.
+std::vector<float> AwkwardSamples()
+{
+  std::vector<float> samples;
+  for (int step = -32770; step <= 32770; step += 1)
+    for (const float at : {static_cast<float>(step), step + 0.5f})
+    {
+      const float sample = at / 32768.0f;
+      samples.push_back(sample);
+      samples.push_back(std::nextafter(sample, 2.0f));
+      samples.push_back(std::nextafter(sample, -2.0f));
+    }
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  for (const float sample : {nan, -nan, inf, -inf, 1.5f, -3.0f, 0.0f, -0.0f, std::numeric_limits<float>::denorm_min(),
+                             std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()})
+    samples.push_back(sample);
+  std::stable_partition(samples.begin(), samples.end(), [](float sample) { return !(std::fabs(sample) > 1.0f); });
+  return samples;
+}
+
+// Channel c of frames made of samples, each channel a few frames ahead of the one before: the
+// later channels pass full scale first.
+std::vector<std::vector<float>> Channels(const std::vector<float>& samples, int channels)
+{
+  std::vector<std::vector<float>> planar(static_cast<std::size_t>(channels));
+  for (std::size_t c = 0; c < planar.size(); ++c)
+    for (std::size_t n = 0; n < samples.size(); ++n)
+      planar[c].push_back(samples[(n + 3 * c) % samples.size()]);
+  return planar;
+}
+
+// 16-bit files are written and read as the audio library writes and reads them from floats:
+// the same bytes and the same samples, whatever the channels and the pieces, with every sample
+// beyond full scale counted and the first of them found across pieces in any channel.
+TEST_F(BlockBuffersProgramTest, SixteenBitFilesHoldTheSamplesTheAudioLibraryGivesFloats)
+{
+  const std::vector<float> samples = AwkwardSamples();
+  const std::int64_t frames = static_cast<std::int64_t>(samples.size());
+  const int pieces[] = {5, 4096, 3, 1, static_cast<int>(frames) - 4105};
+  for (const int container : {SF_FORMAT_WAV, SF_FORMAT_AIFF, SF_FORMAT_AU, SF_FORMAT_CAF})
+    for (const int channels : {1, 2, 3})
+    {
+      const std::string what = std::to_string(container >> 16) + ", " + std::to_string(channels) + " channels";
+      const std::vector<std::vector<float>> planar = Channels(samples, channels);
+      // What the library makes of the floats, clipped as the sink clips them.
+      std::vector<float> interleaved;
+      std::int64_t clipped = 0;
+      std::int64_t firstClipped = -1;
+      for (std::int64_t n = 0; n < frames; ++n)
+        for (const auto& channel : planar)
+        {
+          const float sample = channel[static_cast<std::size_t>(n)];
+          const bool beyond = std::fabs(sample) > 1.0f;
+          clipped += beyond;
+          firstClipped = beyond && firstClipped < 0 ? n : firstClipped;
+          interleaved.push_back(beyond ? std::copysign(1.0f, sample) : sample);
+        }
+      SF_INFO info{};
+      info.channels = channels;
+      info.samplerate = 44100;
+      info.format = container | SF_FORMAT_PCM_16;
+      SNDFILE* reference = sf_open(File("reference").c_str(), SFM_WRITE, &info);
+      ASSERT_NE(reference, nullptr) << what;
+      sf_command(reference, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+      ASSERT_EQ(sf_writef_float(reference, interleaved.data(), frames), frames) << what;
+      sf_close(reference);
+
+      CFileSink sink;
+      std::string error;
+      ASSERT_TRUE(sink.Open(File("written"), container, channels, 44100, info.format, frames, error)) << what << error;
+      std::int64_t done = 0;
+      for (const int piece : pieces)
+      {
+        std::vector<const float*> at;
+        for (const auto& channel : planar)
+          at.push_back(channel.data() + done);
+        ASSERT_TRUE(sink.Write(at.data(), piece)) << what;
+        done += piece;
+      }
+      ASSERT_TRUE(sink.Close()) << what << sink.GetError();
+      EXPECT_TRUE(ZentuTest::ReadFile(File("written")) == ZentuTest::ReadFile(File("reference"))) << what;
+      EXPECT_EQ(sink.GetClipped(), clipped) << what;
+      EXPECT_EQ(sink.GetFirstClippedFrame(), firstClipped) << what;
+
+      // Read back in pieces, as the library reads the same file into floats.
+      CFileSource source;
+      ASSERT_TRUE(source.Open(File("reference"), error)) << what << error;
+      SF_INFO readInfo{};
+      const std::vector<float> wanted = ZentuTest::ReadInterleaved(File("reference"), readInfo);
+      std::vector<std::vector<float>> got(static_cast<std::size_t>(channels),
+                                          std::vector<float>(static_cast<std::size_t>(frames)));
+      done = 0;
+      for (const int piece : pieces)
+      {
+        std::vector<float*> at;
+        for (auto& channel : got)
+          at.push_back(channel.data() + done);
+        ASSERT_EQ(source.Read(at.data(), piece), piece) << what;
+        done += piece;
+      }
+      bool same = wanted.size() == static_cast<std::size_t>(frames * channels);
+      for (std::size_t n = 0; same && n < wanted.size(); ++n)
+        same = got[n % static_cast<std::size_t>(channels)][n / static_cast<std::size_t>(channels)] == wanted[n];
+      EXPECT_TRUE(same) << what;
+    }
+}
+
+// Any file is read as the audio library reads it into floats whatever the reads asked for: the
+// few bytes it asks of the file at a time come out of larger reads of it, across their edges.
+TEST_F(BlockBuffersProgramTest, AFileReadsAsTheAudioLibraryReadsItInAnyPieces)
+{
+  const std::int64_t frames = 300000;
+  const int pieces[] = {1, 4093, 65536, 230370};
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
+  std::vector<float> interleaved(static_cast<std::size_t>(frames) * 2);
+  for (float& sample : interleaved)
+    sample = noise(random);
+  for (const int format :
+       {SF_FORMAT_WAV | SF_FORMAT_PCM_24, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+        SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_CAF | SF_FORMAT_PCM_16, SF_FORMAT_W64 | SF_FORMAT_PCM_16})
+  {
+    const std::string what = "format " + std::to_string(format);
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = 44100;
+    info.format = format;
+    SNDFILE* file = sf_open(File("in").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << what;
+    ASSERT_EQ(sf_writef_float(file, interleaved.data(), frames), frames) << what;
+    sf_close(file);
+    SF_INFO readInfo{};
+    const std::vector<float> wanted = ZentuTest::ReadInterleaved(File("in"), readInfo);
+    ASSERT_EQ(wanted.size(), interleaved.size()) << what;
+    CFileSource source;
+    std::string error;
+    ASSERT_TRUE(source.Open(File("in"), error)) << what << error;
+    std::vector<float> left(static_cast<std::size_t>(frames));
+    std::vector<float> right(static_cast<std::size_t>(frames));
+    std::size_t done = 0;
+    for (const int piece : pieces)
+    {
+      float* const at[] = {left.data() + done, right.data() + done};
+      ASSERT_EQ(source.Read(at, piece), piece) << what;
+      done += static_cast<std::size_t>(piece);
+    }
+    float* const past[] = {left.data(), right.data()};
+    EXPECT_EQ(source.Read(past, 1), 0) << what;
+    bool same = true;
+    for (std::size_t n = 0; same && n < done; ++n)
+      same = left[n] == wanted[2 * n] && right[n] == wanted[2 * n + 1];
+    EXPECT_TRUE(same) << what;
   }
 }
 

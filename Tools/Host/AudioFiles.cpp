@@ -8,6 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -15,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace WavelornHost {
@@ -75,11 +80,13 @@ std::string ReadFailure(const std::string& what, const IAudioSource& source)
 class CSourceFile
 {
 public:
-  CSourceFile(int fd, std::uint64_t length, std::uint64_t fieldAt, std::string field)
+  // Reads of fewer than buffered bytes come out of a buffer of that size (none for 0).
+  CSourceFile(int fd, std::uint64_t length, std::uint64_t fieldAt, std::string field, std::size_t buffered = 0)
     : m_fd(fd),
       m_length(static_cast<sf_count_t>(length)),
       m_fieldAt(static_cast<sf_count_t>(fieldAt)),
-      m_field(std::move(field))
+      m_field(std::move(field)),
+      m_buffer(buffered)
   {
   }
   CSourceFile(const CSourceFile&) = delete;
@@ -103,10 +110,10 @@ private:
   {
     CSourceFile& file = Of(self);
     const sf_count_t wanted = std::min(count, std::max<sf_count_t>(file.m_length - file.m_position, 0));
-    const ssize_t got = wanted > 0 ? ::pread(file.m_fd, data, static_cast<std::size_t>(wanted), file.m_position) : 0;
+    auto* bytes = static_cast<unsigned char*>(data);
+    const sf_count_t got = file.Fetch(bytes, wanted);
     if (got <= 0)
       return 0;
-    auto* bytes = static_cast<unsigned char*>(data);
     const sf_count_t fieldEnd = file.m_fieldAt + static_cast<sf_count_t>(file.m_field.size());
     const sf_count_t end = std::min(file.m_position + got, fieldEnd);
     for (sf_count_t at = std::max(file.m_position, file.m_fieldAt); at < end; ++at)
@@ -114,6 +121,36 @@ private:
           static_cast<unsigned char>(file.m_field[static_cast<std::size_t>(at - file.m_fieldAt)]);
     file.m_position += got;
     return got;
+  }
+  // Up to wanted bytes from the position, fewer only where the file ends or a read fails.
+  sf_count_t Fetch(unsigned char* data, sf_count_t wanted)
+  {
+    const sf_count_t size = static_cast<sf_count_t>(m_buffer.size());
+    if (wanted >= size)
+    {
+      const ssize_t got = ::pread(m_fd, data, static_cast<std::size_t>(wanted), m_position);
+      return std::max<sf_count_t>(got, 0);
+    }
+    sf_count_t done = 0;
+    while (done < wanted)
+    {
+      const sf_count_t at = m_position + done;
+      if (at < m_bufferAt || at >= m_bufferAt + m_buffered)
+      {
+        m_bufferAt = at;
+        const sf_count_t ahead = std::min(size, m_length - at);
+        m_buffered = ahead > 0
+                         ? std::max<sf_count_t>(::pread(m_fd, m_buffer.data(), static_cast<std::size_t>(ahead), at), 0)
+                         : 0;
+        if (m_buffered == 0)
+          break;
+      }
+      const sf_count_t from = at - m_bufferAt;
+      const sf_count_t taken = std::min(wanted - done, m_buffered - from);
+      std::memcpy(data + done, m_buffer.data() + from, static_cast<std::size_t>(taken));
+      done += taken;
+    }
+    return done;
   }
   static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
   static sf_count_t Tell(void* self) { return Of(self).m_position; }
@@ -123,6 +160,9 @@ private:
   sf_count_t m_fieldAt;
   std::string m_field;
   sf_count_t m_position = 0;
+  std::vector<unsigned char> m_buffer;
+  sf_count_t m_bufferAt = 0;
+  sf_count_t m_buffered = 0;
 };
 
 CFileSource::CFileSource() = default;
@@ -139,6 +179,8 @@ CFileSource::~CFileSource()
 namespace {
 
 constexpr const char* kCutHeader = "its header is cut short or damaged";
+// The library reads most encodings a few KiB at a time.
+constexpr std::size_t kReadBuffer = 128 * 1024;
 
 // The bytes of one frame in the library's format; 0 where frames are not of a fixed size.
 std::uint64_t FrameBytes(const SF_INFO& info)
@@ -299,7 +341,7 @@ bool CFileSource::Open(const std::string& path, std::string& error)
     for (std::size_t n = 0; n < field.size(); ++n)
       field[n] = static_cast<char>(held >> (56 - 8 * n));
   }
-  m_io = std::make_unique<CSourceFile>(m_fd, length, fieldAt, std::move(field));
+  m_io = std::make_unique<CSourceFile>(m_fd, length, fieldAt, std::move(field), kReadBuffer);
   m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get());
   // A file's extension says no more than what the bytes might be: an AU name without AU's magic
   // is no audio, while the kinds without any header keep the names they are known by.
@@ -391,13 +433,86 @@ bool CFileSource::Rewind()
   return true;
 }
 
+namespace {
+
+// 16-bit samples the library reads as they are stored: they are taken as such and made floats
+// here, as it would make them, in the same pass that spreads them over the channels.
+bool IsStoredPcm16(int format)
+{
+  if ((format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16)
+    return false;
+  switch (format & SF_FORMAT_TYPEMASK)
+  {
+  case SF_FORMAT_WAV:
+  case SF_FORMAT_WAVEX:
+  case SF_FORMAT_W64:
+  case SF_FORMAT_RF64:
+  case SF_FORMAT_AIFF:
+  case SF_FORMAT_AU:
+  case SF_FORMAT_CAF:
+    return true;
+  default:
+    return false;
+  }
+}
+
+#if defined(__SSE2__)
+// Two channels' 16-bit samples, four frames at a time; the frames done.
+sf_count_t SpreadStereo(const std::int16_t* interleaved, sf_count_t frames, float* left, float* right)
+{
+  const __m128 scale = _mm_set1_ps(1.0f / 32768.0f);
+  sf_count_t n = 0;
+  for (; n + 4 <= frames; n += 4)
+  {
+    // Each 32-bit lane holds a frame: left in its low half, right in its high half.
+    const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(interleaved + 2 * n));
+    const __m128i l = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
+    const __m128i r = _mm_srai_epi32(pairs, 16);
+    _mm_storeu_ps(left + n, _mm_mul_ps(_mm_cvtepi32_ps(l), scale));
+    _mm_storeu_ps(right + n, _mm_mul_ps(_mm_cvtepi32_ps(r), scale));
+  }
+  return n;
+}
+#endif
+
+template <typename T>
+void Spread(const T* interleaved, int width, sf_count_t frames, float scale, float* const* channels)
+{
+  sf_count_t done = 0;
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<T, std::int16_t>)
+    if (width == 2)
+      done = SpreadStereo(interleaved, frames, channels[0], channels[1]);
+#endif
+  for (int c = 0; c < width; ++c)
+  {
+    float* channel = channels[c];
+    const T* from = interleaved + c;
+    for (sf_count_t n = done; n < frames; ++n)
+      channel[n] = static_cast<float>(from[n * width]) * scale;
+  }
+}
+
+} // namespace
+
 int CFileSource::Read(float* const* channels, int count)
 {
   if (m_file == nullptr || m_failed)
     return -1;
   const int width = m_info.channels;
-  m_interleaved.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(width));
-  const sf_count_t frames = sf_readf_float(m_file, m_interleaved.data(), count);
+  const std::size_t samples = static_cast<std::size_t>(count) * static_cast<std::size_t>(width);
+  const bool pcm16 = IsStoredPcm16(m_info.format);
+  sf_count_t frames = 0;
+  if (pcm16)
+  {
+    m_pcm16.resize(samples);
+    frames = sf_readf_short(m_file, m_pcm16.data(), count);
+  }
+  else
+  {
+    m_interleaved.resize(samples);
+    frames = sf_readf_float(m_file, m_interleaved.data(), count);
+  }
   // A read that fails part of the way gives the frames before the failure, which the next call
   // would not tell of: the library clears its error with each read. What fails once all the
   // frames the header counts are read is what follows the audio (a file joined on, zeros).
@@ -409,9 +524,10 @@ int CFileSource::Read(float* const* channels, int count)
     if (frames <= 0)
       return -1;
   }
-  for (sf_count_t n = 0; n < frames; ++n)
-    for (int c = 0; c < width; ++c)
-      channels[c][n] = m_interleaved[static_cast<std::size_t>(n * width + c)];
+  if (pcm16)
+    Spread(m_pcm16.data(), width, frames, 1.0f / 32768.0f, channels);
+  else
+    Spread(m_interleaved.data(), width, frames, 1.0f, channels);
   m_read += frames;
   return static_cast<int>(frames);
 }

@@ -88,6 +88,7 @@ private:
   std::int64_t m_read = 0; // frames read since the start
   std::string m_readError;
   std::vector<float> m_interleaved;
+  std::vector<std::int16_t> m_pcm16;
 };
 
 // The default signal: a stereo test tone. Left: 440 Hz sine at amplitude 0.5; right: 220 Hz

@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -454,17 +458,161 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
   return true;
 }
 
+namespace {
+
+// Containers whose 16-bit samples the library stores as it is given them, in one call: the
+// conversion to them is the sink's.
+bool IsStoredPcm16(int format)
+{
+  if ((format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16)
+    return false;
+  switch (format & SF_FORMAT_TYPEMASK)
+  {
+  case SF_FORMAT_WAV:
+  case SF_FORMAT_RF64:
+  case SF_FORMAT_AIFF:
+  case SF_FORMAT_AU:
+  case SF_FORMAT_CAF:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// The index of the first sample beyond full scale before end, or end.
+std::size_t FirstBeyond(const float* samples, std::size_t end)
+{
+  std::size_t n = 0;
+  while (n < end && !(std::fabs(samples[n]) > 1.0f))
+    ++n;
+  return n;
+}
+
+// A sample clipped to full scale (NaN stays), and counted when it was beyond it.
+inline float Clipped(float sample, std::int64_t& clipped)
+{
+  const bool beyond = std::fabs(sample) > 1.0f;
+  clipped += beyond;
+  return beyond ? std::copysign(1.0f, sample) : sample;
+}
+
+// The library's 16-bit sample of a float, clipped: the upper half of the nearest 32-bit one (ties
+// to even), the highest from full scale up, the lowest from minus full scale down and for NaN.
+constexpr float kTwo31 = 2147483648.0f;
+constexpr float kBelowTwo31 = 2147483520.0f;
+
+inline std::int16_t ToPcm16(float sample)
+{
+  float scaled = sample * kTwo31;
+  scaled = scaled >= kTwo31 ? kBelowTwo31 : scaled;
+#if defined(__SSE2__)
+  const int step = _mm_cvtss_si32(_mm_set_ss(scaled));
+#else
+  const int step = std::isnan(scaled) || scaled < -kTwo31 ? INT32_MIN : static_cast<int>(std::lrintf(scaled));
+#endif
+  return static_cast<std::int16_t>(step >> 16);
+}
+
+} // namespace
+
 bool CFileSink::Write(const float* const* channels, int count)
 {
   EnsureEncoderRoom(m_format, m_channels, count);
+  if (m_integer && IsStoredPcm16(m_format))
+    return WritePcm16(channels, count);
   m_interleaved.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(m_channels));
-  for (int n = 0; n < count; ++n)
-    for (int c = 0; c < m_channels; ++c)
-      m_interleaved[static_cast<std::size_t>(n * m_channels + c)] = channels[c][n];
+  for (int c = 0; c < m_channels; ++c)
+  {
+    const float* channel = channels[c];
+    float* to = m_interleaved.data() + c;
+    for (int n = 0; n < count; ++n)
+      to[static_cast<std::size_t>(n) * static_cast<std::size_t>(m_channels)] = channel[n];
+  }
   if (!IsEncodable(count))
     return false;
   Clip(count);
   if (sf_writef_float(m_file, m_interleaved.data(), count) != count || m_io->GetFailure() != 0)
+  {
+    Fail();
+    return false;
+  }
+  m_written += count;
+  return IsWithinLimit();
+}
+
+namespace {
+
+#if defined(__SSE2__)
+// Four samples as ToPcm16 makes them, in 32-bit lanes. Where either is NaN, min gives its second
+// operand: NaN goes through it.
+inline __m128i Pcm16Steps(__m128 samples)
+{
+  const __m128 scaled = _mm_min_ps(_mm_set1_ps(kBelowTwo31), _mm_mul_ps(samples, _mm_set1_ps(kTwo31)));
+  return _mm_srai_epi32(_mm_cvtps_epi32(scaled), 16);
+}
+
+// Which of four samples are beyond full scale, a bit each.
+inline int Beyond(__m128 samples)
+{
+  const __m128 magnitude = _mm_and_ps(samples, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+  return _mm_movemask_ps(_mm_cmpgt_ps(magnitude, _mm_set1_ps(1.0f)));
+}
+
+// Frames of two channels four at a time into interleaved steps; the frames done. The samples
+// beyond full scale are counted, and first lowered to the frame of the first of them.
+std::size_t StereoToPcm16(const float* left, const float* right, std::size_t count, std::int16_t* to,
+                          std::int64_t& clipped, std::size_t& first)
+{
+  std::size_t n = 0;
+  for (; n + 4 <= count; n += 4)
+  {
+    const __m128 l = _mm_loadu_ps(left + n);
+    const __m128 r = _mm_loadu_ps(right + n);
+    if (const int beyond = Beyond(l) | Beyond(r) << 4)
+    {
+      clipped += __builtin_popcount(static_cast<unsigned>(beyond));
+      first = std::min(first, n + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(beyond | beyond >> 4))));
+    }
+    const __m128i ls = Pcm16Steps(l);
+    const __m128i rs = Pcm16Steps(r);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * n),
+                     _mm_packs_epi32(_mm_unpacklo_epi32(ls, rs), _mm_unpackhi_epi32(ls, rs)));
+  }
+  return n;
+}
+#endif
+
+} // namespace
+
+bool CFileSink::WritePcm16(const float* const* channels, int count)
+{
+  const std::size_t width = static_cast<std::size_t>(m_channels);
+  const std::size_t frames = static_cast<std::size_t>(count);
+  m_pcm16.resize(frames * width);
+  std::size_t first = frames;
+  std::size_t done = 0;
+#if defined(__SSE2__)
+  if (width == 2)
+    done = StereoToPcm16(channels[0], channels[1], frames, m_pcm16.data(), m_clipped, first);
+#endif
+  for (std::size_t c = 0; c < width; ++c)
+  {
+    const float* channel = channels[c];
+    std::int16_t* to = m_pcm16.data() + c;
+    for (std::size_t n = done; n < frames; ++n)
+    {
+      const float sample = channel[n];
+      if (std::fabs(sample) > 1.0f)
+      {
+        ++m_clipped;
+        first = std::min(first, n);
+      }
+      to[n * width] = ToPcm16(sample);
+    }
+  }
+  if (m_firstClipped < 0 && first < frames)
+    m_firstClipped = m_written + static_cast<std::int64_t>(first);
+  if (sf_writef_short(m_file, m_pcm16.data(), count) != count || m_io->GetFailure() != 0)
   {
     Fail();
     return false;
@@ -478,15 +626,16 @@ void CFileSink::Clip(int count)
   if (!m_integer)
     return;
   const std::size_t samples = static_cast<std::size_t>(count) * static_cast<std::size_t>(m_channels);
-  for (std::size_t n = 0; n < samples; ++n)
+  float* interleaved = m_interleaved.data();
+  std::size_t n = 0;
+  if (m_firstClipped < 0)
   {
-    float& sample = m_interleaved[n];
-    if (!(std::fabs(sample) > 1.0f))
-      continue;
-    if (m_clipped++ == 0)
+    n = FirstBeyond(interleaved, samples);
+    if (n < samples)
       m_firstClipped = m_written + static_cast<std::int64_t>(n) / m_channels;
-    sample = sample > 0.0f ? 1.0f : -1.0f;
   }
+  for (; n < samples; ++n)
+    interleaved[n] = Clipped(interleaved[n], m_clipped);
 }
 
 bool CFileSink::IsWithinLimit()

@@ -91,6 +91,9 @@ private:
   bool IsEncodable(int count);
   // Integer outputs keep samples beyond full scale at full scale; they are counted.
   void Clip(int count);
+  // Clips, counts and stores count frames as the library stores 16-bit samples: false as
+  // sf_writef_short.
+  bool WritePcm16(const float* const* channels, int count);
   // A file whose 32-bit sizes were not known to hold it is given up as soon as it passes them.
   bool IsWithinLimit();
 
@@ -108,6 +111,7 @@ private:
   std::int64_t m_firstClipped = -1;
   std::int64_t m_written = 0;
   std::vector<float> m_interleaved;
+  std::vector<std::int16_t> m_pcm16;
   std::string m_error;
 };
 

@@ -77,7 +77,7 @@ void CReadAhead::Fill(int wanted)
   }
 }
 
-int CReadAhead::Read(float* const* channels, int count)
+int CReadAhead::Take(int count, float* const*& channels)
 {
   if (count <= 0)
     return 0;
@@ -85,10 +85,17 @@ int CReadAhead::Read(float* const* channels, int count)
   const int frames = std::min(count, m_end - m_begin);
   if (frames == 0)
     return m_state == EState::kFailed ? -1 : 0;
-  float* const* piece = m_piece.At(m_begin);
-  for (int c = 0; c < m_piece.GetChannels(); ++c)
-    std::copy(piece[c], piece[c] + frames, channels[c]);
+  channels = m_piece.At(m_begin);
   m_begin += frames;
+  return frames;
+}
+
+int CReadAhead::Read(float* const* channels, int count)
+{
+  float* const* piece = nullptr;
+  const int frames = Take(count, piece);
+  for (int c = 0; c < m_piece.GetChannels() && frames > 0; ++c)
+    std::copy(piece[c], piece[c] + frames, channels[c]);
   return frames;
 }
 
@@ -123,6 +130,23 @@ bool CWriteBehind::Write(const float* const* channels, int count)
     if (m_gathered == m_piece.GetCapacity())
       Flush();
   }
+  return !m_failed;
+}
+
+float* const* CWriteBehind::Room(int count)
+{
+  if (m_failed || count > m_piece.GetCapacity() - m_gathered)
+    return nullptr;
+  return m_piece.At(m_gathered);
+}
+
+bool CWriteBehind::Keep(int count)
+{
+  if (m_failed)
+    return false;
+  m_gathered += count;
+  if (m_gathered == m_piece.GetCapacity())
+    Flush();
   return !m_failed;
 }
 

@@ -48,6 +48,9 @@ public:
   // Up to count frames; as many as asked while the source has them (count no more than the
   // piece).
   int Read(float* const* channels, int count) override;
+  // As Read, with channels pointed at the frames where they were read ahead rather than copied:
+  // they hold until the next call.
+  int Take(int count, float* const*& channels);
   int GetFormat() const override { return m_source.GetFormat(); }
   bool Rewind() override;
   std::string GetReadError() const override { return m_source.GetReadError(); }
@@ -80,6 +83,11 @@ public:
   CWriteBehind(FWritePiece write, int channels);
   // False when a piece could not be written; nothing is written after that.
   bool Write(const float* const* channels, int count);
+  // Where count frames go next in the piece, for rendering them in place; null when the piece
+  // has less room left or a write failed.
+  float* const* Room(int count);
+  // The count frames rendered into Room, gathered as Write gathers them; false as Write.
+  bool Keep(int count);
   // Writes what is gathered; false as Write.
   bool Flush();
 

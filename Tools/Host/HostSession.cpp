@@ -68,10 +68,17 @@ struct SChannelBuffers
     for (auto& channel : storage)
       pointers.push_back(channel.data());
   }
-  void Clear(int frames)
+  // The first channels pointed at, the rest at their own storage (null: all of them).
+  void PointAt(float* const* channels, int first)
   {
-    for (auto& channel : storage)
-      std::fill(channel.begin(), channel.begin() + frames, 0.0f);
+    for (std::size_t c = 0; c < storage.size(); ++c)
+      pointers[c] = channels != nullptr && c < static_cast<std::size_t>(first) ? channels[c] : storage[c].data();
+  }
+  // Channels from first on silent.
+  void Clear(int first, int frames)
+  {
+    for (std::size_t c = static_cast<std::size_t>(first); c < storage.size(); ++c)
+      std::fill(storage[c].begin(), storage[c].begin() + frames, 0.0f);
   }
   std::vector<std::vector<float>> storage;
   std::vector<float*> pointers;
@@ -542,10 +549,11 @@ SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
   const int channels = job.source.GetChannels();
   const int block = options.block;
   CHostInstance& instance = job.instance;
-  SChannelBuffers read(channels, block);
   SChannelBuffers inputs(instance.GetInputs(), block);
   SChannelBuffers outputs(instance.GetOutputs(), block);
-  // The files are read and written in large pieces whatever the block.
+  const int shared = std::min(channels, instance.GetInputs());
+  // The files are read and written in large pieces whatever the block; the plug-in reads the
+  // input where it was read ahead and renders into the output's piece when the block fits there.
   CReadAhead source(job.source, block);
   CWriteBehind sink([&job](const float* const* channels, int count) { return job.sink.Write(channels, count); },
                     instance.GetOutputs());
@@ -553,22 +561,24 @@ SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
   for (;;)
   {
     CheckInterruption();
-    const int count = source.Read(read.pointers.data(), block);
+    float* const* read = nullptr;
+    const int count = source.Take(block, read);
     if (count < 0)
       throw CHostError(kExitFile, ReadFailure(Quote(options.input), job.source));
     if (count == 0)
       break;
     const std::int64_t start = instance.GetRenderedFrames();
     job.events.BeforeBlock(instance, start, count);
-    inputs.Clear(block);
-    for (int c = 0; c < std::min(channels, instance.GetInputs()); ++c)
-      std::copy(read.storage[static_cast<std::size_t>(c)].begin(),
-                read.storage[static_cast<std::size_t>(c)].begin() + count,
-                inputs.storage[static_cast<std::size_t>(c)].begin());
+    // Input channels the source lacks are silent; the plug-in may have written in them.
+    inputs.PointAt(read, shared);
+    inputs.Clear(shared, block);
+    float* const* room = sink.Room(count);
+    outputs.PointAt(room, instance.GetOutputs());
     instance.Render(inputs.pointers.data(), outputs.pointers.data(), count);
     job.midiOut.Write(instance.TakeMIDIOutput(), static_cast<double>(start) / rate);
     job.curves.AfterBlock(instance.GetProcess(), static_cast<double>(instance.GetRenderedFrames()) / rate);
-    if (!sink.Write(outputs.pointers.data(), count))
+    const bool written = room != nullptr ? sink.Keep(count) : sink.Write(outputs.pointers.data(), count);
+    if (!written)
       throw CHostError(kExitFile, CannotWrite(options.output, job.sink.GetError()));
     progress.Update(instance.GetRenderedFrames());
     job.snapshot.AfterBlock();
