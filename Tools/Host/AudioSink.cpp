@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -39,17 +40,25 @@ int ContainerOf(const std::string& path)
 
 namespace {
 
-// Sources of more bits than 16 keep 24 of them in FLAC, its most.
+// Sources of more bits than 16 keep 24 of them in FLAC, its most; MPEG, Vorbis and Opus are
+// decoded to floats.
 bool IsDeeperThan16(int subtype)
 {
   switch (subtype)
   {
+  case SF_FORMAT_PCM_24:
   case SF_FORMAT_PCM_32:
   case SF_FORMAT_FLOAT:
   case SF_FORMAT_DOUBLE:
+  case SF_FORMAT_DWVW_24:
   case SF_FORMAT_ALAC_20:
   case SF_FORMAT_ALAC_24:
   case SF_FORMAT_ALAC_32:
+  case SF_FORMAT_VORBIS:
+  case SF_FORMAT_OPUS:
+  case SF_FORMAT_MPEG_LAYER_I:
+  case SF_FORMAT_MPEG_LAYER_II:
+  case SF_FORMAT_MPEG_LAYER_III:
     return true;
   default:
     return false;
@@ -63,7 +72,8 @@ int FallbackSubtype(int container, int sourceSubtype)
   case SF_FORMAT_FLAC:
     return IsDeeperThan16(sourceSubtype) ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_16;
   case SF_FORMAT_OGG:
-    return SF_FORMAT_VORBIS;
+    // Ogg stores nothing but what loses: Opus stays Opus.
+    return sourceSubtype == SF_FORMAT_OPUS ? SF_FORMAT_OPUS : SF_FORMAT_VORBIS;
   default:
     return SF_FORMAT_FLOAT;
   }
@@ -121,7 +131,7 @@ private:
 
 // The length of a file of info's format with frames of silence; -1 with the library's reason
 // when it cannot be written.
-sf_count_t WrittenLength(SF_INFO info, sf_count_t frames, std::string& reason)
+sf_count_t WrittenLength(SF_INFO info, sf_count_t frames, std::string& reason, const CAudioTags& tags = {})
 {
   CDiscardedFile discarded;
   SNDFILE* file = sf_open_virtual(&discarded.io, SFM_WRITE, &info, &discarded);
@@ -130,6 +140,7 @@ sf_count_t WrittenLength(SF_INFO info, sf_count_t frames, std::string& reason)
     reason = LibraryReason(sf_strerror(nullptr));
     return -1;
   }
+  tags.Write(file);
   constexpr sf_count_t kChunk = 4096;
   const std::vector<float> silence(static_cast<std::size_t>(info.channels * kChunk), 0.0f);
   bool written = true;
@@ -158,6 +169,47 @@ std::int64_t SizeLimit()
   return g_sizeLimit > 0 ? g_sizeLimit : kMaxSized32Bytes;
 }
 
+// The CRC of an Ogg page (polynomial 0x04C11DB7, not reflected, from 0).
+std::uint32_t OggChecksum(const unsigned char* bytes, std::size_t size)
+{
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> entries{};
+    for (std::uint32_t n = 0; n < 256; ++n)
+    {
+      std::uint32_t value = n << 24;
+      for (int bit = 0; bit < 8; ++bit)
+        value = (value & 0x80000000u) != 0 ? (value << 1) ^ 0x04C11DB7u : value << 1;
+      entries[n] = value;
+    }
+    return entries;
+  }();
+  std::uint32_t crc = 0;
+  for (std::size_t n = 0; n < size; ++n)
+    crc = (crc << 8) ^ table[((crc >> 24) ^ bytes[n]) & 0xFF];
+  return crc;
+}
+
+void PutLittle32(unsigned char* at, std::uint32_t value)
+{
+  for (int n = 0; n < 4; ++n)
+    at[n] = static_cast<unsigned char>(value >> (8 * n));
+}
+
+// The bytes of the whole Ogg page at the start of bytes; 0 while it is not all there.
+std::size_t OggPageSize(const std::vector<unsigned char>& bytes)
+{
+  constexpr std::size_t kHeader = 27;
+  if (bytes.size() < kHeader)
+    return 0;
+  const std::size_t segments = bytes[26];
+  if (bytes.size() < kHeader + segments)
+    return 0;
+  std::size_t size = kHeader + segments;
+  for (std::size_t n = 0; n < segments; ++n)
+    size += bytes[kHeader + n];
+  return bytes.size() < size ? 0 : size;
+}
+
 } // namespace
 
 // The output's descriptor, written by the audio library through it (a regular file) or on its
@@ -174,6 +226,8 @@ public:
   // False with the errno value in the failure when the close failed.
   bool Close()
   {
+    if (m_fd >= 0 && !m_page.empty())
+      Flush();
     if (m_fd >= 0 && ::close(m_fd) != 0)
       Note(errno);
     m_fd = -1;
@@ -197,10 +251,63 @@ public:
            std::memcmp(start.data(), bytes, size) == 0;
   }
 
+  // The Ogg writer gives its stream a serial number drawn at random, and the same render would
+  // differ on every run: each page is held until it is whole and written with a serial of the
+  // stream's own (its first page's checksum with none), its checksum made anew.
+  void FixOggSerial() { m_ogg = true; }
+  // What is held of a page not yet whole, as it is; false when the write failed.
+  bool Flush()
+  {
+    Put(m_page.data(), m_page.size());
+    m_page.clear();
+    return m_failure == 0;
+  }
+  // Bytes within the file's first few KiB rewritten, once the library has closed it.
+  bool Patch(std::int64_t offset, const void* bytes, std::size_t size)
+  {
+    if (::pwrite(m_fd, bytes, size, offset) == static_cast<ssize_t>(size))
+      return true;
+    Note(errno != 0 ? errno : EIO);
+    return false;
+  }
+  // The file's first bytes, up to size.
+  std::vector<unsigned char> ReadStart(std::size_t size) const
+  {
+    std::vector<unsigned char> start(size);
+    const ssize_t got = ::pread(m_fd, start.data(), size, 0);
+    start.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    return start;
+  }
+
   SF_VIRTUAL_IO io{&Length, &Seek, &Read, &Write, &Tell};
 
 private:
   static CSinkFile& Of(void* self) { return *static_cast<CSinkFile*>(self); }
+  void Put(const void* data, std::size_t count)
+  {
+    if (m_failure == 0 && count > 0)
+      Note(Zentu::System::WriteAll(m_fd, data, count));
+  }
+  void PutOgg(const void* data, std::size_t count)
+  {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    m_page.insert(m_page.end(), bytes, bytes + count);
+    for (std::size_t size; (size = OggPageSize(m_page)) > 0;)
+    {
+      unsigned char* page = m_page.data();
+      PutLittle32(page + 22, 0);
+      if (!m_serialKnown)
+      {
+        PutLittle32(page + 14, 0);
+        m_serial = OggChecksum(page, size);
+        m_serialKnown = true;
+      }
+      PutLittle32(page + 14, m_serial);
+      PutLittle32(page + 22, OggChecksum(page, size));
+      Put(page, size);
+      m_page.erase(m_page.begin(), m_page.begin() + static_cast<std::ptrdiff_t>(size));
+    }
+  }
   void Note(int error)
   {
     if (m_failure == 0)
@@ -211,10 +318,11 @@ private:
     struct stat status
     {
     };
-    return ::fstat(Of(self).m_fd, &status) == 0 ? status.st_size : -1;
+    return ::fstat(Of(self).m_fd, &status) == 0 ? status.st_size + static_cast<sf_count_t>(Of(self).m_page.size()) : -1;
   }
   static sf_count_t Seek(sf_count_t offset, int whence, void* self)
   {
+    Of(self).Flush();
     const off_t position = ::lseek(Of(self).m_fd, offset, whence);
     if (position < 0)
       Of(self).Note(errno);
@@ -230,20 +338,82 @@ private:
   // starts its encoder anew when closed and loses the first one.
   static sf_count_t Write(const void* data, sf_count_t count, void* self)
   {
-    if (Of(self).m_failure == 0)
-      Of(self).Note(Zentu::System::WriteAll(Of(self).m_fd, data, static_cast<std::size_t>(count)));
+    if (Of(self).m_ogg)
+      Of(self).PutOgg(data, static_cast<std::size_t>(count));
+    else
+      Of(self).Put(data, static_cast<std::size_t>(count));
     return count;
   }
-  static sf_count_t Tell(void* self) { return ::lseek(Of(self).m_fd, 0, SEEK_CUR); }
+  static sf_count_t Tell(void* self)
+  {
+    const off_t position = ::lseek(Of(self).m_fd, 0, SEEK_CUR);
+    return position < 0 ? position : position + static_cast<sf_count_t>(Of(self).m_page.size());
+  }
 
   int m_fd;
   int m_failure = 0;
+  bool m_ogg = false;
+  bool m_serialKnown = false;
+  std::uint32_t m_serial = 0;
+  std::vector<unsigned char> m_page; // of an Ogg page not yet whole
 };
+
+const char* LossyEncodingName(int subtype)
+{
+  switch (subtype)
+  {
+  case SF_FORMAT_IMA_ADPCM:
+    return "IMA ADPCM";
+  case SF_FORMAT_MS_ADPCM:
+    return "Microsoft ADPCM";
+  case SF_FORMAT_NMS_ADPCM_16:
+  case SF_FORMAT_NMS_ADPCM_24:
+  case SF_FORMAT_NMS_ADPCM_32:
+    return "NMS ADPCM";
+  case SF_FORMAT_VOX_ADPCM:
+    return "VOX ADPCM";
+  case SF_FORMAT_GSM610:
+    return "GSM 6.10";
+  case SF_FORMAT_G721_32:
+    return "G.721 ADPCM";
+  case SF_FORMAT_G723_24:
+  case SF_FORMAT_G723_40:
+    return "G.723 ADPCM";
+  case SF_FORMAT_MPEG_LAYER_I:
+    return "MPEG layer I";
+  case SF_FORMAT_MPEG_LAYER_II:
+    return "MPEG layer II";
+  case SF_FORMAT_MPEG_LAYER_III:
+    return "MPEG layer III";
+  case SF_FORMAT_VORBIS:
+    return "Vorbis";
+  case SF_FORMAT_OPUS:
+    return "Opus";
+  default:
+    return nullptr;
+  }
+}
 
 int WrittenSubtype(int sourceFormat)
 {
   const int subtype = sourceFormat & SF_FORMAT_SUBMASK;
-  return subtype == SF_FORMAT_DOUBLE ? SF_FORMAT_FLOAT : subtype;
+  switch (subtype)
+  {
+  case SF_FORMAT_DOUBLE:
+    return SF_FORMAT_FLOAT;
+  // The library's ALAC encoder garbles a last packet of 32-bit noise.
+  case SF_FORMAT_ALAC_32:
+    return SF_FORMAT_PCM_32;
+  case SF_FORMAT_MPEG_LAYER_I:
+  case SF_FORMAT_MPEG_LAYER_II:
+  case SF_FORMAT_MPEG_LAYER_III:
+  case SF_FORMAT_VORBIS:
+  case SF_FORMAT_OPUS:
+    return SF_FORMAT_FLOAT;
+  default:
+    // The block codecs decode to 16-bit samples.
+    return LossyEncodingName(subtype) != nullptr ? SF_FORMAT_PCM_16 : subtype;
+  }
 }
 
 CFileSink::CFileSink() = default;
@@ -299,11 +469,11 @@ ESizeChoice ChooseForSize(int container, std::int64_t bytes, std::int64_t limit)
   return ESizeChoice::kAsIs;
 }
 
-std::int64_t ExpectedBytes(const SF_INFO& info, std::int64_t frames)
+std::int64_t ExpectedBytes(const SF_INFO& info, std::int64_t frames, const CAudioTags& tags)
 {
   std::string reason;
-  const sf_count_t header = WrittenLength(info, 0, reason);
-  const sf_count_t measured = WrittenLength(info, kMeasuredFrames, reason);
+  const sf_count_t header = WrittenLength(info, 0, reason, tags);
+  const sf_count_t measured = WrittenLength(info, kMeasuredFrames, reason, tags);
   if (header < 0 || measured < 0 || frames < 0)
     return -1;
   // Whole bytes a frame, and a share of one for block encodings, rounded up; a WAV pads its
@@ -318,7 +488,7 @@ namespace {
 
 // The choice for a regular file of info's format and frames, with info made RF64 for it; the
 // message in error when it is refused.
-ESizeChoice ChooseSize(SF_INFO& info, std::int64_t frames, std::string& error)
+ESizeChoice ChooseSize(SF_INFO& info, std::int64_t frames, const CAudioTags& tags, std::string& error)
 {
   const int container = info.format & SF_FORMAT_TYPEMASK;
   if (container != SF_FORMAT_WAV && container != SF_FORMAT_AIFF)
@@ -328,7 +498,7 @@ ESizeChoice ChooseSize(SF_INFO& info, std::int64_t frames, std::string& error)
   constexpr std::int64_t kHeaderRoom = 1 << 20;
   if (frames >= 0 && frames <= (SizeLimit() - kHeaderRoom) / kMostSampleBytes / info.channels)
     return ESizeChoice::kAsIs;
-  const std::int64_t bytes = frames < 0 ? -1 : ExpectedBytes(info, frames);
+  const std::int64_t bytes = frames < 0 ? -1 : ExpectedBytes(info, frames, tags);
   const ESizeChoice choice = ChooseForSize(container, bytes, SizeLimit());
   if (choice == ESizeChoice::kRefused)
     error = "its " + std::to_string(frames) + " frames take " + std::to_string(bytes) + " bytes, " +
@@ -371,7 +541,7 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
   {
   };
   const bool stream = ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
-  const ESizeChoice choice = stream ? ESizeChoice::kAsIs : ChooseSize(info, frames, error);
+  const ESizeChoice choice = stream ? ESizeChoice::kAsIs : ChooseSize(info, frames, m_tags, error);
   if (choice == ESizeChoice::kRefused)
     return false;
   // A file is also read: for what its header became once closed.
@@ -382,6 +552,8 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
     return false;
   }
   m_io = std::make_unique<CSinkFile>(fd);
+  if (!stream && container == SF_FORMAT_OGG)
+    m_io->FixOggSerial();
   if (!stream)
     m_file = sf_open_virtual(&m_io->io, SFM_WRITE, &info, m_io.get());
   else
@@ -395,6 +567,7 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
     m_io.reset();
     return false;
   }
+  m_tags.Write(m_file);
   if (choice == ESizeChoice::kGrowingRF64)
     sf_command(m_file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
   m_rate = sampleRate;
@@ -532,6 +705,8 @@ bool CFileSink::Close()
     m_isRF64 = m_io->StartsWith("RF64", 4);
     m_bytes = m_io->GetLength();
   }
+  if (m_io != nullptr && m_error.empty())
+    FixHeader();
   // The library's close writes the last frames and the header: a failed write is the reason; the
   // descriptor's close may fail on its own.
   if (m_io != nullptr && !m_io->Close() && m_error.empty())
@@ -544,6 +719,85 @@ bool CFileSink::Close()
                   ? LibraryReason(sf_error_number(closed))
                   : "the audio library could not complete the file (code " + std::to_string(closed) + ")";
   return m_error.empty();
+}
+
+namespace {
+
+std::uint32_t GetBig32(const unsigned char* at)
+{
+  return static_cast<std::uint32_t>(at[0]) << 24 | static_cast<std::uint32_t>(at[1]) << 16 |
+         static_cast<std::uint32_t>(at[2]) << 8 | at[3];
+}
+
+std::uint32_t GetLittle32(const unsigned char* at)
+{
+  return static_cast<std::uint32_t>(at[3]) << 24 | static_cast<std::uint32_t>(at[2]) << 16 |
+         static_cast<std::uint32_t>(at[1]) << 8 | at[0];
+}
+
+void PutBig32(unsigned char* at, std::uint32_t value)
+{
+  for (int n = 0; n < 4; ++n)
+    at[n] = static_cast<unsigned char>(value >> (24 - 8 * n));
+}
+
+bool IsEightBit(int subtype)
+{
+  return subtype == SF_FORMAT_PCM_S8 || subtype == SF_FORMAT_PCM_U8 || subtype == SF_FORMAT_ULAW ||
+         subtype == SF_FORMAT_ALAW;
+}
+
+} // namespace
+
+void CFileSink::FixHeader()
+{
+  if (!m_io->Flush())
+  {
+    Fail();
+    return;
+  }
+  const int container = m_format & SF_FORMAT_TYPEMASK;
+  const bool aiff = container == SF_FORMAT_AIFF;
+  if (!aiff && container != SF_FORMAT_WAV && container != SF_FORMAT_RF64)
+    return;
+  // The chunks before the audio: the library writes them within its first KiBs, tags included.
+  constexpr std::size_t kHeaderBytes = 1 << 16;
+  std::vector<unsigned char> header = m_io->ReadStart(kHeaderBytes);
+  const auto size32 = [aiff](const unsigned char* at) { return aiff ? GetBig32(at) : GetLittle32(at); };
+  // An 8-bit mono AIFF of an odd length is padded to an even one; the library counts the pad
+  // byte as a frame in both COMM and SSND, and its reader trusts SSND.
+  const std::int64_t audioBytes = m_written * m_channels;
+  const bool padded = aiff && IsEightBit(m_format & SF_FORMAT_SUBMASK) && (audioBytes & 1) != 0;
+  std::size_t comm = 0;
+  std::size_t at = 12;
+  while (at + 8 <= header.size())
+  {
+    const std::string id(header.begin() + static_cast<std::ptrdiff_t>(at),
+                         header.begin() + static_cast<std::ptrdiff_t>(at + 4));
+    const std::uint32_t size = size32(&header[at + 4]);
+    // A float file's PEAK chunk holds the time it was written: the same render gives the same
+    // bytes without it.
+    if (id == "PEAK" && size >= 8 && at + 16 <= header.size())
+    {
+      const unsigned char none[4] = {};
+      if (!m_io->Patch(static_cast<std::int64_t>(at + 12), none, sizeof none))
+        break;
+    }
+    if (id == "COMM")
+      comm = at;
+    if (id == "SSND" && padded && comm != 0 && comm + 14 <= header.size())
+    {
+      unsigned char frames[4];
+      unsigned char bytes[4];
+      PutBig32(frames, static_cast<std::uint32_t>(m_written));
+      PutBig32(bytes, static_cast<std::uint32_t>(audioBytes + 8));
+      if (m_io->Patch(static_cast<std::int64_t>(comm + 10), frames, sizeof frames))
+        m_io->Patch(static_cast<std::int64_t>(at + 4), bytes, sizeof bytes);
+    }
+    if (id == "data" || id == "SSND")
+      break;
+    at += 8 + size + (size & 1);
+  }
 }
 
 } // namespace WavelornHost
