@@ -206,6 +206,11 @@ TEST_F(OutputEncodingTest, EachEncodingIsWrittenAsWhatKeepsItsDecodedAudio)
       {
         EXPECT_EQ(written, subtype);
       }
+      // Ogg stores nothing but what loses: Opus stays Opus.
+      if (type == "ogg")
+      {
+        EXPECT_EQ(written, subtype == SF_FORMAT_OPUS ? SF_FORMAT_OPUS : SF_FORMAT_VORBIS);
+      }
       if (type == "flac" && IsFloatDecoded(subtype))
       {
         EXPECT_EQ(written, SF_FORMAT_PCM_24);
@@ -353,6 +358,33 @@ TEST_F(OutputEncodingTest, TagsAreWrittenToEachTypeThatHoldsThem)
       SF_INFO info{};
       EXPECT_EQ(ReadInterleaved(output, info).size(), 4800u);
     }
+  }
+}
+
+// The tags are counted in the bytes a WAV or AIFF is expected to take, so that one near its
+// 4 GiB is not found too long only as it passes them.
+TEST_F(OutputEncodingTest, TheBytesExpectedCountTheTags)
+{
+  CAudioTags tags;
+  tags.Set(SF_STR_TITLE, std::string(300, 't'));
+  tags.Set(SF_STR_COMMENT, std::string(301, 'c'));
+  const std::vector<float> samples(1000, 0.25f);
+  const float* const channels[] = {samples.data()};
+  for (const char* name : {"tagged.wav", "tagged.aiff"})
+  {
+    SCOPED_TRACE(name);
+    CFileSink sink;
+    sink.SetTags(tags);
+    std::string error;
+    ASSERT_TRUE(sink.Open(File(name), ContainerOf(name), 1, 48000, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1000, error))
+        << error;
+    ASSERT_TRUE(sink.Write(channels, 1000));
+    ASSERT_TRUE(sink.Close()) << sink.GetError();
+    SF_INFO info{};
+    info.format = ContainerOf(name) | SF_FORMAT_PCM_16;
+    info.channels = 1;
+    info.samplerate = 48000;
+    EXPECT_EQ(ExpectedBytes(info, 1000, tags), static_cast<std::int64_t>(ZentuTest::ReadFile(File(name)).size()));
   }
 }
 
