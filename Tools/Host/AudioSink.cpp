@@ -195,6 +195,9 @@ void PutLittle32(unsigned char* at, std::uint32_t value)
     at[n] = static_cast<unsigned char>(value >> (8 * n));
 }
 
+// A page's header, its segment table at its longest, and 255 segments of 255 bytes.
+constexpr std::size_t kMostOggPage = 27 + 255 + 255 * 255;
+
 // The bytes of the whole Ogg page at the start of bytes; 0 while it is not all there.
 std::size_t OggPageSize(const std::vector<unsigned char>& bytes)
 {
@@ -254,7 +257,13 @@ public:
   // The Ogg writer gives its stream a serial number drawn at random, and the same render would
   // differ on every run: each page is held until it is whole and written with a serial of the
   // stream's own (its first page's checksum with none), its checksum made anew.
-  void FixOggSerial() { m_ogg = true; }
+  // Room for a page and a write that ends the next, the most the library writes at once, made
+  // here: the write callback is called from C and must not throw.
+  void FixOggSerial()
+  {
+    m_ogg = true;
+    m_page.reserve(2 * kMostOggPage);
+  }
   // What is held of a page not yet whole, as it is; false when the write failed.
   bool Flush()
   {
@@ -270,13 +279,10 @@ public:
     Note(errno != 0 ? errno : EIO);
     return false;
   }
-  // The file's first bytes, up to size.
-  std::vector<unsigned char> ReadStart(std::size_t size) const
+  // Whether all size bytes at offset were read.
+  bool ReadAt(std::int64_t offset, void* bytes, std::size_t size) const
   {
-    std::vector<unsigned char> start(size);
-    const ssize_t got = ::pread(m_fd, start.data(), size, 0);
-    start.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-    return start;
+    return ::pread(m_fd, bytes, size, offset) == static_cast<ssize_t>(size);
   }
 
   SF_VIRTUAL_IO io{&Length, &Seek, &Read, &Write, &Tell};
@@ -291,6 +297,13 @@ private:
   void PutOgg(const void* data, std::size_t count)
   {
     const auto* bytes = static_cast<const unsigned char*>(data);
+    if (m_page.size() + count > m_page.capacity())
+    {
+      // Not from the library's Ogg writer: what is held goes out as it is.
+      Flush();
+      Put(data, count);
+      return;
+    }
     m_page.insert(m_page.end(), bytes, bytes + count);
     for (std::size_t size; (size = OggPageSize(m_page)) > 0;)
     {
@@ -760,43 +773,42 @@ void CFileSink::FixHeader()
   const bool aiff = container == SF_FORMAT_AIFF;
   if (!aiff && container != SF_FORMAT_WAV && container != SF_FORMAT_RF64)
     return;
-  // The chunks before the audio: the library writes them within its first KiBs, tags included.
-  constexpr std::size_t kHeaderBytes = 1 << 16;
-  std::vector<unsigned char> header = m_io->ReadStart(kHeaderBytes);
-  const auto size32 = [aiff](const unsigned char* at) { return aiff ? GetBig32(at) : GetLittle32(at); };
   // An 8-bit mono AIFF of an odd length is padded to an even one; the library counts the pad
   // byte as a frame in both COMM and SSND, and its reader trusts SSND.
   const std::int64_t audioBytes = m_written * m_channels;
   const bool padded = aiff && IsEightBit(m_format & SF_FORMAT_SUBMASK) && (audioBytes & 1) != 0;
-  std::size_t comm = 0;
-  std::size_t at = 12;
-  while (at + 8 <= header.size())
+  // The chunks before the audio, read one by one: this runs also as an error unwinds, where
+  // nothing may throw.
+  std::int64_t comm = -1;
+  const std::int64_t length = m_io->GetLength();
+  for (std::int64_t at = 12; at + 8 <= length;)
   {
-    const std::string id(header.begin() + static_cast<std::ptrdiff_t>(at),
-                         header.begin() + static_cast<std::ptrdiff_t>(at + 4));
-    const std::uint32_t size = size32(&header[at + 4]);
+    unsigned char head[8];
+    if (!m_io->ReadAt(at, head, sizeof head))
+      break;
+    const std::uint32_t size = aiff ? GetBig32(head + 4) : GetLittle32(head + 4);
+    const auto is = [&head](const char* id) { return std::memcmp(head, id, 4) == 0; };
     // A float file's PEAK chunk holds the time it was written: the same render gives the same
     // bytes without it.
-    if (id == "PEAK" && size >= 8 && at + 16 <= header.size())
+    if (is("PEAK") && size >= 8)
     {
       const unsigned char none[4] = {};
-      if (!m_io->Patch(static_cast<std::int64_t>(at + 12), none, sizeof none))
-        break;
+      m_io->Patch(at + 12, none, sizeof none);
     }
-    if (id == "COMM")
+    if (is("COMM"))
       comm = at;
-    if (id == "SSND" && padded && comm != 0 && comm + 14 <= header.size())
+    if (is("SSND") && padded && comm >= 0)
     {
       unsigned char frames[4];
       unsigned char bytes[4];
       PutBig32(frames, static_cast<std::uint32_t>(m_written));
       PutBig32(bytes, static_cast<std::uint32_t>(audioBytes + 8));
-      if (m_io->Patch(static_cast<std::int64_t>(comm + 10), frames, sizeof frames))
-        m_io->Patch(static_cast<std::int64_t>(at + 4), bytes, sizeof bytes);
+      if (m_io->Patch(comm + 10, frames, sizeof frames))
+        m_io->Patch(at + 4, bytes, sizeof bytes);
     }
-    if (id == "data" || id == "SSND")
+    if (is("data") || is("SSND"))
       break;
-    at += 8 + size + (size & 1);
+    at += 8 + static_cast<std::int64_t>(size) + (size & 1);
   }
 }
 
