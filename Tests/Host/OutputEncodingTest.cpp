@@ -3,6 +3,7 @@
 
 #include "AudioFiles.h"
 #include "AudioSink.h"
+#include "FifoReader.h"
 #include "HostOptions.h"
 #include "ProgramRun.h"
 
@@ -314,6 +315,12 @@ TEST_F(OutputEncodingTest, EveryTypeGivesTheSameBytesOnEveryRun)
     EXPECT_EQ(first[n].size(), second[n].size());
     EXPECT_TRUE(first[n] == second[n]);
   }
+  // A FIFO takes the very bytes of the file.
+  ZentuTest::CFifoReader reader(File("fifo.ogg"));
+  ASSERT_TRUE(reader.IsMade());
+  const SRun run = RunHostProgram({"-q", "-i", File("float.wav"), "-o", File("fifo.ogg")});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  EXPECT_TRUE(reader.Take() == first[5]);
 }
 
 // Every tag the library reads of an input is written to each output type that holds its kind.
