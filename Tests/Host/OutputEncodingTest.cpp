@@ -320,7 +320,9 @@ TEST_F(OutputEncodingTest, EveryTypeGivesTheSameBytesOnEveryRun)
   ASSERT_TRUE(reader.IsMade());
   const SRun run = RunHostProgram({"-q", "-i", File("float.wav"), "-o", File("fifo.ogg")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
-  EXPECT_TRUE(reader.Take() == first[5]);
+  const std::string streamed = reader.Take();
+  EXPECT_EQ(streamed.size(), first[5].size());
+  EXPECT_TRUE(streamed == first[5]);
 }
 
 // Every tag the library reads of an input is written to each output type that holds its kind.

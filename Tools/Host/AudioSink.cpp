@@ -565,9 +565,11 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
     return false;
   }
   m_io = std::make_unique<CSinkFile>(fd);
-  if (!stream && container == SF_FORMAT_OGG)
+  // The Ogg writer only ever appends: a stream of it too passes through the sink's own writes.
+  const bool ogg = container == SF_FORMAT_OGG;
+  if (ogg)
     m_io->FixOggSerial();
-  if (!stream)
+  if (!stream || ogg)
     m_file = sf_open_virtual(&m_io->io, SFM_WRITE, &info, m_io.get());
   else
     m_file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
