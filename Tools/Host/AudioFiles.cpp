@@ -378,6 +378,7 @@ bool CFileSource::Open(const std::string& path, std::string& error)
       error = cannotRead + reason;
     return false;
   }
+  m_tags = CAudioTags::Read(m_file);
   const int container = m_info.format & SF_FORMAT_TYPEMASK;
   // A header cut before its audio starts, taken for that of an empty file, or read as frames
   // that are not there.

@@ -3,6 +3,8 @@
 // Audio into the host: any file libsndfile reads, or the embedded default signal. Samples travel
 // as planar float blocks (one buffer per channel).
 
+#include "AudioTags.h"
+
 #include <sndfile.h>
 
 #include <cstdint>
@@ -74,6 +76,8 @@ public:
   // frames it can only guess from the stream's size when no tag counts them).
   bool IsLengthEstimated() const { return (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG; }
   std::string GetReadError() const override { return m_readError; }
+  // The strings the file names its audio with, once open.
+  const CAudioTags& GetTags() const { return m_tags; }
 
 private:
   SNDFILE* m_file = nullptr;
@@ -89,6 +93,7 @@ private:
   std::string m_readError;
   std::vector<float> m_interleaved;
   std::vector<std::int16_t> m_pcm16;
+  CAudioTags m_tags;
 };
 
 // The default signal: a stereo test tone. Left: 440 Hz sine at amplitude 0.5; right: 220 Hz

@@ -15,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -44,17 +45,25 @@ int ContainerOf(const std::string& path)
 
 namespace {
 
-// Sources of more bits than 16 keep 24 of them in FLAC, its most.
+// Sources of more bits than 16 keep 24 of them in FLAC, its most; MPEG, Vorbis and Opus are
+// decoded to floats.
 bool IsDeeperThan16(int subtype)
 {
   switch (subtype)
   {
+  case SF_FORMAT_PCM_24:
   case SF_FORMAT_PCM_32:
   case SF_FORMAT_FLOAT:
   case SF_FORMAT_DOUBLE:
+  case SF_FORMAT_DWVW_24:
   case SF_FORMAT_ALAC_20:
   case SF_FORMAT_ALAC_24:
   case SF_FORMAT_ALAC_32:
+  case SF_FORMAT_VORBIS:
+  case SF_FORMAT_OPUS:
+  case SF_FORMAT_MPEG_LAYER_I:
+  case SF_FORMAT_MPEG_LAYER_II:
+  case SF_FORMAT_MPEG_LAYER_III:
     return true;
   default:
     return false;
@@ -68,7 +77,8 @@ int FallbackSubtype(int container, int sourceSubtype)
   case SF_FORMAT_FLAC:
     return IsDeeperThan16(sourceSubtype) ? SF_FORMAT_PCM_24 : SF_FORMAT_PCM_16;
   case SF_FORMAT_OGG:
-    return SF_FORMAT_VORBIS;
+    // Ogg stores nothing but what loses: Opus stays Opus.
+    return sourceSubtype == SF_FORMAT_OPUS ? SF_FORMAT_OPUS : SF_FORMAT_VORBIS;
   default:
     return SF_FORMAT_FLOAT;
   }
@@ -126,7 +136,7 @@ private:
 
 // The length of a file of info's format with frames of silence; -1 with the library's reason
 // when it cannot be written.
-sf_count_t WrittenLength(SF_INFO info, sf_count_t frames, std::string& reason)
+sf_count_t WrittenLength(SF_INFO info, sf_count_t frames, std::string& reason, const CAudioTags& tags = {})
 {
   CDiscardedFile discarded;
   SNDFILE* file = sf_open_virtual(&discarded.io, SFM_WRITE, &info, &discarded);
@@ -135,6 +145,7 @@ sf_count_t WrittenLength(SF_INFO info, sf_count_t frames, std::string& reason)
     reason = LibraryReason(sf_strerror(nullptr));
     return -1;
   }
+  tags.Write(file);
   constexpr sf_count_t kChunk = 4096;
   const std::vector<float> silence(static_cast<std::size_t>(info.channels * kChunk), 0.0f);
   bool written = true;
@@ -163,6 +174,50 @@ std::int64_t SizeLimit()
   return g_sizeLimit > 0 ? g_sizeLimit : kMaxSized32Bytes;
 }
 
+// The CRC of an Ogg page (polynomial 0x04C11DB7, not reflected, from 0).
+std::uint32_t OggChecksum(const unsigned char* bytes, std::size_t size)
+{
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> entries{};
+    for (std::uint32_t n = 0; n < 256; ++n)
+    {
+      std::uint32_t value = n << 24;
+      for (int bit = 0; bit < 8; ++bit)
+        value = (value & 0x80000000u) != 0 ? (value << 1) ^ 0x04C11DB7u : value << 1;
+      entries[n] = value;
+    }
+    return entries;
+  }();
+  std::uint32_t crc = 0;
+  for (std::size_t n = 0; n < size; ++n)
+    crc = (crc << 8) ^ table[((crc >> 24) ^ bytes[n]) & 0xFF];
+  return crc;
+}
+
+void PutLittle32(unsigned char* at, std::uint32_t value)
+{
+  for (int n = 0; n < 4; ++n)
+    at[n] = static_cast<unsigned char>(value >> (8 * n));
+}
+
+// A page's header, its segment table at its longest, and 255 segments of 255 bytes.
+constexpr std::size_t kMostOggPage = 27 + 255 + 255 * 255;
+
+// The bytes of the whole Ogg page at the start of bytes; 0 while it is not all there.
+std::size_t OggPageSize(const std::vector<unsigned char>& bytes)
+{
+  constexpr std::size_t kHeader = 27;
+  if (bytes.size() < kHeader)
+    return 0;
+  const std::size_t segments = bytes[26];
+  if (bytes.size() < kHeader + segments)
+    return 0;
+  std::size_t size = kHeader + segments;
+  for (std::size_t n = 0; n < segments; ++n)
+    size += bytes[kHeader + n];
+  return bytes.size() < size ? 0 : size;
+}
+
 } // namespace
 
 // The output's descriptor, written by the audio library through it (a regular file) or on its
@@ -180,6 +235,8 @@ public:
   // False with the errno value in the failure when the close failed.
   bool Close()
   {
+    if (m_fd >= 0 && !m_page.empty())
+      Flush();
     if (m_fd >= 0 && ::close(m_fd) != 0)
       Note(errno);
     m_fd = -1;
@@ -203,10 +260,73 @@ public:
            std::memcmp(start.data(), bytes, size) == 0;
   }
 
+  // The Ogg writer gives its stream a serial number drawn at random, and the same render would
+  // differ on every run: each page is held until it is whole and written with a serial of the
+  // stream's own (its first page's checksum with none), its checksum made anew.
+  // Room for a page and a write that ends the next, the most the library writes at once, made
+  // here: the write callback is called from C and must not throw.
+  void FixOggSerial()
+  {
+    m_ogg = true;
+    m_page.reserve(2 * kMostOggPage);
+  }
+  // What is held of a page not yet whole, as it is; false when the write failed.
+  bool Flush()
+  {
+    Put(m_page.data(), m_page.size());
+    m_page.clear();
+    return m_failure == 0;
+  }
+  // Bytes within the file's first few KiB rewritten, once the library has closed it.
+  bool Patch(std::int64_t offset, const void* bytes, std::size_t size)
+  {
+    if (::pwrite(m_fd, bytes, size, offset) == static_cast<ssize_t>(size))
+      return true;
+    Note(errno != 0 ? errno : EIO);
+    return false;
+  }
+  // Whether all size bytes at offset were read.
+  bool ReadAt(std::int64_t offset, void* bytes, std::size_t size) const
+  {
+    return ::pread(m_fd, bytes, size, offset) == static_cast<ssize_t>(size);
+  }
+
   SF_VIRTUAL_IO io{&Length, &Seek, &Read, &Write, &Tell};
 
 private:
   static CSinkFile& Of(void* self) { return *static_cast<CSinkFile*>(self); }
+  void Put(const void* data, std::size_t count)
+  {
+    if (m_failure == 0 && count > 0)
+      Note(Zentu::System::WriteAll(m_fd, data, count));
+  }
+  void PutOgg(const void* data, std::size_t count)
+  {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    if (m_page.size() + count > m_page.capacity())
+    {
+      // Not from the library's Ogg writer: what is held goes out as it is.
+      Flush();
+      Put(data, count);
+      return;
+    }
+    m_page.insert(m_page.end(), bytes, bytes + count);
+    for (std::size_t size; (size = OggPageSize(m_page)) > 0;)
+    {
+      unsigned char* page = m_page.data();
+      PutLittle32(page + 22, 0);
+      if (!m_serialKnown)
+      {
+        PutLittle32(page + 14, 0);
+        m_serial = OggChecksum(page, size);
+        m_serialKnown = true;
+      }
+      PutLittle32(page + 14, m_serial);
+      PutLittle32(page + 22, OggChecksum(page, size));
+      Put(page, size);
+      m_page.erase(m_page.begin(), m_page.begin() + static_cast<std::ptrdiff_t>(size));
+    }
+  }
   void Note(int error)
   {
     if (m_failure == 0)
@@ -219,13 +339,14 @@ private:
     struct stat status
     {
     };
-    return ::fstat(Of(self).m_fd, &status) == 0 ? status.st_size : -1;
+    return ::fstat(Of(self).m_fd, &status) == 0 ? status.st_size + static_cast<sf_count_t>(Of(self).m_page.size()) : -1;
   }
   static sf_count_t Seek(sf_count_t offset, int whence, void* self)
   {
     CSinkFile& file = Of(self);
     if (file.m_stream)
       return file.m_position = (whence == SEEK_SET ? 0 : whence == SEEK_CUR ? file.m_position : file.m_end) + offset;
+    file.Flush();
     const off_t position = ::lseek(file.m_fd, offset, whence);
     if (position < 0)
       file.Note(errno);
@@ -244,9 +365,15 @@ private:
     CSinkFile& file = Of(self);
     if (file.m_stream)
       return file.WriteStream(static_cast<const char*>(data), count);
-    if (file.m_failure == 0)
-      file.Note(Zentu::System::WriteAll(file.m_fd, data, static_cast<std::size_t>(count)));
+    file.Emit(data, static_cast<std::size_t>(count));
     return count;
+  }
+  void Emit(const void* data, std::size_t count)
+  {
+    if (m_ogg)
+      PutOgg(data, count);
+    else
+      Put(data, count);
   }
   // What the library writes back over bytes a stream already carried (FLAC's length and MD5, told
   // once the audio is written) is left out: the reader took the header as it was, which says
@@ -257,14 +384,17 @@ private:
       Note(ESPIPE);
     const sf_count_t passed = std::min(count, std::max<sf_count_t>(m_end - m_position, 0));
     if (m_failure == 0 && count > passed)
-      Note(Zentu::System::WriteAll(m_fd, data + passed, static_cast<std::size_t>(count - passed)));
+      Emit(data + passed, static_cast<std::size_t>(count - passed));
     m_position += count;
     m_end = std::max(m_end, m_position);
     return count;
   }
   static sf_count_t Tell(void* self)
   {
-    return Of(self).m_stream ? Of(self).m_position : ::lseek(Of(self).m_fd, 0, SEEK_CUR);
+    if (Of(self).m_stream)
+      return Of(self).m_position;
+    const off_t position = ::lseek(Of(self).m_fd, 0, SEEK_CUR);
+    return position < 0 ? position : position + static_cast<sf_count_t>(Of(self).m_page.size());
   }
 
   int m_fd;
@@ -272,12 +402,68 @@ private:
   bool m_stream;
   sf_count_t m_position = 0; // of a stream
   sf_count_t m_end = 0;      // of a stream: the bytes it carried
+  bool m_ogg = false;
+  bool m_serialKnown = false;
+  std::uint32_t m_serial = 0;
+  std::vector<unsigned char> m_page; // of an Ogg page not yet whole
 };
+
+const char* LossyEncodingName(int subtype)
+{
+  switch (subtype)
+  {
+  case SF_FORMAT_IMA_ADPCM:
+    return "IMA ADPCM";
+  case SF_FORMAT_MS_ADPCM:
+    return "Microsoft ADPCM";
+  case SF_FORMAT_NMS_ADPCM_16:
+  case SF_FORMAT_NMS_ADPCM_24:
+  case SF_FORMAT_NMS_ADPCM_32:
+    return "NMS ADPCM";
+  case SF_FORMAT_VOX_ADPCM:
+    return "VOX ADPCM";
+  case SF_FORMAT_GSM610:
+    return "GSM 6.10";
+  case SF_FORMAT_G721_32:
+    return "G.721 ADPCM";
+  case SF_FORMAT_G723_24:
+  case SF_FORMAT_G723_40:
+    return "G.723 ADPCM";
+  case SF_FORMAT_MPEG_LAYER_I:
+    return "MPEG layer I";
+  case SF_FORMAT_MPEG_LAYER_II:
+    return "MPEG layer II";
+  case SF_FORMAT_MPEG_LAYER_III:
+    return "MPEG layer III";
+  case SF_FORMAT_VORBIS:
+    return "Vorbis";
+  case SF_FORMAT_OPUS:
+    return "Opus";
+  default:
+    return nullptr;
+  }
+}
 
 int WrittenSubtype(int sourceFormat)
 {
   const int subtype = sourceFormat & SF_FORMAT_SUBMASK;
-  return subtype == SF_FORMAT_DOUBLE ? SF_FORMAT_FLOAT : subtype;
+  switch (subtype)
+  {
+  case SF_FORMAT_DOUBLE:
+    return SF_FORMAT_FLOAT;
+  // The library's ALAC encoder garbles a last packet of 32-bit noise.
+  case SF_FORMAT_ALAC_32:
+    return SF_FORMAT_PCM_32;
+  case SF_FORMAT_MPEG_LAYER_I:
+  case SF_FORMAT_MPEG_LAYER_II:
+  case SF_FORMAT_MPEG_LAYER_III:
+  case SF_FORMAT_VORBIS:
+  case SF_FORMAT_OPUS:
+    return SF_FORMAT_FLOAT;
+  default:
+    // The block codecs decode to 16-bit samples.
+    return LossyEncodingName(subtype) != nullptr ? SF_FORMAT_PCM_16 : subtype;
+  }
 }
 
 CFileSink::CFileSink() = default;
@@ -337,11 +523,11 @@ ESizeChoice ChooseForSize(int container, std::int64_t bytes, std::int64_t limit)
   return ESizeChoice::kAsIs;
 }
 
-std::int64_t ExpectedBytes(const SF_INFO& info, std::int64_t frames)
+std::int64_t ExpectedBytes(const SF_INFO& info, std::int64_t frames, const CAudioTags& tags)
 {
   std::string reason;
-  const sf_count_t header = WrittenLength(info, 0, reason);
-  const sf_count_t measured = WrittenLength(info, kMeasuredFrames, reason);
+  const sf_count_t header = WrittenLength(info, 0, reason, tags);
+  const sf_count_t measured = WrittenLength(info, kMeasuredFrames, reason, tags);
   if (header < 0 || measured < 0 || frames < 0)
     return -1;
   // Whole bytes a frame, and a share of one for block encodings, rounded up; a WAV pads its
@@ -356,7 +542,7 @@ namespace {
 
 // The choice for a regular file of info's format and frames, with info made RF64 for it; the
 // message in error when it is refused.
-ESizeChoice ChooseSize(SF_INFO& info, std::int64_t frames, std::string& error)
+ESizeChoice ChooseSize(SF_INFO& info, std::int64_t frames, const CAudioTags& tags, std::string& error)
 {
   const int container = info.format & SF_FORMAT_TYPEMASK;
   if (container != SF_FORMAT_WAV && container != SF_FORMAT_AIFF)
@@ -366,7 +552,7 @@ ESizeChoice ChooseSize(SF_INFO& info, std::int64_t frames, std::string& error)
   constexpr std::int64_t kHeaderRoom = 1 << 20;
   if (frames >= 0 && frames <= (SizeLimit() - kHeaderRoom) / kMostSampleBytes / info.channels)
     return ESizeChoice::kAsIs;
-  const std::int64_t bytes = frames < 0 ? -1 : ExpectedBytes(info, frames);
+  const std::int64_t bytes = frames < 0 ? -1 : ExpectedBytes(info, frames, tags);
   const ESizeChoice choice = ChooseForSize(container, bytes, SizeLimit());
   if (choice == ESizeChoice::kRefused)
     error = "its " + std::to_string(frames) + " frames take " + std::to_string(bytes) + " bytes, " +
@@ -411,7 +597,7 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
   {
   };
   const bool stream = ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
-  const ESizeChoice choice = stream ? ESizeChoice::kAsIs : ChooseSize(info, frames, error);
+  const ESizeChoice choice = stream ? ESizeChoice::kAsIs : ChooseSize(info, frames, m_tags, error);
   if (choice == ESizeChoice::kRefused)
     return false;
   // A file is also read: for what its header became once closed.
@@ -421,10 +607,14 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
     error = std::strerror(errno);
     return false;
   }
-  // FLAC goes back to its header once the audio is written, as the library does for a file
-  // (AU and Ogg it writes as a stream when it cannot seek): a stream goes on without it.
-  const bool virtualStream = stream && container == SF_FORMAT_FLAC;
+  // FLAC goes back to its header once the audio is written, as the library does for a file (AU
+  // it writes as a stream when it cannot seek): a stream of it goes on without that. The Ogg
+  // writer only ever appends: a stream of it passes through the sink's own writes too.
+  const bool ogg = container == SF_FORMAT_OGG;
+  const bool virtualStream = stream && (container == SF_FORMAT_FLAC || ogg);
   m_io = std::make_unique<CSinkFile>(fd, virtualStream);
+  if (ogg)
+    m_io->FixOggSerial();
   if (!stream || virtualStream)
     m_file = sf_open_virtual(&m_io->io, SFM_WRITE, &info, m_io.get());
   else
@@ -438,6 +628,7 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
     m_io.reset();
     return false;
   }
+  m_tags.Write(m_file);
   if (choice == ESizeChoice::kGrowingRF64)
     sf_command(m_file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
   m_rate = sampleRate;
@@ -728,6 +919,8 @@ bool CFileSink::Finish()
     m_isRF64 = m_io->StartsWith("RF64", 4);
     m_bytes = m_io->GetLength();
   }
+  if (m_io != nullptr && m_error.empty())
+    FixHeader();
   // The library's close writes the last frames and the header: a failed write is the reason; the
   // descriptor's close may fail on its own.
   if (m_io != nullptr && !m_io->Close() && m_error.empty())
@@ -740,6 +933,84 @@ bool CFileSink::Finish()
                   ? LibraryReason(sf_error_number(closed))
                   : "the audio library could not complete the file (code " + std::to_string(closed) + ")";
   return m_error.empty();
+}
+
+namespace {
+
+std::uint32_t GetBig32(const unsigned char* at)
+{
+  return static_cast<std::uint32_t>(at[0]) << 24 | static_cast<std::uint32_t>(at[1]) << 16 |
+         static_cast<std::uint32_t>(at[2]) << 8 | at[3];
+}
+
+std::uint32_t GetLittle32(const unsigned char* at)
+{
+  return static_cast<std::uint32_t>(at[3]) << 24 | static_cast<std::uint32_t>(at[2]) << 16 |
+         static_cast<std::uint32_t>(at[1]) << 8 | at[0];
+}
+
+void PutBig32(unsigned char* at, std::uint32_t value)
+{
+  for (int n = 0; n < 4; ++n)
+    at[n] = static_cast<unsigned char>(value >> (24 - 8 * n));
+}
+
+bool IsEightBit(int subtype)
+{
+  return subtype == SF_FORMAT_PCM_S8 || subtype == SF_FORMAT_PCM_U8 || subtype == SF_FORMAT_ULAW ||
+         subtype == SF_FORMAT_ALAW;
+}
+
+} // namespace
+
+void CFileSink::FixHeader()
+{
+  if (!m_io->Flush())
+  {
+    Fail();
+    return;
+  }
+  const int container = m_format & SF_FORMAT_TYPEMASK;
+  const bool aiff = container == SF_FORMAT_AIFF;
+  if (!aiff && container != SF_FORMAT_WAV && container != SF_FORMAT_RF64)
+    return;
+  // An 8-bit mono AIFF of an odd length is padded to an even one; the library counts the pad
+  // byte as a frame in both COMM and SSND, and its reader trusts SSND.
+  const std::int64_t audioBytes = m_written * m_channels;
+  const bool padded = aiff && IsEightBit(m_format & SF_FORMAT_SUBMASK) && (audioBytes & 1) != 0;
+  // The chunks before the audio, read one by one: this runs also as an error unwinds, where
+  // nothing may throw.
+  std::int64_t comm = -1;
+  const std::int64_t length = m_io->GetLength();
+  for (std::int64_t at = 12; at + 8 <= length;)
+  {
+    unsigned char head[8];
+    if (!m_io->ReadAt(at, head, sizeof head))
+      break;
+    const std::uint32_t size = aiff ? GetBig32(head + 4) : GetLittle32(head + 4);
+    const auto is = [&head](const char* id) { return std::memcmp(head, id, 4) == 0; };
+    // A float file's PEAK chunk holds the time it was written: the same render gives the same
+    // bytes without it.
+    if (is("PEAK") && size >= 8)
+    {
+      const unsigned char none[4] = {};
+      m_io->Patch(at + 12, none, sizeof none);
+    }
+    if (is("COMM"))
+      comm = at;
+    if (is("SSND") && padded && comm >= 0)
+    {
+      unsigned char frames[4];
+      unsigned char bytes[4];
+      PutBig32(frames, static_cast<std::uint32_t>(m_written));
+      PutBig32(bytes, static_cast<std::uint32_t>(audioBytes + 8));
+      if (m_io->Patch(comm + 10, frames, sizeof frames))
+        m_io->Patch(at + 4, bytes, sizeof bytes);
+    }
+    if (is("data") || is("SSND"))
+      break;
+    at += 8 + static_cast<std::int64_t>(size) + (size & 1);
+  }
 }
 
 } // namespace WavelornHost

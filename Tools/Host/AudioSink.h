@@ -3,6 +3,8 @@
 // The output file: a libsndfile container chosen by the output's extension, written from planar
 // float blocks (one buffer per channel).
 
+#include "AudioTags.h"
+
 #include <sndfile.h>
 
 #include <cstdint>
@@ -17,8 +19,14 @@ namespace WavelornHost {
 int ContainerOf(const std::string& path);
 // "cannot tell the file type of ..." for a path whose container is 0.
 std::string UnknownTypeMessage(const std::string& path);
+// The name of an encoding that loses some of what it is given, so that each render written in
+// it would lose more ("GSM 6.10"); null for one that keeps what it is given again (PCM, u-law,
+// A-law, float, ALAC, FLAC, DWVW).
+const char* LossyEncodingName(int subtype);
 // The sample format an output takes from its source's: the source's own, except that 64-bit
-// float is written as the 32-bit float the plug-in processes.
+// float is written as the 32-bit float the plug-in processes, a lossy encoding as what keeps
+// its decoded audio whole (16-bit PCM, float for MPEG, Vorbis and Opus), and 32-bit ALAC as
+// 32-bit PCM.
 int WrittenSubtype(int sourceFormat);
 
 // The most bytes a WAV or AIFF file can hold: its header counts the bytes after its first 8 in
@@ -39,9 +47,9 @@ enum class ESizeChoice
 // writes its "size unknown", which readers take as up to the file's end.
 ESizeChoice ChooseForSize(int container, std::int64_t bytes, std::int64_t limit = kMaxSized32Bytes);
 
-// The bytes a file of info's format takes with frames of audio (header and padding included);
-// -1 when the library cannot write that format.
-std::int64_t ExpectedBytes(const SF_INFO& info, std::int64_t frames);
+// The bytes a file of info's format takes with frames of audio (header, tags and padding
+// included); -1 when the library cannot write that format.
+std::int64_t ExpectedBytes(const SF_INFO& info, std::int64_t frames, const CAudioTags& tags = {});
 
 class CSinkFile;
 
@@ -58,6 +66,8 @@ public:
   // A WAV that passes 4 GiB is RF64 (see ChooseForSize). False with a message when the file
   // cannot be written, the format cannot take the channels and the sample rate, or the audio
   // passes what an AIFF holds: that is found before, not after the whole render.
+  // The strings written into the file, where its type holds them; before Open.
+  void SetTags(const CAudioTags& tags) { m_tags = tags; }
   bool Open(const std::string& path, int container, int channels, int sampleRate, int sourceFormat, std::int64_t frames,
             std::string& error);
   // False when not all of it was written, or a file whose length was not known passed what its
@@ -96,6 +106,8 @@ private:
   bool WritePcm16(const float* const* channels, int count);
   // A file whose 32-bit sizes were not known to hold it is given up as soon as it passes them.
   bool IsWithinLimit();
+  // Once the library closed the file: what it writes wrong or differently on each run mended.
+  void FixHeader();
 
   SNDFILE* m_file = nullptr;
   std::unique_ptr<CSinkFile> m_io;
@@ -113,6 +125,7 @@ private:
   std::vector<float> m_interleaved;
   std::vector<std::int16_t> m_pcm16;
   std::string m_error;
+  CAudioTags m_tags;
 };
 
 } // namespace WavelornHost

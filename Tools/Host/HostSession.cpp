@@ -673,8 +673,8 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
         << " is shorter than its header says (cut short?); only the audio it holds is rendered\n";
 }
 
-// "32-bit floats" for a source FLAC stores in fewer bits; null for another.
-const char* DeeperThanFLAC(int subtype)
+// "32-bit floats" for a source FLAC stores in fewer bits; "" for another.
+std::string DeeperThanFLAC(int subtype)
 {
   switch (subtype)
   {
@@ -685,8 +685,30 @@ const char* DeeperThanFLAC(int subtype)
   case SF_FORMAT_PCM_32:
   case SF_FORMAT_ALAC_32:
     return "32-bit integers";
+  case SF_FORMAT_MPEG_LAYER_I:
+  case SF_FORMAT_MPEG_LAYER_II:
+  case SF_FORMAT_MPEG_LAYER_III:
+  case SF_FORMAT_VORBIS:
+  case SF_FORMAT_OPUS:
+    return std::string(LossyEncodingName(subtype)) + " audio, decoded as 32-bit floats";
   default:
-    return nullptr;
+    return {};
+  }
+}
+
+// "16-bit integers": how an output holds a lossy source's decoded audio.
+std::string HeldAs(int subtype)
+{
+  switch (subtype)
+  {
+  case SF_FORMAT_PCM_16:
+    return "16-bit integers";
+  case SF_FORMAT_PCM_24:
+    return "24-bit integers";
+  case SF_FORMAT_FLOAT:
+    return "32-bit floats";
+  default:
+    return "samples that keep it";
   }
 }
 
@@ -696,13 +718,24 @@ void DescribeOutput(const SHostOptions& options, const IAudioSource& source, con
   if (options.quiet || dynamic_cast<const CFileSource*>(&source) == nullptr)
     return;
   const int held = source.GetFormat() & SF_FORMAT_SUBMASK;
-  const char* deeper = DeeperThanFLAC(held);
-  if ((sink.GetFormat() & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC && deeper != nullptr)
+  const int container = sink.GetFormat() & SF_FORMAT_TYPEMASK;
+  const int written = sink.GetFormat() & SF_FORMAT_SUBMASK;
+  const std::string deeper = DeeperThanFLAC(held);
+  const char* lossy = LossyEncodingName(held);
+  if (container == SF_FORMAT_FLAC && !deeper.empty())
     err << "wavelorn-host: note: " << Quote(options.input) << " holds " << deeper
         << "; the output is written as 24-bit integers, the most FLAC stores\n";
-  else if (held == SF_FORMAT_DOUBLE)
+  // Ogg stores nothing but what loses.
+  else if (lossy != nullptr && container != SF_FORMAT_OGG)
+    err << "wavelorn-host: note: " << Quote(options.input) << " holds " << lossy
+        << " audio, which loses more each time it is encoded; the output holds what was rendered as " << HeldAs(written)
+        << "\n";
+  else if (held == SF_FORMAT_DOUBLE && written == SF_FORMAT_FLOAT)
     err << "wavelorn-host: note: " << Quote(options.input)
         << " holds 64-bit floats; the output is written as 32-bit float, what the plug-in processes\n";
+  else if ((held == SF_FORMAT_PCM_32 || held == SF_FORMAT_ALAC_32) && written == SF_FORMAT_PCM_32)
+    err << "wavelorn-host: note: " << Quote(options.input)
+        << " holds 32-bit integers; the plug-in processes 32-bit floats, so the output keeps 24 bits of each sample\n";
 }
 
 // Samples an integer output could not hold, said once for the whole output.
@@ -899,6 +932,8 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
     throw CHostError(kExitModule, "the plug-in's editor could not be opened");
 
   CFileSink sink;
+  if (const auto* file = dynamic_cast<const CFileSource*>(&source))
+    sink.SetTags(file->GetTags());
   if (!sink.Open(files.Open(options.output, files.audio), ContainerOf(options.output), instance.GetOutputs(), rate,
                  source.GetFormat(), FramesToSize(source), error))
     throw CHostError(kExitFile, CannotWrite(options.output, error));
