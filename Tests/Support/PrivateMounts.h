@@ -79,7 +79,7 @@ inline void RunInPrivateMounts()
   }
   close(log);
   ASSERT_GT(pid, 0) << std::strerror(errno);
-  // Before the watchdog can look: its group is ended with the test.
+  // Here too, lest the watchdog look before the child made its group: the group goes with the test.
   setpgid(pid, pid);
   NoteChild(pid);
   int status = -1;
