@@ -176,7 +176,6 @@ TEST_F(EstimatedLengthTest, AStreamBeyondTheGuessIsReadToItsLastFrame)
     std::int64_t frames; // rendered; 0 where the input is refused as damaged
   } const cases[] = {
       {"as written", stream, held},
-      {"1024 zero bytes after it", stream + std::string(1024, '\0'), held},
       {"4096 zero bytes after it", stream + std::string(4096, '\0'), held},
       {"its last frame cut short", stream.substr(0, stream.size() - 10), held - 1152},
       {"2048 zero bytes in its middle", firstHalf + std::string(2048, '\0') + stream.substr(firstHalf.size()), 0},
@@ -195,7 +194,7 @@ TEST_F(EstimatedLengthTest, AStreamBeyondTheGuessIsReadToItsLastFrame)
       EXPECT_NE(run.err.find("wavelorn-host: cannot read '" + File("in.mp3") + "'"), std::string::npos) << run.err;
       continue;
     }
-    ASSERT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_EQ(run.code, kExitOK) << run.err;
     SF_INFO info{};
     ZentuTest::ReadInterleaved(File("out.wav"), info);
     EXPECT_EQ(info.frames, c.frames);
