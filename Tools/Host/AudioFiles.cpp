@@ -278,7 +278,8 @@ bool IsZeros(int fd, sf_count_t from, sf_count_t to)
   char bytes[65536];
   while (from < to)
   {
-    const ssize_t got = ::pread(fd, bytes, static_cast<std::size_t>(std::min<sf_count_t>(to - from, sizeof bytes)), from);
+    const ssize_t got =
+        ::pread(fd, bytes, static_cast<std::size_t>(std::min<sf_count_t>(to - from, sizeof bytes)), from);
     if (got <= 0)
       return false;
     if (std::any_of(bytes, bytes + got, [](char byte) { return byte != 0; }))

@@ -395,8 +395,7 @@ protected:
   CTempFolder m_elsewhere;
   const std::string m_mine = (m_elsewhere.Path() / "mine.xml").string();
   const std::filesystem::path m_list = std::filesystem::path(m_user) / "chosen skins.txt";
-  const std::string m_prefix =
-      "Skin Choice Error: The chosen skin could not be remembered for later sessions.\n\n";
+  const std::string m_prefix = "Skin Choice Error: The chosen skin could not be remembered for later sessions.\n\n";
 };
 
 // A picked skin that cannot be remembered: the person is told why, the skin still shows, and
