@@ -12,6 +12,7 @@
 #include "ProgramRun.h"
 
 #include "Support/FileSituations.h"
+#include "Support/PrivateMounts.h"
 #include "Support/TempFolder.h"
 #include "Support/WorkScale.h"
 
@@ -401,6 +402,9 @@ TEST_F(BlockBuffersProgramTest, EveryOutputIsTheSameBytesAtAnyBlock)
 // as it did when each block was written, and the earlier file stays.
 TEST_F(BlockBuffersProgramTest, ADiskThatFillsWithinTheRenderFailsItAndKeepsTheEarlierFile)
 {
+  // Its small disks are gone with the namespace, however the run ends.
+  if (!ZentuTest::InPrivateMounts())
+    return ZentuTest::RunInPrivateMounts();
   const CTempFolder logs("wavelorn-blocks-log-");
   // Four seconds of the built-in signal in stereo floats: 1,411,200 bytes, in pieces of 512 KiB.
   for (const std::size_t room : {std::size_t{768} * 1024, std::size_t{1216} * 1024})

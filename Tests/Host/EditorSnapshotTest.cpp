@@ -2,6 +2,7 @@
 
 #include "HostFixture.h"
 #include "HostOptions.h"
+#include "HostProcess.h"
 #include "HostSession.h"
 #include "SnapshotPixels.h"
 
@@ -11,6 +12,7 @@
 
 #include <sndfile.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -112,6 +114,31 @@ TEST_F(EditorSnapshotTest, NoSkinIsAnErrorWithTheEditorsMessages)
         "could load no skin; no snapshot was written"})
     EXPECT_NE(errors.str().find(message), std::string::npos) << message << "\n" << errors.str();
   EXPECT_EQ(ZentuTest::ReadFile(File("earlier.png")), "earlier snapshot");
+}
+
+// The editor runs for display periods of the refresh rate in use, which the person's global
+// settings may set: the picture is taken that long after the audio was complete. The settings are
+// read once in a process, so a program of its own reads them.
+TEST_F(EditorSnapshotTest, ItsPeriodsAreThoseOfTheRefreshRateInUse)
+{
+  WriteStereo(File("sine.wav"), 0.8f, 441.0f);
+  const ZentuTest::CTempFolder config{"wavelorn-config-"};
+  std::filesystem::create_directories(config.Path() / "Ostrel Audio" / "Wavelorn");
+  // Periods of 500 ms.
+  ZentuTest::WriteFile(
+      config.Path() / "Ostrel Audio" / "Wavelorn" / "global.pref",
+      "<GlobalSettings><version>3</version><outputRefreshRate>2</outputRefreshRate></GlobalSettings>\n");
+  ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM,
+                                  {"-m", ZentuTest::ModulePath(), "-q", "-i", File("sine.wav"), "-o", File("out.wav"),
+                                   "--snapshot", File("sine.png"), "--snapshot-periods", "4"},
+                                  {"XDG_CONFIG_HOME=" + config.Path().string()}, (config.Path() / "out").string(),
+                                  (config.Path() / "err").string());
+  ASSERT_TRUE(program.IsStarted());
+  ASSERT_EQ(program.Wait(), kExitOK) << program.Err();
+  // Sleeps never end early; a period's slack for the file system's coarse clock.
+  const auto after =
+      std::filesystem::last_write_time(File("sine.png")) - std::filesystem::last_write_time(File("out.wav"));
+  EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(after).count(), 1500);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "Support/FileSituations.h"
 #include "Support/PrivateFontConfig.h"
+#include "Support/PrivateMounts.h"
 #include "Support/TempFolder.h"
 #include "Support/WorkScale.h"
 
@@ -282,6 +283,9 @@ TEST_F(HostOutputFailureTest, ASignalOnceTheOutputsAreInPlaceEndsWithItsCodeAndS
 
 TEST_F(HostOutputFailureTest, OnAFullDiskEveryFileTypeSaysSoAndKeepsTheEarlierFile)
 {
+  // Its small disk is gone with the namespace, however the run ends.
+  if (!ZentuTest::InPrivateMounts())
+    return ZentuTest::RunInPrivateMounts();
   const std::filesystem::path disk = folder.Path() / "disk";
   const ZentuTest::CSmallDisk small(disk, 64 * 1024);
   if (!small.IsMounted())

@@ -1,10 +1,12 @@
 #include "Interruption.h"
+#include "HostOptions.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -76,7 +78,10 @@ TEST(InterruptionTest, AScopeThatEndsSayingHandsItsSignalsOnWithoutTheDefaultBet
       }
     }
   });
-  for (int round = 0; round < 2000 && defaultsSeen.load() == 0; ++round)
+  // Collected, not asserted, while the sampler runs: a failure must not leave the thread behind.
+  int termRound = -1;
+  int hupRound = -1;
+  for (int round = 0; round < 2000 && defaultsSeen.load() == 0 && termRound < 0 && hupRound < 0; ++round)
   {
     SetDefault(SIGTERM);
     SetDefault(SIGHUP);
@@ -86,12 +91,43 @@ TEST(InterruptionTest, AScopeThatEndsSayingHandsItsSignalsOnWithoutTheDefaultBet
       ending.fetch_add(1);
     }
     ending.fetch_add(1);
-    ASSERT_FALSE(IsDefault(SIGTERM)) << "round " << round << ": the scope ended with SIGTERM's default in place";
-    ASSERT_FALSE(IsDefault(SIGHUP)) << "round " << round;
+    if (IsDefault(SIGTERM))
+      termRound = round;
+    if (IsDefault(SIGHUP))
+      hupRound = round;
   }
   stop.store(true);
   sampler.join();
+  EXPECT_EQ(termRound, -1) << "the scope ended with SIGTERM's default in place";
+  EXPECT_EQ(hupRound, -1) << "the scope ended with SIGHUP's default in place";
   EXPECT_EQ(defaultsSeen.load(), 0) << "of " << samples.load() << " samples taken while scopes ended";
+}
+
+// Two signals at once after the run: the one that came first has the last words, and the other
+// waits rather than cut them short with its own code.
+TEST(InterruptionTest, TheLastWordsAreThoseOfTheFirstSignalWhenTwoComeAtOnce)
+{
+  EXPECT_EXIT(
+      {
+        SetDefault(SIGTERM);
+        SetDefault(SIGHUP);
+        {
+          CInterruptionScope scope;
+          scope.EndSaying("wavelorn-host: last words\n");
+        }
+        // Both pending, then let through together: the kernel hands over SIGHUP, the lower,
+        // first, and SIGTERM as soon as it may.
+        sigset_t both;
+        sigemptyset(&both);
+        sigaddset(&both, SIGHUP);
+        sigaddset(&both, SIGTERM);
+        sigprocmask(SIG_BLOCK, &both, nullptr);
+        raise(SIGHUP);
+        raise(SIGTERM);
+        sigprocmask(SIG_UNBLOCK, &both, nullptr);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(WavelornHost::kExitInterrupted + SIGHUP), "wavelorn-host: last words");
 }
 
 TEST(InterruptionTest, AScopeThatLeftNothingInPlaceGivesBackTheActionsItFound)

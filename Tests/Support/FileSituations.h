@@ -4,6 +4,10 @@
 // a link to an endless device, a FIFO nobody writes, a huge sparse file), a full disk to write
 // on, and a snapshot of a folder to tell that nothing in it changed.
 
+#include "Support/PrivateMounts.h"
+
+#include <gtest/gtest.h>
+
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,13 +129,22 @@ inline std::string ChangedEntries(const std::map<std::string, std::string>& befo
 }
 
 // A small file system of its own (tmpfs) mounted at a folder, filled up on request: writes on
-// it fail for want of space. Needs root; Reason() says why there is none otherwise.
+// it fail for want of space. Needs root and a test run in a mount namespace of its own (see
+// PrivateMounts.h); Reason() says why there is none otherwise.
 class CSmallDisk
 {
 public:
   CSmallDisk(const std::filesystem::path& folder, std::size_t bytes) : m_folder(folder)
   {
     std::filesystem::create_directories(folder);
+    // Mounted in the machine's namespace, a disk outlives a run stopped before its unmount.
+    if (!InPrivateMounts())
+    {
+      m_reason = "a small disk is mounted only in a mount namespace of its own: the test runs through "
+                 "RunInPrivateMounts";
+      ADD_FAILURE() << m_reason;
+      return;
+    }
     if (::geteuid() != 0)
     {
       m_reason = "mounting a small disk needs root (CI runs as root)";

@@ -1,6 +1,7 @@
 #include "Zentu/System/FileReplacement.h"
 
 #include "Support/FileSituations.h"
+#include "Support/PrivateMounts.h"
 #include "Support/TempFolder.h"
 
 #include <sys/stat.h>
@@ -278,6 +279,9 @@ TEST_F(FileReplacement, AReplacementLeavesNoDescriptorOpen)
 // temporary file takes the last bytes of the disk.
 TEST_F(FileReplacement, OnAFullDiskTheFileKeepsItsContentAndNoTemporaryFileStays)
 {
+  // Its small disk is gone with the namespace, however the run ends.
+  if (!ZentuTest::InPrivateMounts())
+    return ZentuTest::RunInPrivateMounts();
   const std::filesystem::path mount = m_folder.Path() / "disk";
   const ZentuTest::CSmallDisk disk(mount, 64 * 1024);
   if (!disk.IsMounted())

@@ -55,10 +55,10 @@ constexpr char kHangVariable[] = "ZENTU_TEST_HANG_WITHOUT_STDERR";
     pause();
 }
 
-// Starts this test again as a child with a deadline of a second, the variable set to the value,
+// Starts this test again as a child with a deadline of a second (or the one given), the variable set to the value,
 // its stdout and stderr to the file open as output; -1 when it did not start.
 pid_t StartAgain(const char* variable, const std::string& value, int output,
-                 const std::vector<std::string>& arguments = {})
+                 const std::vector<std::string>& arguments = {}, const std::string& deadline = "1")
 {
   const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
   std::vector<std::string> words{std::filesystem::read_symlink("/proc/self/exe").string(),
@@ -69,7 +69,7 @@ pid_t StartAgain(const char* variable, const std::string& value, int output,
     if (std::strncmp(*entry, "ZENTU_TEST_DEADLINE=", 20) != 0 && std::strncmp(*entry, "GTEST_", 6) != 0)
       environment.emplace_back(*entry);
   environment.push_back(std::string(variable) + "=" + value);
-  environment.emplace_back("ZENTU_TEST_DEADLINE=1");
+  environment.push_back("ZENTU_TEST_DEADLINE=" + deadline);
   std::vector<char*> argv = ZentuTest::WordArray(words);
   std::vector<char*> envp = ZentuTest::WordArray(environment);
   posix_spawn_file_actions_t actions;
@@ -217,6 +217,96 @@ TEST(Watchdog, ItEndsADeathTestsChildThatHangsWithTheProgram)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status << "\n" << output;
     EXPECT_THAT(output, ::testing::HasSubstr(": stuck in waiting for a death test's child that hangs for "));
   }
+}
+
+// Set in the child: what its grandchildren sleep, which names them among the machine's processes.
+constexpr char kGrandchildVariable[] = "ZENTU_TEST_HANG_WITH_GRANDCHILDREN";
+
+// The processes that run sleep with the argument, zombies not counted.
+std::vector<pid_t> Sleeping(const std::string& argument)
+{
+  std::vector<pid_t> found;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error))
+  {
+    const std::string name = entry->path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    const std::string words = ZentuTest::ReadFile(entry->path() / "cmdline");
+    if (words.find(std::string("\0", 1) + argument + std::string("\0", 1)) == std::string::npos ||
+        words.rfind("sleep", 0) == std::string::npos)
+      continue;
+    const std::string stat = ZentuTest::ReadFile(entry->path() / "stat");
+    const std::size_t close = stat.rfind(')');
+    if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X')
+      found.push_back(static_cast<pid_t>(std::stol(name)));
+  }
+  return found;
+}
+
+// A shell that sleeps in the background and waits for it: the sleep is its starter's grandchild.
+pid_t StartSleeper(const std::string& argument, bool ownGroup)
+{
+  std::vector<std::string> words{"/bin/sh", "-c", "sleep " + argument + " & wait"};
+  std::vector<char*> argv = ZentuTest::WordArray(words);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (ownGroup)
+  {
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  }
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], nullptr, &attributes, argv.data(), environ) != 0)
+    pid = -1;
+  posix_spawnattr_destroy(&attributes);
+  return pid;
+}
+
+[[noreturn]] void HangWithGrandchildren(const std::string& argument)
+{
+  // One below a noted child that leads a group of its own, one below a child no test noted.
+  const pid_t noted = StartSleeper(argument, true);
+  if (noted > 0)
+    ZentuTest::NoteChild(noted);
+  StartSleeper(argument, false);
+  ZentuTest::NamePhase("hanging with grandchildren");
+  if (ZentuTest::Eventually([&] { return Sleeping(argument).size() == 2; }))
+    std::printf("both grandchildren sleep\n");
+  std::fflush(stdout);
+  for (;;)
+    pause();
+}
+
+// What the test's children started goes with the program too, as the children themselves do.
+TEST(Watchdog, ItEndsTheGrandchildrenOfATestThatHangsWithTheProgram)
+{
+  if (const char* argument = std::getenv(kGrandchildVariable))
+    HangWithGrandchildren(argument);
+  CTempFolder folder("zentu-watchdog-");
+  ASSERT_FALSE(folder.Path().empty());
+  // Long, and this program's own.
+  const std::string argument = "86400." + std::to_string(getpid());
+  const std::filesystem::path logPath = folder.Path() / "log";
+  const int output = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(output, 0);
+  // Time to start both before the deadline, on a busy machine too.
+  const pid_t pid = StartAgain(kGrandchildVariable, argument, output, {}, "5");
+  close(output);
+  ASSERT_GT(pid, 0);
+  int status = -1;
+  if (!ZentuTest::AwaitEnd(pid, 0, ZentuTest::kPatience, status))
+    ZentuTest::EndProcess(pid, ZentuTest::EEnding::kKillAtOnce, "the child that hangs with grandchildren");
+  const std::string log = ZentuTest::ReadFile(logPath);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status << "\n" << log;
+  EXPECT_THAT(log, ::testing::HasSubstr("both grandchildren sleep"));
+  EXPECT_THAT(log, ::testing::HasSubstr(": stuck in hanging with grandchildren for "));
+  // Once killed, a grandchild is gone or a zombie of whoever took it on.
+  const bool ended = ZentuTest::Eventually([&] { return Sleeping(argument).empty(); });
+  const std::vector<pid_t> left = Sleeping(argument);
+  for (const pid_t sleeper : left)
+    kill(sleeper, SIGKILL);
+  EXPECT_TRUE(ended) << left.size() << " of the grandchildren still run";
 }
 
 } // namespace

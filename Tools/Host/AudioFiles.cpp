@@ -165,6 +165,34 @@ private:
   sf_count_t m_buffered = 0;
 };
 
+// A file shown to the audio library with no end to seek to. The MPEG decoder then has no stream
+// size to guess a length from, and reads a stream that no tag counts to its last frame.
+class CEndlessView
+{
+public:
+  explicit CEndlessView(CSourceFile& file) : m_file(file) {}
+  CEndlessView(const CEndlessView&) = delete;
+  CEndlessView& operator=(const CEndlessView&) = delete;
+
+  SF_VIRTUAL_IO io{&Length, &Seek, &Read, &Write, &Tell};
+
+private:
+  static CSourceFile& FileOf(void* self) { return static_cast<CEndlessView*>(self)->m_file; }
+  static sf_count_t Length(void* self) { return FileOf(self).io.get_filelen(&FileOf(self)); }
+  static sf_count_t Seek(sf_count_t offset, int whence, void* self)
+  {
+    return whence == SEEK_END ? -1 : FileOf(self).io.seek(offset, whence, &FileOf(self));
+  }
+  static sf_count_t Read(void* data, sf_count_t count, void* self)
+  {
+    return FileOf(self).io.read(data, count, &FileOf(self));
+  }
+  static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+  static sf_count_t Tell(void* self) { return FileOf(self).io.tell(&FileOf(self)); }
+
+  CSourceFile& m_file;
+};
+
 CFileSource::CFileSource() = default;
 
 CFileSource::~CFileSource()
@@ -264,6 +292,57 @@ bool IsKnownType(int fd, std::uint64_t length)
   sf_close(opened);
   return true;
 }
+
+// Whether the library's length for the MPEG stream in fd is its guess from the stream's size: no
+// Xing or Info tag in its first frame counts its frames. The first frame is the first header
+// after an ID3v2 tag, as the decoder finds it; only layer III frames carry the tag.
+bool IsLengthGuessed(int fd)
+{
+  unsigned char bytes[65536 + 64] = {};
+  const ssize_t start = ::pread(fd, bytes, 10, 0);
+  std::uint64_t at = 0;
+  if (start == 10 && std::memcmp(bytes, "ID3", 3) == 0)
+    at = 10 + ((bytes[6] & 0x7Fu) << 21 | (bytes[7] & 0x7Fu) << 14 | (bytes[8] & 0x7Fu) << 7 | (bytes[9] & 0x7Fu)) +
+         ((bytes[5] & 0x10) != 0 ? 10 : 0);
+  const ssize_t got = ::pread(fd, bytes, sizeof bytes, static_cast<off_t>(at));
+  for (ssize_t n = 0; n + 4 <= std::min<ssize_t>(got, 65536); ++n)
+  {
+    const unsigned char* frame = bytes + n;
+    if (frame[0] != 0xFF || (frame[1] & 0xE0) != 0xE0 || (frame[1] & 0x18) == 0x08 || (frame[1] & 0x06) == 0 ||
+        (frame[2] & 0xF0) == 0xF0 || (frame[2] & 0x0C) == 0x0C)
+      continue;
+    if ((frame[1] & 0x06) != 0x02)
+      return true;
+    // The side information's size by version and channels, after the header and its CRC.
+    const bool mpeg1 = (frame[1] & 0x18) == 0x18;
+    const bool mono = (frame[3] & 0xC0) == 0xC0;
+    const ssize_t tag = n + 4 + ((frame[1] & 1) == 0 ? 2 : 0) + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+    if (tag + 8 > got || (std::memcmp(bytes + tag, "Xing", 4) != 0 && std::memcmp(bytes + tag, "Info", 4) != 0))
+      return true;
+    return (bytes[tag + 7] & 1) == 0; // the frames' count is there
+  }
+  return true;
+}
+
+// Whether the bytes of fd from one place to another are all zeros.
+bool IsZeros(int fd, sf_count_t from, sf_count_t to)
+{
+  char bytes[65536];
+  while (from < to)
+  {
+    const ssize_t got =
+        ::pread(fd, bytes, static_cast<std::size_t>(std::min<sf_count_t>(to - from, sizeof bytes)), from);
+    if (got <= 0)
+      return false;
+    if (std::any_of(bytes, bytes + got, [](char byte) { return byte != 0; }))
+      return false;
+    from += got;
+  }
+  return true;
+}
+
+// Output samples that end whole MPEG frames, whatever the layer (384, 576 or 1152 a frame).
+constexpr sf_count_t kWholeFrames = 1152;
 
 } // namespace
 
@@ -406,6 +485,8 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   // The library's count for a FLAC file whose writer could not go back to give its length.
   if (m_info.frames == SF_COUNT_MAX)
     m_info.frames = -1;
+  if (container == SF_FORMAT_MPEG)
+    ReadPastTheGuess();
   m_declaredRate = m_info.samplerate;
   // AIFF and CAF store the rate as a float, which libsndfile rounds, or makes a rate of its own
   // (1 Hz of AIFF's 0, 67108864 Hz of its NaN): the header's is named.
@@ -427,6 +508,17 @@ bool CFileSource::Open(const std::string& path, std::string& error)
 
 bool CFileSource::Rewind()
 {
+  if (m_endless != nullptr)
+  {
+    // Without an end to seek to the library cannot seek: the stream is opened again.
+    if (m_file != nullptr)
+      sf_close(m_file);
+    m_file = OpenUncounted();
+    m_failed = false;
+    m_ended = false;
+    m_read = 0;
+    return m_file != nullptr;
+  }
   if (m_file == nullptr || sf_seek(m_file, 0, SEEK_SET) != 0)
     return false;
   m_failed = false;
@@ -498,6 +590,8 @@ void Spread(const T* interleaved, int width, sf_count_t frames, float scale, flo
 
 int CFileSource::Read(float* const* channels, int count)
 {
+  if (m_endless != nullptr)
+    return ReadUncounted(channels, count);
   if (m_file == nullptr || m_failed)
     return -1;
   const int width = m_info.channels;
@@ -531,6 +625,74 @@ int CFileSource::Read(float* const* channels, int count)
     Spread(m_interleaved.data(), width, frames, 1.0f, channels);
   m_read += frames;
   return static_cast<int>(frames);
+}
+
+// The library reads an MPEG stream that no tag counts only as far as its guess at its length
+// from the stream's size, which may fall short of the stream (a variable bit rate) and the rest
+// would be lost: shown no end, it reads on to the last frame. The guess stays the length to expect.
+void CFileSource::ReadPastTheGuess()
+{
+  if (!IsLengthGuessed(m_fd))
+    return;
+  const sf_count_t at = m_io->io.tell(m_io.get());
+  m_endless = std::make_unique<CEndlessView>(*m_io);
+  SNDFILE* endless = OpenUncounted();
+  if (endless == nullptr)
+  {
+    m_endless.reset();
+    m_io->io.seek(at, SEEK_SET, m_io.get());
+    return;
+  }
+  sf_close(m_file);
+  m_file = endless;
+}
+
+// The uncounted stream from its start, read to its last frame; null where the library refuses it.
+SNDFILE* CFileSource::OpenUncounted()
+{
+  m_io->io.seek(0, SEEK_SET, m_io.get());
+  SF_INFO info{};
+  SNDFILE* opened = sf_open_virtual(&m_endless->io, SFM_READ, &info, m_endless.get());
+  if (opened != nullptr && (info.channels != m_info.channels || info.samplerate != m_info.samplerate))
+  {
+    sf_close(opened);
+    return nullptr;
+  }
+  return opened;
+}
+
+// What follows an uncounted stream's last frame makes the decoder fail rather than end: the
+// frame cut short, or more zero bytes than it looks through for another frame. That failure is
+// the stream's end where nothing but zeros follows the place the decoder stopped at. The library
+// drops what a failing read decoded: each read ends where frames end, so that none is lost.
+int CFileSource::ReadUncounted(float* const* channels, int count)
+{
+  if (m_file == nullptr || m_failed)
+    return -1;
+  const int width = m_info.channels;
+  m_interleaved.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(width));
+  sf_count_t done = 0;
+  while (done < count && !m_ended)
+  {
+    const sf_count_t wanted = std::min<sf_count_t>(count - done, kWholeFrames - (m_read + done) % kWholeFrames);
+    const sf_count_t got = std::max<sf_count_t>(
+        sf_readf_float(m_file, m_interleaved.data() + static_cast<std::size_t>(done * width), wanted), 0);
+    done += got;
+    if (got == wanted)
+      continue;
+    m_ended = true;
+    if (sf_error(m_file) != SF_ERR_NO_ERROR &&
+        !IsZeros(m_fd, m_io->io.tell(m_io.get()), m_io->io.get_filelen(m_io.get())))
+    {
+      m_readError = LibraryReason(sf_strerror(m_file));
+      m_failed = true;
+    }
+  }
+  for (sf_count_t n = 0; n < done; ++n)
+    for (int c = 0; c < width; ++c)
+      channels[c][n] = m_interleaved[static_cast<std::size_t>(n * width + c)];
+  m_read += done;
+  return m_failed && done == 0 ? -1 : static_cast<int>(done);
 }
 
 CDefaultSignal::CDefaultSignal(int sampleRate)

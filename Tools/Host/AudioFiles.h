@@ -45,6 +45,7 @@ std::string RatePhrase(double rate);
 std::string ReadFailure(const std::string& what, const IAudioSource& source);
 
 class CSourceFile;
+class CEndlessView;
 
 // A file read through libsndfile.
 class CFileSource : public IAudioSource
@@ -80,11 +81,20 @@ public:
   const CAudioTags& GetTags() const { return m_tags; }
 
 private:
+  // An MPEG stream whose frames no tag counts is read on past the library's guess at its length
+  // (see ReadUncounted).
+  void ReadPastTheGuess();
+  SNDFILE* OpenUncounted();
+  int ReadUncounted(float* const* channels, int count);
+
   SNDFILE* m_file = nullptr;
   // The one descriptor the input is read through: the file's, or its copy's.
   int m_fd = -1;
   // What the library reads the descriptor through.
   std::unique_ptr<CSourceFile> m_io;
+  // The same shown with no end, where the library is to read an MPEG stream to its last frame.
+  std::unique_ptr<CEndlessView> m_endless;
+  bool m_ended = false; // the uncounted stream ended: later reads give nothing
   SF_INFO m_info{};
   double m_declaredRate = 0.0;
   bool m_truncated = false;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Support/FileSituations.h"
+#include "Support/PrivateMounts.h"
 #include "Support/TestSeed.h"
 
 #include <sys/stat.h>
@@ -530,7 +531,7 @@ TEST_F(GlobalSettings, SavingRewritesTheFileOnlyWhenItsContentChanges)
   EXPECT_NE(ReadFile(File()), text);
 }
 
-// Whatever stands in the file's place, and a full disk: Save says why, and nothing changes.
+// Whatever stands in the file's place: Save says why, and nothing changes.
 TEST_F(GlobalSettings, AFailedSaveSaysWhyAndChangesNothing)
 {
   Size(2, 1);
@@ -553,8 +554,15 @@ TEST_F(GlobalSettings, AFailedSaveSaysWhyAndChangesNothing)
     EXPECT_EQ(error, "cannot write '" + File().string() + "': " + c.reason);
     EXPECT_EQ(ZentuTest::SnapshotFolder(m_temp.Path()), before);
   }
-  std::filesystem::remove_all(File());
+}
 
+// A full disk: Save says so, and the earlier file stays as it was.
+TEST_F(GlobalSettings, OnAFullDiskAFailedSaveKeepsTheEarlierFile)
+{
+  // Its small disk is gone with the namespace, however the run ends.
+  if (!ZentuTest::InPrivateMounts())
+    return ZentuTest::RunInPrivateMounts();
+  Size(2, 1);
   const ZentuTest::CSmallDisk disk(m_temp.Path(), 64 * 1024);
   if (!disk.IsMounted())
     GTEST_SKIP() << disk.Reason();

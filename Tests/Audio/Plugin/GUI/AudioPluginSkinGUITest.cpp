@@ -9,6 +9,7 @@
 #include "Support/EventCounter.h"
 #include "Support/Eventually.h"
 #include "Support/FileSituations.h"
+#include "Support/PrivateMounts.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -368,48 +369,65 @@ TEST_F(Editor, ASkinPathEndingInCapitalXMLIsASkin)
   EXPECT_TRUE(Captions().empty());
 }
 
-// A picked skin that cannot be remembered: the person is told why, the skin still shows, and
-// the list file is as it was, with no file of the writer's left beside it.
-TEST_F(Editor, AChosenSkinThatCannotBeRememberedIsToldAndChangesNoFile)
+// A skin picked from elsewhere, to be remembered in the user folder's list of chosen skins.
+class ChosenSkin : public Editor
 {
-  CTempFolder elsewhere;
-  const std::string mine = (elsewhere.Path() / "mine.xml").string();
-  Write(mine, Skin("mine"));
-  const std::filesystem::path list = std::filesystem::path(m_user) / "chosen skins.txt";
-  const std::string prefix = "Skin Choice Error: The chosen skin could not be remembered for later sessions.\n\n";
-  auto pick = [&] {
+protected:
+  ChosenSkin() { Write(m_mine, Skin("mine")); }
+
+  // Picks the skin in a fresh editor, which shows it whatever the list's fate: the message
+  // boxes shown, caption and text.
+  std::vector<std::string> Pick()
+  {
     m_editor = NewEditor();
     m_editor->SetConnections(&m_connections);
     m_editor->Open(m_host);
     Captions();
-    Win32StandIn::QueueFileDialogChoice(mine);
+    Win32StandIn::QueueFileDialogChoice(m_mine);
     m_editor->SetPresetSkin();
     EXPECT_STREQ("mine", m_editor->GetSkinWindow().GetName());
     std::vector<std::string> boxes;
     for (const auto& box : Win32StandIn::TakeMessageBoxes())
       boxes.push_back(box.caption + ": " + box.text);
     return boxes;
-  };
+  }
+
+  CTempFolder m_elsewhere;
+  const std::string m_mine = (m_elsewhere.Path() / "mine.xml").string();
+  const std::filesystem::path m_list = std::filesystem::path(m_user) / "chosen skins.txt";
+  const std::string m_prefix = "Skin Choice Error: The chosen skin could not be remembered for later sessions.\n\n";
+};
+
+// A picked skin that cannot be remembered: the person is told why, the skin still shows, and
+// the list file is as it was, with no file of the writer's left beside it.
+TEST_F(ChosenSkin, ThatCannotBeRememberedIsToldAndChangesNoFile)
+{
   for (const auto situation :
        {ZentuTest::EFileSituation::kFolder, ZentuTest::EFileSituation::kFifo, ZentuTest::EFileSituation::kDevZeroLink})
   {
     SCOPED_TRACE(ZentuTest::NameOf(situation));
-    ZentuTest::MakeSituation(situation, list);
+    ZentuTest::MakeSituation(situation, m_list);
     const auto before = ZentuTest::SnapshotFolder(m_user);
     const std::string reason =
         situation == ZentuTest::EFileSituation::kFolder ? "a folder, not a file" : "not a regular file";
-    EXPECT_EQ(pick(), std::vector<std::string>{prefix + "cannot read '" + list.string() + "': " + reason});
+    EXPECT_EQ(Pick(), std::vector<std::string>{m_prefix + "cannot read '" + m_list.string() + "': " + reason});
     EXPECT_EQ(ZentuTest::SnapshotFolder(m_user), before);
   }
-  std::filesystem::remove_all(list);
+}
 
+TEST_F(ChosenSkin, ThatCannotBeRememberedOnAFullDiskIsToldAndChangesNoFile)
+{
+  // Its small disk is gone with the namespace, however the run ends.
+  if (!ZentuTest::InPrivateMounts())
+    return ZentuTest::RunInPrivateMounts();
   const ZentuTest::CSmallDisk disk(m_user, 64 * 1024);
   if (!disk.IsMounted())
     GTEST_SKIP() << disk.Reason();
-  Write(list.string(), "/somewhere/earlier.xml\n");
+  Write(m_list.string(), "/somewhere/earlier.xml\n");
   disk.Fill();
   const auto before = ZentuTest::SnapshotFolder(m_user);
-  EXPECT_EQ(pick(), std::vector<std::string>{prefix + "cannot write '" + list.string() + "': No space left on device"});
+  EXPECT_EQ(Pick(),
+            std::vector<std::string>{m_prefix + "cannot write '" + m_list.string() + "': No space left on device"});
   EXPECT_EQ(ZentuTest::SnapshotFolder(m_user), before);
 }
 

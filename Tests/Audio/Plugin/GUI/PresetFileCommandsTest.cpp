@@ -4,6 +4,7 @@
 
 #include "Support/EnvironmentGuard.h"
 #include "Support/FileSituations.h"
+#include "Support/PrivateMounts.h"
 #include "Support/ScriptedScreen.h"
 
 #include <functional>
@@ -156,6 +157,9 @@ TEST_F(PresetFiles, PresetFilesThatAreNoFilesAreRefusedWithTheirReason)
 // A preset saved over an earlier one on a full disk: the earlier one stays whole.
 TEST_F(PresetFiles, OnAFullDiskAFailedSaveKeepsTheEarlierPreset)
 {
+  // Its small disk is gone with the namespace, however the run ends.
+  if (!ZentuTest::InPrivateMounts())
+    return ZentuTest::RunInPrivateMounts();
   const std::filesystem::path folder = m_folder.DataFolder().parent_path() / "disk";
   const ZentuTest::CSmallDisk disk(folder, 64 * 1024);
   if (!disk.IsMounted())
