@@ -526,10 +526,6 @@ bool CFileSource::Rewind()
   return true;
 }
 
-namespace {
-
-// 16-bit samples the library reads as they are stored: they are taken as such and made floats
-// here, as it would make them, in the same pass that spreads them over the channels.
 bool IsStoredPcm16(int format)
 {
   if ((format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16)
@@ -548,6 +544,8 @@ bool IsStoredPcm16(int format)
     return false;
   }
 }
+
+namespace {
 
 #if defined(__SSE2__)
 // Two channels' 16-bit samples, four frames at a time; the frames done.

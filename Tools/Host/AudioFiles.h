@@ -44,6 +44,10 @@ std::string RatePhrase(double rate);
 // "cannot read WHAT", with the source's reason when it has one.
 std::string ReadFailure(const std::string& what, const IAudioSource& source);
 
+// Whether the library stores a file of format's 16-bit samples as they are, read or written in one
+// call: the conversion from or to floats is then the host's own, in the pass over the channels.
+bool IsStoredPcm16(int format);
+
 class CSourceFile;
 class CEndlessView;
 

@@ -651,25 +651,6 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
 
 namespace {
 
-// Containers whose 16-bit samples the library stores as it is given them, in one call: the
-// conversion to them is the sink's.
-bool IsStoredPcm16(int format)
-{
-  if ((format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16)
-    return false;
-  switch (format & SF_FORMAT_TYPEMASK)
-  {
-  case SF_FORMAT_WAV:
-  case SF_FORMAT_RF64:
-  case SF_FORMAT_AIFF:
-  case SF_FORMAT_AU:
-  case SF_FORMAT_CAF:
-    return true;
-  default:
-    return false;
-  }
-}
-
 // The index of the first sample beyond full scale before end, or end.
 std::size_t FirstBeyond(const float* samples, std::size_t end)
 {
