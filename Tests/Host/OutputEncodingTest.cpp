@@ -14,9 +14,12 @@
 
 #include <sndfile.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <random>
@@ -104,9 +107,10 @@ struct SInput
   const char* name;
   int format;
   int rate;
-  // The library reads a GSM 6.10 WAV of an odd number of blocks as one block longer, decoded
-  // from its pad byte, which this host does not read: an even number here.
   int frames = 12345;
+  // The file holds the frames written, which the library reads on to the end of a block (a
+  // WAV's fact chunk counts them); otherwise it holds what the library reads.
+  bool counted = false;
 };
 
 // Every encoding the library here writes, so reads, in a container of an output type where one
@@ -128,8 +132,8 @@ const SInput kInputs[] = {
     {"alac32.caf", SF_FORMAT_CAF | SF_FORMAT_ALAC_32, 48000},
     {"ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 48000},
     {"ima.aiff", SF_FORMAT_AIFF | SF_FORMAT_IMA_ADPCM, 48000},
-    {"ms.wav", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 48000},
-    {"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 12481},
+    {"ms.wav", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 48000, 12345, true},
+    {"gsm.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 8000, 12345, true},
     {"gsm.aiff", SF_FORMAT_AIFF | SF_FORMAT_GSM610, 8000},
     {"raw.gsm", SF_FORMAT_RAW | SF_FORMAT_GSM610, 8000},
     {"nms16.wav", SF_FORMAT_WAV | SF_FORMAT_NMS_ADPCM_16, 8000},
@@ -185,8 +189,14 @@ TEST_F(OutputEncodingTest, EachEncodingIsWrittenAsWhatKeepsItsDecodedAudio)
     ASSERT_TRUE(WriteAudio(File(input.name), NoisyTone(input.frames, input.rate), input.rate, input.format))
         << "the audio library here does not write it";
     SF_INFO in{};
-    const std::vector<float> decoded = ReadInterleaved(File(input.name), in);
+    std::vector<float> decoded = ReadInterleaved(File(input.name), in);
     ASSERT_GT(in.frames, 0);
+    if (input.counted)
+    {
+      ASSERT_GE(in.frames, input.frames);
+      in.frames = input.frames;
+      decoded.resize(static_cast<std::size_t>(input.frames));
+    }
     const int subtype = input.format & SF_FORMAT_SUBMASK;
     const bool lossy = LossyEncodingName(subtype) != nullptr;
     for (const std::string type : kOutputTypes)
@@ -234,6 +244,87 @@ TEST_F(OutputEncodingTest, EachEncodingIsWrittenAsWhatKeepsItsDecodedAudio)
       EXPECT_EQ(off, 0u) << "samples off of " << back.size() << ", the first " << first << ": " << back[first]
                          << " for " << decoded[first] << " written as " << std::hex << out.format;
     }
+  }
+}
+
+// The frames of a source read to its end in blocks of count.
+std::vector<float> ReadSource(CFileSource& source, int count)
+{
+  std::vector<float> all;
+  std::vector<float> block(static_cast<std::size_t>(count));
+  float* const channels[] = {block.data()};
+  for (int got; (got = source.Read(channels, count)) > 0;)
+    all.insert(all.end(), block.begin(), block.begin() + got);
+  return all;
+}
+
+// A block-coded WAV holds the frames its fact chunk counts: the library reads on to the end of
+// the last block, and a GSM 6.10 one of an odd number of blocks a block further, decoded from
+// its pad byte. The host reads those frames and no more, the same from a file or a pipe and in
+// blocks of any size, as the library decodes them.
+TEST_F(OutputEncodingTest, ABlockCodedWAVHoldsTheFramesItsFactChunkCounts)
+{
+  struct SRow
+  {
+    const char* name;
+    int format;
+    int frames;
+    // The fact chunk's count, where a writer counts other than the library here (0: as written).
+    std::uint32_t fact = 0;
+  };
+  const SRow rows[] = {
+      {"odd-whole.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 960},
+      {"odd-part.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 700},
+      {"even.wav", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1000},
+      {"ms.wav", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 700},
+      {"ima.wav", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 700, 700},
+  };
+  for (const SRow& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const std::string path = File(row.name);
+    ASSERT_TRUE(WriteAudio(path, NoisyTone(row.frames, 8000), 8000, row.format));
+    if (row.fact != 0)
+    {
+      std::string bytes = ZentuTest::ReadFile(path);
+      const std::size_t fact = bytes.find("fact");
+      ASSERT_NE(fact, std::string::npos);
+      for (int n = 0; n < 4; ++n)
+        bytes[fact + 8 + n] = static_cast<char>(row.fact >> (8 * n));
+      FILE* file = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(file, nullptr);
+      ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+      ASSERT_EQ(std::fclose(file), 0);
+    }
+    SF_INFO in{};
+    std::vector<float> decoded = ReadInterleaved(path, in);
+    ASSERT_GT(in.frames, row.frames);
+    decoded.resize(static_cast<std::size_t>(row.frames));
+    for (const int block : {1, 160, 4096})
+    {
+      SCOPED_TRACE("blocks of " + std::to_string(block));
+      CFileSource file;
+      std::string error;
+      ASSERT_TRUE(file.Open(path, error)) << error;
+      EXPECT_EQ(file.GetFrames(), row.frames);
+      EXPECT_EQ(ReadSource(file, block), decoded);
+      // A pipe is read whole first and then as a file is.
+      int ends[2];
+      ASSERT_EQ(::pipe(ends), 0);
+      const std::string bytes = ZentuTest::ReadFile(path);
+      const bool written = ::write(ends[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+      ::close(ends[1]);
+      CFileSource pipe;
+      const bool opened = written && pipe.Open("/dev/fd/" + std::to_string(ends[0]), error);
+      ::close(ends[0]);
+      ASSERT_TRUE(opened) << error;
+      EXPECT_EQ(pipe.GetFrames(), row.frames);
+      EXPECT_EQ(ReadSource(pipe, block), decoded);
+    }
+    const SRun run = RunHostProgram({"-q", "-i", path, "-o", File(std::string(row.name) + ".out.wav")});
+    ASSERT_EQ(run.code, kExitOK) << run.err;
+    SF_INFO out{};
+    EXPECT_EQ(ReadInterleaved(File(std::string(row.name) + ".out.wav"), out).size(), decoded.size());
   }
 }
 

@@ -341,6 +341,18 @@ bool IsZeros(int fd, sf_count_t from, sf_count_t to)
   return true;
 }
 
+// The library counts a WAV's block-coded audio in whole blocks, and one of GSM 6.10 in an odd
+// number of blocks a block longer, decoded from its pad byte: the frames the file holds are
+// those its fact chunk counts, where the library's count passes them.
+sf_count_t HeldFrames(const SF_INFO& info, const SDeclaredFormat& declared)
+{
+  const int subtype = info.format & SF_FORMAT_SUBMASK;
+  const bool blocks = subtype == SF_FORMAT_GSM610 || subtype == SF_FORMAT_IMA_ADPCM || subtype == SF_FORMAT_MS_ADPCM;
+  if (!blocks || declared.container != SF_FORMAT_WAV || declared.factFrames == 0)
+    return info.frames;
+  return std::min<sf_count_t>(info.frames, static_cast<sf_count_t>(declared.factFrames));
+}
+
 // Output samples that end whole MPEG frames, whatever the layer (384, 576 or 1152 a frame).
 constexpr sf_count_t kWholeFrames = 1152;
 
@@ -485,6 +497,7 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   // The library's count for a FLAC file whose writer could not go back to give its length.
   if (m_info.frames == SF_COUNT_MAX)
     m_info.frames = -1;
+  m_info.frames = HeldFrames(m_info, declared);
   if (container == SF_FORMAT_MPEG)
     ReadPastTheGuess();
   m_declaredRate = m_info.samplerate;
@@ -592,6 +605,9 @@ int CFileSource::Read(float* const* channels, int count)
     return ReadUncounted(channels, count);
   if (m_file == nullptr || m_failed)
     return -1;
+  // No further than the frames counted, which may end before the library's count does.
+  if (m_info.frames >= 0 && !IsLengthEstimated())
+    count = static_cast<int>(std::min<sf_count_t>(count, std::max<sf_count_t>(m_info.frames - m_read, 0)));
   const int width = m_info.channels;
   const std::size_t samples = static_cast<std::size_t>(count) * static_cast<std::size_t>(width);
   const bool pcm16 = IsStoredPcm16(m_info.format);

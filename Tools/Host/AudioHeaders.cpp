@@ -110,6 +110,10 @@ bool ReadWaveFormat(int fd, SDeclaredFormat& format)
       longDataSize = static_cast<std::uint64_t>(LittleEndian(bytes + 12, 4)) << 32 | LittleEndian(bytes + 8, 4);
       longSizes = true;
     }
+    else if (std::memcmp(bytes, "fact", 4) == 0 && size >= 4 && ::pread(fd, bytes, 4, at + 8) == 4)
+    {
+      format.factFrames = LittleEndian(bytes, 4);
+    }
     else if (std::memcmp(bytes, "data", 4) == 0)
     {
       const std::uint64_t dataSize = size == 0xFFFFFFFFu && longSizes ? longDataSize : size;

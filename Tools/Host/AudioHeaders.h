@@ -35,6 +35,8 @@ struct SDeclaredFormat
   std::uint64_t audioBytes = 0;
   // Where a CAF file's data chunk keeps its size.
   std::uint64_t cafSizeAt = 0;
+  // The frames a WAVE file's fact chunk counts; 0 for none.
+  std::uint64_t factFrames = 0;
   // The format's chunk comes after the audio's (AIFF allows it).
   bool formatAfterAudio = false;
 };
