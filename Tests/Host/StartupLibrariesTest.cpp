@@ -1,5 +1,6 @@
 // What the host program maps for a run that draws no GL view: never the offscreen renderer, nor
-// the compiler library beneath it, whose loading costs more than the whole run.
+// the compiler library beneath it, whose loading costs more than the whole run; and for a run that
+// parses no skin, never the XML reader, nor the network, TLS and Unicode libraries beneath it.
 
 #include "HostFixture.h"
 #include "HostProcess.h"
@@ -79,7 +80,14 @@ protected:
   ZentuTest::CTempFolder folder{"wavelorn-startup-"};
 };
 
-TEST_P(StartupLibrariesTest, ARunThatDrawsNoGLViewMapsNoRenderer)
+// Prefixes of the file names of libraries such a run must not map.
+const char* const kUnwanted[] = {
+    "libOSMesa", "libLLVM", "libGLU", "libglapi", // the renderer
+    "libzentu_xmlreader", "libxerces", "libcurl", "libicu", "libgnutls", "libssl", "libcrypto", "libkrb5",
+    "libldap", "libssh", // the skin reader
+};
+
+TEST_P(StartupLibrariesTest, ARunThatDrawsAndParsesNothingMapsNoRendererNorXmlReader)
 {
   SF_INFO info{};
   info.channels = 2;
@@ -110,8 +118,8 @@ TEST_P(StartupLibrariesTest, ARunThatDrawsNoGLViewMapsNoRenderer)
   if (GetParam().usesModule)
     EXPECT_EQ(opened.count(std::filesystem::path(ZentuTest::ModulePath()).filename().string()), 1u) << Listed(opened);
   for (const std::string& name : opened)
-    for (const char* renderer : {"libOSMesa", "libLLVM", "libGLU", "libglapi"})
-      EXPECT_EQ(name.rfind(renderer, 0), std::string::npos) << name << " was loaded: " << Listed(opened);
+    for (const char* unwanted : kUnwanted)
+      EXPECT_EQ(name.rfind(unwanted, 0), std::string::npos) << name << " was loaded: " << Listed(opened);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, StartupLibrariesTest, ::testing::ValuesIn(kStarts),
