@@ -55,7 +55,7 @@ struct SStart
 {
   const char* name;
   std::vector<std::string> arguments; // "IN" and "OUT" stand for files of the test's folder
-  bool usesModule; // the log must then show the module and what it needs
+  bool usesModule;                    // the log must then show the module and what it needs
   bool succeeds;
 };
 
@@ -80,12 +80,11 @@ protected:
   ZentuTest::CTempFolder folder{"wavelorn-startup-"};
 };
 
-// Prefixes of the file names of libraries such a run must not map.
-const char* const kUnwanted[] = {
-    "libOSMesa", "libLLVM", "libGLU", "libglapi", // the renderer
-    "libzentu_xmlreader", "libxerces", "libcurl", "libicu", "libgnutls", "libssl", "libcrypto", "libkrb5",
-    "libldap", "libssh", // the skin reader
-};
+// Prefixes of the file names of libraries such a run must not map: the renderer and the compiler
+// beneath it, then the XML reader and what Xerces-C needs (Unicode, network, TLS, Kerberos, LDAP).
+const char* const kUnwanted[] = {"libOSMesa", "libLLVM", "libGLU",  "libglapi",  "libzentu_xmlreader",
+                                 "libxerces", "libicu",  "libcurl", "libgnutls", "libssl",
+                                 "libcrypto", "libkrb5", "libldap", "libssh"};
 
 TEST_P(StartupLibrariesTest, ARunThatDrawsAndParsesNothingMapsNoRendererNorXmlReader)
 {
@@ -116,7 +115,9 @@ TEST_P(StartupLibrariesTest, ARunThatDrawsAndParsesNothingMapsNoRendererNorXmlRe
   // The log holds what the run did load: the audio library always, the module when it is used.
   ASSERT_EQ(opened.count("libsndfile.so.1"), 1u) << Listed(opened);
   if (GetParam().usesModule)
+  {
     EXPECT_EQ(opened.count(std::filesystem::path(ZentuTest::ModulePath()).filename().string()), 1u) << Listed(opened);
+  }
   for (const std::string& name : opened)
     for (const char* unwanted : kUnwanted)
       EXPECT_EQ(name.rfind(unwanted, 0), std::string::npos) << name << " was loaded: " << Listed(opened);

@@ -82,4 +82,3 @@ TEST(ParseEnvironment, MissingReaderFailsEveryParseWithItsName)
 }
 
 } // namespace
-

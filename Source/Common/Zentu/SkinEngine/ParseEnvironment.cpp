@@ -40,9 +40,8 @@ void* OpenLibrary()
   {
     const char* const slash = std::strrchr(self.dli_fname, '/');
     char beside[4096];
-    if (slash != nullptr &&
-        std::snprintf(beside, sizeof beside, "%.*s/%s", static_cast<int>(slash - self.dli_fname), self.dli_fname,
-                      g_libraryName) < static_cast<int>(sizeof beside))
+    if (slash != nullptr && std::snprintf(beside, sizeof beside, "%.*s/%s", static_cast<int>(slash - self.dli_fname),
+                                          self.dli_fname, g_libraryName) < static_cast<int>(sizeof beside))
       if (void* const handle = dlopen(beside, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE))
         return handle;
   }

@@ -1,13 +1,12 @@
-// The XML side of the skin parser: one SAX2 reader per file, its callbacks turned into the
-// parser's element dispatch, its reports turned into log messages.
+// The XML side of the skin parser: one reading per file by the XML reader's library, its
+// callbacks turned into the parser's element dispatch, its reports turned into log messages.
 
 #include "Zentu/Core/MessageLog.h"
 #include "Zentu/CoreUtilities/FilePath.h"
+#include "Zentu/SkinEngine/ParseEnvironment.h"
 #include "Zentu/SkinEngine/SkinParser.h"
 #include "Zentu/SkinEngine/XMLNamedAttributes.h"
 #include "Zentu/System/RegularFileReader.h"
-
-#include "Zentu/SkinEngine/ParseEnvironment.h"
 #include "Zentu/XmlReader/SaxReader.h"
 
 #include <algorithm>
@@ -234,8 +233,8 @@ bool CSkinParser::ReadXmlFile(const char* path)
   const XmlReader::ERead read = environment.GetReader()->Read(content.data(), content.size(), path, handler);
   m_xmlDepth = xmlDepth;
   m_reader = nullptr;
-  const bool outOfMemory = read == XmlReader::ERead::kOutOfMemory ||
-                           handler.GetThrown() == CSkinSaxHandler::EThrown::kOutOfMemory;
+  const bool outOfMemory =
+      read == XmlReader::ERead::kOutOfMemory || handler.GetThrown() == CSkinSaxHandler::EThrown::kOutOfMemory;
   if (outOfMemory)
     Log(Core::IMessageLog::kError, "Out of memory");
   else if (read == XmlReader::ERead::kFailed || handler.GetThrown() == CSkinSaxHandler::EThrown::kOther)

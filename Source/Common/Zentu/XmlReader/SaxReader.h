@@ -57,7 +57,7 @@ protected:
 
 enum class ERead
 {
-  kRead, // to the end (reports may have been made)
+  kRead,    // to the end (reports may have been made)
   kStopped, // a callback answered false
   kOutOfMemory,
   kFailed, // anything else the library threw

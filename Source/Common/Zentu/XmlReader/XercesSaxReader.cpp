@@ -71,7 +71,8 @@ public:
 private:
   void* FromReserve(XMLSize_t size)
   {
-    const std::size_t rounded = (size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+    const std::size_t rounded =
+        (size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
     if (rounded > sizeof(m_reserve) - m_used)
       return nullptr;
     void* memory = m_reserve + m_used;
