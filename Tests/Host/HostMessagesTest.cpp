@@ -69,7 +69,7 @@ TEST_F(HostMessagesTest, AnInputTooLargeForTheMemoryIsNamed)
   std::size_t enough = 4096 * kMegabyte;
   const SLimitedRun plain = RunLimited(enough, {});
   ASSERT_EQ(plain.code, kExitOK) << plain.err;
-  for (std::size_t tooLittle = 64 * kMegabyte; enough - tooLittle > 4 * kMegabyte;)
+  for (std::size_t tooLittle = 8 * kMegabyte; enough - tooLittle > 4 * kMegabyte;)
   {
     const std::size_t limit = (tooLittle + enough) / 2;
     if (RunLimited(limit, {}).code == kExitOK)

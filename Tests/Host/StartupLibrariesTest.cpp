@@ -1,5 +1,6 @@
 // What the host program maps for a run that draws no GL view: never the offscreen renderer, nor
-// the compiler library beneath it, whose loading costs more than the whole run.
+// the compiler library beneath it, whose loading costs more than the whole run; and for a run that
+// parses no skin, never the XML reader, nor the network, TLS and Unicode libraries beneath it.
 
 #include "HostFixture.h"
 #include "HostProcess.h"
@@ -54,7 +55,7 @@ struct SStart
 {
   const char* name;
   std::vector<std::string> arguments; // "IN" and "OUT" stand for files of the test's folder
-  bool usesModule; // the log must then show the module and what it needs
+  bool usesModule;                    // the log must then show the module and what it needs
   bool succeeds;
 };
 
@@ -79,7 +80,13 @@ protected:
   ZentuTest::CTempFolder folder{"wavelorn-startup-"};
 };
 
-TEST_P(StartupLibrariesTest, ARunThatDrawsNoGLViewMapsNoRenderer)
+// Prefixes of the file names of libraries such a run must not map: the renderer and the compiler
+// beneath it, then the XML reader and what Xerces-C needs (Unicode, network, TLS, Kerberos, LDAP).
+const char* const kUnwanted[] = {"libOSMesa", "libLLVM", "libGLU",  "libglapi",  "libzentu_xmlreader",
+                                 "libxerces", "libicu",  "libcurl", "libgnutls", "libssl",
+                                 "libcrypto", "libkrb5", "libldap", "libssh"};
+
+TEST_P(StartupLibrariesTest, ARunThatDrawsAndParsesNothingMapsNoRendererNorXmlReader)
 {
   SF_INFO info{};
   info.channels = 2;
@@ -108,10 +115,12 @@ TEST_P(StartupLibrariesTest, ARunThatDrawsNoGLViewMapsNoRenderer)
   // The log holds what the run did load: the audio library always, the module when it is used.
   ASSERT_EQ(opened.count("libsndfile.so.1"), 1u) << Listed(opened);
   if (GetParam().usesModule)
+  {
     EXPECT_EQ(opened.count(std::filesystem::path(ZentuTest::ModulePath()).filename().string()), 1u) << Listed(opened);
+  }
   for (const std::string& name : opened)
-    for (const char* renderer : {"libOSMesa", "libLLVM", "libGLU", "libglapi"})
-      EXPECT_EQ(name.rfind(renderer, 0), std::string::npos) << name << " was loaded: " << Listed(opened);
+    for (const char* unwanted : kUnwanted)
+      EXPECT_EQ(name.rfind(unwanted, 0), std::string::npos) << name << " was loaded: " << Listed(opened);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, StartupLibrariesTest, ::testing::ValuesIn(kStarts),

@@ -1,121 +1,96 @@
 #include "Zentu/SkinEngine/ParseEnvironment.h"
 
+#include "Zentu/XmlReader/SaxReader.h"
+
+#include <dlfcn.h>
 #include <locale.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
-
-#include <xercesc/framework/MemoryManager.hpp>
-#include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/PanicHandler.hpp>
-#include <xercesc/util/PlatformUtils.hpp>
-#include <xercesc/util/XMLException.hpp>
-
-#include <cstddef>
-#include <new>
-#include <stdexcept>
 
 namespace Zentu::SkinEngine {
 
 namespace {
 
-std::mutex& PlatformLock()
+const char* g_libraryName = XmlReader::kLibraryName;
+
+std::mutex g_libraryLock;
+std::atomic<XmlReader::IReader*> g_reader{nullptr};
+// Why the last attempt to open the library failed (under the lock).
+char g_failure[512] = "Unknown internal error";
+
+// Whether a failed dlopen ran short of memory: the loader maps segments and allocates as it goes.
+bool ShortOfMemory(int error, const char* message)
 {
-  static std::mutex lock;
-  return lock;
+  return error == ENOMEM || (message != nullptr && (std::strstr(message, "failed to map segment") != nullptr ||
+                                                    std::strstr(message, "Cannot allocate memory") != nullptr));
 }
 
-// Set, under the lock, when an initialisation failed part-way (out of memory): the platform's
-// count then stays raised over an incomplete state, and any later use of it would crash, so
-// the process does not use it again and every parse reports the platform as not ready.
-bool& PlatformBroken()
+// The library beside the object this code is linked into (an installed module), else by name as
+// the loader finds it (the build tree's run path). No C++ allocation: a parse short of memory
+// says so rather than that the library is missing.
+void* OpenLibrary()
 {
-  static bool broken = false;
-  return broken;
+  Dl_info self{};
+  if (std::strchr(g_libraryName, '/') == nullptr && dladdr(reinterpret_cast<void*>(&OpenLibrary), &self) != 0 &&
+      self.dli_fname != nullptr)
+  {
+    const char* const slash = std::strrchr(self.dli_fname, '/');
+    char beside[4096];
+    if (slash != nullptr && std::snprintf(beside, sizeof beside, "%.*s/%s", static_cast<int>(slash - self.dli_fname),
+                                          self.dli_fname, g_libraryName) < static_cast<int>(sizeof beside))
+      if (void* const handle = dlopen(beside, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE))
+        return handle;
+  }
+  errno = 0;
+  void* const handle = dlopen(g_libraryName, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (handle == nullptr)
+  {
+    const int error = errno;
+    const char* const message = dlerror();
+    if (ShortOfMemory(error, message))
+    {
+      std::snprintf(g_failure, sizeof g_failure, "Out of memory");
+      // Seen by those who tell a shortage of memory from a faulty skin.
+      errno = ENOMEM;
+    }
+    else
+      std::snprintf(g_failure, sizeof g_failure, "cannot load the XML reader: %s",
+                    message != nullptr ? message : g_libraryName);
+  }
+  return handle;
 }
 
-// The library's own handler ends the process (exit -1) when its initialisation fails, as it does
-// when memory runs short there: the failure comes back here instead, as a platform not ready.
-class CThrowingPanicHandler : public xercesc::PanicHandler
+// Opened by the first environment that finds it; a failure is tried again by the next one, as it
+// may have been a passing shortage of memory.
+XmlReader::IReader* Reader()
 {
-public:
-  void panic(const PanicReasons reason) override
-  {
-    throw std::runtime_error(xercesc::PanicHandler::getPanicReasonString(reason));
-  }
-};
-
-CThrowingPanicHandler& PanicHandler()
-{
-  static CThrowingPanicHandler handler;
-  return handler;
-}
-
-// The library's memory, from the C++ heap as its own manager takes it; and its termination
-// allocates as it frees, from destructors, which end the process when that fails. A reserve kept
-// for the termination (under the platform lock) lets it finish short of memory.
-class CReserveMemoryManager : public xercesc::MemoryManager
-{
-public:
-  xercesc::MemoryManager* getExceptionMemoryManager() override { return this; }
-  void* allocate(XMLSize_t size) override
-  {
-    if (void* memory = ::operator new(size, std::nothrow))
-      return memory;
-    if (terminating)
-      if (void* kept = FromReserve(size))
-        return kept;
-    throw xercesc::OutOfMemoryException();
-  }
-  void deallocate(void* p) override
-  {
-    const auto* bytes = static_cast<const unsigned char*>(p);
-    if (bytes >= m_reserve && bytes < m_reserve + sizeof(m_reserve))
-      return;
-    ::operator delete(p);
-  }
-
-  bool terminating = false;
-
-private:
-  void* FromReserve(XMLSize_t size)
-  {
-    const std::size_t rounded = (size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
-    if (rounded > sizeof(m_reserve) - m_used)
-      return nullptr;
-    void* memory = m_reserve + m_used;
-    m_used += rounded;
-    return memory;
-  }
-
-  alignas(std::max_align_t) unsigned char m_reserve[512 * 1024];
-  std::size_t m_used = 0;
-};
-
-CReserveMemoryManager& MemoryManager()
-{
-  static CReserveMemoryManager manager;
-  return manager;
+  if (XmlReader::IReader* const reader = g_reader.load(std::memory_order_acquire))
+    return reader;
+  const std::lock_guard<std::mutex> lock(g_libraryLock);
+  if (g_reader.load(std::memory_order_relaxed) == nullptr)
+    if (void* const handle = OpenLibrary())
+    {
+      const auto get = reinterpret_cast<XmlReader::FGetReader>(dlsym(handle, XmlReader::kGetReaderName));
+      if (get != nullptr)
+        g_reader.store(get(), std::memory_order_release);
+      else
+        std::snprintf(g_failure, sizeof g_failure, "cannot load the XML reader: %s has no %s", g_libraryName,
+                      XmlReader::kGetReaderName);
+    }
+  return g_reader.load(std::memory_order_relaxed);
 }
 
 } // namespace
 
 CParseEnvironment::CParseEnvironment()
 {
-  {
-    std::lock_guard<std::mutex> lock(PlatformLock());
-    try
-    {
-      if (!PlatformBroken())
-      {
-        xercesc::XMLPlatformUtils::Initialize("en_US", nullptr, &PanicHandler(), &MemoryManager());
-        m_platformReady = true;
-      }
-    }
-    catch (...)
-    {
-      PlatformBroken() = true;
-      m_platformReady = false;
-    }
-  }
+  XmlReader::IReader* const reader = Reader();
+  if (reader != nullptr && reader->Enter())
+    m_reader = reader;
   locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   if (cLocale != static_cast<locale_t>(nullptr))
   {
@@ -131,22 +106,23 @@ CParseEnvironment::~CParseEnvironment()
     uselocale(static_cast<locale_t>(m_previousLocale));
     freelocale(static_cast<locale_t>(m_cLocale));
   }
-  if (m_platformReady)
-  {
-    std::lock_guard<std::mutex> lock(PlatformLock());
-    // The library's termination allocates, and throws when memory runs short: its state is then
-    // torn part-way, and not used again.
-    MemoryManager().terminating = true;
-    try
-    {
-      xercesc::XMLPlatformUtils::Terminate();
-    }
-    catch (...)
-    {
-      PlatformBroken() = true;
-    }
-    MemoryManager().terminating = false;
-  }
+  if (m_reader != nullptr)
+    m_reader->Leave();
+}
+
+std::string CParseEnvironment::GetFailure() const
+{
+  if (m_reader != nullptr)
+    return std::string();
+  if (g_reader.load(std::memory_order_acquire) != nullptr)
+    return "Unknown internal error";
+  const std::lock_guard<std::mutex> lock(g_libraryLock);
+  return g_failure;
+}
+
+void UseXmlReaderLibrary(const char* name)
+{
+  g_libraryName = name;
 }
 
 } // namespace Zentu::SkinEngine

@@ -261,7 +261,7 @@ bool CSkinParser::BeginParse()
   m_environment = std::make_unique<CParseEnvironment>();
   const bool ready = m_environment->IsPlatformReady();
   if (!ready)
-    Log(Core::IMessageLog::kError, "Unknown internal error");
+    Log(Core::IMessageLog::kError, m_environment->GetFailure());
   m_repeatParser.Reset();
   m_repeat = CRepeatState();
   m_includedOnce.clear();

@@ -1,57 +1,37 @@
-// The XML side of the skin parser: one SAX2 reader per file, its callbacks turned into the
-// parser's element dispatch, its reports turned into log messages.
+// The XML side of the skin parser: one reading per file by the XML reader's library, its
+// callbacks turned into the parser's element dispatch, its reports turned into log messages.
 
 #include "Zentu/Core/MessageLog.h"
 #include "Zentu/CoreUtilities/FilePath.h"
+#include "Zentu/SkinEngine/ParseEnvironment.h"
 #include "Zentu/SkinEngine/SkinParser.h"
 #include "Zentu/SkinEngine/XMLNamedAttributes.h"
 #include "Zentu/System/RegularFileReader.h"
-
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/sax/Locator.hpp>
-#include <xercesc/sax/SAXParseException.hpp>
-#include <xercesc/sax2/Attributes.hpp>
-#include <xercesc/sax2/DefaultHandler.hpp>
-#include <xercesc/sax2/SAX2XMLReader.hpp>
-#include <xercesc/sax2/XMLReaderFactory.hpp>
-#include <xercesc/util/OutOfMemoryException.hpp>
-#include <xercesc/util/SecurityManager.hpp>
-#include <xercesc/util/XMLException.hpp>
-#include <xercesc/util/XMLUni.hpp>
+#include "Zentu/XmlReader/SaxReader.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <memory>
 #include <new>
 #include <string>
 #include <sys/stat.h>
-#include <type_traits>
-
-static_assert(std::is_same<XMLCh, char16_t>::value, "the reader's characters are transcoded as UTF-16");
 
 namespace Zentu::SkinEngine {
 
 // What the parser knows of the file being read.
 struct CSkinParser::CReaderContext
 {
-  const xercesc::Locator* locator = nullptr;
+  const XmlReader::IPosition* position = nullptr;
 };
 
 namespace {
 
-std::string ToUtf8(const XMLCh* text)
+std::string ToUtf8(const char16_t* text)
 {
   Core::CCharString out;
   AppendUtf8(text, out);
   return out.GetString();
 }
-
-// Thrown by the reader's callbacks once the parse is stopped, so that the reader reads no more.
-struct CStopReading
-{
-};
 
 // Reads a regular file whole; false for anything else (folders, devices, pipes: opened without
 // waiting for a writer) and for a file past the size bound (tooLarge is then set).
@@ -67,74 +47,117 @@ bool ReadRegularFile(const char* path, std::string& content, bool& tooLarge)
 
 } // namespace
 
-// Forwards the reader's events to the parser. Character data, processing instructions and
-// all DTD events are ignored.
-class CSkinSaxHandler : public xercesc::DefaultHandler
+// Forwards the reader's events to the parser. What a callback throws ends the reading here: out of
+// memory is told apart, anything else is an internal error.
+class CSkinSaxHandler final : public XmlReader::IContentHandler
 {
 public:
-  CSkinSaxHandler(CSkinParser& parser, CSkinParser::CReaderContext& context,
-                  std::function<void(int, const xercesc::SAXParseException&)> report)
-    : m_parser(parser), m_context(context), m_report(std::move(report))
+  enum class EThrown
   {
-  }
+    kNothing,
+    kOutOfMemory,
+    kOther,
+  };
 
-  void setDocumentLocator(const xercesc::Locator* const locator) override { m_context.locator = locator; }
+  CSkinSaxHandler(CSkinParser& parser, CSkinParser::CReaderContext& context) : m_parser(parser), m_context(context) {}
+
+  EThrown GetThrown() const { return m_thrown; }
+
+  void SetPosition(const XmlReader::IPosition* position) override { m_context.position = position; }
 
   // Checked as the element opens, so that the reader never goes deeper.
-  void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
-                    const xercesc::Attributes& attributes) override
+  bool OnStartElement(const char16_t* name, const XmlReader::IAttributes& attributes) override
   {
-    if (!m_parser.EnterXmlElement())
-      throw CStopReading();
-    {
-      CXMLNamedAttributes named;
-      const XMLSize_t count = attributes.getLength();
-      for (XMLSize_t i = 0; i < count; ++i)
-        named.AddXMLAttribute(attributes.getQName(i), attributes.getValue(i));
-      m_parser.OnStartElement(ToUtf8(qname).c_str(), named);
-    }
-    if (m_parser.m_stopped)
-      throw CStopReading();
+    return Guarded([&] {
+      if (!m_parser.EnterXmlElement())
+        return false;
+      {
+        CXMLNamedAttributes named;
+        const std::size_t count = attributes.GetCount();
+        for (std::size_t i = 0; i < count; ++i)
+          named.AddXMLAttribute(attributes.GetName(i), attributes.GetValue(i));
+        m_parser.OnStartElement(ToUtf8(name).c_str(), named);
+      }
+      return !m_parser.m_stopped;
+    });
   }
 
-  void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname) override
+  bool OnEndElement(const char16_t* name) override
   {
-    m_parser.LeaveXmlElement();
-    m_parser.OnEndElement(ToUtf8(qname).c_str());
-    if (m_parser.m_stopped)
-      throw CStopReading();
+    return Guarded([&] {
+      m_parser.LeaveXmlElement();
+      m_parser.OnEndElement(ToUtf8(name).c_str());
+      return !m_parser.m_stopped;
+    });
   }
 
   // Skins carry no DTD: refusing it keeps internal entities, and their expansion, out.
-  void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const) override
+  bool OnDocumentType() override
   {
-    m_parser.m_ok = false;
-    m_parser.LogAtCurrentLine(Core::IMessageLog::kError,
-                              "a DOCTYPE declaration is not allowed in skin and model files");
-    m_parser.m_stopped = true;
-    throw CStopReading();
+    return Guarded([&] {
+      m_parser.m_ok = false;
+      m_parser.LogAtCurrentLine(Core::IMessageLog::kError,
+                                "a DOCTYPE declaration is not allowed in skin and model files");
+      m_parser.m_stopped = true;
+      return false;
+    });
   }
 
-  void warning(const xercesc::SAXParseException& exception) override
+  bool OnReport(XmlReader::EReport report, unsigned long long line, const char16_t* message) override
   {
-    m_report(Core::IMessageLog::kWarning, exception);
+    return Guarded([&] {
+      Report(report, static_cast<int>(std::min<unsigned long long>(line, 0x7FFFFFFF)), message);
+      return true;
+    });
   }
-  void error(const xercesc::SAXParseException& exception) override { m_report(Core::IMessageLog::kError, exception); }
-  // Does not throw: the reader stops by itself after a fatal error.
-  void fatalError(const xercesc::SAXParseException& exception) override { m_report(-1, exception); }
-  void resetErrors() override {}
 
 private:
+  void Report(XmlReader::EReport report, int line, const char16_t* message)
+  {
+    char prefix[64];
+    if (report == XmlReader::EReport::kWarning)
+      std::snprintf(prefix, sizeof prefix, "%d: ", line);
+    else if (report == XmlReader::EReport::kError)
+      std::snprintf(prefix, sizeof prefix, "line %d: ", line);
+    else
+      std::snprintf(prefix, sizeof prefix, "Fatal error line %d: ", line);
+    Core::CCharString file(m_parser.m_currentFile);
+    CoreUtilities::MakeRelativePath(file, m_parser.m_rootFolder.GetString());
+    const bool warning = report == XmlReader::EReport::kWarning;
+    m_parser.Log(warning ? Core::IMessageLog::kWarning : Core::IMessageLog::kError,
+                 prefix + ToUtf8(message) + " (" + file.GetString() + ")");
+    if (!warning)
+      m_parser.m_ok = false;
+  }
+
+  template <class Callback>
+  bool Guarded(const Callback& callback)
+  {
+    try
+    {
+      return callback();
+    }
+    catch (const std::bad_alloc&)
+    {
+      m_thrown = EThrown::kOutOfMemory;
+    }
+    catch (...)
+    {
+      m_thrown = EThrown::kOther;
+    }
+    return false;
+  }
+
   CSkinParser& m_parser;
   CSkinParser::CReaderContext& m_context;
-  std::function<void(int, const xercesc::SAXParseException&)> m_report;
+  EThrown m_thrown = EThrown::kNothing;
 };
 
 int CSkinParser::GetCurrentLine() const
 {
-  if (m_reader == nullptr || m_reader->locator == nullptr)
+  if (m_reader == nullptr || m_reader->position == nullptr)
     return 0;
-  return static_cast<int>(std::min<XMLFileLoc>(m_reader->locator->getLineNumber(), 0x7FFFFFFF));
+  return static_cast<int>(std::min<unsigned long long>(m_reader->position->GetLine(), 0x7FFFFFFF));
 }
 
 bool CSkinParser::ParseOneFile(const char* path)
@@ -198,71 +221,25 @@ bool CSkinParser::ReadXmlFile(const char* path)
   CParseEnvironment environment;
   if (!environment.IsPlatformReady())
   {
-    Log(Core::IMessageLog::kError, "Unknown internal error");
+    Log(Core::IMessageLog::kError, environment.GetFailure());
     return false;
   }
-
-  auto report = [this](int type, const xercesc::SAXParseException& exception) {
-    char prefix[64];
-    const int line = static_cast<int>(std::min<XMLFileLoc>(exception.getLineNumber(), 0x7FFFFFFF));
-    if (type == Core::IMessageLog::kWarning)
-      std::snprintf(prefix, sizeof prefix, "%d: ", line);
-    else if (type == Core::IMessageLog::kError)
-      std::snprintf(prefix, sizeof prefix, "line %d: ", line);
-    else
-      std::snprintf(prefix, sizeof prefix, "Fatal error line %d: ", line);
-    Core::CCharString file(m_currentFile);
-    CoreUtilities::MakeRelativePath(file, m_rootFolder.GetString());
-    Log(type == Core::IMessageLog::kWarning ? Core::IMessageLog::kWarning : Core::IMessageLog::kError,
-        prefix + ToUtf8(exception.getMessage()) + " (" + file.GetString() + ")");
-    if (type != Core::IMessageLog::kWarning)
-      m_ok = false;
-  };
 
   CReaderContext context;
   m_reader = &context;
   // A file cut short must not leave its open elements counted against the rest.
   const int xmlDepth = m_xmlDepth;
-  bool result = false;
-  try
-  {
-    // Every Xerces object dies before the environment terminates the platform.
-    xercesc::SecurityManager security;
-    CSkinSaxHandler handler(*this, context, report);
-    std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
-    // Skins carry no DTD or schema, and nothing a skin says may reach the network.
-    reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
-    reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
-    reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
-    reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
-    reader->setContentHandler(&handler);
-    reader->setLexicalHandler(&handler);
-    reader->setErrorHandler(&handler);
-    reader->setEntityResolver(&handler);
-
-    xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(content.data()), content.size(), path);
-    reader->parse(source);
-    result = m_ok;
-  }
-  catch (const CStopReading&)
-  {
-    result = false;
-  }
-  catch (const xercesc::OutOfMemoryException&)
-  {
-    Log(Core::IMessageLog::kError, "Out of memory");
-  }
-  catch (const std::bad_alloc&)
-  {
-    Log(Core::IMessageLog::kError, "Out of memory");
-  }
-  catch (...)
-  {
-    Log(Core::IMessageLog::kError, "Internal error");
-  }
+  CSkinSaxHandler handler(*this, context);
+  const XmlReader::ERead read = environment.GetReader()->Read(content.data(), content.size(), path, handler);
   m_xmlDepth = xmlDepth;
   m_reader = nullptr;
-  return result;
+  const bool outOfMemory =
+      read == XmlReader::ERead::kOutOfMemory || handler.GetThrown() == CSkinSaxHandler::EThrown::kOutOfMemory;
+  if (outOfMemory)
+    Log(Core::IMessageLog::kError, "Out of memory");
+  else if (read == XmlReader::ERead::kFailed || handler.GetThrown() == CSkinSaxHandler::EThrown::kOther)
+    Log(Core::IMessageLog::kError, "Internal error");
+  return read == XmlReader::ERead::kRead && m_ok;
 }
 
 } // namespace Zentu::SkinEngine

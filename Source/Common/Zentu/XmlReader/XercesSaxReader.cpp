@@ -1,0 +1,248 @@
+// The XML reader library over the SAX2 reader of Xerces-C: the platform's set-up and tear-down,
+// its panic handler and memory manager, and one reader per document with its events passed on.
+
+#include "Zentu/XmlReader/SaxReader.h"
+
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/framework/MemoryManager.hpp>
+#include <xercesc/sax/Locator.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/PanicHandler.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
+
+static_assert(std::is_same<XMLCh, char16_t>::value, "the reader's characters are passed on as UTF-16");
+
+namespace Zentu::XmlReader {
+
+namespace {
+
+// The library's own handler ends the process (exit -1) when its initialisation fails, as it does
+// when memory runs short there: the failure comes back to Enter instead.
+class CThrowingPanicHandler : public xercesc::PanicHandler
+{
+public:
+  void panic(const PanicReasons reason) override
+  {
+    throw std::runtime_error(xercesc::PanicHandler::getPanicReasonString(reason));
+  }
+};
+
+// The library's memory, from the C++ heap as its own manager takes it; and its termination
+// allocates as it frees, from destructors, which end the process when that fails. A reserve kept
+// for the termination (under the platform lock) lets it finish short of memory.
+class CReserveMemoryManager : public xercesc::MemoryManager
+{
+public:
+  xercesc::MemoryManager* getExceptionMemoryManager() override { return this; }
+  void* allocate(XMLSize_t size) override
+  {
+    if (void* memory = ::operator new(size, std::nothrow))
+      return memory;
+    if (terminating)
+      if (void* kept = FromReserve(size))
+        return kept;
+    throw xercesc::OutOfMemoryException();
+  }
+  void deallocate(void* p) override
+  {
+    const auto* bytes = static_cast<const unsigned char*>(p);
+    if (bytes >= m_reserve && bytes < m_reserve + sizeof(m_reserve))
+      return;
+    ::operator delete(p);
+  }
+
+  bool terminating = false;
+
+private:
+  void* FromReserve(XMLSize_t size)
+  {
+    const std::size_t rounded =
+        (size + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
+    if (rounded > sizeof(m_reserve) - m_used)
+      return nullptr;
+    void* memory = m_reserve + m_used;
+    m_used += rounded;
+    return memory;
+  }
+
+  alignas(std::max_align_t) unsigned char m_reserve[512 * 1024];
+  std::size_t m_used = 0;
+};
+
+// Thrown by the callbacks once the handler stops the reading, so that the reader reads no more.
+struct CStopReading
+{
+};
+
+class CAttributes final : public IAttributes
+{
+public:
+  explicit CAttributes(const xercesc::Attributes& attributes) : m_attributes(attributes) {}
+  std::size_t GetCount() const override { return m_attributes.getLength(); }
+  const char16_t* GetName(std::size_t index) const override { return m_attributes.getQName(index); }
+  const char16_t* GetValue(std::size_t index) const override { return m_attributes.getValue(index); }
+
+private:
+  const xercesc::Attributes& m_attributes;
+};
+
+// Passes the reader's events on; all DTD events but its start are ignored.
+class CSaxHandler final : public xercesc::DefaultHandler, public IPosition
+{
+public:
+  explicit CSaxHandler(IContentHandler& handler) : m_handler(handler) {}
+  ~CSaxHandler() override { m_handler.SetPosition(nullptr); }
+
+  unsigned long long GetLine() const override { return m_locator->getLineNumber(); }
+  unsigned long long GetColumn() const override { return m_locator->getColumnNumber(); }
+
+  void setDocumentLocator(const xercesc::Locator* const locator) override
+  {
+    m_locator = locator;
+    m_handler.SetPosition(locator != nullptr ? this : nullptr);
+  }
+
+  void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname,
+                    const xercesc::Attributes& attributes) override
+  {
+    if (!m_handler.OnStartElement(qname, CAttributes(attributes)))
+      throw CStopReading();
+  }
+
+  void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const qname) override
+  {
+    if (!m_handler.OnEndElement(qname))
+      throw CStopReading();
+  }
+
+  void startDTD(const XMLCh* const, const XMLCh* const, const XMLCh* const) override
+  {
+    if (!m_handler.OnDocumentType())
+      throw CStopReading();
+  }
+
+  void warning(const xercesc::SAXParseException& exception) override { Report(EReport::kWarning, exception); }
+  void error(const xercesc::SAXParseException& exception) override { Report(EReport::kError, exception); }
+  // Does not throw: the reader stops by itself after a fatal error.
+  void fatalError(const xercesc::SAXParseException& exception) override { Report(EReport::kFatalError, exception); }
+  void resetErrors() override {}
+
+private:
+  void Report(EReport report, const xercesc::SAXParseException& exception)
+  {
+    if (!m_handler.OnReport(report, exception.getLineNumber(), exception.getMessage()))
+      throw CStopReading();
+  }
+
+  IContentHandler& m_handler;
+  const xercesc::Locator* m_locator = nullptr;
+};
+
+class CXercesReader final : public IReader
+{
+public:
+  bool Enter() override
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_broken)
+      return false;
+    try
+    {
+      xercesc::XMLPlatformUtils::Initialize("en_US", nullptr, &m_panicHandler, &m_memory);
+      return true;
+    }
+    catch (...)
+    {
+      // The platform's count stays raised over an incomplete state: any later use would crash.
+      m_broken = true;
+      return false;
+    }
+  }
+
+  void Leave() override
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    // The library's termination allocates, and throws when memory runs short: its state is then
+    // torn part-way, and not used again.
+    m_memory.terminating = true;
+    try
+    {
+      xercesc::XMLPlatformUtils::Terminate();
+    }
+    catch (...)
+    {
+      m_broken = true;
+    }
+    m_memory.terminating = false;
+  }
+
+  ERead Read(const char* bytes, std::size_t size, const char* name, IContentHandler& handler) override
+  {
+    try
+    {
+      // Every Xerces object dies before the platform may be terminated.
+      xercesc::SecurityManager security;
+      CSaxHandler saxHandler(handler);
+      std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
+      // Nothing a document says may reach the network or the file system.
+      reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
+      reader->setFeature(xercesc::XMLUni::fgXercesLoadExternalDTD, false);
+      reader->setFeature(xercesc::XMLUni::fgXercesDisableDefaultEntityResolution, true);
+      reader->setProperty(xercesc::XMLUni::fgXercesSecurityManager, &security);
+      reader->setContentHandler(&saxHandler);
+      reader->setLexicalHandler(&saxHandler);
+      reader->setErrorHandler(&saxHandler);
+      reader->setEntityResolver(&saxHandler);
+      xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes), size, name);
+      reader->parse(source);
+      return ERead::kRead;
+    }
+    catch (const CStopReading&)
+    {
+      return ERead::kStopped;
+    }
+    catch (const xercesc::OutOfMemoryException&)
+    {
+      return ERead::kOutOfMemory;
+    }
+    catch (const std::bad_alloc&)
+    {
+      return ERead::kOutOfMemory;
+    }
+    catch (...)
+    {
+      return ERead::kFailed;
+    }
+  }
+
+private:
+  std::mutex m_lock;
+  bool m_broken = false;
+  CThrowingPanicHandler m_panicHandler;
+  CReserveMemoryManager m_memory;
+};
+
+} // namespace
+
+} // namespace Zentu::XmlReader
+
+extern "C" __attribute__((visibility("default"))) Zentu::XmlReader::IReader* ZentuXmlGetReader()
+{
+  static Zentu::XmlReader::CXercesReader reader;
+  return &reader;
+}
