@@ -3,6 +3,7 @@
 
 #include "Zentu/Containers/NamedAttributes.h"
 #include "Zentu/CoreUtilities/MemMessageLog.h"
+#include "Zentu/SkinEngine/ParseEnvironment.h"
 #include "Zentu/SkinEngine/SkinParser.h"
 
 #include <cstddef>
@@ -12,8 +13,6 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
-
-#include <xercesc/util/PlatformUtils.hpp>
 
 namespace {
 
@@ -64,8 +63,8 @@ const std::string& Folder()
 // out of it instead of setting it up anew.
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-  xercesc::XMLPlatformUtils::Initialize();
-  return 0;
+  static const Zentu::SkinEngine::CParseEnvironment environment;
+  return environment.IsPlatformReady() ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
