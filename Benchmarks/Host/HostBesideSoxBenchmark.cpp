@@ -5,19 +5,12 @@
 // repetitions are the figures to compare. Skipped when sox is not installed.
 
 #include "Support/TempFolder.h"
+#include "TimedRun.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -26,8 +19,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -92,48 +83,6 @@ bool WriteLongWav(const std::string& path)
   return static_cast<bool>(file);
 }
 
-struct SRunTime
-{
-  double wall = 0.0; // seconds
-  double cpu = 0.0;  // seconds, user and system
-  bool ended = false;
-};
-
-// The program run to its end with its output discarded; ended by SIGKILL past kPatienceMs.
-SRunTime RunTimed(const std::vector<std::string>& arguments)
-{
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments)
-    argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  SRunTime time;
-  pid_t pid = 0;
-  const auto start = std::chrono::steady_clock::now();
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0)
-    return time;
-  // The wait ends the moment the program does.
-  const int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  pollfd ready{handle, POLLIN, 0};
-  if (handle < 0 || ::poll(&ready, 1, kPatienceMs) != 1)
-    ::kill(pid, SIGKILL);
-  int status = 0;
-  rusage usage{};
-  const pid_t waited = ::wait4(pid, &status, 0, &usage);
-  time.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (handle >= 0)
-    ::close(handle);
-  const auto seconds = [](const timeval& value) { return static_cast<double>(value.tv_sec) + value.tv_usec * 1e-6; };
-  time.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  time.ended = waited == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return time;
-}
-
 void BM_LongWavBesideSox(benchmark::State& state)
 {
   const std::string sox = FindProgram("sox");
@@ -152,30 +101,30 @@ void BM_LongWavBesideSox(benchmark::State& state)
   const std::vector<std::string> host = {
       WAVELORN_BENCH_HOST, "-q", "-i", input, "-o", (folder.Path() / "out.wav").string()};
   const std::vector<std::string> copy = {sox, input, (folder.Path() / "copy.wav").string()};
-  SRunTime hostTotal;
-  SRunTime soxTotal;
+  WavelornBench::STimedRun hostTotal;
+  WavelornBench::STimedRun soxTotal;
   for (auto _ : state)
   {
-    const SRunTime h = RunTimed(host);
-    const SRunTime s = RunTimed(copy);
+    const WavelornBench::STimedRun h = WavelornBench::RunTimed(host, kPatienceMs);
+    const WavelornBench::STimedRun s = WavelornBench::RunTimed(copy, kPatienceMs);
     if (!h.ended || !s.ended)
     {
       state.SkipWithError(h.ended ? "sox failed" : "the host failed");
       return;
     }
-    state.SetIterationTime(h.wall);
-    hostTotal.wall += h.wall;
-    hostTotal.cpu += h.cpu;
-    soxTotal.wall += s.wall;
-    soxTotal.cpu += s.cpu;
+    state.SetIterationTime(h.wallSeconds);
+    hostTotal.wallSeconds += h.wallSeconds;
+    hostTotal.cpuSeconds += h.cpuSeconds;
+    soxTotal.wallSeconds += s.wallSeconds;
+    soxTotal.cpuSeconds += s.cpuSeconds;
   }
   const double runs = static_cast<double>(state.iterations());
-  state.counters["host_wall_s"] = hostTotal.wall / runs;
-  state.counters["sox_wall_s"] = soxTotal.wall / runs;
-  state.counters["host_cpu_s"] = hostTotal.cpu / runs;
-  state.counters["sox_cpu_s"] = soxTotal.cpu / runs;
-  state.counters["wall_ratio"] = hostTotal.wall / soxTotal.wall;
-  state.counters["cpu_ratio"] = hostTotal.cpu / soxTotal.cpu;
+  state.counters["host_wall_s"] = hostTotal.wallSeconds / runs;
+  state.counters["sox_wall_s"] = soxTotal.wallSeconds / runs;
+  state.counters["host_cpu_s"] = hostTotal.cpuSeconds / runs;
+  state.counters["sox_cpu_s"] = soxTotal.cpuSeconds / runs;
+  state.counters["wall_ratio"] = hostTotal.wallSeconds / soxTotal.wallSeconds;
+  state.counters["cpu_ratio"] = hostTotal.cpuSeconds / soxTotal.cpuSeconds;
 }
 BENCHMARK(BM_LongWavBesideSox)
     ->UseManualTime()

@@ -8,63 +8,19 @@
 //                           out.wav
 
 #include "Support/TempFolder.h"
+#include "TimedRun.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
 #include <sndfile.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
-struct SRun
-{
-  bool ended = false; // exited with 0
-  double cpuSeconds = 0.0;
-  double wallSeconds = 0.0;
-};
-
-double Seconds(const timeval& time)
-{
-  return double(time.tv_sec) + double(time.tv_usec) * 1e-6;
-}
-
-// One run of the program found on the path, its output streams sent to /dev/null.
-SRun Start(const std::vector<std::string>& words)
-{
-  std::vector<char*> argv;
-  for (const std::string& word : words)
-    argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  SRun run;
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0)
-    return run;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid)
-    return run;
-  run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-  run.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
-}
+// A start-up that takes this long has hung: it is ended.
+constexpr int kPatienceMs = 60000;
 
 // A stereo 16-bit WAV file of one frame.
 bool WriteOneFrame(const std::string& path)
@@ -98,7 +54,7 @@ void Run(benchmark::State& state, const std::vector<std::string>& words)
   double wall = 0.0;
   for (auto _ : state)
   {
-    const SRun run = Start(command);
+    const WavelornBench::STimedRun run = WavelornBench::RunTimed(command, kPatienceMs);
     if (!run.ended)
     {
       state.SkipWithError((command[0] + " did not run to a clean end (for sox: scripts/install-deps installs it)").c_str());
