@@ -189,7 +189,7 @@ TEST_P(EncoderMemorySweepTest, ARunShortOfMemoryForItsEncoderEndsCleanly)
   ASSERT_GT(whole, 0);
   std::int64_t frames = -1;
   const std::size_t completes =
-      ZentuTest::LeastLimit(64 * kSweepMegabyte, 1024 * kSweepMegabyte,
+      ZentuTest::LeastLimit(ZentuTest::kSweepFloor, 1024 * kSweepMegabyte,
                             [&](std::size_t limit) { return RunEncoding(limit, name, frames).code == kExitOK; });
   const std::size_t lowest = completes - kEncoderBand;
   std::map<int, int> ends;

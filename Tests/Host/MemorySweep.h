@@ -22,6 +22,8 @@
 namespace ZentuTest {
 
 constexpr std::size_t kSweepMegabyte = 1024 * 1024;
+// Where the searches for a band start: no run of the program starts in so little address space.
+constexpr std::size_t kSweepFloor = 8 * kSweepMegabyte;
 
 // The step across the band where a run starts to fit once it got its instance: what is left to
 // take there (an output's encoder, its buffers) takes a few megabytes at most.
@@ -49,7 +51,7 @@ inline std::size_t LeastLimit(std::size_t low, std::size_t high, const std::func
 }
 
 // The band a sweep covers: from the least limit at which the module loads to the least at which
-// a run does all it does with room to spare (completes), each found by halving between 64 MB and
+// a run does all it does with room to spare (completes), each found by halving between 8 MB and
 // 1 GB.
 struct SSweepBand
 {
@@ -60,9 +62,8 @@ struct SSweepBand
 inline SSweepBand FindBand(const std::function<bool(std::size_t)>& completes,
                            const std::function<bool(std::size_t)>& loads)
 {
-  const std::size_t floor = 64 * kSweepMegabyte;
-  const std::size_t least = LeastLimit(floor, 1024 * kSweepMegabyte, completes);
-  return {LeastLimit(floor, least, loads), least};
+  const std::size_t least = LeastLimit(kSweepFloor, 1024 * kSweepMegabyte, completes);
+  return {LeastLimit(kSweepFloor, least, loads), least};
 }
 
 // Below the band runs fail loading the module, all along one road: a sweep goes down from the
