@@ -351,37 +351,31 @@ TEST_F(HostWordsTest, AnMP3SaysTheSameByNameAndThroughAFIFO)
   EXPECT_EQ(ReadFile(File("b.wav")), ReadFile(File("a.wav")));
 }
 
+// A run to its end, then a signal, as main does them: the signal's handler ends the process.
+void RenderThenSignal(const std::string& output)
+{
+  const char* argv[] = {"wavelorn-host", "-q", "-m", WAVELORN_TEST_MODULE, "-o", output.c_str()};
+  SHostOptions options;
+  std::string error;
+  std::ostringstream out;
+  EWritten written = EWritten::kNothing;
+  if (!ParseOptions(6, argv, options, error) || RunHost(options, WAVELORN_TEST_MODULE, out, std::cerr, &written) != 0)
+    ::_exit(100);
+  ReportWritten(written);
+  ::raise(SIGTERM);
+  // A runtime that defers signals (the thread sanitizer's) hands it over at its next call.
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigsuspend(&none);
+  ::_exit(101);
+}
+
 // A signal that ends the program after its report went out says only what was left in place:
-// the report was written.
+// the report was written. In a process of its own, as death tests are run here.
 TEST_F(HostWordsTest, ASignalOnceTheReportIsOutSaysOnlyWhatWasWritten)
 {
-  const std::string said = File("said.txt");
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0)
-  {
-    const int err = ::open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(err, STDERR_FILENO);
-    const char* argv[] = {"wavelorn-host", "-q", "-m", WAVELORN_TEST_MODULE, "-o", nullptr};
-    const std::string output = File("a.wav");
-    argv[5] = output.c_str();
-    SHostOptions options;
-    std::string error;
-    std::ostringstream out;
-    EWritten written = EWritten::kNothing;
-    if (!ParseOptions(6, argv, options, error) || RunHost(options, WAVELORN_TEST_MODULE, out, std::cerr, &written) != 0)
-      ::_exit(100);
-    ReportWritten(written);
-    ::raise(SIGTERM);
-    ::_exit(101);
-  }
-  ZentuTest::NoteChild(child);
-  int status = -1;
-  if (!ZentuTest::WaitFor([&] { return ZentuTest::Reap(child, status); }))
-    status = ZentuTest::EndProcess(child, ZentuTest::EEnding::kKillAtOnce, "the forked run");
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), kExitInterrupted + SIGTERM);
-  EXPECT_EQ(ReadFile(said), "wavelorn-host: interrupted; the outputs were written\n");
+  EXPECT_EXIT(RenderThenSignal(File("a.wav")), ::testing::ExitedWithCode(kExitInterrupted + SIGTERM),
+              "wavelorn-host: interrupted; the outputs were written");
 }
 
 // A signal while the live editor's skin loads stops the loading: what the skin's parser says of

@@ -46,7 +46,16 @@ void* OpenLibrary()
         return handle;
   }
   errno = 0;
-  void* const handle = dlopen(g_libraryName, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  void* handle = dlopen(g_libraryName, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+#ifdef ZENTU_XMLREADER_BUILT
+  // A loader that stands between (a sanitizer's runtime opens libraries on its own behalf) looks
+  // by its own run path, not ours: the build's own copy is found where the build put it.
+  if (handle == nullptr && g_libraryName == XmlReader::kLibraryName)
+  {
+    errno = 0;
+    handle = dlopen(ZENTU_XMLREADER_BUILT, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  }
+#endif
   if (handle == nullptr)
   {
     const int error = errno;
