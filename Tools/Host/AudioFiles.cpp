@@ -267,12 +267,12 @@ bool IsHeaderlessByName(const std::string& extension, SF_INFO& info)
   return false;
 }
 
-// An MPEG audio frame's header: its sync bits, a layer, a bit rate and a sample rate that are not
-// reserved.
+// An MPEG audio frame's header: its sync bits, a version, a layer, a bit rate and a sample rate
+// that are not reserved.
 bool IsFrameHeader(const unsigned char* bytes)
 {
-  return bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0 && (bytes[1] & 0x06) != 0 && (bytes[2] & 0xF0) != 0xF0 &&
-         (bytes[2] & 0x0C) != 0x0C;
+  return bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0 && (bytes[1] & 0x18) != 0x08 && (bytes[1] & 0x06) != 0 &&
+         (bytes[2] & 0xF0) != 0xF0 && (bytes[2] & 0x0C) != 0x0C;
 }
 
 // Whether the library takes the first length bytes of fd for a type it knows: it tells every
@@ -308,8 +308,7 @@ bool IsLengthGuessed(int fd)
   for (ssize_t n = 0; n + 4 <= std::min<ssize_t>(got, 65536); ++n)
   {
     const unsigned char* frame = bytes + n;
-    if (frame[0] != 0xFF || (frame[1] & 0xE0) != 0xE0 || (frame[1] & 0x18) == 0x08 || (frame[1] & 0x06) == 0 ||
-        (frame[2] & 0xF0) == 0xF0 || (frame[2] & 0x0C) == 0x0C)
+    if (!IsFrameHeader(frame))
       continue;
     if ((frame[1] & 0x06) != 0x02)
       return true;

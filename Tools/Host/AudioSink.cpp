@@ -689,7 +689,9 @@ inline std::int16_t ToPcm16(float sample)
 
 bool CFileSink::Write(const float* const* channels, int count)
 {
-  EnsureEncoderRoom(m_format, m_channels, count);
+  // An encoder starts with the first frame; Vorbis takes memory for each piece it is given.
+  if (m_written == 0 || (m_format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS)
+    EnsureEncoderRoom(m_format, m_channels, count);
   if (m_integer && IsStoredPcm16(m_format))
     return WritePcm16(channels, count);
   m_interleaved.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(m_channels));
