@@ -77,6 +77,9 @@ public:
   bool Rewind() override;
   // The header claims more audio than the file holds: the file was cut short.
   bool IsTruncated() const { return m_truncated; }
+  // The frames a WAV's fact chunk counts where they do not end in its data's last block: set
+  // aside for the frames the data holds (GetFrames). 0 for a count that fits, or none.
+  std::int64_t GetUnfitFactFrames() const { return m_unfitFact; }
   // GetFrames may be the audio library's estimate rather than a count (MPEG audio, whose
   // frames it can only guess from the stream's size when no tag counts them).
   bool IsLengthEstimated() const { return (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG; }
@@ -102,6 +105,7 @@ private:
   SF_INFO m_info{};
   double m_declaredRate = 0.0;
   bool m_truncated = false;
+  std::int64_t m_unfitFact = 0;
   bool m_failed = false;   // a read failed: the next one says so
   std::int64_t m_read = 0; // frames read since the start
   std::string m_readError;

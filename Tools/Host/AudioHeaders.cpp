@@ -79,6 +79,20 @@ bool EndsAt(SDeclaredFormat& format, off_t at, ssize_t got, ssize_t wanted)
   return got != wanted;
 }
 
+// The block of a block-coded WAVE format (IMA and MS ADPCM, GSM 6.10) from its format chunk's
+// body at at: its bytes, and its frames as the extension tells them.
+void ReadBlockSize(int fd, off_t at, std::uint32_t size, std::uint32_t tag, SDeclaredFormat& format)
+{
+  constexpr std::uint32_t kMsAdpcm = 0x0002;
+  constexpr std::uint32_t kImaAdpcm = 0x0011;
+  constexpr std::uint32_t kGsm610 = 0x0031;
+  unsigned char bytes[20];
+  if ((tag != kMsAdpcm && tag != kImaAdpcm && tag != kGsm610) || size < 20 || ::pread(fd, bytes, 20, at) != 20)
+    return;
+  format.blockBytes = LittleEndian(bytes + 12, 2);
+  format.blockFrames = LittleEndian(bytes + 18, 2);
+}
+
 // The format chunk of a RIFF, RF64 or BW64 WAVE file, and where its data chunk starts; false when
 // the chunks do not lead to the format.
 bool ReadWaveFormat(int fd, SDeclaredFormat& format)
@@ -95,12 +109,14 @@ bool ReadWaveFormat(int fd, SDeclaredFormat& format)
     const std::uint32_t size = LittleEndian(bytes + 4, 4);
     if (std::memcmp(bytes, "fmt ", 4) == 0)
     {
-      // The format tag, the channels, the rate.
+      // The format tag, the channels, the rate; the block's bytes; the block's frames, where
+      // the format's extension tells them.
       if (size < 8 || EndsAt(format, at + 8, ::pread(fd, bytes, 8, at + 8), 8))
         break;
       format.container = SF_FORMAT_WAV;
       format.channels = static_cast<int>(LittleEndian(bytes + 2, 2));
       format.rate = LittleEndian(bytes + 4, 4);
+      ReadBlockSize(fd, at + 8, size, LittleEndian(bytes, 2), format);
       format.formatAfterAudio = format.audio != EAudioChunk::kUnknown;
       found = true;
     }
@@ -301,6 +317,23 @@ bool ReadDeclaredFormat(int fd, std::uint64_t fileSize, SDeclaredFormat& format)
   if (is("caff"))
     return ReadCafFormat(fd, format);
   return false;
+}
+
+std::uint64_t DataFrames(const SDeclaredFormat& format)
+{
+  if (format.container != SF_FORMAT_WAV || format.blockBytes == 0 || format.blockFrames == 0)
+    return 0;
+  // A data chunk given no size holds what the file does after its start.
+  std::uint64_t bytes = format.audioBytes;
+  if (bytes == 0 && format.fileSize > format.audioStart)
+    bytes = format.fileSize - format.audioStart;
+  return (bytes + format.blockBytes - 1) / format.blockBytes * format.blockFrames;
+}
+
+bool IsFactInLastBlock(const SDeclaredFormat& format)
+{
+  const std::uint64_t frames = DataFrames(format);
+  return format.factFrames + format.blockFrames > frames && format.factFrames <= frames;
 }
 
 bool IsLibraryRate(double rate)

@@ -671,6 +671,10 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
   if (file->IsTruncated())
     err << "wavelorn-host: warning: " << Quote(options.input)
         << " is shorter than its header says (cut short?); only the audio it holds is rendered\n";
+  if (file->GetUnfitFactFrames() > 0)
+    err << "wavelorn-host: warning: the fact chunk of " << Quote(options.input) << " counts "
+        << file->GetUnfitFactFrames() << " frames and its audio holds " << source.GetFrames() << "; all "
+        << source.GetFrames() << " are rendered\n";
 }
 
 // "32-bit floats" for a source FLAC stores in fewer bits; "" for another.
