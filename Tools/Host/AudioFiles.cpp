@@ -1,6 +1,7 @@
 #include "AudioFiles.h"
 
 #include "AudioHeaders.h"
+#include "DecoderRoom.h"
 #include "InputStream.h"
 #include "InputText.h"
 
@@ -342,14 +343,21 @@ bool IsZeros(int fd, sf_count_t from, sf_count_t to)
 
 // The library counts a WAV's block-coded audio in whole blocks, and one of GSM 6.10 in an odd
 // number of blocks a block longer, decoded from its pad byte: the frames the file holds are
-// those its fact chunk counts, where the library's count passes them.
-sf_count_t HeldFrames(const SF_INFO& info, const SDeclaredFormat& declared)
+// those its fact chunk counts, where the library's count passes them. A count that does not end
+// in the data's last block is a writer's slip (some count the padded frames over the channels),
+// not the audio's length: the data's own stands, and unfit takes the count set aside.
+sf_count_t HeldFrames(const SF_INFO& info, const SDeclaredFormat& declared, std::int64_t& unfit)
 {
+  unfit = 0;
   const int subtype = info.format & SF_FORMAT_SUBMASK;
   const bool blocks = subtype == SF_FORMAT_GSM610 || subtype == SF_FORMAT_IMA_ADPCM || subtype == SF_FORMAT_MS_ADPCM;
   if (!blocks || declared.container != SF_FORMAT_WAV || declared.factFrames == 0)
     return info.frames;
-  return std::min<sf_count_t>(info.frames, static_cast<sf_count_t>(declared.factFrames));
+  const auto data = static_cast<sf_count_t>(DataFrames(declared));
+  if (data == 0 || IsFactInLastBlock(declared))
+    return std::min<sf_count_t>(info.frames, static_cast<sf_count_t>(declared.factFrames));
+  unfit = static_cast<std::int64_t>(declared.factFrames);
+  return std::min(info.frames, data);
 }
 
 // Output samples that end whole MPEG frames, whatever the layer (384, 576 or 1152 a frame).
@@ -432,6 +440,7 @@ bool CFileSource::Open(const std::string& path, std::string& error)
       field[n] = static_cast<char>(held >> (56 - 8 * n));
   }
   m_io = std::make_unique<CSourceFile>(m_fd, length, fieldAt, std::move(field), kReadBuffer);
+  EnsureDecoderRoom(m_fd, length);
   m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get());
   // A file's extension says no more than what the bytes might be: an AU name without AU's magic
   // is no audio, while the kinds without any header keep the names they are known by.
@@ -496,7 +505,7 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   // The library's count for a FLAC file whose writer could not go back to give its length.
   if (m_info.frames == SF_COUNT_MAX)
     m_info.frames = -1;
-  m_info.frames = HeldFrames(m_info, declared);
+  m_info.frames = HeldFrames(m_info, declared, m_unfitFact);
   if (container == SF_FORMAT_MPEG)
     ReadPastTheGuess();
   m_declaredRate = m_info.samplerate;
@@ -647,6 +656,8 @@ void CFileSource::ReadPastTheGuess()
 {
   if (!IsLengthGuessed(m_fd))
     return;
+  // A second decoder reads the tags again beside the first.
+  EnsureDecoderRoom(m_fd, static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get())));
   const sf_count_t at = m_io->io.tell(m_io.get());
   m_endless = std::make_unique<CEndlessView>(*m_io);
   SNDFILE* endless = OpenUncounted();

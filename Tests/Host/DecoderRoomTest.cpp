@@ -1,0 +1,102 @@
+// The sizes of an input's headers and tags, read from the file before the audio library parses
+// them: what the room for its decoder is reckoned from.
+
+#include "DecoderRoom.h"
+
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace WavelornHost;
+using ZentuTest::CTempFolder;
+
+// A tenth of a second of stereo silence as format at rate, with a comment of bytes letters.
+bool WriteTagged(const std::string& path, int format, int rate, std::size_t bytes)
+{
+  SF_INFO info{};
+  info.channels = 2;
+  info.samplerate = rate;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr)
+    return false;
+  std::string comment(bytes, 'a');
+  for (std::size_t n = 0; n < bytes; ++n)
+    comment[n] = static_cast<char>('a' + n % 26);
+  const bool tagged = sf_set_string(file, SF_STR_COMMENT, comment.c_str()) == 0;
+  std::vector<float> samples(static_cast<std::size_t>(rate / 10) * 2);
+  const bool written = sf_writef_float(file, samples.data(), rate / 10) == rate / 10;
+  return sf_close(file) == 0 && tagged && written;
+}
+
+SDecoderHeaders HeadersOf(const std::string& path, std::uint64_t length)
+{
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const SDecoderHeaders headers = fd >= 0 ? ReadDecoderHeaders(fd, length) : SDecoderHeaders{};
+  if (fd >= 0)
+    ::close(fd);
+  return headers;
+}
+
+// Each type's tags are found whole, and a few bytes of headers beside them; the room grows with
+// them. Of a file cut inside its headers, what the part there declares, never more than its tags.
+TEST(DecoderRoomTest, AnInputsHeadersAreReadToTheirSize)
+{
+  struct SRow
+  {
+    const char* name;
+    int format;
+    int rate;
+    std::size_t comment;
+    std::uint64_t SDecoderHeaders::*held;
+  };
+  const std::size_t kLong = 3 * 1024 * 1024 + 7;
+  const SRow rows[] = {
+      {"long.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, kLong, &SDecoderHeaders::flacMetadata},
+      {"long.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, kLong, &SDecoderHeaders::oggHeaders},
+      {"short.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 1000, &SDecoderHeaders::oggHeaders},
+      {"long.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, kLong, &SDecoderHeaders::id3Tag},
+  };
+  CTempFolder folder("wavelorn-decoder-room-");
+  for (const SRow& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const std::string path = (folder.Path() / row.name).string();
+    if (!WriteTagged(path, row.format, row.rate, row.comment))
+    {
+      ADD_FAILURE() << "the library here does not write " << row.name;
+      continue;
+    }
+    const std::uint64_t size = ZentuTest::ReadFile(path).size();
+    const SDecoderHeaders headers = HeadersOf(path, size);
+    const std::uint64_t held = headers.*row.held;
+    EXPECT_GE(held, row.comment);
+    EXPECT_LT(held, row.comment + 64 * 1024);
+    EXPECT_EQ(headers.flacMetadata + headers.oggHeaders + headers.id3Tag, held) << "found as another type";
+    EXPECT_GE(DecoderRoom(headers), DecoderRoom(SDecoderHeaders{}) + 2 * row.comment);
+    // Cut in its comment: the headers as far as the file goes, or as their sizes declare them.
+    const SDecoderHeaders cut = HeadersOf(path, row.comment / 2);
+    EXPECT_LE(cut.*row.held, held);
+  }
+  // Not one of those types, or too short to tell.
+  const std::string other = (folder.Path() / "other.wav").string();
+  ZentuTest::WriteFile(other, std::string("RIFF\x04\0\0\0WAVE", 12));
+  for (const std::uint64_t length : {0, 3, 12})
+  {
+    const SDecoderHeaders headers = HeadersOf(other, length);
+    EXPECT_EQ(headers.flacMetadata + headers.oggHeaders + headers.id3Tag, 0u);
+  }
+}
+
+} // namespace
