@@ -1,5 +1,6 @@
 // The audio output written into a FIFO: a stream every reader takes whole, and the types that
-// must go back to their header refused before anything waits for a reader.
+// must go back to their header refused before anything waits for a reader, with a reader that
+// waits already let go.
 
 #include "FifoReader.h"
 #include "HostFixture.h"
@@ -154,6 +155,30 @@ TEST_F(FifoOutputTest, AFIFOOfATypeThatRewritesItsHeaderIsRefusedAtOnce)
     EXPECT_EQ(ZentuTest::ReadFile(File("c.csv")), "old");
     EXPECT_TRUE(ZentuTest::LeftTemporaryFiles(Folder()).empty());
     // One that waits for a reader waits out the patience: once is enough.
+    if (HasFailure())
+      break;
+  }
+}
+
+// A reader that was already waiting on such a FIFO is let go: it reads an empty stream and ends,
+// rather than wait for a writer that never comes.
+TEST_F(FifoOutputTest, AReaderWaitingOnARefusedFIFOReadsAnEmptyStream)
+{
+  const std::string input = WriteInput(4410);
+  for (const char* type : {"wav", "aiff", "caf"})
+  {
+    SCOPED_TRACE(type);
+    const std::string fifo = File(std::string("waited.") + type);
+    ZentuTest::CFifoReader reader(fifo);
+    ASSERT_TRUE(reader.IsMade());
+    ASSERT_TRUE(reader.WaitUntilWaiting()) << "the reader never came to wait on the FIFO";
+    ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM,
+                                    {"-q", "-m", ZentuTest::ModulePath(), "-i", input, "-o", fifo}, {}, File("out"),
+                                    File("err"));
+    EXPECT_EQ(program.Wait(), kExitFile) << ZentuTest::ReadFile(File("err"));
+    EXPECT_TRUE(ZentuTest::WaitFor([&] { return reader.IsDone(); })) << "the reader still waits for a writer";
+    EXPECT_EQ(reader.Take(), "");
+    // A reader left waiting waits out the patience: once is enough.
     if (HasFailure())
       break;
   }

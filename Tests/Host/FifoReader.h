@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,6 +23,7 @@ public:
   {
     m_made = ::mkfifo(m_path.c_str(), 0644) == 0;
     m_thread = std::thread([this] {
+      m_task = static_cast<pid_t>(::syscall(SYS_gettid));
       const int fifo = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
       char bytes[65536];
       for (ssize_t count; fifo >= 0 && (count = ::read(fifo, bytes, sizeof bytes)) > 0;)
@@ -35,6 +37,19 @@ public:
   CFifoReader(const CFifoReader&) = delete;
   CFifoReader& operator=(const CFifoReader&) = delete;
   bool IsMade() const { return m_made; }
+  // Whether the reader came to wait in its open for a writer within the patience.
+  bool WaitUntilWaiting() const
+  {
+    return WaitFor([&] {
+      const std::string task = "/proc/self/task/" + std::to_string(m_task.load());
+      const std::string stat = ReadFile(task + "/stat");
+      const std::size_t close = stat.rfind(')');
+      return m_task.load() != 0 && !m_done && close != std::string::npos && stat.compare(close + 1, 3, " S ") == 0 &&
+             ReadFile(task + "/syscall").rfind(std::to_string(SYS_openat) + " ", 0) == 0;
+    });
+  }
+  // Whether the reader came to the end of the stream and closed it, without anyone's help.
+  bool IsDone() const { return m_done; }
   // What was read; a reader still waiting for a writer (the run failed before it opened the
   // FIFO) is let go.
   std::string Take()
@@ -55,6 +70,7 @@ private:
   bool m_made = false;
   std::string m_bytes;
   std::atomic<bool> m_done{false};
+  std::atomic<pid_t> m_task{0};
   std::thread m_thread;
 };
 

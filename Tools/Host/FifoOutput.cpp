@@ -101,6 +101,15 @@ int OpenWhenRead(const std::string& path)
   return opened;
 }
 
+// A reader already waiting on the FIFO sees an empty stream and ends: a writer that comes and goes
+// at once. With no reader there is none to let go (ENXIO).
+void LetReaderGo(const std::string& path)
+{
+  const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (writer >= 0)
+    ::close(writer);
+}
+
 } // namespace
 
 std::string FifoRefusal(const std::string& path)
@@ -117,6 +126,7 @@ std::string FifoRefusal(const std::string& path)
                                                          : nullptr;
   if (type == nullptr)
     return {};
+  LetReaderGo(path);
   return CannotWrite(path,
                      std::string("it is a FIFO, and ") + type +
                          " file goes back to its header once the audio is written; a FIFO takes .au, .flac or .ogg");

@@ -15,7 +15,8 @@
 namespace WavelornHost {
 
 // Why the audio output at path cannot be written: a FIFO named for a type that goes back to its
-// header once the audio is written (WAV, AIFF, CAF), which a FIFO cannot; "" for any other.
+// header once the audio is written (WAV, AIFF, CAF), which a FIFO cannot; "" for any other. A
+// reader waiting on a FIFO so refused is let go with an empty stream.
 std::string FifoRefusal(const std::string& path);
 
 class CFifoOutput

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <set>
 #include <sstream>
@@ -464,6 +465,18 @@ bool RefusedMemory(const std::string& path, const std::string& reason)
 }
 
 } // namespace
+
+std::string FromProgramFolder(const std::string& path)
+{
+  if (path.empty() || path[0] == '/')
+    return path;
+  // The kernel's name of the program: absolute and with its links resolved, however it was started.
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || !program.is_absolute())
+    return path;
+  return (program.parent_path() / path).lexically_normal().string();
+}
 
 std::string FourCharCode(OSType code)
 {

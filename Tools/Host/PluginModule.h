@@ -42,6 +42,11 @@ private:
   std::string m_error;
 };
 
+// A path named from the program's own folder (the module a build or an installation puts beside
+// it, which goes with the program wherever it is copied), as an absolute path; one that is
+// absolute already as it is.
+std::string FromProgramFolder(const std::string& path);
+
 // "1237" for the code 0x31323337; unprintable bytes as '?'.
 std::string FourCharCode(OSType code);
 

@@ -4,6 +4,7 @@
 #include "HostSession.h"
 #include "Interruption.h"
 #include "OutputFile.h"
+#include "PluginModule.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -62,12 +63,14 @@ int Run(int argc, char** argv, std::ostream& out, WavelornHost::EWritten& writte
     std::cerr << "wavelorn-host: " << error << "\n";
     return kExitUsage;
   }
+  // Where this program is now, not where it was built.
+  const std::string defaultModule = FromProgramFolder(WAVELORN_DEFAULT_MODULE);
   if (options.help)
   {
-    out << UsageText("wavelorn-host", WAVELORN_DEFAULT_MODULE);
+    out << UsageText("wavelorn-host", defaultModule);
     return kExitOK;
   }
-  return RunHost(options, WAVELORN_DEFAULT_MODULE, out, std::cerr, &written);
+  return RunHost(options, defaultModule, out, std::cerr, &written);
 }
 
 int RunProgram(int argc, char** argv)
