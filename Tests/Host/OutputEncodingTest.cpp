@@ -491,8 +491,8 @@ TEST_F(OutputEncodingTest, OggOutputsOfOtherAudioChainWhole)
       continue;
     // sox reads a chain whole from a stream; from a file it loses links of any serials.
     ZentuTest::WriteFile(folder.Path() / "joined.ogg", joined);
-    ZentuTest::CHostProgram sox("/bin/sh", {"-c", "cat joined.ogg | sox -t ogg - -n stat"}, {},
-                                File("sox.out"), File("sox.err"), folder.Path().string());
+    ZentuTest::CHostProgram sox("/bin/sh", {"-c", "cat joined.ogg | sox -t ogg - -n stat"}, {}, File("sox.out"),
+                                File("sox.err"), folder.Path().string());
     ASSERT_EQ(sox.Wait(), 0) << ZentuTest::ReadFile(File("sox.err"));
     EXPECT_EQ(ZentuTest::NumberAfter(ZentuTest::ReadFile(File("sox.err")), "Samples read:"),
               pair[0].frames + pair[1].frames);

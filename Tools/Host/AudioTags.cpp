@@ -46,10 +46,10 @@ const char* KindName(int kind)
 // breaks (a chunk without its size, or the audio's lost). Each limit is set below what was found.
 struct STagRoom
 {
-  const char* type;  // "an AIFF file"
-  std::size_t each;  // bytes of one text; 0 for no limit of its own
-  std::size_t all;   // bytes of all the texts together; 0 for no limit
-  bool utf8;         // text that is not UTF-8 is refused
+  const char* type; // "an AIFF file"
+  std::size_t each; // bytes of one text; 0 for no limit of its own
+  std::size_t all;  // bytes of all the texts together; 0 for no limit
+  bool utf8;        // text that is not UTF-8 is refused
 };
 
 STagRoom RoomOf(int format)
@@ -106,7 +106,11 @@ bool IsUtf8(const std::string& text)
   for (std::size_t n = 0; n < text.size();)
   {
     const auto lead = static_cast<unsigned char>(text[n]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    const std::size_t length = lead < 0x80         ? 1
+                               : (lead >> 5) == 6  ? 2
+                               : (lead >> 4) == 14 ? 3
+                               : (lead >> 3) == 30 ? 4
+                                                   : 0;
     if (length == 0 || n + length > text.size())
       return false;
     for (std::size_t k = 1; k < length; ++k)
@@ -160,7 +164,10 @@ std::vector<std::size_t> BytesKept(const std::vector<std::pair<int, std::string>
   {
     const std::size_t at = shortestFirst[n];
     const std::size_t size = tags[at].second.size();
-    std::size_t bytes = std::min(tags[at].first == SF_STR_SOFTWARE ? kSoftwareRoom : room.each > 0 ? room.each : size, size);
+    std::size_t bytes = std::min(tags[at].first == SF_STR_SOFTWARE ? kSoftwareRoom
+                                 : room.each > 0                   ? room.each
+                                                                   : size,
+                                 size);
     if (room.all > 0)
     {
       bytes = std::min(bytes, left / (shortestFirst.size() - n));
@@ -240,12 +247,11 @@ CAudioTags CAudioTags::FittedTo(int format, std::string& note) const
     }
     if (kept.size() < text.size())
     {
-      const std::string why = kind == SF_STR_SOFTWARE && most[n] == kSoftwareRoom
-                                  ? "the audio library keeps " + std::to_string(kSoftwareRoom) + " bytes of it"
-                              : room.all > 0 ? std::string(room.type) + " holds " + std::to_string(room.all) +
-                                                   " bytes of tags in all"
-                                             : std::string(room.type) + " holds " + std::to_string(room.each) +
-                                                   " bytes of each";
+      const std::string why =
+          kind == SF_STR_SOFTWARE && most[n] == kSoftwareRoom
+              ? "the audio library keeps " + std::to_string(kSoftwareRoom) + " bytes of it"
+          : room.all > 0 ? std::string(room.type) + " holds " + std::to_string(room.all) + " bytes of tags in all"
+                         : std::string(room.type) + " holds " + std::to_string(room.each) + " bytes of each";
       cuts.push_back("the " + std::string(KindName(kind)) + " cut to " + std::to_string(kept.size()) + " of its " +
                      std::to_string(text.size()) + " bytes (" + why + ")");
     }
@@ -254,7 +260,9 @@ CAudioTags CAudioTags::FittedTo(int format, std::string& note) const
   std::vector<std::string> parts;
   if (!noPlace.empty())
     parts.push_back(Listed(noPlace) + " left out (" + type + " has no place for " +
-                    ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AU ? "tags" : noPlace.size() == 1 ? "it" : "them") +
+                    ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AU ? "tags"
+                     : noPlace.size() == 1                         ? "it"
+                                                                   : "them") +
                     ")");
   if (!notUtf8.empty())
     parts.push_back(Listed(notUtf8) + " left out (" + type + " holds UTF-8 text alone)");
