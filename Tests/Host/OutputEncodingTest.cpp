@@ -465,10 +465,11 @@ TEST_F(OutputEncodingTest, OggOutputsOfOtherAudioChainWhole)
     int format;
     int frames;
   };
-  // The second of each pair starts as the first does and goes on longer.
+  // The second of each pair starts as the first does and goes on longer, past the pages a
+  // serial is drawn from.
   const SLink pairs[][2] = {
-      {{"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 12345}, {"b.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 23456}},
-      {{"a.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 12345}, {"b.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 23456}},
+      {{"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 12345}, {"b.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 960000}},
+      {{"a.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 12345}, {"b.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 960000}},
   };
   for (const auto& pair : pairs)
   {
