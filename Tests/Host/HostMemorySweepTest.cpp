@@ -16,6 +16,7 @@
 
 #include <sndfile.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -142,18 +143,22 @@ TEST_P(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
   }
 }
 
-// A render into one encoded output over an old file of its name, as a new user would run it.
-ZentuTest::SEndedRun RunEncoding(std::size_t limit, const std::string& name, std::int64_t& frames)
+// A render into one encoded output over an old file of its name, as a new user would run it, of
+// the input (none: the built-in signal).
+ZentuTest::SEndedRun RunEncoding(std::size_t limit, const std::string& name, std::int64_t& frames,
+                                 const std::string& input = "")
 {
   CTempFolder folder("wavelorn-encoder-sweep-");
   CTempFolder logs("wavelorn-encoder-sweep-log-");
   const std::string names[] = {name};
   ZentuTest::WriteOldOutputs(folder.Path(), names);
   const std::string output = (folder.Path() / name).string();
-  ZentuTest::CHostProgram program(
-      "/usr/bin/prlimit",
-      ZentuTest::LimitedWords(limit, WAVELORN_HOST_PROGRAM, {"-q", "-m", ZentuTest::ModulePath(), "-o", output}),
-      {"MALLOC_ARENA_MAX=1"}, (logs.Path() / "out").string(), (logs.Path() / "err").string(), folder.Path().string());
+  std::vector<std::string> arguments = {"-q", "-m", ZentuTest::ModulePath(), "-o", output};
+  if (!input.empty())
+    arguments.insert(arguments.end(), {"-i", input});
+  ZentuTest::CHostProgram program("/usr/bin/prlimit", ZentuTest::LimitedWords(limit, WAVELORN_HOST_PROGRAM, arguments),
+                                  {"MALLOC_ARENA_MAX=1"}, (logs.Path() / "out").string(),
+                                  (logs.Path() / "err").string(), folder.Path().string());
   const ZentuTest::SEndedRun run = ZentuTest::WaitForEnd(program, folder.Path(), names, logs.Path() / "err");
   frames = -1;
   if (run.code == kExitOK)
@@ -166,6 +171,26 @@ ZentuTest::SEndedRun RunEncoding(std::size_t limit, const std::string& name, std
     }
   }
   return run;
+}
+
+// A second of a tone with a comment of comment bytes, as a cover picture's size: the encoders
+// copy their tags more than once.
+bool WriteTaggedInput(const std::string& path, std::size_t comment)
+{
+  SF_INFO info{};
+  info.channels = 2;
+  info.samplerate = 44100;
+  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr)
+    return false;
+  sf_set_string(file, SF_STR_TITLE, "Tagged");
+  sf_set_string(file, SF_STR_COMMENT, std::string(comment, 'c').c_str());
+  std::vector<float> samples(2 * 44100);
+  for (std::size_t n = 0; n < samples.size(); ++n)
+    samples[n] = 0.25f * static_cast<float>(std::sin(0.05 * static_cast<double>(n / 2)));
+  const bool written = sf_writef_float(file, samples.data(), 44100) == 44100;
+  return sf_close(file) == 0 && written;
 }
 
 class EncoderMemorySweepTest : public ::testing::TestWithParam<const char*>
@@ -183,19 +208,25 @@ TEST_P(EncoderMemorySweepTest, ARunShortOfMemoryForItsEncoderEndsCleanly)
     GTEST_SKIP() << "the sanitizers' runtimes take more address space than the limits leave";
   ASSERT_TRUE(std::filesystem::exists("/usr/bin/prlimit")) << "util-linux's prlimit is missing";
   const std::string name = GetParam();
+  // "tagged.ogg": of an input with a long comment, a megabyte at a time.
+  CTempFolder inputs("wavelorn-encoder-sweep-input-");
+  const bool tagged = name.rfind("tagged", 0) == 0;
+  const std::string input = tagged ? (inputs.Path() / "tagged.flac").string() : "";
+  ASSERT_TRUE(!tagged || WriteTaggedInput(input, kSweepMegabyte));
+  const std::size_t step = tagged ? kSweepMegabyte : ZentuTest::kFineSweepStep;
   std::int64_t whole = -1;
-  const ZentuTest::SEndedRun plain = RunEncoding(1024 * kSweepMegabyte, name, whole);
+  const ZentuTest::SEndedRun plain = RunEncoding(1024 * kSweepMegabyte, name, whole, input);
   ASSERT_EQ(plain.code, kExitOK) << plain.err;
   ASSERT_GT(whole, 0);
   std::int64_t frames = -1;
   const std::size_t completes =
       ZentuTest::LeastLimit(ZentuTest::kSweepFloor, 1024 * kSweepMegabyte,
-                            [&](std::size_t limit) { return RunEncoding(limit, name, frames).code == kExitOK; });
+                            [&](std::size_t limit) { return RunEncoding(limit, name, frames, input).code == kExitOK; });
   const std::size_t lowest = completes - kEncoderBand;
   std::map<int, int> ends;
-  for (std::size_t limit = lowest; limit <= completes + kSweepMegabyte; limit += ZentuTest::kFineSweepStep)
+  for (std::size_t limit = lowest; limit <= completes + kSweepMegabyte; limit += step)
   {
-    const ZentuTest::SEndedRun run = RunEncoding(limit, name, frames);
+    const ZentuTest::SEndedRun run = RunEncoding(limit, name, frames, input);
     const std::string at = name + " at " + Megabytes(limit) + " MB: ";
     ++ends[run.code];
     ZentuTest::ExpectEndedCleanly(at, run, {ZentuTest::ModulePath(), WAVELORN_HOST_PROGRAM});
@@ -210,9 +241,10 @@ TEST_P(EncoderMemorySweepTest, ARunShortOfMemoryForItsEncoderEndsCleanly)
   EXPECT_GT(ends[kExitModule], 0) << "no run in the band ran short of memory";
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, EncoderMemorySweepTest, ::testing::Values("x.ogg", "x.flac"),
+INSTANTIATE_TEST_SUITE_P(Outputs, EncoderMemorySweepTest, ::testing::Values("x.ogg", "x.flac", "tagged.ogg"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param).substr(2);
+                           const std::string name = info.param;
+                           return name.substr(0, 2) == "x." ? name.substr(2) : name.substr(0, name.find('.'));
                          });
 
 INSTANTIATE_TEST_SUITE_P(Fonts, HostMemorySweepTest,

@@ -1,11 +1,13 @@
 // What an output holds of its input's encoding: a lossy one's decoded audio kept whole, frames
-// no more than were rendered, the same bytes on every run, and the input's tags.
+// no more than were rendered, read by sox as by the audio library, the same bytes on every run,
+// and the input's tags as far as its type holds them.
 
 #include "AudioFiles.h"
 #include "AudioSink.h"
 #include "FifoReader.h"
 #include "HostOptions.h"
 #include "ProgramRun.h"
+#include "SoxReader.h"
 
 #include "Support/Eventually.h"
 #include "Support/TempFolder.h"
@@ -149,6 +151,25 @@ const SInput kInputs[] = {
     {"opus.ogg", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000},
 };
 
+// What an output of a subtype is written as where sox does not read it: PCM of its depth for
+// ALAC (which the library garbles at 32 bits) and DWVW.
+int WidelyRead(int subtype)
+{
+  switch (subtype)
+  {
+  case SF_FORMAT_ALAC_16:
+  case SF_FORMAT_DWVW_16:
+    return SF_FORMAT_PCM_16;
+  case SF_FORMAT_ALAC_24:
+  case SF_FORMAT_DWVW_24:
+    return SF_FORMAT_PCM_24;
+  case SF_FORMAT_ALAC_32:
+    return SF_FORMAT_PCM_32;
+  default:
+    return subtype;
+  }
+}
+
 bool IsFloatDecoded(int subtype)
 {
   return subtype == SF_FORMAT_MPEG_LAYER_III || subtype == SF_FORMAT_VORBIS || subtype == SF_FORMAT_OPUS;
@@ -179,10 +200,12 @@ std::string NoteOf(const SInput& input, const std::string& path, const std::stri
 
 // Each input rendered to each output type holds its decoded audio: every frame and no more,
 // every sample exact where the type stores what it is given (to 24 bits for FLAC of floats;
-// Ogg, all lossy, holds the frames). Lossy encodings are written as what keeps them, the others
-// again as they are; a note names a lossy encoding, or the bits lost on the way.
+// Ogg, all lossy, holds the frames), for sox as for the audio library. Lossy encodings are
+// written as what keeps them, the others again as they are; a note names a lossy encoding, or
+// the bits lost on the way.
 TEST_F(OutputEncodingTest, EachEncodingIsWrittenAsWhatKeepsItsDecodedAudio)
 {
+  const bool soxReadsOpus = ZentuTest::SoxReadsOpus(folder.Path());
   for (const SInput& input : kInputs)
   {
     SCOPED_TRACE(input.name);
@@ -212,10 +235,16 @@ TEST_F(OutputEncodingTest, EachEncodingIsWrittenAsWhatKeepsItsDecodedAudio)
       const std::vector<float> back = ReadInterleaved(output, out);
       EXPECT_EQ(out.frames, in.frames);
       const int written = out.format & SF_FORMAT_SUBMASK;
-      // What its own type takes is written in it again where that keeps it.
-      if (type == LowerExtension(input.name) && !lossy && subtype != SF_FORMAT_ALAC_32)
+      if (written != SF_FORMAT_OPUS || soxReadsOpus)
       {
-        EXPECT_EQ(written, subtype);
+        const ZentuTest::SSoxRead sox = ZentuTest::ReadWithSox(output, folder.Path());
+        EXPECT_EQ(sox.counted, in.frames) << "sox --i: " << sox.err;
+        EXPECT_EQ(sox.decoded, in.frames) << "sox: " << sox.err;
+      }
+      // What its own type takes is written in it again where that keeps it and sox reads it.
+      if (type == LowerExtension(input.name) && !lossy)
+      {
+        EXPECT_EQ(written, WidelyRead(subtype));
       }
       // Ogg stores nothing but what loses: Opus stays Opus.
       if (type == "ogg")
@@ -416,6 +445,61 @@ TEST_F(OutputEncodingTest, EveryTypeGivesTheSameBytesOnEveryRun)
   EXPECT_TRUE(streamed == first[5]);
 }
 
+// The serial number of an Ogg file's stream.
+std::uint32_t OggSerial(const std::string& bytes)
+{
+  std::uint32_t serial = 0;
+  for (int n = 3; bytes.size() >= 18 && n >= 0; --n)
+    serial = serial << 8 | static_cast<unsigned char>(bytes[14 + n]);
+  return serial;
+}
+
+// Ogg outputs of other audio carry streams of other serial numbers: joined end to end, as streams
+// and playlists chain them, each is read whole after the one before. Of one serial, a reader
+// takes the second for more of the first, and loses most of it.
+TEST_F(OutputEncodingTest, OggOutputsOfOtherAudioChainWhole)
+{
+  struct SLink
+  {
+    const char* name;
+    int format;
+    int frames;
+  };
+  // The second of each pair starts as the first does and goes on longer, past the pages a
+  // serial is drawn from.
+  const SLink pairs[][2] = {
+      {{"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 12345}, {"b.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 960000}},
+      {{"a.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 12345}, {"b.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 960000}},
+  };
+  for (const auto& pair : pairs)
+  {
+    std::string joined;
+    std::vector<std::uint32_t> serials;
+    for (const SLink& link : pair)
+    {
+      SCOPED_TRACE(link.name);
+      ASSERT_TRUE(WriteAudio(File(link.name), NoisyTone(link.frames, 48000), 48000, link.format));
+      const std::string output = File(std::string(link.name) + ".ogg");
+      const SRun run = RunHostProgram({"-q", "-i", File(link.name), "-o", output});
+      ASSERT_EQ(run.code, kExitOK) << run.err;
+      const std::string bytes = ZentuTest::ReadFile(output);
+      serials.push_back(OggSerial(bytes));
+      joined += bytes;
+    }
+    SCOPED_TRACE(pair[0].name);
+    EXPECT_NE(serials[0], serials[1]);
+    if ((pair[0].format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS)
+      continue;
+    // sox reads a chain whole from a stream; from a file it loses links of any serials.
+    ZentuTest::WriteFile(folder.Path() / "joined.ogg", joined);
+    ZentuTest::CHostProgram sox("/bin/sh", {"-c", "cat joined.ogg | sox -t ogg - -n stat"}, {}, File("sox.out"),
+                                File("sox.err"), folder.Path().string());
+    ASSERT_EQ(sox.Wait(), 0) << ZentuTest::ReadFile(File("sox.err"));
+    EXPECT_EQ(ZentuTest::NumberAfter(ZentuTest::ReadFile(File("sox.err")), "Samples read:"),
+              pair[0].frames + pair[1].frames);
+  }
+}
+
 // Every tag the library reads of an input is written to each output type that holds its kind.
 TEST_F(OutputEncodingTest, TagsAreWrittenToEachTypeThatHoldsThem)
 {
@@ -461,13 +545,124 @@ TEST_F(OutputEncodingTest, TagsAreWrittenToEachTypeThatHoldsThem)
   }
 }
 
+// Whether text is UTF-8 cut at a character's end.
+bool IsWholeUtf8(const std::string& text)
+{
+  for (std::size_t n = 0; n < text.size();)
+  {
+    const auto lead = static_cast<unsigned char>(text[n]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || n + length > text.size())
+      return false;
+    n += length;
+  }
+  return true;
+}
+
+// Tags longer than a type holds whole break no output: each is cut at a character's end to what
+// the type holds, or left out where it has no place for its kind or its text, and one note names
+// every tag not written whole. Every output opens in the audio library, in the host and in sox,
+// with every frame. The AIFF, WAV and CAF of such tags were refused by the library, or had no
+// size for their text or their audio; a 20 MB FLAC tag broke its metadata.
+TEST_F(OutputEncodingTest, TagsAreCutToWhatEachTypeHoldsWhole)
+{
+  // Two-byte characters after one of one: a cut at an even count falls within a character.
+  std::string title = "x";
+  for (int n = 0; n < 4500; ++n)
+    title += "\xC3\xA9";
+  const CTags longTags = {{SF_STR_TITLE, title},
+                          {SF_STR_COMMENT, std::string(60000, 'c')},
+                          {SF_STR_ARTIST, "An artist"},
+                          {SF_STR_DATE, "2026"},
+                          {SF_STR_ALBUM, std::string(3000, 'a')}};
+  struct SRow
+  {
+    SInput input;
+    CTags tags;
+  };
+  const SRow rows[] = {
+      {{"long.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 4800}, longTags},
+      {{"cover.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 4800},
+       {{SF_STR_TITLE, "Cover"}, {SF_STR_COMMENT, std::string(1 << 20, 'p')}}},
+      // The Opus header holds some 51,200 bytes of tags: an Opus output of them is cut.
+      {{"long.opus.ogg", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 4800},
+       {{SF_STR_TITLE, title}, {SF_STR_COMMENT, std::string(40000, 'c')}}},
+      // FLAC holds UTF-8 text alone.
+      {{"latin.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 4800},
+       {{SF_STR_TITLE, "\xE9t\xE9"}, {SF_STR_ARTIST, "An artist"}}},
+  };
+  for (const SRow& row : rows)
+  {
+    const SInput& input = row.input;
+    SCOPED_TRACE(input.name);
+    ASSERT_TRUE(WriteAudio(File(input.name), NoisyTone(input.frames, input.rate), input.rate, input.format, row.tags));
+    const CTags held = ReadTags(File(input.name));
+    ASSERT_EQ(held.size(), row.tags.size());
+    for (const std::string type : kOutputTypes)
+    {
+      SCOPED_TRACE(type);
+      const std::string output = File(std::string(input.name) + "." + type);
+      const SRun run = RunHostProgram({"-i", File(input.name), "-o", output});
+      ASSERT_EQ(run.code, kExitOK) << run.err;
+      const std::size_t at = run.err.find("note: the tags of '" + File(input.name) + "' that '" + output + "'");
+      const std::string note = at == std::string::npos ? "" : run.err.substr(at, run.err.find('\n', at) - at);
+      const CTags back = ReadTags(output);
+      bool whole = true;
+      for (const auto& tag : held)
+      {
+        SCOPED_TRACE(tag.first);
+        const auto written = back.find(tag.first);
+        const std::string text = written == back.end() ? "" : written->second;
+        EXPECT_EQ(tag.second.compare(0, text.size(), text), 0) << "not the start of the input's";
+        EXPECT_TRUE(!IsWholeUtf8(tag.second) || IsWholeUtf8(text));
+        whole = whole && text == tag.second;
+      }
+      EXPECT_EQ(note.empty(), whole) << run.err;
+      if (type == "au")
+      {
+        EXPECT_TRUE(Contains(note, "left out (AU has no place for tags)")) << note;
+      }
+      if (type == "aiff" && held.count(SF_STR_DATE) > 0)
+      {
+        EXPECT_TRUE(Contains(note, "the date and album left out (AIFF has no place for them)")) << note;
+      }
+      // A long text is cut, not left out, and leaves room for the others.
+      if (type != "au" && (type != "flac" || std::string(input.name) != "latin.wav"))
+      {
+        EXPECT_EQ(back.count(SF_STR_TITLE), 1u);
+        EXPECT_EQ(back.count(SF_STR_COMMENT), held.count(SF_STR_COMMENT));
+        EXPECT_EQ(back.count(SF_STR_ARTIST), held.count(SF_STR_ARTIST));
+      }
+      if (type == "flac" && std::string(input.name) == "latin.wav")
+      {
+        EXPECT_EQ(back.count(SF_STR_TITLE), 0u);
+        EXPECT_EQ(back.count(SF_STR_ARTIST), 1u);
+        EXPECT_TRUE(Contains(note, "the title left out (FLAC holds UTF-8 text alone)")) << note;
+      }
+      SF_INFO info{};
+      EXPECT_EQ(ReadInterleaved(output, info).size(), static_cast<std::size_t>(input.frames));
+      CFileSource source;
+      std::string error;
+      EXPECT_TRUE(source.Open(output, error)) << error;
+      EXPECT_EQ(source.GetFrames(), input.frames);
+      if ((info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_OPUS)
+      {
+        const ZentuTest::SSoxRead sox = ZentuTest::ReadWithSox(output, folder.Path());
+        EXPECT_EQ(sox.decoded, input.frames) << "sox: " << sox.err;
+      }
+    }
+  }
+}
+
 // The tags are counted in the bytes a WAV or AIFF is expected to take, so that one near its
-// 4 GiB is not found too long only as it passes them.
+// 4 GiB is not found too long only as it passes them; as they are written, cut to what the type
+// holds.
 TEST_F(OutputEncodingTest, TheBytesExpectedCountTheTags)
 {
   CAudioTags tags;
   tags.Set(SF_STR_TITLE, std::string(300, 't'));
   tags.Set(SF_STR_COMMENT, std::string(301, 'c'));
+  tags.Set(SF_STR_ARTIST, std::string(10000, 'a'));
   const std::vector<float> samples(1000, 0.25f);
   const float* const channels[] = {samples.data()};
   for (const char* name : {"tagged.wav", "tagged.aiff"})

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <iomanip>
 #include <locale>
+#include <new>
 #include <sstream>
 
 namespace WavelornHost {
@@ -174,8 +175,9 @@ std::int64_t SizeLimit()
   return g_sizeLimit > 0 ? g_sizeLimit : kMaxSized32Bytes;
 }
 
-// The CRC of an Ogg page (polynomial 0x04C11DB7, not reflected, from 0).
-std::uint32_t OggChecksum(const unsigned char* bytes, std::size_t size)
+// The CRC of an Ogg page (polynomial 0x04C11DB7, not reflected, from 0), or of more bytes after
+// those whose CRC is crc.
+std::uint32_t OggChecksum(const unsigned char* bytes, std::size_t size, std::uint32_t crc = 0)
 {
   static const auto table = [] {
     std::array<std::uint32_t, 256> entries{};
@@ -188,7 +190,6 @@ std::uint32_t OggChecksum(const unsigned char* bytes, std::size_t size)
     }
     return entries;
   }();
-  std::uint32_t crc = 0;
   for (std::size_t n = 0; n < size; ++n)
     crc = (crc << 8) ^ table[((crc >> 24) ^ bytes[n]) & 0xFF];
   return crc;
@@ -203,20 +204,34 @@ void PutLittle32(unsigned char* at, std::uint32_t value)
 // A page's header, its segment table at its longest, and 255 segments of 255 bytes.
 constexpr std::size_t kMostOggPage = 27 + 255 + 255 * 255;
 
-// The bytes of the whole Ogg page at the start of bytes; 0 while it is not all there.
-std::size_t OggPageSize(const std::vector<unsigned char>& bytes)
+// The bytes of the whole Ogg page at the start of count bytes; 0 while it is not all there.
+std::size_t OggPageSize(const unsigned char* bytes, std::size_t count)
 {
   constexpr std::size_t kHeader = 27;
-  if (bytes.size() < kHeader)
+  if (count < kHeader)
     return 0;
   const std::size_t segments = bytes[26];
-  if (bytes.size() < kHeader + segments)
+  if (count < kHeader + segments)
     return 0;
   std::size_t size = kHeader + segments;
   for (std::size_t n = 0; n < segments; ++n)
     size += bytes[kHeader + n];
-  return bytes.size() < size ? 0 : size;
+  return count < size ? 0 : size;
 }
+
+// Whether an Ogg page ends a packet of audio: header packets end at granule position 0, and a
+// page that ends no packet at -1.
+bool EndsAudio(const unsigned char* page)
+{
+  std::uint64_t granule = 0;
+  for (int n = 7; n >= 0; --n)
+    granule = granule << 8 | page[6 + n];
+  return granule != 0 && granule != ~std::uint64_t(0);
+}
+
+// The bytes of audio pages a stream's serial number is drawn from, with the header pages before
+// them: some seconds of audio at any rate Vorbis or Opus encodes.
+constexpr std::size_t kSerialSpan = 64 * 1024;
 
 } // namespace
 
@@ -235,7 +250,7 @@ public:
   // False with the errno value in the failure when the close failed.
   bool Close()
   {
-    if (m_fd >= 0 && !m_page.empty())
+    if (m_fd >= 0 && GetHeld() > 0)
       Flush();
     if (m_fd >= 0 && ::close(m_fd) != 0)
       Note(errno);
@@ -261,18 +276,26 @@ public:
   }
 
   // The Ogg writer gives its stream a serial number drawn at random, and the same render would
-  // differ on every run: each page is held until it is whole and written with a serial of the
-  // stream's own (its first page's checksum with none), its checksum made anew.
-  // Room for a page and a write that ends the next, the most the library writes at once, made
-  // here: the write callback is called from C and must not throw.
-  void FixOggSerial()
+  // differ on every run. One of the stream's own instead: the checksum of its header pages and
+  // its first audio pages (kSerialSpan, or all of a shorter stream), which are held until then.
+  // Streams of other audio, or tags, differ in it, so that outputs joined end to end (a chained
+  // Ogg) are read as streams of their own. Each page is written with it, its checksum made anew.
+  // Room for a page and a write that ends the next, the most the library writes at once, and for
+  // the pages held with tags of tagBytes, made here: the write callback is called from C and must
+  // not throw. Should the pages held pass it all the same, the serial is drawn from those before.
+  void FixOggSerial(std::size_t tagBytes)
   {
     m_ogg = true;
     m_page.reserve(2 * kMostOggPage);
+    // The comment header's framing (its field names, lacing and pages) and the other headers.
+    const std::size_t headers = tagBytes + tagBytes / 64 + kMostOggPage;
+    m_held.reserve(headers + kSerialSpan + kMostOggPage);
   }
-  // What is held of a page not yet whole, as it is; false when the write failed.
+  // The pages held, and what is held of a page not yet whole, as it is; false when the write
+  // failed.
   bool Flush()
   {
+    ReleaseHeld();
     Put(m_page.data(), m_page.size());
     m_page.clear();
     return m_failure == 0;
@@ -311,21 +334,43 @@ private:
       return;
     }
     m_page.insert(m_page.end(), bytes, bytes + count);
-    for (std::size_t size; (size = OggPageSize(m_page)) > 0;)
+    for (std::size_t size; (size = OggPageSize(m_page.data(), m_page.size())) > 0;)
     {
       unsigned char* page = m_page.data();
+      PutLittle32(page + 14, 0);
       PutLittle32(page + 22, 0);
-      if (!m_serialKnown)
+      if (!m_serialKnown && m_held.size() + size <= m_held.capacity())
       {
-        PutLittle32(page + 14, 0);
-        m_serial = OggChecksum(page, size);
-        m_serialKnown = true;
+        m_held.insert(m_held.end(), page, page + size);
+        m_heldAudio += EndsAudio(page) ? size : 0;
+        if (m_heldAudio >= kSerialSpan)
+          ReleaseHeld();
       }
-      PutLittle32(page + 14, m_serial);
-      PutLittle32(page + 22, OggChecksum(page, size));
-      Put(page, size);
+      else
+      {
+        ReleaseHeld();
+        PutOggPage(page, size);
+      }
       m_page.erase(m_page.begin(), m_page.begin() + static_cast<std::ptrdiff_t>(size));
     }
+  }
+  // A page of no serial and no checksum, with the stream's.
+  void PutOggPage(unsigned char* page, std::size_t size)
+  {
+    PutLittle32(page + 14, m_serial);
+    PutLittle32(page + 22, OggChecksum(page, size));
+    Put(page, size);
+  }
+  // The serial drawn from the pages held, and they written with it.
+  void ReleaseHeld()
+  {
+    if (m_serialKnown || !m_ogg)
+      return;
+    m_serial = OggChecksum(m_held.data(), m_held.size());
+    m_serialKnown = true;
+    for (std::size_t at = 0, size; (size = OggPageSize(m_held.data() + at, m_held.size() - at)) > 0; at += size)
+      PutOggPage(m_held.data() + at, size);
+    m_held.clear();
   }
   void Note(int error)
   {
@@ -339,7 +384,7 @@ private:
     struct stat status
     {
     };
-    return ::fstat(Of(self).m_fd, &status) == 0 ? status.st_size + static_cast<sf_count_t>(Of(self).m_page.size()) : -1;
+    return ::fstat(Of(self).m_fd, &status) == 0 ? status.st_size + Of(self).GetHeld() : -1;
   }
   static sf_count_t Seek(sf_count_t offset, int whence, void* self)
   {
@@ -394,8 +439,10 @@ private:
     if (Of(self).m_stream)
       return Of(self).m_position;
     const off_t position = ::lseek(Of(self).m_fd, 0, SEEK_CUR);
-    return position < 0 ? position : position + static_cast<sf_count_t>(Of(self).m_page.size());
+    return position < 0 ? position : position + Of(self).GetHeld();
   }
+  // The bytes written to the file that it does not hold yet.
+  sf_count_t GetHeld() const { return static_cast<sf_count_t>(m_held.size() + m_page.size()); }
 
   int m_fd;
   int m_failure = 0;
@@ -406,6 +453,8 @@ private:
   bool m_serialKnown = false;
   std::uint32_t m_serial = 0;
   std::vector<unsigned char> m_page; // of an Ogg page not yet whole
+  std::vector<unsigned char> m_held; // whole Ogg pages before the serial is known
+  std::size_t m_heldAudio = 0;       // the bytes of those that end audio
 };
 
 const char* LossyEncodingName(int subtype)
@@ -472,7 +521,7 @@ CFileSink::~CFileSink()
 {
   // Unwinding from a run short of memory, an encoder without room to finish is left as it is:
   // its file is given up.
-  if (m_file != nullptr && !HasRoom(EncoderRoom(m_format, m_channels, 0)))
+  if (m_file != nullptr && !HasRoom(EncoderRoom(m_format, m_channels, 0, TagBytesToWrite())))
     m_file = nullptr;
   Finish();
 }
@@ -494,12 +543,38 @@ std::string PastTheLimit(int container)
                                      : "past the 4 GiB a WAV file holds; write it as .caf, .au or .flac";
 }
 
-// The encoding of the source where the container takes it and its encoder writes it, else the
-// container's usual one. The format check takes some its encoder then refuses (MP3 in WAV).
+// The encoding that holds the subtype's samples exactly where other readers do not open it in the
+// container (sox opens none of these): AIFC's unsigned 8-bit ("raw "), u-law, A-law and DWVW,
+// and ALAC, which sox's reader of CAF refuses.
+int WidelyRead(int container, int subtype)
+{
+  switch (subtype)
+  {
+  case SF_FORMAT_PCM_U8:
+    return container == SF_FORMAT_AIFF ? SF_FORMAT_PCM_S8 : subtype;
+  case SF_FORMAT_ULAW:
+  case SF_FORMAT_ALAW:
+    return container == SF_FORMAT_AIFF ? SF_FORMAT_PCM_16 : subtype;
+  case SF_FORMAT_DWVW_12:
+  case SF_FORMAT_DWVW_16:
+  case SF_FORMAT_ALAC_16:
+    return SF_FORMAT_PCM_16;
+  case SF_FORMAT_DWVW_24:
+  case SF_FORMAT_ALAC_20:
+  case SF_FORMAT_ALAC_24:
+    return SF_FORMAT_PCM_24;
+  default:
+    return subtype;
+  }
+}
+
+// The encoding of the source where the container takes it, its encoder writes it and others read
+// it, else the container's usual one. The format check takes some its encoder then refuses (MP3
+// in WAV).
 bool ChooseEncoding(SF_INFO& info, int container, int sourceFormat, std::string& error)
 {
   std::string reason;
-  info.format = container | WrittenSubtype(sourceFormat);
+  info.format = container | WidelyRead(container, WrittenSubtype(sourceFormat));
   if (TryEncoding(info, reason))
     return true;
   reason.clear();
@@ -526,8 +601,10 @@ ESizeChoice ChooseForSize(int container, std::int64_t bytes, std::int64_t limit)
 std::int64_t ExpectedBytes(const SF_INFO& info, std::int64_t frames, const CAudioTags& tags)
 {
   std::string reason;
-  const sf_count_t header = WrittenLength(info, 0, reason, tags);
-  const sf_count_t measured = WrittenLength(info, kMeasuredFrames, reason, tags);
+  std::string cut;
+  const CAudioTags written = tags.FittedTo(info.format, cut);
+  const sf_count_t header = WrittenLength(info, 0, reason, written);
+  const sf_count_t measured = WrittenLength(info, kMeasuredFrames, reason, written);
   if (header < 0 || measured < 0 || frames < 0)
     return -1;
   // Whole bytes a frame, and a share of one for block encodings, rounded up; a WAV pads its
@@ -587,9 +664,12 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
   info.channels = channels;
   info.samplerate = sampleRate;
   // The encoders are tried (and measured) as the file will be written.
+  m_written = 0;
   EnsureEncoderRoom(container, channels, kMeasuredFrames);
   if (!ChooseEncoding(info, container, sourceFormat, error))
     return false;
+  m_fitted = m_tags.FittedTo(info.format, m_tagsNote);
+  EnsureEncoderRoom(container, channels, kMeasuredFrames, m_fitted.GetBytes());
   m_error.clear();
   // A FIFO or a device is written as the library writes a stream (no header rewritten at the
   // end): it takes AU, FLAC and Ogg, none of them sized in 32 bits.
@@ -597,7 +677,7 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
   {
   };
   const bool stream = ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
-  const ESizeChoice choice = stream ? ESizeChoice::kAsIs : ChooseSize(info, frames, m_tags, error);
+  const ESizeChoice choice = stream ? ESizeChoice::kAsIs : ChooseSize(info, frames, m_fitted, error);
   if (choice == ESizeChoice::kRefused)
     return false;
   // A file is also read: for what its header became once closed.
@@ -614,7 +694,7 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
   const bool virtualStream = stream && (container == SF_FORMAT_FLAC || ogg);
   m_io = std::make_unique<CSinkFile>(fd, virtualStream);
   if (ogg)
-    m_io->FixOggSerial();
+    m_io->FixOggSerial(m_fitted.GetBytes());
   if (!stream || virtualStream)
     m_file = sf_open_virtual(&m_io->io, SFM_WRITE, &info, m_io.get());
   else
@@ -628,11 +708,17 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
     m_io.reset();
     return false;
   }
-  m_tags.Write(m_file);
+  // The library keeps its own copy of the tags; short of memory, it leaves one out and says no
+  // more. Its encoder is then given up as it is (see ~CFileSink).
+  if (!m_fitted.Write(m_file))
+  {
+    m_file = nullptr;
+    m_io.reset();
+    throw std::bad_alloc();
+  }
   if (choice == ESizeChoice::kGrowingRF64)
     sf_command(m_file, SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
   m_rate = sampleRate;
-  m_written = 0;
   m_container = container;
   m_format = info.format;
   m_limited = !stream && (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_RF64 &&
@@ -691,7 +777,7 @@ bool CFileSink::Write(const float* const* channels, int count)
 {
   // An encoder starts with the first frame; Vorbis takes memory for each piece it is given.
   if (m_written == 0 || (m_format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS)
-    EnsureEncoderRoom(m_format, m_channels, count);
+    EnsureEncoderRoom(m_format, m_channels, count, TagBytesToWrite());
   if (m_integer && IsStoredPcm16(m_format))
     return WritePcm16(channels, count);
   m_interleaved.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(m_channels));
@@ -878,7 +964,7 @@ void CFileSink::Fail()
 bool CFileSink::Close()
 {
   if (m_file != nullptr)
-    EnsureEncoderRoom(m_format, m_channels, 0);
+    EnsureEncoderRoom(m_format, m_channels, 0, TagBytesToWrite());
   return Finish();
 }
 

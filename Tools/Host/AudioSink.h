@@ -63,10 +63,13 @@ public:
   // A file of the container (see ContainerOf) at path, of frames (-1 when unknown); the sample
   // format is WrittenSubtype's when that container takes and its encoder writes it, else 32-bit
   // float (Vorbis for Ogg; for FLAC 24-bit from a source of more than 16 bits, else 16-bit).
+  // What other readers (sox) do not open is written as PCM that holds it exactly: AIFC's u-law,
+  // A-law and unsigned 8-bit, DWVW, and ALAC.
   // A WAV that passes 4 GiB is RF64 (see ChooseForSize). False with a message when the file
   // cannot be written, the format cannot take the channels and the sample rate, or the audio
   // passes what an AIFF holds: that is found before, not after the whole render.
-  // The strings written into the file, where its type holds them; before Open.
+  // The strings written into the file, as far as its type holds them (see
+  // CAudioTags::FittedTo); before Open.
   void SetTags(const CAudioTags& tags) { m_tags = tags; }
   bool Open(const std::string& path, int container, int channels, int sampleRate, int sourceFormat, std::int64_t frames,
             std::string& error);
@@ -82,6 +85,8 @@ public:
 
   // The libsndfile format written, once open.
   int GetFormat() const { return m_format; }
+  // Once open: the tags set that the file does not hold whole, and why; "" when it holds them all.
+  const std::string& DescribeTags() const { return m_tagsNote; }
   // Once closed: why the output is RF64 rather than WAV; "" when it is not.
   std::string DescribeRF64() const;
   // Samples beyond full scale clipped in an integer output, and the frame of the first.
@@ -95,6 +100,8 @@ public:
 private:
   // Close without the room's check.
   bool Finish();
+  // The bytes of the tags the encoder is yet to write: it writes them with the first frame.
+  std::size_t TagBytesToWrite() const { return m_written == 0 ? m_fitted.GetBytes() : 0; }
   void Fail();
   // FLAC stores whole numbers and Vorbis encodes what it hears: a block with NaN or infinite
   // samples in any channel cannot be stored.
@@ -126,6 +133,8 @@ private:
   std::vector<std::int16_t> m_pcm16;
   std::string m_error;
   CAudioTags m_tags;
+  CAudioTags m_fitted; // as written
+  std::string m_tagsNote;
 };
 
 } // namespace WavelornHost

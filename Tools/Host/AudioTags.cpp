@@ -1,6 +1,8 @@
 #include "AudioTags.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace WavelornHost {
 
@@ -9,6 +11,172 @@ namespace {
 // Every string the library reads and writes; SF_STR_GENRE does not follow the others' numbers.
 constexpr int kKinds[] = {SF_STR_TITLE, SF_STR_COPYRIGHT, SF_STR_SOFTWARE, SF_STR_ARTIST,      SF_STR_COMMENT,
                           SF_STR_DATE,  SF_STR_ALBUM,     SF_STR_LICENSE,  SF_STR_TRACKNUMBER, SF_STR_GENRE};
+
+const char* KindName(int kind)
+{
+  switch (kind)
+  {
+  case SF_STR_TITLE:
+    return "title";
+  case SF_STR_COPYRIGHT:
+    return "copyright";
+  case SF_STR_SOFTWARE:
+    return "software";
+  case SF_STR_ARTIST:
+    return "artist";
+  case SF_STR_COMMENT:
+    return "comment";
+  case SF_STR_DATE:
+    return "date";
+  case SF_STR_ALBUM:
+    return "album";
+  case SF_STR_LICENSE:
+    return "licence";
+  case SF_STR_TRACKNUMBER:
+    return "track number";
+  case SF_STR_GENRE:
+    return "genre";
+  default:
+    return "tag";
+  }
+}
+
+// What a type holds of the tags whole. Found by writing them with the audio library here and
+// reading them back with it and with sox: past these its reader leaves a tag out, or the file
+// breaks (a chunk without its size, or the audio's lost). Each limit is set below what was found.
+struct STagRoom
+{
+  const char* type; // "an AIFF file"
+  std::size_t each; // bytes of one text; 0 for no limit of its own
+  std::size_t all;  // bytes of all the texts together; 0 for no limit
+  bool utf8;        // text that is not UTF-8 is refused
+};
+
+STagRoom RoomOf(int format)
+{
+  switch (format & SF_FORMAT_TYPEMASK)
+  {
+  case SF_FORMAT_WAV:
+  case SF_FORMAT_RF64:
+    // The reader takes a text of up to 2,045 bytes; the writer loses sizes past its header's room.
+    return {"a WAV file", 2000, 0, false};
+  case SF_FORMAT_AIFF:
+    // The reader takes a text chunk of up to 8,189 bytes; past 51,196 the chunk loses its size.
+    return {"an AIFF file", 8000, 0, false};
+  case SF_FORMAT_CAF:
+    // The reader takes an info chunk of some 16,380 bytes.
+    return {"a CAF file", 0, 16000, false};
+  case SF_FORMAT_FLAC:
+    // A metadata block's length has 24 bits; its writer drops text that is not UTF-8.
+    return {"a FLAC file", 0, 16000000, true};
+  case SF_FORMAT_OGG:
+    // The Opus reader takes a comment header of some 51,200 bytes of text; Vorbis held 20 MB.
+    if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS)
+      return {"an Opus file", 0, 48000, false};
+    return {"an Ogg file", 0, 0, false};
+  default:
+    return {"an AU file", 0, 0, false};
+  }
+}
+
+// Whether the kind has a place in a file of the format.
+bool Holds(int format, int kind)
+{
+  switch (format & SF_FORMAT_TYPEMASK)
+  {
+  case SF_FORMAT_AU:
+    return false;
+  case SF_FORMAT_AIFF:
+    return kind == SF_STR_TITLE || kind == SF_STR_COPYRIGHT || kind == SF_STR_SOFTWARE || kind == SF_STR_ARTIST ||
+           kind == SF_STR_COMMENT;
+  case SF_FORMAT_WAV:
+  case SF_FORMAT_RF64:
+    return kind != SF_STR_LICENSE;
+  default:
+    return true;
+  }
+}
+
+// The library keeps 127 bytes of the software text, its own name and version added: what passes
+// that is cut silently.
+constexpr std::size_t kSoftwareRoom = 100;
+
+bool IsUtf8(const std::string& text)
+{
+  for (std::size_t n = 0; n < text.size();)
+  {
+    const auto lead = static_cast<unsigned char>(text[n]);
+    const std::size_t length = lead < 0x80         ? 1
+                               : (lead >> 5) == 6  ? 2
+                               : (lead >> 4) == 14 ? 3
+                               : (lead >> 3) == 30 ? 4
+                                                   : 0;
+    if (length == 0 || n + length > text.size())
+      return false;
+    for (std::size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(text[n + k]) & 0xC0) != 0x80)
+        return false;
+    n += length;
+  }
+  return true;
+}
+
+// The text cut to at most bytes, not within a UTF-8 character where it is UTF-8.
+std::string CutAt(const std::string& text, std::size_t bytes)
+{
+  if (text.size() <= bytes)
+    return text;
+  std::size_t end = bytes;
+  if (IsUtf8(text))
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+      --end;
+  return text.substr(0, end);
+}
+
+// "the title", "the title and artist", "the date, album and genre".
+std::string Listed(const std::vector<int>& kinds)
+{
+  std::string text = "the ";
+  for (std::size_t n = 0; n < kinds.size(); ++n)
+    text += std::string(n == 0 ? "" : n + 1 == kinds.size() ? " and " : ", ") + KindName(kinds[n]);
+  return text;
+}
+
+// "AIFF" of "an AIFF file".
+std::string ShortName(std::string type)
+{
+  type = type.substr(type.find(' ') + 1);
+  return type.substr(0, type.rfind(' '));
+}
+
+// The bytes the type holds of each text. Where it holds so many in all, the shortest are kept
+// whole first and the longest share what is left: a long comment does not push out the title.
+std::vector<std::size_t> BytesKept(const std::vector<std::pair<int, std::string>>& tags, const STagRoom& room)
+{
+  std::vector<std::size_t> shortestFirst(tags.size());
+  for (std::size_t n = 0; n < tags.size(); ++n)
+    shortestFirst[n] = n;
+  std::stable_sort(shortestFirst.begin(), shortestFirst.end(),
+                   [&tags](std::size_t a, std::size_t b) { return tags[a].second.size() < tags[b].second.size(); });
+  std::vector<std::size_t> kept(tags.size());
+  std::size_t left = room.all;
+  for (std::size_t n = 0; n < shortestFirst.size(); ++n)
+  {
+    const std::size_t at = shortestFirst[n];
+    const std::size_t size = tags[at].second.size();
+    std::size_t bytes = std::min(tags[at].first == SF_STR_SOFTWARE ? kSoftwareRoom
+                                 : room.each > 0                   ? room.each
+                                                                   : size,
+                                 size);
+    if (room.all > 0)
+    {
+      bytes = std::min(bytes, left / (shortestFirst.size() - n));
+      left -= bytes;
+    }
+    kept[at] = bytes;
+  }
+  return kept;
+}
 
 } // namespace
 
@@ -30,11 +198,82 @@ void CAudioTags::Set(int kind, const std::string& text)
     m_tags.emplace_back(kind, text);
 }
 
-void CAudioTags::Write(SNDFILE* file) const
+std::size_t CAudioTags::GetBytes() const
 {
-  // A kind the type has no place for is refused, and changes nothing else.
+  std::size_t bytes = 0;
   for (const auto& tag : m_tags)
-    sf_set_string(file, tag.first, tag.second.c_str());
+    bytes += tag.second.size();
+  return bytes;
+}
+
+bool CAudioTags::Write(SNDFILE* file) const
+{
+  // A kind the type has no place for is refused, and changes nothing else. The library's code
+  // for memory it could not take is not public: its text is.
+  for (const auto& tag : m_tags)
+    if (const int code = sf_set_string(file, tag.first, tag.second.c_str());
+        code != SF_ERR_NO_ERROR && std::strstr(sf_error_number(code), "malloc") != nullptr)
+      return false;
+  return true;
+}
+
+CAudioTags CAudioTags::FittedTo(int format, std::string& note) const
+{
+  const STagRoom room = RoomOf(format);
+  const std::string type = ShortName(room.type);
+  std::vector<int> noPlace;
+  std::vector<int> notUtf8;
+  std::vector<std::pair<int, std::string>> placed;
+  for (const auto& tag : m_tags)
+    if (!Holds(format, tag.first))
+      noPlace.push_back(tag.first);
+    else if (room.utf8 && !IsUtf8(tag.second))
+      notUtf8.push_back(tag.first);
+    else
+      placed.push_back(tag);
+  const std::vector<std::size_t> most = BytesKept(placed, room);
+  CAudioTags fitted;
+  std::vector<int> noRoom;
+  std::vector<std::string> cuts;
+  for (std::size_t n = 0; n < placed.size(); ++n)
+  {
+    const int kind = placed[n].first;
+    const std::string& text = placed[n].second;
+    const std::string kept = CutAt(text, most[n]);
+    if (kept.empty())
+    {
+      noRoom.push_back(kind);
+      continue;
+    }
+    if (kept.size() < text.size())
+    {
+      const std::string why =
+          kind == SF_STR_SOFTWARE && most[n] == kSoftwareRoom
+              ? "the audio library keeps " + std::to_string(kSoftwareRoom) + " bytes of it"
+          : room.all > 0 ? std::string(room.type) + " holds " + std::to_string(room.all) + " bytes of tags in all"
+                         : std::string(room.type) + " holds " + std::to_string(room.each) + " bytes of each";
+      cuts.push_back("the " + std::string(KindName(kind)) + " cut to " + std::to_string(kept.size()) + " of its " +
+                     std::to_string(text.size()) + " bytes (" + why + ")");
+    }
+    fitted.m_tags.emplace_back(kind, kept);
+  }
+  std::vector<std::string> parts;
+  if (!noPlace.empty())
+    parts.push_back(Listed(noPlace) + " left out (" + type + " has no place for " +
+                    ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AU ? "tags"
+                     : noPlace.size() == 1                         ? "it"
+                                                                   : "them") +
+                    ")");
+  if (!notUtf8.empty())
+    parts.push_back(Listed(notUtf8) + " left out (" + type + " holds UTF-8 text alone)");
+  if (!noRoom.empty())
+    parts.push_back(Listed(noRoom) + " left out (" + room.type + " holds " + std::to_string(room.all) +
+                    " bytes of tags in all)");
+  parts.insert(parts.end(), cuts.begin(), cuts.end());
+  note.clear();
+  for (const std::string& part : parts)
+    note += (note.empty() ? "" : "; ") + part;
+  return fitted;
 }
 
 } // namespace WavelornHost

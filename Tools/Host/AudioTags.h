@@ -5,6 +5,7 @@
 
 #include <sndfile.h>
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,15 +18,23 @@ public:
   // Each string the audio library reads of the open file.
   static CAudioTags Read(SNDFILE* file);
 
-  // Each string into a file opened for writing, before its first frame: those its type cannot
-  // hold are left out (AU holds none, AIFF no date, album, licence, track or genre, WAV no
-  // licence).
-  void Write(SNDFILE* file) const;
+  // Each string into a file opened for writing, before its first frame, as it is: see FittedTo.
+  // False when the library had no memory to keep one.
+  bool Write(SNDFILE* file) const;
+
+  // The tags as a file of the libsndfile format holds them whole, for the audio library and other
+  // readers to read back: a kind it has no place for left out (AU holds none, AIFF no date,
+  // album, licence, track or genre, WAV no licence, FLAC no text that is not UTF-8), a text
+  // longer than it holds cut at a character's end. What was left out or cut, and why, goes into
+  // note ("the title left out (...); the comment cut to ..."); "" when all is kept.
+  CAudioTags FittedTo(int format, std::string& note) const;
 
   // The libsndfile string kind (SF_STR_*) and its text, in the library's order.
   const std::vector<std::pair<int, std::string>>& Get() const { return m_tags; }
   void Set(int kind, const std::string& text);
   bool IsEmpty() const { return m_tags.empty(); }
+  // The bytes of all the texts.
+  std::size_t GetBytes() const;
 
 private:
   std::vector<std::pair<int, std::string>> m_tags;

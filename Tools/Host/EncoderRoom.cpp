@@ -20,6 +20,16 @@ constexpr std::size_t kLibraryRoom = kMegabyte / 4;
 // FLAC 0.44 MB, Opus 0.11 MB, ALAC 1.2 MB, whatever they are given. Twice that, and more.
 constexpr std::size_t kVorbisBytesPerSample = 16;
 
+// Measured the same way for a long comment, with the library's own copy of it: Vorbis takes 4.4
+// bytes for each byte of the tags, FLAC 3.3, Opus and the others 1 (the library's copy alone).
+// Twice that, and more.
+std::size_t BytesPerTagByte(int container, int subtype)
+{
+  if (container == SF_FORMAT_FLAC || subtype == SF_FORMAT_VORBIS)
+    return 10;
+  return 3;
+}
+
 std::size_t StartRoom(int subtype)
 {
   switch (subtype)
@@ -39,7 +49,7 @@ std::size_t StartRoom(int subtype)
 
 } // namespace
 
-std::size_t EncoderRoom(int format, int channels, std::int64_t count)
+std::size_t EncoderRoom(int format, int channels, std::int64_t count, std::size_t tagBytes)
 {
   const int container = format & SF_FORMAT_TYPEMASK;
   int subtype = format & SF_FORMAT_SUBMASK;
@@ -50,7 +60,7 @@ std::size_t EncoderRoom(int format, int channels, std::int64_t count)
   std::size_t room = kLibraryRoom + (container == SF_FORMAT_FLAC ? kMegabyte : StartRoom(subtype));
   if (subtype == SF_FORMAT_VORBIS && count > 0 && channels > 0)
     room += static_cast<std::size_t>(count) * static_cast<std::size_t>(channels) * kVorbisBytesPerSample;
-  return room;
+  return room + tagBytes * BytesPerTagByte(container, subtype);
 }
 
 bool HasRoom(std::size_t bytes)
@@ -64,9 +74,9 @@ bool HasRoom(std::size_t bytes)
   return true;
 }
 
-void EnsureEncoderRoom(int format, int channels, std::int64_t count)
+void EnsureEncoderRoom(int format, int channels, std::int64_t count, std::size_t tagBytes)
 {
-  if (!HasRoom(EncoderRoom(format, channels, count)))
+  if (!HasRoom(EncoderRoom(format, channels, count, tagBytes)))
     throw std::bad_alloc();
 }
 

@@ -740,6 +740,9 @@ void DescribeOutput(const SHostOptions& options, const IAudioSource& source, con
   else if ((held == SF_FORMAT_PCM_32 || held == SF_FORMAT_ALAC_32) && written == SF_FORMAT_PCM_32)
     err << "wavelorn-host: note: " << Quote(options.input)
         << " holds 32-bit integers; the plug-in processes 32-bit floats, so the output keeps 24 bits of each sample\n";
+  if (!sink.DescribeTags().empty())
+    err << "wavelorn-host: note: the tags of " << Quote(options.input) << " that " << Quote(options.output)
+        << " cannot hold whole: " << sink.DescribeTags() << "\n";
 }
 
 // Samples an integer output could not hold, said once for the whole output.
