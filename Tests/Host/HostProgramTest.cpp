@@ -349,8 +349,30 @@ TEST_F(HostProgramTest, ListShowsIdentityTypesAndParameters)
   const SRun run = RunProgram({"--list"});
   ASSERT_EQ(run.code, kExitOK) << run.err;
   for (const char* line : {"Plug-in:       Ostrel's Wavelorn", "0: 2 in, 2 out", "1: 1 in, 1 out",
-                           "3: View Mode = Flow (3 steps)", "5: Delay = "})
+                           "2: Stereo Mode = Stereo (2 steps: Stereo, Mid-Side)\n",
+                           "3: View Mode = Flow (3 steps: Flow, Loop, Trigger)\n", "5: Delay = 0.0 (continuous)\n",
+                           "7: Trigger Direction = Up (continuous: Up, Down)\n"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  // Every value listed is one that -p takes.
+  std::istringstream lines(run.out);
+  int listed = 0;
+  for (std::string line; std::getline(lines, line);)
+  {
+    const std::size_t name = line.find(": ");
+    const std::size_t equals = line.find(" = ");
+    const std::size_t values = line.find(": ", equals == std::string::npos ? line.size() : equals);
+    if (name == std::string::npos || equals == std::string::npos || values == std::string::npos)
+      continue;
+    std::istringstream texts(line.substr(values + 2, line.size() - values - 3));
+    for (std::string text; std::getline(texts >> std::ws, text, ',');)
+    {
+      const std::string setting = line.substr(name + 2, equals - name - 2) + "=" + text;
+      const SRun set = RunProgram({"-q", "-p", setting, "-o", File("a.wav")});
+      EXPECT_EQ(set.code, kExitOK) << setting << ": " << set.err;
+      ++listed;
+    }
+  }
+  EXPECT_EQ(listed, 11) << run.out;
 }
 
 // The number of files in the folder, hidden ones included.

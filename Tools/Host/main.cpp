@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <new>
 
@@ -70,6 +71,17 @@ int Run(int argc, char** argv, std::ostream& out, WavelornHost::EWritten& writte
   return RunHost(options, WAVELORN_DEFAULT_MODULE, out, std::cerr, &written);
 }
 
+// Tests only: with WAVELORN_HOST_HOLD_AT_END set, a run waits for a signal once it is done, so that
+// a test can send one after the report went out.
+void HoldAtEndForTests()
+{
+  if (std::getenv("WAVELORN_HOST_HOLD_AT_END") == nullptr)
+    return;
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigsuspend(&none);
+}
+
 int RunProgram(int argc, char** argv)
 {
   const bool outputClosed = FillClosedStandardDescriptors();
@@ -98,6 +110,7 @@ int RunProgram(int argc, char** argv)
   const int closed = CloseStandardOutput(out, code, written);
   if (closed == code)
     WavelornHost::ReportWritten(written);
+  HoldAtEndForTests();
   return closed;
 }
 
