@@ -90,7 +90,7 @@ private:
       std::string error;
       if (!pending.Create(target.string(), error) || !pending.Open(error))
         std::_Exit(2);
-      // Two seconds of noise given at once: Vorbis holds what it has not encoded yet.
+      // Two seconds of noise.
       std::vector<float> first(88200);
       std::vector<float> second(88200);
       for (std::size_t n = 0; n < first.size(); ++n)
@@ -104,9 +104,16 @@ private:
         // Given back only once the sink is gone.
         CNoRoom noRoom;
         CFileSink sink;
-        if (!sink.Open(pending.GetWritePath(), SF_FORMAT_OGG, 2, 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT, -1, error) ||
-            !sink.Write(channels, 88200))
+        if (!sink.Open(pending.GetWritePath(), SF_FORMAT_OGG, 2, 44100, SF_FORMAT_WAV | SF_FORMAT_FLOAT, -1, error))
           std::_Exit(3);
+        // In blocks, as a run gives them: the encoder's buffer holds no more than a few, and its
+        // end needs more.
+        for (int at = 0; at + 512 <= 88200; at += 512)
+        {
+          const float* const block[] = {first.data() + at, second.data() + at};
+          if (!sink.Write(block, 512))
+            std::_Exit(4);
+        }
         noRoom.Take();
         sink.Write(channels, 1);
       }
