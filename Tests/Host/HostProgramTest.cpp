@@ -344,13 +344,85 @@ TEST_F(HostProgramTest, CurvesOfEachDisplayPeriodGoToCSV)
       << summary;
 }
 
+// A histogram's fullest bin, which reads 1, shows in the CSV at any number of points, though it be
+// narrower than their spacing: silence's, the middle one, which no even number of points reaches
+// at its x; a tone's, near its peak. Silence's stays at its own place.
+TEST_F(HostProgramTest, TheCurvesCSVShowsAHistogramsFullestBinAtAnyNumberOfPoints)
+{
+  std::vector<float> tone(24000);
+  for (std::size_t n = 0; n < tone.size(); ++n)
+    tone[n] = 0.6f * static_cast<float>(std::sin(0.031 * static_cast<double>(n)));
+  WriteInterleaved(File("silence.wav"), std::vector<float>(24000, 0.0f), 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  WriteInterleaved(File("tone.wav"), tone, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  for (const char* input : {"silence.wav", "tone.wav"})
+    for (const int points : {2, 3, 128, 129, 1000, 2000})
+    {
+      const std::string what = std::string(input) + ", " + std::to_string(points) + " points";
+      const SRun run = RunProgram({"-q", "-i", File(input), "-o", File("out.wav"), "--curves", File("c.csv"),
+                                   "--curve-points", std::to_string(points)});
+      ASSERT_EQ(run.code, kExitOK) << what << ": " << run.err;
+      std::istringstream lines(ZentuTest::ReadFile(File("c.csv")));
+      std::string line;
+      std::getline(lines, line);
+      // Each period's histogram: its fullest point, and for silence the fullest far from 0.
+      std::map<std::string, std::pair<double, double>> fullest;
+      const double far = 2.0 / (points - 1) + 0.02;
+      while (std::getline(lines, line))
+      {
+        const std::size_t curve = line.find(",Histogram");
+        if (curve == std::string::npos)
+          continue;
+        const std::size_t y = line.rfind(',');
+        const std::size_t x = line.rfind(',', y - 1);
+        const double atX = std::stod(line.substr(x + 1, y - x - 1));
+        const double value = std::stod(line.substr(y + 1));
+        auto& seen = fullest[line.substr(0, x)];
+        seen.first = std::max(seen.first, value);
+        if (std::fabs(atX) > far)
+          seen.second = std::max(seen.second, value);
+      }
+      ASSERT_GE(fullest.size(), 20u) << what;
+      for (const auto& period : fullest)
+      {
+        EXPECT_NEAR(period.second.first, 1.0, 1e-5) << what << ": " << period.first;
+        if (std::string(input) == "silence.wav")
+          EXPECT_EQ(period.second.second, 0.0) << what << ": " << period.first;
+        // Enough to tell the fault.
+        if (HasFailure())
+          return;
+      }
+    }
+}
+
 TEST_F(HostProgramTest, ListShowsIdentityTypesAndParameters)
 {
   const SRun run = RunProgram({"--list"});
   ASSERT_EQ(run.code, kExitOK) << run.err;
   for (const char* line : {"Plug-in:       Ostrel's Wavelorn", "0: 2 in, 2 out", "1: 1 in, 1 out",
-                           "3: View Mode = Flow (3 steps)", "5: Delay = "})
+                           "2: Stereo Mode = Stereo (2 steps: Stereo, Mid-Side)\n",
+                           "3: View Mode = Flow (3 steps: Flow, Loop, Trigger)\n", "5: Delay = 0.0 (continuous)\n",
+                           "7: Trigger Direction = Up (continuous: Up, Down)\n"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  // Every value listed is one that -p takes.
+  std::istringstream lines(run.out);
+  int listed = 0;
+  for (std::string line; std::getline(lines, line);)
+  {
+    const std::size_t name = line.find(": ");
+    const std::size_t equals = line.find(" = ");
+    const std::size_t values = line.find(": ", equals == std::string::npos ? line.size() : equals);
+    if (name == std::string::npos || equals == std::string::npos || values == std::string::npos)
+      continue;
+    std::istringstream texts(line.substr(values + 2, line.size() - values - 3));
+    for (std::string text; std::getline(texts >> std::ws, text, ',');)
+    {
+      const std::string setting = line.substr(name + 2, equals - name - 2) + "=" + text;
+      const SRun set = RunProgram({"-q", "-p", setting, "-o", File("a.wav")});
+      EXPECT_EQ(set.code, kExitOK) << setting << ": " << set.err;
+      ++listed;
+    }
+  }
+  EXPECT_EQ(listed, 11) << run.out;
 }
 
 // The number of files in the folder, hidden ones included.

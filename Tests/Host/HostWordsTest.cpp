@@ -378,6 +378,35 @@ TEST_F(HostWordsTest, ASignalOnceTheReportIsOutSaysOnlyWhatWasWritten)
               "wavelorn-host: interrupted; the outputs were written");
 }
 
+// The program itself, held once it is done, as the report is out and before it ends: a signal
+// then says only what was left in place, with the signal's own code.
+TEST_F(HostWordsTest, TheProgramSignalledAfterItsReportSaysOnlyWhatWasWritten)
+{
+  for (const int signal : {SIGINT, SIGTERM})
+  {
+    const std::string name = "held" + std::to_string(signal);
+    ZentuTest::CHostProgram program(
+        WAVELORN_HOST_PROGRAM, {"-m", ZentuTest::ModulePath(), "-o", File(name + ".wav")},
+        {"WAVELORN_HOST_HOLD_AT_END=1", "XDG_CONFIG_HOME=" + File("config"), "HOME=" + File("config")},
+        File(name + ".out"), File(name + ".err"));
+    ASSERT_TRUE(program.IsStarted());
+    const auto held = [&] {
+      const std::string report = ReadFile(File(name + ".out"));
+      return !report.empty() && report.back() == '\n' && program.Activity().find("sigsuspend") != std::string::npos;
+    };
+    ASSERT_TRUE(program.WaitWhileRunning(held)) << signal << ": " << program.Activity() << "\n" << program.Err();
+    const std::string report = ReadFile(File(name + ".out"));
+    program.Signal(signal);
+    EXPECT_EQ(program.Wait(), kExitInterrupted + signal) << program.Err();
+    const std::string said = program.Err();
+    const std::string line = "wavelorn-host: interrupted; the outputs were written\n";
+    EXPECT_TRUE(said.size() >= line.size() && said.compare(said.size() - line.size(), line.size(), line) == 0)
+        << signal << ": " << said;
+    EXPECT_EQ(ReadFile(File(name + ".out")), report) << signal;
+    EXPECT_EQ(ReadFile(File(name + ".wav")).rfind("RIFF", 0), 0u) << signal;
+  }
+}
+
 // A signal while the live editor's skin loads stops the loading: what the skin's parser says of
 // that, and that the editor shows, would not be true; the run says it was interrupted, the state
 // saved.

@@ -184,6 +184,50 @@ TEST_F(OutputFormatTest, AnOutputPastItsSizeLimitIsWrittenOrRefusedByItsType)
   }
 }
 
+// An input's tags, carried into the output, push it past its limit where its audio alone does not:
+// a WAV is RF64 from the start and whole, an AIFF refused before anything is written.
+TEST_F(OutputFormatTest, TheTagsCountTowardsAnOutputsLimit)
+{
+  const std::vector<float> audio = Sine(2, 48000, 0.5);
+  SF_INFO in = Info(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 48000);
+  SNDFILE* file = sf_open(File("tagged.wav").c_str(), SFM_WRITE, &in);
+  ASSERT_NE(file, nullptr);
+  // Each within the 2 KB the library reads of a WAV's text.
+  const std::string title(1000, 't');
+  const std::string comment(2000, 'c');
+  sf_set_string(file, SF_STR_TITLE, title.c_str());
+  sf_set_string(file, SF_STR_COMMENT, comment.c_str());
+  sf_writef_float(file, audio.data(), 48000);
+  ASSERT_EQ(sf_close(file), 0);
+  for (const char* type : {"wav", "aiff"})
+  {
+    SCOPED_TRACE(type);
+    const std::string output = File(std::string("out.") + type);
+    ZentuTest::WriteFile(output, "kept");
+    // Room for the audio and a third of the tags.
+    const std::int64_t untagged = ExpectedBytes(Info(ContainerOf(output) | SF_FORMAT_PCM_16, 2, 48000), 48000);
+    ASSERT_GT(untagged, 192000);
+    const CLoweredLimit lowered(untagged + 1100);
+    const SRun run = RunHostProgram({"-i", File("tagged.wav"), "-o", output});
+    if (std::string(type) == "aiff")
+    {
+      EXPECT_EQ(run.code, kExitFile);
+      EXPECT_TRUE(Contains(run.err, "out.aiff': its 48000 frames take ")) << run.err;
+      EXPECT_EQ(ZentuTest::ReadFile(output), "kept");
+      continue;
+    }
+    ASSERT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_EQ(Head(output, 4), "RF64");
+    EXPECT_TRUE(Contains(run.out, "(RF64, as its ")) << run.out;
+    EXPECT_EQ(FramesReadBack(output), 48000);
+    SNDFILE* back = sf_open(output.c_str(), SFM_READ, &in);
+    ASSERT_NE(back, nullptr);
+    const char* kept = sf_get_string(back, SF_STR_COMMENT);
+    EXPECT_EQ(kept != nullptr ? std::string(kept) : "", comment);
+    sf_close(back);
+  }
+}
+
 // Below the limit a WAV keeps the bytes of the plain writer, and says nothing of RF64.
 TEST_F(OutputFormatTest, AWAVBelowItsLimitIsPlainWAV)
 {

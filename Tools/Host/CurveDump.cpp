@@ -1,5 +1,6 @@
 #include "CurveDump.h"
 
+#include <algorithm>
 #include <locale>
 
 namespace WavelornHost {
@@ -7,6 +8,14 @@ namespace WavelornHost {
 namespace {
 
 constexpr std::int32_t kNameLength = 256;
+
+// A histogram is read at a spacing that passes over no bin of one with up to this many.
+constexpr int kFineSpans = 1024;
+
+bool IsHistogram(const char* name)
+{
+  return std::string(name).rfind("Histogram", 0) == 0;
+}
 
 // Quotes a CSV field when it holds a separator, a quote or a line break.
 std::string Field(const std::string& text)
@@ -34,6 +43,11 @@ bool CCurveDump::Open(const std::string& path, int points, std::string& error)
   m_points = points;
   m_x.resize(static_cast<std::size_t>(points));
   m_y.resize(static_cast<std::size_t>(points));
+  // Every point on the fine spacing, which takes the points' own x among its samples.
+  m_every = points < 2 ? 1 : (kFineSpans + points - 2) / (points - 1);
+  const std::size_t fine = points < 2 ? 0 : static_cast<std::size_t>((points - 1) * m_every + 1);
+  m_fineX.resize(fine);
+  m_fineY.resize(fine);
   return true;
 }
 
@@ -52,10 +66,27 @@ void CCurveDump::AfterBlock(const CEffectProcess& process, double seconds)
     process.GetDisplayCurveName(c, name, kNameLength);
     if (!process.SampleDisplayCurve(c, m_points, m_x.data(), m_y.data()))
       continue;
+    if (IsHistogram(name))
+      TakeFullest(process, c);
     const std::string curve = Field(name);
     for (int k = 0; k < m_points; ++k)
       m_file << period << ',' << seconds << ',' << curve << ',' << m_x[static_cast<std::size_t>(k)] << ','
              << m_y[static_cast<std::size_t>(k)] << '\n';
+  }
+}
+
+void CCurveDump::TakeFullest(const CEffectProcess& process, std::int32_t curve)
+{
+  const int fine = static_cast<int>(m_fineY.size());
+  if (m_every < 2 || !process.SampleDisplayCurve(curve, fine, m_fineX.data(), m_fineY.data()))
+    return;
+  for (int k = 0; k < m_points; ++k)
+  {
+    const int from = std::max(0, k * m_every - m_every / 2);
+    const int to = std::min(fine - 1, k * m_every + m_every / 2);
+    float& y = m_y[static_cast<std::size_t>(k)];
+    for (int n = from; n <= to; ++n)
+      y = std::max(y, m_fineY[static_cast<std::size_t>(n)]);
   }
 }
 

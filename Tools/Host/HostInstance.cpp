@@ -24,6 +24,8 @@ constexpr std::int32_t kTextLength = 256;
 constexpr std::int32_t kMaxSteps = 1024;
 // Continuous controls may still show list texts; their values are looked up at this many points.
 constexpr std::int32_t kTextProbes = 129;
+// The most values --list spells out for a control.
+constexpr std::int32_t kMaxListedTexts = 16;
 
 std::string Lower(std::string text)
 {
@@ -245,6 +247,31 @@ bool CHostInstance::IsTouched(std::int32_t index) const
   return control != nullptr && control->IsTouched();
 }
 
+std::string CHostInstance::ListTexts(std::int32_t index) const
+{
+  const CPluginControl* control = m_process->GetControl(index);
+  const std::int32_t steps = control->GetNumSteps();
+  const bool stepped = steps >= 2 && steps <= kMaxListedTexts && !control->IsContinuous();
+  // A continuous control's texts are listed only when they are a few words, not numbers.
+  std::vector<std::string> texts;
+  const std::int32_t points = stepped ? steps : kTextProbes;
+  for (std::int32_t k = 0; k < points; ++k)
+  {
+    const std::string text = Trim(GetValueText(index, StepValue(k, points)));
+    double number = 0.0;
+    if (!stepped && (text.empty() || ReadNumber(text, number)))
+      return "";
+    if (std::find(texts.begin(), texts.end(), text) == texts.end())
+      texts.push_back(text);
+    if (texts.size() > static_cast<std::size_t>(kMaxListedTexts))
+      return "";
+  }
+  std::string list;
+  for (const std::string& text : texts)
+    list += (list.empty() ? "" : ", ") + text;
+  return list;
+}
+
 std::string CHostInstance::DescribeControls() const
 {
   std::ostringstream out;
@@ -253,11 +280,13 @@ std::string CHostInstance::DescribeControls() const
     const CPluginControl* control = m_process->GetControl(i);
     out << "  " << i << ": " << GetControlName(i) << " = " << GetValueText(i, control->GetValue());
     const std::int32_t steps = control->GetNumSteps();
-    if (control->IsContinuous() || steps < 2)
-      out << " (continuous)";
+    const bool continuous = control->IsContinuous() || steps < 2;
+    if (continuous)
+      out << " (continuous";
     else
-      out << " (" << steps << " steps)";
-    out << "\n";
+      out << " (" << steps << " steps";
+    const std::string texts = ListTexts(i);
+    out << (texts.empty() ? "" : ": " + texts) << ")\n";
   }
   return out.str();
 }

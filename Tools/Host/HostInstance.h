@@ -57,7 +57,8 @@ public:
   void SetControl(std::int32_t index, std::int32_t value);
   std::int32_t GetControlValue(std::int32_t index) const;
   bool IsTouched(std::int32_t index) const;
-  // Name, value and kind of every control, one per line.
+  // Name, value and kind of every control, one per line, with the texts that name its values
+  // when they are a few words.
   std::string DescribeControls() const;
   // Points written while their control was touched, and output controls' values.
   const std::vector<SAutomationPoint>& GetRecordedAutomation() const { return m_recorded; }
@@ -100,6 +101,9 @@ private:
   void OnControlReleased(std::int32_t index) override;
   void OnProcessMessage(const char* text) override;
 
+  // The texts of a control's values, as -p and event files take them ("Flow, Loop, Trigger");
+  // "" for numbers or too many to list.
+  std::string ListTexts(std::int32_t index) const;
   CEffectMIDIOtherBufferedNode* InputNode() const;
   CEffectMIDIRTASBufferedOutputNode* OutputNode() const;
 

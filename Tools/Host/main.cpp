@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <new>
 
@@ -73,6 +74,17 @@ int Run(int argc, char** argv, std::ostream& out, WavelornHost::EWritten& writte
   return RunHost(options, defaultModule, out, std::cerr, &written);
 }
 
+// Tests only: with WAVELORN_HOST_HOLD_AT_END set, a run waits for a signal once it is done, so that
+// a test can send one after the report went out.
+void HoldAtEndForTests()
+{
+  if (std::getenv("WAVELORN_HOST_HOLD_AT_END") == nullptr)
+    return;
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigsuspend(&none);
+}
+
 int RunProgram(int argc, char** argv)
 {
   const bool outputClosed = FillClosedStandardDescriptors();
@@ -101,6 +113,7 @@ int RunProgram(int argc, char** argv)
   const int closed = CloseStandardOutput(out, code, written);
   if (closed == code)
     WavelornHost::ReportWritten(written);
+  HoldAtEndForTests();
   return closed;
 }
 
