@@ -68,15 +68,15 @@ protected:
     const fs::path folder = m_run->Path();
     ZentuTest::WriteOldOutputs(folder, kOutputs);
     const auto file = [&](const char* name) { return (folder / name).string(); };
-    const std::vector<std::string> arguments = {"-q", "-m", ZentuTest::ModulePath(), "-o", file("o.wav"),
-                                                "--snapshot", file("p.png"), "--snapshot-periods", "1"};
+    const std::vector<std::string> arguments = {
+        "-q",         "-m",          ZentuTest::ModulePath(), "-o", file("o.wav"),
+        "--snapshot", file("p.png"), "--snapshot-periods",    "1"};
     std::vector<std::string> variables = {"XDG_CONFIG_HOME=" + Config().string(), m_fonts->Variable()};
     variables.insert(variables.end(), environment.begin(), environment.end());
-    ZentuTest::CHostProgram program(limit != 0 ? "/usr/bin/prlimit" : WAVELORN_HOST_PROGRAM,
-                                    limit != 0 ? ZentuTest::LimitedWords(limit, WAVELORN_HOST_PROGRAM, arguments)
-                                               : arguments,
-                                    variables, (m_user.Path() / "out").string(), (m_user.Path() / "err").string(),
-                                    folder.string());
+    ZentuTest::CHostProgram program(
+        limit != 0 ? "/usr/bin/prlimit" : WAVELORN_HOST_PROGRAM,
+        limit != 0 ? ZentuTest::LimitedWords(limit, WAVELORN_HOST_PROGRAM, arguments) : arguments, variables,
+        (m_user.Path() / "out").string(), (m_user.Path() / "err").string(), folder.string());
     return ZentuTest::WaitForEnd(program, folder, kOutputs, m_user.Path() / "err");
   }
 

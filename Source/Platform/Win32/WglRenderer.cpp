@@ -171,12 +171,12 @@ F Entry(EEntry entry)
 
 constexpr std::size_t kMegabyte = std::size_t(1) << 20;
 
-// Measured with llvmpipe over 400 x 300 pixels: the libraries map 190 MB (the compiler's most),
-// the first context 78 MB beside its threads and its first frame 14 MB; twice that. Each thread
-// takes its stack and, for the allocator's arena it opens, a reservation of 64 MB, which the
-// arena then fills from: that is what the renderer takes most (147 MB for each processor with
-// a thread of its rasteriser and one of its compute pool) and all of it is needed, however
-// little is touched, or the arenas take the room that its first frame would be drawn in.
+// Measured with llvmpipe drawing 400 x 300 pixels: its libraries map 190 MB (the compiler the
+// most), its first context 78 MB beside its threads and the first frame 14 MB; twice that. Each
+// of its threads (for each processor, one of the rasteriser and one of the compute pool) takes
+// its stack and opens an allocator arena, which reserves 64 MB to fill from: 147 MB for each
+// processor, the most it takes. All of it is asked for, however little is touched: arenas that
+// take what room there is leave none for the first frame.
 constexpr std::size_t kRendererRoom = 600 * kMegabyte;
 constexpr std::size_t kRendererThreadsRoom = 160 * kMegabyte; // for each processor it uses
 // A further context: 7 MB with its first frame, twice that and its image.
@@ -191,7 +191,12 @@ std::size_t RendererThreads()
   if (count <= 1)
     count = 0;
   if (char const* const given = std::getenv("LP_NUM_THREADS"))
-    count = std::strtol(given, nullptr, 0);
+  {
+    char* end = nullptr;
+    long const number = std::strtol(given, &end, 0);
+    if (end != given)
+      count = number;
+  }
   return std::size_t(std::clamp(count, 0L, kMostRendererThreads));
 }
 

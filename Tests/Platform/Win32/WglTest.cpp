@@ -249,13 +249,13 @@ TEST_F(WglTest, WithoutTheRendererNoContextIsMade)
         EGlFault const fault = TakeGlFault(reason);
         std::fprintf(stderr, "[%s]\n", reason.c_str());
         bool const again = wglCreateContext(m_dc) != nullptr || TakeGlFault(reason) != EGlFault::kNone;
-        std::_Exit(!formatSet                           ? 1
-                   : context != nullptr                 ? 2
-                   : !quiet                             ? 3
-                   : IsGlRendererLoaded()               ? 4
-                   : fault != EGlFault::kNoRenderer     ? 5
-                   : again                              ? 6
-                                                        : 0);
+        std::_Exit(!formatSet                       ? 1
+                   : context != nullptr             ? 2
+                   : !quiet                         ? 3
+                   : IsGlRendererLoaded()           ? 4
+                   : fault != EGlFault::kNoRenderer ? 5
+                   : again                          ? 6
+                                                    : 0);
       },
       ::testing::ExitedWithCode(0),
       "\\[cannot load the OpenGL renderer: libwavelorn-absent-renderer.so: cannot open shared object file")
@@ -338,7 +338,9 @@ TEST_F(WglTest, TheRoomOfAContextHoldsWhatTheRendererTakes)
         long const secondTaken = (VirtualKilobytes("VmSize:") - between) * 1024;
         std::fprintf(stderr, "first %ld MB of %zu, further %ld MB of %zu\n", firstTaken >> 20,
                      GlContextRoom(true) >> 20, secondTaken >> 20, GlContextRoom(false) >> 20);
-        std::_Exit(std::size_t(firstTaken) > GlContextRoom(true) ? 2 : std::size_t(secondTaken) > GlContextRoom(false) ? 3 : 0);
+        std::_Exit(std::size_t(firstTaken) > GlContextRoom(true)     ? 2
+                   : std::size_t(secondTaken) > GlContextRoom(false) ? 3
+                                                                     : 0);
       },
       ::testing::ExitedWithCode(0), "")
       << "1: no context, 2: the first took more than its room, 3: a further one did";
