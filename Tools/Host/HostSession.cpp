@@ -2,6 +2,7 @@
 
 #include "AudioFiles.h"
 #include "AudioSink.h"
+#include "BlankViews.h"
 #include "BlockBuffers.h"
 #include "CurveDump.h"
 #include "EditorSkin.h"
@@ -937,6 +938,7 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   CEditorSnapshot snapshot;
   if (!options.snapshot.empty() && !snapshot.Open(instance.GetProcess()))
     throw CHostError(kExitModule, "the plug-in's editor could not be opened");
+  ReportBlankViews(err);
 
   CFileSink sink;
   if (const auto* file = dynamic_cast<const CFileSource*>(&source))
@@ -968,6 +970,7 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
     const ESkinLoad load = PrintMessageBoxes(err);
     if (load != ESkinLoad::kLoaded)
       throw CHostError(kExitModule, NoSkinError(load) + "; no snapshot was written");
+    ReportBlankViews(err);
     if (!saved)
       throw CHostError(kExitFile, CannotWrite(options.snapshot, reason));
   }

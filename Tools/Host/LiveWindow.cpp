@@ -1,5 +1,6 @@
 #include "LiveWindow.h"
 
+#include "BlankViews.h"
 #include "EditorSkin.h"
 #include "HostWindow.h"
 #include "Interruption.h"
@@ -398,6 +399,7 @@ SLiveEnd RunLiveWindow(CHostInstance& instance, IAudioSource& source, CEventPlay
     return {kExitInterrupted + signal, "", true};
   if (boxes.GetSkinLoad() != ESkinLoad::kLoaded)
     return {kExitModule, NoSkinError(boxes.GetSkinLoad()), true};
+  ReportBlankViews(err);
   if (!options.quiet)
     out << "Showing the editor; close its window or press Ctrl+C to stop." << std::endl;
 
@@ -421,6 +423,8 @@ SLiveEnd RunLiveWindow(CHostInstance& instance, IAudioSource& source, CEventPlay
     Win32StandIn::NextTimerDueHere(&before);
     if (!window.Pump())
       break;
+    // A skin chosen in the editor may bring views of its own.
+    ReportBlankViews(err);
     Clock::time_point after = Clock::time_point::max();
     Win32StandIn::NextTimerDueHere(&after);
     if (after != before)

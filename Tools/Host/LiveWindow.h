@@ -39,6 +39,8 @@ struct SLiveEnd
 
 // The events go with every lap of the input, at their times in it, as a render sends them; those
 // that the first lap could not apply are named on err.
+// 3-D views the editor's skin cannot draw are told on err as they come; without the memory for
+// them the run ends as any run short of memory (std::bad_alloc).
 SLiveEnd RunLiveWindow(CHostInstance& instance, IAudioSource& source, CEventPlayer& events, const SHostOptions& options,
                        std::ostream& out, std::ostream& err);
 

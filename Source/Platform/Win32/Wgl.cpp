@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <new>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -49,6 +51,16 @@ std::map<std::string, PROC>& Extensions()
   static std::map<std::string, PROC> extensions;
   return extensions;
 }
+
+// Contexts are made one at a time: the room of each is probed with what those before took.
+std::mutex& CreationLock()
+{
+  static std::mutex lock;
+  return lock;
+}
+
+// Whether the renderer made a context in this process: its threads run from then on.
+bool g_contextMade = false;
 
 thread_local HGLRC t_current = nullptr;
 thread_local HDC t_currentDC = nullptr;
@@ -170,22 +182,50 @@ int DescribePixelFormat(HDC, int format, UINT size, PIXELFORMATDESCRIPTOR* descr
 
 HGLRC wglCreateContext(HDC dc)
 {
+  using Win32StandIn::EGlFault;
   HWND const window = WindowFromDC(dc);
   int const format = window != nullptr ? WindowFormat(window) : 0;
-  if (format == 0 || !Win32StandIn::LoadGlRenderer())
+  if (format == 0)
     return nullptr;
+  // The first context loads the renderer and starts its threads: the room is for all of it.
+  std::lock_guard<std::mutex> creating(CreationLock());
+  if (!Win32StandIn::HasGlContextRoom(!g_contextMade))
+  {
+    Win32StandIn::NoteGlFault(EGlFault::kNoMemory, "not enough memory for the OpenGL renderer");
+    return nullptr;
+  }
+  if (!Win32StandIn::LoadGlRenderer())
+  {
+    Win32StandIn::NoteGlFault(EGlFault::kNoRenderer,
+                              "cannot load the OpenGL renderer: " + Win32StandIn::GlRendererLoadError());
+    return nullptr;
+  }
   PIXELFORMATDESCRIPTOR const described = OfferedFormat();
   OSMesaContext const mesa =
       OSMesaCreateContextExt(OSMESA_RGBA, described.cDepthBits, described.cStencilBits, 0, nullptr);
   if (mesa == nullptr)
+  {
+    Win32StandIn::NoteGlFault(EGlFault::kNoRenderer, "the OpenGL renderer made no context");
     return nullptr;
-  auto* const context = new CGLContext;
-  context->context = mesa;
-  context->format = format;
-  auto const handle = reinterpret_cast<HGLRC>(context);
-  std::lock_guard<std::mutex> guard(ContextLock());
-  Contexts()[handle] = context;
-  return handle;
+  }
+  g_contextMade = true;
+  try
+  {
+    auto context = std::make_unique<CGLContext>();
+    context->context = mesa;
+    context->format = format;
+    auto const handle = reinterpret_cast<HGLRC>(context.get());
+    std::lock_guard<std::mutex> guard(ContextLock());
+    CGLContext*& slot = Contexts()[handle];
+    slot = context.release();
+    return handle;
+  }
+  catch (std::bad_alloc const&)
+  {
+    OSMesaDestroyContext(mesa);
+    Win32StandIn::NoteGlFault(EGlFault::kNoMemory, "not enough memory for the OpenGL renderer");
+    return nullptr;
+  }
 }
 
 BOOL wglDeleteContext(HGLRC handle)

@@ -1,7 +1,8 @@
 #pragma once
 // WGL and the pixel-format calls of gdi32, over Mesa's offscreen renderer. Names, structures
 // and numeric values are Win32's; OpenGL and GLU themselves are Mesa's own headers. The renderer
-// is loaded by the first context (see WglRenderer.h); when it cannot be, wglCreateContext fails.
+// is loaded by the first context (see WglRenderer.h); when it cannot be, or the room a context
+// may take is not there, wglCreateContext fails and notes why (TakeGlFault).
 //
 // One rendering context (HGLRC) is one offscreen context with an image buffer of its own. The
 // window of the DC given to wglMakeCurrent is the target: the buffer takes the window's client
@@ -90,7 +91,8 @@ int DescribePixelFormat(HDC dc, int format, UINT size, PIXELFORMATDESCRIPTOR* de
 // this thread draws for that window.
 BOOL SwapBuffers(HDC dc);
 
-// A context for windows of the DC's pixel format (null when the DC's window has none).
+// A context for windows of the DC's pixel format (null when the DC's window has none, or the
+// renderer cannot make one: see TakeGlFault).
 HGLRC wglCreateContext(HDC dc);
 // Releases the context first when it is current on the calling thread; fails while another
 // thread has it current.

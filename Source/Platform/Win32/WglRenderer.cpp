@@ -4,10 +4,15 @@
 #include <GL/osmesa.h>
 
 #include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdlib>
+#include <mutex>
 
 #ifndef ZENTU_OSMESA_LIBRARY
 #define ZENTU_OSMESA_LIBRARY "libOSMesa.so.8"
@@ -91,7 +96,14 @@ struct SRenderer
 {
   bool loaded = false;
   std::array<void*, kEntryCount> entries{};
+  std::string error; // the loader's words when not loaded
 };
+
+std::string LoaderError()
+{
+  char const* const error = dlerror();
+  return error != nullptr ? error : "unknown error";
+}
 
 // GLU draws through gl calls of its own (gluPerspective multiplies the matrix): OSMesa joins the
 // global scope before GLU is loaded so that they bind to it, not to the vendor-neutral libOpenGL
@@ -101,16 +113,26 @@ SRenderer Load()
   SRenderer renderer;
   void* const mesa = dlopen(g_rendererLibrary, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
   if (mesa == nullptr)
+  {
+    renderer.error = LoaderError();
     return renderer;
+  }
   void* const glu = dlopen(g_gluLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (glu == nullptr)
+  {
+    renderer.error = LoaderError();
     return renderer;
+  }
   for (std::size_t i = 0; i < kEntryCount; ++i)
   {
     void* const library = kEntryNames[i][2] == 'u' ? glu : mesa; // "glu..." names are GLU's
     renderer.entries[i] = dlsym(library, kEntryNames[i]);
     if (renderer.entries[i] == nullptr)
-      return SRenderer();
+    {
+      SRenderer partial;
+      partial.error = LoaderError();
+      return partial;
+    }
   }
   renderer.loaded = true;
   return renderer;
@@ -137,11 +159,59 @@ struct TAbsent<R (*)(P...)>
   static R Call(P...) { return R(); }
 };
 
+// Only a context loads the renderer: a call before one has nothing to draw into.
 template <typename F>
 F Entry(EEntry entry)
 {
+  if (!g_loaded.load(std::memory_order_acquire))
+    return &TAbsent<F>::Call;
   auto const function = reinterpret_cast<F>(Renderer().entries[entry]);
   return function != nullptr ? function : &TAbsent<F>::Call;
+}
+
+constexpr std::size_t kMegabyte = std::size_t(1) << 20;
+
+// Measured with llvmpipe drawing 400 x 300 pixels: its libraries map 190 MB (the compiler the
+// most), its first context 78 MB beside its threads and the first frame 14 MB; twice that. Each
+// of its threads (for each processor, one of the rasteriser and one of the compute pool) takes
+// its stack and opens an allocator arena, which reserves 64 MB to fill from: 147 MB for each
+// processor, the most it takes. All of it is asked for, however little is touched: arenas that
+// take what room there is leave none for the first frame.
+constexpr std::size_t kRendererRoom = 600 * kMegabyte;
+constexpr std::size_t kRendererThreadsRoom = 160 * kMegabyte; // for each processor it uses
+// A further context: 7 MB with its first frame, twice that and its image.
+constexpr std::size_t kContextRoom = 32 * kMegabyte;
+// The renderer's own bound on its threads.
+constexpr long kMostRendererThreads = 32;
+
+// The processors the renderer starts threads for: as it counts them, one alone needing none.
+std::size_t RendererThreads()
+{
+  long count = ::sysconf(_SC_NPROCESSORS_ONLN);
+  if (count <= 1)
+    count = 0;
+  if (char const* const given = std::getenv("LP_NUM_THREADS"))
+  {
+    char* end = nullptr;
+    long const number = std::strtol(given, &end, 0);
+    if (end != given)
+      count = number;
+  }
+  return std::size_t(std::clamp(count, 0L, kMostRendererThreads));
+}
+
+struct SFaults
+{
+  std::mutex lock;
+  Win32StandIn::EGlFault pending = Win32StandIn::EGlFault::kNone;
+  std::string reason;
+  bool told[3] = {};
+};
+
+SFaults& Faults()
+{
+  static SFaults faults;
+  return faults;
 }
 
 } // namespace
@@ -161,6 +231,11 @@ bool LoadGlRenderer()
   return Renderer().loaded;
 }
 
+std::string GlRendererLoadError()
+{
+  return LoadGlRenderer() ? std::string() : Renderer().error;
+}
+
 bool IsGlRendererLoaded()
 {
   return g_loaded.load(std::memory_order_acquire);
@@ -170,6 +245,48 @@ void UseGlRendererLibraries(char const* renderer, char const* glu)
 {
   g_rendererLibrary = renderer;
   g_gluLibrary = glu;
+}
+
+std::size_t GlContextRoom(bool first)
+{
+  return first ? kRendererRoom + RendererThreads() * kRendererThreadsRoom : kContextRoom;
+}
+
+// A reservation without access: the room in the address space, whatever memory is committed.
+bool HasGlContextRoom(bool first)
+{
+  std::size_t const bytes = GlContextRoom(first);
+  void* const probe = ::mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (probe == MAP_FAILED)
+    return false;
+  ::munmap(probe, bytes);
+  return true;
+}
+
+void NoteGlFault(EGlFault fault, std::string const& reason)
+{
+  SFaults& faults = Faults();
+  std::lock_guard<std::mutex> guard(faults.lock);
+  if (fault == EGlFault::kNone || faults.told[int(fault)])
+    return;
+  // Memory short is told before the rest: it ends the run.
+  if (faults.pending == EGlFault::kNone || (fault == EGlFault::kNoMemory && faults.pending != fault))
+  {
+    faults.pending = fault;
+    faults.reason = reason;
+  }
+}
+
+EGlFault TakeGlFault(std::string& reason)
+{
+  SFaults& faults = Faults();
+  std::lock_guard<std::mutex> guard(faults.lock);
+  EGlFault const fault = faults.pending;
+  reason = faults.reason;
+  faults.told[int(fault)] = true;
+  faults.pending = EGlFault::kNone;
+  faults.reason.clear();
+  return fault;
 }
 
 } // namespace Win32StandIn

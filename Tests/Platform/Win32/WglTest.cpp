@@ -7,11 +7,16 @@
 #include "Platform/Win32/Wgl.h"
 #include "Platform/Win32/WglRenderer.h"
 
+#include "Support/WorkScale.h"
+
 #include <GL/gl.h>
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -228,6 +233,7 @@ TEST_F(WglTest, TheRendererIsMappedWithTheFirstContext)
 }
 
 // Without its library no context is made, and gl calls do nothing, as without a current context.
+// Why is kept in the loader's words, and told once.
 TEST_F(WglTest, WithoutTheRendererNoContextIsMade)
 {
   CFreshProcess const fresh;
@@ -239,10 +245,105 @@ TEST_F(WglTest, WithoutTheRendererNoContextIsMade)
         HGLRC const context = wglCreateContext(m_dc);
         glClear(GL_COLOR_BUFFER_BIT);
         bool const quiet = glGetString(GL_VERSION) == nullptr && glGetError() == GL_NO_ERROR;
-        std::_Exit(!formatSet ? 1 : context != nullptr ? 2 : !quiet ? 3 : IsGlRendererLoaded() ? 4 : 0);
+        std::string reason;
+        EGlFault const fault = TakeGlFault(reason);
+        std::fprintf(stderr, "[%s]\n", reason.c_str());
+        bool const again = wglCreateContext(m_dc) != nullptr || TakeGlFault(reason) != EGlFault::kNone;
+        std::_Exit(!formatSet                       ? 1
+                   : context != nullptr             ? 2
+                   : !quiet                         ? 3
+                   : IsGlRendererLoaded()           ? 4
+                   : fault != EGlFault::kNoRenderer ? 5
+                   : again                          ? 6
+                                                    : 0);
+      },
+      ::testing::ExitedWithCode(0),
+      "\\[cannot load the OpenGL renderer: libwavelorn-absent-renderer.so: cannot open shared object file")
+      << "1: no pixel format, 2: a context, 3: gl answered, 4: counted as loaded, 5: not told as no renderer, "
+         "6: told twice";
+}
+
+// The process's own size now, from the kernel's account (kB).
+long VirtualKilobytes(char const* field)
+{
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0)
+      return std::strtol(line.c_str() + std::strlen(field), nullptr, 10);
+  return -1;
+}
+
+void DrawAFrame()
+{
+  glEnable(GL_DEPTH_TEST);
+  glClearColor(0, 0, 1, 0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glBegin(GL_TRIANGLES);
+  glColor3f(1, 0, 0);
+  glVertex3f(-1, -1, 0);
+  glVertex3f(1, -1, 0);
+  glVertex3f(0, 1, 0);
+  glEnd();
+  glFinish();
+}
+
+// Short of the room a first context may take, none is made, the renderer is not even loaded,
+// and the reason is memory.
+TEST_F(WglTest, WithoutRoomNoContextIsMadeNorTheRendererLoaded)
+{
+  if (ZentuTest::kUnderSanitizer)
+    GTEST_SKIP() << "the sanitizers' runtimes take more address space than the limit leaves";
+  CFreshProcess const fresh;
+  EXPECT_EXIT(
+      {
+        // More than the process needs to go on, less than the renderer may take.
+        long const size = VirtualKilobytes("VmSize:");
+        rlimit bound{};
+        bound.rlim_cur = rlim_t(size) * 1024 + GlContextRoom(true) / 2;
+        bound.rlim_max = RLIM_INFINITY;
+        if (size < 0 || ::setrlimit(RLIMIT_AS, &bound) != 0)
+          std::_Exit(1);
+        HGLRC const context = MakeContext();
+        std::string reason;
+        EGlFault const fault = TakeGlFault(reason);
+        std::_Exit(context != nullptr                      ? 2
+                   : fault != EGlFault::kNoMemory          ? 3
+                   : IsGlRendererLoaded() || MapsRenderer() ? 4
+                                                            : 0);
       },
       ::testing::ExitedWithCode(0), "")
-      << "1: no pixel format, 2: a context, 3: gl answered, 4: counted as loaded";
+      << "1: no limit set, 2: a context, 3: not told as memory, 4: the renderer loaded";
+}
+
+// The room asked for holds what the renderer takes for a context and its first frame: the first
+// with the renderer's libraries and its threads, then a further one.
+TEST_F(WglTest, TheRoomOfAContextHoldsWhatTheRendererTakes)
+{
+  if (ZentuTest::kUnderSanitizer)
+    GTEST_SKIP() << "the sanitizers' allocators are not the one the room is measured for";
+  CFreshProcess const fresh;
+  EXPECT_EXIT(
+      {
+        long const before = VirtualKilobytes("VmSize:");
+        HGLRC const first = MakeContext();
+        if (first == nullptr || !wglMakeCurrent(m_dc, first))
+          std::_Exit(1);
+        DrawAFrame();
+        long const firstTaken = (VirtualKilobytes("VmPeak:") - before) * 1024;
+        long const between = VirtualKilobytes("VmSize:");
+        HGLRC const second = wglCreateContext(m_dc);
+        if (second == nullptr || !wglMakeCurrent(m_dc, second))
+          std::_Exit(1);
+        DrawAFrame();
+        long const secondTaken = (VirtualKilobytes("VmSize:") - between) * 1024;
+        std::fprintf(stderr, "first %ld MB of %zu, further %ld MB of %zu\n", firstTaken >> 20,
+                     GlContextRoom(true) >> 20, secondTaken >> 20, GlContextRoom(false) >> 20);
+        std::_Exit(std::size_t(firstTaken) > GlContextRoom(true)     ? 2
+                   : std::size_t(secondTaken) > GlContextRoom(false) ? 3
+                                                                     : 0);
+      },
+      ::testing::ExitedWithCode(0), "")
+      << "1: no context, 2: the first took more than its room, 3: a further one did";
 }
 
 BOOL AnswerOneFormat(HDC, int const*, float const*, UINT, int* formats, UINT* count)
