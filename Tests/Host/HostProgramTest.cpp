@@ -386,7 +386,9 @@ TEST_F(HostProgramTest, TheCurvesCSVShowsAHistogramsFullestBinAtAnyNumberOfPoint
       {
         EXPECT_NEAR(period.second.first, 1.0, 1e-5) << what << ": " << period.first;
         if (std::string(input) == "silence.wav")
+        {
           EXPECT_EQ(period.second.second, 0.0) << what << ": " << period.first;
+        }
         // Enough to tell the fault.
         if (HasFailure())
           return;
