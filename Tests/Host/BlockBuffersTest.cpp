@@ -29,6 +29,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -574,6 +575,70 @@ TEST_F(BlockBuffersProgramTest, SixteenBitFilesHoldTheSamplesTheAudioLibraryGive
 TEST_F(BlockBuffersProgramTest, TwentyFourBitFilesHoldTheSamplesTheAudioLibraryGivesFloats)
 {
   ExpectStoredAsTheLibraryStores(folder, SF_FORMAT_PCM_24, AwkwardSamples(24));
+}
+
+// Float files are written and read with every float as it is, in either byte order and whatever
+// the channels and the pieces: beyond full scale, infinite and NaN.
+TEST_F(BlockBuffersProgramTest, FloatFilesHoldTheFloatsAsTheyAre)
+{
+  const std::vector<float> samples = AwkwardSamples(16);
+  const std::int64_t frames = static_cast<std::int64_t>(samples.size());
+  const int pieces[] = {5, 4096, 3, 1, static_cast<int>(frames) - 4105};
+  const auto bits = [](float sample) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, &sample, sizeof word);
+    return word;
+  };
+  for (const int container : {SF_FORMAT_WAV, SF_FORMAT_AU})
+    for (const int channels : {1, 2, 3})
+    {
+      const std::string what = std::to_string(container >> 16) + ", " + std::to_string(channels) + " channels";
+      const std::vector<std::vector<float>> planar = Channels(samples, channels);
+      std::vector<float> interleaved;
+      for (std::int64_t n = 0; n < frames; ++n)
+        for (const auto& channel : planar)
+          interleaved.push_back(channel[static_cast<std::size_t>(n)]);
+      SF_INFO info{};
+      info.channels = channels;
+      info.samplerate = 44100;
+      info.format = container | SF_FORMAT_FLOAT;
+      SNDFILE* reference = sf_open(File("reference").c_str(), SFM_WRITE, &info);
+      ASSERT_NE(reference, nullptr) << what;
+      sf_command(reference, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+      ASSERT_EQ(sf_writef_float(reference, interleaved.data(), frames), frames) << what;
+      sf_close(reference);
+
+      CFileSink sink;
+      std::string error;
+      ASSERT_TRUE(sink.Open(File("written"), container, channels, 44100, info.format, frames, error)) << what << error;
+      CFileSource source;
+      ASSERT_TRUE(source.Open(File("reference"), error)) << what << error;
+      std::vector<std::vector<float>> got(static_cast<std::size_t>(channels),
+                                          std::vector<float>(static_cast<std::size_t>(frames)));
+      std::int64_t done = 0;
+      for (const int piece : pieces)
+      {
+        std::vector<const float*> from;
+        std::vector<float*> to;
+        for (std::size_t c = 0; c < planar.size(); ++c)
+        {
+          from.push_back(planar[c].data() + done);
+          to.push_back(got[c].data() + done);
+        }
+        ASSERT_TRUE(sink.Write(from.data(), piece)) << what;
+        ASSERT_EQ(source.Read(to.data(), piece), piece) << what;
+        done += piece;
+      }
+      ASSERT_TRUE(sink.Close()) << what << sink.GetError();
+      EXPECT_TRUE(WithoutStamps("wav", ZentuTest::ReadFile(File("written"))) ==
+                  WithoutStamps("wav", ZentuTest::ReadFile(File("reference"))))
+          << what;
+      EXPECT_EQ(sink.GetClipped(), 0) << what;
+      bool same = true;
+      for (std::size_t n = 0; same && n < interleaved.size(); ++n)
+        same = bits(got[n % planar.size()][n / planar.size()]) == bits(interleaved[n]);
+      EXPECT_TRUE(same) << what;
+    }
 }
 
 // Every 24-bit value, in either byte order and in any pieces, reads as the library reads it into
