@@ -634,6 +634,7 @@ constexpr float kOverTwo31 = 1.0f / 2147483648.0f;
 // Bytes past the last sample that a wide load may touch.
 constexpr std::size_t kPcm24Slack = 16;
 
+// A sample's three bytes as the top of a 32-bit number.
 inline std::int32_t Pcm24Step(const unsigned char* bytes, bool bigEndian)
 {
   const std::uint32_t step =
