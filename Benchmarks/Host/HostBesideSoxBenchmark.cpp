@@ -1,6 +1,7 @@
-// The host program rendering a 10-minute 16-bit stereo WAV file at 44.1 kHz into a WAV file, run
-// as a person runs it, beside sox copying the same file on the same machine: one after the other
-// in each repetition, so that both meet the same load. Each repetition reports both programs'
+// The host program rendering a 10-minute stereo WAV file at 44.1 kHz into a WAV file, run as a
+// person runs it, beside sox copying the same file on the same machine: one after the other in each
+// repetition, so that both meet the same load. The file holds 16-bit, 24-bit or float samples (the
+// argument: 16, 24, or 32 for floats), which the output keeps. Each repetition reports both programs'
 // wall and CPU time (their own, user and system) and the host's over sox's; the medians of the
 // repetitions are the figures to compare. Skipped when sox is not installed.
 
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -48,37 +50,58 @@ void PutLE(std::string& bytes, std::uint32_t value, int size)
     bytes.push_back(static_cast<char>(value >> (8 * n)));
 }
 
-// Tones under a little noise, as 16-bit stereo WAV; false when it could not be written.
-bool WriteLongWav(const std::string& path)
+// The sample of channel c at frame n in 16-bit steps, with a fraction of one: tones under a little
+// noise.
+double Sample(int c, std::int64_t n, std::mt19937& random)
 {
-  const std::uint32_t dataBytes = static_cast<std::uint32_t>(kFrames * kChannels * 2);
+  std::uniform_real_distribution<double> noise(-300.0, 300.0);
+  const double t = static_cast<double>(n) / kRate;
+  return 12000.0 * std::sin(2.0 * 3.14159265358979 * (220.0 * (c + 1)) * t) + noise(random);
+}
+
+// The sample's bytes in a WAV file of bits a sample (32: a float).
+void PutSample(std::string& bytes, double sample, int bits)
+{
+  if (bits == 32)
+  {
+    const float value = static_cast<float>(sample / 32768.0);
+    std::uint32_t word = 0;
+    std::memcpy(&word, &value, sizeof word);
+    PutLE(bytes, word, 4);
+    return;
+  }
+  const double scaled = bits == 24 ? sample * 256.0 : sample;
+  PutLE(bytes, static_cast<std::uint32_t>(static_cast<std::int32_t>(scaled)), bits / 8);
+}
+
+// Stereo WAV of bits a sample (32: floats); false when it could not be written.
+bool WriteLongWav(const std::string& path, int bits)
+{
+  const int width = bits / 8;
+  const std::uint32_t dataBytes = static_cast<std::uint32_t>(kFrames * kChannels * width);
   std::string header = "RIFF";
   PutLE(header, 36 + dataBytes, 4);
   header += "WAVEfmt ";
   PutLE(header, 16, 4);
-  PutLE(header, 1, 2);
+  PutLE(header, bits == 32 ? 3 : 1, 2);
   PutLE(header, kChannels, 2);
   PutLE(header, kRate, 4);
-  PutLE(header, kRate * kChannels * 2, 4);
-  PutLE(header, kChannels * 2, 2);
-  PutLE(header, 16, 2);
+  PutLE(header, kRate * kChannels * width, 4);
+  PutLE(header, kChannels * width, 2);
+  PutLE(header, bits, 2);
   header += "data";
   PutLE(header, dataBytes, 4);
   std::ofstream file(path, std::ios::binary);
   file.write(header.data(), static_cast<std::streamsize>(header.size()));
   std::mt19937 random(11);
-  std::uniform_int_distribution<int> noise(-300, 300);
-  std::vector<std::int16_t> second(static_cast<std::size_t>(kRate * kChannels));
+  std::string second;
   for (std::int64_t start = 0; start < kFrames && file; start += kRate)
   {
+    second.clear();
     for (int n = 0; n < kRate; ++n)
       for (int c = 0; c < kChannels; ++c)
-      {
-        const double t = static_cast<double>(start + n) / kRate;
-        const double tone = 12000.0 * std::sin(2.0 * 3.14159265358979 * (220.0 * (c + 1)) * t);
-        second[static_cast<std::size_t>(n * kChannels + c)] = static_cast<std::int16_t>(tone + noise(random));
-      }
-    file.write(reinterpret_cast<const char*>(second.data()), static_cast<std::streamsize>(second.size() * 2));
+        PutSample(second, Sample(c, start + n, random), bits);
+    file.write(second.data(), static_cast<std::streamsize>(second.size()));
   }
   return static_cast<bool>(file);
 }
@@ -93,7 +116,7 @@ void BM_LongWavBesideSox(benchmark::State& state)
   }
   const ZentuTest::CTempFolder folder("wavelorn-bench-");
   const std::string input = (folder.Path() / "long.wav").string();
-  if (folder.Path().empty() || !WriteLongWav(input))
+  if (folder.Path().empty() || !WriteLongWav(input, static_cast<int>(state.range(0))))
   {
     state.SkipWithError("the 10-minute input file could not be written");
     return;
@@ -127,6 +150,10 @@ void BM_LongWavBesideSox(benchmark::State& state)
   state.counters["cpu_ratio"] = hostTotal.cpuSeconds / soxTotal.cpuSeconds;
 }
 BENCHMARK(BM_LongWavBesideSox)
+    ->ArgName("bits")
+    ->Arg(16)
+    ->Arg(24)
+    ->Arg(32)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(7)

@@ -24,10 +24,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -432,20 +434,42 @@ TEST_F(BlockBuffersProgramTest, ADiskThatFillsWithinTheRenderFailsItAndKeepsTheE
   }
 }
 
-// Samples at and around every place where a 16-bit step is chosen: each step and the halves
-// between them (ties go to the even step), the floats next to them, full scale and beyond,
-// infinities, NaN, zeros and the smallest floats; those beyond full scale last.
-std::vector<float> AwkwardSamples()
+// The samples around a step of bits (16 or 24) at n: the step and the half past it (ties go to the
+// even step), with the floats next to them.
+void PushAroundStep(std::vector<float>& samples, int bits, double n)
+{
+  const double scale = bits == 16 ? 32768.0 : 8388608.0;
+  for (const double at : {n, n + 0.5})
+  {
+    const auto sample = static_cast<float>(at / scale);
+    samples.push_back(sample);
+    samples.push_back(std::nextafter(sample, 2.0f));
+    samples.push_back(std::nextafter(sample, -2.0f));
+  }
+}
+
+// Samples at and around places where a step of bits (16 or 24) is chosen, those beyond full scale
+// last: every 16-bit step; the 24-bit steps near zero and full scale and a sweep between, and near
+// zero the 32-bit steps that the library rounds to before it keeps their upper bytes; full scale
+// and beyond, infinities, NaN, zeros and the smallest floats.
+std::vector<float> AwkwardSamples(int bits)
 {
   std::vector<float> samples;
-  for (int step = -32770; step <= 32770; step += 1)
-    for (const float at : {static_cast<float>(step), step + 0.5f})
-    {
-      const float sample = at / 32768.0f;
-      samples.push_back(sample);
-      samples.push_back(std::nextafter(sample, 2.0f));
-      samples.push_back(std::nextafter(sample, -2.0f));
-    }
+  if (bits == 16)
+    for (int step = -32770; step <= 32770; ++step)
+      PushAroundStep(samples, bits, step);
+  else
+  {
+    constexpr int kFull = 8388608;
+    for (const auto& [from, to, by] : {std::array<int, 3>{-kFull - 2, -kFull + 10, 1},
+                                       {-700, 700, 1},
+                                       {kFull - 10, kFull + 2, 1},
+                                       {-kFull, kFull, 1021}})
+      for (int step = from; step <= to; step += by)
+        PushAroundStep(samples, bits, step);
+    for (int step = -1030; step <= 1030; ++step)
+      PushAroundStep(samples, bits, step / 256.0);
+  }
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   for (const float sample : {nan, -nan, inf, -inf, 1.5f, -3.0f, 0.0f, -0.0f, std::numeric_limits<float>::denorm_min(),
@@ -466,12 +490,13 @@ std::vector<std::vector<float>> Channels(const std::vector<float>& samples, int 
   return planar;
 }
 
-// 16-bit files are written and read as the audio library writes and reads them from floats:
-// the same bytes and the same samples, whatever the channels and the pieces, with every sample
-// beyond full scale counted and the first of them found across pieces in any channel.
-TEST_F(BlockBuffersProgramTest, SixteenBitFilesHoldTheSamplesTheAudioLibraryGivesFloats)
+// Files of subtype (16-bit or 24-bit) are written and read as the audio library writes and reads
+// them from floats: the same bytes and the same samples, whatever the channels, the byte order
+// and the pieces, with every sample beyond full scale counted and the first of them found across
+// pieces in any channel.
+void ExpectStoredAsTheLibraryStores(const CTempFolder& folder, int subtype, const std::vector<float>& samples)
 {
-  const std::vector<float> samples = AwkwardSamples();
+  const auto file = [&folder](const char* name) { return (folder.Path() / name).string(); };
   const std::int64_t frames = static_cast<std::int64_t>(samples.size());
   const int pieces[] = {5, 4096, 3, 1, static_cast<int>(frames) - 4105};
   for (const int container : {SF_FORMAT_WAV, SF_FORMAT_AIFF, SF_FORMAT_AU, SF_FORMAT_CAF})
@@ -495,8 +520,8 @@ TEST_F(BlockBuffersProgramTest, SixteenBitFilesHoldTheSamplesTheAudioLibraryGive
       SF_INFO info{};
       info.channels = channels;
       info.samplerate = 44100;
-      info.format = container | SF_FORMAT_PCM_16;
-      SNDFILE* reference = sf_open(File("reference").c_str(), SFM_WRITE, &info);
+      info.format = container | subtype;
+      SNDFILE* reference = sf_open(file("reference").c_str(), SFM_WRITE, &info);
       ASSERT_NE(reference, nullptr) << what;
       sf_command(reference, SFC_SET_CLIPPING, nullptr, SF_TRUE);
       ASSERT_EQ(sf_writef_float(reference, interleaved.data(), frames), frames) << what;
@@ -504,7 +529,7 @@ TEST_F(BlockBuffersProgramTest, SixteenBitFilesHoldTheSamplesTheAudioLibraryGive
 
       CFileSink sink;
       std::string error;
-      ASSERT_TRUE(sink.Open(File("written"), container, channels, 44100, info.format, frames, error)) << what << error;
+      ASSERT_TRUE(sink.Open(file("written"), container, channels, 44100, info.format, frames, error)) << what << error;
       std::int64_t done = 0;
       for (const int piece : pieces)
       {
@@ -515,15 +540,15 @@ TEST_F(BlockBuffersProgramTest, SixteenBitFilesHoldTheSamplesTheAudioLibraryGive
         done += piece;
       }
       ASSERT_TRUE(sink.Close()) << what << sink.GetError();
-      EXPECT_TRUE(ZentuTest::ReadFile(File("written")) == ZentuTest::ReadFile(File("reference"))) << what;
+      EXPECT_TRUE(ZentuTest::ReadFile(file("written")) == ZentuTest::ReadFile(file("reference"))) << what;
       EXPECT_EQ(sink.GetClipped(), clipped) << what;
       EXPECT_EQ(sink.GetFirstClippedFrame(), firstClipped) << what;
 
       // Read back in pieces, as the library reads the same file into floats.
       CFileSource source;
-      ASSERT_TRUE(source.Open(File("reference"), error)) << what << error;
+      ASSERT_TRUE(source.Open(file("reference"), error)) << what << error;
       SF_INFO readInfo{};
-      const std::vector<float> wanted = ZentuTest::ReadInterleaved(File("reference"), readInfo);
+      const std::vector<float> wanted = ZentuTest::ReadInterleaved(file("reference"), readInfo);
       std::vector<std::vector<float>> got(static_cast<std::size_t>(channels),
                                           std::vector<float>(static_cast<std::size_t>(frames)));
       done = 0;
@@ -540,6 +565,142 @@ TEST_F(BlockBuffersProgramTest, SixteenBitFilesHoldTheSamplesTheAudioLibraryGive
         same = got[n % static_cast<std::size_t>(channels)][n / static_cast<std::size_t>(channels)] == wanted[n];
       EXPECT_TRUE(same) << what;
     }
+}
+
+TEST_F(BlockBuffersProgramTest, SixteenBitFilesHoldTheSamplesTheAudioLibraryGivesFloats)
+{
+  ExpectStoredAsTheLibraryStores(folder, SF_FORMAT_PCM_16, AwkwardSamples(16));
+}
+
+TEST_F(BlockBuffersProgramTest, TwentyFourBitFilesHoldTheSamplesTheAudioLibraryGivesFloats)
+{
+  ExpectStoredAsTheLibraryStores(folder, SF_FORMAT_PCM_24, AwkwardSamples(24));
+}
+
+// Float files are written and read with every float as it is, in either byte order and whatever
+// the channels and the pieces: beyond full scale, infinite and NaN.
+TEST_F(BlockBuffersProgramTest, FloatFilesHoldTheFloatsAsTheyAre)
+{
+  const std::vector<float> samples = AwkwardSamples(16);
+  const std::int64_t frames = static_cast<std::int64_t>(samples.size());
+  const int pieces[] = {5, 4096, 3, 1, static_cast<int>(frames) - 4105};
+  const auto bits = [](float sample) {
+    std::uint32_t word = 0;
+    std::memcpy(&word, &sample, sizeof word);
+    return word;
+  };
+  for (const int container : {SF_FORMAT_WAV, SF_FORMAT_AU})
+    for (const int channels : {1, 2, 3})
+    {
+      const std::string what = std::to_string(container >> 16) + ", " + std::to_string(channels) + " channels";
+      const std::vector<std::vector<float>> planar = Channels(samples, channels);
+      std::vector<float> interleaved;
+      for (std::int64_t n = 0; n < frames; ++n)
+        for (const auto& channel : planar)
+          interleaved.push_back(channel[static_cast<std::size_t>(n)]);
+      SF_INFO info{};
+      info.channels = channels;
+      info.samplerate = 44100;
+      info.format = container | SF_FORMAT_FLOAT;
+      SNDFILE* reference = sf_open(File("reference").c_str(), SFM_WRITE, &info);
+      ASSERT_NE(reference, nullptr) << what;
+      sf_command(reference, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+      ASSERT_EQ(sf_writef_float(reference, interleaved.data(), frames), frames) << what;
+      sf_close(reference);
+
+      CFileSink sink;
+      std::string error;
+      ASSERT_TRUE(sink.Open(File("written"), container, channels, 44100, info.format, frames, error)) << what << error;
+      CFileSource source;
+      ASSERT_TRUE(source.Open(File("reference"), error)) << what << error;
+      std::vector<std::vector<float>> got(static_cast<std::size_t>(channels),
+                                          std::vector<float>(static_cast<std::size_t>(frames)));
+      std::int64_t done = 0;
+      for (const int piece : pieces)
+      {
+        std::vector<const float*> from;
+        std::vector<float*> to;
+        for (std::size_t c = 0; c < planar.size(); ++c)
+        {
+          from.push_back(planar[c].data() + done);
+          to.push_back(got[c].data() + done);
+        }
+        ASSERT_TRUE(sink.Write(from.data(), piece)) << what;
+        ASSERT_EQ(source.Read(to.data(), piece), piece) << what;
+        done += piece;
+      }
+      ASSERT_TRUE(sink.Close()) << what << sink.GetError();
+      EXPECT_TRUE(WithoutStamps("wav", ZentuTest::ReadFile(File("written"))) ==
+                  WithoutStamps("wav", ZentuTest::ReadFile(File("reference"))))
+          << what;
+      EXPECT_EQ(sink.GetClipped(), 0) << what;
+      bool same = true;
+      for (std::size_t n = 0; same && n < interleaved.size(); ++n)
+        same = bits(got[n % planar.size()][n / planar.size()]) == bits(interleaved[n]);
+      EXPECT_TRUE(same) << what;
+    }
+}
+
+// Every 24-bit value, in either byte order and in any pieces, reads as the library reads it into
+// floats.
+TEST_F(BlockBuffersProgramTest, EveryTwentyFourBitValueReadsAsTheAudioLibraryReadsIt)
+{
+  constexpr std::int64_t kValues = std::int64_t{1} << 24;
+  const int pieces[] = {1, 4093, 65536, 3, 70000};
+  const struct
+  {
+    int format;
+    int channels;
+  } cases[] = {{SF_FORMAT_WAV, 2}, {SF_FORMAT_AIFF, 3}, {SF_FORMAT_CAF | SF_ENDIAN_LITTLE, 1}};
+  for (const auto& [format, channels] : cases)
+  {
+    const std::string what = "format " + std::to_string(format) + ", " + std::to_string(channels) + " channels";
+    const std::string path = File("every");
+    SF_INFO info{};
+    info.channels = channels;
+    info.samplerate = 44100;
+    info.format = format | SF_FORMAT_PCM_24;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << what;
+    // Each value once, from the lowest up, in the upper bytes of 32-bit samples.
+    std::vector<int> values(static_cast<std::size_t>(65536 * channels));
+    const std::int64_t frames = (kValues + channels - 1) / channels;
+    for (std::int64_t at = 0; at < frames; at += 65536)
+    {
+      const std::int64_t count = std::min<std::int64_t>(65536, frames - at);
+      for (std::size_t n = 0; n < static_cast<std::size_t>(count * channels); ++n)
+        values[n] =
+            static_cast<int>(static_cast<std::uint32_t>(at * channels + static_cast<std::int64_t>(n)) << 8) ^ INT_MIN;
+      ASSERT_EQ(sf_writef_int(file, values.data(), count), count) << what;
+    }
+    sf_close(file);
+
+    SF_INFO readInfo{};
+    SNDFILE* library = sf_open(path.c_str(), SFM_READ, &readInfo);
+    ASSERT_NE(library, nullptr) << what;
+    CFileSource source;
+    std::string error;
+    ASSERT_TRUE(source.Open(path, error)) << what << error;
+    std::vector<std::vector<float>> got(static_cast<std::size_t>(channels), std::vector<float>(70000));
+    std::vector<float> wanted(static_cast<std::size_t>(70000 * channels));
+    std::vector<float*> at;
+    for (auto& channel : got)
+      at.push_back(channel.data());
+    std::int64_t done = 0;
+    std::int64_t differ = 0;
+    for (std::size_t p = 0; done < frames; p = (p + 1) % std::size(pieces))
+    {
+      const int piece = static_cast<int>(std::min<std::int64_t>(pieces[p], frames - done));
+      ASSERT_EQ(source.Read(at.data(), piece), piece) << what << " at frame " << done;
+      ASSERT_EQ(sf_readf_float(library, wanted.data(), piece), piece) << what;
+      for (std::size_t n = 0; n < static_cast<std::size_t>(piece * channels); ++n)
+        differ += got[n % static_cast<std::size_t>(channels)][n / static_cast<std::size_t>(channels)] != wanted[n];
+      done += piece;
+    }
+    sf_close(library);
+    EXPECT_EQ(differ, 0) << what;
+    EXPECT_EQ(source.Read(at.data(), 1), 0) << what;
+  }
 }
 
 // Any file is read as the audio library reads it into floats whatever the reads asked for: the

@@ -547,9 +547,11 @@ bool CFileSource::Rewind()
   return true;
 }
 
-bool IsStoredPcm16(int format)
+namespace {
+
+bool IsStoredPcm(int format, int subtype)
 {
-  if ((format & SF_FORMAT_SUBMASK) != SF_FORMAT_PCM_16)
+  if ((format & SF_FORMAT_SUBMASK) != subtype)
     return false;
   switch (format & SF_FORMAT_TYPEMASK)
   {
@@ -564,6 +566,18 @@ bool IsStoredPcm16(int format)
   default:
     return false;
   }
+}
+
+} // namespace
+
+bool IsStoredPcm16(int format)
+{
+  return IsStoredPcm(format, SF_FORMAT_PCM_16);
+}
+
+bool IsStoredPcm24(int format)
+{
+  return IsStoredPcm(format, SF_FORMAT_PCM_24);
 }
 
 namespace {
@@ -585,6 +599,21 @@ sf_count_t SpreadStereo(const std::int16_t* interleaved, sf_count_t frames, floa
   }
   return n;
 }
+
+// Two channels' floats, four frames at a time, scaled as one at a time; the frames done.
+sf_count_t SpreadStereo(const float* interleaved, sf_count_t frames, float* left, float* right, float scale)
+{
+  const __m128 by = _mm_set1_ps(scale);
+  sf_count_t n = 0;
+  for (; n + 4 <= frames; n += 4)
+  {
+    const __m128 early = _mm_mul_ps(_mm_loadu_ps(interleaved + 2 * n), by);
+    const __m128 late = _mm_mul_ps(_mm_loadu_ps(interleaved + 2 * n + 4), by);
+    _mm_storeu_ps(left + n, _mm_shuffle_ps(early, late, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_storeu_ps(right + n, _mm_shuffle_ps(early, late, _MM_SHUFFLE(3, 1, 3, 1)));
+  }
+  return n;
+}
 #endif
 
 template <typename T>
@@ -595,6 +624,9 @@ void Spread(const T* interleaved, int width, sf_count_t frames, float scale, flo
   if constexpr (std::is_same_v<T, std::int16_t>)
     if (width == 2)
       done = SpreadStereo(interleaved, frames, channels[0], channels[1]);
+  if constexpr (std::is_same_v<T, float>)
+    if (width == 2)
+      done = SpreadStereo(interleaved, frames, channels[0], channels[1], scale);
 #endif
   for (int c = 0; c < width; ++c)
   {
@@ -605,7 +637,73 @@ void Spread(const T* interleaved, int width, sf_count_t frames, float scale, flo
   }
 }
 
+// The library's float of a 24-bit sample is its three bytes as the top of a 32-bit number, over
+// 2^31: exact, as the number has no more bits than a float holds.
+constexpr float kOverTwo31 = 1.0f / 2147483648.0f;
+// Bytes past the last sample that a wide load may touch.
+constexpr std::size_t kPcm24Slack = 16;
+
+// A sample's three bytes as the top of a 32-bit number.
+inline std::int32_t Pcm24Step(const unsigned char* bytes, bool bigEndian)
+{
+  const std::uint32_t step =
+      bigEndian ? std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8
+                : std::uint32_t{bytes[2]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[0]} << 8;
+  return static_cast<std::int32_t>(step);
+}
+
+#if defined(__SSE2__)
+// The four little-endian samples in the first 12 of 16 bytes, as the tops of 32-bit lanes.
+inline __m128i Pcm24Steps(const unsigned char* bytes)
+{
+  const __m128i all = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i first = _mm_unpacklo_epi32(all, _mm_srli_si128(all, 3));
+  const __m128i second = _mm_unpacklo_epi32(_mm_srli_si128(all, 6), _mm_srli_si128(all, 9));
+  return _mm_slli_epi32(_mm_unpacklo_epi64(first, second), 8);
+}
+
+// Two channels' little-endian 24-bit samples, four frames at a time; the frames done.
+sf_count_t SpreadStereo24(const unsigned char* interleaved, sf_count_t frames, float* left, float* right)
+{
+  const __m128 scale = _mm_set1_ps(kOverTwo31);
+  sf_count_t n = 0;
+  for (; n + 4 <= frames; n += 4)
+  {
+    const unsigned char* at = interleaved + 6 * n;
+    const __m128 early = _mm_mul_ps(_mm_cvtepi32_ps(Pcm24Steps(at)), scale);
+    const __m128 late = _mm_mul_ps(_mm_cvtepi32_ps(Pcm24Steps(at + 12)), scale);
+    _mm_storeu_ps(left + n, _mm_shuffle_ps(early, late, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_storeu_ps(right + n, _mm_shuffle_ps(early, late, _MM_SHUFFLE(3, 1, 3, 1)));
+  }
+  return n;
+}
+#endif
+
+// Interleaved 24-bit samples in the file's byte order, kPcm24Slack bytes readable past them.
+void Spread24(const unsigned char* interleaved, bool bigEndian, int width, sf_count_t frames, float* const* channels)
+{
+  sf_count_t done = 0;
+#if defined(__SSE2__)
+  if (width == 2 && !bigEndian)
+    done = SpreadStereo24(interleaved, frames, channels[0], channels[1]);
+#endif
+  const std::size_t stride = 3 * static_cast<std::size_t>(width);
+  for (int c = 0; c < width; ++c)
+  {
+    float* channel = channels[c];
+    const unsigned char* from = interleaved + 3 * c;
+    for (sf_count_t n = done; n < frames; ++n)
+      channel[n] = static_cast<float>(Pcm24Step(from + static_cast<std::size_t>(n) * stride, bigEndian)) * kOverTwo31;
+  }
+}
+
 } // namespace
+
+bool IsStoredBigEndian(SNDFILE* file)
+{
+  const bool swapped = sf_command(file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) == SF_TRUE;
+  return swapped != (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__);
+}
 
 int CFileSource::Read(float* const* channels, int count)
 {
@@ -619,11 +717,19 @@ int CFileSource::Read(float* const* channels, int count)
   const int width = m_info.channels;
   const std::size_t samples = static_cast<std::size_t>(count) * static_cast<std::size_t>(width);
   const bool pcm16 = IsStoredPcm16(m_info.format);
+  const bool pcm24 = IsStoredPcm24(m_info.format);
   sf_count_t frames = 0;
   if (pcm16)
   {
     m_pcm16.resize(samples);
     frames = sf_readf_short(m_file, m_pcm16.data(), count);
+  }
+  else if (pcm24)
+  {
+    // The library reads whole frames of them, as many as sf_readf_float would.
+    m_pcm24.resize(3 * samples + kPcm24Slack);
+    frames = sf_read_raw(m_file, m_pcm24.data(), static_cast<sf_count_t>(3 * samples)) /
+             (3 * static_cast<sf_count_t>(width));
   }
   else
   {
@@ -643,6 +749,8 @@ int CFileSource::Read(float* const* channels, int count)
   }
   if (pcm16)
     Spread(m_pcm16.data(), width, frames, 1.0f / 32768.0f, channels);
+  else if (pcm24)
+    Spread24(m_pcm24.data(), IsStoredBigEndian(m_file), width, frames, channels);
   else
     Spread(m_interleaved.data(), width, frames, 1.0f, channels);
   m_read += frames;

@@ -47,6 +47,11 @@ std::string ReadFailure(const std::string& what, const IAudioSource& source);
 // Whether the library stores a file of format's 16-bit samples as they are, read or written in one
 // call: the conversion from or to floats is then the host's own, in the pass over the channels.
 bool IsStoredPcm16(int format);
+// Whether the library stores a file of format's 24-bit samples as they are, three bytes each in
+// the file's byte order: they are read and written as those bytes, and converted by the host.
+bool IsStoredPcm24(int format);
+// Whether the library stores file's samples with their most significant byte first.
+bool IsStoredBigEndian(SNDFILE* file);
 
 class CSourceFile;
 class CEndlessView;
@@ -111,6 +116,7 @@ private:
   std::string m_readError;
   std::vector<float> m_interleaved;
   std::vector<std::int16_t> m_pcm16;
+  std::vector<unsigned char> m_pcm24;
   CAudioTags m_tags;
 };
 

@@ -754,21 +754,51 @@ inline float Clipped(float sample, std::int64_t& clipped)
   return beyond ? std::copysign(1.0f, sample) : sample;
 }
 
-// The library's 16-bit sample of a float, clipped: the upper half of the nearest 32-bit one (ties
-// to even), the highest from full scale up, the lowest from minus full scale down and for NaN.
+// The library's 16-bit and 24-bit samples of a float, clipped, are the upper bytes of the nearest
+// 32-bit one (ties to even): the highest from full scale up, the lowest from minus full scale down
+// and for NaN.
 constexpr float kTwo31 = 2147483648.0f;
 constexpr float kBelowTwo31 = 2147483520.0f;
 
-inline std::int16_t ToPcm16(float sample)
+inline std::int32_t ToPcm32(float sample)
 {
   float scaled = sample * kTwo31;
   scaled = scaled >= kTwo31 ? kBelowTwo31 : scaled;
 #if defined(__SSE2__)
-  const int step = _mm_cvtss_si32(_mm_set_ss(scaled));
+  return _mm_cvtss_si32(_mm_set_ss(scaled));
 #else
-  const int step = std::isnan(scaled) || scaled < -kTwo31 ? INT32_MIN : static_cast<int>(std::lrintf(scaled));
+  return std::isnan(scaled) || scaled < -kTwo31 ? INT32_MIN : static_cast<int>(std::lrintf(scaled));
 #endif
-  return static_cast<std::int16_t>(step >> 16);
+}
+
+inline std::int16_t ToPcm16(float sample)
+{
+  return static_cast<std::int16_t>(ToPcm32(sample) >> 16);
+}
+
+#if defined(__SSE2__)
+// Frames of two channels four at a time; the frames done.
+int InterleaveStereo(const float* left, const float* right, int count, float* to)
+{
+  int n = 0;
+  for (; n + 4 <= count; n += 4)
+  {
+    const __m128 l = _mm_loadu_ps(left + n);
+    const __m128 r = _mm_loadu_ps(right + n);
+    _mm_storeu_ps(to + 2 * n, _mm_unpacklo_ps(l, r));
+    _mm_storeu_ps(to + 2 * n + 4, _mm_unpackhi_ps(l, r));
+  }
+  return n;
+}
+#endif
+
+// A 32-bit sample's upper three bytes in the file's byte order.
+inline void PutPcm24(unsigned char* to, std::int32_t step, bool bigEndian)
+{
+  const auto bits = static_cast<std::uint32_t>(step);
+  to[bigEndian ? 2 : 0] = static_cast<unsigned char>(bits >> 8);
+  to[1] = static_cast<unsigned char>(bits >> 16);
+  to[bigEndian ? 0 : 2] = static_cast<unsigned char>(bits >> 24);
 }
 
 } // namespace
@@ -780,12 +810,19 @@ bool CFileSink::Write(const float* const* channels, int count)
     EnsureEncoderRoom(m_format, m_channels, count, TagBytesToWrite());
   if (m_integer && IsStoredPcm16(m_format))
     return WritePcm16(channels, count);
+  if (m_integer && IsStoredPcm24(m_format))
+    return WritePcm24(channels, count);
   m_interleaved.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(m_channels));
+  int done = 0;
+#if defined(__SSE2__)
+  if (m_channels == 2)
+    done = InterleaveStereo(channels[0], channels[1], count, m_interleaved.data());
+#endif
   for (int c = 0; c < m_channels; ++c)
   {
     const float* channel = channels[c];
     float* to = m_interleaved.data() + c;
-    for (int n = 0; n < count; ++n)
+    for (int n = done; n < count; ++n)
       to[static_cast<std::size_t>(n) * static_cast<std::size_t>(m_channels)] = channel[n];
   }
   if (!IsEncodable(count))
@@ -803,12 +840,12 @@ bool CFileSink::Write(const float* const* channels, int count)
 namespace {
 
 #if defined(__SSE2__)
-// Four samples as ToPcm16 makes them, in 32-bit lanes. Where either is NaN, min gives its second
+// Four samples as ToPcm32 makes them, in 32-bit lanes. Where either is NaN, min gives its second
 // operand: NaN goes through it.
-inline __m128i Pcm16Steps(__m128 samples)
+inline __m128i Pcm32Steps(__m128 samples)
 {
   const __m128 scaled = _mm_min_ps(_mm_set1_ps(kBelowTwo31), _mm_mul_ps(samples, _mm_set1_ps(kTwo31)));
-  return _mm_srai_epi32(_mm_cvtps_epi32(scaled), 16);
+  return _mm_cvtps_epi32(scaled);
 }
 
 // Which of four samples are beyond full scale, a bit each.
@@ -816,6 +853,17 @@ inline int Beyond(__m128 samples)
 {
   const __m128 magnitude = _mm_and_ps(samples, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
   return _mm_movemask_ps(_mm_cmpgt_ps(magnitude, _mm_set1_ps(1.0f)));
+}
+
+// The samples beyond full scale of four frames of two channels from frame n counted, and first
+// lowered to the frame of the first of them.
+inline void CountBeyond(__m128 left, __m128 right, std::size_t n, std::int64_t& clipped, std::size_t& first)
+{
+  if (const int beyond = Beyond(left) | Beyond(right) << 4)
+  {
+    clipped += __builtin_popcount(static_cast<unsigned>(beyond));
+    first = std::min(first, n + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(beyond | beyond >> 4))));
+  }
 }
 
 // Frames of two channels four at a time into interleaved steps; the frames done. The samples
@@ -828,15 +876,38 @@ std::size_t StereoToPcm16(const float* left, const float* right, std::size_t cou
   {
     const __m128 l = _mm_loadu_ps(left + n);
     const __m128 r = _mm_loadu_ps(right + n);
-    if (const int beyond = Beyond(l) | Beyond(r) << 4)
-    {
-      clipped += __builtin_popcount(static_cast<unsigned>(beyond));
-      first = std::min(first, n + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(beyond | beyond >> 4))));
-    }
-    const __m128i ls = Pcm16Steps(l);
-    const __m128i rs = Pcm16Steps(r);
+    CountBeyond(l, r, n, clipped, first);
+    const __m128i ls = _mm_srai_epi32(Pcm32Steps(l), 16);
+    const __m128i rs = _mm_srai_epi32(Pcm32Steps(r), 16);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * n),
                      _mm_packs_epi32(_mm_unpacklo_epi32(ls, rs), _mm_unpackhi_epi32(ls, rs)));
+  }
+  return n;
+}
+
+// As StereoToPcm16, into little-endian 24-bit samples; to holds a byte more than they take.
+std::size_t StereoToPcm24(const float* left, const float* right, std::size_t count, unsigned char* to,
+                          std::int64_t& clipped, std::size_t& first)
+{
+  std::size_t n = 0;
+  alignas(16) std::int32_t steps[8];
+  for (; n + 4 <= count; n += 4)
+  {
+    const __m128 l = _mm_loadu_ps(left + n);
+    const __m128 r = _mm_loadu_ps(right + n);
+    CountBeyond(l, r, n, clipped, first);
+    const __m128i ls = Pcm32Steps(l);
+    const __m128i rs = Pcm32Steps(r);
+    _mm_store_si128(reinterpret_cast<__m128i*>(steps), _mm_unpacklo_epi32(ls, rs));
+    _mm_store_si128(reinterpret_cast<__m128i*>(steps + 4), _mm_unpackhi_epi32(ls, rs));
+    // Each sample's fourth byte is the next one's first, written over by it.
+    unsigned char* frame = to + 6 * n;
+    for (const std::int32_t step : steps)
+    {
+      const std::uint32_t bits = static_cast<std::uint32_t>(step) >> 8;
+      std::memcpy(frame, &bits, sizeof bits);
+      frame += 3;
+    }
   }
   return n;
 }
@@ -873,6 +944,46 @@ bool CFileSink::WritePcm16(const float* const* channels, int count)
   if (m_firstClipped < 0 && first < frames)
     m_firstClipped = m_written + static_cast<std::int64_t>(first);
   if (sf_writef_short(m_file, m_pcm16.data(), count) != count || m_io->GetFailure() != 0)
+  {
+    Fail();
+    return false;
+  }
+  m_written += count;
+  return IsWithinLimit();
+}
+
+bool CFileSink::WritePcm24(const float* const* channels, int count)
+{
+  const std::size_t width = static_cast<std::size_t>(m_channels);
+  const std::size_t frames = static_cast<std::size_t>(count);
+  const std::size_t bytes = 3 * frames * width;
+  m_pcm24.resize(bytes + 1);
+  const bool bigEndian = IsStoredBigEndian(m_file);
+  std::size_t first = frames;
+  std::size_t done = 0;
+#if defined(__SSE2__)
+  if (width == 2 && !bigEndian)
+    done = StereoToPcm24(channels[0], channels[1], frames, m_pcm24.data(), m_clipped, first);
+#endif
+  for (std::size_t c = 0; c < width; ++c)
+  {
+    const float* channel = channels[c];
+    unsigned char* to = m_pcm24.data() + 3 * c;
+    for (std::size_t n = done; n < frames; ++n)
+    {
+      const float sample = channel[n];
+      if (std::fabs(sample) > 1.0f)
+      {
+        ++m_clipped;
+        first = std::min(first, n);
+      }
+      PutPcm24(to + 3 * n * width, ToPcm32(sample), bigEndian);
+    }
+  }
+  if (m_firstClipped < 0 && first < frames)
+    m_firstClipped = m_written + static_cast<std::int64_t>(first);
+  if (sf_write_raw(m_file, m_pcm24.data(), static_cast<sf_count_t>(bytes)) != static_cast<sf_count_t>(bytes) ||
+      m_io->GetFailure() != 0)
   {
     Fail();
     return false;

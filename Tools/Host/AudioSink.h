@@ -111,6 +111,8 @@ private:
   // Clips, counts and stores count frames as the library stores 16-bit samples: false as
   // sf_writef_short.
   bool WritePcm16(const float* const* channels, int count);
+  // The same for 24-bit samples, stored as the library stores them: false as sf_writef_float.
+  bool WritePcm24(const float* const* channels, int count);
   // A file whose 32-bit sizes were not known to hold it is given up as soon as it passes them.
   bool IsWithinLimit();
   // Once the library closed the file: what it writes wrong or differently on each run mended.
@@ -131,6 +133,7 @@ private:
   std::int64_t m_written = 0;
   std::vector<float> m_interleaved;
   std::vector<std::int16_t> m_pcm16;
+  std::vector<unsigned char> m_pcm24;
   std::string m_error;
   CAudioTags m_tags;
   CAudioTags m_fitted; // as written
