@@ -2,6 +2,7 @@
 // them: what the room for its decoder is reckoned from.
 
 #include "DecoderRoom.h"
+#include "TaggedInput.h"
 
 #include "Support/TempFolder.h"
 
@@ -21,23 +22,10 @@ namespace {
 using namespace WavelornHost;
 using ZentuTest::CTempFolder;
 
-// A tenth of a second of stereo silence as format at rate, with a comment of bytes letters.
+// A tenth of a second as format at rate, with a comment of bytes letters.
 bool WriteTagged(const std::string& path, int format, int rate, std::size_t bytes)
 {
-  SF_INFO info{};
-  info.channels = 2;
-  info.samplerate = rate;
-  info.format = format;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (file == nullptr)
-    return false;
-  std::string comment(bytes, 'a');
-  for (std::size_t n = 0; n < bytes; ++n)
-    comment[n] = static_cast<char>('a' + n % 26);
-  const bool tagged = sf_set_string(file, SF_STR_COMMENT, comment.c_str()) == 0;
-  std::vector<float> samples(static_cast<std::size_t>(rate / 10) * 2);
-  const bool written = sf_writef_float(file, samples.data(), rate / 10) == rate / 10;
-  return sf_close(file) == 0 && tagged && written;
+  return ZentuTest::WriteTagged(path, format, rate, ZentuTest::LongComment(bytes), rate / 10);
 }
 
 SDecoderHeaders HeadersOf(const std::string& path, std::uint64_t length)

@@ -4,6 +4,7 @@
 #include "AudioSink.h"
 #include "OutputFile.h"
 
+#include "Support/MappedBytes.h"
 #include "Support/TempFolder.h"
 #include "Support/WorkScale.h"
 
@@ -27,15 +28,7 @@ namespace {
 
 using namespace WavelornHost;
 using ZentuTest::CTempFolder;
-
-// The address space the process has mapped.
-std::uint64_t MappedBytes()
-{
-  std::ifstream statm("/proc/self/statm");
-  std::uint64_t pages = 0;
-  statm >> pages;
-  return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-}
+using ZentuTest::MappedBytes;
 
 // Once taken, and while it lives, the address space can take no new mapping and the heap has
 // nothing left to hand out: whatever allocates fails.

@@ -8,6 +8,7 @@
 #include "HostOptions.h"
 #include "HostProcess.h"
 #include "MemorySweep.h"
+#include "TaggedInput.h"
 
 #include "Support/PrivateFontConfig.h"
 #include "Support/TempFolder.h"
@@ -173,26 +174,6 @@ ZentuTest::SEndedRun RunEncoding(std::size_t limit, const std::string& name, std
   return run;
 }
 
-// A second of a tone with a comment of comment bytes, as a cover picture's size: the encoders
-// copy their tags more than once.
-bool WriteTaggedInput(const std::string& path, std::size_t comment)
-{
-  SF_INFO info{};
-  info.channels = 2;
-  info.samplerate = 44100;
-  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (file == nullptr)
-    return false;
-  sf_set_string(file, SF_STR_TITLE, "Tagged");
-  sf_set_string(file, SF_STR_COMMENT, std::string(comment, 'c').c_str());
-  std::vector<float> samples(2 * 44100);
-  for (std::size_t n = 0; n < samples.size(); ++n)
-    samples[n] = 0.25f * static_cast<float>(std::sin(0.05 * static_cast<double>(n / 2)));
-  const bool written = sf_writef_float(file, samples.data(), 44100) == 44100;
-  return sf_close(file) == 0 && written;
-}
-
 class EncoderMemorySweepTest : public ::testing::TestWithParam<const char*>
 {
 };
@@ -212,7 +193,8 @@ TEST_P(EncoderMemorySweepTest, ARunShortOfMemoryForItsEncoderEndsCleanly)
   CTempFolder inputs("wavelorn-encoder-sweep-input-");
   const bool tagged = name.rfind("tagged", 0) == 0;
   const std::string input = tagged ? (inputs.Path() / "tagged.flac").string() : "";
-  ASSERT_TRUE(!tagged || WriteTaggedInput(input, kSweepMegabyte));
+  ASSERT_TRUE(!tagged || ZentuTest::WriteTagged(input, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100,
+                                                ZentuTest::LongComment(kSweepMegabyte), 44100));
   const std::size_t step = tagged ? kSweepMegabyte : ZentuTest::kFineSweepStep;
   std::int64_t whole = -1;
   const ZentuTest::SEndedRun plain = RunEncoding(1024 * kSweepMegabyte, name, whole, input);

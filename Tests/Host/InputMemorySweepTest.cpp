@@ -7,6 +7,7 @@
 #include "HostOptions.h"
 #include "HostProcess.h"
 #include "MemorySweep.h"
+#include "TaggedInput.h"
 
 #include "Support/TempFolder.h"
 #include "Support/WorkScale.h"
@@ -31,6 +32,7 @@ namespace {
 using namespace WavelornHost;
 using ZentuTest::CTempFolder;
 using ZentuTest::kSweepMegabyte;
+using ZentuTest::LongComment;
 
 // The input is opened just after the module loads: a run short of memory in its decoder falls
 // in this much above the least limit at which the module loads, with a comment of a few
@@ -43,33 +45,6 @@ std::string Megabytes(std::size_t limit)
   std::ostringstream text;
   text << std::fixed << std::setprecision(2) << static_cast<double>(limit) / kSweepMegabyte;
   return text.str();
-}
-
-// A comment of bytes letters, which no type's writer shortens.
-std::string LongComment(std::size_t bytes)
-{
-  std::string comment(bytes, 'a');
-  for (std::size_t n = 0; n < bytes; ++n)
-    comment[n] = static_cast<char>('a' + n % 26);
-  return comment;
-}
-
-// A second of a stereo tone as format at rate, with comment as its comment tag.
-bool WriteTagged(const std::string& path, int format, int rate, const std::string& comment)
-{
-  SF_INFO info{};
-  info.channels = 2;
-  info.samplerate = rate;
-  info.format = format;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (file == nullptr)
-    return false;
-  const bool tagged = sf_set_string(file, SF_STR_COMMENT, comment.c_str()) == 0;
-  std::vector<float> samples(static_cast<std::size_t>(rate) * 2);
-  for (std::size_t n = 0; n < samples.size(); ++n)
-    samples[n] = static_cast<float>(0.4 * std::sin(0.03 * static_cast<double>(n / 2)));
-  const bool written = sf_writef_float(file, samples.data(), rate) == rate;
-  return sf_close(file) == 0 && tagged && written;
 }
 
 // The comment of the audio file at path; empty where it has none or cannot be read.
@@ -132,7 +107,7 @@ TEST_P(InputMemorySweepTest, ARunShortOfMemoryForItsInputsTagsEndsCleanly)
   CTempFolder folder("wavelorn-decoder-input-");
   const std::string path = (folder.Path() / input.name).string();
   const std::string written = LongComment(input.comment);
-  ASSERT_TRUE(WriteTagged(path, input.format, input.rate, written));
+  ASSERT_TRUE(ZentuTest::WriteTagged(path, input.format, input.rate, written, input.rate));
   ASSERT_EQ(CommentOf(path).size(), written.size()) << "the library here does not read back the comment it wrote";
   const std::string output = "x.wav";
   const ZentuTest::SEndedRun plain = RunTagged(1024 * kSweepMegabyte, path, output);

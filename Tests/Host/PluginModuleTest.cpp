@@ -6,6 +6,7 @@
 
 #include "Support/EnvironmentGuard.h"
 #include "Support/PrivateFontConfig.h"
+#include "Support/MappedBytes.h"
 #include "Support/TempFolder.h"
 #include "Support/WorkScale.h"
 
@@ -30,15 +31,7 @@ namespace {
 
 using WavelornHost::CPluginModule;
 using ZentuTest::CTempFolder;
-
-// The address space the process has mapped.
-std::uint64_t MappedBytes()
-{
-  std::ifstream statm("/proc/self/statm");
-  std::uint64_t pages = 0;
-  statm >> pages;
-  return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-}
+using ZentuTest::MappedBytes;
 
 // A copy of the module: the loader takes it for another file than the module that other tests of
 // this program may have loaded.
