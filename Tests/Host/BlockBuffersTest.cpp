@@ -490,6 +490,22 @@ std::vector<std::vector<float>> Channels(const std::vector<float>& samples, int 
   return planar;
 }
 
+// The file at path as the audio library writes interleaved frames of channels as format, with
+// its clipping on.
+void WriteReference(const std::string& path, int format, int channels, const std::vector<float>& interleaved)
+{
+  SF_INFO info{};
+  info.channels = channels;
+  info.samplerate = 44100;
+  info.format = format;
+  SNDFILE* reference = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(reference, nullptr);
+  sf_command(reference, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  const auto frames = static_cast<sf_count_t>(interleaved.size() / static_cast<std::size_t>(channels));
+  ASSERT_EQ(sf_writef_float(reference, interleaved.data(), frames), frames);
+  sf_close(reference);
+}
+
 // Files of subtype (16-bit or 24-bit) are written and read as the audio library writes and reads
 // them from floats: the same bytes and the same samples, whatever the channels, the byte order
 // and the pieces, with every sample beyond full scale counted and the first of them found across
@@ -517,19 +533,17 @@ void ExpectStoredAsTheLibraryStores(const CTempFolder& folder, int subtype, cons
           firstClipped = beyond && firstClipped < 0 ? n : firstClipped;
           interleaved.push_back(beyond ? std::copysign(1.0f, sample) : sample);
         }
-      SF_INFO info{};
-      info.channels = channels;
-      info.samplerate = 44100;
-      info.format = container | subtype;
-      SNDFILE* reference = sf_open(file("reference").c_str(), SFM_WRITE, &info);
-      ASSERT_NE(reference, nullptr) << what;
-      sf_command(reference, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-      ASSERT_EQ(sf_writef_float(reference, interleaved.data(), frames), frames) << what;
-      sf_close(reference);
+      {
+        SCOPED_TRACE(what);
+        WriteReference(file("reference"), container | subtype, channels, interleaved);
+      }
+      if (::testing::Test::HasFatalFailure())
+        return;
 
       CFileSink sink;
       std::string error;
-      ASSERT_TRUE(sink.Open(file("written"), container, channels, 44100, info.format, frames, error)) << what << error;
+      ASSERT_TRUE(sink.Open(file("written"), container, channels, 44100, container | subtype, frames, error))
+          << what << error;
       std::int64_t done = 0;
       for (const int piece : pieces)
       {
@@ -598,19 +612,17 @@ TEST_F(BlockBuffersProgramTest, FloatFilesHoldTheFloatsAsTheyAre)
       for (std::int64_t n = 0; n < frames; ++n)
         for (const auto& channel : planar)
           interleaved.push_back(channel[static_cast<std::size_t>(n)]);
-      SF_INFO info{};
-      info.channels = channels;
-      info.samplerate = 44100;
-      info.format = container | SF_FORMAT_FLOAT;
-      SNDFILE* reference = sf_open(File("reference").c_str(), SFM_WRITE, &info);
-      ASSERT_NE(reference, nullptr) << what;
-      sf_command(reference, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-      ASSERT_EQ(sf_writef_float(reference, interleaved.data(), frames), frames) << what;
-      sf_close(reference);
+      {
+        SCOPED_TRACE(what);
+        WriteReference(File("reference"), container | SF_FORMAT_FLOAT, channels, interleaved);
+      }
+      if (::testing::Test::HasFatalFailure())
+        return;
 
       CFileSink sink;
       std::string error;
-      ASSERT_TRUE(sink.Open(File("written"), container, channels, 44100, info.format, frames, error)) << what << error;
+      ASSERT_TRUE(sink.Open(File("written"), container, channels, 44100, container | SF_FORMAT_FLOAT, frames, error))
+          << what << error;
       CFileSource source;
       ASSERT_TRUE(source.Open(File("reference"), error)) << what << error;
       std::vector<std::vector<float>> got(static_cast<std::size_t>(channels),

@@ -126,8 +126,7 @@ TEST_P(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
     const std::string at = "at " + std::to_string(limit / kSweepMegabyte) + " MB (band " +
                            std::to_string(loads / kSweepMegabyte) + " to " + std::to_string(renders / kSweepMegabyte) +
                            " MB): ";
-    ZentuTest::ExpectEndedCleanly(at, run,
-                                  {ZentuTest::ModulePath(), WAVELORN_HOST_PROGRAM});
+    ZentuTest::ExpectEndedCleanly(at, run, {ZentuTest::ModulePath(), WAVELORN_HOST_PROGRAM});
     EXPECT_EQ(run.listedFonts, wholeList)
         << at << "the font caches it left list " << run.listedFonts << " of " << wholeList << " fonts";
     return !(::testing::Test::HasFailure() && ++failed >= 3);

@@ -31,8 +31,8 @@ inline bool WriteTagged(const std::string& path, int format, int rate, const std
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (file == nullptr)
     return false;
-  const bool tagged = sf_set_string(file, SF_STR_TITLE, "Tagged") == 0 &&
-                      sf_set_string(file, SF_STR_COMMENT, comment.c_str()) == 0;
+  const bool tagged =
+      sf_set_string(file, SF_STR_TITLE, "Tagged") == 0 && sf_set_string(file, SF_STR_COMMENT, comment.c_str()) == 0;
   std::vector<float> samples(static_cast<std::size_t>(frames) * 2);
   for (std::size_t n = 0; n < samples.size(); ++n)
     samples[n] = static_cast<float>(0.4 * std::sin(0.03 * static_cast<double>(n / 2)));
