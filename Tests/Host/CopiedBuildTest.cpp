@@ -135,7 +135,12 @@ TEST_F(CopiedHostBuildTest, AnUnloadableXmlReaderIsNamedForWhatIsWrongWithIt)
   ASSERT_TRUE(m_reader->IsBound()) << m_reader->Reason();
   EXPECT_NE(Run({"-q", "-o", File("a.wav"), "--snapshot", File("a.png")}), kExitOK);
   const std::string err = ZentuTest::ReadFile(File("err"));
-  EXPECT_NE(err.find("cannot load the XML reader: " + reader.string() + ": file too short"), std::string::npos) << err;
+  // The loader may reach the file by the program's run path, spelled with "..".
+  const std::string said = "cannot load the XML reader: ";
+  const std::size_t at = err.find(said);
+  const std::size_t end = err.find(": file too short", at);
+  ASSERT_TRUE(at != std::string::npos && end != std::string::npos) << err;
+  EXPECT_EQ(fs::path(err.substr(at + said.size(), end - at - said.size())).lexically_normal(), reader) << err;
   EXPECT_EQ(err.find(std::strerror(ENOENT)), std::string::npos) << err;
 }
 
