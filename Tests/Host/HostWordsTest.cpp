@@ -362,6 +362,9 @@ void RenderThenSignal(const std::string& output)
   if (!ParseOptions(6, argv, options, error) || RunHost(options, WAVELORN_TEST_MODULE, out, std::cerr, &written) != 0)
     ::_exit(100);
   ReportWritten(written);
+  // The death test's process made a folder of its own that no teardown will remove.
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(output).parent_path(), ignored);
   ::raise(SIGTERM);
   // A runtime that defers signals (the thread sanitizer's) hands it over at its next call.
   sigset_t none;
