@@ -509,6 +509,8 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   if (container == SF_FORMAT_MPEG)
     ReadPastTheGuess();
   m_declaredRate = m_info.samplerate;
+  m_stored = StoredPcm(m_info.format);
+  m_bigEndian = IsStoredBigEndian(m_file);
   // AIFF and CAF store the rate as a float, which libsndfile rounds, or makes a rate of its own
   // (1 Hz of AIFF's 0, 67108864 Hz of its NaN): the header's is named.
   if ((container == SF_FORMAT_AIFF || container == SF_FORMAT_CAF) && told && declared.container == container)
@@ -547,12 +549,11 @@ bool CFileSource::Rewind()
   return true;
 }
 
-namespace {
-
-bool IsStoredPcm(int format, int subtype)
+EStoredPcm StoredPcm(int format)
 {
-  if ((format & SF_FORMAT_SUBMASK) != subtype)
-    return false;
+  const int subtype = format & SF_FORMAT_SUBMASK;
+  if (subtype != SF_FORMAT_PCM_16 && subtype != SF_FORMAT_PCM_24)
+    return EStoredPcm::kNone;
   switch (format & SF_FORMAT_TYPEMASK)
   {
   case SF_FORMAT_WAV:
@@ -562,22 +563,10 @@ bool IsStoredPcm(int format, int subtype)
   case SF_FORMAT_AIFF:
   case SF_FORMAT_AU:
   case SF_FORMAT_CAF:
-    return true;
+    return subtype == SF_FORMAT_PCM_16 ? EStoredPcm::k16 : EStoredPcm::k24;
   default:
-    return false;
+    return EStoredPcm::kNone;
   }
-}
-
-} // namespace
-
-bool IsStoredPcm16(int format)
-{
-  return IsStoredPcm(format, SF_FORMAT_PCM_16);
-}
-
-bool IsStoredPcm24(int format)
-{
-  return IsStoredPcm(format, SF_FORMAT_PCM_24);
 }
 
 namespace {
@@ -716,8 +705,8 @@ int CFileSource::Read(float* const* channels, int count)
     count = static_cast<int>(std::min<sf_count_t>(count, std::max<sf_count_t>(m_info.frames - m_read, 0)));
   const int width = m_info.channels;
   const std::size_t samples = static_cast<std::size_t>(count) * static_cast<std::size_t>(width);
-  const bool pcm16 = IsStoredPcm16(m_info.format);
-  const bool pcm24 = IsStoredPcm24(m_info.format);
+  const bool pcm16 = m_stored == EStoredPcm::k16;
+  const bool pcm24 = m_stored == EStoredPcm::k24;
   sf_count_t frames = 0;
   if (pcm16)
   {
@@ -750,7 +739,7 @@ int CFileSource::Read(float* const* channels, int count)
   if (pcm16)
     Spread(m_pcm16.data(), width, frames, 1.0f / 32768.0f, channels);
   else if (pcm24)
-    Spread24(m_pcm24.data(), IsStoredBigEndian(m_file), width, frames, channels);
+    Spread24(m_pcm24.data(), m_bigEndian, width, frames, channels);
   else
     Spread(m_interleaved.data(), width, frames, 1.0f, channels);
   m_read += frames;

@@ -44,12 +44,16 @@ std::string RatePhrase(double rate);
 // "cannot read WHAT", with the source's reason when it has one.
 std::string ReadFailure(const std::string& what, const IAudioSource& source);
 
-// Whether the library stores a file of format's 16-bit samples as they are, read or written in one
-// call: the conversion from or to floats is then the host's own, in the pass over the channels.
-bool IsStoredPcm16(int format);
-// Whether the library stores a file of format's 24-bit samples as they are, three bytes each in
-// the file's byte order: they are read and written as those bytes, and converted by the host.
-bool IsStoredPcm24(int format);
+// The samples of a file that the library stores as they are, read or written in one call: the
+// conversion from or to floats is then the host's own, in the pass over the channels. 16-bit ones
+// go through the library's shorts, 24-bit ones as their three bytes in the file's byte order.
+enum class EStoredPcm
+{
+  kNone,
+  k16,
+  k24,
+};
+EStoredPcm StoredPcm(int format);
 // Whether the library stores file's samples with their most significant byte first.
 bool IsStoredBigEndian(SNDFILE* file);
 
@@ -117,6 +121,9 @@ private:
   std::vector<float> m_interleaved;
   std::vector<std::int16_t> m_pcm16;
   std::vector<unsigned char> m_pcm24;
+  // How the samples are read, told once the file is open.
+  EStoredPcm m_stored = EStoredPcm::kNone;
+  bool m_bigEndian = false;
   CAudioTags m_tags;
 };
 

@@ -724,6 +724,8 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
   m_limited = !stream && (info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_RF64 &&
               (container == SF_FORMAT_WAV || container == SF_FORMAT_AIFF);
   m_integer = IsIntegerSubtype(info.format & SF_FORMAT_SUBMASK);
+  m_stored = m_integer ? StoredPcm(info.format) : EStoredPcm::kNone;
+  m_bigEndian = IsStoredBigEndian(m_file);
   m_isRF64 = false;
   m_bytes = 0;
   m_clipped = 0;
@@ -808,9 +810,9 @@ bool CFileSink::Write(const float* const* channels, int count)
   // An encoder starts with the first frame; Vorbis takes memory for each piece it is given.
   if (m_written == 0 || (m_format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS)
     EnsureEncoderRoom(m_format, m_channels, count, TagBytesToWrite());
-  if (m_integer && IsStoredPcm16(m_format))
+  if (m_stored == EStoredPcm::k16)
     return WritePcm16(channels, count);
-  if (m_integer && IsStoredPcm24(m_format))
+  if (m_stored == EStoredPcm::k24)
     return WritePcm24(channels, count);
   m_interleaved.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(m_channels));
   int done = 0;
@@ -915,6 +917,39 @@ std::size_t StereoToPcm24(const float* left, const float* right, std::size_t cou
 
 } // namespace
 
+template <typename TStore>
+void CFileSink::ClipAndStore(const float* const* channels, std::size_t frames, std::size_t done, std::size_t& first,
+                             TStore store)
+{
+  for (std::size_t c = 0; c < static_cast<std::size_t>(m_channels); ++c)
+  {
+    const float* channel = channels[c];
+    for (std::size_t n = done; n < frames; ++n)
+    {
+      const float sample = channel[n];
+      if (std::fabs(sample) > 1.0f)
+      {
+        ++m_clipped;
+        first = std::min(first, n);
+      }
+      store(n, c, sample);
+    }
+  }
+}
+
+bool CFileSink::Stored(std::size_t first, std::size_t frames, bool written)
+{
+  if (m_firstClipped < 0 && first < frames)
+    m_firstClipped = m_written + static_cast<std::int64_t>(first);
+  if (!written || m_io->GetFailure() != 0)
+  {
+    Fail();
+    return false;
+  }
+  m_written += static_cast<std::int64_t>(frames);
+  return IsWithinLimit();
+}
+
 bool CFileSink::WritePcm16(const float* const* channels, int count)
 {
   const std::size_t width = static_cast<std::size_t>(m_channels);
@@ -926,30 +961,9 @@ bool CFileSink::WritePcm16(const float* const* channels, int count)
   if (width == 2)
     done = StereoToPcm16(channels[0], channels[1], frames, m_pcm16.data(), m_clipped, first);
 #endif
-  for (std::size_t c = 0; c < width; ++c)
-  {
-    const float* channel = channels[c];
-    std::int16_t* to = m_pcm16.data() + c;
-    for (std::size_t n = done; n < frames; ++n)
-    {
-      const float sample = channel[n];
-      if (std::fabs(sample) > 1.0f)
-      {
-        ++m_clipped;
-        first = std::min(first, n);
-      }
-      to[n * width] = ToPcm16(sample);
-    }
-  }
-  if (m_firstClipped < 0 && first < frames)
-    m_firstClipped = m_written + static_cast<std::int64_t>(first);
-  if (sf_writef_short(m_file, m_pcm16.data(), count) != count || m_io->GetFailure() != 0)
-  {
-    Fail();
-    return false;
-  }
-  m_written += count;
-  return IsWithinLimit();
+  ClipAndStore(channels, frames, done, first,
+               [this, width](std::size_t n, std::size_t c, float sample) { m_pcm16[n * width + c] = ToPcm16(sample); });
+  return Stored(first, frames, sf_writef_short(m_file, m_pcm16.data(), count) == count);
 }
 
 bool CFileSink::WritePcm24(const float* const* channels, int count)
@@ -958,38 +972,17 @@ bool CFileSink::WritePcm24(const float* const* channels, int count)
   const std::size_t frames = static_cast<std::size_t>(count);
   const std::size_t bytes = 3 * frames * width;
   m_pcm24.resize(bytes + 1);
-  const bool bigEndian = IsStoredBigEndian(m_file);
   std::size_t first = frames;
   std::size_t done = 0;
 #if defined(__SSE2__)
-  if (width == 2 && !bigEndian)
+  if (width == 2 && !m_bigEndian)
     done = StereoToPcm24(channels[0], channels[1], frames, m_pcm24.data(), m_clipped, first);
 #endif
-  for (std::size_t c = 0; c < width; ++c)
-  {
-    const float* channel = channels[c];
-    unsigned char* to = m_pcm24.data() + 3 * c;
-    for (std::size_t n = done; n < frames; ++n)
-    {
-      const float sample = channel[n];
-      if (std::fabs(sample) > 1.0f)
-      {
-        ++m_clipped;
-        first = std::min(first, n);
-      }
-      PutPcm24(to + 3 * n * width, ToPcm32(sample), bigEndian);
-    }
-  }
-  if (m_firstClipped < 0 && first < frames)
-    m_firstClipped = m_written + static_cast<std::int64_t>(first);
-  if (sf_write_raw(m_file, m_pcm24.data(), static_cast<sf_count_t>(bytes)) != static_cast<sf_count_t>(bytes) ||
-      m_io->GetFailure() != 0)
-  {
-    Fail();
-    return false;
-  }
-  m_written += count;
-  return IsWithinLimit();
+  ClipAndStore(channels, frames, done, first, [this, width](std::size_t n, std::size_t c, float sample) {
+    PutPcm24(m_pcm24.data() + 3 * (n * width + c), ToPcm32(sample), m_bigEndian);
+  });
+  const auto size = static_cast<sf_count_t>(bytes);
+  return Stored(first, frames, sf_write_raw(m_file, m_pcm24.data(), size) == size);
 }
 
 void CFileSink::Clip(int count)

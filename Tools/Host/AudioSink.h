@@ -3,6 +3,7 @@
 // The output file: a libsndfile container chosen by the output's extension, written from planar
 // float blocks (one buffer per channel).
 
+#include "AudioFiles.h"
 #include "AudioTags.h"
 
 #include <sndfile.h>
@@ -113,6 +114,13 @@ private:
   bool WritePcm16(const float* const* channels, int count);
   // The same for 24-bit samples, stored as the library stores them: false as sf_writef_float.
   bool WritePcm24(const float* const* channels, int count);
+  // Each channel's samples from frame done on clipped, counted (first lowered to the frame of the
+  // first beyond full scale) and given to store(frame, channel, sample).
+  template <typename TStore>
+  void ClipAndStore(const float* const* channels, std::size_t frames, std::size_t done, std::size_t& first,
+                    TStore store);
+  // Once frames were stored: the first clipped frame kept, and false when they were not written.
+  bool Stored(std::size_t first, std::size_t frames, bool written);
   // A file whose 32-bit sizes were not known to hold it is given up as soon as it passes them.
   bool IsWithinLimit();
   // Once the library closed the file: what it writes wrong or differently on each run mended.
@@ -134,6 +142,9 @@ private:
   std::vector<float> m_interleaved;
   std::vector<std::int16_t> m_pcm16;
   std::vector<unsigned char> m_pcm24;
+  // How integer samples are stored, told once open.
+  EStoredPcm m_stored = EStoredPcm::kNone;
+  bool m_bigEndian = false;
   std::string m_error;
   CAudioTags m_tags;
   CAudioTags m_fitted; // as written

@@ -1,5 +1,7 @@
 #include "AudioTags.h"
 
+#include "InputText.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -100,26 +102,6 @@ bool Holds(int format, int kind)
 // The library keeps 127 bytes of the software text, its own name and version added: what passes
 // that is cut silently.
 constexpr std::size_t kSoftwareRoom = 100;
-
-bool IsUtf8(const std::string& text)
-{
-  for (std::size_t n = 0; n < text.size();)
-  {
-    const auto lead = static_cast<unsigned char>(text[n]);
-    const std::size_t length = lead < 0x80         ? 1
-                               : (lead >> 5) == 6  ? 2
-                               : (lead >> 4) == 14 ? 3
-                               : (lead >> 3) == 30 ? 4
-                                                   : 0;
-    if (length == 0 || n + length > text.size())
-      return false;
-    for (std::size_t k = 1; k < length; ++k)
-      if ((static_cast<unsigned char>(text[n + k]) & 0xC0) != 0x80)
-        return false;
-    n += length;
-  }
-  return true;
-}
 
 // The text cut to at most bytes, not within a UTF-8 character where it is UTF-8.
 std::string CutAt(const std::string& text, std::size_t bytes)

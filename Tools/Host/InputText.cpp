@@ -220,6 +220,14 @@ std::string_view WideEncoding(std::string_view text)
   return {};
 }
 
+bool IsUtf8(std::string_view text)
+{
+  for (std::size_t length; !text.empty(); text.remove_prefix(length))
+    if ((length = CharacterLength(text)) == 0)
+      return false;
+  return true;
+}
+
 std::string_view WithoutUtf8Signature(std::string_view text)
 {
   return text.substr(0, kUtf8Signature.size()) == kUtf8Signature ? text.substr(kUtf8Signature.size()) : text;

@@ -38,6 +38,9 @@ std::string CannotWrite(const std::string& path, const std::string& reason);
 // first characters are ASCII with NUL bytes before or after each; "" for any other text.
 std::string_view WideEncoding(std::string_view text);
 
+// Whether text is well-formed UTF-8 throughout.
+bool IsUtf8(std::string_view text);
+
 // text without the UTF-8 byte-order mark it may start with.
 std::string_view WithoutUtf8Signature(std::string_view text);
 
