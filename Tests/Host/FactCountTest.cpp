@@ -132,8 +132,9 @@ TEST_F(FactCountTest, ACountIsTrustedOnlyWhereItEndsInTheDataLastBlock)
     const std::int64_t fact = PatchFact(path, row.fact);
     ASSERT_GT(fact, 0);
     const bool setAside = fact != row.held;
-    const std::string warning = "warning: the fact chunk of '" + path + "' counts " + std::to_string(fact) +
-                                " frames and its audio holds " + std::to_string(row.held) + "; all " +
+    const std::string counted = std::to_string(fact) + (fact == 1 ? " frame" : " frames");
+    const std::string warning = "warning: the fact chunk of '" + path + "' counts " + counted +
+                                " and its audio holds " + std::to_string(row.held) + "; all " +
                                 std::to_string(row.held) + " are rendered";
     CFileSource file;
     std::string error;
@@ -162,8 +163,7 @@ TEST_F(FactCountTest, ACountIsTrustedOnlyWhereItEndsInTheDataLastBlock)
     const SRun pipeRun = ZentuTest::RunHostProgram({"-i", piped, "-o", output});
     ::close(ends[0]);
     ASSERT_EQ(pipeRun.code, kExitOK) << pipeRun.err;
-    EXPECT_EQ(pipeRun.err.find("counts " + std::to_string(fact) + " frames and its audio holds") != std::string::npos,
-              setAside)
+    EXPECT_EQ(pipeRun.err.find("counts " + counted + " and its audio holds") != std::string::npos, setAside)
         << pipeRun.err;
     ZentuTest::ReadInterleaved(output, out);
     EXPECT_EQ(out.frames, row.held);

@@ -245,15 +245,6 @@ SLeftovers CEventPlayer::GetLeftovers(std::int64_t end) const
   return left;
 }
 
-namespace {
-
-std::string Counted(std::size_t count, const char* thing)
-{
-  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
-}
-
-} // namespace
-
 void ReportLeftovers(const SLeftovers& left, std::ostream& err)
 {
   if (left.unsentMIDI > 0)

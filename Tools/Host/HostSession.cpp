@@ -674,8 +674,8 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
         << " is shorter than its header says (cut short?); only the audio it holds is rendered\n";
   if (file->GetUnfitFactFrames() > 0)
     err << "wavelorn-host: warning: the fact chunk of " << Quote(options.input) << " counts "
-        << file->GetUnfitFactFrames() << " frames and its audio holds " << source.GetFrames() << "; all "
-        << source.GetFrames() << " are rendered\n";
+        << Counted(static_cast<std::uint64_t>(file->GetUnfitFactFrames()), "frame") << " and its audio holds "
+        << source.GetFrames() << "; all " << source.GetFrames() << " are rendered\n";
 }
 
 // "32-bit floats" for a source FLAC stores in fewer bits; "" for another.

@@ -220,6 +220,11 @@ std::string_view WideEncoding(std::string_view text)
   return {};
 }
 
+std::string Counted(std::uint64_t count, const char* thing)
+{
+  return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
 bool IsUtf8(std::string_view text)
 {
   for (std::size_t length; !text.empty(); text.remove_prefix(length))

@@ -4,6 +4,7 @@
 // options and event files alike, quotes of bounded length, and the encodings it does not read.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,8 @@ std::string Escaped(std::string_view text);
 std::string Shown(std::string_view text);
 // The same between single quotes.
 std::string Quote(std::string_view text);
+// "1 frame", "2 frames": count of thing, in the plural but for one.
+std::string Counted(std::uint64_t count, const char* thing);
 // "cannot write '<path>': <reason>", or without the reason when there is none.
 std::string CannotWrite(const std::string& path, const std::string& reason);
 
