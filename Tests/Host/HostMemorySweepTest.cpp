@@ -2,7 +2,7 @@
 // makes its module, instance, editor and fonts, with the machine's fonts and with only the Droid
 // fallback font. By default the sweep steps 2 MB at a time; ZENTU_MEMORY_SWEEP_STEP=1 sweeps
 // every megabyte (any other number of megabytes likewise). Where an encoded output's run starts to
-// fit, a quarter of a megabyte at a time.
+// fit, and where a skin's formulas are parsed, a quarter of a megabyte at a time.
 
 #include "HostFixture.h"
 #include "HostOptions.h"
@@ -24,6 +24,7 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -220,6 +221,85 @@ TEST_P(EncoderMemorySweepTest, ARunShortOfMemoryForItsEncoderEndsCleanly)
     std::cout << " " << end.second << " ended " << end.first;
   std::cout << "\n";
   EXPECT_GT(ends[kExitModule], 0) << "no run in the band ran short of memory";
+}
+
+// The person's global skin: a model of formulas, one of a thousand terms, which the editor parses
+// as it opens.
+class SkinFormulaMemorySweepTest : public ::testing::Test
+{
+protected:
+  SkinFormulaMemorySweepTest()
+  {
+    const std::filesystem::path user = Config() / "Ostrel Audio" / "Wavelorn";
+    std::filesystem::create_directories(user / "Skins");
+    std::string terms = "x";
+    for (int term = 1; term < 1000; ++term)
+      terms += "+x";
+    ZentuTest::WriteFile(user / "Skins" / "model.xml",
+                         "<SKIN name=\"model\"><MODEL>"
+                         "<FORMULA_CURVE id=\"up\" formula=\"x\" x_min=\"0\" x_max=\"1\" y_min=\"0\" y_max=\"1\"/>"
+                         "<FORMULA_CURVE id=\"sum\" formula=\"" +
+                             terms + "\"/></MODEL></SKIN>\n");
+    ZentuTest::WriteFile(user / "global.pref", "<GlobalSettings><version>3</version><skinFile>" +
+                                                   (user / "Skins" / "model.xml").string() +
+                                                   "</skinFile></GlobalSettings>\n");
+  }
+
+  std::filesystem::path Config() const { return m_user.Path() / "config"; }
+
+  // A snapshot render over old outputs.
+  ZentuTest::SEndedRun Run(std::size_t limit)
+  {
+    CTempFolder folder("wavelorn-skin-sweep-");
+    const std::string names[] = {"o.wav", "p.png"};
+    ZentuTest::WriteOldOutputs(folder.Path(), names);
+    const auto file = [&](const std::string& name) { return (folder.Path() / name).string(); };
+    ZentuTest::CHostProgram program("/usr/bin/prlimit",
+                                    ZentuTest::LimitedWords(limit, WAVELORN_HOST_PROGRAM,
+                                                            {"-q", "-m", ZentuTest::ModulePath(), "-o", file("o.wav"),
+                                                             "--snapshot", file("p.png"), "--snapshot-periods", "1"}),
+                                    {"MALLOC_ARENA_MAX=1", "XDG_CONFIG_HOME=" + Config().string(), m_fonts->Variable()},
+                                    (m_user.Path() / "out").string(), (m_user.Path() / "err").string(),
+                                    folder.Path().string());
+    return ZentuTest::WaitForEnd(program, folder.Path(), names, m_user.Path() / "err");
+  }
+
+  CTempFolder m_user{"wavelorn-skin-sweep-user-"};
+  std::unique_ptr<ZentuTest::CPrivateFontConfig> m_fonts = ZentuTest::MakeFontConfig({});
+};
+
+// The formula parser's library leaves its allocations unchecked. From the least limit at which a
+// run completes down, a quarter of a megabyte at a time, into the band where the skin is refused
+// for want of memory: the run ends done or short of memory, never by a signal, with the old
+// outputs kept and nothing left, and memory short is never told as a formula of the skin's at
+// fault.
+TEST_F(SkinFormulaMemorySweepTest, ASkinsFormulasShortOfMemoryEndCleanly)
+{
+  if (ZentuTest::kUnderSanitizer)
+    GTEST_SKIP() << "the sanitizers' runtimes take more address space than the limits leave";
+  ASSERT_TRUE(std::filesystem::exists("/usr/bin/prlimit")) << "util-linux's prlimit is missing";
+  const ZentuTest::SEndedRun plain = Run(1024 * kSweepMegabyte);
+  ASSERT_EQ(plain.code, kExitOK) << plain.err;
+  const std::size_t completes = ZentuTest::LeastLimit(ZentuTest::kSweepFloor, 1024 * kSweepMegabyte,
+                                                      [&](std::size_t limit) { return Run(limit).code == kExitOK; });
+  // Runs one after another that refused the skin for want of memory: a megabyte of them ends the sweep.
+  constexpr int kRefusedBand = 4;
+  int refused = 0;
+  std::size_t lowest = completes;
+  for (std::size_t limit = completes; limit > ZentuTest::kSweepFloor && refused < kRefusedBand;
+       limit -= ZentuTest::kFineSweepStep)
+  {
+    const ZentuTest::SEndedRun run = Run(limit);
+    const std::string at = "at " + Megabytes(limit) + " MB (completes at " + Megabytes(completes) + "): ";
+    ZentuTest::ExpectEndedCleanly(at, run, {ZentuTest::ModulePath(), WAVELORN_HOST_PROGRAM});
+    EXPECT_EQ(run.err.find("formula"), std::string::npos) << at << run.err;
+    if (::testing::Test::HasFailure())
+      return;
+    refused = run.err.find("Could not load skin. There is not enough memory.") != std::string::npos ? refused + 1 : 0;
+    lowest = limit;
+  }
+  std::cout << "swept " << Megabytes(lowest) << " to " << Megabytes(completes) << " MB\n";
+  EXPECT_EQ(refused, kRefusedBand) << "no run from " << Megabytes(completes) << " MB down refused the skin for memory";
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, EncoderMemorySweepTest, ::testing::Values("x.ogg", "x.flac", "tagged.ogg"),

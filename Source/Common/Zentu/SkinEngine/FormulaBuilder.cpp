@@ -10,6 +10,7 @@
 #include "Zentu/SkinEngine/SkinLimits.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 using Zentu::Core::IMessageLog;
@@ -408,6 +409,11 @@ typename TLocalFormulaBuilder<I>::Result TLocalFormulaBuilder<I>::BuildFromText(
       Zentu::SkinEngine::LogFormulaMessage(log, IMessageLog::kError, text,
                                            m_rejection.empty() ? "invalid formula" : m_rejection.c_str());
     return result;
+  }
+  catch (const std::bad_alloc&)
+  {
+    // Memory short is no fault of the formula's: the load it is part of fails for memory.
+    throw;
   }
   catch (...)
   {

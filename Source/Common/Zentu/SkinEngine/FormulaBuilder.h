@@ -2,8 +2,9 @@
 // Formula builders: turn a formula text into a function object of the math library: a constant,
 // a function of one variable or a function of two variables. The root of a built formula owns
 // the whole object tree; the caller owns the root. A rejected formula yields null and, when a
-// message log is given, one error saying why. Builders are short-lived local objects of the
-// thread that parses a skin or model file; they hold no shared state.
+// message log is given, one error saying why; memory short throws std::bad_alloc. Builders are
+// short-lived local objects of the thread that parses a skin or model file; they hold no shared
+// state.
 #include "Zentu/Core/CharString.h"
 #include "Zentu/Math/Function.h"
 #include "Zentu/SkinEngine/Formula/FormulaNode.h"

@@ -1,5 +1,7 @@
 #include "Zentu/SkinEngine/ParametrizedFormulaBuilder.h"
 
+#include <new>
+
 using Zentu::Core::IMessageLog;
 using Zentu::Math::IBinaryFunction;
 using Zentu::Math::IConstant;
@@ -19,6 +21,11 @@ Zentu::Math::TIParametrizedFunction<I>* TParametrizedFunctionFormulaBuilder<I>::
       return nullptr;
     function->SetFunction(std::move(built));
     return function.release();
+  }
+  catch (const std::bad_alloc&)
+  {
+    m_function = nullptr;
+    throw;
   }
   catch (...)
   {

@@ -35,7 +35,7 @@ public:
   using typename Base::Result;
 
   // The parametrized function of text, owned by the caller, or null when the formula is rejected
-  // (the reason goes to log when it is not null).
+  // (the reason goes to log when it is not null). Memory short throws std::bad_alloc.
   Zentu::Math::TIParametrizedFunction<I>* Build(const char* text, Zentu::Core::IMessageLog* log = nullptr);
 
   Result BuildIdentifier(const Node& node) override;

@@ -3,9 +3,12 @@
 #include "Zentu/Core/MessageLog.h"
 #include "Zentu/SkinEngine/SkinLimits.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 // Generated from Formula.g into the build folder; their token macros stay inside this file.
@@ -19,6 +22,24 @@ namespace {
 
 // Deeper parentheses would only exhaust the recursive-descent parser's stack.
 constexpr int kMaxParenthesesDepth = Limits::kMaxFormulaParentheses;
+
+// The C runtime leaves its allocations unchecked (a token, a tree node, a syntax error's
+// exception) and crashes on the null one gives: a parse starts only with room for all it may
+// take, and short of it fails as an allocation fails. Measured: 1.1 MB whatever the text (its
+// factories' first pools), and at most 2.0 KB more a character, for a run of operators each a
+// syntax error (a well-formed text takes at most 1.3 KB a character). More than twice that.
+constexpr std::size_t kParseRoom = std::size_t(3) << 20;
+constexpr std::size_t kParseRoomPerCharacter = 4 * 1024;
+
+// The room is probed as a mapping, which leaves the allocator's heap and its thresholds as they were.
+void EnsureParseRoom(std::size_t length)
+{
+  const std::size_t room = kParseRoom + length * kParseRoomPerCharacter;
+  void* const probe = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (probe == MAP_FAILED)
+    throw std::bad_alloc();
+  ::munmap(probe, room);
+}
 
 struct CDiagnostics
 {
@@ -240,6 +261,7 @@ bool CFormulaParse::Parse(const char* text, Core::IMessageLog* log)
 
   auto* chars = reinterpret_cast<pANTLR3_UINT8>(const_cast<char*>(text));
   const auto size = static_cast<ANTLR3_UINT32>(std::strlen(text));
+  EnsureParseRoom(size);
   CState& s = *m_state;
   s.input = antlr3NewAsciiStringInPlaceStream(chars, size, chars);
   if (s.input != nullptr)
@@ -250,10 +272,8 @@ bool CFormulaParse::Parse(const char* text, Core::IMessageLog* log)
     s.parser = FormulaParserNew(s.tokens);
   if (s.parser == nullptr)
   {
-    LogFormulaMessage(log, Core::IMessageLog::kError, text, "out of memory");
-    s.syntaxErrors = 1;
     s.Free();
-    return false;
+    throw std::bad_alloc();
   }
 
   pANTLR3_BASE_RECOGNIZER lexerRecognizer = s.lexer->pLexer->rec;

@@ -23,7 +23,8 @@ public:
   // Parses text (read up to its NUL; the text must outlive this object). Returns true when the
   // parse counted no syntax error. Lexical errors only drop characters: they are logged as
   // warnings and do not fail the parse. Syntax errors are logged as errors. The log may be null;
-  // nothing is ever written to standard error. A second call replaces the first parse.
+  // nothing is ever written to standard error. A second call replaces the first parse. Throws
+  // std::bad_alloc, with nothing parsed, when memory is short for the parse.
   bool Parse(const char* text, Core::IMessageLog* log);
 
   // The tree of the last parse; a null view before a parse or when the recogniser failed.
