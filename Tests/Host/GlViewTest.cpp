@@ -13,10 +13,12 @@
 #include "Support/TempFolder.h"
 #include "Support/WorkScale.h"
 
+#include <elf.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +146,72 @@ TEST_F(GlViewTest, ARunShortOfMemoryForTheRendererEndsCleanly)
     if (::testing::Test::HasFailure())
       ++failed;
   }
+}
+
+// A file of one of the renderer's libraries first on the loader's path, made from the host
+// program's own ELF header, and what it does to the views under a limit (0: none).
+struct SPathLibrary
+{
+  const char* name;
+  const char* file;
+  std::string (*content)(std::string elf);
+  std::size_t limitMegabytes;
+  const char* blank; // the loader's words after the file's path; none: the views draw
+};
+
+std::string OtherWordSize(std::string elf)
+{
+  elf[EI_CLASS] = elf[EI_CLASS] == ELFCLASS64 ? ELFCLASS32 : ELFCLASS64;
+  return elf;
+}
+
+// A library that cannot be loaded needs no room for the renderer: the run is done with the views
+// blank in a limit the person's default skin runs in, far below what the renderer takes. One the
+// loader passes over (of another word size) leaves it to find the installed renderer, which draws.
+TEST_F(GlViewTest, AnUnloadableLibraryNeedsNoRoomAndOneOfAnotherWordSizeIsPassedOver)
+{
+  if (ZentuTest::kUnderSanitizer)
+    GTEST_SKIP() << "the sanitizers' runtimes take more address space than the limit leaves";
+  const SPathLibrary libraries[] = {
+      {"empty renderer", "libOSMesa.so.8", [](std::string) { return std::string(); }, 150, ": file too short"},
+      {"empty GLU", "libGLU.so.1", [](std::string) { return std::string(); }, 150, ": file too short"},
+      {"renderer of another word size", "libOSMesa.so.8", OtherWordSize, 0, nullptr},
+  };
+  std::string elf(sizeof(Elf64_Ehdr), '\0');
+  std::ifstream(WAVELORN_HOST_PROGRAM, std::ios::binary).read(&elf[0], std::streamsize(elf.size()));
+  for (const SPathLibrary& library : libraries)
+  {
+    SCOPED_TRACE(library.name);
+    ZentuTest::CTempFolder folder("wavelorn-gl-libraries-");
+    ZentuTest::WriteFile(folder.Path() / library.file, library.content(elf));
+    const ZentuTest::SEndedRun run =
+        Run({"LD_LIBRARY_PATH=" + folder.Path().string()}, library.limitMegabytes * kSweepMegabyte);
+    EXPECT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_TRUE(run.kept.empty()) << "not written: " << ZentuTest::Names(run.kept);
+    if (run.code != kExitOK)
+      continue;
+    if (library.blank == nullptr)
+    {
+      EXPECT_EQ(run.err.find("3-D views"), std::string::npos) << run.err;
+      EXPECT_GT(Lit(), 40) << "the views drew nothing";
+      continue;
+    }
+    EXPECT_EQ(Count(run.err, kBlank), 1u) << run.err;
+    EXPECT_NE(run.err.find(kBlank + (folder.Path() / library.file).string() + library.blank), std::string::npos)
+        << run.err;
+    EXPECT_EQ(Lit(), 0) << "the views drew without their renderer";
+  }
+}
+
+// The renderer's room is for the threads it is given: with one, a limit well below what it takes
+// with one for each processor is enough to draw.
+TEST_F(GlViewTest, ARendererOfOneThreadDrawsInTheRoomOfOne)
+{
+  if (ZentuTest::kUnderSanitizer)
+    GTEST_SKIP() << "the sanitizers' runtimes take more address space than the limit leaves";
+  const ZentuTest::SEndedRun run = Run({"LP_NUM_THREADS=1"}, 1200 * kSweepMegabyte);
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  EXPECT_GT(Lit(), 40) << "the views drew nothing";
 }
 
 } // namespace

@@ -189,6 +189,13 @@ HGLRC wglCreateContext(HDC dc)
     return nullptr;
   // The first context loads the renderer and starts its threads: the room is for all of it.
   std::lock_guard<std::mutex> creating(CreationLock());
+  // A renderer that cannot load needs no room: its load fails before it maps anything.
+  if (!Win32StandIn::GlRendererMayLoad())
+  {
+    Win32StandIn::NoteGlFault(EGlFault::kNoRenderer,
+                              "cannot load the OpenGL renderer: " + Win32StandIn::GlRendererLoadError());
+    return nullptr;
+  }
   if (!Win32StandIn::HasGlContextRoom(!g_contextMade))
   {
     Win32StandIn::NoteGlFault(EGlFault::kNoMemory, "not enough memory for the OpenGL renderer");

@@ -4,6 +4,10 @@
 #include <GL/osmesa.h>
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/auxv.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,8 +15,17 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <new>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #ifndef ZENTU_OSMESA_LIBRARY
 #define ZENTU_OSMESA_LIBRARY "libOSMesa.so.8"
@@ -105,12 +118,225 @@ std::string LoaderError()
   return error != nullptr ? error : "unknown error";
 }
 
+// Whether the loader could load a library is learnt from its files, without loading it: a load
+// that fails on a file's header has mapped nothing, so it needs no room, where one that may
+// succeed maps the renderer and runs its code, which does not survive a shortage of memory.
+
+// How the loader takes a file it meets on its search: it passes over one built for another word
+// size or machine, fails on one that is no ELF object of this machine's kind (empty, cut short,
+// another byte order or version) and may load the rest. Only what it surely fails on fails here.
+enum class EFile
+{
+  kAbsent,     // not there, or not to be opened: the search goes on
+  kPassedOver, // for another machine: the search goes on
+  kFails,      // the load fails on it
+  kMayLoad,
+};
+
+// This library's own ELF header, as mapped: the kind of object the loader takes.
+ElfW(Ehdr) const* OwnHeader()
+{
+  static char const anchor = 0;
+  Dl_info info{};
+  return ::dladdr(&anchor, &info) != 0 ? static_cast<ElfW(Ehdr) const*>(info.dli_fbase) : nullptr;
+}
+
+EFile JudgeFile(std::string const& path)
+{
+  ElfW(Ehdr) const* const own = OwnHeader();
+  int const fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return EFile::kAbsent;
+  ElfW(Ehdr) header{};
+  std::size_t got = 0;
+  while (got < sizeof header)
+  {
+    ssize_t const read = ::read(fd, reinterpret_cast<char*>(&header) + got, sizeof header - got);
+    if (read <= 0)
+      break;
+    got += std::size_t(read);
+  }
+  ::close(fd);
+  if (own == nullptr)
+    return EFile::kMayLoad;
+  if (got < sizeof header || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+    return EFile::kFails;
+  if (header.e_ident[EI_CLASS] != own->e_ident[EI_CLASS])
+    return EFile::kPassedOver;
+  if (header.e_ident[EI_DATA] != own->e_ident[EI_DATA] || header.e_ident[EI_VERSION] != EV_CURRENT ||
+      header.e_version != EV_CURRENT)
+    return EFile::kFails;
+  if (header.e_machine != own->e_machine)
+    return EFile::kPassedOver;
+  if ((header.e_type != ET_DYN && header.e_type != ET_EXEC) || header.e_phentsize != sizeof(ElfW(Phdr)))
+    return EFile::kFails;
+  return EFile::kMayLoad;
+}
+
+// The folders the loader searches for a library this one opens, in its order (its run paths,
+// LD_LIBRARY_PATH, the system's folders); none when they cannot be told.
+std::optional<std::vector<std::string>> SearchedFolders()
+{
+  static char const anchor = 0;
+  Dl_info info{};
+  void* self = ::dladdr(&anchor, &info) != 0 ? ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD) : nullptr;
+  if (self == nullptr)
+    self = ::dlopen(nullptr, RTLD_LAZY); // built into the program itself
+  if (self == nullptr)
+    return std::nullopt;
+  std::optional<std::vector<std::string>> folders;
+  Dl_serinfo size{};
+  if (::dlinfo(self, RTLD_DI_SERINFOSIZE, &size) == 0)
+  {
+    std::vector<std::max_align_t> room(size.dls_size / sizeof(std::max_align_t) + 1);
+    auto* const paths = reinterpret_cast<Dl_serinfo*>(room.data());
+    *paths = size;
+    if (::dlinfo(self, RTLD_DI_SERINFO, paths) == 0)
+    {
+      folders.emplace();
+      for (unsigned i = 0; i < paths->dls_cnt; ++i)
+        folders->emplace_back(paths->dls_serpath[i].dls_name);
+    }
+  }
+  ::dlclose(self);
+  return folders;
+}
+
+// Within each folder the loader looks first in subfolders for the processor's kind
+// (glibc-hwcaps/x86-64-v3, tls, x86_64, ...) and does not tell which: whether any holds the name.
+bool InKindFolders(std::filesystem::path const& folder, char const* name)
+{
+  namespace fs = std::filesystem;
+  std::vector<char const*> kinds = {"glibc-hwcaps", "tls"};
+  if (auto const platform = reinterpret_cast<char const*>(::getauxval(AT_PLATFORM)))
+    kinds.push_back(platform);
+  for (char const* kind : kinds)
+  {
+    std::error_code error;
+    for (fs::recursive_directory_iterator walk(folder / kind, error), end; !error && walk != end; walk.increment(error))
+    {
+      if (walk->path().filename() == name)
+        return true;
+      if (walk.depth() >= 2)
+        walk.disable_recursion_pending();
+    }
+  }
+  return false;
+}
+
+// A library the loader's cache names: its file, and whether it is for some processors only.
+struct SCached
+{
+  std::string path;
+  bool forSomeProcessors = false;
+};
+
+// The files ldconfig's cache names for a library, in its order (none without a cache); nothing
+// when it is of a kind not read here.
+std::optional<std::vector<SCached>> CachedFiles(char const* name)
+{
+  std::ifstream file("/etc/ld.so.cache", std::ios::binary);
+  if (!file)
+    return std::vector<SCached>();
+  std::string const cache{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  auto const word = [&](std::size_t at, std::size_t bytes) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, cache.data() + at, bytes); // the cache is in this machine's byte order
+    return value;
+  };
+  constexpr char kOld[] = "ld.so-1.7.0";
+  constexpr char kNew[] = "glibc-ld.so.cache1.1";
+  constexpr std::size_t kHeader = 48;
+  constexpr std::size_t kEntry = 24;
+  std::size_t start = 0;
+  if (cache.compare(0, sizeof kOld - 1, kOld) == 0 && cache.size() >= 16) // old entries first: 16 + 12 each
+    start = (16 + word(12, 4) * 12 + 7) / 8 * 8;
+  if (start > cache.size() || cache.size() - start < kHeader || cache.compare(start, sizeof kNew - 1, kNew) != 0)
+    return std::nullopt;
+  std::string_view const strings(cache.data() + start, cache.size() - start);
+  auto const text = [&](std::uint64_t at) {
+    return at < strings.size() ? strings.substr(at, strings.find('\0', at) - at) : std::string_view();
+  };
+  std::uint64_t const count = word(start + 20, 4);
+  if (count > (strings.size() - kHeader) / kEntry)
+    return std::nullopt;
+  std::vector<SCached> files;
+  for (std::size_t i = 0; i < count; ++i)
+  {
+    std::size_t const entry = start + kHeader + i * kEntry;
+    if (text(word(entry + 4, 4)) == name)
+      files.push_back({std::string(text(word(entry + 8, 4))), word(entry + 16, 8) != 0});
+  }
+  return files;
+}
+
+// Where the loader would find a library, and whether it could load what it finds there.
+struct SFound
+{
+  EFile file = EFile::kAbsent;
+  std::string path; // the file it fails on
+};
+
+SFound Judged(EFile file, std::string path)
+{
+  return {file, file == EFile::kFails ? std::move(path) : std::string()};
+}
+
+SFound FindLibrary(char const* name)
+{
+  if (std::strchr(name, '/') != nullptr)
+  {
+    EFile const file = JudgeFile(name);
+    return Judged(file == EFile::kPassedOver ? EFile::kFails : file, name);
+  }
+  if (void* const loaded = ::dlopen(name, RTLD_LAZY | RTLD_NOLOAD))
+  {
+    ::dlclose(loaded);
+    return {EFile::kMayLoad, {}};
+  }
+  std::optional<std::vector<std::string>> const folders = SearchedFolders();
+  if (!folders)
+    return {EFile::kMayLoad, {}};
+  for (std::string const& folder : *folders)
+  {
+    if (InKindFolders(folder, name))
+      return {EFile::kMayLoad, {}};
+    std::string const path = folder + "/" + name;
+    EFile const file = JudgeFile(path);
+    if (file == EFile::kFails || file == EFile::kMayLoad)
+      return Judged(file, path);
+  }
+  // The loader reads its cache before the system's folders, whose files the cache names too:
+  // read after them, it can differ only where a file there fails and the cache names another.
+  std::optional<std::vector<SCached>> const cached = CachedFiles(name);
+  if (!cached)
+    return {EFile::kMayLoad, {}};
+  for (SCached const& entry : *cached)
+  {
+    EFile const file = JudgeFile(entry.path);
+    if (file != EFile::kAbsent && entry.forSomeProcessors)
+      return {EFile::kMayLoad, {}};
+    if (file == EFile::kFails || file == EFile::kMayLoad)
+      return Judged(file, entry.path);
+  }
+  return {EFile::kAbsent, {}};
+}
+
+// Why the renderer's libraries cannot be loaded, in the loader's words, found without loading
+// them; "" when they may be.
+std::string const& UnloadableReason();
+
 // GLU draws through gl calls of its own (gluPerspective multiplies the matrix): OSMesa joins the
 // global scope before GLU is loaded so that they bind to it, not to the vendor-neutral libOpenGL
 // that GLU itself needs, which has no context and would draw nothing.
 SRenderer Load()
 {
   SRenderer renderer;
+  if (!UnloadableReason().empty())
+  {
+    renderer.error = UnloadableReason();
+    return renderer;
+  }
   void* const mesa = dlopen(g_rendererLibrary, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
   if (mesa == nullptr)
   {
@@ -136,6 +362,29 @@ SRenderer Load()
   }
   renderer.loaded = true;
   return renderer;
+}
+
+// A library the loader cannot load, or cannot find, fails it before anything is mapped; its words
+// are taken from that load.
+std::string FailedLoad(char const* library)
+{
+  SFound const found = FindLibrary(library);
+  if (found.file == EFile::kMayLoad)
+    return {};
+  void* const loaded = dlopen(found.file == EFile::kFails ? found.path.c_str() : library, RTLD_LAZY | RTLD_LOCAL);
+  if (loaded == nullptr)
+    return LoaderError();
+  dlclose(loaded);
+  return {};
+}
+
+std::string const& UnloadableReason()
+{
+  static std::string const reason = [] {
+    std::string const renderer = FailedLoad(g_rendererLibrary);
+    return renderer.empty() ? FailedLoad(g_gluLibrary) : renderer;
+  }();
+  return reason;
 }
 
 std::atomic<bool> g_loaded{false};
@@ -229,6 +478,18 @@ namespace Win32StandIn {
 bool LoadGlRenderer()
 {
   return Renderer().loaded;
+}
+
+bool GlRendererMayLoad()
+{
+  try
+  {
+    return IsGlRendererLoaded() || UnloadableReason().empty();
+  }
+  catch (std::bad_alloc const&)
+  {
+    return true; // the room for the renderer is not there either
+  }
 }
 
 std::string GlRendererLoadError()

@@ -9,7 +9,8 @@
 //
 // The renderer does not check its allocations: short of memory it crashes rather than fail. So
 // a context is made only once the room it may take is known to be there; without it none is made,
-// and the reason is kept for whoever shows the views to tell.
+// and the reason is kept for whoever shows the views to tell. A renderer that cannot be loaded
+// is told as such whatever the room.
 
 #include <cstddef>
 #include <string>
@@ -18,6 +19,10 @@ namespace Win32StandIn {
 
 // Loads the renderer once per process; true when it is there. Any thread may call it.
 bool LoadGlRenderer();
+// False when the renderer's libraries surely cannot be loaded (missing, or no shared object of
+// this machine), learnt without loading them: such a load fails before it maps anything, so
+// it needs no room. True does not promise the load (a library they need may be missing).
+bool GlRendererMayLoad();
 // The loader's words for why the renderer could not be loaded ("" when it is); tries it first
 // when no one did.
 std::string GlRendererLoadError();

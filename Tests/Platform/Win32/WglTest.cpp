@@ -7,17 +7,22 @@
 #include "Platform/Win32/Wgl.h"
 #include "Platform/Win32/WglRenderer.h"
 
+#include "Support/TempFolder.h"
 #include "Support/WorkScale.h"
 
 #include <GL/gl.h>
+#include <elf.h>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -345,6 +350,99 @@ TEST_F(WglTest, TheRoomOfAContextHoldsWhatTheRendererTakes)
       ::testing::ExitedWithCode(0), "")
       << "1: no context, 2: the first took more than its room, 3: a further one did";
 }
+
+// A file in place of one of the renderer's libraries that the loader cannot load, made from this
+// program's own ELF header.
+struct SUnloadable
+{
+  char const* name;
+  bool glu;                                // in place of GLU, beside the renderer as installed
+  std::string (*content)(std::string elf); // none: no file of the name anywhere
+  char const* reason;                      // the loader's words
+};
+
+void PrintTo(SUnloadable const& unloadable, std::ostream* out)
+{
+  *out << unloadable.name;
+}
+
+std::string WithByteOrder(std::string elf)
+{
+  elf[EI_DATA] = elf[EI_DATA] == ELFDATA2LSB ? ELFDATA2MSB : ELFDATA2LSB;
+  return elf;
+}
+
+std::string Relocatable(std::string elf)
+{
+  std::uint16_t const type = ET_REL;
+  std::memcpy(&elf[offsetof(Elf64_Ehdr, e_type)], &type, sizeof type);
+  return elf;
+}
+
+SUnloadable const kUnloadable[] = {
+    {"Missing", false, nullptr, "libwavelorn-absent-renderer.so: cannot open shared object file"},
+    {"Empty", false, [](std::string) { return std::string(); }, "/libOSMesa.so.8: file too short"},
+    {"Script", false, [](std::string elf) { return "#!/bin/sh\n" + std::string(elf.size(), '#') + "\n"; },
+     "/libOSMesa.so.8: invalid ELF header"},
+    {"HeaderCutShort", false, [](std::string elf) { return elf.substr(0, 40); }, "/libOSMesa.so.8: file too short"},
+    {"OtherByteOrder", false, WithByteOrder, "/libOSMesa.so.8: ELF file data encoding not"},
+    {"Relocatable", false, Relocatable, "/libOSMesa.so.8: only ET_DYN and ET_EXEC can be loaded"},
+    {"EmptyGlu", true, [](std::string) { return std::string(); }, "/libGLU.so.1: file too short"},
+};
+
+class WglUnloadableTest : public WglTest, public ::testing::WithParamInterface<SUnloadable>
+{
+};
+
+// A renderer that cannot be loaded is told so in the loader's words however little room is left:
+// its load fails on the file before anything is mapped, so none is asked for, and nothing of the
+// renderer is loaded.
+TEST_P(WglUnloadableTest, IsToldWithoutRoomForTheRenderer)
+{
+  if (ZentuTest::kUnderSanitizer)
+    GTEST_SKIP() << "the sanitizers' runtimes take more address space than the limit leaves";
+  SUnloadable const unloadable = GetParam();
+  CFreshProcess const fresh;
+  EXPECT_EXIT(
+      {
+        int const code = [&] {
+          ZentuTest::CTempFolder folder("wavelorn-wgl-");
+          std::string const file = (folder.Path() / (unloadable.glu ? "libGLU.so.1" : "libOSMesa.so.8")).string();
+          if (unloadable.content != nullptr)
+          {
+            std::ifstream program("/proc/self/exe", std::ios::binary);
+            std::string elf(sizeof(Elf64_Ehdr), '\0');
+            program.read(&elf[0], std::streamsize(elf.size()));
+            ZentuTest::WriteFile(file, unloadable.content(elf));
+          }
+          std::string const renderer = unloadable.content == nullptr ? "libwavelorn-absent-renderer.so"
+                                       : unloadable.glu              ? "libOSMesa.so.8"
+                                                                     : file;
+          UseGlRendererLibraries(renderer.c_str(), unloadable.glu ? file.c_str() : "libGLU.so.1");
+          // Room for what the test does, far from what the renderer takes.
+          long const size = VirtualKilobytes("VmSize:");
+          rlimit bound{};
+          bound.rlim_cur = rlim_t(size) * 1024 + (rlim_t(64) << 20);
+          bound.rlim_max = RLIM_INFINITY;
+          if (size < 0 || ::setrlimit(RLIMIT_AS, &bound) != 0)
+            return 1;
+          HGLRC const context = MakeContext();
+          std::string reason;
+          EGlFault const fault = TakeGlFault(reason);
+          std::fprintf(stderr, "[%s]\n", reason.c_str());
+          return context != nullptr                       ? 2
+                 : fault != EGlFault::kNoRenderer         ? 3
+                 : IsGlRendererLoaded() || MapsRenderer() ? 4
+                                                          : 0;
+        }();
+        std::_Exit(code);
+      },
+      ::testing::ExitedWithCode(0), std::string("\\[cannot load the OpenGL renderer: [^]]*") + unloadable.reason)
+      << "1: no limit set, 2: a context, 3: not told as no renderer, 4: the renderer loaded";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WglUnloadableTest, ::testing::ValuesIn(kUnloadable),
+                         [](::testing::TestParamInfo<SUnloadable> const& info) { return info.param.name; });
 
 BOOL AnswerOneFormat(HDC, int const*, float const*, UINT, int* formats, UINT* count)
 {
