@@ -1,6 +1,6 @@
 // The audio output written into a FIFO: a stream every reader takes whole, and the types that
 // must go back to their header refused before anything waits for a reader, with a reader that
-// waits already let go.
+// waits already let go; so too a reader of any FIFO output that a run ends without writing.
 
 #include "FifoReader.h"
 #include "HostFixture.h"
@@ -9,6 +9,7 @@
 #include "MemorySweep.h"
 #include "ProgramRun.h"
 
+#include "Support/FailingAllocations/FailingAllocations.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -182,6 +184,117 @@ TEST_F(FifoOutputTest, AReaderWaitingOnARefusedFIFOReadsAnEmptyStream)
     if (HasFailure())
       break;
   }
+}
+
+std::vector<std::string> g_named;
+
+// The outputs a command line names are those the options read: a value of another option, or a
+// word past one the options cannot read, is none, whatever it looks like.
+TEST(OutputsNamed, AreTheValuesOfTheOutputOptionsAsTheOptionsReadThem)
+{
+  const struct
+  {
+    std::vector<const char*> words;
+    std::vector<std::string> named;
+  } cases[] = {
+      {{"-o", "a.flac", "--curves", "c.csv", "--midi-out", "m.txt", "--snapshot", "s.png", "--save-state", "s.state"},
+       {"a.flac", "c.csv", "m.txt", "s.png", "s.state"}},
+      {{"--output=a.flac", "-q", "--curves=c.csv", "--help"}, {"a.flac", "c.csv"}},
+      {{"-i", "-o", "-a", "--curves", "--save-state", "s.state"}, {"s.state"}},
+      {{"-o", "a.flac", "--no-such-option", "-o", "b.flac"}, {"a.flac"}},
+      {{"-o", "a.flac", "stray.flac", "--curves", "c.csv"}, {"a.flac"}},
+      {{"-o", "a.flac", "--list=x", "--curves", "c.csv"}, {"a.flac"}},
+      {{"-o", "-", "--curves", "", "--snapshot", "s.txt"}, {"s.txt"}},
+      {{"--load-state", "in.state", "-o"}, {}},
+  };
+  for (const auto& c : cases)
+  {
+    std::vector<const char*> argv = {"wavelorn-host"};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    g_named.clear();
+    ForEachOutputNamed(static_cast<int>(argv.size()), argv.data(), [](const char* path) { g_named.push_back(path); });
+    EXPECT_EQ(g_named, c.named);
+  }
+}
+
+// A run that ends without writing a FIFO it names as an output lets a reader that waits on it go:
+// the reader reads an empty stream and ends, however early the run ended (at its options, short of
+// memory, before it read its input) and whichever output the FIFO is. "FIFO" in the words is the
+// FIFO's path, "IN" the input's, "@" the folder.
+struct SUnwrittenCase
+{
+  const char* name;
+  const char* fifo;
+  std::vector<std::string> words;
+  int code;
+  bool memoryShort = false; // every allocation from the first one fails
+};
+
+TEST_F(FifoOutputTest, AReaderWaitingOnAnUnwrittenFIFOReadsAnEmptyStream)
+{
+  const std::string input = WriteInput(4410);
+  const std::vector<SUnwrittenCase> cases = {
+      {"a missing input", "missing.flac", {"-i", "@/missing.wav", "-o", "FIFO", "--curves", "@/none.csv"}, kExitFile},
+      {"an unknown parameter", "param.flac", {"-i", "IN", "-p", "No Such Parameter=1", "-o", "FIFO"}, kExitUsage},
+      {"a snapshot named after the output, not .png",
+       "snapshot.flac",
+       {"-i", "IN", "-o", "FIFO", "--snapshot", "@/x.txt"},
+       kExitUsage},
+      {"an unknown option after the output given with =",
+       "inline.ogg",
+       {"--output=FIFO", "--no-such-option"},
+       kExitUsage},
+      {"a module that does not load", "module.au", {"-i", "IN", "-o", "FIFO", "-m", "@/none.dpm"}, kExitModule},
+      {"the curves of a run that fails",
+       "curves.csv",
+       {"-i", "@/missing.wav", "-o", "@/a.flac", "--curves", "FIFO"},
+       kExitFile},
+      {"the state of a run that fails",
+       "saved.state",
+       {"-i", "IN", "-p", "No Such Parameter=1", "-o", "@/b.flac", "--save-state", "FIFO"},
+       kExitUsage},
+      {"a list of the parameters, which writes no output", "list.flac", {"--list", "-o", "FIFO"}, kExitOK},
+#ifdef WAVELORN_FAILING_ALLOCATIONS
+      {"memory short from the start", "memory.flac", {"-i", "IN", "-o", "FIFO"}, kExitModule, true},
+#endif
+  };
+  for (const SUnwrittenCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::string fifo = File(c.fifo);
+    std::vector<std::string> words = {"-q", "-m", ZentuTest::ModulePath()};
+    for (std::string word : c.words)
+    {
+      for (const auto& [mark, path] :
+           {std::pair<std::string, std::string>{"FIFO", fifo}, {"IN", input}, {"@", Folder().string()}})
+        if (const std::size_t at = word.find(mark); at != std::string::npos)
+        {
+          // One mark a word: a path put in may hold the letters of another.
+          word.replace(at, mark.size(), path);
+          break;
+        }
+      words.push_back(word);
+    }
+    ZentuTest::CFifoReader reader(fifo);
+    ASSERT_TRUE(reader.IsMade());
+    ASSERT_TRUE(reader.WaitUntilWaiting()) << "the reader never came to wait on the FIFO";
+    std::vector<std::string> environment;
+#ifdef WAVELORN_FAILING_ALLOCATIONS
+    if (c.memoryShort)
+      environment = ZentuTest::FailingAllocationsEnvironment(WAVELORN_FAILING_ALLOCATIONS, 1);
+#endif
+    ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, words, environment, File("out"), File("err"));
+    EXPECT_EQ(program.Wait(), c.code) << ZentuTest::ReadFile(File("err"));
+    EXPECT_TRUE(ZentuTest::WaitFor([&] { return reader.IsDone(); })) << "the reader still waits for a writer";
+    EXPECT_EQ(reader.Take(), "");
+    // A reader left waiting waits out the patience: once is enough.
+    if (HasFailure())
+      break;
+  }
+  // Letting a reader go makes nothing where there was nothing.
+  EXPECT_FALSE(std::filesystem::exists(File("none.csv")));
+  EXPECT_FALSE(std::filesystem::exists(File("x.txt")));
 }
 
 } // namespace

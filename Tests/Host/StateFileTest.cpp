@@ -183,4 +183,58 @@ TEST_F(StateFileTest, StateWithASignatureLoadsWithoutAWarning)
   EXPECT_EQ(ZentuTest::ReadFile(File("again.state")), saved);
 }
 
+// A file that holds no state is refused with what it is: a preset as the editor's menu saves it
+// (with or without a signature, a declaration or a comment first) is named a preset, with where
+// presets are loaded; an empty file empty. Files that are neither keep the reason they had.
+TEST_F(StateFileTest, APresetOrAnEmptyFileIsRefusedForWhatItIs)
+{
+  const ZentuTest::SProgramRun saved = ZentuTest::RunHostProgram(
+      {"-q", "-o", File("a.wav"), "-p", "View Mode=Trigger", "--save-state", File("saved.state")});
+  ASSERT_EQ(saved.code, kExitOK) << saved.err;
+  const std::string state = ZentuTest::ReadFile(File("saved.state"));
+  ASSERT_GT(state.size(), 57u);
+  // The plug-in's state as the editor's Save Preset... writes it.
+  const std::string text = state.substr(56, state.size() - 57);
+  Zentu::Serialization::CXmlDataObject preset("Preset");
+  ASSERT_TRUE(preset.LoadFromBuffer(text.c_str(), static_cast<int>(text.size())));
+  ASSERT_TRUE(preset.SaveToFile(File("menu.preset").c_str()));
+  ASSERT_EQ(ZentuTest::ReadFile(File("menu.preset")).rfind("<?xml", 0), 0u);
+  ZentuTest::WriteFile(File("signed.preset"), "\xEF\xBB\xBF" + ZentuTest::ReadFile(File("menu.preset")));
+  ZentuTest::WriteFile(File("bare.preset"), "\n<!-- mine -->\n<Preset><version>2</version></Preset>\n");
+  ZentuTest::WriteFile(File("empty.state"), "");
+  ZentuTest::WriteFile(File("cut.state"), state.substr(0, state.size() / 2));
+  ZentuTest::WriteFile(File("other.xml"), "<?xml version=\"1.0\" ?>\n<Presets><Preset0></Preset0></Presets>\n");
+  const std::string isPreset = "is a preset, not a saved state: load it with Load Preset... in the editor's menu "
+                               "(--show); --load-state takes a state that --save-state wrote";
+  // The message whole, or (whole false) how it starts.
+  const struct
+  {
+    const char* file;
+    std::string said;
+    bool whole;
+  } cases[] = {
+      {"menu.preset", isPreset, true},
+      {"signed.preset", isPreset, true},
+      {"bare.preset", isPreset, true},
+      {"empty.state", "is empty", true},
+      {"cut.state", "is cut short or damaged", false},
+      {"other.xml", "is cut short or damaged", false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    std::vector<unsigned char> chunk;
+    bool isFileError = true;
+    std::string error;
+    EXPECT_FALSE(ReadStateFile(File(c.file), chunk, isFileError, error));
+    EXPECT_FALSE(isFileError);
+    const std::string expected = "the state file '" + File(c.file) + "' " + c.said;
+    EXPECT_EQ(c.whole ? error : error.substr(0, expected.size()), expected);
+  }
+  const ZentuTest::SProgramRun run =
+      ZentuTest::RunHostProgram({"-q", "-o", File("b.wav"), "--load-state", File("menu.preset")});
+  EXPECT_EQ(run.code, kExitFile);
+  EXPECT_NE(run.err.find("'" + File("menu.preset") + "' " + isPreset), std::string::npos) << run.err;
+}
+
 } // namespace

@@ -1,7 +1,9 @@
 #pragma once
 
 // An X server of the test's own (Xvfb, 24-bit colour, no TCP), on a free display number that
-// the server picks itself. Stopped when the object goes.
+// the server picks itself. Stopped when the object goes. Its clients reach it by its abstract
+// socket alone: a socket file would need /tmp/.X11-unix, which the server makes where there is
+// none and leaves behind.
 
 #include "Support/Eventually.h"
 #include "Support/ProcessEnd.h"
@@ -34,8 +36,8 @@ public:
     if (pipe(fds) != 0)
       return;
     const std::string displayFd = std::to_string(fds[1]);
-    std::vector<std::string> words = {"Xvfb", "-displayfd", displayFd, "-screen", "0",
-                                      size,   "-nolisten",  "tcp",     "-noreset"};
+    std::vector<std::string> words = {"Xvfb",      "-displayfd", displayFd,   "-screen", "0",       size,
+                                      "-nolisten", "tcp",        "-nolisten", "unix",    "-noreset"};
     std::vector<char*> argv = WordArray(words);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

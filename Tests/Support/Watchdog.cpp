@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -149,6 +150,25 @@ void KillDescendants()
     kill(pid, SIGKILL);
 }
 
+// gtest takes a test's stdout or stderr into a file of its own in /tmp (a death test its stderr),
+// and removes it as the test reads it back, which a test ended here never does: it goes with the
+// program instead. Only gtest's own file is removed, never one the test pointed a stream at.
+void RemoveCapturedStreams()
+{
+  constexpr char kCaptured[] = "/tmp/gtest_captured_stream.";
+  for (const char* const stream : {"/proc/self/fd/1", "/proc/self/fd/2"})
+  {
+    char target[256];
+    const ssize_t length = readlink(stream, target, sizeof target - 1);
+    if (length <= 0)
+      continue;
+    target[length] = '\0';
+    if (std::strncmp(target, kCaptured, sizeof kCaptured - 1) == 0 &&
+        std::strpbrk(target + sizeof kCaptured - 1, "/ ") == nullptr)
+      unlink(target);
+  }
+}
+
 std::atomic<bool> failing{false};
 
 // The test's thread may end the program meanwhile, as Xlib does once its server is gone, or go on
@@ -177,6 +197,7 @@ std::string Seconds(FairSeconds time)
   signal(SIGPIPE, SIG_IGN);
   EndChildren(children);
   KillDescendants();
+  RemoveCapturedStreams();
   _exit(1);
 }
 

@@ -1,6 +1,7 @@
-// The watchdog's line reaches the test's log however the test took its stderr away, and what the
-// test started ends with it, a death test's child too: the test runs again as a child process that
-// hangs with a deadline of a second, and its log is read.
+// The watchdog's line reaches the test's log however the test took its stderr away, what the test
+// started ends with it, a death test's child too, and the file gtest captured a stream into goes
+// with it: the test runs again as a child process that hangs with a deadline of a second, and its
+// log is read.
 
 #include "Support/Watchdog.h"
 #include "Support/Eventually.h"
@@ -35,11 +36,28 @@ using ZentuTest::CTempFolder;
 // Set in the child: how it takes its stderr away before it hangs.
 constexpr char kHangVariable[] = "ZENTU_TEST_HANG_WITHOUT_STDERR";
 
+// Where the stream fd now leads ("/tmp/gtest_captured_stream.XXXXXX" once gtest captured it);
+// written into a buffer, as a death test's child forked beside other threads must not allocate.
+void StreamTarget(int fd, char (&target)[256])
+{
+  char link[32];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t length = readlink(link, target, sizeof target - 1);
+  target[length > 0 ? length : 0] = '\0';
+}
+
+// Said before a child hangs: where gtest keeps what it captured, which must go with the child.
+constexpr char kCapturedLine[] = "capturing into ";
+
 [[noreturn]] void HangWithoutStderr(const std::string& how)
 {
   if (how == "captured")
   {
     ::testing::internal::CaptureStderr();
+    char target[256];
+    StreamTarget(2, target);
+    std::printf("%s%s\n", kCapturedLine, target);
+    std::fflush(stdout);
   }
   else if (how == "elsewhere")
   {
@@ -97,6 +115,19 @@ pid_t StartHanging(const std::string& how, const std::filesystem::path& log)
   return pid;
 }
 
+// The file gtest captured a child's stderr into, named on the line the child wrote before it
+// hung, went with the child: a test ended by the watchdog leaves nothing in /tmp.
+void ExpectCaptureGone(const std::string& log)
+{
+  const std::size_t at = log.find(kCapturedLine);
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::size_t start = at + sizeof kCapturedLine - 1;
+  const std::string capture = log.substr(start, log.find('\n', start) - start);
+  EXPECT_THAT(capture, ::testing::StartsWith("/tmp/gtest_captured_stream."));
+  std::error_code unknown;
+  EXPECT_FALSE(std::filesystem::exists(capture, unknown)) << capture << " was left behind";
+}
+
 TEST(Watchdog, ItsLineReachesTheLogHoweverTheTestTookItsStderrAway)
 {
   if (const char* how = std::getenv(kHangVariable))
@@ -121,28 +152,49 @@ TEST(Watchdog, ItsLineReachesTheLogHoweverTheTestTookItsStderrAway)
     if (!ZentuTest::AwaitEnd(children[i], 0, ZentuTest::kPatience, status))
       ZentuTest::EndProcess(children[i], ZentuTest::EEnding::kKillAtOnce, "the child hanging with stderr " + ways[i]);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status;
-    EXPECT_THAT(ZentuTest::ReadFile(folder.Path() / (ways[i] + ".log")),
-                ::testing::HasSubstr(std::string(test.test_suite_name()) + "." + test.name() +
-                                     ": stuck in hanging with stderr " + ways[i] + " for "));
+    const std::string log = ZentuTest::ReadFile(folder.Path() / (ways[i] + ".log"));
+    EXPECT_THAT(log, ::testing::HasSubstr(std::string(test.test_suite_name()) + "." + test.name() +
+                                          ": stuck in hanging with stderr " + ways[i] + " for "));
+    if (ways[i] == "captured")
+      ExpectCaptureGone(log);
   }
 }
 
 // Set in the child: the file its death test's child writes its number to before it hangs.
 constexpr char kDeathHangVariable[] = "ZENTU_TEST_HANG_IN_DEATH_CHILD";
 
+// Writes text into the file at path, without the allocator.
+void WriteText(const char* path, const char* text)
+{
+  const int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (file < 0)
+    return;
+  [[maybe_unused]] const ssize_t written = write(file, text, std::strlen(text));
+  close(file);
+}
+
+// Where the death test's child writes the file its stderr is captured into: gtest's death test
+// captures its stderr as it starts the child, who inherits it.
+std::string CaptureFile(const std::string& numberFile)
+{
+  return numberFile + ".capture";
+}
+
 [[noreturn]] void HangInDeathTest(const std::string& numberFile)
 {
   // Only this program's watchdog may end the death test's child, which runs the program afresh.
   setenv("ZENTU_TEST_DEADLINE", "0", 1);
   ZentuTest::NamePhase("waiting for a death test's child that hangs");
+  const std::string captureFile = CaptureFile(numberFile);
   EXPECT_EXIT(
       {
         // Without the allocator: a child forked beside another thread may find it locked.
+        char capture[256];
+        StreamTarget(2, capture);
+        WriteText(captureFile.c_str(), capture);
         char number[32];
-        const int length = std::snprintf(number, sizeof number, "%d", static_cast<int>(getpid()));
-        const int file = open(numberFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (file >= 0 && write(file, number, static_cast<std::size_t>(length)) == length)
-          close(file);
+        std::snprintf(number, sizeof number, "%d", static_cast<int>(getpid()));
+        WriteText(numberFile.c_str(), number);
         for (;;)
           pause();
       },
@@ -189,7 +241,8 @@ void EndLeftOver(const std::filesystem::path& numberFile)
 }
 
 // A death test's child is no test's noted child: the watchdog that ends the test ends it too, or it
-// would hold the output ctest reads until ctest's own limit. In gtest's either style.
+// would hold the output ctest reads until ctest's own limit. In gtest's either style; the stderr
+// gtest captured for it is not left in /tmp.
 TEST(Watchdog, ItEndsADeathTestsChildThatHangsWithTheProgram)
 {
   if (const char* numberFile = std::getenv(kDeathHangVariable))
@@ -216,6 +269,10 @@ TEST(Watchdog, ItEndsADeathTestsChildThatHangsWithTheProgram)
       EndLeftOver(numberFile);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status << "\n" << output;
     EXPECT_THAT(output, ::testing::HasSubstr(": stuck in waiting for a death test's child that hangs for "));
+    const std::string capture = ZentuTest::ReadFile(CaptureFile(numberFile.string()));
+    EXPECT_THAT(capture, ::testing::StartsWith("/tmp/gtest_captured_stream."));
+    std::error_code unknown;
+    EXPECT_FALSE(std::filesystem::exists(capture, unknown)) << capture << " was left behind";
   }
 }
 

@@ -10,10 +10,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <utility>
 
 namespace WavelornHost {
 
@@ -67,6 +73,21 @@ bool WaitReady(int fd, short events, int stop)
   }
 }
 
+// A thread the system has no room for (its stack, under an address-space limit) is memory run
+// short, and the run says so as it does for any other allocation.
+template <class FBody>
+std::thread StartThread(FBody&& body)
+{
+  try
+  {
+    return std::thread(std::forward<FBody>(body));
+  }
+  catch (const std::system_error&)
+  {
+    throw std::bad_alloc();
+  }
+}
+
 // Opens the FIFO that path (a /proc/self/fd link to it) leads to, for writing, waiting for a
 // reader. Another thread blocks in the open; a signal makes this thread open the FIFO for
 // reading itself, which ends that open. -1 with errno EINTR when a signal came.
@@ -77,12 +98,21 @@ int OpenWhenRead(const std::string& path)
     return -1;
   int opened = -1;
   int openError = 0;
-  std::thread opener([&] {
-    BlockSignals();
-    opened = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    openError = errno;
-    ::eventfd_write(done, 1);
-  });
+  std::thread opener;
+  try
+  {
+    opener = StartThread([&] {
+      BlockSignals();
+      opened = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      openError = errno;
+      ::eventfd_write(done, 1);
+    });
+  }
+  catch (const std::bad_alloc&)
+  {
+    ::close(done);
+    throw;
+  }
   CallWaitHook();
   const bool readerCame = WaitReady(done, POLLIN, -1);
   int stand = -1;
@@ -101,13 +131,71 @@ int OpenWhenRead(const std::string& path)
   return opened;
 }
 
-// A reader already waiting on the FIFO sees an empty stream and ends: a writer that comes and goes
-// at once. With no reader there is none to let go (ENXIO).
-void LetReaderGo(const std::string& path)
+// The FIFOs the run opened for writing or let go: their readers see the end of a stream of their
+// own, and a second end would be a second, empty stream to one that reads again. A table of fixed
+// size, as a run short of memory still ends through it; one that is full forgets its oldest.
+class CFifosDone
 {
-  const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (writer >= 0)
-    ::close(writer);
+public:
+  void Add(const struct stat& fifo)
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_done[m_next % kSize] = {fifo.st_dev, fifo.st_ino};
+    ++m_next;
+  }
+  bool Has(const struct stat& fifo)
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    for (std::size_t n = 0; n < std::min(m_next, kSize); ++n)
+      if (m_done[n].device == fifo.st_dev && m_done[n].inode == fifo.st_ino)
+        return true;
+    return false;
+  }
+
+private:
+  static constexpr std::size_t kSize = 16;
+  struct SIdentity
+  {
+    dev_t device;
+    ino_t inode;
+  };
+  std::mutex m_mutex;
+  SIdentity m_done[kSize] = {};
+  std::size_t m_next = 0;
+};
+
+CFifosDone g_fifosDone;
+
+void RememberDone(int fd)
+{
+  struct stat status
+  {
+  };
+  if (::fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode))
+    g_fifosDone.Add(status);
+}
+
+// A reader already waiting on the FIFO at path sees an empty stream and ends: a writer that comes
+// and goes at once. With no reader there is none to let go (ENXIO). Only a FIFO is opened, and
+// only one not done with unless always is set; a path that leads to nothing makes nothing.
+void LetReaderGo(const char* path, bool always)
+{
+  const int handle = ::open(path, O_PATH | O_CLOEXEC);
+  if (handle < 0)
+    return;
+  struct stat status
+  {
+  };
+  if (::fstat(handle, &status) == 0 && S_ISFIFO(status.st_mode) && (always || !g_fifosDone.Has(status)))
+  {
+    char fifo[32];
+    std::snprintf(fifo, sizeof fifo, "/proc/self/fd/%d", handle);
+    const int writer = ::open(fifo, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0)
+      ::close(writer);
+    g_fifosDone.Add(status);
+  }
+  ::close(handle);
 }
 
 } // namespace
@@ -126,10 +214,16 @@ std::string FifoRefusal(const std::string& path)
                                                          : nullptr;
   if (type == nullptr)
     return {};
-  LetReaderGo(path);
+  LetReaderGo(path.c_str(), true);
   return CannotWrite(path,
                      std::string("it is a FIFO, and ") + type +
                          " file goes back to its header once the audio is written; a FIFO takes .au, .flac or .ogg");
+}
+
+void LetUnwrittenReaderGo(const char* path)
+{
+  if (path != nullptr && *path != '\0')
+    LetReaderGo(path, false);
 }
 
 void CFifoOutput::SetWaitHook(void (*hook)())
@@ -171,6 +265,8 @@ bool CFifoOutput::Open(const std::string& path, std::string& error)
                            : CannotWrite(path, std::strerror(errno));
     return false;
   }
+  // Its reader sees the end of this run's stream, whatever comes after.
+  RememberDone(m_fifo);
   int pipe[2] = {-1, -1};
   if (::fcntl(m_fifo, F_SETFL, ::fcntl(m_fifo, F_GETFL) | O_NONBLOCK) < 0 || ::pipe2(pipe, O_CLOEXEC) != 0 ||
       (m_stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0)
@@ -183,7 +279,7 @@ bool CFifoOutput::Open(const std::string& path, std::string& error)
   m_pipeRead = pipe[0];
   m_pipeWrite = pipe[1];
   m_writePath = ProcPath(m_pipeWrite);
-  m_pump = std::thread([this] { Pump(); });
+  m_pump = StartThread([this] { Pump(); });
   return true;
 }
 

@@ -19,6 +19,12 @@ namespace WavelornHost {
 // reader waiting on a FIFO so refused is let go with an empty stream.
 std::string FifoRefusal(const std::string& path);
 
+// As the program ends: a reader waiting on the FIFO at path (an output the run named) that the
+// run neither wrote into nor let go already is let go with an empty stream, rather than wait for
+// good for a run that failed or wrote no audio. Anything else at path is left as it is, and
+// nothing is made where there is nothing. Takes no memory: a run short of it ends so too.
+void LetUnwrittenReaderGo(const char* path);
+
 class CFifoOutput
 {
 public:

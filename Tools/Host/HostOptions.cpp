@@ -208,7 +208,45 @@ bool CheckShowCombination(const SHostOptions& options, std::string& error)
   return true;
 }
 
+// The option a word names ("--output=x.flac" names --output, its value after the '='), as
+// ParseOptions finds it, without allocating.
+const SOption* OptionOfWord(const char* word, const char*& inlineValue)
+{
+  const char* const equals = std::strncmp(word, "--", 2) == 0 ? std::strchr(word, '=') : nullptr;
+  const std::size_t length = equals != nullptr ? static_cast<std::size_t>(equals - word) : std::strlen(word);
+  inlineValue = equals != nullptr ? equals + 1 : nullptr;
+  for (const SOption& option : kOptions)
+    if ((option.shortName != nullptr && std::strlen(option.shortName) == length &&
+         std::strncmp(word, option.shortName, length) == 0) ||
+        (std::strlen(option.longName) == length && std::strncmp(word, option.longName, length) == 0))
+      return &option;
+  return nullptr;
+}
+
+bool IsOutputOption(const char* longName)
+{
+  return std::any_of(std::begin(kOutputOptions), std::end(kOutputOptions),
+                     [longName](const char* output) { return std::strcmp(output, longName) == 0; });
+}
+
 } // namespace
+
+void ForEachOutputNamed(int argc, const char* const* argv, void (*each)(const char* path))
+{
+  for (int i = 1; i < argc; ++i)
+  {
+    const char* inlineValue = nullptr;
+    const SOption* option = OptionOfWord(argv[i], inlineValue);
+    if (option == nullptr || (!option->takesValue && inlineValue != nullptr) ||
+        (option->takesValue && inlineValue == nullptr && i + 1 >= argc))
+      return;
+    if (!option->takesValue)
+      continue;
+    const char* const value = inlineValue != nullptr ? inlineValue : argv[++i];
+    if (IsOutputOption(option->longName) && *value != '\0' && std::strcmp(value, "-") != 0)
+      each(value);
+  }
+}
 
 bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std::string& error)
 {

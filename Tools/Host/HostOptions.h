@@ -61,6 +61,11 @@ constexpr int kMaxSnapshotPeriods = 500;
 // value, a value out of range or options that exclude each other.
 bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std::string& error);
 
+// Calls each with every output file the command line names (not "-"), as ParseOptions reads the
+// words, up to the first it cannot read as an option with its value: the outputs of a command line
+// that was refused too. Takes no memory.
+void ForEachOutputNamed(int argc, const char* const* argv, void (*each)(const char* path));
+
 // A whole text read as a number, decimal as event files read theirs (see ReadNumberAt): "nan"
 // and "inf" included, a number too small for a double read as 0 or a subnormal, one too large as
 // an infinity. False when anything else is left.

@@ -268,6 +268,36 @@ void DropSignature(std::string& bytes)
   }
 }
 
+// Whether the bytes are a preset as the editor's menu saves one: the XML text of a Preset
+// document, from the file's first byte (after a UTF-8 signature, blanks, a declaration or
+// comments). A state holds such text behind the header of its chunk, whose size comes first.
+bool IsPresetText(std::string_view text)
+{
+  if (text.substr(0, kUtf8Signature.size()) == kUtf8Signature)
+    text.remove_prefix(kUtf8Signature.size());
+  constexpr std::string_view kBlanks = " \t\r\n";
+  for (;;)
+  {
+    const std::size_t start = text.find_first_not_of(kBlanks);
+    if (start == std::string_view::npos)
+      return false;
+    text.remove_prefix(start);
+    const std::string_view end = text.substr(0, 4) == "<!--" ? "-->"
+                                 : text.substr(0, 2) == "<?" ? "?>"
+                                 : text.substr(0, 2) == "<!" ? ">"
+                                                             : "";
+    if (end.empty())
+      break;
+    const std::size_t after = text.find(end);
+    if (after == std::string_view::npos)
+      return false;
+    text.remove_prefix(after + end.size());
+  }
+  constexpr std::string_view kRoot = "<Preset";
+  return text.substr(0, kRoot.size()) == kRoot && text.size() > kRoot.size() &&
+         std::string_view(" \t\r\n/>").find(text[kRoot.size()]) != std::string_view::npos;
+}
+
 } // namespace
 
 bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, bool& isFileError, std::string& error)
@@ -278,11 +308,23 @@ bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, b
     return false;
   isFileError = false;
   const std::string prefix = "the state file " + Quote(path) + " ";
+  if (bytes.empty())
+  {
+    error = prefix + "is empty";
+    return false;
+  }
   const auto header = static_cast<std::size_t>(kPlugInChunkHeaderSize);
   // A text editor may have saved the state, or its text, as UTF-16 or UTF-32: the plug-in reads
   // UTF-8. A chunk that starts with its own size is no text, whatever those bytes look like.
   std::int32_t size = 0;
   std::memcpy(&size, bytes.data(), std::min(sizeof size, bytes.size()));
+  // The host has no option for presets: the editor's menu loads them, in the window --show opens.
+  if (static_cast<std::size_t>(size) != bytes.size() && IsPresetText(bytes))
+  {
+    error = prefix + "is a preset, not a saved state: load it with Load Preset... in the editor's menu (--show); " +
+            "--load-state takes a state that --save-state wrote";
+    return false;
+  }
   std::string_view encoding = static_cast<std::size_t>(size) != bytes.size() ? WideEncoding(bytes) : std::string_view();
   if (encoding.empty() && bytes.size() > header)
     encoding = WideEncoding(std::string_view(bytes).substr(header));

@@ -19,9 +19,9 @@ constexpr int kMaxStateAttributes = 4096;
 constexpr int kMaxStateDepth = 64;
 
 // The state chunk in the file at path. False with the reason in error when the file cannot be
-// read (isFileError) or is not a whole state: cut short or longer than its header says, tags that
-// do not pair up, more than kMaxStateAttributes attributes, elements nested more than
-// kMaxStateDepth levels deep.
+// read (isFileError) or is not a whole state: empty, a preset (which the editor's menu loads),
+// cut short or longer than its header says, tags that do not pair up, more than
+// kMaxStateAttributes attributes, elements nested more than kMaxStateDepth levels deep.
 bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, bool& isFileError, std::string& error);
 
 // The values (leaf elements, "Preset/param3 = 75") of the stored chunk that the saved chunk does

@@ -1,5 +1,6 @@
 // The host program: loads the plug-in module and renders audio through one instance.
 
+#include "FifoOutput.h"
 #include "HostOptions.h"
 #include "HostSession.h"
 #include "Interruption.h"
@@ -117,10 +118,27 @@ int RunProgram(int argc, char** argv)
   return closed;
 }
 
+// A reader waiting on a FIFO that the command line names as an output, and the run did not write,
+// is let go as the program ends, however the run ended (a failure, memory short, an option
+// refused, --list): it sees an empty stream rather than wait for good.
+class CUnwrittenFifos
+{
+public:
+  CUnwrittenFifos(int argc, const char* const* argv) : m_argc(argc), m_argv(argv) {}
+  ~CUnwrittenFifos() { WavelornHost::ForEachOutputNamed(m_argc, m_argv, WavelornHost::LetUnwrittenReaderGo); }
+  CUnwrittenFifos(const CUnwrittenFifos&) = delete;
+  CUnwrittenFifos& operator=(const CUnwrittenFifos&) = delete;
+
+private:
+  int m_argc;
+  const char* const* m_argv;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+  const CUnwrittenFifos unwritten(argc, argv);
   // Memory can run short before the run's own handling starts (the standard output's buffer) or
   // after it ended (the report): said the same way, with nothing more to allocate.
   try
