@@ -1,9 +1,10 @@
 // The host program rendering a 10-minute stereo WAV file at 44.1 kHz into a WAV file, run as a
 // person runs it, beside sox copying the same file on the same machine: one after the other in each
-// repetition, so that both meet the same load. The file holds 16-bit, 24-bit or float samples (the
-// argument: 16, 24, or 32 for floats), which the output keeps. Each repetition reports both programs'
-// wall and CPU time (their own, user and system) and the host's over sox's; the medians of the
-// repetitions are the figures to compare. Skipped when sox is not installed.
+// repetition, so that both meet the same load. The file holds 16-bit, 24-bit or 32-bit integer
+// samples or floats (the arguments: bits, and 1 for floats), which the output keeps. Each
+// repetition reports both programs' wall and CPU time (their own, user and system) and the host's
+// over sox's; the medians of the repetitions are the figures to compare. Skipped when sox is not
+// installed.
 
 #include "Support/TempFolder.h"
 #include "TimedRun.h"
@@ -59,10 +60,10 @@ double Sample(int c, std::int64_t n, std::mt19937& random)
   return 12000.0 * std::sin(2.0 * 3.14159265358979 * (220.0 * (c + 1)) * t) + noise(random);
 }
 
-// The sample's bytes in a WAV file of bits a sample (32: a float).
-void PutSample(std::string& bytes, double sample, int bits)
+// The sample's bytes in a WAV file of bits a sample, or of floats.
+void PutSample(std::string& bytes, double sample, int bits, bool floats)
 {
-  if (bits == 32)
+  if (floats)
   {
     const float value = static_cast<float>(sample / 32768.0);
     std::uint32_t word = 0;
@@ -70,12 +71,12 @@ void PutSample(std::string& bytes, double sample, int bits)
     PutLE(bytes, word, 4);
     return;
   }
-  const double scaled = bits == 24 ? sample * 256.0 : sample;
+  const double scaled = sample * static_cast<double>(1 << (bits - 16));
   PutLE(bytes, static_cast<std::uint32_t>(static_cast<std::int32_t>(scaled)), bits / 8);
 }
 
-// Stereo WAV of bits a sample (32: floats); false when it could not be written.
-bool WriteLongWav(const std::string& path, int bits)
+// Stereo WAV of bits a sample, or of floats; false when it could not be written.
+bool WriteLongWav(const std::string& path, int bits, bool floats)
 {
   const int width = bits / 8;
   const std::uint32_t dataBytes = static_cast<std::uint32_t>(kFrames * kChannels * width);
@@ -83,7 +84,7 @@ bool WriteLongWav(const std::string& path, int bits)
   PutLE(header, 36 + dataBytes, 4);
   header += "WAVEfmt ";
   PutLE(header, 16, 4);
-  PutLE(header, bits == 32 ? 3 : 1, 2);
+  PutLE(header, floats ? 3 : 1, 2);
   PutLE(header, kChannels, 2);
   PutLE(header, kRate, 4);
   PutLE(header, kRate * kChannels * width, 4);
@@ -100,7 +101,7 @@ bool WriteLongWav(const std::string& path, int bits)
     second.clear();
     for (int n = 0; n < kRate; ++n)
       for (int c = 0; c < kChannels; ++c)
-        PutSample(second, Sample(c, start + n, random), bits);
+        PutSample(second, Sample(c, start + n, random), bits, floats);
     file.write(second.data(), static_cast<std::streamsize>(second.size()));
   }
   return static_cast<bool>(file);
@@ -116,7 +117,7 @@ void BM_LongWavBesideSox(benchmark::State& state)
   }
   const ZentuTest::CTempFolder folder("wavelorn-bench-");
   const std::string input = (folder.Path() / "long.wav").string();
-  if (folder.Path().empty() || !WriteLongWav(input, static_cast<int>(state.range(0))))
+  if (folder.Path().empty() || !WriteLongWav(input, static_cast<int>(state.range(0)), state.range(1) != 0))
   {
     state.SkipWithError("the 10-minute input file could not be written");
     return;
@@ -150,10 +151,11 @@ void BM_LongWavBesideSox(benchmark::State& state)
   state.counters["cpu_ratio"] = hostTotal.cpuSeconds / soxTotal.cpuSeconds;
 }
 BENCHMARK(BM_LongWavBesideSox)
-    ->ArgName("bits")
-    ->Arg(16)
-    ->Arg(24)
-    ->Arg(32)
+    ->ArgNames({"bits", "float"})
+    ->Args({16, 0})
+    ->Args({24, 0})
+    ->Args({32, 0})
+    ->Args({32, 1})
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(7)

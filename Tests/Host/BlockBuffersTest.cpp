@@ -434,11 +434,11 @@ TEST_F(BlockBuffersProgramTest, ADiskThatFillsWithinTheRenderFailsItAndKeepsTheE
   }
 }
 
-// The samples around a step of bits (16 or 24) at n: the step and the half past it (ties go to the
-// even step), with the floats next to them.
+// The samples around a step of bits (16, 24 or 32) at n: the step and the half past it (ties go to
+// the even step), with the floats next to them.
 void PushAroundStep(std::vector<float>& samples, int bits, double n)
 {
-  const double scale = bits == 16 ? 32768.0 : 8388608.0;
+  const double scale = std::ldexp(1.0, bits - 1);
   for (const double at : {n, n + 0.5})
   {
     const auto sample = static_cast<float>(at / scale);
@@ -448,16 +448,31 @@ void PushAroundStep(std::vector<float>& samples, int bits, double n)
   }
 }
 
-// Samples at and around places where a step of bits (16 or 24) is chosen, those beyond full scale
-// last: every 16-bit step; the 24-bit steps near zero and full scale and a sweep between, and near
-// zero the 32-bit steps that the library rounds to before it keeps their upper bytes; full scale
-// and beyond, infinities, NaN, zeros and the smallest floats.
+// Samples at and around places where a step of bits (16, 24 or 32) is chosen, those beyond full
+// scale last: every 16-bit step; the 24-bit steps near zero and full scale and a sweep between, and
+// near zero the 32-bit steps that the library rounds to before it keeps their upper bytes; of 32
+// bits, the steps near zero and near 2^23, up to which floats hold their halves, those near full
+// scale, where floats are 128 steps apart, and a sweep between; full scale and beyond, infinities,
+// NaN, zeros and the smallest floats.
 std::vector<float> AwkwardSamples(int bits)
 {
   std::vector<float> samples;
   if (bits == 16)
     for (int step = -32770; step <= 32770; ++step)
       PushAroundStep(samples, bits, step);
+  else if (bits == 32)
+  {
+    constexpr std::int64_t kFull = std::int64_t{1} << 31;
+    constexpr std::int64_t kHalves = std::int64_t{1} << 23;
+    for (const auto& [from, to, by] : {std::array<std::int64_t, 3>{-kFull - 2, -kFull + 300, 1},
+                                       {-700, 700, 1},
+                                       {kHalves - 10, kHalves + 10, 1},
+                                       {-kHalves - 10, -kHalves + 10, 1},
+                                       {kFull - 300, kFull + 2, 1},
+                                       {-kFull, kFull, 262139}})
+      for (std::int64_t step = from; step <= to; step += by)
+        PushAroundStep(samples, bits, static_cast<double>(step));
+  }
   else
   {
     constexpr int kFull = 8388608;
@@ -506,7 +521,7 @@ void WriteReference(const std::string& path, int format, int channels, const std
   sf_close(reference);
 }
 
-// Files of subtype (16-bit or 24-bit) are written and read as the audio library writes and reads
+// Files of subtype (16, 24 or 32-bit) are written and read as the audio library writes and reads
 // them from floats: the same bytes and the same samples, whatever the channels, the byte order
 // and the pieces, with every sample beyond full scale counted and the first of them found across
 // pieces in any channel.
@@ -591,6 +606,11 @@ TEST_F(BlockBuffersProgramTest, TwentyFourBitFilesHoldTheSamplesTheAudioLibraryG
   ExpectStoredAsTheLibraryStores(folder, SF_FORMAT_PCM_24, AwkwardSamples(24));
 }
 
+TEST_F(BlockBuffersProgramTest, ThirtyTwoBitFilesHoldTheSamplesTheAudioLibraryGivesFloats)
+{
+  ExpectStoredAsTheLibraryStores(folder, SF_FORMAT_PCM_32, AwkwardSamples(32));
+}
+
 // Float files are written and read with every float as it is, in either byte order and whatever
 // the channels and the pieces: beyond full scale, infinite and NaN.
 TEST_F(BlockBuffersProgramTest, FloatFilesHoldTheFloatsAsTheyAre)
@@ -654,7 +674,8 @@ TEST_F(BlockBuffersProgramTest, FloatFilesHoldTheFloatsAsTheyAre)
 }
 
 // Every 24-bit value, in either byte order and in any pieces, reads as the library reads it into
-// floats.
+// floats; so do 32-bit values of every upper 24 bits, each with a low byte of its own that decides
+// how it is rounded to a float.
 TEST_F(BlockBuffersProgramTest, EveryTwentyFourBitValueReadsAsTheAudioLibraryReadsIt)
 {
   constexpr std::int64_t kValues = std::int64_t{1} << 24;
@@ -663,15 +684,21 @@ TEST_F(BlockBuffersProgramTest, EveryTwentyFourBitValueReadsAsTheAudioLibraryRea
   {
     int format;
     int channels;
-  } cases[] = {{SF_FORMAT_WAV, 2}, {SF_FORMAT_AIFF, 3}, {SF_FORMAT_CAF | SF_ENDIAN_LITTLE, 1}};
+  } cases[] = {{SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2},
+               {SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 3},
+               {SF_FORMAT_CAF | SF_ENDIAN_LITTLE | SF_FORMAT_PCM_24, 1},
+               {SF_FORMAT_WAV | SF_FORMAT_PCM_32, 2},
+               {SF_FORMAT_AU | SF_FORMAT_PCM_32, 1},
+               {SF_FORMAT_CAF | SF_ENDIAN_LITTLE | SF_FORMAT_PCM_32, 3}};
   for (const auto& [format, channels] : cases)
   {
     const std::string what = "format " + std::to_string(format) + ", " + std::to_string(channels) + " channels";
+    const bool pcm32 = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_32;
     const std::string path = File("every");
     SF_INFO info{};
     info.channels = channels;
     info.samplerate = 44100;
-    info.format = format | SF_FORMAT_PCM_24;
+    info.format = format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_NE(file, nullptr) << what;
     // Each value once, from the lowest up, in the upper bytes of 32-bit samples.
@@ -681,8 +708,11 @@ TEST_F(BlockBuffersProgramTest, EveryTwentyFourBitValueReadsAsTheAudioLibraryRea
     {
       const std::int64_t count = std::min<std::int64_t>(65536, frames - at);
       for (std::size_t n = 0; n < static_cast<std::size_t>(count * channels); ++n)
-        values[n] =
-            static_cast<int>(static_cast<std::uint32_t>(at * channels + static_cast<std::int64_t>(n)) << 8) ^ INT_MIN;
+      {
+        const auto value = static_cast<std::uint32_t>(at * channels + static_cast<std::int64_t>(n));
+        const std::uint32_t low = pcm32 ? (value * 0x9E3779B1u) >> 24 : 0;
+        values[n] = static_cast<int>(value << 8 | low) ^ INT_MIN;
+      }
       ASSERT_EQ(sf_writef_int(file, values.data(), count), count) << what;
     }
     sf_close(file);

@@ -778,6 +778,20 @@ inline std::int16_t ToPcm16(float sample)
   return static_cast<std::int16_t>(ToPcm32(sample) >> 16);
 }
 
+// The library's 32-bit sample of a float, clipped: the nearest (ties to even), the highest from
+// full scale up, the lowest from minus full scale down and for NaN.
+inline std::int32_t ToWholePcm32(float sample)
+{
+  const float scaled = sample * kTwo31;
+  if (scaled >= kTwo31)
+    return INT32_MAX;
+#if defined(__SSE2__)
+  return _mm_cvtss_si32(_mm_set_ss(scaled));
+#else
+  return std::isnan(scaled) || scaled < -kTwo31 ? INT32_MIN : static_cast<std::int32_t>(std::lrintf(scaled));
+#endif
+}
+
 #if defined(__SSE2__)
 // Frames of two channels four at a time; the frames done.
 int InterleaveStereo(const float* left, const float* right, int count, float* to)
@@ -814,6 +828,8 @@ bool CFileSink::Write(const float* const* channels, int count)
     return WritePcm16(channels, count);
   if (m_stored == EStoredPcm::k24)
     return WritePcm24(channels, count);
+  if (m_stored == EStoredPcm::k32)
+    return WritePcm32(channels, count);
   m_interleaved.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(m_channels));
   int done = 0;
 #if defined(__SSE2__)
@@ -848,6 +864,15 @@ inline __m128i Pcm32Steps(__m128 samples)
 {
   const __m128 scaled = _mm_min_ps(_mm_set1_ps(kBelowTwo31), _mm_mul_ps(samples, _mm_set1_ps(kTwo31)));
   return _mm_cvtps_epi32(scaled);
+}
+
+// Four samples as ToWholePcm32 makes them: the conversion gives the lowest for NaN and out of range;
+// from 2^31 up, a lane of ones turns that into the highest.
+inline __m128i WholePcm32Steps(__m128 samples)
+{
+  const __m128 scaled = _mm_mul_ps(samples, _mm_set1_ps(kTwo31));
+  const __m128i top = _mm_castps_si128(_mm_cmpge_ps(scaled, _mm_set1_ps(kTwo31)));
+  return _mm_xor_si128(_mm_cvtps_epi32(scaled), top);
 }
 
 // Which of four samples are beyond full scale, a bit each.
@@ -910,6 +935,24 @@ std::size_t StereoToPcm24(const float* left, const float* right, std::size_t cou
       std::memcpy(frame, &bits, sizeof bits);
       frame += 3;
     }
+  }
+  return n;
+}
+
+// As StereoToPcm16, into 32-bit samples.
+std::size_t StereoToPcm32(const float* left, const float* right, std::size_t count, std::int32_t* to,
+                          std::int64_t& clipped, std::size_t& first)
+{
+  std::size_t n = 0;
+  for (; n + 4 <= count; n += 4)
+  {
+    const __m128 l = _mm_loadu_ps(left + n);
+    const __m128 r = _mm_loadu_ps(right + n);
+    CountBeyond(l, r, n, clipped, first);
+    const __m128i ls = WholePcm32Steps(l);
+    const __m128i rs = WholePcm32Steps(r);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * n), _mm_unpacklo_epi32(ls, rs));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 2 * n + 4), _mm_unpackhi_epi32(ls, rs));
   }
   return n;
 }
@@ -983,6 +1026,23 @@ bool CFileSink::WritePcm24(const float* const* channels, int count)
   });
   const auto size = static_cast<sf_count_t>(bytes);
   return Stored(first, frames, sf_write_raw(m_file, m_pcm24.data(), size) == size);
+}
+
+bool CFileSink::WritePcm32(const float* const* channels, int count)
+{
+  const std::size_t width = static_cast<std::size_t>(m_channels);
+  const std::size_t frames = static_cast<std::size_t>(count);
+  m_pcm32.resize(frames * width);
+  std::size_t first = frames;
+  std::size_t done = 0;
+#if defined(__SSE2__)
+  if (width == 2)
+    done = StereoToPcm32(channels[0], channels[1], frames, m_pcm32.data(), m_clipped, first);
+#endif
+  ClipAndStore(channels, frames, done, first, [this, width](std::size_t n, std::size_t c, float sample) {
+    m_pcm32[n * width + c] = ToWholePcm32(sample);
+  });
+  return Stored(first, frames, sf_writef_int(m_file, m_pcm32.data(), count) == count);
 }
 
 void CFileSink::Clip(int count)

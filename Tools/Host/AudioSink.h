@@ -114,6 +114,8 @@ private:
   bool WritePcm16(const float* const* channels, int count);
   // The same for 24-bit samples, stored as the library stores them: false as sf_writef_float.
   bool WritePcm24(const float* const* channels, int count);
+  // The same for 32-bit samples, through the library's ints: false as sf_writef_int.
+  bool WritePcm32(const float* const* channels, int count);
   // Each channel's samples from frame done on clipped, counted (first lowered to the frame of the
   // first beyond full scale) and given to store(frame, channel, sample).
   template <typename TStore>
@@ -142,6 +144,7 @@ private:
   std::vector<float> m_interleaved;
   std::vector<std::int16_t> m_pcm16;
   std::vector<unsigned char> m_pcm24;
+  std::vector<std::int32_t> m_pcm32;
   // How integer samples are stored, told once open.
   EStoredPcm m_stored = EStoredPcm::kNone;
   bool m_bigEndian = false;
