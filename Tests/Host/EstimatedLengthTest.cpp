@@ -156,7 +156,8 @@ TEST_F(EstimatedLengthTest, AWavOutputIsSizedWithRoomBeyondTheGuess)
 
 // An MP3 whose guess falls short of it is read to its last frame, each of which gives 1152
 // samples: its end is where the decoder stops finding frames, also among zeros that follow it or
-// in a last frame cut short. Zeros that more frames follow are damage, as before.
+// in a last frame cut short. Zeros that more frames follow are damage, which the decoder reads on
+// past, and which is said.
 TEST_F(EstimatedLengthTest, AStreamBeyondTheGuessIsReadToItsLastFrame)
 {
   const std::vector<std::string> frames = UncountedVbrFrames(File("written.mp3"));
@@ -173,7 +174,7 @@ TEST_F(EstimatedLengthTest, AStreamBeyondTheGuessIsReadToItsLastFrame)
   {
     const char* name;
     std::string bytes;
-    std::int64_t frames; // rendered; 0 where the input is refused as damaged
+    std::int64_t frames; // rendered; 0 where the input is damaged: fewer than it holds, and said
   } const cases[] = {
       {"as written", stream, held},
       {"4096 zero bytes after it", stream + std::string(4096, '\0'), held},
@@ -188,16 +189,20 @@ TEST_F(EstimatedLengthTest, AStreamBeyondTheGuessIsReadToItsLastFrame)
     ASSERT_LT(LibraryFrames(File("in.mp3")), held / 2);
     std::filesystem::remove(File("out.wav"));
     const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", File("in.mp3"), "-o", File("out.wav")});
-    if (c.frames == 0)
-    {
-      EXPECT_EQ(run.code, kExitFile);
-      EXPECT_NE(run.err.find("wavelorn-host: cannot read '" + File("in.mp3") + "'"), std::string::npos) << run.err;
-      continue;
-    }
     EXPECT_EQ(run.code, kExitOK) << run.err;
     SF_INFO info{};
     ZentuTest::ReadInterleaved(File("out.wav"), info);
+    if (c.frames == 0)
+    {
+      EXPECT_NE(run.err.find("wavelorn-host: warning: '" + File("in.mp3") + "' is damaged at frame"), std::string::npos)
+          << run.err;
+      EXPECT_GT(info.frames, static_cast<std::int64_t>(half) * 1152);
+      EXPECT_LE(info.frames, held);
+      continue;
+    }
     EXPECT_EQ(info.frames, c.frames);
+    // A last frame cut short is said to be so; zeros after the stream are no cut.
+    EXPECT_EQ(run.err.find("is cut short") != std::string::npos, c.frames < held) << run.err;
   }
 }
 

@@ -191,9 +191,10 @@ TEST_F(HostProgramTest, ErrorsHaveClearMessagesAndExitCodes)
   ZentuTest::WriteFile(File("cut.dpm"), module.substr(0, 1000000));
   ZentuTest::WriteFile(File("headers.dpm"), module.substr(0, 100));
   ASSERT_EQ(::mkfifo(File("fifo.dpm").c_str(), 0600), 0);
-  // Audio that opens and then cannot be decoded to its end.
+  // Audio that opens and then not a frame of which decodes: cut inside its first frame.
   ASSERT_EQ(RunProgram({"-q", "-o", File("whole.flac")}).code, 0);
-  ZentuTest::WriteFile(File("cut.flac"), ZentuTest::ReadFile(File("whole.flac")).substr(0, 40000));
+  const std::string whole = ZentuTest::ReadFile(File("whole.flac"));
+  ZentuTest::WriteFile(File("cut.flac"), whole.substr(0, whole.find("\xFF\xF8", 42) + 100));
   struct Case
   {
     std::vector<std::string> arguments;
@@ -203,7 +204,8 @@ TEST_F(HostProgramTest, ErrorsHaveClearMessagesAndExitCodes)
   const Case cases[] = {
       {{"-i", File("missing.wav")}, kExitFile, "cannot read"},
       {{"-i", File("text.wav")}, kExitFile, "cannot read"},
-      {{"-i", File("cut.flac")}, kExitFile, "cannot read '" + File("cut.flac") + "': "},
+      {{"-i", File("cut.flac")}, kExitFile,
+       "cannot read '" + File("cut.flac") + "': it is cut short before the end of its first frame of audio"},
       {{"-m", File("missing.dpm")}, kExitModule, "cannot load module"},
       {{"-m", WAVELORN_TEST_PROBE_MODULE}, kExitModule, "is not a plug-in module"},
       {{"-m", File("cut.dpm")},

@@ -128,6 +128,9 @@ TEST(InputHeaderTest, ACafFileIsReadAsFarAsItsAudioGoes)
   ASSERT_NE(data, std::string::npos);
   std::string open = whole;
   open.replace(data + 4, 8, 8, '\xFF');
+  // A size that, added to where the chunk starts, would wrap round past 2^64.
+  std::string huge = whole;
+  huge.replace(data + 4, 8, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xF0", 8);
   const std::size_t audio = whole.size() - 3000 * 8;
   const struct
   {
@@ -140,6 +143,7 @@ TEST(InputHeaderTest, ACafFileIsReadAsFarAsItsAudioGoes)
       {"one frame short", whole.substr(0, whole.size() - 8), 2999, true},
       {"open", open, 3000, false},
       {"open and cut", open.substr(0, audio + 1000 * 8), 1000, false},
+      {"a size past any file", huge, 3000, true},
   };
   for (const auto& file : files)
   {

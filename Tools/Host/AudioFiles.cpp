@@ -4,6 +4,7 @@
 #include "DecoderRoom.h"
 #include "InputStream.h"
 #include "InputText.h"
+#include "SourceViews.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -75,129 +76,12 @@ std::string ReadFailure(const std::string& what, const IAudioSource& source)
   return "cannot read " + what + (reason.empty() ? "" : ": " + reason);
 }
 
-// A file as the audio library is shown it: one size field of its header in other words (an AU
-// file's audio size left open, as a stream's is; a CAF file's data size as much as the file
-// holds), and the file ending where the audio its header announces ends.
-class CSourceFile
-{
-public:
-  // Reads of fewer than buffered bytes come out of a buffer of that size (none for 0).
-  CSourceFile(int fd, std::uint64_t length, std::uint64_t fieldAt, std::string field, std::size_t buffered = 0)
-    : m_fd(fd),
-      m_length(static_cast<sf_count_t>(length)),
-      m_fieldAt(static_cast<sf_count_t>(fieldAt)),
-      m_field(std::move(field)),
-      m_buffer(buffered)
-  {
-  }
-  CSourceFile(const CSourceFile&) = delete;
-  CSourceFile& operator=(const CSourceFile&) = delete;
-
-  SF_VIRTUAL_IO io{&Length, &Seek, &Read, &Write, &Tell};
-
-private:
-  static CSourceFile& Of(void* self) { return *static_cast<CSourceFile*>(self); }
-  static sf_count_t Length(void* self) { return Of(self).m_length; }
-  static sf_count_t Seek(sf_count_t offset, int whence, void* self)
-  {
-    CSourceFile& file = Of(self);
-    const sf_count_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? file.m_position : file.m_length;
-    if (offset < -from)
-      return -1;
-    file.m_position = from + offset;
-    return file.m_position;
-  }
-  static sf_count_t Read(void* data, sf_count_t count, void* self)
-  {
-    CSourceFile& file = Of(self);
-    const sf_count_t wanted = std::min(count, std::max<sf_count_t>(file.m_length - file.m_position, 0));
-    auto* bytes = static_cast<unsigned char*>(data);
-    const sf_count_t got = file.Fetch(bytes, wanted);
-    if (got <= 0)
-      return 0;
-    const sf_count_t fieldEnd = file.m_fieldAt + static_cast<sf_count_t>(file.m_field.size());
-    const sf_count_t end = std::min(file.m_position + got, fieldEnd);
-    for (sf_count_t at = std::max(file.m_position, file.m_fieldAt); at < end; ++at)
-      bytes[at - file.m_position] =
-          static_cast<unsigned char>(file.m_field[static_cast<std::size_t>(at - file.m_fieldAt)]);
-    file.m_position += got;
-    return got;
-  }
-  // Up to wanted bytes from the position, fewer only where the file ends or a read fails.
-  sf_count_t Fetch(unsigned char* data, sf_count_t wanted)
-  {
-    const sf_count_t size = static_cast<sf_count_t>(m_buffer.size());
-    if (wanted >= size)
-    {
-      const ssize_t got = ::pread(m_fd, data, static_cast<std::size_t>(wanted), m_position);
-      return std::max<sf_count_t>(got, 0);
-    }
-    sf_count_t done = 0;
-    while (done < wanted)
-    {
-      const sf_count_t at = m_position + done;
-      if (at < m_bufferAt || at >= m_bufferAt + m_buffered)
-      {
-        m_bufferAt = at;
-        const sf_count_t ahead = std::min(size, m_length - at);
-        m_buffered = ahead > 0
-                         ? std::max<sf_count_t>(::pread(m_fd, m_buffer.data(), static_cast<std::size_t>(ahead), at), 0)
-                         : 0;
-        if (m_buffered == 0)
-          break;
-      }
-      const sf_count_t from = at - m_bufferAt;
-      const sf_count_t taken = std::min(wanted - done, m_buffered - from);
-      std::memcpy(data + done, m_buffer.data() + from, static_cast<std::size_t>(taken));
-      done += taken;
-    }
-    return done;
-  }
-  static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
-  static sf_count_t Tell(void* self) { return Of(self).m_position; }
-
-  int m_fd;
-  sf_count_t m_length;
-  sf_count_t m_fieldAt;
-  std::string m_field;
-  sf_count_t m_position = 0;
-  std::vector<unsigned char> m_buffer;
-  sf_count_t m_bufferAt = 0;
-  sf_count_t m_buffered = 0;
-};
-
-// A file shown to the audio library with no end to seek to. The MPEG decoder then has no stream
-// size to guess a length from, and reads a stream that no tag counts to its last frame.
-class CEndlessView
-{
-public:
-  explicit CEndlessView(CSourceFile& file) : m_file(file) {}
-  CEndlessView(const CEndlessView&) = delete;
-  CEndlessView& operator=(const CEndlessView&) = delete;
-
-  SF_VIRTUAL_IO io{&Length, &Seek, &Read, &Write, &Tell};
-
-private:
-  static CSourceFile& FileOf(void* self) { return static_cast<CEndlessView*>(self)->m_file; }
-  static sf_count_t Length(void* self) { return FileOf(self).io.get_filelen(&FileOf(self)); }
-  static sf_count_t Seek(sf_count_t offset, int whence, void* self)
-  {
-    return whence == SEEK_END ? -1 : FileOf(self).io.seek(offset, whence, &FileOf(self));
-  }
-  static sf_count_t Read(void* data, sf_count_t count, void* self)
-  {
-    return FileOf(self).io.read(data, count, &FileOf(self));
-  }
-  static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
-  static sf_count_t Tell(void* self) { return FileOf(self).io.tell(&FileOf(self)); }
-
-  CSourceFile& m_file;
-};
-
 CFileSource::CFileSource() = default;
 
 CFileSource::~CFileSource()
 {
+  // The decoders read through m_io: they go first.
+  m_flac.reset();
   if (m_file != nullptr)
     sf_close(m_file);
   m_io.reset();
@@ -324,6 +208,62 @@ bool IsLengthGuessed(int fd)
   return true;
 }
 
+// The bytes of the MPEG audio frame whose header starts bytes (see IsFrameHeader); 0 for a free
+// bit rate, which only the next header tells.
+std::uint64_t MpegFrameBytes(const unsigned char* header)
+{
+  static const int kKilobits[2][3][15] = {
+      {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+       {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+      {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+  static const std::uint64_t kRates[3] = {44100, 48000, 32000};
+  const int version = (header[1] >> 3) & 3; // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+  const int layer = 4 - ((header[1] >> 1) & 3);
+  const bool first = version == 3;
+  const std::uint64_t rate = kRates[(header[2] >> 2) & 3] >> (first ? 0 : version == 2 ? 1 : 2);
+  const auto bits = static_cast<std::uint64_t>(kKilobits[first ? 0 : 1][layer - 1][header[2] >> 4]) * 1000;
+  const std::uint64_t padding = (header[2] >> 1) & 1;
+  if (bits == 0)
+    return 0;
+  if (layer == 1)
+    return (12 * bits / rate + padding) * 4;
+  return (layer == 3 && !first ? 72 : 144) * bits / rate + padding;
+}
+
+// Whether the last frame of the MPEG stream in fd runs past its end: walked from the first frame
+// after an ID3v2 tag, as IsLengthGuessed finds it, header by header. Anything else where a frame
+// should start (a tag at the end, zeros, a free bit rate) ends the walk with no cut found.
+bool IsMpegCutShort(int fd, std::uint64_t length)
+{
+  unsigned char bytes[65536 + 64] = {};
+  std::uint64_t at = 0;
+  if (::pread(fd, bytes, 10, 0) == 10 && std::memcmp(bytes, "ID3", 3) == 0)
+    at = 10 + ((bytes[6] & 0x7Fu) << 21 | (bytes[7] & 0x7Fu) << 14 | (bytes[8] & 0x7Fu) << 7 | (bytes[9] & 0x7Fu)) +
+         ((bytes[5] & 0x10) != 0 ? 10 : 0);
+  const ssize_t got = ::pread(fd, bytes, sizeof bytes, static_cast<off_t>(at));
+  ssize_t first = 0;
+  while (first + 4 <= std::min<ssize_t>(got, 65536) && !IsFrameHeader(bytes + first))
+    ++first;
+  if (first + 4 > std::min<ssize_t>(got, 65536))
+    return false;
+  for (at += static_cast<std::uint64_t>(first); at + 4 <= length;)
+  {
+    unsigned char header[4];
+    if (::pread(fd, header, 4, static_cast<off_t>(at)) != 4 || !IsFrameHeader(header))
+      return false;
+    const std::uint64_t size = MpegFrameBytes(header);
+    if (size == 0)
+      return false;
+    if (at + size > length)
+      return true;
+    at += size;
+  }
+  return false;
+}
+
 // Whether the bytes of fd from one place to another are all zeros.
 bool IsZeros(int fd, sf_count_t from, sf_count_t to)
 {
@@ -358,6 +298,42 @@ sf_count_t HeldFrames(const SF_INFO& info, const SDeclaredFormat& declared, std:
     return std::min<sf_count_t>(info.frames, static_cast<sf_count_t>(declared.factFrames));
   unfit = static_cast<std::int64_t>(declared.factFrames);
   return std::min(info.frames, data);
+}
+
+// What the host finds of an Ogg or MPEG file the library refuses for the reason it gives, where
+// the library's words are not true of it: "" where it finds nothing to say. The MPEG decoder calls
+// a file in which it finds no whole frame one that does not exist; the Ogg decoders call a
+// file cut before its first page of audio, or damaged in a page, malformed.
+std::string RefusalFound(int fd, std::uint64_t length, const std::string& reason)
+{
+  unsigned char start[4] = {};
+  if (::pread(fd, start, sizeof start, 0) != sizeof start)
+    return {};
+  if (std::memcmp(start, "OggS", 4) == 0)
+  {
+    const SOggPages pages = ReadOggPages(fd, length);
+    if (pages.damage == EDamage::kCut)
+      return pages.granuleBefore < 0 ? "it is cut short before the end of its first page of audio"
+                                     : "it is cut short";
+    if (pages.damage == EDamage::kDamaged)
+      return "it is damaged: one of its Ogg pages does not read back whole";
+    return {};
+  }
+  const bool mpeg = std::memcmp(start, "ID3", 3) == 0 || IsFrameHeader(start);
+  if (mpeg && (reason.find("possibly a pipe") != std::string::npos || reason == "Unspecified internal error"))
+    return "it holds not one whole frame of MPEG audio that decodes (cut short or damaged?)";
+  return {};
+}
+
+// The frames an AIFF file's COMM chunk counts where the whole SSND chunk holds other than that
+// of samples of a fixed size, whose count the library takes from the chunk's; -1 where it fits.
+std::int64_t UnfitCommFrames(const SF_INFO& info, const SDeclaredFormat& declared)
+{
+  if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_AIFF || declared.container != SF_FORMAT_AIFF ||
+      declared.audio != EAudioChunk::kWhole || FrameBytes(info) == 0 ||
+      declared.commFrames == static_cast<std::uint64_t>(info.frames))
+    return -1;
+  return static_cast<std::int64_t>(declared.commFrames);
 }
 
 // Output samples that end whole MPEG frames, whatever the layer (384, 576 or 1152 a frame).
@@ -420,28 +396,28 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   }
   SDeclaredFormat declared;
   const bool told = ReadDeclaredFormat(m_fd, static_cast<std::uint64_t>(status.st_size), declared);
-  // The library reads what the header was read from, as long as its audio, with a size the
-  // library would misread given in words it reads right: an AU size it adds up beyond its int
-  // as left open; a CAF data size left open or past the end as what the file holds.
+  // The library reads what the header was read from, as long as its audio, with the sizes it
+  // would misread given in words it reads right (see ShowFile).
   const std::uint64_t length = ShownLength(declared);
-  std::uint64_t fieldAt = 0;
-  std::string field;
-  if (IsAuSizeMisread(declared))
-  {
-    fieldAt = 8;
-    field.assign(4, '\xFF');
-  }
-  else if (IsCafSizeOpenOrPastEnd(declared))
-  {
-    const std::uint64_t held = length - (declared.cafSizeAt + 8);
-    fieldAt = declared.cafSizeAt;
-    field.assign(8, '\0');
-    for (std::size_t n = 0; n < field.size(); ++n)
-      field[n] = static_cast<char>(held >> (56 - 8 * n));
-  }
-  m_io = std::make_unique<CSourceFile>(m_fd, length, fieldAt, std::move(field), kReadBuffer);
+  m_io = ShowFile(m_fd, declared, EShownChunks::kAll, kReadBuffer);
   EnsureDecoderRoom(m_fd, length);
   m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get());
+  // A header the library refuses for a chunk the audio has no need of (a tag longer than it
+  // takes, more tags or cue points than it holds at once) is shown to it again without those
+  // chunks, and their tags are read here.
+  std::map<int, std::string> spareTags;
+  if (m_file == nullptr && told && IsLibraryRate(declared.rate) && HasSpareChunks(declared))
+  {
+    std::unique_ptr<CSourceFile> bare = ShowFile(m_fd, declared, EShownChunks::kAudioOnly, kReadBuffer);
+    SF_INFO info{};
+    if (SNDFILE* opened = sf_open_virtual(&bare->io, SFM_READ, &info, bare.get()); opened != nullptr)
+    {
+      m_file = opened;
+      m_info = info;
+      m_io = std::move(bare);
+      spareTags = ReadSpareTags(m_fd, declared);
+    }
+  }
   // A file's extension says no more than what the bytes might be: an AU name without AU's magic
   // is no audio, while the kinds without any header keep the names they are known by.
   const bool unknown =
@@ -469,15 +445,24 @@ bool CFileSource::Open(const std::string& path, std::string& error)
     }
     // The library says no more of a header that ends early, or of audio that ends inside a
     // frame, than "internal error" or "SF_INFO struct incomplete".
+    const std::string found = RefusalFound(m_fd, static_cast<std::uint64_t>(status.st_size), reason);
+    const std::string missed = MissedDataChunk(declared, reason);
     if (declared.audio == EAudioChunk::kCut)
       error = cannotRead + kCutHeader;
+    else if (!found.empty())
+      error = cannotRead + found;
+    else if (!missed.empty())
+      error = cannotRead + missed;
     else if (reason == "Unspecified internal error" || reason == "SF_INFO struct incomplete")
       error = cannotRead + "the file is cut short or damaged";
     else
       error = cannotRead + reason;
     return false;
   }
-  m_tags = CAudioTags::Read(m_file);
+  m_tags = CAudioTags::Read(m_file, m_fd, length);
+  for (const auto& [kind, text] : spareTags)
+    if (!text.empty())
+      m_tags.Set(kind, text);
   const int container = m_info.format & SF_FORMAT_TYPEMASK;
   // A header cut before its audio starts, taken for that of an empty file, or read as frames
   // that are not there.
@@ -506,6 +491,8 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   if (m_info.frames == SF_COUNT_MAX)
     m_info.frames = -1;
   m_info.frames = HeldFrames(m_info, declared, m_unfitFact);
+  m_unfitComm = UnfitCommFrames(m_info, declared);
+  m_sizeOpen = IsWaveSizeOpen(declared) && m_info.frames > 0;
   if (container == SF_FORMAT_MPEG)
     ReadPastTheGuess();
   m_declaredRate = m_info.samplerate;
@@ -531,6 +518,8 @@ bool CFileSource::Open(const std::string& path, std::string& error)
 
 bool CFileSource::Rewind()
 {
+  m_failedAt = -1;
+  m_failedFrame = -1;
   if (m_endless != nullptr)
   {
     // Without an end to seek to the library cannot seek: the stream is opened again.
@@ -542,6 +531,15 @@ bool CFileSource::Rewind()
     m_read = 0;
     return m_file != nullptr;
   }
+  m_ended = false;
+  if (m_flac != nullptr)
+  {
+    // The library's decoder gave up at the damage: the host's reads from the start again.
+    m_flac = std::make_unique<CFlacResume>(m_io->io, m_io.get(), m_info.channels, 0);
+    m_failed = false;
+    m_read = 0;
+    return true;
+  }
   if (m_file == nullptr || sf_seek(m_file, 0, SEEK_SET) != 0)
     return false;
   m_failed = false;
@@ -551,9 +549,21 @@ bool CFileSource::Rewind()
 
 EStoredPcm StoredPcm(int format)
 {
-  const int subtype = format & SF_FORMAT_SUBMASK;
-  if (subtype != SF_FORMAT_PCM_16 && subtype != SF_FORMAT_PCM_24)
+  EStoredPcm stored = EStoredPcm::kNone;
+  switch (format & SF_FORMAT_SUBMASK)
+  {
+  case SF_FORMAT_PCM_16:
+    stored = EStoredPcm::k16;
+    break;
+  case SF_FORMAT_PCM_24:
+    stored = EStoredPcm::k24;
+    break;
+  case SF_FORMAT_PCM_32:
+    stored = EStoredPcm::k32;
+    break;
+  default:
     return EStoredPcm::kNone;
+  }
   switch (format & SF_FORMAT_TYPEMASK)
   {
   case SF_FORMAT_WAV:
@@ -563,7 +573,7 @@ EStoredPcm StoredPcm(int format)
   case SF_FORMAT_AIFF:
   case SF_FORMAT_AU:
   case SF_FORMAT_CAF:
-    return subtype == SF_FORMAT_PCM_16 ? EStoredPcm::k16 : EStoredPcm::k24;
+    return stored;
   default:
     return EStoredPcm::kNone;
   }
@@ -589,15 +599,28 @@ sf_count_t SpreadStereo(const std::int16_t* interleaved, sf_count_t frames, floa
   return n;
 }
 
-// Two channels' floats, four frames at a time, scaled as one at a time; the frames done.
-sf_count_t SpreadStereo(const float* interleaved, sf_count_t frames, float* left, float* right, float scale)
+// Four samples as floats: a 32-bit integer rounded to the nearest (ties to even), as a cast does.
+inline __m128 Floats(const float* samples)
+{
+  return _mm_loadu_ps(samples);
+}
+
+inline __m128 Floats(const std::int32_t* samples)
+{
+  return _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples)));
+}
+
+// Two channels' floats or 32-bit samples, four frames at a time, scaled as one at a time; the
+// frames done.
+template <typename T>
+sf_count_t SpreadStereo(const T* interleaved, sf_count_t frames, float* left, float* right, float scale)
 {
   const __m128 by = _mm_set1_ps(scale);
   sf_count_t n = 0;
   for (; n + 4 <= frames; n += 4)
   {
-    const __m128 early = _mm_mul_ps(_mm_loadu_ps(interleaved + 2 * n), by);
-    const __m128 late = _mm_mul_ps(_mm_loadu_ps(interleaved + 2 * n + 4), by);
+    const __m128 early = _mm_mul_ps(Floats(interleaved + 2 * n), by);
+    const __m128 late = _mm_mul_ps(Floats(interleaved + 2 * n + 4), by);
     _mm_storeu_ps(left + n, _mm_shuffle_ps(early, late, _MM_SHUFFLE(2, 0, 2, 0)));
     _mm_storeu_ps(right + n, _mm_shuffle_ps(early, late, _MM_SHUFFLE(3, 1, 3, 1)));
   }
@@ -613,7 +636,7 @@ void Spread(const T* interleaved, int width, sf_count_t frames, float scale, flo
   if constexpr (std::is_same_v<T, std::int16_t>)
     if (width == 2)
       done = SpreadStereo(interleaved, frames, channels[0], channels[1]);
-  if constexpr (std::is_same_v<T, float>)
+  if constexpr (std::is_same_v<T, float> || std::is_same_v<T, std::int32_t>)
     if (width == 2)
       done = SpreadStereo(interleaved, frames, channels[0], channels[1], scale);
 #endif
@@ -627,7 +650,8 @@ void Spread(const T* interleaved, int width, sf_count_t frames, float scale, flo
 }
 
 // The library's float of a 24-bit sample is its three bytes as the top of a 32-bit number, over
-// 2^31: exact, as the number has no more bits than a float holds.
+// 2^31: exact, as the number has no more bits than a float holds. That of a 32-bit sample is the
+// sample rounded to a float (ties to even), over 2^31.
 constexpr float kOverTwo31 = 1.0f / 2147483648.0f;
 // Bytes past the last sample that a wide load may touch.
 constexpr std::size_t kPcm24Slack = 16;
@@ -696,7 +720,10 @@ bool IsStoredBigEndian(SNDFILE* file)
 
 int CFileSource::Read(float* const* channels, int count)
 {
-  if (m_endless != nullptr)
+  if (m_flac != nullptr)
+    return ReadResumed(channels, count);
+  // MPEG audio is read a few frames at a time, so that a read the decoder fails in loses little.
+  if (m_endless != nullptr || (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG)
     return ReadUncounted(channels, count);
   if (m_file == nullptr || m_failed)
     return -1;
@@ -707,6 +734,7 @@ int CFileSource::Read(float* const* channels, int count)
   const std::size_t samples = static_cast<std::size_t>(count) * static_cast<std::size_t>(width);
   const bool pcm16 = m_stored == EStoredPcm::k16;
   const bool pcm24 = m_stored == EStoredPcm::k24;
+  const bool pcm32 = m_stored == EStoredPcm::k32;
   sf_count_t frames = 0;
   if (pcm16)
   {
@@ -720,6 +748,11 @@ int CFileSource::Read(float* const* channels, int count)
     frames = sf_read_raw(m_file, m_pcm24.data(), static_cast<sf_count_t>(3 * samples)) /
              (3 * static_cast<sf_count_t>(width));
   }
+  else if (pcm32)
+  {
+    m_pcm32.resize(samples);
+    frames = sf_readf_int(m_file, m_pcm32.data(), count);
+  }
   else
   {
     m_interleaved.resize(samples);
@@ -729,6 +762,14 @@ int CFileSource::Read(float* const* channels, int count)
   // would not tell of: the library clears its error with each read. What fails once all the
   // frames the header counts are read is what follows the audio (a file joined on, zeros).
   const bool whole = m_info.frames > 0 && m_read + std::max<sf_count_t>(frames, 0) >= m_info.frames;
+  // The FLAC decoder stops the library at a damaged frame, and a read that met one may hold
+  // frames out of place: that read is made again by a decoder that reads on past the damage.
+  if (!whole && (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC &&
+      (frames < 0 || sf_error(m_file) != SF_ERR_NO_ERROR))
+  {
+    m_flac = std::make_unique<CFlacResume>(m_io->io, m_io.get(), width, m_read);
+    return ReadResumed(channels, count);
+  }
   if (frames < 0 || (frames < count && !whole && sf_error(m_file) != SF_ERR_NO_ERROR))
   {
     m_readError = LibraryReason(sf_strerror(m_file));
@@ -740,9 +781,13 @@ int CFileSource::Read(float* const* channels, int count)
     Spread(m_pcm16.data(), width, frames, 1.0f / 32768.0f, channels);
   else if (pcm24)
     Spread24(m_pcm24.data(), m_bigEndian, width, frames, channels);
+  else if (pcm32)
+    Spread(m_pcm32.data(), width, frames, kOverTwo31, channels);
   else
     Spread(m_interleaved.data(), width, frames, 1.0f, channels);
   m_read += frames;
+  if (frames < count && !m_failed)
+    EndedEarly();
   return static_cast<int>(frames);
 }
 
@@ -751,7 +796,8 @@ int CFileSource::Read(float* const* channels, int count)
 // would be lost: shown no end, it reads on to the last frame. The guess stays the length to expect.
 void CFileSource::ReadPastTheGuess()
 {
-  if (!IsLengthGuessed(m_fd))
+  m_lengthCounted = !IsLengthGuessed(m_fd);
+  if (m_lengthCounted)
     return;
   // A second decoder reads the tags again beside the first.
   EnsureDecoderRoom(m_fd, static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get())));
@@ -782,16 +828,19 @@ SNDFILE* CFileSource::OpenUncounted()
   return opened;
 }
 
-// What follows an uncounted stream's last frame makes the decoder fail rather than end: the
-// frame cut short, or more zero bytes than it looks through for another frame. That failure is
-// the stream's end where nothing but zeros follows the place the decoder stopped at. The library
-// drops what a failing read decoded: each read ends where frames end, so that none is lost.
+// What follows an MPEG stream's last frame makes the decoder fail rather than end: the frame cut
+// short, or more zero bytes than it looks through for another frame. That failure is the
+// stream's end where nothing but zeros follows the place the decoder stopped at, or where the
+// frames a tag counts are all read; elsewhere it is damage, and the decoder goes on at the next
+// frame it finds, until it fails again where it failed with nothing read between. The library
+// drops what a failing read decoded: each read ends where frames end, so that little is lost.
 int CFileSource::ReadUncounted(float* const* channels, int count)
 {
   if (m_file == nullptr || m_failed)
     return -1;
   const int width = m_info.channels;
   m_interleaved.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(width));
+  const bool ended = m_ended;
   sf_count_t done = 0;
   while (done < count && !m_ended)
   {
@@ -801,19 +850,103 @@ int CFileSource::ReadUncounted(float* const* channels, int count)
     done += got;
     if (got == wanted)
       continue;
-    m_ended = true;
-    if (sf_error(m_file) != SF_ERR_NO_ERROR &&
-        !IsZeros(m_fd, m_io->io.tell(m_io.get()), m_io->io.get_filelen(m_io.get())))
+    const sf_count_t at = m_io->io.tell(m_io.get());
+    const bool stuck = at == m_failedAt && m_read + done == m_failedFrame;
+    const bool counted = m_lengthCounted && m_read + done >= m_info.frames;
+    if (sf_error(m_file) == SF_ERR_NO_ERROR || counted || stuck ||
+        IsZeros(m_fd, at, m_io->io.get_filelen(m_io.get())))
     {
-      m_readError = LibraryReason(sf_strerror(m_file));
-      m_failed = true;
+      m_ended = true;
+      continue;
     }
+    m_failedAt = at;
+    m_failedFrame = m_read + done;
+    Damaged(EDamage::kDamaged, m_failedFrame);
   }
   for (sf_count_t n = 0; n < done; ++n)
     for (int c = 0; c < width; ++c)
       channels[c][n] = m_interleaved[static_cast<std::size_t>(n * width + c)];
   m_read += done;
-  return m_failed && done == 0 ? -1 : static_cast<int>(done);
+  // The stream ended before the frames its tag counts, or inside its last frame.
+  if (m_ended && !ended && m_damage == EDamage::kNone &&
+      (m_lengthCounted ? m_read < m_info.frames
+                       : IsMpegCutShort(m_fd, static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get())))))
+    Damaged(EDamage::kCut, m_read);
+  if (m_ended && m_read == 0 && m_damage != EDamage::kNone)
+    return NothingDecodes();
+  return static_cast<int>(done);
+}
+
+// Past the damage the library stopped at, each frame the FLAC decoder finds, no further than the
+// frames the header counts.
+int CFileSource::ReadResumed(float* const* channels, int count)
+{
+  if (m_failed)
+    return -1;
+  if (m_info.frames >= 0)
+    count = static_cast<int>(std::min<sf_count_t>(count, std::max<sf_count_t>(m_info.frames - m_read, 0)));
+  const int got = m_flac->Read(channels, count);
+  m_read += got;
+  if (got == count && m_read != m_info.frames)
+    return got;
+  // Damage found where the header's frames are all read is what follows them.
+  const std::int64_t at = m_flac->GetDamagedAt();
+  if (at >= 0 && (m_info.frames < 0 || at < m_info.frames))
+    Damaged(m_flac->WentOnPastDamage() ? EDamage::kDamaged : EDamage::kCut, at);
+  else if (m_read < m_info.frames)
+    Damaged(EDamage::kCut, m_read);
+  return m_read == 0 ? NothingDecodes() : got;
+}
+
+// The first damage found is the one told of.
+void CFileSource::Damaged(EDamage damage, std::int64_t at)
+{
+  if (m_damage != EDamage::kNone)
+    return;
+  m_damage = damage;
+  m_damagedAt = at;
+}
+
+// A read gave fewer frames than asked, which ends the audio: a FLAC stream's before the frames
+// its header counts is cut short, as is an Ogg stream whose last page is cut or missing.
+void CFileSource::EndedEarly()
+{
+  if (m_ended)
+    return;
+  m_ended = true;
+  const int container = m_info.format & SF_FORMAT_TYPEMASK;
+  if (container == SF_FORMAT_OGG && (m_info.frames < 0 || m_read < m_info.frames))
+    FindOggDamage();
+  else if (container == SF_FORMAT_FLAC && m_read < m_info.frames)
+    Damaged(EDamage::kCut, m_read);
+}
+
+// The library skips a damaged Ogg page, and ends at one cut short, without a word: the pages
+// tell which, and the frame the damage starts at (that of the last whole page before it).
+void CFileSource::FindOggDamage()
+{
+  const SOggPages pages = ReadOggPages(m_fd, static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get())));
+  if (pages.damage == EDamage::kNone)
+    return;
+  if (pages.damage == EDamage::kCut)
+  {
+    Damaged(EDamage::kCut, m_read);
+    return;
+  }
+  // Opus counts its granules at 48 kHz from before its pre-skip.
+  std::int64_t at = std::max<std::int64_t>(pages.granuleBefore - pages.preSkip, 0);
+  if (pages.opus)
+    at = at * m_info.samplerate / 48000;
+  Damaged(EDamage::kDamaged, std::min(at, m_read));
+}
+
+// Not a frame of the audio decodes: the file is refused for what was found.
+int CFileSource::NothingDecodes()
+{
+  m_readError = m_damage == EDamage::kCut ? "it is cut short before the end of its first frame of audio"
+                                           : "it is damaged: not one frame of its audio decodes";
+  m_failed = true;
+  return -1;
 }
 
 CDefaultSignal::CDefaultSignal(int sampleRate)

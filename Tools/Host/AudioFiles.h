@@ -4,6 +4,7 @@
 // as planar float blocks (one buffer per channel).
 
 #include "AudioTags.h"
+#include "DamagedInput.h"
 
 #include <sndfile.h>
 
@@ -46,12 +47,14 @@ std::string ReadFailure(const std::string& what, const IAudioSource& source);
 
 // The samples of a file that the library stores as they are, read or written in one call: the
 // conversion from or to floats is then the host's own, in the pass over the channels. 16-bit ones
-// go through the library's shorts, 24-bit ones as their three bytes in the file's byte order.
+// go through the library's shorts, 24-bit ones as their three bytes in the file's byte order,
+// 32-bit ones through its ints.
 enum class EStoredPcm
 {
   kNone,
   k16,
   k24,
+  k32,
 };
 EStoredPcm StoredPcm(int format);
 // Whether the library stores file's samples with their most significant byte first.
@@ -68,12 +71,14 @@ public:
   ~CFileSource() override;
   // The file at path, "-" for standard input; a FIFO or other stream is read whole first (see
   // CopyStream) and then as a file. Only the audio its header gives a size to is read, nothing
-  // after it. False with a message when the file is missing, a folder, empty, not audio
-  // libsndfile knows (an .au or .snd name without AU's header among it), its header ends before
-  // its audio starts or it holds not a frame of the audio its header announces, or a stream
-  // could not be copied or a signal came while it was. A WAV, Wave64, AU, AIFF or CAF file whose
-  // rate libsndfile refuses (0, negative, NaN, infinite, or beyond what it counts in) opens with
-  // nothing to read and that rate declared: the caller refuses it as any rate it does not take.
+  // after it (a WAV's given none, up to the chunks after it). A header whose tags or cue points
+  // the library cannot take is read without them, their tags by the host. False with a message
+  // when the file is missing, a folder, empty, not audio libsndfile knows (an .au or .snd name
+  // without AU's header among it), its header ends before its audio starts or it holds not a
+  // frame of the audio its header announces, or a stream could not be copied or a signal came
+  // while it was. A WAV, Wave64, AU, AIFF or CAF file whose rate libsndfile refuses (0, negative,
+  // NaN, infinite, or beyond what it counts in) opens with nothing to read and that rate
+  // declared: the caller refuses it as any rate it does not take.
   bool Open(const std::string& path, std::string& error);
   // The rate the file's header names, also one libsndfile refuses or rounds (GetSampleRate).
   double GetDeclaredRate() const { return m_declaredRate; }
@@ -89,10 +94,20 @@ public:
   // The frames a WAV's fact chunk counts where they do not end in its data's last block: set
   // aside for the frames the data holds (GetFrames). 0 for a count that fits, or none.
   std::int64_t GetUnfitFactFrames() const { return m_unfitFact; }
+  // The frames an AIFF file's COMM chunk counts where its audio holds other than that: the
+  // audio's own count stands (GetFrames). -1 for a count that fits.
+  std::int64_t GetUnfitCommFrames() const { return m_unfitComm; }
+  // A WAV whose header gives its audio no size (see IsWaveSizeOpen): the audio it holds is read.
+  bool IsSizeOpen() const { return m_sizeOpen; }
   // GetFrames may be the audio library's estimate rather than a count (MPEG audio, whose
   // frames it can only guess from the stream's size when no tag counts them).
   bool IsLengthEstimated() const { return (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG; }
   std::string GetReadError() const override { return m_readError; }
+  // What reading found of the audio: cut short inside a frame, or damaged in a place (read on
+  // past it where the decoder finds its next frame); told once reading has ended.
+  EDamage GetDamage() const { return m_damage; }
+  // The frames read before the damage or the cut.
+  std::int64_t GetDamagedAt() const { return m_damagedAt; }
   // The strings the file names its audio with, once open.
   const CAudioTags& GetTags() const { return m_tags; }
 
@@ -102,6 +117,11 @@ private:
   void ReadPastTheGuess();
   SNDFILE* OpenUncounted();
   int ReadUncounted(float* const* channels, int count);
+  int ReadResumed(float* const* channels, int count);
+  void Damaged(EDamage damage, std::int64_t at);
+  void EndedEarly();
+  void FindOggDamage();
+  int NothingDecodes();
 
   SNDFILE* m_file = nullptr;
   // The one descriptor the input is read through: the file's, or its copy's.
@@ -115,12 +135,24 @@ private:
   double m_declaredRate = 0.0;
   bool m_truncated = false;
   std::int64_t m_unfitFact = 0;
+  std::int64_t m_unfitComm = -1;
+  bool m_sizeOpen = false;
   bool m_failed = false;   // a read failed: the next one says so
   std::int64_t m_read = 0; // frames read since the start
   std::string m_readError;
+  EDamage m_damage = EDamage::kNone;
+  std::int64_t m_damagedAt = -1;
+  // An MPEG stream's frames are counted by its tag, not guessed.
+  bool m_lengthCounted = false;
+  // Where the MPEG decoder last failed: the file's place and the frames read.
+  sf_count_t m_failedAt = -1;
+  std::int64_t m_failedFrame = -1;
+  // The FLAC stream read past the damage the library stopped at.
+  std::unique_ptr<CFlacResume> m_flac;
   std::vector<float> m_interleaved;
   std::vector<std::int16_t> m_pcm16;
   std::vector<unsigned char> m_pcm24;
+  std::vector<std::int32_t> m_pcm32;
   // How the samples are read, told once the file is open.
   EStoredPcm m_stored = EStoredPcm::kNone;
   bool m_bigEndian = false;

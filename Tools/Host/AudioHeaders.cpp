@@ -59,6 +59,13 @@ int ClampedChannels(std::uint64_t channels)
   return static_cast<int>(std::min<std::uint64_t>(channels, std::numeric_limits<int>::max()));
 }
 
+// Where a chunk of size bytes from at ends; a size no file could hold ends at the last byte
+// counted rather than wrapping round to the start.
+std::uint64_t ChunkEnd(std::uint64_t at, std::uint64_t size)
+{
+  return at + std::min(size, ~std::uint64_t{0} - at);
+}
+
 // The audio's chunk, its header from at to whole and its audio announced to end there.
 void NoteAudioChunk(SDeclaredFormat& format, std::uint64_t at, std::uint64_t whole, std::uint64_t end)
 {
@@ -93,6 +100,84 @@ void ReadBlockSize(int fd, off_t at, std::uint32_t size, std::uint32_t tag, SDec
   format.blockFrames = LittleEndian(bytes + 18, 2);
 }
 
+// Whether four bytes name a chunk as the library takes one: printable ASCII.
+bool IsChunkName(const unsigned char* bytes)
+{
+  return std::all_of(bytes, bytes + 4, [](unsigned char byte) { return byte >= 0x20 && byte <= 0x7E; });
+}
+
+// A chunk before the audio's that the audio has no need of: its header takes header bytes, its
+// body size, and a pad byte follows an odd one where pad.
+void NoteSpare(SDeclaredFormat& format, const unsigned char* name, std::uint64_t at, std::uint64_t header,
+               std::uint64_t size, bool pad)
+{
+  if (format.audio != EAudioChunk::kUnknown || at >= format.fileSize)
+    return;
+  SHeaderChunk chunk;
+  std::memcpy(chunk.name, name, 4);
+  chunk.at = at;
+  chunk.size = std::min(size, format.fileSize);
+  chunk.bytes = std::min(header + chunk.size + (pad ? chunk.size & 1 : 0), format.fileSize - at);
+  format.spare.push_back(chunk);
+}
+
+// Whether little-endian chunks of printable names run from at exactly to the file's end (its
+// last pad byte may be missing). A few at the most: those a writer puts after its audio.
+bool IsChunkChainToEnd(int fd, std::uint64_t at, const unsigned char* header, std::uint64_t fileSize)
+{
+  unsigned char bytes[8];
+  std::memcpy(bytes, header, 8);
+  for (int chunk = 0; chunk < 64; ++chunk)
+  {
+    if (!IsChunkName(bytes))
+      return false;
+    const std::uint32_t size = LittleEndian(bytes + 4, 4);
+    const std::uint64_t next = at + 8 + size + (size & 1);
+    if (next == fileSize || next == fileSize + 1)
+      return true;
+    if (next + 8 > fileSize || ::pread(fd, bytes, 8, static_cast<off_t>(next)) != 8)
+      return false;
+    at = next;
+  }
+  return false;
+}
+
+// Where audio that starts at start with no size given ends: at the first place in its last
+// kTailSearch bytes, a whole number of frames (align bytes each) from its start or a pad byte
+// past one, from which chunks of printable names run exactly to the file's end; the file's end
+// where there is none. Where those chunks start goes into chunks.
+std::uint64_t OpenAudioEnd(int fd, std::uint64_t start, std::uint64_t fileSize, std::uint32_t align,
+                           std::uint64_t& chunks)
+{
+  constexpr std::uint64_t kTailSearch = std::uint64_t{16} << 20;
+  constexpr std::size_t kBlock = 65536;
+  const std::uint64_t step = std::max<std::uint32_t>(align, 1);
+  chunks = fileSize;
+  if (fileSize < start + 8)
+    return fileSize;
+  unsigned char bytes[kBlock + 8];
+  for (std::uint64_t from = std::max(start, fileSize - std::min(fileSize, kTailSearch)); from + 8 <= fileSize;
+       from += kBlock)
+  {
+    const ssize_t got = ::pread(fd, bytes, sizeof bytes, static_cast<off_t>(from));
+    if (got < 8)
+      break;
+    for (std::uint64_t n = 0; n < kBlock && n + 8 <= static_cast<std::uint64_t>(got); ++n)
+    {
+      if (!IsChunkName(bytes + n))
+        continue;
+      const std::uint64_t audio = from + n - start;
+      // An odd number of bytes of audio, padded to an even one before the next chunk.
+      const bool padded = audio % 2 == 0 && audio > 0 && step > 1 && (audio - 1) % step == 0;
+      if ((audio % step != 0 && !padded) || !IsChunkChainToEnd(fd, from + n, bytes + n, fileSize))
+        continue;
+      chunks = from + n;
+      return padded ? chunks - 1 : chunks;
+    }
+  }
+  return fileSize;
+}
+
 // The format chunk of a RIFF, RF64 or BW64 WAVE file, and where its data chunk starts; false when
 // the chunks do not lead to the format.
 bool ReadWaveFormat(int fd, SDeclaredFormat& format)
@@ -107,6 +192,7 @@ bool ReadWaveFormat(int fd, SDeclaredFormat& format)
     if (EndsAt(format, at, ::pread(fd, bytes, 8, at), 8))
       break;
     const std::uint32_t size = LittleEndian(bytes + 4, 4);
+    std::uint64_t next = static_cast<std::uint64_t>(at) + 8 + size + (size & 1);
     if (std::memcmp(bytes, "fmt ", 4) == 0)
     {
       // The format tag, the channels, the rate; the block's bytes; the block's frames, where
@@ -117,6 +203,8 @@ bool ReadWaveFormat(int fd, SDeclaredFormat& format)
       format.channels = static_cast<int>(LittleEndian(bytes + 2, 2));
       format.rate = LittleEndian(bytes + 4, 4);
       ReadBlockSize(fd, at + 8, size, LittleEndian(bytes, 2), format);
+      if (size >= 14 && ::pread(fd, bytes + 8, 2, at + 20) == 2)
+        format.frameBytes = LittleEndian(bytes + 8, 2);
       format.formatAfterAudio = format.audio != EAudioChunk::kUnknown;
       found = true;
     }
@@ -132,10 +220,29 @@ bool ReadWaveFormat(int fd, SDeclaredFormat& format)
     }
     else if (std::memcmp(bytes, "data", 4) == 0)
     {
-      const std::uint64_t dataSize = size == 0xFFFFFFFFu && longSizes ? longDataSize : size;
-      NoteAudioChunk(format, static_cast<std::uint64_t>(at), 8, static_cast<std::uint64_t>(at) + 8 + dataSize);
+      const auto start = static_cast<std::uint64_t>(at) + 8;
+      format.dataSizeAt = static_cast<std::uint64_t>(at) + 4;
+      if ((size == 0 || size == 0xFFFFFFFFu) && !longSizes)
+      {
+        // No size: the audio runs up to the chunks after it; the header goes on there.
+        const std::uint64_t end = OpenAudioEnd(fd, start, format.fileSize, format.frameBytes, next);
+        NoteAudioChunk(format, static_cast<std::uint64_t>(at), 8, std::max(end, start));
+        if (format.audio == EAudioChunk::kWhole)
+          format.audio = EAudioChunk::kUnsized;
+      }
+      else
+      {
+        const std::uint64_t dataSize = size == 0xFFFFFFFFu && longSizes ? longDataSize : size;
+        NoteAudioChunk(format, static_cast<std::uint64_t>(at), 8, ChunkEnd(start, dataSize));
+      }
     }
-    at += 8 + static_cast<off_t>(size) + (size & 1);
+    else if (std::memcmp(bytes, "ds64", 4) != 0 && std::memcmp(bytes, "fact", 4) != 0)
+    {
+      NoteSpare(format, bytes, static_cast<std::uint64_t>(at), 8, size, true);
+    }
+    if (next > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max() / 2))
+      break;
+    at = static_cast<off_t>(next);
   }
   return found;
 }
@@ -173,7 +280,7 @@ bool ReadWave64Format(int fd, SDeclaredFormat& format)
     }
     else if (std::memcmp(bytes, kDataGuid, 16) == 0)
     {
-      NoteAudioChunk(format, static_cast<std::uint64_t>(at), 24, static_cast<std::uint64_t>(at) + size);
+      NoteAudioChunk(format, static_cast<std::uint64_t>(at), 24, ChunkEnd(static_cast<std::uint64_t>(at), size));
     }
     if (size < 24 || size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max() / 2))
       break;
@@ -200,6 +307,7 @@ bool ReadAiffFormat(int fd, SDeclaredFormat& format)
         break;
       format.container = SF_FORMAT_AIFF;
       format.channels = static_cast<int>(BigEndian(bytes, 2));
+      format.commFrames = BigEndian(bytes + 2);
       format.rate = ExtendedFloat(bytes + 8);
       format.formatAfterAudio = format.audio != EAudioChunk::kUnknown;
       found = true;
@@ -208,6 +316,10 @@ bool ReadAiffFormat(int fd, SDeclaredFormat& format)
     {
       // The chunk's header, then the audio's offset and block size.
       NoteAudioChunk(format, static_cast<std::uint64_t>(at), 16, static_cast<std::uint64_t>(at) + 8 + size);
+    }
+    else if (std::memcmp(bytes, "FVER", 4) != 0)
+    {
+      NoteSpare(format, bytes, static_cast<std::uint64_t>(at), 8, size, true);
     }
     at += 8 + static_cast<off_t>(size) + (size & 1);
   }
@@ -239,11 +351,16 @@ bool ReadCafFormat(int fd, SDeclaredFormat& format)
     else if (std::memcmp(bytes, "data", 4) == 0)
     {
       // The chunk's header, then its edit count; a size of -1 runs to the file's end.
-      const std::uint64_t end = size == ~std::uint64_t{0} ? 0 : static_cast<std::uint64_t>(at) + 12 + size;
+      const std::uint64_t end = size == ~std::uint64_t{0} ? 0 : ChunkEnd(static_cast<std::uint64_t>(at) + 12, size);
       NoteAudioChunk(format, static_cast<std::uint64_t>(at), 16, end);
       format.cafSizeAt = static_cast<std::uint64_t>(at) + 4;
       if (size == ~std::uint64_t{0} && format.audio == EAudioChunk::kWhole)
         format.audio = EAudioChunk::kUnsized;
+    }
+    else if (std::memcmp(bytes, "kuki", 4) != 0 && std::memcmp(bytes, "pakt", 4) != 0 &&
+             std::memcmp(bytes, "chan", 4) != 0)
+    {
+      NoteSpare(format, bytes, static_cast<std::uint64_t>(at), 12, size, false);
     }
     if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max() / 2))
       break;
@@ -323,10 +440,7 @@ std::uint64_t DataFrames(const SDeclaredFormat& format)
 {
   if (format.container != SF_FORMAT_WAV || format.blockBytes == 0 || format.blockFrames == 0)
     return 0;
-  // A data chunk given no size holds what the file does after its start.
-  std::uint64_t bytes = format.audioBytes;
-  if (bytes == 0 && format.fileSize > format.audioStart)
-    bytes = format.fileSize - format.audioStart;
+  const std::uint64_t bytes = format.audioBytes;
   return (bytes + format.blockBytes - 1) / format.blockBytes * format.blockFrames;
 }
 
@@ -356,9 +470,162 @@ bool IsCafSizeOpenOrPastEnd(const SDeclaredFormat& format)
 
 std::uint64_t ShownLength(const SDeclaredFormat& format)
 {
+  if (IsWaveSizeOpen(format) && !format.formatAfterAudio)
+    return format.audioStart + format.audioBytes;
   if (format.audio != EAudioChunk::kWhole || format.audioBytes == 0 || format.formatAfterAudio)
     return format.fileSize;
   return format.audioStart + format.audioBytes;
+}
+
+bool IsWaveSizeOpen(const SDeclaredFormat& format)
+{
+  return format.container == SF_FORMAT_WAV && format.audio == EAudioChunk::kUnsized;
+}
+
+bool HasSpareChunks(const SDeclaredFormat& format)
+{
+  return format.container != 0 && !format.spare.empty() &&
+         (format.audio == EAudioChunk::kWhole || format.audio == EAudioChunk::kShort ||
+          format.audio == EAudioChunk::kUnsized);
+}
+
+std::string MissedDataChunk(const SDeclaredFormat& format, const std::string& reason)
+{
+  if (reason.find("No 'data' chunk") == std::string::npos || format.audio == EAudioChunk::kUnknown ||
+      format.audio == EAudioChunk::kCut)
+    return {};
+  if (format.container == 0)
+    return "it has no format chunk";
+  if (format.formatAfterAudio)
+    return "its format chunk comes after its audio, where the audio library does not look for it";
+  return "its header is damaged";
+}
+
+namespace {
+
+// The text of a tag chunk's body as the library reads it: up to its first NUL.
+std::string TextOf(const std::string& body)
+{
+  return body.substr(0, std::min(body.find('\0'), body.size()));
+}
+
+// The body of a chunk whose header takes header bytes, as far as the file holds it.
+std::string BodyOf(int fd, const SHeaderChunk& chunk, std::uint64_t header)
+{
+  if (chunk.bytes <= header)
+    return {};
+  std::string body(static_cast<std::size_t>(std::min(chunk.size, chunk.bytes - header)), '\0');
+  const ssize_t got = ::pread(fd, body.data(), body.size(), static_cast<off_t>(chunk.at + header));
+  body.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+  return body;
+}
+
+// The strings of a WAVE file's INFO list (or a LIST chunk of another kind, which the library
+// reads alike): sub-chunks of a name and a little-endian size, each padded to an even length.
+void ReadInfoList(const std::string& list, std::map<int, std::string>& tags)
+{
+  static const struct
+  {
+    const char* name;
+    int kind;
+  } kNames[] = {{"ISFT", SF_STR_SOFTWARE}, {"ICOP", SF_STR_COPYRIGHT}, {"INAM", SF_STR_TITLE},
+                {"IART", SF_STR_ARTIST},   {"ICMT", SF_STR_COMMENT},   {"ICRD", SF_STR_DATE},
+                {"IGNR", SF_STR_GENRE},    {"IPRD", SF_STR_ALBUM},     {"ITRK", SF_STR_TRACKNUMBER}};
+  const auto* bytes = reinterpret_cast<const unsigned char*>(list.data());
+  std::size_t at = 0;
+  while (at + 4 <= list.size())
+  {
+    // The list's kind is a name with no size.
+    if (list.compare(at, 4, "INFO") == 0 || list.compare(at, 4, "adtl") == 0)
+    {
+      at += 4;
+      continue;
+    }
+    if (at + 8 > list.size())
+      break;
+    const std::uint32_t size = LittleEndian(bytes + at + 4, 4);
+    const std::size_t body = at + 8;
+    if (size > list.size() - body)
+      break;
+    for (const auto& name : kNames)
+      if (list.compare(at, 4, name.name) == 0)
+        tags[name.kind] = TextOf(list.substr(body, size));
+    at = body + size + (size & 1);
+  }
+}
+
+// The strings of an AIFF file's text chunks: the body up to its first NUL; the copyright's
+// whole, each byte that is not printable ASCII a full stop; an application's after its
+// signature up to its first byte that is not printable, where the library reads it at all.
+void ReadAiffText(int fd, const SHeaderChunk& chunk, std::map<int, std::string>& tags)
+{
+  constexpr std::uint64_t kApplicationRoom = 8191;
+  const auto printable = [](char byte) { return byte >= 0x20 && byte <= 0x7E; };
+  const auto is = [&chunk](const char* name) { return std::memcmp(chunk.name, name, 4) == 0; };
+  const std::pair<const char*, int> kTexts[] = {
+      {"NAME", SF_STR_TITLE}, {"AUTH", SF_STR_ARTIST}, {"ANNO", SF_STR_COMMENT}};
+  for (const auto& text : kTexts)
+    if (is(text.first) && chunk.size > 0)
+      tags[text.second] = TextOf(BodyOf(fd, chunk, 8));
+  if (is("(c) ") && chunk.size > 0)
+  {
+    std::string text = BodyOf(fd, chunk, 8);
+    std::replace_if(
+        text.begin(), text.end(), [&](char byte) { return !printable(byte); }, '.');
+    tags[SF_STR_COPYRIGHT] = text;
+  }
+  if (is("APPL") && chunk.size >= 4 && chunk.size < kApplicationRoom)
+  {
+    const std::string body = BodyOf(fd, chunk, 8);
+    if (body.size() >= 4)
+      tags[SF_STR_SOFTWARE] = std::string(body.begin() + 4, std::find_if_not(body.begin() + 4, body.end(), printable));
+  }
+}
+
+// The strings of a CAF file's info chunk: a count, then keys and values, each ended by a NUL.
+void ReadCafInfo(const std::string& body, std::map<int, std::string>& tags)
+{
+  static const struct
+  {
+    const char* key;
+    int kind;
+  } kKeys[] = {{"title", SF_STR_TITLE},         {"software", SF_STR_SOFTWARE},
+               {"copyright", SF_STR_COPYRIGHT}, {"artist", SF_STR_ARTIST},
+               {"genre", SF_STR_GENRE},         {"comment", SF_STR_COMMENT},
+               {"comments", SF_STR_COMMENT},    {"tracknumber", SF_STR_TRACKNUMBER},
+               {"date", SF_STR_DATE},           {"album", SF_STR_ALBUM},
+               {"license", SF_STR_LICENSE}};
+  std::size_t at = 4;
+  while (at < body.size())
+  {
+    const std::size_t keyEnd = std::min(body.find('\0', at), body.size());
+    if (keyEnd >= body.size())
+      break;
+    const std::size_t valueEnd = std::min(body.find('\0', keyEnd + 1), body.size());
+    const std::string key = body.substr(at, keyEnd - at);
+    for (const auto& known : kKeys)
+      if (key == known.key)
+        tags[known.kind] = body.substr(keyEnd + 1, valueEnd - keyEnd - 1);
+    at = valueEnd + 1;
+  }
+}
+
+} // namespace
+
+std::map<int, std::string> ReadSpareTags(int fd, const SDeclaredFormat& format)
+{
+  std::map<int, std::string> tags;
+  for (const SHeaderChunk& chunk : format.spare)
+  {
+    if (format.container == SF_FORMAT_WAV &&
+        (std::memcmp(chunk.name, "LIST", 4) == 0 || std::memcmp(chunk.name, "INFO", 4) == 0))
+      ReadInfoList(BodyOf(fd, chunk, 8), tags);
+    else if (format.container == SF_FORMAT_AIFF)
+      ReadAiffText(fd, chunk, tags);
+    else if (format.container == SF_FORMAT_CAF && std::memcmp(chunk.name, "info", 4) == 0)
+      ReadCafInfo(BodyOf(fd, chunk, 12), tags);
+  }
+  return tags;
 }
 
 } // namespace WavelornHost

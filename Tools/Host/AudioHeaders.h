@@ -6,6 +6,9 @@
 #include <sndfile.h>
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace WavelornHost {
 
@@ -16,7 +19,17 @@ enum class EAudioChunk
   kCut,     // the file ends before the header is whole
   kWhole,   // all the audio the header announces is there
   kShort,   // the header announces more audio than the file holds
-  kUnsized, // the header leaves the size open (a stream's)
+  kUnsized, // the header leaves the size open (a stream's, or a WAVE data size never written)
+};
+
+// A chunk of a header: its name, where it starts, its bytes with its own header and pad as far
+// as the file holds them, and the size of its body its header gives.
+struct SHeaderChunk
+{
+  char name[4] = {};
+  std::uint64_t at = 0;
+  std::uint64_t bytes = 0;
+  std::uint64_t size = 0;
 };
 
 // What a file's header declares, read without the audio library.
@@ -42,6 +55,14 @@ struct SDeclaredFormat
   std::uint32_t blockFrames = 0;
   // The format's chunk comes after the audio's (AIFF allows it).
   bool formatAfterAudio = false;
+  // A WAVE file's bytes to a frame, or to a block of its encoding (the format's block align).
+  std::uint32_t frameBytes = 0;
+  // Where a WAVE file's data chunk keeps its size.
+  std::uint64_t dataSizeAt = 0;
+  // The frames an AIFF file's COMM chunk counts.
+  std::uint64_t commFrames = 0;
+  // The chunks before the audio's that its decoding has no need of (tags, cue points, padding).
+  std::vector<SHeaderChunk> spare;
 };
 
 // The header of a WAVE file (RIFF, RF64 or BW64), a Wave64, AIFF or CAF file, or an AU file
@@ -72,7 +93,29 @@ bool IsFactInLastBlock(const SDeclaredFormat& format);
 // Where the library is shown the file ending: where the audio's chunk ends, so that nothing
 // after it (a chunk, a file joined on) is read as audio. The whole file where the header gives
 // the audio no size (0, from a writer that could not go back to it, or one left open), or
-// tells the format only after the audio.
+// tells the format only after the audio; for a WAVE file, where the chunks that end the file
+// after audio of no size start (see IsWaveSizeOpen).
 std::uint64_t ShownLength(const SDeclaredFormat& format);
+
+// A WAVE file whose data chunk gives its audio no size: 0 (a recorder that ended before it went
+// back to write it) or 0xFFFFFFFF (a stream's). Its audio runs up to the chunks of printable
+// names that end the file after it, where there are any (a tag, cue points), or to the end.
+bool IsWaveSizeOpen(const SDeclaredFormat& format);
+
+// Whether the file can be shown to the library without its spare chunks: its format and the
+// start of its audio are read, and chunks its audio has no need of come before the audio.
+bool HasSpareChunks(const SDeclaredFormat& format);
+
+// What a WAVE file is of which the library says, for reason, that it has no data chunk, where the
+// header read here found one: one without a format chunk, one whose format chunk comes after its
+// audio (where the library does not look for it), or one whose header is damaged. "" for
+// another reason or file.
+std::string MissedDataChunk(const SDeclaredFormat& format, const std::string& reason);
+
+// The tags the audio library reads of the spare chunks, by their kind (SF_STR_*): the strings
+// of a WAVE file's INFO list, an AIFF file's NAME, AUTH, (c), ANNO and APPL chunks, a CAF file's
+// info chunk; each kind as the last chunk that names it gives it, an empty one among them. The
+// texts are read whole, where the library refuses a chunk past a length of its own.
+std::map<int, std::string> ReadSpareTags(int fd, const SDeclaredFormat& format);
 
 } // namespace WavelornHost

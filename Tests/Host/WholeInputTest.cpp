@@ -1,0 +1,329 @@
+// Whole inputs whose headers the audio library cannot take as they are, or whose headers and audio
+// disagree: every frame the file holds is rendered with the tags it names, and what the header got
+// wrong is said.
+
+#include "HostOptions.h"
+#include "ProgramRun.h"
+
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace WavelornHost;
+using ZentuTest::CTempFolder;
+
+// value's bytes, most significant first where big.
+std::string Bytes(std::uint64_t value, int count, bool big)
+{
+  std::string bytes(static_cast<std::size_t>(count), '\0');
+  for (int n = 0; n < count; ++n)
+    bytes[static_cast<std::size_t>(big ? count - 1 - n : n)] = static_cast<char>(value >> (8 * n));
+  return bytes;
+}
+
+// A RIFF (little-endian) or IFF (big) chunk, padded to an even length; a CAF chunk.
+std::string RiffChunk(const std::string& name, const std::string& body)
+{
+  return name + Bytes(body.size(), 4, false) + body + std::string(body.size() & 1, '\0');
+}
+
+std::string IffChunk(const std::string& name, const std::string& body)
+{
+  return name + Bytes(body.size(), 4, true) + body + std::string(body.size() & 1, '\0');
+}
+
+std::string CafChunk(const std::string& name, const std::string& body)
+{
+  return name + Bytes(body.size(), 8, true) + body;
+}
+
+// text of bytes letters, a new letter every so often: no writer or reader shortens it unseen.
+std::string Letters(std::size_t bytes)
+{
+  std::string text(bytes, 'a');
+  for (std::size_t n = 0; n < bytes; ++n)
+    text[n] = static_cast<char>('a' + n / 7 % 26);
+  return text;
+}
+
+// A tone of frames as format, as the audio library writes it; its bytes, and its samples as the
+// library reads them back in samples.
+std::string Tone(const std::string& path, int format, int channels, int frames, std::vector<float>& samples)
+{
+  SF_INFO info{};
+  info.channels = channels;
+  info.samplerate = 8000;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr)
+    return {};
+  std::vector<float> tone(static_cast<std::size_t>(frames * channels));
+  for (std::size_t n = 0; n < tone.size(); ++n)
+    tone[n] = static_cast<float>(0.5 * std::sin(0.02 * static_cast<double>(n)));
+  sf_writef_float(file, tone.data(), frames);
+  sf_close(file);
+  samples = ZentuTest::ReadInterleaved(path, info);
+  return ZentuTest::ReadFile(path);
+}
+
+// bytes with a chunk put in before the chunk named before (after the first 12 bytes where it is
+// null), and the container's size at 4 grown by it where the type has one.
+std::string WithChunk(std::string bytes, const char* before, const std::string& chunk, int sizeBytes, bool big)
+{
+  const std::size_t at = before == nullptr ? 12 : bytes.find(before, 12);
+  if (at == std::string::npos)
+    return {};
+  bytes.insert(at, chunk);
+  if (sizeBytes == 4)
+  {
+    std::uint64_t size = 0;
+    for (int n = 0; n < 4; ++n)
+      size |=
+          static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[4 + static_cast<std::size_t>(big ? 3 - n : n)]))
+          << (8 * n);
+    bytes.replace(4, 4, Bytes(size + chunk.size(), 4, big));
+  }
+  return bytes;
+}
+
+// The tags of an audio file by kind, as the library reads them.
+std::map<int, std::string> TagsOf(const std::string& path)
+{
+  std::map<int, std::string> tags;
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr)
+    return {{0, "unreadable"}};
+  for (int kind = SF_STR_FIRST; kind <= SF_STR_LAST; ++kind)
+    if (const char* text = sf_get_string(file, kind); text != nullptr && *text != '\0')
+      tags[kind] = text;
+  sf_close(file);
+  return tags;
+}
+
+class WholeInputTest : public ::testing::Test
+{
+protected:
+  std::string File(const char* name) const { return (folder.Path() / name).string(); }
+  CTempFolder folder{"wavelorn-whole-"};
+};
+
+// Headers whose chunks the library refuses, though they hold nothing the audio needs: AIFF text
+// chunks longer than its buffer (a title, artist, comment or copyright of 9,000 characters, as
+// sox writes a long comment), a WAV list of 10,000 INFO entries or of 2,000 cue points and their
+// labels, a CAF info chunk of 60,000 bytes. Each renders all its frames, with its tags as the
+// library reads them of a chunk it takes (none of a COMT chunk's), into a FLAC output that holds
+// them whole.
+TEST_F(WholeInputTest, ChunksTheLibraryCannotTakeAreLeftOutOfItsViewAndTheirTagsRead)
+{
+  const std::string long9k = Letters(9000);
+  std::string entries = RiffChunk("INAM", "Whole");
+  for (int n = 0; n < 10000; ++n)
+    entries += RiffChunk("ICMT", "comment " + std::to_string(n) + '\0');
+  std::string cues = Bytes(2000, 4, false);
+  std::string labels = "adtl";
+  for (int n = 1; n <= 2000; ++n)
+  {
+    cues += Bytes(n, 4, false) + Bytes(n * 2, 4, false) + "data" + std::string(8, '\0') + Bytes(n * 2, 4, false);
+    labels += RiffChunk("labl", Bytes(n, 4, false) + "label " + std::to_string(n) + '\0');
+  }
+  const std::string cafInfo =
+      Bytes(2, 4, true) + "artist" + '\0' + Letters(60000) + '\0' + "title" + '\0' + "Info" + '\0';
+  const std::string comment = Bytes(1, 2, true) + Bytes(0, 4, true) + Bytes(0, 2, true) + Bytes(9000, 2, true) + long9k;
+  const struct
+  {
+    const char* name;
+    const char* input;
+    int format;
+    const char* before; // the chunk the new ones go before; null: after the container's header
+    std::string chunks;
+    std::map<int, std::string> tags;
+  } rows[] = {
+      {"AIFF title", "in.aiff", SF_FORMAT_AIFF, nullptr, IffChunk("NAME", long9k), {{SF_STR_TITLE, long9k}}},
+      {"AIFF artist", "in.aiff", SF_FORMAT_AIFF, nullptr, IffChunk("AUTH", long9k), {{SF_STR_ARTIST, long9k}}},
+      {"AIFF comment", "in.aiff", SF_FORMAT_AIFF, nullptr, IffChunk("ANNO", long9k), {{SF_STR_COMMENT, long9k}}},
+      {"AIFF copyright",
+       "in.aiff",
+       SF_FORMAT_AIFF,
+       nullptr,
+       IffChunk("(c) ", long9k + '\x01'),
+       {{SF_STR_COPYRIGHT, long9k + '.'}}},
+      {"AIFF comments as sox writes them",
+       "in.aiff",
+       SF_FORMAT_AIFF,
+       nullptr,
+       IffChunk("COMT", comment) + IffChunk("NAME", "Named"),
+       {{SF_STR_TITLE, "Named"}}},
+      {"WAV of 10,000 INFO entries",
+       "in.wav",
+       SF_FORMAT_WAV,
+       "data",
+       RiffChunk("LIST", "INFO" + entries),
+       {{SF_STR_TITLE, "Whole"}, {SF_STR_COMMENT, "comment 9999"}}},
+      {"WAV of 2,000 cue points",
+       "in.wav",
+       SF_FORMAT_WAV,
+       "data",
+       RiffChunk("LIST", "INFO" + RiffChunk("IART", "Cued")) + RiffChunk("cue ", cues) + RiffChunk("LIST", labels),
+       {{SF_STR_ARTIST, "Cued"}}},
+      {"CAF of a 60,000-byte artist",
+       "in.caf",
+       SF_FORMAT_CAF,
+       "data",
+       CafChunk("info", cafInfo),
+       {{SF_STR_ARTIST, Letters(60000)}, {SF_STR_TITLE, "Info"}}},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const std::string path = File(row.input);
+    std::vector<float> samples;
+    const std::string plain = Tone(path, row.format | SF_FORMAT_PCM_16, 2, 4410, samples);
+    ASSERT_EQ(samples.size(), 2u * 4410);
+    const int sizeBytes = row.format == SF_FORMAT_CAF ? 0 : 4;
+    const std::string bytes = WithChunk(plain, row.before, row.chunks, sizeBytes, row.format == SF_FORMAT_AIFF);
+    ASSERT_FALSE(bytes.empty());
+    ZentuTest::WriteFile(path, bytes);
+    const std::string output = File("out.flac");
+    const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", path, "-o", output});
+    EXPECT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_EQ(run.err, "");
+    SF_INFO info{};
+    EXPECT_EQ(ZentuTest::ReadInterleaved(output, info), samples);
+    EXPECT_EQ(TagsOf(output), row.tags);
+  }
+}
+
+// A WAV's data chunk of no size (0, as a recorder that ended before going back to its header
+// leaves it, or 0xFFFFFFFF, as a stream's): its audio up to the chunks after it (an odd length of
+// it padded first), or to the file's end, is rendered with a warning; none of a chunk after it
+// is taken for audio, and a fact count that fits the data so found stands. Mono 24-bit and GSM
+// 6.10 in 65-byte blocks of 320 frames.
+TEST_F(WholeInputTest, AudioOfNoSizeIsReadUpToTheChunksAfterIt)
+{
+  const std::string list = RiffChunk("LIST", "INFO" + RiffChunk("ISFT", "Recorder"));
+  const struct
+  {
+    const char* name;
+    int format;
+    int channels;
+    int frames;
+    std::uint32_t size;
+    std::string after;
+    int rendered;
+  } rows[] = {
+      {"size 0", SF_FORMAT_PCM_16, 2, 4410, 0, "", 4410},
+      {"size 0, chunks after", SF_FORMAT_PCM_16, 2, 4410, 0, list + RiffChunk("cue ", Bytes(0, 4, false)), 4410},
+      {"size 0xFFFFFFFF, a chunk after", SF_FORMAT_PCM_16, 2, 4410, 0xFFFFFFFFu, list, 4410},
+      {"odd and padded", SF_FORMAT_PCM_24, 1, 1001, 0, list, 1001},
+      {"GSM with its fact count", SF_FORMAT_GSM610, 1, 16000, 0xFFFFFFFFu, list, 16000},
+      {"no audio", SF_FORMAT_PCM_16, 2, 0, 0, list, 0},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const std::string path = File("in.wav");
+    std::vector<float> samples;
+    std::string bytes = Tone(path, SF_FORMAT_WAV | row.format, row.channels, row.frames, samples);
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>(row.frames * row.channels));
+    const std::size_t data = bytes.find("data", 12);
+    ASSERT_NE(data, std::string::npos);
+    bytes.replace(data + 4, 4, Bytes(row.size, 4, false));
+    // An odd length of audio is padded before the next chunk.
+    if (!row.after.empty() && bytes.size() % 2 == 1)
+      bytes += '\0';
+    ZentuTest::WriteFile(path, bytes + row.after);
+    const std::string output = File("out.wav");
+    const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", path, "-o", output});
+    EXPECT_EQ(run.code, kExitOK) << run.err;
+    const std::string warning = row.rendered == 0 ? ""
+                                                  : "wavelorn-host: warning: the header of '" + path +
+                                                        "' gives its audio no size (a recording not finished?); all "
+                                                        "the audio it holds is rendered (" +
+                                                        std::to_string(row.rendered) + " frames)\n";
+    EXPECT_EQ(run.err, warning);
+    SF_INFO info{};
+    const std::vector<float> rendered = ZentuTest::ReadInterleaved(output, info);
+    EXPECT_EQ(info.frames, row.rendered);
+    EXPECT_EQ(rendered, samples);
+  }
+}
+
+// An AIFF whose COMM chunk counts other than the frames of its whole SSND chunk: the chunk's
+// frames are rendered, and the disagreement said as a WAV's fact count's is.
+TEST_F(WholeInputTest, AnAiffFrameCountThatDisagreesWithItsAudioIsSaid)
+{
+  const std::string path = File("in.aiff");
+  const std::string output = File("out.wav");
+  std::vector<float> samples;
+  const std::string whole = Tone(path, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 4410, samples);
+  const std::size_t comm = whole.find("COMM");
+  ASSERT_NE(comm, std::string::npos);
+  const struct
+  {
+    std::uint32_t counted;
+    bool warned;
+  } rows[] = {{2205, true}, {8820, true}, {0, true}, {4410, false}};
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.counted);
+    std::string bytes = whole;
+    bytes.replace(comm + 10, 4, Bytes(row.counted, 4, true));
+    ZentuTest::WriteFile(path, bytes);
+    const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", path, "-o", output});
+    EXPECT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_EQ(run.err, row.warned ? "wavelorn-host: warning: the COMM chunk of '" + path + "' counts " +
+                                        std::to_string(row.counted) +
+                                        " frames and its audio holds 4410; all 4410 are rendered\n"
+                                  : "");
+    SF_INFO info{};
+    EXPECT_EQ(ZentuTest::ReadInterleaved(output, info), samples);
+  }
+}
+
+// A WAV the library says has no data chunk, where it has one: what the header read shows is said
+// instead, and an old output is kept.
+TEST_F(WholeInputTest, AWavWhoseDataTheLibraryMissesIsRefusedForWhatItIs)
+{
+  const std::string path = File("in.wav");
+  const std::string output = File("out.wav");
+  std::vector<float> samples;
+  const std::string whole = Tone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 441, samples);
+  const std::size_t fmt = whole.find("fmt ");
+  const std::size_t data = whole.find("data");
+  ASSERT_LT(fmt, data);
+  const std::string format = whole.substr(fmt, data - fmt);
+  const std::string audio = whole.substr(data);
+  const struct
+  {
+    const char* name;
+    std::string chunks;
+    const char* reason;
+  } rows[] = {
+      {"its format after its audio", audio + format,
+       "its format chunk comes after its audio, where the audio library does not look for it"},
+      {"no format", audio, "it has no format chunk"},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    ZentuTest::WriteFile(path, "RIFF" + Bytes(row.chunks.size() + 4, 4, false) + "WAVE" + row.chunks);
+    ZentuTest::WriteFile(output, "earlier output");
+    const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", path, "-o", output});
+    EXPECT_EQ(run.code, kExitFile) << run.err;
+    EXPECT_EQ(run.err, "wavelorn-host: cannot read '" + path + "': " + row.reason + "\n");
+    EXPECT_EQ(ZentuTest::ReadFile(output), "earlier output");
+  }
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+#include "DamagedInput.h"
+
+#include <FLAC/stream_decoder.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+namespace WavelornHost {
+
+struct CFlacResume::SDecoder
+{
+  SDecoder() : decoder(FLAC__stream_decoder_new())
+  {
+    if (decoder == nullptr)
+      throw std::bad_alloc();
+  }
+  ~SDecoder() { FLAC__stream_decoder_delete(decoder); }
+  SDecoder(const SDecoder&) = delete;
+  SDecoder& operator=(const SDecoder&) = delete;
+
+  FLAC__StreamDecoder* const decoder;
+};
+
+struct CFlacResume::SCallbacks
+{
+  static CFlacResume& Of(void* self) { return *static_cast<CFlacResume*>(self); }
+
+  static FLAC__StreamDecoderReadStatus Read(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes,
+                                            void* self)
+  {
+    CFlacResume& resume = Of(self);
+    const sf_count_t got =
+        resume.m_io.read(buffer, static_cast<sf_count_t>(*bytes), resume.m_file);
+    *bytes = got > 0 ? static_cast<size_t>(got) : 0;
+    return *bytes > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
+  }
+
+  static FLAC__StreamDecoderWriteStatus Write(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
+                                              const FLAC__int32* const buffer[], void* self)
+  {
+    CFlacResume& resume = Of(self);
+    const std::size_t length = frame->header.blocksize;
+    // What comes before the first frame wanted is dropped.
+    const auto before = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(resume.m_from - resume.m_decoded, 0, static_cast<std::int64_t>(length)));
+    if (resume.m_damagedAt >= 0)
+      resume.m_wentOn = true;
+    resume.m_decoded += static_cast<std::int64_t>(length);
+    // The library's floats of a sample: over 2 to the bits less one.
+    const float scale = std::ldexp(1.0f, 1 - static_cast<int>(frame->header.bits_per_sample));
+    const int held = std::min(static_cast<int>(frame->header.channels), resume.m_channels);
+    // A decoder that finds a frame missing writes its silence and the next frame in one step.
+    // No exception may pass through the decoder: memory short ends it, and its caller throws.
+    try
+    {
+      for (int c = 0; c < resume.m_channels; ++c)
+      {
+        std::vector<float>& channel = resume.m_pending[static_cast<std::size_t>(c)];
+        channel.reserve(channel.size() + length - before);
+        for (std::size_t n = before; n < length; ++n)
+          channel.push_back(c < held ? static_cast<float>(buffer[c][n]) * scale : 0.0f);
+      }
+    }
+    catch (const std::bad_alloc&)
+    {
+      resume.m_shortOfMemory = true;
+      return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+  }
+
+  static void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* self)
+  {
+    CFlacResume& resume = Of(self);
+    if (resume.m_damagedAt < 0)
+      resume.m_damagedAt = resume.m_decoded;
+  }
+};
+
+CFlacResume::CFlacResume(const SF_VIRTUAL_IO& io, void* file, int channels, std::int64_t from)
+  : m_io(io),
+    m_file(file),
+    m_channels(channels),
+    m_from(from),
+    m_pending(static_cast<std::size_t>(channels)),
+    m_decoder(std::make_unique<SDecoder>())
+{
+  m_io.seek(0, SEEK_SET, m_file);
+  // Without a seek, the decoder reads the stream once from its start; damage is not checked
+  // against the audio's MD5 sum, which only the whole stream would match.
+  if (FLAC__stream_decoder_init_stream(m_decoder->decoder, &SCallbacks::Read, nullptr, nullptr, nullptr, nullptr,
+                                       &SCallbacks::Write, nullptr, &SCallbacks::Error,
+                                       this) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+    throw std::bad_alloc();
+}
+
+CFlacResume::~CFlacResume() = default;
+
+int CFlacResume::Read(float* const* channels, int count)
+{
+  int done = 0;
+  while (done < count)
+  {
+    const std::size_t pending = m_pending.empty() ? 0 : m_pending[0].size();
+    if (m_taken < pending)
+    {
+      const std::size_t taken = std::min(pending - m_taken, static_cast<std::size_t>(count - done));
+      for (int c = 0; c < m_channels; ++c)
+        std::copy_n(m_pending[static_cast<std::size_t>(c)].begin() + static_cast<long>(m_taken), taken,
+                    channels[c] + done);
+      m_taken += taken;
+      done += static_cast<int>(taken);
+      continue;
+    }
+    if (m_ended)
+      break;
+    for (std::vector<float>& channel : m_pending)
+      channel.clear();
+    m_taken = 0;
+    const bool decoded = FLAC__stream_decoder_process_single(m_decoder->decoder) != 0;
+    const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(m_decoder->decoder);
+    if (state == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR || m_shortOfMemory)
+      throw std::bad_alloc();
+    if (!decoded || state == FLAC__STREAM_DECODER_END_OF_STREAM || state == FLAC__STREAM_DECODER_ABORTED)
+      m_ended = true;
+  }
+  return done;
+}
+
+namespace {
+
+constexpr std::size_t kPageHeader = 27;
+
+std::uint32_t Little32(const unsigned char* bytes)
+{
+  return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+         std::uint32_t{bytes[3]} << 24;
+}
+
+// The CRC of an Ogg page (polynomial 0x04C11DB7, not reflected, from 0), its own field as zeros.
+std::uint32_t PageChecksum(std::vector<unsigned char>& page)
+{
+  static const auto table = [] {
+    std::vector<std::uint32_t> entries(256);
+    for (std::uint32_t n = 0; n < 256; ++n)
+    {
+      std::uint32_t crc = n << 24;
+      for (int bit = 0; bit < 8; ++bit)
+        crc = (crc & 0x80000000u) != 0 ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+      entries[n] = crc;
+    }
+    return entries;
+  }();
+  std::memset(page.data() + 22, 0, 4);
+  std::uint32_t crc = 0;
+  for (const unsigned char byte : page)
+    crc = crc << 8 ^ table[(crc >> 24 ^ byte) & 0xFF];
+  return crc;
+}
+
+} // namespace
+
+SOggPages ReadOggPages(int fd, std::uint64_t length)
+{
+  SOggPages pages;
+  std::vector<unsigned char> page;
+  bool ended = false; // the last whole page ends its stream
+  for (std::uint64_t at = 0; at < length;)
+  {
+    unsigned char header[kPageHeader + 255];
+    const ssize_t got = ::pread(fd, header, sizeof header, static_cast<off_t>(at));
+    if (got < static_cast<ssize_t>(kPageHeader) || std::memcmp(header, "OggS", 4) != 0)
+    {
+      // Too few bytes for a page's header at the end is a page cut short; other bytes where a
+      // page should start are damage.
+      const bool cut = got >= 0 && static_cast<std::uint64_t>(got) == length - at &&
+                       std::memcmp(header, "OggS", static_cast<std::size_t>(std::min<ssize_t>(got, 4))) == 0;
+      pages.damage = cut ? EDamage::kCut : EDamage::kDamaged;
+      return pages;
+    }
+    const std::size_t segments = header[26];
+    std::uint64_t size = kPageHeader + segments;
+    if (static_cast<std::size_t>(got) < size)
+    {
+      pages.damage = EDamage::kCut;
+      return pages;
+    }
+    for (std::size_t n = 0; n < segments; ++n)
+      size += header[kPageHeader + n];
+    if (at + size > length)
+    {
+      pages.damage = EDamage::kCut;
+      return pages;
+    }
+    page.resize(size);
+    if (::pread(fd, page.data(), size, static_cast<off_t>(at)) != static_cast<ssize_t>(size))
+    {
+      pages.damage = EDamage::kDamaged;
+      return pages;
+    }
+    const std::uint32_t stored = Little32(page.data() + 22);
+    if (PageChecksum(page) != stored)
+    {
+      pages.damage = EDamage::kDamaged;
+      return pages;
+    }
+    const unsigned char* body = page.data() + kPageHeader + segments;
+    const std::size_t bodySize = size - kPageHeader - segments;
+    if ((header[5] & 0x02) != 0 && bodySize >= 12 && std::memcmp(body, "OpusHead", 8) == 0)
+    {
+      pages.opus = true;
+      pages.preSkip = body[10] | body[11] << 8;
+    }
+    std::uint64_t granule = 0;
+    for (int n = 7; n >= 0; --n)
+      granule = granule << 8 | header[6 + n];
+    // All ones marks a page on which no packet ends.
+    if (granule > 0 && granule <= static_cast<std::uint64_t>(INT64_MAX))
+      pages.granuleBefore = static_cast<std::int64_t>(granule);
+    ended = (header[5] & 0x04) != 0;
+    at += size;
+  }
+  if (!ended)
+    pages.damage = EDamage::kCut;
+  return pages;
+}
+
+} // namespace WavelornHost

@@ -1,0 +1,80 @@
+#pragma once
+
+// Reading on where an input's audio is damaged or cut short. The audio library gives up on a
+// FLAC stream at its first damaged frame, and tells a cut-short or damaged Ogg stream from a
+// whole one no more than by reading fewer frames: the host reads on, and finds what it was.
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace WavelornHost {
+
+// What reading an input found in its audio: nothing amiss, its end cut off inside a frame (or
+// page), or a damaged place with audio after it.
+enum class EDamage
+{
+  kNone,
+  kCut,
+  kDamaged,
+};
+
+// A FLAC stream decoded from its start through io (the file as the library reads it), its
+// frames handed on from a given one: damaged frames are decoded as silence of their length and
+// the decoder goes on at the next frame it finds, as the FLAC decoder's own recovery does.
+class CFlacResume
+{
+public:
+  // Throws std::bad_alloc where the decoder cannot be made.
+  CFlacResume(const SF_VIRTUAL_IO& io, void* file, int channels, std::int64_t from);
+  ~CFlacResume();
+  CFlacResume(const CFlacResume&) = delete;
+  CFlacResume& operator=(const CFlacResume&) = delete;
+
+  // Up to count frames into channels[c][0..]; 0 at the stream's end. Throws std::bad_alloc where
+  // the decoder runs short of memory.
+  int Read(float* const* channels, int count);
+  // The frame the first damage was found at, -1 while none was.
+  std::int64_t GetDamagedAt() const { return m_damagedAt; }
+  // Whether a frame was decoded after the first damage (else the stream ended there).
+  bool WentOnPastDamage() const { return m_wentOn; }
+
+private:
+  struct SCallbacks;
+  // The FLAC decoder, as its header declares it.
+  struct SDecoder;
+
+  const SF_VIRTUAL_IO& m_io;
+  void* m_file;
+  int m_channels;
+  std::int64_t m_from;         // frames before this one are decoded and dropped
+  std::int64_t m_decoded = 0;  // frames the decoder gave since the start
+  std::int64_t m_damagedAt = -1;
+  bool m_wentOn = false;
+  bool m_ended = false;
+  bool m_shortOfMemory = false; // the frames decoded found no room
+  // The frames last decoded, planar, and how much of them was handed on.
+  std::vector<std::vector<float>> m_pending;
+  std::size_t m_taken = 0;
+  std::unique_ptr<SDecoder> m_decoder;
+};
+
+// How an Ogg file's pages read from its start: the first one that is not whole where it should
+// be (its capture pattern, its checksum), or that the file ends inside of, and whether the last
+// stream ends as streams end.
+struct SOggPages
+{
+  EDamage damage = EDamage::kNone;
+  // The granule position of the last whole page before the damage, with the stream's Opus
+  // pre-skip (0 for Vorbis); -1 where no audio page came before it.
+  std::int64_t granuleBefore = -1;
+  std::int64_t preSkip = 0;
+  bool opus = false;
+};
+
+// The pages of the length bytes of fd, an Ogg file.
+SOggPages ReadOggPages(int fd, std::uint64_t length);
+
+} // namespace WavelornHost
