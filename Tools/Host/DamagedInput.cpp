@@ -176,6 +176,10 @@ SOggPages ReadOggPages(int fd, std::uint64_t length)
     const ssize_t got = ::pread(fd, header, sizeof header, static_cast<off_t>(at));
     if (got < static_cast<ssize_t>(kPageHeader) || std::memcmp(header, "OggS", 4) != 0)
     {
+      // After a page that ends its stream, bytes that start no page follow the audio (zeros a
+      // writer padded with, a file joined on): they are none of it.
+      if (ended && (got < 4 || std::memcmp(header, "OggS", 4) != 0))
+        return pages;
       // Too few bytes for a page's header at the end is a page cut short; other bytes where a
       // page should start are damage.
       const bool cut = got >= 0 && static_cast<std::uint64_t>(got) == length - at &&
