@@ -587,7 +587,7 @@ TEST_F(OutputEncodingTest, TagsAreCutToWhatEachTypeHoldsWhole)
       // The Opus header holds some 51,200 bytes of tags: an Opus output of them is cut.
       {{"long.opus.ogg", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 4800},
        {{SF_STR_TITLE, title}, {SF_STR_COMMENT, std::string(40000, 'c')}}},
-      // FLAC holds UTF-8 text alone.
+      // FLAC, CAF and Ogg hold UTF-8 text alone.
       {{"latin.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 4800},
        {{SF_STR_TITLE, "\xE9t\xE9"}, {SF_STR_ARTIST, "An artist"}}},
   };
@@ -626,18 +626,21 @@ TEST_F(OutputEncodingTest, TagsAreCutToWhatEachTypeHoldsWhole)
       {
         EXPECT_TRUE(Contains(note, "the date and album left out (AIFF has no place for them)")) << note;
       }
+      // The types whose tags are UTF-8, by the name a note gives them.
+      const std::map<std::string, std::string> utf8Only = {{"flac", "FLAC"}, {"ogg", "Ogg"}, {"caf", "CAF"}};
+      const bool latinLeftOut = utf8Only.count(type) > 0 && std::string(input.name) == "latin.wav";
       // A long text is cut, not left out, and leaves room for the others.
-      if (type != "au" && (type != "flac" || std::string(input.name) != "latin.wav"))
+      if (type != "au" && !latinLeftOut)
       {
         EXPECT_EQ(back.count(SF_STR_TITLE), 1u);
         EXPECT_EQ(back.count(SF_STR_COMMENT), held.count(SF_STR_COMMENT));
         EXPECT_EQ(back.count(SF_STR_ARTIST), held.count(SF_STR_ARTIST));
       }
-      if (type == "flac" && std::string(input.name) == "latin.wav")
+      if (latinLeftOut)
       {
         EXPECT_EQ(back.count(SF_STR_TITLE), 0u);
         EXPECT_EQ(back.count(SF_STR_ARTIST), 1u);
-        EXPECT_TRUE(Contains(note, "the title left out (FLAC holds UTF-8 text alone)")) << note;
+        EXPECT_TRUE(Contains(note, "the title left out (" + utf8Only.at(type) + " holds UTF-8 text alone)")) << note;
       }
       SF_INFO info{};
       EXPECT_EQ(ReadInterleaved(output, info).size(), static_cast<std::size_t>(input.frames));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace WavelornHost {
 
@@ -66,16 +67,17 @@ STagRoom RoomOf(int format)
     // The reader takes a text chunk of up to 8,189 bytes; past 51,196 the chunk loses its size.
     return {"an AIFF file", 8000, 0, false};
   case SF_FORMAT_CAF:
-    // The reader takes an info chunk of some 16,380 bytes.
-    return {"a CAF file", 0, 16000, false};
+    // The reader takes an info chunk of some 16,380 bytes; its strings are UTF-8.
+    return {"a CAF file", 0, 16000, true};
   case SF_FORMAT_FLAC:
     // A metadata block's length has 24 bits; its writer drops text that is not UTF-8.
     return {"a FLAC file", 0, 16000000, true};
   case SF_FORMAT_OGG:
     // The Opus reader takes a comment header of some 51,200 bytes of text; Vorbis held 20 MB.
+    // Their comments are UTF-8.
     if ((format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS)
-      return {"an Opus file", 0, 48000, false};
-    return {"an Ogg file", 0, 0, false};
+      return {"an Opus file", 0, 48000, true};
+    return {"an Ogg file", 0, 0, true};
   default:
     return {"an AU file", 0, 0, false};
   }
@@ -124,6 +126,31 @@ std::string Listed(const std::vector<int>& kinds)
   return text;
 }
 
+// What the host carries of an input's tags, and what not, in a note's words: "the picture and the
+// tags ALBUMARTIST and another ARTIST left out (...)"; "" when it held nothing else.
+std::string NotCarried(const STagInventory& inventory)
+{
+  if (inventory.pictures == 0 && inventory.others == 0)
+    return "";
+  std::string kinds;
+  for (std::size_t n = 0; n < std::size(kKinds); ++n)
+    kinds += std::string(n == 0 ? "" : n + 1 == std::size(kKinds) ? " and " : ", ") + KindName(kKinds[n]);
+  const std::string pictures =
+      inventory.pictures == 1 ? "the picture" : "the " + std::to_string(inventory.pictures) + " pictures";
+  std::string others = inventory.names.size() == 1 && inventory.others == 1 ? "the tag " : "the tags ";
+  const std::vector<std::string>& names = inventory.names;
+  const std::size_t unnamed = inventory.others - std::min(inventory.others, names.size());
+  for (std::size_t n = 0; n < names.size(); ++n)
+    others += std::string(n == 0 ? "" : n + 1 == names.size() && unnamed == 0 ? " and " : ", ") + names[n];
+  if (unnamed > 0)
+    others += (names.empty() ? std::to_string(unnamed) : " and " + std::to_string(unnamed) + " more");
+  if (inventory.pictures == 0)
+    return others + " left out (the host carries no tags but the " + kinds + ")";
+  if (inventory.others == 0)
+    return pictures + " left out (the host carries no pictures)";
+  return pictures + " and " + others + " left out (the host carries no pictures, and no tags but the " + kinds + ")";
+}
+
 // "AIFF" of "an AIFF file".
 std::string ShortName(std::string type)
 {
@@ -162,12 +189,15 @@ std::vector<std::size_t> BytesKept(const std::vector<std::pair<int, std::string>
 
 } // namespace
 
-CAudioTags CAudioTags::Read(SNDFILE* file)
+CAudioTags CAudioTags::Read(SNDFILE* file, int fd, std::uint64_t length)
 {
   CAudioTags tags;
   for (const int kind : kKinds)
     if (const char* text = sf_get_string(file, kind); text != nullptr && *text != '\0')
       tags.Set(kind, text);
+  SF_INFO info{};
+  if (fd >= 0 && sf_command(file, SFC_GET_CURRENT_SF_INFO, &info, sizeof info) == 0)
+    tags.m_inventory = ReadTagInventory(fd, length, info.format);
   return tags;
 }
 
@@ -252,6 +282,14 @@ CAudioTags CAudioTags::FittedTo(int format, std::string& note) const
     parts.push_back(Listed(noRoom) + " left out (" + room.type + " holds " + std::to_string(room.all) +
                     " bytes of tags in all)");
   parts.insert(parts.end(), cuts.begin(), cuts.end());
+  std::vector<int> nulCut;
+  for (const int kind : m_inventory.cutAtNul)
+    if (std::any_of(fitted.m_tags.begin(), fitted.m_tags.end(), [kind](const auto& tag) { return tag.first == kind; }))
+      nulCut.push_back(kind);
+  if (!nulCut.empty())
+    parts.push_back(Listed(nulCut) + " cut at a NUL byte (the audio library reads no text past one)");
+  if (const std::string notCarried = NotCarried(m_inventory); !notCarried.empty())
+    parts.push_back(notCarried);
   note.clear();
   for (const std::string& part : parts)
     note += (note.empty() ? "" : "; ") + part;

@@ -676,6 +676,14 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
     err << "wavelorn-host: warning: the fact chunk of " << Quote(options.input) << " counts "
         << Counted(static_cast<std::uint64_t>(file->GetUnfitFactFrames()), "frame") << " and its audio holds "
         << source.GetFrames() << "; all " << source.GetFrames() << " are rendered\n";
+  if (file->GetUnfitCommFrames() >= 0)
+    err << "wavelorn-host: warning: the COMM chunk of " << Quote(options.input) << " counts "
+        << Counted(static_cast<std::uint64_t>(file->GetUnfitCommFrames()), "frame") << " and its audio holds "
+        << source.GetFrames() << "; all " << source.GetFrames() << " are rendered\n";
+  if (file->IsSizeOpen())
+    err << "wavelorn-host: warning: the header of " << Quote(options.input)
+        << " gives its audio no size (a recording not finished?); all the audio it holds is rendered ("
+        << Counted(static_cast<std::uint64_t>(source.GetFrames()), "frame") << ")\n";
 }
 
 // "32-bit floats" for a source FLAC stores in fewer bits; "" for another.
@@ -790,15 +798,31 @@ std::int64_t FramesToSize(const IAudioSource& source)
   return KnownFrames(source) < 0 && frames > 0 ? frames + frames / 64 : frames;
 }
 
-// An input cut short while it was read (a cut before the render was told of already).
+// An input found cut short or damaged as it was read, or that ended before its header's count
+// (a cut its header told of before the render was said then), with the frames rendered.
 void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std::int64_t read, std::ostream& err)
 {
   const auto* file = dynamic_cast<const CFileSource*>(&source);
-  const std::int64_t announced = KnownFrames(source);
-  if (file == nullptr || file->IsTruncated() || announced <= 0 || read >= announced)
+  if (file == nullptr || file->IsTruncated())
     return;
-  err << "wavelorn-host: warning: " << Quote(options.input) << " ended after " << read << " of " << announced
-      << " frames (cut short while it was read?); only the audio read is rendered\n";
+  const std::int64_t announced = KnownFrames(source);
+  const std::string counted =
+      announced > read ? " of the " + std::to_string(announced) + " its header counts" : std::string();
+  const std::int64_t at = file->GetDamagedAt();
+  const std::string warning = "wavelorn-host: warning: " + Quote(options.input);
+  if (file->GetDamage() == EDamage::kCut)
+    err << warning << " is cut short: its audio ends after " << Counted(static_cast<std::uint64_t>(at), "frame")
+        << counted << "; the " << read << " it holds " << (read == 1 ? "is" : "are") << " rendered\n";
+  else if (file->GetDamage() == EDamage::kDamaged && read > at)
+    err << warning << " is damaged at frame " << at << "; the decoder went on past the damage, and "
+        << Counted(static_cast<std::uint64_t>(read), "frame") << counted << (read == 1 ? " is" : " are")
+        << " rendered\n";
+  else if (file->GetDamage() == EDamage::kDamaged)
+    err << warning << " is damaged at frame " << at << "; only the " << read << " before it "
+        << (read == 1 ? "is" : "are") << " rendered\n";
+  else if (announced > 0 && read < announced)
+    err << warning << " ended after " << read << " of " << announced
+        << " frames (cut short while it was read?); only the audio read is rendered\n";
 }
 
 int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& source, std::ostream& out,

@@ -1,0 +1,42 @@
+#pragma once
+
+// What an input's tags hold that the audio library does not read of them: pictures, kinds of tag
+// outside its ten, a kind given more than once of which it keeps one, and text it keeps only up to
+// a NUL byte. Read from the file in pieces of a small buffer, so that a header of any size and of
+// any bytes is listed in little memory.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace WavelornHost {
+
+struct STagInventory
+{
+  // Cover art and other pictures.
+  std::size_t pictures = 0;
+  // Tags of other kinds, and tags of a kind given again. The name of the input's encoder and its
+  // length as the encoder counted it are no tags of its audio, and are not counted.
+  std::size_t others = 0;
+  // How the header names the first few of them ("ALBUMARTIST", "another ARTIST"), as a terminal
+  // shows them.
+  std::vector<std::string> names;
+  // The SF_STR_* kinds whose text goes on after a NUL byte, where the library stops reading it.
+  std::vector<int> cutAtNul;
+
+  bool IsEmpty() const { return pictures == 0 && others == 0 && cutAtNul.empty(); }
+};
+
+// The most names an inventory keeps; the rest are counted alone.
+constexpr std::size_t kMostNamedTags = 5;
+
+// What the tags of the first length bytes of the file at fd hold beyond what the audio library
+// reads of them, where the library reads the file as format (SF_FORMAT_*): the metadata blocks of
+// FLAC (and an ID3v2 tag before them, which it does not read), the comment header of an Ogg Vorbis
+// or Opus stream, the ID3v2 tag of MPEG audio; of WAV's INFO list and AIFF's text chunks, the texts
+// cut at a NUL and the kinds given again. Nothing of other types, nor of bytes that are not such a
+// header.
+STagInventory ReadTagInventory(int fd, std::uint64_t length, int format);
+
+} // namespace WavelornHost
