@@ -48,6 +48,7 @@ TEST(DecoderRoomTest, AnInputsHeadersAreReadToTheirSize)
     int rate;
     std::size_t comment;
     std::uint64_t SDecoderHeaders::*held;
+    std::size_t id3 = 0; // bytes of an ID3v2 tag put before it
   };
   const std::size_t kLong = 3 * 1024 * 1024 + 7;
   const SRow rows[] = {
@@ -55,6 +56,8 @@ TEST(DecoderRoomTest, AnInputsHeadersAreReadToTheirSize)
       {"long.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, kLong, &SDecoderHeaders::oggHeaders},
       {"short.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 1000, &SDecoderHeaders::oggHeaders},
       {"long.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 44100, kLong, &SDecoderHeaders::id3Tag},
+      // Its metadata where it starts, behind the tag.
+      {"id3.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, kLong, &SDecoderHeaders::flacMetadata, 4096},
   };
   CTempFolder folder("wavelorn-decoder-room-");
   for (const SRow& row : rows)
@@ -66,12 +69,14 @@ TEST(DecoderRoomTest, AnInputsHeadersAreReadToTheirSize)
       ADD_FAILURE() << "the library here does not write " << row.name;
       continue;
     }
+    if (row.id3 > 0)
+      ZentuTest::PrefixId3(path, row.id3);
     const std::uint64_t size = ZentuTest::ReadFile(path).size();
     const SDecoderHeaders headers = HeadersOf(path, size);
     const std::uint64_t held = headers.*row.held;
     EXPECT_GE(held, row.comment);
     EXPECT_LT(held, row.comment + 64 * 1024);
-    EXPECT_EQ(headers.flacMetadata + headers.oggHeaders + headers.id3Tag, held) << "found as another type";
+    EXPECT_EQ(headers.flacMetadata + headers.oggHeaders + headers.id3Tag, held + row.id3) << "found as another type";
     EXPECT_GE(DecoderRoom(headers), DecoderRoom(SDecoderHeaders{}) + 2 * row.comment);
     // Cut in its comment: the headers as far as the file goes, or as their sizes declare them.
     const SDecoderHeaders cut = HeadersOf(path, row.comment / 2);

@@ -62,6 +62,30 @@ std::uint32_t PatchFact(const std::string& path, std::int64_t count)
   return value;
 }
 
+// The file's data chunk, the last, made bytes shorter: its audio ends in part of a block.
+bool CutData(const std::string& path, std::size_t bytes)
+{
+  std::string file = ZentuTest::ReadFile(path);
+  const std::size_t data = file.find("data");
+  if (data == std::string::npos || file.size() < data + 8 + bytes)
+    return false;
+  const auto shorten = [&file, bytes](std::size_t at) {
+    std::uint32_t size = 0;
+    for (int n = 3; n >= 0; --n)
+      size = size << 8 | static_cast<unsigned char>(file[at + n]);
+    size -= static_cast<std::uint32_t>(bytes);
+    for (int n = 0; n < 4; ++n)
+      file[at + n] = static_cast<char>(size >> (8 * n));
+    return size;
+  };
+  if (data + 8 + shorten(data + 4) + bytes != file.size())
+    return false;
+  shorten(4);
+  file.resize(file.size() - bytes);
+  ZentuTest::WriteFile(path, file);
+  return true;
+}
+
 // The frames a source gives read to its end.
 std::int64_t FramesRead(CFileSource& source)
 {
@@ -110,6 +134,7 @@ TEST_F(FactCountTest, ACountIsTrustedOnlyWhereItEndsInTheDataLastBlock)
     int frames;
     std::int64_t fact; // the count patched in; -1 for the writer's
     std::int64_t held; // the frames read
+    std::size_t cut = 0; // bytes cut from the end of the data
   };
   const int ima = SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM;
   const int gsm = SF_FORMAT_WAV | SF_FORMAT_GSM610;
@@ -123,12 +148,15 @@ TEST_F(FactCountTest, ACountIsTrustedOnlyWhereItEndsInTheDataLastBlock)
       {"GSM counted as one frame", gsm, 1, 8000, 83840, 1, 83840},
       {"GSM counted past its data", gsm, 1, 8000, 83840, 1000000, 83840},
       {"GSM counted true", gsm, 1, 8000, 83700, -1, 83700},
+      // The last block half there (28 whole of 2,048 bytes, then 1,017 frames), the count in it.
+      {"data ending in half a block", ima, 2, 44100, 57347, 57648, 57648, 1024},
   };
   for (const SRow& row : rows)
   {
     SCOPED_TRACE(row.name);
     const std::string path = File("in.wav");
     ASSERT_TRUE(WriteTone(path, row.format, row.channels, row.rate, row.frames));
+    ASSERT_TRUE(row.cut == 0 || CutData(path, row.cut));
     const std::int64_t fact = PatchFact(path, row.fact);
     ASSERT_GT(fact, 0);
     const bool setAside = fact != row.held;

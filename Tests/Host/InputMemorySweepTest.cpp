@@ -66,6 +66,7 @@ struct SInput
   int format;
   int rate;
   std::size_t comment; // its bytes
+  std::size_t id3 = 0; // bytes of an ID3v2 tag put before it
 };
 
 void PrintTo(const SInput& input, std::ostream* out)
@@ -108,6 +109,8 @@ TEST_P(InputMemorySweepTest, ARunShortOfMemoryForItsInputsTagsEndsCleanly)
   const std::string path = (folder.Path() / input.name).string();
   const std::string written = LongComment(input.comment);
   ASSERT_TRUE(ZentuTest::WriteTagged(path, input.format, input.rate, written, input.rate));
+  if (input.id3 > 0)
+    ZentuTest::PrefixId3(path, input.id3);
   ASSERT_EQ(CommentOf(path).size(), written.size()) << "the library here does not read back the comment it wrote";
   const std::string output = "x.wav";
   const ZentuTest::SEndedRun plain = RunTagged(1024 * kSweepMegabyte, path, output);
@@ -137,6 +140,7 @@ TEST_P(InputMemorySweepTest, ARunShortOfMemoryForItsInputsTagsEndsCleanly)
 const SInput kTaggedInputs[] = {
     {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2 * kSweepMegabyte},
     {"vorbis", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 44100, 2 * kSweepMegabyte},
+    {"id3_flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2 * kSweepMegabyte, 4096},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, InputMemorySweepTest, ::testing::ValuesIn(kTaggedInputs),

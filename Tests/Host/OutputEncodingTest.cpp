@@ -464,12 +464,15 @@ TEST_F(OutputEncodingTest, OggOutputsOfOtherAudioChainWhole)
     const char* name;
     int format;
     int frames;
+    int turns = 0; // the frame from which its samples are negated; 0 for none
   };
   // The second of each pair starts as the first does and goes on longer, past the pages a
-  // serial is drawn from.
+  // serial is drawn from; or as long, its first pages alike and those after its first 2 s not.
   const SLink pairs[][2] = {
       {{"a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 12345}, {"b.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 960000}},
       {{"a.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 12345}, {"b.opus", SF_FORMAT_OGG | SF_FORMAT_OPUS, 960000}},
+      {{"c.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 288000},
+       {"d.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 288000, 96000}},
   };
   for (const auto& pair : pairs)
   {
@@ -478,7 +481,10 @@ TEST_F(OutputEncodingTest, OggOutputsOfOtherAudioChainWhole)
     for (const SLink& link : pair)
     {
       SCOPED_TRACE(link.name);
-      ASSERT_TRUE(WriteAudio(File(link.name), NoisyTone(link.frames, 48000), 48000, link.format));
+      std::vector<float> samples = NoisyTone(link.frames, 48000);
+      for (std::size_t n = static_cast<std::size_t>(link.turns); link.turns > 0 && n < samples.size(); ++n)
+        samples[n] = -samples[n];
+      ASSERT_TRUE(WriteAudio(File(link.name), samples, 48000, link.format));
       const std::string output = File(std::string(link.name) + ".ogg");
       const SRun run = RunHostProgram({"-q", "-i", File(link.name), "-o", output});
       ASSERT_EQ(run.code, kExitOK) << run.err;
@@ -587,6 +593,9 @@ TEST_F(OutputEncodingTest, TagsAreCutToWhatEachTypeHoldsWhole)
       // The Opus header holds some 51,200 bytes of tags: an Opus output of them is cut.
       {{"long.opus.ogg", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 4800},
        {{SF_STR_TITLE, title}, {SF_STR_COMMENT, std::string(40000, 'c')}}},
+      // Tags its reader takes whole, past what an Opus output is given: cut all the same.
+      {{"full.opus.ogg", SF_FORMAT_OGG | SF_FORMAT_OPUS, 48000, 4800},
+       {{SF_STR_TITLE, "A title"}, {SF_STR_COMMENT, std::string(50993, 'c')}}},
       // FLAC, CAF and Ogg hold UTF-8 text alone.
       {{"latin.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 4800},
        {{SF_STR_TITLE, "\xE9t\xE9"}, {SF_STR_ARTIST, "An artist"}}},
@@ -636,6 +645,15 @@ TEST_F(OutputEncodingTest, TagsAreCutToWhatEachTypeHoldsWhole)
         EXPECT_EQ(back.count(SF_STR_COMMENT), held.count(SF_STR_COMMENT));
         EXPECT_EQ(back.count(SF_STR_ARTIST), held.count(SF_STR_ARTIST));
       }
+      // An Opus input gives an Opus output, of 48,000 bytes of tags at the most.
+      if (type == "ogg" && (input.format & SF_FORMAT_SUBMASK) == SF_FORMAT_OPUS)
+      {
+        std::size_t bytes = 0;
+        for (const auto& tag : back)
+          bytes += tag.second.size();
+        EXPECT_LE(bytes, 48000u);
+        EXPECT_TRUE(Contains(note, "(an Opus file holds 48000 bytes of tags in all)")) << note;
+      }
       if (latinLeftOut)
       {
         EXPECT_EQ(back.count(SF_STR_TITLE), 0u);
@@ -654,6 +672,54 @@ TEST_F(OutputEncodingTest, TagsAreCutToWhatEachTypeHoldsWhole)
         EXPECT_EQ(sox.decoded, input.frames) << "sox: " << sox.err;
       }
     }
+  }
+}
+
+// Where a type holds so many bytes of tags in all, the shortest are kept whole and the longest
+// share what they leave: a long comment leaves a long title more than a third of the room. Past
+// the room, the tags are cut with the note, an Opus file's as any other's.
+TEST_F(OutputEncodingTest, TheRoomForAllTagsIsSharedShortestFirst)
+{
+  std::string title = "x";
+  for (int n = 0; n < 4500; ++n)
+    title += "\xC3\xA9";
+  const std::string caf = " (a CAF file holds 16000 bytes of tags in all)";
+  struct SRow
+  {
+    const char* name;
+    int format;
+    CTags tags;
+    std::map<int, std::size_t> kept; // the bytes kept of each text, from its start
+    std::string note;
+  };
+  const SRow rows[] = {
+      {"CAF",
+       SF_FORMAT_CAF | SF_FORMAT_PCM_16,
+       {{SF_STR_TITLE, title}, {SF_STR_ARTIST, "An artist"}, {SF_STR_COMMENT, std::string(60000, 'c')}},
+       {{SF_STR_TITLE, 7995}, {SF_STR_ARTIST, 9}, {SF_STR_COMMENT, 7996}},
+       "the title cut to 7995 of its 9001 bytes" + caf + "; the comment cut to 7996 of its 60000 bytes" + caf},
+      {"Opus",
+       SF_FORMAT_OGG | SF_FORMAT_OPUS,
+       {{SF_STR_TITLE, "A title"}, {SF_STR_COMMENT, std::string(50993, 'c')}},
+       {{SF_STR_TITLE, 7}, {SF_STR_COMMENT, 47993}},
+       "the comment cut to 47993 of its 50993 bytes (an Opus file holds 48000 bytes of tags in all)"},
+  };
+  for (const SRow& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    CAudioTags tags;
+    for (const auto& tag : row.tags)
+      tags.Set(tag.first, tag.second);
+    std::string note;
+    const CAudioTags fitted = tags.FittedTo(row.format, note);
+    std::map<int, std::size_t> kept;
+    for (const auto& tag : fitted.Get())
+    {
+      kept[tag.first] = tag.second.size();
+      EXPECT_EQ(row.tags.at(tag.first).compare(0, tag.second.size(), tag.second), 0) << "not the start of the text";
+    }
+    EXPECT_EQ(kept, row.kept);
+    EXPECT_EQ(note, row.note);
   }
 }
 

@@ -3,6 +3,8 @@
 // Inputs whose tags take megabytes, as a cover picture's size: what the decoders and encoders
 // copy more than once.
 
+#include "Support/TempFolder.h"
+
 #include <sndfile.h>
 
 #include <cmath>
@@ -38,6 +40,24 @@ inline bool WriteTagged(const std::string& path, int format, int rate, const std
     samples[n] = static_cast<float>(0.4 * std::sin(0.03 * static_cast<double>(n / 2)));
   const bool written = sf_writef_float(file, samples.data(), frames) == frames;
   return sf_close(file) == 0 && tagged && written;
+}
+
+// The file at path put behind an ID3v2 tag of bytes in all (a title and padding), as taggers
+// put one before a file of any type.
+inline void PrefixId3(const std::string& path, std::size_t bytes)
+{
+  // Sizes of seven bits a byte.
+  const auto size = [](std::size_t value) {
+    std::string text(4, '\0');
+    for (int n = 3; n >= 0; --n, value >>= 7)
+      text[static_cast<std::size_t>(n)] = static_cast<char>(value & 0x7F);
+    return text;
+  };
+  const std::string title = "\x03Tagged";
+  std::string tag = std::string("ID3\x04\0\0", 6) + size(bytes - 10) + "TIT2" + size(title.size()) +
+                    std::string(2, '\0') + title;
+  tag.resize(bytes, '\0');
+  WriteFile(path, tag + ReadFile(path));
 }
 
 } // namespace ZentuTest
