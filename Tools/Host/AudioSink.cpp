@@ -23,6 +23,7 @@
 #include <locale>
 #include <new>
 #include <sstream>
+#include <type_traits>
 
 namespace WavelornHost {
 
@@ -825,11 +826,11 @@ bool CFileSink::Write(const float* const* channels, int count)
   if (m_written == 0 || (m_format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS)
     EnsureEncoderRoom(m_format, m_channels, count, TagBytesToWrite());
   if (m_stored == EStoredPcm::k16)
-    return WritePcm16(channels, count);
+    return WritePcmWhole(channels, count, m_pcm16);
   if (m_stored == EStoredPcm::k24)
     return WritePcm24(channels, count);
   if (m_stored == EStoredPcm::k32)
-    return WritePcm32(channels, count);
+    return WritePcmWhole(channels, count, m_pcm32);
   m_interleaved.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(m_channels));
   int done = 0;
 #if defined(__SSE2__)
@@ -993,20 +994,37 @@ bool CFileSink::Stored(std::size_t first, std::size_t frames, bool written)
   return IsWithinLimit();
 }
 
-bool CFileSink::WritePcm16(const float* const* channels, int count)
+template <typename T>
+bool CFileSink::WritePcmWhole(const float* const* channels, int count, std::vector<T>& buffer)
 {
+  static_assert(std::is_same_v<T, std::int16_t> || std::is_same_v<T, std::int32_t>);
+  constexpr bool k16 = std::is_same_v<T, std::int16_t>;
   const std::size_t width = static_cast<std::size_t>(m_channels);
   const std::size_t frames = static_cast<std::size_t>(count);
-  m_pcm16.resize(frames * width);
+  buffer.resize(frames * width);
   std::size_t first = frames;
   std::size_t done = 0;
 #if defined(__SSE2__)
   if (width == 2)
-    done = StereoToPcm16(channels[0], channels[1], frames, m_pcm16.data(), m_clipped, first);
+  {
+    if constexpr (k16)
+      done = StereoToPcm16(channels[0], channels[1], frames, buffer.data(), m_clipped, first);
+    else
+      done = StereoToPcm32(channels[0], channels[1], frames, buffer.data(), m_clipped, first);
+  }
 #endif
-  ClipAndStore(channels, frames, done, first,
-               [this, width](std::size_t n, std::size_t c, float sample) { m_pcm16[n * width + c] = ToPcm16(sample); });
-  return Stored(first, frames, sf_writef_short(m_file, m_pcm16.data(), count) == count);
+  ClipAndStore(channels, frames, done, first, [&buffer, width](std::size_t n, std::size_t c, float sample) {
+    if constexpr (k16)
+      buffer[n * width + c] = ToPcm16(sample);
+    else
+      buffer[n * width + c] = ToWholePcm32(sample);
+  });
+  sf_count_t written = 0;
+  if constexpr (k16)
+    written = sf_writef_short(m_file, buffer.data(), count);
+  else
+    written = sf_writef_int(m_file, buffer.data(), count);
+  return Stored(first, frames, written == count);
 }
 
 bool CFileSink::WritePcm24(const float* const* channels, int count)
@@ -1026,23 +1044,6 @@ bool CFileSink::WritePcm24(const float* const* channels, int count)
   });
   const auto size = static_cast<sf_count_t>(bytes);
   return Stored(first, frames, sf_write_raw(m_file, m_pcm24.data(), size) == size);
-}
-
-bool CFileSink::WritePcm32(const float* const* channels, int count)
-{
-  const std::size_t width = static_cast<std::size_t>(m_channels);
-  const std::size_t frames = static_cast<std::size_t>(count);
-  m_pcm32.resize(frames * width);
-  std::size_t first = frames;
-  std::size_t done = 0;
-#if defined(__SSE2__)
-  if (width == 2)
-    done = StereoToPcm32(channels[0], channels[1], frames, m_pcm32.data(), m_clipped, first);
-#endif
-  ClipAndStore(channels, frames, done, first, [this, width](std::size_t n, std::size_t c, float sample) {
-    m_pcm32[n * width + c] = ToWholePcm32(sample);
-  });
-  return Stored(first, frames, sf_writef_int(m_file, m_pcm32.data(), count) == count);
 }
 
 void CFileSink::Clip(int count)

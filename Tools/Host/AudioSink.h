@@ -109,13 +109,13 @@ private:
   bool IsEncodable(int count);
   // Integer outputs keep samples beyond full scale at full scale; they are counted.
   void Clip(int count);
-  // Clips, counts and stores count frames as the library stores 16-bit samples: false as
-  // sf_writef_short.
-  bool WritePcm16(const float* const* channels, int count);
+  // Clips, counts and stores count frames as the library stores 16-bit samples (T int16_t) or
+  // 32-bit ones (int32_t), through its shorts or ints in buffer: false as sf_writef_short or
+  // sf_writef_int.
+  template <typename T>
+  bool WritePcmWhole(const float* const* channels, int count, std::vector<T>& buffer);
   // The same for 24-bit samples, stored as the library stores them: false as sf_writef_float.
   bool WritePcm24(const float* const* channels, int count);
-  // The same for 32-bit samples, through the library's ints: false as sf_writef_int.
-  bool WritePcm32(const float* const* channels, int count);
   // Each channel's samples from frame done on clipped, counted (first lowered to the frame of the
   // first beyond full scale) and given to store(frame, channel, sample).
   template <typename TStore>
