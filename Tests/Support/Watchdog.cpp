@@ -123,8 +123,8 @@ std::vector<pid_t> ChildrenOf(pid_t pid)
 // Kills what is left below this process, gtest's death-test children among them, which no test
 // notes. The tree is read from /proc rather than a process group of the program's own, which
 // would take it out of the group the terminal or ctest signals. Each process is stopped as it is
-// found, so that none starts or reaps another until all are known and killed.
-void KillDescendants()
+// found, so that none starts or reaps another until all are known and killed. Whether there were any.
+bool KillDescendants()
 {
   std::vector<pid_t> found;
   for (bool more = true; more;)
@@ -148,11 +148,14 @@ void KillDescendants()
   }
   for (const pid_t pid : found)
     kill(pid, SIGKILL);
+  return !found.empty();
 }
 
-// gtest takes a test's stdout or stderr into a file of its own in /tmp (a death test its stderr),
-// and removes it as the test reads it back, which a test ended here never does: it goes with the
-// program instead. Only gtest's own file is removed, never one the test pointed a stream at.
+// gtest takes a test's stdout or stderr into a file of its own in /tmp, and removes it as the test
+// reads it back, which a test ended here never does: it goes with the program instead. Only gtest's
+// own file is removed, never one the test pointed a stream at. Not where a process was ended: a
+// death test's thread wakes as its child dies and reads its capture back by name, which a removal
+// would make it abort on.
 void RemoveCapturedStreams()
 {
   constexpr char kCaptured[] = "/tmp/gtest_captured_stream.";
@@ -196,8 +199,8 @@ std::string Seconds(FairSeconds time)
   // Nor does a write to a server that went end it.
   signal(SIGPIPE, SIG_IGN);
   EndChildren(children);
-  KillDescendants();
-  RemoveCapturedStreams();
+  if (!KillDescendants() && children.empty())
+    RemoveCapturedStreams();
   _exit(1);
 }
 
