@@ -169,7 +169,7 @@ bool IsKnownType(int fd, std::uint64_t length)
   unsigned char start[3] = {};
   if (::pread(fd, start, sizeof start, 0) == 3 && (std::memcmp(start, "ID3", 3) == 0 || IsFrameHeader(start)))
     return true;
-  CSourceFile file(fd, length, 0, {});
+  CSourceFile file(fd, length);
   SF_INFO info{};
   SNDFILE* opened = sf_open_virtual(&file.io, SFM_READ, &info, &file);
   if (opened == nullptr)

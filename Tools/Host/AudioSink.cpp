@@ -3,6 +3,7 @@
 #include "AudioFiles.h"
 #include "EncoderRoom.h"
 #include "InputText.h"
+#include "OggChecksum.h"
 
 #include "Zentu/System/FileReplacement.h"
 
@@ -174,26 +175,6 @@ std::int64_t g_sizeLimit = 0;
 std::int64_t SizeLimit()
 {
   return g_sizeLimit > 0 ? g_sizeLimit : kMaxSized32Bytes;
-}
-
-// The CRC of an Ogg page (polynomial 0x04C11DB7, not reflected, from 0), or of more bytes after
-// those whose CRC is crc.
-std::uint32_t OggChecksum(const unsigned char* bytes, std::size_t size, std::uint32_t crc = 0)
-{
-  static const auto table = [] {
-    std::array<std::uint32_t, 256> entries{};
-    for (std::uint32_t n = 0; n < 256; ++n)
-    {
-      std::uint32_t value = n << 24;
-      for (int bit = 0; bit < 8; ++bit)
-        value = (value & 0x80000000u) != 0 ? (value << 1) ^ 0x04C11DB7u : value << 1;
-      entries[n] = value;
-    }
-    return entries;
-  }();
-  for (std::size_t n = 0; n < size; ++n)
-    crc = (crc << 8) ^ table[((crc >> 24) ^ bytes[n]) & 0xFF];
-  return crc;
 }
 
 void PutLittle32(unsigned char* at, std::uint32_t value)

@@ -1,5 +1,7 @@
 #include "DamagedInput.h"
 
+#include "OggChecksum.h"
+
 #include <FLAC/stream_decoder.h>
 
 #include <unistd.h>
@@ -142,27 +144,6 @@ std::uint32_t Little32(const unsigned char* bytes)
          std::uint32_t{bytes[3]} << 24;
 }
 
-// The CRC of an Ogg page (polynomial 0x04C11DB7, not reflected, from 0), its own field as zeros.
-std::uint32_t PageChecksum(std::vector<unsigned char>& page)
-{
-  static const auto table = [] {
-    std::vector<std::uint32_t> entries(256);
-    for (std::uint32_t n = 0; n < 256; ++n)
-    {
-      std::uint32_t crc = n << 24;
-      for (int bit = 0; bit < 8; ++bit)
-        crc = (crc & 0x80000000u) != 0 ? crc << 1 ^ 0x04C11DB7u : crc << 1;
-      entries[n] = crc;
-    }
-    return entries;
-  }();
-  std::memset(page.data() + 22, 0, 4);
-  std::uint32_t crc = 0;
-  for (const unsigned char byte : page)
-    crc = crc << 8 ^ table[(crc >> 24 ^ byte) & 0xFF];
-  return crc;
-}
-
 } // namespace
 
 SOggPages ReadOggPages(int fd, std::uint64_t length)
@@ -170,6 +151,7 @@ SOggPages ReadOggPages(int fd, std::uint64_t length)
   SOggPages pages;
   std::vector<unsigned char> page;
   bool ended = false; // the last whole page ends its stream
+  std::uint32_t firstSerial = 0;
   for (std::uint64_t at = 0; at < length;)
   {
     unsigned char header[kPageHeader + 255];
@@ -208,11 +190,21 @@ SOggPages ReadOggPages(int fd, std::uint64_t length)
       return pages;
     }
     const std::uint32_t stored = Little32(page.data() + 22);
-    if (PageChecksum(page) != stored)
+    std::memset(page.data() + 22, 0, 4);
+    if (OggChecksum(page.data(), page.size()) != stored)
     {
       pages.damage = EDamage::kDamaged;
       return pages;
     }
+    // The library decodes the first stream: pages of others multiplexed with it tell nothing of
+    // where its audio is.
+    const std::uint32_t serial = Little32(header + 14);
+    if (at == 0)
+      firstSerial = serial;
+    ended = (header[5] & 0x04) != 0;
+    at += size;
+    if (serial != firstSerial)
+      continue;
     const unsigned char* body = page.data() + kPageHeader + segments;
     const std::size_t bodySize = size - kPageHeader - segments;
     if ((header[5] & 0x02) != 0 && bodySize >= 12 && std::memcmp(body, "OpusHead", 8) == 0)
@@ -226,8 +218,6 @@ SOggPages ReadOggPages(int fd, std::uint64_t length)
     // All ones marks a page on which no packet ends.
     if (granule > 0 && granule <= static_cast<std::uint64_t>(INT64_MAX))
       pages.granuleBefore = static_cast<std::int64_t>(granule);
-    ended = (header[5] & 0x04) != 0;
-    at += size;
   }
   if (!ended)
     pages.damage = EDamage::kCut;

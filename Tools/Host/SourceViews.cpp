@@ -7,11 +7,9 @@
 
 namespace WavelornHost {
 
-CSourceFile::CSourceFile(int fd, std::uint64_t length, std::uint64_t fieldAt, std::string field, std::size_t buffered)
+CSourceFile::CSourceFile(int fd, std::uint64_t length, std::size_t buffered)
   : m_fd(fd), m_end(static_cast<sf_count_t>(length)), m_length(m_end), m_buffer(buffered)
 {
-  if (!field.empty())
-    AddField(fieldAt, std::move(field));
 }
 
 void CSourceFile::AddField(std::uint64_t at, std::string field)
@@ -123,7 +121,7 @@ std::unique_ptr<CSourceFile> ShowFile(int fd, const SDeclaredFormat& declared, E
                                       std::size_t buffered)
 {
   const std::uint64_t length = ShownLength(declared);
-  auto file = std::make_unique<CSourceFile>(fd, length, 0, std::string(), buffered);
+  auto file = std::make_unique<CSourceFile>(fd, length, buffered);
   if (IsAuSizeMisread(declared))
     file->AddField(8, std::string(4, '\xFF'));
   else if (IsCafSizeOpenOrPastEnd(declared))

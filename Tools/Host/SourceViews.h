@@ -29,9 +29,9 @@ struct SByteRange
 class CSourceFile
 {
 public:
-  // The file up to length, field in place of its bytes from fieldAt. Reads of fewer than
-  // buffered bytes come out of a buffer of that size (none for 0).
-  CSourceFile(int fd, std::uint64_t length, std::uint64_t fieldAt, std::string field, std::size_t buffered = 0);
+  // The file up to length. Reads of fewer than buffered bytes come out of a buffer of that size
+  // (none for 0).
+  CSourceFile(int fd, std::uint64_t length, std::size_t buffered = 0);
   CSourceFile(const CSourceFile&) = delete;
   CSourceFile& operator=(const CSourceFile&) = delete;
 
