@@ -1,6 +1,7 @@
 #include "AudioFiles.h"
 
 #include "AudioHeaders.h"
+#include "ByteOrder.h"
 #include "DecoderRoom.h"
 #include "InputStream.h"
 #include "InputText.h"
@@ -187,7 +188,7 @@ bool IsLengthGuessed(int fd)
   const ssize_t start = ::pread(fd, bytes, 10, 0);
   std::uint64_t at = 0;
   if (start == 10 && std::memcmp(bytes, "ID3", 3) == 0)
-    at = 10 + ((bytes[6] & 0x7Fu) << 21 | (bytes[7] & 0x7Fu) << 14 | (bytes[8] & 0x7Fu) << 7 | (bytes[9] & 0x7Fu)) +
+    at = 10 + Syncsafe(bytes + 6) +
          ((bytes[5] & 0x10) != 0 ? 10 : 0);
   const ssize_t got = ::pread(fd, bytes, sizeof bytes, static_cast<off_t>(at));
   for (ssize_t n = 0; n + 4 <= std::min<ssize_t>(got, 65536); ++n)
@@ -241,7 +242,7 @@ bool IsMpegCutShort(int fd, std::uint64_t length)
   unsigned char bytes[65536 + 64] = {};
   std::uint64_t at = 0;
   if (::pread(fd, bytes, 10, 0) == 10 && std::memcmp(bytes, "ID3", 3) == 0)
-    at = 10 + ((bytes[6] & 0x7Fu) << 21 | (bytes[7] & 0x7Fu) << 14 | (bytes[8] & 0x7Fu) << 7 | (bytes[9] & 0x7Fu)) +
+    at = 10 + Syncsafe(bytes + 6) +
          ((bytes[5] & 0x10) != 0 ? 10 : 0);
   const ssize_t got = ::pread(fd, bytes, sizeof bytes, static_cast<off_t>(at));
   ssize_t first = 0;

@@ -1,5 +1,7 @@
 #include "AudioHeaders.h"
 
+#include "ByteOrder.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,22 +13,9 @@ namespace WavelornHost {
 
 namespace {
 
-std::uint32_t LittleEndian(const unsigned char* bytes, int count)
-{
-  std::uint32_t value = 0;
-  for (int n = count - 1; n >= 0; --n)
-    value = value << 8 | bytes[n];
-  return value;
-}
+using WavelornHost::BigEndian;
 
-std::uint64_t BigEndian(const unsigned char* bytes, int count)
-{
-  std::uint64_t value = 0;
-  for (int n = 0; n < count; ++n)
-    value = value << 8 | bytes[n];
-  return value;
-}
-
+// The four bytes of a big-endian field.
 std::uint32_t BigEndian(const unsigned char* bytes)
 {
   return static_cast<std::uint32_t>(BigEndian(bytes, 4));

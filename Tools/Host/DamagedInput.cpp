@@ -1,5 +1,6 @@
 #include "DamagedInput.h"
 
+#include "ByteOrder.h"
 #include "OggChecksum.h"
 
 #include <FLAC/stream_decoder.h>
@@ -138,12 +139,6 @@ namespace {
 
 constexpr std::size_t kPageHeader = 27;
 
-std::uint32_t Little32(const unsigned char* bytes)
-{
-  return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
-         std::uint32_t{bytes[3]} << 24;
-}
-
 } // namespace
 
 SOggPages ReadOggPages(int fd, std::uint64_t length)
@@ -189,7 +184,7 @@ SOggPages ReadOggPages(int fd, std::uint64_t length)
       pages.damage = EDamage::kDamaged;
       return pages;
     }
-    const std::uint32_t stored = Little32(page.data() + 22);
+    const std::uint32_t stored = static_cast<std::uint32_t>(LittleEndian(page.data() + 22, 4));
     std::memset(page.data() + 22, 0, 4);
     if (OggChecksum(page.data(), page.size()) != stored)
     {
@@ -198,7 +193,7 @@ SOggPages ReadOggPages(int fd, std::uint64_t length)
     }
     // The library decodes the first stream: pages of others multiplexed with it tell nothing of
     // where its audio is.
-    const std::uint32_t serial = Little32(header + 14);
+    const std::uint32_t serial = static_cast<std::uint32_t>(LittleEndian(header + 14, 4));
     if (at == 0)
       firstSerial = serial;
     ended = (header[5] & 0x04) != 0;

@@ -1,5 +1,6 @@
 #include "DecoderRoom.h"
 
+#include "ByteOrder.h"
 #include "EncoderRoom.h"
 
 #include <unistd.h>
@@ -28,14 +29,6 @@ constexpr std::size_t kId3BytesPerByte = 4;
 // The pages read for an Ogg stream's header packets: a comment packet of 16 MB at the most.
 constexpr int kMostHeaderPages = 256 + 16;
 
-std::uint64_t BigEndian(const unsigned char* bytes, int count)
-{
-  std::uint64_t value = 0;
-  for (int n = 0; n < count; ++n)
-    value = value << 8 | bytes[n];
-  return value;
-}
-
 // An ID3v2 tag's whole size, header and footer counted, where one starts at the file's start.
 std::uint64_t Id3TagSize(int fd, std::uint64_t length)
 {
@@ -43,10 +36,7 @@ std::uint64_t Id3TagSize(int fd, std::uint64_t length)
   if (length < sizeof header || ::pread(fd, header, sizeof header, 0) != sizeof header ||
       std::memcmp(header, "ID3", 3) != 0)
     return 0;
-  // Seven bits a byte, so that the size holds no sync pattern.
-  std::uint64_t size = 0;
-  for (int n = 6; n < 10; ++n)
-    size = size << 7 | (header[n] & 0x7F);
+  const std::uint64_t size = Syncsafe(header + 6);
   const bool footer = (header[5] & 0x10) != 0;
   return std::min<std::uint64_t>(sizeof header + size + (footer ? 10 : 0), length);
 }

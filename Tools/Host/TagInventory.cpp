@@ -1,5 +1,7 @@
 #include "TagInventory.h"
 
+#include "ByteOrder.h"
+
 #include <sndfile.h>
 
 #include <sys/types.h>
@@ -140,31 +142,6 @@ private:
   bool m_unsynchronised = false;
   bool m_afterFF = false;
 };
-
-std::uint64_t BigEndian(const unsigned char* bytes, int count)
-{
-  std::uint64_t value = 0;
-  for (int n = 0; n < count; ++n)
-    value = value << 8 | bytes[n];
-  return value;
-}
-
-std::uint64_t LittleEndian(const unsigned char* bytes, int count)
-{
-  std::uint64_t value = 0;
-  for (int n = count; n > 0; --n)
-    value = value << 8 | bytes[n - 1];
-  return value;
-}
-
-// Seven bits a byte, so that a size holds no sync pattern.
-std::uint64_t Syncsafe(const unsigned char* bytes)
-{
-  std::uint64_t value = 0;
-  for (int n = 0; n < 4; ++n)
-    value = value << 7 | (bytes[n] & 0x7F);
-  return value;
-}
 
 // A name as a message shows it: printable ASCII, not too long.
 std::string Printable(const std::string& name)
