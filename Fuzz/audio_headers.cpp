@@ -6,11 +6,11 @@
 // field the host rewrites lies in that part, the view reads the same in any pieces, and no
 // measure of room wraps.
 
-#include "AudioHeaders.h"
-#include "DamagedInput.h"
-#include "DecoderRoom.h"
-#include "SourceViews.h"
-#include "TagInventory.h"
+#include "Input/AudioHeaders.h"
+#include "Input/DamagedInput.h"
+#include "Input/DecoderRoom.h"
+#include "Input/SourceViews.h"
+#include "Input/TagInventory.h"
 
 #include <sndfile.h>
 #include <sys/mman.h>

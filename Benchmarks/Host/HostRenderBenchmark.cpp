@@ -4,7 +4,7 @@
 // 512, where the files' reading and writing is to cost the same whatever the block. All report
 // the time per stereo frame ("per_frame", seconds with an SI prefix).
 
-#include "AudioFiles.h"
+#include "Input/AudioFiles.h"
 #include "HostBenchmarkInstance.h"
 #include "HostInstance.h"
 #include "HostOptions.h"

@@ -4,8 +4,8 @@
 // any pieces hold the samples the audio library itself reads and writes.
 
 #include "BlockBuffers.h"
-#include "AudioFiles.h"
-#include "AudioSink.h"
+#include "Input/AudioFiles.h"
+#include "Output/AudioSink.h"
 #include "FifoReader.h"
 #include "HostOptions.h"
 #include "HostProcess.h"

@@ -1,7 +1,7 @@
 // The sizes of an input's headers and tags, read from the file before the audio library parses
 // them: what the room for its decoder is reckoned from.
 
-#include "DecoderRoom.h"
+#include "Input/DecoderRoom.h"
 #include "TaggedInput.h"
 
 #include "Support/TempFolder.h"

@@ -1,8 +1,8 @@
 // An output's encoder where the address space has no room left for it: the encoders do not check
 // their allocations, so a sink unwound short of memory gives up what it cannot finish.
 
-#include "AudioSink.h"
-#include "OutputFile.h"
+#include "Output/AudioSink.h"
+#include "Output/OutputFile.h"
 
 #include "Support/MappedBytes.h"
 #include "Support/TempFolder.h"

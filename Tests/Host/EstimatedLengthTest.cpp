@@ -2,8 +2,8 @@
 // stream's size, which the frames read may fall short of. It is no count: neither an early end
 // nor a size for the output to fit exactly.
 
-#include "AudioFiles.h"
-#include "AudioSink.h"
+#include "Input/AudioFiles.h"
+#include "Output/AudioSink.h"
 #include "HostOptions.h"
 #include "ProgramRun.h"
 

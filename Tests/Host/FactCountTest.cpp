@@ -2,7 +2,7 @@
 // the data's last block; a count elsewhere (a writer's slip, a patched file) is set aside with a
 // warning, and the data's own length stands.
 
-#include "AudioFiles.h"
+#include "Input/AudioFiles.h"
 #include "HostOptions.h"
 #include "ProgramRun.h"
 

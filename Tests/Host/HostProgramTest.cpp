@@ -1,9 +1,9 @@
 // The host program's runs as users start them: options, files, exit codes and what it writes.
 
-#include "AudioFiles.h"
-#include "AudioSink.h"
+#include "Input/AudioFiles.h"
+#include "Output/AudioSink.h"
 #include "EventScripts.h"
-#include "FifoOutput.h"
+#include "Output/FifoOutput.h"
 #include "HostFixture.h"
 #include "HostOptions.h"
 #include "HostSession.h"

@@ -2,8 +2,8 @@
 // no more than were rendered, read by sox as by the audio library, the same bytes on every run,
 // and the input's tags as far as its type holds them.
 
-#include "AudioFiles.h"
-#include "AudioSink.h"
+#include "Input/AudioFiles.h"
+#include "Output/AudioSink.h"
 #include "FifoReader.h"
 #include "HostOptions.h"
 #include "ProgramRun.h"

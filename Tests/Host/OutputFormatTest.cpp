@@ -1,7 +1,7 @@
 // The output file's form: sizes past what a header counts, encodings an output type cannot
 // write, precision kept and samples clipped.
 
-#include "AudioSink.h"
+#include "Output/AudioSink.h"
 #include "FifoReader.h"
 #include "HostOptions.h"
 #include "ProgramRun.h"

@@ -3,7 +3,7 @@
 // Ogg comment header or the ID3v2 tag, and said in the note on the tags.
 
 #include "ProgramRun.h"
-#include "TagInventory.h"
+#include "Input/TagInventory.h"
 
 #include "Support/TempFolder.h"
 

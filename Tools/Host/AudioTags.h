@@ -3,7 +3,7 @@
 // The strings an audio file names its audio with (title, artist, comment, ...), carried from the
 // input to the output.
 
-#include "TagInventory.h"
+#include "Input/TagInventory.h"
 
 #include <sndfile.h>
 

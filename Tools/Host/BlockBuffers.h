@@ -4,7 +4,7 @@
 // that reaches the system carries many blocks, so a small block costs no more than its
 // processing.
 
-#include "AudioFiles.h"
+#include "Input/AudioFiles.h"
 
 #include <cstdint>
 #include <functional>

@@ -7,7 +7,7 @@
 // halfway to the points beside it, as a bin narrower than the points' spacing would be missed
 // (the middle one, which holds silence, at any even number of points).
 
-#include "OutputFile.h"
+#include "Output/OutputFile.h"
 
 #include "Platform/RTAS/EffectProcess.h"
 

@@ -6,7 +6,7 @@
 // CInterruptionScope notes them). Changes the plug-in makes to its controls are printed as
 // "NAME = VALUE" lines, the message boxes it shows as "[CAPTION] TEXT" lines.
 
-#include "AudioFiles.h"
+#include "Input/AudioFiles.h"
 #include "EventScripts.h"
 #include "HostInstance.h"
 #include "HostOptions.h"

@@ -1,10 +1,10 @@
 // The host program: loads the plug-in module and renders audio through one instance.
 
-#include "FifoOutput.h"
+#include "Output/FifoOutput.h"
 #include "HostOptions.h"
 #include "HostSession.h"
 #include "Interruption.h"
-#include "OutputFile.h"
+#include "Output/OutputFile.h"
 #include "PluginModule.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #include "AudioSink.h"
 
-#include "AudioFiles.h"
+#include "Input/AudioFiles.h"
 #include "EncoderRoom.h"
 #include "InputText.h"
 #include "OggChecksum.h"

@@ -3,7 +3,7 @@
 // The output file: a libsndfile container chosen by the output's extension, written from planar
 // float blocks (one buffer per channel).
 
-#include "AudioFiles.h"
+#include "Input/AudioFiles.h"
 #include "AudioTags.h"
 
 #include <sndfile.h>

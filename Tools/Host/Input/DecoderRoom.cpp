@@ -1,7 +1,7 @@
 #include "DecoderRoom.h"
 
 #include "ByteOrder.h"
-#include "EncoderRoom.h"
+#include "Output/EncoderRoom.h"
 
 #include <unistd.h>
 
