@@ -1,6 +1,7 @@
 #include "BlockBuffers.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace WavelornHost {
@@ -18,17 +19,24 @@ int PieceFrames(int channels)
   return std::clamp(fit, 1, kPieceFrames);
 }
 
+// Zeroed by calloc, whose fresh pages are zero already: a short render touches only the pages
+// it fills, not a megabyte of each piece.
 CPlanarFrames::CPlanarFrames(int channels, int frames)
-  : m_storage(static_cast<std::size_t>(channels), std::vector<float>(static_cast<std::size_t>(frames))),
-    m_pointers(static_cast<std::size_t>(channels)),
-    m_capacity(frames)
+  : m_storage(static_cast<std::size_t>(channels)), m_pointers(static_cast<std::size_t>(channels)), m_capacity(frames)
 {
+  for (auto& channel : m_storage)
+  {
+    const std::size_t count = std::max(frames, 1);
+    channel.reset(static_cast<float*>(std::calloc(count, sizeof(float))));
+    if (!channel)
+      throw std::bad_alloc();
+  }
 }
 
 float* const* CPlanarFrames::At(int frame)
 {
   for (std::size_t c = 0; c < m_storage.size(); ++c)
-    m_pointers[c] = m_storage[c].data() + frame;
+    m_pointers[c] = m_storage[c].get() + frame;
   return m_pointers.data();
 }
 
@@ -37,7 +45,7 @@ void CPlanarFrames::MoveToStart(int from, int to)
   if (from == 0)
     return;
   for (auto& channel : m_storage)
-    std::copy(channel.begin() + from, channel.begin() + to, channel.begin());
+    std::copy(channel.get() + from, channel.get() + to, channel.get());
 }
 
 namespace {

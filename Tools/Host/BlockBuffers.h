@@ -7,7 +7,9 @@
 #include "Input/AudioFiles.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,12 @@ public:
   void MoveToStart(int from, int to);
 
 private:
-  std::vector<std::vector<float>> m_storage;
+  struct SFree
+  {
+    void operator()(float* frames) const { std::free(frames); }
+  };
+
+  std::vector<std::unique_ptr<float[], SFree>> m_storage;
   std::vector<float*> m_pointers;
   int m_capacity;
 };

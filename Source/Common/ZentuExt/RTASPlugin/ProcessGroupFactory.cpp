@@ -10,15 +10,13 @@ namespace RTASPlugin {
 
 namespace {
 
-constexpr double kProbeSampleRate = 44100.0;
-
+// A filter's ports are fixed when it is made: the probe is not given a sample rate, which would
+// set up (and zero) every buffer of a filter that never processes.
 Zentu::Audio::DSP::CProcessInfo ProbeProcessDescription()
 {
   std::unique_ptr<Zentu::Audio::DSP::IFilter> probe(Zentu::Audio::Plugin::CreatePluginFilter());
   if (probe == nullptr)
     throw std::bad_alloc();
-  bool reset = true;
-  probe->SetSampleRate(kProbeSampleRate, reset);
   return Zentu::Audio::DSP::CProcessInfo(probe->GetProcessInfo());
 }
 

@@ -60,4 +60,24 @@ TEST(InstanceAllocationTest, NoHeapAllocationWhenPublishingWithReadersActive)
   EXPECT_GT(reads.load(), 0);
 }
 
+// The host sets the rate an instance was made at: the curves' published copies made at its
+// construction fit already, and are refilled rather than made again.
+TEST(InstanceAllocationTest, CurvesOfTheSameSizeAreNotCopiedAnew)
+{
+  CInstanceFolder folder;
+  CTestInstance instance(folder.Config());
+  bool reset = true;
+  instance.Internals().SetSampleRate(44100.0, reset);
+  auto& curves = instance.Internals().GetCurveOutputs();
+  const auto& live = instance.Internals().GetFilter().GetOutputCurves();
+  ASSERT_GT(curves.GetCount(), 0);
+  CAllocationScope scope;
+  for (int i = 0; i < curves.GetCount(); ++i)
+    curves.GetElement(i).PrepareStorage(live.GetValue(i));
+  EXPECT_EQ(scope.GetCount(), 0u);
+  std::unique_ptr<Zentu::Math::IFunction> copy(curves.GetElement(0).CreateValue());
+  for (float x : {-0.9f, 0.1f, 0.8f})
+    EXPECT_EQ(copy->Evaluate(x), live.GetValue(0).Evaluate(x));
+}
+
 } // namespace

@@ -49,7 +49,9 @@ struct TOutputStorage<const X&>
 {
   using Held = std::unique_ptr<X>;
 
-  static void Prepare(Held& held, const X& value) { held.reset(value.Clone()); }
+  // A slot that holds a copy of the same kind and size already is refilled in place: an
+  // instance made at its rate and then initialized at that rate makes its copies once.
+  static void Prepare(Held& held, const X& value) { Store(held, value); }
   static void Store(Held& held, const X& value)
   {
     if (held == nullptr || !CopyFunctionInPlace(*held, value))
