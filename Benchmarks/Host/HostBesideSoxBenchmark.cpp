@@ -5,6 +5,8 @@
 // repetition reports both programs' wall and CPU time (their own, user and system) and the host's
 // over sox's; the medians of the repetitions are the figures to compare. Skipped when sox is not
 // installed.
+// The same pair on a file of one frame times what a short render costs beyond its audio: start-up,
+// the module's loading and the instance's set-up.
 
 #include "Support/TempFolder.h"
 #include "TimedRun.h"
@@ -13,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -75,11 +78,11 @@ void PutSample(std::string& bytes, double sample, int bits, bool floats)
   PutLE(bytes, static_cast<std::uint32_t>(static_cast<std::int32_t>(scaled)), bits / 8);
 }
 
-// Stereo WAV of bits a sample, or of floats; false when it could not be written.
-bool WriteLongWav(const std::string& path, int bits, bool floats)
+// Stereo WAV of frames, bits a sample or floats; false when it could not be written.
+bool WriteWav(const std::string& path, int bits, bool floats, std::int64_t frames = kFrames)
 {
   const int width = bits / 8;
-  const std::uint32_t dataBytes = static_cast<std::uint32_t>(kFrames * kChannels * width);
+  const std::uint32_t dataBytes = static_cast<std::uint32_t>(frames * kChannels * width);
   std::string header = "RIFF";
   PutLE(header, 36 + dataBytes, 4);
   header += "WAVEfmt ";
@@ -96,10 +99,10 @@ bool WriteLongWav(const std::string& path, int bits, bool floats)
   file.write(header.data(), static_cast<std::streamsize>(header.size()));
   std::mt19937 random(11);
   std::string second;
-  for (std::int64_t start = 0; start < kFrames && file; start += kRate)
+  for (std::int64_t start = 0; start < frames && file; start += kRate)
   {
     second.clear();
-    for (int n = 0; n < kRate; ++n)
+    for (std::int64_t n = 0; n < std::min<std::int64_t>(kRate, frames - start); ++n)
       for (int c = 0; c < kChannels; ++c)
         PutSample(second, Sample(c, start + n, random), bits, floats);
     file.write(second.data(), static_cast<std::streamsize>(second.size()));
@@ -107,21 +110,10 @@ bool WriteLongWav(const std::string& path, int bits, bool floats)
   return static_cast<bool>(file);
 }
 
-void BM_LongWavBesideSox(benchmark::State& state)
+// The host rendering input and sox copying it, in turn each iteration; counters as above.
+void RenderBesideSox(benchmark::State& state, const std::string& sox, const ZentuTest::CTempFolder& folder,
+                     const std::string& input)
 {
-  const std::string sox = FindProgram("sox");
-  if (sox.empty())
-  {
-    state.SkipWithError("sox is not installed (apt-get install sox): nothing to set the host beside");
-    return;
-  }
-  const ZentuTest::CTempFolder folder("wavelorn-bench-");
-  const std::string input = (folder.Path() / "long.wav").string();
-  if (folder.Path().empty() || !WriteLongWav(input, static_cast<int>(state.range(0)), state.range(1) != 0))
-  {
-    state.SkipWithError("the 10-minute input file could not be written");
-    return;
-  }
   const std::vector<std::string> host = {
       WAVELORN_BENCH_HOST, "-q", "-i", input, "-o", (folder.Path() / "out.wav").string()};
   const std::vector<std::string> copy = {sox, input, (folder.Path() / "copy.wav").string()};
@@ -150,6 +142,24 @@ void BM_LongWavBesideSox(benchmark::State& state)
   state.counters["wall_ratio"] = hostTotal.wallSeconds / soxTotal.wallSeconds;
   state.counters["cpu_ratio"] = hostTotal.cpuSeconds / soxTotal.cpuSeconds;
 }
+
+void BM_LongWavBesideSox(benchmark::State& state)
+{
+  const std::string sox = FindProgram("sox");
+  if (sox.empty())
+  {
+    state.SkipWithError("sox is not installed (apt-get install sox): nothing to set the host beside");
+    return;
+  }
+  const ZentuTest::CTempFolder folder("wavelorn-bench-");
+  const std::string input = (folder.Path() / "long.wav").string();
+  if (folder.Path().empty() || !WriteWav(input, static_cast<int>(state.range(0)), state.range(1) != 0))
+  {
+    state.SkipWithError("the 10-minute input file could not be written");
+    return;
+  }
+  RenderBesideSox(state, sox, folder, input);
+}
 BENCHMARK(BM_LongWavBesideSox)
     ->ArgNames({"bits", "float"})
     ->Args({16, 0})
@@ -158,6 +168,31 @@ BENCHMARK(BM_LongWavBesideSox)
     ->Args({32, 1})
     ->UseManualTime()
     ->Iterations(1)
+    ->Repetitions(7)
+    ->DisplayAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+// A 16-bit file of one frame: the host's start-up and set-up against sox's.
+void BM_OneFrameBesideSox(benchmark::State& state)
+{
+  const std::string sox = FindProgram("sox");
+  if (sox.empty())
+  {
+    state.SkipWithError("sox is not installed (apt-get install sox): nothing to set the host beside");
+    return;
+  }
+  const ZentuTest::CTempFolder folder("wavelorn-bench-");
+  const std::string input = (folder.Path() / "one.wav").string();
+  if (folder.Path().empty() || !WriteWav(input, 16, false, 1))
+  {
+    state.SkipWithError("the one-frame input file could not be written");
+    return;
+  }
+  RenderBesideSox(state, sox, folder, input);
+}
+BENCHMARK(BM_OneFrameBesideSox)
+    ->UseManualTime()
+    ->Iterations(50)
     ->Repetitions(7)
     ->DisplayAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
