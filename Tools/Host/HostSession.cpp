@@ -684,6 +684,8 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
     err << "wavelorn-host: warning: the header of " << Quote(options.input)
         << " gives its audio no size (a recording not finished?); all the audio it holds is rendered ("
         << Counted(static_cast<std::uint64_t>(source.GetFrames()), "frame") << ")\n";
+  if (!file->GetHeaderMended().empty())
+    err << "wavelorn-host: warning: the header of " << Quote(options.input) << " " << file->GetHeaderMended() << "\n";
 }
 
 // "32-bit floats" for a source FLAC stores in fewer bits; "" for another.

@@ -397,6 +397,12 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   }
   SDeclaredFormat declared;
   const bool told = ReadDeclaredFormat(m_fd, static_cast<std::uint64_t>(status.st_size), declared);
+  if (!declared.refusal.empty())
+  {
+    error = cannotRead + declared.refusal;
+    return false;
+  }
+  m_headerMended = declared.mended;
   // The library reads what the header was read from, as long as its audio, with the sizes it
   // would misread given in words it reads right (see ShowFile).
   const std::uint64_t length = ShownLength(declared);
@@ -460,8 +466,12 @@ bool CFileSource::Open(const std::string& path, std::string& error)
       error = cannotRead + reason;
     return false;
   }
-  m_tags = CAudioTags::Read(m_file, m_fd, length);
+  m_tags = CAudioTags::Read(m_file, m_fd, TaggedLength(declared));
   for (const auto& [kind, text] : spareTags)
+    if (!text.empty())
+      m_tags.Set(kind, text);
+  // Tags after the audio stand over those before it, as where the library reads both.
+  for (const auto& [kind, text] : ReadLateTags(m_fd, declared))
     if (!text.empty())
       m_tags.Set(kind, text);
   const int container = m_info.format & SF_FORMAT_TYPEMASK;

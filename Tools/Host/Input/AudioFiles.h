@@ -99,6 +99,8 @@ public:
   std::int64_t GetUnfitCommFrames() const { return m_unfitComm; }
   // A WAV whose header gives its audio no size (see IsWaveSizeOpen): the audio it holds is read.
   bool IsSizeOpen() const { return m_sizeOpen; }
+  // What of the header disagrees with the rest and how the audio is read; "" where all agrees.
+  const std::string& GetHeaderMended() const { return m_headerMended; }
   // GetFrames may be the audio library's estimate rather than a count (MPEG audio, whose
   // frames it can only guess from the stream's size when no tag counts them).
   bool IsLengthEstimated() const { return (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG; }
@@ -137,6 +139,7 @@ private:
   std::int64_t m_unfitFact = 0;
   std::int64_t m_unfitComm = -1;
   bool m_sizeOpen = false;
+  std::string m_headerMended;
   bool m_failed = false;   // a read failed: the next one says so
   std::int64_t m_read = 0; // frames read since the start
   std::string m_readError;

@@ -1,6 +1,7 @@
 #include "AudioHeaders.h"
 
 #include "ByteOrder.h"
+#include "TagChunkNames.h"
 
 #include <unistd.h>
 
@@ -95,19 +96,92 @@ bool IsChunkName(const unsigned char* bytes)
   return std::all_of(bytes, bytes + 4, [](unsigned char byte) { return byte >= 0x20 && byte <= 0x7E; });
 }
 
-// A chunk before the audio's that the audio has no need of: its header takes header bytes, its
-// body size, and a pad byte follows an odd one where pad.
-void NoteSpare(SDeclaredFormat& format, const unsigned char* name, std::uint64_t at, std::uint64_t header,
-               std::uint64_t size, bool pad)
+// The chunk at at as far as the file holds it: its header takes header bytes, its body size, and
+// a pad byte follows an odd one where pad.
+SHeaderChunk ChunkAt(const SDeclaredFormat& format, const unsigned char* name, std::uint64_t at, std::uint64_t header,
+                     std::uint64_t size, bool pad)
 {
-  if (format.audio != EAudioChunk::kUnknown || at >= format.fileSize)
-    return;
   SHeaderChunk chunk;
   std::memcpy(chunk.name, name, 4);
   chunk.at = at;
   chunk.size = std::min(size, format.fileSize);
   chunk.bytes = std::min(header + chunk.size + (pad ? chunk.size & 1 : 0), format.fileSize - at);
-  format.spare.push_back(chunk);
+  return chunk;
+}
+
+// A chunk that the audio has no need of: before the audio's, one to leave out where the library
+// cannot take it; after it, one whose tags the library is not shown.
+void NoteSpare(SDeclaredFormat& format, const unsigned char* name, std::uint64_t at, std::uint64_t header,
+               std::uint64_t size, bool pad)
+{
+  if (at >= format.fileSize)
+    return;
+  (format.audio == EAudioChunk::kUnknown ? format.spare : format.late)
+      .push_back(ChunkAt(format, name, at, header, size, pad));
+}
+
+// Whether the walk of a header has read its format and passed its audio's chunk, which the file
+// holds whole: what follows are the chunks a writer adds after the frames.
+bool IsPastAudio(const SDeclaredFormat& format, bool found)
+{
+  return found && (format.audio == EAudioChunk::kWhole || format.audio == EAudioChunk::kUnsized);
+}
+
+// A mend said: its words joined to those before.
+void NoteMended(SDeclaredFormat& format, const std::string& words)
+{
+  format.mended += (format.mended.empty() ? "" : "; ") + words;
+}
+
+// The sample size of a WAVE format chunk whose body starts at at, against its block align and
+// byte rate. Where the bits per sample alone disagree (a bit flipped), the bits the other two
+// give are read; where nothing agrees with them and they fill no whole bytes, the file is refused.
+void CheckSampleSize(int fd, off_t at, std::uint32_t size, SDeclaredFormat& format)
+{
+  constexpr std::uint32_t kPcm = 0x0001;
+  constexpr std::uint32_t kFloat = 0x0003;
+  constexpr std::uint32_t kALaw = 0x0006;
+  constexpr std::uint32_t kULaw = 0x0007;
+  constexpr std::uint32_t kExtensible = 0xFFFE;
+  unsigned char bytes[16];
+  if (size < 16 || ::pread(fd, bytes, 16, at) != 16)
+    return;
+  std::uint32_t tag = static_cast<std::uint32_t>(LittleEndian(bytes, 2));
+  const std::uint64_t channels = LittleEndian(bytes + 2, 2);
+  const std::uint64_t rate = LittleEndian(bytes + 4, 4);
+  const std::uint64_t byteRate = LittleEndian(bytes + 8, 4);
+  const std::uint64_t align = LittleEndian(bytes + 12, 2);
+  const std::uint64_t bits = LittleEndian(bytes + 14, 2);
+  unsigned char sub[2];
+  // The extension's sub-format starts with the tag of the coding.
+  if (tag == kExtensible && size >= 26 && ::pread(fd, sub, 2, at + 24) == 2)
+    tag = static_cast<std::uint32_t>(LittleEndian(sub, 2));
+  if (channels == 0)
+    return;
+  // The library reads a-law and u-law as 8-bit whatever the fields say.
+  if ((tag == kALaw || tag == kULaw) && bits != 8)
+  {
+    NoteMended(format, "gives " + std::to_string(bits) + " bits per sample to " + (tag == kALaw ? "A" : "u") +
+                           "-law audio, which has 8; it is read as 8-bit");
+    return;
+  }
+  const std::uint64_t frame = (bits + 7) / 8 * channels;
+  if ((tag != kPcm && tag != kFloat) || frame == align || frame * rate == byteRate)
+    return;
+  const std::uint64_t width = align % channels == 0 ? align / channels : 0;
+  const bool fits = tag == kPcm ? width >= 1 && width <= 4 : width == 4 || width == 8;
+  if (fits && align * rate == byteRate)
+  {
+    std::string field(2, '\0');
+    field[0] = static_cast<char>(width * 8);
+    format.mendedFields.emplace_back(static_cast<std::uint64_t>(at) + 14, field);
+    NoteMended(format, "gives " + std::to_string(bits) + " bits per sample where its block align and byte rate give " +
+                           std::to_string(width * 8) + "; it is read as " + std::to_string(width * 8) + "-bit");
+  }
+  else if (bits % 8 != 0)
+    format.refusal = "its bits per sample (" + std::to_string(bits) + "), block align (" + std::to_string(align) +
+                     ") and byte rate (" + std::to_string(byteRate) + ") disagree for " + std::to_string(channels) +
+                     (channels == 1 ? " channel" : " channels") + " at " + std::to_string(rate) + " Hz";
 }
 
 // Whether little-endian chunks of printable names run from at exactly to the file's end (its
@@ -167,6 +241,14 @@ std::uint64_t OpenAudioEnd(int fd, std::uint64_t start, std::uint64_t fileSize, 
   return fileSize;
 }
 
+// The body of the format chunk at at, as far as a format's extension goes.
+std::string FormatBody(int fd, off_t at, std::uint32_t size)
+{
+  std::string body(std::min<std::uint32_t>(size, 40), '\0');
+  body.resize(static_cast<std::size_t>(std::max<ssize_t>(::pread(fd, body.data(), body.size(), at + 8), 0)));
+  return body;
+}
+
 // The format chunk of a RIFF, RF64 or BW64 WAVE file, and where its data chunk starts; false when
 // the chunks do not lead to the format.
 bool ReadWaveFormat(int fd, SDeclaredFormat& format)
@@ -176,13 +258,26 @@ bool ReadWaveFormat(int fd, SDeclaredFormat& format)
   bool found = false;
   bool longSizes = false;
   std::uint64_t longDataSize = 0;
-  for (int chunk = 0; chunk < 64 && (!found || format.audio == EAudioChunk::kUnknown); ++chunk)
+  std::string firstFormat;
+  for (int chunk = 0; chunk < 64 && (!found || format.audio == EAudioChunk::kUnknown || IsPastAudio(format, found));
+       ++chunk)
   {
     if (EndsAt(format, at, ::pread(fd, bytes, 8, at), 8))
       break;
     const std::uint32_t size = LittleEndian(bytes + 4, 4);
     std::uint64_t next = static_cast<std::uint64_t>(at) + 8 + size + (size & 1);
-    if (std::memcmp(bytes, "fmt ", 4) == 0)
+    if (IsPastAudio(format, found))
+    {
+      NoteSpare(format, bytes, static_cast<std::uint64_t>(at), 8, size, true);
+    }
+    else if (found && std::memcmp(bytes, "fmt ", 4) == 0)
+    {
+      // The library refuses a second format chunk; sox reads the first.
+      format.leftOut.push_back(ChunkAt(format, bytes, static_cast<std::uint64_t>(at), 8, size, true));
+      if (FormatBody(fd, at, size) != firstFormat)
+        NoteMended(format, "holds a second format chunk unlike its first; the first is read");
+    }
+    else if (std::memcmp(bytes, "fmt ", 4) == 0)
     {
       // The format tag, the channels, the rate; the block's bytes; the block's frames, where
       // the format's extension tells them.
@@ -195,6 +290,8 @@ bool ReadWaveFormat(int fd, SDeclaredFormat& format)
       if (size >= 14 && ::pread(fd, bytes + 8, 2, at + 20) == 2)
         format.frameBytes = LittleEndian(bytes + 8, 2);
       format.formatAfterAudio = format.audio != EAudioChunk::kUnknown;
+      CheckSampleSize(fd, at + 8, size, format);
+      firstFormat = FormatBody(fd, at, size);
       found = true;
     }
     else if (std::memcmp(bytes, "ds64", 4) == 0 && size >= 16 && ::pread(fd, bytes, 16, at + 8) == 16)
@@ -202,6 +299,16 @@ bool ReadWaveFormat(int fd, SDeclaredFormat& format)
       // RF64's sizes beyond 32 bits: the file's, then the data's.
       longDataSize = static_cast<std::uint64_t>(LittleEndian(bytes + 12, 4)) << 32 | LittleEndian(bytes + 8, 4);
       longSizes = true;
+      format.longSizeAt = static_cast<std::uint64_t>(at) + 16;
+      // Then the frames, and a table of sizes of other chunks, which has no need of reading: a
+      // count past what the chunk holds makes the library miss the audio.
+      if (size >= 28 && ::pread(fd, bytes, 4, at + 32) == 4 && LittleEndian(bytes, 4) > (size - 28) / 12)
+      {
+        format.mendedFields.emplace_back(static_cast<std::uint64_t>(at) + 32, std::string(4, '\0'));
+        NoteMended(format, "counts " + std::to_string(LittleEndian(bytes, 4)) +
+                               " sizes in the table of its ds64 chunk, which holds " + std::to_string((size - 28) / 12) +
+                               "; the table is not read");
+      }
     }
     else if (std::memcmp(bytes, "fact", 4) == 0 && size >= 4 && ::pread(fd, bytes, 4, at + 8) == 4)
     {
@@ -211,7 +318,10 @@ bool ReadWaveFormat(int fd, SDeclaredFormat& format)
     {
       const auto start = static_cast<std::uint64_t>(at) + 8;
       format.dataSizeAt = static_cast<std::uint64_t>(at) + 4;
-      if ((size == 0 || size == 0xFFFFFFFFu) && !longSizes)
+      // An RF64 recorder that ended before it went back to its ds64 chunk leaves 0 there, or -1.
+      const bool longOpen = longSizes && (size == 0 || size == 0xFFFFFFFFu) &&
+                            (longDataSize == 0 || longDataSize == ~std::uint64_t{0});
+      if (((size == 0 || size == 0xFFFFFFFFu) && !longSizes) || longOpen)
       {
         // No size: the audio runs up to the chunks after it; the header goes on there.
         const std::uint64_t end = OpenAudioEnd(fd, start, format.fileSize, format.frameBytes, next);
@@ -221,8 +331,20 @@ bool ReadWaveFormat(int fd, SDeclaredFormat& format)
       }
       else
       {
-        const std::uint64_t dataSize = size == 0xFFFFFFFFu && longSizes ? longDataSize : size;
+        std::uint64_t dataSize = size == 0xFFFFFFFFu && longSizes ? longDataSize : size;
+        // A data size other than -1 beside a ds64 size: the one the file holds is read, the
+        // ds64's before it; the library reads the data chunk's.
+        if (longSizes && size != 0xFFFFFFFFu && size != longDataSize && ChunkEnd(start, longDataSize) <= format.fileSize)
+        {
+          format.mendedFields.emplace_back(format.dataSizeAt, std::string(4, '\xFF'));
+          if (size != (longDataSize & 0xFFFFFFFFu))
+            NoteMended(format, "gives its audio " + std::to_string(size) + " bytes in its data chunk and " +
+                                   std::to_string(longDataSize) + " in its ds64 chunk, which the file holds; the " +
+                                   std::to_string(longDataSize) + " are read");
+          dataSize = longDataSize;
+        }
         NoteAudioChunk(format, static_cast<std::uint64_t>(at), 8, ChunkEnd(start, dataSize));
+        next = ChunkEnd(ChunkEnd(start, dataSize), dataSize & 1);
       }
     }
     else if (std::memcmp(bytes, "ds64", 4) != 0 && std::memcmp(bytes, "fact", 4) != 0)
@@ -270,6 +392,10 @@ bool ReadWave64Format(int fd, SDeclaredFormat& format)
     else if (std::memcmp(bytes, kDataGuid, 16) == 0)
     {
       NoteAudioChunk(format, static_cast<std::uint64_t>(at), 24, ChunkEnd(static_cast<std::uint64_t>(at), size));
+      // The size counts the chunk's header: one less runs to the file's end, as the library reads it.
+      if (size < 24 && format.audio == EAudioChunk::kWhole && format.fileSize > format.audioStart)
+        NoteMended(format, "gives its data chunk a size of " + std::to_string(size) +
+                               " bytes, less than the chunk's own header; the audio up to the file's end is read");
     }
     if (size < 24 || size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max() / 2))
       break;
@@ -285,12 +411,15 @@ bool ReadAiffFormat(int fd, SDeclaredFormat& format)
   off_t at = 12;
   unsigned char bytes[18];
   bool found = false;
-  for (int chunk = 0; chunk < 64 && (!found || format.audio == EAudioChunk::kUnknown); ++chunk)
+  for (int chunk = 0; chunk < 64 && (!found || format.audio == EAudioChunk::kUnknown || IsPastAudio(format, found));
+       ++chunk)
   {
     if (EndsAt(format, at, ::pread(fd, bytes, 8, at), 8))
       break;
     const std::uint32_t size = BigEndian(bytes + 4);
-    if (std::memcmp(bytes, "COMM", 4) == 0)
+    if (IsPastAudio(format, found))
+      NoteSpare(format, bytes, static_cast<std::uint64_t>(at), 8, size, true);
+    else if (std::memcmp(bytes, "COMM", 4) == 0)
     {
       if (size < 18 || EndsAt(format, at + 8, ::pread(fd, bytes, 18, at + 8), 18))
         break;
@@ -305,6 +434,9 @@ bool ReadAiffFormat(int fd, SDeclaredFormat& format)
     {
       // The chunk's header, then the audio's offset and block size.
       NoteAudioChunk(format, static_cast<std::uint64_t>(at), 16, static_cast<std::uint64_t>(at) + 8 + size);
+      if (format.audioBytes > 0 && format.fileSize > format.audioStart && ::pread(fd, bytes, 4, at + 8) == 4 &&
+          BigEndian(bytes) > format.audioBytes)
+        format.refusal = "its SSND offset points past its audio";
     }
     else if (std::memcmp(bytes, "FVER", 4) != 0)
     {
@@ -322,12 +454,15 @@ bool ReadCafFormat(int fd, SDeclaredFormat& format)
   off_t at = 8;
   unsigned char bytes[28];
   bool found = false;
-  for (int chunk = 0; chunk < 64 && (!found || format.audio == EAudioChunk::kUnknown); ++chunk)
+  for (int chunk = 0; chunk < 64 && (!found || format.audio == EAudioChunk::kUnknown || IsPastAudio(format, found));
+       ++chunk)
   {
     if (EndsAt(format, at, ::pread(fd, bytes, 12, at), 12))
       break;
     const std::uint64_t size = BigEndian(bytes + 4, 8);
-    if (std::memcmp(bytes, "desc", 4) == 0)
+    if (IsPastAudio(format, found))
+      NoteSpare(format, bytes, static_cast<std::uint64_t>(at), 12, size, false);
+    else if (std::memcmp(bytes, "desc", 4) == 0)
     {
       if (size < 28 || EndsAt(format, at + 12, ::pread(fd, bytes, 28, at + 12), 28))
         break;
@@ -513,13 +648,6 @@ std::string BodyOf(int fd, const SHeaderChunk& chunk, std::uint64_t header)
 // reads alike): sub-chunks of a name and a little-endian size, each padded to an even length.
 void ReadInfoList(const std::string& list, std::map<int, std::string>& tags)
 {
-  static const struct
-  {
-    const char* name;
-    int kind;
-  } kNames[] = {{"ISFT", SF_STR_SOFTWARE}, {"ICOP", SF_STR_COPYRIGHT}, {"INAM", SF_STR_TITLE},
-                {"IART", SF_STR_ARTIST},   {"ICMT", SF_STR_COMMENT},   {"ICRD", SF_STR_DATE},
-                {"IGNR", SF_STR_GENRE},    {"IPRD", SF_STR_ALBUM},     {"ITRK", SF_STR_TRACKNUMBER}};
   const auto* bytes = reinterpret_cast<const unsigned char*>(list.data());
   std::size_t at = 0;
   while (at + 4 <= list.size())
@@ -536,9 +664,8 @@ void ReadInfoList(const std::string& list, std::map<int, std::string>& tags)
     const std::size_t body = at + 8;
     if (size > list.size() - body)
       break;
-    for (const auto& name : kNames)
-      if (list.compare(at, 4, name.name) == 0)
-        tags[name.kind] = TextOf(list.substr(body, size));
+    if (const int kind = InfoEntryKind(list.data() + at); kind != 0)
+      tags[kind] = TextOf(list.substr(body, size));
     at = body + size + (size & 1);
   }
 }
@@ -551,11 +678,8 @@ void ReadAiffText(int fd, const SHeaderChunk& chunk, std::map<int, std::string>&
   constexpr std::uint64_t kApplicationRoom = 8191;
   const auto printable = [](char byte) { return byte >= 0x20 && byte <= 0x7E; };
   const auto is = [&chunk](const char* name) { return std::memcmp(chunk.name, name, 4) == 0; };
-  const std::pair<const char*, int> kTexts[] = {
-      {"NAME", SF_STR_TITLE}, {"AUTH", SF_STR_ARTIST}, {"ANNO", SF_STR_COMMENT}};
-  for (const auto& text : kTexts)
-    if (is(text.first) && chunk.size > 0)
-      tags[text.second] = TextOf(BodyOf(fd, chunk, 8));
+  if (const int kind = AiffTextKind(chunk.name); kind != 0 && chunk.size > 0)
+    tags[kind] = TextOf(BodyOf(fd, chunk, 8));
   if (is("(c) ") && chunk.size > 0)
   {
     std::string text = BodyOf(fd, chunk, 8);
@@ -599,22 +723,45 @@ void ReadCafInfo(const std::string& body, std::map<int, std::string>& tags)
   }
 }
 
+// The tags of a chunk of a file of the container, into tags.
+void ReadChunkTags(int fd, int container, const SHeaderChunk& chunk, std::map<int, std::string>& tags)
+{
+  if (container == SF_FORMAT_WAV && (std::memcmp(chunk.name, "LIST", 4) == 0 || std::memcmp(chunk.name, "INFO", 4) == 0))
+    ReadInfoList(BodyOf(fd, chunk, 8), tags);
+  else if (container == SF_FORMAT_AIFF)
+    ReadAiffText(fd, chunk, tags);
+  else if (container == SF_FORMAT_CAF && std::memcmp(chunk.name, "info", 4) == 0)
+    ReadCafInfo(BodyOf(fd, chunk, 12), tags);
+}
+
 } // namespace
 
 std::map<int, std::string> ReadSpareTags(int fd, const SDeclaredFormat& format)
 {
   std::map<int, std::string> tags;
   for (const SHeaderChunk& chunk : format.spare)
-  {
-    if (format.container == SF_FORMAT_WAV &&
-        (std::memcmp(chunk.name, "LIST", 4) == 0 || std::memcmp(chunk.name, "INFO", 4) == 0))
-      ReadInfoList(BodyOf(fd, chunk, 8), tags);
-    else if (format.container == SF_FORMAT_AIFF)
-      ReadAiffText(fd, chunk, tags);
-    else if (format.container == SF_FORMAT_CAF && std::memcmp(chunk.name, "info", 4) == 0)
-      ReadCafInfo(BodyOf(fd, chunk, 12), tags);
-  }
+    ReadChunkTags(fd, format.container, chunk, tags);
   return tags;
+}
+
+std::map<int, std::string> ReadLateTags(int fd, const SDeclaredFormat& format)
+{
+  std::map<int, std::string> tags;
+  const std::uint64_t shown = ShownLength(format);
+  for (const SHeaderChunk& chunk : format.late)
+    if (chunk.at >= shown)
+      ReadChunkTags(fd, format.container, chunk, tags);
+  return tags;
+}
+
+std::uint64_t TaggedLength(const SDeclaredFormat& format)
+{
+  std::uint64_t length = ShownLength(format);
+  // Only sizes that lead from the audio to them: no walk through audio of no size.
+  if (format.audio == EAudioChunk::kWhole)
+    for (const SHeaderChunk& chunk : format.late)
+      length = std::max(length, chunk.at + chunk.bytes);
+  return length;
 }
 
 } // namespace WavelornHost

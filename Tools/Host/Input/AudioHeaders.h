@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace WavelornHost {
@@ -63,6 +64,20 @@ struct SDeclaredFormat
   std::uint64_t commFrames = 0;
   // The chunks before the audio's that its decoding has no need of (tags, cue points, padding).
   std::vector<SHeaderChunk> spare;
+  // The chunks after the audio's (of a WAVE, AIFF or CAF file whose audio ends inside it).
+  std::vector<SHeaderChunk> late;
+  // Where an RF64 file's ds64 chunk keeps the data's size; 0 for none.
+  std::uint64_t longSizeAt = 0;
+  // Fields shown to the library in place of the file's, where the rest of the header and the
+  // file's audio agree on another reading: where each starts, and its bytes.
+  std::vector<std::pair<std::uint64_t, std::string>> mendedFields;
+  // Chunks the library is not shown: a second format chunk, of which sox reads the first.
+  std::vector<SHeaderChunk> leftOut;
+  // What of the header disagrees with the rest and how the audio is read, in a warning's words
+  // after "the header of 'x'"; "" where all agrees.
+  std::string mended;
+  // Why the audio cannot be read, where the header's fields disagree past mending; "" else.
+  std::string refusal;
 };
 
 // The header of a WAVE file (RIFF, RF64 or BW64), a Wave64, AIFF or CAF file, or an AU file
@@ -117,5 +132,12 @@ std::string MissedDataChunk(const SDeclaredFormat& format, const std::string& re
 // info chunk; each kind as the last chunk that names it gives it, an empty one among them. The
 // texts are read whole, where the library refuses a chunk past a length of its own.
 std::map<int, std::string> ReadSpareTags(int fd, const SDeclaredFormat& format);
+
+// The tags of the chunks after the audio that the library is not shown (see ShownLength), read
+// as ReadSpareTags reads them: a writer that sets them after the frames puts them there.
+std::map<int, std::string> ReadLateTags(int fd, const SDeclaredFormat& format);
+
+// Where the chunks that hold a header's tags end: past the audio where tags follow it.
+std::uint64_t TaggedLength(const SDeclaredFormat& format);
 
 } // namespace WavelornHost

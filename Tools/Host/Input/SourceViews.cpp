@@ -126,16 +126,27 @@ std::unique_ptr<CSourceFile> ShowFile(int fd, const SDeclaredFormat& declared, E
     file->AddField(8, std::string(4, '\xFF'));
   else if (IsCafSizeOpenOrPastEnd(declared))
     file->AddField(declared.cafSizeAt, FieldOf(length - (declared.cafSizeAt + 8), 8, true));
+  else if (IsWaveSizeOpen(declared) && declared.longSizeAt != 0)
+  {
+    // RF64 reads the size from its ds64 chunk where the data chunk's is -1.
+    file->AddField(declared.dataSizeAt, std::string(4, '\xFF'));
+    file->AddField(declared.longSizeAt, FieldOf(declared.audioBytes, 8, false));
+  }
   else if (IsWaveSizeOpen(declared))
     file->AddField(declared.dataSizeAt, FieldOf(std::min<std::uint64_t>(declared.audioBytes, 0xFFFFFFFFu), 4, false));
+  for (const auto& [at, field] : declared.mendedFields)
+    file->AddField(at, field);
+  std::vector<SByteRange> ranges;
+  for (const SHeaderChunk& chunk : declared.leftOut)
+    if (chunk.at + chunk.bytes <= length)
+      ranges.push_back({chunk.at, chunk.bytes});
   if (chunks == EShownChunks::kAudioOnly)
-  {
-    std::vector<SByteRange> ranges;
     for (const SHeaderChunk& chunk : declared.spare)
       if (chunk.at + chunk.bytes <= length)
         ranges.push_back({chunk.at, chunk.bytes});
+  std::sort(ranges.begin(), ranges.end(), [](const SByteRange& a, const SByteRange& b) { return a.at < b.at; });
+  if (!ranges.empty())
     file->LeaveOut(std::move(ranges));
-  }
   return file;
 }
 

@@ -1,6 +1,7 @@
 #include "TagInventory.h"
 
 #include "ByteOrder.h"
+#include "TagChunkNames.h"
 
 #include <sndfile.h>
 
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <iterator>
 #include <utility>
 
 namespace WavelornHost {
@@ -530,16 +530,7 @@ void ReadOgg(int fd, std::uint64_t length, CInventory& inventory)
 // to its first NUL; 0 for others.
 int ChunkKind(const std::string& id, bool aiff)
 {
-  // WAV's first, then AIFF's. Of an AIFF's copyright the library reads a NUL as a dot.
-  static const std::pair<const char*, int> kChunks[] = {
-      {"INAM", SF_STR_TITLE},       {"ICOP", SF_STR_COPYRIGHT}, {"ISFT", SF_STR_SOFTWARE}, {"IART", SF_STR_ARTIST},
-      {"ICMT", SF_STR_COMMENT},     {"ICRD", SF_STR_DATE},      {"IPRD", SF_STR_ALBUM},    {"IGNR", SF_STR_GENRE},
-      {"ITRK", SF_STR_TRACKNUMBER}, {"NAME", SF_STR_TITLE},     {"AUTH", SF_STR_ARTIST},   {"ANNO", SF_STR_COMMENT}};
-  constexpr std::size_t kFirstOfAiff = 9;
-  for (std::size_t n = aiff ? kFirstOfAiff : 0; n < (aiff ? std::size(kChunks) : kFirstOfAiff); ++n)
-    if (id == kChunks[n].first)
-      return kChunks[n].second;
-  return 0;
+  return aiff ? AiffTextKind(id.c_str()) : InfoEntryKind(id.c_str());
 }
 
 // The texts of a WAV file's LIST INFO chunks, or of an AIFF file's text chunks, that go on past a

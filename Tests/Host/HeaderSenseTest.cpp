@@ -1,0 +1,244 @@
+// Headers whose fields disagree with each other or with the file, and tags set after the audio:
+// every frame the rest of the header and the file support is rendered, and what was mended said;
+// where nothing supports a reading, the fields that disagree are named.
+
+#include "HostOptions.h"
+#include "ProgramRun.h"
+
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace WavelornHost;
+using ZentuTest::CTempFolder;
+
+// value's bytes, least significant first, or most where big.
+std::string Bytes(std::uint64_t value, int count, bool big = false)
+{
+  std::string bytes(static_cast<std::size_t>(count), '\0');
+  for (int n = 0; n < count; ++n)
+    bytes[static_cast<std::size_t>(big ? count - 1 - n : n)] = static_cast<char>(value >> (8 * n));
+  return bytes;
+}
+
+// A tone of frames as format, as the audio library writes it, with the tags given set after its
+// frames (where a writer that is told them late puts them); its bytes, and its samples as the
+// library reads them back in samples.
+std::string Tone(const std::string& path, int format, int channels, int frames, std::vector<float>& samples,
+                 const std::map<int, std::string>& tags = {})
+{
+  SF_INFO info{};
+  info.channels = channels;
+  info.samplerate = 8000;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr)
+    return {};
+  std::vector<float> tone(static_cast<std::size_t>(frames * channels));
+  for (std::size_t n = 0; n < tone.size(); ++n)
+    tone[n] = static_cast<float>(0.5 * std::sin(0.02 * static_cast<double>(n)));
+  sf_writef_float(file, tone.data(), frames);
+  for (const auto& [kind, text] : tags)
+    sf_set_string(file, kind, text.c_str());
+  sf_close(file);
+  samples = ZentuTest::ReadInterleaved(path, info);
+  return ZentuTest::ReadFile(path);
+}
+
+// The tags of an audio file by kind, as the library reads them.
+std::map<int, std::string> TagsOf(const std::string& path)
+{
+  std::map<int, std::string> tags;
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr)
+    return {{0, "unreadable"}};
+  for (int kind = SF_STR_FIRST; kind <= SF_STR_LAST; ++kind)
+    if (const char* text = sf_get_string(file, kind); text != nullptr && *text != '\0')
+      tags[kind] = text;
+  sf_close(file);
+  return tags;
+}
+
+class HeaderSenseTest : public ::testing::Test
+{
+protected:
+  std::string File(const char* name) const { return (folder.Path() / name).string(); }
+  CTempFolder folder{"wavelorn-sense-"};
+};
+
+// Tags the library writes after the frames, in a chunk past the audio's, are read as it reads
+// them of the whole file, in every type that holds them: the file is shown to the library only
+// as far as its audio.
+TEST_F(HeaderSenseTest, TagsAfterTheAudioAreRead)
+{
+  const std::map<int, std::string> tags = {{SF_STR_TITLE, "Late"}, {SF_STR_ARTIST, "Someone"}};
+  const struct
+  {
+    const char* input;
+    int format;
+  } rows[] = {
+      {"in.wav", SF_FORMAT_WAV},
+      {"in.rf64", SF_FORMAT_RF64},
+      {"in.aiff", SF_FORMAT_AIFF},
+      {"in.caf", SF_FORMAT_CAF},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.input);
+    const std::string path = File(row.input);
+    std::vector<float> samples;
+    const std::string bytes = Tone(path, row.format | SF_FORMAT_PCM_16, 2, 1000, samples, tags);
+    ASSERT_EQ(samples.size(), 2000u);
+    // The chunk that holds them comes after the audio's.
+    ASSERT_GT(bytes.find("Late"), bytes.size() - 100);
+    const std::string output = File("out.flac");
+    const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", path, "-o", output});
+    EXPECT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_EQ(run.err, "");
+    SF_INFO info{};
+    EXPECT_EQ(ZentuTest::ReadInterleaved(output, info), samples);
+    EXPECT_EQ(TagsOf(output), tags);
+  }
+}
+
+// A recorder that ended before it went back to its WAV header leaves the data size 0; its LIST
+// chunk after the audio, of an odd size and without its pad byte at the file's end, is no audio:
+// it is read for its tags, and none of its bytes is rendered.
+TEST_F(HeaderSenseTest, AChunkWithoutItsPadByteAfterAudioOfNoSizeIsNoAudio)
+{
+  const std::string path = File("in.wav");
+  std::vector<float> samples;
+  std::string bytes = Tone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 1000, samples);
+  ASSERT_EQ(samples.size(), 2000u);
+  const std::size_t data = bytes.find("data", 12);
+  ASSERT_NE(data, std::string::npos);
+  bytes.replace(data + 4, 4, Bytes(0, 4));
+  const std::string list = "INFO" + std::string("INAM") + Bytes(3, 4) + "Odd";
+  ZentuTest::WriteFile(path, bytes + "LIST" + Bytes(list.size(), 4) + list);
+  const std::string output = File("out.flac");
+  const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", path, "-o", output});
+  EXPECT_EQ(run.code, kExitOK) << run.err;
+  EXPECT_EQ(run.err, "wavelorn-host: warning: the header of '" + path +
+                         "' gives its audio no size (a recording not finished?); all the audio it holds is rendered "
+                         "(1000 frames)\n");
+  SF_INFO info{};
+  EXPECT_EQ(ZentuTest::ReadInterleaved(output, info), samples);
+  EXPECT_EQ(TagsOf(output), (std::map<int, std::string>{{SF_STR_TITLE, "Odd"}}));
+}
+
+// Where a field disagrees with the rest of the header and the file, the reading the rest supports
+// is rendered whole with a warning that names the field; where nothing supports one, the input is
+// refused for the fields that disagree. Each file is a tone the library writes, patched.
+TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
+{
+  using Patch = std::function<bool(std::string&)>;
+  // Writes value's bytes count long at the place after the first name past 12 (at skip past it).
+  const auto at = [](const char* name, std::size_t skip, std::uint64_t value, int count, bool big = false) {
+    return Patch([=](std::string& bytes) {
+      const std::size_t found = bytes.find(name, 12);
+      if (found == std::string::npos)
+        return false;
+      bytes.replace(found + skip, static_cast<std::size_t>(count), Bytes(value, count, big));
+      return true;
+    });
+  };
+  const auto both = [](Patch first, Patch second) {
+    return Patch([=](std::string& bytes) { return first(bytes) && second(bytes); });
+  };
+  // A copy of the format chunk put in after the first, its channels and rate as given.
+  const auto secondFormat = [](std::uint64_t channels, std::uint64_t rate) {
+    return Patch([=](std::string& bytes) {
+      const std::size_t format = bytes.find("fmt ", 12);
+      if (format == std::string::npos)
+        return false;
+      std::string chunk = bytes.substr(format, 8 + 16);
+      chunk.replace(10, 2, Bytes(channels, 2));
+      chunk.replace(12, 4, Bytes(rate, 4));
+      bytes.insert(format + chunk.size(), chunk);
+      bytes.replace(4, 4, Bytes(bytes.size() - 8, 4));
+      return true;
+    });
+  };
+  const std::string noSize = "gives its audio no size (a recording not finished?); all the audio it holds is "
+                             "rendered (4410 frames)";
+  const struct
+  {
+    const char* name;
+    const char* input;
+    int format;
+    int channels;
+    Patch patch;
+    int rendered; // -1: refused
+    std::string words;
+  } rows[] = {
+      {"RF64 of a crashed recorder", "in.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2,
+       both(at("ds64", 8, 0, 24), at("data", 4, 0xFFFFFFFFu, 4)), 4410, noSize},
+      {"RF64 ds64 data size of -1", "in.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2,
+       at("ds64", 16, ~std::uint64_t{0}, 8), 4410, noSize},
+      {"RF64 ds64 table past its chunk", "in.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2,
+       at("ds64", 32, 0xFFFFFFFFu, 4), 4410, "counts 4294967295 sizes in the table of its ds64 chunk, which holds 0"},
+      {"RF64 data size other than its ds64's", "in.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2,
+       at("data", 4, 1000, 4), 4410, "gives its audio 1000 bytes in its data chunk and 17640 in its ds64 chunk"},
+      {"WAV of 7 bits, mono", "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, at("fmt ", 22, 7, 2), 4410,
+       "gives 7 bits per sample where its block align and byte rate give 16; it is read as 16-bit"},
+      {"WAV of 7 bits, stereo", "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, at("fmt ", 22, 7, 2), 4410,
+       "gives 7 bits per sample where its block align and byte rate give 16"},
+      {"A-law of 24 bits", "in.wav", SF_FORMAT_WAV | SF_FORMAT_ALAW, 2, at("fmt ", 22, 24, 2), 4410,
+       "gives 24 bits per sample to A-law audio, which has 8"},
+      {"W64 data size 0", "in.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 2, at("data", 16, 0, 8), 4410,
+       "gives its data chunk a size of 0 bytes, less than the chunk's own header"},
+      {"W64 data size 23", "in.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 2, at("data", 16, 23, 8), 4410,
+       "gives its data chunk a size of 23 bytes"},
+      {"WAV of a second format chunk", "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, secondFormat(2, 8000), 4410,
+       ""},
+      {"WAV of a second format chunk unlike its first", "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2,
+       secondFormat(1, 44100), 4410, "holds a second format chunk unlike its first; the first is read"},
+      {"WAV of 7 bits, no field agreeing", "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2,
+       both(at("fmt ", 22, 7, 2), at("fmt ", 20, 3, 2)), -1,
+       "its bits per sample (7), block align (3) and byte rate (32000) disagree for 2 channels at 8000 Hz"},
+      {"AIFF SSND offset past its audio", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2,
+       at("SSND", 8, 0xFFFFFFFFu, 4, true), -1, "its SSND offset points past its audio"},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const std::string path = File(row.input);
+    std::vector<float> samples;
+    std::string bytes = Tone(path, row.format, row.channels, 4410, samples);
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>(4410 * row.channels));
+    ASSERT_TRUE(row.patch(bytes));
+    ZentuTest::WriteFile(path, bytes);
+    const std::string output = File("out.wav");
+    ZentuTest::WriteFile(output, "earlier output");
+    const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", path, "-o", output});
+    SF_INFO info{};
+    if (row.rendered < 0)
+    {
+      EXPECT_EQ(run.code, kExitFile) << run.err;
+      EXPECT_EQ(run.err, "wavelorn-host: cannot read '" + path + "': " + row.words + "\n");
+      EXPECT_EQ(ZentuTest::ReadFile(output), "earlier output");
+      continue;
+    }
+    EXPECT_EQ(run.code, kExitOK) << run.err;
+    if (row.words.empty())
+      EXPECT_EQ(run.err, "");
+    else
+      EXPECT_NE(run.err.find("wavelorn-host: warning: the header of '" + path + "' " + row.words), std::string::npos)
+          << run.err;
+    EXPECT_EQ(ZentuTest::ReadInterleaved(output, info), samples);
+  }
+}
+
+} // namespace
