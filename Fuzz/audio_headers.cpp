@@ -7,6 +7,7 @@
 // measure of room wraps.
 
 #include "Input/AudioHeaders.h"
+#include "Input/BlockCodedInput.h"
 #include "Input/DamagedInput.h"
 #include "Input/DecoderRoom.h"
 #include "Input/SourceViews.h"
@@ -128,8 +129,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What the host asks of the declared format: a new question of it is one line here.
   static_cast<void>(told && IsLibraryRate(declared.rate));
   static_cast<void>(IsAuSizeMisread(declared));
-  static_cast<void>(DataFrames(declared));
-  static_cast<void>(IsFactInLastBlock(declared));
+  for (int coding : {SF_FORMAT_IMA_ADPCM, SF_FORMAT_MS_ADPCM, SF_FORMAT_GSM610})
+  {
+    const SBlockLayout blocks = BlockLayout(declared, declared.container | coding, declared.channels);
+    static_cast<void>(BlockCodedFrames(blocks, HeldAudioBytes(declared)));
+    static_cast<void>(IsFactInLastBlock(blocks, declared));
+    std::uint64_t end = 0;
+    std::uint64_t zeros = 0;
+    if (WholeBlocksEnd(blocks, declared, end, zeros) && (end > declared.fileSize || zeros >= blocks.blockBytes))
+      std::abort();
+  }
   static_cast<void>(IsWaveSizeOpen(declared));
   static_cast<void>(MissedDataChunk(declared, "Error in WAV file. No 'data' chunk marker."));
 

@@ -106,8 +106,9 @@ TEST(InputHeaderTest, AudioCountsFromItsFirstWholeFrame)
         continue;
       }
       EXPECT_EQ(run.code, kExitOK) << run.err;
-      EXPECT_EQ(run.err, "wavelorn-host: warning: '" + path +
-                             "' is shorter than its header says (cut short?); only the audio it holds is rendered\n");
+      EXPECT_EQ(run.err,
+                "wavelorn-host: warning: '" + path +
+                    "' is shorter than its header says (cut short?); only the audio it holds is rendered (1 frame)\n");
       EXPECT_EQ(ZentuTest::ReadInterleaved(output, info), std::vector<float>(samples.begin(), samples.begin() + 2));
     }
   }

@@ -671,7 +671,10 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
         << "; it is rendered at " << source.GetSampleRate() << " Hz (rounded to whole hertz)\n";
   if (file->IsTruncated())
     err << "wavelorn-host: warning: " << Quote(options.input)
-        << " is shorter than its header says (cut short?); only the audio it holds is rendered\n";
+        << " is shorter than its header says (cut short?); only the audio it holds is rendered"
+        << (source.GetFrames() >= 0 ? " (" + Counted(static_cast<std::uint64_t>(source.GetFrames()), "frame") + ")"
+                                    : std::string())
+        << "\n";
   if (file->GetUnfitFactFrames() > 0)
     err << "wavelorn-host: warning: the fact chunk of " << Quote(options.input) << " counts "
         << Counted(static_cast<std::uint64_t>(file->GetUnfitFactFrames()), "frame") << " and its audio holds "

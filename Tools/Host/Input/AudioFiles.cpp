@@ -1,6 +1,7 @@
 #include "AudioFiles.h"
 
 #include "AudioHeaders.h"
+#include "BlockCodedInput.h"
 #include "ByteOrder.h"
 #include "DecoderRoom.h"
 #include "InputStream.h"
@@ -282,23 +283,28 @@ bool IsZeros(int fd, sf_count_t from, sf_count_t to)
   return true;
 }
 
-// The library counts a WAV's block-coded audio in whole blocks, and one of GSM 6.10 in an odd
-// number of blocks a block longer, decoded from its pad byte: the frames the file holds are
-// those its fact chunk counts, where the library's count passes them. A count that does not end
-// in the data's last block is a writer's slip (some count the padded frames over the channels),
-// not the audio's length: the data's own stands, and unfit takes the count set aside.
+// The library counts block-coded audio in whole blocks, a last one the file holds in part among
+// them, and a WAV's GSM 6.10 in an odd number of blocks a block longer, decoded from its pad byte:
+// the frames the file holds are those its bytes decode (BlockCodedFrames), and of a WAV no more
+// than its fact chunk counts where the count ends in the data's last block. A count elsewhere is
+// a writer's slip (some count the padded frames over the channels), not the audio's length: the
+// data's own stands, and unfit takes the count set aside, but of a file cut short, whose data
+// is not all there to compare it with.
 sf_count_t HeldFrames(const SF_INFO& info, const SDeclaredFormat& declared, std::int64_t& unfit)
 {
   unfit = 0;
-  const int subtype = info.format & SF_FORMAT_SUBMASK;
-  const bool blocks = subtype == SF_FORMAT_GSM610 || subtype == SF_FORMAT_IMA_ADPCM || subtype == SF_FORMAT_MS_ADPCM;
-  if (!blocks || declared.container != SF_FORMAT_WAV || declared.factFrames == 0)
+  const SBlockLayout blocks = BlockLayout(declared, info.format, info.channels);
+  if (blocks.coding == EBlockCoding::kNone)
     return info.frames;
-  const auto data = static_cast<sf_count_t>(DataFrames(declared));
-  if (data == 0 || IsFactInLastBlock(declared))
-    return std::min<sf_count_t>(info.frames, static_cast<sf_count_t>(declared.factFrames));
-  unfit = static_cast<std::int64_t>(declared.factFrames);
-  return std::min(info.frames, data);
+  const sf_count_t held =
+      std::min(info.frames, static_cast<sf_count_t>(BlockCodedFrames(blocks, HeldAudioBytes(declared))));
+  if (declared.container != SF_FORMAT_WAV || declared.factFrames == 0)
+    return held;
+  if (IsFactInLastBlock(blocks, declared))
+    return std::min(held, static_cast<sf_count_t>(declared.factFrames));
+  if (declared.audio != EAudioChunk::kShort)
+    unfit = static_cast<std::int64_t>(declared.factFrames);
+  return held;
 }
 
 // What the host finds of an Ogg or MPEG file the library refuses for the reason it gives, where
@@ -465,6 +471,29 @@ bool CFileSource::Open(const std::string& path, std::string& error)
     else
       error = cannotRead + reason;
     return false;
+  }
+  // A last block the file holds in part is shown to the library made whole, or left out where
+  // none of it decodes: its count then holds the frames the file does (see HeldFrames).
+  std::uint64_t blocksEnd = 0;
+  std::uint64_t zeros = 0;
+  if (WholeBlocksEnd(BlockLayout(declared, m_info.format, m_info.channels), declared, blocksEnd, zeros))
+  {
+    if (blocksEnd == declared.audioStart)
+    {
+      error = cannotRead + (declared.audio == EAudioChunk::kShort
+                                ? "it is cut short before the end of its first block of audio"
+                                : "its audio ends before the end of its first block");
+      return false;
+    }
+    sf_close(m_file);
+    m_io->EndAt(blocksEnd, zeros);
+    m_io->io.seek(0, SEEK_SET, m_io.get());
+    m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get());
+    if (m_file == nullptr)
+    {
+      error = cannotRead + LibraryReason(sf_strerror(nullptr));
+      return false;
+    }
   }
   m_tags = CAudioTags::Read(m_file, m_fd, TaggedLength(declared));
   for (const auto& [kind, text] : spareTags)

@@ -76,8 +76,8 @@ bool EndsAt(SDeclaredFormat& format, off_t at, ssize_t got, ssize_t wanted)
   return got != wanted;
 }
 
-// The block of a block-coded WAVE format (IMA and MS ADPCM, GSM 6.10) from its format chunk's
-// body at at: its bytes, and its frames as the extension tells them.
+// The block of a block-coded WAVE or Wave64 format (IMA and MS ADPCM, GSM 6.10) from its format
+// chunk's body at at: its bytes, and its frames as the extension tells them.
 void ReadBlockSize(int fd, off_t at, std::uint32_t size, std::uint32_t tag, SDeclaredFormat& format)
 {
   constexpr std::uint32_t kMsAdpcm = 0x0002;
@@ -386,6 +386,8 @@ bool ReadWave64Format(int fd, SDeclaredFormat& format)
       format.container = SF_FORMAT_W64;
       format.channels = static_cast<int>(LittleEndian(bytes + 2, 2));
       format.rate = LittleEndian(bytes + 4, 4);
+      ReadBlockSize(fd, at + 24, static_cast<std::uint32_t>(std::min<std::uint64_t>(size - 24, 0xFFFF)),
+                    LittleEndian(bytes, 2), format);
       format.formatAfterAudio = format.audio != EAudioChunk::kUnknown;
       found = true;
     }
@@ -558,20 +560,6 @@ bool ReadDeclaredFormat(int fd, std::uint64_t fileSize, SDeclaredFormat& format)
   if (is("caff"))
     return ReadCafFormat(fd, format);
   return false;
-}
-
-std::uint64_t DataFrames(const SDeclaredFormat& format)
-{
-  if (format.container != SF_FORMAT_WAV || format.blockBytes == 0 || format.blockFrames == 0)
-    return 0;
-  const std::uint64_t bytes = format.audioBytes;
-  return (bytes + format.blockBytes - 1) / format.blockBytes * format.blockFrames;
-}
-
-bool IsFactInLastBlock(const SDeclaredFormat& format)
-{
-  const std::uint64_t frames = DataFrames(format);
-  return format.factFrames + format.blockFrames > frames && format.factFrames <= frames;
 }
 
 bool IsLibraryRate(double rate)

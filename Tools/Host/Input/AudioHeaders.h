@@ -51,7 +51,8 @@ struct SDeclaredFormat
   std::uint64_t cafSizeAt = 0;
   // The frames a WAVE file's fact chunk counts; 0 for none.
   std::uint64_t factFrames = 0;
-  // A WAVE file's bytes and frames to a block of its encoding; 0 where its format does not tell.
+  // A WAVE or Wave64 file's bytes and frames to a block of its encoding; 0 where its format does
+  // not tell.
   std::uint32_t blockBytes = 0;
   std::uint32_t blockFrames = 0;
   // The format's chunk comes after the audio's (AIFF allows it).
@@ -95,15 +96,6 @@ bool IsAuSizeMisread(const SDeclaredFormat& format);
 // A CAF file whose data chunk runs past the file's end, or to it without a size: the library
 // calls both malformed.
 bool IsCafSizeOpenOrPastEnd(const SDeclaredFormat& format);
-
-// The frames a block-coded WAVE file's data chunk holds, its last block counted whole; 0 where
-// its format does not tell its blocks.
-std::uint64_t DataFrames(const SDeclaredFormat& format);
-
-// Whether a WAVE file's fact count ends within its data's last block, where a writer counts
-// the frames it was given: a count outside it (one of the padded frames over the channels, a
-// count patched) says nothing of the audio.
-bool IsFactInLastBlock(const SDeclaredFormat& format);
 
 // Where the library is shown the file ending: where the audio's chunk ends, so that nothing
 // after it (a chunk, a file joined on) is read as audio. The whole file where the header gives

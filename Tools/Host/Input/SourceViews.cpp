@@ -8,7 +8,7 @@
 namespace WavelornHost {
 
 CSourceFile::CSourceFile(int fd, std::uint64_t length, std::size_t buffered)
-  : m_fd(fd), m_end(static_cast<sf_count_t>(length)), m_length(m_end), m_buffer(buffered)
+  : m_fd(fd), m_end(static_cast<sf_count_t>(length)), m_zerosFrom(m_end), m_length(m_end), m_buffer(buffered)
 {
 }
 
@@ -23,6 +23,14 @@ void CSourceFile::LeaveOut(std::vector<SByteRange> ranges)
   m_length = m_end;
   for (const SByteRange& range : m_left)
     m_length -= static_cast<sf_count_t>(range.bytes);
+}
+
+void CSourceFile::EndAt(std::uint64_t at, std::uint64_t zeros)
+{
+  m_length += static_cast<sf_count_t>(at + zeros) - m_end;
+  m_zerosFrom = static_cast<sf_count_t>(at);
+  m_end = static_cast<sf_count_t>(at + zeros);
+  m_buffered = 0;
 }
 
 sf_count_t CSourceFile::Seek(sf_count_t offset, int whence, void* self)
@@ -43,7 +51,14 @@ sf_count_t CSourceFile::Read(void* data, sf_count_t count, void* self)
   while (done < count && file.m_position < file.m_length)
   {
     const auto [at, end] = file.InFile(file.m_position);
-    const sf_count_t got = file.Fetch(bytes + done, std::min(count - done, end - at), at);
+    sf_count_t got = 0;
+    if (at >= file.m_zerosFrom)
+    {
+      got = std::min(count - done, end - at);
+      std::memset(bytes + done, 0, static_cast<std::size_t>(got));
+    }
+    else
+      got = file.Fetch(bytes + done, std::min({count - done, end - at, file.m_zerosFrom - at}), at);
     if (got <= 0)
       break;
     file.PutFields(bytes + done, got, at);

@@ -40,6 +40,8 @@ public:
   // The file shown without these bytes: ranges in order, apart, within the length. Places are
   // the file's, for fields as much as for ranges.
   void LeaveOut(std::vector<SByteRange> ranges);
+  // The view ending at the file's place at instead, and going on in zeros bytes past it.
+  void EndAt(std::uint64_t at, std::uint64_t zeros);
 
   SF_VIRTUAL_IO io{&Length, &Seek, &Read, &Write, &Tell};
 
@@ -60,6 +62,7 @@ private:
 
   int m_fd;
   sf_count_t m_end; // where the view ends in the file
+  sf_count_t m_zerosFrom; // where the file's bytes give way to zeros
   sf_count_t m_length;
   std::vector<std::pair<sf_count_t, std::string>> m_fields;
   std::vector<SByteRange> m_left;

@@ -1,0 +1,256 @@
+// Block-coded inputs (IMA ADPCM in WAV, Wave64 and AIFF; MS ADPCM; GSM 6.10) cut short: every
+// whole block the file holds is rendered, and of a cut last block the frames whose bytes are
+// there where the coding decodes a part, none from bytes that are missing; once said, with the
+// frames rendered. A fact count that ends in the data's last block is the audio's length.
+
+#include "HostOptions.h"
+#include "Input/AudioFiles.h"
+#include "ProgramRun.h"
+#include "SoxReader.h"
+
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace WavelornHost;
+using ZentuTest::CTempFolder;
+using ZentuTest::ReadFile;
+using ZentuTest::RunHostProgram;
+using ZentuTest::WriteFile;
+
+// A tone of frames as format, as the audio library writes it.
+bool WriteTone(const std::string& path, int format, int channels, int rate, int frames)
+{
+  SF_INFO info{};
+  info.channels = channels;
+  info.samplerate = rate;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr)
+    return false;
+  std::vector<float> samples(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+  for (std::size_t n = 0; n < samples.size(); ++n)
+    samples[n] = static_cast<float>(0.3 * std::sin(0.031 * static_cast<double>(n)) +
+                                    0.2 * std::sin(0.0007 * static_cast<double>(n * n % 100003)));
+  const bool written = sf_writef_float(file, samples.data(), frames) == frames;
+  return sf_close(file) == 0 && written;
+}
+
+// All the frames the host reads of path, interleaved; false where it refuses the file.
+bool Decoded(const std::string& path, std::vector<float>& samples)
+{
+  CFileSource source;
+  std::string error;
+  if (!source.Open(path, error))
+    return false;
+  const int channels = source.GetChannels();
+  std::vector<std::vector<float>> buffers(static_cast<std::size_t>(channels), std::vector<float>(4096));
+  std::vector<float*> pointers;
+  for (auto& buffer : buffers)
+    pointers.push_back(buffer.data());
+  samples.clear();
+  for (int got; (got = source.Read(pointers.data(), 4096)) > 0;)
+    for (int n = 0; n < got; ++n)
+      for (int c = 0; c < channels; ++c)
+        samples.push_back(buffers[static_cast<std::size_t>(c)][static_cast<std::size_t>(n)]);
+  return true;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& words)
+{
+  std::size_t count = 0;
+  for (std::size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1))
+    ++count;
+  return count;
+}
+
+class BlockCodedInputTest : public ::testing::Test
+{
+protected:
+  std::string File(const std::string& name) const { return (folder.Path() / name).string(); }
+  CTempFolder folder{"wavelorn-blocks-"};
+};
+
+// Each coding written as the library writes it, its last bytes cut off: inside a block, a whole
+// block, one byte. IMA ADPCM in WAV and Wave64 (stereo, blocks of 2,048 bytes and 2,041 frames,
+// 22 of them, a fact count of half the frames, which is set aside), in AIFF (stereo, blocks of
+// 68 bytes and 64 frames, 690 of them); MS ADPCM (mono, 11 blocks of 2,048 bytes and 4,084
+// frames, a fact count of 44,100, which bounds them); GSM 6.10 (mono, 28 blocks of 65 bytes and
+// 320 frames, a fact count of 8,820).
+TEST_F(BlockCodedInputTest, ACutBlockRendersTheFramesWhoseBytesAreThere)
+{
+  struct SRow
+  {
+    const char* name;
+    const char* extension;
+    int format;
+    int channels;
+    int rate;
+    std::size_t cut;     // bytes cut off the end
+    std::int64_t frames; // the frames rendered
+  };
+  const int imaWav = SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM;
+  const int imaW64 = SF_FORMAT_W64 | SF_FORMAT_IMA_ADPCM;
+  const int imaAiff = SF_FORMAT_AIFF | SF_FORMAT_IMA_ADPCM;
+  const int ms = SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM;
+  const int gsm = SF_FORMAT_WAV | SF_FORMAT_GSM610;
+  const SRow rows[] = {
+      // 21 blocks, then the headers and 130 of 255 groups of 8 frames of the 22nd.
+      {"IMA WAV inside a block", "wav", imaWav, 2, 44100, 1000, 21 * 2041 + 1 + 130 * 8},
+      {"IMA WAV a block", "wav", imaWav, 2, 44100, 2048, 21 * 2041},
+      {"IMA WAV a byte", "wav", imaWav, 2, 44100, 1, 21 * 2041 + 1 + 254 * 8},
+      {"IMA W64 inside a block", "w64", imaW64, 2, 44100, 1000, 21 * 2041 + 1 + 130 * 8},
+      {"IMA W64 a block", "w64", imaW64, 2, 44100, 2048, 21 * 2041},
+      {"IMA W64 a byte", "w64", imaW64, 2, 44100, 1, 21 * 2041 + 1 + 254 * 8},
+      // 20 bytes of the 675th block: not the second channel's first sample.
+      {"IMA AIFF inside a block", "aiff", imaAiff, 2, 44100, 1000, 675 * 64},
+      {"IMA AIFF a block", "aiff", imaAiff, 2, 44100, 68, 689 * 64},
+      {"IMA AIFF a byte", "aiff", imaAiff, 2, 44100, 1, 689 * 64 + 62},
+      // 10 blocks, then the header and 1,041 bytes of two frames each.
+      {"MS ADPCM inside a block", "wav", ms, 1, 44100, 1000, 10 * 4084 + 2 + 1041 * 2},
+      {"MS ADPCM a block", "wav", ms, 1, 44100, 2048, 10 * 4084},
+      // All the frames the fact chunk counts are there.
+      {"MS ADPCM a byte", "wav", ms, 1, 44100, 1, 44100},
+      {"GSM inside a block", "wav", gsm, 1, 8000, 30, 27 * 320},
+      {"GSM a block", "wav", gsm, 1, 8000, 65, 27 * 320},
+      {"GSM a byte", "wav", gsm, 1, 8000, 1, 27 * 320},
+  };
+  for (const SRow& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const std::string whole = File(std::string("whole.") + row.extension);
+    const std::string cut = File(std::string("cut.") + row.extension);
+    const int written = row.rate == 8000 ? 8820 : 44100;
+    ASSERT_TRUE(WriteTone(whole, row.format, row.channels, row.rate, written));
+    const std::string bytes = ReadFile(whole);
+    WriteFile(cut, bytes.substr(0, bytes.size() - row.cut));
+
+    std::vector<float> expected;
+    std::vector<float> samples;
+    ASSERT_TRUE(Decoded(whole, expected));
+    ASSERT_TRUE(Decoded(cut, samples));
+    const auto channels = static_cast<std::size_t>(row.channels);
+    EXPECT_EQ(static_cast<std::int64_t>(samples.size() / channels), row.frames);
+    ASSERT_LE(samples.size(), expected.size());
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), expected.begin()));
+
+    const std::string output = File("out.wav");
+    const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", cut, "-o", output});
+    ASSERT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_EQ(Occurrences(run.err, "warning:"), 1u) << run.err;
+    EXPECT_NE(run.err.find("is shorter than its header says (cut short?); only the audio it holds is rendered (" +
+                           std::to_string(row.frames) + " frames)"),
+              std::string::npos)
+        << run.err;
+    SF_INFO info{};
+    ZentuTest::ReadInterleaved(output, info);
+    EXPECT_EQ(info.frames, row.frames);
+    // sox reads a WAV's blocks as far as their bytes are there, past a fact count.
+    if (std::string(row.extension) == "wav")
+      EXPECT_EQ(std::min<std::int64_t>(ZentuTest::ReadWithSox(cut, folder.Path()).decoded,
+                                       static_cast<std::int64_t>(expected.size() / channels)),
+                row.frames);
+  }
+}
+
+// A cut that leaves bytes of the audio but not one frame that decodes is refused, as is one
+// that leaves none.
+TEST_F(BlockCodedInputTest, ACutBeforeTheFirstFrameDecodesIsRefused)
+{
+  struct SRow
+  {
+    const char* name;
+    int format;
+    int channels;
+    int rate;
+    std::size_t kept; // bytes of the data kept
+    const char* words;
+  };
+  const char* const kFirstBlock = "it is cut short before the end of its first block of audio";
+  const SRow rows[] = {
+      {"GSM", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, 8000, 40, kFirstBlock},
+      {"GSM a byte short of a block", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, 8000, 64, kFirstBlock},
+      {"IMA in its headers", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 44100, 7, kFirstBlock},
+      {"MS ADPCM in its header", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 1, 44100, 6, kFirstBlock},
+      {"GSM none", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, 8000, 0, "it holds none of the audio its header promises"},
+  };
+  for (const SRow& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const std::string path = File("cut.wav");
+    ASSERT_TRUE(WriteTone(path, row.format, row.channels, row.rate, 8820));
+    const std::string bytes = ReadFile(path);
+    const std::size_t data = bytes.rfind("data");
+    ASSERT_NE(data, std::string::npos);
+    WriteFile(path, bytes.substr(0, data + 8 + row.kept));
+    const std::string output = File("out.wav");
+    WriteFile(output, "old");
+    const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", path, "-o", output});
+    EXPECT_EQ(run.code, kExitFile) << run.err;
+    EXPECT_NE(run.err.find("cannot read '" + path + "': " + row.words), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(output), "old");
+  }
+}
+
+// sox writes GSM 6.10 in whole blocks and an odd length padded, with a fact count of the frames
+// it was given: the last block's padding is not rendered, and nothing is said.
+TEST_F(BlockCodedInputTest, AFactCountInTheLastBlockOfSoxGsmStandsWithoutAWord)
+{
+  const std::string pcm = File("speech.wav");
+  const std::string path = File("gsm.wav");
+  ASSERT_TRUE(WriteTone(pcm, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 8000, 43615));
+  ZentuTest::CHostProgram sox(ZentuTest::kSoxProgram, {pcm, "-e", "gsm-full-rate", path}, {}, File("sox.out"),
+                              File("sox.err"));
+  ASSERT_EQ(sox.Wait(), 0) << ReadFile(File("sox.err"));
+  // 137 blocks and a pad byte, which the library reads as a block more.
+  SF_INFO library{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &library);
+  ASSERT_NE(file, nullptr);
+  std::vector<float> decoded(static_cast<std::size_t>(library.frames));
+  const sf_count_t read = sf_readf_float(file, decoded.data(), library.frames);
+  sf_close(file);
+  ASSERT_EQ(read, 138 * 320);
+
+  std::vector<float> samples;
+  ASSERT_TRUE(Decoded(path, samples));
+  EXPECT_EQ(samples.size(), 43615u);
+  EXPECT_TRUE(std::equal(samples.begin(), samples.end(), decoded.begin()));
+  const std::string output = File("out.wav");
+  // By name, and through a pipe.
+  for (const bool piped : {false, true})
+  {
+    int ends[2] = {-1, -1};
+    std::string input = path;
+    if (piped)
+    {
+      ASSERT_EQ(::pipe(ends), 0);
+      const std::string bytes = ReadFile(path);
+      ASSERT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+      ::close(ends[1]);
+      input = "/dev/fd/" + std::to_string(ends[0]);
+    }
+    const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", input, "-o", output});
+    if (piped)
+      ::close(ends[0]);
+    ASSERT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_EQ(run.err, "");
+    SF_INFO info{};
+    ZentuTest::ReadInterleaved(output, info);
+    EXPECT_EQ(info.frames, 43615);
+  }
+}
+
+} // namespace

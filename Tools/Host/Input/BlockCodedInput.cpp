@@ -1,0 +1,114 @@
+#include "BlockCodedInput.h"
+
+#include <algorithm>
+
+namespace WavelornHost {
+
+SBlockLayout BlockLayout(const SDeclaredFormat& declared, int format, int channels)
+{
+  SBlockLayout blocks;
+  const int container = format & SF_FORMAT_TYPEMASK;
+  const int subtype = format & SF_FORMAT_SUBMASK;
+  const bool held = declared.audio == EAudioChunk::kWhole || declared.audio == EAudioChunk::kShort ||
+                    declared.audio == EAudioChunk::kUnsized;
+  if (!held || channels < 1 || declared.container != container)
+    return blocks;
+  blocks.channels = static_cast<std::uint64_t>(channels);
+  if (container == SF_FORMAT_AIFF && subtype == SF_FORMAT_IMA_ADPCM)
+  {
+    // 34 bytes of each channel: its predictor and step, then 64 samples.
+    blocks.coding = EBlockCoding::kImaAiff;
+    blocks.blockBytes = 34 * blocks.channels;
+    blocks.blockFrames = 64;
+    return blocks;
+  }
+  if ((container != SF_FORMAT_WAV && container != SF_FORMAT_W64) || declared.blockBytes == 0)
+    return blocks;
+  blocks.blockBytes = declared.blockBytes;
+  blocks.blockFrames = declared.blockFrames;
+  if (subtype == SF_FORMAT_IMA_ADPCM)
+    blocks.coding = EBlockCoding::kImaWave;
+  else if (subtype == SF_FORMAT_MS_ADPCM)
+    blocks.coding = EBlockCoding::kMsAdpcm;
+  else if (subtype == SF_FORMAT_GSM610)
+  {
+    blocks.coding = EBlockCoding::kGsm;
+    blocks.blockFrames = 320;
+  }
+  if (blocks.blockFrames == 0)
+    blocks.coding = EBlockCoding::kNone;
+  return blocks;
+}
+
+std::uint64_t HeldAudioBytes(const SDeclaredFormat& declared)
+{
+  const std::uint64_t there = declared.fileSize > declared.audioStart ? declared.fileSize - declared.audioStart : 0;
+  return std::min(declared.audioBytes, there);
+}
+
+namespace {
+
+// The frames whose bytes are all there of a block of which the file holds bytes.
+std::uint64_t PartFrames(const SBlockLayout& blocks, std::uint64_t bytes)
+{
+  const std::uint64_t channels = blocks.channels;
+  std::uint64_t frames = 0;
+  switch (blocks.coding)
+  {
+  case EBlockCoding::kImaWave:
+    // The headers' sample, then 8 of each channel to its 4 bytes, a round of the channels at a
+    // time (as sox reads them).
+    if (bytes >= 4 * channels)
+      frames = 1 + 8 * ((bytes - 4 * channels) / (4 * channels));
+    break;
+  case EBlockCoding::kImaAiff: {
+    // The last channel's samples are the last bytes'.
+    const std::uint64_t before = 34 * (channels - 1) + 2;
+    frames = bytes > before ? 2 * (bytes - before) : 0;
+    break;
+  }
+  case EBlockCoding::kMsAdpcm:
+    // Two samples of each channel in the headers, then a sample to half a byte.
+    if (bytes >= 7 * channels)
+      frames = 2 + (bytes - 7 * channels) * 2 / channels;
+    break;
+  case EBlockCoding::kGsm:
+  case EBlockCoding::kNone:
+    break;
+  }
+  return std::min(frames, blocks.blockFrames);
+}
+
+} // namespace
+
+std::uint64_t BlockCodedFrames(const SBlockLayout& blocks, std::uint64_t bytes)
+{
+  if (blocks.coding == EBlockCoding::kNone)
+    return 0;
+  return bytes / blocks.blockBytes * blocks.blockFrames + PartFrames(blocks, bytes % blocks.blockBytes);
+}
+
+bool IsFactInLastBlock(const SBlockLayout& blocks, const SDeclaredFormat& declared)
+{
+  if (blocks.coding == EBlockCoding::kNone)
+    return false;
+  const std::uint64_t frames = BlockCodedFrames(blocks, declared.audioBytes);
+  // Where the last block that decodes starts.
+  const std::uint64_t last = frames == 0 ? 0 : (frames - 1) / blocks.blockFrames * blocks.blockFrames;
+  return declared.factFrames > last && declared.factFrames <= frames;
+}
+
+bool WholeBlocksEnd(const SBlockLayout& blocks, const SDeclaredFormat& declared, std::uint64_t& at,
+                    std::uint64_t& zeros)
+{
+  const std::uint64_t bytes = HeldAudioBytes(declared);
+  if (blocks.coding == EBlockCoding::kNone || bytes % blocks.blockBytes == 0)
+    return false;
+  const std::uint64_t part = bytes % blocks.blockBytes;
+  const bool decodes = PartFrames(blocks, part) > 0;
+  at = declared.audioStart + bytes - (decodes ? 0 : part);
+  zeros = decodes ? blocks.blockBytes - part : 0;
+  return true;
+}
+
+} // namespace WavelornHost

@@ -1,0 +1,54 @@
+#pragma once
+
+// Audio coded in blocks (IMA ADPCM in WAV, Wave64 and AIFF; MS ADPCM; GSM 6.10 in WAV) as far as
+// the file's bytes decode. The audio library counts a last block the file holds in part as whole
+// and decodes its missing bytes from what its buffer held before (or drops it whole): the host
+// shows it the block made whole and keeps only the frames whose bytes are there.
+
+#include "AudioHeaders.h"
+
+#include <cstdint>
+
+namespace WavelornHost {
+
+// How the frames of a block lie in its bytes.
+enum class EBlockCoding
+{
+  kNone,
+  kImaWave, // a header for each channel, then four bytes of each channel in turn
+  kImaAiff, // each channel's block in turn, a header then its samples
+  kMsAdpcm, // a header for all channels, then a sample of each channel in turn
+  kGsm,     // decodes only whole
+};
+
+struct SBlockLayout
+{
+  EBlockCoding coding = EBlockCoding::kNone;
+  std::uint64_t channels = 0;
+  std::uint64_t blockBytes = 0;
+  std::uint64_t blockFrames = 0;
+};
+
+// The blocks of a file whose header is declared and which the library reads as format (its
+// SF_INFO's) of channels; kNone for audio of another coding or a header that does not tell them.
+SBlockLayout BlockLayout(const SDeclaredFormat& declared, int format, int channels);
+
+// The bytes of the audio the file holds: those the header announces, as far as the file goes.
+std::uint64_t HeldAudioBytes(const SDeclaredFormat& declared);
+
+// The frames bytes of blocks decode: every whole block's, and of a last block in part those
+// whose bytes are all there, where the coding decodes a part (as sox does).
+std::uint64_t BlockCodedFrames(const SBlockLayout& blocks, std::uint64_t bytes);
+
+// Whether a WAVE file's fact count ends within the last block of its data, where a writer counts
+// the frames it was given: a count outside it (one of the padded frames over the channels, a
+// count patched) says nothing of the audio. A pad byte after the data is no block.
+bool IsFactInLastBlock(const SBlockLayout& blocks, const SDeclaredFormat& declared);
+
+// Where the library is to be shown the file ending, where the audio it holds ends inside a block:
+// there, with zeros after it to the block's end, where part of the block decodes; after the
+// last whole block where none does. False where the audio ends with a whole block.
+bool WholeBlocksEnd(const SBlockLayout& blocks, const SDeclaredFormat& declared, std::uint64_t& at,
+                    std::uint64_t& zeros);
+
+} // namespace WavelornHost
