@@ -815,16 +815,27 @@ void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std
       announced > read ? " of the " + std::to_string(announced) + " its header counts" : std::string();
   const std::int64_t at = file->GetDamagedAt();
   const std::string warning = "wavelorn-host: warning: " + Quote(options.input);
+  // The first damaged place is named, the others counted, with the frames lost where known.
+  const int others = file->GetDamagedPlaces() - 1;
+  const std::string places =
+      others > 0 ? " and in " + std::to_string(others) + (others == 1 ? " more place" : " more places") : std::string();
+  const std::int64_t lost = file->GetLostFrames();
+  const bool silenced = (source.GetFormat() & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
+  std::string lostWords;
+  if (lost >= 0 && silenced)
+    lostWords = ", " + std::to_string(lost) + " of them silence in place of the frames lost";
+  else if (lost >= 0)
+    lostWords = " (" + Counted(static_cast<std::uint64_t>(lost), "frame") + " lost)";
   if (file->GetDamage() == EDamage::kCut)
     err << warning << " is cut short: its audio ends after " << Counted(static_cast<std::uint64_t>(at), "frame")
         << counted << "; the " << read << " it holds " << (read == 1 ? "is" : "are") << " rendered\n";
   else if (file->GetDamage() == EDamage::kDamaged && read > at)
-    err << warning << " is damaged at frame " << at << "; the decoder went on past the damage, and "
+    err << warning << " is damaged at frame " << at << places << "; the decoder went on past the damage, and "
         << Counted(static_cast<std::uint64_t>(read), "frame") << counted << (read == 1 ? " is" : " are")
-        << " rendered\n";
+        << " rendered" << lostWords << "\n";
   else if (file->GetDamage() == EDamage::kDamaged)
-    err << warning << " is damaged at frame " << at << "; only the " << read << " before it "
-        << (read == 1 ? "is" : "are") << " rendered\n";
+    err << warning << " is damaged at frame " << at << places << "; only the " << read << " before it "
+        << (read == 1 ? "is" : "are") << " rendered" << (silenced ? std::string() : lostWords) << "\n";
   else if (announced > 0 && read < announced)
     err << warning << " ended after " << read << " of " << announced
         << " frames (cut short while it was read?); only the audio read is rendered\n";

@@ -4,6 +4,7 @@
 #include "BlockCodedInput.h"
 #include "ByteOrder.h"
 #include "DecoderRoom.h"
+#include "FlacMetadata.h"
 #include "InputStream.h"
 #include "InputText.h"
 #include "SourceViews.h"
@@ -401,6 +402,13 @@ bool CFileSource::Open(const std::string& path, std::string& error)
     error = cannotRead + (standardInput ? "standard input is empty or closed" : "it is empty");
     return false;
   }
+  // The audio library reads a FLAC file cut in its metadata as one of no frames, or refuses it
+  // in its decoder's words.
+  if (const std::string fault = FlacStartFault(m_fd, static_cast<std::uint64_t>(status.st_size)); !fault.empty())
+  {
+    error = cannotRead + fault;
+    return false;
+  }
   SDeclaredFormat declared;
   const bool told = ReadDeclaredFormat(m_fd, static_cast<std::uint64_t>(status.st_size), declared);
   if (!declared.refusal.empty())
@@ -575,7 +583,7 @@ bool CFileSource::Rewind()
   if (m_flac != nullptr)
   {
     // The library's decoder gave up at the damage: the host's reads from the start again.
-    m_flac = std::make_unique<CFlacResume>(m_io->io, m_io.get(), m_info.channels, 0);
+    m_flac = std::make_unique<CFlacResume>(m_io->io, m_io.get(), m_info.channels, 0, m_info.frames);
     m_failed = false;
     m_read = 0;
     return true;
@@ -807,7 +815,7 @@ int CFileSource::Read(float* const* channels, int count)
   if (!whole && (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC &&
       (frames < 0 || sf_error(m_file) != SF_ERR_NO_ERROR))
   {
-    m_flac = std::make_unique<CFlacResume>(m_io->io, m_io.get(), width, m_read);
+    m_flac = std::make_unique<CFlacResume>(m_io->io, m_io.get(), width, m_read, m_info.frames);
     return ReadResumed(channels, count);
   }
   if (frames < 0 || (frames < count && !whole && sf_error(m_file) != SF_ERR_NO_ERROR))
@@ -828,6 +836,9 @@ int CFileSource::Read(float* const* channels, int count)
   m_read += frames;
   if (frames < count && !m_failed)
     EndedEarly();
+  // The library ends a FLAC stream cut inside its first frame as one of no frames.
+  if (m_read == 0 && m_damage == EDamage::kCut && (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
+    return NothingDecodes();
   return static_cast<int>(frames);
 }
 
@@ -930,17 +941,26 @@ int CFileSource::ReadResumed(float* const* channels, int count)
   if (got == count && m_read != m_info.frames)
     return got;
   // Damage found where the header's frames are all read is what follows them.
-  const std::int64_t at = m_flac->GetDamagedAt();
-  if (at >= 0 && (m_info.frames < 0 || at < m_info.frames))
-    Damaged(m_flac->WentOnPastDamage() ? EDamage::kDamaged : EDamage::kCut, at);
-  else if (m_read < m_info.frames)
+  for (const SDamagedPlace& place : m_flac->GetDamage())
+    if (m_info.frames < 0 || place.at < m_info.frames)
+      Damaged(EDamage::kDamaged, place.at, place.lost);
+  if (m_read < m_info.frames)
     Damaged(EDamage::kCut, m_read);
   return m_read == 0 ? NothingDecodes() : got;
 }
 
-// The first damage found is the one told of.
-void CFileSource::Damaged(EDamage damage, std::int64_t at)
+// The first damage found is the one told of; each damaged place is counted once, as reading
+// finds them in the audio's order, again after a rewind.
+void CFileSource::Damaged(EDamage damage, std::int64_t at, std::int64_t lost)
 {
+  if (damage == EDamage::kDamaged && m_damage != EDamage::kCut && (m_damagedPlaces == 0 || at > m_lastPlace))
+  {
+    ++m_damagedPlaces;
+    m_lastPlace = at;
+    // The frames lost are summed while each place tells its own.
+    const bool told = lost >= 0 && (m_damagedPlaces == 1 || m_lostFrames >= 0);
+    m_lostFrames = told ? std::max<std::int64_t>(m_lostFrames, 0) + lost : -1;
+  }
   if (m_damage != EDamage::kNone)
     return;
   m_damage = damage;

@@ -110,6 +110,11 @@ public:
   EDamage GetDamage() const { return m_damage; }
   // The frames read before the damage or the cut.
   std::int64_t GetDamagedAt() const { return m_damagedAt; }
+  // The damaged places found in the audio, the first at GetDamagedAt, and the frames lost in
+  // them all (-1 where a decoder does not tell them): a FLAC stream's are rendered as silence of
+  // their length, other streams' are left out.
+  int GetDamagedPlaces() const { return m_damagedPlaces; }
+  std::int64_t GetLostFrames() const { return m_lostFrames; }
   // The strings the file names its audio with, once open.
   const CAudioTags& GetTags() const { return m_tags; }
 
@@ -120,7 +125,7 @@ private:
   SNDFILE* OpenUncounted();
   int ReadUncounted(float* const* channels, int count);
   int ReadResumed(float* const* channels, int count);
-  void Damaged(EDamage damage, std::int64_t at);
+  void Damaged(EDamage damage, std::int64_t at, std::int64_t lost = -1);
   void EndedEarly();
   void FindOggDamage();
   int NothingDecodes();
@@ -145,6 +150,9 @@ private:
   std::string m_readError;
   EDamage m_damage = EDamage::kNone;
   std::int64_t m_damagedAt = -1;
+  int m_damagedPlaces = 0;
+  std::int64_t m_lastPlace = -1;
+  std::int64_t m_lostFrames = -1;
   // An MPEG stream's frames are counted by its tag, not guessed.
   bool m_lengthCounted = false;
   // Where the MPEG decoder last failed: the file's place and the frames read.

@@ -15,6 +15,19 @@
 
 namespace WavelornHost {
 
+namespace {
+
+// A damaged place loses a few of a stream's frames: a count far past that is a frame's number
+// misread, or a stream cut short, not frames to keep the place of.
+constexpr std::int64_t kMostFramesLost = 16;
+
+bool IsFewFrames(std::int64_t samples, std::size_t blockSize)
+{
+  return samples <= kMostFramesLost * static_cast<std::int64_t>(blockSize);
+}
+
+} // namespace
+
 struct CFlacResume::SDecoder
 {
   SDecoder() : decoder(FLAC__stream_decoder_new())
@@ -40,6 +53,8 @@ struct CFlacResume::SCallbacks
     const sf_count_t got =
         resume.m_io.read(buffer, static_cast<sf_count_t>(*bytes), resume.m_file);
     *bytes = got > 0 ? static_cast<size_t>(got) : 0;
+    if (*bytes == 0)
+      resume.m_readAll = true;
     return *bytes > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
   }
 
@@ -48,12 +63,29 @@ struct CFlacResume::SCallbacks
   {
     CFlacResume& resume = Of(self);
     const std::size_t length = frame->header.blocksize;
+    const auto start = static_cast<std::int64_t>(frame->header.number.sample_number);
+    // The decoder writes the frames it lost as silence in the step that found the damage; the
+    // first frame after them that decodes ends the damaged place.
+    if (resume.m_inDamage && !(resume.m_erredInStep && start == resume.m_decoded && IsSilent(*frame, buffer)))
+    {
+      SDamagedPlace& place = resume.m_damage.back();
+      // Frames lost before the first the decoder finds are given their place as it gives those
+      // of others.
+      const auto end = start + static_cast<std::int64_t>(length);
+      const bool counted = resume.m_frames < 0 || end <= resume.m_frames;
+      if (start > resume.m_decoded && counted && IsFewFrames(start - resume.m_decoded, length) &&
+          resume.m_pending[0].empty())
+        resume.Silence(start - resume.m_decoded);
+      if (start == resume.m_decoded)
+        place.lost = start - place.at;
+      resume.m_inDamage = false;
+    }
     // What comes before the first frame wanted is dropped.
     const auto before = static_cast<std::size_t>(
         std::clamp<std::int64_t>(resume.m_from - resume.m_decoded, 0, static_cast<std::int64_t>(length)));
-    if (resume.m_damagedAt >= 0)
-      resume.m_wentOn = true;
     resume.m_decoded += static_cast<std::int64_t>(length);
+    if (!resume.m_inDamage)
+      resume.m_block = length;
     // The library's floats of a sample: over 2 to the bits less one.
     const float scale = std::ldexp(1.0f, 1 - static_cast<int>(frame->header.bits_per_sample));
     const int held = std::min(static_cast<int>(frame->header.channels), resume.m_channels);
@@ -80,16 +112,32 @@ struct CFlacResume::SCallbacks
   static void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* self)
   {
     CFlacResume& resume = Of(self);
-    if (resume.m_damagedAt < 0)
-      resume.m_damagedAt = resume.m_decoded;
+    // What the decoder misses once it has read to the file's end is the frame the file is cut
+    // short in.
+    if (resume.m_readAll)
+      return;
+    resume.m_erredInStep = true;
+    if (!resume.m_inDamage)
+      resume.m_damage.push_back({resume.m_decoded, -1});
+    resume.m_inDamage = true;
+  }
+
+  static bool IsSilent(const FLAC__Frame& frame, const FLAC__int32* const buffer[])
+  {
+    for (unsigned c = 0; c < frame.header.channels; ++c)
+      if (std::any_of(buffer[c], buffer[c] + frame.header.blocksize, [](FLAC__int32 sample) { return sample != 0; }))
+        return false;
+    return true;
   }
 };
 
-CFlacResume::CFlacResume(const SF_VIRTUAL_IO& io, void* file, int channels, std::int64_t from)
+CFlacResume::CFlacResume(const SF_VIRTUAL_IO& io, void* file, int channels, std::int64_t from,
+                         std::int64_t frames)
   : m_io(io),
     m_file(file),
     m_channels(channels),
     m_from(from),
+    m_frames(frames),
     m_pending(static_cast<std::size_t>(channels)),
     m_decoder(std::make_unique<SDecoder>())
 {
@@ -104,11 +152,37 @@ CFlacResume::CFlacResume(const SF_VIRTUAL_IO& io, void* file, int channels, std:
 
 CFlacResume::~CFlacResume() = default;
 
+void CFlacResume::Silence(std::int64_t frames)
+{
+  // Frames before the first wanted are dropped, as decoded ones are.
+  m_silence += std::max<std::int64_t>(m_decoded + frames - std::max(m_decoded, m_from), 0);
+  m_decoded += frames;
+}
+
+void CFlacResume::End()
+{
+  m_inDamage = false;
+  // A few frames lost after one that decoded, short of the frames the header counts.
+  if (m_frames <= m_decoded || m_block == 0 || !IsFewFrames(m_frames - m_decoded, m_block))
+    return;
+  m_damage.back().lost = m_frames - m_damage.back().at;
+  Silence(m_frames - m_decoded);
+}
+
 int CFlacResume::Read(float* const* channels, int count)
 {
   int done = 0;
   while (done < count)
   {
+    if (m_silence > 0)
+    {
+      const int silent = static_cast<int>(std::min<std::int64_t>(m_silence, count - done));
+      for (int c = 0; c < m_channels; ++c)
+        std::fill_n(channels[c] + done, silent, 0.0f);
+      m_silence -= silent;
+      done += silent;
+      continue;
+    }
     const std::size_t pending = m_pending.empty() ? 0 : m_pending[0].size();
     if (m_taken < pending)
     {
@@ -120,11 +194,17 @@ int CFlacResume::Read(float* const* channels, int count)
       done += static_cast<int>(taken);
       continue;
     }
+    if (m_ended && m_inDamage)
+    {
+      End();
+      continue;
+    }
     if (m_ended)
       break;
     for (std::vector<float>& channel : m_pending)
       channel.clear();
     m_taken = 0;
+    m_erredInStep = false;
     const bool decoded = FLAC__stream_decoder_process_single(m_decoder->decoder) != 0;
     const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(m_decoder->decoder);
     if (state == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR || m_shortOfMemory)

@@ -21,14 +21,26 @@ enum class EDamage
   kDamaged,
 };
 
+// A damaged place in an input's audio: the frame it starts at, and the frames lost in it; -1
+// where they are not known.
+struct SDamagedPlace
+{
+  std::int64_t at = 0;
+  std::int64_t lost = -1;
+};
+
 // A FLAC stream decoded from its start through io (the file as the library reads it), its
 // frames handed on from a given one: damaged frames are decoded as silence of their length and
-// the decoder goes on at the next frame it finds, as the FLAC decoder's own recovery does.
+// the decoder goes on at the next frame it finds, as the FLAC decoder's own recovery does. The
+// decoder keeps no place for the frames lost before the first it finds, nor after the last:
+// their silence is added here, where they are a few frames, the last up to the frames the
+// stream's header counts.
 class CFlacResume
 {
 public:
-  // Throws std::bad_alloc where the decoder cannot be made.
-  CFlacResume(const SF_VIRTUAL_IO& io, void* file, int channels, std::int64_t from);
+  // frames: the frames the stream's header counts, -1 where it gives none. Throws
+  // std::bad_alloc where the decoder cannot be made.
+  CFlacResume(const SF_VIRTUAL_IO& io, void* file, int channels, std::int64_t from, std::int64_t frames);
   ~CFlacResume();
   CFlacResume(const CFlacResume&) = delete;
   CFlacResume& operator=(const CFlacResume&) = delete;
@@ -36,25 +48,35 @@ public:
   // Up to count frames into channels[c][0..]; 0 at the stream's end. Throws std::bad_alloc where
   // the decoder runs short of memory.
   int Read(float* const* channels, int count);
-  // The frame the first damage was found at, -1 while none was.
-  std::int64_t GetDamagedAt() const { return m_damagedAt; }
-  // Whether a frame was decoded after the first damage (else the stream ended there).
-  bool WentOnPastDamage() const { return m_wentOn; }
+  // The damaged places found so far, in the stream's order; the end of a stream cut short
+  // inside a frame is none of them.
+  const std::vector<SDamagedPlace>& GetDamage() const { return m_damage; }
 
 private:
   struct SCallbacks;
   // The FLAC decoder, as its header declares it.
   struct SDecoder;
 
+  // Silence of frames at the place the decoder has reached.
+  void Silence(std::int64_t frames);
+  // The stream ended: a damaged place it ended in is silence up to the frames counted.
+  void End();
+
   const SF_VIRTUAL_IO& m_io;
   void* m_file;
   int m_channels;
   std::int64_t m_from;         // frames before this one are decoded and dropped
+  std::int64_t m_frames;       // counted by the header, -1 for none
   std::int64_t m_decoded = 0;  // frames the decoder gave since the start
-  std::int64_t m_damagedAt = -1;
-  bool m_wentOn = false;
+  std::vector<SDamagedPlace> m_damage;
+  std::size_t m_block = 0;     // the samples of the last frame that decoded
+  bool m_inDamage = false;     // no frame has decoded since the last damage
+  bool m_erredInStep = false;  // damage was found in the decoder's last step
+  bool m_readAll = false;      // the decoder asked for bytes past the file's end
   bool m_ended = false;
   bool m_shortOfMemory = false; // the frames decoded found no room
+  // Silent frames to hand on before those pending.
+  std::int64_t m_silence = 0;
   // The frames last decoded, planar, and how much of them was handed on.
   std::vector<std::vector<float>> m_pending;
   std::size_t m_taken = 0;

@@ -1,6 +1,7 @@
 #include "DecoderRoom.h"
 
 #include "ByteOrder.h"
+#include "FlacMetadata.h"
 #include "Output/EncoderRoom.h"
 
 #include <unistd.h>
@@ -41,26 +42,11 @@ std::uint64_t Id3TagSize(int fd, std::uint64_t length)
   return std::min<std::uint64_t>(sizeof header + size + (footer ? 10 : 0), length);
 }
 
-// The sum of a FLAC stream's metadata blocks, from its magic at at: each a byte of its type and
-// a flag for the last, and 24 bits of its length.
+// The sum of a FLAC stream's metadata blocks, from its magic at at.
 std::uint64_t FlacMetadata(int fd, std::uint64_t at, std::uint64_t length)
 {
-  unsigned char bytes[4];
-  if (at + 4 > length || ::pread(fd, bytes, 4, static_cast<off_t>(at)) != 4 || std::memcmp(bytes, "fLaC", 4) != 0)
-    return 0;
-  at += 4;
-  std::uint64_t sum = 0;
-  for (bool last = false; !last && at + 4 <= length;)
-  {
-    if (::pread(fd, bytes, 4, static_cast<off_t>(at)) != 4)
-      break;
-    last = (bytes[0] & 0x80) != 0;
-    const std::uint64_t size = BigEndian(bytes + 1, 3);
-    // A block said to run past the file's end is read only as far as it goes.
-    sum += std::min(size, length - (at + 4));
-    at += 4 + size;
-  }
-  return sum;
+  SFlacMetadata metadata;
+  return ReadFlacMetadata(fd, at, length, metadata) ? metadata.bytes : 0;
 }
 
 // The sum of the header packets of an Ogg file's first stream: three of Vorbis, two of Opus

@@ -1,0 +1,314 @@
+// FLAC inputs damaged or cut where the audio library's decoder gives up on them: the frames lost
+// become silence that keeps the audio after them in its place, the one warning names the first
+// damaged place and counts the others, and a file cut before its first frame is refused for what
+// was found, with nothing written to the output.
+
+#include "FifoReader.h"
+#include "HostOptions.h"
+#include "ProgramRun.h"
+
+#include "Support/TempFolder.h"
+
+#include <FLAC/stream_decoder.h>
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace WavelornHost;
+using ZentuTest::CTempFolder;
+using ZentuTest::ReadFile;
+using ZentuTest::RunHostProgram;
+using ZentuTest::WriteFile;
+
+constexpr int kRate = 44100;
+constexpr std::int64_t kFrames = 4 * kRate;
+// The audio library writes frames of this many samples, the last one shorter.
+constexpr std::int64_t kBlock = 4096;
+
+// Four seconds of stereo sines as the audio library writes FLAC, with a comment long enough to be
+// cut inside; "" where it could not be written.
+std::string WriteFlac(const std::filesystem::path& path)
+{
+  SF_INFO info{};
+  info.channels = 2;
+  info.samplerate = kRate;
+  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr)
+    return {};
+  sf_set_string(file, SF_STR_COMMENT, std::string(1000, 'c').c_str());
+  std::vector<float> samples(2 * static_cast<std::size_t>(kFrames));
+  for (std::size_t n = 0; n < samples.size() / 2; ++n)
+  {
+    const double t = static_cast<double>(n) / kRate;
+    samples[2 * n] = static_cast<float>(0.3 * std::sin(2 * M_PI * 440 * t));
+    samples[2 * n + 1] = static_cast<float>(0.3 * std::sin(2 * M_PI * 660 * t));
+  }
+  const bool written = sf_writef_float(file, samples.data(), kFrames) == kFrames;
+  return sf_close(file) == 0 && written ? ReadFile(path) : std::string();
+}
+
+// Where each frame of the FLAC file at path starts, as the FLAC decoder finds them, and where the
+// last one ends.
+std::vector<std::size_t> FrameStarts(const std::filesystem::path& path)
+{
+  FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+  const auto write = [](const FLAC__StreamDecoder*, const FLAC__Frame*, const FLAC__int32* const[], void*) {
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+  };
+  const auto error = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
+  std::vector<std::size_t> starts;
+  if (FLAC__stream_decoder_init_file(decoder, path.c_str(), write, nullptr, error, nullptr) ==
+          FLAC__STREAM_DECODER_INIT_STATUS_OK &&
+      FLAC__stream_decoder_process_until_end_of_metadata(decoder))
+    for (FLAC__uint64 at = 0; FLAC__stream_decoder_get_decode_position(decoder, &at);)
+    {
+      starts.push_back(static_cast<std::size_t>(at));
+      if (!FLAC__stream_decoder_process_single(decoder) ||
+          FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_END_OF_STREAM)
+        break;
+    }
+  FLAC__stream_decoder_delete(decoder);
+  return starts;
+}
+
+// The stream information of the FLAC file's bytes made to count no frames, as a writer leaves
+// it that cannot go back to it.
+std::string LengthOpen(std::string bytes)
+{
+  bytes[21] = static_cast<char>(bytes[21] & 0xF0);
+  bytes.replace(22, 4, 4, '\0');
+  return bytes;
+}
+
+// The number after words in text, -1 without them.
+std::int64_t After(const std::string& text, const std::string& words)
+{
+  const std::size_t at = text.find(words);
+  return at == std::string::npos ? -1 : std::strtoll(text.c_str() + at + words.size(), nullptr, 10);
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& words)
+{
+  std::size_t count = 0;
+  for (std::size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1))
+    ++count;
+  return count;
+}
+
+struct SDamage
+{
+  const char* name;
+  // Frames with one bit of their middle byte turned over, counted from the last where negative.
+  std::vector<int> flipped;
+  // The frame the file is cut short at the start of; -1 for none.
+  int cutAt;
+  bool lengthOpen;
+};
+
+void PrintTo(const SDamage& damage, std::ostream* out)
+{
+  *out << damage.name;
+}
+
+class FlacDamageTest : public ::testing::TestWithParam<SDamage>
+{
+};
+
+TEST_P(FlacDamageTest, KeepsThePlaceOfWhatFollowsAndSaysWhereOnce)
+{
+  const SDamage& damage = GetParam();
+  CTempFolder folder("wavelorn-flac-damage-");
+  const std::filesystem::path whole = folder.Path() / "whole.flac";
+  std::string bytes = WriteFlac(whole);
+  ASSERT_FALSE(bytes.empty());
+  const std::vector<std::size_t> starts = FrameStarts(whole);
+  const auto count = static_cast<int>(starts.size()) - 1;
+  ASSERT_EQ(count, (kFrames + kBlock - 1) / kBlock);
+  ASSERT_EQ(starts.back(), bytes.size());
+  const std::filesystem::path wholeOut = folder.Path() / "whole.wav";
+  ASSERT_EQ(RunHostProgram({"-q", "-i", whole.string(), "-o", wholeOut.string()}).code, kExitOK);
+  SF_INFO info{};
+  const std::vector<float> clean = ZentuTest::ReadInterleaved(wholeOut.string(), info);
+  ASSERT_EQ(clean.size(), 2u * kFrames);
+
+  std::int64_t first = kFrames;
+  for (const int flipped : damage.flipped)
+  {
+    const int frame = flipped < 0 ? count + flipped : flipped;
+    const std::size_t middle = (starts[frame] + starts[frame + 1]) / 2;
+    bytes[middle] = static_cast<char>(bytes[middle] ^ 0x10);
+    first = std::min(first, frame * kBlock);
+  }
+  if (damage.cutAt >= 0)
+    bytes.resize(starts[damage.cutAt]);
+  if (damage.lengthOpen)
+    bytes = LengthOpen(bytes);
+  const std::filesystem::path input = folder.Path() / "damaged.flac";
+  WriteFile(input, bytes);
+  const std::filesystem::path out = folder.Path() / "out.wav";
+  const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", input.string(), "-o", out.string()});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  EXPECT_EQ(Occurrences(run.err, "warning:"), 1u) << run.err;
+  const std::vector<float> rendered = ZentuTest::ReadInterleaved(out.string(), info);
+  const auto frames = static_cast<std::int64_t>(rendered.size() / 2);
+
+  // Cut at a frame's start: all the frames before it, said to be cut short there.
+  if (damage.cutAt >= 0)
+  {
+    EXPECT_EQ(frames, damage.cutAt * kBlock);
+    EXPECT_EQ(After(run.err, "is cut short: its audio ends after "), frames) << run.err;
+    EXPECT_TRUE(std::equal(rendered.begin(), rendered.end(), clean.begin()));
+    return;
+  }
+  EXPECT_EQ(After(run.err, "is damaged at frame "), first) << run.err;
+  const auto more = static_cast<int>(damage.flipped.size()) - 1;
+  EXPECT_EQ(run.err.find(" and in " + std::to_string(more) + (more == 1 ? " more place;" : " more places;")) !=
+                std::string::npos,
+            more > 0)
+      << run.err;
+  // Damage in the last frame of a stream whose length is not counted: what comes before it.
+  if (damage.lengthOpen)
+  {
+    EXPECT_EQ(After(run.err, "; only the "), first) << run.err;
+    EXPECT_EQ(run.err.find("went on past"), std::string::npos) << run.err;
+    ASSERT_EQ(frames, first);
+    EXPECT_TRUE(std::equal(rendered.begin(), rendered.end(), clean.begin()));
+    return;
+  }
+  // Every frame in its place: each of the file's frames is the clean file's, or silence in place
+  // of one lost, the first of them where the warning says and as many as it counts.
+  ASSERT_EQ(frames, kFrames);
+  EXPECT_EQ(After(run.err, "past the damage, and "), kFrames) << run.err;
+  EXPECT_NE(run.err.find(" of them silence in place of the frames lost"), std::string::npos) << run.err;
+  std::int64_t silenced = 0;
+  std::int64_t firstSilenced = -1;
+  for (std::int64_t from = 0; from < kFrames; from += kBlock)
+  {
+    const auto begin = static_cast<long>(2 * from);
+    const auto end = static_cast<long>(2 * std::min(from + kBlock, kFrames));
+    if (std::equal(rendered.begin() + begin, rendered.begin() + end, clean.begin() + begin))
+      continue;
+    EXPECT_TRUE(std::all_of(rendered.begin() + begin, rendered.begin() + end, [](float x) { return x == 0.0f; }))
+        << "frame " << from;
+    firstSilenced = firstSilenced < 0 ? from : firstSilenced;
+    silenced += (end - begin) / 2;
+  }
+  EXPECT_EQ(firstSilenced, first);
+  EXPECT_EQ(After(run.err, "are rendered, "), silenced) << run.err;
+}
+
+const SDamage kDamages[] = {
+    {"FirstFrame", {0}, -1, false},
+    {"LastFrame", {-1}, -1, false},
+    {"TwoPlaces", {10, 30}, -1, false},
+    {"ThreePlaces", {5, 20, 35}, -1, false},
+    {"FirstAndLastFrames", {0, -1}, -1, false},
+    {"LastFrameOfAStreamOfNoCount", {-1}, -1, true},
+    {"CutAtAFrameStart", {}, 20, false},
+    {"CutAtTheLastFrameStart", {}, 43, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, FlacDamageTest, ::testing::ValuesIn(kDamages),
+                         [](const ::testing::TestParamInfo<SDamage>& info) { return std::string(info.param.name); });
+
+// A FLAC file cut before its first frame holds nothing to render: it is refused for what was
+// found, before anything is written (a FIFO's reader gets nothing), where its stream information
+// counts frames. One that counts none and ends with its metadata holds no audio: 0 frames.
+TEST(FlacCutBeforeItsAudio, IsRefusedForWhatWasFoundAndWritesNothing)
+{
+  CTempFolder folder("wavelorn-flac-start-");
+  const std::filesystem::path whole = folder.Path() / "whole.flac";
+  const std::string bytes = WriteFlac(whole);
+  ASSERT_FALSE(bytes.empty());
+  const std::size_t audio = FrameStarts(whole).at(0);
+  // The stream information, a comment block of over 1,000 bytes.
+  ASSERT_GT(audio, 42u + 1000u);
+  const struct
+  {
+    const char* name;
+    std::string bytes;
+    const char* words; // "" for a file of no audio, rendered
+  } cuts[] = {
+      {"in its stream information", bytes.substr(0, 30), "its metadata is cut short"},
+      {"after its stream information", bytes.substr(0, 42), "its metadata is cut short"},
+      {"in its comment", bytes.substr(0, 42 + 500), "its metadata is cut short"},
+      {"a byte short of its audio", bytes.substr(0, audio - 1), "its metadata is cut short"},
+      {"where its audio starts", bytes.substr(0, audio), "it is cut short before its first audio frame"},
+      {"in its first frame", bytes.substr(0, audio + 1),
+       "it is cut short before the end of its first frame of audio"},
+      {"a stream of no frames", LengthOpen(bytes.substr(0, audio)), ""},
+  };
+  const std::filesystem::path input = folder.Path() / "in.flac";
+  const std::filesystem::path out = folder.Path() / "out.wav";
+  const std::string fifo = (folder.Path() / "fifo.flac").string();
+  for (const auto& cut : cuts)
+  {
+    SCOPED_TRACE(cut.name);
+    WriteFile(input, cut.bytes);
+    WriteFile(out, "old");
+    const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", input.string(), "-o", out.string()});
+    if (*cut.words == '\0')
+    {
+      EXPECT_EQ(run.code, kExitOK) << run.err;
+      EXPECT_EQ(run.err, "");
+      SF_INFO info{};
+      EXPECT_TRUE(ZentuTest::ReadInterleaved(out.string(), info).empty());
+      EXPECT_EQ(info.channels, 2);
+      continue;
+    }
+    EXPECT_EQ(run.code, kExitFile) << run.err;
+    EXPECT_NE(run.err.find("cannot read '" + input.string() + "': " + cut.words), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(out), "old");
+    ZentuTest::CFifoReader reader(fifo);
+    ASSERT_TRUE(reader.IsMade());
+    EXPECT_EQ(RunHostProgram({"-q", "-i", input.string(), "-o", fifo}).code, kExitFile);
+    EXPECT_EQ(reader.Take(), "");
+    std::filesystem::remove(fifo);
+  }
+}
+
+// A Vorbis stream damaged in its last page: nothing decodes after the damage, and none is said to.
+TEST(VorbisDamagedInItsLastPage, IsNotSaidToGoOnPastTheDamage)
+{
+  CTempFolder folder("wavelorn-last-page-");
+  const std::filesystem::path whole = folder.Path() / "whole.ogg";
+  SF_INFO info{};
+  info.channels = 2;
+  info.samplerate = kRate;
+  info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  SNDFILE* file = sf_open(whole.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr);
+  std::vector<float> samples(2 * static_cast<std::size_t>(kFrames));
+  for (std::size_t n = 0; n < samples.size(); ++n)
+    samples[n] = static_cast<float>(0.3 * std::sin(2 * M_PI * 440 * static_cast<double>(n / 2) / kRate));
+  sf_writef_float(file, samples.data(), kFrames);
+  ASSERT_EQ(sf_close(file), 0);
+  std::string bytes = ReadFile(whole);
+  const std::size_t last = bytes.rfind("OggS");
+  ASSERT_LT(last + 100, bytes.size());
+  bytes[last + 100] = static_cast<char>(bytes[last + 100] ^ 0x10);
+  const std::filesystem::path input = folder.Path() / "damaged.ogg";
+  WriteFile(input, bytes);
+  const std::filesystem::path out = folder.Path() / "out.wav";
+  const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", input.string(), "-o", out.string()});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  const std::int64_t at = After(run.err, "is damaged at frame ");
+  EXPECT_GT(at, 0) << run.err;
+  EXPECT_EQ(After(run.err, "; only the "), at) << run.err;
+  EXPECT_EQ(run.err.find("went on past"), std::string::npos) << run.err;
+  EXPECT_EQ(static_cast<std::int64_t>(ZentuTest::ReadInterleaved(out.string(), info).size() / 2), at);
+}
+
+} // namespace
