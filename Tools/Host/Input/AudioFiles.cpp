@@ -5,6 +5,7 @@
 #include "DecoderRoom.h"
 #include "InputStream.h"
 #include "InputText.h"
+#include "MpegStream.h"
 #include "SourceViews.h"
 
 #include <fcntl.h>
@@ -153,14 +154,6 @@ bool IsHeaderlessByName(const std::string& extension, SF_INFO& info)
   return false;
 }
 
-// An MPEG audio frame's header: its sync bits, a version, a layer, a bit rate and a sample rate
-// that are not reserved.
-bool IsFrameHeader(const unsigned char* bytes)
-{
-  return bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0 && (bytes[1] & 0x18) != 0x08 && (bytes[1] & 0x06) != 0 &&
-         (bytes[2] & 0xF0) != 0xF0 && (bytes[2] & 0x0C) != 0x0C;
-}
-
 // Whether the library takes the first length bytes of fd for a type it knows: it tells every
 // type by its first bytes, those of an MP3 after its tag of any length. An MP3 that starts with a
 // frame is told here by its header: the decoder run over the bytes so far would warn that they
@@ -177,92 +170,6 @@ bool IsKnownType(int fd, std::uint64_t length)
     return sf_error(nullptr) != SF_ERR_UNRECOGNISED_FORMAT;
   sf_close(opened);
   return true;
-}
-
-// Whether the library's length for the MPEG stream in fd is its guess from the stream's size: no
-// Xing or Info tag in its first frame counts its frames. The first frame is the first header
-// after an ID3v2 tag, as the decoder finds it; only layer III frames carry the tag.
-bool IsLengthGuessed(int fd)
-{
-  unsigned char bytes[65536 + 64] = {};
-  const ssize_t start = ::pread(fd, bytes, 10, 0);
-  std::uint64_t at = 0;
-  if (start == 10 && std::memcmp(bytes, "ID3", 3) == 0)
-    at = 10 + Syncsafe(bytes + 6) +
-         ((bytes[5] & 0x10) != 0 ? 10 : 0);
-  const ssize_t got = ::pread(fd, bytes, sizeof bytes, static_cast<off_t>(at));
-  for (ssize_t n = 0; n + 4 <= std::min<ssize_t>(got, 65536); ++n)
-  {
-    const unsigned char* frame = bytes + n;
-    if (!IsFrameHeader(frame))
-      continue;
-    if ((frame[1] & 0x06) != 0x02)
-      return true;
-    // The side information's size by version and channels, after the header and its CRC.
-    const bool mpeg1 = (frame[1] & 0x18) == 0x18;
-    const bool mono = (frame[3] & 0xC0) == 0xC0;
-    const ssize_t tag = n + 4 + ((frame[1] & 1) == 0 ? 2 : 0) + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
-    if (tag + 8 > got || (std::memcmp(bytes + tag, "Xing", 4) != 0 && std::memcmp(bytes + tag, "Info", 4) != 0))
-      return true;
-    return (bytes[tag + 7] & 1) == 0; // the frames' count is there
-  }
-  return true;
-}
-
-// The bytes of the MPEG audio frame whose header starts bytes (see IsFrameHeader); 0 for a free
-// bit rate, which only the next header tells.
-std::uint64_t MpegFrameBytes(const unsigned char* header)
-{
-  static const int kKilobits[2][3][15] = {
-      {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-       {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-      {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
-  static const std::uint64_t kRates[3] = {44100, 48000, 32000};
-  const int version = (header[1] >> 3) & 3; // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
-  const int layer = 4 - ((header[1] >> 1) & 3);
-  const bool first = version == 3;
-  const std::uint64_t rate = kRates[(header[2] >> 2) & 3] >> (first ? 0 : version == 2 ? 1 : 2);
-  const auto bits = static_cast<std::uint64_t>(kKilobits[first ? 0 : 1][layer - 1][header[2] >> 4]) * 1000;
-  const std::uint64_t padding = (header[2] >> 1) & 1;
-  if (bits == 0)
-    return 0;
-  if (layer == 1)
-    return (12 * bits / rate + padding) * 4;
-  return (layer == 3 && !first ? 72 : 144) * bits / rate + padding;
-}
-
-// Whether the last frame of the MPEG stream in fd runs past its end: walked from the first frame
-// after an ID3v2 tag, as IsLengthGuessed finds it, header by header. Anything else where a frame
-// should start (a tag at the end, zeros, a free bit rate) ends the walk with no cut found.
-bool IsMpegCutShort(int fd, std::uint64_t length)
-{
-  unsigned char bytes[65536 + 64] = {};
-  std::uint64_t at = 0;
-  if (::pread(fd, bytes, 10, 0) == 10 && std::memcmp(bytes, "ID3", 3) == 0)
-    at = 10 + Syncsafe(bytes + 6) +
-         ((bytes[5] & 0x10) != 0 ? 10 : 0);
-  const ssize_t got = ::pread(fd, bytes, sizeof bytes, static_cast<off_t>(at));
-  ssize_t first = 0;
-  while (first + 4 <= std::min<ssize_t>(got, 65536) && !IsFrameHeader(bytes + first))
-    ++first;
-  if (first + 4 > std::min<ssize_t>(got, 65536))
-    return false;
-  for (at += static_cast<std::uint64_t>(first); at + 4 <= length;)
-  {
-    unsigned char header[4];
-    if (::pread(fd, header, 4, static_cast<off_t>(at)) != 4 || !IsFrameHeader(header))
-      return false;
-    const std::uint64_t size = MpegFrameBytes(header);
-    if (size == 0)
-      return false;
-    if (at + size > length)
-      return true;
-    at += size;
-  }
-  return false;
 }
 
 // Whether the bytes of fd from one place to another are all zeros.
@@ -797,7 +704,8 @@ int CFileSource::Read(float* const* channels, int count)
 // would be lost: shown no end, it reads on to the last frame. The guess stays the length to expect.
 void CFileSource::ReadPastTheGuess()
 {
-  m_lengthCounted = !IsLengthGuessed(m_fd);
+  m_mpeg = ReadMpegStream(m_fd, static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get())));
+  m_lengthCounted = m_mpeg.counted;
   if (m_lengthCounted)
     return;
   // A second decoder reads the tags again beside the first.
@@ -870,8 +778,7 @@ int CFileSource::ReadUncounted(float* const* channels, int count)
   m_read += done;
   // The stream ended before the frames its tag counts, or inside its last frame.
   if (m_ended && !ended && m_damage == EDamage::kNone &&
-      (m_lengthCounted ? m_read < m_info.frames
-                       : IsMpegCutShort(m_fd, static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get())))))
+      (m_lengthCounted ? m_read < m_info.frames : m_mpeg.cut))
     Damaged(EDamage::kCut, m_read);
   if (m_ended && m_read == 0 && m_damage != EDamage::kNone)
     return NothingDecodes();

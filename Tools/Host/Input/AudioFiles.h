@@ -5,6 +5,7 @@
 
 #include "AudioTags.h"
 #include "DamagedInput.h"
+#include "MpegStream.h"
 
 #include <sndfile.h>
 
@@ -144,6 +145,8 @@ private:
   std::int64_t m_damagedAt = -1;
   // An MPEG stream's frames are counted by its tag, not guessed.
   bool m_lengthCounted = false;
+  // An MPEG stream's frames as they lie in the file.
+  SMpegStream m_mpeg;
   // Where the MPEG decoder last failed: the file's place and the frames read.
   sf_count_t m_failedAt = -1;
   std::int64_t m_failedFrame = -1;
