@@ -76,10 +76,11 @@ bool IsRowAt(CWindow& window, std::uint64_t at, std::uint64_t length, const unsi
   return true;
 }
 
-// The first row of frames of kind's stream from at on; length where none starts.
-std::uint64_t FindRow(CWindow& window, std::uint64_t at, std::uint64_t length, const unsigned char* kind)
+// The first row of frames of kind's stream that starts from at up to end; length where none does.
+std::uint64_t FindRow(CWindow& window, std::uint64_t at, std::uint64_t end, std::uint64_t length,
+                      const unsigned char* kind)
 {
-  for (; at + 4 <= length; ++at)
+  for (; at < end && at + 4 <= length; ++at)
   {
     const unsigned char* bytes = window.At(at, 2);
     if (bytes != nullptr && bytes[0] == 0xFF && IsRowAt(window, at, length, kind))
@@ -187,10 +188,10 @@ std::uint64_t MpegFrameBytes(const unsigned char* header)
   return (layer == 3 && !first ? 72 : 144) * bits / rate + padding;
 }
 
-std::uint64_t FindMpegFrames(int fd, std::uint64_t at, std::uint64_t length)
+std::uint64_t FindMpegFrames(int fd, std::uint64_t at, std::uint64_t length, std::uint64_t bytes)
 {
   CWindow window(fd, length);
-  return FindRow(window, at, length, nullptr);
+  return at < length ? FindRow(window, at, at + std::min(bytes, length - at), length, nullptr) : length;
 }
 
 SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
@@ -237,7 +238,7 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
     }
     if (const unsigned char* header = window.At(at, 4); header != nullptr && IsFrameHeader(header) && IsSameKind(header, kind))
       break;
-    const std::uint64_t next = FindRow(window, at + 1, length, kind);
+    const std::uint64_t next = FindRow(window, at + 1, length, length, kind);
     if (next == length)
       break;
     if (stream.frames == 0)

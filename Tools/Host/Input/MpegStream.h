@@ -23,8 +23,8 @@ bool IsFrameHeader(const unsigned char* bytes);
 std::uint64_t MpegFrameBytes(const unsigned char* header);
 
 // Where the first of three frames of one kind in a row starts, or a shorter row that ends the
-// file, from at on; length where none does.
-std::uint64_t FindMpegFrames(int fd, std::uint64_t at, std::uint64_t length);
+// file, from at on within bytes; length where none does.
+std::uint64_t FindMpegFrames(int fd, std::uint64_t at, std::uint64_t length, std::uint64_t bytes = UINT64_MAX);
 
 // The MPEG stream of a file, walked frame by frame from its first.
 struct SMpegStream
