@@ -766,7 +766,14 @@ bool CFileSource::FitTags()
   if (m_mpeg.frames == 0 || !m_mpeg.gaps.empty())
     return false;
   const std::uint64_t frames = m_mpeg.frames - 1;
-  const auto length = static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get()));
+  const auto length = static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get())) + m_mpegFrom;
+  // Frames that end in bytes of no tag are a stream damaged there, of which the tag may be right.
+  char after[8] = {};
+  const ssize_t tail = ::pread(m_fd, after, sizeof after, static_cast<off_t>(m_mpeg.end));
+  if (m_mpeg.end < length && std::memcmp(after, "TAG", 3) != 0 && std::memcmp(after, "APETAGEX", 8) != 0 &&
+      std::memcmp(after, "LYRICSBE", 8) != 0 &&
+      (tail <= 0 || !IsZeros(m_fd, static_cast<sf_count_t>(m_mpeg.end), static_cast<sf_count_t>(length))))
+    return false;
   const bool unfitCount = !m_mpeg.cut && m_mpeg.countAt > 0 && m_mpeg.taggedFrames != frames &&
                           (m_mpeg.taggedFrames < frames || (m_mpeg.taggedBytes > 0 && m_mpeg.taggedBytes <= length));
   const bool unfitLame =

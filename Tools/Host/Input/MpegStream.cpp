@@ -250,6 +250,7 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
     }
     at = next;
   }
+  stream.end = at;
   return stream;
 }
 

@@ -45,9 +45,11 @@ struct SMpegStream
   // holds for the frame's bytes before it.
   std::uint64_t lameAt = 0;
   bool lameWhole = true;
-  // The frames walked, the tag's own counted, and whether the last runs past the file's end.
+  // The frames walked, the tag's own counted, whether the last runs past the file's end, and
+  // where the walk ended.
   std::uint64_t frames = 0;
   bool cut = false;
+  std::uint64_t end = 0;
   // Bytes that break the chain with frames after them: each from the start of the frame before
   // the break, which may hold the break's first bytes, to the next frame.
   std::vector<SByteRange> gaps;
