@@ -399,6 +399,19 @@ TEST_F(TagNotesTest, WhatAHeaderHoldsBeyondTheLibrarysStringsIsListed)
        {},
        "TP2",
        0},
+      // A version 3 frame's size is a plain number: 199 read as syncsafe is 71, where "PPPP"
+      // stands in the picture.
+      {"big-picture.mp3",
+       Mp3(Id3Tag(3, {{"TPE2", Text("AA")},
+                      {"APIC", (kApic + std::string(71 - kApic.size(), 'x') + "PPPP" + BigEndian(4, 4) + "\0\0\0abc"s +
+                                std::string(199 - 85, 'x'))}})),
+       SF_FORMAT_MPEG,
+       1,
+       1,
+       {"TPE2"},
+       {},
+       "APIC",
+       1},
       // Sizes of an unsynchronised tag count its bytes without the zero after each 0xFF.
       {"escaped.mp3",
        Mp3(UnsynchronisedId3Tag("TPE2"s + BigEndian(4, 4) + "\0\0\0a\xFF\x00\xE0"s + "APIC" +

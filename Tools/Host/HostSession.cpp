@@ -810,6 +810,14 @@ void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std
   const auto* file = dynamic_cast<const CFileSource*>(&source);
   if (file == nullptr || file->IsTruncated())
     return;
+  if (file->GetUnfitTagFrames() >= 0)
+    err << "wavelorn-host: warning: the Xing tag of " << Quote(options.input) << " counts "
+        << Counted(static_cast<std::uint64_t>(file->GetUnfitTagFrames()), "MPEG frame") << " and its audio holds "
+        << file->GetMpegFramesHeld() << "; the " << read << " frames decoded are rendered\n";
+  if (file->IsLameTagDamaged())
+    err << "wavelorn-host: warning: the LAME tag of " << Quote(options.input)
+        << " is damaged: the encoder delay and padding it gives are not cut; the " << read
+        << " frames decoded are rendered\n";
   const std::int64_t announced = KnownFrames(source);
   const std::string counted =
       announced > read ? " of the " + std::to_string(announced) + " its header counts" : std::string();

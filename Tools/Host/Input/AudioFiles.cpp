@@ -7,6 +7,7 @@
 #include "FlacMetadata.h"
 #include "InputStream.h"
 #include "InputText.h"
+#include "MpegStream.h"
 #include "SourceViews.h"
 
 #include <fcntl.h>
@@ -155,14 +156,6 @@ bool IsHeaderlessByName(const std::string& extension, SF_INFO& info)
   return false;
 }
 
-// An MPEG audio frame's header: its sync bits, a version, a layer, a bit rate and a sample rate
-// that are not reserved.
-bool IsFrameHeader(const unsigned char* bytes)
-{
-  return bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0 && (bytes[1] & 0x18) != 0x08 && (bytes[1] & 0x06) != 0 &&
-         (bytes[2] & 0xF0) != 0xF0 && (bytes[2] & 0x0C) != 0x0C;
-}
-
 // Whether the library takes the first length bytes of fd for a type it knows: it tells every
 // type by its first bytes, those of an MP3 after its tag of any length. An MP3 that starts with a
 // frame is told here by its header: the decoder run over the bytes so far would warn that they
@@ -179,92 +172,6 @@ bool IsKnownType(int fd, std::uint64_t length)
     return sf_error(nullptr) != SF_ERR_UNRECOGNISED_FORMAT;
   sf_close(opened);
   return true;
-}
-
-// Whether the library's length for the MPEG stream in fd is its guess from the stream's size: no
-// Xing or Info tag in its first frame counts its frames. The first frame is the first header
-// after an ID3v2 tag, as the decoder finds it; only layer III frames carry the tag.
-bool IsLengthGuessed(int fd)
-{
-  unsigned char bytes[65536 + 64] = {};
-  const ssize_t start = ::pread(fd, bytes, 10, 0);
-  std::uint64_t at = 0;
-  if (start == 10 && std::memcmp(bytes, "ID3", 3) == 0)
-    at = 10 + Syncsafe(bytes + 6) +
-         ((bytes[5] & 0x10) != 0 ? 10 : 0);
-  const ssize_t got = ::pread(fd, bytes, sizeof bytes, static_cast<off_t>(at));
-  for (ssize_t n = 0; n + 4 <= std::min<ssize_t>(got, 65536); ++n)
-  {
-    const unsigned char* frame = bytes + n;
-    if (!IsFrameHeader(frame))
-      continue;
-    if ((frame[1] & 0x06) != 0x02)
-      return true;
-    // The side information's size by version and channels, after the header and its CRC.
-    const bool mpeg1 = (frame[1] & 0x18) == 0x18;
-    const bool mono = (frame[3] & 0xC0) == 0xC0;
-    const ssize_t tag = n + 4 + ((frame[1] & 1) == 0 ? 2 : 0) + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
-    if (tag + 8 > got || (std::memcmp(bytes + tag, "Xing", 4) != 0 && std::memcmp(bytes + tag, "Info", 4) != 0))
-      return true;
-    return (bytes[tag + 7] & 1) == 0; // the frames' count is there
-  }
-  return true;
-}
-
-// The bytes of the MPEG audio frame whose header starts bytes (see IsFrameHeader); 0 for a free
-// bit rate, which only the next header tells.
-std::uint64_t MpegFrameBytes(const unsigned char* header)
-{
-  static const int kKilobits[2][3][15] = {
-      {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-       {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-      {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
-  static const std::uint64_t kRates[3] = {44100, 48000, 32000};
-  const int version = (header[1] >> 3) & 3; // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
-  const int layer = 4 - ((header[1] >> 1) & 3);
-  const bool first = version == 3;
-  const std::uint64_t rate = kRates[(header[2] >> 2) & 3] >> (first ? 0 : version == 2 ? 1 : 2);
-  const auto bits = static_cast<std::uint64_t>(kKilobits[first ? 0 : 1][layer - 1][header[2] >> 4]) * 1000;
-  const std::uint64_t padding = (header[2] >> 1) & 1;
-  if (bits == 0)
-    return 0;
-  if (layer == 1)
-    return (12 * bits / rate + padding) * 4;
-  return (layer == 3 && !first ? 72 : 144) * bits / rate + padding;
-}
-
-// Whether the last frame of the MPEG stream in fd runs past its end: walked from the first frame
-// after an ID3v2 tag, as IsLengthGuessed finds it, header by header. Anything else where a frame
-// should start (a tag at the end, zeros, a free bit rate) ends the walk with no cut found.
-bool IsMpegCutShort(int fd, std::uint64_t length)
-{
-  unsigned char bytes[65536 + 64] = {};
-  std::uint64_t at = 0;
-  if (::pread(fd, bytes, 10, 0) == 10 && std::memcmp(bytes, "ID3", 3) == 0)
-    at = 10 + Syncsafe(bytes + 6) +
-         ((bytes[5] & 0x10) != 0 ? 10 : 0);
-  const ssize_t got = ::pread(fd, bytes, sizeof bytes, static_cast<off_t>(at));
-  ssize_t first = 0;
-  while (first + 4 <= std::min<ssize_t>(got, 65536) && !IsFrameHeader(bytes + first))
-    ++first;
-  if (first + 4 > std::min<ssize_t>(got, 65536))
-    return false;
-  for (at += static_cast<std::uint64_t>(first); at + 4 <= length;)
-  {
-    unsigned char header[4];
-    if (::pread(fd, header, 4, static_cast<off_t>(at)) != 4 || !IsFrameHeader(header))
-      return false;
-    const std::uint64_t size = MpegFrameBytes(header);
-    if (size == 0)
-      return false;
-    if (at + size > length)
-      return true;
-    at += size;
-  }
-  return false;
 }
 
 // Whether the bytes of fd from one place to another are all zeros.
@@ -343,6 +250,9 @@ std::int64_t UnfitCommFrames(const SF_INFO& info, const SDeclaredFormat& declare
     return -1;
   return static_cast<std::int64_t>(declared.commFrames);
 }
+
+// The bytes before an MPEG stream's first frames looked through for them.
+constexpr std::uint64_t kJunkBefore = 1 << 20;
 
 // Output samples that end whole MPEG frames, whatever the layer (384, 576 or 1152 a frame).
 constexpr sf_count_t kWholeFrames = 1152;
@@ -439,6 +349,8 @@ bool CFileSource::Open(const std::string& path, std::string& error)
       spareTags = ReadSpareTags(m_fd, declared);
     }
   }
+  if (m_file == nullptr && !told)
+    OpenMpegFrames(length);
   // A file's extension says no more than what the bytes might be: an AU name without AU's magic
   // is no audio, while the kinds without any header keep the names they are known by.
   const bool unknown =
@@ -568,6 +480,13 @@ bool CFileSource::Rewind()
 {
   m_failedAt = -1;
   m_failedFrame = -1;
+  if (m_part != nullptr)
+  {
+    m_failed = false;
+    m_ended = false;
+    m_read = 0;
+    return OpenPart(0);
+  }
   if (m_endless != nullptr)
   {
     // Without an end to seek to the library cannot seek: the stream is opened again.
@@ -847,11 +766,20 @@ int CFileSource::Read(float* const* channels, int count)
 // would be lost: shown no end, it reads on to the last frame. The guess stays the length to expect.
 void CFileSource::ReadPastTheGuess()
 {
-  m_lengthCounted = !IsLengthGuessed(m_fd);
-  if (m_lengthCounted)
+  m_mpeg = ReadMpegStream(m_fd, static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get())) + m_mpegFrom, m_mpegFrom);
+  m_lengthCounted = m_mpeg.counted;
+  if (m_lengthCounted && m_mpeg.gaps.empty())
+  {
+    TakeFramesOverTags();
     return;
+  }
   // A second decoder reads the tags again beside the first.
   EnsureDecoderRoom(m_fd, static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get())));
+  if (!m_mpeg.gaps.empty())
+  {
+    OpenPart(0);
+    return;
+  }
   const sf_count_t at = m_io->io.tell(m_io.get());
   m_endless = std::make_unique<CEndlessView>(*m_io);
   SNDFILE* endless = OpenUncounted();
@@ -879,6 +807,123 @@ SNDFILE* CFileSource::OpenUncounted()
   return opened;
 }
 
+// A Xing tag that counts other frames than the stream holds, which the decoder would stop at
+// or look for, is shown the frames walked; a LAME tag whose checksum fails is shown no delay or
+// padding to cut, which the decoder would cut from the frames. A count past the frames of a
+// stream of fewer bytes than the tag counts is that of a stream cut short: it stands.
+bool CFileSource::FitTags()
+{
+  if (m_mpeg.frames == 0 || !m_mpeg.gaps.empty())
+    return false;
+  const std::uint64_t frames = m_mpeg.frames - 1;
+  const auto length = static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get())) + m_mpegFrom;
+  // Frames that end in bytes of no tag are a stream damaged there, of which the tag may be right.
+  char after[8] = {};
+  const ssize_t tail = ::pread(m_fd, after, sizeof after, static_cast<off_t>(m_mpeg.end));
+  if (m_mpeg.end < length && std::memcmp(after, "TAG", 3) != 0 && std::memcmp(after, "APETAGEX", 8) != 0 &&
+      std::memcmp(after, "LYRICSBE", 8) != 0 &&
+      (tail <= 0 || !IsZeros(m_fd, static_cast<sf_count_t>(m_mpeg.end), static_cast<sf_count_t>(length))))
+    return false;
+  const bool unfitCount = !m_mpeg.cut && m_mpeg.countAt > 0 && m_mpeg.taggedFrames != frames &&
+                          (m_mpeg.taggedFrames < frames || (m_mpeg.taggedBytes > 0 && m_mpeg.taggedBytes <= length));
+  const bool unfitLame =
+      m_mpeg.lameAt > 0 && !m_mpeg.lameWhole && !(unfitCount && IsLameWholeWithCount(m_fd, m_mpeg, frames));
+  if (unfitCount)
+    m_io->AddField(m_mpeg.countAt, std::string{static_cast<char>(frames >> 24), static_cast<char>(frames >> 16),
+                                               static_cast<char>(frames >> 8), static_cast<char>(frames)});
+  if (unfitLame)
+    m_io->AddField(m_mpeg.lameAt, std::string(3, '\0'));
+  m_unfitTagFrames = unfitCount ? static_cast<std::int64_t>(m_mpeg.taggedFrames) : -1;
+  m_mpegFramesHeld = static_cast<std::int64_t>(frames);
+  m_lameDamaged = unfitLame;
+  return unfitCount || unfitLame;
+}
+
+void CFileSource::TakeFramesOverTags()
+{
+  if (m_unfitTagFrames >= 0 || m_lameDamaged || !FitTags())
+    return;
+  m_io->io.seek(0, SEEK_SET, m_io.get());
+  SF_INFO info{};
+  SNDFILE* opened = sf_open_virtual(&m_io->io, SFM_READ, &info, m_io.get());
+  if (opened == nullptr)
+    return;
+  sf_close(m_file);
+  m_file = opened;
+  m_info.frames = info.frames;
+}
+
+// MPEG audio that the library refuses for what stands before its frames (bytes that are no tag,
+// an ID3v2 tag of a version it does not know or whose size is not syncsafe, as some writers wrote
+// version 4) is shown to it from its first frames; one refused for its Xing tag, with the frames
+// walked (see FitTags).
+void CFileSource::OpenMpegFrames(std::uint64_t length)
+{
+  m_mpeg = ReadMpegStream(m_fd, length);
+  if (m_mpeg.found && FitTags() && (m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get())) != nullptr)
+    return;
+  m_unfitTagFrames = -1;
+  m_lameDamaged = false;
+  unsigned char id3[10] = {};
+  const bool tagged = ::pread(m_fd, id3, sizeof id3, 0) == sizeof id3 && std::memcmp(id3, "ID3", 3) == 0;
+  // Where the frames start after a tag of either size, or after bytes of neither, within a MiB.
+  std::uint64_t from = length;
+  for (const std::uint64_t after : {tagged ? 10 + BigEndian(id3 + 6, 4) : 0, Id3TagBytes(m_fd, 0, length)})
+    if (after > 0 && after < length && FindMpegFrames(m_fd, after, length, 1) == after)
+      from = after;
+  if (from == length)
+    from = FindMpegFrames(m_fd, 0, length, kJunkBefore);
+  if (from == 0 || from >= length)
+    return;
+  m_io = std::make_unique<CSourceFile>(m_fd, length, kReadBuffer);
+  m_io->LeaveOut({{0, from}});
+  m_mpegFrom = from;
+  if ((m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get())) == nullptr)
+    return;
+  m_mpeg = ReadMpegStream(m_fd, length, from);
+  TakeFramesOverTags();
+}
+
+// The bytes of part of a damaged MPEG stream: its frames between the gaps that break them.
+SByteRange CFileSource::MpegPart(std::size_t part)
+{
+  const std::vector<SByteRange>& gaps = m_mpeg.gaps;
+  const std::uint64_t from = part == 0 ? m_mpegFrom : gaps[part - 1].at + gaps[part - 1].bytes;
+  const std::uint64_t to = part < gaps.size() ? gaps[part].at
+                                              : static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get())) + m_mpegFrom;
+  return {from, to - from};
+}
+
+// The decoder of a damaged MPEG stream shown one part of it, its bytes alone, read to its last
+// frame: a decoder that met the bytes that break the stream could take them for frames. False,
+// with the decoder kept, where the library refuses the part.
+bool CFileSource::OpenPart(std::size_t part)
+{
+  const SByteRange range = MpegPart(part);
+  auto view = std::make_unique<CSourceFile>(m_fd, range.at + range.bytes, kReadBuffer);
+  if (range.at > 0)
+    view->LeaveOut({{0, range.at}});
+  auto endless = std::make_unique<CEndlessView>(*view);
+  SF_INFO info{};
+  SNDFILE* opened = sf_open_virtual(&endless->io, SFM_READ, &info, endless.get());
+  if (opened != nullptr && (info.channels != m_info.channels || info.samplerate != m_info.samplerate))
+  {
+    sf_close(opened);
+    opened = nullptr;
+  }
+  if (opened == nullptr)
+    return false;
+  if (m_file != nullptr)
+    sf_close(m_file);
+  m_file = opened;
+  m_endless = std::move(endless);
+  m_part = std::move(view);
+  m_partIndex = part;
+  m_failedAt = -1;
+  m_failedFrame = -1;
+  return true;
+}
+
 // What follows an MPEG stream's last frame makes the decoder fail rather than end: the frame cut
 // short, or more zero bytes than it looks through for another frame. That failure is the
 // stream's end where nothing but zeros follows the place the decoder stopped at, or where the
@@ -901,12 +946,23 @@ int CFileSource::ReadUncounted(float* const* channels, int count)
     done += got;
     if (got == wanted)
       continue;
-    const sf_count_t at = m_io->io.tell(m_io.get());
+    // The place in the file the decoder reads at, and the end of what it is shown.
+    const SByteRange part = m_part != nullptr ? MpegPart(m_partIndex) : SByteRange{0, 0};
+    const sf_count_t at = m_part != nullptr ? static_cast<sf_count_t>(part.at) + m_part->io.tell(m_part.get())
+                                            : m_io->io.tell(m_io.get());
+    const sf_count_t end = m_part != nullptr ? static_cast<sf_count_t>(part.at + part.bytes)
+                                             : m_io->io.get_filelen(m_io.get());
     const bool stuck = at == m_failedAt && m_read + done == m_failedFrame;
-    const bool counted = m_lengthCounted && m_read + done >= m_info.frames;
-    if (sf_error(m_file) == SF_ERR_NO_ERROR || counted || stuck ||
-        IsZeros(m_fd, at, m_io->io.get_filelen(m_io.get())))
+    const bool counted = m_lengthCounted && m_part == nullptr && m_read + done >= m_info.frames;
+    if (sf_error(m_file) == SF_ERR_NO_ERROR || counted || stuck || IsZeros(m_fd, at, end))
     {
+      // A damaged stream goes on at the frames after the bytes that break it.
+      if (m_part != nullptr && m_partIndex < m_mpeg.gaps.size())
+      {
+        Damaged(EDamage::kDamaged, m_read + done);
+        if (OpenPart(m_partIndex + 1))
+          continue;
+      }
       m_ended = true;
       continue;
     }
@@ -920,8 +976,7 @@ int CFileSource::ReadUncounted(float* const* channels, int count)
   m_read += done;
   // The stream ended before the frames its tag counts, or inside its last frame.
   if (m_ended && !ended && m_damage == EDamage::kNone &&
-      (m_lengthCounted ? m_read < m_info.frames
-                       : IsMpegCutShort(m_fd, static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get())))))
+      (m_lengthCounted ? m_read < m_info.frames : m_mpeg.cut))
     Damaged(EDamage::kCut, m_read);
   if (m_ended && m_read == 0 && m_damage != EDamage::kNone)
     return NothingDecodes();

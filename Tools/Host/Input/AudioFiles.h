@@ -5,6 +5,7 @@
 
 #include "AudioTags.h"
 #include "DamagedInput.h"
+#include "MpegStream.h"
 
 #include <sndfile.h>
 
@@ -97,6 +98,12 @@ public:
   // The frames an AIFF file's COMM chunk counts where its audio holds other than that: the
   // audio's own count stands (GetFrames). -1 for a count that fits.
   std::int64_t GetUnfitCommFrames() const { return m_unfitComm; }
+  // The MPEG frames a Xing tag counts where the stream holds others (GetMpegFramesHeld): the
+  // frames decoded stand. -1 for a count that fits, or none.
+  std::int64_t GetUnfitTagFrames() const { return m_unfitTagFrames; }
+  std::int64_t GetMpegFramesHeld() const { return m_mpegFramesHeld; }
+  // A LAME tag whose checksum fails: the encoder's delay and padding it gives are not cut.
+  bool IsLameTagDamaged() const { return m_lameDamaged; }
   // A WAV whose header gives its audio no size (see IsWaveSizeOpen): the audio it holds is read.
   bool IsSizeOpen() const { return m_sizeOpen; }
   // What of the header disagrees with the rest and how the audio is read; "" where all agrees.
@@ -123,6 +130,11 @@ private:
   // (see ReadUncounted).
   void ReadPastTheGuess();
   SNDFILE* OpenUncounted();
+  bool FitTags();
+  void TakeFramesOverTags();
+  void OpenMpegFrames(std::uint64_t length);
+  SByteRange MpegPart(std::size_t part);
+  bool OpenPart(std::size_t part);
   int ReadUncounted(float* const* channels, int count);
   int ReadResumed(float* const* channels, int count);
   void Damaged(EDamage damage, std::int64_t at, std::int64_t lost = -1);
@@ -155,6 +167,16 @@ private:
   std::int64_t m_lostFrames = -1;
   // An MPEG stream's frames are counted by its tag, not guessed.
   bool m_lengthCounted = false;
+  // An MPEG stream's frames as they lie in the file; where gaps break them, the part of them
+  // the decoder is shown.
+  SMpegStream m_mpeg;
+  std::unique_ptr<CSourceFile> m_part;
+  std::size_t m_partIndex = 0;
+  std::int64_t m_unfitTagFrames = -1;
+  std::int64_t m_mpegFramesHeld = 0;
+  // The bytes before an MPEG stream's first frames that the library is not shown.
+  std::uint64_t m_mpegFrom = 0;
+  bool m_lameDamaged = false;
   // Where the MPEG decoder last failed: the file's place and the frames read.
   sf_count_t m_failedAt = -1;
   std::int64_t m_failedFrame = -1;

@@ -2,6 +2,7 @@
 
 #include "ByteOrder.h"
 #include "FlacMetadata.h"
+#include "MpegStream.h"
 #include "Output/EncoderRoom.h"
 
 #include <unistd.h>
@@ -30,19 +31,8 @@ constexpr std::size_t kId3BytesPerByte = 4;
 // The pages read for an Ogg stream's header packets: a comment packet of 16 MB at the most.
 constexpr int kMostHeaderPages = 256 + 16;
 
-// An ID3v2 tag's whole size, header and footer counted, where one starts at the file's start.
-std::uint64_t Id3TagSize(int fd, std::uint64_t length)
-{
-  unsigned char header[10];
-  if (length < sizeof header || ::pread(fd, header, sizeof header, 0) != sizeof header ||
-      std::memcmp(header, "ID3", 3) != 0)
-    return 0;
-  const std::uint64_t size = Syncsafe(header + 6);
-  const bool footer = (header[5] & 0x10) != 0;
-  return std::min<std::uint64_t>(sizeof header + size + (footer ? 10 : 0), length);
-}
-
-// The sum of a FLAC stream's metadata blocks, from its magic at at.
+// The sum of a FLAC stream's metadata blocks, from its magic at at: each a byte of its type and
+// a flag for the last, and 24 bits of its length.
 std::uint64_t FlacMetadata(int fd, std::uint64_t at, std::uint64_t length)
 {
   SFlacMetadata metadata;
@@ -104,7 +94,7 @@ std::uint64_t OggHeaders(int fd, std::uint64_t length)
 SDecoderHeaders ReadDecoderHeaders(int fd, std::uint64_t length)
 {
   SDecoderHeaders headers;
-  headers.id3Tag = Id3TagSize(fd, length);
+  headers.id3Tag = Id3TagBytes(fd, 0, length);
   // The library looks past an ID3v2 tag for any type; a FLAC stream may follow one.
   headers.flacMetadata = FlacMetadata(fd, headers.id3Tag, length);
   if (headers.flacMetadata == 0 && headers.id3Tag == 0)

@@ -2,6 +2,7 @@
 
 #include "ByteOrder.h"
 #include "TagChunkNames.h"
+#include "MpegStream.h"
 
 #include <sndfile.h>
 
@@ -319,17 +320,6 @@ void ReadComments(CPieceReader& reader, std::uint64_t end, bool opus, CInventory
   }
 }
 
-// An ID3v2 tag's whole size, header and footer counted, where one starts at at; 0 where none.
-std::uint64_t Id3Size(int fd, std::uint64_t at, std::uint64_t length)
-{
-  unsigned char header[10];
-  if (at + sizeof header > length || ::pread(fd, header, sizeof header, static_cast<off_t>(at)) != sizeof header ||
-      std::memcmp(header, "ID3", 3) != 0)
-    return 0;
-  return std::min<std::uint64_t>(sizeof header + Syncsafe(header + 6) + ((header[5] & 0x10) != 0 ? 10 : 0),
-                                 length - at);
-}
-
 // The kind of an ID3v2 frame as the MPEG decoder and the library read it, in the names of
 // version 3 and 4; 0 for a frame they do not read.
 int FrameKind(const std::string& id)
@@ -577,7 +567,7 @@ STagInventory ReadTagInventory(int fd, std::uint64_t length, int format)
   {
   case SF_FORMAT_FLAC: {
     // The library looks past an ID3v2 tag for any type, and reads none of it.
-    const std::uint64_t id3 = Id3Size(fd, 0, length);
+    const std::uint64_t id3 = Id3TagBytes(fd, 0, length);
     ReadId3(fd, 0, id3, false, inventory);
     ReadFlac(fd, id3, length, inventory);
     break;
@@ -586,7 +576,7 @@ STagInventory ReadTagInventory(int fd, std::uint64_t length, int format)
     ReadOgg(fd, length, inventory);
     break;
   case SF_FORMAT_MPEG:
-    ReadId3(fd, 0, Id3Size(fd, 0, length), true, inventory);
+    ReadId3(fd, 0, Id3TagBytes(fd, 0, length), true, inventory);
     break;
   case SF_FORMAT_WAV:
   case SF_FORMAT_WAVEX:

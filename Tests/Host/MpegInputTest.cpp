@@ -1,0 +1,284 @@
+// MP3 inputs as other writers, taggers and damage leave them: the frames that decode are
+// rendered, and what stood in their way is said once.
+
+#include "HostOptions.h"
+#include "ProgramRun.h"
+
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace WavelornHost;
+using namespace std::string_literals;
+using ZentuTest::ReadFile;
+using ZentuTest::WriteFile;
+
+// A mono sweep of seconds at rate, as the audio library writes MP3: a Xing and a LAME tag in its
+// first frame. False where the library here does not write MP3.
+bool WriteSweep(const std::string& path, int rate, double seconds)
+{
+  SF_INFO info{};
+  info.channels = 1;
+  info.samplerate = rate;
+  info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr)
+    return false;
+  std::vector<float> samples(static_cast<std::size_t>(seconds * rate));
+  for (std::size_t n = 0; n < samples.size(); ++n)
+  {
+    const double t = static_cast<double>(n) / rate;
+    samples[n] = static_cast<float>(0.4 * std::sin(2 * M_PI * (200 + 300 * t) * t));
+  }
+  const bool written = sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size())) ==
+                       static_cast<sf_count_t>(samples.size());
+  return sf_close(file) == 0 && written;
+}
+
+// The bytes of each layer III frame, by the header: 144 bytes per kilobit over the rate in
+// MPEG-1, 72 in MPEG-2.
+std::vector<std::string> Frames(const std::string& bytes)
+{
+  constexpr int kMpeg1[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+  constexpr int kMpeg2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
+  constexpr int kRates[2][3] = {{22050, 24000, 16000}, {44100, 48000, 32000}};
+  std::vector<std::string> frames;
+  for (std::size_t at = 0; at + 4 <= bytes.size();)
+  {
+    const auto* header = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    const bool mpeg1 = (header[1] & 0x08) != 0;
+    const int kilobits = (mpeg1 ? kMpeg1 : kMpeg2)[header[2] >> 4];
+    const int rate = kRates[mpeg1 ? 1 : 0][(header[2] >> 2) & 3];
+    const std::size_t size = static_cast<std::size_t>((mpeg1 ? 144 : 72) * 1000 * kilobits / rate + ((header[2] >> 1) & 1));
+    if (header[0] != 0xFF || (header[1] & 0xE6) != 0xE2 || size == 0)
+      return {};
+    frames.push_back(bytes.substr(at, size));
+    at += size;
+  }
+  return frames;
+}
+
+std::string BigEndian32(std::uint32_t value)
+{
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+          static_cast<char>(value)};
+}
+
+std::int64_t After(const std::string& text, const std::string& words)
+{
+  const std::size_t at = text.find(words);
+  return at == std::string::npos ? -1 : std::strtoll(text.c_str() + at + words.size(), nullptr, 10);
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& words)
+{
+  std::size_t count = 0;
+  for (std::size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1))
+    ++count;
+  return count;
+}
+
+// Where the samples part first, or the shorter one's length.
+std::int64_t FirstDifference(const std::vector<float>& one, const std::vector<float>& other)
+{
+  const std::size_t common = std::min(one.size(), other.size());
+  return std::mismatch(one.begin(), one.begin() + static_cast<long>(common), other.begin()).first - one.begin();
+}
+
+class MpegInputTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(WriteSweep(File("whole.mp3"), 22050, 1.0) && WriteSweep(File("long.mp3"), 44100, 5.6))
+        << "the audio library here does not write MP3";
+    whole = ReadFile(File("whole.mp3"));
+    ASSERT_GT(whole.size(), 200u);
+    wholeSamples = Render("whole.mp3", whole).samples;
+    ASSERT_FALSE(wholeSamples.empty());
+  }
+
+  struct SRendered
+  {
+    ZentuTest::SProgramRun run;
+    std::vector<float> samples;
+  };
+
+  SRendered Render(const std::string& name, const std::string& bytes)
+  {
+    WriteFile(File(name), bytes);
+    std::filesystem::remove(File("out.wav"));
+    SRendered rendered{ZentuTest::RunHostProgram({"-q", "-i", File(name), "-o", File("out.wav")}), {}};
+    if (rendered.run.code == kExitOK)
+    {
+      SF_INFO info{};
+      rendered.samples = ZentuTest::ReadInterleaved(File("out.wav"), info);
+    }
+    return rendered;
+  }
+
+  std::string File(const std::string& name) const { return (folder.Path() / name).string(); }
+
+  ZentuTest::CTempFolder folder{"wavelorn-mpeg-"};
+  std::string whole;
+  std::vector<float> wholeSamples;
+};
+
+// Bytes before the first frame that the audio library does not look past: sox reads every frame
+// after them, without a word, and so does the host.
+TEST_F(MpegInputTest, BytesBeforeTheFirstFrameAreLookedPast)
+{
+  std::string body = "TIT2"s + BigEndian32(6) + "\0\0\x03Title"s;
+  body.resize(300, '\0');
+  std::mt19937 random(5);
+  std::string junk(5000, '\0');
+  for (char& byte : junk)
+    byte = static_cast<char>(random());
+  const struct
+  {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      // 300 as syncsafe is 0x0000022C; written as a plain number it reads as 172.
+      {"a version 4 tag whose size is not syncsafe", "ID3\x04\0\0"s + BigEndian32(300) + body + whole},
+      {"a tag of a version not known", "ID3\x05\0\0\0\0\x02\x2C"s + body + whole},
+      {"5000 bytes of junk", junk + whole},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const SRendered rendered = Render("in.mp3", c.bytes);
+    ASSERT_EQ(rendered.run.code, kExitOK) << rendered.run.err;
+    EXPECT_EQ(rendered.run.err.find("warning"), std::string::npos) << rendered.run.err;
+    EXPECT_EQ(rendered.samples, wholeSamples);
+  }
+}
+
+// A Xing tag that counts other frames than the stream holds, and a LAME tag whose checksum
+// fails, give way to the frames that decode, with a warning that says which.
+TEST_F(MpegInputTest, ATagThatDisagreesWithTheFramesGivesWay)
+{
+  const std::size_t count = whole.find("Info") != std::string::npos ? whole.find("Info") + 8 : whole.find("Xing") + 8;
+  const std::size_t lame = whole.find("LAME");
+  ASSERT_LT(count, 64u);
+  ASSERT_NE(lame, std::string::npos);
+  const struct
+  {
+    const char* name;
+    std::size_t at;
+    std::string field;
+    const char* words;
+  } cases[] = {
+      {"a count of 1", count, BigEndian32(1), "counts 1 MPEG frame and its audio holds "},
+      {"a count of 0", count, BigEndian32(0), "counts 0 MPEG frames and its audio holds "},
+      {"a count of 0xFFFFFFFF", count, BigEndian32(0xFFFFFFFF), "counts 4294967295 MPEG frames"},
+      {"a delay and padding of 4095", lame + 21, "\xFF\xFF\xFF", "LAME tag of"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::string bytes = whole;
+    bytes.replace(c.at, c.field.size(), c.field);
+    const SRendered rendered = Render("in.mp3", bytes);
+    ASSERT_EQ(rendered.run.code, kExitOK) << rendered.run.err;
+    EXPECT_EQ(Occurrences(rendered.run.err, "warning:"), 1u) << rendered.run.err;
+    EXPECT_NE(rendered.run.err.find(c.words), std::string::npos) << rendered.run.err;
+    EXPECT_EQ(After(rendered.run.err, "; the "), static_cast<std::int64_t>(rendered.samples.size())) << rendered.run.err;
+    // A count alone is put right: the delay and padding stand. Without them, the frames decoded
+    // hold the same samples, later by the delay.
+    if (c.at == count)
+      EXPECT_EQ(rendered.samples, wholeSamples);
+    else
+    {
+      ASSERT_GT(rendered.samples.size(), wholeSamples.size());
+      EXPECT_NE(std::search(rendered.samples.begin(), rendered.samples.end(), wholeSamples.begin() + 100,
+                            wholeSamples.end() - 100),
+                rendered.samples.end());
+    }
+  }
+}
+
+// Bytes that break the chain of frames in its middle: the frames before them and those after them
+// are rendered, as decoded from the whole file, and the damage is said once.
+TEST_F(MpegInputTest, TheFramesAfterDamageAreRendered)
+{
+  const std::string bytes = ReadFile(File("long.mp3"));
+  const std::vector<float> expected = Render("long.mp3", bytes).samples;
+  ASSERT_FALSE(expected.empty());
+  std::mt19937 random(3);
+  std::string junk(4096, '\0');
+  for (char& byte : junk)
+    byte = static_cast<char>(random());
+  std::string holed = bytes;
+  holed.insert(bytes.size() / 2, junk);
+  const SRendered rendered = Render("holed.mp3", holed);
+  ASSERT_EQ(rendered.run.code, kExitOK) << rendered.run.err;
+  EXPECT_EQ(Occurrences(rendered.run.err, "warning:"), 1u) << rendered.run.err;
+  const std::int64_t at = After(rendered.run.err, "is damaged at frame ");
+  ASSERT_GT(at, 0) << rendered.run.err;
+  EXPECT_EQ(After(rendered.run.err, "went on past the damage, and "), static_cast<std::int64_t>(rendered.samples.size()))
+      << rendered.run.err;
+  EXPECT_EQ(FirstDifference(rendered.samples, expected), at);
+  // What follows the damage is the whole file's, some frames of 1152 samples early (the decoder
+  // that starts anew rounds a little otherwise).
+  const std::size_t tail = static_cast<std::size_t>(at) + (rendered.samples.size() - static_cast<std::size_t>(at)) / 2;
+  ASSERT_LT(tail + 20000, rendered.samples.size());
+  const auto sameFrom = [&](std::size_t from) {
+    for (std::size_t n = 0; n < 20000; ++n)
+      if (from + n >= expected.size() || std::fabs(expected[from + n] - rendered.samples[tail + n]) > 1e-5f)
+        return false;
+    return true;
+  };
+  int early = 0;
+  while (early <= 8 && !sameFrom(tail + static_cast<std::size_t>(early) * 1152))
+    ++early;
+  EXPECT_LE(early, 8) << "the frames after the damage are not the whole file's";
+}
+
+// Damage after which no frame decodes: only the frames before it are rendered, and the warning
+// says no more.
+TEST_F(MpegInputTest, DamageThatEndsTheFramesIsNoneGoneOnPast)
+{
+  std::string bytes = ReadFile(File("long.mp3"));
+  std::mt19937 random(0);
+  for (std::size_t n = bytes.size() / 2; n < bytes.size(); ++n)
+    bytes[n] = static_cast<char>(random());
+  const SRendered rendered = Render("in.mp3", bytes);
+  ASSERT_EQ(rendered.run.code, kExitOK) << rendered.run.err;
+  EXPECT_EQ(Occurrences(rendered.run.err, "warning:"), 1u) << rendered.run.err;
+  const std::int64_t at = After(rendered.run.err, "is damaged at frame ");
+  EXPECT_EQ(at, static_cast<std::int64_t>(rendered.samples.size())) << rendered.run.err;
+  EXPECT_NE(rendered.run.err.find("; only the " + std::to_string(at) + " before it are rendered"), std::string::npos)
+      << rendered.run.err;
+}
+
+// A 22.05 kHz stream (MPEG-2, half the bytes a frame of MPEG-1's rate) without the frame that
+// counts the others, its last frame cut short: the whole frames are rendered, and the cut said.
+TEST_F(MpegInputTest, ACutMpeg2StreamWithoutACountIsSaidToBeCut)
+{
+  std::vector<std::string> frames = Frames(whole);
+  ASSERT_GT(frames.size(), 3u);
+  frames.erase(frames.begin());
+  std::string stream;
+  for (const std::string& frame : frames)
+    stream += frame;
+  const SRendered rendered = Render("in.mp3", stream.substr(0, stream.size() - 10));
+  ASSERT_EQ(rendered.run.code, kExitOK) << rendered.run.err;
+  EXPECT_EQ(rendered.samples.size(), (frames.size() - 1) * 576);
+  EXPECT_EQ(Occurrences(rendered.run.err, "warning:"), 1u) << rendered.run.err;
+  EXPECT_NE(rendered.run.err.find("is cut short"), std::string::npos) << rendered.run.err;
+}
+
+} // namespace

@@ -1,0 +1,269 @@
+#include "MpegStream.h"
+
+#include "ByteOrder.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace WavelornHost {
+
+namespace {
+
+// The bytes of a file read a window at a time, for walks from header to header.
+class CWindow
+{
+public:
+  CWindow(int fd, std::uint64_t length) : m_fd(fd), m_length(length) {}
+
+  // count bytes (at most 64) from at; null where the file ends before them.
+  const unsigned char* At(std::uint64_t at, std::size_t count)
+  {
+    if (at + count > m_length)
+      return nullptr;
+    if (at < m_at || at + count > m_at + m_got)
+    {
+      const ssize_t got = ::pread(m_fd, m_bytes, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof m_bytes, m_length - at)),
+                                  static_cast<off_t>(at));
+      m_at = at;
+      m_got = static_cast<std::uint64_t>(std::max<ssize_t>(got, 0));
+      if (count > m_got)
+        return nullptr;
+    }
+    return m_bytes + (at - m_at);
+  }
+
+private:
+  int m_fd;
+  std::uint64_t m_length;
+  unsigned char m_bytes[65536];
+  std::uint64_t m_at = 0;
+  std::uint64_t m_got = 0;
+};
+
+// Frames of one stream: the same version, layer and sample rate, mono or not.
+bool IsSameKind(const unsigned char* one, const unsigned char* other)
+{
+  return (one[1] & 0x1E) == (other[1] & 0x1E) && (one[2] & 0x0C) == (other[2] & 0x0C) &&
+         ((one[3] & 0xC0) == 0xC0) == ((other[3] & 0xC0) == 0xC0);
+}
+
+// A frame of kind's stream (any, where kind is null) starts at at, and its size.
+std::uint64_t FrameAt(CWindow& window, std::uint64_t at, const unsigned char* kind)
+{
+  const unsigned char* header = window.At(at, 4);
+  if (header == nullptr || !IsFrameHeader(header) || (kind != nullptr && !IsSameKind(header, kind)))
+    return 0;
+  return MpegFrameBytes(header);
+}
+
+// Three frames of one kind in a row from at, or fewer that end the file.
+bool IsRowAt(CWindow& window, std::uint64_t at, std::uint64_t length, const unsigned char* kind)
+{
+  unsigned char first[4];
+  for (int n = 0; n < 3; ++n)
+  {
+    const std::uint64_t size = FrameAt(window, at, n == 0 ? kind : first);
+    if (size == 0)
+      return false;
+    if (n == 0)
+      std::memcpy(first, window.At(at, 4), sizeof first);
+    at += size;
+    if (at == length)
+      return true;
+  }
+  return true;
+}
+
+// The first row of frames of kind's stream that starts from at up to end; length where none does.
+std::uint64_t FindRow(CWindow& window, std::uint64_t at, std::uint64_t end, std::uint64_t length,
+                      const unsigned char* kind)
+{
+  for (; at < end && at + 4 <= length; ++at)
+  {
+    const unsigned char* bytes = window.At(at, 2);
+    if (bytes != nullptr && bytes[0] == 0xFF && IsRowAt(window, at, length, kind))
+      return at;
+  }
+  return length;
+}
+
+// The checksum of a LAME tag: CRC-16 with the polynomial 0x8005, its bits reflected.
+std::uint16_t LameChecksum(const unsigned char* bytes, std::size_t count)
+{
+  std::uint16_t crc = 0;
+  for (std::size_t n = 0; n < count; ++n)
+  {
+    crc ^= bytes[n];
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc & 1) != 0 ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001) : static_cast<std::uint16_t>(crc >> 1);
+  }
+  return crc;
+}
+
+// A LAME tag's delay and padding stand 21 bytes into it, and its checksum of the frame's bytes
+// before it 34.
+constexpr std::uint64_t kLameDelay = 21;
+constexpr std::uint64_t kLameChecksum = 34;
+
+// The Xing or Info tag of the frame at at, and a LAME tag after it.
+void ReadFrameTag(int fd, std::uint64_t at, std::uint64_t length, SMpegStream& stream)
+{
+  unsigned char bytes[256] = {};
+  const ssize_t got = ::pread(fd, bytes, sizeof bytes, static_cast<off_t>(at));
+  if (got < 4)
+    return;
+  const unsigned char* frame = bytes;
+  if ((frame[1] & 0x06) != 0x02)
+    return;
+  // The side information's size by version and channels, after the header and its CRC.
+  const bool mpeg1 = (frame[1] & 0x18) == 0x18;
+  const bool mono = (frame[3] & 0xC0) == 0xC0;
+  const ssize_t tag = 4 + ((frame[1] & 1) == 0 ? 2 : 0) + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+  if (tag + 8 > got || (std::memcmp(bytes + tag, "Xing", 4) != 0 && std::memcmp(bytes + tag, "Info", 4) != 0))
+    return;
+  const auto flags = static_cast<unsigned>(BigEndian(bytes + tag + 4, 4));
+  stream.counted = (flags & 1) != 0;
+  ssize_t field = tag + 8;
+  if ((flags & 1) != 0 && field + 4 <= got)
+  {
+    stream.countAt = at + static_cast<std::uint64_t>(field);
+    stream.taggedFrames = BigEndian(bytes + field, 4);
+    field += 4;
+  }
+  if ((flags & 2) != 0 && field + 4 <= got)
+  {
+    stream.taggedBytes = BigEndian(bytes + field, 4);
+    field += 4;
+  }
+  field += ((flags & 4) != 0 ? 100 : 0) + ((flags & 8) != 0 ? 4 : 0);
+  const bool lame = field + static_cast<ssize_t>(kLameChecksum) + 2 <= got &&
+                    (std::memcmp(bytes + field, "LAME", 4) == 0 || std::memcmp(bytes + field, "Lav", 3) == 0);
+  const auto checked = static_cast<std::size_t>(field) + kLameChecksum;
+  if (!lame || at + checked + 2 > length)
+    return;
+  stream.lameAt = at + static_cast<std::uint64_t>(field) + kLameDelay;
+  stream.lameWhole = LameChecksum(bytes, checked) == BigEndian(bytes + checked, 2);
+}
+
+} // namespace
+
+std::uint64_t Id3TagBytes(int fd, std::uint64_t at, std::uint64_t length)
+{
+  unsigned char header[10];
+  if (at + sizeof header > length || ::pread(fd, header, sizeof header, static_cast<off_t>(at)) != sizeof header ||
+      std::memcmp(header, "ID3", 3) != 0)
+    return 0;
+  return std::min<std::uint64_t>(sizeof header + Syncsafe(header + 6) + ((header[5] & 0x10) != 0 ? 10 : 0),
+                                 length - at);
+}
+
+bool IsFrameHeader(const unsigned char* bytes)
+{
+  return bytes[0] == 0xFF && (bytes[1] & 0xE0) == 0xE0 && (bytes[1] & 0x18) != 0x08 && (bytes[1] & 0x06) != 0 &&
+         (bytes[2] & 0xF0) != 0xF0 && (bytes[2] & 0x0C) != 0x0C;
+}
+
+std::uint64_t MpegFrameBytes(const unsigned char* header)
+{
+  static const int kKilobits[2][3][15] = {
+      {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+       {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+      {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+  static const std::uint64_t kRates[3] = {44100, 48000, 32000};
+  const int version = (header[1] >> 3) & 3; // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+  const int layer = 4 - ((header[1] >> 1) & 3);
+  const bool first = version == 3;
+  const std::uint64_t rate = kRates[(header[2] >> 2) & 3] >> (first ? 0 : version == 2 ? 1 : 2);
+  const auto bits = static_cast<std::uint64_t>(kKilobits[first ? 0 : 1][layer - 1][header[2] >> 4]) * 1000;
+  const std::uint64_t padding = (header[2] >> 1) & 1;
+  if (bits == 0)
+    return 0;
+  if (layer == 1)
+    return (12 * bits / rate + padding) * 4;
+  return (layer == 3 && !first ? 72 : 144) * bits / rate + padding;
+}
+
+std::uint64_t FindMpegFrames(int fd, std::uint64_t at, std::uint64_t length, std::uint64_t bytes)
+{
+  CWindow window(fd, length);
+  return at < length ? FindRow(window, at, at + std::min(bytes, length - at), length, nullptr) : length;
+}
+
+SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
+{
+  SMpegStream stream;
+  if (at == 0)
+    at = Id3TagBytes(fd, 0, length);
+  CWindow window(fd, length);
+  for (const std::uint64_t end = std::min<std::uint64_t>(length, at + 65536); at + 4 <= end; ++at)
+    if (const unsigned char* header = window.At(at, 4); header != nullptr && IsFrameHeader(header))
+    {
+      stream.found = true;
+      break;
+    }
+  if (!stream.found)
+    return stream;
+  stream.first = at;
+  stream.tagFrame = at;
+  ReadFrameTag(fd, at, length, stream);
+  unsigned char kind[4];
+  std::memcpy(kind, window.At(at, 4), sizeof kind);
+  std::uint64_t last = at;
+  while (at + 4 <= length)
+  {
+    const std::uint64_t size = FrameAt(window, at, kind);
+    if (size != 0)
+    {
+      if (at + size > length)
+      {
+        stream.cut = true;
+        break;
+      }
+      ++stream.frames;
+      last = at;
+      at += size;
+      continue;
+    }
+    // A tag between frames is no break; a free bit rate, which only the next header tells, ends
+    // the walk, as does anything after which no frames follow (a tag at the end, zeros).
+    if (const std::uint64_t tag = Id3TagBytes(fd, at, length); tag > 0)
+    {
+      at += tag;
+      continue;
+    }
+    if (const unsigned char* header = window.At(at, 4); header != nullptr && IsFrameHeader(header) && IsSameKind(header, kind))
+      break;
+    const std::uint64_t next = FindRow(window, at + 1, length, length, kind);
+    if (next == length)
+      break;
+    if (stream.frames == 0)
+      stream.first = next;
+    else
+    {
+      stream.gaps.push_back({last, next - last});
+      --stream.frames;
+    }
+    at = next;
+  }
+  stream.end = at;
+  return stream;
+}
+
+bool IsLameWholeWithCount(int fd, const SMpegStream& stream, std::uint64_t frames)
+{
+  unsigned char bytes[256];
+  const std::uint64_t checked = stream.lameAt - kLameDelay + kLameChecksum - stream.tagFrame;
+  if (stream.lameAt == 0 || stream.countAt < stream.tagFrame || checked + 2 > sizeof bytes ||
+      ::pread(fd, bytes, checked + 2, static_cast<off_t>(stream.tagFrame)) != static_cast<ssize_t>(checked + 2))
+    return false;
+  for (std::uint64_t n = 0; n < 4; ++n)
+    bytes[stream.countAt - stream.tagFrame + n] = static_cast<unsigned char>(frames >> (8 * (3 - n)));
+  return LameChecksum(bytes, checked) == BigEndian(bytes + checked, 2);
+}
+
+} // namespace WavelornHost
