@@ -485,7 +485,9 @@ TEST_F(InputStreamTest, TheSameBytesGiveTheSameResultByAnyRoad)
     std::vector<SRow> rows = {
         {"whole", whole, kExitOK, kFrames, ""},
         {"zeros after", whole + zeros, kExitOK, kFrames, ""},
-        {"joined", whole + whole, kExitOK, kFrames, ""},
+        // An Ogg file joined on is a chain of streams, read one after another.
+        {"joined", whole + whole, kExitOK, (kind.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG ? 2 * kFrames : kFrames,
+         ""},
     };
     if (!kind.chunk.empty())
       rows.push_back({"a chunk after", whole + kind.chunk, kExitOK, kFrames, ""});

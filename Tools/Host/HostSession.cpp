@@ -819,8 +819,10 @@ void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std
         << " is damaged: the encoder delay and padding it gives are not cut; the " << read
         << " frames decoded are rendered\n";
   const std::int64_t announced = KnownFrames(source);
+  // An Ogg file has no header that counts its frames: the library's count is its pages'.
+  const bool ogg = (source.GetFormat() & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
   const std::string counted =
-      announced > read ? " of the " + std::to_string(announced) + " its header counts" : std::string();
+      announced > read && !ogg ? " of the " + std::to_string(announced) + " its header counts" : std::string();
   const std::int64_t at = file->GetDamagedAt();
   const std::string warning = "wavelorn-host: warning: " + Quote(options.input);
   // The first damaged place is named, the others counted, with the frames lost where known.
@@ -847,6 +849,32 @@ void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std
   else if (announced > 0 && read < announced)
     err << warning << " ended after " << read << " of " << announced
         << " frames (cut short while it was read?); only the audio read is rendered\n";
+}
+
+// An Opus pre-skip beyond what an encoder's delay takes, and a chained Ogg file whose render ended
+// at a link it does not read.
+void ReportOggStreams(const SHostOptions& options, const IAudioSource& source, std::ostream& err)
+{
+  const auto* file = dynamic_cast<const CFileSource*>(&source);
+  if (file == nullptr)
+    return;
+  const std::string warning = "wavelorn-host: warning: " + Quote(options.input);
+  // Encoders' delays are a few milliseconds; 80 ms is the most that a decoder is asked to run in
+  // before the audio it wants.
+  constexpr std::int64_t kMostDelay = 3840;
+  const std::int64_t preSkip = file->GetOpusPreSkip();
+  if (preSkip > kMostDelay)
+  {
+    std::ostringstream seconds;
+    seconds.imbue(std::locale::classic());
+    seconds << std::fixed << std::setprecision(3) << static_cast<double>(preSkip) / 48000;
+    err << warning << " has an Opus pre-skip of " << preSkip << " samples (" << seconds.str()
+        << " s), far more than an encoder's delay (a damaged header?): that much of its start is left out, as "
+           "the header asks\n";
+  }
+  const std::string end = file->DescribeOggEnd();
+  if (!end.empty())
+    err << warning << ": " << end << "\n";
 }
 
 int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& source, std::ostream& out,
@@ -999,6 +1027,7 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   const std::int64_t setBefore = instance.GetSetByPlugin();
   const SLeftovers left = Render({source, instance, events, sink, curves, midiOut, snapshot}, options, rate);
   ReportEarlyEnd(options, source, instance.GetRenderedFrames(), err);
+  ReportOggStreams(options, source, err);
 
   if (!sink.Close())
     throw CHostError(kExitFile, CannotWrite(options.output, sink.GetError()));

@@ -8,6 +8,7 @@
 #include "InputStream.h"
 #include "InputText.h"
 #include "MpegStream.h"
+#include "OggStreams.h"
 #include "SourceViews.h"
 
 #include <fcntl.h>
@@ -331,6 +332,8 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   // would misread given in words it reads right (see ShowFile).
   const std::uint64_t length = ShownLength(declared);
   m_io = ShowFile(m_fd, declared, EShownChunks::kAll, kReadBuffer);
+  std::vector<SOggLink> links = FindOggLinks(m_fd, length);
+  const SOggShown shown = links.empty() ? SOggShown{} : ShowOggLink(*m_io, m_fd, links.front());
   EnsureDecoderRoom(m_fd, length);
   m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get());
   // A header the library refuses for a chunk the audio has no need of (a tag longer than it
@@ -455,6 +458,8 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   m_sizeOpen = IsWaveSizeOpen(declared) && m_info.frames > 0;
   if (container == SF_FORMAT_MPEG)
     ReadPastTheGuess();
+  if (container == SF_FORMAT_OGG)
+    OpenOggLinks(std::move(links), shown);
   m_declaredRate = m_info.samplerate;
   m_stored = StoredPcm(m_info.format);
   m_bigEndian = IsStoredBigEndian(m_file);
@@ -506,6 +511,12 @@ bool CFileSource::Rewind()
     m_failed = false;
     m_read = 0;
     return true;
+  }
+  if (m_chain != nullptr && (m_file == nullptr || !m_chain->IsAtFirst()))
+  {
+    if (m_file != nullptr)
+      sf_close(m_file);
+    m_file = m_chain->OpenFirst();
   }
   if (m_file == nullptr || sf_seek(m_file, 0, SEEK_SET) != 0)
     return false;
@@ -687,6 +698,11 @@ bool IsStoredBigEndian(SNDFILE* file)
 
 int CFileSource::Read(float* const* channels, int count)
 {
+  return m_chain != nullptr ? ReadLinks(channels, count) : ReadFrames(channels, count);
+}
+
+int CFileSource::ReadFrames(float* const* channels, int count)
+{
   if (m_flac != nullptr)
     return ReadResumed(channels, count);
   // MPEG audio is read a few frames at a time, so that a read the decoder fails in loses little.
@@ -694,8 +710,11 @@ int CFileSource::Read(float* const* channels, int count)
     return ReadUncounted(channels, count);
   if (m_file == nullptr || m_failed)
     return -1;
-  // No further than the frames counted, which may end before the library's count does.
-  if (m_info.frames >= 0 && !IsLengthEstimated())
+  // No further than the frames counted, which may end before the library's count does. The
+  // library ends each link of a chain at its own.
+  const int asked = count;
+  const bool ogg = (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
+  if (m_info.frames >= 0 && !IsLengthEstimated() && m_chain == nullptr)
     count = static_cast<int>(std::min<sf_count_t>(count, std::max<sf_count_t>(m_info.frames - m_read, 0)));
   const int width = m_info.channels;
   const std::size_t samples = static_cast<std::size_t>(count) * static_cast<std::size_t>(width);
@@ -737,7 +756,14 @@ int CFileSource::Read(float* const* channels, int count)
     m_flac = std::make_unique<CFlacResume>(m_io->io, m_io.get(), width, m_read, m_info.frames);
     return ReadResumed(channels, count);
   }
-  if (frames < 0 || (frames < count && !whole && sf_error(m_file) != SF_ERR_NO_ERROR))
+  // The Ogg decoders fail at a page that does not follow from those before it (its granule
+  // position going back): the stream is damaged there, and ends.
+  if (ogg && (frames < 0 || (frames < count && !whole && sf_error(m_file) != SF_ERR_NO_ERROR)))
+  {
+    frames = std::max<sf_count_t>(frames, 0);
+    Damaged(EDamage::kDamaged, m_read + frames);
+  }
+  else if (frames < 0 || (frames < count && !whole && sf_error(m_file) != SF_ERR_NO_ERROR))
   {
     m_readError = LibraryReason(sf_strerror(m_file));
     m_failed = true;
@@ -753,7 +779,9 @@ int CFileSource::Read(float* const* channels, int count)
   else
     Spread(m_interleaved.data(), width, frames, 1.0f, channels);
   m_read += frames;
-  if (frames < count && !m_failed)
+  // An Ogg stream's pages are read once it ends, also where it ends at the library's count,
+  // which does not count a damaged first page of audio.
+  if (frames < (ogg ? asked : count) && !m_failed)
     EndedEarly();
   // The library ends a FLAC stream cut inside its first frame as one of no frames.
   if (m_read == 0 && m_damage == EDamage::kCut && (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
@@ -1030,7 +1058,7 @@ void CFileSource::EndedEarly()
     return;
   m_ended = true;
   const int container = m_info.format & SF_FORMAT_TYPEMASK;
-  if (container == SF_FORMAT_OGG && (m_info.frames < 0 || m_read < m_info.frames))
+  if (container == SF_FORMAT_OGG)
     FindOggDamage();
   else if (container == SF_FORMAT_FLAC && m_read < m_info.frames)
     Damaged(EDamage::kCut, m_read);
@@ -1040,19 +1068,74 @@ void CFileSource::EndedEarly()
 // tell which, and the frame the damage starts at (that of the last whole page before it).
 void CFileSource::FindOggDamage()
 {
-  const SOggPages pages = ReadOggPages(m_fd, static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get())));
+  // Of a chain, the link read: a link cut short with more after it lost audio in the middle.
+  std::uint64_t from = 0;
+  auto end = static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get()));
+  std::int64_t before = 0;
+  if (m_chain != nullptr)
+  {
+    from = m_chain->GetLink().at;
+    end = from + m_chain->GetLink().bytes;
+    before = m_chain->GetFramesBefore();
+  }
+  const SOggPages pages = ReadOggPages(m_fd, end, from);
   if (pages.damage == EDamage::kNone)
     return;
   if (pages.damage == EDamage::kCut)
   {
-    Damaged(EDamage::kCut, m_read);
+    Damaged(m_chain != nullptr && m_chain->HasNext() ? EDamage::kDamaged : EDamage::kCut, m_read);
     return;
   }
   // Opus counts its granules at 48 kHz from before its pre-skip.
   std::int64_t at = std::max<std::int64_t>(pages.granuleBefore - pages.preSkip, 0);
   if (pages.opus)
     at = at * m_info.samplerate / 48000;
-  Damaged(EDamage::kDamaged, std::min(at, m_read));
+  Damaged(EDamage::kDamaged, before + std::min(at, m_read - before));
+}
+
+// A chained Ogg file is read through one link and then the next; the library ends each at
+// its own end, and the links it does not open are looked past.
+void CFileSource::OpenOggLinks(std::vector<SOggLink> links, const SOggShown& shown)
+{
+  m_preSkip = shown.preSkip;
+  if (shown.lengthOpen)
+    m_info.frames = -1;
+  if (links.size() < 2)
+    return;
+  m_chain = std::make_unique<COggChain>(m_fd, std::move(links), m_info);
+  m_info.frames = m_chain->GetFrames();
+  m_linkChannels.resize(static_cast<std::size_t>(m_info.channels));
+}
+
+int CFileSource::ReadLinks(float* const* channels, int count)
+{
+  int done = 0;
+  while (done < count && m_file != nullptr)
+  {
+    for (std::size_t c = 0; c < m_linkChannels.size(); ++c)
+      m_linkChannels[c] = channels[c] + done;
+    const int wanted = count - done;
+    const int got = ReadFrames(m_linkChannels.data(), wanted);
+    if (got < 0)
+      return done > 0 ? done : -1;
+    done += got;
+    if (got == wanted)
+      continue;
+    if (!m_ended)
+      break;
+    sf_close(m_file);
+    EDamage skipped = EDamage::kNone;
+    m_file = m_chain->OpenNext(m_read, skipped);
+    if (skipped != EDamage::kNone)
+      Damaged(skipped, m_read);
+    m_ended = false;
+  }
+  return done;
+}
+
+std::string CFileSource::DescribeOggEnd() const
+{
+  return m_chain != nullptr ? m_chain->DescribeEnd() : std::string();
 }
 
 // Not a frame of the audio decodes: the file is refused for what was found.

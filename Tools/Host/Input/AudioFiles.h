@@ -63,6 +63,9 @@ bool IsStoredBigEndian(SNDFILE* file);
 
 class CSourceFile;
 class CEndlessView;
+class COggChain;
+struct SOggLink;
+struct SOggShown;
 
 // A file read through libsndfile.
 class CFileSource : public IAudioSource
@@ -124,6 +127,11 @@ public:
   std::int64_t GetLostFrames() const { return m_lostFrames; }
   // The strings the file names its audio with, once open.
   const CAudioTags& GetTags() const { return m_tags; }
+  // An Opus stream's pre-skip: the samples its start drops as the encoder's delay; 0 for others.
+  std::int64_t GetOpusPreSkip() const { return m_preSkip; }
+  // Where reading ended at a link of a chained Ogg file that is not read (see COggChain), words
+  // that say why; "" elsewhere.
+  std::string DescribeOggEnd() const;
 
 private:
   // An MPEG stream whose frames no tag counts is read on past the library's guess at its length
@@ -137,6 +145,10 @@ private:
   bool OpenPart(std::size_t part);
   int ReadUncounted(float* const* channels, int count);
   int ReadResumed(float* const* channels, int count);
+  int ReadFrames(float* const* channels, int count);
+  // The links of a chained Ogg file, one after another.
+  void OpenOggLinks(std::vector<SOggLink> links, const SOggShown& shown);
+  int ReadLinks(float* const* channels, int count);
   void Damaged(EDamage damage, std::int64_t at, std::int64_t lost = -1);
   void EndedEarly();
   void FindOggDamage();
@@ -182,6 +194,10 @@ private:
   std::int64_t m_failedFrame = -1;
   // The FLAC stream read past the damage the library stopped at.
   std::unique_ptr<CFlacResume> m_flac;
+  // The links of a chained Ogg file after its first.
+  std::unique_ptr<COggChain> m_chain;
+  std::vector<float*> m_linkChannels;
+  std::int64_t m_preSkip = 0;
   std::vector<float> m_interleaved;
   std::vector<std::int16_t> m_pcm16;
   std::vector<unsigned char> m_pcm24;

@@ -221,13 +221,13 @@ constexpr std::size_t kPageHeader = 27;
 
 } // namespace
 
-SOggPages ReadOggPages(int fd, std::uint64_t length)
+SOggPages ReadOggPages(int fd, std::uint64_t length, std::uint64_t from)
 {
   SOggPages pages;
   std::vector<unsigned char> page;
   bool ended = false; // the last whole page ends its stream
   std::uint32_t firstSerial = 0;
-  for (std::uint64_t at = 0; at < length;)
+  for (std::uint64_t at = from; at < length;)
   {
     unsigned char header[kPageHeader + 255];
     const ssize_t got = ::pread(fd, header, sizeof header, static_cast<off_t>(at));
@@ -274,7 +274,7 @@ SOggPages ReadOggPages(int fd, std::uint64_t length)
     // The library decodes the first stream: pages of others multiplexed with it tell nothing of
     // where its audio is.
     const std::uint32_t serial = static_cast<std::uint32_t>(LittleEndian(header + 14, 4));
-    if (at == 0)
+    if (at == from)
       firstSerial = serial;
     ended = (header[5] & 0x04) != 0;
     at += size;

@@ -96,7 +96,7 @@ struct SOggPages
   bool opus = false;
 };
 
-// The pages of the length bytes of fd, an Ogg file.
-SOggPages ReadOggPages(int fd, std::uint64_t length);
+// The pages of the length bytes of fd, an Ogg file, from the page at from (a link of a chain).
+SOggPages ReadOggPages(int fd, std::uint64_t length, std::uint64_t from = 0);
 
 } // namespace WavelornHost

@@ -1,8 +1,9 @@
 #include "TagInventory.h"
 
 #include "ByteOrder.h"
-#include "TagChunkNames.h"
 #include "MpegStream.h"
+#include "OggStreams.h"
+#include "TagChunkNames.h"
 
 #include <sndfile.h>
 
@@ -17,9 +18,6 @@
 namespace WavelornHost {
 
 namespace {
-
-// The pages read for an Ogg stream's comment packet: one of 16 MB at the most.
-constexpr int kMostHeaderPages = 256 + 16;
 
 // The bytes of a key or name read; the rest of a longer one is skipped.
 constexpr std::size_t kMostKeyBytes = 64;
@@ -459,56 +457,19 @@ void ReadFlac(int fd, std::uint64_t at, std::uint64_t length, CInventory& invent
 // tables of its pages place its bytes.
 void ReadOgg(int fd, std::uint64_t length, CInventory& inventory)
 {
-  unsigned char page[27 + 255];
-  if (length < 27 || ::pread(fd, page, 27, 0) != 27 || std::memcmp(page, "OggS", 4) != 0)
+  const SOggHeaders headers = ReadOggHeaders(fd, length);
+  if (headers.packets.size() < 2)
     return;
-  const std::uint64_t serial = BigEndian(page + 14, 4);
-  std::vector<CPieceReader::SPiece> pieces;
-  int packet = 0;
-  bool opus = false;
-  std::uint64_t at = 0;
-  for (int pages = 0; pages < kMostHeaderPages && packet < 2; ++pages)
-  {
-    if (at + 27 > length || ::pread(fd, page, 27, static_cast<off_t>(at)) != 27 || std::memcmp(page, "OggS", 4) != 0)
-      break;
-    const int segments = page[26];
-    if (::pread(fd, page + 27, static_cast<std::size_t>(segments), static_cast<off_t>(at + 27)) != segments)
-      break;
-    std::uint64_t body = at + 27 + static_cast<std::uint64_t>(segments);
-    if (pages == 0)
-    {
-      unsigned char codec[8] = {};
-      if (::pread(fd, codec, sizeof codec, static_cast<off_t>(body)) != sizeof codec)
-        break;
-      opus = std::memcmp(codec, "OpusHead", 8) == 0;
-      if (!opus && std::memcmp(codec, "\x01vorbis", 7) != 0)
-        return;
-    }
-    // Pages of streams multiplexed with it hold none of its packets.
-    const bool ours = BigEndian(page + 14, 4) == serial;
-    for (int n = 0; n < segments; ++n)
-    {
-      const int bytes = page[27 + n];
-      if (ours && packet == 1 && bytes > 0)
-      {
-        if (!pieces.empty() && pieces.back().at + pieces.back().bytes == body)
-          pieces.back().bytes += static_cast<std::uint64_t>(bytes);
-        else
-          pieces.push_back({body, static_cast<std::uint64_t>(bytes)});
-      }
-      if (ours && bytes < 255)
-        ++packet;
-      body += static_cast<std::uint64_t>(bytes);
-    }
-    at = body;
-  }
   // The pieces as far as the file holds them.
+  std::vector<CPieceReader::SPiece> pieces;
   std::uint64_t total = 0;
-  for (CPieceReader::SPiece& piece : pieces)
+  for (const SByteRange& range : headers.packets[1])
   {
-    piece.bytes = piece.at >= length ? 0 : std::min(piece.bytes, length - piece.at);
-    total += piece.bytes;
+    const std::uint64_t bytes = range.at >= length ? 0 : std::min(range.bytes, length - range.at);
+    pieces.push_back({range.at, bytes});
+    total += bytes;
   }
+  const bool opus = headers.opus;
   CPieceReader reader(fd, std::move(pieces));
   unsigned char magic[8];
   const std::size_t magicBytes = opus ? 8 : 7;

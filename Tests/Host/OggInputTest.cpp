@@ -1,0 +1,370 @@
+// Ogg Vorbis and Opus inputs as other programs and accidents leave them: files joined end to end
+// (a chain of streams), pages damaged where the audio library's count does not tell, header
+// fields it misreads. Each renders what the file holds, with one warning where something is lost.
+
+#include "HostOptions.h"
+#include "Input/AudioFiles.h"
+#include "OggChecksum.h"
+#include "ProgramRun.h"
+#include "SoxReader.h"
+
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace WavelornHost;
+using ZentuTest::CTempFolder;
+using ZentuTest::ReadFile;
+using ZentuTest::RunHostProgram;
+using ZentuTest::WriteFile;
+
+// Frames of a tone at rate, Vorbis or Opus as the audio library writes them: their bytes.
+std::string Encoded(const std::filesystem::path& folder, bool opus, int rate, int channels, int frames,
+                    double gain = 0.5)
+{
+  const std::filesystem::path path = folder / "encoded.ogg";
+  SF_INFO info{};
+  info.channels = channels;
+  info.samplerate = rate;
+  info.format = SF_FORMAT_OGG | (opus ? SF_FORMAT_OPUS : SF_FORMAT_VORBIS);
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr)
+    return {};
+  std::vector<float> samples(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
+  for (std::size_t n = 0; n < samples.size(); ++n)
+  {
+    const double t = static_cast<double>(n / static_cast<std::size_t>(channels)) / rate;
+    // A sweep: a decoder that conceals a lost page would repeat a steady tone to the sample.
+    samples[n] = static_cast<float>(gain * std::sin(2 * M_PI * (440 + 300 * (n % 2)) * t + 5 * t * t));
+  }
+  sf_writef_float(file, samples.data(), frames);
+  sf_close(file);
+  std::string bytes = ReadFile(path);
+  std::filesystem::remove(path);
+  return bytes;
+}
+
+std::string Vorbis(const std::filesystem::path& folder, int frames = 176400, double gain = 0.5)
+{
+  return Encoded(folder, false, 44100, 2, frames, gain);
+}
+
+std::string Opus(const std::filesystem::path& folder, int frames = 192000, double gain = 0.5)
+{
+  return Encoded(folder, true, 48000, 2, frames, gain);
+}
+
+struct SPage
+{
+  std::size_t at;
+  std::size_t bytes;
+};
+
+std::vector<SPage> Pages(const std::string& bytes)
+{
+  std::vector<SPage> pages;
+  for (std::size_t at = 0; at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0;)
+  {
+    const auto segments = static_cast<unsigned char>(bytes[at + 26]);
+    std::size_t size = 27 + segments;
+    for (std::size_t n = 0; n < segments; ++n)
+      size += static_cast<unsigned char>(bytes[at + 27 + n]);
+    pages.push_back({at, size});
+    at += size;
+  }
+  return pages;
+}
+
+// A field of the page, little-endian, set to value, and the page's checksum to its bytes.
+void SetField(std::string& bytes, const SPage& page, std::size_t at, std::uint64_t value, int size)
+{
+  for (int n = 0; n < size; ++n)
+    bytes[page.at + at + static_cast<std::size_t>(n)] = static_cast<char>(value >> (8 * n));
+  std::fill_n(bytes.begin() + static_cast<long>(page.at + 22), 4, '\0');
+  const std::uint32_t checksum =
+      OggChecksum(reinterpret_cast<const unsigned char*>(bytes.data() + page.at), page.bytes);
+  for (int n = 0; n < 4; ++n)
+    bytes[page.at + 22 + static_cast<std::size_t>(n)] = static_cast<char>(checksum >> (8 * n));
+}
+
+// One bit turned over in the middle of the page.
+std::string Flipped(std::string bytes, const SPage& page)
+{
+  bytes[page.at + page.bytes / 2] = static_cast<char>(bytes[page.at + page.bytes / 2] ^ 0x10);
+  return bytes;
+}
+
+std::size_t BodyOf(const std::string& bytes, const SPage& page)
+{
+  return 27 + static_cast<unsigned char>(bytes[page.at + 26]);
+}
+
+enum class ESox
+{
+  kUnread, // sox does not read it here (Opus), or reads it otherwise
+  kSame,   // sox renders as many frames
+  kAtLeast,
+};
+
+struct SCase
+{
+  const char* name;
+  // The input, and the same without harm ("" where no frames are to be compared).
+  std::string (*make)(const std::filesystem::path& folder, std::string& clean);
+  int code;
+  const char* words;   // of the one warning, or of the refusal; "" for a render without a warning
+  std::int64_t frames; // -1: not checked
+  int rate;
+  ESox sox;
+};
+
+void PrintTo(const SCase& input, std::ostream* out)
+{
+  *out << input.name;
+}
+
+std::int64_t After(const std::string& text, const std::string& words)
+{
+  const std::size_t at = text.find(words);
+  return at == std::string::npos ? -1 : std::strtoll(text.c_str() + at + words.size(), nullptr, 10);
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& words)
+{
+  std::size_t count = 0;
+  for (std::size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1))
+    ++count;
+  return count;
+}
+
+class OggInputTest : public ::testing::TestWithParam<SCase>
+{
+};
+
+TEST_P(OggInputTest, RendersWhatTheFileHoldsWithOneTrueWarning)
+{
+  const SCase& input = GetParam();
+  CTempFolder folder("wavelorn-ogg-");
+  std::string clean;
+  const std::string bytes = input.make(folder.Path(), clean);
+  ASSERT_FALSE(bytes.empty());
+  const std::filesystem::path path = folder.Path() / "input.ogg";
+  WriteFile(path, bytes);
+  const std::filesystem::path out = folder.Path() / "out.wav";
+  WriteFile(out, "old");
+
+  const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", path.string(), "-o", out.string()});
+  ASSERT_EQ(run.code, input.code) << run.err;
+  EXPECT_EQ(run.err.find("malformed"), std::string::npos) << run.err;
+  if (input.code != kExitOK)
+  {
+    EXPECT_NE(run.err.find(input.words), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(out), "old");
+    return;
+  }
+  EXPECT_EQ(Occurrences(run.err, "warning:"), *input.words == '\0' ? 0u : 1u) << run.err;
+  EXPECT_NE(run.err.find(input.words), std::string::npos) << run.err;
+  // An Ogg file has no header that counts its frames.
+  EXPECT_EQ(run.err.find("header counts"), std::string::npos) << run.err;
+  SF_INFO info{};
+  const std::vector<float> rendered = ZentuTest::ReadInterleaved(out.string(), info);
+  const auto frames = static_cast<std::int64_t>(rendered.size() / 2);
+  EXPECT_EQ(info.samplerate, input.rate);
+  if (input.frames >= 0)
+  {
+    EXPECT_EQ(frames, input.frames) << run.err;
+  }
+  if (input.sox != ESox::kUnread)
+  {
+    const std::int64_t sox = ZentuTest::ReadWithSox(path.string(), folder.Path()).decoded;
+    if (input.sox == ESox::kSame)
+    {
+      EXPECT_EQ(frames, sox);
+    }
+    else
+    {
+      EXPECT_GE(frames, sox);
+    }
+  }
+  // The damage starts where the render parts from the clean file's.
+  const std::int64_t damagedAt = After(run.err, "is damaged at frame ");
+  if (clean.empty() || damagedAt < 0)
+    return;
+  const std::filesystem::path cleanPath = folder.Path() / "clean.ogg";
+  const std::filesystem::path cleanOut = folder.Path() / "clean.wav";
+  WriteFile(cleanPath, clean);
+  ASSERT_EQ(RunHostProgram({"-q", "-i", cleanPath.string(), "-o", cleanOut.string()}).code, kExitOK);
+  const std::vector<float> expected = ZentuTest::ReadInterleaved(cleanOut.string(), info);
+  const std::size_t common = std::min(rendered.size(), expected.size());
+  const auto parted = std::mismatch(rendered.begin(), rendered.begin() + static_cast<long>(common), expected.begin());
+  EXPECT_EQ(static_cast<std::int64_t>(parted.first - rendered.begin()) / 2, damagedAt) << run.err;
+  if (run.err.find("went on past") != std::string::npos)
+  {
+    EXPECT_GT(frames, damagedAt) << run.err;
+  }
+  else
+  {
+    EXPECT_EQ(frames, damagedAt) << run.err;
+  }
+}
+
+const SCase kCases[] = {
+    {"ChainedVorbis",
+     [](const std::filesystem::path& folder, std::string&) {
+       return Vorbis(folder) + Vorbis(folder, 132300, 0.25);
+     },
+     kExitOK, "", 308700, 44100, ESox::kSame},
+    {"ChainedOpus",
+     [](const std::filesystem::path& folder, std::string&) { return Opus(folder) + Opus(folder, 96000, 0.25); },
+     kExitOK, "", 288000, 48000, ESox::kUnread},
+    {"ChainWhoseSecondLinkHasAnotherRate",
+     [](const std::filesystem::path& folder, std::string&) {
+       return Vorbis(folder) + Encoded(folder, false, 48000, 2, 48000) + Vorbis(folder, 132300);
+     },
+     kExitOK, "its Ogg stream 2 of 3 (a chain of files joined end to end) has 2 channels at 48000 Hz", 176400,
+     44100, ESox::kUnread},
+    {"ChainWhoseLastLinkHasOneChannel",
+     [](const std::filesystem::path& folder, std::string&) {
+       return Vorbis(folder) + Vorbis(folder, 132300) + Encoded(folder, false, 44100, 1, 44100);
+     },
+     kExitOK, "has 1 channel at 44100 Hz, where the first has 2 channels at 44100 Hz; only the 308700 frames", 308700,
+     44100, ESox::kUnread},
+    {"ChainDamagedInItsSecondLink",
+     [](const std::filesystem::path& folder, std::string& clean) {
+       const std::string first = Vorbis(folder);
+       const std::string second = Vorbis(folder, 132300);
+       clean = first + second;
+       return first + Flipped(second, Pages(second)[3]);
+     },
+     // The library's decoder loses a block more than sox's at a lost page, as in a file alone.
+     kExitOK, "the decoder went on past the damage", -1, 44100, ESox::kUnread},
+    {"ChainWhoseFirstLinkIsCutShort",
+     [](const std::filesystem::path& folder, std::string& clean) {
+       const std::string first = Vorbis(folder);
+       const std::string second = Vorbis(folder, 132300);
+       clean = first + second;
+       return first.substr(0, first.size() * 6 / 10) + second;
+     },
+     kExitOK, "the decoder went on past the damage", -1, 44100, ESox::kSame},
+    {"ChainCutShortInItsLastLink",
+     [](const std::filesystem::path& folder, std::string&) {
+       const std::string second = Vorbis(folder, 132300);
+       return Vorbis(folder) + second.substr(0, second.size() / 2);
+     },
+     kExitOK, "is cut short: its audio ends after", -1, 44100, ESox::kSame},
+    {"VorbisDamagedInItsFirstPageOfAudio",
+     [](const std::filesystem::path& folder, std::string& clean) {
+       clean = Vorbis(folder);
+       return Flipped(clean, Pages(clean)[2]);
+     },
+     kExitOK, "is damaged at frame 0; the decoder went on past the damage", -1, 44100, ESox::kSame},
+    {"OpusDamagedInItsFirstPageOfAudio",
+     [](const std::filesystem::path& folder, std::string& clean) {
+       clean = Opus(folder);
+       return Flipped(clean, Pages(clean)[2]);
+     },
+     kExitOK, "is damaged at frame 0; the decoder went on past the damage", -1, 48000, ESox::kUnread},
+    {"VorbisDamagedInItsLastPage",
+     [](const std::filesystem::path& folder, std::string& clean) {
+       clean = Vorbis(folder);
+       return Flipped(clean, Pages(clean).back());
+     },
+     kExitOK, "is damaged at frame", -1, 44100, ESox::kSame},
+    {"VorbisDamagedInAHeaderPage",
+     [](const std::filesystem::path& folder, std::string&) {
+       const std::string whole = Vorbis(folder);
+       return Flipped(whole, Pages(whole)[1]);
+     },
+     kExitFile, "it is damaged: one of its Ogg pages does not read back whole", -1, 44100, ESox::kUnread},
+    {"Opus16kHzWithZeros",
+     [](const std::filesystem::path& folder, std::string& clean) {
+       clean = Encoded(folder, true, 16000, 2, 48000);
+       std::string bytes = clean;
+       bytes.replace(bytes.size() / 2, 2000, 2000, '\0');
+       return bytes;
+     },
+     kExitOK, "the decoder went on past the damage", -1, 16000, ESox::kUnread},
+    {"OpusCutInHalf",
+     [](const std::filesystem::path& folder, std::string&) {
+       const std::string whole = Opus(folder);
+       return whole.substr(0, whole.size() / 2);
+     },
+     kExitOK, "is cut short", -1, 48000, ESox::kUnread},
+    {"OpusPreSkipOf65535",
+     [](const std::filesystem::path& folder, std::string&) {
+       std::string bytes = Opus(folder, 132300);
+       const SPage head = Pages(bytes)[0];
+       SetField(bytes, head, BodyOf(bytes, head) + 10, 65535, 2);
+       return bytes;
+     },
+     kExitOK, "has an Opus pre-skip of 65535 samples (1.365 s)", 132300 + 312 - 65535, 48000, ESox::kUnread},
+    {"OpusOfNoInputRate",
+     [](const std::filesystem::path& folder, std::string&) {
+       std::string bytes = Opus(folder);
+       const SPage head = Pages(bytes)[0];
+       SetField(bytes, head, BodyOf(bytes, head) + 12, 0, 4);
+       return bytes;
+     },
+     kExitOK, "", 192000, 48000, ESox::kUnread},
+    {"VorbisWhoseLastGranuleIsMinusFive",
+     [](const std::filesystem::path& folder, std::string&) {
+       std::string bytes = Vorbis(folder);
+       SetField(bytes, Pages(bytes).back(), 6, static_cast<std::uint64_t>(-5), 8);
+       return bytes;
+     },
+     kExitOK, "", -1, 44100, ESox::kAtLeast},
+    {"OpusWhoseGranuleGoesBack",
+     [](const std::filesystem::path& folder, std::string& clean) {
+       clean = Opus(folder);
+       std::string bytes = clean;
+       SetField(bytes, Pages(bytes)[4], 6, 1000, 8);
+       return bytes;
+     },
+     kExitOK, "is damaged at frame", -1, 48000, ESox::kUnread},
+};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, OggInputTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<SCase>& info) { return std::string(info.param.name); });
+
+// All of a source, read in blocks: its samples, interleaved.
+std::vector<float> ReadAll(CFileSource& source)
+{
+  std::vector<float> samples;
+  std::vector<std::vector<float>> block(2, std::vector<float>(4096));
+  float* channels[2] = {block[0].data(), block[1].data()};
+  for (int got = 0; (got = source.Read(channels, 4096)) > 0;)
+    for (int n = 0; n < got; ++n)
+      samples.insert(samples.end(), {block[0][static_cast<std::size_t>(n)], block[1][static_cast<std::size_t>(n)]});
+  return samples;
+}
+
+TEST(OggChainTest, AChainPlaysAgainFromItsFirstLink)
+{
+  CTempFolder folder("wavelorn-ogg-");
+  const std::filesystem::path path = folder.Path() / "chain.ogg";
+  WriteFile(path, Vorbis(folder.Path()) + Vorbis(folder.Path(), 132300, 0.25));
+  CFileSource source;
+  std::string error;
+  ASSERT_TRUE(source.Open(path.string(), error)) << error;
+  EXPECT_EQ(source.GetFrames(), 308700);
+  const std::vector<float> first = ReadAll(source);
+  EXPECT_EQ(first.size(), 2u * 308700);
+  ASSERT_TRUE(source.Rewind());
+  EXPECT_TRUE(ReadAll(source) == first);
+  EXPECT_EQ(source.GetDamage(), EDamage::kNone);
+}
+
+} // namespace
