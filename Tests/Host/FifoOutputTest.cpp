@@ -7,6 +7,7 @@
 #include "HostOptions.h"
 #include "HostProcess.h"
 #include "MemorySweep.h"
+#include "Output/FifoOutput.h"
 #include "ProgramRun.h"
 
 #include "Support/FailingAllocations/FailingAllocations.h"
@@ -15,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -188,8 +192,9 @@ TEST_F(FifoOutputTest, AReaderWaitingOnARefusedFIFOReadsAnEmptyStream)
 
 std::vector<std::string> g_named;
 
-// The outputs a command line names are those the options read: a value of another option, or a
-// word past one the options cannot read, is none, whatever it looks like.
+// The outputs a command line names are those the options read: a value of another option is
+// none, whatever it looks like; a word the options cannot read is passed over, and the outputs
+// after it are named all the same.
 TEST(OutputsNamed, AreTheValuesOfTheOutputOptionsAsTheOptionsReadThem)
 {
   const struct
@@ -201,9 +206,10 @@ TEST(OutputsNamed, AreTheValuesOfTheOutputOptionsAsTheOptionsReadThem)
        {"a.flac", "c.csv", "m.txt", "s.png", "s.state"}},
       {{"--output=a.flac", "-q", "--curves=c.csv", "--help"}, {"a.flac", "c.csv"}},
       {{"-i", "-o", "-a", "--curves", "--save-state", "s.state"}, {"s.state"}},
-      {{"-o", "a.flac", "--no-such-option", "-o", "b.flac"}, {"a.flac"}},
-      {{"-o", "a.flac", "stray.flac", "--curves", "c.csv"}, {"a.flac"}},
-      {{"-o", "a.flac", "--list=x", "--curves", "c.csv"}, {"a.flac"}},
+      {{"-o", "a.flac", "--no-such-option", "-o", "b.flac"}, {"a.flac", "b.flac"}},
+      {{"-o", "a.flac", "stray.flac", "--curves", "c.csv"}, {"a.flac", "c.csv"}},
+      {{"-o", "a.flac", "--list=x", "--curves", "c.csv"}, {"a.flac", "c.csv"}},
+      {{"--no-such-option", "-o", "a.flac", "--curves=c.csv", "--output"}, {"a.flac", "c.csv"}},
       {{"-o", "-", "--curves", "", "--snapshot", "s.txt"}, {"s.txt"}},
       {{"--load-state", "in.state", "-o"}, {}},
   };
@@ -231,9 +237,27 @@ struct SUnwrittenCase
   bool memoryShort = false; // every allocation from the first one fails
 };
 
+// The metadata of a FLAC and the first bytes of its first frame.
+std::string FlacCutInItsFirstFrame(const std::string& whole)
+{
+  std::size_t at = 4;
+  for (bool last = false; !last && at + 4 <= whole.size();)
+  {
+    const auto byte = [&whole](std::size_t n) { return static_cast<unsigned char>(whole[n]); };
+    last = (byte(at) & 0x80) != 0;
+    at += 4 + (std::size_t{byte(at + 1)} << 16 | std::size_t{byte(at + 2)} << 8 | byte(at + 3));
+  }
+  return whole.substr(0, at + 20);
+}
+
 TEST_F(FifoOutputTest, AReaderWaitingOnAnUnwrittenFIFOReadsAnEmptyStream)
 {
   const std::string input = WriteInput(4410);
+  {
+    const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", input, "-o", File("whole.flac")});
+    ASSERT_EQ(run.code, kExitOK) << run.err;
+    ZentuTest::WriteFile(File("cut-in.flac"), FlacCutInItsFirstFrame(ZentuTest::ReadFile(File("whole.flac"))));
+  }
   const std::vector<SUnwrittenCase> cases = {
       {"a missing input", "missing.flac", {"-i", "@/missing.wav", "-o", "FIFO", "--curves", "@/none.csv"}, kExitFile},
       {"an unknown parameter", "param.flac", {"-i", "IN", "-p", "No Such Parameter=1", "-o", "FIFO"}, kExitUsage},
@@ -246,6 +270,12 @@ TEST_F(FifoOutputTest, AReaderWaitingOnAnUnwrittenFIFOReadsAnEmptyStream)
        {"--output=FIFO", "--no-such-option"},
        kExitUsage},
       {"a module that does not load", "module.au", {"-i", "IN", "-o", "FIFO", "-m", "@/none.dpm"}, kExitModule},
+      {"an unknown option before the output", "after.au", {"--no-such-option", "-o", "FIFO"}, kExitUsage},
+      {"the output given twice", "twice.flac", {"-i", "IN", "-o", "@/a.flac", "-o", "FIFO"}, kExitUsage},
+      // Its audio is refused once the FIFO is open: the reader gets no header of a stream.
+      {"an input whose audio does not decode, to FLAC", "cut.flac", {"-i", "@/cut-in.flac", "-o", "FIFO"}, kExitFile},
+      {"an input whose audio does not decode, to Ogg", "cut.ogg", {"-i", "@/cut-in.flac", "-o", "FIFO"}, kExitFile},
+      {"an input whose audio does not decode, to AU", "cut.au", {"-i", "@/cut-in.flac", "-o", "FIFO"}, kExitFile},
       {"the curves of a run that fails",
        "curves.csv",
        {"-i", "@/missing.wav", "-o", "@/a.flac", "--curves", "FIFO"},
@@ -263,7 +293,9 @@ TEST_F(FifoOutputTest, AReaderWaitingOnAnUnwrittenFIFOReadsAnEmptyStream)
   {
     SCOPED_TRACE(c.name);
     const std::string fifo = File(c.fifo);
-    std::vector<std::string> words = {"-q", "-m", ZentuTest::ModulePath()};
+    std::vector<std::string> words = {"-q"};
+    if (std::find(c.words.begin(), c.words.end(), "-m") == c.words.end())
+      words.insert(words.end(), {"-m", ZentuTest::ModulePath()});
     for (std::string word : c.words)
     {
       for (const auto& [mark, path] :
@@ -295,6 +327,31 @@ TEST_F(FifoOutputTest, AReaderWaitingOnAnUnwrittenFIFOReadsAnEmptyStream)
   // Letting a reader go makes nothing where there was nothing.
   EXPECT_FALSE(std::filesystem::exists(File("none.csv")));
   EXPECT_FALSE(std::filesystem::exists(File("x.txt")));
+}
+
+// A FIFO the run wrote into is done with: as the program ends it is not let go again, which a
+// reader that opens it again at once would take for a second, empty stream. A reader that does
+// not wait for a writer tells one that came and went: it is hung up.
+TEST_F(FifoOutputTest, AWrittenFIFOIsNotLetGoAgain)
+{
+  const std::string input = WriteInput(4410);
+  for (const std::string type : {"au", "flac"})
+  {
+    SCOPED_TRACE(type);
+    const std::string fifo = File("again." + type);
+    ZentuTest::CFifoReader reader(fifo);
+    ASSERT_TRUE(reader.IsMade());
+    const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", input, "-o", fifo});
+    ASSERT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_FALSE(reader.Take().empty());
+    const int again = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(again, 0);
+    const char* const argv[] = {"wavelorn-host", "-i", input.c_str(), "-o", fifo.c_str()};
+    ForEachOutputNamed(5, argv, LetUnwrittenReaderGo);
+    pollfd hungUp{again, POLLIN, 0};
+    EXPECT_EQ(::poll(&hungUp, 1, 0), 0) << "a second stream: " << hungUp.revents;
+    ::close(again);
+  }
 }
 
 } // namespace

@@ -891,8 +891,11 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
   };
   for (const Case& c : cases)
   {
-    // Every output names an earlier one unless the case names its own.
-    std::vector<std::string> arguments = {"-q", "-i", File("in.wav")};
+    // Every output names an earlier one unless the case names its own; in.wav is the input
+    // unless the case names its own.
+    std::vector<std::string> arguments = {"-q"};
+    if (std::find(c.arguments.begin(), c.arguments.end(), "-i") == c.arguments.end())
+      arguments.insert(arguments.end(), {"-i", File("in.wav")});
     for (const std::string& argument : c.arguments)
       arguments.push_back(argument.find('/') == std::string::npos && argument[0] != '-' &&
                                   std::isdigit(static_cast<unsigned char>(argument[0])) == 0
@@ -1179,9 +1182,13 @@ TEST_F(HostProgramTest, InputsAreRenderedWithNotesOnWhatTheyHold)
   ZentuTest::WriteFile(File("cut.wav"), whole.substr(0, whole.size() / 2));
   run = RunProgram({"-q", "-i", File("cut.wav"), "-o", File("cut-out.wav")});
   ASSERT_EQ(run.code, kExitOK) << run.err;
-  EXPECT_NE(run.err.find("is shorter than its header says"), std::string::npos) << run.err;
   const std::vector<float> rendered = ReadInterleaved(File("cut-out.wav"), info);
   ASSERT_GT(rendered.size(), samples.size() / 3);
+  const std::string held = std::to_string(rendered.size() / 2);
+  EXPECT_NE(run.err.find("is cut short: its audio ends after " + held + " frames of the 6000 its header counts; the " +
+                         held + " it holds are rendered"),
+            std::string::npos)
+      << run.err;
   EXPECT_TRUE(std::equal(rendered.begin(), rendered.end(), samples.begin()));
 
   run = RunProgram({"-q", "-i", File("whole.wav"), "-o", File("whole-out.wav")});
@@ -1224,7 +1231,7 @@ TEST_F(HostProgramTest, InputsAreRenderedWithNotesOnWhatTheyHold)
     ZentuTest::WriteFile(output, "earlier output");
     run = RunProgram({"-q", "-i", File(input.name), "-o", output});
     ASSERT_EQ(run.code, kExitOK) << input.name << ": " << run.err;
-    EXPECT_EQ(run.err.find("is shorter than its header says (cut short?)") != std::string::npos, input.warned)
+    EXPECT_EQ(run.err.find("is cut short: its audio ends after ") != std::string::npos, input.warned)
         << input.name << ": " << run.err;
     EXPECT_EQ(ReadInterleaved(output, info), mono) << input.name;
   }
@@ -1550,6 +1557,26 @@ TEST_F(HostProgramTest, ASignalJustBeforeAFIFOWaitEndsTheRunAtOnce)
     EXPECT_NE(run.err.find("interrupted; no output was written"), std::string::npos) << run.err;
     EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "") << outputs[0];
   }
+}
+
+// A signal once the reader of a FIFO output was sent part of the render (the FIFO full, its
+// reader not reading) says so: that much of it was written.
+TEST_F(HostProgramTest, ASignalOnceAFIFOsReaderGotPartOfTheRenderSaysSo)
+{
+  ASSERT_EQ(mkfifo(File("pipe.au").c_str(), 0644), 0);
+  const int reader = ::open(File("pipe.au").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const CSigintHeard heard;
+  const SSignalBeforeFIFOWaits signal;
+  const SRun run = RunProgram({"-q", "-o", File("pipe.au"), "--curves", File("out.csv")});
+  EXPECT_EQ(run.code, kExitInterrupted + SIGINT) << run.err;
+  EXPECT_EQ(run.err, "wavelorn-host: interrupted; the reader of '" + File("pipe.au") +
+                         "' got part of the render; no other output was written\n");
+  char start[4] = {};
+  EXPECT_EQ(::read(reader, start, sizeof start), 4);
+  EXPECT_EQ(std::string(start, 4), ".snd");
+  ::close(reader);
+  EXPECT_FALSE(std::filesystem::exists(File("out.csv")));
 }
 
 // Sends SIGINT to the process once the outputs of a run are complete, while it lives.

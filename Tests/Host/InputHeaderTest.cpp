@@ -106,9 +106,9 @@ TEST(InputHeaderTest, AudioCountsFromItsFirstWholeFrame)
         continue;
       }
       EXPECT_EQ(run.code, kExitOK) << run.err;
-      EXPECT_EQ(run.err,
-                "wavelorn-host: warning: '" + path +
-                    "' is shorter than its header says (cut short?); only the audio it holds is rendered (1 frame)\n");
+      EXPECT_EQ(run.err, "wavelorn-host: warning: '" + path +
+                             "' is cut short: its audio ends after 1 frame of the 64 its header counts; the 1 it "
+                             "holds is rendered\n");
       EXPECT_EQ(ZentuTest::ReadInterleaved(output, info), std::vector<float>(samples.begin(), samples.begin() + 2));
     }
   }
@@ -152,7 +152,7 @@ TEST(InputHeaderTest, ACafFileIsReadAsFarAsItsAudioGoes)
     ZentuTest::WriteFile(path, file.bytes);
     const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", path, "-o", output});
     EXPECT_EQ(run.code, kExitOK) << run.err;
-    EXPECT_EQ(run.err.find("is shorter than its header says (cut short?)") != std::string::npos, file.warned)
+    EXPECT_EQ(run.err.find("is cut short: its audio ends after ") != std::string::npos, file.warned)
         << run.err;
     EXPECT_EQ(ZentuTest::ReadInterleaved(output, info),
               std::vector<float>(samples.begin(), samples.begin() + 2 * static_cast<std::ptrdiff_t>(file.frames)));
@@ -336,9 +336,11 @@ TEST_F(InputStreamTest, AnInputOfMinusIsStandardInput)
       {"a file read from its middle", audio, false, kExitOK, "", 2000, "what came before"},
       {"header alone", audio.substr(0, start), true, kExitFile, "cannot read '-': " + none, 0},
       {"less than a frame", audio.substr(0, start + 7), true, kExitFile, "cannot read '-': " + none, 0},
-      {"one frame", audio.substr(0, start + 8), true, kExitOK, "'-' is shorter than its header says (cut short?)", 1},
+      {"one frame", audio.substr(0, start + 8), true, kExitOK,
+       "'-' is cut short: its audio ends after 1 frame of the 2000 its header counts; the 1 it holds is rendered", 1},
       {"AIFF", aiff, true, kExitOK, "", 2000},
-      {"AIFF cut", aiff.substr(0, aiff.size() - 800), true, kExitOK, "'-' is shorter than its header says", 1900},
+      {"AIFF cut", aiff.substr(0, aiff.size() - 800), true, kExitOK,
+       "'-' is cut short: its audio ends after 1900 frames of the 2000 its header counts; the 1900", 1900},
       {"CAF", caf, true, kExitOK, "", 2000},
   };
   for (const auto& input : inputs)
@@ -517,7 +519,8 @@ TEST_F(InputStreamTest, TheSameBytesGiveTheSameResultByAnyRoad)
       for (const std::size_t cut : cuts)
         rows.push_back({"cut at " + std::to_string(cut), whole.substr(0, cut), kExitFile, 0, "cannot read "});
       rows.push_back({"cut in its audio", whole.substr(0, start + 500 * frame + 1), kExitOK, 500,
-                      "is shorter than its header says (cut short?)"});
+                      "is cut short: its audio ends after 500 frames of the 1000 its header counts; the 500 it "
+                      "holds are rendered"});
     }
     for (const SRow& row : rows)
     {
@@ -565,12 +568,21 @@ TEST_F(InputStreamTest, TheSameBytesGiveTheSameResultByAnyRoad)
 
 // An empty input, by any road, is refused as empty; a text named as AU audio is refused as
 // having no AU header (not read as 8 kHz mu-law without one), while the kinds that have no
-// header at all are still known by their names. Earlier outputs are kept.
+// header at all are still known by their names. An AU header of an encoding or a count of
+// channels the library does not read is refused for what it holds. Earlier outputs are kept.
 TEST_F(InputStreamTest, AnInputThatIsNoAudioIsRefusedForWhatItIs)
 {
   std::string vox(3000, '\0');
   for (std::size_t n = 0; n < vox.size(); ++n)
     vox[n] = static_cast<char>(n * 37 % 251);
+  // An AU header, big-endian or little-endian, with 100 bytes of audio after it.
+  const auto au = [](std::uint32_t encoding, std::uint32_t channels, bool big = true) {
+    std::string bytes = big ? ".snd" : "dns.";
+    for (const std::uint32_t field : {24u, 100u, encoding, 8000u, channels})
+      for (int n = 0; n < 4; ++n)
+        bytes += static_cast<char>(field >> (big ? 24 - 8 * n : 8 * n));
+    return bytes + std::string(100, '\x40');
+  };
   const struct
   {
     const char* name; // "-": standard input, a pipe
@@ -583,6 +595,13 @@ TEST_F(InputStreamTest, AnInputThatIsNoAudioIsRefusedForWhatItIs)
       {"-", "", kExitFile, "cannot read '-': standard input is empty or closed", 0},
       {"text.au", "a text file\n", kExitFile, "cannot read '@text.au': it has no AU header", 0},
       {"text.SND", "a text file\n", kExitFile, "cannot read '@text.SND': it has no AU header", 0},
+      {"none.au", au(0, 1), kExitFile, "cannot read '@none.au': its AU header names encoding 0, which the host cannot read",
+       0},
+      {"other.snd", au(99, 1, false), kExitFile,
+       "cannot read '@other.snd': its AU header names encoding 99, which the host cannot read", 0},
+      {"many.au", au(3, 0xFFFFFFFF), kExitFile,
+       "cannot read '@many.au': its AU header gives it 4294967295 channels (the host reads 1 to 1024)", 0},
+      {"mono.au", au(3, 1), kExitOK, "", 50},
       {"speech.vox", vox, kExitOK, "", 6000},
   };
   const std::string output = File("out.wav");

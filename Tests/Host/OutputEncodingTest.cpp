@@ -120,6 +120,7 @@ struct SInput
 const SInput kInputs[] = {
     {"u8.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 48000},
     {"s8.au", SF_FORMAT_AU | SF_FORMAT_PCM_S8, 48000},
+    {"s8.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, 48000},
     {"16.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 48000},
     {"24.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_24, 48000},
     {"32.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 48000},
@@ -245,6 +246,11 @@ TEST_F(OutputEncodingTest, EachEncodingIsWrittenAsWhatKeepsItsDecodedAudio)
       if (type == LowerExtension(input.name) && !lossy)
       {
         EXPECT_EQ(written, WidelyRead(subtype));
+      }
+      // 8-bit stays 8-bit, as each type stores it: unsigned in WAV, signed in the others.
+      if ((subtype == SF_FORMAT_PCM_U8 || subtype == SF_FORMAT_PCM_S8) && type != "ogg")
+      {
+        EXPECT_EQ(written, type == "wav" ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_S8);
       }
       // Ogg stores nothing but what loses: Opus stays Opus.
       if (type == "ogg")

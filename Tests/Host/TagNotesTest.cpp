@@ -470,8 +470,9 @@ TEST_F(TagNotesTest, WhatAHeaderHoldsBeyondTheLibrarysStringsIsListed)
   }
 }
 
-// Through the program: one note names what was not carried, whatever the output's type; a
-// header of the library's kinds alone gets none; -q hides it.
+// Through the program: a note of its own names what the host does not carry, whatever the
+// output's type, and another what the output cannot hold; a header of the library's kinds alone,
+// and fields that describe the encoding, get none; -q hides them. Names are given whole.
 TEST_F(TagNotesTest, WhatIsNotCarriedIsSaidInTheNoteOnTheTags)
 {
   const std::string kinds =
@@ -482,7 +483,8 @@ TEST_F(TagNotesTest, WhatIsNotCarriedIsSaidInTheNoteOnTheTags)
     std::string bytes;
     const char* output;
     std::vector<std::string> options;
-    std::string note; // after "cannot hold whole: "; "" for none
+    std::string note;      // after "that the host does not carry: "; "" for none
+    std::string held = ""; // after "that 'OUTPUT' cannot hold whole: "; "" for none
   };
   const SRow rows[] = {
       {"picture.flac",
@@ -494,6 +496,21 @@ TEST_F(TagNotesTest, WhatIsNotCarriedIsSaidInTheNoteOnTheTags)
        "the picture and the tags another ARTIST, ALBUMARTIST and REPLAYGAIN_TRACK_GAIN left out (the host carries no "
        "pictures, and no tags but " +
            kinds},
+      // The output holds what it is given; the input's fields that the host does not carry are
+      // the host's to name, not the output's, and a NUL-cut text it does not hold is not named.
+      {"au.flac",
+       Flac({{4, Comments({"TITLE=Ti\0tle"s, "ALBUMARTIST=AA"})}}),
+       "out.au",
+       {},
+       "the tag ALBUMARTIST left out (the host carries no tags but " + kinds,
+       "the title left out (AU has no place for tags)"},
+      {"nul.au.wav", Wav({{"INAM", "Ti\0tle"s}, {"ICMT", "A comment"}}), "out.au", {}, "",
+       "the title and comment left out (AU has no place for tags)"},
+      {"long.flac",
+       Flac({{4, Comments({"TITLE=Cover", "MUSICBRAINZ_RELEASE_TRACK_ID_OF_THIS_VERY_RECORDING=x"})}}),
+       "out.flac",
+       {},
+       "the tag MUSICBRAINZ_RELEASE_TRACK_ID_OF_THIS_VERY_RECORDING left out (the host carries no tags but " + kinds},
       {"picture.ogg",
        Vorbis({"TITLE=Cover", "METADATA_BLOCK_PICTURE=AAAA", "REPLAYGAIN_ALBUM_GAIN=-6 dB"}),
        "out.wav",
@@ -528,7 +545,8 @@ TEST_F(TagNotesTest, WhatIsNotCarriedIsSaidInTheNoteOnTheTags)
        "the title cut at a NUL byte (the audio library reads no text past one)"},
       // The name of the input's encoder is the output's own encoder's to give.
       {"plain.flac",
-       Flac({{4, Comments({"TITLE=Cover", "ARTIST=One", "software=s", "TRACKNUMBER=1", "ENCODER=an encoder"})}}),
+       Flac({{4, Comments({"TITLE=Cover", "ARTIST=One", "software=s", "TRACKNUMBER=1", "ENCODER=an encoder",
+                           "ENCODER_OPTIONS=-q 5", "WAVEFORMATEXTENSIBLE_CHANNEL_MASK=0x0003"})}}),
        "out.flac",
        {},
        ""},
@@ -545,17 +563,23 @@ TEST_F(TagNotesTest, WhatIsNotCarriedIsSaidInTheNoteOnTheTags)
     arguments.insert(arguments.end(), row.options.begin(), row.options.end());
     const ZentuTest::SProgramRun run = RunHostProgram(arguments);
     ASSERT_EQ(run.code, kExitOK) << run.err;
-    const std::string lead = "note: the tags of '" + File(row.name) + "' that '" + File(row.output) + "' ";
-    const std::size_t at = run.err.find(lead);
-    if (row.note.empty())
+    const std::string lead = "note: the tags of '" + File(row.name) + "' that ";
+    const auto noteAfter = [&run](const std::string& start) {
+      const std::size_t at = run.err.find(start);
+      if (at == std::string::npos)
+        return std::string();
+      EXPECT_EQ(run.err.find(start, at + 1), std::string::npos) << "one note: " << run.err;
+      const std::size_t from = at + start.size();
+      return run.err.substr(from, run.err.find('\n', from) - from);
+    };
+    EXPECT_EQ(noteAfter(lead + "the host does not carry: "), row.note) << run.err;
+    EXPECT_EQ(noteAfter(lead + "'" + File(row.output) + "' cannot hold whole: "), row.held) << run.err;
+    if (row.note.empty() && row.held.empty())
     {
-      EXPECT_EQ(at, std::string::npos) << run.err;
-      continue;
+      EXPECT_EQ(run.err.find("note:"), std::string::npos) << run.err;
     }
-    ASSERT_NE(at, std::string::npos) << run.err;
-    EXPECT_EQ(run.err.find(lead, at + 1), std::string::npos) << "one note: " << run.err;
-    const std::size_t from = at + lead.size();
-    EXPECT_EQ(run.err.substr(from, run.err.find('\n', from) - from), "cannot hold whole: " + row.note);
+    if (std::string(row.output) == "out.au")
+      continue;
     // The tags it carries are carried.
     SF_INFO info{};
     SNDFILE* output = sf_open(File(row.output).c_str(), SFM_READ, &info);

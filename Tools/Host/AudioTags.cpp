@@ -229,7 +229,7 @@ bool CAudioTags::Write(SNDFILE* file) const
   return true;
 }
 
-CAudioTags CAudioTags::FittedTo(int format, std::string& note) const
+CAudioTags CAudioTags::FittedTo(int format, std::string& note, std::string* notCarried) const
 {
   const STagRoom room = RoomOf(format);
   const std::string type = ShortName(room.type);
@@ -282,17 +282,23 @@ CAudioTags CAudioTags::FittedTo(int format, std::string& note) const
     parts.push_back(Listed(noRoom) + " left out (" + room.type + " holds " + std::to_string(room.all) +
                     " bytes of tags in all)");
   parts.insert(parts.end(), cuts.begin(), cuts.end());
+  note.clear();
+  for (const std::string& part : parts)
+    note += (note.empty() ? "" : "; ") + part;
+  if (notCarried == nullptr)
+    return fitted;
+  parts.clear();
   std::vector<int> nulCut;
   for (const int kind : m_inventory.cutAtNul)
     if (std::any_of(fitted.m_tags.begin(), fitted.m_tags.end(), [kind](const auto& tag) { return tag.first == kind; }))
       nulCut.push_back(kind);
   if (!nulCut.empty())
     parts.push_back(Listed(nulCut) + " cut at a NUL byte (the audio library reads no text past one)");
-  if (const std::string notCarried = NotCarried(m_inventory); !notCarried.empty())
-    parts.push_back(notCarried);
-  note.clear();
+  if (const std::string others = NotCarried(m_inventory); !others.empty())
+    parts.push_back(others);
+  notCarried->clear();
   for (const std::string& part : parts)
-    note += (note.empty() ? "" : "; ") + part;
+    *notCarried += (notCarried->empty() ? "" : "; ") + part;
   return fitted;
 }
 

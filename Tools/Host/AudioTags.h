@@ -30,10 +30,10 @@ public:
   // readers to read back: a kind it has no place for left out (AU holds none, AIFF no date,
   // album, licence, track or genre, WAV no licence, FLAC, CAF, Ogg and Opus no text that is not
   // UTF-8), a text longer than it holds cut at a character's end. What was left out or cut, and
-  // why, goes into note ("the title left out (...); the comment cut to ..."), and what the input
-  // held that was not read (the picture and tags of other kinds, text past a NUL byte); "" when all
-  // is kept.
-  CAudioTags FittedTo(int format, std::string& note) const;
+  // why, goes into note ("the title left out (...); the comment cut to ..."); "" when all is kept.
+  // What the input held that the host does not carry (the picture and tags of other kinds, text
+  // past a NUL byte of a tag the file holds) goes into notCarried, where given.
+  CAudioTags FittedTo(int format, std::string& note, std::string* notCarried = nullptr) const;
 
   // The libsndfile string kind (SF_STR_*) and its text, in the library's order.
   const std::vector<std::pair<int, std::string>>& Get() const { return m_tags; }

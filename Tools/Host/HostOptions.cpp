@@ -8,6 +8,8 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace WavelornHost {
 
@@ -237,11 +239,12 @@ void ForEachOutputNamed(int argc, const char* const* argv, void (*each)(const ch
   {
     const char* inlineValue = nullptr;
     const SOption* option = OptionOfWord(argv[i], inlineValue);
-    if (option == nullptr || (!option->takesValue && inlineValue != nullptr) ||
-        (option->takesValue && inlineValue == nullptr && i + 1 >= argc))
-      return;
-    if (!option->takesValue)
+    // A word the options cannot read is passed over: the outputs named after it are named all
+    // the same, and their readers wait as long.
+    if (option == nullptr || !option->takesValue)
       continue;
+    if (inlineValue == nullptr && i + 1 >= argc)
+      return;
     const char* const value = inlineValue != nullptr ? inlineValue : argv[++i];
     if (IsOutputOption(option->longName) && *value != '\0' && std::strcmp(value, "-") != 0)
       each(value);
@@ -250,6 +253,7 @@ void ForEachOutputNamed(int argc, const char* const* argv, void (*each)(const ch
 
 bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std::string& error)
 {
+  std::vector<std::pair<const SOption*, std::string>> given;
   for (int i = 1; i < argc; ++i)
   {
     std::string name = argv[i];
@@ -292,6 +296,20 @@ bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std:
     {
       error = std::string(option->longName) + " was given an empty value (see --help)";
       return false;
+    }
+    // One value stands of an option given twice: the other would be dropped without a word (an
+    // output not written, an input not read).
+    if (value != nullptr && std::strcmp(option->longName, "--param") != 0)
+    {
+      const auto first = std::find_if(given.begin(), given.end(),
+                                      [option](const auto& earlier) { return earlier.first == option; });
+      if (first != given.end())
+      {
+        error = std::string(option->longName) + " was given twice (" + Quote(first->second) + " and " +
+                Quote(value) + "); give it once";
+        return false;
+      }
+      given.emplace_back(option, value);
     }
     if (!Apply(option->longName, value, options, error))
       return false;

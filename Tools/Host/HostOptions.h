@@ -62,8 +62,8 @@ constexpr int kMaxSnapshotPeriods = 500;
 bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std::string& error);
 
 // Calls each with every output file the command line names (not "-"), as ParseOptions reads the
-// words, up to the first it cannot read as an option with its value: the outputs of a command line
-// that was refused too. Takes no memory.
+// words, passing over those it cannot read as an option: the outputs of a command line that was
+// refused too. Takes no memory.
 void ForEachOutputNamed(int argc, const char* const* argv, void (*each)(const char* path));
 
 // A whole text read as a number, decimal as event files read theirs (see ReadNumberAt): "nan"

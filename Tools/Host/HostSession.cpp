@@ -288,13 +288,20 @@ public:
     if (!target.empty() && !file.Create(target, error))
       throw CHostError(kExitFile, error);
   }
-  // Where the writer of target writes, readied just before it opens it.
-  static const std::string& Open(const std::string& target, CPendingFile& file)
+  // Where the writer of target writes, readied just before it opens it; a FIFO held sends its
+  // reader nothing until Release.
+  static const std::string& Open(const std::string& target, CPendingFile& file, bool held = false)
   {
     std::string error;
-    if (!target.empty() && !file.Open(error))
+    if (!target.empty() && !file.Open(error, held))
       throw CHostError(kExitFile, error);
     return file.GetWritePath();
+  }
+  // Once the input gave audio, or the render ended without failing.
+  void Release()
+  {
+    for (CPendingFile* file : {&audio, &curves, &midi})
+      file->Release();
   }
   CPendingFile audio;
   CPendingFile curves;
@@ -478,7 +485,7 @@ void CheckOutputs(const SHostOptions& options, const std::string& modulePath)
 void CheckInterruption()
 {
   if (const int signal = CInterruptionScope::GetSignal())
-    throw CHostError(kExitInterrupted + signal, "interrupted; no output was written");
+    throw CHostError(kExitInterrupted + signal, "interrupted; " + SentBeforeInterruption());
 }
 
 void SaveState(CHostInstance& instance, const std::string& target, CPendingFile& file)
@@ -543,6 +550,7 @@ struct SRenderJob
   CCurveDump& curves;
   CMIDIOutFile& midiOut;
   CEditorSnapshot& snapshot;
+  COutputs& files;
 };
 
 SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
@@ -566,6 +574,7 @@ SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
     const int count = source.Take(block, read);
     if (count < 0)
       throw CHostError(kExitFile, ReadFailure(Quote(options.input), job.source));
+    job.files.Release();
     if (count == 0)
       break;
     const std::int64_t start = instance.GetRenderedFrames();
@@ -642,6 +651,17 @@ void PrintSummary(const SHostOptions& options, const CHostInstance& instance, in
         << (midiOut.GetCount() == 1 ? " message)\n" : " messages)\n");
 }
 
+// A file whose header counts more audio than it holds: "'x.wav' is cut short: its audio ends
+// after 100 frames of the 441 its header counts; the 100 it holds are rendered".
+std::string CutShortWords(const std::string& input, const CFileSource& file)
+{
+  const std::int64_t held = file.GetFrames();
+  const std::int64_t counted = file.GetHeaderFrames();
+  return Quote(input) + " is cut short: its audio ends after " + Counted(static_cast<std::uint64_t>(held), "frame") +
+         (counted > held ? " of the " + std::to_string(counted) + " its header counts" : std::string()) + "; the " +
+         std::to_string(held) + " it holds " + (held == 1 ? "is" : "are") + " rendered";
+}
+
 // Notes on how the input is read and written; warnings on what of it is not rendered as it is.
 void DescribeInput(const SHostOptions& options, const IAudioSource& source, const CHostInstance& instance,
                    std::ostream& err)
@@ -670,11 +690,7 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
     err << "wavelorn-host: warning: " << name << " has " << RatePhrase(file->GetDeclaredRate())
         << "; it is rendered at " << source.GetSampleRate() << " Hz (rounded to whole hertz)\n";
   if (file->IsTruncated())
-    err << "wavelorn-host: warning: " << Quote(options.input)
-        << " is shorter than its header says (cut short?); only the audio it holds is rendered"
-        << (source.GetFrames() >= 0 ? " (" + Counted(static_cast<std::uint64_t>(source.GetFrames()), "frame") + ")"
-                                    : std::string())
-        << "\n";
+    err << "wavelorn-host: warning: " << CutShortWords(options.input, *file) << "\n";
   if (file->GetUnfitFactFrames() > 0)
     err << "wavelorn-host: warning: the fact chunk of " << Quote(options.input) << " counts "
         << Counted(static_cast<std::uint64_t>(file->GetUnfitFactFrames()), "frame") << " and its audio holds "
@@ -754,6 +770,9 @@ void DescribeOutput(const SHostOptions& options, const IAudioSource& source, con
   else if ((held == SF_FORMAT_PCM_32 || held == SF_FORMAT_ALAC_32) && written == SF_FORMAT_PCM_32)
     err << "wavelorn-host: note: " << Quote(options.input)
         << " holds 32-bit integers; the plug-in processes 32-bit floats, so the output keeps 24 bits of each sample\n";
+  if (!sink.DescribeTagsNotCarried().empty())
+    err << "wavelorn-host: note: the tags of " << Quote(options.input)
+        << " that the host does not carry: " << sink.DescribeTagsNotCarried() << "\n";
   if (!sink.DescribeTags().empty())
     err << "wavelorn-host: note: the tags of " << Quote(options.input) << " that " << Quote(options.output)
         << " cannot hold whole: " << sink.DescribeTags() << "\n";
@@ -941,6 +960,7 @@ int Run(const SHostOptions& options, const std::string& defaultModule, std::ostr
         EWritten& written)
 {
   CInterruptionScope interruption;
+  ForgetFifosSent();
   try
   {
     const int code = Prepare(options, defaultModule, out, err, written);
@@ -967,7 +987,8 @@ int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& sou
   COutputs files;
   // A state that could not be saved is known before the person spends the window's session.
   files.Create(options.saveState, files.state);
-  const SLiveEnd end = RunLiveWindow(instance, source, events, options, out, err);
+  const SLiveEnd end = RunLiveWindow(instance, source, events, options, out, err,
+                                     [&](std::int64_t frames) { ReportEarlyEnd(options, source, frames, err); });
   if (!end.stateKept)
     throw CHostError(end.code, end.error);
   const bool interrupted = end.code > kExitInterrupted;
@@ -1005,10 +1026,11 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
 
   CheckInterruption();
   CMIDIOutFile midiOut;
-  if (!options.midiOut.empty() && !midiOut.Open(files.Open(options.midiOut, files.midi)))
+  if (!options.midiOut.empty() && !midiOut.Open(files.Open(options.midiOut, files.midi, true)))
     throw CHostError(kExitFile, CannotWrite(options.midiOut, midiOut.GetError()));
   CCurveDump curves;
-  if (!options.curves.empty() && !curves.Open(files.Open(options.curves, files.curves), options.curvePoints, error))
+  if (!options.curves.empty() &&
+      !curves.Open(files.Open(options.curves, files.curves, true), options.curvePoints, error))
     throw CHostError(kExitFile, CannotWrite(options.curves, error));
 
   CEditorSnapshot snapshot;
@@ -1019,13 +1041,13 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   CFileSink sink;
   if (const auto* file = dynamic_cast<const CFileSource*>(&source))
     sink.SetTags(file->GetTags());
-  if (!sink.Open(files.Open(options.output, files.audio), ContainerOf(options.output), instance.GetOutputs(), rate,
+  if (!sink.Open(files.Open(options.output, files.audio, true), ContainerOf(options.output), instance.GetOutputs(), rate,
                  source.GetFormat(), FramesToSize(source), error))
     throw CHostError(kExitFile, CannotWrite(options.output, error));
   DescribeOutput(options, source, sink, err);
 
   const std::int64_t setBefore = instance.GetSetByPlugin();
-  const SLeftovers left = Render({source, instance, events, sink, curves, midiOut, snapshot}, options, rate);
+  const SLeftovers left = Render({source, instance, events, sink, curves, midiOut, snapshot, files}, options, rate);
   ReportEarlyEnd(options, source, instance.GetRenderedFrames(), err);
   ReportOggStreams(options, source, err);
 

@@ -108,11 +108,13 @@ private:
 class CLoopPlayer
 {
 public:
-  CLoopPlayer(CHostInstance& instance, IAudioSource& source, CEventPlayer& events, int block, std::ostream& err)
+  CLoopPlayer(CHostInstance& instance, IAudioSource& source, CEventPlayer& events, int block, std::ostream& err,
+              std::function<void(std::int64_t)> firstLap)
     : m_instance(instance),
       m_source(source),
       m_events(events),
       m_err(err),
+      m_firstLap(std::move(firstLap)),
       m_block(block),
       m_read(static_cast<std::size_t>(source.GetChannels()), std::vector<float>(static_cast<std::size_t>(block))),
       m_lap(m_read.size()),
@@ -215,6 +217,8 @@ private:
     if (!m_lapNamed && m_lapFrame > 0)
     {
       m_lapNamed = true;
+      if (m_firstLap)
+        m_firstLap(m_lapFrame);
       ReportLeftovers(m_events.GetLeftovers(m_lapFrame), m_err);
       m_err.flush();
     }
@@ -227,6 +231,7 @@ private:
   IAudioSource& m_source;
   CEventPlayer& m_events;
   std::ostream& m_err;
+  std::function<void(std::int64_t)> m_firstLap;
   int m_block;
   std::int64_t m_lapFrame = 0; // where the next block starts in the lap
   bool m_lapNamed = false;
@@ -370,12 +375,12 @@ int ChooseLiveBlock(int rate)
 }
 
 SLiveEnd RunLiveWindow(CHostInstance& instance, IAudioSource& source, CEventPlayer& events, const SHostOptions& options,
-                       std::ostream& out, std::ostream& err)
+                       std::ostream& out, std::ostream& err, const std::function<void(std::int64_t)>& firstLap)
 {
   CControlReport report(instance, out, options.quiet);
   CBoxReport boxes(out, options.quiet);
   const int block = options.blockGiven ? options.block : ChooseLiveBlock(source.GetSampleRate());
-  CLoopPlayer player(instance, source, events, block, err);
+  CLoopPlayer player(instance, source, events, block, err, firstLap);
   CAudioClock clock(instance, player, source.GetSampleRate(), block);
   Win32StandIn::CX11Screen screen;
   screen.SetWindowClass("wavelorn-host", "Wavelorn");

@@ -11,6 +11,8 @@
 #include "HostInstance.h"
 #include "HostOptions.h"
 
+#include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -38,10 +40,12 @@ struct SLiveEnd
 };
 
 // The events go with every lap of the input, at their times in it, as a render sends them; those
-// that the first lap could not apply are named on err.
+// that the first lap could not apply are named on err, after firstLap (where given) was called
+// with the frames of that lap: what reading the input found is said as a render says it.
 // 3-D views the editor's skin cannot draw are told on err as they come; without the memory for
 // them the run ends as any run short of memory (std::bad_alloc).
 SLiveEnd RunLiveWindow(CHostInstance& instance, IAudioSource& source, CEventPlayer& events, const SHostOptions& options,
-                       std::ostream& out, std::ostream& err);
+                       std::ostream& out, std::ostream& err,
+                       const std::function<void(std::int64_t)>& firstLap = nullptr);
 
 } // namespace WavelornHost

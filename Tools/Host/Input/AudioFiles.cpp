@@ -1,6 +1,7 @@
 #include "AudioFiles.h"
 
 #include "AudioHeaders.h"
+#include "AuRefusal.h"
 #include "BlockCodedInput.h"
 #include "ByteOrder.h"
 #include "DecoderRoom.h"
@@ -255,6 +256,19 @@ std::int64_t UnfitCommFrames(const SF_INFO& info, const SDeclaredFormat& declare
 // The bytes before an MPEG stream's first frames looked through for them.
 constexpr std::uint64_t kJunkBefore = 1 << 20;
 
+// The frames the header of a file cut short counts: its audio's size in frames of a fixed size,
+// else its fact or COMM chunk's count; -1 where it tells none.
+std::int64_t CountedFrames(const SF_INFO& info, const SDeclaredFormat& declared)
+{
+  if (const std::uint64_t frame = FrameBytes(info); frame > 0)
+    return static_cast<std::int64_t>(declared.audioBytes / frame);
+  if (declared.factFrames > 0)
+    return static_cast<std::int64_t>(declared.factFrames);
+  if (declared.container == SF_FORMAT_AIFF && declared.commFrames > 0)
+    return static_cast<std::int64_t>(declared.commFrames);
+  return -1;
+}
+
 // Output samples that end whole MPEG frames, whatever the layer (384, 576 or 1152 a frame).
 constexpr sf_count_t kWholeFrames = 1152;
 
@@ -360,7 +374,7 @@ bool CFileSource::Open(const std::string& path, std::string& error)
       m_file == nullptr && sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT && declared.audio != EAudioChunk::kCut;
   if (unknown && (extension == "au" || extension == "snd"))
   {
-    error = cannotRead + "it has no AU header";
+    error = cannotRead + AuRefusal(m_fd, static_cast<std::uint64_t>(status.st_size));
     return false;
   }
   if (unknown && IsHeaderlessByName(extension, m_info))
@@ -383,8 +397,12 @@ bool CFileSource::Open(const std::string& path, std::string& error)
     // frame, than "internal error" or "SF_INFO struct incomplete".
     const std::string found = RefusalFound(m_fd, static_cast<std::uint64_t>(status.st_size), reason);
     const std::string missed = MissedDataChunk(declared, reason);
+    const std::string au =
+        declared.container == SF_FORMAT_AU ? AuRefusal(m_fd, static_cast<std::uint64_t>(status.st_size)) : "";
     if (declared.audio == EAudioChunk::kCut)
       error = cannotRead + kCutHeader;
+    else if (!au.empty())
+      error = cannotRead + au;
     else if (!found.empty())
       error = cannotRead + found;
     else if (!missed.empty())
@@ -471,6 +489,7 @@ bool CFileSource::Open(const std::string& path, std::string& error)
                                      declared.audio == EAudioChunk::kUnsized))
   {
     m_truncated = declared.audio == EAudioChunk::kShort;
+    m_headerFrames = m_truncated ? CountedFrames(m_info, declared) : -1;
     return true;
   }
   // Of other files libsndfile reads what a cut-short one holds and notes the sizes its header

@@ -95,6 +95,8 @@ public:
   bool Rewind() override;
   // The header claims more audio than the file holds: the file was cut short.
   bool IsTruncated() const { return m_truncated; }
+  // Of a file cut short, the frames its header counts; -1 where it does not tell.
+  std::int64_t GetHeaderFrames() const { return m_headerFrames; }
   // The frames a WAV's fact chunk counts where they do not end in its data's last block: set
   // aside for the frames the data holds (GetFrames). 0 for a count that fits, or none.
   std::int64_t GetUnfitFactFrames() const { return m_unfitFact; }
@@ -165,6 +167,7 @@ private:
   SF_INFO m_info{};
   double m_declaredRate = 0.0;
   bool m_truncated = false;
+  std::int64_t m_headerFrames = -1;
   std::int64_t m_unfitFact = 0;
   std::int64_t m_unfitComm = -1;
   bool m_sizeOpen = false;

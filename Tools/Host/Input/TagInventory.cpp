@@ -19,7 +19,8 @@ namespace WavelornHost {
 
 namespace {
 
-// The bytes of a key or name read; the rest of a longer one is skipped.
+// The bytes of a key or name shown; a byte more is read to tell a longer one, whose rest is
+// skipped.
 constexpr std::size_t kMostKeyBytes = 64;
 
 // The bytes of pieces of a file, one piece after another (an Ogg packet across its pages), read
@@ -142,13 +143,13 @@ private:
   bool m_afterFF = false;
 };
 
-// A name as a message shows it: printable ASCII, not too long.
+// A name as a message shows it: printable ASCII, whole up to kMostKeyBytes.
 std::string Printable(const std::string& name)
 {
   std::string shown;
-  for (const char c : name.substr(0, 32))
+  for (const char c : name.substr(0, kMostKeyBytes))
     shown += c >= ' ' && c < 0x7F ? c : '?';
-  return name.size() > 32 ? shown + "..." : shown;
+  return name.size() > kMostKeyBytes ? shown + "..." : shown;
 }
 
 // The inventory as it is gathered: of each kind the library reads, how many were given and
@@ -245,7 +246,7 @@ std::size_t ReadToNul(CPieceReader& reader, std::uint64_t& bytes, int width, boo
       ++units;
       // A UTF-16 character's byte that is not zero.
       const char shown = static_cast<char>(unit > 0xFF && (unit & 0xFF) == 0 ? unit >> 8 : unit);
-      if (name != nullptr && name->size() < kMostKeyBytes)
+      if (name != nullptr && name->size() <= kMostKeyBytes)
         *name += unit > 0xFF && (unit & 0xFF) != 0 && (unit >> 8) != 0 ? '?' : shown;
     }
     unit = 0;
@@ -281,6 +282,14 @@ int CommentKind(const std::string& key, bool opus)
   return key == (opus ? "ENCODER" : "SOFTWARE") ? SF_STR_SOFTWARE : 0;
 }
 
+// Fields that describe how the input was encoded, not its audio: the program that encoded it and
+// its settings, and the channel mask of the WAV a FLAC was made of. The output's encoder says its
+// own.
+bool IsEncodingField(const std::string& key)
+{
+  return key == "ENCODER" || key == "ENCODER_OPTIONS" || key == "WAVEFORMATEXTENSIBLE_CHANNEL_MASK";
+}
+
 // The comments of a Vorbis comment header, from its vendor's length to end: each entry a length
 // and "KEY=value". FLAC and Vorbis keep the first of a kind, Opus the last.
 void ReadComments(CPieceReader& reader, std::uint64_t end, bool opus, CInventory& inventory)
@@ -297,7 +306,7 @@ void ReadComments(CPieceReader& reader, std::uint64_t end, bool opus, CInventory
     std::string key;
     bool named = false;
     unsigned char byte = 0;
-    while (reader.GetPosition() < entryEnd && key.size() < kMostKeyBytes && reader.Next(byte))
+    while (reader.GetPosition() < entryEnd && key.size() <= kMostKeyBytes && reader.Next(byte))
     {
       named = byte == '=';
       if (named)
@@ -309,9 +318,7 @@ void ReadComments(CPieceReader& reader, std::uint64_t end, bool opus, CInventory
       inventory.AddPicture();
     else if (kind != 0)
       inventory.Offer(kind, key, GoesOnPastNul(reader, entryEnd - reader.GetPosition(), 1, false), opus);
-    // The name of the program that encoded the input is no tag of its audio: the output's
-    // encoder gives its own.
-    else if (!key.empty() && key != "ENCODER")
+    else if (!key.empty() && !IsEncodingField(key))
       inventory.AddOther(key);
     if (!reader.SkipTo(entryEnd))
       return;

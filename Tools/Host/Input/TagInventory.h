@@ -16,8 +16,9 @@ struct STagInventory
 {
   // Cover art and other pictures.
   std::size_t pictures = 0;
-  // Tags of other kinds, and tags of a kind given again. The name of the input's encoder and its
-  // length as the encoder counted it are no tags of its audio, and are not counted.
+  // Tags of other kinds, and tags of a kind given again. What describes the input's encoding (its
+  // encoder, the encoder's settings, a WAV's channel mask) and its length as the encoder counted
+  // it are no tags of its audio, and are not counted.
   std::size_t others = 0;
   // How the header names the first few of them ("ALBUMARTIST", "another ARTIST"), as a terminal
   // shows them.

@@ -527,13 +527,16 @@ std::string PastTheLimit(int container)
 
 // The encoding that holds the subtype's samples exactly where other readers do not open it in the
 // container (sox opens none of these): AIFC's unsigned 8-bit ("raw "), u-law, A-law and DWVW,
-// and ALAC, which sox's reader of CAF refuses.
+// and ALAC, which sox's reader of CAF refuses. 8-bit samples stay 8-bit as the container stores
+// them: unsigned in WAV, signed in the others.
 int WidelyRead(int container, int subtype)
 {
   switch (subtype)
   {
   case SF_FORMAT_PCM_U8:
-    return container == SF_FORMAT_AIFF ? SF_FORMAT_PCM_S8 : subtype;
+    return container == SF_FORMAT_WAV ? subtype : SF_FORMAT_PCM_S8;
+  case SF_FORMAT_PCM_S8:
+    return container == SF_FORMAT_WAV ? SF_FORMAT_PCM_U8 : subtype;
   case SF_FORMAT_ULAW:
   case SF_FORMAT_ALAW:
     return container == SF_FORMAT_AIFF ? SF_FORMAT_PCM_16 : subtype;
@@ -650,7 +653,7 @@ bool CFileSink::Open(const std::string& path, int container, int channels, int s
   EnsureEncoderRoom(container, channels, kMeasuredFrames);
   if (!ChooseEncoding(info, container, sourceFormat, error))
     return false;
-  m_fitted = m_tags.FittedTo(info.format, m_tagsNote);
+  m_fitted = m_tags.FittedTo(info.format, m_tagsNote, &m_notCarriedNote);
   EnsureEncoderRoom(container, channels, kMeasuredFrames, m_fitted.GetBytes());
   m_error.clear();
   // A FIFO or a device is written as the library writes a stream (no header rewritten at the

@@ -88,6 +88,8 @@ public:
   int GetFormat() const { return m_format; }
   // Once open: the tags set that the file does not hold whole, and why; "" when it holds them all.
   const std::string& DescribeTags() const { return m_tagsNote; }
+  // Once open: what the input's tags held that the host does not carry; "" when nothing.
+  const std::string& DescribeTagsNotCarried() const { return m_notCarriedNote; }
   // Once closed: why the output is RF64 rather than WAV; "" when it is not.
   std::string DescribeRF64() const;
   // Samples beyond full scale clipped in an integer output, and the frame of the first.
@@ -152,6 +154,7 @@ private:
   CAudioTags m_tags;
   CAudioTags m_fitted; // as written
   std::string m_tagsNote;
+  std::string m_notCarriedNote;
 };
 
 } // namespace WavelornHost

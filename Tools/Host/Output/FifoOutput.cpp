@@ -166,6 +166,45 @@ private:
 
 CFifosDone g_fifosDone;
 
+// The first FIFO of the run whose reader was sent bytes, and whether it was sent all of them. Set
+// by a pump, which takes no memory: the path is kept in a buffer of its own.
+class CFifoSent
+{
+public:
+  void Forget()
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_path[0] = '\0';
+    m_whole = false;
+  }
+  void Sent(const std::string& path)
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_path[0] == '\0')
+      std::snprintf(m_path, sizeof m_path, "%s", path.c_str());
+  }
+  void SentWhole(const std::string& path)
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_whole = m_whole || path == m_path;
+  }
+  // "" when no reader was sent anything.
+  std::string Describe()
+  {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_path[0] == '\0')
+      return {};
+    return "the reader of " + Quote(m_path) + (m_whole ? " got the whole render" : " got part of the render");
+  }
+
+private:
+  std::mutex m_mutex;
+  char m_path[4096] = {};
+  bool m_whole = false;
+};
+
+CFifoSent g_fifoSent;
+
 void RememberDone(int fd)
 {
   struct stat status
@@ -226,6 +265,17 @@ void LetUnwrittenReaderGo(const char* path)
     LetReaderGo(path, false);
 }
 
+std::string SentBeforeInterruption()
+{
+  const std::string sent = g_fifoSent.Describe();
+  return sent.empty() ? "no output was written" : sent + "; no other output was written";
+}
+
+void ForgetFifosSent()
+{
+  g_fifoSent.Forget();
+}
+
 void CFifoOutput::SetWaitHook(void (*hook)())
 {
   g_waitHook.store(hook);
@@ -241,10 +291,11 @@ CFifoOutput::~CFifoOutput()
   Close(m_pipeRead);
   Close(m_pipeWrite);
   Close(m_stop);
+  Close(m_release);
   Close(m_fifo);
 }
 
-bool CFifoOutput::Open(const std::string& path, std::string& error)
+bool CFifoOutput::Open(const std::string& path, std::string& error, bool held)
 {
   m_path = path;
   // The FIFO itself, whatever its name leads to later.
@@ -269,7 +320,8 @@ bool CFifoOutput::Open(const std::string& path, std::string& error)
   RememberDone(m_fifo);
   int pipe[2] = {-1, -1};
   if (::fcntl(m_fifo, F_SETFL, ::fcntl(m_fifo, F_GETFL) | O_NONBLOCK) < 0 || ::pipe2(pipe, O_CLOEXEC) != 0 ||
-      (m_stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0)
+      (m_stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0 ||
+      (m_release = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) < 0)
   {
     error = CannotWrite(path, std::strerror(errno));
     Close(pipe[0]);
@@ -279,14 +331,23 @@ bool CFifoOutput::Open(const std::string& path, std::string& error)
   m_pipeRead = pipe[0];
   m_pipeWrite = pipe[1];
   m_writePath = ProcPath(m_pipeWrite);
+  if (!held)
+    Release();
   m_pump = StartThread([this] { Pump(); });
   return true;
+}
+
+void CFifoOutput::Release()
+{
+  if (m_release >= 0)
+    ::eventfd_write(m_release, 1);
 }
 
 bool CFifoOutput::Finish(std::string& error)
 {
   // The writer's end is the last one open: the pump reads to the end of what it wrote.
   Close(m_pipeWrite);
+  Release();
   if (m_pump.joinable())
     m_pump.join();
   // The reader sees the end.
@@ -294,6 +355,7 @@ bool CFifoOutput::Finish(std::string& error)
   switch (m_pumped)
   {
   case EPumped::kAll:
+    g_fifoSent.SentWhole(m_path);
     return true;
   case EPumped::kInterrupted:
     error = "interrupted while writing " + Quote(m_path);
@@ -319,6 +381,7 @@ bool CFifoOutput::MoveOn(const char* data, std::size_t size)
     const ssize_t written = ::write(m_fifo, data, size);
     if (written > 0)
     {
+      g_fifoSent.Sent(m_path);
       data += written;
       size -= static_cast<std::size_t>(written);
       continue;
@@ -343,6 +406,12 @@ void CFifoOutput::Pump()
 {
   BlockSignals();
   char buffer[1 << 16];
+  // The writer may fill the pipe meanwhile, and waits: nothing goes on before the render starts.
+  if (!WaitFor(m_release, POLLIN))
+  {
+    Close(m_pipeRead);
+    return;
+  }
   for (;;)
   {
     if (!WaitFor(m_pipeRead, POLLIN))

@@ -25,6 +25,13 @@ std::string FifoRefusal(const std::string& path);
 // nothing is made where there is nothing. Takes no memory: a run short of it ends so too.
 void LetUnwrittenReaderGo(const char* path);
 
+// What the readers of this run's FIFO outputs were sent, as a run interrupted before its outputs
+// were in place says it: "no output was written", or "the reader of 'x.au' got part of the render;
+// no other output was written".
+std::string SentBeforeInterruption();
+// At a run's start: no reader was sent anything yet.
+void ForgetFifosSent();
+
 class CFifoOutput
 {
 public:
@@ -34,11 +41,16 @@ public:
   CFifoOutput(const CFifoOutput&) = delete;
   CFifoOutput& operator=(const CFifoOutput&) = delete;
 
-  // Opens the FIFO at path, waiting for its reader when it has none yet, and starts the pump.
-  // False with a message when it cannot be opened or a signal ended the wait.
-  bool Open(const std::string& path, std::string& error);
+  // Opens the FIFO at path, waiting for its reader when it has none yet, and starts the pump;
+  // one held moves nothing on until Release. False with a message when it cannot be opened or a
+  // signal ended the wait.
+  bool Open(const std::string& path, std::string& error, bool held = false);
   // What the writer opens and writes: the host's pipe (while this object lives).
   const std::string& GetWritePath() const { return m_writePath; }
+  // Lets what the writer wrote go on to the FIFO, once the render starts: a run that fails
+  // before it sends the reader nothing (no header of an output without audio). The writer must
+  // write no more than a pipe holds before.
+  void Release();
   // Once the writer closed what it opened: waits until everything it wrote went on to the FIFO.
   // False with a message when the reader went away or a signal ended the wait.
   bool Finish(std::string& error);
@@ -66,7 +78,8 @@ private:
   int m_fifo = -1;
   int m_pipeRead = -1; // closed by the pump when it ends
   int m_pipeWrite = -1;
-  int m_stop = -1; // readable: the pump ends
+  int m_stop = -1;    // readable: the pump ends
+  int m_release = -1; // readable: the pump moves what it reads on to the FIFO
   std::thread m_pump;
   EPumped m_pumped = EPumped::kStopped; // the pump's outcome, read after it was joined
   int m_error = 0;                      // errno of a failed write to the FIFO

@@ -227,12 +227,18 @@ bool CPendingFile::Fail(std::string& error) const
   return false;
 }
 
-bool CPendingFile::Open(std::string& error)
+bool CPendingFile::Open(std::string& error, bool held)
 {
   if (!m_isFifo || m_fifo != nullptr)
     return true;
   m_fifo = std::make_unique<CFifoOutput>();
-  return m_fifo->Open(m_target, error);
+  return m_fifo->Open(m_target, error, held);
+}
+
+void CPendingFile::Release()
+{
+  if (m_fifo != nullptr)
+    m_fifo->Release();
 }
 
 const std::string& CPendingFile::GetWritePath() const

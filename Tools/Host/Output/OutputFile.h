@@ -29,8 +29,10 @@ public:
   // Makes the file to write for target; false with a message when it cannot be created.
   bool Create(const std::string& target, std::string& error);
   // Readies the file for its writer, just before it writes: a FIFO waits here for its reader.
-  // False with a message when it cannot be had or a signal ended the wait.
-  bool Open(std::string& error);
+  // What is written into a FIFO held goes on to its reader only after Release (see
+  // CFifoOutput). False with a message when it cannot be had or a signal ended the wait.
+  bool Open(std::string& error, bool held = false);
+  void Release();
   // Where the writer writes, once open; it must have closed the file, checking every step,
   // before Commit.
   const std::string& GetWritePath() const;
