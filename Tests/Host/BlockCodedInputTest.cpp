@@ -151,9 +151,10 @@ TEST_F(BlockCodedInputTest, ACutBlockRendersTheFramesWhoseBytesAreThere)
     const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", cut, "-o", output});
     ASSERT_EQ(run.code, kExitOK) << run.err;
     EXPECT_EQ(Occurrences(run.err, "warning:"), 1u) << run.err;
-    EXPECT_NE(run.err.find("is shorter than its header says (cut short?); only the audio it holds is rendered (" +
-                           std::to_string(row.frames) + " frames)"),
+    EXPECT_NE(run.err.find("is cut short: its audio ends after " + std::to_string(row.frames) + " frames"),
               std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("; the " + std::to_string(row.frames) + " it holds are rendered"), std::string::npos)
         << run.err;
     SF_INFO info{};
     ZentuTest::ReadInterleaved(output, info);
