@@ -10,6 +10,7 @@
 #include "Input/BlockCodedInput.h"
 #include "Input/DamagedInput.h"
 #include "Input/DecoderRoom.h"
+#include "Input/OggStreams.h"
 #include "Input/SourceViews.h"
 #include "Input/TagInventory.h"
 
@@ -161,6 +162,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The host ends such a run as one short of memory.
   }
   static_cast<void>(ReadOggPages(fd, length));
+  // The links of an Ogg chain lie one after another in that part, each shown to the library alone.
+  std::uint64_t linksEnd = 0;
+  for (const SOggLink& link : FindOggLinks(fd, length))
+  {
+    if (link.at < linksEnd || link.bytes == 0 || link.at + link.bytes > length)
+      std::abort();
+    linksEnd = link.at + link.bytes;
+    CSourceFile view(fd, linksEnd);
+    static_cast<void>(ShowOggLink(view, fd, link));
+    static_cast<void>(ReadOggPages(fd, linksEnd, link.at));
+  }
   for (const int format : kInventoried)
     static_cast<void>(ReadTagInventory(fd, length, format));
   return 0;

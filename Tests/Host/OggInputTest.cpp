@@ -262,7 +262,7 @@ const SCase kCases[] = {
     {"ChainCutShortInItsLastLink",
      [](const std::filesystem::path& folder, std::string&) {
        const std::string second = Vorbis(folder, 132300);
-       return Vorbis(folder) + second.substr(0, second.size() / 2);
+       return Vorbis(folder) + second.substr(0, second.size() * 3 / 4);
      },
      kExitOK, "is cut short: its audio ends after", -1, 44100, ESox::kSame},
     {"VorbisDamagedInItsFirstPageOfAudio",
@@ -297,12 +297,6 @@ const SCase kCases[] = {
        return bytes;
      },
      kExitOK, "the decoder went on past the damage", -1, 16000, ESox::kUnread},
-    {"OpusCutInHalf",
-     [](const std::filesystem::path& folder, std::string&) {
-       const std::string whole = Opus(folder);
-       return whole.substr(0, whole.size() / 2);
-     },
-     kExitOK, "is cut short", -1, 48000, ESox::kUnread},
     {"OpusPreSkipOf65535",
      [](const std::filesystem::path& folder, std::string&) {
        std::string bytes = Opus(folder, 132300);

@@ -201,9 +201,10 @@ SOggHeaders ReadOggHeaders(int fd, std::uint64_t length, std::uint64_t from)
         else if (bytes > 0)
           packet.push_back({body, static_cast<std::uint64_t>(bytes)});
         if (bytes < 255)
+        {
           headers.packets.push_back(std::move(packet));
-        if (bytes < 255)
           packet.clear();
+        }
       }
       body += static_cast<std::uint64_t>(bytes);
     }
