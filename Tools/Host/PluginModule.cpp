@@ -429,6 +429,18 @@ std::uint64_t LoadSpan(const std::string& path)
   return span;
 }
 
+// The loader maps its cache of library paths while it looks the libraries up: room it took too.
+std::uint64_t LoaderCacheSpan()
+{
+  struct stat status
+  {
+  };
+  if (::stat("/etc/ld.so.cache", &status) != 0 || !S_ISREG(status.st_mode))
+    return 0;
+  const std::uint64_t page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+  return (static_cast<std::uint64_t>(status.st_size) + page - 1) / page * page;
+}
+
 // Whether the address space has no room left for that many bytes.
 bool LacksRoom(std::uint64_t bytes)
 {
@@ -456,7 +468,7 @@ bool RefusedMemory(const std::string& path, const std::string& reason)
   {
     // More than any process has is a damaged library's, not memory that ran short.
     const std::uint64_t span = LoadSpan(path);
-    return span <= kMostAddressSpace && LacksRoom(span);
+    return span <= kMostAddressSpace && LacksRoom(span + LoaderCacheSpan());
   }
   catch (const std::bad_alloc&)
   {
