@@ -231,20 +231,17 @@ TEST_F(MpegInputTest, TheFramesAfterDamageAreRendered)
   EXPECT_EQ(After(rendered.run.err, "went on past the damage, and "), static_cast<std::int64_t>(rendered.samples.size()))
       << rendered.run.err;
   EXPECT_EQ(FirstDifference(rendered.samples, expected), at);
-  // What follows the damage is the whole file's, some frames of 1152 samples early (the decoder
+  // What follows the damage is the whole file's to its end, the frames lost early (the decoder
   // that starts anew rounds a little otherwise).
+  ASSERT_LT(rendered.samples.size(), expected.size());
+  const std::size_t lost = expected.size() - rendered.samples.size();
+  EXPECT_EQ(lost % 1152, 0u);
+  EXPECT_LE(lost, 8u * 1152);
   const std::size_t tail = static_cast<std::size_t>(at) + (rendered.samples.size() - static_cast<std::size_t>(at)) / 2;
-  ASSERT_LT(tail + 20000, rendered.samples.size());
-  const auto sameFrom = [&](std::size_t from) {
-    for (std::size_t n = 0; n < 20000; ++n)
-      if (from + n >= expected.size() || std::fabs(expected[from + n] - rendered.samples[tail + n]) > 1e-5f)
-        return false;
-    return true;
-  };
-  int early = 0;
-  while (early <= 8 && !sameFrom(tail + static_cast<std::size_t>(early) * 1152))
-    ++early;
-  EXPECT_LE(early, 8) << "the frames after the damage are not the whole file's";
+  float most = 0;
+  for (std::size_t n = tail; n < rendered.samples.size(); ++n)
+    most = std::max(most, std::fabs(expected[n + lost] - rendered.samples[n]));
+  EXPECT_LT(most, 1e-5f);
 }
 
 // Damage after which no frame decodes: only the frames before it are rendered, and the warning

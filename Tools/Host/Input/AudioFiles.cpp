@@ -253,6 +253,10 @@ std::int64_t UnfitCommFrames(const SF_INFO& info, const SDeclaredFormat& declare
   return static_cast<std::int64_t>(declared.commFrames);
 }
 
+// The samples an MPEG layer III decoder puts before a stream's first, which it cuts with the
+// encoder's delay and adds to the encoder's padding.
+constexpr std::uint64_t kDecoderDelay = 529;
+
 // The bytes before an MPEG stream's first frames looked through for them.
 constexpr std::uint64_t kJunkBefore = 1 << 20;
 
@@ -509,7 +513,7 @@ bool CFileSource::Rewind()
     m_failed = false;
     m_ended = false;
     m_read = 0;
-    return OpenPart(0);
+    return OpenPart(0, 0);
   }
   if (m_endless != nullptr)
   {
@@ -824,7 +828,7 @@ void CFileSource::ReadPastTheGuess()
   EnsureDecoderRoom(m_fd, static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get())));
   if (!m_mpeg.gaps.empty())
   {
-    OpenPart(0);
+    OpenPart(0, 0);
     return;
   }
   const sf_count_t at = m_io->io.tell(m_io.get());
@@ -944,7 +948,7 @@ SByteRange CFileSource::MpegPart(std::size_t part)
 // The decoder of a damaged MPEG stream shown one part of it, its bytes alone, read to its last
 // frame: a decoder that met the bytes that break the stream could take them for frames. False,
 // with the decoder kept, where the library refuses the part.
-bool CFileSource::OpenPart(std::size_t part)
+bool CFileSource::OpenPart(std::size_t part, std::int64_t from)
 {
   const SByteRange range = MpegPart(part);
   auto view = std::make_unique<CSourceFile>(m_fd, range.at + range.bytes, kReadBuffer);
@@ -966,6 +970,12 @@ bool CFileSource::OpenPart(std::size_t part)
   m_endless = std::move(endless);
   m_part = std::move(view);
   m_partIndex = part;
+  // The decoder of the last part starts anew, with no tag to tell it what the encoder added at
+  // the end: it is cut there as the tag says.
+  m_partEnd = -1;
+  const std::uint64_t added = m_mpeg.padding > kDecoderDelay ? m_mpeg.padding - kDecoderDelay : 0;
+  if (part == m_mpeg.gaps.size() && added > 0 && m_mpeg.lastFrames * m_mpeg.frameSamples > added)
+    m_partEnd = from + static_cast<std::int64_t>(m_mpeg.lastFrames * m_mpeg.frameSamples - added);
   m_failedAt = -1;
   m_failedFrame = -1;
   return true;
@@ -987,7 +997,12 @@ int CFileSource::ReadUncounted(float* const* channels, int count)
   sf_count_t done = 0;
   while (done < count && !m_ended)
   {
-    const sf_count_t wanted = std::min<sf_count_t>(count - done, kWholeFrames - (m_read + done) % kWholeFrames);
+    sf_count_t wanted = std::min<sf_count_t>(count - done, kWholeFrames - (m_read + done) % kWholeFrames);
+    if (m_partEnd >= 0 && (wanted = std::min<sf_count_t>(wanted, m_partEnd - (m_read + done))) <= 0)
+    {
+      m_ended = true;
+      continue;
+    }
     const sf_count_t got = std::max<sf_count_t>(
         sf_readf_float(m_file, m_interleaved.data() + static_cast<std::size_t>(done * width), wanted), 0);
     done += got;
@@ -1007,7 +1022,7 @@ int CFileSource::ReadUncounted(float* const* channels, int count)
       if (m_part != nullptr && m_partIndex < m_mpeg.gaps.size())
       {
         Damaged(EDamage::kDamaged, m_read + done);
-        if (OpenPart(m_partIndex + 1))
+        if (OpenPart(m_partIndex + 1, m_read + done))
           continue;
       }
       m_ended = true;

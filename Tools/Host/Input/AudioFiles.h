@@ -144,7 +144,7 @@ private:
   void TakeFramesOverTags();
   void OpenMpegFrames(std::uint64_t length);
   SByteRange MpegPart(std::size_t part);
-  bool OpenPart(std::size_t part);
+  bool OpenPart(std::size_t part, std::int64_t from);
   int ReadUncounted(float* const* channels, int count);
   int ReadResumed(float* const* channels, int count);
   int ReadFrames(float* const* channels, int count);
@@ -187,6 +187,8 @@ private:
   SMpegStream m_mpeg;
   std::unique_ptr<CSourceFile> m_part;
   std::size_t m_partIndex = 0;
+  // The frame the last part ends at, -1 where it ends where its frames do.
+  std::int64_t m_partEnd = -1;
   std::int64_t m_unfitTagFrames = -1;
   std::int64_t m_mpegFramesHeld = 0;
   // The bytes before an MPEG stream's first frames that the library is not shown.

@@ -145,6 +145,8 @@ void ReadFrameTag(int fd, std::uint64_t at, std::uint64_t length, SMpegStream& s
     return;
   stream.lameAt = at + static_cast<std::uint64_t>(field) + kLameDelay;
   stream.lameWhole = LameChecksum(bytes, checked) == BigEndian(bytes + checked, 2);
+  if (stream.lameWhole)
+    stream.padding = BigEndian(bytes + field + kLameDelay + 1, 2) & 0xFFF;
 }
 
 } // namespace
@@ -213,6 +215,9 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
   ReadFrameTag(fd, at, length, stream);
   unsigned char kind[4];
   std::memcpy(kind, window.At(at, 4), sizeof kind);
+  const int layer = 4 - ((kind[1] >> 1) & 3);
+  stream.frameSamples = layer == 1 ? 384 : layer == 3 && (kind[1] & 0x18) != 0x18 ? 576 : 1152;
+  std::uint64_t framesBefore = 0;
   std::uint64_t last = at;
   while (at + 4 <= length)
   {
@@ -246,11 +251,12 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
     else
     {
       stream.gaps.push_back({last, next - last});
-      --stream.frames;
+      framesBefore = --stream.frames;
     }
     at = next;
   }
   stream.end = at;
+  stream.lastFrames = stream.frames - framesBefore;
   return stream;
 }
 

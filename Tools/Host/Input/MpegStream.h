@@ -45,6 +45,10 @@ struct SMpegStream
   // holds for the frame's bytes before it.
   std::uint64_t lameAt = 0;
   bool lameWhole = true;
+  // The samples of a frame, and the padding a whole LAME tag gives: the samples at the end that
+  // the encoder added, and the decoder would cut.
+  std::uint64_t frameSamples = 1152;
+  std::uint64_t padding = 0;
   // The frames walked, the tag's own counted, whether the last runs past the file's end, and
   // where the walk ended.
   std::uint64_t frames = 0;
@@ -53,6 +57,8 @@ struct SMpegStream
   // Bytes that break the chain with frames after them: each from the start of the frame before
   // the break, which may hold the break's first bytes, to the next frame.
   std::vector<SByteRange> gaps;
+  // The whole frames after the last gap.
+  std::uint64_t lastFrames = 0;
 };
 
 // The stream of fd from its first frame, or from at where the bytes before it are left out.
