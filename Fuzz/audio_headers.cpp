@@ -141,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
   }
   static_cast<void>(IsWaveSizeOpen(declared));
+  static_cast<void>(IsAuSizeOpen(declared));
   static_cast<void>(MissedDataChunk(declared, "Error in WAV file. No 'data' chunk marker."));
 
   // The file as the library is shown it, and without the chunks it may not take.
@@ -150,6 +151,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckView(fd, declared, EShownChunks::kAudioOnly);
     static_cast<void>(ReadSpareTags(fd, declared));
   }
+  static_cast<void>(ReadLateTags(fd, declared));
+  if (TaggedLength(declared) > declared.fileSize)
+    std::abort();
 
   // What the part the library is shown holds for the decoders: a new reader of it is one line here.
   CheckDecoderHeaders(ReadDecoderHeaders(fd, length), length);

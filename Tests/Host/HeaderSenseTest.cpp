@@ -144,10 +144,10 @@ TEST_F(HeaderSenseTest, AChunkWithoutItsPadByteAfterAudioOfNoSizeIsNoAudio)
 TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
 {
   using Patch = std::function<bool(std::string&)>;
-  // Writes value's bytes count long at the place after the first name past 12 (at skip past it).
+  // value's bytes, count long, written skip bytes past the first place of name.
   const auto at = [](const char* name, std::size_t skip, std::uint64_t value, int count, bool big = false) {
     return Patch([=](std::string& bytes) {
-      const std::size_t found = bytes.find(name, 12);
+      const std::size_t found = bytes.find(name);
       if (found == std::string::npos)
         return false;
       bytes.replace(found + skip, static_cast<std::size_t>(count), Bytes(value, count, big));
@@ -208,6 +208,7 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
       {"WAV of 7 bits, no field agreeing", "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2,
        both(at("fmt ", 22, 7, 2), at("fmt ", 20, 3, 2)), -1,
        "its bits per sample (7), block align (3) and byte rate (32000) disagree for 2 channels at 8000 Hz"},
+      {"AU of size 0", "in.au", SF_FORMAT_AU | SF_FORMAT_PCM_16, 2, at(".snd", 8, 0, 4, true), 4410, noSize},
       {"AIFF SSND offset past its audio", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2,
        at("SSND", 8, 0xFFFFFFFFu, 4, true), -1, "its SSND offset points past its audio"},
   };

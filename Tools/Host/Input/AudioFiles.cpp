@@ -477,7 +477,7 @@ bool CFileSource::Open(const std::string& path, std::string& error)
     m_info.frames = -1;
   m_info.frames = HeldFrames(m_info, declared, m_unfitFact);
   m_unfitComm = UnfitCommFrames(m_info, declared);
-  m_sizeOpen = IsWaveSizeOpen(declared) && m_info.frames > 0;
+  m_sizeOpen = (IsWaveSizeOpen(declared) || IsAuSizeOpen(declared)) && m_info.frames > 0;
   if (container == SF_FORMAT_MPEG)
     ReadPastTheGuess();
   if (container == SF_FORMAT_OGG)

@@ -514,7 +514,7 @@ bool ReadAuFormat(const unsigned char* bytes, bool big, SDeclaredFormat& format)
   format.audioBytes = format.auSize;
   if (format.auOffset < 24 || format.auOffset > format.fileSize)
     format.audio = EAudioChunk::kCut;
-  else if (format.auSize == 0xFFFFFFFFu)
+  else if (format.auSize == 0xFFFFFFFFu || (format.auSize == 0 && format.fileSize > format.auOffset))
     format.audio = EAudioChunk::kUnsized;
   else
     format.audio = format.auOffset + format.auSize > format.fileSize ? EAudioChunk::kShort : EAudioChunk::kWhole;
@@ -572,6 +572,11 @@ bool IsAuSizeMisread(const SDeclaredFormat& format)
   return format.container == SF_FORMAT_AU &&
          (format.audio == EAudioChunk::kShort || format.audio == EAudioChunk::kWhole) &&
          format.auOffset + format.auSize > static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+}
+
+bool IsAuSizeOpen(const SDeclaredFormat& format)
+{
+  return format.container == SF_FORMAT_AU && format.audio == EAudioChunk::kUnsized && format.auSize == 0;
 }
 
 bool IsCafSizeOpenOrPastEnd(const SDeclaredFormat& format)

@@ -93,6 +93,10 @@ bool IsLibraryRate(double rate);
 // one it reads as negative, leaves it no frames at all.
 bool IsAuSizeMisread(const SDeclaredFormat& format);
 
+// An AU file whose audio size is 0 where audio follows its header: a writer that could not go
+// back to it. The library reads none of it; its audio runs to the file's end, as a stream's.
+bool IsAuSizeOpen(const SDeclaredFormat& format);
+
 // A CAF file whose data chunk runs past the file's end, or to it without a size: the library
 // calls both malformed.
 bool IsCafSizeOpenOrPastEnd(const SDeclaredFormat& format);

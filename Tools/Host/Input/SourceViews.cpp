@@ -137,7 +137,7 @@ std::unique_ptr<CSourceFile> ShowFile(int fd, const SDeclaredFormat& declared, E
 {
   const std::uint64_t length = ShownLength(declared);
   auto file = std::make_unique<CSourceFile>(fd, length, buffered);
-  if (IsAuSizeMisread(declared))
+  if (IsAuSizeMisread(declared) || IsAuSizeOpen(declared))
     file->AddField(8, std::string(4, '\xFF'));
   else if (IsCafSizeOpenOrPastEnd(declared))
     file->AddField(declared.cafSizeAt, FieldOf(length - (declared.cafSizeAt + 8), 8, true));
