@@ -257,6 +257,21 @@ TEST_F(FifoOutputTest, AReaderWaitingOnAnUnwrittenFIFOReadsAnEmptyStream)
     const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", input, "-o", File("whole.flac")});
     ASSERT_EQ(run.code, kExitOK) << run.err;
     ZentuTest::WriteFile(File("cut-in.flac"), FlacCutInItsFirstFrame(ZentuTest::ReadFile(File("whole.flac"))));
+    // Tags of more than a pipe holds, which the output given up writes nowhere.
+    SF_INFO info{};
+    info.channels = 1;
+    info.samplerate = 44100;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(File("tagged.flac").c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    const std::string comment(1 << 20, 'c');
+    sf_set_string(file, SF_STR_COMMENT, comment.c_str());
+    std::vector<float> samples(44100);
+    for (std::size_t n = 0; n < samples.size(); ++n)
+      samples[n] = static_cast<float>(0.5 * std::sin(0.37 * static_cast<double>(n * n)));
+    sf_writef_float(file, samples.data(), 44100);
+    sf_close(file);
+    ZentuTest::WriteFile(File("tagged-cut.flac"), FlacCutInItsFirstFrame(ZentuTest::ReadFile(File("tagged.flac"))));
   }
   const std::vector<SUnwrittenCase> cases = {
       {"a missing input", "missing.flac", {"-i", "@/missing.wav", "-o", "FIFO", "--curves", "@/none.csv"}, kExitFile},
@@ -276,6 +291,10 @@ TEST_F(FifoOutputTest, AReaderWaitingOnAnUnwrittenFIFOReadsAnEmptyStream)
       {"an input whose audio does not decode, to FLAC", "cut.flac", {"-i", "@/cut-in.flac", "-o", "FIFO"}, kExitFile},
       {"an input whose audio does not decode, to Ogg", "cut.ogg", {"-i", "@/cut-in.flac", "-o", "FIFO"}, kExitFile},
       {"an input whose audio does not decode, to AU", "cut.au", {"-i", "@/cut-in.flac", "-o", "FIFO"}, kExitFile},
+      {"an input of long tags whose audio does not decode",
+       "tagged.ogg",
+       {"-i", "@/tagged-cut.flac", "-o", "FIFO"},
+       kExitFile},
       {"the curves of a run that fails",
        "curves.csv",
        {"-i", "@/missing.wav", "-o", "@/a.flac", "--curves", "FIFO"},

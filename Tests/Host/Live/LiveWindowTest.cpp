@@ -146,6 +146,37 @@ TEST_F(LiveWindowTest, PlaysAShortFileInALoopUntilTheWindowIsClosed)
   EXPECT_GT(ZentuTest::ReadFile(File("state.bin")).size(), 16u);
 }
 
+// An input found cut short as it plays is said to be so once its first lap is played, in the
+// words of a render, and once only.
+TEST_F(LiveWindowTest, AnInputFoundCutShortIsSaidToBeAsARenderSaysIt)
+{
+  SF_INFO info{};
+  info.channels = 1;
+  info.samplerate = 44100;
+  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  std::vector<float> samples(22050);
+  for (std::size_t n = 0; n < samples.size(); ++n)
+    samples[n] = 0.5f * std::sin(0.05f * static_cast<float>(n));
+  SNDFILE* file = sf_open(File("whole.flac").c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr);
+  sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+  sf_close(file);
+  const std::string whole = ZentuTest::ReadFile(File("whole.flac"));
+  ZentuTest::WriteFile(File("cut.flac"), whole.substr(0, whole.size() * 2 / 3));
+  ZentuTest::CHostProgram render(WAVELORN_HOST_PROGRAM, {"-q", "-i", File("cut.flac"), "-o", File("o.wav")},
+                                 {"XDG_CONFIG_HOME=" + File("")}, File("render-out.txt"), File("render-err.txt"));
+  ASSERT_EQ(render.Wait(), kExitOK) << render.Err();
+  const std::string said = render.Err();
+  ASSERT_NE(said.find("is cut short"), std::string::npos) << said;
+  auto program = Start({"-q", "-i", File("cut.flac")});
+  const Window editor = FindEditor();
+  ASSERT_NE(editor, 0u) << Err();
+  EXPECT_TRUE(WaitFor([&] { return Err() == said; })) << Err();
+  Close(editor);
+  EXPECT_EQ(program->Wait(), kExitOK) << Err();
+  EXPECT_EQ(Err(), said);
+}
+
 // The module, copied beside a data folder of the test's own; by default its factory skin is a
 // pad over the whole window that sets "Delay" from where the pointer is.
 class LiveWindowClickTest : public LiveWindowTest

@@ -241,6 +241,13 @@ public:
   }
   // The errno value of the first failed write, seek or close; 0 when none.
   int GetFailure() const { return m_failure; }
+  // Nothing more is written, nor what is held: the file is given up.
+  void Discard()
+  {
+    m_discarded = true;
+    m_held.clear();
+    m_page.clear();
+  }
   // The file's bytes so far; 0 for a stream.
   std::int64_t GetLength() const
   {
@@ -302,7 +309,7 @@ private:
   static CSinkFile& Of(void* self) { return *static_cast<CSinkFile*>(self); }
   void Put(const void* data, std::size_t count)
   {
-    if (m_failure == 0 && count > 0)
+    if (m_failure == 0 && count > 0 && !m_discarded)
       Note(Zentu::System::WriteAll(m_fd, data, count));
   }
   void PutOgg(const void* data, std::size_t count)
@@ -431,6 +438,7 @@ private:
   bool m_stream;
   sf_count_t m_position = 0; // of a stream
   sf_count_t m_end = 0;      // of a stream: the bytes it carried
+  bool m_discarded = false;
   bool m_ogg = false;
   bool m_serialKnown = false;
   std::uint32_t m_serial = 0;
@@ -505,6 +513,11 @@ CFileSink::~CFileSink()
   // its file is given up.
   if (m_file != nullptr && !HasRoom(EncoderRoom(m_format, m_channels, 0, TagBytesToWrite())))
     m_file = nullptr;
+  // A file not closed is given up with the run: what its encoder still holds (a FLAC header and
+  // its tags for a file of no audio, Ogg pages) is not written, into a FIFO whose reader is to
+  // get nothing of a run that failed before its render started least of all.
+  if (m_file != nullptr && m_io != nullptr)
+    m_io->Discard();
   Finish();
 }
 
