@@ -1,11 +1,11 @@
 #include "AudioFiles.h"
 
 #include "AudioHeaders.h"
-#include "AuRefusal.h"
 #include "BlockCodedInput.h"
 #include "ByteOrder.h"
 #include "DecoderRoom.h"
 #include "FlacMetadata.h"
+#include "InputRefusals.h"
 #include "InputStream.h"
 #include "InputText.h"
 #include "MpegStream.h"
@@ -97,7 +97,6 @@ CFileSource::~CFileSource()
 
 namespace {
 
-constexpr const char* kCutHeader = "its header is cut short or damaged";
 // The library reads most encodings a few KiB at a time.
 constexpr std::size_t kReadBuffer = 128 * 1024;
 
@@ -217,31 +216,6 @@ sf_count_t HeldFrames(const SF_INFO& info, const SDeclaredFormat& declared, std:
   return held;
 }
 
-// What the host finds of an Ogg or MPEG file the library refuses for the reason it gives, where
-// the library's words are not true of it: "" where it finds nothing to say. The MPEG decoder calls
-// a file in which it finds no whole frame one that does not exist; the Ogg decoders call a
-// file cut before its first page of audio, or damaged in a page, malformed.
-std::string RefusalFound(int fd, std::uint64_t length, const std::string& reason)
-{
-  unsigned char start[4] = {};
-  if (::pread(fd, start, sizeof start, 0) != sizeof start)
-    return {};
-  if (std::memcmp(start, "OggS", 4) == 0)
-  {
-    const SOggPages pages = ReadOggPages(fd, length);
-    if (pages.damage == EDamage::kCut)
-      return pages.granuleBefore < 0 ? "it is cut short before the end of its first page of audio"
-                                     : "it is cut short";
-    if (pages.damage == EDamage::kDamaged)
-      return "it is damaged: one of its Ogg pages does not read back whole";
-    return {};
-  }
-  const bool mpeg = std::memcmp(start, "ID3", 3) == 0 || IsFrameHeader(start);
-  if (mpeg && (reason.find("possibly a pipe") != std::string::npos || reason == "Unspecified internal error"))
-    return "it holds not one whole frame of MPEG audio that decodes (cut short or damaged?)";
-  return {};
-}
-
 // The frames an AIFF file's COMM chunk counts where the whole SSND chunk holds other than that
 // of samples of a fixed size, whose count the library takes from the chunk's; -1 where it fits.
 std::int64_t UnfitCommFrames(const SF_INFO& info, const SDeclaredFormat& declared)
@@ -278,16 +252,95 @@ constexpr sf_count_t kWholeFrames = 1152;
 
 } // namespace
 
+// What opening a file finds on the way, from one step to the next.
+struct CFileSource::SOpening
+{
+  std::string extension;
+  std::uint64_t size = 0;
+  SDeclaredFormat declared;
+  // The header was read by the host (see ReadDeclaredFormat).
+  bool told = false;
+  // The library knows no type in the file (and the header is not cut).
+  bool unrecognised = false;
+  std::map<int, std::string> spareTags;
+  std::vector<SOggLink> links;
+  SOggShown shown;
+};
+
 bool CFileSource::Open(const std::string& path, std::string& error)
 {
   const std::string cannotRead = "cannot read " + Quote(path) + ": ";
+  SOpening opening;
+  std::string reason;
+  if (!OpenDescriptor(path, opening, reason))
+  {
+    error = cannotRead + reason;
+    return false;
+  }
+  // The audio library reads a FLAC file cut in its metadata as one of no frames, or refuses it
+  // in its decoder's words.
+  if (const std::string fault = FlacStartFault(m_fd, opening.size); !fault.empty())
+  {
+    error = cannotRead + fault;
+    return false;
+  }
+  SDeclaredFormat& declared = opening.declared;
+  opening.told = ReadDeclaredFormat(m_fd, opening.size, declared);
+  if (!declared.refusal.empty())
+  {
+    error = cannotRead + declared.refusal;
+    return false;
+  }
+  m_headerMended = declared.mended;
+  OpenDecoder(opening);
+  if (m_file == nullptr)
+  {
+    reason = LibraryReason(sf_strerror(nullptr));
+    // libsndfile calls a file of rate 0, NaN or one beyond its int "incomplete": it is refused
+    // as any rate the host does not take is, by its caller.
+    if (!IsRefusedByName(opening.unrecognised, opening.extension) && opening.told && !IsLibraryRate(declared.rate))
+    {
+      m_info = SF_INFO{};
+      m_info.channels = declared.channels;
+      m_info.format = declared.container;
+      m_declaredRate = declared.rate;
+      m_readError = "no sample rate";
+      return true;
+    }
+    error = cannotRead + LibraryRefusal(m_fd, opening.size, declared, reason, opening.unrecognised, opening.extension);
+    return false;
+  }
+  if (!EndAtWholeBlocks(declared, reason))
+  {
+    error = cannotRead + reason;
+    return false;
+  }
+  ReadTags(opening);
+  if (!HoldsAudio(declared, reason))
+  {
+    error = cannotRead + reason;
+    return false;
+  }
+  if (m_info.channels < 1)
+  {
+    error = Quote(path) + " has no channels";
+    return false;
+  }
+  SetUpReading(opening);
+  return true;
+}
+
+// The one descriptor the file is read through, a stream copied whole first; false with the
+// reason where there is none, or no byte to read.
+bool CFileSource::OpenDescriptor(const std::string& path, SOpening& opening, std::string& reason)
+{
   const bool standardInput = path == "-";
   struct stat status
   {
   };
   if (!standardInput && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
   {
-    error = cannotRead + "a folder, not a file";
+    reason = "a folder, not a file";
     return false;
   }
   // Everything is read through one descriptor: a FIFO opened again finds no writer once its
@@ -297,68 +350,61 @@ bool CFileSource::Open(const std::string& path, std::string& error)
                        : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (m_fd < 0 || ::fstat(m_fd, &status) != 0)
   {
-    error = cannotRead + std::strerror(errno);
+    reason = std::strerror(errno);
     return false;
   }
   if (S_ISDIR(status.st_mode))
   {
-    error = cannotRead + "a folder, not a file";
+    reason = "a folder, not a file";
     return false;
   }
   // A stream, or a regular standard input from where it stands, is read whole first and then as
   // a file is: the same bytes give the same audio, warnings and refusals by any road. One that
   // starts as no type the library knows is no audio however long it goes on (/dev/zero).
-  const std::string extension = LowerExtension(path);
+  opening.extension = LowerExtension(path);
   if (!S_ISREG(status.st_mode) || ::lseek(m_fd, 0, SEEK_CUR) != 0)
   {
     SF_INFO headerless{};
     const auto worth = [&](int copy, std::uint64_t held) {
-      return IsHeaderlessByName(extension, headerless) || IsKnownType(copy, held);
+      return IsHeaderlessByName(opening.extension, headerless) || IsKnownType(copy, held);
     };
     int copy = -1;
-    std::string reason;
     const bool copied = CopyStream(m_fd, worth, copy, reason);
     ::close(m_fd);
     m_fd = copy;
     if (!copied || ::fstat(m_fd, &status) != 0)
     {
-      error = cannotRead + (copied ? std::string(std::strerror(errno)) : reason);
+      if (copied)
+        reason = std::strerror(errno);
       return false;
     }
   }
   if (status.st_size == 0)
   {
-    error = cannotRead + (standardInput ? "standard input is empty or closed" : "it is empty");
+    reason = standardInput ? "standard input is empty or closed" : "it is empty";
     return false;
   }
-  // The audio library reads a FLAC file cut in its metadata as one of no frames, or refuses it
-  // in its decoder's words.
-  if (const std::string fault = FlacStartFault(m_fd, static_cast<std::uint64_t>(status.st_size)); !fault.empty())
-  {
-    error = cannotRead + fault;
-    return false;
-  }
-  SDeclaredFormat declared;
-  const bool told = ReadDeclaredFormat(m_fd, static_cast<std::uint64_t>(status.st_size), declared);
-  if (!declared.refusal.empty())
-  {
-    error = cannotRead + declared.refusal;
-    return false;
-  }
-  m_headerMended = declared.mended;
+  opening.size = static_cast<std::uint64_t>(status.st_size);
+  return true;
+}
+
+// The library's decoder opened on the file as the header was read; none where it refuses it.
+void CFileSource::OpenDecoder(SOpening& opening)
+{
+  const SDeclaredFormat& declared = opening.declared;
   // The library reads what the header was read from, as long as its audio, with the sizes it
   // would misread given in words it reads right (see ShowFile).
   const std::uint64_t length = ShownLength(declared);
   m_io = ShowFile(m_fd, declared, EShownChunks::kAll, kReadBuffer);
-  std::vector<SOggLink> links = FindOggLinks(m_fd, length);
-  const SOggShown shown = links.empty() ? SOggShown{} : ShowOggLink(*m_io, m_fd, links.front());
+  opening.links = FindOggLinks(m_fd, length);
+  if (!opening.links.empty())
+    opening.shown = ShowOggLink(*m_io, m_fd, opening.links.front());
   EnsureDecoderRoom(m_fd, length);
   m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get());
   // A header the library refuses for a chunk the audio has no need of (a tag longer than it
   // takes, more tags or cue points than it holds at once) is shown to it again without those
   // chunks, and their tags are read here.
-  std::map<int, std::string> spareTags;
-  if (m_file == nullptr && told && IsLibraryRate(declared.rate) && HasSpareChunks(declared))
+  if (m_file == nullptr && opening.told && IsLibraryRate(declared.rate) && HasSpareChunks(declared))
   {
     std::unique_ptr<CSourceFile> bare = ShowFile(m_fd, declared, EShownChunks::kAudioOnly, kReadBuffer);
     SF_INFO info{};
@@ -367,111 +413,84 @@ bool CFileSource::Open(const std::string& path, std::string& error)
       m_file = opened;
       m_info = info;
       m_io = std::move(bare);
-      spareTags = ReadSpareTags(m_fd, declared);
+      opening.spareTags = ReadSpareTags(m_fd, declared);
     }
   }
-  if (m_file == nullptr && !told)
+  if (m_file == nullptr && !opening.told)
     OpenMpegFrames(length);
   // A file's extension says no more than what the bytes might be: an AU name without AU's magic
   // is no audio, while the kinds without any header keep the names they are known by.
-  const bool unknown =
+  opening.unrecognised =
       m_file == nullptr && sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT && declared.audio != EAudioChunk::kCut;
-  if (unknown && (extension == "au" || extension == "snd"))
-  {
-    error = cannotRead + AuRefusal(m_fd, static_cast<std::uint64_t>(status.st_size));
-    return false;
-  }
-  if (unknown && IsHeaderlessByName(extension, m_info))
+  if (opening.unrecognised && !IsRefusedByName(true, opening.extension) &&
+      IsHeaderlessByName(opening.extension, m_info))
     m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get());
-  if (m_file == nullptr)
-  {
-    const std::string reason = LibraryReason(sf_strerror(nullptr));
-    // libsndfile calls a file of rate 0, NaN or one beyond its int "incomplete": it is refused
-    // as any rate the host does not take is, by its caller.
-    if (told && !IsLibraryRate(declared.rate))
-    {
-      m_info = SF_INFO{};
-      m_info.channels = declared.channels;
-      m_info.format = declared.container;
-      m_declaredRate = declared.rate;
-      m_readError = "no sample rate";
-      return true;
-    }
-    // The library says no more of a header that ends early, or of audio that ends inside a
-    // frame, than "internal error" or "SF_INFO struct incomplete".
-    const std::string found = RefusalFound(m_fd, static_cast<std::uint64_t>(status.st_size), reason);
-    const std::string missed = MissedDataChunk(declared, reason);
-    const std::string au =
-        declared.container == SF_FORMAT_AU ? AuRefusal(m_fd, static_cast<std::uint64_t>(status.st_size)) : "";
-    if (declared.audio == EAudioChunk::kCut)
-      error = cannotRead + kCutHeader;
-    else if (!au.empty())
-      error = cannotRead + au;
-    else if (!found.empty())
-      error = cannotRead + found;
-    else if (!missed.empty())
-      error = cannotRead + missed;
-    else if (reason == "Unspecified internal error" || reason == "SF_INFO struct incomplete")
-      error = cannotRead + "the file is cut short or damaged";
-    else
-      error = cannotRead + reason;
-    return false;
-  }
-  // A last block the file holds in part is shown to the library made whole, or left out where
-  // none of it decodes: its count then holds the frames the file does (see HeldFrames).
+}
+
+// A last block the file holds in part is shown to the library made whole, or left out where
+// none of it decodes: its count then holds the frames the file does (see HeldFrames). False with
+// the reason where no block is whole.
+bool CFileSource::EndAtWholeBlocks(const SDeclaredFormat& declared, std::string& reason)
+{
   std::uint64_t blocksEnd = 0;
   std::uint64_t zeros = 0;
-  if (WholeBlocksEnd(BlockLayout(declared, m_info.format, m_info.channels), declared, blocksEnd, zeros))
+  if (!WholeBlocksEnd(BlockLayout(declared, m_info.format, m_info.channels), declared, blocksEnd, zeros))
+    return true;
+  if (blocksEnd == declared.audioStart)
   {
-    if (blocksEnd == declared.audioStart)
-    {
-      error = cannotRead + (declared.audio == EAudioChunk::kShort
-                                ? "it is cut short before the end of its first block of audio"
-                                : "its audio ends before the end of its first block");
-      return false;
-    }
-    sf_close(m_file);
-    m_io->EndAt(blocksEnd, zeros);
-    m_io->io.seek(0, SEEK_SET, m_io.get());
-    m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get());
-    if (m_file == nullptr)
-    {
-      error = cannotRead + LibraryReason(sf_strerror(nullptr));
-      return false;
-    }
+    reason = FirstBlockRefusal(declared);
+    return false;
   }
-  m_tags = CAudioTags::Read(m_file, m_fd, TaggedLength(declared));
-  for (const auto& [kind, text] : spareTags)
+  sf_close(m_file);
+  m_io->EndAt(blocksEnd, zeros);
+  m_io->io.seek(0, SEEK_SET, m_io.get());
+  m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get());
+  if (m_file == nullptr)
+  {
+    reason = LibraryReason(sf_strerror(nullptr));
+    return false;
+  }
+  return true;
+}
+
+void CFileSource::ReadTags(const SOpening& opening)
+{
+  m_tags = CAudioTags::Read(m_file, m_fd, TaggedLength(opening.declared));
+  for (const auto& [kind, text] : opening.spareTags)
     if (!text.empty())
       m_tags.Set(kind, text);
   // Tags after the audio stand over those before it, as where the library reads both.
-  for (const auto& [kind, text] : ReadLateTags(m_fd, declared))
+  for (const auto& [kind, text] : ReadLateTags(m_fd, opening.declared))
     if (!text.empty())
       m_tags.Set(kind, text);
-  const int container = m_info.format & SF_FORMAT_TYPEMASK;
+}
+
+// False with the reason where the opened file holds none of the audio its header announces.
+bool CFileSource::HoldsAudio(const SDeclaredFormat& declared, std::string& reason) const
+{
   // A header cut before its audio starts, taken for that of an empty file, or read as frames
   // that are not there.
   if (declared.audio == EAudioChunk::kCut)
   {
-    error = cannotRead + kCutHeader;
+    reason = CutHeaderRefusal();
     return false;
   }
   // Audio announced of which the file holds less than a frame: the library reads a file of
   // none, which would replace the output with nothing.
-  if (declared.audio == EAudioChunk::kShort && m_info.frames <= 0 && container != SF_FORMAT_RAW)
+  if (declared.audio == EAudioChunk::kShort && m_info.frames <= 0 &&
+      (m_info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_RAW)
   {
-    const std::uint64_t frame = FrameBytes(m_info);
-    error = cannotRead +
-            (frame > 0 && declared.audioBytes >= frame
-                 ? "it holds none of the " + std::to_string(declared.audioBytes / frame) + " frames its header promises"
-                 : std::string("it holds none of the audio its header promises"));
+    reason = NoFramesRefusal(declared, FrameBytes(m_info));
     return false;
   }
-  if (m_info.channels < 1)
-  {
-    error = Quote(path) + " has no channels";
-    return false;
-  }
+  return true;
+}
+
+// The frames to read and how, and what the header said of them.
+void CFileSource::SetUpReading(SOpening& opening)
+{
+  const SDeclaredFormat& declared = opening.declared;
+  const int container = m_info.format & SF_FORMAT_TYPEMASK;
   // The library's count for a FLAC file whose writer could not go back to give its length.
   if (m_info.frames == SF_COUNT_MAX)
     m_info.frames = -1;
@@ -481,27 +500,26 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   if (container == SF_FORMAT_MPEG)
     ReadPastTheGuess();
   if (container == SF_FORMAT_OGG)
-    OpenOggLinks(std::move(links), shown);
+    OpenOggLinks(std::move(opening.links), opening.shown);
   m_declaredRate = m_info.samplerate;
   m_stored = StoredPcm(m_info.format);
   m_bigEndian = IsStoredBigEndian(m_file);
   // AIFF and CAF store the rate as a float, which libsndfile rounds, or makes a rate of its own
   // (1 Hz of AIFF's 0, 67108864 Hz of its NaN): the header's is named.
-  if ((container == SF_FORMAT_AIFF || container == SF_FORMAT_CAF) && told && declared.container == container)
+  if ((container == SF_FORMAT_AIFF || container == SF_FORMAT_CAF) && opening.told && declared.container == container)
     m_declaredRate = declared.rate;
   if (container != SF_FORMAT_RAW && (declared.audio == EAudioChunk::kShort || declared.audio == EAudioChunk::kWhole ||
                                      declared.audio == EAudioChunk::kUnsized))
   {
     m_truncated = declared.audio == EAudioChunk::kShort;
     m_headerFrames = m_truncated ? CountedFrames(m_info, declared) : -1;
-    return true;
+    return;
   }
   // Of other files libsndfile reads what a cut-short one holds and notes the sizes its header
   // claimed.
   char log[8192] = {};
   sf_command(m_file, SFC_GET_LOG_INFO, log, sizeof log);
   m_truncated = std::strstr(log, "(should be") != nullptr;
-  return true;
 }
 
 bool CFileSource::Rewind()
@@ -784,7 +802,7 @@ int CFileSource::ReadFrames(float* const* channels, int count)
   if (ogg && (frames < 0 || (frames < count && !whole && sf_error(m_file) != SF_ERR_NO_ERROR)))
   {
     frames = std::max<sf_count_t>(frames, 0);
-    Damaged(EDamage::kDamaged, m_read + frames);
+    m_damage.Note(EDamage::kDamaged, m_read + frames);
   }
   else if (frames < 0 || (frames < count && !whole && sf_error(m_file) != SF_ERR_NO_ERROR))
   {
@@ -807,7 +825,7 @@ int CFileSource::ReadFrames(float* const* channels, int count)
   if (frames < (ogg ? asked : count) && !m_failed)
     EndedEarly();
   // The library ends a FLAC stream cut inside its first frame as one of no frames.
-  if (m_read == 0 && m_damage == EDamage::kCut && (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
+  if (m_read == 0 && m_damage.GetKind() == EDamage::kCut && (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
     return NothingDecodes();
   return static_cast<int>(frames);
 }
@@ -1021,7 +1039,7 @@ int CFileSource::ReadUncounted(float* const* channels, int count)
       // A damaged stream goes on at the frames after the bytes that break it.
       if (m_part != nullptr && m_partIndex < m_mpeg.gaps.size())
       {
-        Damaged(EDamage::kDamaged, m_read + done);
+        m_damage.Note(EDamage::kDamaged, m_read + done);
         if (OpenPart(m_partIndex + 1, m_read + done))
           continue;
       }
@@ -1030,17 +1048,17 @@ int CFileSource::ReadUncounted(float* const* channels, int count)
     }
     m_failedAt = at;
     m_failedFrame = m_read + done;
-    Damaged(EDamage::kDamaged, m_failedFrame);
+    m_damage.Note(EDamage::kDamaged, m_failedFrame);
   }
   for (sf_count_t n = 0; n < done; ++n)
     for (int c = 0; c < width; ++c)
       channels[c][n] = m_interleaved[static_cast<std::size_t>(n * width + c)];
   m_read += done;
   // The stream ended before the frames its tag counts, or inside its last frame.
-  if (m_ended && !ended && m_damage == EDamage::kNone &&
+  if (m_ended && !ended && m_damage.GetKind() == EDamage::kNone &&
       (m_lengthCounted ? m_read < m_info.frames : m_mpeg.cut))
-    Damaged(EDamage::kCut, m_read);
-  if (m_ended && m_read == 0 && m_damage != EDamage::kNone)
+    m_damage.Note(EDamage::kCut, m_read);
+  if (m_ended && m_read == 0 && m_damage.GetKind() != EDamage::kNone)
     return NothingDecodes();
   return static_cast<int>(done);
 }
@@ -1060,28 +1078,10 @@ int CFileSource::ReadResumed(float* const* channels, int count)
   // Damage found where the header's frames are all read is what follows them.
   for (const SDamagedPlace& place : m_flac->GetDamage())
     if (m_info.frames < 0 || place.at < m_info.frames)
-      Damaged(EDamage::kDamaged, place.at, place.lost);
+      m_damage.Note(EDamage::kDamaged, place.at, place.lost);
   if (m_read < m_info.frames)
-    Damaged(EDamage::kCut, m_read);
+    m_damage.Note(EDamage::kCut, m_read);
   return m_read == 0 ? NothingDecodes() : got;
-}
-
-// The first damage found is the one told of; each damaged place is counted once, as reading
-// finds them in the audio's order, again after a rewind.
-void CFileSource::Damaged(EDamage damage, std::int64_t at, std::int64_t lost)
-{
-  if (damage == EDamage::kDamaged && m_damage != EDamage::kCut && (m_damagedPlaces == 0 || at > m_lastPlace))
-  {
-    ++m_damagedPlaces;
-    m_lastPlace = at;
-    // The frames lost are summed while each place tells its own.
-    const bool told = lost >= 0 && (m_damagedPlaces == 1 || m_lostFrames >= 0);
-    m_lostFrames = told ? std::max<std::int64_t>(m_lostFrames, 0) + lost : -1;
-  }
-  if (m_damage != EDamage::kNone)
-    return;
-  m_damage = damage;
-  m_damagedAt = at;
 }
 
 // A read gave fewer frames than asked, which ends the audio: a FLAC stream's before the frames
@@ -1095,7 +1095,7 @@ void CFileSource::EndedEarly()
   if (container == SF_FORMAT_OGG)
     FindOggDamage();
   else if (container == SF_FORMAT_FLAC && m_read < m_info.frames)
-    Damaged(EDamage::kCut, m_read);
+    m_damage.Note(EDamage::kCut, m_read);
 }
 
 // The library skips a damaged Ogg page, and ends at one cut short, without a word: the pages
@@ -1117,14 +1117,14 @@ void CFileSource::FindOggDamage()
     return;
   if (pages.damage == EDamage::kCut)
   {
-    Damaged(m_chain != nullptr && m_chain->HasNext() ? EDamage::kDamaged : EDamage::kCut, m_read);
+    m_damage.Note(m_chain != nullptr && m_chain->HasNext() ? EDamage::kDamaged : EDamage::kCut, m_read);
     return;
   }
   // Opus counts its granules at 48 kHz from before its pre-skip.
   std::int64_t at = std::max<std::int64_t>(pages.granuleBefore - pages.preSkip, 0);
   if (pages.opus)
     at = at * m_info.samplerate / 48000;
-  Damaged(EDamage::kDamaged, before + std::min(at, m_read - before));
+  m_damage.Note(EDamage::kDamaged, before + std::min(at, m_read - before));
 }
 
 // A chained Ogg file is read through one link and then the next; the library ends each at
@@ -1161,7 +1161,7 @@ int CFileSource::ReadLinks(float* const* channels, int count)
     EDamage skipped = EDamage::kNone;
     m_file = m_chain->OpenNext(m_read, skipped);
     if (skipped != EDamage::kNone)
-      Damaged(skipped, m_read);
+      m_damage.Note(skipped, m_read);
     m_ended = false;
   }
   return done;
@@ -1175,8 +1175,7 @@ std::string CFileSource::DescribeOggEnd() const
 // Not a frame of the audio decodes: the file is refused for what was found.
 int CFileSource::NothingDecodes()
 {
-  m_readError = m_damage == EDamage::kCut ? "it is cut short before the end of its first frame of audio"
-                                           : "it is damaged: not one frame of its audio decodes";
+  m_readError = NothingDecodesRefusal(m_damage.GetKind());
   m_failed = true;
   return -1;
 }

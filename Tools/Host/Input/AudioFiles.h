@@ -16,6 +16,8 @@
 
 namespace WavelornHost {
 
+struct SDeclaredFormat;
+
 // The extension of path, lowercase, without its dot; "" for none.
 std::string LowerExtension(const std::string& path);
 // The audio library's message without its "Error : " and its full stop.
@@ -119,14 +121,14 @@ public:
   std::string GetReadError() const override { return m_readError; }
   // What reading found of the audio: cut short inside a frame, or damaged in a place (read on
   // past it where the decoder finds its next frame); told once reading has ended.
-  EDamage GetDamage() const { return m_damage; }
+  EDamage GetDamage() const { return m_damage.GetKind(); }
   // The frames read before the damage or the cut.
-  std::int64_t GetDamagedAt() const { return m_damagedAt; }
+  std::int64_t GetDamagedAt() const { return m_damage.GetAt(); }
   // The damaged places found in the audio, the first at GetDamagedAt, and the frames lost in
   // them all (-1 where a decoder does not tell them): a FLAC stream's are rendered as silence of
   // their length, other streams' are left out.
-  int GetDamagedPlaces() const { return m_damagedPlaces; }
-  std::int64_t GetLostFrames() const { return m_lostFrames; }
+  int GetDamagedPlaces() const { return m_damage.GetPlaces(); }
+  std::int64_t GetLostFrames() const { return m_damage.GetLostFrames(); }
   // The strings the file names its audio with, once open.
   const CAudioTags& GetTags() const { return m_tags; }
   // An Opus stream's pre-skip: the samples its start drops as the encoder's delay; 0 for others.
@@ -136,6 +138,13 @@ public:
   std::string DescribeOggEnd() const;
 
 private:
+  struct SOpening;
+  bool OpenDescriptor(const std::string& path, SOpening& opening, std::string& reason);
+  void OpenDecoder(SOpening& opening);
+  bool EndAtWholeBlocks(const SDeclaredFormat& declared, std::string& reason);
+  void ReadTags(const SOpening& opening);
+  bool HoldsAudio(const SDeclaredFormat& declared, std::string& reason) const;
+  void SetUpReading(SOpening& opening);
   // An MPEG stream whose frames no tag counts is read on past the library's guess at its length
   // (see ReadUncounted).
   void ReadPastTheGuess();
@@ -151,7 +160,6 @@ private:
   // The links of a chained Ogg file, one after another.
   void OpenOggLinks(std::vector<SOggLink> links, const SOggShown& shown);
   int ReadLinks(float* const* channels, int count);
-  void Damaged(EDamage damage, std::int64_t at, std::int64_t lost = -1);
   void EndedEarly();
   void FindOggDamage();
   int NothingDecodes();
@@ -175,11 +183,7 @@ private:
   bool m_failed = false;   // a read failed: the next one says so
   std::int64_t m_read = 0; // frames read since the start
   std::string m_readError;
-  EDamage m_damage = EDamage::kNone;
-  std::int64_t m_damagedAt = -1;
-  int m_damagedPlaces = 0;
-  std::int64_t m_lastPlace = -1;
-  std::int64_t m_lostFrames = -1;
+  CDamageRecord m_damage;
   // An MPEG stream's frames are counted by its tag, not guessed.
   bool m_lengthCounted = false;
   // An MPEG stream's frames as they lie in the file; where gaps break them, the part of them

@@ -15,6 +15,21 @@
 
 namespace WavelornHost {
 
+void CDamageRecord::Note(EDamage damage, std::int64_t at, std::int64_t lost)
+{
+  if (damage == EDamage::kDamaged && m_kind != EDamage::kCut && (m_places == 0 || at > m_lastPlace))
+  {
+    ++m_places;
+    m_lastPlace = at;
+    const bool told = lost >= 0 && (m_places == 1 || m_lost >= 0);
+    m_lost = told ? std::max<std::int64_t>(m_lost, 0) + lost : -1;
+  }
+  if (m_kind != EDamage::kNone)
+    return;
+  m_kind = damage;
+  m_at = at;
+}
+
 namespace {
 
 // A damaged place loses a few of a stream's frames: a count far past that is a frame's number

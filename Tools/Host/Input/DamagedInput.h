@@ -29,6 +29,27 @@ struct SDamagedPlace
   std::int64_t lost = -1;
 };
 
+// What reading has found amiss in an input's audio so far: the first damage, told of by its kind
+// and place, and every damaged place counted once, as reading finds them in the audio's order
+// (again after a rewind), with the frames lost in them while each place tells its own.
+class CDamageRecord
+{
+public:
+  void Note(EDamage damage, std::int64_t at, std::int64_t lost = -1);
+
+  EDamage GetKind() const { return m_kind; }
+  std::int64_t GetAt() const { return m_at; }
+  int GetPlaces() const { return m_places; }
+  std::int64_t GetLostFrames() const { return m_lost; }
+
+private:
+  EDamage m_kind = EDamage::kNone;
+  std::int64_t m_at = -1;
+  int m_places = 0;
+  std::int64_t m_lastPlace = -1;
+  std::int64_t m_lost = -1;
+};
+
 // A FLAC stream decoded from its start through io (the file as the library reads it), its
 // frames handed on from a given one: damaged frames are decoded as silence of their length and
 // the decoder goes on at the next frame it finds, as the FLAC decoder's own recovery does. The
