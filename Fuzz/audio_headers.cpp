@@ -9,6 +9,7 @@
 #include "Input/AudioHeaders.h"
 #include "Input/DamagedInput.h"
 #include "Input/DecoderRoom.h"
+#include "Input/FlacMetadata.h"
 #include "Input/SourceViews.h"
 #include "Input/TagInventory.h"
 
@@ -152,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The host ends such a run as one short of memory.
   }
   static_cast<void>(ReadOggPages(fd, length));
+  static_cast<void>(FlacStartFault(fd, length));
   for (const int format : kInventoried)
     static_cast<void>(ReadTagInventory(fd, length, format));
   return 0;
