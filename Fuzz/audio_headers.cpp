@@ -11,6 +11,7 @@
 #include "Input/DamagedInput.h"
 #include "Input/DecoderRoom.h"
 #include "Input/OggStreams.h"
+#include "Input/FlacMetadata.h"
 #include "Input/SourceViews.h"
 #include "Input/TagInventory.h"
 
@@ -177,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static_cast<void>(ShowOggLink(view, fd, link));
     static_cast<void>(ReadOggPages(fd, linksEnd, link.at));
   }
+  static_cast<void>(FlacStartFault(fd, length));
   for (const int format : kInventoried)
     static_cast<void>(ReadTagInventory(fd, length, format));
   return 0;

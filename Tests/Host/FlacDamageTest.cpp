@@ -224,8 +224,9 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FlacDamageTest, ::testing::ValuesIn(kDamages),
                          [](const ::testing::TestParamInfo<SDamage>& info) { return std::string(info.param.name); });
 
 // A FLAC file cut before its first frame holds nothing to render: it is refused for what was
-// found, before anything is written (a FIFO's reader gets nothing), where its stream information
-// counts frames. One that counts none and ends with its metadata holds no audio: 0 frames.
+// found, where its stream information counts frames; one cut in its metadata before anything is
+// written (a FIFO's reader gets nothing). One that counts none and ends with its metadata holds
+// no audio: 0 frames.
 TEST(FlacCutBeforeItsAudio, IsRefusedForWhatWasFoundAndWritesNothing)
 {
   CTempFolder folder("wavelorn-flac-start-");
@@ -240,15 +241,16 @@ TEST(FlacCutBeforeItsAudio, IsRefusedForWhatWasFoundAndWritesNothing)
     const char* name;
     std::string bytes;
     const char* words; // "" for a file of no audio, rendered
+    bool beforeOutput; // refused before the output is opened
   } cuts[] = {
-      {"in its stream information", bytes.substr(0, 30), "its metadata is cut short"},
-      {"after its stream information", bytes.substr(0, 42), "its metadata is cut short"},
-      {"in its comment", bytes.substr(0, 42 + 500), "its metadata is cut short"},
-      {"a byte short of its audio", bytes.substr(0, audio - 1), "its metadata is cut short"},
-      {"where its audio starts", bytes.substr(0, audio), "it is cut short before its first audio frame"},
+      {"in its stream information", bytes.substr(0, 30), "its metadata is cut short", true},
+      {"after its stream information", bytes.substr(0, 42), "its metadata is cut short", true},
+      {"in its comment", bytes.substr(0, 42 + 500), "its metadata is cut short", true},
+      {"a byte short of its audio", bytes.substr(0, audio - 1), "its metadata is cut short", true},
+      {"where its audio starts", bytes.substr(0, audio), "it is cut short before its first audio frame", true},
       {"in its first frame", bytes.substr(0, audio + 1),
-       "it is cut short before the end of its first frame of audio"},
-      {"a stream of no frames", LengthOpen(bytes.substr(0, audio)), ""},
+       "it is cut short before the end of its first frame of audio", false},
+      {"a stream of no frames", LengthOpen(bytes.substr(0, audio)), "", false},
   };
   const std::filesystem::path input = folder.Path() / "in.flac";
   const std::filesystem::path out = folder.Path() / "out.wav";
@@ -271,6 +273,8 @@ TEST(FlacCutBeforeItsAudio, IsRefusedForWhatWasFoundAndWritesNothing)
     EXPECT_EQ(run.code, kExitFile) << run.err;
     EXPECT_NE(run.err.find("cannot read '" + input.string() + "': " + cut.words), std::string::npos) << run.err;
     EXPECT_EQ(ReadFile(out), "old");
+    if (!cut.beforeOutput)
+      continue;
     ZentuTest::CFifoReader reader(fifo);
     ASSERT_TRUE(reader.IsMade());
     EXPECT_EQ(RunHostProgram({"-q", "-i", input.string(), "-o", fifo}).code, kExitFile);
