@@ -231,6 +231,9 @@ std::int64_t UnfitCommFrames(const SF_INFO& info, const SDeclaredFormat& declare
 // encoder's delay and adds to the encoder's padding.
 constexpr std::uint64_t kDecoderDelay = 529;
 
+// The most samples an MPEG encoder puts before or after a stream's own: three frames of MPEG-1.
+constexpr std::uint64_t kMostAdded = 3 * 1152;
+
 // The bytes before an MPEG stream's first frames looked through for them.
 constexpr std::uint64_t kJunkBefore = 1 << 20;
 
@@ -895,8 +898,11 @@ bool CFileSource::FitTags()
     return false;
   const bool unfitCount = !m_mpeg.cut && m_mpeg.countAt > 0 && m_mpeg.taggedFrames != frames &&
                           (m_mpeg.taggedFrames < frames || (m_mpeg.taggedBytes > 0 && m_mpeg.taggedBytes <= length));
-  const bool unfitLame =
-      m_mpeg.lameAt > 0 && !m_mpeg.lameWhole && !(unfitCount && IsLameWholeWithCount(m_fd, m_mpeg, frames));
+  // Some writers' checksums are not LAME's: one that fails is taken for damage where the delay
+  // or the padding is more than an encoder adds.
+  const bool beyond = m_mpeg.delay + m_mpeg.padding >= frames * m_mpeg.frameSamples ||
+                      (!m_mpeg.lameWhole && std::max(m_mpeg.delay, m_mpeg.padding) > kMostAdded);
+  const bool unfitLame = m_mpeg.lameAt > 0 && beyond && !(unfitCount && IsLameWholeWithCount(m_fd, m_mpeg, frames));
   if (unfitCount)
     m_io->AddField(m_mpeg.countAt, std::string{static_cast<char>(frames >> 24), static_cast<char>(frames >> 16),
                                                static_cast<char>(frames >> 8), static_cast<char>(frames)});
@@ -991,7 +997,7 @@ bool CFileSource::OpenPart(std::size_t part, std::int64_t from)
   // The decoder of the last part starts anew, with no tag to tell it what the encoder added at
   // the end: it is cut there as the tag says.
   m_partEnd = -1;
-  const std::uint64_t added = m_mpeg.padding > kDecoderDelay ? m_mpeg.padding - kDecoderDelay : 0;
+  const std::uint64_t added = m_mpeg.lameWhole && m_mpeg.padding > kDecoderDelay ? m_mpeg.padding - kDecoderDelay : 0;
   if (part == m_mpeg.gaps.size() && added > 0 && m_mpeg.lastFrames * m_mpeg.frameSamples > added)
     m_partEnd = from + static_cast<std::int64_t>(m_mpeg.lastFrames * m_mpeg.frameSamples - added);
   m_failedAt = -1;

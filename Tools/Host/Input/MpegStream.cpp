@@ -145,8 +145,8 @@ void ReadFrameTag(int fd, std::uint64_t at, std::uint64_t length, SMpegStream& s
     return;
   stream.lameAt = at + static_cast<std::uint64_t>(field) + kLameDelay;
   stream.lameWhole = LameChecksum(bytes, checked) == BigEndian(bytes + checked, 2);
-  if (stream.lameWhole)
-    stream.padding = BigEndian(bytes + field + kLameDelay + 1, 2) & 0xFFF;
+  stream.delay = BigEndian(bytes + field + kLameDelay, 2) >> 4;
+  stream.padding = BigEndian(bytes + field + kLameDelay + 1, 2) & 0xFFF;
 }
 
 } // namespace

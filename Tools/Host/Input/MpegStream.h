@@ -45,9 +45,10 @@ struct SMpegStream
   // holds for the frame's bytes before it.
   std::uint64_t lameAt = 0;
   bool lameWhole = true;
-  // The samples of a frame, and the padding a whole LAME tag gives: the samples at the end that
-  // the encoder added, and the decoder would cut.
+  // The samples of a frame, and the delay and padding a LAME tag gives: the samples at the start
+  // and the end that the encoder added, and the decoder would cut.
   std::uint64_t frameSamples = 1152;
+  std::uint64_t delay = 0;
   std::uint64_t padding = 0;
   // The frames walked, the tag's own counted, whether the last runs past the file's end, and
   // where the walk ended.
