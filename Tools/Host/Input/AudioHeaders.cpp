@@ -332,8 +332,8 @@ bool ReadWaveFormat(int fd, SDeclaredFormat& format)
       else
       {
         std::uint64_t dataSize = size == 0xFFFFFFFFu && longSizes ? longDataSize : size;
-        // A data size other than -1 beside a ds64 size: the one the file holds is read, the
-        // ds64's before it; the library reads the data chunk's.
+        // A data size other than -1 beside a ds64 size that the file holds: the ds64's is read,
+        // where the library would read the data chunk's; said unless one is the other cut to 32 bits.
         if (longSizes && size != 0xFFFFFFFFu && size != longDataSize && ChunkEnd(start, longDataSize) <= format.fileSize)
         {
           format.mendedFields.emplace_back(format.dataSizeAt, std::string(4, '\xFF'));
