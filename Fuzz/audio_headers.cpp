@@ -10,8 +10,8 @@
 #include "Input/BlockCodedInput.h"
 #include "Input/DamagedInput.h"
 #include "Input/DecoderRoom.h"
-#include "Input/OggStreams.h"
 #include "Input/FlacMetadata.h"
+#include "Input/OggStreams.h"
 #include "Input/SourceViews.h"
 #include "Input/TagInventory.h"
 
