@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <map>
 #include <ostream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -154,14 +155,17 @@ std::vector<SCase> Cases()
   return cases;
 }
 
-// Cases that break a property today, with the property; the lead empties the list as the mends
-// come in. A listed case that holds fails, so that the list stays true.
+// Cases that break properties today: the properties, why, the cases. The lead takes them off as
+// the mends come in. Any other property broken fails, as does a listed one that holds, so that
+// the list stays true.
 const struct
 {
+  const char* properties;
   const char* reason;
   std::vector<std::string> cases;
 } kLeftToMend[] = {
-    {"the cut warning of WAV, AIFF, AU, CAF, W64 and RF64 gives no frame count",
+    {"count",
+     "a cut WAV, AIFF, CAF, W64, RF64 or AU is warned of without the frames rendered",
      {"WavU8_CutAtBlock",      "WavU8_CutInBlock",      "WavU8_CutOneByte",      "Wav16_CutAtBlock",
       "Wav16_CutInBlock",      "Wav16_CutOneByte",      "Wav24_CutAtBlock",      "Wav24_CutInBlock",
       "Wav24_CutOneByte",      "Wav32_CutAtBlock",      "Wav32_CutInBlock",      "Wav32_CutOneByte",
@@ -169,33 +173,55 @@ const struct
       "WavUlaw_CutInBlock",    "WavUlaw_CutOneByte",    "WavAlaw_CutAtBlock",    "WavAlaw_CutInBlock",
       "WavAlaw_CutOneByte",    "WavMsAdpcm_CutAtBlock", "WavMsAdpcm_CutInBlock", "WavMsAdpcm_CutOneByte",
       "Aiff16_CutAtBlock",     "Aiff16_CutInBlock",     "Aiff16_CutOneByte",     "AiffcFloat_CutAtBlock",
-      "AiffcFloat_CutInBlock", "AiffcFloat_CutOneByte", "AiffcIma_CutAtBlock",   "Caf16_CutAtBlock",
-      "Caf16_CutInBlock",      "Caf16_CutOneByte",      "W64_CutAtBlock",        "W64_CutInBlock",
-      "W64_CutOneByte",        "W64Ima_CutAtBlock",     "Rf64_CutAtBlock",       "Rf64_CutInBlock",
-      "Rf64_CutOneByte",       "Au16_CutAtBlock",       "Au16_CutInBlock",       "Au16_CutOneByte"}},
-    {"a stereo IMA WAV's fact chunk is said to disagree; its cut last block is decoded from missing bytes",
-     {"WavIma_CutInHeader", "WavIma_CutAtBlock", "WavIma_CutInBlock", "WavIma_CutOneByte"}},
-    {"a cut GSM or IMA block is decoded from bytes that are not there",
-     {"WavGsm_CutAtBlock", "WavGsm_CutInBlock", "WavGsm_CutOneByte", "AiffcIma_CutInBlock", "AiffcIma_CutOneByte",
-      "W64Ima_CutInBlock", "W64Ima_CutOneByte"}},
-    {"a FLAC cut in its metadata ends 0 with nothing rendered", {"Flac16_CutInHeader", "Flac24_CutInHeader"}},
-    {"a FLAC whose last frame is damaged is said to be cut short", {"Flac16_ZerosLast", "Flac24_ZerosLast"}},
-    {"an Ogg stream cut where a page ends is not said to be cut", {"Vorbis_CutAtBlock", "Opus_CutAtBlock"}},
-    {"damage in the first audio page of an Ogg stream goes without a word", {"Vorbis_ZerosFirst", "Opus_ZerosFirst"}},
-    {"a chained Ogg renders its first link only",
-     {"VorbisChain_CutInHeader", "VorbisChain_CutAtBlock", "VorbisChain_CutInBlock", "VorbisChain_CutOneByte",
-      "VorbisChain_FlippedBit", "VorbisChain_ZerosFirst", "VorbisChain_ZerosMiddle", "VorbisChain_ZerosLast"}},
-    {"the MPEG library's own words on stderr beside the cut warning",
+      "AiffcFloat_CutInBlock", "AiffcFloat_CutOneByte", "AiffcIma_CutAtBlock",   "AiffcIma_CutOneByte",
+      "Caf16_CutAtBlock",      "Caf16_CutInBlock",      "Caf16_CutOneByte",      "W64_CutAtBlock",
+      "W64_CutInBlock",        "W64_CutOneByte",        "W64Ima_CutAtBlock",     "Rf64_CutAtBlock",
+      "Rf64_CutInBlock",       "Rf64_CutOneByte",       "Au16_CutAtBlock",       "Au16_CutInBlock",
+      "Au16_CutOneByte"}},
+    {"clean", "a stereo IMA WAV's fact chunk is said to disagree with its audio", {"WavIma_CutInHeader"}},
+    {"clean warning",
+     "a stereo IMA WAV's fact chunk is said to disagree with its audio, beside the cut warning",
+     {"WavIma_CutAtBlock"}},
+    {"clean samples warning",
+     "a stereo IMA WAV's fact chunk is said to disagree; its cut last block is decoded from bytes not there",
+     {"WavIma_CutInBlock", "WavIma_CutOneByte"}},
+    {"samples count",
+     "a cut GSM or IMA block is decoded from bytes that are not there",
+     {"WavGsm_CutAtBlock", "WavGsm_CutInBlock", "WavGsm_CutOneByte", "AiffcIma_CutInBlock", "W64Ima_CutInBlock",
+      "W64Ima_CutOneByte"}},
+    {"exit", "a FLAC cut in its metadata ends 0 with nothing rendered", {"Flac16_CutInHeader", "Flac24_CutInHeader"}},
+    {"words", "a FLAC whose last frame is damaged is said to be cut short", {"Flac16_ZerosLast", "Flac24_ZerosLast"}},
+    {"warning",
+     "an Ogg stream cut where a page ends, or damaged in its first audio page, goes without a word",
+     {"Vorbis_CutAtBlock", "Vorbis_ZerosFirst", "Opus_CutAtBlock", "Opus_ZerosFirst"}},
+    {"clean", "a chained Ogg renders its first link only", {"VorbisChain_CutInHeader", "VorbisChain_CutInBlock"}},
+    {"clean warning", "a chained Ogg renders its first link only", {"VorbisChain_CutAtBlock"}},
+    {"clean frames sox", "a chained Ogg renders its first link only", {"VorbisChain_CutOneByte"}},
+    {"clean sox warning",
+     "a chained Ogg renders its first link only",
+     {"VorbisChain_FlippedBit", "VorbisChain_ZerosFirst", "VorbisChain_ZerosMiddle"}},
+    {"clean frames place resume sox", "a chained Ogg renders its first link only", {"VorbisChain_ZerosLast"}},
+    {"warning",
+     "the MPEG library's own words on stderr beside the cut warning",
      {"Mp3Mpeg1Xing_CutAtBlock", "Mp3Mpeg1Xing_CutInBlock", "Mp3Mpeg2Xing_CutAtBlock", "Mp3Mpeg2Xing_CutInBlock"}},
-    {"an MP3 without a Xing frame cut where a frame ends is not said to be cut",
-     {"Mp3Mpeg1NoXing_CutAtBlock", "Mp3Mpeg2NoXing_CutAtBlock"}},
-    {"a cut MPEG-2 MP3 without a Xing frame loses its last whole frame", {"Mp3Mpeg2NoXing_CutInBlock"}},
-    {"a damaged MP3: the decoder stops or goes on without a word, or it is said cut short",
-     {"Mp3Mpeg1Xing_FlippedBit", "Mp3Mpeg1Xing_ZerosFirst", "Mp3Mpeg1Xing_ZerosMiddle", "Mp3Mpeg1Xing_ZerosLast",
-      "Mp3Mpeg1NoXing_FlippedBit", "Mp3Mpeg1NoXing_ZerosFirst", "Mp3Mpeg1NoXing_ZerosMiddle",
-      "Mp3Mpeg1NoXing_ZerosLast", "Mp3Mpeg2Xing_FlippedBit", "Mp3Mpeg2Xing_ZerosFirst", "Mp3Mpeg2Xing_ZerosMiddle",
-      "Mp3Mpeg2Xing_ZerosLast", "Mp3Mpeg2NoXing_FlippedBit", "Mp3Mpeg2NoXing_ZerosFirst", "Mp3Mpeg2NoXing_ZerosMiddle",
-      "Mp3Mpeg2NoXing_ZerosLast"}},
+    {"warning",
+     "an MP3 without a Xing frame, cut where a frame ends or a frame zeroed, goes without a word but the library's "
+     "notes",
+     {"Mp3Mpeg1NoXing_CutAtBlock", "Mp3Mpeg1NoXing_ZerosMiddle", "Mp3Mpeg1NoXing_ZerosLast",
+      "Mp3Mpeg2NoXing_CutAtBlock", "Mp3Mpeg2NoXing_ZerosMiddle", "Mp3Mpeg2NoXing_ZerosLast"}},
+    {"warning words",
+     "an MP3 with a Xing frame, a frame zeroed, is said to be cut short, beside the library's notes",
+     {"Mp3Mpeg1Xing_ZerosMiddle", "Mp3Mpeg1Xing_ZerosLast", "Mp3Mpeg2Xing_ZerosMiddle", "Mp3Mpeg2Xing_ZerosLast"}},
+    {"resume words",
+     "an MP3 with a Xing frame stops at a damaged frame header and says it is cut short",
+     {"Mp3Mpeg1Xing_FlippedBit", "Mp3Mpeg2Xing_FlippedBit"}},
+    {"resume warning",
+     "an MP3 loses what follows a damaged frame header, or its zeroed first frame, without a word",
+     {"Mp3Mpeg1Xing_ZerosFirst", "Mp3Mpeg1NoXing_FlippedBit", "Mp3Mpeg2Xing_ZerosFirst", "Mp3Mpeg2NoXing_FlippedBit"}},
+    {"resume",
+     "an MP3 without a Xing frame whose first frame is zeroed is refused",
+     {"Mp3Mpeg1NoXing_ZerosFirst", "Mp3Mpeg2NoXing_ZerosFirst"}},
+    {"frames", "a cut MPEG-2 MP3 without a Xing frame loses its last whole frame", {"Mp3Mpeg2NoXing_CutInBlock"}},
 };
 
 // value's bytes at at, little- or big-endian.
@@ -485,14 +511,18 @@ std::string Written(const std::filesystem::path& path, const SType& type, double
     return {};
   const auto frames = static_cast<sf_count_t>(seconds * type.rate);
   std::vector<float> samples(static_cast<std::size_t>(frames * type.channels));
+  std::minstd_rand random(7);
+  std::uniform_real_distribution<double> noise(-1.0, 1.0);
   for (sf_count_t n = 0; n < frames; ++n)
   {
     const double t = static_cast<double>(n) / type.rate;
     auto* frame = &samples[static_cast<std::size_t>(n * type.channels)];
     // The sweep: a decoder that conceals a lost block would repeat a steady tone to the sample.
-    frame[0] = static_cast<float>(gain * (0.4 * std::sin(2 * M_PI * 440 * t) + 0.2 * std::sin(2 * M_PI * 900 * t * t)));
+    // The noise: lossy coders give it bits, so that a stream has many pages.
+    frame[0] = static_cast<float>(
+        gain * (0.4 * std::sin(2 * M_PI * 440 * t) + 0.2 * std::sin(2 * M_PI * 900 * t * t) + 0.1 * noise(random)));
     if (type.channels > 1)
-      frame[1] = static_cast<float>(gain * 0.5 * std::sin(2 * M_PI * 660 * t));
+      frame[1] = static_cast<float>(gain * (0.5 * std::sin(2 * M_PI * 660 * t) + 0.1 * noise(random)));
   }
   const bool written = sf_writef_float(file, samples.data(), frames) == frames;
   return sf_close(file) == 0 && written ? ReadFile(path) : std::string();
@@ -785,7 +815,15 @@ TEST_P(DamageTableTest, RendersTheCleanDecodeUpToTheHarmAndSaysSoOnce)
       note("warning", std::to_string(warnings) + " warnings (" + std::to_string(frames) +
                           " frames rendered) where one line of one is wanted: " + render.err);
     else if (!HoldsNumber(render.err, frames))
-      note("warning", "no count of the " + std::to_string(frames) + " frames rendered: " + render.err);
+      note("count", "no count of the " + std::to_string(frames) + " frames rendered: " + render.err);
+    // The place the warning names is where the render parts from the clean decode.
+    const std::int64_t damagedAt = ZentuTest::NumberAfter(render.err, "is damaged at frame ");
+    const std::int64_t endsAfter = ZentuTest::NumberAfter(render.err, "its audio ends after ");
+    if (damagedAt >= 0 && (damagedAt < harmed.before || damagedAt > parted))
+      note("place", "said damaged at frame " + std::to_string(damagedAt) + "; " + figures +
+                        ", the first of them to differ " + std::to_string(parted));
+    if (endsAfter >= 0 && endsAfter != frames)
+      note("place", "said to end after " + std::to_string(endsAfter) + " frames; " + figures);
     // A file that ends where a whole block ends is cut all the same; one damaged at its end is not.
     if (render.err.find(IsCut(input.harm) ? "damaged" : "cut short") != std::string::npos)
       note("words", std::string(IsCut(input.harm) ? "cut" : "damaged") + ", said otherwise: " + render.err);
@@ -798,20 +836,28 @@ TEST_P(DamageTableTest, RendersTheCleanDecodeUpToTheHarmAndSaysSoOnce)
                      " by file; by pipe: " + piped.err);
   EXPECT_TRUE(ZentuTest::LeftTemporaryFiles(folder.Path()).empty());
 
-  std::string words;
-  for (const std::string& property : broken)
-    words += "\n  " + property;
+  // Each property broken that is not listed, and each listed that holds.
   const char* reason = nullptr;
+  std::string listed;
   for (const auto& left : kLeftToMend)
     if (std::find(left.cases.begin(), left.cases.end(), input.name) != left.cases.end())
-      reason = left.reason;
-  if (reason == nullptr)
+      reason = left.reason, listed = std::string(" ") + left.properties + " ";
+  std::string words;
+  std::string unlisted;
+  std::string found = " ";
+  for (const std::string& property : broken)
   {
-    EXPECT_TRUE(broken.empty()) << words;
-    return;
+    words += "\n  " + property;
+    const std::string name = " " + property.substr(0, property.find(':')) + " ";
+    if (listed.find(name) == std::string::npos && found.find(name) == std::string::npos)
+      unlisted += "\n  " + property;
+    listed = Replaced(listed, name, " ");
+    found += name.substr(1);
   }
-  EXPECT_FALSE(broken.empty()) << "mended: take " << input.name << " off the cases left to mend";
-  if (!broken.empty())
+  EXPECT_TRUE(unlisted.empty()) << unlisted;
+  EXPECT_EQ(listed.find_first_not_of(' '), std::string::npos)
+      << "mended: take" << listed << "off the properties of " << input.name << " left to mend";
+  if (reason != nullptr && unlisted.empty())
     GTEST_SKIP() << "left to mend (" << reason << "):" << words;
 }
 
