@@ -228,10 +228,10 @@ const struct
 std::uint64_t Number(const std::string& bytes, std::size_t at, int count, bool big)
 {
   std::uint64_t value = 0;
-  for (int n = 0; n < count && at + static_cast<std::size_t>(n) < bytes.size(); ++n)
+  for (int n = 0; n < count; ++n)
   {
-    const auto byte = static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(big ? n : count - 1 - n)]);
-    value = value << 8 | byte;
+    const std::size_t index = at + static_cast<std::size_t>(big ? n : count - 1 - n);
+    value = value << 8 | (index < bytes.size() ? static_cast<unsigned char>(bytes[index]) : 0u);
   }
   return value;
 }
