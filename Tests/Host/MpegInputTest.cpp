@@ -61,7 +61,8 @@ std::vector<std::string> Frames(const std::string& bytes)
     const bool mpeg1 = (header[1] & 0x08) != 0;
     const int kilobits = (mpeg1 ? kMpeg1 : kMpeg2)[header[2] >> 4];
     const int rate = kRates[mpeg1 ? 1 : 0][(header[2] >> 2) & 3];
-    const std::size_t size = static_cast<std::size_t>((mpeg1 ? 144 : 72) * 1000 * kilobits / rate + ((header[2] >> 1) & 1));
+    const std::size_t size =
+        static_cast<std::size_t>((mpeg1 ? 144 : 72) * 1000 * kilobits / rate + ((header[2] >> 1) & 1));
     if (header[0] != 0xFF || (header[1] & 0xE6) != 0xE2 || size == 0)
       return {};
     frames.push_back(bytes.substr(at, size));
@@ -195,7 +196,8 @@ TEST_F(MpegInputTest, ATagThatDisagreesWithTheFramesGivesWay)
     ASSERT_EQ(rendered.run.code, kExitOK) << rendered.run.err;
     EXPECT_EQ(Occurrences(rendered.run.err, "warning:"), 1u) << rendered.run.err;
     EXPECT_NE(rendered.run.err.find(c.words), std::string::npos) << rendered.run.err;
-    EXPECT_EQ(After(rendered.run.err, "; the "), static_cast<std::int64_t>(rendered.samples.size())) << rendered.run.err;
+    EXPECT_EQ(After(rendered.run.err, "; the "), static_cast<std::int64_t>(rendered.samples.size()))
+        << rendered.run.err;
     // A count alone is put right: the delay and padding stand. Without them, the frames decoded
     // hold the same samples, later by the delay.
     if (c.at == count)
@@ -228,7 +230,8 @@ TEST_F(MpegInputTest, TheFramesAfterDamageAreRendered)
   EXPECT_EQ(Occurrences(rendered.run.err, "warning:"), 1u) << rendered.run.err;
   const std::int64_t at = After(rendered.run.err, "is damaged at frame ");
   ASSERT_GT(at, 0) << rendered.run.err;
-  EXPECT_EQ(After(rendered.run.err, "went on past the damage, and "), static_cast<std::int64_t>(rendered.samples.size()))
+  EXPECT_EQ(After(rendered.run.err, "went on past the damage, and "),
+            static_cast<std::int64_t>(rendered.samples.size()))
       << rendered.run.err;
   EXPECT_EQ(FirstDifference(rendered.samples, expected), at);
   // What follows the damage is the whole file's to its end, the frames lost early (the decoder

@@ -964,8 +964,8 @@ SByteRange CFileSource::MpegPart(std::size_t part)
 {
   const std::vector<SByteRange>& gaps = m_mpeg.gaps;
   const std::uint64_t from = part == 0 ? m_mpegFrom : gaps[part - 1].at + gaps[part - 1].bytes;
-  const std::uint64_t to = part < gaps.size() ? gaps[part].at
-                                              : static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get())) + m_mpegFrom;
+  const std::uint64_t to =
+      part < gaps.size() ? gaps[part].at : static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get())) + m_mpegFrom;
   return {from, to - from};
 }
 
@@ -1036,8 +1036,8 @@ int CFileSource::ReadUncounted(float* const* channels, int count)
     const SByteRange part = m_part != nullptr ? MpegPart(m_partIndex) : SByteRange{0, 0};
     const sf_count_t at = m_part != nullptr ? static_cast<sf_count_t>(part.at) + m_part->io.tell(m_part.get())
                                             : m_io->io.tell(m_io.get());
-    const sf_count_t end = m_part != nullptr ? static_cast<sf_count_t>(part.at + part.bytes)
-                                             : m_io->io.get_filelen(m_io.get());
+    const sf_count_t end =
+        m_part != nullptr ? static_cast<sf_count_t>(part.at + part.bytes) : m_io->io.get_filelen(m_io.get());
     const bool stuck = at == m_failedAt && m_read + done == m_failedFrame;
     const bool counted = m_lengthCounted && m_part == nullptr && m_read + done >= m_info.frames;
     if (sf_error(m_file) == SF_ERR_NO_ERROR || counted || stuck || IsZeros(m_fd, at, end))

@@ -24,8 +24,9 @@ public:
       return nullptr;
     if (at < m_at || at + count > m_at + m_got)
     {
-      const ssize_t got = ::pread(m_fd, m_bytes, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof m_bytes, m_length - at)),
-                                  static_cast<off_t>(at));
+      const ssize_t got =
+          ::pread(m_fd, m_bytes, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof m_bytes, m_length - at)),
+                  static_cast<off_t>(at));
       m_at = at;
       m_got = static_cast<std::uint64_t>(std::max<ssize_t>(got, 0));
       if (count > m_got)
@@ -169,13 +170,12 @@ bool IsFrameHeader(const unsigned char* bytes)
 
 std::uint64_t MpegFrameBytes(const unsigned char* header)
 {
-  static const int kKilobits[2][3][15] = {
-      {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
-       {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
-       {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
-      {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
-       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
-       {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+  static const int kKilobits[2][3][15] = {{{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+                                           {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+                                           {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+                                          {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+                                           {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+                                           {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
   static const std::uint64_t kRates[3] = {44100, 48000, 32000};
   const int version = (header[1] >> 3) & 3; // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
   const int layer = 4 - ((header[1] >> 1) & 3);
@@ -241,7 +241,8 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
       at += tag;
       continue;
     }
-    if (const unsigned char* header = window.At(at, 4); header != nullptr && IsFrameHeader(header) && IsSameKind(header, kind))
+    if (const unsigned char* header = window.At(at, 4);
+        header != nullptr && IsFrameHeader(header) && IsSameKind(header, kind))
       break;
     const std::uint64_t next = FindRow(window, at + 1, length, length, kind);
     if (next == length)
