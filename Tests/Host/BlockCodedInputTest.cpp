@@ -6,6 +6,7 @@
 #include "HostOptions.h"
 #include "Input/AudioFiles.h"
 #include "ProgramRun.h"
+#include "RunReading.h"
 #include "SoxReader.h"
 
 #include "Support/TempFolder.h"
@@ -30,6 +31,7 @@ using ZentuTest::CTempFolder;
 using ZentuTest::ReadFile;
 using ZentuTest::RunHostProgram;
 using ZentuTest::WriteFile;
+using ZentuTest::Occurrences;
 
 // A tone of frames as format, as the audio library writes it.
 bool WriteTone(const std::string& path, int format, int channels, int rate, int frames)
@@ -67,14 +69,6 @@ bool Decoded(const std::string& path, std::vector<float>& samples)
       for (int c = 0; c < channels; ++c)
         samples.push_back(buffers[static_cast<std::size_t>(c)][static_cast<std::size_t>(n)]);
   return true;
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& words)
-{
-  std::size_t count = 0;
-  for (std::size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1))
-    ++count;
-  return count;
 }
 
 class BlockCodedInputTest : public ::testing::Test
@@ -161,9 +155,11 @@ TEST_F(BlockCodedInputTest, ACutBlockRendersTheFramesWhoseBytesAreThere)
     EXPECT_EQ(info.frames, row.frames);
     // sox reads a WAV's blocks as far as their bytes are there, past a fact count.
     if (std::string(row.extension) == "wav")
+    {
       EXPECT_EQ(std::min<std::int64_t>(ZentuTest::ReadWithSox(cut, folder.Path()).decoded,
                                        static_cast<std::int64_t>(expected.size() / channels)),
                 row.frames);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include "HostOptions.h"
 #include "MemorySweep.h"
 #include "ProgramRun.h"
+#include "RunReading.h"
 #include "SoxReader.h"
 
 #include "Support/TempFolder.h"
@@ -29,6 +30,9 @@ using ZentuTest::CTempFolder;
 using ZentuTest::ReadFile;
 using ZentuTest::RunHostProgram;
 using ZentuTest::WriteFile;
+using ZentuTest::After;
+using ZentuTest::Occurrences;
+using ZentuTest::FirstDifference;
 
 constexpr int kSeconds = 4;
 
@@ -133,29 +137,6 @@ void PrintTo(const SCase& input, std::ostream* out)
   *out << input.name;
 }
 
-// The number after words in text, -1 without them.
-std::int64_t After(const std::string& text, const std::string& words)
-{
-  const std::size_t at = text.find(words);
-  return at == std::string::npos ? -1 : std::strtoll(text.c_str() + at + words.size(), nullptr, 10);
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& words)
-{
-  std::size_t count = 0;
-  for (std::size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1))
-    ++count;
-  return count;
-}
-
-// The first frame at which two stereo renders differ, or the shorter one's length.
-std::int64_t FirstDifference(const std::vector<float>& one, const std::vector<float>& other)
-{
-  const std::size_t common = std::min(one.size(), other.size());
-  const auto parted = std::mismatch(one.begin(), one.begin() + static_cast<long>(common), other.begin());
-  return static_cast<std::int64_t>(parted.first - one.begin()) / 2;
-}
-
 class DamagedInputTest : public ::testing::TestWithParam<SCase>
 {
 };
@@ -209,7 +190,7 @@ TEST_P(DamagedInputTest, RendersWhatItHoldsAndSaysSoOnce)
     EXPECT_GT(frames, before) << run.err;
   }
   // The damage starts where the render parts from the whole file's.
-  EXPECT_EQ(FirstDifference(rendered, expected), before) << run.err;
+  EXPECT_EQ(FirstDifference(rendered, expected, 2), before) << run.err;
   // A FLAC decoder puts silence in place of the frames lost: the rest is in its place.
   if (std::string(input.kind) == "flac" && input.end == EEnd::kDamaged)
   {
@@ -219,7 +200,9 @@ TEST_P(DamagedInputTest, RendersWhatItHoldsAndSaysSoOnce)
   }
   // sox reads as much of a cut-short FLAC or Vorbis file.
   if (input.end == EEnd::kCut && std::string(input.kind) != "mp3" && std::string(input.kind) != "opus")
+  {
     EXPECT_EQ(ZentuTest::ReadWithSox(damaged.string(), folder.Path()).decoded, frames);
+  }
 }
 
 const SCase kCases[] = {

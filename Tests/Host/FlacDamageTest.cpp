@@ -6,6 +6,7 @@
 #include "FifoReader.h"
 #include "HostOptions.h"
 #include "ProgramRun.h"
+#include "RunReading.h"
 
 #include "Support/TempFolder.h"
 
@@ -30,6 +31,8 @@ using ZentuTest::CTempFolder;
 using ZentuTest::ReadFile;
 using ZentuTest::RunHostProgram;
 using ZentuTest::WriteFile;
+using ZentuTest::After;
+using ZentuTest::Occurrences;
 
 constexpr int kRate = 44100;
 constexpr std::int64_t kFrames = 4 * kRate;
@@ -90,21 +93,6 @@ std::string LengthOpen(std::string bytes)
   bytes[21] = static_cast<char>(bytes[21] & 0xF0);
   bytes.replace(22, 4, 4, '\0');
   return bytes;
-}
-
-// The number after words in text, -1 without them.
-std::int64_t After(const std::string& text, const std::string& words)
-{
-  const std::size_t at = text.find(words);
-  return at == std::string::npos ? -1 : std::strtoll(text.c_str() + at + words.size(), nullptr, 10);
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& words)
-{
-  std::size_t count = 0;
-  for (std::size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1))
-    ++count;
-  return count;
 }
 
 struct SDamage

@@ -3,6 +3,7 @@
 
 #include "HostOptions.h"
 #include "ProgramRun.h"
+#include "RunReading.h"
 
 #include "Support/TempFolder.h"
 
@@ -24,6 +25,9 @@ using namespace WavelornHost;
 using namespace std::string_literals;
 using ZentuTest::ReadFile;
 using ZentuTest::WriteFile;
+using ZentuTest::After;
+using ZentuTest::Occurrences;
+using ZentuTest::FirstDifference;
 
 // A mono sweep of seconds at rate, as the audio library writes MP3: a Xing and a LAME tag in its
 // first frame. False where the library here does not write MP3.
@@ -75,27 +79,6 @@ std::string BigEndian32(std::uint32_t value)
 {
   return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
           static_cast<char>(value)};
-}
-
-std::int64_t After(const std::string& text, const std::string& words)
-{
-  const std::size_t at = text.find(words);
-  return at == std::string::npos ? -1 : std::strtoll(text.c_str() + at + words.size(), nullptr, 10);
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& words)
-{
-  std::size_t count = 0;
-  for (std::size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1))
-    ++count;
-  return count;
-}
-
-// Where the samples part first, or the shorter one's length.
-std::int64_t FirstDifference(const std::vector<float>& one, const std::vector<float>& other)
-{
-  const std::size_t common = std::min(one.size(), other.size());
-  return std::mismatch(one.begin(), one.begin() + static_cast<long>(common), other.begin()).first - one.begin();
 }
 
 class MpegInputTest : public ::testing::Test
@@ -233,7 +216,7 @@ TEST_F(MpegInputTest, TheFramesAfterDamageAreRendered)
   EXPECT_EQ(After(rendered.run.err, "went on past the damage, and "),
             static_cast<std::int64_t>(rendered.samples.size()))
       << rendered.run.err;
-  EXPECT_EQ(FirstDifference(rendered.samples, expected), at);
+  EXPECT_EQ(FirstDifference(rendered.samples, expected, 1), at);
   // What follows the damage is the whole file's to its end, the frames lost early (the decoder
   // that starts anew rounds a little otherwise).
   ASSERT_LT(rendered.samples.size(), expected.size());

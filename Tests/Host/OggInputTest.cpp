@@ -6,6 +6,7 @@
 #include "Input/AudioFiles.h"
 #include "OggChecksum.h"
 #include "ProgramRun.h"
+#include "RunReading.h"
 #include "SoxReader.h"
 
 #include "Support/TempFolder.h"
@@ -30,6 +31,8 @@ using ZentuTest::CTempFolder;
 using ZentuTest::ReadFile;
 using ZentuTest::RunHostProgram;
 using ZentuTest::WriteFile;
+using ZentuTest::After;
+using ZentuTest::Occurrences;
 
 // Frames of a tone at rate, Vorbis or Opus as the audio library writes them: their bytes.
 std::string Encoded(const std::filesystem::path& folder, bool opus, int rate, int channels, int frames,
@@ -134,20 +137,6 @@ struct SCase
 void PrintTo(const SCase& input, std::ostream* out)
 {
   *out << input.name;
-}
-
-std::int64_t After(const std::string& text, const std::string& words)
-{
-  const std::size_t at = text.find(words);
-  return at == std::string::npos ? -1 : std::strtoll(text.c_str() + at + words.size(), nullptr, 10);
-}
-
-std::size_t Occurrences(const std::string& text, const std::string& words)
-{
-  std::size_t count = 0;
-  for (std::size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1))
-    ++count;
-  return count;
 }
 
 class OggInputTest : public ::testing::TestWithParam<SCase>
