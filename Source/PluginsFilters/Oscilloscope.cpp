@@ -89,7 +89,8 @@ COscilloscope::COscilloscope(const COscilloscope& other)
     m_triggerDirection(other.m_triggerDirection),
     m_delayMs(other.m_delayMs),
     m_track(other.m_track),
-    m_counter(other.m_counter)
+    m_counter(other.m_counter),
+    m_ringsWritten(other.m_ringsWritten)
 {
   m_dataSync.SetRefreshRate(other.m_dataSync.GetRefreshRate());
   InitRanges();
@@ -195,7 +196,10 @@ void COscilloscope::OnSampleRateChanged(bool&)
   const int samples = ToSampleCount(rate + 0.5);
   m_waveform.SetCount(samples);
   m_dataSync.SetSampleRate(rate);
-  m_histogram.SetWindow(samples);
+  if (samples > 0 && samples == m_histogram.GetWindow() && !m_ringsWritten)
+    m_histogram.GetTable().Zero(); // its window is empty already
+  else
+    m_histogram.SetWindow(samples);
   m_counter.SetWindow(samples);
   m_delayLine.SetSize(ToSampleCount(rate * 0.3 + 0.5));
   m_lineBehind = 0; // the waveform no longer holds what the line missed
@@ -204,13 +208,23 @@ void COscilloscope::OnSampleRateChanged(bool&)
 
 void COscilloscope::Reset()
 {
-  m_waveform.Reset();
+  // Rings that took no sample since they were last emptied (an instance being set up resets
+  // them twice) are not emptied again: that would cost more than a short render itself.
+  if (m_ringsWritten)
+  {
+    m_waveform.Reset();
+    m_histogram.Clear();
+    m_delayLine.Fill(0.0f);
+    m_ringsWritten = false;
+  }
+  else
+  {
+    m_histogram.GetTable().Zero();
+  }
   m_newData = false;
   m_dataSync.DataRead();
-  m_histogram.Clear();
   m_counter.Clear();
   m_countsChanged = false;
-  m_delayLine.Fill(0.0f);
   m_lineBehind = 0;
   m_track = CTriggerTrack();
   m_track.valid = m_viewMode == ViewModeTrigger;
@@ -218,6 +232,7 @@ void COscilloscope::Reset()
 
 void COscilloscope::Capture(const float* samples, int stride, int count)
 {
+  m_ringsWritten = true;
   // Usually the samples go straight into the rings: with no delay the line is rebuilt from the
   // waveform when read.
   const int mask = m_delayLine.GetMask();
@@ -330,6 +345,7 @@ void COscilloscope::SkipSamples(int count)
 {
   if (count <= 0)
     return;
+  m_ringsWritten = true;
   m_dataSync.AddSamples(count);
   CatchUpDelayLine(); // before the waveform stops mirroring the input
   static const float zeros[kRun] = {};

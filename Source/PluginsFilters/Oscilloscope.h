@@ -174,6 +174,9 @@ private:
   // The histogram's counts; its table holds them as of the last UpdateOutputs.
   Zentu::Math::CWindowBinCounter m_counter;
   bool m_countsChanged = false;
+  // The waveform, the histogram's window and the delay line took samples since they were last
+  // emptied; until then they hold only what emptying them gives.
+  bool m_ringsWritten = false;
 };
 
 } // namespace PluginsFilters

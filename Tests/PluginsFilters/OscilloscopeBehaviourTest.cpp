@@ -327,6 +327,39 @@ TEST(OscilloscopeSync, ChangingSyncClearsTheDisplayAndTheSameValueDoesNot)
   }
 }
 
+TEST(OscilloscopeSync, TheSameSampleRateSetAgainEmptiesWhatWasCaptured)
+{
+  // With no delay the line is filled from the waveform; with one the samples go through it.
+  for (float delayMs : {0.0f, 10.0f})
+  {
+    SCOPED_TRACE(delayMs);
+    COscilloscopeDriver driver;
+    driver.Set(HostDelay, delayMs);
+    driver.Feed([](long) { return 0.5f; }, [](long) { return -0.5f; }, 30000);
+    driver.Refresh();
+    ASSERT_NEAR(driver.WaveformAt(0, 44099), 0.5f, 1e-6f);
+    driver.SetSampleRate(44100.0);
+    for (int channel = 0; channel < 2; ++channel)
+    {
+      const COscilloscope& osc = driver.Channel(channel);
+      EXPECT_EQ(osc.GetWaveform().GetWriteIndex(), 0);
+      const auto& table = osc.GetWaveform().GetTable();
+      int nonZero = 0;
+      for (int k = 0; k < table.GetStorageSize(); ++k)
+        nonZero += table.GetData()[k] != 0.0f;
+      const auto& line = osc.GetDelayLine();
+      for (int k = 0; k < line.GetSize(); ++k)
+        nonZero += line.GetData()[k] != 0.0f;
+      EXPECT_EQ(nonZero, 0) << channel;
+    }
+    driver.Feed(Zero, Zero, 1);
+    driver.Refresh();
+    EXPECT_EQ(driver.WaveformAt(0, 44099), 0.0f);
+    EXPECT_EQ(driver.Curve(1, 0.0f), 1.0f);
+    EXPECT_EQ(driver.Curve(1, 0.5f), 0.0f);
+  }
+}
+
 TEST(OscilloscopeSilence, TailPlaysOutThenPublishingStopsUntilAudioReturns)
 {
   COscilloscopeDriver driver;

@@ -8,7 +8,8 @@
 namespace WavelornHost {
 
 CSourceFile::CSourceFile(int fd, std::uint64_t length, std::size_t buffered)
-  : m_fd(fd), m_end(static_cast<sf_count_t>(length)), m_zerosFrom(m_end), m_length(m_end), m_buffer(buffered)
+  : m_fd(fd), m_end(static_cast<sf_count_t>(length)), m_zerosFrom(m_end), m_length(m_end),
+    m_buffer(new unsigned char[buffered]), m_bufferSize(static_cast<sf_count_t>(buffered))
 {
 }
 
@@ -82,7 +83,7 @@ std::pair<sf_count_t, sf_count_t> CSourceFile::InFile(sf_count_t at) const
 
 sf_count_t CSourceFile::Fetch(unsigned char* data, sf_count_t wanted, sf_count_t at)
 {
-  const sf_count_t size = static_cast<sf_count_t>(m_buffer.size());
+  const sf_count_t size = m_bufferSize;
   if (wanted >= size)
   {
     const ssize_t got = ::pread(m_fd, data, static_cast<std::size_t>(wanted), at);
@@ -97,13 +98,13 @@ sf_count_t CSourceFile::Fetch(unsigned char* data, sf_count_t wanted, sf_count_t
       m_bufferAt = from;
       const sf_count_t ahead = std::min(size, m_end - from);
       m_buffered = ahead > 0
-                       ? std::max<sf_count_t>(::pread(m_fd, m_buffer.data(), static_cast<std::size_t>(ahead), from), 0)
+                       ? std::max<sf_count_t>(::pread(m_fd, m_buffer.get(), static_cast<std::size_t>(ahead), from), 0)
                        : 0;
       if (m_buffered == 0)
         break;
     }
     const sf_count_t taken = std::min(wanted - done, m_buffered - (from - m_bufferAt));
-    std::memcpy(data + done, m_buffer.data() + (from - m_bufferAt), static_cast<std::size_t>(taken));
+    std::memcpy(data + done, m_buffer.get() + (from - m_bufferAt), static_cast<std::size_t>(taken));
     done += taken;
   }
   return done;

@@ -67,7 +67,8 @@ private:
   std::vector<std::pair<sf_count_t, std::string>> m_fields;
   std::vector<SByteRange> m_left;
   sf_count_t m_position = 0;
-  std::vector<unsigned char> m_buffer;
+  std::unique_ptr<unsigned char[]> m_buffer; // read only where a read filled it
+  sf_count_t m_bufferSize;
   sf_count_t m_bufferAt = 0;
   sf_count_t m_buffered = 0;
 };

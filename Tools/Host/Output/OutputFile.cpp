@@ -24,7 +24,7 @@ using Zentu::System::WriteAll;
 
 } // namespace
 
-COutputStream::CBuffer::CBuffer() : m_bytes(kStreamBufferBytes) {}
+COutputStream::CBuffer::CBuffer() : m_bytes(new char[kStreamBufferBytes]) {}
 
 bool COutputStream::CBuffer::Open(const std::string& path)
 {
@@ -35,7 +35,7 @@ bool COutputStream::CBuffer::Open(const std::string& path)
     m_error = std::strerror(errno);
     return false;
   }
-  setp(m_bytes.data(), m_bytes.data() + m_bytes.size());
+  setp(m_bytes.get(), m_bytes.get() + kStreamBufferBytes);
   return true;
 }
 
@@ -44,7 +44,7 @@ void COutputStream::CBuffer::Attach(int fd, int unusable)
   m_error.clear();
   m_fd = fd;
   m_unusable = unusable;
-  setp(m_bytes.data(), m_bytes.data() + m_bytes.size());
+  setp(m_bytes.get(), m_bytes.get() + kStreamBufferBytes);
 }
 
 void COutputStream::CBuffer::Fail(int error)
@@ -56,12 +56,12 @@ void COutputStream::CBuffer::Fail(int error)
 bool COutputStream::CBuffer::Drain()
 {
   const auto size = static_cast<std::size_t>(pptr() - pbase());
-  setp(m_bytes.data(), m_bytes.data() + m_bytes.size());
+  setp(m_bytes.get(), m_bytes.get() + kStreamBufferBytes);
   if (m_fd < 0 || !m_error.empty())
     return false;
   if (size > 0 && m_unusable != 0)
     Fail(m_unusable);
-  else if (const int error = WriteAll(m_fd, m_bytes.data(), size))
+  else if (const int error = WriteAll(m_fd, m_bytes.get(), size))
     Fail(error);
   return m_error.empty();
 }
@@ -96,7 +96,7 @@ bool COutputStream::CBuffer::Close()
 
 void COutputStream::CBuffer::Discard()
 {
-  setp(m_bytes.data(), m_bytes.data() + m_bytes.size());
+  setp(m_bytes.get(), m_bytes.get() + kStreamBufferBytes);
   if (m_fd >= 0)
     ::close(m_fd);
   m_fd = -1;

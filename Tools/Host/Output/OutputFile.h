@@ -102,7 +102,7 @@ private:
 
     int m_fd = -1;
     int m_unusable = 0;
-    std::vector<char> m_bytes;
+    std::unique_ptr<char[]> m_bytes; // kStreamBufferBytes, never read past what was put
     std::string m_error;
   };
 

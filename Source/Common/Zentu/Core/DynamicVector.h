@@ -132,6 +132,21 @@ public:
 protected:
   using CopyFunction = void (*)(T*, const T*, int);
 
+  struct SUnset
+  {
+  };
+
+  // As the counting constructor, but trivially copyable elements are left unset: for a copy
+  // that overwrites every one of them.
+  TNCDynamicVector(int count, const G& strategy, SUnset) : m_strategy(strategy)
+  {
+    if (count > 0)
+    {
+      m_data = Allocate(count, !std::is_trivially_copyable<T>::value);
+      m_size = m_capacity = count;
+    }
+  }
+
   // The common resize: the new array is built (and the kept elements copied into it) before
   // anything of this vector changes, so a throwing allocation or element copy leaves it intact.
   void DoResize(int size, bool allowShrink, CopyFunction copy)
@@ -154,11 +169,13 @@ protected:
   }
 
 private:
-  static T* Allocate(int count)
+  static T* Allocate(int count, bool zeroed = true)
   {
     // A byte size beyond 32 bits fails like any other impossible request.
     if (static_cast<std::uint64_t>(count) * sizeof(T) > UINT32_MAX)
       throw std::bad_alloc();
+    if (!zeroed)
+      return new T[static_cast<std::size_t>(count)];
     return new T[static_cast<std::size_t>(count)]();
   }
 
@@ -187,8 +204,9 @@ public:
   TDynamicVector() = default;
   explicit TDynamicVector(int count, const G& strategy = G()) : Base(count, strategy) {}
 
-  // Same size as the source, capacity exactly that size, elements copied with the copier.
-  TDynamicVector(const TDynamicVector& other) : Base(other.GetSize(), other.GetStrategy())
+  // Same size as the source, capacity exactly that size, elements copied with the copier
+  // (plain elements not zeroed first).
+  TDynamicVector(const TDynamicVector& other) : Base(other.GetSize(), other.GetStrategy(), typename Base::SUnset())
   {
     Resize(other.GetSize(), true);
     Copier::Copy(this->GetData(), other.GetData(), other.GetSize());
