@@ -23,12 +23,12 @@ namespace {
 using namespace WavelornHost;
 using ZentuTest::CTempFolder;
 
-// value's bytes, least significant first, or most where big.
+// value's bytes, least significant first, or most where big; those past its eighth are zeros.
 std::string Bytes(std::uint64_t value, int count, bool big = false)
 {
   std::string bytes(static_cast<std::size_t>(count), '\0');
   for (int n = 0; n < count; ++n)
-    bytes[static_cast<std::size_t>(big ? count - 1 - n : n)] = static_cast<char>(value >> (8 * n));
+    bytes[static_cast<std::size_t>(big ? count - 1 - n : n)] = static_cast<char>(n < 8 ? value >> (8 * n) : 0);
   return bytes;
 }
 
