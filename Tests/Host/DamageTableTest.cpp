@@ -164,63 +164,23 @@ const struct
   const char* reason;
   std::vector<std::string> cases;
 } kLeftToMend[] = {
-    {"count",
-     "a cut WAV, AIFF, CAF, W64, RF64 or AU is warned of without the frames rendered",
-     {"WavU8_CutAtBlock",      "WavU8_CutInBlock",      "WavU8_CutOneByte",      "Wav16_CutAtBlock",
-      "Wav16_CutInBlock",      "Wav16_CutOneByte",      "Wav24_CutAtBlock",      "Wav24_CutInBlock",
-      "Wav24_CutOneByte",      "Wav32_CutAtBlock",      "Wav32_CutInBlock",      "Wav32_CutOneByte",
-      "WavFloat_CutAtBlock",   "WavFloat_CutInBlock",   "WavFloat_CutOneByte",   "WavUlaw_CutAtBlock",
-      "WavUlaw_CutInBlock",    "WavUlaw_CutOneByte",    "WavAlaw_CutAtBlock",    "WavAlaw_CutInBlock",
-      "WavAlaw_CutOneByte",    "WavMsAdpcm_CutAtBlock", "WavMsAdpcm_CutInBlock", "WavMsAdpcm_CutOneByte",
-      "Aiff16_CutAtBlock",     "Aiff16_CutInBlock",     "Aiff16_CutOneByte",     "AiffcFloat_CutAtBlock",
-      "AiffcFloat_CutInBlock", "AiffcFloat_CutOneByte", "AiffcIma_CutAtBlock",   "AiffcIma_CutOneByte",
-      "Caf16_CutAtBlock",      "Caf16_CutInBlock",      "Caf16_CutOneByte",      "W64_CutAtBlock",
-      "W64_CutInBlock",        "W64_CutOneByte",        "W64Ima_CutAtBlock",     "Rf64_CutAtBlock",
-      "Rf64_CutInBlock",       "Rf64_CutOneByte",       "Au16_CutAtBlock",       "Au16_CutInBlock",
-      "Au16_CutOneByte"}},
-    {"clean", "a stereo IMA WAV's fact chunk is said to disagree with its audio", {"WavIma_CutInHeader"}},
-    {"clean warning",
-     "a stereo IMA WAV's fact chunk is said to disagree with its audio, beside the cut warning",
-     {"WavIma_CutAtBlock"}},
-    {"clean samples warning",
-     "a stereo IMA WAV's fact chunk is said to disagree; its cut last block is decoded from bytes not there",
-     {"WavIma_CutInBlock", "WavIma_CutOneByte"}},
-    {"samples count",
-     "a cut GSM or IMA block is decoded from bytes that are not there",
-     {"WavGsm_CutAtBlock", "WavGsm_CutInBlock", "WavGsm_CutOneByte", "AiffcIma_CutInBlock", "W64Ima_CutInBlock",
-      "W64Ima_CutOneByte"}},
-    {"exit", "a FLAC cut in its metadata ends 0 with nothing rendered", {"Flac16_CutInHeader", "Flac24_CutInHeader"}},
-    {"words", "a FLAC whose last frame is damaged is said to be cut short", {"Flac16_ZerosLast", "Flac24_ZerosLast"}},
     {"warning",
-     "an Ogg stream cut where a page ends, or damaged in its first audio page, goes without a word",
-     {"Vorbis_CutAtBlock", "Vorbis_ZerosFirst", "Opus_CutAtBlock", "Opus_ZerosFirst"}},
-    {"clean", "a chained Ogg renders its first link only", {"VorbisChain_CutInHeader", "VorbisChain_CutInBlock"}},
-    {"clean warning", "a chained Ogg renders its first link only", {"VorbisChain_CutAtBlock"}},
-    {"clean frames sox", "a chained Ogg renders its first link only", {"VorbisChain_CutOneByte"}},
-    {"clean sox warning",
-     "a chained Ogg renders its first link only",
-     {"VorbisChain_FlippedBit", "VorbisChain_ZerosFirst", "VorbisChain_ZerosMiddle"}},
-    {"clean frames place resume sox", "a chained Ogg renders its first link only", {"VorbisChain_ZerosLast"}},
-    {"warning",
-     "the MPEG library's own words on stderr beside the cut warning",
+     "the MPEG library's own words on the Xing count beside the cut warning",
      {"Mp3Mpeg1Xing_CutAtBlock", "Mp3Mpeg1Xing_CutInBlock", "Mp3Mpeg2Xing_CutAtBlock", "Mp3Mpeg2Xing_CutInBlock"}},
     {"warning",
-     "an MP3 without a Xing frame, cut where a frame ends or a frame zeroed, goes without a word but the library's "
-     "notes",
-     {"Mp3Mpeg1NoXing_CutAtBlock", "Mp3Mpeg1NoXing_ZerosMiddle", "Mp3Mpeg1NoXing_ZerosLast",
-      "Mp3Mpeg2NoXing_CutAtBlock", "Mp3Mpeg2NoXing_ZerosMiddle", "Mp3Mpeg2NoXing_ZerosLast"}},
-    {"warning words",
-     "an MP3 with a Xing frame, a frame zeroed, is said to be cut short, beside the library's notes",
-     {"Mp3Mpeg1Xing_ZerosMiddle", "Mp3Mpeg1Xing_ZerosLast", "Mp3Mpeg2Xing_ZerosMiddle", "Mp3Mpeg2Xing_ZerosLast"}},
-    {"resume words",
-     "an MP3 with a Xing frame stops at a damaged frame header and says it is cut short",
-     {"Mp3Mpeg1Xing_FlippedBit", "Mp3Mpeg2Xing_FlippedBit"}},
+     "an MP3 without a Xing frame whose last frame is zeroed gets the MPEG library's own note on stderr",
+     {"Mp3Mpeg1NoXing_ZerosLast", "Mp3Mpeg2NoXing_ZerosLast"}},
     {"resume warning",
-     "an MP3 loses what follows a damaged frame header, or its zeroed first frame, without a word",
-     {"Mp3Mpeg1Xing_ZerosFirst", "Mp3Mpeg1NoXing_FlippedBit", "Mp3Mpeg2Xing_ZerosFirst", "Mp3Mpeg2NoXing_FlippedBit"}},
-    {"resume",
-     "an MP3 without a Xing frame whose first frame is zeroed is refused",
-     {"Mp3Mpeg1NoXing_ZerosFirst", "Mp3Mpeg2NoXing_ZerosFirst"}},
+     "an MP3 with a Xing frame whose first audio frame is zeroed loses frames after it without a word",
+     {"Mp3Mpeg1Xing_ZerosFirst", "Mp3Mpeg2Xing_ZerosFirst"}},
+    {"samples place",
+     "an MP3 damaged in one frame parts from the clean decode a whole frame before it, two frames' samples lost",
+     {"Mp3Mpeg1Xing_FlippedBit", "Mp3Mpeg1Xing_ZerosMiddle", "Mp3Mpeg1NoXing_FlippedBit", "Mp3Mpeg1NoXing_ZerosMiddle",
+      "Mp3Mpeg2Xing_FlippedBit", "Mp3Mpeg2Xing_ZerosMiddle", "Mp3Mpeg2NoXing_FlippedBit",
+      "Mp3Mpeg2NoXing_ZerosMiddle"}},
+    {"frames",
+     "an MP3 whose zeroed last frame held the LAME tag's padding ends a whole frame short: the padding taken twice",
+     {"Mp3Mpeg1Xing_ZerosLast", "Mp3Mpeg2Xing_ZerosLast"}},
     {"frames", "a cut MPEG-2 MP3 without a Xing frame loses its last whole frame", {"Mp3Mpeg2NoXing_CutInBlock"}},
 };
 
@@ -532,6 +492,17 @@ std::string Written(const std::filesystem::path& path, const SType& type, double
 std::string Clean(const SType& type, const std::filesystem::path& path)
 {
   std::string bytes = Written(path, type, type.chain ? type.seconds / 2 : type.seconds, 1.0);
+  // A WAV's fact chunk counts the frames written: the library here counts a stereo IMA's over its
+  // channels, a slip the host rightly warns of in a clean file.
+  for (std::size_t at = 12; type.layout == ELayout::kRiff && at + 12 <= bytes.size();
+       at += 8 + ((Number(bytes, at + 4, 4, false) + 1) & ~std::uint64_t{1}))
+    if (bytes.compare(at, 4, "fact") == 0)
+    {
+      const auto written = static_cast<std::uint32_t>(type.seconds * type.rate);
+      for (std::size_t n = 0; n < 4; ++n)
+        bytes[at + 8 + n] = static_cast<char>(written >> (8 * n));
+      break;
+    }
   if (type.chain)
   {
     // The second link as another recording's: its own serial number.
@@ -811,10 +782,15 @@ TEST_P(DamageTableTest, RendersTheCleanDecodeUpToTheHarmAndSaysSoOnce)
   if (render.code == kExitOK)
   {
     const std::size_t warnings = Occurrences(render.err, "warning:");
-    if (warnings != 1 || Occurrences(render.err, "\n") != 1)
+    // An MPEG stream with no frame that counts the others ends wherever a frame ends, and zeros
+    // before its first frame or after its last are a writer's padding: no reader can tell these.
+    const bool untold = type.stripXing && (input.harm == EHarm::kCutAtBlock || input.harm == EHarm::kZerosFirst ||
+                                           input.harm == EHarm::kZerosLast);
+    const bool quiet = untold && render.err.empty();
+    if (!quiet && (warnings != 1 || Occurrences(render.err, "\n") != 1))
       note("warning", std::to_string(warnings) + " warnings (" + std::to_string(frames) +
                           " frames rendered) where one line of one is wanted: " + render.err);
-    else if (!HoldsNumber(render.err, frames))
+    else if (!quiet && !HoldsNumber(render.err, frames))
       note("count", "no count of the " + std::to_string(frames) + " frames rendered: " + render.err);
     // The place the warning names is where the render parts from the clean decode.
     const std::int64_t damagedAt = ZentuTest::NumberAfter(render.err, "is damaged at frame ");
