@@ -8,6 +8,7 @@
 #include "MemorySweep.h"
 #include "OggChecksum.h"
 #include "ProgramRun.h"
+#include "RunReading.h"
 #include "SoxReader.h"
 
 #include "Support/TempFolder.h"
@@ -37,6 +38,8 @@ namespace {
 
 using namespace WavelornHost;
 using ZentuTest::CTempFolder;
+using ZentuTest::FirstDifference;
+using ZentuTest::Occurrences;
 using ZentuTest::ReadFile;
 using ZentuTest::WriteFile;
 
@@ -654,14 +657,6 @@ ZentuTest::SProgramRun RunPiped(const std::string& bytes, const std::vector<std:
   return run;
 }
 
-std::size_t Occurrences(const std::string& text, const std::string& words)
-{
-  std::size_t count = 0;
-  for (std::size_t at = text.find(words); at != std::string::npos; at = text.find(words, at + 1))
-    ++count;
-  return count;
-}
-
 // Whether text holds number as a number of its own (no digit beside it).
 bool HoldsNumber(const std::string& text, std::int64_t number)
 {
@@ -675,14 +670,6 @@ bool HoldsNumber(const std::string& text, std::int64_t number)
       return true;
   }
   return false;
-}
-
-// The first frame at which two renders differ, or the shorter one's length.
-std::int64_t FirstDifference(const std::vector<float>& one, const std::vector<float>& other, int channels)
-{
-  const std::size_t common = std::min(one.size(), other.size());
-  const auto parted = std::mismatch(one.begin(), one.begin() + static_cast<long>(common), other.begin());
-  return static_cast<std::int64_t>(parted.first - one.begin()) / channels;
 }
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to)
