@@ -235,6 +235,9 @@ TEST(FlacCutBeforeItsAudio, IsRefusedForWhatWasFoundAndWritesNothing)
       {"after its stream information", bytes.substr(0, 42), "its metadata is cut short", true},
       {"in its comment", bytes.substr(0, 42 + 500), "its metadata is cut short", true},
       {"a byte short of its audio", bytes.substr(0, audio - 1), "its metadata is cut short", true},
+      // Bytes that are no block headers end the walk of the blocks there.
+      {"zeros after its stream information", bytes.substr(0, 42) + std::string(1 << 20, '\0'),
+       "its metadata is damaged", true},
       {"where its audio starts", bytes.substr(0, audio), "it is cut short before its first audio frame", true},
       {"in its first frame", bytes.substr(0, audio + 1),
        "it is cut short before the end of its first frame of audio", false},

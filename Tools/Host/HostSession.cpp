@@ -297,9 +297,12 @@ public:
       throw CHostError(kExitFile, error);
     return file.GetWritePath();
   }
-  // Once the input gave audio, or the render ended without failing.
+  // Once the input gave audio, or the render ended without failing; once is enough.
   void Release()
   {
+    if (m_released)
+      return;
+    m_released = true;
     for (CPendingFile* file : {&audio, &curves, &midi})
       file->Release();
   }
@@ -308,6 +311,9 @@ public:
   CPendingFile midi;
   CPendingFile snapshot;
   CPendingFile state;
+
+private:
+  bool m_released = false;
 };
 
 void Commit(const std::string& target, CPendingFile& file)
@@ -651,14 +657,13 @@ void PrintSummary(const SHostOptions& options, const CHostInstance& instance, in
         << (midiOut.GetCount() == 1 ? " message)\n" : " messages)\n");
 }
 
-// A file whose header counts more audio than it holds: "'x.wav' is cut short: its audio ends
-// after 100 frames of the 441 its header counts; the 100 it holds are rendered".
-std::string CutShortWords(const std::string& input, const CFileSource& file)
+// "'x.wav' is cut short: its audio ends after 100 frames of the 441 its header counts; the 100
+// it holds are rendered", without the count where counted is -1.
+std::string CutShortWords(const std::string& input, std::int64_t endsAfter, std::int64_t counted, std::int64_t held)
 {
-  const std::int64_t held = file.GetFrames();
-  const std::int64_t counted = file.GetHeaderFrames();
-  return Quote(input) + " is cut short: its audio ends after " + Counted(static_cast<std::uint64_t>(held), "frame") +
-         (counted > held ? " of the " + std::to_string(counted) + " its header counts" : std::string()) + "; the " +
+  return Quote(input) + " is cut short: its audio ends after " +
+         Counted(static_cast<std::uint64_t>(endsAfter), "frame") +
+         (counted >= 0 ? " of the " + std::to_string(counted) + " its header counts" : std::string()) + "; the " +
          std::to_string(held) + " it holds " + (held == 1 ? "is" : "are") + " rendered";
 }
 
@@ -690,7 +695,12 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
     err << "wavelorn-host: warning: " << name << " has " << RatePhrase(file->GetDeclaredRate())
         << "; it is rendered at " << source.GetSampleRate() << " Hz (rounded to whole hertz)\n";
   if (file->IsTruncated())
-    err << "wavelorn-host: warning: " << CutShortWords(options.input, *file) << "\n";
+  {
+    const std::int64_t held = file->GetFrames();
+    const std::int64_t counted = file->GetHeaderFrames();
+    err << "wavelorn-host: warning: " << CutShortWords(options.input, held, counted > held ? counted : -1, held)
+        << "\n";
+  }
   if (file->GetUnfitFactFrames() > 0)
     err << "wavelorn-host: warning: the fact chunk of " << Quote(options.input) << " counts "
         << Counted(static_cast<std::uint64_t>(file->GetUnfitFactFrames()), "frame") << " and its audio holds "
@@ -840,8 +850,8 @@ void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std
   const std::int64_t announced = KnownFrames(source);
   // An Ogg file has no header that counts its frames: the library's count is its pages'.
   const bool ogg = (source.GetFormat() & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG;
-  const std::string counted =
-      announced > read && !ogg ? " of the " + std::to_string(announced) + " its header counts" : std::string();
+  const bool counts = announced > read && !ogg;
+  const std::string counted = counts ? " of the " + std::to_string(announced) + " its header counts" : std::string();
   const std::int64_t at = file->GetDamagedAt();
   const std::string warning = "wavelorn-host: warning: " + Quote(options.input);
   // The first damaged place is named, the others counted, with the frames lost where known.
@@ -856,8 +866,7 @@ void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std
   else if (lost >= 0)
     lostWords = " (" + Counted(static_cast<std::uint64_t>(lost), "frame") + " lost)";
   if (file->GetDamage() == EDamage::kCut)
-    err << warning << " is cut short: its audio ends after " << Counted(static_cast<std::uint64_t>(at), "frame")
-        << counted << "; the " << read << " it holds " << (read == 1 ? "is" : "are") << " rendered\n";
+    err << "wavelorn-host: warning: " << CutShortWords(options.input, at, counts ? announced : -1, read) << "\n";
   else if (file->GetDamage() == EDamage::kDamaged && read > at)
     err << warning << " is damaged at frame " << at << places << "; the decoder went on past the damage, and "
         << Counted(static_cast<std::uint64_t>(read), "frame") << counted << (read == 1 ? " is" : " are")
@@ -988,7 +997,10 @@ int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& sou
   // A state that could not be saved is known before the person spends the window's session.
   files.Create(options.saveState, files.state);
   const SLiveEnd end = RunLiveWindow(instance, source, events, options, out, err,
-                                     [&](std::int64_t frames) { ReportEarlyEnd(options, source, frames, err); });
+                                     [&](std::int64_t frames) {
+                                       ReportEarlyEnd(options, source, frames, err);
+                                       ReportOggStreams(options, source, err);
+                                     });
   if (!end.stateKept)
     throw CHostError(end.code, end.error);
   const bool interrupted = end.code > kExitInterrupted;

@@ -42,9 +42,9 @@ std::string AuRefusal(int fd, std::uint64_t length)
 {
   constexpr std::size_t kHeader = 24;
   unsigned char header[kHeader];
-  const bool big = length >= kHeader && ::pread(fd, header, kHeader, 0) == static_cast<ssize_t>(kHeader) &&
-                   std::memcmp(header, ".snd", 4) == 0;
-  const bool little = length >= kHeader && !big && std::memcmp(header, "dns.", 4) == 0;
+  const bool read = length >= kHeader && ::pread(fd, header, kHeader, 0) == static_cast<ssize_t>(kHeader);
+  const bool big = read && std::memcmp(header, ".snd", 4) == 0;
+  const bool little = read && std::memcmp(header, "dns.", 4) == 0;
   if (!big && !little)
     return "it has no AU header";
   const auto field = [&](int at) { return big ? BigEndian(header + at, 4) : LittleEndian(header + at, 4); };

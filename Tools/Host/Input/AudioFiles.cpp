@@ -531,10 +531,12 @@ bool CFileSource::Rewind()
   m_failedFrame = -1;
   if (m_part != nullptr)
   {
+    if (!OpenPart(0, 0))
+      return false;
     m_failed = false;
     m_ended = false;
     m_read = 0;
-    return OpenPart(0, 0);
+    return true;
   }
   if (m_endless != nullptr)
   {
@@ -1056,9 +1058,7 @@ int CFileSource::ReadUncounted(float* const* channels, int count)
     m_failedFrame = m_read + done;
     m_damage.Note(EDamage::kDamaged, m_failedFrame);
   }
-  for (sf_count_t n = 0; n < done; ++n)
-    for (int c = 0; c < width; ++c)
-      channels[c][n] = m_interleaved[static_cast<std::size_t>(n * width + c)];
+  Spread(m_interleaved.data(), width, done, 1.0f, channels);
   m_read += done;
   // The stream ended before the frames its tag counts, or inside its last frame.
   if (m_ended && !ended && m_damage.GetKind() == EDamage::kNone &&
@@ -1118,7 +1118,11 @@ void CFileSource::FindOggDamage()
     end = from + m_chain->GetLink().bytes;
     before = m_chain->GetFramesBefore();
   }
-  const SOggPages pages = ReadOggPages(m_fd, end, from);
+  // The pages of a link are walked once: a stream played in a loop ends at each lap.
+  auto known = m_oggPages.find(from);
+  if (known == m_oggPages.end())
+    known = m_oggPages.emplace(from, ReadOggPages(m_fd, end, from)).first;
+  const SOggPages& pages = known->second;
   if (pages.damage == EDamage::kNone)
     return;
   if (pages.damage == EDamage::kCut)

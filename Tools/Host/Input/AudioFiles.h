@@ -10,6 +10,7 @@
 #include <sndfile.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,6 +206,8 @@ private:
   std::unique_ptr<CFlacResume> m_flac;
   // The links of a chained Ogg file after its first.
   std::unique_ptr<COggChain> m_chain;
+  // What the pages of each link read from its start were found to be, by where it starts.
+  std::map<std::uint64_t, SOggPages> m_oggPages;
   std::vector<float*> m_linkChannels;
   std::int64_t m_preSkip = 0;
   std::vector<float> m_interleaved;

@@ -245,7 +245,10 @@ SOggPages ReadOggPages(int fd, std::uint64_t length, std::uint64_t from)
   for (std::uint64_t at = from; at < length;)
   {
     unsigned char header[kPageHeader + 255];
-    const ssize_t got = ::pread(fd, header, sizeof header, static_cast<off_t>(at));
+    // No further than the end given: a link of a chain ends where the next one starts.
+    const ssize_t got =
+        ::pread(fd, header, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof header, length - at)),
+                static_cast<off_t>(at));
     if (got < static_cast<ssize_t>(kPageHeader) || std::memcmp(header, "OggS", 4) != 0)
     {
       // After a page that ends its stream, bytes that start no page follow the audio (zeros a

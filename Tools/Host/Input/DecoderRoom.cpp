@@ -1,6 +1,5 @@
 #include "DecoderRoom.h"
 
-#include "ByteOrder.h"
 #include "FlacMetadata.h"
 #include "MpegStream.h"
 #include "OggStreams.h"

@@ -31,6 +31,13 @@ bool ReadFlacMetadata(int fd, std::uint64_t at, std::uint64_t length, SFlacMetad
       break;
     const bool last = (bytes[0] & 0x80) != 0;
     const bool streamInfo = first && (bytes[0] & 0x7F) == 0;
+    // A second stream information, or a type kept out of the format, is no block: bytes such as
+    // zeros after the magic would otherwise be walked four at a time to the file's end.
+    if ((!first && (bytes[0] & 0x7F) == 0) || (bytes[0] & 0x7F) == 127)
+    {
+      metadata.damaged = true;
+      break;
+    }
     const std::uint64_t size = BigEndian(bytes + 1, 3);
     // A block said to run past the file's end is read only as far as it goes.
     metadata.bytes += std::min(size, length - (at + 4));
@@ -52,6 +59,8 @@ std::string FlacStartFault(int fd, std::uint64_t length)
   SFlacMetadata metadata;
   if (!ReadFlacMetadata(fd, 0, length, metadata))
     return {};
+  if (metadata.damaged)
+    return "its metadata is damaged";
   if (metadata.audioStart == 0)
     return "its metadata is cut short";
   // A stream of no frames ends with its metadata; one its writer could not go back to count

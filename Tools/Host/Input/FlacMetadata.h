@@ -16,6 +16,8 @@ struct SFlacMetadata
   std::uint64_t audioStart = 0;
   // The frames the stream information counts: 0 for none, as for a stream of unknown length.
   std::uint64_t frames = 0;
+  // A block header that no writer writes ended the walk before the last block.
+  bool damaged = false;
 };
 
 // The metadata of the FLAC stream whose magic is at at in the first length bytes of fd; false
@@ -23,8 +25,8 @@ struct SFlacMetadata
 bool ReadFlacMetadata(int fd, std::uint64_t at, std::uint64_t length, SFlacMetadata& metadata);
 
 // Why the FLAC file of length bytes at fd has no audio to read where its stream information
-// counts frames: its metadata is cut short, or it ends where its first frame would start. ""
-// for a whole one, or a file of another type.
+// counts frames: its metadata is cut short or damaged, or it ends where its first frame would
+// start. "" for a whole one, or a file of another type.
 std::string FlacStartFault(int fd, std::uint64_t length);
 
 } // namespace WavelornHost

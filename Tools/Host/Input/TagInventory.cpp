@@ -447,9 +447,13 @@ void ReadFlac(int fd, std::uint64_t at, std::uint64_t length, CInventory& invent
   unsigned char bytes[4];
   if (!reader.Read(bytes, 4) || std::memcmp(bytes, "fLaC", 4) != 0)
     return;
-  for (bool last = false; !last && reader.Read(bytes, 4);)
+  for (bool last = false, first = true; !last && reader.Read(bytes, 4); first = false)
   {
     last = (bytes[0] & 0x80) != 0;
+    // A second stream information, or a type kept out of the format, is no block header (see
+    // ReadFlacMetadata).
+    if ((!first && (bytes[0] & 0x7F) == 0) || (bytes[0] & 0x7F) == 127)
+      return;
     const std::uint64_t end = reader.GetPosition() + BigEndian(bytes + 1, 3);
     if ((bytes[0] & 0x7F) == 4)
       ReadComments(reader, end, false, inventory);

@@ -174,33 +174,54 @@ public:
   void Forget()
   {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    m_path[0] = '\0';
-    m_whole = false;
+    m_count = 0;
   }
   void Sent(const std::string& path)
   {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_path[0] == '\0')
-      std::snprintf(m_path, sizeof m_path, "%s", path.c_str());
+    if (Find(path) == nullptr && m_count < kMostFifos)
+    {
+      SReader& reader = m_readers[m_count++];
+      std::snprintf(reader.path, sizeof reader.path, "%s", path.c_str());
+      reader.whole = false;
+    }
   }
   void SentWhole(const std::string& path)
   {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    m_whole = m_whole || path == m_path;
+    if (SReader* reader = Find(path); reader != nullptr)
+      reader->whole = true;
   }
-  // "" when no reader was sent anything.
+  // "" when no reader was sent anything; else what each reader got, in the order they got it.
   std::string Describe()
   {
     const std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_path[0] == '\0')
-      return {};
-    return "the reader of " + Quote(m_path) + (m_whole ? " got the whole render" : " got part of the render");
+    std::string words;
+    for (std::size_t n = 0; n < m_count; ++n)
+      words += (n == 0 ? "the reader of " : ", the reader of ") + Quote(m_readers[n].path) +
+               (m_readers[n].whole ? " got the whole render" : " got part of the render");
+    return words;
   }
 
 private:
+  // The audio, the curves and the MIDI output.
+  static constexpr std::size_t kMostFifos = 3;
+  struct SReader
+  {
+    char path[4096];
+    bool whole;
+  };
+  SReader* Find(const std::string& path)
+  {
+    for (std::size_t n = 0; n < m_count; ++n)
+      if (path == m_readers[n].path)
+        return &m_readers[n];
+    return nullptr;
+  }
+
   std::mutex m_mutex;
-  char m_path[4096] = {};
-  bool m_whole = false;
+  SReader m_readers[kMostFifos] = {};
+  std::size_t m_count = 0;
 };
 
 CFifoSent g_fifoSent;
