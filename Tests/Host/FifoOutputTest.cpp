@@ -9,6 +9,7 @@
 #include "MemorySweep.h"
 #include "Output/FifoOutput.h"
 #include "ProgramRun.h"
+#include "SoxReader.h"
 
 #include "Support/FailingAllocations/FailingAllocations.h"
 #include "Support/TempFolder.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -138,6 +140,68 @@ TEST_F(FifoStreamTest, AFLACStreamIsTheFileWithItsLengthAndMD5LeftUnknown)
   std::fill(expected.begin() + kInfo + 14, expected.begin() + kInfo + 34, '\0');
   EXPECT_EQ(rendered.streamed.size(), expected.size());
   EXPECT_TRUE(rendered.streamed == expected);
+}
+
+// A reader of a pipe may take its first read for the whole header: the header and the first
+// audio reach it in one write, as far as a FIFO takes at once (a page at the least).
+TEST_F(FifoStreamTest, TheFirstReadHoldsTheHeaderAndTheFirstAudio)
+{
+  const std::string input = WriteInput(100003);
+  for (const std::string type : {"au", "flac", "ogg"})
+  {
+    SCOPED_TRACE(type);
+    ZentuTest::CFifoReader reader(File("first." + type));
+    ASSERT_TRUE(reader.IsMade());
+    ASSERT_TRUE(reader.WaitUntilWaiting()) << "the reader never came to wait on the FIFO";
+    const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", input, "-o", File("first." + type)});
+    EXPECT_EQ(run.code, kExitOK) << run.err;
+    const std::string streamed = reader.Take();
+    ASSERT_GT(streamed.size(), 4096u);
+    EXPECT_GE(reader.GetFirstRead(), 4096u);
+  }
+}
+
+// sox, which reads the type of a pipe from its first read and goes back over it, reads every type
+// a FIFO takes whole, whether it waits for the host or the host for it.
+TEST_F(FifoOutputTest, SoxReadsEveryTypeFromAFIFOWhicheverStartsFirst)
+{
+  ASSERT_TRUE(std::filesystem::exists(ZentuTest::kSoxProgram)) << "sox is missing (scripts/install-deps installs it)";
+  const int frames = 100003;
+  const std::string input = WriteInput(frames);
+  for (const std::string type : {"au", "flac", "ogg"})
+    for (const bool soxFirst : {true, false})
+      for (int run = 1; run <= 3; ++run)
+      {
+        SCOPED_TRACE(type + (soxFirst ? ", sox first, run " : ", the host first, run ") + std::to_string(run));
+        const std::string fifo = File("sox." + type);
+        const std::string read = File("read.wav");
+        std::filesystem::remove(fifo);
+        std::filesystem::remove(read);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+        const auto start = [&](bool sox) {
+          return sox ? std::make_unique<ZentuTest::CHostProgram>(ZentuTest::kSoxProgram,
+                                                                 std::vector<std::string>{fifo, read},
+                                                                 std::vector<std::string>{}, File("sox.out"),
+                                                                 File("sox.err"))
+                     : std::make_unique<ZentuTest::CHostProgram>(
+                           WAVELORN_HOST_PROGRAM,
+                           std::vector<std::string>{"-q", "-m", ZentuTest::ModulePath(), "-i", input, "-o", fifo},
+                           std::vector<std::string>{}, File("host.out"), File("host.err"));
+        };
+        std::unique_ptr<ZentuTest::CHostProgram> first = start(soxFirst);
+        ASSERT_TRUE(first->WaitWhileRunning(
+            [&] { return first->Activity().find("wait_for_partner") != std::string::npos; }))
+            << "the first never came to wait on the FIFO; " << first->Activity();
+        std::unique_ptr<ZentuTest::CHostProgram> second = start(!soxFirst);
+        ZentuTest::CHostProgram& sox = soxFirst ? *first : *second;
+        ZentuTest::CHostProgram& host = soxFirst ? *second : *first;
+        EXPECT_EQ(host.Wait(), kExitOK) << host.Err();
+        EXPECT_EQ(sox.Wait(), 0) << sox.Err();
+        SF_INFO info{};
+        EXPECT_EQ(ZentuTest::ReadInterleaved(read, info).size(), static_cast<std::size_t>(2 * frames));
+        if (HasFailure())
+          return;
+      }
 }
 
 // A FIFO named for a type that goes back to its header is refused at once, with no reader ever

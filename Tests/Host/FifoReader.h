@@ -27,7 +27,11 @@ public:
       const int fifo = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
       char bytes[65536];
       for (ssize_t count; fifo >= 0 && (count = ::read(fifo, bytes, sizeof bytes)) > 0;)
+      {
+        if (m_bytes.empty())
+          m_firstRead = static_cast<std::size_t>(count);
         m_bytes.append(bytes, static_cast<std::size_t>(count));
+      }
       if (fifo >= 0)
         ::close(fifo);
       m_done = true;
@@ -48,6 +52,8 @@ public:
              ReadFile(task + "/syscall").rfind(std::to_string(SYS_openat) + " ", 0) == 0;
     });
   }
+  // The bytes the reader's first read took, once Take returned.
+  std::size_t GetFirstRead() const { return m_firstRead; }
   // Whether the reader came to the end of the stream and closed it, without anyone's help.
   bool IsDone() const { return m_done; }
   // What was read; a reader still waiting for a writer (the run failed before it opened the
@@ -69,6 +75,7 @@ private:
   std::string m_path;
   bool m_made = false;
   std::string m_bytes;
+  std::size_t m_firstRead = 0;
   std::atomic<bool> m_done{false};
   std::atomic<pid_t> m_task{0};
   std::thread m_thread;

@@ -433,14 +433,20 @@ void CFifoOutput::Pump()
     Close(m_pipeRead);
     return;
   }
+  // A reader of a pipe may take its first read for the whole header (sox looks for the type in
+  // it and goes back over it): the first write holds a whole buffer, or all the writer wrote
+  // when that is less, so that the header and the first audio reach the reader at once.
+  std::size_t held = 0;
+  bool first = true;
   for (;;)
   {
     if (!WaitFor(m_pipeRead, POLLIN))
       break;
-    const ssize_t count = ::read(m_pipeRead, buffer, sizeof buffer);
+    const ssize_t count = ::read(m_pipeRead, buffer + held, sizeof buffer - held);
     if (count == 0)
     {
-      m_pumped = EPumped::kAll;
+      if (held == 0 || MoveOn(buffer, held))
+        m_pumped = EPumped::kAll;
       break;
     }
     if (count < 0 && errno != EINTR && errno != EAGAIN)
@@ -449,8 +455,13 @@ void CFifoOutput::Pump()
       m_pumped = EPumped::kReaderLeft;
       break;
     }
-    if (count > 0 && !MoveOn(buffer, static_cast<std::size_t>(count)))
+    held += count > 0 ? static_cast<std::size_t>(count) : 0;
+    if (held == 0 || (first && held < sizeof buffer))
+      continue;
+    first = false;
+    if (!MoveOn(buffer, held))
       break;
+    held = 0;
   }
   // A writer still writing fails now rather than wait for a pump that is gone.
   Close(m_pipeRead);
