@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -185,7 +187,8 @@ TEST_F(StateFileTest, StateWithASignatureLoadsWithoutAWarning)
 
 // A file that holds no state is refused with what it is: a preset as the editor's menu saves it
 // (with or without a signature, a declaration or a comment first) is named a preset, with where
-// presets are loaded; an empty file empty. Files that are neither keep the reason they had.
+// presets are loaded; an empty file empty; a file of another kind (audio) as binary, its bytes
+// quoted nowhere. Files that are none of these keep the reason they had.
 TEST_F(StateFileTest, APresetOrAnEmptyFileIsRefusedForWhatItIs)
 {
   const ZentuTest::SProgramRun saved = ZentuTest::RunHostProgram(
@@ -204,8 +207,25 @@ TEST_F(StateFileTest, APresetOrAnEmptyFileIsRefusedForWhatItIs)
   ZentuTest::WriteFile(File("empty.state"), "");
   ZentuTest::WriteFile(File("cut.state"), state.substr(0, state.size() / 2));
   ZentuTest::WriteFile(File("other.xml"), "<?xml version=\"1.0\" ?>\n<Presets><Preset0></Preset0></Presets>\n");
+  // Audio: a tone, and silence, whose bytes after the header are all zeros.
+  for (const auto& [name, amplitude] : {std::pair<const char*, double>{"tone.wav", 0.5}, {"silence.wav", 0.0}})
+  {
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = 44100;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* wav = sf_open(File(name).c_str(), SFM_WRITE, &info);
+    ASSERT_NE(wav, nullptr);
+    std::vector<float> samples(2000);
+    for (std::size_t n = 0; n < samples.size(); ++n)
+      samples[n] = static_cast<float>(amplitude * std::sin(0.05 * static_cast<double>(n)));
+    sf_writef_float(wav, samples.data(), 1000);
+    sf_close(wav);
+  }
   const std::string isPreset = "is a preset, not a saved state: load it with Load Preset... in the editor's menu "
                                "(--show); --load-state takes a state that --save-state wrote";
+  const std::string isBinary = "is not a saved state: it holds binary data, where a state holds text; --load-state "
+                               "takes a state that --save-state wrote";
   // The message whole, or (whole false) how it starts.
   const struct
   {
@@ -219,6 +239,8 @@ TEST_F(StateFileTest, APresetOrAnEmptyFileIsRefusedForWhatItIs)
       {"empty.state", "is empty", true},
       {"cut.state", "is cut short or damaged", false},
       {"other.xml", "is cut short or damaged", false},
+      {"tone.wav", isBinary, true},
+      {"silence.wav", isBinary, true},
   };
   for (const auto& c : cases)
   {
@@ -235,6 +257,10 @@ TEST_F(StateFileTest, APresetOrAnEmptyFileIsRefusedForWhatItIs)
       ZentuTest::RunHostProgram({"-q", "-o", File("b.wav"), "--load-state", File("menu.preset")});
   EXPECT_EQ(run.code, kExitFile);
   EXPECT_NE(run.err.find("'" + File("menu.preset") + "' " + isPreset), std::string::npos) << run.err;
+  const ZentuTest::SProgramRun audio =
+      ZentuTest::RunHostProgram({"-q", "-o", File("b.wav"), "--load-state", File("tone.wav")});
+  EXPECT_EQ(audio.code, kExitFile);
+  EXPECT_EQ(audio.err, "wavelorn-host: the state file '" + File("tone.wav") + "' " + isBinary + "\n");
 }
 
 } // namespace

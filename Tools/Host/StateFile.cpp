@@ -298,6 +298,30 @@ bool IsPresetText(std::string_view text)
          std::string_view(" \t\r\n/>").find(text[kRoot.size()]) != std::string_view::npos;
 }
 
+// Whether text holds what no state's text does: a NUL, or a control character other than a tab
+// or a line end. Audio, pictures and programs are full of them.
+bool HoldsBinary(std::string_view text)
+{
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 && c != '\t' && c != '\n' && c != '\r';
+  });
+}
+
+// Whether the bytes are a file of another kind: its header does not give its size, and what
+// would be the text of its chunk (up to the end of the chunk its header announces, where that is
+// inside the file) is no text.
+bool IsOtherKindOfFile(std::string_view bytes, std::int32_t size)
+{
+  const auto header = static_cast<std::size_t>(kPlugInChunkHeaderSize);
+  if (static_cast<std::size_t>(size) == bytes.size() || bytes.size() <= header + 1)
+    return false;
+  const std::size_t end = size > kPlugInChunkHeaderSize && static_cast<std::size_t>(size) < bytes.size()
+                              ? static_cast<std::size_t>(size)
+                              : bytes.size();
+  return HoldsBinary(bytes.substr(header, end - 1 - header));
+}
+
 } // namespace
 
 bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, bool& isFileError, std::string& error)
@@ -331,6 +355,12 @@ bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, b
   if (!encoding.empty())
   {
     error = prefix + "is " + std::string(encoding) + " text; a state is stored as UTF-8";
+    return false;
+  }
+  if (IsOtherKindOfFile(bytes, size))
+  {
+    error = prefix + "is not a saved state: it holds binary data, where a state holds text; --load-state takes a " +
+            "state that --save-state wrote";
     return false;
   }
   // Bytes past the size the header gives are no part of the state (another state, an edit).

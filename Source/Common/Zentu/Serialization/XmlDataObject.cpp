@@ -86,6 +86,19 @@ std::unique_ptr<TiXmlDocument> ParseDocument(const char* text, std::size_t lengt
   return document;
 }
 
+// Whether text holds a control character that no XML document does (a tab, a line end or a NUL
+// may stand in text of another encoding): audio, pictures and programs are full of them.
+bool HoldsBinary(std::string_view text)
+{
+  for (const char c : text)
+  {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte != 0 && byte < 0x20 && c != '\t' && c != '\n' && c != '\r')
+      return true;
+  }
+  return false;
+}
+
 } // namespace
 
 // --- CXmlBaseDataObject -------------------------------------------------------------------------
@@ -387,6 +400,11 @@ bool CXmlDataObject::LoadFromFile(const char* path, std::size_t limit, std::stri
   const std::string prefix = std::string("cannot read '") + path + "': ";
   try
   {
+    if (HoldsBinary(text))
+    {
+      error = prefix + "not a text file (it holds binary data)";
+      return false;
+    }
     NormalizeLineEnds(text);
     if (!IsWithinNestingLimit(text.data(), text.size(), kMaxDepth))
     {

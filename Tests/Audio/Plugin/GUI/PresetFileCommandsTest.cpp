@@ -154,6 +154,26 @@ TEST_F(PresetFiles, PresetFilesThatAreNoFilesAreRefusedWithTheirReason)
   }
 }
 
+// A file of another kind chosen as a preset (audio, whose bytes hold as many '<' as any) is
+// refused as binary, none of its bytes quoted; the instance keeps its state.
+TEST_F(PresetFiles, AFileOfAnotherKindIsRefusedAsBinary)
+{
+  const std::filesystem::path file = m_folder.DataFolder().parent_path() / "audio.wav";
+  std::string bytes = std::string("RIFF\xF4\x01\0\0WAVEfmt \x10\0\0\0\x01\0\x02\0", 24);
+  for (int n = 0; n < 100; ++n)
+    bytes += std::string("<\xF9\0\xF8", 4);
+  std::ofstream(file, std::ios::binary) << bytes;
+  m_instance->Inputs().Get(2)->SetValue(2.0f);
+  const std::string state = m_instance->WriteState();
+  Win32StandIn::QueueFileDialogChoice(file.string());
+  m_editor->LoadPresetFile();
+  const auto boxes = Win32StandIn::TakeMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "Could not load preset file. Invalid preset file.\n\ncannot read '" + file.string() +
+                               "': not a text file (it holds binary data)");
+  EXPECT_EQ(m_instance->WriteState(), state);
+}
+
 // A preset saved over an earlier one on a full disk: the earlier one stays whole.
 TEST_F(PresetFiles, OnAFullDiskAFailedSaveKeepsTheEarlierPreset)
 {
