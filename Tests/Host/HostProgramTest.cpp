@@ -3,6 +3,7 @@
 #include "Input/AudioFiles.h"
 #include "Output/AudioSink.h"
 #include "EventScripts.h"
+#include "FifoReader.h"
 #include "Output/FifoOutput.h"
 #include "HostFixture.h"
 #include "HostOptions.h"
@@ -157,7 +158,7 @@ TEST_F(HostProgramTest, AnInputOfNoFramesIsWrittenAsEveryFileType)
   }
 }
 
-// A count of one in the summary is said in the singular.
+// A count of one in the summary is said in the singular, and the length of a frame is not 0.
 TEST_F(HostProgramTest, TheSummarySaysOneInTheSingular)
 {
   const struct
@@ -165,7 +166,8 @@ TEST_F(HostProgramTest, TheSummarySaysOneInTheSingular)
     int frames;
     const char* summary;
   } cases[] = {
-      {1, "Rendered 1 frame (0.00 s) at 48000 Hz"},
+      // A length of less than two decimals shows in two significant digits.
+      {1, "Rendered 1 frame (0.000021 s) at 48000 Hz"},
       // One display period at 50 a second.
       {960, "(1 display period of 20 ms)\n"},
   };
@@ -874,6 +876,9 @@ TEST_F(HostProgramTest, FailedRunsChangeNoFile)
       {{"-i", "inf.aiff"}, kExitUsage, "'@inf.aiff' has no valid sample rate (its header holds infinity); the host"},
       {{"-i", "anno.aiff"}, kExitUsage, "'@anno.aiff' has a sample rate of 0 Hz; the host takes 8000 to 384000 Hz"},
       {{"-i", "folder"}, kExitFile, "cannot read '@folder': a folder, not a file"},
+      {{"-o", "a.wav", "--output", "b.wav"},
+       kExitUsage,
+       "--output was given twice ('@a.wav' and '@b.wav'); give it once"},
       {{"-i", "snd.au"}, kExitFile, "cannot read '@snd.au': its header is cut short or damaged"},
       {{"-i", "dns"}, kExitFile, "cannot read '@dns': its header is cut short or damaged"},
       {{"-i", "data.wav"}, kExitFile, "cannot read '@data.wav': its header is cut short or damaged"},
@@ -1603,6 +1608,26 @@ TEST_F(HostProgramTest, ASignalAfterTheOutputsAreCompleteReplacesNone)
   EXPECT_EQ(run.code, kExitInterrupted + SIGINT) << run.err;
   EXPECT_NE(run.err.find("interrupted; no output was written"), std::string::npos) << run.err;
   EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "");
+}
+
+// A signal once the readers of two FIFO outputs got the whole render names each of them.
+TEST_F(HostProgramTest, ASignalAfterTwoFIFOsWereWrittenNamesBothReaders)
+{
+  ZentuTest::CFifoReader audio(File("pipe.au"));
+  ZentuTest::CFifoReader curves(File("pipe.csv"));
+  ASSERT_TRUE(audio.IsMade() && curves.IsMade());
+  const CSigintHeard heard;
+  const SSignalOnceOutputsAreFinished signal;
+  const SRun run = RunProgram({"-q", "-o", File("pipe.au"), "--curves", File("pipe.csv")});
+  EXPECT_EQ(run.code, kExitInterrupted + SIGINT) << run.err;
+  // In the order they got their first bytes.
+  const auto said = [&](const char* first, const char* second) {
+    return "wavelorn-host: interrupted; the reader of '" + File(first) + "' got the whole render, the reader of '" +
+           File(second) + "' got the whole render; no other output was written\n";
+  };
+  EXPECT_TRUE(run.err == said("pipe.au", "pipe.csv") || run.err == said("pipe.csv", "pipe.au")) << run.err;
+  EXPECT_GT(audio.Take().size(), 24u);
+  EXPECT_FALSE(curves.Take().empty());
 }
 
 // The byte a signal left for the waits of a run it ended is not the next run's signal: that run

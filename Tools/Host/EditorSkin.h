@@ -3,6 +3,8 @@
 // How the plug-in's editor tells in its message boxes that it could load no skin, and the host's
 // words for such an editor: a run whose editor has no skin ends with them, shown or rendered.
 
+#include "InputText.h"
+
 #include "Platform/Win32/User32Input.h"
 
 #include <string>
@@ -41,6 +43,28 @@ inline std::string NoSkinError(ESkinLoad load)
     break;
   }
   return "";
+}
+
+// A box as the console shows it, one line "[caption] text": the text's line breaks (the blank
+// line between a message and its reason too) as one space, and what a terminal cannot show
+// escaped.
+inline std::string BoxLine(const Win32StandIn::CMessageBoxRecord& box)
+{
+  std::string text;
+  bool broken = false;
+  for (const char c : box.text)
+  {
+    if (c == '\n' || c == '\r')
+    {
+      broken = !text.empty();
+      continue;
+    }
+    if (broken)
+      text += ' ';
+    broken = false;
+    text += c;
+  }
+  return "[" + Escaped(box.caption) + "] " + Escaped(text);
 }
 
 } // namespace WavelornHost

@@ -538,7 +538,7 @@ ESkinLoad PrintMessageBoxes(std::ostream& err)
   ESkinLoad load = ESkinLoad::kLoaded;
   for (const auto& box : Win32StandIn::TakeMessageBoxes())
   {
-    err << "wavelorn-host: [" << box.caption << "] " << box.text << "\n";
+    err << "wavelorn-host: " << BoxLine(box) << "\n";
     if (SkinLoadOf(box) != ESkinLoad::kLoaded)
       load = SkinLoadOf(box);
   }
@@ -631,9 +631,13 @@ void PrintSummary(const SHostOptions& options, const CHostInstance& instance, in
                   const CCurveDump& curves, const CMIDIOutFile& midiOut, std::ostream& out)
 {
   const std::int64_t frames = instance.GetRenderedFrames();
-  out << "Rendered " << frames << (frames == 1 ? " frame (" : " frames (") << std::fixed << std::setprecision(2)
-      << static_cast<double>(frames) / rate << " s) at " << rate << " Hz, block " << options.block << ", "
-      << instance.GetInputs() << " in / " << instance.GetOutputs() << " out\n";
+  const double seconds = static_cast<double>(frames) / rate;
+  // Two decimals; a render shorter than they show with two significant digits, so that one that
+  // holds frames never reads as none.
+  const int decimals = seconds > 0.0 && seconds < 0.01 ? 1 - static_cast<int>(std::floor(std::log10(seconds))) : 2;
+  out << "Rendered " << frames << (frames == 1 ? " frame (" : " frames (") << std::fixed << std::setprecision(decimals)
+      << seconds << " s) at " << rate << " Hz, block " << options.block << ", " << instance.GetInputs() << " in / "
+      << instance.GetOutputs() << " out\n";
   const std::string rf64 = sink.DescribeRF64();
   out << "Audio:  " << Escaped(options.output) << (rf64.empty() ? "" : " (" + rf64 + ")") << "\n";
   if (!options.saveState.empty())
@@ -956,7 +960,7 @@ int Prepare(const SHostOptions& options, const std::string& defaultModule, std::
     written = EWritten::kOutputs;
     return code;
   }
-  // A window that was interrupted or lost its display says itself that the state was saved.
+  // However the window ended, it says itself that the state was saved.
   const int code = Show(options, instance, *source, out, err);
   if (!options.saveState.empty() && code == kExitOK)
     written = EWritten::kState;
@@ -1016,6 +1020,8 @@ int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& sou
     err << "wavelorn-host: interrupted" << saved << "\n";
   else if (end.code != kExitOK)
     err << "wavelorn-host: " << end.error << saved << "\n";
+  else if (!saved.empty())
+    err << "wavelorn-host: the window was closed" << saved << "\n";
   return end.code;
 }
 

@@ -90,7 +90,7 @@ public:
     if (m_quiet || boxes.empty() || CInterruptionScope::GetSignal() != 0)
       return;
     for (const auto& box : boxes)
-      m_out << "[" << box.caption << "] " << box.text << "\n";
+      m_out << BoxLine(box) << "\n";
     m_out.flush();
   }
   ESkinLoad GetSkinLoad() const { return m_skin; }
@@ -200,9 +200,18 @@ private:
   }
 
   // The input starts again, and the events with it. The events the first lap could not apply
-  // are named once: no later lap applies them either.
+  // are named once: no later lap applies them either. The first lap's end is said before the
+  // input starts again, which forgets how it ended (a chained Ogg file's link of another rate).
   bool NextLap(std::string& error)
   {
+    if (!m_lapNamed && m_lapFrame > 0)
+    {
+      m_lapNamed = true;
+      if (m_firstLap)
+        m_firstLap(m_lapFrame);
+      ReportLeftovers(m_events.GetLeftovers(m_lapFrame), m_err);
+      m_err.flush();
+    }
     if (m_lapComplete)
       m_lapPosition = 0;
     else
@@ -213,14 +222,6 @@ private:
         return false;
       }
       m_lapComplete = m_lapKept && m_lapFrames > 0;
-    }
-    if (!m_lapNamed && m_lapFrame > 0)
-    {
-      m_lapNamed = true;
-      if (m_firstLap)
-        m_firstLap(m_lapFrame);
-      ReportLeftovers(m_events.GetLeftovers(m_lapFrame), m_err);
-      m_err.flush();
     }
     m_events.Rewind();
     m_lapFrame = 0;

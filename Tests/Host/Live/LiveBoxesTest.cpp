@@ -154,8 +154,8 @@ TEST_F(LiveBoxesTest, ALinkThatOpensNothingTellsWhatToOpen)
     const char* told;
   } cases[] = {
       {true, kCheckForUpdatesEntryY,
-       "[Cannot Open] Could not open the address:\nhttps://ostrel.example/wavelorn/?plugin\n"},
-      {false, kLegalInformationEntryY, "[Cannot Open] Could not open the folder:\n"},
+       "[Cannot Open] Could not open the address: https://ostrel.example/wavelorn/?plugin "},
+      {false, kLegalInformationEntryY, "[Cannot Open] Could not open the folder: "},
   };
   for (const auto& c : cases)
   {

@@ -26,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -146,35 +147,48 @@ TEST_F(LiveWindowTest, PlaysAShortFileInALoopUntilTheWindowIsClosed)
   EXPECT_GT(ZentuTest::ReadFile(File("state.bin")).size(), 16u);
 }
 
-// An input found cut short as it plays is said to be so once its first lap is played, in the
-// words of a render, and once only.
-TEST_F(LiveWindowTest, AnInputFoundCutShortIsSaidToBeAsARenderSaysIt)
+// An input found cut short as it plays, or a chained Ogg file whose second link has another rate
+// and channels, is said to be so once its first lap is played, in the words of a render, and
+// once only.
+TEST_F(LiveWindowTest, AnInputFoundCutShortOrChainedIsSaidToBeAsARenderSaysIt)
 {
-  SF_INFO info{};
-  info.channels = 1;
-  info.samplerate = 44100;
-  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-  std::vector<float> samples(22050);
-  for (std::size_t n = 0; n < samples.size(); ++n)
-    samples[n] = 0.5f * std::sin(0.05f * static_cast<float>(n));
-  SNDFILE* file = sf_open(File("whole.flac").c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr);
-  sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-  sf_close(file);
+  const auto write = [&](const char* name, int format, int channels, int rate) {
+    SF_INFO info{};
+    info.channels = channels;
+    info.samplerate = rate;
+    info.format = format;
+    std::vector<float> samples(static_cast<std::size_t>(rate / 2 * channels));
+    for (std::size_t n = 0; n < samples.size(); ++n)
+      samples[n] = 0.5f * std::sin(0.05f * static_cast<float>(n));
+    SNDFILE* file = sf_open(File(name).c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    sf_writef_float(file, samples.data(), rate / 2);
+    sf_close(file);
+  };
+  write("whole.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 44100);
   const std::string whole = ZentuTest::ReadFile(File("whole.flac"));
   ZentuTest::WriteFile(File("cut.flac"), whole.substr(0, whole.size() * 2 / 3));
-  ZentuTest::CHostProgram render(WAVELORN_HOST_PROGRAM, {"-q", "-i", File("cut.flac"), "-o", File("o.wav")},
-                                 {"XDG_CONFIG_HOME=" + File("")}, File("render-out.txt"), File("render-err.txt"));
-  ASSERT_EQ(render.Wait(), kExitOK) << render.Err();
-  const std::string said = render.Err();
-  ASSERT_NE(said.find("is cut short"), std::string::npos) << said;
-  auto program = Start({"-q", "-i", File("cut.flac")});
-  const Window editor = FindEditor();
-  ASSERT_NE(editor, 0u) << Err();
-  EXPECT_TRUE(WaitFor([&] { return Err() == said; })) << Err();
-  Close(editor);
-  EXPECT_EQ(program->Wait(), kExitOK) << Err();
-  EXPECT_EQ(Err(), said);
+  write("first.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100);
+  write("second.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 22050);
+  ZentuTest::WriteFile(File("chain.ogg"),
+                       ZentuTest::ReadFile(File("first.ogg")) + ZentuTest::ReadFile(File("second.ogg")));
+  for (const auto& [input, words] : {std::pair<const char*, const char*>{"cut.flac", "is cut short"},
+                                     {"chain.ogg", "its Ogg stream 2 of 2 (a chain of files joined end to end)"}})
+  {
+    SCOPED_TRACE(input);
+    ZentuTest::CHostProgram render(WAVELORN_HOST_PROGRAM, {"-q", "-i", File(input), "-o", File("o.wav")},
+                                   {"XDG_CONFIG_HOME=" + File("")}, File("render-out.txt"), File("render-err.txt"));
+    ASSERT_EQ(render.Wait(), kExitOK) << render.Err();
+    const std::string said = render.Err();
+    ASSERT_NE(said.find(words), std::string::npos) << said;
+    auto program = Start({"-q", "-i", File(input)});
+    const Window editor = FindEditor();
+    ASSERT_NE(editor, 0u) << Err();
+    EXPECT_TRUE(WaitFor([&] { return Err() == said; })) << Err();
+    Close(editor);
+    EXPECT_EQ(program->Wait(), kExitOK) << Err();
+    EXPECT_EQ(Err(), said);
+  }
 }
 
 // The module, copied beside a data folder of the test's own; by default its factory skin is a
@@ -325,7 +339,8 @@ TEST_F(LiveWindowModalTest, TheMenuOpensTheAboutBoxWhichShowsAndCloses)
 }
 
 // Whatever is open, a signal ends the run with its own exit code and a lost display with code 5,
-// the state saved either way: no menu, dialog or box keeps the program waiting.
+// the state saved either way: no menu, dialog or box keeps the program waiting. However the run
+// ended, closed with the window's close button too, it says that the state was saved.
 TEST_F(LiveWindowModalTest, ASignalOrALostDisplayEndsTheRunWhateverIsOpen)
 {
   UseSkin(R"(<SKIN width="200" height="100" background_color="#203040">
@@ -338,6 +353,7 @@ TEST_F(LiveWindowModalTest, ASignalOrALostDisplayEndsTheRunWhateverIsOpen)
     kSettings
   };
   constexpr int kLost = 0;
+  constexpr int kClosed = -1; // the editor's close button
   const struct
   {
     EOpen open;
@@ -352,6 +368,7 @@ TEST_F(LiveWindowModalTest, ASignalOrALostDisplayEndsTheRunWhateverIsOpen)
       {kSettings, SIGTERM, kExitInterrupted + SIGTERM},
       {kSettings, kLost, kExitDisplayLost},
       {kMenu, kLost, kExitDisplayLost},
+      {kNothing, kClosed, kExitOK},
   };
   for (const auto& c : cases)
   {
@@ -374,11 +391,18 @@ TEST_F(LiveWindowModalTest, ASignalOrALostDisplayEndsTheRunWhateverIsOpen)
     }
     if (c.signal == kLost)
       XKillClient(x, dialog != 0 ? dialog : editor);
+    else if (c.signal == kClosed)
+      Close(editor);
     else
       program->Signal(c.signal);
     XFlush(x);
     EXPECT_EQ(program->Wait(), c.code) << row << " " << Err();
     EXPECT_GT(ZentuTest::ReadFile(File("state.bin")).size(), 16u) << row;
+    const std::string said = Err();
+    EXPECT_EQ(said.size() >= 22 ? said.substr(said.size() - 22) : said, "; the state was saved\n")
+        << row << " " << said;
+    if (c.signal == kClosed)
+      EXPECT_EQ(said, "wavelorn-host: the window was closed; the state was saved\n");
     // What the person left open goes with the program.
     EXPECT_TRUE(WaitFor([&] { return ViewableWindows() == 0; })) << row;
   }
