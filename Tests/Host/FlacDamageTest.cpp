@@ -238,9 +238,17 @@ TEST(FlacCutBeforeItsAudio, IsRefusedForWhatWasFoundAndWritesNothing)
       // Bytes that are no block headers end the walk of the blocks there.
       {"zeros after its stream information", bytes.substr(0, 42) + std::string(1 << 20, '\0'),
        "its metadata is damaged", true},
+      // The block after the stream information of the type kept out of the format, whatever its size.
+      {"a block of type 127",
+       [&] {
+         std::string kept = bytes;
+         kept[42] = static_cast<char>(kept[42] | 0x7F);
+         return kept;
+       }(),
+       "its metadata is damaged", true},
       {"where its audio starts", bytes.substr(0, audio), "it is cut short before its first audio frame", true},
-      {"in its first frame", bytes.substr(0, audio + 1),
-       "it is cut short before the end of its first frame of audio", false},
+      {"in its first frame", bytes.substr(0, audio + 1), "it is cut short before the end of its first frame of audio",
+       false},
       {"a stream of no frames", LengthOpen(bytes.substr(0, audio)), "", false},
   };
   const std::filesystem::path input = folder.Path() / "in.flac";
@@ -263,7 +271,7 @@ TEST(FlacCutBeforeItsAudio, IsRefusedForWhatWasFoundAndWritesNothing)
     }
     EXPECT_EQ(run.code, kExitFile) << run.err;
     EXPECT_NE(run.err.find("cannot read '" + input.string() + "': " + cut.words), std::string::npos) << run.err;
-    EXPECT_EQ(ReadFile(out), "old");
+    EXPECT_TRUE(ReadFile(out) == "old") << "the earlier output was replaced";
     if (!cut.beforeOutput)
       continue;
     ZentuTest::CFifoReader reader(fifo);

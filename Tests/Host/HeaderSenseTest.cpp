@@ -171,6 +171,16 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
       return true;
     });
   };
+  // A chunk of size zeros put in at the end of an AIFF file, its FORM size made to count it.
+  const auto chunkAfter = [](const char* name, std::size_t size) {
+    return Patch([=](std::string& bytes) {
+      if (bytes.compare(0, 4, "FORM") != 0)
+        return false;
+      bytes += name + Bytes(size, 4, true) + std::string(size, '\0');
+      bytes.replace(4, 4, Bytes(bytes.size() - 8, 4, true));
+      return true;
+    });
+  };
   const std::string noSize = "gives its audio no size (a recording not finished?); all the audio it holds is "
                              "rendered (4410 frames)";
   const struct
@@ -197,6 +207,8 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
        "gives 7 bits per sample where its block align and byte rate give 16"},
       {"A-law of 24 bits", "in.wav", SF_FORMAT_WAV | SF_FORMAT_ALAW, 2, at("fmt ", 22, 24, 2), 4410,
        "gives 24 bits per sample to A-law audio, which has 8"},
+      {"u-law of 24 bits", "in.wav", SF_FORMAT_WAV | SF_FORMAT_ULAW, 2, at("fmt ", 22, 24, 2), 4410,
+       "gives 24 bits per sample to u-law audio, which has 8"},
       {"W64 data size 0", "in.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 2, at("data", 16, 0, 8), 4410,
        "gives its data chunk a size of 0 bytes, less than the chunk's own header"},
       {"W64 data size 23", "in.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 2, at("data", 16, 23, 8), 4410,
@@ -211,6 +223,9 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
       {"AU of size 0", "in.au", SF_FORMAT_AU | SF_FORMAT_PCM_16, 2, at(".snd", 8, 0, 4, true), 4410, noSize},
       {"AIFF SSND offset past its audio", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2,
        at("SSND", 8, 0xFFFFFFFFu, 4, true), -1, "its SSND offset points past its audio"},
+      // 17,640 bytes of audio, and a chunk of 40,000 after them.
+      {"AIFF SSND offset past its audio, inside the file", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2,
+       both(chunkAfter("APPL", 40000), at("SSND", 8, 20000, 4, true)), -1, "its SSND offset points past its audio"},
   };
   for (const auto& row : rows)
   {

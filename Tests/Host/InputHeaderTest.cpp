@@ -601,6 +601,11 @@ TEST_F(InputStreamTest, AnInputThatIsNoAudioIsRefusedForWhatItIs)
        "cannot read '@other.snd': its AU header names encoding 99, which the host cannot read", 0},
       {"many.au", au(3, 0xFFFFFFFF), kExitFile,
        "cannot read '@many.au': its AU header gives it 4294967295 channels (the host reads 1 to 1024)", 0},
+      {"silent.au", au(3, 0), kExitFile,
+       "cannot read '@silent.au': its AU header gives it 0 channels (the host reads 1 to 1024)", 0},
+      // G.721, which the host reads, of no channels: the channels are what it cannot read.
+      {"g721.au", au(23, 0), kExitFile,
+       "cannot read '@g721.au': its AU header gives it 0 channels (the host reads 1 to 1024)", 0},
       {"mono.au", au(3, 1), kExitOK, "", 50},
       {"speech.vox", vox, kExitOK, "", 6000},
   };

@@ -130,6 +130,8 @@ TEST_F(MpegInputTest, BytesBeforeTheFirstFrameAreLookedPast)
   std::string junk(5000, '\0');
   for (char& byte : junk)
     byte = static_cast<char>(random());
+  std::string large = body;
+  large.resize(1200000, '\0');
   const struct
   {
     const char* name;
@@ -138,6 +140,8 @@ TEST_F(MpegInputTest, BytesBeforeTheFirstFrameAreLookedPast)
       // 300 as syncsafe is 0x0000022C; written as a plain number it reads as 172.
       {"a version 4 tag whose size is not syncsafe", "ID3\x04\0\0"s + BigEndian32(300) + body + whole},
       {"a tag of a version not known", "ID3\x05\0\0\0\0\x02\x2C"s + body + whole},
+      // Too far to be found by a look past junk: only the tag's size, read as a plain number, leads there.
+      {"a version 4 tag of 1.2 MB whose size is not syncsafe", "ID3\x04\0\0"s + BigEndian32(1200000) + large + whole},
       {"5000 bytes of junk", junk + whole},
   };
   for (const auto& c : cases)
@@ -158,15 +162,20 @@ TEST_F(MpegInputTest, ATagThatDisagreesWithTheFramesGivesWay)
   const std::size_t lame = whole.find("LAME");
   ASSERT_LT(count, 64u);
   ASSERT_NE(lame, std::string::npos);
+  // The whole file's count is the frames its audio holds.
+  std::uint32_t frames = 0;
+  for (std::size_t n = 0; n < 4; ++n)
+    frames = frames << 8 | static_cast<unsigned char>(whole[count + n]);
+  const std::string held = "its audio holds " + std::to_string(frames) + ";";
   const struct
   {
     const char* name;
     std::size_t at;
     std::string field;
-    const char* words;
+    std::string words;
   } cases[] = {
-      {"a count of 1", count, BigEndian32(1), "counts 1 MPEG frame and its audio holds "},
-      {"a count of 0", count, BigEndian32(0), "counts 0 MPEG frames and its audio holds "},
+      {"a count of 1", count, BigEndian32(1), "counts 1 MPEG frame and " + held},
+      {"a count of 0", count, BigEndian32(0), "counts 0 MPEG frames and " + held},
       {"a count of 0xFFFFFFFF", count, BigEndian32(0xFFFFFFFF), "counts 4294967295 MPEG frames"},
       {"a delay and padding of 4095", lame + 21, "\xFF\xFF\xFF", "LAME tag of"},
   };
