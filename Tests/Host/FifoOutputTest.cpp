@@ -179,19 +179,19 @@ TEST_F(FifoOutputTest, SoxReadsEveryTypeFromAFIFOWhicheverStartsFirst)
         std::filesystem::remove(read);
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
         const auto start = [&](bool sox) {
-          return sox ? std::make_unique<ZentuTest::CHostProgram>(ZentuTest::kSoxProgram,
-                                                                 std::vector<std::string>{fifo, read},
-                                                                 std::vector<std::string>{}, File("sox.out"),
-                                                                 File("sox.err"))
+          return sox ? std::make_unique<ZentuTest::CHostProgram>(
+                           ZentuTest::kSoxProgram, std::vector<std::string>{fifo, read}, std::vector<std::string>{},
+                           File("sox.out"), File("sox.err"))
                      : std::make_unique<ZentuTest::CHostProgram>(
                            WAVELORN_HOST_PROGRAM,
                            std::vector<std::string>{"-q", "-m", ZentuTest::ModulePath(), "-i", input, "-o", fifo},
                            std::vector<std::string>{}, File("host.out"), File("host.err"));
         };
         std::unique_ptr<ZentuTest::CHostProgram> first = start(soxFirst);
-        ASSERT_TRUE(first->WaitWhileRunning(
-            [&] { return first->Activity().find("wait_for_partner") != std::string::npos; }))
-            << "the first never came to wait on the FIFO; " << first->Activity();
+        ASSERT_TRUE(first->WaitWhileRunning([&] {
+          return first->Activity().find("wait_for_partner") != std::string::npos;
+        })) << "the first never came to wait on the FIFO; "
+            << first->Activity();
         std::unique_ptr<ZentuTest::CHostProgram> second = start(!soxFirst);
         ZentuTest::CHostProgram& sox = soxFirst ? *first : *second;
         ZentuTest::CHostProgram& host = soxFirst ? *second : *first;
