@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstddef>
@@ -141,6 +142,51 @@ TEST_P(HostMemorySweepTest, ARunShortOfMemoryAnywhereEndsCleanly)
     const SSweptRun run = RunLimited(limit, fonts);
     if (!ZentuTest::StartedProgram(run.code, run.err) || !check(limit, run))
       break;
+  }
+}
+
+// Just below the least limit at which the module loads, the loader is refused the mapping of one
+// of the module's libraries for want of room that its cache of library paths took while it looked
+// them up: a band a few pages wide, swept a page at a time. Wherever the load fails, the run says
+// memory.
+TEST(ModuleMemorySweepTest, AModuleWhoseLibrariesFindNoRoomSaysMemory)
+{
+  if (ZentuTest::kUnderSanitizer)
+    GTEST_SKIP() << "the sanitizers' runtimes take more address space than the limits leave";
+  ASSERT_TRUE(std::filesystem::exists("/usr/bin/prlimit")) << "util-linux's prlimit is missing";
+  const char* const outputs[] = {"o.wav"};
+  const auto run = [&](std::size_t limit) {
+    CTempFolder folder("wavelorn-module-sweep-");
+    CTempFolder logs("wavelorn-module-sweep-log-");
+    ZentuTest::WriteOldOutputs(folder.Path(), outputs);
+    ZentuTest::CHostProgram program(
+        "/usr/bin/prlimit",
+        ZentuTest::LimitedWords(limit, WAVELORN_HOST_PROGRAM,
+                                {"-q", "-m", ZentuTest::ModulePath(), "-o", (folder.Path() / "o.wav").string()}),
+        {"MALLOC_ARENA_MAX=1"}, (logs.Path() / "out").string(), (logs.Path() / "err").string());
+    return ZentuTest::WaitForEnd(program, folder.Path(), outputs, logs.Path() / "err");
+  };
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::size_t low = ZentuTest::kSweepFloor;
+  std::size_t high = 1024 * kSweepMegabyte;
+  const ZentuTest::SEndedRun plain = run(high);
+  ASSERT_TRUE(ZentuTest::LoadedModule(plain.code, plain.err)) << plain.err;
+  while (high - low > page)
+  {
+    const std::size_t middle = (low + high) / 2 / page * page;
+    const ZentuTest::SEndedRun at = run(middle);
+    (ZentuTest::LoadedModule(at.code, at.err) ? high : low) = middle;
+  }
+  int failed = 0;
+  for (std::size_t limit = high - 64 * page; limit < high && failed < 3; limit += page)
+  {
+    const ZentuTest::SEndedRun at = run(limit);
+    if (!ZentuTest::StartedProgram(at.code, at.err))
+      continue;
+    ZentuTest::ExpectEndedCleanly("at " + std::to_string(limit / 1024) + " KB, the module loading from " +
+                                      std::to_string(high / 1024) + " KB: ",
+                                  at, {ZentuTest::ModulePath(), WAVELORN_HOST_PROGRAM});
+    failed += ::testing::Test::HasFailure() ? 1 : 0;
   }
 }
 
