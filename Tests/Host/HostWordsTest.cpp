@@ -2,6 +2,7 @@
 // channels and controllers that change nothing, the outputs it cannot write and why, and what a
 // signal at the very end leaves said.
 
+#include "EditorSkin.h"
 #include "HostOptions.h"
 #include "HostProcess.h"
 #include "HostSession.h"
@@ -38,6 +39,26 @@ using namespace WavelornHost;
 using ZentuTest::CTempFolder;
 using ZentuTest::ReadFile;
 using ZentuTest::WriteFile;
+
+// The editor's boxes on the console, one line each: a message and its reason, with what a
+// terminal cannot show of a file's name escaped.
+TEST(BoxLines, AreOneLineEachWithWhatATerminalCannotShowEscaped)
+{
+  const struct
+  {
+    std::string text;
+    const char* line;
+  } cases[] = {
+      {"Could not load preset file. Invalid preset file.\n\ncannot read 'a\x01\xF9.wav': not a text file (it holds "
+       "binary data)",
+       "[Load Preset Error] Could not load preset file. Invalid preset file. cannot read 'a\\x01\\xf9.wav': not a "
+       "text file (it holds binary data)"},
+      {"One line", "[Load Preset Error] One line"},
+      {"Ends in a break\r\n", "[Load Preset Error] Ends in a break"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(BoxLine({nullptr, c.text, "Load Preset Error", 0}), c.line);
+}
 using SRun = ZentuTest::SProgramRun;
 
 class HostWordsTest : public ::testing::Test
