@@ -244,6 +244,39 @@ TEST_F(LiveInputTest, APresetSavedAtATypedPathLandsThereAndLoadingItRestoresItsV
   CloseEditor();
 }
 
+// Audio chosen as a preset is refused as binary, the box on the console one line that quotes none
+// of its bytes; the value set stays.
+TEST_F(LiveInputTest, AudioChosenAsAPresetIsRefusedInOneLine)
+{
+  std::string audio = std::string("RIFF\xF4\x01\0\0WAVEfmt \x10\0\0\0\x01\0\x02\0", 24);
+  for (int n = 0; n < 100; ++n)
+    audio += std::string("<\xF9\0\xF8", 4);
+  ZentuTest::WriteFile(Home() / "audio.wav", audio);
+  Start(kPresetSkin);
+  Click(editor, 250, 75);
+  ASSERT_TRUE(WaitFor([&] { return !Reported("Delay").empty(); })) << Out() << Err();
+  const double set = Reported("Delay").back();
+  const std::set<Window> known = Shown();
+  Click(editor, 225, 25);
+  const Window load = NewWindow(known);
+  ASSERT_NE(load, 0u) << Err();
+  PointAt(load, 200, 150);
+  Type("~/audio.wav");
+  Key(XK_Return);
+  const Window box = AwaitWindow("Load Preset Error");
+  ASSERT_NE(box, 0u) << Out() << Err();
+  EXPECT_NE(Out().find("\n[Load Preset Error] Could not load preset file. Invalid preset file. cannot read '" +
+                       (Home() / "audio.wav").string() + "': not a text file (it holds binary data)\n"),
+            std::string::npos)
+      << Out();
+  PointAt(box, 10, 10);
+  Key(XK_Return);
+  EXPECT_TRUE(Gone(box));
+  EXPECT_EQ(Reported("Delay").back(), set);
+  EXPECT_EQ(Err(), "");
+  CloseEditor();
+}
+
 // A path copied in another program is pasted into the file dialog; a name copied there can be
 // pasted in another program.
 TEST_F(LiveInputTest, TheClipboardCarriesAPathIntoTheFileDialogAndTextOutOfIt)
