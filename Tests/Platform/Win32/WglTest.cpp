@@ -12,6 +12,7 @@
 
 #include <GL/gl.h>
 #include <elf.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
@@ -320,6 +321,26 @@ TEST_F(WglTest, WithoutRoomNoContextIsMadeNorTheRendererLoaded)
       << "1: no limit set, 2: a context, 3: not told as memory, 4: the renderer loaded";
 }
 
+// The allocator's arenas: on a busy machine a renderer thread that meets another on an arena's lock
+// is given one of its own, 64 MB of address space that is the allocator's, not the context's.
+long MallocArenas()
+{
+  char* text = nullptr;
+  std::size_t size = 0;
+  FILE* const stream = ::open_memstream(&text, &size);
+  if (stream == nullptr)
+    return 0;
+  ::malloc_info(0, stream);
+  std::fclose(stream);
+  long arenas = 0;
+  for (char const* at = text; (at = std::strstr(at, "<heap nr=")) != nullptr; ++at)
+    ++arenas;
+  std::free(text);
+  return arenas;
+}
+
+constexpr long kArenaBytes = 64L << 20;
+
 // The room asked for holds what the renderer takes for a context and its first frame: the first
 // with the renderer's libraries and its threads, then a further one.
 TEST_F(WglTest, TheRoomOfAContextHoldsWhatTheRendererTakes)
@@ -336,11 +357,13 @@ TEST_F(WglTest, TheRoomOfAContextHoldsWhatTheRendererTakes)
         DrawAFrame();
         long const firstTaken = (VirtualKilobytes("VmPeak:") - before) * 1024;
         long const between = VirtualKilobytes("VmSize:");
+        long const arenasBetween = MallocArenas();
         HGLRC const second = wglCreateContext(m_dc);
         if (second == nullptr || !wglMakeCurrent(m_dc, second))
           std::_Exit(1);
         DrawAFrame();
-        long const secondTaken = (VirtualKilobytes("VmSize:") - between) * 1024;
+        long const secondTaken =
+            (VirtualKilobytes("VmSize:") - between) * 1024 - (MallocArenas() - arenasBetween) * kArenaBytes;
         std::fprintf(stderr, "first %ld MB of %zu, further %ld MB of %zu\n", firstTaken >> 20,
                      GlContextRoom(true) >> 20, secondTaken >> 20, GlContextRoom(false) >> 20);
         std::_Exit(std::size_t(firstTaken) > GlContextRoom(true)     ? 2
