@@ -19,6 +19,7 @@
 
 #include <lv2/atom/forge.h>
 #include <lv2/midi/midi.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/units/units.h>
 
@@ -551,8 +552,9 @@ struct SStore
   }
 };
 
-// A state cut short, damaged, of another type or missing is refused with a line on the log; the
-// instance keeps the values it had.
+// A state cut short, damaged or of another type is refused with a line on the log; one without
+// the plug-in's chunk (a preset's) restores nothing and says nothing. Either way the instance keeps
+// the values it had.
 TEST_F(Lv2PluginTest, DamagedStateIsRefusedAndTheInstanceKeepsItsValues)
 {
   CLv2Render source(m_world, kStereo, m_features, 44100);
@@ -569,6 +571,7 @@ TEST_F(Lv2PluginTest, DamagedStateIsRefusedAndTheInstanceKeepsItsValues)
   {
     const char* label;
     std::function<void(SStore&)> harm;
+    bool refused = true;
   };
   const SDamage damages[] = {
       {"cut short", [](SStore& s) { s.bytes.resize(s.bytes.size() / 2); }},
@@ -585,7 +588,7 @@ TEST_F(Lv2PluginTest, DamagedStateIsRefusedAndTheInstanceKeepsItsValues)
          std::memcpy(s.bytes.data(), &size, sizeof size);
        }},
       {"another type", [this](SStore& s) { s.type = m_features.Map(LV2_ATOM__String); }},
-      {"missing", [](SStore& s) { s.present = false; }},
+      {"none of the plug-in's", [](SStore& s) { s.present = false; }, false},
   };
   for (const SDamage& damage : damages)
   {
@@ -602,13 +605,61 @@ TEST_F(Lv2PluginTest, DamagedStateIsRefusedAndTheInstanceKeepsItsValues)
     damage.harm(store);
     const auto* restore = static_cast<const LV2_State_Interface*>(
         lilv_instance_get_extension_data(target.Get(), LV2_STATE__interface));
-    EXPECT_NE(restore->restore(lilv_instance_get_handle(target.Get()), &SStore::Retrieve, &store, 0, features.Get()),
-              LV2_STATE_SUCCESS);
-    EXPECT_NE(features.Log().find("wavelorn.lv2: "), std::string::npos);
+    const LV2_State_Status status =
+        restore->restore(lilv_instance_get_handle(target.Get()), &SStore::Retrieve, &store, 0, features.Get());
+    EXPECT_EQ(status != LV2_STATE_SUCCESS, damage.refused);
+    EXPECT_EQ(features.Log().find("wavelorn.lv2: ") != std::string::npos, damage.refused) << features.Log();
     std::vector<unsigned char> after;
     ASSERT_TRUE(target.Handle().GetHost().SaveState(after));
     EXPECT_EQ(after, before);
   }
+}
+
+// The module's factory presets reach the host as LV2 presets of each plug-in: loaded and applied,
+// one sets the controls as the host program's -p sets the same values.
+TEST_F(Lv2PluginTest, FactoryPresetsAreLv2Presets)
+{
+  LilvNode* presetClass = lilv_new_uri(m_world.Get(), LV2_PRESETS__Preset);
+  LilvNode* label = lilv_new_uri(m_world.Get(), LILV_NS_RDFS "label");
+  for (const char* uri : {kStereo, kMono})
+  {
+    SCOPED_TRACE(uri);
+    CLv2Render plugin(m_world, uri, m_features, 44100);
+    ASSERT_TRUE(plugin.IsMade());
+    LilvNodes* presets = lilv_plugin_get_related(plugin.Plugin(), presetClass);
+    EXPECT_EQ(lilv_nodes_size(presets), 6u);
+    const LilvNode* falling = nullptr;
+    LILV_FOREACH (nodes, i, presets)
+    {
+      const LilvNode* preset = lilv_nodes_get(presets, i);
+      lilv_world_load_resource(m_world.Get(), preset);
+      LilvNodes* labels = lilv_world_find_nodes(m_world.Get(), preset, label, nullptr);
+      if (labels != nullptr && std::string(lilv_node_as_string(lilv_nodes_get_first(labels))) == "Trigger on Falling Zero")
+        falling = preset;
+      lilv_nodes_free(labels);
+    }
+    ASSERT_NE(falling, nullptr);
+    LilvState* state = lilv_state_new_from_world(m_world.Get(), m_features.GetMap(), falling);
+    ASSERT_NE(state, nullptr);
+    lilv_state_restore(
+        state, plugin.Get(),
+        [](const char* symbol, void* data, const void* value, std::uint32_t, std::uint32_t) {
+          static_cast<CLv2Render*>(data)->Set(symbol, *static_cast<const float*>(value));
+        },
+        &plugin, 0, m_features.Get());
+    lilv_state_free(state);
+    plugin.Render(Signal(plugin.Handle().GetHost().GetInputs(), 512, 44100), {512}, {}, false);
+    CHostRender host(*s_module, plugin.Handle().GetHost().GetInputs(), 44100);
+    host.Render(Signal(plugin.Handle().GetHost().GetInputs(), 512, 44100), {512},
+                {{0, "", 0.0f, "View Mode", "Trigger"}, {0, "", 0.0f, "Trigger Direction", "Down"}});
+    for (std::int32_t control = 1; control <= 7; ++control)
+      EXPECT_EQ(plugin.Handle().GetHost().GetControlValue(control), host.Get().GetControlValue(control))
+          << host.Get().GetControlName(control);
+    lilv_nodes_free(presets);
+  }
+  lilv_node_free(label);
+  lilv_node_free(presetClass);
+  EXPECT_EQ(m_features.Log(), "");
 }
 
 // Many instances made, run and ended at once on threads of their own, again and again, each

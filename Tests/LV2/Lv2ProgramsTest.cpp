@@ -7,9 +7,11 @@
 #include "Support/FileSituations.h"
 #include "Support/PrivateMounts.h"
 #include "Support/TempFolder.h"
+#include "Support/WorkScale.h"
 
 #include <gtest/gtest.h>
 
+#include <link.h>
 #include <sndfile.h>
 
 #include <cstdlib>
@@ -37,6 +39,25 @@ std::string OnPath(const std::string& name)
     start = end + 1;
   }
   return "";
+}
+
+// Under the address sanitizer the plug-in needs its runtime, which the tools do not load: the
+// libraries of the sanitizers this program loaded, preloaded into them ("" for none).
+std::string SanitizerPreload()
+{
+  std::string preload;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* data) {
+        const std::string name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+        if (name.find("/libasan.so") != std::string::npos || name.find("/libubsan.so") != std::string::npos)
+        {
+          auto& list = *static_cast<std::string*>(data);
+          list += (list.empty() ? "" : ":") + name;
+        }
+        return 0;
+      },
+      &preload);
+  return preload;
 }
 
 // Every sample of a file, interleaved; empty when it cannot be read.
@@ -94,6 +115,8 @@ protected:
 
 TEST_F(Lv2ProgramsTest, ACopiedBundleIsListedAndRendersAsTheHostProgram)
 {
+  if (ZentuTest::kUnderThreadSanitizer)
+    GTEST_SKIP() << "a plug-in built with the thread sanitizer loads only into programs built with it";
   if (!ZentuTest::InPrivateMounts())
     return ZentuTest::RunInPrivateMounts();
   const std::string lv2ls = OnPath("lv2ls");
@@ -121,8 +144,15 @@ TEST_F(Lv2ProgramsTest, ACopiedBundleIsListedAndRendersAsTheHostProgram)
   ASSERT_TRUE(hidden.IsMounted()) << hidden.Reason();
   ASSERT_TRUE(fs::is_empty(build));
 
-  const std::string path = "LV2_PATH=" + lv2.string();
-  ASSERT_EQ(Run(lv2ls, {}, {path}), 0) << Said();
+  std::vector<std::string> environment = {"LV2_PATH=" + lv2.string()};
+  const std::string preload = SanitizerPreload();
+  if (!preload.empty())
+  {
+    environment.push_back("LD_PRELOAD=" + preload);
+    // The tools' own memory is theirs to keep; the plug-in's is checked in this program.
+    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+  }
+  ASSERT_EQ(Run(lv2ls, {}, environment), 0) << Said();
   const std::string listed = ZentuTest::ReadFile(File("out"));
   EXPECT_NE(listed.find("urn:ostrel:wavelorn#stereo\n"), std::string::npos) << listed;
   EXPECT_NE(listed.find("urn:ostrel:wavelorn#mono\n"), std::string::npos) << listed;
@@ -133,7 +163,7 @@ TEST_F(Lv2ProgramsTest, ACopiedBundleIsListedAndRendersAsTheHostProgram)
     const std::string rendered = File(std::string(name) + "-lv2.wav");
     ASSERT_EQ(Run(lv2apply,
                   {"-i", File(std::string(name) + ".wav"), "-o", rendered, std::string("urn:ostrel:wavelorn#") + name},
-                  {path}),
+                  environment),
               0)
         << Said();
     int hostChannels = 0;

@@ -317,11 +317,9 @@ LV2_State_Status CLv2Instance::Restore(LV2_State_Retrieve_Function retrieve, LV2
   std::uint32_t type = 0;
   std::uint32_t flags = 0;
   const void* data = retrieve(handle, m_stateKey, &size, &type, &flags);
+  // A preset holds only port values: the instance keeps the rest as it is.
   if (data == nullptr)
-  {
-    m_log.Warning("the saved state holds no state of the plug-in; nothing was restored");
-    return LV2_STATE_ERR_NO_PROPERTY;
-  }
+    return LV2_STATE_SUCCESS;
   if (type != m_chunkType)
   {
     m_log.Error("the saved state of the plug-in is not a chunk of bytes; nothing was restored");

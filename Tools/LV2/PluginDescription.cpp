@@ -16,6 +16,7 @@ constexpr const char* kPrefixes = "@prefix atom: <http://lv2plug.in/ns/ext/atom#
                                   "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
                                   "@prefix midi: <http://lv2plug.in/ns/ext/midi#> .\n"
                                   "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
+                                  "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
                                   "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                                   "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
                                   "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
@@ -148,6 +149,12 @@ void WritePlugin(std::ostream& out, const SBundleDescription& bundle, const SPlu
   out << " .\n";
 }
 
+// The preset's name: the plug-in's, its number from 1.
+std::string PresetUri(const SPluginDescription& plugin, std::size_t index)
+{
+  return plugin.uri + "-preset-" + std::to_string(index + 1);
+}
+
 } // namespace
 
 std::string PluginsTurtle(const SBundleDescription& bundle)
@@ -172,11 +179,37 @@ std::string ManifestTurtle(const SBundleDescription& bundle)
         << "  a lv2:Plugin ;\n"
         << "  lv2:binary <" << kPluginBinary << "> ;\n"
         << "  rdfs:seeAlso <" << kPluginsFile << "> .\n";
+  for (const SPluginDescription& plugin : bundle.plugins)
+    for (std::size_t p = 0; p < plugin.presets.size(); ++p)
+      out << "\n<" << PresetUri(plugin, p) << ">\n"
+          << "  a pset:Preset ;\n"
+          << "  lv2:appliesTo <" << plugin.uri << "> ;\n"
+          << "  rdfs:label " << Literal(plugin.presets[p].label) << " ;\n"
+          << "  rdfs:seeAlso <" << kPresetsFile << "> .\n";
   if (bundle.hasUi)
     out << "\n<" << kUiUri << ">\n"
         << "  a ui:X11UI ;\n"
         << "  ui:binary <" << kUiBinary << "> ;\n"
         << "  rdfs:seeAlso <" << kUiFile << "> .\n";
+  return out.str();
+}
+
+std::string PresetsTurtle(const SBundleDescription& bundle)
+{
+  std::ostringstream out;
+  out << kPrefixes;
+  for (const SPluginDescription& plugin : bundle.plugins)
+    for (std::size_t p = 0; p < plugin.presets.size(); ++p)
+    {
+      const SPreset& preset = plugin.presets[p];
+      out << "\n<" << PresetUri(plugin, p) << ">\n"
+          << "  a pset:Preset ;\n"
+          << "  lv2:appliesTo <" << plugin.uri << "> ;\n"
+          << "  rdfs:label " << Literal(preset.label);
+      for (const auto& [symbol, value] : preset.values)
+        out << " ;\n  lv2:port [ lv2:symbol " << Literal(symbol) << " ; pset:value " << Number(value) << " ]";
+      out << " .\n";
+    }
   return out.str();
 }
 

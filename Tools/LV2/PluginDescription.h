@@ -11,12 +11,20 @@
 
 namespace WavelornLV2 {
 
+// A preset of the module as LV2 presets give one: its name and a value per port symbol.
+struct SPreset
+{
+  std::string label;
+  std::vector<std::pair<std::string, float>> values;
+};
+
 struct SPluginDescription
 {
   std::string uri;
   std::string name;
   SPortLayout layout;
   CControlPorts ports;
+  std::vector<SPreset> presets;
 };
 
 struct SBundleDescription
@@ -33,11 +41,15 @@ struct SBundleDescription
 
 // The plug-ins' description (the file the manifest names as each one's rdfs:seeAlso).
 std::string PluginsTurtle(const SBundleDescription& bundle);
-// The manifest: the plug-ins, their binary and description, and the UI when the bundle holds it.
+// The manifest: the plug-ins, their binary and description, their presets, and the UI when the
+// bundle holds it.
 std::string ManifestTurtle(const SBundleDescription& bundle);
+// The presets' values (the file the manifest names for each preset).
+std::string PresetsTurtle(const SBundleDescription& bundle);
 
 constexpr const char* kPluginBinary = "wavelorn_lv2.so";
 constexpr const char* kPluginsFile = "wavelorn.ttl";
+constexpr const char* kPresetsFile = "presets.ttl";
 constexpr const char* kUiBinary = "wavelorn_ui.so";
 constexpr const char* kUiFile = "wavelorn_ui.ttl";
 
