@@ -1,6 +1,6 @@
 // The bundle copied alone to another place, with the build folder gone from sight, as a person
 // copies it to ~/.lv2: lv2ls lists both plug-ins and lv2apply renders a file through each exactly
-// as wavelorn-host renders it.
+// as wavelorn-host renders it. What make install puts in place runs there alike.
 
 #include "Host/HostProcess.h"
 
@@ -175,6 +175,42 @@ TEST_F(Lv2ProgramsTest, ACopiedBundleIsListedAndRendersAsTheHostProgram)
     ASSERT_EQ(plugin.size(), host.size());
     EXPECT_EQ(std::memcmp(plugin.data(), host.data(), host.size() * sizeof(float)), 0);
   }
+}
+
+// make install into a staging folder (DESTDIR), the build folder then hidden: the installed host
+// program renders as the built one did, and the installed bundle is where LV2 hosts look.
+TEST_F(Lv2ProgramsTest, TheInstalledHostAndBundleRunWithoutTheBuild)
+{
+  if (!ZentuTest::InPrivateMounts())
+    return ZentuTest::RunInPrivateMounts();
+  const std::string lv2ls = OnPath("lv2ls");
+  ASSERT_FALSE(lv2ls.empty()) << "lilv-utils is missing (scripts/install-deps installs it)";
+  ASSERT_EQ(Run(WAVELORN_HOST_PROGRAM, {"-q", "-o", File("built.wav"), "-p", "View Mode=Loop"}), 0) << Said();
+
+  ZentuTest::CSmallDisk disk(m_folder.Path() / "disk", 512u << 20);
+  if (!disk.IsMounted())
+    GTEST_SKIP() << disk.Reason();
+  const fs::path stage = m_folder.Path() / "disk" / "stage";
+  ASSERT_EQ(Run(WAVELORN_CMAKE, {"--install", WAVELORN_BUILD_FOLDER, "--prefix", "/usr"}, {"DESTDIR=" + stage.string()}),
+            0)
+      << Said();
+  const fs::path build = fs::path(WAVELORN_TEST_MODULE).parent_path();
+  ZentuTest::CSmallDisk hidden(build, 64u << 10);
+  ASSERT_TRUE(hidden.IsMounted()) << hidden.Reason();
+
+  const fs::path host = stage / "usr" / "bin" / "wavelorn-host";
+  ASSERT_TRUE(fs::is_symlink(host));
+  ASSERT_EQ(Run(host.string(), {"-q", "-o", File("installed.wav"), "-p", "View Mode=Loop"}), 0) << Said();
+  int builtChannels = 0;
+  int installedChannels = 0;
+  const std::vector<float> built = Samples(File("built.wav"), builtChannels);
+  ASSERT_FALSE(built.empty());
+  EXPECT_EQ(Samples(File("installed.wav"), installedChannels), built);
+
+  ASSERT_EQ(Run(lv2ls, {}, {"LV2_PATH=" + (stage / "usr" / "lib" / "lv2").string()}), 0) << Said();
+  const std::string listed = ZentuTest::ReadFile(File("out"));
+  EXPECT_NE(listed.find("urn:ostrel:wavelorn#stereo\n"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("urn:ostrel:wavelorn#mono\n"), std::string::npos) << listed;
 }
 
 } // namespace
