@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -81,6 +82,11 @@ CLv2Instance* CLv2Instance::Create(int channels, double rate, const LV2_Feature*
   catch (const std::bad_alloc&)
   {
     log.Error("not enough memory for an instance");
+    return nullptr;
+  }
+  catch (const std::exception& failure)
+  {
+    log.Error(std::string("cannot make an instance: ") + failure.what());
     return nullptr;
   }
 }
