@@ -124,15 +124,16 @@ bool CLv2Instance::Make(int channels, int rate, int copyFrames, std::string& err
             " out";
     return false;
   }
-  {
-    const std::lock_guard<std::mutex> guard(m_module->GetLock());
-    m_host = std::make_unique<CHostInstance>();
-    if (!m_host->Create(*module.GetType(type), rate, error))
-      return false;
-  }
+  // The plug-in's notes go to the host's log from its first one, made while it initialises.
+  m_host = std::make_unique<CHostInstance>();
   m_host->SetRecording(false);
   m_host->SetMessageListener([this](const char* text) { m_log.Note(text); });
   m_host->SetControlListener([this](std::int32_t control, std::int32_t value) { OnPluginSet(control, value); });
+  {
+    const std::lock_guard<std::mutex> guard(m_module->GetLock());
+    if (!m_host->Create(*module.GetType(type), rate, error))
+      return false;
+  }
   if (!m_ports.Describe(*m_host, error))
     return false;
 
