@@ -542,6 +542,41 @@ TEST_F(Lv2PluginTest, MidiEventsAreQueuedAsTheHostQueuesThem)
   plugin.Handle().SetEditorListener(nullptr);
 }
 
+// More controller messages in one block than the instance's queue takes: the rest go with the
+// next block, in order, as the host program sends a MIDI file's.
+TEST_F(Lv2PluginTest, MidiThatAFullQueueCannotTakeGoesWithTheNextBlock)
+{
+  CLv2Render plugin(m_world, kStereo, m_features, 44100);
+  ASSERT_TRUE(plugin.IsMade());
+  constexpr int kMessages = 1500;
+  std::vector<std::uint64_t> buffer(kMessages * 3 + 16);
+  LV2_Atom_Forge forge;
+  lv2_atom_forge_init(&forge, m_features.GetMap());
+  lv2_atom_forge_set_buffer(&forge, reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size() * 8);
+  LV2_Atom_Forge_Frame frame;
+  lv2_atom_forge_sequence_head(&forge, &frame, 0);
+  const LV2_URID midi = m_features.Map(LV2_MIDI__MidiEvent);
+  for (int m = 0; m < kMessages; ++m)
+  {
+    const std::uint8_t message[3] = {0xB0, 1, static_cast<std::uint8_t>(m % 128)};
+    lv2_atom_forge_frame_time(&forge, m % 512);
+    lv2_atom_forge_atom(&forge, 3, midi);
+    lv2_atom_forge_write(&forge, message, 3);
+  }
+  lv2_atom_forge_pop(&forge, &frame);
+  lilv_instance_connect_port(plugin.Get(), plugin.MidiPort(), buffer.data());
+  const Planar signal = Signal(2, 512, 44100);
+  plugin.Render(signal, {512}, {}, false);
+  CHostInstance& host = plugin.Handle().GetHost();
+  const std::int64_t first = host.GetQueuedMIDI();
+  EXPECT_LT(first, kMessages);
+  // The next blocks bring nothing new.
+  LV2_Atom_Sequence empty{{sizeof(LV2_Atom_Sequence_Body), m_features.Map(LV2_ATOM__Sequence)}, {0, 0}};
+  lilv_instance_connect_port(plugin.Get(), plugin.MidiPort(), &empty);
+  plugin.Render(signal, {512}, {}, false);
+  EXPECT_EQ(host.GetQueuedMIDI(), kMessages);
+}
+
 // Saved by one instance with lilv, written as text, read back and restored into another: the
 // other holds every value the first held.
 TEST_F(Lv2PluginTest, StateGoesThroughTextAndComesBackWhole)
