@@ -1,0 +1,128 @@
+#pragma once
+
+// One instance of the plug-in inside an LV2 host: the module's process driven as the host
+// program drives it (HostInstance), its control ports, the MIDI of its atom port and its state.
+// The LV2_Handle the host holds points at one of these; the editor's UI reaches it through the
+// instance-access feature. The UI lives in a shared object of its own: what it calls here is
+// virtual, so that it runs this object's code through the instance, never a copy of it.
+
+#include "ControlPorts.h"
+#include "HostInstance.h"
+#include "HostLog.h"
+#include "SharedModule.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace WavelornLV2 {
+
+class CLv2Instance
+{
+public:
+  using EditorListener = std::function<void(std::int32_t control, std::int32_t value)>;
+
+  // An instance of the module's type with these channels; null with a line on the host's log when
+  // none can be made.
+  static CLv2Instance* Create(int channels, double rate, const LV2_Feature* const* features);
+
+  CLv2Instance(const CLv2Instance&) = delete;
+  CLv2Instance& operator=(const CLv2Instance&) = delete;
+  virtual ~CLv2Instance();
+
+  // The module's process; the UI attaches its editor to GetHost().GetProcess().
+  virtual WavelornHost::CHostInstance& GetHost();
+  // The LV2 port of a module control (numbered from 1 as CHostInstance numbers them); -1 when
+  // none.
+  virtual int PortOfControl(std::int32_t control) const;
+  // The port value of a control value, in the units the plug-in's description gives the port
+  // (a step's number for stepped controls, 0 or 1 for switches), and back.
+  virtual float PortValue(std::int32_t control, std::int32_t value) const;
+  virtual std::int32_t ControlValue(std::int32_t control, float portValue) const;
+  // Called on the thread where the plug-in itself sets a control (its editor on the UI thread, a
+  // MIDI controller on the audio thread). One listener; null removes it. Safe against run() on
+  // another thread: once it returns, the listener it replaced is no longer called. Never from
+  // inside the listener.
+  virtual void SetEditorListener(EditorListener listener);
+
+  // The LV2 plug-in's calls.
+  void ConnectPort(std::uint32_t port, void* data);
+  void Activate() {}
+  void Run(std::uint32_t frames);
+  void Deactivate() {}
+  LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle);
+  LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+
+  const SPortLayout& GetLayout() const { return m_layout; }
+
+private:
+  // The most frames rendered at once when an output shares its memory with an input.
+  static constexpr int kDefaultCopyFrames = 8192;
+  // The most controller messages kept for the next block when one block's queue is full.
+  static constexpr std::size_t kMostWaitingMIDI = 4096;
+
+  struct SListener
+  {
+    EditorListener call;
+  };
+  struct SMIDIMessage
+  {
+    unsigned char status;
+    unsigned char data1;
+    unsigned char data2;
+  };
+
+  CLv2Instance(CSharedModule* module, const LV2_Feature* const* features);
+  bool Make(int channels, int rate, int copyFrames, std::string& error);
+  void OnPluginSet(std::int32_t control, std::int32_t value);
+  // Control ports whose value moved since run() last looked, set as the host sets -p values.
+  void ApplyPorts();
+  // The messages a full queue left from the blocks before, then the MIDI events of the atom port
+  // timed within [start, start + count), queued at their offsets; what the queue cannot take waits
+  // for the next block, in order, as the host program's MIDI files do.
+  void QueueMIDI(std::uint32_t start, std::uint32_t count);
+  void Queue(std::int32_t offset, const SMIDIMessage& message);
+  void Render(std::uint32_t start, std::uint32_t count, bool copyInputs);
+  bool SharesMemory() const;
+  void NotePortsSeen();
+
+  CModuleHold m_module;
+  CHostLog m_log;
+  std::unique_ptr<WavelornHost::CHostInstance> m_host;
+  CControlPorts m_ports;
+  SPortLayout m_layout;
+  LV2_URID_Map* m_map = nullptr;
+  LV2_URID m_midiEvent = 0;
+  LV2_URID m_chunkType = 0;
+  LV2_URID m_stateKey = 0;
+
+  std::vector<const float*> m_controlPorts;
+  std::vector<float> m_seen;
+  const LV2_Atom_Sequence* m_midiPort = nullptr;
+  // Messages waiting for the next block: a ring of kMostWaitingMIDI, made once.
+  std::vector<SMIDIMessage> m_waiting;
+  std::size_t m_firstWaiting = 0;
+  std::size_t m_waitingCount = 0;
+  bool m_queueFull = false;
+  std::vector<const float*> m_audioIn;
+  std::vector<float*> m_audioOut;
+  // The pointers handed to the process for one block, and copies of inputs that share memory with
+  // an output.
+  std::vector<float*> m_blockIn;
+  std::vector<float*> m_blockOut;
+  std::vector<std::vector<float>> m_copies;
+  int m_copyFrames = 0;
+
+  std::atomic<SListener*> m_listener{nullptr};
+  std::atomic<int> m_calling{0};
+};
+
+} // namespace WavelornLV2
