@@ -173,6 +173,11 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
   };
   const std::string noSize = "gives its audio no size (a recording not finished?); all the audio it holds is "
                              "rendered (4410 frames)";
+  const auto ssndOpen = [](int size) {
+    return "gives its SSND chunk a size of " + std::to_string(size) +
+           " bytes, which holds no audio (a recording not finished?); the 4410 frames its COMM chunk counts, which "
+           "follow it, are read";
+  };
   const struct
   {
     const char* name;
@@ -211,6 +216,20 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
       {"AU of size 0", "in.au", SF_FORMAT_AU | SF_FORMAT_PCM_16, 2, at(".snd", 8, 0, 4, true), 4410, noSize},
       {"AIFF SSND offset past its audio", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2,
        at("SSND", 8, 0xFFFFFFFFu, 4, true), -1, "its SSND offset points past its audio"},
+      // A writer that never went back to the audio's size leaves one that holds none.
+      {"AIFF SSND size 8", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, at("SSND", 4, 8, 4, true), 4410,
+       ssndOpen(8)},
+      {"AIFF SSND size 0, mono", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1, at("SSND", 4, 0, 4, true), 4410,
+       ssndOpen(0)},
+      {"AIFF-C of floats SSND size 8", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2, at("SSND", 4, 8, 4, true),
+       4410, ssndOpen(8)},
+      {"AIFF-C of u-law SSND size 8", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_ULAW, 2, at("SSND", 4, 8, 4, true), 4410,
+       ssndOpen(8)},
+      {"CAF data size 0", "in.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 2, at("data", 4, 0, 8, true), 4410,
+       "gives its data chunk a size of 0 bytes, less than its edit count (a recording not finished?); the audio up "
+       "to the file's end is read"},
+      {"CAF data size 4", "in.caf", SF_FORMAT_CAF | SF_FORMAT_FLOAT, 1, at("data", 4, 4, 8, true), 4410,
+       "gives its data chunk a size of 4 bytes, which holds no audio"},
   };
   for (const auto& row : rows)
   {
