@@ -185,7 +185,7 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
     int format;
     int channels;
     Patch patch;
-    int rendered; // -1: refused
+    int rendered; // -1: refused; else the frames the library reads of the file whole
     std::string words;
   } rows[] = {
       {"RF64 of a crashed recorder", "in.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2,
@@ -225,6 +225,10 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
        4410, ssndOpen(8)},
       {"AIFF-C of u-law SSND size 8", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_ULAW, 2, at("SSND", 4, 8, 4, true), 4410,
        ssndOpen(8)},
+      {"AIFF-C of IMA ADPCM SSND size 8", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_IMA_ADPCM, 1,
+       at("SSND", 4, 8, 4, true), 4416,
+       "gives its SSND chunk a size of 8 bytes, which holds no audio (a recording not finished?); the 4416 frames its "
+       "COMM chunk counts, which follow it, are read"},
       {"CAF data size 0", "in.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 2, at("data", 4, 0, 8, true), 4410,
        "gives its data chunk a size of 0 bytes, less than its edit count (a recording not finished?); the audio up "
        "to the file's end is read"},
@@ -237,7 +241,7 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
     const std::string path = File(row.input);
     std::vector<float> samples;
     std::string bytes = Tone(path, row.format, row.channels, 4410, samples);
-    ASSERT_EQ(samples.size(), static_cast<std::size_t>(4410 * row.channels));
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>((row.rendered < 0 ? 4410 : row.rendered) * row.channels));
     ASSERT_TRUE(row.patch(bytes));
     ZentuTest::WriteFile(path, bytes);
     const std::string output = File("out.wav");

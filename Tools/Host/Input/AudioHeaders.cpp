@@ -407,10 +407,13 @@ bool ReadWave64Format(int fd, SDeclaredFormat& format)
   return found;
 }
 
-// The bytes of a frame of an AIFF or AIFF-C file whose COMM chunk's body starts at at, where
-// its samples are of a fixed size (uncompressed, floats, u-law or A-law); 0 for others.
-std::uint32_t AiffFrameBytes(int fd, off_t at, std::uint32_t size, const unsigned char* comm, bool compressed)
+// The bytes of what the COMM chunk counts of an AIFF or AIFF-C file, whose body starts at at:
+// a frame of samples of a fixed size (uncompressed, floats, u-law or A-law), or IMA ADPCM's
+// packet, of packetFrames frames; 0 for others.
+std::uint32_t AiffFrameBytes(int fd, off_t at, std::uint32_t size, const unsigned char* comm, bool compressed,
+                             std::uint32_t& packetFrames)
 {
+  packetFrames = 1;
   const auto channels = static_cast<std::uint32_t>(BigEndian(comm, 2));
   const auto sample = static_cast<std::uint32_t>((BigEndian(comm + 6, 2) + 7) / 8);
   unsigned char kind[4] = {'N', 'O', 'N', 'E'};
@@ -425,6 +428,11 @@ std::uint32_t AiffFrameBytes(int fd, off_t at, std::uint32_t size, const unsigne
     return 8 * channels;
   if (is("ulaw") || is("ULAW") || is("alaw") || is("ALAW"))
     return channels;
+  if (is("ima4"))
+  {
+    packetFrames = 64;
+    return 34 * channels;
+  }
   return 0;
 }
 
@@ -433,7 +441,8 @@ std::uint32_t AiffFrameBytes(int fd, off_t at, std::uint32_t size, const unsigne
 // the file, or to its end, no further than the frames the COMM chunk counts, and the library is
 // shown the size of that. Where those chunks start, where the header goes on; at's end where
 // nothing follows.
-std::uint64_t NoteOpenSsnd(int fd, off_t at, std::uint32_t size, std::uint32_t frameBytes, SDeclaredFormat& format)
+std::uint64_t NoteOpenSsnd(int fd, off_t at, std::uint32_t size, std::uint32_t frameBytes, std::uint32_t packetFrames,
+                           SDeclaredFormat& format)
 {
   const std::uint64_t end = static_cast<std::uint64_t>(at) + 8 + size + (size & 1);
   unsigned char field[4];
@@ -454,13 +463,13 @@ std::uint64_t NoteOpenSsnd(int fd, off_t at, std::uint32_t size, std::uint32_t f
       static_cast<std::uint64_t>(at) + 4,
       std::string{static_cast<char>((format.audioBytes + 8) >> 24), static_cast<char>((format.audioBytes + 8) >> 16),
                   static_cast<char>((format.audioBytes + 8) >> 8), static_cast<char>(format.audioBytes + 8)});
-  const std::uint64_t held = (format.audioBytes - offset) / frameBytes;
-  const std::string comm = std::to_string(format.commFrames) + " frames its COMM chunk counts";
+  const std::uint64_t held = (format.audioBytes - offset) / frameBytes * packetFrames;
+  const std::string comm = std::to_string(format.commFrames * packetFrames) + " frames its COMM chunk counts";
   NoteMended(format, "gives its SSND chunk a size of " + std::to_string(size) +
                          " bytes, which holds no audio (a recording not finished?); " +
-                         (held < format.commFrames ? "the file holds " + std::to_string(held) + " of the " + comm +
-                                                         " after it, which are read"
-                                                   : "the " + comm + ", which follow it, are read"));
+                         (held < format.commFrames * packetFrames ? "the file holds " + std::to_string(held) +
+                                                                        " of the " + comm + " after it, which are read"
+                                                                  : "the " + comm + ", which follow it, are read"));
   return std::max(chunks, audioEnd);
 }
 
@@ -472,6 +481,7 @@ bool ReadAiffFormat(int fd, SDeclaredFormat& format)
   unsigned char bytes[18];
   bool found = false;
   std::uint32_t frameBytes = 0;
+  std::uint32_t packetFrames = 1;
   unsigned char kind[4] = {};
   const bool compressed = ::pread(fd, kind, 4, 8) == 4 && std::memcmp(kind, "AIFC", 4) == 0;
   for (int chunk = 0; chunk < 64 && (!found || format.audio == EAudioChunk::kUnknown || IsPastAudio(format, found));
@@ -491,7 +501,7 @@ bool ReadAiffFormat(int fd, SDeclaredFormat& format)
       format.channels = static_cast<int>(BigEndian(bytes, 2));
       format.commFrames = BigEndian(bytes + 2);
       format.rate = ExtendedFloat(bytes + 8);
-      frameBytes = AiffFrameBytes(fd, at + 8, size, bytes, compressed);
+      frameBytes = AiffFrameBytes(fd, at + 8, size, bytes, compressed, packetFrames);
       format.formatAfterAudio = format.audio != EAudioChunk::kUnknown;
       found = true;
     }
@@ -503,7 +513,7 @@ bool ReadAiffFormat(int fd, SDeclaredFormat& format)
           BigEndian(bytes) > format.audioBytes)
         format.refusal = "its SSND offset points past its audio";
       if (size <= 8 && found)
-        next = NoteOpenSsnd(fd, at, size, frameBytes, format);
+        next = NoteOpenSsnd(fd, at, size, frameBytes, packetFrames, format);
     }
     else if (std::memcmp(bytes, "FVER", 4) != 0)
     {
