@@ -308,6 +308,12 @@ const SCase kCases[] = {
        return Pages(whole).size() == 3 ? Relaced(whole, Pages(whole)[2], 0) : std::string();
      },
      kExitFile, "it is cut short before the end of its first frame of audio", -1, 44100, ESox::kUnread},
+    {"VorbisWhoseOnePageOfAudioMiscountsItsSegments",
+     [](const std::filesystem::path& folder, std::string&) {
+       const std::string whole = Encoded(folder, false, 44100, 1, 4410);
+       return Pages(whole).size() == 3 ? Relaced(whole, Pages(whole)[2], -5) : std::string();
+     },
+     kExitFile, "it is damaged: not one frame of its audio decodes", -1, 44100, ESox::kUnread},
     {"Opus16kHzWithZeros",
      [](const std::filesystem::path& folder, std::string& clean) {
        clean = Encoded(folder, true, 16000, 2, 48000);

@@ -1127,6 +1127,10 @@ void CFileSource::FindOggDamage()
   if (known == m_oggPages.end())
     known = m_oggPages.emplace(from, ReadOggPages(m_fd, end, from)).first;
   const SOggPages& pages = known->second;
+  // Whole pages that count samples of which not one decodes place packets the decoder cannot
+  // read (their lacing miscounted).
+  if (pages.damage == EDamage::kNone && m_chain == nullptr && m_read == 0 && pages.granuleBefore > pages.preSkip)
+    m_damage.Note(EDamage::kDamaged, 0);
   if (pages.damage == EDamage::kNone)
     return;
   if (pages.damage == EDamage::kCut)
