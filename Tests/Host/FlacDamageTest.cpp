@@ -214,9 +214,12 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FlacDamageTest, ::testing::ValuesIn(kDamages),
 // A FLAC file cut before its first frame holds nothing to render: it is refused for what was
 // found, where its stream information counts frames; one cut in its metadata before anything is
 // written (a FIFO's reader gets nothing). One that counts none and ends with its metadata holds
-// no audio: 0 frames.
+// no audio: 0 frames. Behind an ID3v2 tag, as some taggers put one, the same.
 TEST(FlacCutBeforeItsAudio, IsRefusedForWhatWasFoundAndWritesNothing)
 {
+  // A title and padding, 300 bytes in all; its size of seven bits a byte.
+  const std::string id3 =
+      std::string("ID3\x04\0\0\0\0\x02\x22TIT2\0\0\0\x07\0\0\x03Tagged", 27) + std::string(273, '\0');
   CTempFolder folder("wavelorn-flac-start-");
   const std::filesystem::path whole = folder.Path() / "whole.flac";
   const std::string bytes = WriteFlac(whole);
@@ -255,31 +258,32 @@ TEST(FlacCutBeforeItsAudio, IsRefusedForWhatWasFoundAndWritesNothing)
   const std::filesystem::path out = folder.Path() / "out.wav";
   const std::string fifo = (folder.Path() / "fifo.flac").string();
   for (const auto& cut : cuts)
-  {
-    SCOPED_TRACE(cut.name);
-    WriteFile(input, cut.bytes);
-    WriteFile(out, "old");
-    const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", input.string(), "-o", out.string()});
-    if (*cut.words == '\0')
+    for (const std::string& before : {std::string(), id3})
     {
-      EXPECT_EQ(run.code, kExitOK) << run.err;
-      EXPECT_EQ(run.err, "");
-      SF_INFO info{};
-      EXPECT_TRUE(ZentuTest::ReadInterleaved(out.string(), info).empty());
-      EXPECT_EQ(info.channels, 2);
-      continue;
+      SCOPED_TRACE(cut.name + std::string(before.empty() ? "" : " behind an ID3v2 tag"));
+      WriteFile(input, before + cut.bytes);
+      WriteFile(out, "old");
+      const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", input.string(), "-o", out.string()});
+      if (*cut.words == '\0')
+      {
+        EXPECT_EQ(run.code, kExitOK) << run.err;
+        EXPECT_EQ(run.err, "");
+        SF_INFO info{};
+        EXPECT_TRUE(ZentuTest::ReadInterleaved(out.string(), info).empty());
+        EXPECT_EQ(info.channels, 2);
+        continue;
+      }
+      EXPECT_EQ(run.code, kExitFile) << run.err;
+      EXPECT_NE(run.err.find("cannot read '" + input.string() + "': " + cut.words), std::string::npos) << run.err;
+      EXPECT_TRUE(ReadFile(out) == "old") << "the earlier output was replaced";
+      if (!cut.beforeOutput)
+        continue;
+      ZentuTest::CFifoReader reader(fifo);
+      ASSERT_TRUE(reader.IsMade());
+      EXPECT_EQ(RunHostProgram({"-q", "-i", input.string(), "-o", fifo}).code, kExitFile);
+      EXPECT_EQ(reader.Take(), "");
+      std::filesystem::remove(fifo);
     }
-    EXPECT_EQ(run.code, kExitFile) << run.err;
-    EXPECT_NE(run.err.find("cannot read '" + input.string() + "': " + cut.words), std::string::npos) << run.err;
-    EXPECT_TRUE(ReadFile(out) == "old") << "the earlier output was replaced";
-    if (!cut.beforeOutput)
-      continue;
-    ZentuTest::CFifoReader reader(fifo);
-    ASSERT_TRUE(reader.IsMade());
-    EXPECT_EQ(RunHostProgram({"-q", "-i", input.string(), "-o", fifo}).code, kExitFile);
-    EXPECT_EQ(reader.Take(), "");
-    std::filesystem::remove(fifo);
-  }
 }
 
 // A Vorbis stream damaged in its last page: nothing decodes after the damage, and none is said to.

@@ -183,6 +183,11 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
   };
   const std::string noSize = "gives its audio no size (a recording not finished?); all the audio it holds is "
                              "rendered (4410 frames)";
+  const auto ssndOpen = [](int size) {
+    return "gives its SSND chunk a size of " + std::to_string(size) +
+           " bytes, which holds no audio (a recording not finished?); the 4410 frames its COMM chunk counts, which "
+           "follow it, are read";
+  };
   const struct
   {
     const char* name;
@@ -190,7 +195,7 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
     int format;
     int channels;
     Patch patch;
-    int rendered; // -1: refused
+    int rendered; // -1: refused; else the frames the library reads of the file whole
     std::string words;
   } rows[] = {
       {"RF64 of a crashed recorder", "in.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2,
@@ -226,6 +231,24 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
       // 17,640 bytes of audio, and a chunk of 40,000 after them.
       {"AIFF SSND offset past its audio, inside the file", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2,
        both(chunkAfter("APPL", 40000), at("SSND", 8, 20000, 4, true)), -1, "its SSND offset points past its audio"},
+      // A writer that never went back to the audio's size leaves one that holds none.
+      {"AIFF SSND size 8", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, at("SSND", 4, 8, 4, true), 4410,
+       ssndOpen(8)},
+      {"AIFF SSND size 0, mono", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1, at("SSND", 4, 0, 4, true), 4410,
+       ssndOpen(0)},
+      {"AIFF-C of floats SSND size 8", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2, at("SSND", 4, 8, 4, true),
+       4410, ssndOpen(8)},
+      {"AIFF-C of u-law SSND size 8", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_ULAW, 2, at("SSND", 4, 8, 4, true), 4410,
+       ssndOpen(8)},
+      {"AIFF-C of IMA ADPCM SSND size 8", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_IMA_ADPCM, 1,
+       at("SSND", 4, 8, 4, true), 4416,
+       "gives its SSND chunk a size of 8 bytes, which holds no audio (a recording not finished?); the 4416 frames its "
+       "COMM chunk counts, which follow it, are read"},
+      {"CAF data size 0", "in.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 2, at("data", 4, 0, 8, true), 4410,
+       "gives its data chunk a size of 0 bytes, less than its edit count (a recording not finished?); the audio up "
+       "to the file's end is read"},
+      {"CAF data size 4", "in.caf", SF_FORMAT_CAF | SF_FORMAT_FLOAT, 1, at("data", 4, 4, 8, true), 4410,
+       "gives its data chunk a size of 4 bytes, which holds no audio"},
   };
   for (const auto& row : rows)
   {
@@ -233,7 +256,7 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
     const std::string path = File(row.input);
     std::vector<float> samples;
     std::string bytes = Tone(path, row.format, row.channels, 4410, samples);
-    ASSERT_EQ(samples.size(), static_cast<std::size_t>(4410 * row.channels));
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>((row.rendered < 0 ? 4410 : row.rendered) * row.channels));
     ASSERT_TRUE(row.patch(bytes));
     ZentuTest::WriteFile(path, bytes);
     const std::string output = File("out.wav");

@@ -103,6 +103,22 @@ void SetField(std::string& bytes, const SPage& page, std::size_t at, std::uint64
     bytes[page.at + 22 + static_cast<std::size_t>(n)] = static_cast<char>(checksum >> (8 * n));
 }
 
+// The page's lacing miscounted, as by a writer's slip: its count of segments changed by delta,
+// or where delta is 0 its last segment said to go on; its checksum that of the bytes the lacing
+// then spans (as far as the file goes), so that it reads back whole.
+std::string Relaced(std::string bytes, const SPage& page, int delta)
+{
+  const auto segments = static_cast<unsigned char>(bytes[page.at + 26]);
+  if (delta == 0)
+    bytes[page.at + 27 + segments - 1] = '\xFF';
+  const auto count = static_cast<std::size_t>(segments + delta);
+  std::size_t size = 27 + count;
+  for (std::size_t n = 0; n < count; ++n)
+    size += static_cast<unsigned char>(bytes[page.at + 27 + n]);
+  SetField(bytes, {page.at, std::min(size, bytes.size() - page.at)}, 26, count, 1);
+  return bytes;
+}
+
 // One bit turned over in the middle of the page.
 std::string Flipped(std::string bytes, const SPage& page)
 {
@@ -278,6 +294,26 @@ const SCase kCases[] = {
        return Flipped(whole, Pages(whole)[1]);
      },
      kExitFile, "it is damaged: one of its Ogg pages does not read back whole", -1, 44100, ESox::kUnread},
+    // Pages whose lacing places no packet the decoder reads: nothing decodes, and the file is
+    // refused for what was found, not rendered as one of no frames.
+    {"VorbisWhoseHeaderPageMiscountsItsSegments",
+     [](const std::filesystem::path& folder, std::string&) {
+       const std::string whole = Vorbis(folder);
+       return Relaced(whole, Pages(whole)[1], -1);
+     },
+     kExitFile, "it is damaged: not one frame of its audio decodes", -1, 44100, ESox::kUnread},
+    {"VorbisWhoseOnePageOfAudioGoesOnPastItsEnd",
+     [](const std::filesystem::path& folder, std::string&) {
+       const std::string whole = Encoded(folder, false, 44100, 1, 4410);
+       return Pages(whole).size() == 3 ? Relaced(whole, Pages(whole)[2], 0) : std::string();
+     },
+     kExitFile, "it is cut short before the end of its first frame of audio", -1, 44100, ESox::kUnread},
+    {"VorbisWhoseOnePageOfAudioMiscountsItsSegments",
+     [](const std::filesystem::path& folder, std::string&) {
+       const std::string whole = Encoded(folder, false, 44100, 1, 4410);
+       return Pages(whole).size() == 3 ? Relaced(whole, Pages(whole)[2], -5) : std::string();
+     },
+     kExitFile, "it is damaged: not one frame of its audio decodes", -1, 44100, ESox::kUnread},
     {"Opus16kHzWithZeros",
      [](const std::filesystem::path& folder, std::string& clean) {
        clean = Encoded(folder, true, 16000, 2, 48000);

@@ -299,6 +299,17 @@ STagInventory InventoryOf(const std::string& path, std::uint64_t length, int for
   return inventory;
 }
 
+// A kind given more than once, in a row's words: "ARTIST 2 0", the name kept, how many, which
+// (from 0); " own" where a FLAC comment stands over an ID3v2 tag's frame.
+std::vector<std::string> Repeated(const STagInventory& inventory)
+{
+  std::vector<std::string> repeated;
+  for (const SRepeatedTag& tag : inventory.repeated)
+    repeated.push_back(tag.keptName + " " + std::to_string(tag.count) + " " + std::to_string(tag.kept) +
+                       (tag.ownOverId3 ? " own" : ""));
+  return repeated;
+}
+
 // Of each header, as the audio library reads it (checked with it by hand): which kind it keeps
 // the first of and which the last, the names of those it leaves, the texts it reads to a NUL.
 // The same header cut before what it lists lists nothing of it.
@@ -317,6 +328,7 @@ TEST_F(TagNotesTest, WhatAHeaderHoldsBeyondTheLibrarysStringsIsListed)
     // Where the file is cut in the second check, and what it then lists.
     std::string cutBefore;
     std::size_t othersBefore;
+    std::vector<std::string> repeated = {};
   };
   const SRow rows[] = {
       {"picture.flac",
@@ -324,21 +336,25 @@ TEST_F(TagNotesTest, WhatAHeaderHoldsBeyondTheLibrarysStringsIsListed)
              {6, PictureBlock()}}),
        SF_FORMAT_FLAC,
        1,
-       3,
-       {"another ARTIST", "ALBUMARTIST", "REPLAYGAIN_TRACK_GAIN"},
+       2,
+       {"ALBUMARTIST", "REPLAYGAIN_TRACK_GAIN"},
        {},
        "REPLAYGAIN",
-       2},
-      // The library reads none of an ID3v2 tag before a FLAC stream.
+       1,
+       {"ARTIST 2 0"}},
+      // The library reads none of an ID3v2 tag before a FLAC stream: the host reads its frames
+      // after the stream's comments, which stand over them.
       {"id3.flac",
-       Id3Tag(3, {{"TIT2", Text("T")}}) + Flac({{4, Comments({"TITLE=T", "DISCNUMBER=1"})}}),
+       Id3Tag(3, {{"TIT2", Text("T")}, {"TPE1", Text("A")}, {"TPE2", Text("AA")}}) +
+           Flac({{4, Comments({"TITLE=T", "DISCNUMBER=1"})}}),
        SF_FORMAT_FLAC,
        0,
        2,
-       {"TIT2", "DISCNUMBER"},
+       {"DISCNUMBER", "TPE2"},
        {},
        "DISCNUMBER",
-       1},
+       1,
+       {"TITLE 2 0 own"}},
       {"picture.ogg",
        Vorbis({"TITLE=Ti\0tle"s, "METADATA_BLOCK_PICTURE=AAAA", "software=s", "ENCODER=e", "DISCNUMBER=1"}),
        SF_FORMAT_OGG,
@@ -353,11 +369,12 @@ TEST_F(TagNotesTest, WhatAHeaderHoldsBeyondTheLibrarysStringsIsListed)
        Opus({"SOFTWARE=s", "ENCODER=e", "ARTIST=One", "ARTIST=Two\0Three"s}),
        SF_FORMAT_OGG,
        0,
-       2,
-       {"SOFTWARE", "another ARTIST"},
+       1,
+       {"SOFTWARE"},
        {SF_STR_ARTIST},
        "ARTIST=One",
-       1},
+       1,
+       {"ARTIST 2 1"}},
       {"picture.mp3",
        Mp3(Id3Tag(3, {{"TIT2", Text("T")},
                       {"TPE2", Text("AA")},
@@ -371,11 +388,12 @@ TEST_F(TagNotesTest, WhatAHeaderHoldsBeyondTheLibrarysStringsIsListed)
                       {"TENC", Text("e")}})),
        SF_FORMAT_MPEG,
        1,
-       6,
+       5,
        {"TPE2", "REPLAYGAIN_TRACK_GAIN", "TPOS", "USLT", "TSRC"},
        {},
        "APIC",
-       1},
+       1,
+       {"TENC 2 1"}},
       // Version 4 separates values with NUL, of which the library reads the first. A comment
       // without a description stands over one with.
       {"v4.mp3",
@@ -385,11 +403,12 @@ TEST_F(TagNotesTest, WhatAHeaderHoldsBeyondTheLibrarysStringsIsListed)
                       {"TIT2", bom + "T\0\0\0i\0"s}})),
        SF_FORMAT_MPEG,
        0,
-       1,
-       {"another COMM"},
+       0,
+       {},
        {SF_STR_TITLE, SF_STR_ARTIST, SF_STR_COMMENT},
        "COMM",
-       0},
+       0,
+       {"COMM 2 0"}},
       {"v2.mp3",
        Mp3(Id3Tag(2, {{"TT2", Text("T")}, {"TP2", Text("AA")}, {"PIC", "\0PNG\x03\0xyz"s}})),
        SF_FORMAT_MPEG,
@@ -429,11 +448,12 @@ TEST_F(TagNotesTest, WhatAHeaderHoldsBeyondTheLibrarysStringsIsListed)
        Wav({{"INAM", "Ti\0tle\0"s}, {"IART", "Art\0\0"s}, {"ICMT", "c1"}, {"ICMT", "c\0 2"s}}),
        SF_FORMAT_WAV,
        0,
-       1,
-       {"another ICMT"},
+       0,
+       {},
        {SF_STR_TITLE, SF_STR_COMMENT},
        "ICMT",
-       0},
+       0,
+       {"ICMT 2 1"}},
       {"nul.aiff",
        Aiff({{"NAME", "Ti\0tle"s}, {"AUTH", "Art\0\0"s}, {"ANNO", "an\0no"s}, {"(c) ", "co\0py"s}}),
        SF_FORMAT_AIFF,
@@ -443,6 +463,16 @@ TEST_F(TagNotesTest, WhatAHeaderHoldsBeyondTheLibrarysStringsIsListed)
        {SF_STR_TITLE, SF_STR_COMMENT},
        "ANNO",
        0},
+      {"two-names.aiff",
+       Aiff({{"NAME", "First"}, {"NAME", "Second"}}),
+       SF_FORMAT_AIFF,
+       0,
+       0,
+       {},
+       {},
+       "Second",
+       0,
+       {"NAME 2 1"}},
   };
   for (const SRow& row : rows)
   {
@@ -458,6 +488,7 @@ TEST_F(TagNotesTest, WhatAHeaderHoldsBeyondTheLibrarysStringsIsListed)
     std::vector<int> cut = whole.cutAtNul;
     std::sort(cut.begin(), cut.end());
     EXPECT_EQ(cut, row.cutAtNul);
+    EXPECT_EQ(Repeated(whole), row.repeated);
     // Of another type's reading, nothing.
     EXPECT_TRUE(
         InventoryOf(File(row.name), row.bytes.size(), row.format == SF_FORMAT_WAV ? SF_FORMAT_AIFF : SF_FORMAT_WAV)
@@ -493,9 +524,11 @@ TEST_F(TagNotesTest, WhatIsNotCarriedIsSaidInTheNoteOnTheTags)
             {6, PictureBlock()}}),
        "out.flac",
        {},
-       "the picture and the tags another ARTIST, ALBUMARTIST and REPLAYGAIN_TRACK_GAIN left out (the host carries no "
-       "pictures, and no tags but " +
-           kinds},
+       "the picture and the tags ALBUMARTIST and REPLAYGAIN_TRACK_GAIN left out (the host carries no pictures, and no "
+       "tags but " +
+           kinds +
+           "; the last of its 2 ARTIST tags left out (the host carries one artist: the first, as the audio "
+           "library reads it)"},
       // The output holds what it is given; the input's fields that the host does not carry are
       // the host's to name, not the output's, and a NUL-cut text it does not hold is not named.
       {"au.flac",
@@ -530,9 +563,25 @@ TEST_F(TagNotesTest, WhatIsNotCarriedIsSaidInTheNoteOnTheTags)
                                     "1"s)}})),
        "out.ogg",
        {},
-       "the picture and the tags TPE2, TPOS, USLT, TSRC, another TPE1 and 1 more left out (the host carries no "
+       "the picture and the tags TPE2, TPOS, USLT, TSRC and REPLAYGAIN_TRACK_PEAK left out (the host carries no "
        "pictures, and no tags but " +
-           kinds},
+           kinds +
+           "; the first of its 2 TPE1 tags left out (the host carries one artist: the last, as the audio library "
+           "reads it)"},
+      // Which of a kind given twice is kept, and why.
+      {"two-names.aiff",
+       Aiff({{"NAME", "First"}, {"NAME", "Cover"}}),
+       "out.wav",
+       {},
+       "the first of its 2 NAME tags left out (the host carries one title: the last, as the audio library reads it)"},
+      // An ID3v2 tag before a FLAC stream gives what the stream's own comments do not.
+      {"id3.flac",
+       Id3Tag(4, {{"TIT2", Text("Tagged")}, {"TPE1", Text("Id3 artist")}, {"TALB", Text("Id3 album")}}) +
+           Flac({{4, Comments({"TITLE=Cover"})}}),
+       "out.flac",
+       {},
+       "the TIT2 of its ID3v2 tag left out (the host carries one title: the FLAC stream's own TITLE, which stands "
+       "over the tag's)"},
       {"nul.opus",
        Opus({"TITLE=Ti\0tle"s, "ARTIST=An artist"}),
        "out.flac",
@@ -586,6 +635,11 @@ TEST_F(TagNotesTest, WhatIsNotCarriedIsSaidInTheNoteOnTheTags)
     ASSERT_NE(output, nullptr);
     const char* title = sf_get_string(output, SF_STR_TITLE);
     EXPECT_STREQ(title, std::string(row.name).compare(0, 4, "nul.") == 0 ? "Ti" : "Cover");
+    if (std::string(row.name) == "id3.flac")
+    {
+      EXPECT_STREQ(sf_get_string(output, SF_STR_ARTIST), "Id3 artist");
+      EXPECT_STREQ(sf_get_string(output, SF_STR_ALBUM), "Id3 album");
+    }
     sf_close(output);
   }
 }

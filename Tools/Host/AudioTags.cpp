@@ -1,11 +1,15 @@
 #include "AudioTags.h"
 
 #include "InputText.h"
+#include "Input/DecoderRoom.h"
+#include "Input/MpegStream.h"
+#include "Input/SourceViews.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <new>
 
 namespace WavelornHost {
 
@@ -151,6 +155,85 @@ std::string NotCarried(const STagInventory& inventory)
   return pictures + " and " + others + " left out (the host carries no pictures, and no tags but the " + kinds + ")";
 }
 
+// Where the tag stands among count of its kind: "first", "last", "third".
+std::string Ordinal(std::size_t index, std::size_t count)
+{
+  static const char* const kWords[] = {"first", "second", "third", "fourth", "fifth"};
+  if (index + 1 == count)
+    return "last";
+  return index < std::size(kWords) ? kWords[index] : "number " + std::to_string(index + 1);
+}
+
+// What of a kind given more than once is not carried, and which is: "the first of its 2 NAME
+// tags left out (the host carries one title: the last, as the audio library reads it)".
+std::string RepeatedWords(const SRepeatedTag& tag)
+{
+  const std::string kind = KindName(tag.kind);
+  const bool same =
+      std::all_of(tag.names.begin(), tag.names.end(), [&tag](const std::string& name) { return name == tag.keptName; });
+  std::string left;
+  if (same && tag.count == 2)
+    left = "the " + Ordinal(tag.kept == 0 ? 1 : 0, 2) + " of its 2 " + tag.keptName + " tags";
+  else if (same)
+    left = std::to_string(tag.count - 1) + " of its " + std::to_string(tag.count) + " " + tag.keptName + " tags";
+  else if (tag.ownOverId3)
+  {
+    // The frames left are the tag's, the stream's comments read first.
+    std::vector<std::string> frames;
+    for (std::size_t n = 0; n < tag.names.size(); ++n)
+      if (tag.names[n] != tag.keptName && std::find(frames.begin(), frames.end(), tag.names[n]) == frames.end())
+        frames.push_back(tag.names[n]);
+    left = "the ";
+    for (std::size_t n = 0; n < frames.size(); ++n)
+      left += std::string(n == 0 ? "" : n + 1 == frames.size() ? " and " : ", ") + frames[n];
+    left += " of its ID3v2 tag";
+  }
+  else
+  {
+    std::vector<std::string> lost;
+    for (std::size_t n = 0; n < tag.names.size(); ++n)
+      if (n != tag.kept)
+        lost.push_back(tag.names[n]);
+    const std::size_t more = tag.count - 1 - lost.size();
+    left = "its ";
+    for (std::size_t n = 0; n < lost.size(); ++n)
+      left += std::string(n == 0 ? "" : n + 1 == lost.size() && more == 0 ? " and " : ", ") + lost[n];
+    if (more > 0)
+      left += " and " + std::to_string(more) + " more";
+  }
+  if (tag.ownOverId3)
+    return left + " left out (the host carries one " + kind + ": the FLAC stream's own " + tag.keptName +
+           ", which stands over the tag's)";
+  const std::string kept = same ? "the " + Ordinal(tag.kept, tag.count) : "its " + tag.keptName;
+  return left + " left out (the host carries one " + kind + ": " + kept + ", as the audio library reads it)";
+}
+
+// The strings the audio library reads of an ID3v2 tag of tagBytes at the start of fd, as it reads
+// an MP3's: shown the tag before a few frames of silence (MPEG-1 layer III, 128 kbit/s at 44.1 kHz).
+std::vector<std::pair<int, std::string>> ReadId3Strings(int fd, std::uint64_t tagBytes)
+{
+  constexpr std::uint64_t kFrameBytes = 417;
+  constexpr std::uint64_t kFrames = 8;
+  CSourceFile view(fd, tagBytes);
+  view.EndAt(tagBytes, kFrames * kFrameBytes);
+  for (std::uint64_t n = 0; n < kFrames; ++n)
+    view.AddField(tagBytes + n * kFrameBytes, std::string("\xFF\xFB\x90\x00", 4));
+  // Short of memory the tag would be left out without a word, where a run with it carries it.
+  EnsureDecoderRoom(fd, tagBytes);
+  SF_INFO info{};
+  SNDFILE* file = sf_open_virtual(&view.io, SFM_READ, &info, &view);
+  std::vector<std::pair<int, std::string>> strings;
+  if (file == nullptr && std::strstr(sf_strerror(nullptr), "malloc") != nullptr)
+    throw std::bad_alloc();
+  if (file == nullptr)
+    return strings;
+  for (const int kind : kKinds)
+    if (const char* text = sf_get_string(file, kind); text != nullptr && *text != '\0')
+      strings.emplace_back(kind, text);
+  sf_close(file);
+  return strings;
+}
+
 // "AIFF" of "an AIFF file".
 std::string ShortName(std::string type)
 {
@@ -196,8 +279,16 @@ CAudioTags CAudioTags::Read(SNDFILE* file, int fd, std::uint64_t length)
     if (const char* text = sf_get_string(file, kind); text != nullptr && *text != '\0')
       tags.Set(kind, text);
   SF_INFO info{};
-  if (fd >= 0 && sf_command(file, SFC_GET_CURRENT_SF_INFO, &info, sizeof info) == 0)
-    tags.m_inventory = ReadTagInventory(fd, length, info.format);
+  if (fd < 0 || sf_command(file, SFC_GET_CURRENT_SF_INFO, &info, sizeof info) != 0)
+    return tags;
+  tags.m_inventory = ReadTagInventory(fd, length, info.format);
+  // The library reads none of an ID3v2 tag before a FLAC stream: its kinds that the stream's own
+  // comments do not give are read as an MP3's.
+  if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
+    if (const std::uint64_t id3 = Id3TagBytes(fd, 0, length); id3 > 0)
+      for (const auto& [kind, text] : ReadId3Strings(fd, id3))
+        if (std::none_of(tags.m_tags.begin(), tags.m_tags.end(), [kind](const auto& tag) { return tag.first == kind; }))
+          tags.m_tags.emplace_back(kind, text);
   return tags;
 }
 
@@ -296,6 +387,8 @@ CAudioTags CAudioTags::FittedTo(int format, std::string& note, std::string* notC
     parts.push_back(Listed(nulCut) + " cut at a NUL byte (the audio library reads no text past one)");
   if (const std::string others = NotCarried(m_inventory); !others.empty())
     parts.push_back(others);
+  for (const SRepeatedTag& tag : m_inventory.repeated)
+    parts.push_back(RepeatedWords(tag));
   notCarried->clear();
   for (const std::string& part : parts)
     *notCarried += (notCarried->empty() ? "" : "; ") + part;

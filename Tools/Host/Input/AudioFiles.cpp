@@ -829,8 +829,12 @@ int CFileSource::ReadFrames(float* const* channels, int count)
   // which does not count a damaged first page of audio.
   if (frames < (ogg ? asked : count) && !m_failed)
     EndedEarly();
-  // The library ends a FLAC stream cut inside its first frame as one of no frames.
+  // The library ends a FLAC stream cut inside its first frame as one of no frames, and an Ogg
+  // stream whose pages place no packet it decodes.
   if (m_read == 0 && m_damage.GetKind() == EDamage::kCut && (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
+    return NothingDecodes();
+  if (m_read == 0 && ogg && m_ended && m_damage.GetKind() != EDamage::kNone &&
+      (m_chain == nullptr || !m_chain->HasNext()))
     return NothingDecodes();
   return static_cast<int>(frames);
 }
@@ -1123,6 +1127,10 @@ void CFileSource::FindOggDamage()
   if (known == m_oggPages.end())
     known = m_oggPages.emplace(from, ReadOggPages(m_fd, end, from)).first;
   const SOggPages& pages = known->second;
+  // Whole pages that count samples of which not one decodes place packets the decoder cannot
+  // read (their lacing miscounted).
+  if (pages.damage == EDamage::kNone && m_chain == nullptr && m_read == 0 && pages.granuleBefore > pages.preSkip)
+    m_damage.Note(EDamage::kDamaged, 0);
   if (pages.damage == EDamage::kNone)
     return;
   if (pages.damage == EDamage::kCut)

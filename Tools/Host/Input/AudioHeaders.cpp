@@ -184,9 +184,10 @@ void CheckSampleSize(int fd, off_t at, std::uint32_t size, SDeclaredFormat& form
                      (channels == 1 ? " channel" : " channels") + " at " + std::to_string(rate) + " Hz";
 }
 
-// Whether little-endian chunks of printable names run from at exactly to the file's end (its
-// last pad byte may be missing). A few at the most: those a writer puts after its audio.
-bool IsChunkChainToEnd(int fd, std::uint64_t at, const unsigned char* header, std::uint64_t fileSize)
+// Whether chunks of printable names, their sizes little-endian (big-endian where big), run from
+// at exactly to the file's end (its last pad byte may be missing). A few at the most: those a
+// writer puts after its audio.
+bool IsChunkChainToEnd(int fd, std::uint64_t at, const unsigned char* header, std::uint64_t fileSize, bool big)
 {
   unsigned char bytes[8];
   std::memcpy(bytes, header, 8);
@@ -194,7 +195,7 @@ bool IsChunkChainToEnd(int fd, std::uint64_t at, const unsigned char* header, st
   {
     if (!IsChunkName(bytes))
       return false;
-    const std::uint32_t size = LittleEndian(bytes + 4, 4);
+    const std::uint64_t size = big ? BigEndian(bytes + 4) : LittleEndian(bytes + 4, 4);
     const std::uint64_t next = at + 8 + size + (size & 1);
     if (next == fileSize || next == fileSize + 1)
       return true;
@@ -210,7 +211,7 @@ bool IsChunkChainToEnd(int fd, std::uint64_t at, const unsigned char* header, st
 // past one, from which chunks of printable names run exactly to the file's end; the file's end
 // where there is none. Where those chunks start goes into chunks.
 std::uint64_t OpenAudioEnd(int fd, std::uint64_t start, std::uint64_t fileSize, std::uint32_t align,
-                           std::uint64_t& chunks)
+                           std::uint64_t& chunks, bool big = false)
 {
   constexpr std::uint64_t kTailSearch = std::uint64_t{16} << 20;
   constexpr std::size_t kBlock = 65536;
@@ -232,7 +233,7 @@ std::uint64_t OpenAudioEnd(int fd, std::uint64_t start, std::uint64_t fileSize, 
       const std::uint64_t audio = from + n - start;
       // An odd number of bytes of audio, padded to an even one before the next chunk.
       const bool padded = audio % 2 == 0 && audio > 0 && step > 1 && (audio - 1) % step == 0;
-      if ((audio % step != 0 && !padded) || !IsChunkChainToEnd(fd, from + n, bytes + n, fileSize))
+      if ((audio % step != 0 && !padded) || !IsChunkChainToEnd(fd, from + n, bytes + n, fileSize, big))
         continue;
       chunks = from + n;
       return padded ? chunks - 1 : chunks;
@@ -406,6 +407,72 @@ bool ReadWave64Format(int fd, SDeclaredFormat& format)
   return found;
 }
 
+// The bytes of what the COMM chunk counts of an AIFF or AIFF-C file, whose body starts at at:
+// a frame of samples of a fixed size (uncompressed, floats, u-law or A-law), or IMA ADPCM's
+// packet, of packetFrames frames; 0 for others.
+std::uint32_t AiffFrameBytes(int fd, off_t at, std::uint32_t size, const unsigned char* comm, bool compressed,
+                             std::uint32_t& packetFrames)
+{
+  packetFrames = 1;
+  const auto channels = static_cast<std::uint32_t>(BigEndian(comm, 2));
+  const auto sample = static_cast<std::uint32_t>((BigEndian(comm + 6, 2) + 7) / 8);
+  unsigned char kind[4] = {'N', 'O', 'N', 'E'};
+  if (compressed && (size < 22 || ::pread(fd, kind, 4, at + 18) != 4))
+    return 0;
+  const auto is = [&kind](const char* name) { return std::memcmp(kind, name, 4) == 0; };
+  if (is("NONE") || is("twos") || is("sowt") || is("raw ") || is("in24") || is("in32"))
+    return sample * channels;
+  if (is("fl32") || is("FL32"))
+    return 4 * channels;
+  if (is("fl64") || is("FL64"))
+    return 8 * channels;
+  if (is("ulaw") || is("ULAW") || is("alaw") || is("ALAW"))
+    return channels;
+  if (is("ima4"))
+  {
+    packetFrames = 64;
+    return 34 * channels;
+  }
+  return 0;
+}
+
+// An SSND chunk at at whose size leaves no room for audio where audio follows it, from a writer
+// that never went back to the size: the audio runs up to the chunks of printable names that end
+// the file, or to its end, no further than the frames the COMM chunk counts, and the library is
+// shown the size of that. Where those chunks start, where the header goes on; at's end where
+// nothing follows.
+std::uint64_t NoteOpenSsnd(int fd, off_t at, std::uint32_t size, std::uint32_t frameBytes, std::uint32_t packetFrames,
+                           SDeclaredFormat& format)
+{
+  const std::uint64_t end = static_cast<std::uint64_t>(at) + 8 + size + (size & 1);
+  unsigned char field[4];
+  if (frameBytes == 0 || format.audio != EAudioChunk::kWhole || format.fileSize <= format.audioStart ||
+      ::pread(fd, field, 4, at + 8) != 4)
+    return end;
+  const std::uint64_t offset = BigEndian(field);
+  std::uint64_t chunks = format.fileSize;
+  const std::uint64_t open = OpenAudioEnd(fd, format.audioStart, format.fileSize, frameBytes, chunks, true);
+  const std::uint64_t counted = format.audioStart + offset + format.commFrames * frameBytes;
+  const std::uint64_t audioEnd = std::min(open, counted);
+  if (audioEnd <= format.audioStart + offset || audioEnd - format.audioStart > 0xFFFFFFFFu - 8)
+    return end;
+  format.audioBytes = audioEnd - format.audioStart;
+  format.audio = EAudioChunk::kUnsized;
+  format.sizeMissing = true;
+  format.mendedFields.emplace_back(
+      static_cast<std::uint64_t>(at) + 4,
+      std::string{static_cast<char>((format.audioBytes + 8) >> 24), static_cast<char>((format.audioBytes + 8) >> 16),
+                  static_cast<char>((format.audioBytes + 8) >> 8), static_cast<char>(format.audioBytes + 8)});
+  const std::uint64_t held = (format.audioBytes - offset) / frameBytes * packetFrames;
+  const std::string comm = std::to_string(format.commFrames * packetFrames) + " frames its COMM chunk counts";
+  NoteMended(format, "gives its SSND chunk a size of " + std::to_string(size) +
+                         " bytes, which holds no audio (a recording not finished?); " +
+                         (held < format.commFrames * packetFrames ? "the file holds " + std::to_string(held) +
+                                                                        " of the " + comm + " after it, which are read"
+                                                                  : "the " + comm + ", which follow it, are read"));
+  return std::max(chunks, audioEnd);
+}
+
 // The COMM chunk of an AIFF or AIFF-C file: the channels, the frames, the sample size, the rate;
 // and where its SSND chunk starts.
 bool ReadAiffFormat(int fd, SDeclaredFormat& format)
@@ -413,12 +480,17 @@ bool ReadAiffFormat(int fd, SDeclaredFormat& format)
   off_t at = 12;
   unsigned char bytes[18];
   bool found = false;
+  std::uint32_t frameBytes = 0;
+  std::uint32_t packetFrames = 1;
+  unsigned char kind[4] = {};
+  const bool compressed = ::pread(fd, kind, 4, 8) == 4 && std::memcmp(kind, "AIFC", 4) == 0;
   for (int chunk = 0; chunk < 64 && (!found || format.audio == EAudioChunk::kUnknown || IsPastAudio(format, found));
        ++chunk)
   {
     if (EndsAt(format, at, ::pread(fd, bytes, 8, at), 8))
       break;
     const std::uint32_t size = BigEndian(bytes + 4);
+    std::uint64_t next = static_cast<std::uint64_t>(at) + 8 + size + (size & 1);
     if (IsPastAudio(format, found))
       NoteSpare(format, bytes, static_cast<std::uint64_t>(at), 8, size, true);
     else if (std::memcmp(bytes, "COMM", 4) == 0)
@@ -429,6 +501,7 @@ bool ReadAiffFormat(int fd, SDeclaredFormat& format)
       format.channels = static_cast<int>(BigEndian(bytes, 2));
       format.commFrames = BigEndian(bytes + 2);
       format.rate = ExtendedFloat(bytes + 8);
+      frameBytes = AiffFrameBytes(fd, at + 8, size, bytes, compressed, packetFrames);
       format.formatAfterAudio = format.audio != EAudioChunk::kUnknown;
       found = true;
     }
@@ -439,14 +512,35 @@ bool ReadAiffFormat(int fd, SDeclaredFormat& format)
       if (format.audioBytes > 0 && format.fileSize > format.audioStart && ::pread(fd, bytes, 4, at + 8) == 4 &&
           BigEndian(bytes) > format.audioBytes)
         format.refusal = "its SSND offset points past its audio";
+      if (size <= 8 && found)
+        next = NoteOpenSsnd(fd, at, size, frameBytes, packetFrames, format);
     }
     else if (std::memcmp(bytes, "FVER", 4) != 0)
     {
       NoteSpare(format, bytes, static_cast<std::uint64_t>(at), 8, size, true);
     }
-    at += 8 + static_cast<off_t>(size) + (size & 1);
+    at = static_cast<off_t>(next);
   }
   return found;
+}
+
+// Whether CAF chunks of printable names run from at exactly to the file's end, the last perhaps
+// of a size of -1 (which runs to it).
+bool IsCafChainToEnd(int fd, std::uint64_t at, std::uint64_t fileSize)
+{
+  unsigned char bytes[12];
+  for (int chunk = 0; chunk < 64 && at + 12 <= fileSize; ++chunk)
+  {
+    if (::pread(fd, bytes, 12, static_cast<off_t>(at)) != 12 || !IsChunkName(bytes))
+      return false;
+    const std::uint64_t size = BigEndian(bytes + 4, 8);
+    if (size == ~std::uint64_t{0} || size == fileSize - (at + 12))
+      return true;
+    if (size > fileSize - (at + 12))
+      return false;
+    at += 12 + size;
+  }
+  return false;
 }
 
 // The 'desc' chunk of a CAF file: the rate as a double, the format, its flags, the bytes per
@@ -482,6 +576,18 @@ bool ReadCafFormat(int fd, SDeclaredFormat& format)
       format.cafSizeAt = static_cast<std::uint64_t>(at) + 4;
       if (size == ~std::uint64_t{0} && format.audio == EAudioChunk::kWhole)
         format.audio = EAudioChunk::kUnsized;
+      // A size with no room for audio, where audio and no chunks follow: a writer that never went
+      // back to it. Read as one of -1.
+      if (found && size <= 4 && format.audio == EAudioChunk::kWhole && format.fileSize > format.audioStart &&
+          !IsCafChainToEnd(fd, format.audioStart, format.fileSize))
+      {
+        format.audio = EAudioChunk::kUnsized;
+        format.sizeMissing = true;
+        NoteMended(format, "gives its data chunk a size of " + std::to_string(size) + " bytes, " +
+                               (size < 4 ? "less than its edit count" : "which holds no audio") +
+                               " (a recording not finished?); the audio up to the file's end is read");
+        break;
+      }
     }
     else if (std::memcmp(bytes, "kuki", 4) != 0 && std::memcmp(bytes, "pakt", 4) != 0 &&
              std::memcmp(bytes, "chan", 4) != 0)
@@ -587,7 +693,8 @@ bool IsCafSizeOpenOrPastEnd(const SDeclaredFormat& format)
 
 std::uint64_t ShownLength(const SDeclaredFormat& format)
 {
-  if (IsWaveSizeOpen(format) && !format.formatAfterAudio)
+  if ((IsWaveSizeOpen(format) || (format.sizeMissing && format.container == SF_FORMAT_AIFF)) &&
+      !format.formatAfterAudio)
     return format.audioStart + format.audioBytes;
   if (format.audio != EAudioChunk::kWhole || format.audioBytes == 0 || format.formatAfterAudio)
     return format.fileSize;

@@ -63,6 +63,9 @@ struct SDeclaredFormat
   std::uint64_t dataSizeAt = 0;
   // The frames an AIFF file's COMM chunk counts.
   std::uint64_t commFrames = 0;
+  // The audio's chunk (AIFF's SSND, CAF's data) gives it a size too small to hold any where
+  // audio follows: a writer that never went back to it. The audio is read as of no size.
+  bool sizeMissing = false;
   // The chunks before the audio's that its decoding has no need of (tags, cue points, padding).
   std::vector<SHeaderChunk> spare;
   // The chunks after the audio's (of a WAVE, AIFF or CAF file whose audio ends inside it).
@@ -105,7 +108,8 @@ bool IsCafSizeOpenOrPastEnd(const SDeclaredFormat& format);
 // after it (a chunk, a file joined on) is read as audio. The whole file where the header gives
 // the audio no size (0, from a writer that could not go back to it, or one left open), or
 // tells the format only after the audio; for a WAVE file, where the chunks that end the file
-// after audio of no size start (see IsWaveSizeOpen).
+// after audio of no size start (see IsWaveSizeOpen), and for an AIFF file whose SSND chunk gives
+// its audio no room, where that audio ends (see SDeclaredFormat::sizeMissing).
 std::uint64_t ShownLength(const SDeclaredFormat& format);
 
 // A WAVE file whose data chunk gives its audio no size: 0 (a recorder that ended before it went

@@ -1,6 +1,7 @@
 #include "FlacMetadata.h"
 
 #include "ByteOrder.h"
+#include "MpegStream.h"
 
 #include <unistd.h>
 
@@ -56,8 +57,9 @@ bool ReadFlacMetadata(int fd, std::uint64_t at, std::uint64_t length, SFlacMetad
 
 std::string FlacStartFault(int fd, std::uint64_t length)
 {
+  // Some taggers put an ID3v2 tag before the stream, which the library looks past.
   SFlacMetadata metadata;
-  if (!ReadFlacMetadata(fd, 0, length, metadata))
+  if (!ReadFlacMetadata(fd, Id3TagBytes(fd, 0, length), length, metadata))
     return {};
   if (metadata.damaged)
     return "its metadata is damaged";

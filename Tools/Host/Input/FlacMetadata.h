@@ -24,9 +24,10 @@ struct SFlacMetadata
 // where no magic is there.
 bool ReadFlacMetadata(int fd, std::uint64_t at, std::uint64_t length, SFlacMetadata& metadata);
 
-// Why the FLAC file of length bytes at fd has no audio to read where its stream information
-// counts frames: its metadata is cut short or damaged, or it ends where its first frame would
-// start. "" for a whole one, or a file of another type.
+// Why the FLAC file of length bytes at fd (its stream after an ID3v2 tag, where one leads) has no
+// audio to read where its stream information counts frames: its metadata is cut short or
+// damaged, or it ends where its first frame would start. "" for a whole one, or a file of
+// another type.
 std::string FlacStartFault(int fd, std::uint64_t length);
 
 } // namespace WavelornHost

@@ -170,39 +170,50 @@ public:
 
   // A tag of kind, which the library keeps the first of, or the last where lastWins. Of the last,
   // one that is preferred (an ID3 comment without a description) stands over those that are not.
-  // The one it does not keep is named.
-  void Offer(int kind, const std::string& name, bool cutAtNul, bool lastWins, bool preferred = true)
+  // One from an ID3v2 tag before a FLAC stream (fromId3) stands over none of the stream's own.
+  void Offer(int kind, const std::string& name, bool cutAtNul, bool lastWins, bool preferred = true,
+             bool fromId3 = false)
   {
     SSlot& slot = m_slots[static_cast<std::size_t>(kind) % m_slots.size()];
-    const bool kept = slot.count++ == 0 || (lastWins && (preferred || !slot.preferred));
-    if (slot.count > 1)
-    {
-      const std::string& lost = kept ? slot.name : name;
-      AddOther(lost == (kept ? name : slot.name) ? "another " + lost : lost);
-    }
+    const bool kept = slot.count++ == 0 || (lastWins && (preferred || !slot.preferred) && !(fromId3 && slot.own));
+    if (slot.names.size() < kMostNamedTags)
+      slot.names.push_back(Printable(name));
+    slot.id3 = slot.id3 || fromId3;
     if (kept)
     {
-      slot.name = name;
+      slot.kept = slot.count - 1;
+      slot.keptName = Printable(name);
       slot.cutAtNul = cutAtNul;
       slot.preferred = preferred;
+      slot.own = !fromId3;
     }
   }
 
   STagInventory Take()
   {
     for (std::size_t kind = 0; kind < m_slots.size(); ++kind)
-      if (m_slots[kind].cutAtNul)
+    {
+      SSlot& slot = m_slots[kind];
+      if (slot.cutAtNul)
         m_inventory.cutAtNul.push_back(static_cast<int>(kind));
+      if (slot.count > 1)
+        m_inventory.repeated.push_back({static_cast<int>(kind), slot.count, std::move(slot.names), slot.kept,
+                                        std::move(slot.keptName), slot.own && slot.id3});
+    }
     return std::move(m_inventory);
   }
 
 private:
   struct SSlot
   {
-    int count = 0;
-    std::string name;
+    std::size_t count = 0;
+    std::vector<std::string> names;
+    std::size_t kept = 0;
+    std::string keptName;
     bool cutAtNul = false;
     bool preferred = false;
+    bool own = false; // the one kept is no frame of an ID3v2 tag before a FLAC stream
+    bool id3 = false; // such a frame was offered
   };
 
   STagInventory m_inventory;
@@ -351,9 +362,9 @@ std::string FrameOfVersion3(const std::string& id)
   return id;
 }
 
-// The frames of the ID3v2 tag at at, of size bytes in all; where read, as the MPEG decoder reads
-// it, of the kinds the library keeps.
-void ReadId3(int fd, std::uint64_t at, std::uint64_t size, bool read, CInventory& inventory)
+// The frames of the ID3v2 tag at at, of size bytes in all, as the MPEG decoder reads it, of the
+// kinds the library keeps; before a FLAC stream (beforeFlac), under the stream's own comments.
+void ReadId3(int fd, std::uint64_t at, std::uint64_t size, bool beforeFlac, CInventory& inventory)
 {
   unsigned char header[10];
   if (size < sizeof header || ::pread(fd, header, sizeof header, static_cast<off_t>(at)) != sizeof header)
@@ -405,7 +416,7 @@ void ReadId3(int fd, std::uint64_t at, std::uint64_t size, bool read, CInventory
     const bool unsynchronised = version == 4 && ((format & 0x02) != 0 || (flags & 0x80) != 0);
     if (version == 2)
       id = FrameOfVersion3(id);
-    const int kind = read ? FrameKind(id) : 0;
+    const int kind = FrameKind(id);
     unsigned char encoding = 0;
     const bool text = plain && before < left && reader.SkipTo(reader.GetPosition() + before) && reader.Next(encoding);
     left -= text ? before + 1 : left;
@@ -422,10 +433,11 @@ void ReadId3(int fd, std::uint64_t at, std::uint64_t size, bool read, CInventory
         left -= 3;
         described = ReadToNul(reader, left, width, unsynchronised) > 0;
       }
-      inventory.Offer(kind, id, text && GoesOnPastNul(reader, left, width, unsynchronised), true, !described);
+      inventory.Offer(kind, id, text && GoesOnPastNul(reader, left, width, unsynchronised), true, !described,
+                      beforeFlac);
     }
     else if (kind != 0)
-      inventory.Offer(kind, id, text && GoesOnPastNul(reader, left, width, unsynchronised), true);
+      inventory.Offer(kind, id, text && GoesOnPastNul(reader, left, width, unsynchronised), true, true, beforeFlac);
     // A length in milliseconds, as the encoder counted it: no tag of the audio either.
     else if (id != "TLEN")
     {
@@ -538,17 +550,18 @@ STagInventory ReadTagInventory(int fd, std::uint64_t length, int format)
   switch (format & SF_FORMAT_TYPEMASK)
   {
   case SF_FORMAT_FLAC: {
-    // The library looks past an ID3v2 tag for any type, and reads none of it.
+    // The library looks past an ID3v2 tag for any type, and reads none of it: the host reads it
+    // after the stream's own comments.
     const std::uint64_t id3 = Id3TagBytes(fd, 0, length);
-    ReadId3(fd, 0, id3, false, inventory);
     ReadFlac(fd, id3, length, inventory);
+    ReadId3(fd, 0, id3, true, inventory);
     break;
   }
   case SF_FORMAT_OGG:
     ReadOgg(fd, length, inventory);
     break;
   case SF_FORMAT_MPEG:
-    ReadId3(fd, 0, Id3TagBytes(fd, 0, length), true, inventory);
+    ReadId3(fd, 0, Id3TagBytes(fd, 0, length), false, inventory);
     break;
   case SF_FORMAT_WAV:
   case SF_FORMAT_WAVEX:
