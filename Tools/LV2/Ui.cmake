@@ -10,5 +10,7 @@ target_include_directories(wavelorn_lv2_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} $
 # The instance is reached through its virtual calls only: none of its code is linked here.
 target_link_libraries(wavelorn_lv2_ui PRIVATE zentu_platform_x11 zentu_platform_rtas
   PkgConfig::LV2)
-# Only the descriptor is seen from outside: the code of the libraries linked in stays its own.
-target_link_options(wavelorn_lv2_ui PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
+# Only the descriptor is seen from outside: the code of the libraries linked in stays its own, and
+# nothing the process loads binds to it, so that a host can unload it.
+target_link_options(wavelorn_lv2_ui PRIVATE -Wl,--exclude-libs,ALL -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/UiExports.map)
+set_property(TARGET wavelorn_lv2_ui APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/UiExports.map)
