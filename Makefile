@@ -1,12 +1,14 @@
-# Entry points: make test (what CI runs; its tests include the layer check), make demo, make sanitize,
-# make tsan, make bench, make fuzz.
+# Entry points: make test (what CI runs; its tests include the layer check), make demo, make install,
+# make sanitize, make tsan, make bench, make fuzz.
 JOBS ?= $(shell nproc)
 CMAKE_GEN = -G Ninja
 SAN_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all
 FUZZ_FLAGS = -fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer
 FUZZ_TIME ?= 30
 
-.PHONY: test demo build build-demo configure deps sanitize tsan bench fuzz clean
+PREFIX ?= /usr/local
+
+.PHONY: test demo build build-demo configure deps install sanitize tsan bench fuzz clean
 
 deps:
 	scripts/install-deps
@@ -23,6 +25,11 @@ build-demo: configure
 
 test: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
+
+# The host program with what it loads, and the LV2 bundle in $(PREFIX)/lib/lv2 (DESTDIR stages it).
+install: configure
+	cmake --build build -j $(JOBS) --target wavelorn_host wavelorn_lv2_bundle
+	DESTDIR=$(DESTDIR) cmake --install build --prefix $(PREFIX)
 
 DEMO_DIR = $(CURDIR)/build/demo
 

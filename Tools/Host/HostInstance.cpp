@@ -42,19 +42,24 @@ std::string Trim(const std::string& text)
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// The control value of step k of n, as the library spreads steps over the 32-bit range.
-std::int32_t StepValue(std::int32_t k, std::int32_t n)
-{
-  const double c = std::floor(static_cast<double>(k) / (n - 1) * 4294967295.0 - 2147483648.0 + 0.5);
-  return static_cast<std::int32_t>(std::min(c, 2147483647.0));
-}
-
 SFicPlugInChunk* AsChunk(std::vector<unsigned char>& bytes)
 {
   return reinterpret_cast<SFicPlugInChunk*>(bytes.data());
 }
 
 } // namespace
+
+std::int32_t StepValue(std::int32_t k, std::int32_t n)
+{
+  const double c = std::floor(static_cast<double>(k) / (n - 1) * 4294967295.0 - 2147483648.0 + 0.5);
+  return static_cast<std::int32_t>(std::min(c, 2147483647.0));
+}
+
+std::int32_t NearestStep(std::int32_t value, std::int32_t n)
+{
+  const double position = (static_cast<double>(value) + 2147483648.0) / 4294967295.0 * (n - 1);
+  return static_cast<std::int32_t>(std::floor(position + 0.5));
+}
 
 CHostInstance::~CHostInstance()
 {
@@ -89,6 +94,10 @@ bool CHostInstance::Create(const CEffectType& type, int sampleRate, std::string&
   }
   if (CEffectMIDIOtherBufferedNode* input = InputNode())
     input->SetPorts(1, 0);
+  // Known here, not from each change's name: the plug-in sets controls on the audio thread.
+  m_isOutput.assign(static_cast<std::size_t>(m_process->GetNumControls()) + 1, false);
+  for (std::int32_t i = 1; i <= m_process->GetNumControls(); ++i)
+    m_isOutput[static_cast<std::size_t>(i)] = GetControlName(i).rfind("OUT:", 0) == 0;
   return true;
 }
 
@@ -220,10 +229,7 @@ bool CHostInstance::ParseValue(std::int32_t index, const std::string& text, std:
   }
   value = read;
   if (stepped)
-  {
-    const double position = (static_cast<double>(read) + 2147483648.0) / 4294967295.0 * (steps - 1);
-    value = StepValue(static_cast<std::int32_t>(std::floor(position + 0.5)), steps);
-  }
+    value = StepValue(NearestStep(read, steps), steps);
   if (note != nullptr && (outside || value != read))
     *note = GetControlName(index) + ": " + Shown(Trim(text)) +
             (outside ? " is outside the range" : " lies between steps") + "; set to " + GetValueText(index, value);
@@ -247,9 +253,11 @@ bool CHostInstance::IsTouched(std::int32_t index) const
   return control != nullptr && control->IsTouched();
 }
 
-std::string CHostInstance::ListTexts(std::int32_t index) const
+std::vector<std::string> CHostInstance::GetValueTexts(std::int32_t index) const
 {
   const CPluginControl* control = m_process->GetControl(index);
+  if (control == nullptr)
+    return {};
   const std::int32_t steps = control->GetNumSteps();
   const bool stepped = steps >= 2 && steps <= kMaxListedTexts && !control->IsContinuous();
   // A continuous control's texts are listed only when they are a few words, not numbers.
@@ -260,12 +268,18 @@ std::string CHostInstance::ListTexts(std::int32_t index) const
     const std::string text = Trim(GetValueText(index, StepValue(k, points)));
     double number = 0.0;
     if (!stepped && (text.empty() || ReadNumber(text, number)))
-      return "";
+      return {};
     if (std::find(texts.begin(), texts.end(), text) == texts.end())
       texts.push_back(text);
     if (texts.size() > static_cast<std::size_t>(kMaxListedTexts))
-      return "";
+      return {};
   }
+  return texts;
+}
+
+std::string CHostInstance::ListTexts(std::int32_t index) const
+{
+  const std::vector<std::string> texts = GetValueTexts(index);
   std::string list;
   for (const std::string& text : texts)
     list += (list.empty() ? "" : ", ") + text;
@@ -321,8 +335,10 @@ std::vector<MIDIPacket> CHostInstance::TakeMIDIOutput()
 
 void CHostInstance::OnControlValueSet(std::int32_t index, std::int32_t value)
 {
-  const bool output = GetControlName(index).rfind("OUT:", 0) == 0;
-  if (IsTouched(index) || output)
+  const bool output = index > 0 && static_cast<std::size_t>(index) < m_isOutput.size()
+                         ? m_isOutput[static_cast<std::size_t>(index)]
+                         : GetControlName(index).rfind("OUT:", 0) == 0;
+  if (m_recording && (IsTouched(index) || output))
     m_recorded.push_back({m_frames, index, value});
   if (!output)
     m_setByPlugin.fetch_add(1, std::memory_order_relaxed);

@@ -25,6 +25,11 @@ struct SAutomationPoint
   std::int32_t value;
 };
 
+// The control value of step k of n, as the library spreads steps over the 32-bit range.
+std::int32_t StepValue(std::int32_t k, std::int32_t n);
+// The step of n nearest to a control value.
+std::int32_t NearestStep(std::int32_t value, std::int32_t n);
+
 using MIDIPacket = std::array<unsigned char, CEffectMIDIRTASBufferedOutputNode::kPacketSize>;
 
 class CHostInstance : private IControlHost
@@ -60,8 +65,13 @@ public:
   // Name, value and kind of every control, one per line, with the texts that name its values
   // when they are a few words.
   std::string DescribeControls() const;
+  // The texts that name a control's values, each once in the order of its range, when they are a
+  // few words (stepped controls' own, or a continuous control's that are no numbers); else none.
+  std::vector<std::string> GetValueTexts(std::int32_t index) const;
   // Points written while their control was touched, and output controls' values.
   const std::vector<SAutomationPoint>& GetRecordedAutomation() const { return m_recorded; }
+  // Off: no points are kept (a host that records its own automation, whose sessions have no end).
+  void SetRecording(bool recording) { m_recording = recording; }
   // Called whenever the plug-in itself sets a control other than an output control (its editor,
   // a MIDI controller), on the thread that sets it.
   using ControlListener = std::function<void(std::int32_t index, std::int32_t value)>;
@@ -114,6 +124,9 @@ private:
   std::int64_t m_queuedMIDI = 0;
   std::atomic<std::int64_t> m_setByPlugin{0};
   std::vector<SAutomationPoint> m_recorded;
+  bool m_recording = true;
+  // Per control (from 1): whether it is an output control, known once its controls are made.
+  std::vector<bool> m_isOutput;
   ControlListener m_listener;
   MessageListener m_messageListener;
 };

@@ -18,6 +18,7 @@
 #include "PluginModule.h"
 #include "Progress.h"
 #include "StateFile.h"
+#include "StateRestore.h"
 
 #include "Platform/Win32/User32Input.h"
 
@@ -515,18 +516,15 @@ void RestoreState(CHostInstance& instance, const std::string& path, std::ostream
   std::string error;
   if (!ReadStateFile(path, stored, isFileError, error))
     throw CHostError(kExitFile, error);
-  std::vector<unsigned char> before;
-  instance.SaveState(before);
-  if (!instance.LoadState(stored, error))
+  std::string skipped;
+  const ERestored restored = WavelornHost::RestoreState(instance, stored, skipped, error);
+  if (restored == ERestored::kFailed)
     throw CHostError(kExitFile, Quote(path) + ": " + error);
-  if (instance.CompareState(stored))
+  if (restored == ERestored::kWhole)
     return;
-  std::vector<unsigned char> after;
-  instance.SaveState(after);
-  if (after == before)
+  if (restored == ERestored::kRefused)
     throw CHostError(kExitFile, "the plug-in refused the state in " + Quote(path) +
                                     " (damaged, or not one of its states); nothing was restored");
-  const std::string skipped = DescribeSkipped(stored, after, 8);
   err << "wavelorn-host: warning: the plug-in did not take all of " << Quote(path)
       << " (damaged or from another version); not restored as stored: " << skipped << "\n";
 }

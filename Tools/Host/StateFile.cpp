@@ -307,7 +307,12 @@ bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, b
   if (!ReadInputFile(path, kMaxStateFileBytes, bytes, error))
     return false;
   isFileError = false;
-  const std::string prefix = "the state file " + Quote(path) + " ";
+  return ReadStateChunk(std::move(bytes), "the state file " + Quote(path), chunk, error);
+}
+
+bool ReadStateChunk(std::string bytes, const std::string& name, std::vector<unsigned char>& chunk, std::string& error)
+{
+  const std::string prefix = name + " ";
   if (bytes.empty())
   {
     error = prefix + "is empty";

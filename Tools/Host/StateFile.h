@@ -24,6 +24,10 @@ constexpr int kMaxStateDepth = 64;
 // kMaxStateAttributes attributes, elements nested more than kMaxStateDepth levels deep.
 bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, bool& isFileError, std::string& error);
 
+// The same checks of a state held in memory (a host's saved session); name begins the messages
+// ("the state file 'x'").
+bool ReadStateChunk(std::string bytes, const std::string& name, std::vector<unsigned char>& chunk, std::string& error);
+
 // The values (leaf elements, "Preset/param3 = 75") of the stored chunk that the saved chunk does
 // not hold as they were stored, at most limit of them and then how many more.
 std::string DescribeSkipped(const std::vector<unsigned char>& stored, const std::vector<unsigned char>& saved,

@@ -1,29 +1,364 @@
 #include "Lv2Instance.h"
 
+#include "PluginUris.h"
+#include "StateFile.h"
+#include "StateRestore.h"
+
+#include <lv2/atom/util.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/midi/midi.h>
+#include <lv2/options/options.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
 namespace WavelornLV2 {
 
-CLv2Instance::~CLv2Instance() = default;
+using WavelornHost::CHostInstance;
 
-WavelornHost::CHostInstance& CLv2Instance::GetHost()
-{
-  return m_host;
-}
+namespace {
 
-int CLv2Instance::PortOfControl(std::int32_t) const
+// The host's largest block, when its options tell it.
+int MaxBlockOf(const LV2_Feature* const* features, LV2_URID_Map* map)
 {
-  return -1;
-}
-
-float CLv2Instance::PortValue(std::int32_t, std::int32_t) const
-{
-  return 0.0f;
-}
-
-std::int32_t CLv2Instance::ControlValue(std::int32_t, float) const
-{
+  if (map == nullptr)
+    return 0;
+  const LV2_URID maxBlock = map->map(map->handle, LV2_BUF_SIZE__maxBlockLength);
+  const LV2_URID intType = map->map(map->handle, LV2_ATOM__Int);
+  for (const LV2_Feature* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
+  {
+    if (std::strcmp((*feature)->URI, LV2_OPTIONS__options) != 0 || (*feature)->data == nullptr)
+      continue;
+    for (auto* option = static_cast<const LV2_Options_Option*>((*feature)->data); option->key != 0; ++option)
+      if (option->key == maxBlock && option->type == intType && option->size == sizeof(std::int32_t) &&
+          option->value != nullptr)
+        return *static_cast<const std::int32_t*>(option->value);
+  }
   return 0;
 }
 
-void CLv2Instance::SetEditorListener(EditorListener) {}
+LV2_URID_Map* MapOf(const LV2_Feature* const* features)
+{
+  for (const LV2_Feature* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
+    if (std::strcmp((*feature)->URI, LV2_URID__map) == 0)
+      return static_cast<LV2_URID_Map*>((*feature)->data);
+  return nullptr;
+}
+
+} // namespace
+
+CLv2Instance* CLv2Instance::Create(int channels, double rate, const LV2_Feature* const* features)
+{
+  const CHostLog log(features);
+  try
+  {
+    std::string error;
+    CSharedModule* module = CSharedModule::Acquire(error);
+    if (module == nullptr)
+    {
+      log.Error(error);
+      return nullptr;
+    }
+    std::unique_ptr<CLv2Instance> instance(new CLv2Instance(module, features));
+    if (!(rate >= 1.0 && rate <= 2147483647.0))
+    {
+      log.Error("cannot run at a sample rate of " + std::to_string(rate) + " Hz");
+      return nullptr;
+    }
+    const int maxBlock = MaxBlockOf(features, instance->m_map);
+    const int copyFrames = maxBlock > 0 ? maxBlock : kDefaultCopyFrames;
+    if (!instance->Make(channels, static_cast<int>(std::lround(rate)), copyFrames, error))
+    {
+      log.Error(error);
+      return nullptr;
+    }
+    return instance.release();
+  }
+  catch (const std::bad_alloc&)
+  {
+    log.Error("not enough memory for an instance");
+    return nullptr;
+  }
+  catch (const std::exception& failure)
+  {
+    log.Error(std::string("cannot make an instance: ") + failure.what());
+    return nullptr;
+  }
+}
+
+CLv2Instance::CLv2Instance(CSharedModule* module, const LV2_Feature* const* features)
+  : m_module(module), m_log(features), m_map(MapOf(features))
+{
+}
+
+CLv2Instance::~CLv2Instance()
+{
+  SetEditorListener(nullptr);
+  if (m_host != nullptr)
+  {
+    const std::lock_guard<std::mutex> guard(m_module->GetLock());
+    m_host.reset();
+  }
+}
+
+bool CLv2Instance::Make(int channels, int rate, int copyFrames, std::string& error)
+{
+  // A host without a map (lv2apply) sends no MIDI and keeps no state.
+  if (m_map != nullptr)
+  {
+    m_midiEvent = m_map->map(m_map->handle, LV2_MIDI__MidiEvent);
+    m_chunkType = m_map->map(m_map->handle, LV2_ATOM__Chunk);
+    m_stateKey = m_map->map(m_map->handle, kStateUri);
+  }
+
+  WavelornHost::CPluginModule& module = m_module->Get();
+  const int type = module.FindType(channels, channels);
+  if (type < 0)
+  {
+    error = "the module has no effect type of " + std::to_string(channels) + " in, " + std::to_string(channels) +
+            " out";
+    return false;
+  }
+  // The plug-in's notes go to the host's log from its first one, made while it initialises.
+  m_host = std::make_unique<CHostInstance>();
+  m_host->SetRecording(false);
+  m_host->SetMessageListener([this](const char* text) { m_log.Note(text); });
+  m_host->SetControlListener([this](std::int32_t control, std::int32_t value) { OnPluginSet(control, value); });
+  {
+    const std::lock_guard<std::mutex> guard(m_module->GetLock());
+    if (!m_host->Create(*module.GetType(type), rate, error))
+      return false;
+  }
+  if (!m_ports.Describe(*m_host, error))
+    return false;
+
+  m_layout = {m_ports.GetCount(), m_host->GetInputs(), m_host->GetOutputs()};
+  m_controlPorts.assign(static_cast<std::size_t>(m_layout.controls), nullptr);
+  m_seen.assign(static_cast<std::size_t>(m_layout.controls), 0.0f);
+  NotePortsSeen();
+  m_audioIn.assign(static_cast<std::size_t>(m_layout.inputs), nullptr);
+  m_audioOut.assign(static_cast<std::size_t>(m_layout.outputs), nullptr);
+  m_blockIn.assign(static_cast<std::size_t>(m_layout.inputs), nullptr);
+  m_blockOut.assign(static_cast<std::size_t>(m_layout.outputs), nullptr);
+  m_copyFrames = copyFrames;
+  m_copies.assign(static_cast<std::size_t>(m_layout.inputs), std::vector<float>(static_cast<std::size_t>(copyFrames)));
+  return true;
+}
+
+WavelornHost::CHostInstance& CLv2Instance::GetHost()
+{
+  return *m_host;
+}
+
+int CLv2Instance::PortOfControl(std::int32_t control) const
+{
+  return control >= 1 && control <= m_ports.GetCount() ? static_cast<int>(control - 1) : -1;
+}
+
+float CLv2Instance::PortValue(std::int32_t control, std::int32_t value) const
+{
+  const int port = PortOfControl(control);
+  return port >= 0 ? m_ports.PortValue(port, value) : 0.0f;
+}
+
+std::int32_t CLv2Instance::ControlValue(std::int32_t control, float portValue) const
+{
+  const int port = PortOfControl(control);
+  return port >= 0 ? m_ports.ControlValue(*m_host, port, portValue) : 0;
+}
+
+void CLv2Instance::SetEditorListener(EditorListener listener)
+{
+  SListener* next = listener ? new SListener{std::move(listener)} : nullptr;
+  SListener* previous = m_listener.exchange(next);
+  // A call that read the previous listener may still be running on the audio thread.
+  while (m_calling.load() != 0)
+    std::this_thread::yield();
+  delete previous;
+}
+
+void CLv2Instance::OnPluginSet(std::int32_t control, std::int32_t value)
+{
+  m_calling.fetch_add(1);
+  if (SListener* listener = m_listener.load())
+    listener->call(control, value);
+  m_calling.fetch_sub(1);
+}
+
+void CLv2Instance::ConnectPort(std::uint32_t port, void* data)
+{
+  const int at = static_cast<int>(port);
+  if (at < m_layout.controls)
+    m_controlPorts[port] = static_cast<const float*>(data);
+  else if (at == m_layout.Midi())
+    m_midiPort = static_cast<const LV2_Atom_Sequence*>(data);
+  else if (at < m_layout.AudioOut(0))
+    m_audioIn[static_cast<std::size_t>(at - m_layout.AudioIn(0))] = static_cast<const float*>(data);
+  else if (at < m_layout.Count())
+    m_audioOut[static_cast<std::size_t>(at - m_layout.AudioOut(0))] = static_cast<float*>(data);
+}
+
+void CLv2Instance::NotePortsSeen()
+{
+  // A port's value as it stands now is seen: only the host's next move of it sets the control.
+  for (int port = 0; port < m_layout.controls; ++port)
+  {
+    const float* value = m_controlPorts[static_cast<std::size_t>(port)];
+    m_seen[static_cast<std::size_t>(port)] =
+        value != nullptr ? *value : m_ports.PortValue(port, m_host->GetControlValue(m_ports.GetPort(port).control));
+  }
+}
+
+void CLv2Instance::ApplyPorts()
+{
+  for (int port = 0; port < m_layout.controls; ++port)
+  {
+    const float* value = m_controlPorts[static_cast<std::size_t>(port)];
+    float& seen = m_seen[static_cast<std::size_t>(port)];
+    // The plug-in's own changes (its editor, MIDI) stand until the host moves the port.
+    if (value == nullptr || std::isnan(*value) || *value == seen)
+      continue;
+    seen = *value;
+    const std::int32_t control = m_ports.GetPort(port).control;
+    // A port that shows what the control holds already (the plug-in's own change, echoed back by
+    // the host) is not set again: its float would round the control's value.
+    if (m_ports.PortValue(port, m_host->GetControlValue(control)) == *value)
+      continue;
+    m_host->SetControl(control, m_ports.ControlValue(*m_host, port, *value));
+  }
+}
+
+void CLv2Instance::QueueMIDI(std::uint32_t start, std::uint32_t count)
+{
+  if (m_midiPort == nullptr || m_midiEvent == 0 || m_midiPort->atom.size < sizeof(LV2_Atom_Sequence_Body))
+    return;
+  LV2_ATOM_SEQUENCE_FOREACH(m_midiPort, event)
+  {
+    if (event->body.type != m_midiEvent || event->body.size < 2)
+      continue;
+    const std::int64_t frame = event->time.frames;
+    if (frame >= static_cast<std::int64_t>(start) + count)
+      break;
+    if (frame < static_cast<std::int64_t>(start))
+      continue;
+    const auto* bytes = static_cast<const unsigned char*>(LV2_ATOM_BODY(&event->body));
+    // Channel messages only, as a MIDI file's controllers reach the host program.
+    if (bytes[0] < 0x80 || bytes[0] >= 0xF0)
+      continue;
+    const unsigned char data2 = event->body.size >= 3 ? bytes[2] : 0;
+    m_host->QueueMIDI(static_cast<std::int32_t>(frame - start), bytes[0], bytes[1], data2);
+  }
+}
+
+bool CLv2Instance::SharesMemory() const
+{
+  for (const float* input : m_audioIn)
+    for (const float* output : m_audioOut)
+      if (input != nullptr && input == output)
+        return true;
+  return false;
+}
+
+void CLv2Instance::Render(std::uint32_t start, std::uint32_t count, bool copyInputs)
+{
+  for (std::size_t channel = 0; channel < m_audioIn.size(); ++channel)
+  {
+    const float* input = m_audioIn[channel] != nullptr ? m_audioIn[channel] + start : nullptr;
+    if (copyInputs && input != nullptr)
+    {
+      std::copy(input, input + count, m_copies[channel].data());
+      input = m_copies[channel].data();
+    }
+    // The process only reads its inputs.
+    m_blockIn[channel] = const_cast<float*>(input);
+  }
+  for (std::size_t channel = 0; channel < m_audioOut.size(); ++channel)
+    m_blockOut[channel] = m_audioOut[channel] != nullptr ? m_audioOut[channel] + start : nullptr;
+  QueueMIDI(start, count);
+  m_host->Render(m_blockIn.data(), m_blockOut.data(), static_cast<int>(count));
+}
+
+void CLv2Instance::Run(std::uint32_t frames)
+{
+  ApplyPorts();
+  if (frames == 0)
+    return;
+  if (!SharesMemory())
+    return Render(0, frames, false);
+  // An output written where its input still waits to be read: the input is read from a copy.
+  const auto most = static_cast<std::uint32_t>(m_copyFrames);
+  for (std::uint32_t start = 0; start < frames; start += most)
+    Render(start, std::min(most, frames - start), true);
+}
+
+LV2_State_Status CLv2Instance::Save(LV2_State_Store_Function store, LV2_State_Handle handle)
+{
+  if (m_map == nullptr)
+  {
+    m_log.Error("the host gives no URID map (" LV2_URID__map "): the state cannot be saved");
+    return LV2_STATE_ERR_NO_FEATURE;
+  }
+  std::vector<unsigned char> chunk;
+  if (!m_host->SaveState(chunk))
+  {
+    m_log.Error("the plug-in gave no state to save");
+    return LV2_STATE_ERR_UNKNOWN;
+  }
+  return store(handle, m_stateKey, chunk.data(), chunk.size(), m_chunkType,
+               LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+}
+
+LV2_State_Status CLv2Instance::Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
+{
+  if (m_map == nullptr)
+  {
+    m_log.Error("the host gives no URID map (" LV2_URID__map "): the state cannot be restored");
+    return LV2_STATE_ERR_NO_FEATURE;
+  }
+  std::size_t size = 0;
+  std::uint32_t type = 0;
+  std::uint32_t flags = 0;
+  const void* data = retrieve(handle, m_stateKey, &size, &type, &flags);
+  // A preset holds only port values: the instance keeps the rest as it is.
+  if (data == nullptr)
+    return LV2_STATE_SUCCESS;
+  if (type != m_chunkType)
+  {
+    m_log.Error("the saved state of the plug-in is not a chunk of bytes; nothing was restored");
+    return LV2_STATE_ERR_BAD_TYPE;
+  }
+  std::vector<unsigned char> chunk;
+  std::string error;
+  if (!WavelornHost::ReadStateChunk(std::string(static_cast<const char*>(data), size), "the saved state", chunk,
+                                    error))
+  {
+    m_log.Error(error + "; nothing was restored");
+    return LV2_STATE_ERR_UNKNOWN;
+  }
+  std::string skipped;
+  switch (WavelornHost::RestoreState(*m_host, chunk, skipped, error))
+  {
+  case WavelornHost::ERestored::kWhole:
+    break;
+  case WavelornHost::ERestored::kInPart:
+    m_log.Warning("the plug-in did not take all of the saved state (damaged or from another version); not "
+                  "restored as stored: " +
+                  skipped);
+    break;
+  case WavelornHost::ERestored::kRefused:
+    m_log.Error("the plug-in refused the saved state (damaged, or not one of its states); nothing was restored");
+    return LV2_STATE_ERR_UNKNOWN;
+  case WavelornHost::ERestored::kFailed:
+    m_log.Error("the saved state: " + error);
+    return LV2_STATE_ERR_UNKNOWN;
+  }
+  NotePortsSeen();
+  return LV2_STATE_SUCCESS;
+}
 
 } // namespace WavelornLV2

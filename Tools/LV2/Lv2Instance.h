@@ -6,7 +6,15 @@
 // instance-access feature. The UI lives in a shared object of its own: what it calls here is
 // virtual, so that it runs this object's code through the instance, never a copy of it.
 
+#include "ControlPorts.h"
 #include "HostInstance.h"
+#include "HostLog.h"
+#include "SharedModule.h"
+
+#include <lv2/atom/atom.h>
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+#include <lv2/urid/urid.h>
 
 #include <atomic>
 #include <cstdint>
@@ -21,6 +29,10 @@ class CLv2Instance
 {
 public:
   using EditorListener = std::function<void(std::int32_t control, std::int32_t value)>;
+
+  // An instance of the module's type with these channels; null with a line on the host's log when
+  // none can be made.
+  static CLv2Instance* Create(int channels, double rate, const LV2_Feature* const* features);
 
   CLv2Instance(const CLv2Instance&) = delete;
   CLv2Instance& operator=(const CLv2Instance&) = delete;
@@ -41,10 +53,60 @@ public:
   // inside the listener.
   virtual void SetEditorListener(EditorListener listener);
 
-private:
-  CLv2Instance() = default;
+  // The LV2 plug-in's calls.
+  void ConnectPort(std::uint32_t port, void* data);
+  void Activate() {}
+  void Run(std::uint32_t frames);
+  void Deactivate() {}
+  LV2_State_Status Save(LV2_State_Store_Function store, LV2_State_Handle handle);
+  LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
-  WavelornHost::CHostInstance m_host;
+  const SPortLayout& GetLayout() const { return m_layout; }
+
+private:
+  // The most frames rendered at once when an output shares its memory with an input.
+  static constexpr int kDefaultCopyFrames = 8192;
+
+  struct SListener
+  {
+    EditorListener call;
+  };
+
+  CLv2Instance(CSharedModule* module, const LV2_Feature* const* features);
+  bool Make(int channels, int rate, int copyFrames, std::string& error);
+  void OnPluginSet(std::int32_t control, std::int32_t value);
+  // Control ports whose value moved since run() last looked, set as the host sets -p values.
+  void ApplyPorts();
+  // The MIDI events of the atom port timed within [start, start + count), queued at their offsets.
+  void QueueMIDI(std::uint32_t start, std::uint32_t count);
+  void Render(std::uint32_t start, std::uint32_t count, bool copyInputs);
+  bool SharesMemory() const;
+  void NotePortsSeen();
+
+  CModuleHold m_module;
+  CHostLog m_log;
+  std::unique_ptr<WavelornHost::CHostInstance> m_host;
+  CControlPorts m_ports;
+  SPortLayout m_layout;
+  LV2_URID_Map* m_map = nullptr;
+  LV2_URID m_midiEvent = 0;
+  LV2_URID m_chunkType = 0;
+  LV2_URID m_stateKey = 0;
+
+  std::vector<const float*> m_controlPorts;
+  std::vector<float> m_seen;
+  const LV2_Atom_Sequence* m_midiPort = nullptr;
+  std::vector<const float*> m_audioIn;
+  std::vector<float*> m_audioOut;
+  // The pointers handed to the process for one block, and copies of inputs that share memory with
+  // an output.
+  std::vector<float*> m_blockIn;
+  std::vector<float*> m_blockOut;
+  std::vector<std::vector<float>> m_copies;
+  int m_copyFrames = 0;
+
+  std::atomic<SListener*> m_listener{nullptr};
+  std::atomic<int> m_calling{0};
 };
 
 } // namespace WavelornLV2

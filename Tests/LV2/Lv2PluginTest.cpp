@@ -1,0 +1,771 @@
+// The build's LV2 bundle loaded with lilv, as an LV2 host loads it: its ports are the module's
+// controls, its audio is the host program's render bit for bit (blocks of every size, buffers
+// shared or apart, rates from 8 kHz to 384 kHz, control changes and MIDI), many instances run on
+// many threads, the state goes and comes back whole, and what cannot be restored or made is said
+// on the host's log.
+
+#include "Lv2Host.h"
+
+#include "HostInstance.h"
+#include "PluginModule.h"
+
+#include "Lv2Instance.h"
+
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <lv2/atom/forge.h>
+#include <lv2/midi/midi.h>
+#include <lv2/presets/presets.h>
+#include <lv2/state/state.h>
+#include <lv2/units/units.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using WavelornHost::CHostInstance;
+using WavelornHost::CPluginModule;
+using ZentuTest::CLv2Features;
+using ZentuTest::CLv2World;
+using ZentuTest::Lv2InstancePtr;
+
+constexpr const char* kStereo = "urn:ostrel:wavelorn#stereo";
+constexpr const char* kMono = "urn:ostrel:wavelorn#mono";
+
+using Planar = std::vector<std::vector<float>>;
+
+// A tone, a quieter one and noise in turns, with stretches of silence.
+Planar Signal(int channels, std::size_t frames, int rate)
+{
+  Planar signal(static_cast<std::size_t>(channels), std::vector<float>(frames));
+  std::uint32_t seed = 12345;
+  for (std::size_t n = 0; n < frames; ++n)
+  {
+    seed = seed * 1664525u + 1013904223u;
+    const double t = static_cast<double>(n) / rate;
+    const bool silent = (n / 1500) % 4 == 3;
+    for (int c = 0; c < channels; ++c)
+    {
+      const double tone = std::sin(2.0 * M_PI * (220.0 + 110.0 * c) * t) * 0.6;
+      const double noise = (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 0.2;
+      signal[static_cast<std::size_t>(c)][n] = silent ? 0.0f : static_cast<float>(tone + noise);
+    }
+  }
+  return signal;
+}
+
+// A change before the block of that number: the port's value, and the text -p gives the host.
+struct SChange
+{
+  std::size_t block;
+  const char* symbol;
+  float port;
+  const char* name;
+  const char* text;
+};
+
+// The host program's road: the module loaded from the build folder, an instance driven as
+// HostSession drives it.
+class CHostRender
+{
+public:
+  explicit CHostRender(CPluginModule& module, int channels, int rate)
+  {
+    std::string error;
+    m_ok = m_instance.Create(*module.GetType(module.FindType(channels, channels)), rate, error);
+    EXPECT_TRUE(m_ok) << error;
+  }
+
+  Planar Render(const Planar& signal, const std::vector<int>& blocks, const std::vector<SChange>& changes)
+  {
+    const std::size_t frames = signal[0].size();
+    Planar out(signal.size(), std::vector<float>(frames, 0.0f));
+    std::size_t at = 0;
+    for (std::size_t b = 0; at < frames; ++b)
+    {
+      for (const SChange& change : changes)
+        if (change.block == b)
+        {
+          const std::int32_t control = m_instance.FindControl(change.name);
+          std::int32_t value = 0;
+          EXPECT_TRUE(m_instance.ParseValue(control, change.text, value)) << change.name;
+          m_instance.SetControl(control, value);
+        }
+      const int count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(blocks[b % blocks.size()]),
+                                                                frames - at));
+      // The host renders no empty block.
+      if (count == 0)
+        continue;
+      std::vector<float*> in;
+      std::vector<float*> outs;
+      for (std::size_t c = 0; c < signal.size(); ++c)
+      {
+        in.push_back(const_cast<float*>(signal[c].data()) + at);
+        outs.push_back(out[c].data() + at);
+      }
+      m_instance.Render(in.data(), outs.data(), count);
+      at += static_cast<std::size_t>(count);
+    }
+    return out;
+  }
+  CHostInstance& Get() { return m_instance; }
+
+private:
+  CHostInstance m_instance;
+  bool m_ok = false;
+};
+
+// One instance of a plug-in of the bundle, its control ports at their defaults.
+class CLv2Render
+{
+public:
+  CLv2Render(const CLv2World& world, const char* uri, CLv2Features& features, double rate)
+    : m_plugin(world.Plugin(uri))
+  {
+    if (m_plugin == nullptr)
+    {
+      ADD_FAILURE() << uri << " is not in the bundle";
+      return;
+    }
+    m_instance.reset(lilv_plugin_instantiate(m_plugin, rate, features.Get()));
+    if (m_instance == nullptr)
+    {
+      ADD_FAILURE() << "no instance: " << features.Log();
+      return;
+    }
+    const std::uint32_t ports = lilv_plugin_get_num_ports(m_plugin);
+    m_values.assign(ports, 0.0f);
+    std::vector<float> defaults(ports, 0.0f);
+    lilv_plugin_get_port_ranges_float(m_plugin, nullptr, nullptr, defaults.data());
+    LilvNode* control = lilv_new_uri(world.Get(), LV2_CORE__ControlPort);
+    LilvNode* audio = lilv_new_uri(world.Get(), LV2_CORE__AudioPort);
+    LilvNode* input = lilv_new_uri(world.Get(), LV2_CORE__InputPort);
+    for (std::uint32_t p = 0; p < ports; ++p)
+    {
+      const LilvPort* port = lilv_plugin_get_port_by_index(m_plugin, p);
+      const std::string symbol = lilv_node_as_string(lilv_port_get_symbol(m_plugin, port));
+      if (lilv_port_is_a(m_plugin, port, control))
+      {
+        m_values[p] = defaults[p];
+        m_symbols[symbol] = p;
+        lilv_instance_connect_port(m_instance.get(), p, &m_values[p]);
+      }
+      else if (lilv_port_is_a(m_plugin, port, audio))
+        (lilv_port_is_a(m_plugin, port, input) ? m_inputs : m_outputs).push_back(p);
+      else
+        m_midi = p;
+    }
+    lilv_node_free(input);
+    lilv_node_free(audio);
+    lilv_node_free(control);
+    lilv_instance_activate(m_instance.get());
+  }
+  ~CLv2Render()
+  {
+    if (m_instance != nullptr)
+      lilv_instance_deactivate(m_instance.get());
+  }
+
+  bool IsMade() const { return m_instance != nullptr; }
+  LilvInstance* Get() const { return m_instance.get(); }
+  const LilvPlugin* Plugin() const { return m_plugin; }
+  WavelornLV2::CLv2Instance& Handle() const
+  {
+    return *static_cast<WavelornLV2::CLv2Instance*>(lilv_instance_get_handle(m_instance.get()));
+  }
+  void Set(const char* symbol, float value) { m_values[m_symbols.at(symbol)] = value; }
+  std::uint32_t MidiPort() const { return m_midi; }
+
+  // The signal in blocks; inPlace: each output is the memory its input is read from.
+  Planar Render(const Planar& signal, const std::vector<int>& blocks, const std::vector<SChange>& changes,
+                bool inPlace)
+  {
+    const std::size_t frames = signal[0].size();
+    Planar out = inPlace ? signal : Planar(signal.size(), std::vector<float>(frames, 0.0f));
+    std::size_t at = 0;
+    for (std::size_t b = 0; at < frames; ++b)
+    {
+      for (const SChange& change : changes)
+        if (change.block == b)
+          Set(change.symbol, change.port);
+      const auto count = static_cast<std::uint32_t>(
+          std::min<std::size_t>(static_cast<std::size_t>(blocks[b % blocks.size()]), frames - at));
+      for (std::size_t c = 0; c < signal.size(); ++c)
+      {
+        lilv_instance_connect_port(m_instance.get(), m_inputs[c],
+                                   inPlace ? out[c].data() + at : const_cast<float*>(signal[c].data()) + at);
+        lilv_instance_connect_port(m_instance.get(), m_outputs[c], out[c].data() + at);
+      }
+      lilv_instance_run(m_instance.get(), count);
+      at += count;
+    }
+    return out;
+  }
+
+private:
+  const LilvPlugin* m_plugin;
+  Lv2InstancePtr m_instance;
+  std::vector<float> m_values;
+  std::map<std::string, std::uint32_t> m_symbols;
+  std::vector<std::uint32_t> m_inputs;
+  std::vector<std::uint32_t> m_outputs;
+  std::uint32_t m_midi = 0;
+};
+
+// Bit for bit: the first frame that differs, or -1.
+long FirstDifference(const Planar& a, const Planar& b)
+{
+  for (std::size_t c = 0; c < a.size(); ++c)
+    for (std::size_t n = 0; n < a[c].size(); ++n)
+      if (std::memcmp(&a[c][n], &b[c][n], sizeof(float)) != 0)
+        return static_cast<long>(n);
+  return -1;
+}
+
+class Lv2PluginTest : public ::testing::Test
+{
+protected:
+  static void SetUpTestSuite()
+  {
+    s_module = new CPluginModule();
+    ASSERT_TRUE(s_module->Load(WAVELORN_TEST_MODULE)) << s_module->GetError();
+  }
+  static void TearDownTestSuite()
+  {
+    delete s_module;
+    s_module = nullptr;
+  }
+
+  // The control values of both instances, one by one, and what their displays show.
+  static void ExpectSameInstances(CHostInstance& host, CHostInstance& plugin)
+  {
+    for (std::int32_t control = 1; control <= host.GetProcess().GetNumControls(); ++control)
+      EXPECT_EQ(host.GetControlValue(control), plugin.GetControlValue(control)) << host.GetControlName(control);
+    for (std::int32_t curve = 0; curve < host.GetProcess().GetDisplayCurveCount(); ++curve)
+    {
+      std::vector<float> hx(64), hy(64), px(64), py(64);
+      EXPECT_EQ(host.GetProcess().SampleDisplayCurve(curve, 64, hx.data(), hy.data()),
+                plugin.GetProcess().SampleDisplayCurve(curve, 64, px.data(), py.data()));
+      EXPECT_EQ(hy, py) << "curve " << curve;
+    }
+  }
+
+  static CPluginModule* s_module;
+  CLv2World m_world;
+  CLv2Features m_features;
+};
+
+CPluginModule* Lv2PluginTest::s_module = nullptr;
+
+// Every port is one of the module's controls as the host program lists them, with its range, its
+// default, its texts and its kind; then the MIDI input and the audio of each channel.
+TEST_F(Lv2PluginTest, PortsAreTheModulesControls)
+{
+  LilvWorld* world = m_world.Get();
+  LilvNode* toggled = lilv_new_uri(world, LV2_CORE__toggled);
+  LilvNode* enumeration = lilv_new_uri(world, LV2_CORE__enumeration);
+  LilvNode* integer = lilv_new_uri(world, LV2_CORE__integer);
+  LilvNode* optional = lilv_new_uri(world, LV2_CORE__connectionOptional);
+  LilvNode* midiEvent = lilv_new_uri(world, LV2_MIDI__MidiEvent);
+  LilvNode* unit = lilv_new_uri(world, LV2_UNITS__unit);
+  LilvNode* ms = lilv_new_uri(world, LV2_UNITS__ms);
+  LilvNode* state = lilv_new_uri(world, LV2_STATE__interface);
+  for (const int channels : {2, 1})
+  {
+    SCOPED_TRACE(channels);
+    const LilvPlugin* plugin = m_world.Plugin(channels == 2 ? kStereo : kMono);
+    ASSERT_NE(plugin, nullptr);
+    CHostRender reference(*s_module, channels, 48000);
+    CHostInstance& host = reference.Get();
+    const std::int32_t controls = host.GetProcess().GetNumControls();
+    ASSERT_EQ(controls, 7);
+    ASSERT_EQ(lilv_plugin_get_num_ports(plugin), static_cast<std::uint32_t>(controls + 1 + 2 * channels));
+    EXPECT_TRUE(lilv_plugin_has_extension_data(plugin, state));
+
+    LilvNode* name = lilv_plugin_get_name(plugin);
+    const std::string product = s_module->GetGroup().GetPlugInNames();
+    EXPECT_EQ(std::string(lilv_node_as_string(name)).rfind(product.substr(0, product.find('\n')), 0), 0u);
+    lilv_node_free(name);
+    LilvNode* author = lilv_plugin_get_author_name(plugin);
+    ASSERT_NE(author, nullptr);
+    const std::string maker = s_module->GetGroup().GetManufacturerNames();
+    EXPECT_EQ(lilv_node_as_string(author), maker.substr(0, maker.find('\n')));
+    lilv_node_free(author);
+
+    std::vector<float> min(static_cast<std::size_t>(controls + 1 + 2 * channels));
+    std::vector<float> max(min.size());
+    std::vector<float> def(min.size());
+    lilv_plugin_get_port_ranges_float(plugin, min.data(), max.data(), def.data());
+    for (std::int32_t control = 1; control <= controls; ++control)
+    {
+      const std::string controlName = host.GetControlName(control);
+      SCOPED_TRACE(controlName);
+      const auto index = static_cast<std::uint32_t>(control - 1);
+      const LilvPort* port = lilv_plugin_get_port_by_index(plugin, index);
+      LilvNode* portName = lilv_port_get_name(plugin, port);
+      EXPECT_EQ(lilv_node_as_string(portName), controlName);
+      lilv_node_free(portName);
+      const CPluginControl& module = *host.GetProcess().GetControl(control);
+      const std::vector<std::string> texts = host.GetValueTexts(control);
+      std::int32_t value = 0;
+      if (lilv_port_has_property(plugin, port, toggled))
+      {
+        EXPECT_EQ(module.GetNumSteps(), 2);
+        EXPECT_EQ(min[index], 0.0f);
+        EXPECT_EQ(max[index], 1.0f);
+        ASSERT_TRUE(host.ParseValue(control, def[index] != 0.0f ? "on" : "off", value));
+        EXPECT_EQ(value, module.GetDefaultValue());
+      }
+      else if (lilv_port_has_property(plugin, port, enumeration))
+      {
+        EXPECT_TRUE(lilv_port_has_property(plugin, port, integer));
+        EXPECT_FALSE(module.IsContinuous());
+        LilvScalePoints* points = lilv_port_get_scale_points(plugin, port);
+        ASSERT_EQ(lilv_scale_points_size(points), static_cast<unsigned>(module.GetNumSteps()));
+        LILV_FOREACH (scale_points, i, points)
+        {
+          const LilvScalePoint* point = lilv_scale_points_get(points, i);
+          const int step = static_cast<int>(lilv_node_as_float(lilv_scale_point_get_value(point)));
+          ASSERT_TRUE(step >= 0 && step < static_cast<int>(texts.size()));
+          EXPECT_EQ(lilv_node_as_string(lilv_scale_point_get_label(point)), texts[static_cast<std::size_t>(step)]);
+        }
+        lilv_scale_points_free(points);
+        ASSERT_TRUE(host.ParseValue(control, texts[static_cast<std::size_t>(def[index])], value));
+        EXPECT_EQ(value, module.GetDefaultValue());
+      }
+      else
+      {
+        // The parameter's own numbers: each end is where -p clamps, the default is the module's.
+        EXPECT_TRUE(module.IsContinuous());
+        for (const auto& [number, expected] : {std::pair<float, std::int32_t>{min[index], INT32_MIN},
+                                               {max[index], INT32_MAX}, {def[index], module.GetDefaultValue()}})
+        {
+          char text[32];
+          std::snprintf(text, sizeof text, "%.9g", static_cast<double>(number));
+          ASSERT_TRUE(host.ParseValue(control, text, value)) << text;
+          EXPECT_EQ(value, expected) << text;
+        }
+      }
+      if (controlName == "Delay")
+      {
+        LilvNodes* units = lilv_port_get_value(plugin, port, unit);
+        EXPECT_TRUE(units != nullptr && lilv_nodes_contains(units, ms));
+        lilv_nodes_free(units);
+      }
+    }
+    const LilvPort* midi = lilv_plugin_get_port_by_index(plugin, static_cast<std::uint32_t>(controls));
+    EXPECT_TRUE(lilv_port_has_property(plugin, midi, optional));
+    EXPECT_TRUE(lilv_port_supports_event(plugin, midi, midiEvent));
+  }
+  for (LilvNode* node : {toggled, enumeration, integer, optional, midiEvent, unit, ms, state})
+    lilv_node_free(node);
+}
+
+struct SRenderCase
+{
+  const char* label;
+  int channels;
+  int rate;
+  std::vector<int> blocks;
+  bool inPlace;
+};
+
+// The host program's render and the plug-in's, block for block, with the same changes.
+TEST_F(Lv2PluginTest, RendersAsTheHostProgramBitForBit)
+{
+  const std::vector<SChange> changes = {
+      {2, "view_mode", 2.0f, "View Mode", "Trigger"},     {3, "delay", 12.5f, "Delay", "12.5"},
+      {5, "trigger_value", -0.25f, "Trigger Value", "-0.25"}, {6, "trigger_direction", 1.0f, "Trigger Direction", "1"},
+      {7, "sync", 1.0f, "Sync", "on"},                     {9, "bypass", 1.0f, "Bypass", "on"},
+      {11, "bypass", 0.0f, "Bypass", "off"},               {12, "delay", 299.75f, "Delay", "299.75"},
+  };
+  const SRenderCase cases[] = {
+      {"512 apart", 2, 44100, {512}, false},
+      {"1 in place", 2, 44100, {1}, true},
+      {"odd", 1, 48000, {7, 333, 1}, false},
+      {"changing with empty runs", 2, 8000, {0, 17, 1, 64, 0, 4096, 255}, true},
+      {"mono in place", 1, 96000, {100, 3}, true},
+      {"high rate", 2, 384000, {2048, 4095}, false},
+      {"beyond the largest block", 2, 44100, {6000}, true},
+  };
+  for (const SRenderCase& test : cases)
+  {
+    SCOPED_TRACE(test.label);
+    const Planar signal = Signal(test.channels, 15000, test.rate);
+    CHostRender host(*s_module, test.channels, test.rate);
+    // The largest block of the host's options is 4096: longer runs in place go in pieces.
+    CLv2Render plugin(m_world, test.channels == 2 ? kStereo : kMono, m_features, test.rate);
+    ASSERT_TRUE(plugin.IsMade());
+    const Planar expected = host.Render(signal, test.blocks, changes);
+    const Planar rendered = plugin.Render(signal, test.blocks, changes, test.inPlace);
+    EXPECT_EQ(FirstDifference(expected, rendered), -1);
+    ExpectSameInstances(host.Get(), plugin.Handle().GetHost());
+  }
+  EXPECT_EQ(m_features.Log(), "");
+}
+
+// The plug-in's own change of a control (its editor, MIDI) stands while the host's port stays; a
+// port echoed back with the value the plug-in showed sets nothing.
+TEST_F(Lv2PluginTest, OwnChangesStandUntilTheHostMovesThePort)
+{
+  CLv2Render plugin(m_world, kStereo, m_features, 44100);
+  ASSERT_TRUE(plugin.IsMade());
+  WavelornLV2::CLv2Instance& instance = plugin.Handle();
+  CHostInstance& host = instance.GetHost();
+  const std::int32_t delay = host.FindControl("Delay");
+  ASSERT_EQ(instance.PortOfControl(delay), static_cast<int>(delay - 1));
+  EXPECT_EQ(instance.PortOfControl(0), -1);
+  EXPECT_EQ(instance.PortOfControl(99), -1);
+  std::vector<std::pair<std::int32_t, std::int32_t>> heard;
+  instance.SetEditorListener([&heard](std::int32_t control, std::int32_t value) { heard.emplace_back(control, value); });
+  const Planar signal = Signal(2, 2048, 44100);
+  plugin.Render(signal, {512}, {}, false);
+
+  std::int32_t own = 0;
+  ASSERT_TRUE(host.ParseValue(delay, "123.4", own));
+  host.GetProcess().SetControlValue(delay, own);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0], std::make_pair(delay, own));
+  plugin.Render(signal, {512}, {}, false);
+  EXPECT_EQ(host.GetControlValue(delay), own);
+  // The host echoes the port value the UI gave it.
+  plugin.Set("delay", instance.PortValue(delay, own));
+  plugin.Render(signal, {512}, {}, false);
+  EXPECT_EQ(host.GetControlValue(delay), own);
+  EXPECT_EQ(instance.ControlValue(delay, instance.PortValue(delay, own)), own);
+  plugin.Set("delay", 50.0f);
+  plugin.Render(signal, {512}, {}, false);
+  std::int32_t fifty = 0;
+  ASSERT_TRUE(host.ParseValue(delay, "50", fifty));
+  EXPECT_EQ(host.GetControlValue(delay), fifty);
+  instance.SetEditorListener(nullptr);
+  host.GetProcess().SetControlValue(delay, own);
+  EXPECT_EQ(heard.size(), 1u);
+}
+
+// Controller messages of the atom port reach the instance's MIDI input at their frames, as the
+// host program queues those of a MIDI file; other events pass by.
+TEST_F(Lv2PluginTest, MidiEventsAreQueuedAsTheHostQueuesThem)
+{
+  CLv2Render plugin(m_world, kStereo, m_features, 44100);
+  ASSERT_TRUE(plugin.IsMade());
+  alignas(8) std::uint8_t buffer[1024];
+  LV2_Atom_Forge forge;
+  lv2_atom_forge_init(&forge, m_features.GetMap());
+  lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
+  LV2_Atom_Forge_Frame frame;
+  lv2_atom_forge_sequence_head(&forge, &frame, 0);
+  const LV2_URID midi = m_features.Map(LV2_MIDI__MidiEvent);
+  const std::uint8_t events[][3] = {{0xB0, 7, 100}, {0xB3, 1, 5}, {0xF8, 0, 0}, {0xB0, 7, 20}};
+  const std::int64_t frames[] = {0, 100, 200, 511};
+  for (std::size_t e = 0; e < 4; ++e)
+  {
+    lv2_atom_forge_frame_time(&forge, frames[e]);
+    lv2_atom_forge_atom(&forge, 3, midi);
+    lv2_atom_forge_write(&forge, events[e], 3);
+  }
+  lv2_atom_forge_frame_time(&forge, 300);
+  lv2_atom_forge_int(&forge, 42);
+  lv2_atom_forge_pop(&forge, &frame);
+  lilv_instance_connect_port(plugin.Get(), plugin.MidiPort(), buffer);
+  plugin.Render(Signal(2, 512, 44100), {512}, {}, false);
+  EXPECT_EQ(plugin.Handle().GetHost().GetQueuedMIDI(), 3);
+}
+
+// Saved by one instance with lilv, written as text, read back and restored into another: the
+// other holds every value the first held.
+TEST_F(Lv2PluginTest, StateGoesThroughTextAndComesBackWhole)
+{
+  CLv2Render first(m_world, kStereo, m_features, 44100);
+  CLv2Render second(m_world, kStereo, m_features, 44100);
+  ASSERT_TRUE(first.IsMade() && second.IsMade());
+  const Planar signal = Signal(2, 1024, 44100);
+  first.Render(signal, {512}, {{0, "view_mode", 1.0f, "", ""}, {0, "delay", 77.5f, "", ""}}, false);
+  LilvState* saved = lilv_state_new_from_instance(first.Plugin(), first.Get(), m_features.GetMap(), nullptr, nullptr,
+                                                  nullptr, nullptr, nullptr, nullptr,
+                                                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, m_features.Get());
+  ASSERT_NE(saved, nullptr);
+  char* text = lilv_state_to_string(m_world.Get(), m_features.GetMap(), m_features.GetUnmap(), saved, "urn:test:state", nullptr);
+  ASSERT_NE(text, nullptr);
+  LilvState* read = lilv_state_new_from_string(m_world.Get(), m_features.GetMap(), text);
+  ASSERT_NE(read, nullptr);
+  lilv_state_restore(read, second.Get(), nullptr, nullptr, 0, m_features.Get());
+  std::vector<unsigned char> a;
+  std::vector<unsigned char> b;
+  ASSERT_TRUE(first.Handle().GetHost().SaveState(a));
+  ASSERT_TRUE(second.Handle().GetHost().SaveState(b));
+  EXPECT_EQ(a, b);
+  CHostInstance& restored = second.Handle().GetHost();
+  EXPECT_EQ(restored.GetValueText(restored.FindControl("View Mode"),
+                                  restored.GetControlValue(restored.FindControl("View Mode"))),
+            "Loop");
+  // The ports the host did not move leave the restored values alone.
+  second.Render(signal, {512}, {}, false);
+  std::vector<unsigned char> after;
+  ASSERT_TRUE(second.Handle().GetHost().SaveState(after));
+  EXPECT_EQ(after, a);
+  lilv_free(text);
+  lilv_state_free(read);
+  lilv_state_free(saved);
+  EXPECT_EQ(m_features.Log(), "");
+}
+
+// A store the test holds: one property.
+struct SStore
+{
+  std::uint32_t key = 0;
+  std::uint32_t type = 0;
+  std::vector<unsigned char> bytes;
+  bool present = true;
+
+  static LV2_State_Status Store(LV2_State_Handle handle, std::uint32_t key, const void* value, std::size_t size,
+                                std::uint32_t type, std::uint32_t)
+  {
+    auto* store = static_cast<SStore*>(handle);
+    store->key = key;
+    store->type = type;
+    store->bytes.assign(static_cast<const unsigned char*>(value), static_cast<const unsigned char*>(value) + size);
+    return LV2_STATE_SUCCESS;
+  }
+  static const void* Retrieve(LV2_State_Handle handle, std::uint32_t key, std::size_t* size, std::uint32_t* type,
+                              std::uint32_t* flags)
+  {
+    auto* store = static_cast<SStore*>(handle);
+    if (!store->present || key != store->key)
+      return nullptr;
+    *size = store->bytes.size();
+    *type = store->type;
+    *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+    return store->bytes.data();
+  }
+};
+
+// A state cut short, damaged or of another type is refused with a line on the log; one without
+// the plug-in's chunk (a preset's) restores nothing and says nothing. Either way the instance keeps
+// the values it had.
+TEST_F(Lv2PluginTest, DamagedStateIsRefusedAndTheInstanceKeepsItsValues)
+{
+  CLv2Render source(m_world, kStereo, m_features, 44100);
+  ASSERT_TRUE(source.IsMade());
+  const auto* interface = static_cast<const LV2_State_Interface*>(
+      lilv_instance_get_extension_data(source.Get(), LV2_STATE__interface));
+  ASSERT_NE(interface, nullptr);
+  SStore good;
+  ASSERT_EQ(interface->save(lilv_instance_get_handle(source.Get()), &SStore::Store, &good, 0, m_features.Get()),
+            LV2_STATE_SUCCESS);
+  ASSERT_GT(good.bytes.size(), 100u);
+
+  struct SDamage
+  {
+    const char* label;
+    std::function<void(SStore&)> harm;
+    bool refused = true;
+  };
+  const SDamage damages[] = {
+      {"cut short", [](SStore& s) { s.bytes.resize(s.bytes.size() / 2); }},
+      {"empty", [](SStore& s) { s.bytes.clear(); }},
+      {"tags unpaired", [](SStore& s) { std::memcpy(&s.bytes[s.bytes.size() - 12], "<<<<<<", 6); }},
+      {"no text", [](SStore& s) { std::fill(s.bytes.begin() + 56, s.bytes.end(), 0); }},
+      {"text of another plug-in",
+       [](SStore& s) {
+         const std::string other = "<Other><version>99</version></Other>";
+         s.bytes.resize(56);
+         s.bytes.insert(s.bytes.end(), other.begin(), other.end());
+         s.bytes.push_back(0);
+         const auto size = static_cast<std::int32_t>(s.bytes.size());
+         std::memcpy(s.bytes.data(), &size, sizeof size);
+       }},
+      {"another type", [this](SStore& s) { s.type = m_features.Map(LV2_ATOM__String); }},
+      {"none of the plug-in's", [](SStore& s) { s.present = false; }, false},
+  };
+  for (const SDamage& damage : damages)
+  {
+    SCOPED_TRACE(damage.label);
+    CLv2Features features;
+    CLv2Render target(m_world, kStereo, features, 44100);
+    ASSERT_TRUE(target.IsMade());
+    target.Render(Signal(2, 512, 44100), {512}, {{0, "delay", 42.0f, "", ""}, {0, "view_mode", 2.0f, "", ""}}, false);
+    std::vector<unsigned char> before;
+    ASSERT_TRUE(target.Handle().GetHost().SaveState(before));
+    SStore store = good;
+    store.key = features.Map("urn:ostrel:wavelorn#state");
+    store.type = features.Map(LV2_ATOM__Chunk);
+    damage.harm(store);
+    const auto* restore = static_cast<const LV2_State_Interface*>(
+        lilv_instance_get_extension_data(target.Get(), LV2_STATE__interface));
+    const LV2_State_Status status =
+        restore->restore(lilv_instance_get_handle(target.Get()), &SStore::Retrieve, &store, 0, features.Get());
+    EXPECT_EQ(status != LV2_STATE_SUCCESS, damage.refused);
+    EXPECT_EQ(features.Log().find("wavelorn.lv2: ") != std::string::npos, damage.refused) << features.Log();
+    std::vector<unsigned char> after;
+    ASSERT_TRUE(target.Handle().GetHost().SaveState(after));
+    EXPECT_EQ(after, before);
+  }
+}
+
+// The module's factory presets reach the host as LV2 presets of each plug-in: loaded and applied,
+// one sets the controls as the host program's -p sets the same values.
+TEST_F(Lv2PluginTest, FactoryPresetsAreLv2Presets)
+{
+  LilvNode* presetClass = lilv_new_uri(m_world.Get(), LV2_PRESETS__Preset);
+  LilvNode* label = lilv_new_uri(m_world.Get(), LILV_NS_RDFS "label");
+  for (const char* uri : {kStereo, kMono})
+  {
+    SCOPED_TRACE(uri);
+    CLv2Render plugin(m_world, uri, m_features, 44100);
+    ASSERT_TRUE(plugin.IsMade());
+    LilvNodes* presets = lilv_plugin_get_related(plugin.Plugin(), presetClass);
+    EXPECT_EQ(lilv_nodes_size(presets), 6u);
+    const LilvNode* falling = nullptr;
+    LILV_FOREACH (nodes, i, presets)
+    {
+      const LilvNode* preset = lilv_nodes_get(presets, i);
+      lilv_world_load_resource(m_world.Get(), preset);
+      LilvNodes* labels = lilv_world_find_nodes(m_world.Get(), preset, label, nullptr);
+      if (labels != nullptr && std::string(lilv_node_as_string(lilv_nodes_get_first(labels))) == "Trigger on Falling Zero")
+        falling = preset;
+      lilv_nodes_free(labels);
+    }
+    ASSERT_NE(falling, nullptr);
+    LilvState* state = lilv_state_new_from_world(m_world.Get(), m_features.GetMap(), falling);
+    ASSERT_NE(state, nullptr);
+    lilv_state_restore(
+        state, plugin.Get(),
+        [](const char* symbol, void* data, const void* value, std::uint32_t, std::uint32_t) {
+          static_cast<CLv2Render*>(data)->Set(symbol, *static_cast<const float*>(value));
+        },
+        &plugin, 0, m_features.Get());
+    lilv_state_free(state);
+    plugin.Render(Signal(plugin.Handle().GetHost().GetInputs(), 512, 44100), {512}, {}, false);
+    CHostRender host(*s_module, plugin.Handle().GetHost().GetInputs(), 44100);
+    host.Render(Signal(plugin.Handle().GetHost().GetInputs(), 512, 44100), {512},
+                {{0, "", 0.0f, "View Mode", "Trigger"}, {0, "", 0.0f, "Trigger Direction", "Down"}});
+    for (std::int32_t control = 1; control <= 7; ++control)
+      EXPECT_EQ(plugin.Handle().GetHost().GetControlValue(control), host.Get().GetControlValue(control))
+          << host.Get().GetControlName(control);
+    lilv_nodes_free(presets);
+  }
+  lilv_node_free(label);
+  lilv_node_free(presetClass);
+  EXPECT_EQ(m_features.Log(), "");
+}
+
+// Many instances made, run and ended at once on threads of their own, again and again, each
+// rendering as the host program does. The threads call the plug-in's own entry points: lilv's
+// world is not to be used on several threads.
+TEST_F(Lv2PluginTest, ManyInstancesOnManyThreads)
+{
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 3;
+  const Planar signal = Signal(2, 6000, 44100);
+  const std::vector<int> blocks = {256, 31, 1024};
+  const std::vector<SChange> changes = {{1, "view_mode", 1.0f, "View Mode", "Loop"}, {3, "delay", 5.0f, "Delay", "5"}};
+  CHostRender host(*s_module, 2, 44100);
+  const Planar expected = host.Render(signal, blocks, changes);
+  const std::string library = ZentuTest::BundleFolder() + "/wavelorn_lv2.so";
+  void* loaded = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(loaded, nullptr) << dlerror();
+  auto entry = reinterpret_cast<const LV2_Descriptor* (*)(std::uint32_t)>(dlsym(loaded, "lv2_descriptor"));
+  ASSERT_NE(entry, nullptr);
+  const LV2_Descriptor* stereo = entry(0);
+  ASSERT_STREQ(stereo->URI, kStereo);
+  // The ports: controls first, then the MIDI input, the inputs and the outputs.
+  const std::uint32_t controls = 7;
+  std::atomic<int> differing{0};
+  std::atomic<int> unmade{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round)
+      {
+        LV2_Handle handle = stereo->instantiate(stereo, 44100.0, ZentuTest::BundleFolder().c_str(), m_features.Get());
+        if (handle == nullptr)
+        {
+          ++unmade;
+          continue;
+        }
+        std::vector<float> values = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        for (std::uint32_t p = 0; p < controls; ++p)
+          stereo->connect_port(handle, p, &values[p]);
+        stereo->connect_port(handle, controls, nullptr);
+        for (int cycle = 0; cycle < 2; ++cycle)
+        {
+          stereo->activate(handle);
+          stereo->deactivate(handle);
+        }
+        stereo->activate(handle);
+        const bool inPlace = (round + t) % 2 == 1;
+        Planar out = inPlace ? signal : Planar(2, std::vector<float>(signal[0].size()));
+        std::size_t at = 0;
+        for (std::size_t b = 0; at < signal[0].size(); ++b)
+        {
+          for (const SChange& change : changes)
+            if (change.block == b)
+              values[std::string(change.symbol) == "delay" ? 4 : 2] = change.port;
+          const auto count = static_cast<std::uint32_t>(
+              std::min<std::size_t>(static_cast<std::size_t>(blocks[b % blocks.size()]), signal[0].size() - at));
+          for (std::uint32_t c = 0; c < 2; ++c)
+          {
+            stereo->connect_port(handle, controls + 1 + c,
+                                 inPlace ? out[c].data() + at : const_cast<float*>(signal[c].data()) + at);
+            stereo->connect_port(handle, controls + 3 + c, out[c].data() + at);
+          }
+          stereo->run(handle, count);
+          at += count;
+        }
+        stereo->deactivate(handle);
+        stereo->cleanup(handle);
+        if (FirstDifference(expected, out) != -1)
+          ++differing;
+      }
+    });
+  for (std::thread& thread : threads)
+    thread.join();
+  dlclose(loaded);
+  EXPECT_EQ(unmade.load(), 0) << m_features.Log();
+  EXPECT_EQ(differing.load(), 0);
+}
+
+// What cannot be made is no instance and a line on the host's log: a rate no process runs at,
+// a bundle whose module is missing.
+TEST_F(Lv2PluginTest, AnInstanceThatCannotBeMadeIsNullWithALineOnTheLog)
+{
+  const LilvPlugin* plugin = m_world.Plugin(kStereo);
+  ASSERT_NE(plugin, nullptr);
+  {
+    CLv2Features features;
+    Lv2InstancePtr instance(lilv_plugin_instantiate(plugin, 0.0, features.Get()));
+    EXPECT_EQ(instance, nullptr);
+    EXPECT_NE(features.Log().find("wavelorn.lv2: cannot run at a sample rate of 0"), std::string::npos)
+        << features.Log();
+  }
+  // The bundle without its module, in a folder of the build (a temporary one may forbid running code).
+  const ZentuTest::CTempFolder folder(ZentuTest::CTempFolder::ProgramFolder(), "lv2-without-module-");
+  ASSERT_FALSE(folder.Path().empty());
+  const fs::path bundle = folder.Path() / "wavelorn.lv2";
+  fs::create_directory(bundle);
+  for (const char* file : {"manifest.ttl", "wavelorn.ttl", "wavelorn_lv2.so"})
+    fs::copy_file(fs::path(ZentuTest::BundleFolder()) / file, bundle / file);
+  CLv2World world(bundle.string());
+  const LilvPlugin* orphan = world.Plugin(kMono);
+  ASSERT_NE(orphan, nullptr);
+  CLv2Features features;
+  Lv2InstancePtr instance(lilv_plugin_instantiate(orphan, 44100.0, features.Get()));
+  EXPECT_EQ(instance, nullptr);
+  EXPECT_NE(features.Log().find("wavelorn.lv2: cannot load module"), std::string::npos) << features.Log();
+  EXPECT_NE(features.Log().find((bundle / "Wavelorn.dpm").string()), std::string::npos) << features.Log();
+}
+
+} // namespace

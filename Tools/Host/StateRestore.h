@@ -1,0 +1,26 @@
+#pragma once
+
+// A stored state handed back to an instance, and what the plug-in made of it: the same judgement
+// for every host of the module.
+
+#include "HostInstance.h"
+
+#include <string>
+#include <vector>
+
+namespace WavelornHost {
+
+enum class ERestored
+{
+  kWhole,   // the instance holds the state as stored
+  kInPart,  // it took some of it (damaged, or from another version)
+  kRefused, // it holds what it held before
+  kFailed,  // the chunk did not reach the plug-in, or it answered an error
+};
+
+// Hands a chunk that passed ReadStateChunk to the instance. On kInPart, skipped names the values
+// it left out (DescribeSkipped); on kFailed, error says why.
+ERestored RestoreState(CHostInstance& instance, const std::vector<unsigned char>& stored, std::string& skipped,
+                       std::string& error);
+
+} // namespace WavelornHost

@@ -1,0 +1,97 @@
+// The LV2 entry points: two plug-ins (stereo and mono) over the module's effect types, each call
+// handed to its instance. No exception leaves them.
+
+#include "Lv2Instance.h"
+#include "PluginUris.h"
+
+#include <lv2/core/lv2.h>
+#include <lv2/state/state.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+using WavelornLV2::CLv2Instance;
+
+CLv2Instance* Of(LV2_Handle handle)
+{
+  return static_cast<CLv2Instance*>(handle);
+}
+
+template <int Channels>
+LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const* features)
+{
+  return CLv2Instance::Create(Channels, rate, features);
+}
+
+void ConnectPort(LV2_Handle handle, std::uint32_t port, void* data)
+{
+  Of(handle)->ConnectPort(port, data);
+}
+
+void Activate(LV2_Handle handle)
+{
+  Of(handle)->Activate();
+}
+
+void Run(LV2_Handle handle, std::uint32_t frames)
+{
+  Of(handle)->Run(frames);
+}
+
+void Deactivate(LV2_Handle handle)
+{
+  Of(handle)->Deactivate();
+}
+
+void Cleanup(LV2_Handle handle)
+{
+  delete Of(handle);
+}
+
+LV2_State_Status Save(LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, std::uint32_t,
+                      const LV2_Feature* const*)
+{
+  try
+  {
+    return Of(handle)->Save(store, state);
+  }
+  catch (...)
+  {
+    std::fprintf(stderr, "wavelorn.lv2: not enough memory to save the state\n");
+    return LV2_STATE_ERR_UNKNOWN;
+  }
+}
+
+LV2_State_Status Restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state,
+                         std::uint32_t, const LV2_Feature* const*)
+{
+  try
+  {
+    return Of(handle)->Restore(retrieve, state);
+  }
+  catch (...)
+  {
+    std::fprintf(stderr, "wavelorn.lv2: not enough memory to restore the state\n");
+    return LV2_STATE_ERR_UNKNOWN;
+  }
+}
+
+const void* ExtensionData(const char* uri)
+{
+  static const LV2_State_Interface state{Save, Restore};
+  return std::strcmp(uri, LV2_STATE__interface) == 0 ? &state : nullptr;
+}
+
+const LV2_Descriptor kDescriptors[] = {
+    {WavelornLV2::kStereoUri, Instantiate<2>, ConnectPort, Activate, Run, Deactivate, Cleanup, ExtensionData},
+    {WavelornLV2::kMonoUri, Instantiate<1>, ConnectPort, Activate, Run, Deactivate, Cleanup, ExtensionData},
+};
+
+} // namespace
+
+extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(std::uint32_t index)
+{
+  return index < sizeof kDescriptors / sizeof kDescriptors[0] ? &kDescriptors[index] : nullptr;
+}
