@@ -1,15 +1,14 @@
 // The UI's shared object: the descriptor an LV2 host finds (wavelorn_ui.so, described by
 // wavelorn_ui.ttl) and the features it reads.
 
+#include "HostLog.h"
 #include "Lv2Ui.h"
+#include "PluginUris.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/instance-access/instance-access.h>
-#include <lv2/log/log.h>
-#include <lv2/urid/urid.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -17,39 +16,6 @@
 namespace WavelornLV2 {
 
 namespace {
-
-constexpr const char* kUiUri = "urn:ostrel:wavelorn#ui";
-
-// The host's log where it gives one (as an error), else the standard error stream.
-class CUiLog
-{
-public:
-  explicit CUiLog(const LV2_Feature* const* features)
-  {
-    LV2_URID_Map* map = nullptr;
-    for (const LV2_Feature* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
-    {
-      if (std::strcmp((*feature)->URI, LV2_LOG__log) == 0)
-        m_log = static_cast<const LV2_Log_Log*>((*feature)->data);
-      else if (std::strcmp((*feature)->URI, LV2_URID__map) == 0)
-        map = static_cast<LV2_URID_Map*>((*feature)->data);
-    }
-    if (m_log != nullptr && map != nullptr)
-      m_error = map->map(map->handle, LV2_LOG__Error);
-  }
-
-  void Error(const std::string& text) const
-  {
-    if (m_log != nullptr && m_error != 0)
-      m_log->printf(m_log->handle, m_error, "Ostrel's Wavelorn: %s\n", text.c_str());
-    else
-      std::fprintf(stderr, "Ostrel's Wavelorn: %s\n", text.c_str());
-  }
-
-private:
-  const LV2_Log_Log* m_log = nullptr;
-  LV2_URID m_error = 0;
-};
 
 SUiHost ReadFeatures(const LV2_Feature* const* features)
 {
@@ -70,7 +36,7 @@ SUiHost ReadFeatures(const LV2_Feature* const* features)
 LV2UI_Handle Instantiate(const LV2UI_Descriptor*, const char*, const char*, LV2UI_Write_Function write,
                          LV2UI_Controller controller, LV2UI_Widget* widget, const LV2_Feature* const* features)
 {
-  const CUiLog log(features);
+  const CHostLog log(features);
   try
   {
     SUiHost host = ReadFeatures(features);
