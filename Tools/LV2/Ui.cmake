@@ -15,3 +15,8 @@ target_link_libraries(wavelorn_lv2_ui PRIVATE zentu_platform_x11 zentu_platform_
 # nothing the process loads binds to it, so that a host can unload it.
 target_link_options(wavelorn_lv2_ui PRIVATE -Wl,--exclude-libs,ALL -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/UiExports.map)
 set_property(TARGET wavelorn_lv2_ui APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/UiExports.map)
+# The instance's classes are the plug-in's: their type information lives in its shared object, which
+# the undefined-behaviour sanitizer's checks of dynamic types cannot reach from here.
+if(CMAKE_CXX_FLAGS MATCHES "undefined|vptr")
+  target_compile_options(wavelorn_lv2_ui PRIVATE -fno-sanitize=vptr)
+endif()

@@ -149,7 +149,8 @@ protected:
     ASSERT_NE(x, nullptr);
     plugin = std::make_unique<CLv2Plugin>(bundle, kStereoUri, features);
     ASSERT_TRUE(plugin->IsRunning()) << "the stereo plug-in did not instantiate: " << features.Log();
-    ASSERT_NE(library->Descriptor(), nullptr) << "no X11 UI with a descriptor at '" << library->Path() << "'";
+    ASSERT_NE(library->Descriptor(), nullptr) << "no X11 UI with a descriptor at '" << library->Path() << "' "
+                                           << library->Error();
     ASSERT_NE(library->Idle(), nullptr) << "the UI offers no idle interface";
     NamePhase("the test");
   }

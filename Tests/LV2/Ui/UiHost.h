@@ -219,7 +219,11 @@ public:
       return;
     m_library = dlopen(m_path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (m_library == nullptr)
+    {
+      const char* const error = dlerror();
+      m_error = error != nullptr ? error : "";
       return;
+    }
     const auto entry = reinterpret_cast<LV2UI_DescriptorFunction>(dlsym(m_library, "lv2ui_descriptor"));
     for (std::uint32_t i = 0; entry != nullptr && entry(i) != nullptr; ++i)
       if (m_uri == entry(i)->URI)
@@ -239,11 +243,14 @@ public:
   const LV2UI_Idle_Interface* Idle() const { return m_idle; }
   const std::string& Path() const { return m_path; }
   const std::string& BundlePath() const { return m_bundlePath; }
+  // Why the shared object did not load, "" when it did.
+  const std::string& Error() const { return m_error; }
 
 private:
   std::string m_uri;
   std::string m_path;
   std::string m_bundlePath;
+  std::string m_error;
   void* m_library = nullptr;
   const LV2UI_Descriptor* m_descriptor = nullptr;
   const LV2UI_Idle_Interface* m_idle = nullptr;

@@ -6,6 +6,7 @@
 #include "Support/TempFolder.h"
 #include "Support/VirtualDisplay.h"
 #include "Support/Watchdog.h"
+#include "Support/WorkScale.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,8 @@ protected:
   {
     if (access(kJalv, X_OK) != 0 || access(kJackd, X_OK) != 0)
       GTEST_SKIP() << "jalv.gtk3 or jackd is not installed (scripts/install-deps installs them)";
+    if (kUnderSanitizer)
+      GTEST_SKIP() << "a plug-in built with a sanitizer loads only into programs built with it";
     NamePhase("setting up the display and the JACK server");
     ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
     x = OpenProbe(display.GetName());
