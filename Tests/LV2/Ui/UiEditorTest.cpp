@@ -34,17 +34,25 @@ using namespace FactorySkinPlaces;
 
 constexpr const char* kStereoUri = "urn:ostrel:wavelorn#stereo";
 
+// What a host gives the UI, and where its window is.
+struct SHostGives
+{
+  bool instanceAccess = true;
+  bool parent = true;
+  int x = 60;
+  int y = 40;
+};
+
 // One UI as the host holds it: the host's window with the parent inside, the features, what the UI
 // wrote and the size it asked for.
 class CHostedUi
 {
 public:
-  // The host's window at (hostX, hostY) of the screen.
   CHostedUi(Display* x, const CLv2UiLibrary& library, CLv2Plugin& plugin, CLv2Features& features,
-            bool instanceAccess = true, int hostX = 60, int hostY = 40)
+            const SHostGives& gives = SHostGives())
     : m_x(x), m_library(library), m_plugin(plugin)
   {
-    top = XCreateSimpleWindow(x, DefaultRootWindow(x), hostX, hostY, 900, 700, 0, 0, 0x303030);
+    top = XCreateSimpleWindow(x, DefaultRootWindow(x), gives.x, gives.y, 900, 700, 0, 0, 0x303030);
     parent = XCreateSimpleWindow(x, top, 10, 10, 880, 680, 0, 0, 0x505050);
     XMapWindow(x, parent);
     XMapWindow(x, top);
@@ -58,10 +66,12 @@ public:
     m_resizeFeature = {LV2_UI__resize, &m_resize};
     m_accessFeature = {LV2_INSTANCE_ACCESS_URI, plugin.Handle()};
     m_idleFeature = {LV2_UI__idleInterface, nullptr};
-    std::vector<const LV2_Feature*> all{&m_parentFeature, &m_resizeFeature, &m_idleFeature};
+    std::vector<const LV2_Feature*> all{&m_resizeFeature, &m_idleFeature};
+    if (gives.parent)
+      all.push_back(&m_parentFeature);
     for (const LV2_Feature* const* feature = features.Get(); *feature != nullptr; ++feature)
       all.push_back(*feature);
-    if (instanceAccess)
+    if (gives.instanceAccess)
       all.push_back(&m_accessFeature);
     all.push_back(nullptr);
     const LV2UI_Descriptor* descriptor = library.Descriptor();
@@ -398,7 +408,10 @@ TEST_F(UiEditorTest, TwoInstancesEachWithItsEditor)
   ASSERT_TRUE(second.IsRunning());
   CHostedUi first(x, *library, *plugin, features);
   // Side by side, as a person sees them both.
-  CHostedUi other(x, *library, second, features, /*instanceAccess*/ true, 900, 560);
+  SHostGives beside;
+  beside.x = 900;
+  beside.y = 560;
+  CHostedUi other(x, *library, second, features, beside);
   ASSERT_NE(first.handle, nullptr) << features.Log();
   ASSERT_NE(other.handle, nullptr) << features.Log();
   ASSERT_TRUE(IdleUntil({&first, &other}, [&] { return IsPainted(x, first.Widget()) && IsPainted(x, other.Widget()); }));
@@ -419,10 +432,26 @@ TEST_F(UiEditorTest, TwoInstancesEachWithItsEditor)
 // A host without instance-access gets no editor and a line on its log that says why.
 TEST_F(UiEditorTest, WithoutInstanceAccessTheHostGetsNoEditorAndALine)
 {
-  CHostedUi ui(x, *library, *plugin, features, /*instanceAccess*/ false);
+  SHostGives without;
+  without.instanceAccess = false;
+  CHostedUi ui(x, *library, *plugin, features, without);
   EXPECT_EQ(ui.handle, nullptr);
   EXPECT_NE(features.Log().find("needs the host's instance-access feature"), std::string::npos)
       << features.Log();
+  EXPECT_EQ(ChildCount(ui.parent), 0u);
+}
+
+// A host that gives no window of its own for the editor gets it as a window of its own on the
+// screen, titled with the product's name.
+TEST_F(UiEditorTest, WithoutAParentTheEditorIsAWindowOfItsOwn)
+{
+  SHostGives without;
+  without.parent = false;
+  CHostedUi ui(x, *library, *plugin, features, without);
+  ASSERT_NE(ui.handle, nullptr) << features.Log();
+  EXPECT_EQ(ParentOf(ui.Widget()), DefaultRootWindow(x));
+  EXPECT_EQ(WindowTitle(x, ui.Widget()), "Ostrel's Wavelorn");
+  ASSERT_TRUE(AwaitPainted(ui));
   EXPECT_EQ(ChildCount(ui.parent), 0u);
 }
 
