@@ -11,6 +11,7 @@
 
 #include "Lv2Instance.h"
 
+#include "Host/ProgramRun.h"
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -455,12 +456,61 @@ TEST_F(Lv2PluginTest, OwnChangesStandUntilTheHostMovesThePort)
   EXPECT_EQ(heard.size(), 1u);
 }
 
+// A store the test holds: one property.
+struct SStore
+{
+  std::uint32_t key = 0;
+  std::uint32_t type = 0;
+  std::vector<unsigned char> bytes;
+  bool present = true;
+
+  static LV2_State_Status Store(LV2_State_Handle handle, std::uint32_t key, const void* value, std::size_t size,
+                                std::uint32_t type, std::uint32_t)
+  {
+    auto* store = static_cast<SStore*>(handle);
+    store->key = key;
+    store->type = type;
+    store->bytes.assign(static_cast<const unsigned char*>(value), static_cast<const unsigned char*>(value) + size);
+    return LV2_STATE_SUCCESS;
+  }
+  static const void* Retrieve(LV2_State_Handle handle, std::uint32_t key, std::size_t* size, std::uint32_t* type,
+                              std::uint32_t* flags)
+  {
+    auto* store = static_cast<SStore*>(handle);
+    if (!store->present || key != store->key)
+      return nullptr;
+    *size = store->bytes.size();
+    *type = store->type;
+    *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+    return store->bytes.data();
+  }
+};
+
 // Controller messages of the atom port reach the instance's MIDI input at their frames, as the
-// host program queues those of a MIDI file; other events pass by.
+// host program queues those of a MIDI file; other events pass by. A controller the restored state
+// maps moves its parameter, and the editor's listener hears it.
 TEST_F(Lv2PluginTest, MidiEventsAreQueuedAsTheHostQueuesThem)
 {
   CLv2Render plugin(m_world, kStereo, m_features, 44100);
   ASSERT_TRUE(plugin.IsMade());
+  SStore mapped;
+  mapped.key = m_features.Map("urn:ostrel:wavelorn#state");
+  mapped.type = m_features.Map(LV2_ATOM__Chunk);
+  const std::string chunk = ZentuTest::StateChunk(
+      "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
+      "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
+      "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
+      "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>");
+  mapped.bytes.assign(chunk.begin(), chunk.end());
+  const auto* state = static_cast<const LV2_State_Interface*>(
+      lilv_instance_get_extension_data(plugin.Get(), LV2_STATE__interface));
+  ASSERT_EQ(state->restore(lilv_instance_get_handle(plugin.Get()), &SStore::Retrieve, &mapped, 0, m_features.Get()),
+            LV2_STATE_SUCCESS)
+      << m_features.Log();
+  std::vector<std::pair<std::int32_t, std::int32_t>> heard;
+  plugin.Handle().SetEditorListener(
+      [&heard](std::int32_t control, std::int32_t value) { heard.emplace_back(control, value); });
+
   alignas(8) std::uint8_t buffer[1024];
   LV2_Atom_Forge forge;
   lv2_atom_forge_init(&forge, m_features.GetMap());
@@ -468,7 +518,7 @@ TEST_F(Lv2PluginTest, MidiEventsAreQueuedAsTheHostQueuesThem)
   LV2_Atom_Forge_Frame frame;
   lv2_atom_forge_sequence_head(&forge, &frame, 0);
   const LV2_URID midi = m_features.Map(LV2_MIDI__MidiEvent);
-  const std::uint8_t events[][3] = {{0xB0, 7, 100}, {0xB3, 1, 5}, {0xF8, 0, 0}, {0xB0, 7, 20}};
+  const std::uint8_t events[][3] = {{0xB2, 7, 127}, {0xB3, 7, 5}, {0xF8, 0, 0}, {0xB0, 1, 20}};
   const std::int64_t frames[] = {0, 100, 200, 511};
   for (std::size_t e = 0; e < 4; ++e)
   {
@@ -481,7 +531,50 @@ TEST_F(Lv2PluginTest, MidiEventsAreQueuedAsTheHostQueuesThem)
   lv2_atom_forge_pop(&forge, &frame);
   lilv_instance_connect_port(plugin.Get(), plugin.MidiPort(), buffer);
   plugin.Render(Signal(2, 512, 44100), {512}, {}, false);
-  EXPECT_EQ(plugin.Handle().GetHost().GetQueuedMIDI(), 3);
+  CHostInstance& host = plugin.Handle().GetHost();
+  EXPECT_EQ(host.GetQueuedMIDI(), 3);
+  const std::int32_t delay = host.FindControl("Delay");
+  std::int32_t most = 0;
+  ASSERT_TRUE(host.ParseValue(delay, "300", most));
+  EXPECT_EQ(host.GetControlValue(delay), most);
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.back(), std::make_pair(delay, most));
+  plugin.Handle().SetEditorListener(nullptr);
+}
+
+// More controller messages in one block than the instance's queue takes: the rest go with the
+// next block, in order, as the host program sends a MIDI file's.
+TEST_F(Lv2PluginTest, MidiThatAFullQueueCannotTakeGoesWithTheNextBlock)
+{
+  CLv2Render plugin(m_world, kStereo, m_features, 44100);
+  ASSERT_TRUE(plugin.IsMade());
+  constexpr int kMessages = 1500;
+  std::vector<std::uint64_t> buffer(kMessages * 3 + 16);
+  LV2_Atom_Forge forge;
+  lv2_atom_forge_init(&forge, m_features.GetMap());
+  lv2_atom_forge_set_buffer(&forge, reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size() * 8);
+  LV2_Atom_Forge_Frame frame;
+  lv2_atom_forge_sequence_head(&forge, &frame, 0);
+  const LV2_URID midi = m_features.Map(LV2_MIDI__MidiEvent);
+  for (int m = 0; m < kMessages; ++m)
+  {
+    const std::uint8_t message[3] = {0xB0, 1, static_cast<std::uint8_t>(m % 128)};
+    lv2_atom_forge_frame_time(&forge, m % 512);
+    lv2_atom_forge_atom(&forge, 3, midi);
+    lv2_atom_forge_write(&forge, message, 3);
+  }
+  lv2_atom_forge_pop(&forge, &frame);
+  lilv_instance_connect_port(plugin.Get(), plugin.MidiPort(), buffer.data());
+  const Planar signal = Signal(2, 512, 44100);
+  plugin.Render(signal, {512}, {}, false);
+  CHostInstance& host = plugin.Handle().GetHost();
+  const std::int64_t first = host.GetQueuedMIDI();
+  EXPECT_LT(first, kMessages);
+  // The next blocks bring nothing new.
+  LV2_Atom_Sequence empty{{sizeof(LV2_Atom_Sequence_Body), m_features.Map(LV2_ATOM__Sequence)}, {0, 0}};
+  lilv_instance_connect_port(plugin.Get(), plugin.MidiPort(), &empty);
+  plugin.Render(signal, {512}, {}, false);
+  EXPECT_EQ(host.GetQueuedMIDI(), kMessages);
 }
 
 // Saved by one instance with lilv, written as text, read back and restored into another: the
@@ -521,36 +614,6 @@ TEST_F(Lv2PluginTest, StateGoesThroughTextAndComesBackWhole)
   lilv_state_free(saved);
   EXPECT_EQ(m_features.Log(), "");
 }
-
-// A store the test holds: one property.
-struct SStore
-{
-  std::uint32_t key = 0;
-  std::uint32_t type = 0;
-  std::vector<unsigned char> bytes;
-  bool present = true;
-
-  static LV2_State_Status Store(LV2_State_Handle handle, std::uint32_t key, const void* value, std::size_t size,
-                                std::uint32_t type, std::uint32_t)
-  {
-    auto* store = static_cast<SStore*>(handle);
-    store->key = key;
-    store->type = type;
-    store->bytes.assign(static_cast<const unsigned char*>(value), static_cast<const unsigned char*>(value) + size);
-    return LV2_STATE_SUCCESS;
-  }
-  static const void* Retrieve(LV2_State_Handle handle, std::uint32_t key, std::size_t* size, std::uint32_t* type,
-                              std::uint32_t* flags)
-  {
-    auto* store = static_cast<SStore*>(handle);
-    if (!store->present || key != store->key)
-      return nullptr;
-    *size = store->bytes.size();
-    *type = store->type;
-    *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
-    return store->bytes.data();
-  }
-};
 
 // A state cut short, damaged or of another type is refused with a line on the log; one without
 // the plug-in's chunk (a preset's) restores nothing and says nothing. Either way the instance keeps

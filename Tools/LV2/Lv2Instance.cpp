@@ -147,6 +147,7 @@ bool CLv2Instance::Make(int channels, int rate, int copyFrames, std::string& err
   m_blockOut.assign(static_cast<std::size_t>(m_layout.outputs), nullptr);
   m_copyFrames = copyFrames;
   m_copies.assign(static_cast<std::size_t>(m_layout.inputs), std::vector<float>(static_cast<std::size_t>(copyFrames)));
+  m_waiting.resize(kMostWaitingMIDI);
   return true;
 }
 
@@ -233,8 +234,30 @@ void CLv2Instance::ApplyPorts()
   }
 }
 
+void CLv2Instance::Queue(std::int32_t offset, const SMIDIMessage& message)
+{
+  if (!m_queueFull && m_waitingCount == 0 && m_host->QueueMIDI(offset, message.status, message.data1, message.data2))
+    return;
+  m_queueFull = true;
+  // Beyond the waiting room a message is lost, as one a full MIDI cable drops.
+  if (m_waitingCount == m_waiting.size())
+    return;
+  m_waiting[(m_firstWaiting + m_waitingCount) % m_waiting.size()] = message;
+  ++m_waitingCount;
+}
+
 void CLv2Instance::QueueMIDI(std::uint32_t start, std::uint32_t count)
 {
+  m_queueFull = false;
+  for (; m_waitingCount > 0; --m_waitingCount, m_firstWaiting = (m_firstWaiting + 1) % m_waiting.size())
+  {
+    const SMIDIMessage& waiting = m_waiting[m_firstWaiting];
+    if (!m_host->QueueMIDI(0, waiting.status, waiting.data1, waiting.data2))
+    {
+      m_queueFull = true;
+      break;
+    }
+  }
   if (m_midiPort == nullptr || m_midiEvent == 0 || m_midiPort->atom.size < sizeof(LV2_Atom_Sequence_Body))
     return;
   LV2_ATOM_SEQUENCE_FOREACH(m_midiPort, event)
@@ -250,8 +273,8 @@ void CLv2Instance::QueueMIDI(std::uint32_t start, std::uint32_t count)
     // Channel messages only, as a MIDI file's controllers reach the host program.
     if (bytes[0] < 0x80 || bytes[0] >= 0xF0)
       continue;
-    const unsigned char data2 = event->body.size >= 3 ? bytes[2] : 0;
-    m_host->QueueMIDI(static_cast<std::int32_t>(frame - start), bytes[0], bytes[1], data2);
+    const auto data2 = static_cast<unsigned char>(event->body.size >= 3 ? bytes[2] : 0);
+    Queue(static_cast<std::int32_t>(frame - start), {bytes[0], bytes[1], data2});
   }
 }
 

@@ -66,10 +66,18 @@ public:
 private:
   // The most frames rendered at once when an output shares its memory with an input.
   static constexpr int kDefaultCopyFrames = 8192;
+  // The most controller messages kept for the next block when one block's queue is full.
+  static constexpr std::size_t kMostWaitingMIDI = 4096;
 
   struct SListener
   {
     EditorListener call;
+  };
+  struct SMIDIMessage
+  {
+    unsigned char status;
+    unsigned char data1;
+    unsigned char data2;
   };
 
   CLv2Instance(CSharedModule* module, const LV2_Feature* const* features);
@@ -77,8 +85,11 @@ private:
   void OnPluginSet(std::int32_t control, std::int32_t value);
   // Control ports whose value moved since run() last looked, set as the host sets -p values.
   void ApplyPorts();
-  // The MIDI events of the atom port timed within [start, start + count), queued at their offsets.
+  // The messages a full queue left from the blocks before, then the MIDI events of the atom port
+  // timed within [start, start + count), queued at their offsets; what the queue cannot take waits
+  // for the next block, in order, as the host program's MIDI files do.
   void QueueMIDI(std::uint32_t start, std::uint32_t count);
+  void Queue(std::int32_t offset, const SMIDIMessage& message);
   void Render(std::uint32_t start, std::uint32_t count, bool copyInputs);
   bool SharesMemory() const;
   void NotePortsSeen();
@@ -96,6 +107,11 @@ private:
   std::vector<const float*> m_controlPorts;
   std::vector<float> m_seen;
   const LV2_Atom_Sequence* m_midiPort = nullptr;
+  // Messages waiting for the next block: a ring of kMostWaitingMIDI, made once.
+  std::vector<SMIDIMessage> m_waiting;
+  std::size_t m_firstWaiting = 0;
+  std::size_t m_waitingCount = 0;
+  bool m_queueFull = false;
   std::vector<const float*> m_audioIn;
   std::vector<float*> m_audioOut;
   // The pointers handed to the process for one block, and copies of inputs that share memory with

@@ -5,6 +5,7 @@
 // program replaces the global operator new (zentu_alloc_counter) and counts.
 
 #include "LV2/Lv2Host.h"
+#include "Lv2Instance.h"
 
 #include "Support/AllocationCounter/AllocationCounter.h"
 
@@ -12,8 +13,11 @@
 
 #include <lv2/atom/forge.h>
 #include <lv2/midi/midi.h>
+#include <lv2/state/state.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -21,6 +25,37 @@ namespace {
 using ZentuTest::CAllocationScope;
 
 constexpr int kMaxBlock = 2048;
+
+// A saved state that maps controller 7 on channel 1 to "Delay", as the chunk the host stores.
+std::string MappedState()
+{
+  const std::string text = "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
+                           "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
+                           "<setting4><channel>1</channel><version>1</version><number>7</number><enabled>1</enabled>"
+                           "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>";
+  std::string chunk(56, '\0');
+  const auto size = static_cast<std::int32_t>(text.size() + 57);
+  const std::uint32_t type = 0x7679726E;
+  std::memcpy(&chunk[0], &size, 4);
+  std::memcpy(&chunk[20], &type, 4);
+  return chunk + text + '\0';
+}
+
+struct SMappedState
+{
+  std::string chunk = MappedState();
+  LV2_URID chunkType = 0;
+
+  static const void* Retrieve(LV2_State_Handle handle, std::uint32_t, std::size_t* size, std::uint32_t* type,
+                              std::uint32_t* flags)
+  {
+    const auto* state = static_cast<const SMappedState*>(handle);
+    *size = state->chunk.size();
+    *type = state->chunkType;
+    *flags = LV2_STATE_IS_POD;
+    return state->chunk.data();
+  }
+};
 
 TEST(Lv2RunAllocationTest, RunAllocatesNothingOnceTheLargestBlockRan)
 {
@@ -60,6 +95,15 @@ TEST(Lv2RunAllocationTest, RunAllocatesNothingOnceTheLargestBlockRan)
       }
       lv2_atom_forge_pop(&forge, &frame);
     };
+    // The controllers move Delay from the audio thread, as a mapping of the editor's MIDI page does.
+    SMappedState mapped;
+    mapped.chunkType = features.Map(LV2_ATOM__Chunk);
+    const auto* state =
+        static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(instance.get(), LV2_STATE__interface));
+    ASSERT_EQ(state->restore(lilv_instance_get_handle(instance.get()), &SMappedState::Retrieve, &mapped, 0,
+                             features.Get()),
+              LV2_STATE_SUCCESS)
+        << features.Log();
     writeMidi(0);
     lilv_instance_connect_port(instance.get(), controls, midi);
     lilv_instance_activate(instance.get());
@@ -97,6 +141,9 @@ TEST(Lv2RunAllocationTest, RunAllocatesNothingOnceTheLargestBlockRan)
       position += count;
     }
     EXPECT_EQ(allocations, 0u);
+    // The controllers did move Delay on the way.
+    auto* handle = static_cast<WavelornLV2::CLv2Instance*>(lilv_instance_get_handle(instance.get()));
+    EXPECT_GT(handle->GetHost().GetSetByPlugin(), 100);
     lilv_instance_deactivate(instance.get());
   }
 }
