@@ -20,6 +20,7 @@
 #include "Support/XProbe.h"
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -33,6 +34,17 @@ using namespace ZentuTest;
 using namespace FactorySkinPlaces;
 
 constexpr const char* kStereoUri = "urn:ostrel:wavelorn#stereo";
+
+// A state chunk of the module as a host stores it: the header round the text of its document.
+std::string StateChunk(const std::string& text)
+{
+  std::string chunk(56, '\0');
+  const std::int32_t size = static_cast<std::int32_t>(text.size() + 57);
+  const std::uint32_t type = 0x7679726E; // 'vyrn'
+  std::memcpy(&chunk[0], &size, 4);
+  std::memcpy(&chunk[20], &type, 4);
+  return chunk + text + '\0';
+}
 
 // What a host gives the UI, and where its window is.
 struct SHostGives
@@ -291,6 +303,27 @@ TEST_F(UiEditorTest, ControlsGoBothWaysBetweenTheEditorAndTheHost)
   plugin->SetPort(bypass, 1.0f);
   EXPECT_TRUE(IdleUntil({&ui}, [&] { return Area(ui.Widget(), kBypassButtonX, kMenuButtonY) == bypassOn; }));
   EXPECT_EQ(ui.Written().size(), writes);
+}
+
+// A controller the instance's state maps moves its parameter on the audio thread: the host hears of
+// it from the UI at its next idle call.
+TEST_F(UiEditorTest, AControllerOnTheAudioThreadReachesTheHostAtTheNextIdleCall)
+{
+  // Controller 7 of channel 3 moves Delay (the fifth control) over its whole range.
+  const std::string state = StateChunk(
+      "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
+      "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
+      "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
+      "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>");
+  plugin.reset();
+  plugin = std::make_unique<CLv2Plugin>(bundle, kStereoUri, features, state);
+  ASSERT_TRUE(plugin->IsRunning()) << features.Log();
+  const int delay = plugin->Port("Delay");
+  CHostedUi ui(x, *library, *plugin, features);
+  ASSERT_NE(ui.handle, nullptr) << features.Log();
+  ASSERT_TRUE(AwaitPainted(ui));
+  plugin->SendController(0xB2, 7, 127);
+  EXPECT_TRUE(IdleUntil({&ui}, [&] { return ui.LastWritten(delay) == 300.0f; })) << ui.LastWritten(delay);
 }
 
 // The editor's menu is a pop-up over everything and its dialogs are transient for the host's window

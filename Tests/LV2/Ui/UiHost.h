@@ -8,10 +8,13 @@
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/instance-access/instance-access.h>
 #include <lv2/log/log.h>
+#include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
+#include <lv2/state/state.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
@@ -40,7 +43,8 @@ public:
   static constexpr int kRate = 48000;
   static constexpr int kBlock = 256;
 
-  CLv2Plugin(const CLv2World& world, const char* uri, CLv2Features& features)
+  // state: a state chunk of the module restored before the audio starts ("" for none).
+  CLv2Plugin(const CLv2World& world, const char* uri, CLv2Features& features, const std::string& state = "")
     : m_world(world.Get()), m_plugin(world.Plugin(uri)), m_features(features)
   {
     if (m_plugin == nullptr)
@@ -49,6 +53,12 @@ public:
     if (m_instance == nullptr)
       return;
     ConnectPorts();
+    if (!state.empty() && !Restore(state))
+    {
+      lilv_instance_free(m_instance);
+      m_instance = nullptr;
+      return;
+    }
     lilv_instance_activate(m_instance);
     m_running.store(true);
     m_audio = std::thread([this] { Play(); });
@@ -82,9 +92,42 @@ public:
   // The host sets a control port; run() takes it at its next block.
   void SetPort(int port, float value) { m_controls[static_cast<std::size_t>(port)].store(value); }
   void SetTone(bool tone) { m_tone.store(tone); }
+  // A controller message for the atom port's next block, as a MIDI keyboard's host sends it.
+  void SendController(std::uint8_t status, std::uint8_t number, std::uint8_t value)
+  {
+    m_controller.store(0x1000000u | (std::uint32_t{status} << 16) | (std::uint32_t{number} << 8) | value);
+  }
   long long Blocks() const { return m_blocks.load(); }
 
 private:
+  struct SChunk
+  {
+    LV2_URID key;
+    LV2_URID type;
+    const std::string* bytes;
+  };
+
+  bool Restore(const std::string& state)
+  {
+    const auto* interface = static_cast<const LV2_State_Interface*>(
+        lilv_instance_get_extension_data(m_instance, LV2_STATE__interface));
+    if (interface == nullptr)
+      return false;
+    SChunk chunk{m_features.Map("urn:ostrel:wavelorn#state"), m_features.Map(LV2_ATOM__Chunk), &state};
+    const LV2_State_Retrieve_Function retrieve = [](LV2_State_Handle handle, std::uint32_t key, std::size_t* size,
+                                                    std::uint32_t* type, std::uint32_t* flags) -> const void* {
+      const auto* given = static_cast<const SChunk*>(handle);
+      if (key != given->key)
+        return nullptr;
+      *size = given->bytes->size();
+      *type = given->type;
+      *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+      return given->bytes->data();
+    };
+    return interface->restore(lilv_instance_get_handle(m_instance), retrieve, &chunk, 0, m_features.Get()) ==
+           LV2_STATE_SUCCESS;
+  }
+
   void ConnectPorts()
   {
     const std::uint32_t count = lilv_plugin_get_num_ports(m_plugin);
@@ -148,6 +191,7 @@ private:
           m_buffers[port][static_cast<std::size_t>(n)] =
               tone ? static_cast<float>(0.8 * std::sin(phase + 6.283185307179586 * 440.0 * n / kRate)) : 0.0f;
       phase = std::fmod(phase + 6.283185307179586 * 440.0 * kBlock / kRate, 6.283185307179586);
+      const std::uint32_t controller = m_controller.exchange(0);
       for (std::uint32_t port : m_atomIn)
       {
         auto* events = reinterpret_cast<LV2_Atom_Sequence*>(m_atoms[port].data());
@@ -155,6 +199,22 @@ private:
         events->atom.size = sizeof(LV2_Atom_Sequence_Body);
         events->body.unit = 0;
         events->body.pad = 0;
+        if (controller != 0)
+        {
+          LV2_Atom_Forge forge;
+          lv2_atom_forge_init(&forge, m_features.GetMap());
+          lv2_atom_forge_set_buffer(&forge, reinterpret_cast<std::uint8_t*>(m_atoms[port].data()),
+                                    m_atoms[port].size() * sizeof(std::uint64_t));
+          LV2_Atom_Forge_Frame frame;
+          lv2_atom_forge_sequence_head(&forge, &frame, 0);
+          const std::uint8_t message[3] = {static_cast<std::uint8_t>(controller >> 16),
+                                           static_cast<std::uint8_t>(controller >> 8),
+                                           static_cast<std::uint8_t>(controller)};
+          lv2_atom_forge_frame_time(&forge, 0);
+          lv2_atom_forge_atom(&forge, 3, m_features.Map(LV2_MIDI__MidiEvent));
+          lv2_atom_forge_write(&forge, message, 3);
+          lv2_atom_forge_pop(&forge, &frame);
+        }
       }
       for (std::uint32_t port : m_atomOut)
       {
@@ -183,6 +243,7 @@ private:
   std::vector<std::uint32_t> m_atomIn;
   std::vector<std::uint32_t> m_atomOut;
   std::atomic<bool> m_tone{false};
+  std::atomic<std::uint32_t> m_controller{0};
   std::atomic<bool> m_running{false};
   std::atomic<long long> m_blocks{0};
   std::thread m_audio;
