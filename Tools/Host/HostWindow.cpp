@@ -8,7 +8,8 @@ namespace WavelornHost {
 namespace {
 
 constexpr const char* kClassName = "WavelornHostWindow";
-constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kFramedStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kBareStyle = WS_POPUP | WS_CLIPCHILDREN;
 // More than one pass of the editors' timers and calls posts. Several editors under load refill
 // the queue as fast as it drains: the rest waits for the next pump instead of holding the caller.
 constexpr int kMostMessagesPerPump = 64;
@@ -21,17 +22,22 @@ const char* WindowClass()
     windowClass.lpszClassName = kClassName;
     // Shown where no editor covers the window, e.g. while one is being replaced.
     windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    return RegisterClassA(&windowClass) != 0;
+    // A copy of this code loaded again (a plug-in's UI opened anew) finds the class an earlier
+    // copy registered in the process's one window library.
+    WNDCLASSA registered{};
+    return RegisterClassA(&windowClass) != 0 || (GetClassInfoA(nullptr, kClassName, &registered) != FALSE &&
+                                                 registered.lpfnWndProc == DefWindowProcA);
   }();
   return registered ? kClassName : nullptr;
 }
 
 } // namespace
 
-CHostWindow::CHostWindow(const std::string& title)
+CHostWindow::CHostWindow(const std::string& title, EFrame frame)
+  : m_style(frame == EFrame::kFramed ? kFramedStyle : kBareStyle)
 {
   if (WindowClass() != nullptr)
-    m_window = CreateWindowExA(0, kClassName, title.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+    m_window = CreateWindowExA(0, kClassName, title.c_str(), m_style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
   m_port.window = m_window;
 }
@@ -97,7 +103,7 @@ void CHostWindow::FitToView(const SRect16& rect)
   RECT frame{rect.left, rect.top, rect.right, rect.bottom};
   if (frame.right <= frame.left || frame.bottom <= frame.top)
     return;
-  AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
+  AdjustWindowRectEx(&frame, m_style, FALSE, 0);
   SetWindowPos(m_window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -15,7 +15,15 @@ namespace WavelornHost {
 class CHostWindow
 {
 public:
-  explicit CHostWindow(const std::string& title);
+  // A window of its own with a frame (--show), or a bare one that another program's window holds
+  // (a plug-in's editor in an LV2 host).
+  enum class EFrame
+  {
+    kFramed,
+    kBare,
+  };
+
+  explicit CHostWindow(const std::string& title, EFrame frame = EFrame::kFramed);
   // Detaches the view, then destroys the window.
   ~CHostWindow();
   CHostWindow(const CHostWindow&) = delete;
@@ -40,6 +48,7 @@ public:
 private:
   void FitToView(const SRect16& rect);
 
+  DWORD m_style;
   HWND m_window = nullptr;
   GrafPort m_port;
   CEffectProcess* m_process = nullptr;

@@ -41,16 +41,27 @@ constexpr int kNowhere = -30000;
 
 std::atomic<int> g_protocolErrors{0};
 std::atomic<bool> g_connectionLost{false};
+// A guest screen's connection, and the handlers its program had before: the program's own
+// connections keep theirs.
+std::atomic<Display*> g_guestDisplay{nullptr};
+std::atomic<XErrorHandler> g_programErrorHandler{nullptr};
+std::atomic<XIOErrorHandler> g_programLossHandler{nullptr};
 
 // Protocol errors (a window gone between two requests) must not end the program.
-int CountProtocolError(Display*, XErrorEvent*)
+int CountProtocolError(Display* display, XErrorEvent* error)
 {
+  const XErrorHandler program = g_programErrorHandler.load();
+  if (program != nullptr && display != g_guestDisplay.load())
+    return program(display, error);
   g_protocolErrors.fetch_add(1);
   return 0;
 }
 
-int NoteLostConnection(Display*)
+int NoteLostConnection(Display* display)
 {
+  const XIOErrorHandler program = g_programLossHandler.load();
+  if (program != nullptr && display != g_guestDisplay.load())
+    return program(display);
   g_connectionLost.store(true);
   return 0;
 }
@@ -217,6 +228,11 @@ struct SShown
   bool whole = true; // the next present sends the whole picture
   bool seen = false;
   bool tool = false; // framed without a title bar
+  // Shown inside another program's X window (parent) rather than on the screen: the other
+  // program places it, and its dialogs are transient for that program's window (hostTop).
+  bool embedded = false;
+  Window parent = 0;
+  Window hostTop = 0;
   // Where the window manager's frame reaches beyond the client (left, top, right, bottom), once
   // it said so.
   RECT extents{};
@@ -305,6 +321,8 @@ struct CX11Screen::SState
 
   std::map<HWND, std::unique_ptr<SShown>> shown;
   std::set<HWND> closedOutside; // their X windows were destroyed by another client
+  std::map<HWND, Window> embedIn; // the foreign X window each embedded window shows in
+  bool guest = false;             // in another program's process, beside its own connections
   std::vector<std::uint32_t> scratch;
 
   int buttonsDown = 0;
@@ -335,6 +353,8 @@ struct CX11Screen::SState
         XCloseIM(inputMethod);
       XCloseDisplay(display);
     }
+    if (guest)
+      GiveHandlersBack();
     else
     {
       // A dead connection must not be written to again.
@@ -343,6 +363,18 @@ struct CX11Screen::SState
     }
     if (wakeFd >= 0)
       close(wakeFd);
+  }
+
+  // The program's handlers come back, unless it set others meanwhile.
+  static void GiveHandlersBack()
+  {
+    g_guestDisplay.store(nullptr);
+    const XErrorHandler errors = XSetErrorHandler(g_programErrorHandler.exchange(nullptr));
+    if (errors != CountProtocolError)
+      XSetErrorHandler(errors);
+    const XIOErrorHandler loss = XSetIOErrorHandler(g_programLossHandler.exchange(nullptr));
+    if (loss != NoteLostConnection)
+      XSetIOErrorHandler(loss);
   }
 
   bool CheckLost()
@@ -492,6 +524,8 @@ struct CX11Screen::SState
 
   void Create(SShown& s, const STopLevelWindow& top)
   {
+    if (s.embedded)
+      return CreateEmbedded(top.window, s, top);
     const int screen = DefaultScreen(display);
     XSetWindowAttributes attributes{};
     attributes.override_redirect = s.popUp ? True : False;
@@ -527,7 +561,11 @@ struct CX11Screen::SState
     }
     const auto owner = shown.find(RootOf(top.owner));
     if (top.owner != nullptr && owner != shown.end() && owner->second->xWindow != 0)
-      XSetTransientForHint(display, s.xWindow, owner->second->xWindow);
+    {
+      const Window ownerTop = owner->second->embedded ? owner->second->hostTop : owner->second->xWindow;
+      if (ownerTop != 0)
+        XSetTransientForHint(display, s.xWindow, ownerTop);
+    }
     Describe(s.xWindow, top, s.popUp);
     Name(s.xWindow, top.title);
     s.title = top.title;
@@ -568,6 +606,132 @@ struct CX11Screen::SState
                       reinterpret_cast<const unsigned char*>(&stateModal), 1);
     else
       XDeleteProperty(display, s.xWindow, wmState);
+  }
+
+  // --- Windows inside another program's window ------------------------------------------------
+
+  // A child of the other program's window, at its origin, of the stand-in window's size. No window
+  // manager sees it: its size hints only tell the other program the size it keeps. The X window
+  // is made before this returns, so that the other program may use it at once; a parent already
+  // gone leaves it without one.
+  void CreateEmbedded(HWND window, SShown& s, const STopLevelWindow& top)
+  {
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
+                            KeyReleaseMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
+                            FocusChangeMask;
+    s.client = top.client;
+    const int errors = g_protocolErrors.load();
+    s.xWindow = XCreateWindow(display, s.parent, 0, 0, static_cast<unsigned>(std::max<LONG>(1, Width(s.client))),
+                              static_cast<unsigned>(std::max<LONG>(1, Height(s.client))), 0, CopyFromParent,
+                              InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
+    XSync(display, False);
+    if (s.xWindow == 0 || g_protocolErrors.load() != errors)
+    {
+      s.xWindow = 0;
+      return;
+    }
+    FixEmbeddedSize(s.xWindow, s.client);
+    Own(s.xWindow);
+    s.hostTop = HostTopOf(s.parent);
+    s.title = top.title;
+    Remake(s);
+    XMapWindow(display, s.xWindow);
+    XSync(display, False);
+    FollowEmbedding(window, s);
+  }
+
+  static LONG Width(const RECT& r) { return r.right - r.left; }
+  static LONG Height(const RECT& r) { return r.bottom - r.top; }
+
+  void FixEmbeddedSize(Window xWindow, const RECT& client)
+  {
+    XSizeHints* hints = XAllocSizeHints();
+    if (hints == nullptr)
+      return;
+    hints->flags = PMinSize | PMaxSize | PBaseSize;
+    hints->min_width = hints->max_width = hints->base_width = std::max<int>(1, Width(client));
+    hints->min_height = hints->max_height = hints->base_height = std::max<int>(1, Height(client));
+    XSetWMNormalHints(display, xWindow, hints);
+    XFree(hints);
+  }
+
+  // The other program's top-level window that holds the parent: the one a window manager
+  // manages (it carries WM_STATE), else the root's child above the parent.
+  Window HostTopOf(Window parent)
+  {
+    const Atom managed = XInternAtom(display, "WM_STATE", True);
+    Window top = 0;
+    for (Window at = parent; at != 0;)
+    {
+      if (managed != 0 && HasProperty(at, managed))
+        return at;
+      Window root = 0;
+      Window up = 0;
+      Window* children = nullptr;
+      unsigned int count = 0;
+      if (XQueryTree(display, at, &root, &up, &children, &count) == 0)
+        break;
+      if (children != nullptr)
+        XFree(children);
+      top = at;
+      at = up == root ? 0 : up;
+    }
+    return top;
+  }
+
+  bool HasProperty(Window xWindow, Atom property)
+  {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const bool found = XGetWindowProperty(display, xWindow, property, 0, 0, False, AnyPropertyType, &type, &format,
+                                          &items, &after, &data) == Success &&
+                       type != 0;
+    if (data != nullptr)
+      XFree(data);
+    return found;
+  }
+
+  // The other program moves its window, and the embedded one within it, as it likes: the
+  // stand-in window goes where the X window is on the screen, so that menus and dialogs open
+  // where the person sees the editor.
+  void FollowEmbedding(HWND window, SShown& s)
+  {
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (s.xWindow != 0 && XTranslateCoordinates(display, s.xWindow, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+      MoveStandIn(window, s, x, y);
+  }
+
+  void MoveStandIn(HWND window, SShown& s, int x, int y)
+  {
+    const LONG dx = x - s.client.left;
+    const LONG dy = y - s.client.top;
+    if (dx == 0 && dy == 0)
+      return;
+    s.client = RECT{s.client.left + dx, s.client.top + dy, s.client.right + dx, s.client.bottom + dy};
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    SetWindowPos(window, nullptr, frame.left + dx, frame.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  // The stand-in changed the window: only its size reaches the X window, whose place is the other
+  // program's.
+  void FollowEmbedded(SShown& s, const STopLevelWindow& top)
+  {
+    const bool sized = Width(top.client) != Width(s.client) || Height(top.client) != Height(s.client);
+    s.client = top.client;
+    if (!sized)
+      return;
+    FixEmbeddedSize(s.xWindow, s.client);
+    XResizeWindow(display, s.xWindow, static_cast<unsigned>(std::max<LONG>(1, Width(s.client))),
+                  static_cast<unsigned>(std::max<LONG>(1, Height(s.client))));
+    Remake(s);
   }
 
   // --- The window manager's frame -------------------------------------------------------------
@@ -648,6 +812,8 @@ struct CX11Screen::SState
 
   void Follow(SShown& s, const STopLevelWindow& top)
   {
+    if (s.embedded)
+      return FollowEmbedded(s, top);
     const bool moved = top.client.left != s.client.left || top.client.top != s.client.top;
     const bool sized = top.client.right - top.client.left != s.client.right - s.client.left ||
                        top.client.bottom - top.client.top != s.client.bottom - s.client.top;
@@ -708,8 +874,17 @@ struct CX11Screen::SState
       if (!s)
       {
         s = std::make_unique<SShown>();
-        s->popUp = IsPopUp(*top);
+        const auto embedding = embedIn.find(top->window);
+        s->embedded = embedding != embedIn.end();
+        s->parent = s->embedded ? embedding->second : 0;
+        s->popUp = !s->embedded && IsPopUp(*top);
         Create(*s, *top);
+        if (s->embedded && s->xWindow == 0)
+        {
+          shown.erase(top->window);
+          closedOutside.insert(top->window);
+          continue;
+        }
       }
       else
         Follow(*s, *top);
@@ -723,6 +898,8 @@ struct CX11Screen::SState
       Forget(window);
     for (auto closed = closedOutside.begin(); closed != closedOutside.end();)
       closed = IsWindow(*closed) ? std::next(closed) : closedOutside.erase(closed);
+    for (auto embedding = embedIn.begin(); embedding != embedIn.end();)
+      embedding = IsWindow(embedding->first) ? std::next(embedding) : embedIn.erase(embedding);
   }
 
   // --- Pictures -----------------------------------------------------------------------------
@@ -960,6 +1137,9 @@ struct CX11Screen::SState
     if (found == shown.end() || found->second->popUp || !found->second->mapped || found->second->xWindow == 0)
       return;
     focused = active;
+    // The other program's window has the keyboard until the person clicks into the embedded one.
+    if (found->second->embedded)
+      return;
     ownFocus = nullptr;
     const Window xWindow = found->second->xWindow;
     Window focus = 0;
@@ -1151,13 +1331,18 @@ struct CX11Screen::SState
     case UnmapNotify:
       s.mapped = false;
       break;
-    case DestroyNotify:
-      // Another client destroyed it (the screen forgets its own before destroying them).
+    case DestroyNotify: {
+      // Another client destroyed it (the screen forgets its own before destroying them). An
+      // embedded window goes with the other program's window, which closes no editor: the
+      // program that embedded it decides.
+      const bool embedded = s.embedded;
       s.xWindow = 0;
       shown.erase(window);
       closedOutside.insert(window);
-      Close(window);
+      if (!embedded)
+        Close(window);
       break;
+    }
     case ClientMessage:
       if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow)
         AskToClose(window);
@@ -1170,10 +1355,19 @@ struct CX11Screen::SState
         FrameKnown(window, s);
       break;
     case MotionNotify:
+      if (s.embedded)
+        MoveStandIn(window, s, event.xmotion.x_root - event.xmotion.x, event.xmotion.y_root - event.xmotion.y);
       MovePointer(window, event.xmotion.x, event.xmotion.y);
       break;
     case ButtonPress:
     case ButtonRelease:
+      if (s.embedded)
+      {
+        MoveStandIn(window, s, event.xbutton.x_root - event.xbutton.x, event.xbutton.y_root - event.xbutton.y);
+        // No window manager gives an embedded window the keyboard: a click takes it.
+        if (event.type == ButtonPress)
+          XSetInputFocus(display, s.xWindow, RevertToParent, event.xbutton.time);
+      }
       Button(window, event.xbutton.button, event.type == ButtonPress, event.xbutton.x, event.xbutton.y);
       break;
     case KeyPress:
@@ -1185,6 +1379,8 @@ struct CX11Screen::SState
         TakeFocus(window, event.xfocus);
       break;
     case EnterNotify:
+      if (s.embedded)
+        MoveStandIn(window, s, event.xcrossing.x_root - event.xcrossing.x, event.xcrossing.y_root - event.xcrossing.y);
       pointerInside = true;
       if (buttonsDown == 0)
         Raise(window);
@@ -1220,6 +1416,8 @@ struct CX11Screen::SState
   // stand-in window follows it, so that points on the screen mean the same to both.
   void FollowWindowManager(HWND window, SShown& s, const XConfigureEvent& event)
   {
+    if (s.embedded)
+      return FollowEmbedding(window, s);
     if (s.popUp)
       return;
     // A real event tells the place within the parent: the screen's only while no window manager
@@ -1338,8 +1536,16 @@ bool CX11Screen::Open(const char* displayName, std::string& error)
     error = std::string("cannot open the X display '") + name + "'";
     return false;
   }
-  XSetErrorHandler(CountProtocolError);
-  XSetIOErrorHandler(NoteLostConnection);
+  const XErrorHandler programErrors = XSetErrorHandler(CountProtocolError);
+  const XIOErrorHandler programLoss = XSetIOErrorHandler(NoteLostConnection);
+  if (state.guest)
+  {
+    g_guestDisplay.store(display);
+    if (programErrors != CountProtocolError)
+      g_programErrorHandler.store(programErrors);
+    if (programLoss != NoteLostConnection)
+      g_programLossHandler.store(programLoss);
+  }
   XSetIOErrorExitHandler(display, KeepRunning, nullptr);
   g_connectionLost.store(false);
   const int screen = DefaultScreen(display);
@@ -1491,6 +1697,16 @@ void CX11Screen::Wake()
   }
   if (state.wakeFd >= 0 && !state.signalled.exchange(true))
     eventfd_write(state.wakeFd, 1);
+}
+
+void CX11Screen::SetGuest()
+{
+  m_state->guest = true;
+}
+
+void CX11Screen::Embed(HWND window, unsigned long parentXWindow)
+{
+  m_state->embedIn[window] = static_cast<Window>(parentXWindow);
 }
 
 void CX11Screen::SetWindowClass(std::string instanceName, std::string className)

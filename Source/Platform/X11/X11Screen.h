@@ -27,6 +27,12 @@
 // sends WM_CLOSE to its stand-in window, which decides; a disabled window (the owner of a modal
 // dialog) ignores the close. A lost connection ends the screen: Update
 // answers false from then on.
+//
+// A top-level window may instead be embedded in another program's X window (a plug-in's editor
+// in a host's window): its X window is a child of that one, placed by that program, with no
+// window manager's hints but its fixed size; the stand-in window follows where it is on the
+// screen, its dialogs are transient for the other program's top-level window, and a click in it
+// takes the keyboard. Its X window destroyed by the other program closes nothing.
 
 #include "Platform/Win32/Screen.h"
 
@@ -52,6 +58,12 @@ public:
   // Connects to the display (null: the one $DISPLAY names) for the calling thread's windows.
   // False, with a message, when there is no display or it cannot show true colour.
   bool Open(const char* displayName, std::string& error);
+  // The screen lives in another program's process (a plug-in's editor in a host): the program's
+  // own X connections keep their error handlers, which come back when the screen goes. Before Open.
+  void SetGuest();
+  // Shows the top-level window, from when it shows, as a child of the other program's X window
+  // at its origin. Before the window shows.
+  void Embed(HWND window, unsigned long parentXWindow);
   // The program's instance and class names that every X window carries (WM_CLASS); set before
   // the first window shows. By default the program's file name for both.
   void SetWindowClass(std::string instanceName, std::string className);

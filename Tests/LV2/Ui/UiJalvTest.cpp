@@ -1,0 +1,210 @@
+// The editor in a real LV2 host: jalv.gtk3 on a display of the test's own, playing through a
+// JACK server of the test's own (the dummy driver), with the bundle found through LV2_PATH.
+
+#include "Host/HostProcess.h"
+#include "Host/Live/FactorySkinPlaces.h"
+#include "Support/TempFolder.h"
+#include "Support/VirtualDisplay.h"
+#include "Support/Watchdog.h"
+#include "Support/WorkScale.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include "Support/XProbe.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ZentuTest;
+
+constexpr const char* kJalv = "/usr/bin/jalv.gtk3";
+constexpr const char* kJackd = "/usr/bin/jackd";
+constexpr const char* kJackWait = "/usr/bin/jack_wait";
+
+// A JACK server of the test's own: the dummy driver at 48 kHz in blocks of 256, under a name no
+// other server has. Its files in /dev/shm go with it.
+class CJackServer
+{
+public:
+  CJackServer(const CTempFolder& folder)
+    : m_name("wavelorn-ui-" + std::to_string(getpid())),
+      m_server(kJackd, {"-n", m_name, "-d", "dummy", "-r", "48000", "-p", "256"}, {},
+               (folder.Path() / "jackd.out").string(), (folder.Path() / "jackd.err").string())
+  {
+    if (!m_server.IsStarted())
+      return;
+    CHostProgram wait(kJackWait, {"-s", m_name, "-w", "-t", std::to_string(kPatience.count())}, {},
+                      (folder.Path() / "wait.out").string(), (folder.Path() / "wait.err").string());
+    m_ready = wait.Wait() == 0 && !m_server.HasExited();
+  }
+  ~CJackServer()
+  {
+    m_server.Signal(SIGTERM);
+    m_server.Wait();
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/dev/shm", error), end; !error && entry != end;
+         entry.increment(error))
+      if (entry->path().filename().string().find("_" + m_name + "_") != std::string::npos)
+        std::filesystem::remove(entry->path(), error);
+  }
+  CJackServer(const CJackServer&) = delete;
+  CJackServer& operator=(const CJackServer&) = delete;
+
+  bool IsReady() const { return m_ready; }
+  const std::string& Name() const { return m_name; }
+
+private:
+  std::string m_name;
+  CHostProgram m_server;
+  bool m_ready = false;
+};
+
+class UiJalvTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    if (access(kJalv, X_OK) != 0 || access(kJackd, X_OK) != 0)
+      GTEST_SKIP() << "jalv.gtk3 or jackd is not installed (scripts/install-deps installs them)";
+    if (kUnderSanitizer)
+      GTEST_SKIP() << "a plug-in built with a sanitizer loads only into programs built with it";
+    NamePhase("setting up the display and the JACK server");
+    ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
+    x = OpenProbe(display.GetName());
+    ASSERT_NE(x, nullptr);
+    jack = std::make_unique<CJackServer>(folder);
+    ASSERT_TRUE(jack->IsReady()) << ReadFile(folder.Path() / "jackd.err");
+    NamePhase("the test");
+  }
+  void TearDown() override
+  {
+    NamePhase("tearing down");
+    jalv.reset();
+    jack.reset();
+    if (x != nullptr)
+      XCloseDisplay(x);
+  }
+
+  void StartJalv(std::vector<std::string> arguments)
+  {
+    const std::string own = folder.Path().string();
+    arguments.push_back("urn:ostrel:wavelorn#stereo");
+    jalv = std::make_unique<CHostProgram>(
+        kJalv, arguments,
+        std::vector<std::string>{"DISPLAY=" + display.GetName(), "JACK_DEFAULT_SERVER=" + jack->Name(),
+                                 "LV2_PATH=" + std::filesystem::path(WAVELORN_LV2_BUNDLE).parent_path().string(),
+                                 "XDG_CONFIG_HOME=" + own, "HOME=" + own, "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory"},
+        (folder.Path() / "jalv.out").string(), (folder.Path() / "jalv.err").string(), own);
+  }
+  std::string Out() const { return ReadFile(folder.Path() / "jalv.out"); }
+  std::string File(const char* name) const { return (folder.Path() / name).string(); }
+  std::string Err() const { return ReadFile(folder.Path() / "jalv.err"); }
+
+  // The window among the descendants of top that names the process as its own (_NET_WM_PID):
+  // the editor's, as the UI makes it. 0 when there is none.
+  Window EditorIn(Window top)
+  {
+    const Atom pid = XInternAtom(x, "_NET_WM_PID", False);
+    std::vector<Window> pending{top};
+    while (!pending.empty())
+    {
+      const Window at = pending.back();
+      pending.pop_back();
+      Window root = 0;
+      Window up = 0;
+      Window* children = nullptr;
+      unsigned int count = 0;
+      if (XQueryTree(x, at, &root, &up, &children, &count) == 0)
+        continue;
+      for (unsigned int i = 0; i < count; ++i)
+      {
+        if (!PropertyValues(x, children[i], pid).empty())
+        {
+          const Window found = children[i];
+          XFree(children);
+          return found;
+        }
+        pending.push_back(children[i]);
+      }
+      if (children != nullptr)
+        XFree(children);
+    }
+    return 0;
+  }
+
+  CVirtualDisplay display;
+  CTempFolder folder{"wavelorn-jalv-"};
+  Display* x = nullptr;
+  std::unique_ptr<CJackServer> jack;
+  std::unique_ptr<CHostProgram> jalv;
+};
+
+// The editor shows inside jalv's window and moves with the signal of a metronome played into
+// jalv; a click on its Bypass button reaches it through jalv's window; jalv ends with the editor
+// open, cleanly.
+TEST_F(UiJalvTest, TheEditorShowsInsideJalvsWindowMovesWithTheSignalAndTakesClicks)
+{
+  StartJalv({"-r", "50", "--jack-name", "wavelorn", "-x"});
+  ASSERT_TRUE(jalv->IsStarted());
+  Window top = 0;
+  Window editor = 0;
+  ASSERT_TRUE(jalv->WaitWhileRunning([&] {
+    top = ClientWindowHolding(x, "Wavelorn");
+    editor = top != 0 ? EditorIn(top) : 0;
+    return editor != 0 && IsPainted(x, editor);
+  })) << Err() << Out();
+  XWindowAttributes attributes{};
+  ASSERT_NE(XGetWindowAttributes(x, editor, &attributes), 0);
+  EXPECT_GT(attributes.width, 600);
+  EXPECT_GT(attributes.height, 400);
+  const SPicture silent = ShownPicture(x, editor);
+
+  const std::string server = "JACK_DEFAULT_SERVER=" + jack->Name();
+  CHostProgram metro("/usr/bin/jack_metro", {"-n", "metro", "-b", "600", "-f", "440", "-A", "0.8", "-D", "80"},
+                     {server}, File("metro.out"), File("metro.err"));
+  ASSERT_TRUE(jalv->WaitWhileRunning([&] {
+    CHostProgram connect("/usr/bin/jack_connect", {"metro:600_bpm", "wavelorn:in_l"}, {server}, File("connect.out"),
+                         File("connect.err"));
+    return connect.Wait() == 0;
+  })) << ReadFile(folder.Path() / "connect.err") << ReadFile(folder.Path() / "metro.err");
+  EXPECT_TRUE(jalv->WaitWhileRunning([&] {
+    const SPicture now = ShownPicture(x, editor);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < std::min(now.pixels.size(), silent.pixels.size()); ++i)
+      differing += now.pixels[i] != silent.pixels[i] ? 1 : 0;
+    return differing > 1000;
+  })) << Err();
+
+  const auto bypassArea = [&] {
+    const SPicture picture = ShownPicture(x, editor);
+    std::vector<std::uint32_t> area;
+    for (int py = FactorySkinPlaces::kMenuButtonY - 12; py < FactorySkinPlaces::kMenuButtonY + 12; ++py)
+      for (int px = FactorySkinPlaces::kBypassButtonX - 30; px < FactorySkinPlaces::kBypassButtonX + 30; ++px)
+        if (px < picture.width && py < picture.height)
+          area.push_back(picture.At(px, py));
+    return area;
+  };
+  const std::vector<std::uint32_t> before = bypassArea();
+  PointAt(x, editor, FactorySkinPlaces::kBypassButtonX, FactorySkinPlaces::kMenuButtonY);
+  ClickButton(x, 1);
+  EXPECT_TRUE(jalv->WaitWhileRunning([&] { return bypassArea() != before; })) << Err();
+
+  jalv->Signal(SIGTERM);
+  EXPECT_EQ(jalv->Wait(), 0) << Err();
+  metro.Signal(SIGTERM);
+  metro.Wait();
+}
+
+} // namespace

@@ -1,0 +1,348 @@
+// A stand-in window embedded in another program's X window, as a plug-in's editor is in a
+// host's: the other program is the test's own connection, which makes a top-level window with a
+// parent window inside it.
+
+#include "Platform/X11/X11Screen.h"
+#include "Platform/Win32/Gdi.h"
+#include "Platform/Win32/User32.h"
+#include "Platform/Win32/User32Input.h"
+#include "Platform/Win32/User32Paint.h"
+
+#include "Support/Eventually.h"
+#include "Support/VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include "Support/XProbe.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace Win32StandIn;
+
+namespace {
+
+struct SReceived
+{
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+std::vector<SReceived>& Received()
+{
+  static std::vector<SReceived> received;
+  return received;
+}
+
+// Red; records the input it gets and its close.
+LRESULT CALLBACK EmbeddedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  switch (message)
+  {
+  case WM_PAINT: {
+    PAINTSTRUCT paint{};
+    HDC dc = BeginPaint(window, &paint);
+    RECT client{};
+    GetClientRect(window, &client);
+    HBRUSH fill = CreateSolidBrush(COLORREF(200 | (30 << 8) | (40 << 16)));
+    FillRect(dc, &client, fill);
+    DeleteObject(fill);
+    EndPaint(window, &paint);
+    return 0;
+  }
+  case WM_LBUTTONDOWN:
+  case WM_CHAR:
+  case WM_CLOSE:
+    Received().push_back({message, wParam, lParam});
+    break;
+  default:
+    break;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+const char* EmbeddedClass()
+{
+  static const bool registered = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = EmbeddedProc;
+    windowClass.lpszClassName = "X11EmbedTestWindow";
+    return RegisterClassA(&windowClass) != 0;
+  }();
+  return registered ? "X11EmbedTestWindow" : nullptr;
+}
+
+// The errors the other program's own connection meets.
+std::atomic<int> g_programErrors{0};
+int CountProgramError(Display*, XErrorEvent*)
+{
+  g_programErrors.fetch_add(1);
+  return 0;
+}
+
+constexpr int kHostX = 150;
+constexpr int kHostY = 120;
+constexpr int kParentX = 20;
+constexpr int kParentY = 30;
+
+class X11EmbedTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
+    host = XOpenDisplay(display.GetName().c_str());
+    ASSERT_NE(host, nullptr);
+    XSetErrorHandler(CountProgramError);
+    g_programErrors.store(0);
+    ResetInput();
+    Received().clear();
+    const Window root = DefaultRootWindow(host);
+    hostTop = XCreateSimpleWindow(host, root, kHostX, kHostY, 500, 400, 0, 0, 0x808080);
+    parent = XCreateSimpleWindow(host, hostTop, kParentX, kParentY, 400, 300, 0, 0, 0x404040);
+    XMapWindow(host, parent);
+    XMapWindow(host, hostTop);
+    XSync(host, False);
+
+    screen = std::make_unique<CX11Screen>();
+    screen->SetGuest();
+    std::string error;
+    ASSERT_TRUE(screen->Open(display.GetName().c_str(), error)) << error;
+    SetScreen(screen.get());
+    window = CreateWindowExA(0, EmbeddedClass(), "Editor", WS_POPUP, 0, 0, 200, 150, nullptr, nullptr, nullptr,
+                             nullptr);
+    ASSERT_NE(window, nullptr);
+    screen->Embed(window, parent);
+    ShowWindow(window, SW_SHOWNORMAL);
+    ASSERT_TRUE(PumpUntil([this] { return IsOnScreen(XWindow()) && screen->GetFramesPresented() > 0; }));
+  }
+  void TearDown() override
+  {
+    SetScreen(nullptr);
+    if (window != nullptr && IsWindow(window))
+      DestroyWindow(window);
+    screen.reset();
+    if (host != nullptr)
+      XCloseDisplay(host);
+    ResetInput();
+  }
+
+  bool PumpUntil(const std::function<bool()>& condition)
+  {
+    const ZentuTest::CPatience patience(ZentuTest::kPatience);
+    while (!patience.IsOver())
+    {
+      screen->Update();
+      MSG message{};
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+      {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+      }
+      if (condition())
+        return true;
+      screen->Wait(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+
+  Window XWindow(HWND of = nullptr) const { return static_cast<Window>(screen->GetXWindow(of ? of : window)); }
+
+  bool IsOnScreen(Window xWindow)
+  {
+    XWindowAttributes attributes{};
+    return xWindow != 0 && XGetWindowAttributes(host, xWindow, &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+  }
+
+  XWindowAttributes Attributes(Window xWindow)
+  {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(host, xWindow, &attributes);
+    return attributes;
+  }
+
+  Window ParentOf(Window xWindow)
+  {
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(host, xWindow, &root, &up, &children, &count) == 0)
+      return 0;
+    if (children != nullptr)
+      XFree(children);
+    return up;
+  }
+
+  bool StandInAt(int x, int y)
+  {
+    return PumpUntil([&] {
+      RECT place{};
+      GetWindowRect(window, &place);
+      return place.left == x && place.top == y;
+    });
+  }
+
+  const SReceived* Find(UINT message) const
+  {
+    for (const SReceived& received : Received())
+      if (received.message == message)
+        return &received;
+    return nullptr;
+  }
+
+  ZentuTest::CVirtualDisplay display;
+  Display* host = nullptr; // the other program's connection
+  Window hostTop = 0;
+  Window parent = 0;
+  std::unique_ptr<CX11Screen> screen;
+  HWND window = nullptr;
+};
+
+TEST_F(X11EmbedTest, TheWindowIsAChildOfTheParentOfItsOwnFixedSizeShowingItsPicture)
+{
+  const Window shown = XWindow();
+  EXPECT_EQ(ParentOf(shown), parent);
+  const XWindowAttributes attributes = Attributes(shown);
+  EXPECT_EQ(attributes.x, 0);
+  EXPECT_EQ(attributes.y, 0);
+  EXPECT_EQ(attributes.width, 200);
+  EXPECT_EQ(attributes.height, 150);
+  EXPECT_FALSE(attributes.override_redirect);
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_NE(XGetWMNormalHints(host, shown, &hints, &supplied), 0);
+  EXPECT_EQ(hints.flags & (PMinSize | PMaxSize | PBaseSize), PMinSize | PMaxSize | PBaseSize);
+  EXPECT_EQ(hints.base_width, 200);
+  EXPECT_EQ(hints.max_height, 150);
+  // Nothing for a window manager, which never sees it.
+  EXPECT_TRUE(ZentuTest::PropertyValues(host, shown, XInternAtom(host, "_NET_WM_WINDOW_TYPE", False)).empty());
+  EXPECT_TRUE(PumpUntil([&] { return ZentuTest::ShownPixels(host, shown, 200, 150) == CaptureWindow(window).pixels; }));
+  // The stand-in window is where the person sees it.
+  EXPECT_TRUE(StandInAt(kHostX + kParentX, kHostY + kParentY));
+
+  // Its size follows the stand-in window's, its place stays the other program's.
+  SetWindowPos(window, nullptr, 0, 0, 240, 160, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ASSERT_TRUE(PumpUntil([&] { return Attributes(shown).width == 240 && Attributes(shown).height == 160; }));
+  EXPECT_EQ(Attributes(shown).x, 0);
+  ASSERT_NE(XGetWMNormalHints(host, shown, &hints, &supplied), 0);
+  EXPECT_EQ(hints.min_width, 240);
+  EXPECT_TRUE(PumpUntil([&] { return ZentuTest::ShownPixels(host, shown, 240, 160) == CaptureWindow(window).pixels; }));
+}
+
+// The other program moves the embedded window within its own (to centre it), or moves its whole
+// window: the stand-in window follows, at once or with the pointer's next visit.
+TEST_F(X11EmbedTest, TheStandInWindowFollowsWhereTheOtherProgramPutsIt)
+{
+  XMoveWindow(host, XWindow(), 30, 40);
+  XFlush(host);
+  EXPECT_TRUE(StandInAt(kHostX + kParentX + 30, kHostY + kParentY + 40));
+
+  XMoveWindow(host, hostTop, 300, 200);
+  XSync(host, False);
+  ZentuTest::PointAt(host, XWindow(), 10, 12);
+  ASSERT_TRUE(StandInAt(300 + kParentX + 30, 200 + kParentY + 40));
+  EXPECT_TRUE(PumpUntil([&] {
+    POINT pointer{};
+    return GetCursorPos(&pointer) && pointer.x == 300 + kParentX + 30 + 10 && pointer.y == 200 + kParentY + 40 + 12;
+  }));
+}
+
+TEST_F(X11EmbedTest, AClickReachesItsClientPointAndTakesTheKeyboard)
+{
+  ZentuTest::PointAt(host, XWindow(), 30, 20);
+  ZentuTest::ClickButton(host, 1);
+  ASSERT_TRUE(PumpUntil([this] { return Find(WM_LBUTTONDOWN) != nullptr; }));
+  EXPECT_EQ(LOWORD(Find(WM_LBUTTONDOWN)->lParam), 30);
+  EXPECT_EQ(HIWORD(Find(WM_LBUTTONDOWN)->lParam), 20);
+  EXPECT_TRUE(PumpUntil([this] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(host, &focus, &revert);
+    return focus == XWindow();
+  }));
+  // Away from the window, the keys still go to it: it has the keyboard.
+  ZentuTest::PointAt(host, hostTop, 450, 380);
+  ZentuTest::TypeKey(host, XK_a);
+  ASSERT_TRUE(PumpUntil([this] { return Find(WM_CHAR) != nullptr; }));
+  EXPECT_EQ(Find(WM_CHAR)->wParam, WPARAM('a'));
+}
+
+// A dialog of the embedded window is a top-level window of its own, which a window manager keeps
+// above the other program's window; a menu is a pop-up over everything.
+TEST_F(X11EmbedTest, ItsDialogsAreTransientForTheOtherProgramsWindowAndItsMenusPopUps)
+{
+  const HWND dialog = CreateWindowExA(0, EmbeddedClass(), "Settings", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                                      200, 200, 120, 90, window, nullptr, nullptr, nullptr);
+  const HWND menu = CreateWindowExA(WS_EX_TOPMOST, EmbeddedClass(), "", WS_POPUP | WS_VISIBLE, 220, 220, 60, 80, window,
+                                    nullptr, nullptr, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return IsOnScreen(XWindow(dialog)) && IsOnScreen(XWindow(menu)); }));
+  const Window root = DefaultRootWindow(host);
+  EXPECT_EQ(ParentOf(XWindow(dialog)), root);
+  Window transientFor = 0;
+  ASSERT_NE(XGetTransientForHint(host, XWindow(dialog), &transientFor), 0);
+  EXPECT_EQ(transientFor, hostTop);
+  EXPECT_EQ(ParentOf(XWindow(menu)), root);
+  EXPECT_TRUE(Attributes(XWindow(menu)).override_redirect);
+  DestroyWindow(menu);
+  DestroyWindow(dialog);
+}
+
+// The other program closes its window before it lets the editor go: the stand-in window stays
+// for its owner to destroy, and is not shown again.
+TEST_F(X11EmbedTest, TheParentDestroyedClosesNothing)
+{
+  XDestroyWindow(host, hostTop);
+  XSync(host, False);
+  ASSERT_TRUE(PumpUntil([this] { return XWindow() == 0; }));
+  for (int i = 0; i < 10; ++i)
+    EXPECT_TRUE(screen->Update());
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(Find(WM_CLOSE), nullptr);
+  EXPECT_EQ(XWindow(), 0u);
+}
+
+// An editor opened for a parent that is already gone is not shown, and ends nothing.
+TEST_F(X11EmbedTest, AParentGoneBeforeTheWindowShowsLeavesItUnshown)
+{
+  const Window gone = XCreateSimpleWindow(host, DefaultRootWindow(host), 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(host, gone);
+  XSync(host, False);
+  const HWND late = CreateWindowExA(0, EmbeddedClass(), "Late", WS_POPUP, 0, 0, 50, 40, nullptr, nullptr, nullptr,
+                                    nullptr);
+  screen->Embed(late, gone);
+  ShowWindow(late, SW_SHOWNORMAL);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_TRUE(screen->Update());
+  EXPECT_EQ(XWindow(late), 0u);
+  EXPECT_TRUE(IsWindow(late));
+  DestroyWindow(late);
+}
+
+// The screen shares the process with the other program's own connection: that one's errors reach
+// the program's handler, which is the program's again once the screen goes.
+TEST_F(X11EmbedTest, TheOtherProgramKeepsItsErrorHandler)
+{
+  XMapWindow(host, 0x7FFFFF0); // no such window
+  XSync(host, False);
+  EXPECT_EQ(g_programErrors.load(), 1);
+  SetScreen(nullptr);
+  DestroyWindow(window);
+  window = nullptr;
+  screen.reset();
+  EXPECT_EQ(XSetErrorHandler(CountProgramError), &CountProgramError);
+}
+
+} // namespace

@@ -1,0 +1,125 @@
+#include "Lv2Ui.h"
+
+#include "Lv2Instance.h"
+
+#include "Platform/Win32/User32.h"
+
+namespace WavelornLV2 {
+
+namespace {
+
+constexpr const char* kTitle = "Ostrel's Wavelorn";
+
+} // namespace
+
+CLv2Ui::CLv2Ui(const SUiHost& host) : m_host(host), m_thread(std::this_thread::get_id()) {}
+
+std::unique_ptr<CLv2Ui> CLv2Ui::Open(const SUiHost& host, std::string& error)
+{
+  std::unique_ptr<CLv2Ui> ui(new CLv2Ui(host));
+  if (!ui->Show(error))
+    return nullptr;
+  return ui;
+}
+
+bool CLv2Ui::Show(std::string& error)
+{
+  m_screen = CUiScreen::Acquire(error);
+  if (!m_screen)
+    return false;
+  using WavelornHost::CHostWindow;
+  m_window = std::make_unique<CHostWindow>(kTitle, m_host.parent != 0 ? CHostWindow::EFrame::kBare
+                                                                       : CHostWindow::EFrame::kFramed);
+  if (m_window->GetWindow() == nullptr)
+  {
+    error = "the editor's window could not be made";
+    return false;
+  }
+  if (m_host.parent != 0)
+    m_screen->Get().Embed(m_window->GetWindow(), m_host.parent);
+  CEffectProcess& process = m_host.instance->GetHost().GetProcess();
+  m_mailbox = std::make_unique<CUiMailbox>(process.GetNumControls());
+  if (!m_window->Attach(process))
+  {
+    error = "the plug-in's editor could not be opened";
+    return false;
+  }
+  m_host.instance->SetEditorListener([this](std::int32_t control, std::int32_t value) {
+    if (std::this_thread::get_id() == m_thread)
+      Write(control, value);
+    else
+      m_mailbox->Post(control, value);
+  });
+  // The X window is there for the host once this returns.
+  m_screen->Get().Update();
+  if (GetWidget() == 0)
+  {
+    error = m_host.parent != 0 ? "the host's window for the editor is gone" : "the editor's window could not be shown";
+    return false;
+  }
+  TellSize();
+  return true;
+}
+
+CLv2Ui::~CLv2Ui()
+{
+  if (m_host.instance != nullptr && m_mailbox)
+    m_host.instance->SetEditorListener(nullptr);
+  if (m_window)
+  {
+    m_window->Detach();
+    m_window.reset();
+  }
+  // The X window goes now, before the host lets its own go.
+  if (m_screen)
+    m_screen->Get().Update();
+}
+
+unsigned long CLv2Ui::GetWidget() const
+{
+  return m_window && m_screen ? m_screen->Get().GetXWindow(m_window->GetWindow()) : 0;
+}
+
+bool CLv2Ui::Idle()
+{
+  if (m_closed)
+    return false;
+  if (!m_window->Pump())
+  {
+    m_closed = true;
+    return false;
+  }
+  m_mailbox->Take([this](std::int32_t control, std::int32_t value) { Write(control, value); });
+  if (!m_screen->Get().Update())
+  {
+    m_closed = true;
+    return false;
+  }
+  TellSize();
+  return true;
+}
+
+void CLv2Ui::Write(std::int32_t control, std::int32_t value)
+{
+  const int port = m_host.instance->PortOfControl(control);
+  if (port < 0 || m_host.write == nullptr)
+    return;
+  const float portValue = m_host.instance->PortValue(control, value);
+  m_host.write(m_host.controller, static_cast<std::uint32_t>(port), sizeof(float), 0, &portValue);
+}
+
+void CLv2Ui::TellSize()
+{
+  RECT client{};
+  if (m_host.resize == nullptr || m_window == nullptr || !GetClientRect(m_window->GetWindow(), &client))
+    return;
+  const int width = client.right - client.left;
+  const int height = client.bottom - client.top;
+  if (width == m_width && height == m_height)
+    return;
+  m_width = width;
+  m_height = height;
+  m_host.resize->ui_resize(m_host.resize->handle, width, height);
+}
+
+} // namespace WavelornLV2

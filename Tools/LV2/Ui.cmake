@@ -1,0 +1,22 @@
+# The plug-in's editor as an LV2 X11 UI (wavelorn_ui.so in the bundle). It shows the module's own
+# editor through the module's instance, reached by instance-access; the windows and the display are
+# the process's one window library's, shared with the module.
+add_library(wavelorn_lv2_ui MODULE Lv2Ui.cpp Lv2UiEntry.cpp Lv2UiScreen.cpp HostLog.cpp
+  ${ZENTU_ROOT}/Tools/Host/HostWindow.cpp)
+set_target_properties(wavelorn_lv2_ui PROPERTIES PREFIX "" OUTPUT_NAME wavelorn_ui SUFFIX ".so" CXX_EXTENSIONS OFF
+  CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+  # Finds the libraries the bundle holds beside it.
+  BUILD_RPATH "\$ORIGIN" INSTALL_RPATH "\$ORIGIN")
+target_include_directories(wavelorn_lv2_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${ZENTU_ROOT}/Tools/Host)
+# The instance is reached through its virtual calls only: none of its code is linked here.
+target_link_libraries(wavelorn_lv2_ui PRIVATE zentu_platform_x11 zentu_platform_rtas
+  PkgConfig::LV2)
+# Only the descriptor is seen from outside: the code of the libraries linked in stays its own, and
+# nothing the process loads binds to it, so that a host can unload it.
+target_link_options(wavelorn_lv2_ui PRIVATE -Wl,--exclude-libs,ALL -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/UiExports.map)
+set_property(TARGET wavelorn_lv2_ui APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/UiExports.map)
+# The instance's classes are the plug-in's: their type information lives in its shared object, which
+# the undefined-behaviour sanitizer's checks of dynamic types cannot reach from here.
+if(CMAKE_CXX_FLAGS MATCHES "undefined|vptr")
+  target_compile_options(wavelorn_lv2_ui PRIVATE -fno-sanitize=vptr)
+endif()
