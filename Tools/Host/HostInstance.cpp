@@ -319,9 +319,20 @@ std::vector<MIDIPacket> CHostInstance::TakeMIDIOutput()
   return output->Drain();
 }
 
+bool CHostInstance::IsOutputControl(std::int32_t index) const
+{
+  // Read in place: a controller that sets a control does so on the audio thread, which takes no
+  // memory.
+  const CPluginControl* control = m_process->GetControl(index);
+  char name[kTextLength] = {};
+  if (control != nullptr)
+    control->GetNameOfLength(name, kTextLength);
+  return std::strncmp(name, "OUT:", 4) == 0;
+}
+
 void CHostInstance::OnControlValueSet(std::int32_t index, std::int32_t value)
 {
-  const bool output = GetControlName(index).rfind("OUT:", 0) == 0;
+  const bool output = IsOutputControl(index);
   if (IsTouched(index) || output)
     m_recorded.push_back({m_frames, index, value});
   if (!output)

@@ -104,6 +104,8 @@ private:
   // The texts of a control's values, as -p and event files take them ("Flow, Loop, Trigger");
   // "" for numbers or too many to list.
   std::string ListTexts(std::int32_t index) const;
+  // A control the plug-in sets to report a value ("OUT:" names).
+  bool IsOutputControl(std::int32_t index) const;
   CEffectMIDIOtherBufferedNode* InputNode() const;
   CEffectMIDIRTASBufferedOutputNode* OutputNode() const;
 
