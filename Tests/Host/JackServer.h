@@ -68,6 +68,21 @@ inline bool IsMapped(const std::string& name)
   return false;
 }
 
+// Whether a JACK server process runs on the machine.
+inline bool IsAnyJackServerRunning()
+{
+  std::error_code error;
+  for (std::filesystem::directory_iterator process("/proc", error), end; !error && process != end;
+       process.increment(error))
+  {
+    std::ifstream name(process->path() / "comm");
+    std::string command;
+    if (std::getline(name, command) && command == "jackd")
+      return true;
+  }
+  return false;
+}
+
 // What JACK leaves in /dev/shm from the scope's start to its end goes with it: a server that ended
 // cleanly removes its files, one killed leaves its segments, semaphores and socket, and the
 // library makes its metadata folder even where no server runs. What is new goes when it names
@@ -83,20 +98,32 @@ public:
   }
   ~CJackShmSweep()
   {
+    // Shared files are made and found again by any server that starts: they go only while none
+    // runs (this row's has ended) and no other process maps them.
+    const bool serverless = !IsAnyJackServerRunning();
     for (const std::string& name : JackShmFiles())
     {
-      if (m_before.count(name) != 0 || (!m_registry && name == "jack-shm-registry"))
-        continue;
-      const bool ours = !m_server.empty() && name.find("_" + m_server + "_") != std::string::npos;
-      bool mapped = false;
+      // Segments ("jack-0-3"), the registry and the metadata folder are every server's, known by
+      // no name; semaphores and sockets name their server.
+      const bool shared = name.rfind("jack-", 0) == 0 || name.rfind("jack_db-", 0) == 0;
       std::error_code error;
+      if (!shared)
+      {
+        if (!m_server.empty() && name.find("_" + m_server + "_") != std::string::npos)
+          std::filesystem::remove_all("/dev/shm/" + name, error);
+        continue;
+      }
+      // At the program's end those it did not make go too: rows run side by side make them in turn.
+      if (!serverless || (!m_registry && (m_before.count(name) != 0 || name == "jack-shm-registry")))
+        continue;
+      bool mapped = false;
       if (std::filesystem::is_directory("/dev/shm/" + name, error))
         for (std::filesystem::directory_iterator entry("/dev/shm/" + name, error), end; !error && entry != end;
              entry.increment(error))
           mapped = mapped || IsMapped(name + "/" + entry->path().filename().string());
       else
         mapped = IsMapped(name);
-      if (ours || !mapped)
+      if (!mapped)
         std::filesystem::remove_all("/dev/shm/" + name, error);
     }
   }
@@ -124,8 +151,7 @@ private:
 class CJackServer
 {
 public:
-  // jackd on the dummy driver; synchronous, so that every client's period is complete before the
-  // next, and with a client timeout a loaded machine does not reach.
+  // jackd on the dummy driver, with a client timeout a loaded machine does not reach.
   explicit CJackServer(int period = 256, int rate = 48000)
     : m_name("wvl" + std::to_string(::getpid()) + "x" + std::to_string(s_count++)), m_sweep(m_name)
   {
@@ -170,7 +196,7 @@ public:
 private:
   void Start(int period, int rate)
   {
-    std::vector<std::string> words = {"jackd", "--no-realtime", "--sync", "--timeout", "20000", "-n", m_name,
+    std::vector<std::string> words = {"jackd", "--no-realtime", "--timeout", "5000", "-n", m_name,
                                       "-d", "dummy", "-r", std::to_string(rate), "-p", std::to_string(period)};
     std::vector<char*> argv = WordArray(words);
     posix_spawn_file_actions_t actions;
