@@ -100,40 +100,56 @@ SCurves ReadCurves(const std::string& text)
   return curves;
 }
 
-// What the recorder took from the host's outputs in each period is what the tone client played
-// into its inputs, bit for bit, from the first period the host passed on (its inputs are
-// connected as it starts) up to the given one: in that period, or in one of the two before where
-// the server ran a client late (it does not wait for late clients); the frames compared.
+// What the recorder took from the host's outputs is what the tone client played into its
+// inputs, bit for bit, from the first period the host passed on (its inputs are connected as it
+// starts) up to the given one: each sample as played in its period, or where the server ran a
+// client late (it does not wait for late clients) as played in one of the two periods before;
+// the frames compared.
 std::int64_t ComparePassedThrough(const ZentuTest::CKeptPeriods& played, const ZentuTest::CKeptPeriods& recorded,
                                   std::size_t periods, std::string& difference)
 {
   std::map<std::int64_t, std::size_t> byTime;
   for (std::size_t n = 0; n < played.GetCount(); ++n)
     byTime[played.GetPeriod(n).time] = n;
-  const auto same = [&](const ZentuTest::CKeptPeriods::SPeriod& period, std::int64_t time) {
-    const auto match = byTime.find(time);
-    if (match == byTime.end() || played.GetPeriod(match->second).frames != period.frames)
-      return false;
+  const auto same = [&](const ZentuTest::CKeptPeriods::SPeriod& period) {
+    const ZentuTest::CKeptPeriods::SPeriod* sources[3] = {};
+    for (std::int64_t lag = 0; lag < 3; ++lag)
+    {
+      const auto match = byTime.find(period.time - lag * static_cast<std::int64_t>(period.frames));
+      if (match != byTime.end() && played.GetPeriod(match->second).frames == period.frames)
+        sources[lag] = &played.GetPeriod(match->second);
+    }
     for (int c = 0; c < 2; ++c)
-      if (std::memcmp(played.GetSamples(c, played.GetPeriod(match->second)), recorded.GetSamples(c, period),
-                      sizeof(float) * period.frames) != 0)
-        return false;
+      for (std::size_t k = 0; k < period.frames; ++k)
+      {
+        const float value = recorded.GetSamples(c, period)[k];
+        if (std::none_of(std::begin(sources), std::end(sources), [&](const ZentuTest::CKeptPeriods::SPeriod* source) {
+              return source != nullptr && std::memcmp(&played.GetSamples(c, *source)[k], &value, sizeof value) == 0;
+            }))
+          return false;
+      }
     return true;
   };
   std::int64_t compared = 0;
-  // The first periods after the recorder's connection are left out: the server joins it as they run.
+  // The first periods after the recorder's connection, and after a change of period, are left
+  // out: the server joins the recorder, and sizes the buffers anew, as they run.
   constexpr std::size_t kSettling = 8;
   std::size_t passed = 0;
+  std::size_t size = 0;
   for (std::size_t n = 0; n < periods && difference.empty(); ++n)
   {
     const auto& period = recorded.GetPeriod(n);
     const float* left = recorded.GetSamples(0, period);
     if (passed == 0 && std::all_of(left, left + period.frames, [](float v) { return v == 0.0f; }))
       continue;
+    if (period.frames != size)
+    {
+      size = period.frames;
+      passed = 0;
+    }
     if (++passed <= kSettling || byTime.count(period.time) == 0)
       continue;
-    const auto frames = static_cast<std::int64_t>(period.frames);
-    if (!same(period, period.time) && !same(period, period.time - frames) && !same(period, period.time - 2 * frames))
+    if (!same(period))
       difference = "the period at frame time " + std::to_string(period.time) + " differs from what was played";
     compared += static_cast<std::int64_t>(period.frames);
   }
