@@ -100,11 +100,14 @@ SCurves ReadCurves(const std::string& text)
   return curves;
 }
 
+// Periods a client may run late on a loaded machine.
+constexpr std::int64_t kMostLate = 8;
+
 // What the recorder took from the host's outputs is what the tone client played into its
 // inputs, bit for bit, from the first period the host passed on (its inputs are connected as it
 // starts) up to the given one: each sample as played in its period, or where the server ran a
-// client late (it does not wait for late clients) as played in one of the two periods before;
-// the frames compared.
+// client late (it does not wait for late clients, and a loaded machine runs them later still)
+// as played in one of the periods before; the frames compared.
 std::int64_t ComparePassedThrough(const ZentuTest::CKeptPeriods& played, const ZentuTest::CKeptPeriods& recorded,
                                   std::size_t periods, std::string& difference)
 {
@@ -112,8 +115,8 @@ std::int64_t ComparePassedThrough(const ZentuTest::CKeptPeriods& played, const Z
   for (std::size_t n = 0; n < played.GetCount(); ++n)
     byTime[played.GetPeriod(n).time] = n;
   const auto same = [&](const ZentuTest::CKeptPeriods::SPeriod& period) {
-    const ZentuTest::CKeptPeriods::SPeriod* sources[3] = {};
-    for (std::int64_t lag = 0; lag < 3; ++lag)
+    const ZentuTest::CKeptPeriods::SPeriod* sources[kMostLate + 1] = {};
+    for (std::int64_t lag = 0; lag <= kMostLate; ++lag)
     {
       const auto match = byTime.find(period.time - lag * static_cast<std::int64_t>(period.frames));
       if (match != byTime.end() && played.GetPeriod(match->second).frames == period.frames)

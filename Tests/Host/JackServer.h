@@ -13,6 +13,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <spawn.h>
 #include <unistd.h>
 
@@ -68,6 +69,29 @@ inline bool IsMapped(const std::string& name)
   return false;
 }
 
+// The rows' turn at the files JACK shares in /dev/shm (a lock on the folder), held while a server
+// starts and while what a row left is swept: a sweep never takes a file that a starting server
+// of another row has just made.
+class CJackShmTurn
+{
+public:
+  CJackShmTurn() : m_folder(::open("/dev/shm", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+  {
+    if (m_folder >= 0)
+      ::flock(m_folder, LOCK_EX);
+  }
+  ~CJackShmTurn()
+  {
+    if (m_folder >= 0)
+      ::close(m_folder);
+  }
+  CJackShmTurn(const CJackShmTurn&) = delete;
+  CJackShmTurn& operator=(const CJackShmTurn&) = delete;
+
+private:
+  int m_folder;
+};
+
 // Whether a JACK server process runs on the machine.
 inline bool IsAnyJackServerRunning()
 {
@@ -98,6 +122,7 @@ public:
   }
   ~CJackShmSweep()
   {
+    const CJackShmTurn turn;
     // Shared files are made and found again by any server that starts: they go only while none
     // runs (this row's has ended) and no other process maps them.
     const bool serverless = !IsAnyJackServerRunning();
@@ -158,7 +183,8 @@ public:
     // The library's words on the probes that find no server yet.
     jack_set_error_function([](const char*) {});
     jack_set_info_function([](const char*) {});
-    Start(period, rate);
+    m_period = period;
+    m_rate = rate;
   }
   ~CJackServer() { Stop(); }
   CJackServer(const CJackServer&) = delete;
@@ -166,18 +192,35 @@ public:
 
   const std::string& GetName() const { return m_name; }
   bool IsRunning() const { return m_pid > 0; }
-  // Whether a client can join it, within the patience.
+  // Starts the server; whether a client can join it, within the patience.
   bool AwaitReady()
   {
-    return m_pid > 0 && WaitFor([this] {
-             jack_status_t status{};
-             jack_client_t* probe = jack_client_open(
-                 "probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status, m_name.c_str());
-             if (probe == nullptr)
-               return false;
-             jack_client_close(probe);
-             return true;
-           });
+    const CJackShmTurn turn;
+    // A server that ended as it started (it met what a killed one left, which it clears) is
+    // started again.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+      Start(m_period, m_rate);
+      bool ended = false;
+      const bool ready = m_pid > 0 && WaitFor([this, &ended] {
+                           int status = 0;
+                           ended = Reap(m_pid, status);
+                           if (ended)
+                             return true;
+                           jack_status_t answer{};
+                           jack_client_t* probe =
+                               jack_client_open("probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                                &answer, m_name.c_str());
+                           if (probe == nullptr)
+                             return false;
+                           jack_client_close(probe);
+                           return true;
+                         });
+      if (!ended)
+        return ready;
+      m_pid = -1;
+    }
+    return false;
   }
   // Gone at once, as a crash would take it.
   void Kill()
@@ -212,6 +255,8 @@ private:
   static inline std::atomic<int> s_count{0};
   std::string m_name;
   CJackShmSweep m_sweep;
+  int m_period = 0;
+  int m_rate = 0;
   pid_t m_pid = -1;
 };
 
