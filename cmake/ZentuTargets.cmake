@@ -84,7 +84,7 @@ math(EXPR ZENTU_TEST_DISCOVERY_TIMEOUT "60 * ${ZENTU_TEST_SLOWDOWN}")
 
 # zentu_test(<name> SOURCES <file>... LIBS <target>... [NO_MAIN])
 function(zentu_test name)
-  cmake_parse_arguments(ARG "NO_MAIN" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MAIN" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   # ThreadSanitizer's runtime owns operator new, so the allocation counter cannot replace it there.
   if(NOT ZENTU_ALLOC_TESTS AND "zentu_alloc_counter" IN_LIST ARG_LIBS)
     return()
@@ -97,7 +97,7 @@ function(zentu_test name)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${ZENTU_TEST_DISCOVERY_TIMEOUT}
-    PROPERTIES TIMEOUT ${ZENTU_TEST_TIMEOUT})
+    PROPERTIES TIMEOUT ${ZENTU_TEST_TIMEOUT} ${ARG_PROPERTIES})
 endfunction()
 
 # zentu_test_area(<folder under Tests> LIBS <target>...): one program for every .cpp of the folder.

@@ -8,6 +8,9 @@
 //    ("idle_cpu_percent") and the pictures seen meanwhile ("idle_changes"); then the delay from
 //    a wheel notch made with XTest to the first changed pixels ("wheel_ms_median", "wheel_ms_max").
 //  - Bypassed: the same idle figures on the built-in signal with the plug-in bypassed.
+//  - Jack/N: --show --jack on a dummy JACK server of its own at 48 kHz in periods of N frames,
+//    fed by jack_simple_client's tones: the host's CPU per wall second for 10 s, its audio thread
+//    included, and the pictures per second.
 // Pictures are counted by reading the window's pixels through shared memory a few hundred
 // times per second and counting the reads that differ from the one before.
 
@@ -16,6 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <jack/jack.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -23,8 +28,13 @@
 
 #include "Support/XProbe.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -59,11 +69,98 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds p
   return false;
 }
 
+// A program started with the environment's variables and those given ("NAME=VALUE"); -1 when it
+// did not start.
+pid_t Spawn(std::vector<std::string> words, const std::vector<std::string>& own)
+{
+  std::vector<char*> argv;
+  for (std::string& word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables = own;
+  for (char** variable = environ; *variable != nullptr; ++variable)
+  {
+    const std::string text = *variable;
+    if (std::none_of(own.begin(), own.end(),
+                     [&](const std::string& given) { return text.rfind(given.substr(0, given.find('=') + 1), 0) == 0; }))
+      variables.push_back(text);
+  }
+  std::vector<char*> envp;
+  for (std::string& variable : variables)
+    envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  pid_t pid = -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+    pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+void End(pid_t pid)
+{
+  if (pid <= 0)
+    return;
+  kill(pid, SIGTERM);
+  if (!WaitFor([pid] { return waitpid(pid, nullptr, WNOHANG) == pid; }, std::chrono::seconds(5)))
+  {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+// A dummy JACK server of the benchmark's own at 48 kHz, with a client that plays tones into it.
+class CJackServer
+{
+public:
+  explicit CJackServer(int period) : m_name("wvlbench" + std::to_string(getpid()))
+  {
+    m_server = Spawn({"jackd", "--no-realtime", "-n", m_name, "-d", "dummy", "-r", "48000", "-p",
+                      std::to_string(period)},
+                     {});
+    jack_set_error_function([](const char*) {});
+    jack_set_info_function([](const char*) {});
+    m_ready = m_server > 0 && WaitFor(
+                                  [this] {
+                                    jack_status_t status{};
+                                    jack_client_t* probe = jack_client_open(
+                                        "probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                        &status, m_name.c_str());
+                                    if (probe != nullptr)
+                                      jack_client_close(probe);
+                                    return probe != nullptr;
+                                  },
+                                  std::chrono::seconds(20));
+    if (m_ready)
+      m_tones = Spawn({"jack_simple_client"}, {"JACK_DEFAULT_SERVER=" + m_name});
+  }
+  ~CJackServer()
+  {
+    End(m_tones);
+    End(m_server);
+  }
+  CJackServer(const CJackServer&) = delete;
+  CJackServer& operator=(const CJackServer&) = delete;
+
+  bool IsReady() const { return m_ready && m_tones > 0; }
+  const std::string& GetName() const { return m_name; }
+
+private:
+  std::string m_name;
+  pid_t m_server = -1;
+  pid_t m_tones = -1;
+  bool m_ready = false;
+};
+
 // The host program, run on the given display until the object goes.
 class CHost
 {
 public:
-  CHost(std::vector<std::string> arguments, const std::string& display, const std::string& folder)
+  CHost(std::vector<std::string> arguments, const std::string& display, const std::string& folder,
+        const std::string& server = "")
   {
     std::vector<std::string> words = {WAVELORN_BENCH_HOST, "--show", "--quiet", "--module", WAVELORN_BENCH_MODULE};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -71,11 +168,13 @@ public:
     for (std::string& word : words)
       argv.push_back(word.data());
     argv.push_back(nullptr);
-    std::vector<std::string> variables = {"DISPLAY=" + display, "XDG_CONFIG_HOME=" + folder};
+    std::vector<std::string> variables = {"DISPLAY=" + display, "XDG_CONFIG_HOME=" + folder,
+                                          "JACK_DEFAULT_SERVER=" + server};
     for (char** variable = environ; *variable != nullptr; ++variable)
     {
       const std::string text = *variable;
-      if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("XDG_CONFIG_HOME=", 0) != 0)
+      if (text.rfind("DISPLAY=", 0) != 0 && text.rfind("XDG_CONFIG_HOME=", 0) != 0 &&
+          text.rfind("JACK_DEFAULT_SERVER=", 0) != 0)
         variables.push_back(text);
     }
     std::vector<char*> envp;
@@ -204,7 +303,8 @@ private:
 // A display, the host on it and the editor's window.
 struct SLive
 {
-  explicit SLive(std::vector<std::string> arguments) : host(std::move(arguments), display.GetName(), folder.Path())
+  explicit SLive(std::vector<std::string> arguments, const std::string& server = "")
+    : host(std::move(arguments), display.GetName(), folder.Path(), server)
   {
     probe = ZentuTest::OpenProbe(display.GetName());
     if (probe == nullptr)
@@ -272,6 +372,9 @@ std::unique_ptr<CWatcher> WatchEditor(benchmark::State& state, const SLive& live
   return watcher;
 }
 
+// The host's CPU per wall second and the pictures it showed over the run.
+void MeasureMoving(SLive& live, CWatcher* watcher, benchmark::State& state);
+
 void LiveWindowMoving(benchmark::State& state)
 {
   for (auto _ : state)
@@ -280,6 +383,33 @@ void LiveWindowMoving(benchmark::State& state)
     const std::unique_ptr<CWatcher> watcher = WatchEditor(state, live, std::chrono::seconds(1));
     if (watcher == nullptr)
       return;
+    MeasureMoving(live, watcher.get(), state);
+  }
+}
+
+// --show --jack, the tones of another client through the instance on the server's thread.
+void LiveWindowJack(benchmark::State& state)
+{
+  for (auto _ : state)
+  {
+    CJackServer server(static_cast<int>(state.range(0)));
+    if (!server.IsReady())
+    {
+      state.SkipWithError("jackd or jack_simple_client did not start");
+      return;
+    }
+    SLive live({"--jack", "--connect", "jack_simple_client:output1", "--connect", "jack_simple_client:output2"},
+               server.GetName());
+    const std::unique_ptr<CWatcher> watcher = WatchEditor(state, live, std::chrono::seconds(1));
+    if (watcher == nullptr)
+      return;
+    MeasureMoving(live, watcher.get(), state);
+  }
+}
+
+void MeasureMoving(SLive& live, CWatcher* watcher, benchmark::State& state)
+{
+  {
     const double cpuStart = live.host.CpuSeconds();
     const auto start = Clock::now();
     long frames = 0;
@@ -418,3 +548,4 @@ void LiveWindowBypassed(benchmark::State& state)
 BENCHMARK(LiveWindowMoving)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(LiveWindowIdleAndInput)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(LiveWindowBypassed)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(LiveWindowJack)->Arg(64)->Arg(1024)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -42,6 +42,8 @@ const SOption kOptions[] = {
     {nullptr, "--curves", true},     {nullptr, "--curve-points", true},
     {nullptr, "--snapshot", true},   {nullptr, "--snapshot-periods", true},
     {nullptr, "--show", false},      {"-l", "--list", false},
+    {nullptr, "--jack", false},      {nullptr, "--jack-name", true},
+    {nullptr, "--connect", true},
     {"-q", "--quiet", false},        {"-h", "--help", false},
 };
 
@@ -173,6 +175,22 @@ bool Apply(const std::string& name, const char* value, SHostOptions& options, st
   }
   else if (name == "--show")
     options.show = true;
+  else if (name == "--jack")
+    options.jack = true;
+  else if (name == "--jack-name")
+  {
+    // A colon parts a port's client from its name: jack_connect could not name the ports.
+    if (std::strchr(value, ':') != nullptr || std::strlen(value) > static_cast<std::size_t>(kMaxJackName))
+    {
+      error = "--jack-name takes a client name of at most " + std::to_string(kMaxJackName) +
+              " characters without ':', not " + Quote(value);
+      return false;
+    }
+    options.jackName = value;
+    options.jackNameGiven = true;
+  }
+  else if (name == "--connect")
+    options.connect.push_back(value);
   else if (name == "--list")
     options.list = true;
   else if (name == "--quiet")
@@ -205,6 +223,42 @@ bool CheckShowCombination(const SHostOptions& options, std::string& error)
       error = std::string("--show runs the audio through the plug-in in a loop, with no sound, until its window is "
                           "closed, and cannot be combined with ") +
               option.name;
+      return false;
+    }
+  return true;
+}
+
+// The live client takes its audio, rate and periods from the JACK server and gives its audio back
+// there: the options of a file's render have nothing to act on.
+bool CheckJackCombination(const SHostOptions& options, std::string& error)
+{
+  if (!options.jack)
+  {
+    const char* alone = options.jackNameGiven ? "--jack-name" : !options.connect.empty() ? "--connect" : nullptr;
+    if (alone != nullptr)
+      error = std::string(alone) + " names what the JACK client is or joins, and needs --jack";
+    return alone == nullptr;
+  }
+  const struct
+  {
+    bool given;
+    const char* reason;
+  } excluded[] = {
+      {!options.input.empty(), "takes its audio from its input ports, and cannot be combined with --input"},
+      {options.outputGiven, "passes its audio to its output ports, and cannot be combined with --output"},
+      {options.rateGiven, "runs at the JACK server's sample rate, and cannot be combined with --rate"},
+      {options.blockGiven, "runs in the JACK server's periods, and cannot be combined with --block"},
+      {!options.automation.empty(), "has no input file to time --automation in; controllers come by its MIDI port"},
+      {!options.midi.empty(), "has no input file to time --midi in; controllers come by its MIDI input port"},
+      {!options.midiOut.empty(), "cannot be combined with --midi-out"},
+      {!options.snapshot.empty(), "cannot be combined with --snapshot (use --show)"},
+      {options.show && !options.curves.empty(), "writes --curves without --show, not with it"},
+      {options.list, "cannot be combined with --list"},
+  };
+  for (const auto& option : excluded)
+    if (option.given)
+    {
+      error = std::string("--jack ") + option.reason;
       return false;
     }
   return true;
@@ -299,7 +353,8 @@ bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std:
     }
     // One value stands of an option given twice: the other would be dropped without a word (an
     // output not written, an input not read).
-    if (value != nullptr && std::strcmp(option->longName, "--param") != 0)
+    if (value != nullptr && std::strcmp(option->longName, "--param") != 0 &&
+        std::strcmp(option->longName, "--connect") != 0)
     {
       const auto first = std::find_if(given.begin(), given.end(),
                                       [option](const auto& earlier) { return earlier.first == option; });
@@ -314,7 +369,7 @@ bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std:
     if (!Apply(option->longName, value, options, error))
       return false;
   }
-  return options.help || CheckShowCombination(options, error);
+  return options.help || (CheckJackCombination(options, error) && CheckShowCombination(options, error));
 }
 
 bool ReadNumber(const std::string& text, double& number)
@@ -387,6 +442,21 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "                          a mapped knob follow its controller);\n"
          "                          --save-state is written when the window closes, the\n"
          "                          program is interrupted or the display is lost\n"
+         "      --jack              run as a client of the JACK server (PipeWire's JACK\n"
+         "                          serves as well; none is started) until interrupted, or\n"
+         "                          with --show until the window is closed: an input and an\n"
+         "                          output port per channel of the effect type and a MIDI\n"
+         "                          input port for controllers; every period the server\n"
+         "                          gives runs through the plug-in at the server's rate and\n"
+         "                          period, its audio passed to the output ports as a render\n"
+         "                          writes it; --curves and --save-state are written at the\n"
+         "                          end (Ctrl-C, the window closed or the server gone), and\n"
+         "                          periods the server found late (xruns) are counted\n"
+         "      --jack-name NAME    the client's name (default wavelorn); the server changes\n"
+         "                          a name that is taken, and the new one is said\n"
+         "      --connect PORT      connect the next input port to PORT, e.g.\n"
+         "                          system:capture_1; once per input, in order; without it\n"
+         "                          nothing is connected (see jack_connect)\n"
          "  -l, --list              show the module's identity, effect types and parameters\n"
          "  -q, --quiet             print only errors, warnings and notes on values read: no\n"
          "                          summary, progress or notes on how the output is stored\n"
@@ -410,9 +480,12 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "3 the module could not be loaded or used, its editor could load no skin, or there was\n"
          "not enough memory;\n"
          "4 --show found no X display; 5 --show lost the X display (--save-state is written);\n"
+         "6 --jack found no JACK server running; 7 the JACK server went away while --jack ran\n"
+         "(--save-state is written);\n"
          "130 interrupted (Ctrl-C), 143 terminated (SIGTERM), 129 hung up (SIGHUP, the terminal\n"
          "closed), 128+N for any other signal N that ends a program (131 for Ctrl-\\): no output\n"
-         "file is changed or left incomplete (with --show, --save-state is written), unless\n"
+         "file is changed or left incomplete (with --show or --jack, --save-state and --curves\n"
+         "are written), unless\n"
          "the message says the outputs were written.\n";
 }
 

@@ -16,6 +16,8 @@ enum EExitCode : int
   kExitModule = 3,      // the module could not be loaded, opened or instantiated, or memory ran out
   kExitDisplay = 4,     // --show found no X display to show the editor on
   kExitDisplayLost = 5, // --show lost its connection to the X display
+  kExitNoServer = 6,    // --jack found no JACK server to join (none is started for it)
+  kExitServerGone = 7,  // the JACK server went away while --jack ran
   // Interrupted by a signal: this plus its number (130 for Ctrl-C, 143 for SIGTERM, 129 for SIGHUP)
   kExitInterrupted = 128
 };
@@ -46,6 +48,10 @@ struct SHostOptions
   std::string snapshot;
   int snapshotPeriods = 10;
   bool show = false;
+  bool jack = false;
+  std::string jackName = "wavelorn";
+  bool jackNameGiven = false;
+  std::vector<std::string> connect; // the ports the inputs are connected to, in order
   bool list = false;
   bool quiet = false;
   bool help = false;
@@ -56,6 +62,8 @@ constexpr int kMaxBlock = 8192;
 // curve holds no finer detail than this, and the editor shows a still picture long before.
 constexpr int kMaxCurvePoints = 4096;
 constexpr int kMaxSnapshotPeriods = 500;
+// The longest client name a JACK server takes (its own limit, less the terminating zero).
+constexpr int kMaxJackName = 63;
 
 // False with a message for an unknown option, a word that is no option, a missing or empty
 // value, a value out of range or options that exclude each other.

@@ -13,6 +13,7 @@
 #include "InputFiles.h"
 #include "InputText.h"
 #include "Interruption.h"
+#include "JackSession.h"
 #include "LiveWindow.h"
 #include "Output/OutputFile.h"
 #include "PluginModule.h"
@@ -453,13 +454,15 @@ bool IsStateSavedBack(const SOutputName& output, const SOutputName& input)
 // a state saved back.
 void CheckOutputs(const SHostOptions& options, const std::string& modulePath)
 {
-  if (!options.show)
+  // A live run writes no audio.
+  const bool live = options.show || options.jack;
+  if (!live)
     CheckAudioOutput(options.output);
   // Before anything waits for the FIFO's reader.
-  const std::string refusal = options.show ? std::string() : FifoRefusal(options.output);
+  const std::string refusal = live ? std::string() : FifoRefusal(options.output);
   if (!refusal.empty())
     throw CHostError(kExitFile, refusal);
-  const SOutputName outputs[] = {{"--output", options.show ? std::string() : options.output},
+  const SOutputName outputs[] = {{"--output", live ? std::string() : options.output},
                                  {"--curves", options.curves},
                                  {"--midi-out", options.midiOut},
                                  {"--snapshot", options.snapshot},
@@ -909,6 +912,8 @@ void ReportOggStreams(const SHostOptions& options, const IAudioSource& source, s
 
 int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& source, std::ostream& out,
          std::ostream& err);
+int Jack(const SHostOptions& options, CHostInstance& instance, CJackClient& client, std::ostream& out,
+         std::ostream& err);
 int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSource& source, int rate,
                   std::ostream& out, std::ostream& err);
 
@@ -925,9 +930,18 @@ int Prepare(const SHostOptions& options, const std::string& defaultModule, std::
   // Just before the input's open, which waits for a writer of a FIFO: a signal that comes
   // within it ends it.
   CheckInterruption();
-  std::unique_ptr<IAudioSource> source = options.list ? nullptr : OpenSource(options);
+  // The server's rate is the instance's.
+  std::unique_ptr<CJackClient> client;
+  if (options.jack)
+  {
+    int code = kExitOK;
+    std::string error;
+    if ((client = JoinJackServer(options, err, code, error)) == nullptr)
+      throw CHostError(code, error);
+  }
+  std::unique_ptr<IAudioSource> source = options.list || options.jack ? nullptr : OpenSource(options);
   const int channels = source != nullptr ? source->GetChannels() : 2;
-  const int rate = source != nullptr ? source->GetSampleRate() : options.rate;
+  const int rate = client != nullptr ? client->GetSampleRate() : source != nullptr ? source->GetSampleRate() : options.rate;
   const int typeIndex = options.list && options.type < 0 ? 0 : ChooseType(module, options, channels);
 
   CHostInstance instance;
@@ -952,6 +966,8 @@ int Prepare(const SHostOptions& options, const std::string& defaultModule, std::
     const std::int32_t index = ResolveControl(instance, name);
     instance.SetControl(index, ResolveValue(instance, index, value));
   }
+  if (client != nullptr)
+    return Jack(options, instance, *client, out, err);
   if (!options.show)
   {
     const int code = RenderToFiles(options, instance, *source, rate, out, err);
@@ -1020,6 +1036,51 @@ int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& sou
     err << "wavelorn-host: " << end.error << saved << "\n";
   else if (!saved.empty())
     err << "wavelorn-host: the window was closed" << saved << "\n";
+  return end.code;
+}
+
+// The instance as a JACK client until the run ends; --curves and --save-state are written however
+// it ended (a signal, the window closed, the server gone), what the person set not lost with it.
+int Jack(const SHostOptions& options, CHostInstance& instance, CJackClient& client, std::ostream& out,
+         std::ostream& err)
+{
+  COutputs files;
+  files.Create(options.curves, files.curves);
+  files.Create(options.saveState, files.state);
+  std::string error;
+  CCurveDump curves;
+  if (!options.curves.empty() &&
+      !curves.Open(files.Open(options.curves, files.curves, true), options.curvePoints, error))
+    throw CHostError(kExitFile, CannotWrite(options.curves, error));
+  const SLiveEnd end = RunJackClient(client, instance, curves, options, out, err);
+  if (!end.stateKept)
+    throw CHostError(end.code, end.error);
+  const bool interrupted = end.code > kExitInterrupted;
+  if (interrupted)
+    CInterruptionScope::Rearm();
+  const bool both = !options.curves.empty() && !options.saveState.empty();
+  const std::string saved = both                         ? "; the curves and the state were saved"
+                            : !options.saveState.empty() ? "; the state was saved"
+                            : !options.curves.empty()    ? "; the curves were saved"
+                                                         : "";
+  if (!curves.Close())
+    throw CHostError(kExitFile, CannotWrite(options.curves, curves.GetError()));
+  SaveState(instance, options.saveState, files.state);
+  const std::vector<SOutput> outputs = {{options.curves, files.curves}, {options.saveState, files.state}};
+  for (const auto& output : outputs)
+    Finish(output.first, output.second);
+  std::ostringstream report;
+  std::ostringstream warnings;
+  ReportJackRun(client, instance, curves, options, report, warnings);
+  const std::string said[] = {warnings.str(), report.str()};
+  files.Release();
+  CommitAll(outputs);
+  err << said[0];
+  out << said[1];
+  if (interrupted)
+    err << "wavelorn-host: interrupted" << saved << "\n";
+  else if (end.code != kExitOK)
+    err << "wavelorn-host: " << end.error << saved << "\n";
   return end.code;
 }
 

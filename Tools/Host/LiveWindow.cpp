@@ -1,6 +1,7 @@
 #include "LiveWindow.h"
 
 #include "BlankViews.h"
+#include "ControlChanges.h"
 #include "EditorSkin.h"
 #include "HostWindow.h"
 #include "Interruption.h"
@@ -12,7 +13,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -34,18 +34,16 @@ constexpr int kDisplayPeriodsPerSecond = 50;
 constexpr int kSmallestLiveBlock = 64;
 constexpr int kLargestLiveBlock = 256;
 
-// The controls the plug-in set, gathered from whatever thread it sets them on and printed by the
-// loop.
+// The controls the plug-in set, gathered from whatever thread it sets them on (the audio thread
+// too, which neither locks nor allocates) and printed by the loop.
 class CControlReport
 {
 public:
   CControlReport(CHostInstance& instance, std::ostream& out, bool quiet) : m_instance(instance), m_out(out)
   {
     if (!quiet)
-      m_instance.SetControlListener([this](std::int32_t index, std::int32_t value) {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_changes.emplace_back(index, value);
-      });
+      m_instance.SetControlListener(
+          [this](std::int32_t index, std::int32_t value) { m_changes.Push({index, value}); });
   }
   ~CControlReport() { m_instance.SetControlListener(nullptr); }
   CControlReport(const CControlReport&) = delete;
@@ -53,23 +51,27 @@ public:
 
   void Print()
   {
-    std::vector<std::pair<std::int32_t, std::int32_t>> changes;
+    bool printed = false;
+    CControlChanges::SChange change{};
+    while (m_changes.Pop(change))
     {
-      std::lock_guard<std::mutex> lock(m_lock);
-      changes.swap(m_changes);
+      m_out << m_instance.GetControlName(change.index) << " = "
+            << m_instance.GetValueText(change.index, change.value) << "\n";
+      printed = true;
     }
-    for (const auto& change : changes)
-      m_out << m_instance.GetControlName(change.first) << " = " << m_instance.GetValueText(change.first, change.second)
-            << "\n";
-    if (!changes.empty())
+    if (const long dropped = m_changes.TakeDropped())
+    {
+      m_out << "(" << dropped << (dropped == 1 ? " more change" : " more changes") << " came too fast to print)\n";
+      printed = true;
+    }
+    if (printed)
       m_out.flush();
   }
 
 private:
   CHostInstance& m_instance;
   std::ostream& m_out;
-  std::mutex m_lock;
-  std::vector<std::pair<std::int32_t, std::int32_t>> m_changes;
+  CControlChanges m_changes;
 };
 
 // The message boxes' texts also go to the console, so that a skin's errors, for one, are not
@@ -311,6 +313,40 @@ private:
   std::int64_t m_taken = 0;
 };
 
+// The input's loop as the window's audio: a failure of the input ends the run, the state not
+// the person's to save.
+class CClockedAudio : public ILiveAudio
+{
+public:
+  explicit CClockedAudio(CAudioClock& clock) : m_clock(clock) {}
+  bool Play(SLiveEnd& end) override
+  {
+    std::string error;
+    if (m_clock.Render(error))
+      return true;
+    end = {kExitFile, error, false};
+    return false;
+  }
+  void PeriodsTaken() override { m_clock.PeriodsTaken(); }
+  Clock::time_point NextDue() const override { return m_clock.NextDue(); }
+
+private:
+  CAudioClock& m_clock;
+};
+
+// Stops the audio as the window's run ends, however it ends.
+class CAudioRunning
+{
+public:
+  explicit CAudioRunning(ILiveAudio& audio) : m_audio(audio) {}
+  ~CAudioRunning() { m_audio.Stop(); }
+  CAudioRunning(const CAudioRunning&) = delete;
+  CAudioRunning& operator=(const CAudioRunning&) = delete;
+
+private:
+  ILiveAudio& m_audio;
+};
+
 // The screen serves every message loop of this thread while it is set, and a signal ends its
 // wait.
 class CScreenScope
@@ -378,11 +414,22 @@ int ChooseLiveBlock(int rate)
 SLiveEnd RunLiveWindow(CHostInstance& instance, IAudioSource& source, CEventPlayer& events, const SHostOptions& options,
                        std::ostream& out, std::ostream& err, const std::function<void(std::int64_t)>& firstLap)
 {
-  CControlReport report(instance, out, options.quiet);
-  CBoxReport boxes(out, options.quiet);
   const int block = options.blockGiven ? options.block : ChooseLiveBlock(source.GetSampleRate());
   CLoopPlayer player(instance, source, events, block, err, firstLap);
   CAudioClock clock(instance, player, source.GetSampleRate(), block);
+  CClockedAudio audio(clock);
+  return RunLiveWindow(instance, audio, options, out, err);
+}
+
+SLiveEnd RunLiveWindow(CHostInstance& instance, ILiveAudio& audio, const SHostOptions& options, std::ostream& out,
+                       std::ostream& err)
+{
+  CControlReport report(instance, out, options.quiet);
+  CBoxReport boxes(out, options.quiet);
+  SLiveEnd unstarted;
+  if (!audio.Start(unstarted))
+    return unstarted;
+  const CAudioRunning running(audio);
   Win32StandIn::CX11Screen screen;
   screen.SetWindowClass("wavelorn-host", "Wavelorn");
   std::string error;
@@ -412,14 +459,14 @@ SLiveEnd RunLiveWindow(CHostInstance& instance, IAudioSource& source, CEventPlay
   // The audio plays on, and what the plug-in reports is printed, in whatever loop waits (a menu
   // or dialog of the plug-in's own too).
   bool failed = false;
-  std::string playError;
+  SLiveEnd failure;
   screen.SetPacer([&] {
     quitOnSignal.Check();
     if (!failed)
-      failed = !clock.Render(playError);
+      failed = !audio.Play(failure);
     report.Print();
     boxes.Print();
-    return failed ? Clock::time_point::max() : clock.NextDue() + kAudioSlack;
+    return failed ? Clock::time_point::max() : audio.NextDue() + kAudioSlack;
   });
   bool lost = false;
   while (CInterruptionScope::GetSignal() == 0 && !failed)
@@ -434,7 +481,7 @@ SLiveEnd RunLiveWindow(CHostInstance& instance, IAudioSource& source, CEventPlay
     Clock::time_point after = Clock::time_point::max();
     Win32StandIn::NextTimerDueHere(&after);
     if (after != before)
-      clock.PeriodsTaken();
+      audio.PeriodsTaken();
     if (!screen.Update())
     {
       lost = true;
@@ -449,7 +496,7 @@ SLiveEnd RunLiveWindow(CHostInstance& instance, IAudioSource& source, CEventPlay
   report.Print();
   boxes.Print();
   if (failed)
-    return {kExitFile, playError, false};
+    return failure;
   if (lost)
     return {kExitDisplayLost, "the connection to the X display was lost", true};
   window.Detach();

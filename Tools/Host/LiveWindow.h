@@ -11,6 +11,7 @@
 #include "HostInstance.h"
 #include "HostOptions.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -38,6 +39,32 @@ struct SLiveEnd
   // window's making.
   bool stateKept = true;
 };
+
+// What plays through the instance while the window shows, asked by the window's loop whenever
+// it wakes.
+class ILiveAudio
+{
+public:
+  virtual ~ILiveAudio() = default;
+  // Once the window's reports listen, before the window opens; false with how the run ends in end.
+  virtual bool Start(SLiveEnd& end)
+  {
+    (void)end;
+    return true;
+  }
+  // As the window's run ends, before its reports stop listening.
+  virtual void Stop() {}
+  // Plays what is due; false once the audio cannot go on, with how the run ends in end.
+  virtual bool Play(SLiveEnd& end) = 0;
+  // The editor ticked: it has taken the display periods made so far.
+  virtual void PeriodsTaken() {}
+  // When Play has work to do next.
+  virtual std::chrono::steady_clock::time_point NextDue() const = 0;
+};
+
+// The window over audio that plays by itself or by the loop's asking.
+SLiveEnd RunLiveWindow(CHostInstance& instance, ILiveAudio& audio, const SHostOptions& options, std::ostream& out,
+                       std::ostream& err);
 
 // The events go with every lap of the input, at their times in it, as a render sends them; those
 // that the first lap could not apply are named on err, after firstLap (where given) was called

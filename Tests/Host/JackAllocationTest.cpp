@@ -1,0 +1,109 @@
+// The JACK server's thread runs the instance without touching the heap: the client's periods
+// counted with the allocation counter (this program replaces the global operator new) while a
+// tone and mapped MIDI controllers come in, and across changes of the server's period down to 64
+// frames and up to 8192.
+
+#include "Host/HostFixture.h"
+#include "Host/JackServer.h"
+#include "Host/ProgramRun.h"
+
+#include "ControlChanges.h"
+#include "JackClient.h"
+
+#include "Support/AllocationCounter/AllocationCounter.h"
+#include "Support/EnvironmentGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace {
+
+::testing::Environment* const g_jackFiles = ::testing::AddGlobalTestEnvironment(new ZentuTest::CJackShmEnvironment);
+
+using WavelornHost::CJackClient;
+
+std::atomic<std::size_t> g_allocations{0};
+std::atomic<std::size_t> g_periods{0};
+thread_local std::size_t t_entered = 0;
+
+// On the server's thread.
+void CountPeriod(bool entering)
+{
+  if (entering)
+  {
+    t_entered = ZentuTest::GetThreadAllocationCount();
+    return;
+  }
+  g_allocations.fetch_add(ZentuTest::GetThreadAllocationCount() - t_entered);
+  g_periods.fetch_add(1);
+}
+
+class CProbeScope
+{
+public:
+  CProbeScope() { CJackClient::SetProcessProbe(CountPeriod); }
+  ~CProbeScope() { CJackClient::SetProcessProbe(nullptr); }
+  CProbeScope(const CProbeScope&) = delete;
+  CProbeScope& operator=(const CProbeScope&) = delete;
+};
+
+TEST(JackAllocationTest, TheServersThreadRunsTheInstanceWithoutAllocating)
+{
+  ZentuTest::CJackServer server(256);
+  ASSERT_TRUE(server.AwaitReady());
+  const ZentuTest::CEnvironmentGuard environment("JACK_DEFAULT_SERVER", server.GetName().c_str());
+  WavelornHost::CPluginModule module;
+  ASSERT_TRUE(module.Load(ZentuTest::ModulePath())) << module.GetError();
+  WavelornHost::CHostInstance instance;
+  std::string error;
+  ASSERT_TRUE(instance.Create(*module.GetType(module.FindType(2, 2)), 48000, error)) << error;
+  // Controller 7 on channel 3 moves Delay, on the server's thread, and the change is reported
+  // as the live window reports it.
+  const std::string chunk = ZentuTest::StateChunk(
+      "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
+      "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
+      "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
+      "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>");
+  ASSERT_TRUE(instance.LoadState(std::vector<unsigned char>(chunk.begin(), chunk.end()), error)) << error;
+  WavelornHost::CControlChanges changes;
+  instance.SetControlListener([&changes](std::int32_t index, std::int32_t value) { changes.Push({index, value}); });
+
+  CJackClient client;
+  bool noServer = false;
+  ASSERT_TRUE(client.Open("counted", error, noServer)) << error;
+  ASSERT_TRUE(client.Register(instance, error)) << error;
+  std::atomic<bool> keep{false};
+  ZentuTest::CToneClient tone(server.GetName(), "tone", keep, 1);
+  ZentuTest::CControllerClient controller(server.GetName(), "controller", 3);
+  ASSERT_NE(tone.Get(), nullptr);
+  ASSERT_NE(controller.Get(), nullptr);
+  {
+    const CProbeScope probe;
+    ASSERT_TRUE(client.Activate(error)) << error;
+    ASSERT_TRUE(tone.Connect("tone:out_1", "counted:in_1") && tone.Connect("tone:out_2", "counted:in_2"));
+    ASSERT_TRUE(controller.Connect("controller:out", "counted:midi_in"));
+    for (const int period : {256, 64, 8192, 1024})
+    {
+      if (period != 256)
+        ASSERT_EQ(jack_set_buffer_size(tone.Get(), static_cast<jack_nframes_t>(period)), 0);
+      ASSERT_TRUE(ZentuTest::WaitFor([&] { return client.GetPeriod() == period; })) << period;
+      // Enough periods for a few display periods at each length.
+      const std::size_t before = g_periods.load();
+      ASSERT_TRUE(ZentuTest::WaitFor([&] { return g_periods.load() >= before + (period >= 4096 ? 8 : 100); }))
+          << period;
+    }
+    client.Deactivate();
+  }
+  EXPECT_EQ(g_allocations.load(), 0u) << "in " << g_periods.load() << " periods";
+  EXPECT_GT(controller.GetSent(), 100);
+  EXPECT_GT(instance.GetQueuedMIDI(), 100);
+  WavelornHost::CControlChanges::SChange change{};
+  EXPECT_TRUE(changes.Pop(change)) << "no controller reached Delay";
+  EXPECT_EQ(instance.GetControlName(change.index), "Delay");
+}
+
+} // namespace

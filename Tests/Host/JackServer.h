@@ -1,0 +1,465 @@
+#pragma once
+
+// A JACK server of the test's own (the dummy driver, a name no other test uses) and small JACK
+// clients of the test's own that play a known signal into it and record what comes back. The
+// server's files in /dev/shm go with it, even when it was killed.
+
+#include "Host/HostProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace ZentuTest {
+
+// The files a JACK server leaves in /dev/shm.
+inline std::set<std::string> JackShmFiles()
+{
+  std::set<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry("/dev/shm", error), end; !error && entry != end;
+       entry.increment(error))
+    if (entry->path().filename().string().rfind("jack", 0) == 0)
+      names.insert(entry->path().filename().string());
+  return names;
+}
+
+// Whether a running process other than this one maps the file (or one in the folder) under
+// /dev/shm: the JACK library keeps what its clients mapped once they closed.
+inline bool IsMapped(const std::string& name)
+{
+  const std::string path = "/dev/shm/" + name;
+  const std::string self = std::to_string(::getpid());
+  std::error_code error;
+  for (std::filesystem::directory_iterator process("/proc", error), end; !error && process != end;
+       process.increment(error))
+  {
+    // "self" and "thread-self" are this process too.
+    const std::string pid = process->path().filename().string();
+    if (pid == self || pid.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    std::ifstream maps(process->path() / "maps");
+    std::string line;
+    while (std::getline(maps, line))
+      if (line.find(path) != std::string::npos)
+        return true;
+  }
+  return false;
+}
+
+// The rows' turn at the files JACK shares in /dev/shm (a lock on the folder), held while a server
+// starts and while what a row left is swept: a sweep never takes a file that a starting server
+// of another row has just made.
+class CJackShmTurn
+{
+public:
+  CJackShmTurn() : m_folder(::open("/dev/shm", O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+  {
+    if (m_folder >= 0)
+      ::flock(m_folder, LOCK_EX);
+  }
+  ~CJackShmTurn()
+  {
+    if (m_folder >= 0)
+      ::close(m_folder);
+  }
+  CJackShmTurn(const CJackShmTurn&) = delete;
+  CJackShmTurn& operator=(const CJackShmTurn&) = delete;
+
+private:
+  int m_folder;
+};
+
+// Whether a JACK server process runs on the machine.
+inline bool IsAnyJackServerRunning()
+{
+  std::error_code error;
+  for (std::filesystem::directory_iterator process("/proc", error), end; !error && process != end;
+       process.increment(error))
+  {
+    std::ifstream name(process->path() / "comm");
+    std::string command;
+    if (std::getline(name, command) && command == "jackd")
+      return true;
+  }
+  return false;
+}
+
+// What JACK leaves in /dev/shm from the scope's start to its end goes with it: a server that ended
+// cleanly removes its files, one killed leaves its segments, semaphores and socket, and the
+// library makes its metadata folder even where no server runs. What is new goes when it names
+// the server or no other process maps it any longer (another test's server maps its own).
+// The registry of segments is the exception: the JACK library of this process keeps it mapped,
+// and a new one would not be found by it; CJackShmEnvironment sweeps it as the program ends.
+class CJackShmSweep
+{
+public:
+  explicit CJackShmSweep(std::string server, bool registry = false)
+    : m_server(std::move(server)), m_registry(registry), m_before(JackShmFiles())
+  {
+  }
+  ~CJackShmSweep()
+  {
+    const CJackShmTurn turn;
+    // Shared files are made and found again by any server that starts: they go only while none
+    // runs (this row's has ended) and no other process maps them.
+    const bool serverless = !IsAnyJackServerRunning();
+    for (const std::string& name : JackShmFiles())
+    {
+      // Segments ("jack-0-3"), the registry and the metadata folder are every server's, known by
+      // no name; semaphores and sockets name their server.
+      const bool shared = name.rfind("jack-", 0) == 0 || name.rfind("jack_db-", 0) == 0;
+      std::error_code error;
+      if (!shared)
+      {
+        if (!m_server.empty() && name.find("_" + m_server + "_") != std::string::npos)
+          std::filesystem::remove_all("/dev/shm/" + name, error);
+        continue;
+      }
+      // At the program's end those it did not make go too: rows run side by side make them in turn.
+      if (!serverless || (!m_registry && (m_before.count(name) != 0 || name == "jack-shm-registry")))
+        continue;
+      bool mapped = false;
+      if (std::filesystem::is_directory("/dev/shm/" + name, error))
+        for (std::filesystem::directory_iterator entry("/dev/shm/" + name, error), end; !error && entry != end;
+             entry.increment(error))
+          mapped = mapped || IsMapped(name + "/" + entry->path().filename().string());
+      else
+        mapped = IsMapped(name);
+      if (!mapped)
+        std::filesystem::remove_all("/dev/shm/" + name, error);
+    }
+  }
+  CJackShmSweep(const CJackShmSweep&) = delete;
+  CJackShmSweep& operator=(const CJackShmSweep&) = delete;
+
+private:
+  std::string m_server;
+  bool m_registry;
+  std::set<std::string> m_before;
+};
+
+// What JACK left in /dev/shm over the whole program, the registry of segments included, swept as
+// it ends. Registered by each program of JACK rows.
+class CJackShmEnvironment : public ::testing::Environment
+{
+public:
+  void SetUp() override { m_sweep = std::make_unique<CJackShmSweep>("", true); }
+  void TearDown() override { m_sweep.reset(); }
+
+private:
+  std::unique_ptr<CJackShmSweep> m_sweep;
+};
+
+class CJackServer
+{
+public:
+  // jackd on the dummy driver, with a client timeout a loaded machine does not reach.
+  explicit CJackServer(int period = 256, int rate = 48000)
+    : m_name("wvl" + std::to_string(::getpid()) + "x" + std::to_string(s_count++)), m_sweep(m_name)
+  {
+    // The library's words on the probes that find no server yet.
+    jack_set_error_function([](const char*) {});
+    jack_set_info_function([](const char*) {});
+    m_period = period;
+    m_rate = rate;
+  }
+  ~CJackServer() { Stop(); }
+  CJackServer(const CJackServer&) = delete;
+  CJackServer& operator=(const CJackServer&) = delete;
+
+  const std::string& GetName() const { return m_name; }
+  bool IsRunning() const { return m_pid > 0; }
+  // Starts the server; whether a client can join it, within the patience.
+  bool AwaitReady()
+  {
+    const CJackShmTurn turn;
+    // A server that ended as it started (it met what a killed one left, which it clears) is
+    // started again.
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+      Start(m_period, m_rate);
+      bool ended = false;
+      const bool ready = m_pid > 0 && WaitFor([this, &ended] {
+                           int status = 0;
+                           ended = Reap(m_pid, status);
+                           if (ended)
+                             return true;
+                           jack_status_t answer{};
+                           jack_client_t* probe =
+                               jack_client_open("probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                                &answer, m_name.c_str());
+                           if (probe == nullptr)
+                             return false;
+                           jack_client_close(probe);
+                           return true;
+                         });
+      if (!ended)
+        return ready;
+      m_pid = -1;
+    }
+    return false;
+  }
+  // Gone at once, as a crash would take it.
+  void Kill()
+  {
+    if (m_pid > 0)
+      EndProcess(m_pid, EEnding::kKillAtOnce, "jackd");
+    m_pid = -1;
+  }
+  void Stop()
+  {
+    if (m_pid > 0)
+      EndProcess(m_pid, EEnding::kAskFirst, "jackd");
+    m_pid = -1;
+  }
+
+private:
+  void Start(int period, int rate)
+  {
+    std::vector<std::string> words = {"jackd", "--no-realtime", "--timeout", "5000", "-n", m_name,
+                                      "-d", "dummy", "-r", std::to_string(rate), "-p", std::to_string(period)};
+    std::vector<char*> argv = WordArray(words);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+      m_pid = -1;
+    else
+      NoteChild(m_pid);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  static inline std::atomic<int> s_count{0};
+  std::string m_name;
+  CJackShmSweep m_sweep;
+  int m_period = 0;
+  int m_rate = 0;
+  pid_t m_pid = -1;
+};
+
+// A client of the test's own on the server; closed with it.
+class CTestClient
+{
+public:
+  CTestClient(const std::string& server, const char* name)
+  {
+    jack_status_t status{};
+    m_client = jack_client_open(name, static_cast<jack_options_t>(JackNoStartServer | JackServerName), &status,
+                                server.c_str());
+  }
+  virtual ~CTestClient() { Close(); }
+  CTestClient(const CTestClient&) = delete;
+  CTestClient& operator=(const CTestClient&) = delete;
+
+  jack_client_t* Get() const { return m_client; }
+  // The client's thread ends: what it recorded is the caller's to read.
+  void Close()
+  {
+    if (m_client != nullptr)
+      jack_client_close(m_client);
+    m_client = nullptr;
+  }
+  bool Connect(const std::string& from, const std::string& to) const
+  {
+    const int result = jack_connect(m_client, from.c_str(), to.c_str());
+    return result == 0 || result == EEXIST;
+  }
+  bool HasPort(const std::string& name) const { return jack_port_by_name(m_client, name.c_str()) != nullptr; }
+
+protected:
+  jack_client_t* m_client = nullptr;
+};
+
+// What a client played or recorded, period by period, from the moment it was asked to keep it:
+// the periods are known by the frame time the server gave them, which both clients of a period
+// share (and which jumps when the server changes its period).
+class CKeptPeriods
+{
+public:
+  struct SPeriod
+  {
+    std::int64_t time;
+    std::size_t offset;
+    std::size_t frames;
+  };
+  static constexpr std::size_t kMostPeriods = 1 << 16;
+
+  explicit CKeptPeriods(std::size_t frames) : m_samples(2, std::vector<float>(frames)), m_periods(kMostPeriods) {}
+
+  // On the client's thread.
+  void Keep(std::int64_t time, const float* const* channels, std::size_t frames)
+  {
+    const std::size_t count = m_count.load();
+    if (count == m_periods.size() || m_used + frames > m_samples[0].size())
+      return;
+    for (int c = 0; c < 2; ++c)
+      std::copy(channels[c], channels[c] + frames, m_samples[c].begin() + static_cast<std::ptrdiff_t>(m_used));
+    m_periods[count] = {time, m_used, frames};
+    m_used += frames;
+    m_count.store(count + 1);
+  }
+  std::int64_t GetFrames() const
+  {
+    const std::size_t count = m_count.load();
+    return count == 0 ? 0 : static_cast<std::int64_t>(m_periods[count - 1].offset + m_periods[count - 1].frames);
+  }
+  // Once the client closed.
+  std::size_t GetCount() const { return m_count.load(); }
+  const SPeriod& GetPeriod(std::size_t n) const { return m_periods[n]; }
+  const float* GetSamples(int channel, const SPeriod& period) const { return &m_samples[channel][period.offset]; }
+
+private:
+  std::vector<std::vector<float>> m_samples;
+  std::vector<SPeriod> m_periods;
+  std::size_t m_used = 0;
+  std::atomic<std::size_t> m_count{0};
+};
+
+// Two channels of sine tones, kept from the moment keep is set.
+class CToneClient : public CTestClient
+{
+public:
+  static constexpr double kFrequencies[2] = {1000.0, 250.0};
+  static constexpr float kLevels[2] = {0.5f, 0.25f};
+
+  CToneClient(const std::string& server, const char* name, std::atomic<bool>& keep, std::size_t frames)
+    : CTestClient(server, name), m_keep(keep), m_played(frames)
+  {
+    if (m_client == nullptr)
+      return;
+    m_ports[0] = jack_port_register(m_client, "out_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    m_ports[1] = jack_port_register(m_client, "out_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    jack_set_process_callback(m_client, &CToneClient::Process, this);
+    jack_activate(m_client);
+  }
+  ~CToneClient() override { Close(); }
+
+  // The level of the tones from the next period on (0: silence).
+  void SetLevel(float scale) { m_scale.store(scale); }
+  const CKeptPeriods& Played() const { return m_played; }
+
+private:
+  static int Process(jack_nframes_t frames, void* self)
+  {
+    auto& client = *static_cast<CToneClient*>(self);
+    const double rate = jack_get_sample_rate(client.m_client);
+    const float scale = client.m_scale.load();
+    float* out[2] = {};
+    for (int c = 0; c < 2; ++c)
+    {
+      out[c] = static_cast<float*>(jack_port_get_buffer(client.m_ports[c], frames));
+      for (jack_nframes_t k = 0; k < frames; ++k)
+      {
+        out[c][k] = kLevels[c] * scale *
+                    static_cast<float>(std::sin(2.0 * M_PI * kFrequencies[c] * static_cast<double>(client.m_phase + k) / rate));
+      }
+    }
+    client.m_phase += frames;
+    if (client.m_keep.load())
+      client.m_played.Keep(jack_last_frame_time(client.m_client), out, frames);
+    return 0;
+  }
+
+  std::atomic<bool>& m_keep;
+  std::atomic<float> m_scale{1.0f};
+  std::int64_t m_phase = 0;
+  jack_port_t* m_ports[2] = {};
+  CKeptPeriods m_played;
+};
+
+// Records its two inputs from the moment keep is set.
+class CRecordClient : public CTestClient
+{
+public:
+  CRecordClient(const std::string& server, const char* name, std::atomic<bool>& keep, std::size_t frames)
+    : CTestClient(server, name), m_keep(keep), m_recorded(frames)
+  {
+    if (m_client == nullptr)
+      return;
+    m_ports[0] = jack_port_register(m_client, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    m_ports[1] = jack_port_register(m_client, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(m_client, &CRecordClient::Process, this);
+    jack_activate(m_client);
+  }
+  ~CRecordClient() override { Close(); }
+
+  // Frames recorded so far.
+  std::int64_t GetFrames() const { return m_recorded.GetFrames(); }
+  const CKeptPeriods& Recorded() const { return m_recorded; }
+
+private:
+  static int Process(jack_nframes_t frames, void* self)
+  {
+    auto& client = *static_cast<CRecordClient*>(self);
+    if (!client.m_keep.load())
+      return 0;
+    const float* in[2] = {};
+    for (int c = 0; c < 2; ++c)
+      in[c] = static_cast<const float*>(jack_port_get_buffer(client.m_ports[c], frames));
+    client.m_recorded.Keep(jack_last_frame_time(client.m_client), in, frames);
+    return 0;
+  }
+
+  std::atomic<bool>& m_keep;
+  jack_port_t* m_ports[2] = {};
+  CKeptPeriods m_recorded;
+};
+
+// Sends controller 7 on the channel (1 to 16) in every period, its value counting up.
+class CControllerClient : public CTestClient
+{
+public:
+  CControllerClient(const std::string& server, const char* name, int channel)
+    : CTestClient(server, name), m_status(static_cast<jack_midi_data_t>(0xB0 | (channel - 1)))
+  {
+    if (m_client == nullptr)
+      return;
+    m_port = jack_port_register(m_client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    jack_set_process_callback(m_client, &CControllerClient::Process, this);
+    jack_activate(m_client);
+  }
+  ~CControllerClient() override { Close(); }
+  std::int64_t GetSent() const { return m_sent.load(); }
+
+private:
+  static int Process(jack_nframes_t frames, void* self)
+  {
+    auto& client = *static_cast<CControllerClient*>(self);
+    void* buffer = jack_port_get_buffer(client.m_port, frames);
+    jack_midi_clear_buffer(buffer);
+    const std::int64_t sent = client.m_sent.load();
+    const jack_midi_data_t message[3] = {client.m_status, 7, static_cast<jack_midi_data_t>(sent % 128)};
+    if (jack_midi_event_write(buffer, frames / 2, message, 3) == 0)
+      client.m_sent.store(sent + 1);
+    return 0;
+  }
+
+  jack_midi_data_t m_status;
+  jack_port_t* m_port = nullptr;
+  std::atomic<std::int64_t> m_sent{0};
+};
+
+} // namespace ZentuTest

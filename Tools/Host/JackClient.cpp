@@ -1,0 +1,311 @@
+#include "JackClient.h"
+
+#include <jack/midiport.h>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace WavelornHost {
+
+namespace {
+
+std::atomic<void (*)(bool)> g_processProbe{nullptr};
+
+// The library's own words would go to standard error around the host's: the host says what
+// failed itself.
+void Silent(const char*) {}
+
+constexpr unsigned char kControllerStatus = 0xB0;
+
+// What the server answered to a client it did not take.
+std::string RefusalOf(jack_status_t status)
+{
+  if ((status & JackVersionError) != 0)
+    return "the JACK server speaks another protocol version than the JACK library";
+  if ((status & JackInvalidOption) != 0)
+    return "the JACK server refused the client's options";
+  if ((status & JackShmFailure) != 0)
+    return "the JACK server's shared memory could not be reached";
+  char code[32];
+  std::snprintf(code, sizeof code, "0x%x", static_cast<unsigned>(status));
+  return std::string("the JACK server refused the client (status ") + code + ")";
+}
+
+} // namespace
+
+CJackClient::CJackClient() : m_wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+CJackClient::~CJackClient()
+{
+  Deactivate();
+  if (m_client != nullptr)
+    jack_client_close(m_client);
+  if (m_wake >= 0)
+    ::close(m_wake);
+}
+
+bool CJackClient::Open(const std::string& name, std::string& error, bool& noServer)
+{
+  noServer = false;
+  jack_set_error_function(Silent);
+  jack_set_info_function(Silent);
+  jack_status_t status{};
+  m_client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+  if (m_client == nullptr)
+  {
+    noServer = (status & JackServerFailed) != 0 || (status & JackServerError) != 0;
+    const char* server = std::getenv("JACK_DEFAULT_SERVER");
+    error = noServer ? std::string("no JACK server is running") +
+                           (server != nullptr && *server != '\0' ? std::string(" as '") + server + "'" : "") +
+                           " (--jack joins a running server and starts none: start one with jackd, qjackctl "
+                           "or PipeWire's JACK)"
+                     : RefusalOf(status);
+    return false;
+  }
+  m_renamed = (status & JackNameNotUnique) != 0;
+  m_period.store(static_cast<int>(jack_get_buffer_size(m_client)), std::memory_order_relaxed);
+  if (m_wake < 0)
+  {
+    error = std::string("cannot make the JACK client's wake descriptor: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+std::string CJackClient::GetName() const
+{
+  const char* name = m_client != nullptr ? jack_get_client_name(m_client) : nullptr;
+  return name != nullptr ? name : "";
+}
+
+int CJackClient::GetSampleRate() const
+{
+  return static_cast<int>(jack_get_sample_rate(m_client));
+}
+
+bool CJackClient::Register(CHostInstance& instance, std::string& error)
+{
+  m_instance = &instance;
+  const auto add = [this, &error](const std::string& port, const char* type, unsigned long flags) {
+    jack_port_t* made = jack_port_register(m_client, port.c_str(), type, flags, 0);
+    if (made == nullptr)
+      error = "the JACK server refused the port '" + port + "'";
+    return made;
+  };
+  for (int c = 0; c < instance.GetInputs(); ++c)
+    if (m_inputs.emplace_back(add("in_" + std::to_string(c + 1), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput)) == nullptr)
+      return false;
+  for (int c = 0; c < instance.GetOutputs(); ++c)
+    if (m_outputs.emplace_back(add("out_" + std::to_string(c + 1), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput)) ==
+        nullptr)
+      return false;
+  if ((m_midi = add("midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)) == nullptr)
+    return false;
+  m_inputCopies.assign(m_inputs.size(), std::vector<float>(static_cast<std::size_t>(kMostFrames), 0.0f));
+  for (auto& copy : m_inputCopies)
+    m_inputPointers.push_back(copy.data());
+  m_outputPointers.assign(m_outputs.size(), nullptr);
+  WarmUp();
+  return true;
+}
+
+void CJackClient::WarmUp()
+{
+  // A level no display can tell from silence, which the instance would pass over unprocessed.
+  constexpr float kUnseen = 1e-9f;
+  for (auto& copy : m_inputCopies)
+    std::fill(copy.begin(), copy.end(), kUnseen);
+  std::vector<std::vector<float>> scratch(m_outputs.size(), std::vector<float>(kMostFrames));
+  std::vector<float*> outputs;
+  for (auto& channel : scratch)
+    outputs.push_back(channel.data());
+  // A control moved and moved back, so that the ramps' sets take their room too; the instance
+  // ends where it was.
+  const std::int32_t ramped = m_instance->FindControl("Delay");
+  const std::int32_t value = ramped != 0 ? m_instance->GetControlValue(ramped) : 0;
+  for (int block = 0; block < 3; ++block)
+  {
+    if (ramped != 0 && block < 2)
+      m_instance->SetControl(ramped, block == 0 ? (value == 0 ? 1 << 30 : value / 2) : value);
+    m_instance->Render(m_inputPointers.data(), outputs.data(), kMostFrames);
+  }
+  for (auto& copy : m_inputCopies)
+    std::fill(copy.begin(), copy.end(), 0.0f);
+}
+
+bool CJackClient::Activate(std::string& error)
+{
+  jack_set_process_callback(m_client, OnProcess, this);
+  jack_set_buffer_size_callback(m_client, OnBufferSize, this);
+  jack_set_xrun_callback(m_client, OnXrun, this);
+  jack_on_info_shutdown(m_client, OnShutdown, this);
+  if (jack_activate(m_client) != 0)
+  {
+    error = "the JACK server did not start the client";
+    return false;
+  }
+  m_active = true;
+  return true;
+}
+
+void CJackClient::Deactivate()
+{
+  if (!m_active)
+    return;
+  m_active = false;
+  // The server's thread may be in the period the server had begun: it leaves the instance before
+  // this returns, and enters it no more (a server gone cannot be asked to deactivate the client).
+  m_stopped.store(true);
+  while (m_inProcess.load())
+    std::this_thread::yield();
+  if (!IsServerGone())
+    jack_deactivate(m_client);
+}
+
+void CJackClient::Connect(const std::vector<std::string>& sources, std::vector<std::size_t>& missing,
+                          std::vector<std::size_t>& failed)
+{
+  for (std::size_t n = 0; n < sources.size() && n < m_inputs.size(); ++n)
+  {
+    if (jack_port_by_name(m_client, sources[n].c_str()) == nullptr)
+    {
+      missing.push_back(n);
+      continue;
+    }
+    const int result = jack_connect(m_client, sources[n].c_str(), jack_port_name(m_inputs[n]));
+    if (result != 0 && result != EEXIST)
+      failed.push_back(n);
+  }
+}
+
+std::vector<std::string> CJackClient::GetInputNames() const
+{
+  std::vector<std::string> names;
+  for (jack_port_t* port : m_inputs)
+    names.emplace_back(jack_port_name(port));
+  return names;
+}
+
+std::string CJackClient::GetMIDIInputName() const
+{
+  return m_midi != nullptr ? jack_port_name(m_midi) : "";
+}
+
+std::string CJackClient::GetGoneReason() const
+{
+  return IsServerGone() ? std::string(m_goneReason.data()) : std::string();
+}
+
+void CJackClient::TakeWake()
+{
+  std::uint64_t count = 0;
+  while (::read(m_wake, &count, sizeof count) > 0)
+  {
+  }
+}
+
+void CJackClient::SetProcessProbe(void (*probe)(bool entering))
+{
+  g_processProbe.store(probe);
+}
+
+void CJackClient::Wake()
+{
+  const std::uint64_t one = 1;
+  // A full counter wakes as well.
+  [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
+}
+
+int CJackClient::OnProcess(jack_nframes_t frames, void* self)
+{
+  auto& client = *static_cast<CJackClient*>(self);
+  void (*probe)(bool) = g_processProbe.load(std::memory_order_relaxed);
+  if (probe != nullptr)
+    probe(true);
+  client.m_inProcess.store(true);
+  if (!client.m_stopped.load())
+    client.Process(frames);
+  else
+    for (jack_port_t* port : client.m_outputs)
+      std::memset(jack_port_get_buffer(port, frames), 0, sizeof(float) * frames);
+  client.m_inProcess.store(false);
+  if (probe != nullptr)
+    probe(false);
+  return 0;
+}
+
+void CJackClient::Process(jack_nframes_t frames)
+{
+  CHostInstance& instance = *m_instance;
+  void* midi = jack_port_get_buffer(m_midi, frames);
+  // A period longer than the instance's buffers runs in pieces, each with its controllers.
+  for (jack_nframes_t from = 0; from < frames;)
+  {
+    const jack_nframes_t count = std::min<jack_nframes_t>(frames - from, kMostFrames);
+    for (std::size_t c = 0; c < m_inputs.size(); ++c)
+      std::memcpy(m_inputPointers[c], static_cast<const float*>(jack_port_get_buffer(m_inputs[c], frames)) + from,
+                  sizeof(float) * count);
+    for (std::size_t c = 0; c < m_outputs.size(); ++c)
+      m_outputPointers[c] = static_cast<float*>(jack_port_get_buffer(m_outputs[c], frames)) + from;
+    QueueControllers(midi, from, count);
+    instance.Render(m_inputPointers.data(), m_outputPointers.data(), static_cast<int>(count));
+    from += count;
+    const std::int64_t run = m_frames.load(std::memory_order_relaxed) + count;
+    const std::int64_t published = instance.GetProcess().GetDisplayPeriodCount();
+    if (published != m_displayPeriods.load(std::memory_order_relaxed))
+    {
+      m_displayPeriodEnd.store(run, std::memory_order_release);
+      m_displayPeriods.store(published, std::memory_order_release);
+    }
+    m_frames.store(run, std::memory_order_release);
+  }
+}
+
+void CJackClient::QueueControllers(void* midi, jack_nframes_t from, jack_nframes_t count)
+{
+  const jack_nframes_t events = jack_midi_get_event_count(midi);
+  for (jack_nframes_t n = 0; n < events; ++n)
+  {
+    jack_midi_event_t event{};
+    if (jack_midi_event_get(&event, midi, n) != 0 || event.time < from || event.time >= from + count)
+      continue;
+    // The plug-in's MIDI input takes controllers: other messages have nothing to reach.
+    if (event.size == 3 && (event.buffer[0] & 0xF0) == kControllerStatus)
+      m_instance->QueueMIDI(static_cast<std::int32_t>(event.time - from), event.buffer[0], event.buffer[1],
+                           event.buffer[2]);
+  }
+}
+
+int CJackClient::OnBufferSize(jack_nframes_t frames, void* self)
+{
+  auto& client = *static_cast<CJackClient*>(self);
+  client.m_period.store(static_cast<int>(frames), std::memory_order_relaxed);
+  client.Wake();
+  return 0;
+}
+
+int CJackClient::OnXrun(void* self)
+{
+  static_cast<CJackClient*>(self)->m_xruns.fetch_add(1, std::memory_order_relaxed);
+  return 0;
+}
+
+void CJackClient::OnShutdown(jack_status_t, const char* reason, void* self)
+{
+  auto& client = *static_cast<CJackClient*>(self);
+  if (client.m_gone.load(std::memory_order_acquire))
+    return;
+  if (reason != nullptr)
+    std::snprintf(client.m_goneReason.data(), client.m_goneReason.size(), "%s", reason);
+  client.m_gone.store(true, std::memory_order_release);
+  client.Wake();
+}
+
+} // namespace WavelornHost

@@ -1,0 +1,113 @@
+#pragma once
+
+// The instance as a client of a running JACK server (--jack): an input and an output port per
+// channel of the effect type and a MIDI input port; every period the server gives runs through
+// the instance on the server's thread, without allocating, locking or a system call, its audio
+// passed to the output ports as a render writes it. Controllers on the MIDI port reach the
+// instance as those of a --midi file do.
+
+#include "HostInstance.h"
+
+#include <jack/jack.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace WavelornHost {
+
+class CJackClient
+{
+public:
+  // The frames the instance is given at most in one call: a longer period runs in pieces.
+  static constexpr int kMostFrames = 8192;
+
+  CJackClient();
+  // Leaves the server (deactivated first), unless it went away.
+  ~CJackClient();
+  CJackClient(const CJackClient&) = delete;
+  CJackClient& operator=(const CJackClient&) = delete;
+
+  // Joins the running server as name; never starts one. False with a message when there is no
+  // server to join (noServer set) or it refused the client.
+  bool Open(const std::string& name, std::string& error, bool& noServer);
+  // The name the server gave: another than the one asked for when that was taken.
+  std::string GetName() const;
+  bool WasRenamed() const { return m_renamed; }
+  int GetSampleRate() const;
+
+  // Ports for the instance's channels and the MIDI input, and the instance readied for periods of
+  // any length; false with a message.
+  bool Register(CHostInstance& instance, std::string& error);
+  // The instance runs in the server's periods from now on; false with a message.
+  bool Activate(std::string& error);
+  // The server's thread no longer runs the instance, whatever became of the server: the instance
+  // is the caller's thread's alone again.
+  void Deactivate();
+  // Connects the inputs in order to the ports named; the inputs (numbered from 0) whose port does
+  // not exist go to missing, those the server did not connect to failed.
+  void Connect(const std::vector<std::string>& sources, std::vector<std::size_t>& missing,
+               std::vector<std::size_t>& failed);
+  // "wavelorn:in_1" and so on.
+  std::vector<std::string> GetInputNames() const;
+  std::string GetMIDIInputName() const;
+
+  // Read on any thread.
+  std::int64_t GetFrames() const { return m_frames.load(std::memory_order_acquire); }
+  int GetPeriod() const { return m_period.load(std::memory_order_relaxed); }
+  long GetXruns() const { return m_xruns.load(std::memory_order_relaxed); }
+  // The display periods the instance published, and the frames run when the last one was.
+  std::int64_t GetDisplayPeriods() const { return m_displayPeriods.load(std::memory_order_acquire); }
+  std::int64_t GetDisplayPeriodEnd() const { return m_displayPeriodEnd.load(std::memory_order_acquire); }
+  bool IsServerGone() const { return m_gone.load(std::memory_order_acquire); }
+  // Why the server said it went away; "" when it said nothing. Once IsServerGone.
+  std::string GetGoneReason() const;
+  // A descriptor that turns readable (POLLIN) once the server went away or changed its period.
+  int GetWakeDescriptor() const { return m_wake; }
+  // Empties the wake descriptor.
+  void TakeWake();
+
+  // Tests only: called as the server's thread enters (true) and leaves (false) the instance's
+  // period; null for none.
+  static void SetProcessProbe(void (*probe)(bool entering));
+
+private:
+  static int OnProcess(jack_nframes_t frames, void* self);
+  static int OnBufferSize(jack_nframes_t frames, void* self);
+  static int OnXrun(void* self);
+  static void OnShutdown(jack_status_t code, const char* reason, void* self);
+  // The instance run once at the longest period, off the server's thread: what it sizes for a
+  // block (its ramps' sets, its channels' conversions) then has its room.
+  void WarmUp();
+  void Process(jack_nframes_t frames);
+  // The MIDI port's controllers due in [from, from + count) of the period, for the next call.
+  void QueueControllers(void* midi, jack_nframes_t from, jack_nframes_t count);
+  void Wake();
+
+  jack_client_t* m_client = nullptr;
+  bool m_renamed = false;
+  bool m_active = false;
+  CHostInstance* m_instance = nullptr;
+  std::vector<jack_port_t*> m_inputs;
+  std::vector<jack_port_t*> m_outputs;
+  jack_port_t* m_midi = nullptr;
+  // The instance reads its own copy of the input: a port's buffer may be another client's.
+  std::vector<std::vector<float>> m_inputCopies;
+  std::vector<float*> m_inputPointers;
+  std::vector<float*> m_outputPointers;
+  std::atomic<std::int64_t> m_frames{0};
+  std::atomic<int> m_period{0};
+  std::atomic<long> m_xruns{0};
+  std::atomic<std::int64_t> m_displayPeriods{0};
+  std::atomic<std::int64_t> m_displayPeriodEnd{0};
+  std::atomic<bool> m_gone{false};
+  // The handshake that keeps the server's thread out of the instance once it is stopped.
+  std::atomic<bool> m_stopped{false};
+  std::atomic<bool> m_inProcess{false};
+  std::array<char, 256> m_goneReason{};
+  int m_wake = -1;
+};
+
+} // namespace WavelornHost
