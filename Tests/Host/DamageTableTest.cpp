@@ -167,12 +167,6 @@ const struct
   const char* reason;
   std::vector<std::string> cases;
 } kLeftToMend[] = {
-    {"warning",
-     "the MPEG library's own words on the Xing count beside the cut warning",
-     {"Mp3Mpeg1Xing_CutAtBlock", "Mp3Mpeg1Xing_CutInBlock", "Mp3Mpeg2Xing_CutAtBlock", "Mp3Mpeg2Xing_CutInBlock"}},
-    {"warning",
-     "an MP3 without a Xing frame whose last frame is zeroed gets the MPEG library's own note on stderr",
-     {"Mp3Mpeg1NoXing_ZerosLast", "Mp3Mpeg2NoXing_ZerosLast"}},
     {"resume warning",
      "an MP3 with a Xing frame whose first audio frame is zeroed loses frames after it without a word",
      {"Mp3Mpeg1Xing_ZerosFirst", "Mp3Mpeg2Xing_ZerosFirst"}},
