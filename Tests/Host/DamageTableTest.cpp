@@ -167,14 +167,6 @@ const struct
   const char* reason;
   std::vector<std::string> cases;
 } kLeftToMend[] = {
-    {"resume warning",
-     "an MP3 with a Xing frame whose first audio frame is zeroed loses frames after it without a word",
-     {"Mp3Mpeg1Xing_ZerosFirst", "Mp3Mpeg2Xing_ZerosFirst"}},
-    {"samples place",
-     "an MP3 damaged in one frame parts from the clean decode a whole frame before it, two frames' samples lost",
-     {"Mp3Mpeg1Xing_FlippedBit", "Mp3Mpeg1Xing_ZerosMiddle", "Mp3Mpeg1NoXing_FlippedBit", "Mp3Mpeg1NoXing_ZerosMiddle",
-      "Mp3Mpeg2Xing_FlippedBit", "Mp3Mpeg2Xing_ZerosMiddle", "Mp3Mpeg2NoXing_FlippedBit",
-      "Mp3Mpeg2NoXing_ZerosMiddle"}},
     {"frames",
      "an MP3 whose zeroed last frame held the LAME tag's padding ends a whole frame short: the padding taken twice",
      {"Mp3Mpeg1Xing_ZerosLast", "Mp3Mpeg2Xing_ZerosLast"}},

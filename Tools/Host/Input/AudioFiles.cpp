@@ -531,7 +531,7 @@ bool CFileSource::Rewind()
   m_failedFrame = -1;
   if (m_part != nullptr)
   {
-    if (!OpenPart(0, 0))
+    if (!OpenFirstPart())
       return false;
     m_failed = false;
     m_ended = false;
@@ -851,7 +851,7 @@ void CFileSource::ReadPastTheGuess()
   EnsureDecoderRoom(m_fd, static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get())));
   if (!m_mpeg.gaps.empty())
   {
-    OpenPart(0, 0);
+    OpenFirstPart();
     return;
   }
   const sf_count_t at = m_io->io.tell(m_io.get());
@@ -971,6 +971,37 @@ SByteRange CFileSource::MpegPart(std::size_t part)
   return {from, to - from};
 }
 
+// The first part of a damaged MPEG stream that the library opens: a part of no frame that
+// decodes (the frame that counts the others alone) is damage before the first frame rendered.
+bool CFileSource::OpenFirstPart()
+{
+  // The decoder that read the whole stream may have taken the damage for frames of another kind.
+  m_info.samplerate = m_mpeg.rate;
+  m_info.channels = m_mpeg.channels;
+  for (std::size_t part = 0; part <= m_mpeg.gaps.size(); ++part)
+  {
+    if (OpenPart(part, 0))
+      return true;
+    if (part < m_mpeg.gaps.size())
+      m_damage.Note(EDamage::kDamaged, 0);
+  }
+  return false;
+}
+
+// The samples at the start of a part that the encoder added before the stream's first, which
+// the decoder of the whole stream would cut: those the frames lost before the part did not hold,
+// where the tag counts them (the lost frames of one gap) and nothing was rendered before.
+std::uint64_t CFileSource::StartAdded(std::size_t part, std::int64_t from) const
+{
+  const std::uint64_t walked = m_mpeg.frames - 1;
+  if (part == 0 || from > 0 || m_mpeg.gaps.size() != 1 || m_mpeg.lameAt == 0 || !m_mpeg.lameWhole ||
+      m_mpeg.countAt == 0 || m_mpeg.frames == 0 || m_mpeg.taggedFrames < walked)
+    return 0;
+  const std::uint64_t lost = (m_mpeg.taggedFrames - walked) * m_mpeg.frameSamples;
+  const std::uint64_t start = m_mpeg.delay + kDecoderDelay;
+  return start > lost ? start - lost : 0;
+}
+
 // The decoder of a damaged MPEG stream shown one part of it, its bytes alone, read to its last
 // frame: a decoder that met the bytes that break the stream could take them for frames. False,
 // with the decoder kept, where the library refuses the part.
@@ -999,9 +1030,15 @@ bool CFileSource::OpenPart(std::size_t part, std::int64_t from)
   // The decoder of the last part starts anew, with no tag to tell it what the encoder added at
   // the end: it is cut there as the tag says.
   m_partEnd = -1;
+  const std::uint64_t start = StartAdded(part, from);
+  if (start > 0)
+  {
+    std::vector<float> dropped(static_cast<std::size_t>(start) * static_cast<std::size_t>(m_info.channels));
+    sf_readf_float(m_file, dropped.data(), static_cast<sf_count_t>(start));
+  }
   const std::uint64_t added = m_mpeg.lameWhole && m_mpeg.padding > kDecoderDelay ? m_mpeg.padding - kDecoderDelay : 0;
-  if (part == m_mpeg.gaps.size() && added > 0 && m_mpeg.lastFrames * m_mpeg.frameSamples > added)
-    m_partEnd = from + static_cast<std::int64_t>(m_mpeg.lastFrames * m_mpeg.frameSamples - added);
+  if (part == m_mpeg.gaps.size() && added > 0 && m_mpeg.lastFrames * m_mpeg.frameSamples > added + start)
+    m_partEnd = from + static_cast<std::int64_t>(m_mpeg.lastFrames * m_mpeg.frameSamples - added - start);
   m_failedAt = -1;
   m_failedFrame = -1;
   return true;

@@ -154,7 +154,9 @@ private:
   void TakeFramesOverTags();
   void OpenMpegFrames(std::uint64_t length);
   SByteRange MpegPart(std::size_t part);
+  bool OpenFirstPart();
   bool OpenPart(std::size_t part, std::int64_t from);
+  std::uint64_t StartAdded(std::size_t part, std::int64_t from) const;
   int ReadUncounted(float* const* channels, int count);
   int ReadResumed(float* const* channels, int count);
   int ReadFrames(float* const* channels, int count);
