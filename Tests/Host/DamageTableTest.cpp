@@ -161,17 +161,13 @@ std::vector<SCase> Cases()
 // Cases that break properties today: the properties, why, the cases. The lead takes them off as
 // the mends come in. Any other property broken fails, as does a listed one that holds, so that
 // the list stays true.
-const struct
+struct SLeftToMend
 {
   const char* properties;
   const char* reason;
   std::vector<std::string> cases;
-} kLeftToMend[] = {
-    {"frames",
-     "an MP3 whose zeroed last frame held the LAME tag's padding ends a whole frame short: the padding taken twice",
-     {"Mp3Mpeg1Xing_ZerosLast", "Mp3Mpeg2Xing_ZerosLast"}},
-    {"frames", "a cut MPEG-2 MP3 without a Xing frame loses its last whole frame", {"Mp3Mpeg2NoXing_CutInBlock"}},
 };
+const std::vector<SLeftToMend> kLeftToMend = {};
 
 // value's bytes at at, little- or big-endian.
 std::uint64_t Number(const std::string& bytes, std::size_t at, int count, bool big)

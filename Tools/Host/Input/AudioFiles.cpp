@@ -250,7 +250,8 @@ std::int64_t CountedFrames(const SF_INFO& info, const SDeclaredFormat& declared)
   return -1;
 }
 
-// Output samples that end whole MPEG frames, whatever the layer (384, 576 or 1152 a frame).
+// Output samples that end whole MPEG frames, whatever the layer (384, 576 or 1152 a frame), where
+// the frames are not walked.
 constexpr sf_count_t kWholeFrames = 1152;
 
 } // namespace
@@ -910,6 +911,19 @@ bool CFileSource::FitTags()
                                                static_cast<char>(frames >> 8), static_cast<char>(frames)});
   if (unfitLame)
     m_io->AddField(m_mpeg.lameAt, std::string(3, '\0'));
+  // Frames lost at the end, zeros standing in their bytes as the tag counts them, took the
+  // padding the encoder added with them: no more than what is left of it is cut.
+  const bool lostAtEnd = unfitCount && m_mpeg.taggedFrames > frames && m_mpeg.end < length &&
+                         m_mpeg.taggedBytes == length - m_mpeg.tagFrame &&
+                         IsZeros(m_fd, static_cast<sf_count_t>(m_mpeg.end), static_cast<sf_count_t>(length));
+  if (lostAtEnd && m_mpeg.lameAt > 0 && !unfitLame)
+  {
+    const std::uint64_t lost = (m_mpeg.taggedFrames - frames) * m_mpeg.frameSamples;
+    const std::uint64_t padding = m_mpeg.padding > lost ? m_mpeg.padding - lost : 0;
+    m_io->AddField(m_mpeg.lameAt, std::string{static_cast<char>(m_mpeg.delay >> 4),
+                                              static_cast<char>((m_mpeg.delay & 0xF) << 4 | padding >> 8),
+                                              static_cast<char>(padding & 0xFF)});
+  }
   m_unfitTagFrames = unfitCount ? static_cast<std::int64_t>(m_mpeg.taggedFrames) : -1;
   m_mpegFramesHeld = static_cast<std::int64_t>(frames);
   m_lameDamaged = unfitLame;
@@ -1060,7 +1074,9 @@ int CFileSource::ReadUncounted(float* const* channels, int count)
   sf_count_t done = 0;
   while (done < count && !m_ended)
   {
-    sf_count_t wanted = std::min<sf_count_t>(count - done, kWholeFrames - (m_read + done) % kWholeFrames);
+    // A read ends at each frame's end, so that a read that fails loses no frame before it.
+    const auto frame = m_mpeg.found ? static_cast<sf_count_t>(m_mpeg.frameSamples) : kWholeFrames;
+    sf_count_t wanted = std::min<sf_count_t>(count - done, frame - (m_read + done) % frame);
     if (m_partEnd >= 0 && (wanted = std::min<sf_count_t>(wanted, m_partEnd - (m_read + done))) <= 0)
     {
       m_ended = true;
