@@ -104,6 +104,8 @@ const SType kTypes[] = {
     {"Mp3Mpeg1NoXing", "in.mp3", kMp3, 2, 44100, 2, ELayout::kMpeg, true, false, false, true},
     {"Mp3Mpeg2Xing", "in.mp3", kMp3, 2, 22050, 2, ELayout::kMpeg, true, false, false, false},
     {"Mp3Mpeg2NoXing", "in.mp3", kMp3, 2, 22050, 2, ELayout::kMpeg, true, false, false, true},
+    {"Mp3Mpeg25Xing", "in.mp3", kMp3, 2, 8000, 3, ELayout::kMpeg, true, false, false, false},
+    {"Mp3Mpeg25NoXing", "in.mp3", kMp3, 1, 11025, 3, ELayout::kMpeg, true, false, false, true},
 };
 
 // What is done to a file: cut at a place, or damaged in place.

@@ -924,7 +924,9 @@ bool CFileSource::FitTags()
                                               static_cast<char>((m_mpeg.delay & 0xF) << 4 | padding >> 8),
                                               static_cast<char>(padding & 0xFF)});
   }
-  m_unfitTagFrames = unfitCount ? static_cast<std::int64_t>(m_mpeg.taggedFrames) : -1;
+  // Those lost frames are damage at the end, not a count at odds with the stream.
+  m_lostAtEnd = lostAtEnd;
+  m_unfitTagFrames = unfitCount && !lostAtEnd ? static_cast<std::int64_t>(m_mpeg.taggedFrames) : -1;
   m_mpegFramesHeld = static_cast<std::int64_t>(frames);
   m_lameDamaged = unfitLame;
   return unfitCount || unfitLame;
@@ -932,7 +934,7 @@ bool CFileSource::FitTags()
 
 void CFileSource::TakeFramesOverTags()
 {
-  if (m_unfitTagFrames >= 0 || m_lameDamaged || !FitTags())
+  if (m_unfitTagFrames >= 0 || m_lameDamaged || m_lostAtEnd || !FitTags())
     return;
   m_io->io.seek(0, SEEK_SET, m_io.get());
   SF_INFO info{};
@@ -955,6 +957,7 @@ void CFileSource::OpenMpegFrames(std::uint64_t length)
     return;
   m_unfitTagFrames = -1;
   m_lameDamaged = false;
+  m_lostAtEnd = false;
   unsigned char id3[10] = {};
   const bool tagged = ::pread(m_fd, id3, sizeof id3, 0) == sizeof id3 && std::memcmp(id3, "ID3", 3) == 0;
   // Where the frames start after a tag of either size, or after bytes of neither, within a MiB.
@@ -1003,17 +1006,19 @@ bool CFileSource::OpenFirstPart()
 }
 
 // The samples at the start of a part that the encoder added before the stream's first, which
-// the decoder of the whole stream would cut: those the frames lost before the part did not hold,
-// where the tag counts them (the lost frames of one gap) and nothing was rendered before.
+// the decoder of the whole stream would cut: those the frames before the part (read, and lost
+// in the gap) did not hold, where the tag counts them (the frames lost in one gap) and nothing
+// was rendered before.
 std::uint64_t CFileSource::StartAdded(std::size_t part, std::int64_t from) const
 {
   const std::uint64_t walked = m_mpeg.frames - 1;
   if (part == 0 || from > 0 || m_mpeg.gaps.size() != 1 || m_mpeg.lameAt == 0 || !m_mpeg.lameWhole ||
-      m_mpeg.countAt == 0 || m_mpeg.frames == 0 || m_mpeg.taggedFrames < walked)
+      m_mpeg.countAt == 0 || m_mpeg.frames == 0 || m_mpeg.firstFrames == 0 || m_mpeg.taggedFrames < walked)
     return 0;
-  const std::uint64_t lost = (m_mpeg.taggedFrames - walked) * m_mpeg.frameSamples;
+  // The frame that counts the others holds no audio.
+  const std::uint64_t before = (m_mpeg.firstFrames - 1 + m_mpeg.taggedFrames - walked) * m_mpeg.frameSamples;
   const std::uint64_t start = m_mpeg.delay + kDecoderDelay;
-  return start > lost ? start - lost : 0;
+  return start > before ? start - before : 0;
 }
 
 // The decoder of a damaged MPEG stream shown one part of it, its bytes alone, read to its last
@@ -1113,6 +1118,17 @@ int CFileSource::ReadUncounted(float* const* channels, int count)
   }
   Spread(m_interleaved.data(), width, done, 1.0f, channels);
   m_read += done;
+  if (m_ended && !ended && m_lostAtEnd)
+    m_damage.Note(EDamage::kDamaged, m_read);
+  // What a stream damaged in one place lost there, where its tags count the audio of the whole.
+  if (m_ended && !ended && (m_part != nullptr || m_lostAtEnd) && m_damage.GetPlaces() == 1 && m_mpeg.countAt > 0 &&
+      m_mpeg.lameAt > 0 && m_mpeg.lameWhole)
+  {
+    const auto counted = static_cast<std::int64_t>(m_mpeg.taggedFrames * m_mpeg.frameSamples) -
+                         static_cast<std::int64_t>(m_mpeg.delay + m_mpeg.padding);
+    if (counted >= m_read)
+      m_damage.NoteLost(counted - m_read);
+  }
   // The stream ended before the frames its tag counts, or inside its last frame.
   if (m_ended && !ended && m_damage.GetKind() == EDamage::kNone &&
       (m_lengthCounted ? m_read < m_info.frames : m_mpeg.cut))

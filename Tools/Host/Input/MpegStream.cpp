@@ -310,15 +310,13 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
       break;
     if (stream.frames == 0)
       stream.first = next;
-    else if (IsWholeBeforeBreak(window, last, at))
-    {
-      stream.gaps.push_back({at, next - at});
-      framesBefore = stream.frames;
-    }
     else
     {
-      stream.gaps.push_back({last, next - last});
-      framesBefore = --stream.frames;
+      const bool whole = IsWholeBeforeBreak(window, last, at);
+      stream.gaps.push_back(whole ? SByteRange{at, next - at} : SByteRange{last, next - last});
+      framesBefore = whole ? stream.frames : --stream.frames;
+      if (stream.gaps.size() == 1)
+        stream.firstFrames = framesBefore;
     }
     at = next;
   }

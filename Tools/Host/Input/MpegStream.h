@@ -62,7 +62,8 @@ struct SMpegStream
   // the frame before the break where the break cannot have reached that frame's audio, else
   // from its start.
   std::vector<SByteRange> gaps;
-  // The whole frames after the last gap.
+  // The whole frames before the first gap (the tag's frame among them) and after the last.
+  std::uint64_t firstFrames = 0;
   std::uint64_t lastFrames = 0;
 };
 
