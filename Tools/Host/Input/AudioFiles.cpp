@@ -955,6 +955,13 @@ void CFileSource::OpenMpegFrames(std::uint64_t length)
   m_mpeg = ReadMpegStream(m_fd, length);
   if (m_mpeg.found && FitTags() && (m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get())) != nullptr)
     return;
+  // One whose first frames are damaged, which the library takes for none, is read in its parts
+  // (see OpenPart), its length guessed from the frames walked.
+  if (m_mpeg.found && !m_mpeg.gaps.empty() && OpenFirstPart())
+  {
+    m_info.frames = static_cast<sf_count_t>(m_mpeg.frames * m_mpeg.frameSamples);
+    return;
+  }
   m_unfitTagFrames = -1;
   m_lameDamaged = false;
   m_lostAtEnd = false;
@@ -1043,6 +1050,7 @@ bool CFileSource::OpenPart(std::size_t part, std::int64_t from)
   if (m_file != nullptr)
     sf_close(m_file);
   m_file = opened;
+  m_info.format = info.format;
   m_endless = std::move(endless);
   m_part = std::move(view);
   m_partIndex = part;
