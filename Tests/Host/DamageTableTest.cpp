@@ -104,6 +104,8 @@ const SType kTypes[] = {
     {"Mp3Mpeg1NoXing", "in.mp3", kMp3, 2, 44100, 2, ELayout::kMpeg, true, false, false, true},
     {"Mp3Mpeg2Xing", "in.mp3", kMp3, 2, 22050, 2, ELayout::kMpeg, true, false, false, false},
     {"Mp3Mpeg2NoXing", "in.mp3", kMp3, 2, 22050, 2, ELayout::kMpeg, true, false, false, true},
+    {"Mp3Mpeg25Xing", "in.mp3", kMp3, 2, 8000, 3, ELayout::kMpeg, true, false, false, false},
+    {"Mp3Mpeg25NoXing", "in.mp3", kMp3, 1, 11025, 3, ELayout::kMpeg, true, false, false, true},
 };
 
 // What is done to a file: cut at a place, or damaged in place.
@@ -161,31 +163,13 @@ std::vector<SCase> Cases()
 // Cases that break properties today: the properties, why, the cases. The lead takes them off as
 // the mends come in. Any other property broken fails, as does a listed one that holds, so that
 // the list stays true.
-const struct
+struct SLeftToMend
 {
   const char* properties;
   const char* reason;
   std::vector<std::string> cases;
-} kLeftToMend[] = {
-    {"warning",
-     "the MPEG library's own words on the Xing count beside the cut warning",
-     {"Mp3Mpeg1Xing_CutAtBlock", "Mp3Mpeg1Xing_CutInBlock", "Mp3Mpeg2Xing_CutAtBlock", "Mp3Mpeg2Xing_CutInBlock"}},
-    {"warning",
-     "an MP3 without a Xing frame whose last frame is zeroed gets the MPEG library's own note on stderr",
-     {"Mp3Mpeg1NoXing_ZerosLast", "Mp3Mpeg2NoXing_ZerosLast"}},
-    {"resume warning",
-     "an MP3 with a Xing frame whose first audio frame is zeroed loses frames after it without a word",
-     {"Mp3Mpeg1Xing_ZerosFirst", "Mp3Mpeg2Xing_ZerosFirst"}},
-    {"samples place",
-     "an MP3 damaged in one frame parts from the clean decode a whole frame before it, two frames' samples lost",
-     {"Mp3Mpeg1Xing_FlippedBit", "Mp3Mpeg1Xing_ZerosMiddle", "Mp3Mpeg1NoXing_FlippedBit", "Mp3Mpeg1NoXing_ZerosMiddle",
-      "Mp3Mpeg2Xing_FlippedBit", "Mp3Mpeg2Xing_ZerosMiddle", "Mp3Mpeg2NoXing_FlippedBit",
-      "Mp3Mpeg2NoXing_ZerosMiddle"}},
-    {"frames",
-     "an MP3 whose zeroed last frame held the LAME tag's padding ends a whole frame short: the padding taken twice",
-     {"Mp3Mpeg1Xing_ZerosLast", "Mp3Mpeg2Xing_ZerosLast"}},
-    {"frames", "a cut MPEG-2 MP3 without a Xing frame loses its last whole frame", {"Mp3Mpeg2NoXing_CutInBlock"}},
 };
+const std::vector<SLeftToMend> kLeftToMend = {};
 
 // value's bytes at at, little- or big-endian.
 std::uint64_t Number(const std::string& bytes, std::size_t at, int count, bool big)

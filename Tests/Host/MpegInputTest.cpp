@@ -52,7 +52,7 @@ bool WriteSweep(const std::string& path, int rate, double seconds)
 }
 
 // The bytes of each layer III frame, by the header: 144 bytes per kilobit over the rate in
-// MPEG-1, 72 in MPEG-2.
+// MPEG-1, 72 in MPEG-2 and MPEG-2.5 (half MPEG-2's rates).
 std::vector<std::string> Frames(const std::string& bytes)
 {
   constexpr int kMpeg1[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
@@ -64,7 +64,7 @@ std::vector<std::string> Frames(const std::string& bytes)
     const auto* header = reinterpret_cast<const unsigned char*>(bytes.data() + at);
     const bool mpeg1 = (header[1] & 0x08) != 0;
     const int kilobits = (mpeg1 ? kMpeg1 : kMpeg2)[header[2] >> 4];
-    const int rate = kRates[mpeg1 ? 1 : 0][(header[2] >> 2) & 3];
+    const int rate = kRates[mpeg1 ? 1 : 0][(header[2] >> 2) & 3] / ((header[1] & 0x10) == 0 ? 2 : 1);
     const std::size_t size =
         static_cast<std::size_t>((mpeg1 ? 144 : 72) * 1000 * kilobits / rate + ((header[2] >> 1) & 1));
     if (header[0] != 0xFF || (header[1] & 0xE6) != 0xE2 || size == 0)
@@ -254,6 +254,70 @@ TEST_F(MpegInputTest, DamageThatEndsTheFramesIsNoneGoneOnPast)
   EXPECT_EQ(at, static_cast<std::int64_t>(rendered.samples.size())) << rendered.run.err;
   EXPECT_NE(rendered.run.err.find("; only the " + std::to_string(at) + " before it are rendered"), std::string::npos)
       << rendered.run.err;
+}
+
+// Zeros over one frame, the first of the audio, one of the next or the last, of a stream whose
+// first frame counts the others and of one without it: the frames before them are rendered as
+// from the whole file (a frame whose own audio data ends before the zeros among them), those
+// after them too, and one warning names the place; where the tags count the audio, it says the
+// frames lost. A damaged stream is never called cut short, nor are the decoder's notes beside it.
+TEST_F(MpegInputTest, ZerosOverAFrameAreSaidOnceWithTheirPlace)
+{
+  ASSERT_TRUE(WriteSweep(File("narrow.mp3"), 8000, 3.0));
+  const std::string narrow = ReadFile(File("narrow.mp3"));
+  const std::vector<std::string> narrowFrames = Frames(narrow);
+  ASSERT_GT(narrowFrames.size(), 10u);
+  const std::string untagged = narrow.substr(narrowFrames.front().size());
+  const struct
+  {
+    const char* name;
+    std::string bytes;
+    bool tagged; // its first frame counts the others
+    std::size_t samples; // of a frame
+  } streams[] = {
+      {"22.05 kHz (MPEG-2)", whole, true, 576},
+      {"8 kHz (MPEG-2.5)", narrow, true, 576},
+      {"8 kHz (MPEG-2.5) without the frame that counts the others", untagged, false, 576},
+  };
+  for (const auto& stream : streams)
+  {
+    const std::vector<float> clean = Render("clean.mp3", stream.bytes).samples;
+    ASSERT_FALSE(clean.empty()) << stream.name;
+    const std::vector<std::string> frames = Frames(stream.bytes);
+    ASSERT_GT(frames.size(), 5u) << stream.name;
+    const std::size_t first = stream.tagged ? 1 : 0;
+    for (const std::size_t zeroed : {first, first + 1, first + 2, frames.size() - 1})
+    {
+      // A stream without a count may end wherever a frame ends, or start after zeros.
+      if (!stream.tagged && (zeroed == 0 || zeroed + 1 == frames.size()))
+        continue;
+      SCOPED_TRACE(std::string(stream.name) + ", frame " + std::to_string(zeroed) + " zeroed");
+      std::string bytes;
+      for (std::size_t n = 0; n < frames.size(); ++n)
+        bytes += n == zeroed ? std::string(frames[n].size(), '\0') : frames[n];
+      const SRendered rendered = Render("in.mp3", bytes);
+      ASSERT_EQ(rendered.run.code, kExitOK) << rendered.run.err;
+      const std::string& err = rendered.run.err;
+      EXPECT_EQ(Occurrences(err, "\n"), 1u) << err;
+      EXPECT_EQ(Occurrences(err, "warning:"), 1u) << err;
+      EXPECT_EQ(err.find("cut short"), std::string::npos) << err;
+      const std::int64_t at = After(err, "is damaged at frame ");
+      ASSERT_GE(at, 0) << err;
+      const auto audioBefore = static_cast<std::int64_t>((zeroed - first) * stream.samples);
+      if (!stream.tagged)
+      {
+        EXPECT_EQ(at, audioBefore) << err;
+      }
+      EXPECT_GE(FirstDifference(rendered.samples, clean, 1), at);
+      EXPECT_GE(rendered.samples.size() + 2 * stream.samples, clean.size());
+      EXPECT_LE(rendered.samples.size(), clean.size());
+      if (stream.tagged)
+      {
+        EXPECT_EQ(After(err, "rendered ("), static_cast<std::int64_t>(clean.size() - rendered.samples.size()))
+            << err;
+      }
+    }
+  }
 }
 
 // A 22.05 kHz stream (MPEG-2, half the bytes a frame of MPEG-1's rate) without the frame that

@@ -250,7 +250,8 @@ std::int64_t CountedFrames(const SF_INFO& info, const SDeclaredFormat& declared)
   return -1;
 }
 
-// Output samples that end whole MPEG frames, whatever the layer (384, 576 or 1152 a frame).
+// Output samples that end whole MPEG frames, whatever the layer (384, 576 or 1152 a frame), where
+// the frames are not walked.
 constexpr sf_count_t kWholeFrames = 1152;
 
 } // namespace
@@ -531,7 +532,7 @@ bool CFileSource::Rewind()
   m_failedFrame = -1;
   if (m_part != nullptr)
   {
-    if (!OpenPart(0, 0))
+    if (!OpenFirstPart())
       return false;
     m_failed = false;
     m_ended = false;
@@ -855,7 +856,7 @@ void CFileSource::ReadPastTheGuess()
   EnsureDecoderRoom(m_fd, static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get())));
   if (!m_mpeg.gaps.empty())
   {
-    OpenPart(0, 0);
+    OpenFirstPart();
     return;
   }
   const sf_count_t at = m_io->io.tell(m_io.get());
@@ -914,7 +915,22 @@ bool CFileSource::FitTags()
                                                static_cast<char>(frames >> 8), static_cast<char>(frames)});
   if (unfitLame)
     m_io->AddField(m_mpeg.lameAt, std::string(3, '\0'));
-  m_unfitTagFrames = unfitCount ? static_cast<std::int64_t>(m_mpeg.taggedFrames) : -1;
+  // Frames lost at the end, zeros standing in their bytes as the tag counts them, took the
+  // padding the encoder added with them: no more than what is left of it is cut.
+  const bool lostAtEnd = unfitCount && m_mpeg.taggedFrames > frames && m_mpeg.end < length &&
+                         m_mpeg.taggedBytes == length - m_mpeg.tagFrame &&
+                         IsZeros(m_fd, static_cast<sf_count_t>(m_mpeg.end), static_cast<sf_count_t>(length));
+  if (lostAtEnd && m_mpeg.lameAt > 0 && !unfitLame)
+  {
+    const std::uint64_t lost = (m_mpeg.taggedFrames - frames) * m_mpeg.frameSamples;
+    const std::uint64_t padding = m_mpeg.padding > lost ? m_mpeg.padding - lost : 0;
+    m_io->AddField(m_mpeg.lameAt, std::string{static_cast<char>(m_mpeg.delay >> 4),
+                                              static_cast<char>((m_mpeg.delay & 0xF) << 4 | padding >> 8),
+                                              static_cast<char>(padding & 0xFF)});
+  }
+  // Those lost frames are damage at the end, not a count at odds with the stream.
+  m_lostAtEnd = lostAtEnd;
+  m_unfitTagFrames = unfitCount && !lostAtEnd ? static_cast<std::int64_t>(m_mpeg.taggedFrames) : -1;
   m_mpegFramesHeld = static_cast<std::int64_t>(frames);
   m_lameDamaged = unfitLame;
   return unfitCount || unfitLame;
@@ -922,7 +938,7 @@ bool CFileSource::FitTags()
 
 void CFileSource::TakeFramesOverTags()
 {
-  if (m_unfitTagFrames >= 0 || m_lameDamaged || !FitTags())
+  if (m_unfitTagFrames >= 0 || m_lameDamaged || m_lostAtEnd || !FitTags())
     return;
   m_io->io.seek(0, SEEK_SET, m_io.get());
   SF_INFO info{};
@@ -943,8 +959,16 @@ void CFileSource::OpenMpegFrames(std::uint64_t length)
   m_mpeg = ReadMpegStream(m_fd, length);
   if (m_mpeg.found && FitTags() && (m_file = sf_open_virtual(&m_io->io, SFM_READ, &m_info, m_io.get())) != nullptr)
     return;
+  // One whose first frames are damaged, which the library takes for none, is read in its parts
+  // (see OpenPart), its length guessed from the frames walked.
+  if (m_mpeg.found && !m_mpeg.gaps.empty() && OpenFirstPart())
+  {
+    m_info.frames = static_cast<sf_count_t>(m_mpeg.frames * m_mpeg.frameSamples);
+    return;
+  }
   m_unfitTagFrames = -1;
   m_lameDamaged = false;
+  m_lostAtEnd = false;
   unsigned char id3[10] = {};
   const bool tagged = ::pread(m_fd, id3, sizeof id3, 0) == sizeof id3 && std::memcmp(id3, "ID3", 3) == 0;
   // Where the frames start after a tag of either size, or after bytes of neither, within a MiB.
@@ -975,6 +999,39 @@ SByteRange CFileSource::MpegPart(std::size_t part)
   return {from, to - from};
 }
 
+// The first part of a damaged MPEG stream that the library opens: a part of no frame that
+// decodes (the frame that counts the others alone) is damage before the first frame rendered.
+bool CFileSource::OpenFirstPart()
+{
+  // The decoder that read the whole stream may have taken the damage for frames of another kind.
+  m_info.samplerate = m_mpeg.rate;
+  m_info.channels = m_mpeg.channels;
+  for (std::size_t part = 0; part <= m_mpeg.gaps.size(); ++part)
+  {
+    if (OpenPart(part, 0))
+      return true;
+    if (part < m_mpeg.gaps.size())
+      m_damage.Note(EDamage::kDamaged, 0);
+  }
+  return false;
+}
+
+// The samples at the start of a part that the encoder added before the stream's first, which
+// the decoder of the whole stream would cut: those the frames before the part (read, and lost
+// in the gap) did not hold, where the tag counts them (the frames lost in one gap) and nothing
+// was rendered before.
+std::uint64_t CFileSource::StartAdded(std::size_t part, std::int64_t from) const
+{
+  const std::uint64_t walked = m_mpeg.frames - 1;
+  if (part == 0 || from > 0 || m_mpeg.gaps.size() != 1 || m_mpeg.lameAt == 0 || !m_mpeg.lameWhole ||
+      m_mpeg.countAt == 0 || m_mpeg.frames == 0 || m_mpeg.firstFrames == 0 || m_mpeg.taggedFrames < walked)
+    return 0;
+  // The frame that counts the others holds no audio.
+  const std::uint64_t before = (m_mpeg.firstFrames - 1 + m_mpeg.taggedFrames - walked) * m_mpeg.frameSamples;
+  const std::uint64_t start = m_mpeg.delay + kDecoderDelay;
+  return start > before ? start - before : 0;
+}
+
 // The decoder of a damaged MPEG stream shown one part of it, its bytes alone, read to its last
 // frame: a decoder that met the bytes that break the stream could take them for frames. False,
 // with the decoder kept, where the library refuses the part.
@@ -997,15 +1054,22 @@ bool CFileSource::OpenPart(std::size_t part, std::int64_t from)
   if (m_file != nullptr)
     sf_close(m_file);
   m_file = opened;
+  m_info.format = info.format;
   m_endless = std::move(endless);
   m_part = std::move(view);
   m_partIndex = part;
   // The decoder of the last part starts anew, with no tag to tell it what the encoder added at
   // the end: it is cut there as the tag says.
   m_partEnd = -1;
+  const std::uint64_t start = StartAdded(part, from);
+  if (start > 0)
+  {
+    std::vector<float> dropped(static_cast<std::size_t>(start) * static_cast<std::size_t>(m_info.channels));
+    sf_readf_float(m_file, dropped.data(), static_cast<sf_count_t>(start));
+  }
   const std::uint64_t added = m_mpeg.lameWhole && m_mpeg.padding > kDecoderDelay ? m_mpeg.padding - kDecoderDelay : 0;
-  if (part == m_mpeg.gaps.size() && added > 0 && m_mpeg.lastFrames * m_mpeg.frameSamples > added)
-    m_partEnd = from + static_cast<std::int64_t>(m_mpeg.lastFrames * m_mpeg.frameSamples - added);
+  if (part == m_mpeg.gaps.size() && added > 0 && m_mpeg.lastFrames * m_mpeg.frameSamples > added + start)
+    m_partEnd = from + static_cast<std::int64_t>(m_mpeg.lastFrames * m_mpeg.frameSamples - added - start);
   m_failedAt = -1;
   m_failedFrame = -1;
   return true;
@@ -1027,7 +1091,9 @@ int CFileSource::ReadUncounted(float* const* channels, int count)
   sf_count_t done = 0;
   while (done < count && !m_ended)
   {
-    sf_count_t wanted = std::min<sf_count_t>(count - done, kWholeFrames - (m_read + done) % kWholeFrames);
+    // A read ends at each frame's end, so that a read that fails loses no frame before it.
+    const auto frame = m_mpeg.found ? static_cast<sf_count_t>(m_mpeg.frameSamples) : kWholeFrames;
+    sf_count_t wanted = std::min<sf_count_t>(count - done, frame - (m_read + done) % frame);
     if (m_partEnd >= 0 && (wanted = std::min<sf_count_t>(wanted, m_partEnd - (m_read + done))) <= 0)
     {
       m_ended = true;
@@ -1064,6 +1130,17 @@ int CFileSource::ReadUncounted(float* const* channels, int count)
   }
   Spread(m_interleaved.data(), width, done, 1.0f, channels);
   m_read += done;
+  if (m_ended && !ended && m_lostAtEnd)
+    m_damage.Note(EDamage::kDamaged, m_read);
+  // What a stream damaged in one place lost there, where its tags count the audio of the whole.
+  if (m_ended && !ended && (m_part != nullptr || m_lostAtEnd) && m_damage.GetPlaces() == 1 && m_mpeg.countAt > 0 &&
+      m_mpeg.lameAt > 0 && m_mpeg.lameWhole)
+  {
+    const auto counted = static_cast<std::int64_t>(m_mpeg.taggedFrames * m_mpeg.frameSamples) -
+                         static_cast<std::int64_t>(m_mpeg.delay + m_mpeg.padding);
+    if (counted >= m_read)
+      m_damage.NoteLost(counted - m_read);
+  }
   // The stream ended before the frames its tag counts, or inside its last frame.
   if (m_ended && !ended && m_damage.GetKind() == EDamage::kNone &&
       (m_lengthCounted ? m_read < m_info.frames : m_mpeg.cut))

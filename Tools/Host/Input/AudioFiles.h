@@ -154,7 +154,9 @@ private:
   void TakeFramesOverTags();
   void OpenMpegFrames(std::uint64_t length);
   SByteRange MpegPart(std::size_t part);
+  bool OpenFirstPart();
   bool OpenPart(std::size_t part, std::int64_t from);
+  std::uint64_t StartAdded(std::size_t part, std::int64_t from) const;
   int ReadUncounted(float* const* channels, int count);
   int ReadResumed(float* const* channels, int count);
   int ReadFrames(float* const* channels, int count);
@@ -199,6 +201,8 @@ private:
   // The bytes before an MPEG stream's first frames that the library is not shown.
   std::uint64_t m_mpegFrom = 0;
   bool m_lameDamaged = false;
+  // The frames a Xing tag counts after those walked were lost, zeros in their place.
+  bool m_lostAtEnd = false;
   // Where the MPEG decoder last failed: the file's place and the frames read.
   sf_count_t m_failedAt = -1;
   std::int64_t m_failedFrame = -1;

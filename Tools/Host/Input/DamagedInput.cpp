@@ -30,6 +30,12 @@ void CDamageRecord::Note(EDamage damage, std::int64_t at, std::int64_t lost)
   m_at = at;
 }
 
+void CDamageRecord::NoteLost(std::int64_t lost)
+{
+  if (m_kind == EDamage::kDamaged && m_places == 1)
+    m_lost = lost;
+}
+
 namespace {
 
 // A damaged place loses a few of a stream's frames: a count far past that is a frame's number

@@ -36,6 +36,9 @@ class CDamageRecord
 {
 public:
   void Note(EDamage damage, std::int64_t at, std::int64_t lost = -1);
+  // The frames lost in the one damaged place so far, where no more than the count of the whole
+  // tells them.
+  void NoteLost(std::int64_t lost);
 
   EDamage GetKind() const { return m_kind; }
   std::int64_t GetAt() const { return m_at; }

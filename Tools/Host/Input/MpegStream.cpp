@@ -90,6 +90,63 @@ std::uint64_t FindRow(CWindow& window, std::uint64_t at, std::uint64_t end, std:
   return length;
 }
 
+// Bits of bytes from bit at on, most significant first.
+unsigned Bits(const unsigned char* bytes, unsigned at, unsigned count)
+{
+  unsigned value = 0;
+  for (unsigned n = at; n < at + count; ++n)
+    value = value << 1 | ((bytes[n / 8] >> (7 - n % 8)) & 1u);
+  return value;
+}
+
+// Where the audio data of the frame at at, which ends at end, ends in it: a layer III frame's
+// part of the data its side information counts (the rest of its bytes may hold later frames'),
+// any other frame's at its end. The data starts main_data_begin bytes back in the data of the
+// frames before; where it ends there, the frame holds none of it.
+std::uint64_t AudioDataEnd(CWindow& window, std::uint64_t at, std::uint64_t end)
+{
+  const unsigned char* header = window.At(at, 4);
+  if (header == nullptr || ((header[1] >> 1) & 3) != 1)
+    return end;
+  const bool mpeg1 = (header[1] & 0x18) == 0x18;
+  const unsigned channels = (header[3] & 0xC0) == 0xC0 ? 1 : 2;
+  const std::uint64_t sideAt = at + 4 + ((header[1] & 1) == 0 ? 2 : 0);
+  const unsigned sideBytes = mpeg1 ? (channels == 1 ? 17 : 32) : (channels == 1 ? 9 : 17);
+  const unsigned char* side = window.At(sideAt, sideBytes);
+  if (side == nullptr)
+    return end;
+  // main_data_begin, the private bits and (MPEG-1) the scale factor selection, then each granule
+  // and channel's fields, part2_3_length the first of them.
+  const unsigned begin = Bits(side, 0, mpeg1 ? 9 : 8);
+  const unsigned first = mpeg1 ? 9 + (channels == 1 ? 5 : 3) + 4 * channels : 8 + channels;
+  const unsigned granules = mpeg1 ? 2 : 1;
+  const unsigned stride = mpeg1 ? 59 : 63;
+  std::uint64_t bits = 0;
+  for (unsigned n = 0; n < granules * channels; ++n)
+    bits += Bits(side, first + n * stride, 12);
+  const std::uint64_t dataAt = sideAt + sideBytes;
+  const std::uint64_t bytes = (bits + 7) / 8;
+  return std::min(end, dataAt + (bytes > begin ? bytes - begin : 0));
+}
+
+// Whether the frame at at, which ends at end where the chain of frames breaks, decodes as it did
+// before the damage: the next frame's sync stands at end (its header alone is damaged), or the
+// zeros that run to end start past the frame's own audio data. Other bytes may have begun inside
+// the frame.
+bool IsWholeBeforeBreak(CWindow& window, std::uint64_t at, std::uint64_t end)
+{
+  const unsigned char* next = window.At(end, 2);
+  if (next != nullptr && next[0] == 0xFF && (next[1] & 0xE0) == 0xE0)
+    return true;
+  if (next == nullptr || next[0] != 0)
+    return false;
+  const std::uint64_t dataEnd = AudioDataEnd(window, at, end);
+  for (std::uint64_t place = end; place-- > std::max(dataEnd, at + 1) - 1;)
+    if (const unsigned char* byte = window.At(place, 1); byte == nullptr || *byte != 0)
+      return byte != nullptr;
+  return false;
+}
+
 // The checksum of a LAME tag: CRC-16 with the polynomial 0x8005, its bits reflected.
 std::uint16_t LameChecksum(const unsigned char* bytes, std::size_t count)
 {
@@ -217,6 +274,10 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
   std::memcpy(kind, window.At(at, 4), sizeof kind);
   const int layer = 4 - ((kind[1] >> 1) & 3);
   stream.frameSamples = layer == 1 ? 384 : layer == 3 && (kind[1] & 0x18) != 0x18 ? 576 : 1152;
+  static const int kRates[3] = {44100, 48000, 32000};
+  const int version = (kind[1] >> 3) & 3; // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
+  stream.rate = kRates[(kind[2] >> 2) & 3] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+  stream.channels = (kind[3] & 0xC0) == 0xC0 ? 1 : 2;
   std::uint64_t framesBefore = 0;
   std::uint64_t last = at;
   while (at + 4 <= length)
@@ -251,8 +312,11 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
       stream.first = next;
     else
     {
-      stream.gaps.push_back({last, next - last});
-      framesBefore = --stream.frames;
+      const bool whole = IsWholeBeforeBreak(window, last, at);
+      stream.gaps.push_back(whole ? SByteRange{at, next - at} : SByteRange{last, next - last});
+      framesBefore = whole ? stream.frames : --stream.frames;
+      if (stream.gaps.size() == 1)
+        stream.firstFrames = framesBefore;
     }
     at = next;
   }

@@ -48,6 +48,9 @@ struct SMpegStream
   // The samples of a frame, and the delay and padding a LAME tag gives: the samples at the start
   // and the end that the encoder added, and the decoder would cut.
   std::uint64_t frameSamples = 1152;
+  // The rate and channels of the first frame's kind, which every frame walked shares.
+  int rate = 0;
+  int channels = 0;
   std::uint64_t delay = 0;
   std::uint64_t padding = 0;
   // The frames walked, the tag's own counted, whether the last runs past the file's end, and
@@ -55,10 +58,12 @@ struct SMpegStream
   std::uint64_t frames = 0;
   bool cut = false;
   std::uint64_t end = 0;
-  // Bytes that break the chain with frames after them: each from the start of the frame before
-  // the break, which may hold the break's first bytes, to the next frame.
+  // Bytes that break the chain with frames after them, each to the next frame: from the end of
+  // the frame before the break where the break cannot have reached that frame's audio, else
+  // from its start.
   std::vector<SByteRange> gaps;
-  // The whole frames after the last gap.
+  // The whole frames before the first gap (the tag's frame among them) and after the last.
+  std::uint64_t firstFrames = 0;
   std::uint64_t lastFrames = 0;
 };
 
