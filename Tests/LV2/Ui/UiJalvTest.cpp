@@ -2,6 +2,7 @@
 // JACK server of the test's own (the dummy driver), with the bundle found through LV2_PATH.
 
 #include "Host/HostProcess.h"
+#include "Host/JackServer.h"
 #include "Host/Live/FactorySkinPlaces.h"
 #include "Support/TempFolder.h"
 #include "Support/VirtualDisplay.h"
@@ -29,47 +30,10 @@ namespace {
 
 using namespace ZentuTest;
 
+::testing::Environment* const g_jackFiles = ::testing::AddGlobalTestEnvironment(new CJackShmEnvironment);
+
 constexpr const char* kJalv = "/usr/bin/jalv.gtk3";
 constexpr const char* kJackd = "/usr/bin/jackd";
-constexpr const char* kJackWait = "/usr/bin/jack_wait";
-
-// A JACK server of the test's own: the dummy driver at 48 kHz in blocks of 256, under a name no
-// other server has. Its files in /dev/shm go with it.
-class CJackServer
-{
-public:
-  CJackServer(const CTempFolder& folder)
-    : m_name("wavelorn-ui-" + std::to_string(getpid())),
-      m_server(kJackd, {"-n", m_name, "-d", "dummy", "-r", "48000", "-p", "256"}, {},
-               (folder.Path() / "jackd.out").string(), (folder.Path() / "jackd.err").string())
-  {
-    if (!m_server.IsStarted())
-      return;
-    CHostProgram wait(kJackWait, {"-s", m_name, "-w", "-t", std::to_string(kPatience.count())}, {},
-                      (folder.Path() / "wait.out").string(), (folder.Path() / "wait.err").string());
-    m_ready = wait.Wait() == 0 && !m_server.HasExited();
-  }
-  ~CJackServer()
-  {
-    m_server.Signal(SIGTERM);
-    m_server.Wait();
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry("/dev/shm", error), end; !error && entry != end;
-         entry.increment(error))
-      if (entry->path().filename().string().find("_" + m_name + "_") != std::string::npos)
-        std::filesystem::remove(entry->path(), error);
-  }
-  CJackServer(const CJackServer&) = delete;
-  CJackServer& operator=(const CJackServer&) = delete;
-
-  bool IsReady() const { return m_ready; }
-  const std::string& Name() const { return m_name; }
-
-private:
-  std::string m_name;
-  CHostProgram m_server;
-  bool m_ready = false;
-};
 
 class UiJalvTest : public ::testing::Test
 {
@@ -84,8 +48,8 @@ protected:
     ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
     x = OpenProbe(display.GetName());
     ASSERT_NE(x, nullptr);
-    jack = std::make_unique<CJackServer>(folder);
-    ASSERT_TRUE(jack->IsReady()) << ReadFile(folder.Path() / "jackd.err");
+    jack = std::make_unique<CJackServer>();
+    ASSERT_TRUE(jack->AwaitReady()) << "jackd did not start";
     NamePhase("the test");
   }
   void TearDown() override
@@ -103,7 +67,7 @@ protected:
     arguments.push_back("urn:ostrel:wavelorn#stereo");
     jalv = std::make_unique<CHostProgram>(
         kJalv, arguments,
-        std::vector<std::string>{"DISPLAY=" + display.GetName(), "JACK_DEFAULT_SERVER=" + jack->Name(),
+        std::vector<std::string>{"DISPLAY=" + display.GetName(), "JACK_DEFAULT_SERVER=" + jack->GetName(),
                                  "LV2_PATH=" + std::filesystem::path(WAVELORN_LV2_BUNDLE).parent_path().string(),
                                  "XDG_CONFIG_HOME=" + own, "HOME=" + own, "NO_AT_BRIDGE=1", "GSETTINGS_BACKEND=memory"},
         (folder.Path() / "jalv.out").string(), (folder.Path() / "jalv.err").string(), own);
@@ -171,7 +135,7 @@ TEST_F(UiJalvTest, TheEditorShowsInsideJalvsWindowMovesWithTheSignalAndTakesClic
   EXPECT_GT(attributes.height, 400);
   const SPicture silent = ShownPicture(x, editor);
 
-  const std::string server = "JACK_DEFAULT_SERVER=" + jack->Name();
+  const std::string server = "JACK_DEFAULT_SERVER=" + jack->GetName();
   CHostProgram metro("/usr/bin/jack_metro", {"-n", "metro", "-b", "600", "-f", "440", "-A", "0.8", "-D", "80"},
                      {server}, File("metro.out"), File("metro.err"));
   ASSERT_TRUE(jalv->WaitWhileRunning([&] {
