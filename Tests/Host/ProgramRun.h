@@ -6,6 +6,7 @@
 #include "HostFixture.h"
 #include "HostOptions.h"
 #include "HostSession.h"
+#include "StateChunk.h"
 
 #include <gtest/gtest.h>
 
@@ -56,15 +57,5 @@ inline std::vector<float> ReadInterleaved(const std::string& path, SF_INFO& info
   return samples;
 }
 
-// A state chunk as the host stores it around the XML text of a "Preset" document.
-inline std::string StateChunk(const std::string& text)
-{
-  std::string chunk(56, '\0');
-  const std::int32_t size = static_cast<std::int32_t>(text.size() + 57);
-  const std::uint32_t type = 0x7679726E; // 'vyrn'
-  std::memcpy(&chunk[0], &size, 4);
-  std::memcpy(&chunk[20], &type, 4);
-  return chunk + text + '\0';
-}
 
 } // namespace ZentuTest

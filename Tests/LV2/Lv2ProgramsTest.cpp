@@ -3,6 +3,7 @@
 // as wavelorn-host renders it. What make install puts in place runs there alike.
 
 #include "Host/HostProcess.h"
+#include "Host/ProgramRun.h"
 
 #include "Support/FileSituations.h"
 #include "Support/PrivateMounts.h"
@@ -64,12 +65,7 @@ std::string SanitizerPreload()
 std::vector<float> Samples(const fs::path& path, int& channels)
 {
   SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (file == nullptr)
-    return {};
-  std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
-  sf_readf_float(file, samples.data(), info.frames);
-  sf_close(file);
+  std::vector<float> samples = ZentuTest::ReadInterleaved(path.string(), info);
   channels = info.channels;
   return samples;
 }

@@ -5,6 +5,7 @@
 #include "LV2/Ui/UiHost.h"
 
 #include "Host/Live/FactorySkinPlaces.h"
+#include "Host/StateChunk.h"
 #include "Support/EnvironmentGuard.h"
 #include "Support/Eventually.h"
 #include "Support/VirtualDisplay.h"
@@ -34,17 +35,6 @@ using namespace ZentuTest;
 using namespace FactorySkinPlaces;
 
 constexpr const char* kStereoUri = "urn:ostrel:wavelorn#stereo";
-
-// A state chunk of the module as a host stores it: the header round the text of its document.
-std::string StateChunk(const std::string& text)
-{
-  std::string chunk(56, '\0');
-  const std::int32_t size = static_cast<std::int32_t>(text.size() + 57);
-  const std::uint32_t type = 0x7679726E; // 'vyrn'
-  std::memcpy(&chunk[0], &size, 4);
-  std::memcpy(&chunk[20], &type, 4);
-  return chunk + text + '\0';
-}
 
 // What a host gives the UI, and where its window is.
 struct SHostGives
@@ -220,30 +210,21 @@ protected:
       count += a[i] != b[i] ? 1 : 0;
     return count;
   }
-  Window ParentOf(Window window)
+  // A window's parent and how many children it has; 0 and 0 when the window is gone.
+  std::pair<Window, unsigned int> Tree(Window window)
   {
     Window root = 0;
     Window up = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     if (XQueryTree(x, window, &root, &up, &children, &count) == 0)
-      return 0;
+      return {0, 0};
     if (children != nullptr)
       XFree(children);
-    return up;
+    return {up, count};
   }
-  unsigned int ChildCount(Window window)
-  {
-    Window root = 0;
-    Window up = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(x, window, &root, &up, &children, &count) == 0)
-      return 0;
-    if (children != nullptr)
-      XFree(children);
-    return count;
-  }
+  Window ParentOf(Window window) { return Tree(window).first; }
+  unsigned int ChildCount(Window window) { return Tree(window).second; }
 
   CVirtualDisplay display{"1800x1280x24"};
   std::unique_ptr<CEnvironmentGuard> displayGuard;
