@@ -286,9 +286,10 @@ CAudioTags CAudioTags::Read(SNDFILE* file, int fd, std::uint64_t length)
   // comments do not give are read as an MP3's.
   if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
     if (const std::uint64_t id3 = Id3TagBytes(fd, 0, length); id3 > 0)
-      for (const auto& [kind, text] : ReadId3Strings(fd, id3))
-        if (std::none_of(tags.m_tags.begin(), tags.m_tags.end(), [kind](const auto& tag) { return tag.first == kind; }))
-          tags.m_tags.emplace_back(kind, text);
+      for (const auto& read : ReadId3Strings(fd, id3))
+        if (std::none_of(tags.m_tags.begin(), tags.m_tags.end(),
+                         [&read](const auto& tag) { return tag.first == read.first; }))
+          tags.m_tags.push_back(read);
   return tags;
 }
 
