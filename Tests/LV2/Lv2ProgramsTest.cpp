@@ -15,6 +15,8 @@
 #include <link.h>
 #include <sndfile.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -59,6 +61,19 @@ std::string SanitizerPreload()
       },
       &preload);
   return preload;
+}
+
+// A disk that holds a few copies of the bundle as this build made it (a sanitizer's build is three
+// times the size of a plain one).
+std::size_t DiskForBundles()
+{
+  std::size_t bytes = 0;
+  std::error_code error;
+  for (fs::recursive_directory_iterator entry(WAVELORN_LV2_BUNDLE, error), end; !error && entry != end;
+       entry.increment(error))
+    if (entry->is_regular_file(error))
+      bytes += entry->file_size(error);
+  return std::max<std::size_t>(512u << 20, 4 * bytes + (64u << 20));
 }
 
 // Every sample of a file, interleaved; empty when it cannot be read.
@@ -129,7 +144,7 @@ TEST_F(Lv2ProgramsTest, ACopiedBundleIsListedAndRendersAsTheHostProgram)
         << Said();
 
   // The bundle alone on a disk of its own, the build folder hidden under an empty one.
-  ZentuTest::CSmallDisk disk(m_folder.Path() / "disk", 512u << 20);
+  ZentuTest::CSmallDisk disk(m_folder.Path() / "disk", DiskForBundles());
   if (!disk.IsMounted())
     GTEST_SKIP() << disk.Reason();
   const fs::path lv2 = m_folder.Path() / "disk" / "lv2";
@@ -183,7 +198,7 @@ TEST_F(Lv2ProgramsTest, TheInstalledHostAndBundleRunWithoutTheBuild)
   ASSERT_FALSE(lv2ls.empty()) << "lilv-utils is missing (scripts/install-deps installs it)";
   ASSERT_EQ(Run(WAVELORN_HOST_PROGRAM, {"-q", "-o", File("built.wav"), "-p", "View Mode=Loop"}), 0) << Said();
 
-  ZentuTest::CSmallDisk disk(m_folder.Path() / "disk", 512u << 20);
+  ZentuTest::CSmallDisk disk(m_folder.Path() / "disk", DiskForBundles());
   if (!disk.IsMounted())
     GTEST_SKIP() << disk.Reason();
   const fs::path stage = m_folder.Path() / "disk" / "stage";

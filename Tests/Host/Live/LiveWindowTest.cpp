@@ -398,11 +398,15 @@ TEST_F(LiveWindowModalTest, ASignalOrALostDisplayEndsTheRunWhateverIsOpen)
     XFlush(x);
     EXPECT_EQ(program->Wait(), c.code) << row << " " << Err();
     EXPECT_GT(ZentuTest::ReadFile(File("state.bin")).size(), 16u) << row;
+    // The program's last line of its own: a leak checker's report may follow it.
     const std::string said = Err();
-    EXPECT_EQ(said.size() >= 22 ? said.substr(said.size() - 22) : said, "; the state was saved\n")
+    const std::size_t own = said.rfind("wavelorn-host: ");
+    const std::string last =
+        own == std::string::npos ? said : said.substr(own, said.find('\n', own) + 1 - own);
+    EXPECT_EQ(last.size() >= 22 ? last.substr(last.size() - 22) : last, "; the state was saved\n")
         << row << " " << said;
     if (c.signal == kClosed)
-      EXPECT_EQ(said, "wavelorn-host: the window was closed; the state was saved\n");
+      EXPECT_EQ(said.substr(0, last.size()), "wavelorn-host: the window was closed; the state was saved\n") << said;
     // What the person left open goes with the program.
     EXPECT_TRUE(WaitFor([&] { return ViewableWindows() == 0; })) << row;
   }
