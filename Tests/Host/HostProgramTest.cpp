@@ -16,6 +16,7 @@
 #include "Support/FileSituations.h"
 #include "Support/LastResort.h"
 #include "Support/TempFolder.h"
+#include "Support/WorkScale.h"
 
 #include <gtest/gtest.h>
 
@@ -1670,6 +1671,11 @@ TEST_F(HostProgramTest, ARunAfterOneASignalEndedCompletesIntoAFIFO)
 // is not all taken, and the output is not complete.
 TEST_F(HostProgramTest, ASignalJustBeforeAWaitForAFIFOsReaderToReadEndsIt)
 {
+  // The pump holds the first write until the writer's end, so the signal comes while the main
+  // thread joins it: the thread sanitizer holds a signal there until the join returns, which the
+  // kernel does not.
+  if (ZentuTest::kUnderThreadSanitizer)
+    GTEST_SKIP() << "the thread sanitizer delays the signal until the main thread's join returns";
   // Its message shows the name as every message does.
   const std::string pipe = File("pipe\xE9");
   ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
