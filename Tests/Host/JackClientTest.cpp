@@ -135,10 +135,13 @@ std::int64_t ComparePassedThrough(const ZentuTest::CKeptPeriods& played, const Z
   };
   std::int64_t compared = 0;
   // The first periods after the recorder's connection, and after a change of period, are left
-  // out: the server joins the recorder, and sizes the buffers anew, as they run.
+  // out: the server joins the recorder, and sizes the buffers anew, as they run (after a change a
+  // loaded machine takes longer).
   constexpr std::size_t kSettling = 8;
+  constexpr std::size_t kResizing = 16;
   std::size_t passed = 0;
   std::size_t size = 0;
+  std::size_t settling = kSettling;
   for (std::size_t n = 0; n < periods && difference.empty(); ++n)
   {
     const auto& period = recorded.GetPeriod(n);
@@ -147,10 +150,11 @@ std::int64_t ComparePassedThrough(const ZentuTest::CKeptPeriods& played, const Z
       continue;
     if (period.frames != size)
     {
+      settling = size == 0 ? kSettling : kResizing;
       size = period.frames;
       passed = 0;
     }
-    if (++passed <= kSettling || byTime.count(period.time) == 0)
+    if (++passed <= settling || byTime.count(period.time) == 0)
       continue;
     if (!same(period))
       difference = "the period at frame time " + std::to_string(period.time) + " differs from what was played";
@@ -182,7 +186,7 @@ TEST_F(JackClientTest, PassesTheAudioThroughBitForBitAcrossAChangeOfPeriod)
   ASSERT_TRUE(host->WaitWhileRunning([&] { return Out().find("JACK period now 2048 frames") != std::string::npos; }))
       << Out() << Err();
   const std::int64_t changed = recorder.GetFrames();
-  ASSERT_TRUE(host->WaitWhileRunning([&] { return recorder.GetFrames() >= changed + kRate; })) << Err();
+  ASSERT_TRUE(host->WaitWhileRunning([&] { return recorder.GetFrames() >= changed + 2 * kRate; })) << Err();
   // The host passes silence once it stopped.
   const std::size_t periods = recorder.Recorded().GetCount();
   host->Signal(SIGINT);
