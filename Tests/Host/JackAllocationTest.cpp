@@ -7,8 +7,8 @@
 #include "Host/JackServer.h"
 #include "Host/ProgramRun.h"
 
-#include "ControlChanges.h"
-#include "JackClient.h"
+#include "Live/ControlChanges.h"
+#include "Live/JackClient.h"
 
 #include "Support/AllocationCounter/AllocationCounter.h"
 #include "Support/EnvironmentGuard.h"

@@ -1,7 +1,7 @@
 // The live window's own block, and the event files played lap after lap.
 
 #include "EventScripts.h"
-#include "LiveWindow.h"
+#include "Live/LiveWindow.h"
 
 #include <gtest/gtest.h>
 

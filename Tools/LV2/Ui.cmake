@@ -7,7 +7,8 @@ set_target_properties(wavelorn_lv2_ui PROPERTIES PREFIX "" OUTPUT_NAME wavelorn_
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
   # Finds the libraries the bundle holds beside it.
   BUILD_RPATH "\$ORIGIN" INSTALL_RPATH "\$ORIGIN")
-target_include_directories(wavelorn_lv2_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${ZENTU_ROOT}/Tools/Host)
+target_include_directories(wavelorn_lv2_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${ZENTU_ROOT}/Tools/Hosting
+  ${ZENTU_ROOT}/Tools/Host)
 # The instance is reached through its virtual calls only: none of its code is linked here.
 target_link_libraries(wavelorn_lv2_ui PRIVATE zentu_platform_x11 zentu_platform_rtas
   PkgConfig::LV2)
