@@ -162,6 +162,11 @@ CCustomView* CEffectProcess::OpenView()
 
 void CEffectProcessRTAS::RenderAudio(float**, float**, std::int32_t) {}
 
+std::int32_t CEffectProcessRTAS::ReserveBuffers(std::int32_t)
+{
+  return kPI_NoError;
+}
+
 CEffectProcessMIDI::~CEffectProcessMIDI() = default;
 
 std::int32_t CEffectProcessMIDI::SetupMIDI()

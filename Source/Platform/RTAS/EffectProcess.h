@@ -159,6 +159,10 @@ public:
 
   // The render hook: one block of count samples; the arrays hold the host's channel counts.
   virtual void RenderAudio(float** inputs, float** outputs, std::int32_t count);
+  // The host's longest block from now on: what the process sizes per block gets room for blocks
+  // of up to maxLength samples, so that rendering them allocates nothing. kPI_NoError, or the
+  // library's error when the room cannot be had (blocks then size it as they come).
+  virtual std::int32_t ReserveBuffers(std::int32_t maxLength);
 
   CEffectProcessRTAS* GetRTASPart() override { return this; }
 

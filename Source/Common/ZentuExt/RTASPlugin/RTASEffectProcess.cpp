@@ -179,6 +179,18 @@ void CRTASEffectProcess::RenderAudio(float** inputs, float** outputs, std::int32
     SilenceOutputs(outputs, count);
 }
 
+std::int32_t CRTASEffectProcess::ReserveBuffers(std::int32_t maxLength)
+{
+  if (maxLength <= 0)
+    return kPI_NoError;
+  return CallHook([&] {
+    IFilter& filter = m_internals.GetFilter();
+    m_internals.GetBypassManager().ReserveWork(filter, maxLength);
+    filter.ReserveBuffers(maxLength);
+    return kPI_NoError;
+  });
+}
+
 void CRTASEffectProcess::RenderBlock(float** inputs, float** outputs, std::int32_t count)
 {
   ReadMIDIInput(count);

@@ -5,9 +5,10 @@
 // on them: the render callback on the host's audio thread, initialisation, sample-rate changes,
 // latency, host controls, MIDI controllers and the custom state chunk.
 //
-// Threads: RenderAudio runs on the audio thread and takes no lock and allocates nothing once the
-// parameter sets have their working size; the chunk hooks run on the host's thread that saves or
-// restores the state; the control hooks on whichever thread the host reports from.
+// Threads: RenderAudio runs on the audio thread and takes no lock and allocates nothing for blocks
+// up to the length ReserveBuffers prepared (on another thread, while no block runs); the chunk
+// hooks run on the host's thread that saves or restores the state; the control hooks on whichever
+// thread the host reports from.
 
 #include "Platform/RTAS/EffectProcess.h"
 #include "Platform/RTAS/MIDINodes.h"
@@ -63,6 +64,7 @@ public:
   void OnSampleRateChanged(std::int32_t rate) override;
   void OnControlValueChanged(std::int32_t index, std::int32_t value) override;
   void RenderAudio(float** inputs, float** outputs, std::int32_t count) override;
+  std::int32_t ReserveBuffers(std::int32_t maxLength) override;
   std::int32_t ReportLatency(std::int32_t* latency) override;
   std::int32_t GetChunkSize(OSType type, std::int32_t* size) override;
   std::int32_t GetChunk(OSType type, SFicPlugInChunk* chunk) override;

@@ -24,18 +24,30 @@ using ZentuTest::CAllocationScope;
 
 constexpr int kBlock = 512;
 
-TEST(RenderAllocationTest, TheRenderRoadAllocatesNothing)
+// An initialised stereo instance whose controller 7 on channel 1 moves "Delay".
+std::unique_ptr<CProcess> MakeMappedProcess(std::int32_t rate)
 {
   std::unique_ptr<CProcess> created(ZentuExt::RTASPlugin::CreateEffectProcess());
-  ASSERT_NE(created, nullptr);
+  if (created == nullptr)
+    return nullptr;
   auto& process = dynamic_cast<CRTASEffectProcess&>(*static_cast<CEffectProcess*>(created.get()));
   process.SetHostChannelCounts(2, 2);
-  ASSERT_EQ(process.Initialize(), 0);
+  process.SetInitialSampleRate(rate);
+  if (process.Initialize() != 0)
+    return nullptr;
   process.GetMIDIInputNode()->SetPorts(1, 0);
   auto& settings = process.GetInternals().GetMIDIController().GetInputCCSettings();
   settings.Get(4)->SetNumber(7);
   settings.Get(4)->SetMax(300.0f);
   settings.Get(4)->Enable(true);
+  return created;
+}
+
+TEST(RenderAllocationTest, TheRenderRoadAllocatesNothing)
+{
+  const std::unique_ptr<CProcess> created = MakeMappedProcess(44100);
+  ASSERT_NE(created, nullptr);
+  auto& process = dynamic_cast<CRTASEffectProcess&>(*static_cast<CEffectProcess*>(created.get()));
 
   std::vector<float> left(kBlock), right(kBlock), outLeft(kBlock), outRight(kBlock);
   float* inputs[] = {left.data(), right.data()};
@@ -74,8 +86,51 @@ TEST(RenderAllocationTest, TheRenderRoadAllocatesNothing)
   EXPECT_EQ(scope.GetCount(), 0u);
 }
 
-// Every allocation of each state hook failed in turn: the hook answers the library's error or
-// copes, and never lets the failure out into a host that would not catch it.
+// Once the host named its longest block, the instance renders from its very first block without
+// touching the heap: blocks of every length up to that one, every control moving (the bypass
+// fading in and out), controllers on the MIDI input and silence.
+TEST(RenderAllocationTest, AReservedInstanceAllocatesNothingFromItsFirstBlock)
+{
+  constexpr int kLongest = 4096;
+  const std::unique_ptr<CProcess> created = MakeMappedProcess(48000);
+  ASSERT_NE(created, nullptr);
+  auto& process = dynamic_cast<CRTASEffectProcess&>(*static_cast<CEffectProcess*>(created.get()));
+  ASSERT_EQ(process.ReserveBuffers(kLongest), 0);
+
+  std::vector<float> left(kLongest), right(kLongest), outLeft(kLongest), outRight(kLongest);
+  float* inputs[] = {left.data(), right.data()};
+  float* outputs[] = {outLeft.data(), outRight.data()};
+  const int lengths[] = {kLongest, 64, 1, 7, kLongest, 333, 2048, kLongest - 1, 512, 0};
+  std::size_t allocations = 0;
+  long position = 0;
+  for (int b = 0; b < 400; ++b)
+  {
+    const int n = lengths[b % 10];
+    const bool silent = b % 13 == 5;
+    for (int k = 0; k < n; ++k)
+    {
+      const float t = static_cast<float>(position + k);
+      left[static_cast<std::size_t>(k)] = silent ? 0.0f : std::sin(t * 0.03f) * 0.7f;
+      right[static_cast<std::size_t>(k)] = silent ? 0.0f : std::sin(t * 0.011f) * 0.4f;
+    }
+    const CAllocationScope scope;
+    // Each control in turn (the bypass among them), across its whole range.
+    const std::int32_t control = 1 + b % process.GetNumControls();
+    process.OnControlValueChanged(control, b % 3 == 0 ? INT32_MAX : (b % 3 == 1 ? INT32_MIN : b * 1000003));
+    if (b % 2 == 0)
+      process.GetInputAdapters().Adapter(5).SetValue(static_cast<float>(b % 20) / 20.0f);
+    process.GetMIDIInputNode()->DeliverEvent(0, 0xB0, 7, static_cast<unsigned char>(b % 128));
+    process.RenderAudio(inputs, outputs, n);
+    allocations += scope.GetCount();
+    position += n;
+  }
+  EXPECT_EQ(allocations, 0u);
+  EXPECT_GT(process.GetDisplayPeriodCount(), 10);
+}
+
+// Every allocation of each state hook (and of the blocks' reservation) failed in turn: the hook
+// answers the library's error or copes, and never lets the failure out into a host that would not
+// catch it.
 TEST(RenderAllocationTest, TheStateHooksAnswerAFailedAllocationWithAnError)
 {
   std::unique_ptr<CProcess> created(ZentuExt::RTASPlugin::CreateEffectProcess());
@@ -104,6 +159,7 @@ TEST(RenderAllocationTest, TheStateHooksAnswerAFailedAllocationWithAnError)
       {"GetChunk", [&] { return process.GetChunk(kStateChunkType, copy(0)); }},
       {"SetChunk", [&] { return process.SetChunk(kStateChunkType, copy(1)); }},
       {"CompareChunk", [&] { return process.CompareChunk(copy(2), &equal); }},
+      {"ReserveBuffers", [&] { return process.GetRTASPart()->ReserveBuffers(1 << 16); }},
   };
   for (const auto& hook : hooks)
   {

@@ -68,6 +68,9 @@ public:
   virtual void SetSampleRate(double rate, bool& resetParams) = 0;
   // Frees work buffers that can be rebuilt.
   virtual void ReleaseBuffers() = 0;
+  // Gives the work buffers room for blocks of up to maxSampleCount samples, so that such blocks
+  // allocate nothing; may throw std::bad_alloc. A filter without work buffers has nothing to do.
+  virtual void ReserveBuffers(int maxSampleCount) { static_cast<void>(maxSampleCount); }
 
   virtual const IConstParamInfos& GetInputParamInfos() const = 0;
   virtual IParamInfos& GetInputParamInfos() = 0;

@@ -54,6 +54,9 @@ public:
   }
   // The input is silent; returns what the filter's ProcessSilence returned.
   bool ProcessSilence(const CProcessData& data, IFilter& filter);
+  // Work buffers for blocks of up to maxSampleCount samples of the filter, made before the first
+  // fade so that no block allocates; may throw std::bad_alloc.
+  void ReserveWork(const IFilter& filter, int maxSampleCount) { ResizeWork(filter, maxSampleCount); }
 
   // out = (wet - dry) * g + dry for the first min(counts) channels, g moving by step per sample
   // and clamped to [0, 1]; every channel starts from gain. Returns true while the fade runs.

@@ -224,6 +224,27 @@ public:
     m_inner.ReleaseBuffers();
   }
 
+  // The converted channels and F's value sets reach their largest size here; their lengths and
+  // contents stay as they were.
+  void ReserveBuffers(int maxSampleCount) override
+  {
+    auto& converted = m_converted.GetElements();
+    for (int i = 0; i < m_converted.GetCount(); ++i)
+    {
+      const int length = converted[i].GetLength();
+      if (maxSampleCount > length)
+      {
+        converted[i].Resize(maxSampleCount, false);
+        converted[i].Resize(length, false);
+      }
+    }
+    const int sets = m_innerVariations.GetCount();
+    m_innerVariations.Resize(ControlStateCount, false);
+    m_innerVariations.SetValuesCount(m_inputParamInfos.GetCount() - 1);
+    m_innerVariations.Resize(sets, false);
+    m_inner.ReserveBuffers(maxSampleCount);
+  }
+
   const IConstParamInfos& GetInputParamInfos() const override { return m_inputParamInfos; }
   IParamInfos& GetInputParamInfos() override { return m_inputParamInfos; }
 

@@ -161,6 +161,12 @@ public:
     m_right.ReleaseBuffers();
   }
 
+  void ReserveBuffers(int maxSampleCount) override
+  {
+    m_left.ReserveBuffers(maxSampleCount);
+    m_right.ReserveBuffers(maxSampleCount);
+  }
+
   const IConstParamInfos& GetInputParamInfos() const override
   {
     return static_cast<const F&>(m_left).GetInputParamInfos();
