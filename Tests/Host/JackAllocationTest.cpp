@@ -1,7 +1,7 @@
-// The JACK server's thread runs the instance without touching the heap: the client's periods
-// counted with the allocation counter (this program replaces the global operator new) while a
-// tone and mapped MIDI controllers come in, and across changes of the server's period down to 64
-// frames and up to 8192.
+// The JACK server's thread runs the instance without touching the heap from its very first period
+// (the instance runs nothing before it): the client's periods counted with the allocation counter
+// (this program replaces the global operator new) while a tone and mapped MIDI controllers come
+// in, and across changes of the server's period down to 64 frames and up to 8192.
 
 #include "Host/HostFixture.h"
 #include "Host/JackServer.h"
@@ -76,6 +76,9 @@ TEST(JackAllocationTest, TheServersThreadRunsTheInstanceWithoutAllocating)
   bool noServer = false;
   ASSERT_TRUE(client.Open("counted", error, noServer)) << error;
   ASSERT_TRUE(client.Register(instance, error)) << error;
+  // Readied, not run: a curves file starts at the first display period.
+  EXPECT_EQ(instance.GetRenderedFrames(), 0);
+  EXPECT_EQ(instance.GetProcess().GetDisplayPeriodCount(), 0);
   std::atomic<bool> keep{false};
   ZentuTest::CToneClient tone(server.GetName(), "tone", keep, 1);
   ZentuTest::CControllerClient controller(server.GetName(), "controller", 3);
@@ -89,7 +92,9 @@ TEST(JackAllocationTest, TheServersThreadRunsTheInstanceWithoutAllocating)
     for (const int period : {256, 64, 8192, 1024})
     {
       if (period != 256)
+      {
         ASSERT_EQ(jack_set_buffer_size(tone.Get(), static_cast<jack_nframes_t>(period)), 0);
+      }
       ASSERT_TRUE(ZentuTest::WaitFor([&] { return client.GetPeriod() == period; })) << period;
       // Enough periods for a few display periods at each length.
       const std::size_t before = g_periods.load();

@@ -310,6 +310,22 @@ void CHostInstance::SetSampleRate(int rate)
   m_process->OnSampleRateChanged(rate);
 }
 
+bool CHostInstance::PrepareForBlocks(int frames, std::string& error)
+{
+  const int wanted = std::min(frames, kMostPreparedFrames);
+  if (wanted <= m_preparedFrames)
+    return true;
+  const std::int32_t result = m_process->GetRTASPart()->ReserveBuffers(wanted);
+  if (result != kPI_NoError)
+  {
+    error = "the plug-in could not ready its buffers for blocks of " + std::to_string(wanted) + " frames (" +
+            ResultText(result) + ")";
+    return false;
+  }
+  m_preparedFrames = wanted;
+  return true;
+}
+
 void CHostInstance::Render(float** inputs, float** outputs, int count)
 {
   m_process->GetRTASPart()->RenderAudio(inputs, outputs, count);

@@ -35,6 +35,9 @@ using MIDIPacket = std::array<unsigned char, CEffectMIDIRTASBufferedOutputNode::
 class CHostInstance : private IControlHost
 {
 public:
+  // The longest block the plug-in is readied for: its buffers for it stay a few hundred kilobytes.
+  static constexpr int kMostPreparedFrames = 8192;
+
   CHostInstance() = default;
   CHostInstance(const CHostInstance&) = delete;
   CHostInstance& operator=(const CHostInstance&) = delete;
@@ -81,6 +84,13 @@ public:
   void SetMessageListener(MessageListener listener) { m_messageListener = std::move(listener); }
 
   void SetSampleRate(int rate);
+  // Readies the plug-in for blocks of up to frames, at most kMostPreparedFrames (a host with longer
+  // blocks gives them in pieces): rendering them then allocates nothing, from the first block on.
+  // Fewer frames than prepared before change nothing. Off the audio thread, while no block runs.
+  // False with a message when the plug-in could not (its blocks then size what they need).
+  bool PrepareForBlocks(int frames, std::string& error);
+  // 0 until PrepareForBlocks succeeded.
+  int GetPreparedFrames() const { return m_preparedFrames; }
   // One block; buffers hold GetInputs() and GetOutputs() channels of count samples.
   void Render(float** inputs, float** outputs, int count);
   std::int64_t GetRenderedFrames() const { return m_frames; }
@@ -121,6 +131,7 @@ private:
   int m_inputs = 0;
   int m_outputs = 0;
   std::int64_t m_frames = 0;
+  int m_preparedFrames = 0;
   std::int64_t m_queuedMIDI = 0;
   std::atomic<std::int64_t> m_setByPlugin{0};
   std::vector<SAutomationPoint> m_recorded;

@@ -23,23 +23,31 @@ using WavelornHost::CHostInstance;
 
 namespace {
 
-// The host's largest block, when its options tell it.
-int MaxBlockOf(const LV2_Feature* const* features, LV2_URID_Map* map)
+// The option's value when the host's options give it as an int; 0 when not.
+int IntOptionOf(const LV2_Feature* const* features, LV2_URID_Map* map, const char* key)
 {
   if (map == nullptr)
     return 0;
-  const LV2_URID maxBlock = map->map(map->handle, LV2_BUF_SIZE__maxBlockLength);
+  const LV2_URID wanted = map->map(map->handle, key);
   const LV2_URID intType = map->map(map->handle, LV2_ATOM__Int);
   for (const LV2_Feature* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
   {
     if (std::strcmp((*feature)->URI, LV2_OPTIONS__options) != 0 || (*feature)->data == nullptr)
       continue;
     for (auto* option = static_cast<const LV2_Options_Option*>((*feature)->data); option->key != 0; ++option)
-      if (option->key == maxBlock && option->type == intType && option->size == sizeof(std::int32_t) &&
+      if (option->key == wanted && option->type == intType && option->size == sizeof(std::int32_t) &&
           option->value != nullptr)
         return *static_cast<const std::int32_t*>(option->value);
   }
   return 0;
+}
+
+// The host's largest block as its options tell it (the usual one when it gives no largest); 0 when
+// they do not.
+int LargestBlockOf(const LV2_Feature* const* features, LV2_URID_Map* map)
+{
+  const int largest = IntOptionOf(features, map, LV2_BUF_SIZE__maxBlockLength);
+  return largest > 0 ? largest : IntOptionOf(features, map, LV2_BUF_SIZE__nominalBlockLength);
 }
 
 LV2_URID_Map* MapOf(const LV2_Feature* const* features)
@@ -70,9 +78,9 @@ CLv2Instance* CLv2Instance::Create(int channels, double rate, const LV2_Feature*
       log.Error("cannot run at a sample rate of " + std::to_string(rate) + " Hz");
       return nullptr;
     }
-    const int maxBlock = MaxBlockOf(features, instance->m_map);
-    const int copyFrames = maxBlock > 0 ? maxBlock : kDefaultCopyFrames;
-    if (!instance->Make(channels, static_cast<int>(std::lround(rate)), copyFrames, error))
+    const int largest = LargestBlockOf(features, instance->m_map);
+    if (!instance->Make(channels, static_cast<int>(std::lround(rate)), largest > 0 ? largest : kDefaultLargestBlock,
+                        error))
     {
       log.Error(error);
       return nullptr;
@@ -106,7 +114,7 @@ CLv2Instance::~CLv2Instance()
   }
 }
 
-bool CLv2Instance::Make(int channels, int rate, int copyFrames, std::string& error)
+bool CLv2Instance::Make(int channels, int rate, int largestBlock, std::string& error)
 {
   // A host without a map (lv2apply) sends no MIDI and keeps no state.
   if (m_map != nullptr)
@@ -136,6 +144,9 @@ bool CLv2Instance::Make(int channels, int rate, int copyFrames, std::string& err
   }
   if (!m_ports.Describe(*m_host, error))
     return false;
+  // run() allocates nothing from its first call: longer blocks than this run in pieces.
+  if (!m_host->PrepareForBlocks(largestBlock, error))
+    return false;
 
   m_layout = {m_ports.GetCount(), m_host->GetInputs(), m_host->GetOutputs()};
   m_controlPorts.assign(static_cast<std::size_t>(m_layout.controls), nullptr);
@@ -145,8 +156,9 @@ bool CLv2Instance::Make(int channels, int rate, int copyFrames, std::string& err
   m_audioOut.assign(static_cast<std::size_t>(m_layout.outputs), nullptr);
   m_blockIn.assign(static_cast<std::size_t>(m_layout.inputs), nullptr);
   m_blockOut.assign(static_cast<std::size_t>(m_layout.outputs), nullptr);
-  m_copyFrames = copyFrames;
-  m_copies.assign(static_cast<std::size_t>(m_layout.inputs), std::vector<float>(static_cast<std::size_t>(copyFrames)));
+  m_copyFrames = m_host->GetPreparedFrames();
+  m_copies.assign(static_cast<std::size_t>(m_layout.inputs),
+                  std::vector<float>(static_cast<std::size_t>(m_copyFrames)));
   m_waiting.resize(kMostWaitingMIDI);
   return true;
 }
@@ -309,14 +321,16 @@ void CLv2Instance::Render(std::uint32_t start, std::uint32_t count, bool copyInp
 void CLv2Instance::Run(std::uint32_t frames)
 {
   ApplyPorts();
-  if (frames == 0)
-    return;
-  if (!SharesMemory())
-    return Render(0, frames, false);
-  // An output written where its input still waits to be read: the input is read from a copy.
+  // A block longer than the instance was readied for runs in pieces. An output written where its
+  // input still waits to be read: the input is read from a copy.
+  const bool copyInputs = SharesMemory();
   const auto most = static_cast<std::uint32_t>(m_copyFrames);
-  for (std::uint32_t start = 0; start < frames; start += most)
-    Render(start, std::min(most, frames - start), true);
+  for (std::uint32_t start = 0; start < frames;)
+  {
+    const std::uint32_t count = std::min(most, frames - start);
+    Render(start, count, copyInputs);
+    start += count;
+  }
 }
 
 LV2_State_Status CLv2Instance::Save(LV2_State_Store_Function store, LV2_State_Handle handle)

@@ -64,8 +64,8 @@ public:
   const SPortLayout& GetLayout() const { return m_layout; }
 
 private:
-  // The most frames rendered at once when an output shares its memory with an input.
-  static constexpr int kDefaultCopyFrames = 8192;
+  // The largest block readied for when the host's options tell none.
+  static constexpr int kDefaultLargestBlock = 8192;
   // The most controller messages kept for the next block when one block's queue is full.
   static constexpr std::size_t kMostWaitingMIDI = 4096;
 
@@ -81,7 +81,7 @@ private:
   };
 
   CLv2Instance(CSharedModule* module, const LV2_Feature* const* features);
-  bool Make(int channels, int rate, int copyFrames, std::string& error);
+  bool Make(int channels, int rate, int largestBlock, std::string& error);
   void OnPluginSet(std::int32_t control, std::int32_t value);
   // Control ports whose value moved since run() last looked, set as the host sets -p values.
   void ApplyPorts();
@@ -119,6 +119,7 @@ private:
   std::vector<float*> m_blockIn;
   std::vector<float*> m_blockOut;
   std::vector<std::vector<float>> m_copies;
+  // The frames of one piece of a block: what the instance was readied for.
   int m_copyFrames = 0;
 
   std::atomic<SListener*> m_listener{nullptr};

@@ -116,6 +116,7 @@ void WritePlugin(std::ostream& out, const SBundleDescription& bundle, const SPlu
       << "  lv2:minorVersion " << bundle.minorVersion << " ;\n"
       << "  lv2:microVersion " << bundle.microVersion << " ;\n"
       << "  lv2:optionalFeature urid:map, log:log, opts:options ;\n"
+      << "  lv2:optionalFeature lv2:hardRTCapable ;\n"
       << "  lv2:extensionData state:interface ;\n";
   if (bundle.hasUi)
     out << "  ui:ui <" << kUiUri << "> ;\n";

@@ -112,32 +112,24 @@ bool CJackClient::Register(CHostInstance& instance, std::string& error)
   for (auto& copy : m_inputCopies)
     m_inputPointers.push_back(copy.data());
   m_outputPointers.assign(m_outputs.size(), nullptr);
-  WarmUp();
-  return true;
+  // Readied before the server's first period: its thread never sizes anything.
+  return instance.PrepareForBlocks(static_cast<int>(jack_get_buffer_size(m_client)), error);
 }
 
-void CJackClient::WarmUp()
+void CJackClient::PrepareFor(jack_nframes_t frames)
 {
-  // A level no display can tell from silence, which the instance would pass over unprocessed.
-  constexpr float kUnseen = 1e-9f;
-  for (auto& copy : m_inputCopies)
-    std::fill(copy.begin(), copy.end(), kUnseen);
-  std::vector<std::vector<float>> scratch(m_outputs.size(), std::vector<float>(kMostFrames));
-  std::vector<float*> outputs;
-  for (auto& channel : scratch)
-    outputs.push_back(channel.data());
-  // A control moved and moved back, so that the ramps' sets take their room too; the instance
-  // ends where it was.
-  const std::int32_t ramped = m_instance->FindControl("Delay");
-  const std::int32_t value = ramped != 0 ? m_instance->GetControlValue(ramped) : 0;
-  for (int block = 0; block < 3; ++block)
-  {
-    if (ramped != 0 && block < 2)
-      m_instance->SetControl(ramped, block == 0 ? (value == 0 ? 1 << 30 : value / 2) : value);
-    m_instance->Render(m_inputPointers.data(), outputs.data(), kMostFrames);
-  }
-  for (auto& copy : m_inputCopies)
-    std::fill(copy.begin(), copy.end(), 0.0f);
+  const int wanted = static_cast<int>(std::min<jack_nframes_t>(frames, kMostFrames));
+  if (m_instance == nullptr || wanted <= m_instance->GetPreparedFrames())
+    return;
+  // The server runs no period while it waits for the answer to a change; the handshake keeps the
+  // instance the caller's alone all the same.
+  m_preparing.store(true);
+  while (m_inProcess.load())
+    std::this_thread::yield();
+  std::string error;
+  // Should it fail, the blocks size what they need as they come.
+  m_instance->PrepareForBlocks(wanted, error);
+  m_preparing.store(false);
 }
 
 bool CJackClient::Activate(std::string& error)
@@ -230,7 +222,7 @@ int CJackClient::OnProcess(jack_nframes_t frames, void* self)
   if (probe != nullptr)
     probe(true);
   client.m_inProcess.store(true);
-  if (!client.m_stopped.load())
+  if (!client.m_stopped.load() && !client.m_preparing.load())
     client.Process(frames);
   else
     for (jack_port_t* port : client.m_outputs)
@@ -283,9 +275,14 @@ void CJackClient::QueueControllers(void* midi, jack_nframes_t from, jack_nframes
   }
 }
 
+// jackd2 calls this once on the client's process thread as it starts, before its first period
+// (the period Register readied for), and for every later change on the client's notification
+// thread, not the process thread, while the server holds its periods back until the answer: the
+// instance is readied here for a longer period before the first period of that length.
 int CJackClient::OnBufferSize(jack_nframes_t frames, void* self)
 {
   auto& client = *static_cast<CJackClient*>(self);
+  client.PrepareFor(frames);
   client.m_period.store(static_cast<int>(frames), std::memory_order_relaxed);
   client.Wake();
   return 0;

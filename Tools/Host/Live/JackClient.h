@@ -22,7 +22,7 @@ class CJackClient
 {
 public:
   // The frames the instance is given at most in one call: a longer period runs in pieces.
-  static constexpr int kMostFrames = 8192;
+  static constexpr int kMostFrames = CHostInstance::kMostPreparedFrames;
 
   CJackClient();
   // Leaves the server (deactivated first), unless it went away.
@@ -38,8 +38,8 @@ public:
   bool WasRenamed() const { return m_renamed; }
   int GetSampleRate() const;
 
-  // Ports for the instance's channels and the MIDI input, and the instance readied for periods of
-  // any length; false with a message.
+  // Ports for the instance's channels and the MIDI input, and the instance readied for the server's
+  // period (and later for each longer one, before its first period runs); false with a message.
   bool Register(CHostInstance& instance, std::string& error);
   // The instance runs in the server's periods from now on; false with a message.
   bool Activate(std::string& error);
@@ -78,9 +78,8 @@ private:
   static int OnBufferSize(jack_nframes_t frames, void* self);
   static int OnXrun(void* self);
   static void OnShutdown(jack_status_t code, const char* reason, void* self);
-  // The instance run once at the longest period, off the server's thread: what it sizes for a
-  // block (its ramps' sets, its channels' conversions) then has its room.
-  void WarmUp();
+  // Readies the instance for a longer period, with the server's thread kept out of it meanwhile.
+  void PrepareFor(jack_nframes_t frames);
   void Process(jack_nframes_t frames);
   // The MIDI port's controllers due in [from, from + count) of the period, for the next call.
   void QueueControllers(void* midi, jack_nframes_t from, jack_nframes_t count);
@@ -106,6 +105,8 @@ private:
   // The handshake that keeps the server's thread out of the instance once it is stopped.
   std::atomic<bool> m_stopped{false};
   std::atomic<bool> m_inProcess{false};
+  // Set while the instance is readied for a longer period: the server's thread passes it by.
+  std::atomic<bool> m_preparing{false};
   std::array<char, 256> m_goneReason{};
   int m_wake = -1;
 };
