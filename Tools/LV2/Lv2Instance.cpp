@@ -321,16 +321,16 @@ void CLv2Instance::Render(std::uint32_t start, std::uint32_t count, bool copyInp
 void CLv2Instance::Run(std::uint32_t frames)
 {
   ApplyPorts();
-  // A block longer than the instance was readied for runs in pieces. An output written where its
-  // input still waits to be read: the input is read from a copy.
-  const bool copyInputs = SharesMemory();
+  if (frames == 0)
+    return;
   const auto most = static_cast<std::uint32_t>(m_copyFrames);
-  for (std::uint32_t start = 0; start < frames;)
-  {
-    const std::uint32_t count = std::min(most, frames - start);
-    Render(start, count, copyInputs);
-    start += count;
-  }
+  if (!SharesMemory() && frames <= most)
+    return Render(0, frames, false);
+  // An output written where its input still waits to be read: the input is read from a copy. A
+  // block longer than the instance was readied for runs in pieces.
+  const bool copyInputs = SharesMemory();
+  for (std::uint32_t start = 0; start < frames; start += std::min(most, frames - start))
+    Render(start, std::min(most, frames - start), copyInputs);
 }
 
 LV2_State_Status CLv2Instance::Save(LV2_State_Store_Function store, LV2_State_Handle handle)
