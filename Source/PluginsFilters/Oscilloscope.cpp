@@ -88,6 +88,7 @@ COscilloscope::COscilloscope(const COscilloscope& other)
     m_triggerValue(other.m_triggerValue),
     m_triggerDirection(other.m_triggerDirection),
     m_delayMs(other.m_delayMs),
+    m_tailDelay(other.m_tailDelay),
     m_track(other.m_track),
     m_counter(other.m_counter),
     m_ringsWritten(other.m_ringsWritten)
@@ -125,7 +126,7 @@ const IProcessInfo& COscilloscope::GetProcessInfo() const
 
 int COscilloscope::GetTailLength() const
 {
-  return m_waveform.GetCount();
+  return m_waveform.GetCount() + m_tailDelay;
 }
 
 void COscilloscope::InitRanges()
@@ -188,6 +189,7 @@ void COscilloscope::UpdateDelay()
   // The line holds at least 300 ms; a delay of its whole size would read the newest sample.
   const int longest = m_delayLine.GetMask();
   m_delay = delay < longest ? delay : longest;
+  m_tailDelay = std::max(m_tailDelay, m_delay);
 }
 
 void COscilloscope::OnSampleRateChanged(bool&)
@@ -228,6 +230,7 @@ void COscilloscope::Reset()
   m_lineBehind = 0;
   m_track = CTriggerTrack();
   m_track.valid = m_viewMode == ViewModeTrigger;
+  m_tailDelay = m_delay; // the line holds nothing from before
 }
 
 void COscilloscope::Capture(const float* samples, int stride, int count)
@@ -326,6 +329,8 @@ void COscilloscope::ProcessStream(const IAudioStream* stream, int sampleCount, c
 {
   if (variations != nullptr && variations->GetCount() > 0)
     SetParameters(variations->Get(0));
+  if (GetSilenceCounter() == 0)
+    m_tailDelay = m_delay; // a block of audio: the tail starts afresh
 
   static const float silence = 0.0f;
   const float* samples = stream != nullptr ? stream->GetData() : nullptr;

@@ -86,7 +86,9 @@ public:
   void SetParameters(const Zentu::Audio::DSP::IConstParamsValues& values) override;
   // One input ("In"), no output.
   const Zentu::Audio::DSP::IProcessInfo& GetProcessInfo() const override;
-  // One second of samples once a sample rate is set.
+  // One second of samples once a sample rate is set, plus the delay: silence has to pass the delay
+  // line before the waveform and the histogram hold nothing else. A delay shortened during the
+  // tail still counts, as samples already read through it were older than the silence.
   int GetTailLength() const override;
   // The own type, so that a container that knows it checks the pacing without a virtual call.
   Zentu::Audio::DSP::COutputDataSync* GetOutputDataSync() override { return &m_dataSync; }
@@ -170,6 +172,8 @@ private:
   int m_triggerDirection = TriggerUp;
   // The "Delay" value in milliseconds, kept so the delay follows a change of sample rate.
   float m_delayMs = 0.0f;
+  // The longest delay in force since the last block that was not silence.
+  int m_tailDelay = 0;
   CTriggerTrack m_track;
   // The histogram's counts; its table holds them as of the last UpdateOutputs.
   Zentu::Math::CWindowBinCounter m_counter;

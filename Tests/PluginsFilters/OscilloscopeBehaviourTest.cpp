@@ -54,7 +54,7 @@ TEST(OscilloscopeDelay, SizesAndDelayFollowTheSampleRate)
       EXPECT_EQ(osc.GetHistogram().GetWindow(), c.waveform);
       EXPECT_EQ(osc.GetDelayLine().GetSize(), c.delayLine);
       EXPECT_EQ(osc.GetDelay(), c.delay300);
-      EXPECT_EQ(osc.GetTailLength(), c.waveform);
+      EXPECT_EQ(osc.GetTailLength(), c.waveform + c.delay300);
     }
   }
 }
