@@ -28,7 +28,7 @@ int MaxBlockOf(const LV2_Feature* const* features, LV2_URID_Map* map)
 {
   if (map == nullptr)
     return 0;
-  const LV2_URID maxBlock = map->map(map->handle, LV2_BUF_SIZE__maxBlockLength);
+  const LV2_URID maxBlock = map->map(map->handle, kMaxBlockLengthOption);
   const LV2_URID intType = map->map(map->handle, LV2_ATOM__Int);
   for (const LV2_Feature* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
   {
