@@ -26,10 +26,11 @@ build-demo: configure
 test: build
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 
-# The host program with what it loads, and the LV2 bundle in $(PREFIX)/lib/lv2 (DESTDIR stages it).
+# The host program with what it loads, and the LV2 bundle in $(PREFIX)/lib/lv2 (DESTDIR stages it),
+# stripped as a package is: the build folder keeps the debug information.
 install: configure
 	cmake --build build -j $(JOBS) --target wavelorn_host wavelorn_lv2_bundle
-	DESTDIR=$(DESTDIR) cmake --install build --prefix $(PREFIX)
+	DESTDIR=$(DESTDIR) cmake --install build --prefix $(PREFIX) --strip
 
 DEMO_DIR = $(CURDIR)/build/demo
 

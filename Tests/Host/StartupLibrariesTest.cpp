@@ -1,6 +1,8 @@
 // What the host program maps for a run that draws no GL view: never the offscreen renderer, nor
 // the compiler library beneath it, whose loading costs more than the whole run; and for a run that
-// parses no skin, never the XML reader, nor the network, TLS and Unicode libraries beneath it.
+// parses no skin, never the XML reader, nor the network, TLS and Unicode libraries beneath it. The
+// JACK library (and the database library beneath it) only for --jack: a run starts without it,
+// and --jack then says which library and package it needs.
 
 #include "HostFixture.h"
 #include "HostProcess.h"
@@ -12,6 +14,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -81,10 +84,11 @@ protected:
 };
 
 // Prefixes of the file names of libraries such a run must not map: the renderer and the compiler
-// beneath it, then the XML reader and what Xerces-C needs (Unicode, network, TLS, Kerberos, LDAP).
-const char* const kUnwanted[] = {"libOSMesa", "libLLVM", "libGLU",  "libglapi",  "libzentu_xmlreader",
-                                 "libxerces", "libicu",  "libcurl", "libgnutls", "libssl",
-                                 "libcrypto", "libkrb5", "libldap", "libssh"};
+// beneath it, then the XML reader and what Xerces-C needs (Unicode, network, TLS, Kerberos, LDAP),
+// then the JACK library and what it needs.
+const char* const kUnwanted[] = {"libOSMesa", "libLLVM", "libGLU",    "libglapi", "libzentu_xmlreader", "libxerces",
+                                 "libicu",    "libcurl", "libgnutls", "libssl",   "libcrypto",          "libkrb5",
+                                 "libldap",   "libssh",  "libjack",   "libdb"};
 
 TEST_P(StartupLibrariesTest, ARunThatDrawsAndParsesNothingMapsNoRendererNorXmlReader)
 {
@@ -125,5 +129,50 @@ TEST_P(StartupLibrariesTest, ARunThatDrawsAndParsesNothingMapsNoRendererNorXmlRe
 
 INSTANTIATE_TEST_SUITE_P(Runs, StartupLibrariesTest, ::testing::ValuesIn(kStarts),
                          [](const ::testing::TestParamInfo<SStart>& info) { return std::string(info.param.name); });
+
+// A JACK library the loader finds first on the library path that is none (a file of text) or one
+// without JACK's functions (an empty library): a render and --list run; --jack is refused with its
+// own exit code and a line that names the library and the packages that bring it.
+TEST_F(StartupLibrariesTest, WithoutAWholeJackLibraryOnlyJackIsRefused)
+{
+  const struct
+  {
+    const char* name;
+    const char* standIn; // copied as libjack.so.0; null: a file of text
+    const char* said;
+  } kStandIns[] = {{"text", nullptr, "cannot be loaded"}, {"empty library", WAVELORN_EMPTY_LIBRARY, "lacks jack_"}};
+  ASSERT_EQ(ZentuTest::CHostProgram(WAVELORN_HOST_PROGRAM, {"-q", "-o", File("in.wav")}, {}, File("out.txt"),
+                                    File("err.txt"), folder.Path().string())
+                .Wait(),
+            WavelornHost::kExitOK);
+  for (const auto& standIn : kStandIns)
+  {
+    SCOPED_TRACE(standIn.name);
+    const std::filesystem::path libraries = folder.Path() / "libraries";
+    std::filesystem::remove_all(libraries);
+    std::filesystem::create_directory(libraries);
+    const std::filesystem::path jack = libraries / "libjack.so.0";
+    if (standIn.standIn != nullptr)
+      std::filesystem::copy_file(standIn.standIn, jack);
+    else
+      ZentuTest::WriteFile(jack, "not a library\n");
+    const std::vector<std::string> environment = {"LD_LIBRARY_PATH=" + libraries.string()};
+    for (const std::vector<std::string>& run :
+         {std::vector<std::string>{"-q", "-i", File("in.wav"), "-o", File("out.wav")}, {"--list"}})
+    {
+      ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, run, environment, File("out.txt"), File("err.txt"),
+                                      folder.Path().string());
+      EXPECT_EQ(program.Wait(), WavelornHost::kExitOK) << run[0] << ": " << program.Err();
+    }
+    ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM, {"--jack"}, environment, File("out.txt"), File("err.txt"),
+                                    folder.Path().string());
+    EXPECT_EQ(program.Wait(), WavelornHost::kExitNoJackLib);
+    const std::string said = program.Err();
+    for (const char* words :
+         {"--jack needs the JACK library libjack.so.0", standIn.said, "libjack-jackd2-0", "pipewire-jack"})
+      EXPECT_NE(said.find(words), std::string::npos) << words << " is not in: " << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
+}
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "PluginModule.h"
 
 #include "Lv2Instance.h"
+#include "PluginUris.h"
 
 #include "Host/ProgramRun.h"
 #include "Support/TempFolder.h"
@@ -20,6 +21,7 @@
 
 #include <lv2/atom/forge.h>
 #include <lv2/midi/midi.h>
+#include <lv2/options/options.h>
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #include <lv2/units/units.h>
@@ -30,7 +32,9 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace {
@@ -374,6 +378,47 @@ TEST_F(Lv2PluginTest, PortsAreTheModulesControls)
     lilv_node_free(node);
 }
 
+// What hosts look for beyond the ports: the MIDI input as the port for control events, the options
+// an instance reads as supported ones, and the project that names the product and its maker.
+TEST_F(Lv2PluginTest, HostsFindTheControlInputTheOptionsAndTheProject)
+{
+  LilvWorld* world = m_world.Get();
+  LilvNode* input = lilv_new_uri(world, LV2_CORE__InputPort);
+  LilvNode* control = lilv_new_uri(world, LV2_CORE__control);
+  LilvNode* supported = lilv_new_uri(world, LV2_OPTIONS__supportedOption);
+  LilvNode* doapName = lilv_new_uri(world, "http://usefulinc.com/ns/doap#name");
+  const std::string product = s_module->GetGroup().GetPlugInNames();
+  for (const char* uri : {kStereo, kMono})
+  {
+    SCOPED_TRACE(uri);
+    const LilvPlugin* plugin = m_world.Plugin(uri);
+    ASSERT_NE(plugin, nullptr);
+    const LilvPort* midi = lilv_plugin_get_port_by_designation(plugin, input, control);
+    ASSERT_NE(midi, nullptr);
+    EXPECT_STREQ(lilv_node_as_string(lilv_port_get_symbol(plugin, midi)), "midi_in");
+
+    LilvNodes* options = lilv_plugin_get_value(plugin, supported);
+    EXPECT_EQ(lilv_nodes_size(options), std::size(WavelornLV2::kSupportedOptions));
+    for (const char* option : WavelornLV2::kSupportedOptions)
+    {
+      LilvNode* node = lilv_new_uri(world, option);
+      EXPECT_TRUE(options != nullptr && lilv_nodes_contains(options, node)) << option;
+      lilv_node_free(node);
+    }
+    lilv_nodes_free(options);
+
+    LilvNode* project = lilv_plugin_get_project(plugin);
+    ASSERT_NE(project, nullptr);
+    LilvNode* name = lilv_world_get(world, project, doapName, nullptr);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(lilv_node_as_string(name), product.substr(0, product.find('\n')));
+    lilv_node_free(name);
+    lilv_node_free(project);
+  }
+  for (LilvNode* node : {input, control, supported, doapName})
+    lilv_node_free(node);
+}
+
 struct SRenderCase
 {
   const char* label;
@@ -691,11 +736,28 @@ TEST_F(Lv2PluginTest, FactoryPresetsAreLv2Presets)
     ASSERT_TRUE(plugin.IsMade());
     LilvNodes* presets = lilv_plugin_get_related(plugin.Plugin(), presetClass);
     EXPECT_EQ(lilv_nodes_size(presets), 6u);
+    // Every preset sets every control, the bypass too: a host applies no more than it holds.
+    std::set<std::string> controls;
+    for (std::uint32_t port = 0; port < 7; ++port)
+      controls.insert(lilv_node_as_string(
+          lilv_port_get_symbol(plugin.Plugin(), lilv_plugin_get_port_by_index(plugin.Plugin(), port))));
+    ASSERT_EQ(controls.count("bypass"), 1u);
     const LilvNode* falling = nullptr;
     LILV_FOREACH (nodes, i, presets)
     {
       const LilvNode* preset = lilv_nodes_get(presets, i);
       lilv_world_load_resource(m_world.Get(), preset);
+      LilvState* held = lilv_state_new_from_world(m_world.Get(), m_features.GetMap(), preset);
+      ASSERT_NE(held, nullptr) << lilv_node_as_string(preset);
+      std::set<std::string> set;
+      lilv_state_emit_port_values(
+          held,
+          [](const char* symbol, void* data, const void*, std::uint32_t, std::uint32_t) {
+            static_cast<std::set<std::string>*>(data)->insert(symbol);
+          },
+          &set);
+      EXPECT_EQ(set, controls) << lilv_node_as_string(preset);
+      lilv_state_free(held);
       LilvNodes* labels = lilv_world_find_nodes(m_world.Get(), preset, label, nullptr);
       if (labels != nullptr && std::string(lilv_node_as_string(lilv_nodes_get_first(labels))) == "Trigger on Falling Zero")
         falling = preset;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <link.h>
 #include <sndfile.h>
 
@@ -63,16 +64,64 @@ std::string SanitizerPreload()
   return preload;
 }
 
+// The LV2 tools' environment with the plug-ins of folder: under the address sanitizer with its
+// runtime preloaded, the tools' own memory theirs to keep (the plug-in's is checked in this program).
+std::vector<std::string> ToolEnvironment(const fs::path& folder)
+{
+  std::vector<std::string> environment = {"LV2_PATH=" + folder.string()};
+  const std::string preload = SanitizerPreload();
+  if (!preload.empty())
+  {
+    environment.push_back("LD_PRELOAD=" + preload);
+    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
+  }
+  return environment;
+}
+
+// The bytes of the regular files under folder.
+std::uintmax_t BytesUnder(const fs::path& folder)
+{
+  std::uintmax_t bytes = 0;
+  std::error_code error;
+  for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+    if (entry->is_regular_file(error) && !entry->is_symlink(error))
+      bytes += entry->file_size(error);
+  return bytes;
+}
+
+// Whether the ELF file at path has a section of that name (false for any other file).
+bool HasSection(const fs::path& path, const std::string& name)
+{
+  const std::string bytes = ZentuTest::ReadFile(path);
+  Elf64_Ehdr header{};
+  if (bytes.size() < sizeof header || bytes.compare(0, SELFMAG, ELFMAG) != 0 || bytes[EI_CLASS] != ELFCLASS64)
+    return false;
+  std::memcpy(&header, bytes.data(), sizeof header);
+  const auto sectionAt = [&](std::size_t index, Elf64_Shdr& section) {
+    const std::size_t at = header.e_shoff + index * sizeof section;
+    if (header.e_shentsize != sizeof section || at + sizeof section > bytes.size())
+      return false;
+    std::memcpy(&section, bytes.data() + at, sizeof section);
+    return true;
+  };
+  Elf64_Shdr names{};
+  if (!sectionAt(header.e_shstrndx, names))
+    return false;
+  for (std::size_t index = 0; index < header.e_shnum; ++index)
+  {
+    Elf64_Shdr section{};
+    if (sectionAt(index, section) && names.sh_offset + section.sh_name < bytes.size() &&
+        std::strcmp(bytes.c_str() + names.sh_offset + section.sh_name, name.c_str()) == 0)
+      return true;
+  }
+  return false;
+}
+
 // A disk that holds a few copies of the bundle as this build made it (a sanitizer's build is three
 // times the size of a plain one).
 std::size_t DiskForBundles()
 {
-  std::size_t bytes = 0;
-  std::error_code error;
-  for (fs::recursive_directory_iterator entry(WAVELORN_LV2_BUNDLE, error), end; !error && entry != end;
-       entry.increment(error))
-    if (entry->is_regular_file(error))
-      bytes += entry->file_size(error);
+  const auto bytes = static_cast<std::size_t>(BytesUnder(WAVELORN_LV2_BUNDLE));
   return std::max<std::size_t>(512u << 20, 4 * bytes + (64u << 20));
 }
 
@@ -155,14 +204,7 @@ TEST_F(Lv2ProgramsTest, ACopiedBundleIsListedAndRendersAsTheHostProgram)
   ASSERT_TRUE(hidden.IsMounted()) << hidden.Reason();
   ASSERT_TRUE(fs::is_empty(build));
 
-  std::vector<std::string> environment = {"LV2_PATH=" + lv2.string()};
-  const std::string preload = SanitizerPreload();
-  if (!preload.empty())
-  {
-    environment.push_back("LD_PRELOAD=" + preload);
-    // The tools' own memory is theirs to keep; the plug-in's is checked in this program.
-    environment.push_back("ASAN_OPTIONS=detect_leaks=0");
-  }
+  const std::vector<std::string> environment = ToolEnvironment(lv2);
   ASSERT_EQ(Run(lv2ls, {}, environment), 0) << Said();
   const std::string listed = ZentuTest::ReadFile(File("out"));
   EXPECT_NE(listed.find("urn:ostrel:wavelorn#stereo\n"), std::string::npos) << listed;
@@ -188,26 +230,50 @@ TEST_F(Lv2ProgramsTest, ACopiedBundleIsListedAndRendersAsTheHostProgram)
   }
 }
 
-// make install into a staging folder (DESTDIR), the build folder then hidden: the installed host
-// program renders as the built one did, and the installed bundle is where LV2 hosts look.
+// make install into a staging folder (DESTDIR), stripped as a package is, the build folder then
+// hidden: the installed host program renders as the built one did, the installed bundle is where
+// LV2 hosts look and renders there as the host program does, and neither carries debug information.
 TEST_F(Lv2ProgramsTest, TheInstalledHostAndBundleRunWithoutTheBuild)
 {
   if (!ZentuTest::InPrivateMounts())
     return ZentuTest::RunInPrivateMounts();
   const std::string lv2ls = OnPath("lv2ls");
-  ASSERT_FALSE(lv2ls.empty()) << "lilv-utils is missing (scripts/install-deps installs it)";
+  const std::string lv2apply = OnPath("lv2apply");
+  ASSERT_FALSE(lv2ls.empty() || lv2apply.empty()) << "lilv-utils is missing (scripts/install-deps installs it)";
   ASSERT_EQ(Run(WAVELORN_HOST_PROGRAM, {"-q", "-o", File("built.wav"), "-p", "View Mode=Loop"}), 0) << Said();
+  ASSERT_EQ(Run(WAVELORN_HOST_PROGRAM, {"-q", "-i", File("built.wav"), "-o", File("built-again.wav")}), 0) << Said();
 
   ZentuTest::CSmallDisk disk(m_folder.Path() / "disk", DiskForBundles());
   if (!disk.IsMounted())
     GTEST_SKIP() << disk.Reason();
   const fs::path stage = m_folder.Path() / "disk" / "stage";
-  ASSERT_EQ(Run(WAVELORN_CMAKE, {"--install", WAVELORN_BUILD_FOLDER, "--prefix", "/usr"}, {"DESTDIR=" + stage.string()}),
+  ASSERT_EQ(Run(WAVELORN_CMAKE, {"--install", WAVELORN_BUILD_FOLDER, "--prefix", "/usr", "--strip"},
+                {"DESTDIR=" + stage.string()}),
             0)
       << Said();
   const fs::path build = fs::path(WAVELORN_TEST_MODULE).parent_path();
   ZentuTest::CSmallDisk hidden(build, 64u << 10);
   ASSERT_TRUE(hidden.IsMounted()) << hidden.Reason();
+
+  const fs::path bundle = stage / "usr" / "lib" / "lv2" / "wavelorn.lv2";
+  int programs = 0;
+  for (const fs::path& folder : {stage / "usr" / "lib" / "wavelorn", bundle})
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      if (entry.is_regular_file() && !entry.is_symlink() && HasSection(entry.path(), ".dynamic"))
+      {
+        ++programs;
+        EXPECT_FALSE(HasSection(entry.path(), ".debug_info")) << entry.path();
+        EXPECT_FALSE(HasSection(entry.path(), ".symtab")) << entry.path();
+      }
+  EXPECT_GE(programs, 9);
+#if defined(NDEBUG)
+  // What a package of an optimised build weighs; a sanitizer's code is several times larger.
+  if (!ZentuTest::kUnderSanitizer)
+  {
+    EXPECT_LE(BytesUnder(bundle), 15u << 20);
+    EXPECT_LE(BytesUnder(stage), 30u << 20);
+  }
+#endif
 
   const fs::path host = stage / "usr" / "bin" / "wavelorn-host";
   ASSERT_TRUE(fs::is_symlink(host));
@@ -218,10 +284,18 @@ TEST_F(Lv2ProgramsTest, TheInstalledHostAndBundleRunWithoutTheBuild)
   ASSERT_FALSE(built.empty());
   EXPECT_EQ(Samples(File("installed.wav"), installedChannels), built);
 
-  ASSERT_EQ(Run(lv2ls, {}, {"LV2_PATH=" + (stage / "usr" / "lib" / "lv2").string()}), 0) << Said();
+  const std::vector<std::string> environment = ToolEnvironment(stage / "usr" / "lib" / "lv2");
+  ASSERT_EQ(Run(lv2ls, {}, environment), 0) << Said();
   const std::string listed = ZentuTest::ReadFile(File("out"));
   EXPECT_NE(listed.find("urn:ostrel:wavelorn#stereo\n"), std::string::npos) << listed;
   EXPECT_NE(listed.find("urn:ostrel:wavelorn#mono\n"), std::string::npos) << listed;
+  if (ZentuTest::kUnderThreadSanitizer)
+    return; // a plug-in built with the thread sanitizer loads only into programs built with it
+  ASSERT_EQ(Run(lv2apply, {"-i", File("built.wav"), "-o", File("lv2.wav"), "urn:ostrel:wavelorn#stereo"}, environment),
+            0)
+      << Said();
+  int lv2Channels = 0;
+  EXPECT_EQ(Samples(File("lv2.wav"), lv2Channels), Samples(File("built-again.wav"), builtChannels));
 }
 
 } // namespace

@@ -18,6 +18,7 @@ enum EExitCode : int
   kExitDisplayLost = 5, // --show lost its connection to the X display
   kExitNoServer = 6,    // --jack found no JACK server to join (none is started for it)
   kExitServerGone = 7,  // the JACK server went away while --jack ran
+  kExitNoJackLib = 8,   // --jack found no JACK library, or one without what the host calls
   // Interrupted by a signal: this plus its number (130 for Ctrl-C, 143 for SIGTERM, 129 for SIGHUP)
   kExitInterrupted = 128
 };

@@ -46,8 +46,8 @@ int IntOptionOf(const LV2_Feature* const* features, LV2_URID_Map* map, const cha
 // they do not.
 int LargestBlockOf(const LV2_Feature* const* features, LV2_URID_Map* map)
 {
-  const int largest = IntOptionOf(features, map, LV2_BUF_SIZE__maxBlockLength);
-  return largest > 0 ? largest : IntOptionOf(features, map, LV2_BUF_SIZE__nominalBlockLength);
+  const int largest = IntOptionOf(features, map, kMaxBlockLengthOption);
+  return largest > 0 ? largest : IntOptionOf(features, map, kNominalBlockLengthOption);
 }
 
 LV2_URID_Map* MapOf(const LV2_Feature* const* features)

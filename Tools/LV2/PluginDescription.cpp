@@ -111,9 +111,10 @@ void WritePlugin(std::ostream& out, const SBundleDescription& bundle, const SPlu
   out << "\n<" << plugin.uri << ">\n"
       << "  a lv2:Plugin, lv2:AnalyserPlugin ;\n"
       << "  doap:name " << Literal(plugin.name) << " ;\n"
-      << "  doap:maker <" << kMakerUri << "> ;\n"
-      << "  doap:maintainer <" << kMakerUri << "> ;\n"
-      << "  lv2:minorVersion " << bundle.minorVersion << " ;\n"
+      << "  lv2:project <" << kProjectUri << "> ;\n";
+  for (const char* option : kSupportedOptions)
+    out << "  opts:supportedOption <" << option << "> ;\n";
+  out << "  lv2:minorVersion " << bundle.minorVersion << " ;\n"
       << "  lv2:microVersion " << bundle.microVersion << " ;\n"
       << "  lv2:optionalFeature urid:map, log:log, opts:options ;\n"
       << "  lv2:optionalFeature lv2:hardRTCapable ;\n"
@@ -162,10 +163,19 @@ std::string PluginsTurtle(const SBundleDescription& bundle)
 {
   std::ostringstream out;
   out << kPrefixes;
-  // Hosts name a plug-in's maker by either word.
+  // Hosts name a plug-in's author from its project's maintainer, whom the vocabulary has be a
+  // person: the maker's name stands for one beside the maker itself.
   out << "\n<" << kMakerUri << ">\n"
       << "  a foaf:Organization ;\n"
-      << "  foaf:name " << Literal(bundle.maker) << " .\n";
+      << "  foaf:name " << Literal(bundle.maker) << " .\n"
+      << "\n<" << kMaintainerUri << ">\n"
+      << "  a foaf:Person ;\n"
+      << "  foaf:name " << Literal(bundle.maker) << " .\n"
+      << "\n<" << kProjectUri << ">\n"
+      << "  a doap:Project ;\n"
+      << "  doap:name " << Literal(bundle.product) << " ;\n"
+      << "  foaf:maker <" << kMakerUri << "> ;\n"
+      << "  doap:maintainer <" << kMaintainerUri << "> .\n";
   for (const SPluginDescription& plugin : bundle.plugins)
     WritePlugin(out, bundle, plugin);
   return out.str();

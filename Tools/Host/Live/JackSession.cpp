@@ -2,6 +2,7 @@
 
 #include "InputText.h"
 #include "Interruption.h"
+#include "JackLibrary.h"
 
 #include <poll.h>
 
@@ -194,6 +195,11 @@ SLiveEnd RunUnseen(CJackClient& client, CHostInstance& instance, CCurveDump& cur
 std::unique_ptr<CJackClient> JoinJackServer(const SHostOptions& options, std::ostream& err, int& code,
                                             std::string& error)
 {
+  if (!LoadJackLibrary(error))
+  {
+    code = kExitNoJackLib;
+    return nullptr;
+  }
   auto client = std::make_unique<CJackClient>();
   bool noServer = false;
   if (!client->Open(options.jackName, error, noServer))
