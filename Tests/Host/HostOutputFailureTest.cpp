@@ -274,7 +274,8 @@ TEST_F(HostOutputFailureTest, ASignalOnceTheOutputsAreInPlaceEndsWithItsCodeAndS
     const std::string said = c.warning ? drained : program.Err();
     const std::string report = c.warning ? ZentuTest::ReadFile(out) : drained;
     EXPECT_EQ(code, kExitInterrupted + c.signal) << what << ": " << said;
-    EXPECT_NE(said.find("interrupted before the report was written; the outputs were written\n"), std::string::npos)
+    EXPECT_NE(said.find(ZentuTest::EndedBy(c.signal) + " before the report was written; the outputs were written\n"),
+              std::string::npos)
         << what << ": " << said;
     EXPECT_EQ(report, "") << what;
     EXPECT_TRUE(inPlace()) << what;

@@ -23,6 +23,12 @@ extern char** environ;
 
 namespace ZentuTest {
 
+// What a run says of how the signal ended it: the words of its --help.
+inline std::string EndedBy(int signal)
+{
+  return signal == SIGTERM ? "terminated" : signal == SIGHUP ? "hung up" : "interrupted";
+}
+
 inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds patience = kPatience)
 {
   const CPatience waited(patience);

@@ -1391,7 +1391,7 @@ TEST_F(HostProgramTest, ASignalEndsARunWithItsOwnCodeAndChangesNoFile)
     EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "")
         << c.signal << " " << c.arguments[0];
     const std::string err = ZentuTest::ReadFile(logs.Path() / "err");
-    EXPECT_NE(err.find("interrupted; no output was written"), std::string::npos) << err;
+    EXPECT_NE(err.find(ZentuTest::EndedBy(c.signal) + "; no output was written"), std::string::npos) << err;
   }
 
   // A run killed outright leaves its new files behind; a later run neither meets nor touches them.
@@ -1429,7 +1429,7 @@ TEST_F(HostProgramTest, ASignalEndsTheWaitForAnInputFIFOsWriter)
         << signal << ": " << program.Err();
     program.Signal(signal);
     EXPECT_EQ(program.Wait(), kExitInterrupted + signal) << signal << ": " << program.Activity();
-    EXPECT_EQ(program.Err(), "wavelorn-host: interrupted; no output was written\n") << signal;
+    EXPECT_EQ(program.Err(), "wavelorn-host: " + ZentuTest::EndedBy(signal) + "; no output was written\n") << signal;
     EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "") << signal;
   }
 }

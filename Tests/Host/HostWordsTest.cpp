@@ -399,7 +399,7 @@ void RenderThenSignal(const std::string& output)
 TEST_F(HostWordsTest, ASignalOnceTheReportIsOutSaysOnlyWhatWasWritten)
 {
   EXPECT_EXIT(RenderThenSignal(File("a.wav")), ::testing::ExitedWithCode(kExitInterrupted + SIGTERM),
-              "wavelorn-host: interrupted; the outputs were written");
+              "wavelorn-host: terminated; the outputs were written");
 }
 
 // The program itself, held once it is done, as the report is out and before it ends: a signal
@@ -423,7 +423,7 @@ TEST_F(HostWordsTest, TheProgramSignalledAfterItsReportSaysOnlyWhatWasWritten)
     program.Signal(signal);
     EXPECT_EQ(program.Wait(), kExitInterrupted + signal) << program.Err();
     const std::string said = program.Err();
-    const std::string line = "wavelorn-host: interrupted; the outputs were written\n";
+    const std::string line = "wavelorn-host: " + ZentuTest::EndedBy(signal) + "; the outputs were written\n";
     EXPECT_TRUE(said.size() >= line.size() && said.compare(said.size() - line.size(), line.size(), line) == 0)
         << signal << ": " << said;
     EXPECT_EQ(ReadFile(File(name + ".out")), report) << signal;
@@ -475,7 +475,7 @@ TEST_F(HostWordsTest, ASignalWhileTheEditorsSkinLoadsSaysOnlyThatTheRunWasInterr
   program.Signal(SIGTERM);
   EXPECT_EQ(program.Wait(), kExitInterrupted + SIGTERM) << program.Err();
   EXPECT_EQ(ReadFile(File("out.txt")), "");
-  EXPECT_EQ(program.Err(), "wavelorn-host: interrupted; the state was saved\n");
+  EXPECT_EQ(program.Err(), "wavelorn-host: terminated; the state was saved\n");
   EXPECT_GT(ReadFile(File("s.state")).size(), 16u);
 }
 

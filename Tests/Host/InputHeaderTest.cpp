@@ -402,7 +402,7 @@ TEST_F(InputStreamTest, ASignalEndsTheWaitForAWritersFirstBytes)
   const int code = program.Wait();
   ::close(writer);
   EXPECT_EQ(code, kExitInterrupted + SIGTERM) << program.Activity();
-  EXPECT_EQ(program.Err(), "wavelorn-host: interrupted; no output was written\n");
+  EXPECT_EQ(program.Err(), "wavelorn-host: terminated; no output was written\n");
   EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "");
 }
 
@@ -679,7 +679,7 @@ TEST_F(InputStreamTest, AWriterThatPausesAfterTheHeaderIsWaitedFor)
     if (interrupted)
     {
       EXPECT_EQ(code, kExitInterrupted + SIGTERM);
-      EXPECT_EQ(program.Err(), "wavelorn-host: interrupted; no output was written\n");
+      EXPECT_EQ(program.Err(), "wavelorn-host: terminated; no output was written\n");
       EXPECT_EQ(ZentuTest::ChangedEntries(before, ZentuTest::SnapshotFolder(folder.Path())), "");
     }
     else

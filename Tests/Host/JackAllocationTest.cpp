@@ -54,7 +54,7 @@ public:
 TEST(JackAllocationTest, TheServersThreadRunsTheInstanceWithoutAllocating)
 {
   ZentuTest::CJackServer server(256);
-  ASSERT_TRUE(server.AwaitReady());
+  ASSERT_TRUE(server.AwaitReady()) << server.GetFailure();
   const ZentuTest::CEnvironmentGuard environment("JACK_DEFAULT_SERVER", server.GetName().c_str());
   WavelornHost::CPluginModule module;
   ASSERT_TRUE(module.Load(ZentuTest::ModulePath())) << module.GetError();

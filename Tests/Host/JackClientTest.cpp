@@ -16,8 +16,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,7 +43,7 @@ protected:
 
   void SetUp() override
   {
-    ASSERT_TRUE(server.AwaitReady()) << "jackd did not start (is jackd2 installed?)";
+    ASSERT_TRUE(server.AwaitReady()) << server.GetFailure();
   }
 
   std::string File(const std::string& name) const { return (folder.Path() / name).string(); }
@@ -100,40 +102,80 @@ SCurves ReadCurves(const std::string& text)
   return curves;
 }
 
-// Periods a client may run late on a loaded machine.
+using ZentuTest::CKeptPeriods;
+using ZentuTest::CLateNotes;
+
+// Periods behind its own that a client may be given on a loaded machine, where the server ran
+// one late.
 constexpr std::int64_t kMostLate = 8;
+// How far before a note of a late period (heard after it) the period may have been.
+constexpr std::int64_t kNoteReach = 16;
+
+struct SComparison
+{
+  std::int64_t frames = 0;     // compared
+  std::size_t size = 0;        // the frames of the last periods compared
+  std::int64_t lastSize = 0;   // of them in periods of that size
+  std::size_t periods = 0;     // compared
+  std::size_t late = 0;        // left out, the server having run them or their neighbours late
+  std::size_t behind = 0;      // of those compared, given as a period before
+  std::string difference;
+};
+
+// Whether the server ran the recorded period n late, or next to one it ran late: a client
+// was still in it as it was to end, a note of a late period came near it, or the periods the
+// recorder was given around it do not follow one another.
+bool IsLeftOut(const CKeptPeriods& played, const CKeptPeriods& recorded, const CLateNotes& notes,
+               const std::map<std::int64_t, std::size_t>& byTime, std::size_t n, std::size_t periods)
+{
+  const CKeptPeriods::SPeriod& period = recorded.GetPeriod(n);
+  const auto size = static_cast<std::int64_t>(period.frames);
+  for (std::size_t m = n == 0 ? 0 : n - 1; m <= n + 1 && m < periods; ++m)
+  {
+    const CKeptPeriods::SPeriod& near = recorded.GetPeriod(m);
+    if (near.late || near.frames != period.frames ||
+        near.time != period.time + (static_cast<std::int64_t>(m) - static_cast<std::int64_t>(n)) * size)
+      return true;
+  }
+  for (std::int64_t lag = -1; lag <= 1; ++lag)
+  {
+    const auto match = byTime.find(period.time + lag * size);
+    if (match != byTime.end() && played.GetPeriod(match->second).late)
+      return true;
+  }
+  for (std::size_t k = 0; k < notes.GetCount(); ++k)
+    if (notes.Get(k) >= period.time - kNoteReach * size && notes.Get(k) <= period.time + 2 * size)
+      return true;
+  return false;
+}
 
 // What the recorder took from the host's outputs is what the tone client played into its
 // inputs, bit for bit, from the first period the host passed on (its inputs are connected as it
-// starts) up to the given one: each sample as played in its period, or where the server ran a
-// client late (it does not wait for late clients, and a loaded machine runs them later still)
-// as played in one of the periods before; the frames compared.
-std::int64_t ComparePassedThrough(const ZentuTest::CKeptPeriods& played, const ZentuTest::CKeptPeriods& recorded,
-                                  std::size_t periods, std::string& difference)
+// starts) up to the given one: each sample as played in its period, or in one of the periods
+// before where the server gave a client an earlier one; periods the server ran late are left out.
+SComparison ComparePassedThrough(const CKeptPeriods& played, const CKeptPeriods& recorded, const CLateNotes& notes,
+                                 std::size_t periods)
 {
   std::map<std::int64_t, std::size_t> byTime;
   for (std::size_t n = 0; n < played.GetCount(); ++n)
     byTime[played.GetPeriod(n).time] = n;
-  const auto same = [&](const ZentuTest::CKeptPeriods::SPeriod& period) {
-    const ZentuTest::CKeptPeriods::SPeriod* sources[kMostLate + 1] = {};
+  // 0 for the period itself, the lag of the earlier one it was, -1 for none.
+  const auto source = [&](const CKeptPeriods::SPeriod& period) -> std::int64_t {
     for (std::int64_t lag = 0; lag <= kMostLate; ++lag)
     {
       const auto match = byTime.find(period.time - lag * static_cast<std::int64_t>(period.frames));
-      if (match != byTime.end() && played.GetPeriod(match->second).frames == period.frames)
-        sources[lag] = &played.GetPeriod(match->second);
+      if (match == byTime.end() || played.GetPeriod(match->second).frames != period.frames)
+        continue;
+      const CKeptPeriods::SPeriod& from = played.GetPeriod(match->second);
+      bool same = true;
+      for (int c = 0; c < 2 && same; ++c)
+        same = std::memcmp(played.GetSamples(c, from), recorded.GetSamples(c, period), sizeof(float) * period.frames) == 0;
+      if (same)
+        return lag;
     }
-    for (int c = 0; c < 2; ++c)
-      for (std::size_t k = 0; k < period.frames; ++k)
-      {
-        const float value = recorded.GetSamples(c, period)[k];
-        if (std::none_of(std::begin(sources), std::end(sources), [&](const ZentuTest::CKeptPeriods::SPeriod* source) {
-              return source != nullptr && std::memcmp(&played.GetSamples(c, *source)[k], &value, sizeof value) == 0;
-            }))
-          return false;
-      }
-    return true;
+    return -1;
   };
-  std::int64_t compared = 0;
+  SComparison result;
   // The first periods after the recorder's connection, and after a change of period, are left
   // out: the server joins the recorder, and sizes the buffers anew, as they run (after a change a
   // loaded machine takes longer).
@@ -142,7 +184,7 @@ std::int64_t ComparePassedThrough(const ZentuTest::CKeptPeriods& played, const Z
   std::size_t passed = 0;
   std::size_t size = 0;
   std::size_t settling = kSettling;
-  for (std::size_t n = 0; n < periods && difference.empty(); ++n)
+  for (std::size_t n = 0; n < periods && result.difference.empty(); ++n)
   {
     const auto& period = recorded.GetPeriod(n);
     const float* left = recorded.GetSamples(0, period);
@@ -153,14 +195,78 @@ std::int64_t ComparePassedThrough(const ZentuTest::CKeptPeriods& played, const Z
       settling = size == 0 ? kSettling : kResizing;
       size = period.frames;
       passed = 0;
+      result.size = size;
+      result.lastSize = 0;
     }
     if (++passed <= settling || byTime.count(period.time) == 0)
       continue;
-    if (!same(period))
-      difference = "the period at frame time " + std::to_string(period.time) + " differs from what was played";
-    compared += static_cast<std::int64_t>(period.frames);
+    if (IsLeftOut(played, recorded, notes, byTime, n, periods))
+    {
+      ++result.late;
+      continue;
+    }
+    const std::int64_t lag = source(period);
+    if (lag < 0)
+      result.difference = "the period at frame time " + std::to_string(period.time) + " differs from what was played";
+    result.behind += lag > 0 ? 1 : 0;
+    result.frames += static_cast<std::int64_t>(period.frames);
+    result.lastSize += static_cast<std::int64_t>(period.frames);
+    ++result.periods;
   }
-  return compared;
+  return result;
+}
+
+std::string Described(const SComparison& comparison)
+{
+  std::ostringstream text;
+  text << "compared " << comparison.frames << " frames (" << static_cast<double>(comparison.frames) / kRate
+       << " s) in " << comparison.periods << " periods, " << comparison.behind
+       << " of them given as a period before; left out " << comparison.late << " periods run late or next to one";
+  return text.str();
+}
+
+// The comparison finds one sample that differs, and leaves out a period run late.
+TEST(JackComparisonTest, FindsOneDifferingSampleAndLeavesOutLatePeriods)
+{
+  constexpr std::size_t kFrames = 64;
+  constexpr std::size_t kPeriods = 40;
+  const struct
+  {
+    const char* name;
+    std::size_t changed; // the period whose sample 7 differs; kPeriods for none
+    std::size_t late;    // the recorded period marked late; kPeriods for none
+    bool found;
+  } cases[] = {
+      {"the same", kPeriods, kPeriods, false},
+      {"one sample differs", 20, kPeriods, true},
+      {"one sample differs in a late period", 20, 20, false},
+      {"one sample differs next to a late period", 20, 21, false},
+      {"one sample differs away from a late period", 20, 30, true},
+  };
+  for (const auto& c : cases)
+  {
+    CKeptPeriods played(kFrames * kPeriods);
+    CKeptPeriods recorded(kFrames * kPeriods);
+    std::vector<float> samples[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
+    for (std::size_t n = 0; n < kPeriods; ++n)
+    {
+      for (int channel = 0; channel < 2; ++channel)
+        for (std::size_t k = 0; k < kFrames; ++k)
+          samples[channel][k] = static_cast<float>(std::sin(0.1 * static_cast<double>(n * kFrames + k) + channel));
+      const float* channels[2] = {samples[0].data(), samples[1].data()};
+      const auto time = static_cast<std::int64_t>(n * kFrames);
+      played.Keep(time, channels, kFrames, false);
+      if (n == c.changed)
+        samples[1][7] = std::nextafter(samples[1][7], 2.0f);
+      recorded.Keep(time, channels, kFrames, n == c.late);
+    }
+    const SComparison comparison = ComparePassedThrough(played, recorded, CLateNotes(), kPeriods);
+    EXPECT_EQ(!comparison.difference.empty(), c.found) << c.name << ": " << comparison.difference;
+    if (!c.found)
+    {
+      EXPECT_GE(comparison.periods, kPeriods - 8 - 3) << c.name << ": " << Described(comparison);
+    }
+  }
 }
 
 TEST_F(JackClientTest, PassesTheAudioThroughBitForBitAcrossAChangeOfPeriod)
@@ -180,13 +286,23 @@ TEST_F(JackClientTest, PassesTheAudioThroughBitForBitAcrossAChangeOfPeriod)
       << Out();
   ASSERT_TRUE(recorder.Connect("wavelorn:out_1", "rec:in_1") && recorder.Connect("wavelorn:out_2", "rec:in_2"));
   keep.store(true);
-  ASSERT_TRUE(host->WaitWhileRunning([&] { return recorder.GetFrames() >= kRate; })) << Err();
+  // The periods compared so far; enough of them before and after the change, however many a
+  // loaded machine ran late.
+  const auto compared = [&] {
+    return ComparePassedThrough(tone.Played(), recorder.Recorded(), recorder.LateNotes(),
+                                recorder.Recorded().GetCount());
+  };
+  const auto comparedAt = [&](std::size_t size, std::int64_t frames) {
+    const SComparison comparison = compared();
+    return !comparison.difference.empty() || (comparison.size == size && comparison.lastSize >= frames);
+  };
+  ASSERT_TRUE(host->WaitWhileRunning([&] { return comparedAt(256, kRate / 2); })) << Err() << Described(compared());
   // Display periods of 960 frames end with the period that reaches them: 1024 frames at 256, 2048 at 2048.
   ASSERT_EQ(jack_set_buffer_size(recorder.Get(), 2048), 0);
   ASSERT_TRUE(host->WaitWhileRunning([&] { return Out().find("JACK period now 2048 frames") != std::string::npos; }))
       << Out() << Err();
-  const std::int64_t changed = recorder.GetFrames();
-  ASSERT_TRUE(host->WaitWhileRunning([&] { return recorder.GetFrames() >= changed + 2 * kRate; })) << Err();
+  ASSERT_TRUE(host->WaitWhileRunning([&] { return comparedAt(2048, 3 * kRate / 2); }))
+      << Err() << Described(compared());
   // The host passes silence once it stopped.
   const std::size_t periods = recorder.Recorded().GetCount();
   host->Signal(SIGINT);
@@ -194,13 +310,14 @@ TEST_F(JackClientTest, PassesTheAudioThroughBitForBitAcrossAChangeOfPeriod)
   tone.Close();
   recorder.Close();
 
-  std::string difference;
-  EXPECT_GE(ComparePassedThrough(tone.Played(), recorder.Recorded(), periods, difference), 3 * kRate / 2)
-      << difference;
-  EXPECT_EQ(difference, "");
+  const SComparison comparison =
+      ComparePassedThrough(tone.Played(), recorder.Recorded(), recorder.LateNotes(), periods);
+  std::cout << Described(comparison) << "\n";
+  EXPECT_EQ(comparison.difference, "") << Described(comparison);
+  EXPECT_GE(comparison.frames, 2 * kRate) << Described(comparison);
   EXPECT_NE(Err().find("interrupted; the curves and the state were saved"), std::string::npos) << Err();
   EXPECT_FALSE(ZentuTest::ReadFile(File("s.state")).empty());
-  EXPECT_NE(Out().find("late period"), std::string::npos) << Out();
+  EXPECT_TRUE(std::regex_search(Out(), std::regex(" (no|[1-9][0-9]*) late periods? \\(xruns?\\)\n"))) << Out();
 
   // The curves show the tone's level, a period every 1024 frames and then every 2048.
   const SCurves curves = ReadCurves(ZentuTest::ReadFile(File("c.csv")));
@@ -212,6 +329,33 @@ TEST_F(JackClientTest, PassesTheAudioThroughBitForBitAcrossAChangeOfPeriod)
   EXPECT_GE(spacings[2048], 10) << curves.seconds.size();
   const float peak = *std::max_element(curves.peaks.begin(), curves.peaks.end());
   EXPECT_NEAR(peak, ZentuTest::CToneClient::kLevels[0], 0.01f);
+}
+
+// A client that stays in a period past its end makes the server run it late: the host counts
+// it, and says so at the end of the run.
+TEST_F(JackClientTest, APeriodTheServerRanLateIsCountedAndSaid)
+{
+  ZentuTest::CStallClient stall(server.GetName(), "stall");
+  ASSERT_NE(stall.Get(), nullptr);
+  auto host = Start({"--jack"});
+  ASSERT_TRUE(host->WaitWhileRunning([&] { return Out().find("Running") != std::string::npos; })) << Err();
+  stall.StallOnce(std::chrono::milliseconds(200));
+  ASSERT_TRUE(host->WaitWhileRunning([&] { return stall.GetLateNotes() > 0; })) << Err();
+  // The server tells each client of what happened in turn: once the host said the change of
+  // period that came after, it has heard of the late one.
+  ASSERT_EQ(jack_set_buffer_size(stall.Get(), 512), 0);
+  ASSERT_TRUE(host->WaitWhileRunning([&] { return Out().find("JACK period now 512 frames") != std::string::npos; }))
+      << Out() << Err();
+  host->Signal(SIGINT);
+  EXPECT_EQ(host->Wait(), kExitInterrupted + SIGINT) << Err();
+  std::smatch count;
+  const std::string out = Out();
+  ASSERT_TRUE(std::regex_search(out, count, std::regex("; ([0-9]+) late periods? \\(xruns?\\)\n"))) << out;
+  EXPECT_GE(std::stol(count[1]), 1);
+  EXPECT_NE(Err().find("wavelorn-host: warning: the JACK server found " + count[1].str() +
+                       (count[1] == "1" ? " period" : " periods") + " late (xruns)"),
+            std::string::npos)
+      << Err();
 }
 
 TEST_F(JackClientTest, ATakenNameIsChangedByTheServerAndMissingPortsAreNamed)
@@ -247,6 +391,38 @@ TEST_F(JackClientTest, ATakenNameIsChangedByTheServerAndMissingPortsAreNamed)
   EXPECT_FALSE(tone.HasPort(name + ":in_1"));
 }
 
+// A port named with --connect that cannot feed an input is left unconnected with the reason, a
+// loop from the client's own output included.
+TEST_F(JackClientTest, PortsThatCannotFeedAnInputAreRefusedWithTheReason)
+{
+  const struct
+  {
+    const char* port;
+    const char* reason;
+  } cases[] = {
+      {"system:playback_1", "'system:playback_1' is an input port, which cannot feed 'wavelorn:in_1'"},
+      {"wavelorn:out_2", "'wavelorn:out_2' is this client's own output: connected to 'wavelorn:in_1' it would feed "
+                         "the plug-in's output back into its input"},
+      {"wavelorn:in_2", "'wavelorn:in_2' is this client's own input port, which cannot feed another input"},
+      {"wavelorn:midi_in", "'wavelorn:midi_in' is this client's own input port"},
+  };
+  ZentuTest::CTestClient watcher(server.GetName(), "watcher");
+  ASSERT_NE(watcher.Get(), nullptr);
+  for (const auto& c : cases)
+  {
+    const std::string tag = std::to_string(&c - cases);
+    auto host = Start({"--jack", "--connect", c.port}, tag);
+    ASSERT_TRUE(host->WaitWhileRunning([&] { return Out(tag).find("Running") != std::string::npos; })) << Err(tag);
+    EXPECT_NE(Err(tag).find("wavelorn-host: warning: " + std::string(c.reason)), std::string::npos) << Err(tag);
+    EXPECT_NE(Err(tag).find("; 'wavelorn:in_1' is left unconnected\n"), std::string::npos) << Err(tag);
+    jack_port_t* input = jack_port_by_name(watcher.Get(), "wavelorn:in_1");
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(jack_port_connected(input), 0) << c.port;
+    host->Signal(SIGINT);
+    EXPECT_EQ(host->Wait(), kExitInterrupted + SIGINT) << Err(tag);
+  }
+}
+
 TEST_F(JackClientTest, AServerThatGoesEndsTheRunWithItsCodeAndTheStateSaved)
 {
   auto host = Start({"--jack", "-t", "1", "--save-state", File("s.state"), "--curves", File("c.csv")});
@@ -258,6 +434,79 @@ TEST_F(JackClientTest, AServerThatGoesEndsTheRunWithItsCodeAndTheStateSaved)
   EXPECT_NE(Err().find("; the curves and the state were saved"), std::string::npos) << Err();
   EXPECT_FALSE(ZentuTest::ReadFile(File("s.state")).empty());
   EXPECT_EQ(ZentuTest::ReadFile(File("c.csv")).rfind("period,seconds,curve,x,y\n", 0), 0u);
+}
+
+// A long period at a low rate: its time in plain milliseconds.
+TEST(JackTimesTest, ALongPeriodIsSaidInPlainMilliseconds)
+{
+  CJackServer server(8192, 8000);
+  ASSERT_TRUE(server.AwaitReady()) << server.GetFailure();
+  ZentuTest::CTempFolder folder("wavelorn-jack-");
+  ZentuTest::CHostProgram host(WAVELORN_HOST_PROGRAM, {"--jack"},
+                               {"JACK_DEFAULT_SERVER=" + server.GetName(), "XDG_CONFIG_HOME=" + folder.Path().string(),
+                                "HOME=" + folder.Path().string()},
+                               (folder.Path() / "out").string(), (folder.Path() / "err").string());
+  const auto out = [&] { return ZentuTest::ReadFile(folder.Path() / "out"); };
+  ASSERT_TRUE(host.WaitWhileRunning([&] { return out().find("Running") != std::string::npos; })) << host.Err();
+  EXPECT_NE(out().find("JACK client 'wavelorn' at 8000 Hz, period 8192 frames, 2 in / 2 out, display periods "
+                            "of 1024 ms (20 ms rounded up to whole periods of 8192)\n"),
+            std::string::npos)
+      << out();
+  host.Signal(SIGINT);
+  EXPECT_EQ(host.Wait(), kExitInterrupted + SIGINT) << host.Err();
+  for (const auto& [ms, text] : std::vector<std::pair<double, std::string>>{
+           {21.3333, "21.3 ms"}, {20.0, "20 ms"}, {99.96, "100 ms"}, {170.667, "171 ms"}, {1024.0, "1024 ms"},
+           {65536.0, "65536 ms"}, {0.125, "0.125 ms"}})
+    EXPECT_EQ(Milliseconds(ms), text);
+}
+
+// The server killed as the host registers its ports: the run says the server went away (or, had
+// it gone before the host joined it, that none runs), never that it refused the host.
+TEST(JackStartupTest, AServerKilledAsTheClientStartsIsSaidToHaveGone)
+{
+  for (int round = 0; round < 3; ++round)
+  {
+    SCOPED_TRACE("round " + std::to_string(round));
+    CJackServer server;
+    ASSERT_TRUE(server.AwaitReady()) << server.GetFailure();
+    ZentuTest::CTestClient watcher(server.GetName(), "watcher");
+    ASSERT_NE(watcher.Get(), nullptr);
+    // On the watcher's thread, as the server tells of the host's first port.
+    static std::atomic<pid_t> s_target{-1};
+    s_target.store(server.GetPid());
+    jack_set_port_registration_callback(
+        watcher.Get(),
+        [](jack_port_id_t, int registered, void*) {
+          const pid_t target = s_target.exchange(-1);
+          if (registered != 0 && target > 0)
+            ::kill(target, SIGKILL);
+        },
+        nullptr);
+    ASSERT_EQ(jack_activate(watcher.Get()), 0);
+    ZentuTest::CTempFolder folder("wavelorn-jack-");
+    const std::string state = (folder.Path() / "s.state").string();
+    ZentuTest::CHostProgram host(WAVELORN_HOST_PROGRAM, {"--jack", "--save-state", state},
+                                 {"JACK_DEFAULT_SERVER=" + server.GetName(),
+                                  "XDG_CONFIG_HOME=" + folder.Path().string(), "HOME=" + folder.Path().string()},
+                                 (folder.Path() / "out").string(), (folder.Path() / "err").string());
+    const int code = host.Wait();
+    server.Kill();
+    const std::string err = host.Err();
+    EXPECT_EQ(err.find("refused"), std::string::npos) << err;
+    EXPECT_EQ(err.find("did not start the client"), std::string::npos) << err;
+    if (code == kExitNoServer)
+    {
+      EXPECT_EQ(err.rfind("wavelorn-host: no JACK server is running", 0), 0u) << err;
+    }
+    else
+    {
+      EXPECT_EQ(code, kExitServerGone) << err;
+      EXPECT_NE(err.find("wavelorn-host: the JACK server went away"), std::string::npos) << err;
+      EXPECT_NE(err.find("; the state was saved"), std::string::npos) << err;
+      EXPECT_FALSE(ZentuTest::ReadFile(state).empty());
+    }
+    std::cout << "round " << round << ": exit " << code << "\n";
+  }
 }
 
 // No server to join: none is started, and the run says so with a code of its own.

@@ -14,10 +14,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <spawn.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -25,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -173,52 +177,146 @@ private:
   std::unique_ptr<CJackShmSweep> m_sweep;
 };
 
+// The names the rows' servers take: a few, the same in every run, so that a server killed on
+// purpose leaves its slot in JACK's registry of servers (which has room for 8 on a machine) only
+// until its name starts again. Not those people start by hand (wvlhand0...).
+constexpr const char* kRowServerNames[] = {"wvlrow0", "wvlrow1", "wvlrow2", "wvlrow3"};
+
+// Whether a server runs under the name (one this run did not start, a person's own).
+inline bool IsServerAnswering(const std::string& name)
+{
+  jack_status_t answer{};
+  jack_client_t* probe =
+      jack_client_open("probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName), &answer, name.c_str());
+  if (probe == nullptr)
+    return false;
+  jack_client_close(probe);
+  return true;
+}
+
+// One of the rows' server names, held by this run alone while it lives: runs side by side (the
+// release, sanitizer and thread sanitizer builds at once) each take another, through a lock on a
+// file of the machine's that goes with the process however it ends. Empty when every name stayed
+// taken for the patience.
+class CJackServerName
+{
+public:
+  CJackServerName()
+  {
+    // The library's words on the probes that find no server.
+    jack_set_error_function([](const char*) {});
+    jack_set_info_function([](const char*) {});
+    WaitFor([this] { return TakeOne(); });
+  }
+  ~CJackServerName()
+  {
+    if (m_lock >= 0)
+      ::close(m_lock);
+  }
+  CJackServerName(const CJackServerName&) = delete;
+  CJackServerName& operator=(const CJackServerName&) = delete;
+
+  const std::string& Get() const { return m_name; }
+
+private:
+  bool TakeOne()
+  {
+    for (const char* name : kRowServerNames)
+    {
+      // In /dev/shm, where JACK keeps its registry: seen by every run that shares that.
+      const std::string path = std::string("/dev/shm/wavelorn-jackd-") + name + ".lock";
+      const int lock = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+      if (lock < 0)
+        continue;
+      // Another user's run opens it too.
+      ::fchmod(lock, 0666);
+      if (::flock(lock, LOCK_EX | LOCK_NB) == 0 && !IsServerAnswering(name))
+      {
+        m_lock = lock;
+        m_name = name;
+        return true;
+      }
+      ::close(lock);
+    }
+    return false;
+  }
+
+  int m_lock = -1;
+  std::string m_name;
+};
+
 class CJackServer
 {
 public:
   // jackd on the dummy driver, with a client timeout a loaded machine does not reach.
-  explicit CJackServer(int period = 256, int rate = 48000)
-    : m_name("wvl" + std::to_string(::getpid()) + "x" + std::to_string(s_count++)), m_sweep(m_name)
+  explicit CJackServer(int period = 256, int rate = 48000) : m_period(period), m_rate(rate)
   {
-    // The library's words on the probes that find no server yet.
-    jack_set_error_function([](const char*) {});
-    jack_set_info_function([](const char*) {});
-    m_period = period;
-    m_rate = rate;
+    if (!m_name.Get().empty())
+    {
+      m_sweep = std::make_unique<CJackShmSweep>(m_name.Get());
+      m_log = (std::filesystem::temp_directory_path() /
+               ("wavelorn-jackd-" + m_name.Get() + "-" + std::to_string(::getpid()) + ".log"))
+                  .string();
+    }
   }
-  ~CJackServer() { Stop(); }
+  // A server killed on purpose is started again and ended cleanly: that frees its slot.
+  ~CJackServer()
+  {
+    Stop();
+    if (m_killed && AwaitReady())
+      Stop();
+    if (m_killed)
+      ADD_FAILURE() << "the killed server's slot in JACK's registry was not freed: " << m_failure;
+    if (!m_log.empty())
+      ::unlink(m_log.c_str());
+  }
   CJackServer(const CJackServer&) = delete;
   CJackServer& operator=(const CJackServer&) = delete;
 
-  const std::string& GetName() const { return m_name; }
+  const std::string& GetName() const { return m_name.Get(); }
   bool IsRunning() const { return m_pid > 0; }
+  pid_t GetPid() const { return m_pid; }
+  // Why AwaitReady failed, in jackd's own words where it said any.
+  const std::string& GetFailure() const { return m_failure; }
   // Starts the server; whether a client can join it, within the patience.
   bool AwaitReady()
   {
+    if (m_name.Get().empty())
+    {
+      m_failure = "every name of the rows' JACK servers (wvlrow0...) stayed taken by other runs";
+      return false;
+    }
     const CJackShmTurn turn;
     // A server that ended as it started (it met what a killed one left, which it clears) is
     // started again.
     for (int attempt = 0; attempt < 3; ++attempt)
     {
-      Start(m_period, m_rate);
+      if (!Start())
+      {
+        m_failure = "jackd could not be run (is jackd2 installed?)";
+        return false;
+      }
       bool ended = false;
-      const bool ready = m_pid > 0 && WaitFor([this, &ended] {
-                           int status = 0;
-                           ended = Reap(m_pid, status);
-                           if (ended)
-                             return true;
-                           jack_status_t answer{};
-                           jack_client_t* probe =
-                               jack_client_open("probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
-                                                &answer, m_name.c_str());
-                           if (probe == nullptr)
-                             return false;
-                           jack_client_close(probe);
-                           return true;
-                         });
+      const bool ready = WaitFor([this, &ended] {
+        int status = 0;
+        ended = Reap(m_pid, status);
+        return ended || IsServerAnswering(m_name.Get());
+      });
+      if (!ended && ready)
+      {
+        // A clean end from now on frees the slot again.
+        m_killed = false;
+        m_failure.clear();
+        return true;
+      }
       if (!ended)
-        return ready;
+      {
+        m_failure = "jackd -n " + m_name.Get() + " took no client within the patience; it said: " + Said();
+        Stop();
+        return false;
+      }
       m_pid = -1;
+      m_failure = "jackd -n " + m_name.Get() + " did not start; it said: " + Said();
     }
     return false;
   }
@@ -228,36 +326,54 @@ public:
     if (m_pid > 0)
       EndProcess(m_pid, EEnding::kKillAtOnce, "jackd");
     m_pid = -1;
+    m_killed = true;
   }
   void Stop()
   {
-    if (m_pid > 0)
-      EndProcess(m_pid, EEnding::kAskFirst, "jackd");
+    if (m_pid <= 0)
+      return;
+    const int status = EndProcess(m_pid, EEnding::kAskFirst, "jackd");
     m_pid = -1;
+    // Killed after the patience: its slot waits for the name to start again.
+    m_killed = m_killed || status == -1 || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   }
 
 private:
-  void Start(int period, int rate)
+  bool Start()
   {
-    std::vector<std::string> words = {"jackd", "--no-realtime", "--timeout", "5000", "-n", m_name,
-                                      "-d", "dummy", "-r", std::to_string(rate), "-p", std::to_string(period)};
+    std::vector<std::string> words = {"jackd", "--no-realtime", "--timeout", "5000", "-n", m_name.Get(),
+                                      "-d", "dummy", "-r", std::to_string(m_rate), "-p", std::to_string(m_period)};
     std::vector<char*> argv = WordArray(words);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     if (posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
       m_pid = -1;
     else
       NoteChild(m_pid);
     posix_spawn_file_actions_destroy(&actions);
+    return m_pid > 0;
   }
-  static inline std::atomic<int> s_count{0};
-  std::string m_name;
-  CJackShmSweep m_sweep;
-  int m_period = 0;
-  int m_rate = 0;
+  // The last of what jackd wrote.
+  std::string Said() const
+  {
+    std::ifstream file(m_log);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    constexpr std::size_t kMost = 1500;
+    if (text.size() > kMost)
+      text = "..." + text.substr(text.size() - kMost);
+    return text.empty() ? "nothing" : "\n" + text;
+  }
+
+  CJackServerName m_name;
+  std::unique_ptr<CJackShmSweep> m_sweep;
+  std::string m_log;
+  int m_period;
+  int m_rate;
   pid_t m_pid = -1;
+  bool m_killed = false;
+  std::string m_failure;
 };
 
 // A client of the test's own on the server; closed with it.
@@ -295,7 +411,8 @@ protected:
 
 // What a client played or recorded, period by period, from the moment it was asked to keep it:
 // the periods are known by the frame time the server gave them, which both clients of a period
-// share (and which jumps when the server changes its period).
+// share (and which jumps when the server changes its period), and marked late when the client
+// was still in one as the period was to end.
 class CKeptPeriods
 {
 public:
@@ -304,20 +421,21 @@ public:
     std::int64_t time;
     std::size_t offset;
     std::size_t frames;
+    bool late;
   };
   static constexpr std::size_t kMostPeriods = 1 << 16;
 
   explicit CKeptPeriods(std::size_t frames) : m_samples(2, std::vector<float>(frames)), m_periods(kMostPeriods) {}
 
   // On the client's thread.
-  void Keep(std::int64_t time, const float* const* channels, std::size_t frames)
+  void Keep(std::int64_t time, const float* const* channels, std::size_t frames, bool late)
   {
     const std::size_t count = m_count.load();
     if (count == m_periods.size() || m_used + frames > m_samples[0].size())
       return;
     for (int c = 0; c < 2; ++c)
       std::copy(channels[c], channels[c] + frames, m_samples[c].begin() + static_cast<std::ptrdiff_t>(m_used));
-    m_periods[count] = {time, m_used, frames};
+    m_periods[count] = {time, m_used, frames, late};
     m_used += frames;
     m_count.store(count + 1);
   }
@@ -326,15 +444,50 @@ public:
     const std::size_t count = m_count.load();
     return count == 0 ? 0 : static_cast<std::int64_t>(m_periods[count - 1].offset + m_periods[count - 1].frames);
   }
-  // Once the client closed.
+  // The periods kept so far, and those before that count, on any thread.
   std::size_t GetCount() const { return m_count.load(); }
   const SPeriod& GetPeriod(std::size_t n) const { return m_periods[n]; }
   const float* GetSamples(int channel, const SPeriod& period) const { return &m_samples[channel][period.offset]; }
+  float* GetSamples(int channel, const SPeriod& period) { return &m_samples[channel][period.offset]; }
 
 private:
   std::vector<std::vector<float>> m_samples;
   std::vector<SPeriod> m_periods;
   std::size_t m_used = 0;
+  std::atomic<std::size_t> m_count{0};
+};
+
+// Whether the server's period had ended by now: the client was still in it, and what passed
+// between the clients in it may be another period's, or part of one.
+inline bool IsPastPeriod(jack_client_t* client)
+{
+  jack_nframes_t frames = 0;
+  jack_time_t current = 0;
+  jack_time_t next = 0;
+  float period = 0.0f;
+  return jack_get_cycle_times(client, &frames, &current, &next, &period) != 0 || jack_get_time() > next;
+}
+
+// The frame times at which the server said it ran a period late (an xrun), as the client heard of
+// it (a little after).
+class CLateNotes
+{
+public:
+  static constexpr std::size_t kMostNotes = 4096;
+
+  void Note(std::int64_t time)
+  {
+    const std::size_t count = m_count.load();
+    if (count == m_times.size())
+      return;
+    m_times[count] = time;
+    m_count.store(count + 1);
+  }
+  std::size_t GetCount() const { return m_count.load(); }
+  std::int64_t Get(std::size_t n) const { return m_times[n]; }
+
+private:
+  std::array<std::int64_t, kMostNotes> m_times{};
   std::atomic<std::size_t> m_count{0};
 };
 
@@ -379,7 +532,7 @@ private:
     }
     client.m_phase += frames;
     if (client.m_keep.load())
-      client.m_played.Keep(jack_last_frame_time(client.m_client), out, frames);
+      client.m_played.Keep(jack_last_frame_time(client.m_client), out, frames, IsPastPeriod(client.m_client));
     return 0;
   }
 
@@ -402,6 +555,7 @@ public:
     m_ports[0] = jack_port_register(m_client, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     m_ports[1] = jack_port_register(m_client, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(m_client, &CRecordClient::Process, this);
+    jack_set_xrun_callback(m_client, &CRecordClient::OnLate, this);
     jack_activate(m_client);
   }
   ~CRecordClient() override { Close(); }
@@ -409,8 +563,16 @@ public:
   // Frames recorded so far.
   std::int64_t GetFrames() const { return m_recorded.GetFrames(); }
   const CKeptPeriods& Recorded() const { return m_recorded; }
+  const CLateNotes& LateNotes() const { return m_late; }
 
 private:
+  static int OnLate(void* self)
+  {
+    auto& client = *static_cast<CRecordClient*>(self);
+    client.m_late.Note(jack_frame_time(client.m_client));
+    return 0;
+  }
+
   static int Process(jack_nframes_t frames, void* self)
   {
     auto& client = *static_cast<CRecordClient*>(self);
@@ -419,13 +581,51 @@ private:
     const float* in[2] = {};
     for (int c = 0; c < 2; ++c)
       in[c] = static_cast<const float*>(jack_port_get_buffer(client.m_ports[c], frames));
-    client.m_recorded.Keep(jack_last_frame_time(client.m_client), in, frames);
+    client.m_recorded.Keep(jack_last_frame_time(client.m_client), in, frames, IsPastPeriod(client.m_client));
     return 0;
   }
 
   std::atomic<bool>& m_keep;
   jack_port_t* m_ports[2] = {};
   CKeptPeriods m_recorded;
+  CLateNotes m_late;
+};
+
+// Stays in one period as long as asked, once: the server runs that period late (an xrun), and
+// says so to every client.
+class CStallClient : public CTestClient
+{
+public:
+  CStallClient(const std::string& server, const char* name) : CTestClient(server, name)
+  {
+    if (m_client == nullptr)
+      return;
+    jack_set_process_callback(m_client, &CStallClient::Process, this);
+    jack_set_xrun_callback(m_client, &CStallClient::OnLate, this);
+    jack_activate(m_client);
+  }
+  ~CStallClient() override { Close(); }
+
+  void StallOnce(std::chrono::milliseconds length) { m_stall.store(length.count()); }
+  // The late periods the server told this client of.
+  long GetLateNotes() const { return m_late.load(); }
+
+private:
+  static int Process(jack_nframes_t, void* self)
+  {
+    auto& client = *static_cast<CStallClient*>(self);
+    if (const long length = client.m_stall.exchange(0))
+      std::this_thread::sleep_for(std::chrono::milliseconds(length));
+    return 0;
+  }
+  static int OnLate(void* self)
+  {
+    static_cast<CStallClient*>(self)->m_late.fetch_add(1);
+    return 0;
+  }
+
+  std::atomic<long> m_stall{0};
+  std::atomic<long> m_late{0};
 };
 
 // Sends controller 7 on the channel (1 to 16) in every period, its value counting up.

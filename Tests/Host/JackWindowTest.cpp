@@ -32,7 +32,7 @@ protected:
   void SetUp() override
   {
     LiveDisplayFixture::SetUp();
-    ASSERT_TRUE(server.AwaitReady()) << "jackd did not start";
+    ASSERT_TRUE(server.AwaitReady()) << server.GetFailure();
     tone = std::make_unique<ZentuTest::CToneClient>(server.GetName(), "tone", keep, 1);
     ASSERT_NE(tone->Get(), nullptr);
   }

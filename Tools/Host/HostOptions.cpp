@@ -6,7 +6,10 @@
 #include <cctype>
 #include <cstddef>
 #include <cstring>
+#include <iomanip>
 #include <iterator>
+#include <locale>
+#include <sstream>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -375,6 +378,18 @@ bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std:
 bool ReadNumber(const std::string& text, double& number)
 {
   return ReadWholeNumber(text, number);
+}
+
+std::string Milliseconds(double ms)
+{
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  if (ms >= 100.0)
+    text << std::fixed << std::setprecision(0);
+  else
+    text << std::setprecision(3);
+  text << ms << " ms";
+  return text.str();
 }
 
 std::string UsageText(const std::string& program, const std::string& defaultModule)

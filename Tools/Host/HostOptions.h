@@ -82,4 +82,8 @@ bool ReadNumber(const std::string& text, double& number);
 
 std::string UsageText(const std::string& program, const std::string& defaultModule);
 
+// A time as the host prints one, "21.3 ms" or "1024 ms": three significant digits, whole
+// milliseconds from 100 on, never an exponent.
+std::string Milliseconds(double ms);
+
 } // namespace WavelornHost

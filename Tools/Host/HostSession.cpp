@@ -495,7 +495,8 @@ void CheckOutputs(const SHostOptions& options, const std::string& modulePath)
 void CheckInterruption()
 {
   if (const int signal = CInterruptionScope::GetSignal())
-    throw CHostError(kExitInterrupted + signal, "interrupted; " + SentBeforeInterruption());
+    throw CHostError(kExitInterrupted + signal,
+                     std::string(CInterruptionScope::SignalWord(signal)) + "; " + SentBeforeInterruption());
 }
 
 void SaveState(CHostInstance& instance, const std::string& target, CPendingFile& file)
@@ -648,11 +649,10 @@ void PrintSummary(const SHostOptions& options, const CHostInstance& instance, in
     const double periodMs = DisplayPeriodMs(instance);
     const double spacingMs = 1000.0 * static_cast<double>(DisplaySpacing(instance, rate, options.block)) / rate;
     out << "Curves: " << Escaped(options.curves) << " (" << curves.GetPeriods()
-        << (curves.GetPeriods() == 1 ? " display period" : " display periods") << " of " << std::defaultfloat
-        << std::setprecision(3) << spacingMs << " ms";
+        << (curves.GetPeriods() == 1 ? " display period" : " display periods") << " of " << Milliseconds(spacingMs);
     // A block that does not divide the period stretches it.
     if (std::fabs(spacingMs - periodMs) >= 0.05)
-      out << ": " << periodMs << " ms rounded up to whole blocks of " << options.block;
+      out << ": " << Milliseconds(periodMs) << " rounded up to whole blocks of " << options.block;
     out << ")\n";
   }
   if (!options.snapshot.empty())
@@ -1031,7 +1031,7 @@ int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& sou
   SaveState(instance, options.saveState, files.state);
   Commit(options.saveState, files.state);
   if (interrupted)
-    err << "wavelorn-host: interrupted" << saved << "\n";
+    err << "wavelorn-host: " << CInterruptionScope::SignalWord(end.code - kExitInterrupted) << saved << "\n";
   else if (end.code != kExitOK)
     err << "wavelorn-host: " << end.error << saved << "\n";
   else if (!saved.empty())
@@ -1078,7 +1078,7 @@ int Jack(const SHostOptions& options, CHostInstance& instance, CJackClient& clie
   err << said[0];
   out << said[1];
   if (interrupted)
-    err << "wavelorn-host: interrupted" << saved << "\n";
+    err << "wavelorn-host: " << CInterruptionScope::SignalWord(end.code - kExitInterrupted) << saved << "\n";
   else if (end.code != kExitOK)
     err << "wavelorn-host: " << end.error << saved << "\n";
   return end.code;

@@ -79,10 +79,27 @@ extern "C" void OnSignal(int signal)
 
 std::atomic<const char*> g_lateLine{nullptr};
 
+// The start of a line whose word is the signal's.
+constexpr char kInterruptedStart[] = "wavelorn-host: interrupted";
+constexpr std::size_t kProgramLength = sizeof "wavelorn-host: " - 1;
+
+void WriteAll(const char* text)
+{
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text, std::strlen(text));
+}
+
 extern "C" void OnLateSignal(int signal)
 {
   if (const char* line = g_lateLine.load())
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, std::strlen(line));
+  {
+    if (std::strncmp(line, kInterruptedStart, sizeof kInterruptedStart - 1) == 0)
+    {
+      WriteAll("wavelorn-host: ");
+      WriteAll(CInterruptionScope::SignalWord(signal));
+      line += sizeof kInterruptedStart - 1;
+    }
+    WriteAll(line);
+  }
   ::_exit(kExitInterrupted + signal);
 }
 
@@ -144,6 +161,27 @@ CInterruptionScope::~CInterruptionScope()
 int CInterruptionScope::GetSignal()
 {
   return g_signal.load();
+}
+
+const char* CInterruptionScope::SignalWord(int signal)
+{
+  switch (signal)
+  {
+  case SIGTERM:
+    return "terminated";
+  case SIGHUP:
+    return "hung up";
+  default:
+    return "interrupted";
+  }
+}
+
+std::string CInterruptionScope::WithSignalWord(const char* line, int signal)
+{
+  const std::string text = line;
+  if (text.rfind(kInterruptedStart, 0) != 0)
+    return text;
+  return text.substr(0, kProgramLength) + SignalWord(signal) + text.substr(sizeof kInterruptedStart - 1);
 }
 
 int CInterruptionScope::GetWakeDescriptor()

@@ -5,6 +5,8 @@
 // the signal and wake the screen's wait and the waits on outputs; the run asks for it between
 // blocks (or its loops) and ends without completing any output.
 
+#include <string>
+
 namespace Win32StandIn {
 class IScreen;
 }
@@ -22,6 +24,11 @@ public:
 
   // The signal that arrived since the scope began, 0 for none.
   static int GetSignal();
+  // What the run says of how the signal ended it, in the words of --help: "terminated" for
+  // SIGTERM, "hung up" for SIGHUP, "interrupted" for Ctrl-C and any other. Async-signal-safe.
+  static const char* SignalWord(int signal);
+  // A line that begins "wavelorn-host: interrupted", with the signal's own word there.
+  static std::string WithSignalWord(const char* line, int signal);
   // A descriptor that turns readable (POLLIN) once a signal arrived in the scope, -1 outside
   // one: a wait that polls it along with what it waits for cannot miss the signal.
   static int GetWakeDescriptor();
@@ -33,7 +40,8 @@ public:
   // Once the run has put something in place: from the scope's end on, a signal that would end
   // the program writes line to standard error and exits with 128+N. The scope's handlers give
   // way to those directly, so no signal meets its default action in between, which would end
-  // the program without a word. line must outlive the program.
+  // the program without a word; a line that begins "wavelorn-host: interrupted" says the
+  // signal's own word there. line must outlive the program.
   void EndSaying(const char* line);
   // After a scope that ended saying a line: the line a signal says from now on, once what it told
   // of changed (the report went out). line must outlive the program.

@@ -108,7 +108,7 @@ int RunProgram(int argc, char** argv)
   {
     out.Discard();
     std::cerr.clear();
-    std::cerr << line;
+    std::cerr << WavelornHost::CInterruptionScope::WithSignalWord(line, signal);
     return WavelornHost::kExitInterrupted + signal;
   }
   const int closed = CloseStandardOutput(out, code, written);

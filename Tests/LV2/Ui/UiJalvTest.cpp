@@ -49,7 +49,7 @@ protected:
     x = OpenProbe(display.GetName());
     ASSERT_NE(x, nullptr);
     jack = std::make_unique<CJackServer>();
-    ASSERT_TRUE(jack->AwaitReady()) << "jackd did not start";
+    ASSERT_TRUE(jack->AwaitReady()) << jack->GetFailure();
     NamePhase("the test");
   }
   void TearDown() override

@@ -2,10 +2,12 @@
 
 #include <jack/midiport.h>
 
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -70,6 +72,8 @@ bool CJackClient::Open(const std::string& name, std::string& error, bool& noServ
     return false;
   }
   m_renamed = (status & JackNameNotUnique) != 0;
+  // From the start: a server that goes while the client sets up is told from one that refused.
+  jack_on_info_shutdown(m_client, OnShutdown, this);
   m_period.store(static_cast<int>(jack_get_buffer_size(m_client)), std::memory_order_relaxed);
   if (m_wake < 0)
   {
@@ -137,7 +141,6 @@ bool CJackClient::Activate(std::string& error)
   jack_set_process_callback(m_client, OnProcess, this);
   jack_set_buffer_size_callback(m_client, OnBufferSize, this);
   jack_set_xrun_callback(m_client, OnXrun, this);
-  jack_on_info_shutdown(m_client, OnShutdown, this);
   if (jack_activate(m_client) != 0)
   {
     error = "the JACK server did not start the client";
@@ -162,19 +165,49 @@ void CJackClient::Deactivate()
 }
 
 void CJackClient::Connect(const std::vector<std::string>& sources, std::vector<std::size_t>& missing,
-                          std::vector<std::size_t>& failed)
+                          std::vector<SRefusal>& refused)
 {
   for (std::size_t n = 0; n < sources.size() && n < m_inputs.size(); ++n)
   {
-    if (jack_port_by_name(m_client, sources[n].c_str()) == nullptr)
+    jack_port_t* source = jack_port_by_name(m_client, sources[n].c_str());
+    if (source == nullptr)
     {
       missing.push_back(n);
       continue;
     }
-    const int result = jack_connect(m_client, sources[n].c_str(), jack_port_name(m_inputs[n]));
-    if (result != 0 && result != EEXIST)
-      failed.push_back(n);
+    const std::string input = jack_port_name(m_inputs[n]);
+    const bool output = (jack_port_flags(source) & JackPortIsOutput) != 0;
+    const char* type = jack_port_type(source);
+    // The server would take a port of this client's own outputs, and the plug-in's output would
+    // come back into its input, growing with every period.
+    if (jack_port_is_mine(m_client, source) != 0)
+      refused.push_back({n, output ? "is this client's own output: connected to '" + input +
+                                         "' it would feed the plug-in's output back into its input"
+                                   : "is this client's own input port, which cannot feed another input"});
+    else if (!output)
+      refused.push_back({n, "is an input port, which cannot feed '" + input + "'"});
+    else if (type == nullptr || std::strcmp(type, JACK_DEFAULT_AUDIO_TYPE) != 0)
+      refused.push_back({n, std::string("carries ") + (type != nullptr ? type : "another type") +
+                                ", not the audio '" + input + "' takes"});
+    else if (const int result = jack_connect(m_client, sources[n].c_str(), input.c_str());
+             result != 0 && result != EEXIST)
+      refused.push_back({n, "was not connected to '" + input + "' by the JACK server"});
   }
+}
+
+bool CJackClient::AwaitServerGone(int patienceMs)
+{
+  pollfd wait = {m_wake, POLLIN, 0};
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+  while (!IsServerGone())
+  {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+    if (left <= 0)
+      return false;
+    ::poll(&wait, 1, static_cast<int>(left));
+  }
+  return true;
 }
 
 std::vector<std::string> CJackClient::GetInputNames() const

@@ -46,10 +46,20 @@ public:
   // The server's thread no longer runs the instance, whatever became of the server: the instance
   // is the caller's thread's alone again.
   void Deactivate();
-  // Connects the inputs in order to the ports named; the inputs (numbered from 0) whose port does
-  // not exist go to missing, those the server did not connect to failed.
+  // An input (numbered from 0) left unconnected, and why.
+  struct SRefusal
+  {
+    std::size_t input;
+    std::string reason;
+  };
+  // Connects the inputs in order to the ports named; the inputs whose port does not exist go to
+  // missing, those that port cannot feed (an input, this client's own port) or the server did not
+  // connect to refused.
   void Connect(const std::vector<std::string>& sources, std::vector<std::size_t>& missing,
-               std::vector<std::size_t>& failed);
+               std::vector<SRefusal>& refused);
+  // Whether the server went away, waiting up to patience for its word: a request that failed
+  // as the client started may have been the first to meet a server that is gone.
+  bool AwaitServerGone(int patienceMs);
   // "wavelorn:in_1" and so on.
   std::vector<std::string> GetInputNames() const;
   std::string GetMIDIInputName() const;

@@ -37,12 +37,10 @@ std::string DisplayTiming(double perSecond, int rate, int period)
   const int block = std::min(period, CJackClient::kMostFrames);
   const std::int64_t spacing = std::max<std::int64_t>((frames + block - 1) / block, 1) * block;
   const double ms = 1000.0 * static_cast<double>(spacing) / rate;
-  std::ostringstream text;
-  text.imbue(std::locale::classic());
-  text << std::setprecision(3) << ms << " ms";
+  std::string text = Milliseconds(ms);
   if (std::fabs(ms - wanted) >= 0.05)
-    text << " (" << wanted << " ms rounded up to whole periods of " << period << ")";
-  return text.str();
+    text += " (" + Milliseconds(wanted) + " rounded up to whole periods of " + std::to_string(period) + ")";
+  return text;
 }
 
 // The server's period, said again whenever it changes, with the display's timing in it.
@@ -73,17 +71,17 @@ private:
   int m_period;
 };
 
-// Warns of the ports named that are not there, or that could not be connected.
+// Warns of the ports named that are not there, or that could not be connected, and why.
 void WarnUnconnected(const CJackClient& client, const std::vector<std::size_t>& missing,
-                     const std::vector<std::size_t>& failed, const SHostOptions& options, std::ostream& err)
+                     const std::vector<CJackClient::SRefusal>& refused, const SHostOptions& options, std::ostream& err)
 {
   const std::vector<std::string> names = client.GetInputNames();
   for (const std::size_t n : missing)
     err << "wavelorn-host: warning: there is no JACK port " << Quote(options.connect[n]) << "; "
         << Quote(names[n]) << " is left unconnected\n";
-  for (const std::size_t n : failed)
-    err << "wavelorn-host: warning: the JACK server did not connect " << Quote(options.connect[n]) << " to "
-        << Quote(names[n]) << "\n";
+  for (const CJackClient::SRefusal& refusal : refused)
+    err << "wavelorn-host: warning: " << Quote(options.connect[refusal.input]) << " " << refusal.reason << "; "
+        << Quote(names[refusal.input]) << " is left unconnected\n";
   const std::size_t inputs = names.size();
   if (options.connect.size() > inputs)
     err << "wavelorn-host: warning: " << options.connect.size() << " ports named with --connect for "
@@ -109,6 +107,19 @@ void PrintClient(const CJackClient& client, double perSecond, int rate, const SH
   out.flush();
 }
 
+// How long a request that failed as the client started waits for word that the server went away:
+// the library hears of it from the server's socket as it closes.
+constexpr int kGonePatienceMs = 500;
+
+SLiveEnd ServerGone(const CJackClient& client, bool starting = false)
+{
+  const std::string reason = client.GetGoneReason();
+  return {kExitServerGone,
+          std::string("the JACK server went away") + (starting ? " as the client started" : "") +
+              (reason.empty() ? std::string() : " (" + reason + ")"),
+          true};
+}
+
 // The client started: the instance runs in the server's periods, the inputs connected as asked.
 bool StartClient(CJackClient& client, double perSecond, int rate, const SHostOptions& options, std::ostream& out,
                  std::ostream& err, SLiveEnd& end)
@@ -116,23 +127,16 @@ bool StartClient(CJackClient& client, double perSecond, int rate, const SHostOpt
   std::string error;
   if (!client.Activate(error))
   {
-    end = {kExitNoServer, error, false};
+    end = client.AwaitServerGone(kGonePatienceMs) ? ServerGone(client, true) : SLiveEnd{kExitNoServer, error, false};
     return false;
   }
   std::vector<std::size_t> missing;
-  std::vector<std::size_t> failed;
-  client.Connect(options.connect, missing, failed);
-  WarnUnconnected(client, missing, failed, options, err);
+  std::vector<CJackClient::SRefusal> refused;
+  client.Connect(options.connect, missing, refused);
+  WarnUnconnected(client, missing, refused, options, err);
   if (!options.quiet)
     PrintClient(client, perSecond, rate, options, out);
   return true;
-}
-
-SLiveEnd ServerGone(const CJackClient& client)
-{
-  const std::string reason = client.GetGoneReason();
-  return {kExitServerGone, "the JACK server went away" + (reason.empty() ? std::string() : " (" + reason + ")"),
-          true};
 }
 
 // The server's thread plays; the window's loop only asks whether the server is still there.
@@ -226,7 +230,7 @@ SLiveEnd RunJackClient(CJackClient& client, CHostInstance& instance, CCurveDump&
 {
   std::string error;
   if (!client.Register(instance, error))
-    return {kExitNoServer, error, false};
+    return client.AwaitServerGone(kGonePatienceMs) ? ServerGone(client, true) : SLiveEnd{kExitNoServer, error, false};
   const double published = instance.GetProcess().GetDisplayPeriodsPerSecond();
   const double perSecond = published > 0.0 && std::isfinite(published) ? published : kDefaultPeriodsPerSecond;
   const int rate = client.GetSampleRate();
