@@ -15,6 +15,7 @@
 #include <lv2/midi/midi.h>
 #include <lv2/state/state.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -44,6 +45,12 @@ std::string MappedState()
 
 // A stereo instance with its control ports at their defaults, its MIDI port on a sequence of the
 // test's, and a state chunk going in and out through the state interface.
+// The first frame where two runs of samples differ; their shorter length when none does.
+std::size_t FirstDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+  return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+}
+
 class CInstance
 {
 public:
@@ -200,8 +207,8 @@ TEST_F(Lv2HostContractTest, CrossedInPlaceBuffersGiveEachOutputItsOwnInput)
     std::vector<float> a = left;  // the left input, written as the right output
     std::vector<float> b = right; // the right input, written as the left output
     plugin.Run({a.data(), b.data()}, {b.data(), a.data()}, frames);
-    EXPECT_EQ(b, left);
-    EXPECT_EQ(a, right);
+    EXPECT_TRUE(b == left) << "the left output differs from its input from frame " << FirstDifference(b, left);
+    EXPECT_TRUE(a == right) << "the right output differs from its input from frame " << FirstDifference(a, right);
   }
   EXPECT_EQ(m_features.Log(), "");
 }
