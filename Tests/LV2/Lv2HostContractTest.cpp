@@ -1,0 +1,309 @@
+// What an LV2 host may do that the plug-in can get wrong: buffers shared crosswise between the
+// channels, a port moved just before a state restore, MIDI in a run longer than the host's largest
+// block, and controllers after a block that filled the instance's MIDI queue.
+
+#include "Lv2Host.h"
+
+#include "HostInstance.h"
+#include "Lv2Instance.h"
+
+#include "Host/StateChunk.h"
+
+#include <gtest/gtest.h>
+
+#include <lv2/atom/forge.h>
+#include <lv2/midi/midi.h>
+#include <lv2/state/state.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using WavelornHost::CHostInstance;
+using ZentuTest::CLv2Features;
+using ZentuTest::CLv2World;
+using ZentuTest::Lv2InstancePtr;
+
+constexpr const char* kStereo = "urn:ostrel:wavelorn#stereo";
+constexpr int kLargestBlock = 4096;
+
+// Controller 7 of channel 1 moves Delay over its whole range (0 to 300 ms).
+std::string MappedState()
+{
+  return ZentuTest::StateChunk(
+      "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
+      "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
+      "<setting4><channel>1</channel><version>1</version><number>7</number><enabled>1</enabled>"
+      "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>");
+}
+
+// A stereo instance with its control ports at their defaults, its MIDI port on a sequence of the
+// test's, and a state chunk going in and out through the state interface.
+// The first frame where two runs of samples differ; their shorter length when none does.
+std::size_t FirstDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+  return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+}
+
+class CInstance
+{
+public:
+  CInstance(const CLv2World& world, CLv2Features& features) : m_features(features), m_plugin(world.Plugin(kStereo))
+  {
+    if (m_plugin == nullptr)
+      return;
+    m_instance.reset(lilv_plugin_instantiate(m_plugin, 44100, features.Get()));
+    if (m_instance == nullptr)
+      return;
+    const std::uint32_t ports = lilv_plugin_get_num_ports(m_plugin);
+    m_values.assign(ports, 0.0f);
+    lilv_plugin_get_port_ranges_float(m_plugin, nullptr, nullptr, m_values.data());
+    for (std::uint32_t p = 0; p < ports; ++p)
+    {
+      const LilvPort* port = lilv_plugin_get_port_by_index(m_plugin, p);
+      m_symbols[lilv_node_as_string(lilv_port_get_symbol(m_plugin, port))] = p;
+    }
+    for (std::uint32_t p = 0; p < static_cast<std::uint32_t>(Handle().GetLayout().controls); ++p)
+      lilv_instance_connect_port(m_instance.get(), p, &m_values[p]);
+    m_sequence.assign(2, 0);
+    Forge({});
+    lilv_instance_connect_port(m_instance.get(), static_cast<std::uint32_t>(Handle().GetLayout().Midi()),
+                               m_sequence.data());
+    m_state = static_cast<const LV2_State_Interface*>(
+        lilv_instance_get_extension_data(m_instance.get(), LV2_STATE__interface));
+    lilv_instance_activate(m_instance.get());
+  }
+  ~CInstance()
+  {
+    if (m_instance != nullptr)
+      lilv_instance_deactivate(m_instance.get());
+  }
+
+  bool IsMade() const { return m_instance != nullptr && m_state != nullptr; }
+  WavelornLV2::CLv2Instance& Handle() const
+  {
+    return *static_cast<WavelornLV2::CLv2Instance*>(lilv_instance_get_handle(m_instance.get()));
+  }
+  CHostInstance& Host() const { return Handle().GetHost(); }
+  void Set(const char* symbol, float value) { m_values[m_symbols.at(symbol)] = value; }
+
+  // One run over the channels' buffers, the outputs at out (the inputs' own memory, or another's).
+  void Run(const std::vector<float*>& in, const std::vector<float*>& out, std::uint32_t frames)
+  {
+    const WavelornLV2::SPortLayout& layout = Handle().GetLayout();
+    for (int c = 0; c < layout.inputs; ++c)
+    {
+      lilv_instance_connect_port(m_instance.get(), static_cast<std::uint32_t>(layout.AudioIn(c)), in[c]);
+      lilv_instance_connect_port(m_instance.get(), static_cast<std::uint32_t>(layout.AudioOut(c)), out[c]);
+    }
+    lilv_instance_run(m_instance.get(), frames);
+  }
+  // A run of silence apart from its output.
+  void RunSilence(std::uint32_t frames)
+  {
+    std::vector<std::vector<float>> in(2, std::vector<float>(frames, 0.0f));
+    std::vector<std::vector<float>> out = in;
+    Run({in[0].data(), in[1].data()}, {out[0].data(), out[1].data()}, frames);
+  }
+
+  // The MIDI port's events for the next runs: controller 7 of channel 1 at each frame, the
+  // value beside it.
+  void Forge(const std::vector<std::pair<std::int64_t, std::uint8_t>>& controllers)
+  {
+    m_sequence.assign(controllers.size() * 3 + 8, 0);
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init(&forge, m_features.GetMap());
+    lv2_atom_forge_set_buffer(&forge, reinterpret_cast<std::uint8_t*>(m_sequence.data()), m_sequence.size() * 8);
+    LV2_Atom_Forge_Frame frame;
+    lv2_atom_forge_sequence_head(&forge, &frame, 0);
+    const LV2_URID midi = m_features.Map(LV2_MIDI__MidiEvent);
+    for (const auto& [at, value] : controllers)
+    {
+      const std::uint8_t message[3] = {0xB0, 7, value};
+      lv2_atom_forge_frame_time(&forge, at);
+      lv2_atom_forge_atom(&forge, 3, midi);
+      lv2_atom_forge_write(&forge, message, 3);
+    }
+    lv2_atom_forge_pop(&forge, &frame);
+    if (m_instance != nullptr)
+      lilv_instance_connect_port(m_instance.get(), static_cast<std::uint32_t>(Handle().GetLayout().Midi()),
+                                 m_sequence.data());
+  }
+
+  std::string Save()
+  {
+    m_saved.clear();
+    const LV2_State_Store_Function store = [](LV2_State_Handle handle, std::uint32_t, const void* value,
+                                              std::size_t size, std::uint32_t, std::uint32_t) {
+      static_cast<std::string*>(handle)->assign(static_cast<const char*>(value), size);
+      return LV2_STATE_SUCCESS;
+    };
+    EXPECT_EQ(m_state->save(lilv_instance_get_handle(m_instance.get()), store, &m_saved, 0, m_features.Get()),
+              LV2_STATE_SUCCESS);
+    return m_saved;
+  }
+  LV2_State_Status Restore(const std::string& chunk)
+  {
+    m_restored = chunk;
+    const LV2_State_Retrieve_Function retrieve = [](LV2_State_Handle handle, std::uint32_t, std::size_t* size,
+                                                    std::uint32_t* type, std::uint32_t* flags) -> const void* {
+      auto* self = static_cast<CInstance*>(handle);
+      *size = self->m_restored.size();
+      *type = self->m_features.Map(LV2_ATOM__Chunk);
+      *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+      return self->m_restored.data();
+    };
+    return m_state->restore(lilv_instance_get_handle(m_instance.get()), retrieve, this, 0, m_features.Get());
+  }
+
+private:
+  CLv2Features& m_features;
+  const LilvPlugin* m_plugin;
+  Lv2InstancePtr m_instance;
+  const LV2_State_Interface* m_state = nullptr;
+  std::vector<float> m_values;
+  std::map<std::string, std::uint32_t> m_symbols;
+  std::vector<std::uint64_t> m_sequence;
+  std::string m_saved;
+  std::string m_restored;
+};
+
+class Lv2HostContractTest : public ::testing::Test
+{
+protected:
+  std::int32_t Parsed(CHostInstance& host, const char* name, const char* text)
+  {
+    std::int32_t value = 0;
+    EXPECT_TRUE(host.ParseValue(host.FindControl(name), text, value)) << name << " " << text;
+    return value;
+  }
+
+  CLv2World m_world;
+  CLv2Features m_features{kLargestBlock};
+};
+
+// The host gives the left input the right output's memory and the right input the left output's:
+// each output is its own input, as in any other layout, in runs up to and past the largest block.
+TEST_F(Lv2HostContractTest, CrossedInPlaceBuffersGiveEachOutputItsOwnInput)
+{
+  for (const std::uint32_t frames : {1u, 512u, static_cast<std::uint32_t>(kLargestBlock), 6000u, 9000u})
+  {
+    SCOPED_TRACE(frames);
+    CInstance plugin(m_world, m_features);
+    ASSERT_TRUE(plugin.IsMade()) << m_features.Log();
+    std::vector<float> left(frames);
+    std::vector<float> right(frames);
+    for (std::uint32_t n = 0; n < frames; ++n)
+    {
+      left[n] = static_cast<float>(0.5 * std::sin(0.01 * n));
+      right[n] = static_cast<float>(-0.25 + 0.0001 * n);
+    }
+    std::vector<float> a = left;  // the left input, written as the right output
+    std::vector<float> b = right; // the right input, written as the left output
+    plugin.Run({a.data(), b.data()}, {b.data(), a.data()}, frames);
+    EXPECT_TRUE(b == left) << "the left output differs from its input from frame " << FirstDifference(b, left);
+    EXPECT_TRUE(a == right) << "the right output differs from its input from frame " << FirstDifference(a, right);
+  }
+  EXPECT_EQ(m_features.Log(), "");
+}
+
+// A host that moves a port and then restores a state before the next run: the restored value
+// stands at that run, until the host moves the port again.
+TEST_F(Lv2HostContractTest, APortMovedBeforeARestoreLeavesTheRestoredValue)
+{
+  CInstance source(m_world, m_features);
+  CInstance target(m_world, m_features);
+  ASSERT_TRUE(source.IsMade() && target.IsMade()) << m_features.Log();
+  source.Set("delay", 77.5f);
+  source.RunSilence(256);
+  const std::string saved = source.Save();
+  ASSERT_FALSE(saved.empty());
+
+  CHostInstance& host = target.Host();
+  const std::int32_t delay = host.FindControl("Delay");
+  target.RunSilence(256);
+  target.Set("delay", 50.0f);
+  ASSERT_EQ(target.Restore(saved), LV2_STATE_SUCCESS) << m_features.Log();
+  target.RunSilence(256);
+  EXPECT_EQ(host.GetControlValue(delay), Parsed(host, "Delay", "77.5"));
+  target.Set("delay", 20.0f);
+  target.RunSilence(256);
+  EXPECT_EQ(host.GetControlValue(delay), Parsed(host, "Delay", "20"));
+}
+
+// A run in place longer than the host's largest block goes in pieces: a controller on a piece's
+// first frame, its last, or the frame past the run is queued once, in the piece it falls in.
+TEST_F(Lv2HostContractTest, ControllersOnAPiecesBoundaryAreQueuedOnceInTheirPiece)
+{
+  struct SCase
+  {
+    std::int64_t frame;
+    std::int64_t piece; // the frame the piece the controller falls in starts at; -1 for none
+  };
+  const std::uint32_t frames = 2 * kLargestBlock + 100;
+  const SCase cases[] = {
+      {0, 0}, {kLargestBlock - 1, 0}, {kLargestBlock, kLargestBlock}, {kLargestBlock + 1, kLargestBlock},
+      {2 * kLargestBlock, 2 * kLargestBlock}, {frames - 1, 2 * kLargestBlock}, {frames, -1},
+  };
+  for (const SCase& test : cases)
+  {
+    SCOPED_TRACE(test.frame);
+    CInstance plugin(m_world, m_features);
+    ASSERT_TRUE(plugin.IsMade()) << m_features.Log();
+    ASSERT_EQ(plugin.Restore(MappedState()), LV2_STATE_SUCCESS) << m_features.Log();
+    CHostInstance& host = plugin.Host();
+    std::vector<std::int64_t> heardAt;
+    plugin.Handle().SetEditorListener(
+        [&heardAt, &host](std::int32_t, std::int32_t) { heardAt.push_back(host.GetRenderedFrames()); });
+    plugin.Forge({{test.frame, 127}});
+    std::vector<float> left(frames, 0.25f);
+    std::vector<float> right(frames, -0.25f);
+    plugin.Run({left.data(), right.data()}, {left.data(), right.data()}, frames);
+    plugin.Handle().SetEditorListener(nullptr);
+    EXPECT_EQ(host.GetQueuedMIDI(), test.piece >= 0 ? 1 : 0);
+    EXPECT_EQ(heardAt, test.piece >= 0 ? std::vector<std::int64_t>{test.piece} : std::vector<std::int64_t>{});
+    EXPECT_EQ(host.GetControlValue(host.FindControl("Delay")),
+              Parsed(host, "Delay", test.piece >= 0 ? "300" : "0"));
+  }
+}
+
+// A block whose controllers overflowed the instance's queue: the next block takes what waited and
+// then its own controllers, in order, so that its last one is the value that stands.
+TEST_F(Lv2HostContractTest, AfterAnOverflowTheNextBlocksControllersAreQueuedInIt)
+{
+  CInstance plugin(m_world, m_features);
+  ASSERT_TRUE(plugin.IsMade()) << m_features.Log();
+  ASSERT_EQ(plugin.Restore(MappedState()), LV2_STATE_SUCCESS) << m_features.Log();
+  CHostInstance& host = plugin.Host();
+  constexpr int kFlood = 1500;
+  std::vector<std::pair<std::int64_t, std::uint8_t>> flood;
+  for (int m = 0; m < kFlood; ++m)
+    flood.emplace_back(m % 512, static_cast<std::uint8_t>(m % 100));
+  plugin.Forge(flood);
+  plugin.RunSilence(512);
+  const std::int64_t first = host.GetQueuedMIDI();
+  ASSERT_LT(first, kFlood) << "the queue took the whole flood: it shows no overflow";
+  plugin.Forge({{0, 10}, {100, 127}, {200, 64}});
+  plugin.RunSilence(512);
+  EXPECT_EQ(host.GetQueuedMIDI(), kFlood + 3);
+  // The value controller value 64 gives, as an instance that had only it shows.
+  CInstance reference(m_world, m_features);
+  ASSERT_TRUE(reference.IsMade());
+  ASSERT_EQ(reference.Restore(MappedState()), LV2_STATE_SUCCESS);
+  reference.Forge({{0, 64}});
+  reference.RunSilence(512);
+  const std::int32_t delay = host.FindControl("Delay");
+  EXPECT_EQ(host.GetControlValue(delay), reference.Host().GetControlValue(delay));
+  EXPECT_NE(host.GetControlValue(delay), Parsed(host, "Delay", "0"));
+  plugin.Forge({});
+  plugin.RunSilence(512);
+  EXPECT_EQ(host.GetQueuedMIDI(), kFlood + 3);
+}
+
+} // namespace
