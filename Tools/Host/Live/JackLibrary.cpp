@@ -24,9 +24,12 @@ namespace {
   X(jack_midi_get_event_count)                                                                                         \
   X(jack_on_info_shutdown)                                                                                             \
   X(jack_port_by_name)                                                                                                 \
+  X(jack_port_flags)                                                                                                   \
   X(jack_port_get_buffer)                                                                                              \
+  X(jack_port_is_mine)                                                                                                 \
   X(jack_port_name)                                                                                                    \
   X(jack_port_register)                                                                                                \
+  X(jack_port_type)                                                                                                    \
   X(jack_set_buffer_size_callback)                                                                                     \
   X(jack_set_error_function)                                                                                           \
   X(jack_set_info_function)                                                                                            \
@@ -207,6 +210,21 @@ void* jack_port_get_buffer(jack_port_t* port, jack_nframes_t frames)
 const char* jack_port_name(const jack_port_t* port)
 {
   return Jack().jack_port_name(port);
+}
+
+int jack_port_flags(const jack_port_t* port)
+{
+  return Jack().jack_port_flags(port);
+}
+
+const char* jack_port_type(const jack_port_t* port)
+{
+  return Jack().jack_port_type(port);
+}
+
+int jack_port_is_mine(const jack_client_t* client, const jack_port_t* port)
+{
+  return Jack().jack_port_is_mine(client, port);
 }
 
 jack_port_t* jack_port_register(jack_client_t* client, const char* name, const char* type, unsigned long flags,
