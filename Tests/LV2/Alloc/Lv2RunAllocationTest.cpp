@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,8 @@ TEST(Lv2RunAllocationTest, RunAllocatesNothingFromItsFirstCall)
       {"no block length", {nullptr, 0}, {8192, 20000, 64, 7, 8191}},
   };
   ZentuTest::CLv2World world;
+  const std::unique_ptr<LilvNode, void (*)(LilvNode*)> hardRT(lilv_new_uri(world.Get(), LV2_CORE__hardRTCapable),
+                                                                lilv_node_free);
   for (const auto& host : hosts)
   {
     for (const char* uri : {"urn:ostrel:wavelorn#stereo", "urn:ostrel:wavelorn#mono"})
@@ -208,6 +211,9 @@ TEST(Lv2RunAllocationTest, RunAllocatesNothingFromItsFirstCall)
       SCOPED_TRACE(std::string(host.name) + ", " + uri);
       const LilvPlugin* plugin = world.Plugin(uri);
       ASSERT_NE(plugin, nullptr);
+      LilvNodes* optional = lilv_plugin_get_optional_features(plugin);
+      EXPECT_TRUE(lilv_nodes_contains(optional, hardRT.get())) << "not declared hard real-time capable";
+      lilv_nodes_free(optional);
       ZentuTest::CLv2Features features;
       const CHostFeatures hostFeatures(features, host.options);
       const std::uint32_t longest = *std::max_element(host.blocks.begin(), host.blocks.end());
