@@ -9,6 +9,7 @@
 #include "ControlPorts.h"
 #include "HostInstance.h"
 #include "HostLog.h"
+#include "InlineDisplay.h"
 #include "SharedModule.h"
 
 #include <lv2/atom/atom.h>
@@ -62,6 +63,7 @@ public:
   LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
   const SPortLayout& GetLayout() const { return m_layout; }
+  CInlineDisplay& GetInlineDisplay() { return m_display; }
 
 private:
   // The most frames rendered at once when an output shares its memory with an input.
@@ -120,6 +122,8 @@ private:
   std::vector<float*> m_blockOut;
   std::vector<std::vector<float>> m_copies;
   int m_copyFrames = 0;
+
+  CInlineDisplay m_display;
 
   std::atomic<SListener*> m_listener{nullptr};
   std::atomic<int> m_calling{0};

@@ -1,5 +1,6 @@
 #include "PluginDescription.h"
 
+#include "InlineDisplay.h"
 #include "PluginUris.h"
 
 #include <charconv>
@@ -116,7 +117,9 @@ void WritePlugin(std::ostream& out, const SBundleDescription& bundle, const SPlu
       << "  lv2:minorVersion " << bundle.minorVersion << " ;\n"
       << "  lv2:microVersion " << bundle.microVersion << " ;\n"
       << "  lv2:optionalFeature urid:map, log:log, opts:options ;\n"
-      << "  lv2:extensionData state:interface ;\n";
+      << "  lv2:extensionData state:interface ;\n"
+      << "  lv2:optionalFeature <" << kQueueDrawUri << "> ;\n"
+      << "  lv2:extensionData <" << kInlineDisplayInterfaceUri << "> ;\n";
   if (bundle.hasUi)
     out << "  ui:ui <" << kUiUri << "> ;\n";
   out << "  lv2:port\n";
