@@ -168,6 +168,9 @@ std::string PluginsTurtle(const SBundleDescription& bundle)
   out << "\n<" << kMakerUri << ">\n"
       << "  a foaf:Organization ;\n"
       << "  foaf:name " << Literal(bundle.maker) << " .\n";
+  // The inline display's names, with their kinds: no vocabulary a validator reads holds them.
+  out << "\n<" << kInlineDisplayInterfaceUri << "> a lv2:ExtensionData .\n"
+      << "<" << kQueueDrawUri << "> a lv2:Feature .\n";
   for (const SPluginDescription& plugin : bundle.plugins)
     WritePlugin(out, bundle, plugin);
   return out.str();
