@@ -9,6 +9,7 @@
 #include "ControlPorts.h"
 #include "HostInstance.h"
 #include "HostLog.h"
+#include "InlineDisplay.h"
 #include "SharedModule.h"
 
 #include <lv2/atom/atom.h>
@@ -62,6 +63,7 @@ public:
   LV2_State_Status Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
   const SPortLayout& GetLayout() const { return m_layout; }
+  CInlineDisplay& GetInlineDisplay() { return m_display; }
 
 private:
   // The largest block readied for when the host's options tell none.
@@ -121,6 +123,8 @@ private:
   std::vector<std::vector<float>> m_copies;
   // The frames of one piece of a block: what the instance was readied for.
   int m_copyFrames = 0;
+
+  CInlineDisplay m_display;
 
   std::atomic<SListener*> m_listener{nullptr};
   std::atomic<int> m_calling{0};

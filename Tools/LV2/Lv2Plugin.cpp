@@ -78,9 +78,25 @@ LV2_State_Status Restore(LV2_Handle handle, LV2_State_Retrieve_Function retrieve
   }
 }
 
+WavelornLV2::SInlineDisplaySurface* RenderInline(LV2_Handle handle, std::uint32_t width, std::uint32_t height)
+{
+  try
+  {
+    return Of(handle)->GetInlineDisplay().Render(width, height);
+  }
+  catch (...)
+  {
+    std::fprintf(stderr, "wavelorn.lv2: not enough memory for an inline display of %ux%u\n", width, height);
+    return nullptr;
+  }
+}
+
 const void* ExtensionData(const char* uri)
 {
   static const LV2_State_Interface state{Save, Restore};
+  static const WavelornLV2::SInlineDisplayInterface inlineDisplay{RenderInline};
+  if (std::strcmp(uri, WavelornLV2::kInlineDisplayInterfaceUri) == 0)
+    return &inlineDisplay;
   return std::strcmp(uri, LV2_STATE__interface) == 0 ? &state : nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "PluginDescription.h"
 
+#include "InlineDisplay.h"
 #include "PluginUris.h"
 
 #include <charconv>
@@ -118,7 +119,9 @@ void WritePlugin(std::ostream& out, const SBundleDescription& bundle, const SPlu
       << "  lv2:microVersion " << bundle.microVersion << " ;\n"
       << "  lv2:optionalFeature urid:map, log:log, opts:options ;\n"
       << "  lv2:optionalFeature lv2:hardRTCapable ;\n"
-      << "  lv2:extensionData state:interface ;\n";
+      << "  lv2:extensionData state:interface ;\n"
+      << "  lv2:optionalFeature <" << kQueueDrawUri << "> ;\n"
+      << "  lv2:extensionData <" << kInlineDisplayInterfaceUri << "> ;\n";
   if (bundle.hasUi)
     out << "  ui:ui <" << kUiUri << "> ;\n";
   out << "  lv2:port\n";
@@ -176,6 +179,9 @@ std::string PluginsTurtle(const SBundleDescription& bundle)
       << "  doap:name " << Literal(bundle.product) << " ;\n"
       << "  foaf:maker <" << kMakerUri << "> ;\n"
       << "  doap:maintainer <" << kMaintainerUri << "> .\n";
+  // The inline display's names, with their kinds: no vocabulary a validator reads holds them.
+  out << "\n<" << kInlineDisplayInterfaceUri << "> a lv2:ExtensionData .\n"
+      << "<" << kQueueDrawUri << "> a lv2:Feature .\n";
   for (const SPluginDescription& plugin : bundle.plugins)
     WritePlugin(out, bundle, plugin);
   return out.str();

@@ -30,6 +30,18 @@ protected:
   ~IControlHost() = default;
 };
 
+// The samples of a display curve within an interval of its argument: the first, the lowest, the
+// highest and the last that are numbers (all four NaN when none is), and how many lie inside
+// (none: the four are the straight line between its neighbours, read at the interval's middle).
+struct SDisplayRange
+{
+  float first;
+  float low;
+  float high;
+  float last;
+  std::int32_t count;
+};
+
 class CEffectProcessRTAS;
 class CEffectProcessMIDI;
 
@@ -108,6 +120,20 @@ public:
   // Display periods a second in use: the plug-in's default, or the rate its global settings set;
   // 0 without display data.
   virtual double GetDisplayPeriodsPerSecond() { return 0.0; }
+  // The same curves for a reader beside the blocks (an inline display drawn on a host's thread
+  // while blocks run); any thread, no wait, no allocation. Once a reader is added, the curves
+  // are published at each display period from the next on, and the count of publications moves
+  // whenever one was. Positions place a curve in its axes: 0 at an axis's minimum, 1 at its
+  // maximum.
+  virtual void AddDisplayReader() {}
+  virtual std::uint64_t GetDisplayPublicationCount() const { return 0; }
+  // The curve's value positions at points evenly spaced argument positions from 0 to 1; false
+  // for an unknown curve or fewer than 2 points.
+  virtual bool ReadDisplayCurve(std::int32_t, std::int32_t, float*) const { return false; }
+  // Of a curve read from stored samples, the samples of each interval of argument positions
+  // edges[i] to edges[i + 1] (count + 1 edges), as value positions: a display's columns, every
+  // peak in them. False, nothing written, for an unknown curve or one without samples.
+  virtual bool ReadDisplayRanges(std::int32_t, const float*, std::int32_t, SDisplayRange*) const { return false; }
 
   // Operations for the host.
   // The faces a process was built with; null for a face it lacks.

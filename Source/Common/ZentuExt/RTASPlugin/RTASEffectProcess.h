@@ -79,6 +79,11 @@ public:
   void GetDisplayCurveName(std::int32_t index, char* buffer, std::int32_t length) const override;
   bool SampleDisplayCurve(std::int32_t index, std::int32_t points, float* x, float* y) const override;
   double GetDisplayPeriodsPerSecond() override { return m_internals.GetOutputDataSync().GetRefreshRate(); }
+  void AddDisplayReader() override;
+  std::uint64_t GetDisplayPublicationCount() const override;
+  bool ReadDisplayCurve(std::int32_t index, std::int32_t points, float* y) const override;
+  bool ReadDisplayRanges(std::int32_t index, const float* edges, std::int32_t count,
+                         SDisplayRange* ranges) const override;
 
   // Notes told while the instance was made, passed to the host's message channel by Initialize.
   void KeepNotes(std::vector<std::string> notes) { m_notes = std::move(notes); }

@@ -1,12 +1,16 @@
 // The display probe: the curves the instance published for its editor at the last display
 // period, as the host samples them. Called on the host's thread between blocks; the published
-// objects hand each reader its own copy.
+// objects hand each reader its own copy. A reader beside the blocks (an inline display) reads
+// the published value in place instead, pinned while it reads, and registers itself without
+// publishing anything from its own thread.
 
 #include "ZentuExt/RTASPlugin/RTASEffectProcess.h"
 
 #include "Platform/RTAS/HookGuard.h"
 #include "Zentu/Math/Function.h"
+#include "Zentu/Math/SampledFunction.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace ZentuExt {
@@ -21,6 +25,34 @@ const CCurveOutput* CurveOutput(const Zentu::Audio::Plugin::CCurveOutputs& outpu
 {
   return index >= 0 && index < outputs.GetCount() ? outputs.Get(index) : nullptr;
 }
+
+Zentu::Audio::Plugin::CCurveOutputs::Element* CurveElement(Zentu::Audio::Plugin::CCurveOutputs& outputs,
+                                                           std::int32_t index)
+{
+  return index >= 0 && index < outputs.GetCount() ? &outputs.GetElement(index) : nullptr;
+}
+
+// A curve's axes as positions: 0 at an axis's minimum, 1 at its maximum.
+class CAxes
+{
+public:
+  explicit CAxes(const Zentu::DataModel::Objects::IConstCurveInfo& info)
+    : m_xMin(info.GetXInfo().GetMin()),
+      m_xSpan(info.GetXInfo().GetMax() - m_xMin),
+      m_yMin(info.GetYInfo().GetMin()),
+      m_ySpan(info.GetYInfo().GetMax() - m_yMin)
+  {
+  }
+
+  float Argument(float position) const { return m_xMin + m_xSpan * position; }
+  float Position(float value) const { return (value - m_yMin) / m_ySpan; }
+
+private:
+  float m_xMin;
+  float m_xSpan;
+  float m_yMin;
+  float m_ySpan;
+};
 
 } // namespace
 
@@ -72,6 +104,72 @@ bool CRTASEffectProcess::SampleCurve(std::int32_t index, std::int32_t points, fl
     y[k] = curve->Evaluate(x[k]);
   }
   return true;
+}
+
+void CRTASEffectProcess::AddDisplayReader()
+{
+  m_internals.GetCurveOutputs().AddReaders();
+}
+
+std::uint64_t CRTASEffectProcess::GetDisplayPublicationCount() const
+{
+  auto& outputs = const_cast<CRTASEffectProcess*>(this)->m_internals.GetCurveOutputs();
+  std::uint64_t count = 0;
+  for (int i = 0; i < outputs.GetCount(); ++i)
+    count += outputs.GetElement(i).GetSerial();
+  return count;
+}
+
+bool CRTASEffectProcess::ReadDisplayCurve(std::int32_t index, std::int32_t points, float* y) const
+{
+  auto* output = CurveElement(const_cast<CRTASEffectProcess*>(this)->m_internals.GetCurveOutputs(), index);
+  if (output == nullptr || points < 2 || y == nullptr)
+    return false;
+  const CAxes axes(output->GetInfo());
+  return CallHook(false, [&] {
+    return output->ReadValue(false, [&](const Zentu::Math::IFunction& curve) {
+      for (std::int32_t k = 0; k < points; ++k)
+        y[k] = axes.Position(curve.Evaluate(axes.Argument(static_cast<float>(k) / static_cast<float>(points - 1))));
+      return true;
+    });
+  });
+}
+
+bool CRTASEffectProcess::ReadDisplayRanges(std::int32_t index, const float* edges, std::int32_t count,
+                                           SDisplayRange* ranges) const
+{
+  auto* output = CurveElement(const_cast<CRTASEffectProcess*>(this)->m_internals.GetCurveOutputs(), index);
+  if (output == nullptr || edges == nullptr || ranges == nullptr || count < 0)
+    return false;
+  const CAxes axes(output->GetInfo());
+  return CallHook(false, [&] {
+    return output->ReadValue(false, [&](const Zentu::Math::IFunction& curve) {
+      const auto* samples = dynamic_cast<const Zentu::Math::ISampledFunction*>(&curve);
+      if (samples == nullptr)
+        return false;
+      // A display's columns at a time, on the stack.
+      constexpr std::int32_t kChunk = 512;
+      float arguments[kChunk + 1];
+      Zentu::Math::SSampleRange found[kChunk];
+      for (std::int32_t done = 0; done < count; done += kChunk)
+      {
+        const std::int32_t n = std::min(kChunk, count - done);
+        for (std::int32_t i = 0; i <= n; ++i)
+          arguments[i] = axes.Argument(edges[done + i]);
+        samples->GetSampleRanges(arguments, n, found);
+        for (std::int32_t i = 0; i < n; ++i)
+        {
+          float low = axes.Position(found[i].low);
+          float high = axes.Position(found[i].high);
+          if (high < low)
+            std::swap(low, high);
+          ranges[done + i] =
+              SDisplayRange{axes.Position(found[i].first), low, high, axes.Position(found[i].last), found[i].count};
+        }
+      }
+      return true;
+    });
+  });
 }
 
 } // namespace RTASPlugin

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace Zentu::Audio::Plugin {
@@ -204,6 +205,23 @@ public:
     CopyType* copy = Storage::CreateCopy(m_slots[slot].held);
     m_slots[slot].pins.fetch_sub(1);
     return copy;
+  }
+
+  // Reader side: read(value) with the current value in place, pinned so that no publication
+  // writes it meanwhile (any thread, no copy). Answers what read answers; failed when no value
+  // is held.
+  template <class TResult, class TRead>
+  TResult ReadValue(TResult failed, TRead&& read) const
+  {
+    struct SUnpin
+    {
+      std::atomic<int>& pins;
+      ~SUnpin() { pins.fetch_sub(1); }
+    };
+    const int slot = PinCurrent();
+    const SUnpin unpin{m_slots[slot].pins};
+    const auto& held = m_slots[slot].held;
+    return held != nullptr ? std::forward<TRead>(read)(*held) : failed;
   }
 
   // Publishes from a thread other than the audio thread, then notifies on it.

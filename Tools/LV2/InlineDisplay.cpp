@@ -1,0 +1,81 @@
+#include "InlineDisplay.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace WavelornLV2 {
+
+namespace {
+
+constexpr std::int32_t kNameLength = 256;
+
+bool Begins(const char* name, const char* prefix)
+{
+  return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
+
+} // namespace
+
+CInlineDisplay::CInlineDisplay(const LV2_Feature* const* features)
+{
+  for (const LV2_Feature* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
+    if (std::strcmp((*feature)->URI, kQueueDrawUri) == 0)
+    {
+      const auto* queueDraw = static_cast<const SInlineDisplayFeature*>((*feature)->data);
+      m_queueDraw = queueDraw != nullptr && queueDraw->queue_draw != nullptr ? queueDraw : nullptr;
+    }
+}
+
+void CInlineDisplay::Attach(CEffectProcess& process)
+{
+  m_process = &process;
+  // Channel k shows the k-th waveform and the k-th histogram ("Waveform (L)", "Histogram (L)").
+  std::int32_t histograms = 0;
+  for (std::int32_t curve = 0; curve < process.GetDisplayCurveCount(); ++curve)
+  {
+    char name[kNameLength] = {};
+    process.GetDisplayCurveName(curve, name, kNameLength);
+    if (Begins(name, "Waveform"))
+      m_channels.push_back(CInlinePicture::SChannel{curve, -1});
+    else if (Begins(name, "Histogram") && histograms < static_cast<std::int32_t>(m_channels.size()))
+      m_channels[static_cast<std::size_t>(histograms++)].histogram = curve;
+  }
+  m_asked = process.GetDisplayPublicationCount();
+  if (m_queueDraw != nullptr)
+  {
+    process.AddDisplayReader();
+    m_reading = true;
+  }
+}
+
+void CInlineDisplay::AfterBlock()
+{
+  if (m_queueDraw == nullptr || m_process == nullptr)
+    return;
+  const std::uint64_t published = m_process->GetDisplayPublicationCount();
+  if (published == m_asked)
+    return;
+  m_asked = published;
+  m_queueDraw->queue_draw(m_queueDraw->handle);
+}
+
+SInlineDisplaySurface* CInlineDisplay::Render(std::uint32_t width, std::uint32_t height)
+{
+  if (m_process == nullptr)
+    return nullptr;
+  if (!m_reading)
+  {
+    m_process->AddDisplayReader();
+    m_reading = true;
+  }
+  const auto side = [](std::uint32_t n) {
+    return static_cast<int>(std::min<std::uint32_t>(n, CInlinePicture::kMostSide));
+  };
+  if (!m_picture.Draw(*m_process, m_channels, side(width), side(height)))
+    return nullptr;
+  m_surface = SInlineDisplaySurface{reinterpret_cast<unsigned char*>(m_picture.GetPixels()), m_picture.GetWidth(),
+                                    m_picture.GetHeight(), m_picture.GetStride()};
+  return &m_surface;
+}
+
+} // namespace WavelornLV2
