@@ -505,7 +505,7 @@ TEST(JackStartupTest, AServerKilledAsTheClientStartsIsSaidToHaveGone)
       EXPECT_NE(err.find("; the state was saved"), std::string::npos) << err;
       EXPECT_FALSE(ZentuTest::ReadFile(state).empty());
     }
-    std::cout << "round " << round << ": exit " << code << "\n";
+    std::cout << "round " << round << ": exit " << code << ", " << err.substr(0, err.find('\n')) << "\n";
   }
 }
 

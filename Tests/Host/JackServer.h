@@ -1,8 +1,9 @@
 #pragma once
 
-// A JACK server of the test's own (the dummy driver, a name no other test uses) and small JACK
-// clients of the test's own that play a known signal into it and record what comes back. The
-// server's files in /dev/shm go with it, even when it was killed.
+// A JACK server of the test's own (the dummy driver, under one of a few fixed names that this run
+// alone holds while it lives) and small JACK clients of the test's own that play a known signal
+// into it and record what comes back. The server's files in /dev/shm and its slot in JACK's
+// registry go with it, even when it was killed.
 
 #include "Host/HostProcess.h"
 
