@@ -22,6 +22,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -331,19 +332,22 @@ TEST_F(JackClientTest, PassesTheAudioThroughBitForBitAcrossAChangeOfPeriod)
   EXPECT_NEAR(peak, ZentuTest::CToneClient::kLevels[0], 0.01f);
 }
 
-// A client that stays in a period past its end makes the server run it late: the host counts
-// it, and says so at the end of the run.
+// The server held still for a moment runs its next period late, and tells every client: the host
+// counts it, and says so at the end of the run.
 TEST_F(JackClientTest, APeriodTheServerRanLateIsCountedAndSaid)
 {
-  ZentuTest::CStallClient stall(server.GetName(), "stall");
-  ASSERT_NE(stall.Get(), nullptr);
+  ZentuTest::CLateListener listener(server.GetName(), "listener");
+  ASSERT_NE(listener.Get(), nullptr);
   auto host = Start({"--jack"});
   ASSERT_TRUE(host->WaitWhileRunning([&] { return Out().find("Running") != std::string::npos; })) << Err();
-  stall.StallOnce(std::chrono::milliseconds(200));
-  ASSERT_TRUE(host->WaitWhileRunning([&] { return stall.GetLateNotes() > 0; })) << Err();
+  const long before = listener.GetLateNotes();
+  ASSERT_EQ(::kill(server.GetPid(), SIGSTOP), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the stall itself, not a wait for a condition
+  ASSERT_EQ(::kill(server.GetPid(), SIGCONT), 0);
+  ASSERT_TRUE(host->WaitWhileRunning([&] { return listener.GetLateNotes() > before; })) << Err();
   // The server tells each client of what happened in turn: once the host said the change of
   // period that came after, it has heard of the late one.
-  ASSERT_EQ(jack_set_buffer_size(stall.Get(), 512), 0);
+  ASSERT_EQ(jack_set_buffer_size(listener.Get(), 512), 0);
   ASSERT_TRUE(host->WaitWhileRunning([&] { return Out().find("JACK period now 512 frames") != std::string::npos; }))
       << Out() << Err();
   host->Signal(SIGINT);
@@ -505,7 +509,7 @@ TEST(JackStartupTest, AServerKilledAsTheClientStartsIsSaidToHaveGone)
       EXPECT_NE(err.find("; the state was saved"), std::string::npos) << err;
       EXPECT_FALSE(ZentuTest::ReadFile(state).empty());
     }
-    std::cout << "round " << round << ": exit " << code << "\n";
+    std::cout << "round " << round << ": exit " << code << ", " << err.substr(0, err.find('\n')) << "\n";
   }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// A JACK server of the test's own (the dummy driver, a name no other test uses) and small JACK
-// clients of the test's own that play a known signal into it and record what comes back. The
-// server's files in /dev/shm go with it, even when it was killed.
+// A JACK server of the test's own (the dummy driver, under one of a few fixed names that this run
+// alone holds while it lives) and small JACK clients of the test's own that play a known signal
+// into it and record what comes back. The server's files in /dev/shm and its slot in JACK's
+// registry go with it, even when it was killed.
 
 #include "Host/HostProcess.h"
 
@@ -591,40 +592,28 @@ private:
   CLateNotes m_late;
 };
 
-// Stays in one period as long as asked, once: the server runs that period late (an xrun), and
-// says so to every client.
-class CStallClient : public CTestClient
+// Counts the late periods (xruns) the server tells it of.
+class CLateListener : public CTestClient
 {
 public:
-  CStallClient(const std::string& server, const char* name) : CTestClient(server, name)
+  CLateListener(const std::string& server, const char* name) : CTestClient(server, name)
   {
     if (m_client == nullptr)
       return;
-    jack_set_process_callback(m_client, &CStallClient::Process, this);
-    jack_set_xrun_callback(m_client, &CStallClient::OnLate, this);
+    jack_set_xrun_callback(m_client, &CLateListener::OnLate, this);
     jack_activate(m_client);
   }
-  ~CStallClient() override { Close(); }
+  ~CLateListener() override { Close(); }
 
-  void StallOnce(std::chrono::milliseconds length) { m_stall.store(length.count()); }
-  // The late periods the server told this client of.
   long GetLateNotes() const { return m_late.load(); }
 
 private:
-  static int Process(jack_nframes_t, void* self)
-  {
-    auto& client = *static_cast<CStallClient*>(self);
-    if (const long length = client.m_stall.exchange(0))
-      std::this_thread::sleep_for(std::chrono::milliseconds(length));
-    return 0;
-  }
   static int OnLate(void* self)
   {
-    static_cast<CStallClient*>(self)->m_late.fetch_add(1);
+    static_cast<CLateListener*>(self)->m_late.fetch_add(1);
     return 0;
   }
 
-  std::atomic<long> m_stall{0};
   std::atomic<long> m_late{0};
 };
 
