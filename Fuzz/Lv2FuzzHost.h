@@ -2,8 +2,8 @@
 
 // The LV2 host of the plug-in's fuzz targets: the build's bundle loaded as a host loads it (its
 // shared object from the bundle's folder, which holds the module), a URID map, a log that keeps
-// the plug-in's lines to itself, the largest block among the options, and instances that end
-// with their scope.
+// the plug-in's lines to itself, the largest block among the options, and instances of each
+// kind kept for the whole run.
 //
 // WAVELORN_FUZZ_WELL_FORMED=1 in the environment keeps the host to what the LV2 contract asks of it
 // beyond any doubt: events wholly inside their sequence, port numbers the plug-in has.
