@@ -78,10 +78,12 @@ fuzz: deps
 	  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 	cmake --build build-fuzz -j $(JOBS)
 	@# New inputs go to build-fuzz/corpus/<name>; the seeds in Fuzz/corpus/<name> are only read.
-	@for f in build-fuzz/Fuzz/fuzz_*; do [ -x "$$f" ] || exit 1; n=$${f##*/fuzz_}; args=""; \
+	@# Every target runs even when one before it failed; the failures are named at the end.
+	@failed=""; for f in build-fuzz/Fuzz/fuzz_*; do [ -x "$$f" ] || exit 1; n=$${f##*/fuzz_}; args=""; \
 	  if [ -d Fuzz/corpus/$$n ]; then mkdir -p build-fuzz/corpus/$$n; args="build-fuzz/corpus/$$n Fuzz/corpus/$$n"; fi; \
 	  if [ -f Fuzz/$$n.dict ]; then args="$$args -dict=Fuzz/$$n.dict"; fi; \
-	  echo "== fuzz_$$n"; "$$f" -max_total_time=$(FUZZ_TIME) -timeout=10 -rss_limit_mb=2048 $$args || exit 1; done
+	  echo "== fuzz_$$n"; "$$f" -max_total_time=$(FUZZ_TIME) -timeout=10 -rss_limit_mb=2048 $$args || failed="$$failed fuzz_$$n"; \
+	  done; if [ -n "$$failed" ]; then echo "failed:$$failed"; exit 1; fi
 
 clean:
 	rm -rf build build-sanitize build-tsan build-bench build-fuzz

@@ -3,6 +3,8 @@
 // may crash, leak or hang; settings saved from what was read must read back to the same text, and
 // a presets file is read through the limits and the reader every such file goes through.
 
+#include "FuzzTempFolder.h"
+
 #include "PluginsFilters/PluginDefinition.h"
 #include "Zentu/Audio/Plugin/AudioPluginConfig.h"
 #include "Zentu/Audio/Plugin/AudioPluginDefaultSettings.h"
@@ -12,8 +14,6 @@
 #include "Zentu/Audio/Plugin/PluginFileLimits.h"
 #include "Zentu/System/FileReplacement.h"
 #include "Zentu/System/RegularFileReader.h"
-
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -29,13 +29,8 @@ using namespace Zentu::Audio::Plugin;
 // A folder of this process's own, holding the data folder and the per-user folder.
 const std::string& Folder()
 {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/zentu-fuzz-settings-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr)
-      std::abort();
-    return std::string(pattern);
-  }();
-  return folder;
+  static const FuzzSupport::CFuzzTempFolder folder("zentu-fuzz-settings");
+  return folder.Path();
 }
 
 class CFuzzPaths : public CAudioPluginFilePathsBase

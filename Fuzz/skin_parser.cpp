@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the skin parser as a skin file and one file it may include (the
 // input split at its first NUL byte): nothing may crash, leak or hang.
 
+#include "FuzzTempFolder.h"
+
 #include "Zentu/Containers/NamedAttributes.h"
 #include "Zentu/CoreUtilities/MemMessageLog.h"
 #include "Zentu/SkinEngine/ParseEnvironment.h"
@@ -12,7 +14,6 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -50,11 +51,8 @@ private:
 
 const std::string& Folder()
 {
-  static const std::string folder = [] {
-    std::string pattern = "/tmp/skinfuzzXXXXXX";
-    return mkdtemp(&pattern[0]) != nullptr ? pattern : std::string("/tmp");
-  }();
-  return folder;
+  static const FuzzSupport::CFuzzTempFolder folder("skinfuzz");
+  return folder.Path();
 }
 
 } // namespace

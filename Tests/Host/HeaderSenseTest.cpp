@@ -234,6 +234,10 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
       // A writer that never went back to the audio's size leaves one that holds none.
       {"AIFF SSND size 8", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, at("SSND", 4, 8, 4, true), 4410,
        ssndOpen(8)},
+      // Bytes after the audio that the FORM size leaves out, of no chunk.
+      {"AIFF SSND size 8, bytes after the audio", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2,
+       both(at("SSND", 4, 8, 4, true), Patch([](std::string& bytes) { return bytes.append(999, 'U'), true; })), 4410,
+       ssndOpen(8)},
       {"AIFF SSND size 0, mono", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1, at("SSND", 4, 0, 4, true), 4410,
        ssndOpen(0)},
       {"AIFF-C of floats SSND size 8", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2, at("SSND", 4, 8, 4, true),

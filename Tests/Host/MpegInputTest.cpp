@@ -2,6 +2,7 @@
 // rendered, and what stood in their way is said once.
 
 #include "HostOptions.h"
+#include "MpegSweep.h"
 #include "ProgramRun.h"
 #include "RunReading.h"
 
@@ -28,52 +29,8 @@ using ZentuTest::WriteFile;
 using ZentuTest::After;
 using ZentuTest::Occurrences;
 using ZentuTest::FirstDifference;
-
-// A mono sweep of seconds at rate, as the audio library writes MP3: a Xing and a LAME tag in its
-// first frame. False where the library here does not write MP3.
-bool WriteSweep(const std::string& path, int rate, double seconds)
-{
-  SF_INFO info{};
-  info.channels = 1;
-  info.samplerate = rate;
-  info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (file == nullptr)
-    return false;
-  std::vector<float> samples(static_cast<std::size_t>(seconds * rate));
-  for (std::size_t n = 0; n < samples.size(); ++n)
-  {
-    const double t = static_cast<double>(n) / rate;
-    samples[n] = static_cast<float>(0.4 * std::sin(2 * M_PI * (200 + 300 * t) * t));
-  }
-  const bool written = sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size())) ==
-                       static_cast<sf_count_t>(samples.size());
-  return sf_close(file) == 0 && written;
-}
-
-// The bytes of each layer III frame, by the header: 144 bytes per kilobit over the rate in
-// MPEG-1, 72 in MPEG-2 and MPEG-2.5 (half MPEG-2's rates).
-std::vector<std::string> Frames(const std::string& bytes)
-{
-  constexpr int kMpeg1[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
-  constexpr int kMpeg2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
-  constexpr int kRates[2][3] = {{22050, 24000, 16000}, {44100, 48000, 32000}};
-  std::vector<std::string> frames;
-  for (std::size_t at = 0; at + 4 <= bytes.size();)
-  {
-    const auto* header = reinterpret_cast<const unsigned char*>(bytes.data() + at);
-    const bool mpeg1 = (header[1] & 0x08) != 0;
-    const int kilobits = (mpeg1 ? kMpeg1 : kMpeg2)[header[2] >> 4];
-    const int rate = kRates[mpeg1 ? 1 : 0][(header[2] >> 2) & 3] / ((header[1] & 0x10) == 0 ? 2 : 1);
-    const std::size_t size =
-        static_cast<std::size_t>((mpeg1 ? 144 : 72) * 1000 * kilobits / rate + ((header[2] >> 1) & 1));
-    if (header[0] != 0xFF || (header[1] & 0xE6) != 0xE2 || size == 0)
-      return {};
-    frames.push_back(bytes.substr(at, size));
-    at += size;
-  }
-  return frames;
-}
+using ZentuTest::Frames;
+using ZentuTest::WriteSweep;
 
 std::string BigEndian32(std::uint32_t value)
 {
