@@ -81,19 +81,21 @@ bool CLv2Ui::Idle()
   if (m_closed)
     return false;
   if (!m_window->Pump())
-  {
-    m_closed = true;
-    return false;
-  }
+    return Closed();
   m_editors->TellChanges(*this);
   // The host's window destroyed takes the editor's X window with it.
   if (!m_screen->Get().Update() || GetWidget() == 0)
-  {
-    m_closed = true;
-    return false;
-  }
+    return Closed();
   TellSize();
   return true;
+}
+
+bool CLv2Ui::Closed()
+{
+  m_closed = true;
+  // Another editor of the instance shows the view from now on, without waiting for the cleanup.
+  m_editors->Remove(*this);
+  return false;
 }
 
 bool CLv2Ui::ShowView()

@@ -55,6 +55,8 @@ private:
   explicit CLv2Ui(const SUiHost& host);
 
   bool Show(std::string& error);
+  // Its window is gone: false, for Idle to answer.
+  bool Closed();
   bool ShowView() override;
   void HideView() override;
   void Write(std::int32_t control, std::int32_t value) override;

@@ -49,13 +49,19 @@ protected:
   }
 };
 
-// Editor A, then B, of one instance: whichever is cleaned up first, the other goes on showing
-// the editor, and a click in it reaches the host once.
+// Editor A, then B, of one instance: whichever goes first (cleaned up, or its host window taken
+// away), the other goes on showing the editor, and a click in it reaches the host once.
 TEST_F(UiEditorsTest, TwoEditorsOfOneInstanceEachWorkUntilTheirOwnCleanup)
 {
-  for (const bool firstGoesFirst : {true, false})
+  enum class EFirstGoes
   {
-    SCOPED_TRACE(firstGoesFirst ? "A cleaned up first" : "B cleaned up first");
+    kOlderCleanedUp,
+    kNewerCleanedUp,
+    kNewersWindowTakenAway,
+  };
+  for (const EFirstGoes goes : {EFirstGoes::kOlderCleanedUp, EFirstGoes::kNewerCleanedUp, EFirstGoes::kNewersWindowTakenAway})
+  {
+    SCOPED_TRACE(static_cast<int>(goes));
     plugin->SetPort(plugin->Port("Bypass"), 0.0f);
     CHostedUi a(x, *library, *plugin, features);
     SHostGives beside;
@@ -65,8 +71,16 @@ TEST_F(UiEditorsTest, TwoEditorsOfOneInstanceEachWorkUntilTheirOwnCleanup)
     ASSERT_NE(a.handle, nullptr) << features.Log();
     ASSERT_NE(b.handle, nullptr) << features.Log();
     ASSERT_TRUE(IdleUntil({&a, &b}, [&] { return ShowsEditor(b.Widget()); }));
-    CHostedUi& left = firstGoesFirst ? b : a;
-    (firstGoesFirst ? a : b).Close();
+    CHostedUi& left = goes == EFirstGoes::kOlderCleanedUp ? b : a;
+    if (goes == EFirstGoes::kNewersWindowTakenAway)
+    {
+      XDestroyWindow(x, b.top);
+      XSync(x, False);
+      b.top = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 10, 10, 0, 0, 0);
+      ASSERT_TRUE(IdleUntil({&b}, [&] { return !b.Idle(); }));
+    }
+    else
+      (goes == EFirstGoes::kOlderCleanedUp ? a : b).Close();
     XSync(x, False);
     ASSERT_TRUE(IdleUntil({&left}, [&] { return ShowsEditor(left.Widget()); }));
     ExpectOneClickReachesTheHost(left);
