@@ -2,6 +2,7 @@
 
 #include "InputFiles.h"
 #include "InputText.h"
+#include "PluginModule.h"
 
 #include "Platform/RTAS/PlugInChunk.h"
 
@@ -324,6 +325,29 @@ bool IsOtherKindOfFile(std::string_view bytes, std::int32_t size)
 
 } // namespace
 
+const SStateWords& StateWords(EStateReader reader)
+{
+  static const SStateWords hostProgram{
+      "is a preset, not a saved state: load it with Load Preset... in the editor's menu (--show); --load-state "
+      "takes a state that --save-state wrote",
+      "is not a saved state: it holds binary data, where a state holds text; --load-state takes a state that "
+      "--save-state wrote",
+      "the state file's chunk size does not match its length",
+      [](OSType found, OSType) {
+        return "the state file holds a chunk of type '" + std::to_string(found) + "', not the plug-in's";
+      }};
+  static const SStateWords lv2Host{
+      "is a preset of the editor's menu, not a state of the plug-in: load it with Load Preset... in the editor's "
+      "menu",
+      "is not a state of the plug-in: it holds binary data, where a state holds text",
+      "its chunk's size does not match its length",
+      [](OSType found, OSType own) {
+        return "it holds a chunk of kind '" + FourCharCode(found) + "', where the plug-in's states are of kind '" +
+               FourCharCode(own) + "'";
+      }};
+  return reader == EStateReader::kLv2Host ? lv2Host : hostProgram;
+}
+
 bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, bool& isFileError, std::string& error)
 {
   std::string bytes;
@@ -334,8 +358,10 @@ bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, b
   return ReadStateChunk(std::move(bytes), "the state file " + Quote(path), chunk, error);
 }
 
-bool ReadStateChunk(std::string bytes, const std::string& name, std::vector<unsigned char>& chunk, std::string& error)
+bool ReadStateChunk(std::string bytes, const std::string& name, std::vector<unsigned char>& chunk, std::string& error,
+                    EStateReader reader)
 {
+  const SStateWords& words = StateWords(reader);
   const std::string prefix = name + " ";
   if (bytes.empty())
   {
@@ -350,8 +376,7 @@ bool ReadStateChunk(std::string bytes, const std::string& name, std::vector<unsi
   // The host has no option for presets: the editor's menu loads them, in the window --show opens.
   if (static_cast<std::size_t>(size) != bytes.size() && IsPresetText(bytes))
   {
-    error = prefix + "is a preset, not a saved state: load it with Load Preset... in the editor's menu (--show); " +
-            "--load-state takes a state that --save-state wrote";
+    error = prefix + words.isPreset;
     return false;
   }
   std::string_view encoding = static_cast<std::size_t>(size) != bytes.size() ? WideEncoding(bytes) : std::string_view();
@@ -364,8 +389,7 @@ bool ReadStateChunk(std::string bytes, const std::string& name, std::vector<unsi
   }
   if (IsOtherKindOfFile(bytes, size))
   {
-    error = prefix + "is not a saved state: it holds binary data, where a state holds text; --load-state takes a " +
-            "state that --save-state wrote";
+    error = prefix + words.isBinary;
     return false;
   }
   // Bytes past the size the header gives are no part of the state (another state, an edit).

@@ -3,6 +3,8 @@
 // Saved instance states as files: read with their limits and a quick look at the text before the
 // plug-in parses it, and compared with what the plug-in made of them.
 
+#include "Platform/RTAS/RTASTypes.h"
+
 #include <string>
 #include <vector>
 
@@ -24,9 +26,29 @@ constexpr int kMaxStateDepth = 64;
 // kMaxStateAttributes attributes, elements nested more than kMaxStateDepth levels deep.
 bool ReadStateFile(const std::string& path, std::vector<unsigned char>& chunk, bool& isFileError, std::string& error);
 
+// Who reads what is said of a state that cannot be read or restored: the host program's user, who
+// saves and loads states with its options, or an LV2 host's log, whose states are its sessions'.
+enum class EStateReader
+{
+  kHostProgram,
+  kLv2Host,
+};
+
+// The words of a state's faults for one reader.
+struct SStateWords
+{
+  const char* isPreset;
+  const char* isBinary;
+  const char* sizeMismatch;
+  // A chunk of another kind than the plug-in's own chunks.
+  std::string (*otherKind)(OSType found, OSType own);
+};
+const SStateWords& StateWords(EStateReader reader);
+
 // The same checks of a state held in memory (a host's saved session); name begins the messages
 // ("the state file 'x'").
-bool ReadStateChunk(std::string bytes, const std::string& name, std::vector<unsigned char>& chunk, std::string& error);
+bool ReadStateChunk(std::string bytes, const std::string& name, std::vector<unsigned char>& chunk, std::string& error,
+                    EStateReader reader = EStateReader::kHostProgram);
 
 // The values (leaf elements, "Preset/param3 = 75") of the stored chunk that the saved chunk does
 // not hold as they were stored, at most limit of them and then how many more.

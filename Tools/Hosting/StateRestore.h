@@ -4,6 +4,7 @@
 // for every host of the module.
 
 #include "HostInstance.h"
+#include "StateFile.h"
 
 #include <string>
 #include <vector>
@@ -19,8 +20,8 @@ enum class ERestored
 };
 
 // Hands a chunk that passed ReadStateChunk to the instance. On kInPart, skipped names the values
-// it left out (DescribeSkipped); on kFailed, error says why.
+// it left out (DescribeSkipped); on kFailed, error says why, in the reader's words.
 ERestored RestoreState(CHostInstance& instance, const std::vector<unsigned char>& stored, std::string& skipped,
-                       std::string& error);
+                       std::string& error, EStateReader reader = EStateReader::kHostProgram);
 
 } // namespace WavelornHost

@@ -50,12 +50,25 @@ int LargestBlockOf(const LV2_Feature* const* features, LV2_URID_Map* map)
   return largest > 0 ? largest : IntOptionOf(features, map, kNominalBlockLengthOption);
 }
 
-LV2_URID_Map* MapOf(const LV2_Feature* const* features)
+// The bytes of the atom port's buffer, when the host's options tell them; 0 when they do not.
+std::uint32_t SequenceBytesOf(const LV2_Feature* const* features, LV2_URID_Map* map)
+{
+  const std::int32_t bytes = IntOptionOf(features, map, kSequenceSizeOption);
+  return bytes > 0 ? static_cast<std::uint32_t>(bytes) : 0;
+}
+
+// The data of the host's feature of that URI; null when it gives none.
+void* FeatureData(const LV2_Feature* const* features, const char* uri)
 {
   for (const LV2_Feature* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
-    if (std::strcmp((*feature)->URI, LV2_URID__map) == 0)
-      return static_cast<LV2_URID_Map*>((*feature)->data);
+    if (std::strcmp((*feature)->URI, uri) == 0)
+      return (*feature)->data;
   return nullptr;
+}
+
+LV2_URID_Map* MapOf(const LV2_Feature* const* features)
+{
+  return static_cast<LV2_URID_Map*>(FeatureData(features, LV2_URID__map));
 }
 
 } // namespace
@@ -100,7 +113,9 @@ CLv2Instance* CLv2Instance::Create(int channels, double rate, const LV2_Feature*
 }
 
 CLv2Instance::CLv2Instance(CSharedModule* module, const LV2_Feature* const* features)
-  : m_module(module), m_log(features), m_map(MapOf(features)), m_display(features)
+  : m_module(module), m_log(features), m_map(MapOf(features)),
+    m_unmap(static_cast<LV2_URID_Unmap*>(FeatureData(features, LV2_URID__unmap))),
+    m_sequenceBytes(SequenceBytesOf(features, m_map)), m_display(features)
 {
 }
 
@@ -206,6 +221,9 @@ void CLv2Instance::OnPluginSet(std::int32_t control, std::int32_t value)
 
 void CLv2Instance::ConnectPort(std::uint32_t port, void* data)
 {
+  // A port the plug-in does not have, whatever its number, is the host's mistake: ignored.
+  if (port >= static_cast<std::uint32_t>(m_layout.Count()))
+    return;
   const int at = static_cast<int>(port);
   if (at < m_layout.controls)
     m_controlPorts[port] = static_cast<const float*>(data);
@@ -271,11 +289,22 @@ void CLv2Instance::QueueMIDI(std::uint32_t start, std::uint32_t count)
       break;
     }
   }
-  if (m_midiPort == nullptr || m_midiEvent == 0 || m_midiPort->atom.size < sizeof(LV2_Atom_Sequence_Body))
+  if (m_midiPort == nullptr || m_midiEvent == 0 || (m_sequenceBytes != 0 && m_sequenceBytes < sizeof(LV2_Atom)))
     return;
-  LV2_ATOM_SEQUENCE_FOREACH(m_midiPort, event)
+  // Every read stays within what the sequence claims and what the host's buffer holds: a host that
+  // claims more, or an event that runs past the end, is read no further.
+  std::uint64_t size = m_midiPort->atom.size;
+  if (m_sequenceBytes != 0)
+    size = std::min<std::uint64_t>(size, m_sequenceBytes - sizeof(LV2_Atom));
+  const auto* body = reinterpret_cast<const unsigned char*>(&m_midiPort->body);
+  for (std::uint64_t at = sizeof(LV2_Atom_Sequence_Body); at + sizeof(LV2_Atom_Event) <= size;)
   {
-    if (event->body.type != m_midiEvent || event->body.size < 2)
+    const auto* event = reinterpret_cast<const LV2_Atom_Event*>(body + at);
+    const std::uint64_t eventSize = event->body.size;
+    if (eventSize > size - at - sizeof(LV2_Atom_Event))
+      return;
+    at += (sizeof(LV2_Atom_Event) + eventSize + 7) / 8 * 8;
+    if (event->body.type != m_midiEvent || eventSize < 2)
       continue;
     const std::int64_t frame = event->time.frames;
     if (frame >= static_cast<std::int64_t>(start) + count)
@@ -286,7 +315,7 @@ void CLv2Instance::QueueMIDI(std::uint32_t start, std::uint32_t count)
     // Channel messages only, as a MIDI file's controllers reach the host program.
     if (bytes[0] < 0x80 || bytes[0] >= 0xF0)
       continue;
-    const auto data2 = static_cast<unsigned char>(event->body.size >= 3 ? bytes[2] : 0);
+    const auto data2 = static_cast<unsigned char>(eventSize >= 3 ? bytes[2] : 0);
     Queue(static_cast<std::int32_t>(frame - start), {bytes[0], bytes[1], data2});
   }
 }
@@ -352,6 +381,12 @@ LV2_State_Status CLv2Instance::Save(LV2_State_Store_Function store, LV2_State_Ha
                LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
 
+std::string CLv2Instance::UriText(LV2_URID urid) const
+{
+  const char* uri = m_unmap != nullptr ? m_unmap->unmap(m_unmap->handle, urid) : nullptr;
+  return uri != nullptr ? std::string(uri) : "URID " + std::to_string(urid) + " (the host gives no URID unmap)";
+}
+
 LV2_State_Status CLv2Instance::Restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
 {
   if (m_map == nullptr)
@@ -368,32 +403,35 @@ LV2_State_Status CLv2Instance::Restore(LV2_State_Retrieve_Function retrieve, LV2
     return LV2_STATE_SUCCESS;
   if (type != m_chunkType)
   {
-    m_log.Error("the saved state of the plug-in is not a chunk of bytes; nothing was restored");
+    m_log.Error("the state the host saved is of type " + UriText(type) + ", not a chunk of bytes (" LV2_ATOM__Chunk
+                "); nothing was restored");
     return LV2_STATE_ERR_BAD_TYPE;
   }
   std::vector<unsigned char> chunk;
   std::string error;
-  if (!WavelornHost::ReadStateChunk(std::string(static_cast<const char*>(data), size), "the saved state", chunk,
-                                    error))
+  using WavelornHost::EStateReader;
+  if (!WavelornHost::ReadStateChunk(std::string(static_cast<const char*>(data), size), "the state the host saved",
+                                    chunk, error, EStateReader::kLv2Host))
   {
     m_log.Error(error + "; nothing was restored");
     return LV2_STATE_ERR_UNKNOWN;
   }
   std::string skipped;
-  switch (WavelornHost::RestoreState(*m_host, chunk, skipped, error))
+  switch (WavelornHost::RestoreState(*m_host, chunk, skipped, error, EStateReader::kLv2Host))
   {
   case WavelornHost::ERestored::kWhole:
     break;
   case WavelornHost::ERestored::kInPart:
-    m_log.Warning("the plug-in did not take all of the saved state (damaged or from another version); not "
+    m_log.Warning("the plug-in did not take all of the state the host saved (damaged or from another version); not "
                   "restored as stored: " +
                   skipped);
     break;
   case WavelornHost::ERestored::kRefused:
-    m_log.Error("the plug-in refused the saved state (damaged, or not one of its states); nothing was restored");
+    m_log.Error("the plug-in refused the state the host saved (damaged, or not one of its states); nothing was "
+                "restored");
     return LV2_STATE_ERR_UNKNOWN;
   case WavelornHost::ERestored::kFailed:
-    m_log.Error("the saved state: " + error);
+    m_log.Error("the state the host saved: " + error + "; nothing was restored");
     return LV2_STATE_ERR_UNKNOWN;
   }
   NotePortsSeen();

@@ -95,6 +95,8 @@ private:
   void Render(std::uint32_t start, std::uint32_t count, bool copyInputs);
   bool SharesMemory() const;
   void NotePortsSeen();
+  // The URI of a URID for the host's log.
+  std::string UriText(LV2_URID urid) const;
 
   CModuleHold m_module;
   CHostLog m_log;
@@ -102,6 +104,7 @@ private:
   CControlPorts m_ports;
   SPortLayout m_layout;
   LV2_URID_Map* m_map = nullptr;
+  LV2_URID_Unmap* m_unmap = nullptr;
   LV2_URID m_midiEvent = 0;
   LV2_URID m_chunkType = 0;
   LV2_URID m_stateKey = 0;
@@ -109,6 +112,8 @@ private:
   std::vector<const float*> m_controlPorts;
   std::vector<float> m_seen;
   const LV2_Atom_Sequence* m_midiPort = nullptr;
+  // The atom port's buffer as the host announced it (bufsz:sequenceSize); 0 when it did not.
+  std::uint32_t m_sequenceBytes = 0;
   // Messages waiting for the next block: a ring of kMostWaitingMIDI, made once.
   std::vector<SMIDIMessage> m_waiting;
   std::size_t m_firstWaiting = 0;

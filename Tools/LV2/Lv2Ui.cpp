@@ -12,7 +12,7 @@ constexpr const char* kTitle = "Ostrel's Wavelorn";
 
 } // namespace
 
-CLv2Ui::CLv2Ui(const SUiHost& host) : m_host(host), m_thread(std::this_thread::get_id()) {}
+CLv2Ui::CLv2Ui(const SUiHost& host) : m_host(host) {}
 
 std::unique_ptr<CLv2Ui> CLv2Ui::Open(const SUiHost& host, std::string& error)
 {
@@ -37,19 +37,12 @@ bool CLv2Ui::Show(std::string& error)
   }
   if (m_host.parent != 0)
     m_screen->Get().Embed(m_window->GetWindow(), m_host.parent);
-  CEffectProcess& process = m_host.instance->GetHost().GetProcess();
-  m_mailbox = std::make_unique<CUiMailbox>(process.GetNumControls());
-  if (!m_window->Attach(process))
+  m_editors = CUiEditors::Of(*m_host.instance);
+  if (!m_editors->Add(*this))
   {
     error = "the plug-in's editor could not be opened";
     return false;
   }
-  m_host.instance->SetEditorListener([this](std::int32_t control, std::int32_t value) {
-    if (std::this_thread::get_id() == m_thread)
-      Write(control, value);
-    else
-      m_mailbox->Post(control, value);
-  });
   // The X window is there for the host once this returns.
   m_screen->Get().Update();
   if (GetWidget() == 0)
@@ -63,8 +56,11 @@ bool CLv2Ui::Show(std::string& error)
 
 CLv2Ui::~CLv2Ui()
 {
-  if (m_host.instance != nullptr && m_mailbox)
-    m_host.instance->SetEditorListener(nullptr);
+  if (m_editors)
+  {
+    m_editors->Remove(*this);
+    m_editors.reset();
+  }
   if (m_window)
   {
     m_window->Detach();
@@ -85,18 +81,31 @@ bool CLv2Ui::Idle()
   if (m_closed)
     return false;
   if (!m_window->Pump())
-  {
-    m_closed = true;
-    return false;
-  }
-  m_mailbox->Take([this](std::int32_t control, std::int32_t value) { Write(control, value); });
-  if (!m_screen->Get().Update())
-  {
-    m_closed = true;
-    return false;
-  }
+    return Closed();
+  m_editors->TellChanges(*this);
+  // The host's window destroyed takes the editor's X window with it.
+  if (!m_screen->Get().Update() || GetWidget() == 0)
+    return Closed();
   TellSize();
   return true;
+}
+
+bool CLv2Ui::Closed()
+{
+  m_closed = true;
+  // Another editor of the instance shows the view from now on, without waiting for the cleanup.
+  m_editors->Remove(*this);
+  return false;
+}
+
+bool CLv2Ui::ShowView()
+{
+  return m_window->Attach(m_host.instance->GetHost().GetProcess());
+}
+
+void CLv2Ui::HideView()
+{
+  m_window->Detach();
 }
 
 void CLv2Ui::Write(std::int32_t control, std::int32_t value)

@@ -5,9 +5,10 @@
 // (ui:parent), or a window of its own when the host gives none. It lives on the host's UI thread,
 // which drives it through the idle calls. A control the plug-in sets (a knob moved in the editor,
 // a MIDI controller on the audio thread) reaches the host as a write to its port; a control the
-// host sets reaches the process through run(), and the editor follows the process.
+// host sets reaches the process through run(), and the editor follows the process. An instance
+// may have several editors at once (CUiEditors).
 
-#include "Lv2UiMailbox.h"
+#include "Lv2UiEditors.h"
 #include "Lv2UiScreen.h"
 
 #include "HostWindow.h"
@@ -17,7 +18,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace WavelornLV2 {
 
@@ -33,7 +33,7 @@ struct SUiHost
   unsigned long parent = 0;             // the X window the editor goes in; 0: a window of its own
 };
 
-class CLv2Ui
+class CLv2Ui final : private CUiEditors::IEditor
 {
 public:
   // Opens the editor of host.instance, which must outlive it. Null, with a message, when it
@@ -47,22 +47,26 @@ public:
   // The X window the host holds.
   unsigned long GetWidget() const;
   // The host's idle call on the UI thread: a bounded slice of the editor's work, the plug-in's
-  // changes told to the host, the display served. False once the editor's window is gone.
+  // changes told to the host, the display served. False once the editor's window is gone, for
+  // whatever reason (closed, or taken away with the host's window it was in).
   bool Idle();
 
 private:
   explicit CLv2Ui(const SUiHost& host);
 
   bool Show(std::string& error);
-  void Write(std::int32_t control, std::int32_t value);
+  // Its window is gone: false, for Idle to answer.
+  bool Closed();
+  bool ShowView() override;
+  void HideView() override;
+  void Write(std::int32_t control, std::int32_t value) override;
   // The host is told the editor's size when it changes.
   void TellSize();
 
   SUiHost m_host;
   std::shared_ptr<CUiScreen> m_screen;
   std::unique_ptr<WavelornHost::CHostWindow> m_window;
-  std::unique_ptr<CUiMailbox> m_mailbox;
-  std::thread::id m_thread; // the host's UI thread
+  std::shared_ptr<CUiEditors> m_editors;
   int m_width = 0;
   int m_height = 0;
   bool m_closed = false;

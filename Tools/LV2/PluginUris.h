@@ -18,6 +18,7 @@ constexpr const char* kStateUri = "urn:ostrel:wavelorn#state";
 // supported.
 constexpr const char* kMaxBlockLengthOption = LV2_BUF_SIZE__maxBlockLength;
 constexpr const char* kNominalBlockLengthOption = LV2_BUF_SIZE__nominalBlockLength;
-constexpr const char* kSupportedOptions[] = {kMaxBlockLengthOption, kNominalBlockLengthOption};
+constexpr const char* kSequenceSizeOption = LV2_BUF_SIZE__sequenceSize;
+constexpr const char* kSupportedOptions[] = {kMaxBlockLengthOption, kNominalBlockLengthOption, kSequenceSizeOption};
 
 } // namespace WavelornLV2

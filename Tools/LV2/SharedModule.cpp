@@ -14,6 +14,15 @@ namespace {
 // plug-in's group is the process's, and must be closed before it is opened again.
 struct SLoaded
 {
+  // The process ends (exit with instances alive) or the host unloads this file under them: the
+  // instances still hold the module, and closing it would pull the plug-in's group from under
+  // them. It stays open; the process's end lets it go.
+  ~SLoaded()
+  {
+    if (users > 0)
+      static_cast<void>(module.release());
+  }
+
   std::mutex lock;
   std::unique_ptr<CSharedModule> module;
   int users = 0;

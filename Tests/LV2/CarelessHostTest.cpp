@@ -1,0 +1,366 @@
+// The plug-in under a host that breaks its side of the contract: ports numbered past the last,
+// MIDI sequences that claim more than their buffers hold, a process that ends with instances and
+// editors alive. Buffers end at an unreadable page, so that a read past them crashes at once.
+
+#include "Lv2Host.h"
+
+#include "HostInstance.h"
+#include "Lv2Instance.h"
+
+#include "Support/EnvironmentGuard.h"
+#include "Support/ProcessEnd.h"
+#include "Support/VirtualDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <lv2/atom/atom.h>
+#include <lv2/midi/midi.h>
+#include <lv2/state/state.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ZentuTest::CLv2Features;
+using ZentuTest::CLv2World;
+using ZentuTest::Lv2InstancePtr;
+
+constexpr const char* kStereo = "urn:ostrel:wavelorn#stereo";
+constexpr const char* kMono = "urn:ostrel:wavelorn#mono";
+constexpr std::uint32_t kBlock = 256;
+
+// Bytes that end where an unreadable page begins.
+class CGuardedBytes
+{
+public:
+  explicit CGuardedBytes(std::size_t size) : m_page(static_cast<std::size_t>(sysconf(_SC_PAGESIZE)))
+  {
+    m_length = (size + m_page - 1) / m_page * m_page + m_page;
+    void* mapped = mmap(nullptr, m_length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+      return;
+    m_start = static_cast<unsigned char*>(mapped);
+    mprotect(m_start + m_length - m_page, m_page, PROT_NONE);
+    m_bytes = m_start + m_length - m_page - size;
+    std::memset(m_bytes, 0, size);
+  }
+  ~CGuardedBytes()
+  {
+    if (m_start != nullptr)
+      munmap(m_start, m_length);
+  }
+  CGuardedBytes(const CGuardedBytes&) = delete;
+  CGuardedBytes& operator=(const CGuardedBytes&) = delete;
+
+  unsigned char* Get() const { return m_bytes; }
+  // The unreadable page itself.
+  void* Guard() const { return m_start + m_length - m_page; }
+
+private:
+  std::size_t m_page;
+  std::size_t m_length = 0;
+  unsigned char* m_start = nullptr;
+  unsigned char* m_bytes = nullptr;
+};
+
+// One instance with every port on memory of the test's: controls at their defaults, silence in.
+// sequenceBytes: the atom port's buffer as the host's options announce it (0: not announced).
+class CCarelessHost
+{
+public:
+  CCarelessHost(const CLv2World& world, const char* uri, std::int32_t sequenceBytes = 0)
+    : m_plugin(world.Plugin(uri)), m_maxBlock(static_cast<std::int32_t>(kBlock)), m_sequenceBytes(sequenceBytes)
+  {
+    if (m_plugin == nullptr)
+      return;
+    m_options[0] = {LV2_OPTIONS_INSTANCE, 0, m_features.Map(LV2_BUF_SIZE__maxBlockLength), sizeof(std::int32_t),
+                    m_features.Map(LV2_ATOM__Int), &m_maxBlock};
+    m_options[1] = {LV2_OPTIONS_INSTANCE, 0, m_features.Map(LV2_BUF_SIZE__sequenceSize), sizeof(std::int32_t),
+                    m_features.Map(LV2_ATOM__Int), &m_sequenceBytes};
+    m_options[sequenceBytes > 0 ? 2 : 1] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
+    m_optionsFeature = {LV2_OPTIONS__options, m_options};
+    for (const LV2_Feature* const* feature = m_features.Get(); *feature != nullptr; ++feature)
+      if (std::strcmp((*feature)->URI, LV2_OPTIONS__options) != 0)
+        m_all.push_back(*feature);
+    m_all.push_back(&m_optionsFeature);
+    m_unmapFeature = {LV2_URID__unmap, m_features.GetUnmap()};
+    m_all.push_back(&m_unmapFeature);
+    m_all.push_back(nullptr);
+    m_instance.reset(lilv_plugin_instantiate(m_plugin, 48000, m_all.data()));
+    if (m_instance == nullptr)
+      return;
+    const std::uint32_t ports = lilv_plugin_get_num_ports(m_plugin);
+    m_memory.assign(ports, std::vector<float>(kBlock, 0.0f));
+    std::vector<float> defaults(ports, 0.0f);
+    lilv_plugin_get_port_ranges_float(m_plugin, nullptr, nullptr, defaults.data());
+    for (std::uint32_t p = 0; p < ports; ++p)
+    {
+      m_memory[p][0] = std::isnan(defaults[p]) ? 0.0f : defaults[p];
+      lilv_instance_connect_port(m_instance.get(), p, m_memory[p].data());
+    }
+    // The atom port is the port after the controls, as the plug-in lays them out.
+    m_midiPort = static_cast<std::uint32_t>(Instance().GetLayout().Midi());
+    m_empty.atom = {sizeof(LV2_Atom_Sequence_Body), m_features.Map(LV2_ATOM__Sequence)};
+    lilv_instance_connect_port(m_instance.get(), m_midiPort, &m_empty);
+    lilv_instance_activate(m_instance.get());
+  }
+
+  bool IsMade() const { return m_instance != nullptr; }
+  LilvInstance* Get() const { return m_instance.get(); }
+  WavelornLV2::CLv2Instance& Instance() const
+  {
+    return *static_cast<WavelornLV2::CLv2Instance*>(lilv_instance_get_handle(m_instance.get()));
+  }
+  CLv2Features& Features() { return m_features; }
+  std::uint32_t MidiPort() const { return m_midiPort; }
+  std::uint32_t PortCount() const { return lilv_plugin_get_num_ports(m_plugin); }
+  // What the first output port holds after the last run.
+  const std::vector<float>& Output() const { return m_memory[static_cast<std::size_t>(Instance().GetLayout().AudioOut(0))]; }
+  void Run() { lilv_instance_run(m_instance.get(), kBlock); }
+  // The plug-in's state, as a host saves it.
+  std::vector<unsigned char> Save()
+  {
+    std::vector<unsigned char> saved;
+    const LV2_State_Store_Function store = [](LV2_State_Handle handle, std::uint32_t, const void* value,
+                                              std::size_t size, std::uint32_t, std::uint32_t) {
+      const auto* bytes = static_cast<const unsigned char*>(value);
+      static_cast<std::vector<unsigned char>*>(handle)->assign(bytes, bytes + size);
+      return LV2_STATE_SUCCESS;
+    };
+    State()->save(lilv_instance_get_handle(m_instance.get()), store, &saved, 0, m_all.data());
+    return saved;
+  }
+  // Restores a value of that type as the plug-in's state, as a host restores its session.
+  LV2_State_Status Restore(const std::vector<unsigned char>& bytes, const char* type)
+  {
+    struct SValue
+    {
+      const std::vector<unsigned char>* bytes;
+      LV2_URID type;
+    } value{&bytes, m_features.Map(type)};
+    const LV2_State_Retrieve_Function retrieve = [](LV2_State_Handle handle, std::uint32_t, std::size_t* size,
+                                                    std::uint32_t* type, std::uint32_t* flags) -> const void* {
+      const auto* given = static_cast<const SValue*>(handle);
+      *size = given->bytes->size();
+      *type = given->type;
+      *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+      return given->bytes->data();
+    };
+    return State()->restore(lilv_instance_get_handle(m_instance.get()), retrieve, &value, 0, m_all.data());
+  }
+
+private:
+  const LV2_State_Interface* State() const
+  {
+    return static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(m_instance.get(), LV2_STATE__interface));
+  }
+
+  const LilvPlugin* m_plugin;
+  CLv2Features m_features;
+  std::int32_t m_maxBlock;
+  std::int32_t m_sequenceBytes;
+  LV2_Options_Option m_options[3]{};
+  LV2_Feature m_optionsFeature{};
+  LV2_Feature m_unmapFeature{};
+  std::vector<const LV2_Feature*> m_all;
+  Lv2InstancePtr m_instance;
+  std::vector<std::vector<float>> m_memory;
+  LV2_Atom_Sequence m_empty{};
+  std::uint32_t m_midiPort = 0;
+};
+
+// A port number at or past the count, however large (one that is negative as an int among them),
+// leaves every port as it was: the run reads and writes only the ports the host connected.
+TEST(CarelessHostTest, PortsPastTheLastAreIgnored)
+{
+  const CLv2World world;
+  for (const char* uri : {kStereo, kMono})
+  {
+    SCOPED_TRACE(uri);
+    CCarelessHost host(world, uri);
+    ASSERT_TRUE(host.IsMade()) << host.Features().Log();
+    const CGuardedBytes unreadable(8);
+    const std::uint32_t count = host.PortCount();
+    const std::uint32_t wrong[] = {count, count + 1, 0x7FFFFFFFu, 0x80000000u, 0x80000000u + count - 1, 0xFFFFFFFFu};
+    for (std::uint32_t port : wrong)
+      lilv_instance_connect_port(host.Get(), port, unreadable.Guard());
+    host.Run();
+    host.Run();
+    EXPECT_EQ(host.Instance().GetHost().GetQueuedMIDI(), 0);
+  }
+}
+
+// What a sequence holds: its header and events, each at its frame, and the sizes it claims.
+class CSequenceBytes
+{
+public:
+  explicit CSequenceBytes(CLv2Features& features) : m_features(features) {}
+
+  void Event(std::int64_t frame, std::vector<std::uint8_t> midi, std::uint32_t claimed = 0)
+  {
+    const std::size_t at = m_bytes.size();
+    m_bytes.resize(at + sizeof(LV2_Atom_Event) + (midi.size() + 7) / 8 * 8, 0);
+    LV2_Atom_Event event{};
+    event.time.frames = frame;
+    event.body = {claimed != 0 ? claimed : static_cast<std::uint32_t>(midi.size()), m_features.Map(LV2_MIDI__MidiEvent)};
+    std::memcpy(&m_bytes[at], &event, sizeof event);
+    std::memcpy(&m_bytes[at + sizeof event], midi.data(), midi.size());
+  }
+  // The whole sequence: its atom header claims size bytes of body (0: the events'), and the
+  // buffer is length bytes (0: as long as the events), the rest zeros.
+  std::vector<std::uint8_t> Make(std::uint32_t size = 0, std::size_t length = 0) const
+  {
+    LV2_Atom_Sequence head{};
+    head.atom = {size != 0 ? size : static_cast<std::uint32_t>(sizeof head.body + m_bytes.size()),
+                 m_features.Map(LV2_ATOM__Sequence)};
+    std::vector<std::uint8_t> all(sizeof head);
+    std::memcpy(all.data(), &head, sizeof head);
+    all.insert(all.end(), m_bytes.begin(), m_bytes.end());
+    all.resize(length != 0 ? length : all.size(), 0);
+    return all;
+  }
+
+private:
+  CLv2Features& m_features;
+  std::vector<std::uint8_t> m_bytes;
+};
+
+// A sequence that claims more than its buffer, an event header cut by the sequence's end, an
+// event whose bytes run past it: read up to the end of what the sequence and the buffer hold,
+// never past them. The events wholly inside still reach the instance.
+TEST(CarelessHostTest, MidiSequencesThatClaimMoreThanTheyHoldAreReadOnlyWithinThem)
+{
+  const CLv2World world;
+  struct SCase
+  {
+    const char* label;
+    std::int32_t announced; // bufsz:sequenceSize, 0 when not given
+    std::function<std::vector<std::uint8_t>(CLv2Features&)> make;
+    std::int64_t queued;
+  };
+  const SCase cases[] = {
+      {"a size far past a buffer of 64 bytes", 64,
+       [](CLv2Features& features) {
+         CSequenceBytes sequence(features);
+         sequence.Event(0, {0xB0, 7, 100});
+         return sequence.Make(0xFFFFFFF0u, 64);
+       },
+       1},
+      {"an event header across the end", 0,
+       [](CLv2Features& features) {
+         CSequenceBytes sequence(features);
+         sequence.Event(0, {0xB0, 7, 100});
+         sequence.Event(10, {0xB0, 7, 90});
+         // The second event's time is in, its size and type are not.
+         const std::size_t cut = sizeof(LV2_Atom_Sequence) + 24 + 8;
+         return sequence.Make(static_cast<std::uint32_t>(cut - sizeof(LV2_Atom)), cut);
+       },
+       1},
+      {"a two-byte event with one byte in", 0,
+       [](CLv2Features& features) {
+         CSequenceBytes sequence(features);
+         sequence.Event(0, {0xB0, 7, 100});
+         sequence.Event(5, {0xC0, 5});
+         const std::size_t end = sizeof(LV2_Atom_Sequence) + 24 + sizeof(LV2_Atom_Event) + 1;
+         // The buffer goes on to the next 8 bytes, past the sequence's end.
+         return sequence.Make(static_cast<std::uint32_t>(end - sizeof(LV2_Atom)), (end + 7) / 8 * 8);
+       },
+       1},
+      {"a size past a buffer the host announced smaller", 48,
+       [](CLv2Features& features) {
+         CSequenceBytes sequence(features);
+         sequence.Event(0, {0xB0, 7, 100});
+         sequence.Event(3, {0xB0, 7, 90});
+         return sequence.Make(0, 48);
+       },
+       1},
+  };
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    CCarelessHost host(world, kStereo, c.announced);
+    ASSERT_TRUE(host.IsMade()) << host.Features().Log();
+    const std::vector<std::uint8_t> bytes = c.make(host.Features());
+    const CGuardedBytes buffer(bytes.size());
+    std::memcpy(buffer.Get(), bytes.data(), bytes.size());
+    lilv_instance_connect_port(host.Get(), host.MidiPort(), buffer.Get());
+    host.Run();
+    EXPECT_EQ(host.Instance().GetHost().GetQueuedMIDI(), c.queued);
+  }
+}
+
+// A state the host restores that cannot be restored is told in the words of an LV2 host's log:
+// the host's own state, not the host program's files and options, and a value's type by its URI.
+TEST(CarelessHostTest, StatesThatCannotBeRestoredAreToldInTheWordsOfTheHost)
+{
+  const CLv2World world;
+  std::vector<unsigned char> good;
+  {
+    CCarelessHost source(world, kStereo);
+    ASSERT_TRUE(source.IsMade());
+    good = source.Save();
+    ASSERT_GT(good.size(), 100u);
+  }
+  const auto withHeader = [&good](std::size_t offset, std::uint32_t value) {
+    std::vector<unsigned char> bytes = good;
+    std::memcpy(&bytes[offset], &value, sizeof value);
+    return bytes;
+  };
+  const std::string preset = "<?xml version=\"1.0\" ?>\n<Preset><version>2</version></Preset>\n";
+  const struct
+  {
+    const char* label;
+    std::vector<unsigned char> bytes;
+    const char* type;
+    std::string said;
+  } cases[] = {
+      {"a preset", std::vector<unsigned char>(preset.begin(), preset.end()), LV2_ATOM__Chunk,
+       "the state the host saved is a preset of the editor's menu, not a state of the plug-in"},
+      {"binary data", std::vector<unsigned char>(200, 1), LV2_ATOM__Chunk,
+       "the state the host saved is not a state of the plug-in: it holds binary data"},
+      {"a size past the end", withHeader(0, 100000), LV2_ATOM__Chunk,
+       "the state the host saved: its chunk's size does not match its length; nothing was restored"},
+      {"a chunk of another kind", withHeader(20, 0x61626364), LV2_ATOM__Chunk,
+       "the state the host saved: it holds a chunk of kind 'abcd', where the plug-in's states are of kind 'vyrn'"},
+      {"a string", good, LV2_ATOM__String,
+       "the state the host saved is of type " LV2_ATOM__String ", not a chunk of bytes"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    CCarelessHost host(world, kStereo);
+    ASSERT_TRUE(host.IsMade());
+    EXPECT_NE(host.Restore(c.bytes, c.type), LV2_STATE_SUCCESS);
+    const std::string log = host.Features().Log();
+    EXPECT_NE(log.find(c.said), std::string::npos) << log;
+    for (const char* hostProgramWord : {"--", "state file", "saved state"})
+      EXPECT_EQ(log.find(hostProgramWord), std::string::npos) << log;
+  }
+}
+
+// A process that ends with exit(0) and every instance, and an editor, still alive: a host ending
+// on a signal handler that calls exit, or a script that skips cleanup. It ends with status 0.
+TEST(CarelessHostTest, AProcessEndsCleanlyWithInstancesAndEditorsAlive)
+{
+  const ZentuTest::CVirtualDisplay display;
+  ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
+  const ZentuTest::CEnvironmentGuard displayGuard("DISPLAY", display.GetName().c_str());
+  for (const char* uri : {kStereo, kMono})
+    for (const char* editor : {"", "editor"})
+    {
+      SCOPED_TRACE(std::string(uri) + " " + editor);
+      const int status = ZentuTest::RunToEnd({WAVELORN_EXIT_PROBE, WAVELORN_LV2_BUNDLE, uri, editor});
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                  : "status " + std::to_string(WEXITSTATUS(status)));
+    }
+}
+
+} // namespace

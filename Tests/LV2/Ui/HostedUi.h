@@ -1,0 +1,232 @@
+#pragma once
+
+// The host of the editor's tests: the host's X window with the editor's parent inside, the
+// features it gives, and a fixture with a display, an instance whose audio runs and the UI's
+// shared object.
+
+#include "LV2/Ui/UiHost.h"
+
+#include "Support/EnvironmentGuard.h"
+#include "Support/Eventually.h"
+#include "Support/VirtualDisplay.h"
+#include "Support/Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "Support/XProbe.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace ZentuTest {
+
+constexpr const char* kStereoUri = "urn:ostrel:wavelorn#stereo";
+
+// What a host gives the UI, and where its window is.
+struct SHostGives
+{
+  bool instanceAccess = true;
+  bool parent = true;
+  int x = 60;
+  int y = 40;
+};
+
+// One UI as the host holds it: the host's window with the parent inside, the features, what the UI
+// wrote and the size it asked for.
+class CHostedUi
+{
+public:
+  CHostedUi(Display* x, const CLv2UiLibrary& library, CLv2Plugin& plugin, CLv2Features& features,
+            const SHostGives& gives = SHostGives())
+    : m_x(x), m_library(library), m_plugin(plugin)
+  {
+    top = XCreateSimpleWindow(x, DefaultRootWindow(x), gives.x, gives.y, 900, 700, 0, 0, 0x303030);
+    parent = XCreateSimpleWindow(x, top, 10, 10, 880, 680, 0, 0, 0x505050);
+    XMapWindow(x, parent);
+    XMapWindow(x, top);
+    XSync(x, False);
+    m_resize.handle = this;
+    m_resize.ui_resize = [](LV2UI_Feature_Handle handle, int width, int height) {
+      static_cast<CHostedUi*>(handle)->asked = {width, height};
+      return 0;
+    };
+    m_parentFeature = {LV2_UI__parent, reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent))};
+    m_resizeFeature = {LV2_UI__resize, &m_resize};
+    m_accessFeature = {LV2_INSTANCE_ACCESS_URI, plugin.Handle()};
+    m_idleFeature = {LV2_UI__idleInterface, nullptr};
+    std::vector<const LV2_Feature*> all{&m_resizeFeature, &m_idleFeature};
+    if (gives.parent)
+      all.push_back(&m_parentFeature);
+    for (const LV2_Feature* const* feature = features.Get(); *feature != nullptr; ++feature)
+      all.push_back(*feature);
+    if (gives.instanceAccess)
+      all.push_back(&m_accessFeature);
+    all.push_back(nullptr);
+    const LV2UI_Descriptor* descriptor = library.Descriptor();
+    handle = descriptor->instantiate(descriptor, kStereoUri, library.BundlePath().c_str(), &CHostedUi::Write, this,
+                                     &widget, all.data());
+  }
+  ~CHostedUi()
+  {
+    Close();
+    XDestroyWindow(m_x, top);
+    XSync(m_x, False);
+  }
+  CHostedUi(const CHostedUi&) = delete;
+  CHostedUi& operator=(const CHostedUi&) = delete;
+
+  void Close()
+  {
+    if (handle != nullptr)
+      m_library.Descriptor()->cleanup(handle);
+    handle = nullptr;
+  }
+  // One idle call of the host; false once the UI says it closed.
+  bool Idle() { return handle != nullptr && m_library.Idle()->idle(handle) == 0; }
+  Window Widget() const { return static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget)); }
+
+  std::vector<std::pair<std::uint32_t, float>> Written()
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_written;
+  }
+  // The last value written to the port; nan when none was.
+  float LastWritten(int port)
+  {
+    float value = std::nanf("");
+    for (const auto& write : Written())
+      if (static_cast<int>(write.first) == port)
+        value = write.second;
+    return value;
+  }
+
+  Window top = 0;
+  Window parent = 0;
+  LV2UI_Handle handle = nullptr;
+  LV2UI_Widget widget = nullptr;
+  std::pair<int, int> asked{0, 0};
+
+private:
+  // As a host does: the port takes the value, and run() the port.
+  static void Write(LV2UI_Controller controller, std::uint32_t port, std::uint32_t size, std::uint32_t format,
+                    const void* buffer)
+  {
+    auto* self = static_cast<CHostedUi*>(controller);
+    if (size != sizeof(float) || format != 0)
+      return;
+    float value = 0.0f;
+    std::memcpy(&value, buffer, sizeof value);
+    {
+      std::lock_guard<std::mutex> guard(self->m_lock);
+      self->m_written.emplace_back(port, value);
+    }
+    self->m_plugin.SetPort(static_cast<int>(port), value);
+  }
+
+  Display* m_x;
+  const CLv2UiLibrary& m_library;
+  CLv2Plugin& m_plugin;
+  LV2UI_Resize m_resize{};
+  LV2_Feature m_parentFeature{};
+  LV2_Feature m_resizeFeature{};
+  LV2_Feature m_accessFeature{};
+  LV2_Feature m_idleFeature{};
+  std::mutex m_lock;
+  std::vector<std::pair<std::uint32_t, float>> m_written;
+};
+
+class UiEditorTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    NamePhase("setting up the display and the plug-in");
+    ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
+    displayGuard = std::make_unique<CEnvironmentGuard>("DISPLAY", display.GetName().c_str());
+    x = OpenProbe(display.GetName());
+    ASSERT_NE(x, nullptr);
+    plugin = std::make_unique<CLv2Plugin>(bundle, kStereoUri, features);
+    ASSERT_TRUE(plugin->IsRunning()) << "the stereo plug-in did not instantiate: " << features.Log();
+    ASSERT_NE(library->Descriptor(), nullptr) << "no X11 UI with a descriptor at '" << library->Path() << "' "
+                                           << library->Error();
+    ASSERT_NE(library->Idle(), nullptr) << "the UI offers no idle interface";
+    NamePhase("the test");
+  }
+  void TearDown() override
+  {
+    NamePhase("tearing down");
+    plugin.reset();
+    if (x != nullptr)
+      XCloseDisplay(x);
+  }
+
+  // Idles the UIs, as the host's UI thread does, until the condition holds (false after the
+  // patience).
+  bool IdleUntil(std::initializer_list<CHostedUi*> uis, const std::function<bool()>& condition)
+  {
+    const CPatience patience(kPatience);
+    while (!patience.IsOver())
+    {
+      for (CHostedUi* ui : uis)
+        ui->Idle();
+      if (condition())
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+  bool AwaitPainted(CHostedUi& ui)
+  {
+    return IdleUntil({&ui}, [&] { return IsPainted(x, ui.Widget()); });
+  }
+  // What the editor shows in a box round a point.
+  std::vector<std::uint32_t> Area(Window window, int cx, int cy, int half = 30)
+  {
+    const SPicture picture = ShownPicture(x, window);
+    std::vector<std::uint32_t> pixels;
+    for (int py = std::max(0, cy - half); py < std::min(picture.height, cy + half); ++py)
+      for (int px = std::max(0, cx - half); px < std::min(picture.width, cx + half); ++px)
+        pixels.push_back(picture.At(px, py));
+    return pixels;
+  }
+  static std::size_t Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
+  {
+    std::size_t count = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+      count += a[i] != b[i] ? 1 : 0;
+    return count;
+  }
+  // A window's parent and how many children it has; 0 and 0 when the window is gone.
+  std::pair<Window, unsigned int> Tree(Window window)
+  {
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(x, window, &root, &up, &children, &count) == 0)
+      return {0, 0};
+    if (children != nullptr)
+      XFree(children);
+    return {up, count};
+  }
+  Window ParentOf(Window window) { return Tree(window).first; }
+  unsigned int ChildCount(Window window) { return Tree(window).second; }
+
+  CVirtualDisplay display{"1800x1280x24"};
+  std::unique_ptr<CEnvironmentGuard> displayGuard;
+  Display* x = nullptr;
+  CLv2Features features;
+  CLv2World bundle;
+  std::unique_ptr<CLv2Plugin> plugin;
+  std::unique_ptr<CLv2UiLibrary> library = std::make_unique<CLv2UiLibrary>(bundle, bundle.Plugin(kStereoUri));
+};
+
+} // namespace ZentuTest
