@@ -9,6 +9,8 @@
 #include "Zentu/Audio/DSP/MidSideFromStereoFilter.h"
 #include "Zentu/Audio/DSP/OutputDataSync.h"
 #include "Zentu/Audio/DSP/ProcessInfo.h"
+
+#include <algorithm>
 #include "Zentu/Audio/DSP/StereoFromMonoFilter.h"
 #include "Zentu/Containers/PointersValueVector.h"
 #include "Zentu/CoreUtilities/DynamicCollection.h"
@@ -133,6 +135,7 @@ private:
   bool m_newData = false;
   CWaveform m_waveform;
   int m_delay = 0;
+  int m_tailDelay = 0; // the longest delay since the last block of audio
   COutputDataSync m_dataSync;
   CHistogram m_histogram;
   CDelayLine m_delayLine;
@@ -196,6 +199,7 @@ inline CReferenceOscilloscope::CReferenceOscilloscope(const CReferenceOscillosco
     m_newData(other.m_newData),
     m_waveform(other.m_waveform),
     m_delay(other.m_delay),
+    m_tailDelay(other.m_tailDelay),
     m_histogram(other.m_histogram),
     m_curves(CurveCount),
     m_dirty(other.m_dirty),
@@ -239,7 +243,7 @@ inline const IProcessInfo& CReferenceOscilloscope::GetProcessInfo() const
 
 inline int CReferenceOscilloscope::GetTailLength() const
 {
-  return m_waveform.GetCount();
+  return m_waveform.GetCount() + m_tailDelay;
 }
 
 inline void CReferenceOscilloscope::InitRanges()
@@ -300,6 +304,7 @@ inline void CReferenceOscilloscope::UpdateDelay()
   // The line holds at least 300 ms; a delay of its whole size would read the newest sample.
   const int longest = m_delayLine.GetMask();
   m_delay = delay < longest ? delay : longest;
+  m_tailDelay = std::max(m_tailDelay, m_delay);
 }
 
 inline void CReferenceOscilloscope::OnSampleRateChanged(bool&)
@@ -322,6 +327,7 @@ inline void CReferenceOscilloscope::Reset()
   m_delayLine.Fill(0.0f);
   m_track = CTriggerTrack();
   m_track.valid = m_viewMode == ViewModeTrigger;
+  m_tailDelay = m_delay;
 }
 
 template <bool Track>
@@ -380,6 +386,8 @@ inline void CReferenceOscilloscope::ProcessBlock(IAudioStreams* inputs, IAudioSt
     return;
   if (variations != nullptr && variations->GetCount() > 0)
     SetParameters(variations->Get(0));
+  if (GetSilenceCounter() == 0)
+    m_tailDelay = m_delay;
 
   static const float silence = 0.0f;
   const IAudioStream* stream = static_cast<const IAudioStreams*>(inputs)->Get(0);
