@@ -3,6 +3,8 @@
 #include <jack/midiport.h>
 
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -25,6 +27,34 @@ std::atomic<void (*)(bool)> g_processProbe{nullptr};
 void Silent(const char*) {}
 
 constexpr unsigned char kControllerStatus = 0xB0;
+
+// The threads the library starts take the signals of the thread that starts them: while it
+// starts them, that thread takes none that come from outside. The host's handlers restart no
+// call, and a library thread whose read a signal broke takes the server for gone and leaves the
+// client's close waiting on it for ever.
+class CLibraryThreadsDeaf
+{
+public:
+  CLibraryThreadsDeaf()
+  {
+    sigset_t outside;
+    sigfillset(&outside);
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS})
+      sigdelset(&outside, signal);
+    m_restore = pthread_sigmask(SIG_BLOCK, &outside, &m_old) == 0;
+  }
+  ~CLibraryThreadsDeaf()
+  {
+    if (m_restore)
+      pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+  }
+  CLibraryThreadsDeaf(const CLibraryThreadsDeaf&) = delete;
+  CLibraryThreadsDeaf& operator=(const CLibraryThreadsDeaf&) = delete;
+
+private:
+  sigset_t m_old{};
+  bool m_restore = false;
+};
 
 // What the server answered to a client it did not take.
 std::string RefusalOf(jack_status_t status)
@@ -59,7 +89,10 @@ bool CJackClient::Open(const std::string& name, std::string& error, bool& noServ
   jack_set_error_function(Silent);
   jack_set_info_function(Silent);
   jack_status_t status{};
-  m_client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+  {
+    const CLibraryThreadsDeaf deaf;
+    m_client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+  }
   if (m_client == nullptr)
   {
     noServer = (status & JackServerFailed) != 0 || (status & JackServerError) != 0;
@@ -141,7 +174,12 @@ bool CJackClient::Activate(std::string& error)
   jack_set_process_callback(m_client, OnProcess, this);
   jack_set_buffer_size_callback(m_client, OnBufferSize, this);
   jack_set_xrun_callback(m_client, OnXrun, this);
-  if (jack_activate(m_client) != 0)
+  bool activated = false;
+  {
+    const CLibraryThreadsDeaf deaf;
+    activated = jack_activate(m_client) == 0;
+  }
+  if (!activated)
   {
     error = "the JACK server did not start the client";
     return false;
