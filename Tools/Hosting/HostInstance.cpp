@@ -392,22 +392,23 @@ bool CHostInstance::SaveState(std::vector<unsigned char>& chunk)
   return chunk[kPlugInChunkHeaderSize] != 0 && chunk.back() == 0;
 }
 
-bool CHostInstance::LoadState(std::vector<unsigned char> chunk, std::string& error)
+bool CHostInstance::LoadState(std::vector<unsigned char> chunk, std::string& error, EStateReader reader)
 {
+  const SStateWords& words = StateWords(reader);
   if (chunk.size() < static_cast<std::size_t>(kPlugInChunkHeaderSize))
   {
-    error = "the state file is shorter than a chunk header";
+    error = words.tooShort;
     return false;
   }
   const SFicPlugInChunk* header = AsChunk(chunk);
   if (header->fSize < kPlugInChunkHeaderSize || static_cast<std::size_t>(header->fSize) > chunk.size())
   {
-    error = "the state file's chunk size does not match its length";
+    error = words.sizeMismatch;
     return false;
   }
   if (header->fChunkID != kStateChunkType)
   {
-    error = "the state file holds a chunk of type '" + std::to_string(header->fChunkID) + "', not the plug-in's";
+    error = words.otherKind(header->fChunkID, kStateChunkType);
     return false;
   }
   // Running out of memory inside the plug-in comes back as its general error: the library has no

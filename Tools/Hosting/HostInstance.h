@@ -8,6 +8,7 @@
 #include "Platform/RTAS/EffectProcess.h"
 #include "Platform/RTAS/EffectType.h"
 #include "Platform/RTAS/MIDINodes.h"
+#include "StateFile.h"
 
 #include <array>
 #include <atomic>
@@ -108,10 +109,11 @@ public:
   // The state chunk as the host stores it (header included); false when the plug-in gives none
   // or leaves it without text.
   bool SaveState(std::vector<unsigned char>& chunk);
-  // Hands a stored chunk back to the plug-in. False, with a message, when its header does not
-  // fit the bytes the host holds or the plug-in answers an error (out of memory). The plug-in
-  // itself refuses a chunk it cannot read.
-  bool LoadState(std::vector<unsigned char> chunk, std::string& error);
+  // Hands a stored chunk back to the plug-in. False, with a message in the reader's words, when
+  // its header does not fit the bytes the host holds, it is of another kind than the plug-in's, or
+  // the plug-in answers an error (out of memory). The plug-in itself refuses a chunk it cannot read.
+  bool LoadState(std::vector<unsigned char> chunk, std::string& error,
+                 EStateReader reader = EStateReader::kHostProgram);
   // The plug-in's answer to "is this chunk your current state?".
   bool CompareState(std::vector<unsigned char> chunk);
 

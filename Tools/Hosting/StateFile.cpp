@@ -332,6 +332,7 @@ const SStateWords& StateWords(EStateReader reader)
       "takes a state that --save-state wrote",
       "is not a saved state: it holds binary data, where a state holds text; --load-state takes a state that "
       "--save-state wrote",
+      "the state file is shorter than a chunk header",
       "the state file's chunk size does not match its length",
       [](OSType found, OSType) {
         return "the state file holds a chunk of type '" + std::to_string(found) + "', not the plug-in's";
@@ -340,6 +341,7 @@ const SStateWords& StateWords(EStateReader reader)
       "is a preset of the editor's menu, not a state of the plug-in: load it with Load Preset... in the editor's "
       "menu",
       "is not a state of the plug-in: it holds binary data, where a state holds text",
+      "it is shorter than a chunk header",
       "its chunk's size does not match its length",
       [](OSType found, OSType own) {
         return "it holds a chunk of kind '" + FourCharCode(found) + "', where the plug-in's states are of kind '" +

@@ -39,6 +39,7 @@ struct SStateWords
 {
   const char* isPreset;
   const char* isBinary;
+  const char* tooShort;
   const char* sizeMismatch;
   // A chunk of another kind than the plug-in's own chunks.
   std::string (*otherKind)(OSType found, OSType own);

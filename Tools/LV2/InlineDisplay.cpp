@@ -1,5 +1,7 @@
 #include "InlineDisplay.h"
 
+#include <lv2/core/lv2_util.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,12 +20,8 @@ bool Begins(const char* name, const char* prefix)
 
 CInlineDisplay::CInlineDisplay(const LV2_Feature* const* features)
 {
-  for (const LV2_Feature* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
-    if (std::strcmp((*feature)->URI, kQueueDrawUri) == 0)
-    {
-      const auto* queueDraw = static_cast<const SInlineDisplayFeature*>((*feature)->data);
-      m_queueDraw = queueDraw != nullptr && queueDraw->queue_draw != nullptr ? queueDraw : nullptr;
-    }
+  const auto* queueDraw = static_cast<const SInlineDisplayFeature*>(lv2_features_data(features, kQueueDrawUri));
+  m_queueDraw = queueDraw != nullptr && queueDraw->queue_draw != nullptr ? queueDraw : nullptr;
 }
 
 void CInlineDisplay::Attach(CEffectProcess& process)

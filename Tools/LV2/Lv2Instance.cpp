@@ -5,6 +5,7 @@
 #include "StateRestore.h"
 
 #include <lv2/atom/util.h>
+#include <lv2/core/lv2_util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
@@ -57,18 +58,9 @@ std::uint32_t SequenceBytesOf(const LV2_Feature* const* features, LV2_URID_Map* 
   return bytes > 0 ? static_cast<std::uint32_t>(bytes) : 0;
 }
 
-// The data of the host's feature of that URI; null when it gives none.
-void* FeatureData(const LV2_Feature* const* features, const char* uri)
-{
-  for (const LV2_Feature* const* feature = features; feature != nullptr && *feature != nullptr; ++feature)
-    if (std::strcmp((*feature)->URI, uri) == 0)
-      return (*feature)->data;
-  return nullptr;
-}
-
 LV2_URID_Map* MapOf(const LV2_Feature* const* features)
 {
-  return static_cast<LV2_URID_Map*>(FeatureData(features, LV2_URID__map));
+  return static_cast<LV2_URID_Map*>(lv2_features_data(features, LV2_URID__map));
 }
 
 } // namespace
@@ -114,7 +106,7 @@ CLv2Instance* CLv2Instance::Create(int channels, double rate, const LV2_Feature*
 
 CLv2Instance::CLv2Instance(CSharedModule* module, const LV2_Feature* const* features)
   : m_module(module), m_log(features), m_map(MapOf(features)),
-    m_unmap(static_cast<LV2_URID_Unmap*>(FeatureData(features, LV2_URID__unmap))),
+    m_unmap(static_cast<LV2_URID_Unmap*>(lv2_features_data(features, LV2_URID__unmap))),
     m_sequenceBytes(SequenceBytesOf(features, m_map)), m_display(features)
 {
 }

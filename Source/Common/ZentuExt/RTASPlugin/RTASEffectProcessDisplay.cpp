@@ -26,8 +26,8 @@ const CCurveOutput* CurveOutput(const Zentu::Audio::Plugin::CCurveOutputs& outpu
   return index >= 0 && index < outputs.GetCount() ? outputs.Get(index) : nullptr;
 }
 
-Zentu::Audio::Plugin::CCurveOutputs::Element* CurveElement(Zentu::Audio::Plugin::CCurveOutputs& outputs,
-                                                           std::int32_t index)
+const Zentu::Audio::Plugin::CCurveOutputs::Element* CurveElement(const Zentu::Audio::Plugin::CCurveOutputs& outputs,
+                                                                 std::int32_t index)
 {
   return index >= 0 && index < outputs.GetCount() ? &outputs.GetElement(index) : nullptr;
 }
@@ -59,14 +59,14 @@ private:
 std::int32_t CRTASEffectProcess::GetDisplayCurveCount() const
 {
   return CallHook(0,
-                  [this] { return const_cast<CRTASEffectProcess*>(this)->m_internals.GetCurveOutputs().GetCount(); });
+                  [this] { return m_internals.GetCurveOutputs().GetCount(); });
 }
 
 void CRTASEffectProcess::GetDisplayCurveName(std::int32_t index, char* buffer, std::int32_t length) const
 {
   const bool named = CallVoidHook([&] {
     const CCurveOutput* output =
-        CurveOutput(const_cast<CRTASEffectProcess*>(this)->m_internals.GetCurveOutputs(), index);
+        CurveOutput(m_internals.GetCurveOutputs(), index);
     CPluginControl::CopyText(output != nullptr ? output->GetInfo().GetName() : "", buffer, length);
   });
   if (!named)
@@ -113,7 +113,7 @@ void CRTASEffectProcess::AddDisplayReader()
 
 std::uint64_t CRTASEffectProcess::GetDisplayPublicationCount() const
 {
-  auto& outputs = const_cast<CRTASEffectProcess*>(this)->m_internals.GetCurveOutputs();
+  const auto& outputs = m_internals.GetCurveOutputs();
   std::uint64_t count = 0;
   for (int i = 0; i < outputs.GetCount(); ++i)
     count += outputs.GetElement(i).GetSerial();
@@ -122,7 +122,7 @@ std::uint64_t CRTASEffectProcess::GetDisplayPublicationCount() const
 
 bool CRTASEffectProcess::ReadDisplayCurve(std::int32_t index, std::int32_t points, float* y) const
 {
-  auto* output = CurveElement(const_cast<CRTASEffectProcess*>(this)->m_internals.GetCurveOutputs(), index);
+  const auto* output = CurveElement(m_internals.GetCurveOutputs(), index);
   if (output == nullptr || points < 2 || y == nullptr)
     return false;
   const CAxes axes(output->GetInfo());
@@ -138,7 +138,7 @@ bool CRTASEffectProcess::ReadDisplayCurve(std::int32_t index, std::int32_t point
 bool CRTASEffectProcess::ReadDisplayRanges(std::int32_t index, const float* edges, std::int32_t count,
                                            SDisplayRange* ranges) const
 {
-  auto* output = CurveElement(const_cast<CRTASEffectProcess*>(this)->m_internals.GetCurveOutputs(), index);
+  const auto* output = CurveElement(m_internals.GetCurveOutputs(), index);
   if (output == nullptr || edges == nullptr || ranges == nullptr || count < 0)
     return false;
   const CAxes axes(output->GetInfo());

@@ -133,6 +133,7 @@ public:
   Serialization::CXmlDataObject& GetPresetsFile() { return m_presetsFile; }
   IStaticSettings& GetStaticSettings() { return *m_staticSettings; }
   CCurveOutputs& GetCurveOutputs() { return m_curveOutputs; }
+  const CCurveOutputs& GetCurveOutputs() const { return m_curveOutputs; }
   CStringOutputs& GetStringOutputs() { return m_stringOutputs; }
   CSurfaceOutputs& GetSurfaceOutputs() { return m_surfaceOutputs; }
 

@@ -313,6 +313,7 @@ public:
   int GetCount() const override { return static_cast<int>(m_elements.size()); }
   const Face* Get(int index) const override { return m_elements[static_cast<std::size_t>(index)].get(); }
   Element& GetElement(int index) { return *m_elements[static_cast<std::size_t>(index)]; }
+  const Element& GetElement(int index) const { return *m_elements[static_cast<std::size_t>(index)]; }
 
   void NotifyChanges() override
   {
