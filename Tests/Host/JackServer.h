@@ -197,8 +197,8 @@ inline bool IsServerAnswering(const std::string& name)
 
 // One of the rows' server names, held by this run alone while it lives: runs side by side (the
 // release, sanitizer and thread sanitizer builds at once) each take another, through a lock on a
-// file of the machine's that goes with the process however it ends. Empty when every name stayed
-// taken for the patience.
+// file in /dev/shm that is let go with the process however it ends, and removed when it ends
+// well. Empty when every name stayed taken for the patience.
 class CJackServerName
 {
 public:
@@ -211,8 +211,11 @@ public:
   }
   ~CJackServerName()
   {
-    if (m_lock >= 0)
-      ::close(m_lock);
+    if (m_lock < 0)
+      return;
+    // Gone while still held: a run that opened it meanwhile finds its file replaced and tries again.
+    ::unlink(m_path.c_str());
+    ::close(m_lock);
   }
   CJackServerName(const CJackServerName&) = delete;
   CJackServerName& operator=(const CJackServerName&) = delete;
@@ -231,10 +234,11 @@ private:
         continue;
       // Another user's run opens it too.
       ::fchmod(lock, 0666);
-      if (::flock(lock, LOCK_EX | LOCK_NB) == 0 && !IsServerAnswering(name))
+      if (::flock(lock, LOCK_EX | LOCK_NB) == 0 && IsStillAt(lock, path) && !IsServerAnswering(name))
       {
         m_lock = lock;
         m_name = name;
+        m_path = path;
         return true;
       }
       ::close(lock);
@@ -242,8 +246,18 @@ private:
     return false;
   }
 
+  // Whether the file locked is still the one at path: the run that held it removes it as it ends.
+  static bool IsStillAt(int lock, const std::string& path)
+  {
+    struct stat held{};
+    struct stat named{};
+    return ::fstat(lock, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+           held.st_dev == named.st_dev;
+  }
+
   int m_lock = -1;
   std::string m_name;
+  std::string m_path;
 };
 
 class CJackServer
