@@ -1,10 +1,11 @@
 // The plug-in under a host that breaks its side of the contract: ports numbered past the last,
 // MIDI sequences that claim more than their buffers hold, a process that ends with instances and
-// editors alive. Buffers end at an unreadable page, so that a read past them crashes at once.
+// editors alive, an instance cleaned up before its editor. Buffers end at an unreadable page, so that a read past them crashes at once.
 
 #include "Lv2Host.h"
 
 #include "HostInstance.h"
+#include "InlineDisplay.h"
 #include "Lv2Instance.h"
 
 #include "Support/EnvironmentGuard.h"
@@ -71,11 +72,13 @@ private:
 };
 
 // One instance with every port on memory of the test's: controls at their defaults, silence in.
-// sequenceBytes: the atom port's buffer as the host's options announce it (0: not announced).
+// sequenceBytes: the atom port's buffer as the host's options announce it (0: not announced);
+// extra: features the host gives besides its usual ones.
 class CCarelessHost
 {
 public:
-  CCarelessHost(const CLv2World& world, const char* uri, std::int32_t sequenceBytes = 0)
+  CCarelessHost(const CLv2World& world, const char* uri, std::int32_t sequenceBytes = 0,
+                const std::vector<const LV2_Feature*>& extra = {})
     : m_plugin(world.Plugin(uri)), m_maxBlock(static_cast<std::int32_t>(kBlock)), m_sequenceBytes(sequenceBytes)
   {
     if (m_plugin == nullptr)
@@ -92,6 +95,7 @@ public:
     m_all.push_back(&m_optionsFeature);
     m_unmapFeature = {LV2_URID__unmap, m_features.GetUnmap()};
     m_all.push_back(&m_unmapFeature);
+    m_all.insert(m_all.end(), extra.begin(), extra.end());
     m_all.push_back(nullptr);
     m_instance.reset(lilv_plugin_instantiate(m_plugin, 48000, m_all.data()));
     if (m_instance == nullptr)
@@ -360,6 +364,104 @@ TEST(CarelessHostTest, AProcessEndsCleanlyWithInstancesAndEditorsAlive)
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
           << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                   : "status " + std::to_string(WEXITSTATUS(status)));
+    }
+}
+
+// A queue_draw feature whose data names no function, or has no data: the host cannot be asked for
+// pictures, and is never called; its render still gives one.
+TEST(CarelessHostTest, AQueueDrawFeatureWithoutAFunctionIsNeverCalled)
+{
+  const CLv2World world;
+  int handle = 0;
+  WavelornLV2::SInlineDisplayFeature noFunction{&handle, nullptr};
+  for (void* data : {static_cast<void*>(&noFunction), static_cast<void*>(nullptr)})
+  {
+    SCOPED_TRACE(data != nullptr ? "no function" : "no data");
+    const LV2_Feature queueDraw{WavelornLV2::kQueueDrawUri, data};
+    CCarelessHost host(world, kStereo, 0, {&queueDraw});
+    ASSERT_TRUE(host.IsMade()) << host.Features().Log();
+    // A second and more: display periods end, with curves to publish.
+    for (int block = 0; block < 200; ++block)
+      host.Run();
+    const auto* display = static_cast<const WavelornLV2::SInlineDisplayInterface*>(
+        lilv_instance_get_extension_data(host.Get(), WavelornLV2::kInlineDisplayInterfaceUri));
+    ASSERT_NE(display, nullptr);
+    const WavelornLV2::SInlineDisplaySurface* surface = display->render(lilv_instance_get_handle(host.Get()), 200, 60);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(surface->width, 200);
+    for (int block = 0; block < 200; ++block)
+      host.Run();
+  }
+}
+
+// The block lengths a host's options name: the largest when given, else the nominal one, else the
+// instance's own; the instance readies itself for that many frames and no more.
+TEST(CarelessHostTest, TheInstanceReadiesForTheLargestBlockOrElseTheNominalOne)
+{
+  const CLv2World world;
+  const LilvPlugin* plugin = world.Plugin(kStereo);
+  ASSERT_NE(plugin, nullptr);
+  const struct
+  {
+    const char* label;
+    std::int32_t largest; // 0: not given
+    std::int32_t nominal; // 0: not given
+    int prepared;
+  } cases[] = {
+      {"only the nominal", 0, 512, 512},
+      {"both", 300, 512, 300},
+      {"only the largest", 1024, 0, 1024},
+      // The instance's own, the most it readies for.
+      {"neither", 0, 0, WavelornHost::CHostInstance::kMostPreparedFrames},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    CLv2Features features;
+    std::vector<LV2_Options_Option> options;
+    const LV2_URID intType = features.Map(LV2_ATOM__Int);
+    if (c.largest > 0)
+      options.push_back({LV2_OPTIONS_INSTANCE, 0, features.Map(LV2_BUF_SIZE__maxBlockLength), sizeof(std::int32_t),
+                         intType, &c.largest});
+    if (c.nominal > 0)
+      options.push_back({LV2_OPTIONS_INSTANCE, 0, features.Map(LV2_BUF_SIZE__nominalBlockLength),
+                         sizeof(std::int32_t), intType, &c.nominal});
+    options.push_back({LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr});
+    const LV2_Feature optionsFeature{LV2_OPTIONS__options, options.data()};
+    std::vector<const LV2_Feature*> all;
+    for (const LV2_Feature* const* feature = features.Get(); *feature != nullptr; ++feature)
+      if (std::strcmp((*feature)->URI, LV2_OPTIONS__options) != 0)
+        all.push_back(*feature);
+    all.push_back(&optionsFeature);
+    all.push_back(nullptr);
+    const Lv2InstancePtr instance(lilv_plugin_instantiate(plugin, 48000, all.data()));
+    ASSERT_NE(instance, nullptr) << features.Log();
+    auto& made = *static_cast<WavelornLV2::CLv2Instance*>(lilv_instance_get_handle(instance.get()));
+    EXPECT_EQ(made.GetHost().GetPreparedFrames(), c.prepared);
+  }
+}
+
+// The host cleans the instance up while its editor is open: after idling it, from the resize call
+// the editor makes while it opens, from the write call it makes while idled, or on another thread
+// while the UI thread idles it. The editor stays, empty, its idle calls answer 1 from then on, and
+// its own cleanup later crashes nothing: the probe ends with 0.
+TEST(CarelessHostTest, AnEditorOutlivesItsInstance)
+{
+  const ZentuTest::CVirtualDisplay display;
+  ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
+  const ZentuTest::CEnvironmentGuard displayGuard("DISPLAY", display.GetName().c_str());
+  const char* const said[] = {"", "", "", "", "", "no display", "the editor did not open",
+                              "an idle call answered 0 with the instance gone", "the editor's X window went",
+                              "the editor said it was closed with its instance there"};
+  for (const char* uri : {kStereo, kMono})
+    for (const char* cleanup :
+         {"editor-after-instance", "instance-in-resize", "instance-in-write", "instance-on-another-thread"})
+    {
+      SCOPED_TRACE(std::string(uri) + " " + cleanup);
+      const int status = ZentuTest::RunToEnd({WAVELORN_EXIT_PROBE, WAVELORN_LV2_BUNDLE, uri, cleanup});
+      const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      EXPECT_EQ(code, 0) << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                                 : code >= 0 && code < 10 ? said[code] : "status " + std::to_string(code));
     }
 }
 

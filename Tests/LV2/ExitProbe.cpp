@@ -3,16 +3,36 @@
 // calls exit(0) with all of it alive, as a host's signal handler or a script that skips cleanup
 // does. Its exit status tells how the process ended.
 //   lv2_exit_probe <bundle folder> <plug-in URI> [editor]
+// Or a host that cleans the instance up before the editor it gave the instance to (the editor in
+// the probe's window, as its parent), then cleans the editor up and exits with 0 when the editor
+// stayed whole and empty: its X window there, its idle calls answering 1.
+//   lv2_exit_probe <bundle folder> <plug-in URI> <editor-after-instance | instance-in-resize |
+//                  instance-in-write | instance-on-another-thread>
+// editor-after-instance: the editor idled, the audio stopped, the instance deactivated and cleaned
+//   up, then the editor idled again;
+// instance-in-resize: the instance cleaned up in the host's resize call, made while the editor opens;
+// instance-in-write: the instance cleaned up in the host's write call, made while the editor is
+//   idled (a MIDI controller the instance's state maps moves a control);
+// instance-on-another-thread: the instance cleaned up on a thread of the host's while its UI thread
+//   idles the editor.
+// Exit statuses besides: 6 the editor did not open, 7 an idle call still answered 0 with the
+// instance gone, 8 the editor's X window went with the instance.
 
 #include "LV2/Ui/UiHost.h"
 
+#include "Host/StateChunk.h"
+
 #include <X11/Xlib.h>
+
+#include <atomic>
+#include <chrono>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -95,6 +115,184 @@ bool OpenEditor(const CLv2World& world, const LilvPlugin* plugin, LilvInstance* 
   return true;
 }
 
+
+// The careless cleanups: what the host does and when.
+enum class ECleanup
+{
+  kEditorAfterInstance,
+  kInResize,
+  kInWrite,
+  kOnAnotherThread,
+};
+
+struct SCarelessHost
+{
+  LilvInstance* instance = nullptr;
+  ECleanup cleanup = ECleanup::kEditorAfterInstance;
+  std::atomic<bool> gone{false};
+
+  void CleanUpInstance()
+  {
+    if (gone.exchange(true))
+      return;
+    lilv_instance_deactivate(instance);
+    lilv_instance_free(instance);
+  }
+};
+
+SCarelessHost g_host;
+
+// Controller 7 of channel 1 moves Delay, as the instance's state maps it.
+const char* const kMidiState =
+    "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
+    "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
+    "<setting4><channel>0</channel><version>1</version><number>7</number><enabled>1</enabled>"
+    "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>";
+
+bool RestoreMidiState(LilvInstance* instance, CLv2Features& features)
+{
+  const auto* state = static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(instance, LV2_STATE__interface));
+  if (state == nullptr)
+    return false;
+  static const std::string chunk = ZentuTest::StateChunk(kMidiState);
+  static LV2_URID key = features.Map("urn:ostrel:wavelorn#state");
+  static LV2_URID type = features.Map(LV2_ATOM__Chunk);
+  const LV2_State_Retrieve_Function retrieve = [](LV2_State_Handle, std::uint32_t wanted, std::size_t* size,
+                                                  std::uint32_t* given, std::uint32_t* flags) -> const void* {
+    if (wanted != key)
+      return nullptr;
+    *size = chunk.size();
+    *given = type;
+    *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+    return chunk.data();
+  };
+  return state->restore(lilv_instance_get_handle(instance), retrieve, nullptr, 0, features.Get()) == LV2_STATE_SUCCESS;
+}
+
+// One block whose atom port holds a controller message.
+void RunWithController(const LilvPlugin* plugin, LilvInstance* instance, CLv2Features& features)
+{
+  static std::uint64_t buffer[64];
+  auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(buffer);
+  sequence->atom.type = features.Map(LV2_ATOM__Sequence);
+  sequence->body = {0, 0};
+  auto* event = reinterpret_cast<LV2_Atom_Event*>(sequence + 1);
+  event->time.frames = 0;
+  event->body = {3, features.Map(LV2_MIDI__MidiEvent)};
+  const std::uint8_t message[3] = {0xB0, 7, 100};
+  std::memcpy(event + 1, message, sizeof message);
+  sequence->atom.size = static_cast<std::uint32_t>(sizeof(LV2_Atom_Sequence_Body) + sizeof(LV2_Atom_Event) + 8);
+  const std::uint32_t ports = lilv_plugin_get_num_ports(plugin);
+  for (std::uint32_t p = 0; p < ports; ++p)
+  {
+    const LilvPort* port = lilv_plugin_get_port_by_index(plugin, p);
+    const LilvNodes* classes = lilv_port_get_classes(plugin, port);
+    LILV_FOREACH(nodes, i, classes)
+      if (std::strcmp(lilv_node_as_uri(lilv_nodes_get(classes, i)), LV2_ATOM__AtomPort) == 0)
+        lilv_instance_connect_port(instance, p, buffer);
+  }
+  lilv_instance_run(instance, kBlock);
+}
+
+int CarelessCleanup(const CLv2World& world, const LilvPlugin* plugin, CLv2Features& features, ECleanup cleanup)
+{
+  static Display* x = XOpenDisplay(nullptr);
+  if (x == nullptr)
+  {
+    std::fprintf(stderr, "no display\n");
+    return 5;
+  }
+  g_host.cleanup = cleanup;
+  if (cleanup == ECleanup::kInWrite && !RestoreMidiState(g_host.instance, features))
+  {
+    std::fprintf(stderr, "the state was not restored: %s\n", features.Log().c_str());
+    return 4;
+  }
+  const Window parent = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 900, 700, 0, 0, 0x303030);
+  XMapWindow(x, parent);
+  XSync(x, False);
+  static auto* library = new CLv2UiLibrary(world, plugin);
+  if (library->Descriptor() == nullptr || library->Idle() == nullptr)
+  {
+    std::fprintf(stderr, "no UI: %s\n", library->Error().c_str());
+    return 5;
+  }
+  LV2UI_Resize resize{nullptr, [](LV2UI_Feature_Handle, int, int) {
+                        if (g_host.cleanup == ECleanup::kInResize)
+                          g_host.CleanUpInstance();
+                        return 0;
+                      }};
+  LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent))};
+  LV2_Feature accessFeature{LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle(g_host.instance)};
+  LV2_Feature resizeFeature{LV2_UI__resize, &resize};
+  std::vector<const LV2_Feature*> all{&parentFeature, &accessFeature, &resizeFeature};
+  for (const LV2_Feature* const* feature = features.Get(); *feature != nullptr; ++feature)
+    all.push_back(*feature);
+  all.push_back(nullptr);
+  const LV2UI_Write_Function write = [](LV2UI_Controller, std::uint32_t, std::uint32_t, std::uint32_t, const void*) {
+    if (g_host.cleanup == ECleanup::kInWrite)
+      g_host.CleanUpInstance();
+  };
+  LV2UI_Widget widget = nullptr;
+  const LV2UI_Descriptor* descriptor = library->Descriptor();
+  LV2UI_Handle ui = descriptor->instantiate(descriptor, lilv_node_as_uri(lilv_plugin_get_uri(plugin)),
+                                            library->BundlePath().c_str(), write, nullptr, &widget, all.data());
+  if (ui == nullptr)
+  {
+    std::fprintf(stderr, "no editor: %s\n", features.Log().c_str());
+    return 6;
+  }
+  const auto idle = [ui] { return library->Idle()->idle(ui); };
+  std::thread other;
+  std::atomic<int> idled{0};
+  switch (cleanup)
+  {
+  case ECleanup::kEditorAfterInstance:
+    for (int i = 0; i < 10; ++i)
+      idle();
+    g_host.CleanUpInstance();
+    break;
+  case ECleanup::kInResize:
+    break;
+  case ECleanup::kInWrite:
+    idle();
+    RunWithController(plugin, g_host.instance, features);
+    break;
+  case ECleanup::kOnAnotherThread:
+    other = std::thread([&idled] {
+      while (idled.load() < 5)
+        std::this_thread::yield();
+      g_host.CleanUpInstance();
+    });
+    break;
+  }
+  // The host idles the editor on until it says it is closed, as it does with one whose window
+  // closed; one that never says so fails below.
+  bool closed = false;
+  for (int i = 0; i < 2000 && !closed; ++i)
+  {
+    closed = idle() != 0;
+    idled.fetch_add(1);
+    if (!closed)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (other.joinable())
+    other.join();
+  int code = 0;
+  XWindowAttributes attributes{};
+  const auto shown = static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget));
+  if (!g_host.gone.load())
+    code = 9;
+  else if (!closed || idle() == 0)
+    code = 7;
+  else if (shown == 0 || XGetWindowAttributes(x, shown, &attributes) == 0)
+    code = 8;
+  // Whatever it said, the host cleans the editor up, as hosts do.
+  descriptor->cleanup(ui);
+  XSync(x, False);
+  return code;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,7 +320,22 @@ int main(int argc, char** argv)
   ConnectAll(*world, plugin, instance, *features);
   lilv_instance_activate(instance);
   lilv_instance_run(instance, kBlock);
-  if (argc > 3 && std::string(argv[3]) == "editor" && !OpenEditor(*world, plugin, instance, *features))
+  const std::string mode = argc > 3 ? argv[3] : "";
+  const struct
+  {
+    const char* name;
+    ECleanup cleanup;
+  } cleanups[] = {{"editor-after-instance", ECleanup::kEditorAfterInstance},
+                  {"instance-in-resize", ECleanup::kInResize},
+                  {"instance-in-write", ECleanup::kInWrite},
+                  {"instance-on-another-thread", ECleanup::kOnAnotherThread}};
+  for (const auto& careless : cleanups)
+    if (mode == careless.name)
+    {
+      g_host.instance = instance;
+      std::exit(CarelessCleanup(*world, plugin, *features, careless.cleanup));
+    }
+  if (mode == "editor" && !OpenEditor(*world, plugin, instance, *features))
     return 5;
   std::exit(0);
 }

@@ -113,6 +113,14 @@ CLv2Instance::CLv2Instance(CSharedModule* module, const LV2_Feature* const* feat
 
 CLv2Instance::~CLv2Instance()
 {
+  std::function<void()> going;
+  {
+    const std::lock_guard<std::mutex> guard(m_goingLock);
+    going.swap(m_going);
+  }
+  // Editors still open let go of the process before it goes below.
+  if (going)
+    going();
   SetEditorListener(nullptr);
   if (m_host != nullptr)
   {
@@ -201,6 +209,12 @@ void CLv2Instance::SetEditorListener(EditorListener listener)
   while (m_calling.load() != 0)
     std::this_thread::yield();
   delete previous;
+}
+
+void CLv2Instance::SetGoingListener(std::function<void()> listener)
+{
+  const std::lock_guard<std::mutex> guard(m_goingLock);
+  m_going = std::move(listener);
 }
 
 void CLv2Instance::OnPluginSet(std::int32_t control, std::int32_t value)

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,11 @@ public:
   // another thread: once it returns, the listener it replaced is no longer called. Never from
   // inside the listener.
   virtual void SetEditorListener(EditorListener listener);
+  // Called once, on the thread that cleans the instance up, while its process is still whole: the
+  // editors let go of the process then and never call the instance again. One listener; null
+  // removes it. The call is made without a lock of the instance's, so that the listener may wait
+  // for an editor that is calling this instance on the UI thread.
+  virtual void SetGoingListener(std::function<void()> listener);
 
   // The LV2 plug-in's calls.
   void ConnectPort(std::uint32_t port, void* data);
@@ -131,6 +137,8 @@ private:
 
   CInlineDisplay m_display;
 
+  std::mutex m_goingLock;
+  std::function<void()> m_going;
   std::atomic<SListener*> m_listener{nullptr};
   std::atomic<int> m_calling{0};
 };

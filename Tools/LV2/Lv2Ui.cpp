@@ -37,6 +37,7 @@ bool CLv2Ui::Show(std::string& error)
   }
   if (m_host.parent != 0)
     m_screen->Get().Embed(m_window->GetWindow(), m_host.parent);
+  const auto lock = CUiEditors::Lock();
   m_editors = CUiEditors::Of(*m_host.instance);
   if (!m_editors->Add(*this))
   {
@@ -50,12 +51,15 @@ bool CLv2Ui::Show(std::string& error)
     error = m_host.parent != 0 ? "the host's window for the editor is gone" : "the editor's window could not be shown";
     return false;
   }
+  // The host may clean the instance up when told: the editor then stays, empty, and says it is
+  // closed at its first idle call.
   TellSize();
   return true;
 }
 
 CLv2Ui::~CLv2Ui()
 {
+  const auto lock = CUiEditors::Lock();
   if (m_editors)
   {
     m_editors->Remove(*this);
@@ -78,16 +82,19 @@ unsigned long CLv2Ui::GetWidget() const
 
 bool CLv2Ui::Idle()
 {
+  const auto lock = CUiEditors::Lock();
   if (m_closed)
     return false;
-  if (!m_window->Pump())
+  // The instance cleaned up: the window stays, empty, until the host cleans the editor up.
+  if (m_editors->GetInstance() == nullptr || !m_window->Pump())
     return Closed();
+  // The host may clean the instance up from its write or its resize.
   m_editors->TellChanges(*this);
   // The host's window destroyed takes the editor's X window with it.
   if (!m_screen->Get().Update() || GetWidget() == 0)
     return Closed();
   TellSize();
-  return true;
+  return m_editors->GetInstance() != nullptr || Closed();
 }
 
 bool CLv2Ui::Closed()
@@ -100,7 +107,8 @@ bool CLv2Ui::Closed()
 
 bool CLv2Ui::ShowView()
 {
-  return m_window->Attach(m_host.instance->GetHost().GetProcess());
+  CLv2Instance* const instance = m_editors->GetInstance();
+  return instance != nullptr && m_window->Attach(instance->GetHost().GetProcess());
 }
 
 void CLv2Ui::HideView()
@@ -110,10 +118,11 @@ void CLv2Ui::HideView()
 
 void CLv2Ui::Write(std::int32_t control, std::int32_t value)
 {
-  const int port = m_host.instance->PortOfControl(control);
+  CLv2Instance* const instance = m_editors->GetInstance();
+  const int port = instance != nullptr ? instance->PortOfControl(control) : -1;
   if (port < 0 || m_host.write == nullptr)
     return;
-  const float portValue = m_host.instance->PortValue(control, value);
+  const float portValue = instance->PortValue(control, value);
   m_host.write(m_host.controller, static_cast<std::uint32_t>(port), sizeof(float), 0, &portValue);
 }
 

@@ -36,8 +36,9 @@ struct SUiHost
 class CLv2Ui final : private CUiEditors::IEditor
 {
 public:
-  // Opens the editor of host.instance, which must outlive it. Null, with a message, when it
-  // cannot be shown.
+  // Opens the editor of host.instance. Null, with a message, when it cannot be shown. The host may
+  // clean the instance up first (CUiEditors): the editor then shows an empty window and says it is
+  // closed.
   static std::unique_ptr<CLv2Ui> Open(const SUiHost& host, std::string& error);
   // Stops the plug-in's changes reaching it, closes the editor and lets the X window go.
   ~CLv2Ui();
@@ -48,7 +49,7 @@ public:
   unsigned long GetWidget() const;
   // The host's idle call on the UI thread: a bounded slice of the editor's work, the plug-in's
   // changes told to the host, the display served. False once the editor's window is gone, for
-  // whatever reason (closed, or taken away with the host's window it was in).
+  // whatever reason (closed, or taken away with the host's window it was in), or its instance.
   bool Idle();
 
 private:
