@@ -33,6 +33,91 @@ protected:
   CLv2World m_world;
 };
 
+// ---- The strip's layout at its edges: where the histogram starts, rows that do not divide evenly,
+// a size whose height alone changes.
+
+constexpr std::uint32_t kHistogramColor = 0xFFE0A040;
+constexpr std::uint32_t kGridColor = 0xFF26303A;
+constexpr std::uint32_t kBackground = 0xFF101418;
+
+// The histogram stands beside the waveform from a width of 120 pixels on, not below.
+TEST_F(InlineDisplayTest, TheHistogramShowsFrom120PixelsOn)
+{
+  CStrip strip(m_world, true);
+  ASSERT_TRUE(strip.IsMade());
+  strip.Run(SquareWave(kRate, 1200), 256);
+  for (const std::uint32_t width : {119u, 120u, 121u})
+  {
+    SCOPED_TRACE(width);
+    const SPicture picture = strip.Render(width, 60);
+    ASSERT_EQ(picture.width, static_cast<int>(width));
+    const auto bars = std::count(picture.pixels.begin(), picture.pixels.end(), kHistogramColor);
+    if (width < 120)
+      EXPECT_EQ(bars, 0);
+    else
+      EXPECT_GT(bars, 0);
+  }
+}
+
+// Two channels whose rows do not divide the height evenly: the first takes the odd pixel, the
+// second's row starts right after the gap and ends at the picture's bottom, each framed by its
+// grid's top and bottom lines, the gap between them left empty. Seen in a column between the grid's
+// vertical lines, after silence.
+TEST_F(InlineDisplayTest, RowsThatDoNotDivideEvenlyMeetWithoutOverlapOrLoss)
+{
+  CStrip strip(m_world, true);
+  ASSERT_TRUE(strip.IsMade());
+  strip.Run(Silence(kRate / 2), 480);
+  constexpr int kWidth = 200;
+  // The waveform's columns at that width; the one at 0.45 of them is between its vertical lines.
+  constexpr int kWaveformColumns = kWidth - kWidth * 180 / 660 - 2;
+  const int column = static_cast<int>(std::lround(0.45 * (kWaveformColumns - 1)));
+  for (const int height : {60, 101, 152})
+  {
+    SCOPED_TRACE(height);
+    const SPicture picture = strip.Render(kWidth, static_cast<std::uint32_t>(height));
+    ASSERT_EQ(picture.height, height);
+    const int gap = std::max(1, height / 50);
+    const int rows = height - gap;
+    ASSERT_EQ(rows % 2, 1) << "a height whose rows divide evenly";
+    const int firstHeight = rows / 2 + 1;
+    const int secondTop = firstHeight + gap;
+    EXPECT_EQ(picture.At(column, 0), kGridColor);
+    EXPECT_EQ(picture.At(column, firstHeight - 1), kGridColor);
+    for (int y = firstHeight; y < secondTop; ++y)
+      EXPECT_EQ(picture.At(column, y), kBackground) << "row " << y;
+    EXPECT_EQ(picture.At(column, secondTop), kGridColor);
+    EXPECT_EQ(picture.At(column, height - 1), kGridColor);
+    // Silence: a line across the middle of each row.
+    const auto middle = [](int top, int rowHeight) {
+      return top + rowHeight - 1 - static_cast<int>(std::lround(0.5 * (rowHeight - 1)));
+    };
+    EXPECT_EQ(picture.WaveformRows(column, 0, firstHeight), std::vector<int>{middle(0, firstHeight)});
+    EXPECT_EQ(picture.WaveformRows(column, secondTop, height), std::vector<int>{middle(secondTop, rows / 2)});
+  }
+}
+
+// Sizes of one width whose height alone changes, taller and then shorter: each picture is of the
+// height asked and whole down to its last row.
+TEST_F(InlineDisplayTest, APictureFollowsAChangeOfHeightAlone)
+{
+  CStrip strip(m_world, true);
+  ASSERT_TRUE(strip.IsMade());
+  strip.Run(Silence(kRate / 2), 480);
+  for (const std::uint32_t height : {100u, 152u, 60u, 152u})
+  {
+    SCOPED_TRACE(height);
+    const SPicture picture = strip.Render(200, height);
+    ASSERT_EQ(picture.width, 200);
+    ASSERT_EQ(picture.height, static_cast<int>(height));
+    // The second channel's bottom grid line, along the waveform's columns.
+    for (int x = 1; x < 100; ++x)
+      EXPECT_NE(picture.At(x, picture.height - 1), kBackground) << "column " << x;
+  }
+}
+
+// ---- The rows of the whole picture.
+
 // Both plug-ins offer the interface and ask for queue_draw as an optional feature only.
 TEST_F(InlineDisplayTest, TheTurtleOffersTheInterfaceAndTheFeature)
 {

@@ -7,6 +7,11 @@
 #include "Support/AllocationCounter/AllocationCounter.h"
 #include "ZentuExt/RTASPlugin/EffectProcessFactory.h"
 #include "ZentuExt/RTASPlugin/RTASEffectProcess.h"
+#include "Zentu/Audio/DSP/BaseCoreDSPFilter.h"
+#include "Zentu/Audio/DSP/ParamsValues.h"
+#include "Zentu/Audio/DSP/ProcessInfo.h"
+#include "Zentu/DataModel/Objects/ParamInfo.h"
+#include "Zentu/DataModel/Objects/ProductInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +224,95 @@ TEST(RenderAllocationTest, ABlockWhoseRenderFailsIsSilence)
     silent += held == silence ? 1 : 0;
   }
   EXPECT_GT(silent, 0) << "no failed allocation failed the block";
+}
+
+// A filter with outputs, which copies its inputs to them: a bypass fade mixes its output with the
+// dry signal through work buffers of the fade's own. The product's filter writes no output.
+class CCopyFilter : public Zentu::Audio::DSP::CBaseCoreDSPFilter
+{
+public:
+  CCopyFilter() : m_process(2, 2), m_outputValues(0)
+  {
+    CParamInfos infos(1);
+    infos.GetElements()[0].CopyFrom(
+        Zentu::DataModel::Objects::CParamInfo("Level", Zentu::DataModel::Objects::ParamTypeContinuous, 0.0f, 1.0f, 0.5f));
+    SetInputParamInfos(infos);
+  }
+
+  Zentu::Audio::DSP::IFilter* Clone() const override { return nullptr; }
+  const Zentu::DataModel::Objects::IConstProductInfo& GetProductInfo() const override
+  {
+    static const Zentu::DataModel::Objects::CProductInfo info("Copy", "1.0", "", "test filter");
+    return info;
+  }
+  const Zentu::Audio::DSP::IProcessInfo& GetProcessInfo() const override { return m_process; }
+  void Process(const Zentu::Audio::DSP::CProcessData& data) override { Copy(data, false); }
+  bool ProcessSilence(const Zentu::Audio::DSP::CProcessData& data) override
+  {
+    Copy(data, true);
+    return false;
+  }
+  const Zentu::Audio::DSP::IConstParamsValues& GetOutputParamsValues() const override { return m_outputValues; }
+
+private:
+  static void Copy(const Zentu::Audio::DSP::CProcessData& data, bool silent)
+  {
+    const int outputs = data.outputs != nullptr ? data.outputs->GetCount() : 0;
+    for (int c = 0; c < outputs; ++c)
+    {
+      Zentu::Audio::DSP::IAudioStream& out = *data.outputs->Get(c);
+      const Zentu::Audio::DSP::IAudioStream* in =
+          !silent && data.inputs != nullptr && c < data.inputs->GetCount() ? data.inputs->Get(c) : nullptr;
+      for (int k = 0; k < data.sampleCount; ++k)
+        out.GetData()[k * out.GetStride()] = in != nullptr ? in->GetData()[k * in->GetStride()] : 0.0f;
+    }
+  }
+
+  Zentu::Audio::DSP::CProcessInfo m_process;
+  Zentu::Audio::DSP::CParamsValues m_outputValues;
+};
+
+// The bypass switched in the very first block of an instance whose filter has outputs, the block as
+// long as the host said its blocks may be, and switched back while it still fades, played and
+// silent: the fade's work was made with the reservation, so no block allocates.
+TEST(RenderAllocationTest, ABypassFadeInTheFirstBlockAllocatesNothing)
+{
+  for (const int longest : {kBlock, 8192})
+  {
+    SCOPED_TRACE(longest);
+    CRTASEffectProcess process(new CCopyFilter, nullptr, nullptr, 50.0);
+    process.SetHostChannelCounts(2, 2);
+    process.SetInitialSampleRate(48000);
+    ASSERT_EQ(process.Initialize(), 0);
+    ASSERT_EQ(process.ReserveBuffers(longest), 0);
+    const std::int32_t bypass = process.GetMasterBypassControlIndex();
+    ASSERT_GT(bypass, 0);
+    std::vector<float> played(static_cast<std::size_t>(longest));
+    for (int k = 0; k < longest; ++k)
+      played[static_cast<std::size_t>(k)] = std::sin(static_cast<float>(k) * 0.03f) * 0.7f;
+    std::vector<float> silent(static_cast<std::size_t>(longest), 0.0f);
+    std::vector<float> outLeft(static_cast<std::size_t>(longest)), outRight(static_cast<std::size_t>(longest));
+    float* outputs[] = {outLeft.data(), outRight.data()};
+    const struct
+    {
+      std::int32_t bypassed;
+      bool silence;
+    } blocks[] = {{CPluginControl_OnOff::kOn, false},
+                  {CPluginControl_OnOff::kOff, true},
+                  {CPluginControl_OnOff::kOn, true},
+                  {CPluginControl_OnOff::kOff, false}};
+    const CAllocationScope scope;
+    for (const auto& block : blocks)
+    {
+      process.OnControlValueChanged(bypass, block.bypassed);
+      float* source = block.silence ? silent.data() : played.data();
+      float* inputs[] = {source, source};
+      process.RenderAudio(inputs, outputs, longest);
+    }
+    EXPECT_EQ(scope.GetCount(), 0u);
+    // The fade ran: the last block, back in circuit, ends on the filter's copy of its input.
+    EXPECT_EQ(outLeft.back(), played.back());
+  }
 }
 
 } // namespace
