@@ -112,7 +112,10 @@ void CUiEditors::LetGo()
   const auto known = g_editors.find(m_instance);
   if (known != g_editors.end() && known->second.lock().get() == this)
     g_editors.erase(known);
-  // The instance clears its listeners itself as it goes.
+  // The instance is whole until this returns, on whatever thread it goes: from now on nothing of it
+  // is called, nor calls the editors.
+  m_instance->SetGoingListener(nullptr);
+  m_instance->SetEditorListener(nullptr);
   m_instance = nullptr;
   m_goingAsked = false;
 }
