@@ -1,6 +1,7 @@
 // The display probe as a reader beside the blocks reads it (an inline display): the product's
 // curves at evenly spaced points from their first argument to their last, both ends included, so
-// that the newest sample of the waveform and the histogram's last bin are read.
+// that the newest sample of the waveform and the histogram's last bin are read, and the waveform's
+// samples by columns up to the last one's far edge.
 
 #include "ZentuExt/RTASPlugin/EffectProcessFactory.h"
 #include "Platform/RTAS/EffectProcess.h"
@@ -95,6 +96,35 @@ TEST_F(DisplayProbeTest, TheLastPointIsTheNewestSampleAndTheHistogramsLastBin)
       if (value >= 0.8f && value <= 0.9f)
         EXPECT_EQ(bins[static_cast<std::size_t>(k)], 0.0f) << "point " << k;
     }
+  }
+}
+
+// The same signal read as a display's columns, each from half a column before its argument to half
+// a column after, as wide as a strip and as a full screen: the last column ends at the newest
+// sample and holds only the level of the last tenth of a second, the middle one only silence.
+TEST_F(DisplayProbeTest, TheLastColumnOfRangesEndsAtTheNewestSample)
+{
+  Play(0.0f, kRate);
+  Play(0.995f, kRate / 10);
+  const std::int32_t waveform = Curve("Waveform");
+  ASSERT_GE(waveform, 0);
+  const float level = (0.995f + 1.0f) / 2.0f;
+  for (const int columns : {60, 600, 1900})
+  {
+    SCOPED_TRACE(columns);
+    std::vector<float> edges(static_cast<std::size_t>(columns) + 1);
+    for (int c = 0; c <= columns; ++c)
+      edges[static_cast<std::size_t>(c)] = (static_cast<float>(c) - 0.5f) / static_cast<float>(columns - 1);
+    std::vector<SDisplayRange> ranges(static_cast<std::size_t>(columns));
+    ASSERT_TRUE(m_process->ReadDisplayRanges(waveform, edges.data(), columns, ranges.data()));
+    const SDisplayRange& newest = ranges.back();
+    EXPECT_GT(newest.count, 0);
+    EXPECT_NEAR(newest.last, level, 1e-4f);
+    EXPECT_NEAR(newest.low, level, 1e-4f);
+    EXPECT_NEAR(newest.high, level, 1e-4f);
+    const SDisplayRange& middle = ranges[static_cast<std::size_t>(columns / 2)];
+    EXPECT_NEAR(middle.low, 0.5f, 1e-4f);
+    EXPECT_NEAR(middle.high, 0.5f, 1e-4f);
   }
 }
 
