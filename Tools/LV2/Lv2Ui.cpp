@@ -85,8 +85,14 @@ bool CLv2Ui::Idle()
   const auto lock = CUiEditors::Lock();
   if (m_closed)
     return false;
-  // The instance cleaned up: the window stays, empty, until the host cleans the editor up.
-  if (m_editors->GetInstance() == nullptr || !m_window->Pump())
+  if (m_editors->GetInstance() == nullptr)
+  {
+    // The instance cleaned up: the window stays, painted empty, until the host cleans the editor up.
+    m_window->Pump();
+    m_screen->Get().Update();
+    return Closed();
+  }
+  if (!m_window->Pump())
     return Closed();
   // The host may clean the instance up from its write or its resize.
   m_editors->TellChanges(*this);

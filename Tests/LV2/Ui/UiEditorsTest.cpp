@@ -106,4 +106,29 @@ TEST_F(UiEditorsTest, AnEmbeddedEditorSaysItIsClosedOnceTheHostsWindowIsGone)
   EXPECT_FALSE(ui.Idle());
 }
 
+// Two editors of one instance, the host cleaning the instance up first (its audio stopped): both
+// stay, empty, and say they are closed at their next idle call and every one after; their own
+// cleanup later is as any other's.
+TEST_F(UiEditorsTest, EditorsOfAnInstanceCleanedUpFirstStayEmptyUntilTheirOwnCleanup)
+{
+  CHostedUi a(x, *library, *plugin, features);
+  SHostGives beside;
+  beside.x = 900;
+  beside.y = 560;
+  CHostedUi b(x, *library, *plugin, features, beside);
+  ASSERT_NE(a.handle, nullptr) << features.Log();
+  ASSERT_NE(b.handle, nullptr) << features.Log();
+  ASSERT_TRUE(IdleUntil({&a, &b}, [&] { return ShowsEditor(b.Widget()); }));
+  plugin.reset();
+  for (CHostedUi* ui : {&a, &b})
+  {
+    EXPECT_FALSE(ui->Idle());
+    EXPECT_FALSE(ui->Idle());
+    EXPECT_EQ(ParentOf(ui->Widget()), ui->parent) << "the editor's window went with the instance";
+    EXPECT_FALSE(ShowsEditor(ui->Widget()));
+  }
+  a.Close();
+  b.Close();
+}
+
 } // namespace
