@@ -388,13 +388,13 @@ TEST_F(JackClientTest, ATakenNameIsChangedByTheServerAndMissingPortsAreNamed)
                           "jack_connect system:capture_2 twin:in_2"),
             Out("1").find("Nothing"))
       << Out("1");
-  // Ctrl-C: each leaves the server, which then holds no port of theirs.
+  // Ctrl-C at once: each ends, though the other left the server just as it did, and the server
+  // then holds no port of theirs (a client that could not leave in time is removed as it ends).
   first->Signal(SIGINT);
   second->Signal(SIGINT);
   EXPECT_EQ(first->Wait(), kExitInterrupted + SIGINT) << Err("1") << first->Activity();
   EXPECT_EQ(second->Wait(), kExitInterrupted + SIGINT) << Err("2") << second->Activity();
-  EXPECT_FALSE(tone.HasPort("twin:in_1"));
-  EXPECT_FALSE(tone.HasPort(name + ":in_1"));
+  EXPECT_TRUE(WaitFor([&] { return !tone.HasPort("twin:in_1") && !tone.HasPort(name + ":in_1"); }));
 }
 
 // A taken name that the server cannot make unique within its limit of 63 characters: the run says

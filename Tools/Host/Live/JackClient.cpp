@@ -13,9 +13,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace WavelornHost {
@@ -58,6 +61,42 @@ private:
   bool m_restore = false;
 };
 
+// How long the client's close may take before the program goes on without it.
+constexpr std::chrono::milliseconds kClosePatience(1000);
+
+// Leaves the server, waiting at most the patience. The library stops its notification thread
+// by cancelling it at any instruction: caught holding a lock of the library (another client came
+// or went just then), it leaves the close waiting on that lock for ever. A client left so goes
+// with the program, and the server removes it then, as it does a client killed.
+void CloseClient(jack_client_t* client)
+{
+  struct SClose
+  {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool closed = false;
+  };
+  const auto close = std::make_shared<SClose>();
+  std::thread closer;
+  {
+    const CLibraryThreadsDeaf deaf;
+    closer = std::thread([client, close] {
+      jack_client_close(client);
+      const std::lock_guard<std::mutex> lock(close->mutex);
+      close->closed = true;
+      close->done.notify_all();
+    });
+  }
+  std::unique_lock<std::mutex> lock(close->mutex);
+  if (close->done.wait_for(lock, kClosePatience, [&close] { return close->closed; }))
+  {
+    lock.unlock();
+    closer.join();
+  }
+  else
+    closer.detach();
+}
+
 // The characters the server adds to a taken name to make it unique ("-01").
 constexpr std::size_t kRenameRoom = 3;
 
@@ -89,7 +128,7 @@ CJackClient::~CJackClient()
 {
   Deactivate();
   if (m_client != nullptr)
-    jack_client_close(m_client);
+    CloseClient(m_client);
   if (m_wake >= 0)
     ::close(m_wake);
 }
@@ -289,7 +328,7 @@ bool CJackClient::IsServerAnswering() const
   }
   if (probe == nullptr)
     return (status & JackServerFailed) == 0;
-  jack_client_close(probe);
+  CloseClient(probe);
   return true;
 }
 
