@@ -2,7 +2,8 @@
 // (the instance runs nothing before it): the client's periods, and its answers to the server's
 // period on that thread, counted with the allocation counter
 // (this program replaces the global operator new) while a tone and mapped MIDI controllers come
-// in, and across changes of the server's period down to 64 frames and up to 8192.
+// in, and across changes of the server's period down to 64 frames and up to 8192, that one answered
+// after the server stopped waiting for the answer.
 
 #include "Host/HostFixture.h"
 #include "Host/JackServer.h"
@@ -20,8 +21,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -49,6 +52,9 @@ constexpr std::size_t kMostAnswers = 32;
 SAnswer g_answers[kMostAnswers];
 std::atomic<std::size_t> g_answerCount{0};
 thread_local std::size_t t_answer = kMostAnswers;
+// The next answer to a change of period comes after the server stopped waiting for it.
+std::atomic<bool> g_lateAnswer{false};
+constexpr std::chrono::milliseconds kLateAnswer(2500);
 
 void NotePeriodThread()
 {
@@ -67,6 +73,9 @@ void CountPeriod(bool entering, bool period)
   {
     if (entering)
     {
+      // On the library's notification thread, not the server's: a client slowed down, not a wait.
+      if (g_lateAnswer.exchange(false))
+        std::this_thread::sleep_for(kLateAnswer);
       t_answer = g_answerCount.fetch_add(1);
       if (t_answer < kMostAnswers)
         g_answers[t_answer].thread.store(pthread_self());
@@ -138,8 +147,17 @@ TEST(JackAllocationTest, TheServersThreadRunsTheInstanceWithoutAllocating)
     ASSERT_TRUE(client.Activate(error)) << error;
     ASSERT_TRUE(tone.Connect("tone:out_1", "counted:in_1") && tone.Connect("tone:out_2", "counted:in_2"));
     ASSERT_TRUE(controller.Connect("controller:out", "counted:midi_in"));
-    for (const int period : {256, 64, 8192, 1024})
+    // The longest period answered late, as a loaded machine's client can: the server does not wait
+    // for the answer past its patience, and runs the first periods of that length before it.
+    const struct
     {
+      int period;
+      bool late;
+    } changes[] = {{256, false}, {64, false}, {1024, false}, {8192, true}, {2048, false}};
+    for (const auto& change : changes)
+    {
+      const int period = change.period;
+      g_lateAnswer.store(change.late);
       if (period != 256)
       {
         ASSERT_EQ(jack_set_buffer_size(tone.Get(), static_cast<jack_nframes_t>(period)), 0);
