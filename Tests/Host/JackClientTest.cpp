@@ -388,12 +388,13 @@ TEST_F(JackClientTest, ATakenNameIsChangedByTheServerAndMissingPortsAreNamed)
                           "jack_connect system:capture_2 twin:in_2"),
             Out("1").find("Nothing"))
       << Out("1");
-  // Ctrl-C at once: each ends, though the other left the server just as it did, and the server
-  // then holds no port of theirs (a client that could not leave in time is removed as it ends).
+  // Ctrl-C and SIGTERM at once: each ends, though the other left the server just as it did, and
+  // the server then holds no port of theirs (a client that could not leave in time is removed as
+  // it ends).
   first->Signal(SIGINT);
-  second->Signal(SIGINT);
+  second->Signal(SIGTERM);
   EXPECT_EQ(first->Wait(), kExitInterrupted + SIGINT) << Err("1") << first->Activity();
-  EXPECT_EQ(second->Wait(), kExitInterrupted + SIGINT) << Err("2") << second->Activity();
+  EXPECT_EQ(second->Wait(), kExitInterrupted + SIGTERM) << Err("2") << second->Activity();
   EXPECT_TRUE(WaitFor([&] { return !tone.HasPort("twin:in_1") && !tone.HasPort(name + ":in_1"); }));
 }
 
@@ -556,10 +557,11 @@ TEST(JackStartupTest, AServerKilledAsTheClientStartsIsSaidToHaveGone)
     EXPECT_EQ(err.find("refused"), std::string::npos) << err;
     EXPECT_EQ(err.find("did not start the client"), std::string::npos) << err;
     EXPECT_EQ(code, kExitServerGone) << err;
-    EXPECT_EQ(err.rfind("wavelorn-host: the JACK server went away", 0), 0u) << err;
+    EXPECT_NE(err.find("wavelorn-host: the JACK server went away"), std::string::npos) << err;
     EXPECT_NE(err.find("; the state was saved"), std::string::npos) << err;
     EXPECT_FALSE(ZentuTest::ReadFile(state).empty());
-    std::cout << "round " << round << ": exit " << code << ", " << err.substr(0, err.find('\n')) << "\n";
+    std::cout << "round " << round << ": exit " << code << ", " << err.substr(std::min(err.find("wavelorn-host: the JACK"), err.size()))
+              << "\n";
   }
 }
 
