@@ -1,7 +1,9 @@
 // The JACK server's thread runs the instance without touching the heap from its very first period
-// (the instance runs nothing before it): the client's periods counted with the allocation counter
+// (the instance runs nothing before it): the client's periods, and its answers to the server's
+// period on that thread, counted with the allocation counter
 // (this program replaces the global operator new) while a tone and mapped MIDI controllers come
-// in, and across changes of the server's period down to 64 frames and up to 8192.
+// in, and across changes of the server's period down to 64 frames and up to 8192, that one answered
+// after the server stopped waiting for the answer.
 
 #include "Host/HostFixture.h"
 #include "Host/JackServer.h"
@@ -15,9 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -29,15 +36,66 @@ using WavelornHost::CJackClient;
 std::atomic<std::size_t> g_allocations{0};
 std::atomic<std::size_t> g_periods{0};
 thread_local std::size_t t_entered = 0;
+// The thread that ran the periods, and whether another ran some too.
+std::atomic<pthread_t> g_periodThread{};
+std::atomic<bool> g_periodThreadSet{false};
+std::atomic<bool> g_otherPeriodThread{false};
 
-// On the server's thread.
-void CountPeriod(bool entering)
+// The client's answers to the server's period sizes: on which thread, and what each allocated.
+struct SAnswer
 {
-  if (entering)
+  std::atomic<pthread_t> thread{};
+  std::atomic<std::size_t> allocations{0};
+  std::atomic<bool> done{false};
+};
+constexpr std::size_t kMostAnswers = 32;
+SAnswer g_answers[kMostAnswers];
+std::atomic<std::size_t> g_answerCount{0};
+thread_local std::size_t t_answer = kMostAnswers;
+// The next answer to a change of period comes after the server stopped waiting for it.
+std::atomic<bool> g_lateAnswer{false};
+constexpr std::chrono::milliseconds kLateAnswer(2500);
+
+void NotePeriodThread()
+{
+  const pthread_t self = pthread_self();
+  bool set = false;
+  if (g_periodThreadSet.compare_exchange_strong(set, true))
+    g_periodThread.store(self);
+  else if (!pthread_equal(g_periodThread.load(), self))
+    g_otherPeriodThread.store(true);
+}
+
+// On the library's threads; what allocates in a period is kept with its call stack.
+void CountPeriod(bool entering, bool period)
+{
+  if (!period)
   {
-    t_entered = ZentuTest::GetThreadAllocationCount();
+    if (entering)
+    {
+      // On the library's notification thread, not the server's: a client slowed down, not a wait.
+      if (g_lateAnswer.exchange(false))
+        std::this_thread::sleep_for(kLateAnswer);
+      t_answer = g_answerCount.fetch_add(1);
+      if (t_answer < kMostAnswers)
+        g_answers[t_answer].thread.store(pthread_self());
+      t_entered = ZentuTest::GetThreadAllocationCount();
+    }
+    else if (t_answer < kMostAnswers)
+    {
+      g_answers[t_answer].allocations.store(ZentuTest::GetThreadAllocationCount() - t_entered);
+      g_answers[t_answer].done.store(true);
+    }
     return;
   }
+  if (entering)
+  {
+    NotePeriodThread();
+    t_entered = ZentuTest::GetThreadAllocationCount();
+    ZentuTest::WatchThreadAllocations(true);
+    return;
+  }
+  ZentuTest::WatchThreadAllocations(false);
   g_allocations.fetch_add(ZentuTest::GetThreadAllocationCount() - t_entered);
   g_periods.fetch_add(1);
 }
@@ -89,8 +147,17 @@ TEST(JackAllocationTest, TheServersThreadRunsTheInstanceWithoutAllocating)
     ASSERT_TRUE(client.Activate(error)) << error;
     ASSERT_TRUE(tone.Connect("tone:out_1", "counted:in_1") && tone.Connect("tone:out_2", "counted:in_2"));
     ASSERT_TRUE(controller.Connect("controller:out", "counted:midi_in"));
-    for (const int period : {256, 64, 8192, 1024})
+    // The longest period answered late, as a loaded machine's client can: the server does not wait
+    // for the answer past its patience, and runs the first periods of that length before it.
+    const struct
     {
+      int period;
+      bool late;
+    } changes[] = {{256, false}, {64, false}, {1024, false}, {8192, true}, {2048, false}};
+    for (const auto& change : changes)
+    {
+      const int period = change.period;
+      g_lateAnswer.store(change.late);
       if (period != 256)
       {
         ASSERT_EQ(jack_set_buffer_size(tone.Get(), static_cast<jack_nframes_t>(period)), 0);
@@ -103,7 +170,21 @@ TEST(JackAllocationTest, TheServersThreadRunsTheInstanceWithoutAllocating)
     }
     client.Deactivate();
   }
-  EXPECT_EQ(g_allocations.load(), 0u) << "in " << g_periods.load() << " periods";
+  EXPECT_EQ(g_allocations.load(), 0u) << "in " << g_periods.load() << " periods, the first of them in\n"
+                                      << ZentuTest::DescribeWatchedAllocation();
+  EXPECT_FALSE(g_otherPeriodThread.load());
+  // jackd gives the client the server's period on the thread that then runs the periods, before
+  // the first of them: readied at registration, the client sizes nothing there.
+  std::size_t answers = 0;
+  std::size_t onTheServersThread = 0;
+  for (std::size_t n = 0; n < std::min(g_answerCount.load(), kMostAnswers); ++n)
+    if (g_answers[n].done.load() && pthread_equal(g_answers[n].thread.load(), g_periodThread.load()))
+    {
+      ++answers;
+      onTheServersThread += g_answers[n].allocations.load();
+    }
+  EXPECT_GE(answers, 1u);
+  EXPECT_EQ(onTheServersThread, 0u) << "allocations in the client's buffer-size callback on the server's thread";
   EXPECT_GT(controller.GetSent(), 100);
   EXPECT_GT(instance.GetQueuedMIDI(), 100);
   WavelornHost::CControlChanges::SChange change{};

@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -386,13 +388,30 @@ TEST_F(JackClientTest, ATakenNameIsChangedByTheServerAndMissingPortsAreNamed)
                           "jack_connect system:capture_2 twin:in_2"),
             Out("1").find("Nothing"))
       << Out("1");
-  // Ctrl-C: each leaves the server, which then holds no port of theirs.
+  // Ctrl-C and SIGTERM at once: each ends, though the other left the server just as it did, and
+  // the server then holds no port of theirs (a client that could not leave in time is removed as
+  // it ends).
   first->Signal(SIGINT);
-  second->Signal(SIGINT);
+  second->Signal(SIGTERM);
   EXPECT_EQ(first->Wait(), kExitInterrupted + SIGINT) << Err("1") << first->Activity();
-  EXPECT_EQ(second->Wait(), kExitInterrupted + SIGINT) << Err("2") << second->Activity();
-  EXPECT_FALSE(tone.HasPort("twin:in_1"));
-  EXPECT_FALSE(tone.HasPort(name + ":in_1"));
+  EXPECT_EQ(second->Wait(), kExitInterrupted + SIGTERM) << Err("2") << second->Activity();
+  EXPECT_TRUE(WaitFor([&] { return !tone.HasPort("twin:in_1") && !tone.HasPort(name + ":in_1"); }));
+}
+
+// A taken name that the server cannot make unique within its limit of 63 characters: the run says
+// the server refused the name and which option changes it, not that no server runs.
+TEST_F(JackClientTest, ATakenNameTooLongToBeMadeUniqueIsSaidToBeRefused)
+{
+  const std::string name(kMaxJackName, 'w');
+  auto first = Start({"--jack", "--jack-name", name}, "1");
+  ASSERT_TRUE(first->WaitWhileRunning([&] { return Out("1").find("Running") != std::string::npos; })) << Err("1");
+  auto second = Start({"--jack", "--jack-name", name}, "2");
+  EXPECT_EQ(second->Wait(), kExitNoServer) << Err("2");
+  EXPECT_EQ(Err("2"), "wavelorn-host: the JACK server refused the client name '" + name +
+                          "': a client of that name runs already, and at 63 characters it leaves the server no room "
+                          "to make it unique (at most 60 do); choose a shorter or another name with --jack-name\n");
+  first->Signal(SIGINT);
+  EXPECT_EQ(first->Wait(), kExitInterrupted + SIGINT) << Err("1");
 }
 
 // A port named with --connect that cannot feed an input is left unconnected with the reason, a
@@ -464,8 +483,46 @@ TEST(JackTimesTest, ALongPeriodIsSaidInPlainMilliseconds)
     EXPECT_EQ(Milliseconds(ms), text);
 }
 
-// The server killed as the host registers its ports: the run says the server went away (or, had
-// it gone before the host joined it, that none runs), never that it refused the host.
+// A period longer than the instance's buffers runs in pieces: at 16384 frames (a stand-in library's
+// server, as no JACK server here gives so long a period) the audio passes through bit for bit.
+TEST(JackLongPeriodTest, APeriodOf16384FramesRunsInPiecesBitForBit)
+{
+  ZentuTest::CTempFolder folder("wavelorn-jack-");
+  const std::filesystem::path libraries = folder.Path() / "libraries";
+  std::filesystem::create_directory(libraries);
+  std::filesystem::copy_file(WAVELORN_JACK_STANDIN, libraries / "libjack.so.0");
+  const std::string report = (folder.Path() / "report").string();
+  ZentuTest::CHostProgram host(WAVELORN_HOST_PROGRAM, {"--jack"},
+                               {"LD_LIBRARY_PATH=" + libraries.string(), "WAVELORN_JACK_STANDIN_PERIOD=16384",
+                                "WAVELORN_JACK_STANDIN_REPORT=" + report, "XDG_CONFIG_HOME=" + folder.Path().string(),
+                                "HOME=" + folder.Path().string()},
+                               (folder.Path() / "out").string(), (folder.Path() / "err").string());
+  const auto out = [&] { return ZentuTest::ReadFile(folder.Path() / "out"); };
+  ASSERT_TRUE(host.WaitWhileRunning([&] { return out().find("Running") != std::string::npos; })) << host.Err();
+  EXPECT_NE(out().find("JACK client 'wavelorn' at 48000 Hz, period 16384 frames, 2 in / 2 out, display periods of "
+                       "171 ms (20 ms rounded up to whole pieces of 8192 frames of the period of 16384)\n"),
+            std::string::npos)
+      << out();
+  long periods = 0;
+  long differing = -1;
+  const auto read = [&] {
+    return std::sscanf(ZentuTest::ReadFile(report).c_str(), "periods %ld differing %ld", &periods, &differing) == 2;
+  };
+  // A few periods: the stand-in runs them faster than they would sound.
+  ASSERT_TRUE(host.WaitWhileRunning([&] { return read() && periods >= 4; })) << host.Err();
+  host.Signal(SIGINT);
+  EXPECT_EQ(host.Wait(), kExitInterrupted + SIGINT) << host.Err();
+  ASSERT_TRUE(read()) << ZentuTest::ReadFile(report);
+  EXPECT_EQ(differing, 0) << "of " << periods << " periods";
+  std::smatch ran;
+  const std::string said = out();
+  ASSERT_TRUE(std::regex_search(said, ran, std::regex("Ran ([0-9]+) frames"))) << said;
+  EXPECT_EQ(std::stol(ran[1]), 16384 * periods) << said;
+}
+
+// The server killed as the host registers its ports: the run says the server went away, with the
+// state saved, never that it refused the host, however late the word of it comes on a loaded
+// machine.
 TEST(JackStartupTest, AServerKilledAsTheClientStartsIsSaidToHaveGone)
 {
   for (int round = 0; round < 3; ++round)
@@ -495,21 +552,16 @@ TEST(JackStartupTest, AServerKilledAsTheClientStartsIsSaidToHaveGone)
                                  (folder.Path() / "out").string(), (folder.Path() / "err").string());
     const int code = host.Wait();
     server.Kill();
+    // The host had joined the server: it went away, whatever request of the host met that first.
     const std::string err = host.Err();
     EXPECT_EQ(err.find("refused"), std::string::npos) << err;
     EXPECT_EQ(err.find("did not start the client"), std::string::npos) << err;
-    if (code == kExitNoServer)
-    {
-      EXPECT_EQ(err.rfind("wavelorn-host: no JACK server is running", 0), 0u) << err;
-    }
-    else
-    {
-      EXPECT_EQ(code, kExitServerGone) << err;
-      EXPECT_NE(err.find("wavelorn-host: the JACK server went away"), std::string::npos) << err;
-      EXPECT_NE(err.find("; the state was saved"), std::string::npos) << err;
-      EXPECT_FALSE(ZentuTest::ReadFile(state).empty());
-    }
-    std::cout << "round " << round << ": exit " << code << ", " << err.substr(0, err.find('\n')) << "\n";
+    EXPECT_EQ(code, kExitServerGone) << err;
+    EXPECT_NE(err.find("wavelorn-host: the JACK server went away"), std::string::npos) << err;
+    EXPECT_NE(err.find("; the state was saved"), std::string::npos) << err;
+    EXPECT_FALSE(ZentuTest::ReadFile(state).empty());
+    std::cout << "round " << round << ": exit " << code << ", " << err.substr(std::min(err.find("wavelorn-host: the JACK"), err.size()))
+              << "\n";
   }
 }
 
@@ -554,7 +606,7 @@ TEST(JackOptionsTest, OptionsOfAFileRenderAreRefused)
   std::string error;
   ASSERT_TRUE(ParseOptions(6, twice, options, error)) << error;
   EXPECT_EQ(options.connect, (std::vector<std::string>{"a:1", "b:2"}));
-  EXPECT_NE(UsageText("wavelorn-host", "m").find("6 --jack found no JACK server running; 7 the JACK server went away"),
+  EXPECT_NE(UsageText("wavelorn-host", "m").find("6 --jack found no JACK server running, or the server refused the client"),
             std::string::npos);
 }
 

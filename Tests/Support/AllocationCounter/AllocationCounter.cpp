@@ -1,6 +1,14 @@
 #include "Support/AllocationCounter/AllocationCounter.h"
 
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
+
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -11,10 +19,30 @@ thread_local std::size_t t_allocations = 0;
 thread_local std::size_t t_untilFailure = 0;
 thread_local bool t_failed = false;
 
+thread_local bool t_watched = false;
+// The stack of the first allocation a watching thread made: claimed once, then written, then told.
+constexpr int kMostFrames = 48;
+std::atomic<bool> g_stackClaimed{false};
+std::atomic<bool> g_stackKept{false};
+void* g_stack[kMostFrames];
+int g_stackFrames = 0;
+
+// Only the first claim writes the stack (backtrace allocates with malloc, which is not counted).
+void KeepStack()
+{
+  bool unclaimed = false;
+  if (!g_stackClaimed.compare_exchange_strong(unclaimed, true))
+    return;
+  g_stackFrames = backtrace(g_stack, kMostFrames);
+  g_stackKept.store(true, std::memory_order_release);
+}
+
 // Counts the allocation; true when it is the one to fail.
 bool CountAndCheck()
 {
   ++t_allocations;
+  if (t_watched)
+    KeepStack();
   if (t_untilFailure == 0 || --t_untilFailure != 0)
     return false;
   t_failed = true;
@@ -72,6 +100,60 @@ void FailNthAllocation(std::size_t n)
 bool HasAllocationFailed()
 {
   return t_failed;
+}
+
+void WatchThreadAllocations(bool watch)
+{
+  t_watched = watch;
+}
+
+namespace {
+
+// "function" from the program's dynamic symbols, or from addr2line and the debug information.
+std::string FunctionAt(void* address, const Dl_info& info)
+{
+  if (info.dli_sname != nullptr)
+  {
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status), std::free);
+    return status == 0 && demangled ? demangled.get() : info.dli_sname;
+  }
+  if (info.dli_fname == nullptr)
+    return "?";
+  // A return address: the call is the instruction before it.
+  char command[1024];
+  std::snprintf(command, sizeof command, "addr2line -C -f -e '%s' 0x%zx 2>/dev/null", info.dli_fname,
+                static_cast<std::size_t>(static_cast<char*>(address) - static_cast<char*>(info.dli_fbase)) - 1);
+  std::string function;
+  if (FILE* pipe = ::popen(command, "r"))
+  {
+    char line[1024];
+    if (std::fgets(line, sizeof line, pipe) != nullptr)
+      function = line;
+    ::pclose(pipe);
+  }
+  while (!function.empty() && (function.back() == '\n' || function.back() == '\r'))
+    function.pop_back();
+  return function.empty() ? "?" : function;
+}
+
+} // namespace
+
+std::string DescribeWatchedAllocation()
+{
+  if (!g_stackKept.load(std::memory_order_acquire))
+    return "";
+  std::string text;
+  for (int n = 0; n < g_stackFrames; ++n)
+  {
+    Dl_info info{};
+    const bool found = ::dladdr(g_stack[n], &info) != 0;
+    const std::string function = found ? FunctionAt(g_stack[n], info) : "?";
+    const char* file = found && info.dli_fname != nullptr ? std::strrchr(info.dli_fname, '/') : nullptr;
+    text += "  " + function + " (" + (file != nullptr ? file + 1 : "?") + ")\n";
+  }
+  return text;
 }
 
 } // namespace ZentuTest

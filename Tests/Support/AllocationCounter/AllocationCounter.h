@@ -6,6 +6,7 @@
 // count allocations or inject allocation failures.
 
 #include <cstddef>
+#include <string>
 
 namespace ZentuTest {
 
@@ -22,6 +23,13 @@ public:
 private:
   std::size_t m_start;
 };
+
+// While the calling thread watches (from true until false), the call stack of the first
+// allocation it makes is kept, unless another watching thread's was kept before.
+void WatchThreadAllocations(bool watch);
+// Where the kept allocation was made, a frame a line, its function named where the program's
+// symbols or addr2line can; "" while none was kept. Not on a watching thread.
+std::string DescribeWatchedAllocation();
 
 // Makes the calling thread's nth allocation from now on fail (1: the next one): operator new
 // throws std::bad_alloc, its nothrow forms return null. Only that one fails; 0 cancels.

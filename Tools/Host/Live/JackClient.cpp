@@ -1,5 +1,7 @@
 #include "JackClient.h"
 
+#include "HostOptions.h"
+
 #include <jack/midiport.h>
 
 #include <poll.h>
@@ -11,16 +13,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace WavelornHost {
 
 namespace {
 
-std::atomic<void (*)(bool)> g_processProbe{nullptr};
+std::atomic<void (*)(bool, bool)> g_processProbe{nullptr};
 
 // The library's own words would go to standard error around the host's: the host says what
 // failed itself.
@@ -56,8 +61,47 @@ private:
   bool m_restore = false;
 };
 
+// How long the client's close may take before the program goes on without it.
+constexpr std::chrono::milliseconds kClosePatience(1000);
+
+// Leaves the server, waiting at most the patience. The library stops its notification thread
+// by cancelling it at any instruction: caught holding a lock of the library (another client came
+// or went just then), it leaves the close waiting on that lock for ever. A client left so goes
+// with the program, and the server removes it then, as it does a client killed.
+void CloseClient(jack_client_t* client)
+{
+  struct SClose
+  {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool closed = false;
+  };
+  const auto close = std::make_shared<SClose>();
+  std::thread closer;
+  {
+    const CLibraryThreadsDeaf deaf;
+    closer = std::thread([client, close] {
+      jack_client_close(client);
+      const std::lock_guard<std::mutex> lock(close->mutex);
+      close->closed = true;
+      close->done.notify_all();
+    });
+  }
+  std::unique_lock<std::mutex> lock(close->mutex);
+  if (close->done.wait_for(lock, kClosePatience, [&close] { return close->closed; }))
+  {
+    lock.unlock();
+    closer.join();
+  }
+  else
+    closer.detach();
+}
+
+// The characters the server adds to a taken name to make it unique ("-01").
+constexpr std::size_t kRenameRoom = 3;
+
 // What the server answered to a client it did not take.
-std::string RefusalOf(jack_status_t status)
+std::string RefusalOf(jack_status_t status, const std::string& name)
 {
   if ((status & JackVersionError) != 0)
     return "the JACK server speaks another protocol version than the JACK library";
@@ -65,6 +109,12 @@ std::string RefusalOf(jack_status_t status)
     return "the JACK server refused the client's options";
   if ((status & JackShmFailure) != 0)
     return "the JACK server's shared memory could not be reached";
+  // The server answers so when the name is taken and one made unique from it would be too long.
+  if ((status & JackServerError) != 0 && name.size() + kRenameRoom > static_cast<std::size_t>(kMaxJackName))
+    return "the JACK server refused the client name '" + name + "': a client of that name runs already, and at " +
+           std::to_string(name.size()) + " characters it leaves the server no room to make it unique (at most " +
+           std::to_string(kMaxJackName - static_cast<int>(kRenameRoom)) +
+           " do); choose a shorter or another name with --jack-name";
   char code[32];
   std::snprintf(code, sizeof code, "0x%x", static_cast<unsigned>(status));
   return std::string("the JACK server refused the client (status ") + code + ")";
@@ -78,7 +128,7 @@ CJackClient::~CJackClient()
 {
   Deactivate();
   if (m_client != nullptr)
-    jack_client_close(m_client);
+    CloseClient(m_client);
   if (m_wake >= 0)
     ::close(m_wake);
 }
@@ -89,19 +139,25 @@ bool CJackClient::Open(const std::string& name, std::string& error, bool& noServ
   jack_set_error_function(Silent);
   jack_set_info_function(Silent);
   jack_status_t status{};
+  // A server that answered with an error may have been going as it answered: asked again, one
+  // that is gone is found missing, one that runs answers as before.
+  for (int attempt = 0; attempt < 2 && m_client == nullptr; ++attempt)
   {
+    if (attempt > 0 && (status & JackServerError) == 0)
+      break;
     const CLibraryThreadsDeaf deaf;
+    status = jack_status_t{};
     m_client = jack_client_open(name.c_str(), JackNoStartServer, &status);
   }
   if (m_client == nullptr)
   {
-    noServer = (status & JackServerFailed) != 0 || (status & JackServerError) != 0;
+    noServer = (status & JackServerFailed) != 0;
     const char* server = std::getenv("JACK_DEFAULT_SERVER");
     error = noServer ? std::string("no JACK server is running") +
                            (server != nullptr && *server != '\0' ? std::string(" as '") + server + "'" : "") +
                            " (--jack joins a running server and starts none: start one with jackd, qjackctl "
                            "or PipeWire's JACK)"
-                     : RefusalOf(status);
+                     : RefusalOf(status, name);
     return false;
   }
   m_renamed = (status & JackNameNotUnique) != 0;
@@ -130,6 +186,9 @@ int CJackClient::GetSampleRate() const
 bool CJackClient::Register(CHostInstance& instance, std::string& error)
 {
   m_instance = &instance;
+  // A run without end keeps no automation points: the output controls the plug-in sets in the
+  // server's periods would grow them there.
+  instance.SetRecording(false);
   const auto add = [this, &error](const std::string& port, const char* type, unsigned long flags) {
     jack_port_t* made = jack_port_register(m_client, port.c_str(), type, flags, 0);
     if (made == nullptr)
@@ -150,7 +209,10 @@ bool CJackClient::Register(CHostInstance& instance, std::string& error)
     m_inputPointers.push_back(copy.data());
   m_outputPointers.assign(m_outputs.size(), nullptr);
   // Readied before the server's first period: its thread never sizes anything.
-  return instance.PrepareForBlocks(static_cast<int>(jack_get_buffer_size(m_client)), error);
+  if (!instance.PrepareForBlocks(static_cast<int>(jack_get_buffer_size(m_client)), error))
+    return false;
+  m_pieceFrames.store(instance.GetPreparedFrames());
+  return true;
 }
 
 void CJackClient::PrepareFor(jack_nframes_t frames)
@@ -164,8 +226,9 @@ void CJackClient::PrepareFor(jack_nframes_t frames)
   while (m_inProcess.load())
     std::this_thread::yield();
   std::string error;
-  // Should it fail, the blocks size what they need as they come.
-  m_instance->PrepareForBlocks(wanted, error);
+  // Should it fail, the periods run in pieces of the length the instance was readied for.
+  if (m_instance->PrepareForBlocks(wanted, error))
+    m_pieceFrames.store(m_instance->GetPreparedFrames());
   m_preparing.store(false);
 }
 
@@ -233,7 +296,7 @@ void CJackClient::Connect(const std::vector<std::string>& sources, std::vector<s
   }
 }
 
-bool CJackClient::AwaitServerGone(int patienceMs)
+bool CJackClient::ConfirmServerGone(int patienceMs)
 {
   pollfd wait = {m_wake, POLLIN, 0};
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
@@ -242,9 +305,30 @@ bool CJackClient::AwaitServerGone(int patienceMs)
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
     if (left <= 0)
-      return false;
+      break;
     ::poll(&wait, 1, static_cast<int>(left));
   }
+  if (IsServerGone())
+    return true;
+  // The word comes from a thread of the library, late on a loaded machine: a server that no
+  // longer takes a client has gone all the same.
+  if (IsServerAnswering())
+    return false;
+  OnShutdown(JackFailure, nullptr, this);
+  return true;
+}
+
+bool CJackClient::IsServerAnswering() const
+{
+  jack_status_t status{};
+  jack_client_t* probe = nullptr;
+  {
+    const CLibraryThreadsDeaf deaf;
+    probe = jack_client_open("wavelorn-check", JackNoStartServer, &status);
+  }
+  if (probe == nullptr)
+    return (status & JackServerFailed) == 0;
+  CloseClient(probe);
   return true;
 }
 
@@ -274,7 +358,7 @@ void CJackClient::TakeWake()
   }
 }
 
-void CJackClient::SetProcessProbe(void (*probe)(bool entering))
+void CJackClient::SetProcessProbe(void (*probe)(bool entering, bool period))
 {
   g_processProbe.store(probe);
 }
@@ -289,9 +373,9 @@ void CJackClient::Wake()
 int CJackClient::OnProcess(jack_nframes_t frames, void* self)
 {
   auto& client = *static_cast<CJackClient*>(self);
-  void (*probe)(bool) = g_processProbe.load(std::memory_order_relaxed);
+  void (*probe)(bool, bool) = g_processProbe.load(std::memory_order_relaxed);
   if (probe != nullptr)
-    probe(true);
+    probe(true, true);
   client.m_inProcess.store(true);
   if (!client.m_stopped.load() && !client.m_preparing.load())
     client.Process(frames);
@@ -300,7 +384,7 @@ int CJackClient::OnProcess(jack_nframes_t frames, void* self)
       std::memset(jack_port_get_buffer(port, frames), 0, sizeof(float) * frames);
   client.m_inProcess.store(false);
   if (probe != nullptr)
-    probe(false);
+    probe(false, true);
   return 0;
 }
 
@@ -308,10 +392,13 @@ void CJackClient::Process(jack_nframes_t frames)
 {
   CHostInstance& instance = *m_instance;
   void* midi = jack_port_get_buffer(m_midi, frames);
-  // A period longer than the instance's buffers runs in pieces, each with its controllers.
+  // A period longer than the instance was readied for runs in pieces, each with its controllers:
+  // longer than its buffers, or one the server began before the client had answered its change
+  // (a loaded machine's client can answer later than the server waits).
+  const auto piece = static_cast<jack_nframes_t>(m_pieceFrames.load(std::memory_order_relaxed));
   for (jack_nframes_t from = 0; from < frames;)
   {
-    const jack_nframes_t count = std::min<jack_nframes_t>(frames - from, kMostFrames);
+    const jack_nframes_t count = std::min<jack_nframes_t>(frames - from, piece);
     for (std::size_t c = 0; c < m_inputs.size(); ++c)
       std::memcpy(m_inputPointers[c], static_cast<const float*>(jack_port_get_buffer(m_inputs[c], frames)) + from,
                   sizeof(float) * count);
@@ -353,9 +440,14 @@ void CJackClient::QueueControllers(void* midi, jack_nframes_t from, jack_nframes
 int CJackClient::OnBufferSize(jack_nframes_t frames, void* self)
 {
   auto& client = *static_cast<CJackClient*>(self);
+  void (*probe)(bool, bool) = g_processProbe.load(std::memory_order_relaxed);
+  if (probe != nullptr)
+    probe(true, false);
   client.PrepareFor(frames);
   client.m_period.store(static_cast<int>(frames), std::memory_order_relaxed);
   client.Wake();
+  if (probe != nullptr)
+    probe(false, false);
   return 0;
 }
 

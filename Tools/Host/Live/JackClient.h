@@ -57,9 +57,10 @@ public:
   // connect to refused.
   void Connect(const std::vector<std::string>& sources, std::vector<std::size_t>& missing,
                std::vector<SRefusal>& refused);
-  // Whether the server went away, waiting up to patience for its word: a request that failed
-  // as the client started may have been the first to meet a server that is gone.
-  bool AwaitServerGone(int patienceMs);
+  // Whether the server went away, waiting up to patience for its word, and then asking whether
+  // it still takes a client: a request that failed as the client started may have been the first
+  // to meet a server that is gone. Once it says so, IsServerGone says so too.
+  bool ConfirmServerGone(int patienceMs);
   // "wavelorn:in_1" and so on.
   std::vector<std::string> GetInputNames() const;
   std::string GetMIDIInputName() const;
@@ -79,9 +80,10 @@ public:
   // Empties the wake descriptor.
   void TakeWake();
 
-  // Tests only: called as the server's thread enters (true) and leaves (false) the instance's
-  // period; null for none.
-  static void SetProcessProbe(void (*probe)(bool entering));
+  // Tests only: called as a thread of the library enters (true) and leaves (false) the
+  // instance's period (period true) or the client's answer to a change of period (the server's
+  // own thread gives the first before its first period); null for none.
+  static void SetProcessProbe(void (*probe)(bool entering, bool period));
 
 private:
   static int OnProcess(jack_nframes_t frames, void* self);
@@ -94,6 +96,8 @@ private:
   // The MIDI port's controllers due in [from, from + count) of the period, for the next call.
   void QueueControllers(void* midi, jack_nframes_t from, jack_nframes_t count);
   void Wake();
+  // Whether a server still takes a new client, which it then leaves at once.
+  bool IsServerAnswering() const;
 
   jack_client_t* m_client = nullptr;
   bool m_renamed = false;
@@ -117,6 +121,9 @@ private:
   std::atomic<bool> m_inProcess{false};
   // Set while the instance is readied for a longer period: the server's thread passes it by.
   std::atomic<bool> m_preparing{false};
+  // The longest piece of a period the instance runs without sizing anything: the frames it was
+  // readied for, written only while the server's thread is kept out of it.
+  std::atomic<int> m_pieceFrames{kMostFrames};
   std::array<char, 256> m_goneReason{};
   int m_wake = -1;
 };

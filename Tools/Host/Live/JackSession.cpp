@@ -39,7 +39,10 @@ std::string DisplayTiming(double perSecond, int rate, int period)
   const double ms = 1000.0 * static_cast<double>(spacing) / rate;
   std::string text = Milliseconds(ms);
   if (std::fabs(ms - wanted) >= 0.05)
-    text += " (" + Milliseconds(wanted) + " rounded up to whole periods of " + std::to_string(period) + ")";
+    text += " (" + Milliseconds(wanted) + " rounded up to whole " +
+            (block < period ? "pieces of " + std::to_string(block) + " frames of the period of "
+                            : std::string("periods of ")) +
+            std::to_string(period) + ")";
   return text;
 }
 
@@ -127,12 +130,18 @@ bool StartClient(CJackClient& client, double perSecond, int rate, const SHostOpt
   std::string error;
   if (!client.Activate(error))
   {
-    end = client.AwaitServerGone(kGonePatienceMs) ? ServerGone(client, true) : SLiveEnd{kExitNoServer, error, false};
+    end = client.ConfirmServerGone(kGonePatienceMs) ? ServerGone(client, true) : SLiveEnd{kExitNoServer, error, false};
     return false;
   }
   std::vector<std::size_t> missing;
   std::vector<CJackClient::SRefusal> refused;
   client.Connect(options.connect, missing, refused);
+  // A server that went away as the client connected refused nothing and lacks no port.
+  if ((!missing.empty() || !refused.empty()) && client.ConfirmServerGone(0))
+  {
+    end = ServerGone(client, true);
+    return false;
+  }
   WarnUnconnected(client, missing, refused, options, err);
   if (!options.quiet)
     PrintClient(client, perSecond, rate, options, out);
@@ -230,7 +239,7 @@ SLiveEnd RunJackClient(CJackClient& client, CHostInstance& instance, CCurveDump&
 {
   std::string error;
   if (!client.Register(instance, error))
-    return client.AwaitServerGone(kGonePatienceMs) ? ServerGone(client, true) : SLiveEnd{kExitNoServer, error, false};
+    return client.ConfirmServerGone(kGonePatienceMs) ? ServerGone(client, true) : SLiveEnd{kExitNoServer, error, false};
   const double published = instance.GetProcess().GetDisplayPeriodsPerSecond();
   const double perSecond = published > 0.0 && std::isfinite(published) ? published : kDefaultPeriodsPerSecond;
   const int rate = client.GetSampleRate();
