@@ -44,6 +44,20 @@ bool CircularStorageMatches(const Math::TCircularLUTFunction<T>& a, const Math::
   return SameStorage(a.GetTable(), b.GetTable());
 }
 
+// A ring that was copied from the same one before takes only the samples pushed since: the
+// whole ring, once per display period, would cost the audio thread more than the audio does.
+template <class T>
+bool CopyRing(Math::IFunction& dst, const Math::IFunction& src, bool apply)
+{
+  auto& to = dynamic_cast<Math::TCircularLUTFunction<T>&>(dst);
+  const auto& from = dynamic_cast<const Math::TCircularLUTFunction<T>&>(src);
+  if (!CircularStorageMatches(to, from))
+    return false;
+  if (apply)
+    to.CopyFrom(from);
+  return true;
+}
+
 bool AlwaysMatches(const Math::CConstantFunction&, const Math::CConstantFunction&)
 {
   return true;
@@ -76,7 +90,7 @@ bool CopyFunction(Math::IFunction& dst, const Math::IFunction& src, bool apply)
   if (typeid(dst) != kind)
     return false;
   if (kind == typeid(Math::CCircularLUTFunction))
-    return CopyAs<Math::CCircularLUTFunction>(dst, src, apply, &CircularStorageMatches<Math::CSplineLookupTable>);
+    return CopyRing<Math::CSplineLookupTable>(dst, src, apply);
   if (kind == typeid(Math::CSplineLUTFunction))
     return CopyAs<Math::CSplineLUTFunction>(dst, src, apply, &LUTStorageMatches<Math::CSplineLookupTable>);
   if (kind == typeid(Math::CLinearLUTFunction))
