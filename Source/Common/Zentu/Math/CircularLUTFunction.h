@@ -317,7 +317,8 @@ public:
       return 0;
     const std::uint64_t taken = other.m_pushes - m_source.pushes;
     const int size = m_size;
-    const bool follows = m_source.table == other.m_identity && m_source.revision == other.m_revision &&
+    const bool follows = m_source.table == other.m_identity && m_source.address == &other &&
+                         m_source.revision == other.m_revision &&
                          m_source.ownRevision == m_revision && m_source.ownPushes == m_pushes &&
                          other.m_pushes >= m_source.pushes && size == other.m_size && size > 0 &&
                          ReadTable().GetStorageSize() == other.ReadTable().GetStorageSize();
@@ -960,6 +961,7 @@ private:
   struct SSourceMark
   {
     std::uint64_t table = 0; // the source's identity; 0: none
+    const void* address = nullptr; // and where it is: each module numbers its own tables
     std::uint64_t revision = 0;
     std::uint64_t pushes = 0;
     std::uint64_t ownRevision = 0;
@@ -973,6 +975,7 @@ private:
   {
     SSourceMark mark;
     mark.table = m_identity;
+    mark.address = this;
     mark.revision = m_revision;
     mark.pushes = m_pushes;
     return mark;
