@@ -25,6 +25,8 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr int kFrames = kRate * 10;
+// The room of an atom port's buffer: above the largest that x42's scope asks for (rsz:minimumSize).
+constexpr std::size_t kSequenceBytes = 1 << 17;
 
 struct SSignal
 {
@@ -128,6 +130,8 @@ void RunLv2(benchmark::State& state, LilvWorld* world, const char* uri)
   std::vector<std::vector<float>> outs;
   std::vector<std::uint32_t> audioIns;
   std::vector<std::vector<std::uint64_t>> sequences;
+  std::vector<LV2_Atom_Sequence*> outputSequences;
+  sequences.reserve(ports);
   for (std::uint32_t p = 0; p < ports; ++p)
   {
     const LilvPort* port = lilv_plugin_get_port_by_index(plugin, p);
@@ -146,11 +150,13 @@ void RunLv2(benchmark::State& state, LilvWorld* world, const char* uri)
     }
     else if (lilv_port_is_a(plugin, port, atom))
     {
-      sequences.emplace_back(1024, 0);
+      sequences.emplace_back(kSequenceBytes / sizeof(std::uint64_t), 0);
       auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(sequences.back().data());
       sequence->atom.type = map.Map(LV2_ATOM__Sequence);
       sequence->atom.size = lilv_port_is_a(plugin, port, input) ? sizeof(LV2_Atom_Sequence_Body)
-                                                                 : 1024 * 8 - sizeof(LV2_Atom);
+                                                                 : kSequenceBytes - sizeof(LV2_Atom);
+      if (!lilv_port_is_a(plugin, port, input))
+        outputSequences.push_back(sequence);
       lilv_instance_connect_port(instance, p, sequence);
     }
     else
@@ -165,6 +171,10 @@ void RunLv2(benchmark::State& state, LilvWorld* world, const char* uri)
       for (std::size_t c = 0; c < audioIns.size(); ++c)
         lilv_instance_connect_port(instance, audioIns[c],
                                    const_cast<float*>((c == 0 ? signal.left : signal.right).data()) + start);
+      // An output sequence's size is the room the host gives before each run (the plug-in writes
+      // back what it used): without it a scope that talks to its UI refuses to run at all.
+      for (LV2_Atom_Sequence* sequence : outputSequences)
+        sequence->atom.size = kSequenceBytes - sizeof(LV2_Atom);
       lilv_instance_run(instance, static_cast<std::uint32_t>(block));
     }
   PerFrame(state);

@@ -426,7 +426,7 @@ void COscilloscope::FollowCrossings()
   track.searched = track.pushes;
   if (fresh <= 0)
     return;
-  const float* ring = m_waveform.GetTable().GetData() + CWaveform::Table::LeadingGuards;
+  const float* ring = GetWaveform().GetTable().GetData() + CWaveform::Table::LeadingGuards;
   const int write = m_waveform.GetWriteIndex();
   // The fresh samples end just before the write index: after the wrap first, then before it.
   const int recent = std::min(fresh, write);

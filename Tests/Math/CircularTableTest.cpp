@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -681,6 +682,138 @@ TEST_F(CircularTable, CloneIsASnapshot)
   EXPECT_EQ(snapshot->Evaluate(-1.0f), 1.0f);
   EXPECT_EQ(snapshot->Evaluate(0.0f), 9.0f);
   EXPECT_STREQ(snapshot->GetTypeId(), ClassIds::kCircularLUTFunction);
+}
+
+// Everything an assignment copies, as bytes: two tables are the same copy when these are equal.
+std::vector<unsigned char> Bytes(const CCircularLUTFunction& f)
+{
+  const auto& t = f.GetTable();
+  std::vector<unsigned char> bytes(reinterpret_cast<const unsigned char*>(t.GetData()),
+                                   reinterpret_cast<const unsigned char*>(t.GetData() + t.GetStorageSize()));
+  for (float v : {t.GetMin(), t.GetMax(), t.GetScale()})
+    bytes.insert(bytes.end(), reinterpret_cast<const unsigned char*>(&v), reinterpret_cast<const unsigned char*>(&v + 1));
+  for (int v : {f.GetCount(), t.GetCount(), f.GetStart(), f.GetEnd(), f.GetWriteIndex()})
+    bytes.insert(bytes.end(), reinterpret_cast<const unsigned char*>(&v), reinterpret_cast<const unsigned char*>(&v + 1));
+  return bytes;
+}
+
+// A source changed at random, as the audio thread and its owner change it, and copies brought up
+// to date from it in turn, as the slots of a publication are: each copy ends byte for byte as an
+// assignment leaves it, whether it took only the new samples or everything.
+TEST(CircularTableCopy, CopyFromEndsAsAnAssignmentWhateverHappenedBetween)
+{
+  std::mt19937 random(1234);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const auto sample = [&] {
+    const int kind = pick(40);
+    if (kind == 0)
+      return kNaN;
+    if (kind == 1)
+      return -0.0f;
+    return static_cast<float>(pick(2001) - 1000) / 1000.0f;
+  };
+  for (int size : {1, 9, 37})
+  {
+    CCircularLUTFunction source;
+    source.SetMin(-1.0f);
+    source.SetMax(0.0f);
+    source.SetCount(size);
+    source.Reset();
+    std::vector<std::unique_ptr<CCircularLUTFunction>> copies;
+    for (int c = 0; c < 3; ++c)
+      copies.emplace_back(dynamic_cast<CCircularLUTFunction*>(source.Clone()));
+    CCircularLUTFunction stranger = source;
+    for (int step = 0; step < 3000; ++step)
+    {
+      SCOPED_TRACE("size " + std::to_string(size) + ", step " + std::to_string(step));
+      const int action = pick(100);
+      if (action < 50)
+      {
+        std::vector<float> block(static_cast<std::size_t>(pick(2 * size + 2)));
+        for (float& v : block)
+          v = sample();
+        source.PushBlock(block.data(), static_cast<int>(block.size()));
+      }
+      else if (action < 60)
+        source.Push(sample());
+      else if (action < 70)
+      {
+        source.SetStart(pick(size));
+        source.SetEnd(source.GetWriteIndex());
+      }
+      else if (action < 75)
+        source.FindTrigger(0.0f, pick(2));
+      else if (action < 77)
+        source.Reset();
+      else if (action < 79)
+        source.SetCount(pick(3) == 0 ? size + 1 : size);
+      else if (action < 81)
+        source.SetMax(pick(2) == 0 ? 0.0f : 1.0f);
+      else if (action < 83)
+        source.GetTable()[pick(source.GetCount())] = sample();
+      else if (action < 84)
+        source = stranger;
+      else if (action < 86)
+        stranger.Push(sample());
+      else if (action < 88)
+        copies[static_cast<std::size_t>(pick(3))]->Push(sample()); // a copy changed on its own
+      else if (action < 89)
+        copies[static_cast<std::size_t>(pick(3))]->CopyFrom(stranger); // a copy of another table
+      // The publication's two slots in turn, now and then the third.
+      CCircularLUTFunction& copy = *copies[static_cast<std::size_t>(pick(8) == 0 ? 2 : step % 2)];
+      copy.CopyFrom(source);
+      ASSERT_EQ(Bytes(copy), Bytes(source));
+      if (source.GetCount() != size)
+      {
+        source.SetCount(size);
+        copy.CopyFrom(source);
+        ASSERT_EQ(Bytes(copy), Bytes(source));
+      }
+    }
+  }
+}
+
+// Two copies brought up to date in turn, as a publication's slots are, each take only what was
+// pushed since their own last copy; a change other than a push, to either side, costs a whole copy.
+TEST(CircularTableCopy, AFollowingCopyTakesOnlyTheSamplesPushedSince)
+{
+  constexpr int kSize = 37;
+  CCircularLUTFunction source;
+  source.SetMin(-1.0f);
+  source.SetMax(0.0f);
+  source.SetCount(kSize);
+  source.Reset();
+  const auto push = [&](int n) {
+    for (int k = 0; k < n; ++k)
+      source.Push(static_cast<float>(source.GetWriteIndex()) * 0.01f + 0.5f);
+  };
+  std::unique_ptr<CCircularLUTFunction> a(dynamic_cast<CCircularLUTFunction*>(source.Clone()));
+  std::unique_ptr<CCircularLUTFunction> b(dynamic_cast<CCircularLUTFunction*>(source.Clone()));
+  const struct
+  {
+    const char* what;
+    std::function<void()> change;
+    CCircularLUTFunction* copy;
+    int copied;
+  } steps[] = {
+      {"five pushed", [&] { push(5); }, a.get(), 5},
+      {"five more, the other copy", [&] { push(5); }, b.get(), 10},
+      {"across the ring's end", [&] { push(30); }, a.get(), 35},
+      {"only the origin moved", [&] { source.SetStart(3); }, b.get(), 30},
+      {"nothing", [] {}, b.get(), 0},
+      {"more than the ring", [&] { push(kSize + 2); }, a.get(), kSize},
+      {"an entry written through the table", [&] { source.GetTable()[4] = 2.0f; }, b.get(), kSize},
+      {"after it, pushes again", [&] { push(3); }, b.get(), 3},
+      {"the copy itself pushed", [&] { a->Push(9.0f); }, a.get(), kSize},
+      {"a reset", [&] { source.Reset(); }, b.get(), kSize},
+  };
+  for (const auto& step : steps)
+  {
+    SCOPED_TRACE(step.what);
+    step.change();
+    EXPECT_EQ(step.copy->CopyFrom(source), step.copied);
+    EXPECT_EQ(Bytes(*step.copy), Bytes(source));
+  }
 }
 
 TEST(DeprecatedCircularTable, ReadsFromAnOffsetWrappedOnce)

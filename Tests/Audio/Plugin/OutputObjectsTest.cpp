@@ -1,11 +1,18 @@
 #include "InstanceTestSupport.h"
 
 #include "Zentu/DataModel/Objects/StringInfo.h"
+#include "Zentu/DataModel/Objects/CurveInfo.h"
+#include "Zentu/Math/ConstantFunction.h"
 #include "Zentu/Math/Function.h"
+#include "Zentu/Math/FunctionsOperation.h"
+#include "Zentu/Math/LUTFunction.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -188,6 +195,60 @@ TEST_F(OutputObjects, ASampleRateChangeGivesTheOutputsStorageOfTheNewSize)
   const IFunction& live = Internals().GetFilter().GetOutputCurves().GetValue(0);
   for (float x : {-0.9f, 0.1f, 0.8f})
     EXPECT_EQ(copy->Evaluate(x), live.Evaluate(x));
+}
+
+// A curve published again and again goes by the plan its slot made the first time; the copy a
+// reader gets stays the curve's own as its parts change values, sizes or members.
+TEST(OutputObject, RepeatedPublicationsFollowTheCurvesParts)
+{
+  using Zentu::Math::CConstantFunction;
+  using Zentu::Math::CLinearLUTFunction;
+  using CProduct = Zentu::Math::TFunctionsOperation<&Zentu::Math::FunctionsLibrary::Product>;
+  CConstantFunction factor;
+  CLinearLUTFunction bins;
+  CLinearLUTFunction otherBins;
+  const auto fill = [](CLinearLUTFunction& table, int n, float step) {
+    std::vector<float> values(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+      values[static_cast<std::size_t>(k)] = step * static_cast<float>(k * k % 7);
+    table.GetTable().SetMin(-1.0f);
+    table.GetTable().SetMax(1.0f);
+    table.GetTable().SetValues(values.data(), n);
+  };
+  fill(bins, 9, 0.5f);
+  fill(otherBins, 5, 0.25f);
+  CProduct curve(2, false);
+  curve.SetFunction(0, &factor);
+  curve.SetFunction(1, &bins);
+  Zentu::DataModel::Objects::CCurveInfo info;
+  Zentu::Audio::Plugin::TMTCaptureObjectFactory<const IFunction&, Zentu::DataModel::Objects::IConstCurveInfo> output(
+      info, curve);
+  const struct
+  {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"nothing", [] {}},
+      {"the factor", [&] { factor.SetValue(0.5f); }},
+      {"the bins' values", [&] { fill(bins, 9, 2.0f); }},
+      {"the bins' size", [&] { fill(bins, 12, 1.0f); }},
+      {"another member", [&] { curve.SetFunction(1, &otherBins); }},
+      {"its values", [&] { fill(otherBins, 5, 3.0f); }},
+      {"no member", [&] { curve.SetFunction(0, nullptr); }},
+  };
+  for (const auto& step : steps)
+  {
+    SCOPED_TRACE(step.what);
+    step.change();
+    // Each slot in turn takes the change.
+    for (int round = 0; round < 3; ++round)
+    {
+      ASSERT_TRUE(output.Publish(curve));
+      std::unique_ptr<IFunction> copy(output.CreateValue());
+      for (float x = -1.0f; x <= 1.0f; x += 0.0625f)
+        EXPECT_EQ(copy->Evaluate(x), curve.Evaluate(x)) << "at " << x;
+    }
+  }
 }
 
 TEST(OutputObject, CaptureAndReleaseNotifyOnlyOnAChange)

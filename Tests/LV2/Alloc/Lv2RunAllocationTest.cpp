@@ -1,10 +1,12 @@
 // From instantiate on, run() touches no heap whatever the host gives it, its very first call
 // included: blocks of every size up to the largest the host announced (and longer ones, in
 // pieces), buffers shared or apart, every control port moving, controllers on the MIDI port,
-// silence. So the plug-in declares itself hard real-time capable. This program replaces the global
-// operator new (zentu_alloc_counter) and counts.
+// silence, with and without the inline display's queue_draw. So the plug-in declares itself hard
+// real-time capable. This program replaces the global operator new (zentu_alloc_counter) and
+// counts.
 
 #include "LV2/Lv2Host.h"
+#include "InlineDisplay.h"
 #include "Lv2Instance.h"
 
 #include "Support/AllocationCounter/AllocationCounter.h"
@@ -62,11 +64,13 @@ struct SMappedState
   }
 };
 
-// The block lengths a host tells through its options.
+// The block lengths a host tells through its options, and whether it gives the inline display's
+// queue_draw (a mixer strip's host does: the curves are then published for it at every period).
 struct SBlockOptions
 {
   const char* key; // null: the host tells none
   std::int32_t frames;
+  bool queueDraw = false;
 };
 
 // The host's features with these options in place of the ones CLv2Features gives.
@@ -82,14 +86,21 @@ public:
     m_optionsFeature = {LV2_OPTIONS__options, m_options};
     for (std::size_t n = 0; all[n] != nullptr; ++n)
       m_all.push_back(std::strcmp(all[n]->URI, LV2_OPTIONS__options) == 0 ? &m_optionsFeature : all[n]);
+    m_queueDrawFeature = {WavelornLV2::kQueueDrawUri, &m_queueDraw};
+    if (options.queueDraw)
+      m_all.push_back(&m_queueDrawFeature);
     m_all.push_back(nullptr);
   }
   const LV2_Feature* const* Get() const { return m_all.data(); }
+  int GetDraws() const { return m_draws; }
 
 private:
   std::int32_t m_frames;
   LV2_Options_Option m_options[2]{};
   LV2_Feature m_optionsFeature{};
+  int m_draws = 0;
+  WavelornLV2::SInlineDisplayFeature m_queueDraw{&m_draws, [](void* handle) { ++*static_cast<int*>(handle); }};
+  LV2_Feature m_queueDrawFeature{};
   std::vector<const LV2_Feature*> m_all;
 };
 
@@ -200,6 +211,8 @@ TEST(Lv2RunAllocationTest, RunAllocatesNothingFromItsFirstCall)
       {"largest block 4096", {LV2_BUF_SIZE__maxBlockLength, 4096}, {4096, 64, 1, 7, 4096, 333, 2048, 4095, 512, 0}},
       {"usual block 1024 only", {LV2_BUF_SIZE__nominalBlockLength, 1024}, {1024, 1, 3000, 1024, 77, 0}},
       {"no block length", {nullptr, 0}, {8192, 20000, 64, 7, 8191}},
+      {"largest block 4096, queue_draw", {LV2_BUF_SIZE__maxBlockLength, 4096, true}, {4096, 64, 1, 7, 512, 4095, 0}},
+      {"largest block 512, queue_draw", {LV2_BUF_SIZE__maxBlockLength, 512, true}, {512, 511, 1, 256}},
   };
   ZentuTest::CLv2World world;
   const std::unique_ptr<LilvNode, void (*)(LilvNode*)> hardRT(lilv_new_uri(world.Get(), LV2_CORE__hardRTCapable),
@@ -224,8 +237,12 @@ TEST(Lv2RunAllocationTest, RunAllocatesNothingFromItsFirstCall)
       for (int b = 0; b < 420; ++b)
         allocations += instance.Run(b, host.blocks[static_cast<std::size_t>(b) % count], b % 3 == 0, b % 11 == 3);
       EXPECT_EQ(allocations, 0u);
-      // The controllers did move Delay on the way.
+      // The controllers did move Delay on the way, and the curves were published for the display.
       EXPECT_GT(instance.GetHandle().GetHost().GetSetByPlugin(), 100);
+      if (host.options.queueDraw)
+      {
+        EXPECT_GT(hostFeatures.GetDraws(), 5);
+      }
     }
   }
 }

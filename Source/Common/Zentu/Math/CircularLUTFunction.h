@@ -14,6 +14,11 @@
 // Its samples are also offered as exact ranges over argument intervals (ISampledFunction), read
 // with the same origin and flat stretch as Evaluate, so that a display can show every peak.
 //
+// A copy remembers which table it was made from and how many samples that table had taken:
+// CopyFrom then brings it up to date by copying only the samples pushed since, the same bytes
+// as a whole assignment gives. Any other change to either table (an assignment, a size, the
+// bounds, a reset, a read of the table for writing) makes the next CopyFrom copy everything.
+//
 // TDeprecatedCircularLUTFunction: the older circular table, whose origin is an offset in
 // argument units; kept so saved data that holds one can still be read.
 
@@ -29,6 +34,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 
 namespace Zentu {
 namespace Math {
@@ -276,8 +282,11 @@ public:
       m_start(other.m_start),
       m_write(other.m_write.load(std::memory_order_acquire)),
       m_size(other.m_size),
-      m_end(other.m_end)
+      m_end(other.m_end),
+      m_source(other.SourceMark())
   {
+    m_source.ownRevision = m_revision;
+    m_source.ownPushes = m_pushes;
   }
 
   TCircularLUTFunction& operator=(const TCircularLUTFunction& other)
@@ -289,8 +298,57 @@ public:
       m_write.store(other.m_write.load(std::memory_order_acquire), std::memory_order_release);
       m_size = other.m_size;
       m_end = other.m_end;
+      ++m_revision;
+      m_source = other.SourceMark();
+      m_source.ownRevision = m_revision;
+      m_source.ownPushes = m_pushes;
     }
     return *this;
+  }
+
+  // The same as an assignment from other; when this was last made a copy of other and neither
+  // changed since but by other's pushes, only the samples other took since are copied (with the
+  // guards, the origin, the end marker and the write index). Allocates nothing when the two
+  // tables are of one size. Answers how many entries it copied: the whole ring's count when it
+  // copied everything.
+  int CopyFrom(const TCircularLUTFunction& other)
+  {
+    if (this == &other)
+      return 0;
+    const std::uint64_t taken = other.m_pushes - m_source.pushes;
+    const int size = m_size;
+    const bool follows = m_source.table == other.m_identity && m_source.address == &other &&
+                         m_source.revision == other.m_revision &&
+                         m_source.ownRevision == m_revision && m_source.ownPushes == m_pushes &&
+                         other.m_pushes >= m_source.pushes && size == other.m_size && size > 0 &&
+                         ReadTable().GetStorageSize() == other.ReadTable().GetStorageSize();
+    if (!follows || taken >= static_cast<std::uint64_t>(size))
+    {
+      *this = other;
+      return m_size;
+    }
+    const int write = other.m_write.load(std::memory_order_acquire);
+    float* to = m_function.GetTable().GetData();
+    const float* from = other.GetTable().GetData();
+    const int n = static_cast<int>(taken);
+    const int first = write - n;
+    constexpr int lead = T::LeadingGuards;
+    if (first >= 0)
+    {
+      std::copy(from + lead + first, from + lead + write, to + lead + first);
+    }
+    else
+    {
+      std::copy(from + lead + first + size, from + lead + size, to + lead + first + size);
+      std::copy(from + lead, from + lead + write, to + lead);
+    }
+    std::copy(from, from + lead, to);
+    std::copy(from + lead + size, from + ReadTable().GetStorageSize(), to + lead + size);
+    m_start = other.m_start;
+    m_end = other.m_end;
+    m_write.store(write, std::memory_order_release);
+    m_source.pushes = other.m_pushes;
+    return n;
   }
 
   ~TCircularLUTFunction() override = default;
@@ -310,7 +368,13 @@ public:
   void SetMin(float min) { GetTable().SetMin(min); }
   void SetMax(float max) { GetTable().SetMax(max); }
 
-  T& GetTable() { return m_function.GetTable(); }
+  // The table for writing: whatever the caller does with it, copies made so far no longer
+  // follow this table sample by sample.
+  T& GetTable()
+  {
+    ++m_revision;
+    return m_function.GetTable();
+  }
   const T& GetTable() const { return m_function.GetTable(); }
 
   // Appends one sample at the write index. The two trailing guards follow the last entry.
@@ -350,12 +414,13 @@ public:
       return nullptr;
     const int write = m_write.load(std::memory_order_relaxed);
     n = n < size - write ? n : size - write;
-    return GetTable().GetData() + T::LeadingGuards + write;
+    return m_function.GetTable().GetData() + T::LeadingGuards + write;
   }
 
   // Publishes the n values written where ReservePush pointed, as n Push calls would.
   void CommitPush(int n)
   {
+    m_pushes += static_cast<std::uint64_t>(n);
     const int write = m_write.load(std::memory_order_relaxed) + n;
     if (write < m_size)
       m_write.store(write, std::memory_order_release);
@@ -380,7 +445,7 @@ public:
     const int size = m_size;
     if (size <= 0)
       return;
-    const float* entries = GetTable().GetData() + T::LeadingGuards;
+    const float* entries = ReadTable().GetData() + T::LeadingGuards;
     const int write = m_write.load(std::memory_order_relaxed);
     int i = write - 1 < 0 ? write - 1 + size : write - 1;
     const float newest = entries[i];
@@ -484,6 +549,7 @@ public:
   // the table. Write index and end marker stay, brought inside the ring when needed.
   bool DeSerialize(const Serialization::IReadDataStream& in) override
   {
+    ++m_revision;
     const bool table = m_function.DeSerialize(in);
     m_size = GetTable().GetCount();
     int offset = 0;
@@ -865,7 +931,7 @@ private:
     const int size = m_size;
     if (size > 1)
     {
-      float* t = GetTable().GetData();
+      float* t = m_function.GetTable().GetData();
       t[size + 1] = t[size];
       t[size + 2] = t[size];
     }
@@ -891,11 +957,47 @@ private:
       m_write.store(0, std::memory_order_release);
   }
 
+  // Which table a copy was made from, as it stood then, and how this copy stood right after.
+  struct SSourceMark
+  {
+    std::uint64_t table = 0; // the source's identity; 0: none
+    const void* address = nullptr; // and where it is: each module numbers its own tables
+    std::uint64_t revision = 0;
+    std::uint64_t pushes = 0;
+    std::uint64_t ownRevision = 0;
+    std::uint64_t ownPushes = 0;
+  };
+
+  // The table without counting a change (GetTable's writable face counts one).
+  const T& ReadTable() const { return m_function.GetTable(); }
+
+  SSourceMark SourceMark() const
+  {
+    SSourceMark mark;
+    mark.table = m_identity;
+    mark.address = this;
+    mark.revision = m_revision;
+    mark.pushes = m_pushes;
+    return mark;
+  }
+
+  // A number no other table of the process has had.
+  static std::uint64_t NewIdentity()
+  {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
+
   TLUTFunction<T> m_function;
   int m_start = 0;
   std::atomic<int> m_write{0};
   int m_size = 0;
   int m_end = 0;
+  // Owner's thread only, like the pushes they count.
+  std::uint64_t m_identity = NewIdentity();
+  std::uint64_t m_revision = 0; // changes other than pushes
+  std::uint64_t m_pushes = 0;   // samples pushed since construction
+  SSourceMark m_source;
 };
 
 template <class T>

@@ -7,6 +7,7 @@
 #include "Zentu/Math/LUTFunction.h"
 
 #include <typeinfo>
+#include <utility>
 
 namespace Zentu::Audio::Plugin::Detail {
 
@@ -44,6 +45,20 @@ bool CircularStorageMatches(const Math::TCircularLUTFunction<T>& a, const Math::
   return SameStorage(a.GetTable(), b.GetTable());
 }
 
+// A ring that was copied from the same one before takes only the samples pushed since: the
+// whole ring, once per display period, would cost the audio thread more than the audio does.
+template <class T>
+bool CopyRing(Math::IFunction& dst, const Math::IFunction& src, bool apply)
+{
+  auto& to = dynamic_cast<Math::TCircularLUTFunction<T>&>(dst);
+  const auto& from = dynamic_cast<const Math::TCircularLUTFunction<T>&>(src);
+  if (!CircularStorageMatches(to, from))
+    return false;
+  if (apply)
+    to.CopyFrom(from);
+  return true;
+}
+
 bool AlwaysMatches(const Math::CConstantFunction&, const Math::CConstantFunction&)
 {
   return true;
@@ -76,7 +91,7 @@ bool CopyFunction(Math::IFunction& dst, const Math::IFunction& src, bool apply)
   if (typeid(dst) != kind)
     return false;
   if (kind == typeid(Math::CCircularLUTFunction))
-    return CopyAs<Math::CCircularLUTFunction>(dst, src, apply, &CircularStorageMatches<Math::CSplineLookupTable>);
+    return CopyRing<Math::CSplineLookupTable>(dst, src, apply);
   if (kind == typeid(Math::CSplineLUTFunction))
     return CopyAs<Math::CSplineLUTFunction>(dst, src, apply, &LUTStorageMatches<Math::CSplineLookupTable>);
   if (kind == typeid(Math::CLinearLUTFunction))
@@ -93,6 +108,128 @@ bool CopyFunction(Math::IFunction& dst, const Math::IFunction& src, bool apply)
   return false;
 }
 
+// The parts of a plan, each over its own kind.
+template <class T>
+bool CopyRingPart(void* to, const void* from)
+{
+  auto& target = *static_cast<Math::TCircularLUTFunction<T>*>(to);
+  const auto& source = *static_cast<const Math::TCircularLUTFunction<T>*>(from);
+  if (!CircularStorageMatches(std::as_const(target), source))
+    return false;
+  target.CopyFrom(source);
+  return true;
+}
+
+template <class F>
+bool CopyLUTPart(void* to, const void* from)
+{
+  auto& target = *static_cast<F*>(to);
+  const auto& source = *static_cast<const F*>(from);
+  if (!SameStorage(std::as_const(target).GetTable(), source.GetTable()))
+    return false;
+  target = source;
+  return true;
+}
+
+bool CopyConstantPart(void* to, const void* from)
+{
+  *static_cast<Math::CConstantFunction*>(to) = *static_cast<const Math::CConstantFunction*>(from);
+  return true;
+}
+
+template <class F>
+SCopyPlan::SPart Part(bool (*copy)(void*, const void*), Math::IFunction& dst, const Math::IFunction& src)
+{
+  return SCopyPlan::SPart{copy, &dynamic_cast<F&>(dst), &dynamic_cast<const F&>(src)};
+}
+
+// The part that copies a function of a kind without members; false when the kind has none here.
+bool LeafPart(Math::IFunction& dst, const Math::IFunction& src, SCopyPlan::SPart& part)
+{
+  const std::type_info& kind = typeid(src);
+  if (kind == typeid(Math::CCircularLUTFunction))
+    part = Part<Math::CCircularLUTFunction>(&CopyRingPart<Math::CSplineLookupTable>, dst, src);
+  else if (kind == typeid(Math::CSplineLUTFunction))
+    part = Part<Math::CSplineLUTFunction>(&CopyLUTPart<Math::CSplineLUTFunction>, dst, src);
+  else if (kind == typeid(Math::CLinearLUTFunction))
+    part = Part<Math::CLinearLUTFunction>(&CopyLUTPart<Math::CLinearLUTFunction>, dst, src);
+  else if (kind == typeid(Math::CNearestLUTFunction))
+    part = Part<Math::CNearestLUTFunction>(&CopyLUTPart<Math::CNearestLUTFunction>, dst, src);
+  else if (kind == typeid(Math::CConstantFunction))
+    part = Part<Math::CConstantFunction>(&CopyConstantPart, dst, src);
+  else
+    return false;
+  return true;
+}
+
+bool IsOperation(const std::type_info& kind)
+{
+  return kind == typeid(Math::TFunctionsOperation<&Math::FunctionsLibrary::Product>) ||
+         kind == typeid(Math::TFunctionsOperation<&Math::FunctionsLibrary::Sum>) ||
+         kind == typeid(Math::TFunctionsOperation<&Math::FunctionsLibrary::Difference>) ||
+         kind == typeid(Math::TFunctionsOperation<&Math::FunctionsLibrary::Division>);
+}
+
+using CAggregate = Math::TNFunctionsAggregate<Math::IFunction>;
+
+// The plan for dst and src, just copied one into the other; none (target null) for kinds it does
+// not take apart: an operation of operations, or of more members than a plan holds.
+SCopyPlan MakePlan(Math::IFunction& dst, const Math::IFunction& src)
+{
+  SCopyPlan plan;
+  if (typeid(dst) != typeid(src))
+    return plan;
+  if (LeafPart(dst, src, plan.part[0]))
+  {
+    plan.parts = 1;
+  }
+  else if (IsOperation(typeid(src)))
+  {
+    auto& to = dynamic_cast<CAggregate&>(dst);
+    const auto& from = dynamic_cast<const CAggregate&>(src);
+    if (from.GetCount() > SCopyPlan::kMostParts || to.GetCount() != from.GetCount())
+      return plan;
+    plan.targetOperation = &to;
+    plan.sourceOperation = &from;
+    plan.members = from.GetCount();
+    for (int i = 0; i < from.GetCount(); ++i)
+    {
+      const Math::IFunction* source = from.GetFunction(i);
+      const Math::IFunction* target = to.GetFunction(i);
+      plan.sourceMember[i] = source;
+      plan.targetMember[i] = target;
+      if (source == nullptr || target == nullptr)
+        continue;
+      // Made by the clone, and so never a const object.
+      if (typeid(*source) != typeid(*target) ||
+          !LeafPart(*const_cast<Math::IFunction*>(target), *source, plan.part[plan.parts++]))
+        return SCopyPlan();
+    }
+  }
+  else
+  {
+    return plan;
+  }
+  plan.target = &dst;
+  plan.source = &src;
+  return plan;
+}
+
+// Whether the operation's members are still the ones the plan was made over.
+bool MembersStay(const SCopyPlan& plan)
+{
+  if (plan.sourceOperation == nullptr)
+    return true;
+  const auto& to = *static_cast<const CAggregate*>(plan.targetOperation);
+  const auto& from = *static_cast<const CAggregate*>(plan.sourceOperation);
+  if (to.GetCount() != plan.members || from.GetCount() != plan.members)
+    return false;
+  for (int i = 0; i < plan.members; ++i)
+    if (to.GetFunction(i) != plan.targetMember[i] || from.GetFunction(i) != plan.sourceMember[i])
+      return false;
+  return true;
+}
+
 } // namespace
 
 bool CopyFunctionInPlace(Math::IFunction& dst, const Math::IFunction& src)
@@ -102,6 +239,31 @@ bool CopyFunctionInPlace(Math::IFunction& dst, const Math::IFunction& src)
 
 bool CopyFunctionInPlace(Math::IBinaryFunction&, const Math::IBinaryFunction&)
 {
+  return false;
+}
+
+bool CopyFunctionInPlace(Math::IFunction& dst, const Math::IFunction& src, SCopyPlan& plan)
+{
+  if (plan.target == &dst && plan.source == &src && MembersStay(plan))
+  {
+    bool copied = true;
+    for (int i = 0; i < plan.parts && copied; ++i)
+      copied = plan.part[i].copy(plan.part[i].to, plan.part[i].from);
+    // A part whose sizes changed may leave the ones before it copied: the whole copy below then
+    // makes dst whole again, or the caller replaces it.
+    if (copied)
+      return true;
+  }
+  plan = SCopyPlan();
+  if (!CopyFunctionInPlace(dst, src))
+    return false;
+  plan = MakePlan(dst, src);
+  return true;
+}
+
+bool CopyFunctionInPlace(Math::IBinaryFunction&, const Math::IBinaryFunction&, SCopyPlan& plan)
+{
+  plan = SCopyPlan();
   return false;
 }
 

@@ -41,6 +41,37 @@ namespace Detail {
 bool CopyFunctionInPlace(Math::IFunction& dst, const Math::IFunction& src);
 bool CopyFunctionInPlace(Math::IBinaryFunction& dst, const Math::IBinaryFunction& src);
 
+// How one function is copied into another, worked out once for the pair: the copy between the
+// same two objects is made at every display period, and finding the kinds of their parts again
+// each time (casts through virtual bases) cost more than copying a period's samples.
+struct SCopyPlan
+{
+  static constexpr int kMostParts = 4;
+
+  // One part copied: false, nothing copied, when the part's sizes no longer match.
+  struct SPart
+  {
+    bool (*copy)(void* to, const void* from) = nullptr;
+    void* to = nullptr;
+    const void* from = nullptr;
+  };
+
+  const void* target = nullptr; // null: no plan
+  const void* source = nullptr;
+  int parts = 0;
+  SPart part[kMostParts];
+  // An operation's members as they were when the plan was made; the plan holds while they stay.
+  const void* targetOperation = nullptr;
+  const void* sourceOperation = nullptr;
+  int members = 0;
+  const void* targetMember[kMostParts] = {};
+  const void* sourceMember[kMostParts] = {};
+};
+
+// CopyFunctionInPlace through plan, which it makes for the pair when it has none for them.
+bool CopyFunctionInPlace(Math::IFunction& dst, const Math::IFunction& src, SCopyPlan& plan);
+bool CopyFunctionInPlace(Math::IBinaryFunction& dst, const Math::IBinaryFunction& src, SCopyPlan& plan);
+
 // How one slot holds its copy of a value of type T.
 template <class T>
 struct TOutputStorage;
@@ -49,14 +80,17 @@ template <class X>
 struct TOutputStorage<const X&>
 {
   using Held = std::unique_ptr<X>;
+  using Plan = SCopyPlan;
 
   // A slot that holds a copy of the same kind and size already is refilled in place: an
   // instance made at its rate and then initialized at that rate makes its copies once.
-  static void Prepare(Held& held, const X& value) { Store(held, value); }
-  static void Store(Held& held, const X& value)
+  static void Prepare(Held& held, Plan& plan, const X& value) { Store(held, plan, value); }
+  static void Store(Held& held, Plan& plan, const X& value)
   {
-    if (held == nullptr || !CopyFunctionInPlace(*held, value))
-      held.reset(value.Clone());
+    if (held != nullptr && CopyFunctionInPlace(*held, value, plan))
+      return;
+    plan = Plan();
+    held.reset(value.Clone());
   }
   static X* CreateCopy(const Held& held) { return held != nullptr ? held->Clone() : nullptr; }
 };
@@ -73,7 +107,12 @@ struct TOutputStorage<const char*>
     std::size_t capacity = 0;
     bool null = true;
   };
+  struct Plan
+  {
+  };
 
+  static void Prepare(Held& held, Plan&, const char* value) { Prepare(held, value); }
+  static void Store(Held& held, Plan&, const char* value) { Store(held, value); }
   static void Prepare(Held& held, const char* value)
   {
     const std::size_t size = value != nullptr ? std::strlen(value) + 1 : 0;
@@ -144,7 +183,7 @@ public:
     const int current = m_current.load();
     const int fresh = (current + 1) % kSlots;
     AwaitUnpinned(fresh);
-    Storage::Prepare(m_slots[fresh].held, value);
+    Storage::Prepare(m_slots[fresh].held, m_slots[fresh].plan, value);
     m_current.store(fresh);
     m_serial.fetch_add(1);
     for (int i = 0; i < kSlots; ++i)
@@ -152,7 +191,7 @@ public:
       if (i == fresh)
         continue;
       AwaitUnpinned(i);
-      Storage::Prepare(m_slots[i].held, value);
+      Storage::Prepare(m_slots[i].held, m_slots[i].plan, value);
     }
     m_writing.store(false);
   }
@@ -169,7 +208,7 @@ public:
     {
       if (i == current || m_slots[i].pins.load() != 0)
         continue;
-      Storage::Store(m_slots[i].held, value);
+      Storage::Store(m_slots[i].held, m_slots[i].plan, value);
       m_current.store(i);
       m_serial.fetch_add(1);
       published = true;
@@ -257,6 +296,7 @@ private:
   struct CSlot
   {
     typename Storage::Held held;
+    typename Storage::Plan plan; // the writer's only
     mutable std::atomic<int> pins{0};
   };
 
