@@ -275,6 +275,13 @@ void CGUISkinWindow::RightClick(GUI::IMouseEvent const&)
     m_menuCommand->Execute();
 }
 
+const std::vector<CSkinModel::CState::CParamEntry>& CGUISkinWindow::GetPersistentParams()
+{
+  if (m_loaded)
+    GetSkinModel().GetState(m_modelState);
+  return m_modelState.GetParams();
+}
+
 bool CGUISkinWindow::Serialize(Serialization::IWriteDataStream& out) const
 {
   auto& self = const_cast<CGUISkinWindow&>(*this);
