@@ -65,14 +65,14 @@ public:
   // mode; null when there is none. Throws std::bad_alloc when a new size's memory cannot be had.
   SInlineDisplaySurface* Render(std::uint32_t width, std::uint32_t height);
 
+private:
   // The editor's view now: the factory skin's time span as a zoom (the whole second without
   // one), the stereo mode from its control.
   CInlinePicture::SView ReadView() const;
 
-private:
   const SInlineDisplayFeature* m_queueDraw = nullptr;
   // The "Stereo Mode" control's index (0 for none) and its values in Stereo and in Mid-Side,
-  // found once: a value's text is made on the heap, which a picture never is.
+  // found once, so that a picture compares numbers and makes no text.
   std::int32_t m_stereoMode = 0;
   std::int32_t m_stereoValue = 0;
   std::int32_t m_midSideValue = 0;

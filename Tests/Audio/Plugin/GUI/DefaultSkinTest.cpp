@@ -603,9 +603,11 @@ protected:
     const std::vector<CGUIXCurveRuler*> scales = SkinWidgets<CGUIXCurveRuler>();
     return scales.size() == 4 ? std::vector<CGUICurveRuler*>{scales[0], scales[2]} : std::vector<CGUICurveRuler*>{};
   }
+  // Over the top quarter of the widget: away from a quiet waveform's line.
   void Wheel(GUI::ILightWidget& widget, int notches)
   {
-    const Core::C2DPoint at = Centre(widget);
+    const Core::C2DPoint centre = Centre(widget);
+    const Core::C2DPoint at(centre.x, widget.GetPositionInHost().y + widget.GetSize().y / 4);
     Win32StandIn::InjectMouseMove(at.x, at.y);
     Pump();
     for (int n = 0; n < std::abs(notches); ++n)

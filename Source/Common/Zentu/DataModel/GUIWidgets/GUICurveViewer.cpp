@@ -53,6 +53,18 @@ void CGUICurveViewer::EnableWheel()
 {
   SetMouseSensitive(true);
   SetHoverWheel(true);
+  // The wheel reaches the editor's window only while it has the focus: a click on the graph
+  // gives it, as a click on a knob does.
+  SetAutoFocus(true);
+  m_wheel = true;
+}
+
+bool CGUICurveViewer::HitTest(Core::C2DPoint const& point) const
+{
+  if (!m_wheel)
+    return CLightWidget::HitTest(point);
+  Core::C2DPoint const size = GetSize();
+  return point.x >= 0 && point.y >= 0 && point.x < size.x && point.y < size.y;
 }
 
 } // namespace GUIWidgets

@@ -5,8 +5,9 @@
 // is made mouse sensitive. Window thread only; the curve must outlive the widget.
 //
 // A graph may be given a wheel parameter (a zoom, for one): the wheel over the graph steps it one
-// position (up: the next position), whatever has the focus, and a double click puts it back to
-// its default; each is one gesture. Without one the graph lets every click through.
+// position (up: the next position), whatever widget has the focus, a click gives the graph the
+// focus, and a double click puts the parameter back to its default; each is one gesture. Without
+// one the graph lets every click through.
 
 #include "Zentu/DataModel/Controls/CurveViewer.h"
 #include "Zentu/DataModel/Controls/ParamViewer.h"
@@ -44,8 +45,10 @@ public:
   Controls::CCurveViewer& GetCurveViewer() { return m_viewer; }
   CCurveGraphics& GetCurveGraphics() { return m_graphics; }
   Controls::CParamControl& GetWheelControl() { return m_wheelControl; }
-  // The graph takes the wheel under the pointer and double clicks from now on.
+  // The graph takes the wheel under the pointer and double clicks from now on, over its whole
+  // area rather than on its line alone.
   void EnableWheel();
+  bool HitTest(Core::C2DPoint const& point) const override;
 
 private:
   Controls::CCurveViewer m_viewer;
@@ -53,6 +56,7 @@ private:
   Objects::CCaptureParam m_noWheelParam;
   Controls::CParamControl m_wheelControl;
   CCurveWheelMouseTarget m_wheelTarget;
+  bool m_wheel = false;
 };
 
 } // namespace GUIWidgets

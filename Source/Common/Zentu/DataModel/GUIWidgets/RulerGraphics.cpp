@@ -147,8 +147,9 @@ void CGUIRulerGraphics::DrawLabel(Graphics::IDrawSurface& surface, float p, floa
 void CGUIRulerGraphics::ChooseUnit(float step) const
 {
   float const far = std::max(std::fabs(m_config.PositionToValue(0.0f)), std::fabs(m_config.PositionToValue(1.0f)));
+  // A range that reaches no further than 0 (or is not a number) keeps the unit as it is.
   SUnitPrefix chosen = kUnitPrefixes[0];
-  if (far == far)
+  if (far > 0.0f)
     for (SUnitPrefix const& prefix : kUnitPrefixes)
     {
       chosen = prefix;
