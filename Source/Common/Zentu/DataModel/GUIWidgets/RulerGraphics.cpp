@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <string>
 
 namespace Zentu {
 namespace DataModel {
@@ -158,8 +157,10 @@ void CGUIRulerGraphics::ChooseUnit(float step) const
     }
   m_unitScale = chosen.scale;
   char const* const own = m_config.GetParamInfo().GetUnit();
-  std::string const unit = std::string(chosen.prefix) + (own != nullptr ? own : "");
-  m_labelValue.GetInfo().SetUnit(unit.c_str());
+  // On the stack: a draw allocates no text of its own.
+  char unit[64];
+  std::snprintf(unit, sizeof unit, "%s%s", chosen.prefix, own != nullptr ? own : "");
+  m_labelValue.GetInfo().SetUnit(unit);
   // The label holds its value within the range, which it reads in the chosen unit too.
   m_labelValue.GetInfo().SetMin(m_config.GetParamInfo().GetMin() / m_unitScale);
   m_labelValue.GetInfo().SetMax(m_config.GetParamInfo().GetMax() / m_unitScale);

@@ -534,8 +534,16 @@ bool CAudioPluginSkinGUI::DeSerializeSkinSettings(const Serialization::IReadData
 void CAudioPluginSkinGUI::KeepPersistentValues()
 {
   std::vector<std::pair<std::string, float>> values;
-  for (const auto& entry : m_skinWindow.GetPersistentParams())
-    values.emplace_back(entry.GetName(), entry.GetValue());
+  try
+  {
+    for (const auto& entry : m_skinWindow.GetPersistentParams())
+      values.emplace_back(entry.GetName(), entry.GetValue());
+  }
+  catch (const std::bad_alloc&)
+  {
+    // Short of memory, the views beside the editor show their defaults rather than old values.
+    values.clear();
+  }
   Core::CAutoLock lock(m_persistentLock);
   m_persistentValues.swap(values);
 }
