@@ -1,7 +1,8 @@
 // One full frame of the product's editor over a skin of four curve graphs (left and right
 // "Waveform" and "Histogram"), each over its curve grid, after a second of audio: the whole
 // skin window invalidated and repainted through its window, as a host's repaint does it, or only
-// the waveforms drawn again, as when new curves arrive.
+// the waveforms drawn again, as when new curves arrive. The factory skin also at its time spans:
+// the whole second, 7.8 ms and the finest, 0.98 ms.
 
 #include "ProductAudio.h"
 
@@ -12,6 +13,7 @@
 #include "Zentu/Audio/Plugin/GUI/AudioPluginSkinGUI.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveViewer.h"
 #include "Zentu/DataModel/Objects/CaptureParam.h"
+#include "Zentu/SkinEngine/ObjectLookup.h"
 #include "Zentu/SkinEngine/SkinUIData.h"
 
 #include "Platform/Win32/User32.h"
@@ -102,17 +104,18 @@ void Pump()
 // skin. Second: 0 the window repainted from the editor's buffer (a host's repaint), 1 every
 // widget drawn again as well, 2 only the two waveforms drawn again (a refresh of moving curves;
 // the histograms change far less often).
-void BM_OscilloscopeEditorFrame(benchmark::State& state)
+// span: the factory skin's time span, the second halved that many times.
+void RunEditorFrame(benchmark::State& state, int skin, int mode, int span)
 {
   const auto folder = std::filesystem::temp_directory_path() / ("wavelorn-editor-bench-" + std::to_string(::getpid()));
   const auto data = folder / "Wavelorn data";
   std::filesystem::create_directories(data / "Skins");
-  const bool factory = state.range(0) == 2;
+  const bool factory = skin == 2;
   if (factory)
     std::filesystem::copy(std::filesystem::path(ZENTU_FACTORY_DATA) / "Skins", data / "Skins",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
   else
-    std::ofstream(data / "Skins" / "default.xml") << Skin(state.range(0) != 0);
+    std::ofstream(data / "Skins" / "default.xml") << Skin(skin != 0);
   ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
   {
     Audio::Plugin::CAudioPluginConfig config((folder / "Wavelorn.dpm").c_str());
@@ -129,6 +132,14 @@ void BM_OscilloscopeEditorFrame(benchmark::State& state)
                         nullptr, nullptr, nullptr, nullptr);
     editor->Open(host);
     editor->Show(true);
+    if (span != 0)
+    {
+      auto* zoom = SkinEngine::GetParam("time_span", editor->GetSkinWindow().GetSkinUI().GetModel().GetObjects());
+      if (zoom == nullptr)
+        state.SkipWithError("the skin has no time span");
+      else
+        zoom->SetValue(static_cast<float>(span));
+    }
     ZentuBench::RunProductAudio(internals, 50);
     // Let the editor's refresh ticks take the published curves.
     for (int tick = 0; tick < 6; ++tick)
@@ -147,7 +158,6 @@ void BM_OscilloscopeEditorFrame(benchmark::State& state)
     for (GUI::ILightWidget* widget : data.GetLightWidgets())
       if (dynamic_cast<DataModel::GUIWidgets::CGUICurveViewer*>(widget) != nullptr)
         graphs.push_back(widget);
-    const int mode = static_cast<int>(state.range(1));
     if (mode == 2 && graphs.size() != 4)
       state.SkipWithError("the skin has not four curve graphs");
     const std::vector<GUI::ILightWidget*> waveforms =
@@ -173,6 +183,18 @@ void BM_OscilloscopeEditorFrame(benchmark::State& state)
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
 }
+void BM_OscilloscopeEditorFrame(benchmark::State& state)
+{
+  RunEditorFrame(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 0);
+}
+
+// The factory skin (first argument: the span) with every widget drawn again (second: 1) or only
+// the waveforms (2).
+void BM_OscilloscopeEditorFrameAtSpan(benchmark::State& state)
+{
+  RunEditorFrame(state, 2, static_cast<int>(state.range(1)), static_cast<int>(state.range(0)));
+}
+
 BENCHMARK(BM_OscilloscopeEditorFrame)
     ->Args({0, 0})
     ->Args({1, 0})
@@ -183,6 +205,14 @@ BENCHMARK(BM_OscilloscopeEditorFrame)
     ->Args({0, 2})
     ->Args({1, 2})
     ->Args({2, 2})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OscilloscopeEditorFrameAtSpan)
+    ->Args({0, 1})
+    ->Args({7, 1})
+    ->Args({10, 1})
+    ->Args({0, 2})
+    ->Args({7, 2})
+    ->Args({10, 2})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -150,6 +150,37 @@ TEST_F(LightWidgetAdapterTest, WheelAndKeysGoToTheFocusedWidgetWhereverThePointe
   EXPECT_TRUE(Buttons(*m_b).empty());
 }
 
+// A widget that zooms with the wheel takes it under the pointer, whatever has the focus; away
+// from it, and once it is disabled, the wheel goes to the focus again.
+TEST_F(LightWidgetAdapterTest, AHoverWheelWidgetTakesTheWheelUnderThePointer)
+{
+  m_b->SetHoverWheel(true);
+  MoveTo(20, 20);
+  InjectClick(Button::left); // a has the focus
+  MoveTo(70, 20);
+  m_a->target.Take();
+  m_b->target.Take();
+  InjectMouseWheel(-240);
+  Pump();
+  EXPECT_EQ(Buttons(*m_b), (Strings{"MouseWheel:-2"}));
+  EXPECT_TRUE(Buttons(*m_a).empty());
+
+  MoveTo(150, 100); // the root, which does not take it under the pointer
+  m_a->target.Take();
+  InjectMouseWheel(120);
+  Pump();
+  EXPECT_EQ(Buttons(*m_a), (Strings{"MouseWheel:1"}));
+
+  MoveTo(70, 20);
+  m_b->Enable(false);
+  m_a->target.Take();
+  m_b->target.Take();
+  InjectMouseWheel(120);
+  Pump();
+  EXPECT_EQ(Buttons(*m_a), (Strings{"MouseWheel:1"}));
+  EXPECT_TRUE(Buttons(*m_b).empty());
+}
+
 TEST_F(LightWidgetAdapterTest, NotMouseSensitiveIsTransparentEverywhere)
 {
   EXPECT_TRUE(m_adapter.ClientHitTest(C2DPoint(5, 5)));

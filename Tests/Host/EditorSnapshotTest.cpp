@@ -7,12 +7,15 @@
 #include "SnapshotPixels.h"
 
 #include "Support/TempFolder.h"
+#include "Support/TimeSpanState.h"
 
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -58,15 +61,35 @@ std::set<int> CurveRows(const std::string& path)
   return rows;
 }
 
+// The pixels of the curve's colour.
+std::size_t CurvePixels(const std::string& path)
+{
+  const ZentuTest::SRgbImage image = ZentuTest::ReadRgb(path);
+  std::size_t count = 0;
+  for (unsigned y = 0; y < image.height && !image.pixels.empty(); ++y)
+    for (unsigned x = 0; x < image.width; ++x)
+      count += IsCurveColor(image.At(x, y)) ? 1 : 0;
+  return count;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class EditorSnapshotTest : public ::testing::Test
 {
 protected:
-  int Run(const std::string& input, const std::string& snapshot, const std::string& module = ZentuTest::ModulePath())
+  int Run(const std::string& input, const std::string& snapshot, const std::string& module = ZentuTest::ModulePath(),
+          const std::string& loadState = "", const std::string& saveState = "")
   {
     SHostOptions options;
     options.module = module;
     options.input = input;
     options.output = File("out.wav");
+    options.loadState = loadState;
+    options.saveState = saveState;
     options.snapshot = snapshot;
     options.snapshotPeriods = 6;
     options.quiet = true;
@@ -90,6 +113,30 @@ TEST_F(EditorSnapshotTest, TheFactorySkinDrawsTheWaveformThatTheAudioLeft)
   ASSERT_EQ(Run(File("silence.wav"), File("silence.png")), kExitOK) << errors.str();
   // Silence leaves at most a flat line.
   EXPECT_LE(CurveRows(File("silence.png")).size(), 3u);
+}
+
+// The editor's time span is the instance's: a state that holds one is drawn at it and saved
+// with it again; a state from before the span was kept is drawn at the whole second.
+TEST_F(EditorSnapshotTest, TheSpanTravelsWithTheStateIntoTheSnapshot)
+{
+  // 441 Hz: a period a column over the second, a band; over 7.8 ms a line through 3.4 periods.
+  WriteStereo(File("sine.wav"), 0.8f, 441.0f);
+  ASSERT_EQ(Run(File("sine.wav"), "", ZentuTest::ModulePath(), "", File("old.state")), kExitOK) << errors.str();
+  const std::string zoomed = ZentuTest::WithTimeSpan(ReadBytes(File("old.state")), 7.0f);
+  ASSERT_FALSE(zoomed.empty());
+  std::ofstream(File("zoomed.state"), std::ios::binary) << zoomed;
+
+  ASSERT_EQ(Run(File("sine.wav"), File("whole.png"), ZentuTest::ModulePath(), File("old.state")), kExitOK)
+      << errors.str();
+  ASSERT_EQ(Run(File("sine.wav"), File("zoomed.png"), ZentuTest::ModulePath(), File("zoomed.state"),
+                File("again.state")),
+            kExitOK)
+      << errors.str();
+  const std::size_t whole = CurvePixels(File("whole.png"));
+  const std::size_t fine = CurvePixels(File("zoomed.png"));
+  EXPECT_GT(fine, 0u);
+  EXPECT_LT(fine * 4, whole) << fine << " against " << whole;
+  EXPECT_NE(ReadBytes(File("again.state")).find("<name>time_span</name><value>7</value>"), std::string::npos);
 }
 
 TEST_F(EditorSnapshotTest, AnUnwritableSnapshotIsAFileError)

@@ -150,6 +150,13 @@ public:
     return picture;
   }
 
+  // A control port's value, read at the next run().
+  void SetControl(std::uint32_t port, float value)
+  {
+    if (port < m_controls)
+      m_values[port] = value;
+  }
+
   WavelornLV2::CLv2Instance& Handle() const
   {
     return *static_cast<WavelornLV2::CLv2Instance*>(lilv_instance_get_handle(m_instance.get()));

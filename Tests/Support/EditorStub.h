@@ -25,6 +25,7 @@ public:
   void OnIdle() override {}
   bool Serialize(Zentu::Serialization::IWriteDataStream&) const override { return true; }
   bool DeSerialize(const Zentu::Serialization::IReadDataStream&) override { return true; }
+  bool ReadPersistentValue(const char*, float&) const override { return false; }
 
   Zentu::Core::CEventProvider sizeChangedEvent;
   Zentu::Core::CEventProvider stateChangedEvent;

@@ -3,6 +3,8 @@
 #include <lv2/core/lv2_util.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace WavelornLV2 {
@@ -10,6 +12,12 @@ namespace WavelornLV2 {
 namespace {
 
 constexpr std::int32_t kNameLength = 256;
+
+// The factory skin's persistent time span: the whole second halved this many times.
+constexpr const char* kTimeSpanId = "time_span";
+constexpr float kMostHalvings = 10.0f;
+
+constexpr const char* kStereoModeName = "Stereo Mode";
 
 bool Begins(const char* name, const char* prefix)
 {
@@ -37,6 +45,18 @@ void CInlineDisplay::Attach(CEffectProcess& process)
       m_channels.push_back(CInlinePicture::SChannel{curve, -1});
     else if (Begins(name, "Histogram") && histograms < static_cast<std::int32_t>(m_channels.size()))
       m_channels[static_cast<std::size_t>(histograms++)].histogram = curve;
+  }
+  for (std::int32_t index = 1; index <= process.GetNumControls(); ++index)
+  {
+    char name[kNameLength] = {};
+    process.GetControl(index)->GetNameOfLength(name, kNameLength);
+    if (std::strcmp(name, kStereoModeName) != 0)
+      continue;
+    const CPluginControl& control = *process.GetControl(index);
+    m_stereoMode = index;
+    // The mode's values are the indices of its texts, "Stereo;Mid-Side".
+    m_stereoValue = control.TextToValue("0");
+    m_midSideValue = control.TextToValue("1");
   }
   m_asked = process.GetDisplayPublicationCount();
   if (m_queueDraw != nullptr)
@@ -69,11 +89,26 @@ SInlineDisplaySurface* CInlineDisplay::Render(std::uint32_t width, std::uint32_t
   const auto side = [](std::uint32_t n) {
     return static_cast<int>(std::min<std::uint32_t>(n, CInlinePicture::kMostSide));
   };
-  if (!m_picture.Draw(*m_process, m_channels, side(width), side(height)))
+  if (!m_picture.Draw(*m_process, m_channels, side(width), side(height), ReadView()))
     return nullptr;
   m_surface = SInlineDisplaySurface{reinterpret_cast<unsigned char*>(m_picture.GetPixels()), m_picture.GetWidth(),
                                     m_picture.GetHeight(), m_picture.GetStride()};
   return &m_surface;
+}
+
+CInlinePicture::SView CInlineDisplay::ReadView() const
+{
+  CInlinePicture::SView view;
+  float halvings = 0.0f;
+  // A state saved before the editor kept a span, or by a skin without one, shows the second.
+  if (m_process->ReadEditorValue(kTimeSpanId, halvings) && halvings > 0.0f)
+    view.zoom = std::ldexp(1.0f, static_cast<int>(std::min(halvings, kMostHalvings) + 0.5f));
+  if (const CPluginControl* control = m_process->GetControl(m_stereoMode))
+  {
+    const std::int64_t value = control->GetValue();
+    view.midSide = std::llabs(value - m_midSideValue) < std::llabs(value - m_stereoValue);
+  }
+  return view;
 }
 
 } // namespace WavelornLV2

@@ -60,12 +60,22 @@ public:
   // After a block, on the audio thread: asks the host for a picture when the process published
   // curves since it last asked; never without the feature. Allocates nothing, takes no lock.
   void AfterBlock();
-  // The host's thread: the picture of the curves published last, within width x height; null
-  // when there is none. Throws std::bad_alloc when a new size's memory cannot be had.
+  // The host's thread: the picture of the curves published last, within width x height, over
+  // the time span the editor keeps in the instance state and with the rows named by the stereo
+  // mode; null when there is none. Throws std::bad_alloc when a new size's memory cannot be had.
   SInlineDisplaySurface* Render(std::uint32_t width, std::uint32_t height);
 
 private:
+  // The editor's view now: the factory skin's time span as a zoom (the whole second without
+  // one), the stereo mode from its control.
+  CInlinePicture::SView ReadView() const;
+
   const SInlineDisplayFeature* m_queueDraw = nullptr;
+  // The "Stereo Mode" control's index (0 for none) and its values in Stereo and in Mid-Side,
+  // found once, so that a picture compares numbers and makes no text.
+  std::int32_t m_stereoMode = 0;
+  std::int32_t m_stereoValue = 0;
+  std::int32_t m_midSideValue = 0;
   CEffectProcess* m_process = nullptr;
   std::vector<CInlinePicture::SChannel> m_channels;
   // The publications when the host was last asked (audio thread).

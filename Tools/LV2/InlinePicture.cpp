@@ -13,6 +13,24 @@ constexpr std::uint32_t kGridColor = 0xFF26303A;
 constexpr std::uint32_t kOriginColor = 0xFF46525E;
 constexpr std::uint32_t kWaveformColor = 0xFF40E070;
 constexpr std::uint32_t kHistogramColor = 0xFFE0A040;
+constexpr std::uint32_t kTextColor = 0xFFB8C4D0;
+
+// The rows' names, 5 x 7 pixels, a byte per row with the leftmost pixel in bit 4.
+constexpr int kGlyphWidth = 5;
+constexpr int kGlyphHeight = 7;
+struct SGlyph
+{
+  char name;
+  std::uint8_t rows[kGlyphHeight];
+};
+constexpr SGlyph kGlyphs[] = {
+    {'L', {0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F}},
+    {'R', {0x1E, 0x11, 0x11, 0x1E, 0x14, 0x12, 0x11}},
+    {'M', {0x11, 0x1B, 0x15, 0x15, 0x11, 0x11, 0x11}},
+    {'S', {0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E}},
+};
+// A row shows its name from this height on: the name and its margin take a third of it at most.
+constexpr int kNameFrom = 3 * (kGlyphHeight + 2);
 
 // The histogram beside the waveform from this width on, in the skin's proportions (180 of 650
 // pixels, 10 apart).
@@ -47,11 +65,14 @@ int PixelOf(float position, int n)
 
 } // namespace
 
-bool CInlinePicture::Draw(const CEffectProcess& process, const std::vector<SChannel>& channels, int width, int height)
+bool CInlinePicture::Draw(const CEffectProcess& process, const std::vector<SChannel>& channels, int width, int height,
+                          const SView& view)
 {
   if (width <= 0 || height <= 0)
     return false;
   Resize(std::min(width, kMostSide), std::min(height, kMostSide));
+  // NaN and anything out of range held within the editor's zooms.
+  PlaceEdges(view.zoom >= 1.0f ? std::min(view.zoom, kMostZoom) : 1.0f);
   Fill(SArea{0, 0, m_width, m_height}, kBackground);
   const int count = std::max(1, static_cast<int>(channels.size()));
   const int histogramWidth = HistogramWidth(m_width);
@@ -70,6 +91,8 @@ bool CInlinePicture::Draw(const CEffectProcess& process, const std::vector<SChan
     // histogram's 5 values and 5 counts about 0 and no count.
     DrawGrid(waveform, SGrid{1.0f, 0.1f, 0.5f, 0.25f});
     DrawWaveform(process, channels[static_cast<std::size_t>(c)].waveform, waveform);
+    if (c < 2)
+      DrawName(waveform, view.midSide ? "MS"[c] : "LR"[c]);
     if (histogramWidth <= 0)
       continue;
     const SArea histogram{m_width - histogramWidth, top, histogramWidth, rowHeight};
@@ -92,17 +115,50 @@ void CInlinePicture::Resize(int width, int height)
   std::vector<SDisplayRange> ranges(static_cast<std::size_t>(waveformWidth));
   std::vector<float> fine(histogramWidth > 0 ? static_cast<std::size_t>(std::max(kFineSpans, 4 * histogramWidth) + 1)
                                              : 0);
-  // Column c holds the argument positions within half a column of it, as the editor's graph
-  // gives its columns.
-  const float step = 1.0f / static_cast<float>(std::max(1, waveformWidth - 1));
-  for (int c = 0; c <= waveformWidth; ++c)
-    edges[static_cast<std::size_t>(c)] = (static_cast<float>(c) - 0.5f) * step;
   m_pixels.swap(pixels);
   m_edges.swap(edges);
   m_ranges.swap(ranges);
   m_fine.swap(fine);
+  m_edgesZoom = 0.0f;
   m_width = width;
   m_height = height;
+}
+
+void CInlinePicture::PlaceEdges(float zoom)
+{
+  if (zoom == m_edgesZoom)
+    return;
+  // Column c holds the argument positions within half a column of it, as the editor's graph
+  // gives its columns; zoomed, the columns spread over the newest 1 / zoom of the second, the
+  // right edge staying where it was, as the editor's offset of 1 keeps it.
+  const int columns = static_cast<int>(m_edges.size()) - 1;
+  const float step = 1.0f / static_cast<float>(std::max(1, columns - 1));
+  for (int c = 0; c <= columns; ++c)
+  {
+    const float position = (static_cast<float>(c) - 0.5f) * step;
+    m_edges[static_cast<std::size_t>(c)] = 1.0f - (1.0f - position) / zoom;
+  }
+  m_edgesZoom = zoom;
+}
+
+void CInlinePicture::DrawName(const SArea& area, char name)
+{
+  const SGlyph* glyph = nullptr;
+  for (const SGlyph& g : kGlyphs)
+    if (g.name == name)
+      glyph = &g;
+  // One pixel a dot whatever the size: a larger name would hide more of the oldest samples.
+  constexpr int dot = 1;
+  if (glyph == nullptr || area.height < kNameFrom || area.width < 4 * kGlyphWidth)
+    return;
+  // On a patch of the background, a dot's width clear of the curve around it.
+  const int left = area.left + dot;
+  const int top = area.top + dot;
+  Fill(SArea{left - dot, top - dot, (kGlyphWidth + 2) * dot, (kGlyphHeight + 2) * dot}, kBackground);
+  for (int y = 0; y < kGlyphHeight; ++y)
+    for (int x = 0; x < kGlyphWidth; ++x)
+      if ((glyph->rows[y] >> (kGlyphWidth - 1 - x)) & 1)
+        Fill(SArea{left + x * dot, top + y * dot, dot, dot}, kTextColor);
 }
 
 void CInlinePicture::Fill(const SArea& area, std::uint32_t color)

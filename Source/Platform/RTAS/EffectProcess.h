@@ -134,6 +134,11 @@ public:
   // edges[i] to edges[i + 1] (count + 1 edges), as value positions: a display's columns, every
   // peak in them. False, nothing written, for an unknown curve or one without samples.
   virtual bool ReadDisplayRanges(std::int32_t, const float*, std::int32_t, SDisplayRange*) const { return false; }
+  // A value the plug-in's editor keeps in the instance state under an identifier of its own (a
+  // view setting, such as the time span its graphs show), whether or not its window is open, so
+  // that a display beside the editor shows what the editor shows. False when the state holds
+  // none. Any thread but the audio thread; it never waits for the editor's thread.
+  virtual bool ReadEditorValue(const char*, float&) const { return false; }
 
   // Operations for the host.
   // The faces a process was built with; null for a face it lacks.

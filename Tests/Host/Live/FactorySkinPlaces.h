@@ -12,10 +12,11 @@ constexpr int kViewModeButtonX = 248;
 constexpr int kTriggerDirectionButtonX = 586;
 constexpr int kBypassButtonX = 676;
 constexpr int kMenuButtonY = 459;
-// Where the editor's menu opens on a right click at its test point, and its entries from the
-// menu's top.
+// Where the editor's menu opens on a right click at its test point (the background between the
+// two rows: the waveforms take the mouse for their time span), and its entries from the menu's
+// top.
 constexpr int kMenuX = 371;
-constexpr int kMenuY = 252;
+constexpr int kMenuY = 229;
 constexpr int kMenuEntryX = 72;
 constexpr int kUndoEntryY = 85;
 constexpr int kSavePresetEntryY = 145;

@@ -10,6 +10,7 @@
 #include "Zentu/DataModel/GUIWidgets/GUICurveViewer.h"
 #include "Zentu/DataModel/GUIWidgets/GUIGrid.h"
 #include "Zentu/DataModel/GUIWidgets/GUIXYCurvesViewer.h"
+#include "Zentu/DataModel/GUIWidgets/ParamKnobMouseControl.h"
 #include "Zentu/DataModel/GUIWidgets/WidgetStates.h"
 #include "Zentu/DataModel/Objects/CaptureParam.h"
 #include "Zentu/GUI/SimpleLightWidgets.h"
@@ -198,6 +199,27 @@ TEST_F(GraphConfiguration, ACurveGraphPublishesItsAxesOrientationSmoothingAndOve
   EXPECT_FLOAT_EQ(smooth->GetValue(), 0.0f);
   smooth->SetValue(1.0f);
   EXPECT_TRUE(graph.GetCurveGraphics().IsAntiAlias());
+}
+
+// Only a graph given a wheel parameter takes the mouse: the others stay transparent to clicks.
+// Its control steps the parameter a position at a time and joins the skin's gestures.
+TEST_F(GraphConfiguration, AWheelParameterMakesTheGraphTakeTheWheel)
+{
+  ASSERT_TRUE(Load(R"(<MODEL><FORMULA_CURVE id="c" formula="x" x_min="1" x_max="100" y_min="0" y_max="1"/>
+    <PARAM id="span" type="integer" min="0" max="4"/></MODEL>
+    <LAYER_STACK><CURVE_GRAPH id="plain" curve_id="c" width="100" height="40"/>
+    <CURVE_GRAPH id="zoomed" curve_id="c" width="100" height="40" wheel_param_id="span"/></LAYER_STACK>)"));
+  std::vector<CGUICurveViewer*> graphs;
+  for (GUI::ILightWidget* widget : dynamic_cast<CGUISkinData&>(m_window.GetSkinUI()).GetLightWidgets())
+    if (auto* graph = dynamic_cast<CGUICurveViewer*>(widget))
+      graphs.push_back(graph);
+  ASSERT_EQ(graphs.size(), 2u);
+  EXPECT_FALSE(graphs[0]->IsMouseSensitive());
+  EXPECT_FALSE(graphs[0]->IsHoverWheel());
+  EXPECT_TRUE(graphs[1]->IsMouseSensitive());
+  EXPECT_TRUE(graphs[1]->IsHoverWheel());
+  EXPECT_EQ(&graphs[1]->GetWheelControl().GetParam(), Param("span"));
+  EXPECT_FLOAT_EQ(DataModel::GUIWidgets::KnobUnitStep(graphs[1]->GetWheelControl(), 0.0f), 0.25f);
 }
 
 TEST_F(GraphConfiguration, WithoutAnIdOrAUseNothingIsPublished)

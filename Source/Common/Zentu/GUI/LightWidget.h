@@ -142,6 +142,8 @@ public:
   Core::TIConstValue<int>& GetStateValue() override { return m_state; }
   void SetBuffered(bool buffered) override { m_treeDrawer.SetBuffered(buffered); }
   bool IsBuffered() const override { return m_treeDrawer.IsBuffered(); }
+  void SetHoverWheel(bool hoverWheel) override { m_hoverWheel = hoverWheel; }
+  bool IsHoverWheel() const override { return m_hoverWheel; }
 
   // Bottom to top.
   template <class F>
@@ -179,6 +181,7 @@ private:
   bool m_visible = true;
   bool m_enabled = true;
   bool m_mouseSensitive = true;
+  bool m_hoverWheel = false;
   int32_t m_x = 0;
   int32_t m_y = 0;
   float m_opacity = 1.0f;

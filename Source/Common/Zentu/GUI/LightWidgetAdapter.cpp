@@ -359,6 +359,12 @@ void CLightWidgetAdapter::CMouseRouter::MouseDrag(IMouseEvent const& event)
 
 void CLightWidgetAdapter::CMouseRouter::MouseWheel(IMouseWheelEvent const& event)
 {
+  ForgetRemovedHover();
+  if (m_hovered != nullptr && m_hovered->IsHoverWheel() && m_hovered->IsEnabled())
+  {
+    m_hovered->GetMouseTarget().MouseWheel(event);
+    return;
+  }
   if (ILightWidget* const focused = m_manager.LiveFocused())
     focused->GetMouseTarget().MouseWheel(event);
 }

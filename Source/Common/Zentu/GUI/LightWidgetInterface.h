@@ -31,6 +31,10 @@ public:
   virtual Core::TIConstValue<int>& GetStateValue() = 0;
   virtual void SetBuffered(bool buffered) = 0;
   virtual bool IsBuffered() const = 0;
+  // The wheel goes to the focused widget; a widget that takes it under the pointer (a graph
+  // that zooms) gets it while the pointer is over it instead, whatever has the focus.
+  virtual void SetHoverWheel(bool hoverWheel) = 0;
+  virtual bool IsHoverWheel() const = 0;
 };
 
 } // namespace GUI

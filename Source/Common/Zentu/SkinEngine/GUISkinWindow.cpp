@@ -10,6 +10,8 @@
 
 #include "Platform/Win32/User32.h"
 
+#include <new>
+
 namespace Zentu {
 namespace SkinEngine {
 namespace {
@@ -138,8 +140,16 @@ bool CGUISkinWindow::LoadSkin()
 
 void CGUISkinWindow::OnDestroy(GUI::IEvent const& event)
 {
+  // A window also goes while its owner disconnects in a destructor: short of memory, the values
+  // kept are what the state could take of them (a skin with persistent values copies their names).
   if (m_loaded)
-    GetSkinModel().GetState(m_modelState);
+    try
+    {
+      GetSkinModel().GetState(m_modelState);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
   m_defaultEvents.OnDestroy(event);
   Unload();
 }
@@ -273,6 +283,13 @@ void CGUISkinWindow::RightClick(GUI::IMouseEvent const&)
 {
   if (m_menuCommand != nullptr)
     m_menuCommand->Execute();
+}
+
+const std::vector<CSkinModel::CState::CParamEntry>& CGUISkinWindow::GetPersistentParams()
+{
+  if (m_loaded)
+    GetSkinModel().GetState(m_modelState);
+  return m_modelState.GetParams();
 }
 
 bool CGUISkinWindow::Serialize(Serialization::IWriteDataStream& out) const

@@ -117,6 +117,10 @@ public:
   Core::ICommand& GetChangeListener() { return m_changeListener; }
   Core::ICommand& GetChangedFlagCommand() { return m_changedFlagCommand; }
 
+  // The persistent parameters' values: the loaded skin's, else those kept for the next load.
+  // Window thread, or the editor's state access.
+  const std::vector<CSkinModel::CState::CParamEntry>& GetPersistentParams();
+
   // Window state: "version" 2 and the model state under "state".
   bool Serialize(Serialization::IWriteDataStream& out) const override;
   bool DeSerialize(const Serialization::IReadDataStream& in) override;

@@ -2,6 +2,8 @@
 
 #include "Zentu/Runtime/TypeInfo.h"
 
+#include <cstring>
+
 namespace Zentu {
 namespace SkinEngine {
 
@@ -12,20 +14,26 @@ const Runtime::IRTTypeInfo& CInterfaceObject::GetTypeInfo() const
   return Runtime::TTypeInfo<CInterfaceObject>::Instance();
 }
 
+// An object has a handful of faces: they are compared in place, so that a look-up allocates
+// nothing (the model looks its objects' faces up while it disconnects, in destructors too).
 void* CInterfaceObject::GetInterface(const char* id)
 {
   if (id == nullptr)
     return nullptr;
-  const auto found = m_interfaces.find(Core::CCharString(id));
-  return found == m_interfaces.end() ? nullptr : found->second->GetPointer();
+  for (const auto& entry : m_interfaces)
+    if (std::strcmp(entry.first.GetString(), id) == 0)
+      return entry.second->GetPointer();
+  return nullptr;
 }
 
 const void* CInterfaceObject::GetInterface(const char* id) const
 {
   if (id == nullptr)
     return nullptr;
-  const auto found = m_interfaces.find(Core::CCharString(id));
-  return found == m_interfaces.end() ? nullptr : static_cast<const Core::IVoid&>(*found->second).GetPointer();
+  for (const auto& entry : m_interfaces)
+    if (std::strcmp(entry.first.GetString(), id) == 0)
+      return static_cast<const Core::IVoid&>(*entry.second).GetPointer();
+  return nullptr;
 }
 
 bool CInterfaceObject::AddInterface(const char* id, Core::IVoid* holder)

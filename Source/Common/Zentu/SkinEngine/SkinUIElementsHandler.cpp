@@ -140,6 +140,7 @@ const char* const kZoomPadIds[] = {
 const char* const kParamInfoIds[] = {"param_info_id", nullptr};
 const char* const kAxisInfoIds[] = {"x_param_info_id", "y_param_info_id", "z_param_info_id", nullptr};
 const char* const kCurveIds[] = {"curve_id", nullptr};
+const char* const kCurveGraphIds[] = {"curve_id", "wheel_param_id", nullptr};
 const char* const kXYCurveIds[] = {"x_curve_id", "y_curve_id", nullptr};
 const char* const kSurfaceIds[] = {"surface_id", nullptr};
 const char* const kActionIds[] = {"action_id", "action", nullptr};
@@ -172,7 +173,7 @@ const SPrePassEntry kPrePassTable[] = {
     {"RULER", kParamInfoIds},
     {"GRID", kAxisInfoIds},
     {"GRID_3D", kAxisInfoIds},
-    {"CURVE_GRAPH", kCurveIds},
+    {"CURVE_GRAPH", kCurveGraphIds},
     {"CURVE_GRID", kCurveIds},
     {"CURVE_XSCALE", kCurveIds},
     {"CURVE_YSCALE", kCurveIds},

@@ -161,8 +161,21 @@ bool OnBeginCurveGraph(CSkinUIElementsHandler& builder, const Attributes& attrib
   graphics.SetSampleRate(CurveSampleRate(attributes));
   const bool extra = PublishExtraPixels(builder, attributes, graphics);
   const bool smooth = PublishAntiAlias(builder, attributes, graphics);
+  // The wheel's parameter (a zoom the skin links to the axes): only a graph given one takes the
+  // mouse (unless the skin says mouse_sensitive="false"), so that the others keep letting clicks
+  // through to what lies beneath.
+  bool wheel = true;
+  const char* wheelId = attributes.GetValue("wheel_param_id");
+  const bool wheeled = wheelId != nullptr && *wheelId != '\0';
+  if (wheeled)
+  {
+    builder.GetBindings().WritableParam(graph->GetWheelControl(), attributes, "wheel_");
+    wheel = ApplyControlConfigAttributes(builder, graph->GetWheelControl(), attributes, "wheel_");
+  }
   const bool placed = Place(builder, graph, attributes);
-  return configured && extra && smooth && placed;
+  if (wheeled && !IsWord(attributes, "mouse_sensitive", "false"))
+    graph->EnableWheel();
+  return configured && extra && smooth && wheel && placed;
 }
 
 bool OnBeginXYCurvesGraph(CSkinUIElementsHandler& builder, const Attributes& attributes)
@@ -274,6 +287,7 @@ bool OnPrePassIds(CSkinUIElementsHandler& builder, const Attributes& attributes)
 }
 
 const char* const kCurveIds[] = {"curve_id"};
+const char* const kCurveGraphIds[] = {"curve_id", "wheel_param_id"};
 const char* const kXYCurveIds[] = {"x_curve_id", "y_curve_id"};
 const char* const kParamInfoIds[] = {"param_info_id"};
 const char* const kGridIds[] = {"x_param_info_id", "y_param_info_id", "z_param_info_id"};
@@ -283,7 +297,7 @@ const char* const kSurfaceIds[] = {"surface_id"};
 
 void AddGraphElements(CSkinUIElementsHandler& builder)
 {
-  builder.AddElement({"CURVE_GRAPH", &OnBeginCurveGraph, EElementEnd::kWidget, &OnPrePassIds<kCurveIds, 1>});
+  builder.AddElement({"CURVE_GRAPH", &OnBeginCurveGraph, EElementEnd::kWidget, &OnPrePassIds<kCurveGraphIds, 2>});
   builder.AddElement({"CURVE_GRID", &OnBeginCurveGrid, EElementEnd::kWidget, &OnPrePassIds<kCurveIds, 1>});
   builder.AddElement(
       {"SURFACE_COLORMAP_2DPLOT", &OnBeginSurfaceColormap2DPlot, EElementEnd::kWidget, &OnPrePassIds<kSurfaceIds, 1>});

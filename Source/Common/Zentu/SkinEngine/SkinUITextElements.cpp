@@ -278,6 +278,9 @@ void ApplyRulerLook(CSkinUIElementsHandler& builder, Widgets::CGUIRulerGraphics&
   graphics.SetOrientation(vertical ? 1 : 0);
   graphics.SetMargin(margin);
   graphics.SetCentered(IsWord(attributes, vertical ? "text_v_align" : "text_h_align", "center"));
+  // "auto": one SI prefix for every label, as the visible range suits it (the value format's
+  // decimals then follow the labels' step).
+  graphics.SetUnitPrefix(IsWord(attributes, "unit_prefix", "auto"));
   graphics.SetFont(builder.GetCurrentFont());
 }
 

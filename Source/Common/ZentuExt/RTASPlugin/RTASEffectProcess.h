@@ -82,6 +82,7 @@ public:
   void AddDisplayReader() override;
   std::uint64_t GetDisplayPublicationCount() const override;
   bool ReadDisplayCurve(std::int32_t index, std::int32_t points, float* y) const override;
+  bool ReadEditorValue(const char* id, float& value) const override;
   bool ReadDisplayRanges(std::int32_t index, const float* edges, std::int32_t count,
                          SDisplayRange* ranges) const override;
 

@@ -145,5 +145,13 @@ std::int32_t CRTASEffectProcess::CompareChunk(SFicPlugInChunk* chunk, bool* equa
   });
 }
 
+bool CRTASEffectProcess::ReadEditorValue(const char* id, float& value) const
+{
+  return CallHook(false, [&] {
+    const Zentu::Audio::Plugin::IPluginGUI* editor = m_internals.GetEditor();
+    return editor != nullptr && editor->ReadPersistentValue(id, value);
+  });
+}
+
 } // namespace RTASPlugin
 } // namespace ZentuExt

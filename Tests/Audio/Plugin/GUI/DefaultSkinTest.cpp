@@ -12,7 +12,9 @@
 #include "Zentu/DataModel/GUIWidgets/GUITextWidgets.h"
 #include "Zentu/DataModel/GUIWidgets/ImageActionButton.h"
 #include "Zentu/SkinEngine/ObjectLookup.h"
+#include "Zentu/SkinEngine/SkinModelState.h"
 #include "Zentu/SkinEngine/SkinUIData.h"
+#include "Zentu/Serialization/MemDataObject.h"
 
 #include "Platform/Win32/User32Input.h"
 #include "Platform/Win32/User32Menu.h"
@@ -137,10 +139,11 @@ TEST_F(DefaultSkin, LoadsWithoutAMessageAndShowsEveryControl)
   EXPECT_EQ(SkinWidgets<CGUICurveViewer>().size(), 4u);
   EXPECT_EQ(SkinWidgets<CGUIImageParamKnob>().size(), 2u);
   EXPECT_EQ(SkinWidgets<CGUIImageParamButton>().size(), 2u);
-  EXPECT_EQ(SkinWidgets<CGUIImageParamDropDownList>().size(), 3u);
+  // Stereo mode, view mode, trigger direction and the time span.
+  EXPECT_EQ(SkinWidgets<CGUIImageParamDropDownList>().size(), 4u);
   EXPECT_EQ(SkinWidgets<CGUIParamTextControl>().size(), 2u);
-  // The menu button and the three menus are action buttons.
-  EXPECT_EQ(SkinWidgets<CGUIImageActionButton>().size(), 4u);
+  // The menu button and the four menus are action buttons.
+  EXPECT_EQ(SkinWidgets<CGUIImageActionButton>().size(), 5u);
 }
 
 TEST_F(DefaultSkin, EveryControlMovesItsParameterAsTheHostSeesIt)
@@ -149,7 +152,8 @@ TEST_F(DefaultSkin, EveryControlMovesItsParameterAsTheHostSeesIt)
   const std::vector<CGUIImageParamButton*> switches = SkinWidgets<CGUIImageParamButton>();
   const std::vector<CGUIImageParamKnob*> knobs = SkinWidgets<CGUIImageParamKnob>();
   const std::vector<CGUIParamTextControl*> texts = SkinWidgets<CGUIParamTextControl>();
-  ASSERT_EQ(menus.size(), 3u);
+  // The time span's menu first, at the top.
+  ASSERT_EQ(menus.size(), 4u);
   ASSERT_EQ(switches.size(), 2u);
   ASSERT_EQ(knobs.size(), 2u);
   ASSERT_EQ(texts.size(), 2u);
@@ -161,9 +165,9 @@ TEST_F(DefaultSkin, EveryControlMovesItsParameterAsTheHostSeesIt)
     EParam param;
     std::vector<std::string> items;
   } menuCases[] = {
-      {menus[0], kStereoMode, {"Stereo", "Mid-Side"}},
-      {menus[1], kViewMode, {"Flow", "Loop", "Trigger"}},
-      {menus[2], kTriggerDirection, {"Up", "Down"}},
+      {menus[1], kStereoMode, {"Stereo", "Mid-Side"}},
+      {menus[2], kViewMode, {"Flow", "Loop", "Trigger"}},
+      {menus[3], kTriggerDirection, {"Up", "Down"}},
   };
   for (const auto& c : menuCases)
   {
@@ -310,9 +314,13 @@ TEST_F(DefaultSkin, KeyStepsOnAKnobAreUndoStepsAndEndTheRedoBranch)
 TEST_F(DefaultSkin, TheMenuButtonOpensTheEditorMenu)
 {
   std::vector<CGUIImageActionButton*> buttons = SkinWidgets<CGUIImageActionButton>();
-  ASSERT_FALSE(buttons.empty());
-  // The first action button of the skin is the menu button; the others are parameter menus.
-  ASSERT_EQ(dynamic_cast<CGUIImageParamDropDownList*>(buttons[0]), nullptr);
+  // The one action button of the skin that is no parameter's menu is the menu button.
+  buttons.erase(std::remove_if(buttons.begin(), buttons.end(),
+                               [](CGUIImageActionButton* button) {
+                                 return dynamic_cast<CGUIImageParamDropDownList*>(button) != nullptr;
+                               }),
+                buttons.end());
+  ASSERT_EQ(buttons.size(), 1u);
   Win32StandIn::QueueMenuChoice({});
   Click(*buttons[0]);
   std::vector<Win32StandIn::CMenuRecord> shown;
@@ -567,6 +575,276 @@ TEST_F(DefaultSkin, TheGraphsShowThePublishedCurvesOfAKnownSignal)
     EXPECT_EQ(stray, 0);
     EXPECT_GT(ink, height);
   }
+}
+
+// ---- The time span the waveforms show
+
+class DefaultSkinSpan : public DefaultSkin
+{
+protected:
+  SkinEngine::ISkinDynamicObjectsDictionary& Objects()
+  {
+    return m_editor->GetSkinWindow().GetSkinUI().GetModel().GetObjects();
+  }
+  float Span() { return SkinEngine::GetParam("time_span", Objects())->GetValue(); }
+  void SetSpan(float span)
+  {
+    SkinEngine::GetParam("time_span", Objects())->SetValue(span);
+    Pump();
+  }
+  std::vector<CGUICurveViewer*> Waveforms()
+  {
+    const std::vector<CGUICurveViewer*> graphs = SkinWidgets<CGUICurveViewer>();
+    return graphs.size() == 4 ? std::vector<CGUICurveViewer*>{graphs[0], graphs[2]} : std::vector<CGUICurveViewer*>{};
+  }
+  // The two time rulers (the histograms' come between them in the skin).
+  std::vector<CGUICurveRuler*> TimeScales()
+  {
+    const std::vector<CGUIXCurveRuler*> scales = SkinWidgets<CGUIXCurveRuler>();
+    return scales.size() == 4 ? std::vector<CGUICurveRuler*>{scales[0], scales[2]} : std::vector<CGUICurveRuler*>{};
+  }
+  // Over the top quarter of the widget: away from a quiet waveform's line.
+  void Wheel(GUI::ILightWidget& widget, int notches)
+  {
+    const Core::C2DPoint centre = Centre(widget);
+    const Core::C2DPoint at(centre.x, widget.GetPositionInHost().y + widget.GetSize().y / 4);
+    Win32StandIn::InjectMouseMove(at.x, at.y);
+    Pump();
+    for (int n = 0; n < std::abs(notches); ++n)
+    {
+      Win32StandIn::InjectMouseWheel(notches > 0 ? WHEEL_DELTA : -WHEEL_DELTA);
+      Pump();
+    }
+  }
+  // Plays seconds of a 1 kHz sine at half scale (both channels) through the driver and waits for
+  // the editor to take the curves; the window's picture.
+  Win32StandIn::CWindowImage Play(CAudioDriver& driver, int seconds)
+  {
+    EXPECT_GT(driver.Run(100 * seconds, 441), 0);
+    EXPECT_TRUE(PumpUntil([this] { return SkinShowsTheLastCurves(); }));
+    InvalidateRect(m_host, nullptr, FALSE);
+    UpdateWindow(m_host);
+    Pump();
+    return Win32StandIn::CaptureWindow(m_host);
+  }
+  static float Sine(long k, double hz)
+  {
+    return 0.5f * static_cast<float>(std::sin(2.0 * 3.14159265358979 * hz * static_cast<double>(k) / 44100.0));
+  }
+  // A waveform's inked rows per column, top and bottom (h + 1 and -1 for none).
+  static std::vector<std::pair<int, int>> Extents(const Win32StandIn::CWindowImage& window, CGUICurveViewer& graph)
+  {
+    const Core::C2DPoint origin = graph.GetPositionInHost();
+    const Core::C2DPoint size = graph.GetSize();
+    std::vector<std::pair<int, int>> extents;
+    for (int x = 0; x < size.x; ++x)
+    {
+      std::pair<int, int> rows(size.y, -1);
+      for (int y = 0; y < size.y; ++y)
+      {
+        const uint32_t pixel = window.At(origin.x + x, origin.y + y);
+        const int red = (pixel >> 16) & 0xFF;
+        const int green = (pixel >> 8) & 0xFF;
+        const int blue = pixel & 0xFF;
+        if (green - blue > 30 && green - red > 30)
+        {
+          rows.first = std::min(rows.first, y);
+          rows.second = std::max(rows.second, y);
+        }
+      }
+      extents.push_back(rows);
+    }
+    return extents;
+  }
+};
+
+TEST_F(DefaultSkinSpan, TheWheelOverAWaveformHalvesAndDoublesTheSpanWithinItsLimits)
+{
+  const std::vector<CGUICurveViewer*> waveforms = Waveforms();
+  ASSERT_EQ(waveforms.size(), 2u);
+  ASSERT_EQ(TimeScales().size(), 2u);
+  EXPECT_EQ(Span(), 0.0f);
+  // A knob holds the focus: the wheel still goes to the waveform under the pointer.
+  const std::vector<CGUIImageParamKnob*> knobs = SkinWidgets<CGUIImageParamKnob>();
+  ASSERT_FALSE(knobs.empty());
+  Click(*knobs[0]);
+  const float delay = Host(EParam::kDelay);
+  const struct
+  {
+    int waveform;
+    int notches;
+    float span;
+  } steps[] = {{0, 1, 1.0f}, {1, 2, 3.0f}, {0, 20, 10.0f}, {1, -1, 9.0f}, {0, -30, 0.0f}, {1, 7, 7.0f}};
+  for (const auto& step : steps)
+  {
+    SCOPED_TRACE(std::to_string(step.notches) + " notches over waveform " + std::to_string(step.waveform));
+    Wheel(*waveforms[static_cast<std::size_t>(step.waveform)], step.notches);
+    EXPECT_EQ(Span(), step.span);
+    // Every waveform and its ruler show the newest 1 / 2^span of the second.
+    const float zoom = std::ldexp(1.0f, static_cast<int>(step.span));
+    for (CGUICurveViewer* waveform : waveforms)
+      EXPECT_FLOAT_EQ(waveform->GetCurveViewer().GetXConfig().GetZoom(), zoom);
+    for (CGUICurveRuler* scale : TimeScales())
+      EXPECT_FLOAT_EQ(scale->GetCurveViewer().GetXConfig().GetZoom(), zoom);
+  }
+  EXPECT_EQ(Host(EParam::kDelay), delay);
+  // A double click over either waveform shows the whole second again.
+  const Core::C2DPoint at = Centre(*waveforms[1]);
+  Win32StandIn::InjectMouseMove(at.x, at.y);
+  Pump();
+  Win32StandIn::InjectClick(EMouseButton::left);
+  Win32StandIn::InjectClick(EMouseButton::left);
+  Pump();
+  EXPECT_EQ(Span(), 0.0f);
+  EXPECT_FLOAT_EQ(waveforms[0]->GetCurveViewer().GetXConfig().GetZoom(), 1.0f);
+
+  // Without a wheel: the span's menu at the top lists the spans with their units.
+  const std::vector<CGUIImageParamDropDownList*> menus = SkinWidgets<CGUIImageParamDropDownList>();
+  ASSERT_FALSE(menus.empty());
+  Win32StandIn::QueueMenuChoice({7});
+  Click(*menus[0]);
+  const std::vector<Win32StandIn::CMenuRecord> shown = Win32StandIn::TakeMenuRecords();
+  ASSERT_EQ(shown.size(), 1u);
+  std::vector<std::string> items;
+  for (const auto& item : shown[0].items)
+    items.push_back(item.text);
+  EXPECT_EQ(items, (std::vector<std::string>{"1 s", "500 ms", "250 ms", "125 ms", "62.5 ms", "31.3 ms", "15.6 ms",
+                                             "7.8 ms", "3.9 ms", "1.95 ms", "0.98 ms"}));
+  EXPECT_EQ(Span(), 7.0f);
+  EXPECT_FLOAT_EQ(waveforms[1]->GetCurveViewer().GetXConfig().GetZoom(), 128.0f);
+}
+
+TEST_F(DefaultSkinSpan, TheTimeRulerCarriesTheSpansUnit)
+{
+  Render([](long, int) { return 0.0f; });
+  const std::vector<CGUICurveRuler*> scales = TimeScales();
+  ASSERT_EQ(scales.size(), 2u);
+  // The leftmost label, the one a ruler draws last, at the far end of the span.
+  const struct
+  {
+    float span;
+    const char* label;
+  } cases[] = {{0.0f, "-1.0 s"}, {1.0f, "-500 ms"}, {4.0f, "-62.5 ms"}, {7.0f, "-7.8 ms"}, {10.0f, "-1.0 ms"}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    SetSpan(c.span);
+    InvalidateRect(m_host, nullptr, FALSE);
+    UpdateWindow(m_host);
+    Pump();
+    for (CGUICurveRuler* scale : scales)
+      EXPECT_STREQ(scale->GetRulerGraphics().GetLabelText().GetValue(), c.label);
+  }
+}
+
+TEST_F(DefaultSkinSpan, TriggerShowsAStillToneEndingAtTheTriggerPoint)
+{
+  bool reset = true;
+  Internals().SetSampleRate(44100.0, reset);
+  CAudioDriver driver(Internals());
+  driver.SetParameter(1, 2.0f); // "View Mode": Trigger
+  driver.SetSignal([](long k, int) { return Sine(k, 1000.0); });
+  SetSpan(7.0f); // 7.8 ms
+  const Win32StandIn::CWindowImage first = Play(driver, 2);
+  const Win32StandIn::CWindowImage second = Play(driver, 1);
+  CGUICurveViewer& waveform = *Waveforms().at(0);
+  const std::vector<std::pair<int, int>> before = Extents(first, waveform);
+  EXPECT_EQ(before, Extents(second, waveform));
+  // About eight periods: the crests are where a column's ink reaches the tone's top, one group of
+  // columns a period; the last sample, at the right edge, is the one before an upward crossing.
+  int top = waveform.GetSize().y;
+  for (const auto& rows : before)
+    top = std::min(top, rows.first);
+  int crests = 0;
+  bool inCrest = false;
+  for (const auto& rows : before)
+  {
+    const bool crest = rows.first <= top + 1;
+    crests += crest && !inCrest ? 1 : 0;
+    inCrest = crest;
+  }
+  EXPECT_GE(crests, 7);
+  EXPECT_LE(crests, 8);
+  // The right edge's highest ink is that sample: at most one sample's rise (5.3 rows) below 0.
+  const int middle = (waveform.GetSize().y - 1) / 2;
+  EXPECT_GE(before.back().first, middle - 1);
+  EXPECT_LE(before.back().first, middle + 6);
+}
+
+// At 0.98 ms a sample spans about eleven columns: the trace joins the samples, without a gap, and
+// passes through each of them.
+TEST_F(DefaultSkinSpan, AtTheFinestSpanTheTraceJoinsTheSamples)
+{
+  bool reset = true;
+  Internals().SetSampleRate(44100.0, reset);
+  CAudioDriver driver(Internals());
+  driver.SetSignal([](long k, int) { return Sine(k, 440.0); });
+  SetSpan(10.0f);
+  const Win32StandIn::CWindowImage window = Play(driver, 2);
+  CGUICurveViewer& waveform = *Waveforms().at(0);
+  const std::vector<std::pair<int, int>> extents = Extents(window, waveform);
+  const int h1 = waveform.GetSize().y - 1;
+  const int w1 = waveform.GetSize().x - 1;
+  auto* curve = SkinEngine::GetConstCurve("dsp.output_curve0", Objects());
+  ASSERT_NE(curve, nullptr);
+  int gaps = 0;
+  int off = 0;
+  for (int x = 0; x <= w1; ++x)
+  {
+    const auto& rows = extents[static_cast<std::size_t>(x)];
+    if (rows.second < 0)
+    {
+      ++gaps;
+      continue;
+    }
+    if (x > 0)
+    {
+      const auto& left = extents[static_cast<std::size_t>(x - 1)];
+      gaps += rows.first > left.second + 1 || rows.second < left.first - 1 ? 1 : 0;
+    }
+    // The newest 1/1024 of the second over the columns.
+    const float t = -(1.0f - static_cast<float>(x) / static_cast<float>(w1)) / 1024.0f;
+    const int row = h1 - static_cast<int>(std::lround((curve->GetValue().Evaluate(t) + 1.0f) * 0.5f * h1));
+    off += row < rows.first - 2 || row > rows.second + 2 ? 1 : 0;
+  }
+  EXPECT_EQ(gaps, 0);
+  EXPECT_EQ(off, 0);
+}
+
+TEST_F(DefaultSkinSpan, TheSpanStaysWithTheInstanceAndAnOldStateShowsTheWholeSecond)
+{
+  SetSpan(4.0f);
+  // Closed and opened again.
+  m_editor->Close();
+  float kept = 0.0f;
+  EXPECT_TRUE(m_editor->ReadPersistentValue("time_span", kept));
+  EXPECT_EQ(kept, 4.0f);
+  m_editor->Open(m_host);
+  Pump();
+  EXPECT_EQ(Span(), 4.0f);
+  // Through the instance state, the window open or not.
+  Serialization::ISerializable& instance = *Internals().GetConnections().GetInstanceState();
+  Serialization::CMemDataObject state;
+  ASSERT_TRUE(instance.Serialize(state));
+  SetSpan(0.0f);
+  ASSERT_TRUE(instance.DeSerialize(state));
+  Pump();
+  EXPECT_EQ(Span(), 4.0f);
+  m_editor->Close();
+  ASSERT_TRUE(instance.DeSerialize(state));
+  EXPECT_TRUE(m_editor->ReadPersistentValue("time_span", kept));
+  EXPECT_EQ(kept, 4.0f);
+  // A window state saved before the span was kept: no value of the skin in it.
+  Serialization::CMemDataObject old;
+  old.WriteBool("useDefault", true);
+  old.WriteInt("version", 2);
+  const SkinEngine::CSkinModel::CState noValues;
+  old.WriteObject("state", noValues);
+  ASSERT_TRUE(m_editor->DeSerialize(old));
+  EXPECT_FALSE(m_editor->ReadPersistentValue("time_span", kept));
+  m_editor->Open(m_host);
+  Pump();
+  EXPECT_EQ(Span(), 0.0f);
 }
 
 } // namespace

@@ -111,6 +111,7 @@ public:
   // Members the host adapter reads directly.
   DSP::IFilter& GetFilter() { return *m_filter; }
   IPluginGUI* GetEditor() { return m_editor.get(); }
+  const IPluginGUI* GetEditor() const { return m_editor.get(); }
   DSP::CFilterBypassManager& GetBypassManager() { return m_bypassManager; }
   const Containers::IConstVector<DataModel::Objects::IConstParamInfo>& GetInputParamInfos() const
   {

@@ -138,6 +138,10 @@ public:
   // editor whose window lives on a thread of its own runs it there while the window exists.
   // access must not wait for that thread itself. Without a window of its own, here.
   virtual void InvokeStateAccess(Core::ICommand& access) { access.Execute(); }
+  // The value of a persistent parameter of the editor's skin as the instance state holds it,
+  // the window open or not (a view of the plug-in beside the editor shows what the editor
+  // shows); false when the state holds none. Any thread; never waits for the editor's thread.
+  virtual bool ReadPersistentValue(const char* id, float& value) const = 0;
 };
 
 } // namespace Plugin

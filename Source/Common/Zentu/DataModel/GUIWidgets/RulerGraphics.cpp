@@ -4,6 +4,8 @@
 #include "Zentu/Graphics/DrawSurface.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 namespace Zentu {
 namespace DataModel {
@@ -15,6 +17,22 @@ int Nearest(float x)
 {
   return Controls::TruncateToInt(x + 0.5f);
 }
+
+struct SUnitPrefix
+{
+  float scale;
+  const char* prefix;
+};
+
+// Down to nano: the prefixes the value texts know ("\xB5" is the text's micro sign).
+constexpr SUnitPrefix kUnitPrefixes[] = {{1.0f, ""}, {1e-3f, "m"}, {1e-6f, "\xB5"}, {1e-9f, "n"}};
+
+// Decimals beyond these tell nothing a ruler can show.
+constexpr int kMostDecimals = 4;
+// A prefix is taken while the range's far end reaches this much of it: 0.98 ms stays in ms.
+constexpr float kPrefixFrom = 0.9f;
+// How far the labels' printed step may stray from the true one.
+constexpr float kStepTolerance = 0.03f;
 
 } // namespace
 
@@ -72,6 +90,9 @@ void CGUIRulerGraphics::Draw(Graphics::IDrawSurface& surface, Graphics::ISimple2
   m_labelValue.GetInfo().CopyFrom(m_config.GetParamInfo());
 
   float const step = 1.0f / (c - 1.0f);
+  m_unitScale = 1.0f;
+  if (m_unitPrefix)
+    ChooseUnit(step);
   bool const vertical = m_orientation == 1;
   float const span = float((vertical ? size.y : size.x) - 2 * m_margin - 1);
   float const p0 = m_config.GetDefaultPosition(false);
@@ -81,7 +102,7 @@ void CGUIRulerGraphics::Draw(Graphics::IDrawSurface& surface, Graphics::ISimple2
   int lift = 0;
   if (vertical && m_centered)
   {
-    m_labelValue.SetValue(m_config.PositionToValue(p0));
+    m_labelValue.SetValue(m_config.PositionToValue(p0) / m_unitScale);
     m_labelDrawer.UpdateSize();
     lift = m_labelDrawer.GetSize().y / 2;
   }
@@ -101,7 +122,7 @@ void CGUIRulerGraphics::DrawLabel(Graphics::IDrawSurface& surface, float p, floa
                                   int lift) const
 {
   Core::C2DPoint const size = GetSize();
-  m_labelValue.SetValue(m_config.PositionToValue(p));
+  m_labelValue.SetValue(m_config.PositionToValue(p) / m_unitScale);
   m_labelDrawer.UpdateSize();
   Core::C2DPoint const label = m_labelDrawer.GetSize();
   Core::C2DPoint next;
@@ -120,6 +141,41 @@ void CGUIRulerGraphics::DrawLabel(Graphics::IDrawSurface& surface, float p, floa
   surface.OffsetOrigin(Core::C2DPoint(next.x - corner.x, next.y - corner.y));
   corner = next;
   m_labelDrawer.Draw(surface, nullptr);
+}
+
+void CGUIRulerGraphics::ChooseUnit(float step) const
+{
+  float const far = std::max(std::fabs(m_config.PositionToValue(0.0f)), std::fabs(m_config.PositionToValue(1.0f)));
+  // A range that reaches no further than 0 (or is not a number) keeps the unit as it is.
+  SUnitPrefix chosen = kUnitPrefixes[0];
+  if (far > 0.0f)
+    for (SUnitPrefix const& prefix : kUnitPrefixes)
+    {
+      chosen = prefix;
+      if (far >= kPrefixFrom * prefix.scale)
+        break;
+    }
+  m_unitScale = chosen.scale;
+  char const* const own = m_config.GetParamInfo().GetUnit();
+  // On the stack: a draw allocates no text of its own.
+  char unit[64];
+  std::snprintf(unit, sizeof unit, "%s%s", chosen.prefix, own != nullptr ? own : "");
+  m_labelValue.GetInfo().SetUnit(unit);
+  // The label holds its value within the range, which it reads in the chosen unit too.
+  m_labelValue.GetInfo().SetMin(m_config.GetParamInfo().GetMin() / m_unitScale);
+  m_labelValue.GetInfo().SetMax(m_config.GetParamInfo().GetMax() / m_unitScale);
+  // The labels' distance in the chosen unit.
+  float const apart =
+      std::fabs(m_config.PositionToValue(1.0f) - m_config.PositionToValue(1.0f - step)) / m_unitScale;
+  // The fewest decimals that give the step within 3 % of itself.
+  int decimals = 0;
+  if (apart > 0.0f && std::isfinite(apart))
+    for (float shown = apart; decimals < kMostDecimals; ++decimals, shown *= 10.0f)
+      if (std::fabs(std::round(shown) - shown) < kStepTolerance * shown)
+        break;
+  char format[8];
+  std::snprintf(format, sizeof format, "%%.%df", decimals);
+  m_labelText.GetConverter().SetFormat(format);
 }
 
 } // namespace GUIWidgets

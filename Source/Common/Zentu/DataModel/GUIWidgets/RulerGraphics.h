@@ -42,6 +42,12 @@ public:
   void SetCentered(bool centered) { Change(m_centered, centered); }
   void SetTextColor(uint8_t red, uint8_t green, uint8_t blue);
   void SetFont(Graphics::IFont const& font);
+  // Labels in a unit that suits the visible range (a zoomed time axis in ms rather than in s):
+  // every label takes the same SI prefix, the largest that keeps the range's far end at 0.9 or
+  // more, and as many decimals as give the labels' step within 3 %. The skin's "{unit}" then reads
+  // the prefix and the parameter's unit ("ms").
+  void SetUnitPrefix(bool unitPrefix) { Change(m_unitPrefix, unitPrefix); }
+  bool HasUnitPrefix() const { return m_unitPrefix; }
   // The ruler as high as one label.
   void FitHeightToText();
   // Formats the labels.
@@ -50,12 +56,17 @@ public:
 private:
   void Refresh() { Invalidate(); }
   void DrawLabel(Graphics::IDrawSurface& surface, float p, float span, Core::C2DPoint& corner, int lift) const;
+  // With the unit prefix: the labels' scale and unit for the labels step apart.
+  void ChooseUnit(float step) const;
 
   int32_t m_orientation = 0;
   Controls::IParamViewerConfig& m_config;
   mutable Objects::CCaptureParam m_labelValue;
   int32_t m_margin = 0;
   bool m_centered = true;
+  bool m_unitPrefix = false;
+  // What a value is divided by for its label: 1 without the unit prefix.
+  mutable float m_unitScale = 1.0f;
   mutable Controls::CParamTextViewer m_labelText;
   mutable Graphics::CTextDrawer m_labelDrawer;
   Graphics::CRGBColor m_textColor;

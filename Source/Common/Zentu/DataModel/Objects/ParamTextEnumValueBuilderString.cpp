@@ -45,6 +45,8 @@ void CParamTextEnumValueBuilderString::AssignValue(char const* text)
     return;
   }
   m_converter.SetList(text, EnumOffsetOf(m_info->GetMin()));
+  // Short of memory this throws before the info shows the list through this object.
+  m_copy.reset(m_converter.Clone());
   m_info->SetValueToText(&m_converter, false);
 }
 
@@ -52,7 +54,7 @@ void CParamTextEnumValueBuilderString::AssignValue(char const* text)
 void CParamTextEnumValueBuilderString::Withdraw()
 {
   if (m_info != nullptr && &m_info->GetValueToText() == &m_converter)
-    m_info->SetValueToText(m_converter.Clone(), true);
+    m_info->SetValueToText(m_copy != nullptr ? m_copy.release() : m_converter.Clone(), true);
 }
 
 } // namespace Objects

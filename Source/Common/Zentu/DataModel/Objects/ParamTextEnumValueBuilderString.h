@@ -4,6 +4,8 @@
 #include "Zentu/DataModel/Objects/EnumToText.h"
 #include "Zentu/DataModel/Objects/InfoInterfaces.h"
 
+#include <memory>
+
 namespace Zentu {
 namespace DataModel {
 namespace Objects {
@@ -30,6 +32,8 @@ private:
   void Withdraw();
 
   CEnumToText m_converter;
+  // The copy the info keeps when this goes, made with each list: a destructor allocates nothing.
+  std::unique_ptr<IParamValueToText> m_copy;
   IParamInfo* m_info;
 };
 

@@ -281,6 +281,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(const char* dataFolder, const char* use
     m_userSkinsFolder(userSkinsFolder != nullptr ? userSkinsFolder : "")
 {
   m_skinWindow.GetStateChangedEvent().AddListener(m_forwardState);
+  m_skinWindow.GetStateChangedEvent().AddListener(m_keepPersistentCommand);
   // The menu opens after the click that asked for it has been handled.
   m_skinWindow.SetMenuCommand(&m_openMenuAction);
   m_loadPresetAction.GetInfo().SetName("Load Preset...");
@@ -294,6 +295,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(const char* dataFolder, const char* use
 CAudioPluginSkinGUI::~CAudioPluginSkinGUI()
 {
   m_skinWindow.GetStateChangedEvent().RemoveListener(&m_forwardState);
+  m_skinWindow.GetStateChangedEvent().RemoveListener(&m_keepPersistentCommand);
   m_skinWindow.SetMenuCommand(nullptr);
   Close();
   SetConnections(nullptr);
@@ -524,7 +526,40 @@ bool CAudioPluginSkinGUI::DeSerializeSkinSettings(const Serialization::IReadData
     m_skinFile = GetGlobalSkinPath();
   if (IsWindowOpen() && (m_useGlobalSkin != oldFlag || m_skinFile.NotEqualsString(oldPath)))
     LoadSkinWithFallback(false);
-  return m_skinWindow.DeSerialize(in) && ok;
+  const bool read = m_skinWindow.DeSerialize(in);
+  KeepPersistentValues();
+  return read && ok;
+}
+
+void CAudioPluginSkinGUI::KeepPersistentValues()
+{
+  std::vector<std::pair<std::string, float>> values;
+  try
+  {
+    for (const auto& entry : m_skinWindow.GetPersistentParams())
+      values.emplace_back(entry.GetName(), entry.GetValue());
+  }
+  catch (const std::bad_alloc&)
+  {
+    // Short of memory, the views beside the editor show their defaults rather than old values.
+    values.clear();
+  }
+  Core::CAutoLock lock(m_persistentLock);
+  m_persistentValues.swap(values);
+}
+
+bool CAudioPluginSkinGUI::ReadPersistentValue(const char* id, float& value) const
+{
+  if (id == nullptr)
+    return false;
+  Core::CAutoLock lock(m_persistentLock);
+  for (const auto& entry : m_persistentValues)
+    if (entry.first == id)
+    {
+      value = entry.second;
+      return true;
+    }
+  return false;
 }
 
 bool CAudioPluginSkinGUI::LoadSkin()
@@ -565,7 +600,10 @@ bool CAudioPluginSkinGUI::LoadSkinFile()
   try
   {
     RegisterSkinObjects(m_skinWindow.GetSkinModel(), *used);
-    return m_skinWindow.Load(m_frame, m_skinFile.GetString());
+    const bool loaded = m_skinWindow.Load(m_frame, m_skinFile.GetString());
+    // A skin takes the kept values, and its defaults where the state names none.
+    KeepPersistentValues();
+    return loaded;
   }
   catch (...)
   {

@@ -21,6 +21,9 @@
 #include "Zentu/System/CriticalSection.h"
 
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace Zentu::Audio::Plugin {
 
@@ -66,6 +69,9 @@ public:
   // calling thread under the editor lock, so that the window does not open meanwhile. A window
   // that goes before it ran the access leaves it to the closed editor.
   void InvokeStateAccess(Core::ICommand& access) override;
+  // From a copy kept on every change of the skin's persistent values, at every state read and
+  // skin load: a short lock of its own, never the window thread.
+  bool ReadPersistentValue(const char* id, float& value) const override;
 
   // The "GUI" entry: "useDefault", "skinFile" when the preset has its own skin, then the skin
   // window's state. Through InvokeStateAccess; the result is the operation's.
@@ -198,6 +204,8 @@ private:
   void ShowError(const char* text, const char* caption);
   // Saves the global settings file; a failure is told to the user with its reason.
   bool SaveGlobalSettings(IAudioPluginDefaultSettings& settings);
+  // Copies the skin window's persistent values; where the skin window's state may be read.
+  void KeepPersistentValues();
 
   bool m_useGlobalSkin = true;
   Core::CCharString m_skinFile;
@@ -243,6 +251,10 @@ private:
   Serialization::CMemDataObject m_globalDialogState;
   CPluginSettingsDialog* m_openDialog = nullptr;
   bool m_resizeListening = false;
+  // The skin's persistent parameters as the state holds them, for ReadPersistentValue.
+  mutable System::CCriticalSection m_persistentLock;
+  std::vector<std::pair<std::string, float>> m_persistentValues;
+  Core::TCommand<CAudioPluginSkinGUI> m_keepPersistentCommand{this, &CAudioPluginSkinGUI::KeepPersistentValues};
   // The last skin file dialog could not be shown: nobody was there to answer it.
   bool m_nobodyAsked = false;
   // The last LoadSkin failed where an allocation failed: the skin may be sound.
