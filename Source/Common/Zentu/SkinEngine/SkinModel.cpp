@@ -504,10 +504,20 @@ void CSkinModel::AddDisconnectable(Core::IDisconnect* object, int owned)
 
 void CSkinModel::TakeOwnership(Core::IDestroy* adapter)
 {
-  // Owned from the start: a failed insertion destroys it (and the object it holds).
+  // Owned from the start: a failed insertion destroys it (and the object it holds), after what
+  // listens to the object has let go.
   std::unique_ptr<Core::IDestroy> owned(adapter);
-  if (owned != nullptr)
+  if (owned == nullptr)
+    return;
+  try
+  {
     m_ownedObjects.push_back(std::move(owned));
+  }
+  catch (...)
+  {
+    DisconnectAll();
+    throw;
+  }
 }
 
 // ---- persistence and exposure ---------------------------------------------------------------

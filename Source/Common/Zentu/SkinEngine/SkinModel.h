@@ -109,8 +109,12 @@ public:
   // Listed links and objects are paused / disconnected by the model; owned 1 also hands them over.
   virtual void AddPausable(DataModel::IDisconnectAndPause* link, int owned) = 0;
   virtual void AddDisconnectable(Core::IDisconnect* object, int owned) = 0;
-  // The model deletes the adapter (and so its object) in Clear.
+  // The model deletes the adapter (and so its object) in Clear. When the hand-over fails (out of
+  // memory) the model lets go of what its objects listen to first (DisconnectAll), then deletes
+  // it: properties published over the object may reach it until then.
   virtual void TakeOwnership(Core::IDestroy* adapter) = 0;
+  // Disables the model and lets go of everything its objects listen to; nothing is deleted.
+  virtual void DisconnectAll() = 0;
 
   virtual ISkinModelExposure& GetExposure() = 0;
 
@@ -136,12 +140,22 @@ public:
 };
 
 // Hands object (T has a virtual destructor) to the model, which deletes it in Clear. The object
-// is the model's whatever happens: when the hand-over fails (out of memory) it is deleted.
+// is the model's whatever happens: when the hand-over fails (out of memory) it is deleted, once
+// the model has let go of what was published over it (the load it is part of fails as a whole).
 template <class T>
 void GiveToModel(ISkinModel& model, T* object)
 {
   std::unique_ptr<T> owned(object);
-  auto adapter = std::make_unique<TModelOwned<T>>(owned.get());
+  std::unique_ptr<TModelOwned<T>> adapter;
+  try
+  {
+    adapter = std::make_unique<TModelOwned<T>>(owned.get());
+  }
+  catch (...)
+  {
+    model.DisconnectAll();
+    throw;
+  }
   owned.release();
   model.TakeOwnership(adapter.release());
 }
@@ -162,7 +176,7 @@ public:
 
   // Disables the model, unhooks the persistent objects, disconnects every disconnectable object
   // and pausable link in the order listed, and empties those lists (nothing is deleted).
-  virtual void DisconnectAll();
+  void DisconnectAll() override;
   // DisconnectAll, empties the dictionaries (exposed, persistent, all), then deletes the owned
   // objects, the most recently handed over first.
   virtual void Clear();
