@@ -6,6 +6,8 @@
 
 #include "Support/TimeSpanState.h"
 
+#include "Lv2UridMap.h"
+
 #include <benchmark/benchmark.h>
 
 #include <lilv/lilv.h>
@@ -38,26 +40,7 @@ struct SInline
   SSurface* (*render)(LV2_Handle instance, std::uint32_t width, std::uint32_t height);
 };
 
-class CMap
-{
-public:
-  CMap()
-  {
-    m_map = {this, [](LV2_URID_Map_Handle handle, const char* uri) {
-               auto& ids = static_cast<CMap*>(handle)->m_ids;
-               return ids.emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
-             }};
-    m_feature = {LV2_URID__map, &m_map};
-    m_features[0] = &m_feature;
-  }
-  const LV2_Feature* const* Features() const { return m_features; }
-
-private:
-  std::map<std::string, LV2_URID> m_ids;
-  LV2_URID_Map m_map{};
-  LV2_Feature m_feature{};
-  const LV2_Feature* m_features[2] = {nullptr, nullptr};
-};
+using CMap = WavelornBench::CLv2UridMap;
 
 // The state saved, then restored with the span.
 struct SSession

@@ -8,6 +8,8 @@
 #include "HostInstance.h"
 #include "PluginModule.h"
 
+#include "Lv2UridMap.h"
+
 #include <benchmark/benchmark.h>
 
 #include <lilv/lilv.h>
@@ -76,28 +78,7 @@ void BM_ModuleInHost(benchmark::State& state)
   PerFrame(state);
 }
 
-// A URID map for the plug-ins of one benchmark.
-class CMap
-{
-public:
-  CMap()
-  {
-    m_map = {this, [](LV2_URID_Map_Handle handle, const char* uri) {
-               auto& ids = static_cast<CMap*>(handle)->m_ids;
-               return ids.emplace(uri, static_cast<LV2_URID>(ids.size() + 1)).first->second;
-             }};
-    m_feature = {LV2_URID__map, &m_map};
-    m_features[0] = &m_feature;
-  }
-  const LV2_Feature* const* Features() const { return m_features; }
-  LV2_URID Map(const char* uri) { return m_map.map(m_map.handle, uri); }
-
-private:
-  std::map<std::string, LV2_URID> m_ids;
-  LV2_URID_Map m_map{};
-  LV2_Feature m_feature{};
-  const LV2_Feature* m_features[2] = {nullptr, nullptr};
-};
+using CMap = WavelornBench::CLv2UridMap;
 
 // Runs a plug-in of the world with two audio inputs and outputs: controls at their defaults,
 // atom ports given empty sequences.
