@@ -200,6 +200,8 @@ SCopyPlan MakePlan(Math::IFunction& dst, const Math::IFunction& src)
       plan.targetMember[i] = target;
       if (source == nullptr || target == nullptr)
         continue;
+      plan.sourceKind[i] = &typeid(*source);
+      plan.targetKind[i] = &typeid(*target);
       // Made by the clone, and so never a const object.
       if (typeid(*source) != typeid(*target) ||
           !LeafPart(*const_cast<Math::IFunction*>(target), *source, plan.part[plan.parts++]))
@@ -212,6 +214,7 @@ SCopyPlan MakePlan(Math::IFunction& dst, const Math::IFunction& src)
   }
   plan.target = &dst;
   plan.source = &src;
+  plan.kind = &typeid(src);
   return plan;
 }
 
@@ -225,8 +228,15 @@ bool MembersStay(const SCopyPlan& plan)
   if (to.GetCount() != plan.members || from.GetCount() != plan.members)
     return false;
   for (int i = 0; i < plan.members; ++i)
-    if (to.GetFunction(i) != plan.targetMember[i] || from.GetFunction(i) != plan.sourceMember[i])
+  {
+    const Math::IFunction* target = to.GetFunction(i);
+    const Math::IFunction* source = from.GetFunction(i);
+    if (target != plan.targetMember[i] || source != plan.sourceMember[i])
       return false;
+    if (source != nullptr && target != nullptr &&
+        (typeid(*source) != *plan.sourceKind[i] || typeid(*target) != *plan.targetKind[i]))
+      return false;
+  }
   return true;
 }
 
@@ -244,7 +254,7 @@ bool CopyFunctionInPlace(Math::IBinaryFunction&, const Math::IBinaryFunction&)
 
 bool CopyFunctionInPlace(Math::IFunction& dst, const Math::IFunction& src, SCopyPlan& plan)
 {
-  if (plan.target == &dst && plan.source == &src && MembersStay(plan))
+  if (plan.target == &dst && plan.source == &src && typeid(src) == *plan.kind && MembersStay(plan))
   {
     bool copied = true;
     for (int i = 0; i < plan.parts && copied; ++i)

@@ -29,6 +29,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,7 @@ struct SCopyPlan
 
   const void* target = nullptr; // null: no plan
   const void* source = nullptr;
+  const std::type_info* kind = nullptr; // the source's
   int parts = 0;
   SPart part[kMostParts];
   // An operation's members as they were when the plan was made; the plan holds while they stay.
@@ -66,6 +68,9 @@ struct SCopyPlan
   int members = 0;
   const void* targetMember[kMostParts] = {};
   const void* sourceMember[kMostParts] = {};
+  // Their kinds too: a member replaced by one of another kind at the same address drops the plan.
+  const std::type_info* targetKind[kMostParts] = {};
+  const std::type_info* sourceKind[kMostParts] = {};
 };
 
 // CopyFunctionInPlace through plan, which it makes for the pair when it has none for them.
