@@ -161,7 +161,7 @@ jack_nframes_t jack_get_buffer_size(jack_client_t* client)
 
 char* jack_get_client_name(jack_client_t* client)
 {
-  return client->name.data();
+  return &client->name[0];
 }
 
 jack_nframes_t jack_get_sample_rate(jack_client_t*)
