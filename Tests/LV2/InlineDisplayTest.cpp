@@ -309,6 +309,48 @@ TEST_F(InlineDisplayTest, QueueDrawOncePerNewPictureAndOnlyWhenGiven)
   EXPECT_EQ(without.QueueDraws(), 0);
 }
 
+// A host that gave queue_draw and stops drawing (its strip off screen) is no longer published
+// for after a few seconds, and is asked about once a second; its next render makes the display
+// a reader again, and a period later the picture is the one a strip drawn all along shows.
+TEST_F(InlineDisplayTest, AHostThatStopsDrawingIsPublishedForAgainOnceItDraws)
+{
+  CStrip hidden(m_world, true);
+  CStrip shown(m_world, true);
+  ASSERT_TRUE(hidden.IsMade() && shown.IsMade());
+  const auto publications = [](CStrip& strip) {
+    return strip.Handle().GetHost().GetProcess().GetDisplayPublicationCount();
+  };
+  const auto run = [&](const Signal& signal) {
+    for (std::size_t at = 0; at < signal[0].size(); at += 4 * kRate / 10)
+    {
+      Signal part(2);
+      for (std::size_t c = 0; c < 2; ++c)
+        part[c].assign(signal[c].begin() + static_cast<std::ptrdiff_t>(at),
+                       signal[c].begin() + static_cast<std::ptrdiff_t>(std::min(signal[c].size(), at + 4 * kRate / 10)));
+      hidden.Run(part, 256);
+      shown.Run(part, 256);
+      shown.Render(200, 60);
+    }
+  };
+  using Display = WavelornLV2::CInlineDisplay;
+  run(SquareWave(kRate * (Display::kForgetAfterSeconds + 1), 900));
+  EXPECT_FALSE(hidden.Handle().GetInlineDisplay().IsReading());
+  EXPECT_TRUE(shown.Handle().GetInlineDisplay().IsReading());
+  const auto published = publications(hidden);
+  const int asked = hidden.QueueDraws();
+  run(SquareWave(kRate * 3, 1300));
+  EXPECT_EQ(publications(hidden), published);
+  EXPECT_GE(hidden.QueueDraws() - asked, 2);
+  EXPECT_LE(hidden.QueueDraws() - asked, 4);
+
+  hidden.Render(200, 60);
+  EXPECT_TRUE(hidden.Handle().GetInlineDisplay().IsReading());
+  run(SquareWave(kRate / 2, 700));
+  EXPECT_GT(publications(hidden), published);
+  const SPicture again = hidden.Render(200, 60);
+  EXPECT_EQ(again.pixels, shown.Render(200, 60).pixels);
+}
+
 // render on the host's thread while run() goes on on another, at sizes that change.
 TEST_F(InlineDisplayTest, RenderRunsBesideRun)
 {

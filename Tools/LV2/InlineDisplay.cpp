@@ -32,7 +32,7 @@ CInlineDisplay::CInlineDisplay(const LV2_Feature* const* features)
   m_queueDraw = queueDraw != nullptr && queueDraw->queue_draw != nullptr ? queueDraw : nullptr;
 }
 
-void CInlineDisplay::Attach(CEffectProcess& process)
+void CInlineDisplay::Attach(CEffectProcess& process, int rate)
 {
   m_process = &process;
   // Channel k shows the k-th waveform and the k-th histogram ("Waveform (L)", "Histogram (L)").
@@ -58,22 +58,44 @@ void CInlineDisplay::Attach(CEffectProcess& process)
     m_stereoValue = control.TextToValue("0");
     m_midSideValue = control.TextToValue("1");
   }
+  m_rate = rate > 0 ? rate : 1;
   m_asked = process.GetDisplayPublicationCount();
-  if (m_queueDraw != nullptr)
-  {
+  // A host that can be asked for pictures is taken to draw them until it shows it does not, so
+  // that its first picture is of the signal so far.
+  if (m_queueDraw != nullptr && !m_reading.exchange(true))
     process.AddDisplayReader();
-    m_reading = true;
-  }
 }
 
-void CInlineDisplay::AfterBlock()
+void CInlineDisplay::AfterBlock(std::uint32_t count)
 {
   if (m_queueDraw == nullptr || m_process == nullptr)
     return;
-  const std::uint64_t published = m_process->GetDisplayPublicationCount();
-  if (published == m_asked)
+  const std::uint64_t renders = m_renders.load(std::memory_order_acquire);
+  if (renders != m_rendersSeen)
+  {
+    m_rendersSeen = renders;
+    m_framesWithoutRender = 0;
+  }
+  else
+  {
+    m_framesWithoutRender += count;
+  }
+  if (m_reading.load(std::memory_order_relaxed) && m_framesWithoutRender >= m_rate * kForgetAfterSeconds &&
+      m_reading.exchange(false))
+    m_process->RemoveDisplayReader();
+  if (m_reading.load(std::memory_order_relaxed))
+  {
+    const std::uint64_t published = m_process->GetDisplayPublicationCount();
+    if (published == m_asked)
+      return;
+    m_asked = published;
+    m_queueDraw->queue_draw(m_queueDraw->handle);
     return;
-  m_asked = published;
+  }
+  m_framesSinceAsked += count;
+  if (m_framesSinceAsked < m_rate * kAskEverySeconds)
+    return;
+  m_framesSinceAsked = 0;
   m_queueDraw->queue_draw(m_queueDraw->handle);
 }
 
@@ -81,11 +103,9 @@ SInlineDisplaySurface* CInlineDisplay::Render(std::uint32_t width, std::uint32_t
 {
   if (m_process == nullptr)
     return nullptr;
-  if (!m_reading)
-  {
+  m_renders.fetch_add(1, std::memory_order_release);
+  if (!m_reading.exchange(true))
     m_process->AddDisplayReader();
-    m_reading = true;
-  }
   const auto side = [](std::uint32_t n) {
     return static_cast<int>(std::min<std::uint32_t>(n, CInlinePicture::kMostSide));
   };

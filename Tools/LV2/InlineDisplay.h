@@ -4,6 +4,13 @@
 // URIs and the structures of its interface as the extension fixes them, and the display of one
 // instance. The host asks for a picture on a thread of its own (render); the plug-in asks the
 // host for a new one (queue_draw) from run(), once new curves were published.
+//
+// The curves are published for the display only while the host draws: a host that gave
+// queue_draw is taken to draw until kForgetAfterSeconds of audio pass without a render (a mixer
+// strip that is not on screen); it is then asked once every kAskEverySeconds, and its next
+// render makes the display a reader again. That render shows the curves as they were published
+// last; the next period's, asked for at once, follow. So a host that gives queue_draw and does
+// not draw costs the audio thread no copies.
 
 #include "InlinePicture.h"
 
@@ -11,6 +18,7 @@
 
 #include <lv2/core/lv2.h>
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -54,16 +62,26 @@ public:
   CInlineDisplay(const CInlineDisplay&) = delete;
   CInlineDisplay& operator=(const CInlineDisplay&) = delete;
 
-  // The process whose curves it shows (which outlives every later call): their reader from now
-  // on when the host can be asked for pictures, else from the first render.
-  void Attach(CEffectProcess& process);
-  // After a block, on the audio thread: asks the host for a picture when the process published
-  // curves since it last asked; never without the feature. Allocates nothing, takes no lock.
-  void AfterBlock();
+  // How long a host that stopped drawing keeps the curves published, and how often one that
+  // does not draw is asked: in seconds of audio.
+  static constexpr int kForgetAfterSeconds = 3;
+  static constexpr int kAskEverySeconds = 1;
+
+  // The process whose curves it shows (which outlives every later call), run at rate frames a
+  // second: the curves' reader from now on when the host can be asked for pictures, else from
+  // the first render.
+  void Attach(CEffectProcess& process, int rate);
+  // After a block of count frames, on the audio thread: while the host draws, asks it for a
+  // picture when the process published curves since it last asked, and stops reading once it
+  // no longer draws; otherwise asks once every kAskEverySeconds. Never without the feature.
+  // Allocates nothing, takes no lock.
+  void AfterBlock(std::uint32_t count);
   // The host's thread: the picture of the curves published last, within width x height, over
   // the time span the editor keeps in the instance state and with the rows named by the stereo
   // mode; null when there is none. Throws std::bad_alloc when a new size's memory cannot be had.
   SInlineDisplaySurface* Render(std::uint32_t width, std::uint32_t height);
+  // Whether the curves are published for this display now (any thread).
+  bool IsReading() const { return m_reading.load(std::memory_order_relaxed); }
 
 private:
   // The editor's view now: the factory skin's time span as a zoom (the whole second without
@@ -78,10 +96,17 @@ private:
   std::int32_t m_midSideValue = 0;
   CEffectProcess* m_process = nullptr;
   std::vector<CInlinePicture::SChannel> m_channels;
+  std::int64_t m_rate = 0;
   // The publications when the host was last asked (audio thread).
   std::uint64_t m_asked = 0;
-  // Registered as the curves' reader.
-  bool m_reading = false;
+  // Registered as the curves' reader: set by a render, cleared by the audio thread.
+  std::atomic<bool> m_reading{false};
+  // Renders so far (the host's thread), and the audio thread's view of them: the count it last
+  // saw, the frames run since, and the frames since it last asked a host that does not draw.
+  std::atomic<std::uint64_t> m_renders{0};
+  std::uint64_t m_rendersSeen = 0;
+  std::int64_t m_framesWithoutRender = 0;
+  std::int64_t m_framesSinceAsked = 0;
   CInlinePicture m_picture;
   SInlineDisplaySurface m_surface{};
 };

@@ -162,7 +162,7 @@ bool CLv2Instance::Make(int channels, int rate, int largestBlock, std::string& e
   // run() allocates nothing from its first call: longer blocks than this run in pieces.
   if (!m_host->PrepareForBlocks(largestBlock, error))
     return false;
-  m_display.Attach(m_host->GetProcess());
+  m_display.Attach(m_host->GetProcess(), rate);
 
   m_layout = {m_ports.GetCount(), m_host->GetInputs(), m_host->GetOutputs()};
   m_controlPorts.assign(static_cast<std::size_t>(m_layout.controls), nullptr);
@@ -352,7 +352,7 @@ void CLv2Instance::Render(std::uint32_t start, std::uint32_t count, bool copyInp
     m_blockOut[channel] = m_audioOut[channel] != nullptr ? m_audioOut[channel] + start : nullptr;
   QueueMIDI(start, count);
   m_host->Render(m_blockIn.data(), m_blockOut.data(), static_cast<int>(count));
-  m_display.AfterBlock();
+  m_display.AfterBlock(count);
 }
 
 void CLv2Instance::Run(std::uint32_t frames)

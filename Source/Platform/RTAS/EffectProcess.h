@@ -126,6 +126,9 @@ public:
   // whenever one was. Positions place a curve in its axes: 0 at an axis's minimum, 1 at its
   // maximum.
   virtual void AddDisplayReader() {}
+  // Takes back one AddDisplayReader (any thread, no wait, no allocation): without readers the
+  // curves are left unpublished again, and the first period after one comes publishes them.
+  virtual void RemoveDisplayReader() {}
   virtual std::uint64_t GetDisplayPublicationCount() const { return 0; }
   // The curve's value positions at points evenly spaced argument positions from 0 to 1; false
   // for an unknown curve or fewer than 2 points.

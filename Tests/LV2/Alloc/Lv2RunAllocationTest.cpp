@@ -65,7 +65,8 @@ struct SMappedState
 };
 
 // The block lengths a host tells through its options, and whether it gives the inline display's
-// queue_draw (a mixer strip's host does: the curves are then published for it at every period).
+// queue_draw (a mixer strip's host does, and draws: the curves are then published for it at every
+// period).
 struct SBlockOptions
 {
   const char* key; // null: the host tells none
@@ -171,6 +172,15 @@ public:
     return scope.GetCount();
   }
 
+  // A picture for the mixer strip, as a host on screen asks between blocks (not counted).
+  void Render()
+  {
+    const auto* display = static_cast<const WavelornLV2::SInlineDisplayInterface*>(
+        lilv_instance_get_extension_data(m_instance.get(), WavelornLV2::kInlineDisplayInterfaceUri));
+    if (display != nullptr)
+      display->render(lilv_instance_get_handle(m_instance.get()), 200, 60);
+  }
+
 private:
   // The sequence is written before the count starts: the host's buffer, not the plug-in's work.
   void WriteMidi(std::uint8_t value)
@@ -235,7 +245,12 @@ TEST(Lv2RunAllocationTest, RunAllocatesNothingFromItsFirstCall)
       std::size_t allocations = 0;
       const std::size_t count = host.blocks.size();
       for (int b = 0; b < 420; ++b)
+      {
         allocations += instance.Run(b, host.blocks[static_cast<std::size_t>(b) % count], b % 3 == 0, b % 11 == 3);
+        // A strip on screen draws what it is asked for, and so keeps the curves published.
+        if (host.options.queueDraw && b % 4 == 0)
+          instance.Render();
+      }
       EXPECT_EQ(allocations, 0u);
       // The controllers did move Delay on the way, and the curves were published for the display.
       EXPECT_GT(instance.GetHandle().GetHost().GetSetByPlugin(), 100);

@@ -80,6 +80,7 @@ public:
   bool SampleDisplayCurve(std::int32_t index, std::int32_t points, float* x, float* y) const override;
   double GetDisplayPeriodsPerSecond() override { return m_internals.GetOutputDataSync().GetRefreshRate(); }
   void AddDisplayReader() override;
+  void RemoveDisplayReader() override;
   std::uint64_t GetDisplayPublicationCount() const override;
   bool ReadDisplayCurve(std::int32_t index, std::int32_t points, float* y) const override;
   bool ReadEditorValue(const char* id, float& value) const override;

@@ -111,6 +111,11 @@ void CRTASEffectProcess::AddDisplayReader()
   m_internals.GetCurveOutputs().AddReaders();
 }
 
+void CRTASEffectProcess::RemoveDisplayReader()
+{
+  m_internals.GetCurveOutputs().RemoveReaders();
+}
+
 std::uint64_t CRTASEffectProcess::GetDisplayPublicationCount() const
 {
   const auto& outputs = m_internals.GetCurveOutputs();
