@@ -1,8 +1,9 @@
 // The LV2 plug-in's run() measured as a host would, beside x42's stereo scope in the same run:
 // each block of a 440 Hz sine goes through the one and then the other, and the thread's CPU time
 // around each run() is kept. At 48, 96 and 192 kHz, in blocks of 512 and 4096 frames, with and
-// without the inline display's queue_draw feature (given as a mixer host gives it; the host never
-// asks for a picture, so every period's publication is for nothing but the feature).
+// without the inline display's queue_draw feature, given as a mixer host gives it: queue_draw:1,
+// a host that never asks for a picture (a strip not on screen); queue_draw:2, one that draws
+// each picture it is asked for on a thread of its own (a strip on screen), as hosts do.
 //
 // Reports the median time per frame of a run() ("ns_per_frame"; x42's as "x42_ns_per_frame") and
 // their ratio ("vs_x42", below 1 when this plug-in is the cheaper); without x42's scope installed
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -25,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -32,6 +35,7 @@ namespace {
 constexpr const char* kWavelornUri = "urn:ostrel:wavelorn#stereo";
 constexpr const char* kX42Uri = "http://gareus.org/oss/lv2/sisco#Stereo";
 constexpr const char* kQueueDrawUri = "http://harrisonconsoles.com/lv2/inlinedisplay#queue_draw";
+constexpr const char* kInlineDisplayUri = "http://harrisonconsoles.com/lv2/inlinedisplay#interface";
 // One second of audio per benchmark iteration; the median is over the blocks of all of them.
 constexpr int kIterations = 20;
 // The room of an atom port's buffer: above the largest that x42's scope asks for (rsz:minimumSize).
@@ -41,6 +45,11 @@ struct SQueueDraw
 {
   void* handle;
   void (*queue_draw)(void* handle);
+};
+
+struct SInlineDisplay
+{
+  void* (*render)(LV2_Handle instance, std::uint32_t width, std::uint32_t height);
 };
 
 // What the host gives every plug-in: a URID map and unmap, its block lengths as options, and the
@@ -173,6 +182,14 @@ public:
 
   bool IsReady() const { return m_instance != nullptr; }
 
+  // A mixer strip's picture, as the host draws it; false when the plug-in has no inline display.
+  bool Render()
+  {
+    const auto* display =
+        static_cast<const SInlineDisplay*>(lilv_instance_get_extension_data(m_instance, kInlineDisplayUri));
+    return display != nullptr && display->render(lilv_instance_get_handle(m_instance), 300, 80) != nullptr;
+  }
+
   // The thread's CPU time of one run() over the block of each input, in nanoseconds. Output
   // sequences are given back their room, as a host does before each run.
   double Run(const float* left, const float* right)
@@ -210,12 +227,14 @@ double Median(std::vector<double>& values)
   return *middle;
 }
 
-// Arguments: sample rate, block, queue_draw given (1) or not (0).
+// Arguments: sample rate, block, queue_draw not given (0), given to a host that never draws (1)
+// or to one that draws what it is asked for (2).
 void BM_RunBesideX42(benchmark::State& state)
 {
   const int rate = static_cast<int>(state.range(0));
   const int block = static_cast<int>(state.range(1));
   const bool queueDraw = state.range(2) != 0;
+  const bool hostDraws = state.range(2) == 2;
   // One second of the sine and a block more, so that every block is read whole; 440 Hz repeats
   // after a second exactly.
   std::vector<float> sine(static_cast<std::size_t>(rate + block));
@@ -248,6 +267,21 @@ void BM_RunBesideX42(benchmark::State& state)
       mine.reserve(static_cast<std::size_t>(blocks * kIterations));
       other.reserve(mine.capacity());
       int position = 0;
+      std::atomic<bool> done{false};
+      std::thread painter;
+      if (hostDraws)
+        painter = std::thread([&] {
+          for (long drawn = 0; !done.load();)
+          {
+            if (ours.Draws() == drawn)
+            {
+              std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              continue;
+            }
+            drawn = ours.Draws();
+            wavelorn.Render();
+          }
+        });
       const auto step = [&](bool keep) {
         const float* at = sine.data() + position;
         const double time = wavelorn.Run(at, at);
@@ -272,6 +306,9 @@ void BM_RunBesideX42(benchmark::State& state)
           total += step(true);
         state.SetIterationTime(total * 1e-9);
       }
+      done.store(true);
+      if (painter.joinable())
+        painter.join();
       const double perFrame = Median(mine) / block;
       state.counters["ns_per_frame"] = perFrame;
       if (!other.empty())
@@ -289,7 +326,7 @@ void BM_RunBesideX42(benchmark::State& state)
 
 BENCHMARK(BM_RunBesideX42)
     ->ArgNames({"rate", "block", "queue_draw"})
-    ->ArgsProduct({{48000, 96000, 192000}, {512, 4096}, {0, 1}})
+    ->ArgsProduct({{48000, 96000, 192000}, {512, 4096}, {0, 1, 2}})
     ->Iterations(kIterations)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -816,6 +816,58 @@ TEST(CircularTableCopy, AFollowingCopyTakesOnlyTheSamplesPushedSince)
   }
 }
 
+// Two copies of one ring taking turns, as a display's slots do: the older brought up to the
+// newer takes only what the ring took between them, and then follows the ring itself from the
+// newer copy's point. Anything else makes it a whole copy.
+TEST(CircularTableCopy, AnOlderCopyFollowsANewerOneAndThenTheRing)
+{
+  constexpr int kSize = 37;
+  CCircularLUTFunction source;
+  source.SetMin(-1.0f);
+  source.SetMax(0.0f);
+  source.SetCount(kSize);
+  source.Reset();
+  const auto push = [&](int n) {
+    for (int k = 0; k < n; ++k)
+      source.Push(static_cast<float>(source.GetWriteIndex()) * 0.01f + 0.5f);
+  };
+  std::unique_ptr<CCircularLUTFunction> older(dynamic_cast<CCircularLUTFunction*>(source.Clone()));
+  std::unique_ptr<CCircularLUTFunction> newer(dynamic_cast<CCircularLUTFunction*>(source.Clone()));
+  CCircularLUTFunction other;
+  other.SetCount(kSize);
+  const struct
+  {
+    const char* what;
+    std::function<void()> between; // before the newer copy is made
+    std::function<void()> after;   // after it
+    int followed;                  // entries the older copy takes from the newer
+    int pushedAfter;               // then pushed, and all the older copy takes from the ring
+  } steps[] = {
+      {"six between", [&] { push(6); }, [] {}, 6, 4},
+      {"across the ring's end", [&] { push(30); }, [] {}, 30, 0},
+      {"nothing between", [] {}, [] {}, 0, 2},
+      {"more than the ring between", [&] { push(kSize + 1); }, [] {}, kSize, 1},
+      {"only the origin moved between", [&] { source.SetStart(5); }, [] {}, 0, 3},
+      {"the newer copy changed after", [&] { push(2); }, [&] { newer->Push(1.0f); }, kSize, kSize},
+      {"the older copy changed", [&] { push(2); older->Push(1.0f); }, [] {}, kSize, 2},
+      {"a copy of another ring", [&] { push(2); }, [&] { newer->CopyFrom(other); }, kSize, kSize},
+  };
+  for (const auto& step : steps)
+  {
+    SCOPED_TRACE(step.what);
+    older->CopyFrom(source);
+    step.between();
+    newer->CopyFrom(source);
+    step.after();
+    EXPECT_EQ(older->FollowSibling(*newer), step.followed);
+    EXPECT_EQ(Bytes(*older), Bytes(*newer));
+    push(step.pushedAfter);
+    EXPECT_EQ(older->CopyFrom(source), step.pushedAfter);
+    EXPECT_EQ(Bytes(*older), Bytes(source));
+    newer->CopyFrom(source);
+  }
+}
+
 TEST(DeprecatedCircularTable, ReadsFromAnOffsetWrappedOnce)
 {
   CDeprecatedCircularLUTFunction f;

@@ -2,6 +2,7 @@
 
 #include "Zentu/DataModel/Objects/StringInfo.h"
 #include "Zentu/DataModel/Objects/CurveInfo.h"
+#include "Zentu/Math/CircularLUTFunction.h"
 #include "Zentu/Math/ConstantFunction.h"
 #include "Zentu/Math/Function.h"
 #include "Zentu/Math/FunctionsOperation.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 #include <thread>
 
@@ -247,6 +249,90 @@ TEST(OutputObject, RepeatedPublicationsFollowTheCurvesParts)
       std::unique_ptr<IFunction> copy(output.CreateValue());
       for (float x = -1.0f; x <= 1.0f; x += 0.0625f)
         EXPECT_EQ(copy->Evaluate(x), curve.Evaluate(x)) << "at " << x;
+    }
+  }
+}
+
+// Readers bring the slot the next publication fills up to date between publications; whoever
+// reads, however often, and also when a publication comes while a reader holds the current
+// slot, each published copy is the ring's own, sample for sample.
+TEST(OutputObject, ReadersBringingSlotsUpToDateKeepEveryPublicationWhole)
+{
+  using Zentu::Math::CCircularLUTFunction;
+  using Zentu::Math::CConstantFunction;
+  using CProduct = Zentu::Math::TFunctionsOperation<&Zentu::Math::FunctionsLibrary::Product>;
+  constexpr int kSize = 101;
+  CCircularLUTFunction ring;
+  ring.SetMin(-1.0f);
+  ring.SetMax(1.0f);
+  ring.SetCount(kSize);
+  ring.Reset();
+  CConstantFunction gain;
+  CProduct curve(2, false);
+  curve.SetFunction(0, &gain);
+  curve.SetFunction(1, &ring);
+  int pushed = 0;
+  const auto push = [&](int n) {
+    for (int k = 0; k < n; ++k, ++pushed)
+      ring.Push(static_cast<float>((pushed * 37) % 199) / 100.0f - 1.0f);
+    ring.SetEnd(ring.GetWriteIndex());
+    ring.SetStart(ring.GetWriteIndex());
+  };
+  Zentu::DataModel::Objects::CCurveInfo info;
+  Zentu::Audio::Plugin::TMTCaptureObjectFactory<const IFunction&, Zentu::DataModel::Objects::IConstCurveInfo> output(
+      info, curve);
+  const auto expectWhole = [&](const IFunction& copy) {
+    for (int k = 0; k <= 4 * kSize; ++k)
+    {
+      const float x = -1.0f + 2.0f * static_cast<float>(k) / (4 * kSize);
+      EXPECT_EQ(copy.Evaluate(x), curve.Evaluate(x)) << "at " << x;
+    }
+  };
+  enum EReader
+  {
+    None,
+    Copy,
+    Read,
+    ReadWhilePublishing
+  };
+  const struct
+  {
+    int pushes;
+    EReader reader;
+  } steps[] = {{5, Copy},  {7, Copy},  {3, None},  {40, Read}, {1, Read},   {0, Copy},
+               {11, ReadWhilePublishing}, {9, Copy}, {120, Read}, {6, None}, {6, None}, {13, Copy},
+               {2, ReadWhilePublishing}, {2, ReadWhilePublishing}, {50, Read}, {70, Copy}};
+  for (std::size_t s = 0; s < std::size(steps); ++s)
+  {
+    SCOPED_TRACE("step " + std::to_string(s));
+    push(steps[s].pushes);
+    gain.SetValue(1.0f + static_cast<float>(s % 3));
+    ASSERT_TRUE(output.Publish(curve));
+    switch (steps[s].reader)
+    {
+    case None:
+      break;
+    case Copy:
+      expectWhole(*std::unique_ptr<IFunction>(output.CreateValue()));
+      break;
+    case Read:
+      output.ReadValue(false, [&](const IFunction& held) {
+        expectWhole(held);
+        return true;
+      });
+      break;
+    case ReadWhilePublishing:
+      // The held slot stays as it was while the next one is published beside it.
+      output.ReadValue(false, [&](const IFunction& held) {
+        const std::unique_ptr<IFunction> before(held.Clone());
+        push(17);
+        EXPECT_TRUE(output.Publish(curve));
+        for (float x = -1.0f; x <= 1.0f; x += 0.03125f)
+          EXPECT_EQ(held.Evaluate(x), before->Evaluate(x));
+        return true;
+      });
+      expectWhole(*std::unique_ptr<IFunction>(output.CreateValue()));
+      break;
     }
   }
 }

@@ -327,28 +327,51 @@ public:
       *this = other;
       return m_size;
     }
-    const int write = other.m_write.load(std::memory_order_acquire);
-    float* to = m_function.GetTable().GetData();
-    const float* from = other.GetTable().GetData();
     const int n = static_cast<int>(taken);
-    const int first = write - n;
-    constexpr int lead = T::LeadingGuards;
-    if (first >= 0)
+    CopyRecent(other, n);
+    m_source.pushes = other.m_pushes;
+    return n;
+  }
+
+  // Brings this copy of a table up to sibling, another copy of the same table made later: when
+  // neither changed since they were made, only the samples the table took between the two
+  // copies are taken from sibling. Either way this then stands as a copy of that table as of
+  // sibling's, so that a later CopyFrom of the table takes only what it took after sibling was
+  // made. Answers how many entries it copied, as CopyFrom.
+  int FollowSibling(const TCircularLUTFunction& sibling)
+  {
+    if (this == &sibling)
+      return 0;
+    const SSourceMark& theirs = sibling.m_source;
+    const bool siblingFollows = theirs.table != 0 && theirs.ownRevision == sibling.m_revision &&
+                                theirs.ownPushes == sibling.m_pushes;
+    if (!siblingFollows)
     {
-      std::copy(from + lead + first, from + lead + write, to + lead + first);
+      *this = sibling;
+      return m_size;
+    }
+    const int size = m_size;
+    const bool follows = m_source.table == theirs.table && m_source.address == theirs.address &&
+                         m_source.revision == theirs.revision && m_source.ownRevision == m_revision &&
+                         m_source.ownPushes == m_pushes && theirs.pushes >= m_source.pushes &&
+                         theirs.pushes - m_source.pushes < static_cast<std::uint64_t>(size) &&
+                         size == sibling.m_size && size > 0 &&
+                         ReadTable().GetStorageSize() == sibling.ReadTable().GetStorageSize();
+    int copied = 0;
+    if (follows)
+    {
+      copied = static_cast<int>(theirs.pushes - m_source.pushes);
+      CopyRecent(sibling, copied);
     }
     else
     {
-      std::copy(from + lead + first + size, from + lead + size, to + lead + first + size);
-      std::copy(from + lead, from + lead + write, to + lead);
+      *this = sibling;
+      copied = m_size;
     }
-    std::copy(from, from + lead, to);
-    std::copy(from + lead + size, from + ReadTable().GetStorageSize(), to + lead + size);
-    m_start = other.m_start;
-    m_end = other.m_end;
-    m_write.store(write, std::memory_order_release);
-    m_source.pushes = other.m_pushes;
-    return n;
+    m_source = theirs;
+    m_source.ownRevision = m_revision;
+    m_source.ownPushes = m_pushes;
+    return copied;
   }
 
   ~TCircularLUTFunction() override = default;
@@ -970,6 +993,32 @@ private:
 
   // The table without counting a change (GetTable's writable face counts one).
   const T& ReadTable() const { return m_function.GetTable(); }
+
+  // The n entries other took last (before its write index) with the guards, the origin, the end
+  // marker and the write index; the two tables are of one size.
+  void CopyRecent(const TCircularLUTFunction& other, int n)
+  {
+    const int size = m_size;
+    const int write = other.m_write.load(std::memory_order_acquire);
+    float* to = m_function.GetTable().GetData();
+    const float* from = other.ReadTable().GetData();
+    const int first = write - n;
+    constexpr int lead = T::LeadingGuards;
+    if (first >= 0)
+    {
+      std::copy(from + lead + first, from + lead + write, to + lead + first);
+    }
+    else
+    {
+      std::copy(from + lead + first + size, from + lead + size, to + lead + first + size);
+      std::copy(from + lead, from + lead + write, to + lead);
+    }
+    std::copy(from, from + lead, to);
+    std::copy(from + lead + size, from + ReadTable().GetStorageSize(), to + lead + size);
+    m_start = other.m_start;
+    m_end = other.m_end;
+    m_write.store(write, std::memory_order_release);
+  }
 
   SSourceMark SourceMark() const
   {

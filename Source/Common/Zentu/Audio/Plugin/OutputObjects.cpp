@@ -45,17 +45,25 @@ bool CircularStorageMatches(const Math::TCircularLUTFunction<T>& a, const Math::
   return SameStorage(a.GetTable(), b.GetTable());
 }
 
+// How a copy is made: from the source itself, or from a sibling copy of it (a slot brought up
+// to the current one).
+enum class ECopy
+{
+  FromSource,
+  FromSibling
+};
+
 // A ring that was copied from the same one before takes only the samples pushed since: the
 // whole ring, once per display period, would cost the audio thread more than the audio does.
 template <class T>
-bool CopyRing(Math::IFunction& dst, const Math::IFunction& src, bool apply)
+bool CopyRing(Math::IFunction& dst, const Math::IFunction& src, bool apply, ECopy how)
 {
   auto& to = dynamic_cast<Math::TCircularLUTFunction<T>&>(dst);
   const auto& from = dynamic_cast<const Math::TCircularLUTFunction<T>&>(src);
   if (!CircularStorageMatches(to, from))
     return false;
   if (apply)
-    to.CopyFrom(from);
+    how == ECopy::FromSibling ? to.FollowSibling(from) : to.CopyFrom(from);
   return true;
 }
 
@@ -64,10 +72,10 @@ bool AlwaysMatches(const Math::CConstantFunction&, const Math::CConstantFunction
   return true;
 }
 
-bool CopyFunction(Math::IFunction& dst, const Math::IFunction& src, bool apply);
+bool CopyFunction(Math::IFunction& dst, const Math::IFunction& src, bool apply, ECopy how);
 
 // An operation's clone owns its members, made by Clone and so never const objects.
-bool CopyOperation(Math::IFunction& dst, const Math::IFunction& src, bool apply)
+bool CopyOperation(Math::IFunction& dst, const Math::IFunction& src, bool apply, ECopy how)
 {
   auto& to = dynamic_cast<Math::TNFunctionsAggregate<Math::IFunction>&>(dst);
   const auto& from = dynamic_cast<const Math::TNFunctionsAggregate<Math::IFunction>&>(src);
@@ -79,19 +87,19 @@ bool CopyOperation(Math::IFunction& dst, const Math::IFunction& src, bool apply)
     auto* target = const_cast<Math::IFunction*>(to.GetFunction(i));
     if ((source == nullptr) != (target == nullptr))
       return false;
-    if (source != nullptr && !CopyFunction(*target, *source, apply))
+    if (source != nullptr && !CopyFunction(*target, *source, apply, how))
       return false;
   }
   return true;
 }
 
-bool CopyFunction(Math::IFunction& dst, const Math::IFunction& src, bool apply)
+bool CopyFunction(Math::IFunction& dst, const Math::IFunction& src, bool apply, ECopy how)
 {
   const std::type_info& kind = typeid(src);
   if (typeid(dst) != kind)
     return false;
   if (kind == typeid(Math::CCircularLUTFunction))
-    return CopyRing<Math::CSplineLookupTable>(dst, src, apply);
+    return CopyRing<Math::CSplineLookupTable>(dst, src, apply, how);
   if (kind == typeid(Math::CSplineLUTFunction))
     return CopyAs<Math::CSplineLUTFunction>(dst, src, apply, &LUTStorageMatches<Math::CSplineLookupTable>);
   if (kind == typeid(Math::CLinearLUTFunction))
@@ -104,7 +112,7 @@ bool CopyFunction(Math::IFunction& dst, const Math::IFunction& src, bool apply)
       kind == typeid(Math::TFunctionsOperation<&Math::FunctionsLibrary::Sum>) ||
       kind == typeid(Math::TFunctionsOperation<&Math::FunctionsLibrary::Difference>) ||
       kind == typeid(Math::TFunctionsOperation<&Math::FunctionsLibrary::Division>))
-    return CopyOperation(dst, src, apply);
+    return CopyOperation(dst, src, apply, how);
   return false;
 }
 
@@ -244,7 +252,17 @@ bool MembersStay(const SCopyPlan& plan)
 
 bool CopyFunctionInPlace(Math::IFunction& dst, const Math::IFunction& src)
 {
-  return CopyFunction(dst, src, false) && CopyFunction(dst, src, true);
+  return CopyFunction(dst, src, false, ECopy::FromSource) && CopyFunction(dst, src, true, ECopy::FromSource);
+}
+
+bool FollowFunctionInPlace(Math::IFunction& dst, const Math::IFunction& sibling)
+{
+  return CopyFunction(dst, sibling, false, ECopy::FromSibling) && CopyFunction(dst, sibling, true, ECopy::FromSibling);
+}
+
+bool FollowFunctionInPlace(Math::IBinaryFunction&, const Math::IBinaryFunction&)
+{
+  return false;
 }
 
 bool CopyFunctionInPlace(Math::IBinaryFunction&, const Math::IBinaryFunction&)

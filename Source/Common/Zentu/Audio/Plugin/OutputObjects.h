@@ -14,6 +14,10 @@
 // for the function kinds of this framework (lookup tables, circular tables, constants and
 // operations over them) and for texts within the prepared capacity. Other kinds fall back to a
 // clone.
+// A reader that copied or read the current slot then brings the slot the next publication will
+// fill up to the current one, taking only what the source took between the two: the writer then
+// copies only the samples of one period, and each sample is copied once on the audio thread
+// instead of once per slot.
 // The audio thread never notifies: NotifyChanges, called on the reader's timer thread, fires
 // the value-changed events of the objects published since its previous call.
 // Copies are made for readers only: an object is published while it has one (a listener of its
@@ -41,6 +45,12 @@ namespace Detail {
 // False, dst untouched, when their kinds or sizes differ or the kind is not known here.
 bool CopyFunctionInPlace(Math::IFunction& dst, const Math::IFunction& src);
 bool CopyFunctionInPlace(Math::IBinaryFunction& dst, const Math::IBinaryFunction& src);
+
+// Brings dst, a copy of some function, up to sibling, a later copy of the same function, so that
+// the next CopyFunctionInPlace from that function copies only what it took since sibling was
+// made. Without allocating; false, dst untouched, where CopyFunctionInPlace would fail.
+bool FollowFunctionInPlace(Math::IFunction& dst, const Math::IFunction& sibling);
+bool FollowFunctionInPlace(Math::IBinaryFunction& dst, const Math::IBinaryFunction& sibling);
 
 // How one function is copied into another, worked out once for the pair: the copy between the
 // same two objects is made at every display period, and finding the kinds of their parts again
@@ -98,6 +108,12 @@ struct TOutputStorage<const X&>
     held.reset(value.Clone());
   }
   static X* CreateCopy(const Held& held) { return held != nullptr ? held->Clone() : nullptr; }
+  // Brings an idle slot's copy up to the current one's (a reader's work, not the writer's).
+  static void Follow(Held& held, const Held& current)
+  {
+    if (held != nullptr && current != nullptr)
+      FollowFunctionInPlace(*held, *current);
+  }
 };
 
 template <>
@@ -115,6 +131,9 @@ struct TOutputStorage<const char*>
   struct Plan
   {
   };
+
+  // A text is copied whole at each publication: nothing to bring up to date beforehand.
+  static void Follow(Held&, const Held&) {}
 
   static void Prepare(Held& held, Plan&, const char* value) { Prepare(held, value); }
   static void Store(Held& held, Plan&, const char* value) { Store(held, value); }
@@ -248,6 +267,7 @@ public:
     const int slot = PinCurrent();
     CopyType* copy = Storage::CreateCopy(m_slots[slot].held);
     m_slots[slot].pins.fetch_sub(1);
+    FollowCurrent();
     return copy;
   }
 
@@ -262,10 +282,36 @@ public:
       std::atomic<int>& pins;
       ~SUnpin() { pins.fetch_sub(1); }
     };
-    const int slot = PinCurrent();
-    const SUnpin unpin{m_slots[slot].pins};
-    const auto& held = m_slots[slot].held;
-    return held != nullptr ? std::forward<TRead>(read)(*held) : failed;
+    const auto result = [&] {
+      const int slot = PinCurrent();
+      const SUnpin unpin{m_slots[slot].pins};
+      const auto& held = m_slots[slot].held;
+      return held != nullptr ? std::forward<TRead>(read)(*held) : failed;
+    }();
+    FollowCurrent();
+    return result;
+  }
+
+  // Reader side (any thread, no wait): brings the slot that the next publication fills up to the
+  // current one, once per publication. Skipped while a publication runs; that one then copies
+  // as much as it would have without.
+  void FollowCurrent() const
+  {
+    const unsigned serial = m_serial.load();
+    if (m_followed.load(std::memory_order_relaxed) == serial || m_writing.exchange(true))
+      return;
+    // Nothing is published while the flag is held: current stays, and so does every idle slot
+    // no reader pinned.
+    const int current = m_current.load();
+    for (int i = 0; i < kSlots; ++i)
+    {
+      if (i == current || m_slots[i].pins.load() != 0)
+        continue;
+      Storage::Follow(m_slots[i].held, m_slots[current].held);
+      break;
+    }
+    m_followed.store(m_serial.load(), std::memory_order_relaxed);
+    m_writing.store(false);
   }
 
   // Publishes from a thread other than the audio thread, then notifies on it.
@@ -300,7 +346,8 @@ public:
 private:
   struct CSlot
   {
-    typename Storage::Held held;
+    // Written by the publication, and by a reader that brings an idle slot up to date.
+    mutable typename Storage::Held held;
     typename Storage::Plan plan; // the writer's only
     mutable std::atomic<int> pins{0};
   };
@@ -328,7 +375,10 @@ private:
   std::atomic<int> m_current{0};
   std::atomic<unsigned> m_serial{0};
   std::atomic<unsigned> m_notified{0};
-  std::atomic<bool> m_writing{false};
+  // Held by whoever writes a slot: the publication, or a reader bringing an idle slot up to date.
+  mutable std::atomic<bool> m_writing{false};
+  // The publication whose current slot the idle one was last brought up to.
+  mutable std::atomic<unsigned> m_followed{0};
   std::atomic<bool> m_captured{false};
   std::atomic<int> m_readers{0};
   Info* m_info;
