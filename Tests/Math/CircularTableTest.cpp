@@ -775,20 +775,37 @@ TEST(CircularTableCopy, CopyFromEndsAsAnAssignmentWhateverHappenedBetween)
 
 // Two copies brought up to date in turn, as a publication's slots are, each take only what was
 // pushed since their own last copy; a change other than a push, to either side, costs a whole copy.
+// The ring the copy rows copy from, and its copies: 37 samples over a second, emptied.
+constexpr int kCopiedSize = 37;
+
+void ReadyCopiedRing(CCircularLUTFunction& ring)
+{
+  ring.SetMin(-1.0f);
+  ring.SetMax(0.0f);
+  ring.SetCount(kCopiedSize);
+  ring.Reset();
+}
+
+// n samples pushed, each telling where it went.
+void PushPlaces(CCircularLUTFunction& ring, int n)
+{
+  for (int k = 0; k < n; ++k)
+    ring.Push(static_cast<float>(ring.GetWriteIndex()) * 0.01f + 0.5f);
+}
+
+std::unique_ptr<CCircularLUTFunction> CopyOf(const CCircularLUTFunction& ring)
+{
+  return std::unique_ptr<CCircularLUTFunction>(dynamic_cast<CCircularLUTFunction*>(ring.Clone()));
+}
+
 TEST(CircularTableCopy, AFollowingCopyTakesOnlyTheSamplesPushedSince)
 {
-  constexpr int kSize = 37;
+  constexpr int kSize = kCopiedSize;
   CCircularLUTFunction source;
-  source.SetMin(-1.0f);
-  source.SetMax(0.0f);
-  source.SetCount(kSize);
-  source.Reset();
-  const auto push = [&](int n) {
-    for (int k = 0; k < n; ++k)
-      source.Push(static_cast<float>(source.GetWriteIndex()) * 0.01f + 0.5f);
-  };
-  std::unique_ptr<CCircularLUTFunction> a(dynamic_cast<CCircularLUTFunction*>(source.Clone()));
-  std::unique_ptr<CCircularLUTFunction> b(dynamic_cast<CCircularLUTFunction*>(source.Clone()));
+  ReadyCopiedRing(source);
+  const auto push = [&](int n) { PushPlaces(source, n); };
+  const std::unique_ptr<CCircularLUTFunction> a = CopyOf(source);
+  const std::unique_ptr<CCircularLUTFunction> b = CopyOf(source);
   const struct
   {
     const char* what;
@@ -821,18 +838,12 @@ TEST(CircularTableCopy, AFollowingCopyTakesOnlyTheSamplesPushedSince)
 // newer copy's point. Anything else makes it a whole copy.
 TEST(CircularTableCopy, AnOlderCopyFollowsANewerOneAndThenTheRing)
 {
-  constexpr int kSize = 37;
+  constexpr int kSize = kCopiedSize;
   CCircularLUTFunction source;
-  source.SetMin(-1.0f);
-  source.SetMax(0.0f);
-  source.SetCount(kSize);
-  source.Reset();
-  const auto push = [&](int n) {
-    for (int k = 0; k < n; ++k)
-      source.Push(static_cast<float>(source.GetWriteIndex()) * 0.01f + 0.5f);
-  };
-  std::unique_ptr<CCircularLUTFunction> older(dynamic_cast<CCircularLUTFunction*>(source.Clone()));
-  std::unique_ptr<CCircularLUTFunction> newer(dynamic_cast<CCircularLUTFunction*>(source.Clone()));
+  ReadyCopiedRing(source);
+  const auto push = [&](int n) { PushPlaces(source, n); };
+  const std::unique_ptr<CCircularLUTFunction> older = CopyOf(source);
+  const std::unique_ptr<CCircularLUTFunction> newer = CopyOf(source);
   CCircularLUTFunction other;
   other.SetCount(kSize);
   const struct
