@@ -8,6 +8,7 @@
 #include "HostInstance.h"
 #include "PluginModule.h"
 
+#include "Lv2PluginRun.h"
 #include "Lv2UridMap.h"
 
 #include <benchmark/benchmark.h>
@@ -27,8 +28,6 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr int kFrames = kRate * 10;
-// The room of an atom port's buffer: above the largest that x42's scope asks for (rsz:minimumSize).
-constexpr std::size_t kSequenceBytes = 1 << 17;
 
 struct SSignal
 {
@@ -85,82 +84,21 @@ using CMap = WavelornBench::CLv2UridMap;
 void RunLv2(benchmark::State& state, LilvWorld* world, const char* uri)
 {
   const int block = static_cast<int>(state.range(0));
-  LilvNode* node = lilv_new_uri(world, uri);
-  const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), node);
-  lilv_node_free(node);
-  if (plugin == nullptr)
-  {
-    state.SkipWithError((std::string(uri) + " is not installed").c_str());
-    return;
-  }
   CMap map;
-  LilvInstance* instance = lilv_plugin_instantiate(plugin, kRate, map.Features());
-  if (instance == nullptr)
+  WavelornBench::CLv2PluginRun run(world, uri, kRate, block, map.Features(), map.Map(LV2_ATOM__Sequence));
+  if (!run.IsReady())
   {
-    state.SkipWithError("no instance");
+    state.SkipWithError((std::string(uri) + " is not installed or gives no instance").c_str());
     return;
   }
-  const std::uint32_t ports = lilv_plugin_get_num_ports(plugin);
-  std::vector<float> values(ports, 0.0f);
-  lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, values.data());
-  LilvNode* control = lilv_new_uri(world, LV2_CORE__ControlPort);
-  LilvNode* audio = lilv_new_uri(world, LV2_CORE__AudioPort);
-  LilvNode* input = lilv_new_uri(world, LV2_CORE__InputPort);
-  LilvNode* atom = lilv_new_uri(world, LV2_ATOM__AtomPort);
   const SSignal& signal = Signal();
-  std::vector<std::vector<float>> outs;
-  std::vector<std::uint32_t> audioIns;
-  std::vector<std::vector<std::uint64_t>> sequences;
-  std::vector<LV2_Atom_Sequence*> outputSequences;
-  sequences.reserve(ports);
-  for (std::uint32_t p = 0; p < ports; ++p)
-  {
-    const LilvPort* port = lilv_plugin_get_port_by_index(plugin, p);
-    if (lilv_port_is_a(plugin, port, control))
-    {
-      if (std::isnan(values[p]))
-        values[p] = 0.0f;
-      lilv_instance_connect_port(instance, p, &values[p]);
-    }
-    else if (lilv_port_is_a(plugin, port, audio) && lilv_port_is_a(plugin, port, input))
-      audioIns.push_back(p);
-    else if (lilv_port_is_a(plugin, port, audio))
-    {
-      outs.emplace_back(static_cast<std::size_t>(block));
-      lilv_instance_connect_port(instance, p, outs.back().data());
-    }
-    else if (lilv_port_is_a(plugin, port, atom))
-    {
-      sequences.emplace_back(kSequenceBytes / sizeof(std::uint64_t), 0);
-      auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(sequences.back().data());
-      sequence->atom.type = map.Map(LV2_ATOM__Sequence);
-      sequence->atom.size = lilv_port_is_a(plugin, port, input) ? sizeof(LV2_Atom_Sequence_Body)
-                                                                 : kSequenceBytes - sizeof(LV2_Atom);
-      if (!lilv_port_is_a(plugin, port, input))
-        outputSequences.push_back(sequence);
-      lilv_instance_connect_port(instance, p, sequence);
-    }
-    else
-      lilv_instance_connect_port(instance, p, nullptr);
-  }
-  for (LilvNode* n : {control, audio, input, atom})
-    lilv_node_free(n);
-  lilv_instance_activate(instance);
   for (auto _ : state)
     for (int start = 0; start + block <= kFrames; start += block)
     {
-      for (std::size_t c = 0; c < audioIns.size(); ++c)
-        lilv_instance_connect_port(instance, audioIns[c],
-                                   const_cast<float*>((c == 0 ? signal.left : signal.right).data()) + start);
-      // An output sequence's size is the room the host gives before each run (the plug-in writes
-      // back what it used): without it a scope that talks to its UI refuses to run at all.
-      for (LV2_Atom_Sequence* sequence : outputSequences)
-        sequence->atom.size = kSequenceBytes - sizeof(LV2_Atom);
-      lilv_instance_run(instance, static_cast<std::uint32_t>(block));
+      run.Connect(signal.left.data() + start, signal.right.data() + start);
+      run.Run();
     }
   PerFrame(state);
-  lilv_instance_deactivate(instance);
-  lilv_instance_free(instance);
 }
 
 void BM_Lv2Plugin(benchmark::State& state)

@@ -9,6 +9,8 @@
 // their ratio ("vs_x42", below 1 when this plug-in is the cheaper); without x42's scope installed
 // only this plug-in's. "draws" counts the pictures asked for, to show the display was live.
 
+#include "Lv2PluginRun.h"
+
 #include <benchmark/benchmark.h>
 
 #include <lilv/lilv.h>
@@ -38,8 +40,6 @@ constexpr const char* kQueueDrawUri = "http://harrisonconsoles.com/lv2/inlinedis
 constexpr const char* kInlineDisplayUri = "http://harrisonconsoles.com/lv2/inlinedisplay#interface";
 // One second of audio per benchmark iteration; the median is over the blocks of all of them.
 constexpr int kIterations = 20;
-// The room of an atom port's buffer: above the largest that x42's scope asks for (rsz:minimumSize).
-constexpr std::size_t kSequenceBytes = 1 << 17;
 
 struct SQueueDraw
 {
@@ -113,109 +113,39 @@ double ThreadNanoseconds()
   return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
 }
 
-// One plug-in with two audio inputs and outputs, controls at their defaults, atom ports given
-// empty sequences, activated; Run times one block.
-class CPluginRun
+// One plug-in run as the host runs it; Run times one block, Render draws a mixer strip's picture.
+class CTimedRun
 {
 public:
-  CPluginRun(LilvWorld* world, const char* uri, double rate, int block, CHostFeatures& features) : m_block(block)
+  CTimedRun(LilvWorld* world, const char* uri, double rate, int block, CHostFeatures& features)
+    : m_run(world, uri, rate, block, features.Get(), features.Map(LV2_ATOM__Sequence))
   {
-    LilvNode* node = lilv_new_uri(world, uri);
-    const LilvPlugin* plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), node);
-    lilv_node_free(node);
-    if (plugin == nullptr)
-      return;
-    m_instance = lilv_plugin_instantiate(plugin, rate, features.Get());
-    if (m_instance == nullptr)
-      return;
-    const std::uint32_t ports = lilv_plugin_get_num_ports(plugin);
-    m_values.assign(ports, 0.0f);
-    lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, m_values.data());
-    LilvNode* control = lilv_new_uri(world, LV2_CORE__ControlPort);
-    LilvNode* audio = lilv_new_uri(world, LV2_CORE__AudioPort);
-    LilvNode* input = lilv_new_uri(world, LV2_CORE__InputPort);
-    LilvNode* atom = lilv_new_uri(world, LV2_ATOM__AtomPort);
-    m_outs.reserve(ports);
-    m_sequences.reserve(ports);
-    for (std::uint32_t p = 0; p < ports; ++p)
-    {
-      const LilvPort* port = lilv_plugin_get_port_by_index(plugin, p);
-      if (lilv_port_is_a(plugin, port, control))
-      {
-        if (std::isnan(m_values[p]))
-          m_values[p] = 0.0f;
-        lilv_instance_connect_port(m_instance, p, &m_values[p]);
-      }
-      else if (lilv_port_is_a(plugin, port, audio) && lilv_port_is_a(plugin, port, input))
-        m_audioIns.push_back(p);
-      else if (lilv_port_is_a(plugin, port, audio))
-      {
-        m_outs.emplace_back(static_cast<std::size_t>(block));
-        lilv_instance_connect_port(m_instance, p, m_outs.back().data());
-      }
-      else if (lilv_port_is_a(plugin, port, atom))
-      {
-        m_sequences.emplace_back(kSequenceBytes / sizeof(std::uint64_t), 0);
-        auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(m_sequences.back().data());
-        sequence->atom.type = features.Map(LV2_ATOM__Sequence);
-        sequence->atom.size =
-            lilv_port_is_a(plugin, port, input) ? sizeof(LV2_Atom_Sequence_Body) : kSequenceBytes - sizeof(LV2_Atom);
-        m_isInput.push_back(lilv_port_is_a(plugin, port, input));
-        lilv_instance_connect_port(m_instance, p, sequence);
-      }
-      else
-        lilv_instance_connect_port(m_instance, p, nullptr);
-    }
-    for (LilvNode* n : {control, audio, input, atom})
-      lilv_node_free(n);
-    lilv_instance_activate(m_instance);
-  }
-  CPluginRun(const CPluginRun&) = delete;
-  CPluginRun& operator=(const CPluginRun&) = delete;
-  ~CPluginRun()
-  {
-    if (m_instance == nullptr)
-      return;
-    lilv_instance_deactivate(m_instance);
-    lilv_instance_free(m_instance);
   }
 
-  bool IsReady() const { return m_instance != nullptr; }
+  bool IsReady() const { return m_run.IsReady(); }
+
+  // The thread's CPU time of one run() over the block of each input, in nanoseconds.
+  double Run(const float* left, const float* right)
+  {
+    m_run.Connect(left, right);
+    const double before = ThreadNanoseconds();
+    m_run.Run();
+    const double after = ThreadNanoseconds();
+    benchmark::DoNotOptimize(m_run.GetOutputs().data());
+    return after - before;
+  }
 
   // A mixer strip's picture, as the host draws it; false when the plug-in has no inline display.
   bool Render()
   {
+    LilvInstance* instance = m_run.GetInstance();
     const auto* display =
-        static_cast<const SInlineDisplay*>(lilv_instance_get_extension_data(m_instance, kInlineDisplayUri));
-    return display != nullptr && display->render(lilv_instance_get_handle(m_instance), 300, 80) != nullptr;
-  }
-
-  // The thread's CPU time of one run() over the block of each input, in nanoseconds. Output
-  // sequences are given back their room, as a host does before each run.
-  double Run(const float* left, const float* right)
-  {
-    for (std::size_t c = 0; c < m_audioIns.size(); ++c)
-      lilv_instance_connect_port(m_instance, m_audioIns[c], const_cast<float*>(c == 0 ? left : right));
-    for (std::size_t i = 0; i < m_sequences.size(); ++i)
-    {
-      auto* atom = reinterpret_cast<LV2_Atom_Sequence*>(m_sequences[i].data());
-      atom->atom.size = m_isInput[i] ? sizeof(LV2_Atom_Sequence_Body) : kSequenceBytes - sizeof(LV2_Atom);
-    }
-    const double before = ThreadNanoseconds();
-    lilv_instance_run(m_instance, static_cast<std::uint32_t>(m_block));
-    const double after = ThreadNanoseconds();
-    benchmark::DoNotOptimize(m_outs.data());
-    return after - before;
+        static_cast<const SInlineDisplay*>(lilv_instance_get_extension_data(instance, kInlineDisplayUri));
+    return display != nullptr && display->render(lilv_instance_get_handle(instance), 300, 80) != nullptr;
   }
 
 private:
-  int m_block;
-  LilvInstance* m_instance = nullptr;
-  std::vector<float> m_values;
-  std::vector<std::uint32_t> m_audioIns;
-  std::vector<std::vector<float>> m_outs;
-  std::vector<std::vector<std::uint64_t>> m_sequences;
-  std::vector<bool> m_isInput; // of each sequence
+  WavelornBench::CLv2PluginRun m_run;
 };
 
 double Median(std::vector<double>& values)
@@ -253,8 +183,8 @@ void BM_RunBesideX42(benchmark::State& state)
   {
     CHostFeatures ours(block, queueDraw);
     CHostFeatures theirs(block, queueDraw);
-    CPluginRun wavelorn(world, kWavelornUri, rate, block, ours);
-    CPluginRun x42(world, kX42Uri, rate, block, theirs);
+    CTimedRun wavelorn(world, kWavelornUri, rate, block, ours);
+    CTimedRun x42(world, kX42Uri, rate, block, theirs);
     if (!wavelorn.IsReady())
     {
       state.SkipWithError("the plug-in does not instantiate");
