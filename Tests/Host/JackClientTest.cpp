@@ -484,7 +484,8 @@ TEST(JackTimesTest, ALongPeriodIsSaidInPlainMilliseconds)
 }
 
 // A period longer than the instance's buffers runs in pieces: at 16384 frames (a stand-in library's
-// server, as no JACK server here gives so long a period) the audio passes through bit for bit.
+// server, as no JACK server here gives so long a period) the audio passes through bit for bit, and
+// every period the run counts is one that passed it.
 TEST(JackLongPeriodTest, APeriodOf16384FramesRunsInPiecesBitForBit)
 {
   ZentuTest::CTempFolder folder("wavelorn-jack-");
@@ -505,8 +506,10 @@ TEST(JackLongPeriodTest, APeriodOf16384FramesRunsInPiecesBitForBit)
       << out();
   long periods = 0;
   long differing = -1;
+  long silent = -1;
   const auto read = [&] {
-    return std::sscanf(ZentuTest::ReadFile(report).c_str(), "periods %ld differing %ld", &periods, &differing) == 2;
+    return std::sscanf(ZentuTest::ReadFile(report).c_str(), "periods %ld differing %ld silent %ld", &periods,
+                       &differing, &silent) == 3;
   };
   // A few periods: the stand-in runs them faster than they would sound.
   ASSERT_TRUE(host.WaitWhileRunning([&] { return read() && periods >= 4; })) << host.Err();
@@ -517,7 +520,8 @@ TEST(JackLongPeriodTest, APeriodOf16384FramesRunsInPiecesBitForBit)
   std::smatch ran;
   const std::string said = out();
   ASSERT_TRUE(std::regex_search(said, ran, std::regex("Ran ([0-9]+) frames"))) << said;
-  EXPECT_EQ(std::stol(ran[1]), 16384 * periods) << said;
+  // The periods the server ran while the client was stopping are silence, and not among its own.
+  EXPECT_EQ(std::stol(ran[1]), 16384 * (periods - silent)) << said << " (" << silent << " silent)";
 }
 
 // The server killed as the host registers its ports: the run says the server went away, with the

@@ -2,9 +2,10 @@
 // library's name, it takes the client at once and runs its periods on a thread of its own, of a
 // length no JACK server of the machine gives (WAVELORN_JACK_STANDIN_PERIOD frames at 48000 Hz).
 // Each period's inputs carry a known signal, and the outputs are compared with them: a client
-// that passes its audio through gives them back bit for bit. What it found is written as
-// "periods P differing D" to the file WAVELORN_JACK_STANDIN_REPORT names, after each period and as
-// the client closes.
+// that passes its audio through gives them back bit for bit, and one that no longer runs its audio
+// (stopping, as jackd may still call it until it is deactivated) gives silence. What it found is
+// written as "periods P differing D silent S" to the file WAVELORN_JACK_STANDIN_REPORT names, after
+// each period and as the client closes: D periods gave neither, S gave silence.
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -42,6 +43,7 @@ struct _jack_client
   std::thread thread;
   long periods = 0;
   long differing = 0;
+  long silent = 0;
 };
 
 namespace {
@@ -70,7 +72,7 @@ void Report(const _jack_client& client)
   const std::string written = std::string(path) + ".new";
   if (FILE* report = std::fopen(written.c_str(), "w"))
   {
-    std::fprintf(report, "periods %ld differing %ld\n", client.periods, client.differing);
+    std::fprintf(report, "periods %ld differing %ld silent %ld\n", client.periods, client.differing, client.silent);
     if (std::fclose(report) == 0)
       std::rename(written.c_str(), path);
   }
@@ -95,15 +97,20 @@ void RunPeriods(_jack_client* client)
     client->process(client->period, client->processArgument);
     std::size_t output = 0;
     bool same = true;
+    bool silence = true;
     for (const auto& port : client->ports)
       if ((port->flags & JackPortIsOutput) != 0)
       {
-        for (jack_nframes_t n = 0; n < client->period && same; ++n)
-          same = port->buffer[n] == Signal(output, frame + n);
+        for (jack_nframes_t n = 0; n < client->period; ++n)
+        {
+          same = same && port->buffer[n] == Signal(output, frame + n);
+          silence = silence && port->buffer[n] == 0.0f;
+        }
         ++output;
       }
     ++client->periods;
-    client->differing += same ? 0 : 1;
+    client->differing += same || silence ? 0 : 1;
+    client->silent += !same && silence ? 1 : 0;
     Report(*client);
     frame += client->period;
     // Not at the pace of the audio: the client's own times count frames.
