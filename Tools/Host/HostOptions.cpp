@@ -375,11 +375,6 @@ bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std:
   return options.help || (CheckJackCombination(options, error) && CheckShowCombination(options, error));
 }
 
-bool ReadNumber(const std::string& text, double& number)
-{
-  return ReadWholeNumber(text, number);
-}
-
 std::string Milliseconds(double ms)
 {
   std::ostringstream text;

@@ -75,11 +75,6 @@ bool ParseOptions(int argc, const char* const* argv, SHostOptions& options, std:
 // refused too. Takes no memory.
 void ForEachOutputNamed(int argc, const char* const* argv, void (*each)(const char* path));
 
-// A whole text read as a number, decimal as event files read theirs (see ReadNumberAt): "nan"
-// and "inf" included, a number too small for a double read as 0 or a subnormal, one too large as
-// an infinity. False when anything else is left.
-bool ReadNumber(const std::string& text, double& number);
-
 std::string UsageText(const std::string& program, const std::string& defaultModule);
 
 // A time as the host prints one, "21.3 ms" or "1024 ms": three significant digits, whole

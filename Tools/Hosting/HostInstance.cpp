@@ -1,6 +1,5 @@
 #include "HostInstance.h"
 
-#include "HostOptions.h"
 #include "InputText.h"
 #include "PluginModule.h"
 

@@ -1,6 +1,6 @@
 #include "ControlPorts.h"
 
-#include "HostOptions.h"
+#include "InputText.h"
 
 #include "Platform/RTAS/ControlValue.h"
 

@@ -2,13 +2,12 @@
 # editor through the module's instance, reached by instance-access; the windows and the display are
 # the process's one window library's, shared with the module.
 add_library(wavelorn_lv2_ui MODULE Lv2Ui.cpp Lv2UiEditors.cpp Lv2UiEntry.cpp Lv2UiScreen.cpp HostLog.cpp
-  ${ZENTU_ROOT}/Tools/Host/HostWindow.cpp)
+  ${ZENTU_ROOT}/Tools/Hosting/HostWindow.cpp)
 set_target_properties(wavelorn_lv2_ui PROPERTIES PREFIX "" OUTPUT_NAME wavelorn_ui SUFFIX ".so" CXX_EXTENSIONS OFF
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
   # Finds the libraries the bundle holds beside it.
   BUILD_RPATH "\$ORIGIN" INSTALL_RPATH "\$ORIGIN")
-target_include_directories(wavelorn_lv2_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${ZENTU_ROOT}/Tools/Hosting
-  ${ZENTU_ROOT}/Tools/Host)
+target_include_directories(wavelorn_lv2_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${ZENTU_ROOT}/Tools/Hosting)
 # The instance is reached through its virtual calls only: none of its code is linked here.
 target_link_libraries(wavelorn_lv2_ui PRIVATE zentu_platform_x11 zentu_platform_rtas
   PkgConfig::LV2)

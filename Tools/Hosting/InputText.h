@@ -21,6 +21,11 @@ const char* ReadNumberAt(const char* from, const char* end, int& number);
 bool ReadWholeNumber(std::string_view text, double& number);
 bool ReadWholeNumber(std::string_view text, int& number);
 
+// A whole text read as a number, decimal as event files read theirs (see ReadNumberAt): "nan"
+// and "inf" included, a number too small for a double read as 0 or a subnormal, one too large as
+// an infinity. False when anything else is left.
+bool ReadNumber(const std::string& text, double& number);
+
 // The most bytes of a person's text a message quotes.
 constexpr std::size_t kMostQuotedBytes = 240;
 
