@@ -1,0 +1,3 @@
+#pragma once
+
+// The program's header that a shared header of the same name shadows.

@@ -1,0 +1,3 @@
+#pragma once
+
+// Found beside its includer before the program's header of the same name.
