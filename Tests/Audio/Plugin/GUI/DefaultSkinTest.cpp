@@ -709,31 +709,35 @@ TEST_F(DefaultSkinSpan, TheWheelOverAWaveformHalvesAndDoublesTheSpanWithinItsLim
   for (const auto& item : shown[0].items)
     items.push_back(item.text);
   EXPECT_EQ(items, (std::vector<std::string>{"1 s", "500 ms", "250 ms", "125 ms", "62.5 ms", "31.3 ms", "15.6 ms",
-                                             "7.8 ms", "3.9 ms", "1.95 ms", "0.98 ms"}));
+                                             "7.81 ms", "3.91 ms", "1.95 ms", "0.977 ms"}));
   EXPECT_EQ(Span(), 7.0f);
   EXPECT_FLOAT_EQ(waveforms[1]->GetCurveViewer().GetXConfig().GetZoom(), 128.0f);
 }
 
-TEST_F(DefaultSkinSpan, TheTimeRulerCarriesTheSpansUnit)
+// Every step chosen from the list: both rulers' far ends (the leftmost label, the one a ruler draws
+// last) say what the list says, in the same unit and rounding.
+TEST_F(DefaultSkinSpan, TheRulersFarEndNamesTheSpanAsTheListDoes)
 {
   Render([](long, int) { return 0.0f; });
   const std::vector<CGUICurveRuler*> scales = TimeScales();
   ASSERT_EQ(scales.size(), 2u);
-  // The leftmost label, the one a ruler draws last, at the far end of the span.
-  const struct
+  const std::vector<CGUIImageParamDropDownList*> menus = SkinWidgets<CGUIImageParamDropDownList>();
+  ASSERT_FALSE(menus.empty());
+  for (int step = 0; step <= 10; ++step)
   {
-    float span;
-    const char* label;
-  } cases[] = {{0.0f, "-1.0 s"}, {1.0f, "-500 ms"}, {4.0f, "-62.5 ms"}, {7.0f, "-7.8 ms"}, {10.0f, "-1.0 ms"}};
-  for (const auto& c : cases)
-  {
-    SCOPED_TRACE(c.label);
-    SetSpan(c.span);
+    SCOPED_TRACE("step " + std::to_string(step));
+    Win32StandIn::QueueMenuChoice({step});
+    Click(*menus[0]);
+    const std::vector<Win32StandIn::CMenuRecord> shown = Win32StandIn::TakeMenuRecords();
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown[0].items.size(), 11u);
+    ASSERT_EQ(Span(), static_cast<float>(step));
     InvalidateRect(m_host, nullptr, FALSE);
     UpdateWindow(m_host);
     Pump();
+    const std::string listed = shown[0].items[static_cast<std::size_t>(step)].text;
     for (CGUICurveRuler* scale : scales)
-      EXPECT_STREQ(scale->GetRulerGraphics().GetLabelText().GetValue(), c.label);
+      EXPECT_EQ(std::string(scale->GetRulerGraphics().GetLabelText().GetValue()), "-" + listed);
   }
 }
 
