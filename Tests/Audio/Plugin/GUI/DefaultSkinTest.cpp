@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <set>
 #include <vector>
@@ -849,6 +850,73 @@ TEST_F(DefaultSkinSpan, TheSpanStaysWithTheInstanceAndAnOldStateShowsTheWholeSec
   m_editor->Open(m_host);
   Pump();
   EXPECT_EQ(Span(), 0.0f);
+}
+
+// The window state's "time_span" as a hand-made state may give it: every reader takes the same
+// step, the window closed or open, and the state written back holds that step once.
+TEST_F(DefaultSkinSpan, AStoredSpanIsReadAsOneStepByEveryReader)
+{
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct
+  {
+    const char* name;
+    std::vector<float> stored;
+    float step;
+  } cases[] = {{"a step", {6.0f}, 6.0f},
+               {"between steps", {2.4f}, 2.0f},
+               {"halfway", {2.5f}, 3.0f},
+               {"below the second", {-3.0f}, 0.0f},
+               {"beyond the finest", {15.0f}, 10.0f},
+               {"infinite", {inf}, 0.0f},
+               {"minus infinite", {-inf}, 0.0f},
+               {"no number", {std::nanf("")}, 0.0f},
+               {"given twice", {4.0f, 7.0f}, 7.0f},
+               {"given twice, the last between steps", {7.0f, 8.6f}, 9.0f}};
+  const auto state = [](const std::vector<float>& stored) {
+    auto window = std::make_unique<Serialization::CMemDataObject>();
+    window->WriteBool("useDefault", true);
+    window->WriteInt("version", 2);
+    SkinEngine::CSkinModel::CState values;
+    for (const float value : stored)
+      values.AddParam("time_span", value);
+    window->WriteObject("state", values);
+    return window;
+  };
+  // The spans the editor writes back.
+  const auto saved = [this] {
+    Serialization::CMemDataObject window;
+    EXPECT_TRUE(m_editor->Serialize(window));
+    SkinEngine::CSkinModel::CState values;
+    EXPECT_TRUE(window.ReadObject("state", values));
+    std::vector<float> spans;
+    for (const auto& entry : values.GetParams())
+      if (std::string(entry.GetName()) == "time_span")
+        spans.push_back(entry.GetValue());
+    return spans;
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    // Read while the editor is closed: the views beside it and the saved state; then shown.
+    m_editor->Close();
+    ASSERT_TRUE(m_editor->DeSerialize(*state(c.stored)));
+    float read = -1.0f;
+    EXPECT_TRUE(m_editor->ReadPersistentValue("time_span", read));
+    EXPECT_EQ(read, c.step);
+    EXPECT_EQ(saved(), std::vector<float>{c.step});
+    m_editor->Open(m_host);
+    Pump();
+    EXPECT_EQ(Span(), c.step);
+    EXPECT_EQ(saved(), std::vector<float>{c.step});
+    // Read while it is open.
+    SetSpan(1.0f);
+    ASSERT_TRUE(m_editor->DeSerialize(*state(c.stored)));
+    Pump();
+    EXPECT_EQ(Span(), c.step);
+    EXPECT_TRUE(m_editor->ReadPersistentValue("time_span", read));
+    EXPECT_EQ(read, c.step);
+    EXPECT_EQ(saved(), std::vector<float>{c.step});
+  }
 }
 
 } // namespace

@@ -280,6 +280,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(const char* dataFolder, const char* use
   : m_dataFolder(dataFolder != nullptr ? dataFolder : ""),
     m_userSkinsFolder(userSkinsFolder != nullptr ? userSkinsFolder : "")
 {
+  m_skinWindow.SetStoredParamReading(&m_viewReading);
   m_skinWindow.GetStateChangedEvent().AddListener(m_forwardState);
   m_skinWindow.GetStateChangedEvent().AddListener(m_keepPersistentCommand);
   // The menu opens after the click that asked for it has been handled.

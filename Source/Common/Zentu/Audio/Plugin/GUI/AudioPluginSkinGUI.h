@@ -11,6 +11,7 @@
 #include "Zentu/Audio/Plugin/GUI/ChosenSkins.h"
 #include "Zentu/Audio/Plugin/GUI/PluginSettingsDialog.h"
 #include "Zentu/Audio/Plugin/GUI/SettingsCopies.h"
+#include "Zentu/Audio/Plugin/GUI/StoredViewReading.h"
 #include "Zentu/Audio/Plugin/PluginGUI.h"
 #include "Zentu/Core/CharString.h"
 #include "Zentu/Core/Command.h"
@@ -218,6 +219,8 @@ private:
   Core::CEventProvider m_stateChangedEvent;
   Core::TConstCommand<Core::INotify> m_forwardState{static_cast<Core::INotify*>(&m_stateChangedEvent),
                                                     &Core::INotify::Notify};
+  // Before the skin window, which reads every state through it.
+  CStoredViewReading m_viewReading;
   SkinEngine::CGUISkinWindow m_skinWindow;
   CEditorFrame m_frame;
   CGUIConnections m_connections;
