@@ -919,5 +919,51 @@ TEST_F(DefaultSkinSpan, AStoredSpanIsReadAsOneStepByEveryReader)
   }
 }
 
+// The factory presets of the build's data folder beside the skin.
+class DefaultSkinPresets : public DefaultSkinSpan
+{
+protected:
+  void SetUp() override
+  {
+    std::filesystem::create_directories(Data() / "Presets");
+    std::filesystem::copy(std::filesystem::path(ZENTU_FACTORY_DATA) / "Presets" / "factory.presets",
+                          Data() / "Presets" / "factory.presets",
+                          std::filesystem::copy_options::overwrite_existing);
+    DefaultSkinSpan::SetUp();
+  }
+};
+
+// A preset is sound: a factory preset from the menu and a preset file, even one saved at another
+// span, change the controls and leave the span as the user set it.
+TEST_F(DefaultSkinPresets, PresetsLeaveTheSpanAsItIs)
+{
+  SetSpan(4.0f);
+  // "Loop": the second preset, View Mode 1.
+  m_editor->SelectPreset(1);
+  Pump();
+  EXPECT_EQ(Host(EParam::kViewMode), 1.0f);
+  EXPECT_EQ(Span(), 4.0f);
+  float kept = -1.0f;
+  EXPECT_TRUE(m_editor->ReadPersistentValue("time_span", kept));
+  EXPECT_EQ(kept, 4.0f);
+
+  const std::string file = (Data().parent_path() / "zoomed.preset").string();
+  SetSpan(7.0f);
+  Win32StandIn::QueueFileDialogChoice(file);
+  m_editor->SavePresetFile();
+  ASSERT_TRUE(std::filesystem::exists(file));
+  m_instance->Inputs().Get(EParam::kViewMode)->SetValue(0.0f);
+  SetSpan(2.0f);
+  Win32StandIn::QueueFileDialogChoice(file);
+  m_editor->LoadPresetFile();
+  Pump();
+  EXPECT_TRUE(Win32StandIn::TakeMessageBoxes().empty());
+  EXPECT_EQ(Host(EParam::kViewMode), 1.0f);
+  EXPECT_EQ(Span(), 2.0f);
+  EXPECT_TRUE(m_editor->ReadPersistentValue("time_span", kept));
+  EXPECT_EQ(kept, 2.0f);
+  Win32StandIn::TakeFileDialogs();
+}
+
 } // namespace
 } // namespace PluginTest
