@@ -246,12 +246,8 @@ TEST_F(InlineSpanTest, TheStripShowsTheNewestStretchOfTheSpanAsTheEditorReadsIt)
   {
     std::vector<float> stored;
     int halvings;
-  } cases[] = {{{0.0f}, 0},
-               {{3.0f}, 3},
-               {{4.6f}, 5},
-               {{std::numeric_limits<float>::infinity()}, 0},
-               {{15.0f}, 10},
-               {{2.0f, 8.0f}, 8}};
+  } cases[] = {{{0.0f}, 0},   {{3.0f}, 3},      {{4.6f}, 5}, {{std::numeric_limits<float>::infinity()}, 0},
+               {{15.0f}, 10}, {{2.0f, 8.0f}, 8}};
   for (const auto& c : cases)
   {
     SCOPED_TRACE(::testing::PrintToString(c.stored));

@@ -927,8 +927,7 @@ protected:
   {
     std::filesystem::create_directories(Data() / "Presets");
     std::filesystem::copy(std::filesystem::path(ZENTU_FACTORY_DATA) / "Presets" / "factory.presets",
-                          Data() / "Presets" / "factory.presets",
-                          std::filesystem::copy_options::overwrite_existing);
+                          Data() / "Presets" / "factory.presets", std::filesystem::copy_options::overwrite_existing);
     DefaultSkinSpan::SetUp();
   }
 };
