@@ -2,7 +2,7 @@
 // "Waveform" and "Histogram"), each over its curve grid, after a second of audio: the whole
 // skin window invalidated and repainted through its window, as a host's repaint does it, or only
 // the waveforms drawn again, as when new curves arrive. The factory skin also at its time spans:
-// the whole second, 7.8 ms and the finest, 0.98 ms.
+// the whole second, 7.81 ms and the finest, 0.977 ms.
 
 #include "ProductAudio.h"
 

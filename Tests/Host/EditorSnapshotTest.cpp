@@ -119,7 +119,7 @@ TEST_F(EditorSnapshotTest, TheFactorySkinDrawsTheWaveformThatTheAudioLeft)
 // with it again; a state from before the span was kept is drawn at the whole second.
 TEST_F(EditorSnapshotTest, TheSpanTravelsWithTheStateIntoTheSnapshot)
 {
-  // 441 Hz: a period a column over the second, a band; over 7.8 ms a line through 3.4 periods.
+  // 441 Hz: a period a column over the second, a band; over 7.81 ms a line through 3.4 periods.
   WriteStereo(File("sine.wav"), 0.8f, 441.0f);
   ASSERT_EQ(Run(File("sine.wav"), "", ZentuTest::ModulePath(), "", File("old.state")), kExitOK) << errors.str();
   const std::string zoomed = ZentuTest::WithTimeSpan(ReadBytes(File("old.state")), 7.0f);

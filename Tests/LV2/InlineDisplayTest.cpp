@@ -320,7 +320,7 @@ TEST_F(InlineDisplayTest, AHostThatStopsDrawingIsPublishedForAgainOnceItDraws)
   const auto publications = [](CStrip& strip) {
     return strip.Handle().GetHost().GetProcess().GetDisplayPublicationCount();
   };
-  const auto run = [&](const Signal& signal) {
+  const auto run = [&](const Signal& signal, bool drawShown = true) {
     for (std::size_t at = 0; at < signal[0].size(); at += 4 * kRate / 10)
     {
       Signal part(2);
@@ -329,7 +329,8 @@ TEST_F(InlineDisplayTest, AHostThatStopsDrawingIsPublishedForAgainOnceItDraws)
                        signal[c].begin() + static_cast<std::ptrdiff_t>(std::min(signal[c].size(), at + 4 * kRate / 10)));
       hidden.Run(part, 256);
       shown.Run(part, 256);
-      shown.Render(200, 60);
+      if (drawShown)
+        shown.Render(200, 60);
     }
   };
   using Display = WavelornLV2::CInlineDisplay;
@@ -349,6 +350,14 @@ TEST_F(InlineDisplayTest, AHostThatStopsDrawingIsPublishedForAgainOnceItDraws)
   EXPECT_GT(publications(hidden), published);
   const SPicture again = hidden.Render(200, 60);
   EXPECT_EQ(again.pixels, shown.Render(200, 60).pixels);
+
+  // The strip drawn all along, a picture for every few blocks, is one reader however often it
+  // drew: once it stops drawing it is no longer published for either.
+  run(SquareWave(kRate * (Display::kForgetAfterSeconds + 1), 900), false);
+  EXPECT_FALSE(shown.Handle().GetInlineDisplay().IsReading());
+  const auto shownPublished = publications(shown);
+  run(SquareWave(kRate, 1300), false);
+  EXPECT_EQ(publications(shown), shownPublished);
 }
 
 // render on the host's thread while run() goes on on another, at sizes that change.

@@ -229,6 +229,32 @@ TEST(ModelStateReading, AnUnreadableEntryIsSkippedAndTheRestOfItsListRead)
   EXPECT_TRUE(state.AreCurvesComplete());
 }
 
+// A hand-made state may name an object twice: it reads as its last entry, which is what applying
+// the entries in order would leave, so that a view reading the state before any skin takes it
+// sees the same value.
+TEST(ModelStateReading, AnIdentifierGivenTwiceReadsAsItsLastEntry)
+{
+  const std::string text =
+      "<root><state><version>2</version><paramStates><paramCount>4</paramCount>"
+      "<param0><name>a</name><value>0.5</value></param0>"
+      "<param1><name>b</name><value>1</value></param1>"
+      "<param2><name>a</name><value>0.75</value></param2>"
+      "<param3><name>a</name><value>0.25</value></param3></paramStates>"
+      "<curveStates><curveCount>0</curveCount></curveStates>"
+      "<surfaceStates><surfaceCount>0</surfaceCount></surfaceStates>"
+      "<stringStates><stringCount>2</stringCount><string0><name>s</name><value>first</value></string0>"
+      "<string1><name>s</name><value>last</value></string1></stringStates>"
+      "<collectionCountStates><collectionCount>0</collectionCount></collectionCountStates></state></root>";
+  CSkinModel::CState state;
+  EXPECT_TRUE(FromXml(text, state, "state"));
+  ASSERT_EQ(state.GetParams().size(), 2u);
+  EXPECT_STREQ(state.GetParams()[0].GetName(), "b");
+  EXPECT_STREQ(state.GetParams()[1].GetName(), "a");
+  EXPECT_EQ(state.GetParams()[1].GetValue(), 0.25f);
+  ASSERT_EQ(state.GetStrings().size(), 1u);
+  EXPECT_STREQ(state.GetStrings()[0].GetValue().GetString(), "last");
+}
+
 // Forwards reads only, nested objects too: a stream that cannot say whether an entry exists.
 // With interruptAt, reading the object of that name asks for an interruption once it is read.
 class CReadOnlyStream : public Serialization::IReadDataStream

@@ -15,7 +15,6 @@ constexpr std::int32_t kNameLength = 256;
 
 // The factory skin's persistent time span: the whole second halved this many times.
 constexpr const char* kTimeSpanId = "time_span";
-constexpr float kMostHalvings = 10.0f;
 
 constexpr const char* kStereoModeName = "Stereo Mode";
 
@@ -120,9 +119,10 @@ CInlinePicture::SView CInlineDisplay::ReadView() const
 {
   CInlinePicture::SView view;
   float halvings = 0.0f;
-  // A state saved before the editor kept a span, or by a skin without one, shows the second.
-  if (m_process->ReadEditorValue(kTimeSpanId, halvings) && halvings > 0.0f)
-    view.zoom = std::ldexp(1.0f, static_cast<int>(std::min(halvings, kMostHalvings) + 0.5f));
+  // The editor reads a stored span as it shows it: a step. A state saved before the editor kept
+  // a span, or by a skin without one, shows the second.
+  if (m_process->ReadEditorValue(kTimeSpanId, halvings))
+    view.zoom = std::exp2(halvings);
   if (const CPluginControl* control = m_process->GetControl(m_stereoMode))
   {
     const std::int64_t value = control->GetValue();

@@ -312,6 +312,8 @@ bool CGUISkinWindow::DeSerialize(const Serialization::IReadDataStream& in)
   {
     m_modelState.Clear();
   }
+  if (m_storedReading != nullptr)
+    m_modelState.ReadParams(*m_storedReading);
   // A restored state is no user change: it records no undo point.
   const bool listening = m_listening;
   if (listening)

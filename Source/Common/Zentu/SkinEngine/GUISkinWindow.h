@@ -117,6 +117,10 @@ public:
   Core::ICommand& GetChangeListener() { return m_changeListener; }
   Core::ICommand& GetChangedFlagCommand() { return m_changedFlagCommand; }
 
+  // Not owned; a read state's parameters go through it before any skin takes them. Null takes
+  // them as stored.
+  void SetStoredParamReading(const IStoredParamReading* reading) { m_storedReading = reading; }
+
   // The persistent parameters' values: the loaded skin's, else those kept for the next load.
   // Window thread, or the editor's state access.
   const std::vector<CSkinModel::CState::CParamEntry>& GetPersistentParams();
@@ -187,6 +191,7 @@ private:
   Serialization::IHistoryManager* m_history = nullptr;
   Core::ICommand* m_menuCommand = nullptr;
   CSkinModel::CState m_modelState;
+  const IStoredParamReading* m_storedReading = nullptr;
 };
 
 } // namespace SkinEngine

@@ -161,6 +161,26 @@ private:
   std::vector<std::string>& m_skippedNames;
 };
 
+// Each identifier once, at its last entry's place and with its value.
+template <class E>
+void KeepLastOfEachName(std::vector<E>& entries)
+{
+  std::map<std::string, std::size_t> last;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    last[entries[i].GetName()] = i;
+  if (last.size() == entries.size())
+    return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (last[entries[i].GetName()] == i)
+    {
+      if (kept != i)
+        entries[kept] = std::move(entries[i]);
+      ++kept;
+    }
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+}
+
 bool ReadName(const Serial::IReadDataStream& in, Core::CCharString& name)
 {
   char* text = nullptr;
@@ -371,10 +391,21 @@ bool CSkinModel::CState::DeSerialize(const Serial::IReadDataStream& in)
     TListReader<CCollectionEntry> counts(m_collectionCounts, StateKeys::kCollectionPrefix, m_skipped, m_skippedNames);
     m_complete[kCollectionCounts] = in.ReadObject(StateKeys::kCollectionCountStates, counts);
   }
+  KeepLastOfEachName(m_params);
+  KeepLastOfEachName(m_curves);
+  KeepLastOfEachName(m_surfaces);
+  KeepLastOfEachName(m_strings);
+  KeepLastOfEachName(m_collectionCounts);
   bool result = true;
   for (const bool complete : m_complete)
     result = result && complete;
   return result;
+}
+
+void CSkinModel::CState::ReadParams(const IStoredParamReading& reading)
+{
+  for (CParamEntry& entry : m_params)
+    entry.SetValue(reading.Read(entry.GetName(), entry.GetValue()));
 }
 
 // ---- taking and applying --------------------------------------------------------------------

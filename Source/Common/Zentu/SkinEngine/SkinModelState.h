@@ -29,6 +29,7 @@ public:
 
   const char* GetName() const { return m_name.GetString(); }
   const T& GetValue() const { return m_value; }
+  void SetValue(T value) { m_value = std::move(value); }
 
   bool Serialize(Serialization::IWriteDataStream& out) const override;
   // "name" and "value" must both be read; a text entry whose name was read takes "" for a
@@ -61,6 +62,16 @@ public:
 private:
   Core::CCharString m_name;
   std::unique_ptr<F> m_function;
+};
+
+// How a stored persistent parameter reads, whether or not a skin that has it is loaded: a rule
+// of the plug-in's for the values that views beside the editor share with it.
+class IStoredParamReading
+{
+public:
+  virtual ~IStoredParamReading() = default;
+  // The value the state takes for the value stored under id.
+  virtual float Read(const char* id, float stored) const = 0;
 };
 
 class CSkinModel::CState : public virtual Serialization::ISerializable
@@ -99,8 +110,11 @@ public:
   // Empties the lists, then reads them; "collectionCountStates" only from "version" 2 on. An
   // entry that cannot be read is skipped (GetSkippedEntries says which) and the rest of its list
   // is still read; a list ends at its first missing entry. False when a list or an entry could
-  // not be read: what was read is kept all the same.
+  // not be read: what was read is kept all the same. An identifier a list names more than once
+  // reads as its last entry, as applying the state in order would leave it.
   bool DeSerialize(const Serialization::IReadDataStream& in) override;
+  // Takes every parameter's value as reading reads it.
+  void ReadParams(const IStoredParamReading& reading);
 
   // The entries the last read skipped: "<item key>" and, when it was read, " ('<name>')".
   const std::vector<std::string>& GetSkippedEntries() const { return m_skipped; }

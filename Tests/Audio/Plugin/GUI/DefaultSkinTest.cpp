@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <set>
 #include <vector>
@@ -709,31 +710,35 @@ TEST_F(DefaultSkinSpan, TheWheelOverAWaveformHalvesAndDoublesTheSpanWithinItsLim
   for (const auto& item : shown[0].items)
     items.push_back(item.text);
   EXPECT_EQ(items, (std::vector<std::string>{"1 s", "500 ms", "250 ms", "125 ms", "62.5 ms", "31.3 ms", "15.6 ms",
-                                             "7.8 ms", "3.9 ms", "1.95 ms", "0.98 ms"}));
+                                             "7.81 ms", "3.91 ms", "1.95 ms", "0.977 ms"}));
   EXPECT_EQ(Span(), 7.0f);
   EXPECT_FLOAT_EQ(waveforms[1]->GetCurveViewer().GetXConfig().GetZoom(), 128.0f);
 }
 
-TEST_F(DefaultSkinSpan, TheTimeRulerCarriesTheSpansUnit)
+// Every step chosen from the list: both rulers' far ends (the leftmost label, the one a ruler draws
+// last) say what the list says, in the same unit and rounding.
+TEST_F(DefaultSkinSpan, TheRulersFarEndNamesTheSpanAsTheListDoes)
 {
   Render([](long, int) { return 0.0f; });
   const std::vector<CGUICurveRuler*> scales = TimeScales();
   ASSERT_EQ(scales.size(), 2u);
-  // The leftmost label, the one a ruler draws last, at the far end of the span.
-  const struct
+  const std::vector<CGUIImageParamDropDownList*> menus = SkinWidgets<CGUIImageParamDropDownList>();
+  ASSERT_FALSE(menus.empty());
+  for (int step = 0; step <= 10; ++step)
   {
-    float span;
-    const char* label;
-  } cases[] = {{0.0f, "-1.0 s"}, {1.0f, "-500 ms"}, {4.0f, "-62.5 ms"}, {7.0f, "-7.8 ms"}, {10.0f, "-1.0 ms"}};
-  for (const auto& c : cases)
-  {
-    SCOPED_TRACE(c.label);
-    SetSpan(c.span);
+    SCOPED_TRACE("step " + std::to_string(step));
+    Win32StandIn::QueueMenuChoice({step});
+    Click(*menus[0]);
+    const std::vector<Win32StandIn::CMenuRecord> shown = Win32StandIn::TakeMenuRecords();
+    ASSERT_EQ(shown.size(), 1u);
+    ASSERT_EQ(shown[0].items.size(), 11u);
+    ASSERT_EQ(Span(), static_cast<float>(step));
     InvalidateRect(m_host, nullptr, FALSE);
     UpdateWindow(m_host);
     Pump();
+    const std::string listed = shown[0].items[static_cast<std::size_t>(step)].text;
     for (CGUICurveRuler* scale : scales)
-      EXPECT_STREQ(scale->GetRulerGraphics().GetLabelText().GetValue(), c.label);
+      EXPECT_EQ(std::string(scale->GetRulerGraphics().GetLabelText().GetValue()), "-" + listed);
   }
 }
 
@@ -845,6 +850,118 @@ TEST_F(DefaultSkinSpan, TheSpanStaysWithTheInstanceAndAnOldStateShowsTheWholeSec
   m_editor->Open(m_host);
   Pump();
   EXPECT_EQ(Span(), 0.0f);
+}
+
+// The window state's "time_span" as a hand-made state may give it: every reader takes the same
+// step, the window closed or open, and the state written back holds that step once.
+TEST_F(DefaultSkinSpan, AStoredSpanIsReadAsOneStepByEveryReader)
+{
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct
+  {
+    const char* name;
+    std::vector<float> stored;
+    float step;
+  } cases[] = {{"a step", {6.0f}, 6.0f},
+               {"between steps", {2.4f}, 2.0f},
+               {"halfway", {2.5f}, 3.0f},
+               {"below the second", {-3.0f}, 0.0f},
+               {"beyond the finest", {15.0f}, 10.0f},
+               {"infinite", {inf}, 0.0f},
+               {"minus infinite", {-inf}, 0.0f},
+               {"no number", {std::nanf("")}, 0.0f},
+               {"given twice", {4.0f, 7.0f}, 7.0f},
+               {"given twice, the last between steps", {7.0f, 8.6f}, 9.0f}};
+  const auto state = [](const std::vector<float>& stored) {
+    auto window = std::make_unique<Serialization::CMemDataObject>();
+    window->WriteBool("useDefault", true);
+    window->WriteInt("version", 2);
+    SkinEngine::CSkinModel::CState values;
+    for (const float value : stored)
+      values.AddParam("time_span", value);
+    window->WriteObject("state", values);
+    return window;
+  };
+  // The spans the editor writes back.
+  const auto saved = [this] {
+    Serialization::CMemDataObject window;
+    EXPECT_TRUE(m_editor->Serialize(window));
+    SkinEngine::CSkinModel::CState values;
+    EXPECT_TRUE(window.ReadObject("state", values));
+    std::vector<float> spans;
+    for (const auto& entry : values.GetParams())
+      if (std::string(entry.GetName()) == "time_span")
+        spans.push_back(entry.GetValue());
+    return spans;
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    // Read while the editor is closed: the views beside it and the saved state; then shown.
+    m_editor->Close();
+    ASSERT_TRUE(m_editor->DeSerialize(*state(c.stored)));
+    float read = -1.0f;
+    EXPECT_TRUE(m_editor->ReadPersistentValue("time_span", read));
+    EXPECT_EQ(read, c.step);
+    EXPECT_EQ(saved(), std::vector<float>{c.step});
+    m_editor->Open(m_host);
+    Pump();
+    EXPECT_EQ(Span(), c.step);
+    EXPECT_EQ(saved(), std::vector<float>{c.step});
+    // Read while it is open.
+    SetSpan(1.0f);
+    ASSERT_TRUE(m_editor->DeSerialize(*state(c.stored)));
+    Pump();
+    EXPECT_EQ(Span(), c.step);
+    EXPECT_TRUE(m_editor->ReadPersistentValue("time_span", read));
+    EXPECT_EQ(read, c.step);
+    EXPECT_EQ(saved(), std::vector<float>{c.step});
+  }
+}
+
+// The factory presets of the build's data folder beside the skin.
+class DefaultSkinPresets : public DefaultSkinSpan
+{
+protected:
+  void SetUp() override
+  {
+    std::filesystem::create_directories(Data() / "Presets");
+    std::filesystem::copy(std::filesystem::path(ZENTU_FACTORY_DATA) / "Presets" / "factory.presets",
+                          Data() / "Presets" / "factory.presets", std::filesystem::copy_options::overwrite_existing);
+    DefaultSkinSpan::SetUp();
+  }
+};
+
+// A preset is sound: a factory preset from the menu and a preset file, even one saved at another
+// span, change the controls and leave the span as the user set it.
+TEST_F(DefaultSkinPresets, PresetsLeaveTheSpanAsItIs)
+{
+  SetSpan(4.0f);
+  // "Loop": the second preset, View Mode 1.
+  m_editor->SelectPreset(1);
+  Pump();
+  EXPECT_EQ(Host(EParam::kViewMode), 1.0f);
+  EXPECT_EQ(Span(), 4.0f);
+  float kept = -1.0f;
+  EXPECT_TRUE(m_editor->ReadPersistentValue("time_span", kept));
+  EXPECT_EQ(kept, 4.0f);
+
+  const std::string file = (Data().parent_path() / "zoomed.preset").string();
+  SetSpan(7.0f);
+  Win32StandIn::QueueFileDialogChoice(file);
+  m_editor->SavePresetFile();
+  ASSERT_TRUE(std::filesystem::exists(file));
+  m_instance->Inputs().Get(EParam::kViewMode)->SetValue(0.0f);
+  SetSpan(2.0f);
+  Win32StandIn::QueueFileDialogChoice(file);
+  m_editor->LoadPresetFile();
+  Pump();
+  EXPECT_TRUE(Win32StandIn::TakeMessageBoxes().empty());
+  EXPECT_EQ(Host(EParam::kViewMode), 1.0f);
+  EXPECT_EQ(Span(), 2.0f);
+  EXPECT_TRUE(m_editor->ReadPersistentValue("time_span", kept));
+  EXPECT_EQ(kept, 2.0f);
+  Win32StandIn::TakeFileDialogs();
 }
 
 } // namespace

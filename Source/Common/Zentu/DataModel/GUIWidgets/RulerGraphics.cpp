@@ -1,6 +1,7 @@
 #include "Zentu/DataModel/GUIWidgets/RulerGraphics.h"
 
 #include "Zentu/DataModel/Controls/ParamViewerConfig.h"
+#include "Zentu/DataModel/Objects/SignificantDigits.h"
 #include "Zentu/Graphics/DrawSurface.h"
 
 #include <algorithm>
@@ -27,12 +28,17 @@ struct SUnitPrefix
 // Down to nano: the prefixes the value texts know ("\xB5" is the text's micro sign).
 constexpr SUnitPrefix kUnitPrefixes[] = {{1.0f, ""}, {1e-3f, "m"}, {1e-6f, "\xB5"}, {1e-9f, "n"}};
 
-// Decimals beyond these tell nothing a ruler can show.
-constexpr int kMostDecimals = 4;
-// A prefix is taken while the range's far end reaches this much of it: 0.98 ms stays in ms.
+// A prefix is taken while the range's far end reaches this much of it: 0.977 ms stays in ms.
 constexpr float kPrefixFrom = 0.9f;
-// How far the labels' printed step may stray from the true one.
-constexpr float kStepTolerance = 0.03f;
+// With a prefix, labels name their values as a list of spans names them: 3 significant digits,
+// halves away from zero, no trailing zeros ("31.3 ms", "1 s").
+constexpr int kPrefixedDigits = 3;
+constexpr const char* kPrefixedFormat = "%g";
+// A float's own digits: a label's value is first taken to these, so that a value a step of the
+// position arithmetic left just below a half (31.249998 for 31.25) rounds as the half it is.
+constexpr int kFloatDigits = 6;
+// A label this close to zero, in steps, is zero (not "-1.2e-08").
+constexpr float kZeroWithin = 1e-3f;
 
 } // namespace
 
@@ -91,6 +97,7 @@ void CGUIRulerGraphics::Draw(Graphics::IDrawSurface& surface, Graphics::ISimple2
 
   float const step = 1.0f / (c - 1.0f);
   m_unitScale = 1.0f;
+  m_zeroWithin = 0.0f;
   if (m_unitPrefix)
     ChooseUnit(step);
   bool const vertical = m_orientation == 1;
@@ -102,7 +109,7 @@ void CGUIRulerGraphics::Draw(Graphics::IDrawSurface& surface, Graphics::ISimple2
   int lift = 0;
   if (vertical && m_centered)
   {
-    m_labelValue.SetValue(m_config.PositionToValue(p0) / m_unitScale);
+    m_labelValue.SetValue(LabelValue(p0));
     m_labelDrawer.UpdateSize();
     lift = m_labelDrawer.GetSize().y / 2;
   }
@@ -122,7 +129,7 @@ void CGUIRulerGraphics::DrawLabel(Graphics::IDrawSurface& surface, float p, floa
                                   int lift) const
 {
   Core::C2DPoint const size = GetSize();
-  m_labelValue.SetValue(m_config.PositionToValue(p) / m_unitScale);
+  m_labelValue.SetValue(LabelValue(p));
   m_labelDrawer.UpdateSize();
   Core::C2DPoint const label = m_labelDrawer.GetSize();
   Core::C2DPoint next;
@@ -167,15 +174,19 @@ void CGUIRulerGraphics::ChooseUnit(float step) const
   // The labels' distance in the chosen unit.
   float const apart =
       std::fabs(m_config.PositionToValue(1.0f) - m_config.PositionToValue(1.0f - step)) / m_unitScale;
-  // The fewest decimals that give the step within 3 % of itself.
-  int decimals = 0;
-  if (apart > 0.0f && std::isfinite(apart))
-    for (float shown = apart; decimals < kMostDecimals; ++decimals, shown *= 10.0f)
-      if (std::fabs(std::round(shown) - shown) < kStepTolerance * shown)
-        break;
-  char format[8];
-  std::snprintf(format, sizeof format, "%%.%df", decimals);
-  m_labelText.GetConverter().SetFormat(format);
+  m_zeroWithin = std::isfinite(apart) ? kZeroWithin * apart : 0.0f;
+  m_labelText.GetConverter().SetFormat(kPrefixedFormat);
+  m_labelText.GetConverter().SetSignificantDigits(kPrefixedDigits);
+}
+
+float CGUIRulerGraphics::LabelValue(float p) const
+{
+  float const value = m_config.PositionToValue(p) / m_unitScale;
+  if (!m_unitPrefix)
+    return value;
+  if (std::fabs(value) < m_zeroWithin)
+    return 0.0f;
+  return Objects::RoundToSignificantDigits(value, kFloatDigits);
 }
 
 } // namespace GUIWidgets

@@ -44,8 +44,9 @@ public:
   void SetFont(Graphics::IFont const& font);
   // Labels in a unit that suits the visible range (a zoomed time axis in ms rather than in s):
   // every label takes the same SI prefix, the largest that keeps the range's far end at 0.9 or
-  // more, and as many decimals as give the labels' step within 3 %. The skin's "{unit}" then reads
-  // the prefix and the parameter's unit ("ms").
+  // more, and shows 3 significant digits, halves away from zero, without trailing zeros (the
+  // names a skin gives its spans: "31.3 ms", "1 s"). The skin's "{unit}" then reads the prefix and
+  // the parameter's unit ("ms").
   void SetUnitPrefix(bool unitPrefix) { Change(m_unitPrefix, unitPrefix); }
   bool HasUnitPrefix() const { return m_unitPrefix; }
   // The ruler as high as one label.
@@ -56,8 +57,10 @@ public:
 private:
   void Refresh() { Invalidate(); }
   void DrawLabel(Graphics::IDrawSurface& surface, float p, float span, Core::C2DPoint& corner, int lift) const;
-  // With the unit prefix: the labels' scale and unit for the labels step apart.
+  // With the unit prefix: the labels' scale, unit and format for the labels step apart.
   void ChooseUnit(float step) const;
+  // The value of the label at position p, in the chosen unit.
+  float LabelValue(float p) const;
 
   int32_t m_orientation = 0;
   Controls::IParamViewerConfig& m_config;
@@ -67,6 +70,8 @@ private:
   bool m_unitPrefix = false;
   // What a value is divided by for its label: 1 without the unit prefix.
   mutable float m_unitScale = 1.0f;
+  // With the unit prefix: labels nearer zero than this (in the chosen unit) are zero.
+  mutable float m_zeroWithin = 0.0f;
   mutable Controls::CParamTextViewer m_labelText;
   mutable Graphics::CTextDrawer m_labelDrawer;
   Graphics::CRGBColor m_textColor;

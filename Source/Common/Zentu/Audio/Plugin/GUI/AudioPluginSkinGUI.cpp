@@ -190,6 +190,9 @@ private:
   const CAudioPluginSkinGUI* m_outer;
 };
 
+// The editor reading a preset on this thread, if any.
+thread_local const CAudioPluginSkinGUI* t_readingPreset = nullptr;
+
 // Runs a state access of the editor, marked as such on the thread that runs it.
 class CScopedAccess : public virtual Core::ICommand
 {
@@ -280,6 +283,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(const char* dataFolder, const char* use
   : m_dataFolder(dataFolder != nullptr ? dataFolder : ""),
     m_userSkinsFolder(userSkinsFolder != nullptr ? userSkinsFolder : "")
 {
+  m_skinWindow.SetStoredParamReading(&m_viewReading);
   m_skinWindow.GetStateChangedEvent().AddListener(m_forwardState);
   m_skinWindow.GetStateChangedEvent().AddListener(m_keepPersistentCommand);
   // The menu opens after the click that asked for it has been handled.
@@ -471,6 +475,16 @@ void CAudioPluginSkinGUI::InvokeStateAccess(Core::ICommand& access)
   }
 }
 
+CAudioPluginSkinGUI::CPresetRead::CPresetRead(const CAudioPluginSkinGUI& editor) : m_outer(t_readingPreset)
+{
+  t_readingPreset = &editor;
+}
+
+CAudioPluginSkinGUI::CPresetRead::~CPresetRead()
+{
+  t_readingPreset = m_outer;
+}
+
 bool CAudioPluginSkinGUI::Serialize(Serialization::IWriteDataStream& out) const
 {
   CWriteSettings command(*this, out);
@@ -526,6 +540,10 @@ bool CAudioPluginSkinGUI::DeSerializeSkinSettings(const Serialization::IReadData
     m_skinFile = GetGlobalSkinPath();
   if (IsWindowOpen() && (m_useGlobalSkin != oldFlag || m_skinFile.NotEqualsString(oldPath)))
     LoadSkinWithFallback(false);
+  // A preset, the factory ones included, holds a window state too (an empty one resets every
+  // value): it is passed over. A preset then shows the view it was chosen in.
+  if (t_readingPreset == this)
+    return ok;
   const bool read = m_skinWindow.DeSerialize(in);
   KeepPersistentValues();
   return read && ok;

@@ -11,6 +11,7 @@
 #include "Zentu/Audio/Plugin/GUI/ChosenSkins.h"
 #include "Zentu/Audio/Plugin/GUI/PluginSettingsDialog.h"
 #include "Zentu/Audio/Plugin/GUI/SettingsCopies.h"
+#include "Zentu/Audio/Plugin/GUI/StoredViewReading.h"
 #include "Zentu/Audio/Plugin/PluginGUI.h"
 #include "Zentu/Core/CharString.h"
 #include "Zentu/Core/Command.h"
@@ -124,7 +125,8 @@ public:
   // What the fallback chain did without asking the user.
   const CoreUtilities::CMemMessageLog& GetLog() const { return m_log; }
 
-  // Preset files: the whole instance state under a "Preset" root, through file dialogs.
+  // Preset files: the whole instance state under a "Preset" root, through file dialogs. A loaded
+  // one leaves the view (the time span) as it is.
   void SavePresetFile();
   void LoadPresetFile();
   // The preset's MIDI input and output settings become the global ones again.
@@ -148,7 +150,8 @@ public:
   // The pop-up menu at the pointer, built afresh at each opening; the chosen entry runs before
   // it returns, but undo, redo and loading a preset are queued and run after it. Window thread.
   void OpenMenu();
-  // Applies the preset of that index and records an undo point; other indexes do nothing.
+  // Applies the preset of that index, leaving the view as it is, and records an undo point;
+  // other indexes do nothing.
   void SelectPreset(int index);
   void DisplayAbout();
   // The user manual, the legal information folder and the maker's pages: fixed targets only.
@@ -172,6 +175,22 @@ public:
   bool ChooseSkinFile();
 
 private:
+  // While one lives, this editor's reads of the instance state on its thread leave the skin's
+  // persistent values (the view: the time span) as they are: a preset is sound, the view the
+  // user's. Both of the editor's preset routes read under one, as a host's preset list leaves
+  // the view too.
+  class CPresetRead
+  {
+  public:
+    explicit CPresetRead(const CAudioPluginSkinGUI& editor);
+    ~CPresetRead();
+    CPresetRead(const CPresetRead&) = delete;
+    CPresetRead& operator=(const CPresetRead&) = delete;
+
+  private:
+    const CAudioPluginSkinGUI* m_outer;
+  };
+
   // Creates the windows and loads the skin under the editor lock; false when nothing was
   // created (no parent, or the windows only moved to a new parent).
   bool OpenWindows(HWND parent);
@@ -218,6 +237,8 @@ private:
   Core::CEventProvider m_stateChangedEvent;
   Core::TConstCommand<Core::INotify> m_forwardState{static_cast<Core::INotify*>(&m_stateChangedEvent),
                                                     &Core::INotify::Notify};
+  // Before the skin window, which reads every state through it.
+  CStoredViewReading m_viewReading;
   SkinEngine::CGUISkinWindow m_skinWindow;
   CEditorFrame m_frame;
   CGUIConnections m_connections;

@@ -124,7 +124,10 @@ void CAudioPluginSkinGUI::SelectPreset(int index)
   IPresets* presets = m_connections.GetPresets();
   if (presets == nullptr || index < 0 || index >= presets->GetCount())
     return;
-  presets->Get(index)->Apply();
+  {
+    const CPresetRead read(*this);
+    presets->Get(index)->Apply();
+  }
   RecordUndoPoint();
 }
 

@@ -94,7 +94,12 @@ void CAudioPluginSkinGUI::LoadPresetFile()
   const bool read = document->LoadFromFile(path.get(), Limits::kMaxPresetFileSize, error);
   if (read && error.empty() && !IsPresetDocument(*document))
     error = "not a preset of this plug-in";
-  const bool loaded = read && error.empty() && state->DeSerialize(*document);
+  bool loaded = false;
+  if (read && error.empty())
+  {
+    const CPresetRead presetRead(*this);
+    loaded = state->DeSerialize(*document);
+  }
   if (!loaded)
     ShowError(WithReason("Could not load preset file. Invalid preset file.", error).c_str(), "Load Preset Error");
   RecordUndoPoint();
