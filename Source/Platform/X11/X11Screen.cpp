@@ -978,6 +978,22 @@ struct CX11Screen::SState
 
   // --- Input --------------------------------------------------------------------------------
 
+  // The stand-in gives the wheel to its focus window, which an embedded window gets only once it
+  // is active; no window manager activates it, and its FocusIn, if one comes, follows the press.
+  // The window the wheel turns over becomes the active one, and the notch waits in Xlib's queue
+  // until the program has seen the pointer enter it again: the focus is then where a FocusIn
+  // would have put it, whichever window had the keyboard before.
+  bool WheelAwaitsActivation(HWND window, XEvent& event)
+  {
+    if (event.type != ButtonPress || (event.xbutton.button != Button4 && event.xbutton.button != Button5))
+      return false;
+    MovePointer(window, event.xbutton.x, event.xbutton.y);
+    if (!ActivateUnderPointer(window) || !HasQueuedInput())
+      return false;
+    XPutBackEvent(display, &event);
+    return true;
+  }
+
   // Puts the window the person is in on top of the stand-in's windows too, so that the
   // stand-in finds it under the pointer as the person sees it.
   void Raise(HWND window)
@@ -1089,15 +1105,23 @@ struct CX11Screen::SState
       ownFocus = nullptr;
       return;
     }
-    if (event.detail == NotifyInferior || event.mode == NotifyGrab || event.mode == NotifyUngrab ||
-        !Activate(window))
+    if (event.detail == NotifyInferior || event.mode == NotifyGrab || event.mode == NotifyUngrab)
       return;
+    ActivateUnderPointer(window);
+  }
+
+  // The pointer is entered again so that what lies under it sees an active window.
+  bool ActivateUnderPointer(HWND window)
+  {
+    if (!Activate(window))
+      return false;
     POINT pointer{};
     if (pointerInside && grabbed == 0 && buttonsDown == 0 && GetCursorPos(&pointer))
     {
       InjectMouseMove(kNowhere, kNowhere);
       InjectMouseMove(pointer.x, pointer.y);
     }
+    return true;
   }
 
   bool Activate(HWND window)
@@ -1364,6 +1388,8 @@ struct CX11Screen::SState
       if (s.embedded)
       {
         MoveStandIn(window, s, event.xbutton.x_root - event.xbutton.x, event.xbutton.y_root - event.xbutton.y);
+        if (WheelAwaitsActivation(window, event))
+          break;
         // No window manager gives an embedded window the keyboard: a click takes it.
         if (event.type == ButtonPress)
           XSetInputFocus(display, s.xWindow, RevertToParent, event.xbutton.time);

@@ -32,7 +32,8 @@
 // in a host's window): its X window is a child of that one, placed by that program, with no
 // window manager's hints but its fixed size; the stand-in window follows where it is on the
 // screen, its dialogs are transient for the other program's top-level window, and a click in it
-// takes the keyboard. Its X window destroyed by the other program closes nothing.
+// takes the keyboard. The wheel turned over it makes it the active window first, so that the
+// notch goes where the pointer is. Its X window destroyed by the other program closes nothing.
 
 #include "Platform/Win32/Screen.h"
 

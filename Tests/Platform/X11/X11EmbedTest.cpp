@@ -37,6 +37,7 @@ struct SReceived
   UINT message;
   WPARAM wParam;
   LPARAM lParam;
+  HWND window;
 };
 
 std::vector<SReceived>& Received()
@@ -64,8 +65,11 @@ LRESULT CALLBACK EmbeddedProc(HWND window, UINT message, WPARAM wParam, LPARAM l
   case WM_LBUTTONDOWN:
   case WM_CHAR:
   case WM_CLOSE:
-    Received().push_back({message, wParam, lParam});
+    Received().push_back({message, wParam, lParam, window});
     break;
+  case WM_MOUSEWHEEL:
+    Received().push_back({message, wParam, lParam, window});
+    return 0;
   default:
     break;
   }
@@ -81,6 +85,37 @@ const char* EmbeddedClass()
     return RegisterClassA(&windowClass) != 0;
   }();
   return registered ? "X11EmbedTestWindow" : nullptr;
+}
+
+// Fills its editor window and, as an editor's widgets do, takes the keyboard when the pointer
+// moves over it while its window is the active one; records the wheel it gets.
+LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == WM_MOUSEMOVE && GetActiveWindow() == GetParent(window) && GetFocus() != window)
+    SetFocus(window);
+  if (message != WM_MOUSEWHEEL)
+    return DefWindowProcA(window, message, wParam, lParam);
+  Received().push_back({message, wParam, lParam, window});
+  return 0;
+}
+
+const char* ViewClass()
+{
+  static const bool registered = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = ViewProc;
+    windowClass.lpszClassName = "X11EmbedTestView";
+    return RegisterClassA(&windowClass) != 0;
+  }();
+  return registered ? "X11EmbedTestView" : nullptr;
+}
+
+HWND AddView(HWND editor)
+{
+  RECT client{};
+  GetClientRect(editor, &client);
+  return CreateWindowExA(0, ViewClass(), "", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, editor, nullptr,
+                         nullptr, nullptr);
 }
 
 // The errors the other program's own connection meets.
@@ -130,8 +165,9 @@ protected:
   void TearDown() override
   {
     SetScreen(nullptr);
-    if (window != nullptr && IsWindow(window))
-      DestroyWindow(window);
+    for (HWND shown : {window, second})
+      if (shown != nullptr && IsWindow(shown))
+        DestroyWindow(shown);
     screen.reset();
     if (host != nullptr)
       XCloseDisplay(host);
@@ -203,12 +239,58 @@ protected:
     return nullptr;
   }
 
+  // The turn of each wheel notch the window got, in order.
+  std::vector<int> WheelTurns(HWND of) const
+  {
+    std::vector<int> turns;
+    for (const SReceived& received : Received())
+      if (received.message == WM_MOUSEWHEEL && received.window == of)
+        turns.push_back(static_cast<short>(HIWORD(received.wParam)));
+    return turns;
+  }
+
+  // A second editor, in a window of the other program's own beside the first.
+  bool ShowSecond()
+  {
+    const Window secondTop = XCreateSimpleWindow(host, DefaultRootWindow(host), 700, 120, 300, 250, 0, 0, 0x808080);
+    const Window secondParent = XCreateSimpleWindow(host, secondTop, 10, 10, 260, 200, 0, 0, 0x404040);
+    XMapWindow(host, secondParent);
+    XMapWindow(host, secondTop);
+    XSync(host, False);
+    second = CreateWindowExA(0, EmbeddedClass(), "Second", WS_POPUP, 0, 0, 200, 150, nullptr, nullptr, nullptr,
+                             nullptr);
+    screen->Embed(second, secondParent);
+    ShowWindow(second, SW_SHOWNORMAL);
+    return PumpUntil([this] { return IsOnScreen(XWindow(second)); });
+  }
+
+  // A window manager runs, as on a desktop: the pointer entering a window activates nothing. The
+  // test's connection plays its part, which is to redirect the root's children.
+  void ActAsWindowManager()
+  {
+    XSelectInput(host, DefaultRootWindow(host), SubstructureRedirectMask);
+    XSync(host, False);
+  }
+
+  // The other program keeps its keyboard in a window of its own beside the parent, as a toolkit
+  // does with its focus window: the embedded window then gets no FocusIn while the pointer
+  // comes and goes.
+  void KeepKeyboardInTheOtherProgram()
+  {
+    const Window focusWindow = XCreateSimpleWindow(host, hostTop, 0, 0, 1, 1, 0, 0, 0);
+    XMapWindow(host, focusWindow);
+    XSync(host, False);
+    XSetInputFocus(host, focusWindow, RevertToParent, CurrentTime);
+    XSync(host, False);
+  }
+
   ZentuTest::CVirtualDisplay display;
   Display* host = nullptr; // the other program's connection
   Window hostTop = 0;
   Window parent = 0;
   std::unique_ptr<CX11Screen> screen;
   HWND window = nullptr;
+  HWND second = nullptr; // a second editor, for the rows that need one
 };
 
 TEST_F(X11EmbedTest, TheWindowIsAChildOfTheParentOfItsOwnFixedSizeShowingItsPicture)
@@ -278,6 +360,40 @@ TEST_F(X11EmbedTest, AClickReachesItsClientPointAndTakesTheKeyboard)
   ZentuTest::TypeKey(host, XK_a);
   ASSERT_TRUE(PumpUntil([this] { return Find(WM_CHAR) != nullptr; }));
   EXPECT_EQ(Find(WM_CHAR)->wParam, WPARAM('a'));
+}
+
+// The editor opened again in a host whose window already has the keyboard: the first notch of
+// the wheel over it reaches the view under the pointer, though no FocusIn came before it.
+TEST_F(X11EmbedTest, TheFirstWheelNotchCountsBeforeTheWindowHasTheKeyboard)
+{
+  const HWND view = AddView(window);
+  ActAsWindowManager();
+  KeepKeyboardInTheOtherProgram();
+  ZentuTest::PointAt(host, XWindow(), 30, 20);
+  ZentuTest::ClickButton(host, 4);
+  ASSERT_TRUE(PumpUntil([] { return !Received().empty(); }));
+  EXPECT_EQ(WheelTurns(view), std::vector<int>{WHEEL_DELTA});
+  ZentuTest::ClickButton(host, 5);
+  ASSERT_TRUE(PumpUntil([] { return Received().size() >= 2; }));
+  EXPECT_EQ(WheelTurns(view), (std::vector<int>{WHEEL_DELTA, -WHEEL_DELTA}));
+}
+
+// Two editors: the one clicked last has the keyboard, and a notch over the other one turns that
+// one's wheel.
+TEST_F(X11EmbedTest, TheWheelTurnsForTheEditorUnderThePointerNotTheOneWithTheKeyboard)
+{
+  ActAsWindowManager();
+  ASSERT_TRUE(ShowSecond());
+  const HWND firstView = AddView(window);
+  const HWND secondView = AddView(second);
+  ZentuTest::PointAt(host, XWindow(), 30, 20);
+  ZentuTest::ClickButton(host, 1);
+  ASSERT_TRUE(PumpUntil([&] { return GetFocus() == firstView; }));
+  ZentuTest::PointAt(host, XWindow(second), 40, 30);
+  ZentuTest::ClickButton(host, 5);
+  ASSERT_TRUE(PumpUntil([] { return !Received().empty(); }));
+  EXPECT_EQ(WheelTurns(secondView), std::vector<int>{-WHEEL_DELTA});
+  EXPECT_TRUE(WheelTurns(firstView).empty());
 }
 
 // A dialog of the embedded window is a top-level window of its own, which a window manager keeps
