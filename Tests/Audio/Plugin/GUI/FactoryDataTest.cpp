@@ -7,6 +7,7 @@
 #include "Platform/Win32/User32Menu.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <sstream>
 
@@ -109,6 +110,45 @@ TEST_F(FactoryData, TheManualAndTheLegalInformationAreOfferedAndOpenTheBuiltFile
     EXPECT_NE(std::find(packages.begin(), packages.end(), linked), packages.end()) << linked;
   for (const std::string& package : packages)
     EXPECT_NE(ReadFile(Data() / "Legal" / (package + ".txt")).find("opyright"), std::string::npos) << package;
+}
+
+// The dictionary of the PDF's first image, from its object's number to its stream; empty when it
+// has none.
+std::string ImageDictionary(const std::string& pdf)
+{
+  const std::size_t image = pdf.find("/Subtype /Image");
+  if (image == std::string::npos)
+    return {};
+  const std::size_t begin = pdf.rfind(" obj", image);
+  const std::size_t end = pdf.find("stream", image);
+  return begin == std::string::npos || end == std::string::npos ? std::string() : pdf.substr(begin, end - begin);
+}
+
+// Whether a dictionary gives the key that number, as a whole number.
+bool HasNumber(const std::string& dictionary, const std::string& key, int value)
+{
+  const std::string entry = key + " " + std::to_string(value);
+  const std::size_t at = dictionary.find(entry);
+  if (at == std::string::npos)
+    return false;
+  const std::size_t after = at + entry.size();
+  return after == dictionary.size() || !std::isdigit(static_cast<unsigned char>(dictionary[after]));
+}
+
+// The manual shows the editor as the build's skin draws it, and lists its sections in the PDF's
+// outline, where a viewer's side panel finds them.
+TEST_F(FactoryData, TheManualShowsThePictureOfTheEditorAndListsItsSections)
+{
+  const std::string manual = ReadFile(Data() / "manual.pdf");
+  const Core::C2DPoint size = m_editor->GetSkinWindow().GetSize();
+  ASSERT_GT(size.x, 0);
+  const std::string picture = ImageDictionary(manual);
+  ASSERT_FALSE(picture.empty()) << "the manual has no picture";
+  EXPECT_TRUE(HasNumber(picture, "/Width", size.x)) << picture;
+  EXPECT_TRUE(HasNumber(picture, "/Height", size.y)) << picture;
+  for (const char* section : {"What it shows", "The time span", "Controls", "The menu", "Presets",
+                              "In a DAW's mixer strip", "The LV2 plug-in", "The host program", "The JACK client"})
+    EXPECT_NE(manual.find("/Title (" + std::string(section) + ")"), std::string::npos) << section;
 }
 
 } // namespace
