@@ -3,6 +3,7 @@
 #include "Lv2Instance.h"
 
 #include "Platform/Win32/User32.h"
+#include "Platform/Win32/User32Paint.h"
 
 #include <vector>
 
@@ -126,6 +127,9 @@ bool CLv2Ui::ShowView()
 void CLv2Ui::HideView()
 {
   m_window->Detach();
+  // Shown empty by the time the host's call that took the view returns.
+  UpdateWindow(m_window->GetWindow());
+  m_thread->GetScreen().Get().Update();
 }
 
 void CLv2Ui::Follow(bool screenAlive)

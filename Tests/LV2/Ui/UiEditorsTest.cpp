@@ -11,6 +11,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -129,6 +130,25 @@ TEST_F(UiEditorsTest, EditorsOfAnInstanceCleanedUpFirstStayEmptyUntilTheirOwnCle
   }
   a.Close();
   b.Close();
+}
+
+// The host cleans the instance up, on a thread of its own, while the editor's menu is open: the
+// menu closes as if dismissed before the view goes, the cleanup returns, and the editor stays,
+// empty, saying it is closed.
+TEST_F(UiEditorsTest, AnInstanceCleanedUpWhileItsMenuIsOpenClosesTheMenuFirst)
+{
+  CHostedUi ui(x, *library, *plugin, features);
+  ASSERT_NE(ui.handle, nullptr) << features.Log();
+  ASSERT_TRUE(AwaitPainted(ui));
+  const std::size_t windows = TopWindows(x).size();
+  PointAt(x, ui.Widget(), kMenuX, kMenuY);
+  ClickButton(x, 3);
+  ASSERT_TRUE(Eventually([&] { return TopWindows(x).size() > windows && IsPainted(x, TopWindows(x).back().window); }));
+  std::thread([this] { plugin.reset(); }).join();
+  EXPECT_TRUE(Eventually([&] { return TopWindows(x).size() == windows; })) << "the menu stayed";
+  EXPECT_FALSE(ui.Idle());
+  EXPECT_EQ(ParentOf(ui.Widget()), ui.parent);
+  EXPECT_FALSE(ShowsEditor(ui.Widget()));
 }
 
 } // namespace
