@@ -122,7 +122,10 @@ CLv2Instance::~CLv2Instance()
   if (going)
     going();
   SetEditorListener(nullptr);
-  delete m_uiRunner.exchange(nullptr);
+  {
+    const std::lock_guard<std::mutex> guard(m_goingLock);
+    m_uiRunner.reset();
+  }
   if (m_host != nullptr)
   {
     const std::lock_guard<std::mutex> guard(m_module->GetLock());
@@ -220,34 +223,20 @@ void CLv2Instance::SetGoingListener(std::function<void()> listener)
 
 void CLv2Instance::SetUiRunner(const void* owner, UiRunner runner)
 {
-  SUiRunner* previous = nullptr;
+  const std::lock_guard<std::mutex> guard(m_goingLock);
   if (runner)
-  {
-    previous = m_uiRunner.exchange(new SUiRunner{owner, std::move(runner)});
-  }
-  else
-  {
-    previous = m_uiRunner.load();
-    if (previous == nullptr || previous->owner != owner || !m_uiRunner.compare_exchange_strong(previous, nullptr))
-      return;
-  }
-  if (previous == nullptr)
-    return;
-  // A call that read the previous runner may still wait for its thread.
-  while (m_uiCalls.load() != 0)
-    std::this_thread::yield();
-  delete previous;
+    m_uiRunner = std::make_shared<const SUiRunner>(SUiRunner{owner, std::move(runner)});
+  else if (m_uiRunner != nullptr && m_uiRunner->owner == owner)
+    m_uiRunner.reset();
 }
 
 void CLv2Instance::OnUiThread(bool atTop, const std::function<void()>& call)
 {
-  struct SCalling
+  std::shared_ptr<const SUiRunner> runner;
   {
-    std::atomic<int>& calls;
-    explicit SCalling(std::atomic<int>& count) : calls(count) { calls.fetch_add(1); }
-    ~SCalling() { calls.fetch_sub(1); }
-  } const calling(m_uiCalls);
-  SUiRunner* const runner = m_uiRunner.load();
+    const std::lock_guard<std::mutex> guard(m_goingLock);
+    runner = m_uiRunner;
+  }
   if (runner == nullptr || !runner->run(atTop, call))
     call();
 }

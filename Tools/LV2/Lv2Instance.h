@@ -65,8 +65,8 @@ public:
   // The host's calls that reach the editor's side of the process (a state restored or saved, which
   // the editor's window state and values are part of) run through the runner while one is set, on
   // the thread where the editors' windows live. One runner, set by its owner; null removes it when
-  // the owner's. Once it returns, the runner it replaced is no longer called. Never on the
-  // runner's own thread while it is set: a call there may be waiting for that thread.
+  // the owner's. A call that took the runner before it was replaced may still run through it: it
+  // holds what it needs, and answers false once its thread has ended.
   virtual void SetUiRunner(const void* owner, UiRunner runner);
 
   // The LV2 plug-in's calls.
@@ -157,8 +157,7 @@ private:
   std::function<void()> m_going;
   std::atomic<SListener*> m_listener{nullptr};
   std::atomic<int> m_calling{0};
-  std::atomic<SUiRunner*> m_uiRunner{nullptr};
-  std::atomic<int> m_uiCalls{0};
+  std::shared_ptr<const SUiRunner> m_uiRunner; // under m_goingLock
 };
 
 } // namespace WavelornLV2

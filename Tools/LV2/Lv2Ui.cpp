@@ -72,7 +72,6 @@ CLv2Ui::~CLv2Ui()
 {
   if (m_thread)
     m_thread->Run([this] { CloseHere(); });
-  // Off the UI thread: the editors may wait for a host's call that runs there.
   m_editors.reset();
   CUiThread::Release(m_thread);
 }

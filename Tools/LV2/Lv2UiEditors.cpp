@@ -34,29 +34,25 @@ CUiEditors::CUiEditors(CLv2Instance& instance, const std::shared_ptr<CUiThread>&
   // The call holds nothing of the editors': it finds them, if any are left, under the lock.
   const CLv2Instance* const address = m_instance;
   m_instance->SetGoingListener([address] { OnInstanceGoing(address); });
-  m_instance->SetUiRunner(this, [this](bool atTop, const std::function<void()>& call) {
-    return atTop ? m_thread->Run(call) : m_thread->RunWhereItPumps(call);
+  // Holds the thread, not the editors: a host's call that took it may outlive them.
+  const std::shared_ptr<CUiThread> uiThread = m_thread;
+  m_instance->SetUiRunner(this, [uiThread](bool atTop, const std::function<void()>& call) {
+    return atTop ? uiThread->Run(call) : uiThread->RunWhereItPumps(call);
   });
 }
 
 CUiEditors::~CUiEditors()
 {
-  bool mine = false;
-  {
-    const std::lock_guard<std::mutex> guard(g_lock);
-    const auto known = g_editors.find(m_address);
-    // An instance at the same address may have its own editors by now: they hold its listeners.
-    if (m_instance != nullptr && known != g_editors.end() && known->second.expired())
-    {
-      g_editors.erase(known);
-      m_instance->SetGoingListener(nullptr);
-      m_instance->SetEditorListener(nullptr);
-      mine = true;
-    }
-  }
-  // Outside the lock: a host's call that runs on the UI thread may be waiting for it there.
-  if (mine)
-    m_instance->SetUiRunner(this, nullptr);
+  const std::lock_guard<std::mutex> guard(g_lock);
+  const auto known = g_editors.find(m_address);
+  // An instance at the same address may have its own editors by now: they hold its listeners. An
+  // instance going on another thread waits for the lock before it goes on: it is whole here.
+  if (m_instance == nullptr || known == g_editors.end() || !known->second.expired())
+    return;
+  g_editors.erase(known);
+  m_instance->SetGoingListener(nullptr);
+  m_instance->SetEditorListener(nullptr);
+  m_instance->SetUiRunner(this, nullptr);
 }
 
 void CUiEditors::OnInstanceGoing(const CLv2Instance* instance)

@@ -52,7 +52,6 @@ public:
 
   // The editors of that instance, made when it has none. On the UI thread.
   static std::shared_ptr<CUiEditors> Of(CLv2Instance& instance, const std::shared_ptr<CUiThread>& thread);
-  // Never on the UI thread: it waits for the host's calls into the instance that run there.
   ~CUiEditors();
   CUiEditors(const CUiEditors&) = delete;
   CUiEditors& operator=(const CUiEditors&) = delete;

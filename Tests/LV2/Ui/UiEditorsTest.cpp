@@ -28,6 +28,12 @@ protected:
     const std::set<std::uint32_t> colours(picture.pixels.begin(), picture.pixels.end());
     return colours.size() > 16;
   }
+  // The audio thread has run that many more blocks.
+  void AwaitBlocks(long long count)
+  {
+    const long long from = plugin->Blocks();
+    ASSERT_TRUE(Eventually([&] { return plugin->Blocks() >= from + count; }));
+  }
   // The writes to the port so far.
   static std::size_t WritesTo(CHostedUi& ui, int port)
   {
@@ -43,7 +49,8 @@ protected:
     const std::size_t before = WritesTo(ui, bypass);
     PointAt(x, ui.Widget(), kBypassButtonX, kMenuButtonY);
     ClickButton(x, 1);
-    EXPECT_TRUE(IdleUntil({&ui}, [&] { return ui.LastWritten(bypass) == 1.0f; }));
+    EXPECT_TRUE(IdleUntil({&ui}, [&] { return ui.LastWritten(bypass) == 1.0f; }))
+        << WritesTo(ui, bypass) - before << " writes, the last " << ui.LastWritten(bypass);
     // Writes for the same change would have come with it.
     ui.Idle();
     EXPECT_EQ(WritesTo(ui, bypass), before + 1);
@@ -63,7 +70,12 @@ TEST_F(UiEditorsTest, TwoEditorsOfOneInstanceEachWorkUntilTheirOwnCleanup)
   for (const EFirstGoes goes : {EFirstGoes::kOlderCleanedUp, EFirstGoes::kNewerCleanedUp, EFirstGoes::kNewersWindowTakenAway})
   {
     SCOPED_TRACE(static_cast<int>(goes));
+    // The click before left Bypass on, and the host's port with it. A port is read once a block:
+    // set back before a block had read the host's last write, it would never have moved for the
+    // plug-in, Bypass would stay on and the next click turn it off.
+    AwaitBlocks(2);
     plugin->SetPort(plugin->Port("Bypass"), 0.0f);
+    AwaitBlocks(2);
     CHostedUi a(x, *library, *plugin, features);
     SHostGives beside;
     beside.x = 900;
