@@ -147,26 +147,40 @@ void CUiThread::Loop()
         return;
     }
     bool any = false;
-    MSG message{};
-    for (int handled = 0; handled < kMostMessagesPerPass && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE);
-         ++handled)
+    // What a window procedure throws ends its message, not the host's process.
+    try
+    {
+      any = Pass();
+    }
+    catch (...)
     {
       any = true;
-      // Asked of the loops above this one (a menu's, a dialog's), which ended on it: the calls at
-      // the top run now.
-      if (message.message == WM_QUIT)
-        break;
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
     }
-    const bool screenAlive = m_screen->Get().Update();
-    const std::vector<IFollower*> followers = m_followers;
-    for (IFollower* follower : followers)
-      if (std::find(m_followers.begin(), m_followers.end(), follower) != m_followers.end())
-        follower->Follow(screenAlive);
     if (!any)
       WaitMessage();
   }
+}
+
+bool CUiThread::Pass()
+{
+  bool any = false;
+  MSG message{};
+  for (int handled = 0; handled < kMostMessagesPerPass && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++handled)
+  {
+    any = true;
+    // Asked of the loops above this one (a menu's, a dialog's), which ended on it: the calls at
+    // the top run now.
+    if (message.message == WM_QUIT)
+      break;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  const bool screenAlive = m_screen->Get().Update();
+  const std::vector<IFollower*> followers = m_followers;
+  for (IFollower* follower : followers)
+    if (std::find(m_followers.begin(), m_followers.end(), follower) != m_followers.end())
+      follower->Follow(screenAlive);
+  return any;
 }
 
 bool CUiThread::Hand(const std::shared_ptr<SCall>& call)

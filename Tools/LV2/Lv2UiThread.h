@@ -79,6 +79,8 @@ private:
   void Stop();
   void Main(std::string& error);
   void Loop();
+  // One pass: a slice of the messages, the screen, the followers. Whether any message came.
+  bool Pass();
   bool Hand(const std::shared_ptr<SCall>& call);
   // Runs the calls waiting, only those that may run where it pumps unless atTop.
   void RunWaiting(bool atTop);
