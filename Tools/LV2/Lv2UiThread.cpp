@@ -3,6 +3,7 @@
 #include "Platform/Win32/WindowState.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace WavelornLV2 {
 
@@ -16,6 +17,21 @@ constexpr int kMostMessagesPerPass = 64;
 // Held while the thread starts or ends, so that an editor opened meanwhile finds the screen free.
 std::mutex g_lock;
 std::shared_ptr<CUiThread> g_thread; // while an editor holds it
+// How long a process that ends with editors open waits for their thread to end.
+constexpr std::chrono::seconds kExitPatience(2);
+
+// A process that ends with editors open (a host that calls exit) ends their thread first: it would
+// otherwise draw on while the process takes down what drawing uses.
+void EndAtExit()
+{
+  std::shared_ptr<CUiThread> thread;
+  {
+    const std::lock_guard<std::mutex> guard(g_lock);
+    thread = g_thread;
+  }
+  if (thread)
+    thread->EndWithin(kExitPatience);
+}
 
 const char* WindowClass()
 {
@@ -44,6 +60,9 @@ std::shared_ptr<CUiThread> CUiThread::Acquire(std::string& error)
     g_thread = std::move(thread);
   }
   ++g_thread->m_editors;
+  // Once for every editor: what runs at exit runs in the reverse order it was set up, and this
+  // must come before whatever the editors' drawing set up meanwhile (fonts among it) goes.
+  std::atexit(EndAtExit);
   return g_thread;
 }
 
@@ -83,7 +102,7 @@ bool CUiThread::Start(std::string& error)
   return false;
 }
 
-void CUiThread::Stop()
+void CUiThread::Ask()
 {
   HWND window = nullptr;
   {
@@ -93,12 +112,32 @@ void CUiThread::Stop()
   }
   if (window != nullptr)
     PostMessageA(window, WM_QUIT, 0, 0);
+}
+
+void CUiThread::Stop()
+{
+  Ask();
   if (!m_thread.joinable())
     return;
   if (IsHere())
     m_thread.detach();
   else
     m_thread.join();
+}
+
+void CUiThread::EndWithin(std::chrono::milliseconds patience)
+{
+  Ask();
+  std::unique_lock<std::mutex> lock(m_lock);
+  const bool ended = m_changed.wait_for(lock, patience, [this] { return m_ended; });
+  lock.unlock();
+  if (!m_thread.joinable() || IsHere())
+    return;
+  // A thread stuck past the patience (waiting on the ending thread) is left to the process's end.
+  if (ended)
+    m_thread.join();
+  else
+    m_thread.detach();
 }
 
 void CUiThread::Main(std::string& error)
@@ -134,6 +173,11 @@ void CUiThread::Main(std::string& error)
   m_window = nullptr;
   // The X connection closes on the thread that used it.
   m_screen.reset();
+  {
+    const std::lock_guard<std::mutex> guard(m_lock);
+    m_ended = true;
+  }
+  m_changed.notify_all();
 }
 
 void CUiThread::Loop()

@@ -16,6 +16,7 @@
 
 #include "Platform/Win32/User32.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -58,6 +59,8 @@ public:
   // Runs the call on the thread wherever it next handles its messages, and waits for it.
   bool RunWhereItPumps(const std::function<void()>& call);
   bool IsHere() const { return std::this_thread::get_id() == m_id; }
+  // The process ends: the thread is asked to end, and waited for no longer than the patience.
+  void EndWithin(std::chrono::milliseconds patience);
 
   // On the thread.
   CUiScreen& GetScreen() { return *m_screen; }
@@ -76,6 +79,9 @@ private:
 
   CUiThread() = default;
   bool Start(std::string& error);
+  // Asks the thread to end after the calls waiting at the top.
+  void Ask();
+  // Asks it and waits for it to end.
   void Stop();
   void Main(std::string& error);
   void Loop();
@@ -98,6 +104,7 @@ private:
   std::deque<std::shared_ptr<SCall>> m_waiting;
   bool m_running = false;
   bool m_stopping = false;
+  bool m_ended = false;
 };
 
 } // namespace WavelornLV2
