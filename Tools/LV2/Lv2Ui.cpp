@@ -29,6 +29,7 @@ std::unique_ptr<CLv2Ui> CLv2Ui::Open(const SUiHost& host, std::string& error)
     error = "the editors' thread has ended";
   if (!shown)
     return nullptr;
+  CUiThread::EndBeforeExitTakesDown();
   // The host may clean the instance up when told: the editor then stays, empty, and says it is
   // closed at its first idle call.
   ui->TellSize();

@@ -1,5 +1,7 @@
 #include "Lv2UiThread.h"
 
+#include "Platform/Win32/Gdi.h"
+#include "Platform/Win32/User32Paint.h"
 #include "Platform/Win32/WindowState.h"
 
 #include <algorithm>
@@ -60,10 +62,14 @@ std::shared_ptr<CUiThread> CUiThread::Acquire(std::string& error)
     g_thread = std::move(thread);
   }
   ++g_thread->m_editors;
-  // Once for every editor: what runs at exit runs in the reverse order it was set up, and this
-  // must come before whatever the editors' drawing set up meanwhile (fonts among it) goes.
-  std::atexit(EndAtExit);
   return g_thread;
+}
+
+void CUiThread::EndBeforeExitTakesDown()
+{
+  // What runs at exit runs in the reverse order it was set up: this comes before whatever was set
+  // up until now goes. Asked again as editors open, after what their drawing set up.
+  std::atexit(EndAtExit);
 }
 
 void CUiThread::Release(std::shared_ptr<CUiThread>& thread)
@@ -154,6 +160,16 @@ void CUiThread::Main(std::string& error)
     m_changed.notify_all();
     return;
   }
+  // The fonts the editors draw with are set up before the thread's end is arranged for the
+  // process's exit, so that they outlast it.
+  if (const HDC dc = GetDC(nullptr))
+  {
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, "W", 1, &size);
+    ReleaseDC(nullptr, dc);
+  }
+  EndBeforeExitTakesDown();
   {
     const std::lock_guard<std::mutex> guard(m_lock);
     m_running = true;
