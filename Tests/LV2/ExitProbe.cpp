@@ -8,7 +8,8 @@
 // stayed whole and empty: its X window there, its idle calls answering 1.
 //   lv2_exit_probe <bundle folder> <plug-in URI> <editor-after-instance | instance-in-resize |
 //                  instance-in-write | instance-on-another-thread | away-then-idle |
-//                  away-then-editor-cleanup | away-with-two-editors | under-the-hosts-lock>
+//                  away-then-editor-cleanup | away-with-two-editors | under-the-hosts-lock |
+//                  state-on-another-thread>
 // editor-after-instance: the editor idled, the audio stopped, the instance deactivated and cleaned
 //   up, then the editor idled again;
 // instance-in-resize: the instance cleaned up in the host's resize call, made while the editor opens;
@@ -22,7 +23,9 @@
 //   the two editors it opened on the instance;
 // under-the-hosts-lock: a thread of the host's holds the host's lock while it restores a state
 //   (which the editor tells the host as a write) and then cleans the instance up, and the host's
-//   write call takes that lock, as hosts guard their ports.
+//   write call takes that lock, as hosts guard their ports;
+// state-on-another-thread: a thread of the host's saves and restores the instance's state, round
+//   after round, while its UI thread idles the editor, then cleans the instance up.
 // Exit statuses besides: 6 the editor did not open, 7 an idle call still answered 0 with the
 // instance gone (also the one in whose write it went), 8 the editor's X window went with the
 // instance, 10 the restored state came to the host as no write.
@@ -137,6 +140,7 @@ enum class ECleanup
   kAwayThenEditorCleanup,
   kAwayWithTwoEditors,
   kUnderTheHostsLock,
+  kStateOnAnotherThread,
 };
 
 struct SCarelessHost
@@ -178,12 +182,11 @@ const char* const kMidiState =
 const char* const kBypassState =
     "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>Bypassed</progName><bypass>1</bypass></Preset>";
 
-bool RestoreState(LilvInstance* instance, CLv2Features& features, const char* text)
+bool RestoreChunk(LilvInstance* instance, CLv2Features& features, const std::string& chunk)
 {
   const auto* state = static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(instance, LV2_STATE__interface));
   if (state == nullptr)
     return false;
-  const std::string chunk = ZentuTest::StateChunk(text);
   const SRetrieved retrieved{&chunk, features.Map("urn:ostrel:wavelorn#state"), features.Map(LV2_ATOM__Chunk)};
   const LV2_State_Retrieve_Function retrieve = [](LV2_State_Handle handle, std::uint32_t wanted, std::size_t* size,
                                                   std::uint32_t* given, std::uint32_t* flags) -> const void* {
@@ -197,6 +200,26 @@ bool RestoreState(LilvInstance* instance, CLv2Features& features, const char* te
   };
   return state->restore(lilv_instance_get_handle(instance), retrieve, const_cast<SRetrieved*>(&retrieved), 0,
                         features.Get()) == LV2_STATE_SUCCESS;
+}
+
+bool RestoreState(LilvInstance* instance, CLv2Features& features, const char* text)
+{
+  return RestoreChunk(instance, features, ZentuTest::StateChunk(text));
+}
+
+// The instance's state as a host saves it; empty when it gave none.
+std::string SaveState(LilvInstance* instance, CLv2Features& features)
+{
+  const auto* state = static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(instance, LV2_STATE__interface));
+  std::string saved;
+  const LV2_State_Store_Function store = [](LV2_State_Handle handle, std::uint32_t, const void* value, std::size_t size,
+                                            std::uint32_t, std::uint32_t) {
+    static_cast<std::string*>(handle)->assign(static_cast<const char*>(value), size);
+    return LV2_STATE_SUCCESS;
+  };
+  if (state != nullptr)
+    state->save(lilv_instance_get_handle(instance), store, &saved, 0, features.Get());
+  return saved;
 }
 
 // One block whose atom port holds a controller message.
@@ -357,6 +380,22 @@ int CarelessCleanup(const CLv2World& world, const LilvPlugin* plugin, CLv2Featur
       g_host.CleanUpInstance();
     });
     break;
+  case ECleanup::kStateOnAnotherThread:
+    for (int i = 0; i < 10; ++i)
+      idleAll();
+    other = std::thread([&features, &idled] {
+      for (int round = 0; round < 20; ++round)
+      {
+        const std::string saved = SaveState(g_host.instance, features);
+        if (saved.empty() || !RestoreChunk(g_host.instance, features, saved))
+          break;
+        const int idledBefore = idled.load();
+        while (idled.load() < idledBefore + 2)
+          std::this_thread::yield();
+      }
+      g_host.CleanUpInstance();
+    });
+    break;
   }
   // The host idles the editors on until they say they are closed, as it does with one whose
   // window closed; one that never says so fails below.
@@ -436,7 +475,8 @@ int main(int argc, char** argv)
                   {"away-then-idle", ECleanup::kAwayThenIdle},
                   {"away-then-editor-cleanup", ECleanup::kAwayThenEditorCleanup},
                   {"away-with-two-editors", ECleanup::kAwayWithTwoEditors},
-                  {"under-the-hosts-lock", ECleanup::kUnderTheHostsLock}};
+                  {"under-the-hosts-lock", ECleanup::kUnderTheHostsLock},
+                  {"state-on-another-thread", ECleanup::kStateOnAnotherThread}};
   for (const auto& careless : cleanups)
     if (mode == careless.name)
     {
