@@ -442,9 +442,12 @@ TEST(CarelessHostTest, TheInstanceReadiesForTheLargestBlockOrElseTheNominalOne)
 }
 
 // The host cleans the instance up while its editor is open: after idling it, from the resize call
-// the editor makes while it opens, from the write call it makes while idled, or on another thread
-// while the UI thread idles it. The editor stays, empty, its idle calls answer 1 from then on, and
-// its own cleanup later crashes nothing: the probe ends with 0.
+// the editor makes while it opens, from the write call it makes while idled, on another thread
+// while the UI thread idles it or while the UI thread makes no call at all (then idles it, cleans
+// it up, or idles two editors of the instance), on another thread that holds the lock the host's
+// write call takes, or on another thread that saved and restored the state meanwhile. The cleanup
+// returns, the editor stays, empty, its idle calls answer 1 from then on, and its own cleanup
+// later crashes nothing: the probe ends with 0.
 TEST(CarelessHostTest, AnEditorOutlivesItsInstance)
 {
   const ZentuTest::CVirtualDisplay display;
@@ -452,16 +455,19 @@ TEST(CarelessHostTest, AnEditorOutlivesItsInstance)
   const ZentuTest::CEnvironmentGuard displayGuard("DISPLAY", display.GetName().c_str());
   const char* const said[] = {"", "", "", "", "", "no display", "the editor did not open",
                               "an idle call answered 0 with the instance gone", "the editor's X window went",
-                              "the editor said it was closed with its instance there"};
+                              "the editor said it was closed with its instance there",
+                              "the restored state came to the host as no write"};
   for (const char* uri : {kStereo, kMono})
     for (const char* cleanup :
-         {"editor-after-instance", "instance-in-resize", "instance-in-write", "instance-on-another-thread"})
+         {"editor-after-instance", "instance-in-resize", "instance-in-write", "instance-on-another-thread",
+          "away-then-idle", "away-then-editor-cleanup", "away-with-two-editors", "under-the-hosts-lock",
+          "state-on-another-thread"})
     {
       SCOPED_TRACE(std::string(uri) + " " + cleanup);
       const int status = ZentuTest::RunToEnd({WAVELORN_EXIT_PROBE, WAVELORN_LV2_BUNDLE, uri, cleanup});
       const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       EXPECT_EQ(code, 0) << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                                 : code >= 0 && code < 10 ? said[code] : "status " + std::to_string(code));
+                                                 : code >= 0 && code < 11 ? said[code] : "status " + std::to_string(code));
     }
 }
 

@@ -7,16 +7,28 @@
 // the probe's window, as its parent), then cleans the editor up and exits with 0 when the editor
 // stayed whole and empty: its X window there, its idle calls answering 1.
 //   lv2_exit_probe <bundle folder> <plug-in URI> <editor-after-instance | instance-in-resize |
-//                  instance-in-write | instance-on-another-thread>
+//                  instance-in-write | instance-on-another-thread | away-then-idle |
+//                  away-then-editor-cleanup | away-with-two-editors | under-the-hosts-lock |
+//                  state-on-another-thread>
 // editor-after-instance: the editor idled, the audio stopped, the instance deactivated and cleaned
 //   up, then the editor idled again;
 // instance-in-resize: the instance cleaned up in the host's resize call, made while the editor opens;
 // instance-in-write: the instance cleaned up in the host's write call, made while the editor is
 //   idled (a MIDI controller the instance's state maps moves a control);
 // instance-on-another-thread: the instance cleaned up on a thread of the host's while its UI thread
-//   idles the editor.
+//   idles the editor;
+// away-then-idle, away-then-editor-cleanup, away-with-two-editors: the instance cleaned up on a
+//   thread of the host's while its UI thread makes no call (busy loading a session) until that
+//   cleanup has returned; then the UI thread idles the editor, or cleans it up at once, or idles
+//   the two editors it opened on the instance;
+// under-the-hosts-lock: a thread of the host's holds the host's lock while it restores a state
+//   (which the editor tells the host as a write) and then cleans the instance up, and the host's
+//   write call takes that lock, as hosts guard their ports;
+// state-on-another-thread: a thread of the host's saves and restores the instance's state, round
+//   after round, while its UI thread idles the editor, then cleans the instance up.
 // Exit statuses besides: 6 the editor did not open, 7 an idle call still answered 0 with the
-// instance gone, 8 the editor's X window went with the instance.
+// instance gone (also the one in whose write it went), 8 the editor's X window went with the
+// instance, 10 the restored state came to the host as no write.
 
 #include "LV2/Ui/UiHost.h"
 
@@ -31,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,6 +136,11 @@ enum class ECleanup
   kInResize,
   kInWrite,
   kOnAnotherThread,
+  kAwayThenIdle,
+  kAwayThenEditorCleanup,
+  kAwayWithTwoEditors,
+  kUnderTheHostsLock,
+  kStateOnAnotherThread,
 };
 
 struct SCarelessHost
@@ -130,6 +148,9 @@ struct SCarelessHost
   LilvInstance* instance = nullptr;
   ECleanup cleanup = ECleanup::kEditorAfterInstance;
   std::atomic<bool> gone{false};
+  // The host's own lock, which its write call takes.
+  std::mutex lock;
+  std::atomic<int> writes{0};
 
   void CleanUpInstance()
   {
@@ -142,6 +163,14 @@ struct SCarelessHost
 
 SCarelessHost g_host;
 
+// A state for the retrieve call: its chunk and what it is stored under.
+struct SRetrieved
+{
+  const std::string* chunk;
+  LV2_URID key;
+  LV2_URID type;
+};
+
 // Controller 7 of channel 1 moves Delay, as the instance's state maps it.
 const char* const kMidiState =
     "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
@@ -149,24 +178,48 @@ const char* const kMidiState =
     "<setting4><channel>0</channel><version>1</version><number>7</number><enabled>1</enabled>"
     "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>";
 
-bool RestoreMidiState(LilvInstance* instance, CLv2Features& features)
+// Bypass on: the plug-in sets the control, which its editor tells the host.
+const char* const kBypassState =
+    "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>Bypassed</progName><bypass>1</bypass></Preset>";
+
+bool RestoreChunk(LilvInstance* instance, CLv2Features& features, const std::string& chunk)
 {
   const auto* state = static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(instance, LV2_STATE__interface));
   if (state == nullptr)
     return false;
-  static const std::string chunk = ZentuTest::StateChunk(kMidiState);
-  static LV2_URID key = features.Map("urn:ostrel:wavelorn#state");
-  static LV2_URID type = features.Map(LV2_ATOM__Chunk);
-  const LV2_State_Retrieve_Function retrieve = [](LV2_State_Handle, std::uint32_t wanted, std::size_t* size,
+  const SRetrieved retrieved{&chunk, features.Map("urn:ostrel:wavelorn#state"), features.Map(LV2_ATOM__Chunk)};
+  const LV2_State_Retrieve_Function retrieve = [](LV2_State_Handle handle, std::uint32_t wanted, std::size_t* size,
                                                   std::uint32_t* given, std::uint32_t* flags) -> const void* {
-    if (wanted != key)
+    const auto* state = static_cast<const SRetrieved*>(handle);
+    if (wanted != state->key)
       return nullptr;
-    *size = chunk.size();
-    *given = type;
+    *size = state->chunk->size();
+    *given = state->type;
     *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
-    return chunk.data();
+    return state->chunk->data();
   };
-  return state->restore(lilv_instance_get_handle(instance), retrieve, nullptr, 0, features.Get()) == LV2_STATE_SUCCESS;
+  return state->restore(lilv_instance_get_handle(instance), retrieve, const_cast<SRetrieved*>(&retrieved), 0,
+                        features.Get()) == LV2_STATE_SUCCESS;
+}
+
+bool RestoreState(LilvInstance* instance, CLv2Features& features, const char* text)
+{
+  return RestoreChunk(instance, features, ZentuTest::StateChunk(text));
+}
+
+// The instance's state as a host saves it; empty when it gave none.
+std::string SaveState(LilvInstance* instance, CLv2Features& features)
+{
+  const auto* state = static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(instance, LV2_STATE__interface));
+  std::string saved;
+  const LV2_State_Store_Function store = [](LV2_State_Handle handle, std::uint32_t, const void* value, std::size_t size,
+                                            std::uint32_t, std::uint32_t) {
+    static_cast<std::string*>(handle)->assign(static_cast<const char*>(value), size);
+    return LV2_STATE_SUCCESS;
+  };
+  if (state != nullptr)
+    state->save(lilv_instance_get_handle(instance), store, &saved, 0, features.Get());
+  return saved;
 }
 
 // One block whose atom port holds a controller message.
@@ -203,14 +256,11 @@ int CarelessCleanup(const CLv2World& world, const LilvPlugin* plugin, CLv2Featur
     return 5;
   }
   g_host.cleanup = cleanup;
-  if (cleanup == ECleanup::kInWrite && !RestoreMidiState(g_host.instance, features))
+  if (cleanup == ECleanup::kInWrite && !RestoreState(g_host.instance, features, kMidiState))
   {
     std::fprintf(stderr, "the state was not restored: %s\n", features.Log().c_str());
     return 4;
   }
-  const Window parent = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 900, 700, 0, 0, 0x303030);
-  XMapWindow(x, parent);
-  XSync(x, False);
   static auto* library = new CLv2UiLibrary(world, plugin);
   if (library->Descriptor() == nullptr || library->Idle() == nullptr)
   {
@@ -222,42 +272,79 @@ int CarelessCleanup(const CLv2World& world, const LilvPlugin* plugin, CLv2Featur
                           g_host.CleanUpInstance();
                         return 0;
                       }};
-  LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent))};
   LV2_Feature accessFeature{LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle(g_host.instance)};
   LV2_Feature resizeFeature{LV2_UI__resize, &resize};
-  std::vector<const LV2_Feature*> all{&parentFeature, &accessFeature, &resizeFeature};
-  for (const LV2_Feature* const* feature = features.Get(); *feature != nullptr; ++feature)
-    all.push_back(*feature);
-  all.push_back(nullptr);
   const LV2UI_Write_Function write = [](LV2UI_Controller, std::uint32_t, std::uint32_t, std::uint32_t, const void*) {
+    g_host.writes.fetch_add(1);
+    if (g_host.cleanup == ECleanup::kUnderTheHostsLock)
+    {
+      const std::lock_guard<std::mutex> guard(g_host.lock);
+    }
     if (g_host.cleanup == ECleanup::kInWrite)
       g_host.CleanUpInstance();
   };
-  LV2UI_Widget widget = nullptr;
-  const LV2UI_Descriptor* descriptor = library->Descriptor();
-  LV2UI_Handle ui = descriptor->instantiate(descriptor, lilv_node_as_uri(lilv_plugin_get_uri(plugin)),
-                                            library->BundlePath().c_str(), write, nullptr, &widget, all.data());
-  if (ui == nullptr)
+  // Each editor in a window of the probe's, as its parent.
+  struct SEditor
   {
-    std::fprintf(stderr, "no editor: %s\n", features.Log().c_str());
-    return 6;
+    Window parent = 0;
+    LV2_Feature parentFeature{};
+    LV2UI_Handle ui = nullptr;
+    Window shown = 0;
+    bool closed = false;
+  };
+  const LV2UI_Descriptor* descriptor = library->Descriptor();
+  std::vector<SEditor> editors(cleanup == ECleanup::kAwayWithTwoEditors ? 2 : 1);
+  for (SEditor& editor : editors)
+  {
+    editor.parent = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 900, 700, 0, 0, 0x303030);
+    XMapWindow(x, editor.parent);
+    XSync(x, False);
+    editor.parentFeature = {LV2_UI__parent, reinterpret_cast<void*>(static_cast<std::uintptr_t>(editor.parent))};
+    std::vector<const LV2_Feature*> all{&editor.parentFeature, &accessFeature, &resizeFeature};
+    for (const LV2_Feature* const* feature = features.Get(); *feature != nullptr; ++feature)
+      all.push_back(*feature);
+    all.push_back(nullptr);
+    LV2UI_Widget widget = nullptr;
+    editor.ui = descriptor->instantiate(descriptor, lilv_node_as_uri(lilv_plugin_get_uri(plugin)),
+                                        library->BundlePath().c_str(), write, nullptr, &widget, all.data());
+    if (editor.ui == nullptr)
+    {
+      std::fprintf(stderr, "no editor: %s\n", features.Log().c_str());
+      return 6;
+    }
+    editor.shown = static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget));
   }
-  const auto idle = [ui] { return library->Idle()->idle(ui); };
+  const auto idle = [](SEditor& editor) { return library->Idle()->idle(editor.ui); };
+  const auto idleAll = [&editors, &idle] {
+    for (SEditor& editor : editors)
+      editor.closed = idle(editor) != 0;
+  };
   std::thread other;
   std::atomic<int> idled{0};
+  // Whether an idle call answered 0 though the instance went during it (from its write).
+  bool answeredOpenAsItWent = false;
   switch (cleanup)
   {
   case ECleanup::kEditorAfterInstance:
     for (int i = 0; i < 10; ++i)
-      idle();
+      idleAll();
     g_host.CleanUpInstance();
     break;
   case ECleanup::kInResize:
     break;
-  case ECleanup::kInWrite:
-    idle();
+  case ECleanup::kInWrite: {
+    idleAll();
     RunWithController(plugin, g_host.instance, features);
+    // The host idles until the write it cleans up in comes; the call it came in says the editor
+    // is closed.
+    for (int i = 0; i < 2000 && !g_host.gone.load(); ++i)
+    {
+      idleAll();
+      answeredOpenAsItWent = g_host.gone.load() && !editors.front().closed;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     break;
+  }
   case ECleanup::kOnAnotherThread:
     other = std::thread([&idled] {
       while (idled.load() < 5)
@@ -265,30 +352,86 @@ int CarelessCleanup(const CLv2World& world, const LilvPlugin* plugin, CLv2Featur
       g_host.CleanUpInstance();
     });
     break;
+  case ECleanup::kAwayThenIdle:
+  case ECleanup::kAwayThenEditorCleanup:
+  case ECleanup::kAwayWithTwoEditors:
+    for (int i = 0; i < 10; ++i)
+      idleAll();
+    // The UI thread is away until the cleanup returns, however long it takes.
+    std::thread([] { g_host.CleanUpInstance(); }).join();
+    if (cleanup == ECleanup::kAwayThenEditorCleanup)
+    {
+      descriptor->cleanup(editors.front().ui);
+      XSync(x, False);
+      return 0;
+    }
+    break;
+  case ECleanup::kUnderTheHostsLock:
+    for (int i = 0; i < 10; ++i)
+      idleAll();
+    other = std::thread([&features, &idled] {
+      const std::lock_guard<std::mutex> guard(g_host.lock);
+      const int before = g_host.writes.load();
+      const int idledBefore = idled.load();
+      RestoreState(g_host.instance, features, kBypassState);
+      // The host's UI thread is in the write, waiting for this lock, or never writes.
+      while (g_host.writes.load() == before && idled.load() < idledBefore + 1000)
+        std::this_thread::yield();
+      g_host.CleanUpInstance();
+    });
+    break;
+  case ECleanup::kStateOnAnotherThread:
+    for (int i = 0; i < 10; ++i)
+      idleAll();
+    other = std::thread([&features, &idled] {
+      for (int round = 0; round < 20; ++round)
+      {
+        const std::string saved = SaveState(g_host.instance, features);
+        if (saved.empty() || !RestoreChunk(g_host.instance, features, saved))
+          break;
+        const int idledBefore = idled.load();
+        while (idled.load() < idledBefore + 2)
+          std::this_thread::yield();
+      }
+      g_host.CleanUpInstance();
+    });
+    break;
   }
-  // The host idles the editor on until it says it is closed, as it does with one whose window
-  // closed; one that never says so fails below.
-  bool closed = false;
-  for (int i = 0; i < 2000 && !closed; ++i)
+  // The host idles the editors on until they say they are closed, as it does with one whose
+  // window closed; one that never says so fails below.
+  const auto allClosed = [&editors] {
+    for (const SEditor& editor : editors)
+      if (!editor.closed)
+        return false;
+    return true;
+  };
+  for (int i = 0; i < 2000 && (!allClosed() || (other.joinable() && !g_host.gone.load())); ++i)
   {
-    closed = idle() != 0;
+    idleAll();
     idled.fetch_add(1);
-    if (!closed)
+    if (!allClosed())
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (other.joinable())
     other.join();
   int code = 0;
   XWindowAttributes attributes{};
-  const auto shown = static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget));
-  if (!g_host.gone.load())
-    code = 9;
-  else if (!closed || idle() == 0)
-    code = 7;
-  else if (shown == 0 || XGetWindowAttributes(x, shown, &attributes) == 0)
-    code = 8;
-  // Whatever it said, the host cleans the editor up, as hosts do.
-  descriptor->cleanup(ui);
+  for (SEditor& editor : editors)
+  {
+    if (!g_host.gone.load())
+      code = 9;
+    else if (!editor.closed || idle(editor) == 0 || answeredOpenAsItWent)
+      code = 7;
+    else if (editor.shown == 0 || XGetWindowAttributes(x, editor.shown, &attributes) == 0)
+      code = 8;
+    else if (cleanup == ECleanup::kUnderTheHostsLock && g_host.writes.load() == 0)
+      code = 10;
+    if (code != 0)
+      break;
+  }
+  // Whatever it said, the host cleans the editors up, as hosts do.
+  for (SEditor& editor : editors)
+    descriptor->cleanup(editor.ui);
   XSync(x, False);
   return code;
 }
@@ -328,7 +471,12 @@ int main(int argc, char** argv)
   } cleanups[] = {{"editor-after-instance", ECleanup::kEditorAfterInstance},
                   {"instance-in-resize", ECleanup::kInResize},
                   {"instance-in-write", ECleanup::kInWrite},
-                  {"instance-on-another-thread", ECleanup::kOnAnotherThread}};
+                  {"instance-on-another-thread", ECleanup::kOnAnotherThread},
+                  {"away-then-idle", ECleanup::kAwayThenIdle},
+                  {"away-then-editor-cleanup", ECleanup::kAwayThenEditorCleanup},
+                  {"away-with-two-editors", ECleanup::kAwayWithTwoEditors},
+                  {"under-the-hosts-lock", ECleanup::kUnderTheHostsLock},
+                  {"state-on-another-thread", ECleanup::kStateOnAnotherThread}};
   for (const auto& careless : cleanups)
     if (mode == careless.name)
     {

@@ -84,6 +84,11 @@ bool CHostWindow::Pump()
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
+  return Follow();
+}
+
+bool CHostWindow::Follow()
+{
   if (m_window == nullptr || !IsWindow(m_window))
   {
     m_process = nullptr; // the window went with the editor in it

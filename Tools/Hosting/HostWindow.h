@@ -44,6 +44,9 @@ public:
   // and follows a change of the view's size. False once the window is gone (closed by the user
   // or the plug-in).
   bool Pump();
+  // Follows a change of the view's size, for a thread whose own loop handles the messages. False
+  // once the window is gone.
+  bool Follow();
 
 private:
   void FitToView(const SRect16& rect);

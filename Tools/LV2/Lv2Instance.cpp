@@ -122,6 +122,10 @@ CLv2Instance::~CLv2Instance()
   if (going)
     going();
   SetEditorListener(nullptr);
+  {
+    const std::lock_guard<std::mutex> guard(m_goingLock);
+    m_uiRunner.reset();
+  }
   if (m_host != nullptr)
   {
     const std::lock_guard<std::mutex> guard(m_module->GetLock());
@@ -215,6 +219,26 @@ void CLv2Instance::SetGoingListener(std::function<void()> listener)
 {
   const std::lock_guard<std::mutex> guard(m_goingLock);
   m_going = std::move(listener);
+}
+
+void CLv2Instance::SetUiRunner(const void* owner, UiRunner runner)
+{
+  const std::lock_guard<std::mutex> guard(m_goingLock);
+  if (runner)
+    m_uiRunner = std::make_shared<const SUiRunner>(SUiRunner{owner, std::move(runner)});
+  else if (m_uiRunner != nullptr && m_uiRunner->owner == owner)
+    m_uiRunner.reset();
+}
+
+void CLv2Instance::OnUiThread(bool atTop, const std::function<void()>& call)
+{
+  std::shared_ptr<const SUiRunner> runner;
+  {
+    const std::lock_guard<std::mutex> guard(m_goingLock);
+    runner = m_uiRunner;
+  }
+  if (runner == nullptr || !runner->run(atTop, call))
+    call();
 }
 
 void CLv2Instance::OnPluginSet(std::int32_t control, std::int32_t value)
@@ -378,7 +402,10 @@ LV2_State_Status CLv2Instance::Save(LV2_State_Store_Function store, LV2_State_Ha
     return LV2_STATE_ERR_NO_FEATURE;
   }
   std::vector<unsigned char> chunk;
-  if (!m_host->SaveState(chunk))
+  bool saved = false;
+  // Read where it pumps: a menu of the editor's open meanwhile stays open.
+  OnUiThread(false, [this, &chunk, &saved] { saved = m_host->SaveState(chunk); });
+  if (!saved)
   {
     m_log.Error("the plug-in gave no state to save");
     return LV2_STATE_ERR_UNKNOWN;
@@ -423,7 +450,11 @@ LV2_State_Status CLv2Instance::Restore(LV2_State_Retrieve_Function retrieve, LV2
     return LV2_STATE_ERR_UNKNOWN;
   }
   std::string skipped;
-  switch (WavelornHost::RestoreState(*m_host, chunk, skipped, error, EStateReader::kLv2Host))
+  // The editor's window state is restored too: with no menu or dialog of the editor's left open
+  // over what it changes.
+  auto restored = WavelornHost::ERestored::kFailed;
+  OnUiThread(true, [&] { restored = WavelornHost::RestoreState(*m_host, chunk, skipped, error, EStateReader::kLv2Host); });
+  switch (restored)
   {
   case WavelornHost::ERestored::kWhole:
     break;

@@ -31,6 +31,9 @@ class CLv2Instance
 {
 public:
   using EditorListener = std::function<void(std::int32_t control, std::int32_t value)>;
+  // Runs the call on the editors' thread and waits for it; atTop: with no menu or dialog of theirs
+  // open under it. False, the call not run, when that thread has ended.
+  using UiRunner = std::function<bool(bool atTop, const std::function<void()>& call)>;
 
   // An instance of the module's type with these channels; null with a line on the host's log when
   // none can be made.
@@ -59,6 +62,12 @@ public:
   // removes it. The call is made without a lock of the instance's, so that the listener may wait
   // for an editor that is calling this instance on the UI thread.
   virtual void SetGoingListener(std::function<void()> listener);
+  // The host's calls that reach the editor's side of the process (a state restored or saved, which
+  // the editor's window state and values are part of) run through the runner while one is set, on
+  // the thread where the editors' windows live. One runner, set by its owner; null removes it when
+  // the owner's. A call that took the runner before it was replaced may still run through it: it
+  // holds what it needs, and answers false once its thread has ended.
+  virtual void SetUiRunner(const void* owner, UiRunner runner);
 
   // The LV2 plug-in's calls.
   void ConnectPort(std::uint32_t port, void* data);
@@ -81,6 +90,11 @@ private:
   {
     EditorListener call;
   };
+  struct SUiRunner
+  {
+    const void* owner;
+    UiRunner run;
+  };
   struct SMIDIMessage
   {
     unsigned char status;
@@ -91,6 +105,8 @@ private:
   CLv2Instance(CSharedModule* module, const LV2_Feature* const* features);
   bool Make(int channels, int rate, int largestBlock, std::string& error);
   void OnPluginSet(std::int32_t control, std::int32_t value);
+  // The call on the editors' thread while they have one, here otherwise.
+  void OnUiThread(bool atTop, const std::function<void()>& call);
   // Control ports whose value moved since run() last looked, set as the host sets -p values.
   void ApplyPorts();
   // The messages a full queue left from the blocks before, then the MIDI events of the atom port
@@ -141,6 +157,7 @@ private:
   std::function<void()> m_going;
   std::atomic<SListener*> m_listener{nullptr};
   std::atomic<int> m_calling{0};
+  std::shared_ptr<const SUiRunner> m_uiRunner; // under m_goingLock
 };
 
 } // namespace WavelornLV2

@@ -3,6 +3,9 @@
 #include "Lv2Instance.h"
 
 #include "Platform/Win32/User32.h"
+#include "Platform/Win32/User32Paint.h"
+
+#include <vector>
 
 namespace WavelornLV2 {
 
@@ -17,16 +20,25 @@ CLv2Ui::CLv2Ui(const SUiHost& host) : m_host(host) {}
 std::unique_ptr<CLv2Ui> CLv2Ui::Open(const SUiHost& host, std::string& error)
 {
   std::unique_ptr<CLv2Ui> ui(new CLv2Ui(host));
-  if (!ui->Show(error))
+  ui->m_thread = CUiThread::Acquire(error);
+  if (!ui->m_thread)
     return nullptr;
+  bool shown = false;
+  CLv2Ui* const made = ui.get();
+  if (!ui->m_thread->Run([made, &shown, &error] { shown = made->ShowHere(error); }) && error.empty())
+    error = "the editors' thread has ended";
+  if (!shown)
+    return nullptr;
+  CUiThread::EndBeforeExitTakesDown();
+  // The host may clean the instance up when told: the editor then stays, empty, and says it is
+  // closed at its first idle call.
+  ui->TellSize();
   return ui;
 }
 
-bool CLv2Ui::Show(std::string& error)
+bool CLv2Ui::ShowHere(std::string& error)
 {
-  m_screen = CUiScreen::Acquire(error);
-  if (!m_screen)
-    return false;
+  Win32StandIn::CX11Screen& screen = m_thread->GetScreen().Get();
   using WavelornHost::CHostWindow;
   m_window = std::make_unique<CHostWindow>(kTitle, m_host.parent != 0 ? CHostWindow::EFrame::kBare
                                                                        : CHostWindow::EFrame::kFramed);
@@ -36,34 +48,42 @@ bool CLv2Ui::Show(std::string& error)
     return false;
   }
   if (m_host.parent != 0)
-    m_screen->Get().Embed(m_window->GetWindow(), m_host.parent);
-  const auto lock = CUiEditors::Lock();
-  m_editors = CUiEditors::Of(*m_host.instance);
+    screen.Embed(m_window->GetWindow(), m_host.parent);
+  m_editors = CUiEditors::Of(*m_host.instance, m_thread);
   if (!m_editors->Add(*this))
   {
     error = "the plug-in's editor could not be opened";
     return false;
   }
+  m_shown = true;
+  m_thread->AddFollower(*this);
   // The X window is there for the host once this returns.
-  m_screen->Get().Update();
-  if (GetWidget() == 0)
+  screen.Update();
+  m_xWindow = screen.GetXWindow(m_window->GetWindow());
+  if (m_xWindow == 0)
   {
     error = m_host.parent != 0 ? "the host's window for the editor is gone" : "the editor's window could not be shown";
     return false;
   }
-  // The host may clean the instance up when told: the editor then stays, empty, and says it is
-  // closed at its first idle call.
-  TellSize();
+  NoteSize();
   return true;
 }
 
 CLv2Ui::~CLv2Ui()
 {
-  const auto lock = CUiEditors::Lock();
-  if (m_editors)
+  if (m_thread)
+    m_thread->Run([this] { CloseHere(); });
+  m_editors.reset();
+  CUiThread::Release(m_thread);
+}
+
+void CLv2Ui::CloseHere()
+{
+  m_thread->RemoveFollower(*this);
+  if (m_shown)
   {
     m_editors->Remove(*this);
-    m_editors.reset();
+    m_shown = false;
   }
   if (m_window)
   {
@@ -71,43 +91,30 @@ CLv2Ui::~CLv2Ui()
     m_window.reset();
   }
   // The X window goes now, before the host lets its own go.
-  if (m_screen)
-    m_screen->Get().Update();
-}
-
-unsigned long CLv2Ui::GetWidget() const
-{
-  return m_window && m_screen ? m_screen->Get().GetXWindow(m_window->GetWindow()) : 0;
+  m_thread->GetScreen().Get().Update();
 }
 
 bool CLv2Ui::Idle()
 {
-  const auto lock = CUiEditors::Lock();
-  if (m_closed)
+  if (m_closed.load())
     return false;
-  if (m_editors->GetInstance() == nullptr)
-  {
-    // The instance cleaned up: the window stays, painted empty, until the host cleans the editor up.
-    m_window->Pump();
-    m_screen->Get().Update();
+  std::vector<CUiEditors::SWrite> writes;
+  if (!m_editors->TakeWrites(*this, writes))
     return Closed();
-  }
-  if (!m_window->Pump())
-    return Closed();
-  // The host may clean the instance up from its write or its resize.
-  m_editors->TellChanges(*this);
-  // The host's window destroyed takes the editor's X window with it.
-  if (!m_screen->Get().Update() || GetWidget() == 0)
-    return Closed();
+  // No lock of ours is held: the host may clean the instance up from its write or its resize, on
+  // this thread or another.
+  if (m_host.write != nullptr)
+    for (const CUiEditors::SWrite& write : writes)
+      m_host.write(m_host.controller, write.port, sizeof(float), 0, &write.value);
   TellSize();
-  return m_editors->GetInstance() != nullptr || Closed();
+  if (m_closed.load())
+    return false;
+  return m_editors->HasInstance() || Closed();
 }
 
 bool CLv2Ui::Closed()
 {
-  m_closed = true;
-  // Another editor of the instance shows the view from now on, without waiting for the cleanup.
-  m_editors->Remove(*this);
+  m_closed.store(true);
   return false;
 }
 
@@ -120,29 +127,55 @@ bool CLv2Ui::ShowView()
 void CLv2Ui::HideView()
 {
   m_window->Detach();
+  // Shown empty by the time the host's call that took the view returns.
+  UpdateWindow(m_window->GetWindow());
+  m_thread->GetScreen().Get().Update();
 }
 
-void CLv2Ui::Write(std::int32_t control, std::int32_t value)
+void CLv2Ui::Follow(bool screenAlive)
 {
-  CLv2Instance* const instance = m_editors->GetInstance();
-  const int port = instance != nullptr ? instance->PortOfControl(control) : -1;
-  if (port < 0 || m_host.write == nullptr)
+  if (m_closed.load() || !m_window)
     return;
-  const float portValue = instance->PortValue(control, value);
-  m_host.write(m_host.controller, static_cast<std::uint32_t>(port), sizeof(float), 0, &portValue);
+  // The host's window destroyed takes the editor's X window with it.
+  if (!screenAlive || !m_window->Follow() || m_thread->GetScreen().Get().GetXWindow(m_window->GetWindow()) == 0)
+  {
+    // Another editor of the instance shows the view from now on, without waiting for the cleanup.
+    if (m_shown)
+    {
+      m_editors->Remove(*this);
+      m_shown = false;
+    }
+    m_closed.store(true);
+    return;
+  }
+  NoteSize();
+}
+
+void CLv2Ui::NoteSize()
+{
+  RECT client{};
+  if (!m_window || !GetClientRect(m_window->GetWindow(), &client))
+    return;
+  const std::lock_guard<std::mutex> guard(m_sizeLock);
+  m_width = client.right - client.left;
+  m_height = client.bottom - client.top;
 }
 
 void CLv2Ui::TellSize()
 {
-  RECT client{};
-  if (m_host.resize == nullptr || m_window == nullptr || !GetClientRect(m_window->GetWindow(), &client))
+  if (m_host.resize == nullptr)
     return;
-  const int width = client.right - client.left;
-  const int height = client.bottom - client.top;
-  if (width == m_width && height == m_height)
+  int width = 0;
+  int height = 0;
+  {
+    const std::lock_guard<std::mutex> guard(m_sizeLock);
+    width = m_width;
+    height = m_height;
+  }
+  if (width == m_toldWidth && height == m_toldHeight)
     return;
-  m_width = width;
-  m_height = height;
+  m_toldWidth = width;
+  m_toldHeight = height;
   m_host.resize->ui_resize(m_host.resize->handle, width, height);
 }
 

@@ -2,21 +2,23 @@
 
 // One editor of the plug-in inside an LV2 host: the module's own editor (the same skin and
 // pixels as the host program shows) in a stand-in window that is a child of the host's window
-// (ui:parent), or a window of its own when the host gives none. It lives on the host's UI thread,
-// which drives it through the idle calls. A control the plug-in sets (a knob moved in the editor,
-// a MIDI controller on the audio thread) reaches the host as a write to its port; a control the
-// host sets reaches the process through run(), and the editor follows the process. An instance
-// may have several editors at once (CUiEditors).
+// (ui:parent), or a window of its own when the host gives none. The window lives on the plug-in's
+// UI thread (CUiThread), which runs it, its menus and dialogs; the host's idle calls only hand over
+// what crossed: the plug-in's control changes as writes to the host's ports, a new size, and that
+// the editor closed. A control the host sets reaches the process through run(), and the editor
+// follows the process. An instance may have several editors at once (CUiEditors).
 
 #include "Lv2UiEditors.h"
-#include "Lv2UiScreen.h"
+#include "Lv2UiThread.h"
 
 #include "HostWindow.h"
 
 #include <lv2/ui/ui.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace WavelornLV2 {
@@ -33,44 +35,56 @@ struct SUiHost
   unsigned long parent = 0;             // the X window the editor goes in; 0: a window of its own
 };
 
-class CLv2Ui final : private CUiEditors::IEditor
+class CLv2Ui final : private CUiEditors::IEditor, private CUiThread::IFollower
 {
 public:
-  // Opens the editor of host.instance. Null, with a message, when it cannot be shown. The host may
-  // clean the instance up first (CUiEditors): the editor then shows an empty window and says it is
-  // closed.
+  // Opens the editor of host.instance, its window made on the UI thread by the time this returns.
+  // Null, with a message, when it cannot be shown. The host may clean the instance up first
+  // (CUiEditors): the editor then shows an empty window and says it is closed.
   static std::unique_ptr<CLv2Ui> Open(const SUiHost& host, std::string& error);
-  // Stops the plug-in's changes reaching it, closes the editor and lets the X window go.
+  // Closes the editor on the UI thread and waits for it: the X window goes before this returns.
   ~CLv2Ui();
   CLv2Ui(const CLv2Ui&) = delete;
   CLv2Ui& operator=(const CLv2Ui&) = delete;
 
   // The X window the host holds.
-  unsigned long GetWidget() const;
-  // The host's idle call on the UI thread: a bounded slice of the editor's work, the plug-in's
-  // changes told to the host, the display served. False once the editor's window is gone, for
-  // whatever reason (closed, or taken away with the host's window it was in), or its instance.
+  unsigned long GetWidget() const { return m_xWindow; }
+  // The host's idle call: the plug-in's changes and the editor's size told to the host. False once
+  // the editor's window is gone, for whatever reason (closed, or taken away with the host's window
+  // it was in), or its instance. Touches no window, so it returns at once, a menu open or not.
   bool Idle();
 
 private:
   explicit CLv2Ui(const SUiHost& host);
 
-  bool Show(std::string& error);
-  // Its window is gone: false, for Idle to answer.
-  bool Closed();
+  // On the UI thread.
+  bool ShowHere(std::string& error);
+  void CloseHere();
   bool ShowView() override;
   void HideView() override;
-  void Write(std::int32_t control, std::int32_t value) override;
-  // The host is told the editor's size when it changes.
+  void Follow(bool screenAlive) override;
+  void NoteSize();
+
+  // Its window is gone: false, for Idle to answer.
+  bool Closed();
+  // The host is told the editor's size when it changed.
   void TellSize();
 
   SUiHost m_host;
-  std::shared_ptr<CUiScreen> m_screen;
-  std::unique_ptr<WavelornHost::CHostWindow> m_window;
+  std::shared_ptr<CUiThread> m_thread;
   std::shared_ptr<CUiEditors> m_editors;
+  // The UI thread's.
+  std::unique_ptr<WavelornHost::CHostWindow> m_window;
+  bool m_shown = false; // in the editors' list
+  // Set on the UI thread, read on the host's.
+  unsigned long m_xWindow = 0; // from the opening on
+  std::atomic<bool> m_closed{false};
+  std::mutex m_sizeLock;
   int m_width = 0;
   int m_height = 0;
-  bool m_closed = false;
+  // The host's.
+  int m_toldWidth = 0;
+  int m_toldHeight = 0;
 };
 
 } // namespace WavelornLV2

@@ -1,123 +1,97 @@
 #include "Lv2UiEditors.h"
 
 #include "Lv2Instance.h"
+#include "Lv2UiThread.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <map>
 
 namespace WavelornLV2 {
 
 namespace {
 
-// Recursive: a host may clean the instance up from a call the editor makes to it under the lock.
-std::recursive_mutex g_lock;
+std::mutex g_lock;
 std::map<const CLv2Instance*, std::weak_ptr<CUiEditors>> g_editors; // of each instance with one open
-// Told when the UI thread let go of an instance another thread cleans up.
-std::condition_variable_any g_letGo;
-
-// How long the cleanup of an instance on another thread waits for the UI thread's next call to an
-// editor: many idle calls of any host.
-constexpr std::chrono::seconds kUiThreadPatience(3);
 
 } // namespace
 
-std::unique_lock<std::recursive_mutex> CUiEditors::Lock()
+std::shared_ptr<CUiEditors> CUiEditors::Of(CLv2Instance& instance, const std::shared_ptr<CUiThread>& thread)
 {
-  std::unique_lock<std::recursive_mutex> lock(g_lock);
-  LetGoWhereAsked();
-  return lock;
-}
-
-void CUiEditors::LetGoWhereAsked()
-{
-  bool any = false;
-  for (auto known = g_editors.begin(); known != g_editors.end();)
-  {
-    const std::shared_ptr<CUiEditors> editors = (known++)->second.lock();
-    if (editors && editors->m_goingAsked && editors->m_thread == std::this_thread::get_id())
-    {
-      editors->LetGo();
-      any = true;
-    }
-  }
-  if (any)
-    g_letGo.notify_all();
-}
-
-std::shared_ptr<CUiEditors> CUiEditors::Of(CLv2Instance& instance)
-{
-  const std::lock_guard<std::recursive_mutex> guard(g_lock);
+  const std::lock_guard<std::mutex> guard(g_lock);
   std::weak_ptr<CUiEditors>& known = g_editors[&instance];
   if (std::shared_ptr<CUiEditors> open = known.lock())
     return open;
-  std::shared_ptr<CUiEditors> editors(new CUiEditors(instance));
+  std::shared_ptr<CUiEditors> editors(new CUiEditors(instance, thread));
   known = editors;
   return editors;
 }
 
-CUiEditors::CUiEditors(CLv2Instance& instance)
-  : m_instance(&instance), m_mailbox(instance.GetHost().GetProcess().GetNumControls()),
-    m_thread(std::this_thread::get_id())
+CUiEditors::CUiEditors(CLv2Instance& instance, const std::shared_ptr<CUiThread>& thread)
+  : m_thread(thread), m_instance(&instance), m_address(&instance),
+    m_mailbox(instance.GetHost().GetProcess().GetNumControls())
 {
   m_instance->SetEditorListener([this](std::int32_t control, std::int32_t value) { OnPluginSet(control, value); });
   // The call holds nothing of the editors': it finds them, if any are left, under the lock.
   const CLv2Instance* const address = m_instance;
   m_instance->SetGoingListener([address] { OnInstanceGoing(address); });
+  // Holds the thread, not the editors: a host's call that took it may outlive them.
+  const std::shared_ptr<CUiThread> uiThread = m_thread;
+  m_instance->SetUiRunner(this, [uiThread](bool atTop, const std::function<void()>& call) {
+    return atTop ? uiThread->Run(call) : uiThread->RunWhereItPumps(call);
+  });
 }
 
 CUiEditors::~CUiEditors()
 {
-  const std::lock_guard<std::recursive_mutex> guard(g_lock);
-  if (m_instance == nullptr)
+  const std::lock_guard<std::mutex> guard(g_lock);
+  const auto known = g_editors.find(m_address);
+  // An instance at the same address may have its own editors by now: they hold its listeners. An
+  // instance going on another thread waits for the lock before it goes on: it is whole here.
+  if (m_instance == nullptr || known == g_editors.end() || !known->second.expired())
     return;
-  // An instance going on another thread waits for the lock before it goes on: it is whole here.
+  g_editors.erase(known);
   m_instance->SetGoingListener(nullptr);
   m_instance->SetEditorListener(nullptr);
-  const auto known = g_editors.find(m_instance);
-  // An instance at the same address may have its own editors by now.
-  if (known != g_editors.end() && known->second.expired())
-    g_editors.erase(known);
+  m_instance->SetUiRunner(this, nullptr);
 }
 
 void CUiEditors::OnInstanceGoing(const CLv2Instance* instance)
 {
-  std::unique_lock<std::recursive_mutex> lock(g_lock);
-  const auto editorsOf = [instance] {
+  std::shared_ptr<CUiEditors> editors;
+  {
+    const std::lock_guard<std::mutex> guard(g_lock);
     const auto known = g_editors.find(instance);
-    return known != g_editors.end() ? known->second.lock() : nullptr;
-  };
-  std::shared_ptr<CUiEditors> editors = editorsOf();
+    if (known != g_editors.end())
+      editors = known->second.lock();
+  }
   if (!editors)
     return;
-  if (editors->m_thread != std::this_thread::get_id())
-  {
-    // The UI thread closes the view's windows at its next call to an editor.
-    editors->m_goingAsked = true;
-    editors.reset();
-    g_letGo.wait_for(lock, kUiThreadPatience, [&editorsOf] { return editorsOf() == nullptr; });
-    editors = editorsOf();
-  }
-  // A UI thread that never came: the view is closed from here, as well as this thread can.
-  if (editors)
+  // A UI thread that has ended shows no view: its editors are all gone.
+  if (!editors->m_thread->Run([&editors] { editors->LetGo(); }))
     editors->LetGo();
 }
 
 void CUiEditors::LetGo()
 {
+  if (m_instance == nullptr)
+    return;
   if (IEditor* const showing = Showing())
     showing->HideView();
   m_editors.clear();
-  const auto known = g_editors.find(m_instance);
-  if (known != g_editors.end() && known->second.lock().get() == this)
-    g_editors.erase(known);
+  {
+    const std::lock_guard<std::mutex> guard(g_lock);
+    const auto known = g_editors.find(m_instance);
+    if (known != g_editors.end() && known->second.lock().get() == this)
+      g_editors.erase(known);
+  }
   // The instance is whole until this returns, on whatever thread it goes: from now on nothing of it
-  // is called, nor calls the editors.
+  // is called, nor calls the editors. Its call to the UI thread goes with it.
   m_instance->SetGoingListener(nullptr);
   m_instance->SetEditorListener(nullptr);
+  const std::lock_guard<std::mutex> guard(m_lock);
   m_instance = nullptr;
-  m_goingAsked = false;
+  m_teller = nullptr;
+  m_outbox.clear();
 }
 
 bool CUiEditors::Add(IEditor& editor)
@@ -134,6 +108,8 @@ bool CUiEditors::Add(IEditor& editor)
     return false;
   }
   m_editors.push_back(&editor);
+  const std::lock_guard<std::mutex> guard(m_lock);
+  m_teller = &editor;
   return true;
 }
 
@@ -144,23 +120,49 @@ void CUiEditors::Remove(IEditor& editor)
   if (!showing)
     return;
   editor.HideView();
-  if (IEditor* const next = Showing())
+  IEditor* const next = Showing();
+  if (next != nullptr)
     next->ShowView();
+  const std::lock_guard<std::mutex> guard(m_lock);
+  m_teller = next;
 }
 
-void CUiEditors::TellChanges(IEditor& editor)
+bool CUiEditors::HasInstance() const
 {
-  // A host may clean the instance up from the write itself: the changes left are not told.
-  if (Showing() == &editor)
-    m_mailbox.Take([this, &editor](std::int32_t control, std::int32_t value) {
-      if (m_instance != nullptr)
-        editor.Write(control, value);
-    });
+  const std::lock_guard<std::mutex> guard(m_lock);
+  return m_instance != nullptr;
+}
+
+bool CUiEditors::TakeWrites(const IEditor& editor, std::vector<SWrite>& writes)
+{
+  const std::lock_guard<std::mutex> guard(m_lock);
+  if (m_instance == nullptr)
+    return false;
+  if (m_teller != &editor)
+    return true;
+  for (const SEntry& entry : m_outbox)
+    Append(entry, writes);
+  m_outbox.clear();
+  m_mailbox.Take([this, &writes](std::int32_t control, std::int32_t value) { Append({control, value}, writes); });
+  return true;
+}
+
+void CUiEditors::Append(const SEntry& entry, std::vector<SWrite>& writes) const
+{
+  const int port = m_instance->PortOfControl(entry.control);
+  if (port >= 0)
+    writes.push_back({static_cast<std::uint32_t>(port), m_instance->PortValue(entry.control, entry.value)});
 }
 
 void CUiEditors::OnPluginSet(std::int32_t control, std::int32_t value)
 {
-  m_mailbox.Post(control, value);
+  if (!m_thread->IsHere())
+  {
+    m_mailbox.Post(control, value);
+    return;
+  }
+  const std::lock_guard<std::mutex> guard(m_lock);
+  m_outbox.push_back({control, value});
 }
 
 } // namespace WavelornLV2

@@ -2,86 +2,100 @@
 
 // The editors of one plug-in instance in an LV2 host, which may open several at once. The process
 // has one view: the editor opened last shows it, and when that one closes the view goes back to
-// the newest one still open. The instance has one listener for the plug-in's own changes: it
-// tells them to the host through the editor that shows the view at that editor's next idle call,
-// wherever they were made (the editor itself, a MIDI controller on the audio thread), so that the
-// host is only ever called back from the top of an idle call or of the editor's opening.
-// Every editor of an instance holds it; it goes with the last one. On the host's UI thread.
+// the newest one still open. The views live on the plug-in's UI thread (CUiThread); so do the
+// editors' lists here.
 //
-// An instance the host cleans up while editors of it are open takes its view from them first: they
-// stay, empty, until their own cleanup, and never call the instance again. The view's windows are
-// the UI thread's, and only it can close them: an instance cleaned up on the UI thread (from a call
-// the editor makes to the host too, a write or a resize) lets go at once; one cleaned up on another
-// thread waits for the UI thread's next call to an editor (an idle call, an opening, a cleanup),
-// which lets go there, and lets go itself only when none comes within a few seconds.
+// The plug-in's own control changes reach the host through the editor that shows the view, at
+// that editor's next idle call on the host's thread: those made on the UI thread (the editor, a
+// state restored) in the order they were made, those made elsewhere (a MIDI controller on the
+// audio thread) each with its latest value. No lock of the editors' is held while the host is
+// called.
+//
+// An instance the host cleans up, on whatever thread, takes its view from its editors first: the
+// UI thread lets go of it at the top of its loop, with nothing of the view under it, and the
+// cleanup waits for that (the UI thread never waits for the host). The editors stay, empty, until
+// their own cleanup, and never call the instance again.
 
 #include "Lv2UiMailbox.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace WavelornLV2 {
 
 class CLv2Instance;
+class CUiThread;
 
 class CUiEditors
 {
 public:
-  // What an editor does for the others: shows the process's view in its window or lets it go,
-  // and tells the host of a control's change.
+  // What an editor does for the others on the UI thread: shows the process's view in its window
+  // or lets it go.
   class IEditor
   {
   public:
     virtual bool ShowView() = 0;
     virtual void HideView() = 0;
-    virtual void Write(std::int32_t control, std::int32_t value) = 0;
 
   protected:
     ~IEditor() = default;
   };
 
-  // The editors of that instance, made when it has none. Under the lock.
-  static std::shared_ptr<CUiEditors> Of(CLv2Instance& instance);
-  // Held by an editor while it works with its instance, and by an instance's going; on the UI
-  // thread, what another thread's cleanup of an instance waits for is done first.
-  static std::unique_lock<std::recursive_mutex> Lock();
-  // Stops the plug-in's changes reaching the editors. Under the lock.
+  // A write to one of the host's ports, as the host is told it.
+  struct SWrite
+  {
+    std::uint32_t port = 0;
+    float value = 0.0f;
+  };
+
+  // The editors of that instance, made when it has none. On the UI thread.
+  static std::shared_ptr<CUiEditors> Of(CLv2Instance& instance, const std::shared_ptr<CUiThread>& thread);
   ~CUiEditors();
   CUiEditors(const CUiEditors&) = delete;
   CUiEditors& operator=(const CUiEditors&) = delete;
 
-  // The instance, null once it is gone. Under the lock.
+  // On the UI thread. The instance, null once it is gone.
   CLv2Instance* GetInstance() const { return m_instance; }
-
   // The editor shows the view from now on; false, the view back where it was, when it cannot (the
   // instance gone among the reasons).
   bool Add(IEditor& editor);
   // The editor is going: the view, if it had it, goes to the newest one left.
   void Remove(IEditor& editor);
-  // The changes made off the UI thread since the last call, told through the editor that shows
-  // the view; nothing for the others.
-  void TellChanges(IEditor& editor);
+
+  // Any thread: whether the instance is still there.
+  bool HasInstance() const;
+  // The host's thread: the plug-in's changes since the last call, when the editor shows the view
+  // (nothing for the others). False once the instance is gone.
+  bool TakeWrites(const IEditor& editor, std::vector<SWrite>& writes);
 
 private:
-  explicit CUiEditors(CLv2Instance& instance);
+  // A change the plug-in made on the UI thread.
+  struct SEntry
+  {
+    std::int32_t control;
+    std::int32_t value;
+  };
+
+  CUiEditors(CLv2Instance& instance, const std::shared_ptr<CUiThread>& thread);
   // The instance of that address is going, on whatever thread cleans it up.
   static void OnInstanceGoing(const CLv2Instance* instance);
-  // On the UI thread: the editors of instances going on other threads let go.
-  static void LetGoWhereAsked();
-  // The editors let go of their instance and are known by it no more.
+  // On the UI thread: the editors let go of their instance and are known by it no more.
   void LetGo();
   void OnPluginSet(std::int32_t control, std::int32_t value);
   IEditor* Showing() const { return m_editors.empty() ? nullptr : m_editors.back(); }
+  void Append(const SEntry& entry, std::vector<SWrite>& writes) const;
 
-  CLv2Instance* m_instance;
-  CUiMailbox m_mailbox;
-  std::thread::id m_thread; // the host's UI thread
-  bool m_goingAsked = false; // by another thread's cleanup of the instance
-  std::vector<IEditor*> m_editors; // oldest first
+  std::shared_ptr<CUiThread> m_thread;
+  CLv2Instance* m_instance; // written on the UI thread under m_lock
+  const CLv2Instance* m_address;
+  std::vector<IEditor*> m_editors; // oldest first; on the UI thread
+
+  mutable std::mutex m_lock;
+  const IEditor* m_teller = nullptr; // the one showing the view, which tells the host
+  std::vector<SEntry> m_outbox;      // made on the UI thread, in order
+  CUiMailbox m_mailbox;              // made elsewhere
 };
 
 } // namespace WavelornLV2

@@ -1,9 +1,8 @@
 #pragma once
 
 // The X display the editors of an LV2 host are shown on. The process has one stand-in screen,
-// bound to the thread that shows its windows: the host's UI thread. Every editor of that thread
-// shares it; it opens with the first and closes with the last. Editors on another thread while
-// it is open get none.
+// bound to the thread that shows its windows: the plug-in's UI thread (CUiThread), which opens it
+// when it starts and closes it when it ends. Another thread asking while it is open gets none.
 
 #include "Platform/X11/X11Screen.h"
 

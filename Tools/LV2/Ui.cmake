@@ -1,7 +1,7 @@
 # The plug-in's editor as an LV2 X11 UI (wavelorn_ui.so in the bundle). It shows the module's own
 # editor through the module's instance, reached by instance-access; the windows and the display are
 # the process's one window library's, shared with the module.
-add_library(wavelorn_lv2_ui MODULE Lv2Ui.cpp Lv2UiEditors.cpp Lv2UiEntry.cpp Lv2UiScreen.cpp HostLog.cpp
+add_library(wavelorn_lv2_ui MODULE Lv2Ui.cpp Lv2UiEditors.cpp Lv2UiEntry.cpp Lv2UiScreen.cpp Lv2UiThread.cpp HostLog.cpp
   ${ZENTU_ROOT}/Tools/Hosting/HostWindow.cpp)
 set_target_properties(wavelorn_lv2_ui PROPERTIES PREFIX "" OUTPUT_NAME wavelorn_ui SUFFIX ".so" CXX_EXTENSIONS OFF
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON

@@ -107,8 +107,8 @@ TEST_F(UiEditorTest, AControllerOnTheAudioThreadReachesTheHostAtTheNextIdleCall)
 }
 
 // The editor's menu is a pop-up over everything and its dialogs are transient for the host's window
-// and take keys, as in the host program's window. Their loops run inside the host's idle call, so
-// the person acts from a thread of their own, on a connection of their own.
+// and take keys, as in the host program's window. The person acts from a thread of their own, on a
+// connection of their own, while the host idles the editor.
 TEST_F(UiEditorTest, ItsMenuAndDialogsWorkInsideTheHostsWindow)
 {
   CHostedUi ui(x, *library, *plugin, features);
@@ -157,6 +157,63 @@ TEST_F(UiEditorTest, ItsMenuAndDialogsWorkInsideTheHostsWindow)
   PointAt(x, editor, kBypassButtonX, kMenuButtonY);
   ClickButton(x, 1);
   EXPECT_TRUE(IdleUntil({&ui}, [&] { return ui.LastWritten(bypass) == 1.0f; }));
+}
+
+// While the editor's menu or a message box of its is open, the host's idle calls return (a host
+// that waited would hang this row), and they still work: a typed first letter and Return choose
+// About, Escape closes the box About opens, Escape closes the menu, a click chooses Undo in it.
+TEST_F(UiEditorTest, TheHostsIdleReturnsWhileAMenuOrAMessageBoxIsOpen)
+{
+  CHostedUi ui(x, *library, *plugin, features);
+  ASSERT_NE(ui.handle, nullptr) << features.Log();
+  ASSERT_TRUE(AwaitPainted(ui));
+  const Window editor = ui.Widget();
+  const std::size_t windows = TopWindows(x).size();
+  const auto openMenu = [&] {
+    PointAt(x, editor, kMenuX, kMenuY);
+    ClickButton(x, 3);
+    Window menu = 0;
+    return Eventually([&] { return TopWindows(x).size() > windows && IsPainted(x, menu = TopWindows(x).back().window); })
+               ? menu
+               : 0;
+  };
+  const auto idleAFew = [&ui] {
+    for (int i = 0; i < 10; ++i)
+      if (!ui.Idle())
+        return false;
+    return true;
+  };
+
+  Window menu = openMenu();
+  ASSERT_NE(menu, 0u);
+  EXPECT_TRUE(idleAFew());
+  TypeKey(x, XK_a);
+  TypeKey(x, XK_Return);
+  Window box = 0;
+  ASSERT_TRUE(Eventually([&] { return (box = ClientWindowHolding(x, "About")) != 0 && IsPainted(x, box); }))
+      << "About did not open its box";
+  EXPECT_TRUE(idleAFew());
+  PointAt(x, box, 40, 40);
+  TypeKey(x, XK_Escape);
+  EXPECT_TRUE(IdleUntil({&ui}, [&] { return ClientWindowHolding(x, "About") == 0; })) << "Escape left the box open";
+
+  menu = openMenu();
+  ASSERT_NE(menu, 0u);
+  EXPECT_TRUE(idleAFew());
+  EXPECT_GT(TopWindows(x).size(), windows) << "the menu went with the idle calls";
+  TypeKey(x, XK_Escape);
+  EXPECT_TRUE(IdleUntil({&ui}, [&] { return TopWindows(x).size() == windows; })) << "Escape left the menu open";
+
+  const int bypass = plugin->Port("Bypass");
+  PointAt(x, editor, kBypassButtonX, kMenuButtonY);
+  ClickButton(x, 1);
+  ASSERT_TRUE(IdleUntil({&ui}, [&] { return ui.LastWritten(bypass) == 1.0f; }));
+  menu = openMenu();
+  ASSERT_NE(menu, 0u);
+  EXPECT_TRUE(idleAFew());
+  PointAt(x, menu, kMenuEntryX, kUndoEntryY);
+  ClickButton(x, 1);
+  EXPECT_TRUE(IdleUntil({&ui}, [&] { return ui.LastWritten(bypass) == 0.0f; })) << "Undo did not undo the click";
 }
 
 // The waveform and the histogram move with the audio the host runs through the plug-in.

@@ -11,6 +11,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -27,6 +28,12 @@ protected:
     const std::set<std::uint32_t> colours(picture.pixels.begin(), picture.pixels.end());
     return colours.size() > 16;
   }
+  // The audio thread has run that many more blocks.
+  void AwaitBlocks(long long count)
+  {
+    const long long from = plugin->Blocks();
+    ASSERT_TRUE(Eventually([&] { return plugin->Blocks() >= from + count; }));
+  }
   // The writes to the port so far.
   static std::size_t WritesTo(CHostedUi& ui, int port)
   {
@@ -42,7 +49,8 @@ protected:
     const std::size_t before = WritesTo(ui, bypass);
     PointAt(x, ui.Widget(), kBypassButtonX, kMenuButtonY);
     ClickButton(x, 1);
-    EXPECT_TRUE(IdleUntil({&ui}, [&] { return ui.LastWritten(bypass) == 1.0f; }));
+    EXPECT_TRUE(IdleUntil({&ui}, [&] { return ui.LastWritten(bypass) == 1.0f; }))
+        << WritesTo(ui, bypass) - before << " writes, the last " << ui.LastWritten(bypass);
     // Writes for the same change would have come with it.
     ui.Idle();
     EXPECT_EQ(WritesTo(ui, bypass), before + 1);
@@ -62,7 +70,12 @@ TEST_F(UiEditorsTest, TwoEditorsOfOneInstanceEachWorkUntilTheirOwnCleanup)
   for (const EFirstGoes goes : {EFirstGoes::kOlderCleanedUp, EFirstGoes::kNewerCleanedUp, EFirstGoes::kNewersWindowTakenAway})
   {
     SCOPED_TRACE(static_cast<int>(goes));
+    // The click before left Bypass on, and the host's port with it. A port is read once a block:
+    // set back before a block had read the host's last write, it would never have moved for the
+    // plug-in, Bypass would stay on and the next click turn it off.
+    AwaitBlocks(2);
     plugin->SetPort(plugin->Port("Bypass"), 0.0f);
+    AwaitBlocks(2);
     CHostedUi a(x, *library, *plugin, features);
     SHostGives beside;
     beside.x = 900;
@@ -129,6 +142,25 @@ TEST_F(UiEditorsTest, EditorsOfAnInstanceCleanedUpFirstStayEmptyUntilTheirOwnCle
   }
   a.Close();
   b.Close();
+}
+
+// The host cleans the instance up, on a thread of its own, while the editor's menu is open: the
+// menu closes as if dismissed before the view goes, the cleanup returns, and the editor stays,
+// empty, saying it is closed.
+TEST_F(UiEditorsTest, AnInstanceCleanedUpWhileItsMenuIsOpenClosesTheMenuFirst)
+{
+  CHostedUi ui(x, *library, *plugin, features);
+  ASSERT_NE(ui.handle, nullptr) << features.Log();
+  ASSERT_TRUE(AwaitPainted(ui));
+  const std::size_t windows = TopWindows(x).size();
+  PointAt(x, ui.Widget(), kMenuX, kMenuY);
+  ClickButton(x, 3);
+  ASSERT_TRUE(Eventually([&] { return TopWindows(x).size() > windows && IsPainted(x, TopWindows(x).back().window); }));
+  std::thread([this] { plugin.reset(); }).join();
+  EXPECT_TRUE(Eventually([&] { return TopWindows(x).size() == windows; })) << "the menu stayed";
+  EXPECT_FALSE(ui.Idle());
+  EXPECT_EQ(ParentOf(ui.Widget()), ui.parent);
+  EXPECT_FALSE(ShowsEditor(ui.Widget()));
 }
 
 } // namespace
