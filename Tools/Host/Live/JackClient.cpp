@@ -183,8 +183,8 @@ bool CJackClient::Open(const std::string& name, std::string& error, bool& noServ
 bool CJackClient::Register(CHostInstance& instance, std::string& error)
 {
   m_instance = &instance;
-  // A run without end keeps no automation points: the output controls the plug-in sets in the
-  // server's periods would grow them there.
+  // A run without end keeps no automation points: the controls the plug-in sets in the server's
+  // periods (its output controls, one held in the editor meanwhile) would grow them there.
   instance.SetRecording(false);
   for (int c = 0; c < instance.GetInputs(); ++c)
     if (m_inputs.emplace_back(AddPort("in_" + std::to_string(c + 1), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput,
