@@ -362,8 +362,9 @@ private:
                    "-d", "dummy", "-r", std::to_string(m_rate), "-p", std::to_string(m_period)};
     start.opens = {{1, m_log, O_WRONLY | O_CREAT | O_TRUNC}};
     start.copies = {{1, 2}};
-    // Ended so, it removes its files and frees its slot.
-    start.deathSignal = SIGTERM;
+    // Killed, not asked: one asked to end as its clients die with the row can wait on them for
+    // good. What a killed one leaves is cleared as its name starts again.
+    start.deathSignal = SIGKILL;
     m_pid = StartTied(start);
     if (m_pid > 0)
       NoteChild(m_pid);

@@ -34,7 +34,6 @@ public:
     start.opens = {{1, "/dev/null", O_WRONLY}, {2, "/dev/null", O_WRONLY}};
     // A group of its own, ended whole: what it starts goes with it.
     start.ownGroup = true;
-    start.deathSignal = SIGTERM;
     m_pid = StartTied(start);
     if (m_pid > 0)
       NoteChild(m_pid);
