@@ -1,15 +1,16 @@
 #pragma once
 
-// wavelorn-host run as a child process, as a user runs it, with its output in files.
+// wavelorn-host run as a child process, as a user runs it, with its output in files; killed with
+// the test program however that ends.
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include "Support/Eventually.h"
 #include "Support/ProcessEnd.h"
 #include "Support/TempFolder.h"
+#include "Support/TiedProcess.h"
 
 #include <chrono>
 #include <cstdint>
@@ -92,10 +93,10 @@ public:
                const std::string& workingFolder = "")
     : m_errPath(errPath)
   {
-    std::vector<std::string> words = {program};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv = WordArray(words);
-    std::vector<std::string> variables = environment;
+    STiedStart start;
+    start.words = {program};
+    start.words.insert(start.words.end(), arguments.begin(), arguments.end());
+    start.environment = environment;
     for (char** variable = environ; *variable != nullptr; ++variable)
     {
       const std::string text = *variable;
@@ -103,35 +104,18 @@ public:
       for (const std::string& own : environment)
         replaced = replaced || text.rfind(own.substr(0, own.find('=') + 1), 0) == 0;
       if (!replaced)
-        variables.push_back(text);
+        start.environment.push_back(text);
     }
-    std::vector<char*> envp = WordArray(variables);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!workingFolder.empty())
-      posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+    start.opens = {{1, outPath, O_WRONLY | O_CREAT | O_TRUNC}, {2, errPath, O_WRONLY | O_CREAT | O_TRUNC}};
+    start.folder = workingFolder;
     // The program keeps the signals its starter ignores (nohup, a background job): the test's own
     // starter must not decide what the test's signals do.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
-                             SIGXCPU, SIGRTMIN + 1})
-      sigaddset(&defaults, number);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    if (posix_spawn(&m_pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
-      m_pid = -1;
-    else
+    start.defaults = {SIGINT,  SIGTERM, SIGHUP,    SIGPIPE, SIGQUIT, SIGUSR1,
+                      SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGRTMIN + 1};
+    start.unblocked = true;
+    m_pid = StartTied(start);
+    if (m_pid > 0)
       NoteChild(m_pid);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
   }
   ~CHostProgram()
   {

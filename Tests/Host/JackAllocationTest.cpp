@@ -1,9 +1,9 @@
 // The JACK server's thread runs the instance without touching the heap from its very first period
 // (the instance runs nothing before it): the client's periods, and its answers to the server's
-// period on that thread, counted with the allocation counter
-// (this program replaces the global operator new) while a tone and mapped MIDI controllers come
-// in, and across changes of the server's period down to 64 frames and up to 8192, that one answered
-// after the server stopped waiting for the answer.
+// period on that thread, counted with the allocation counter (this program replaces the global
+// operator new) while a tone and mapped MIDI controllers come in (to a control held in the editor
+// meanwhile), and across changes of the server's period down to 64 frames and up to 8192, that one
+// answered after the server stopped waiting for the answer.
 
 #include "Host/HostFixture.h"
 #include "Host/JackServer.h"
@@ -129,6 +129,9 @@ TEST(JackAllocationTest, TheServersThreadRunsTheInstanceWithoutAllocating)
   ASSERT_TRUE(instance.LoadState(std::vector<unsigned char>(chunk.begin(), chunk.end()), error)) << error;
   WavelornHost::CControlChanges changes;
   instance.SetControlListener([&changes](std::int32_t index, std::int32_t value) { changes.Push({index, value}); });
+  // Delay held in the editor meanwhile: a run without end keeps no automation points of the
+  // controller's changes, which would grow on the server's thread.
+  instance.GetProcess().TouchControl(instance.FindControl("Delay"));
 
   CJackClient client;
   bool noServer = false;
@@ -190,6 +193,7 @@ TEST(JackAllocationTest, TheServersThreadRunsTheInstanceWithoutAllocating)
   WavelornHost::CControlChanges::SChange change{};
   EXPECT_TRUE(changes.Pop(change)) << "no controller reached Delay";
   EXPECT_EQ(instance.GetControlName(change.index), "Delay");
+  EXPECT_TRUE(instance.GetRecordedAutomation().empty());
 }
 
 } // namespace

@@ -398,20 +398,39 @@ TEST_F(JackClientTest, ATakenNameIsChangedByTheServerAndMissingPortsAreNamed)
   EXPECT_TRUE(WaitFor([&] { return !tone.HasPort("twin:in_1") && !tone.HasPort(name + ":in_1"); }));
 }
 
-// A taken name that the server cannot make unique within its limit of 63 characters: the run says
-// the server refused the name and which option changes it, not that no server runs.
-TEST_F(JackClientTest, ATakenNameTooLongToBeMadeUniqueIsSaidToBeRefused)
+// A taken name is made unique by the server while "-01" fits within its limit of 63 characters (up
+// to 60); past that the run says the server refused the name and which option changes it, not that
+// no server runs.
+TEST_F(JackClientTest, ATakenNameIsMadeUniqueUpTo60CharactersAndRefusedPastThem)
 {
-  const std::string name(kMaxJackName, 'w');
-  auto first = Start({"--jack", "--jack-name", name}, "1");
-  ASSERT_TRUE(first->WaitWhileRunning([&] { return Out("1").find("Running") != std::string::npos; })) << Err("1");
-  auto second = Start({"--jack", "--jack-name", name}, "2");
-  EXPECT_EQ(second->Wait(), kExitNoServer) << Err("2");
-  EXPECT_EQ(Err("2"), "wavelorn-host: the JACK server refused the client name '" + name +
-                          "': a client of that name runs already, and at 63 characters it leaves the server no room "
-                          "to make it unique (at most 60 do); choose a shorter or another name with --jack-name\n");
-  first->Signal(SIGINT);
-  EXPECT_EQ(first->Wait(), kExitInterrupted + SIGINT) << Err("1");
+  for (const int length : {60, 61, kMaxJackName})
+  {
+    const std::string name(static_cast<std::size_t>(length), 'w');
+    const std::string first = std::to_string(length) + "a";
+    const std::string second = std::to_string(length) + "b";
+    auto taken = Start({"--jack", "--jack-name", name}, first);
+    ASSERT_TRUE(taken->WaitWhileRunning([&] { return Out(first).find("Running") != std::string::npos; }))
+        << Err(first);
+    auto again = Start({"--jack", "--jack-name", name}, second);
+    if (length <= 60)
+    {
+      ASSERT_TRUE(again->WaitWhileRunning([&] { return Out(second).find("Running") != std::string::npos; }))
+          << Err(second);
+      EXPECT_NE(Err(second).find("the server named this one '" + name + "-01'"), std::string::npos) << Err(second);
+      again->Signal(SIGINT);
+      EXPECT_EQ(again->Wait(), kExitInterrupted + SIGINT) << Err(second);
+    }
+    else
+    {
+      EXPECT_EQ(again->Wait(), kExitNoServer) << Err(second);
+      EXPECT_EQ(Err(second), "wavelorn-host: the JACK server refused the client name '" + name +
+                                 "': a client of that name runs already, and at " + std::to_string(length) +
+                                 " characters it leaves the server no room to make it unique (at most 60 do); "
+                                 "choose a shorter or another name with --jack-name\n");
+    }
+    taken->Signal(SIGINT);
+    EXPECT_EQ(taken->Wait(), kExitInterrupted + SIGINT) << Err(first);
+  }
 }
 
 // A port named with --connect that cannot feed an input is left unconnected with the reason, a
@@ -522,6 +541,169 @@ TEST(JackLongPeriodTest, APeriodOf16384FramesRunsInPiecesBitForBit)
   ASSERT_TRUE(std::regex_search(said, ran, std::regex("Ran ([0-9]+) frames"))) << said;
   // The periods the server ran while the client was stopping are silence, and not among its own.
   EXPECT_EQ(std::stol(ran[1]), 16384 * (periods - silent)) << said << " (" << silent << " silent)";
+}
+
+// The host program on the stand-in library's server (StandIn/JackStandIn.cpp), set up as its
+// variables ask, with its outputs and the stand-in's report in a folder of the row's own.
+class CStandInHosts
+{
+public:
+  CStandInHosts() : m_folder("wavelorn-jack-")
+  {
+    std::filesystem::create_directory(m_folder.Path() / "libraries");
+    std::filesystem::copy_file(WAVELORN_JACK_STANDIN, m_folder.Path() / "libraries" / "libjack.so.0");
+  }
+
+  std::unique_ptr<ZentuTest::CHostProgram> Start(const std::vector<std::string>& arguments,
+                                                 std::vector<std::string> environment, const std::string& tag)
+  {
+    environment.insert(environment.end(),
+                       {"LD_LIBRARY_PATH=" + File("libraries"), "WAVELORN_JACK_STANDIN_REPORT=" + File("report" + tag),
+                        "XDG_CONFIG_HOME=" + File(""), "HOME=" + File("")});
+    auto program = std::make_unique<ZentuTest::CHostProgram>(WAVELORN_HOST_PROGRAM, arguments, environment,
+                                                             File("out" + tag), File("err" + tag));
+    EXPECT_TRUE(program->IsStarted());
+    return program;
+  }
+  std::string File(const std::string& name) const { return (m_folder.Path() / name).string(); }
+  std::string Out(const std::string& tag) const { return ZentuTest::ReadFile(File("out" + tag)); }
+  std::string Err(const std::string& tag) const { return ZentuTest::ReadFile(File("err" + tag)); }
+  // The calls the host made into the library, once the stand-in reported them; -1 before.
+  long Calls(const std::string& tag) const
+  {
+    long periods = 0, differing = 0, silent = 0, calls = -1;
+    std::sscanf(ZentuTest::ReadFile(File("report" + tag)).c_str(), "periods %ld differing %ld silent %ld calls %ld",
+                &periods, &differing, &silent, &calls);
+    return calls;
+  }
+
+private:
+  ZentuTest::CTempFolder m_folder;
+};
+
+// The stand-in's word of its server's going: at once, or later than the host waits for it.
+class JackGoneMomentTest : public ::testing::TestWithParam<const char*>
+{
+};
+
+// The stand-in's server goes at each call the host makes into the library, as it starts, as it
+// leaves the server once interrupted, and once as the run goes on: the run ends as the server's
+// going with the state saved (as no server found when it went as the client opened, as
+// interrupted when it went as the client left), never by a signal of its own, and asks nothing of
+// the library after the word but its close (the stand-in aborts the program on any other call).
+TEST_P(JackGoneMomentTest, AServerGoneAtAnyMomentOfTheRunEndsItWithoutASignal)
+{
+  CStandInHosts hosts;
+  const auto arguments = [&](const std::string& tag) {
+    return std::vector<std::string>{"--jack", "--save-state", hosts.File(tag + ".state"), "--connect",
+                                    "system:capture_1", "--connect", "system:capture_2"};
+  };
+  // The calls of a whole run, counted in one whose server stays.
+  {
+    auto host = hosts.Start(arguments("all"), {}, "all");
+    ASSERT_TRUE(host->WaitWhileRunning([&] { return hosts.Out("all").find("Running") != std::string::npos; }))
+        << hosts.Err("all");
+    host->Signal(SIGINT);
+    ASSERT_EQ(host->Wait(), kExitInterrupted + SIGINT) << hosts.Err("all");
+  }
+  const long calls = hosts.Calls("all");
+  // The open, the client's name, period and rate, the shutdown callback, five ports, the period's
+  // size, three callbacks, the activation, two connections of five calls each and the deactivation.
+  ASSERT_GE(calls, 26) << ZentuTest::ReadFile(hosts.File("reportall"));
+  const std::string word = std::string("WAVELORN_JACK_STANDIN_WORD=") + GetParam();
+  // The last moment: after the third period of the run.
+  for (long call = 1; call <= calls + 1; ++call)
+  {
+    const std::string tag = std::to_string(call);
+    SCOPED_TRACE(call <= calls ? "gone at call " + tag : std::string("gone as the run goes on"));
+    auto host = hosts.Start(arguments(tag),
+                            {word, call <= calls ? "WAVELORN_JACK_STANDIN_GONE_AT=" + tag
+                                                 : std::string("WAVELORN_JACK_STANDIN_GONE_AFTER=3")},
+                            tag);
+    // Running with the calls of its start-up made (the stand-in says so after each period), the
+    // server still there: it goes as the client leaves.
+    const bool leaves = call <= calls && host->WaitWhileRunning([&] {
+      const long made = hosts.Calls(tag);
+      return hosts.Out(tag).find("Running") != std::string::npos && made >= 0 && made < call;
+    });
+    if (leaves)
+      host->Signal(SIGINT);
+    const int code = host->Wait();
+    const std::string err = hosts.Err(tag);
+    EXPECT_EQ(err.find("JACK stand-in:"), std::string::npos) << err;
+    if (call == 1)
+    {
+      EXPECT_EQ(code, kExitNoServer) << err;
+      EXPECT_EQ(err.rfind("wavelorn-host: no JACK server is running", 0), 0u) << err;
+      continue;
+    }
+    EXPECT_EQ(code, leaves ? kExitInterrupted + SIGINT : kExitServerGone) << err << host->Activity();
+    EXPECT_NE(err.find(leaves ? "wavelorn-host: interrupted" : "wavelorn-host: the JACK server went away"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("; the state was saved"), std::string::npos) << err;
+    EXPECT_FALSE(ZentuTest::ReadFile(hosts.File(tag + ".state")).empty());
+    // What the run says of itself is what the server gave while it was there.
+    EXPECT_NE(hosts.Out(tag).find(" at 48000 Hz as JACK client 'wavelorn', 2 in / 2 out;"), std::string::npos)
+        << hosts.Out(tag);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Word, JackGoneMomentTest, ::testing::Values("now", "late"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// A start-up step that fails is the server's going only when no server answers: one that refuses
+// the client or its ports (and the check's own client, being full) ends the run as a refusal, one
+// that was going as the client opened as no server found.
+TEST(JackStartupTest, AFailedStartUpStepIsTheServersGoingOnlyWhenNoServerAnswers)
+{
+  const std::string longName(60, 'w');
+  const struct
+  {
+    const char* name;
+    std::vector<std::string> environment;
+    std::vector<std::string> arguments;
+    const char* said;
+  } cases[] = {
+      {"refuses the ports", {"WAVELORN_JACK_STANDIN_REFUSE=ports"}, {}, "the JACK server refused the port 'in_1'\n"},
+      {"refuses the ports and, full, the check's client",
+       {"WAVELORN_JACK_STANDIN_REFUSE=ports,others"},
+       {},
+       "the JACK server refused the port 'in_1'\n"},
+      {"full, refuses a client of 60 characters",
+       {"WAVELORN_JACK_STANDIN_REFUSE=clients"},
+       {"--jack-name", longName},
+       "the JACK server refused the client (status 0x21)\n"},
+      {"was going as the client opened",
+       {"WAVELORN_JACK_STANDIN_OPEN=going"},
+       {},
+       "no JACK server is running (--jack joins a running server and starts none"},
+  };
+  CStandInHosts hosts;
+  for (const auto& c : cases)
+  {
+    const std::string tag = std::to_string(&c - cases);
+    std::vector<std::string> arguments = {"--jack", "--save-state", hosts.File(tag + ".state")};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    auto host = hosts.Start(arguments, c.environment, tag);
+    EXPECT_EQ(host->Wait(), kExitNoServer) << c.name << ": " << hosts.Err(tag);
+    EXPECT_EQ(hosts.Err(tag).rfind(std::string("wavelorn-host: ") + c.said, 0), 0u) << c.name << ": " << hosts.Err(tag);
+    EXPECT_FALSE(std::filesystem::exists(hosts.File(tag + ".state"))) << c.name;
+  }
+}
+
+// A close the JACK library never returns from (waiting on a lock of its own) does not keep Ctrl-C
+// from ending the run, with the state saved.
+TEST(JackStartupTest, ACloseThatNeverReturnsDoesNotHoldTheRunsEnd)
+{
+  CStandInHosts hosts;
+  auto host = hosts.Start({"--jack", "--save-state", hosts.File("s.state")}, {"WAVELORN_JACK_STANDIN_CLOSE=blocks"}, "");
+  ASSERT_TRUE(host->WaitWhileRunning([&] { return hosts.Out("").find("Running") != std::string::npos; }))
+      << hosts.Err("");
+  host->Signal(SIGINT);
+  EXPECT_EQ(host->Wait(), kExitInterrupted + SIGINT) << hosts.Err("") << host->Activity();
+  EXPECT_NE(hosts.Err("").find("interrupted; the state was saved"), std::string::npos) << hosts.Err("");
+  EXPECT_FALSE(ZentuTest::ReadFile(hosts.File("s.state")).empty());
 }
 
 // The server killed as the host registers its ports: the run says the server went away, with the

@@ -7,6 +7,8 @@
 
 #include "Host/HostProcess.h"
 
+#include "Support/TiedProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <jack/jack.h>
@@ -17,7 +19,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -356,18 +357,17 @@ public:
 private:
   bool Start()
   {
-    std::vector<std::string> words = {"jackd", "--no-realtime", "--timeout", "5000", "-n", m_name.Get(),
-                                      "-d", "dummy", "-r", std::to_string(m_rate), "-p", std::to_string(m_period)};
-    std::vector<char*> argv = WordArray(words);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawnp(&m_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-      m_pid = -1;
-    else
+    STiedStart start;
+    start.words = {"jackd", "--no-realtime", "--timeout", "5000", "-n", m_name.Get(),
+                   "-d", "dummy", "-r", std::to_string(m_rate), "-p", std::to_string(m_period)};
+    start.opens = {{1, m_log, O_WRONLY | O_CREAT | O_TRUNC}};
+    start.copies = {{1, 2}};
+    // Killed, not asked: one asked to end as its clients die with the row can wait on them for
+    // good. What a killed one leaves is cleared as its name starts again.
+    start.deathSignal = SIGKILL;
+    m_pid = StartTied(start);
+    if (m_pid > 0)
       NoteChild(m_pid);
-    posix_spawn_file_actions_destroy(&actions);
     return m_pid > 0;
   }
   // The last of what jackd wrote.

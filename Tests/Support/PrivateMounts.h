@@ -19,6 +19,8 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -65,10 +67,16 @@ inline void RunInPrivateMounts()
   std::vector<char*> envp = WordArray(variables);
   const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   ASSERT_GE(log, 0) << std::strerror(errno);
+  const pid_t parent = getpid();
   const pid_t pid = fork();
   if (pid == 0)
   {
     setpgid(0, 0);
+    // Killed with this program however it ends: the kernel ties the signal to the forking thread,
+    // the test's own, which lives as long as the program. A parent that ended before it was set
+    // would never send it.
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+      _exit(127);
     dup2(log, 1);
     dup2(log, 2);
     // Private from the root down: no mount made inside propagates to the machine's namespace.

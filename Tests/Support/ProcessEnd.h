@@ -4,6 +4,7 @@
 // ignores or misses a signal must not hang the test.
 
 #include "Support/Eventually.h"
+#include "Support/TiedProcess.h"
 #include "Support/Watchdog.h"
 
 #include <errno.h>
@@ -124,15 +125,11 @@ inline int EndProcess(pid_t pid, EEnding ending, const std::string& name)
 // ended).
 inline int RunToEnd(std::vector<std::string> words, std::chrono::milliseconds patience = kPatience)
 {
-  std::vector<char*> argv = WordArray(words);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!started)
+  STiedStart start;
+  start.words = words;
+  start.opens = {{1, "/dev/null", O_WRONLY}, {2, "/dev/null", O_WRONLY}};
+  const pid_t pid = StartTied(start);
+  if (pid < 0)
     return -1;
   NoteChild(pid);
   const CStep step("running " + words[0]);

@@ -1,17 +1,17 @@
 #pragma once
 
 // An X server of the test's own (Xvfb, 24-bit colour, no TCP), on a free display number that
-// the server picks itself. Stopped when the object goes. Its clients reach it by its abstract
-// socket alone: a socket file would need /tmp/.X11-unix, which the server makes where there is
-// none and leaves behind.
+// the server picks itself. Stopped when the object goes, or with the test program however that
+// ends. Its clients reach it by its abstract socket alone: a socket file would need
+// /tmp/.X11-unix, which the server makes where there is none and leaves behind.
 
 #include "Support/Eventually.h"
 #include "Support/ProcessEnd.h"
+#include "Support/TiedProcess.h"
 #include "Support/Watchdog.h"
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,19 +36,17 @@ public:
     if (pipe(fds) != 0)
       return;
     const std::string displayFd = std::to_string(fds[1]);
-    std::vector<std::string> words = {"Xvfb",      "-displayfd", displayFd,   "-screen", "0",       size,
-                                      "-nolisten", "tcp",        "-nolisten", "unix",    "-noreset"};
-    std::vector<char*> argv = WordArray(words);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    STiedStart start;
+    start.words = {"Xvfb", "-displayfd", displayFd, "-screen", "0", size, "-nolisten", "tcp", "-nolisten", "unix",
+                   "-noreset"};
+    start.closes = {fds[0]};
     // The server's chatter stays out of the test's output.
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ) != 0)
-      m_pid = -1;
-    else
+    start.opens = {{2, "/dev/null", O_WRONLY}};
+    // It removes its lock file as it ends.
+    start.deathSignal = SIGTERM;
+    m_pid = StartTied(start);
+    if (m_pid > 0)
       NoteChild(m_pid);
-    posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     m_name = ReadDisplayNumber(fds[0]);
     close(fds[0]);

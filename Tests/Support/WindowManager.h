@@ -1,16 +1,17 @@
 #pragma once
 
-// A window manager (openbox) of the test's own on its display, ended with the test: how the
-// windows behave framed, titled and placed by one.
+// A window manager (openbox) of the test's own on its display, ended with the test (or with the
+// test program, however that ends): how the windows behave framed, titled and placed by one.
 
 #include "Support/Eventually.h"
 #include "Support/ProcessEnd.h"
+#include "Support/TiedProcess.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -24,29 +25,18 @@ class CWindowManager
 public:
   explicit CWindowManager(const std::string& display)
   {
-    const std::string variable = "DISPLAY=" + display;
-    std::vector<std::string> environment = {variable};
+    STiedStart start;
+    start.words = {"openbox"};
+    start.environment = {"DISPLAY=" + display};
     for (char** entry = environ; *entry != nullptr; ++entry)
       if (std::string(*entry).rfind("DISPLAY=", 0) != 0)
-        environment.push_back(*entry);
-    std::vector<char*> envp = WordArray(environment);
-    char name[] = "openbox";
-    char* argv[] = {name, nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        start.environment.push_back(*entry);
+    start.opens = {{1, "/dev/null", O_WRONLY}, {2, "/dev/null", O_WRONLY}};
     // A group of its own, ended whole: what it starts goes with it.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    if (posix_spawnp(&m_pid, "openbox", &actions, &attributes, argv, envp.data()) != 0)
-      m_pid = -1;
-    else
+    start.ownGroup = true;
+    m_pid = StartTied(start);
+    if (m_pid > 0)
       NoteChild(m_pid);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
   }
   // openbox looks for signals before it sleeps until the next X event, which may never come once
   // the test's programs are gone: a SIGTERM landing in between is missed, and is sent again.

@@ -97,6 +97,9 @@ void CloseClient(jack_client_t* client)
     closer.detach();
 }
 
+// What a step of the start-up says when the server had gone before it.
+constexpr const char* kGoneWord = "the JACK server went away";
+
 // The characters the server adds to a taken name to make it unique ("-01").
 constexpr std::size_t kRenameRoom = 3;
 
@@ -161,9 +164,14 @@ bool CJackClient::Open(const std::string& name, std::string& error, bool& noServ
     return false;
   }
   m_renamed = (status & JackNameNotUnique) != 0;
-  // From the start: a server that goes while the client sets up is told from one that refused.
-  jack_on_info_shutdown(m_client, OnShutdown, this);
+  // What the server gave the client is read before the client can hear of its going: after that
+  // word nothing is asked.
+  const char* given = jack_get_client_name(m_client);
+  m_name = given != nullptr ? given : name;
   m_period.store(static_cast<int>(jack_get_buffer_size(m_client)), std::memory_order_relaxed);
+  m_rate = static_cast<int>(jack_get_sample_rate(m_client));
+  // From then on: a server that goes while the client sets up is told from one that refused.
+  jack_on_info_shutdown(m_client, OnShutdown, this);
   if (m_wake < 0)
   {
     error = std::string("cannot make the JACK client's wake descriptor: ") + std::strerror(errno);
@@ -172,47 +180,54 @@ bool CJackClient::Open(const std::string& name, std::string& error, bool& noServ
   return true;
 }
 
-std::string CJackClient::GetName() const
-{
-  const char* name = m_client != nullptr ? jack_get_client_name(m_client) : nullptr;
-  return name != nullptr ? name : "";
-}
-
-int CJackClient::GetSampleRate() const
-{
-  return static_cast<int>(jack_get_sample_rate(m_client));
-}
-
 bool CJackClient::Register(CHostInstance& instance, std::string& error)
 {
   m_instance = &instance;
-  // A run without end keeps no automation points: the output controls the plug-in sets in the
-  // server's periods would grow them there.
+  // A run without end keeps no automation points: the controls the plug-in sets in the server's
+  // periods (its output controls, one held in the editor meanwhile) would grow them there.
   instance.SetRecording(false);
-  const auto add = [this, &error](const std::string& port, const char* type, unsigned long flags) {
-    jack_port_t* made = jack_port_register(m_client, port.c_str(), type, flags, 0);
-    if (made == nullptr)
-      error = "the JACK server refused the port '" + port + "'";
-    return made;
-  };
   for (int c = 0; c < instance.GetInputs(); ++c)
-    if (m_inputs.emplace_back(add("in_" + std::to_string(c + 1), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput)) == nullptr)
+    if (m_inputs.emplace_back(AddPort("in_" + std::to_string(c + 1), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput,
+                                      error)) == nullptr)
       return false;
   for (int c = 0; c < instance.GetOutputs(); ++c)
-    if (m_outputs.emplace_back(add("out_" + std::to_string(c + 1), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput)) ==
-        nullptr)
+    if (m_outputs.emplace_back(AddPort("out_" + std::to_string(c + 1), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput,
+                                       error)) == nullptr)
       return false;
-  if ((m_midi = add("midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput)) == nullptr)
+  if ((m_midi = AddPort("midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, error)) == nullptr)
     return false;
   m_inputCopies.assign(m_inputs.size(), std::vector<float>(static_cast<std::size_t>(kMostFrames), 0.0f));
   for (auto& copy : m_inputCopies)
     m_inputPointers.push_back(copy.data());
   m_outputPointers.assign(m_outputs.size(), nullptr);
+  const int period = Ask([this] { return static_cast<int>(jack_get_buffer_size(m_client)); }, 0);
+  if (IsServerGone())
+  {
+    error = kGoneWord;
+    return false;
+  }
   // Readied before the server's first period: its thread never sizes anything.
-  if (!instance.PrepareForBlocks(static_cast<int>(jack_get_buffer_size(m_client)), error))
+  if (!instance.PrepareForBlocks(period, error))
     return false;
   m_pieceFrames.store(instance.GetPreparedFrames());
   return true;
+}
+
+jack_port_t* CJackClient::AddPort(const std::string& port, const char* type, unsigned long flags, std::string& error)
+{
+  jack_port_t* made = Ask([&] { return jack_port_register(m_client, port.c_str(), type, flags, 0); }, nullptr);
+  if (made == nullptr)
+  {
+    error = IsServerGone() ? kGoneWord : "the JACK server refused the port '" + port + "'";
+    return nullptr;
+  }
+  // The full name as the server makes it, without asking it.
+  const std::string full = m_name + ":" + port;
+  if ((flags & JackPortIsInput) != 0 && std::strcmp(type, JACK_DEFAULT_AUDIO_TYPE) == 0)
+    m_inputNames.push_back(full);
+  else if ((flags & JackPortIsInput) != 0)
+    m_midiName = full;
+  return made;
 }
 
 void CJackClient::PrepareFor(jack_nframes_t frames)
@@ -234,17 +249,18 @@ void CJackClient::PrepareFor(jack_nframes_t frames)
 
 bool CJackClient::Activate(std::string& error)
 {
-  jack_set_process_callback(m_client, OnProcess, this);
-  jack_set_buffer_size_callback(m_client, OnBufferSize, this);
-  jack_set_xrun_callback(m_client, OnXrun, this);
-  bool activated = false;
-  {
-    const CLibraryThreadsDeaf deaf;
-    activated = jack_activate(m_client) == 0;
-  }
+  Ask([this] { return jack_set_process_callback(m_client, OnProcess, this); }, 0);
+  Ask([this] { return jack_set_buffer_size_callback(m_client, OnBufferSize, this); }, 0);
+  Ask([this] { return jack_set_xrun_callback(m_client, OnXrun, this); }, 0);
+  const bool activated = Ask(
+      [this] {
+        const CLibraryThreadsDeaf deaf;
+        return jack_activate(m_client) == 0;
+      },
+      false);
   if (!activated)
   {
-    error = "the JACK server did not start the client";
+    error = IsServerGone() ? kGoneWord : "the JACK server did not start the client";
     return false;
   }
   m_active = true;
@@ -268,20 +284,23 @@ void CJackClient::Deactivate()
 void CJackClient::Connect(const std::vector<std::string>& sources, std::vector<std::size_t>& missing,
                           std::vector<SRefusal>& refused)
 {
+  // A server gone meanwhile is asked nothing more: what it answers then is the caller's to
+  // disregard, finding the server gone.
   for (std::size_t n = 0; n < sources.size() && n < m_inputs.size(); ++n)
   {
-    jack_port_t* source = jack_port_by_name(m_client, sources[n].c_str());
+    const char* name = sources[n].c_str();
+    jack_port_t* source = Ask([this, name] { return jack_port_by_name(m_client, name); }, nullptr);
     if (source == nullptr)
     {
       missing.push_back(n);
       continue;
     }
-    const std::string input = jack_port_name(m_inputs[n]);
-    const bool output = (jack_port_flags(source) & JackPortIsOutput) != 0;
-    const char* type = jack_port_type(source);
+    const std::string& input = m_inputNames[n];
+    const bool output = (Ask([source] { return jack_port_flags(source); }, 0) & JackPortIsOutput) != 0;
+    const char* type = Ask([source] { return jack_port_type(source); }, nullptr);
     // The server would take a port of this client's own outputs, and the plug-in's output would
     // come back into its input, growing with every period.
-    if (jack_port_is_mine(m_client, source) != 0)
+    if (Ask([this, source] { return jack_port_is_mine(m_client, source); }, 0) != 0)
       refused.push_back({n, output ? "is this client's own output: connected to '" + input +
                                          "' it would feed the plug-in's output back into its input"
                                    : "is this client's own input port, which cannot feed another input"});
@@ -290,7 +309,7 @@ void CJackClient::Connect(const std::vector<std::string>& sources, std::vector<s
     else if (type == nullptr || std::strcmp(type, JACK_DEFAULT_AUDIO_TYPE) != 0)
       refused.push_back({n, std::string("carries ") + (type != nullptr ? type : "another type") +
                                 ", not the audio '" + input + "' takes"});
-    else if (const int result = jack_connect(m_client, sources[n].c_str(), input.c_str());
+    else if (const int result = Ask([this, name, &input] { return jack_connect(m_client, name, input.c_str()); }, -1);
              result != 0 && result != EEXIST)
       refused.push_back({n, "was not connected to '" + input + "' by the JACK server"});
   }
@@ -330,19 +349,6 @@ bool CJackClient::IsServerAnswering() const
     return (status & JackServerFailed) == 0;
   CloseClient(probe);
   return true;
-}
-
-std::vector<std::string> CJackClient::GetInputNames() const
-{
-  std::vector<std::string> names;
-  for (jack_port_t* port : m_inputs)
-    names.emplace_back(jack_port_name(port));
-  return names;
-}
-
-std::string CJackClient::GetMIDIInputName() const
-{
-  return m_midi != nullptr ? jack_port_name(m_midi) : "";
 }
 
 std::string CJackClient::GetGoneReason() const

@@ -4,7 +4,9 @@
 // channel of the effect type and a MIDI input port; every period the server gives runs through
 // the instance on the server's thread, without allocating, locking or a system call, its audio
 // passed to the output ports as a render writes it. Controllers on the MIDI port reach the
-// instance as those of a --midi file do.
+// instance as those of a --midi file do. Once the server has gone, the client asks the library
+// nothing but its close (the library may have let go of what the server shared with it): what it
+// says of itself (its name, rate and ports) is kept from when the server was there.
 
 #include "HostInstance.h"
 
@@ -34,9 +36,9 @@ public:
   // server to join (noServer set) or it refused the client.
   bool Open(const std::string& name, std::string& error, bool& noServer);
   // The name the server gave: another than the one asked for when that was taken.
-  std::string GetName() const;
+  const std::string& GetName() const { return m_name; }
   bool WasRenamed() const { return m_renamed; }
-  int GetSampleRate() const;
+  int GetSampleRate() const { return m_rate; }
 
   // Ports for the instance's channels and the MIDI input, and the instance readied for the server's
   // period (and later for each longer one, before its first period runs); false with a message.
@@ -62,8 +64,8 @@ public:
   // to meet a server that is gone. Once it says so, IsServerGone says so too.
   bool ConfirmServerGone(int patienceMs);
   // "wavelorn:in_1" and so on.
-  std::vector<std::string> GetInputNames() const;
-  std::string GetMIDIInputName() const;
+  const std::vector<std::string>& GetInputNames() const { return m_inputNames; }
+  const std::string& GetMIDIInputName() const { return m_midiName; }
 
   // Read on any thread.
   std::int64_t GetFrames() const { return m_frames.load(std::memory_order_acquire); }
@@ -98,14 +100,27 @@ private:
   void Wake();
   // Whether a server still takes a new client, which it then leaves at once.
   bool IsServerAnswering() const;
+  // The library's answer, or fallback once the server has gone: a client told so asks nothing
+  // more of it but its close (the library may no longer hold what it would read).
+  template <typename TCall, typename TAnswer>
+  auto Ask(TCall call, TAnswer fallback) const -> decltype(call())
+  {
+    return IsServerGone() ? static_cast<decltype(call())>(fallback) : call();
+  }
+  // Registers a port of the client and keeps its full name; null with a message.
+  jack_port_t* AddPort(const std::string& port, const char* type, unsigned long flags, std::string& error);
 
   jack_client_t* m_client = nullptr;
+  std::string m_name;
+  int m_rate = 0;
   bool m_renamed = false;
   bool m_active = false;
   CHostInstance* m_instance = nullptr;
   std::vector<jack_port_t*> m_inputs;
   std::vector<jack_port_t*> m_outputs;
   jack_port_t* m_midi = nullptr;
+  std::vector<std::string> m_inputNames;
+  std::string m_midiName;
   // The instance reads its own copy of the input: a port's buffer may be another client's.
   std::vector<std::vector<float>> m_inputCopies;
   std::vector<float*> m_inputPointers;

@@ -78,7 +78,7 @@ private:
 void WarnUnconnected(const CJackClient& client, const std::vector<std::size_t>& missing,
                      const std::vector<CJackClient::SRefusal>& refused, const SHostOptions& options, std::ostream& err)
 {
-  const std::vector<std::string> names = client.GetInputNames();
+  const std::vector<std::string>& names = client.GetInputNames();
   for (const std::size_t n : missing)
     err << "wavelorn-host: warning: there is no JACK port " << Quote(options.connect[n]) << "; "
         << Quote(names[n]) << " is left unconnected\n";
@@ -95,7 +95,7 @@ void WarnUnconnected(const CJackClient& client, const std::vector<std::size_t>& 
 void PrintClient(const CJackClient& client, double perSecond, int rate, const SHostOptions& options,
                  std::ostream& out)
 {
-  const std::vector<std::string> inputs = client.GetInputNames();
+  const std::vector<std::string>& inputs = client.GetInputNames();
   out << "JACK client " << Quote(client.GetName()) << " at " << rate << " Hz, period " << client.GetPeriod()
       << " frames, " << inputs.size() << " in / " << inputs.size() << " out, display periods of "
       << DisplayTiming(perSecond, rate, client.GetPeriod()) << "\n";
@@ -137,7 +137,7 @@ bool StartClient(CJackClient& client, double perSecond, int rate, const SHostOpt
   std::vector<CJackClient::SRefusal> refused;
   client.Connect(options.connect, missing, refused);
   // A server that went away as the client connected refused nothing and lacks no port.
-  if ((!missing.empty() || !refused.empty()) && client.ConfirmServerGone(0))
+  if (client.IsServerGone() || ((!missing.empty() || !refused.empty()) && client.ConfirmServerGone(0)))
   {
     end = ServerGone(client, true);
     return false;
