@@ -132,6 +132,15 @@ void CLv2Ui::Write(std::int32_t control, std::int32_t value)
   m_host.write(m_host.controller, static_cast<std::uint32_t>(port), sizeof(float), 0, &portValue);
 }
 
+void CLv2Ui::Touch(std::int32_t control, bool grabbed)
+{
+  CLv2Instance* const instance = m_editors->GetInstance();
+  const int port = instance != nullptr ? instance->PortOfControl(control) : -1;
+  if (port < 0 || m_host.touch == nullptr || m_host.touch->touch == nullptr)
+    return;
+  m_host.touch->touch(m_host.touch->handle, static_cast<std::uint32_t>(port), grabbed);
+}
+
 void CLv2Ui::TellSize()
 {
   RECT client{};

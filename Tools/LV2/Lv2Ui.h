@@ -6,7 +6,8 @@
 // which drives it through the idle calls. A control the plug-in sets (a knob moved in the editor,
 // a MIDI controller on the audio thread) reaches the host as a write to its port; a control the
 // host sets reaches the process through run(), and the editor follows the process. An instance
-// may have several editors at once (CUiEditors).
+// may have several editors at once (CUiEditors). A host that gives ui:touch hears when a person
+// takes hold of a control in the editor, before its first value, and when they let go.
 
 #include "Lv2UiEditors.h"
 #include "Lv2UiScreen.h"
@@ -30,6 +31,7 @@ struct SUiHost
   LV2UI_Write_Function write = nullptr;
   LV2UI_Controller controller = nullptr;
   const LV2UI_Resize* resize = nullptr; // null when the host cannot be told the size
+  const LV2UI_Touch* touch = nullptr;   // null when the host takes no gestures
   unsigned long parent = 0;             // the X window the editor goes in; 0: a window of its own
 };
 
@@ -61,6 +63,7 @@ private:
   bool ShowView() override;
   void HideView() override;
   void Write(std::int32_t control, std::int32_t value) override;
+  void Touch(std::int32_t control, bool grabbed) override;
   // The host is told the editor's size when it changes.
   void TellSize();
 

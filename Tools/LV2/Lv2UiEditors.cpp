@@ -62,6 +62,7 @@ CUiEditors::CUiEditors(CLv2Instance& instance)
     m_thread(std::this_thread::get_id())
 {
   m_instance->SetEditorListener([this](std::int32_t control, std::int32_t value) { OnPluginSet(control, value); });
+  m_instance->SetGestureListener([this](std::int32_t control, bool grabbed) { OnPluginGesture(control, grabbed); });
   // The call holds nothing of the editors': it finds them, if any are left, under the lock.
   const CLv2Instance* const address = m_instance;
   m_instance->SetGoingListener([address] { OnInstanceGoing(address); });
@@ -75,6 +76,7 @@ CUiEditors::~CUiEditors()
   // An instance going on another thread waits for the lock before it goes on: it is whole here.
   m_instance->SetGoingListener(nullptr);
   m_instance->SetEditorListener(nullptr);
+  m_instance->SetGestureListener(nullptr);
   const auto known = g_editors.find(m_instance);
   // An instance at the same address may have its own editors by now.
   if (known != g_editors.end() && known->second.expired())
@@ -116,6 +118,7 @@ void CUiEditors::LetGo()
   // is called, nor calls the editors.
   m_instance->SetGoingListener(nullptr);
   m_instance->SetEditorListener(nullptr);
+  m_instance->SetGestureListener(nullptr);
   m_instance = nullptr;
   m_goingAsked = false;
 }
@@ -151,16 +154,34 @@ void CUiEditors::Remove(IEditor& editor)
 void CUiEditors::TellChanges(IEditor& editor)
 {
   // A host may clean the instance up from the write itself: the changes left are not told.
-  if (Showing() == &editor)
-    m_mailbox.Take([this, &editor](std::int32_t control, std::int32_t value) {
-      if (m_instance != nullptr)
-        editor.Write(control, value);
-    });
+  if (Showing() != &editor)
+    return;
+  m_mailbox.Take([this, &editor](std::int32_t control, std::int32_t value) {
+    if (m_instance != nullptr)
+      editor.Write(control, value);
+  });
+  m_channel.Take([this, &editor](const CUiChannel::SEntry& entry) {
+    if (m_instance == nullptr)
+      return;
+    if (entry.kind == CUiChannel::SEntry::EKind::kGesture)
+      editor.Touch(entry.control, entry.value != 0);
+    else
+      editor.Write(entry.control, entry.value);
+  });
 }
 
 void CUiEditors::OnPluginSet(std::int32_t control, std::int32_t value)
 {
-  m_mailbox.Post(control, value);
+  // The audio thread neither waits nor allocates: its changes go through the mailbox.
+  if (std::this_thread::get_id() == m_thread)
+    m_channel.PostValue(control, value);
+  else
+    m_mailbox.Post(control, value);
+}
+
+void CUiEditors::OnPluginGesture(std::int32_t control, bool grabbed)
+{
+  m_channel.PostGesture(control, grabbed);
 }
 
 } // namespace WavelornLV2

@@ -2,10 +2,11 @@
 
 // The editors of one plug-in instance in an LV2 host, which may open several at once. The process
 // has one view: the editor opened last shows it, and when that one closes the view goes back to
-// the newest one still open. The instance has one listener for the plug-in's own changes: it
-// tells them to the host through the editor that shows the view at that editor's next idle call,
-// wherever they were made (the editor itself, a MIDI controller on the audio thread), so that the
-// host is only ever called back from the top of an idle call or of the editor's opening.
+// the newest one still open. The instance has one listener for the plug-in's own changes and one
+// for its editor's gestures: they are told to the host through the editor that shows the view at
+// that editor's next idle call, wherever they were made (the editor itself, a MIDI controller on
+// the audio thread), so that the host is only ever called back from the top of an idle call or of
+// the editor's opening. What the editor did is told in its order, gestures around their values.
 // Every editor of an instance holds it; it goes with the last one. On the host's UI thread.
 //
 // An instance the host cleans up while editors of it are open takes its view from them first: they
@@ -15,6 +16,7 @@
 // thread waits for the UI thread's next call to an editor (an idle call, an opening, a cleanup),
 // which lets go there, and lets go itself only when none comes within a few seconds.
 
+#include "Lv2UiChannel.h"
 #include "Lv2UiMailbox.h"
 
 #include <cstdint>
@@ -32,13 +34,15 @@ class CUiEditors
 {
 public:
   // What an editor does for the others: shows the process's view in its window or lets it go,
-  // and tells the host of a control's change.
+  // and tells the host of a control's change and of a person taking hold of a control (grabbed)
+  // or letting go of it.
   class IEditor
   {
   public:
     virtual bool ShowView() = 0;
     virtual void HideView() = 0;
     virtual void Write(std::int32_t control, std::int32_t value) = 0;
+    virtual void Touch(std::int32_t control, bool grabbed) = 0;
 
   protected:
     ~IEditor() = default;
@@ -75,10 +79,12 @@ private:
   // The editors let go of their instance and are known by it no more.
   void LetGo();
   void OnPluginSet(std::int32_t control, std::int32_t value);
+  void OnPluginGesture(std::int32_t control, bool grabbed);
   IEditor* Showing() const { return m_editors.empty() ? nullptr : m_editors.back(); }
 
   CLv2Instance* m_instance;
-  CUiMailbox m_mailbox;
+  CUiMailbox m_mailbox;   // changes made on other threads (the audio thread)
+  CUiChannel m_channel;   // the editor's, on the UI thread
   std::thread::id m_thread; // the host's UI thread
   bool m_goingAsked = false; // by another thread's cleanup of the instance
   std::vector<IEditor*> m_editors; // oldest first
