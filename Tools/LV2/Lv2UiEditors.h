@@ -66,8 +66,8 @@ public:
   bool Add(IEditor& editor);
   // The editor is going: the view, if it had it, goes to the newest one left.
   void Remove(IEditor& editor);
-  // The changes made off the UI thread since the last call, told through the editor that shows
-  // the view; nothing for the others.
+  // The changes and gestures since the last call, told through the editor that shows the view:
+  // those of other threads first, then the UI thread's in their order; nothing for the others.
   void TellChanges(IEditor& editor);
 
 private:
