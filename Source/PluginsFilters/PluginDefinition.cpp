@@ -21,11 +21,15 @@ constexpr std::uint32_t FourCharCode(char a, char b, char c, char d)
 
 constexpr std::uint32_t kPluginId = FourCharCode('1', '2', '3', '7');
 constexpr double kDefaultOutputRefreshRate = 50.0;
+#ifndef WAVELORN_WEBSITE
+#define WAVELORN_WEBSITE ""
+#endif
+constexpr const char* kMakerWebsite = WAVELORN_WEBSITE;
 
 const DataModel::Objects::CProductInfo& ProductInfo()
 {
   static const DataModel::Objects::CProductInfo info("Ostrel's Wavelorn", "1.7", "Copyright (c) Ostrel Audio",
-                                                     "https://ostrel.example/wavelorn");
+                                                     kMakerWebsite);
   return info;
 }
 
@@ -74,6 +78,11 @@ std::uint32_t GetPluginId()
 double GetDefaultOutputRefreshRate()
 {
   return kDefaultOutputRefreshRate;
+}
+
+const char* GetMakerWebsite()
+{
+  return kMakerWebsite;
 }
 
 } // namespace Plugin

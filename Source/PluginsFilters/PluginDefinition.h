@@ -41,6 +41,10 @@ std::uint32_t GetPluginId();
 // Display refreshes per second of the output data.
 double GetDefaultOutputRefreshRate();
 
+// The maker's home page, which the editor's web entries open; "" when the build names none (the
+// WAVELORN_WEBSITE build option, empty by default).
+const char* GetMakerWebsite();
+
 } // namespace Plugin
 } // namespace Audio
 } // namespace Zentu

@@ -348,11 +348,15 @@ std::vector<MIDIPacket> CHostInstance::TakeMIDIOutput()
   return output->Drain();
 }
 
+bool CHostInstance::IsOutputControl(std::int32_t index) const
+{
+  return index > 0 && static_cast<std::size_t>(index) < m_isOutput.size() ? m_isOutput[static_cast<std::size_t>(index)]
+                                                                          : GetControlName(index).rfind("OUT:", 0) == 0;
+}
+
 void CHostInstance::OnControlValueSet(std::int32_t index, std::int32_t value)
 {
-  const bool output = index > 0 && static_cast<std::size_t>(index) < m_isOutput.size()
-                         ? m_isOutput[static_cast<std::size_t>(index)]
-                         : GetControlName(index).rfind("OUT:", 0) == 0;
+  const bool output = IsOutputControl(index);
   if (m_recording && (IsTouched(index) || output))
     m_recorded.push_back({m_frames, index, value});
   if (!output)
@@ -369,9 +373,21 @@ void CHostInstance::OnProcessMessage(const char* text)
     std::fprintf(stderr, "wavelorn-host: note: %s\n", text);
 }
 
-void CHostInstance::OnControlTouched(std::int32_t) {}
+void CHostInstance::OnControlTouched(std::int32_t index)
+{
+  TellGesture(index, true);
+}
 
-void CHostInstance::OnControlReleased(std::int32_t) {}
+void CHostInstance::OnControlReleased(std::int32_t index)
+{
+  TellGesture(index, false);
+}
+
+void CHostInstance::TellGesture(std::int32_t index, bool grabbed)
+{
+  if (m_gestureListener && !IsOutputControl(index))
+    m_gestureListener(index, grabbed);
+}
 
 bool CHostInstance::SaveState(std::vector<unsigned char>& chunk)
 {

@@ -80,6 +80,10 @@ public:
   // a MIDI controller), on the thread that sets it.
   using ControlListener = std::function<void(std::int32_t index, std::int32_t value)>;
   void SetControlListener(ControlListener listener) { m_listener = std::move(listener); }
+  // Called when the plug-in's editor takes hold of a control other than an output control
+  // (grabbed true: before its first value) and lets go of it, on the thread that does it.
+  using GestureListener = std::function<void(std::int32_t index, bool grabbed)>;
+  void SetGestureListener(GestureListener listener) { m_gestureListener = std::move(listener); }
   // The plug-in's notes (values it refused or corrected); without a listener they go to stderr.
   using MessageListener = std::function<void(const char* text)>;
   void SetMessageListener(MessageListener listener) { m_messageListener = std::move(listener); }
@@ -122,6 +126,8 @@ private:
   void OnControlTouched(std::int32_t index) override;
   void OnControlReleased(std::int32_t index) override;
   void OnProcessMessage(const char* text) override;
+  bool IsOutputControl(std::int32_t index) const;
+  void TellGesture(std::int32_t index, bool grabbed);
 
   // The texts of a control's values, as -p and event files take them ("Flow, Loop, Trigger");
   // "" for numbers or too many to list.
@@ -141,6 +147,7 @@ private:
   // Per control (from 1): whether it is an output control, known once its controls are made.
   std::vector<bool> m_isOutput;
   ControlListener m_listener;
+  GestureListener m_gestureListener;
   MessageListener m_messageListener;
 };
 

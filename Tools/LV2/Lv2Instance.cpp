@@ -122,6 +122,7 @@ CLv2Instance::~CLv2Instance()
   if (going)
     going();
   SetEditorListener(nullptr);
+  SetGestureListener(nullptr);
   {
     const std::lock_guard<std::mutex> guard(m_goingLock);
     m_uiRunner.reset();
@@ -156,6 +157,7 @@ bool CLv2Instance::Make(int channels, int rate, int largestBlock, std::string& e
   m_host->SetRecording(false);
   m_host->SetMessageListener([this](const char* text) { m_log.Note(text); });
   m_host->SetControlListener([this](std::int32_t control, std::int32_t value) { OnPluginSet(control, value); });
+  m_host->SetGestureListener([this](std::int32_t control, bool grabbed) { OnPluginGesture(control, grabbed); });
   {
     const std::lock_guard<std::mutex> guard(m_module->GetLock());
     if (!m_host->Create(*module.GetType(type), rate, error))
@@ -209,10 +211,23 @@ void CLv2Instance::SetEditorListener(EditorListener listener)
 {
   SListener* next = listener ? new SListener{std::move(listener)} : nullptr;
   SListener* previous = m_listener.exchange(next);
+  AwaitCalls();
+  delete previous;
+}
+
+void CLv2Instance::SetGestureListener(GestureListener listener)
+{
+  SGestureListener* next = listener ? new SGestureListener{std::move(listener)} : nullptr;
+  SGestureListener* previous = m_gestureListener.exchange(next);
+  AwaitCalls();
+  delete previous;
+}
+
+void CLv2Instance::AwaitCalls() const
+{
   // A call that read the previous listener may still be running on the audio thread.
   while (m_calling.load() != 0)
     std::this_thread::yield();
-  delete previous;
 }
 
 void CLv2Instance::SetGoingListener(std::function<void()> listener)
@@ -246,6 +261,14 @@ void CLv2Instance::OnPluginSet(std::int32_t control, std::int32_t value)
   m_calling.fetch_add(1);
   if (SListener* listener = m_listener.load())
     listener->call(control, value);
+  m_calling.fetch_sub(1);
+}
+
+void CLv2Instance::OnPluginGesture(std::int32_t control, bool grabbed)
+{
+  m_calling.fetch_add(1);
+  if (SGestureListener* listener = m_gestureListener.load())
+    listener->call(control, grabbed);
   m_calling.fetch_sub(1);
 }
 

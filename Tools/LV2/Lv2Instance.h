@@ -34,6 +34,7 @@ public:
   // Runs the call on the editors' thread and waits for it; atTop: with no menu or dialog of theirs
   // open under it. False, the call not run, when that thread has ended.
   using UiRunner = std::function<bool(bool atTop, const std::function<void()>& call)>;
+  using GestureListener = std::function<void(std::int32_t control, bool grabbed)>;
 
   // An instance of the module's type with these channels; null with a line on the host's log when
   // none can be made.
@@ -57,6 +58,10 @@ public:
   // another thread: once it returns, the listener it replaced is no longer called. Never from
   // inside the listener.
   virtual void SetEditorListener(EditorListener listener);
+  // Called when the plug-in's editor takes hold of a control (grabbed: before the first value it
+  // sets) and when it lets go, on the thread of the editor; never for a MIDI controller. One
+  // listener; null removes it, as SetEditorListener.
+  virtual void SetGestureListener(GestureListener listener);
   // Called once, on the thread that cleans the instance up, while its process is still whole: the
   // editors let go of the process then and never call the instance again. One listener; null
   // removes it. The call is made without a lock of the instance's, so that the listener may wait
@@ -95,6 +100,10 @@ private:
     const void* owner;
     UiRunner run;
   };
+  struct SGestureListener
+  {
+    GestureListener call;
+  };
   struct SMIDIMessage
   {
     unsigned char status;
@@ -107,6 +116,9 @@ private:
   void OnPluginSet(std::int32_t control, std::int32_t value);
   // The call on the editors' thread while they have one, here otherwise.
   void OnUiThread(bool atTop, const std::function<void()>& call);
+  void OnPluginGesture(std::int32_t control, bool grabbed);
+  // Once it returns, no call that read the listener replaced is running any more.
+  void AwaitCalls() const;
   // Control ports whose value moved since run() last looked, set as the host sets -p values.
   void ApplyPorts();
   // The messages a full queue left from the blocks before, then the MIDI events of the atom port
@@ -156,6 +168,7 @@ private:
   std::mutex m_goingLock;
   std::function<void()> m_going;
   std::atomic<SListener*> m_listener{nullptr};
+  std::atomic<SGestureListener*> m_gestureListener{nullptr};
   std::atomic<int> m_calling{0};
   std::shared_ptr<const SUiRunner> m_uiRunner; // under m_goingLock
 };

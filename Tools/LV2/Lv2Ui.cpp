@@ -5,6 +5,7 @@
 #include "Platform/Win32/User32.h"
 #include "Platform/Win32/User32Paint.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace WavelornLV2 {
@@ -73,6 +74,9 @@ CLv2Ui::~CLv2Ui()
 {
   if (m_thread)
     m_thread->Run([this] { CloseHere(); });
+  // Of an instance the host already cleaned up, the host holds nothing any more.
+  if (m_editors && m_editors->HasInstance())
+    LetGoOfHeld();
   m_editors.reset();
   CUiThread::Release(m_thread);
 }
@@ -103,9 +107,7 @@ bool CLv2Ui::Idle()
     return Closed();
   // No lock of ours is held: the host may clean the instance up from its write or its resize, on
   // this thread or another.
-  if (m_host.write != nullptr)
-    for (const CUiEditors::SWrite& write : writes)
-      m_host.write(m_host.controller, write.port, sizeof(float), 0, &write.value);
+  Tell(writes);
   TellSize();
   if (m_closed.load())
     return false;
@@ -159,6 +161,39 @@ void CLv2Ui::NoteSize()
   const std::lock_guard<std::mutex> guard(m_sizeLock);
   m_width = client.right - client.left;
   m_height = client.bottom - client.top;
+}
+
+void CLv2Ui::Tell(const std::vector<CUiEditors::SWrite>& writes)
+{
+  using EKind = CUiEditors::SWrite::EKind;
+  for (const CUiEditors::SWrite& write : writes)
+  {
+    if (write.kind == EKind::kValue)
+    {
+      if (m_host.write != nullptr)
+        m_host.write(m_host.controller, write.port, sizeof(float), 0, &write.value);
+      continue;
+    }
+    if (m_host.touch == nullptr || m_host.touch->touch == nullptr)
+      continue;
+    const bool grabbed = write.kind == EKind::kGrab;
+    const auto held = std::find(m_held.begin(), m_held.end(), write.port);
+    if (grabbed && held == m_held.end())
+      m_held.push_back(write.port);
+    else if (!grabbed && held != m_held.end())
+      m_held.erase(held);
+    m_host.touch->touch(m_host.touch->handle, write.port, grabbed);
+  }
+}
+
+void CLv2Ui::LetGoOfHeld()
+{
+  // The host's touch automation would otherwise go on writing a control nobody holds any more.
+  if (m_host.touch == nullptr || m_host.touch->touch == nullptr)
+    return;
+  for (const std::uint32_t port : m_held)
+    m_host.touch->touch(m_host.touch->handle, port, false);
+  m_held.clear();
 }
 
 void CLv2Ui::TellSize()

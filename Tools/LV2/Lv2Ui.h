@@ -6,7 +6,9 @@
 // UI thread (CUiThread), which runs it, its menus and dialogs; the host's idle calls only hand over
 // what crossed: the plug-in's control changes as writes to the host's ports, a new size, and that
 // the editor closed. A control the host sets reaches the process through run(), and the editor
-// follows the process. An instance may have several editors at once (CUiEditors).
+// follows the process. An instance may have several editors at once (CUiEditors). A host that
+// gives ui:touch hears when a person takes hold of a control in the editor, before its first
+// value, and when they let go.
 
 #include "Lv2UiEditors.h"
 #include "Lv2UiThread.h"
@@ -20,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace WavelornLV2 {
 
@@ -32,6 +35,7 @@ struct SUiHost
   LV2UI_Write_Function write = nullptr;
   LV2UI_Controller controller = nullptr;
   const LV2UI_Resize* resize = nullptr; // null when the host cannot be told the size
+  const LV2UI_Touch* touch = nullptr;   // null when the host takes no gestures
   unsigned long parent = 0;             // the X window the editor goes in; 0: a window of its own
 };
 
@@ -67,6 +71,10 @@ private:
 
   // Its window is gone: false, for Idle to answer.
   bool Closed();
+  // Tells the host the editor's writes and gestures, in their order.
+  void Tell(const std::vector<CUiEditors::SWrite>& writes);
+  // An editor that closes while a control is held tells the host it was let go.
+  void LetGoOfHeld();
   // The host is told the editor's size when it changed.
   void TellSize();
 
@@ -85,6 +93,7 @@ private:
   // The host's.
   int m_toldWidth = 0;
   int m_toldHeight = 0;
+  std::vector<std::uint32_t> m_held; // ports the host was told are taken hold of
 };
 
 } // namespace WavelornLV2

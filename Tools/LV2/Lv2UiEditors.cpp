@@ -31,6 +31,7 @@ CUiEditors::CUiEditors(CLv2Instance& instance, const std::shared_ptr<CUiThread>&
     m_mailbox(instance.GetHost().GetProcess().GetNumControls())
 {
   m_instance->SetEditorListener([this](std::int32_t control, std::int32_t value) { OnPluginSet(control, value); });
+  m_instance->SetGestureListener([this](std::int32_t control, bool grabbed) { OnPluginGesture(control, grabbed); });
   // The call holds nothing of the editors': it finds them, if any are left, under the lock.
   const CLv2Instance* const address = m_instance;
   m_instance->SetGoingListener([address] { OnInstanceGoing(address); });
@@ -52,6 +53,7 @@ CUiEditors::~CUiEditors()
   g_editors.erase(known);
   m_instance->SetGoingListener(nullptr);
   m_instance->SetEditorListener(nullptr);
+  m_instance->SetGestureListener(nullptr);
   m_instance->SetUiRunner(this, nullptr);
 }
 
@@ -88,10 +90,11 @@ void CUiEditors::LetGo()
   // is called, nor calls the editors. Its call to the UI thread goes with it.
   m_instance->SetGoingListener(nullptr);
   m_instance->SetEditorListener(nullptr);
+  m_instance->SetGestureListener(nullptr);
   const std::lock_guard<std::mutex> guard(m_lock);
   m_instance = nullptr;
   m_teller = nullptr;
-  m_outbox.clear();
+  m_outbox.Take([](const CUiChannel::SEntry&) {});
 }
 
 bool CUiEditors::Add(IEditor& editor)
@@ -140,18 +143,25 @@ bool CUiEditors::TakeWrites(const IEditor& editor, std::vector<SWrite>& writes)
     return false;
   if (m_teller != &editor)
     return true;
-  for (const SEntry& entry : m_outbox)
-    Append(entry, writes);
-  m_outbox.clear();
-  m_mailbox.Take([this, &writes](std::int32_t control, std::int32_t value) { Append({control, value}, writes); });
+  m_outbox.Take([this, &writes](const CUiChannel::SEntry& entry) { Append(entry, writes); });
+  m_mailbox.Take([this, &writes](std::int32_t control, std::int32_t value) {
+    Append({CUiChannel::SEntry::EKind::kValue, control, value}, writes);
+  });
   return true;
 }
 
-void CUiEditors::Append(const SEntry& entry, std::vector<SWrite>& writes) const
+void CUiEditors::Append(const CUiChannel::SEntry& entry, std::vector<SWrite>& writes) const
 {
   const int port = m_instance->PortOfControl(entry.control);
-  if (port >= 0)
-    writes.push_back({static_cast<std::uint32_t>(port), m_instance->PortValue(entry.control, entry.value)});
+  if (port < 0)
+    return;
+  SWrite write;
+  write.port = static_cast<std::uint32_t>(port);
+  if (entry.kind == CUiChannel::SEntry::EKind::kGesture)
+    write.kind = entry.value != 0 ? SWrite::EKind::kGrab : SWrite::EKind::kRelease;
+  else
+    write.value = m_instance->PortValue(entry.control, entry.value);
+  writes.push_back(write);
 }
 
 void CUiEditors::OnPluginSet(std::int32_t control, std::int32_t value)
@@ -161,8 +171,12 @@ void CUiEditors::OnPluginSet(std::int32_t control, std::int32_t value)
     m_mailbox.Post(control, value);
     return;
   }
-  const std::lock_guard<std::mutex> guard(m_lock);
-  m_outbox.push_back({control, value});
+  m_outbox.PostValue(control, value);
+}
+
+void CUiEditors::OnPluginGesture(std::int32_t control, bool grabbed)
+{
+  m_outbox.PostGesture(control, grabbed);
 }
 
 } // namespace WavelornLV2

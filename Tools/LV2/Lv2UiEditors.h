@@ -7,8 +7,9 @@
 //
 // The plug-in's own control changes reach the host through the editor that shows the view, at
 // that editor's next idle call on the host's thread: those made on the UI thread (the editor, a
-// state restored) in the order they were made, those made elsewhere (a MIDI controller on the
-// audio thread) each with its latest value. No lock of the editors' is held while the host is
+// state restored) in the order they were made, with where a person took hold of a control and let
+// go of it around its values, then those made elsewhere (a MIDI controller on the audio thread,
+// never a gesture) each with its latest value. No lock of the editors' is held while the host is
 // called.
 //
 // An instance the host cleans up, on whatever thread, takes its view from its editors first: the
@@ -16,6 +17,7 @@
 // cleanup waits for that (the UI thread never waits for the host). The editors stay, empty, until
 // their own cleanup, and never call the instance again.
 
+#include "Lv2UiChannel.h"
 #include "Lv2UiMailbox.h"
 
 #include <cstdint>
@@ -43,11 +45,19 @@ public:
     ~IEditor() = default;
   };
 
-  // A write to one of the host's ports, as the host is told it.
+  // A write to one of the host's ports, or a person taking hold of its control or letting go, as
+  // the host is told it.
   struct SWrite
   {
+    enum class EKind
+    {
+      kValue,
+      kGrab,
+      kRelease
+    };
+    EKind kind = EKind::kValue;
     std::uint32_t port = 0;
-    float value = 0.0f;
+    float value = 0.0f; // kValue
   };
 
   // The editors of that instance, made when it has none. On the UI thread.
@@ -66,26 +76,20 @@ public:
 
   // Any thread: whether the instance is still there.
   bool HasInstance() const;
-  // The host's thread: the plug-in's changes since the last call, when the editor shows the view
-  // (nothing for the others). False once the instance is gone.
+  // The host's thread: the plug-in's changes and the editor's gestures since the last call, when
+  // the editor shows the view (nothing for the others). False once the instance is gone.
   bool TakeWrites(const IEditor& editor, std::vector<SWrite>& writes);
 
 private:
-  // A change the plug-in made on the UI thread.
-  struct SEntry
-  {
-    std::int32_t control;
-    std::int32_t value;
-  };
-
   CUiEditors(CLv2Instance& instance, const std::shared_ptr<CUiThread>& thread);
   // The instance of that address is going, on whatever thread cleans it up.
   static void OnInstanceGoing(const CLv2Instance* instance);
   // On the UI thread: the editors let go of their instance and are known by it no more.
   void LetGo();
   void OnPluginSet(std::int32_t control, std::int32_t value);
+  void OnPluginGesture(std::int32_t control, bool grabbed);
   IEditor* Showing() const { return m_editors.empty() ? nullptr : m_editors.back(); }
-  void Append(const SEntry& entry, std::vector<SWrite>& writes) const;
+  void Append(const CUiChannel::SEntry& entry, std::vector<SWrite>& writes) const;
 
   std::shared_ptr<CUiThread> m_thread;
   CLv2Instance* m_instance; // written on the UI thread under m_lock
@@ -94,7 +98,7 @@ private:
 
   mutable std::mutex m_lock;
   const IEditor* m_teller = nullptr; // the one showing the view, which tells the host
-  std::vector<SEntry> m_outbox;      // made on the UI thread, in order
+  CUiChannel m_outbox;               // made on the UI thread, in order
   CUiMailbox m_mailbox;              // made elsewhere
 };
 

@@ -29,6 +29,8 @@ SUiHost ReadFeatures(const LV2_Feature* const* features)
       host.parent = static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>((*feature)->data));
     else if (std::strcmp(uri, LV2_UI__resize) == 0)
       host.resize = static_cast<const LV2UI_Resize*>((*feature)->data);
+    else if (std::strcmp(uri, LV2_UI__touch) == 0)
+      host.touch = static_cast<const LV2UI_Touch*>((*feature)->data);
   }
   return host;
 }

@@ -31,7 +31,7 @@ using namespace FactorySkinPlaces;
 
 // Entries of the editor's menu, from the menu's top.
 constexpr int kSetPresetSkinEntryY = 39;
-constexpr int kCheckForUpdatesEntryY = 240;
+constexpr int kUserManualEntryY = 220;
 constexpr int kLegalInformationEntryY = 287;
 
 class LiveBoxesTest : public ZentuTest::LiveEditorFixture
@@ -153,8 +153,7 @@ TEST_F(LiveBoxesTest, ALinkThatOpensNothingTellsWhatToOpen)
     int entryY;
     const char* told;
   } cases[] = {
-      {true, kCheckForUpdatesEntryY,
-       "[Cannot Open] Could not open the address: https://ostrel.example/wavelorn/?plugin "},
+      {true, kUserManualEntryY, "[Cannot Open] Could not open the file: "},
       {false, kLegalInformationEntryY, "[Cannot Open] Could not open the folder: "},
   };
   for (const auto& c : cases)

@@ -35,8 +35,23 @@ struct SHostGives
 {
   bool instanceAccess = true;
   bool parent = true;
+  bool touch = false;
   int x = 60;
   int y = 40;
+};
+
+// What the UI told the host, in its order: a value written to a port, or a control taken hold of
+// (touch, grabbed) or let go.
+struct SHostCall
+{
+  enum class EKind
+  {
+    kWrite,
+    kTouch
+  };
+  EKind kind;
+  std::uint32_t port;
+  float value; // kTouch: 1 grabbed, 0 let go
 };
 
 // One UI as the host holds it: the host's window with the parent inside, the features, what the UI
@@ -60,11 +75,20 @@ public:
     };
     m_parentFeature = {LV2_UI__parent, reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent))};
     m_resizeFeature = {LV2_UI__resize, &m_resize};
+    m_touch.handle = this;
+    m_touch.touch = [](LV2UI_Feature_Handle handle, std::uint32_t port, bool grabbed) {
+      auto* self = static_cast<CHostedUi*>(handle);
+      std::lock_guard<std::mutex> guard(self->m_lock);
+      self->m_calls.push_back({SHostCall::EKind::kTouch, port, grabbed ? 1.0f : 0.0f});
+    };
+    m_touchFeature = {LV2_UI__touch, &m_touch};
     m_accessFeature = {LV2_INSTANCE_ACCESS_URI, plugin.Handle()};
     m_idleFeature = {LV2_UI__idleInterface, nullptr};
     std::vector<const LV2_Feature*> all{&m_resizeFeature, &m_idleFeature};
     if (gives.parent)
       all.push_back(&m_parentFeature);
+    if (gives.touch)
+      all.push_back(&m_touchFeature);
     for (const LV2_Feature* const* feature = features.Get(); *feature != nullptr; ++feature)
       all.push_back(*feature);
     if (gives.instanceAccess)
@@ -98,6 +122,12 @@ public:
     std::lock_guard<std::mutex> guard(m_lock);
     return m_written;
   }
+  // The writes and touches, in the order the UI made them.
+  std::vector<SHostCall> Calls()
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_calls;
+  }
   // The last value written to the port; nan when none was.
   float LastWritten(int port)
   {
@@ -127,6 +157,7 @@ private:
     {
       std::lock_guard<std::mutex> guard(self->m_lock);
       self->m_written.emplace_back(port, value);
+      self->m_calls.push_back({SHostCall::EKind::kWrite, port, value});
     }
     self->m_plugin.SetPort(static_cast<int>(port), value);
   }
@@ -135,12 +166,15 @@ private:
   const CLv2UiLibrary& m_library;
   CLv2Plugin& m_plugin;
   LV2UI_Resize m_resize{};
+  LV2UI_Touch m_touch{};
+  LV2_Feature m_touchFeature{};
   LV2_Feature m_parentFeature{};
   LV2_Feature m_resizeFeature{};
   LV2_Feature m_accessFeature{};
   LV2_Feature m_idleFeature{};
   std::mutex m_lock;
   std::vector<std::pair<std::uint32_t, float>> m_written;
+  std::vector<SHostCall> m_calls;
 };
 
 class UiEditorTest : public ::testing::Test

@@ -78,8 +78,10 @@ TEST_F(EditorMenu, ListsEveryEntryInOrderAndTheCurrentPresetNames)
   EXPECT_EQ(Items(items), (std::vector<std::string>{
                               "Factory Presets", "-", "Set Preset Skin...", "Use Global Skin [checked] [grayed]", "-",
                               "Undo [grayed]", "Redo [grayed]", "-", "Load Preset...", "Save Preset...",
-                              "Preset Settings...", "Global Settings...", "-", "User Manual", "Check for Updates",
-                              "Get More Skins", "-", "Legal Information", "About"}));
+                              "Preset Settings...", "Global Settings...", "-", "User Manual",
+                              "Check for Updates (no web address in this build) [grayed]",
+                              "Get More Skins (no web address in this build) [grayed]", "-", "Legal Information",
+                              "About"}));
   EXPECT_EQ(Items(items[0].subItems), (std::vector<std::string>{"Fast", "Slow", "Wide"}));
   // Nothing was chosen: nothing happened.
   EXPECT_TRUE(Win32StandIn::TakeMessageBoxes().empty());
@@ -116,8 +118,54 @@ TEST_F(EditorMenu, WithoutPresetsOrDocumentsTheirEntriesAreLeftOut)
   EXPECT_EQ(items[1], "Use Global Skin [checked] [grayed]");
   EXPECT_EQ(std::count(items.begin(), items.end(), "User Manual"), 0);
   EXPECT_EQ(std::count(items.begin(), items.end(), "Legal Information"), 0);
-  EXPECT_EQ(std::count(items.begin(), items.end(), "Check for Updates"), 1);
-  EXPECT_EQ(std::count(items.begin(), items.end(), "Get More Skins"), 1);
+  EXPECT_EQ(std::count(items.begin(), items.end(), "Check for Updates (no web address in this build) [grayed]"), 1);
+  EXPECT_EQ(std::count(items.begin(), items.end(), "Get More Skins (no web address in this build) [grayed]"), 1);
+}
+
+// The web entries open the maker's pages when the product has a site; without one they stay in
+// their place, disabled, saying why, and neither they nor the skin's website action open anything.
+TEST_F(EditorMenu, WebEntriesOpenTheMakersPagesOrSayWhyTheyCannot)
+{
+  const struct
+  {
+    const char* website;
+    const char* websiteEntry;
+    const char* skinsEntry;
+    std::vector<std::string> opened;
+    const char* makerLine;
+  } cases[] = {
+      {"https://maker.example/wavelorn", "Check for Updates", "Get More Skins",
+       {"https://maker.example/wavelorn/?plugin", "https://maker.example/wavelorn/Skins/?plugin"},
+       "\nOstrel Audio - https://maker.example/wavelorn\n"},
+      {"https://maker.example/", "Check for Updates", "Get More Skins",
+       {"https://maker.example/?plugin", "https://maker.example/Skins/?plugin"}, "\nOstrel Audio - https://maker.example/\n"},
+      {"", "Check for Updates (no web address in this build) [grayed]",
+       "Get More Skins (no web address in this build) [grayed]", {}, "\nOstrel Audio\n"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.website);
+    m_editor->SetWebsite(c.website);
+    const auto items = Items(Choose({}));
+    ASSERT_EQ(items.size(), 19u);
+    EXPECT_EQ(items[kWebsite], c.websiteEntry);
+    EXPECT_EQ(items[kSkinsPage], c.skinsEntry);
+    Choose({kWebsite});
+    Choose({kSkinsPage});
+    m_editor->GetWebsiteAction().Execute();
+    std::vector<std::string> opened;
+    for (const auto& call : Win32StandIn::TakeShellExecutes())
+      opened.push_back(call.file);
+    std::vector<std::string> expected = c.opened;
+    if (!expected.empty())
+      expected.push_back(expected.front());
+    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(m_editor->GetWebsiteAction().IsEnabled(), c.opened.size() != 0);
+    Choose({kAbout});
+    const auto boxes = Win32StandIn::TakeMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(c.makerLine), std::string::npos) << boxes[0].text;
+  }
 }
 
 TEST_F(EditorMenu, PresetsSavedAndLoadedThroughTheMenuComeBackWithAnUndoStep)
@@ -202,6 +250,7 @@ TEST_F(EditorMenu, AChosenFactoryPresetIsAppliedAndRecorded)
 
 TEST_F(EditorMenu, ShellEntriesOpenOnlyTheFixedTargets)
 {
+  m_editor->SetWebsite("https://ostrel.example/wavelorn");
   Choose({kManual});
   Choose({kLegal});
   Choose({kWebsite});
@@ -227,7 +276,7 @@ TEST_F(EditorMenu, AboutBoxNamesProductSkinAndRights)
   const auto& product = *Internals().GetConnections().GetProductInfo();
   EXPECT_EQ(boxes[0].caption, std::string("About ") + product.GetName());
   EXPECT_EQ(boxes[0].text, std::string(product.GetName()) + " (v" + product.GetVersion() +
-                               ")\nOstrel Audio - https://ostrel.example/wavelorn\n"
+                               ")\nOstrel Audio\n"
                                "\nSkinning engine version: 1.8\n\nRights: " +
                                product.GetCopyright());
 

@@ -292,6 +292,7 @@ CAudioPluginSkinGUI::CAudioPluginSkinGUI(const char* dataFolder, const char* use
   m_savePresetAction.GetInfo().SetName("Save Preset...");
   m_manualAction.GetInfo().SetName("User Manual");
   m_websiteAction.GetInfo().SetName("Check for Updates");
+  m_websiteAction.Enable(false);
   m_legalAction.GetInfo().SetName("Legal Information");
   m_aboutAction.GetInfo().SetName("About");
 }

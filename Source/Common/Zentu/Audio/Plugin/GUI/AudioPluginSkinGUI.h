@@ -154,6 +154,11 @@ public:
   // other indexes do nothing.
   void SelectPreset(int index);
   void DisplayAbout();
+  // The maker's home page, whose pages "Check for Updates" and "Get More Skins" open; "" (as
+  // made) for a product without one: those entries are then shown disabled, saying why, and the
+  // website action is disabled.
+  void SetWebsite(const char* address);
+  const std::string& GetWebsite() const { return m_website; }
   // The user manual, the legal information folder and the maker's pages: fixed targets only.
   void OpenManual();
   void OpenLegalInformation();
@@ -230,6 +235,7 @@ private:
   Core::CCharString m_skinFile;
   Core::CCharString m_dataFolder;
   Core::CCharString m_userSkinsFolder;
+  std::string m_website;
   mutable CChosenSkins m_chosenSkins; // reads its list file again at each question
   Core::TCommand<CAudioPluginSkinGUI> m_resizeCommand{this, &CAudioPluginSkinGUI::OnSkinWindowResized};
   Core::TCommand<CAudioPluginSkinGUI> m_sizeNotification{this, &CAudioPluginSkinGUI::NotifySizeChanged};

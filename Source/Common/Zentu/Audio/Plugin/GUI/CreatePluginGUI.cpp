@@ -8,7 +8,10 @@ namespace Zentu::Audio::Plugin {
 
 IPluginGUI* CreatePluginGUI()
 {
-  return new (std::nothrow) CAudioPluginSkinGUI();
+  auto* editor = new (std::nothrow) CAudioPluginSkinGUI();
+  if (editor != nullptr)
+    editor->SetWebsite(GetMakerWebsite());
+  return editor;
 }
 
 } // namespace Zentu::Audio::Plugin

@@ -19,10 +19,12 @@ namespace {
 
 using DataModel::Objects::CAction;
 
-constexpr const char* kMakerLine = "Ostrel Audio - https://ostrel.example/wavelorn";
+constexpr const char* kMaker = "Ostrel Audio";
 constexpr const char* kRightsLabel = "Rights: ";
-constexpr const char* kWebsite = "https://ostrel.example/wavelorn/?plugin";
-constexpr const char* kSkinsWebPage = "https://ostrel.example/wavelorn/Skins/?plugin";
+constexpr const char* kWebsiteEntry = "Check for Updates";
+constexpr const char* kSkinsPageEntry = "Get More Skins";
+// Why a web entry is disabled, after its text: the person sees the build has no page to open.
+constexpr const char* kNoWebsite = " (no web address in this build)";
 constexpr unsigned kIconInformation = 0x40;
 
 using CEditorCommand = Core::TCommand<CAudioPluginSkinGUI>;
@@ -35,6 +37,16 @@ std::unique_ptr<CAction> EditorAction(CAudioPluginSkinGUI& editor, void (CAudioP
   auto action = std::make_unique<CAction>(new CEditorCommand(&editor, member), true);
   action->GetInfo().SetName(name);
   return action;
+}
+
+// A page of the maker's site: the home page's address, the path below it and the query that says
+// the plug-in asks.
+std::string MakerPage(const std::string& website, const char* path)
+{
+  std::string address = website;
+  while (!address.empty() && address.back() == '/')
+    address.pop_back();
+  return address + "/" + path + "?plugin";
 }
 
 bool Exists(const Core::CCharString& path)
@@ -55,7 +67,17 @@ void CAudioPluginSkinGUI::OpenMenu()
   // These actions live only while the menu is open; the menu only borrows them and the editor's
   // own. Undo, redo and loading a preset are the editor's queued actions: they run after the
   // menu has returned, once nothing of the menu is left on the stack.
-  auto skinsPage = EditorAction(*this, &CAudioPluginSkinGUI::OpenSkinsWebPage, "Get More Skins");
+  const bool hasWebsite = !m_website.empty();
+  auto skinsPage = EditorAction(*this, &CAudioPluginSkinGUI::OpenSkinsWebPage,
+                                hasWebsite ? kSkinsPageEntry : (std::string(kSkinsPageEntry) + kNoWebsite).c_str());
+  skinsPage->Enable(hasWebsite);
+  // Without the maker's site the entry stays where it is, disabled, and says why.
+  std::unique_ptr<CAction> noWebsite;
+  if (!hasWebsite)
+  {
+    noWebsite = EditorAction(*this, &CAudioPluginSkinGUI::OpenWebsite, (std::string(kWebsiteEntry) + kNoWebsite).c_str());
+    noWebsite->Enable(false);
+  }
   auto presetSkin = EditorAction(*this, &CAudioPluginSkinGUI::SetPresetSkin, "Set Preset Skin...");
   auto globalSkin = EditorAction(*this, &CAudioPluginSkinGUI::UseGlobalSkin, "Use Global Skin");
   globalSkin->Enable(!m_useGlobalSkin);
@@ -106,7 +128,10 @@ void CAudioPluginSkinGUI::OpenMenu()
   GetManualPath(manualPath);
   if (Exists(manualPath))
     menu.AddItem(&m_manualAction, false);
-  menu.AddItem(&m_websiteAction, false);
+  if (hasWebsite)
+    menu.AddItem(&m_websiteAction, false);
+  else
+    menu.AddItem(noWebsite.get(), false);
   menu.AddItem(skinsPage.get(), false);
   menu.AddSeparator();
   Core::CCharString legalPath;
@@ -146,7 +171,7 @@ void CAudioPluginSkinGUI::DisplayAbout()
     caption += "This Plug-in";
     text = "This Plug-in";
   }
-  text += std::string("\n") + kMakerLine + "\n";
+  text += std::string("\n") + kMaker + (m_website.empty() ? "" : " - " + m_website) + "\n";
   if (m_skinWindow.GetName()[0] != '\0')
     text += std::string("\nSkin: ") + m_skinWindow.GetName();
   if (m_skinWindow.GetAuthor()[0] != '\0')
@@ -185,14 +210,22 @@ void CAudioPluginSkinGUI::OpenLegalInformation()
   OpenWithShell(m_frame.GetHandle(), path.GetString());
 }
 
+void CAudioPluginSkinGUI::SetWebsite(const char* address)
+{
+  m_website = address != nullptr ? address : "";
+  m_websiteAction.Enable(!m_website.empty());
+}
+
 void CAudioPluginSkinGUI::OpenWebsite()
 {
-  OpenWithShell(m_frame.GetHandle(), kWebsite);
+  if (!m_website.empty())
+    OpenWithShell(m_frame.GetHandle(), MakerPage(m_website, "").c_str());
 }
 
 void CAudioPluginSkinGUI::OpenSkinsWebPage()
 {
-  OpenWithShell(m_frame.GetHandle(), kSkinsWebPage);
+  if (!m_website.empty())
+    OpenWithShell(m_frame.GetHandle(), MakerPage(m_website, "Skins/").c_str());
 }
 
 } // namespace Zentu::Audio::Plugin

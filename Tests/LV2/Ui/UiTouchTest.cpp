@@ -1,0 +1,240 @@
+// A host that gives ui:touch hears where a person takes hold of a control in the editor and lets
+// go of it, around the values the control takes meanwhile, as its touch automation needs; a host
+// without it hears the values alone. The person acts with the X server's test extension while the
+// host idles, one step at a time, so that a gesture spans several idle calls.
+
+#include "LV2/Ui/HostedUi.h"
+
+#include "Host/Live/FactorySkinPlaces.h"
+#include "Host/StateChunk.h"
+#include "Support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ZentuTest;
+using namespace FactorySkinPlaces;
+namespace fs = std::filesystem;
+
+// A skin of the person's own with a horizontal slider over Delay, centred in its window: its thumb
+// (at Delay's least) on the left of the track, under (kSliderX, kSliderY).
+constexpr int kSliderX = 60;
+constexpr int kSliderY = 40;
+// Right of the thumb on the track: a press there moves the thumb to it and drags it on.
+constexpr int kBesideThumb = 110;
+constexpr const char* kSliderSkin = R"(<?xml version="1.0" encoding="UTF-8"?>
+<SKIN name="Slider" width="300" height="80" background_color="#101418">
+  <COLUMN margin="10">
+    <IMAGE_PARAM_SLIDER id="delay_slider" param_id="dsp.input4" orientation="horizontal" image="menu.png"
+                        thumb_image="menu_hover.png"/>
+  </COLUMN>
+</SKIN>
+)";
+
+// What one port heard, a word a call: "grab", "write" (several in a row as one) and "let go".
+std::vector<std::string> Shape(const std::vector<SHostCall>& calls, int port)
+{
+  std::vector<std::string> words;
+  for (const SHostCall& call : calls)
+  {
+    if (static_cast<int>(call.port) != port)
+      continue;
+    const std::string word =
+        call.kind == SHostCall::EKind::kWrite ? "write" : (call.value != 0.0f ? "grab" : "let go");
+    if (word != "write" || words.empty() || words.back() != "write")
+      words.push_back(word);
+  }
+  return words;
+}
+
+bool HasTouch(const std::vector<SHostCall>& calls)
+{
+  for (const SHostCall& call : calls)
+    if (call.kind == SHostCall::EKind::kTouch)
+      return true;
+  return false;
+}
+
+class UiTouchTest : public UiEditorTest
+{
+protected:
+  // Presses the left button where the control is, moves by six steps of (dx, dy) and lets go.
+  // Step by step, the host idles after each step until it heard what the step did (the grab, a
+  // value); at once, it idles only after the person let go, so that one idle call may take the
+  // whole gesture.
+  void Drag(CHostedUi& ui, int port, int px, int py, int dx, int dy, bool touches, bool stepwise)
+  {
+    const auto heard = [&](std::size_t count) {
+      return IdleUntil({&ui}, [&] { return Shape(ui.Calls(), port).size() >= count; });
+    };
+    PointAt(x, ui.Widget(), px, py);
+    ASSERT_TRUE(IdleUntil({&ui}, [] { return true; }));
+    // Let go of on every way out, so that a failed step leaves no button held for the next.
+    struct SHeldButton
+    {
+      Display* x;
+      bool held = true;
+      void LetGo()
+      {
+        if (held)
+          XTestFakeButtonEvent(x, 1, False, CurrentTime);
+        XSync(x, False);
+        held = false;
+      }
+      ~SHeldButton() { LetGo(); }
+    } button{x};
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XFlush(x);
+    if (stepwise && touches)
+    {
+      ASSERT_TRUE(heard(1)) << "no grab";
+    }
+    for (int step = 1; step <= 6; ++step)
+    {
+      PointAt(x, ui.Widget(), px + step * dx, py + step * dy);
+      if (stepwise && step == 1)
+      {
+        ASSERT_TRUE(heard(touches ? 2 : 1)) << "no value";
+      }
+      else if (stepwise)
+        ui.Idle();
+    }
+    button.LetGo();
+    ASSERT_TRUE(heard(touches ? 3 : 1)) << "not let go";
+    // Whatever else came of the drag comes by the next few idle calls.
+    for (int i = 0; i < 5; ++i)
+      ui.Idle();
+  }
+
+  // The state that opens the editor with the slider skin, put where the person's skins are.
+  std::string SliderSkinState()
+  {
+    const char* const config = std::getenv("XDG_CONFIG_HOME");
+    EXPECT_NE(config, nullptr);
+    const fs::path skins = fs::path(config != nullptr ? config : "") / "Ostrel Audio" / "Wavelorn" / "Skins";
+    fs::create_directories(skins);
+    const fs::path images = fs::path(WAVELORN_LV2_BUNDLE) / "Wavelorn data" / "Skins" / "default";
+    for (const char* image : {"menu.png", "menu_hover.png"})
+      fs::copy_file(images / image, skins / image, fs::copy_options::overwrite_existing);
+    std::ofstream(skins / "slider.xml") << kSliderSkin;
+    return StateChunk("<?xml version=\"1.0\" ?><Preset><version>2</version><progName>Slider</progName>"
+                      "<GUI><useDefault>0</useDefault><skinFile>" +
+                      (skins / "slider.xml").string() + "</skinFile></GUI></Preset>");
+  }
+};
+
+// A drag on a knob or a slider, with and without the host's ui:touch: one gesture around its
+// values, or the values alone.
+TEST_F(UiTouchTest, ADragOnAKnobOrASliderIsOneGestureAroundItsValues)
+{
+  const struct
+  {
+    const char* control;
+    bool slider;
+    bool touch;
+    bool stepwise;
+  } cases[] = {
+      {"a knob, step by step", false, true, true},
+      {"a knob, at once", false, true, false},
+      {"a knob, without ui:touch", false, false, true},
+      {"a slider, at once", true, true, false},
+      {"a slider, step by step", true, true, true},
+      {"a slider, without ui:touch", true, false, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.control);
+    // Each slider case from Delay's least: its thumb at the left.
+    if (c.slider)
+    {
+      plugin.reset();
+      plugin = std::make_unique<CLv2Plugin>(bundle, kStereoUri, features, SliderSkinState());
+      ASSERT_TRUE(plugin->IsRunning()) << features.Log();
+    }
+    const int delay = plugin->Port("Delay");
+    ASSERT_GE(delay, 0);
+    SHostGives gives;
+    gives.touch = c.touch;
+    CHostedUi ui(x, *library, *plugin, features, gives);
+    ASSERT_NE(ui.handle, nullptr) << features.Log();
+    ASSERT_TRUE(AwaitPainted(ui));
+    if (c.slider)
+      Drag(ui, delay, kSliderX + (c.stepwise ? 0 : kBesideThumb), kSliderY, 12, 0, c.touch, c.stepwise);
+    else
+      Drag(ui, delay, kDelayKnobX, kKnobY, 0, -8, c.touch, c.stepwise);
+    const std::vector<SHostCall> calls = ui.Calls();
+    if (c.touch)
+      EXPECT_EQ(Shape(calls, delay), (std::vector<std::string>{"grab", "write", "let go"}));
+    else
+    {
+      EXPECT_EQ(Shape(calls, delay), std::vector<std::string>{"write"});
+      EXPECT_FALSE(HasTouch(calls));
+    }
+    EXPECT_GT(ui.LastWritten(delay), 0.0f);
+  }
+}
+
+// An arrow key over a knob steps it as a gesture of its own: taken hold of on the key's press and
+// let go on its release, with the step between, though one idle call takes them all.
+TEST_F(UiTouchTest, EachArrowKeyStepIsAGestureOfItsOwn)
+{
+  const int delay = plugin->Port("Delay");
+  SHostGives gives;
+  gives.touch = true;
+  CHostedUi ui(x, *library, *plugin, features, gives);
+  ASSERT_NE(ui.handle, nullptr) << features.Log();
+  ASSERT_TRUE(AwaitPainted(ui));
+  // The knob under the pointer takes the keys.
+  PointAt(x, ui.Widget(), kDelayKnobX, kKnobY);
+  ASSERT_TRUE(IdleUntil({&ui}, [] { return true; }));
+  TypeKey(x, XK_Up);
+  XSync(x, False);
+  ASSERT_TRUE(IdleUntil({&ui}, [&] { return Shape(ui.Calls(), delay).size() >= 3; })) << ui.Calls().size();
+  const float first = ui.LastWritten(delay);
+  TypeKey(x, XK_Up);
+  XSync(x, False);
+  ASSERT_TRUE(IdleUntil({&ui}, [&] { return Shape(ui.Calls(), delay).size() >= 6; })) << ui.Calls().size();
+  EXPECT_EQ(Shape(ui.Calls(), delay),
+            (std::vector<std::string>{"grab", "write", "let go", "grab", "write", "let go"}));
+  EXPECT_GT(first, 0.0f);
+  EXPECT_GT(ui.LastWritten(delay), first);
+}
+
+// A controller moving a control on the audio thread is no person's hand: the host hears its value
+// without a gesture.
+TEST_F(UiTouchTest, AControllerOnTheAudioThreadIsNoGesture)
+{
+  // Controller 7 of channel 3 moves Delay over its whole range.
+  const std::string state = StateChunk(
+      "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
+      "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
+      "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
+      "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>");
+  plugin.reset();
+  plugin = std::make_unique<CLv2Plugin>(bundle, kStereoUri, features, state);
+  ASSERT_TRUE(plugin->IsRunning()) << features.Log();
+  const int delay = plugin->Port("Delay");
+  SHostGives gives;
+  gives.touch = true;
+  CHostedUi ui(x, *library, *plugin, features, gives);
+  ASSERT_NE(ui.handle, nullptr) << features.Log();
+  ASSERT_TRUE(AwaitPainted(ui));
+  plugin->SendController(0xB2, 7, 127);
+  ASSERT_TRUE(IdleUntil({&ui}, [&] { return ui.LastWritten(delay) == 300.0f; })) << ui.LastWritten(delay);
+  for (int i = 0; i < 5; ++i)
+    ui.Idle();
+  EXPECT_FALSE(HasTouch(ui.Calls()));
+}
+
+} // namespace
