@@ -211,6 +211,27 @@ TEST_F(UiTouchTest, EachArrowKeyStepIsAGestureOfItsOwn)
   EXPECT_GT(ui.LastWritten(delay), first);
 }
 
+// An editor the host closes while a knob is held tells the host it was let go: its touch
+// automation would otherwise go on writing a control nobody holds.
+TEST_F(UiTouchTest, AnEditorClosedWhileAKnobIsHeldLetsGoOfIt)
+{
+  const int delay = plugin->Port("Delay");
+  SHostGives gives;
+  gives.touch = true;
+  CHostedUi ui(x, *library, *plugin, features, gives);
+  ASSERT_NE(ui.handle, nullptr) << features.Log();
+  ASSERT_TRUE(AwaitPainted(ui));
+  PointAt(x, ui.Widget(), kDelayKnobX, kKnobY);
+  ASSERT_TRUE(IdleUntil({&ui}, [] { return true; }));
+  XTestFakeButtonEvent(x, 1, True, CurrentTime);
+  XFlush(x);
+  ASSERT_TRUE(IdleUntil({&ui}, [&] { return !Shape(ui.Calls(), delay).empty(); })) << "no grab";
+  ui.Close();
+  XTestFakeButtonEvent(x, 1, False, CurrentTime);
+  XSync(x, False);
+  EXPECT_EQ(Shape(ui.Calls(), delay), (std::vector<std::string>{"grab", "let go"}));
+}
+
 // A controller moving a control on the audio thread is no person's hand: the host hears its value
 // without a gesture.
 TEST_F(UiTouchTest, AControllerOnTheAudioThreadIsNoGesture)
