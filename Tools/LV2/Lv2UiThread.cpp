@@ -261,25 +261,19 @@ bool CUiThread::Hand(const std::shared_ptr<SCall>& call)
 
 bool CUiThread::Run(const std::function<void()>& call)
 {
-  auto handed = std::make_shared<SCall>();
-  handed->call = call;
-  if (IsHere())
-    RunOne(*handed);
-  else if (Hand(handed))
-  {
-    std::unique_lock<std::mutex> lock(m_lock);
-    m_changed.wait(lock, [&handed] { return handed->done; });
-  }
-  if (handed->thrown)
-    std::rethrow_exception(handed->thrown);
-  return handed->ran;
+  return RunThere(call, true);
 }
 
 bool CUiThread::RunWhereItPumps(const std::function<void()>& call)
 {
+  return RunThere(call, false);
+}
+
+bool CUiThread::RunThere(const std::function<void()>& call, bool atTop)
+{
   auto handed = std::make_shared<SCall>();
   handed->call = call;
-  handed->atTop = false;
+  handed->atTop = atTop;
   if (IsHere())
     RunOne(*handed);
   else if (Hand(handed))

@@ -90,6 +90,8 @@ private:
   void Loop();
   // One pass: a slice of the messages, the screen, the followers. Whether any message came.
   bool Pass();
+  // Hands the call over (or runs it here, on the thread) and waits for it.
+  bool RunThere(const std::function<void()>& call, bool atTop);
   bool Hand(const std::shared_ptr<SCall>& call);
   // Runs the calls waiting, only those that may run where it pumps unless atTop.
   void RunWaiting(bool atTop);

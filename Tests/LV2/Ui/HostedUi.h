@@ -4,6 +4,7 @@
 // features it gives, and a fixture with a display, an instance whose audio runs and the UI's
 // shared object.
 
+#include "Host/StateChunk.h"
 #include "LV2/Ui/UiHost.h"
 
 #include "Support/EnvironmentGuard.h"
@@ -202,6 +203,20 @@ protected:
       XCloseDisplay(x);
   }
 
+  // The plug-in again, with a state in which controller 7 of channel 3 moves Delay (the fifth
+  // control) over its whole range, on the audio thread.
+  void RestartWithDelayOnAController()
+  {
+    const std::string state = StateChunk(
+        "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
+        "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
+        "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
+        "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>");
+    plugin.reset();
+    plugin = std::make_unique<CLv2Plugin>(bundle, kStereoUri, features, state);
+    ASSERT_TRUE(plugin->IsRunning()) << features.Log();
+  }
+
   // Idles the UIs, as the host's UI thread does, until the condition holds (false after the
   // patience).
   bool IdleUntil(std::initializer_list<CHostedUi*> uis, const std::function<bool()>& condition)
@@ -216,6 +231,13 @@ protected:
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
+  }
+  // The audio thread has run that many more blocks: a port is read once a block, so a value the
+  // host sets back before a block read the one before never moved for the plug-in.
+  void AwaitBlocks(long long count)
+  {
+    const long long from = plugin->Blocks();
+    ASSERT_TRUE(Eventually([&] { return plugin->Blocks() >= from + count; }));
   }
   bool AwaitPainted(CHostedUi& ui)
   {

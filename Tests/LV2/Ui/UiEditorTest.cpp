@@ -76,8 +76,10 @@ TEST_F(UiEditorTest, ControlsGoBothWaysBetweenTheEditorAndTheHost)
   ClickButton(x, 4);
   ASSERT_TRUE(IdleUntil({&ui}, [&] { return ui.LastWritten(delay) > 0.0f; })) << ui.Written().size();
 
-  // The host's change: no write comes back for it, and the button shows it.
+  // The host's change: no write comes back for it, and the button shows it. Its port is set back
+  // once a block has read the host's write of the click.
   const std::size_t writes = ui.Written().size();
+  ASSERT_NO_FATAL_FAILURE(AwaitBlocks(2));
   plugin->SetPort(bypass, 0.0f);
   EXPECT_TRUE(IdleUntil({&ui}, [&] { return Area(ui.Widget(), kBypassButtonX, kMenuButtonY) == bypassOff; }));
   plugin->SetPort(bypass, 1.0f);
@@ -89,15 +91,7 @@ TEST_F(UiEditorTest, ControlsGoBothWaysBetweenTheEditorAndTheHost)
 // it from the UI at its next idle call.
 TEST_F(UiEditorTest, AControllerOnTheAudioThreadReachesTheHostAtTheNextIdleCall)
 {
-  // Controller 7 of channel 3 moves Delay (the fifth control) over its whole range.
-  const std::string state = StateChunk(
-      "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
-      "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
-      "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
-      "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>");
-  plugin.reset();
-  plugin = std::make_unique<CLv2Plugin>(bundle, kStereoUri, features, state);
-  ASSERT_TRUE(plugin->IsRunning()) << features.Log();
+  ASSERT_NO_FATAL_FAILURE(RestartWithDelayOnAController());
   const int delay = plugin->Port("Delay");
   CHostedUi ui(x, *library, *plugin, features);
   ASSERT_NE(ui.handle, nullptr) << features.Log();

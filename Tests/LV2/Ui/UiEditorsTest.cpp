@@ -28,12 +28,6 @@ protected:
     const std::set<std::uint32_t> colours(picture.pixels.begin(), picture.pixels.end());
     return colours.size() > 16;
   }
-  // The audio thread has run that many more blocks.
-  void AwaitBlocks(long long count)
-  {
-    const long long from = plugin->Blocks();
-    ASSERT_TRUE(Eventually([&] { return plugin->Blocks() >= from + count; }));
-  }
   // The writes to the port so far.
   static std::size_t WritesTo(CHostedUi& ui, int port)
   {

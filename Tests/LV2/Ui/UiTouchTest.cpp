@@ -236,15 +236,7 @@ TEST_F(UiTouchTest, AnEditorClosedWhileAKnobIsHeldLetsGoOfIt)
 // without a gesture.
 TEST_F(UiTouchTest, AControllerOnTheAudioThreadIsNoGesture)
 {
-  // Controller 7 of channel 3 moves Delay over its whole range.
-  const std::string state = StateChunk(
-      "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
-      "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
-      "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
-      "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>");
-  plugin.reset();
-  plugin = std::make_unique<CLv2Plugin>(bundle, kStereoUri, features, state);
-  ASSERT_TRUE(plugin->IsRunning()) << features.Log();
+  ASSERT_NO_FATAL_FAILURE(RestartWithDelayOnAController());
   const int delay = plugin->Port("Delay");
   SHostGives gives;
   gives.touch = true;
