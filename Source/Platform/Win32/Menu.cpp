@@ -331,6 +331,21 @@ Win32StandIn::CMenuChoice QueuedChoice(CMenuObject const* tracked, HMENU menu)
   return choice;
 }
 
+// What TrackPopupMenu answers for the choice; the command of a chosen item is posted to the owner
+// unless the caller asked for it back.
+BOOL Answer(Win32StandIn::CMenuChoice const& choice, UINT flags, bool byPosition, HWND owner)
+{
+  if (choice.position < 0)
+    return (flags & TPM_RETURNCMD) != 0 ? FALSE : TRUE;
+  if ((flags & TPM_RETURNCMD) != 0)
+    return static_cast<BOOL>(choice.id);
+  if (byPosition)
+    PostMessageA(owner, WM_MENUCOMMAND, static_cast<WPARAM>(choice.position), reinterpret_cast<LPARAM>(choice.holder));
+  else
+    PostMessageA(owner, WM_COMMAND, choice.id, 0);
+  return TRUE;
+}
+
 } // namespace
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*reserved*/, HWND owner, RECT const* /*rect*/)
@@ -349,20 +364,15 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*reserved*/, HWND
     if (!live)
       choice = QueuedChoice(tracked, menu);
   }
-  if (live)
-    choice = Win32StandIn::TrackPopupMenuOnScreen(menu, (flags & TPM_RIGHTBUTTON) != 0, POINT{x, y}, owner);
-  HMENU const holder = choice.holder;
-  int const position = choice.position;
-  UINT const id = choice.id;
-  if (position < 0)
-    return (flags & TPM_RETURNCMD) != 0 ? FALSE : TRUE;
-  if ((flags & TPM_RETURNCMD) != 0)
-    return static_cast<BOOL>(id);
-  if (byPosition)
-    PostMessageA(owner, WM_MENUCOMMAND, static_cast<WPARAM>(position), reinterpret_cast<LPARAM>(holder));
-  else
-    PostMessageA(owner, WM_COMMAND, id, 0);
-  return TRUE;
+  if (!live)
+    return Answer(choice, flags, byPosition, owner);
+  choice = Win32StandIn::TrackPopupMenuOnScreen(menu, (flags & TPM_RIGHTBUTTON) != 0, POINT{x, y}, owner);
+  BOOL const answer = Answer(choice, flags, byPosition, owner);
+  // The menu leaves the screen before its owner acts on the choice: a slow command would otherwise
+  // leave it standing there, and a click where it stood would reach only the gone menu. The
+  // choice is posted first, so that the person's input read now comes after it.
+  Win32StandIn::Screen().Update();
+  return answer;
 }
 
 HACCEL CreateAcceleratorTableA(ACCEL const* entries, int count)

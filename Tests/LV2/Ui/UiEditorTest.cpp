@@ -154,8 +154,10 @@ TEST_F(UiEditorTest, ItsMenuAndDialogsWorkInsideTheHostsWindow)
 }
 
 // While the editor's menu or a message box of its is open, the host's idle calls return (a host
-// that waited would hang this row), and they still work: a typed first letter and Return choose
-// About, Escape closes the box About opens, Escape closes the menu, a click chooses Undo in it.
+// that waited would hang this row), and they still work: Escape closes the menu, a click chooses
+// Undo in it, a typed first letter and Return choose About, and Escape closes the box About opens.
+// The menu is opened again as soon as Undo has reached the host, where the chosen one stood: by
+// then that one has left the screen, which would otherwise take the click.
 TEST_F(UiEditorTest, TheHostsIdleReturnsWhileAMenuOrAMessageBoxIsOpen)
 {
   CHostedUi ui(x, *library, *plugin, features);
@@ -181,19 +183,6 @@ TEST_F(UiEditorTest, TheHostsIdleReturnsWhileAMenuOrAMessageBoxIsOpen)
   Window menu = openMenu();
   ASSERT_NE(menu, 0u);
   EXPECT_TRUE(idleAFew());
-  TypeKey(x, XK_a);
-  TypeKey(x, XK_Return);
-  Window box = 0;
-  ASSERT_TRUE(Eventually([&] { return (box = ClientWindowHolding(x, "About")) != 0 && IsPainted(x, box); }))
-      << "About did not open its box";
-  EXPECT_TRUE(idleAFew());
-  PointAt(x, box, 40, 40);
-  TypeKey(x, XK_Escape);
-  EXPECT_TRUE(IdleUntil({&ui}, [&] { return ClientWindowHolding(x, "About") == 0; })) << "Escape left the box open";
-
-  menu = openMenu();
-  ASSERT_NE(menu, 0u);
-  EXPECT_TRUE(idleAFew());
   EXPECT_GT(TopWindows(x).size(), windows) << "the menu went with the idle calls";
   TypeKey(x, XK_Escape);
   EXPECT_TRUE(IdleUntil({&ui}, [&] { return TopWindows(x).size() == windows; })) << "Escape left the menu open";
@@ -208,6 +197,20 @@ TEST_F(UiEditorTest, TheHostsIdleReturnsWhileAMenuOrAMessageBoxIsOpen)
   PointAt(x, menu, kMenuEntryX, kUndoEntryY);
   ClickButton(x, 1);
   EXPECT_TRUE(IdleUntil({&ui}, [&] { return ui.LastWritten(bypass) == 0.0f; })) << "Undo did not undo the click";
+
+  const Window chosenFrom = menu;
+  menu = openMenu();
+  ASSERT_NE(menu, 0u) << "the click that opens the menu again went to the one chosen from";
+  ASSERT_NE(menu, chosenFrom) << "the menu chosen from stayed on the screen";
+  TypeKey(x, XK_a);
+  TypeKey(x, XK_Return);
+  Window box = 0;
+  ASSERT_TRUE(Eventually([&] { return (box = ClientWindowHolding(x, "About")) != 0 && IsPainted(x, box); }))
+      << "About did not open its box";
+  EXPECT_TRUE(idleAFew());
+  PointAt(x, box, 40, 40);
+  TypeKey(x, XK_Escape);
+  EXPECT_TRUE(IdleUntil({&ui}, [&] { return ClientWindowHolding(x, "About") == 0; })) << "Escape left the box open";
 }
 
 // The waveform and the histogram move with the audio the host runs through the plug-in.
