@@ -1,6 +1,7 @@
 #include "Platform/Win32/ModalWindow.h"
 
 #include "Platform/Win32/ModalLoop.h"
+#include "Platform/Win32/Screen.h"
 #include "Platform/Win32/SystemControls.h"
 #include "Platform/Win32/User32Controls.h"
 
@@ -97,6 +98,9 @@ int CModalWindow::Run(HWND focus)
   {
     SetWindowLongPtrA(m_window, GWLP_USERDATA, 0);
     DestroyWindow(m_window);
+    // The box leaves the screen before its caller acts on the answer, as a menu does: a slow
+    // action would otherwise leave it standing there, taking the clicks meant for what it covers.
+    Screen().Update();
   }
   m_window = nullptr;
   return ended ? m_result : m_cancelResult;
