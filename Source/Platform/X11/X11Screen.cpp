@@ -330,6 +330,7 @@ struct CX11Screen::SState
   bool rested = true;
   TClock::time_point lastMotion;
   Window grabbed = 0;
+  bool keyboardGrabbed = false; // with the pointer, for a pop-up
   // The top-level window last given the keyboard (or asked of the window manager for it).
   HWND focused = nullptr;
   HWND ownFocus = nullptr; // given by the screen itself, its FocusIn still to come
@@ -1466,11 +1467,17 @@ struct CX11Screen::SState
     if (grabbed == 0)
       return;
     XUngrabPointer(display, CurrentTime);
+    if (keyboardGrabbed)
+      XUngrabKeyboard(display, CurrentTime);
     grabbed = 0;
+    keyboardGrabbed = false;
   }
 
   // While a stand-in window holds the mouse capture, the pointer is grabbed for it: a click
-  // outside every window of the stand-in still reaches it (a pop-up menu then closes).
+  // outside every window of the stand-in still reaches it (a pop-up menu then closes). A pop-up
+  // takes the keyboard too: an embedding program that keeps the X focus in a window of its own
+  // and hands keys on itself would otherwise keep those it has shortcuts for (Escape), and the
+  // menu could not be closed with them.
   void FollowCapture()
   {
     const HWND capture = GetCapture();
@@ -1479,11 +1486,14 @@ struct CX11Screen::SState
     if (want == grabbed)
       return;
     Ungrab();
-    if (want != 0 && XGrabPointer(display, want, True,
+    if (want == 0 || XGrabPointer(display, want, True,
                                   ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
                                       LeaveWindowMask,
-                                  GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) == GrabSuccess)
-      grabbed = want;
+                                  GrabModeAsync, GrabModeAsync, 0, 0, CurrentTime) != GrabSuccess)
+      return;
+    grabbed = want;
+    if (found->second->popUp)
+      keyboardGrabbed = XGrabKeyboard(display, want, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
   }
 
   void Rest()

@@ -416,6 +416,42 @@ TEST_F(X11EmbedTest, ItsDialogsAreTransientForTheOtherProgramsWindowAndItsMenusP
   DestroyWindow(dialog);
 }
 
+// The other program keeps the X focus in its own window and hands the embedded one the keys it
+// has no shortcut of its own for: while a menu of the editor is up, the keys go to the menu
+// instead, and are the other program's again once the menu is gone.
+TEST_F(X11EmbedTest, AMenuUpTakesTheKeyboardFromTheOtherProgramUntilItCloses)
+{
+  ZentuTest::PointAt(host, XWindow(), 30, 20);
+  ZentuTest::ClickButton(host, 1);
+  ASSERT_TRUE(PumpUntil([this] { return Find(WM_LBUTTONDOWN) != nullptr; }));
+  KeepKeyboardInTheOtherProgram();
+  const HWND menu = CreateWindowExA(WS_EX_TOPMOST, EmbeddedClass(), "", WS_POPUP | WS_VISIBLE, 220, 220, 60, 80, window,
+                                    nullptr, nullptr, nullptr);
+  SetCapture(menu);
+  ASSERT_TRUE(PumpUntil([&] { return IsOnScreen(XWindow(menu)); }));
+  // The grab follows the capture on the screen's next update.
+  ASSERT_TRUE(PumpUntil([this] {
+    const bool free = XGrabKeyboard(host, hostTop, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    if (free)
+      XUngrabKeyboard(host, CurrentTime);
+    XSync(host, False);
+    return !free;
+  }));
+  ZentuTest::TypeKey(host, XK_a);
+  ASSERT_TRUE(PumpUntil([this] { return Find(WM_CHAR) != nullptr; }));
+  EXPECT_EQ(Find(WM_CHAR)->wParam, WPARAM('a'));
+
+  ReleaseCapture();
+  DestroyWindow(menu);
+  EXPECT_TRUE(PumpUntil([this] {
+    const bool free = XGrabKeyboard(host, hostTop, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+    if (free)
+      XUngrabKeyboard(host, CurrentTime);
+    XSync(host, False);
+    return free;
+  }));
+}
+
 // The other program closes its window before it lets the editor go: the stand-in window stays
 // for its owner to destroy, and is not shown again.
 TEST_F(X11EmbedTest, TheParentDestroyedClosesNothing)
