@@ -117,6 +117,21 @@ protected:
       ui.Idle();
   }
 
+  static SHostGives Touching()
+  {
+    SHostGives gives;
+    gives.touch = true;
+    return gives;
+  }
+  // The editor painted, the pointer over its Delay knob.
+  void ShownWithPointerOnDelay(CHostedUi& ui)
+  {
+    ASSERT_NE(ui.handle, nullptr) << features.Log();
+    ASSERT_TRUE(AwaitPainted(ui));
+    PointAt(x, ui.Widget(), kDelayKnobX, kKnobY);
+    ASSERT_TRUE(IdleUntil({&ui}, [] { return true; }));
+  }
+
   // The state that opens the editor with the slider skin, put where the person's skins are.
   std::string SliderSkinState()
   {
@@ -190,14 +205,9 @@ TEST_F(UiTouchTest, ADragOnAKnobOrASliderIsOneGestureAroundItsValues)
 TEST_F(UiTouchTest, EachArrowKeyStepIsAGestureOfItsOwn)
 {
   const int delay = plugin->Port("Delay");
-  SHostGives gives;
-  gives.touch = true;
-  CHostedUi ui(x, *library, *plugin, features, gives);
-  ASSERT_NE(ui.handle, nullptr) << features.Log();
-  ASSERT_TRUE(AwaitPainted(ui));
+  CHostedUi ui(x, *library, *plugin, features, Touching());
   // The knob under the pointer takes the keys.
-  PointAt(x, ui.Widget(), kDelayKnobX, kKnobY);
-  ASSERT_TRUE(IdleUntil({&ui}, [] { return true; }));
+  ASSERT_NO_FATAL_FAILURE(ShownWithPointerOnDelay(ui));
   TypeKey(x, XK_Up);
   XSync(x, False);
   ASSERT_TRUE(IdleUntil({&ui}, [&] { return Shape(ui.Calls(), delay).size() >= 3; })) << ui.Calls().size();
@@ -216,13 +226,8 @@ TEST_F(UiTouchTest, EachArrowKeyStepIsAGestureOfItsOwn)
 TEST_F(UiTouchTest, AnEditorClosedWhileAKnobIsHeldLetsGoOfIt)
 {
   const int delay = plugin->Port("Delay");
-  SHostGives gives;
-  gives.touch = true;
-  CHostedUi ui(x, *library, *plugin, features, gives);
-  ASSERT_NE(ui.handle, nullptr) << features.Log();
-  ASSERT_TRUE(AwaitPainted(ui));
-  PointAt(x, ui.Widget(), kDelayKnobX, kKnobY);
-  ASSERT_TRUE(IdleUntil({&ui}, [] { return true; }));
+  CHostedUi ui(x, *library, *plugin, features, Touching());
+  ASSERT_NO_FATAL_FAILURE(ShownWithPointerOnDelay(ui));
   XTestFakeButtonEvent(x, 1, True, CurrentTime);
   XFlush(x);
   ASSERT_TRUE(IdleUntil({&ui}, [&] { return !Shape(ui.Calls(), delay).empty(); })) << "no grab";
@@ -238,9 +243,7 @@ TEST_F(UiTouchTest, AControllerOnTheAudioThreadIsNoGesture)
 {
   ASSERT_NO_FATAL_FAILURE(RestartWithDelayOnAController());
   const int delay = plugin->Port("Delay");
-  SHostGives gives;
-  gives.touch = true;
-  CHostedUi ui(x, *library, *plugin, features, gives);
+  CHostedUi ui(x, *library, *plugin, features, Touching());
   ASSERT_NE(ui.handle, nullptr) << features.Log();
   ASSERT_TRUE(AwaitPainted(ui));
   plugin->SendController(0xB2, 7, 127);
