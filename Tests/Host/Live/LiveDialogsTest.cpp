@@ -438,8 +438,9 @@ TEST_F(LiveDialogsTest, AMessageBoxIsCentredOnItsOwnerAndAnswersItsUnderlinedLet
   const Window first = save("p1");
   ASSERT_NE(first, 0u) << Out() << Err();
   ASSERT_TRUE(Gone(first));
+  // The dialog leaves the screen before the preset is written.
   const std::filesystem::path saved = Path("p1.preset");
-  ASSERT_TRUE(std::filesystem::exists(saved));
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(saved); }));
   std::filesystem::last_write_time(saved, std::filesystem::last_write_time(saved) - std::chrono::hours(24));
   const auto old = std::filesystem::last_write_time(saved);
 
@@ -477,7 +478,7 @@ TEST_F(LiveDialogsTest, AMessageBoxIsCentredOnItsOwnerAndAnswersItsUnderlinedLet
   PointAt(Topmost(), 10, 10);
   Press(XK_y, {XK_Alt_L});
   EXPECT_TRUE(Gone(dialog));
-  EXPECT_NE(std::filesystem::last_write_time(saved), old) << "not replaced after Alt+Y";
+  EXPECT_TRUE(WaitFor([&] { return std::filesystem::last_write_time(saved) != old; })) << "not replaced after Alt+Y";
   Stop();
 }
 

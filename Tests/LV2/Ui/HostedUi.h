@@ -234,10 +234,11 @@ protected:
   }
   // The audio thread has run that many more blocks: a port is read once a block, so a value the
   // host sets back before a block read the one before never moved for the plug-in.
-  void AwaitBlocks(long long count)
+  void AwaitBlocks(long long count) { AwaitBlocksOf(*plugin, count); }
+  static void AwaitBlocksOf(const CLv2Plugin& of, long long count)
   {
-    const long long from = plugin->Blocks();
-    ASSERT_TRUE(Eventually([&] { return plugin->Blocks() >= from + count; }));
+    const long long from = of.Blocks();
+    ASSERT_TRUE(Eventually([&] { return of.Blocks() >= from + count; }));
   }
   bool AwaitPainted(CHostedUi& ui)
   {

@@ -287,8 +287,10 @@ TEST_F(UiEditorTest, TwoInstancesEachWithItsEditor)
   ClickButton(x, 1);
   ASSERT_TRUE(IdleUntil({&first, &other}, [&] { return other.LastWritten(bypass) == 1.0f; }));
   EXPECT_TRUE(first.Written().empty());
-  // One closes, the other goes on, no longer bypassed.
+  // One closes, the other goes on, no longer bypassed: its port set back once a block has read
+  // the host's write of the click.
   first.Close();
+  ASSERT_NO_FATAL_FAILURE(AwaitBlocksOf(second, 2));
   second.SetPort(bypass, 0.0f);
   plugin->SetTone(true);
   second.SetTone(true);
