@@ -203,12 +203,14 @@ inline bool IsServerAnswering(const std::string& name)
 class CJackServerName
 {
 public:
-  CJackServerName()
+  CJackServerName() : CJackServerName(std::string()) {}
+  // That one of the names (a server of it killed with a row, its slot to be freed); empty: any.
+  explicit CJackServerName(const std::string& wanted)
   {
     // The library's words on the probes that find no server.
     jack_set_error_function([](const char*) {});
     jack_set_info_function([](const char*) {});
-    WaitFor([this] { return TakeOne(); });
+    WaitFor([this, &wanted] { return TakeOne(wanted); });
   }
   ~CJackServerName()
   {
@@ -224,10 +226,12 @@ public:
   const std::string& Get() const { return m_name; }
 
 private:
-  bool TakeOne()
+  bool TakeOne(const std::string& wanted)
   {
     for (const char* name : kRowServerNames)
     {
+      if (!wanted.empty() && wanted != name)
+        continue;
       // In /dev/shm, where JACK keeps its registry: seen by every run that shares that.
       const std::string path = std::string("/dev/shm/wavelorn-jackd-") + name + ".lock";
       const int lock = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
@@ -265,7 +269,10 @@ class CJackServer
 {
 public:
   // jackd on the dummy driver, with a client timeout a loaded machine does not reach.
-  explicit CJackServer(int period = 256, int rate = 48000) : m_period(period), m_rate(rate)
+  explicit CJackServer(int period = 256, int rate = 48000) : CJackServer(std::string(), period, rate) {}
+  // A server of that row name (empty: any free one).
+  explicit CJackServer(const std::string& name, int period = 256, int rate = 48000)
+    : m_name(name), m_period(period), m_rate(rate)
   {
     if (!m_name.Get().empty())
     {

@@ -39,6 +39,7 @@ namespace {
 
 // Set in the child, which then starts everything and crashes.
 constexpr char kCrashVariable[] = "WAVELORN_TEST_CRASH_AFTER_STARTING";
+constexpr char kServerLine[] = "JACK server: ";
 // The child's line before it crashes: the ids of the processes it started.
 constexpr char kStartedLine[] = "started:";
 
@@ -90,6 +91,7 @@ std::vector<pid_t> OwnChildren()
   if (!host.WaitWhileRunning(
           [&] { return ZentuTest::ReadFile(folder.Path() / "out").find("Running") != std::string::npos; }))
     std::printf("the host program did not run: %s\n", host.Err().c_str());
+  std::printf("%s%s\n", kServerLine, server.GetName().c_str());
   std::printf("%s", kStartedLine);
   for (const pid_t child : OwnChildren())
     std::printf(" %d", static_cast<int>(child));
@@ -203,6 +205,16 @@ TEST(TiedProcessesTest, ACrashedRowTakesItsXServerJackServerAndHostProgramWithIt
         kill(pid, signal);
         ZentuTest::WaitFor([pid] { return HasEnded(pid); }, ZentuTest::kEndPatience);
       }
+  // The killed server's slot in JACK's registry and its files go when a server of its name
+  // starts again and ends well.
+  const std::size_t named = said.find(kServerLine);
+  if (named != std::string::npos)
+  {
+    const std::string name = said.substr(named + std::strlen(kServerLine), said.find('\n', named) - named - std::strlen(kServerLine));
+    ZentuTest::CJackServer again(name);
+    EXPECT_EQ(again.GetName(), name);
+    EXPECT_TRUE(again.AwaitReady()) << again.GetFailure();
+  }
 }
 
 } // namespace
