@@ -995,7 +995,7 @@ TEST_F(HostProgramTest, InputIsReadAlikeEverywhereAndQuotedBriefly)
     std::vector<SControllerEvent> events;
     EXPECT_EQ(ParseMIDI(std::string("0 1 ") + number.text + " 100", "m", events, error), number.whole);
     double real = 0.0;
-    EXPECT_EQ(ReadNumber(number.text, real), number.real);
+    EXPECT_EQ(ReadWholeNumber(number.text, real), number.real);
   }
   ZentuTest::WriteFile(File("hex.auto"), "0 Delay = 0x10\n");
   ZentuTest::WriteFile(File("bom.auto"), "\xEF\xBB\xBF"

@@ -178,7 +178,7 @@ bool CHostInstance::ParseValue(std::int32_t index, const std::string& text, std:
     }
   }
   double number = 0.0;
-  if (!ReadNumber(wanted, number))
+  if (!ReadWholeNumber(wanted, number))
   {
     if (steps >= 2)
       return false;
@@ -266,7 +266,7 @@ std::vector<std::string> CHostInstance::GetValueTexts(std::int32_t index) const
   {
     const std::string text = Trim(GetValueText(index, StepValue(k, points)));
     double number = 0.0;
-    if (!stepped && (text.empty() || ReadNumber(text, number)))
+    if (!stepped && (text.empty() || ReadWholeNumber(text, number)))
       return {};
     if (std::find(texts.begin(), texts.end(), text) == texts.end())
       texts.push_back(text);

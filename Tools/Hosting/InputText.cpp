@@ -165,11 +165,6 @@ bool ReadWholeNumber(std::string_view text, int& number)
   return !text.empty() && ReadNumberAt(text.data(), end, number) == end;
 }
 
-bool ReadNumber(const std::string& text, double& number)
-{
-  return ReadWholeNumber(text, number);
-}
-
 std::string Quote(std::string_view text)
 {
   return "'" + Shown(text) + "'";

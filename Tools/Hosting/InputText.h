@@ -17,14 +17,11 @@ namespace WavelornHost {
 const char* ReadNumberAt(const char* from, const char* end, double& number);
 const char* ReadNumberAt(const char* from, const char* end, int& number);
 
-// The whole text as one number, as ReadNumberAt reads it.
+// The whole text as one number, as ReadNumberAt reads it, decimal as event files read theirs:
+// "nan" and "inf" included, a number too small for a double read as 0 or a subnormal, one too
+// large as an infinity. False when anything else is left.
 bool ReadWholeNumber(std::string_view text, double& number);
 bool ReadWholeNumber(std::string_view text, int& number);
-
-// A whole text read as a number, decimal as event files read theirs (see ReadNumberAt): "nan"
-// and "inf" included, a number too small for a double read as 0 or a subnormal, one too large as
-// an infinity. False when anything else is left.
-bool ReadNumber(const std::string& text, double& number);
 
 // The most bytes of a person's text a message quotes.
 constexpr std::size_t kMostQuotedBytes = 240;

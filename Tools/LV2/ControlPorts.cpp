@@ -119,8 +119,8 @@ bool CControlPorts::Describe(const CHostInstance& instance, std::string& error)
       // control whose texts are words.
       double min = 0.0;
       double max = 1.0;
-      const bool shown = WavelornHost::ReadNumber(instance.GetValueText(index, INT32_MIN), min) &&
-                         WavelornHost::ReadNumber(instance.GetValueText(index, INT32_MAX), max);
+      const bool shown = WavelornHost::ReadWholeNumber(instance.GetValueText(index, INT32_MIN), min) &&
+                         WavelornHost::ReadWholeNumber(instance.GetValueText(index, INT32_MAX), max);
       if (!shown)
       {
         min = 0.0;

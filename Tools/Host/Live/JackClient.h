@@ -101,7 +101,8 @@ private:
   // Whether a server still takes a new client, which it then leaves at once.
   bool IsServerAnswering() const;
   // The library's answer, or fallback once the server has gone: a client told so asks nothing
-  // more of it but its close (the library may no longer hold what it would read).
+  // more of it but its close (the library may no longer hold what it would read). The word comes
+  // on the library's own thread: a call already under way when it comes still goes to the library.
   template <typename TCall, typename TAnswer>
   auto Ask(TCall call, TAnswer fallback) const -> decltype(call())
   {
