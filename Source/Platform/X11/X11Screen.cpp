@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/keysym.h>
 
 #include <poll.h>
 #include <strings.h>
@@ -301,6 +302,10 @@ struct CX11Screen::SState
   XIM inputMethod = nullptr;
   XIC inputContext = nullptr;
   Time lastTime = CurrentTime; // of the person's last key or button
+  // The keys of each modifier the stand-in reads (Shift, Control, Alt), and the state bit of Alt
+  // (the modifier its keys are mapped to: Mod1 on the usual layouts).
+  std::vector<KeyCode> modifierKeys[3];
+  unsigned int altMask = Mod1Mask;
   std::string copied;          // the clipboard's text while this program holds it
   std::string selected;        // PRIMARY's text while this program holds it
   std::atomic<int> screenWidth{1920};
@@ -533,7 +538,7 @@ struct CX11Screen::SState
     attributes.background_pixel = BlackPixel(display, screen);
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                             KeyReleaseMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
-                            FocusChangeMask | (s.popUp ? 0 : PropertyChangeMask);
+                            FocusChangeMask | KeymapStateMask | (s.popUp ? 0 : PropertyChangeMask);
     s.tool = (top.exStyle & WS_EX_TOOLWINDOW) != 0;
     s.client = top.client;
     if (!s.popUp)
@@ -621,7 +626,7 @@ struct CX11Screen::SState
     attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                             KeyReleaseMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
-                            FocusChangeMask;
+                            FocusChangeMask | KeymapStateMask;
     s.client = top.client;
     const int errors = g_protocolErrors.load();
     s.xWindow = XCreateWindow(display, s.parent, 0, 0, static_cast<unsigned>(std::max<LONG>(1, Width(s.client))),
@@ -1095,6 +1100,81 @@ struct CX11Screen::SState
     return text;
   }
 
+  // Which keys are Shift, Control and Alt on the keyboard's current layout.
+  void ReadModifierMap()
+  {
+    for (std::vector<KeyCode>& keys : modifierKeys)
+      keys.clear();
+    altMask = Mod1Mask;
+    XModifierKeymap* map = XGetModifierMapping(display);
+    if (map == nullptr)
+      return;
+    const int perModifier = map->max_keypermod;
+    auto keysOf = [&](int modifier) {
+      std::vector<KeyCode> keys;
+      for (int i = 0; i < perModifier; ++i)
+        if (const KeyCode code = map->modifiermap[modifier * perModifier + i]; code != 0)
+          keys.push_back(code);
+      return keys;
+    };
+    modifierKeys[0] = keysOf(ShiftMapIndex);
+    modifierKeys[1] = keysOf(ControlMapIndex);
+    for (int modifier = Mod1MapIndex; modifier <= Mod5MapIndex; ++modifier)
+    {
+      const std::vector<KeyCode> keys = keysOf(modifier);
+      const bool alt = std::any_of(keys.begin(), keys.end(), [&](KeyCode code) {
+        const KeySym symbol = XkbKeycodeToKeysym(display, code, 0, 0);
+        return symbol == XK_Alt_L || symbol == XK_Alt_R;
+      });
+      if (alt)
+      {
+        modifierKeys[2] = keys;
+        altMask = 1u << modifier;
+        break;
+      }
+    }
+    XFreeModifiermap(map);
+  }
+
+  // The modifiers held are those the server tells with each pointer and key event, wherever the
+  // person pressed or let go of them: a key let go over another program's window (Alt+Tab, the
+  // window manager's Alt+F4) comes to no window here.
+  void FollowHeldModifiers(const XEvent& event)
+  {
+    unsigned int state = 0;
+    switch (event.type)
+    {
+    case KeyPress:
+    case KeyRelease:
+      state = event.xkey.state;
+      break;
+    case ButtonPress:
+    case ButtonRelease:
+      state = event.xbutton.state;
+      break;
+    case MotionNotify:
+      state = event.xmotion.state;
+      break;
+    case EnterNotify:
+    case LeaveNotify:
+      state = event.xcrossing.state;
+      break;
+    default:
+      return;
+    }
+    InjectHeldModifiers((state & ShiftMask) != 0, (state & ControlMask) != 0, (state & altMask) != 0);
+  }
+
+  // The whole keyboard, as it is when a window of the screen gets the pointer or the keyboard.
+  void FollowKeymap(const XKeymapEvent& event)
+  {
+    auto held = [&](const std::vector<KeyCode>& keys) {
+      return std::any_of(keys.begin(), keys.end(),
+                         [&](KeyCode code) { return (event.key_vector[code / 8] & (1 << (code % 8))) != 0; });
+    };
+    InjectHeldModifiers(held(modifierKeys[0]), held(modifierKeys[1]), held(modifierKeys[2]));
+  }
+
   // X gave the window the keyboard: it becomes the active window, as a click would make it.
   // The pointer is entered again so that what lies under it sees an active window.
   void TakeFocus(HWND window, const XFocusChangeEvent& event)
@@ -1335,6 +1415,14 @@ struct CX11Screen::SState
       return HandleRoot(event);
     if (event.xany.window == utility && utility != 0)
       return HandleUtility(event);
+    if (event.type == KeymapNotify)
+      return FollowKeymap(event.xkeymap);
+    if (event.type == MappingNotify)
+    {
+      XRefreshKeyboardMapping(&event.xmapping);
+      return ReadModifierMap();
+    }
+    FollowHeldModifiers(event);
     if (event.type == KeyPress || event.type == KeyRelease)
       lastTime = event.xkey.time;
     else if (event.type == ButtonPress || event.type == ButtonRelease)
@@ -1404,6 +1492,12 @@ struct CX11Screen::SState
     case FocusIn:
       if (!s.popUp)
         TakeFocus(window, event.xfocus);
+      break;
+    case FocusOut:
+      // Keys let go from now on reach another window: the modifiers count as let go, as X
+      // toolkits take them, until an event tells otherwise.
+      if (event.xfocus.detail != NotifyInferior)
+        InjectHeldModifiers(false, false, false);
       break;
     case EnterNotify:
       if (s.embedded)
@@ -1643,6 +1737,7 @@ bool CX11Screen::Open(const char* displayName, std::string& error)
   state.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   // Held keys then repeat as presses only, which the stand-in counts as repeats.
   XkbSetDetectableAutoRepeat(display, True, nullptr);
+  state.ReadModifierMap();
   return true;
 }
 

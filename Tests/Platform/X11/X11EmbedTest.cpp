@@ -46,9 +46,24 @@ std::vector<SReceived>& Received()
   return received;
 }
 
+// The modifiers a window read as held at each left press, as a control's click reads them.
+struct SHeldAtPress
+{
+  bool alt;
+  bool shift;
+};
+
+std::vector<SHeldAtPress>& HeldAtPresses()
+{
+  static std::vector<SHeldAtPress> held;
+  return held;
+}
+
 // Red; records the input it gets and its close.
 LRESULT CALLBACK EmbeddedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+  if (message == WM_LBUTTONDOWN)
+    HeldAtPresses().push_back({GetKeyState(VK_MENU) < 0, GetKeyState(VK_SHIFT) < 0});
   switch (message)
   {
   case WM_PAINT: {
@@ -143,6 +158,7 @@ protected:
     g_programErrors.store(0);
     ResetInput();
     Received().clear();
+    HeldAtPresses().clear();
     const Window root = DefaultRootWindow(host);
     hostTop = XCreateSimpleWindow(host, root, kHostX, kHostY, 500, 400, 0, 0, 0x808080);
     parent = XCreateSimpleWindow(host, hostTop, kParentX, kParentY, 400, 300, 0, 0, 0x404040);
@@ -450,6 +466,49 @@ TEST_F(X11EmbedTest, AMenuUpTakesTheKeyboardFromTheOtherProgramUntilItCloses)
     XSync(host, False);
     return free;
   }));
+}
+
+// A modifier pressed or let go while another window had the keyboard (Alt+Tab, a window
+// manager's Alt+F4) is held, or not, at the next click as the server says it is.
+TEST_F(X11EmbedTest, TheModifiersAtAClickAreThoseTheServerSaysAreHeld)
+{
+  const Window other = XCreateSimpleWindow(host, DefaultRootWindow(host), 700, 500, 100, 80, 0, 0, 0x808080);
+  XMapWindow(host, other);
+  XSync(host, False);
+  const KeyCode alt = XKeysymToKeycode(host, XK_Alt_L);
+  const KeyCode shift = XKeysymToKeycode(host, XK_Shift_L);
+  auto clickEditor = [&](std::size_t presses) {
+    ZentuTest::PointAt(host, XWindow(), 30, 20);
+    ZentuTest::ClickButton(host, 1);
+    return PumpUntil([&] { return HeldAtPresses().size() == presses; });
+  };
+  auto focusOther = [&] {
+    ZentuTest::PointAt(host, other, 50, 40);
+    XSetInputFocus(host, other, RevertToParent, CurrentTime);
+    XSync(host, False);
+  };
+
+  ASSERT_TRUE(clickEditor(1));
+  XTestFakeKeyEvent(host, alt, True, CurrentTime);
+  XFlush(host);
+  ASSERT_TRUE(PumpUntil([] { return GetKeyState(VK_MENU) < 0; }));
+  focusOther();
+  XTestFakeKeyEvent(host, alt, False, CurrentTime);
+  XFlush(host);
+  ASSERT_TRUE(clickEditor(2));
+  EXPECT_FALSE(HeldAtPresses()[1].alt);
+
+  // Shift pressed over the other window and held over the editor: a fine drag begins so.
+  focusOther();
+  XTestFakeKeyEvent(host, shift, True, CurrentTime);
+  XFlush(host);
+  ASSERT_TRUE(clickEditor(3));
+  EXPECT_TRUE(HeldAtPresses()[2].shift);
+  EXPECT_FALSE(HeldAtPresses()[2].alt);
+  XTestFakeKeyEvent(host, shift, False, CurrentTime);
+  XFlush(host);
+  EXPECT_TRUE(PumpUntil([] { return GetKeyState(VK_SHIFT) >= 0; }));
+  XDestroyWindow(host, other);
 }
 
 // The other program closes its window before it lets the editor go: the stand-in window stays
