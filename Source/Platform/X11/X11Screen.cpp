@@ -568,7 +568,12 @@ struct CX11Screen::SState
     const auto owner = shown.find(RootOf(top.owner));
     if (top.owner != nullptr && owner != shown.end() && owner->second->xWindow != 0)
     {
-      const Window ownerTop = owner->second->embedded ? owner->second->hostTop : owner->second->xWindow;
+      // Looked for again: a host may make the window it embeds the editor in at the root and
+      // move it into its managed window later (an XEmbed plug), after the editor showed.
+      SShown& ownerShown = *owner->second;
+      if (ownerShown.embedded)
+        ownerShown.hostTop = HostTopOf(ownerShown.parent);
+      const Window ownerTop = ownerShown.embedded ? ownerShown.hostTop : ownerShown.xWindow;
       if (ownerTop != 0)
         XSetTransientForHint(display, s.xWindow, ownerTop);
     }

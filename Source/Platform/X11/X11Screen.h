@@ -31,7 +31,8 @@
 // A top-level window may instead be embedded in another program's X window (a plug-in's editor
 // in a host's window): its X window is a child of that one, placed by that program, with no
 // window manager's hints but its fixed size; the stand-in window follows where it is on the
-// screen, its dialogs are transient for the other program's top-level window, and a click in it
+// screen, its dialogs are transient for the other program's top-level window (the one a window
+// manager manages, as the window is placed when each dialog opens), and a click in it
 // takes the keyboard. The wheel turned over it makes it the active window first, so that the
 // notch goes where the pointer is. Its X window destroyed by the other program closes nothing.
 

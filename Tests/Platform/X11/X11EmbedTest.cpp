@@ -19,6 +19,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "Support/WindowManager.h"
 #include "Support/XProbe.h"
 
 #include <algorithm>
@@ -466,6 +467,82 @@ TEST_F(X11EmbedTest, AMenuUpTakesTheKeyboardFromTheOtherProgramUntilItCloses)
     XSync(host, False);
     return free;
   }));
+}
+
+// A host that makes the window it embeds the editor in at the root and moves it into its own
+// window only later, three windows deep, as an XEmbed plug goes: a dialog of the editor is
+// transient for the window the window manager manages, which keeps it above the editor when the
+// person clicks there.
+TEST_F(X11EmbedTest, ItsDialogsStayAboveTheManagedWindowTheHostMovedItInto)
+{
+  ZentuTest::CWindowManager manager(display.GetName());
+  if (!manager.IsStarted())
+    GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  ASSERT_TRUE(ZentuTest::AwaitWindowManager(host));
+  const Window root = DefaultRootWindow(host);
+  const Window plug = XCreateSimpleWindow(host, root, 0, 0, 260, 200, 0, 0, 0x404040);
+  XSync(host, False);
+  second = CreateWindowExA(0, EmbeddedClass(), "Second", WS_POPUP, 0, 0, 200, 150, nullptr, nullptr, nullptr,
+                           nullptr);
+  screen->Embed(second, plug);
+  ShowWindow(second, SW_SHOWNORMAL);
+  ASSERT_TRUE(PumpUntil([this] { return XWindow(second) != 0; }));
+
+  const Window managed = XCreateSimpleWindow(host, root, 300, 200, 420, 320, 0, 0, 0x808080);
+  const Window middle = XCreateSimpleWindow(host, managed, 5, 5, 400, 300, 0, 0, 0x606060);
+  const Window inner = XCreateSimpleWindow(host, middle, 5, 5, 380, 280, 0, 0, 0x505050);
+  XMapWindow(host, middle);
+  XMapWindow(host, inner);
+  XReparentWindow(host, plug, inner, 10, 10);
+  XMapWindow(host, plug);
+  XMapWindow(host, managed);
+  XSync(host, False);
+  const Atom wmState = XInternAtom(host, "WM_STATE", False);
+  ASSERT_TRUE(PumpUntil([&] {
+    return IsOnScreen(XWindow(second)) && !ZentuTest::PropertyValues(host, managed, wmState).empty();
+  }));
+
+  const HWND dialog = CreateWindowExA(0, EmbeddedClass(), "Settings", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                                      40, 40, 120, 90, second, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return IsOnScreen(XWindow(dialog)); }));
+  Window transientFor = 0;
+  ASSERT_NE(XGetTransientForHint(host, XWindow(dialog), &transientFor), 0);
+  EXPECT_EQ(transientFor, managed);
+
+  // The root's child that holds the window: the frame the manager put round it.
+  auto frameOf = [&](Window of) {
+    for (Window at = of; at != 0;)
+    {
+      const Window up = ParentOf(at);
+      if (up == root || up == 0)
+        return at;
+      at = up;
+    }
+    return Window{0};
+  };
+  auto above = [&](Window upper, Window lower) {
+    Window rootReturned = 0;
+    Window parentReturned = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(host, root, &rootReturned, &parentReturned, &children, &count) == 0)
+      return false;
+    const std::vector<Window> order(children, children + count);
+    XFree(children);
+    const auto upperAt = std::find(order.begin(), order.end(), frameOf(upper));
+    const auto lowerAt = std::find(order.begin(), order.end(), frameOf(lower));
+    return upperAt != order.end() && lowerAt != order.end() && upperAt > lowerAt;
+  };
+  const Atom activeWindow = XInternAtom(host, "_NET_ACTIVE_WINDOW", False);
+  ZentuTest::PointAt(host, XWindow(second), 150, 120);
+  ZentuTest::ClickButton(host, 1);
+  ASSERT_TRUE(PumpUntil([&] {
+    const std::vector<long> active = ZentuTest::PropertyValues(host, root, activeWindow);
+    return Find(WM_LBUTTONDOWN) != nullptr && active.size() == 1 && Window(active[0]) == managed;
+  }));
+  XSync(host, False);
+  EXPECT_TRUE(above(XWindow(dialog), managed));
+  DestroyWindow(dialog);
 }
 
 // A modifier pressed or let go while another window had the keyboard (Alt+Tab, a window
