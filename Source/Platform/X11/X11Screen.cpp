@@ -234,6 +234,7 @@ struct SShown
   bool embedded = false;
   Window parent = 0;
   Window hostTop = 0;
+  Window embedder = 0; // the XEmbed embedder that announced itself, if one did
   // Where the window manager's frame reaches beyond the client (left, top, right, bottom), once
   // it said so.
   RECT extents{};
@@ -291,6 +292,8 @@ struct CX11Screen::SState
   Atom wmState = 0;
   Atom stateModal = 0;
   Atom wmPid = 0;
+  Atom xembed = 0;
+  Atom xembedInfo = 0;
   // The frame the window manager last gave a window with a title bar [0] and a tool window [1],
   // so that the next one is placed right before its own frame is known.
   RECT lastExtents[2]{};
@@ -645,6 +648,11 @@ struct CX11Screen::SState
     }
     FixEmbeddedSize(s.xWindow, s.client);
     Own(s.xWindow);
+    // An XEmbed client (protocol version 0, mapped), so that an embedder that speaks it hands
+    // its keyboard focus on.
+    const long info[2] = {0, 1};
+    XChangeProperty(display, s.xWindow, xembedInfo, xembedInfo, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(info), 2);
     s.hostTop = HostTopOf(s.parent);
     s.title = top.title;
     Remake(s);
@@ -690,6 +698,75 @@ struct CX11Screen::SState
       at = up == root ? 0 : up;
     }
     return top;
+  }
+
+  // --- XEmbed: the embedder's keyboard focus ---------------------------------------------------
+
+  enum : long
+  {
+    kXEmbedEmbeddedNotify = 0,
+    kXEmbedRequestFocus = 3,
+    kXEmbedFocusIn = 4,
+    kXEmbedFocusOut = 5,
+  };
+
+  // The window that embeds the nearest XEmbed client at or above from (the parent of the first
+  // window that carries _XEMBED_INFO); 0 when there is none.
+  Window EmbedderAbove(Window from)
+  {
+    for (Window at = from; at != 0;)
+    {
+      Window root = 0;
+      Window up = 0;
+      Window* children = nullptr;
+      unsigned int count = 0;
+      if (XQueryTree(display, at, &root, &up, &children, &count) == 0)
+        return 0;
+      if (children != nullptr)
+        XFree(children);
+      if (HasProperty(at, xembedInfo))
+        return up == root ? 0 : up;
+      at = up == root ? 0 : up;
+    }
+    return 0;
+  }
+
+  // A host that keeps the X focus in its own window (a toolkit's) hands keys on to the widget it
+  // gives its focus: a click asks the embedder for it, as an XEmbed client does. The host still
+  // decides which keys it keeps for its own shortcuts.
+  void AskEmbedderForKeys(const SShown& s, Time time)
+  {
+    const Window embedder = s.embedder != 0 ? s.embedder : EmbedderAbove(s.parent);
+    if (embedder == 0)
+      return;
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = embedder;
+    request.xclient.message_type = xembed;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(time);
+    request.xclient.data.l[1] = kXEmbedRequestFocus;
+    XSendEvent(display, embedder, False, NoEventMask, &request);
+  }
+
+  // The embedder's word to its client: the keys it hands on from now go to the editor, which
+  // becomes the active window; from its focus out, the modifiers held count as let go.
+  void HandleXEmbed(HWND window, SShown& s, const XClientMessageEvent& message)
+  {
+    switch (message.data.l[1])
+    {
+    case kXEmbedEmbeddedNotify:
+      s.embedder = static_cast<Window>(message.data.l[3]);
+      break;
+    case kXEmbedFocusIn:
+      ActivateUnderPointer(window);
+      break;
+    case kXEmbedFocusOut:
+      InjectHeldModifiers(false, false, false);
+      break;
+    default:
+      break;
+    }
   }
 
   bool HasProperty(Window xWindow, Atom property)
@@ -1462,7 +1539,9 @@ struct CX11Screen::SState
       break;
     }
     case ClientMessage:
-      if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow)
+      if (event.xclient.message_type == xembed && s.embedded)
+        HandleXEmbed(window, s, event.xclient);
+      else if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow)
         AskToClose(window);
       break;
     case ConfigureNotify:
@@ -1486,7 +1565,10 @@ struct CX11Screen::SState
           break;
         // No window manager gives an embedded window the keyboard: a click takes it.
         if (event.type == ButtonPress)
+        {
           XSetInputFocus(display, s.xWindow, RevertToParent, event.xbutton.time);
+          AskEmbedderForKeys(s, event.xbutton.time);
+        }
       }
       Button(window, event.xbutton.button, event.type == ButtonPress, event.xbutton.x, event.xbutton.y);
       break;
@@ -1721,6 +1803,8 @@ bool CX11Screen::Open(const char* displayName, std::string& error)
   state.wmState = XInternAtom(display, "_NET_WM_STATE", False);
   state.stateModal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
   state.wmPid = XInternAtom(display, "_NET_WM_PID", False);
+  state.xembed = XInternAtom(display, "_XEMBED", False);
+  state.xembedInfo = XInternAtom(display, "_XEMBED_INFO", False);
   if (state.instanceName.empty())
     state.instanceName = program_invocation_short_name;
   if (state.className.empty())

@@ -266,6 +266,54 @@ protected:
     return turns;
   }
 
+  // The XEmbed message the other program's window got (its code, -1 for none), waiting for it.
+  long AwaitXEmbedMessage(Window to)
+  {
+    const Atom xembed = XInternAtom(host, "_XEMBED", False);
+    long got = -1;
+    PumpUntil([&] {
+      XEvent event{};
+      while (XCheckTypedWindowEvent(host, to, ClientMessage, &event))
+        if (event.xclient.message_type == xembed)
+          got = event.xclient.data.l[1];
+      return got >= 0;
+    });
+    return got;
+  }
+
+  // Sends the XEmbed message to the embedded X window, as its embedder does.
+  void SendXEmbed(Window to, long code, long detail = 0, long data1 = 0)
+  {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = to;
+    event.xclient.message_type = XInternAtom(host, "_XEMBED", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = code;
+    event.xclient.data.l[2] = detail;
+    event.xclient.data.l[3] = data1;
+    XSendEvent(host, to, False, NoEventMask, &event);
+    XFlush(host);
+  }
+
+  // A key as the embedder hands it on: sent to the embedded window, the X focus staying its own.
+  void HandOnKey(Window to, KeySym key)
+  {
+    for (const int type : {KeyPress, KeyRelease})
+    {
+      XEvent event{};
+      event.xkey.type = type;
+      event.xkey.window = to;
+      event.xkey.root = DefaultRootWindow(host);
+      event.xkey.time = CurrentTime;
+      event.xkey.keycode = XKeysymToKeycode(host, key);
+      event.xkey.same_screen = True;
+      XSendEvent(host, to, False, NoEventMask, &event);
+    }
+    XFlush(host);
+  }
+
   // A second editor, in a window of the other program's own beside the first.
   bool ShowSecond()
   {
@@ -467,6 +515,43 @@ TEST_F(X11EmbedTest, AMenuUpTakesTheKeyboardFromTheOtherProgramUntilItCloses)
     XSync(host, False);
     return free;
   }));
+}
+
+// The editor's parent is an XEmbed plug of the other program's (a toolkit's wrapper): a click asks
+// the plug's embedder for the keyboard focus, which it hands on as keys sent to the editor.
+TEST_F(X11EmbedTest, AClickAsksTheXEmbedEmbedderAboveForItsKeys)
+{
+  const Atom info = XInternAtom(host, "_XEMBED_INFO", False);
+  const long plugInfo[2] = {0, 1};
+  XChangeProperty(host, parent, info, info, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(plugInfo), 2);
+  XSync(host, False);
+  EXPECT_EQ(ZentuTest::PropertyValues(host, XWindow(), info), (std::vector<long>{0, 1}));
+  KeepKeyboardInTheOtherProgram();
+  ZentuTest::PointAt(host, XWindow(), 30, 20);
+  ZentuTest::ClickButton(host, 1);
+  EXPECT_EQ(AwaitXEmbedMessage(hostTop), 3); // XEMBED_REQUEST_FOCUS, to the plug's embedder
+}
+
+// An embedder that speaks XEmbed with the editor itself: its focus given to one of two editors
+// makes the keys it hands on that editor's, and a click asks the embedder that announced itself.
+TEST_F(X11EmbedTest, TheXEmbedEmbeddersFocusSendsTheKeysItHandsOnToItsEditor)
+{
+  ASSERT_TRUE(ShowSecond());
+  ZentuTest::PointAt(host, XWindow(), 30, 20);
+  ZentuTest::ClickButton(host, 1);
+  ASSERT_TRUE(PumpUntil([this] { return GetActiveWindow() == window; }));
+  KeepKeyboardInTheOtherProgram();
+  const Window embedder = ParentOf(XWindow(second));
+  SendXEmbed(XWindow(second), 0, 0, static_cast<long>(embedder)); // XEMBED_EMBEDDED_NOTIFY
+  SendXEmbed(XWindow(second), 4);                                    // XEMBED_FOCUS_IN
+  HandOnKey(XWindow(second), XK_b);
+  ASSERT_TRUE(PumpUntil([this] { return Find(WM_CHAR) != nullptr; }));
+  EXPECT_EQ(Find(WM_CHAR)->window, second);
+  EXPECT_EQ(Find(WM_CHAR)->wParam, WPARAM('b'));
+
+  ZentuTest::PointAt(host, XWindow(second), 30, 20);
+  ZentuTest::ClickButton(host, 1);
+  EXPECT_EQ(AwaitXEmbedMessage(embedder), 3);
 }
 
 // A host that makes the window it embeds the editor in at the root and moves it into its own
