@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 
 namespace Win32StandIn {
 
@@ -445,6 +446,32 @@ void InjectKey(int virtualKey, bool down, char const* typed)
   if (!down)
     lParam |= (LPARAM(1) << 30) | (LPARAM(1) << 31);
   Post(FocusTarget(), down ? WM_KEYDOWN : WM_KEYUP, WPARAM(key), lParam);
+}
+
+namespace {
+
+void FollowModifier(BYTE (&keys)[256], int common, int left, int right, bool held)
+{
+  if (!held)
+  {
+    for (int key : {common, left, right})
+      keys[key] = BYTE(keys[key] & 0x7F);
+    return;
+  }
+  if ((keys[left] & 0x80) == 0 && (keys[right] & 0x80) == 0)
+    keys[left] = BYTE(keys[left] | 0x80);
+  keys[common] = BYTE(keys[common] | 0x80);
+}
+
+} // namespace
+
+void InjectHeldModifiers(bool shift, bool control, bool alt)
+{
+  TUserLock lock(UserLock());
+  BYTE(&keys)[256] = Input().keys;
+  FollowModifier(keys, VK_SHIFT, VK_LSHIFT, VK_RSHIFT, shift);
+  FollowModifier(keys, VK_CONTROL, VK_LCONTROL, VK_RCONTROL, control);
+  FollowModifier(keys, VK_MENU, VK_LMENU, VK_RMENU, alt);
 }
 
 void InjectMouseRest()

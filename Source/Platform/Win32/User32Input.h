@@ -246,6 +246,11 @@ void InjectMouseWheel(int delta);
 // nothing); TranslateMessage posts it as WM_CHAR, a message a byte, for that very press (its
 // WM_KEYDOWN carries it as its scan code). Null: the stand-in's own US layout decides.
 void InjectKey(int virtualKey, bool down, char const* typed = nullptr);
+// The modifier keys the person holds, as the input device tells with each of its events: a
+// modifier let go while another program had the keyboard never came as a key, and one pressed
+// there never went down here. The key table follows at once, without messages; a side already
+// down stays down, and a modifier held on no known side counts as its left key.
+void InjectHeldModifiers(bool shift, bool control, bool alt);
 // The pointer rests: WM_MOUSEHOVER for a window that tracks hovering under it.
 void InjectMouseRest();
 // Whether the calling thread's queue still holds mouse or key messages. Input is addressed (the

@@ -11,6 +11,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/keysym.h>
 
 #include <poll.h>
 #include <strings.h>
@@ -233,6 +234,7 @@ struct SShown
   bool embedded = false;
   Window parent = 0;
   Window hostTop = 0;
+  Window embedder = 0; // the XEmbed embedder that announced itself, if one did
   // Where the window manager's frame reaches beyond the client (left, top, right, bottom), once
   // it said so.
   RECT extents{};
@@ -290,6 +292,8 @@ struct CX11Screen::SState
   Atom wmState = 0;
   Atom stateModal = 0;
   Atom wmPid = 0;
+  Atom xembed = 0;
+  Atom xembedInfo = 0;
   // The frame the window manager last gave a window with a title bar [0] and a tool window [1],
   // so that the next one is placed right before its own frame is known.
   RECT lastExtents[2]{};
@@ -301,6 +305,10 @@ struct CX11Screen::SState
   XIM inputMethod = nullptr;
   XIC inputContext = nullptr;
   Time lastTime = CurrentTime; // of the person's last key or button
+  // The keys of each modifier the stand-in reads (Shift, Control, Alt), and the state bit of Alt
+  // (the modifier its keys are mapped to: Mod1 on the usual layouts).
+  std::vector<KeyCode> modifierKeys[3];
+  unsigned int altMask = Mod1Mask;
   std::string copied;          // the clipboard's text while this program holds it
   std::string selected;        // PRIMARY's text while this program holds it
   std::atomic<int> screenWidth{1920};
@@ -533,7 +541,7 @@ struct CX11Screen::SState
     attributes.background_pixel = BlackPixel(display, screen);
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                             KeyReleaseMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
-                            FocusChangeMask | (s.popUp ? 0 : PropertyChangeMask);
+                            FocusChangeMask | KeymapStateMask | (s.popUp ? 0 : PropertyChangeMask);
     s.tool = (top.exStyle & WS_EX_TOOLWINDOW) != 0;
     s.client = top.client;
     if (!s.popUp)
@@ -563,7 +571,12 @@ struct CX11Screen::SState
     const auto owner = shown.find(RootOf(top.owner));
     if (top.owner != nullptr && owner != shown.end() && owner->second->xWindow != 0)
     {
-      const Window ownerTop = owner->second->embedded ? owner->second->hostTop : owner->second->xWindow;
+      // Looked for again: a host may make the window it embeds the editor in at the root and
+      // move it into its managed window later (an XEmbed plug), after the editor showed.
+      SShown& ownerShown = *owner->second;
+      if (ownerShown.embedded)
+        ownerShown.hostTop = HostTopOf(ownerShown.parent);
+      const Window ownerTop = ownerShown.embedded ? ownerShown.hostTop : ownerShown.xWindow;
       if (ownerTop != 0)
         XSetTransientForHint(display, s.xWindow, ownerTop);
     }
@@ -621,7 +634,7 @@ struct CX11Screen::SState
     attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
                             KeyReleaseMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
-                            FocusChangeMask;
+                            FocusChangeMask | KeymapStateMask;
     s.client = top.client;
     const int errors = g_protocolErrors.load();
     s.xWindow = XCreateWindow(display, s.parent, 0, 0, static_cast<unsigned>(std::max<LONG>(1, Width(s.client))),
@@ -635,6 +648,11 @@ struct CX11Screen::SState
     }
     FixEmbeddedSize(s.xWindow, s.client);
     Own(s.xWindow);
+    // An XEmbed client (protocol version 0, mapped), so that an embedder that speaks it hands
+    // its keyboard focus on.
+    const long info[2] = {0, 1};
+    XChangeProperty(display, s.xWindow, xembedInfo, xembedInfo, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(info), 2);
     s.hostTop = HostTopOf(s.parent);
     s.title = top.title;
     Remake(s);
@@ -680,6 +698,75 @@ struct CX11Screen::SState
       at = up == root ? 0 : up;
     }
     return top;
+  }
+
+  // --- XEmbed: the embedder's keyboard focus ---------------------------------------------------
+
+  enum : long
+  {
+    kXEmbedEmbeddedNotify = 0,
+    kXEmbedRequestFocus = 3,
+    kXEmbedFocusIn = 4,
+    kXEmbedFocusOut = 5,
+  };
+
+  // The window that embeds the nearest XEmbed client at or above from (the parent of the first
+  // window that carries _XEMBED_INFO); 0 when there is none.
+  Window EmbedderAbove(Window from)
+  {
+    for (Window at = from; at != 0;)
+    {
+      Window root = 0;
+      Window up = 0;
+      Window* children = nullptr;
+      unsigned int count = 0;
+      if (XQueryTree(display, at, &root, &up, &children, &count) == 0)
+        return 0;
+      if (children != nullptr)
+        XFree(children);
+      if (HasProperty(at, xembedInfo))
+        return up == root ? 0 : up;
+      at = up == root ? 0 : up;
+    }
+    return 0;
+  }
+
+  // A host that keeps the X focus in its own window (a toolkit's) hands keys on to the widget it
+  // gives its focus: a click asks the embedder for it, as an XEmbed client does. The host still
+  // decides which keys it keeps for its own shortcuts.
+  void AskEmbedderForKeys(const SShown& s, Time time)
+  {
+    const Window embedder = s.embedder != 0 ? s.embedder : EmbedderAbove(s.parent);
+    if (embedder == 0)
+      return;
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = embedder;
+    request.xclient.message_type = xembed;
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = static_cast<long>(time);
+    request.xclient.data.l[1] = kXEmbedRequestFocus;
+    XSendEvent(display, embedder, False, NoEventMask, &request);
+  }
+
+  // The embedder's word to its client: the keys it hands on from now go to the editor, which
+  // becomes the active window; from its focus out, the modifiers held count as let go.
+  void HandleXEmbed(HWND window, SShown& s, const XClientMessageEvent& message)
+  {
+    switch (message.data.l[1])
+    {
+    case kXEmbedEmbeddedNotify:
+      s.embedder = static_cast<Window>(message.data.l[3]);
+      break;
+    case kXEmbedFocusIn:
+      ActivateUnderPointer(window);
+      break;
+    case kXEmbedFocusOut:
+      InjectHeldModifiers(false, false, false);
+      break;
+    default:
+      break;
+    }
   }
 
   bool HasProperty(Window xWindow, Atom property)
@@ -1095,6 +1182,81 @@ struct CX11Screen::SState
     return text;
   }
 
+  // Which keys are Shift, Control and Alt on the keyboard's current layout.
+  void ReadModifierMap()
+  {
+    for (std::vector<KeyCode>& keys : modifierKeys)
+      keys.clear();
+    altMask = Mod1Mask;
+    XModifierKeymap* map = XGetModifierMapping(display);
+    if (map == nullptr)
+      return;
+    const int perModifier = map->max_keypermod;
+    auto keysOf = [&](int modifier) {
+      std::vector<KeyCode> keys;
+      for (int i = 0; i < perModifier; ++i)
+        if (const KeyCode code = map->modifiermap[modifier * perModifier + i]; code != 0)
+          keys.push_back(code);
+      return keys;
+    };
+    modifierKeys[0] = keysOf(ShiftMapIndex);
+    modifierKeys[1] = keysOf(ControlMapIndex);
+    for (int modifier = Mod1MapIndex; modifier <= Mod5MapIndex; ++modifier)
+    {
+      const std::vector<KeyCode> keys = keysOf(modifier);
+      const bool alt = std::any_of(keys.begin(), keys.end(), [&](KeyCode code) {
+        const KeySym symbol = XkbKeycodeToKeysym(display, code, 0, 0);
+        return symbol == XK_Alt_L || symbol == XK_Alt_R;
+      });
+      if (alt)
+      {
+        modifierKeys[2] = keys;
+        altMask = 1u << modifier;
+        break;
+      }
+    }
+    XFreeModifiermap(map);
+  }
+
+  // The modifiers held are those the server tells with each pointer and key event, wherever the
+  // person pressed or let go of them: a key let go over another program's window (Alt+Tab, the
+  // window manager's Alt+F4) comes to no window here.
+  void FollowHeldModifiers(const XEvent& event)
+  {
+    unsigned int state = 0;
+    switch (event.type)
+    {
+    case KeyPress:
+    case KeyRelease:
+      state = event.xkey.state;
+      break;
+    case ButtonPress:
+    case ButtonRelease:
+      state = event.xbutton.state;
+      break;
+    case MotionNotify:
+      state = event.xmotion.state;
+      break;
+    case EnterNotify:
+    case LeaveNotify:
+      state = event.xcrossing.state;
+      break;
+    default:
+      return;
+    }
+    InjectHeldModifiers((state & ShiftMask) != 0, (state & ControlMask) != 0, (state & altMask) != 0);
+  }
+
+  // The whole keyboard, as it is when a window of the screen gets the pointer or the keyboard.
+  void FollowKeymap(const XKeymapEvent& event)
+  {
+    auto held = [&](const std::vector<KeyCode>& keys) {
+      return std::any_of(keys.begin(), keys.end(),
+                         [&](KeyCode code) { return (event.key_vector[code / 8] & (1 << (code % 8))) != 0; });
+    };
+    InjectHeldModifiers(held(modifierKeys[0]), held(modifierKeys[1]), held(modifierKeys[2]));
+  }
+
   // X gave the window the keyboard: it becomes the active window, as a click would make it.
   // The pointer is entered again so that what lies under it sees an active window.
   void TakeFocus(HWND window, const XFocusChangeEvent& event)
@@ -1335,6 +1497,14 @@ struct CX11Screen::SState
       return HandleRoot(event);
     if (event.xany.window == utility && utility != 0)
       return HandleUtility(event);
+    if (event.type == KeymapNotify)
+      return FollowKeymap(event.xkeymap);
+    if (event.type == MappingNotify)
+    {
+      XRefreshKeyboardMapping(&event.xmapping);
+      return ReadModifierMap();
+    }
+    FollowHeldModifiers(event);
     if (event.type == KeyPress || event.type == KeyRelease)
       lastTime = event.xkey.time;
     else if (event.type == ButtonPress || event.type == ButtonRelease)
@@ -1369,7 +1539,9 @@ struct CX11Screen::SState
       break;
     }
     case ClientMessage:
-      if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow)
+      if (event.xclient.message_type == xembed && s.embedded)
+        HandleXEmbed(window, s, event.xclient);
+      else if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow)
         AskToClose(window);
       break;
     case ConfigureNotify:
@@ -1393,7 +1565,10 @@ struct CX11Screen::SState
           break;
         // No window manager gives an embedded window the keyboard: a click takes it.
         if (event.type == ButtonPress)
+        {
           XSetInputFocus(display, s.xWindow, RevertToParent, event.xbutton.time);
+          AskEmbedderForKeys(s, event.xbutton.time);
+        }
       }
       Button(window, event.xbutton.button, event.type == ButtonPress, event.xbutton.x, event.xbutton.y);
       break;
@@ -1404,6 +1579,12 @@ struct CX11Screen::SState
     case FocusIn:
       if (!s.popUp)
         TakeFocus(window, event.xfocus);
+      break;
+    case FocusOut:
+      // Keys let go from now on reach another window: the modifiers count as let go, as X
+      // toolkits take them, until an event tells otherwise.
+      if (event.xfocus.detail != NotifyInferior)
+        InjectHeldModifiers(false, false, false);
       break;
     case EnterNotify:
       if (s.embedded)
@@ -1622,6 +1803,8 @@ bool CX11Screen::Open(const char* displayName, std::string& error)
   state.wmState = XInternAtom(display, "_NET_WM_STATE", False);
   state.stateModal = XInternAtom(display, "_NET_WM_STATE_MODAL", False);
   state.wmPid = XInternAtom(display, "_NET_WM_PID", False);
+  state.xembed = XInternAtom(display, "_XEMBED", False);
+  state.xembedInfo = XInternAtom(display, "_XEMBED_INFO", False);
   if (state.instanceName.empty())
     state.instanceName = program_invocation_short_name;
   if (state.className.empty())
@@ -1643,6 +1826,7 @@ bool CX11Screen::Open(const char* displayName, std::string& error)
   state.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   // Held keys then repeat as presses only, which the stand-in counts as repeats.
   XkbSetDetectableAutoRepeat(display, True, nullptr);
+  state.ReadModifierMap();
   return true;
 }
 

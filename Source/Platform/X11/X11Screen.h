@@ -12,7 +12,9 @@
 // Every X window names its program (WM_CLASS), its kind (_NET_WM_WINDOW_TYPE: normal, dialog,
 // pop-up menu, tooltip) and, unless it is a pop-up, its fixed size: no resizing or maximising,
 // and no title bar for a tool window. Keys type what the
-// keyboard's own layout gives (through the input method when there is one); the stand-in's
+// keyboard's own layout gives (through the input method when there is one), and the modifiers
+// held are those the server tells with each pointer and key event, let go when the keyboard
+// leaves the screen's windows (wherever a person let go of them); the stand-in's
 // clipboard is X's CLIPBOARD selection, and the text last selected in it X's PRIMARY. The
 // screen's size follows the root window's.
 //
@@ -31,8 +33,11 @@
 // A top-level window may instead be embedded in another program's X window (a plug-in's editor
 // in a host's window): its X window is a child of that one, placed by that program, with no
 // window manager's hints but its fixed size; the stand-in window follows where it is on the
-// screen, its dialogs are transient for the other program's top-level window, and a click in it
-// takes the keyboard. The wheel turned over it makes it the active window first, so that the
+// screen, its dialogs are transient for the other program's top-level window (the one a window
+// manager manages, as the window is placed when each dialog opens), and a click in it
+// takes the keyboard. It is an XEmbed client: the click also asks the embedder above it for its
+// keyboard focus, and while the embedder gives it that focus the keys it hands on are the
+// window's. The wheel turned over it makes it the active window first, so that the
 // notch goes where the pointer is. Its X window destroyed by the other program closes nothing.
 
 #include "Platform/Win32/Screen.h"

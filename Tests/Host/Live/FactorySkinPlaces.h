@@ -9,6 +9,7 @@ constexpr int kTriggerValueKnobX = 490;
 constexpr int kKnobY = 452;
 constexpr int kStereoModeButtonX = 138;
 constexpr int kViewModeButtonX = 248;
+constexpr int kSyncButtonX = 338;
 constexpr int kTriggerDirectionButtonX = 586;
 constexpr int kBypassButtonX = 676;
 constexpr int kMenuButtonY = 459;

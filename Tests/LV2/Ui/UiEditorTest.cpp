@@ -87,6 +87,41 @@ TEST_F(UiEditorTest, ControlsGoBothWaysBetweenTheEditorAndTheHost)
   EXPECT_EQ(ui.Written().size(), writes);
 }
 
+// Alt pressed over the editor and let go over another window (Alt+Tab, a window manager's Alt+F4)
+// is not held at the next click: a click on each switch turns it on, and resets nothing.
+TEST_F(UiEditorTest, AfterAltLetGoOverAnotherWindowAClickOnEachSwitchTurnsItOn)
+{
+  const int sync = plugin->Port("Sync");
+  const int bypass = plugin->Port("Bypass");
+  ASSERT_GE(sync, 0);
+  ASSERT_GE(bypass, 0);
+  CHostedUi ui(x, *library, *plugin, features);
+  ASSERT_NE(ui.handle, nullptr) << features.Log();
+  ASSERT_TRUE(AwaitPainted(ui));
+  const Window other = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 80, 60, 0, 0, 0x808080);
+  XMapWindow(x, other);
+  XSync(x, False);
+
+  // The background takes the click, and the editor the keyboard; the server keeps the order of
+  // what follows for the editor.
+  PointAt(x, ui.Widget(), kMenuX, kMenuY);
+  ClickButton(x, 1);
+  const KeyCode alt = XKeysymToKeycode(x, XK_Alt_L);
+  XTestFakeKeyEvent(x, alt, True, CurrentTime);
+  XSetInputFocus(x, other, RevertToParent, CurrentTime);
+  XTestFakeKeyEvent(x, alt, False, CurrentTime);
+  XSync(x, False);
+
+  for (const auto& [port, at] : {std::pair{sync, kSyncButtonX}, std::pair{bypass, kBypassButtonX}})
+  {
+    SCOPED_TRACE(at);
+    PointAt(x, ui.Widget(), at, kMenuButtonY);
+    ClickButton(x, 1);
+    EXPECT_TRUE(IdleUntil({&ui}, [&, port = port] { return ui.LastWritten(port) == 1.0f; })) << ui.LastWritten(port);
+  }
+  XDestroyWindow(x, other);
+}
+
 // A controller the instance's state maps moves its parameter on the audio thread: the host hears of
 // it from the UI at its next idle call.
 TEST_F(UiEditorTest, AControllerOnTheAudioThreadReachesTheHostAtTheNextIdleCall)

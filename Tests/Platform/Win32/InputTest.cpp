@@ -270,6 +270,55 @@ TEST_F(InputTest, KeysAndTheWheelGoToTheFocusWindowWithKeyStateAndCharacters)
   EXPECT_EQ(GetFocus(), nullptr);
 }
 
+// What the input device reports held is what GetKeyState and the mouse's key flags tell, without
+// messages: a key let go while another program had the keyboard is up, one pressed there is down
+// (on its left side when none is known), and a side already down stays so.
+TEST_F(InputTest, HeldModifiersFollowWhatTheDeviceReports)
+{
+  SetFocus(m_upper);
+  InjectKey(VK_LMENU, true);
+  InjectKey(VK_RSHIFT, true);
+  Pump();
+  Log().Take();
+  InjectHeldModifiers(true, true, false);
+  const struct
+  {
+    int key;
+    bool down;
+  } cases[] = {{VK_MENU, false},    {VK_LMENU, false},     {VK_SHIFT, true},     {VK_RSHIFT, true},
+               {VK_LSHIFT, false},  {VK_CONTROL, true},    {VK_LCONTROL, true},  {VK_RCONTROL, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(GetKeyState(c.key) < 0, c.down) << c.key;
+  InjectMouseMove(160, 160);
+  InjectMouseButton(EMouseButton::left, true);
+  InjectMouseButton(EMouseButton::left, false);
+  Pump();
+  bool clicked = false;
+  for (CLoggedMessage const& m : Log().Take())
+  {
+    EXPECT_NE(m.message, UINT(WM_KEYUP));
+    EXPECT_NE(m.message, UINT(WM_KEYDOWN));
+    if (m.message == WM_LBUTTONDOWN)
+    {
+      clicked = true;
+      EXPECT_EQ(m.wParam & (MK_SHIFT | MK_CONTROL), MK_SHIFT | MK_CONTROL);
+    }
+  }
+  EXPECT_TRUE(clicked);
+
+  // Alt pressed again is a press, not a repeat of the one let go elsewhere.
+  InjectKey(VK_LMENU, true);
+  Pump();
+  const std::vector<CLoggedMessage> pressed = Log().Take();
+  ASSERT_FALSE(pressed.empty());
+  EXPECT_EQ(pressed.back().message, UINT(WM_KEYDOWN));
+  EXPECT_EQ(pressed.back().lParam & (LPARAM(1) << 30), 0);
+
+  InjectHeldModifiers(false, false, false);
+  for (int key : {VK_MENU, VK_LMENU, VK_SHIFT, VK_RSHIFT, VK_CONTROL, VK_LCONTROL})
+    EXPECT_GE(GetKeyState(key), 0) << key;
+}
+
 // Keys typed faster than they are handled: each key's character comes before the next key.
 TEST_F(InputTest, TheCharactersOfAKeyComeBeforeTheKeysTypedAfterIt)
 {

@@ -19,6 +19,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "Support/WindowManager.h"
 #include "Support/XProbe.h"
 
 #include <algorithm>
@@ -46,9 +47,24 @@ std::vector<SReceived>& Received()
   return received;
 }
 
+// The modifiers a window read as held at each left press, as a control's click reads them.
+struct SHeldAtPress
+{
+  bool alt;
+  bool shift;
+};
+
+std::vector<SHeldAtPress>& HeldAtPresses()
+{
+  static std::vector<SHeldAtPress> held;
+  return held;
+}
+
 // Red; records the input it gets and its close.
 LRESULT CALLBACK EmbeddedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+  if (message == WM_LBUTTONDOWN)
+    HeldAtPresses().push_back({GetKeyState(VK_MENU) < 0, GetKeyState(VK_SHIFT) < 0});
   switch (message)
   {
   case WM_PAINT: {
@@ -143,6 +159,7 @@ protected:
     g_programErrors.store(0);
     ResetInput();
     Received().clear();
+    HeldAtPresses().clear();
     const Window root = DefaultRootWindow(host);
     hostTop = XCreateSimpleWindow(host, root, kHostX, kHostY, 500, 400, 0, 0, 0x808080);
     parent = XCreateSimpleWindow(host, hostTop, kParentX, kParentY, 400, 300, 0, 0, 0x404040);
@@ -247,6 +264,54 @@ protected:
       if (received.message == WM_MOUSEWHEEL && received.window == of)
         turns.push_back(static_cast<short>(HIWORD(received.wParam)));
     return turns;
+  }
+
+  // The XEmbed message the other program's window got (its code, -1 for none), waiting for it.
+  long AwaitXEmbedMessage(Window to)
+  {
+    const Atom xembed = XInternAtom(host, "_XEMBED", False);
+    long got = -1;
+    PumpUntil([&] {
+      XEvent event{};
+      while (XCheckTypedWindowEvent(host, to, ClientMessage, &event))
+        if (event.xclient.message_type == xembed)
+          got = event.xclient.data.l[1];
+      return got >= 0;
+    });
+    return got;
+  }
+
+  // Sends the XEmbed message to the embedded X window, as its embedder does.
+  void SendXEmbed(Window to, long code, long detail = 0, long data1 = 0)
+  {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = to;
+    event.xclient.message_type = XInternAtom(host, "_XEMBED", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = code;
+    event.xclient.data.l[2] = detail;
+    event.xclient.data.l[3] = data1;
+    XSendEvent(host, to, False, NoEventMask, &event);
+    XFlush(host);
+  }
+
+  // A key as the embedder hands it on: sent to the embedded window, the X focus staying its own.
+  void HandOnKey(Window to, KeySym key)
+  {
+    for (const int type : {KeyPress, KeyRelease})
+    {
+      XEvent event{};
+      event.xkey.type = type;
+      event.xkey.window = to;
+      event.xkey.root = DefaultRootWindow(host);
+      event.xkey.time = CurrentTime;
+      event.xkey.keycode = XKeysymToKeycode(host, key);
+      event.xkey.same_screen = True;
+      XSendEvent(host, to, False, NoEventMask, &event);
+    }
+    XFlush(host);
   }
 
   // A second editor, in a window of the other program's own beside the first.
@@ -450,6 +515,162 @@ TEST_F(X11EmbedTest, AMenuUpTakesTheKeyboardFromTheOtherProgramUntilItCloses)
     XSync(host, False);
     return free;
   }));
+}
+
+// The editor's parent is an XEmbed plug of the other program's (a toolkit's wrapper): a click asks
+// the plug's embedder for the keyboard focus, which it hands on as keys sent to the editor.
+TEST_F(X11EmbedTest, AClickAsksTheXEmbedEmbedderAboveForItsKeys)
+{
+  const Atom info = XInternAtom(host, "_XEMBED_INFO", False);
+  const long plugInfo[2] = {0, 1};
+  XChangeProperty(host, parent, info, info, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(plugInfo), 2);
+  XSync(host, False);
+  EXPECT_EQ(ZentuTest::PropertyValues(host, XWindow(), info), (std::vector<long>{0, 1}));
+  KeepKeyboardInTheOtherProgram();
+  ZentuTest::PointAt(host, XWindow(), 30, 20);
+  ZentuTest::ClickButton(host, 1);
+  EXPECT_EQ(AwaitXEmbedMessage(hostTop), 3); // XEMBED_REQUEST_FOCUS, to the plug's embedder
+}
+
+// An embedder that speaks XEmbed with the editor itself: its focus given to one of two editors
+// makes the keys it hands on that editor's, and a click asks the embedder that announced itself.
+TEST_F(X11EmbedTest, TheXEmbedEmbeddersFocusSendsTheKeysItHandsOnToItsEditor)
+{
+  ASSERT_TRUE(ShowSecond());
+  ZentuTest::PointAt(host, XWindow(), 30, 20);
+  ZentuTest::ClickButton(host, 1);
+  ASSERT_TRUE(PumpUntil([this] { return GetActiveWindow() == window; }));
+  KeepKeyboardInTheOtherProgram();
+  const Window embedder = ParentOf(XWindow(second));
+  SendXEmbed(XWindow(second), 0, 0, static_cast<long>(embedder)); // XEMBED_EMBEDDED_NOTIFY
+  SendXEmbed(XWindow(second), 4);                                    // XEMBED_FOCUS_IN
+  HandOnKey(XWindow(second), XK_b);
+  ASSERT_TRUE(PumpUntil([this] { return Find(WM_CHAR) != nullptr; }));
+  EXPECT_EQ(Find(WM_CHAR)->window, second);
+  EXPECT_EQ(Find(WM_CHAR)->wParam, WPARAM('b'));
+
+  ZentuTest::PointAt(host, XWindow(second), 30, 20);
+  ZentuTest::ClickButton(host, 1);
+  EXPECT_EQ(AwaitXEmbedMessage(embedder), 3);
+}
+
+// A host that makes the window it embeds the editor in at the root and moves it into its own
+// window only later, three windows deep, as an XEmbed plug goes: a dialog of the editor is
+// transient for the window the window manager manages, which keeps it above the editor when the
+// person clicks there.
+TEST_F(X11EmbedTest, ItsDialogsStayAboveTheManagedWindowTheHostMovedItInto)
+{
+  ZentuTest::CWindowManager manager(display.GetName());
+  if (!manager.IsStarted())
+    GTEST_SKIP() << "openbox is not installed (scripts/install-deps installs it)";
+  ASSERT_TRUE(ZentuTest::AwaitWindowManager(host));
+  const Window root = DefaultRootWindow(host);
+  const Window plug = XCreateSimpleWindow(host, root, 0, 0, 260, 200, 0, 0, 0x404040);
+  XSync(host, False);
+  second = CreateWindowExA(0, EmbeddedClass(), "Second", WS_POPUP, 0, 0, 200, 150, nullptr, nullptr, nullptr,
+                           nullptr);
+  screen->Embed(second, plug);
+  ShowWindow(second, SW_SHOWNORMAL);
+  ASSERT_TRUE(PumpUntil([this] { return XWindow(second) != 0; }));
+
+  const Window managed = XCreateSimpleWindow(host, root, 300, 200, 420, 320, 0, 0, 0x808080);
+  const Window middle = XCreateSimpleWindow(host, managed, 5, 5, 400, 300, 0, 0, 0x606060);
+  const Window inner = XCreateSimpleWindow(host, middle, 5, 5, 380, 280, 0, 0, 0x505050);
+  XMapWindow(host, middle);
+  XMapWindow(host, inner);
+  XReparentWindow(host, plug, inner, 10, 10);
+  XMapWindow(host, plug);
+  XMapWindow(host, managed);
+  XSync(host, False);
+  const Atom wmState = XInternAtom(host, "WM_STATE", False);
+  ASSERT_TRUE(PumpUntil([&] {
+    return IsOnScreen(XWindow(second)) && !ZentuTest::PropertyValues(host, managed, wmState).empty();
+  }));
+
+  const HWND dialog = CreateWindowExA(0, EmbeddedClass(), "Settings", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                                      40, 40, 120, 90, second, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return IsOnScreen(XWindow(dialog)); }));
+  Window transientFor = 0;
+  ASSERT_NE(XGetTransientForHint(host, XWindow(dialog), &transientFor), 0);
+  EXPECT_EQ(transientFor, managed);
+
+  // The root's child that holds the window: the frame the manager put round it.
+  auto frameOf = [&](Window of) {
+    for (Window at = of; at != 0;)
+    {
+      const Window up = ParentOf(at);
+      if (up == root || up == 0)
+        return at;
+      at = up;
+    }
+    return Window{0};
+  };
+  auto above = [&](Window upper, Window lower) {
+    Window rootReturned = 0;
+    Window parentReturned = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(host, root, &rootReturned, &parentReturned, &children, &count) == 0)
+      return false;
+    const std::vector<Window> order(children, children + count);
+    XFree(children);
+    const auto upperAt = std::find(order.begin(), order.end(), frameOf(upper));
+    const auto lowerAt = std::find(order.begin(), order.end(), frameOf(lower));
+    return upperAt != order.end() && lowerAt != order.end() && upperAt > lowerAt;
+  };
+  const Atom activeWindow = XInternAtom(host, "_NET_ACTIVE_WINDOW", False);
+  ZentuTest::PointAt(host, XWindow(second), 150, 120);
+  ZentuTest::ClickButton(host, 1);
+  ASSERT_TRUE(PumpUntil([&] {
+    const std::vector<long> active = ZentuTest::PropertyValues(host, root, activeWindow);
+    return Find(WM_LBUTTONDOWN) != nullptr && active.size() == 1 && Window(active[0]) == managed;
+  }));
+  XSync(host, False);
+  EXPECT_TRUE(above(XWindow(dialog), managed));
+  DestroyWindow(dialog);
+}
+
+// A modifier pressed or let go while another window had the keyboard (Alt+Tab, a window
+// manager's Alt+F4) is held, or not, at the next click as the server says it is.
+TEST_F(X11EmbedTest, TheModifiersAtAClickAreThoseTheServerSaysAreHeld)
+{
+  const Window other = XCreateSimpleWindow(host, DefaultRootWindow(host), 700, 500, 100, 80, 0, 0, 0x808080);
+  XMapWindow(host, other);
+  XSync(host, False);
+  const KeyCode alt = XKeysymToKeycode(host, XK_Alt_L);
+  const KeyCode shift = XKeysymToKeycode(host, XK_Shift_L);
+  auto clickEditor = [&](std::size_t presses) {
+    ZentuTest::PointAt(host, XWindow(), 30, 20);
+    ZentuTest::ClickButton(host, 1);
+    return PumpUntil([&] { return HeldAtPresses().size() == presses; });
+  };
+  auto focusOther = [&] {
+    ZentuTest::PointAt(host, other, 50, 40);
+    XSetInputFocus(host, other, RevertToParent, CurrentTime);
+    XSync(host, False);
+  };
+
+  ASSERT_TRUE(clickEditor(1));
+  XTestFakeKeyEvent(host, alt, True, CurrentTime);
+  XFlush(host);
+  ASSERT_TRUE(PumpUntil([] { return GetKeyState(VK_MENU) < 0; }));
+  focusOther();
+  XTestFakeKeyEvent(host, alt, False, CurrentTime);
+  XFlush(host);
+  ASSERT_TRUE(clickEditor(2));
+  EXPECT_FALSE(HeldAtPresses()[1].alt);
+
+  // Shift pressed over the other window and held over the editor: a fine drag begins so.
+  focusOther();
+  XTestFakeKeyEvent(host, shift, True, CurrentTime);
+  XFlush(host);
+  ASSERT_TRUE(clickEditor(3));
+  EXPECT_TRUE(HeldAtPresses()[2].shift);
+  EXPECT_FALSE(HeldAtPresses()[2].alt);
+  XTestFakeKeyEvent(host, shift, False, CurrentTime);
+  XFlush(host);
+  EXPECT_TRUE(PumpUntil([] { return GetKeyState(VK_SHIFT) >= 0; }));
+  XDestroyWindow(host, other);
 }
 
 // The other program closes its window before it lets the editor go: the stand-in window stays
