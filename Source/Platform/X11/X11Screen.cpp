@@ -1541,7 +1541,8 @@ struct CX11Screen::SState
     case ClientMessage:
       if (event.xclient.message_type == xembed && s.embedded)
         HandleXEmbed(window, s, event.xclient);
-      else if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow)
+      else if (event.xclient.message_type == protocols && event.xclient.format == 32 &&
+               static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow)
         AskToClose(window);
       break;
     case ConfigureNotify:
