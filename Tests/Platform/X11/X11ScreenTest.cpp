@@ -866,6 +866,29 @@ TEST_F(X11ScreenTest, ClosingOrDestroyingTheXWindowFromOutsideClosesTheStandInWi
   EXPECT_TRUE(screen.Update());
 }
 
+// Another program's message that merely starts with the delete atom is no request to close.
+TEST_F(X11ScreenTest, OnlyTheWindowManagersProtocolMessageClosesTheWindow)
+{
+  XEvent other{};
+  other.xclient.type = ClientMessage;
+  other.xclient.window = XWindow();
+  other.xclient.message_type = XInternAtom(probe, "WAVELORN_OTHER", False);
+  other.xclient.format = 32;
+  other.xclient.data.l[0] = static_cast<long>(XInternAtom(probe, "WM_DELETE_WINDOW", False));
+  XSendEvent(probe, XWindow(), False, NoEventMask, &other);
+  XFlush(probe);
+  // Events arrive in order: once the pointer's move is in, the message before it was handled.
+  PointAt(37, 29);
+  ASSERT_TRUE(PumpUntil([this] {
+    for (const SReceived& received : Received())
+      if (received.message == WM_MOUSEMOVE && received.lParam == MAKELPARAM(37, 29))
+        return true;
+    return false;
+  }));
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_EQ(Find(WM_CLOSE), nullptr);
+}
+
 TEST_F(X11ScreenTest, MessageWaitsKeepTheScreenAliveAndSleepWhileNothingHappens)
 {
   // A modal-style loop: the screen is served only through the stand-in's own waits.
