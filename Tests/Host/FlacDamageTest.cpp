@@ -132,13 +132,16 @@ TEST_P(FlacDamageTest, KeepsThePlaceOfWhatFollowsAndSaysWhereOnce)
   ASSERT_EQ(clean.size(), 2u * kFrames);
 
   std::int64_t first = kFrames;
+  std::vector<std::int64_t> damaged;
   for (const int flipped : damage.flipped)
   {
     const int frame = flipped < 0 ? count + flipped : flipped;
     const std::size_t middle = (starts[frame] + starts[frame + 1]) / 2;
     bytes[middle] = static_cast<char>(bytes[middle] ^ 0x10);
     first = std::min(first, frame * kBlock);
+    damaged.push_back(frame * kBlock);
   }
+  std::sort(damaged.begin(), damaged.end());
   if (damage.cutAt >= 0)
     bytes.resize(starts[damage.cutAt]);
   if (damage.lengthOpen)
@@ -176,12 +179,12 @@ TEST_P(FlacDamageTest, KeepsThePlaceOfWhatFollowsAndSaysWhereOnce)
     return;
   }
   // Every frame in its place: each of the file's frames is the clean file's, or silence in place
-  // of one lost, the first of them where the warning says and as many as it counts.
+  // of a damaged one (the intact frames after it are read), as many as the warning counts.
   ASSERT_EQ(frames, kFrames);
   EXPECT_EQ(After(run.err, "past the damage, and "), kFrames) << run.err;
   EXPECT_NE(run.err.find(" of them silence in place of the frames lost"), std::string::npos) << run.err;
-  std::int64_t silenced = 0;
-  std::int64_t firstSilenced = -1;
+  std::int64_t silencedFrames = 0;
+  std::vector<std::int64_t> silenced;
   for (std::int64_t from = 0; from < kFrames; from += kBlock)
   {
     const auto begin = static_cast<long>(2 * from);
@@ -190,16 +193,17 @@ TEST_P(FlacDamageTest, KeepsThePlaceOfWhatFollowsAndSaysWhereOnce)
       continue;
     EXPECT_TRUE(std::all_of(rendered.begin() + begin, rendered.begin() + end, [](float x) { return x == 0.0f; }))
         << "frame " << from;
-    firstSilenced = firstSilenced < 0 ? from : firstSilenced;
-    silenced += (end - begin) / 2;
+    silenced.push_back(from);
+    silencedFrames += (end - begin) / 2;
   }
-  EXPECT_EQ(firstSilenced, first);
-  EXPECT_EQ(After(run.err, "are rendered, "), silenced) << run.err;
+  EXPECT_EQ(silenced, damaged);
+  EXPECT_EQ(After(run.err, "are rendered, "), silencedFrames) << run.err;
 }
 
 const SDamage kDamages[] = {
     {"FirstFrame", {0}, -1, false},
     {"LastFrame", {-1}, -1, false},
+    {"SecondToLastFrame", {-2}, -1, false},
     {"TwoPlaces", {10, 30}, -1, false},
     {"ThreePlaces", {5, 20, 35}, -1, false},
     {"FirstAndLastFrames", {0, -1}, -1, false},
@@ -284,6 +288,53 @@ TEST(FlacCutBeforeItsAudio, IsRefusedForWhatWasFoundAndWritesNothing)
       EXPECT_EQ(reader.Take(), "");
       std::filesystem::remove(fifo);
     }
+}
+
+// A frame left out of a FLAC file, or there twice, is nothing its decoder tells of: its audio is
+// then not that whose MD5 sum its stream information gives, which is said. Of a stream that gives
+// no sum, what its decoder reads is rendered without a word.
+TEST(FlacUnlikeItsSum, IsSaidToBeDamaged)
+{
+  CTempFolder folder("wavelorn-flac-sum-");
+  const std::filesystem::path whole = folder.Path() / "whole.flac";
+  const std::string bytes = WriteFlac(whole);
+  ASSERT_FALSE(bytes.empty());
+  const std::vector<std::size_t> starts = FrameStarts(whole);
+  ASSERT_GT(starts.size(), 22u);
+  const std::string frame = bytes.substr(starts[20], starts[21] - starts[20]);
+  const std::string leftOut = bytes.substr(0, starts[20]) + bytes.substr(starts[21]);
+  // The sum is the last field of the stream information, after its magic and block header.
+  const auto noSum = [](std::string stream) { return stream.replace(8 + 18, 16, 16, '\0'); };
+  ASSERT_NE(bytes.substr(8 + 18, 16), std::string(16, '\0'));
+  const struct
+  {
+    const char* name;
+    std::string bytes;
+    bool told;
+  } rows[] = {
+      {"a frame left out", leftOut, true},
+      {"a frame there twice", bytes.substr(0, starts[21]) + frame + bytes.substr(starts[21]), true},
+      {"a frame left out of a stream of no sum", noSum(leftOut), false},
+  };
+  const std::filesystem::path input = folder.Path() / "in.flac";
+  const std::filesystem::path out = folder.Path() / "out.wav";
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    WriteFile(input, row.bytes);
+    const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", input.string(), "-o", out.string()});
+    EXPECT_EQ(run.code, kExitOK) << run.err;
+    if (!row.told)
+    {
+      EXPECT_EQ(run.err, "");
+      continue;
+    }
+    EXPECT_EQ(Occurrences(run.err, "warning:"), 1u) << run.err;
+    EXPECT_EQ(After(run.err, "is damaged: its audio is not that whose MD5 sum its stream information gives, though "
+                             "its decoder found no frame damaged (a frame left out, or there twice?); the "),
+              kFrames)
+        << run.err;
+  }
 }
 
 // A Vorbis stream damaged in its last page: nothing decodes after the damage, and none is said to.

@@ -3,7 +3,9 @@
 // where nothing supports a reading, the fields that disagree are named.
 
 #include "HostOptions.h"
+#include "HostProcess.h"
 #include "ProgramRun.h"
+#include "SoxReader.h"
 
 #include "Support/TempFolder.h"
 
@@ -281,6 +283,62 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
       EXPECT_NE(run.err.find("wavelorn-host: warning: the header of '" + path + "' " + row.words), std::string::npos)
           << run.err;
     EXPECT_EQ(ZentuTest::ReadInterleaved(output, info), samples);
+  }
+}
+
+// A writer that cannot go back to give its audio a size (sox writing CAF or Wave64 to a pipe)
+// writes its header again at the start of the audio and once more after it: the audio alone is
+// rendered, equal to the source, and the copies left out are said, the same whether the file
+// comes by name or straight from the writer's pipe.
+TEST_F(HeaderSenseTest, AHeaderWrittenAgainAroundTheAudioIsNoAudio)
+{
+  const std::string source = File("tone.wav");
+  std::vector<float> samples;
+  Tone(source, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, samples);
+  ASSERT_EQ(samples.size(), 16000u);
+  const struct
+  {
+    const char* type;
+    std::size_t afterName; // where the header ends, past the data chunk's name
+    const char* size;      // what the header says of the data chunk's size
+  } rows[] = {
+      {"caf", 16, "gives its data chunk a size of 4 bytes, which holds no audio (a recording not finished?)"},
+      {"w64", 24, "gives its data chunk a size of 23 bytes, less than the chunk's own header"},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.type);
+    const std::string piped = File((std::string("piped.") + row.type).c_str());
+    const std::string shellErr = File("sh.err");
+    const std::string sox = std::string(ZentuTest::kSoxProgram) + " '" + source + "' -t " + row.type + " - ";
+    ZentuTest::CHostProgram write("/bin/sh", {"-c", sox + "| cat > '" + piped + "'"}, {}, File("sh.out"), shellErr);
+    ASSERT_EQ(write.Wait(), 0) << ZentuTest::ReadFile(shellErr);
+    const std::string bytes = ZentuTest::ReadFile(piped);
+    const std::size_t header = bytes.find("data") + row.afterName;
+    // The header, the header again, the audio, and the header once more.
+    ASSERT_EQ(bytes.size(), 3 * header + 32000);
+    const std::string words = std::string(row.size) +
+                              "; the audio up to the file's end is read; it is there again at byte " +
+                              std::to_string(header) + " and at byte " + std::to_string(bytes.size() - header) +
+                              " (written again by a writer that could not go back to it); those copies of " +
+                              std::to_string(header) + " bytes are not read as audio\n";
+
+    const std::string output = File("out.wav");
+    const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", piped, "-o", output});
+    EXPECT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_EQ(run.err, "wavelorn-host: warning: the header of '" + piped + "' " + words);
+    SF_INFO info{};
+    EXPECT_EQ(ZentuTest::ReadInterleaved(output, info), samples);
+
+    const std::string streamed = File("streamed.wav");
+    const std::string hostErr = File("host.err");
+    ZentuTest::CHostProgram stream("/bin/sh",
+                                   {"-c", sox + "| '" + WAVELORN_HOST_PROGRAM + "' -m '" + ZentuTest::ModulePath() +
+                                              "' -q -i - -o '" + streamed + "' 2> '" + hostErr + "'"},
+                                   {}, File("sh.out"), shellErr);
+    EXPECT_EQ(stream.Wait(), kExitOK) << ZentuTest::ReadFile(hostErr);
+    EXPECT_EQ(ZentuTest::ReadFile(hostErr), "wavelorn-host: warning: the header of '-' " + words);
+    EXPECT_EQ(ZentuTest::ReadInterleaved(streamed, info), samples);
   }
 }
 

@@ -882,6 +882,11 @@ void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std
   else if (announced > 0 && read < announced)
     err << warning << " ended after " << read << " of " << announced
         << " frames (cut short while it was read?); only the audio read is rendered\n";
+  if (file->IsUnlikeItsSum())
+    err << warning << " is damaged: its audio is not that whose MD5 sum its stream information gives, though"
+        << " its decoder found no frame damaged (a frame left out, or there twice?); the "
+        << Counted(static_cast<std::uint64_t>(read), "frame") << " decoded " << (read == 1 ? "is" : "are")
+        << " rendered\n";
 }
 
 // An Opus pre-skip beyond what an encoder's delay takes, and a chained Ogg file whose render ended

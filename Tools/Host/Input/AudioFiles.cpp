@@ -795,10 +795,12 @@ int CFileSource::ReadFrames(float* const* channels, int count)
   // would not tell of: the library clears its error with each read. What fails once all the
   // frames the header counts are read is what follows the audio (a file joined on, zeros).
   const bool whole = m_info.frames > 0 && m_read + std::max<sf_count_t>(frames, 0) >= m_info.frames;
-  // The FLAC decoder stops the library at a damaged frame, and a read that met one may hold
-  // frames out of place: that read is made again by a decoder that reads on past the damage.
-  if (!whole && (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC &&
-      (frames < 0 || sf_error(m_file) != SF_ERR_NO_ERROR))
+  // The FLAC decoder stops the library at a damaged frame, or has it read silence in place of
+  // the frame and of the one after it, a read that ends the audio among them: a read that met
+  // damage is made again by a decoder that reads on past it. What the library's decoder meets
+  // past the frames counted is not read into them: the decoder that reads again tells it apart.
+  const bool flac = (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
+  if (flac && (frames < 0 || sf_error(m_file) != SF_ERR_NO_ERROR))
   {
     m_flac = std::make_unique<CFlacResume>(m_io->io, m_io.get(), width, m_read, m_info.frames);
     return ReadResumed(channels, count);
@@ -830,6 +832,8 @@ int CFileSource::ReadFrames(float* const* channels, int count)
   // which does not count a damaged first page of audio.
   if (frames < (ogg ? asked : count) && !m_failed)
     EndedEarly();
+  if (flac && frames > 0 && m_read == m_info.frames && m_damage.GetKind() == EDamage::kNone)
+    CheckFlacSum();
   // The library ends a FLAC stream cut inside its first frame as one of no frames, and an Ogg
   // stream whose pages place no packet it decodes.
   if (m_read == 0 && m_damage.GetKind() == EDamage::kCut && (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
@@ -1168,7 +1172,29 @@ int CFileSource::ReadResumed(float* const* channels, int count)
       m_damage.Note(EDamage::kDamaged, place.at, place.lost);
   if (m_read < m_info.frames)
     m_damage.Note(EDamage::kCut, m_read);
+  if (m_damage.GetKind() == EDamage::kNone && m_read > 0 && !m_sumChecked)
+  {
+    m_sumChecked = true;
+    m_unlikeSum = m_flac->IsUnlikeItsSum();
+  }
   return m_read == 0 ? NothingDecodes() : got;
+}
+
+void CFileSource::CheckFlacSum()
+{
+  if (m_sumChecked)
+    return;
+  m_sumChecked = true;
+  // A decoder of its own reads the stream again from its start; the library's place is kept.
+  const sf_count_t at = m_io->io.tell(m_io.get());
+  CFlacResume whole(m_io->io, m_io.get(), m_info.channels, m_info.frames, m_info.frames);
+  m_unlikeSum = whole.IsUnlikeItsSum();
+  // Damage this decoder finds and the library's did not tell of is told, where it lies among the
+  // frames counted, what the library read there unknown.
+  for (const SDamagedPlace& place : whole.GetDamage())
+    if (place.at < m_info.frames)
+      m_damage.Note(EDamage::kDamaged, place.at);
+  m_io->io.seek(at, SEEK_SET, m_io.get());
 }
 
 // A read gave fewer frames than asked, which ends the audio: a FLAC stream's before the frames

@@ -130,6 +130,9 @@ public:
   // their length, other streams' are left out.
   int GetDamagedPlaces() const { return m_damage.GetPlaces(); }
   std::int64_t GetLostFrames() const { return m_damage.GetLostFrames(); }
+  // A FLAC stream read to its end, in which no damage was found, whose audio is not that whose
+  // MD5 sum its stream information gives: damaged where its decoder told of nothing.
+  bool IsUnlikeItsSum() const { return m_unlikeSum; }
   // The strings the file names its audio with, once open.
   const CAudioTags& GetTags() const { return m_tags; }
   // An Opus stream's pre-skip: the samples its start drops as the encoder's delay; 0 for others.
@@ -164,6 +167,9 @@ private:
   void OpenOggLinks(std::vector<SOggLink> links, const SOggShown& shown);
   int ReadLinks(float* const* channels, int count);
   void EndedEarly();
+  // The audio of a FLAC stream that the library read to its end without a word, compared with the
+  // MD5 sum its stream information gives, once.
+  void CheckFlacSum();
   void FindOggDamage();
   int NothingDecodes();
 
@@ -208,6 +214,9 @@ private:
   std::int64_t m_failedFrame = -1;
   // The FLAC stream read past the damage the library stopped at.
   std::unique_ptr<CFlacResume> m_flac;
+  // The FLAC stream's audio was compared with its MD5 sum, and found unlike it.
+  bool m_sumChecked = false;
+  bool m_unlikeSum = false;
   // The links of a chained Ogg file after its first.
   std::unique_ptr<COggChain> m_chain;
   // What the pages of each link read from its start were found to be, by where it starts.

@@ -397,8 +397,11 @@ bool ReadWave64Format(int fd, SDeclaredFormat& format)
       NoteAudioChunk(format, static_cast<std::uint64_t>(at), 24, ChunkEnd(static_cast<std::uint64_t>(at), size));
       // The size counts the chunk's header: one less runs to the file's end, as the library reads it.
       if (size < 24 && format.audio == EAudioChunk::kWhole && format.fileSize > format.audioStart)
+      {
+        format.sizeMissing = true;
         NoteMended(format, "gives its data chunk a size of " + std::to_string(size) +
                                " bytes, less than the chunk's own header; the audio up to the file's end is read");
+      }
     }
     if (size < 24 || size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max() / 2))
       break;
@@ -601,6 +604,72 @@ bool ReadCafFormat(int fd, SDeclaredFormat& format)
   return found;
 }
 
+// The most bytes of a header looked for again around the audio: a CAF writer pads its header
+// to 4 KiB.
+constexpr std::uint64_t kMostHeaderAgain = 64 * 1024;
+
+// The most copies of a header looked for at the start of the audio.
+constexpr std::size_t kMostCopiesBefore = 4;
+
+// A writer that cannot go back to give its audio a size (one writing to a pipe) may write its
+// header again where it would have gone back to write it: at the start of its audio, and once
+// more after it. The copies are the header's bytes but for the fields that size the file and its
+// audio: they are left out of the audio, and said. A Wave64 or CAF file whose data chunk holds
+// no audio of its own, its audio up to the file's end.
+void FindHeaderAgain(int fd, SDeclaredFormat& format)
+{
+  const bool caf = format.container == SF_FORMAT_CAF;
+  if (!format.sizeMissing || (!caf && format.container != SF_FORMAT_W64))
+    return;
+  const std::uint64_t bytes = format.audioStart;
+  if (bytes < 24 || bytes > kMostHeaderAgain || format.fileSize - format.audioStart < bytes)
+    return;
+  std::string header(bytes, '\0');
+  if (::pread(fd, header.data(), bytes, 0) != static_cast<ssize_t>(bytes))
+    return;
+  // CAF's data size; Wave64's file size and data size.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> sizes;
+  if (caf)
+    sizes = {{format.cafSizeAt, 8}};
+  else
+    sizes = {{16, 8}, {bytes - 8, 8}};
+  std::string copy(bytes, '\0');
+  const auto again = [&](std::uint64_t at) {
+    if (::pread(fd, copy.data(), bytes, static_cast<off_t>(at)) != static_cast<ssize_t>(bytes))
+      return false;
+    for (const auto& [field, length] : sizes)
+      copy.replace(field, length, header, field, length);
+    return copy == header;
+  };
+  std::vector<std::uint64_t> places;
+  std::uint64_t start = format.audioStart;
+  while (places.size() < kMostCopiesBefore && format.fileSize - start >= bytes && again(start))
+  {
+    places.push_back(start);
+    start += bytes;
+  }
+  if (format.fileSize - start >= bytes && again(format.fileSize - bytes))
+    places.push_back(format.fileSize - bytes);
+  if (places.empty())
+    return;
+  std::string words;
+  for (std::size_t n = 0; n < places.size(); ++n)
+    words += (n == 0 ? "" : n + 1 == places.size() ? " and " : ", ") + std::string("at byte ") +
+             std::to_string(places[n]);
+  for (const std::uint64_t at : places)
+  {
+    SHeaderChunk chunk;
+    std::memcpy(chunk.name, header.data(), 4);
+    chunk.at = at;
+    chunk.bytes = bytes;
+    chunk.size = bytes;
+    format.leftOut.push_back(chunk);
+  }
+  NoteMended(format, "it is there again " + words + " (written again by a writer that could not go back to it); " +
+                         (places.size() == 1 ? "that copy of " : "those copies of ") + std::to_string(bytes) +
+                         " bytes " + (places.size() == 1 ? "is" : "are") + " not read as audio");
+}
+
 // The header of an AU file (either byte order): the offset of the audio, its size, its
 // encoding, the rate, the channels.
 bool ReadAuFormat(const unsigned char* bytes, bool big, SDeclaredFormat& format)
@@ -659,13 +728,14 @@ bool ReadDeclaredFormat(int fd, std::uint64_t fileSize, SDeclaredFormat& format)
   }
   if (wave)
     return ReadWaveFormat(fd, format);
-  if (is("riff"))
-    return ReadWave64Format(fd, format);
   if (aiff)
     return ReadAiffFormat(fd, format);
-  if (is("caff"))
-    return ReadCafFormat(fd, format);
-  return false;
+  if (!is("riff") && !is("caff"))
+    return false;
+  const bool found = is("riff") ? ReadWave64Format(fd, format) : ReadCafFormat(fd, format);
+  if (found)
+    FindHeaderAgain(fd, format);
+  return found;
 }
 
 bool IsLibraryRate(double rate)

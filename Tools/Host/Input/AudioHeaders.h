@@ -63,8 +63,8 @@ struct SDeclaredFormat
   std::uint64_t dataSizeAt = 0;
   // The frames an AIFF file's COMM chunk counts.
   std::uint64_t commFrames = 0;
-  // The audio's chunk (AIFF's SSND, CAF's data) gives it a size too small to hold any where
-  // audio follows: a writer that never went back to it. The audio is read as of no size.
+  // The audio's chunk (AIFF's SSND, CAF's and Wave64's data) gives it a size too small to hold
+  // any where audio follows: a writer that never went back to it. The audio is read as of no size.
   bool sizeMissing = false;
   // The chunks before the audio's that its decoding has no need of (tags, cue points, padding).
   std::vector<SHeaderChunk> spare;
@@ -75,7 +75,8 @@ struct SDeclaredFormat
   // Fields shown to the library in place of the file's, where the rest of the header and the
   // file's audio agree on another reading: where each starts, and its bytes.
   std::vector<std::pair<std::uint64_t, std::string>> mendedFields;
-  // Chunks the library is not shown: a second format chunk, of which sox reads the first.
+  // Chunks the library is not shown: a second format chunk, of which sox reads the first; the
+  // header again around audio of no size, as a writer to a pipe leaves it.
   std::vector<SHeaderChunk> leftOut;
   // What of the header disagrees with the rest and how the audio is read, in a warning's words
   // after "the header of 'x'"; "" where all agrees.

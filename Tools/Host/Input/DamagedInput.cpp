@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace WavelornHost {
@@ -47,6 +48,54 @@ bool IsFewFrames(std::int64_t samples, std::size_t blockSize)
   return samples <= kMostFramesLost * static_cast<std::int64_t>(blockSize);
 }
 
+// The most bytes of a FLAC frame header: the sync code and the codes that follow it, a sample
+// number of seven bytes, the block size and the rate in two bytes each, and the CRC-8.
+constexpr std::size_t kMostHeaderBytes = 16;
+
+// The bytes looked through at a time for the next frame header.
+constexpr std::size_t kHeaderSearch = 64 * 1024;
+
+std::uint8_t Crc8(const unsigned char* bytes, std::size_t count)
+{
+  std::uint8_t crc = 0;
+  for (std::size_t n = 0; n < count; ++n)
+  {
+    crc = static_cast<std::uint8_t>(crc ^ bytes[n]);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = static_cast<std::uint8_t>((crc & 0x80) != 0 ? (crc << 1) ^ 0x07 : crc << 1);
+  }
+  return crc;
+}
+
+// Whether the size bytes from bytes start with a whole FLAC frame header: its sync code, codes a
+// writer writes, a frame or sample number coded as UTF-8 is, and the CRC-8 that ends it.
+bool IsFrameHeader(const unsigned char* bytes, std::size_t size)
+{
+  if (size < 6 || bytes[0] != 0xFF || (bytes[1] & 0xFE) != 0xF8)
+    return false;
+  const unsigned blockCode = bytes[2] >> 4;
+  const unsigned rateCode = bytes[2] & 0x0F;
+  const unsigned channelCode = bytes[3] >> 4;
+  const unsigned sampleCode = (bytes[3] >> 1) & 0x07;
+  if (blockCode == 0 || rateCode == 15 || channelCode > 10 || sampleCode == 3 || (bytes[3] & 1) != 0)
+    return false;
+  int ones = 0;
+  for (unsigned mask = 0x80; (bytes[4] & mask) != 0 && mask != 0; mask >>= 1)
+    ++ones;
+  if (ones == 1 || ones == 8)
+    return false;
+  const std::size_t following = ones == 0 ? 0 : static_cast<std::size_t>(ones - 1);
+  std::size_t length = 5 + following;
+  if (size <= length)
+    return false;
+  for (std::size_t n = 5; n < length; ++n)
+    if ((bytes[n] & 0xC0) != 0x80)
+      return false;
+  length += blockCode == 6 ? 1 : blockCode == 7 ? 2 : 0;
+  length += rateCode == 12 ? 1 : rateCode == 13 || rateCode == 14 ? 2 : 0;
+  return size > length && Crc8(bytes, length) == bytes[length];
+}
+
 } // namespace
 
 struct CFlacResume::SDecoder
@@ -79,15 +128,30 @@ struct CFlacResume::SCallbacks
     return *bytes > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
   }
 
+  // The place the decoder has read to, which tells where each of its steps begins.
+  static FLAC__StreamDecoderTellStatus Tell(const FLAC__StreamDecoder*, FLAC__uint64* at, void* self)
+  {
+    CFlacResume& resume = Of(self);
+    const sf_count_t place = resume.m_io.tell(resume.m_file);
+    if (place < 0)
+      return FLAC__STREAM_DECODER_TELL_STATUS_ERROR;
+    *at = static_cast<FLAC__uint64>(place);
+    return FLAC__STREAM_DECODER_TELL_STATUS_OK;
+  }
+
   static FLAC__StreamDecoderWriteStatus Write(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
                                               const FLAC__int32* const buffer[], void* self)
   {
     CFlacResume& resume = Of(self);
+    // What a step that found damage writes is the decoder's guess (silence for the damaged frame,
+    // and for the frames it passed looking for the next): the step is made again from the next
+    // frame header.
+    if (resume.m_erredInStep)
+      return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     const std::size_t length = frame->header.blocksize;
     const auto start = static_cast<std::int64_t>(frame->header.number.sample_number);
-    // The decoder writes the frames it lost as silence in the step that found the damage; the
-    // first frame after them that decodes ends the damaged place.
-    if (resume.m_inDamage && !(resume.m_erredInStep && start == resume.m_decoded && IsSilent(*frame, buffer)))
+    // The first frame after the damage that decodes ends the damaged place.
+    if (resume.m_inDamage)
     {
       SDamagedPlace& place = resume.m_damage.back();
       // Frames lost before the first the decoder finds are given their place as it gives those
@@ -105,12 +169,10 @@ struct CFlacResume::SCallbacks
     const auto before = static_cast<std::size_t>(
         std::clamp<std::int64_t>(resume.m_from - resume.m_decoded, 0, static_cast<std::int64_t>(length)));
     resume.m_decoded += static_cast<std::int64_t>(length);
-    if (!resume.m_inDamage)
-      resume.m_block = length;
+    resume.m_block = length;
     // The library's floats of a sample: over 2 to the bits less one.
     const float scale = std::ldexp(1.0f, 1 - static_cast<int>(frame->header.bits_per_sample));
     const int held = std::min(static_cast<int>(frame->header.channels), resume.m_channels);
-    // A decoder that finds a frame missing writes its silence and the next frame in one step.
     // No exception may pass through the decoder: memory short ends it, and its caller throws.
     try
     {
@@ -142,14 +204,6 @@ struct CFlacResume::SCallbacks
       resume.m_damage.push_back({resume.m_decoded, -1});
     resume.m_inDamage = true;
   }
-
-  static bool IsSilent(const FLAC__Frame& frame, const FLAC__int32* const buffer[])
-  {
-    for (unsigned c = 0; c < frame.header.channels; ++c)
-      if (std::any_of(buffer[c], buffer[c] + frame.header.blocksize, [](FLAC__int32 sample) { return sample != 0; }))
-        return false;
-    return true;
-  }
 };
 
 CFlacResume::CFlacResume(const SF_VIRTUAL_IO& io, void* file, int channels, std::int64_t from,
@@ -163,15 +217,60 @@ CFlacResume::CFlacResume(const SF_VIRTUAL_IO& io, void* file, int channels, std:
     m_decoder(std::make_unique<SDecoder>())
 {
   m_io.seek(0, SEEK_SET, m_file);
-  // Without a seek, the decoder reads the stream once from its start; damage is not checked
-  // against the audio's MD5 sum, which only the whole stream would match.
-  if (FLAC__stream_decoder_init_stream(m_decoder->decoder, &SCallbacks::Read, nullptr, nullptr, nullptr, nullptr,
-                                       &SCallbacks::Write, nullptr, &SCallbacks::Error,
+  // Without a seek, the decoder reads the stream once from its start: the MD5 sum of the audio
+  // it decodes is that of the whole stream.
+  FLAC__stream_decoder_set_md5_checking(m_decoder->decoder, true);
+  if (FLAC__stream_decoder_init_stream(m_decoder->decoder, &SCallbacks::Read, nullptr, &SCallbacks::Tell, nullptr,
+                                       nullptr, &SCallbacks::Write, nullptr, &SCallbacks::Error,
                                        this) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
     throw std::bad_alloc();
 }
 
 CFlacResume::~CFlacResume() = default;
+
+void CFlacResume::Step()
+{
+  for (std::vector<float>& channel : m_pending)
+    channel.clear();
+  m_taken = 0;
+  m_erredInStep = false;
+  FLAC__uint64 at = 0;
+  const bool placed = FLAC__stream_decoder_get_decode_position(m_decoder->decoder, &at) != 0;
+  const bool decoded = FLAC__stream_decoder_process_single(m_decoder->decoder) != 0;
+  const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(m_decoder->decoder);
+  if (state == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR || m_shortOfMemory)
+    throw std::bad_alloc();
+  if (m_erredInStep && placed && state != FLAC__STREAM_DECODER_ABORTED)
+  {
+    ResumeAfter(at);
+    return;
+  }
+  if (!decoded || state == FLAC__STREAM_DECODER_END_OF_STREAM || state == FLAC__STREAM_DECODER_ABORTED)
+    End();
+}
+
+void CFlacResume::ResumeAfter(std::uint64_t at)
+{
+  const sf_count_t length = m_io.get_filelen(m_file);
+  std::vector<unsigned char> bytes(kHeaderSearch);
+  auto from = static_cast<sf_count_t>(at) + 1;
+  sf_count_t next = length;
+  while (from < length && next == length)
+  {
+    m_io.seek(from, SEEK_SET, m_file);
+    const sf_count_t got = m_io.read(bytes.data(), static_cast<sf_count_t>(bytes.size()), m_file);
+    if (got <= 0)
+      break;
+    for (sf_count_t n = 0; n < got && next == length; ++n)
+      if (IsFrameHeader(bytes.data() + n, static_cast<std::size_t>(got - n)))
+        next = from + n;
+    // A header the bytes read end inside is looked at again whole.
+    from += got < static_cast<sf_count_t>(bytes.size()) ? got : got - static_cast<sf_count_t>(kMostHeaderBytes);
+  }
+  m_io.seek(next, SEEK_SET, m_file);
+  m_readAll = false;
+  FLAC__stream_decoder_flush(m_decoder->decoder);
+}
 
 void CFlacResume::Silence(std::int64_t frames)
 {
@@ -182,12 +281,28 @@ void CFlacResume::Silence(std::int64_t frames)
 
 void CFlacResume::End()
 {
+  m_ended = true;
+  // Where nothing was found damaged, the decoder compares the sum of what it decoded with the one
+  // given; that of a stream cut short differs too, and is told as a cut.
+  if (m_damage.empty())
+    m_unlikeSum = !FLAC__stream_decoder_finish(m_decoder->decoder);
+  if (!m_inDamage)
+    return;
   m_inDamage = false;
   // A few frames lost after one that decoded, short of the frames the header counts.
   if (m_frames <= m_decoded || m_block == 0 || !IsFewFrames(m_frames - m_decoded, m_block))
     return;
   m_damage.back().lost = m_frames - m_damage.back().at;
   Silence(m_frames - m_decoded);
+}
+
+bool CFlacResume::IsUnlikeItsSum()
+{
+  m_from = std::numeric_limits<std::int64_t>::max();
+  m_silence = 0;
+  while (!m_ended)
+    Step();
+  return m_unlikeSum && m_damage.empty();
 }
 
 int CFlacResume::Read(float* const* channels, int count)
@@ -215,23 +330,9 @@ int CFlacResume::Read(float* const* channels, int count)
       done += static_cast<int>(taken);
       continue;
     }
-    if (m_ended && m_inDamage)
-    {
-      End();
-      continue;
-    }
     if (m_ended)
       break;
-    for (std::vector<float>& channel : m_pending)
-      channel.clear();
-    m_taken = 0;
-    m_erredInStep = false;
-    const bool decoded = FLAC__stream_decoder_process_single(m_decoder->decoder) != 0;
-    const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(m_decoder->decoder);
-    if (state == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR || m_shortOfMemory)
-      throw std::bad_alloc();
-    if (!decoded || state == FLAC__STREAM_DECODER_END_OF_STREAM || state == FLAC__STREAM_DECODER_ABORTED)
-      m_ended = true;
+    Step();
   }
   return done;
 }

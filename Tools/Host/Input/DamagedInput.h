@@ -54,11 +54,13 @@ private:
 };
 
 // A FLAC stream decoded from its start through io (the file as the library reads it), its
-// frames handed on from a given one: damaged frames are decoded as silence of their length and
-// the decoder goes on at the next frame it finds, as the FLAC decoder's own recovery does. The
-// decoder keeps no place for the frames lost before the first it finds, nor after the last:
-// their silence is added here, where they are a few frames, the last up to the frames the
-// stream's header counts.
+// frames handed on from a given one: a damaged frame is decoded as silence of its length and the
+// decoder goes on at the next frame header after the damaged frame's start. Left to itself, the
+// decoder looks for the next frame where its reading of the damage ended, which can be past the
+// next frame's header, and loses that whole frame too. The silence of the frames lost before the
+// first frame found again, and after the last, is added here, where they are a few frames, the
+// last up to the frames the stream's header counts. The audio decoded is checked against the MD5
+// sum the stream information gives, where it gives one.
 class CFlacResume
 {
 public:
@@ -75,15 +77,27 @@ public:
   // The damaged places found so far, in the stream's order; the end of a stream cut short
   // inside a frame is none of them.
   const std::vector<SDamagedPlace>& GetDamage() const { return m_damage; }
+  // Whether the audio of a stream in which no frame was found damaged is not that whose MD5 sum
+  // its stream information gives (a frame left out, or one there twice, where the decoder finds
+  // nothing amiss). The frames not yet read are decoded first, and not handed on. False for a
+  // stream that gives no sum, or one found damaged or cut. Throws as Read does.
+  bool IsUnlikeItsSum();
 
 private:
   struct SCallbacks;
   // The FLAC decoder, as its header declares it.
   struct SDecoder;
 
+  // One step of the decoder: a frame, or a block of metadata. A step that found damage hands on
+  // nothing it decoded: the decoder goes on at the next frame header after where the step began.
+  void Step();
+  // The decoder's next step reads from the first frame header after the file's place at, or
+  // from the file's end where none follows.
+  void ResumeAfter(std::uint64_t at);
   // Silence of frames at the place the decoder has reached.
   void Silence(std::int64_t frames);
-  // The stream ended: a damaged place it ended in is silence up to the frames counted.
+  // The stream ended: a damaged place it ended in is silence up to the frames counted; the sum
+  // of one found whole is compared.
   void End();
 
   const SF_VIRTUAL_IO& m_io;
@@ -99,6 +113,7 @@ private:
   bool m_readAll = false;      // the decoder asked for bytes past the file's end
   bool m_ended = false;
   bool m_shortOfMemory = false; // the frames decoded found no room
+  bool m_unlikeSum = false;     // the decoder found the audio's MD5 sum not the one given
   // Silent frames to hand on before those pending.
   std::int64_t m_silence = 0;
   // The frames last decoded, planar, and how much of them was handed on.

@@ -141,7 +141,14 @@ std::unique_ptr<CSourceFile> ShowFile(int fd, const SDeclaredFormat& declared, E
   if (IsAuSizeMisread(declared) || IsAuSizeOpen(declared))
     file->AddField(8, std::string(4, '\xFF'));
   else if (IsCafSizeOpenOrPastEnd(declared))
-    file->AddField(declared.cafSizeAt, FieldOf(length - (declared.cafSizeAt + 8), 8, true));
+  {
+    // What is left out after the size is none of the audio.
+    std::uint64_t left = 0;
+    for (const SHeaderChunk& chunk : declared.leftOut)
+      if (chunk.at > declared.cafSizeAt && chunk.at + chunk.bytes <= length)
+        left += chunk.bytes;
+    file->AddField(declared.cafSizeAt, FieldOf(length - left - (declared.cafSizeAt + 8), 8, true));
+  }
   else if (IsWaveSizeOpen(declared) && declared.longSizeAt != 0)
   {
     // RF64 reads the size from its ds64 chunk where the data chunk's is -1.
