@@ -736,6 +736,34 @@ TEST(JackStartupTest, ACloseThatNeverReturnsDoesNotHoldTheRunsEnd)
   EXPECT_FALSE(ZentuTest::ReadFile(hosts.File("s.state")).empty());
 }
 
+// Ctrl-C or SIGTERM as the program starts, before its instance exists (as the module loads or the
+// client joins the server): the run ends there with the state written, as at every other end of
+// --jack, and the client never says it runs.
+TEST(JackStartupTest, ASignalAsTheProgramStartsEndsItWithTheStateSaved)
+{
+  CStandInHosts hosts;
+  const struct
+  {
+    int signal;
+    const char* word;
+  } cases[] = {{SIGTERM, "terminated"}, {SIGINT, "interrupted"}, {SIGTERM, "terminated"}};
+  for (const auto& c : cases)
+  {
+    const std::string tag = std::to_string(&c - cases);
+    SCOPED_TRACE(c.word);
+    auto host = hosts.Start({"--jack", "--save-state", hosts.File(tag + ".state")}, {}, tag);
+    // At once once it takes the signal: the module is loading then.
+    ZentuTest::Eventually([&] { return host->Catches(c.signal) || host->HasExited(); });
+    host->Signal(c.signal);
+    EXPECT_EQ(host->Wait(), kExitInterrupted + c.signal) << hosts.Err(tag);
+    EXPECT_NE(hosts.Err(tag).find(std::string("wavelorn-host: ") + c.word + "; the state was saved\n"),
+              std::string::npos)
+        << hosts.Err(tag);
+    EXPECT_FALSE(ZentuTest::ReadFile(hosts.File(tag + ".state")).empty());
+    EXPECT_EQ(hosts.Out(tag).find("Running"), std::string::npos) << hosts.Out(tag);
+  }
+}
+
 // The server killed as the host registers its ports: the run says the server went away, with the
 // state saved, never that it refused the host, however late the word of it comes on a loaded
 // machine.
