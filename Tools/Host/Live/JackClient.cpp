@@ -492,9 +492,14 @@ int CJackClient::OnXrun(void* self)
 void CJackClient::OnShutdown(jack_status_t, const char* reason, void* word)
 {
   auto& heard = *static_cast<SServerWord*>(word);
-  // The library's word and the client's own finding may come at once: the first is kept.
+  // The library's word and the client's own finding may come at once: the first is kept, and
+  // the other returns once it is.
   if (heard.told.exchange(true, std::memory_order_acq_rel))
+  {
+    while (!heard.gone.load(std::memory_order_acquire))
+      std::this_thread::yield();
     return;
+  }
   if (reason != nullptr)
     std::snprintf(heard.reason.data(), heard.reason.size(), "%s", reason);
   heard.gone.store(true, std::memory_order_release);
