@@ -5,8 +5,8 @@
 // the instance on the server's thread, without allocating, locking or a system call, its audio
 // passed to the output ports as a render writes it. Controllers on the MIDI port reach the
 // instance as those of a --midi file do. Once the server has gone, the client asks the library
-// nothing but its close (the library may have let go of what the server shared with it): what it
-// says of itself (its name, rate and ports) is kept from when the server was there.
+// nothing, not even its close (the library may have let go of what the server shared with it):
+// what it says of itself (its name, rate and ports) is kept from when the server was there.
 
 #include "HostInstance.h"
 
