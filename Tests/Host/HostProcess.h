@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -163,6 +164,17 @@ public:
     // Once reaped, its number may be another's.
     if (m_pid > 0 && !m_exited)
       kill(m_pid, number);
+  }
+  // Whether the program has a handler of its own for the signal by now (SigCgt in /proc).
+  bool Catches(int number) const
+  {
+    if (m_pid <= 0 || m_exited)
+      return false;
+    std::istringstream status(ReadFile("/proc/" + std::to_string(m_pid) + "/status"));
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("SigCgt:", 0) == 0)
+        return ((std::stoull(line.substr(7), nullptr, 16) >> (number - 1)) & 1) != 0;
+    return false;
   }
   // What the program's threads are doing, for a failure's message: each one's state and where it
   // waits in the kernel ("S futex_wait_queue"), empty once it ended.

@@ -381,6 +381,11 @@ TEST_F(JackClientTest, ATakenNameIsChangedByTheServerAndMissingPortsAreNamed)
   EXPECT_NE(renamed.find("there is no JACK port 'nowhere:out'; '" + name + ":in_1' is left unconnected"),
             std::string::npos)
       << renamed;
+  // The MIDI port the start says is the one the server made, under the name it gave.
+  EXPECT_NE(Out("2").find("\nMIDI:   " + name + ":midi_in (controllers for the MIDI Input page)\n"),
+            std::string::npos)
+      << Out("2");
+  EXPECT_TRUE(tone.HasPort(name + ":midi_in"));
   jack_port_t* input = jack_port_by_name(tone.Get(), (name + ":in_2").c_str());
   ASSERT_NE(input, nullptr);
   EXPECT_TRUE(WaitFor([&] { return jack_port_connected_to(input, "tone:out_2") != 0; }));
@@ -581,8 +586,17 @@ private:
   ZentuTest::CTempFolder m_folder;
 };
 
-// The stand-in's word of its server's going: at once, or later than the host waits for it.
-class JackGoneMomentTest : public ::testing::TestWithParam<const char*>
+// When the stand-in's server goes, and when its client hears of it: as a call comes in, the word
+// at once or later than the host waits for it; or as a call has answered as if the server stayed,
+// the word before the client's next call.
+struct SGoneMoment
+{
+  const char* name;
+  const char* word;
+  const char* moment; // the variable that names the call
+};
+
+class JackGoneMomentTest : public ::testing::TestWithParam<SGoneMoment>
 {
 };
 
@@ -590,9 +604,13 @@ class JackGoneMomentTest : public ::testing::TestWithParam<const char*>
 // leaves the server once interrupted, and once as the run goes on: the run ends as the server's
 // going with the state saved (as no server found when it went as the client opened, as
 // interrupted when it went as the client left), never by a signal of its own, and asks nothing of
-// the library after the word but its close (the stand-in aborts the program on any other call).
+// the library after the word, not even its close (the stand-in aborts the program on any other
+// call, and crashes it in a close). A server gone before the client started says so, and the
+// client never says it runs.
 TEST_P(JackGoneMomentTest, AServerGoneAtAnyMomentOfTheRunEndsItWithoutASignal)
 {
+  const SGoneMoment& moment = GetParam();
+  const bool answered = std::strcmp(moment.moment, "WAVELORN_JACK_STANDIN_GONE_ANSWERED") == 0;
   CStandInHosts hosts;
   const auto arguments = [&](const std::string& tag) {
     return std::vector<std::string>{"--jack", "--save-state", hosts.File(tag + ".state"), "--connect",
@@ -608,17 +626,20 @@ TEST_P(JackGoneMomentTest, AServerGoneAtAnyMomentOfTheRunEndsItWithoutASignal)
   }
   const long calls = hosts.Calls("all");
   // The open, the client's name, period and rate, the shutdown callback, five ports, the period's
-  // size, three callbacks, the activation, two connections of five calls each and the deactivation.
+  // size, three callbacks, the activation, two connections of five calls each and the deactivation,
+  // the one call after the start.
   ASSERT_GE(calls, 26) << ZentuTest::ReadFile(hosts.File("reportall"));
-  const std::string word = std::string("WAVELORN_JACK_STANDIN_WORD=") + GetParam();
+  const long startCalls = calls - 1;
+  const std::string word = std::string("WAVELORN_JACK_STANDIN_WORD=") + moment.word;
   // The last moment: after the third period of the run.
   for (long call = 1; call <= calls + 1; ++call)
   {
     const std::string tag = std::to_string(call);
     SCOPED_TRACE(call <= calls ? "gone at call " + tag : std::string("gone as the run goes on"));
     auto host = hosts.Start(arguments(tag),
-                            {word, call <= calls ? "WAVELORN_JACK_STANDIN_GONE_AT=" + tag
-                                                 : std::string("WAVELORN_JACK_STANDIN_GONE_AFTER=3")},
+                            {word, "WAVELORN_JACK_STANDIN_CLOSE=crashes",
+                             call <= calls ? std::string(moment.moment) + "=" + tag
+                                           : std::string("WAVELORN_JACK_STANDIN_GONE_AFTER=3")},
                             tag);
     // Running with the calls of its start-up made (the stand-in says so after each period), the
     // server still there: it goes as the client leaves.
@@ -631,7 +652,7 @@ TEST_P(JackGoneMomentTest, AServerGoneAtAnyMomentOfTheRunEndsItWithoutASignal)
     const int code = host->Wait();
     const std::string err = hosts.Err(tag);
     EXPECT_EQ(err.find("JACK stand-in:"), std::string::npos) << err;
-    if (call == 1)
+    if (call == 1 && !answered)
     {
       EXPECT_EQ(code, kExitNoServer) << err;
       EXPECT_EQ(err.rfind("wavelorn-host: no JACK server is running", 0), 0u) << err;
@@ -646,11 +667,20 @@ TEST_P(JackGoneMomentTest, AServerGoneAtAnyMomentOfTheRunEndsItWithoutASignal)
     // What the run says of itself is what the server gave while it was there.
     EXPECT_NE(hosts.Out(tag).find(" at 48000 Hz as JACK client 'wavelorn', 2 in / 2 out;"), std::string::npos)
         << hosts.Out(tag);
+    if (call <= startCalls)
+    {
+      EXPECT_NE(err.find("wavelorn-host: the JACK server went away as the client started"), std::string::npos)
+          << err;
+      EXPECT_EQ(hosts.Out(tag).find("Running"), std::string::npos) << hosts.Out(tag);
+    }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Word, JackGoneMomentTest, ::testing::Values("now", "late"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Word, JackGoneMomentTest,
+                         ::testing::Values(SGoneMoment{"now", "now", "WAVELORN_JACK_STANDIN_GONE_AT"},
+                                           SGoneMoment{"late", "late", "WAVELORN_JACK_STANDIN_GONE_AT"},
+                                           SGoneMoment{"answered", "now", "WAVELORN_JACK_STANDIN_GONE_ANSWERED"}),
+                         [](const ::testing::TestParamInfo<SGoneMoment>& info) { return std::string(info.param.name); });
 
 // A start-up step that fails is the server's going only when no server answers: one that refuses
 // the client or its ports (and the check's own client, being full) ends the run as a refusal, one
@@ -704,6 +734,34 @@ TEST(JackStartupTest, ACloseThatNeverReturnsDoesNotHoldTheRunsEnd)
   EXPECT_EQ(host->Wait(), kExitInterrupted + SIGINT) << hosts.Err("") << host->Activity();
   EXPECT_NE(hosts.Err("").find("interrupted; the state was saved"), std::string::npos) << hosts.Err("");
   EXPECT_FALSE(ZentuTest::ReadFile(hosts.File("s.state")).empty());
+}
+
+// Ctrl-C or SIGTERM as the program starts, before its instance exists (as the module loads or the
+// client joins the server): the run ends there with the state written, as at every other end of
+// --jack, and the client never says it runs.
+TEST(JackStartupTest, ASignalAsTheProgramStartsEndsItWithTheStateSaved)
+{
+  CStandInHosts hosts;
+  const struct
+  {
+    int signal;
+    const char* word;
+  } cases[] = {{SIGTERM, "terminated"}, {SIGINT, "interrupted"}, {SIGTERM, "terminated"}};
+  for (const auto& c : cases)
+  {
+    const std::string tag = std::to_string(&c - cases);
+    SCOPED_TRACE(c.word);
+    auto host = hosts.Start({"--jack", "--save-state", hosts.File(tag + ".state")}, {}, tag);
+    // At once once it takes the signal: the module is loading then.
+    ZentuTest::Eventually([&] { return host->Catches(c.signal) || host->HasExited(); });
+    host->Signal(c.signal);
+    EXPECT_EQ(host->Wait(), kExitInterrupted + c.signal) << hosts.Err(tag);
+    EXPECT_NE(hosts.Err(tag).find(std::string("wavelorn-host: ") + c.word + "; the state was saved\n"),
+              std::string::npos)
+        << hosts.Err(tag);
+    EXPECT_FALSE(ZentuTest::ReadFile(hosts.File(tag + ".state")).empty());
+    EXPECT_EQ(hosts.Out(tag).find("Running"), std::string::npos) << hosts.Out(tag);
+  }
 }
 
 // The server killed as the host registers its ports: the run says the server went away, with the

@@ -199,7 +199,8 @@ inline bool IsServerAnswering(const std::string& name)
 // One of the rows' server names, held by this run alone while it lives: runs side by side (the
 // release, sanitizer and thread sanitizer builds at once) each take another, through a lock on a
 // file in /dev/shm that is let go with the process however it ends, and removed when it ends
-// well. Empty when every name stayed taken for the patience.
+// well. A server started under the name holds the lock too (CJackServer), until it is gone
+// itself. Empty when every name stayed taken for the patience.
 class CJackServerName
 {
 public:
@@ -224,6 +225,8 @@ public:
   CJackServerName& operator=(const CJackServerName&) = delete;
 
   const std::string& Get() const { return m_name; }
+  // The locked file's descriptor; -1 when no name was taken.
+  int GetLock() const { return m_lock; }
 
 private:
   bool TakeOne(const std::string& wanted)
@@ -321,9 +324,12 @@ public:
       }
       bool ended = false;
       const bool ready = WaitFor([this, &ended] {
+        // Whether it still runs is asked after the answer: one that ended meanwhile (refused as
+        // its name's server was still there) did not give it.
+        const bool answering = IsServerAnswering(m_name.Get());
         int status = 0;
         ended = Reap(m_pid, status);
-        return ended || IsServerAnswering(m_name.Get());
+        return ended || answering;
       });
       if (!ended && ready)
       {
@@ -368,7 +374,13 @@ private:
     start.words = {"jackd", "--no-realtime", "--timeout", "5000", "-n", m_name.Get(),
                    "-d", "dummy", "-r", std::to_string(m_rate), "-p", std::to_string(m_period)};
     start.opens = {{1, m_log, O_WRONLY | O_CREAT | O_TRUNC}};
-    start.copies = {{1, 2}};
+    // The server holds its name's lock as long as it runs: a run that ends before its server
+    // (crashed, killed, its server stuck ending) would otherwise let another run take the name
+    // while the server is still registered under it. That run's own server then refuses to
+    // start, and the answer its row waits for may come from the old one, gone by the time the
+    // row's clients join: they find no server.
+    const int lock = m_name.GetLock();
+    start.copies = {{1, 2}, {lock, lock == kInheritedLock ? kInheritedLock + 1 : kInheritedLock}};
     // Killed, not asked: one asked to end as its clients die with the row can wait on them for
     // good. What a killed one leaves is cleared as its name starts again.
     start.deathSignal = SIGKILL;
@@ -387,6 +399,11 @@ private:
       text = "..." + text.substr(text.size() - kMost);
     return text.empty() ? "nothing" : "\n" + text;
   }
+
+  // Where the server finds its name's lock: above the numbers the test's own files and the
+  // start's pipes take, and never the test's own number (dup2 would leave that to be closed as
+  // the server starts).
+  static constexpr int kInheritedLock = 200;
 
   CJackServerName m_name;
   std::unique_ptr<CJackShmSweep> m_sweep;

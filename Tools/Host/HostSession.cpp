@@ -933,8 +933,10 @@ int Prepare(const SHostOptions& options, const std::string& defaultModule, std::
     throw CHostError(kExitModule, module.GetError());
 
   // Just before the input's open, which waits for a writer of a FIFO: a signal that comes
-  // within it ends it.
-  CheckInterruption();
+  // within it ends it. --jack opens no input, and writes --save-state and --curves however it
+  // ends once the instance exists: a signal that came as the program started ends it there.
+  if (!options.jack)
+    CheckInterruption();
   // The server's rate is the instance's.
   std::unique_ptr<CJackClient> client;
   if (options.jack)

@@ -10,6 +10,8 @@
 //
 // Its server can go at an exact moment, and be a troubled one:
 //   WAVELORN_JACK_STANDIN_GONE_AT=N     the server goes as the clients' Nth call (from 1) comes in;
+//   WAVELORN_JACK_STANDIN_GONE_ANSWERED=N  it goes as their Nth call has answered as if it stayed,
+//                                       so that the client hears of it before its next call;
 //   WAVELORN_JACK_STANDIN_GONE_AFTER=P  it goes after its Pth period;
 //   WAVELORN_JACK_STANDIN_WORD=late     a client hears of it 2 s later, not at once;
 //   WAVELORN_JACK_STANDIN_OPEN=going    the first open is answered with an error (the server was
@@ -17,7 +19,10 @@
 //   WAVELORN_JACK_STANDIN_REFUSE=...    a running server refuses every port ("ports"), every
 //                                       client ("clients", as a full server does) or every one
 //                                       after the first ("others");
-//   WAVELORN_JACK_STANDIN_CLOSE=blocks  a client's close never returns.
+//   WAVELORN_JACK_STANDIN_CLOSE=blocks  a client's close never returns;
+//   WAVELORN_JACK_STANDIN_CLOSE=crashes a client's close after it was told that the server went
+//                                       away crashes the program (SIGSEGV, no core), as jackd2's
+//                                       library was seen to.
 // As jackd's library lets go of what the server shared once it has gone, a client that was told
 // so (by its shutdown callback, or by an open that found no server) may call nothing of it but
 // its close: another call ends the program with SIGABRT, saying which.
@@ -37,6 +42,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+
+#include <signal.h>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -98,6 +106,7 @@ struct SServer
   // A client heard that the server went: from then on it may only close.
   std::atomic<bool> told{false};
   const long goneAt = Number("WAVELORN_JACK_STANDIN_GONE_AT");
+  const long goneAnswered = Number("WAVELORN_JACK_STANDIN_GONE_ANSWERED");
   const long goneAfter = Number("WAVELORN_JACK_STANDIN_GONE_AFTER");
   const bool lateWord = Says("WAVELORN_JACK_STANDIN_WORD", "late");
   const bool going = Says("WAVELORN_JACK_STANDIN_OPEN", "going");
@@ -105,6 +114,7 @@ struct SServer
   const bool refusesClients = Says("WAVELORN_JACK_STANDIN_REFUSE", "clients");
   const bool refusesOthers = Says("WAVELORN_JACK_STANDIN_REFUSE", "others");
   const bool closeBlocks = Says("WAVELORN_JACK_STANDIN_CLOSE", "blocks");
+  const bool closeCrashes = Says("WAVELORN_JACK_STANDIN_CLOSE", "crashes");
 };
 
 SServer& Server()
@@ -205,18 +215,35 @@ void Go(const _jack_client* periodsOf)
   std::abort();
 }
 
-// A client's call comes in: counted, and the server goes as the one asked for comes. An open
-// makes a new client, which a program may try whatever it heard.
-void Enter(const char* function, bool open = false)
+// A client's call, from its coming in to its answer: counted, and the server goes as the one
+// asked for comes, or once it has answered. An open makes a new client, which a program may try
+// whatever it heard.
+class CCall
 {
-  if (t_server)
-    return;
-  SServer& server = Server();
-  if (!open && server.told.load())
-    CalledAfterTheWord(function);
-  if (server.calls.fetch_add(1) + 1 == server.goneAt)
-    Go(nullptr);
-}
+public:
+  explicit CCall(const char* function, bool open = false)
+  {
+    if (t_server)
+      return;
+    SServer& server = Server();
+    if (!open && server.told.load())
+      CalledAfterTheWord(function);
+    const long call = server.calls.fetch_add(1) + 1;
+    if (call == server.goneAt)
+      Go(nullptr);
+    m_goesAfter = call == server.goneAnswered;
+  }
+  ~CCall()
+  {
+    if (m_goesAfter)
+      Go(nullptr);
+  }
+  CCall(const CCall&) = delete;
+  CCall& operator=(const CCall&) = delete;
+
+private:
+  bool m_goesAfter = false;
+};
 
 bool IsGone()
 {
@@ -295,7 +322,7 @@ extern "C" {
 jack_client_t* jack_client_open(const char* client_name, jack_options_t, jack_status_t* status, ...)
 {
   SServer& server = Server();
-  Enter("jack_client_open", true);
+  const CCall call("jack_client_open", true);
   const long open = server.opens.fetch_add(1);
   jack_status_t answer = static_cast<jack_status_t>(0);
   if (server.going && open == 0)
@@ -331,6 +358,13 @@ int jack_client_close(jack_client_t* client)
     server.clients.erase(std::remove(server.clients.begin(), server.clients.end(), client), server.clients.end());
   }
   server.closed.notify_all();
+  if (server.closeCrashes && server.told.load())
+  {
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    signal(SIGSEGV, SIG_DFL);
+    raise(SIGSEGV);
+  }
   if (server.closeBlocks)
     for (;;)
       std::this_thread::sleep_for(std::chrono::hours(1));
@@ -340,7 +374,7 @@ int jack_client_close(jack_client_t* client)
 
 int jack_activate(jack_client_t* client)
 {
-  Enter("jack_activate");
+  const CCall call("jack_activate");
   if (IsGone() || client->process == nullptr || client->thread.joinable())
     return -1;
   client->running.store(true);
@@ -350,50 +384,50 @@ int jack_activate(jack_client_t* client)
 
 int jack_deactivate(jack_client_t* client)
 {
-  Enter("jack_deactivate");
+  const CCall call("jack_deactivate");
   StopPeriods(client);
   return 0;
 }
 
 int jack_connect(jack_client_t*, const char* source, const char*)
 {
-  Enter("jack_connect");
+  const CCall call("jack_connect");
   return IsGone() || SystemPort(source) == nullptr ? -1 : 0;
 }
 
 jack_nframes_t jack_get_buffer_size(jack_client_t* client)
 {
-  Enter("jack_get_buffer_size");
+  const CCall call("jack_get_buffer_size");
   return client->period;
 }
 
 char* jack_get_client_name(jack_client_t* client)
 {
-  Enter("jack_get_client_name");
+  const CCall call("jack_get_client_name");
   return &client->name[0];
 }
 
 jack_nframes_t jack_get_sample_rate(jack_client_t*)
 {
-  Enter("jack_get_sample_rate");
+  const CCall call("jack_get_sample_rate");
   return kRate;
 }
 
 int jack_midi_event_get(jack_midi_event_t*, void*, uint32_t)
 {
-  Enter("jack_midi_event_get");
+  const CCall call("jack_midi_event_get");
   return -1;
 }
 
 uint32_t jack_midi_get_event_count(void*)
 {
-  Enter("jack_midi_get_event_count");
+  const CCall call("jack_midi_get_event_count");
   return 0;
 }
 
 void jack_on_info_shutdown(jack_client_t* client, JackInfoShutdownCallback callback, void* argument)
 {
-  Enter("jack_on_info_shutdown");
+  const CCall call("jack_on_info_shutdown");
   const std::lock_guard<std::mutex> lock(Server().mutex);
   client->shutdown = callback;
   client->shutdownArgument = argument;
@@ -401,7 +435,7 @@ void jack_on_info_shutdown(jack_client_t* client, JackInfoShutdownCallback callb
 
 jack_port_t* jack_port_by_name(jack_client_t* client, const char* name)
 {
-  Enter("jack_port_by_name");
+  const CCall call("jack_port_by_name");
   if (IsGone())
     return nullptr;
   for (const auto& port : client->ports)
@@ -412,31 +446,31 @@ jack_port_t* jack_port_by_name(jack_client_t* client, const char* name)
 
 void* jack_port_get_buffer(jack_port_t* port, jack_nframes_t)
 {
-  Enter("jack_port_get_buffer");
+  const CCall call("jack_port_get_buffer");
   return port->buffer.data();
 }
 
 const char* jack_port_name(const jack_port_t* port)
 {
-  Enter("jack_port_name");
+  const CCall call("jack_port_name");
   return port->name.c_str();
 }
 
 int jack_port_flags(const jack_port_t* port)
 {
-  Enter("jack_port_flags");
+  const CCall call("jack_port_flags");
   return static_cast<int>(port->flags);
 }
 
 const char* jack_port_type(const jack_port_t* port)
 {
-  Enter("jack_port_type");
+  const CCall call("jack_port_type");
   return port->type.c_str();
 }
 
 int jack_port_is_mine(const jack_client_t* client, const jack_port_t* port)
 {
-  Enter("jack_port_is_mine");
+  const CCall call("jack_port_is_mine");
   return std::any_of(client->ports.begin(), client->ports.end(), [port](const auto& own) { return own.get() == port; })
              ? 1
              : 0;
@@ -445,7 +479,7 @@ int jack_port_is_mine(const jack_client_t* client, const jack_port_t* port)
 jack_port_t* jack_port_register(jack_client_t* client, const char* name, const char* type, unsigned long flags,
                                 unsigned long)
 {
-  Enter("jack_port_register");
+  const CCall call("jack_port_register");
   if (IsGone() || Server().refusesPorts)
     return nullptr;
   auto port = std::make_unique<_jack_port>();
@@ -459,7 +493,7 @@ jack_port_t* jack_port_register(jack_client_t* client, const char* name, const c
 
 int jack_set_buffer_size_callback(jack_client_t* client, JackBufferSizeCallback callback, void* argument)
 {
-  Enter("jack_set_buffer_size_callback");
+  const CCall call("jack_set_buffer_size_callback");
   client->bufferSize = callback;
   client->bufferSizeArgument = argument;
   return 0;
@@ -467,7 +501,7 @@ int jack_set_buffer_size_callback(jack_client_t* client, JackBufferSizeCallback 
 
 int jack_set_process_callback(jack_client_t* client, JackProcessCallback callback, void* argument)
 {
-  Enter("jack_set_process_callback");
+  const CCall call("jack_set_process_callback");
   client->process = callback;
   client->processArgument = argument;
   return 0;
@@ -475,7 +509,7 @@ int jack_set_process_callback(jack_client_t* client, JackProcessCallback callbac
 
 int jack_set_xrun_callback(jack_client_t*, JackXRunCallback, void*)
 {
-  Enter("jack_set_xrun_callback");
+  const CCall call("jack_set_xrun_callback");
   return 0;
 }
 

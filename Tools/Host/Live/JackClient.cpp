@@ -125,15 +125,32 @@ std::string RefusalOf(jack_status_t status, const std::string& name)
 
 } // namespace
 
-CJackClient::CJackClient() : m_wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+CJackClient::SServerWord::SServerWord() : wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+CJackClient::SServerWord::~SServerWord()
+{
+  if (wake >= 0)
+    ::close(wake);
+}
+
+CJackClient::CJackClient() : m_word(std::make_unique<SServerWord>()) {}
 
 CJackClient::~CJackClient()
 {
   Deactivate();
-  if (m_client != nullptr)
-    CloseClient(m_client);
-  if (m_wake >= 0)
-    ::close(m_wake);
+  if (m_client == nullptr)
+    return;
+  // The library's close of a client whose server has gone meets what the server shared already
+  // let go of, and was seen to crash the program there (the server killed as the client started,
+  // on a loaded machine) after the run had saved its state. The server took the client with it;
+  // what the library still holds goes with the program, which ends right after. Its threads may
+  // still bring the word of the going: what that reaches stays.
+  if (IsServerGone())
+  {
+    [[maybe_unused]] SServerWord* const kept = m_word.release();
+    return;
+  }
+  CloseClient(m_client);
 }
 
 bool CJackClient::Open(const std::string& name, std::string& error, bool& noServer)
@@ -171,8 +188,8 @@ bool CJackClient::Open(const std::string& name, std::string& error, bool& noServ
   m_period.store(static_cast<int>(jack_get_buffer_size(m_client)), std::memory_order_relaxed);
   m_rate = static_cast<int>(jack_get_sample_rate(m_client));
   // From then on: a server that goes while the client sets up is told from one that refused.
-  jack_on_info_shutdown(m_client, OnShutdown, this);
-  if (m_wake < 0)
+  jack_on_info_shutdown(m_client, OnShutdown, m_word.get());
+  if (m_word->wake < 0)
   {
     error = std::string("cannot make the JACK client's wake descriptor: ") + std::strerror(errno);
     return false;
@@ -317,7 +334,7 @@ void CJackClient::Connect(const std::vector<std::string>& sources, std::vector<s
 
 bool CJackClient::ConfirmServerGone(int patienceMs)
 {
-  pollfd wait = {m_wake, POLLIN, 0};
+  pollfd wait = {m_word->wake, POLLIN, 0};
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
   while (!IsServerGone())
   {
@@ -333,7 +350,7 @@ bool CJackClient::ConfirmServerGone(int patienceMs)
   // longer takes a client has gone all the same.
   if (IsServerAnswering())
     return false;
-  OnShutdown(JackFailure, nullptr, this);
+  OnShutdown(JackFailure, nullptr, m_word.get());
   return true;
 }
 
@@ -353,13 +370,13 @@ bool CJackClient::IsServerAnswering() const
 
 std::string CJackClient::GetGoneReason() const
 {
-  return IsServerGone() ? std::string(m_goneReason.data()) : std::string();
+  return IsServerGone() ? std::string(m_word->reason.data()) : std::string();
 }
 
 void CJackClient::TakeWake()
 {
   std::uint64_t count = 0;
-  while (::read(m_wake, &count, sizeof count) > 0)
+  while (::read(m_word->wake, &count, sizeof count) > 0)
   {
   }
 }
@@ -369,11 +386,20 @@ void CJackClient::SetProcessProbe(void (*probe)(bool entering, bool period))
   g_processProbe.store(probe);
 }
 
-void CJackClient::Wake()
+namespace {
+
+void WakeBy(int wake)
 {
   const std::uint64_t one = 1;
   // A full counter wakes as well.
-  [[maybe_unused]] const ssize_t written = ::write(m_wake, &one, sizeof one);
+  [[maybe_unused]] const ssize_t written = ::write(wake, &one, sizeof one);
+}
+
+} // namespace
+
+void CJackClient::Wake()
+{
+  WakeBy(m_word->wake);
 }
 
 int CJackClient::OnProcess(jack_nframes_t frames, void* self)
@@ -463,15 +489,21 @@ int CJackClient::OnXrun(void* self)
   return 0;
 }
 
-void CJackClient::OnShutdown(jack_status_t, const char* reason, void* self)
+void CJackClient::OnShutdown(jack_status_t, const char* reason, void* word)
 {
-  auto& client = *static_cast<CJackClient*>(self);
-  if (client.m_gone.load(std::memory_order_acquire))
+  auto& heard = *static_cast<SServerWord*>(word);
+  // The library's word and the client's own finding may come at once: the first is kept, and
+  // the other returns once it is.
+  if (heard.told.exchange(true, std::memory_order_acq_rel))
+  {
+    while (!heard.gone.load(std::memory_order_acquire))
+      std::this_thread::yield();
     return;
+  }
   if (reason != nullptr)
-    std::snprintf(client.m_goneReason.data(), client.m_goneReason.size(), "%s", reason);
-  client.m_gone.store(true, std::memory_order_release);
-  client.Wake();
+    std::snprintf(heard.reason.data(), heard.reason.size(), "%s", reason);
+  heard.gone.store(true, std::memory_order_release);
+  WakeBy(heard.wake);
 }
 
 } // namespace WavelornHost

@@ -5,8 +5,8 @@
 // the instance on the server's thread, without allocating, locking or a system call, its audio
 // passed to the output ports as a render writes it. Controllers on the MIDI port reach the
 // instance as those of a --midi file do. Once the server has gone, the client asks the library
-// nothing but its close (the library may have let go of what the server shared with it): what it
-// says of itself (its name, rate and ports) is kept from when the server was there.
+// nothing, not even its close (the library may have let go of what the server shared with it):
+// what it says of itself (its name, rate and ports) is kept from when the server was there.
 
 #include "HostInstance.h"
 
@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ public:
   static constexpr int kMostFrames = CHostInstance::kMostPreparedFrames;
 
   CJackClient();
-  // Leaves the server (deactivated first), unless it went away.
+  // Leaves the server (deactivated first), unless it went away: a client whose server is known
+  // gone is not closed, and goes with the program.
   ~CJackClient();
   CJackClient(const CJackClient&) = delete;
   CJackClient& operator=(const CJackClient&) = delete;
@@ -74,11 +76,11 @@ public:
   // The display periods the instance published, and the frames run when the last one was.
   std::int64_t GetDisplayPeriods() const { return m_displayPeriods.load(std::memory_order_acquire); }
   std::int64_t GetDisplayPeriodEnd() const { return m_displayPeriodEnd.load(std::memory_order_acquire); }
-  bool IsServerGone() const { return m_gone.load(std::memory_order_acquire); }
+  bool IsServerGone() const { return m_word->gone.load(std::memory_order_acquire); }
   // Why the server said it went away; "" when it said nothing. Once IsServerGone.
   std::string GetGoneReason() const;
   // A descriptor that turns readable (POLLIN) once the server went away or changed its period.
-  int GetWakeDescriptor() const { return m_wake; }
+  int GetWakeDescriptor() const { return m_word->wake; }
   // Empties the wake descriptor.
   void TakeWake();
 
@@ -91,7 +93,8 @@ private:
   static int OnProcess(jack_nframes_t frames, void* self);
   static int OnBufferSize(jack_nframes_t frames, void* self);
   static int OnXrun(void* self);
-  static void OnShutdown(jack_status_t code, const char* reason, void* self);
+  // word: the client's SServerWord.
+  static void OnShutdown(jack_status_t code, const char* reason, void* word);
   // Readies the instance for a longer period, with the server's thread kept out of it meanwhile.
   void PrepareFor(jack_nframes_t frames);
   void Process(jack_nframes_t frames);
@@ -131,7 +134,6 @@ private:
   std::atomic<long> m_xruns{0};
   std::atomic<std::int64_t> m_displayPeriods{0};
   std::atomic<std::int64_t> m_displayPeriodEnd{0};
-  std::atomic<bool> m_gone{false};
   // The handshake that keeps the server's thread out of the instance once it is stopped.
   std::atomic<bool> m_stopped{false};
   std::atomic<bool> m_inProcess{false};
@@ -140,8 +142,21 @@ private:
   // The longest piece of a period the instance runs without sizing anything: the frames it was
   // readied for, written only while the server's thread is kept out of it.
   std::atomic<int> m_pieceFrames{kMostFrames};
-  std::array<char, 256> m_goneReason{};
-  int m_wake = -1;
+  // What the library's word of the server's going reaches, and the wake descriptor it writes.
+  // The client's own while the library's client is open; a client left unclosed (its server
+  // gone) leaves it to the program's end, as the library may still bring its word then.
+  struct SServerWord
+  {
+    SServerWord();
+    ~SServerWord();
+    SServerWord(const SServerWord&) = delete;
+    SServerWord& operator=(const SServerWord&) = delete;
+    std::atomic<bool> told{false};
+    std::atomic<bool> gone{false};
+    std::array<char, 256> reason{};
+    int wake = -1;
+  };
+  std::unique_ptr<SServerWord> m_word;
 };
 
 } // namespace WavelornHost

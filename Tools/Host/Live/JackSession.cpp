@@ -237,6 +237,10 @@ std::unique_ptr<CJackClient> JoinJackServer(const SHostOptions& options, std::os
 SLiveEnd RunJackClient(CJackClient& client, CHostInstance& instance, CCurveDump& curves, const SHostOptions& options,
                        std::ostream& out, std::ostream& err)
 {
+  // A signal that came as the program started, before the instance existed: the run ends before
+  // the client starts, with what it writes at its end.
+  if (const int signal = CInterruptionScope::GetSignal())
+    return {kExitInterrupted + signal, "", true};
   std::string error;
   if (!client.Register(instance, error))
     return client.ConfirmServerGone(kGonePatienceMs) ? ServerGone(client, true) : SLiveEnd{kExitNoServer, error, false};
