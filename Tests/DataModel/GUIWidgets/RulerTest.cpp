@@ -146,3 +146,36 @@ TEST_F(RulerTest, ConfigurationChangesInvalidateAndHugeCountsStayBounded)
 }
 
 } // namespace
+
+namespace {
+
+// With the unit prefix, a label whose position the walk from the default reaches through float
+// steps (1 - 10 x 0.1, 0 + 10 x 0.1) lands a hair off zero: it reads "0", as the skin's time
+// rulers end their span, not a tiny number. The label drawn last is the one at zero in each case.
+TEST(RulerZeroLabel, ALabelLandingOnZeroThroughFloatStepsReadsZero)
+{
+  const struct
+  {
+    float min;
+    float max;
+    float defaultValue;
+  } cases[] = {{0.0f, 1.0f, 1.0f}, {-1.0f, 0.0f, -1.0f}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.min);
+    CParamInfo info("t", ParamTypeContinuous, c.min, c.max, c.defaultValue, "s", "");
+    CGUIRuler ruler(info);
+    ruler.GetConfig().SetPositionsCount(11);
+    CGUIRulerGraphics& graphics = ruler.GetRulerGraphics();
+    graphics.SetUnitPrefix(true);
+    // As the skin's time rulers write their labels.
+    graphics.GetLabelText().GetConverter().SetTemplate("{value} {unit}");
+    graphics.SetSize(C2DPoint(300, 20));
+    Graphics::CDIBBitmap bitmap(32, C2DPoint(300, 20));
+    std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface(nullptr));
+    graphics.Draw(*surface, nullptr);
+    EXPECT_STREQ(graphics.GetLabelText().GetValue(), "0 s");
+  }
+}
+
+} // namespace

@@ -936,6 +936,8 @@ protected:
 // span, change the controls and leave the span as the user set it.
 TEST_F(DefaultSkinPresets, PresetsLeaveTheSpanAsItIs)
 {
+  SetSpan(5.0f);
+  const std::string savedAtFive = m_instance->WriteState();
   SetSpan(4.0f);
   // "Loop": the second preset, View Mode 1.
   m_editor->SelectPreset(1);
@@ -962,6 +964,11 @@ TEST_F(DefaultSkinPresets, PresetsLeaveTheSpanAsItIs)
   EXPECT_TRUE(m_editor->ReadPersistentValue("time_span", kept));
   EXPECT_EQ(kept, 2.0f);
   Win32StandIn::TakeFileDialogs();
+
+  // Once the presets are read, a state the host restores brings its span, as any state does.
+  ASSERT_TRUE(m_instance->ReadState(savedAtFive));
+  Pump();
+  EXPECT_EQ(Span(), 5.0f);
 }
 
 } // namespace
