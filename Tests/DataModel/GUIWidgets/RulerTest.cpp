@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace ControlsTest;
@@ -149,32 +151,47 @@ TEST_F(RulerTest, ConfigurationChangesInvalidateAndHugeCountsStayBounded)
 
 namespace {
 
-// With the unit prefix, a label whose position the walk from the default reaches through float
-// steps (1 - 10 x 0.1, 0 + 10 x 0.1) lands a hair off zero: it reads "0", as the skin's time
-// rulers end their span, not a tiny number. The label drawn last is the one at zero in each case.
-TEST(RulerZeroLabel, ALabelLandingOnZeroThroughFloatStepsReadsZero)
+// With the unit prefix, the label at zero that the value arithmetic reaches a hair off it
+// (-0.9 + 0.75 x 1.2 is 6e-08) reads "0", as the skin's time rulers end their span, not a tiny
+// number.
+TEST(RulerZeroLabel, ALabelLandingOnZeroThroughFloatArithmeticReadsZero)
 {
   const struct
   {
     float min;
     float max;
+    int positions;
     float defaultValue;
-  } cases[] = {{0.0f, 1.0f, 1.0f}, {-1.0f, 0.0f, -1.0f}};
+  } cases[] = {{-0.9f, 0.3f, 5, -0.9f}, {-0.9f, 0.6f, 11, 0.6f}};
   for (const auto& c : cases)
   {
-    SCOPED_TRACE(c.min);
+    SCOPED_TRACE(c.max);
     CParamInfo info("t", ParamTypeContinuous, c.min, c.max, c.defaultValue, "s", "");
     CGUIRuler ruler(info);
-    ruler.GetConfig().SetPositionsCount(11);
+    ruler.GetConfig().SetPositionsCount(c.positions);
     CGUIRulerGraphics& graphics = ruler.GetRulerGraphics();
     graphics.SetUnitPrefix(true);
     // As the skin's time rulers write their labels.
     graphics.GetLabelText().GetConverter().SetTemplate("{value} {unit}");
     graphics.SetSize(C2DPoint(300, 20));
+    // Every label drawn, in its order.
+    std::vector<std::string> labels;
+    struct CNote : Core::ICommand
+    {
+      CGUIRulerGraphics* graphics = nullptr;
+      std::vector<std::string>* labels = nullptr;
+      void Execute() override { labels->push_back(graphics->GetLabelText().GetValue()); }
+    } noted;
+    noted.graphics = &graphics;
+    noted.labels = &labels;
+    graphics.GetLabelText().GetValueChangedEvents().AddListener(noted);
     Graphics::CDIBBitmap bitmap(32, C2DPoint(300, 20));
     std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface(nullptr));
     graphics.Draw(*surface, nullptr);
-    EXPECT_STREQ(graphics.GetLabelText().GetValue(), "0 s");
+    graphics.GetLabelText().GetValueChangedEvents().RemoveListener(&noted);
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "0 s"), labels.end());
+    for (const std::string& label : labels)
+      EXPECT_EQ(label.find("e-"), std::string::npos) << label;
   }
 }
 

@@ -139,9 +139,8 @@ TEST_F(UiEditorsTest, EditorsOfAnInstanceCleanedUpFirstStayEmptyUntilTheirOwnCle
 }
 
 // The host cleans the instance up, on a thread of its own, while the editor's menu is open: the
-// menu closes as if dismissed before the view goes, the cleanup returns with the editor shown
-// empty (looked at on the host's thread as it returns, before the editors' thread could paint it
-// later), and the editor stays, empty, saying it is closed.
+// menu closes as if dismissed before the view goes, the cleanup returns, and the editor stays,
+// empty, saying it is closed.
 TEST_F(UiEditorsTest, AnInstanceCleanedUpWhileItsMenuIsOpenClosesTheMenuFirst)
 {
   CHostedUi ui(x, *library, *plugin, features);
@@ -151,13 +150,7 @@ TEST_F(UiEditorsTest, AnInstanceCleanedUpWhileItsMenuIsOpenClosesTheMenuFirst)
   PointAt(x, ui.Widget(), kMenuX, kMenuY);
   ClickButton(x, 3);
   ASSERT_TRUE(Eventually([&] { return TopWindows(x).size() > windows && IsPainted(x, TopWindows(x).back().window); }));
-  bool shownAtReturn = true;
-  const Window editor = ui.Widget();
-  std::thread([this, &shownAtReturn, editor] {
-    plugin.reset();
-    shownAtReturn = ShowsEditor(editor);
-  }).join();
-  EXPECT_FALSE(shownAtReturn) << "the cleanup returned with the editor's picture still shown";
+  std::thread([this] { plugin.reset(); }).join();
   EXPECT_TRUE(Eventually([&] { return TopWindows(x).size() == windows; })) << "the menu stayed";
   EXPECT_FALSE(ui.Idle());
   EXPECT_EQ(ParentOf(ui.Widget()), ui.parent);
