@@ -245,6 +245,47 @@ TEST_F(HistoryManager, UpdateCurrentRewritesInPlaceAfterUndo)
   EXPECT_EQ(model.text, "edited");
 }
 
+// Another party changes the object between the recorded steps: its change is never a step, and
+// Undo gives back the state just before the step it undoes, Redo the state just before that Undo.
+TEST_F(HistoryManager, ChangesBetweenStepsBelongToTheStepInForce)
+{
+  history.TakePresentState(); // the first records the start
+  EXPECT_EQ(history.GetCount(), 1);
+  model.a = 1;
+  history.Push(); // step A
+  model.b = 5;    // from elsewhere
+  history.TakePresentState();
+  EXPECT_EQ(history.GetCount(), 2);
+  EXPECT_EQ(TakeLog(), "U");
+  model.a = 3;
+  history.Push(); // step C
+  model.text = "later"; // from elsewhere, after C
+
+  history.Undo();
+  EXPECT_EQ(model.a, 1);
+  EXPECT_EQ(model.b, 5) << "the change made before C was lost";
+  EXPECT_EQ(model.text, "t");
+  history.Redo();
+  EXPECT_EQ(model.a, 3);
+  EXPECT_EQ(model.text, "later") << "Redo did not give back the state the Undo left";
+  history.Undo();
+  history.Undo();
+  EXPECT_EQ(model.a, 0);
+  EXPECT_EQ(model.b, 0);
+  EXPECT_FALSE(history.CanUndo());
+
+  // Taking the present state after an Undo keeps Redo, and adds no step.
+  model.nested = 4;
+  TakeLog();
+  history.TakePresentState();
+  EXPECT_EQ(history.GetCount(), 3);
+  EXPECT_TRUE(history.CanRedo());
+  EXPECT_EQ(TakeLog(), "");
+  history.Redo();
+  history.Undo();
+  EXPECT_EQ(model.nested, 4);
+}
+
 TEST_F(HistoryManager, ClearFiresRedoThenUndo)
 {
   for (int i = 1; i <= 3; ++i)
@@ -266,6 +307,7 @@ TEST(HistoryManagerWithoutObject, DoesNothing)
   CIncrementalHistoryManager history(nullptr);
   history.Push();
   history.UpdateCurrent();
+  history.TakePresentState();
   EXPECT_EQ(history.GetCount(), 0);
   history.Clear();
 }

@@ -1,7 +1,9 @@
 #include "SkinEngine/SkinModelTestSupport.h"
 
 #include "Zentu/CoreUtilities/MemMessageLog.h"
+#include "Zentu/DataModel/Objects/CaptureFunction.h"
 #include "Zentu/Math/ConstantFunction.h"
+#include "Zentu/Math/Constants.h"
 #include "Zentu/Serialization/XmlDataObject.h"
 #include "Zentu/SkinEngine/ObjectLookup.h"
 #include "Zentu/SkinEngine/SkinModel.h"
@@ -253,6 +255,66 @@ TEST(ModelStateReading, AnIdentifierGivenTwiceReadsAsItsLastEntry)
   EXPECT_EQ(state.GetParams()[1].GetValue(), 0.25f);
   ASSERT_EQ(state.GetStrings().size(), 1u);
   EXPECT_STREQ(state.GetStrings()[0].GetValue().GetString(), "last");
+}
+
+// The text between "<tag>" and "</tag>", tags included; "" when it is not there.
+std::string Element(const std::string& text, const std::string& tag)
+{
+  const std::size_t start = text.find("<" + tag + ">");
+  const std::size_t end = text.find("</" + tag + ">");
+  if (start == std::string::npos || end == std::string::npos)
+    return "";
+  return text.substr(start, end + tag.size() + 3 - start);
+}
+
+// Each entry renamed from "<tag>" to "<tag1>"; its nested entries keep their names.
+std::string Renamed(const std::string& entry, const std::string& tag, const std::string& to)
+{
+  return "<" + to + ">" + entry.substr(tag.size() + 2, entry.size() - 2 * tag.size() - 5) + "</" + to + ">";
+}
+
+// Curves, surfaces and collection counts named twice read as their last entries too: the state
+// then writes what the later model wrote.
+TEST_F(ModelStateTest, ACurveSurfaceOrCountGivenTwiceReadsAsItsLastEntry)
+{
+  auto* surface = new DataModel::Objects::CCaptureSurface();
+  surface->SetValue(Math::CConstantBinaryFunction(0.125f));
+  model.AddSurface("s", surface, UseFlags::kRegister, 1);
+  model.MakePersistent("s", true);
+  const std::string first = ToXml(model, "model");
+  curve->SetValue(Math::CConstantFunction(0.25f));
+  surface->SetValue(Math::CConstantBinaryFunction(0.875f));
+  bank->SetCount(5);
+  const std::string last = ToXml(model, "model");
+  ASSERT_NE(first, last);
+
+  std::string text = "<root>" + Element(last, "state") + "</root>";
+  const struct
+  {
+    const char* list;
+    const char* count;
+    const char* entry;
+  } lists[] = {{"curveStates", "curveCount", "curve"},
+               {"surfaceStates", "surfaceCount", "surface"},
+               {"collectionCountStates", "collectionCount", "collection"}};
+  for (const auto& list : lists)
+  {
+    // The first model's entry first, the last model's after it.
+    const std::string entry0 = std::string(list.entry) + "0";
+    const std::string doubled = "<" + std::string(list.list) + "><" + list.count + ">2</" + list.count + ">" +
+                                Element(Element(first, list.list), entry0) +
+                                Renamed(Element(Element(last, list.list), entry0), entry0, std::string(list.entry) + "1") +
+                                "</" + list.list + ">";
+    const std::string single = Element(text, list.list);
+    ASSERT_FALSE(single.empty()) << list.list;
+    text.replace(text.find(single), single.size(), doubled);
+  }
+  CSkinModel::CState state;
+  ASSERT_TRUE(FromXml(text, state, "state")) << text;
+  EXPECT_EQ(state.GetCurves().size(), 1u);
+  EXPECT_EQ(state.GetSurfaces().size(), 1u);
+  EXPECT_EQ(state.GetCollectionCounts().size(), 1u);
+  EXPECT_EQ(Element(ToXml(state, "state"), "state"), Element(last, "state"));
 }
 
 // Forwards reads only, nested objects too: a stream that cannot say whether an entry exists.

@@ -173,6 +173,7 @@ bool CLv2Instance::Make(int channels, int rate, int largestBlock, std::string& e
   m_layout = {m_ports.GetCount(), m_host->GetInputs(), m_host->GetOutputs()};
   m_controlPorts.assign(static_cast<std::size_t>(m_layout.controls), nullptr);
   m_seen.assign(static_cast<std::size_t>(m_layout.controls), 0.0f);
+  m_retake = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(m_layout.controls));
   NotePortsSeen();
   m_audioIn.assign(static_cast<std::size_t>(m_layout.inputs), nullptr);
   m_audioOut.assign(static_cast<std::size_t>(m_layout.outputs), nullptr);
@@ -245,6 +246,12 @@ void CLv2Instance::SetUiRunner(const void* owner, UiRunner runner)
     m_uiRunner.reset();
 }
 
+void CLv2Instance::RetakePort(std::uint32_t port)
+{
+  if (port < static_cast<std::uint32_t>(m_layout.controls))
+    m_retake[port].store(true);
+}
+
 void CLv2Instance::OnUiThread(bool atTop, const std::function<void()>& call)
 {
   std::shared_ptr<const SUiRunner> runner;
@@ -305,8 +312,11 @@ void CLv2Instance::ApplyPorts()
   {
     const float* value = m_controlPorts[static_cast<std::size_t>(port)];
     float& seen = m_seen[static_cast<std::size_t>(port)];
-    // The plug-in's own changes (its editor, MIDI) stand until the host moves the port.
-    if (value == nullptr || std::isnan(*value) || *value == seen)
+    // The plug-in's own changes (its editor, MIDI) stand until the host moves the port, or says it
+    // kept its own value.
+    std::atomic<bool>& retakeFlag = m_retake[static_cast<std::size_t>(port)];
+    const bool retake = retakeFlag.load(std::memory_order_relaxed) && retakeFlag.exchange(false);
+    if (value == nullptr || std::isnan(*value) || (*value == seen && !retake))
       continue;
     seen = *value;
     const std::int32_t control = m_ports.GetPort(port).control;

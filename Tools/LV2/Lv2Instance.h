@@ -73,6 +73,11 @@ public:
   // the owner's. A call that took the runner before it was replaced may still run through it: it
   // holds what it needs, and answers false once its thread has ended.
   virtual void SetUiRunner(const void* owner, UiRunner runner);
+  // The host answered the editor's write of that port with another value: it kept its own (a host
+  // whose automation plays the control refuses the write). run() takes the port's value again at
+  // its next block, so that the plug-in runs with what the host holds and shows, and the editor,
+  // which follows the plug-in, shows it too. Any thread.
+  virtual void RetakePort(std::uint32_t port);
 
   // The LV2 plug-in's calls.
   void ConnectPort(std::uint32_t port, void* data);
@@ -145,6 +150,8 @@ private:
 
   std::vector<const float*> m_controlPorts;
   std::vector<float> m_seen;
+  // Ports run() takes again even where they did not move: set by RetakePort, made once.
+  std::unique_ptr<std::atomic<bool>[]> m_retake;
   const LV2_Atom_Sequence* m_midiPort = nullptr;
   // The atom port's buffer as the host announced it (bufsz:sequenceSize); 0 when it did not.
   std::uint32_t m_sequenceBytes = 0;

@@ -6,6 +6,7 @@
 #include "Platform/Win32/User32Paint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace WavelornLV2 {
@@ -170,8 +171,10 @@ void CLv2Ui::Tell(const std::vector<CUiEditors::SWrite>& writes)
   {
     if (write.kind == EKind::kValue)
     {
-      if (m_host.write != nullptr)
-        m_host.write(m_host.controller, write.port, sizeof(float), 0, &write.value);
+      if (m_host.write == nullptr)
+        continue;
+      NoteWritten(write.port, write.value);
+      m_host.write(m_host.controller, write.port, sizeof(float), 0, &write.value);
       continue;
     }
     if (m_host.touch == nullptr || m_host.touch->touch == nullptr)
@@ -184,6 +187,31 @@ void CLv2Ui::Tell(const std::vector<CUiEditors::SWrite>& writes)
       m_held.erase(held);
     m_host.touch->touch(m_host.touch->handle, write.port, grabbed);
   }
+}
+
+void CLv2Ui::NoteWritten(std::uint32_t port, float value)
+{
+  for (auto& unanswered : m_unanswered)
+    if (unanswered.first == port)
+    {
+      unanswered.second = value;
+      return;
+    }
+  m_unanswered.emplace_back(port, value);
+}
+
+void CLv2Ui::HostShows(std::uint32_t port, float value)
+{
+  const auto unanswered = std::find_if(m_unanswered.begin(), m_unanswered.end(),
+                                       [port](const std::pair<std::uint32_t, float>& entry) { return entry.first == port; });
+  // The host's own changes of a port reach the plug-in through run(): only an answer to a write
+  // counts, once.
+  if (unanswered == m_unanswered.end())
+    return;
+  const bool kept = unanswered->second != value && !std::isnan(value);
+  m_unanswered.erase(unanswered);
+  if (kept && m_editors)
+    m_editors->HostKept(port);
 }
 
 void CLv2Ui::LetGoOfHeld()

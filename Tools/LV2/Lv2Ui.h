@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace WavelornLV2 {
@@ -57,6 +58,10 @@ public:
   // the editor's window is gone, for whatever reason (closed, or taken away with the host's window
   // it was in), or its instance. Touches no window, so it returns at once, a menu open or not.
   bool Idle();
+  // The host's port_event: the value a port holds in the host. One that answers the editor's last
+  // write of the port with another value says the host kept its own (its automation plays the
+  // control): the plug-in takes the host's value, and the editor shows it.
+  void HostShows(std::uint32_t port, float value);
 
 private:
   explicit CLv2Ui(const SUiHost& host);
@@ -73,6 +78,7 @@ private:
   bool Closed();
   // Tells the host the editor's writes and gestures, in their order.
   void Tell(const std::vector<CUiEditors::SWrite>& writes);
+  void NoteWritten(std::uint32_t port, float value);
   // An editor that closes while a control is held tells the host it was let go.
   void LetGoOfHeld();
   // The host is told the editor's size when it changed.
@@ -94,6 +100,8 @@ private:
   int m_toldWidth = 0;
   int m_toldHeight = 0;
   std::vector<std::uint32_t> m_held; // ports the host was told are taken hold of
+  // The value last written to each port whose answer has not come yet.
+  std::vector<std::pair<std::uint32_t, float>> m_unanswered;
 };
 
 } // namespace WavelornLV2

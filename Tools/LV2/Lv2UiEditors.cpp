@@ -150,6 +150,13 @@ bool CUiEditors::TakeWrites(const IEditor& editor, std::vector<SWrite>& writes)
   return true;
 }
 
+void CUiEditors::HostKept(std::uint32_t port)
+{
+  const std::lock_guard<std::mutex> guard(m_lock);
+  if (m_instance != nullptr)
+    m_instance->RetakePort(port);
+}
+
 void CUiEditors::Append(const CUiChannel::SEntry& entry, std::vector<SWrite>& writes) const
 {
   const int port = m_instance->PortOfControl(entry.control);

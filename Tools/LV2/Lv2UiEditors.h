@@ -79,6 +79,9 @@ public:
   // The host's thread: the plug-in's changes and the editor's gestures since the last call, when
   // the editor shows the view (nothing for the others). False once the instance is gone.
   bool TakeWrites(const IEditor& editor, std::vector<SWrite>& writes);
+  // The host's thread: the host kept a value of its own for that port where the editor wrote
+  // another; the instance runs with the host's (CLv2Instance::RetakePort).
+  void HostKept(std::uint32_t port);
 
 private:
   CUiEditors(CLv2Instance& instance, const std::shared_ptr<CUiThread>& thread);

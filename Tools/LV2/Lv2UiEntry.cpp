@@ -78,9 +78,16 @@ void Cleanup(LV2UI_Handle handle)
   delete static_cast<CLv2Ui*>(handle);
 }
 
-// The editor follows the process, which run() hands the host's port values to: nothing to do
-// here.
-void PortEvent(LV2UI_Handle, std::uint32_t, std::uint32_t, std::uint32_t, const void*) {}
+// The editor follows the process, which run() hands the host's port values to; a value that
+// answers the editor's write tells whether the host took it.
+void PortEvent(LV2UI_Handle handle, std::uint32_t port, std::uint32_t size, std::uint32_t format, const void* buffer)
+{
+  if (handle == nullptr || format != 0 || size != sizeof(float) || buffer == nullptr)
+    return;
+  float value = 0.0f;
+  std::memcpy(&value, buffer, sizeof value);
+  static_cast<CLv2Ui*>(handle)->HostShows(port, value);
+}
 
 int Idle(LV2UI_Handle handle)
 {

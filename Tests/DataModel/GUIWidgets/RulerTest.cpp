@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace ControlsTest;
@@ -143,6 +145,54 @@ TEST_F(RulerTest, ConfigurationChangesInvalidateAndHugeCountsStayBounded)
   m_ruler.GetConfig().SetPositionsCount(100000000);
   Draw(C2DPoint(50, 20));
   EXPECT_TRUE(ColumnInk(0, 49));
+}
+
+} // namespace
+
+namespace {
+
+// With the unit prefix, the label at zero that the value arithmetic reaches a hair off it
+// (-0.9 + 0.75 x 1.2 is 6e-08) reads "0", as the skin's time rulers end their span, not a tiny
+// number.
+TEST(RulerZeroLabel, ALabelLandingOnZeroThroughFloatArithmeticReadsZero)
+{
+  const struct
+  {
+    float min;
+    float max;
+    int positions;
+    float defaultValue;
+  } cases[] = {{-0.9f, 0.3f, 5, -0.9f}, {-0.9f, 0.6f, 11, 0.6f}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.max);
+    CParamInfo info("t", ParamTypeContinuous, c.min, c.max, c.defaultValue, "s", "");
+    CGUIRuler ruler(info);
+    ruler.GetConfig().SetPositionsCount(c.positions);
+    CGUIRulerGraphics& graphics = ruler.GetRulerGraphics();
+    graphics.SetUnitPrefix(true);
+    // As the skin's time rulers write their labels.
+    graphics.GetLabelText().GetConverter().SetTemplate("{value} {unit}");
+    graphics.SetSize(C2DPoint(300, 20));
+    // Every label drawn, in its order.
+    std::vector<std::string> labels;
+    struct CNote : Core::ICommand
+    {
+      CGUIRulerGraphics* graphics = nullptr;
+      std::vector<std::string>* labels = nullptr;
+      void Execute() override { labels->push_back(graphics->GetLabelText().GetValue()); }
+    } noted;
+    noted.graphics = &graphics;
+    noted.labels = &labels;
+    graphics.GetLabelText().GetValueChangedEvents().AddListener(noted);
+    Graphics::CDIBBitmap bitmap(32, C2DPoint(300, 20));
+    std::unique_ptr<Graphics::IDrawSurface> surface(bitmap.CreateDrawSurface(nullptr));
+    graphics.Draw(*surface, nullptr);
+    graphics.GetLabelText().GetValueChangedEvents().RemoveListener(&noted);
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "0 s"), labels.end());
+    for (const std::string& label : labels)
+      EXPECT_EQ(label.find("e-"), std::string::npos) << label;
+  }
 }
 
 } // namespace

@@ -37,6 +37,8 @@ struct SHostGives
   bool instanceAccess = true;
   bool parent = true;
   bool touch = false;
+  // Answers each write at its next idle call with the value the port then holds, as Ardour does.
+  bool answers = false;
   int x = 60;
   int y = 40;
 };
@@ -62,7 +64,7 @@ class CHostedUi
 public:
   CHostedUi(Display* x, const CLv2UiLibrary& library, CLv2Plugin& plugin, CLv2Features& features,
             const SHostGives& gives = SHostGives())
-    : m_x(x), m_library(library), m_plugin(plugin)
+    : m_x(x), m_library(library), m_plugin(plugin), m_answers(gives.answers)
   {
     top = XCreateSimpleWindow(x, DefaultRootWindow(x), gives.x, gives.y, 900, 700, 0, 0, 0x303030);
     parent = XCreateSimpleWindow(x, top, 10, 10, 880, 680, 0, 0, 0x505050);
@@ -115,7 +117,20 @@ public:
     handle = nullptr;
   }
   // One idle call of the host; false once the UI says it closed.
-  bool Idle() { return handle != nullptr && m_library.Idle()->idle(handle) == 0; }
+  bool Idle()
+  {
+    if (handle == nullptr)
+      return false;
+    Answer();
+    return m_library.Idle()->idle(handle) == 0;
+  }
+  // The host keeps its own value of the port: the UI's writes to it are refused, as a host whose
+  // automation plays the control refuses them.
+  void KeepOwnValueOf(int port)
+  {
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_kept.push_back(static_cast<std::uint32_t>(port));
+  }
   Window Widget() const { return static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget)); }
 
   std::vector<std::pair<std::uint32_t, float>> Written()
@@ -155,12 +170,32 @@ private:
       return;
     float value = 0.0f;
     std::memcpy(&value, buffer, sizeof value);
+    bool kept = false;
     {
       std::lock_guard<std::mutex> guard(self->m_lock);
       self->m_written.emplace_back(port, value);
       self->m_calls.push_back({SHostCall::EKind::kWrite, port, value});
+      kept = std::find(self->m_kept.begin(), self->m_kept.end(), port) != self->m_kept.end();
+      if (self->m_answers && std::find(self->m_toAnswer.begin(), self->m_toAnswer.end(), port) == self->m_toAnswer.end())
+        self->m_toAnswer.push_back(port);
     }
-    self->m_plugin.SetPort(static_cast<int>(port), value);
+    if (!kept)
+      self->m_plugin.SetPort(static_cast<int>(port), value);
+  }
+
+  // The ports written since the last idle call, each with the value it holds now.
+  void Answer()
+  {
+    std::vector<std::uint32_t> ports;
+    {
+      std::lock_guard<std::mutex> guard(m_lock);
+      ports.swap(m_toAnswer);
+    }
+    for (const std::uint32_t port : ports)
+    {
+      const float value = m_plugin.PortValue(static_cast<int>(port));
+      m_library.Descriptor()->port_event(handle, port, sizeof value, 0, &value);
+    }
   }
 
   Display* m_x;
@@ -176,6 +211,9 @@ private:
   std::mutex m_lock;
   std::vector<std::pair<std::uint32_t, float>> m_written;
   std::vector<SHostCall> m_calls;
+  bool m_answers;
+  std::vector<std::uint32_t> m_kept;
+  std::vector<std::uint32_t> m_toAnswer;
 };
 
 class UiEditorTest : public ::testing::Test

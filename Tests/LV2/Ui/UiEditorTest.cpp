@@ -26,6 +26,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -120,6 +122,97 @@ TEST_F(UiEditorTest, AfterAltLetGoOverAnotherWindowAClickOnEachSwitchTurnsItOn)
     EXPECT_TRUE(IdleUntil({&ui}, [&, port = port] { return ui.LastWritten(port) == 1.0f; })) << ui.LastWritten(port);
   }
   XDestroyWindow(x, other);
+}
+
+// A host that keeps its own value of a control (its automation plays it) answers the editor's
+// write with that value: the plug-in runs with the host's value, and the editor shows it. A write
+// the host took and answers with stands.
+TEST_F(UiEditorTest, AWriteTheHostRefusedLeavesThePluginAndTheEditorWithTheHostsValue)
+{
+  const int bypass = plugin->Port("Bypass");
+  ASSERT_GE(bypass, 0);
+  SHostGives gives;
+  gives.answers = true;
+  CHostedUi ui(x, *library, *plugin, features, gives);
+  ASSERT_NE(ui.handle, nullptr) << features.Log();
+  ASSERT_TRUE(AwaitPainted(ui));
+  const std::vector<std::uint32_t> bypassOff = Area(ui.Widget(), kBypassButtonX, kMenuButtonY);
+
+  ui.KeepOwnValueOf(bypass);
+  PointAt(x, ui.Widget(), kBypassButtonX, kMenuButtonY);
+  ClickButton(x, 1);
+  ASSERT_TRUE(IdleUntil({&ui}, [&] { return ui.LastWritten(bypass) == 1.0f; })) << ui.Written().size();
+  EXPECT_EQ(plugin->PortValue(bypass), 0.0f);
+  EXPECT_TRUE(IdleUntil({&ui}, [&] { return Area(ui.Widget(), kBypassButtonX, kMenuButtonY) == bypassOff; }))
+      << "the editor kept the value its host refused";
+
+  ui.Close();
+  CHostedUi taking(x, *library, *plugin, features, gives);
+  ASSERT_NE(taking.handle, nullptr) << features.Log();
+  ASSERT_TRUE(AwaitPainted(taking));
+  PointAt(x, taking.Widget(), kBypassButtonX, kMenuButtonY);
+  ClickButton(x, 1);
+  ASSERT_TRUE(IdleUntil({&taking}, [&] { return taking.LastWritten(bypass) == 1.0f; }));
+  // Answered at the idle call after the write; a block after that would take the port again.
+  taking.Idle();
+  ASSERT_NO_FATAL_FAILURE(AwaitBlocks(4));
+  EXPECT_TRUE(IdleUntil({&taking}, [&] { return Area(taking.Widget(), kBypassButtonX, kMenuButtonY) != bypassOff; }));
+  EXPECT_EQ(plugin->PortValue(bypass), 1.0f);
+}
+
+// The host saves the state on a thread of its own while the editor's menu is open: the save returns
+// with the menu still open. A state it restores then closes the menu first, and the view takes the
+// restored span, which the next save holds.
+TEST_F(UiEditorTest, AStateSavedWhileTheMenuIsOpenLeavesItAndOneRestoredClosesItFirst)
+{
+  CHostedUi ui(x, *library, *plugin, features);
+  ASSERT_NE(ui.handle, nullptr) << features.Log();
+  ASSERT_TRUE(AwaitPainted(ui));
+  const std::size_t windows = TopWindows(x).size();
+  PointAt(x, ui.Widget(), kMenuX, kMenuY);
+  ClickButton(x, 3);
+  ASSERT_TRUE(Eventually([&] { return TopWindows(x).size() > windows && IsPainted(x, TopWindows(x).back().window); }));
+
+  // On the host's thread; should it wait for the menu, Escape lets it go on.
+  const auto onHostThread = [&](const std::function<void()>& call) {
+    std::atomic<bool> done{false};
+    std::thread host([&] {
+      call();
+      done.store(true);
+    });
+    const bool returned = Eventually([&] { return done.load(); });
+    if (!returned)
+      TypeKey(x, XK_Escape);
+    host.join();
+    return returned;
+  };
+  std::string saved;
+  std::size_t windowsAfterSave = 0;
+  EXPECT_TRUE(onHostThread([&] {
+    saved = plugin->Save();
+    windowsAfterSave = TopWindows(x).size();
+  })) << "the save waited for the menu";
+  EXPECT_FALSE(saved.empty());
+  EXPECT_GT(windowsAfterSave, windows) << "the save closed the menu";
+
+  const std::string spanSeven = StateChunk(
+      "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>Span</progName><GUI><useDefault>1</useDefault>"
+      "<version>2</version><state><version>2</version><paramStates><paramCount>1</paramCount><param0><name>time_span"
+      "</name><value>7</value></param0></paramStates><curveStates><curveCount>0</curveCount></curveStates>"
+      "<surfaceStates><surfaceCount>0</surfaceCount></surfaceStates><stringStates><stringCount>0</stringCount>"
+      "</stringStates><collectionCountStates><collectionCount>0</collectionCount></collectionCountStates></state>"
+      "</GUI></Preset>");
+  bool restored = false;
+  std::size_t windowsAfterRestore = 0;
+  EXPECT_TRUE(onHostThread([&] {
+    restored = plugin->Restore(spanSeven);
+    windowsAfterRestore = TopWindows(x).size();
+  }));
+  EXPECT_TRUE(restored) << features.Log();
+  EXPECT_EQ(windowsAfterRestore, windows) << "the menu stayed over the restored view";
+  const std::string again = plugin->Save();
+  EXPECT_NE(again.find("<name>time_span</name><value>7"), std::string::npos) << again.substr(56);
+  EXPECT_EQ(saved.find("<name>time_span</name><value>7"), std::string::npos);
 }
 
 // A controller the instance's state maps moves its parameter on the audio thread: the host hears of

@@ -91,6 +91,7 @@ public:
   }
   // The host sets a control port; run() takes it at its next block.
   void SetPort(int port, float value) { m_controls[static_cast<std::size_t>(port)].store(value); }
+  float PortValue(int port) const { return m_controls[static_cast<std::size_t>(port)].load(); }
   void SetTone(bool tone) { m_tone.store(tone); }
   // A controller message for the atom port's next block, as a MIDI keyboard's host sends it.
   void SendController(std::uint8_t status, std::uint8_t number, std::uint8_t value)
@@ -99,14 +100,24 @@ public:
   }
   long long Blocks() const { return m_blocks.load(); }
 
-private:
-  struct SChunk
+  // The plug-in's state chunk as a host saves it, on the calling thread; "" when none came.
+  std::string Save()
   {
-    LV2_URID key;
-    LV2_URID type;
-    const std::string* bytes;
-  };
+    const auto* interface = static_cast<const LV2_State_Interface*>(
+        lilv_instance_get_extension_data(m_instance, LV2_STATE__interface));
+    std::string saved;
+    if (interface == nullptr)
+      return saved;
+    const LV2_State_Store_Function store = [](LV2_State_Handle handle, std::uint32_t, const void* value,
+                                              std::size_t size, std::uint32_t, std::uint32_t) {
+      static_cast<std::string*>(handle)->assign(static_cast<const char*>(value), size);
+      return LV2_STATE_SUCCESS;
+    };
+    interface->save(lilv_instance_get_handle(m_instance), store, &saved, 0, m_features.Get());
+    return saved;
+  }
 
+  // A state chunk of the module restored as a host restores its session, on the calling thread.
   bool Restore(const std::string& state)
   {
     const auto* interface = static_cast<const LV2_State_Interface*>(
@@ -127,6 +138,14 @@ private:
     return interface->restore(lilv_instance_get_handle(m_instance), retrieve, &chunk, 0, m_features.Get()) ==
            LV2_STATE_SUCCESS;
   }
+
+private:
+  struct SChunk
+  {
+    LV2_URID key;
+    LV2_URID type;
+    const std::string* bytes;
+  };
 
   void ConnectPorts()
   {

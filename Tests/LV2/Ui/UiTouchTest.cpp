@@ -237,6 +237,23 @@ TEST_F(UiTouchTest, AnEditorClosedWhileAKnobIsHeldLetsGoOfIt)
   EXPECT_EQ(Shape(ui.Calls(), delay), (std::vector<std::string>{"grab", "let go"}));
 }
 
+// A knob let go before the editor closes was let go once: the close tells the host nothing more.
+TEST_F(UiTouchTest, AKnobLetGoBeforeTheEditorClosesIsNotLetGoAgain)
+{
+  const int delay = plugin->Port("Delay");
+  CHostedUi ui(x, *library, *plugin, features, Touching());
+  ASSERT_NO_FATAL_FAILURE(ShownWithPointerOnDelay(ui));
+  XTestFakeButtonEvent(x, 1, True, CurrentTime);
+  XFlush(x);
+  ASSERT_TRUE(IdleUntil({&ui}, [&] { return !Shape(ui.Calls(), delay).empty(); })) << "no grab";
+  XTestFakeButtonEvent(x, 1, False, CurrentTime);
+  XSync(x, False);
+  ASSERT_TRUE(IdleUntil({&ui}, [&] { return Shape(ui.Calls(), delay).back() == "let go"; })) << "not let go";
+  const std::vector<std::string> before = Shape(ui.Calls(), delay);
+  ui.Close();
+  EXPECT_EQ(Shape(ui.Calls(), delay), before);
+}
+
 // A controller moving a control on the audio thread is no person's hand: the host hears its value
 // without a gesture.
 TEST_F(UiTouchTest, AControllerOnTheAudioThreadIsNoGesture)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace WindowTest;
 using namespace Win32StandIn;
@@ -271,6 +272,46 @@ TEST_F(MenuTest, OnScreenMenusAndBoxesEndWhenTheScreenCloses)
   EXPECT_TRUE(IsWindowEnabled(m_owner));
   TakeMessageBoxes();
   ResetInput();
+}
+
+// A menu and a message box leave the screen before their caller acts on the answer, which may be
+// a slow command: the screen is brought up to date once they are gone, before TrackPopupMenu and
+// MessageBoxA return. Each step runs at a screen update; the last one looks at what it shows.
+TEST_F(MenuTest, AMenuAndABoxLeaveTheScreenBeforeTheirCallerActs)
+{
+  const struct
+  {
+    const char* what;
+    std::function<void()> open;
+    std::function<HWND()> find;
+  } cases[] = {
+      {"the menu", [this] { TrackPopupMenu(m_menu, TPM_RIGHTBUTTON, 300, 200, 0, m_owner, nullptr); },
+       [] { return WindowFromPoint(POINT{305, 205}); }},
+      {"the box", [this] { MessageBoxA(m_owner, "Slow", "Title", MB_OK); }, [] { return GetActiveWindow(); }},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    TestSupport::CScriptedScreen screen;
+    HWND open = nullptr;
+    bool looked = false;
+    bool goneWhenLooked = false;
+    screen.Add([&] { open = c.find(); });
+    screen.AddKey(VK_HOME);
+    screen.AddKey(VK_RETURN);
+    screen.Add([&] {
+      looked = true;
+      goneWhenLooked = !IsWindow(open);
+    });
+    c.open();
+    ASSERT_NE(open, nullptr);
+    ASSERT_NE(open, m_owner);
+    EXPECT_TRUE(looked) << "the caller acted with it still on the screen";
+    EXPECT_TRUE(goneWhenLooked);
+    TakeChoice();
+    TakeMessageBoxes();
+    ResetInput();
+  }
 }
 
 TEST_F(MenuTest, TrackedMenusAreRecordedWithTheirItems)

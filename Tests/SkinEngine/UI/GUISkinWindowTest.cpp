@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace Zentu;
 using namespace Zentu::SkinEngine;
 
@@ -33,7 +35,7 @@ public:
   int count = 0;
 };
 
-// Counts the undo points.
+// Counts the undo points, and logs where each step began ('T') and was recorded ('P').
 class CPushCounter : public virtual Serialization::IHistoryManager
 {
 public:
@@ -41,12 +43,18 @@ public:
   bool CanUndo() const override { return pushes > 0; }
   void Redo() override {}
   void Undo() override {}
-  void Push() override { ++pushes; }
+  void Push() override
+  {
+    ++pushes;
+    log += 'P';
+  }
   void UpdateCurrent() override {}
   void Clear() override {}
+  void TakePresentState() override { log += 'T'; }
   Core::IEventProvider& GetRedoEvents() override { return events; }
   Core::IEventProvider& GetUndoEvents() override { return events; }
   int pushes = 0;
+  std::string log;
   Core::CEventProvider events;
 };
 
@@ -147,10 +155,13 @@ TEST_F(SkinWindow, OneUndoPointPerGestureThatChangedAValue)
   EXPECT_FALSE(history.CanUndo());
 
   knob.Capture();
+  // The step starts from the state as the knob was taken hold of, before its first value.
+  EXPECT_EQ(history.log, "TT");
   gain->SetValue(0.5f);
   gain->SetValue(0.6f);
   knob.Release();
   EXPECT_EQ(1, history.pushes);
+  EXPECT_EQ(history.log, "TTP");
   window.GetSkinUI().RemoveCapture(&knob);
 }
 

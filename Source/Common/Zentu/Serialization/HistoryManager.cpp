@@ -33,6 +33,7 @@ void CIncrementalHistoryManager::Redo()
   if (m_object == nullptr || !CanRedo())
     return;
   const bool wasUndo = CanUndo();
+  RewriteCurrent();
   ++m_current;
   m_object->DeSerialize(**m_current); // a partial restore keeps what could be read
   if (!CanRedo())
@@ -46,6 +47,7 @@ void CIncrementalHistoryManager::Undo()
   if (m_object == nullptr || !CanUndo())
     return;
   const bool wasRedo = CanRedo();
+  RewriteCurrent();
   --m_current;
   m_object->DeSerialize(**m_current);
   if (!CanUndo())
@@ -101,6 +103,24 @@ void CIncrementalHistoryManager::UpdateCurrent()
     Push();
     return;
   }
+  RewriteCurrent();
+}
+
+void CIncrementalHistoryManager::TakePresentState()
+{
+  if (m_object == nullptr)
+    return;
+  if (m_current == m_snapshots.end())
+  {
+    Push();
+    return;
+  }
+  RewriteCurrent();
+}
+
+void CIncrementalHistoryManager::RewriteCurrent()
+{
+  // The snapshots after this one hold their own references to the values they share with it.
   CIncrementalMemDataObject& current = **m_current;
   current.Clear();
   current.SetUnchanged(current.GetPrevious() != nullptr);

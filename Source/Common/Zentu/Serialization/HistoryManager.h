@@ -5,6 +5,12 @@
 // and Redo restore an older or newer snapshot into the object. The undo and redo events fire
 // when the availability of that direction changes. Single-threaded: the object must outlive
 // the manager.
+//
+// The steps are those of one party (the editor); others (a host, its automation, MIDI) may change
+// the object between them. Their changes are never steps of their own: TakePresentState, called
+// before each step begins, and Undo and Redo before they move, give them to the snapshot in force,
+// so that Undo gives back the state just before the step it undoes, whatever set it, and Redo the
+// state just before that Undo.
 
 #include "Zentu/Core/EventProvider.h"
 #include "Zentu/Serialization/IncrementalMemDataObject.h"
@@ -28,6 +34,9 @@ public:
   virtual Core::IEventProvider& GetRedoEvents() = 0;
   virtual Core::IEventProvider& GetUndoEvents() = 0;
   virtual ~IHistoryManager() = default;
+  // The snapshot in force takes the object's present state, without a step of its own; with none,
+  // the first is recorded. Redo stays as it was.
+  virtual void TakePresentState() = 0;
 };
 
 class CIncrementalHistoryManager : public virtual IHistoryManager
@@ -54,6 +63,7 @@ public:
   void Push() override;
   void UpdateCurrent() override;
   void Clear() override;
+  void TakePresentState() override;
   Core::IEventProvider& GetRedoEvents() override { return m_redoEvents; }
   Core::IEventProvider& GetUndoEvents() override { return m_undoEvents; }
 
@@ -61,6 +71,8 @@ private:
   using Snapshots = std::list<std::unique_ptr<CIncrementalMemDataObject>>;
 
   bool IsOldest(Snapshots::const_iterator node) const { return node == m_snapshots.begin(); }
+  // Writes the object's present state over the snapshot in force.
+  void RewriteCurrent();
 
   ISerializable* m_object;
   Snapshots m_snapshots;

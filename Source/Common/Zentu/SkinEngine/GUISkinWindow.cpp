@@ -195,6 +195,14 @@ void CGUISkinWindow::OnModelChanged()
     GetThreadInvoker().InvokeAsync(new CNotifyCommand(m_stateChangedEvent), true);
 }
 
+void CGUISkinWindow::OnGestureBegin()
+{
+  m_changedDuringGesture = false;
+  // The step starts from the state as it is now, whatever changed it since the last step.
+  if (m_history != nullptr)
+    m_history->TakePresentState();
+}
+
 void CGUISkinWindow::OnGestureEnd()
 {
   if (!m_changedDuringGesture)

@@ -152,7 +152,7 @@ private:
   void ReportAndClearLog();
   void OnModelChanged();
   void OnPersistentChanged() { m_changedDuringGesture = true; }
-  void OnGestureBegin() { m_changedDuringGesture = false; }
+  void OnGestureBegin();
   void OnGestureEnd();
   void AttachModelListeners(bool attach);
   HWND GetTopLevelHandle() const;

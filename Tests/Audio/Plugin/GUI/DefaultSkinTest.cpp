@@ -296,7 +296,7 @@ TEST_F(DefaultSkin, KeyStepsOnAKnobAreUndoStepsAndEndTheRedoBranch)
   Pump();
   typePlus();
   Click(*switches[0]);
-  EXPECT_EQ(Host(kSync), 1.0f); // recorded with the next step, Sync having none of its own
+  EXPECT_EQ(Host(kSync), 1.0f); // Sync has no step of its own
   Win32StandIn::InjectMouseMove(delay.x, delay.y);
   Pump();
   typePlus();
@@ -306,9 +306,12 @@ TEST_F(DefaultSkin, KeyStepsOnAKnobAreUndoStepsAndEndTheRedoBranch)
   Pump();
   EXPECT_NEAR(Host(kDelay), 0.2f, 1e-4f);
   EXPECT_EQ(Host(kBypass), 0.0f);
-  // A step is the whole state: the one before Sync went on has it off.
+  // Undo gives back the whole state just before the step it takes back, Sync on as it was then.
   undo();
   EXPECT_NEAR(Host(kDelay), 0.1f, 1e-4f);
+  EXPECT_EQ(Host(kSync), 1.0f);
+  undo();
+  EXPECT_EQ(Host(kDelay), 0.0f);
   EXPECT_EQ(Host(kSync), 0.0f);
 }
 
@@ -936,6 +939,8 @@ protected:
 // span, change the controls and leave the span as the user set it.
 TEST_F(DefaultSkinPresets, PresetsLeaveTheSpanAsItIs)
 {
+  SetSpan(5.0f);
+  const std::string savedAtFive = m_instance->WriteState();
   SetSpan(4.0f);
   // "Loop": the second preset, View Mode 1.
   m_editor->SelectPreset(1);
@@ -962,6 +967,11 @@ TEST_F(DefaultSkinPresets, PresetsLeaveTheSpanAsItIs)
   EXPECT_TRUE(m_editor->ReadPersistentValue("time_span", kept));
   EXPECT_EQ(kept, 2.0f);
   Win32StandIn::TakeFileDialogs();
+
+  // Once the presets are read, a state the host restores brings its span, as any state does.
+  ASSERT_TRUE(m_instance->ReadState(savedAtFive));
+  Pump();
+  EXPECT_EQ(Span(), 5.0f);
 }
 
 } // namespace

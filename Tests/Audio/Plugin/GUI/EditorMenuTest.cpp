@@ -6,6 +6,8 @@
 
 #include "Support/EventCounter.h"
 
+#include <functional>
+
 namespace {
 
 using namespace PluginTest;
@@ -246,6 +248,43 @@ TEST_F(EditorMenu, AChosenFactoryPresetIsAppliedAndRecorded)
   EXPECT_EQ(Internals().GetProgramName(), std::string("Slow"));
   Choose({kUndo});
   EXPECT_EQ(m_instance->Inputs().Get(2)->GetValue(), 0.0f);
+}
+
+// Editor preset A, a change from the host (B), editor preset C: Undo gives back B, the state just
+// before C, whatever set it; Redo gives back C. The host's change is no step of the editor's.
+TEST_F(EditorMenu, UndoGivesBackTheStateJustBeforeTheEditorsChangeWhateverSetIt)
+{
+  const struct
+  {
+    const char* host;
+    std::function<void()> change;
+  } cases[] = {
+      {"a host's preset", [this] {
+         ASSERT_TRUE(m_instance->ReadState("<?xml version=\"1.0\" ?><Preset><version>2</version><progName>Host"
+                                           "</progName><bypass>0</bypass><inputParams><paramCount>6</paramCount>"
+                                           "<param1>1</param1><param3>0.25</param3></inputParams></Preset>"));
+       }},
+      {"the host's automation", [this] {
+         m_instance->Inputs().Get(2)->SetValue(1.0f);
+         m_instance->Inputs().Get(4)->SetValue(0.75f);
+       }},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.host);
+    Choose({0, 0}); // A
+    c.change();     // B
+    const std::string b = m_instance->WriteState();
+    const int steps = UndoPoints();
+    Choose({0, 2}); // C
+    const std::string afterC = m_instance->WriteState();
+    ASSERT_NE(afterC, b);
+    EXPECT_EQ(UndoPoints(), steps + 1) << "the host's change made a step of its own";
+    Choose({kUndo});
+    EXPECT_EQ(m_instance->WriteState(), b);
+    Choose({kUndo + 1});
+    EXPECT_EQ(m_instance->WriteState(), afterC);
+  }
 }
 
 TEST_F(EditorMenu, ShellEntriesOpenOnlyTheFixedTargets)

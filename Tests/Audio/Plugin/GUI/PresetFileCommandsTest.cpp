@@ -48,6 +48,8 @@ TEST_F(PresetFiles, SavedPresetLoadsBackValuesMappingsAndSkinChoice)
   globalSkin.WriteBool("useDefault", true);
   m_editor->DeSerializeSkinSettings(globalSkin);
   ASSERT_TRUE(m_editor->IsUsingGlobalSkin());
+  // The history holds the state an editor opens with.
+  Internals().GetConnections().GetHistory()->TakePresentState();
   const int points = UndoPoints();
 
   Win32StandIn::QueueFileDialogChoice(file.string() + ".preset");
@@ -243,6 +245,7 @@ TEST_F(PresetFiles, ResetTakesTheGlobalMIDISettingsAndLeavesAutomation)
   Internals().GetMIDIInputUseGlobal().SetValue(false);
   Internals().GetMIDIOutputUseGlobal().SetValue(false);
   Internals().GetAutomationOutputUseGlobal().SetValue(false);
+  Internals().GetConnections().GetHistory()->TakePresentState();
   const int points = UndoPoints();
 
   m_editor->ResetPresetMIDISettings();

@@ -351,9 +351,9 @@ bool CAudioPluginSkinGUI::Open(void* parentWindow)
     return false;
   if (!OpenWindows(static_cast<HWND>(parentWindow)))
     return true;
-  // The undo history starts from the state the editor opened with.
-  if (Serialization::IHistoryManager* history = m_connections.GetHistory())
-    history->UpdateCurrent();
+  // The undo history starts from the state the editor opened with; what the host changed while the
+  // editor was closed is no step of the editor's.
+  BeginUndoStep();
   return true;
 }
 

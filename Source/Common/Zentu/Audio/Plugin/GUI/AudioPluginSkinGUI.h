@@ -213,6 +213,9 @@ private:
   // The editor's own window exists (with or without a skin in it). Under the editor lock, or on
   // the window thread.
   bool IsFrameOpen() const;
+  // Before each change of the editor's own that ends in an undo point: the step starts from the
+  // state as it is now, whatever changed it since the last one (a host, its automation, MIDI).
+  void BeginUndoStep();
   void RecordUndoPoint();
   // The plug-in's objects, the editor's actions and the plug-in's model objects, as far as the
   // skin uses them.

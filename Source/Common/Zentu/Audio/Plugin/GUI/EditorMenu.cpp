@@ -149,6 +149,7 @@ void CAudioPluginSkinGUI::SelectPreset(int index)
   IPresets* presets = m_connections.GetPresets();
   if (presets == nullptr || index < 0 || index >= presets->GetCount())
     return;
+  BeginUndoStep();
   {
     const CPresetRead read(*this);
     presets->Get(index)->Apply();

@@ -41,6 +41,12 @@ std::string WithReason(const char* message, const std::string& reason)
 
 } // namespace
 
+void CAudioPluginSkinGUI::BeginUndoStep()
+{
+  if (Serialization::IHistoryManager* history = m_connections.GetHistory())
+    history->TakePresentState();
+}
+
 void CAudioPluginSkinGUI::RecordUndoPoint()
 {
   if (Serialization::IHistoryManager* history = m_connections.GetHistory())
@@ -97,6 +103,7 @@ void CAudioPluginSkinGUI::LoadPresetFile()
   bool loaded = false;
   if (read && error.empty())
   {
+    BeginUndoStep();
     const CPresetRead presetRead(*this);
     loaded = state->DeSerialize(*document);
   }
@@ -111,6 +118,7 @@ void CAudioPluginSkinGUI::ResetPresetMIDISettings()
   IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings();
   if (controller == nullptr || settings == nullptr)
     return;
+  BeginUndoStep();
   settings->GetInputCCSettings(controller->GetInputCCSettings());
   settings->GetOutputCCSettings(controller->GetOutputCCSettings());
   if (Core::TIValue<bool>* useGlobal = m_connections.GetMIDIInputUseGlobal())

@@ -155,6 +155,7 @@ void CAudioPluginSkinGUI::ApplyGlobalSettings(const CSettingsCopies& copies)
   const Core::CCharString globalSkin = GetGlobalSkinPath();
   if (m_useGlobalSkin && globalSkin.NotEqualsString(m_skinFile) && m_skinWindow.IsCreated())
   {
+    BeginUndoStep();
     m_skinFile = globalSkin;
     LoadSkinWithFallback(true);
     RecordUndoPoint();
@@ -186,6 +187,7 @@ void CAudioPluginSkinGUI::ApplyPresetSettings(const CSettingsCopies& copies)
   IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings();
   if (controller == nullptr || settings == nullptr)
     return;
+  BeginUndoStep();
   // A list that follows the global one takes the global values, whatever was edited.
   if (copies.midiInputUseGlobal.GetValue())
     settings->GetInputCCSettings(controller->GetInputCCSettings());

@@ -44,6 +44,7 @@ void CAudioPluginSkinGUI::SetPresetSkin()
   const Core::CCharString savedFile(m_skinFile.GetString());
   const bool savedFlag = m_useGlobalSkin;
   const Core::C2DPoint savedPosition = m_skinWindow.GetPosition();
+  BeginUndoStep();
   m_useGlobalSkin = false;
   bool ok = ChooseSkinFile();
   if (!ok)
@@ -66,6 +67,7 @@ void CAudioPluginSkinGUI::UseGlobalSkin()
 {
   if (m_useGlobalSkin)
     return;
+  BeginUndoStep();
   m_useGlobalSkin = true;
   const Core::CCharString oldFile(m_skinFile.GetString());
   m_skinFile = GetGlobalSkinPath();
