@@ -5,6 +5,7 @@
 #include "EditorInstanceFixture.h"
 #include "Support/CurvePicture.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveRulers.h"
+#include "Zentu/DataModel/GUIWidgets/FineEditDialogs.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveViewer.h"
 #include "Zentu/DataModel/GUIWidgets/GUIImageParamButton.h"
 #include "Zentu/DataModel/GUIWidgets/GUIImageParamKnob.h"
@@ -310,6 +311,57 @@ TEST_F(DefaultSkin, KeyStepsOnAKnobAreUndoStepsAndEndTheRedoBranch)
   undo();
   EXPECT_NEAR(Host(kDelay), 0.1f, 1e-4f);
   EXPECT_EQ(Host(kSync), 0.0f);
+}
+
+// A double click on the value under the Delay knob, at the editor's bottom edge: the box opens
+// inside the editor and shows the value as the knob's text does; the host hears what is typed
+// once it is entered, and Undo takes that one edit back to the value before the box opened.
+TEST_F(DefaultSkin, TheValueBoxSendsItsValueOnceEnteredAsOneUndoStep)
+{
+  const std::vector<CGUIParamTextControl*> texts = SkinWidgets<CGUIParamTextControl>();
+  ASSERT_EQ(texts.size(), 2u);
+  m_instance->Inputs().Get(kDelay)->SetValue(33.3f);
+  Internals().GetConnections().GetHistory()->UpdateCurrent();
+  ASSERT_TRUE(PumpUntil([&] { return std::string(texts[0]->GetTextViewer().GetValue()).rfind("33.3", 0) == 0; }))
+      << texts[0]->GetTextViewer().GetValue();
+  const int points = UndoPoints();
+  SetActiveWindow(m_host);
+  const Core::C2DPoint at = Centre(*texts[0]);
+  Win32StandIn::InjectMouseMove(at.x, at.y);
+  Pump();
+  Win32StandIn::InjectClick(EMouseButton::left);
+  Win32StandIn::InjectClick(EMouseButton::left);
+  Pump();
+  auto* mouse = dynamic_cast<CParamKnobMouseControl*>(&texts[0]->GetUserMouseTarget());
+  ASSERT_NE(mouse, nullptr);
+  CGUISysParamFineEditDialog* dialog = mouse->GetFineEditDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->IsCreated());
+  EXPECT_STREQ(dialog->GetEditBox().GetText(), "33.3");
+  RECT editor{};
+  RECT box{};
+  GetWindowRect(m_host, &editor);
+  GetWindowRect(dialog->GetHandle(), &box);
+  EXPECT_GE(box.top, editor.top);
+  EXPECT_LE(box.bottom, editor.bottom) << "over the editor's bottom edge";
+  EXPECT_LE(box.right, editor.right);
+
+  const auto type = [](char key) {
+    Win32StandIn::InjectKey(key, true);
+    Win32StandIn::InjectKey(key, false);
+    Pump();
+  };
+  type('5');
+  EXPECT_FLOAT_EQ(Host(kDelay), 33.3f) << "a keystroke reached the host";
+  type('0');
+  EXPECT_FLOAT_EQ(Host(kDelay), 33.3f);
+  type(VK_RETURN);
+  EXPECT_FALSE(dialog->IsCreated());
+  EXPECT_FLOAT_EQ(Host(kDelay), 50.0f);
+  EXPECT_EQ(UndoPoints(), points + 1);
+  m_editor->GetUndoAction()->Execute();
+  Pump();
+  EXPECT_FLOAT_EQ(Host(kDelay), 33.3f);
 }
 
 TEST_F(DefaultSkin, TheMenuButtonOpensTheEditorMenu)
