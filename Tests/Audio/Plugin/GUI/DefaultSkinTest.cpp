@@ -767,6 +767,47 @@ TEST_F(DefaultSkinSpan, TheWheelOverAWaveformHalvesAndDoublesTheSpanWithinItsLim
   EXPECT_FLOAT_EQ(waveforms[1]->GetCurveViewer().GetXConfig().GetZoom(), 128.0f);
 }
 
+// Over either waveform a right click, or Control and a left click, opens the editor's menu as it
+// does over the rest of the editor (a histogram here), and leaves the span alone; a plain left
+// click opens nothing.
+TEST_F(DefaultSkinSpan, ClicksOverAWaveformOpenTheMenuAsOverTheBackground)
+{
+  const std::vector<CGUICurveViewer*> graphs = SkinWidgets<CGUICurveViewer>();
+  ASSERT_EQ(graphs.size(), 4u);
+  // The menus opened by a click; a menu is answered only where one is expected, so that no
+  // answer is left over for a later menu.
+  const auto menusAfter = [&](GUI::ILightWidget& widget, EMouseButton button, bool control, bool expected) {
+    Win32StandIn::TakeMenuRecords();
+    if (expected)
+      Win32StandIn::QueueMenuChoice({});
+    const Core::C2DPoint at = Centre(widget);
+    Win32StandIn::InjectMouseMove(at.x, at.y);
+    Pump();
+    if (control)
+      Win32StandIn::InjectKey(VK_CONTROL, true);
+    Win32StandIn::InjectClick(button);
+    Pump();
+    if (control)
+      Win32StandIn::InjectKey(VK_CONTROL, false);
+    Pump();
+    return Win32StandIn::TakeMenuRecords().size();
+  };
+  const struct
+  {
+    const char* where;
+    CGUICurveViewer* graph;
+  } places[] = {{"waveform 1", graphs[0]}, {"waveform 2", graphs[2]}, {"histogram 1", graphs[1]}};
+  for (const auto& place : places)
+  {
+    SCOPED_TRACE(place.where);
+    SetSpan(3.0f);
+    EXPECT_EQ(menusAfter(*place.graph, EMouseButton::left, false, false), 0u) << "left click";
+    EXPECT_EQ(menusAfter(*place.graph, EMouseButton::right, false, true), 1u) << "right click";
+    EXPECT_EQ(menusAfter(*place.graph, EMouseButton::left, true, true), 1u) << "Control and left click";
+    EXPECT_EQ(Span(), 3.0f);
+  }
+}
+
 // Every step chosen from the list: both rulers' far ends (the leftmost label, the one a ruler draws
 // last) say what the list says, in the same unit and rounding.
 TEST_F(DefaultSkinSpan, TheRulersFarEndNamesTheSpanAsTheListDoes)
