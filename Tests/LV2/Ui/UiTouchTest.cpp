@@ -224,14 +224,16 @@ TEST_F(UiTouchTest, EachArrowKeyStepIsAGestureOfItsOwn)
   EXPECT_GT(ui.LastWritten(delay), first);
 }
 
-// A value typed into the box that a double click on the Delay knob opens: the host hears it once,
-// when it is entered, inside the one gesture the box holds; the box lies inside the editor's
-// window, though the knob is near its bottom edge.
+// A value typed into the box that a double click on the value under the Delay knob opens: the
+// host hears it once, when it is entered, inside the one gesture the box holds; the box lies
+// inside the editor's window, though the value is at its bottom edge.
 TEST_F(UiTouchTest, AValueTypedIntoItsBoxReachesTheHostOnceEntered)
 {
   const int delay = plugin->Port("Delay");
   CHostedUi ui(x, *library, *plugin, features, Touching());
   ASSERT_NO_FATAL_FAILURE(ShownWithPointerOnDelay(ui));
+  PointAt(x, ui.Widget(), kDelayKnobX, kValueY);
+  ASSERT_TRUE(IdleUntil({&ui}, [] { return true; }));
   ClickButton(x, 1, 2);
   Window box = 0;
   ASSERT_TRUE(IdleUntil({&ui}, [&] {
