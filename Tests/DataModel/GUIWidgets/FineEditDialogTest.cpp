@@ -11,8 +11,13 @@
 
 #include "Platform/Win32/User32Input.h"
 
+#include "Zentu/DataModel/Objects/EnumToText.h"
+#include "Zentu/DataModel/Objects/ParamValueToText.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 using namespace GUITest;
@@ -117,7 +122,7 @@ TEST_F(FineEditDialogTest, ADoubleClickOpensTheValueWithItsUnitAndReturnSetsTheC
   CGUISysParamFineEditDialog& dialog = *Dialog();
   EXPECT_STREQ(dialog.GetTitle().GetString(), "p");
   EXPECT_EQ(dialog.GetPosition(), C2DPoint(100 + 42, 100 + 47));
-  EXPECT_STREQ(dialog.GetEditBox().GetText(), "5.000000");
+  EXPECT_STREQ(dialog.GetEditBox().GetText(), "5.00");
   EXPECT_STREQ(dialog.GetUnitLabel().GetTextViewer().GetValue(), "dB");
   EXPECT_TRUE(dialog.GetEditBox().HasFocus());
   EXPECT_TRUE(m_param.IsCaptured());
@@ -145,6 +150,80 @@ TEST_F(FineEditDialogTest, TheHostSeesOneGestureFromOpeningToEscapeWhichPutsTheO
   EXPECT_FLOAT_EQ(m_param.GetValue(), 5.0f);
   EXPECT_EQ(m_captures.count, capturesAtOpen);
   EXPECT_EQ(m_releases.count, releasesAtOpen + 1);
+}
+
+// What is typed reaches the parameter once, when the edit is entered (Return, or the focus going
+// elsewhere), never keystroke by keystroke; Escape leaves the value untouched.
+TEST_F(FineEditDialogTest, TypingReachesTheParameterOnlyWhenTheEditIsEntered)
+{
+  CCounter changes;
+  m_param.GetValueChangedEvents().AddListener(changes);
+  const struct
+  {
+    char const* ending;
+    std::function<void()> end;
+    float value;
+    int changes;
+  } cases[] = {
+      {"Return", [] { Press(VK_RETURN); }, 7.5f, 1},
+      {"a click outside",
+       [] {
+         InjectMouseMove(100 + 150, 100 + 120);
+         InjectMouseButton(Win32StandIn::EMouseButton::left, true);
+         InjectMouseButton(Win32StandIn::EMouseButton::left, false);
+         Pump();
+       },
+       7.5f, 1},
+      {"Escape", [] { Press(VK_ESCAPE); }, 5.0f, 0},
+  };
+  for (auto const& c : cases)
+  {
+    SCOPED_TRACE(c.ending);
+    m_param.SetValue(5.0f);
+    changes.count = 0;
+    DoubleClick();
+    ASSERT_TRUE(DialogOpen());
+    Type("7.5");
+    EXPECT_STREQ(Dialog()->GetEditBox().GetText(), "7.5");
+    EXPECT_FLOAT_EQ(m_param.GetValue(), 5.0f);
+    EXPECT_EQ(changes.count, 0);
+    c.end();
+    EXPECT_FALSE(Dialog()->IsCreated());
+    EXPECT_FLOAT_EQ(m_param.GetValue(), c.value);
+    EXPECT_EQ(changes.count, c.changes);
+    EXPECT_FALSE(m_param.IsCaptured());
+  }
+  m_param.GetValueChangedEvents().RemoveListener(&changes);
+}
+
+// A change from elsewhere (the host's automation) while a value is typed leaves the typing alone.
+TEST_F(FineEditDialogTest, AChangeFromElsewhereDoesNotWipeWhatIsBeingTyped)
+{
+  DoubleClick();
+  ASSERT_TRUE(DialogOpen());
+  Type("8");
+  m_param.SetValue(2.0f);
+  Pump();
+  EXPECT_STREQ(Dialog()->GetEditBox().GetText(), "8");
+  Press(VK_RETURN);
+  EXPECT_FLOAT_EQ(m_param.GetValue(), 8.0f);
+}
+
+// Opened at a knob in the editor's bottom right corner, the dialog lies whole inside the editor
+// (the host's window is 200 x 150 at (100, 100)).
+TEST_F(FineEditDialogTest, ItOpensInsideTheEditorAtItsBottomRightCorner)
+{
+  m_knob->SetPosition(C2DPoint(178, 128));
+  Pump();
+  DoubleClick(148 + 10, 88 + 10);
+  ASSERT_TRUE(DialogOpen());
+  RECT frame{};
+  ASSERT_TRUE(GetWindowRect(Dialog()->GetHandle(), &frame));
+  EXPECT_GE(frame.left, 100);
+  EXPECT_GE(frame.top, 100);
+  // Moved no further than it had to.
+  EXPECT_EQ(frame.right, 300);
+  EXPECT_EQ(frame.bottom, 250);
 }
 
 TEST_F(FineEditDialogTest, ClickingOutsideClosesItAndKeepsTheTypedValue)
@@ -217,13 +296,59 @@ TEST_F(FineEditDialogTest, AnOpenDialogFollowsTheControlToItsNewParameter)
   ASSERT_TRUE(DialogOpen());
   CTestParam other(ParamTypeContinuous, 0.0f, 100.0f, 40.0f, "ms");
   m_knob->GetControl().Connect(other);
-  EXPECT_STREQ(Dialog()->GetEditBox().GetText(), "40.000000");
+  EXPECT_STREQ(Dialog()->GetEditBox().GetText(), "40.00");
   EXPECT_STREQ(Dialog()->GetUnitLabel().GetTextViewer().GetValue(), "ms");
   Type("75");
   Press(VK_RETURN);
   EXPECT_FLOAT_EQ(other.GetValue(), 75.0f);
   EXPECT_FLOAT_EQ(m_param.GetValue(), 5.0f);
   m_knob->GetControl().Connect(m_param);
+}
+
+// The box shows the number as the parameter's own text does, and entering it unchanged leaves
+// the value exactly as it was.
+TEST_F(FineEditDialogTest, TheBoxShowsTheValueInItsOwnPrecisionAndReadsBackAsIt)
+{
+  using Zentu::DataModel::Objects::CEnumToText;
+  using Zentu::DataModel::Objects::CParamInfo;
+  using Zentu::DataModel::Objects::CParamValueToText;
+  const struct
+  {
+    char const* name;
+    CParamInfo info;
+    float value;
+    char const* shown;
+  } cases[] = {
+      {"tenths", CParamInfo("Delay", ParamTypeContinuous, 0.0f, 300.0f, 0.0f, "ms", "", new CParamValueToText("%.1f", "{value}")),
+       33.3f, "33.3"},
+      {"tenths, whole", CParamInfo("Delay", ParamTypeContinuous, 0.0f, 300.0f, 0.0f, "ms", "", new CParamValueToText("%.1f", "{value}")),
+       100.0f, "100.0"},
+      {"hundredths", CParamInfo("Level", ParamTypeContinuous, -1.0f, 20.0f, 0.0f, "", "", new CParamValueToText("%.2f", "{value}")),
+       10.000001f, "10.00"},
+      {"texts from a list", CParamInfo("Direction", ParamTypeContinuous, 0.0f, 1.0f, 0.0f, "", "", new CEnumToText("Up;Down", 0)),
+       0.25f, "0.25"},
+  };
+  for (auto const& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    Zentu::DataModel::Objects::CCaptureParam param;
+    param.GetInfo().CopyFrom(c.info);
+    param.SetValue(c.value);
+    m_knob->GetControl().Connect(param);
+    DoubleClick();
+    ASSERT_TRUE(DialogOpen());
+    EXPECT_STREQ(Dialog()->GetEditBox().GetText(), c.shown);
+    Press(VK_RETURN);
+    EXPECT_FALSE(Dialog()->IsCreated());
+    EXPECT_EQ(param.GetValue(), c.value);
+    // What it shows, typed, is what the parameter takes.
+    DoubleClick();
+    ASSERT_TRUE(DialogOpen());
+    Type(c.shown);
+    Press(VK_RETURN);
+    EXPECT_EQ(param.GetValue(), static_cast<float>(std::strtod(c.shown, nullptr)));
+    m_knob->GetControl().Connect(m_param);
+  }
 }
 
 class SteppedFineEditDialogTest : public FineEditDialogTest
@@ -272,7 +397,7 @@ TEST(ScratchPadFineEdit, ADoubleClickAndTheEKeyOpenTheDialogOfZUnlessDisabled)
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(dialog->IsCreated());
   EXPECT_EQ(dialog->GetPosition(), C2DPoint(125, 125));
-  EXPECT_STREQ(dialog->GetEditBox().GetText(), "2.000000");
+  EXPECT_STREQ(dialog->GetEditBox().GetText(), "2.00");
   Type("6");
   Press(VK_RETURN);
   EXPECT_FLOAT_EQ(z.GetValue(), 6.0f);

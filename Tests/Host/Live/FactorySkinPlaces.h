@@ -7,6 +7,8 @@ namespace FactorySkinPlaces {
 constexpr int kDelayKnobX = 412;
 constexpr int kTriggerValueKnobX = 490;
 constexpr int kKnobY = 452;
+// The value under a knob, the editor's lowest line.
+constexpr int kValueY = 484;
 constexpr int kStereoModeButtonX = 138;
 constexpr int kViewModeButtonX = 248;
 constexpr int kSyncButtonX = 338;

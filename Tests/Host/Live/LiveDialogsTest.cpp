@@ -320,7 +320,8 @@ TEST_F(LiveDialogsTest, AResponseListOpensDrawsItsRowsAndTakesKeysAndTheWheel)
   Stop();
 }
 
-TEST_F(LiveDialogsTest, TheFineEditDialogShowsTheTypedValueAndEscapePutsTheOldOneBack)
+// The host hears a typed value once, when it is entered, never digit by digit; Escape sends nothing.
+TEST_F(LiveDialogsTest, TheFineEditDialogShowsTheTypedValueAndSendsItOnceEntered)
 {
   Start();
   Click(editor, kDelayKnobX, kKnobY, 1, 2);
@@ -328,9 +329,7 @@ TEST_F(LiveDialogsTest, TheFineEditDialogShowsTheTypedValueAndEscapePutsTheOldOn
   Window edit = AwaitWindow("Delay");
   ASSERT_NE(edit, 0u) << "no fine-edit dialog";
   Type("120");
-  ASSERT_TRUE(WaitFor([&] { return PrintedLine("Delay = 120.0"); })) << Out();
   // The typed digits in the box, its frame and the unit beside it: dark pixels, nothing unpainted.
-  // The value is printed as it is typed; the box may show it a refresh later.
   SPicture typed;
   EXPECT_TRUE(WaitFor([&] {
     typed = Picture(edit);
@@ -340,17 +339,19 @@ TEST_F(LiveDialogsTest, TheFineEditDialogShowsTheTypedValueAndEscapePutsTheOldOn
   EXPECT_FALSE(HasBlackSquare(typed, 4));
   Press(XK_Return);
   EXPECT_TRUE(Gone(edit));
-  EXPECT_EQ(Printed("Delay"), 120.0);
+  ASSERT_TRUE(WaitFor([&] { return PrintedLine("Delay = 120.0"); })) << Out();
+  EXPECT_FALSE(PrintedLine("Delay = 1.0")) << "a digit reached the host";
+  EXPECT_FALSE(PrintedLine("Delay = 12.0")) << "a digit reached the host";
 
-  // Typed, then Escape: the value of the opening comes back.
+  // Typed, then Escape: the value stays.
   Click(editor, kDelayKnobX, kKnobY, 1, 2);
   edit = AwaitWindow("Delay");
   ASSERT_NE(edit, 0u) << "no fine-edit dialog";
   Type("5");
-  ASSERT_TRUE(WaitFor([&] { return PrintedLine("Delay = 5.0"); })) << Out();
   Press(XK_Escape);
   EXPECT_TRUE(Gone(edit));
-  EXPECT_TRUE(WaitFor([&] { return Printed("Delay") == 120.0; })) << Out();
+  EXPECT_EQ(Printed("Delay"), 120.0);
+  EXPECT_FALSE(PrintedLine("Delay = 5.0")) << Out();
   Stop();
 }
 

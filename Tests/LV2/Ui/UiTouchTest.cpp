@@ -15,10 +15,13 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -219,6 +222,74 @@ TEST_F(UiTouchTest, EachArrowKeyStepIsAGestureOfItsOwn)
             (std::vector<std::string>{"grab", "write", "let go", "grab", "write", "let go"}));
   EXPECT_GT(first, 0.0f);
   EXPECT_GT(ui.LastWritten(delay), first);
+}
+
+// A value typed into the box that a double click on the value under the Delay knob opens: the
+// host hears it once, when it is entered, inside the one gesture the box holds; the box lies
+// inside the editor's window, though the value is at its bottom edge.
+TEST_F(UiTouchTest, AValueTypedIntoItsBoxReachesTheHostOnceEntered)
+{
+  const int delay = plugin->Port("Delay");
+  CHostedUi ui(x, *library, *plugin, features, Touching());
+  ASSERT_NO_FATAL_FAILURE(ShownWithPointerOnDelay(ui));
+  PointAt(x, ui.Widget(), kDelayKnobX, kValueY);
+  ASSERT_TRUE(IdleUntil({&ui}, [] { return true; }));
+  ClickButton(x, 1, 2);
+  Window box = 0;
+  ASSERT_TRUE(IdleUntil({&ui}, [&] {
+    box = TopWindowNamed(x, "Delay");
+    return box != 0;
+  })) << "no value box";
+  const auto placed = [&](Window window) {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x, window, &attributes);
+    int left = 0;
+    int top = 0;
+    Window child = 0;
+    XTranslateCoordinates(x, window, DefaultRootWindow(x), 0, 0, &left, &top, &child);
+    return std::vector<int>{left, top, left + attributes.width, top + attributes.height};
+  };
+  const std::vector<int> editor = placed(ui.Widget());
+  const std::vector<int> inside = placed(box);
+  EXPECT_GE(inside[0], editor[0]);
+  EXPECT_GE(inside[1], editor[1]);
+  EXPECT_LE(inside[2], editor[2]);
+  EXPECT_LE(inside[3], editor[3]) << "over the editor's bottom edge";
+
+  // Without a window manager to activate it, a click in the box gives it the keyboard.
+  PointAt(x, box, 20, (inside[3] - inside[1]) / 2);
+  ClickButton(x, 1);
+  ASSERT_TRUE(IdleUntil({&ui}, [&] {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x, &focus, &revert);
+    return focus == box;
+  })) << "the box has no keyboard";
+  const std::vector<std::string> opened = Shape(ui.Calls(), delay);
+  // The click left the caret in the box's text: all of it is typed over.
+  PressChord(x, XK_a, {XK_Control_L});
+  ASSERT_TRUE(TypeText(x, "50"));
+  XSync(x, False);
+  for (int i = 0; i < 40; ++i)
+  {
+    ui.Idle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // The double click's first press and release took hold and let go; the box holds on from its
+  // opening to its closing.
+  EXPECT_EQ(opened, (std::vector<std::string>{"grab", "let go", "grab"}));
+  EXPECT_EQ(Shape(ui.Calls(), delay), opened) << "a keystroke reached the host";
+  TypeKey(x, XK_Return);
+  ASSERT_TRUE(IdleUntil({&ui}, [&] { return Shape(ui.Calls(), delay).size() >= 5; })) << ui.Calls().size();
+  // Entered: the value, then let go (the box's closing may take hold and let go once more).
+  std::vector<std::string> entered = Shape(ui.Calls(), delay);
+  entered.resize(std::min<std::size_t>(entered.size(), 5));
+  EXPECT_EQ(entered, (std::vector<std::string>{"grab", "let go", "grab", "write", "let go"}));
+  std::vector<float> written;
+  for (const SHostCall& call : ui.Calls())
+    if (call.kind == SHostCall::EKind::kWrite && static_cast<int>(call.port) == delay)
+      written.push_back(call.value);
+  EXPECT_EQ(written, std::vector<float>{50.0f});
 }
 
 // An editor the host closes while a knob is held tells the host it was let go: its touch

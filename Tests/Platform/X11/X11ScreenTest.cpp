@@ -877,14 +877,10 @@ TEST_F(X11ScreenTest, OnlyTheWindowManagersProtocolMessageClosesTheWindow)
   other.xclient.data.l[0] = static_cast<long>(XInternAtom(probe, "WM_DELETE_WINDOW", False));
   XSendEvent(probe, XWindow(), False, NoEventMask, &other);
   XFlush(probe);
-  // Events arrive in order: once the pointer's move is in, the message before it was handled.
+  // Events arrive in order: once a click after it is in, the message before it was handled.
   PointAt(37, 29);
-  ASSERT_TRUE(PumpUntil([this] {
-    for (const SReceived& received : Received())
-      if (received.message == WM_MOUSEMOVE && received.lParam == MAKELPARAM(37, 29))
-        return true;
-    return false;
-  }));
+  ZentuTest::ClickButton(probe, 1);
+  ASSERT_TRUE(PumpUntil([this] { return Find(WM_LBUTTONUP) != nullptr; }));
   EXPECT_TRUE(IsWindow(window));
   EXPECT_EQ(Find(WM_CLOSE), nullptr);
 }

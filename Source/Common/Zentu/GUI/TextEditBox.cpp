@@ -107,7 +107,7 @@ void CTextEditBoxBase::SetTextBackgroundColour(uint8_t red, uint8_t green, uint8
 void CTextEditBoxBase::InvalidateAll()
 {
   CWidget::InvalidateAll();
-  if (m_busy || m_handle == nullptr)
+  if (m_busy || m_typed || m_handle == nullptr)
     return;
   m_busy = true;
   if (std::strcmp(GetText(), m_text.GetValue()) != 0)
@@ -115,12 +115,23 @@ void CTextEditBoxBase::InvalidateAll()
   m_busy = false;
 }
 
+void CTextEditBoxBase::Revert()
+{
+  m_typed = false;
+  InvalidateAll();
+}
+
 void CTextEditBoxBase::WriteBack()
 {
+  // Only typing is written: the object's own text, written back, could move the value it
+  // shows rounded.
+  if (!m_typed)
+    return;
   // The copy: writing the object changes the control's text buffer through the listener.
   std::string const text = GetText();
   m_busy = true;
   m_text.SetValue(text.c_str());
+  m_typed = false;
   m_busy = false;
 }
 
@@ -132,7 +143,10 @@ bool CTextEditBoxBase::CreateNativeWindow(IWidget& parent)
                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, parent, font))
     return false;
   SetTabStop(true);
+  m_typed = false;
+  m_busy = true;
   SendMessageA(m_handle, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(m_text.GetValue()));
+  m_busy = false;
   return true;
 }
 
@@ -183,9 +197,15 @@ void CTextEditBoxBase::DispatchNativeEvent(INativeEvent& event)
     DeleteBrush();
     return;
   default:
-    if (message == kReflectedMessage + WM_COMMAND && HIWORD(event.GetWParam()) == EN_CHANGE && m_updateOnChange &&
-        !m_busy)
-      WriteBack();
+    if (message == kReflectedMessage + WM_COMMAND && HIWORD(event.GetWParam()) == EN_CHANGE)
+    {
+      if (!m_busy)
+      {
+        m_typed = true;
+        if (m_updateOnChange)
+          WriteBack();
+      }
+    }
     else if (message == kReflectedMessage + WM_CTLCOLOREDIT || message == kReflectedMessage + WM_CTLCOLORSTATIC)
     {
       event.SetResult(ColourMessage(event));

@@ -1,7 +1,9 @@
 #pragma once
 // A single-line edit box over the system "Edit" class that edits a text object: every change
-// of the object reaches the control, typing writes the object back (with update-on-change),
-// focus brackets the edit with Capture and Release, and Return commits.
+// of the object reaches the control, typing writes the object back (at once with
+// update-on-change, else when Return commits or the focus leaves), focus brackets the edit with
+// Capture and Release, and Return commits. Text typed and not yet written stays on display over
+// changes of the object.
 
 #include "Zentu/Core/Command.h"
 #include "Zentu/Core/EventProvider.h"
@@ -32,6 +34,8 @@ public:
   void SetText(char const* text);
   void SetFont(Graphics::IFont const& font);
   void SelectAll();
+  // Drops what was typed and not yet written: the object's text is shown again.
+  void Revert();
   void SetTextColour(uint8_t red, uint8_t green, uint8_t blue);
   void SetBackgroundColour(uint8_t red, uint8_t green, uint8_t blue);
   void SetTextBackgroundColour(uint8_t red, uint8_t green, uint8_t blue);
@@ -55,6 +59,8 @@ private:
   Core::TCommand<CTextEditBoxBase> m_textChanged;
   std::string m_buffer;
   bool m_busy = false;
+  // Typed since the object's text was last shown or written.
+  bool m_typed = false;
   bool m_updateOnChange = true;
   Core::CEventProvider m_commitEvent;
   Graphics::CRGBColor m_textColour;

@@ -174,7 +174,12 @@ bool OnBeginCurveGraph(CSkinUIElementsHandler& builder, const Attributes& attrib
   }
   const bool placed = Place(builder, graph, attributes);
   if (wheeled && !IsWord(attributes, "mouse_sensitive", "false"))
+  {
     graph->EnableWheel();
+    // A graph that takes the mouse still lets the window's clicks (its menu) through.
+    if (auto* window = dynamic_cast<GUI::CWidget*>(&builder.GetWindow()))
+      graph->SetClickTarget(&window->GetMouseTarget());
+  }
   return configured && extra && smooth && wheel && placed;
 }
 

@@ -5,6 +5,7 @@
 #include "EditorInstanceFixture.h"
 #include "Support/CurvePicture.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveRulers.h"
+#include "Zentu/DataModel/GUIWidgets/FineEditDialogs.h"
 #include "Zentu/DataModel/GUIWidgets/GUICurveViewer.h"
 #include "Zentu/DataModel/GUIWidgets/GUIImageParamButton.h"
 #include "Zentu/DataModel/GUIWidgets/GUIImageParamKnob.h"
@@ -313,6 +314,57 @@ TEST_F(DefaultSkin, KeyStepsOnAKnobAreUndoStepsAndEndTheRedoBranch)
   undo();
   EXPECT_EQ(Host(kDelay), 0.0f);
   EXPECT_EQ(Host(kSync), 0.0f);
+}
+
+// A double click on the value under the Delay knob, at the editor's bottom edge: the box opens
+// inside the editor and shows the value as the knob's text does; the host hears what is typed
+// once it is entered, and Undo takes that one edit back to the value before the box opened.
+TEST_F(DefaultSkin, TheValueBoxSendsItsValueOnceEnteredAsOneUndoStep)
+{
+  const std::vector<CGUIParamTextControl*> texts = SkinWidgets<CGUIParamTextControl>();
+  ASSERT_EQ(texts.size(), 2u);
+  m_instance->Inputs().Get(kDelay)->SetValue(33.3f);
+  Internals().GetConnections().GetHistory()->UpdateCurrent();
+  ASSERT_TRUE(PumpUntil([&] { return std::string(texts[0]->GetTextViewer().GetValue()).rfind("33.3", 0) == 0; }))
+      << texts[0]->GetTextViewer().GetValue();
+  const int points = UndoPoints();
+  SetActiveWindow(m_host);
+  const Core::C2DPoint at = Centre(*texts[0]);
+  Win32StandIn::InjectMouseMove(at.x, at.y);
+  Pump();
+  Win32StandIn::InjectClick(EMouseButton::left);
+  Win32StandIn::InjectClick(EMouseButton::left);
+  Pump();
+  auto* mouse = dynamic_cast<CParamKnobMouseControl*>(&texts[0]->GetUserMouseTarget());
+  ASSERT_NE(mouse, nullptr);
+  CGUISysParamFineEditDialog* dialog = mouse->GetFineEditDialog();
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->IsCreated());
+  EXPECT_STREQ(dialog->GetEditBox().GetText(), "33.3");
+  RECT editor{};
+  RECT box{};
+  GetWindowRect(m_host, &editor);
+  GetWindowRect(dialog->GetHandle(), &box);
+  EXPECT_GE(box.top, editor.top);
+  EXPECT_LE(box.bottom, editor.bottom) << "over the editor's bottom edge";
+  EXPECT_LE(box.right, editor.right);
+
+  const auto type = [](char key) {
+    Win32StandIn::InjectKey(key, true);
+    Win32StandIn::InjectKey(key, false);
+    Pump();
+  };
+  type('5');
+  EXPECT_FLOAT_EQ(Host(kDelay), 33.3f) << "a keystroke reached the host";
+  type('0');
+  EXPECT_FLOAT_EQ(Host(kDelay), 33.3f);
+  type(VK_RETURN);
+  EXPECT_FALSE(dialog->IsCreated());
+  EXPECT_FLOAT_EQ(Host(kDelay), 50.0f);
+  EXPECT_EQ(UndoPoints(), points + 1);
+  m_editor->GetUndoAction()->Execute();
+  Pump();
+  EXPECT_FLOAT_EQ(Host(kDelay), 33.3f);
 }
 
 TEST_F(DefaultSkin, TheMenuButtonOpensTheEditorMenu)
@@ -716,6 +768,47 @@ TEST_F(DefaultSkinSpan, TheWheelOverAWaveformHalvesAndDoublesTheSpanWithinItsLim
                                              "7.81 ms", "3.91 ms", "1.95 ms", "0.977 ms"}));
   EXPECT_EQ(Span(), 7.0f);
   EXPECT_FLOAT_EQ(waveforms[1]->GetCurveViewer().GetXConfig().GetZoom(), 128.0f);
+}
+
+// Over either waveform a right click, or Control and a left click, opens the editor's menu as it
+// does over the rest of the editor (a histogram here), and leaves the span alone; a plain left
+// click opens nothing.
+TEST_F(DefaultSkinSpan, ClicksOverAWaveformOpenTheMenuAsOverTheBackground)
+{
+  const std::vector<CGUICurveViewer*> graphs = SkinWidgets<CGUICurveViewer>();
+  ASSERT_EQ(graphs.size(), 4u);
+  // The menus opened by a click; a menu is answered only where one is expected, so that no
+  // answer is left over for a later menu.
+  const auto menusAfter = [&](GUI::ILightWidget& widget, EMouseButton button, bool control, bool expected) {
+    Win32StandIn::TakeMenuRecords();
+    if (expected)
+      Win32StandIn::QueueMenuChoice({});
+    const Core::C2DPoint at = Centre(widget);
+    Win32StandIn::InjectMouseMove(at.x, at.y);
+    Pump();
+    if (control)
+      Win32StandIn::InjectKey(VK_CONTROL, true);
+    Win32StandIn::InjectClick(button);
+    Pump();
+    if (control)
+      Win32StandIn::InjectKey(VK_CONTROL, false);
+    Pump();
+    return Win32StandIn::TakeMenuRecords().size();
+  };
+  const struct
+  {
+    const char* where;
+    CGUICurveViewer* graph;
+  } places[] = {{"waveform 1", graphs[0]}, {"waveform 2", graphs[2]}, {"histogram 1", graphs[1]}};
+  for (const auto& place : places)
+  {
+    SCOPED_TRACE(place.where);
+    SetSpan(3.0f);
+    EXPECT_EQ(menusAfter(*place.graph, EMouseButton::left, false, false), 0u) << "left click";
+    EXPECT_EQ(menusAfter(*place.graph, EMouseButton::right, false, true), 1u) << "right click";
+    EXPECT_EQ(menusAfter(*place.graph, EMouseButton::left, true, true), 1u) << "Control and left click";
+    EXPECT_EQ(Span(), 3.0f);
+  }
 }
 
 // Every step chosen from the list: both rulers' far ends (the leftmost label, the one a ruler draws

@@ -455,20 +455,31 @@ protected:
   bool m_result = false;
 };
 
-TEST_F(SettingsPages, LearnTakesTheLastMessageAndNeverStoresChannel0OnTheOutputPage)
+// "Learn" maps the next controller message received, never the one before it was armed (any
+// controller, however long ago); a message repeated after arming is learnt like a new one.
+TEST_F(SettingsPages, LearnTakesTheNextMessageNotTheLastOneBeforeIt)
 {
+  const auto receive = [&](int channel, int controller) {
+    CMIDICCMessage message;
+    message.SetChannel(channel);
+    message.SetController(controller);
+    m_message.Set(message, true);
+  };
+  receive(9, 44);
+  const int number0 = m_midiOutput.Get(0)->GetNumber();
+  const int channel1 = m_midiOutput.Get(1)->GetChannel();
+  const int number1 = m_midiOutput.Get(1)->GetNumber();
   m_script
       .Then([&] {
         EXPECT_EQ(m_dialog->GetTabWidget().GetTabCount(), 4);
         m_dialog->GetTabWidget().SetCurrentTab(2);
-        // No message yet: channel 0 is no output channel, the mapping keeps its own.
         Click(RowControl(m_dialog->GetMIDIOutputPane(), 0, kLearn));
       })
       .Then([&] {
-        EXPECT_EQ(m_midiOutput.Get(0)->GetChannel(), 3);
-        EXPECT_EQ(m_midiOutput.Get(0)->GetNumber(), 0);
-        m_message.SetChannel(5);
-        m_message.SetController(20);
+        EXPECT_TRUE(IsChecked(RowControl(m_dialog->GetMIDIOutputPane(), 0, kLearn)));
+        EXPECT_EQ(m_midiOutput.Get(0)->GetChannel(), 3) << "the message before Learn";
+        EXPECT_EQ(m_midiOutput.Get(0)->GetNumber(), number0);
+        receive(5, 20);
         EXPECT_EQ(m_midiOutput.Get(0)->GetChannel(), 5);
         EXPECT_EQ(m_midiOutput.Get(0)->GetNumber(), 20);
         // "Learn" on the other row ends the first one's.
@@ -476,9 +487,15 @@ TEST_F(SettingsPages, LearnTakesTheLastMessageAndNeverStoresChannel0OnTheOutputP
       })
       .Then([&] {
         EXPECT_FALSE(IsChecked(RowControl(m_dialog->GetMIDIOutputPane(), 0, kLearn)));
-        EXPECT_EQ(m_midiOutput.Get(1)->GetChannel(), 5) << "the last message at once";
-        m_message.SetChannel(7);
+        EXPECT_TRUE(IsChecked(RowControl(m_dialog->GetMIDIOutputPane(), 1, kLearn)));
+        EXPECT_EQ(m_midiOutput.Get(1)->GetChannel(), channel1) << "the message before Learn";
+        EXPECT_EQ(m_midiOutput.Get(1)->GetNumber(), number1);
+        receive(5, 20);
+        EXPECT_EQ(m_midiOutput.Get(1)->GetChannel(), 5);
+        EXPECT_EQ(m_midiOutput.Get(1)->GetNumber(), 20);
+        receive(7, 21);
         EXPECT_EQ(m_midiOutput.Get(1)->GetChannel(), 7);
+        EXPECT_EQ(m_midiOutput.Get(1)->GetNumber(), 21);
         EXPECT_EQ(m_midiOutput.Get(0)->GetChannel(), 5);
         Click(m_dialog->GetOkButton());
       });

@@ -1,6 +1,10 @@
 #include "Zentu/DataModel/GUIWidgets/FineEditDialogs.h"
 
+#include "Zentu/DataModel/Objects/ParamValueToText.h"
 #include "Zentu/GUI/LightWidget.h"
+#include "Zentu/GUI/WidgetAdapter.h"
+
+#include <algorithm>
 
 namespace Zentu {
 namespace DataModel {
@@ -10,6 +14,24 @@ namespace {
 
 // Wide enough for a number with six decimals.
 Core::C2DPoint const kEditBoxSize(90, 20);
+
+// The number as the parameter's own text shows it (its precision, not the float's noise:
+// "33.3", never "33.299999"), so that the box reads back as the value it shows. A parameter
+// whose texts are no number (a list) gets the shortest exact-looking number instead.
+void ShowNumberAsItsOwnText(Objects::CParamDataToText& format, Objects::IConstParamInfo const& info)
+{
+  format.SetTemplate("{value}");
+  if (info.GetType() != Objects::ParamTypeContinuous)
+    format.SetFormat("%.0f");
+  else if (auto const* own = dynamic_cast<Objects::CParamValueToText const*>(&info.GetValueToText()))
+  {
+    format.SetFormat(own->GetFormat());
+    format.SetSignificantDigits(own->GetSignificantDigits());
+  }
+  else
+    format.SetFormat("%g");
+  format.GetEventProvider().Notify();
+}
 
 } // namespace
 
@@ -84,6 +106,8 @@ CGUISysParamFineEditDialog::CGUISysParamFineEditDialog(Controls::IParamControl& 
     m_rebindCommand(this, &CGUISysParamFineEditDialog::OnParamChanged),
     m_control(&control)
 {
+  // The host hears the value once, when the edit is entered, not a value per keystroke.
+  m_editBox.SetUpdateOnChange(false);
   m_control->GetParamInfoEvents().AddListener(m_rebindCommand);
 }
 
@@ -98,13 +122,8 @@ bool CGUISysParamFineEditDialog::OnCreate(GUI::IWindowCreateEvent const& event)
 {
   // One gesture for the whole life of the window.
   m_control->Capture();
-  m_openingValue = m_control->GetParam().GetValue();
   m_label.GetTextDrawer().SetTransparent(true);
-  Objects::CParamDataToText& format = m_editBox.GetTextObject().GetConverter();
-  format.SetTemplate("{value}");
-  bool const continuous = m_control->GetParamInfo().GetType() == Objects::ParamTypeContinuous;
-  format.SetFormat(continuous ? "%f" : "%.0f");
-  format.GetEventProvider().Notify();
+  ShowNumberAsItsOwnText(m_editBox.GetTextObject().GetConverter(), m_control->GetParamInfo());
   return CreateContent(event, m_control->GetParamInfo().GetName());
 }
 
@@ -127,12 +146,13 @@ void CGUISysParamFineEditDialog::HandleNativeEvent(GUI::INativeEvent& event)
 {
   if (event.GetMessage() == WM_KEYDOWN && event.GetWParam() == static_cast<WPARAM>(VK_ESCAPE) && IsCreated())
   {
-    // The edit box gives its text to the parameter when it loses the focus: let it, before
-    // the value of the opening goes back, so that nothing typed comes after it.
+    // Nothing typed has reached the parameter: the box gives its text only when the edit is
+    // entered, and losing the focus enters it. The parameter's own text back in the box makes
+    // that entry write nothing.
     Unsubscribe();
+    m_editBox.Revert();
     if (m_editBox.HasFocus())
       SetFocus(true);
-    m_control->GetParam().SetValue(m_openingValue);
   }
   CFineEditDialogBase::HandleNativeEvent(event);
 }
@@ -141,7 +161,7 @@ void CGUISysParamFineEditDialog::OnParamChanged()
 {
   m_editBox.GetTextObject().Connect(m_control->GetParam());
   m_label.GetTextViewer().Connect(m_control->GetParam());
-  m_openingValue = m_control->GetParam().GetValue();
+  ShowNumberAsItsOwnText(m_editBox.GetTextObject().GetConverter(), m_control->GetParamInfo());
   // Typing replaces the other parameter's value, as it would have replaced the first one's.
   if (m_editBox.GetHandle() != nullptr)
     m_editBox.SelectAll();
@@ -175,6 +195,38 @@ void CGUISysStringFineEditDialog::OnDestroy(GUI::IEvent const&)
 
 namespace {
 
+bool IsOwnWindow(HWND window)
+{
+  return window != nullptr && dynamic_cast<GUI::CWidgetAdapter*>(GUI::WidgetFromHandle(window)) == nullptr;
+}
+
+// The editor's area on screen: the outermost of this toolkit's windows around the widget's (the
+// window a host gives it is the host's, and may be larger or framed).
+RECT EditorArea(HWND window)
+{
+  while ((GetWindowLongA(window, GWL_STYLE) & WS_CHILD) != 0 && IsOwnWindow(GetParent(window)))
+    window = GetParent(window);
+  RECT client{};
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  return RECT{origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+}
+
+// The point, moved as little as needed for the whole dialog to lie inside the editor: a value
+// at its bottom or right edge is not typed half outside it (over the host's window frame).
+Core::C2DPoint InsideEditor(HWND dialog, HWND owner, Core::C2DPoint const& point)
+{
+  if (dialog == nullptr || owner == nullptr)
+    return point;
+  RECT frame{};
+  GetWindowRect(dialog, &frame);
+  RECT const area = EditorArea(owner);
+  int const x = std::max<int>(area.left, std::min<int>(point.x, area.right - (frame.right - frame.left)));
+  int const y = std::max<int>(area.top, std::min<int>(point.y, area.bottom - (frame.bottom - frame.top)));
+  return Core::C2DPoint(x, y);
+}
+
 template <class TDialog, class TControl>
 void Open(std::unique_ptr<TDialog>& dialog, TControl& control, GUI::ILightWidget const& widget,
           Core::C2DPoint const& screenPoint)
@@ -182,8 +234,9 @@ void Open(std::unique_ptr<TDialog>& dialog, TControl& control, GUI::ILightWidget
   dialog.reset();
   dialog = std::make_unique<TDialog>(control);
   dialog->SetVisible(false);
-  dialog->CreateNativeWindow(widget.GetOwnerWindowHandle());
-  dialog->SetPosition(screenPoint);
+  HWND const owner = widget.GetOwnerWindowHandle();
+  dialog->CreateNativeWindow(owner);
+  dialog->SetPosition(InsideEditor(dialog->GetHandle(), owner, screenPoint));
   dialog->BringToFront();
   dialog->SetVisible(true);
 }

@@ -2,8 +2,10 @@
 
 // Small tool windows to type an exact value: the parameter's (or string's) name as title, an
 // edit box with the whole current value selected and, for a parameter, its unit beside it.
-// Return or the focus moving away ends the edit and closes the window; Escape closes it too,
-// putting back the parameter's value of the opening. The bound object stays captured from the window's creation to its destruction. Opening: construct, hide,
+// Return or the focus moving away enters the edit (the parameter hears it then, once) and
+// closes the window; Escape closes it and the parameter keeps its value. The bound object
+// stays captured from the window's creation to its destruction, one gesture for the host and
+// one undo step. Opening: construct, hide,
 // CreateNativeWindow (owner window), SetPosition (screen), BringToFront, show.
 // The opener owns the dialog and deletes it (an open window goes with it). Window thread only;
 // the control must outlive the dialog.
@@ -84,7 +86,6 @@ private:
   GUI::CLightWidgetAdapter m_labelHost;
   Core::TCommand<CGUISysParamFineEditDialog> m_rebindCommand;
   Controls::IParamControl* m_control;
-  float m_openingValue = 0.0f;
 };
 
 class CGUISysStringFineEditDialog : public CFineEditDialogBase

@@ -33,6 +33,20 @@ void CCurveWheelMouseTarget::LeftDoubleClick(GUI::IMouseEvent const& event)
   GUI::CMouseTarget::LeftDoubleClick(event);
 }
 
+void CCurveWheelMouseTarget::LeftClick(GUI::IMouseEvent const& event)
+{
+  GUI::CMouseTarget::LeftClick(event);
+  if (m_clicks != nullptr)
+    m_clicks->LeftClick(event);
+}
+
+void CCurveWheelMouseTarget::RightClick(GUI::IMouseEvent const& event)
+{
+  GUI::CMouseTarget::RightClick(event);
+  if (m_clicks != nullptr)
+    m_clicks->RightClick(event);
+}
+
 CGUICurveViewer::CGUICurveViewer(Controls::IConstCaptureCurve& curve)
   : m_viewer(curve),
     m_graphics(m_viewer),

@@ -28,9 +28,14 @@ public:
 
   void MouseWheel(GUI::IMouseWheelEvent const& event) override;
   void LeftDoubleClick(GUI::IMouseEvent const& event) override;
+  // The graph has no use of single clicks: after its own handling, they also reach target.
+  void LeftClick(GUI::IMouseEvent const& event) override;
+  void RightClick(GUI::IMouseEvent const& event) override;
+  void SetClickTarget(GUI::IMouseTarget* target) { m_clicks = target; }
 
 private:
   Controls::IParamControl& m_control;
+  GUI::IMouseTarget* m_clicks = nullptr;
 };
 
 class CGUICurveViewer : public GUI::CLightWidget
@@ -48,6 +53,9 @@ public:
   // The graph takes the wheel under the pointer and double clicks from now on, over its whole
   // area rather than on its line alone.
   void EnableWheel();
+  // What lies under the graph and would have had its single clicks (left and right) had the
+  // graph let them through: the editor's window, whose menu they open. Not owned; null for none.
+  void SetClickTarget(GUI::IMouseTarget* target) { m_wheelTarget.SetClickTarget(target); }
   bool HitTest(Core::C2DPoint const& point) const override;
 
 private:

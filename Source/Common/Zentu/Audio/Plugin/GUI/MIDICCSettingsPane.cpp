@@ -27,8 +27,7 @@ constexpr int kCurveCount = 13;
 constexpr float kLinearCurve = 6.0f;
 
 // The fields of one mapping as the row's wrappers see them. A channel outside the pane's range
-// is never stored: on the output pane a "Learn" before any message (channel 0) leaves the
-// mapping's channel as it was.
+// is never stored.
 class CRowFields
 {
 public:
@@ -57,6 +56,31 @@ public:
 private:
   IMIDICCSetting& m_setting;
   int m_firstChannel;
+};
+
+// A "Learn" link copies every message received while it is on, a repeated one too, and nothing
+// when it is turned on: the message before may be any controller, sent however long ago.
+class CLearnLink : public DataModel::Objects::CCaptureParamLink
+{
+protected:
+  void OnEnable() override
+  {
+    CCaptureParamLink::OnEnable();
+    m_turningOn = true;
+  }
+  // Turning on ends with the catch-up with the source, which is skipped.
+  void OnSourceValueChanged() override
+  {
+    if (m_turningOn)
+    {
+      m_turningOn = false;
+      return;
+    }
+    CCaptureParamLink::OnSourceValueChanged();
+  }
+
+private:
+  bool m_turningOn = false;
 };
 
 // The exclusive-learn link's value: every other row's "Learn" goes off.
@@ -103,6 +127,9 @@ void StartAllLink(DataModel::Objects::CMultipleCaptureParamLink& link, IConstCap
 }
 
 } // namespace
+
+const char* const CMIDICCSettingsPane::kLearnNote =
+    "Learn: the next controller message received sets Channel and CC. Enable turns the mapping on.";
 
 const char* const CMIDICCSettingsPane::kResponseItems[13] = {"Fast 5", "Fast 4", "Fast 3", "Fast 2", "Fast 1",
                                                              "Fast",   "Linear", "Slow",   "Slow 1", "Slow 2",
@@ -174,6 +201,8 @@ bool CMIDICCSettingsPane::BuildLayout()
   const int rows = std::min(m_settings.GetCount(), m_params.GetCount());
   for (int i = 0; i < rows; ++i)
     BuildRow(*table, i);
+  // Learning maps a controller and leaves the mapping off until it is enabled: said where it is done.
+  Add(*root, CellOf(AddLabel(kLearnNote, &NormalFont())), Layout::kAlignStart);
   Place(*root, true);
   return true;
 }
@@ -221,10 +250,10 @@ void CMIDICCSettingsPane::BuildRow(Layout::CTableLayoutCell& table, int index)
                                          &CRowFields::SetChannel, nullptr, nullptr, changes));
   auto& number = Keep(DataModel::CreateParamWrapper(&fields, List(0, 127, 65), &CRowFields::GetNumber,
                                                     &CRowFields::SetNumber, nullptr, nullptr, changes));
-  auto& learnChannel = AddLink();
+  auto& learnChannel = AddLink(new CLearnLink());
   learnChannel.SetSource(m_lastChannel);
   learnChannel.SetTarget(&channel);
-  auto& learnNumber = AddLink();
+  auto& learnNumber = AddLink(new CLearnLink());
   learnNumber.SetSource(m_lastCC);
   learnNumber.SetTarget(&number);
   m_allChannels->AddTarget(&channel);
@@ -243,7 +272,7 @@ void CMIDICCSettingsPane::BuildRow(Layout::CTableLayoutCell& table, int index)
   Add(table, CellOf(enableBox));
   FollowUseGlobal(enableBox);
 
-  // "Learn": one row at a time; while on, both learn links copy the last message.
+  // "Learn": one row at a time; while on, both learn links copy each message received.
   auto& learn = Keep(PlainParam(Switch()));
   m_exclusiveLearn->AddSource(&learn);
   m_exclusiveLearn->AddTarget(&learn);

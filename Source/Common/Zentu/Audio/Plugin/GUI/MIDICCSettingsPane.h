@@ -24,6 +24,8 @@ class CMIDICCSettingsPane : public CSettingsPane
 public:
   // The 13 response curve names, index = curve code.
   static const char* const kResponseItems[13];
+  // The line under the rows that says what "Learn" does and what it leaves to "Enable".
+  static const char* const kLearnNote;
 
   // Row i: parameter i and setting i, for the first min(counts) entries.
   CMIDICCSettingsPane(IConstMIDICCMessage& lastMessage, const IConstSettingsParams& params,

@@ -98,9 +98,9 @@ DataModel::Objects::CMultipleCaptureParamLink& CSettingsPane::AddMultiLink()
   return *m_multiLinks.back();
 }
 
-DataModel::Objects::CCaptureParamLink& CSettingsPane::AddLink()
+DataModel::Objects::CCaptureParamLink& CSettingsPane::AddLink(DataModel::Objects::CCaptureParamLink* link)
 {
-  m_links.push_back(std::make_unique<DataModel::Objects::CCaptureParamLink>());
+  m_links.emplace_back(link != nullptr ? link : new DataModel::Objects::CCaptureParamLink());
   return *m_links.back();
 }
 

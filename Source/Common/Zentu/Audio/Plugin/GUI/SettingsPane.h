@@ -74,7 +74,8 @@ protected:
   // A wrapper over the enabled state of a control or a link of the page: it goes before them.
   DataModel::IParamWrapper& KeepEnable(Core::IEnable& owner);
   DataModel::Objects::CMultipleCaptureParamLink& AddMultiLink();
-  DataModel::Objects::CCaptureParamLink& AddLink();
+  // Owns the link given, or a plain one when null.
+  DataModel::Objects::CCaptureParamLink& AddLink(DataModel::Objects::CCaptureParamLink* link = nullptr);
 
   // The use-global link's source, a switch over the flag, and the "Use global setting" row
   // (check box and label) when the flag exists; the link is built in any case. Answers the
