@@ -115,7 +115,10 @@ CLv2Instance::~CLv2Instance()
 {
   std::function<void()> going;
   {
-    const std::lock_guard<std::mutex> guard(m_goingLock);
+    // An editor still opening on another thread has not told its editors of the instance yet.
+    std::unique_lock<std::mutex> lock(m_goingLock);
+    m_cleaning = true;
+    m_openingEnded.wait(lock, [this] { return m_openings == 0; });
     going.swap(m_going);
   }
   // Editors still open let go of the process before it goes below.
@@ -243,6 +246,23 @@ void CLv2Instance::SetUiRunner(const void* owner, UiRunner runner)
     m_uiRunner = std::make_shared<const SUiRunner>(SUiRunner{owner, std::move(runner)});
   else if (m_uiRunner != nullptr && m_uiRunner->owner == owner)
     m_uiRunner.reset();
+}
+
+bool CLv2Instance::BeginEditorOpening()
+{
+  const std::lock_guard<std::mutex> guard(m_goingLock);
+  if (m_cleaning)
+    return false;
+  ++m_openings;
+  return true;
+}
+
+void CLv2Instance::EndEditorOpening()
+{
+  // Told under the lock: the cleanup that waits may delete the instance as soon as it is free.
+  const std::lock_guard<std::mutex> guard(m_goingLock);
+  --m_openings;
+  m_openingEnded.notify_all();
 }
 
 void CLv2Instance::OnUiThread(bool atTop, const std::function<void()>& call)

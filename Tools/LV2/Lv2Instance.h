@@ -18,6 +18,7 @@
 #include <lv2/urid/urid.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,6 +74,11 @@ public:
   // the owner's. A call that took the runner before it was replaced may still run through it: it
   // holds what it needs, and answers false once its thread has ended.
   virtual void SetUiRunner(const void* owner, UiRunner runner);
+  // An editor opening on the instance counts as open from the UI's instantiate on: the cleanup, on
+  // whatever thread, waits until the opening has ended (the editor known to the instance by then,
+  // or not opened). False, nothing held, once the cleanup has begun. Each true is ended once.
+  virtual bool BeginEditorOpening();
+  virtual void EndEditorOpening();
 
   // The LV2 plug-in's calls.
   void ConnectPort(std::uint32_t port, void* data);
@@ -166,6 +172,9 @@ private:
   CInlineDisplay m_display;
 
   std::mutex m_goingLock;
+  std::condition_variable m_openingEnded;
+  int m_openings = 0;      // under m_goingLock
+  bool m_cleaning = false; // under m_goingLock
   std::function<void()> m_going;
   std::atomic<SListener*> m_listener{nullptr};
   std::atomic<SGestureListener*> m_gestureListener{nullptr};

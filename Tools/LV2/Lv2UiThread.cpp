@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 
 namespace WavelornLV2 {
 
@@ -68,8 +69,11 @@ std::shared_ptr<CUiThread> CUiThread::Acquire(std::string& error)
 void CUiThread::EndBeforeExitTakesDown()
 {
   // What runs at exit runs in the reverse order it was set up: this comes before whatever was set
-  // up until now goes. Asked again as editors open, after what their drawing set up.
-  std::atexit(EndAtExit);
+  // up until now goes, the drawing's fonts among it (the thread sets them up first). Once: each
+  // time would add to what the process keeps until its end, an editor's open and close after
+  // another.
+  static std::once_flag arranged;
+  std::call_once(arranged, [] { std::atexit(EndAtExit); });
 }
 
 void CUiThread::Release(std::shared_ptr<CUiThread>& thread)
