@@ -517,7 +517,7 @@ bool IdleUntil(const CLv2UiLibrary& library, LV2UI_Handle ui, Condition conditio
 int ExitWithAPopUp(const CLv2World& world, const LilvPlugin* plugin, LilvInstance* instance, CLv2Features& features,
                    bool about)
 {
-  Display* const x = ZentuTest::OpenProbe(std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
+  static Display* const x = ZentuTest::OpenProbe(std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
   if (x == nullptr)
   {
     std::fprintf(stderr, "no display\n");
@@ -552,7 +552,7 @@ int ExitWithAPopUp(const CLv2World& world, const LilvPlugin* plugin, LilvInstanc
 
 int CleanupWhileOpening(const CLv2World& world, const LilvPlugin* plugin, CLv2Features& features)
 {
-  Display* const x = XOpenDisplay(nullptr);
+  static Display* const x = XOpenDisplay(nullptr);
   if (x == nullptr)
     return 5;
   const CLv2UiLibrary library(world, plugin);
@@ -590,7 +590,7 @@ int CleanupWhileOpening(const CLv2World& world, const LilvPlugin* plugin, CLv2Fe
 
 int UiUnloadedUnderTheInstance(const CLv2World& world, const LilvPlugin* plugin, CLv2Features& features)
 {
-  Display* const x = XOpenDisplay(nullptr);
+  static Display* const x = XOpenDisplay(nullptr);
   if (x == nullptr)
     return 5;
   const Window parent = MakeParent(x);
@@ -643,7 +643,7 @@ int UiUnloadedUnderTheInstance(const CLv2World& world, const LilvPlugin* plugin,
 
 int OpenCloseCycles(const CLv2World& world, const LilvPlugin* plugin, LilvInstance* instance, CLv2Features& features)
 {
-  Display* const x = XOpenDisplay(nullptr);
+  static Display* const x = XOpenDisplay(nullptr);
   if (x == nullptr)
     return 5;
   const CLv2UiLibrary library(world, plugin);

@@ -63,6 +63,7 @@ std::unique_ptr<CLv2Ui> CLv2Ui::Open(const SUiHost& host, std::string& error)
     return nullptr;
   // Before the host is called: it may clean the instance up from its resize call.
   opening.End();
+  CUiThread::EndBeforeExitTakesDown();
   // The host may clean the instance up when told: the editor then stays, empty, and says it is
   // closed at its first idle call.
   ui->TellSize();

@@ -4,6 +4,9 @@
 #include "Platform/Win32/User32Paint.h"
 #include "Platform/Win32/WindowState.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
@@ -34,6 +37,23 @@ void EndAtExit()
   }
   if (thread)
     thread->EndWithin(kExitPatience);
+}
+
+// Made only on the process's main thread, with its first editor: exit() there ends that thread's
+// own objects first, before every handler set up with atexit however late it was set up (the
+// statics of what a menu or box of the editors' first used), while the editors' thread still runs
+// on them.
+struct SEndWithTheMainThread
+{
+  SEndWithTheMainThread() = default;
+  SEndWithTheMainThread(const SEndWithTheMainThread&) = delete;
+  SEndWithTheMainThread& operator=(const SEndWithTheMainThread&) = delete;
+  ~SEndWithTheMainThread() { EndAtExit(); }
+};
+
+bool IsMainThread()
+{
+  return static_cast<pid_t>(syscall(SYS_gettid)) == getpid();
 }
 
 const char* WindowClass()
@@ -74,6 +94,12 @@ void CUiThread::EndBeforeExitTakesDown()
   // another.
   static std::once_flag arranged;
   std::call_once(arranged, [] { std::atexit(EndAtExit); });
+  // A host's exit on its main thread, the usual one, comes before all of that.
+  if (IsMainThread())
+  {
+    thread_local SEndWithTheMainThread ender;
+    static_cast<void>(ender);
+  }
 }
 
 void CUiThread::Release(std::shared_ptr<CUiThread>& thread)
@@ -173,7 +199,6 @@ void CUiThread::Main(std::string& error)
     GetTextExtentPoint32A(dc, "W", 1, &size);
     ReleaseDC(nullptr, dc);
   }
-  EndBeforeExitTakesDown();
   {
     const std::lock_guard<std::mutex> guard(m_lock);
     m_running = true;

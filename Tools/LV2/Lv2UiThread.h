@@ -61,6 +61,10 @@ public:
   bool IsHere() const { return std::this_thread::get_id() == m_id; }
   // The process ends: the thread is asked to end, and waited for no longer than the patience.
   void EndWithin(std::chrono::milliseconds patience);
+  // A process that ends with editors open ends the thread first, before what has been set up so
+  // far goes (it would otherwise draw on with it). On the host's thread, once an editor opened;
+  // arranged once per process (and once for the main thread).
+  static void EndBeforeExitTakesDown();
   // On the thread.
 
   CUiScreen& GetScreen() { return *m_screen; }
@@ -78,9 +82,6 @@ private:
   };
 
   CUiThread() = default;
-  // A process that ends with editors open ends the thread first, before what has been set up so
-  // far goes (it would otherwise draw on with it). Arranged once per process.
-  static void EndBeforeExitTakesDown();
   bool Start(std::string& error);
   // Asks the thread to end after the calls waiting at the top.
   void Ask();
