@@ -4,9 +4,6 @@
 #include "Platform/Win32/User32Paint.h"
 #include "Platform/Win32/WindowState.h"
 
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
@@ -37,23 +34,6 @@ void EndAtExit()
   }
   if (thread)
     thread->EndWithin(kExitPatience);
-}
-
-// Made only on the process's main thread, with its first editor: exit() there ends that thread's
-// own objects first, before every handler set up with atexit however late it was set up (the
-// statics of what a menu or box of the editors' first used), while the editors' thread still runs
-// on them.
-struct SEndWithTheMainThread
-{
-  SEndWithTheMainThread() = default;
-  SEndWithTheMainThread(const SEndWithTheMainThread&) = delete;
-  SEndWithTheMainThread& operator=(const SEndWithTheMainThread&) = delete;
-  ~SEndWithTheMainThread() { EndAtExit(); }
-};
-
-bool IsMainThread()
-{
-  return static_cast<pid_t>(syscall(SYS_gettid)) == getpid();
 }
 
 const char* WindowClass()
@@ -89,17 +69,11 @@ std::shared_ptr<CUiThread> CUiThread::Acquire(std::string& error)
 void CUiThread::EndBeforeExitTakesDown()
 {
   // What runs at exit runs in the reverse order it was set up: this comes before whatever was set
-  // up until now goes, the drawing's fonts among it (the thread sets them up first). Once: each
-  // time would add to what the process keeps until its end, an editor's open and close after
-  // another.
+  // up until now goes, what the thread set up first and the first editor's opening among it.
+  // Once: each time would add to what the process keeps until its end, an editor's open and close
+  // after another.
   static std::once_flag arranged;
   std::call_once(arranged, [] { std::atexit(EndAtExit); });
-  // A host's exit on its main thread, the usual one, comes before all of that.
-  if (IsMainThread())
-  {
-    thread_local SEndWithTheMainThread ender;
-    static_cast<void>(ender);
-  }
 }
 
 void CUiThread::Release(std::shared_ptr<CUiThread>& thread)
@@ -191,7 +165,7 @@ void CUiThread::Main(std::string& error)
     return;
   }
   // The fonts the editors draw with are set up before the thread's end is arranged for the
-  // process's exit, so that they outlast it.
+  // process's exit (with the first editor), so that they outlast it.
   if (const HDC dc = GetDC(nullptr))
   {
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));

@@ -62,11 +62,11 @@ public:
   // The process ends: the thread is asked to end, and waited for no longer than the patience.
   void EndWithin(std::chrono::milliseconds patience);
   // A process that ends with editors open ends the thread first, before what has been set up so
-  // far goes (it would otherwise draw on with it). On the host's thread, once an editor opened;
-  // arranged once per process (and once for the main thread).
+  // far goes (it would otherwise draw on with it). Once an editor opened; arranged once per
+  // process.
   static void EndBeforeExitTakesDown();
-  // On the thread.
 
+  // On the thread.
   CUiScreen& GetScreen() { return *m_screen; }
   void AddFollower(IFollower& follower);
   void RemoveFollower(IFollower& follower);
