@@ -367,6 +367,24 @@ TEST(CarelessHostTest, AProcessEndsCleanlyWithInstancesAndEditorsAlive)
     }
 }
 
+// exit(0) with the editor's menu on the screen, or the box its About opens: the editors' thread
+// ends its menu loop and its box on the way out, and frees what they hold (a leak checker finds
+// nothing), and the process ends with status 0.
+TEST(CarelessHostTest, AProcessEndsCleanlyWithTheEditorsMenuOrBoxOpen)
+{
+  const ZentuTest::CVirtualDisplay display;
+  ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
+  const ZentuTest::CEnvironmentGuard displayGuard("DISPLAY", display.GetName().c_str());
+  for (const char* open : {"menu", "about"})
+  {
+    SCOPED_TRACE(open);
+    const int status = ZentuTest::RunToEnd({WAVELORN_EXIT_PROBE, WAVELORN_LV2_BUNDLE, kStereo, open});
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                : "status " + std::to_string(WEXITSTATUS(status)));
+  }
+}
+
 // A queue_draw feature whose data names no function, or has no data: the host cannot be asked for
 // pictures, and is never called; its render still gives one.
 TEST(CarelessHostTest, AQueueDrawFeatureWithoutAFunctionIsNeverCalled)
