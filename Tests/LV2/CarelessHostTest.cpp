@@ -367,6 +367,24 @@ TEST(CarelessHostTest, AProcessEndsCleanlyWithInstancesAndEditorsAlive)
     }
 }
 
+// exit(0) with the editor's menu on the screen, or the box its About opens: the editors' thread
+// ends its menu loop and its box on the way out, and frees what they hold (a leak checker finds
+// nothing), and the process ends with status 0.
+TEST(CarelessHostTest, AProcessEndsCleanlyWithTheEditorsMenuOrBoxOpen)
+{
+  const ZentuTest::CVirtualDisplay display;
+  ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
+  const ZentuTest::CEnvironmentGuard displayGuard("DISPLAY", display.GetName().c_str());
+  for (const char* open : {"menu", "about"})
+  {
+    SCOPED_TRACE(open);
+    const int status = ZentuTest::RunToEnd({WAVELORN_EXIT_PROBE, WAVELORN_LV2_BUNDLE, kStereo, open});
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                : "status " + std::to_string(WEXITSTATUS(status)));
+  }
+}
+
 // A queue_draw feature whose data names no function, or has no data: the host cannot be asked for
 // pictures, and is never called; its render still gives one.
 TEST(CarelessHostTest, AQueueDrawFeatureWithoutAFunctionIsNeverCalled)
@@ -469,6 +487,39 @@ TEST(CarelessHostTest, AnEditorOutlivesItsInstance)
       EXPECT_EQ(code, 0) << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                                  : code >= 0 && code < 11 ? said[code] : "status " + std::to_string(code));
     }
+}
+
+// The host's threads overlap the editor's life: one cleans the instance up while another is still
+// inside the editor's instantiate; the host cleans the editor up and unloads the UI's shared object
+// while another thread saves and restores the instance's state or cleans it up; the editor is
+// opened and closed again and again. Round after round, nothing crashes, an editor of an instance
+// that went says it is closed, the UI's code stays loaded while an instance may call it, and the
+// process keeps no more for its exit with each editor opened.
+TEST(CarelessHostTest, HostThreadsOverlappingTheEditorsLifeBreakNothing)
+{
+  const ZentuTest::CVirtualDisplay display;
+  ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
+  const ZentuTest::CEnvironmentGuard displayGuard("DISPLAY", display.GetName().c_str());
+  const struct
+  {
+    int code;
+    const char* said;
+  } failures[] = {{5, "no display or no UI"},
+                  {6, "the editor did not open"},
+                  {7, "an editor of an instance that went did not say it was closed"},
+                  {11, "each editor opened added handlers for the process's exit"},
+                  {13, "the UI's code was unloaded under its instance"}};
+  for (const char* mode : {"cleanup-while-opening", "ui-unloaded-under-the-instance", "open-close-cycles"})
+  {
+    SCOPED_TRACE(mode);
+    const int status = ZentuTest::RunToEnd({WAVELORN_EXIT_PROBE, WAVELORN_LV2_BUNDLE, kStereo, mode});
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::string said = WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "status " + std::to_string(code);
+    for (const auto& failure : failures)
+      if (failure.code == code)
+        said = failure.said;
+    EXPECT_EQ(code, 0) << said;
+  }
 }
 
 } // namespace

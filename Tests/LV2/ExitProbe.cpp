@@ -29,12 +29,31 @@
 // Exit statuses besides: 6 the editor did not open, 7 an idle call still answered 0 with the
 // instance gone (also the one in whose write it went), 8 the editor's X window went with the
 // instance, 10 the restored state came to the host as no write.
+// Or a host that calls exit(0) with the editor's menu, or the box its About opens, on the screen:
+//   lv2_exit_probe <bundle folder> <plug-in URI> <menu | about>
+// (6 the editor did not open, 12 the menu or the box did not show.)
+// Or a host whose threads overlap what the plug-in's editor needs to stay whole, round after round:
+//   lv2_exit_probe <bundle folder> <plug-in URI> <cleanup-while-opening | ui-unloaded-under-the-instance |
+//                  open-close-cycles>
+// cleanup-while-opening: a thread of the host's cleans each new instance up 0.5 ms to 50 ms (later
+//   each round) into another thread's instantiate of its editor; an editor that opens anyway says it
+//   is closed at its first idle call (7 when not);
+// ui-unloaded-under-the-instance: the host cleans the editor up and unloads the UI's shared object
+//   while another thread saves and restores the instance's state, or cleans the instance up; the
+//   UI's code stays loaded while the instance lives (13 when it went);
+// open-close-cycles: the editor opened and closed again and again adds nothing to what the process
+//   runs at its exit (11 when each open adds some).
 
 #include "LV2/Ui/UiHost.h"
 
 #include "Host/StateChunk.h"
 
+#include "Host/Live/FactorySkinPlaces.h"
+#include "Support/XProbe.h"
+
 #include <X11/Xlib.h>
+
+#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
@@ -436,7 +455,236 @@ int CarelessCleanup(const CLv2World& world, const LilvPlugin* plugin, CLv2Featur
   return code;
 }
 
+// Every handler set up for the process's exit, by whatever code (the UI's among it).
+std::atomic<int> g_exitHandlers{0};
+
+// A new instance as main's, its ports connected, activated and run for one block; null when none.
+LilvInstance* MakeInstance(const CLv2World& world, const LilvPlugin* plugin, CLv2Features& features)
+{
+  LilvInstance* const instance = lilv_plugin_instantiate(plugin, 48000, features.Get());
+  if (instance == nullptr)
+    return nullptr;
+  ConnectAll(world, plugin, instance, features);
+  lilv_instance_activate(instance);
+  lilv_instance_run(instance, kBlock);
+  return instance;
+}
+
+// The instance's editor in the parent, as a host makes it; null when it did not open.
+LV2UI_Handle OpenEditorOf(const CLv2UiLibrary& library, const LilvPlugin* plugin, LilvInstance* instance, Window parent,
+                          CLv2Features& features, Window* shown = nullptr)
+{
+  const LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent))};
+  const LV2_Feature accessFeature{LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle(instance)};
+  std::vector<const LV2_Feature*> all{&parentFeature, &accessFeature};
+  for (const LV2_Feature* const* feature = features.Get(); *feature != nullptr; ++feature)
+    all.push_back(*feature);
+  all.push_back(nullptr);
+  const LV2UI_Write_Function write = [](LV2UI_Controller, std::uint32_t, std::uint32_t, std::uint32_t, const void*) {
+  };
+  LV2UI_Widget widget = nullptr;
+  const LV2UI_Descriptor* descriptor = library.Descriptor();
+  const LV2UI_Handle ui = descriptor->instantiate(descriptor, lilv_node_as_uri(lilv_plugin_get_uri(plugin)),
+                                                  library.BundlePath().c_str(), write, nullptr, &widget, all.data());
+  if (shown != nullptr)
+    *shown = static_cast<Window>(reinterpret_cast<std::uintptr_t>(widget));
+  return ui;
+}
+
+Window MakeParent(Display* x)
+{
+  const Window parent = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 900, 700, 0, 0, 0x303030);
+  XMapWindow(x, parent);
+  XSync(x, False);
+  return parent;
+}
+
+// Polls the condition for up to a minute, the editor's UI idled meanwhile as a host's UI thread does.
+template <class Condition>
+bool IdleUntil(const CLv2UiLibrary& library, LV2UI_Handle ui, Condition condition)
+{
+  for (int i = 0; i < 30000; ++i)
+  {
+    library.Idle()->idle(ui);
+    if (condition())
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+// exit(0) with the editor's menu open, or the box About opens from it.
+int ExitWithAPopUp(const CLv2World& world, const LilvPlugin* plugin, LilvInstance* instance, CLv2Features& features,
+                   bool about)
+{
+  static Display* const x = ZentuTest::OpenProbe(std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
+  if (x == nullptr)
+  {
+    std::fprintf(stderr, "no display\n");
+    return 5;
+  }
+  static auto* library = new CLv2UiLibrary(world, plugin);
+  if (library->Descriptor() == nullptr || library->Idle() == nullptr)
+    return 5;
+  Window editor = 0;
+  static LV2UI_Handle ui = OpenEditorOf(*library, plugin, instance, MakeParent(x), features, &editor);
+  if (ui == nullptr || !IdleUntil(*library, ui, [&] { return ZentuTest::IsPainted(x, editor); }))
+    return 6;
+  const std::size_t windows = ZentuTest::TopWindows(x).size();
+  ZentuTest::PointAt(x, editor, FactorySkinPlaces::kMenuX, FactorySkinPlaces::kMenuY);
+  ZentuTest::ClickButton(x, 3);
+  if (!IdleUntil(*library, ui, [&] {
+        return ZentuTest::TopWindows(x).size() > windows && ZentuTest::IsPainted(x, ZentuTest::TopWindows(x).back().window);
+      }))
+    return 12;
+  if (about)
+  {
+    ZentuTest::TypeKey(x, XK_a);
+    ZentuTest::TypeKey(x, XK_Return);
+    Window box = 0;
+    if (!IdleUntil(*library, ui, [&] {
+          return (box = ZentuTest::ClientWindowHolding(x, "About")) != 0 && ZentuTest::IsPainted(x, box);
+        }))
+      return 12;
+  }
+  std::exit(0);
+}
+
+int CleanupWhileOpening(const CLv2World& world, const LilvPlugin* plugin, CLv2Features& features)
+{
+  static Display* const x = XOpenDisplay(nullptr);
+  if (x == nullptr)
+    return 5;
+  const CLv2UiLibrary library(world, plugin);
+  if (library.Descriptor() == nullptr || library.Idle() == nullptr)
+    return 5;
+  const Window parent = MakeParent(x);
+  constexpr int kRounds = 20;
+  for (int round = 0; round < kRounds; ++round)
+  {
+    LilvInstance* const instance = MakeInstance(world, plugin, features);
+    if (instance == nullptr)
+      return 4;
+    std::atomic<bool> opening{false};
+    LV2UI_Handle ui = nullptr;
+    std::thread opener([&] {
+      opening.store(true);
+      ui = OpenEditorOf(library, plugin, instance, parent, features);
+    });
+    while (!opening.load())
+      std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + round * 49500 / (kRounds - 1)));
+    lilv_instance_deactivate(instance);
+    lilv_instance_free(instance);
+    opener.join();
+    // Not opened at all is as good an end as an editor that says it is closed.
+    if (ui == nullptr)
+      continue;
+    const bool closed = library.Idle()->idle(ui) != 0;
+    library.Descriptor()->cleanup(ui);
+    if (!closed)
+      return 7;
+  }
+  return 0;
+}
+
+int UiUnloadedUnderTheInstance(const CLv2World& world, const LilvPlugin* plugin, CLv2Features& features)
+{
+  static Display* const x = XOpenDisplay(nullptr);
+  if (x == nullptr)
+    return 5;
+  const Window parent = MakeParent(x);
+  constexpr int kRounds = 12;
+  for (int round = 0; round < kRounds; ++round)
+  {
+    LilvInstance* const instance = MakeInstance(world, plugin, features);
+    if (instance == nullptr)
+      return 4;
+    auto library = std::make_unique<CLv2UiLibrary>(world, plugin);
+    if (library->Descriptor() == nullptr || library->Idle() == nullptr)
+      return 5;
+    const std::string path = library->Path();
+    const LV2UI_Handle ui = OpenEditorOf(*library, plugin, instance, parent, features);
+    if (ui == nullptr)
+      return 6;
+    for (int i = 0; i < 5; ++i)
+      library->Idle()->idle(ui);
+    // Odd rounds: the instance goes at once, beside the editor's cleanup and the unloading. Even
+    // ones: its state is saved and restored until the UI is unloaded, and the instance goes after.
+    const bool freeAtOnce = round % 2 != 0;
+    std::atomic<bool> started{false};
+    std::atomic<bool> unloaded{false};
+    std::thread other([&] {
+      started.store(true);
+      while (!freeAtOnce && !unloaded.load())
+      {
+        const std::string saved = SaveState(instance, features);
+        if (saved.empty() || !RestoreChunk(instance, features, saved))
+          break;
+      }
+      lilv_instance_deactivate(instance);
+      lilv_instance_free(instance);
+    });
+    while (!started.load())
+      std::this_thread::yield();
+    library->Descriptor()->cleanup(ui);
+    library.reset();
+    // The instance, still there in the even rounds, may still hold a call into it.
+    void* const still = freeAtOnce ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    unloaded.store(true);
+    other.join();
+    if (still != nullptr)
+      dlclose(still);
+    else if (!freeAtOnce)
+      return 13;
+  }
+  return 0;
+}
+
+int OpenCloseCycles(const CLv2World& world, const LilvPlugin* plugin, LilvInstance* instance, CLv2Features& features)
+{
+  static Display* const x = XOpenDisplay(nullptr);
+  if (x == nullptr)
+    return 5;
+  const CLv2UiLibrary library(world, plugin);
+  if (library.Descriptor() == nullptr || library.Idle() == nullptr)
+    return 5;
+  const Window parent = MakeParent(x);
+  const auto cycle = [&] {
+    const LV2UI_Handle ui = OpenEditorOf(library, plugin, instance, parent, features);
+    if (ui == nullptr)
+      return false;
+    for (int i = 0; i < 5; ++i)
+      library.Idle()->idle(ui);
+    library.Descriptor()->cleanup(ui);
+    return true;
+  };
+  // What the first ones set up for good may add handlers of its own.
+  for (int i = 0; i < 2; ++i)
+    if (!cycle())
+      return 6;
+  const int before = g_exitHandlers.load();
+  for (int i = 0; i < 10; ++i)
+    if (!cycle())
+      return 6;
+  if (g_exitHandlers.load() != before)
+  {
+    std::fprintf(stderr, "%d exit handlers more after 10 cycles\n", g_exitHandlers.load() - before);
+    return 11;
+  }
+  return 0;
+}
+
 } // namespace
+
+// Counts, then hands on to the C library's.
+extern "C" int __cxa_atexit(void (*function)(void*), void* argument, void* dso)
+{
+  g_exitHandlers.fetch_add(1);
+  using TAtExit = int (*)(void (*)(void*), void*, void*);
+  static const auto next = reinterpret_cast<TAtExit>(dlsym(RTLD_NEXT, "__cxa_atexit"));
+  return next != nullptr ? next(function, argument, dso) : -1;
+}
 
 int main(int argc, char** argv)
 {
@@ -485,5 +733,13 @@ int main(int argc, char** argv)
     }
   if (mode == "editor" && !OpenEditor(*world, plugin, instance, *features))
     return 5;
+  if (mode == "menu" || mode == "about")
+    return ExitWithAPopUp(*world, plugin, instance, *features, mode == "about");
+  if (mode == "cleanup-while-opening")
+    std::exit(CleanupWhileOpening(*world, plugin, *features));
+  if (mode == "ui-unloaded-under-the-instance")
+    std::exit(UiUnloadedUnderTheInstance(*world, plugin, *features));
+  if (mode == "open-close-cycles")
+    std::exit(OpenCloseCycles(*world, plugin, instance, *features));
   std::exit(0);
 }

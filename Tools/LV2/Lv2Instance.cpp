@@ -115,7 +115,10 @@ CLv2Instance::~CLv2Instance()
 {
   std::function<void()> going;
   {
-    const std::lock_guard<std::mutex> guard(m_goingLock);
+    // An editor still opening on another thread has not told its editors of the instance yet.
+    std::unique_lock<std::mutex> lock(m_goingLock);
+    m_cleaning = true;
+    m_openingEnded.wait(lock, [this] { return m_openings == 0; });
     going.swap(m_going);
   }
   // Editors still open let go of the process before it goes below.
@@ -250,6 +253,23 @@ void CLv2Instance::RetakePort(std::uint32_t port)
 {
   if (port < static_cast<std::uint32_t>(m_layout.controls))
     m_retake[port].store(true);
+}
+
+bool CLv2Instance::BeginEditorOpening()
+{
+  const std::lock_guard<std::mutex> guard(m_goingLock);
+  if (m_cleaning)
+    return false;
+  ++m_openings;
+  return true;
+}
+
+void CLv2Instance::EndEditorOpening()
+{
+  // Told under the lock: the cleanup that waits may delete the instance as soon as it is free.
+  const std::lock_guard<std::mutex> guard(m_goingLock);
+  --m_openings;
+  m_openingEnded.notify_all();
 }
 
 void CLv2Instance::OnUiThread(bool atTop, const std::function<void()>& call)

@@ -18,6 +18,7 @@
 #include <lv2/urid/urid.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,6 +79,11 @@ public:
   // its next block, so that the plug-in runs with what the host holds and shows, and the editor,
   // which follows the plug-in, shows it too. Any thread.
   virtual void RetakePort(std::uint32_t port);
+  // An editor opening on the instance counts as open from the UI's instantiate on: the cleanup, on
+  // whatever thread, waits until the opening has ended (the editor known to the instance by then,
+  // or not opened). False, nothing held, once the cleanup has begun. Each true is ended once.
+  virtual bool BeginEditorOpening();
+  virtual void EndEditorOpening();
 
   // The LV2 plug-in's calls.
   void ConnectPort(std::uint32_t port, void* data);
@@ -173,6 +179,9 @@ private:
   CInlineDisplay m_display;
 
   std::mutex m_goingLock;
+  std::condition_variable m_openingEnded;
+  int m_openings = 0;      // under m_goingLock
+  bool m_cleaning = false; // under m_goingLock
   std::function<void()> m_going;
   std::atomic<SListener*> m_listener{nullptr};
   std::atomic<SGestureListener*> m_gestureListener{nullptr};

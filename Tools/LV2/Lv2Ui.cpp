@@ -15,12 +15,43 @@ namespace {
 
 constexpr const char* kTitle = "Ostrel's Wavelorn";
 
+// An editor opening on the instance: the instance's cleanup, on another thread of the host's,
+// waits for it to end.
+class COpening
+{
+public:
+  explicit COpening(CLv2Instance& instance) : m_instance(instance.BeginEditorOpening() ? &instance : nullptr) {}
+  ~COpening() { End(); }
+  COpening(const COpening&) = delete;
+  COpening& operator=(const COpening&) = delete;
+
+  // False when the instance was already being cleaned up.
+  bool IsHeld() const { return m_instance != nullptr; }
+  void End()
+  {
+    if (m_instance != nullptr)
+      m_instance->EndEditorOpening();
+    m_instance = nullptr;
+  }
+
+private:
+  CLv2Instance* m_instance;
+};
+
 } // namespace
 
 CLv2Ui::CLv2Ui(const SUiHost& host) : m_host(host) {}
 
 std::unique_ptr<CLv2Ui> CLv2Ui::Open(const SUiHost& host, std::string& error)
 {
+  // Until the instance's editors know of this one, or it failed and let go of them: a cleanup that
+  // came meanwhile lets go of it as of any other open editor.
+  COpening opening(*host.instance);
+  if (!opening.IsHeld())
+  {
+    error = "the plug-in's instance is being cleaned up";
+    return nullptr;
+  }
   std::unique_ptr<CLv2Ui> ui(new CLv2Ui(host));
   ui->m_thread = CUiThread::Acquire(error);
   if (!ui->m_thread)
@@ -31,6 +62,8 @@ std::unique_ptr<CLv2Ui> CLv2Ui::Open(const SUiHost& host, std::string& error)
     error = "the editors' thread has ended";
   if (!shown)
     return nullptr;
+  // Before the host is called: it may clean the instance up from its resize call.
+  opening.End();
   CUiThread::EndBeforeExitTakesDown();
   // The host may clean the instance up when told: the editor then stays, empty, and says it is
   // closed at its first idle call.

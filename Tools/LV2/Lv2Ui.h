@@ -45,7 +45,9 @@ class CLv2Ui final : private CUiEditors::IEditor, private CUiThread::IFollower
 public:
   // Opens the editor of host.instance, its window made on the UI thread by the time this returns.
   // Null, with a message, when it cannot be shown. The host may clean the instance up first
-  // (CUiEditors): the editor then shows an empty window and says it is closed.
+  // (CUiEditors), or on another thread while this runs (the cleanup waits until the instance's
+  // editors know of this one): the editor then shows an empty window and says it is closed. Null
+  // when the cleanup had begun before.
   static std::unique_ptr<CLv2Ui> Open(const SUiHost& host, std::string& error);
   // Closes the editor on the UI thread and waits for it: the X window goes before this returns.
   ~CLv2Ui();

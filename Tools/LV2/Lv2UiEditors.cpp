@@ -64,7 +64,13 @@ void CUiEditors::OnInstanceGoing(const CLv2Instance* instance)
     const std::lock_guard<std::mutex> guard(g_lock);
     const auto known = g_editors.find(instance);
     if (known != g_editors.end())
+    {
       editors = known->second.lock();
+      // Editors on their way out (their last holder let go on another thread, their destructor
+      // waiting for this lock) find themselves unknown and leave the instance alone.
+      if (!editors)
+        g_editors.erase(known);
+    }
   }
   if (!editors)
     return;
@@ -91,6 +97,7 @@ void CUiEditors::LetGo()
   m_instance->SetGoingListener(nullptr);
   m_instance->SetEditorListener(nullptr);
   m_instance->SetGestureListener(nullptr);
+  m_instance->SetUiRunner(this, nullptr);
   const std::lock_guard<std::mutex> guard(m_lock);
   m_instance = nullptr;
   m_teller = nullptr;

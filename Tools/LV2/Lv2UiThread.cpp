@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 
 namespace WavelornLV2 {
 
@@ -68,8 +69,11 @@ std::shared_ptr<CUiThread> CUiThread::Acquire(std::string& error)
 void CUiThread::EndBeforeExitTakesDown()
 {
   // What runs at exit runs in the reverse order it was set up: this comes before whatever was set
-  // up until now goes. Asked again as editors open, after what their drawing set up.
-  std::atexit(EndAtExit);
+  // up until now goes, what the thread set up first and the first editor's opening among it.
+  // Once: each time would add to what the process keeps until its end, an editor's open and close
+  // after another.
+  static std::once_flag arranged;
+  std::call_once(arranged, [] { std::atexit(EndAtExit); });
 }
 
 void CUiThread::Release(std::shared_ptr<CUiThread>& thread)
@@ -161,7 +165,7 @@ void CUiThread::Main(std::string& error)
     return;
   }
   // The fonts the editors draw with are set up before the thread's end is arranged for the
-  // process's exit, so that they outlast it.
+  // process's exit (with the first editor), so that they outlast it.
   if (const HDC dc = GetDC(nullptr))
   {
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
@@ -169,7 +173,6 @@ void CUiThread::Main(std::string& error)
     GetTextExtentPoint32A(dc, "W", 1, &size);
     ReleaseDC(nullptr, dc);
   }
-  EndBeforeExitTakesDown();
   {
     const std::lock_guard<std::mutex> guard(m_lock);
     m_running = true;

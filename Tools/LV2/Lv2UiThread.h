@@ -62,7 +62,8 @@ public:
   // The process ends: the thread is asked to end, and waited for no longer than the patience.
   void EndWithin(std::chrono::milliseconds patience);
   // A process that ends with editors open ends the thread first, before what has been set up so
-  // far goes (it would otherwise draw on with it).
+  // far goes (it would otherwise draw on with it). Once an editor opened; arranged once per
+  // process.
   static void EndBeforeExitTakesDown();
 
   // On the thread.

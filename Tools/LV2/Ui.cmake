@@ -12,8 +12,12 @@ target_include_directories(wavelorn_lv2_ui PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} $
 target_link_libraries(wavelorn_lv2_ui PRIVATE zentu_platform_x11 zentu_platform_rtas
   PkgConfig::LV2)
 # Only the descriptor is seen from outside: the code of the libraries linked in stays its own, and
-# nothing the process loads binds to it, so that a host can unload it.
-target_link_options(wavelorn_lv2_ui PRIVATE -Wl,--exclude-libs,ALL -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/UiExports.map)
+# nothing the process loads binds to it. A host's dlclose leaves it loaded (nodelete): the
+# instances, in the plug-in's shared object, hold calls into it (the editors' listeners, the runner
+# of the UI thread and the copies of it a state being saved or restored holds) that another thread
+# of the host's may make, or let go of, after the editor's cleanup; loaded again, it is the same.
+target_link_options(wavelorn_lv2_ui PRIVATE -Wl,--exclude-libs,ALL -Wl,-z,nodelete
+  -Wl,--version-script=${CMAKE_CURRENT_SOURCE_DIR}/UiExports.map)
 set_property(TARGET wavelorn_lv2_ui APPEND PROPERTY LINK_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/UiExports.map)
 # The instance's classes are the plug-in's: their type information lives in its shared object, which
 # the undefined-behaviour sanitizer's checks of dynamic types cannot reach from here.

@@ -26,6 +26,24 @@ std::chrono::steady_clock::time_point NextLook()
   return due;
 }
 
+// Owners deeper than this are a loop of owners, not a chain.
+constexpr int kMostOwners = 64;
+
+// The window, or one it belongs to (its parent, its owner, theirs), was taken away from the screen
+// by another program: a menu or box of an editor whose host destroyed the window it was shown in
+// would otherwise stay on the screen, with no one to close it.
+bool IsTakenAwayWithItsOwner(HWND window)
+{
+  for (int depth = 0; window != nullptr && depth < kMostOwners; ++depth)
+  {
+    if (Screen().IsTakenAway(window))
+      return true;
+    HWND const up = GetParent(window);
+    window = up != nullptr ? up : GetWindow(window, GW_OWNER);
+  }
+  return false;
+}
+
 } // namespace
 
 bool RunModalLoop(HWND watched, std::function<bool()> const& done, TModalFilter const& filter)
@@ -34,7 +52,7 @@ bool RunModalLoop(HWND watched, std::function<bool()> const& done, TModalFilter 
   {
     if (done())
       return true;
-    if (!Screen().Update() || (watched != nullptr && !IsWindow(watched)))
+    if (!Screen().Update() || (watched != nullptr && (!IsWindow(watched) || IsTakenAwayWithItsOwner(watched))))
       return false;
     bool handled = false;
     MSG message{};

@@ -14,7 +14,8 @@ using TModalFilter = std::function<bool(MSG const&)>;
 
 // Pumps the calling thread's messages and the screen until done answers true (answers true).
 // Ends early (answers false) when the screen goes away, the watched window is destroyed (its
-// owner closed under it), or a WM_QUIT arrives (posted again for the loop outside).
+// owner closed under it) or it or a window it belongs to is taken away from the screen by another
+// program, or a WM_QUIT arrives (posted again for the loop outside).
 bool RunModalLoop(HWND watched, std::function<bool()> const& done, TModalFilter const& filter = nullptr);
 
 // Registers a private window class of the stand-in once; answers its name.

@@ -36,6 +36,10 @@ public:
   // Ends a Wait early; any thread.
   virtual void Wake() = 0;
 
+  // Whether another program took the top-level window's place on the screen away (destroyed the
+  // window of its own that the stand-in window was shown in) while the stand-in window lives on.
+  virtual bool IsTakenAway(HWND /*window*/) const { return false; }
+
   // The screen's size in pixels, as it is now; any thread.
   virtual SIZE GetSize() const { return SIZE{1920, 1080}; }
   // The clipboard shared with the person's other programs, on the screen's thread. False when

@@ -1941,6 +1941,11 @@ SIZE CX11Screen::GetSize() const
   return SIZE{m_state->screenWidth.load(), m_state->screenHeight.load()};
 }
 
+bool CX11Screen::IsTakenAway(HWND window) const
+{
+  return m_state->closedOutside.count(window) != 0;
+}
+
 bool CX11Screen::ReadClipboard(std::string& text)
 {
   SState& state = *m_state;

@@ -80,6 +80,7 @@ public:
   void Wait(TClock::time_point deadline) override;
   void Wake() override;
   SIZE GetSize() const override;
+  bool IsTakenAway(HWND window) const override;
   bool ReadClipboard(std::string& text) override;
   bool WriteClipboard(const std::string& text) override;
   bool ReadPrimary(std::string& text) override;

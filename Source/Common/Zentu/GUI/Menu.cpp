@@ -19,8 +19,10 @@ constexpr UINT kSubMenuItemMask = kActionItemMask | MIIM_SUBMENU;               
 // foreign item's data is never taken for an address.
 std::unordered_set<CMenuBase::CItemData const*>& LiveRecords()
 {
-  static std::unordered_set<CMenuBase::CItemData const*> records;
-  return records;
+  // Never destroyed: a menu still open while the process exits (its thread ended by a handler that
+  // runs after this one would have) gives its records back through it.
+  static auto* const records = new std::unordered_set<CMenuBase::CItemData const*>();
+  return *records;
 }
 
 MENUITEMINFOA ItemInfo(UINT mask)
