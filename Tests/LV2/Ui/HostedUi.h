@@ -282,6 +282,19 @@ protected:
   {
     return IdleUntil({&ui}, [&] { return IsPainted(x, ui.Widget()); });
   }
+  // A right click at that point of the editor, and the pop-up it opened once painted (0: none came
+  // beside the windows there before).
+  Window RightClickForPopUp(Window editor, int px, int py, std::size_t windowsBefore)
+  {
+    PointAt(x, editor, px, py);
+    ClickButton(x, 3);
+    Window popUp = 0;
+    return Eventually([&] {
+             return TopWindows(x).size() > windowsBefore && IsPainted(x, popUp = TopWindows(x).back().window);
+           })
+               ? popUp
+               : 0;
+  }
   // What the editor shows in a box round a point.
   std::vector<std::uint32_t> Area(Window window, int cx, int cy, int half = 30)
   {

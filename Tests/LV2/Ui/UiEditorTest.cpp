@@ -169,9 +169,7 @@ TEST_F(UiEditorTest, AStateSavedWhileTheMenuIsOpenLeavesItAndOneRestoredClosesIt
   ASSERT_NE(ui.handle, nullptr) << features.Log();
   ASSERT_TRUE(AwaitPainted(ui));
   const std::size_t windows = TopWindows(x).size();
-  PointAt(x, ui.Widget(), kMenuX, kMenuY);
-  ClickButton(x, 3);
-  ASSERT_TRUE(Eventually([&] { return TopWindows(x).size() > windows && IsPainted(x, TopWindows(x).back().window); }));
+  ASSERT_NE(RightClickForPopUp(ui.Widget(), kMenuX, kMenuY, windows), 0u);
 
   // On the host's thread; should it wait for the menu, Escape lets it go on.
   const auto onHostThread = [&](const std::function<void()>& call) {
@@ -293,14 +291,7 @@ TEST_F(UiEditorTest, TheHostsIdleReturnsWhileAMenuOrAMessageBoxIsOpen)
   ASSERT_TRUE(AwaitPainted(ui));
   const Window editor = ui.Widget();
   const std::size_t windows = TopWindows(x).size();
-  const auto openMenu = [&] {
-    PointAt(x, editor, kMenuX, kMenuY);
-    ClickButton(x, 3);
-    Window menu = 0;
-    return Eventually([&] { return TopWindows(x).size() > windows && IsPainted(x, menu = TopWindows(x).back().window); })
-               ? menu
-               : 0;
-  };
+  const auto openMenu = [&] { return RightClickForPopUp(editor, kMenuX, kMenuY, windows); };
   const auto idleAFew = [&ui] {
     for (int i = 0; i < 10; ++i)
       if (!ui.Idle())

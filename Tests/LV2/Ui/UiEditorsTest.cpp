@@ -147,9 +147,7 @@ TEST_F(UiEditorsTest, AnInstanceCleanedUpWhileItsMenuIsOpenClosesTheMenuFirst)
   ASSERT_NE(ui.handle, nullptr) << features.Log();
   ASSERT_TRUE(AwaitPainted(ui));
   const std::size_t windows = TopWindows(x).size();
-  PointAt(x, ui.Widget(), kMenuX, kMenuY);
-  ClickButton(x, 3);
-  ASSERT_TRUE(Eventually([&] { return TopWindows(x).size() > windows && IsPainted(x, TopWindows(x).back().window); }));
+  ASSERT_NE(RightClickForPopUp(ui.Widget(), kMenuX, kMenuY, windows), 0u);
   std::thread([this] { plugin.reset(); }).join();
   EXPECT_TRUE(Eventually([&] { return TopWindows(x).size() == windows; })) << "the menu stayed";
   EXPECT_FALSE(ui.Idle());
