@@ -451,7 +451,8 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "                          in the input (for the MIDI Input page's Learn, or to watch\n"
          "                          a mapped knob follow its controller);\n"
          "                          --save-state is written when the window closes, the\n"
-         "                          program is interrupted or the display is lost\n"
+         "                          program is interrupted once its input is open, or the\n"
+         "                          display is lost\n"
          "      --jack              run as a client of the JACK server (PipeWire's JACK\n"
          "                          serves as well; none is started) until interrupted, or\n"
          "                          with --show until the window is closed: an input and an\n"
@@ -496,8 +497,8 @@ std::string UsageText(const std::string& program, const std::string& defaultModu
          "from the package libjack-jackd2-0 or pipewire-jack), or one without what the host calls;\n"
          "130 interrupted (Ctrl-C), 143 terminated (SIGTERM), 129 hung up (SIGHUP, the terminal\n"
          "closed), 128+N for any other signal N that ends a program (131 for Ctrl-\\): no output\n"
-         "file is changed or left incomplete (with --show or --jack, --save-state and --curves\n"
-         "are written), unless\n"
+         "file is changed or left incomplete (with --jack, and with --show once its input is\n"
+         "open, --save-state and --curves are written), unless\n"
          "the message says the outputs were written.\n";
 }
 
