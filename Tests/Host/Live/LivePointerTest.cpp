@@ -119,8 +119,7 @@ TEST_P(LivePointerTest, AKeyRightAfterAMoveGoesToTheKnobThePointerCameTo)
   EXPECT_EQ(Out().find("Trigger Value"), std::string::npos) << Out();
 }
 
-// Off until mended: under a window manager the click is lost (the switch stays off), bare it counts.
-TEST_P(LivePointerTest, DISABLED_AClickOnASwitchCountsWhenThePointerLeavesItRightAfterTheRelease)
+TEST_P(LivePointerTest, AClickOnASwitchCountsWhenThePointerLeavesItRightAfterTheRelease)
 {
   // A hand that clicks on its way elsewhere: the press, the release and the move away reach the
   // server together, while the program runs, and the switch turns on as it would for a click at
