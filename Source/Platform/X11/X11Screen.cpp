@@ -1106,7 +1106,11 @@ struct CX11Screen::SState
 
   void Button(HWND window, unsigned int button, bool down, int x, int y)
   {
-    MovePointer(window, x, y);
+    // A release is where the moves before it left the pointer: the server may report it at a
+    // place the pointer reached only afterwards (a window manager that held the click replays
+    // it), and moving there first would take a click on a switch back.
+    if (down)
+      MovePointer(window, x, y);
     if (button == Button4 || button == Button5)
     {
       // Over one of the windows, so the person sees where it goes.

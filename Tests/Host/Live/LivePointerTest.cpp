@@ -119,6 +119,19 @@ TEST_P(LivePointerTest, AKeyRightAfterAMoveGoesToTheKnobThePointerCameTo)
   EXPECT_EQ(Out().find("Trigger Value"), std::string::npos) << Out();
 }
 
+TEST_P(LivePointerTest, AClickOnASwitchCountsWhenThePointerLeavesItRightAfterTheRelease)
+{
+  // A hand that clicks on its way elsewhere: the press, the release and the move away reach the
+  // server together, while the program runs, and the switch turns on as it would for a click at
+  // rest.
+  Rest(kSyncButtonX, kMenuButtonY);
+  XTestFakeButtonEvent(x, 1, True, CurrentTime);
+  XTestFakeButtonEvent(x, 1, False, CurrentTime);
+  Move(kSyncButtonX, kKnobY - 200);
+  Send();
+  EXPECT_TRUE(AwaitPrinted("Sync = 1")) << "the click was lost: " << Out();
+}
+
 INSTANTIATE_TEST_SUITE_P(Displays, LivePointerTest, ::testing::Values(false, true), LivePointerTest::DisplayName);
 
 } // namespace
