@@ -619,6 +619,13 @@ TEST_F(X11EmbedTest, ItsDialogsStayAboveTheManagedWindowTheHostMovedItInto)
     return upperAt != order.end() && lowerAt != order.end() && upperAt > lowerAt;
   };
   const Atom activeWindow = XInternAtom(host, "_NET_ACTIVE_WINDOW", False);
+  // The manager takes the dialog in and gives it the focus, as it does a new window: should that
+  // come after the click, it would undo the click's activation on a busy machine.
+  ASSERT_TRUE(PumpUntil([&] {
+    const std::vector<long> active = ZentuTest::PropertyValues(host, root, activeWindow);
+    return !ZentuTest::PropertyValues(host, XWindow(dialog), wmState).empty() && active.size() == 1 &&
+           Window(active[0]) == XWindow(dialog);
+  }));
   ZentuTest::PointAt(host, XWindow(second), 150, 120);
   ZentuTest::ClickButton(host, 1);
   ASSERT_TRUE(PumpUntil([&] {
