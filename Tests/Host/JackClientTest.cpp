@@ -637,7 +637,9 @@ TEST_P(JackGoneMomentTest, AServerGoneAtAnyMomentOfTheRunEndsItWithoutASignal)
     const std::string tag = std::to_string(call);
     SCOPED_TRACE(call <= calls ? "gone at call " + tag : std::string("gone as the run goes on"));
     auto host = hosts.Start(arguments(tag),
-                            {word, "WAVELORN_JACK_STANDIN_CLOSE=crashes",
+                            // The client is left unclosed once its server went, its library's
+                            // threads as they were: the leak checker cannot stop them at the exit.
+                            {word, "WAVELORN_JACK_STANDIN_CLOSE=crashes", "LSAN_OPTIONS=detect_leaks=0",
                              call <= calls ? std::string(moment.moment) + "=" + tag
                                            : std::string("WAVELORN_JACK_STANDIN_GONE_AFTER=3")},
                             tag);
