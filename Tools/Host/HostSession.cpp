@@ -974,7 +974,17 @@ int Prepare(const SHostOptions& options, const std::string& defaultModule, std::
     instance.SetControl(index, ResolveValue(instance, index, value));
   }
   if (client != nullptr)
-    return Jack(options, instance, *client, out, err);
+  {
+    const int code = Jack(options, instance, *client, out, err);
+    // Left unclosed once its server went, the library's threads may still call the client back
+    // (a buffer size, the word of the going) until the program ends, right after: it stays.
+    if (client->IsServerGone())
+    {
+      [[maybe_unused]] static CJackClient* kept = nullptr;
+      kept = client.release();
+    }
+    return code;
+  }
   if (!options.show)
   {
     const int code = RenderToFiles(options, instance, *source, rate, out, err);

@@ -117,9 +117,11 @@ public:
     return saved;
   }
 
-  // A state chunk of the module restored as a host restores its session, on the calling thread.
+  // A state chunk of the module restored as a host restores its session, on the calling thread,
+  // between two blocks: a restore never runs beside run().
   bool Restore(const std::string& state)
   {
+    const std::lock_guard<std::mutex> between(m_blockLock);
     const auto* interface = static_cast<const LV2_State_Interface*>(
         lilv_instance_get_extension_data(m_instance, LV2_STATE__interface));
     if (interface == nullptr)
@@ -202,6 +204,7 @@ private:
     double phase = 0.0;
     while (m_running.load())
     {
+      std::unique_lock<std::mutex> block(m_blockLock);
       for (std::size_t i = 0; i < m_controlPorts.size(); ++i)
         m_controlPorts[i] = m_controls[i].load();
       const bool tone = m_tone.load();
@@ -242,6 +245,7 @@ private:
         out->size = static_cast<std::uint32_t>(m_atoms[port].size() * sizeof(std::uint64_t) - sizeof(LV2_Atom));
       }
       lilv_instance_run(m_instance, kBlock);
+      block.unlock();
       m_blocks.fetch_add(1);
       // The pace of a sound card: the editor sees its display periods come as they would.
       std::this_thread::sleep_for(std::chrono::microseconds(1000000LL * kBlock / kRate));
@@ -264,6 +268,7 @@ private:
   std::atomic<bool> m_tone{false};
   std::atomic<std::uint32_t> m_controller{0};
   std::atomic<bool> m_running{false};
+  std::mutex m_blockLock;
   std::atomic<long long> m_blocks{0};
   std::thread m_audio;
 };

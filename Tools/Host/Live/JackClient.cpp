@@ -133,24 +133,25 @@ CJackClient::SServerWord::~SServerWord()
     ::close(wake);
 }
 
-CJackClient::CJackClient() : m_word(std::make_unique<SServerWord>()) {}
+CJackClient::CJackClient() : m_word(new SServerWord) {}
 
 CJackClient::~CJackClient()
 {
   Deactivate();
   if (m_client == nullptr)
+  {
+    delete m_word;
     return;
+  }
   // The library's close of a client whose server has gone meets what the server shared already
   // let go of, and was seen to crash the program there (the server killed as the client started,
   // on a loaded machine) after the run had saved its state. The server took the client with it;
   // what the library still holds goes with the program, which ends right after. Its threads may
   // still bring the word of the going: what that reaches stays.
   if (IsServerGone())
-  {
-    [[maybe_unused]] SServerWord* const kept = m_word.release();
     return;
-  }
   CloseClient(m_client);
+  delete m_word;
 }
 
 bool CJackClient::Open(const std::string& name, std::string& error, bool& noServer)
@@ -188,7 +189,7 @@ bool CJackClient::Open(const std::string& name, std::string& error, bool& noServ
   m_period.store(static_cast<int>(jack_get_buffer_size(m_client)), std::memory_order_relaxed);
   m_rate = static_cast<int>(jack_get_sample_rate(m_client));
   // From then on: a server that goes while the client sets up is told from one that refused.
-  jack_on_info_shutdown(m_client, OnShutdown, m_word.get());
+  jack_on_info_shutdown(m_client, OnShutdown, m_word);
   if (m_word->wake < 0)
   {
     error = std::string("cannot make the JACK client's wake descriptor: ") + std::strerror(errno);
@@ -350,7 +351,7 @@ bool CJackClient::ConfirmServerGone(int patienceMs)
   // longer takes a client has gone all the same.
   if (IsServerAnswering())
     return false;
-  OnShutdown(JackFailure, nullptr, m_word.get());
+  OnShutdown(JackFailure, nullptr, m_word);
   return true;
 }
 

@@ -156,7 +156,9 @@ private:
     std::array<char, 256> reason{};
     int wake = -1;
   };
-  std::unique_ptr<SServerWord> m_word;
+  // Never reset, so that the library's threads read it while the client goes: deleted by the
+  // destructor unless left to the program's end.
+  SServerWord* const m_word;
 };
 
 } // namespace WavelornHost
