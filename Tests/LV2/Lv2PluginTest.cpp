@@ -632,7 +632,8 @@ TEST_F(Lv2PluginTest, MidiThatAFullQueueCannotTakeGoesWithTheNextBlock)
 // The host saves the state with its ports, as text, and restores both as Ardour reopens a session:
 // the ports at their defaults, the state restored, then the ports set to the values saved. The
 // plug-in runs with what was heard; a port set to another value is the host's change, which wins,
-// at the first block or later.
+// at the first block or later. Ports saved beside the state that cannot be read are said on the log
+// and leave the host's ports to win, as a state saved without them does.
 TEST_F(Lv2PluginTest, AStateRestoredBesideThePortsSavedWithItRunsAsHeardAndTheHostsChangesWin)
 {
   CLv2Render first(m_world, kStereo, m_features, 44100);
@@ -702,23 +703,31 @@ TEST_F(Lv2PluginTest, AStateRestoredBesideThePortsSavedWithItRunsAsHeardAndTheHo
   ASSERT_NE(saved, nullptr);
   char* text = lilv_state_to_string(m_world.Get(), m_features.GetMap(), m_features.GetUnmap(), saved, "urn:test:state", nullptr);
   ASSERT_NE(text, nullptr);
-  const std::string logBefore = m_features.Log();
+  const std::string saveText = text;
+  const std::size_t delayLine = saveText.find("delay 50\n");
+  ASSERT_NE(delayLine, std::string::npos) << saveText;
+  std::string damaged = saveText;
+  damaged.replace(delayLine, 8, "delay fifty");
 
   const struct
   {
     const char* label;
     float delayPort; // nan: as saved
     const char* heard;
+    bool damaged;
   } cases[] = {
-      {"the ports set back to their saved values", std::nanf(""), "300.0"},
-      {"Delay set to a value of the host's", 120.0f, "120.0"},
+      {"the ports set back to their saved values", std::nanf(""), "300.0", false},
+      {"Delay set to a value of the host's", 120.0f, "120.0", false},
+      {"the ports beside the state damaged", std::nanf(""), "50.0", true},
   };
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.label);
+    const std::string logBefore = m_features.Log();
     CLv2Render second(m_world, kStereo, m_features, 44100);
     ASSERT_TRUE(second.IsMade());
-    LilvState* read = lilv_state_new_from_string(m_world.Get(), m_features.GetMap(), text);
+    LilvState* read =
+        lilv_state_new_from_string(m_world.Get(), m_features.GetMap(), (c.damaged ? damaged : saveText).c_str());
     ASSERT_NE(read, nullptr);
     lilv_state_restore(read, second.Get(), nullptr, nullptr, 0, m_features.Get());
     const LilvSetPortValueFunc setPort = [](const char* symbol, void* data, const void* value, std::uint32_t size,
@@ -739,10 +748,15 @@ TEST_F(Lv2PluginTest, AStateRestoredBesideThePortsSavedWithItRunsAsHeardAndTheHo
     // The host moves Delay later on.
     second.Render(signal, {512}, {{0, "delay", 80.0f, "", ""}}, false);
     EXPECT_EQ(valueOf(second, "Delay"), "80.0");
+    const std::string said = m_features.Log().substr(logBefore.size());
+    if (c.damaged)
+      EXPECT_NE(said.find("wavelorn.lv2: the port values saved beside the state are damaged"), std::string::npos)
+          << said;
+    else
+      EXPECT_EQ(said, "");
   }
   lilv_free(text);
   lilv_state_free(saved);
-  EXPECT_EQ(m_features.Log(), logBefore);
 }
 
 // Saved by one instance with lilv, written as text, read back and restored into another: the

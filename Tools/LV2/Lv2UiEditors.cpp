@@ -167,12 +167,14 @@ void CUiEditors::AddUnknownToHost(const IEditor& editor, const std::function<flo
   for (std::int32_t control = 1; control <= controls; ++control)
   {
     const int port = m_instance->PortOfControl(control);
+    if (port < 0)
+      continue;
     SWrite write;
     write.port = static_cast<std::uint32_t>(port);
     const bool written = std::any_of(writes.begin(), writes.end(), [&write](const SWrite& other) {
       return other.kind == SWrite::EKind::kValue && other.port == write.port;
     });
-    if (port >= 0 && !written && m_instance->ValueUnknownToHost(write.port, hostShows(write.port), write.value))
+    if (!written && m_instance->ValueUnknownToHost(write.port, hostShows(write.port), write.value))
       writes.push_back(write);
   }
 }
