@@ -191,6 +191,12 @@ public:
     return *static_cast<WavelornLV2::CLv2Instance*>(lilv_instance_get_handle(m_instance.get()));
   }
   void Set(const char* symbol, float value) { m_values[m_symbols.at(symbol)] = value; }
+  // The control port of that symbol; null when there is none.
+  const float* Port(const char* symbol) const
+  {
+    const auto found = m_symbols.find(symbol);
+    return found != m_symbols.end() ? &m_values[found->second] : nullptr;
+  }
   std::uint32_t MidiPort() const { return m_midi; }
 
   // The signal in blocks; inPlace: each output is the memory its input is read from.
@@ -620,6 +626,137 @@ TEST_F(Lv2PluginTest, MidiThatAFullQueueCannotTakeGoesWithTheNextBlock)
   lilv_instance_connect_port(plugin.Get(), plugin.MidiPort(), &empty);
   plugin.Render(signal, {512}, {}, false);
   EXPECT_EQ(host.GetQueuedMIDI(), kMessages);
+}
+
+// A controller moves Delay to 300 and turns Bypass on while the host's ports stay at 50 and off.
+// The host saves the state with its ports, as text, and restores both as Ardour reopens a session:
+// the ports at their defaults, the state restored, then the ports set to the values saved. The
+// plug-in runs with what was heard; a port set to another value is the host's change, which wins,
+// at the first block or later. Ports saved beside the state that cannot be read are said on the log
+// and leave the host's ports to win, as a state saved without them does.
+TEST_F(Lv2PluginTest, AStateRestoredBesideThePortsSavedWithItRunsAsHeardAndTheHostsChangesWin)
+{
+  CLv2Render first(m_world, kStereo, m_features, 44100);
+  ASSERT_TRUE(first.IsMade());
+  SStore mapped;
+  mapped.key = m_features.Map("urn:ostrel:wavelorn#state");
+  mapped.type = m_features.Map(LV2_ATOM__Chunk);
+  const std::string chunk = ZentuTest::StateChunk(
+      "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
+      "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
+      "<setting0><channel>1</channel><version>1</version><number>64</number><enabled>1</enabled>"
+      "<curve>Linear</curve><min>0</min><max>1</max></setting0>"
+      "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
+      "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>");
+  mapped.bytes.assign(chunk.begin(), chunk.end());
+  const auto* state = static_cast<const LV2_State_Interface*>(
+      lilv_instance_get_extension_data(first.Get(), LV2_STATE__interface));
+  ASSERT_EQ(state->restore(lilv_instance_get_handle(first.Get()), &SStore::Retrieve, &mapped, 0, m_features.Get()),
+            LV2_STATE_SUCCESS)
+      << m_features.Log();
+  const Planar signal = Signal(2, 512, 44100);
+  first.Render(signal, {512}, {{0, "delay", 50.0f, "", ""}}, false);
+
+  alignas(8) std::uint8_t buffer[256];
+  LV2_Atom_Forge forge;
+  lv2_atom_forge_init(&forge, m_features.GetMap());
+  lv2_atom_forge_set_buffer(&forge, buffer, sizeof buffer);
+  LV2_Atom_Forge_Frame frame;
+  lv2_atom_forge_sequence_head(&forge, &frame, 0);
+  const std::uint8_t messages[][3] = {{0xB2, 7, 127}, {0xB0, 64, 127}};
+  for (const auto& message : messages)
+  {
+    lv2_atom_forge_frame_time(&forge, 10);
+    lv2_atom_forge_atom(&forge, 3, m_features.Map(LV2_MIDI__MidiEvent));
+    lv2_atom_forge_write(&forge, message, 3);
+  }
+  lv2_atom_forge_pop(&forge, &frame);
+  lilv_instance_connect_port(first.Get(), first.MidiPort(), buffer);
+  first.Render(signal, {512}, {}, false);
+  LV2_Atom_Sequence empty{{sizeof(LV2_Atom_Sequence_Body), m_features.Map(LV2_ATOM__Sequence)}, {0, 0}};
+  lilv_instance_connect_port(first.Get(), first.MidiPort(), &empty);
+  first.Render(signal, {512}, {}, false);
+
+  const auto valueOf = [](CLv2Render& plugin, const char* name) {
+    CHostInstance& host = plugin.Handle().GetHost();
+    const std::int32_t control = host.FindControl(name);
+    return host.GetValueText(control, host.GetControlValue(control));
+  };
+  ASSERT_EQ(valueOf(first, "Delay"), "300.0");
+  ASSERT_EQ(valueOf(first, "Bypass"), "On");
+
+  struct SPorts
+  {
+    CLv2Render* plugin;
+    LV2_URID floatType;
+  } ports{&first, m_features.Map(LV2_ATOM__Float)};
+  const LilvGetPortValueFunc portValue = [](const char* symbol, void* data, std::uint32_t* size,
+                                            std::uint32_t* type) -> const void* {
+    const auto* of = static_cast<const SPorts*>(data);
+    *size = sizeof(float);
+    *type = of->floatType;
+    return of->plugin->Port(symbol);
+  };
+  LilvState* saved = lilv_state_new_from_instance(first.Plugin(), first.Get(), m_features.GetMap(), nullptr, nullptr,
+                                                  nullptr, nullptr, portValue, &ports,
+                                                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, m_features.Get());
+  ASSERT_NE(saved, nullptr);
+  char* text = lilv_state_to_string(m_world.Get(), m_features.GetMap(), m_features.GetUnmap(), saved, "urn:test:state", nullptr);
+  ASSERT_NE(text, nullptr);
+  const std::string saveText = text;
+  const std::size_t delayLine = saveText.find("delay 50\n");
+  ASSERT_NE(delayLine, std::string::npos) << saveText;
+  std::string damaged = saveText;
+  damaged.replace(delayLine, 8, "delay fifty");
+
+  const struct
+  {
+    const char* label;
+    float delayPort; // nan: as saved
+    const char* heard;
+    bool damaged;
+  } cases[] = {
+      {"the ports set back to their saved values", std::nanf(""), "300.0", false},
+      {"Delay set to a value of the host's", 120.0f, "120.0", false},
+      {"the ports beside the state damaged", std::nanf(""), "50.0", true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    const std::string logBefore = m_features.Log();
+    CLv2Render second(m_world, kStereo, m_features, 44100);
+    ASSERT_TRUE(second.IsMade());
+    LilvState* read =
+        lilv_state_new_from_string(m_world.Get(), m_features.GetMap(), (c.damaged ? damaged : saveText).c_str());
+    ASSERT_NE(read, nullptr);
+    lilv_state_restore(read, second.Get(), nullptr, nullptr, 0, m_features.Get());
+    const LilvSetPortValueFunc setPort = [](const char* symbol, void* data, const void* value, std::uint32_t size,
+                                            std::uint32_t) {
+      float port = 0.0f;
+      if (size == sizeof port)
+        std::memcpy(&port, value, sizeof port);
+      static_cast<CLv2Render*>(data)->Set(symbol, port);
+    };
+    lilv_state_emit_port_values(read, setPort, &second);
+    lilv_state_free(read);
+    ASSERT_EQ(*second.Port("delay"), 50.0f);
+    if (!std::isnan(c.delayPort))
+      second.Set("delay", c.delayPort);
+    second.Render(signal, {512}, {}, false);
+    EXPECT_EQ(valueOf(second, "Delay"), c.heard);
+    EXPECT_EQ(valueOf(second, "Bypass"), "On");
+    // The host moves Delay later on.
+    second.Render(signal, {512}, {{0, "delay", 80.0f, "", ""}}, false);
+    EXPECT_EQ(valueOf(second, "Delay"), "80.0");
+    const std::string said = m_features.Log().substr(logBefore.size());
+    if (c.damaged)
+      EXPECT_NE(said.find("wavelorn.lv2: the port values saved beside the state are damaged"), std::string::npos)
+          << said;
+    else
+      EXPECT_EQ(said, "");
+  }
+  lilv_free(text);
+  lilv_state_free(saved);
 }
 
 // Saved by one instance with lilv, written as text, read back and restored into another: the

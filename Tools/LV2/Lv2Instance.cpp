@@ -11,8 +11,10 @@
 #include <lv2/options/options.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <thread>
@@ -145,6 +147,8 @@ bool CLv2Instance::Make(int channels, int rate, int largestBlock, std::string& e
     m_midiEvent = m_map->map(m_map->handle, LV2_MIDI__MidiEvent);
     m_chunkType = m_map->map(m_map->handle, LV2_ATOM__Chunk);
     m_stateKey = m_map->map(m_map->handle, kStateUri);
+    m_portsKey = m_map->map(m_map->handle, kPortsUri);
+    m_stringType = m_map->map(m_map->handle, LV2_ATOM__String);
   }
 
   WavelornHost::CPluginModule& module = m_module->Get();
@@ -175,7 +179,8 @@ bool CLv2Instance::Make(int channels, int rate, int largestBlock, std::string& e
 
   m_layout = {m_ports.GetCount(), m_host->GetInputs(), m_host->GetOutputs()};
   m_controlPorts.assign(static_cast<std::size_t>(m_layout.controls), nullptr);
-  m_seen.assign(static_cast<std::size_t>(m_layout.controls), 0.0f);
+  m_seen = std::make_unique<std::atomic<float>[]>(static_cast<std::size_t>(m_layout.controls));
+  m_portsAtSave = std::make_unique<std::atomic<float>[]>(static_cast<std::size_t>(m_layout.controls));
   m_retake = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(m_layout.controls));
   NotePortsSeen();
   m_audioIn.assign(static_cast<std::size_t>(m_layout.inputs), nullptr);
@@ -321,24 +326,52 @@ void CLv2Instance::NotePortsSeen()
   for (int port = 0; port < m_layout.controls; ++port)
   {
     const float* value = m_controlPorts[static_cast<std::size_t>(port)];
-    m_seen[static_cast<std::size_t>(port)] =
-        value != nullptr ? *value : m_ports.PortValue(port, m_host->GetControlValue(m_ports.GetPort(port).control));
+    m_seen[static_cast<std::size_t>(port)].store(
+        value != nullptr ? *value : m_ports.PortValue(port, m_host->GetControlValue(m_ports.GetPort(port).control)));
   }
+}
+
+bool CLv2Instance::SameControlValue(int port, float a, float b) const
+{
+  if (std::isnan(a) || std::isnan(b))
+    return false;
+  return a == b || m_ports.ControlValue(*m_host, port, a) == m_ports.ControlValue(*m_host, port, b);
+}
+
+bool CLv2Instance::ValueUnknownToHost(std::uint32_t port, float hostShows, float& value) const
+{
+  if (port >= static_cast<std::uint32_t>(m_layout.controls))
+    return false;
+  const int at = static_cast<int>(port);
+  const float seen = m_seen[port].load();
+  if (std::isnan(seen) || (!std::isnan(hostShows) && !SameControlValue(at, hostShows, seen)))
+    return false;
+  const std::int32_t current = m_host->GetControlValue(m_ports.GetPort(at).control);
+  if (m_ports.ControlValue(*m_host, at, seen) == current)
+    return false;
+  value = m_ports.PortValue(at, current);
+  return true;
 }
 
 void CLv2Instance::ApplyPorts()
 {
+  // A host restoring a session sets its ports after the state, before the first block.
+  const bool restored = m_restored.load(std::memory_order_relaxed) && m_restored.exchange(false);
   for (int port = 0; port < m_layout.controls; ++port)
   {
     const float* value = m_controlPorts[static_cast<std::size_t>(port)];
-    float& seen = m_seen[static_cast<std::size_t>(port)];
+    std::atomic<float>& seen = m_seen[static_cast<std::size_t>(port)];
     // The plug-in's own changes (its editor, MIDI) stand until the host moves the port, or says it
     // kept its own value.
     std::atomic<bool>& retakeFlag = m_retake[static_cast<std::size_t>(port)];
     const bool retake = retakeFlag.load(std::memory_order_relaxed) && retakeFlag.exchange(false);
-    if (value == nullptr || std::isnan(*value) || (*value == seen && !retake))
+    if (value == nullptr || std::isnan(*value) || (*value == seen.load(std::memory_order_relaxed) && !retake))
       continue;
-    seen = *value;
+    seen.store(*value);
+    // The port set back to what it held when the state was saved: the host's value from before the
+    // plug-in's own change that the state holds, not a change of the host's.
+    if (restored && !retake && SameControlValue(port, *value, m_portsAtSave[static_cast<std::size_t>(port)].load()))
+      continue;
     const std::int32_t control = m_ports.GetPort(port).control;
     // A port that shows what the control holds already (the plug-in's own change, echoed back by
     // the host) is not set again: its float would round the control's value.
@@ -463,8 +496,69 @@ LV2_State_Status CLv2Instance::Save(LV2_State_Store_Function store, LV2_State_Ha
     m_log.Error("the plug-in gave no state to save");
     return LV2_STATE_ERR_UNKNOWN;
   }
+  // Without the ports beside it, a state restored gives way to the ports the host saved, as before.
+  const std::string ports = PortsText();
+  store(handle, m_portsKey, ports.c_str(), ports.size() + 1, m_stringType, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+  // The plug-in's own state last: a host that keeps only the last property it is given keeps it.
   return store(handle, m_stateKey, chunk.data(), chunk.size(), m_chunkType,
                LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+}
+
+std::string CLv2Instance::PortsText() const
+{
+  // A line a port: its symbol and its value, in the shortest text that reads back as the same float.
+  std::string text;
+  for (int port = 0; port < m_layout.controls; ++port)
+  {
+    char number[32] = {};
+    const float value = m_seen[static_cast<std::size_t>(port)].load();
+    const std::to_chars_result written = std::to_chars(number, number + sizeof number, value);
+    if (written.ec != std::errc() || std::isnan(value))
+      continue;
+    text += m_ports.GetPort(port).symbol + ' ' + std::string(number, written.ptr) + '\n';
+  }
+  return text;
+}
+
+bool CLv2Instance::ReadPortsText(const char* text, std::size_t size)
+{
+  std::vector<float> values(static_cast<std::size_t>(m_layout.controls), std::numeric_limits<float>::quiet_NaN());
+  const char* const end = std::find(text, text + size, '\0');
+  for (const char* line = text; line < end;)
+  {
+    const char* const lineEnd = std::find(line, end, '\n');
+    const char* const space = std::find(line, lineEnd, ' ');
+    float value = 0.0f;
+    const std::from_chars_result read = std::from_chars(std::min(space + 1, lineEnd), lineEnd, value);
+    if (space == lineEnd || read.ec != std::errc() || read.ptr != lineEnd || !std::isfinite(value))
+      return false;
+    // A port of another version of the plug-in is passed by.
+    const std::string symbol(line, space);
+    for (int port = 0; port < m_layout.controls; ++port)
+      if (m_ports.GetPort(port).symbol == symbol)
+        values[static_cast<std::size_t>(port)] = value;
+    line = lineEnd == end ? end : lineEnd + 1;
+  }
+  for (std::size_t port = 0; port < values.size(); ++port)
+    m_portsAtSave[port].store(values[port]);
+  return true;
+}
+
+void CLv2Instance::RestorePortsAtSave(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
+{
+  std::size_t size = 0;
+  std::uint32_t type = 0;
+  std::uint32_t flags = 0;
+  const void* data = retrieve(handle, m_portsKey, &size, &type, &flags);
+  // A state saved before the ports were saved beside it, or by a host that kept only the state.
+  if (data == nullptr || type != m_stringType)
+    return;
+  if (!ReadPortsText(static_cast<const char*>(data), size))
+  {
+    m_log.Warning("the port values saved beside the state are damaged: the host's ports are taken as they come");
+    return;
+  }
+  m_restored.store(true);
 }
 
 std::string CLv2Instance::UriText(LV2_URID urid) const
@@ -480,6 +574,8 @@ LV2_State_Status CLv2Instance::Restore(LV2_State_Retrieve_Function retrieve, LV2
     m_log.Error("the host gives no URID map (" LV2_URID__map "): the state cannot be restored");
     return LV2_STATE_ERR_NO_FEATURE;
   }
+  // A preset's port values, or a state refused, are the host's changes however they compare.
+  m_restored.store(false);
   std::size_t size = 0;
   std::uint32_t type = 0;
   std::uint32_t flags = 0;
@@ -525,6 +621,7 @@ LV2_State_Status CLv2Instance::Restore(LV2_State_Retrieve_Function retrieve, LV2
     return LV2_STATE_ERR_UNKNOWN;
   }
   NotePortsSeen();
+  RestorePortsAtSave(retrieve, handle);
   return LV2_STATE_SUCCESS;
 }
 

@@ -84,6 +84,12 @@ public:
   // or not opened). False, nothing held, once the cleanup has begun. Each true is ended once.
   virtual bool BeginEditorOpening();
   virtual void EndEditorOpening();
+  // The value of a port that the host does not know: the plug-in set its control itself (a MIDI
+  // controller while no editor was open, a state restored) while the port stayed at the value
+  // run() last took from it, which the host shows the editor (hostShows; nan when it did not say)
+  // too. False when the port already shows the control, or the host moved the port since (run()
+  // takes the host's value at its next block). Any thread.
+  virtual bool ValueUnknownToHost(std::uint32_t port, float hostShows, float& value) const;
 
   // The LV2 plug-in's calls.
   void ConnectPort(std::uint32_t port, void* data);
@@ -140,6 +146,14 @@ private:
   void Render(std::uint32_t start, std::uint32_t count, bool copyInputs);
   bool SharesMemory() const;
   void NotePortsSeen();
+  // Whether a port value stands for the same control value as another.
+  bool SameControlValue(int port, float a, float b) const;
+  // The ports as run() last took them, as text stored beside the state, and the values read back
+  // from such a text into m_portsAtSave; false, nothing taken, when it is not one.
+  std::string PortsText() const;
+  bool ReadPortsText(const char* text, std::size_t size);
+  // The port values stored beside a state just restored: nan where none was.
+  void RestorePortsAtSave(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
   // The URI of a URID for the host's log.
   std::string UriText(LV2_URID urid) const;
 
@@ -153,9 +167,17 @@ private:
   LV2_URID m_midiEvent = 0;
   LV2_URID m_chunkType = 0;
   LV2_URID m_stateKey = 0;
+  LV2_URID m_portsKey = 0;
+  LV2_URID m_stringType = 0;
 
   std::vector<const float*> m_controlPorts;
-  std::vector<float> m_seen;
+  // The value run() last took from each port; read by a save and by the editors beside run().
+  std::unique_ptr<std::atomic<float>[]> m_seen;
+  // Of a state restored, the ports as its plug-in had last taken them when it was saved (nan where
+  // unknown): a host that sets a port back to that value at the first block after the restore
+  // sets the port it saved beside the state, not a new value, and the state's value stands.
+  std::unique_ptr<std::atomic<float>[]> m_portsAtSave;
+  std::atomic<bool> m_restored{false};
   // Ports run() takes again even where they did not move: set by RetakePort, made once.
   std::unique_ptr<std::atomic<bool>[]> m_retake;
   const LV2_Atom_Sequence* m_midiPort = nullptr;

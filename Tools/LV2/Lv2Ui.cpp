@@ -139,6 +139,11 @@ bool CLv2Ui::Idle()
   std::vector<CUiEditors::SWrite> writes;
   if (!m_editors->TakeWrites(*this, writes))
     return Closed();
+  if (!m_toldUnknown)
+  {
+    m_toldUnknown = true;
+    m_editors->AddUnknownToHost(*this, [this](std::uint32_t port) { return HostShowed(port); }, writes);
+  }
   // No lock of ours is held: the host may clean the instance up from its write or its resize, on
   // this thread or another.
   Tell(writes);
@@ -235,6 +240,12 @@ void CLv2Ui::NoteWritten(std::uint32_t port, float value)
 
 void CLv2Ui::HostShows(std::uint32_t port, float value)
 {
+  const auto shown = std::find_if(m_hostShows.begin(), m_hostShows.end(),
+                                  [port](const std::pair<std::uint32_t, float>& entry) { return entry.first == port; });
+  if (shown != m_hostShows.end())
+    shown->second = value;
+  else
+    m_hostShows.emplace_back(port, value);
   const auto unanswered = std::find_if(m_unanswered.begin(), m_unanswered.end(),
                                        [port](const std::pair<std::uint32_t, float>& entry) { return entry.first == port; });
   // The host's own changes of a port reach the plug-in through run(): only an answer to a write
@@ -245,6 +256,14 @@ void CLv2Ui::HostShows(std::uint32_t port, float value)
   m_unanswered.erase(unanswered);
   if (kept && m_editors)
     m_editors->HostKept(port);
+}
+
+float CLv2Ui::HostShowed(std::uint32_t port) const
+{
+  for (const auto& [shownPort, value] : m_hostShows)
+    if (shownPort == port)
+      return value;
+  return std::nanf("");
 }
 
 void CLv2Ui::LetGoOfHeld()

@@ -62,7 +62,9 @@ public:
   bool Idle();
   // The host's port_event: the value a port holds in the host. One that answers the editor's last
   // write of the port with another value says the host kept its own (its automation plays the
-  // control): the plug-in takes the host's value, and the editor shows it.
+  // control): the plug-in takes the host's value, and the editor shows it. At its first idle call
+  // the editor writes the values the plug-in set while the host looked away (a MIDI controller
+  // with no editor open, a state restored) where they differ from what the host showed it.
   void HostShows(std::uint32_t port, float value);
 
 private:
@@ -81,6 +83,8 @@ private:
   // Tells the host the editor's writes and gestures, in their order.
   void Tell(const std::vector<CUiEditors::SWrite>& writes);
   void NoteWritten(std::uint32_t port, float value);
+  // What the host's last port_event of the port said; nan when none came.
+  float HostShowed(std::uint32_t port) const;
   // An editor that closes while a control is held tells the host it was let go.
   void LetGoOfHeld();
   // The host is told the editor's size when it changed.
@@ -104,6 +108,9 @@ private:
   std::vector<std::uint32_t> m_held; // ports the host was told are taken hold of
   // The value last written to each port whose answer has not come yet.
   std::vector<std::pair<std::uint32_t, float>> m_unanswered;
+  // The value of each port the host last showed the editor.
+  std::vector<std::pair<std::uint32_t, float>> m_hostShows;
+  bool m_toldUnknown = false; // the values the host did not know written, at the first idle call
 };
 
 } // namespace WavelornLV2

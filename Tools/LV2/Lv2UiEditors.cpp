@@ -157,6 +157,28 @@ bool CUiEditors::TakeWrites(const IEditor& editor, std::vector<SWrite>& writes)
   return true;
 }
 
+void CUiEditors::AddUnknownToHost(const IEditor& editor, const std::function<float(std::uint32_t port)>& hostShows,
+                                  std::vector<SWrite>& writes)
+{
+  const std::lock_guard<std::mutex> guard(m_lock);
+  if (m_instance == nullptr || m_teller != &editor)
+    return;
+  const std::int32_t controls = m_instance->GetHost().GetProcess().GetNumControls();
+  for (std::int32_t control = 1; control <= controls; ++control)
+  {
+    const int port = m_instance->PortOfControl(control);
+    if (port < 0)
+      continue;
+    SWrite write;
+    write.port = static_cast<std::uint32_t>(port);
+    const bool written = std::any_of(writes.begin(), writes.end(), [&write](const SWrite& other) {
+      return other.kind == SWrite::EKind::kValue && other.port == write.port;
+    });
+    if (!written && m_instance->ValueUnknownToHost(write.port, hostShows(write.port), write.value))
+      writes.push_back(write);
+  }
+}
+
 void CUiEditors::HostKept(std::uint32_t port)
 {
   const std::lock_guard<std::mutex> guard(m_lock);

@@ -21,6 +21,7 @@
 #include "Lv2UiMailbox.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -79,6 +80,12 @@ public:
   // The host's thread: the plug-in's changes and the editor's gestures since the last call, when
   // the editor shows the view (nothing for the others). False once the instance is gone.
   bool TakeWrites(const IEditor& editor, std::vector<SWrite>& writes);
+  // The host's thread, when the editor has just opened: writes of the values the plug-in runs with
+  // that the host does not know (CLv2Instance::ValueUnknownToHost), given what the host showed the
+  // editor of each port (nan where it said nothing), for the ports writes has no value of yet.
+  // Nothing for an editor that does not show the view.
+  void AddUnknownToHost(const IEditor& editor, const std::function<float(std::uint32_t port)>& hostShows,
+                        std::vector<SWrite>& writes);
   // The host's thread: the host kept a value of its own for that port where the editor wrote
   // another; the instance runs with the host's (CLv2Instance::RetakePort).
   void HostKept(std::uint32_t port);

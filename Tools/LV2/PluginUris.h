@@ -13,6 +13,9 @@ constexpr const char* kMakerUri = "urn:ostrel:wavelorn#maker";
 constexpr const char* kMaintainerUri = "urn:ostrel:wavelorn#maintainer";
 constexpr const char* kProjectUri = "urn:ostrel:wavelorn#project";
 constexpr const char* kStateUri = "urn:ostrel:wavelorn#state";
+// Beside the state: the value of each control port as the plug-in last took it, when the state was
+// saved.
+constexpr const char* kPortsUri = "urn:ostrel:wavelorn#ports";
 
 // The options an instance reads from the host's opts:options; the description lists each as
 // supported.

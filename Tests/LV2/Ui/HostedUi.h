@@ -39,6 +39,8 @@ struct SHostGives
   bool touch = false;
   // Answers each write at its next idle call with the value the port then holds, as Ardour does.
   bool answers = false;
+  // Shows the UI each control port's value once it is made, as Ardour and jalv do.
+  bool showsPorts = true;
   int x = 60;
   int y = 40;
 };
@@ -100,6 +102,12 @@ public:
     const LV2UI_Descriptor* descriptor = library.Descriptor();
     handle = descriptor->instantiate(descriptor, kStereoUri, library.BundlePath().c_str(), &CHostedUi::Write, this,
                                      &widget, all.data());
+    for (const int port : plugin.ControlInputs())
+      if (handle != nullptr && gives.showsPorts)
+      {
+        const float value = plugin.PortValue(port);
+        descriptor->port_event(handle, static_cast<std::uint32_t>(port), sizeof value, 0, &value);
+      }
   }
   ~CHostedUi()
   {

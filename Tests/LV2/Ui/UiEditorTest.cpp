@@ -226,6 +226,66 @@ TEST_F(UiEditorTest, AControllerOnTheAudioThreadReachesTheHostAtTheNextIdleCall)
   EXPECT_TRUE(IdleUntil({&ui}, [&] { return ui.LastWritten(delay) == 300.0f; })) << ui.LastWritten(delay);
 }
 
+// Controllers move Delay and Bypass while no editor is open, the host's ports left where they were:
+// the editor, once opened, writes the plug-in's values to the host, which then shows and saves what
+// is heard. It writes nothing else, whether the host showed it its ports or not, and leaves alone
+// a port the host shows moved since the plug-in last took it (run() takes the host's value next).
+TEST_F(UiEditorTest, ControllersMovedWhileNoEditorWasOpenReachTheHostWhenOneOpens)
+{
+  const std::string state = StateChunk(
+      "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
+      "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
+      "<setting0><channel>1</channel><version>1</version><number>64</number><enabled>1</enabled>"
+      "<curve>Linear</curve><min>0</min><max>1</max></setting0>"
+      "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
+      "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>");
+  const struct
+  {
+    const char* label;
+    bool showsPorts;
+    bool delayMoved;
+  } cases[] = {
+      {"the host shows the editor its ports", true, false},
+      {"the host shows the editor nothing", false, false},
+      {"the host shows Delay moved", true, true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    plugin.reset();
+    plugin = std::make_unique<CLv2Plugin>(bundle, kStereoUri, features, state);
+    ASSERT_TRUE(plugin->IsRunning()) << features.Log();
+    const int delay = plugin->Port("Delay");
+    const int bypass = plugin->Port("Bypass");
+    plugin->SetPort(delay, 50.0f);
+    ASSERT_NO_FATAL_FAILURE(AwaitBlocks(2));
+    // One message a block.
+    plugin->SendController(0xB2, 7, 127);
+    ASSERT_NO_FATAL_FAILURE(AwaitBlocks(2));
+    plugin->SendController(0xB0, 64, 127);
+    ASSERT_NO_FATAL_FAILURE(AwaitBlocks(2));
+
+    SHostGives gives;
+    gives.showsPorts = c.showsPorts;
+    CHostedUi ui(x, *library, *plugin, features, gives);
+    ASSERT_NE(ui.handle, nullptr) << features.Log();
+    if (c.delayMoved)
+    {
+      const float moved = 120.0f;
+      library->Descriptor()->port_event(ui.handle, static_cast<std::uint32_t>(delay), sizeof moved, 0, &moved);
+    }
+    const float delayHeard = c.delayMoved ? 50.0f : 300.0f;
+    EXPECT_TRUE(IdleUntil({&ui}, [&] { return ui.LastWritten(bypass) == 1.0f; })) << ui.LastWritten(bypass);
+    ASSERT_TRUE(AwaitPainted(ui));
+    for (const auto& [port, value] : ui.Written())
+      EXPECT_TRUE((static_cast<int>(port) == delay && !c.delayMoved) || static_cast<int>(port) == bypass)
+          << port << " = " << value;
+    EXPECT_EQ(ui.Written().size(), c.delayMoved ? 1u : 2u);
+    EXPECT_EQ(plugin->PortValue(delay), delayHeard);
+    EXPECT_EQ(plugin->PortValue(bypass), 1.0f);
+  }
+}
+
 // The editor's menu is a pop-up over everything and its dialogs are transient for the host's window
 // and take keys, as in the host program's window. The person acts from a thread of their own, on a
 // connection of their own, while the host idles the editor.

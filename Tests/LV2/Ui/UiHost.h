@@ -89,6 +89,15 @@ public:
         return static_cast<int>(i);
     return -1;
   }
+  // The control input ports, in order.
+  std::vector<int> ControlInputs() const
+  {
+    std::vector<int> ports;
+    for (std::size_t i = 0; i < m_controlNames.size(); ++i)
+      if (!m_controlNames[i].empty())
+        ports.push_back(static_cast<int>(i));
+    return ports;
+  }
   // The host sets a control port; run() takes it at its next block.
   void SetPort(int port, float value) { m_controls[static_cast<std::size_t>(port)].store(value); }
   float PortValue(int port) const { return m_controls[static_cast<std::size_t>(port)].load(); }
