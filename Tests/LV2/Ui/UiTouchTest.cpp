@@ -247,7 +247,7 @@ TEST_F(UiTouchTest, ADragOnAKnobOrASliderIsOneGestureAroundItsValues)
 }
 
 // An arrow key over a knob steps it as a gesture of its own: taken hold of on the key's press and
-// let go on its release, with the step between, though one idle call takes them all.
+// let go after its release, with the step between, though one idle call takes them all.
 TEST_F(UiTouchTest, EachArrowKeyStepIsAGestureOfItsOwn)
 {
   const int delay = plugin->Port("Delay");
