@@ -108,8 +108,8 @@ private:
   struct SHeld
   {
     std::uint32_t port;
-    bool told;      // the host was told the grab
-    bool lettingGo; // the editor let go; the host is told once the hold is over
+    bool told;               // the host was told the grab
+    bool lettingGo;          // the editor let go; the host is told once the hold is over
     Clock::time_point since; // the grab or the last value told while held
   };
 

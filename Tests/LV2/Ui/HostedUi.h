@@ -85,8 +85,8 @@ public:
     m_touch.touch = [](LV2UI_Feature_Handle handle, std::uint32_t port, bool grabbed) {
       auto* self = static_cast<CHostedUi*>(handle);
       std::lock_guard<std::mutex> guard(self->m_lock);
-      self->m_calls.push_back(
-          {SHostCall::EKind::kTouch, port, grabbed ? 1.0f : 0.0f, std::chrono::steady_clock::now(), self->m_plugin.Blocks()});
+      self->m_calls.push_back({SHostCall::EKind::kTouch, port, grabbed ? 1.0f : 0.0f, std::chrono::steady_clock::now(),
+                               self->m_plugin.Blocks()});
     };
     m_touchFeature = {LV2_UI__touch, &m_touch};
     m_accessFeature = {LV2_INSTANCE_ACCESS_URI, plugin.Handle()};
@@ -178,7 +178,8 @@ private:
     {
       std::lock_guard<std::mutex> guard(self->m_lock);
       self->m_written.emplace_back(port, value);
-      self->m_calls.push_back({SHostCall::EKind::kWrite, port, value, std::chrono::steady_clock::now(), self->m_plugin.Blocks()});
+      self->m_calls.push_back(
+          {SHostCall::EKind::kWrite, port, value, std::chrono::steady_clock::now(), self->m_plugin.Blocks()});
       kept = std::find(self->m_kept.begin(), self->m_kept.end(), port) != self->m_kept.end();
       if (self->m_answers && std::find(self->m_toAnswer.begin(), self->m_toAnswer.end(), port) == self->m_toAnswer.end())
         self->m_toAnswer.push_back(port);

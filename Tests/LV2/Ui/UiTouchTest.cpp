@@ -73,7 +73,8 @@ bool HasTouch(const std::vector<SHostCall>& calls)
 // The calls from the first on.
 std::vector<SHostCall> From(const std::vector<SHostCall>& calls, std::size_t first)
 {
-  return std::vector<SHostCall>(calls.begin() + static_cast<std::ptrdiff_t>(std::min(first, calls.size())), calls.end());
+  return std::vector<SHostCall>(calls.begin() + static_cast<std::ptrdiff_t>(std::min(first, calls.size())),
+                                calls.end());
 }
 
 // Every grab of the port the host heard was let go of.
@@ -308,7 +309,8 @@ TEST_F(UiTouchTest, AValueTypedIntoItsBoxReachesTheHostOnceEntered)
   }
   EXPECT_EQ(Shape(From(ui.Calls(), opened), delay), std::vector<std::string>{}) << "held or written while typing";
   TypeKey(x, XK_Return);
-  ASSERT_TRUE(IdleUntil({&ui}, [&] { return Shape(From(ui.Calls(), opened), delay).size() >= 3; })) << ui.Calls().size();
+  ASSERT_TRUE(IdleUntil({&ui}, [&] { return Shape(From(ui.Calls(), opened), delay).size() >= 3; }))
+      << ui.Calls().size();
   // And no other gesture after it, as the box closes.
   for (int i = 0; i < 5; ++i)
     ui.Idle();

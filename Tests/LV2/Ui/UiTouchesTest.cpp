@@ -34,7 +34,10 @@ protected:
     }
     touches.Settle(now);
   }
-  static CUiTouches::Clock::time_point At(int t) { return CUiTouches::Clock::time_point() + 1h + std::chrono::milliseconds(t); }
+  static CUiTouches::Clock::time_point At(int t)
+  {
+    return CUiTouches::Clock::time_point() + 1h + std::chrono::milliseconds(t);
+  }
 
   static constexpr int kHold = static_cast<int>(CUiTouches::kHold.count());
   std::vector<std::string> told;
