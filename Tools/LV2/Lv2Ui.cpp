@@ -40,7 +40,11 @@ private:
 
 } // namespace
 
-CLv2Ui::CLv2Ui(const SUiHost& host) : m_host(host) {}
+CLv2Ui::CLv2Ui(const SUiHost& host)
+  : m_host(host),
+    m_touches([this](std::uint32_t port, bool grabbed) { m_host.touch->touch(m_host.touch->handle, port, grabbed); })
+{
+}
 
 std::unique_ptr<CLv2Ui> CLv2Ui::Open(const SUiHost& host, std::string& error)
 {
@@ -205,26 +209,27 @@ void CLv2Ui::NoteSize()
 void CLv2Ui::Tell(const std::vector<CUiEditors::SWrite>& writes)
 {
   using EKind = CUiEditors::SWrite::EKind;
+  const CUiTouches::Clock::time_point now = CUiTouches::Clock::now();
+  const bool touches = m_host.touch != nullptr && m_host.touch->touch != nullptr;
   for (const CUiEditors::SWrite& write : writes)
   {
     if (write.kind == EKind::kValue)
     {
       if (m_host.write == nullptr)
         continue;
+      m_touches.BeforeValue(write.port, now);
       NoteWritten(write.port, write.value);
       m_host.write(m_host.controller, write.port, sizeof(float), 0, &write.value);
       continue;
     }
-    if (m_host.touch == nullptr || m_host.touch->touch == nullptr)
+    if (!touches)
       continue;
-    const bool grabbed = write.kind == EKind::kGrab;
-    const auto held = std::find(m_held.begin(), m_held.end(), write.port);
-    if (grabbed && held == m_held.end())
-      m_held.push_back(write.port);
-    else if (!grabbed && held != m_held.end())
-      m_held.erase(held);
-    m_host.touch->touch(m_host.touch->handle, write.port, grabbed);
+    if (write.kind == EKind::kGrab)
+      m_touches.Grab(write.port, now);
+    else
+      m_touches.LetGo(write.port);
   }
+  m_touches.Settle(now);
 }
 
 void CLv2Ui::NoteWritten(std::uint32_t port, float value)
@@ -268,12 +273,9 @@ float CLv2Ui::HostShowed(std::uint32_t port) const
 
 void CLv2Ui::LetGoOfHeld()
 {
-  // The host's touch automation would otherwise go on writing a control nobody holds any more.
-  if (m_host.touch == nullptr || m_host.touch->touch == nullptr)
-    return;
-  for (const std::uint32_t port : m_held)
-    m_host.touch->touch(m_host.touch->handle, port, false);
-  m_held.clear();
+  // The host's touch automation would otherwise go on writing a control nobody holds any more; a
+  // let-go held back for the host to record the last value is told now.
+  m_touches.LetGoOfAll();
 }
 
 void CLv2Ui::TellSize()

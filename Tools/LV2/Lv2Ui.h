@@ -8,10 +8,11 @@
 // the editor closed. A control the host sets reaches the process through run(), and the editor
 // follows the process. An instance may have several editors at once (CUiEditors). A host that
 // gives ui:touch hears when a person takes hold of a control in the editor, before its first
-// value, and when they let go.
+// value, and when they let go, once it has had the last value for a while (CUiTouches).
 
 #include "Lv2UiEditors.h"
 #include "Lv2UiThread.h"
+#include "Lv2UiTouches.h"
 
 #include "HostWindow.h"
 
@@ -80,7 +81,7 @@ private:
 
   // Its window is gone: false, for Idle to answer.
   bool Closed();
-  // Tells the host the editor's writes and gestures, in their order.
+  // Tells the host the editor's writes and gestures, in their order, and the let-gos now due.
   void Tell(const std::vector<CUiEditors::SWrite>& writes);
   void NoteWritten(std::uint32_t port, float value);
   // What the host's last port_event of the port said; nan when none came.
@@ -105,7 +106,7 @@ private:
   // The host's.
   int m_toldWidth = 0;
   int m_toldHeight = 0;
-  std::vector<std::uint32_t> m_held; // ports the host was told are taken hold of
+  CUiTouches m_touches;
   // The value last written to each port whose answer has not come yet.
   std::vector<std::pair<std::uint32_t, float>> m_unanswered;
   // The value of each port the host last showed the editor.

@@ -125,7 +125,7 @@ TEST_F(FineEditDialogTest, ADoubleClickOpensTheValueWithItsUnitAndReturnSetsTheC
   EXPECT_STREQ(dialog.GetEditBox().GetText(), "5.00");
   EXPECT_STREQ(dialog.GetUnitLabel().GetTextViewer().GetValue(), "dB");
   EXPECT_TRUE(dialog.GetEditBox().HasFocus());
-  EXPECT_TRUE(m_param.IsCaptured());
+  EXPECT_FALSE(m_param.IsCaptured()) << "held while the box is open";
 
   Type("12.5");
   Press(VK_RETURN);
@@ -134,29 +134,24 @@ TEST_F(FineEditDialogTest, ADoubleClickOpensTheValueWithItsUnitAndReturnSetsTheC
   EXPECT_FALSE(m_param.IsCaptured());
 }
 
-TEST_F(FineEditDialogTest, TheHostSeesOneGestureFromOpeningToEscapeWhichPutsTheOpeningValueBack)
-{
-  DoubleClick();
-  ASSERT_TRUE(DialogOpen());
-  int const capturesAtOpen = m_captures.count;
-  int const releasesAtOpen = m_releases.count;
-  EXPECT_TRUE(m_param.IsCaptured());
-  Type("3");
-  EXPECT_TRUE(m_param.IsCaptured());
-  Press(VK_ESCAPE);
-  EXPECT_FALSE(Dialog()->IsCreated());
-  EXPECT_FALSE(m_param.IsCaptured());
-  // Escape cancels: the value of the opening is back.
-  EXPECT_FLOAT_EQ(m_param.GetValue(), 5.0f);
-  EXPECT_EQ(m_captures.count, capturesAtOpen);
-  EXPECT_EQ(m_releases.count, releasesAtOpen + 1);
-}
-
 // What is typed reaches the parameter once, when the edit is entered (Return, or the focus going
-// elsewhere), never keystroke by keystroke; Escape leaves the value untouched.
+// elsewhere), never keystroke by keystroke, as one gesture around the value: nothing is held while
+// the person types (a host would record the old value meanwhile). Escape leaves the value
+// untouched, without a gesture.
 TEST_F(FineEditDialogTest, TypingReachesTheParameterOnlyWhenTheEditIsEntered)
 {
-  CCounter changes;
+  struct CChanges : Core::ICommand
+  {
+    explicit CChanges(CTestParam& param) : m_param(param) {}
+    void Execute() override
+    {
+      ++count;
+      whileCaptured += m_param.IsCaptured() ? 1 : 0;
+    }
+    CTestParam& m_param;
+    int count = 0;
+    int whileCaptured = 0;
+  } changes(m_param);
   m_param.GetValueChangedEvents().AddListener(changes);
   const struct
   {
@@ -181,16 +176,23 @@ TEST_F(FineEditDialogTest, TypingReachesTheParameterOnlyWhenTheEditIsEntered)
     SCOPED_TRACE(c.ending);
     m_param.SetValue(5.0f);
     changes.count = 0;
+    changes.whileCaptured = 0;
     DoubleClick();
     ASSERT_TRUE(DialogOpen());
+    int const captures = m_captures.count;
+    int const releases = m_releases.count;
     Type("7.5");
     EXPECT_STREQ(Dialog()->GetEditBox().GetText(), "7.5");
     EXPECT_FLOAT_EQ(m_param.GetValue(), 5.0f);
     EXPECT_EQ(changes.count, 0);
+    EXPECT_FALSE(m_param.IsCaptured()) << "held while typing";
     c.end();
     EXPECT_FALSE(Dialog()->IsCreated());
     EXPECT_FLOAT_EQ(m_param.GetValue(), c.value);
     EXPECT_EQ(changes.count, c.changes);
+    EXPECT_EQ(changes.whileCaptured, c.changes) << "the value came outside a gesture";
+    EXPECT_EQ(m_captures.count - captures, c.changes) << "not one gesture for the entry";
+    EXPECT_EQ(m_releases.count - releases, c.changes);
     EXPECT_FALSE(m_param.IsCaptured());
   }
   m_param.GetValueChangedEvents().RemoveListener(&changes);
@@ -265,7 +267,7 @@ TEST_F(FineEditDialogTest, TheEKeyOpensItAtTheKnobsCorner)
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->IsCreated());
   EXPECT_EQ(dialog->GetPosition(), C2DPoint(100 + 30, 100 + 40));
-  EXPECT_TRUE(m_param.IsCaptured());
+  EXPECT_FALSE(m_param.IsCaptured());
 }
 
 TEST_F(FineEditDialogTest, OnceTheDialogClosesTheWheelAndKeysReachTheKnobsAgain)

@@ -20,6 +20,7 @@
 #include "Support/XProbe.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -46,7 +47,7 @@ struct SHostGives
 };
 
 // What the UI told the host, in its order: a value written to a port, or a control taken hold of
-// (touch, grabbed) or let go.
+// (touch, grabbed) or let go; when, and after how many of the plug-in's audio blocks.
 struct SHostCall
 {
   enum class EKind
@@ -57,6 +58,8 @@ struct SHostCall
   EKind kind;
   std::uint32_t port;
   float value; // kTouch: 1 grabbed, 0 let go
+  std::chrono::steady_clock::time_point at{};
+  long long blocks = 0;
 };
 
 // One UI as the host holds it: the host's window with the parent inside, the features, what the UI
@@ -84,7 +87,8 @@ public:
     m_touch.touch = [](LV2UI_Feature_Handle handle, std::uint32_t port, bool grabbed) {
       auto* self = static_cast<CHostedUi*>(handle);
       std::lock_guard<std::mutex> guard(self->m_lock);
-      self->m_calls.push_back({SHostCall::EKind::kTouch, port, grabbed ? 1.0f : 0.0f});
+      self->m_calls.push_back({SHostCall::EKind::kTouch, port, grabbed ? 1.0f : 0.0f, std::chrono::steady_clock::now(),
+                               self->m_plugin.Blocks()});
     };
     m_touchFeature = {LV2_UI__touch, &m_touch};
     m_accessFeature = {LV2_INSTANCE_ACCESS_URI, plugin.Handle()};
@@ -182,7 +186,8 @@ private:
     {
       std::lock_guard<std::mutex> guard(self->m_lock);
       self->m_written.emplace_back(port, value);
-      self->m_calls.push_back({SHostCall::EKind::kWrite, port, value});
+      self->m_calls.push_back(
+          {SHostCall::EKind::kWrite, port, value, std::chrono::steady_clock::now(), self->m_plugin.Blocks()});
       kept = std::find(self->m_kept.begin(), self->m_kept.end(), port) != self->m_kept.end();
       if (self->m_answers && std::find(self->m_toAnswer.begin(), self->m_toAnswer.end(), port) == self->m_toAnswer.end())
         self->m_toAnswer.push_back(port);

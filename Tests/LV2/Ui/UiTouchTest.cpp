@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +68,23 @@ bool HasTouch(const std::vector<SHostCall>& calls)
     if (call.kind == SHostCall::EKind::kTouch)
       return true;
   return false;
+}
+
+// The calls from the first on.
+std::vector<SHostCall> From(const std::vector<SHostCall>& calls, std::size_t first)
+{
+  return std::vector<SHostCall>(calls.begin() + static_cast<std::ptrdiff_t>(std::min(first, calls.size())),
+                                calls.end());
+}
+
+// Every grab of the port the host heard was let go of.
+bool NothingHeld(const std::vector<SHostCall>& calls, int port)
+{
+  int held = 0;
+  for (const SHostCall& call : calls)
+    if (call.kind == SHostCall::EKind::kTouch && static_cast<int>(call.port) == port)
+      held += call.value != 0.0f ? 1 : -1;
+  return held == 0;
 }
 
 class UiTouchTest : public UiEditorTest
@@ -134,6 +152,32 @@ protected:
     PointAt(x, ui.Widget(), kDelayKnobX, kKnobY);
     ASSERT_TRUE(IdleUntil({&ui}, [] { return true; }));
   }
+
+  // Opens the box of the value under the Delay knob by a double click and gives it the keyboard
+  // (without a window manager to activate it, a click in the box does).
+  void OpenDelayBox(CHostedUi& ui, Window& box)
+  {
+    PointAt(x, ui.Widget(), kDelayKnobX, kValueY);
+    ASSERT_TRUE(IdleUntil({&ui}, [] { return true; }));
+    ClickButton(x, 1, 2);
+    ASSERT_TRUE(IdleUntil({&ui}, [&] {
+      box = TopWindowNamed(x, "Delay");
+      return box != 0;
+    })) << "no value box";
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x, box, &attributes);
+    PointAt(x, box, 20, attributes.height / 2);
+    ClickButton(x, 1);
+    ASSERT_TRUE(IdleUntil({&ui}, [&] {
+      Window focus = 0;
+      int revert = 0;
+      XGetInputFocus(x, &focus, &revert);
+      return focus == box;
+    })) << "the box has no keyboard";
+  }
+
+  // Where the calls of the gesture under test begin.
+  std::size_t from = 0;
 
   // The state that opens the editor with the slider skin, put where the person's skins are.
   std::string SliderSkinState()
@@ -204,7 +248,7 @@ TEST_F(UiTouchTest, ADragOnAKnobOrASliderIsOneGestureAroundItsValues)
 }
 
 // An arrow key over a knob steps it as a gesture of its own: taken hold of on the key's press and
-// let go on its release, with the step between, though one idle call takes them all.
+// let go after its release, with the step between, though one idle call takes them all.
 TEST_F(UiTouchTest, EachArrowKeyStepIsAGestureOfItsOwn)
 {
   const int delay = plugin->Port("Delay");
@@ -225,21 +269,16 @@ TEST_F(UiTouchTest, EachArrowKeyStepIsAGestureOfItsOwn)
 }
 
 // A value typed into the box that a double click on the value under the Delay knob opens: the
-// host hears it once, when it is entered, inside the one gesture the box holds; the box lies
-// inside the editor's window, though the value is at its bottom edge.
+// host hears it once, when it is entered, as a gesture of its own around it, and nothing is held
+// while the person types (the host's touch automation would write the old value meanwhile); the
+// box lies inside the editor's window, though the value is at its bottom edge.
 TEST_F(UiTouchTest, AValueTypedIntoItsBoxReachesTheHostOnceEntered)
 {
   const int delay = plugin->Port("Delay");
   CHostedUi ui(x, *library, *plugin, features, Touching());
   ASSERT_NO_FATAL_FAILURE(ShownWithPointerOnDelay(ui));
-  PointAt(x, ui.Widget(), kDelayKnobX, kValueY);
-  ASSERT_TRUE(IdleUntil({&ui}, [] { return true; }));
-  ClickButton(x, 1, 2);
   Window box = 0;
-  ASSERT_TRUE(IdleUntil({&ui}, [&] {
-    box = TopWindowNamed(x, "Delay");
-    return box != 0;
-  })) << "no value box";
+  ASSERT_NO_FATAL_FAILURE(OpenDelayBox(ui, box));
   const auto placed = [&](Window window) {
     XWindowAttributes attributes{};
     XGetWindowAttributes(x, window, &attributes);
@@ -256,16 +295,9 @@ TEST_F(UiTouchTest, AValueTypedIntoItsBoxReachesTheHostOnceEntered)
   EXPECT_LE(inside[2], editor[2]);
   EXPECT_LE(inside[3], editor[3]) << "over the editor's bottom edge";
 
-  // Without a window manager to activate it, a click in the box gives it the keyboard.
-  PointAt(x, box, 20, (inside[3] - inside[1]) / 2);
-  ClickButton(x, 1);
-  ASSERT_TRUE(IdleUntil({&ui}, [&] {
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(x, &focus, &revert);
-    return focus == box;
-  })) << "the box has no keyboard";
-  const std::vector<std::string> opened = Shape(ui.Calls(), delay);
+  // The double click's own presses, which set nothing, are over for the host.
+  ASSERT_TRUE(IdleUntil({&ui}, [&] { return NothingHeld(ui.Calls(), delay); })) << "the box holds the knob";
+  const std::size_t opened = ui.Calls().size();
   // The click left the caret in the box's text: all of it is typed over.
   PressChord(x, XK_a, {XK_Control_L});
   ASSERT_TRUE(TypeText(x, "50"));
@@ -275,21 +307,78 @@ TEST_F(UiTouchTest, AValueTypedIntoItsBoxReachesTheHostOnceEntered)
     ui.Idle();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  // The double click's first press and release took hold and let go; the box holds on from its
-  // opening to its closing.
-  EXPECT_EQ(opened, (std::vector<std::string>{"grab", "let go", "grab"}));
-  EXPECT_EQ(Shape(ui.Calls(), delay), opened) << "a keystroke reached the host";
+  EXPECT_EQ(Shape(From(ui.Calls(), opened), delay), std::vector<std::string>{}) << "held or written while typing";
   TypeKey(x, XK_Return);
-  ASSERT_TRUE(IdleUntil({&ui}, [&] { return Shape(ui.Calls(), delay).size() >= 5; })) << ui.Calls().size();
-  // Entered: the value, then let go (the box's closing may take hold and let go once more).
-  std::vector<std::string> entered = Shape(ui.Calls(), delay);
-  entered.resize(std::min<std::size_t>(entered.size(), 5));
-  EXPECT_EQ(entered, (std::vector<std::string>{"grab", "let go", "grab", "write", "let go"}));
+  ASSERT_TRUE(IdleUntil({&ui}, [&] { return Shape(From(ui.Calls(), opened), delay).size() >= 3; }))
+      << ui.Calls().size();
+  // And no other gesture after it, as the box closes.
+  for (int i = 0; i < 5; ++i)
+    ui.Idle();
+  EXPECT_EQ(Shape(From(ui.Calls(), opened), delay), (std::vector<std::string>{"grab", "write", "let go"}));
   std::vector<float> written;
   for (const SHostCall& call : ui.Calls())
     if (call.kind == SHostCall::EKind::kWrite && static_cast<int>(call.port) == delay)
       written.push_back(call.value);
   EXPECT_EQ(written, std::vector<float>{50.0f});
+}
+
+// A key step, a drag let go at once and a value typed and entered each reach the host as a grab,
+// the value and a let-go that comes only once the host has had the value for a while, and its
+// audio has run on meanwhile, as a hand rests on a knob after its last move: a host's touch
+// automation records the held control as its transport moves on, and a let-go in the same instant
+// as the value leaves its lane with the old value.
+TEST_F(UiTouchTest, AKeyStepADragLetGoAtOnceAndAnEnteredValueAreHeldForTheHostAWhile)
+{
+  const int delay = plugin->Port("Delay");
+  const struct
+  {
+    const char* gesture;
+    std::function<void(CHostedUi&)> make;
+  } cases[] = {
+      {"a key step",
+       [this](CHostedUi& ui) {
+         from = ui.Calls().size();
+         TypeKey(x, XK_Up);
+         XSync(x, False);
+       }},
+      {"a drag let go at once",
+       [this, delay](CHostedUi& ui) {
+         from = ui.Calls().size();
+         Drag(ui, delay, kDelayKnobX, kKnobY, 0, -8, true, false);
+       }},
+      {"a value typed and entered",
+       [this, delay](CHostedUi& ui) {
+         Window box = 0;
+         ASSERT_NO_FATAL_FAILURE(OpenDelayBox(ui, box));
+         ASSERT_TRUE(IdleUntil({&ui}, [&] { return NothingHeld(ui.Calls(), delay); }));
+         from = ui.Calls().size();
+         PressChord(x, XK_a, {XK_Control_L});
+         ASSERT_TRUE(TypeText(x, "120"));
+         TypeKey(x, XK_Return);
+         XSync(x, False);
+       }},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.gesture);
+    CHostedUi ui(x, *library, *plugin, features, Touching());
+    ASSERT_NO_FATAL_FAILURE(ShownWithPointerOnDelay(ui));
+    ASSERT_NO_FATAL_FAILURE(c.make(ui));
+    ASSERT_TRUE(IdleUntil({&ui}, [&] { return Shape(From(ui.Calls(), from), delay).size() >= 3; }))
+        << ui.Calls().size();
+    for (int i = 0; i < 5; ++i)
+      ui.Idle();
+    std::vector<SHostCall> calls;
+    for (const SHostCall& call : From(ui.Calls(), from))
+      if (static_cast<int>(call.port) == delay)
+        calls.push_back(call);
+    ASSERT_EQ(Shape(calls, delay), (std::vector<std::string>{"grab", "write", "let go"}));
+    const SHostCall& value = calls[calls.size() - 2];
+    const SHostCall& letGo = calls.back();
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(letGo.at - value.at).count(), 200)
+        << "let go in the instant of the value (ms)";
+    EXPECT_GE(letGo.blocks - value.blocks, 2) << "no audio block ran with the value held";
+  }
 }
 
 // An editor the host closes while a knob is held tells the host it was let go: its touch

@@ -24,6 +24,7 @@ Graphics::CRGBColor SystemColour(int index)
 
 CTextEditBoxBase::CTextEditBoxBase(DataModel::TICaptureValue<char const*>& text)
   : m_text(text),
+    m_gesture(&text),
     m_textChanged(this, &CTextEditBoxBase::InvalidateAll),
     m_textColour(SystemColour(COLOR_WINDOWTEXT)),
     m_backgroundColour(SystemColour(COLOR_WINDOW)),
@@ -129,10 +130,23 @@ void CTextEditBoxBase::WriteBack()
     return;
   // The copy: writing the object changes the control's text buffer through the listener.
   std::string const text = GetText();
+  bool const ownGesture = !m_heldWhileFocused;
+  if (ownGesture)
+    m_gesture->Capture();
   m_busy = true;
   m_text.SetValue(text.c_str());
   m_typed = false;
   m_busy = false;
+  if (ownGesture)
+    m_gesture->Release();
+}
+
+void CTextEditBoxBase::EndFocusGesture()
+{
+  if (!m_heldWhileFocused)
+    return;
+  m_heldWhileFocused = false;
+  m_gesture->Release();
 }
 
 bool CTextEditBoxBase::CreateNativeWindow(IWidget& parent)
@@ -168,20 +182,28 @@ void CTextEditBoxBase::DispatchNativeEvent(INativeEvent& event)
   switch (message)
   {
   case WM_SETFOCUS:
-    m_text.Capture();
+    if (m_updateOnChange && !m_heldWhileFocused)
+    {
+      m_heldWhileFocused = true;
+      m_gesture->Capture();
+    }
     CWidget::DispatchNativeEvent(event);
     event.SetResult(0);
     return;
   case WM_KILLFOCUS:
     WriteBack();
-    m_text.Release();
+    EndFocusGesture();
     break;
   case WM_CHAR:
     if (event.GetWParam() == static_cast<WPARAM>(VK_RETURN))
     {
       WriteBack();
-      m_text.Release();
-      m_text.Capture();
+      // Each commit of a box held while focused is a gesture: the next one begins at once.
+      if (m_heldWhileFocused)
+      {
+        m_gesture->Release();
+        m_gesture->Capture();
+      }
       m_commitEvent.Notify();
       event.SetResult(0);
       return;

@@ -1,9 +1,12 @@
 #pragma once
 // A single-line edit box over the system "Edit" class that edits a text object: every change
 // of the object reaches the control, typing writes the object back (at once with
-// update-on-change, else when Return commits or the focus leaves), focus brackets the edit with
-// Capture and Release, and Return commits. Text typed and not yet written stays on display over
-// changes of the object.
+// update-on-change, else when Return commits or the focus leaves), and Return commits. Text typed
+// and not yet written stays on display over changes of the object.
+// The gesture: a box that writes as it is typed holds it from the focus coming to the focus
+// going; one that writes only what is entered holds nothing while the person types, and each
+// entry is a gesture of its own around its one write, so that a host recording the object while
+// it is held records the value entered, not the old one for as long as the box is open.
 
 #include "Zentu/Core/Command.h"
 #include "Zentu/Core/EventProvider.h"
@@ -39,7 +42,11 @@ public:
   void SetTextColour(uint8_t red, uint8_t green, uint8_t blue);
   void SetBackgroundColour(uint8_t red, uint8_t green, uint8_t blue);
   void SetTextBackgroundColour(uint8_t red, uint8_t green, uint8_t blue);
+  // Takes effect at the next focus.
   void SetUpdateOnChange(bool update) { m_updateOnChange = update; }
+  // What the box's gestures capture and release: the text object unless told otherwise (a
+  // control whose gestures make undo steps, for one). It must outlive the box.
+  void SetGesture(Core::ICapture& gesture) { m_gesture = &gesture; }
   // Takes effect at the next creation.
   void SetClientEdge(bool edge) { m_clientEdge = edge; }
   // Notified when Return is typed.
@@ -50,12 +57,17 @@ public:
   void DispatchNativeEvent(INativeEvent& event) override;
 
 private:
+  // What was typed and not yet written, written; a gesture of its own unless the focus holds one.
   void WriteBack();
+  void EndFocusGesture();
   void SetColour(Graphics::CRGBColor& colour, Graphics::CRGBColor const& value, bool deleteBrush);
   LRESULT ColourMessage(INativeEvent const& event);
   void DeleteBrush();
 
   DataModel::TICaptureValue<char const*>& m_text;
+  Core::ICapture* m_gesture;
+  // Captured by the focus (a box that writes as typed), until the focus goes.
+  bool m_heldWhileFocused = false;
   Core::TCommand<CTextEditBoxBase> m_textChanged;
   std::string m_buffer;
   bool m_busy = false;

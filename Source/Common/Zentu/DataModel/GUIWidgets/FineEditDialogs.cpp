@@ -106,8 +106,10 @@ CGUISysParamFineEditDialog::CGUISysParamFineEditDialog(Controls::IParamControl& 
     m_rebindCommand(this, &CGUISysParamFineEditDialog::OnParamChanged),
     m_control(&control)
 {
-  // The host hears the value once, when the edit is entered, not a value per keystroke.
+  // The host hears the value once, when the edit is entered, not a value per keystroke, inside
+  // a gesture of the control's own, which its widget's undo step follows.
   m_editBox.SetUpdateOnChange(false);
+  m_editBox.SetGesture(*m_control);
   m_control->GetParamInfoEvents().AddListener(m_rebindCommand);
 }
 
@@ -120,8 +122,6 @@ CGUISysParamFineEditDialog::~CGUISysParamFineEditDialog()
 
 bool CGUISysParamFineEditDialog::OnCreate(GUI::IWindowCreateEvent const& event)
 {
-  // One gesture for the whole life of the window.
-  m_control->Capture();
   m_label.GetTextDrawer().SetTransparent(true);
   ShowNumberAsItsOwnText(m_editBox.GetTextObject().GetConverter(), m_control->GetParamInfo());
   return CreateContent(event, m_control->GetParamInfo().GetName());
@@ -137,10 +137,8 @@ void CGUISysParamFineEditDialog::AddAfterEditBox(GUI::CWidgetLayoutCell& row, GU
     row.AddCell(new GUI::CWidgetLayoutCell(m_labelHost, 0, 0, 0, Layout::kVertical), nullptr, true);
 }
 
-void CGUISysParamFineEditDialog::OnDestroy(GUI::IEvent const&)
-{
-  m_control->Release();
-}
+// Nothing is held for the window's life: an entry made as the focus leaves has ended its gesture.
+void CGUISysParamFineEditDialog::OnDestroy(GUI::IEvent const&) {}
 
 void CGUISysParamFineEditDialog::HandleNativeEvent(GUI::INativeEvent& event)
 {

@@ -3,9 +3,11 @@
 // Small tool windows to type an exact value: the parameter's (or string's) name as title, an
 // edit box with the whole current value selected and, for a parameter, its unit beside it.
 // Return or the focus moving away enters the edit (the parameter hears it then, once) and
-// closes the window; Escape closes it and the parameter keeps its value. The bound object
-// stays captured from the window's creation to its destruction, one gesture for the host and
-// one undo step. Opening: construct, hide,
+// closes the window; Escape closes it and the parameter keeps its value. A parameter is not held
+// while the person types (a host recording it meanwhile would record the old value): the entry
+// is one gesture of the control, capture, the value, release, so one undo step and, for the host,
+// one touch around the value. A string stays captured from the window's creation to its
+// destruction. Opening: construct, hide,
 // CreateNativeWindow (owner window), SetPosition (screen), BringToFront, show.
 // The opener owns the dialog and deletes it (an open window goes with it). Window thread only;
 // the control must outlive the dialog.
