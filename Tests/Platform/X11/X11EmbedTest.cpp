@@ -799,6 +799,19 @@ TEST_F(X11EmbedTest, TheModifiersAtAClickCountThoughTheOtherProgramKeepsTheKeys)
     EXPECT_EQ(HeldAtPresses().back(), none);
     ZentuTest::PointAt(host, XWindow(), 30, 20);
   }
+
+  // Given the keyboard with the pointer elsewhere, no pointer event says what is held: the
+  // keyboard's whole state, which comes with the focus, does.
+  ZentuTest::PointAt(host, hostTop, 450, 380);
+  KeepKeyboardInTheOtherProgram();
+  const KeyCode alt = XKeysymToKeycode(host, XK_Alt_L);
+  XTestFakeKeyEvent(host, alt, True, CurrentTime);
+  XSync(host, False);
+  XSetInputFocus(host, XWindow(), RevertToParent, CurrentTime);
+  XSync(host, False);
+  EXPECT_TRUE(PumpUntil([&] { return held({true, false, false}); }));
+  XTestFakeKeyEvent(host, alt, False, CurrentTime);
+  XSync(host, False);
 }
 
 // The other program closes its window before it lets the editor go: the stand-in window stays
