@@ -746,7 +746,6 @@ struct CX11Screen::SState
     {
       // The parent went, and the window with it: destroyed here too, should the server still
       // hold it, so that the failed opening leaves nothing.
-      s.picture.Free();
       XDestroyWindow(display, s.xWindow);
       s.xWindow = 0;
       return;
