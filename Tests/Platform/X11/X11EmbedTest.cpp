@@ -27,6 +27,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace Win32StandIn;
@@ -232,18 +233,22 @@ protected:
     return attributes;
   }
 
-  Window ParentOf(Window xWindow)
+  // A window's parent and its children, bottom first; no parent when the window is gone.
+  std::pair<Window, std::vector<Window>> Tree(Window xWindow)
   {
     Window root = 0;
     Window up = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     if (XQueryTree(host, xWindow, &root, &up, &children, &count) == 0)
-      return 0;
+      return {};
+    std::vector<Window> below(children, children + count);
     if (children != nullptr)
       XFree(children);
-    return up;
+    return {up, below};
   }
+  Window ParentOf(Window xWindow) { return Tree(xWindow).first; }
+  std::vector<Window> ChildrenOf(Window xWindow) { return Tree(xWindow).second; }
 
   bool StandInAt(int x, int y)
   {
@@ -339,20 +344,6 @@ protected:
     MakeSecond();
     ShowWindow(second, SW_SHOWNORMAL);
     return PumpUntil([this] { return IsOnScreen(XWindow(second)); });
-  }
-
-  std::vector<Window> ChildrenOf(Window xWindow)
-  {
-    Window root = 0;
-    Window up = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(host, xWindow, &root, &up, &children, &count) == 0)
-      return {};
-    std::vector<Window> found(children, children + count);
-    if (children != nullptr)
-      XFree(children);
-    return found;
   }
 
   // The parent becomes an XEmbed plug of the other program's (a toolkit's wrapper), embedded in
