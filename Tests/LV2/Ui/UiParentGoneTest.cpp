@@ -24,8 +24,8 @@ TEST_F(UiEditorTest, APopUpOpenWhenTheHostsWindowIsDestroyedGoesWithIt)
   struct SCase
   {
     const char* name;
-    KeySym entry;       // the letter that picks the menu's entry; none: the menu itself stays
-    const char* title;  // of the window the entry opens
+    KeySym entry;      // the letter that picks the menu's entry; none: the menu itself stays
+    const char* title; // of the window the entry opens
   };
   const SCase cases[] = {
       {"the menu", NoSymbol, nullptr},
