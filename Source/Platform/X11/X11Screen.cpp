@@ -25,7 +25,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -40,7 +42,18 @@ constexpr std::chrono::milliseconds kRestTime(400);
 // Where the stand-in's pointer goes while the X pointer is over none of its windows.
 constexpr int kNowhere = -30000;
 
-std::atomic<int> g_protocolErrors{0};
+// The protocol errors the screens' own connections met, each by the serial of the request that
+// met it: one window's request that fails (a word to a window another client destroyed) must not
+// count against another window's request sent meanwhile.
+struct SProtocolError
+{
+  Display* display;
+  unsigned long serial;
+};
+std::mutex g_errorsLock;
+std::deque<SProtocolError> g_errors;
+// Errors are rare and looked for soon after they come: older ones than these are forgotten.
+constexpr std::size_t kErrorsKept = 256;
 std::atomic<bool> g_connectionLost{false};
 // A guest screen's connection, and the handlers its program had before: the program's own
 // connections keep theirs.
@@ -54,8 +67,41 @@ int CountProtocolError(Display* display, XErrorEvent* error)
   const XErrorHandler program = g_programErrorHandler.load();
   if (program != nullptr && display != g_guestDisplay.load())
     return program(display, error);
-  g_protocolErrors.fetch_add(1);
+  const std::lock_guard<std::mutex> guard(g_errorsLock);
+  g_errors.push_back({display, error->serial});
+  if (g_errors.size() > kErrorsKept)
+    g_errors.pop_front();
   return 0;
+}
+
+// Whether one of the display's requests from first up to (not including) end met an error; the
+// serials wrap, so the range is measured from first.
+bool MetError(Display* display, unsigned long first, unsigned long end)
+{
+  const std::lock_guard<std::mutex> guard(g_errorsLock);
+  return std::any_of(g_errors.begin(), g_errors.end(), [&](const SProtocolError& error) {
+    return error.display == display && error.serial - first < end - first;
+  });
+}
+
+bool MetError(Display* display, unsigned long serial)
+{
+  return MetError(display, serial, serial + 1);
+}
+
+// A closed connection's errors go with it: another may later have its address.
+void ForgetErrors(Display* display)
+{
+  const std::lock_guard<std::mutex> guard(g_errorsLock);
+  g_errors.erase(std::remove_if(g_errors.begin(), g_errors.end(),
+                                [&](const SProtocolError& error) { return error.display == display; }),
+                 g_errors.end());
+}
+
+// Whether the display is known to have handled the request (its errors, if any, then came).
+bool Handled(Display* display, unsigned long serial)
+{
+  return static_cast<long>(LastKnownRequestProcessed(display) - serial) >= 0;
 }
 
 int NoteLostConnection(Display* display)
@@ -183,12 +229,12 @@ struct SPicture
     {
       segment.shmaddr = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
       segment.readOnly = False;
-      const int errors = g_protocolErrors.load();
+      const unsigned long attach = NextRequest(display);
       const bool attached = segment.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display, &segment) != 0;
       XSync(display, False);
       // Removed now, it goes by itself once both sides detach.
       shmctl(segment.shmid, IPC_RMID, nullptr);
-      if (attached && g_protocolErrors.load() == errors)
+      if (attached && !MetError(display, attach))
       {
         image->data = segment.shmaddr;
         shared = true;
@@ -235,6 +281,8 @@ struct SShown
   Window parent = 0;
   Window hostTop = 0;
   Window embedder = 0; // the XEmbed embedder that announced itself, if one did
+  // The serial of the last request for the keys sent to it, until the server handled it.
+  unsigned long askedEmbedder = 0;
   // Where the window manager's frame reaches beyond the client (left, top, right, bottom), once
   // it said so.
   RECT extents{};
@@ -329,6 +377,9 @@ struct CX11Screen::SState
 
   std::map<HWND, std::unique_ptr<SShown>> shown;
   std::set<HWND> closedOutside; // their X windows were destroyed by another client
+  // Dialogs of an embedded window whose X window the other program destroyed: off the screen, and
+  // told to close once.
+  std::set<HWND> closedWithOwner;
   std::map<HWND, Window> embedIn; // the foreign X window each embedded window shows in
   bool guest = false;             // in another program's process, beside its own connections
   std::vector<std::uint32_t> scratch;
@@ -362,6 +413,8 @@ struct CX11Screen::SState
         XCloseIM(inputMethod);
       XCloseDisplay(display);
     }
+    if (display != nullptr)
+      ForgetErrors(display);
     if (guest)
       GiveHandlersBack();
     else
@@ -420,6 +473,35 @@ struct CX11Screen::SState
   {
     const auto found = shown.find(RootOf(window));
     return found != shown.end() && found->second->mapped;
+  }
+
+  // Whether the window belongs (through its owners) to an embedded window that the other program
+  // took away with its own window: a dialog of an editor whose host window is gone would otherwise
+  // stay on the screen, over nothing, its owner gone for the person.
+  bool OwnerTakenAway(const STopLevelWindow& top) const
+  {
+    // Owners deeper than this are a loop of owners, not a chain.
+    constexpr int kMostOwners = 64;
+    HWND owner = RootOf(top.owner);
+    for (int depth = 0; owner != nullptr && depth < kMostOwners; ++depth)
+    {
+      if (closedOutside.count(owner) != 0 && embedIn.count(owner) != 0)
+        return true;
+      owner = RootOf(GetWindow(owner, GW_OWNER));
+    }
+    return false;
+  }
+
+  // Such a window leaves the screen, and is told to close as a window manager's close button
+  // would: it decides, and a modal loop that waits for it ends. A pop-up's own loop ends by
+  // itself once its owner is taken away.
+  bool GoesWithItsOwner(const STopLevelWindow& top)
+  {
+    if (!OwnerTakenAway(top))
+      return false;
+    if (closedWithOwner.insert(top.window).second && !IsPopUp(top))
+      Close(top.window);
+    return true;
   }
 
   // --- Windows ------------------------------------------------------------------------------
@@ -627,7 +709,8 @@ struct CX11Screen::SState
   // A child of the other program's window, at its origin, of the stand-in window's size. No window
   // manager sees it: its size hints only tell the other program the size it keeps. The X window
   // is made before this returns, so that the other program may use it at once; a parent already
-  // gone leaves it without one.
+  // gone leaves it without one, and one gone while it was made takes it along. Only the errors of
+  // these requests count: another window's request may fail meanwhile.
   void CreateEmbedded(HWND window, SShown& s, const STopLevelWindow& top)
   {
     XSetWindowAttributes attributes{};
@@ -636,14 +719,14 @@ struct CX11Screen::SState
                             KeyReleaseMask | EnterWindowMask | LeaveWindowMask | StructureNotifyMask |
                             FocusChangeMask | KeymapStateMask;
     s.client = top.client;
-    const int errors = g_protocolErrors.load();
+    const unsigned long create = NextRequest(display);
     s.xWindow = XCreateWindow(display, s.parent, 0, 0, static_cast<unsigned>(std::max<LONG>(1, Width(s.client))),
                               static_cast<unsigned>(std::max<LONG>(1, Height(s.client))), 0, CopyFromParent,
                               InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
     XSync(display, False);
-    if (s.xWindow == 0 || g_protocolErrors.load() != errors)
+    if (s.xWindow == 0 || MetError(display, create))
     {
-      s.xWindow = 0;
+      s.xWindow = 0; // nothing was made
       return;
     }
     FixEmbeddedSize(s.xWindow, s.client);
@@ -656,8 +739,17 @@ struct CX11Screen::SState
     s.hostTop = HostTopOf(s.parent);
     s.title = top.title;
     Remake(s);
+    const unsigned long map = NextRequest(display);
     XMapWindow(display, s.xWindow);
     XSync(display, False);
+    if (MetError(display, map))
+    {
+      // The parent went, and the window with it: destroyed here too, should the server still
+      // hold it, so that the failed opening leaves nothing.
+      XDestroyWindow(display, s.xWindow);
+      s.xWindow = 0;
+      return;
+    }
     FollowEmbedding(window, s);
   }
 
@@ -734,11 +826,13 @@ struct CX11Screen::SState
   // A host that keeps the X focus in its own window (a toolkit's) hands keys on to the widget it
   // gives its focus: a click asks the embedder for it, as an XEmbed client does. The host still
   // decides which keys it keeps for its own shortcuts.
-  void AskEmbedderForKeys(const SShown& s, Time time)
+  void AskEmbedderForKeys(SShown& s, Time time)
   {
     const Window embedder = s.embedder != 0 ? s.embedder : EmbedderAbove(s.parent);
     if (embedder == 0)
       return;
+    if (embedder == s.embedder)
+      s.askedEmbedder = NextRequest(display);
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = embedder;
@@ -749,6 +843,21 @@ struct CX11Screen::SState
     XSendEvent(display, embedder, False, NoEventMask, &request);
   }
 
+  // An embedder that announced itself and is gone since (the other program destroyed it) is
+  // forgotten once a request to it failed: the clicks ask the one above the parent from then on.
+  void ForgetGoneEmbedders()
+  {
+    for (auto& entry : shown)
+    {
+      SShown& s = *entry.second;
+      if (s.askedEmbedder == 0 || !Handled(display, s.askedEmbedder))
+        continue;
+      if (MetError(display, s.askedEmbedder))
+        s.embedder = 0;
+      s.askedEmbedder = 0;
+    }
+  }
+
   // The embedder's word to its client: the keys it hands on from now go to the editor, which
   // becomes the active window; from its focus out, the modifiers held count as let go.
   void HandleXEmbed(HWND window, SShown& s, const XClientMessageEvent& message)
@@ -757,6 +866,7 @@ struct CX11Screen::SState
     {
     case kXEmbedEmbeddedNotify:
       s.embedder = static_cast<Window>(message.data.l[3]);
+      s.askedEmbedder = 0;
       break;
     case kXEmbedFocusIn:
       ActivateUnderPointer(window);
@@ -956,7 +1066,7 @@ struct CX11Screen::SState
     for (auto top = tops.rbegin(); top != tops.rend(); ++top)
     {
       if (closedOutside.count(top->window) != 0 || top->client.right <= top->client.left ||
-          top->client.bottom <= top->client.top)
+          top->client.bottom <= top->client.top || GoesWithItsOwner(*top))
         continue;
       std::unique_ptr<SShown>& s = shown[top->window];
       if (!s)
@@ -984,8 +1094,9 @@ struct CX11Screen::SState
         gone.push_back(entry.first);
     for (HWND window : gone)
       Forget(window);
-    for (auto closed = closedOutside.begin(); closed != closedOutside.end();)
-      closed = IsWindow(*closed) ? std::next(closed) : closedOutside.erase(closed);
+    for (std::set<HWND>* closedSet : {&closedOutside, &closedWithOwner})
+      for (auto closed = closedSet->begin(); closed != closedSet->end();)
+        closed = IsWindow(*closed) ? std::next(closed) : closedSet->erase(closed);
     for (auto embedding = embedIn.begin(); embedding != embedIn.end();)
       embedding = IsWindow(embedding->first) ? std::next(embedding) : embedIn.erase(embedding);
   }
@@ -1775,6 +1886,7 @@ bool CX11Screen::Open(const char* displayName, std::string& error)
   if (visual == nullptr || visual->c_class != TrueColor)
   {
     XCloseDisplay(display);
+    ForgetErrors(display);
     error = std::string("the X display '") + name + "' shows no true colour";
     return false;
   }
@@ -1861,6 +1973,7 @@ bool CX11Screen::Update()
   state.DrainEvents(!quiet && state.ConnectionReadable());
   if (!state.CheckLost())
   {
+    state.ForgetGoneEmbedders();
     state.Sync();
     state.FollowActive();
     state.FollowCapture();

@@ -38,7 +38,8 @@
 // takes the keyboard. It is an XEmbed client: the click also asks the embedder above it for its
 // keyboard focus, and while the embedder gives it that focus the keys it hands on are the
 // window's. The wheel turned over it makes it the active window first, so that the
-// notch goes where the pointer is. Its X window destroyed by the other program closes nothing.
+// notch goes where the pointer is. Its X window destroyed by the other program closes nothing
+// but the windows it owns: they leave the screen and are told to close.
 
 #include "Platform/Win32/Screen.h"
 

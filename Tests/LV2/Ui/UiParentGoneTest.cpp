@@ -1,6 +1,6 @@
-// The host destroys the window the editor is in while the editor's menu, or the box its About
-// opens, is on the screen: the pop-up goes with it, and the host's next idle calls hear that the
-// editor closed.
+// The host destroys the window the editor is in while the editor's menu, or a box or dialog one
+// of its entries opens, is on the screen: the pop-up goes with it, and the host's next idle calls
+// hear that the editor closed.
 
 #include "LV2/Ui/HostedUi.h"
 
@@ -21,9 +21,21 @@ using namespace FactorySkinPlaces;
 
 TEST_F(UiEditorTest, APopUpOpenWhenTheHostsWindowIsDestroyedGoesWithIt)
 {
-  for (const bool about : {false, true})
+  struct SCase
   {
-    SCOPED_TRACE(about ? "About's box" : "the menu");
+    const char* name;
+    KeySym entry;      // the letter that picks the menu's entry; none: the menu itself stays
+    const char* title; // of the window the entry opens
+  };
+  const SCase cases[] = {
+      {"the menu", NoSymbol, nullptr},
+      {"About's box", XK_a, "About"},
+      {"Global Settings...", XK_g, "Global Settings"},
+      {"Load Preset...", XK_l, "Load Preset"},
+  };
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
     CHostedUi ui(x, *library, *plugin, features);
     ASSERT_NE(ui.handle, nullptr) << features.Log();
     ASSERT_TRUE(AwaitPainted(ui));
@@ -39,12 +51,12 @@ TEST_F(UiEditorTest, APopUpOpenWhenTheHostsWindowIsDestroyedGoesWithIt)
     PointAt(x, ui.Widget(), kMenuX, kMenuY);
     ClickButton(x, 3);
     ASSERT_TRUE(IdleUntil({&ui}, [&] { return TopWindows(x).size() > windows && IsPainted(x, TopWindows(x).back().window); }));
-    if (about)
+    if (c.entry != NoSymbol)
     {
-      TypeKey(x, XK_a);
+      TypeKey(x, c.entry);
       TypeKey(x, XK_Return);
       ASSERT_TRUE(IdleUntil({&ui}, [&] {
-        const Window box = ClientWindowHolding(x, "About");
+        const Window box = ClientWindowHolding(x, c.title);
         return box != 0 && IsPainted(x, box);
       }));
     }

@@ -27,6 +27,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace Win32StandIn;
@@ -52,6 +53,12 @@ struct SHeldAtPress
 {
   bool alt;
   bool shift;
+  bool control;
+
+  bool operator==(const SHeldAtPress& other) const
+  {
+    return alt == other.alt && shift == other.shift && control == other.control;
+  }
 };
 
 std::vector<SHeldAtPress>& HeldAtPresses()
@@ -64,7 +71,7 @@ std::vector<SHeldAtPress>& HeldAtPresses()
 LRESULT CALLBACK EmbeddedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
   if (message == WM_LBUTTONDOWN)
-    HeldAtPresses().push_back({GetKeyState(VK_MENU) < 0, GetKeyState(VK_SHIFT) < 0});
+    HeldAtPresses().push_back({GetKeyState(VK_MENU) < 0, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0});
   switch (message)
   {
   case WM_PAINT: {
@@ -226,18 +233,22 @@ protected:
     return attributes;
   }
 
-  Window ParentOf(Window xWindow)
+  // A window's parent and its children, bottom first; no parent when the window is gone.
+  std::pair<Window, std::vector<Window>> Tree(Window xWindow)
   {
     Window root = 0;
     Window up = 0;
     Window* children = nullptr;
     unsigned int count = 0;
     if (XQueryTree(host, xWindow, &root, &up, &children, &count) == 0)
-      return 0;
+      return {};
+    std::vector<Window> below(children, children + count);
     if (children != nullptr)
       XFree(children);
-    return up;
+    return {up, below};
   }
+  Window ParentOf(Window xWindow) { return Tree(xWindow).first; }
+  std::vector<Window> ChildrenOf(Window xWindow) { return Tree(xWindow).second; }
 
   bool StandInAt(int x, int y)
   {
@@ -314,8 +325,9 @@ protected:
     XFlush(host);
   }
 
-  // A second editor, in a window of the other program's own beside the first.
-  bool ShowSecond()
+  // A second editor, in a window of the other program's own beside the first, not shown yet;
+  // answers that window.
+  Window MakeSecond()
   {
     const Window secondTop = XCreateSimpleWindow(host, DefaultRootWindow(host), 700, 120, 300, 250, 0, 0, 0x808080);
     const Window secondParent = XCreateSimpleWindow(host, secondTop, 10, 10, 260, 200, 0, 0, 0x404040);
@@ -325,8 +337,24 @@ protected:
     second = CreateWindowExA(0, EmbeddedClass(), "Second", WS_POPUP, 0, 0, 200, 150, nullptr, nullptr, nullptr,
                              nullptr);
     screen->Embed(second, secondParent);
+    return secondParent;
+  }
+  bool ShowSecond()
+  {
+    MakeSecond();
     ShowWindow(second, SW_SHOWNORMAL);
     return PumpUntil([this] { return IsOnScreen(XWindow(second)); });
+  }
+
+  // The parent becomes an XEmbed plug of the other program's (a toolkit's wrapper), embedded in
+  // the other program's top-level window.
+  void MakeTheParentAPlug()
+  {
+    const Atom info = XInternAtom(host, "_XEMBED_INFO", False);
+    const long plugInfo[2] = {0, 1};
+    XChangeProperty(host, parent, info, info, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(plugInfo),
+                    2);
+    XSync(host, False);
   }
 
   // A window manager runs, as on a desktop: the pointer entering a window activates nothing. The
@@ -342,9 +370,12 @@ protected:
   // comes and goes.
   void KeepKeyboardInTheOtherProgram()
   {
-    const Window focusWindow = XCreateSimpleWindow(host, hostTop, 0, 0, 1, 1, 0, 0, 0);
-    XMapWindow(host, focusWindow);
-    XSync(host, False);
+    if (focusWindow == 0)
+    {
+      focusWindow = XCreateSimpleWindow(host, hostTop, 0, 0, 1, 1, 0, 0, 0);
+      XMapWindow(host, focusWindow);
+      XSync(host, False);
+    }
     XSetInputFocus(host, focusWindow, RevertToParent, CurrentTime);
     XSync(host, False);
   }
@@ -353,6 +384,7 @@ protected:
   Display* host = nullptr; // the other program's connection
   Window hostTop = 0;
   Window parent = 0;
+  Window focusWindow = 0; // where the other program keeps its keyboard, once it does
   std::unique_ptr<CX11Screen> screen;
   HWND window = nullptr;
   HWND second = nullptr; // a second editor, for the rows that need one
@@ -521,10 +553,8 @@ TEST_F(X11EmbedTest, AMenuUpTakesTheKeyboardFromTheOtherProgramUntilItCloses)
 // the plug's embedder for the keyboard focus, which it hands on as keys sent to the editor.
 TEST_F(X11EmbedTest, AClickAsksTheXEmbedEmbedderAboveForItsKeys)
 {
+  MakeTheParentAPlug();
   const Atom info = XInternAtom(host, "_XEMBED_INFO", False);
-  const long plugInfo[2] = {0, 1};
-  XChangeProperty(host, parent, info, info, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(plugInfo), 2);
-  XSync(host, False);
   EXPECT_EQ(ZentuTest::PropertyValues(host, XWindow(), info), (std::vector<long>{0, 1}));
   KeepKeyboardInTheOtherProgram();
   ZentuTest::PointAt(host, XWindow(), 30, 20);
@@ -552,6 +582,36 @@ TEST_F(X11EmbedTest, TheXEmbedEmbeddersFocusSendsTheKeysItHandsOnToItsEditor)
   ZentuTest::PointAt(host, XWindow(second), 30, 20);
   ZentuTest::ClickButton(host, 1);
   EXPECT_EQ(AwaitXEmbedMessage(embedder), 3);
+}
+
+// The embedder that announced itself to the first editor is destroyed by the other program: a
+// click on that editor asks it for the keys, which fails, as a second editor opens. The failure is
+// not the second editor's: it shows, with nothing else left in its parent; and the first editor
+// forgets the embedder gone, its clicks asking the one above its parent from then on.
+TEST_F(X11EmbedTest, AnEditorOpensWhileAnotherWindowsRequestFails)
+{
+  MakeTheParentAPlug();
+  const Window announced = XCreateSimpleWindow(host, hostTop, 440, 340, 20, 20, 0, 0, 0);
+  XSync(host, False);
+  SendXEmbed(XWindow(), 0, 0, static_cast<long>(announced)); // XEMBED_EMBEDDED_NOTIFY
+  ZentuTest::PointAt(host, XWindow(), 30, 20);
+  ZentuTest::ClickButton(host, 1);
+  ASSERT_EQ(AwaitXEmbedMessage(announced), 3);
+  ASSERT_TRUE(PumpUntil([this] { return HeldAtPresses().size() == 1 && GetActiveWindow() == window; }));
+
+  const Window secondParent = MakeSecond();
+  XDestroyWindow(host, announced);
+  ZentuTest::ClickButton(host, 1);
+  // The click is on its way to the screen before the second editor shows: both are handled in the
+  // same update.
+  XSync(host, False);
+  ShowWindow(second, SW_SHOWNORMAL);
+  EXPECT_TRUE(PumpUntil([&] { return IsOnScreen(XWindow(second)); })) << "the second editor did not open";
+  EXPECT_EQ(ChildrenOf(secondParent), std::vector<Window>{XWindow(second)});
+  ASSERT_TRUE(PumpUntil([] { return HeldAtPresses().size() == 2; }));
+
+  ZentuTest::ClickButton(host, 1);
+  EXPECT_EQ(AwaitXEmbedMessage(hostTop), 3) << "the click asked no embedder that is there";
 }
 
 // A host that makes the window it embeds the editor in at the root and moves it into its own
@@ -678,6 +738,71 @@ TEST_F(X11EmbedTest, TheModifiersAtAClickAreThoseTheServerSaysAreHeld)
   XFlush(host);
   EXPECT_TRUE(PumpUntil([] { return GetKeyState(VK_SHIFT) >= 0; }));
   XDestroyWindow(host, other);
+}
+
+// A host that keeps the keyboard in a window of its own sends the editor no key events: a
+// modifier pressed or let go with the pointer already over the editor counts from what the pointer's
+// events say is held, Alt as Alt and Control as Control (Alt+click and Control+click do different
+// things).
+TEST_F(X11EmbedTest, TheModifiersAtAClickCountThoughTheOtherProgramKeepsTheKeys)
+{
+  struct SCase
+  {
+    const char* name;
+    KeySym key;
+    SHeldAtPress held;
+  };
+  const SCase cases[] = {
+      {"Shift", XK_Shift_L, {false, true, false}},
+      {"Alt", XK_Alt_L, {true, false, false}},
+      {"Control", XK_Control_L, {false, false, true}},
+  };
+  const SHeldAtPress none{false, false, false};
+  auto click = [&] {
+    const std::size_t presses = HeldAtPresses().size() + 1;
+    ZentuTest::ClickButton(host, 1);
+    return PumpUntil([&] { return HeldAtPresses().size() == presses; });
+  };
+  auto held = [](const SHeldAtPress& expected) {
+    return (GetKeyState(VK_MENU) < 0) == expected.alt && (GetKeyState(VK_SHIFT) < 0) == expected.shift &&
+           (GetKeyState(VK_CONTROL) < 0) == expected.control;
+  };
+  ZentuTest::PointAt(host, XWindow(), 30, 20);
+  for (const SCase& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const KeyCode key = XKeysymToKeycode(host, c.key);
+    ASSERT_NE(key, 0);
+    // The editor took the keyboard at its last click: the other program takes it back.
+    KeepKeyboardInTheOtherProgram();
+    XTestFakeKeyEvent(host, key, True, CurrentTime);
+    XSync(host, False);
+    ASSERT_TRUE(click());
+    EXPECT_EQ(HeldAtPresses().back(), c.held);
+
+    KeepKeyboardInTheOtherProgram();
+    // Still held as the pointer moves over the editor, then let go where the keys go.
+    ZentuTest::PointAt(host, XWindow(), 34, 22);
+    EXPECT_TRUE(PumpUntil([&] { return held(c.held); }));
+    XTestFakeKeyEvent(host, key, False, CurrentTime);
+    XSync(host, False);
+    ASSERT_TRUE(click());
+    EXPECT_EQ(HeldAtPresses().back(), none);
+    ZentuTest::PointAt(host, XWindow(), 30, 20);
+  }
+
+  // Given the keyboard with the pointer elsewhere, no pointer event says what is held: the
+  // keyboard's whole state, which comes with the focus, does.
+  ZentuTest::PointAt(host, hostTop, 450, 380);
+  KeepKeyboardInTheOtherProgram();
+  const KeyCode alt = XKeysymToKeycode(host, XK_Alt_L);
+  XTestFakeKeyEvent(host, alt, True, CurrentTime);
+  XSync(host, False);
+  XSetInputFocus(host, XWindow(), RevertToParent, CurrentTime);
+  XSync(host, False);
+  EXPECT_TRUE(PumpUntil([&] { return held({true, false, false}); }));
+  XTestFakeKeyEvent(host, alt, False, CurrentTime);
+  XSync(host, False);
 }
 
 // The other program closes its window before it lets the editor go: the stand-in window stays
