@@ -46,7 +46,8 @@ TEST_P(UiSilenceTest, AfterTheToneStopsThePictureIsThatOfSilence)
   ASSERT_TRUE(IdleFor(ui, 0.5));
   plugin->SetTone(false);
   EXPECT_TRUE(IdleUntil({&ui}, [&] { return Differing(Pixels(ui), silent) == 0; }))
-      << Differing(Pixels(ui), silent) << " pixels still differ from the silent picture";
+      << Differing(Pixels(ui), silent) << " pixels still differ from the silent picture"
+      << (IsPainted(x, ui.Widget()) ? "" : " (the editor shows no picture now)");
 }
 
 INSTANTIATE_TEST_SUITE_P(ViewModes, UiSilenceTest, ::testing::Values(0.0f, 2.0f),
