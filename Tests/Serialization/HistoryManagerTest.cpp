@@ -284,6 +284,12 @@ TEST_F(HistoryManager, ChangesBetweenStepsBelongToTheStepInForce)
   history.Redo();
   history.Undo();
   EXPECT_EQ(model.nested, 4);
+
+  // A change after an Undo that nothing took in is the Undo's state too: Redo keeps it there.
+  model.b = 8;
+  history.Redo();
+  history.Undo();
+  EXPECT_EQ(model.b, 8) << "Redo lost the change made after the Undo";
 }
 
 TEST_F(HistoryManager, ClearFiresRedoThenUndo)

@@ -15,6 +15,11 @@ constexpr int kSyncButtonX = 338;
 constexpr int kTriggerDirectionButtonX = 586;
 constexpr int kBypassButtonX = 676;
 constexpr int kMenuButtonY = 459;
+// The Time Span list at the top, and a point on the upper waveform.
+constexpr int kTimeSpanButtonX = 612;
+constexpr int kTimeSpanButtonY = 22;
+constexpr int kWaveformX = 300;
+constexpr int kWaveformY = 120;
 // Where the editor's menu opens on a right click at its test point (the background between the
 // two rows: the waveforms take the mouse for their time span), and its entries from the menu's
 // top.

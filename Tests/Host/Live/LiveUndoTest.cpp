@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -78,10 +79,10 @@ protected:
     Press(XK_plus, {XK_Shift_L});
     ASSERT_TRUE(AwaitPrinted(second)) << Out();
   }
-  void ChooseFromList(int buttonX, int entries, int entry)
+  void ChooseFromList(int buttonX, int entries, int entry, int buttonY = kMenuButtonY)
   {
     const std::size_t windows = TopWindows().size();
-    Click(editor, buttonX, kMenuButtonY);
+    Click(editor, buttonX, buttonY);
     const Window list = AwaitNewWindow(windows);
     ASSERT_NE(list, 0u) << "the list did not open";
     Click(list, Attributes(list).width / 2, Attributes(list).height * (2 * entry + 1) / (2 * entries));
@@ -172,6 +173,36 @@ TEST_P(LiveUndoTest, KeyStepsAndClicksAreUndoneOneByOneAndNewerChangesOutliveRed
   Mark();
   MenuEntry(kUndoEntryY);
   EXPECT_TRUE(AwaitPrinted("View Mode = Flow")) << Out();
+}
+
+// The time span is no control, but it is printed as the controls are, however the editor changes
+// it: the wheel over a waveform, the list, a double click on a waveform, and Undo.
+TEST_P(LiveUndoTest, EveryChangeOfTheTimeSpanIsPrinted)
+{
+  const struct
+  {
+    const char* how;
+    std::function<void()> change;
+    const char* printed;
+  } steps[] = {
+      {"the wheel up over a waveform", [this] {
+         PointAt(editor, 10, 10);
+         PointAt(editor, kWaveformX, kWaveformY);
+         std::this_thread::sleep_for(std::chrono::milliseconds(300));
+         ZentuTest::ClickButton(x, 4);
+       }, "Time Span = 500 ms"},
+      {"the list", [this] { ChooseFromList(kTimeSpanButtonX, 11, 5, kTimeSpanButtonY); }, "Time Span = 31.3 ms"},
+      {"a double click on a waveform", [this] { Click(editor, kWaveformX, kWaveformY, 1, 2); }, "Time Span = 1 s"},
+      {"Undo", [this] { MenuEntry(kUndoEntryY); }, "Time Span = 31.3 ms"},
+  };
+  for (const auto& step : steps)
+  {
+    SCOPED_TRACE(step.how);
+    Mark();
+    step.change();
+    ASSERT_TRUE(AwaitPrinted(step.printed)) << Out();
+    EXPECT_EQ(Changes(), std::vector<std::string>{step.printed});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Displays, LiveUndoTest, ::testing::Values(false, true), LiveUndoTest::DisplayName);

@@ -34,6 +34,9 @@ TEST_P(UiSilenceTest, AfterTheToneStopsThePictureIsThatOfSilence)
   plugin->SetPort(plugin->Port("View Mode"), GetParam());
   CHostedUi ui(x, *library, *plugin, features);
   ASSERT_NE(ui.handle, nullptr) << features.Log();
+  // The editor's first picture: a window not yet drawn reads as black, which no later picture is.
+  // On a loaded machine it comes after more than the second the audio takes below.
+  ASSERT_TRUE(AwaitPainted(ui));
   // Past the second shown and the delay, and a few display periods more.
   ASSERT_TRUE(IdleFor(ui, 1.6));
   const std::vector<std::uint32_t> silent = Pixels(ui);
@@ -43,7 +46,8 @@ TEST_P(UiSilenceTest, AfterTheToneStopsThePictureIsThatOfSilence)
   ASSERT_TRUE(IdleFor(ui, 0.5));
   plugin->SetTone(false);
   EXPECT_TRUE(IdleUntil({&ui}, [&] { return Differing(Pixels(ui), silent) == 0; }))
-      << Differing(Pixels(ui), silent) << " pixels still differ from the silent picture";
+      << Differing(Pixels(ui), silent) << " pixels still differ from the silent picture"
+      << (IsPainted(x, ui.Widget()) ? "" : " (the editor shows no picture now)");
 }
 
 INSTANTIATE_TEST_SUITE_P(ViewModes, UiSilenceTest, ::testing::Values(0.0f, 2.0f),

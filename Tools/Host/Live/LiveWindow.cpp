@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -72,6 +75,64 @@ private:
   CHostInstance& m_instance;
   std::ostream& m_out;
   CControlChanges m_changes;
+};
+
+// The editor's time span is no control of the plug-in's, so no control change tells of it: the
+// report reads it where the editor keeps it with the instance's state (the factory skin's span,
+// as the mixer strip's picture reads it) and prints a change of it as the controls' changes are
+// printed, named as the editor's list names it. A skin without the span prints none.
+class CSpanReport
+{
+public:
+  CSpanReport(CHostInstance& instance, std::ostream& out, bool quiet) : m_instance(instance), m_out(out), m_quiet(quiet)
+  {
+  }
+
+  // The span the editor opened with, which is no change.
+  void Start() { m_known = Read(m_halvings); }
+  void Print()
+  {
+    float halvings = 0.0f;
+    if (m_quiet || !Read(halvings) || (m_known && halvings == m_halvings))
+      return;
+    m_known = true;
+    m_halvings = halvings;
+    m_out << "Time Span = " << SpanText(halvings) << std::endl;
+  }
+
+  // The span of the whole second halved so many times, as the editor's list names it: "1 s", then
+  // milliseconds to three significant digits, halves rounded up, without trailing zeros.
+  static std::string SpanText(float halvings)
+  {
+    const int steps = static_cast<int>(std::lround(std::clamp(halvings, 0.0f, kMostHalvings)));
+    if (steps == 0)
+      return "1 s";
+    const double ms = 1000.0 / std::exp2(steps);
+    const int decimals = std::max(0, 2 - static_cast<int>(std::floor(std::log10(ms))));
+    const double scale = std::pow(10.0, decimals);
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, std::floor(ms * scale + 0.5) / scale);
+    std::string shown(text);
+    if (shown.find('.') != std::string::npos)
+    {
+      shown.erase(shown.find_last_not_of('0') + 1);
+      if (shown.back() == '.')
+        shown.pop_back();
+    }
+    return shown + " ms";
+  }
+
+private:
+  static constexpr const char* kTimeSpanId = "time_span";
+  static constexpr float kMostHalvings = 10.0f;
+
+  bool Read(float& halvings) const { return m_instance.GetProcess().ReadEditorValue(kTimeSpanId, halvings); }
+
+  CHostInstance& m_instance;
+  std::ostream& m_out;
+  bool m_quiet;
+  bool m_known = false;
+  float m_halvings = 0.0f;
 };
 
 // The message boxes' texts also go to the console, so that a skin's errors, for one, are not
@@ -425,6 +486,7 @@ SLiveEnd RunLiveWindow(CHostInstance& instance, ILiveAudio& audio, const SHostOp
                        std::ostream& err)
 {
   CControlReport report(instance, out, options.quiet);
+  CSpanReport span(instance, out, options.quiet);
   CBoxReport boxes(out, options.quiet);
   SLiveEnd unstarted;
   if (!audio.Start(unstarted))
@@ -453,6 +515,7 @@ SLiveEnd RunLiveWindow(CHostInstance& instance, ILiveAudio& audio, const SHostOp
   if (boxes.GetSkinLoad() != ESkinLoad::kLoaded)
     return {kExitModule, NoSkinError(boxes.GetSkinLoad()), true};
   ReportBlankViews(err);
+  span.Start();
   if (!options.quiet)
     out << "Showing the editor; close its window or press Ctrl+C to stop." << std::endl;
 
@@ -465,6 +528,7 @@ SLiveEnd RunLiveWindow(CHostInstance& instance, ILiveAudio& audio, const SHostOp
     if (!failed)
       failed = !audio.Play(failure);
     report.Print();
+    span.Print();
     boxes.Print();
     return failed ? Clock::time_point::max() : audio.NextDue() + kAudioSlack;
   });
@@ -494,6 +558,7 @@ SLiveEnd RunLiveWindow(CHostInstance& instance, ILiveAudio& audio, const SHostOp
   }
   screen.SetPacer(nullptr);
   report.Print();
+  span.Print();
   boxes.Print();
   if (failed)
     return failure;

@@ -3,8 +3,9 @@
 // The live window (--show): the plug-in's editor shown on the X display while the input plays
 // through the instance in real time, in a loop, until the window is closed or the program is
 // interrupted (SIGINT, SIGTERM, SIGHUP or another signal that ends a program; the caller's
-// CInterruptionScope notes them). Changes the plug-in makes to its controls are printed as
-// "NAME = VALUE" lines, the message boxes it shows as "[CAPTION] TEXT" lines.
+// CInterruptionScope notes them). Changes the plug-in makes to its controls, and those of the
+// editor's time span, are printed as "NAME = VALUE" lines, the message boxes it shows as
+// "[CAPTION] TEXT" lines.
 
 #include "Input/AudioFiles.h"
 #include "EventScripts.h"

@@ -250,15 +250,19 @@ TEST_F(EditorMenu, AChosenFactoryPresetIsAppliedAndRecorded)
   EXPECT_EQ(m_instance->Inputs().Get(2)->GetValue(), 0.0f);
 }
 
-// Editor preset A, a change from the host (B), editor preset C: Undo gives back B, the state just
-// before C, whatever set it; Redo gives back C. The host's change is no step of the editor's.
+// Editor preset A, a change from the host (B), the editor's change C (a factory preset or a preset
+// file): Undo gives back B, the state just before C, whatever set it. Another change from the host
+// after that Undo (D) belongs to the state Undo left: Redo gives back C, and Undo then D. The host's
+// changes are no steps of the editor's.
 TEST_F(EditorMenu, UndoGivesBackTheStateJustBeforeTheEditorsChangeWhateverSetIt)
 {
+  const std::string file = (Data().parent_path() / "chosen.preset").string();
+  Write(file, "<?xml version=\"1.0\" ?><Preset>" + Preset("Chosen", "0") + "</Preset>");
   const struct
   {
-    const char* host;
+    const char* name;
     std::function<void()> change;
-  } cases[] = {
+  } hosts[] = {
       {"a host's preset", [this] {
          ASSERT_TRUE(m_instance->ReadState("<?xml version=\"1.0\" ?><Preset><version>2</version><progName>Host"
                                            "</progName><bypass>0</bypass><inputParams><paramCount>6</paramCount>"
@@ -269,22 +273,40 @@ TEST_F(EditorMenu, UndoGivesBackTheStateJustBeforeTheEditorsChangeWhateverSetIt)
          m_instance->Inputs().Get(4)->SetValue(0.75f);
        }},
   };
-  for (const auto& c : cases)
+  const struct
   {
-    SCOPED_TRACE(c.host);
-    Choose({0, 0}); // A
-    c.change();     // B
-    const std::string b = m_instance->WriteState();
-    const int steps = UndoPoints();
-    Choose({0, 2}); // C
-    const std::string afterC = m_instance->WriteState();
-    ASSERT_NE(afterC, b);
-    EXPECT_EQ(UndoPoints(), steps + 1) << "the host's change made a step of its own";
-    Choose({kUndo});
-    EXPECT_EQ(m_instance->WriteState(), b);
-    Choose({kUndo + 1});
-    EXPECT_EQ(m_instance->WriteState(), afterC);
-  }
+    const char* name;
+    std::function<void()> change;
+  } editors[] = {
+      {"a factory preset", [this] { Choose({0, 2}); }},
+      {"Load Preset...", [this, &file] {
+         Win32StandIn::QueueFileDialogChoice(file);
+         Choose({kLoadPreset});
+       }},
+  };
+  for (const auto& editor : editors)
+    for (const auto& host : hosts)
+    {
+      SCOPED_TRACE(std::string(host.name) + ", then " + editor.name);
+      Choose({0, 0}); // A
+      host.change();  // B
+      const std::string b = m_instance->WriteState();
+      const int steps = UndoPoints();
+      editor.change(); // C
+      ASSERT_TRUE(Win32StandIn::TakeMessageBoxes().empty());
+      const std::string afterC = m_instance->WriteState();
+      ASSERT_NE(afterC, b);
+      EXPECT_EQ(UndoPoints(), steps + 1) << "the host's change made a step of its own";
+      Choose({kUndo});
+      EXPECT_EQ(m_instance->WriteState(), b);
+      m_instance->Inputs().Get(kDelay)->SetValue(0.5f); // D
+      const std::string d = m_instance->WriteState();
+      ASSERT_NE(d, b);
+      Choose({kUndo + 1});
+      EXPECT_EQ(m_instance->WriteState(), afterC);
+      Choose({kUndo});
+      EXPECT_EQ(m_instance->WriteState(), d) << "Redo lost the host's change made after the Undo";
+    }
 }
 
 TEST_F(EditorMenu, ShellEntriesOpenOnlyTheFixedTargets)
