@@ -191,7 +191,8 @@ void BM_HostFileRender10s(benchmark::State& state)
 BENCHMARK(BM_HostFileRender10s)->ArgName("block")->Arg(16)->Arg(512)->Unit(benchmark::kMillisecond);
 
 // The host's input opened and read to its end in blocks of 512: a WAV file, or the same audio
-// as FLAC (the argument, 0 or 1), its sum checked on the way.
+// as FLAC (the argument, 0 or 1), decoded once with its MD5 sum checked on the way (the sum is
+// most of what it costs beyond the library's read, which checks none).
 void BM_HostFileRead10s(benchmark::State& state)
 {
   const bool flac = state.range(0) != 0;

@@ -129,8 +129,16 @@ struct CFlacReader::SCallbacks
     try
     {
       SChunk& chunk = reader.m_step;
+      if (chunk.samples.capacity() == 0 && !reader.m_spare.empty())
+      {
+        chunk.samples = std::move(reader.m_spare.back());
+        reader.m_spare.pop_back();
+      }
       chunk.frames = static_cast<std::int64_t>(length);
-      chunk.samples.assign(length * static_cast<std::size_t>(reader.m_channels), 0.0f);
+      chunk.samples.resize(length * static_cast<std::size_t>(reader.m_channels));
+      if (held < reader.m_channels)
+        std::fill(chunk.samples.begin() + static_cast<long>(static_cast<std::size_t>(held) * length),
+                  chunk.samples.end(), 0.0f);
       for (int c = 0; c < held; ++c)
       {
         float* to = chunk.samples.data() + static_cast<std::size_t>(c) * length;
@@ -415,6 +423,9 @@ int CFlacReader::Read(float* const* channels, int count)
     done += taken;
     if (m_taken == chunk.frames)
     {
+      // Its room is kept for the frames decoded next.
+      if (chunk.samples.capacity() > 0 && m_spare.size() < kMostWaiting)
+        m_spare.push_back(std::move(chunk.samples));
       m_ready.pop_front();
       m_taken = 0;
     }

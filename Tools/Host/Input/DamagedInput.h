@@ -167,6 +167,8 @@ private:
   std::int64_t m_taken = 0;
   // Frames met before those that come before them, by where their numbers put them.
   std::map<std::int64_t, SChunk> m_waiting;
+  // The room of frames handed on, for those decoded next.
+  std::vector<std::vector<float>> m_spare;
   std::unique_ptr<SDecoder> m_decoder;
 };
 
