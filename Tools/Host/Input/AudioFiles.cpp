@@ -1192,7 +1192,11 @@ int CFileSource::ReadFlac(float* const* channels, int count)
   m_read += got;
   if (got == count && m_read != m_info.frames)
     return got;
-  // The stream is read to its end for its sum, and for what lies after the frames counted.
+  // The stream is read to its end for its sum, and for what lies after the frames counted: a
+  // stream joined on is none of its audio, frames numbered past them are its audio left out.
+  const bool counted = !m_flac->HasEnded();
+  if (!m_flacEnded)
+    m_flacOrder = m_flac->GetOrder();
   m_flac->ReadToEnd();
   // Damage found where the header's frames are all read is what follows them.
   for (const SDamagedPlace& place : m_flac->GetDamage())
@@ -1203,7 +1207,11 @@ int CFileSource::ReadFlac(float* const* channels, int count)
   if (!m_flacEnded)
   {
     m_flacEnded = true;
-    m_flacOrder = m_flac->GetOrder();
+    const std::vector<SDamagedPlace>& misplaced = m_flac->GetOrder().misplaced;
+    if (counted)
+      for (std::size_t n = m_flacOrder.misplaced.size(); n < misplaced.size(); ++n)
+        if (misplaced[n].at >= m_info.frames)
+          m_flacOrder.misplaced.push_back(misplaced[n]);
     m_unlikeSum = m_damage.GetKind() == EDamage::kNone && m_read > 0 && m_flac->IsUnlikeItsSum();
   }
   return m_read == 0 && m_damage.GetKind() != EDamage::kNone ? NothingDecodes() : got;
