@@ -1,8 +1,10 @@
 // The host rendering 60 s of stereo audio at 44.1 kHz through one instance of the loaded module
 // at blocks of 16, 64 and 512 (the argument), beside the product's filter alone on the same
 // blocks; and the whole run of the program on a 10 s WAV file into a WAV file at blocks of 16 and
-// 512, where the files' reading and writing is to cost the same whatever the block. All report
-// the time per stereo frame ("per_frame", seconds with an SI prefix).
+// 512, where the files' reading and writing is to cost the same whatever the block; and the input
+// alone, the same 10 s read as FLAC beside WAV and beside the audio library's own FLAC read (one
+// decode of the stream, the least a FLAC can cost). All report the time per stereo frame
+// ("per_frame", seconds with an SI prefix).
 
 #include "Input/AudioFiles.h"
 #include "HostBenchmarkInstance.h"
@@ -130,14 +132,15 @@ BENCHMARK(BM_FilterOnly60s)->ArgName("block")->Arg(16)->Arg(64)->Arg(512)->Unit(
 constexpr int kFileSeconds = 10;
 constexpr int kFileFrames = kRate * kFileSeconds;
 
-// The first ten seconds of the signal as a 16-bit WAV file in folder; empty when it could not be written.
-std::string WriteInputFile(const ZentuTest::CTempFolder& folder)
+// The first ten seconds of the signal as a 16-bit WAV file in folder, or of the container given;
+// empty when it could not be written.
+std::string WriteInputFile(const ZentuTest::CTempFolder& folder, int container = SF_FORMAT_WAV)
 {
-  const std::string path = (folder.Path() / "in.wav").string();
+  const std::string path = (folder.Path() / (container == SF_FORMAT_FLAC ? "in.flac" : "in.wav")).string();
   SF_INFO info{};
   info.channels = 2;
   info.samplerate = kRate;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  info.format = container | SF_FORMAT_PCM_16;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (file == nullptr)
     return "";
@@ -186,5 +189,72 @@ void BM_HostFileRender10s(benchmark::State& state)
   PerFrame(state, kFileFrames);
 }
 BENCHMARK(BM_HostFileRender10s)->ArgName("block")->Arg(16)->Arg(512)->Unit(benchmark::kMillisecond);
+
+// The host's input opened and read to its end in blocks of 512: a WAV file, or the same audio
+// as FLAC (the argument, 0 or 1), decoded once with its MD5 sum checked on the way (the sum is
+// most of what it costs beyond the library's read, which checks none).
+void BM_HostFileRead10s(benchmark::State& state)
+{
+  const bool flac = state.range(0) != 0;
+  const ZentuTest::CTempFolder folder("wavelorn-bench-");
+  const std::string input = WriteInputFile(folder, flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV);
+  if (input.empty())
+  {
+    state.SkipWithError("the input file could not be written");
+    return;
+  }
+  std::vector<float> left(512);
+  std::vector<float> right(512);
+  float* channels[] = {left.data(), right.data()};
+  for (auto _ : state)
+  {
+    WavelornHost::CFileSource source;
+    std::string error;
+    if (!source.Open(input, error))
+    {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    std::int64_t read = 0;
+    for (int got = 0; (got = source.Read(channels, 512)) > 0;)
+      read += got;
+    benchmark::DoNotOptimize(left.data());
+    if (read != kFileFrames || source.IsUnlikeItsSum())
+    {
+      state.SkipWithError("the input was not read whole");
+      return;
+    }
+  }
+  PerFrame(state, kFileFrames);
+}
+BENCHMARK(BM_HostFileRead10s)->ArgName("flac")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The audio library's own read of the same FLAC file, as floats in blocks of 512.
+void BM_LibraryFlacRead10s(benchmark::State& state)
+{
+  const ZentuTest::CTempFolder folder("wavelorn-bench-");
+  const std::string input = WriteInputFile(folder, SF_FORMAT_FLAC);
+  if (input.empty())
+  {
+    state.SkipWithError("the input file could not be written");
+    return;
+  }
+  std::vector<float> interleaved(2 * 512);
+  for (auto _ : state)
+  {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(input.c_str(), SFM_READ, &info);
+    if (file == nullptr)
+    {
+      state.SkipWithError("the library does not open the input");
+      return;
+    }
+    while (sf_readf_float(file, interleaved.data(), 512) > 0)
+      benchmark::DoNotOptimize(interleaved.data());
+    sf_close(file);
+  }
+  PerFrame(state, kFileFrames);
+}
+BENCHMARK(BM_LibraryFlacRead10s)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -8,6 +8,10 @@
 //    ("idle_cpu_percent") and the pictures seen meanwhile ("idle_changes"); then the delay from
 //    a wheel notch made with XTest to the first changed pixels ("wheel_ms_median", "wheel_ms_max").
 //  - Bypassed: the same idle figures on the built-in signal with the plug-in bypassed.
+//  - FlacLaps: on a FLAC file of 8 s of noise in 8 channels at 384 kHz played in a loop, the
+//    longest the picture stood still over 10 s from 3 s after the editor showed
+//    ("longest_still_ms"), which holds the end of the first lap, beside the same for WAV (the
+//    argument, 1 or 0).
 //  - Jack/N: --show --jack on a dummy JACK server of its own at 48 kHz in periods of N frames,
 //    fed by jack_simple_client's tones: the host's CPU per wall second for 10 s, its audio thread
 //    included, and the pictures per second.
@@ -543,9 +547,50 @@ void LiveWindowBypassed(benchmark::State& state)
   }
 }
 
+// --show on a file looped: the longest the picture stood still, a lap's end among the stills.
+void LiveWindowFlacLaps(benchmark::State& state)
+{
+  const bool flac = state.range(0) != 0;
+  for (auto _ : state)
+  {
+    ZentuTest::CTempFolder input("wavelorn-live-laps-");
+    const std::string path = (input.Path() / (flac ? "laps.flac" : "laps.wav")).string();
+    // Noise, whose picture changes with every period drawn, as a tone's may not.
+    const pid_t sox =
+        Spawn({"sox", "-n", "-r", "384000", "-c", "8", "-b", "16", path, "synth", "8", "pinknoise", "gain", "-6"}, {});
+    int status = -1;
+    if (sox <= 0 || waitpid(sox, &status, 0) != sox || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    {
+      state.SkipWithError("sox could not write the input");
+      return;
+    }
+    // The stereo effect, on the first two of the eight channels.
+    SLive live({"--input", path, "--type", "0"});
+    // Past the stills of the editor's start.
+    const std::unique_ptr<CWatcher> watcher = WatchEditor(state, live, std::chrono::seconds(3));
+    if (watcher == nullptr)
+      return;
+    const auto start = Clock::now();
+    auto lastChange = start;
+    double longest = 0.0;
+    while (Clock::now() - start < kRunTime)
+    {
+      if (watcher->Changed())
+      {
+        const auto now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - lastChange).count());
+        lastChange = now;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    state.counters["longest_still_ms"] = longest;
+  }
+}
+
 } // namespace
 
 BENCHMARK(LiveWindowMoving)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(LiveWindowIdleAndInput)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(LiveWindowBypassed)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(LiveWindowJack)->Arg(64)->Arg(1024)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(LiveWindowFlacLaps)->ArgName("flac")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

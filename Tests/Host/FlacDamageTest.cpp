@@ -290,31 +290,169 @@ TEST(FlacCutBeforeItsAudio, IsRefusedForWhatWasFoundAndWritesNothing)
     }
 }
 
-// A frame left out of a FLAC file, or there twice, is nothing its decoder tells of: its audio is
-// then not that whose MD5 sum its stream information gives, which is said. Of a stream that gives
-// no sum, what its decoder reads is rendered without a word.
+// The stream information's MD5 sum made none, as many encoders leave it.
+std::string NoSum(std::string bytes)
+{
+  // The sum is the last field of the stream information, after its magic and block header.
+  return bytes.replace(8 + 18, 16, 16, '\0');
+}
+
+// The file's bytes with its frames in the order given, by their index.
+std::string Reframed(const std::string& bytes, const std::vector<std::size_t>& starts, const std::vector<int>& order)
+{
+  std::string framed = bytes.substr(0, starts.front());
+  for (const int frame : order)
+    framed += bytes.substr(starts[frame], starts[frame + 1] - starts[frame]);
+  return framed;
+}
+
+// A frame left out of a FLAC file, there twice, or out of order, which its decoder reads on as
+// it lies, is found by the number each frame's header carries: the frames lost are silence of
+// their length, a frame there again is left out, frames out of order are put back, each told
+// once with its place and length; every other frame lands where its number puts it. With the
+// stream's MD5 sum or without it.
+TEST(FlacFramesOutOfTheirOrder, LandWhereTheirNumbersPutThem)
+{
+  CTempFolder folder("wavelorn-flac-order-");
+  const std::filesystem::path whole = folder.Path() / "whole.flac";
+  const std::string bytes = WriteFlac(whole);
+  ASSERT_FALSE(bytes.empty());
+  const std::vector<std::size_t> starts = FrameStarts(whole);
+  const auto count = static_cast<int>(starts.size()) - 1;
+  ASSERT_EQ(count, (kFrames + kBlock - 1) / kBlock);
+  const std::filesystem::path wholeOut = folder.Path() / "whole.wav";
+  ASSERT_EQ(RunHostProgram({"-q", "-i", whole.string(), "-o", wholeOut.string()}).code, kExitOK);
+  SF_INFO info{};
+  const std::vector<float> clean = ZentuTest::ReadInterleaved(wholeOut.string(), info);
+  ASSERT_EQ(clean.size(), 2u * kFrames);
+  std::vector<int> leftOut;
+  std::vector<int> twice;
+  std::vector<int> swapped;
+  for (int frame = 0; frame < count; ++frame)
+  {
+    if (frame != 20)
+      leftOut.push_back(frame);
+    twice.push_back(frame);
+    if (frame == 20)
+      twice.push_back(frame);
+    swapped.push_back(frame == 20 ? 21 : frame == 21 ? 20 : frame);
+  }
+  const struct
+  {
+    const char* name;
+    std::vector<int> order;
+    const char* words;
+    bool silenced; // frame 20 is silence in the output
+  } rows[] = {
+      {"frame 20 left out", leftOut, "lacks frames 81920 to 86015 (4096 frames): ", true},
+      {"frame 20 there twice", twice, "holds frames 81920 to 86015 (4096 frames) a second time", false},
+      {"frames 20 and 21 swapped", swapped, "holds frames 81920 to 86015 (4096 frames) after frames that follow them",
+       false},
+  };
+  const std::filesystem::path input = folder.Path() / "in.flac";
+  const std::filesystem::path out = folder.Path() / "out.wav";
+  for (const auto& row : rows)
+    for (const bool summed : {true, false})
+    {
+      SCOPED_TRACE(row.name + std::string(summed ? "" : ", no MD5 sum"));
+      const std::string framed = Reframed(bytes, starts, row.order);
+      WriteFile(input, summed ? framed : NoSum(framed));
+      const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", input.string(), "-o", out.string()});
+      ASSERT_EQ(run.code, kExitOK) << run.err;
+      EXPECT_EQ(Occurrences(run.err, "warning:"), 1u) << run.err;
+      EXPECT_NE(run.err.find("'" + input.string() + "' " + row.words), std::string::npos) << run.err;
+      std::vector<float> expected = clean;
+      if (row.silenced)
+        std::fill(expected.begin() + 2 * 20 * kBlock, expected.begin() + 2 * 21 * kBlock, 0.0f);
+      EXPECT_TRUE(ZentuTest::ReadInterleaved(out.string(), info) == expected);
+    }
+}
+
+// A FLAC file whose stream information gives other channels, another rate or fewer frames than
+// its frames hold: what the frames hold is rendered, and the stream information's words are
+// said to be set aside.
+TEST(FlacStreamInfoUnlikeItsFrames, RendersWhatTheFramesHoldAndSaysSo)
+{
+  CTempFolder folder("wavelorn-flac-info-");
+  const std::filesystem::path whole = folder.Path() / "whole.flac";
+  const std::string bytes = WriteFlac(whole);
+  ASSERT_FALSE(bytes.empty());
+  const std::filesystem::path wholeOut = folder.Path() / "whole.wav";
+  ASSERT_EQ(RunHostProgram({"-q", "-i", whole.string(), "-o", wholeOut.string()}).code, kExitOK);
+  SF_INFO info{};
+  const std::vector<float> clean = ZentuTest::ReadInterleaved(wholeOut.string(), info);
+  ASSERT_EQ(clean.size(), 2u * kFrames);
+  // The stream information's rate (20 bits), channels less one (3) and frames (36 bits, after
+  // 5 of bits per sample) from its eleventh byte.
+  const auto channels = [&](int count) {
+    std::string changed = bytes;
+    changed[20] = static_cast<char>((changed[20] & 0xF1) | (count - 1) << 1);
+    return changed;
+  };
+  const auto rate = [&](std::uint32_t hertz) {
+    std::string changed = bytes;
+    changed[18] = static_cast<char>(hertz >> 12);
+    changed[19] = static_cast<char>(hertz >> 4);
+    changed[20] = static_cast<char>((changed[20] & 0x0F) | (hertz & 0x0F) << 4);
+    return changed;
+  };
+  const auto frames = [&](std::uint32_t count) {
+    std::string changed = bytes;
+    changed[21] = static_cast<char>(changed[21] & 0xF0);
+    for (int n = 0; n < 4; ++n)
+      changed[22 + n] = static_cast<char>(count >> (24 - 8 * n));
+    return changed;
+  };
+  const struct
+  {
+    const char* name;
+    std::string bytes;
+    const char* words;
+  } rows[] = {
+      {"one channel", channels(1), "gives 1 channel in its stream information where its frames hold 2"},
+      {"three channels", channels(3), "gives 3 channels in its stream information where its frames hold 2"},
+      {"another rate", rate(48196),
+       "gives a sample rate of 48196 Hz in its stream information where its frames give 44100 Hz"},
+      {"fewer frames", frames(kFrames - 4100),
+       "counts 172300 frames in its stream information where its frames hold 176400"},
+  };
+  const std::filesystem::path input = folder.Path() / "in.flac";
+  const std::filesystem::path out = folder.Path() / "out.wav";
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    WriteFile(input, row.bytes);
+    const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", input.string(), "-o", out.string()});
+    ASSERT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_EQ(Occurrences(run.err, "warning:"), 1u) << run.err;
+    EXPECT_NE(run.err.find("the header of '" + input.string() + "' " + row.words), std::string::npos) << run.err;
+    EXPECT_TRUE(ZentuTest::ReadInterleaved(out.string(), info) == clean);
+    EXPECT_EQ(info.channels, 2);
+    EXPECT_EQ(info.samplerate, kRate);
+  }
+}
+
+// A FLAC file whose audio is not that whose MD5 sum its stream information gives, where every
+// frame decodes and lies in its place (the sum is damaged, or a sample with its frame's CRC made
+// again): said to be damaged. Of a stream that gives no sum, what its decoder reads is rendered
+// without a word.
 TEST(FlacUnlikeItsSum, IsSaidToBeDamaged)
 {
   CTempFolder folder("wavelorn-flac-sum-");
   const std::filesystem::path whole = folder.Path() / "whole.flac";
   const std::string bytes = WriteFlac(whole);
   ASSERT_FALSE(bytes.empty());
-  const std::vector<std::size_t> starts = FrameStarts(whole);
-  ASSERT_GT(starts.size(), 22u);
-  const std::string frame = bytes.substr(starts[20], starts[21] - starts[20]);
-  const std::string leftOut = bytes.substr(0, starts[20]) + bytes.substr(starts[21]);
-  // The sum is the last field of the stream information, after its magic and block header.
-  const auto noSum = [](std::string stream) { return stream.replace(8 + 18, 16, 16, '\0'); };
   ASSERT_NE(bytes.substr(8 + 18, 16), std::string(16, '\0'));
+  std::string unlike = bytes;
+  unlike[8 + 18 + 5] = static_cast<char>(unlike[8 + 18 + 5] ^ 0x01);
   const struct
   {
     const char* name;
     std::string bytes;
     bool told;
   } rows[] = {
-      {"a frame left out", leftOut, true},
-      {"a frame there twice", bytes.substr(0, starts[21]) + frame + bytes.substr(starts[21]), true},
-      {"a frame left out of a stream of no sum", noSum(leftOut), false},
+      {"a sum unlike its audio", unlike, true},
+      {"a stream of no sum", NoSum(bytes), false},
   };
   const std::filesystem::path input = folder.Path() / "in.flac";
   const std::filesystem::path out = folder.Path() / "out.wav";
@@ -331,7 +469,7 @@ TEST(FlacUnlikeItsSum, IsSaidToBeDamaged)
     }
     EXPECT_EQ(Occurrences(run.err, "warning:"), 1u) << run.err;
     EXPECT_EQ(After(run.err, "is damaged: its audio is not that whose MD5 sum its stream information gives, though "
-                             "its decoder found no frame damaged (a frame left out, or there twice?); the "),
+                             "its decoder found no frame damaged, missing or out of its place; the "),
               kFrames)
         << run.err;
   }

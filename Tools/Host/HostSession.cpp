@@ -884,9 +884,50 @@ void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std
         << " frames (cut short while it was read?); only the audio read is rendered\n";
   if (file->IsUnlikeItsSum())
     err << warning << " is damaged: its audio is not that whose MD5 sum its stream information gives, though"
-        << " its decoder found no frame damaged (a frame left out, or there twice?); the "
+        << " its decoder found no frame damaged, missing or out of its place; the "
         << Counted(static_cast<std::uint64_t>(read), "frame") << " decoded " << (read == 1 ? "is" : "are")
         << " rendered\n";
+}
+
+// "frames 20480 to 24575 (4096 frames)", and the places after the first counted, with the frames
+// in them all.
+std::string FlacPlaces(const std::vector<SDamagedPlace>& places)
+{
+  const SDamagedPlace& first = places.front();
+  std::string words = "frames " + std::to_string(first.at) + " to " + std::to_string(first.at + first.lost - 1) +
+                      " (" + Counted(static_cast<std::uint64_t>(first.lost), "frame") + ")";
+  if (places.size() == 1)
+    return words;
+  std::int64_t all = 0;
+  for (const SDamagedPlace& place : places)
+    all += place.lost;
+  const std::size_t more = places.size() - 1;
+  return words + " and " + std::to_string(more) + (more == 1 ? " more place" : " more places") + ", " +
+         Counted(static_cast<std::uint64_t>(all), "frame") + " in all";
+}
+
+// Where the numbers of a FLAC stream's frames put them elsewhere than where they lie: what is
+// missing, there twice or out of order, and what was rendered of it.
+void ReportFlacOrder(const SHostOptions& options, const IAudioSource& source, std::ostream& err)
+{
+  const auto* file = dynamic_cast<const CFileSource*>(&source);
+  if (file == nullptr)
+    return;
+  const SFlacOrder& order = file->GetFlacOrder();
+  const std::string warning = "wavelorn-host: warning: " + Quote(options.input);
+  if (!order.missing.empty())
+    err << warning << " lacks " << FlacPlaces(order.missing)
+        << ": the numbers of its frames skip them; silence is rendered in their place\n";
+  if (!order.twice.empty())
+    err << warning << " holds " << FlacPlaces(order.twice)
+        << " a second time, by the numbers of its frames; the second is left out\n";
+  if (!order.moved.empty())
+    err << warning << " holds " << FlacPlaces(order.moved)
+        << " after frames that follow them, by the numbers of its frames; they are rendered in their place\n";
+  if (!order.misplaced.empty())
+    err << warning << " holds " << FlacPlaces(order.misplaced)
+        << " too far from where the numbers of its frames put them (after silence was rendered there, or past its "
+           "end); they are left out\n";
 }
 
 // An Opus pre-skip beyond what an encoder's delay takes, and a chained Ogg file whose render ended
@@ -1034,6 +1075,7 @@ int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& sou
   const SLiveEnd end = RunLiveWindow(instance, source, events, options, out, err,
                                      [&](std::int64_t frames) {
                                        ReportEarlyEnd(options, source, frames, err);
+                                       ReportFlacOrder(options, source, err);
                                        ReportOggStreams(options, source, err);
                                      });
   if (!end.stateKept)
@@ -1143,6 +1185,7 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
   const std::int64_t setBefore = instance.GetSetByPlugin();
   const SLeftovers left = Render({source, instance, events, sink, curves, midiOut, snapshot, files}, options, rate);
   ReportEarlyEnd(options, source, instance.GetRenderedFrames(), err);
+  ReportFlacOrder(options, source, err);
   ReportOggStreams(options, source, err);
 
   if (!sink.Close())

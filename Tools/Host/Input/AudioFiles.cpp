@@ -505,6 +505,8 @@ void CFileSource::SetUpReading(SOpening& opening)
     ReadPastTheGuess();
   if (container == SF_FORMAT_OGG)
     OpenOggLinks(std::move(opening.links), opening.shown);
+  if (container == SF_FORMAT_FLAC)
+    SetUpFlac(opening);
   m_declaredRate = m_info.samplerate;
   m_stored = StoredPcm(m_info.format);
   m_bigEndian = IsStoredBigEndian(m_file);
@@ -524,6 +526,46 @@ void CFileSource::SetUpReading(SOpening& opening)
   char log[8192] = {};
   sf_command(m_file, SFC_GET_LOG_INFO, log, sizeof log);
   m_truncated = std::strstr(log, "(should be") != nullptr;
+}
+
+// The audio library takes a FLAC stream's channels, rate and length from its stream information,
+// and reads its frames in the order they lie, whatever their numbers say: where the frames hold
+// other than the stream information gives, what they hold is read, and said.
+void CFileSource::SetUpFlac(const SOpening& opening)
+{
+  SFlacMetadata metadata;
+  if (ReadFlacMetadata(m_fd, Id3TagBytes(m_fd, 0, opening.size), opening.size, metadata))
+  {
+    const SFlacFrames frames = ReadFlacFrames(m_fd, opening.size, metadata);
+    std::string words;
+    const auto mend = [&](const std::string& said) { words += (words.empty() ? "" : "; ") + said; };
+    if (frames.channels > 0 && frames.channels != m_info.channels)
+    {
+      mend("gives " + Counted(static_cast<std::uint64_t>(m_info.channels), "channel") +
+           " in its stream information where its frames hold " + std::to_string(frames.channels) + "; the frames' " +
+           Counted(static_cast<std::uint64_t>(frames.channels), "channel") + (frames.channels == 1 ? " is" : " are") +
+           " read");
+      m_info.channels = frames.channels;
+    }
+    if (frames.rate > 0 && static_cast<int>(frames.rate) != m_info.samplerate)
+    {
+      mend("gives a sample rate of " + std::to_string(m_info.samplerate) +
+           " Hz in its stream information where its frames give " + std::to_string(frames.rate) +
+           " Hz; the audio is read at " + std::to_string(frames.rate) + " Hz");
+      m_info.samplerate = static_cast<int>(frames.rate);
+    }
+    // Frames that end before the count are a stream cut short, told as it is read.
+    if (m_info.frames > 0 && frames.samples > static_cast<std::uint64_t>(m_info.frames))
+    {
+      mend("counts " + Counted(static_cast<std::uint64_t>(m_info.frames), "frame") +
+           " in its stream information where its frames hold " + std::to_string(frames.samples) + "; all " +
+           std::to_string(frames.samples) + " are read");
+      m_info.frames = static_cast<sf_count_t>(frames.samples);
+    }
+    if (!words.empty())
+      m_headerMended += (m_headerMended.empty() ? "" : "; ") + words;
+  }
+  m_flac = std::make_unique<CFlacReader>(m_io->io, m_io.get(), m_info.channels, m_info.frames);
 }
 
 bool CFileSource::Rewind()
@@ -553,8 +595,7 @@ bool CFileSource::Rewind()
   m_ended = false;
   if (m_flac != nullptr)
   {
-    // The library's decoder gave up at the damage: the host's reads from the start again.
-    m_flac = std::make_unique<CFlacResume>(m_io->io, m_io.get(), m_info.channels, 0, m_info.frames);
+    m_flac = std::make_unique<CFlacReader>(m_io->io, m_io.get(), m_info.channels, m_info.frames);
     m_failed = false;
     m_read = 0;
     return true;
@@ -751,7 +792,7 @@ int CFileSource::Read(float* const* channels, int count)
 int CFileSource::ReadFrames(float* const* channels, int count)
 {
   if (m_flac != nullptr)
-    return ReadResumed(channels, count);
+    return ReadFlac(channels, count);
   // MPEG audio is read a few frames at a time, so that a read the decoder fails in loses little.
   if (m_endless != nullptr || (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG)
     return ReadUncounted(channels, count);
@@ -795,16 +836,6 @@ int CFileSource::ReadFrames(float* const* channels, int count)
   // would not tell of: the library clears its error with each read. What fails once all the
   // frames the header counts are read is what follows the audio (a file joined on, zeros).
   const bool whole = m_info.frames > 0 && m_read + std::max<sf_count_t>(frames, 0) >= m_info.frames;
-  // The FLAC decoder stops the library at a damaged frame, or has it read silence in place of
-  // the frame and of the one after it, a read that ends the audio among them: a read that met
-  // damage is made again by a decoder that reads on past it. What the library's decoder meets
-  // past the frames counted is not read into them: the decoder that reads again tells it apart.
-  const bool flac = (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC;
-  if (flac && (frames < 0 || sf_error(m_file) != SF_ERR_NO_ERROR))
-  {
-    m_flac = std::make_unique<CFlacResume>(m_io->io, m_io.get(), width, m_read, m_info.frames);
-    return ReadResumed(channels, count);
-  }
   // The Ogg decoders fail at a page that does not follow from those before it (its granule
   // position going back): the stream is damaged there, and ends.
   if (ogg && (frames < 0 || (frames < count && !whole && sf_error(m_file) != SF_ERR_NO_ERROR)))
@@ -832,12 +863,7 @@ int CFileSource::ReadFrames(float* const* channels, int count)
   // which does not count a damaged first page of audio.
   if (frames < (ogg ? asked : count) && !m_failed)
     EndedEarly();
-  if (flac && frames > 0 && m_read == m_info.frames && m_damage.GetKind() == EDamage::kNone)
-    CheckFlacSum();
-  // The library ends a FLAC stream cut inside its first frame as one of no frames, and an Ogg
-  // stream whose pages place no packet it decodes.
-  if (m_read == 0 && m_damage.GetKind() == EDamage::kCut && (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
-    return NothingDecodes();
+  // The library ends an Ogg stream whose pages place no packet it decodes.
   if (m_read == 0 && ogg && m_ended && m_damage.GetKind() != EDamage::kNone &&
       (m_chain == nullptr || !m_chain->HasNext()))
     return NothingDecodes();
@@ -1154,9 +1180,9 @@ int CFileSource::ReadUncounted(float* const* channels, int count)
   return static_cast<int>(done);
 }
 
-// Past the damage the library stopped at, each frame the FLAC decoder finds, no further than the
-// frames the header counts.
-int CFileSource::ReadResumed(float* const* channels, int count)
+// Each frame the FLAC decoder finds, no further than the frames the stream holds; what reading
+// it to its end found is told once.
+int CFileSource::ReadFlac(float* const* channels, int count)
 {
   if (m_failed)
     return -1;
@@ -1166,49 +1192,40 @@ int CFileSource::ReadResumed(float* const* channels, int count)
   m_read += got;
   if (got == count && m_read != m_info.frames)
     return got;
+  // The stream is read to its end for its sum, and for what lies after the frames counted: a
+  // stream joined on is none of its audio, frames numbered past them are its audio left out.
+  const bool counted = !m_flac->HasEnded();
+  if (!m_flacEnded)
+    m_flacOrder = m_flac->GetOrder();
+  m_flac->ReadToEnd();
   // Damage found where the header's frames are all read is what follows them.
   for (const SDamagedPlace& place : m_flac->GetDamage())
     if (m_info.frames < 0 || place.at < m_info.frames)
       m_damage.Note(EDamage::kDamaged, place.at, place.lost);
   if (m_read < m_info.frames)
     m_damage.Note(EDamage::kCut, m_read);
-  if (m_damage.GetKind() == EDamage::kNone && m_read > 0 && !m_sumChecked)
+  if (!m_flacEnded)
   {
-    m_sumChecked = true;
-    m_unlikeSum = m_flac->IsUnlikeItsSum();
+    m_flacEnded = true;
+    const std::vector<SDamagedPlace>& misplaced = m_flac->GetOrder().misplaced;
+    if (counted)
+      for (std::size_t n = m_flacOrder.misplaced.size(); n < misplaced.size(); ++n)
+        if (misplaced[n].at >= m_info.frames)
+          m_flacOrder.misplaced.push_back(misplaced[n]);
+    m_unlikeSum = m_damage.GetKind() == EDamage::kNone && m_read > 0 && m_flac->IsUnlikeItsSum();
   }
-  return m_read == 0 ? NothingDecodes() : got;
+  return m_read == 0 && m_damage.GetKind() != EDamage::kNone ? NothingDecodes() : got;
 }
 
-void CFileSource::CheckFlacSum()
-{
-  if (m_sumChecked)
-    return;
-  m_sumChecked = true;
-  // A decoder of its own reads the stream again from its start; the library's place is kept.
-  const sf_count_t at = m_io->io.tell(m_io.get());
-  CFlacResume whole(m_io->io, m_io.get(), m_info.channels, m_info.frames, m_info.frames);
-  m_unlikeSum = whole.IsUnlikeItsSum();
-  // Damage this decoder finds and the library's did not tell of is told, where it lies among the
-  // frames counted, what the library read there unknown.
-  for (const SDamagedPlace& place : whole.GetDamage())
-    if (place.at < m_info.frames)
-      m_damage.Note(EDamage::kDamaged, place.at);
-  m_io->io.seek(at, SEEK_SET, m_io.get());
-}
-
-// A read gave fewer frames than asked, which ends the audio: a FLAC stream's before the frames
-// its header counts is cut short, as is an Ogg stream whose last page is cut or missing.
+// A read gave fewer frames than asked, which ends the audio: an Ogg stream whose last page is cut
+// or missing is cut short.
 void CFileSource::EndedEarly()
 {
   if (m_ended)
     return;
   m_ended = true;
-  const int container = m_info.format & SF_FORMAT_TYPEMASK;
-  if (container == SF_FORMAT_OGG)
+  if ((m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG)
     FindOggDamage();
-  else if (container == SF_FORMAT_FLAC && m_read < m_info.frames)
-    m_damage.Note(EDamage::kCut, m_read);
 }
 
 // The library skips a damaged Ogg page, and ends at one cut short, without a word: the pages

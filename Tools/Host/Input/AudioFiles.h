@@ -130,9 +130,13 @@ public:
   // their length, other streams' are left out.
   int GetDamagedPlaces() const { return m_damage.GetPlaces(); }
   std::int64_t GetLostFrames() const { return m_damage.GetLostFrames(); }
-  // A FLAC stream read to its end, in which no damage was found, whose audio is not that whose
-  // MD5 sum its stream information gives: damaged where its decoder told of nothing.
+  // A FLAC stream read to its end, in which no damage was found and every frame lay where its
+  // number puts it, whose audio is not that whose MD5 sum its stream information gives: damaged
+  // where its decoder told of nothing.
   bool IsUnlikeItsSum() const { return m_unlikeSum; }
+  // Where a FLAC stream's frames, by their numbers, were found missing, there again or out of
+  // order, told once the stream was read to its end.
+  const SFlacOrder& GetFlacOrder() const { return m_flacOrder; }
   // The strings the file names its audio with, once open.
   const CAudioTags& GetTags() const { return m_tags; }
   // An Opus stream's pre-skip: the samples its start drops as the encoder's delay; 0 for others.
@@ -161,15 +165,14 @@ private:
   bool OpenPart(std::size_t part, std::int64_t from);
   std::uint64_t StartAdded(std::size_t part, std::int64_t from) const;
   int ReadUncounted(float* const* channels, int count);
-  int ReadResumed(float* const* channels, int count);
   int ReadFrames(float* const* channels, int count);
   // The links of a chained Ogg file, one after another.
   void OpenOggLinks(std::vector<SOggLink> links, const SOggShown& shown);
   int ReadLinks(float* const* channels, int count);
   void EndedEarly();
-  // The audio of a FLAC stream that the library read to its end without a word, compared with the
-  // MD5 sum its stream information gives, once.
-  void CheckFlacSum();
+  // A FLAC stream is read by the host's decoder, as its frames hold it.
+  void SetUpFlac(const SOpening& opening);
+  int ReadFlac(float* const* channels, int count);
   void FindOggDamage();
   int NothingDecodes();
 
@@ -212,11 +215,12 @@ private:
   // Where the MPEG decoder last failed: the file's place and the frames read.
   sf_count_t m_failedAt = -1;
   std::int64_t m_failedFrame = -1;
-  // The FLAC stream read past the damage the library stopped at.
-  std::unique_ptr<CFlacResume> m_flac;
-  // The FLAC stream's audio was compared with its MD5 sum, and found unlike it.
-  bool m_sumChecked = false;
+  // The FLAC stream, read by the host's decoder.
+  std::unique_ptr<CFlacReader> m_flac;
+  // What reading the FLAC stream to its end found, once.
+  bool m_flacEnded = false;
   bool m_unlikeSum = false;
+  SFlacOrder m_flacOrder;
   // The links of a chained Ogg file after its first.
   std::unique_ptr<COggChain> m_chain;
   // What the pages of each link read from its start were found to be, by where it starts.

@@ -1,6 +1,7 @@
 #include "DamagedInput.h"
 
 #include "ByteOrder.h"
+#include "FlacMetadata.h"
 #include "OggChecksum.h"
 
 #include <FLAC/stream_decoder.h>
@@ -39,8 +40,8 @@ void CDamageRecord::NoteLost(std::int64_t lost)
 
 namespace {
 
-// A damaged place loses a few of a stream's frames: a count far past that is a frame's number
-// misread, or a stream cut short, not frames to keep the place of.
+// Where a stream's length is not known, a damaged place or a gap loses a few of its frames: a
+// count far past that is not frames to keep the place of (a stream joined on after its end).
 constexpr std::int64_t kMostFramesLost = 16;
 
 bool IsFewFrames(std::int64_t samples, std::size_t blockSize)
@@ -48,57 +49,25 @@ bool IsFewFrames(std::int64_t samples, std::size_t blockSize)
   return samples <= kMostFramesLost * static_cast<std::int64_t>(blockSize);
 }
 
-// The most bytes of a FLAC frame header: the sync code and the codes that follow it, a sample
-// number of seven bytes, the block size and the rate in two bytes each, and the CRC-8.
+// Frames met before those that come before them wait this many for them; a frame further out of
+// its place is taken for lost, its place given silence.
+constexpr std::size_t kMostWaiting = 8;
+
+// The most bytes of a FLAC frame header (see ReadFlacFrameHeader).
 constexpr std::size_t kMostHeaderBytes = 16;
 
 // The bytes looked through at a time for the next frame header.
 constexpr std::size_t kHeaderSearch = 64 * 1024;
 
-std::uint8_t Crc8(const unsigned char* bytes, std::size_t count)
-{
-  std::uint8_t crc = 0;
-  for (std::size_t n = 0; n < count; ++n)
-  {
-    crc = static_cast<std::uint8_t>(crc ^ bytes[n]);
-    for (int bit = 0; bit < 8; ++bit)
-      crc = static_cast<std::uint8_t>((crc & 0x80) != 0 ? (crc << 1) ^ 0x07 : crc << 1);
-  }
-  return crc;
-}
-
-// Whether the size bytes from bytes start with a whole FLAC frame header: its sync code, codes a
-// writer writes, a frame or sample number coded as UTF-8 is, and the CRC-8 that ends it.
 bool IsFrameHeader(const unsigned char* bytes, std::size_t size)
 {
-  if (size < 6 || bytes[0] != 0xFF || (bytes[1] & 0xFE) != 0xF8)
-    return false;
-  const unsigned blockCode = bytes[2] >> 4;
-  const unsigned rateCode = bytes[2] & 0x0F;
-  const unsigned channelCode = bytes[3] >> 4;
-  const unsigned sampleCode = (bytes[3] >> 1) & 0x07;
-  if (blockCode == 0 || rateCode == 15 || channelCode > 10 || sampleCode == 3 || (bytes[3] & 1) != 0)
-    return false;
-  int ones = 0;
-  for (unsigned mask = 0x80; (bytes[4] & mask) != 0 && mask != 0; mask >>= 1)
-    ++ones;
-  if (ones == 1 || ones == 8)
-    return false;
-  const std::size_t following = ones == 0 ? 0 : static_cast<std::size_t>(ones - 1);
-  std::size_t length = 5 + following;
-  if (size <= length)
-    return false;
-  for (std::size_t n = 5; n < length; ++n)
-    if ((bytes[n] & 0xC0) != 0x80)
-      return false;
-  length += blockCode == 6 ? 1 : blockCode == 7 ? 2 : 0;
-  length += rateCode == 12 ? 1 : rateCode == 13 || rateCode == 14 ? 2 : 0;
-  return size > length && Crc8(bytes, length) == bytes[length];
+  SFlacFrameHeader header;
+  return ReadFlacFrameHeader(bytes, size, header);
 }
 
 } // namespace
 
-struct CFlacResume::SDecoder
+struct CFlacReader::SDecoder
 {
   SDecoder() : decoder(FLAC__stream_decoder_new())
   {
@@ -112,27 +81,26 @@ struct CFlacResume::SDecoder
   FLAC__StreamDecoder* const decoder;
 };
 
-struct CFlacResume::SCallbacks
+struct CFlacReader::SCallbacks
 {
-  static CFlacResume& Of(void* self) { return *static_cast<CFlacResume*>(self); }
+  static CFlacReader& Of(void* self) { return *static_cast<CFlacReader*>(self); }
 
   static FLAC__StreamDecoderReadStatus Read(const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes,
                                             void* self)
   {
-    CFlacResume& resume = Of(self);
-    const sf_count_t got =
-        resume.m_io.read(buffer, static_cast<sf_count_t>(*bytes), resume.m_file);
+    CFlacReader& reader = Of(self);
+    const sf_count_t got = reader.m_io.read(buffer, static_cast<sf_count_t>(*bytes), reader.m_file);
     *bytes = got > 0 ? static_cast<size_t>(got) : 0;
     if (*bytes == 0)
-      resume.m_readAll = true;
+      reader.m_readAll = true;
     return *bytes > 0 ? FLAC__STREAM_DECODER_READ_STATUS_CONTINUE : FLAC__STREAM_DECODER_READ_STATUS_END_OF_STREAM;
   }
 
   // The place the decoder has read to, which tells where each of its steps begins.
   static FLAC__StreamDecoderTellStatus Tell(const FLAC__StreamDecoder*, FLAC__uint64* at, void* self)
   {
-    CFlacResume& resume = Of(self);
-    const sf_count_t place = resume.m_io.tell(resume.m_file);
+    CFlacReader& reader = Of(self);
+    const sf_count_t place = reader.m_io.tell(reader.m_file);
     if (place < 0)
       return FLAC__STREAM_DECODER_TELL_STATUS_ERROR;
     *at = static_cast<FLAC__uint64>(place);
@@ -142,51 +110,46 @@ struct CFlacResume::SCallbacks
   static FLAC__StreamDecoderWriteStatus Write(const FLAC__StreamDecoder*, const FLAC__Frame* frame,
                                               const FLAC__int32* const buffer[], void* self)
   {
-    CFlacResume& resume = Of(self);
+    CFlacReader& reader = Of(self);
     // What a step that found damage writes is the decoder's guess (silence for the damaged frame,
     // and for the frames it passed looking for the next): the step is made again from the next
-    // frame header.
-    if (resume.m_erredInStep)
+    // frame header. A step that writes twice wrote, before its frame, silence of the decoder's
+    // own in place of the frames the frame's number skips: the frame's number places it here.
+    if (reader.m_erredInStep)
       return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
     const std::size_t length = frame->header.blocksize;
-    const auto start = static_cast<std::int64_t>(frame->header.number.sample_number);
-    // The first frame after the damage that decodes ends the damaged place.
-    if (resume.m_inDamage)
-    {
-      SDamagedPlace& place = resume.m_damage.back();
-      // Frames lost before the first the decoder finds are given their place as it gives those
-      // of others.
-      const auto end = start + static_cast<std::int64_t>(length);
-      const bool counted = resume.m_frames < 0 || end <= resume.m_frames;
-      if (start > resume.m_decoded && counted && IsFewFrames(start - resume.m_decoded, length) &&
-          resume.m_pending[0].empty())
-        resume.Silence(start - resume.m_decoded);
-      if (start == resume.m_decoded)
-        place.lost = start - place.at;
-      resume.m_inDamage = false;
-    }
-    // What comes before the first frame wanted is dropped.
-    const auto before = static_cast<std::size_t>(
-        std::clamp<std::int64_t>(resume.m_from - resume.m_decoded, 0, static_cast<std::int64_t>(length)));
-    resume.m_decoded += static_cast<std::int64_t>(length);
-    resume.m_block = length;
+    reader.m_written = true;
+    reader.m_writtenAt = static_cast<std::int64_t>(frame->header.number.sample_number);
+    reader.m_block = length;
+    reader.m_lastEnd = reader.m_writtenAt + static_cast<std::int64_t>(length);
     // The library's floats of a sample: over 2 to the bits less one.
     const float scale = std::ldexp(1.0f, 1 - static_cast<int>(frame->header.bits_per_sample));
-    const int held = std::min(static_cast<int>(frame->header.channels), resume.m_channels);
+    const int held = std::min(static_cast<int>(frame->header.channels), reader.m_channels);
     // No exception may pass through the decoder: memory short ends it, and its caller throws.
     try
     {
-      for (int c = 0; c < resume.m_channels; ++c)
+      SChunk& chunk = reader.m_step;
+      if (chunk.samples.capacity() == 0 && !reader.m_spare.empty())
       {
-        std::vector<float>& channel = resume.m_pending[static_cast<std::size_t>(c)];
-        channel.reserve(channel.size() + length - before);
-        for (std::size_t n = before; n < length; ++n)
-          channel.push_back(c < held ? static_cast<float>(buffer[c][n]) * scale : 0.0f);
+        chunk.samples = std::move(reader.m_spare.back());
+        reader.m_spare.pop_back();
+      }
+      chunk.frames = static_cast<std::int64_t>(length);
+      chunk.samples.resize(length * static_cast<std::size_t>(reader.m_channels));
+      if (held < reader.m_channels)
+        std::fill(chunk.samples.begin() + static_cast<long>(static_cast<std::size_t>(held) * length),
+                  chunk.samples.end(), 0.0f);
+      for (int c = 0; c < held; ++c)
+      {
+        float* to = chunk.samples.data() + static_cast<std::size_t>(c) * length;
+        const FLAC__int32* from = buffer[c];
+        for (std::size_t n = 0; n < length; ++n)
+          to[n] = static_cast<float>(from[n]) * scale;
       }
     }
     catch (const std::bad_alloc&)
     {
-      resume.m_shortOfMemory = true;
+      reader.m_shortOfMemory = true;
       return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
     }
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
@@ -194,27 +157,33 @@ struct CFlacResume::SCallbacks
 
   static void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void* self)
   {
-    CFlacResume& resume = Of(self);
+    CFlacReader& reader = Of(self);
     // What the decoder misses once it has read to the file's end is the frame the file is cut
     // short in.
-    if (resume.m_readAll)
+    if (reader.m_readAll)
       return;
-    resume.m_erredInStep = true;
-    if (!resume.m_inDamage)
-      resume.m_damage.push_back({resume.m_decoded, -1});
-    resume.m_inDamage = true;
+    reader.m_erredInStep = true;
+    if (reader.m_inDamage)
+      return;
+    // The damage is where the frames handed on end: frames waiting for a frame before them wait
+    // no more, and the silence before them is the damage's.
+    // No exception may pass through the decoder: memory short ends the step, and its caller throws.
+    try
+    {
+      reader.m_damage.push_back({reader.m_placed, -1});
+      reader.m_inDamage = true;
+      while (!reader.m_waiting.empty())
+        reader.FillFirstGap(true);
+    }
+    catch (const std::bad_alloc&)
+    {
+      reader.m_shortOfMemory = true;
+    }
   }
 };
 
-CFlacResume::CFlacResume(const SF_VIRTUAL_IO& io, void* file, int channels, std::int64_t from,
-                         std::int64_t frames)
-  : m_io(io),
-    m_file(file),
-    m_channels(channels),
-    m_from(from),
-    m_frames(frames),
-    m_pending(static_cast<std::size_t>(channels)),
-    m_decoder(std::make_unique<SDecoder>())
+CFlacReader::CFlacReader(const SF_VIRTUAL_IO& io, void* file, int channels, std::int64_t frames)
+  : m_io(io), m_file(file), m_channels(channels), m_frames(frames), m_decoder(std::make_unique<SDecoder>())
 {
   m_io.seek(0, SEEK_SET, m_file);
   // Without a seek, the decoder reads the stream once from its start: the MD5 sum of the audio
@@ -226,16 +195,23 @@ CFlacResume::CFlacResume(const SF_VIRTUAL_IO& io, void* file, int channels, std:
     throw std::bad_alloc();
 }
 
-CFlacResume::~CFlacResume() = default;
+CFlacReader::~CFlacReader() = default;
 
-void CFlacResume::Step()
+void CFlacReader::Step()
 {
-  for (std::vector<float>& channel : m_pending)
-    channel.clear();
-  m_taken = 0;
   m_erredInStep = false;
+  m_written = false;
   FLAC__uint64 at = 0;
   const bool placed = FLAC__stream_decoder_get_decode_position(m_decoder->decoder, &at) != 0;
+  if (placed && m_lastEnd >= 0 && IsAfterAGap(at))
+  {
+    // The decoder (libFLAC 1.4) writes silence of its own for the frames a frame's number skips,
+    // and loses the frame in doing so: it is shown the frame anew, as after a seek, which it
+    // decodes as it is. The frame's number places it here.
+    m_io.seek(static_cast<sf_count_t>(at), SEEK_SET, m_file);
+    FLAC__stream_decoder_flush(m_decoder->decoder);
+    m_lastEnd = -1;
+  }
   const bool decoded = FLAC__stream_decoder_process_single(m_decoder->decoder) != 0;
   const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(m_decoder->decoder);
   if (state == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR || m_shortOfMemory)
@@ -245,11 +221,25 @@ void CFlacResume::Step()
     ResumeAfter(at);
     return;
   }
+  if (m_written && !m_erredInStep)
+    Place(m_writtenAt, std::move(m_step));
   if (!decoded || state == FLAC__STREAM_DECODER_END_OF_STREAM || state == FLAC__STREAM_DECODER_ABORTED)
     End();
 }
 
-void CFlacResume::ResumeAfter(std::uint64_t at)
+bool CFlacReader::IsAfterAGap(std::uint64_t at)
+{
+  unsigned char bytes[kMostHeaderBytes];
+  const sf_count_t place = m_io.tell(m_file);
+  m_io.seek(static_cast<sf_count_t>(at), SEEK_SET, m_file);
+  const sf_count_t got = m_io.read(bytes, sizeof bytes, m_file);
+  m_io.seek(place, SEEK_SET, m_file);
+  SFlacFrameHeader header;
+  return got > 0 && ReadFlacFrameHeader(bytes, static_cast<std::size_t>(got), header) &&
+         static_cast<std::int64_t>(FlacFrameStart(header, static_cast<std::uint32_t>(m_block))) > m_lastEnd;
+}
+
+void CFlacReader::ResumeAfter(std::uint64_t at)
 {
   const sf_count_t length = m_io.get_filelen(m_file);
   std::vector<unsigned char> bytes(kHeaderSearch);
@@ -270,69 +260,175 @@ void CFlacResume::ResumeAfter(std::uint64_t at)
   m_io.seek(next, SEEK_SET, m_file);
   m_readAll = false;
   FLAC__stream_decoder_flush(m_decoder->decoder);
+  m_lastEnd = -1;
 }
 
-void CFlacResume::Silence(std::int64_t frames)
+bool CFlacReader::IsWithin(std::int64_t start, std::int64_t frames) const
 {
-  // Frames before the first wanted are dropped, as decoded ones are.
-  m_silence += std::max<std::int64_t>(m_decoded + frames - std::max(m_decoded, m_from), 0);
-  m_decoded += frames;
+  if (m_frames >= 0)
+    return start + frames <= m_frames;
+  return IsFewFrames(start - m_placed, static_cast<std::size_t>(frames));
 }
 
-void CFlacResume::End()
+void CFlacReader::Place(std::int64_t start, SChunk chunk)
+{
+  const std::int64_t frames = chunk.frames;
+  // The first frame after the damage that decodes ends the damaged place: the frames its number
+  // skips are what was lost there.
+  if (m_inDamage)
+  {
+    m_inDamage = false;
+    if (start >= m_placed && IsWithin(start, frames))
+    {
+      SDamagedPlace& place = m_damage.back();
+      place.lost = std::max<std::int64_t>(place.lost, 0) + start - m_placed;
+      Silence(start - m_placed);
+    }
+  }
+  if (start == m_placed)
+  {
+    // A frame that frames met before it were waiting for came out of its order.
+    if (!m_waiting.empty())
+      m_order.moved.push_back({start, frames});
+    Append(std::move(chunk));
+    TakeWaiting();
+    return;
+  }
+  if (start > m_placed && IsWithin(start, frames))
+  {
+    if (m_waiting.count(start) != 0)
+    {
+      m_order.twice.push_back({start, frames});
+      return;
+    }
+    m_waiting.emplace(start, std::move(chunk));
+    if (m_waiting.size() > kMostWaiting)
+      FillFirstGap(false);
+    return;
+  }
+  // A stream of no length given whose frames' numbers jump far: they are not believed, the frame
+  // follows those before it.
+  if (start > m_placed && m_frames < 0)
+  {
+    Append(std::move(chunk));
+    return;
+  }
+  LeaveOut(start, frames);
+}
+
+void CFlacReader::LeaveOut(std::int64_t start, std::int64_t frames)
+{
+  // Frames whose place was given silence came too late; others before the frames handed on are
+  // there a second time.
+  const auto in = [&](const SDamagedPlace& place) {
+    return start >= place.at && start < place.at + std::max<std::int64_t>(place.lost, 0);
+  };
+  const bool silenced = std::any_of(m_order.missing.begin(), m_order.missing.end(), in) ||
+                        std::any_of(m_damage.begin(), m_damage.end(), in);
+  (start < m_placed && !silenced ? m_order.twice : m_order.misplaced).push_back({start, frames});
+}
+
+void CFlacReader::Append(SChunk chunk)
+{
+  if (chunk.frames <= 0)
+    return;
+  m_placed += chunk.frames;
+  m_ready.push_back(std::move(chunk));
+}
+
+void CFlacReader::Silence(std::int64_t frames)
+{
+  SChunk silence;
+  silence.frames = frames;
+  Append(std::move(silence));
+}
+
+void CFlacReader::TakeWaiting()
+{
+  while (!m_waiting.empty() && m_waiting.begin()->first <= m_placed)
+  {
+    auto first = m_waiting.begin();
+    if (first->first == m_placed)
+      Append(std::move(first->second));
+    else
+      LeaveOut(first->first, first->second.frames);
+    m_waiting.erase(first);
+  }
+}
+
+void CFlacReader::FillFirstGap(bool damaged)
+{
+  if (m_waiting.empty())
+    return;
+  const std::int64_t gap = m_waiting.begin()->first - m_placed;
+  if (damaged)
+    m_damage.back().lost = std::max<std::int64_t>(m_damage.back().lost, 0) + gap;
+  else
+    m_order.missing.push_back({m_placed, gap});
+  Silence(gap);
+  TakeWaiting();
+}
+
+void CFlacReader::End()
 {
   m_ended = true;
-  // Where nothing was found damaged, the decoder compares the sum of what it decoded with the one
-  // given; that of a stream cut short differs too, and is told as a cut.
-  if (m_damage.empty())
+  while (!m_waiting.empty())
+    FillFirstGap(m_inDamage);
+  // Where nothing was found damaged or out of its place, the decoder compares the sum of what it
+  // decoded with the one given; that of a stream cut short differs too, and is told as a cut.
+  if (m_damage.empty() && m_order.IsEmpty())
     m_unlikeSum = !FLAC__stream_decoder_finish(m_decoder->decoder);
   if (!m_inDamage)
     return;
   m_inDamage = false;
   // A few frames lost after one that decoded, short of the frames the header counts.
-  if (m_frames <= m_decoded || m_block == 0 || !IsFewFrames(m_frames - m_decoded, m_block))
+  if (m_frames <= m_placed || m_block == 0 || !IsFewFrames(m_frames - m_placed, m_block))
     return;
   m_damage.back().lost = m_frames - m_damage.back().at;
-  Silence(m_frames - m_decoded);
+  Silence(m_frames - m_placed);
 }
 
-bool CFlacResume::IsUnlikeItsSum()
+void CFlacReader::ReadToEnd()
 {
-  m_from = std::numeric_limits<std::int64_t>::max();
-  m_silence = 0;
   while (!m_ended)
+  {
     Step();
-  return m_unlikeSum && m_damage.empty();
+    m_ready.clear();
+    m_taken = 0;
+  }
 }
 
-int CFlacResume::Read(float* const* channels, int count)
+int CFlacReader::Read(float* const* channels, int count)
 {
   int done = 0;
   while (done < count)
   {
-    if (m_silence > 0)
+    if (m_ready.empty())
     {
-      const int silent = static_cast<int>(std::min<std::int64_t>(m_silence, count - done));
-      for (int c = 0; c < m_channels; ++c)
-        std::fill_n(channels[c] + done, silent, 0.0f);
-      m_silence -= silent;
-      done += silent;
+      if (m_ended)
+        break;
+      Step();
       continue;
     }
-    const std::size_t pending = m_pending.empty() ? 0 : m_pending[0].size();
-    if (m_taken < pending)
+    SChunk& chunk = m_ready.front();
+    const auto taken = static_cast<int>(std::min<std::int64_t>(chunk.frames - m_taken, count - done));
+    for (int c = 0; c < m_channels; ++c)
+      if (chunk.samples.empty())
+        std::fill_n(channels[c] + done, taken, 0.0f);
+      else
+        std::copy_n(chunk.samples.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(chunk.frames) +
+                        static_cast<std::size_t>(m_taken),
+                    taken, channels[c] + done);
+    m_taken += taken;
+    done += taken;
+    if (m_taken == chunk.frames)
     {
-      const std::size_t taken = std::min(pending - m_taken, static_cast<std::size_t>(count - done));
-      for (int c = 0; c < m_channels; ++c)
-        std::copy_n(m_pending[static_cast<std::size_t>(c)].begin() + static_cast<long>(m_taken), taken,
-                    channels[c] + done);
-      m_taken += taken;
-      done += static_cast<int>(taken);
-      continue;
+      // Its room is kept for the frames decoded next.
+      if (chunk.samples.capacity() > 0 && m_spare.size() < kMostWaiting)
+        m_spare.push_back(std::move(chunk.samples));
+      m_ready.pop_front();
+      m_taken = 0;
     }
-    if (m_ended)
-      break;
-    Step();
   }
   return done;
 }

@@ -7,6 +7,8 @@
 #include <sndfile.h>
 
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -53,72 +55,120 @@ private:
   std::int64_t m_lost = -1;
 };
 
-// A FLAC stream decoded from its start through io (the file as the library reads it), its
-// frames handed on from a given one: a damaged frame is decoded as silence of its length and the
-// decoder goes on at the next frame header after the damaged frame's start. Left to itself, the
-// decoder looks for the next frame where its reading of the damage ended, which can be past the
-// next frame's header, and loses that whole frame too. The silence of the frames lost before the
-// first frame found again, and after the last, is added here, where they are a few frames, the
-// last up to the frames the stream's header counts. The audio decoded is checked against the MD5
-// sum the stream information gives, where it gives one.
-class CFlacResume
+// Where the numbers a FLAC stream's frames carry put them elsewhere than the order they lie in:
+// each place by its first frame (sample) and its length.
+struct SFlacOrder
+{
+  // Audio no frame holds, between frames whose numbers skip it: rendered as silence.
+  std::vector<SDamagedPlace> missing;
+  // Frames held a second time: left out.
+  std::vector<SDamagedPlace> twice;
+  // Frames met after frames that follow them: rendered in their place.
+  std::vector<SDamagedPlace> moved;
+  // Frames met too far from their place, once it was given silence, or numbered past the frames
+  // the stream holds: left out.
+  std::vector<SDamagedPlace> misplaced;
+
+  bool IsEmpty() const { return missing.empty() && twice.empty() && moved.empty() && misplaced.empty(); }
+};
+
+// A FLAC stream decoded once from its start through io (the file as the library reads it), each
+// frame handed on where the number in its header puts it: a gap between numbers is silence of its
+// length, a number met before is left out, and frames met out of order wait a few frames for
+// those before them. A damaged frame is decoded as silence of its length and the decoder goes on
+// at the next frame header after the damaged frame's start. Left to itself, the decoder looks for
+// the next frame where its reading of the damage ended, which can be past the next frame's
+// header, and loses that whole frame too. The audio decoded is checked against the MD5 sum the
+// stream information gives, where it gives one, as it is decoded.
+class CFlacReader
 {
 public:
-  // frames: the frames the stream's header counts, -1 where it gives none. Throws
-  // std::bad_alloc where the decoder cannot be made.
-  CFlacResume(const SF_VIRTUAL_IO& io, void* file, int channels, std::int64_t from, std::int64_t frames);
-  ~CFlacResume();
-  CFlacResume(const CFlacResume&) = delete;
-  CFlacResume& operator=(const CFlacResume&) = delete;
+  // frames: the frames the stream holds, -1 where that is not known. Throws std::bad_alloc where
+  // the decoder cannot be made.
+  CFlacReader(const SF_VIRTUAL_IO& io, void* file, int channels, std::int64_t frames);
+  ~CFlacReader();
+  CFlacReader(const CFlacReader&) = delete;
+  CFlacReader& operator=(const CFlacReader&) = delete;
 
   // Up to count frames into channels[c][0..]; 0 at the stream's end. Throws std::bad_alloc where
   // the decoder runs short of memory.
   int Read(float* const* channels, int count);
+  // Decodes what is left of the stream without handing it on, to find what it holds (damage
+  // after the frames counted, the sum). Throws as Read does.
+  void ReadToEnd();
+  bool HasEnded() const { return m_ended; }
   // The damaged places found so far, in the stream's order; the end of a stream cut short
   // inside a frame is none of them.
   const std::vector<SDamagedPlace>& GetDamage() const { return m_damage; }
-  // Whether the audio of a stream in which no frame was found damaged is not that whose MD5 sum
-  // its stream information gives (a frame left out, or one there twice, where the decoder finds
-  // nothing amiss). The frames not yet read are decoded first, and not handed on. False for a
-  // stream that gives no sum, or one found damaged or cut. Throws as Read does.
-  bool IsUnlikeItsSum();
+  // What the frames' numbers found out of order so far.
+  const SFlacOrder& GetOrder() const { return m_order; }
+  // Whether the audio of a stream read to its end, in which every frame decoded and lay where its
+  // number puts it, is not that whose MD5 sum its stream information gives. False for a stream
+  // that gives no sum.
+  bool IsUnlikeItsSum() const { return m_unlikeSum; }
 
 private:
   struct SCallbacks;
   // The FLAC decoder, as its header declares it.
   struct SDecoder;
+  // Frames decoded, planar (each channel's samples in turn), or silence where samples is empty.
+  struct SChunk
+  {
+    std::vector<float> samples;
+    std::int64_t frames = 0;
+  };
 
   // One step of the decoder: a frame, or a block of metadata. A step that found damage hands on
   // nothing it decoded: the decoder goes on at the next frame header after where the step began.
   void Step();
+  // Whether the frame at the file's place at is numbered past the end of the last one decoded.
+  bool IsAfterAGap(std::uint64_t at);
   // The decoder's next step reads from the first frame header after the file's place at, or
   // from the file's end where none follows.
   void ResumeAfter(std::uint64_t at);
-  // Silence of frames at the place the decoder has reached.
+  // The frame decoded in the last step, starting at sample start, put where its number says.
+  void Place(std::int64_t start, SChunk chunk);
+  // Whether a frame numbered start, of length frames, lies where the stream's audio can be.
+  bool IsWithin(std::int64_t start, std::int64_t frames) const;
+  // A frame whose place is taken or passed: left out.
+  void LeaveOut(std::int64_t start, std::int64_t frames);
+  void Append(SChunk chunk);
   void Silence(std::int64_t frames);
-  // The stream ended: a damaged place it ended in is silence up to the frames counted; the sum
-  // of one found whole is compared.
+  // The frames waiting for those before them that are next, handed on.
+  void TakeWaiting();
+  // The first gap before the frames waiting given up on: silence in its place.
+  void FillFirstGap(bool damaged);
+  // The stream ended: the frames waiting are handed on after silence in the gaps before them, a
+  // damaged place it ended in is silence up to the frames counted; the sum is compared.
   void End();
 
   const SF_VIRTUAL_IO& m_io;
   void* m_file;
   int m_channels;
-  std::int64_t m_from;         // frames before this one are decoded and dropped
-  std::int64_t m_frames;       // counted by the header, -1 for none
-  std::int64_t m_decoded = 0;  // frames the decoder gave since the start
+  std::int64_t m_frames;       // held by the stream, -1 where not known
+  std::int64_t m_placed = 0;   // frames handed on, or ready to be, from the start
   std::vector<SDamagedPlace> m_damage;
+  SFlacOrder m_order;
   std::size_t m_block = 0;     // the samples of the last frame that decoded
+  // Where the decoder takes the last frame it decoded to end, -1 where it forgot it (a seek).
+  std::int64_t m_lastEnd = -1;
   bool m_inDamage = false;     // no frame has decoded since the last damage
   bool m_erredInStep = false;  // damage was found in the decoder's last step
   bool m_readAll = false;      // the decoder asked for bytes past the file's end
   bool m_ended = false;
   bool m_shortOfMemory = false; // the frames decoded found no room
-  bool m_unlikeSum = false;     // the decoder found the audio's MD5 sum not the one given
-  // Silent frames to hand on before those pending.
-  std::int64_t m_silence = 0;
-  // The frames last decoded, planar, and how much of them was handed on.
-  std::vector<std::vector<float>> m_pending;
-  std::size_t m_taken = 0;
+  bool m_unlikeSum = false;
+  // The frame the decoder's last step wrote, and the sample its number puts it at.
+  bool m_written = false;
+  std::int64_t m_writtenAt = 0;
+  SChunk m_step;
+  // What is ready to hand on, in order, and how much of the first was.
+  std::deque<SChunk> m_ready;
+  std::int64_t m_taken = 0;
+  // Frames met before those that come before them, by where their numbers put them.
+  std::map<std::int64_t, SChunk> m_waiting;
+  // The room of frames handed on, for those decoded next.
+  std::vector<std::vector<float>> m_spare;
   std::unique_ptr<SDecoder> m_decoder;
 };
 

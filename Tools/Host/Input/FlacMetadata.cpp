@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 namespace WavelornHost {
 
@@ -16,7 +18,147 @@ namespace {
 // and 36 bits of the frames' count.
 constexpr std::uint64_t kStreamInfoBytes = 34;
 
+// The most bytes of a FLAC frame header: the sync code and the codes that follow it, a number of
+// seven bytes, the block size and the rate in two bytes each, and the CRC-8.
+constexpr std::size_t kMostHeaderBytes = 16;
+
+// The bytes from a file's end looked through for its last frame: more than the largest frame
+// of 16-bit stereo a writer stores, short of what a damaged size could ask.
+constexpr std::uint64_t kLastFrameSearch = 1 << 20;
+
+std::uint8_t Crc8(const unsigned char* bytes, std::size_t count)
+{
+  std::uint8_t crc = 0;
+  for (std::size_t n = 0; n < count; ++n)
+  {
+    crc = static_cast<std::uint8_t>(crc ^ bytes[n]);
+    for (int bit = 0; bit < 8; ++bit)
+      crc = static_cast<std::uint8_t>((crc & 0x80) != 0 ? (crc << 1) ^ 0x07 : crc << 1);
+  }
+  return crc;
+}
+
+// The CRC-16 that ends a FLAC frame, over its bytes before it; 0 over the frame with it.
+std::uint16_t Crc16(const unsigned char* bytes, std::size_t count)
+{
+  static const auto kTable = [] {
+    std::array<std::uint16_t, 256> table{};
+    for (unsigned n = 0; n < 256; ++n)
+    {
+      auto crc = static_cast<std::uint16_t>(n << 8);
+      for (int bit = 0; bit < 8; ++bit)
+        crc = static_cast<std::uint16_t>((crc & 0x8000) != 0 ? (crc << 1) ^ 0x8005 : crc << 1);
+      table[n] = crc;
+    }
+    return table;
+  }();
+  std::uint16_t crc = 0;
+  for (std::size_t n = 0; n < count; ++n)
+    crc = static_cast<std::uint16_t>(crc << 8 ^ kTable[(crc >> 8) ^ bytes[n]]);
+  return crc;
+}
+
+std::uint32_t BlockOfCode(unsigned code, const unsigned char* extra)
+{
+  if (code == 1)
+    return 192;
+  if (code >= 2 && code <= 5)
+    return 576u << (code - 2);
+  if (code == 6)
+    return extra[0] + 1u;
+  if (code == 7)
+    return static_cast<std::uint32_t>(BigEndian(extra, 2)) + 1;
+  return 256u << (code - 8);
+}
+
+std::uint32_t RateOfCode(unsigned code, const unsigned char* extra)
+{
+  static const std::uint32_t kRates[] = {0,     88200, 176400, 192000, 8000,  16000,
+                                         22050, 24000, 32000,  44100,  48000, 96000};
+  if (code < 12)
+    return kRates[code];
+  if (code == 12)
+    return extra[0] * 1000u;
+  return static_cast<std::uint32_t>(BigEndian(extra, 2)) * (code == 14 ? 10 : 1);
+}
+
 } // namespace
+
+bool ReadFlacFrameHeader(const unsigned char* bytes, std::size_t size, SFlacFrameHeader& header)
+{
+  if (size < 6 || bytes[0] != 0xFF || (bytes[1] & 0xFE) != 0xF8)
+    return false;
+  const unsigned blockCode = bytes[2] >> 4;
+  const unsigned rateCode = bytes[2] & 0x0F;
+  const unsigned channelCode = bytes[3] >> 4;
+  const unsigned sampleCode = (bytes[3] >> 1) & 0x07;
+  if (blockCode == 0 || rateCode == 15 || channelCode > 10 || sampleCode == 3 || (bytes[3] & 1) != 0)
+    return false;
+  int ones = 0;
+  for (unsigned mask = 0x80; (bytes[4] & mask) != 0 && mask != 0; mask >>= 1)
+    ++ones;
+  if (ones == 1 || ones == 8)
+    return false;
+  const std::size_t following = ones == 0 ? 0 : static_cast<std::size_t>(ones - 1);
+  std::size_t length = 5 + following;
+  if (size <= length)
+    return false;
+  std::uint64_t number = ones == 0 ? bytes[4] : bytes[4] & (0x7Fu >> ones);
+  for (std::size_t n = 5; n < length; ++n)
+  {
+    if ((bytes[n] & 0xC0) != 0x80)
+      return false;
+    number = number << 6 | (bytes[n] & 0x3Fu);
+  }
+  const unsigned char* blockBytes = bytes + length;
+  length += blockCode == 6 ? 1 : blockCode == 7 ? 2 : 0;
+  const unsigned char* rateBytes = bytes + length;
+  length += rateCode == 12 ? 1 : rateCode == 13 || rateCode == 14 ? 2 : 0;
+  if (size <= length || Crc8(bytes, length) != bytes[length])
+    return false;
+  header.bytes = length + 1;
+  header.sampleNumbered = (bytes[1] & 1) != 0;
+  header.number = number;
+  header.block = BlockOfCode(blockCode, blockBytes);
+  header.rate = RateOfCode(rateCode, rateBytes);
+  header.channels = channelCode < 8 ? static_cast<int>(channelCode) + 1 : 2;
+  return true;
+}
+
+std::uint64_t FlacFrameStart(const SFlacFrameHeader& header, std::uint32_t fixedBlock)
+{
+  return header.sampleNumbered ? header.number : header.number * fixedBlock;
+}
+
+SFlacFrames ReadFlacFrames(int fd, std::uint64_t length, const SFlacMetadata& metadata)
+{
+  SFlacFrames frames;
+  const std::uint64_t start = metadata.audioStart;
+  if (start == 0 || start >= length)
+    return frames;
+  unsigned char first[kMostHeaderBytes];
+  const ssize_t got = ::pread(fd, first, sizeof first, static_cast<off_t>(start));
+  SFlacFrameHeader header;
+  if (got <= 0 || !ReadFlacFrameHeader(first, static_cast<std::size_t>(got), header))
+    return frames;
+  frames.channels = header.channels;
+  frames.rate = header.rate;
+  const std::uint32_t fixedBlock =
+      metadata.minBlock == metadata.maxBlock && metadata.maxBlock > 0 ? metadata.maxBlock : header.block;
+  // The last frame is the last header from which the bytes to the file's end check as a frame.
+  const std::uint64_t from = std::max(start, length > kLastFrameSearch ? length - kLastFrameSearch : 0);
+  std::vector<unsigned char> tail(static_cast<std::size_t>(length - from));
+  if (::pread(fd, tail.data(), tail.size(), static_cast<off_t>(from)) != static_cast<ssize_t>(tail.size()))
+    return frames;
+  for (std::size_t at = tail.size(); at-- > 0;)
+    if (tail[at] == 0xFF && ReadFlacFrameHeader(tail.data() + at, tail.size() - at, header) &&
+        Crc16(tail.data() + at, tail.size() - at) == 0)
+    {
+      frames.samples = FlacFrameStart(header, fixedBlock) + header.block;
+      break;
+    }
+  return frames;
+}
 
 bool ReadFlacMetadata(int fd, std::uint64_t at, std::uint64_t length, SFlacMetadata& metadata)
 {
@@ -44,7 +186,13 @@ bool ReadFlacMetadata(int fd, std::uint64_t at, std::uint64_t length, SFlacMetad
     metadata.bytes += std::min(size, length - (at + 4));
     if (streamInfo && size >= kStreamInfoBytes && at + 4 + kStreamInfoBytes <= length &&
         ::pread(fd, bytes, kStreamInfoBytes, static_cast<off_t>(at + 4)) == kStreamInfoBytes)
+    {
+      metadata.minBlock = static_cast<std::uint32_t>(BigEndian(bytes, 2));
+      metadata.maxBlock = static_cast<std::uint32_t>(BigEndian(bytes + 2, 2));
+      metadata.rate = static_cast<std::uint32_t>(BigEndian(bytes + 10, 3) >> 4);
+      metadata.channels = ((bytes[12] >> 1) & 0x07) + 1;
       metadata.frames = (bytes[13] & 0x0Fu) * (std::uint64_t{1} << 32) + BigEndian(bytes + 14, 4);
+    }
     at += 4 + size;
     if (last)
     {

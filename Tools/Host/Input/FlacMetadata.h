@@ -3,6 +3,7 @@
 // A FLAC stream's metadata blocks, read without the audio library: their sizes, where its audio
 // starts, and the frames its stream information counts.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -16,6 +17,11 @@ struct SFlacMetadata
   std::uint64_t audioStart = 0;
   // The frames the stream information counts: 0 for none, as for a stream of unknown length.
   std::uint64_t frames = 0;
+  // Its rate, channels and block sizes; 0 where the file holds no stream information.
+  std::uint32_t rate = 0;
+  int channels = 0;
+  std::uint32_t minBlock = 0;
+  std::uint32_t maxBlock = 0;
   // A block header that no writer writes ended the walk before the last block.
   bool damaged = false;
 };
@@ -23,6 +29,42 @@ struct SFlacMetadata
 // The metadata of the FLAC stream whose magic is at at in the first length bytes of fd; false
 // where no magic is there.
 bool ReadFlacMetadata(int fd, std::uint64_t at, std::uint64_t length, SFlacMetadata& metadata);
+
+// A FLAC frame's header, as far as it tells where the frame lies in the stream and what it holds.
+struct SFlacFrameHeader
+{
+  // The bytes of the header, its CRC-8 among them.
+  std::size_t bytes = 0;
+  // Its number counts samples (a stream of blocks of varying sizes), else frames.
+  bool sampleNumbered = false;
+  std::uint64_t number = 0;
+  std::uint32_t block = 0;
+  // 0 where the stream information gives the rate.
+  std::uint32_t rate = 0;
+  int channels = 0;
+};
+
+// Whether the size bytes from bytes start with a whole FLAC frame header: its sync code, codes a
+// writer writes, a frame or sample number coded as UTF-8 is, and the CRC-8 that ends it.
+bool ReadFlacFrameHeader(const unsigned char* bytes, std::size_t size, SFlacFrameHeader& header);
+
+// The first sample of a frame: the frame's number counted in blocks of the stream's fixed size.
+// A stream of a fixed block size says so in its stream information (its smallest and largest
+// block alike), else its first frame's size is it.
+std::uint64_t FlacFrameStart(const SFlacFrameHeader& header, std::uint32_t fixedBlock);
+
+// What a FLAC stream's frames hold where its stream information may say otherwise: the channels
+// and rate its first frame's header gives, and the samples up to the end of its last frame,
+// which must end where the file does (its CRC-16 whole); 0 for what is not known.
+struct SFlacFrames
+{
+  int channels = 0;
+  std::uint32_t rate = 0;
+  std::uint64_t samples = 0;
+};
+
+// The frames of the stream whose metadata reads as metadata, in the first length bytes of fd.
+SFlacFrames ReadFlacFrames(int fd, std::uint64_t length, const SFlacMetadata& metadata);
 
 // Why the FLAC file of length bytes at fd (its stream after an ID3v2 tag, where one leads) has no
 // audio to read where its stream information counts frames: its metadata is cut short or
