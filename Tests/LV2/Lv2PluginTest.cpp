@@ -547,11 +547,7 @@ TEST_F(Lv2PluginTest, MidiEventsAreQueuedAsTheHostQueuesThem)
   SStore mapped;
   mapped.key = m_features.Map("urn:ostrel:wavelorn#state");
   mapped.type = m_features.Map(LV2_ATOM__Chunk);
-  const std::string chunk = ZentuTest::StateChunk(
-      "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
-      "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
-      "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
-      "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>");
+  const std::string chunk = ZentuTest::MidiMappedStateChunk(ZentuTest::kDelayOnController7);
   mapped.bytes.assign(chunk.begin(), chunk.end());
   const auto* state = static_cast<const LV2_State_Interface*>(
       lilv_instance_get_extension_data(plugin.Get(), LV2_STATE__interface));
@@ -641,13 +637,7 @@ TEST_F(Lv2PluginTest, AStateRestoredBesideThePortsSavedWithItRunsAsHeardAndTheHo
   SStore mapped;
   mapped.key = m_features.Map("urn:ostrel:wavelorn#state");
   mapped.type = m_features.Map(LV2_ATOM__Chunk);
-  const std::string chunk = ZentuTest::StateChunk(
-      "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
-      "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
-      "<setting0><channel>1</channel><version>1</version><number>64</number><enabled>1</enabled>"
-      "<curve>Linear</curve><min>0</min><max>1</max></setting0>"
-      "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
-      "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>");
+  const std::string chunk = ZentuTest::MidiMappedStateChunk(std::string(ZentuTest::kBypassOnController64) + ZentuTest::kDelayOnController7);
   mapped.bytes.assign(chunk.begin(), chunk.end());
   const auto* state = static_cast<const LV2_State_Interface*>(
       lilv_instance_get_extension_data(first.Get(), LV2_STATE__interface));

@@ -258,11 +258,7 @@ protected:
   // control) over its whole range, on the audio thread.
   void RestartWithDelayOnAController()
   {
-    const std::string state = StateChunk(
-        "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
-        "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
-        "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
-        "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>");
+    const std::string state = MidiMappedStateChunk(kDelayOnController7);
     plugin.reset();
     plugin = std::make_unique<CLv2Plugin>(bundle, kStereoUri, features, state);
     ASSERT_TRUE(plugin->IsRunning()) << features.Log();

@@ -232,13 +232,7 @@ TEST_F(UiEditorTest, AControllerOnTheAudioThreadReachesTheHostAtTheNextIdleCall)
 // a port the host shows moved since the plug-in last took it (run() takes the host's value next).
 TEST_F(UiEditorTest, ControllersMovedWhileNoEditorWasOpenReachTheHostWhenOneOpens)
 {
-  const std::string state = StateChunk(
-      "<?xml version=\"1.0\" ?><Preset><version>2</version><progName>MIDI</progName>"
-      "<MIDIInputDefault>0</MIDIInputDefault><MIDIInputSettings><settingCount>7</settingCount>"
-      "<setting0><channel>1</channel><version>1</version><number>64</number><enabled>1</enabled>"
-      "<curve>Linear</curve><min>0</min><max>1</max></setting0>"
-      "<setting4><channel>3</channel><version>1</version><number>7</number><enabled>1</enabled>"
-      "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>");
+  const std::string state = MidiMappedStateChunk(std::string(kBypassOnController64) + kDelayOnController7);
   const struct
   {
     const char* label;
