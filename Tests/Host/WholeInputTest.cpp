@@ -329,33 +329,45 @@ TEST_F(WholeInputTest, AudioAfterTheAudioChunkThatIsNotReadIsSaid)
            " after its audio, which is not read (sox reads none of it either); only the first " +
            std::to_string(rendered) + " frames are rendered\n";
   };
+  // Mono 24-bit audio of an odd size, its pad byte left out before the chunk after it.
+  std::vector<float> odd;
+  const std::string oddWhole = Tone(File("odd.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1, 1001, odd);
+  ASSERT_EQ(odd.size(), 1001u);
+  const std::string oddUnpadded = oddWhole.substr(0, oddWhole.find("data", 12) + 8 + 3003);
   const struct
   {
     const char* name;
     std::string bytes; // the RIFF or FORM size is set to count them all
     std::size_t rendered;
     std::string words;
+    const std::vector<float>& source;
   } rows[] = {
       {"WAV of two data chunks", wavTwo, kFrames / 2,
-       unread("a second data chunk at byte " + std::to_string(data + 8 + half) + " (2205 frames)", 2205)},
+       unread("a second data chunk at byte " + std::to_string(data + 8 + half) + " (2205 frames)", 2205), samples},
       {"AIFF of two SSND chunks", aiffTwo, kFrames / 2,
        comm + "2205\n" +
-           unread("a second SSND chunk at byte " + std::to_string(ssnd + 16 + half) + " (2205 frames)", 2205)},
+           unread("a second SSND chunk at byte " + std::to_string(ssnd + 16 + half) + " (2205 frames)", 2205),
+       samples},
       {"WAV of a data size short", wavShort, kFrames - 1000,
-       unread("4000 bytes in no chunk at byte " + std::to_string(wavShort.size() - 4000) + " (1000 frames)", 3410)},
+       unread("4000 bytes in no chunk at byte " + std::to_string(wavShort.size() - 4000) + " (1000 frames)", 3410),
+       samples},
       {"WAV of a data size short, a chunk after", wavShort + list, kFrames - 1000,
-       unread("4000 bytes in no chunk at byte " + std::to_string(wavShort.size() - 4000) + " (1000 frames)", 3410)},
+       unread("4000 bytes in no chunk at byte " + std::to_string(wavShort.size() - 4000) + " (1000 frames)", 3410),
+       samples},
       {"AIFF of an SSND size short", aiffShort, kFrames - 1000,
        comm + "3410\n" +
-           unread("4000 bytes in no chunk at byte " + std::to_string(aiffShort.size() - 4000) + " (1000 frames)", 3410)},
-      {"WAV of zeros after its data", wavWhole + std::string(4000, '\0'), kFrames, ""},
-      {"WAV of a chunk after its data", wavWhole + list, kFrames, ""},
+           unread("4000 bytes in no chunk at byte " + std::to_string(aiffShort.size() - 4000) + " (1000 frames)", 3410),
+       samples},
+      {"WAV of zeros after its data", wavWhole + std::string(4000, '\0'), kFrames, "", samples},
+      {"WAV of a chunk after its data", wavWhole + list, kFrames, "", samples},
+      {"WAV of an odd size unpadded, a chunk after", oddUnpadded + list, 1001, "", odd},
   };
   for (const auto& row : rows)
   {
     SCOPED_TRACE(row.name);
     const bool big = row.bytes.compare(0, 4, "FORM") == 0;
     const std::string path = big ? aiff : wav;
+    const std::size_t width = &row.source == &odd ? 1 : 2;
     std::string bytes = row.bytes;
     bytes.replace(4, 4, Bytes(bytes.size() - 8, 4, big));
     ZentuTest::WriteFile(path, bytes);
@@ -367,8 +379,9 @@ TEST_F(WholeInputTest, AudioAfterTheAudioChunkThatIsNotReadIsSaid)
       words.replace(at, 4, path);
     EXPECT_EQ(run.err, words);
     SF_INFO info{};
-    EXPECT_EQ(ZentuTest::ReadInterleaved(output, info),
-              std::vector<float>(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(2 * row.rendered)));
+    EXPECT_EQ(
+        ZentuTest::ReadInterleaved(output, info),
+        std::vector<float>(row.source.begin(), row.source.begin() + static_cast<std::ptrdiff_t>(width * row.rendered)));
   }
 }
 

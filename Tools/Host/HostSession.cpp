@@ -707,9 +707,8 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
         << "\n";
   }
   // Where more audio follows that is not read, the count is not the audio's: it is said apart.
-  const std::string all = file->GetUnread().empty()
-                              ? "; all " + std::to_string(source.GetFrames()) + " are rendered"
-                              : std::string();
+  const std::string all =
+      file->GetUnread().empty() ? "; all " + std::to_string(source.GetFrames()) + " are rendered" : std::string();
   if (file->GetUnfitFactFrames() > 0)
     err << "wavelorn-host: warning: the fact chunk of " << Quote(options.input) << " counts "
         << Counted(static_cast<std::uint64_t>(file->GetUnfitFactFrames()), "frame") << " and its audio holds "

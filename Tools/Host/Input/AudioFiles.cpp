@@ -888,8 +888,7 @@ bool CFileSource::FitTags()
   char after[8] = {};
   const ssize_t tail = ::pread(m_fd, after, sizeof after, static_cast<off_t>(m_mpeg.end));
   if (m_mpeg.end < length && std::memcmp(after, "TAG", 3) != 0 && std::memcmp(after, "APETAGEX", 8) != 0 &&
-      std::memcmp(after, "LYRICSBE", 8) != 0 &&
-      (tail <= 0 || !IsZeros(m_fd, m_mpeg.end, length)))
+      std::memcmp(after, "LYRICSBE", 8) != 0 && (tail <= 0 || !IsZeros(m_fd, m_mpeg.end, length)))
     return false;
   const bool unfitCount = !m_mpeg.cut && m_mpeg.countAt > 0 && m_mpeg.taggedFrames != frames &&
                           (m_mpeg.taggedFrames < frames || (m_mpeg.taggedBytes > 0 && m_mpeg.taggedBytes <= length));
@@ -906,8 +905,7 @@ bool CFileSource::FitTags()
   // Frames lost at the end, zeros standing in their bytes as the tag counts them, took the
   // padding the encoder added with them: no more than what is left of it is cut.
   const bool lostAtEnd = unfitCount && m_mpeg.taggedFrames > frames && m_mpeg.end < length &&
-                         m_mpeg.taggedBytes == length - m_mpeg.tagFrame &&
-                         IsZeros(m_fd, m_mpeg.end, length);
+                         m_mpeg.taggedBytes == length - m_mpeg.tagFrame && IsZeros(m_fd, m_mpeg.end, length);
   if (lostAtEnd && m_mpeg.lameAt > 0 && !unfitLame)
   {
     const std::uint64_t lost = (m_mpeg.taggedFrames - frames) * m_mpeg.frameSamples;

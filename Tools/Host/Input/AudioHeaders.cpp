@@ -266,22 +266,30 @@ void NoteAudioAgain(SDeclaredFormat& format, const unsigned char* name, std::uin
   static const char* const kOrdinals[] = {"a second", "a third", "a fourth"};
   const std::string ordinal = count >= 2 && count <= 4 ? kOrdinals[count - 2] : "another";
   const std::uint64_t held = std::min(bytes, format.fileSize - std::min(format.fileSize, at));
+  if (held <= skip)
+    return;
   NoteUnread(format, ordinal + " " + std::string(reinterpret_cast<const char*>(name), 4) + " chunk at byte " +
-                         std::to_string(at) + FramesWords(held - std::min(held, skip), frameBytes, blockFrames));
+                         std::to_string(at) + FramesWords(held - skip, frameBytes, blockFrames));
 }
 
 // After audio of a size given, whose chunk ends at at, chunks run to end, the end of the file's
-// own chunk (RIFF's or FORM's), or to the file's end. Where they do not, the bytes up to the first
-// place from which they do (or up to end) are of no chunk: what sox and the audio library leave
-// unread, said unless they are all zeros (padding). Where the chunks go on.
+// own chunk (RIFF's or FORM's), or to the file's end; from the byte before, where the audio's odd
+// size is not padded. Where they do not, the bytes up to the first place from which they do (or
+// up to end) are of no chunk: what sox and the audio library leave unread, said unless they are
+// all zeros (padding). Where the chunks go on.
 std::uint64_t NoteBytesOfNoChunk(int fd, std::uint64_t at, std::uint64_t end, std::uint32_t frameBytes,
                                  std::uint32_t blockFrames, bool big, SDeclaredFormat& format)
 {
   end = std::min(end, format.fileSize);
-  unsigned char head[8];
-  if (at >= end || (::pread(fd, head, 8, static_cast<off_t>(at)) == 8 &&
-                    (IsChunkChainToEnd(fd, at, head, end, big) || IsChunkChainToEnd(fd, at, head, format.fileSize, big))))
+  const auto chained = [&](std::uint64_t from) {
+    unsigned char head[8];
+    return ::pread(fd, head, 8, static_cast<off_t>(from)) == 8 &&
+           (IsChunkChainToEnd(fd, from, head, end, big) || IsChunkChainToEnd(fd, from, head, format.fileSize, big));
+  };
+  if (at >= end || chained(at))
     return at;
+  if (format.audioBytes % 2 == 1 && chained(at - 1))
+    return at - 1;
   std::uint64_t chunks = end;
   const std::uint64_t stop = OpenAudioEnd(fd, at, end, frameBytes, chunks, big);
   if (!IsZeros(fd, at, stop))
