@@ -237,6 +237,11 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
        "gives its data chunk a size of 0 bytes, less than the chunk's own header"},
       {"W64 data size 23", "in.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 2, at("data", 16, 23, 8), 4410,
        "gives its data chunk a size of 23 bytes"},
+      // A writer to a pipe that gives the audio no size: a whole file, of which nothing is said.
+      {"W64 data size of a stream", "in.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 2,
+       at("data", 16, 0x7FFFFFFFFFFFFFFFu, 8), 4410, ""},
+      {"W64 data size -1", "in.w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT, 1, at("data", 16, ~std::uint64_t{0}, 8), 4410,
+       ""},
       {"WAV of a second format chunk", "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, secondFormat(2, 8000), 4410,
        ""},
       {"WAV of a second format chunk unlike its first", "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2,

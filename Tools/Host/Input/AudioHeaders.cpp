@@ -468,6 +468,11 @@ bool ReadWave64Format(int fd, SDeclaredFormat& format)
     else if (std::memcmp(bytes, kDataGuid, 16) == 0)
     {
       NoteAudioChunk(format, static_cast<std::uint64_t>(at), 24, ChunkEnd(static_cast<std::uint64_t>(at), size));
+      // A size of -1, or the most a signed count holds, that the file ends before: a writer to a
+      // pipe (ffmpeg) that gives none. The audio runs to the file's end, as a stream's.
+      constexpr std::uint64_t kMostSigned = std::numeric_limits<std::int64_t>::max();
+      if ((size == ~std::uint64_t{0} || size == kMostSigned) && format.audio == EAudioChunk::kShort)
+        format.audio = EAudioChunk::kUnsized;
       // The size counts the chunk's header: one less runs to the file's end, as the library reads it.
       if (size < 24 && format.audio == EAudioChunk::kWhole && format.fileSize > format.audioStart)
       {
