@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -56,6 +57,22 @@ std::string Tone(const std::string& path, int format, int channels, int frames, 
   sf_close(file);
   samples = ZentuTest::ReadInterleaved(path, info);
   return ZentuTest::ReadFile(path);
+}
+
+// Doubles, big-endian where big, as floats.
+std::vector<float> Doubles(const std::string& bytes, bool big)
+{
+  std::vector<float> samples(bytes.size() / 8);
+  for (std::size_t n = 0; n < samples.size(); ++n)
+  {
+    std::uint64_t bits = 0;
+    for (std::size_t b = 0; b < 8; ++b)
+      bits |= std::uint64_t{static_cast<unsigned char>(bytes[8 * n + (big ? 7 - b : b)])} << (8 * b);
+    double value = 0.0;
+    std::memcpy(&value, &bits, sizeof value);
+    samples[n] = static_cast<float>(value);
+  }
+  return samples;
 }
 
 // The tags of an audio file by kind, as the library reads them.
@@ -220,6 +237,11 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
        "gives its data chunk a size of 0 bytes, less than the chunk's own header"},
       {"W64 data size 23", "in.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 2, at("data", 16, 23, 8), 4410,
        "gives its data chunk a size of 23 bytes"},
+      // A writer to a pipe that gives the audio no size: a whole file, of which nothing is said.
+      {"W64 data size of a stream", "in.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 2,
+       at("data", 16, 0x7FFFFFFFFFFFFFFFu, 8), 4410, ""},
+      {"W64 data size -1", "in.w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT, 1, at("data", 16, ~std::uint64_t{0}, 8), 4410,
+       ""},
       {"WAV of a second format chunk", "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, secondFormat(2, 8000), 4410,
        ""},
       {"WAV of a second format chunk unlike its first", "in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2,
@@ -287,48 +309,81 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
 }
 
 // A writer that cannot go back to give its audio a size (sox writing CAF or Wave64 to a pipe)
-// writes its header again at the start of the audio and once more after it: the audio alone is
-// rendered, equal to the source, and the copies left out are said, the same whether the file
-// comes by name or straight from the writer's pipe.
+// writes its header again at the start of the audio and once more after it, the copies counting
+// other frames and peaks than the first: the audio alone is rendered, equal to the source, and the
+// copies left out are said, the same whether the file comes by name or straight from the writer's
+// pipe. sox writing AIFF to a pipe gives its audio the size that marks a length not known: the
+// file is whole, and nothing is said.
 TEST_F(HeaderSenseTest, AHeaderWrittenAgainAroundTheAudioIsNoAudio)
 {
   const std::string source = File("tone.wav");
   std::vector<float> samples;
   Tone(source, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, samples);
   ASSERT_EQ(samples.size(), 16000u);
+  const std::string caf = "gives its data chunk a size of 4 bytes, which holds no audio (a recording not finished?)";
+  const std::string w64 = "gives its data chunk a size of 23 bytes, less than the chunk's own header";
   const struct
   {
     const char* type;
-    std::size_t afterName; // where the header ends, past the data chunk's name
-    const char* size;      // what the header says of the data chunk's size
+    const char* encoding;
+    std::size_t frameBytes;
+    std::size_t afterName; // where the header ends, past the data chunk's name; 0: no copies
+    std::string size;      // what the header says of the data chunk's size
   } rows[] = {
-      {"caf", 16, "gives its data chunk a size of 4 bytes, which holds no audio (a recording not finished?)"},
-      {"w64", 24, "gives its data chunk a size of 23 bytes, less than the chunk's own header"},
+      {"caf", "-b 16", 4, 16, caf},
+      {"caf", "-e floating-point -b 32", 8, 16, caf},
+      {"caf", "-e floating-point -b 64", 16, 16, caf},
+      {"w64", "-b 16", 4, 24, w64},
+      {"w64", "-e floating-point -b 32", 8, 24, w64},
+      {"w64", "-e floating-point -b 64", 16, 24, w64},
+      {"aiff", "-b 16", 4, 0, ""},
+      {"aiff", "-b 24", 6, 0, ""},
+      {"aifc", "-e floating-point -b 32", 8, 0, ""},
   };
   for (const auto& row : rows)
   {
-    SCOPED_TRACE(row.type);
+    SCOPED_TRACE(std::string(row.type) + " " + row.encoding);
     const std::string piped = File((std::string("piped.") + row.type).c_str());
     const std::string shellErr = File("sh.err");
-    const std::string sox = std::string(ZentuTest::kSoxProgram) + " '" + source + "' -t " + row.type + " - ";
+    const std::string sox =
+        std::string(ZentuTest::kSoxProgram) + " '" + source + "' -t " + row.type + " " + row.encoding + " - ";
     ZentuTest::CHostProgram write("/bin/sh", {"-c", sox + "| cat > '" + piped + "'"}, {}, File("sh.out"), shellErr);
     ASSERT_EQ(write.Wait(), 0) << ZentuTest::ReadFile(shellErr);
     const std::string bytes = ZentuTest::ReadFile(piped);
-    const std::size_t header = bytes.find("data") + row.afterName;
-    // The header, the header again, the audio, and the header once more.
-    ASSERT_EQ(bytes.size(), 3 * header + 32000);
-    const std::string words = std::string(row.size) +
-                              "; the audio up to the file's end is read; it is there again at byte " +
-                              std::to_string(header) + " and at byte " + std::to_string(bytes.size() - header) +
-                              " (written again by a writer that could not go back to it); those copies of " +
-                              std::to_string(header) + " bytes are not read as audio\n";
+    std::string words;
+    const std::size_t header = row.afterName > 0 ? bytes.find("data") + row.afterName : 0;
+    if (row.afterName > 0)
+    {
+      // The header, the header again, the audio, and the header once more.
+      ASSERT_EQ(bytes.size(), 3 * header + 8000 * row.frameBytes);
+      words = "wavelorn-host: warning: the header of 'NAME' " + row.size +
+              "; the audio up to the file's end is read; it is there again at byte " + std::to_string(header) +
+              " and at byte " + std::to_string(bytes.size() - header) +
+              " (written again by a writer that could not go back to it); those copies of " + std::to_string(header) +
+              " bytes are not read as audio\n";
+    }
+    else
+    {
+      // The mark: as many frames as 0x7F000000 bytes hold.
+      const std::size_t ssnd = bytes.find("SSND");
+      ASSERT_NE(ssnd, std::string::npos);
+      ASSERT_EQ(bytes.substr(ssnd + 4, 4), Bytes(0x7F000000 / row.frameBytes * row.frameBytes + 8, 4, true));
+    }
+    const auto named = [&words](const std::string& name) {
+      const std::size_t at = words.find("NAME");
+      return at == std::string::npos ? words : std::string(words).replace(at, 4, name);
+    };
+
+    // sox writes its 64-bit floats unscaled: the file's own samples, between the copies.
+    const std::vector<float> held =
+        row.frameBytes == 16 ? Doubles(bytes.substr(2 * header, 8000 * row.frameBytes), row.type[0] == 'c') : samples;
 
     const std::string output = File("out.wav");
     const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", piped, "-o", output});
     EXPECT_EQ(run.code, kExitOK) << run.err;
-    EXPECT_EQ(run.err, "wavelorn-host: warning: the header of '" + piped + "' " + words);
+    EXPECT_EQ(run.err, named(piped));
     SF_INFO info{};
-    EXPECT_EQ(ZentuTest::ReadInterleaved(output, info), samples);
+    EXPECT_EQ(ZentuTest::ReadInterleaved(output, info), held);
 
     const std::string streamed = File("streamed.wav");
     const std::string hostErr = File("host.err");
@@ -337,8 +392,8 @@ TEST_F(HeaderSenseTest, AHeaderWrittenAgainAroundTheAudioIsNoAudio)
                                               "' -q -i - -o '" + streamed + "' 2> '" + hostErr + "'"},
                                    {}, File("sh.out"), shellErr);
     EXPECT_EQ(stream.Wait(), kExitOK) << ZentuTest::ReadFile(hostErr);
-    EXPECT_EQ(ZentuTest::ReadFile(hostErr), "wavelorn-host: warning: the header of '-' " + words);
-    EXPECT_EQ(ZentuTest::ReadInterleaved(streamed, info), samples);
+    EXPECT_EQ(ZentuTest::ReadFile(hostErr), named("-"));
+    EXPECT_EQ(ZentuTest::ReadInterleaved(streamed, info), held);
   }
 }
 

@@ -291,6 +291,100 @@ TEST_F(WholeInputTest, AnAiffFrameCountThatDisagreesWithItsAudioIsSaid)
   }
 }
 
+// What a WAV or AIFF file holds after its audio's chunk, within its RIFF or FORM chunk, that
+// neither sox nor the audio library reads (a second chunk of audio, audio past the size its
+// chunk gives, before a chunk or not) is said with its place, and the frames before it rendered
+// alone; the header's count of frames is then not said to be all rendered. Zeros there are padding.
+TEST_F(WholeInputTest, AudioAfterTheAudioChunkThatIsNotReadIsSaid)
+{
+  constexpr std::size_t kFrames = 4410;
+  const std::string wav = File("in.wav");
+  const std::string aiff = File("in.aiff");
+  std::vector<float> samples;
+  const std::string wavWhole = Tone(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, kFrames, samples);
+  const std::string aiffWhole = Tone(aiff, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, kFrames, samples);
+  ASSERT_EQ(samples.size(), 2 * kFrames);
+  // The file's chunks before its audio's, its audio, and what follows the audio's chunk.
+  const std::size_t data = wavWhole.find("data", 12);
+  const std::size_t ssnd = aiffWhole.find("SSND", 12);
+  ASSERT_EQ(wavWhole.size(), data + 8 + 4 * kFrames);
+  ASSERT_EQ(aiffWhole.size(), ssnd + 16 + 4 * kFrames);
+  const std::string wavHead = wavWhole.substr(0, data);
+  const std::string aiffHead = aiffWhole.substr(0, ssnd);
+  // Each type's audio, little-endian and big-endian, in halves.
+  const std::string audio = wavWhole.substr(data + 8);
+  const std::string aiffAudio = aiffWhole.substr(ssnd + 16);
+  const std::size_t half = audio.size() / 2;
+  const std::string offset(8, '\0');
+  const std::string list = RiffChunk("LIST", "INFO" + RiffChunk("ISFT", "Recorder"));
+  // The audio's chunk giving its audio 4000 bytes (1000 frames) less than follow it.
+  const std::string wavShort = wavHead + "data" + Bytes(audio.size() - 4000, 4, false) + audio;
+  const std::string aiffShort = aiffHead + "SSND" + Bytes(audio.size() + 8 - 4000, 4, true) + offset + aiffAudio;
+  const std::string wavTwo = wavHead + RiffChunk("data", audio.substr(0, half)) + RiffChunk("data", audio.substr(half));
+  const std::string aiffTwo = aiffHead + IffChunk("SSND", offset + aiffAudio.substr(0, half)) +
+                              IffChunk("SSND", offset + aiffAudio.substr(half));
+  const std::string comm = "wavelorn-host: warning: the COMM chunk of 'NAME' counts 4410 frames and its audio holds ";
+  const auto unread = [](const std::string& what, std::size_t rendered) {
+    return "wavelorn-host: warning: 'NAME' holds " + what +
+           " after its audio, which is not read (sox reads none of it either); only the first " +
+           std::to_string(rendered) + " frames are rendered\n";
+  };
+  // Mono 24-bit audio of an odd size, its pad byte left out before the chunk after it.
+  std::vector<float> odd;
+  const std::string oddWhole = Tone(File("odd.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1, 1001, odd);
+  ASSERT_EQ(odd.size(), 1001u);
+  const std::string oddUnpadded = oddWhole.substr(0, oddWhole.find("data", 12) + 8 + 3003);
+  const struct
+  {
+    const char* name;
+    std::string bytes; // the RIFF or FORM size is set to count them all
+    std::size_t rendered;
+    std::string words;
+    const std::vector<float>& source;
+  } rows[] = {
+      {"WAV of two data chunks", wavTwo, kFrames / 2,
+       unread("a second data chunk at byte " + std::to_string(data + 8 + half) + " (2205 frames)", 2205), samples},
+      {"AIFF of two SSND chunks", aiffTwo, kFrames / 2,
+       comm + "2205\n" +
+           unread("a second SSND chunk at byte " + std::to_string(ssnd + 16 + half) + " (2205 frames)", 2205),
+       samples},
+      {"WAV of a data size short", wavShort, kFrames - 1000,
+       unread("4000 bytes in no chunk at byte " + std::to_string(wavShort.size() - 4000) + " (1000 frames)", 3410),
+       samples},
+      {"WAV of a data size short, a chunk after", wavShort + list, kFrames - 1000,
+       unread("4000 bytes in no chunk at byte " + std::to_string(wavShort.size() - 4000) + " (1000 frames)", 3410),
+       samples},
+      {"AIFF of an SSND size short", aiffShort, kFrames - 1000,
+       comm + "3410\n" +
+           unread("4000 bytes in no chunk at byte " + std::to_string(aiffShort.size() - 4000) + " (1000 frames)", 3410),
+       samples},
+      {"WAV of zeros after its data", wavWhole + std::string(4000, '\0'), kFrames, "", samples},
+      {"WAV of a chunk after its data", wavWhole + list, kFrames, "", samples},
+      {"WAV of an odd size unpadded, a chunk after", oddUnpadded + list, 1001, "", odd},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const bool big = row.bytes.compare(0, 4, "FORM") == 0;
+    const std::string path = big ? aiff : wav;
+    const std::size_t width = &row.source == &odd ? 1 : 2;
+    std::string bytes = row.bytes;
+    bytes.replace(4, 4, Bytes(bytes.size() - 8, 4, big));
+    ZentuTest::WriteFile(path, bytes);
+    const std::string output = File("out.wav");
+    const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", path, "-o", output});
+    EXPECT_EQ(run.code, kExitOK) << run.err;
+    std::string words = row.words;
+    for (std::size_t at = words.find("NAME"); at != std::string::npos; at = words.find("NAME"))
+      words.replace(at, 4, path);
+    EXPECT_EQ(run.err, words);
+    SF_INFO info{};
+    EXPECT_EQ(
+        ZentuTest::ReadInterleaved(output, info),
+        std::vector<float>(row.source.begin(), row.source.begin() + static_cast<std::ptrdiff_t>(width * row.rendered)));
+  }
+}
+
 // A WAV the library says has no data chunk, where it has one: what the header read shows is said
 // instead, and an old output is kept.
 TEST_F(WholeInputTest, AWavWhoseDataTheLibraryMissesIsRefusedForWhatItIs)

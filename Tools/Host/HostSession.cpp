@@ -706,14 +706,22 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
     err << "wavelorn-host: warning: " << CutShortWords(options.input, held, counted > held ? counted : -1, held)
         << "\n";
   }
+  // Where more audio follows that is not read, the count is not the audio's: it is said apart.
+  const std::string all =
+      file->GetUnread().empty() ? "; all " + std::to_string(source.GetFrames()) + " are rendered" : std::string();
   if (file->GetUnfitFactFrames() > 0)
     err << "wavelorn-host: warning: the fact chunk of " << Quote(options.input) << " counts "
         << Counted(static_cast<std::uint64_t>(file->GetUnfitFactFrames()), "frame") << " and its audio holds "
-        << source.GetFrames() << "; all " << source.GetFrames() << " are rendered\n";
+        << source.GetFrames() << all << "\n";
   if (file->GetUnfitCommFrames() >= 0)
     err << "wavelorn-host: warning: the COMM chunk of " << Quote(options.input) << " counts "
         << Counted(static_cast<std::uint64_t>(file->GetUnfitCommFrames()), "frame") << " and its audio holds "
-        << source.GetFrames() << "; all " << source.GetFrames() << " are rendered\n";
+        << source.GetFrames() << all << "\n";
+  if (!file->GetUnread().empty())
+    err << "wavelorn-host: warning: " << Quote(options.input) << " " << file->GetUnread()
+        << " after its audio, which is not read (sox reads none of it either); only the first "
+        << Counted(static_cast<std::uint64_t>(std::max<std::int64_t>(source.GetFrames(), 0)), "frame")
+        << (source.GetFrames() == 1 ? " is" : " are") << " rendered\n";
   if (file->IsSizeOpen())
     err << "wavelorn-host: warning: the header of " << Quote(options.input)
         << " gives its audio no size (a recording not finished?); all the audio it holds is rendered ("

@@ -175,23 +175,6 @@ bool IsKnownType(int fd, std::uint64_t length)
   return true;
 }
 
-// Whether the bytes of fd from one place to another are all zeros.
-bool IsZeros(int fd, sf_count_t from, sf_count_t to)
-{
-  char bytes[65536];
-  while (from < to)
-  {
-    const ssize_t got =
-        ::pread(fd, bytes, static_cast<std::size_t>(std::min<sf_count_t>(to - from, sizeof bytes)), from);
-    if (got <= 0)
-      return false;
-    if (std::any_of(bytes, bytes + got, [](char byte) { return byte != 0; }))
-      return false;
-    from += got;
-  }
-  return true;
-}
-
 // The library counts block-coded audio in whole blocks, a last one the file holds in part among
 // them, and a WAV's GSM 6.10 in an odd number of blocks a block longer, decoded from its pad byte:
 // the frames the file holds are those its bytes decode (BlockCodedFrames), and of a WAV no more
@@ -296,6 +279,7 @@ bool CFileSource::Open(const std::string& path, std::string& error)
     return false;
   }
   m_headerMended = declared.mended;
+  m_unread = declared.unread;
   OpenDecoder(opening);
   if (m_file == nullptr)
   {
@@ -930,8 +914,7 @@ bool CFileSource::FitTags()
   char after[8] = {};
   const ssize_t tail = ::pread(m_fd, after, sizeof after, static_cast<off_t>(m_mpeg.end));
   if (m_mpeg.end < length && std::memcmp(after, "TAG", 3) != 0 && std::memcmp(after, "APETAGEX", 8) != 0 &&
-      std::memcmp(after, "LYRICSBE", 8) != 0 &&
-      (tail <= 0 || !IsZeros(m_fd, static_cast<sf_count_t>(m_mpeg.end), static_cast<sf_count_t>(length))))
+      std::memcmp(after, "LYRICSBE", 8) != 0 && (tail <= 0 || !IsZeros(m_fd, m_mpeg.end, length)))
     return false;
   const bool unfitCount = !m_mpeg.cut && m_mpeg.countAt > 0 && m_mpeg.taggedFrames != frames &&
                           (m_mpeg.taggedFrames < frames || (m_mpeg.taggedBytes > 0 && m_mpeg.taggedBytes <= length));
@@ -948,8 +931,7 @@ bool CFileSource::FitTags()
   // Frames lost at the end, zeros standing in their bytes as the tag counts them, took the
   // padding the encoder added with them: no more than what is left of it is cut.
   const bool lostAtEnd = unfitCount && m_mpeg.taggedFrames > frames && m_mpeg.end < length &&
-                         m_mpeg.taggedBytes == length - m_mpeg.tagFrame &&
-                         IsZeros(m_fd, static_cast<sf_count_t>(m_mpeg.end), static_cast<sf_count_t>(length));
+                         m_mpeg.taggedBytes == length - m_mpeg.tagFrame && IsZeros(m_fd, m_mpeg.end, length);
   if (lostAtEnd && m_mpeg.lameAt > 0 && !unfitLame)
   {
     const std::uint64_t lost = (m_mpeg.taggedFrames - frames) * m_mpeg.frameSamples;

@@ -116,6 +116,9 @@ public:
   bool IsSizeOpen() const { return m_sizeOpen; }
   // What of the header disagrees with the rest and how the audio is read; "" where all agrees.
   const std::string& GetHeaderMended() const { return m_headerMended; }
+  // What the file holds after its audio that is not read, in words after its name ("holds a
+  // second data chunk at byte N (M frames)"); "" for none.
+  const std::string& GetUnread() const { return m_unread; }
   // GetFrames may be the audio library's estimate rather than a count (MPEG audio, whose
   // frames it can only guess from the stream's size when no tag counts them).
   bool IsLengthEstimated() const { return (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG; }
@@ -192,6 +195,7 @@ private:
   std::int64_t m_unfitComm = -1;
   bool m_sizeOpen = false;
   std::string m_headerMended;
+  std::string m_unread;
   bool m_failed = false;   // a read failed: the next one says so
   std::int64_t m_read = 0; // frames read since the start
   std::string m_readError;

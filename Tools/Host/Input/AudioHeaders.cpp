@@ -242,6 +242,62 @@ std::uint64_t OpenAudioEnd(int fd, std::uint64_t start, std::uint64_t fileSize, 
   return fileSize;
 }
 
+// The frames of bytes of audio whose frames (or blocks of blockFrames frames, where coded in
+// blocks) take frameBytes each, as words after them: " (N frames)"; "" where that is not known.
+std::string FramesWords(std::uint64_t bytes, std::uint32_t frameBytes, std::uint32_t blockFrames)
+{
+  if (frameBytes == 0)
+    return {};
+  const std::uint64_t frames = bytes / frameBytes * std::max<std::uint32_t>(blockFrames, 1);
+  return " (" + std::to_string(frames) + (frames == 1 ? " frame)" : " frames)");
+}
+
+// Something after the audio's chunk that is not read, in words (see SDeclaredFormat::unread).
+void NoteUnread(SDeclaredFormat& format, const std::string& words)
+{
+  format.unread += (format.unread.empty() ? "holds " : " and ") + words;
+}
+
+// A chunk after the audio's of the same name, the audio's count-th: more audio, which the audio
+// library, as sox, does not read. Its body from at, bytes long, holds the audio from skip.
+void NoteAudioAgain(SDeclaredFormat& format, const unsigned char* name, std::uint64_t at, std::uint64_t bytes,
+                    std::uint64_t skip, std::uint32_t frameBytes, std::uint32_t blockFrames, int count)
+{
+  static const char* const kOrdinals[] = {"a second", "a third", "a fourth"};
+  const std::string ordinal = count >= 2 && count <= 4 ? kOrdinals[count - 2] : "another";
+  const std::uint64_t held = std::min(bytes, format.fileSize - std::min(format.fileSize, at));
+  if (held <= skip)
+    return;
+  NoteUnread(format, ordinal + " " + std::string(reinterpret_cast<const char*>(name), 4) + " chunk at byte " +
+                         std::to_string(at) + FramesWords(held - skip, frameBytes, blockFrames));
+}
+
+// After audio of a size given, whose chunk ends at at, chunks run to end, the end of the file's
+// own chunk (RIFF's or FORM's), or to the file's end; from the byte before, where the audio's odd
+// size is not padded. Where they do not, the bytes up to the first place from which they do (or
+// up to end) are of no chunk: what sox and the audio library leave unread, said unless they are
+// all zeros (padding). Where the chunks go on.
+std::uint64_t NoteBytesOfNoChunk(int fd, std::uint64_t at, std::uint64_t end, std::uint32_t frameBytes,
+                                 std::uint32_t blockFrames, bool big, SDeclaredFormat& format)
+{
+  end = std::min(end, format.fileSize);
+  const auto chained = [&](std::uint64_t from) {
+    unsigned char head[8];
+    return ::pread(fd, head, 8, static_cast<off_t>(from)) == 8 &&
+           (IsChunkChainToEnd(fd, from, head, end, big) || IsChunkChainToEnd(fd, from, head, format.fileSize, big));
+  };
+  if (at >= end || chained(at))
+    return at;
+  if (format.audioBytes % 2 == 1 && chained(at - 1))
+    return at - 1;
+  std::uint64_t chunks = end;
+  const std::uint64_t stop = OpenAudioEnd(fd, at, end, frameBytes, chunks, big);
+  if (!IsZeros(fd, at, stop))
+    NoteUnread(format, std::to_string(stop - at) + " bytes in no chunk at byte " + std::to_string(at) +
+                           FramesWords(stop - at, frameBytes, blockFrames));
+  return chunks;
+}
+
 // The body of the format chunk at at, as far as a format's extension goes.
 std::string FormatBody(int fd, off_t at, std::uint32_t size)
 {
@@ -259,16 +315,32 @@ bool ReadWaveFormat(int fd, SDeclaredFormat& format)
   bool found = false;
   bool longSizes = false;
   std::uint64_t longDataSize = 0;
+  // Where the RIFF chunk ends, as its header or RF64's ds64 chunk gives it.
+  std::uint64_t riffEnd = format.fileSize;
+  if (::pread(fd, bytes, 8, 0) == 8 && std::memcmp(bytes, "RIFF", 4) == 0)
+    riffEnd = std::uint64_t{LittleEndian(bytes + 4, 4)} + 8;
+  bool afterAudio = false;
+  int audioChunks = 1;
   std::string firstFormat;
   for (int chunk = 0; chunk < 64 && (!found || format.audio == EAudioChunk::kUnknown || IsPastAudio(format, found));
        ++chunk)
   {
+    if (IsPastAudio(format, found) && !afterAudio)
+    {
+      afterAudio = true;
+      if (format.audio == EAudioChunk::kWhole)
+        at = static_cast<off_t>(NoteBytesOfNoChunk(fd, static_cast<std::uint64_t>(at), riffEnd, format.frameBytes,
+                                                   format.blockFrames, false, format));
+    }
     if (EndsAt(format, at, ::pread(fd, bytes, 8, at), 8))
       break;
     const std::uint32_t size = LittleEndian(bytes + 4, 4);
     std::uint64_t next = static_cast<std::uint64_t>(at) + 8 + size + (size & 1);
     if (IsPastAudio(format, found))
     {
+      if (std::memcmp(bytes, "data", 4) == 0 && static_cast<std::uint64_t>(at) < riffEnd)
+        NoteAudioAgain(format, bytes, static_cast<std::uint64_t>(at), 8 + std::uint64_t{size}, 8, format.frameBytes,
+                       format.blockFrames, ++audioChunks);
       NoteSpare(format, bytes, static_cast<std::uint64_t>(at), 8, size, true);
     }
     else if (found && std::memcmp(bytes, "fmt ", 4) == 0)
@@ -298,6 +370,7 @@ bool ReadWaveFormat(int fd, SDeclaredFormat& format)
     else if (std::memcmp(bytes, "ds64", 4) == 0 && size >= 16 && ::pread(fd, bytes, 16, at + 8) == 16)
     {
       // RF64's sizes beyond 32 bits: the file's, then the data's.
+      riffEnd = ChunkEnd(static_cast<std::uint64_t>(LittleEndian(bytes + 4, 4)) << 32 | LittleEndian(bytes, 4), 8);
       longDataSize = static_cast<std::uint64_t>(LittleEndian(bytes + 12, 4)) << 32 | LittleEndian(bytes + 8, 4);
       longSizes = true;
       format.longSizeAt = static_cast<std::uint64_t>(at) + 16;
@@ -395,6 +468,11 @@ bool ReadWave64Format(int fd, SDeclaredFormat& format)
     else if (std::memcmp(bytes, kDataGuid, 16) == 0)
     {
       NoteAudioChunk(format, static_cast<std::uint64_t>(at), 24, ChunkEnd(static_cast<std::uint64_t>(at), size));
+      // A size of -1, or the most a signed count holds, that the file ends before: a writer to a
+      // pipe (ffmpeg) that gives none. The audio runs to the file's end, as a stream's.
+      constexpr std::uint64_t kMostSigned = std::numeric_limits<std::int64_t>::max();
+      if ((size == ~std::uint64_t{0} || size == kMostSigned) && format.audio == EAudioChunk::kShort)
+        format.audio = EAudioChunk::kUnsized;
       // The size counts the chunk's header: one less runs to the file's end, as the library reads it.
       if (size < 24 && format.audio == EAudioChunk::kWhole && format.fileSize > format.audioStart)
       {
@@ -439,24 +517,36 @@ std::uint32_t AiffFrameBytes(int fd, off_t at, std::uint32_t size, const unsigne
   return 0;
 }
 
+// The SSND size and COMM count that sox writes to a pipe, where it cannot know the length of its
+// audio: as many whole frames as fit in 0x7F000000 bytes.
+bool IsLengthMark(std::uint32_t size, std::uint64_t commFrames, std::uint32_t frameBytes, std::uint32_t packetFrames)
+{
+  constexpr std::uint64_t kMarkBytes = 0x7F000000;
+  return frameBytes > 0 && packetFrames == 1 && commFrames == kMarkBytes / frameBytes &&
+         size == 8 + commFrames * frameBytes;
+}
+
 // An SSND chunk at at whose size leaves no room for audio where audio follows it, from a writer
-// that never went back to the size: the audio runs up to the chunks of printable names that end
-// the file, or to its end, no further than the frames the COMM chunk counts, and the library is
-// shown the size of that. Where those chunks start, where the header goes on; at's end where
-// nothing follows.
+// that never went back to the size, or gives the mark of a length not known (see IsLengthMark)
+// where the file ends before it: the audio runs up to the chunks of printable names that end the
+// file after it, or to its end, no further than the frames the COMM chunk counts (but for the
+// mark, which counts none), and the library is shown the size of that. A size of no room is said;
+// the mark is a stream's way of giving none, as is a WAVE data size of -1. Where those chunks
+// start, where the header goes on; at's end where nothing follows.
 std::uint64_t NoteOpenSsnd(int fd, off_t at, std::uint32_t size, std::uint32_t frameBytes, std::uint32_t packetFrames,
                            SDeclaredFormat& format)
 {
   const std::uint64_t end = static_cast<std::uint64_t>(at) + 8 + size + (size & 1);
+  const bool marked = IsLengthMark(size, format.commFrames, frameBytes, packetFrames);
   unsigned char field[4];
-  if (frameBytes == 0 || format.audio != EAudioChunk::kWhole || format.fileSize <= format.audioStart ||
-      ::pread(fd, field, 4, at + 8) != 4)
+  if (frameBytes == 0 || format.audio != (marked ? EAudioChunk::kShort : EAudioChunk::kWhole) ||
+      format.fileSize <= format.audioStart || ::pread(fd, field, 4, at + 8) != 4)
     return end;
   const std::uint64_t offset = BigEndian(field);
   std::uint64_t chunks = format.fileSize;
   const std::uint64_t open = OpenAudioEnd(fd, format.audioStart, format.fileSize, frameBytes, chunks, true);
   const std::uint64_t counted = format.audioStart + offset + format.commFrames * frameBytes;
-  const std::uint64_t audioEnd = std::min(open, counted);
+  const std::uint64_t audioEnd = marked ? open : std::min(open, counted);
   if (audioEnd <= format.audioStart + offset || audioEnd - format.audioStart > 0xFFFFFFFFu - 8)
     return end;
   format.audioBytes = audioEnd - format.audioStart;
@@ -466,6 +556,8 @@ std::uint64_t NoteOpenSsnd(int fd, off_t at, std::uint32_t size, std::uint32_t f
       static_cast<std::uint64_t>(at) + 4,
       std::string{static_cast<char>((format.audioBytes + 8) >> 24), static_cast<char>((format.audioBytes + 8) >> 16),
                   static_cast<char>((format.audioBytes + 8) >> 8), static_cast<char>(format.audioBytes + 8)});
+  if (marked)
+    return std::max(chunks, audioEnd);
   const std::uint64_t held = (format.audioBytes - offset) / frameBytes * packetFrames;
   const std::string comm = std::to_string(format.commFrames * packetFrames) + " frames its COMM chunk counts";
   NoteMended(format, "gives its SSND chunk a size of " + std::to_string(size) +
@@ -487,15 +579,33 @@ bool ReadAiffFormat(int fd, SDeclaredFormat& format)
   std::uint32_t packetFrames = 1;
   unsigned char kind[4] = {};
   const bool compressed = ::pread(fd, kind, 4, 8) == 4 && std::memcmp(kind, "AIFC", 4) == 0;
+  // Where the FORM chunk ends.
+  const std::uint64_t formEnd = ::pread(fd, kind, 4, 4) == 4 ? std::uint64_t{BigEndian(kind)} + 8 : format.fileSize;
+  bool afterAudio = false;
+  int audioChunks = 1;
   for (int chunk = 0; chunk < 64 && (!found || format.audio == EAudioChunk::kUnknown || IsPastAudio(format, found));
        ++chunk)
   {
+    if (IsPastAudio(format, found) && !afterAudio)
+    {
+      afterAudio = true;
+      if (format.audio == EAudioChunk::kWhole)
+        at = static_cast<off_t>(
+            NoteBytesOfNoChunk(fd, static_cast<std::uint64_t>(at), formEnd, frameBytes, packetFrames, true, format));
+    }
     if (EndsAt(format, at, ::pread(fd, bytes, 8, at), 8))
       break;
     const std::uint32_t size = BigEndian(bytes + 4);
     std::uint64_t next = static_cast<std::uint64_t>(at) + 8 + size + (size & 1);
     if (IsPastAudio(format, found))
+    {
+      // The chunk's header, its audio's offset and block size, and the offset's bytes.
+      if (std::memcmp(bytes, "SSND", 4) == 0 && static_cast<std::uint64_t>(at) < formEnd)
+        NoteAudioAgain(format, bytes, static_cast<std::uint64_t>(at), 8 + std::uint64_t{size},
+                       16 + (::pread(fd, kind, 4, at + 8) == 4 ? BigEndian(kind) : 0), frameBytes, packetFrames,
+                       ++audioChunks);
       NoteSpare(format, bytes, static_cast<std::uint64_t>(at), 8, size, true);
+    }
     else if (std::memcmp(bytes, "COMM", 4) == 0)
     {
       if (size < 18 || EndsAt(format, at + 8, ::pread(fd, bytes, 18, at + 8), 18))
@@ -515,7 +625,7 @@ bool ReadAiffFormat(int fd, SDeclaredFormat& format)
       if (format.audioBytes > 0 && format.fileSize > format.audioStart && ::pread(fd, bytes, 4, at + 8) == 4 &&
           BigEndian(bytes) > format.audioBytes)
         format.refusal = "its SSND offset points past its audio";
-      if (size <= 8 && found)
+      if (found && (size <= 8 || IsLengthMark(size, format.commFrames, frameBytes, packetFrames)))
         next = NoteOpenSsnd(fd, at, size, frameBytes, packetFrames, format);
     }
     else if (std::memcmp(bytes, "FVER", 4) != 0)
@@ -611,11 +721,58 @@ constexpr std::uint64_t kMostHeaderAgain = 64 * 1024;
 // The most copies of a header looked for at the start of the audio.
 constexpr std::size_t kMostCopiesBefore = 4;
 
+// The layout of a CAF or Wave64 header that starts at at and ends bytes later, where its data
+// chunk's header ends: the file's magic, then each chunk's name, place and size, the format
+// chunk's body whole, and the data chunk's name and place. Two headers of one writer that differ
+// only in what they count of the audio (its size, its frames, its peaks) have the same layout.
+// "" where the bytes there are no such header, or one whose data chunk is elsewhere.
+std::string HeaderLayout(int fd, std::uint64_t at, std::uint64_t bytes, bool caf)
+{
+  const std::size_t name = caf ? 4 : 16;
+  const std::uint64_t chunkHeader = caf ? 12 : 24;
+  // CAF's name, version and flags; Wave64's riff GUID, then, past the file's size, its wave GUID.
+  std::string layout(caf ? 8 : 40, '\0');
+  if (bytes < layout.size() + chunkHeader ||
+      ::pread(fd, layout.data(), layout.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(layout.size()))
+    return {};
+  if (!caf)
+    layout.erase(16, 8);
+  std::uint64_t from = caf ? 8 : 40;
+  std::string chunk(chunkHeader, '\0');
+  while (from + chunkHeader <= bytes)
+  {
+    if (::pread(fd, chunk.data(), chunkHeader, static_cast<off_t>(at + from)) != static_cast<ssize_t>(chunkHeader))
+      return {};
+    const auto* head = reinterpret_cast<const unsigned char*>(chunk.data());
+    const std::uint64_t size = caf ? BigEndian(head + 4, 8) : LittleEndian(head + 16, 8);
+    layout += chunk.substr(0, name) + std::to_string(from) + ':';
+    // The chunk's header, then CAF's edit count.
+    if (std::memcmp(head, "data", 4) == 0)
+      return from + chunkHeader + (caf ? 4 : 0) == bytes ? layout : std::string();
+    layout += std::to_string(size) + ';';
+    // CAF's size is its body's, Wave64's counts its header and pads it to 8 bytes.
+    if (!caf && size < chunkHeader)
+      return {};
+    const std::uint64_t body = caf ? size : size - chunkHeader;
+    if (body > bytes - from - chunkHeader)
+      return {};
+    if (caf ? std::memcmp(head, "desc", 4) == 0 : std::memcmp(head, "fmt ", 4) == 0)
+    {
+      std::string format(body, '\0');
+      if (::pread(fd, format.data(), body, static_cast<off_t>(at + from + chunkHeader)) != static_cast<ssize_t>(body))
+        return {};
+      layout += format;
+    }
+    from += caf ? chunkHeader + size : (size + 7) & ~std::uint64_t{7};
+  }
+  return {};
+}
+
 // A writer that cannot go back to give its audio a size (one writing to a pipe) may write its
 // header again where it would have gone back to write it: at the start of its audio, and once
-// more after it. The copies are the header's bytes but for the fields that size the file and its
-// audio: they are left out of the audio, and said. A Wave64 or CAF file whose data chunk holds
-// no audio of its own, its audio up to the file's end.
+// more after it. The copies are headers of the same layout (see HeaderLayout), whatever they
+// count of the audio: they are left out of the audio, and said. A Wave64 or CAF file whose data
+// chunk holds no audio of its own, its audio up to the file's end.
 void FindHeaderAgain(int fd, SDeclaredFormat& format)
 {
   const bool caf = format.container == SF_FORMAT_CAF;
@@ -624,23 +781,10 @@ void FindHeaderAgain(int fd, SDeclaredFormat& format)
   const std::uint64_t bytes = format.audioStart;
   if (bytes < 24 || bytes > kMostHeaderAgain || format.fileSize - format.audioStart < bytes)
     return;
-  std::string header(bytes, '\0');
-  if (::pread(fd, header.data(), bytes, 0) != static_cast<ssize_t>(bytes))
+  const std::string layout = HeaderLayout(fd, 0, bytes, caf);
+  if (layout.empty())
     return;
-  // CAF's data size; Wave64's file size and data size.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> sizes;
-  if (caf)
-    sizes = {{format.cafSizeAt, 8}};
-  else
-    sizes = {{16, 8}, {bytes - 8, 8}};
-  std::string copy(bytes, '\0');
-  const auto again = [&](std::uint64_t at) {
-    if (::pread(fd, copy.data(), bytes, static_cast<off_t>(at)) != static_cast<ssize_t>(bytes))
-      return false;
-    for (const auto& [field, length] : sizes)
-      copy.replace(field, length, header, field, length);
-    return copy == header;
-  };
+  const auto again = [&](std::uint64_t at) { return HeaderLayout(fd, at, bytes, caf) == layout; };
   std::vector<std::uint64_t> places;
   std::uint64_t start = format.audioStart;
   while (places.size() < kMostCopiesBefore && format.fileSize - start >= bytes && again(start))
@@ -659,7 +803,7 @@ void FindHeaderAgain(int fd, SDeclaredFormat& format)
   for (const std::uint64_t at : places)
   {
     SHeaderChunk chunk;
-    std::memcpy(chunk.name, header.data(), 4);
+    std::memcpy(chunk.name, caf ? "caff" : "riff", 4);
     chunk.at = at;
     chunk.bytes = bytes;
     chunk.size = bytes;
@@ -736,6 +880,22 @@ bool ReadDeclaredFormat(int fd, std::uint64_t fileSize, SDeclaredFormat& format)
   if (found)
     FindHeaderAgain(fd, format);
   return found;
+}
+
+bool IsZeros(int fd, std::uint64_t from, std::uint64_t to)
+{
+  char bytes[65536];
+  while (from < to)
+  {
+    const ssize_t got = ::pread(fd, bytes, static_cast<std::size_t>(std::min<std::uint64_t>(to - from, sizeof bytes)),
+                                static_cast<off_t>(from));
+    if (got <= 0)
+      return false;
+    if (std::any_of(bytes, bytes + got, [](char byte) { return byte != 0; }))
+      return false;
+    from += static_cast<std::uint64_t>(got);
+  }
+  return true;
 }
 
 bool IsLibraryRate(double rate)

@@ -64,7 +64,9 @@ struct SDeclaredFormat
   // The frames an AIFF file's COMM chunk counts.
   std::uint64_t commFrames = 0;
   // The audio's chunk (AIFF's SSND, CAF's and Wave64's data) gives it a size too small to hold
-  // any where audio follows: a writer that never went back to it. The audio is read as of no size.
+  // any where audio follows: a writer that never went back to it; or, AIFF's, the mark of a length
+  // not known that sox writes to a pipe, where the file ends before it. The audio is read as of no
+  // size.
   bool sizeMissing = false;
   // The chunks before the audio's that its decoding has no need of (tags, cue points, padding).
   std::vector<SHeaderChunk> spare;
@@ -83,6 +85,11 @@ struct SDeclaredFormat
   std::string mended;
   // Why the audio cannot be read, where the header's fields disagree past mending; "" else.
   std::string refusal;
+  // What a WAVE or AIFF file holds after its audio's chunk, within its own (RIFF or FORM) chunk,
+  // that neither the audio library nor sox reads: another chunk of audio, bytes of no chunk that
+  // are not all zeros. In a warning's words after the file's name ("holds ... at byte N"); "" for
+  // none.
+  std::string unread;
 };
 
 // The header of a WAVE file (RIFF, RF64 or BW64), a Wave64, AIFF or CAF file, or an AU file
@@ -92,6 +99,9 @@ bool ReadDeclaredFormat(int fd, std::uint64_t fileSize, SDeclaredFormat& format)
 
 // Whether the audio library takes the rate: it counts in a positive int.
 bool IsLibraryRate(double rate);
+
+// Whether the bytes of fd from one place to another are all zeros.
+bool IsZeros(int fd, std::uint64_t from, std::uint64_t to);
 
 // The audio library adds an AU file's audio size to its offset in an int: a size near 2 GiB, or
 // one it reads as negative, leaves it no frames at all.
