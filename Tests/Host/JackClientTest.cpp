@@ -483,6 +483,40 @@ TEST_F(JackClientTest, AServerThatGoesEndsTheRunWithItsCodeAndTheStateSaved)
   EXPECT_EQ(ZentuTest::ReadFile(File("c.csv")).rfind("period,seconds,curve,x,y\n", 0), 0u);
 }
 
+// The client is left unclosed once its server went, and what the server made for it alone in
+// /dev/shm (its futex, which the server removes only for a client that closes) goes with the
+// run: after a server stopped as a user stops it, and after one killed.
+TEST_F(JackClientTest, AServerThatGoesLeavesNoFileOfTheClient)
+{
+  const auto clientFiles = [this] {
+    std::vector<std::string> files;
+    const std::string mine = "_" + server.GetName() + "_wavelorn";
+    for (const std::string& name : ZentuTest::JackShmFiles())
+      if (name.size() > mine.size() && name.compare(name.size() - mine.size(), mine.size(), mine) == 0)
+        files.push_back(name);
+    return files;
+  };
+  for (const bool killed : {false, true})
+  {
+    const std::string tag = killed ? "killed" : "stopped";
+    SCOPED_TRACE(tag);
+    if (!server.IsRunning())
+    {
+      ASSERT_TRUE(server.AwaitReady()) << server.GetFailure();
+    }
+    auto host = Start({"--jack", "--save-state", File(tag + ".state")}, tag);
+    ASSERT_TRUE(host->WaitWhileRunning([&] { return Out(tag).find("Running") != std::string::npos; })) << Err(tag);
+    EXPECT_FALSE(clientFiles().empty()) << "the server made the client no file of its own";
+    if (killed)
+      server.Kill();
+    else
+      server.Stop();
+    EXPECT_EQ(host->Wait(), kExitServerGone) << Err(tag) << host->Activity();
+    EXPECT_NE(Err(tag).find("; the state was saved"), std::string::npos) << Err(tag);
+    EXPECT_EQ(clientFiles(), std::vector<std::string>{});
+  }
+}
+
 // A long period at a low rate: its time in plain milliseconds.
 TEST(JackTimesTest, ALongPeriodIsSaidInPlainMilliseconds)
 {

@@ -167,12 +167,33 @@ private:
   std::set<std::string> m_before;
 };
 
+// Leaves out the JACK variables the program was given (a JACK user's shell sets some: the server
+// a client joins, how the library names its files), for itself and every program it starts: a
+// row sets those it needs for the programs it starts.
+inline void ForgetCallersJackVariables()
+{
+  std::vector<std::string> names;
+  for (char** entry = environ; *entry != nullptr; ++entry)
+  {
+    const std::string text = *entry;
+    if (text.rfind("JACK_", 0) == 0)
+      names.push_back(text.substr(0, text.find('=')));
+  }
+  for (const std::string& name : names)
+    ::unsetenv(name.c_str());
+}
+
 // What JACK left in /dev/shm over the whole program, the registry of segments included, swept as
-// it ends. Registered by each program of JACK rows.
+// it ends; and the caller's JACK variables left out, before any row runs (no thread of the
+// program's own reads the environment yet). Registered by each program of JACK rows.
 class CJackShmEnvironment : public ::testing::Environment
 {
 public:
-  void SetUp() override { m_sweep = std::make_unique<CJackShmSweep>("", true); }
+  void SetUp() override
+  {
+    ForgetCallersJackVariables();
+    m_sweep = std::make_unique<CJackShmSweep>("", true);
+  }
   void TearDown() override { m_sweep.reset(); }
 
 private:

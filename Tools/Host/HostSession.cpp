@@ -1029,6 +1029,7 @@ int Prepare(const SHostOptions& options, const std::string& defaultModule, std::
     // (a buffer size, the word of the going) until the program ends, right after: it stays.
     if (client->IsServerGone())
     {
+      client->RemoveServerFiles();
       [[maybe_unused]] static CJackClient* kept = nullptr;
       kept = client.release();
     }

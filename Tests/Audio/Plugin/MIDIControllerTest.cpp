@@ -130,7 +130,7 @@ TEST(MIDICCMessageTimerProxy, ManyChangesBetweenTicksGiveOneNotice)
     timers.Tick();
     EXPECT_EQ(2, counter.count);
   }
-  // The proxy took its timer and its listener with it.
+  // The proxy took its timer with it.
   EXPECT_TRUE(timers.timers.empty());
   source.SetValue(1);
 }

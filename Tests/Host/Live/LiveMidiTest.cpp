@@ -96,6 +96,18 @@ protected:
     return ink;
   }
 
+  // Whether both boxes' digits are inked (dark): the channel's box is the left half of the numbers.
+  static bool ShowsBothNumbers(const std::vector<bool>& ink)
+  {
+    constexpr int kWidth = kDelayNumbersRight - kDelayNumbersLeft + 1;
+    bool left = false;
+    bool right = false;
+    for (std::size_t n = 0; n < ink.size(); ++n)
+      if (ink[n])
+        (static_cast<int>(n % kWidth) < kWidth / 2 ? left : right) = true;
+    return left && right;
+  }
+
   // The editor's menu, its "Preset Settings..." entry, and the dialog it opens, painted.
   Window OpenPresetSettings()
   {
@@ -136,8 +148,10 @@ TEST_F(LiveMidiTest, LearnArmedOnARowTakesTheControllerThatArrivesAndItsMappingT
   ASSERT_NE(dialog, 0u) << Out() << Err();
   ClickAndPause(dialog, kMIDIInputTabX, kTabY);
   ClickAndPause(dialog, kUseGlobalX, kUseGlobalY); // this preset's own mapping
-  const std::vector<bool> before = DelayNumbers(dialog);
-  ASSERT_FALSE(before.empty());
+  // Its boxes, greyed while the global mapping is used, show their digits once the page has taken
+  // the click: only then does a change of them tell what Learn did.
+  std::vector<bool> before;
+  ASSERT_TRUE(WaitFor([&] { return ShowsBothNumbers(before = DelayNumbers(dialog)); })) << "the row stayed greyed";
   ClickAndPause(dialog, kDelayLearnX, kDelayRowY);
   // The next lap's controller shows in the row's channel and controller boxes.
   EXPECT_TRUE(WaitFor([&] { return DelayNumbers(dialog) != before; })) << "Learn took no controller";

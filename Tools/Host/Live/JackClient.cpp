@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -149,7 +150,10 @@ CJackClient::~CJackClient()
   // what the library still holds goes with the program, which ends right after. Its threads may
   // still bring the word of the going: what that reaches stays.
   if (IsServerGone())
+  {
+    RemoveServerFiles();
     return;
+  }
   CloseClient(m_client);
   delete m_word;
 }
@@ -186,6 +190,7 @@ bool CJackClient::Open(const std::string& name, std::string& error, bool& noServ
   // word nothing is asked.
   const char* given = jack_get_client_name(m_client);
   m_name = given != nullptr ? given : name;
+  NoteServerFiles();
   m_period.store(static_cast<int>(jack_get_buffer_size(m_client)), std::memory_order_relaxed);
   m_rate = static_cast<int>(jack_get_sample_rate(m_client));
   // From then on: a server that goes while the client sets up is told from one that refused.
@@ -367,6 +372,45 @@ bool CJackClient::IsServerAnswering() const
     return (status & JackServerFailed) == 0;
   CloseClient(probe);
   return true;
+}
+
+// jackd2 names a client's futex "jack_sem.<user id>_<server>_<client>" (without the user id for a
+// server shared between users; a slash or backslash of the client's name made an underscore), and
+// the server removes it as the client closes. PipeWire's JACK makes none: nothing is noted then.
+void CJackClient::NoteServerFiles()
+{
+  const char* named = std::getenv("JACK_DEFAULT_SERVER");
+  const std::string server = named != nullptr ? named : "default";
+  std::string client = m_name;
+  std::replace(client.begin(), client.end(), '/', '_');
+  std::replace(client.begin(), client.end(), '\\', '_');
+  std::vector<std::string> users;
+  if (std::getenv("JACK_PROMISCUOUS_SERVER") != nullptr)
+    users.emplace_back();
+  for (uid_t user : {::getuid(), ::geteuid()})
+    users.push_back(std::to_string(user) + "_");
+  for (const std::string& user : users)
+  {
+    const std::string path = "/dev/shm/jack_sem." + user + server + "_" + client;
+    struct stat made{};
+    const bool noted = std::any_of(m_serverFiles.begin(), m_serverFiles.end(),
+                                   [&path](const SServerFile& file) { return file.path == path; });
+    if (!noted && ::stat(path.c_str(), &made) == 0 && S_ISREG(made.st_mode))
+      m_serverFiles.push_back({path, made.st_dev, made.st_ino});
+  }
+}
+
+void CJackClient::RemoveServerFiles() const
+{
+  if (!IsServerGone())
+    return;
+  for (const SServerFile& file : m_serverFiles)
+  {
+    // A server of that name started again may have given a new client of this name its own.
+    struct stat now{};
+    if (::stat(file.path.c_str(), &now) == 0 && now.st_dev == file.device && now.st_ino == file.inode)
+      ::unlink(file.path.c_str());
+  }
 }
 
 std::string CJackClient::GetGoneReason() const

@@ -12,6 +12,8 @@
 
 #include <jack/jack.h>
 
+#include <sys/types.h>
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -29,7 +31,7 @@ public:
 
   CJackClient();
   // Leaves the server (deactivated first), unless it went away: a client whose server is known
-  // gone is not closed, and goes with the program.
+  // gone is not closed, and goes with the program (see RemoveServerFiles).
   ~CJackClient();
   CJackClient(const CJackClient&) = delete;
   CJackClient& operator=(const CJackClient&) = delete;
@@ -77,6 +79,9 @@ public:
   std::int64_t GetDisplayPeriods() const { return m_displayPeriods.load(std::memory_order_acquire); }
   std::int64_t GetDisplayPeriodEnd() const { return m_displayPeriodEnd.load(std::memory_order_acquire); }
   bool IsServerGone() const { return m_word->gone.load(std::memory_order_acquire); }
+  // Once the server went: removes what it made in /dev/shm for this client alone (its futex),
+  // which it removes only for a client that closes, and a client whose server went is not closed.
+  void RemoveServerFiles() const;
   // Why the server said it went away; "" when it said nothing. Once IsServerGone.
   std::string GetGoneReason() const;
   // A descriptor that turns readable (POLLIN) once the server went away or changed its period.
@@ -159,6 +164,16 @@ private:
   // Never reset, so that the library's threads read it while the client goes: deleted by the
   // destructor unless left to the program's end.
   SServerWord* const m_word;
+  // The files the server made for the client (its wake-up futex in /dev/shm), as found once it
+  // joined: removed when it is left unclosed, unless another file has taken the name since.
+  struct SServerFile
+  {
+    std::string path;
+    dev_t device;
+    ino_t inode;
+  };
+  std::vector<SServerFile> m_serverFiles;
+  void NoteServerFiles();
 };
 
 } // namespace WavelornHost

@@ -456,7 +456,8 @@ protected:
 };
 
 // "Learn" maps the next controller message received, never the one before it was armed (any
-// controller, however long ago); a message repeated after arming is learnt like a new one.
+// controller, however long ago, told of late too, as a timer-polled view of it does); a message
+// repeated after arming is learnt like a new one.
 TEST_F(SettingsPages, LearnTakesTheNextMessageNotTheLastOneBeforeIt)
 {
   const auto receive = [&](int channel, int controller) {
@@ -479,6 +480,12 @@ TEST_F(SettingsPages, LearnTakesTheNextMessageNotTheLastOneBeforeIt)
         EXPECT_TRUE(IsChecked(RowControl(m_dialog->GetMIDIOutputPane(), 0, kLearn)));
         EXPECT_EQ(m_midiOutput.Get(0)->GetChannel(), 3) << "the message before Learn";
         EXPECT_EQ(m_midiOutput.Get(0)->GetNumber(), number0);
+        dynamic_cast<Core::CEventProvider&>(m_message.GetEventProvider()).Notify();
+        EXPECT_EQ(m_midiOutput.Get(0)->GetChannel(), 3) << "the message before Learn, told after it";
+        EXPECT_EQ(m_midiOutput.Get(0)->GetNumber(), number0);
+        receive(9, 44);
+        EXPECT_EQ(m_midiOutput.Get(0)->GetChannel(), 9) << "the same message again";
+        EXPECT_EQ(m_midiOutput.Get(0)->GetNumber(), 44);
         receive(5, 20);
         EXPECT_EQ(m_midiOutput.Get(0)->GetChannel(), 5);
         EXPECT_EQ(m_midiOutput.Get(0)->GetNumber(), 20);

@@ -10,22 +10,29 @@ bool CMIDICCMessage::Store(std::atomic<int>& field, int value)
   return true;
 }
 
+void CMIDICCMessage::Count()
+{
+  // After the values: a reader that sees the new serial sees them.
+  m_serial.fetch_add(1, std::memory_order_acq_rel);
+  m_events.Notify();
+}
+
 void CMIDICCMessage::SetChannel(int channel)
 {
   if (Store(m_channel, channel))
-    m_events.Notify();
+    Count();
 }
 
 void CMIDICCMessage::SetController(int controller)
 {
   if (Store(m_controller, controller))
-    m_events.Notify();
+    Count();
 }
 
 void CMIDICCMessage::SetValue(int value)
 {
   if (Store(m_value, value))
-    m_events.Notify();
+    Count();
 }
 
 void CMIDICCMessage::Set(const IConstMIDICCMessage& other, bool force)
@@ -37,7 +44,7 @@ void CMIDICCMessage::Set(const IConstMIDICCMessage& other, bool force)
   changed = Store(m_controller, controller) || changed;
   changed = Store(m_value, value) || changed;
   if (changed || force)
-    m_events.Notify();
+    Count();
 }
 
 } // namespace Zentu::Audio::Plugin

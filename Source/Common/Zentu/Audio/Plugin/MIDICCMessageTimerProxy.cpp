@@ -5,17 +5,14 @@ namespace Zentu::Audio::Plugin {
 using Proxy = CConstMIDICCMessageTimerProxy;
 
 Proxy::CConstMIDICCMessageTimerProxy(IConstMIDICCMessage& source, System::ITimerProvider& timers)
-  : m_source(source), m_timers(timers)
+  : m_source(source), m_toldSerial(source.GetSerial()), m_timers(timers)
 {
-  m_listener = new Core::TCommand<Proxy>(this, &Proxy::OnSourceChanged);
-  m_source.GetEventProvider().AddListener(m_listener);
   m_timer = new Core::TCommand<Proxy>(this, &Proxy::OnTimer);
   m_timers.AddTimer(m_refreshTimeMs, m_timer);
 }
 
 Proxy::~CConstMIDICCMessageTimerProxy()
 {
-  m_source.GetEventProvider().RemoveAndDestroyListener(m_listener, true);
   m_timers.RemoveTimer(m_timer, true);
 }
 
@@ -29,8 +26,11 @@ void Proxy::SetRefreshTime(int ms)
 
 void Proxy::OnTimer()
 {
-  if (m_changed.exchange(false, std::memory_order_acq_rel))
-    m_events.Notify();
+  const std::uint32_t serial = m_source.GetSerial();
+  if (serial == m_toldSerial)
+    return;
+  m_toldSerial = serial;
+  m_events.Notify();
 }
 
 } // namespace Zentu::Audio::Plugin

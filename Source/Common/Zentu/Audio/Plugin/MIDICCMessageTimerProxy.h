@@ -1,9 +1,9 @@
 #pragma once
 
-// The last MIDI controller message seen from the editor's thread: a change of the source (on
-// any thread) only raises a flag; the proxy's timer, on the timer provider's thread, turns the
-// flag into one notification of the proxy's own events per tick. Values are read live from the
-// source. Must be destroyed before its source and its timer provider.
+// The last MIDI controller message seen from the editor's thread: the proxy's timer, on the timer
+// provider's thread, reads the source's serial and notifies the proxy's own events once in a tick
+// that finds it moved, however many messages came meanwhile, the same one repeated too. Values
+// are read live from the source. Must be destroyed before its source and its timer provider.
 
 #include "Zentu/Audio/Plugin/MIDICCMessage.h"
 #include "Zentu/Core/Command.h"
@@ -11,7 +11,7 @@
 #include "Zentu/Core/RefreshTime.h"
 #include "Zentu/System/TimerProvider.h"
 
-#include <atomic>
+#include <cstdint>
 
 namespace Zentu::Audio::Plugin {
 
@@ -29,6 +29,7 @@ public:
   int GetChannel() const override { return m_source.GetChannel(); }
   int GetController() const override { return m_source.GetController(); }
   int GetValue() const override { return m_source.GetValue(); }
+  std::uint32_t GetSerial() const override { return m_source.GetSerial(); }
   // The proxy's own events, notified on the timer's thread.
   Core::IEventProvider& GetEventProvider() override { return m_events; }
 
@@ -37,14 +38,14 @@ public:
   int GetRefreshTime() const override { return m_refreshTimeMs; }
 
 private:
-  void OnSourceChanged() { m_changed.store(true, std::memory_order_release); }
   void OnTimer();
 
   Core::CEventProvider m_events;
-  std::atomic<bool> m_changed{false};
   IConstMIDICCMessage& m_source;
+  // The serial of the last message told of (on the timer's thread): those before the proxy are
+  // not news.
+  std::uint32_t m_toldSerial;
   System::ITimerProvider& m_timers;
-  Core::ICommand* m_listener = nullptr;
   Core::ICommand* m_timer = nullptr;
   int m_refreshTimeMs = kDefaultRefreshTimeMs;
 };

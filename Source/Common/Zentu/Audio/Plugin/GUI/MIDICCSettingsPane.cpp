@@ -11,6 +11,7 @@
 #include "Platform/Win32/User32.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -58,29 +59,30 @@ private:
   int m_firstChannel;
 };
 
-// A "Learn" link copies every message received while it is on, a repeated one too, and nothing
-// when it is turned on: the message before may be any controller, sent however long ago.
+// A "Learn" link copies every message received after it was turned on, a repeated one too, and
+// none before: the message before may be any controller, sent however long ago, and be told to
+// the pane only once the link is on. The message's serial, not its values, tells them apart.
 class CLearnLink : public DataModel::Objects::CCaptureParamLink
 {
+public:
+  explicit CLearnLink(const IConstMIDICCMessage& message) : m_message(message) {}
+
 protected:
   void OnEnable() override
   {
     CCaptureParamLink::OnEnable();
-    m_turningOn = true;
+    m_armedSerial = m_message.GetSerial();
   }
-  // Turning on ends with the catch-up with the source, which is skipped.
+  // Also skips the catch-up with the source that ends turning on.
   void OnSourceValueChanged() override
   {
-    if (m_turningOn)
-    {
-      m_turningOn = false;
-      return;
-    }
-    CCaptureParamLink::OnSourceValueChanged();
+    if (m_message.GetSerial() != m_armedSerial)
+      CCaptureParamLink::OnSourceValueChanged();
   }
 
 private:
-  bool m_turningOn = false;
+  const IConstMIDICCMessage& m_message;
+  std::uint32_t m_armedSerial = 0;
 };
 
 // The exclusive-learn link's value: every other row's "Learn" goes off.
@@ -250,10 +252,10 @@ void CMIDICCSettingsPane::BuildRow(Layout::CTableLayoutCell& table, int index)
                                          &CRowFields::SetChannel, nullptr, nullptr, changes));
   auto& number = Keep(DataModel::CreateParamWrapper(&fields, List(0, 127, 65), &CRowFields::GetNumber,
                                                     &CRowFields::SetNumber, nullptr, nullptr, changes));
-  auto& learnChannel = AddLink(new CLearnLink());
+  auto& learnChannel = AddLink(new CLearnLink(m_lastMessage));
   learnChannel.SetSource(m_lastChannel);
   learnChannel.SetTarget(&channel);
-  auto& learnNumber = AddLink(new CLearnLink());
+  auto& learnNumber = AddLink(new CLearnLink(m_lastMessage));
   learnNumber.SetSource(m_lastCC);
   learnNumber.SetTarget(&number);
   m_allChannels->AddTarget(&channel);
