@@ -27,6 +27,7 @@
 #include <lv2/units/units.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -626,10 +627,12 @@ TEST_F(Lv2PluginTest, MidiThatAFullQueueCannotTakeGoesWithTheNextBlock)
 
 // A controller moves Delay to 300 and turns Bypass on while the host's ports stay at 50 and off.
 // The host saves the state with its ports, as text, and restores both as Ardour reopens a session:
-// the ports at their defaults, the state restored, then the ports set to the values saved. The
+// the ports at their defaults, the state restored, then the ports set to the values saved, also
+// after a call without frames or a block with the ports still at their defaults or at nan. The
 // plug-in runs with what was heard; a port set to another value is the host's change, which wins,
-// at the first block or later. Ports saved beside the state that cannot be read are said on the log
-// and leave the host's ports to win, as a state saved without them does.
+// at the first block or later, and so is a port moved back to its saved value later on. Ports saved
+// beside the state that cannot be read are said on the log and leave the host's ports to win, as a
+// state saved without them does.
 TEST_F(Lv2PluginTest, AStateRestoredBesideThePortsSavedWithItRunsAsHeardAndTheHostsChangesWin)
 {
   CLv2Render first(m_world, kStereo, m_features, 44100);
@@ -699,16 +702,29 @@ TEST_F(Lv2PluginTest, AStateRestoredBesideThePortsSavedWithItRunsAsHeardAndTheHo
   std::string damaged = saveText;
   damaged.replace(delayLine, 8, "delay fifty");
 
+  // What the host runs between the restore and setting its ports.
+  enum class EBefore
+  {
+    kNothing,
+    kEmptyCall,
+    kBlockAsBefore,
+    kBlockOfNan,
+  };
   const struct
   {
     const char* label;
+    EBefore before;
     float delayPort; // nan: as saved
     const char* heard;
     bool damaged;
   } cases[] = {
-      {"the ports set back to their saved values", std::nanf(""), "300.0", false},
-      {"Delay set to a value of the host's", 120.0f, "120.0", false},
-      {"the ports beside the state damaged", std::nanf(""), "50.0", true},
+      {"the ports set back to their saved values", EBefore::kNothing, std::nanf(""), "300.0", false},
+      {"a call without frames before the ports are set", EBefore::kEmptyCall, std::nanf(""), "300.0", false},
+      {"a block before the ports are set", EBefore::kBlockAsBefore, std::nanf(""), "300.0", false},
+      {"a block of ports at nan before they are set", EBefore::kBlockOfNan, std::nanf(""), "300.0", false},
+      {"Delay set to a value of the host's", EBefore::kNothing, 120.0f, "120.0", false},
+      {"Delay set to a value of the host's after a call without frames", EBefore::kEmptyCall, 120.0f, "120.0", false},
+      {"the ports beside the state damaged", EBefore::kNothing, std::nanf(""), "50.0", true},
   };
   for (const auto& c : cases)
   {
@@ -720,6 +736,15 @@ TEST_F(Lv2PluginTest, AStateRestoredBesideThePortsSavedWithItRunsAsHeardAndTheHo
         lilv_state_new_from_string(m_world.Get(), m_features.GetMap(), (c.damaged ? damaged : saveText).c_str());
     ASSERT_NE(read, nullptr);
     lilv_state_restore(read, second.Get(), nullptr, nullptr, 0, m_features.Get());
+    if (c.before == EBefore::kEmptyCall)
+      lilv_instance_run(second.Get(), 0);
+    if (c.before == EBefore::kBlockOfNan)
+    {
+      second.Set("delay", std::nanf(""));
+      second.Set("bypass", std::nanf(""));
+    }
+    if (c.before == EBefore::kBlockAsBefore || c.before == EBefore::kBlockOfNan)
+      second.Render(signal, {512}, {}, false);
     const LilvSetPortValueFunc setPort = [](const char* symbol, void* data, const void* value, std::uint32_t size,
                                             std::uint32_t) {
       float port = 0.0f;
@@ -735,9 +760,11 @@ TEST_F(Lv2PluginTest, AStateRestoredBesideThePortsSavedWithItRunsAsHeardAndTheHo
     second.Render(signal, {512}, {}, false);
     EXPECT_EQ(valueOf(second, "Delay"), c.heard);
     EXPECT_EQ(valueOf(second, "Bypass"), "On");
-    // The host moves Delay later on.
+    // The host moves Delay later on, and back.
     second.Render(signal, {512}, {{0, "delay", 80.0f, "", ""}}, false);
     EXPECT_EQ(valueOf(second, "Delay"), "80.0");
+    second.Render(signal, {512}, {{0, "delay", 50.0f, "", ""}}, false);
+    EXPECT_EQ(valueOf(second, "Delay"), "50.0");
     const std::string said = m_features.Log().substr(logBefore.size());
     if (c.damaged)
       EXPECT_NE(said.find("wavelorn.lv2: the port values saved beside the state are damaged"), std::string::npos)
@@ -747,6 +774,154 @@ TEST_F(Lv2PluginTest, AStateRestoredBesideThePortsSavedWithItRunsAsHeardAndTheHo
   }
   lilv_free(text);
   lilv_state_free(saved);
+}
+
+// An atom sequence of controller messages, each at frame 10, in memory aligned as the port wants.
+std::vector<std::uint64_t> ControllerSequence(CLv2Features& features,
+                                              const std::vector<std::array<std::uint8_t, 3>>& messages)
+{
+  std::vector<std::uint64_t> buffer(8 + 3 * messages.size(), 0);
+  LV2_Atom_Forge forge;
+  lv2_atom_forge_init(&forge, features.GetMap());
+  lv2_atom_forge_set_buffer(&forge, reinterpret_cast<std::uint8_t*>(buffer.data()), buffer.size() * 8);
+  LV2_Atom_Forge_Frame frame;
+  lv2_atom_forge_sequence_head(&forge, &frame, 0);
+  for (const auto& message : messages)
+  {
+    lv2_atom_forge_frame_time(&forge, 10);
+    lv2_atom_forge_atom(&forge, 3, features.Map(LV2_MIDI__MidiEvent));
+    lv2_atom_forge_write(&forge, message.data(), 3);
+  }
+  lv2_atom_forge_pop(&forge, &frame);
+  return buffer;
+}
+
+// Controllers move Delay to 300 and turn Bypass on while the host's ports hold the values of the
+// preset "Mid/Side Trigger" (Delay 0, Bypass off). The host loads that preset through lilv: its
+// restore, with none of the plug-in's properties, then its ports, however the host's calls fall
+// between them (a call without frames, a block, a port at nan). Every control then holds the
+// preset's value, and a controller's next move stands again until the host moves the port.
+TEST_F(Lv2PluginTest, APresetTheHostLoadsWinsOverAControllersEarlierMove)
+{
+  LilvNode* presetClass = lilv_new_uri(m_world.Get(), LV2_PRESETS__Preset);
+  LilvNode* label = lilv_new_uri(m_world.Get(), LILV_NS_RDFS "label");
+  const LilvNode* midSideTrigger = nullptr;
+  LilvNodes* presets = lilv_plugin_get_related(m_world.Plugin(kStereo), presetClass);
+  LILV_FOREACH (nodes, i, presets)
+  {
+    const LilvNode* preset = lilv_nodes_get(presets, i);
+    lilv_world_load_resource(m_world.Get(), preset);
+    LilvNodes* labels = lilv_world_find_nodes(m_world.Get(), preset, label, nullptr);
+    if (labels != nullptr && std::string(lilv_node_as_string(lilv_nodes_get_first(labels))) == "Mid/Side Trigger")
+      midSideTrigger = preset;
+    lilv_nodes_free(labels);
+  }
+  ASSERT_NE(midSideTrigger, nullptr);
+  LilvState* preset = lilv_state_new_from_world(m_world.Get(), m_features.GetMap(), midSideTrigger);
+  ASSERT_NE(preset, nullptr);
+  std::map<std::string, float> presetPorts;
+  lilv_state_emit_port_values(
+      preset,
+      [](const char* symbol, void* data, const void* value, std::uint32_t, std::uint32_t) {
+        (*static_cast<std::map<std::string, float>*>(data))[symbol] = *static_cast<const float*>(value);
+      },
+      &presetPorts);
+  ASSERT_EQ(presetPorts.at("delay"), 0.0f);
+  ASSERT_EQ(presetPorts.at("bypass"), 0.0f);
+  const LilvSetPortValueFunc setPort = [](const char* symbol, void* data, const void* value, std::uint32_t,
+                                          std::uint32_t) {
+    static_cast<CLv2Render*>(data)->Set(symbol, *static_cast<const float*>(value));
+  };
+
+  // What the host runs between the preset's restore and its ports.
+  enum class EBetween
+  {
+    kNothing,
+    kEmptyCall,
+    kBlock,
+    kBlockOfNan,
+  };
+  const struct
+  {
+    const char* label;
+    EBetween between;
+  } cases[] = {
+      {"the ports set at once", EBetween::kNothing},
+      {"a call without frames before the ports", EBetween::kEmptyCall},
+      {"a block before the ports", EBetween::kBlock},
+      {"a block of ports at nan before the ports", EBetween::kBlockOfNan},
+  };
+  const Planar signal = Signal(2, 512, 44100);
+  const auto valueOf = [](CLv2Render& plugin, const char* name) {
+    CHostInstance& host = plugin.Handle().GetHost();
+    const std::int32_t control = host.FindControl(name);
+    return host.GetValueText(control, host.GetControlValue(control));
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    CLv2Render plugin(m_world, kStereo, m_features, 44100);
+    ASSERT_TRUE(plugin.IsMade());
+    SStore mapped;
+    mapped.key = m_features.Map("urn:ostrel:wavelorn#state");
+    mapped.type = m_features.Map(LV2_ATOM__Chunk);
+    const std::string chunk =
+        ZentuTest::MidiMappedStateChunk(std::string(ZentuTest::kBypassOnController64) + ZentuTest::kDelayOnController7);
+    mapped.bytes.assign(chunk.begin(), chunk.end());
+    const auto* state =
+        static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(plugin.Get(), LV2_STATE__interface));
+    ASSERT_EQ(state->restore(lilv_instance_get_handle(plugin.Get()), &SStore::Retrieve, &mapped, 0, m_features.Get()),
+              LV2_STATE_SUCCESS)
+        << m_features.Log();
+    for (const auto& [symbol, value] : presetPorts)
+      plugin.Set(symbol.c_str(), value);
+    plugin.Render(signal, {512}, {}, false);
+
+    const std::vector<std::uint64_t> controllers = ControllerSequence(m_features, {{0xB2, 7, 127}, {0xB0, 64, 127}});
+    lilv_instance_connect_port(plugin.Get(), plugin.MidiPort(), const_cast<std::uint64_t*>(controllers.data()));
+    plugin.Render(signal, {512}, {}, false);
+    LV2_Atom_Sequence empty{{sizeof(LV2_Atom_Sequence_Body), m_features.Map(LV2_ATOM__Sequence)}, {0, 0}};
+    lilv_instance_connect_port(plugin.Get(), plugin.MidiPort(), &empty);
+    plugin.Render(signal, {512}, {}, false);
+    ASSERT_EQ(valueOf(plugin, "Delay"), "300.0");
+    ASSERT_EQ(valueOf(plugin, "Bypass"), "On");
+
+    const std::size_t logBefore = m_features.Log().size();
+    lilv_state_restore(preset, plugin.Get(), nullptr, nullptr, 0, m_features.Get());
+    if (c.between == EBetween::kEmptyCall)
+      lilv_instance_run(plugin.Get(), 0);
+    if (c.between == EBetween::kBlockOfNan)
+    {
+      plugin.Set("delay", std::nanf(""));
+      plugin.Set("bypass", std::nanf(""));
+    }
+    if (c.between == EBetween::kBlock || c.between == EBetween::kBlockOfNan)
+      plugin.Render(signal, {512}, {}, false);
+    lilv_state_emit_port_values(preset, setPort, &plugin);
+    plugin.Render(signal, {512}, {}, false);
+    WavelornLV2::CLv2Instance& instance = plugin.Handle();
+    for (const auto& [symbol, value] : presetPorts)
+    {
+      LilvNode* node = lilv_new_string(m_world.Get(), symbol.c_str());
+      const LilvPort* port = lilv_plugin_get_port_by_symbol(plugin.Plugin(), node);
+      lilv_node_free(node);
+      ASSERT_NE(port, nullptr) << symbol;
+      const auto control = static_cast<std::int32_t>(lilv_port_get_index(plugin.Plugin(), port)) + 1;
+      EXPECT_EQ(instance.GetHost().GetControlValue(control), instance.ControlValue(control, value)) << symbol;
+    }
+
+    const std::vector<std::uint64_t> next = ControllerSequence(m_features, {{0xB0, 64, 127}});
+    lilv_instance_connect_port(plugin.Get(), plugin.MidiPort(), const_cast<std::uint64_t*>(next.data()));
+    plugin.Render(signal, {512}, {}, false);
+    lilv_instance_connect_port(plugin.Get(), plugin.MidiPort(), &empty);
+    plugin.Render(signal, {512}, {}, false);
+    EXPECT_EQ(valueOf(plugin, "Bypass"), "On");
+    EXPECT_EQ(m_features.Log().substr(logBefore), "");
+  }
+  lilv_state_free(preset);
+  lilv_nodes_free(presets);
+  lilv_node_free(label);
+  lilv_node_free(presetClass);
 }
 
 // Saved by one instance with lilv, written as text, read back and restored into another: the

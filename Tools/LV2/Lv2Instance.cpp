@@ -344,7 +344,7 @@ bool CLv2Instance::ValueUnknownToHost(std::uint32_t port, float hostShows, float
     return false;
   const int at = static_cast<int>(port);
   const float seen = m_seen[port].load();
-  if (std::isnan(seen) || (!std::isnan(hostShows) && !SameControlValue(at, hostShows, seen)))
+  if (m_retake[port].load() || std::isnan(seen) || (!std::isnan(hostShows) && !SameControlValue(at, hostShows, seen)))
     return false;
   const std::int32_t current = m_host->GetControlValue(m_ports.GetPort(at).control);
   if (m_ports.ControlValue(*m_host, at, seen) == current)
@@ -353,24 +353,31 @@ bool CLv2Instance::ValueUnknownToHost(std::uint32_t port, float hostShows, float
   return true;
 }
 
-void CLv2Instance::ApplyPorts()
+void CLv2Instance::ApplyPorts(bool runsAudio)
 {
-  // A host restoring a session sets its ports after the state, before the first block.
-  const bool restored = m_restored.load(std::memory_order_relaxed) && m_restored.exchange(false);
+  // A host restoring a session sets its ports after the state, before the first block, or in a call
+  // without frames, or a block or more later.
+  const bool sessionRule = m_sessionRule.load(std::memory_order_relaxed) != ESessionRule::kOff;
+  bool moved = false;
   for (int port = 0; port < m_layout.controls; ++port)
   {
     const float* value = m_controlPorts[static_cast<std::size_t>(port)];
+    // A port to take again waits until it has a value.
+    if (value == nullptr || std::isnan(*value))
+      continue;
     std::atomic<float>& seen = m_seen[static_cast<std::size_t>(port)];
     // The plug-in's own changes (its editor, MIDI) stand until the host moves the port, or says it
-    // kept its own value.
+    // kept its own value, or loads a preset.
     std::atomic<bool>& retakeFlag = m_retake[static_cast<std::size_t>(port)];
     const bool retake = retakeFlag.load(std::memory_order_relaxed) && retakeFlag.exchange(false);
-    if (value == nullptr || std::isnan(*value) || (*value == seen.load(std::memory_order_relaxed) && !retake))
+    const bool movedHere = *value != seen.load(std::memory_order_relaxed);
+    if (!movedHere && !retake)
       continue;
+    moved = moved || movedHere;
     seen.store(*value);
     // The port set back to what it held when the state was saved: the host's value from before the
     // plug-in's own change that the state holds, not a change of the host's.
-    if (restored && !retake && SameControlValue(port, *value, m_portsAtSave[static_cast<std::size_t>(port)].load()))
+    if (sessionRule && !retake && SameControlValue(port, *value, m_portsAtSave[static_cast<std::size_t>(port)].load()))
       continue;
     const std::int32_t control = m_ports.GetPort(port).control;
     // A port that shows what the control holds already (the plug-in's own change, echoed back by
@@ -379,6 +386,26 @@ void CLv2Instance::ApplyPorts()
       continue;
     m_host->SetControl(control, m_ports.ControlValue(*m_host, port, *value));
   }
+  if (sessionRule)
+    EndSessionRule(moved, runsAudio);
+}
+
+void CLv2Instance::EndSessionRule(bool portsMoved, bool runsAudio)
+{
+  // Ports that still hold what they held at the restore, or nan, are not set yet: the host sets them
+  // later. Once it has, a port set back to its value at the save is the host's change again.
+  ESessionRule rule = m_sessionRule.load(std::memory_order_relaxed);
+  const bool portsSet = portsMoved || rule == ESessionRule::kPortsSet;
+  if (!portsSet)
+    return;
+  // A restore meanwhile on another thread keeps the rule it set.
+  m_sessionRule.compare_exchange_strong(rule, runsAudio ? ESessionRule::kOff : ESessionRule::kPortsSet);
+}
+
+void CLv2Instance::RetakeEveryPort(bool retake)
+{
+  for (int port = 0; port < m_layout.controls; ++port)
+    m_retake[static_cast<std::size_t>(port)].store(retake);
 }
 
 void CLv2Instance::Queue(std::int32_t offset, const SMIDIMessage& message)
@@ -467,7 +494,7 @@ void CLv2Instance::Render(std::uint32_t start, std::uint32_t count, bool copyInp
 
 void CLv2Instance::Run(std::uint32_t frames)
 {
-  ApplyPorts();
+  ApplyPorts(frames > 0);
   if (frames == 0)
     return;
   const auto most = static_cast<std::uint32_t>(m_copyFrames);
@@ -558,7 +585,7 @@ void CLv2Instance::RestorePortsAtSave(LV2_State_Retrieve_Function retrieve, LV2_
     m_log.Warning("the port values saved beside the state are damaged: the host's ports are taken as they come");
     return;
   }
-  m_restored.store(true);
+  m_sessionRule.store(ESessionRule::kArmed);
 }
 
 std::string CLv2Instance::UriText(LV2_URID urid) const
@@ -574,8 +601,12 @@ LV2_State_Status CLv2Instance::Restore(LV2_State_Retrieve_Function retrieve, LV2
     m_log.Error("the host gives no URID map (" LV2_URID__map "): the state cannot be restored");
     return LV2_STATE_ERR_NO_FEATURE;
   }
-  // A preset's port values, or a state refused, are the host's changes however they compare.
-  m_restored.store(false);
+  // A preset's port values, or those the host sets after a state refused, are the host's changes
+  // however they compare: each port is taken at the next block, also where it holds what the host
+  // held before and a controller has moved the control since (lilv restores a preset's state, with
+  // none of the plug-in's properties, before it sets the ports).
+  m_sessionRule.store(ESessionRule::kOff);
+  RetakeEveryPort(true);
   std::size_t size = 0;
   std::uint32_t type = 0;
   std::uint32_t flags = 0;
@@ -620,6 +651,8 @@ LV2_State_Status CLv2Instance::Restore(LV2_State_Retrieve_Function retrieve, LV2
     m_log.Error("the state the host saved: " + error + "; nothing was restored");
     return LV2_STATE_ERR_UNKNOWN;
   }
+  // The state's values stand until the host moves a port.
+  RetakeEveryPort(false);
   NotePortsSeen();
   RestorePortsAtSave(retrieve, handle);
   return LV2_STATE_SUCCESS;

@@ -87,8 +87,9 @@ public:
   // The value of a port that the host does not know: the plug-in set its control itself (a MIDI
   // controller while no editor was open, a state restored) while the port stayed at the value
   // run() last took from it, which the host shows the editor (hostShows; nan when it did not say)
-  // too. False when the port already shows the control, or the host moved the port since (run()
-  // takes the host's value at its next block). Any thread.
+  // too. False when the port already shows the control, or the host moved the port since, or run()
+  // is to take the port again (either way run() takes the host's value at its next block). Any
+  // thread.
   virtual bool ValueUnknownToHost(std::uint32_t port, float hostShows, float& value) const;
 
   // The LV2 plug-in's calls.
@@ -136,8 +137,14 @@ private:
   void OnPluginGesture(std::int32_t control, bool grabbed);
   // Once it returns, no call that read the listener replaced is running any more.
   void AwaitCalls() const;
-  // Control ports whose value moved since run() last looked, set as the host sets -p values.
-  void ApplyPorts();
+  // Control ports whose value moved since run() last looked, set as the host sets -p values;
+  // runsAudio: the block has frames.
+  void ApplyPorts(bool runsAudio);
+  // After a block whose ports were taken: the session's rule ends with the first block that runs
+  // audio with the ports the host set after the restore.
+  void EndSessionRule(bool portsMoved, bool runsAudio);
+  // Every port taken again at the next block, or none.
+  void RetakeEveryPort(bool retake);
   // The messages a full queue left from the blocks before, then the MIDI events of the atom port
   // timed within [start, start + count), queued at their offsets; what the queue cannot take waits
   // for the next block, in order, as the host program's MIDI files do.
@@ -174,11 +181,19 @@ private:
   // The value run() last took from each port; read by a save and by the editors beside run().
   std::unique_ptr<std::atomic<float>[]> m_seen;
   // Of a state restored, the ports as its plug-in had last taken them when it was saved (nan where
-  // unknown): a host that sets a port back to that value at the first block after the restore
-  // sets the port it saved beside the state, not a new value, and the state's value stands.
+  // unknown): a host that sets a port back to that value after the restore, up to the first block
+  // that runs audio with the ports it set, sets the port it saved beside the state, not a new
+  // value, and the state's value stands.
   std::unique_ptr<std::atomic<float>[]> m_portsAtSave;
-  std::atomic<bool> m_restored{false};
-  // Ports run() takes again even where they did not move: set by RetakePort, made once.
+  enum class ESessionRule
+  {
+    kOff,
+    kArmed,    // a state restored beside its ports; the host has not set its ports yet
+    kPortsSet, // the host set ports in a call without frames: the next block with frames ends it
+  };
+  std::atomic<ESessionRule> m_sessionRule{ESessionRule::kOff};
+  // Ports run() takes again even where they did not move, once each has a value: set by
+  // RetakePort and by a restore that leaves the values to the host's ports, made once.
   std::unique_ptr<std::atomic<bool>[]> m_retake;
   const LV2_Atom_Sequence* m_midiPort = nullptr;
   // The atom port's buffer as the host announced it (bufsz:sequenceSize); 0 when it did not.
