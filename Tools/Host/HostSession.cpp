@@ -961,9 +961,9 @@ void ReportFlacOrder(const SHostOptions& options, const IAudioSource& source, st
         << " too far from where the numbers of its frames put them (after silence was rendered there, or past its "
            "end); they are left out\n";
   if (!order.unbelieved.empty())
-    err << warning << " numbers frames as " << FlacPlaces(order.unbelieved)
-        << ", further on than its frames could fill with silence or past the frames it counts; they are rendered "
-           "after the frames before them\n";
+    err << warning << " holds " << FlacPlaces(order.unbelieved)
+        << " by the numbers of its frames, further on than the audio of its frames could fill with silence or past "
+           "the frames it counts: the numbers are not believed; the frames are rendered after the frames before them\n";
   if (!order.otherChannels.empty())
     err << warning << " holds " << FlacPlaces(order.otherChannels)
         << " whose headers give other channels than its first frame's " << source.GetChannels()

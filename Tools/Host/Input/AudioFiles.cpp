@@ -538,15 +538,7 @@ void CFileSource::SetUpFlac(const SOpening& opening)
            " Hz; the audio is read at " + std::to_string(frames.rate) + " Hz");
       m_info.samplerate = static_cast<int>(frames.rate);
     }
-    // A count more than the bytes after the metadata could hold is none.
     const std::uint64_t audioBytes = opening.size - std::min(opening.size, metadata.audioStart);
-    if (m_info.frames > 0 && static_cast<std::uint64_t>(m_info.frames) / kFlacMostSamplesAByte > audioBytes)
-    {
-      mend("counts " + Counted(static_cast<std::uint64_t>(m_info.frames), "frame") +
-           " in its stream information, more than its " + Counted(audioBytes, "byte") +
-           " of frames could hold; the frames it holds are read");
-      m_info.frames = -1;
-    }
     // Frames that end before the count are a stream cut short, told as it is read. The last
     // frame's number is believed where the frames' bytes could hold that much audio at four times
     // the samples a byte of the last one; one numbered further is read in its order.
@@ -558,6 +550,13 @@ void CFileSource::SetUpFlac(const SOpening& opening)
            std::to_string(frames.samples) + " are read");
       m_info.frames = static_cast<sf_count_t>(frames.samples);
     }
+    // Frames numbered by their count are placed by their first one's block: a stream of more than
+    // one whose stream information gives other block sizes is said to.
+    if (frames.fixedBlock > 0 && frames.samples > frames.fixedBlock &&
+        (metadata.minBlock != frames.fixedBlock || metadata.maxBlock != frames.fixedBlock))
+      mend("gives blocks of " + std::to_string(metadata.minBlock) + " to " + std::to_string(metadata.maxBlock) +
+           " frames in its stream information where its frames hold " + std::to_string(frames.fixedBlock) +
+           " each; they are placed by their numbers counted in blocks of " + std::to_string(frames.fixedBlock));
     // The decoder gives each frame's samples at the frame's own bits.
     if (frames.bits > 0 && metadata.bits > 0 && frames.bits != metadata.bits)
     {

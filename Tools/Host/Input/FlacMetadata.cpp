@@ -147,6 +147,7 @@ SFlacFrames ReadFlacFrames(int fd, std::uint64_t length, const SFlacMetadata& me
   frames.rate = header.rate;
   frames.bits = header.bits;
   const std::uint32_t fixedBlock = header.block;
+  frames.fixedBlock = header.sampleNumbered ? 0 : header.block;
   // The last frame is the last header from which the bytes to the file's end, or to an ID3v1 tag
   // there, check as a frame.
   const std::uint64_t from = std::max(start, length > kLastFrameSearch ? length - kLastFrameSearch : 0);

@@ -64,13 +64,11 @@ struct SFlacFrames
   int channels = 0;
   std::uint32_t rate = 0;
   int bits = 0;
+  // The block each frame-numbered frame but the last holds; 0 for a stream numbered by samples.
+  std::uint32_t fixedBlock = 0;
   std::uint64_t samples = 0;
   double lastDensity = 0;
 };
-
-// No FLAC frame holds more samples than this a byte: a block of 65536 samples takes a header of
-// six bytes, its CRC-16 and a byte a channel.
-constexpr std::uint64_t kFlacMostSamplesAByte = 8192;
 
 // The frames of the stream whose metadata reads as metadata, in the first length bytes of fd.
 SFlacFrames ReadFlacFrames(int fd, std::uint64_t length, const SFlacMetadata& metadata);
