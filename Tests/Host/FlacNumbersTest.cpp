@@ -44,13 +44,13 @@ constexpr std::int64_t kLastBlock = kFrames - (kCount - 1) * kBlock;
 
 // Sines under noise, so that no two frames are alike, encoded in blocks of kBlock with the
 // stream's length and MD5 sum; "" where it could not be written.
-std::string Encode(const std::filesystem::path& path, int channels)
+std::string Encode(const std::filesystem::path& path, int channels, std::int64_t block = kBlock)
 {
   FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
   FLAC__stream_encoder_set_channels(encoder, static_cast<unsigned>(channels));
   FLAC__stream_encoder_set_bits_per_sample(encoder, 16);
   FLAC__stream_encoder_set_sample_rate(encoder, kRate);
-  FLAC__stream_encoder_set_blocksize(encoder, static_cast<unsigned>(kBlock));
+  FLAC__stream_encoder_set_blocksize(encoder, static_cast<unsigned>(block));
   bool written = FLAC__stream_encoder_init_file(encoder, path.c_str(), nullptr, nullptr) ==
                  FLAC__STREAM_ENCODER_INIT_STATUS_OK;
   std::uint32_t noise = 1;
@@ -239,6 +239,7 @@ struct SFixture
 {
   SFlacParts stereo;
   SFlacParts mono;
+  SFlacParts wide; // the stereo stream in blocks twice as long
   std::vector<float> clean; // the stereo stream as the host renders it whole
 };
 
@@ -390,6 +391,18 @@ const SRow kRows[] = {
        return Joined(WithCount(f.stereo.metadata, 0), Without(Renumbering(f, {}, true), 40, 40));
      },
      AllBut({{40, kSilent}}), {"lacks " + FrameSpan(40) + ": "}, 1},
+    // Blocks of two sizes, as a writer that varies them makes: each frame by its sample number.
+    {"MixedBlocksFrameMissingOfNoCount",
+     [](const SFixture& f) {
+       std::vector<std::string> frames;
+       for (std::size_t n = 0; n < 100; ++n)
+         frames.push_back(Renumbered(f.stereo.frames[n], n * kBlock, true));
+       for (std::size_t n = 50; n < f.wide.frames.size(); ++n)
+         if (n != 60)
+           frames.push_back(Renumbered(f.wide.frames[n], n * 2 * kBlock, true));
+       return Joined(WithCount(f.stereo.metadata, 0), frames);
+     },
+     AllBut({{120, kSilent}, {121, kSilent}}), {"lacks " + Span(120 * kBlock, 2 * kBlock) + ": "}, 1},
     {"FramesAfterAFarJumpOfNoCount",
      [](const SFixture& f) {
        std::vector<std::pair<int, std::uint64_t>> numbers;
@@ -458,10 +471,12 @@ protected:
     s_fixture = new SFixture;
     const std::filesystem::path stereo = s_folder->Path() / "stereo.flac";
     const std::filesystem::path mono = s_folder->Path() / "mono.flac";
-    if (Encode(stereo, 2).empty() || Encode(mono, 1).empty())
+    const std::filesystem::path wide = s_folder->Path() / "wide.flac";
+    if (Encode(stereo, 2).empty() || Encode(mono, 1).empty() || Encode(wide, 2, 2 * kBlock).empty())
       return;
     s_fixture->stereo = Split(stereo);
     s_fixture->mono = Split(mono);
+    s_fixture->wide = Split(wide);
     const std::filesystem::path out = s_folder->Path() / "clean.wav";
     if (RunHostProgram({"-q", "-i", stereo.string(), "-o", out.string()}).code != kExitOK)
       return;
