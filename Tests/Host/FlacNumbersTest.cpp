@@ -51,8 +51,8 @@ std::string Encode(const std::filesystem::path& path, int channels, std::int64_t
   FLAC__stream_encoder_set_bits_per_sample(encoder, 16);
   FLAC__stream_encoder_set_sample_rate(encoder, kRate);
   FLAC__stream_encoder_set_blocksize(encoder, static_cast<unsigned>(block));
-  bool written = FLAC__stream_encoder_init_file(encoder, path.c_str(), nullptr, nullptr) ==
-                 FLAC__STREAM_ENCODER_INIT_STATUS_OK;
+  bool written =
+      FLAC__stream_encoder_init_file(encoder, path.c_str(), nullptr, nullptr) == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
   std::uint32_t noise = 1;
   std::vector<FLAC__int32> samples(static_cast<std::size_t>(kFrames * channels));
   for (std::size_t n = 0; n < samples.size(); ++n)
@@ -154,8 +154,12 @@ std::string Renumbered(const std::string& frame, std::uint64_t number, bool samp
   const std::size_t numberBytes = ones == 0 ? 1 : static_cast<std::size_t>(ones);
   const unsigned blockCode = byte(2) >> 4;
   const unsigned oldRate = byte(2) & 0x0F;
-  const std::size_t extra = (blockCode == 6 ? 1 : blockCode == 7 ? 2 : 0) +
-                            (oldRate == 12 ? 1 : oldRate == 13 || oldRate == 14 ? 2 : 0);
+  const std::size_t extra = (blockCode == 6   ? 1
+                             : blockCode == 7 ? 2
+                                              : 0) +
+                            (oldRate == 12                    ? 1
+                             : oldRate == 13 || oldRate == 14 ? 2
+                                                              : 0);
   std::string header = frame.substr(0, 4);
   header[1] = static_cast<char>(sampleNumbered ? 0xF9 : 0xF8);
   if (rateCode >= 0)
@@ -239,7 +243,7 @@ struct SFixture
 {
   SFlacParts stereo;
   SFlacParts mono;
-  SFlacParts wide; // the stereo stream in blocks twice as long
+  SFlacParts wide;          // the stereo stream in blocks twice as long
   std::vector<float> clean; // the stereo stream as the host renders it whole
 };
 
@@ -314,14 +318,26 @@ constexpr std::uint64_t kMostCount = (std::uint64_t{1} << 36) - 1;
 
 const SRow kRows[] = {
     // Frames missing, late or there twice, numbered in two bytes.
-    {"FrameOver1024Missing", [](const SFixture& f) { return Joined(f.stereo.metadata, Without(f.stereo.frames, 1100, 1100)); },
-     AllBut({{1100, kSilent}}), {"lacks " + FrameSpan(1100) + ": "}, 1},
-    {"FrameTwoLate", [](const SFixture& f) { return Reordered(f, Late(20, 2)); }, AllFrames(),
-     {"holds " + FrameSpan(20) + " after frames that follow them"}, 1},
-    {"FrameOver1024EightLate", [](const SFixture& f) { return Reordered(f, Late(1100, 8)); }, AllFrames(),
-     {"holds " + FrameSpan(1100) + " after frames that follow them"}, 1},
-    {"FrameNineLate", [](const SFixture& f) { return Reordered(f, Late(20, 9)); }, AllBut({{20, kSilent}}),
-     {"lacks " + FrameSpan(20) + ": ", "holds " + FrameSpan(20) + " too far"}, 2},
+    {"FrameOver1024Missing",
+     [](const SFixture& f) { return Joined(f.stereo.metadata, Without(f.stereo.frames, 1100, 1100)); },
+     AllBut({{1100, kSilent}}),
+     {"lacks " + FrameSpan(1100) + ": "},
+     1},
+    {"FrameTwoLate",
+     [](const SFixture& f) { return Reordered(f, Late(20, 2)); },
+     AllFrames(),
+     {"holds " + FrameSpan(20) + " after frames that follow them"},
+     1},
+    {"FrameOver1024EightLate",
+     [](const SFixture& f) { return Reordered(f, Late(1100, 8)); },
+     AllFrames(),
+     {"holds " + FrameSpan(1100) + " after frames that follow them"},
+     1},
+    {"FrameNineLate",
+     [](const SFixture& f) { return Reordered(f, Late(20, 9)); },
+     AllBut({{20, kSilent}}),
+     {"lacks " + FrameSpan(20) + ": ", "holds " + FrameSpan(20) + " too far"},
+     2},
     {"FrameThereTwiceWhileOthersWait",
      [](const SFixture& f) {
        std::vector<int> order = AllFrames();
@@ -329,11 +345,14 @@ const SRow kRows[] = {
        order.insert(order.begin() + 22, 22);
        return Reordered(f, order);
      },
-     AllBut({{20, kSilent}}), {"lacks " + FrameSpan(20) + ": ", "holds " + FrameSpan(22) + " a second time"}, 2},
+     AllBut({{20, kSilent}}),
+     {"lacks " + FrameSpan(20) + ": ", "holds " + FrameSpan(22) + " a second time"},
+     2},
     {"TwoGapsInAll",
      [](const SFixture& f) { return Joined(f.stereo.metadata, Without(Without(f.stereo.frames, 200, 201), 100, 100)); },
      AllBut({{100, kSilent}, {200, kSilent}, {201, kSilent}}),
-     {"lacks " + FrameSpan(100) + " and 1 more place, 768 frames in all: "}, 1},
+     {"lacks " + FrameSpan(100) + " and 1 more place, 768 frames in all: "},
+     1},
     // Frames that waited for one missing when damage came: the gap is the damage's.
     {"GapBeforeDamage",
      [](const SFixture& f) {
@@ -342,14 +361,22 @@ const SRow kRows[] = {
        return Joined(f.stereo.metadata, Without(frames, 100, 100));
      },
      AllBut({{100, kSilent}, {103, kSilent}}),
-     {"is damaged at frame " + std::to_string(100 * kBlock) + ";", ", 512 of them silence"}, 1},
+     {"is damaged at frame " + std::to_string(100 * kBlock) + ";", ", 512 of them silence"},
+     1},
     // Numbers past anything the file could fill: the frame follows those before it.
     {"LastFrameNumberedFarOn",
-     [](const SFixture& f) { return Joined(f.stereo.metadata, Renumbering(f, {{kCount - 1, kForged}})); }, AllFrames(),
-     {"holds " + Span(kForged * kBlock, kLastBlock) + " by the numbers of its frames, further on than"}, 1},
+     [](const SFixture& f) {
+       return Joined(f.stereo.metadata, Renumbering(f, {{kCount - 1, kForged}}));
+     },
+     AllFrames(),
+     {"holds " + Span(kForged * kBlock, kLastBlock) + " by the numbers of its frames, further on than"},
+     1},
     {"LastFrameNumberedFarOnOfNoCount",
-     [](const SFixture& f) { return Joined(WithCount(f.stereo.metadata, 0), Renumbering(f, {{kCount - 1, kForged}})); },
-     AllFrames(), {"holds " + Span(kForged * kBlock, kLastBlock) + " by the numbers of its frames, further on than"},
+     [](const SFixture& f) {
+       return Joined(WithCount(f.stereo.metadata, 0), Renumbering(f, {{kCount - 1, kForged}}));
+     },
+     AllFrames(),
+     {"holds " + Span(kForged * kBlock, kLastBlock) + " by the numbers of its frames, further on than"},
      1},
     {"LastFrameNumberedFarOnCountedFarOn",
      [](const SFixture& f) {
@@ -360,13 +387,18 @@ const SRow kRows[] = {
       "its audio ends after " + std::to_string(kFrames) + " frames of the " + std::to_string(kMostCount)},
      2},
     {"MiddleFrameNumberedFarOnOfNoCount",
-     [](const SFixture& f) { return Joined(WithCount(f.stereo.metadata, 0), Renumbering(f, {{50, kForged}})); },
-     AllFrames(), {"holds " + Span(kForged * kBlock, kBlock) + " by the numbers of its frames, further on than"}, 1},
+     [](const SFixture& f) {
+       return Joined(WithCount(f.stereo.metadata, 0), Renumbering(f, {{50, kForged}}));
+     },
+     AllFrames(),
+     {"holds " + Span(kForged * kBlock, kBlock) + " by the numbers of its frames, further on than"},
+     1},
     {"LastSampleNumberFarOn",
      [](const SFixture& f) {
        return Joined(WithCount(f.stereo.metadata, 0), Renumbering(f, {{kCount - 1, kMostCount - 1000}}, true));
      },
-     AllFrames(), {"holds " + Span(kMostCount - 1000, kLastBlock) + " by the numbers of its frames, further on than"},
+     AllFrames(),
+     {"holds " + Span(kMostCount - 1000, kLastBlock) + " by the numbers of its frames, further on than"},
      1},
     // A stream of unknown length: its gaps by its frames' numbers; a jump further than its frames
     // could fill is not believed, and its frames follow.
@@ -377,7 +409,8 @@ const SRow kRows[] = {
        std::fill(frames.begin() + 30, frames.begin() + 50, kSilent);
        return frames;
      }(),
-     {"lacks " + Span(30 * kBlock, 20 * kBlock) + ": "}, 1},
+     {"lacks " + Span(30 * kBlock, 20 * kBlock) + ": "},
+     1},
     {"FifteenFramesMissingOfNoCount",
      [](const SFixture& f) { return Joined(WithCount(f.stereo.metadata, 0), Without(f.stereo.frames, 30, 44)); },
      [] {
@@ -385,12 +418,15 @@ const SRow kRows[] = {
        std::fill(frames.begin() + 30, frames.begin() + 45, kSilent);
        return frames;
      }(),
-     {"lacks " + Span(30 * kBlock, 15 * kBlock) + ": "}, 1},
+     {"lacks " + Span(30 * kBlock, 15 * kBlock) + ": "},
+     1},
     {"SampleNumberedFrameMissingOfNoCount",
      [](const SFixture& f) {
        return Joined(WithCount(f.stereo.metadata, 0), Without(Renumbering(f, {}, true), 40, 40));
      },
-     AllBut({{40, kSilent}}), {"lacks " + FrameSpan(40) + ": "}, 1},
+     AllBut({{40, kSilent}}),
+     {"lacks " + FrameSpan(40) + ": "},
+     1},
     // Blocks of two sizes, as a writer that varies them makes: each frame by its sample number.
     {"MixedBlocksFrameMissingOfNoCount",
      [](const SFixture& f) {
@@ -402,7 +438,9 @@ const SRow kRows[] = {
            frames.push_back(Renumbered(f.wide.frames[n], n * 2 * kBlock, true));
        return Joined(WithCount(f.stereo.metadata, 0), frames);
      },
-     AllBut({{120, kSilent}, {121, kSilent}}), {"lacks " + Span(120 * kBlock, 2 * kBlock) + ": "}, 1},
+     AllBut({{120, kSilent}, {121, kSilent}}),
+     {"lacks " + Span(120 * kBlock, 2 * kBlock) + ": "},
+     1},
     {"FramesAfterAFarJumpOfNoCount",
      [](const SFixture& f) {
        std::vector<std::pair<int, std::uint64_t>> numbers;
@@ -410,32 +448,47 @@ const SRow kRows[] = {
          numbers.emplace_back(n, n + 100000);
        return Joined(WithCount(f.stereo.metadata, 0), Renumbering(f, numbers));
      },
-     AllFrames(), {"holds " + Span((60 + 100000) * kBlock, kFrames - 60 * kBlock) + " by the numbers of its frames"},
+     AllFrames(),
+     {"holds " + Span((60 + 100000) * kBlock, kFrames - 60 * kBlock) + " by the numbers of its frames"},
      1},
     // Stream information unlike its frames: the frames stand.
-    {"LeastBlockUnlikeTheFrames", [](const SFixture& f) { return Joined(WithBlocks(f.stereo.metadata, 16, 256), f.stereo.frames); },
-     AllFrames(), {"gives blocks of 16 to 256 frames in its stream information where its frames hold 256 each"}, 1},
-    {"BlocksUnlikeTheFrames", [](const SFixture& f) { return Joined(WithBlocks(f.stereo.metadata, 64, 64), f.stereo.frames); },
-     AllFrames(), {"gives blocks of 64 to 64 frames in its stream information where its frames hold 256 each"}, 1},
-    {"EightBitsWhereTheFramesHold16", [](const SFixture& f) { return Joined(WithBits(f.stereo.metadata, 8), f.stereo.frames); },
-     AllFrames(), {"gives 8 bits a sample in its stream information where its frames hold 16"}, 1},
+    {"LeastBlockUnlikeTheFrames",
+     [](const SFixture& f) { return Joined(WithBlocks(f.stereo.metadata, 16, 256), f.stereo.frames); },
+     AllFrames(),
+     {"gives blocks of 16 to 256 frames in its stream information where its frames hold 256 each"},
+     1},
+    {"BlocksUnlikeTheFrames",
+     [](const SFixture& f) { return Joined(WithBlocks(f.stereo.metadata, 64, 64), f.stereo.frames); },
+     AllFrames(),
+     {"gives blocks of 64 to 64 frames in its stream information where its frames hold 256 each"},
+     1},
+    {"EightBitsWhereTheFramesHold16",
+     [](const SFixture& f) { return Joined(WithBits(f.stereo.metadata, 8), f.stereo.frames); },
+     AllFrames(),
+     {"gives 8 bits a sample in its stream information where its frames hold 16"},
+     1},
     {"TwentyFourBitsWhereTheFramesHold16",
-     [](const SFixture& f) { return Joined(WithBits(f.stereo.metadata, 24), f.stereo.frames); }, AllFrames(),
-     {"gives 24 bits a sample in its stream information where its frames hold 16"}, 1},
+     [](const SFixture& f) { return Joined(WithBits(f.stereo.metadata, 24), f.stereo.frames); },
+     AllFrames(),
+     {"gives 24 bits a sample in its stream information where its frames hold 16"},
+     1},
     {"AFrameOfAnotherRate",
      [](const SFixture& f) {
        std::vector<std::string> frames = f.stereo.frames;
        frames[50] = Renumbered(frames[50], 50, false, 10);
        return Joined(NoSum(f.stereo.metadata), frames);
      },
-     AllFrames(), {"holds " + FrameSpan(50) + " whose headers give another sample rate than its first frame's"}, 1},
+     AllFrames(),
+     {"holds " + FrameSpan(50) + " whose headers give another sample rate than its first frame's"},
+     1},
     {"AFrameOfOneChannel",
      [](const SFixture& f) {
        std::vector<std::string> frames = f.stereo.frames;
        frames[50] = f.mono.frames[50];
        return Joined(NoSum(f.stereo.metadata), frames);
      },
-     AllBut({{50, kUnchecked}}), {"holds " + FrameSpan(50) + " whose headers give other channels than its first frame's 2"},
+     AllBut({{50, kUnchecked}}),
+     {"holds " + FrameSpan(50) + " whose headers give other channels than its first frame's 2"},
      1},
     // What follows the frames counted: said with its place, not rendered.
     {"FewerCountedWithAnId3v1Tag",
@@ -447,19 +500,24 @@ const SRow kRows[] = {
       std::to_string(kFrames)},
      1},
     {"LastFrameTwice",
-     [](const SFixture& f) { return Joined(f.stereo.metadata, f.stereo.frames) + f.stereo.frames.back(); }, AllFrames(),
+     [](const SFixture& f) { return Joined(f.stereo.metadata, f.stereo.frames) + f.stereo.frames.back(); },
+     AllFrames(),
      {"holds after the " + std::to_string(kFrames) + " frames its stream information counts a copy of " +
       FrameSpan(kCount - 1) + " at byte "},
      1},
     {"ACopyOfFrame5AfterTheLast",
-     [](const SFixture& f) { return Joined(f.stereo.metadata, f.stereo.frames) + f.stereo.frames[5]; }, AllFrames(),
-     {"a copy of " + FrameSpan(5) + " at byte "}, 1},
+     [](const SFixture& f) { return Joined(f.stereo.metadata, f.stereo.frames) + f.stereo.frames[5]; },
+     AllFrames(),
+     {"a copy of " + FrameSpan(5) + " at byte "},
+     1},
     {"TheFileTwice",
      [](const SFixture& f) {
        const std::string whole = Joined(f.stereo.metadata, f.stereo.frames);
        return whole + whole;
      },
-     AllFrames(), {"another FLAC stream (a file joined on) at byte "}, 1},
+     AllFrames(),
+     {"another FLAC stream (a file joined on) at byte "},
+     1},
 };
 
 class FlacNumbersTest : public ::testing::TestWithParam<SRow>

@@ -902,8 +902,8 @@ void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std
 std::string FlacPlaces(const std::vector<SDamagedPlace>& places)
 {
   const SDamagedPlace& first = places.front();
-  std::string words = "frames " + std::to_string(first.at) + " to " + std::to_string(first.at + first.lost - 1) +
-                      " (" + Counted(static_cast<std::uint64_t>(std::max<std::int64_t>(first.lost, 0)), "frame") + ")";
+  std::string words = "frames " + std::to_string(first.at) + " to " + std::to_string(first.at + first.lost - 1) + " (" +
+                      Counted(static_cast<std::uint64_t>(std::max<std::int64_t>(first.lost, 0)), "frame") + ")";
   if (places.size() == 1)
     return words;
   std::int64_t all = 0;
@@ -919,10 +919,9 @@ std::string FlacPlaces(const std::vector<SDamagedPlace>& places)
 std::string FlacAfterWords(const SFlacAfter& after)
 {
   const std::string place = " at byte " + std::to_string(after.byte);
-  const std::string frames = "frames " + std::to_string(after.at) + " to " +
-                             std::to_string(after.at + after.frames - 1) + " (" +
-                             Counted(static_cast<std::uint64_t>(std::max<std::int64_t>(after.frames, 0)), "frame") +
-                             ")";
+  const std::string frames =
+      "frames " + std::to_string(after.at) + " to " + std::to_string(after.at + after.frames - 1) + " (" +
+      Counted(static_cast<std::uint64_t>(std::max<std::int64_t>(after.frames, 0)), "frame") + ")";
   switch (after.kind)
   {
   case SFlacAfter::EKind::kFrames:
@@ -977,9 +976,9 @@ void ReportFlacOrder(const SHostOptions& options, const IAudioSource& source, st
   {
     const std::int64_t counted = KnownFrames(source);
     err << warning << " holds after "
-        << (counted >= 0 ? "the " + Counted(static_cast<std::uint64_t>(counted), "frame") +
-                               " its stream information counts"
-                         : std::string("its audio"))
+        << (counted >= 0
+                ? "the " + Counted(static_cast<std::uint64_t>(counted), "frame") + " its stream information counts"
+                : std::string("its audio"))
         << " " << FlacAfterWords(order.after.front());
     const std::size_t more = order.after.size() - 1;
     if (more > 0)

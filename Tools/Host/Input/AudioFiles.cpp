@@ -560,11 +560,13 @@ void CFileSource::SetUpFlac(const SOpening& opening)
     // The decoder gives each frame's samples at the frame's own bits.
     if (frames.bits > 0 && metadata.bits > 0 && frames.bits != metadata.bits)
     {
-      mend("gives " + std::to_string(metadata.bits) + " bits a sample in its stream information where its frames hold " +
-           std::to_string(frames.bits) + "; the frames' " + std::to_string(frames.bits) + " bits are read");
-      const int subtype = frames.bits <= 8 ? SF_FORMAT_PCM_S8 : frames.bits <= 16 ? SF_FORMAT_PCM_16
-                          : frames.bits <= 24                      ? SF_FORMAT_PCM_24
-                                                                   : SF_FORMAT_PCM_32;
+      mend("gives " + std::to_string(metadata.bits) +
+           " bits a sample in its stream information where its frames hold " + std::to_string(frames.bits) +
+           "; the frames' " + std::to_string(frames.bits) + " bits are read");
+      const int subtype = frames.bits <= 8    ? SF_FORMAT_PCM_S8
+                          : frames.bits <= 16 ? SF_FORMAT_PCM_16
+                          : frames.bits <= 24 ? SF_FORMAT_PCM_24
+                                              : SF_FORMAT_PCM_32;
       m_info.format = (m_info.format & ~SF_FORMAT_SUBMASK) | subtype;
     }
     if (!words.empty())

@@ -278,7 +278,8 @@ std::int64_t CFlacReader::StartAt(std::uint64_t at)
     End();
     return -1;
   }
-  if (got >= 3 && std::memcmp(bytes, "TAG", 3) == 0 && at + kId3v1Bytes == static_cast<std::uint64_t>(m_io.get_filelen(m_file)))
+  if (got >= 3 && std::memcmp(bytes, "TAG", 3) == 0 &&
+      at + kId3v1Bytes == static_cast<std::uint64_t>(m_io.get_filelen(m_file)))
   {
     End();
     return -1;
