@@ -427,6 +427,20 @@ const SRow kRows[] = {
      AllBut({{40, kSilent}}),
      {"lacks " + FrameSpan(40) + ": "},
      1},
+    // Frames left out as copies bear out no silence for a jump after them.
+    {"AJumpAfterManyCopiesOfNoCount",
+     [](const SFixture& f) {
+       std::vector<std::pair<int, std::uint64_t>> numbers;
+       for (int n = 21; n < kCount; ++n)
+         numbers.emplace_back(n, n + 600);
+       std::vector<std::string> frames = Renumbering(f, numbers);
+       frames.insert(frames.begin() + 21, 700, f.stereo.frames[10]);
+       return Joined(WithCount(f.stereo.metadata, 0), frames);
+     },
+     AllFrames(),
+     {"holds " + FrameSpan(10) + " and 699 more places, " + std::to_string(700 * kBlock) + " frames in all a second",
+      "holds " + Span((21 + 600) * kBlock, kFrames - 21 * kBlock) + " by the numbers of its frames"},
+     2},
     // Blocks of two sizes, as a writer that varies them makes: each frame by its sample number.
     {"MixedBlocksFrameMissingOfNoCount",
      [](const SFixture& f) {

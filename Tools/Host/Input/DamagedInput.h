@@ -109,7 +109,7 @@ struct SFlacOrder
 // length, a number met before is left out, and frames met out of order wait a few frames for
 // those before them. A number is believed only as far as the file bears it out: within the frames
 // counted, where they are, and asking no more silence, with all given before, than the audio of
-// the frames found so far (a damaged run's bytes counted at the densest frame's samples a byte);
+// the frames kept so far (a damaged run's bytes counted at the densest frame's samples a byte);
 // a frame numbered further follows the frames before it. A frame-numbered frame's number counts
 // frames of the block its first frame holds, whatever the stream information says. A damaged
 // frame is decoded as silence of its length and the decoder goes on at the next frame header
@@ -197,13 +197,14 @@ private:
   std::uint32_t m_fixedBlock = 0;
   // The rate of the stream's first frame; 0 before it.
   std::uint32_t m_rate = 0;
-  // The audio of the frames decoded, and of the damaged runs by their bytes, against which the
-  // silence given is weighed.
+  // The audio of the frames decoded and not left out, and of the damaged runs by their bytes,
+  // against which the silence given is weighed.
   std::int64_t m_found = 0;
   std::int64_t m_silenced = 0;
   double m_densest = 0;        // the most samples a byte of a frame decoded
   std::size_t m_block = 0;     // the samples of the last frame that decoded
   std::uint64_t m_damageFrom = 0; // the file's place the damage started at
+  std::int64_t m_followed = -1;   // the number after the last frame whose number was not believed
   // Where the decoder takes the last frame it decoded to end, by its own count, and whether that
   // count is the frames' numbers: where it is not, each step is shown anew.
   std::int64_t m_lastEnd = -1;
