@@ -371,26 +371,30 @@ void CFlacReader::Place(std::int64_t start, SChunk chunk)
     TakeWaiting();
     return;
   }
+  // A number the file does not bear out is not believed, nor those numbered on from it: the
+  // frame follows those before it, where none wait for a frame before them and the frames counted
+  // leave it room.
+  const bool room = m_waiting.empty() && (m_frames < 0 || m_placed < m_frames);
+  if (start > m_placed && room && (start == m_followed || !IsWithin(start, frames)))
+  {
+    NoteRun(m_order.unbelieved, start, frames);
+    m_followed = start + frames;
+    Append(std::move(chunk));
+    if (m_frames >= 0 && m_placed > m_frames)
+      NoteAfter(SFlacAfter::EKind::kFrames, m_frames, m_placed - m_frames);
+    return;
+  }
   if (start > m_placed && IsWithin(start, frames))
   {
     if (m_waiting.count(start) != 0)
     {
       m_order.twice.push_back({start, frames});
+      m_found -= frames;
       return;
     }
     m_waiting.emplace(start, std::move(chunk));
     if (m_waiting.size() > kMostWaiting)
       FillFirstGap(false);
-    return;
-  }
-  // A number the file does not bear out is not believed: the frame follows those before it, where
-  // none wait for a frame before them and the frames counted leave it room.
-  if (start > m_placed && m_waiting.empty() && (m_frames < 0 || m_placed < m_frames))
-  {
-    NoteRun(m_order.unbelieved, start, frames);
-    Append(std::move(chunk));
-    if (m_frames >= 0 && m_placed > m_frames)
-      NoteAfter(SFlacAfter::EKind::kFrames, m_frames, m_placed - m_frames);
     return;
   }
   LeaveOut(start, frames);
@@ -406,6 +410,8 @@ void CFlacReader::LeaveOut(std::int64_t start, std::int64_t frames)
   const bool silenced = std::any_of(m_order.missing.begin(), m_order.missing.end(), in) ||
                         std::any_of(m_damage.begin(), m_damage.end(), in);
   (start < m_placed && !silenced ? m_order.twice : m_order.misplaced).push_back({start, frames});
+  // Copies bear out no silence.
+  m_found -= frames;
 }
 
 void CFlacReader::Append(SChunk chunk)
