@@ -902,20 +902,43 @@ void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std
 std::string FlacPlaces(const std::vector<SDamagedPlace>& places)
 {
   const SDamagedPlace& first = places.front();
-  std::string words = "frames " + std::to_string(first.at) + " to " + std::to_string(first.at + first.lost - 1) +
-                      " (" + Counted(static_cast<std::uint64_t>(first.lost), "frame") + ")";
+  std::string words = "frames " + std::to_string(first.at) + " to " + std::to_string(first.at + first.lost - 1) + " (" +
+                      Counted(static_cast<std::uint64_t>(std::max<std::int64_t>(first.lost, 0)), "frame") + ")";
   if (places.size() == 1)
     return words;
   std::int64_t all = 0;
   for (const SDamagedPlace& place : places)
-    all += place.lost;
+    all += std::max<std::int64_t>(place.lost, 0);
   const std::size_t more = places.size() - 1;
   return words + " and " + std::to_string(more) + (more == 1 ? " more place" : " more places") + ", " +
          Counted(static_cast<std::uint64_t>(all), "frame") + " in all";
 }
 
+// What a FLAC stream holds after its frames, by its place in the file: "a copy of frames 20480 to
+// 24575 (4096 frames) at byte 955095".
+std::string FlacAfterWords(const SFlacAfter& after)
+{
+  const std::string place = " at byte " + std::to_string(after.byte);
+  const std::string frames =
+      "frames " + std::to_string(after.at) + " to " + std::to_string(after.at + after.frames - 1) + " (" +
+      Counted(static_cast<std::uint64_t>(std::max<std::int64_t>(after.frames, 0)), "frame") + ")";
+  switch (after.kind)
+  {
+  case SFlacAfter::EKind::kFrames:
+    return frames + place;
+  case SFlacAfter::EKind::kCopy:
+    return "a copy of " + frames + place;
+  case SFlacAfter::EKind::kStream:
+    return "another FLAC stream (a file joined on)" + place;
+  case SFlacAfter::EKind::kBytes:
+    break;
+  }
+  return "bytes that are no frame" + place;
+}
+
 // Where the numbers of a FLAC stream's frames put them elsewhere than where they lie: what is
-// missing, there twice or out of order, and what was rendered of it.
+// missing, there twice or out of order, and what was rendered of it; frames unlike the first, and
+// what follows the frames counted.
 void ReportFlacOrder(const SHostOptions& options, const IAudioSource& source, std::ostream& err)
 {
   const auto* file = dynamic_cast<const CFileSource*>(&source);
@@ -936,6 +959,32 @@ void ReportFlacOrder(const SHostOptions& options, const IAudioSource& source, st
     err << warning << " holds " << FlacPlaces(order.misplaced)
         << " too far from where the numbers of its frames put them (after silence was rendered there, or past its "
            "end); they are left out\n";
+  if (!order.unbelieved.empty())
+    err << warning << " holds " << FlacPlaces(order.unbelieved)
+        << " by the numbers of its frames, further on than the audio of its frames could fill with silence or past "
+           "the frames it counts: the numbers are not believed; the frames are rendered after the frames before them\n";
+  if (!order.otherChannels.empty())
+    err << warning << " holds " << FlacPlaces(order.otherChannels)
+        << " whose headers give other channels than its first frame's " << source.GetChannels()
+        << "; they are rendered in those " << source.GetChannels()
+        << " (channels past them left out, those they lack silent)\n";
+  if (!order.otherRate.empty())
+    err << warning << " holds " << FlacPlaces(order.otherRate)
+        << " whose headers give another sample rate than its first frame's; they are rendered at "
+        << source.GetSampleRate() << " Hz\n";
+  if (!order.after.empty())
+  {
+    const std::int64_t counted = KnownFrames(source);
+    err << warning << " holds after "
+        << (counted >= 0
+                ? "the " + Counted(static_cast<std::uint64_t>(counted), "frame") + " its stream information counts"
+                : std::string("its audio"))
+        << " " << FlacAfterWords(order.after.front());
+    const std::size_t more = order.after.size() - 1;
+    if (more > 0)
+      err << " and " << more << (more == 1 ? " more place" : " more places");
+    err << "; none of it is rendered\n";
+  }
 }
 
 // An Opus pre-skip beyond what an encoder's delay takes, and a chained Ogg file whose render ended

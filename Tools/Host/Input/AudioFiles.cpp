@@ -538,13 +538,36 @@ void CFileSource::SetUpFlac(const SOpening& opening)
            " Hz; the audio is read at " + std::to_string(frames.rate) + " Hz");
       m_info.samplerate = static_cast<int>(frames.rate);
     }
-    // Frames that end before the count are a stream cut short, told as it is read.
-    if (m_info.frames > 0 && frames.samples > static_cast<std::uint64_t>(m_info.frames))
+    const std::uint64_t audioBytes = opening.size - std::min(opening.size, metadata.audioStart);
+    // Frames that end before the count are a stream cut short, told as it is read. The last
+    // frame's number is believed where the frames' bytes could hold that much audio at four times
+    // the samples a byte of the last one; one numbered further is read in its order.
+    if (m_info.frames > 0 && frames.samples > static_cast<std::uint64_t>(m_info.frames) &&
+        static_cast<double>(frames.samples) <= 4 * frames.lastDensity * static_cast<double>(audioBytes))
     {
       mend("counts " + Counted(static_cast<std::uint64_t>(m_info.frames), "frame") +
            " in its stream information where its frames hold " + std::to_string(frames.samples) + "; all " +
            std::to_string(frames.samples) + " are read");
       m_info.frames = static_cast<sf_count_t>(frames.samples);
+    }
+    // Frames numbered by their count are placed by their first one's block: a stream of more than
+    // one whose stream information gives other block sizes is said to.
+    if (frames.fixedBlock > 0 && frames.samples > frames.fixedBlock &&
+        (metadata.minBlock != frames.fixedBlock || metadata.maxBlock != frames.fixedBlock))
+      mend("gives blocks of " + std::to_string(metadata.minBlock) + " to " + std::to_string(metadata.maxBlock) +
+           " frames in its stream information where its frames hold " + std::to_string(frames.fixedBlock) +
+           " each; they are placed by their numbers counted in blocks of " + std::to_string(frames.fixedBlock));
+    // The decoder gives each frame's samples at the frame's own bits.
+    if (frames.bits > 0 && metadata.bits > 0 && frames.bits != metadata.bits)
+    {
+      mend("gives " + std::to_string(metadata.bits) +
+           " bits a sample in its stream information where its frames hold " + std::to_string(frames.bits) +
+           "; the frames' " + std::to_string(frames.bits) + " bits are read");
+      const int subtype = frames.bits <= 8    ? SF_FORMAT_PCM_S8
+                          : frames.bits <= 16 ? SF_FORMAT_PCM_16
+                          : frames.bits <= 24 ? SF_FORMAT_PCM_24
+                                              : SF_FORMAT_PCM_32;
+      m_info.format = (m_info.format & ~SF_FORMAT_SUBMASK) | subtype;
     }
     if (!words.empty())
       m_headerMended += (m_headerMended.empty() ? "" : "; ") + words;
@@ -1174,11 +1197,8 @@ int CFileSource::ReadFlac(float* const* channels, int count)
   m_read += got;
   if (got == count && m_read != m_info.frames)
     return got;
-  // The stream is read to its end for its sum, and for what lies after the frames counted: a
-  // stream joined on is none of its audio, frames numbered past them are its audio left out.
-  const bool counted = !m_flac->HasEnded();
-  if (!m_flacEnded)
-    m_flacOrder = m_flac->GetOrder();
+  // The stream is read to its end for its sum, and for what lies after the frames counted (a
+  // stream joined on, frames again or numbered past them), none of which is its audio.
   m_flac->ReadToEnd();
   // Damage found where the header's frames are all read is what follows them.
   for (const SDamagedPlace& place : m_flac->GetDamage())
@@ -1189,11 +1209,7 @@ int CFileSource::ReadFlac(float* const* channels, int count)
   if (!m_flacEnded)
   {
     m_flacEnded = true;
-    const std::vector<SDamagedPlace>& misplaced = m_flac->GetOrder().misplaced;
-    if (counted)
-      for (std::size_t n = m_flacOrder.misplaced.size(); n < misplaced.size(); ++n)
-        if (misplaced[n].at >= m_info.frames)
-          m_flacOrder.misplaced.push_back(misplaced[n]);
+    m_flacOrder = m_flac->GetOrder();
     m_unlikeSum = m_damage.GetKind() == EDamage::kNone && m_read > 0 && m_flac->IsUnlikeItsSum();
   }
   return m_read == 0 && m_damage.GetKind() != EDamage::kNone ? NothingDecodes() : got;

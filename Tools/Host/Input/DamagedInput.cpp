@@ -40,8 +40,8 @@ void CDamageRecord::NoteLost(std::int64_t lost)
 
 namespace {
 
-// Where a stream's length is not known, a damaged place or a gap loses a few of its frames: a
-// count far past that is not frames to keep the place of (a stream joined on after its end).
+// A stream damaged in its last frames loses a few of them: a count far past that is not frames
+// to keep the place of.
 constexpr std::int64_t kMostFramesLost = 16;
 
 bool IsFewFrames(std::int64_t samples, std::size_t blockSize)
@@ -63,6 +63,18 @@ bool IsFrameHeader(const unsigned char* bytes, std::size_t size)
 {
   SFlacFrameHeader header;
   return ReadFlacFrameHeader(bytes, size, header);
+}
+
+// An ID3v1 tag, which some taggers put at the end of any file, is no part of the audio.
+constexpr std::uint64_t kId3v1Bytes = 128;
+
+// A place of frames is told as one with the place just before it of its kind.
+void NoteRun(std::vector<SDamagedPlace>& places, std::int64_t at, std::int64_t frames)
+{
+  if (!places.empty() && places.back().at + places.back().lost == at)
+    places.back().lost += frames;
+  else
+    places.push_back({at, frames});
 }
 
 } // namespace
@@ -122,6 +134,10 @@ struct CFlacReader::SCallbacks
     reader.m_writtenAt = static_cast<std::int64_t>(frame->header.number.sample_number);
     reader.m_block = length;
     reader.m_lastEnd = reader.m_writtenAt + static_cast<std::int64_t>(length);
+    if (reader.m_rate == 0)
+      reader.m_rate = frame->header.sample_rate;
+    reader.m_otherRate = frame->header.sample_rate != reader.m_rate;
+    reader.m_otherChannels = static_cast<int>(frame->header.channels) != reader.m_channels;
     // The library's floats of a sample: over 2 to the bits less one.
     const float scale = std::ldexp(1.0f, 1 - static_cast<int>(frame->header.bits_per_sample));
     const int held = std::min(static_cast<int>(frame->header.channels), reader.m_channels);
@@ -163,7 +179,8 @@ struct CFlacReader::SCallbacks
     if (reader.m_readAll)
       return;
     reader.m_erredInStep = true;
-    if (reader.m_inDamage)
+    // What follows the frames counted is told as such, not as damage to them.
+    if (reader.m_inDamage || reader.IsPastTheEnd())
       return;
     // The damage is where the frames handed on end: frames waiting for a frame before them wait
     // no more, and the silence before them is the damage's.
@@ -172,6 +189,7 @@ struct CFlacReader::SCallbacks
     {
       reader.m_damage.push_back({reader.m_placed, -1});
       reader.m_inDamage = true;
+      reader.m_damageFrom = reader.m_stepAt;
       while (!reader.m_waiting.empty())
         reader.FillFirstGap(true);
     }
@@ -203,11 +221,15 @@ void CFlacReader::Step()
   m_written = false;
   FLAC__uint64 at = 0;
   const bool placed = FLAC__stream_decoder_get_decode_position(m_decoder->decoder, &at) != 0;
-  if (placed && m_lastEnd >= 0 && IsAfterAGap(at))
+  m_stepAt = at;
+  m_stepStart = placed ? StartAt(at) : -1;
+  if (m_ended)
+    return;
+  if (placed && m_lastEnd >= 0 && m_stepStart >= 0 && (!m_decoderCounts || m_stepStart > m_lastEnd))
   {
     // The decoder (libFLAC 1.4) writes silence of its own for the frames a frame's number skips,
-    // and loses the frame in doing so: it is shown the frame anew, as after a seek, which it
-    // decodes as it is. The frame's number places it here.
+    // by its own count of them, and loses the frame in doing so: it is shown the frame anew, as
+    // after a seek, which it decodes as it is. The frame's number places it here.
     m_io.seek(static_cast<sf_count_t>(at), SEEK_SET, m_file);
     FLAC__stream_decoder_flush(m_decoder->decoder);
     m_lastEnd = -1;
@@ -218,25 +240,59 @@ void CFlacReader::Step()
     throw std::bad_alloc();
   if (m_erredInStep && placed && state != FLAC__STREAM_DECODER_ABORTED)
   {
+    if (IsPastTheEnd() && (m_order.after.empty() || m_order.after.back().kind != SFlacAfter::EKind::kBytes))
+      m_order.after.push_back({SFlacAfter::EKind::kBytes, at, 0, 0});
     ResumeAfter(at);
     return;
   }
   if (m_written && !m_erredInStep)
-    Place(m_writtenAt, std::move(m_step));
+  {
+    const std::int64_t start = m_stepStart >= 0 ? m_stepStart : m_writtenAt;
+    m_decoderCounts = m_writtenAt == start;
+    const std::int64_t frames = m_step.frames;
+    FLAC__uint64 end = 0;
+    if (placed && FLAC__stream_decoder_get_decode_position(m_decoder->decoder, &end) != 0 && end > at)
+      m_densest = std::max(m_densest, static_cast<double>(frames) / static_cast<double>(end - at));
+    m_found += frames;
+    if (m_otherChannels && !IsPastTheEnd())
+      NoteRun(m_order.otherChannels, start, frames);
+    if (m_otherRate && !IsPastTheEnd())
+      NoteRun(m_order.otherRate, start, frames);
+    Place(start, std::move(m_step));
+  }
   if (!decoded || state == FLAC__STREAM_DECODER_END_OF_STREAM || state == FLAC__STREAM_DECODER_ABORTED)
     End();
 }
 
-bool CFlacReader::IsAfterAGap(std::uint64_t at)
+std::int64_t CFlacReader::StartAt(std::uint64_t at)
 {
   unsigned char bytes[kMostHeaderBytes];
   const sf_count_t place = m_io.tell(m_file);
   m_io.seek(static_cast<sf_count_t>(at), SEEK_SET, m_file);
   const sf_count_t got = m_io.read(bytes, sizeof bytes, m_file);
   m_io.seek(place, SEEK_SET, m_file);
+  // Another stream's magic after frames: a file joined on, whose frames are numbered anew.
+  if (m_found > 0 && got >= 4 && std::memcmp(bytes, "fLaC", 4) == 0)
+  {
+    m_order.after.push_back({SFlacAfter::EKind::kStream, at, 0, 0});
+    End();
+    return -1;
+  }
+  if (got >= 3 && std::memcmp(bytes, "TAG", 3) == 0 &&
+      at + kId3v1Bytes == static_cast<std::uint64_t>(m_io.get_filelen(m_file)))
+  {
+    End();
+    return -1;
+  }
   SFlacFrameHeader header;
-  return got > 0 && ReadFlacFrameHeader(bytes, static_cast<std::size_t>(got), header) &&
-         static_cast<std::int64_t>(FlacFrameStart(header, static_cast<std::uint32_t>(m_block))) > m_lastEnd;
+  if (got <= 0 || !ReadFlacFrameHeader(bytes, static_cast<std::size_t>(got), header))
+    return -1;
+  if (header.sampleNumbered)
+    return static_cast<std::int64_t>(header.number);
+  // The frames before the last all hold the block of the first: its number counts them.
+  if (m_fixedBlock == 0)
+    m_fixedBlock = header.block;
+  return static_cast<std::int64_t>(FlacFrameStart(header, m_fixedBlock));
 }
 
 void CFlacReader::ResumeAfter(std::uint64_t at)
@@ -265,19 +321,37 @@ void CFlacReader::ResumeAfter(std::uint64_t at)
 
 bool CFlacReader::IsWithin(std::int64_t start, std::int64_t frames) const
 {
-  if (m_frames >= 0)
-    return start + frames <= m_frames;
-  return IsFewFrames(start - m_placed, static_cast<std::size_t>(frames));
+  return (m_frames < 0 || start + frames <= m_frames) && IsBorneOut(start - m_placed);
+}
+
+bool CFlacReader::IsBorneOut(std::int64_t frames) const
+{
+  return m_silenced + frames <= m_found;
+}
+
+void CFlacReader::NoteAfter(SFlacAfter::EKind kind, std::int64_t start, std::int64_t frames)
+{
+  std::vector<SFlacAfter>& after = m_order.after;
+  if (!after.empty() && after.back().kind == kind && after.back().at + after.back().frames == start)
+    after.back().frames += frames;
+  else
+    after.push_back({kind, m_stepAt, start, frames});
 }
 
 void CFlacReader::Place(std::int64_t start, SChunk chunk)
 {
   const std::int64_t frames = chunk.frames;
+  if (IsPastTheEnd())
+  {
+    NoteAfter(start < m_frames ? SFlacAfter::EKind::kCopy : SFlacAfter::EKind::kFrames, start, frames);
+    return;
+  }
   // The first frame after the damage that decodes ends the damaged place: the frames its number
-  // skips are what was lost there.
+  // skips are what was lost there, as far as the damaged bytes could hold them.
   if (m_inDamage)
   {
     m_inDamage = false;
+    m_found += static_cast<std::int64_t>(static_cast<double>(m_stepAt - m_damageFrom) * m_densest);
     if (start >= m_placed && IsWithin(start, frames))
     {
       SDamagedPlace& place = m_damage.back();
@@ -291,7 +365,23 @@ void CFlacReader::Place(std::int64_t start, SChunk chunk)
     if (!m_waiting.empty())
       m_order.moved.push_back({start, frames});
     Append(std::move(chunk));
+    // A frame that runs past the frames counted: what is past them is not read.
+    if (m_frames >= 0 && m_placed > m_frames)
+      NoteAfter(SFlacAfter::EKind::kFrames, m_frames, m_placed - m_frames);
     TakeWaiting();
+    return;
+  }
+  // A number the file does not bear out is not believed, nor those numbered on from it: the
+  // frame follows those before it, where none wait for a frame before them and the frames counted
+  // leave it room.
+  const bool room = m_waiting.empty() && (m_frames < 0 || m_placed < m_frames);
+  if (start > m_placed && room && (start == m_followed || !IsWithin(start, frames)))
+  {
+    NoteRun(m_order.unbelieved, start, frames);
+    m_followed = start + frames;
+    Append(std::move(chunk));
+    if (m_frames >= 0 && m_placed > m_frames)
+      NoteAfter(SFlacAfter::EKind::kFrames, m_frames, m_placed - m_frames);
     return;
   }
   if (start > m_placed && IsWithin(start, frames))
@@ -299,18 +389,12 @@ void CFlacReader::Place(std::int64_t start, SChunk chunk)
     if (m_waiting.count(start) != 0)
     {
       m_order.twice.push_back({start, frames});
+      m_found -= frames;
       return;
     }
     m_waiting.emplace(start, std::move(chunk));
     if (m_waiting.size() > kMostWaiting)
       FillFirstGap(false);
-    return;
-  }
-  // A stream of no length given whose frames' numbers jump far: they are not believed, the frame
-  // follows those before it.
-  if (start > m_placed && m_frames < 0)
-  {
-    Append(std::move(chunk));
     return;
   }
   LeaveOut(start, frames);
@@ -326,6 +410,8 @@ void CFlacReader::LeaveOut(std::int64_t start, std::int64_t frames)
   const bool silenced = std::any_of(m_order.missing.begin(), m_order.missing.end(), in) ||
                         std::any_of(m_damage.begin(), m_damage.end(), in);
   (start < m_placed && !silenced ? m_order.twice : m_order.misplaced).push_back({start, frames});
+  // Copies bear out no silence.
+  m_found -= frames;
 }
 
 void CFlacReader::Append(SChunk chunk)
@@ -338,6 +424,7 @@ void CFlacReader::Append(SChunk chunk)
 
 void CFlacReader::Silence(std::int64_t frames)
 {
+  m_silenced += frames;
   SChunk silence;
   silence.frames = frames;
   Append(std::move(silence));
@@ -382,7 +469,8 @@ void CFlacReader::End()
     return;
   m_inDamage = false;
   // A few frames lost after one that decoded, short of the frames the header counts.
-  if (m_frames <= m_placed || m_block == 0 || !IsFewFrames(m_frames - m_placed, m_block))
+  if (m_frames <= m_placed || m_block == 0 || !IsFewFrames(m_frames - m_placed, m_block) ||
+      !IsBorneOut(m_frames - m_placed))
     return;
   m_damage.back().lost = m_frames - m_damage.back().at;
   Silence(m_frames - m_placed);

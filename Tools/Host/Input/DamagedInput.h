@@ -55,6 +55,25 @@ private:
   std::int64_t m_lost = -1;
 };
 
+// What a FLAC stream holds after the frames its stream information counts, all of them found:
+// none of it is rendered.
+struct SFlacAfter
+{
+  enum class EKind
+  {
+    kFrames, // frames numbered past the count
+    kCopy,   // a frame numbered among the frames counted: a copy
+    kBytes,  // bytes that are no frame
+    kStream, // the magic of another stream: a file joined on
+  };
+  EKind kind = EKind::kBytes;
+  // Where it starts in the file.
+  std::uint64_t byte = 0;
+  // Of frames, where their numbers put them and their length.
+  std::int64_t at = 0;
+  std::int64_t frames = 0;
+};
+
 // Where the numbers a FLAC stream's frames carry put them elsewhere than the order they lie in:
 // each place by its first frame (sample) and its length.
 struct SFlacOrder
@@ -68,18 +87,36 @@ struct SFlacOrder
   // Frames met too far from their place, once it was given silence, or numbered past the frames
   // the stream holds: left out.
   std::vector<SDamagedPlace> misplaced;
+  // Frames whose numbers put them further on than the frames the file holds could fill with
+  // silence, or past the frames counted: rendered after the frames before them.
+  std::vector<SDamagedPlace> unbelieved;
+  // Frames whose headers give another channel count, or another rate, than the stream's first
+  // frame: rendered as the stream's.
+  std::vector<SDamagedPlace> otherChannels;
+  std::vector<SDamagedPlace> otherRate;
+  // What follows the frames counted, in the file's order.
+  std::vector<SFlacAfter> after;
 
-  bool IsEmpty() const { return missing.empty() && twice.empty() && moved.empty() && misplaced.empty(); }
+  bool IsEmpty() const
+  {
+    return missing.empty() && twice.empty() && moved.empty() && misplaced.empty() && unbelieved.empty() &&
+           otherChannels.empty() && otherRate.empty() && after.empty();
+  }
 };
 
 // A FLAC stream decoded once from its start through io (the file as the library reads it), each
 // frame handed on where the number in its header puts it: a gap between numbers is silence of its
 // length, a number met before is left out, and frames met out of order wait a few frames for
-// those before them. A damaged frame is decoded as silence of its length and the decoder goes on
-// at the next frame header after the damaged frame's start. Left to itself, the decoder looks for
-// the next frame where its reading of the damage ended, which can be past the next frame's
-// header, and loses that whole frame too. The audio decoded is checked against the MD5 sum the
-// stream information gives, where it gives one, as it is decoded.
+// those before them. A number is believed only as far as the file bears it out: within the frames
+// counted, where they are, and asking no more silence, with all given before, than the audio of
+// the frames kept so far (a damaged run's bytes counted at the densest frame's samples a byte);
+// a frame numbered further follows the frames before it. A frame-numbered frame's number counts
+// frames of the block its first frame holds, whatever the stream information says. A damaged
+// frame is decoded as silence of its length and the decoder goes on at the next frame header
+// after the damaged frame's start. Left to itself, the decoder looks for the next frame where its
+// reading of the damage ended, which can be past the next frame's header, and loses that whole
+// frame too. The audio decoded is checked against the MD5 sum the stream information gives,
+// where it gives one, as it is decoded.
 class CFlacReader
 {
 public:
@@ -121,15 +158,22 @@ private:
   // One step of the decoder: a frame, or a block of metadata. A step that found damage hands on
   // nothing it decoded: the decoder goes on at the next frame header after where the step began.
   void Step();
-  // Whether the frame at the file's place at is numbered past the end of the last one decoded.
-  bool IsAfterAGap(std::uint64_t at);
+  // The first sample of the frame whose header is at the file's place at, by its number; -1
+  // where no frame header is there. Another stream's magic there ends the stream.
+  std::int64_t StartAt(std::uint64_t at);
   // The decoder's next step reads from the first frame header after the file's place at, or
   // from the file's end where none follows.
   void ResumeAfter(std::uint64_t at);
   // The frame decoded in the last step, starting at sample start, put where its number says.
   void Place(std::int64_t start, SChunk chunk);
-  // Whether a frame numbered start, of length frames, lies where the stream's audio can be.
+  // Whether a frame numbered start, of length frames, lies where the stream's audio can be: it
+  // starts within the frames counted, and the silence before it is believed.
   bool IsWithin(std::int64_t start, std::int64_t frames) const;
+  // Whether frames of silence more are borne out by the frames found so far.
+  bool IsBorneOut(std::int64_t frames) const;
+  // All the frames counted are handed on: what the decoder finds next follows them.
+  bool IsPastTheEnd() const { return m_frames >= 0 && m_placed >= m_frames && m_waiting.empty(); }
+  void NoteAfter(SFlacAfter::EKind kind, std::int64_t start, std::int64_t frames);
   // A frame whose place is taken or passed: left out.
   void LeaveOut(std::int64_t start, std::int64_t frames);
   void Append(SChunk chunk);
@@ -149,18 +193,35 @@ private:
   std::int64_t m_placed = 0;   // frames handed on, or ready to be, from the start
   std::vector<SDamagedPlace> m_damage;
   SFlacOrder m_order;
+  // The block whose count a frame-numbered frame's number is: its first frame's.
+  std::uint32_t m_fixedBlock = 0;
+  // The rate of the stream's first frame; 0 before it.
+  std::uint32_t m_rate = 0;
+  // The audio of the frames decoded and not left out, and of the damaged runs by their bytes,
+  // against which the silence given is weighed.
+  std::int64_t m_found = 0;
+  std::int64_t m_silenced = 0;
+  double m_densest = 0;        // the most samples a byte of a frame decoded
   std::size_t m_block = 0;     // the samples of the last frame that decoded
-  // Where the decoder takes the last frame it decoded to end, -1 where it forgot it (a seek).
+  std::uint64_t m_damageFrom = 0; // the file's place the damage started at
+  std::int64_t m_followed = -1;   // the number after the last frame whose number was not believed
+  // Where the decoder takes the last frame it decoded to end, by its own count, and whether that
+  // count is the frames' numbers: where it is not, each step is shown anew.
   std::int64_t m_lastEnd = -1;
+  bool m_decoderCounts = true;
+  std::int64_t m_stepStart = -1; // the number of the frame the step began at
+  std::uint64_t m_stepAt = 0;    // the file's place the step began at
   bool m_inDamage = false;     // no frame has decoded since the last damage
   bool m_erredInStep = false;  // damage was found in the decoder's last step
   bool m_readAll = false;      // the decoder asked for bytes past the file's end
   bool m_ended = false;
   bool m_shortOfMemory = false; // the frames decoded found no room
   bool m_unlikeSum = false;
-  // The frame the decoder's last step wrote, and the sample its number puts it at.
+  // The frame the decoder's last step wrote, and the sample the decoder puts it at.
   bool m_written = false;
   std::int64_t m_writtenAt = 0;
+  bool m_otherChannels = false;
+  bool m_otherRate = false;
   SChunk m_step;
   // What is ready to hand on, in order, and how much of the first was.
   std::deque<SChunk> m_ready;

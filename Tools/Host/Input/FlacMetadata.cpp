@@ -122,6 +122,8 @@ bool ReadFlacFrameHeader(const unsigned char* bytes, std::size_t size, SFlacFram
   header.block = BlockOfCode(blockCode, blockBytes);
   header.rate = RateOfCode(rateCode, rateBytes);
   header.channels = channelCode < 8 ? static_cast<int>(channelCode) + 1 : 2;
+  static const int kBits[] = {0, 8, 12, 0, 16, 20, 24, 32};
+  header.bits = kBits[sampleCode];
   return true;
 }
 
@@ -143,18 +145,24 @@ SFlacFrames ReadFlacFrames(int fd, std::uint64_t length, const SFlacMetadata& me
     return frames;
   frames.channels = header.channels;
   frames.rate = header.rate;
-  const std::uint32_t fixedBlock =
-      metadata.minBlock == metadata.maxBlock && metadata.maxBlock > 0 ? metadata.maxBlock : header.block;
-  // The last frame is the last header from which the bytes to the file's end check as a frame.
+  frames.bits = header.bits;
+  const std::uint32_t fixedBlock = header.block;
+  frames.fixedBlock = header.sampleNumbered ? 0 : header.block;
+  // The last frame is the last header from which the bytes to the file's end, or to an ID3v1 tag
+  // there, check as a frame.
   const std::uint64_t from = std::max(start, length > kLastFrameSearch ? length - kLastFrameSearch : 0);
   std::vector<unsigned char> tail(static_cast<std::size_t>(length - from));
   if (::pread(fd, tail.data(), tail.size(), static_cast<off_t>(from)) != static_cast<ssize_t>(tail.size()))
     return frames;
+  constexpr std::size_t kId3v1Bytes = 128;
+  if (tail.size() > kId3v1Bytes && std::memcmp(tail.data() + tail.size() - kId3v1Bytes, "TAG", 3) == 0)
+    tail.resize(tail.size() - kId3v1Bytes);
   for (std::size_t at = tail.size(); at-- > 0;)
     if (tail[at] == 0xFF && ReadFlacFrameHeader(tail.data() + at, tail.size() - at, header) &&
         Crc16(tail.data() + at, tail.size() - at) == 0)
     {
       frames.samples = FlacFrameStart(header, fixedBlock) + header.block;
+      frames.lastDensity = static_cast<double>(header.block) / static_cast<double>(tail.size() - at);
       break;
     }
   return frames;
@@ -191,6 +199,7 @@ bool ReadFlacMetadata(int fd, std::uint64_t at, std::uint64_t length, SFlacMetad
       metadata.maxBlock = static_cast<std::uint32_t>(BigEndian(bytes + 2, 2));
       metadata.rate = static_cast<std::uint32_t>(BigEndian(bytes + 10, 3) >> 4);
       metadata.channels = ((bytes[12] >> 1) & 0x07) + 1;
+      metadata.bits = ((bytes[12] & 0x01) << 4 | bytes[13] >> 4) + 1;
       metadata.frames = (bytes[13] & 0x0Fu) * (std::uint64_t{1} << 32) + BigEndian(bytes + 14, 4);
     }
     at += 4 + size;

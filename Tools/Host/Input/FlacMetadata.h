@@ -22,6 +22,7 @@ struct SFlacMetadata
   int channels = 0;
   std::uint32_t minBlock = 0;
   std::uint32_t maxBlock = 0;
+  int bits = 0;
   // A block header that no writer writes ended the walk before the last block.
   bool damaged = false;
 };
@@ -39,28 +40,34 @@ struct SFlacFrameHeader
   bool sampleNumbered = false;
   std::uint64_t number = 0;
   std::uint32_t block = 0;
-  // 0 where the stream information gives the rate.
+  // 0 where the stream information gives the rate, or the bits of a sample.
   std::uint32_t rate = 0;
   int channels = 0;
+  int bits = 0;
 };
 
 // Whether the size bytes from bytes start with a whole FLAC frame header: its sync code, codes a
 // writer writes, a frame or sample number coded as UTF-8 is, and the CRC-8 that ends it.
 bool ReadFlacFrameHeader(const unsigned char* bytes, std::size_t size, SFlacFrameHeader& header);
 
-// The first sample of a frame: the frame's number counted in blocks of the stream's fixed size.
-// A stream of a fixed block size says so in its stream information (its smallest and largest
-// block alike), else its first frame's size is it.
+// The first sample of a frame: the frame's number counted in blocks of the stream's fixed size,
+// that of its first frame (its stream information's block sizes can be other than the frames').
 std::uint64_t FlacFrameStart(const SFlacFrameHeader& header, std::uint32_t fixedBlock);
 
-// What a FLAC stream's frames hold where its stream information may say otherwise: the channels
-// and rate its first frame's header gives, and the samples up to the end of its last frame,
-// which must end where the file does (its CRC-16 whole); 0 for what is not known.
+// What a FLAC stream's frames hold where its stream information may say otherwise: the channels,
+// rate and bits its first frame's header gives, and the samples up to the end of its last frame,
+// which must end where the file does, or its ID3v1 tag (its CRC-16 whole), with the samples a
+// byte of that frame; 0 for what is not known. A frame-numbered frame's number counts blocks of
+// the first frame's size.
 struct SFlacFrames
 {
   int channels = 0;
   std::uint32_t rate = 0;
+  int bits = 0;
+  // The block each frame-numbered frame but the last holds; 0 for a stream numbered by samples.
+  std::uint32_t fixedBlock = 0;
   std::uint64_t samples = 0;
+  double lastDensity = 0;
 };
 
 // The frames of the stream whose metadata reads as metadata, in the first length bytes of fd.
