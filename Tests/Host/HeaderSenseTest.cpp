@@ -397,4 +397,67 @@ TEST_F(HeaderSenseTest, AHeaderWrittenAgainAroundTheAudioIsNoAudio)
   }
 }
 
+// sox writing a WAV to a pipe whose length it cannot know (an effect changes it) gives the data
+// the size that marks a length not known: as many whole blocks as fit in 0x7FFFF000 bytes. The
+// audio runs to the file's end, as sox reads it, and nothing is said, by name and from the pipe.
+TEST_F(HeaderSenseTest, SoxsWavOfALengthNotKnownIsReadToItsEnd)
+{
+  const std::string source = File("tone.wav");
+  std::vector<float> samples;
+  Tone(source, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, samples);
+  const struct
+  {
+    const char* encoding;
+    std::uint32_t size; // the data size sox gives
+  } rows[] = {
+      {"-b 16", 0x7FFFF000u},
+      // Frames of 6 bytes, of which 0x7FFFF000 bytes hold no whole number.
+      {"-b 24", 0x7FFFEFFCu},
+      {"-e ima-adpcm", 0x7FFFF000u},
+      // Blocks of 65 bytes.
+      {"-e gsm-full-rate -c 1", 0x7FFFEFC2u},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.encoding);
+    const std::string piped = File("piped.wav");
+    const std::string shellErr = File("sh.err");
+    const std::string sox =
+        std::string(ZentuTest::kSoxProgram) + " -D '" + source + "' -t wav " + row.encoding + " - speed 1.5 2> /dev/null ";
+    ZentuTest::CHostProgram write("/bin/sh", {"-c", sox + "| cat > '" + piped + "'"}, {}, File("sh.out"), shellErr);
+    ASSERT_EQ(write.Wait(), 0) << ZentuTest::ReadFile(shellErr);
+    std::string bytes = ZentuTest::ReadFile(piped);
+    const std::size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    ASSERT_EQ(bytes.substr(data + 4, 4), Bytes(row.size, 4));
+    const std::int64_t frames = ZentuTest::ReadWithSox(piped, folder.Path()).decoded;
+    ASSERT_GT(frames, 1000);
+    // The same bytes with the sizes they hold, as the library reads them.
+    const std::string sized = File("sized.wav");
+    bytes.replace(data + 4, 4, Bytes(bytes.size() - data - 8, 4));
+    bytes.replace(4, 4, Bytes(bytes.size() - 8, 4));
+    ZentuTest::WriteFile(sized, bytes);
+    SF_INFO info{};
+    std::vector<float> held = ZentuTest::ReadInterleaved(sized, info);
+    ASSERT_GE(info.frames, frames);
+    held.resize(static_cast<std::size_t>(frames * info.channels));
+
+    const std::string output = File("out.wav");
+    const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", piped, "-o", output});
+    EXPECT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ZentuTest::ReadInterleaved(output, info), held);
+
+    const std::string streamed = File("streamed.wav");
+    const std::string hostErr = File("host.err");
+    ZentuTest::CHostProgram stream("/bin/sh",
+                                   {"-c", sox + "| '" + WAVELORN_HOST_PROGRAM + "' -m '" + ZentuTest::ModulePath() +
+                                              "' -q -i - -o '" + streamed + "' 2> '" + hostErr + "'"},
+                                   {}, File("sh.out"), shellErr);
+    EXPECT_EQ(stream.Wait(), kExitOK) << ZentuTest::ReadFile(hostErr);
+    EXPECT_EQ(ZentuTest::ReadFile(hostErr), "");
+    EXPECT_EQ(ZentuTest::ReadInterleaved(streamed, info), held);
+  }
+}
+
 } // namespace
