@@ -397,6 +397,50 @@ TEST_F(HeaderSenseTest, AHeaderWrittenAgainAroundTheAudioIsNoAudio)
   }
 }
 
+// Wave64 coded in blocks that sox writes to a pipe gives its audio a size a little short of the
+// most a signed count holds, and its header again before and after the audio: the blocks between
+// the copies are rendered as sox writes them to a file, whole or cut inside a block, and the
+// copies said.
+TEST_F(HeaderSenseTest, BlockCodedWave64FromAPipeLeavesItsHeaderCopiesOut)
+{
+  const std::string source = File("tone.wav");
+  std::vector<float> samples;
+  Tone(source, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, samples);
+  for (const char* encoding : {"ima-adpcm", "ms-adpcm"})
+  {
+    SCOPED_TRACE(encoding);
+    const std::string piped = File("piped.w64");
+    const std::string written = File("written.w64");
+    const std::string shellErr = File("sh.err");
+    const std::string sox = std::string(ZentuTest::kSoxProgram) + " -D '" + source + "' -e " + encoding + " -t w64 ";
+    ZentuTest::CHostProgram write("/bin/sh", {"-c", sox + "- | cat > '" + piped + "' && " + sox + "'" + written + "'"},
+                                  {}, File("sh.out"), shellErr);
+    ASSERT_EQ(write.Wait(), 0) << ZentuTest::ReadFile(shellErr);
+    const std::string pipedBytes = ZentuTest::ReadFile(piped);
+    const std::string writtenBytes = ZentuTest::ReadFile(written);
+    const std::size_t header = writtenBytes.find("data") + 24;
+    ASSERT_EQ(pipedBytes.size(), writtenBytes.size() + 2 * header);
+    // Whole, and cut 100 bytes into the audio's last block.
+    for (const std::size_t cut : {std::size_t{0}, header + 100})
+    {
+      SCOPED_TRACE(cut);
+      ZentuTest::WriteFile(piped, pipedBytes.substr(0, pipedBytes.size() - cut));
+      ZentuTest::WriteFile(written, writtenBytes.substr(0, writtenBytes.size() - (cut == 0 ? 0 : 100)));
+      const std::string output = File("out.wav");
+      const std::string expected = File("expected.wav");
+      const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", piped, "-o", output});
+      EXPECT_EQ(run.code, kExitOK) << run.err;
+      EXPECT_NE(run.err.find("' is there again at byte " + std::to_string(header)), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find("cut short"), std::string::npos) << run.err;
+      ASSERT_EQ(ZentuTest::RunHostProgram({"-q", "-i", written, "-o", expected}).code, kExitOK);
+      SF_INFO info{};
+      const std::vector<float> rendered = ZentuTest::ReadInterleaved(output, info);
+      EXPECT_GT(rendered.size(), 10000u);
+      EXPECT_EQ(rendered, ZentuTest::ReadInterleaved(expected, info));
+    }
+  }
+}
+
 // sox writing a WAV to a pipe whose length it cannot know (an effect changes it) gives the data
 // the size that marks a length not known: as many whole blocks as fit in 0x7FFFF000 bytes. The
 // audio runs to the file's end, as sox reads it, and nothing is said, by name and from the pipe.

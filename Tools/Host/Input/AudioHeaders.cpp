@@ -491,10 +491,11 @@ bool ReadWave64Format(int fd, SDeclaredFormat& format)
     else if (std::memcmp(bytes, kDataGuid, 16) == 0)
     {
       NoteAudioChunk(format, static_cast<std::uint64_t>(at), 24, ChunkEnd(static_cast<std::uint64_t>(at), size));
-      // A size of -1, or the most a signed count holds, that the file ends before: a writer to a
-      // pipe (ffmpeg) that gives none. The audio runs to the file's end, as a stream's.
-      constexpr std::uint64_t kMostSigned = std::numeric_limits<std::int64_t>::max();
-      if ((size == ~std::uint64_t{0} || size == kMostSigned) && format.audio == EAudioChunk::kShort)
+      // A size of -1, the most a signed count holds, or one a little short of it, that the file
+      // ends before: a writer to a pipe that gives none (ffmpeg; the audio library writing audio
+      // coded in blocks). The audio runs to the file's end, as a stream's.
+      constexpr std::uint64_t kNoFile = std::uint64_t{1} << 62;
+      if (size >= kNoFile && format.audio == EAudioChunk::kShort)
         format.audio = EAudioChunk::kUnsized;
       // The size counts the chunk's header: one less runs to the file's end, as the library reads it.
       if (size < 24 && format.audio == EAudioChunk::kWhole && format.fileSize > format.audioStart)
@@ -808,11 +809,11 @@ std::string HeaderLayout(int fd, std::uint64_t at, std::uint64_t bytes, bool caf
 // header again where it would have gone back to write it: at the start of its audio, and once
 // more after it. The copies are headers of the same layout (see HeaderLayout), whatever they
 // count of the audio: they are left out of the audio, and said. A Wave64 or CAF file whose data
-// chunk holds no audio of its own, its audio up to the file's end.
+// chunk holds no audio of its own or gives it no size, its audio up to the file's end.
 void FindHeaderAgain(int fd, SDeclaredFormat& format)
 {
   const bool caf = format.container == SF_FORMAT_CAF;
-  if (!format.sizeMissing || (!caf && format.container != SF_FORMAT_W64))
+  if ((!format.sizeMissing && format.audio != EAudioChunk::kUnsized) || (!caf && format.container != SF_FORMAT_W64))
     return;
   const std::uint64_t bytes = format.audioStart;
   if (bytes < 24 || bytes > kMostHeaderAgain || format.fileSize - format.audioStart < bytes)
@@ -845,7 +846,7 @@ void FindHeaderAgain(int fd, SDeclaredFormat& format)
     chunk.size = bytes;
     format.leftOut.push_back(chunk);
   }
-  NoteMended(format, "it is there again " + words + " (written again by a writer that could not go back to it); " +
+  NoteMended(format, std::string(format.mended.empty() ? "" : "it ") + "is there again " + words + " (written again by a writer that could not go back to it); " +
                          (places.size() == 1 ? "that copy of " : "those copies of ") + std::to_string(bytes) +
                          " bytes " + (places.size() == 1 ? "is" : "are") + " not read as audio");
 }

@@ -82,8 +82,29 @@ std::int64_t WholePacketFrames(int fd, const SDeclaredFormat& declared)
 std::uint64_t HeldAudioBytes(const SDeclaredFormat& declared)
 {
   const std::uint64_t there = declared.fileSize > declared.audioStart ? declared.fileSize - declared.audioStart : 0;
-  return std::min(declared.audioBytes, there);
+  const std::uint64_t bytes = std::min(declared.audioBytes, there);
+  std::uint64_t held = bytes;
+  // A header written again in the audio's place is none of it.
+  for (const SHeaderChunk& chunk : declared.leftOut)
+    if (chunk.at >= declared.audioStart && chunk.at + chunk.bytes <= declared.audioStart + bytes &&
+        chunk.bytes <= held)
+      held -= chunk.bytes;
+  return held;
 }
+
+namespace {
+
+// Where a file's audio starts past the copies of its header at its start (see HeldAudioBytes).
+std::uint64_t AudioFrom(const SDeclaredFormat& declared)
+{
+  std::uint64_t from = declared.audioStart;
+  for (const SHeaderChunk& chunk : declared.leftOut)
+    if (chunk.at == from)
+      from += chunk.bytes;
+  return from;
+}
+
+} // namespace
 
 namespace {
 
@@ -145,7 +166,7 @@ bool WholeBlocksEnd(const SBlockLayout& blocks, const SDeclaredFormat& declared,
     return false;
   const std::uint64_t part = bytes % blocks.blockBytes;
   const bool decodes = PartFrames(blocks, part) > 0;
-  at = declared.audioStart + bytes - (decodes ? 0 : part);
+  at = AudioFrom(declared) + bytes - (decodes ? 0 : part);
   zeros = decodes ? blocks.blockBytes - part : 0;
   return true;
 }

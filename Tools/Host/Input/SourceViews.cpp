@@ -29,9 +29,14 @@ void CSourceFile::LeaveOut(std::vector<SByteRange> ranges)
 
 void CSourceFile::EndAt(std::uint64_t at, std::uint64_t zeros)
 {
-  m_length += static_cast<sf_count_t>(at + zeros) - m_end;
-  m_zerosFrom = static_cast<sf_count_t>(at);
+  // What was left out past the new end is no longer in the view to leave out.
+  std::vector<SByteRange> left;
+  for (const SByteRange& range : m_left)
+    if (range.at < at)
+      left.push_back(range);
   m_end = static_cast<sf_count_t>(at + zeros);
+  LeaveOut(std::move(left));
+  m_zerosFrom = static_cast<sf_count_t>(at);
   m_buffered = 0;
 }
 
