@@ -1,7 +1,7 @@
-// Block-coded inputs (IMA ADPCM in WAV, Wave64 and AIFF; MS ADPCM; GSM 6.10) cut short: every
-// whole block the file holds is rendered, and of a cut last block the frames whose bytes are
-// there where the coding decodes a part, none from bytes that are missing; once said, with the
-// frames rendered. A fact count that ends in the data's last block is the audio's length.
+// Block-coded inputs (IMA ADPCM in WAV, Wave64 and AIFF; MS ADPCM; GSM 6.10; ALAC in CAF) cut
+// short: every whole block the file holds is rendered, and of a cut last block the frames whose
+// bytes are there where the coding decodes a part, none from bytes that are missing; once said,
+// with the frames rendered. A fact count that ends in the data's last block is the audio's length.
 
 #include "HostOptions.h"
 #include "Input/AudioFiles.h"
@@ -83,7 +83,7 @@ protected:
 // 22 of them, a fact count of half the frames, which is set aside), in AIFF (stereo, blocks of
 // 68 bytes and 64 frames, 690 of them); MS ADPCM (mono, 11 blocks of 2,048 bytes and 4,084
 // frames, a fact count of 44,100, which bounds them); GSM 6.10 (mono, 28 blocks of 65 bytes and
-// 320 frames, a fact count of 8,820).
+// 320 frames, a fact count of 8,820); ALAC in CAF, whose cut packet the library does not decode.
 TEST_F(BlockCodedInputTest, ACutBlockRendersTheFramesWhoseBytesAreThere)
 {
   struct SRow
@@ -101,6 +101,7 @@ TEST_F(BlockCodedInputTest, ACutBlockRendersTheFramesWhoseBytesAreThere)
   const int imaAiff = SF_FORMAT_AIFF | SF_FORMAT_IMA_ADPCM;
   const int ms = SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM;
   const int gsm = SF_FORMAT_WAV | SF_FORMAT_GSM610;
+  const int alac = SF_FORMAT_CAF | SF_FORMAT_ALAC_16;
   const SRow rows[] = {
       // 21 blocks, then the headers and 130 of 255 groups of 8 frames of the 22nd.
       {"IMA WAV inside a block", "wav", imaWav, 2, 44100, 1000, 21 * 2041 + 1 + 130 * 8},
@@ -121,6 +122,10 @@ TEST_F(BlockCodedInputTest, ACutBlockRendersTheFramesWhoseBytesAreThere)
       {"GSM inside a block", "wav", gsm, 1, 8000, 30, 27 * 320},
       {"GSM a block", "wav", gsm, 1, 8000, 65, 27 * 320},
       {"GSM a byte", "wav", gsm, 1, 8000, 1, 27 * 320},
+      // Packets of 4,096 frames and sizes that vary, 11 of them, which the library counts whether
+      // the file holds them or not.
+      {"ALAC CAF inside its last packet", "caf", alac, 2, 44100, 1000, 10 * 4096},
+      {"ALAC CAF inside an earlier packet", "caf", alac, 2, 44100, 40000, 8 * 4096},
   };
   for (const SRow& row : rows)
   {

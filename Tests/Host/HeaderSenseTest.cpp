@@ -397,4 +397,111 @@ TEST_F(HeaderSenseTest, AHeaderWrittenAgainAroundTheAudioIsNoAudio)
   }
 }
 
+// Wave64 coded in blocks that sox writes to a pipe gives its audio a size a little short of the
+// most a signed count holds, and its header again before and after the audio: the blocks between
+// the copies are rendered as sox writes them to a file, whole or cut inside a block, and the
+// copies said.
+TEST_F(HeaderSenseTest, BlockCodedWave64FromAPipeLeavesItsHeaderCopiesOut)
+{
+  const std::string source = File("tone.wav");
+  std::vector<float> samples;
+  Tone(source, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, samples);
+  for (const char* encoding : {"ima-adpcm", "ms-adpcm"})
+  {
+    SCOPED_TRACE(encoding);
+    const std::string piped = File("piped.w64");
+    const std::string written = File("written.w64");
+    const std::string shellErr = File("sh.err");
+    const std::string sox = std::string(ZentuTest::kSoxProgram) + " -D '" + source + "' -e " + encoding + " -t w64 ";
+    ZentuTest::CHostProgram write("/bin/sh", {"-c", sox + "- | cat > '" + piped + "' && " + sox + "'" + written + "'"},
+                                  {}, File("sh.out"), shellErr);
+    ASSERT_EQ(write.Wait(), 0) << ZentuTest::ReadFile(shellErr);
+    const std::string pipedBytes = ZentuTest::ReadFile(piped);
+    const std::string writtenBytes = ZentuTest::ReadFile(written);
+    const std::size_t header = writtenBytes.find("data") + 24;
+    ASSERT_EQ(pipedBytes.size(), writtenBytes.size() + 2 * header);
+    // Whole, and cut 100 bytes into the audio's last block.
+    for (const std::size_t cut : {std::size_t{0}, header + 100})
+    {
+      SCOPED_TRACE(cut);
+      ZentuTest::WriteFile(piped, pipedBytes.substr(0, pipedBytes.size() - cut));
+      ZentuTest::WriteFile(written, writtenBytes.substr(0, writtenBytes.size() - (cut == 0 ? 0 : 100)));
+      const std::string output = File("out.wav");
+      const std::string expected = File("expected.wav");
+      const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", piped, "-o", output});
+      EXPECT_EQ(run.code, kExitOK) << run.err;
+      EXPECT_NE(run.err.find("' is there again at byte " + std::to_string(header)), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find("cut short"), std::string::npos) << run.err;
+      ASSERT_EQ(ZentuTest::RunHostProgram({"-q", "-i", written, "-o", expected}).code, kExitOK);
+      SF_INFO info{};
+      const std::vector<float> rendered = ZentuTest::ReadInterleaved(output, info);
+      EXPECT_GT(rendered.size(), 10000u);
+      EXPECT_EQ(rendered, ZentuTest::ReadInterleaved(expected, info));
+    }
+  }
+}
+
+// sox writing a WAV to a pipe whose length it cannot know (an effect changes it) gives the data
+// the size that marks a length not known: as many whole blocks as fit in 0x7FFFF000 bytes. The
+// audio runs to the file's end, as sox reads it, and nothing is said, by name and from the pipe.
+TEST_F(HeaderSenseTest, SoxsWavOfALengthNotKnownIsReadToItsEnd)
+{
+  const std::string source = File("tone.wav");
+  std::vector<float> samples;
+  Tone(source, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 8000, samples);
+  const struct
+  {
+    const char* encoding;
+    std::uint32_t size; // the data size sox gives
+  } rows[] = {
+      {"-b 16", 0x7FFFF000u},
+      // Frames of 6 bytes, of which 0x7FFFF000 bytes hold no whole number.
+      {"-b 24", 0x7FFFEFFCu},
+      {"-e ima-adpcm", 0x7FFFF000u},
+      // Blocks of 65 bytes.
+      {"-e gsm-full-rate -c 1", 0x7FFFEFC2u},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.encoding);
+    const std::string piped = File("piped.wav");
+    const std::string shellErr = File("sh.err");
+    const std::string sox =
+        std::string(ZentuTest::kSoxProgram) + " -D '" + source + "' -t wav " + row.encoding + " - speed 1.5 2> /dev/null ";
+    ZentuTest::CHostProgram write("/bin/sh", {"-c", sox + "| cat > '" + piped + "'"}, {}, File("sh.out"), shellErr);
+    ASSERT_EQ(write.Wait(), 0) << ZentuTest::ReadFile(shellErr);
+    std::string bytes = ZentuTest::ReadFile(piped);
+    const std::size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    ASSERT_EQ(bytes.substr(data + 4, 4), Bytes(row.size, 4));
+    const std::int64_t frames = ZentuTest::ReadWithSox(piped, folder.Path()).decoded;
+    ASSERT_GT(frames, 1000);
+    // The same bytes with the sizes they hold, as the library reads them.
+    const std::string sized = File("sized.wav");
+    bytes.replace(data + 4, 4, Bytes(bytes.size() - data - 8, 4));
+    bytes.replace(4, 4, Bytes(bytes.size() - 8, 4));
+    ZentuTest::WriteFile(sized, bytes);
+    SF_INFO info{};
+    std::vector<float> held = ZentuTest::ReadInterleaved(sized, info);
+    ASSERT_GE(info.frames, frames);
+    held.resize(static_cast<std::size_t>(frames * info.channels));
+
+    const std::string output = File("out.wav");
+    const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", piped, "-o", output});
+    EXPECT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ZentuTest::ReadInterleaved(output, info), held);
+
+    const std::string streamed = File("streamed.wav");
+    const std::string hostErr = File("host.err");
+    ZentuTest::CHostProgram stream("/bin/sh",
+                                   {"-c", sox + "| '" + WAVELORN_HOST_PROGRAM + "' -m '" + ZentuTest::ModulePath() +
+                                              "' -q -i - -o '" + streamed + "' 2> '" + hostErr + "'"},
+                                   {}, File("sh.out"), shellErr);
+    EXPECT_EQ(stream.Wait(), kExitOK) << ZentuTest::ReadFile(hostErr);
+    EXPECT_EQ(ZentuTest::ReadFile(hostErr), "");
+    EXPECT_EQ(ZentuTest::ReadInterleaved(streamed, info), held);
+  }
+}
+
 } // namespace

@@ -3,16 +3,22 @@
 // wrong is said.
 
 #include "HostOptions.h"
+#include "Input/AudioFiles.h"
 #include "ProgramRun.h"
+#include "SoxReader.h"
 
 #include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -259,6 +265,88 @@ TEST_F(WholeInputTest, AudioOfNoSizeIsReadUpToTheChunksAfterIt)
   }
 }
 
+// A recorder that cannot go back to its header leaves RIFF and data sizes of -1 (or 0) however
+// long it records; sox writing to a pipe gives the data the size that marks a length not known.
+// The audio runs to the file's end, past the 4 GiB a data size can count: every frame is counted
+// and read from the data's start, and "all" said only where the header gave no size. The files
+// are sparse: a header, the first frame, and a hole to the end.
+TEST_F(WholeInputTest, AudioOfNoSizeIsReadToTheEndPastWhatADataSizeCounts)
+{
+  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+  const struct
+  {
+    const char* name;
+    int channels;
+    int bits;
+    std::uint32_t riffSize;
+    std::uint32_t dataSize;
+    std::uint64_t audioBytes;
+    bool saidOpen;
+  } rows[] = {
+      {"sizes of -1, 16-bit stereo", 2, 16, 0xFFFFFFFFu, 0xFFFFFFFFu, 4 * kGiB + kGiB / 2, true},
+      {"data size 0, 24-bit mono", 1, 24, 0, 0, 4 * kGiB + kGiB / 2, true},
+      {"sox's mark, 16-bit stereo", 2, 16, 0x7FFFF024u, 0x7FFFF000u, 3 * kGiB, false},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    const std::uint64_t frameBytes = static_cast<std::uint64_t>(row.channels * row.bits / 8);
+    const std::string format = Bytes(1, 2, false) + Bytes(static_cast<std::uint64_t>(row.channels), 2, false) +
+                               Bytes(44100, 4, false) + Bytes(44100 * frameBytes, 4, false) +
+                               Bytes(frameBytes, 2, false) + Bytes(static_cast<std::uint64_t>(row.bits), 2, false);
+    // The first frame's samples: 0x4000 and -0x4000 in their top bytes, a half and minus a half.
+    std::string first;
+    for (int channel = 0; channel < row.channels; ++channel)
+      first += std::string(static_cast<std::size_t>(row.bits / 8 - 1), '\0') + (channel % 2 == 0 ? '\x40' : '\xC0');
+    const std::string header =
+        "RIFF" + Bytes(row.riffSize, 4, false) + "WAVE" + RiffChunk("fmt ", format) + "data" + Bytes(row.dataSize, 4, false);
+    const std::string path = File("long.wav");
+    {
+      std::ofstream file(path, std::ios::binary);
+      file << header << first;
+    }
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(header.size() + row.audioBytes)), 0);
+
+    CFileSource source;
+    std::string error;
+    ASSERT_TRUE(source.Open(path, error)) << error;
+    EXPECT_EQ(source.GetFrames(), static_cast<std::int64_t>(row.audioBytes / frameBytes));
+    EXPECT_EQ(source.IsSizeOpen(), row.saidOpen);
+    EXPECT_FALSE(source.IsTruncated());
+    EXPECT_EQ(source.GetHeaderMended(), "");
+    std::vector<std::vector<float>> buffers(static_cast<std::size_t>(row.channels), std::vector<float>(64));
+    std::vector<float*> channels;
+    for (auto& buffer : buffers)
+      channels.push_back(buffer.data());
+    ASSERT_EQ(source.Read(channels.data(), 64), 64);
+    for (int channel = 0; channel < row.channels; ++channel)
+    {
+      EXPECT_EQ(buffers[static_cast<std::size_t>(channel)][0], channel % 2 == 0 ? 0.5f : -0.5f);
+      EXPECT_EQ(buffers[static_cast<std::size_t>(channel)][1], 0.0f);
+    }
+  }
+
+  // IMA ADPCM of no size, 3 GiB of blocks of 512 bytes and 505 frames: the library counts no more
+  // frames than an int holds, and no more are said to be rendered.
+  const std::string path = File("ima.wav");
+  std::vector<float> samples;
+  std::string header = Tone(path, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 4082, samples);
+  header.resize(header.find("data", 12) + 8);
+  header.replace(header.size() - 4, 4, Bytes(0xFFFFFFFFu, 4, false));
+  ZentuTest::WriteFile(path, header);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(header.size() + 3 * kGiB)), 0);
+  CFileSource source;
+  std::string error;
+  ASSERT_TRUE(source.Open(path, error)) << error;
+  const std::int64_t counted = std::numeric_limits<int>::max() / 505 * 505;
+  EXPECT_EQ(source.GetFrames(), counted);
+  EXPECT_FALSE(source.IsSizeOpen());
+  EXPECT_EQ(source.GetUnfitFactFrames(), 0);
+  EXPECT_EQ(source.GetHeaderMended(), "gives its audio no size, and holds " + std::to_string(3 * kGiB / 512 * 505) +
+                                          " frames of it where the audio library reads no more than " +
+                                          std::to_string(counted) + "; only those are rendered");
+}
+
 // An AIFF whose COMM chunk counts other than the frames of its whole SSND chunk: the chunk's
 // frames are rendered, and the disagreement said as a WAV's fact count's is.
 TEST_F(WholeInputTest, AnAiffFrameCountThatDisagreesWithItsAudioIsSaid)
@@ -291,10 +379,12 @@ TEST_F(WholeInputTest, AnAiffFrameCountThatDisagreesWithItsAudioIsSaid)
   }
 }
 
-// What a WAV or AIFF file holds after its audio's chunk, within its RIFF or FORM chunk, that
-// neither sox nor the audio library reads (a second chunk of audio, audio past the size its
-// chunk gives, before a chunk or not) is said with its place, and the frames before it rendered
-// alone; the header's count of frames is then not said to be all rendered. Zeros there are padding.
+// What a WAV or AIFF file holds after its audio's chunk, within its RIFF or FORM chunk, that the
+// audio library does not read (a second chunk of audio, audio past the size its chunk gives,
+// before a chunk or not) is said with its place, and the frames before it rendered alone; the
+// header's count of frames is then not said to be all rendered. Zeros there are padding. Sox is
+// said to read none of it only where it renders what the host does: of two SSND chunks it reads
+// the second.
 TEST_F(WholeInputTest, AudioAfterTheAudioChunkThatIsNotReadIsSaid)
 {
   constexpr std::size_t kFrames = 4410;
@@ -324,10 +414,10 @@ TEST_F(WholeInputTest, AudioAfterTheAudioChunkThatIsNotReadIsSaid)
   const std::string aiffTwo = aiffHead + IffChunk("SSND", offset + aiffAudio.substr(0, half)) +
                               IffChunk("SSND", offset + aiffAudio.substr(half));
   const std::string comm = "wavelorn-host: warning: the COMM chunk of 'NAME' counts 4410 frames and its audio holds ";
-  const auto unread = [](const std::string& what, std::size_t rendered) {
-    return "wavelorn-host: warning: 'NAME' holds " + what +
-           " after its audio, which is not read (sox reads none of it either); only the first " +
-           std::to_string(rendered) + " frames are rendered\n";
+  const auto unread = [](const std::string& what, std::size_t rendered, bool soxToo = true) {
+    return "wavelorn-host: warning: 'NAME' holds " + what + " after its audio, which is not read" +
+           (soxToo ? " (sox reads none of it either)" : "") + "; only the first " + std::to_string(rendered) +
+           " frames are rendered\n";
   };
   // Mono 24-bit audio of an odd size, its pad byte left out before the chunk after it.
   std::vector<float> odd;
@@ -346,7 +436,7 @@ TEST_F(WholeInputTest, AudioAfterTheAudioChunkThatIsNotReadIsSaid)
        unread("a second data chunk at byte " + std::to_string(data + 8 + half) + " (2205 frames)", 2205), samples},
       {"AIFF of two SSND chunks", aiffTwo, kFrames / 2,
        comm + "2205\n" +
-           unread("a second SSND chunk at byte " + std::to_string(ssnd + 16 + half) + " (2205 frames)", 2205),
+           unread("a second SSND chunk at byte " + std::to_string(ssnd + 16 + half) + " (2205 frames)", 2205, false),
        samples},
       {"WAV of a data size short", wavShort, kFrames - 1000,
        unread("4000 bytes in no chunk at byte " + std::to_string(wavShort.size() - 4000) + " (1000 frames)", 3410),
@@ -379,9 +469,22 @@ TEST_F(WholeInputTest, AudioAfterTheAudioChunkThatIsNotReadIsSaid)
       words.replace(at, 4, path);
     EXPECT_EQ(run.err, words);
     SF_INFO info{};
-    EXPECT_EQ(
-        ZentuTest::ReadInterleaved(output, info),
-        std::vector<float>(row.source.begin(), row.source.begin() + static_cast<std::ptrdiff_t>(width * row.rendered)));
+    const std::vector<float> rendered = ZentuTest::ReadInterleaved(output, info);
+    EXPECT_EQ(rendered, std::vector<float>(row.source.begin(),
+                                           row.source.begin() + static_cast<std::ptrdiff_t>(width * row.rendered)));
+    // What sox renders of the file, as floats: the host's frames where the words say so.
+    const std::string soxOutput = File("sox.wav");
+    ZentuTest::CHostProgram sox(ZentuTest::kSoxProgram, {path, "-e", "floating-point", "-b", "32", soxOutput}, {},
+                                File("sox.out"), File("sox.err"));
+    ASSERT_EQ(sox.Wait(), 0) << ZentuTest::ReadFile(File("sox.err"));
+    if (words.find("(sox reads none of it either)") != std::string::npos)
+    {
+      EXPECT_EQ(ZentuTest::ReadInterleaved(soxOutput, info), rendered);
+    }
+    else if (words.find("after its audio, which is not read") != std::string::npos)
+    {
+      EXPECT_NE(ZentuTest::ReadInterleaved(soxOutput, info), rendered);
+    }
   }
 }
 

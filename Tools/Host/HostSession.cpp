@@ -719,7 +719,8 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
         << source.GetFrames() << all << "\n";
   if (!file->GetUnread().empty())
     err << "wavelorn-host: warning: " << Quote(options.input) << " " << file->GetUnread()
-        << " after its audio, which is not read (sox reads none of it either); only the first "
+        << " after its audio, which is not read" << (file->IsUnreadBySox() ? " (sox reads none of it either)" : "")
+        << "; only the first "
         << Counted(static_cast<std::uint64_t>(std::max<std::int64_t>(source.GetFrames(), 0)), "frame")
         << (source.GetFrames() == 1 ? " is" : " are") << " rendered\n";
   if (file->IsSizeOpen())

@@ -100,6 +100,9 @@ namespace {
 // The library reads most encodings a few KiB at a time.
 constexpr std::size_t kReadBuffer = 128 * 1024;
 
+// The most bytes a WAV's data size counts.
+constexpr std::uint64_t kMostDataSize = 0xFFFFFFFF;
+
 // The bytes of one frame in the library's format; 0 where frames are not of a fixed size.
 std::uint64_t FrameBytes(const SF_INFO& info)
 {
@@ -221,7 +224,7 @@ constexpr std::uint64_t kMostAdded = 3 * 1152;
 constexpr std::uint64_t kJunkBefore = 1 << 20;
 
 // The frames the header of a file cut short counts: its audio's size in frames of a fixed size,
-// else its fact or COMM chunk's count; -1 where it tells none.
+// else its fact, COMM or packet table's count; -1 where it tells none.
 std::int64_t CountedFrames(const SF_INFO& info, const SDeclaredFormat& declared)
 {
   if (const std::uint64_t frame = FrameBytes(info); frame > 0)
@@ -230,6 +233,8 @@ std::int64_t CountedFrames(const SF_INFO& info, const SDeclaredFormat& declared)
     return static_cast<std::int64_t>(declared.factFrames);
   if (declared.container == SF_FORMAT_AIFF && declared.commFrames > 0)
     return static_cast<std::int64_t>(declared.commFrames);
+  if (declared.container == SF_FORMAT_CAF && declared.validFrames > 0)
+    return static_cast<std::int64_t>(declared.validFrames);
   return -1;
 }
 
@@ -280,6 +285,7 @@ bool CFileSource::Open(const std::string& path, std::string& error)
   }
   m_headerMended = declared.mended;
   m_unread = declared.unread;
+  m_unreadBySox = declared.unreadBySox;
   OpenDecoder(opening);
   if (m_file == nullptr)
   {
@@ -482,9 +488,32 @@ void CFileSource::SetUpReading(SOpening& opening)
   // The library's count for a FLAC file whose writer could not go back to give its length.
   if (m_info.frames == SF_COUNT_MAX)
     m_info.frames = -1;
+  const bool pastDataSize = IsWaveSizeOpen(declared) && declared.longSizeAt == 0 && declared.audioBytes > kMostDataSize;
+  if (pastDataSize)
+    ReadPastTheDataSize(declared);
+  // What the file's bytes hold of audio coded in blocks, of which the library may count less.
+  const SBlockLayout blocks = BlockLayout(declared, m_info.format, m_info.channels);
+  const sf_count_t libraryFrames = m_info.frames;
+  const bool readShort = IsWaveSizeOpen(declared) && blocks.coding != EBlockCoding::kNone &&
+                         static_cast<sf_count_t>(BlockCodedFrames(blocks, HeldAudioBytes(declared))) > libraryFrames;
   m_info.frames = HeldFrames(m_info, declared, m_unfitFact);
+  if (const std::int64_t whole = WholePacketFrames(m_fd, declared); whole >= 0)
+    m_info.frames = std::min<sf_count_t>(m_info.frames, whole);
   m_unfitComm = UnfitCommFrames(m_info, declared);
-  m_sizeOpen = (IsWaveSizeOpen(declared) || IsAuSizeOpen(declared)) && m_info.frames > 0;
+  // Sox's mark is a stream's way of giving no size, as AIFF's is: nothing to say of it.
+  m_sizeOpen = ((IsWaveSizeOpen(declared) && !declared.lengthMarked) || IsAuSizeOpen(declared)) && m_info.frames > 0;
+  // Audio coded in blocks past what the library counts of it: the frames it reads are rendered,
+  // and the audio after them is said to be left.
+  if (readShort)
+  {
+    // A fact count is then weighed against no count of what the file holds: it is not said.
+    m_unfitFact = 0;
+    m_sizeOpen = false;
+    m_headerMended += (m_headerMended.empty() ? "" : "; ") + std::string("gives its audio no size, and holds ") +
+                      std::to_string(BlockCodedFrames(blocks, HeldAudioBytes(declared))) +
+                      " frames of it where the audio library reads no more than " + std::to_string(libraryFrames) +
+                      "; only those are rendered";
+  }
   if (container == SF_FORMAT_MPEG)
     ReadPastTheGuess();
   if (container == SF_FORMAT_OGG)
@@ -510,6 +539,42 @@ void CFileSource::SetUpReading(SOpening& opening)
   char log[8192] = {};
   sf_command(m_file, SFC_GET_LOG_INFO, log, sizeof log);
   m_truncated = std::strstr(log, "(should be") != nullptr;
+}
+
+// The library reads a WAV's audio no further than the most its data size counts, whatever it is
+// shown there. Samples it stores as they are (PCM, floats, A-law, u-law) are read instead as
+// audio without a header, from where the data starts to where it ends; the format stays the
+// file's. Nothing where the coding is another, or the library does not take the view.
+void CFileSource::ReadPastTheDataSize(const SDeclaredFormat& declared)
+{
+  const int subtype = m_info.format & SF_FORMAT_SUBMASK;
+  switch (subtype)
+  {
+  case SF_FORMAT_PCM_U8:
+  case SF_FORMAT_PCM_16:
+  case SF_FORMAT_PCM_24:
+  case SF_FORMAT_PCM_32:
+  case SF_FORMAT_FLOAT:
+  case SF_FORMAT_DOUBLE:
+  case SF_FORMAT_ULAW:
+  case SF_FORMAT_ALAW:
+    break;
+  default:
+    return;
+  }
+  auto audio = std::make_unique<CSourceFile>(m_fd, declared.audioStart + declared.audioBytes, kReadBuffer);
+  audio->LeaveOut({{0, declared.audioStart}});
+  SF_INFO info{};
+  info.samplerate = m_info.samplerate;
+  info.channels = m_info.channels;
+  info.format = SF_FORMAT_RAW | subtype | SF_ENDIAN_LITTLE;
+  SNDFILE* opened = sf_open_virtual(&audio->io, SFM_READ, &info, audio.get());
+  if (opened == nullptr)
+    return;
+  sf_close(m_file);
+  m_file = opened;
+  m_io = std::move(audio);
+  m_info.frames = info.frames;
 }
 
 // The audio library takes a FLAC stream's channels, rate and length from its stream information,

@@ -119,6 +119,8 @@ public:
   // What the file holds after its audio that is not read, in words after its name ("holds a
   // second data chunk at byte N (M frames)"); "" for none.
   const std::string& GetUnread() const { return m_unread; }
+  // Whether sox leaves all of that unread too (it reads an AIFF file's last SSND chunk).
+  bool IsUnreadBySox() const { return m_unreadBySox; }
   // GetFrames may be the audio library's estimate rather than a count (MPEG audio, whose
   // frames it can only guess from the stream's size when no tag counts them).
   bool IsLengthEstimated() const { return (m_info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG; }
@@ -156,6 +158,7 @@ private:
   void ReadTags(const SOpening& opening);
   bool HoldsAudio(const SDeclaredFormat& declared, std::string& reason) const;
   void SetUpReading(SOpening& opening);
+  void ReadPastTheDataSize(const SDeclaredFormat& declared);
   // An MPEG stream whose frames no tag counts is read on past the library's guess at its length
   // (see ReadUncounted).
   void ReadPastTheGuess();
@@ -196,6 +199,7 @@ private:
   bool m_sizeOpen = false;
   std::string m_headerMended;
   std::string m_unread;
+  bool m_unreadBySox = true;
   bool m_failed = false;   // a read failed: the next one says so
   std::int64_t m_read = 0; // frames read since the start
   std::string m_readError;

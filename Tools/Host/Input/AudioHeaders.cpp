@@ -259,7 +259,8 @@ void NoteUnread(SDeclaredFormat& format, const std::string& words)
 }
 
 // A chunk after the audio's of the same name, the audio's count-th: more audio, which the audio
-// library, as sox, does not read. Its body from at, bytes long, holds the audio from skip.
+// library does not read (nor sox, of a WAVE file; of an AIFF file sox reads the last SSND chunk
+// in place of the first). Its body from at, bytes long, holds the audio from skip.
 void NoteAudioAgain(SDeclaredFormat& format, const unsigned char* name, std::uint64_t at, std::uint64_t bytes,
                     std::uint64_t skip, std::uint32_t frameBytes, std::uint32_t blockFrames, int count)
 {
@@ -304,6 +305,22 @@ std::string FormatBody(int fd, off_t at, std::uint32_t size)
   std::string body(std::min<std::uint32_t>(size, 40), '\0');
   body.resize(static_cast<std::size_t>(std::max<ssize_t>(::pread(fd, body.data(), body.size(), at + 8), 0)));
   return body;
+}
+
+// Whether the file ends at at, or chunks of printable names run from there to its end.
+bool EndsInChunksAt(int fd, std::uint64_t at, std::uint64_t fileSize)
+{
+  unsigned char head[8];
+  return at == fileSize || (at + 8 <= fileSize && ::pread(fd, head, 8, static_cast<off_t>(at)) == 8 &&
+                            IsChunkChainToEnd(fd, at, head, fileSize, false));
+}
+
+// The data size that sox writes to a pipe, where it cannot know the length of its audio: as many
+// whole blocks of align bytes (frames, or blocks of a coding) as fit in 0x7FFFF000 bytes.
+bool IsWaveLengthMark(std::uint32_t size, std::uint32_t align)
+{
+  constexpr std::uint32_t kMarkBytes = 0x7FFFF000;
+  return align > 0 && size == kMarkBytes / align * align;
 }
 
 // The format chunk of a RIFF, RF64 or BW64 WAVE file, and where its data chunk starts; false when
@@ -395,7 +412,13 @@ bool ReadWaveFormat(int fd, SDeclaredFormat& format)
       // An RF64 recorder that ended before it went back to its ds64 chunk leaves 0 there, or -1.
       const bool longOpen = longSizes && (size == 0 || size == 0xFFFFFFFFu) &&
                             (longDataSize == 0 || longDataSize == ~std::uint64_t{0});
-      if (((size == 0 || size == 0xFFFFFFFFu) && !longSizes) || longOpen)
+      // Sox reads on past its mark to the end of a stream longer than it, where no chunks follow.
+      format.lengthMarked = !longSizes && IsWaveLengthMark(size, format.frameBytes) &&
+                            !EndsInChunksAt(fd, ChunkEnd(start, size + (size & 1)), format.fileSize);
+      // The fact chunk of a length not known counts the mark's frames, or a number of no sense.
+      if (format.lengthMarked)
+        format.factFrames = 0;
+      if (((size == 0 || size == 0xFFFFFFFFu) && !longSizes) || longOpen || format.lengthMarked)
       {
         // No size: the audio runs up to the chunks after it; the header goes on there.
         const std::uint64_t end = OpenAudioEnd(fd, start, format.fileSize, format.frameBytes, next);
@@ -468,10 +491,11 @@ bool ReadWave64Format(int fd, SDeclaredFormat& format)
     else if (std::memcmp(bytes, kDataGuid, 16) == 0)
     {
       NoteAudioChunk(format, static_cast<std::uint64_t>(at), 24, ChunkEnd(static_cast<std::uint64_t>(at), size));
-      // A size of -1, or the most a signed count holds, that the file ends before: a writer to a
-      // pipe (ffmpeg) that gives none. The audio runs to the file's end, as a stream's.
-      constexpr std::uint64_t kMostSigned = std::numeric_limits<std::int64_t>::max();
-      if ((size == ~std::uint64_t{0} || size == kMostSigned) && format.audio == EAudioChunk::kShort)
+      // A size of -1, the most a signed count holds, or one a little short of it, that the file
+      // ends before: a writer to a pipe that gives none (ffmpeg; the audio library writing audio
+      // coded in blocks). The audio runs to the file's end, as a stream's.
+      constexpr std::uint64_t kNoFile = std::uint64_t{1} << 62;
+      if (size >= kNoFile && format.audio == EAudioChunk::kShort)
         format.audio = EAudioChunk::kUnsized;
       // The size counts the chunk's header: one less runs to the file's end, as the library reads it.
       if (size < 24 && format.audio == EAudioChunk::kWhole && format.fileSize > format.audioStart)
@@ -601,9 +625,12 @@ bool ReadAiffFormat(int fd, SDeclaredFormat& format)
     {
       // The chunk's header, its audio's offset and block size, and the offset's bytes.
       if (std::memcmp(bytes, "SSND", 4) == 0 && static_cast<std::uint64_t>(at) < formEnd)
+      {
         NoteAudioAgain(format, bytes, static_cast<std::uint64_t>(at), 8 + std::uint64_t{size},
                        16 + (::pread(fd, kind, 4, at + 8) == 4 ? BigEndian(kind) : 0), frameBytes, packetFrames,
                        ++audioChunks);
+        format.unreadBySox = false;
+      }
       NoteSpare(format, bytes, static_cast<std::uint64_t>(at), 8, size, true);
     }
     else if (std::memcmp(bytes, "COMM", 4) == 0)
@@ -677,6 +704,8 @@ bool ReadCafFormat(int fd, SDeclaredFormat& format)
         break;
       format.container = SF_FORMAT_CAF;
       format.rate = BigEndianDouble(bytes);
+      format.packetBytes = BigEndian(bytes + 16);
+      format.packetFrames = BigEndian(bytes + 20);
       format.channels = ClampedChannels(BigEndian(bytes + 24));
       format.formatAfterAudio = format.audio != EAudioChunk::kUnknown;
       found = true;
@@ -701,6 +730,14 @@ bool ReadCafFormat(int fd, SDeclaredFormat& format)
                                " (a recording not finished?); the audio up to the file's end is read");
         break;
       }
+    }
+    else if (std::memcmp(bytes, "pakt", 4) == 0 && size >= 24 && ::pread(fd, bytes, 16, at + 12) == 16)
+    {
+      // The packets and valid frames, the priming and remainder frames, then the table.
+      format.packets = BigEndian(bytes, 8);
+      format.validFrames = BigEndian(bytes + 8, 8);
+      format.packetTableAt = static_cast<std::uint64_t>(at) + 12 + 24;
+      format.packetTableBytes = size - 24;
     }
     else if (std::memcmp(bytes, "kuki", 4) != 0 && std::memcmp(bytes, "pakt", 4) != 0 &&
              std::memcmp(bytes, "chan", 4) != 0)
@@ -772,11 +809,11 @@ std::string HeaderLayout(int fd, std::uint64_t at, std::uint64_t bytes, bool caf
 // header again where it would have gone back to write it: at the start of its audio, and once
 // more after it. The copies are headers of the same layout (see HeaderLayout), whatever they
 // count of the audio: they are left out of the audio, and said. A Wave64 or CAF file whose data
-// chunk holds no audio of its own, its audio up to the file's end.
+// chunk holds no audio of its own or gives it no size, its audio up to the file's end.
 void FindHeaderAgain(int fd, SDeclaredFormat& format)
 {
   const bool caf = format.container == SF_FORMAT_CAF;
-  if (!format.sizeMissing || (!caf && format.container != SF_FORMAT_W64))
+  if ((!format.sizeMissing && format.audio != EAudioChunk::kUnsized) || (!caf && format.container != SF_FORMAT_W64))
     return;
   const std::uint64_t bytes = format.audioStart;
   if (bytes < 24 || bytes > kMostHeaderAgain || format.fileSize - format.audioStart < bytes)
@@ -809,7 +846,7 @@ void FindHeaderAgain(int fd, SDeclaredFormat& format)
     chunk.size = bytes;
     format.leftOut.push_back(chunk);
   }
-  NoteMended(format, "it is there again " + words + " (written again by a writer that could not go back to it); " +
+  NoteMended(format, std::string(format.mended.empty() ? "" : "it ") + "is there again " + words + " (written again by a writer that could not go back to it); " +
                          (places.size() == 1 ? "that copy of " : "those copies of ") + std::to_string(bytes) +
                          " bytes " + (places.size() == 1 ? "is" : "are") + " not read as audio");
 }

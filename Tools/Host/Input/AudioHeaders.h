@@ -63,6 +63,19 @@ struct SDeclaredFormat
   std::uint64_t dataSizeAt = 0;
   // The frames an AIFF file's COMM chunk counts.
   std::uint64_t commFrames = 0;
+  // A WAVE file's data size is the mark of a length not known that sox writes to a pipe, where
+  // the file ends before it: its audio runs to the file's end as a stream's, of which nothing is
+  // said (see IsWaveSizeOpen).
+  bool lengthMarked = false;
+  // A CAF file's packet table (its pakt chunk): where its sizes start and their bytes, the
+  // packets and valid frames it counts; and the bytes and frames of a packet its format gives
+  // (0 where they vary, and the table tells them).
+  std::uint64_t packetTableAt = 0;
+  std::uint64_t packetTableBytes = 0;
+  std::uint64_t packets = 0;
+  std::uint64_t validFrames = 0;
+  std::uint32_t packetBytes = 0;
+  std::uint32_t packetFrames = 0;
   // The audio's chunk (AIFF's SSND, CAF's and Wave64's data) gives it a size too small to hold
   // any where audio follows: a writer that never went back to it; or, AIFF's, the mark of a length
   // not known that sox writes to a pipe, where the file ends before it. The audio is read as of no
@@ -86,10 +99,12 @@ struct SDeclaredFormat
   // Why the audio cannot be read, where the header's fields disagree past mending; "" else.
   std::string refusal;
   // What a WAVE or AIFF file holds after its audio's chunk, within its own (RIFF or FORM) chunk,
-  // that neither the audio library nor sox reads: another chunk of audio, bytes of no chunk that
-  // are not all zeros. In a warning's words after the file's name ("holds ... at byte N"); "" for
-  // none.
+  // that the audio library does not read: another chunk of audio, bytes of no chunk that are not
+  // all zeros. In a warning's words after the file's name ("holds ... at byte N"); "" for none.
   std::string unread;
+  // Whether sox leaves all of that unread too: it reads an AIFF file's last SSND chunk, not its
+  // first.
+  bool unreadBySox = true;
 };
 
 // The header of a WAVE file (RIFF, RF64 or BW64), a Wave64, AIFF or CAF file, or an AU file
@@ -124,8 +139,10 @@ bool IsCafSizeOpenOrPastEnd(const SDeclaredFormat& format);
 std::uint64_t ShownLength(const SDeclaredFormat& format);
 
 // A WAVE file whose data chunk gives its audio no size: 0 (a recorder that ended before it went
-// back to write it) or 0xFFFFFFFF (a stream's). Its audio runs up to the chunks of printable
-// names that end the file after it, where there are any (a tag, cue points), or to the end.
+// back to write it), 0xFFFFFFFF (a stream's), or sox's mark of a length not known where the file
+// ends before it (see SDeclaredFormat::lengthMarked). Its audio runs up to the chunks of printable
+// names that end the file after it, where there are any (a tag, cue points), or to the end, past
+// 4 GiB where the file goes on.
 bool IsWaveSizeOpen(const SDeclaredFormat& format);
 
 // Whether the file can be shown to the library without its spare chunks: its format and the

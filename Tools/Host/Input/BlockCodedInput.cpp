@@ -1,5 +1,7 @@
 #include "BlockCodedInput.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace WavelornHost {
@@ -40,11 +42,69 @@ SBlockLayout BlockLayout(const SDeclaredFormat& declared, int format, int channe
   return blocks;
 }
 
+std::int64_t WholePacketFrames(int fd, const SDeclaredFormat& declared)
+{
+  if (declared.container != SF_FORMAT_CAF || declared.audio != EAudioChunk::kShort || declared.packetTableAt == 0 ||
+      declared.packetBytes != 0 || declared.packetFrames == 0)
+    return -1;
+  const std::uint64_t held = HeldAudioBytes(declared);
+  const std::uint64_t tableEnd =
+      declared.packetTableAt + std::min(declared.packetTableBytes, declared.fileSize - std::min(declared.fileSize,
+                                                                                               declared.packetTableAt));
+  // Each packet's size, seven bits to a byte, most significant first, the top bit set on all but
+  // the last.
+  unsigned char buffer[65536];
+  std::uint64_t bytes = 0;
+  std::uint64_t packets = 0;
+  std::uint64_t size = 0;
+  for (std::uint64_t at = declared.packetTableAt; at < tableEnd && packets < declared.packets;)
+  {
+    const ssize_t got = ::pread(fd, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(tableEnd - at, sizeof buffer)),
+                                static_cast<off_t>(at));
+    if (got <= 0)
+      break;
+    for (ssize_t n = 0; n < got && packets < declared.packets; ++n)
+    {
+      size = size << 7 | (buffer[n] & 0x7F);
+      if ((buffer[n] & 0x80) != 0)
+        continue;
+      if (size > held - bytes)
+        return static_cast<std::int64_t>(packets * declared.packetFrames);
+      bytes += size;
+      size = 0;
+      ++packets;
+    }
+    at += static_cast<std::uint64_t>(got);
+  }
+  return static_cast<std::int64_t>(packets * declared.packetFrames);
+}
+
 std::uint64_t HeldAudioBytes(const SDeclaredFormat& declared)
 {
   const std::uint64_t there = declared.fileSize > declared.audioStart ? declared.fileSize - declared.audioStart : 0;
-  return std::min(declared.audioBytes, there);
+  const std::uint64_t bytes = std::min(declared.audioBytes, there);
+  std::uint64_t held = bytes;
+  // A header written again in the audio's place is none of it.
+  for (const SHeaderChunk& chunk : declared.leftOut)
+    if (chunk.at >= declared.audioStart && chunk.at + chunk.bytes <= declared.audioStart + bytes &&
+        chunk.bytes <= held)
+      held -= chunk.bytes;
+  return held;
 }
+
+namespace {
+
+// Where a file's audio starts past the copies of its header at its start (see HeldAudioBytes).
+std::uint64_t AudioFrom(const SDeclaredFormat& declared)
+{
+  std::uint64_t from = declared.audioStart;
+  for (const SHeaderChunk& chunk : declared.leftOut)
+    if (chunk.at == from)
+      from += chunk.bytes;
+  return from;
+}
+
+} // namespace
 
 namespace {
 
@@ -106,7 +166,7 @@ bool WholeBlocksEnd(const SBlockLayout& blocks, const SDeclaredFormat& declared,
     return false;
   const std::uint64_t part = bytes % blocks.blockBytes;
   const bool decodes = PartFrames(blocks, part) > 0;
-  at = declared.audioStart + bytes - (decodes ? 0 : part);
+  at = AudioFrom(declared) + bytes - (decodes ? 0 : part);
   zeros = decodes ? blocks.blockBytes - part : 0;
   return true;
 }

@@ -40,6 +40,12 @@ std::uint64_t HeldAudioBytes(const SDeclaredFormat& declared);
 // whose bytes are all there, where the coding decodes a part (as sox does).
 std::uint64_t BlockCodedFrames(const SBlockLayout& blocks, std::uint64_t bytes);
 
+// The frames of a CAF file's packets of sizes that vary (ALAC) whose bytes its audio holds whole,
+// as its packet table gives their sizes: the library counts the table's packets whether the
+// file holds them or not, and decodes none that it holds in part. -1 where there is no such
+// table, or the file holds its audio whole.
+std::int64_t WholePacketFrames(int fd, const SDeclaredFormat& declared);
+
 // Whether a WAVE file's fact count ends within the last block of its data, where a writer counts
 // the frames it was given: a count outside it (one of the padded frames over the channels, a
 // count patched) says nothing of the audio. A pad byte after the data is no block.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace WavelornHost {
 
@@ -28,9 +29,14 @@ void CSourceFile::LeaveOut(std::vector<SByteRange> ranges)
 
 void CSourceFile::EndAt(std::uint64_t at, std::uint64_t zeros)
 {
-  m_length += static_cast<sf_count_t>(at + zeros) - m_end;
-  m_zerosFrom = static_cast<sf_count_t>(at);
+  // What was left out past the new end is no longer in the view to leave out.
+  std::vector<SByteRange> left;
+  for (const SByteRange& range : m_left)
+    if (range.at < at)
+      left.push_back(range);
   m_end = static_cast<sf_count_t>(at + zeros);
+  LeaveOut(std::move(left));
+  m_zerosFrom = static_cast<sf_count_t>(at);
   m_buffered = 0;
 }
 
@@ -156,7 +162,14 @@ std::unique_ptr<CSourceFile> ShowFile(int fd, const SDeclaredFormat& declared, E
     file->AddField(declared.longSizeAt, FieldOf(declared.audioBytes, 8, false));
   }
   else if (IsWaveSizeOpen(declared))
-    file->AddField(declared.dataSizeAt, FieldOf(std::min<std::uint64_t>(declared.audioBytes, 0xFFFFFFFFu), 4, false));
+  {
+    // The library refuses audio coded in blocks of more frames than an int counts.
+    std::uint64_t most = 0xFFFFFFFFu;
+    if (declared.blockBytes > 0 && declared.blockFrames > 0)
+      most = std::min<std::uint64_t>(
+          most, std::numeric_limits<int>::max() / declared.blockFrames * std::uint64_t{declared.blockBytes});
+    file->AddField(declared.dataSizeAt, FieldOf(std::min(declared.audioBytes, most), 4, false));
+  }
   for (const auto& [at, field] : declared.mendedFields)
     file->AddField(at, field);
   std::vector<SByteRange> ranges;

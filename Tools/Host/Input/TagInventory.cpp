@@ -518,7 +518,12 @@ void ReadChunks(int fd, std::uint64_t length, bool aiff, CInventory& inventory)
             : std::memcmp(bytes + 8, "WAVE", 4) != 0))
     return;
   const auto size = [aiff](const unsigned char* field) { return aiff ? BigEndian(field, 4) : LittleEndian(field, 4); };
-  while (reader.Read(bytes, 8))
+  // No chunk has a name that is not printable, as the library reads them: what follows the audio
+  // of a WAV of no size (silence, a walk of 8 bytes at a time) is not walked.
+  const auto printable = [&bytes] {
+    return std::all_of(bytes, bytes + 4, [](unsigned char byte) { return byte >= 0x20 && byte <= 0x7E; });
+  };
+  while (reader.Read(bytes, 8) && printable())
   {
     const std::string id(reinterpret_cast<const char*>(bytes), 4);
     const std::uint64_t end = reader.GetPosition() + size(bytes + 4);
