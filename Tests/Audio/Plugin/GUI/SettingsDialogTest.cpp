@@ -458,9 +458,9 @@ protected:
   bool m_result = false;
 };
 
-// "Learn" maps the next controller message received, never the one before it was armed (any
-// controller, however long ago, told of late too, as a timer-polled view of it does); a message
-// repeated after arming is learnt like a new one.
+// "Learn" maps each controller message received while it is on, never the one before it was
+// armed (any controller, however long ago, told of late too, as a timer-polled view of it does);
+// a message repeated after arming is learnt like a new one.
 TEST_F(SettingsPages, LearnTakesTheNextMessageNotTheLastOneBeforeIt)
 {
   const auto receive = [&](int channel, int controller) {
