@@ -672,7 +672,7 @@ TEST_F(Lv2PluginTest, AStateRestoredBesideThePortsSavedWithItRunsAsHeardAndTheHo
     const std::int32_t control = host.FindControl(name);
     return host.GetValueText(control, host.GetControlValue(control));
   };
-  ASSERT_EQ(valueOf(first, "Delay"), "300.00");
+  ASSERT_EQ(valueOf(first, "Delay"), "300.0");
   ASSERT_EQ(valueOf(first, "Bypass"), "On");
 
   struct SPorts
@@ -706,9 +706,9 @@ TEST_F(Lv2PluginTest, AStateRestoredBesideThePortsSavedWithItRunsAsHeardAndTheHo
     const char* heard;
     bool damaged;
   } cases[] = {
-      {"the ports set back to their saved values", std::nanf(""), "300.00", false},
-      {"Delay set to a value of the host's", 120.0f, "120.00", false},
-      {"the ports beside the state damaged", std::nanf(""), "50.00", true},
+      {"the ports set back to their saved values", std::nanf(""), "300.0", false},
+      {"Delay set to a value of the host's", 120.0f, "120.0", false},
+      {"the ports beside the state damaged", std::nanf(""), "50.0", true},
   };
   for (const auto& c : cases)
   {
@@ -737,7 +737,7 @@ TEST_F(Lv2PluginTest, AStateRestoredBesideThePortsSavedWithItRunsAsHeardAndTheHo
     EXPECT_EQ(valueOf(second, "Bypass"), "On");
     // The host moves Delay later on.
     second.Render(signal, {512}, {{0, "delay", 80.0f, "", ""}}, false);
-    EXPECT_EQ(valueOf(second, "Delay"), "80.00");
+    EXPECT_EQ(valueOf(second, "Delay"), "80.0");
     const std::string said = m_features.Log().substr(logBefore.size());
     if (c.damaged)
       EXPECT_NE(said.find("wavelorn.lv2: the port values saved beside the state are damaged"), std::string::npos)
