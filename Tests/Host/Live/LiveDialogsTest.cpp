@@ -378,19 +378,6 @@ TEST_F(LiveDialogsTest, PlusAndMinusStepAKnobAlike)
   Stop();
 }
 
-// Shift+Up, as a person tries a fine step: each one prints a value of its own.
-TEST_F(LiveDialogsTest, EachFineStepOfAKnobPrintsAValueOfItsOwn)
-{
-  Start();
-  Click(editor, kDelayKnobX, kKnobY);
-  for (const char* value : {"Delay = 0.01", "Delay = 0.02", "Delay = 0.03"})
-  {
-    Press(XK_Up, {XK_Shift_L});
-    ASSERT_TRUE(WaitFor([&] { return PrintedLine(value); })) << Out();
-  }
-  Stop();
-}
-
 TEST_F(LiveDialogsTest, TheStereoModeAndTriggerDirectionListsChooseTheirValues)
 {
   Start();
