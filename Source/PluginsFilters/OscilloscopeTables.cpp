@@ -20,16 +20,15 @@ using CParamInfoCollection =
 using CCurveInfoCollection =
     Zentu::CoreUtilities::TCollection<CCurveInfo, IConstCurveInfo, Zentu::Containers::IVector<IConstCurveInfo>>;
 
-// Each info owns the converter made for it. The continuous values are shown as finely as a fine
-// key step (Shift) moves them, so that each such step shows.
+// Each info owns the converter made for it.
 const CParamInfo* ParamInfoArray()
 {
   static const CParamInfo infos[kParamCount] = {
       CParamInfo("View Mode", ParamTypeStepped, 0.0f, 2.0f, 0.0f, "", "", new CEnumToText("Flow;Loop;Trigger", 0)),
       CParamInfo("Sync", ParamTypePlainSwitch, 0.0f, 1.0f, 0.0f, "", "", new CParamValueToText("%.0f", "{value}")),
-      CParamInfo("Delay", ParamTypeContinuous, 0.0f, 300.0f, 0.0f, "ms", "", new CParamValueToText("%.2f", "{value}")),
+      CParamInfo("Delay", ParamTypeContinuous, 0.0f, 300.0f, 0.0f, "ms", "", new CParamValueToText("%.1f", "{value}")),
       CParamInfo("Trigger Value", ParamTypeContinuous, -1.0f, 1.0f, 0.0f, "", "",
-                 new CParamValueToText("%.3f", "{value}")),
+                 new CParamValueToText("%.2f", "{value}")),
       // Continuous for the host although its texts come from a list.
       CParamInfo("Trigger Direction", ParamTypeContinuous, 0.0f, 1.0f, 0.0f, "", "", new CEnumToText("Up;Down", 0)),
   };

@@ -407,7 +407,7 @@ TEST_F(HostProgramTest, ListShowsIdentityTypesAndParameters)
   ASSERT_EQ(run.code, kExitOK) << run.err;
   for (const char* line : {"Plug-in:       Ostrel's Wavelorn", "0: 2 in, 2 out", "1: 1 in, 1 out",
                            "2: Stereo Mode = Stereo (2 steps: Stereo, Mid-Side)\n",
-                           "3: View Mode = Flow (3 steps: Flow, Loop, Trigger)\n", "5: Delay = 0.00 (continuous)\n",
+                           "3: View Mode = Flow (3 steps: Flow, Loop, Trigger)\n", "5: Delay = 0.0 (continuous)\n",
                            "7: Trigger Direction = Up (continuous: Up, Down)\n"})
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
   // Every value listed is one that -p takes.

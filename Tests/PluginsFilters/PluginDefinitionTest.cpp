@@ -45,8 +45,8 @@ const ParamRow kParams[] = {
     {"Stereo Mode", 0, 0.0f, 1.0f, "", "Left-Right or Mid-Side", 1.0f, "Mid-Side"},
     {"View Mode", 1, 0.0f, 2.0f, "", "", 2.0f, "Trigger"},
     {"Sync", 3, 0.0f, 1.0f, "", "", 1.0f, "1"},
-    {"Delay", 2, 0.0f, 300.0f, "ms", "", 150.0f, "150.00"},
-    {"Trigger Value", 2, -1.0f, 1.0f, "", "", -0.5f, "-0.500"},
+    {"Delay", 2, 0.0f, 300.0f, "ms", "", 150.0f, "150.0"},
+    {"Trigger Value", 2, -1.0f, 1.0f, "", "", -0.5f, "-0.50"},
     {"Trigger Direction", 2, 0.0f, 1.0f, "", "", 1.0f, "Down"},
 };
 

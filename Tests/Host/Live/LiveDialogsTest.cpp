@@ -347,9 +347,9 @@ TEST_F(LiveDialogsTest, TheFineEditDialogShowsTheTypedValueAndSendsItOnceEntered
   EXPECT_FALSE(HasBlackSquare(typed, 4));
   Press(XK_Return);
   EXPECT_TRUE(Gone(edit));
-  ASSERT_TRUE(WaitFor([&] { return PrintedLine("Delay = 120.00"); })) << Out();
-  EXPECT_FALSE(PrintedLine("Delay = 1.00")) << "a digit reached the host";
-  EXPECT_FALSE(PrintedLine("Delay = 12.00")) << "a digit reached the host";
+  ASSERT_TRUE(WaitFor([&] { return PrintedLine("Delay = 120.0"); })) << Out();
+  EXPECT_FALSE(PrintedLine("Delay = 1.0")) << "a digit reached the host";
+  EXPECT_FALSE(PrintedLine("Delay = 12.0")) << "a digit reached the host";
 
   // Typed, then Escape: the value stays.
   Click(editor, kDelayKnobX, kKnobY, 1, 2);
@@ -359,7 +359,7 @@ TEST_F(LiveDialogsTest, TheFineEditDialogShowsTheTypedValueAndSendsItOnceEntered
   Press(XK_Escape);
   EXPECT_TRUE(Gone(edit));
   EXPECT_EQ(Printed("Delay"), 120.0);
-  EXPECT_FALSE(PrintedLine("Delay = 5.00")) << Out();
+  EXPECT_FALSE(PrintedLine("Delay = 5.0")) << Out();
   Stop();
 }
 

@@ -131,7 +131,7 @@ TEST_F(LiveMidiTest, AControllerTheMIDIInputPageMapsMovesItsParameterOnEveryLap)
                             "<curve>Linear</curve><min>0</min><max>300</max></setting4></MIDIInputSettings></Preset>"));
   ZentuTest::WriteFile(File("moves.midi"), kMovesEachLap);
   ASSERT_NO_FATAL_FAILURE(Start({"--load-state", File("delay.state"), "--midi", File("moves.midi")}));
-  EXPECT_TRUE(AwaitLaps("47.24", "236.22", 3)) << Out() << Err();
+  EXPECT_TRUE(AwaitLaps("47.2", "236.2", 3)) << Out() << Err();
   StopAndReadState();
 }
 
@@ -160,7 +160,7 @@ TEST_F(LiveMidiTest, LearnArmedOnARowTakesTheControllerThatArrivesAndItsMappingT
   ClickAndPause(dialog, kOkX, kOkY);
   ASSERT_TRUE(WaitFor([&] { return Find("Current Preset Settings") == 0; }));
 
-  EXPECT_TRUE(AwaitLaps("47.24", "236.22", 2)) << Out() << Err();
+  EXPECT_TRUE(AwaitLaps("47.2", "236.2", 2)) << Out() << Err();
   const std::string state = StopAndReadState();
   const std::size_t row = state.find("<setting4>");
   ASSERT_NE(row, std::string::npos) << state.substr(56);

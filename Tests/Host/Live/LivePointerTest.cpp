@@ -91,7 +91,7 @@ TEST_P(LivePointerTest, AQuickDragIsActedOnToItsLastMoveWhileTheButtonIsStillDow
   for (int step = 1; step <= 4; ++step)
     Move(kTriggerValueKnobX, kKnobY - 5 * step);
   SendAtOnce();
-  EXPECT_TRUE(AwaitPrinted("Trigger Value = 0.200")) << "the stroke's last move waits: " << Out();
+  EXPECT_TRUE(AwaitPrinted("Trigger Value = 0.20")) << "the stroke's last move waits: " << Out();
   XTestFakeButtonEvent(x, 1, False, CurrentTime);
   Send();
 }
@@ -99,7 +99,7 @@ TEST_P(LivePointerTest, AQuickDragIsActedOnToItsLastMoveWhileTheButtonIsStillDow
 TEST_P(LivePointerTest, AKeyRightAfterAMoveGoesToTheKnobThePointerCameTo)
 {
   Rest(kTriggerValueKnobX, kKnobY);
-  for (const char* value : {"0.10", "0.20", "0.30"})
+  for (const char* value : {"0.1", "0.2", "0.3"})
   {
     // A menu open, then in one go: Escape closes it, the pointer comes to Delay, "+" steps it.
     const std::size_t windows = ZentuTest::TopWindows(x).size();

@@ -128,12 +128,12 @@ protected:
 TEST_P(LiveUndoTest, KeyStepsAndClicksAreUndoneOneByOneAndNewerChangesOutliveRedo)
 {
   HoverDelay();
-  PlusTwice("Delay = 0.10", "Delay = 0.20");
+  PlusTwice("Delay = 0.1", "Delay = 0.2");
   Click(editor, kBypassButtonX, kMenuButtonY);
   ASSERT_TRUE(AwaitPrinted("Bypass = On")) << Out();
 
   // Each gesture is one undo step, a key step as much as a click.
-  const char* const undone[] = {"Bypass = Off", "Delay = 0.10", "Delay = 0.00"};
+  const char* const undone[] = {"Bypass = Off", "Delay = 0.1", "Delay = 0.0"};
   for (const char* change : undone)
   {
     Mark();
@@ -146,7 +146,7 @@ TEST_P(LiveUndoTest, KeyStepsAndClicksAreUndoneOneByOneAndNewerChangesOutliveRed
   // the newest change.
   Mark();
   HoverDelay();
-  PlusTwice("Delay = 0.10", "Delay = 0.20");
+  PlusTwice("Delay = 0.1", "Delay = 0.2");
   ChooseFromList(kStereoModeButtonX, 2, 1);
   ChooseFromList(kViewModeButtonX, 3, 1);
   ASSERT_TRUE(AwaitPrinted("Stereo Mode = Mid-Side")) << Out();
@@ -160,7 +160,7 @@ TEST_P(LiveUndoTest, KeyStepsAndClicksAreUndoneOneByOneAndNewerChangesOutliveRed
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     PointAt(editor, kTriggerValueKnobX, kKnobY - 5 * step);
   }
-  ASSERT_TRUE(AwaitPrinted("Trigger Value = 0.200")) << Out();
+  ASSERT_TRUE(AwaitPrinted("Trigger Value = 0.20")) << Out();
   XTestFakeButtonEvent(x, 1, False, CurrentTime);
   XFlush(x);
 
@@ -169,8 +169,8 @@ TEST_P(LiveUndoTest, KeyStepsAndClicksAreUndoneOneByOneAndNewerChangesOutliveRed
   EXPECT_TRUE(shown.first) << "Undo is grey after newer changes";
   EXPECT_FALSE(shown.second) << "Redo is offered over newer changes";
   EXPECT_TRUE(MenuEntry(kUndoEntryY).first);
-  ASSERT_TRUE(AwaitPrinted("Trigger Value = 0.000")) << "Undo did not take back the drag: " << Out();
-  EXPECT_EQ(Changes(), std::vector<std::string>{"Trigger Value = 0.000"}) << "Redo threw newer changes away";
+  ASSERT_TRUE(AwaitPrinted("Trigger Value = 0.00")) << "Undo did not take back the drag: " << Out();
+  EXPECT_EQ(Changes(), std::vector<std::string>{"Trigger Value = 0.00"}) << "Redo threw newer changes away";
   Mark();
   MenuEntry(kUndoEntryY);
   EXPECT_TRUE(AwaitPrinted("View Mode = Flow")) << Out();

@@ -340,7 +340,7 @@ TEST_F(DefaultSkin, TheValueBoxSendsItsValueOnceEnteredAsOneUndoStep)
   CGUISysParamFineEditDialog* dialog = mouse->GetFineEditDialog();
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(dialog->IsCreated());
-  EXPECT_STREQ(dialog->GetEditBox().GetText(), "33.30");
+  EXPECT_STREQ(dialog->GetEditBox().GetText(), "33.3");
   RECT editor{};
   RECT box{};
   GetWindowRect(m_host, &editor);
@@ -393,7 +393,7 @@ TEST_F(DefaultSkin, KnobsStepAtThePrecisionOfTheirValues)
 {
   const std::vector<CGUIImageParamKnob*> knobs = SkinWidgets<CGUIImageParamKnob>();
   ASSERT_EQ(knobs.size(), 2u);
-  // Delay: 0 to 300 ms in steps of 0.1 ms; Trigger Value: -1 to 1 in steps of 0.01.
+  // Delay: 0 to 300 ms shown to 0.1 ms; Trigger Value: -1 to 1 shown to 0.01.
   EXPECT_EQ(knobs[0]->GetControl().GetPositionsCount(), 3001);
   EXPECT_EQ(knobs[1]->GetControl().GetPositionsCount(), 201);
   DragUp(*knobs[0], 7);
@@ -401,47 +401,6 @@ TEST_F(DefaultSkin, KnobsStepAtThePrecisionOfTheirValues)
   EXPECT_GT(delay, 0.0f);
   EXPECT_LT(delay, 10.0f);
   EXPECT_NEAR(delay * 10.0f, std::round(delay * 10.0f), 1e-3f);
-}
-
-// Shift asks the arrow keys and the wheel for fine steps: each one changes the value shown below
-// the knob (and so the text a host prints), or the person sees no step at all.
-TEST_F(DefaultSkin, EachFineKeyStepChangesTheValueShown)
-{
-  const std::vector<CGUIImageParamKnob*> knobs = SkinWidgets<CGUIImageParamKnob>();
-  const std::vector<CGUIParamTextControl*> texts = SkinWidgets<CGUIParamTextControl>();
-  ASSERT_EQ(knobs.size(), 2u);
-  ASSERT_EQ(texts.size(), 2u);
-  const auto shown = [&](std::size_t k) { return std::string(texts[k]->GetTextViewer().GetValue()); };
-  SetActiveWindow(m_host);
-  for (std::size_t k = 0; k < knobs.size(); ++k)
-  {
-    SCOPED_TRACE(k == 0 ? "Delay" : "Trigger Value");
-    const Core::C2DPoint at = Centre(*knobs[k]);
-    Win32StandIn::InjectMouseMove(at.x, at.y);
-    Pump();
-    ASSERT_TRUE(knobs[k]->HasFocus());
-    Win32StandIn::InjectKey(VK_SHIFT, true);
-    std::string before = shown(k);
-    for (int step = 1; step <= 4; ++step)
-    {
-      // Three keys, then a notch of the wheel.
-      if (step < 4)
-      {
-        Win32StandIn::InjectKey(VK_UP, true);
-        Win32StandIn::InjectKey(VK_UP, false);
-      }
-      else
-      {
-        Win32StandIn::InjectMouseWheel(120);
-      }
-      Pump();
-      ASSERT_TRUE(PumpUntil([&] { return shown(k) != before; })) << "fine step " << step << " still shows " << before;
-      before = shown(k);
-    }
-    EXPECT_NEAR(Host(k == 0 ? kDelay : kTriggerValue), k == 0 ? 0.04f : 0.004f, 1e-5f);
-    Win32StandIn::InjectKey(VK_SHIFT, false);
-    Pump();
-  }
 }
 
 TEST_F(DefaultSkin, ATonesWaveformIsTheBandBetweenItsPeaks)
