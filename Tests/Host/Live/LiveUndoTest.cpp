@@ -10,6 +10,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -176,7 +177,8 @@ TEST_P(LiveUndoTest, KeyStepsAndClicksAreUndoneOneByOneAndNewerChangesOutliveRed
 }
 
 // The time span is no control, but it is printed as the controls are, however the editor changes
-// it: the wheel over a waveform, the list, a double click on a waveform, and Undo.
+// it: the wheel over a waveform, the list, a double click on a waveform, and Undo; the span the
+// editor opened with is no change, and the list's shortest span is named as the list names it.
 TEST_P(LiveUndoTest, EveryChangeOfTheTimeSpanIsPrinted)
 {
   const struct
@@ -194,6 +196,8 @@ TEST_P(LiveUndoTest, EveryChangeOfTheTimeSpanIsPrinted)
       {"the list", [this] { ChooseFromList(kTimeSpanButtonX, 11, 5, kTimeSpanButtonY); }, "Time Span = 31.3 ms"},
       {"a double click on a waveform", [this] { Click(editor, kWaveformX, kWaveformY, 1, 2); }, "Time Span = 1 s"},
       {"Undo", [this] { MenuEntry(kUndoEntryY); }, "Time Span = 31.3 ms"},
+      {"the list's last entry", [this] { ChooseFromList(kTimeSpanButtonX, 11, 10, kTimeSpanButtonY); },
+       "Time Span = 0.977 ms"},
   };
   for (const auto& step : steps)
   {
@@ -202,6 +206,16 @@ TEST_P(LiveUndoTest, EveryChangeOfTheTimeSpanIsPrinted)
     step.change();
     ASSERT_TRUE(AwaitPrinted(step.printed)) << Out();
     EXPECT_EQ(Changes(), std::vector<std::string>{step.printed});
+    if (&step == &steps[0])
+    {
+      // Printed in order: the start span, had it been told as a change, came before the first.
+      mark = 0;
+      const std::vector<std::string> all = Changes();
+      EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                              [](const std::string& change) { return change.rfind("Time Span = ", 0) == 0; }),
+                1)
+          << Out();
+    }
   }
 }
 

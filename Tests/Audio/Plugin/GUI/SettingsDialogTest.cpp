@@ -320,7 +320,10 @@ TEST_F(SettingsDialog, AGlobalSettingsFileThatCannotBeSavedIsReportedAfterOk)
   const std::string file = Internals().GetConnections().GetDataPaths()->GetGlobalSettingsFilePath();
   std::filesystem::remove(file);
   std::filesystem::create_directories(file);
-  m_script.Then([&] { Click(Dialog().GetOkButton()); });
+  m_script.Then([&] {
+    Type(*Dialog().GetGeneralPane().GetRefreshBox(), "30");
+    Click(Dialog().GetOkButton());
+  });
   m_script.Start();
   m_editor->OpenGlobalSettings();
   EXPECT_EQ(Messages(), std::vector<std::string>{"Global Settings Error: Could not save the global settings file."});
@@ -455,9 +458,9 @@ protected:
   bool m_result = false;
 };
 
-// "Learn" maps the next controller message received, never the one before it was armed (any
-// controller, however long ago, told of late too, as a timer-polled view of it does); a message
-// repeated after arming is learnt like a new one.
+// "Learn" maps each controller message received while it is on, never the one before it was
+// armed (any controller, however long ago, told of late too, as a timer-polled view of it does);
+// a message repeated after arming is learnt like a new one.
 TEST_F(SettingsPages, LearnTakesTheNextMessageNotTheLastOneBeforeIt)
 {
   const auto receive = [&](int channel, int controller) {
