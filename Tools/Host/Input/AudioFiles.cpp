@@ -1171,6 +1171,8 @@ int CFileSource::ReadFlac(float* const* channels, int count)
   if (m_info.frames >= 0)
     count = static_cast<int>(std::min<sf_count_t>(count, std::max<sf_count_t>(m_info.frames - m_read, 0)));
   const int got = m_flac->Read(channels, count);
+  if (got < 0)
+    return -1;
   m_read += got;
   if (got == count && m_read != m_info.frames)
     return got;
@@ -1180,6 +1182,9 @@ int CFileSource::ReadFlac(float* const* channels, int count)
   if (!m_flacEnded)
     m_flacOrder = m_flac->GetOrder();
   m_flac->ReadToEnd();
+  // A signal ends the reading: what was found so far is not what the stream holds.
+  if (!m_flac->HasEnded())
+    return -1;
   // Damage found where the header's frames are all read is what follows them.
   for (const SDamagedPlace& place : m_flac->GetDamage())
     if (m_info.frames < 0 || place.at < m_info.frames)

@@ -3,6 +3,8 @@
 #include "ByteOrder.h"
 #include "DamagedInput.h"
 #include "DecoderRoom.h"
+#include "InputStream.h"
+#include "Interruption.h"
 #include "OggChecksum.h"
 #include "Output/EncoderRoom.h"
 
@@ -66,7 +68,8 @@ std::uint64_t WholePage(int fd, std::uint64_t at, std::uint64_t end, std::vector
 std::uint64_t NextCapture(int fd, std::uint64_t at, std::uint64_t end)
 {
   unsigned char bytes[65536];
-  while (at + 4 <= end)
+  // A signal ends the search as if none was found: the run ends for it.
+  while (at + 4 <= end && CInterruptionScope::GetSignal() == 0)
   {
     const ssize_t got = ::pread(fd, bytes, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof bytes, end - at)),
                                 static_cast<off_t>(at));
@@ -122,7 +125,7 @@ std::vector<SOggLink> FindOggLinks(int fd, std::uint64_t length)
   std::vector<unsigned char> page;
   bool afterStart = false; // the page before began its stream
   std::uint64_t serial = 0;
-  for (std::uint64_t at = 0; at < length;)
+  for (std::uint64_t at = 0; at < length && CInterruptionScope::GetSignal() == 0;)
   {
     const std::uint64_t size = WholePage(fd, at, length, page);
     if (size == 0)
