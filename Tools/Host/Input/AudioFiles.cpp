@@ -373,6 +373,22 @@ bool CFileSource::OpenDescriptor(const std::string& path, SOpening& opening, std
     return false;
   }
   opening.size = static_cast<std::uint64_t>(status.st_size);
+  // The audio library's FLAC decoder reads no FLAC in Ogg: the stream is read as a FLAC file
+  // holds it, its frames and metadata as they are.
+  if (IsOggFlac(m_fd, opening.size))
+  {
+    int unwrapped = -1;
+    if (!UnwrapOggFlac(m_fd, opening.size, unwrapped, m_oggFlacLinks, reason))
+      return false;
+    ::close(m_fd);
+    m_fd = unwrapped;
+    if (::fstat(m_fd, &status) != 0)
+    {
+      reason = std::strerror(errno);
+      return false;
+    }
+    opening.size = static_cast<std::uint64_t>(status.st_size);
+  }
   return true;
 }
 
@@ -1294,6 +1310,11 @@ int CFileSource::ReadLinks(float* const* channels, int count)
 
 std::string CFileSource::DescribeOggEnd() const
 {
+  if (m_oggFlacLinks > 1)
+    return "its Ogg stream 2 of " + std::to_string(m_oggFlacLinks) +
+           " (a chain of files joined end to end) is not read: the host reads the first stream of an Ogg FLAC "
+           "file alone; only the " +
+           std::to_string(m_read) + " frames before it are rendered";
   return m_chain != nullptr ? m_chain->DescribeEnd() : std::string();
 }
 
