@@ -229,7 +229,7 @@ TEST(InterruptionTest, ASignalEndsTheReadingOfAnInputWhereItIs)
     ::raise(SIGINT);
     ASSERT_EQ(CInterruptionScope::GetSignal(), SIGINT);
     const std::uint64_t before = bytes.read;
-    EXPECT_EQ(reader.Read(channels, 4096), -1);
+    EXPECT_EQ(reader.Read(channels, 512), -1);
     reader.ReadToEnd();
     EXPECT_FALSE(reader.HasEnded());
     EXPECT_EQ(bytes.read, before) << "bytes read after the signal";
