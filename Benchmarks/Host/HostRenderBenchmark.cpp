@@ -4,7 +4,8 @@
 // 512, where the files' reading and writing is to cost the same whatever the block; and the input
 // alone, the same 10 s read as FLAC beside WAV and beside the audio library's own FLAC read (one
 // decode of the stream, the least a FLAC can cost). All report the time per stereo frame
-// ("per_frame", seconds with an SI prefix).
+// ("per_frame", seconds with an SI prefix). Then FLAC files damaged in runs of frames, and one of
+// frame headers alone, read in time in proportion to their bytes.
 
 #include "Input/AudioFiles.h"
 #include "HostBenchmarkInstance.h"
@@ -20,10 +21,12 @@
 #include "Zentu/Audio/DSP/OutputDataSync.h"
 #include "Zentu/Audio/DSP/ParamsVariations.h"
 
+#include <FLAC/stream_decoder.h>
 #include <benchmark/benchmark.h>
 
 #include <sndfile.h>
 
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
@@ -228,6 +231,168 @@ void BM_HostFileRead10s(benchmark::State& state)
   PerFrame(state, kFileFrames);
 }
 BENCHMARK(BM_HostFileRead10s)->ArgName("flac")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The bytes of a FLAC stream of the signal's 60 s as the audio library writes it (frames of
+// 4096), and where each of its frames starts (the last place its end); empty where it could not
+// be written.
+struct SFlacFile
+{
+  std::string bytes;
+  std::vector<std::size_t> starts;
+};
+
+SFlacFile WriteFlac60s(const ZentuTest::CTempFolder& folder)
+{
+  SFlacFile flac;
+  const std::string path = (folder.Path() / "whole.flac").string();
+  SF_INFO info{};
+  info.channels = 2;
+  info.samplerate = kRate;
+  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr)
+    return flac;
+  const SSignal& signal = Signal();
+  std::vector<float> interleaved(static_cast<std::size_t>(kFrames) * 2);
+  for (std::size_t n = 0; n < static_cast<std::size_t>(kFrames); ++n)
+  {
+    interleaved[2 * n] = signal.left[n];
+    interleaved[2 * n + 1] = signal.right[n];
+  }
+  const bool written = sf_writef_float(file, interleaved.data(), kFrames) == kFrames;
+  if (sf_close(file) != 0 || !written)
+    return flac;
+  FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+  const auto write = [](const FLAC__StreamDecoder*, const FLAC__Frame*, const FLAC__int32* const[], void*) {
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+  };
+  const auto error = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
+  if (FLAC__stream_decoder_init_file(decoder, path.c_str(), write, nullptr, error, nullptr) ==
+          FLAC__STREAM_DECODER_INIT_STATUS_OK &&
+      FLAC__stream_decoder_process_until_end_of_metadata(decoder))
+    for (FLAC__uint64 at = 0; FLAC__stream_decoder_get_decode_position(decoder, &at);)
+    {
+      flac.starts.push_back(static_cast<std::size_t>(at));
+      if (!FLAC__stream_decoder_process_single(decoder) ||
+          FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_END_OF_STREAM)
+        break;
+    }
+  FLAC__stream_decoder_delete(decoder);
+  std::ifstream in(path, std::ios::binary);
+  flac.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return flac;
+}
+
+// The host's input opened and read to its end in blocks of 512, as BM_HostFileRead10s, where it is
+// damaged: false with the reason where it could not be.
+bool ReadToItsEnd(benchmark::State& state, const std::string& input, std::int64_t frames)
+{
+  std::vector<float> left(512);
+  std::vector<float> right(512);
+  float* channels[] = {left.data(), right.data()};
+  WavelornHost::CFileSource source;
+  std::string error;
+  if (!source.Open(input, error))
+  {
+    state.SkipWithError(error.c_str());
+    return false;
+  }
+  std::int64_t read = 0;
+  for (int got = 0; (got = source.Read(channels, 512)) > 0;)
+    read += got;
+  benchmark::DoNotOptimize(left.data());
+  if (frames >= 0 && read != frames)
+  {
+    state.SkipWithError("the input was not read to its end");
+    return false;
+  }
+  return true;
+}
+
+// A FLAC file of 60 s whose frames from the tenth on are damaged, as many as the argument (a byte
+// of each turned over), read to its end: a damaged frame costs what it holds, however many come
+// before it in the run, as a whole frame does ("per_byte" of the file, seconds with an SI prefix).
+void BM_HostDamagedFlacRead60s(benchmark::State& state)
+{
+  const ZentuTest::CTempFolder folder("wavelorn-bench-");
+  SFlacFile flac = WriteFlac60s(folder);
+  const auto damaged = static_cast<std::size_t>(state.range(0));
+  if (flac.starts.size() < 10 + damaged + 1)
+  {
+    state.SkipWithError("the input file could not be written");
+    return;
+  }
+  for (std::size_t frame = 10; frame < 10 + damaged; ++frame)
+  {
+    const std::size_t middle = (flac.starts[frame] + flac.starts[frame + 1]) / 2;
+    flac.bytes[middle] = static_cast<char>(flac.bytes[middle] ^ 0x10);
+  }
+  const std::string input = (folder.Path() / "damaged.flac").string();
+  std::ofstream(input, std::ios::binary) << flac.bytes;
+  for (auto _ : state)
+    if (!ReadToItsEnd(state, input, kFrames))
+      return;
+  state.counters["per_byte"] = benchmark::Counter(static_cast<double>(flac.bytes.size()),
+                                                  benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HostDamagedFlacRead60s)
+    ->ArgName("damaged")
+    ->Arg(0)
+    ->Arg(160)
+    ->Arg(320)
+    ->Arg(620)
+    ->Unit(benchmark::kMillisecond);
+
+// A FLAC stream's metadata followed by the argument's KiB of 32-byte pieces, each a frame header
+// that checks (its CRC-8) and then zeros, none a frame that decodes: read to its end in time in
+// proportion to its bytes ("per_byte").
+void BM_HostFlacOfFrameHeaders(benchmark::State& state)
+{
+  const ZentuTest::CTempFolder folder("wavelorn-bench-");
+  const SFlacFile flac = WriteFlac60s(folder);
+  if (flac.starts.empty())
+  {
+    state.SkipWithError("the input file could not be written");
+    return;
+  }
+  std::string bytes = flac.bytes.substr(0, flac.starts.front());
+  const auto pieces = static_cast<std::size_t>(state.range(0)) * 1024 / 32;
+  for (std::size_t n = 0; n < pieces; ++n)
+  {
+    // Frame n of 4096 stereo 16-bit samples at 44.1 kHz, its number coded as UTF-8 is.
+    std::string header = "\xFF\xF8\xC9\x18";
+    if (n < 0x80)
+      header += static_cast<char>(n);
+    else if (n < 0x800)
+      header += {static_cast<char>(0xC0 | n >> 6), static_cast<char>(0x80 | (n & 0x3F))};
+    else if (n < 0x10000)
+      header += {static_cast<char>(0xE0 | n >> 12), static_cast<char>(0x80 | (n >> 6 & 0x3F)),
+                 static_cast<char>(0x80 | (n & 0x3F))};
+    else
+      header += {static_cast<char>(0xF0 | n >> 18), static_cast<char>(0x80 | (n >> 12 & 0x3F)),
+                 static_cast<char>(0x80 | (n >> 6 & 0x3F)), static_cast<char>(0x80 | (n & 0x3F))};
+    std::uint8_t crc = 0;
+    for (const char c : header)
+    {
+      crc = static_cast<std::uint8_t>(crc ^ static_cast<unsigned char>(c));
+      for (int bit = 0; bit < 8; ++bit)
+        crc = static_cast<std::uint8_t>((crc & 0x80) != 0 ? (crc << 1) ^ 0x07 : crc << 1);
+    }
+    header += static_cast<char>(crc);
+    header.resize(32, '\0');
+    bytes += header;
+  }
+  const std::string input = (folder.Path() / "headers.flac").string();
+  std::ofstream(input, std::ios::binary) << bytes;
+  for (auto _ : state)
+    if (!ReadToItsEnd(state, input, -1))
+      return;
+  state.counters["per_byte"] = benchmark::Counter(static_cast<double>(bytes.size()),
+                                                  benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HostFlacOfFrameHeaders)->ArgName("KiB")->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 // The audio library's own read of the same FLAC file, as floats in blocks of 512.
 void BM_LibraryFlacRead10s(benchmark::State& state)

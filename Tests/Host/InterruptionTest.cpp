@@ -1,12 +1,22 @@
 #include "Interruption.h"
+#include "DamagedFlac.h"
 #include "HostOptions.h"
+#include "Input/AudioFiles.h"
+#include "Input/DamagedInput.h"
+
+#include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sndfile.h>
+
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -158,6 +168,94 @@ TEST(InterruptionTest, AScopeThatLeftNothingInPlaceGivesBackTheActionsItFound)
   sigaction(SIGHUP, nullptr, &hup);
   EXPECT_EQ(hup.sa_handler, SIG_IGN);
   EXPECT_FALSE(IsDefault(SIGTERM));
+}
+
+// A signal that comes while an input is read ends the reading where it is, in every loop that
+// reads on without handing frames back: a FLAC stream damaged from its second frame to its end,
+// read and read to its end, by the host's decoder alone and as a file; and an Ogg Vorbis stream,
+// which the audio library decodes, through the file's bytes. Before the signal the reads give
+// what the stream holds.
+TEST(InterruptionTest, ASignalEndsTheReadingOfAnInputWhereItIs)
+{
+  const CSavedActions saved;
+  SetDefault(SIGINT);
+  const ZentuTest::CTempFolder folder("wavelorn-interrupted-read-");
+  const std::string wholePath = (folder.Path() / "whole.flac").string();
+  const std::string whole = ZentuTest::WriteSinesFlac(wholePath, 8);
+  ASSERT_FALSE(whole.empty());
+  const std::vector<std::size_t> starts = ZentuTest::FlacFrameStarts(wholePath);
+  ASSERT_GT(starts.size(), 10u);
+  const std::string damaged = ZentuTest::DamageFrames(whole, starts, 1, starts.size() - 2);
+  const std::string flacPath = (folder.Path() / "damaged.flac").string();
+  {
+    std::FILE* out = std::fopen(flacPath.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(damaged.data(), 1, damaged.size(), out);
+    std::fclose(out);
+  }
+  // A minute of a tone as Vorbis.
+  const std::string oggPath = (folder.Path() / "long.ogg").string();
+  constexpr int kOggFrames = 60 * ZentuTest::kDamagedFlacRate;
+  {
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = ZentuTest::kDamagedFlacRate;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    SNDFILE* file = sf_open(oggPath.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    // The Vorbis encoder is given a few frames at a time, as it takes them.
+    constexpr int kPiece = 4096;
+    std::vector<float> samples(2 * static_cast<std::size_t>(kPiece));
+    for (int from = 0; from < kOggFrames; from += kPiece)
+    {
+      for (std::size_t n = 0; n < samples.size(); ++n)
+        samples[n] = static_cast<float>(
+            0.3 * std::sin(2 * M_PI * 440 * static_cast<double>(from + static_cast<int>(n / 2)) / 44100));
+      sf_writef_float(file, samples.data(), std::min(kPiece, kOggFrames - from));
+    }
+    ASSERT_EQ(sf_close(file), 0);
+  }
+
+  std::vector<float> left(512);
+  std::vector<float> right(512);
+  float* channels[] = {left.data(), right.data()};
+  {
+    SCOPED_TRACE("the host's FLAC decoder");
+    ZentuTest::SCountedBytes bytes{damaged};
+    WavelornHost::CFlacReader reader(bytes.io, &bytes, 2, -1);
+    const CInterruptionScope scope;
+    // The first frame, whole.
+    ASSERT_EQ(reader.Read(channels, 512), 512);
+    ::raise(SIGINT);
+    ASSERT_EQ(CInterruptionScope::GetSignal(), SIGINT);
+    const std::uint64_t before = bytes.read;
+    EXPECT_EQ(reader.Read(channels, 512), -1);
+    reader.ReadToEnd();
+    EXPECT_FALSE(reader.HasEnded());
+    EXPECT_EQ(bytes.read, before) << "bytes read after the signal";
+  }
+  // The reading ends: the host's decoder reads on no further, the audio library no further than
+  // what it held decoded, or had read ahead, when the signal came (a few seconds of the minute).
+  const struct
+  {
+    const char* name;
+    std::string path;
+    std::int64_t most; // frames read after the signal
+  } files[] = {{"a damaged FLAC file", flacPath, 0}, {"an Ogg Vorbis file", oggPath, 5 * ZentuTest::kDamagedFlacRate}};
+  for (const auto& file : files)
+  {
+    SCOPED_TRACE(file.name);
+    const CInterruptionScope scope;
+    WavelornHost::CFileSource source;
+    std::string error;
+    ASSERT_TRUE(source.Open(file.path, error)) << error;
+    ASSERT_EQ(source.Read(channels, 512), 512);
+    ::raise(SIGINT);
+    std::int64_t after = 0;
+    for (int got = 0; (got = source.Read(channels, 512)) > 0;)
+      after += got;
+    EXPECT_LE(after, file.most) << "frames read after the signal";
+  }
 }
 
 } // namespace

@@ -122,6 +122,8 @@ bool IsStream(const std::string& input)
   return read == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
 }
 
+void CheckInterruption();
+
 std::unique_ptr<IAudioSource> OpenSource(const SHostOptions& options)
 {
   if (options.input.empty())
@@ -131,7 +133,10 @@ std::unique_ptr<IAudioSource> OpenSource(const SHostOptions& options)
     std::cerr << "wavelorn-host: note: " << Quote(options.input) << " is read to its end before the editor shows\n";
   auto file = std::make_unique<CFileSource>();
   std::string error;
-  if (!file->Open(options.input, error))
+  const bool opened = file->Open(options.input, error);
+  // What a signal cut short in the input's reading is no fault of the file.
+  CheckInterruption();
+  if (!opened)
     throw CHostError(kExitFile, error);
   const double declared = file->GetDeclaredRate();
   if (!(declared >= kMinRate && declared <= kMaxRate))
@@ -580,6 +585,8 @@ SLeftovers Render(const SRenderJob& job, const SHostOptions& options, int rate)
     CheckInterruption();
     float* const* read = nullptr;
     const int count = source.Take(block, read);
+    // A read that a signal ended, short or failed, is no end or failure of the input.
+    CheckInterruption();
     if (count < 0)
       throw CHostError(kExitFile, ReadFailure(Quote(options.input), job.source));
     job.files.Release();

@@ -379,6 +379,22 @@ bool CFileSource::OpenDescriptor(const std::string& path, SOpening& opening, std
     return false;
   }
   opening.size = static_cast<std::uint64_t>(status.st_size);
+  // The audio library's FLAC decoder reads no FLAC in Ogg: the stream is read as a FLAC file
+  // holds it, its frames and metadata as they are.
+  if (IsOggFlac(m_fd, opening.size))
+  {
+    int unwrapped = -1;
+    if (!UnwrapOggFlac(m_fd, opening.size, unwrapped, m_oggFlacLinks, reason))
+      return false;
+    ::close(m_fd);
+    m_fd = unwrapped;
+    if (::fstat(m_fd, &status) != 0)
+    {
+      reason = std::strerror(errno);
+      return false;
+    }
+    opening.size = static_cast<std::uint64_t>(status.st_size);
+  }
   return true;
 }
 
@@ -1259,12 +1275,17 @@ int CFileSource::ReadFlac(float* const* channels, int count)
   if (m_info.frames >= 0)
     count = static_cast<int>(std::min<sf_count_t>(count, std::max<sf_count_t>(m_info.frames - m_read, 0)));
   const int got = m_flac->Read(channels, count);
+  if (got < 0)
+    return -1;
   m_read += got;
   if (got == count && m_read != m_info.frames)
     return got;
   // The stream is read to its end for its sum, and for what lies after the frames counted (a
   // stream joined on, frames again or numbered past them), none of which is its audio.
   m_flac->ReadToEnd();
+  // A signal ends the reading: what was found so far is not what the stream holds.
+  if (!m_flac->HasEnded())
+    return -1;
   // Damage found where the header's frames are all read is what follows them.
   for (const SDamagedPlace& place : m_flac->GetDamage())
     if (m_info.frames < 0 || place.at < m_info.frames)
@@ -1370,6 +1391,11 @@ int CFileSource::ReadLinks(float* const* channels, int count)
 
 std::string CFileSource::DescribeOggEnd() const
 {
+  if (m_oggFlacLinks > 1)
+    return "its Ogg stream 2 of " + std::to_string(m_oggFlacLinks) +
+           " (a chain of files joined end to end) is not read: the host reads the first stream of an Ogg FLAC "
+           "file alone; only the " +
+           std::to_string(m_read) + " frames before it are rendered";
   return m_chain != nullptr ? m_chain->DescribeEnd() : std::string();
 }
 

@@ -231,6 +231,8 @@ private:
   SFlacOrder m_flacOrder;
   // The links of a chained Ogg file after its first.
   std::unique_ptr<COggChain> m_chain;
+  // The links of an Ogg FLAC file, of which the first alone is read; 0 for other files.
+  int m_oggFlacLinks = 0;
   // What the pages of each link read from its start were found to be, by where it starts.
   std::map<std::uint64_t, SOggPages> m_oggPages;
   std::vector<float*> m_linkChannels;

@@ -2,6 +2,7 @@
 
 #include "ByteOrder.h"
 #include "FlacMetadata.h"
+#include "Interruption.h"
 #include "OggChecksum.h"
 
 #include <FLAC/stream_decoder.h>
@@ -56,8 +57,14 @@ constexpr std::size_t kMostWaiting = 8;
 // The most bytes of a FLAC frame header (see ReadFlacFrameHeader).
 constexpr std::size_t kMostHeaderBytes = 16;
 
-// The bytes looked through at a time for the next frame header.
-constexpr std::size_t kHeaderSearch = 64 * 1024;
+// The bytes the FLAC decoder is handed at a time inside damage: a frame header and a little more.
+constexpr std::size_t kDamagedRead = 32;
+
+// The bytes looked through for the next frame header, first and at the most at a time: the next
+// header is mostly a frame away, or a few bytes where a run of bytes each look like one; the
+// pieces grow from the first, so that the bytes read are a few times those looked through.
+constexpr std::size_t kFirstHeaderSearch = 64;
+constexpr std::size_t kMostHeaderSearch = 64 * 1024;
 
 bool IsFrameHeader(const unsigned char* bytes, std::size_t size)
 {
@@ -101,7 +108,18 @@ struct CFlacReader::SCallbacks
                                             void* self)
   {
     CFlacReader& reader = Of(self);
-    const sf_count_t got = reader.m_io.read(buffer, static_cast<sf_count_t>(*bytes), reader.m_file);
+    // A step that found damage reads no further: it is made again from the next frame header.
+    // Left to itself, the decoder would read on through every damaged frame after it to the next
+    // that decodes, and do so again in each step of the damaged run.
+    if (reader.m_erredInStep && reader.m_resumable)
+    {
+      *bytes = 0;
+      return FLAC__STREAM_DECODER_READ_STATUS_ABORT;
+    }
+    // Inside damage, the decoder is handed a few bytes at a time: what it holds when it finds the
+    // damage, it would look through for frames and decode them, each as long as its header says.
+    const std::size_t asked = reader.m_inDamage ? std::min(*bytes, kDamagedRead) : *bytes;
+    const sf_count_t got = reader.m_io.read(buffer, static_cast<sf_count_t>(asked), reader.m_file);
     *bytes = got > 0 ? static_cast<size_t>(got) : 0;
     if (*bytes == 0)
       reader.m_readAll = true;
@@ -221,6 +239,7 @@ void CFlacReader::Step()
   m_written = false;
   FLAC__uint64 at = 0;
   const bool placed = FLAC__stream_decoder_get_decode_position(m_decoder->decoder, &at) != 0;
+  m_resumable = placed;
   m_stepAt = at;
   m_stepStart = placed ? StartAt(at) : -1;
   if (m_ended)
@@ -238,7 +257,8 @@ void CFlacReader::Step()
   const FLAC__StreamDecoderState state = FLAC__stream_decoder_get_state(m_decoder->decoder);
   if (state == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR || m_shortOfMemory)
     throw std::bad_alloc();
-  if (m_erredInStep && placed && state != FLAC__STREAM_DECODER_ABORTED)
+  // The decoder stopped at the damage (see SCallbacks::Read), or read on past it.
+  if (m_erredInStep && placed)
   {
     if (IsPastTheEnd() && (m_order.after.empty() || m_order.after.back().kind != SFlacAfter::EKind::kBytes))
       m_order.after.push_back({SFlacAfter::EKind::kBytes, at, 0, 0});
@@ -298,20 +318,24 @@ std::int64_t CFlacReader::StartAt(std::uint64_t at)
 void CFlacReader::ResumeAfter(std::uint64_t at)
 {
   const sf_count_t length = m_io.get_filelen(m_file);
-  std::vector<unsigned char> bytes(kHeaderSearch);
+  std::vector<unsigned char> bytes;
+  std::size_t piece = kFirstHeaderSearch;
   auto from = static_cast<sf_count_t>(at) + 1;
   sf_count_t next = length;
-  while (from < length && next == length)
+  // A signal ends the search at the file's end: the reading ends for it.
+  while (from < length && next == length && CInterruptionScope::GetSignal() == 0)
   {
+    bytes.resize(piece);
     m_io.seek(from, SEEK_SET, m_file);
-    const sf_count_t got = m_io.read(bytes.data(), static_cast<sf_count_t>(bytes.size()), m_file);
+    const sf_count_t got = m_io.read(bytes.data(), static_cast<sf_count_t>(piece), m_file);
     if (got <= 0)
       break;
     for (sf_count_t n = 0; n < got && next == length; ++n)
       if (IsFrameHeader(bytes.data() + n, static_cast<std::size_t>(got - n)))
         next = from + n;
     // A header the bytes read end inside is looked at again whole.
-    from += got < static_cast<sf_count_t>(bytes.size()) ? got : got - static_cast<sf_count_t>(kMostHeaderBytes);
+    from += got < static_cast<sf_count_t>(piece) ? got : got - static_cast<sf_count_t>(kMostHeaderBytes);
+    piece = std::min(2 * piece, kMostHeaderSearch);
   }
   m_io.seek(next, SEEK_SET, m_file);
   m_readAll = false;
@@ -478,7 +502,7 @@ void CFlacReader::End()
 
 void CFlacReader::ReadToEnd()
 {
-  while (!m_ended)
+  while (!m_ended && CInterruptionScope::GetSignal() == 0)
   {
     Step();
     m_ready.clear();
@@ -491,6 +515,9 @@ int CFlacReader::Read(float* const* channels, int count)
   int done = 0;
   while (done < count)
   {
+    // A run of damaged frames hands nothing on for as long as it goes on.
+    if (CInterruptionScope::GetSignal() != 0)
+      return -1;
     if (m_ready.empty())
     {
       if (m_ended)
@@ -533,7 +560,8 @@ SOggPages ReadOggPages(int fd, std::uint64_t length, std::uint64_t from)
   std::vector<unsigned char> page;
   bool ended = false; // the last whole page ends its stream
   std::uint32_t firstSerial = 0;
-  for (std::uint64_t at = from; at < length;)
+  // A signal ends the walk where it is: the run ends for it.
+  for (std::uint64_t at = from; at < length && CInterruptionScope::GetSignal() == 0;)
   {
     unsigned char header[kPageHeader + 255];
     // No further than the end given: a link of a chain ends where the next one starts.

@@ -127,11 +127,11 @@ public:
   CFlacReader(const CFlacReader&) = delete;
   CFlacReader& operator=(const CFlacReader&) = delete;
 
-  // Up to count frames into channels[c][0..]; 0 at the stream's end. Throws std::bad_alloc where
-  // the decoder runs short of memory.
+  // Up to count frames into channels[c][0..]; 0 at the stream's end, -1 where a signal came (see
+  // CInterruptionScope). Throws std::bad_alloc where the decoder runs short of memory.
   int Read(float* const* channels, int count);
   // Decodes what is left of the stream without handing it on, to find what it holds (damage
-  // after the frames counted, the sum). Throws as Read does.
+  // after the frames counted, the sum); stops short where a signal came. Throws as Read does.
   void ReadToEnd();
   bool HasEnded() const { return m_ended; }
   // The damaged places found so far, in the stream's order; the end of a stream cut short
@@ -155,8 +155,9 @@ private:
     std::int64_t frames = 0;
   };
 
-  // One step of the decoder: a frame, or a block of metadata. A step that found damage hands on
-  // nothing it decoded: the decoder goes on at the next frame header after where the step began.
+  // One step of the decoder: a frame, or a block of metadata. A step that found damage reads no
+  // further and hands on nothing it decoded: the decoder goes on at the next frame header after
+  // where the step began. A damaged run costs what it holds, read once.
   void Step();
   // The first sample of the frame whose header is at the file's place at, by its number; -1
   // where no frame header is there. Another stream's magic there ends the stream.
@@ -213,6 +214,7 @@ private:
   std::uint64_t m_stepAt = 0;    // the file's place the step began at
   bool m_inDamage = false;     // no frame has decoded since the last damage
   bool m_erredInStep = false;  // damage was found in the decoder's last step
+  bool m_resumable = false;    // the place the last step began at is known: it can be made again
   bool m_readAll = false;      // the decoder asked for bytes past the file's end
   bool m_ended = false;
   bool m_shortOfMemory = false; // the frames decoded found no room

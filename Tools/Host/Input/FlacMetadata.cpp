@@ -38,8 +38,9 @@ std::uint8_t Crc8(const unsigned char* bytes, std::size_t count)
   return crc;
 }
 
-// The CRC-16 that ends a FLAC frame, over its bytes before it; 0 over the frame with it.
-std::uint16_t Crc16(const unsigned char* bytes, std::size_t count)
+// The CRC-16 that ends a FLAC frame (polynomial 0x8005, not reflected, from 0) of each byte:
+// the byte times x to the 16th, modulo the polynomial.
+const std::array<std::uint16_t, 256>& Crc16Table()
 {
   static const auto kTable = [] {
     std::array<std::uint16_t, 256> table{};
@@ -52,10 +53,20 @@ std::uint16_t Crc16(const unsigned char* bytes, std::size_t count)
     }
     return table;
   }();
-  std::uint16_t crc = 0;
-  for (std::size_t n = 0; n < count; ++n)
-    crc = static_cast<std::uint16_t>(crc << 8 ^ kTable[(crc >> 8) ^ bytes[n]]);
-  return crc;
+  return kTable;
+}
+
+// a times b, as polynomials over two values modulo the CRC-16's.
+std::uint16_t Crc16Product(std::uint16_t a, std::uint16_t b)
+{
+  std::uint32_t product = 0;
+  for (int bit = 0; bit < 16; ++bit)
+    if (((b >> bit) & 1u) != 0)
+      product ^= static_cast<std::uint32_t>(a) << bit;
+  for (int bit = 31; bit >= 16; --bit)
+    if (((product >> bit) & 1u) != 0)
+      product ^= 0x18005u << (bit - 16);
+  return static_cast<std::uint16_t>(product);
 }
 
 std::uint32_t BlockOfCode(unsigned code, const unsigned char* extra)
@@ -157,14 +168,23 @@ SFlacFrames ReadFlacFrames(int fd, std::uint64_t length, const SFlacMetadata& me
   constexpr std::size_t kId3v1Bytes = 128;
   if (tail.size() > kId3v1Bytes && std::memcmp(tail.data() + tail.size() - kId3v1Bytes, "TAG", 3) == 0)
     tail.resize(tail.size() - kId3v1Bytes);
+  // The CRC-16 of the bytes from each place to the end is kept from the end back, in one pass
+  // however many places start as a header does: with no start value, the CRC of a byte and the
+  // bytes after it is theirs and the byte's own moved past them (times x to the 8th for each).
+  const std::array<std::uint16_t, 256>& table = Crc16Table();
+  std::uint16_t after = 0;  // the CRC of the bytes after at
+  std::uint16_t moved = 1;  // x to the 8th for each of them, modulo the polynomial
   for (std::size_t at = tail.size(); at-- > 0;)
-    if (tail[at] == 0xFF && ReadFlacFrameHeader(tail.data() + at, tail.size() - at, header) &&
-        Crc16(tail.data() + at, tail.size() - at) == 0)
+  {
+    after ^= Crc16Product(table[tail[at]], moved);
+    moved = static_cast<std::uint16_t>(moved << 8 ^ table[moved >> 8]);
+    if (after == 0 && tail[at] == 0xFF && ReadFlacFrameHeader(tail.data() + at, tail.size() - at, header))
     {
       frames.samples = FlacFrameStart(header, fixedBlock) + header.block;
       frames.lastDensity = static_cast<double>(header.block) / static_cast<double>(tail.size() - at);
       break;
     }
+  }
   return frames;
 }
 

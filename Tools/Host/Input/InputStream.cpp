@@ -46,8 +46,8 @@ bool IsLackOfRoom(int error)
   return error == ENOSPC || error == EFBIG || error == EDQUOT || error == ENOMEM;
 }
 
-// An unnamed file, gone with its last descriptor whatever ends the run; where it is, as said in
-// a message.
+} // namespace
+
 int MakeUnnamedFile(std::string& where)
 {
   const char* folder = std::getenv("TMPDIR");
@@ -61,7 +61,11 @@ int MakeUnnamedFile(std::string& where)
   return ::memfd_create("wavelorn-host input", MFD_CLOEXEC);
 }
 
-} // namespace
+std::string CopyWriteFailure(int failed, const std::string& where)
+{
+  return (IsLackOfRoom(failed) ? "no room for a copy of it in " : "cannot write a copy of it in ") + where + " (" +
+         std::strerror(failed) + ")";
+}
 
 bool CopyStream(int fd, const FWorthCopying& worth, int& copy, std::string& reason)
 {
@@ -100,8 +104,7 @@ bool CopyStream(int fd, const FWorthCopying& worth, int& copy, std::string& reas
     if (got == 0)
       break;
     if (const int failed = Zentu::System::WriteAll(file, buffer, static_cast<std::size_t>(got)))
-      return fail((IsLackOfRoom(failed) ? "no room for a copy of it in " : "cannot write a copy of it in ") + where +
-                  " (" + std::strerror(failed) + ")");
+      return fail(CopyWriteFailure(failed, where));
     held += static_cast<std::uint64_t>(got);
   }
   copy = file;

@@ -1,6 +1,7 @@
 #include "MpegStream.h"
 
 #include "ByteOrder.h"
+#include "Interruption.h"
 
 #include <unistd.h>
 
@@ -77,12 +78,18 @@ bool IsRowAt(CWindow& window, std::uint64_t at, std::uint64_t length, const unsi
   return true;
 }
 
+// The bytes looked through between looks for a signal.
+constexpr std::uint64_t kSignalLook = 65536;
+
 // The first row of frames of kind's stream that starts from at up to end; length where none does.
 std::uint64_t FindRow(CWindow& window, std::uint64_t at, std::uint64_t end, std::uint64_t length,
                       const unsigned char* kind)
 {
   for (; at < end && at + 4 <= length; ++at)
   {
+    // A signal ends the search as if nothing was found: the run ends for it.
+    if (at % kSignalLook == 0 && CInterruptionScope::GetSignal() != 0)
+      return length;
     const unsigned char* bytes = window.At(at, 2);
     if (bytes != nullptr && bytes[0] == 0xFF && IsRowAt(window, at, length, kind))
       return at;
@@ -280,7 +287,8 @@ SMpegStream ReadMpegStream(int fd, std::uint64_t length, std::uint64_t at)
   stream.channels = (kind[3] & 0xC0) == 0xC0 ? 1 : 2;
   std::uint64_t framesBefore = 0;
   std::uint64_t last = at;
-  while (at + 4 <= length)
+  // A signal ends the walk where it is: the run ends for it.
+  while (at + 4 <= length && CInterruptionScope::GetSignal() == 0)
   {
     const std::uint64_t size = FrameAt(window, at, kind);
     if (size != 0)

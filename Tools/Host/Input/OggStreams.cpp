@@ -3,12 +3,17 @@
 #include "ByteOrder.h"
 #include "DamagedInput.h"
 #include "DecoderRoom.h"
+#include "InputStream.h"
+#include "Interruption.h"
 #include "OggChecksum.h"
 #include "Output/EncoderRoom.h"
+
+#include "Zentu/System/FileReplacement.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -66,7 +71,8 @@ std::uint64_t WholePage(int fd, std::uint64_t at, std::uint64_t end, std::vector
 std::uint64_t NextCapture(int fd, std::uint64_t at, std::uint64_t end)
 {
   unsigned char bytes[65536];
-  while (at + 4 <= end)
+  // A signal ends the search as if none was found: the run ends for it.
+  while (at + 4 <= end && CInterruptionScope::GetSignal() == 0)
   {
     const ssize_t got = ::pread(fd, bytes, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof bytes, end - at)),
                                 static_cast<off_t>(at));
@@ -122,7 +128,7 @@ std::vector<SOggLink> FindOggLinks(int fd, std::uint64_t length)
   std::vector<unsigned char> page;
   bool afterStart = false; // the page before began its stream
   std::uint64_t serial = 0;
-  for (std::uint64_t at = 0; at < length;)
+  for (std::uint64_t at = 0; at < length && CInterruptionScope::GetSignal() == 0;)
   {
     const std::uint64_t size = WholePage(fd, at, length, page);
     if (size == 0)
@@ -338,6 +344,115 @@ std::string COggChain::DescribeEnd() const
   return link + " has " + Channels(m_differs.channels) + " at " + std::to_string(m_differs.samplerate) +
          " Hz, where the first has " + Channels(m_first.channels) + " at " + std::to_string(m_first.samplerate) +
          " Hz" + before;
+}
+
+namespace {
+
+// The first packet of FLAC's mapping to Ogg: a byte 0x7F and "FLAC", two bytes of the mapping's
+// version and two of the count of header packets; the native stream's magic and its stream
+// information block follow.
+constexpr unsigned char kOggFlacMark[] = {0x7F, 'F', 'L', 'A', 'C'};
+constexpr std::size_t kOggFlacPrefix = 9;
+
+// The unwrapped stream is written this many bytes at a time.
+constexpr std::size_t kUnwrapPiece = 1 << 20;
+
+} // namespace
+
+bool IsOggFlac(int fd, std::uint64_t length)
+{
+  unsigned char page[kPageHeader + 255 + kOggFlacPrefix + 4];
+  const ssize_t got =
+      ::pread(fd, page, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof page, length)), 0);
+  if (got < static_cast<ssize_t>(kPageHeader) || std::memcmp(page, "OggS", 4) != 0 || (page[5] & 0x02) == 0)
+    return false;
+  const std::size_t body = kPageHeader + page[26];
+  return static_cast<std::size_t>(got) >= body + kOggFlacPrefix + 4 &&
+         std::memcmp(page + body, kOggFlacMark, sizeof kOggFlacMark) == 0 &&
+         std::memcmp(page + body + kOggFlacPrefix, "fLaC", 4) == 0;
+}
+
+bool UnwrapOggFlac(int fd, std::uint64_t length, int& copy, int& links, std::string& reason)
+{
+  std::string where;
+  const int file = MakeUnnamedFile(where);
+  if (file < 0)
+  {
+    reason = "cannot make a copy of it in " + where + " (" + std::strerror(errno) + ")";
+    return false;
+  }
+  const auto fail = [&](std::string why) {
+    ::close(file);
+    reason = std::move(why);
+    return false;
+  };
+  std::vector<unsigned char> stream;
+  std::vector<unsigned char> page;
+  std::uint64_t serial = 0;
+  std::size_t prefix = kOggFlacPrefix; // of the first packet, still to leave out
+  links = 1;
+  for (std::uint64_t at = 0; at < length;)
+  {
+    if (CInterruptionScope::GetSignal() != 0)
+      return fail(std::strerror(EINTR));
+    unsigned char header[kPageHeader + 255];
+    const ssize_t got = ::pread(fd, header, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof header, length - at)),
+                                static_cast<off_t>(at));
+    if (got < static_cast<ssize_t>(kPageHeader) || std::memcmp(header, "OggS", 4) != 0 ||
+        static_cast<std::size_t>(got) < kPageHeader + header[26])
+    {
+      at = NextCapture(fd, at + 1, length);
+      continue;
+    }
+    const std::uint64_t pageSerial = LittleEndian(header + 14, 4);
+    if (at == 0)
+      serial = pageSerial;
+    const std::uint64_t whole = WholePage(fd, at, length, page);
+    std::uint64_t bodyAt = at + kPageHeader + header[26];
+    std::uint64_t end = 0;
+    if (whole > 0)
+      end = at + whole;
+    else
+    {
+      // Its bytes as far as they go: to its end as its segments give it, but not past the next page.
+      std::uint64_t size = kPageHeader + header[26];
+      for (std::size_t n = 0; n < header[26]; ++n)
+        size += header[kPageHeader + n];
+      end = std::min({at + size, length, NextCapture(fd, at + 4, length)});
+      bodyAt = std::min(bodyAt, end);
+    }
+    if (pageSerial == serial)
+    {
+      const std::size_t before = stream.size();
+      stream.resize(before + static_cast<std::size_t>(end - bodyAt));
+      if (::pread(fd, stream.data() + before, stream.size() - before, static_cast<off_t>(bodyAt)) !=
+          static_cast<ssize_t>(stream.size() - before))
+        return fail(std::strerror(errno != 0 ? errno : EIO));
+      if (prefix > 0)
+      {
+        const std::size_t left = std::min(prefix, stream.size());
+        stream.erase(stream.begin(), stream.begin() + static_cast<long>(left));
+        prefix -= left;
+      }
+      if (stream.size() >= kUnwrapPiece)
+      {
+        if (const int failed = Zentu::System::WriteAll(file, stream.data(), stream.size()))
+          return fail(CopyWriteFailure(failed, where));
+        stream.clear();
+      }
+      // Its last page: what follows is another stream's (a chain's next link).
+      if (whole > 0 && (header[5] & 0x04) != 0)
+      {
+        links = static_cast<int>(FindOggLinks(fd, length).size());
+        break;
+      }
+    }
+    at = end;
+  }
+  if (const int failed = Zentu::System::WriteAll(file, stream.data(), stream.size()))
+    return fail(CopyWriteFailure(failed, where));
+  copy = file;
+  return true;
 }
 
 } // namespace WavelornHost

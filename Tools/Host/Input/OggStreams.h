@@ -58,6 +58,19 @@ struct SOggShown
 // Puts the fields of the link in file that the library would misread or refuse in words it reads.
 SOggShown ShowOggLink(CSourceFile& file, int fd, const SOggLink& link);
 
+// Whether the first stream of the length bytes of fd, an Ogg file, is FLAC: its first packet
+// that of FLAC's mapping to Ogg, with the stream's magic and stream information in it.
+bool IsOggFlac(int fd, std::uint64_t length);
+
+// The FLAC stream of an Ogg FLAC file (see IsOggFlac) as a FLAC file holds it, into a new unnamed
+// file (see MakeUnnamedFile) the caller closes: its metadata blocks, then its frames, taken from
+// the pages of its first stream in their order up to the page that ends it. A page that does not
+// read back whole gives its bytes all the same, as far as the next page: the frames in it carry
+// their own checks, and the FLAC decoder finds what is damaged among them. False with the reason
+// where a signal came (strerror(EINTR)), or the copy could not be made or written. links: the
+// links of the file (see FindOggLinks), the one read first among them.
+bool UnwrapOggFlac(int fd, std::uint64_t length, int& copy, int& links, std::string& reason);
+
 // The links of a chained Ogg file after the first, read in turn where they have its rate and its
 // channels.
 class COggChain

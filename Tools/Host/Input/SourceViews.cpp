@@ -1,5 +1,7 @@
 #include "SourceViews.h"
 
+#include "Interruption.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,6 +55,11 @@ sf_count_t CSourceFile::Seek(sf_count_t offset, int whence, void* self)
 sf_count_t CSourceFile::Read(void* data, sf_count_t count, void* self)
 {
   CSourceFile& file = Of(self);
+  // A signal ends whatever a decoder does with the bytes (a long search through damage for the
+  // next frame or page among them): it is shown the end, and the run ends for the signal before
+  // anything is said of the input's.
+  if (CInterruptionScope::GetSignal() != 0)
+    return 0;
   auto* bytes = static_cast<unsigned char*>(data);
   sf_count_t done = 0;
   while (done < count && file.m_position < file.m_length)

@@ -560,7 +560,8 @@ SLiveEnd RunLiveWindow(CHostInstance& instance, ILiveAudio& audio, const SHostOp
   report.Print();
   span.Print();
   boxes.Print();
-  if (failed)
+  // A read that a signal ended is no failure of the input.
+  if (failed && CInterruptionScope::GetSignal() == 0)
     return failure;
   if (lost)
     return {kExitDisplayLost, "the connection to the X display was lost", true};

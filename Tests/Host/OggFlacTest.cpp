@@ -1,0 +1,157 @@
+// FLAC in Ogg, as the FLAC tools write it with --ogg: read as the same stream in a FLAC file is,
+// its tags with it; damaged or cut short, what decodes with the words a FLAC file gets; of a
+// chain of two, the first, and the second said not to be read.
+
+#include "HostOptions.h"
+#include "ProgramRun.h"
+#include "RunReading.h"
+
+#include "Support/TempFolder.h"
+
+#include <FLAC/metadata.h>
+#include <FLAC/stream_encoder.h>
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace WavelornHost;
+using ZentuTest::After;
+using ZentuTest::CTempFolder;
+using ZentuTest::Occurrences;
+using ZentuTest::ReadFile;
+using ZentuTest::RunHostProgram;
+using ZentuTest::WriteFile;
+
+constexpr int kRate = 44100;
+constexpr std::int64_t kFrames = 4 * kRate;
+constexpr char kTitle[] = "A tone in Ogg";
+
+// Four seconds of stereo sines encoded by the FLAC library in frames of 4096, titled, into path:
+// in Ogg or not. False where it could not be.
+bool EncodeFlac(const std::filesystem::path& path, bool ogg)
+{
+  FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
+  FLAC__StreamMetadata* comment = FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
+  FLAC__StreamMetadata_VorbisComment_Entry entry{};
+  bool done = encoder != nullptr && comment != nullptr &&
+              FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair(&entry, "TITLE", kTitle) &&
+              FLAC__metadata_object_vorbiscomment_append_comment(comment, entry, false);
+  if (done)
+  {
+    FLAC__stream_encoder_set_channels(encoder, 2);
+    FLAC__stream_encoder_set_bits_per_sample(encoder, 16);
+    FLAC__stream_encoder_set_sample_rate(encoder, kRate);
+    FLAC__stream_encoder_set_blocksize(encoder, 4096);
+    FLAC__stream_encoder_set_total_samples_estimate(encoder, kFrames);
+    FLAC__stream_encoder_set_metadata(encoder, &comment, 1);
+    done = (ogg ? FLAC__stream_encoder_init_ogg_file(encoder, path.c_str(), nullptr, nullptr)
+                : FLAC__stream_encoder_init_file(encoder, path.c_str(), nullptr, nullptr)) ==
+           FLAC__STREAM_ENCODER_INIT_STATUS_OK;
+  }
+  if (done)
+  {
+    std::vector<FLAC__int32> samples(2 * static_cast<std::size_t>(kFrames));
+    for (std::size_t n = 0; n < samples.size(); ++n)
+    {
+      const double t = static_cast<double>(n / 2) / kRate;
+      samples[n] = static_cast<FLAC__int32>(std::lround(9000 * std::sin(2 * M_PI * (n % 2 == 0 ? 440 : 660) * t)));
+    }
+    done = FLAC__stream_encoder_process_interleaved(encoder, samples.data(), static_cast<unsigned>(kFrames));
+    done = FLAC__stream_encoder_finish(encoder) && done;
+  }
+  if (encoder != nullptr)
+    FLAC__stream_encoder_delete(encoder);
+  if (comment != nullptr)
+    FLAC__metadata_object_delete(comment);
+  return done;
+}
+
+std::string TitleOf(const std::filesystem::path& path)
+{
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr)
+    return {};
+  const char* title = sf_get_string(file, SF_STR_TITLE);
+  const std::string said = title != nullptr ? title : "";
+  sf_close(file);
+  return said;
+}
+
+TEST(OggFlacTest, IsReadAsTheSameStreamInAFlacFileIs)
+{
+  CTempFolder folder("wavelorn-ogg-flac-");
+  const std::filesystem::path native = folder.Path() / "native.flac";
+  const std::filesystem::path ogg = folder.Path() / "whole.oga";
+  ASSERT_TRUE(EncodeFlac(native, false));
+  ASSERT_TRUE(EncodeFlac(ogg, true));
+  const std::string bytes = ReadFile(ogg);
+  ASSERT_EQ(bytes.compare(0, 4, "OggS"), 0);
+  const std::filesystem::path nativeOut = folder.Path() / "native.wav";
+  ASSERT_EQ(RunHostProgram({"-q", "-i", native.string(), "-o", nativeOut.string()}).code, kExitOK);
+  SF_INFO info{};
+  const std::vector<float> clean = ZentuTest::ReadInterleaved(nativeOut.string(), info);
+  ASSERT_EQ(clean.size(), 2u * kFrames);
+
+  // A page in the middle with a byte of its audio turned over, and the file cut a quarter before
+  // its end: a page's checksum no longer holds, nor the frame's CRC in it.
+  const std::size_t middle = bytes.find("OggS", bytes.size() / 2);
+  ASSERT_NE(middle, std::string::npos);
+  std::string damaged = bytes;
+  damaged[middle + 2000] = static_cast<char>(damaged[middle + 2000] ^ 0x10);
+  const struct
+  {
+    const char* name;
+    std::string bytes;
+    const char* words;     // of the one warning; "" for none
+    std::int64_t frames;   // rendered, -1 for those the warning counts
+  } rows[] = {
+      {"whole", bytes, "", kFrames},
+      {"damaged in a page", damaged, "is damaged at frame ", kFrames},
+      {"cut short", bytes.substr(0, bytes.size() * 3 / 4), "is cut short: its audio ends after ", -1},
+      {"a chain of two", bytes + bytes,
+       "its Ogg stream 2 of 2 (a chain of files joined end to end) is not read: the host reads the first stream of an "
+       "Ogg FLAC file alone; only the 176400 frames before it are rendered",
+       kFrames},
+  };
+  const std::filesystem::path input = folder.Path() / "in.oga";
+  const std::filesystem::path out = folder.Path() / "out.flac";
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.name);
+    WriteFile(input, row.bytes);
+    const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", input.string(), "-o", out.string()});
+    ASSERT_EQ(run.code, kExitOK) << run.err;
+    if (*row.words == '\0')
+      EXPECT_EQ(run.err, "");
+    else
+    {
+      EXPECT_EQ(Occurrences(run.err, "warning:"), 1u) << run.err;
+      EXPECT_NE(run.err.find(row.words), std::string::npos) << run.err;
+    }
+    const std::vector<float> rendered = ZentuTest::ReadInterleaved(out.string(), info);
+    const auto frames = static_cast<std::int64_t>(rendered.size() / 2);
+    if (row.frames >= 0)
+      EXPECT_EQ(frames, row.frames);
+    else
+      EXPECT_EQ(frames, After(run.err, "its audio ends after ")) << run.err;
+    EXPECT_EQ(TitleOf(out), kTitle);
+    ASSERT_LE(rendered.size(), clean.size());
+    // Each sample is the FLAC file's, or silence where a frame was lost.
+    std::size_t unlike = 0;
+    for (std::size_t n = 0; n < rendered.size(); ++n)
+      if (rendered[n] != clean[n] && rendered[n] != 0.0f)
+        ++unlike;
+    EXPECT_EQ(unlike, 0u);
+  }
+}
+
+} // namespace
