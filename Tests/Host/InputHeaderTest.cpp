@@ -487,9 +487,10 @@ TEST_F(InputStreamTest, TheSameBytesGiveTheSameResultByAnyRoad)
     std::vector<SRow> rows = {
         {"whole", whole, kExitOK, kFrames, ""},
         {"zeros after", whole + zeros, kExitOK, kFrames, ""},
-        // An Ogg file joined on is a chain of streams, read one after another.
+        // An Ogg file joined on is a chain of streams, read one after another; a FLAC stream
+        // joined on is said and left out.
         {"joined", whole + whole, kExitOK, (kind.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG ? 2 * kFrames : kFrames,
-         ""},
+         (kind.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? "another FLAC stream (a file joined on)" : ""},
     };
     if (!kind.chunk.empty())
       rows.push_back({"a chunk after", whole + kind.chunk, kExitOK, kFrames, ""});

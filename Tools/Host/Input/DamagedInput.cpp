@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -260,7 +261,8 @@ void CFlacReader::Step()
   // The decoder stopped at the damage (see SCallbacks::Read), or read on past it.
   if (m_erredInStep && placed)
   {
-    if (IsPastTheEnd() && (m_order.after.empty() || m_order.after.back().kind != SFlacAfter::EKind::kBytes))
+    if (IsPastTheEnd() && (m_order.after.empty() || m_order.after.back().kind != SFlacAfter::EKind::kBytes) &&
+        !IsZeroToTheEnd(at))
       m_order.after.push_back({SFlacAfter::EKind::kBytes, at, 0, 0});
     ResumeAfter(at);
     return;
@@ -313,6 +315,20 @@ std::int64_t CFlacReader::StartAt(std::uint64_t at)
   if (m_fixedBlock == 0)
     m_fixedBlock = header.block;
   return static_cast<std::int64_t>(FlacFrameStart(header, m_fixedBlock));
+}
+
+bool CFlacReader::IsZeroToTheEnd(std::uint64_t at)
+{
+  const sf_count_t place = m_io.tell(m_file);
+  m_io.seek(static_cast<sf_count_t>(at), SEEK_SET, m_file);
+  std::array<unsigned char, 4096> bytes{};
+  bool zero = true;
+  sf_count_t got = 0;
+  while (zero && CInterruptionScope::GetSignal() == 0 &&
+         (got = m_io.read(bytes.data(), static_cast<sf_count_t>(bytes.size()), m_file)) > 0)
+    zero = std::all_of(bytes.begin(), bytes.begin() + got, [](unsigned char byte) { return byte == 0; });
+  m_io.seek(place, SEEK_SET, m_file);
+  return zero;
 }
 
 void CFlacReader::ResumeAfter(std::uint64_t at)

@@ -165,6 +165,9 @@ private:
   // The decoder's next step reads from the first frame header after the file's place at, or
   // from the file's end where none follows.
   void ResumeAfter(std::uint64_t at);
+  // Whether the bytes from the file's place at to its end are all zero: padding a writer left
+  // after its last frame, no audio.
+  bool IsZeroToTheEnd(std::uint64_t at);
   // The frame decoded in the last step, starting at sample start, put where its number says.
   void Place(std::int64_t start, SChunk chunk);
   // Whether a frame numbered start, of length frames, lies where the stream's audio can be: it
