@@ -14,7 +14,9 @@
 #include <fcntl.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,11 +36,13 @@ public:
     const std::string home = m_home.Path().string();
     start.environment = {"DISPLAY=" + display, "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config",
                          "XDG_CACHE_HOME=" + home + "/.cache", "XDG_DATA_HOME=" + home + "/.local/share"};
+    const std::size_t own = start.environment.size();
     for (char** entry = environ; *entry != nullptr; ++entry)
     {
       const std::string variable(*entry);
       const std::string name = variable.substr(0, variable.find('=') + 1);
-      if (name != "DISPLAY=" && name != "HOME=" && name.rfind("XDG_", 0) != 0)
+      if (std::none_of(start.environment.begin(), start.environment.begin() + own,
+                       [&](const std::string& set) { return set.rfind(name, 0) == 0; }))
         start.environment.push_back(variable);
     }
     start.opens = {{1, "/dev/null", O_WRONLY}, {2, "/dev/null", O_WRONLY}};
