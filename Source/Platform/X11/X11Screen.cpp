@@ -281,8 +281,10 @@ struct SShown
   Window parent = 0;
   Window hostTop = 0;
   Window embedder = 0; // the XEmbed embedder that announced itself, if one did
-  // The serial of the last request for the keys sent to it, until the server handled it.
+  // The serial of the last request for the keys sent to it, until the server handled it, and the
+  // time of the click that sent it.
   unsigned long askedEmbedder = 0;
+  Time askedAt = CurrentTime;
   // Where the window manager's frame reaches beyond the client (left, top, right, bottom), once
   // it said so.
   RECT extents{};
@@ -828,11 +830,17 @@ struct CX11Screen::SState
   // decides which keys it keeps for its own shortcuts.
   void AskEmbedderForKeys(SShown& s, Time time)
   {
+    // A failure of the last request already read counts: the events read with it may hold
+    // this click.
+    LearnWhetherEmbedderWent(s);
     const Window embedder = s.embedder != 0 ? s.embedder : EmbedderAbove(s.parent);
     if (embedder == 0)
       return;
     if (embedder == s.embedder)
+    {
       s.askedEmbedder = NextRequest(display);
+      s.askedAt = time;
+    }
     XEvent request{};
     request.xclient.type = ClientMessage;
     request.xclient.window = embedder;
@@ -844,18 +852,31 @@ struct CX11Screen::SState
   }
 
   // An embedder that announced itself and is gone since (the other program destroyed it) is
-  // forgotten once a request to it failed: the clicks ask the one above the parent from then on.
+  // forgotten once a request to it failed: the clicks ask the one above the parent from then on,
+  // and so does the click whose request failed, which a person would otherwise have to repeat.
+  // Clicks that came before the failure was known asked the gone one too: the last of them asks
+  // again.
   void ForgetGoneEmbedders()
   {
     for (auto& entry : shown)
     {
       SShown& s = *entry.second;
-      if (s.askedEmbedder == 0 || !Handled(display, s.askedEmbedder))
-        continue;
-      if (MetError(display, s.askedEmbedder))
-        s.embedder = 0;
-      s.askedEmbedder = 0;
+      const Time askedAt = s.askedAt;
+      if (LearnWhetherEmbedderWent(s))
+        AskEmbedderForKeys(s, askedAt);
     }
+  }
+
+  // Whether the last request to the announced embedder is known to have failed, which forgets it.
+  bool LearnWhetherEmbedderWent(SShown& s)
+  {
+    if (s.askedEmbedder == 0 || !Handled(display, s.askedEmbedder))
+      return false;
+    const bool gone = MetError(display, s.askedEmbedder);
+    if (gone)
+      s.embedder = 0;
+    s.askedEmbedder = 0;
+    return gone;
   }
 
   // The embedder's word to its client: the keys it hands on from now go to the editor, which

@@ -587,7 +587,8 @@ TEST_F(X11EmbedTest, TheXEmbedEmbeddersFocusSendsTheKeysItHandsOnToItsEditor)
 // The embedder that announced itself to the first editor is destroyed by the other program: a
 // click on that editor asks it for the keys, which fails, as a second editor opens. The failure is
 // not the second editor's: it shows, with nothing else left in its parent; and the first editor
-// forgets the embedder gone, its clicks asking the one above its parent from then on.
+// forgets the embedder gone: the click's request goes to the one above its parent, as do the
+// clicks from then on, however soon they follow.
 TEST_F(X11EmbedTest, AnEditorOpensWhileAnotherWindowsRequestFails)
 {
   MakeTheParentAPlug();
@@ -609,6 +610,7 @@ TEST_F(X11EmbedTest, AnEditorOpensWhileAnotherWindowsRequestFails)
   EXPECT_TRUE(PumpUntil([&] { return IsOnScreen(XWindow(second)); })) << "the second editor did not open";
   EXPECT_EQ(ChildrenOf(secondParent), std::vector<Window>{XWindow(second)});
   ASSERT_TRUE(PumpUntil([] { return HeldAtPresses().size() == 2; }));
+  EXPECT_EQ(AwaitXEmbedMessage(hostTop), 3) << "the click that met the gone embedder was lost";
 
   ZentuTest::ClickButton(host, 1);
   EXPECT_EQ(AwaitXEmbedMessage(hostTop), 3) << "the click asked no embedder that is there";
