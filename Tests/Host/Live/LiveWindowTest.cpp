@@ -406,7 +406,9 @@ TEST_F(LiveWindowModalTest, ASignalOrALostDisplayEndsTheRunWhateverIsOpen)
     EXPECT_EQ(last.size() >= 22 ? last.substr(last.size() - 22) : last, "; the state was saved\n")
         << row << " " << said;
     if (c.signal == kClosed)
+    {
       EXPECT_EQ(said.substr(0, last.size()), "wavelorn-host: the window was closed; the state was saved\n") << said;
+    }
     // What the person left open goes with the program.
     EXPECT_TRUE(WaitFor([&] { return ViewableWindows() == 0; })) << row;
   }
