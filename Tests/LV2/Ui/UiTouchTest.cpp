@@ -16,6 +16,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -412,6 +413,44 @@ TEST_F(UiTouchTest, AKnobLetGoBeforeTheEditorClosesIsNotLetGoAgain)
   const std::vector<std::string> before = Shape(ui.Calls(), delay);
   ui.Close();
   EXPECT_EQ(Shape(ui.Calls(), delay), before);
+}
+
+// A host that calls port_event from several threads at once, beside its idle calls, while the
+// person drags a knob: for the plug-in's ports, with the values they hold, and for ports it lacks.
+// Nothing breaks, and the drag reaches the host as one gesture around its values.
+TEST_F(UiTouchTest, PortEventsFromSeveralThreadsWhileAKnobIsDraggedBreakNothing)
+{
+  const int delay = plugin->Port("Delay");
+  CHostedUi ui(x, *library, *plugin, features, Touching());
+  ASSERT_NO_FATAL_FAILURE(ShownWithPointerOnDelay(ui));
+  const std::vector<int> ports = plugin->ControlInputs();
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> hosts;
+  for (int t = 0; t < 3; ++t)
+    hosts.emplace_back([&, t] {
+      std::uint32_t lacking = 100000u * static_cast<std::uint32_t>(t + 1);
+      while (!stop.load())
+        for (const int port : ports)
+        {
+          const float value = plugin->PortValue(port);
+          library->Descriptor()->port_event(ui.handle, static_cast<std::uint32_t>(port), sizeof value, 0, &value);
+          library->Descriptor()->port_event(ui.handle, ++lacking, sizeof value, 0, &value);
+        }
+    });
+  struct SJoined
+  {
+    std::atomic<bool>& stop;
+    std::vector<std::thread>& threads;
+    ~SJoined()
+    {
+      stop.store(true);
+      for (std::thread& thread : threads)
+        thread.join();
+    }
+  } joined{stop, hosts};
+  ASSERT_NO_FATAL_FAILURE(Drag(ui, delay, kDelayKnobX, kKnobY, 0, -8, true, true));
+  EXPECT_EQ(Shape(ui.Calls(), delay), (std::vector<std::string>{"grab", "write", "let go"}));
+  EXPECT_GT(ui.LastWritten(delay), 0.0f);
 }
 
 // A controller moving a control on the audio thread is no person's hand: the host hears its value
