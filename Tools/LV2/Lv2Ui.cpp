@@ -135,9 +135,9 @@ CLv2Ui::~CLv2Ui()
 {
   if (m_thread)
     m_thread->Run([this] { CloseHere(); });
-  // Of an instance the host already cleaned up, the host holds nothing any more.
-  if (m_editors && m_editors->HasInstance())
-    LetGoOfHeld();
+  // Of an instance the host already cleaned up too: the touches are the host's UI's, which this
+  // editor still is, and its automation would stay touched.
+  LetGoOfHeld();
   m_editors.reset();
   CUiThread::Release(m_thread);
 }
@@ -162,7 +162,7 @@ void CLv2Ui::CloseHere()
 bool CLv2Ui::Idle()
 {
   if (m_closed.load())
-    return false;
+    return Closed();
   std::vector<CUiEditors::SWrite> writes;
   if (!m_editors->TakeWrites(*this, writes))
     return Closed();
@@ -175,14 +175,17 @@ bool CLv2Ui::Idle()
   // this thread or another.
   Tell(writes);
   TellSize();
-  if (m_closed.load())
-    return false;
-  return m_editors->HasInstance() || Closed();
+  if (m_closed.load() || !m_editors->HasInstance())
+    return Closed();
+  return true;
 }
 
 bool CLv2Ui::Closed()
 {
   m_closed.store(true);
+  // Nothing more comes of the controls, which nobody can hold any more: what the host was told is
+  // held is let go now, however the editor closed.
+  LetGoOfHeld();
   return false;
 }
 

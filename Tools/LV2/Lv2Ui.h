@@ -81,7 +81,8 @@ private:
   void Follow(bool screenAlive) override;
   void NoteSize();
 
-  // Its window is gone: false, for Idle to answer.
+  // Its window or its instance is gone: what the host was told is held is let go; false, for Idle
+  // to answer.
   bool Closed();
   // Tells the host the editor's writes and gestures, in their order, and the let-gos now due.
   void Tell(const std::vector<CUiEditors::SWrite>& writes);
