@@ -1,7 +1,7 @@
 #include "PluginsFilters/OscilloscopeTables.h"
 
-#include "Zentu/CoreUtilities/Collection.h"
 #include "Zentu/Core/NeverDestroyed.h"
+#include "Zentu/CoreUtilities/Collection.h"
 #include "Zentu/DataModel/Objects/CurveInfo.h"
 #include "Zentu/DataModel/Objects/EnumToText.h"
 #include "Zentu/DataModel/Objects/ParamInfo.h"

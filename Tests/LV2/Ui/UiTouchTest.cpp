@@ -493,8 +493,7 @@ TEST_F(UiTouchTest, AnInstanceCleanedUpBeforeTheEditorLeavesNothingHeld)
          ASSERT_TRUE(TypeText(x, "120"));
          TypeKey(x, XK_Return);
          XSync(x, False);
-         ASSERT_TRUE(IdleUntil({&ui}, [&] { return Shape(From(ui.Calls(), from), delay).size() >= 2; }))
-             << "no value";
+         ASSERT_TRUE(IdleUntil({&ui}, [&] { return Shape(From(ui.Calls(), from), delay).size() >= 2; })) << "no value";
        }},
       {"a turn of the wheel", false,
        [this, delay](CHostedUi& ui) {
