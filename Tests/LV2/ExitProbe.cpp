@@ -40,8 +40,8 @@
 //   lv2_exit_probe <bundle folder> <plug-in URI> <cleanup-while-opening | ui-unloaded-under-the-instance |
 //                  open-close-cycles>
 // cleanup-while-opening: a thread of the host's cleans each new instance up 0.5 ms to 50 ms (later
-//   each round) into another thread's instantiate of its editor; an editor that opens anyway says it
-//   is closed at its first idle call (7 when not);
+//   each round) into another thread's instantiate of its editor (from the editor's first call to
+//   the host); an editor that opens anyway says it is closed at its first idle call (7 when not);
 // ui-unloaded-under-the-instance: the host cleans the editor up and unloads the UI's shared object
 //   while another thread saves and restores the instance's state, or cleans the instance up; the
 //   UI's code stays loaded while the instance lives (13 when it went);
@@ -474,15 +474,16 @@ LilvInstance* MakeInstance(const CLv2World& world, const LilvPlugin* plugin, CLv
   return instance;
 }
 
-// The instance's editor in the parent, as a host makes it; null when it did not open.
+// The instance's editor in the parent, as a host makes it; null when it did not open. A map given
+// stands for the features' own URID map.
 LV2UI_Handle OpenEditorOf(const CLv2UiLibrary& library, const LilvPlugin* plugin, LilvInstance* instance, Window parent,
-                          CLv2Features& features, Window* shown = nullptr)
+                          CLv2Features& features, Window* shown = nullptr, const LV2_Feature* map = nullptr)
 {
   const LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent))};
   const LV2_Feature accessFeature{LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle(instance)};
   std::vector<const LV2_Feature*> all{&parentFeature, &accessFeature};
   for (const LV2_Feature* const* feature = features.Get(); *feature != nullptr; ++feature)
-    all.push_back(*feature);
+    all.push_back(map != nullptr && std::strcmp((*feature)->URI, LV2_URID__map) == 0 ? map : *feature);
   all.push_back(nullptr);
   const LV2UI_Write_Function write = [](LV2UI_Controller, std::uint32_t, std::uint32_t, std::uint32_t, const void*) {
   };
@@ -563,19 +564,34 @@ int CleanupWhileOpening(const CLv2World& world, const LilvPlugin* plugin, CLv2Fe
   if (library.Descriptor() == nullptr || library.Idle() == nullptr)
     return 5;
   const Window parent = MakeParent(x);
+  // The editor's instantiate maps its log's URIDs first, before it holds the instance: the cleanup
+  // counts from then. From the opener thread's start, on a loaded machine, it could free the
+  // instance before the host had even handed it over, which no host does.
+  struct SWatchedMap
+  {
+    LV2_URID_Map* own;
+    std::atomic<bool> called{false};
+  } watched{features.GetMap()};
+  LV2_URID_Map map{&watched, [](LV2_URID_Map_Handle handle, const char* uri) {
+                     auto* const watched = static_cast<SWatchedMap*>(handle);
+                     watched->called.store(true);
+                     return watched->own->map(watched->own->handle, uri);
+                   }};
+  const LV2_Feature mapFeature{LV2_URID__map, &map};
   constexpr int kRounds = 20;
   for (int round = 0; round < kRounds; ++round)
   {
     LilvInstance* const instance = MakeInstance(world, plugin, features);
     if (instance == nullptr)
       return 4;
-    std::atomic<bool> opening{false};
+    watched.called.store(false);
+    std::atomic<bool> opened{false};
     LV2UI_Handle ui = nullptr;
     std::thread opener([&] {
-      opening.store(true);
-      ui = OpenEditorOf(library, plugin, instance, parent, features);
+      ui = OpenEditorOf(library, plugin, instance, parent, features, nullptr, &mapFeature);
+      opened.store(true);
     });
-    while (!opening.load())
+    while (!watched.called.load() && !opened.load())
       std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::microseconds(500 + round * 49500 / (kRounds - 1)));
     lilv_instance_deactivate(instance);
