@@ -3,6 +3,7 @@
 #include "PluginsFilters/OscilloscopeKernels.h"
 #include "PluginsFilters/OscilloscopeTables.h"
 #include "Zentu/Audio/DSP/ProcessInfo.h"
+#include "Zentu/Core/NeverDestroyed.h"
 #include "Zentu/DataModel/Objects/ProductInfo.h"
 
 #include <algorithm>
@@ -113,15 +114,16 @@ IFilter* COscilloscope::Clone() const
 
 const Zentu::DataModel::Objects::IConstProductInfo& COscilloscope::GetProductInfo() const
 {
-  static const Zentu::DataModel::Objects::CProductInfo info("Oscilloscope", "2.0", "Copyright (c) Ostrel",
-                                                            "Audio Oscilloscope");
-  return info;
+  // Never destroyed, as the tables: process() may still run at exit.
+  static const Zentu::Core::TNeverDestroyed<Zentu::DataModel::Objects::CProductInfo> info(
+      "Oscilloscope", "2.0", "Copyright (c) Ostrel", "Audio Oscilloscope");
+  return info.Get();
 }
 
 const IProcessInfo& COscilloscope::GetProcessInfo() const
 {
-  static const CProcessInfo info(1, 0);
-  return info;
+  static const Zentu::Core::TNeverDestroyed<CProcessInfo> info(1, 0);
+  return info.Get();
 }
 
 int COscilloscope::GetTailLength() const

@@ -1,5 +1,6 @@
 #include "PluginsFilters/OscilloscopeTables.h"
 
+#include "Zentu/Core/NeverDestroyed.h"
 #include "Zentu/CoreUtilities/Collection.h"
 #include "Zentu/DataModel/Objects/CurveInfo.h"
 #include "Zentu/DataModel/Objects/EnumToText.h"
@@ -57,14 +58,16 @@ const CCurveInfo* CurveInfoArray()
 
 const IConstParamInfos& GetOscilloscopeParamInfos()
 {
-  static const CParamInfoCollection collection(kParamCount, ParamInfoArray());
-  return collection;
+  // Never destroyed: process() reads them, and a host's audio thread may still be inside it while
+  // exit() runs the exit handlers. The arrays above are only copied from.
+  static const Zentu::Core::TNeverDestroyed<CParamInfoCollection> collection(kParamCount, ParamInfoArray());
+  return collection.Get();
 }
 
 const IConstCurveInfos& GetOscilloscopeCurveInfos()
 {
-  static const CCurveInfoCollection collection(kCurveCount, CurveInfoArray());
-  return collection;
+  static const Zentu::Core::TNeverDestroyed<CCurveInfoCollection> collection(kCurveCount, CurveInfoArray());
+  return collection.Get();
 }
 
 } // namespace PluginsFilters

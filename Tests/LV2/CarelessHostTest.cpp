@@ -367,6 +367,26 @@ TEST(CarelessHostTest, AProcessEndsCleanlyWithInstancesAndEditorsAlive)
     }
 }
 
+// exit(0) while the host's audio thread is inside run(), block after block, its controls moving:
+// what run() uses outlives the process's exit handlers, and the process ends with status 0, round
+// after round, the editor open or not.
+TEST(CarelessHostTest, AProcessEndsCleanlyWhileItsAudioThreadIsInRun)
+{
+  const ZentuTest::CVirtualDisplay display;
+  ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
+  const ZentuTest::CEnvironmentGuard displayGuard("DISPLAY", display.GetName().c_str());
+  for (const char* uri : {kStereo, kMono})
+    for (const char* mode : {"running", "running-with-editor"})
+      for (int round = 0; round < 3; ++round)
+      {
+        SCOPED_TRACE(std::string(uri) + " " + mode + " round " + std::to_string(round));
+        const int status = ZentuTest::RunToEnd({WAVELORN_EXIT_PROBE, WAVELORN_LV2_BUNDLE, uri, mode});
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                    : "status " + std::to_string(WEXITSTATUS(status)));
+      }
+}
+
 // exit(0) with the editor's menu on the screen, or the box its About opens: the editors' thread
 // ends its menu loop and its box on the way out, and frees what they hold (a leak checker finds
 // nothing), and the process ends with status 0.

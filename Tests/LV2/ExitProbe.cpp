@@ -32,12 +32,16 @@
 // Or a host that calls exit(0) with the editor's menu, or the box its About opens, on the screen:
 //   lv2_exit_probe <bundle folder> <plug-in URI> <menu | about>
 // (6 the editor did not open, 12 the menu or the box did not show.)
+// Or a host that calls exit(0) while its audio thread is inside run(), block after block, its
+// control ports moving from their least to their most each block and a MIDI controller the state
+// maps moving Delay, the editor open or not:
+//   lv2_exit_probe <bundle folder> <plug-in URI> <running | running-with-editor>
 // Or a host whose threads overlap what the plug-in's editor needs to stay whole, round after round:
 //   lv2_exit_probe <bundle folder> <plug-in URI> <cleanup-while-opening | ui-unloaded-under-the-instance |
 //                  open-close-cycles>
 // cleanup-while-opening: a thread of the host's cleans each new instance up 0.5 ms to 50 ms (later
-//   each round) into another thread's instantiate of its editor; an editor that opens anyway says it
-//   is closed at its first idle call (7 when not);
+//   each round) into another thread's instantiate of its editor (from the editor's first call to
+//   the host); an editor that opens anyway says it is closed at its first idle call (7 when not);
 // ui-unloaded-under-the-instance: the host cleans the editor up and unloads the UI's shared object
 //   while another thread saves and restores the instance's state, or cleans the instance up; the
 //   UI's code stays loaded while the instance lives (13 when it went);
@@ -470,15 +474,16 @@ LilvInstance* MakeInstance(const CLv2World& world, const LilvPlugin* plugin, CLv
   return instance;
 }
 
-// The instance's editor in the parent, as a host makes it; null when it did not open.
+// The instance's editor in the parent, as a host makes it; null when it did not open. A map given
+// stands for the features' own URID map.
 LV2UI_Handle OpenEditorOf(const CLv2UiLibrary& library, const LilvPlugin* plugin, LilvInstance* instance, Window parent,
-                          CLv2Features& features, Window* shown = nullptr)
+                          CLv2Features& features, Window* shown = nullptr, const LV2_Feature* map = nullptr)
 {
   const LV2_Feature parentFeature{LV2_UI__parent, reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent))};
   const LV2_Feature accessFeature{LV2_INSTANCE_ACCESS_URI, lilv_instance_get_handle(instance)};
   std::vector<const LV2_Feature*> all{&parentFeature, &accessFeature};
   for (const LV2_Feature* const* feature = features.Get(); *feature != nullptr; ++feature)
-    all.push_back(*feature);
+    all.push_back(map != nullptr && std::strcmp((*feature)->URI, LV2_URID__map) == 0 ? map : *feature);
   all.push_back(nullptr);
   const LV2UI_Write_Function write = [](LV2UI_Controller, std::uint32_t, std::uint32_t, std::uint32_t, const void*) {
   };
@@ -559,19 +564,34 @@ int CleanupWhileOpening(const CLv2World& world, const LilvPlugin* plugin, CLv2Fe
   if (library.Descriptor() == nullptr || library.Idle() == nullptr)
     return 5;
   const Window parent = MakeParent(x);
+  // The editor's instantiate maps its log's URIDs first, before it holds the instance: the cleanup
+  // counts from then. From the opener thread's start, on a loaded machine, it could free the
+  // instance before the host had even handed it over, which no host does.
+  struct SWatchedMap
+  {
+    LV2_URID_Map* own;
+    std::atomic<bool> called{false};
+  } watched{features.GetMap()};
+  LV2_URID_Map map{&watched, [](LV2_URID_Map_Handle handle, const char* uri) {
+                     auto* const watched = static_cast<SWatchedMap*>(handle);
+                     watched->called.store(true);
+                     return watched->own->map(watched->own->handle, uri);
+                   }};
+  const LV2_Feature mapFeature{LV2_URID__map, &map};
   constexpr int kRounds = 20;
   for (int round = 0; round < kRounds; ++round)
   {
     LilvInstance* const instance = MakeInstance(world, plugin, features);
     if (instance == nullptr)
       return 4;
-    std::atomic<bool> opening{false};
+    watched.called.store(false);
+    std::atomic<bool> opened{false};
     LV2UI_Handle ui = nullptr;
     std::thread opener([&] {
-      opening.store(true);
-      ui = OpenEditorOf(library, plugin, instance, parent, features);
+      ui = OpenEditorOf(library, plugin, instance, parent, features, nullptr, &mapFeature);
+      opened.store(true);
     });
-    while (!opening.load())
+    while (!watched.called.load() && !opened.load())
       std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::microseconds(500 + round * 49500 / (kRounds - 1)));
     lilv_instance_deactivate(instance);
@@ -675,6 +695,67 @@ int OpenCloseCycles(const CLv2World& world, const LilvPlugin* plugin, LilvInstan
   return 0;
 }
 
+// An audio thread that runs the instance on and on, never joined: the process's exit comes while
+// it is inside run(), or between two of its calls, with all of the instance in use. Returns once
+// it has run a few blocks.
+void RunOnAndOn(const CLv2World& world, const LilvPlugin* plugin, LilvInstance* instance, CLv2Features& features)
+{
+  RestoreState(instance, features, kMidiState);
+  // One controller message a block, in a sequence of its own.
+  static std::uint64_t sequenceBuffer[64];
+  auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(sequenceBuffer);
+  sequence->atom.type = features.Map(LV2_ATOM__Sequence);
+  sequence->body = {0, 0};
+  auto* event = reinterpret_cast<LV2_Atom_Event*>(sequence + 1);
+  event->time.frames = 0;
+  event->body = {3, features.Map(LV2_MIDI__MidiEvent)};
+  static auto* const message = reinterpret_cast<std::uint8_t*>(event + 1);
+  message[0] = 0xB0;
+  message[1] = 7;
+  sequence->atom.size = static_cast<std::uint32_t>(sizeof(LV2_Atom_Sequence_Body) + sizeof(LV2_Atom_Event) + 8);
+  const std::uint32_t ports = lilv_plugin_get_num_ports(plugin);
+  static auto* least = new std::vector<float>(ports, 0.0f);
+  static auto* most = new std::vector<float>(ports, 0.0f);
+  static auto* values = new std::vector<float>(ports, 0.0f);
+  lilv_plugin_get_port_ranges_float(plugin, least->data(), most->data(), nullptr);
+  LilvNode* control = lilv_new_uri(world.Get(), LV2_CORE__ControlPort);
+  LilvNode* input = lilv_new_uri(world.Get(), LV2_CORE__InputPort);
+  LilvNode* atom = lilv_new_uri(world.Get(), LV2_ATOM__AtomPort);
+  static auto* controls = new std::vector<std::uint32_t>();
+  static auto* atoms = new std::vector<std::uint32_t>();
+  for (std::uint32_t p = 0; p < ports; ++p)
+  {
+    const LilvPort* port = lilv_plugin_get_port_by_index(plugin, p);
+    if (lilv_port_is_a(plugin, port, control) && lilv_port_is_a(plugin, port, input))
+      controls->push_back(p);
+    else if (lilv_port_is_a(plugin, port, atom) && lilv_port_is_a(plugin, port, input))
+      atoms->push_back(p);
+  }
+  lilv_node_free(atom);
+  lilv_node_free(input);
+  lilv_node_free(control);
+  static std::atomic<int> blocks{0};
+  std::thread([instance] {
+    for (const std::uint32_t p : *controls)
+      lilv_instance_connect_port(instance, p, &(*values)[p]);
+    for (const std::uint32_t p : *atoms)
+      lilv_instance_connect_port(instance, p, sequenceBuffer);
+    for (bool high = false;; high = !high)
+    {
+      message[2] = high ? 127 : 0;
+      for (const std::uint32_t p : *controls)
+      {
+        const float bound = high ? (*most)[p] : (*least)[p];
+        (*values)[p] = std::isnan(bound) ? 0.0f : bound;
+      }
+      lilv_instance_run(instance, kBlock);
+      blocks.fetch_add(1);
+    }
+  }).detach();
+  while (blocks.load() < 50)
+    std::this_thread::yield();
+}
+
 } // namespace
 
 // Counts, then hands on to the C library's.
@@ -735,6 +816,13 @@ int main(int argc, char** argv)
     return 5;
   if (mode == "menu" || mode == "about")
     return ExitWithAPopUp(*world, plugin, instance, *features, mode == "about");
+  if (mode == "running" || mode == "running-with-editor")
+  {
+    if (mode == "running-with-editor" && !OpenEditor(*world, plugin, instance, *features))
+      return 5;
+    RunOnAndOn(*world, plugin, instance, *features);
+    std::exit(0);
+  }
   if (mode == "cleanup-while-opening")
     std::exit(CleanupWhileOpening(*world, plugin, *features));
   if (mode == "ui-unloaded-under-the-instance")

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace WavelornLV2 {
@@ -14,6 +15,20 @@ namespace WavelornLV2 {
 namespace {
 
 constexpr const char* kTitle = "Ostrel's Wavelorn";
+
+std::uint32_t BitsOf(float value)
+{
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+float FloatOf(std::uint32_t bits)
+{
+  float value = 0.0f;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
 
 // An editor opening on the instance: the instance's cleanup, on another thread of the host's,
 // waits for it to end.
@@ -44,6 +59,14 @@ CLv2Ui::CLv2Ui(const SUiHost& host)
   : m_host(host),
     m_touches([this](std::uint32_t port, bool grabbed) { m_host.touch->touch(m_host.touch->handle, port, grabbed); })
 {
+  const std::int32_t controls = m_host.instance->GetHost().GetProcess().GetNumControls();
+  for (std::int32_t control = 1; control <= controls; ++control)
+  {
+    const int port = m_host.instance->PortOfControl(control);
+    if (port >= 0)
+      m_portCount = std::max(m_portCount, static_cast<std::uint32_t>(port) + 1);
+  }
+  m_ports = std::make_unique<SPortShown[]>(m_portCount);
 }
 
 std::unique_ptr<CLv2Ui> CLv2Ui::Open(const SUiHost& host, std::string& error)
@@ -112,9 +135,9 @@ CLv2Ui::~CLv2Ui()
 {
   if (m_thread)
     m_thread->Run([this] { CloseHere(); });
-  // Of an instance the host already cleaned up, the host holds nothing any more.
-  if (m_editors && m_editors->HasInstance())
-    LetGoOfHeld();
+  // Of an instance the host already cleaned up too: the touches are the host's UI's, which this
+  // editor still is, and its automation would stay touched.
+  LetGoOfHeld();
   m_editors.reset();
   CUiThread::Release(m_thread);
 }
@@ -139,7 +162,7 @@ void CLv2Ui::CloseHere()
 bool CLv2Ui::Idle()
 {
   if (m_closed.load())
-    return false;
+    return Closed();
   std::vector<CUiEditors::SWrite> writes;
   if (!m_editors->TakeWrites(*this, writes))
     return Closed();
@@ -152,14 +175,17 @@ bool CLv2Ui::Idle()
   // this thread or another.
   Tell(writes);
   TellSize();
-  if (m_closed.load())
-    return false;
-  return m_editors->HasInstance() || Closed();
+  if (m_closed.load() || !m_editors->HasInstance())
+    return Closed();
+  return true;
 }
 
 bool CLv2Ui::Closed()
 {
   m_closed.store(true);
+  // Nothing more comes of the controls, which nobody can hold any more: what the host was told is
+  // held is let go now, however the editor closed.
+  LetGoOfHeld();
   return false;
 }
 
@@ -234,41 +260,30 @@ void CLv2Ui::Tell(const std::vector<CUiEditors::SWrite>& writes)
 
 void CLv2Ui::NoteWritten(std::uint32_t port, float value)
 {
-  for (auto& unanswered : m_unanswered)
-    if (unanswered.first == port)
-    {
-      unanswered.second = value;
-      return;
-    }
-  m_unanswered.emplace_back(port, value);
+  if (port < m_portCount)
+    m_ports[port].unanswered.store(kUnanswered | BitsOf(value));
 }
 
 void CLv2Ui::HostShows(std::uint32_t port, float value)
 {
-  const auto shown = std::find_if(m_hostShows.begin(), m_hostShows.end(),
-                                  [port](const std::pair<std::uint32_t, float>& entry) { return entry.first == port; });
-  if (shown != m_hostShows.end())
-    shown->second = value;
-  else
-    m_hostShows.emplace_back(port, value);
-  const auto unanswered = std::find_if(m_unanswered.begin(), m_unanswered.end(),
-                                       [port](const std::pair<std::uint32_t, float>& entry) { return entry.first == port; });
+  if (port >= m_portCount)
+    return;
+  SPortShown& shown = m_ports[port];
+  shown.hostShows.store(value);
   // The host's own changes of a port reach the plug-in through run(): only an answer to a write
   // counts, once.
-  if (unanswered == m_unanswered.end())
+  const std::uint64_t unanswered = shown.unanswered.exchange(0);
+  if ((unanswered & kUnanswered) == 0)
     return;
-  const bool kept = unanswered->second != value && !std::isnan(value);
-  m_unanswered.erase(unanswered);
+  const float written = FloatOf(static_cast<std::uint32_t>(unanswered));
+  const bool kept = written != value && !std::isnan(value);
   if (kept && m_editors)
     m_editors->HostKept(port);
 }
 
 float CLv2Ui::HostShowed(std::uint32_t port) const
 {
-  for (const auto& [shownPort, value] : m_hostShows)
-    if (shownPort == port)
-      return value;
-  return std::nanf("");
+  return port < m_portCount ? m_ports[port].hostShows.load() : std::nanf("");
 }
 
 void CLv2Ui::LetGoOfHeld()

@@ -20,10 +20,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace WavelornLV2 {
@@ -65,7 +65,9 @@ public:
   // write of the port with another value says the host kept its own (its automation plays the
   // control): the plug-in takes the host's value, and the editor shows it. At its first idle call
   // the editor writes the values the plug-in set while the host looked away (a MIDI controller
-  // with no editor open, a state restored) where they differ from what the host showed it.
+  // with no editor open, a state restored) where they differ from what the host showed it. A port
+  // the plug-in lacks is ignored. Hosts should call it on their UI thread; one that calls it from
+  // several threads at once, beside the idle calls, breaks nothing.
   void HostShows(std::uint32_t port, float value);
 
 private:
@@ -79,12 +81,14 @@ private:
   void Follow(bool screenAlive) override;
   void NoteSize();
 
-  // Its window is gone: false, for Idle to answer.
+  // Its window or its instance is gone: what the host was told is held is let go; false, for Idle
+  // to answer.
   bool Closed();
   // Tells the host the editor's writes and gestures, in their order, and the let-gos now due.
   void Tell(const std::vector<CUiEditors::SWrite>& writes);
   void NoteWritten(std::uint32_t port, float value);
-  // What the host's last port_event of the port said; nan when none came.
+  // What the host's last port_event of the port said; nan when none came, or the plug-in has no
+  // such port.
   float HostShowed(std::uint32_t port) const;
   // An editor that closes while a control is held tells the host it was let go.
   void LetGoOfHeld();
@@ -107,10 +111,19 @@ private:
   int m_toldWidth = 0;
   int m_toldHeight = 0;
   CUiTouches m_touches;
-  // The value last written to each port whose answer has not come yet.
-  std::vector<std::pair<std::uint32_t, float>> m_unanswered;
-  // The value of each port the host last showed the editor.
-  std::vector<std::pair<std::uint32_t, float>> m_hostShows;
+  // Of each of the plug-in's control ports, by index: what the host's port_event, on whatever
+  // thread, meets. Made once, as the editor opens.
+  struct SPortShown
+  {
+    // The value the host last showed the editor; nan when none came.
+    std::atomic<float> hostShows{std::numeric_limits<float>::quiet_NaN()};
+    // The value last written whose answer has not come yet (kUnanswered with its bits), or 0: one
+    // word, so that one answer takes it, whichever thread it comes on.
+    std::atomic<std::uint64_t> unanswered{0};
+  };
+  static constexpr std::uint64_t kUnanswered = std::uint64_t{1} << 32;
+  std::unique_ptr<SPortShown[]> m_ports;
+  std::uint32_t m_portCount = 0;
   bool m_toldUnknown = false; // the values the host did not know written, at the first idle call
 };
 

@@ -18,6 +18,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <malloc.h>
+
 #include "Support/XProbe.h"
 
 #include <algorithm>
@@ -158,6 +160,25 @@ TEST_F(UiEditorTest, AWriteTheHostRefusedLeavesThePluginAndTheEditorWithTheHosts
   ASSERT_NO_FATAL_FAILURE(AwaitBlocks(4));
   EXPECT_TRUE(IdleUntil({&taking}, [&] { return Area(taking.Widget(), kBypassButtonX, kMenuButtonY) != bypassOff; }));
   EXPECT_EQ(plugin->PortValue(bypass), 1.0f);
+}
+
+// A host that names ports the plug-in lacks in its port_event, hundreds of thousands of them: the
+// editor keeps nothing of them.
+TEST_F(UiEditorTest, PortEventsOfPortsThePluginLacksKeepNothing)
+{
+  CHostedUi ui(x, *library, *plugin, features);
+  ASSERT_NE(ui.handle, nullptr) << features.Log();
+  ASSERT_TRUE(AwaitPainted(ui));
+  const auto heldBytes = [] {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+  };
+  const long long before = heldBytes();
+  const float value = 1.0f;
+  for (std::uint32_t port = 1000; port < 301000; ++port)
+    library->Descriptor()->port_event(ui.handle, port, sizeof value, 0, &value);
+  EXPECT_TRUE(ui.Idle());
+  EXPECT_LT(heldBytes() - before, 512 * 1024) << "bytes kept";
 }
 
 // The host saves the state on a thread of its own while the editor's menu is open: the save returns

@@ -63,7 +63,10 @@ public:
     m_running.store(true);
     m_audio = std::thread([this] { Play(); });
   }
-  ~CLv2Plugin()
+  ~CLv2Plugin() { CleanUp(); }
+  // The host stops the audio and cleans the instance up, as before its end, while its editors
+  // may still be open.
+  void CleanUp()
   {
     m_running.store(false);
     if (m_audio.joinable())
@@ -73,6 +76,7 @@ public:
       lilv_instance_deactivate(m_instance);
       lilv_instance_free(m_instance);
     }
+    m_instance = nullptr;
   }
   CLv2Plugin(const CLv2Plugin&) = delete;
   CLv2Plugin& operator=(const CLv2Plugin&) = delete;

@@ -16,6 +16,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -412,6 +413,123 @@ TEST_F(UiTouchTest, AKnobLetGoBeforeTheEditorClosesIsNotLetGoAgain)
   const std::vector<std::string> before = Shape(ui.Calls(), delay);
   ui.Close();
   EXPECT_EQ(Shape(ui.Calls(), delay), before);
+}
+
+// A host that calls port_event from several threads at once, beside its idle calls, while the
+// person drags a knob: for the plug-in's ports, with the values they hold, and for ports it lacks.
+// Nothing breaks, and the drag reaches the host as one gesture around its values.
+TEST_F(UiTouchTest, PortEventsFromSeveralThreadsWhileAKnobIsDraggedBreakNothing)
+{
+  const int delay = plugin->Port("Delay");
+  CHostedUi ui(x, *library, *plugin, features, Touching());
+  ASSERT_NO_FATAL_FAILURE(ShownWithPointerOnDelay(ui));
+  const std::vector<int> ports = plugin->ControlInputs();
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> hosts;
+  for (int t = 0; t < 3; ++t)
+    hosts.emplace_back([&, t] {
+      std::uint32_t lacking = 100000u * static_cast<std::uint32_t>(t + 1);
+      while (!stop.load())
+        for (const int port : ports)
+        {
+          const float value = plugin->PortValue(port);
+          library->Descriptor()->port_event(ui.handle, static_cast<std::uint32_t>(port), sizeof value, 0, &value);
+          library->Descriptor()->port_event(ui.handle, ++lacking, sizeof value, 0, &value);
+        }
+    });
+  struct SJoined
+  {
+    std::atomic<bool>& stop;
+    std::vector<std::thread>& threads;
+    ~SJoined()
+    {
+      stop.store(true);
+      for (std::thread& thread : threads)
+        thread.join();
+    }
+  } joined{stop, hosts};
+  ASSERT_NO_FATAL_FAILURE(Drag(ui, delay, kDelayKnobX, kKnobY, 0, -8, true, true));
+  EXPECT_EQ(Shape(ui.Calls(), delay), (std::vector<std::string>{"grab", "write", "let go"}));
+  EXPECT_GT(ui.LastWritten(delay), 0.0f);
+}
+
+// The host cleans the instance up while a control is held, or its let-go waits out its hold (a
+// drag, a key step, a typed value, a turn of the wheel), then the editor, idling it in between or
+// not: every grab the host heard is let go of, once, by the time the editor's cleanup returns.
+TEST_F(UiTouchTest, AnInstanceCleanedUpBeforeTheEditorLeavesNothingHeld)
+{
+  const int delay = plugin->Port("Delay");
+  const struct
+  {
+    const char* gesture;
+    bool idledBetween;
+    std::function<void(CHostedUi&)> make;
+  } cases[] = {
+      {"a drag held", false,
+       [this, delay](CHostedUi& ui) {
+         XTestFakeButtonEvent(x, 1, True, CurrentTime);
+         XFlush(x);
+         ASSERT_TRUE(IdleUntil({&ui}, [&] { return !Shape(ui.Calls(), delay).empty(); })) << "no grab";
+       }},
+      {"a drag held, idled after", true,
+       [this, delay](CHostedUi& ui) {
+         XTestFakeButtonEvent(x, 1, True, CurrentTime);
+         XFlush(x);
+         ASSERT_TRUE(IdleUntil({&ui}, [&] { return !Shape(ui.Calls(), delay).empty(); })) << "no grab";
+       }},
+      {"a key step", false,
+       [this, delay](CHostedUi& ui) {
+         TypeKey(x, XK_Up);
+         XSync(x, False);
+         ASSERT_TRUE(IdleUntil({&ui}, [&] { return Shape(ui.Calls(), delay).size() >= 2; })) << "no value";
+       }},
+      {"a value typed and entered, idled after", true,
+       [this, delay](CHostedUi& ui) {
+         Window box = 0;
+         ASSERT_NO_FATAL_FAILURE(OpenDelayBox(ui, box));
+         ASSERT_TRUE(IdleUntil({&ui}, [&] { return NothingHeld(ui.Calls(), delay); }));
+         from = ui.Calls().size();
+         PressChord(x, XK_a, {XK_Control_L});
+         ASSERT_TRUE(TypeText(x, "120"));
+         TypeKey(x, XK_Return);
+         XSync(x, False);
+         ASSERT_TRUE(IdleUntil({&ui}, [&] { return Shape(From(ui.Calls(), from), delay).size() >= 2; })) << "no value";
+       }},
+      {"a turn of the wheel", false,
+       [this, delay](CHostedUi& ui) {
+         ClickButton(x, 4);
+         ASSERT_TRUE(IdleUntil({&ui}, [&] { return Shape(ui.Calls(), delay).size() >= 2; })) << "no value";
+       }},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.gesture);
+    if (!plugin->IsRunning())
+    {
+      plugin = std::make_unique<CLv2Plugin>(bundle, kStereoUri, features);
+      ASSERT_TRUE(plugin->IsRunning()) << features.Log();
+    }
+    from = 0;
+    // The keys go where the pointer is, whatever window had them in the case before.
+    XSetInputFocus(x, PointerRoot, RevertToPointerRoot, CurrentTime);
+    CHostedUi ui(x, *library, *plugin, features, Touching());
+    ASSERT_NO_FATAL_FAILURE(ShownWithPointerOnDelay(ui));
+    ASSERT_NO_FATAL_FAILURE(c.make(ui));
+    ASSERT_FALSE(NothingHeld(ui.Calls(), delay)) << "let go before the instance went";
+    plugin->CleanUp();
+    if (c.idledBetween)
+    {
+      EXPECT_FALSE(ui.Idle());
+    }
+    ui.Close();
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XSync(x, False);
+    const std::vector<std::string> shape = Shape(From(ui.Calls(), from), delay);
+    ASSERT_FALSE(shape.empty());
+    EXPECT_EQ(shape.front(), "grab");
+    EXPECT_EQ(shape.back(), "let go");
+    EXPECT_TRUE(NothingHeld(ui.Calls(), delay));
+  }
 }
 
 // A controller moving a control on the audio thread is no person's hand: the host hears its value

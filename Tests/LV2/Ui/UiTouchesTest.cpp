@@ -81,6 +81,25 @@ TEST_F(UiTouchesTest, ATouchAgainWithinTheHoldGoesOnInTheSameGesture)
   EXPECT_EQ(told, (std::vector<std::string>{"grab 4", "value", "value", "let go 4"}));
 }
 
+// A drag begun within a key step's hold, in a later idle call, goes on in the step's gesture for
+// as long as it lasts, resting still or moving past the step's hold, and is let go of only after
+// the hold of its own last value.
+TEST_F(UiTouchesTest, ADragBegunWithinTheHoldOfAKeyStepIsNotLetGoOfMidDrag)
+{
+  Batch(0, {"grab", "value", "let go"});
+  Batch(100, {"grab"});
+  Batch(150, {"value"});
+  Batch(150 + 2 * kHold, {});
+  Batch(200 + 2 * kHold, {"value"});
+  Batch(300 + 2 * kHold, {"value"});
+  EXPECT_EQ(told, (std::vector<std::string>{"grab 4", "value", "value", "value", "value"})) << "let go mid-drag";
+  Batch(400 + 2 * kHold, {"let go"});
+  Batch(300 + 3 * kHold - 1, {});
+  EXPECT_TRUE(touches.IsHeld(4));
+  Batch(300 + 3 * kHold, {});
+  EXPECT_EQ(told.back(), "let go 4");
+}
+
 // A gesture that set nothing and ended within one idle call is told nothing; one held across idle
 // calls is told, its let-go after the hold from its grab.
 TEST_F(UiTouchesTest, AnEmptyGestureIsToldOnlyWhenItWasHeld)

@@ -2,23 +2,27 @@
 
 #include "Zentu/Math/FunctionAdapters.h"
 
+#include "Zentu/Core/NeverDestroyed.h"
+
 namespace Zentu::Math::FunctionsLibrary {
 
 namespace {
 
-// Function-local statics: made once on first use (thread-safe), destroyed at exit in reverse.
+// Function-local statics: made once on first use (thread-safe) and never destroyed: parameters
+// and curves point at them, and a host's audio thread may still be inside process() while exit()
+// runs the exit handlers.
 template <UnaryFloatFunction F>
 const IFunction* SharedFunction()
 {
-  static const TFunction<F> instance;
-  return &instance;
+  static const Core::TNeverDestroyed<TFunction<F>> instance;
+  return &instance.Get();
 }
 
 template <BinaryFloatFunction F>
 const IBinaryFunction* SharedBinaryFunction()
 {
-  static const TBinaryFunction<F> instance;
-  return &instance;
+  static const Core::TNeverDestroyed<TBinaryFunction<F>> instance;
+  return &instance.Get();
 }
 
 } // namespace

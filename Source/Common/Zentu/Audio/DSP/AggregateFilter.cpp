@@ -1,6 +1,7 @@
 #include "Zentu/Audio/DSP/AggregateFilter.h"
 
 #include "Zentu/Audio/DSP/LegacyPresets.h"
+#include "Zentu/Core/NeverDestroyed.h"
 #include "Zentu/DataModel/Objects/EnumToText.h"
 #include "Zentu/Math/Function.h"
 
@@ -177,8 +178,9 @@ void CAggregateFilter::SetProductInfo(const DataModel::Objects::IConstProductInf
 
 const ILegacyPresets& CAggregateFilter::GetLegacyPresets() const
 {
-  static const CLegacyPresets empty;
-  return empty;
+  // Never destroyed, as the other filters' empty ones: process() may still run at exit.
+  static const Core::TNeverDestroyed<CLegacyPresets> empty;
+  return empty.Get();
 }
 
 // --- Building --------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "Zentu/Audio/DSP/BandResponses.h"
 
+#include "Zentu/Core/NeverDestroyed.h"
 #include "Zentu/Math/ConstantFunction.h"
 
 namespace Zentu {
@@ -30,16 +31,17 @@ void Point(Operation& operation, const Math::IFunction* first, const Math::IFunc
 
 } // namespace
 
+// Never destroyed: the responses point at them, and process() may still run at exit.
 const Math::IFunction& CBandResponses::One()
 {
-  static const Math::CConstantFunction one(1.0f);
-  return one;
+  static const Core::TNeverDestroyed<Math::CConstantFunction> one(1.0f);
+  return one.Get();
 }
 
 const Math::IFunction& CBandResponses::Zero()
 {
-  static const Math::CConstantFunction zero(0.0f);
-  return zero;
+  static const Core::TNeverDestroyed<Math::CConstantFunction> zero(0.0f);
+  return zero.Get();
 }
 
 void CBandResponses::Allocate(int crossovers, int maxSections)

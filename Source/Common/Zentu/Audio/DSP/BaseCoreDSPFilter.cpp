@@ -5,6 +5,7 @@
 #include "Zentu/Containers/PointersValueVector.h"
 #include "Zentu/Containers/StoredValueVector.h"
 #include "Zentu/Core/CharString.h"
+#include "Zentu/Core/NeverDestroyed.h"
 #include "Zentu/DataModel/Dirty.h"
 #include "Zentu/Math/Function.h"
 
@@ -18,49 +19,51 @@ namespace {
 
 using DataModel::Objects::IConstParamInfo;
 
-// Shared by every filter, never modified; made on first use, destroyed at unload.
+// Shared by every filter, never modified; made on first use and never destroyed: a host that
+// calls exit() while its audio thread is inside a filter's process still finds them whole after
+// the process's exit handlers have run.
 const CParamsValues& EmptyParamsValues()
 {
-  static const CParamsValues empty(0);
-  return empty;
+  static const Core::TNeverDestroyed<CParamsValues> empty(0);
+  return empty.Get();
 }
 
 const IOutputStrings& EmptyStrings()
 {
-  static const Containers::TValueVector<const char*, Core::CCharString> empty;
-  return empty;
+  static const Core::TNeverDestroyed<Containers::TValueVector<const char*, Core::CCharString>> empty;
+  return empty.Get();
 }
 
 const IOutputCurves& EmptyCurves()
 {
-  static const Containers::TPointersValueVector<Math::IFunction> empty(0);
-  return empty;
+  static const Core::TNeverDestroyed<Containers::TPointersValueVector<Math::IFunction>> empty(0);
+  return empty.Get();
 }
 
 const IOutputSurfaces& EmptySurfaces()
 {
-  static const Containers::TPointersValueVector<Math::IBinaryFunction> empty(0);
-  return empty;
+  static const Core::TNeverDestroyed<Containers::TPointersValueVector<Math::IBinaryFunction>> empty(0);
+  return empty.Get();
 }
 
 using CDirtyFlags = CoreUtilities::TDynamicCollection<Core::CDirty, Core::IDirty>;
 
 IDirtyFlags& EmptyCurvesDirty()
 {
-  static CDirtyFlags empty;
-  return empty;
+  static Core::TNeverDestroyed<CDirtyFlags> empty;
+  return empty.Get();
 }
 
 IDirtyFlags& EmptySurfacesDirty()
 {
-  static CDirtyFlags empty;
-  return empty;
+  static Core::TNeverDestroyed<CDirtyFlags> empty;
+  return empty.Get();
 }
 
 const ILegacyPresets& EmptyLegacyPresets()
 {
-  static const CLegacyPresets empty;
-  return empty;
+  static const Core::TNeverDestroyed<CLegacyPresets> empty;
+  return empty.Get();
 }
 
 template <class Collection, class Source>

@@ -32,6 +32,7 @@
 #include "Zentu/Containers/PointersValueVector.h"
 #include "Zentu/Containers/StoredValueVector.h"
 #include "Zentu/Core/CharString.h"
+#include "Zentu/Core/NeverDestroyed.h"
 #include "Zentu/CoreUtilities/DynamicCollection.h"
 #include "Zentu/DataModel/Dirty.h"
 #include "Zentu/DataModel/Objects/CurveInfo.h"
@@ -105,8 +106,9 @@ public:
 
   const ILegacyPresets& GetLegacyPresets() const override
   {
-    static const CLegacyPresets empty;
-    return empty;
+    // Never destroyed, as the other filters' empty ones: process() may still run at exit.
+    static const Core::TNeverDestroyed<CLegacyPresets> empty;
+    return empty.Get();
   }
 
   int GetBandCount() const { return m_bandCount; }
@@ -146,8 +148,8 @@ private:
 
   static IDirtyFlags& EmptyDirtyFlags()
   {
-    static CDirtyFlags empty;
-    return empty;
+    static Core::TNeverDestroyed<CDirtyFlags> empty;
+    return empty.Get();
   }
 
   void Setup();
