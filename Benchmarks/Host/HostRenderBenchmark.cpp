@@ -14,6 +14,7 @@
 #include "HostSession.h"
 #include "PluginModule.h"
 
+#include "Host/DamagedFlac.h"
 #include "Support/TempFolder.h"
 
 #include "PluginsFilters/PluginDefinition.h"
@@ -21,7 +22,6 @@
 #include "Zentu/Audio/DSP/OutputDataSync.h"
 #include "Zentu/Audio/DSP/ParamsVariations.h"
 
-#include <FLAC/stream_decoder.h>
 #include <benchmark/benchmark.h>
 
 #include <sndfile.h>
@@ -31,6 +31,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -135,28 +136,34 @@ BENCHMARK(BM_FilterOnly60s)->ArgName("block")->Arg(16)->Arg(64)->Arg(512)->Unit(
 constexpr int kFileSeconds = 10;
 constexpr int kFileFrames = kRate * kFileSeconds;
 
-// The first ten seconds of the signal as a 16-bit WAV file in folder, or of the container given;
-// empty when it could not be written.
-std::string WriteInputFile(const ZentuTest::CTempFolder& folder, int container = SF_FORMAT_WAV)
+// The first frames of the signal as a 16-bit stereo file of the container given at path: false
+// where it could not be written.
+bool WriteSignal(const std::string& path, int container, int frames)
 {
-  const std::string path = (folder.Path() / (container == SF_FORMAT_FLAC ? "in.flac" : "in.wav")).string();
   SF_INFO info{};
   info.channels = 2;
   info.samplerate = kRate;
   info.format = container | SF_FORMAT_PCM_16;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (file == nullptr)
-    return "";
+    return false;
   const SSignal& signal = Signal();
-  std::vector<float> interleaved(static_cast<std::size_t>(kFileFrames) * 2);
-  for (std::size_t n = 0; n < static_cast<std::size_t>(kFileFrames); ++n)
+  std::vector<float> interleaved(static_cast<std::size_t>(frames) * 2);
+  for (std::size_t n = 0; n < static_cast<std::size_t>(frames); ++n)
   {
     interleaved[2 * n] = signal.left[n];
     interleaved[2 * n + 1] = signal.right[n];
   }
-  const bool written = sf_writef_float(file, interleaved.data(), kFileFrames) == kFileFrames;
-  sf_close(file);
-  return written ? path : "";
+  const bool written = sf_writef_float(file, interleaved.data(), frames) == frames;
+  return sf_close(file) == 0 && written;
+}
+
+// The first ten seconds of the signal as a 16-bit WAV file in folder, or of the container given;
+// empty when it could not be written.
+std::string WriteInputFile(const ZentuTest::CTempFolder& folder, int container = SF_FORMAT_WAV)
+{
+  const std::string path = (folder.Path() / (container == SF_FORMAT_FLAC ? "in.flac" : "in.wav")).string();
+  return WriteSignal(path, container, kFileFrames) ? path : "";
 }
 
 // The program's whole run: the module loaded, the input read, the output written and put in place.
@@ -245,39 +252,9 @@ SFlacFile WriteFlac60s(const ZentuTest::CTempFolder& folder)
 {
   SFlacFile flac;
   const std::string path = (folder.Path() / "whole.flac").string();
-  SF_INFO info{};
-  info.channels = 2;
-  info.samplerate = kRate;
-  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (file == nullptr)
+  if (!WriteSignal(path, SF_FORMAT_FLAC, kFrames))
     return flac;
-  const SSignal& signal = Signal();
-  std::vector<float> interleaved(static_cast<std::size_t>(kFrames) * 2);
-  for (std::size_t n = 0; n < static_cast<std::size_t>(kFrames); ++n)
-  {
-    interleaved[2 * n] = signal.left[n];
-    interleaved[2 * n + 1] = signal.right[n];
-  }
-  const bool written = sf_writef_float(file, interleaved.data(), kFrames) == kFrames;
-  if (sf_close(file) != 0 || !written)
-    return flac;
-  FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
-  const auto write = [](const FLAC__StreamDecoder*, const FLAC__Frame*, const FLAC__int32* const[], void*) {
-    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-  };
-  const auto error = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
-  if (FLAC__stream_decoder_init_file(decoder, path.c_str(), write, nullptr, error, nullptr) ==
-          FLAC__STREAM_DECODER_INIT_STATUS_OK &&
-      FLAC__stream_decoder_process_until_end_of_metadata(decoder))
-    for (FLAC__uint64 at = 0; FLAC__stream_decoder_get_decode_position(decoder, &at);)
-    {
-      flac.starts.push_back(static_cast<std::size_t>(at));
-      if (!FLAC__stream_decoder_process_single(decoder) ||
-          FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_END_OF_STREAM)
-        break;
-    }
-  FLAC__stream_decoder_delete(decoder);
+  flac.starts = ZentuTest::FlacFrameStarts(path);
   std::ifstream in(path, std::ios::binary);
   flac.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return flac;
@@ -322,11 +299,7 @@ void BM_HostDamagedFlacRead60s(benchmark::State& state)
     state.SkipWithError("the input file could not be written");
     return;
   }
-  for (std::size_t frame = 10; frame < 10 + damaged; ++frame)
-  {
-    const std::size_t middle = (flac.starts[frame] + flac.starts[frame + 1]) / 2;
-    flac.bytes[middle] = static_cast<char>(flac.bytes[middle] ^ 0x10);
-  }
+  flac.bytes = ZentuTest::DamageFrames(std::move(flac.bytes), flac.starts, 10, 10 + damaged - 1);
   const std::string input = (folder.Path() / "damaged.flac").string();
   std::ofstream(input, std::ios::binary) << flac.bytes;
   for (auto _ : state)
@@ -356,33 +329,8 @@ void BM_HostFlacOfFrameHeaders(benchmark::State& state)
     state.SkipWithError("the input file could not be written");
     return;
   }
-  std::string bytes = flac.bytes.substr(0, flac.starts.front());
   const auto pieces = static_cast<std::size_t>(state.range(0)) * 1024 / 32;
-  for (std::size_t n = 0; n < pieces; ++n)
-  {
-    // Frame n of 4096 stereo 16-bit samples at 44.1 kHz, its number coded as UTF-8 is.
-    std::string header = "\xFF\xF8\xC9\x18";
-    if (n < 0x80)
-      header += static_cast<char>(n);
-    else if (n < 0x800)
-      header += {static_cast<char>(0xC0 | n >> 6), static_cast<char>(0x80 | (n & 0x3F))};
-    else if (n < 0x10000)
-      header += {static_cast<char>(0xE0 | n >> 12), static_cast<char>(0x80 | (n >> 6 & 0x3F)),
-                 static_cast<char>(0x80 | (n & 0x3F))};
-    else
-      header += {static_cast<char>(0xF0 | n >> 18), static_cast<char>(0x80 | (n >> 12 & 0x3F)),
-                 static_cast<char>(0x80 | (n >> 6 & 0x3F)), static_cast<char>(0x80 | (n & 0x3F))};
-    std::uint8_t crc = 0;
-    for (const char c : header)
-    {
-      crc = static_cast<std::uint8_t>(crc ^ static_cast<unsigned char>(c));
-      for (int bit = 0; bit < 8; ++bit)
-        crc = static_cast<std::uint8_t>((crc & 0x80) != 0 ? (crc << 1) ^ 0x07 : crc << 1);
-    }
-    header += static_cast<char>(crc);
-    header.resize(32, '\0');
-    bytes += header;
-  }
+  const std::string bytes = ZentuTest::FrameHeadersAlone(flac.bytes.substr(0, flac.starts.front()), pieces);
   const std::string input = (folder.Path() / "headers.flac").string();
   std::ofstream(input, std::ios::binary) << bytes;
   for (auto _ : state)

@@ -1,7 +1,8 @@
 #pragma once
 
-// FLAC streams damaged over runs of frames, and a view of bytes in memory that the host's FLAC
-// reader reads through, counting what it reads.
+// FLAC streams as the audio library writes them, found frame by frame and damaged over runs of
+// frames, and a view of bytes in memory that the host's FLAC reader reads through, counting what
+// it reads.
 
 #include <FLAC/stream_decoder.h>
 
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,9 +53,9 @@ struct SCountedBytes
   SF_VIRTUAL_IO io{&Length, &Seek, &Read, &Write, &Tell};
 };
 
-// seconds of stereo sines as the audio library writes FLAC, at path; "" where it could not be
-// written.
-inline std::string WriteSinesFlac(const std::string& path, int seconds)
+// seconds of stereo sines as the audio library writes FLAC, at path, with the comment given
+// where there is one; "" where it could not be written.
+inline std::string WriteSinesFlac(const std::string& path, int seconds, const std::string& comment = {})
 {
   SF_INFO info{};
   info.channels = 2;
@@ -62,6 +64,8 @@ inline std::string WriteSinesFlac(const std::string& path, int seconds)
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (file == nullptr)
     return {};
+  if (!comment.empty())
+    sf_set_string(file, SF_STR_COMMENT, comment.c_str());
   const std::int64_t frames = std::int64_t{seconds} * kDamagedFlacRate;
   std::vector<float> samples(2 * static_cast<std::size_t>(frames));
   for (std::size_t n = 0; n < samples.size() / 2; ++n)
@@ -134,9 +138,12 @@ inline std::string FrameHeadersAlone(const std::string& metadata, std::size_t co
       header += static_cast<char>(n);
     else if (n < 0x800)
       header += {static_cast<char>(0xC0 | n >> 6), static_cast<char>(0x80 | (n & 0x3F))};
-    else
+    else if (n < 0x10000)
       header += {static_cast<char>(0xE0 | n >> 12), static_cast<char>(0x80 | (n >> 6 & 0x3F)),
                  static_cast<char>(0x80 | (n & 0x3F))};
+    else
+      header += {static_cast<char>(0xF0 | n >> 18), static_cast<char>(0x80 | (n >> 12 & 0x3F)),
+                 static_cast<char>(0x80 | (n >> 6 & 0x3F)), static_cast<char>(0x80 | (n & 0x3F))};
     std::uint8_t crc = 0;
     for (const char c : header)
     {

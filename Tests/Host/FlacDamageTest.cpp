@@ -3,6 +3,7 @@
 // damaged place and counts the others, and a file cut before its first frame is refused for what
 // was found, with nothing written to the output.
 
+#include "DamagedFlac.h"
 #include "FifoReader.h"
 #include "HostOptions.h"
 #include "ProgramRun.h"
@@ -10,7 +11,6 @@
 
 #include "Support/TempFolder.h"
 
-#include <FLAC/stream_decoder.h>
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -34,56 +35,15 @@ using ZentuTest::WriteFile;
 using ZentuTest::After;
 using ZentuTest::Occurrences;
 
-constexpr int kRate = 44100;
+constexpr int kRate = ZentuTest::kDamagedFlacRate;
 constexpr std::int64_t kFrames = 4 * kRate;
-// The audio library writes frames of this many samples, the last one shorter.
-constexpr std::int64_t kBlock = 4096;
+constexpr std::int64_t kBlock = ZentuTest::kDamagedFlacBlock;
 
 // Four seconds of stereo sines as the audio library writes FLAC, with a comment long enough to be
 // cut inside; "" where it could not be written.
 std::string WriteFlac(const std::filesystem::path& path)
 {
-  SF_INFO info{};
-  info.channels = 2;
-  info.samplerate = kRate;
-  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (file == nullptr)
-    return {};
-  sf_set_string(file, SF_STR_COMMENT, std::string(1000, 'c').c_str());
-  std::vector<float> samples(2 * static_cast<std::size_t>(kFrames));
-  for (std::size_t n = 0; n < samples.size() / 2; ++n)
-  {
-    const double t = static_cast<double>(n) / kRate;
-    samples[2 * n] = static_cast<float>(0.3 * std::sin(2 * M_PI * 440 * t));
-    samples[2 * n + 1] = static_cast<float>(0.3 * std::sin(2 * M_PI * 660 * t));
-  }
-  const bool written = sf_writef_float(file, samples.data(), kFrames) == kFrames;
-  return sf_close(file) == 0 && written ? ReadFile(path) : std::string();
-}
-
-// Where each frame of the FLAC file at path starts, as the FLAC decoder finds them, and where the
-// last one ends.
-std::vector<std::size_t> FrameStarts(const std::filesystem::path& path)
-{
-  FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
-  const auto write = [](const FLAC__StreamDecoder*, const FLAC__Frame*, const FLAC__int32* const[], void*) {
-    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-  };
-  const auto error = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
-  std::vector<std::size_t> starts;
-  if (FLAC__stream_decoder_init_file(decoder, path.c_str(), write, nullptr, error, nullptr) ==
-          FLAC__STREAM_DECODER_INIT_STATUS_OK &&
-      FLAC__stream_decoder_process_until_end_of_metadata(decoder))
-    for (FLAC__uint64 at = 0; FLAC__stream_decoder_get_decode_position(decoder, &at);)
-    {
-      starts.push_back(static_cast<std::size_t>(at));
-      if (!FLAC__stream_decoder_process_single(decoder) ||
-          FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_END_OF_STREAM)
-        break;
-    }
-  FLAC__stream_decoder_delete(decoder);
-  return starts;
+  return ZentuTest::WriteSinesFlac(path.string(), 4, std::string(1000, 'c'));
 }
 
 // The stream information of the FLAC file's bytes made to count no frames, as a writer leaves
@@ -121,7 +81,7 @@ TEST_P(FlacDamageTest, KeepsThePlaceOfWhatFollowsAndSaysWhereOnce)
   const std::filesystem::path whole = folder.Path() / "whole.flac";
   std::string bytes = WriteFlac(whole);
   ASSERT_FALSE(bytes.empty());
-  const std::vector<std::size_t> starts = FrameStarts(whole);
+  const std::vector<std::size_t> starts = ZentuTest::FlacFrameStarts(whole.string());
   const auto count = static_cast<int>(starts.size()) - 1;
   ASSERT_EQ(count, (kFrames + kBlock - 1) / kBlock);
   ASSERT_EQ(starts.back(), bytes.size());
@@ -136,8 +96,7 @@ TEST_P(FlacDamageTest, KeepsThePlaceOfWhatFollowsAndSaysWhereOnce)
   for (const int flipped : damage.flipped)
   {
     const int frame = flipped < 0 ? count + flipped : flipped;
-    const std::size_t middle = (starts[frame] + starts[frame + 1]) / 2;
-    bytes[middle] = static_cast<char>(bytes[middle] ^ 0x10);
+    bytes = ZentuTest::DamageFrames(std::move(bytes), starts, frame, frame);
     first = std::min(first, frame * kBlock);
     damaged.push_back(frame * kBlock);
   }
@@ -228,7 +187,7 @@ TEST(FlacCutBeforeItsAudio, IsRefusedForWhatWasFoundAndWritesNothing)
   const std::filesystem::path whole = folder.Path() / "whole.flac";
   const std::string bytes = WriteFlac(whole);
   ASSERT_FALSE(bytes.empty());
-  const std::size_t audio = FrameStarts(whole).at(0);
+  const std::size_t audio = ZentuTest::FlacFrameStarts(whole.string()).at(0);
   // The stream information, a comment block of over 1,000 bytes.
   ASSERT_GT(audio, 42u + 1000u);
   const struct
@@ -317,7 +276,7 @@ TEST(FlacFramesOutOfTheirOrder, LandWhereTheirNumbersPutThem)
   const std::filesystem::path whole = folder.Path() / "whole.flac";
   const std::string bytes = WriteFlac(whole);
   ASSERT_FALSE(bytes.empty());
-  const std::vector<std::size_t> starts = FrameStarts(whole);
+  const std::vector<std::size_t> starts = ZentuTest::FlacFrameStarts(whole.string());
   const auto count = static_cast<int>(starts.size()) - 1;
   ASSERT_EQ(count, (kFrames + kBlock - 1) / kBlock);
   const std::filesystem::path wholeOut = folder.Path() / "whole.wav";

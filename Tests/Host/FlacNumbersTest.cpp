@@ -4,13 +4,13 @@
 // information unlike its frames; and what follows the frames counted. Each row gives the frames
 // rendered, block by block, and the words said of them.
 
+#include "DamagedFlac.h"
 #include "HostOptions.h"
 #include "ProgramRun.h"
 #include "RunReading.h"
 
 #include "Support/TempFolder.h"
 
-#include <FLAC/stream_decoder.h>
 #include <FLAC/stream_encoder.h>
 #include <gtest/gtest.h>
 
@@ -77,23 +77,7 @@ struct SFlacParts
 
 SFlacParts Split(const std::filesystem::path& path)
 {
-  FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
-  const auto write = [](const FLAC__StreamDecoder*, const FLAC__Frame*, const FLAC__int32* const[], void*) {
-    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-  };
-  const auto error = [](const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus, void*) {};
-  std::vector<std::size_t> starts;
-  if (FLAC__stream_decoder_init_file(decoder, path.c_str(), write, nullptr, error, nullptr) ==
-          FLAC__STREAM_DECODER_INIT_STATUS_OK &&
-      FLAC__stream_decoder_process_until_end_of_metadata(decoder))
-    for (FLAC__uint64 at = 0; FLAC__stream_decoder_get_decode_position(decoder, &at);)
-    {
-      starts.push_back(static_cast<std::size_t>(at));
-      if (!FLAC__stream_decoder_process_single(decoder) ||
-          FLAC__stream_decoder_get_state(decoder) == FLAC__STREAM_DECODER_END_OF_STREAM)
-        break;
-    }
-  FLAC__stream_decoder_delete(decoder);
+  const std::vector<std::size_t> starts = ZentuTest::FlacFrameStarts(path.string());
   SFlacParts parts;
   const std::string bytes = ReadFile(path);
   if (starts.empty())

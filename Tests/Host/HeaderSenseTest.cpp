@@ -94,6 +94,23 @@ class HeaderSenseTest : public ::testing::Test
 {
 protected:
   std::string File(const char* name) const { return (folder.Path() / name).string(); }
+
+  // What the shell command sox writes, piped into the program as its standard input: rendered as
+  // held, with err and nothing else said.
+  void ExpectFromAPipe(const std::string& sox, const std::string& err, const std::vector<float>& held) const
+  {
+    const std::string streamed = File("streamed.wav");
+    const std::string hostErr = File("host.err");
+    ZentuTest::CHostProgram stream("/bin/sh",
+                                   {"-c", sox + "| '" + WAVELORN_HOST_PROGRAM + "' -m '" + ZentuTest::ModulePath() +
+                                              "' -q -i - -o '" + streamed + "' 2> '" + hostErr + "'"},
+                                   {}, File("sh.out"), File("sh.err"));
+    EXPECT_EQ(stream.Wait(), kExitOK) << ZentuTest::ReadFile(hostErr);
+    EXPECT_EQ(ZentuTest::ReadFile(hostErr), err);
+    SF_INFO info{};
+    EXPECT_EQ(ZentuTest::ReadInterleaved(streamed, info), held);
+  }
+
   CTempFolder folder{"wavelorn-sense-"};
 };
 
@@ -385,15 +402,7 @@ TEST_F(HeaderSenseTest, AHeaderWrittenAgainAroundTheAudioIsNoAudio)
     SF_INFO info{};
     EXPECT_EQ(ZentuTest::ReadInterleaved(output, info), held);
 
-    const std::string streamed = File("streamed.wav");
-    const std::string hostErr = File("host.err");
-    ZentuTest::CHostProgram stream("/bin/sh",
-                                   {"-c", sox + "| '" + WAVELORN_HOST_PROGRAM + "' -m '" + ZentuTest::ModulePath() +
-                                              "' -q -i - -o '" + streamed + "' 2> '" + hostErr + "'"},
-                                   {}, File("sh.out"), shellErr);
-    EXPECT_EQ(stream.Wait(), kExitOK) << ZentuTest::ReadFile(hostErr);
-    EXPECT_EQ(ZentuTest::ReadFile(hostErr), named("-"));
-    EXPECT_EQ(ZentuTest::ReadInterleaved(streamed, info), held);
+    ExpectFromAPipe(sox, named("-"), held);
   }
 }
 
@@ -492,15 +501,7 @@ TEST_F(HeaderSenseTest, SoxsWavOfALengthNotKnownIsReadToItsEnd)
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(ZentuTest::ReadInterleaved(output, info), held);
 
-    const std::string streamed = File("streamed.wav");
-    const std::string hostErr = File("host.err");
-    ZentuTest::CHostProgram stream("/bin/sh",
-                                   {"-c", sox + "| '" + WAVELORN_HOST_PROGRAM + "' -m '" + ZentuTest::ModulePath() +
-                                              "' -q -i - -o '" + streamed + "' 2> '" + hostErr + "'"},
-                                   {}, File("sh.out"), shellErr);
-    EXPECT_EQ(stream.Wait(), kExitOK) << ZentuTest::ReadFile(hostErr);
-    EXPECT_EQ(ZentuTest::ReadFile(hostErr), "");
-    EXPECT_EQ(ZentuTest::ReadInterleaved(streamed, info), held);
+    ExpectFromAPipe(sox, "", held);
   }
 }
 

@@ -48,17 +48,24 @@ bool IsLackOfRoom(int error)
 
 } // namespace
 
-int MakeUnnamedFile(std::string& where)
+int MakeUnnamedFile(std::string& where, std::string& reason)
 {
   const char* folder = std::getenv("TMPDIR");
   if (folder == nullptr || *folder == '\0')
     folder = "/tmp";
   where = Quote(folder);
-  const int fd = ::open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
-  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
-    return fd;
-  where = "memory";
-  return ::memfd_create("wavelorn-host input", MFD_CLOEXEC);
+  int fd = ::open(folder, O_TMPFILE | O_RDWR | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+  {
+    where = "memory";
+    fd = ::memfd_create("wavelorn-host input", MFD_CLOEXEC);
+  }
+  if (fd < 0)
+  {
+    const int failed = errno;
+    reason = "cannot make a copy of it in " + where + " (" + std::strerror(failed) + ")";
+  }
+  return fd;
 }
 
 std::string CopyWriteFailure(int failed, const std::string& where)
@@ -71,12 +78,9 @@ bool CopyStream(int fd, const FWorthCopying& worth, int& copy, std::string& reas
 {
   constexpr std::uint64_t kFirstBytes = 65536;
   std::string where;
-  const int file = MakeUnnamedFile(where);
+  const int file = MakeUnnamedFile(where, reason);
   if (file < 0)
-  {
-    reason = "cannot make a copy of it in " + where + " (" + std::strerror(errno) + ")";
     return false;
-  }
   const auto fail = [&](std::string why) {
     ::close(file);
     reason = std::move(why);

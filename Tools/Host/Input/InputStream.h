@@ -24,10 +24,10 @@ using FWorthCopying = std::function<bool(int copy, std::uint64_t held)>;
 // made or written; a copy that finds no room says so.
 bool CopyStream(int fd, const FWorthCopying& worth, int& copy, std::string& reason);
 
-// An unnamed file, open for reading and writing and gone with its last descriptor whatever ends
-// the run, in $TMPDIR (else /tmp), or in memory where that folder's file system has none; where it
-// is, as said in a message. -1 with errno where none could be made.
-int MakeUnnamedFile(std::string& where);
+// An unnamed file for a copy of the input, open for reading and writing and gone with its last
+// descriptor whatever ends the run, in $TMPDIR (else /tmp), or in memory where that folder's file
+// system has none; where it is, as said in a message. -1 with the reason where none could be made.
+int MakeUnnamedFile(std::string& where, std::string& reason);
 
 // Why bytes could not be written to an unnamed file made in where, for the error failed.
 std::string CopyWriteFailure(int failed, const std::string& where);

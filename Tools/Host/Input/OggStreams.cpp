@@ -375,12 +375,9 @@ bool IsOggFlac(int fd, std::uint64_t length)
 bool UnwrapOggFlac(int fd, std::uint64_t length, int& copy, int& links, std::string& reason)
 {
   std::string where;
-  const int file = MakeUnnamedFile(where);
+  const int file = MakeUnnamedFile(where, reason);
   if (file < 0)
-  {
-    reason = "cannot make a copy of it in " + where + " (" + std::strerror(errno) + ")";
     return false;
-  }
   const auto fail = [&](std::string why) {
     ::close(file);
     reason = std::move(why);
