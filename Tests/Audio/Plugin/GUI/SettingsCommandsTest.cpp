@@ -117,8 +117,7 @@ TEST_F(SettingsCommands, OnlyAChangedGlobalSettingIsWritten)
       {"a MIDI input row", [](CSettingsCopies& c) { c.midiInput.Get(0)->SetNumber(33); }},
       {"a MIDI input row's range", [](CSettingsCopies& c) { c.midiInput.Get(1)->SetMax(0.5f); }},
       {"the refresh rate", [](CSettingsCopies& c) { c.refreshRate.SetValue(c.refreshRate.GetValue() + 5.0); }},
-      {"the skin",
-       [this](CSettingsCopies& c) { c.skinFile.SetValue((Data() / "Skins" / "own.xml").string().c_str()); }},
+      {"the skin", [this](CSettingsCopies& c) { c.skinFile.SetValue((Data() / "Skins" / "own.xml").string().c_str()); }},
   };
   for (const auto& c : changes)
   {
