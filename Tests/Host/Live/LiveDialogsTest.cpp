@@ -250,19 +250,11 @@ TEST_F(LiveDialogsTest, TheSettingsDialogIsDrawnWholeAndAnswersItsKeysWhereverTh
 TEST_F(LiveDialogsTest, GlobalSettingsOkWritesTheSettingsFileAndCancelWritesNothing)
 {
   Start();
-  // Opening the editor writes no settings file: only an Ok that changes a setting does.
+  // Opening the editor writes no settings file: only Ok does.
   ASSERT_FALSE(std::filesystem::exists(GlobalSettingsFile()));
 
-  // Return at once: Ok with nothing changed leaves the folder as it was.
-  Window dialog = OpenGlobalSettings();
-  ASSERT_NE(dialog, 0u) << Out() << Err();
-  ASSERT_TRUE(ShowMIDIPage(dialog));
-  Press(XK_Return);
-  ASSERT_TRUE(Gone(dialog));
-  EXPECT_FALSE(std::filesystem::exists(GlobalSettingsFile()));
-
   // A response chosen in the list, then Escape: the file stays as it was.
-  dialog = OpenGlobalSettings();
+  Window dialog = OpenGlobalSettings();
   ASSERT_NE(dialog, 0u) << Out() << Err();
   ASSERT_NO_FATAL_FAILURE(PickTenthResponse(dialog));
   Press(XK_Escape);

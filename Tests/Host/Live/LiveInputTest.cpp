@@ -459,11 +459,6 @@ TEST_F(LiveInputTest, UnderAWindowManagerClosingTheEditorWhileItsDialogIsOpenKee
   EXPECT_FALSE(Has(Atoms(dialog, "_NET_WM_ALLOWED_ACTIONS"), "_NET_WM_ACTION_MAXIMIZE_VERT"));
   const fs::path settings = folder.Path() / "Ostrel Audio" / "Wavelorn" / "global.pref";
   ASSERT_FALSE(fs::exists(settings));
-  // A change for the Ok to save (Ok without one writes nothing): the refresh rate, the third
-  // control after the page's tab, which has the keys as the dialog opens.
-  for (int i = 0; i < 3; ++i)
-    Press(XK_Tab);
-  Type("30");
 
   ZentuTest::SendClose(x, editor);
   // Return after the close, with the pointer over the dialog: the dialog's Ok.

@@ -3,10 +3,6 @@
 #include "Zentu/Audio/Plugin/AudioPluginDataPath.h"
 #include "Zentu/Audio/Plugin/AudioPluginDefaultSettings.h"
 
-#include "Support/TempFolder.h"
-
-#include <functional>
-
 namespace {
 
 using namespace PluginTest;
@@ -90,45 +86,8 @@ TEST_F(SettingsCommands, AGlobalSettingsFileThatCannotBeWrittenIsReported)
   std::filesystem::create_directories(GlobalFile());
   CSettingsCopies copies;
   m_editor->FillGlobalSettingsCopies(copies);
-  copies.refreshRate.SetValue(25.0);
   m_editor->ApplyGlobalSettings(copies);
   EXPECT_EQ(Messages(), std::vector<std::string>{"Global Settings Error: Could not save the global settings file."});
-}
-
-// Ok with nothing changed: no file where there was none, and a file another process wrote since
-// stays as it is; each kind of change is written.
-TEST_F(SettingsCommands, OnlyAChangedGlobalSettingIsWritten)
-{
-  std::filesystem::remove(GlobalFile());
-  CSettingsCopies copies;
-  ASSERT_TRUE(m_editor->FillGlobalSettingsCopies(copies));
-  m_editor->ApplyGlobalSettings(copies);
-  EXPECT_FALSE(std::filesystem::exists(GlobalFile())) << "Ok without a change wrote the file";
-  Write(GlobalFile(), "written by another process");
-  m_editor->ApplyGlobalSettings(copies);
-  EXPECT_EQ(ZentuTest::ReadFile(GlobalFile()), "written by another process");
-  EXPECT_TRUE(Messages().empty());
-
-  const struct
-  {
-    const char* what;
-    std::function<void(CSettingsCopies&)> change;
-  } changes[] = {
-      {"a MIDI input row", [](CSettingsCopies& c) { c.midiInput.Get(0)->SetNumber(33); }},
-      {"a MIDI input row's range", [](CSettingsCopies& c) { c.midiInput.Get(1)->SetMax(0.5f); }},
-      {"the refresh rate", [](CSettingsCopies& c) { c.refreshRate.SetValue(c.refreshRate.GetValue() + 5.0); }},
-      {"the skin", [this](CSettingsCopies& c) { c.skinFile.SetValue((Data() / "Skins" / "own.xml").string().c_str()); }},
-  };
-  for (const auto& c : changes)
-  {
-    SCOPED_TRACE(c.what);
-    std::filesystem::remove(GlobalFile());
-    CSettingsCopies changed;
-    ASSERT_TRUE(m_editor->FillGlobalSettingsCopies(changed));
-    c.change(changed);
-    m_editor->ApplyGlobalSettings(changed);
-    EXPECT_TRUE(std::filesystem::is_regular_file(GlobalFile()));
-  }
 }
 
 TEST_F(SettingsCommands, PresetCopiesApplyEditsOrTheGlobalListsTheyFollow)

@@ -320,10 +320,7 @@ TEST_F(SettingsDialog, AGlobalSettingsFileThatCannotBeSavedIsReportedAfterOk)
   const std::string file = Internals().GetConnections().GetDataPaths()->GetGlobalSettingsFilePath();
   std::filesystem::remove(file);
   std::filesystem::create_directories(file);
-  m_script.Then([&] {
-    Type(*Dialog().GetGeneralPane().GetRefreshBox(), "30");
-    Click(Dialog().GetOkButton());
-  });
+  m_script.Then([&] { Click(Dialog().GetOkButton()); });
   m_script.Start();
   m_editor->OpenGlobalSettings();
   EXPECT_EQ(Messages(), std::vector<std::string>{"Global Settings Error: Could not save the global settings file."});

@@ -49,26 +49,6 @@ std::string TypedSkinPath(const DataModel::CCaptureText& typed)
   return std::string(home) + path.substr(1);
 }
 
-bool SameMIDICCSettings(const CMIDICCSettings& a, const CMIDICCSettings& b)
-{
-  if (a.GetCount() != b.GetCount())
-    return false;
-  for (int i = 0; i < a.GetCount(); ++i)
-    if (!(a.GetElements()[i].GetValues() == b.GetElements()[i].GetValues()))
-      return false;
-  return true;
-}
-
-bool SameAutomationSettings(const CAutomationSettings& a, const CAutomationSettings& b)
-{
-  if (a.GetCount() != b.GetCount())
-    return false;
-  for (int i = 0; i < a.GetCount(); ++i)
-    if (a.Get(i)->IsEnabled() != b.Get(i)->IsEnabled())
-      return false;
-  return true;
-}
-
 } // namespace
 
 bool CAudioPluginSkinGUI::RunSettingsDialog(CSettingsCopies& copies, bool preset, Serialization::CMemDataObject& state)
@@ -160,27 +140,18 @@ bool CAudioPluginSkinGUI::FillGlobalSettingsCopies(CSettingsCopies& copies)
 void CAudioPluginSkinGUI::ApplyGlobalSettings(const CSettingsCopies& copies)
 {
   IAudioPluginDefaultSettings* settings = m_connections.GetDefaultSettings();
-  CSettingsCopies before;
-  if (settings == nullptr || !FillGlobalSettingsCopies(before))
+  if (settings == nullptr)
     return;
-  // Ok without a change writes nothing: no file appears where there was none, and one that
-  // another process wrote since stays as it is.
-  const std::string skinFile = TypedSkinPath(copies.skinFile);
-  const bool changed = !SameMIDICCSettings(copies.midiInput, before.midiInput) ||
-                       !SameMIDICCSettings(copies.midiOutput, before.midiOutput) ||
-                       !SameAutomationSettings(copies.automation, before.automation) ||
-                       GetGlobalSkinPath().NotEqualsString(skinFile.c_str()) ||
-                       copies.refreshRate.GetValue() != before.refreshRate.GetValue();
   settings->SetInputCCSettings(copies.midiInput);
   settings->SetOutputCCSettings(copies.midiOutput);
   settings->SetAutomationSettings(copies.automation);
   // A skin file the user entered is the user's choice, wherever it lies.
+  const std::string skinFile = TypedSkinPath(copies.skinFile);
   if (GetGlobalSkinPath().NotEqualsString(skinFile.c_str()))
     RememberChosenSkin(skinFile.c_str());
   settings->SetSkinFile(skinFile.c_str());
   settings->SetOutputRefreshRate(copies.refreshRate.GetValue());
-  if (changed)
-    SaveGlobalSettings(*settings);
+  SaveGlobalSettings(*settings);
   const Core::CCharString globalSkin = GetGlobalSkinPath();
   if (m_useGlobalSkin && globalSkin.NotEqualsString(m_skinFile) && m_skinWindow.IsCreated())
   {
