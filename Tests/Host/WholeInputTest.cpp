@@ -266,54 +266,107 @@ TEST_F(WholeInputTest, AudioOfNoSizeIsReadUpToTheChunksAfterIt)
 }
 
 // A recorder that cannot go back to its header leaves RIFF and data sizes of -1 (or 0) however
-// long it records; sox writing to a pipe gives the data the size that marks a length not known.
-// The audio runs to the file's end, past the 4 GiB a data size can count: every frame is counted
-// and read from the data's start, and "all" said only where the header gave no size. The files
-// are sparse: a header, the first frame, and a hole to the end.
+// long it records; sox writing to a pipe gives the data the size that marks a length not known
+// (of AIFF, the COMM count and SSND size of as many frames as fit in 0x7F000000 bytes). The audio
+// runs to the file's end, past the 2 GiB of the mark and the 4 GiB a data size can count: every
+// frame is counted and read from the data's start, and "all" said only where the header gave no
+// size. Audio of the mark's own length that chunks follow is a file of that length. The files
+// are sparse: a header, the first frame, a hole to the end, and the chunks after it.
 TEST_F(WholeInputTest, AudioOfNoSizeIsReadToTheEndPastWhatADataSizeCounts)
 {
   constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+  constexpr std::uint64_t kAiffMark = 0x7F000000;
+  enum class EKind
+  {
+    kWav,
+    kAiff,
+    kAifcFloats,
+    kAifcLittleEndian, // sowt
+  };
   const struct
   {
     const char* name;
+    EKind kind;
     int channels;
     int bits;
-    std::uint32_t riffSize;
+    std::uint32_t riffSize; // WAV's alone: an AIFF's sizes are sox's mark
     std::uint32_t dataSize;
-    std::uint64_t audioBytes;
+    std::uint64_t audioBytes; // 0: the AIFF mark's, a chunk after it
     bool saidOpen;
   } rows[] = {
-      {"sizes of -1, 16-bit stereo", 2, 16, 0xFFFFFFFFu, 0xFFFFFFFFu, 4 * kGiB + kGiB / 2, true},
-      {"data size 0, 24-bit mono", 1, 24, 0, 0, 4 * kGiB + kGiB / 2, true},
-      {"sox's mark, 16-bit stereo", 2, 16, 0x7FFFF024u, 0x7FFFF000u, 3 * kGiB, false},
+      {"sizes of -1, 16-bit stereo", EKind::kWav, 2, 16, 0xFFFFFFFFu, 0xFFFFFFFFu, 4 * kGiB + kGiB / 2, true},
+      {"data size 0, 24-bit mono", EKind::kWav, 1, 24, 0, 0, 4 * kGiB + kGiB / 2, true},
+      {"sox's mark, 16-bit stereo", EKind::kWav, 2, 16, 0x7FFFF024u, 0x7FFFF000u, 3 * kGiB, false},
+      {"sox's AIFF mark, 16-bit stereo", EKind::kAiff, 2, 16, 0, 0, 3 * kGiB, false},
+      {"sox's AIFF mark, 24-bit mono past 4 GiB", EKind::kAiff, 1, 24, 0, 0, 4 * kGiB + kGiB / 2, false},
+      {"sox's AIFF mark, 8-bit stereo past 4 GiB", EKind::kAiff, 2, 8, 0, 0, 4 * kGiB + 6, false},
+      {"sox's AIFF-C mark, floats past 4 GiB", EKind::kAifcFloats, 2, 32, 0, 0, 5 * kGiB, false},
+      {"the AIFF-C mark, little-endian past 4 GiB", EKind::kAifcLittleEndian, 2, 16, 0, 0, 4 * kGiB + 4, false},
+      {"the AIFF mark's length, a chunk after it", EKind::kAiff, 2, 16, 0, 0, 0, false},
   };
   for (const auto& row : rows)
   {
     SCOPED_TRACE(row.name);
+    const bool aiff = row.kind != EKind::kWav;
+    const bool big = aiff && row.kind != EKind::kAifcLittleEndian;
     const std::uint64_t frameBytes = static_cast<std::uint64_t>(row.channels * row.bits / 8);
-    const std::string format = Bytes(1, 2, false) + Bytes(static_cast<std::uint64_t>(row.channels), 2, false) +
-                               Bytes(44100, 4, false) + Bytes(44100 * frameBytes, 4, false) +
-                               Bytes(frameBytes, 2, false) + Bytes(static_cast<std::uint64_t>(row.bits), 2, false);
-    // The first frame's samples: 0x4000 and -0x4000 in their top bytes, a half and minus a half.
+    // The first frame's samples: a half and minus a half, in the top bytes of integers.
     std::string first;
     for (int channel = 0; channel < row.channels; ++channel)
-      first += std::string(static_cast<std::size_t>(row.bits / 8 - 1), '\0') + (channel % 2 == 0 ? '\x40' : '\xC0');
-    const std::string header =
-        "RIFF" + Bytes(row.riffSize, 4, false) + "WAVE" + RiffChunk("fmt ", format) + "data" + Bytes(row.dataSize, 4, false);
-    const std::string path = File("long.wav");
+    {
+      const bool floats = row.kind == EKind::kAifcFloats;
+      const std::string top = floats ? (channel % 2 == 0 ? "\x3F" : "\xBF") : (channel % 2 == 0 ? "\x40" : "\xC0");
+      const std::string low(static_cast<std::size_t>(row.bits / 8 - 1), '\0');
+      first += big ? top + low : low + top;
+    }
+    std::string header;
+    if (row.kind == EKind::kWav)
+    {
+      const std::string format = Bytes(1, 2, false) + Bytes(static_cast<std::uint64_t>(row.channels), 2, false) +
+                                 Bytes(44100, 4, false) + Bytes(44100 * frameBytes, 4, false) +
+                                 Bytes(frameBytes, 2, false) + Bytes(static_cast<std::uint64_t>(row.bits), 2, false);
+      header = "RIFF" + Bytes(row.riffSize, 4, false) + "WAVE" + RiffChunk("fmt ", format) + "data" +
+               Bytes(row.dataSize, 4, false);
+    }
+    else
+    {
+      // 44100 Hz as an 80-bit float; sox's mark in the COMM count, the SSND and FORM sizes.
+      const std::string rate = std::string("\x40\x0E\xAC\x44", 4) + std::string(6, '\0');
+      const std::uint64_t marked = kAiffMark / frameBytes;
+      // AIFF-C's coding and its name, a count and the letters.
+      const std::string coding = row.kind == EKind::kAifcFloats ? "fl32" + std::string(1, '\x0D') + "32-bit floats"
+                                 : row.kind == EKind::kAifcLittleEndian ? "sowt" + std::string(2, '\0')
+                                                                        : "";
+      const std::string comm =
+          IffChunk("COMM", Bytes(static_cast<std::uint64_t>(row.channels), 2, true) + Bytes(marked, 4, true) +
+                               Bytes(static_cast<std::uint64_t>(row.bits), 2, true) + rate + coding);
+      const std::string chunks = (coding.empty() ? "" : IffChunk("FVER", Bytes(0xA2805140, 4, true))) + comm;
+      header = "FORM" + Bytes(4 + chunks.size() + 16 + marked * frameBytes, 4, true) +
+               (coding.empty() ? "AIFF" : "AIFC") + chunks + "SSND" + Bytes(8 + marked * frameBytes, 4, true) +
+               std::string(8, '\0');
+    }
+    const std::uint64_t audioBytes = row.audioBytes > 0 ? row.audioBytes : kAiffMark / frameBytes * frameBytes;
+    const std::string after = row.audioBytes > 0 ? "" : IffChunk("NAME", "Marked");
+    const std::string path = File(aiff ? "long.aiff" : "long.wav");
     {
       std::ofstream file(path, std::ios::binary);
       file << header << first;
     }
-    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(header.size() + row.audioBytes)), 0);
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(header.size() + audioBytes)), 0);
+    {
+      std::ofstream file(path, std::ios::binary | std::ios::app);
+      file << after;
+    }
 
     CFileSource source;
     std::string error;
     ASSERT_TRUE(source.Open(path, error)) << error;
-    EXPECT_EQ(source.GetFrames(), static_cast<std::int64_t>(row.audioBytes / frameBytes));
+    EXPECT_EQ(source.GetFrames(), static_cast<std::int64_t>(audioBytes / frameBytes));
     EXPECT_EQ(source.IsSizeOpen(), row.saidOpen);
     EXPECT_FALSE(source.IsTruncated());
     EXPECT_EQ(source.GetHeaderMended(), "");
+    EXPECT_EQ(source.GetUnfitCommFrames(), -1);
+    EXPECT_EQ(source.GetUnread(), "");
     std::vector<std::vector<float>> buffers(static_cast<std::size_t>(row.channels), std::vector<float>(64));
     std::vector<float*> channels;
     for (auto& buffer : buffers)

@@ -504,9 +504,11 @@ void CFileSource::SetUpReading(SOpening& opening)
   // The library's count for a FLAC file whose writer could not go back to give its length.
   if (m_info.frames == SF_COUNT_MAX)
     m_info.frames = -1;
-  const bool pastDataSize = IsWaveSizeOpen(declared) && declared.longSizeAt == 0 && declared.audioBytes > kMostDataSize;
-  if (pastDataSize)
-    ReadPastTheDataSize(declared);
+  const bool pastDataSize =
+      (IsWaveSizeOpen(declared) && declared.longSizeAt == 0 && declared.audioBytes > kMostDataSize) ||
+      IsAiffPastSsndSize(declared);
+  if (pastDataSize && !ReadPastTheDataSize(declared))
+    SayFramesLeft(declared);
   // What the file's bytes hold of audio coded in blocks, of which the library may count less.
   const SBlockLayout blocks = BlockLayout(declared, m_info.format, m_info.channels);
   const sf_count_t libraryFrames = m_info.frames;
@@ -558,14 +560,16 @@ void CFileSource::SetUpReading(SOpening& opening)
 }
 
 // The library reads a WAV's audio no further than the most its data size counts, whatever it is
-// shown there. Samples it stores as they are (PCM, floats, A-law, u-law) are read instead as
-// audio without a header, from where the data starts to where it ends; the format stays the
-// file's. Nothing where the coding is another, or the library does not take the view.
-void CFileSource::ReadPastTheDataSize(const SDeclaredFormat& declared)
+// shown there, and an AIFF's no further than sox's mark of a length not known. Samples it stores
+// as they are (PCM, floats, A-law, u-law) are read instead as audio without a header, in the
+// file's byte order, from where the audio starts to where it ends; the format stays the file's.
+// False where the coding is another, or the library does not take the view.
+bool CFileSource::ReadPastTheDataSize(const SDeclaredFormat& declared)
 {
   const int subtype = m_info.format & SF_FORMAT_SUBMASK;
   switch (subtype)
   {
+  case SF_FORMAT_PCM_S8:
   case SF_FORMAT_PCM_U8:
   case SF_FORMAT_PCM_16:
   case SF_FORMAT_PCM_24:
@@ -576,21 +580,37 @@ void CFileSource::ReadPastTheDataSize(const SDeclaredFormat& declared)
   case SF_FORMAT_ALAW:
     break;
   default:
-    return;
+    return false;
   }
   auto audio = std::make_unique<CSourceFile>(m_fd, declared.audioStart + declared.audioBytes, kReadBuffer);
-  audio->LeaveOut({{0, declared.audioStart}});
+  audio->LeaveOut({{0, declared.audioStart + declared.audioOffset}});
   SF_INFO info{};
   info.samplerate = m_info.samplerate;
   info.channels = m_info.channels;
-  info.format = SF_FORMAT_RAW | subtype | SF_ENDIAN_LITTLE;
+  info.format = SF_FORMAT_RAW | subtype | (IsStoredBigEndian(m_file) ? SF_ENDIAN_BIG : SF_ENDIAN_LITTLE);
   SNDFILE* opened = sf_open_virtual(&audio->io, SFM_READ, &info, audio.get());
   if (opened == nullptr)
-    return;
+    return false;
   sf_close(m_file);
   m_file = opened;
   m_io = std::move(audio);
   m_info.frames = info.frames;
+  return true;
+}
+
+// Where the audio past what the library reads cannot be read, the frames it does read are
+// rendered, and the frames the file holds said beside them.
+void CFileSource::SayFramesLeft(const SDeclaredFormat& declared)
+{
+  const std::uint64_t frameBytes = FrameBytes(m_info);
+  if (frameBytes == 0 || m_info.frames < 0)
+    return;
+  const std::uint64_t held = (declared.audioBytes - std::min(declared.audioBytes, declared.audioOffset)) / frameBytes;
+  if (held <= static_cast<std::uint64_t>(m_info.frames))
+    return;
+  m_headerMended += (m_headerMended.empty() ? "" : "; ") + std::string("gives its audio no size, and holds ") +
+                    std::to_string(held) + " frames of it where the audio library reads no more than " +
+                    std::to_string(m_info.frames) + "; only those are rendered";
 }
 
 // The audio library takes a FLAC stream's channels, rate and length from its stream information,

@@ -158,7 +158,8 @@ private:
   void ReadTags(const SOpening& opening);
   bool HoldsAudio(const SDeclaredFormat& declared, std::string& reason) const;
   void SetUpReading(SOpening& opening);
-  void ReadPastTheDataSize(const SDeclaredFormat& declared);
+  bool ReadPastTheDataSize(const SDeclaredFormat& declared);
+  void SayFramesLeft(const SDeclaredFormat& declared);
   // An MPEG stream whose frames no tag counts is read on past the library's guess at its length
   // (see ReadUncounted).
   void ReadPastTheGuess();

@@ -307,12 +307,13 @@ std::string FormatBody(int fd, off_t at, std::uint32_t size)
   return body;
 }
 
-// Whether the file ends at at, or chunks of printable names run from there to its end.
-bool EndsInChunksAt(int fd, std::uint64_t at, std::uint64_t fileSize)
+// Whether the file ends at at, or chunks of printable names (their sizes big-endian where big)
+// run from there to its end.
+bool EndsInChunksAt(int fd, std::uint64_t at, std::uint64_t fileSize, bool big = false)
 {
   unsigned char head[8];
   return at == fileSize || (at + 8 <= fileSize && ::pread(fd, head, 8, static_cast<off_t>(at)) == 8 &&
-                            IsChunkChainToEnd(fd, at, head, fileSize, false));
+                            IsChunkChainToEnd(fd, at, head, fileSize, big));
 }
 
 // The data size that sox writes to a pipe, where it cannot know the length of its audio: as many
@@ -552,34 +553,39 @@ bool IsLengthMark(std::uint32_t size, std::uint64_t commFrames, std::uint32_t fr
 
 // An SSND chunk at at whose size leaves no room for audio where audio follows it, from a writer
 // that never went back to the size, or gives the mark of a length not known (see IsLengthMark)
-// where the file ends before it: the audio runs up to the chunks of printable names that end the
+// where the file ends before it or goes on past it (but to chunks that end the file, which make
+// it a file of the mark's length): the audio runs up to the chunks of printable names that end the
 // file after it, or to its end, no further than the frames the COMM chunk counts (but for the
-// mark, which counts none), and the library is shown the size of that. A size of no room is said;
-// the mark is a stream's way of giving none, as is a WAVE data size of -1. Where those chunks
-// start, where the header goes on; at's end where nothing follows.
+// mark, which counts none), and the library is shown the size of that where 32 bits hold it (the
+// mark's audio past that is read without the library's header: see IsAiffPastSsndSize). A size
+// of no room is said; the mark is a stream's way of giving none, as is a WAVE data size of -1.
+// Where those chunks start, where the header goes on; at's end where nothing follows.
 std::uint64_t NoteOpenSsnd(int fd, off_t at, std::uint32_t size, std::uint32_t frameBytes, std::uint32_t packetFrames,
                            SDeclaredFormat& format)
 {
   const std::uint64_t end = static_cast<std::uint64_t>(at) + 8 + size + (size & 1);
   const bool marked = IsLengthMark(size, format.commFrames, frameBytes, packetFrames);
-  unsigned char field[4];
-  if (frameBytes == 0 || format.audio != (marked ? EAudioChunk::kShort : EAudioChunk::kWhole) ||
-      format.fileSize <= format.audioStart || ::pread(fd, field, 4, at + 8) != 4)
+  // The mark's audio goes on past it in a stream longer than the mark.
+  const bool pastMark = format.audio == EAudioChunk::kWhole && !EndsInChunksAt(fd, end, format.fileSize, true);
+  const bool open = marked ? format.audio == EAudioChunk::kShort || pastMark : format.audio == EAudioChunk::kWhole;
+  if (frameBytes == 0 || !open || format.fileSize <= format.audioStart)
     return end;
-  const std::uint64_t offset = BigEndian(field);
+  const std::uint64_t offset = format.audioOffset;
   std::uint64_t chunks = format.fileSize;
-  const std::uint64_t open = OpenAudioEnd(fd, format.audioStart, format.fileSize, frameBytes, chunks, true);
+  const std::uint64_t openEnd = OpenAudioEnd(fd, format.audioStart, format.fileSize, frameBytes, chunks, true);
   const std::uint64_t counted = format.audioStart + offset + format.commFrames * frameBytes;
-  const std::uint64_t audioEnd = marked ? open : std::min(open, counted);
-  if (audioEnd <= format.audioStart + offset || audioEnd - format.audioStart > 0xFFFFFFFFu - 8)
+  const std::uint64_t audioEnd = marked ? openEnd : std::min(openEnd, counted);
+  constexpr std::uint64_t kMostShown = 0xFFFFFFFFu - 8;
+  if (audioEnd <= format.audioStart + offset || (!marked && audioEnd - format.audioStart > kMostShown))
     return end;
   format.audioBytes = audioEnd - format.audioStart;
   format.audio = EAudioChunk::kUnsized;
   format.sizeMissing = true;
-  format.mendedFields.emplace_back(
-      static_cast<std::uint64_t>(at) + 4,
-      std::string{static_cast<char>((format.audioBytes + 8) >> 24), static_cast<char>((format.audioBytes + 8) >> 16),
-                  static_cast<char>((format.audioBytes + 8) >> 8), static_cast<char>(format.audioBytes + 8)});
+  if (format.audioBytes <= kMostShown)
+    format.mendedFields.emplace_back(
+        static_cast<std::uint64_t>(at) + 4,
+        std::string{static_cast<char>((format.audioBytes + 8) >> 24), static_cast<char>((format.audioBytes + 8) >> 16),
+                    static_cast<char>((format.audioBytes + 8) >> 8), static_cast<char>(format.audioBytes + 8)});
   if (marked)
     return std::max(chunks, audioEnd);
   const std::uint64_t held = (format.audioBytes - offset) / frameBytes * packetFrames;
@@ -649,8 +655,9 @@ bool ReadAiffFormat(int fd, SDeclaredFormat& format)
     {
       // The chunk's header, then the audio's offset and block size.
       NoteAudioChunk(format, static_cast<std::uint64_t>(at), 16, static_cast<std::uint64_t>(at) + 8 + size);
-      if (format.audioBytes > 0 && format.fileSize > format.audioStart && ::pread(fd, bytes, 4, at + 8) == 4 &&
-          BigEndian(bytes) > format.audioBytes)
+      if (format.fileSize > format.audioStart && ::pread(fd, bytes, 4, at + 8) == 4)
+        format.audioOffset = BigEndian(bytes);
+      if (format.audioBytes > 0 && format.audioOffset > format.audioBytes)
         format.refusal = "its SSND offset points past its audio";
       if (found && (size <= 8 || IsLengthMark(size, format.commFrames, frameBytes, packetFrames)))
         next = NoteOpenSsnd(fd, at, size, frameBytes, packetFrames, format);
@@ -966,6 +973,11 @@ std::uint64_t ShownLength(const SDeclaredFormat& format)
   if (format.audio != EAudioChunk::kWhole || format.audioBytes == 0 || format.formatAfterAudio)
     return format.fileSize;
   return format.audioStart + format.audioBytes;
+}
+
+bool IsAiffPastSsndSize(const SDeclaredFormat& format)
+{
+  return format.container == SF_FORMAT_AIFF && format.sizeMissing && format.audioBytes > 0xFFFFFFFFu - 8;
 }
 
 bool IsWaveSizeOpen(const SDeclaredFormat& format)

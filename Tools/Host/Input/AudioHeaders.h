@@ -63,6 +63,8 @@ struct SDeclaredFormat
   std::uint64_t dataSizeAt = 0;
   // The frames an AIFF file's COMM chunk counts.
   std::uint64_t commFrames = 0;
+  // The bytes an AIFF file's SSND chunk puts before its audio (its offset).
+  std::uint64_t audioOffset = 0;
   // A WAVE file's data size is the mark of a length not known that sox writes to a pipe, where
   // the file ends before it: its audio runs to the file's end as a stream's, of which nothing is
   // said (see IsWaveSizeOpen).
@@ -78,8 +80,8 @@ struct SDeclaredFormat
   std::uint32_t packetFrames = 0;
   // The audio's chunk (AIFF's SSND, CAF's and Wave64's data) gives it a size too small to hold
   // any where audio follows: a writer that never went back to it; or, AIFF's, the mark of a length
-  // not known that sox writes to a pipe, where the file ends before it. The audio is read as of no
-  // size.
+  // not known that sox writes to a pipe, where the file ends before it or goes on past it. The
+  // audio is read as of no size.
   bool sizeMissing = false;
   // The chunks before the audio's that its decoding has no need of (tags, cue points, padding).
   std::vector<SHeaderChunk> spare;
@@ -137,6 +139,11 @@ bool IsCafSizeOpenOrPastEnd(const SDeclaredFormat& format);
 // after audio of no size start (see IsWaveSizeOpen), and for an AIFF file whose SSND chunk gives
 // its audio no room, where that audio ends (see SDeclaredFormat::sizeMissing).
 std::uint64_t ShownLength(const SDeclaredFormat& format);
+
+// An AIFF file whose audio runs past the most an SSND size can count, where its SSND chunk gives
+// sox's mark of a length not known (see SDeclaredFormat::sizeMissing): the library reads no
+// further than the mark, whatever it is shown.
+bool IsAiffPastSsndSize(const SDeclaredFormat& format);
 
 // A WAVE file whose data chunk gives its audio no size: 0 (a recorder that ended before it went
 // back to write it), 0xFFFFFFFF (a stream's), or sox's mark of a length not known where the file
