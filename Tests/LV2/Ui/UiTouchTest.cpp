@@ -180,6 +180,20 @@ protected:
   // Where the calls of the gesture under test begin.
   std::size_t from = 0;
 
+  // Types text into Delay's value box and enters it; the gesture's calls begin once the box is
+  // open and nothing is held.
+  void EnterDelay(CHostedUi& ui, int delay, const char* text)
+  {
+    Window box = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenDelayBox(ui, box));
+    ASSERT_TRUE(IdleUntil({&ui}, [&] { return NothingHeld(ui.Calls(), delay); }));
+    from = ui.Calls().size();
+    PressChord(x, XK_a, {XK_Control_L});
+    ASSERT_TRUE(TypeText(x, text));
+    TypeKey(x, XK_Return);
+    XSync(x, False);
+  }
+
   // The state that opens the editor with the slider skin, put where the person's skins are.
   std::string SliderSkinState()
   {
@@ -349,14 +363,7 @@ TEST_F(UiTouchTest, AKeyStepADragLetGoAtOnceAndAnEnteredValueAreHeldForTheHostAW
        }},
       {"a value typed and entered",
        [this, delay](CHostedUi& ui) {
-         Window box = 0;
-         ASSERT_NO_FATAL_FAILURE(OpenDelayBox(ui, box));
-         ASSERT_TRUE(IdleUntil({&ui}, [&] { return NothingHeld(ui.Calls(), delay); }));
-         from = ui.Calls().size();
-         PressChord(x, XK_a, {XK_Control_L});
-         ASSERT_TRUE(TypeText(x, "120"));
-         TypeKey(x, XK_Return);
-         XSync(x, False);
+         ASSERT_NO_FATAL_FAILURE(EnterDelay(ui, delay, "120"));
        }},
   };
   for (const auto& c : cases)
@@ -485,14 +492,7 @@ TEST_F(UiTouchTest, AnInstanceCleanedUpBeforeTheEditorLeavesNothingHeld)
        }},
       {"a value typed and entered, idled after", true,
        [this, delay](CHostedUi& ui) {
-         Window box = 0;
-         ASSERT_NO_FATAL_FAILURE(OpenDelayBox(ui, box));
-         ASSERT_TRUE(IdleUntil({&ui}, [&] { return NothingHeld(ui.Calls(), delay); }));
-         from = ui.Calls().size();
-         PressChord(x, XK_a, {XK_Control_L});
-         ASSERT_TRUE(TypeText(x, "120"));
-         TypeKey(x, XK_Return);
-         XSync(x, False);
+         ASSERT_NO_FATAL_FAILURE(EnterDelay(ui, delay, "120"));
          ASSERT_TRUE(IdleUntil({&ui}, [&] { return Shape(From(ui.Calls(), from), delay).size() >= 2; })) << "no value";
        }},
       {"a turn of the wheel", false,
