@@ -541,6 +541,46 @@ TEST_F(WholeInputTest, AudioAfterTheAudioChunkThatIsNotReadIsSaid)
   }
 }
 
+// Audio after the audio's chunk of a block-coded WAV is counted in frames, each block's many, as
+// the frames rendered before it are.
+TEST_F(WholeInputTest, BlockCodedAudioAfterTheAudioChunkIsCountedInFrames)
+{
+  const std::string path = File("in.wav");
+  std::vector<float> samples;
+  const std::string whole = Tone(path, SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 1, 8000, samples);
+  ASSERT_FALSE(whole.empty());
+  const std::size_t fmt = whole.find("fmt ");
+  const std::size_t data = whole.find("data", 12);
+  ASSERT_NE(fmt, std::string::npos);
+  ASSERT_NE(data, std::string::npos);
+  const auto little = [&](std::size_t at, int count) {
+    std::uint64_t value = 0;
+    for (int n = count - 1; n >= 0; --n)
+      value = value << 8 | static_cast<unsigned char>(whole[at + static_cast<std::size_t>(n)]);
+    return value;
+  };
+  const std::uint64_t blockBytes = little(fmt + 8 + 12, 2);
+  const std::uint64_t blockFrames = little(fmt + 8 + 18, 2);
+  const std::uint64_t audioBytes = little(data + 4, 4);
+  ASSERT_GT(blockFrames, 1u);
+  ASSERT_GE(audioBytes / blockBytes, 4u);
+  const std::string audio = whole.substr(data + 8, audioBytes);
+  const std::size_t first = static_cast<std::size_t>(blockBytes);
+  std::string bytes = whole.substr(0, data) + RiffChunk("data", audio.substr(0, first)) +
+                      RiffChunk("data", audio.substr(first));
+  bytes.replace(4, 4, Bytes(bytes.size() - 8, 4, false));
+  ZentuTest::WriteFile(path, bytes);
+  const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", path, "-o", File("out.wav")});
+  EXPECT_EQ(run.code, kExitOK) << run.err;
+  const std::uint64_t after = (audio.size() - first) / blockBytes * blockFrames;
+  EXPECT_NE(run.err.find("a second data chunk at byte " + std::to_string(data + 8 + first) + " (" +
+                         std::to_string(after) + " frames) after its audio"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("only the first " + std::to_string(blockFrames) + " frames are rendered"), std::string::npos)
+      << run.err;
+}
+
 // A WAV the library says has no data chunk, where it has one: what the header read shows is said
 // instead, and an old output is kept.
 TEST_F(WholeInputTest, AWavWhoseDataTheLibraryMissesIsRefusedForWhatItIs)
