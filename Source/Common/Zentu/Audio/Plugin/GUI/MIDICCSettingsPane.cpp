@@ -131,7 +131,7 @@ void StartAllLink(DataModel::Objects::CMultipleCaptureParamLink& link, IConstCap
 } // namespace
 
 const char* const CMIDICCSettingsPane::kLearnNote =
-    "Learn: while it is on, each controller message received sets Channel and CC. Enable turns the mapping on.";
+    "Learn: while on, each controller message received sets Channel and CC. Enable turns the mapping on.";
 
 const char* const CMIDICCSettingsPane::kResponseItems[13] = {"Fast 5", "Fast 4", "Fast 3", "Fast 2", "Fast 1",
                                                              "Fast",   "Linear", "Slow",   "Slow 1", "Slow 2",
