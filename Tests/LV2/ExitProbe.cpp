@@ -22,8 +22,8 @@
 //   cleanup has returned; then the UI thread idles the editor, or cleans it up at once, or idles
 //   the two editors it opened on the instance;
 // under-the-hosts-lock: a thread of the host's holds the host's lock while it restores a state
-//   (which the editor tells the host as a write) and then cleans the instance up, and the host's
-//   write call takes that lock, as hosts guard their ports;
+//   and runs a block (after which the editor tells the host the state's value as a write) and then
+//   cleans the instance up, and the host's write call takes that lock, as hosts guard their ports;
 // state-on-another-thread: a thread of the host's saves and restores the instance's state, round
 //   after round, while its UI thread idles the editor, then cleans the instance up.
 // Exit statuses besides: 6 the editor did not open, 7 an idle call still answered 0 with the
@@ -397,6 +397,9 @@ int CarelessCleanup(const CLv2World& world, const LilvPlugin* plugin, CLv2Featur
       const int before = g_host.writes.load();
       const int idledBefore = idled.load();
       RestoreState(g_host.instance, features, kBypassState);
+      // The block after the restore has the plug-in tell the editor the state's Bypass, which the
+      // host's port does not show.
+      lilv_instance_run(g_host.instance, kBlock);
       // The host's UI thread is in the write, waiting for this lock, or never writes.
       while (g_host.writes.load() == before && idled.load() < idledBefore + 1000)
         std::this_thread::yield();

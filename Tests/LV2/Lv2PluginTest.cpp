@@ -200,6 +200,38 @@ public:
   }
   std::uint32_t MidiPort() const { return m_midi; }
 
+  // The plug-in's state and the control ports, as a host saves both (a session, a preset of its own).
+  LilvState* SaveWithPorts(CLv2Features& features) const
+  {
+    struct SPorts
+    {
+      const CLv2Render* plugin;
+      LV2_URID floatType;
+    } ports{this, features.Map(LV2_ATOM__Float)};
+    const LilvGetPortValueFunc portValue = [](const char* symbol, void* data, std::uint32_t* size,
+                                              std::uint32_t* type) -> const void* {
+      const auto* of = static_cast<const SPorts*>(data);
+      *size = sizeof(float);
+      *type = of->floatType;
+      return of->plugin->Port(symbol);
+    };
+    return lilv_state_new_from_instance(m_plugin, m_instance.get(), features.GetMap(), nullptr, nullptr, nullptr,
+                                        nullptr, portValue, &ports, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
+                                        features.Get());
+  }
+  // The state restored and then its ports set, as lilv restores a state for a host.
+  void RestoreWithPorts(const LilvState* state, CLv2Features& features)
+  {
+    const LilvSetPortValueFunc setPort = [](const char* symbol, void* data, const void* value, std::uint32_t size,
+                                            std::uint32_t) {
+      float port = 0.0f;
+      if (size == sizeof port)
+        std::memcpy(&port, value, sizeof port);
+      static_cast<CLv2Render*>(data)->Set(symbol, port);
+    };
+    lilv_state_restore(state, m_instance.get(), setPort, this, 0, features.Get());
+  }
+
   // The signal in blocks; inPlace: each output is the memory its input is read from.
   Planar Render(const Planar& signal, const std::vector<int>& blocks, const std::vector<SChange>& changes,
                 bool inPlace)
@@ -628,11 +660,12 @@ TEST_F(Lv2PluginTest, MidiThatAFullQueueCannotTakeGoesWithTheNextBlock)
 // A controller moves Delay to 300 and turns Bypass on while the host's ports stay at 50 and off.
 // The host saves the state with its ports, as text, and restores both as Ardour reopens a session:
 // the ports at their defaults, the state restored, then the ports set to the values saved, also
-// after a call without frames or a block with the ports still at their defaults or at nan. The
-// plug-in runs with what was heard; a port set to another value is the host's change, which wins,
-// at the first block or later, and so is a port moved back to its saved value later on. Ports saved
-// beside the state that cannot be read are said on the log and leave the host's ports to win, as a
-// state saved without them does.
+// after a call without frames or a block of ports at nan, or set before such a call. The plug-in
+// runs with what was heard; a port set to another value is the host's change, which wins, at the
+// first block that runs audio (one whose ports still hold their defaults makes those the host's)
+// or later, and so is a port moved back to its saved value later on. Ports saved beside the state
+// that cannot be read are said on the log and leave the host's ports to win, as a state saved
+// without them does.
 TEST_F(Lv2PluginTest, AStateRestoredBesideThePortsSavedWithItRunsAsHeardAndTheHostsChangesWin)
 {
   CLv2Render first(m_world, kStereo, m_features, 44100);
@@ -678,21 +711,7 @@ TEST_F(Lv2PluginTest, AStateRestoredBesideThePortsSavedWithItRunsAsHeardAndTheHo
   ASSERT_EQ(valueOf(first, "Delay"), "300.0");
   ASSERT_EQ(valueOf(first, "Bypass"), "On");
 
-  struct SPorts
-  {
-    CLv2Render* plugin;
-    LV2_URID floatType;
-  } ports{&first, m_features.Map(LV2_ATOM__Float)};
-  const LilvGetPortValueFunc portValue = [](const char* symbol, void* data, std::uint32_t* size,
-                                            std::uint32_t* type) -> const void* {
-    const auto* of = static_cast<const SPorts*>(data);
-    *size = sizeof(float);
-    *type = of->floatType;
-    return of->plugin->Port(symbol);
-  };
-  LilvState* saved = lilv_state_new_from_instance(first.Plugin(), first.Get(), m_features.GetMap(), nullptr, nullptr,
-                                                  nullptr, nullptr, portValue, &ports,
-                                                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, m_features.Get());
+  LilvState* saved = first.SaveWithPorts(m_features);
   ASSERT_NE(saved, nullptr);
   char* text = lilv_state_to_string(m_world.Get(), m_features.GetMap(), m_features.GetUnmap(), saved, "urn:test:state", nullptr);
   ASSERT_NE(text, nullptr);
@@ -702,13 +721,14 @@ TEST_F(Lv2PluginTest, AStateRestoredBesideThePortsSavedWithItRunsAsHeardAndTheHo
   std::string damaged = saveText;
   damaged.replace(delayLine, 8, "delay fifty");
 
-  // What the host runs between the restore and setting its ports.
+  // What the host runs between the restore and setting its ports, or after them.
   enum class EBefore
   {
     kNothing,
     kEmptyCall,
     kBlockAsBefore,
     kBlockOfNan,
+    kEmptyCallAfter,
   };
   const struct
   {
@@ -720,10 +740,13 @@ TEST_F(Lv2PluginTest, AStateRestoredBesideThePortsSavedWithItRunsAsHeardAndTheHo
   } cases[] = {
       {"the ports set back to their saved values", EBefore::kNothing, std::nanf(""), "300.0", false},
       {"a call without frames before the ports are set", EBefore::kEmptyCall, std::nanf(""), "300.0", false},
-      {"a block before the ports are set", EBefore::kBlockAsBefore, std::nanf(""), "300.0", false},
+      {"a block before the ports are set", EBefore::kBlockAsBefore, std::nanf(""), "50.0", false},
       {"a block of ports at nan before they are set", EBefore::kBlockOfNan, std::nanf(""), "300.0", false},
       {"Delay set to a value of the host's", EBefore::kNothing, 120.0f, "120.0", false},
       {"Delay set to a value of the host's after a call without frames", EBefore::kEmptyCall, 120.0f, "120.0", false},
+      {"the ports set, then a call without frames", EBefore::kEmptyCallAfter, std::nanf(""), "300.0", false},
+      {"Delay set to a value of the host's, then a call without frames", EBefore::kEmptyCallAfter, 120.0f, "120.0",
+       false},
       {"the ports beside the state damaged", EBefore::kNothing, std::nanf(""), "50.0", true},
   };
   for (const auto& c : cases)
@@ -757,6 +780,8 @@ TEST_F(Lv2PluginTest, AStateRestoredBesideThePortsSavedWithItRunsAsHeardAndTheHo
     ASSERT_EQ(*second.Port("delay"), 50.0f);
     if (!std::isnan(c.delayPort))
       second.Set("delay", c.delayPort);
+    if (c.before == EBefore::kEmptyCallAfter)
+      lilv_instance_run(second.Get(), 0);
     second.Render(signal, {512}, {}, false);
     EXPECT_EQ(valueOf(second, "Delay"), c.heard);
     EXPECT_EQ(valueOf(second, "Bypass"), "On");
@@ -924,8 +949,71 @@ TEST_F(Lv2PluginTest, APresetTheHostLoadsWinsOverAControllersEarlierMove)
   lilv_node_free(presetClass);
 }
 
-// Saved by one instance with lilv, written as text, read back and restored into another: the
-// other holds every value the first held.
+// A preset of the host's own holds the state and the ports together. Saved in the cycle the host
+// moved Delay from 150 to 20, before a block took it (Ardour saves its user presets so), it holds
+// Delay 20 among its ports and 150 in the state and beside it. Loaded three times, from another
+// value or from what the last load left, it gives Delay 20 each time. With the host's automation
+// holding Delay at 150.64 (the port set again before each block), the automation's value wins over
+// the preset's state, also after a controller moved Delay.
+TEST_F(Lv2PluginTest, AHostsPresetLoadsTheSameEveryTimeAndTheHostsAutomationWins)
+{
+  const Planar signal = Signal(2, 512, 44100);
+  CLv2Render source(m_world, kStereo, m_features, 44100);
+  ASSERT_TRUE(source.IsMade());
+  source.Render(signal, {512}, {{0, "delay", 150.0f, "", ""}}, false);
+  source.Set("delay", 20.0f);
+  LilvState* preset = source.SaveWithPorts(m_features);
+  ASSERT_NE(preset, nullptr);
+
+  const struct
+  {
+    const char* label;
+    float automation; // nan: none
+    float heard;
+  } cases[] = {
+      {"loaded from another value, then again", std::nanf(""), 20.0f},
+      {"automation in Play holding Delay", 150.64f, 150.64f},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    CLv2Render target(m_world, kStereo, m_features, 44100);
+    ASSERT_TRUE(target.IsMade());
+    SStore mapped;
+    mapped.key = m_features.Map("urn:ostrel:wavelorn#state");
+    mapped.type = m_features.Map(LV2_ATOM__Chunk);
+    const std::string chunk = ZentuTest::MidiMappedStateChunk(ZentuTest::kDelayOnController7);
+    mapped.bytes.assign(chunk.begin(), chunk.end());
+    const auto* state =
+        static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(target.Get(), LV2_STATE__interface));
+    ASSERT_EQ(state->restore(lilv_instance_get_handle(target.Get()), &SStore::Retrieve, &mapped, 0, m_features.Get()),
+              LV2_STATE_SUCCESS);
+    target.Render(signal, {512}, {{0, "delay", std::isnan(c.automation) ? 80.0f : c.automation, "", ""}}, false);
+    const std::vector<std::uint64_t> controller = ControllerSequence(m_features, {{0xB2, 7, 100}});
+    lilv_instance_connect_port(target.Get(), target.MidiPort(), const_cast<std::uint64_t*>(controller.data()));
+    target.Render(signal, {512}, {}, false);
+    LV2_Atom_Sequence empty{{sizeof(LV2_Atom_Sequence_Body), m_features.Map(LV2_ATOM__Sequence)}, {0, 0}};
+    lilv_instance_connect_port(target.Get(), target.MidiPort(), &empty);
+
+    WavelornLV2::CLv2Instance& instance = target.Handle();
+    const std::int32_t delay = instance.GetHost().FindControl("Delay");
+    for (int load = 1; load <= 3; ++load)
+    {
+      SCOPED_TRACE("load " + std::to_string(load));
+      const std::size_t logBefore = m_features.Log().size();
+      target.RestoreWithPorts(preset, m_features);
+      if (!std::isnan(c.automation))
+        target.Set("delay", c.automation);
+      target.Render(signal, {512}, {}, false);
+      EXPECT_EQ(instance.GetHost().GetControlValue(delay), instance.ControlValue(delay, c.heard));
+      EXPECT_EQ(m_features.Log().substr(logBefore), "");
+    }
+  }
+  lilv_state_free(preset);
+}
+
+// Saved by one instance with lilv, its ports with it, written as text, read back and restored into
+// another: the other holds every value the first held.
 TEST_F(Lv2PluginTest, StateGoesThroughTextAndComesBackWhole)
 {
   CLv2Render first(m_world, kStereo, m_features, 44100);
@@ -933,15 +1021,13 @@ TEST_F(Lv2PluginTest, StateGoesThroughTextAndComesBackWhole)
   ASSERT_TRUE(first.IsMade() && second.IsMade());
   const Planar signal = Signal(2, 1024, 44100);
   first.Render(signal, {512}, {{0, "view_mode", 1.0f, "", ""}, {0, "delay", 77.5f, "", ""}}, false);
-  LilvState* saved = lilv_state_new_from_instance(first.Plugin(), first.Get(), m_features.GetMap(), nullptr, nullptr,
-                                                  nullptr, nullptr, nullptr, nullptr,
-                                                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, m_features.Get());
+  LilvState* saved = first.SaveWithPorts(m_features);
   ASSERT_NE(saved, nullptr);
   char* text = lilv_state_to_string(m_world.Get(), m_features.GetMap(), m_features.GetUnmap(), saved, "urn:test:state", nullptr);
   ASSERT_NE(text, nullptr);
   LilvState* read = lilv_state_new_from_string(m_world.Get(), m_features.GetMap(), text);
   ASSERT_NE(read, nullptr);
-  lilv_state_restore(read, second.Get(), nullptr, nullptr, 0, m_features.Get());
+  second.RestoreWithPorts(read, m_features);
   std::vector<unsigned char> a;
   std::vector<unsigned char> b;
   ASSERT_TRUE(first.Handle().GetHost().SaveState(a));
@@ -951,7 +1037,7 @@ TEST_F(Lv2PluginTest, StateGoesThroughTextAndComesBackWhole)
   EXPECT_EQ(restored.GetValueText(restored.FindControl("View Mode"),
                                   restored.GetControlValue(restored.FindControl("View Mode"))),
             "Loop");
-  // The ports the host did not move leave the restored values alone.
+  // The ports the host set back as saved leave the restored values alone.
   second.Render(signal, {512}, {}, false);
   std::vector<unsigned char> after;
   ASSERT_TRUE(second.Handle().GetHost().SaveState(after));

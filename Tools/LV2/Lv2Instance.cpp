@@ -181,7 +181,7 @@ bool CLv2Instance::Make(int channels, int rate, int largestBlock, std::string& e
   m_controlPorts.assign(static_cast<std::size_t>(m_layout.controls), nullptr);
   m_seen = std::make_unique<std::atomic<float>[]>(static_cast<std::size_t>(m_layout.controls));
   m_portsAtSave = std::make_unique<std::atomic<float>[]>(static_cast<std::size_t>(m_layout.controls));
-  m_retake = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(m_layout.controls));
+  m_toCompare = std::make_unique<std::atomic<bool>[]>(static_cast<std::size_t>(m_layout.controls));
   NotePortsSeen();
   m_audioIn.assign(static_cast<std::size_t>(m_layout.inputs), nullptr);
   m_audioOut.assign(static_cast<std::size_t>(m_layout.outputs), nullptr);
@@ -256,8 +256,10 @@ void CLv2Instance::SetUiRunner(const void* owner, UiRunner runner)
 
 void CLv2Instance::RetakePort(std::uint32_t port)
 {
-  if (port < static_cast<std::uint32_t>(m_layout.controls))
-    m_retake[port].store(true);
+  if (port >= static_cast<std::uint32_t>(m_layout.controls))
+    return;
+  m_portsAtSave[port].store(std::numeric_limits<float>::quiet_NaN());
+  m_toCompare[port].store(true);
 }
 
 bool CLv2Instance::BeginEditorOpening()
@@ -290,6 +292,8 @@ void CLv2Instance::OnUiThread(bool atTop, const std::function<void()>& call)
 
 void CLv2Instance::OnPluginSet(std::int32_t control, std::int32_t value)
 {
+  if (m_restoring.load(std::memory_order_relaxed))
+    return;
   m_calling.fetch_add(1);
   if (SListener* listener = m_listener.load())
     listener->call(control, value);
@@ -344,7 +348,7 @@ bool CLv2Instance::ValueUnknownToHost(std::uint32_t port, float hostShows, float
     return false;
   const int at = static_cast<int>(port);
   const float seen = m_seen[port].load();
-  if (m_retake[port].load() || std::isnan(seen) || (!std::isnan(hostShows) && !SameControlValue(at, hostShows, seen)))
+  if (m_toCompare[port].load() || std::isnan(seen) || (!std::isnan(hostShows) && !SameControlValue(at, hostShows, seen)))
     return false;
   const std::int32_t current = m_host->GetControlValue(m_ports.GetPort(at).control);
   if (m_ports.ControlValue(*m_host, at, seen) == current)
@@ -355,57 +359,46 @@ bool CLv2Instance::ValueUnknownToHost(std::uint32_t port, float hostShows, float
 
 void CLv2Instance::ApplyPorts(bool runsAudio)
 {
-  // A host restoring a session sets its ports after the state, before the first block, or in a call
-  // without frames, or a block or more later.
-  const bool sessionRule = m_sessionRule.load(std::memory_order_relaxed) != ESessionRule::kOff;
-  bool moved = false;
   for (int port = 0; port < m_layout.controls; ++port)
   {
     const float* value = m_controlPorts[static_cast<std::size_t>(port)];
-    // A port to take again waits until it has a value.
+    // A port to compare waits until it has a value.
     if (value == nullptr || std::isnan(*value))
       continue;
+    std::atomic<bool>& compareFlag = m_toCompare[static_cast<std::size_t>(port)];
+    if (!runsAudio && compareFlag.load(std::memory_order_relaxed))
+      continue;
     std::atomic<float>& seen = m_seen[static_cast<std::size_t>(port)];
-    // The plug-in's own changes (its editor, MIDI) stand until the host moves the port, or says it
-    // kept its own value, or loads a preset.
-    std::atomic<bool>& retakeFlag = m_retake[static_cast<std::size_t>(port)];
-    const bool retake = retakeFlag.load(std::memory_order_relaxed) && retakeFlag.exchange(false);
-    const bool movedHere = *value != seen.load(std::memory_order_relaxed);
-    if (!movedHere && !retake)
+    // The plug-in's own changes (its editor, MIDI) stand until the host moves the port, or a restore
+    // or a refused write has the port compared.
+    const bool compare = compareFlag.load(std::memory_order_relaxed) && compareFlag.exchange(false);
+    if (!compare && *value == seen.load(std::memory_order_relaxed))
       continue;
-    moved = moved || movedHere;
     seen.store(*value);
-    // The port set back to what it held when the state was saved: the host's value from before the
-    // plug-in's own change that the state holds, not a change of the host's.
-    if (sessionRule && !retake && SameControlValue(port, *value, m_portsAtSave[static_cast<std::size_t>(port)].load()))
-      continue;
     const std::int32_t control = m_ports.GetPort(port).control;
+    const std::int32_t current = m_host->GetControlValue(control);
+    if (compare && SameControlValue(port, *value, m_portsAtSave[static_cast<std::size_t>(port)].load()))
+    {
+      // The state's value stands; a host that shows another learns it.
+      if (m_ports.ControlValue(*m_host, port, *value) != current)
+        OnPluginSet(control, current);
+      continue;
+    }
     // A port that shows what the control holds already (the plug-in's own change, echoed back by
     // the host) is not set again: its float would round the control's value.
-    if (m_ports.PortValue(port, m_host->GetControlValue(control)) == *value)
+    if (m_ports.PortValue(port, current) == *value)
       continue;
     m_host->SetControl(control, m_ports.ControlValue(*m_host, port, *value));
   }
-  if (sessionRule)
-    EndSessionRule(moved, runsAudio);
 }
 
-void CLv2Instance::EndSessionRule(bool portsMoved, bool runsAudio)
-{
-  // Ports that still hold what they held at the restore, or nan, are not set yet: the host sets them
-  // later. Once it has, a port set back to its value at the save is the host's change again.
-  ESessionRule rule = m_sessionRule.load(std::memory_order_relaxed);
-  const bool portsSet = portsMoved || rule == ESessionRule::kPortsSet;
-  if (!portsSet)
-    return;
-  // A restore meanwhile on another thread keeps the rule it set.
-  m_sessionRule.compare_exchange_strong(rule, runsAudio ? ESessionRule::kOff : ESessionRule::kPortsSet);
-}
-
-void CLv2Instance::RetakeEveryPort(bool retake)
+void CLv2Instance::CompareEveryPortWithNone()
 {
   for (int port = 0; port < m_layout.controls; ++port)
-    m_retake[static_cast<std::size_t>(port)].store(retake);
+  {
+    m_portsAtSave[static_cast<std::size_t>(port)].store(std::numeric_limits<float>::quiet_NaN());
+    m_toCompare[static_cast<std::size_t>(port)].store(true);
+  }
 }
 
 void CLv2Instance::Queue(std::int32_t offset, const SMIDIMessage& message)
@@ -577,15 +570,16 @@ void CLv2Instance::RestorePortsAtSave(LV2_State_Retrieve_Function retrieve, LV2_
   std::uint32_t type = 0;
   std::uint32_t flags = 0;
   const void* data = retrieve(handle, m_portsKey, &size, &type, &flags);
-  // A state saved before the ports were saved beside it, or by a host that kept only the state.
-  if (data == nullptr || type != m_stringType)
+  // A state saved before the ports were saved beside it, or by a host that kept only the state: the
+  // ports as they stand are those the host sets back.
+  const bool beside = data != nullptr && type == m_stringType;
+  if (beside && ReadPortsText(static_cast<const char*>(data), size))
     return;
-  if (!ReadPortsText(static_cast<const char*>(data), size))
-  {
+  if (beside)
     m_log.Warning("the port values saved beside the state are damaged: the host's ports are taken as they come");
-    return;
-  }
-  m_sessionRule.store(ESessionRule::kArmed);
+  NotePortsSeen();
+  for (int port = 0; port < m_layout.controls; ++port)
+    m_portsAtSave[static_cast<std::size_t>(port)].store(m_seen[static_cast<std::size_t>(port)].load());
 }
 
 std::string CLv2Instance::UriText(LV2_URID urid) const
@@ -601,24 +595,29 @@ LV2_State_Status CLv2Instance::Restore(LV2_State_Retrieve_Function retrieve, LV2
     m_log.Error("the host gives no URID map (" LV2_URID__map "): the state cannot be restored");
     return LV2_STATE_ERR_NO_FEATURE;
   }
-  // A preset's port values, or those the host sets after a state refused, are the host's changes
-  // however they compare: each port is taken at the next block, also where it holds what the host
-  // held before and a controller has moved the control since (lilv restores a preset's state, with
-  // none of the plug-in's properties, before it sets the ports).
-  m_sessionRule.store(ESessionRule::kOff);
-  RetakeEveryPort(true);
+  // Until the state is in, no port saved beside it counts: a preset of ports alone, or a state
+  // refused, leaves every port to the host (lilv restores a preset's state, with none of the
+  // plug-in's properties, before it sets the ports).
+  CompareEveryPortWithNone();
   std::size_t size = 0;
   std::uint32_t type = 0;
   std::uint32_t flags = 0;
   const void* data = retrieve(handle, m_stateKey, &size, &type, &flags);
-  // A preset holds only port values: the instance keeps the rest as it is.
   if (data == nullptr)
     return LV2_STATE_SUCCESS;
+  if (!RestoreChunk(data, size, type))
+    return type != m_chunkType ? LV2_STATE_ERR_BAD_TYPE : LV2_STATE_ERR_UNKNOWN;
+  RestorePortsAtSave(retrieve, handle);
+  return LV2_STATE_SUCCESS;
+}
+
+bool CLv2Instance::RestoreChunk(const void* data, std::size_t size, std::uint32_t type)
+{
   if (type != m_chunkType)
   {
     m_log.Error("the state the host saved is of type " + UriText(type) + ", not a chunk of bytes (" LV2_ATOM__Chunk
                 "); nothing was restored");
-    return LV2_STATE_ERR_BAD_TYPE;
+    return false;
   }
   std::vector<unsigned char> chunk;
   std::string error;
@@ -627,35 +626,35 @@ LV2_State_Status CLv2Instance::Restore(LV2_State_Retrieve_Function retrieve, LV2
                                     chunk, error, EStateReader::kLv2Host))
   {
     m_log.Error(error + "; nothing was restored");
-    return LV2_STATE_ERR_UNKNOWN;
+    return false;
   }
   std::string skipped;
   // The editor's window state is restored too: with no menu or dialog of the editor's left open
   // over what it changes.
   auto restored = WavelornHost::ERestored::kFailed;
-  OnUiThread(true, [&] { restored = WavelornHost::RestoreState(*m_host, chunk, skipped, error, EStateReader::kLv2Host); });
+  OnUiThread(true, [&] {
+    m_restoring.store(true);
+    restored = WavelornHost::RestoreState(*m_host, chunk, skipped, error, EStateReader::kLv2Host);
+    m_restoring.store(false);
+  });
   switch (restored)
   {
   case WavelornHost::ERestored::kWhole:
-    break;
+    return true;
   case WavelornHost::ERestored::kInPart:
     m_log.Warning("the plug-in did not take all of the state the host saved (damaged or from another version); not "
                   "restored as stored: " +
                   skipped);
-    break;
+    return true;
   case WavelornHost::ERestored::kRefused:
     m_log.Error("the plug-in refused the state the host saved (damaged, or not one of its states); nothing was "
                 "restored");
-    return LV2_STATE_ERR_UNKNOWN;
+    return false;
   case WavelornHost::ERestored::kFailed:
     m_log.Error("the state the host saved: " + error + "; nothing was restored");
-    return LV2_STATE_ERR_UNKNOWN;
+    return false;
   }
-  // The state's values stand until the host moves a port.
-  RetakeEveryPort(false);
-  NotePortsSeen();
-  RestorePortsAtSave(retrieve, handle);
-  return LV2_STATE_SUCCESS;
+  return false;
 }
 
 } // namespace WavelornLV2

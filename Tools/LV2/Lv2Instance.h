@@ -5,6 +5,17 @@
 // The LV2_Handle the host holds points at one of these; the editor's UI reaches it through the
 // instance-access feature. The UI lives in a shared object of its own: what it calls here is
 // virtual, so that it runs this object's code through the instance, never a copy of it.
+//
+// The ports after a restore. Beside its state the plug-in saves the ports as run() last took them.
+// After every restore, at the first block that runs audio, each port the host has given a value
+// (moved since the last block or not) is compared with the port saved beside the state: a port that
+// differs is the host's and wins; one that equals it is the host setting back what it saved, and
+// the state's value stands (the host then hears of it, as of a controller's move). A state saved
+// without ports beside it has the ports as they stood at the restore in their place, so that only a
+// port the host moves wins; a restore that brought none of the plug-in's state (a preset of ports
+// alone, a state refused) has none, and every port wins. A call without frames decides nothing:
+// a host may set its ports after it. The same comparison, with no saved port, takes a port again
+// whose write from the editor the host refused.
 
 #include "ControlPorts.h"
 #include "HostInstance.h"
@@ -76,8 +87,8 @@ public:
   virtual void SetUiRunner(const void* owner, UiRunner runner);
   // The host answered the editor's write of that port with another value: it kept its own (a host
   // whose automation plays the control refuses the write). run() takes the port's value again at
-  // its next block, so that the plug-in runs with what the host holds and shows, and the editor,
-  // which follows the plug-in, shows it too. Any thread.
+  // its next block that runs audio, so that the plug-in runs with what the host holds and shows,
+  // and the editor, which follows the plug-in, shows it too. Any thread.
   virtual void RetakePort(std::uint32_t port);
   // An editor opening on the instance counts as open from the UI's instantiate on: the cleanup, on
   // whatever thread, waits until the opening has ended (the editor known to the instance by then,
@@ -88,7 +99,8 @@ public:
   // controller while no editor was open, a state restored) while the port stayed at the value
   // run() last took from it, which the host shows the editor (hostShows; nan when it did not say)
   // too. False when the port already shows the control, or the host moved the port since, or run()
-  // is to take the port again (either way run() takes the host's value at its next block). Any
+  // is yet to compare the port after a restore or take it again (run() then decides at its next
+  // block that runs audio, and tells the editor a state's value the port does not show). Any
   // thread.
   virtual bool ValueUnknownToHost(std::uint32_t port, float hostShows, float& value) const;
 
@@ -137,14 +149,11 @@ private:
   void OnPluginGesture(std::int32_t control, bool grabbed);
   // Once it returns, no call that read the listener replaced is running any more.
   void AwaitCalls() const;
-  // Control ports whose value moved since run() last looked, set as the host sets -p values;
-  // runsAudio: the block has frames.
+  // Control ports whose value moved since run() last looked, set as the host sets -p values, and
+  // the ports a restore left to compare (the rule above) once a block runs audio.
   void ApplyPorts(bool runsAudio);
-  // After a block whose ports were taken: the session's rule ends with the first block that runs
-  // audio with the ports the host set after the restore.
-  void EndSessionRule(bool portsMoved, bool runsAudio);
-  // Every port taken again at the next block, or none.
-  void RetakeEveryPort(bool retake);
+  // Every port compared at the next block that runs audio with none saved: each one wins.
+  void CompareEveryPortWithNone();
   // The messages a full queue left from the blocks before, then the MIDI events of the atom port
   // timed within [start, start + count), queued at their offsets; what the queue cannot take waits
   // for the next block, in order, as the host program's MIDI files do.
@@ -159,8 +168,11 @@ private:
   // from such a text into m_portsAtSave; false, nothing taken, when it is not one.
   std::string PortsText() const;
   bool ReadPortsText(const char* text, std::size_t size);
-  // The port values stored beside a state just restored: nan where none was.
+  // The port values stored beside a state just restored; the ports as they stand where it has none.
   void RestorePortsAtSave(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
+  // The state of the chunk restored into the module; false, the instance as it was, when it could
+  // not be.
+  bool RestoreChunk(const void* data, std::size_t size, std::uint32_t type);
   // The URI of a URID for the host's log.
   std::string UriText(LV2_URID urid) const;
 
@@ -180,21 +192,14 @@ private:
   std::vector<const float*> m_controlPorts;
   // The value run() last took from each port; read by a save and by the editors beside run().
   std::unique_ptr<std::atomic<float>[]> m_seen;
-  // Of a state restored, the ports as its plug-in had last taken them when it was saved (nan where
-  // unknown): a host that sets a port back to that value after the restore, up to the first block
-  // that runs audio with the ports it set, sets the port it saved beside the state, not a new
-  // value, and the state's value stands.
+  // Of the state restored last, the ports as its plug-in had last taken them when it was saved (nan
+  // where none is known), and the ports run() is to compare with them at its next block that runs
+  // audio: made once.
   std::unique_ptr<std::atomic<float>[]> m_portsAtSave;
-  enum class ESessionRule
-  {
-    kOff,
-    kArmed,    // a state restored beside its ports; the host has not set its ports yet
-    kPortsSet, // the host set ports in a call without frames: the next block with frames ends it
-  };
-  std::atomic<ESessionRule> m_sessionRule{ESessionRule::kOff};
-  // Ports run() takes again even where they did not move, once each has a value: set by
-  // RetakePort and by a restore that leaves the values to the host's ports, made once.
-  std::unique_ptr<std::atomic<bool>[]> m_retake;
+  std::unique_ptr<std::atomic<bool>[]> m_toCompare;
+  // While a state is restored: the controls it sets are the state's, not changes the editor tells
+  // the host (run() tells it those the ports do not show once it has compared them).
+  std::atomic<bool> m_restoring{false};
   const LV2_Atom_Sequence* m_midiPort = nullptr;
   // The atom port's buffer as the host announced it (bufsz:sequenceSize); 0 when it did not.
   std::uint32_t m_sequenceBytes = 0;
