@@ -70,8 +70,13 @@ std::string DeepPath(int levels)
 std::vector<SSkippedCase> SkippedCases()
 {
   return {
-      {"AllTaken", "<Preset><a>1</a><b><c>2</c></b></Preset>", "<Preset><b><c>2</c></b><a>1</a></Preset>", 8,
-       "parts it does not know"},
+      {"AllTaken", "<Preset><a>1</a><b><c>2</c></b></Preset>", "<Preset><b><c>2</c></b><a>1</a></Preset>", 8, ""},
+      // A list's count is no value: the entries it counts are, and the saved state may add some.
+      {"ListWithAnEntryAdded", "<Preset><l><paramCount>0</paramCount></l></Preset>",
+       "<Preset><l><paramCount>1</paramCount><param0><v>0</v></param0></l></Preset>", 8, ""},
+      {"ListWithAnEntryLeftOut",
+       "<Preset><l><paramCount>2</paramCount><param0>4</param0><param1>5</param1></l></Preset>",
+       "<Preset><l><paramCount>1</paramCount><param0>4</param0></l></Preset>", 8, "Preset/l/param1 = 5"},
       {"ChangedValueWithItsPath", "<Preset><a>1</a><b><c>2</c></b></Preset>",
        "<Preset><a>1</a><b><c>3</c></b></Preset>", 8, "Preset/b/c = 2"},
       // The same value under another parent is another leaf.

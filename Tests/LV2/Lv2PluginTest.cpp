@@ -540,6 +540,45 @@ TEST_F(Lv2PluginTest, OwnChangesStandUntilTheHostMovesThePort)
   EXPECT_EQ(heard.size(), 1u);
 }
 
+// A value the host sets is kept as set, in the state saved too: Trigger Value 0 from either end or
+// from within, as 0 and not as the float half a 32-bit step away; other values as they were given.
+TEST_F(Lv2PluginTest, AValueTheHostSetsIsKeptAsSet)
+{
+  const struct
+  {
+    const char* name;
+    const char* symbol;
+    float from;
+    float to;
+    const char* saved;
+  } cases[] = {
+      {"Trigger Value", "trigger_value", 0.9f, 0.0f, "0"},   {"Trigger Value", "trigger_value", -0.3f, 0.0f, "0"},
+      {"Trigger Value", "trigger_value", 1.0f, 0.0f, "0"},   {"Trigger Value", "trigger_value", -1.0f, 0.0f, "0"},
+      {"Trigger Value", "trigger_value", 0.0f, 0.25f, "0.25"}, {"Trigger Value", "trigger_value", 0.0f, -1.0f, "-1"},
+      {"Delay", "delay", 20.0f, 150.0f, "150"},              {"Delay", "delay", 150.0f, 77.5f, "77.5"},
+  };
+  const Planar signal = Signal(2, 512, 44100);
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.name) + " from " + std::to_string(c.from) + " to " + std::to_string(c.to));
+    CLv2Render plugin(m_world, kStereo, m_features, 44100);
+    ASSERT_TRUE(plugin.IsMade());
+    plugin.Render(signal, {512}, {{0, c.symbol, c.from, "", ""}}, false);
+    plugin.Render(signal, {512}, {{0, c.symbol, c.to, "", ""}}, false);
+    CHostInstance& host = plugin.Handle().GetHost();
+    const std::int32_t control = host.FindControl(c.name);
+    std::vector<unsigned char> chunk;
+    ASSERT_TRUE(host.SaveState(chunk));
+    const std::string state(chunk.begin() + 56, chunk.end());
+    // The state's parameters leave out Bypass, the first control, which it holds on its own.
+    const std::string open = "<param" + std::to_string(control - 2) + ">";
+    const std::size_t at = state.find(open, state.find("<inputParams>"));
+    ASSERT_NE(at, std::string::npos) << state;
+    EXPECT_EQ(state.substr(at + open.size(), state.find('<', at + open.size()) - at - open.size()), c.saved);
+    EXPECT_EQ(plugin.Handle().PortValue(control, host.GetControlValue(control)), c.to);
+  }
+}
+
 // A store the test holds: one property.
 struct SStore
 {

@@ -39,6 +39,8 @@ public:
     return id;
   }
 
+  const std::string& NameOf(int id) const { return m_nodes[static_cast<std::size_t>(id)].name; }
+
   std::string PathOf(int id) const
   {
     std::string path;
@@ -71,6 +73,14 @@ private:
   std::deque<SNode> m_nodes;
   std::unordered_map<SKey, int, SKeyHash> m_ids;
 };
+
+// A list's count ("paramCount"): no value of its own. The entries it counts are, and an instance
+// may add entries of its own to a list (an open editor writes its span where a state had none).
+bool IsListCount(const std::string& name)
+{
+  constexpr std::string_view kSuffix = "Count";
+  return name.size() > kSuffix.size() && name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+}
 
 // A leaf element: its path number and its text as it stands in the state.
 struct SLeaf
@@ -418,6 +428,14 @@ bool ReadStateChunk(std::string bytes, const std::string& name, std::vector<unsi
   return true;
 }
 
+bool HoldsValues(const std::vector<unsigned char>& chunk)
+{
+  CPathTable paths;
+  bool any = false;
+  ScanLeaves(chunk, paths, [&any](const SLeaf&) { any = true; });
+  return any;
+}
+
 std::string DescribeSkipped(const std::vector<unsigned char>& stored, const std::vector<unsigned char>& saved,
                             int limit)
 {
@@ -427,14 +445,14 @@ std::string DescribeSkipped(const std::vector<unsigned char>& stored, const std:
   std::string listed;
   int count = 0;
   ScanLeaves(stored, paths, [&](const SLeaf& leaf) {
-    if (kept.count(leaf) != 0)
+    if (kept.count(leaf) != 0 || IsListCount(paths.NameOf(leaf.path)))
       return;
     if (count++ < limit)
       listed += (listed.empty() ? "" : ", ") + paths.PathOf(leaf.path) + " = " + std::string(leaf.value);
   });
   if (count > limit)
     listed += " and " + std::to_string(count - limit) + " more";
-  return listed.empty() ? "parts it does not know" : listed;
+  return listed;
 }
 
 } // namespace WavelornHost

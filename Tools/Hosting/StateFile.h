@@ -51,8 +51,12 @@ const SStateWords& StateWords(EStateReader reader);
 bool ReadStateChunk(std::string bytes, const std::string& name, std::vector<unsigned char>& chunk, std::string& error,
                     EStateReader reader = EStateReader::kHostProgram);
 
+// Whether the chunk's text holds a value (a leaf element) at all.
+bool HoldsValues(const std::vector<unsigned char>& chunk);
+
 // The values (leaf elements, "Preset/param3 = 75") of the stored chunk that the saved chunk does
-// not hold as they were stored, at most limit of them and then how many more.
+// not hold as they were stored, a list's count aside, at most limit of them and then how many more;
+// "" when it holds them all.
 std::string DescribeSkipped(const std::vector<unsigned char>& stored, const std::vector<unsigned char>& saved,
                             int limit);
 

@@ -13,9 +13,9 @@ namespace WavelornHost {
 
 enum class ERestored
 {
-  kWhole,   // the instance holds the state as stored
+  kWhole,   // the instance holds every value of the state as stored
   kInPart,  // it took some of it (damaged, or from another version)
-  kRefused, // it holds what it held before
+  kRefused, // it holds what it held before, without values of the state
   kFailed,  // the chunk did not reach the plug-in, or it answered an error
 };
 

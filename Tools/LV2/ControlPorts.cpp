@@ -160,19 +160,8 @@ float CControlPorts::PortValue(int index, std::int32_t value) const
   const SControlPort& port = GetPort(index);
   if (port.kind != EPortKind::kContinuous)
     return static_cast<float>(WavelornHost::NearestStep(value, port.steps));
-  const float min = port.ownNumbers ? port.minimum : 0.0f;
-  const float max = port.ownNumbers ? port.maximum : 1.0f;
-  // The number with the fewest decimals that stands for the same value: the default of a range
-  // around 0 is 0, not the float a 32-bit step away from it.
-  const double exact = ControlValueToFloat(value, min, max);
-  for (int decimals = 0; decimals <= 9; ++decimals)
-  {
-    const double scale = std::pow(10.0, decimals);
-    const auto rounded = static_cast<float>(std::round(exact * scale) / scale);
-    if (FloatToControlValue(rounded, min, max) == value)
-      return rounded;
-  }
-  return static_cast<float>(exact);
+  // The default of a range around 0 is 0, not the float a 32-bit step away from it.
+  return port.ownNumbers ? ControlValueToFloat(value, port.minimum, port.maximum) : ControlValueToFloat(value, 0.0f, 1.0f);
 }
 
 std::int32_t CControlPorts::ControlValue(const CHostInstance& instance, int index, float value) const

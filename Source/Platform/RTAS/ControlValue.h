@@ -8,5 +8,7 @@
 // range gives the lowest value.
 std::int32_t FloatToControlValue(float value, float min, float max);
 
-// The float in [min, max] that a control value stands for.
+// The float in [min, max] that a control value stands for: of those, the one with the fewest
+// decimals, so that a float turned into a control value comes back as it was wherever the control
+// value can tell it from its neighbours.
 float ControlValueToFloat(std::int32_t value, float min, float max);

@@ -301,6 +301,126 @@ TEST_F(UiEditorTest, ControllersMovedWhileNoEditorWasOpenReachTheHostWhenOneOpen
   }
 }
 
+// The value a saved state holds for the control of that port (not Bypass's, port 0, which the
+// state holds on its own), as its text.
+std::string StateValueOf(const std::string& state, int port)
+{
+  const std::string open = "<param" + std::to_string(port - 1) + ">";
+  const std::size_t from = state.find(open, state.find("<inputParams>"));
+  const std::size_t to = state.find('<', from + open.size());
+  return from != std::string::npos && to != std::string::npos ? state.substr(from + open.size(), to - from - open.size())
+                                                              : "";
+}
+
+// A preset of the host's own (the plug-in's state and the host's ports together) loaded three times,
+// with the editor open or with an editor opened after each load before a block took it: the
+// plug-in runs with the same value each time, and the editor writes nothing stale to the host.
+// Saved in the cycle the host moved Delay from 150 to 20, the preset's port wins and no Delay is
+// written; saved after a controller moved Delay to 300 while the host's port stayed at 150, the
+// state's 300 stands and the host hears of it.
+TEST_F(UiEditorTest, AHostsPresetLoadsTheSameWithAnEditorAndNothingStaleReachesTheHost)
+{
+  const struct
+  {
+    const char* label;
+    bool controllerMoved;
+    bool openAfterEachLoad;
+    const char* heard;
+  } cases[] = {
+      {"the port moved before the save, the editor open", false, false, "20"},
+      {"the port moved before the save, an editor opened after each load", false, true, "20"},
+      {"a controller's move in the state, the editor open", true, false, "300"},
+      {"a controller's move in the state, an editor opened after each load", true, true, "300"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    ASSERT_NO_FATAL_FAILURE(RestartWithDelayOnAController());
+    const int delay = plugin->Port("Delay");
+    plugin->SetPort(delay, 150.0f);
+    ASSERT_NO_FATAL_FAILURE(AwaitBlocks(2));
+    if (c.controllerMoved)
+    {
+      plugin->SendController(0xB2, 7, 127);
+      ASSERT_NO_FATAL_FAILURE(AwaitBlocks(2));
+    }
+    CLv2Plugin::SPreset preset = plugin->SavePreset();
+    if (!c.controllerMoved)
+      preset.ports[static_cast<std::size_t>(delay)] = 20.0f;
+    ASSERT_EQ(StateValueOf(plugin->Save(), delay), c.controllerMoved ? "300" : "150");
+    plugin->SetPort(delay, 80.0f);
+    ASSERT_NO_FATAL_FAILURE(AwaitBlocks(2));
+
+    std::unique_ptr<CHostedUi> ui;
+    if (!c.openAfterEachLoad)
+    {
+      ui = std::make_unique<CHostedUi>(x, *library, *plugin, features);
+      ASSERT_NE(ui->handle, nullptr) << features.Log();
+      ASSERT_TRUE(AwaitPainted(*ui));
+    }
+    for (int load = 1; load <= 3; ++load)
+    {
+      SCOPED_TRACE("load " + std::to_string(load));
+      const std::size_t writesBefore = ui != nullptr ? ui->Written().size() : 0;
+      if (c.openAfterEachLoad)
+      {
+        ui.reset();
+        plugin->Pause(true);
+      }
+      ASSERT_TRUE(plugin->LoadPreset(preset)) << features.Log();
+      if (c.openAfterEachLoad)
+      {
+        ui = std::make_unique<CHostedUi>(x, *library, *plugin, features);
+        ASSERT_NE(ui->handle, nullptr) << features.Log();
+        const bool painted = AwaitPainted(*ui);
+        plugin->Pause(false);
+        ASSERT_TRUE(painted);
+      }
+      // Blocks and idle calls enough for a stale write to come and be taken.
+      for (int round = 0; round < 4; ++round)
+      {
+        ASSERT_NO_FATAL_FAILURE(AwaitBlocks(2));
+        ui->Idle();
+      }
+      EXPECT_EQ(StateValueOf(plugin->Save(), delay), c.heard);
+      const std::vector<std::pair<std::uint32_t, float>> written = ui->Written();
+      for (std::size_t w = c.openAfterEachLoad ? 0 : writesBefore; w < written.size(); ++w)
+        EXPECT_TRUE(static_cast<int>(written[w].first) == delay && c.controllerMoved && written[w].second == 300.0f)
+            << written[w].first << " = " << written[w].second;
+      EXPECT_EQ(plugin->PortValue(delay), std::stof(c.heard));
+    }
+  }
+}
+
+// A preset the host saved of its own at the default span with no editor open holds no span. Loaded
+// three times with the editor closed, then three times with it open (whose state holds the span it
+// shows), each load is taken and says nothing on the host's log, the loads that change nothing too.
+TEST_F(UiEditorTest, AStateWithoutASpanLoadsWithoutAWordWithTheEditorClosedOrOpen)
+{
+  const CLv2Plugin::SPreset preset = plugin->SavePreset();
+  ASSERT_EQ(plugin->Save().find("time_span"), std::string::npos);
+  std::unique_ptr<CHostedUi> ui;
+  for (const bool open : {false, true})
+  {
+    SCOPED_TRACE(open ? "the editor open" : "the editor closed");
+    if (open)
+    {
+      ui = std::make_unique<CHostedUi>(x, *library, *plugin, features);
+      ASSERT_NE(ui->handle, nullptr) << features.Log();
+      ASSERT_TRUE(AwaitPainted(*ui));
+    }
+    for (int load = 1; load <= 3; ++load)
+    {
+      SCOPED_TRACE("load " + std::to_string(load));
+      const std::size_t logBefore = features.Log().size();
+      EXPECT_TRUE(plugin->LoadPreset(preset));
+      if (ui != nullptr)
+        ui->Idle();
+      EXPECT_EQ(features.Log().substr(logBefore), "");
+    }
+  }
+}
+
 // The editor's menu is a pop-up over everything and its dialogs are transient for the host's window
 // and take keys, as in the host program's window. The person acts from a thread of their own, on a
 // connection of their own, while the host idles the editor.

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -130,6 +131,67 @@ public:
     return saved;
   }
 
+  // A preset of the host's own: the properties the plug-in stored and the host's control ports,
+  // saved together.
+  struct SPreset
+  {
+    std::map<LV2_URID, std::pair<LV2_URID, std::string>> properties; // by key: type and bytes
+    std::vector<float> ports;
+  };
+  SPreset SavePreset()
+  {
+    SPreset preset;
+    const auto* interface = static_cast<const LV2_State_Interface*>(
+        lilv_instance_get_extension_data(m_instance, LV2_STATE__interface));
+    const LV2_State_Store_Function store = [](LV2_State_Handle handle, std::uint32_t key, const void* value,
+                                              std::size_t size, std::uint32_t type, std::uint32_t) {
+      (*static_cast<std::map<LV2_URID, std::pair<LV2_URID, std::string>>*>(handle))[key] = {
+          type, std::string(static_cast<const char*>(value), size)};
+      return LV2_STATE_SUCCESS;
+    };
+    if (interface != nullptr)
+      interface->save(lilv_instance_get_handle(m_instance), store, &preset.properties, 0, m_features.Get());
+    for (std::size_t i = 0; i < m_controlNames.size(); ++i)
+      preset.ports.push_back(m_controls[i].load());
+    return preset;
+  }
+  // The preset loaded as lilv loads it for a host: its properties restored, then the control ports
+  // set, between two blocks.
+  bool LoadPreset(const SPreset& preset)
+  {
+    const std::lock_guard<std::mutex> between(m_blockLock);
+    const auto* interface = static_cast<const LV2_State_Interface*>(
+        lilv_instance_get_extension_data(m_instance, LV2_STATE__interface));
+    if (interface == nullptr)
+      return false;
+    const LV2_State_Retrieve_Function retrieve = [](LV2_State_Handle handle, std::uint32_t key, std::size_t* size,
+                                                    std::uint32_t* type, std::uint32_t* flags) -> const void* {
+      const auto* properties = static_cast<const std::map<LV2_URID, std::pair<LV2_URID, std::string>>*>(handle);
+      const auto found = properties->find(key);
+      if (found == properties->end())
+        return nullptr;
+      *size = found->second.second.size();
+      *type = found->second.first;
+      *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+      return found->second.second.data();
+    };
+    const bool restored = interface->restore(lilv_instance_get_handle(m_instance), retrieve,
+                                             const_cast<std::map<LV2_URID, std::pair<LV2_URID, std::string>>*>(
+                                                 &preset.properties),
+                                             0, m_features.Get()) == LV2_STATE_SUCCESS;
+    for (std::size_t i = 0; i < m_controlNames.size() && i < preset.ports.size(); ++i)
+      if (!m_controlNames[i].empty())
+        m_controls[i].store(preset.ports[i]);
+    return restored;
+  }
+  // While paused no block runs: the host's audio waits, as between a restore and its next cycle.
+  void Pause(bool paused)
+  {
+    m_paused.store(paused);
+    // A block under way ends first.
+    const std::lock_guard<std::mutex> ended(m_blockLock);
+  }
+
   // A state chunk of the module restored as a host restores its session, on the calling thread,
   // between two blocks: a restore never runs beside run().
   bool Restore(const std::string& state)
@@ -218,6 +280,12 @@ private:
     while (m_running.load())
     {
       std::unique_lock<std::mutex> block(m_blockLock);
+      if (m_paused.load())
+      {
+        block.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        continue;
+      }
       for (std::size_t i = 0; i < m_controlPorts.size(); ++i)
         m_controlPorts[i] = m_controls[i].load();
       const bool tone = m_tone.load();
@@ -281,6 +349,7 @@ private:
   std::atomic<bool> m_tone{false};
   std::atomic<std::uint32_t> m_controller{0};
   std::atomic<bool> m_running{false};
+  std::atomic<bool> m_paused{false};
   std::mutex m_blockLock;
   std::atomic<long long> m_blocks{0};
   std::thread m_audio;
