@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,33 +138,60 @@ public:
                                  m_sequence.data());
   }
 
+  // The plug-in's state chunk; the ports it saves beside it are kept for RestoreWithPorts.
   std::string Save()
   {
     m_saved.clear();
-    const LV2_State_Store_Function store = [](LV2_State_Handle handle, std::uint32_t, const void* value,
+    const LV2_State_Store_Function store = [](LV2_State_Handle handle, std::uint32_t key, const void* value,
                                               std::size_t size, std::uint32_t, std::uint32_t) {
-      static_cast<std::string*>(handle)->assign(static_cast<const char*>(value), size);
+      auto* self = static_cast<CInstance*>(handle);
+      (key == self->m_features.Map(kPortsKey) ? self->m_savedPorts : self->m_saved)
+          .assign(static_cast<const char*>(value), size);
       return LV2_STATE_SUCCESS;
     };
-    EXPECT_EQ(m_state->save(lilv_instance_get_handle(m_instance.get()), store, &m_saved, 0, m_features.Get()),
+    EXPECT_EQ(m_state->save(lilv_instance_get_handle(m_instance.get()), store, this, 0, m_features.Get()),
               LV2_STATE_SUCCESS);
     return m_saved;
   }
+  // The chunk restored, given for whatever the plug-in asks.
   LV2_State_Status Restore(const std::string& chunk)
   {
-    m_restored = chunk;
-    const LV2_State_Retrieve_Function retrieve = [](LV2_State_Handle handle, std::uint32_t, std::size_t* size,
-                                                    std::uint32_t* type, std::uint32_t* flags) -> const void* {
-      auto* self = static_cast<CInstance*>(handle);
-      *size = self->m_restored.size();
-      *type = self->m_features.Map(LV2_ATOM__Chunk);
-      *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
-      return self->m_restored.data();
-    };
-    return m_state->restore(lilv_instance_get_handle(m_instance.get()), retrieve, this, 0, m_features.Get());
+    m_restoredPorts.reset();
+    return Restore(chunk, nullptr);
+  }
+  // The chunk restored with the ports saved beside it last, as a host restores both; meanwhile
+  // calls each time the plug-in asks the host for a property.
+  LV2_State_Status RestoreWithPorts(const std::string& chunk, const std::function<void()>& meanwhile)
+  {
+    m_restoredPorts = std::make_unique<std::string>(m_savedPorts);
+    return Restore(chunk, &meanwhile);
   }
 
 private:
+  static constexpr const char* kPortsKey = "urn:ostrel:wavelorn#ports";
+
+  LV2_State_Status Restore(const std::string& chunk, const std::function<void()>* meanwhile)
+  {
+    m_restored = chunk;
+    m_meanwhile = meanwhile;
+    const LV2_State_Retrieve_Function retrieve = [](LV2_State_Handle handle, std::uint32_t key, std::size_t* size,
+                                                    std::uint32_t* type, std::uint32_t* flags) -> const void* {
+      auto* self = static_cast<CInstance*>(handle);
+      if (self->m_meanwhile != nullptr && *self->m_meanwhile)
+        (*self->m_meanwhile)();
+      const bool ports = self->m_restoredPorts != nullptr && key == self->m_features.Map(kPortsKey);
+      const std::string& value = ports ? *self->m_restoredPorts : self->m_restored;
+      *size = ports ? value.size() + 1 : value.size();
+      *type = self->m_features.Map(ports ? LV2_ATOM__String : LV2_ATOM__Chunk);
+      *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+      return value.c_str();
+    };
+    const LV2_State_Status status =
+        m_state->restore(lilv_instance_get_handle(m_instance.get()), retrieve, this, 0, m_features.Get());
+    m_meanwhile = nullptr;
+    return status;
+  }
+
   CLv2Features& m_features;
   const LilvPlugin* m_plugin;
   Lv2InstancePtr m_instance;
@@ -171,7 +200,10 @@ private:
   std::map<std::string, std::uint32_t> m_symbols;
   std::vector<std::uint64_t> m_sequence;
   std::string m_saved;
+  std::string m_savedPorts;
   std::string m_restored;
+  std::unique_ptr<std::string> m_restoredPorts;
+  const std::function<void()>* m_meanwhile = nullptr;
 };
 
 class Lv2HostContractTest : public ::testing::Test
@@ -235,6 +267,33 @@ TEST_F(Lv2HostContractTest, APortMovedBeforeARestoreLeavesTheRestoredValue)
   target.Set("delay", 20.0f);
   target.RunSilence(256);
   EXPECT_EQ(host.GetControlValue(delay), Parsed(host, "Delay", "20"));
+}
+
+// A host that restores a state while its audio thread runs blocks (Ardour loads its presets so):
+// blocks between the plug-in's calls for the state's properties leave the restore whole (taken
+// without a word, never judged refused), and the first block after it compares the ports, so that
+// Delay held by the host's automation at 150.64 wins over the state's 151.18.
+TEST_F(Lv2HostContractTest, BlocksDuringARestoreLeaveItWholeAndTheBlockAfterComparesThePorts)
+{
+  CInstance plugin(m_world, m_features);
+  ASSERT_TRUE(plugin.IsMade()) << m_features.Log();
+  plugin.Set("delay", 151.18f);
+  plugin.RunSilence(256);
+  const std::string saved = plugin.Save();
+  plugin.Set("delay", 150.64f);
+  plugin.RunSilence(256);
+  CHostInstance& host = plugin.Host();
+  const std::int32_t delay = host.FindControl("Delay");
+  for (int load = 1; load <= 3; ++load)
+  {
+    SCOPED_TRACE("load " + std::to_string(load));
+    const std::size_t logBefore = m_features.Log().size();
+    ASSERT_EQ(plugin.RestoreWithPorts(saved, [&plugin] { plugin.RunSilence(64); }), LV2_STATE_SUCCESS)
+        << m_features.Log();
+    plugin.RunSilence(256);
+    EXPECT_EQ(host.GetControlValue(delay), plugin.Handle().ControlValue(delay, 150.64f));
+    EXPECT_EQ(m_features.Log().substr(logBefore), "");
+  }
 }
 
 // A run in place longer than the host's largest block goes in pieces: a controller on a piece's

@@ -573,13 +573,16 @@ void CLv2Instance::RestorePortsAtSave(LV2_State_Retrieve_Function retrieve, LV2_
   // A state saved before the ports were saved beside it, or by a host that kept only the state: the
   // ports as they stand are those the host sets back.
   const bool beside = data != nullptr && type == m_stringType;
-  if (beside && ReadPortsText(static_cast<const char*>(data), size))
-    return;
-  if (beside)
-    m_log.Warning("the port values saved beside the state are damaged: the host's ports are taken as they come");
-  NotePortsSeen();
+  if (!beside || !ReadPortsText(static_cast<const char*>(data), size))
+  {
+    if (beside)
+      m_log.Warning("the port values saved beside the state are damaged: the host's ports are taken as they come");
+    NotePortsSeen();
+    for (int port = 0; port < m_layout.controls; ++port)
+      m_portsAtSave[static_cast<std::size_t>(port)].store(m_seen[static_cast<std::size_t>(port)].load());
+  }
   for (int port = 0; port < m_layout.controls; ++port)
-    m_portsAtSave[static_cast<std::size_t>(port)].store(m_seen[static_cast<std::size_t>(port)].load());
+    m_toCompare[static_cast<std::size_t>(port)].store(true);
 }
 
 std::string CLv2Instance::UriText(LV2_URID urid) const
@@ -595,18 +598,26 @@ LV2_State_Status CLv2Instance::Restore(LV2_State_Retrieve_Function retrieve, LV2
     m_log.Error("the host gives no URID map (" LV2_URID__map "): the state cannot be restored");
     return LV2_STATE_ERR_NO_FEATURE;
   }
-  // Until the state is in, no port saved beside it counts: a preset of ports alone, or a state
-  // refused, leaves every port to the host (lilv restores a preset's state, with none of the
-  // plug-in's properties, before it sets the ports).
-  CompareEveryPortWithNone();
+  // The ports are compared once the state is in: a block that runs meanwhile (a host that restores
+  // beside run()) leaves the controls to the state, also one a restore before left to compare. A
+  // preset of ports alone, or a state refused, leaves every port to the host (lilv restores a
+  // preset's state, with none of the plug-in's properties, before it sets the ports).
+  for (int port = 0; port < m_layout.controls; ++port)
+    m_toCompare[static_cast<std::size_t>(port)].store(false);
   std::size_t size = 0;
   std::uint32_t type = 0;
   std::uint32_t flags = 0;
   const void* data = retrieve(handle, m_stateKey, &size, &type, &flags);
   if (data == nullptr)
+  {
+    CompareEveryPortWithNone();
     return LV2_STATE_SUCCESS;
+  }
   if (!RestoreChunk(data, size, type))
+  {
+    CompareEveryPortWithNone();
     return type != m_chunkType ? LV2_STATE_ERR_BAD_TYPE : LV2_STATE_ERR_UNKNOWN;
+  }
   RestorePortsAtSave(retrieve, handle);
   return LV2_STATE_SUCCESS;
 }

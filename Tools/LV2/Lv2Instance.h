@@ -168,7 +168,8 @@ private:
   // from such a text into m_portsAtSave; false, nothing taken, when it is not one.
   std::string PortsText() const;
   bool ReadPortsText(const char* text, std::size_t size);
-  // The port values stored beside a state just restored; the ports as they stand where it has none.
+  // The port values stored beside a state just restored (the ports as they stand where it has none),
+  // each port to be compared with them.
   void RestorePortsAtSave(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
   // The state of the chunk restored into the module; false, the instance as it was, when it could
   // not be.
