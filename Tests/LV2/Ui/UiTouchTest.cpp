@@ -390,19 +390,31 @@ TEST_F(UiTouchTest, AKeyStepADragLetGoAtOnceAndAnEnteredValueAreHeldForTheHostAW
 }
 
 // An editor the host closes while a knob is held tells the host it was let go: its touch
-// automation would otherwise go on writing a control nobody holds.
+// automation would otherwise go on writing a control nobody holds. The hold ends with the editor:
+// a drag in the next editor of the instance is a gesture of its own, grab, values and let-go.
 TEST_F(UiTouchTest, AnEditorClosedWhileAKnobIsHeldLetsGoOfIt)
 {
   const int delay = plugin->Port("Delay");
-  CHostedUi ui(x, *library, *plugin, features, Touching());
-  ASSERT_NO_FATAL_FAILURE(ShownWithPointerOnDelay(ui));
-  XTestFakeButtonEvent(x, 1, True, CurrentTime);
-  XFlush(x);
-  ASSERT_TRUE(IdleUntil({&ui}, [&] { return !Shape(ui.Calls(), delay).empty(); })) << "no grab";
-  ui.Close();
-  XTestFakeButtonEvent(x, 1, False, CurrentTime);
-  XSync(x, False);
-  EXPECT_EQ(Shape(ui.Calls(), delay), (std::vector<std::string>{"grab", "let go"}));
+  {
+    CHostedUi ui(x, *library, *plugin, features, Touching());
+    ASSERT_NO_FATAL_FAILURE(ShownWithPointerOnDelay(ui));
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XFlush(x);
+    ASSERT_TRUE(IdleUntil({&ui}, [&] { return !Shape(ui.Calls(), delay).empty(); })) << "no grab";
+    ui.Close();
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XSync(x, False);
+    EXPECT_EQ(Shape(ui.Calls(), delay), (std::vector<std::string>{"grab", "let go"}));
+  }
+  for (const char* next : {"the next editor", "the one after"})
+  {
+    SCOPED_TRACE(next);
+    CHostedUi ui(x, *library, *plugin, features, Touching());
+    ASSERT_NO_FATAL_FAILURE(ShownWithPointerOnDelay(ui));
+    from = ui.Calls().size();
+    ASSERT_NO_FATAL_FAILURE(Drag(ui, delay, kDelayKnobX, kKnobY, 0, -8, true, true));
+    EXPECT_EQ(Shape(From(ui.Calls(), from), delay), (std::vector<std::string>{"grab", "write", "let go"}));
+  }
 }
 
 // A knob let go before the editor closes was let go once: the close tells the host nothing more.
