@@ -474,7 +474,8 @@ TEST_F(UiTouchTest, PortEventsFromSeveralThreadsWhileAKnobIsDraggedBreakNothing)
 
 // The host cleans the instance up while a control is held, or its let-go waits out its hold (a
 // drag, a key step, a typed value, a turn of the wheel), then the editor, idling it in between or
-// not: every grab the host heard is let go of, once, by the time the editor's cleanup returns.
+// not: every grab the host heard is let go of, once, by the idle call that says the editor closed,
+// or else by the time the editor's cleanup returns.
 TEST_F(UiTouchTest, AnInstanceCleanedUpBeforeTheEditorLeavesNothingHeld)
 {
   const int delay = plugin->Port("Delay");
@@ -532,6 +533,9 @@ TEST_F(UiTouchTest, AnInstanceCleanedUpBeforeTheEditorLeavesNothingHeld)
     if (c.idledBetween)
     {
       EXPECT_FALSE(ui.Idle());
+      // A host may keep an editor that said it closed a while before its cleanup: nothing is held
+      // meanwhile.
+      EXPECT_TRUE(NothingHeld(ui.Calls(), delay)) << "held after the idle call that said the editor closed";
     }
     ui.Close();
     XTestFakeButtonEvent(x, 1, False, CurrentTime);
