@@ -548,6 +548,19 @@ TEST_F(UiTouchTest, AnInstanceCleanedUpBeforeTheEditorLeavesNothingHeld)
   }
 }
 
+// A state restored while the editor is open brings a skin of another size: the host is asked for
+// the editor's new size at an idle call after it, as for the size it opened at.
+TEST_F(UiTouchTest, ASkinOfAnotherSizeRestoredWhileTheEditorIsOpenIsToldAtAnIdleCall)
+{
+  CHostedUi ui(x, *library, *plugin, features);
+  ASSERT_NE(ui.handle, nullptr) << features.Log();
+  ASSERT_TRUE(AwaitPainted(ui));
+  ASSERT_NE(ui.asked, std::make_pair(300, 80));
+  ASSERT_TRUE(plugin->Restore(SliderSkinState())) << features.Log();
+  EXPECT_TRUE(IdleUntil({&ui}, [&] { return ui.asked == std::make_pair(300, 80); }))
+      << ui.asked.first << "x" << ui.asked.second;
+}
+
 // A controller moving a control on the audio thread is no person's hand: the host hears its value
 // without a gesture.
 TEST_F(UiTouchTest, AControllerOnTheAudioThreadIsNoGesture)
