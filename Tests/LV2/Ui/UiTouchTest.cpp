@@ -417,6 +417,32 @@ TEST_F(UiTouchTest, AnEditorClosedWhileAKnobIsHeldLetsGoOfIt)
   }
 }
 
+// Another editor of the instance opens while a knob is held in the first, and takes the view: the
+// first lets go of the knob at its next idle call, not only at its cleanup, since nothing of it can
+// be held there any more.
+TEST_F(UiTouchTest, AnEditorWhoseViewAnotherTookWhileAKnobIsHeldLetsGoOfIt)
+{
+  const int delay = plugin->Port("Delay");
+  CHostedUi first(x, *library, *plugin, features, Touching());
+  ASSERT_NO_FATAL_FAILURE(ShownWithPointerOnDelay(first));
+  XTestFakeButtonEvent(x, 1, True, CurrentTime);
+  XFlush(x);
+  ASSERT_TRUE(IdleUntil({&first}, [&] { return !Shape(first.Calls(), delay).empty(); })) << "no grab";
+  SHostGives beside = Touching();
+  beside.x = 900;
+  beside.y = 560;
+  CHostedUi second(x, *library, *plugin, features, beside);
+  ASSERT_NE(second.handle, nullptr) << features.Log();
+  EXPECT_TRUE(IdleUntil({&first, &second}, [&] { return NothingHeld(first.Calls(), delay); }))
+      << "held in an editor without the view";
+  XTestFakeButtonEvent(x, 1, False, CurrentTime);
+  XSync(x, False);
+  for (int i = 0; i < 5; ++i)
+    IdleUntil({&first, &second}, [] { return true; });
+  EXPECT_EQ(Shape(first.Calls(), delay), (std::vector<std::string>{"grab", "let go"}));
+  EXPECT_TRUE(NothingHeld(second.Calls(), delay));
+}
+
 // A knob let go before the editor closes was let go once: the close tells the host nothing more.
 TEST_F(UiTouchTest, AKnobLetGoBeforeTheEditorClosesIsNotLetGoAgain)
 {
