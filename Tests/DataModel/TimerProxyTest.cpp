@@ -266,6 +266,32 @@ TEST_F(ParamProxyFixture, CaptureTwiceForwardsBothButNotifiesOnce)
   EXPECT_TRUE(proxy.IsPaused());
 }
 
+// A proxy that goes while it holds its source captured (an editor closed with a knob held)
+// releases it, so that the source's next capture is a gesture of its own; one that released it,
+// or never captured it, leaves the source as another holder has it.
+TEST_F(ParamProxyFixture, AProxyDestroyedWhileItHoldsTheSourceReleasesIt)
+{
+  CCaptureEventLog sourceLog(source);
+  {
+    CCaptureParamTimerProxy proxy(source, timer);
+    proxy.Capture();
+  }
+  EXPECT_FALSE(source.IsCaptured());
+  EXPECT_EQ(sourceLog.Take(), (Strings{"capture", "release"}));
+  {
+    CCaptureParamTimerProxy proxy(source, timer);
+    proxy.Capture();
+    proxy.Release();
+  }
+  EXPECT_EQ(sourceLog.Take(), (Strings{"capture", "release"}));
+  source.Capture();
+  {
+    CCaptureParamTimerProxy proxy(source, timer);
+  }
+  EXPECT_TRUE(source.IsCaptured());
+  EXPECT_EQ(sourceLog.Take(), (Strings{"capture"}));
+}
+
 namespace {
 
 // Checks, on the timer's thread, that one tick announces at most one capture, one value change

@@ -4,6 +4,8 @@
 
 #include "Lv2Host.h"
 
+#include "Host/StateChunk.h"
+
 #include "HostInstance.h"
 #include "InlineDisplay.h"
 #include "Lv2Instance.h"
@@ -298,6 +300,73 @@ TEST(CarelessHostTest, MidiSequencesThatClaimMoreThanTheyHoldAreReadOnlyWithinTh
     host.Run();
     EXPECT_EQ(host.Instance().GetHost().GetQueuedMIDI(), c.queued);
   }
+}
+
+// With controller 70 of channel 1 moving Delay, and Delay moved by it to 300 first, an event of
+// the atom port reaches the plug-in's MIDI input, where it moves Delay and where MIDI Learn takes
+// its controller from, only when it is one whole channel message: its status, then exactly its
+// data bytes, each below 0x80. Any other moves nothing: a byte missing is no 0, a data byte with
+// its top bit set is not masked into another, and a message is no longer than its bytes. The
+// host's own queue drops such bytes too.
+TEST(CarelessHostTest, OnlyWholeChannelMessagesReachTheMidiInput)
+{
+  const CLv2World world;
+  const std::string mapped = ZentuTest::MidiMappedStateChunk(
+      "<setting4><channel>1</channel><version>1</version><number>70</number><enabled>1</enabled>"
+      "<curve>Linear</curve><min>0</min><max>300</max></setting4>");
+  std::vector<std::uint8_t> long70(60000, 0x0A);
+  long70[0] = 0xB0;
+  long70[1] = 0x46;
+  const struct
+  {
+    const char* label;
+    std::vector<std::uint8_t> midi;
+    bool reaches;
+    const char* delay; // Delay's text after both events
+  } cases[] = {
+      {"B0 46 0A: controller 70 at 10", {0xB0, 0x46, 0x0A}, true, "23.6"},
+      {"B1 46 0A: on another channel", {0xB1, 0x46, 0x0A}, true, "300.0"},
+      {"C0 05: a program change, one data byte", {0xC0, 0x05}, true, "300.0"},
+      {"B0 46: its value missing", {0xB0, 0x46}, false, "300.0"},
+      {"B0 46 8A: a value of 0x80 or more", {0xB0, 0x46, 0x8A}, false, "300.0"},
+      {"B0 C6 0A: a controller of 0x80 or more", {0xB0, 0xC6, 0x0A}, false, "300.0"},
+      {"B0 C6 40: what Learn took as controller 70", {0xB0, 0xC6, 0x40}, false, "300.0"},
+      {"B0 46 0A 00: a byte more", {0xB0, 0x46, 0x0A, 0x00}, false, "300.0"},
+      {"60000 bytes from B0 46 0A on", long70, false, "300.0"},
+      {"C0 05 00: a program change with a byte more", {0xC0, 0x05, 0x00}, false, "300.0"},
+      {"46 0A: running status", {0x46, 0x0A}, false, "300.0"},
+      {"B0: a status alone", {0xB0}, false, "300.0"},
+      {"F0 7D B0 46 0A F7: system exclusive around a controller", {0xF0, 0x7D, 0xB0, 0x46, 0x0A, 0xF7}, false, "300.0"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.label);
+    CCarelessHost host(world, kStereo);
+    ASSERT_TRUE(host.IsMade()) << host.Features().Log();
+    ASSERT_EQ(host.Restore(std::vector<unsigned char>(mapped.begin(), mapped.end()), LV2_ATOM__Chunk),
+              LV2_STATE_SUCCESS)
+        << host.Features().Log();
+    CSequenceBytes sequence(host.Features());
+    sequence.Event(0, {0xB0, 0x46, 0x7F});
+    sequence.Event(10, c.midi);
+    const std::vector<std::uint8_t> bytes = sequence.Make();
+    const CGuardedBytes buffer(bytes.size());
+    std::memcpy(buffer.Get(), bytes.data(), bytes.size());
+    lilv_instance_connect_port(host.Get(), host.MidiPort(), buffer.Get());
+    host.Run();
+    WavelornHost::CHostInstance& instance = host.Instance().GetHost();
+    const std::int32_t delay = instance.FindControl("Delay");
+    EXPECT_EQ(instance.GetQueuedMIDI(), c.reaches ? 2 : 1);
+    EXPECT_EQ(instance.GetValueText(delay, instance.GetControlValue(delay)), c.delay);
+  }
+
+  CCarelessHost host(world, kStereo);
+  ASSERT_TRUE(host.IsMade()) << host.Features().Log();
+  WavelornHost::CHostInstance& instance = host.Instance().GetHost();
+  for (const auto& bytes :
+       std::vector<std::vector<std::uint8_t>>{{0xB0, 0xC6, 0x0A}, {0xB0, 0x46, 0x8A}, {0x46, 0x0A, 0}, {0xF8, 0, 0}})
+    EXPECT_TRUE(instance.QueueMIDI(0, bytes[0], bytes[1], bytes[2])) << "answered as a full queue";
+  EXPECT_EQ(instance.GetQueuedMIDI(), 0);
 }
 
 // A state the host restores that cannot be restored is told in the words of an LV2 host's log:

@@ -333,8 +333,12 @@ void CHostInstance::Render(float** inputs, float** outputs, int count)
 
 bool CHostInstance::QueueMIDI(std::int32_t offset, unsigned char status, unsigned char data1, unsigned char data2)
 {
+  const unsigned char bytes[] = {status, data1, data2};
+  SMIDIMessage message;
+  if (!ReadChannelMessage(bytes, static_cast<std::size_t>(ChannelDataBytes(status)) + 1, message))
+    return true;
   CEffectMIDIOtherBufferedNode* input = InputNode();
-  if (input == nullptr || !input->DeliverEvent(offset, status, data1, data2))
+  if (input == nullptr || !input->DeliverEvent(offset, message.status, message.data1, message.data2))
     return false;
   ++m_queuedMIDI;
   return true;

@@ -5,6 +5,7 @@
 // block, the render call, and the state chunk. Keeps per control the touched flag and the
 // automation the plug-in writes while a control is touched.
 
+#include "MIDIMessage.h"
 #include "Platform/RTAS/EffectProcess.h"
 #include "Platform/RTAS/EffectType.h"
 #include "Platform/RTAS/MIDINodes.h"
@@ -100,7 +101,9 @@ public:
   void Render(float** inputs, float** outputs, int count);
   std::int64_t GetRenderedFrames() const { return m_frames; }
 
-  // A control change for the next block; false when the node is full or absent.
+  // A channel message for the next block (data2 unread for a message of one data byte); false
+  // when the node is full or absent. Bytes that make no channel message (ReadChannelMessage) are
+  // dropped, true: giving them again would not make them one.
   bool QueueMIDI(std::int32_t offset, unsigned char status, unsigned char data1, unsigned char data2);
   // Controller messages the plug-in took so far.
   std::int64_t GetQueuedMIDI() const { return m_queuedMIDI; }

@@ -440,19 +440,18 @@ void CLv2Instance::QueueMIDI(std::uint32_t start, std::uint32_t count)
     if (eventSize > size - at - sizeof(LV2_Atom_Event))
       return;
     at += (sizeof(LV2_Atom_Event) + eventSize + 7) / 8 * 8;
-    if (event->body.type != m_midiEvent || eventSize < 2)
+    if (event->body.type != m_midiEvent)
       continue;
     const std::int64_t frame = event->time.frames;
     if (frame >= static_cast<std::int64_t>(start) + count)
       break;
     if (frame < static_cast<std::int64_t>(start))
       continue;
-    const auto* bytes = static_cast<const unsigned char*>(LV2_ATOM_BODY(&event->body));
-    // Channel messages only, as a MIDI file's controllers reach the host program.
-    if (bytes[0] < 0x80 || bytes[0] >= 0xF0)
-      continue;
-    const auto data2 = static_cast<unsigned char>(eventSize >= 3 ? bytes[2] : 0);
-    Queue(static_cast<std::int32_t>(frame - start), {bytes[0], bytes[1], data2});
+    // Whole channel messages only, as a MIDI file's controllers reach the host program.
+    SMIDIMessage message;
+    if (WavelornHost::ReadChannelMessage(static_cast<const unsigned char*>(LV2_ATOM_BODY(&event->body)),
+                                         static_cast<std::size_t>(eventSize), message))
+      Queue(static_cast<std::int32_t>(frame - start), message);
   }
 }
 

@@ -134,12 +134,7 @@ private:
   {
     GestureListener call;
   };
-  struct SMIDIMessage
-  {
-    unsigned char status;
-    unsigned char data1;
-    unsigned char data2;
-  };
+  using SMIDIMessage = WavelornHost::SMIDIMessage;
 
   CLv2Instance(CSharedModule* module, const LV2_Feature* const* features);
   bool Make(int channels, int rate, int largestBlock, std::string& error);
@@ -155,8 +150,9 @@ private:
   // Every port compared at the next block that runs audio with none saved: each one wins.
   void CompareEveryPortWithNone();
   // The messages a full queue left from the blocks before, then the MIDI events of the atom port
-  // timed within [start, start + count), queued at their offsets; what the queue cannot take waits
-  // for the next block, in order, as the host program's MIDI files do.
+  // timed within [start, start + count) that are whole channel messages, queued at their offsets;
+  // what the queue cannot take waits for the next block, in order, as the host program's MIDI
+  // files do.
   void QueueMIDI(std::uint32_t start, std::uint32_t count);
   void Queue(std::int32_t offset, const SMIDIMessage& message);
   void Render(std::uint32_t start, std::uint32_t count, bool copyInputs);

@@ -174,6 +174,10 @@ bool CLv2Ui::Idle()
   // No lock of ours is held: the host may clean the instance up from its write or its resize, on
   // this thread or another.
   Tell(writes);
+  // Another editor of the instance opened since shows the view: nobody holds a control here any
+  // more, and the let-go of the view's controls goes to that editor, which never told their grab.
+  if (!m_editors->Shows(*this))
+    LetGoOfHeld();
   TellSize();
   if (m_closed.load() || !m_editors->HasInstance())
     return Closed();

@@ -59,7 +59,9 @@ public:
   unsigned long GetWidget() const { return m_xWindow; }
   // The host's idle call: the plug-in's changes and the editor's size told to the host. False once
   // the editor's window is gone, for whatever reason (closed, or taken away with the host's window
-  // it was in), or its instance. Touches no window, so it returns at once, a menu open or not.
+  // it was in), or its instance; then, and once another editor of the instance took the view, the
+  // controls the host was told are held are let go. Touches no window, so it returns at once, a
+  // menu open or not.
   bool Idle();
   // The host's port_event: the value a port holds in the host. One that answers the editor's last
   // write of the port with another value says the host kept its own (its automation plays the

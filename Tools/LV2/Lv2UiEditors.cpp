@@ -143,6 +143,12 @@ bool CUiEditors::HasInstance() const
   return m_instance != nullptr;
 }
 
+bool CUiEditors::Shows(const IEditor& editor) const
+{
+  const std::lock_guard<std::mutex> guard(m_lock);
+  return m_instance != nullptr && m_teller == &editor;
+}
+
 bool CUiEditors::TakeWrites(const IEditor& editor, std::vector<SWrite>& writes)
 {
   const std::lock_guard<std::mutex> guard(m_lock);

@@ -77,6 +77,8 @@ public:
 
   // Any thread: whether the instance is still there.
   bool HasInstance() const;
+  // Any thread: whether the editor shows the view, and so tells the host the plug-in's changes.
+  bool Shows(const IEditor& editor) const;
   // The host's thread: the plug-in's changes and the editor's gestures since the last call, when
   // the editor shows the view (nothing for the others). False once the instance is gone.
   bool TakeWrites(const IEditor& editor, std::vector<SWrite>& writes);

@@ -128,38 +128,62 @@ TEST_F(UiEditorTest, AfterAltLetGoOverAnotherWindowAClickOnEachSwitchTurnsItOn)
 
 // A host that keeps its own value of a control (its automation plays it) answers the editor's
 // write with that value: the plug-in runs with the host's value, and the editor shows it. A write
-// the host took and answers with stands.
+// the host took and answers with stands. So for the first control port (a switch) and for the last
+// (a list of two, its second chosen).
 TEST_F(UiEditorTest, AWriteTheHostRefusedLeavesThePluginAndTheEditorWithTheHostsValue)
 {
-  const int bypass = plugin->Port("Bypass");
-  ASSERT_GE(bypass, 0);
   SHostGives gives;
   gives.answers = true;
-  CHostedUi ui(x, *library, *plugin, features, gives);
-  ASSERT_NE(ui.handle, nullptr) << features.Log();
-  ASSERT_TRUE(AwaitPainted(ui));
-  const std::vector<std::uint32_t> bypassOff = Area(ui.Widget(), kBypassButtonX, kMenuButtonY);
+  const auto click = [this](CHostedUi& ui, int at, bool list) {
+    const std::size_t windows = TopWindows(x).size();
+    PointAt(x, ui.Widget(), at, kMenuButtonY);
+    ClickButton(x, 1);
+    if (!list)
+      return;
+    Window menu = 0;
+    ASSERT_TRUE(Eventually([&] {
+      return TopWindows(x).size() > windows && IsPainted(x, menu = TopWindows(x).back().window);
+    })) << "no list";
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x, menu, &attributes);
+    PointAt(x, menu, attributes.width / 2, attributes.height * 3 / 4);
+    ClickButton(x, 1);
+  };
+  const struct
+  {
+    const char* name;
+    int at;
+    bool list;
+  } controls[] = {{"Bypass", kBypassButtonX, false}, {"Trigger Direction", kTriggerDirectionButtonX, true}};
+  for (const auto& control : controls)
+  {
+    SCOPED_TRACE(control.name);
+    const int port = plugin->Port(control.name);
+    ASSERT_GE(port, 0);
+    CHostedUi ui(x, *library, *plugin, features, gives);
+    ASSERT_NE(ui.handle, nullptr) << features.Log();
+    ASSERT_TRUE(AwaitPainted(ui));
+    const std::vector<std::uint32_t> off = Area(ui.Widget(), control.at, kMenuButtonY);
 
-  ui.KeepOwnValueOf(bypass);
-  PointAt(x, ui.Widget(), kBypassButtonX, kMenuButtonY);
-  ClickButton(x, 1);
-  ASSERT_TRUE(IdleUntil({&ui}, [&] { return ui.LastWritten(bypass) == 1.0f; })) << ui.Written().size();
-  EXPECT_EQ(plugin->PortValue(bypass), 0.0f);
-  EXPECT_TRUE(IdleUntil({&ui}, [&] { return Area(ui.Widget(), kBypassButtonX, kMenuButtonY) == bypassOff; }))
-      << "the editor kept the value its host refused";
+    ui.KeepOwnValueOf(port);
+    ASSERT_NO_FATAL_FAILURE(click(ui, control.at, control.list));
+    ASSERT_TRUE(IdleUntil({&ui}, [&] { return ui.LastWritten(port) == 1.0f; })) << ui.Written().size();
+    EXPECT_EQ(plugin->PortValue(port), 0.0f);
+    EXPECT_TRUE(IdleUntil({&ui}, [&] { return Area(ui.Widget(), control.at, kMenuButtonY) == off; }))
+        << "the editor kept the value its host refused";
 
-  ui.Close();
-  CHostedUi taking(x, *library, *plugin, features, gives);
-  ASSERT_NE(taking.handle, nullptr) << features.Log();
-  ASSERT_TRUE(AwaitPainted(taking));
-  PointAt(x, taking.Widget(), kBypassButtonX, kMenuButtonY);
-  ClickButton(x, 1);
-  ASSERT_TRUE(IdleUntil({&taking}, [&] { return taking.LastWritten(bypass) == 1.0f; }));
-  // Answered at the idle call after the write; a block after that would take the port again.
-  taking.Idle();
-  ASSERT_NO_FATAL_FAILURE(AwaitBlocks(4));
-  EXPECT_TRUE(IdleUntil({&taking}, [&] { return Area(taking.Widget(), kBypassButtonX, kMenuButtonY) != bypassOff; }));
-  EXPECT_EQ(plugin->PortValue(bypass), 1.0f);
+    ui.Close();
+    CHostedUi taking(x, *library, *plugin, features, gives);
+    ASSERT_NE(taking.handle, nullptr) << features.Log();
+    ASSERT_TRUE(AwaitPainted(taking));
+    ASSERT_NO_FATAL_FAILURE(click(taking, control.at, control.list));
+    ASSERT_TRUE(IdleUntil({&taking}, [&] { return taking.LastWritten(port) == 1.0f; }));
+    // Answered at the idle call after the write; a block after that would take the port again.
+    taking.Idle();
+    ASSERT_NO_FATAL_FAILURE(AwaitBlocks(4));
+    EXPECT_TRUE(IdleUntil({&taking}, [&] { return Area(taking.Widget(), control.at, kMenuButtonY) != off; }));
+    EXPECT_EQ(plugin->PortValue(port), 1.0f);
+  }
 }
 
 // A host that names ports the plug-in lacks in its port_event, hundreds of thousands of them: the

@@ -390,19 +390,57 @@ TEST_F(UiTouchTest, AKeyStepADragLetGoAtOnceAndAnEnteredValueAreHeldForTheHostAW
 }
 
 // An editor the host closes while a knob is held tells the host it was let go: its touch
-// automation would otherwise go on writing a control nobody holds.
+// automation would otherwise go on writing a control nobody holds. The hold ends with the editor:
+// a drag in the next editor of the instance is a gesture of its own, grab, values and let-go.
 TEST_F(UiTouchTest, AnEditorClosedWhileAKnobIsHeldLetsGoOfIt)
 {
   const int delay = plugin->Port("Delay");
-  CHostedUi ui(x, *library, *plugin, features, Touching());
-  ASSERT_NO_FATAL_FAILURE(ShownWithPointerOnDelay(ui));
+  {
+    CHostedUi ui(x, *library, *plugin, features, Touching());
+    ASSERT_NO_FATAL_FAILURE(ShownWithPointerOnDelay(ui));
+    XTestFakeButtonEvent(x, 1, True, CurrentTime);
+    XFlush(x);
+    ASSERT_TRUE(IdleUntil({&ui}, [&] { return !Shape(ui.Calls(), delay).empty(); })) << "no grab";
+    ui.Close();
+    XTestFakeButtonEvent(x, 1, False, CurrentTime);
+    XSync(x, False);
+    EXPECT_EQ(Shape(ui.Calls(), delay), (std::vector<std::string>{"grab", "let go"}));
+  }
+  for (const char* next : {"the next editor", "the one after"})
+  {
+    SCOPED_TRACE(next);
+    CHostedUi ui(x, *library, *plugin, features, Touching());
+    ASSERT_NO_FATAL_FAILURE(ShownWithPointerOnDelay(ui));
+    from = ui.Calls().size();
+    ASSERT_NO_FATAL_FAILURE(Drag(ui, delay, kDelayKnobX, kKnobY, 0, -8, true, true));
+    EXPECT_EQ(Shape(From(ui.Calls(), from), delay), (std::vector<std::string>{"grab", "write", "let go"}));
+  }
+}
+
+// Another editor of the instance opens while a knob is held in the first, and takes the view: the
+// first lets go of the knob at its next idle call, not only at its cleanup, since nothing of it can
+// be held there any more.
+TEST_F(UiTouchTest, AnEditorWhoseViewAnotherTookWhileAKnobIsHeldLetsGoOfIt)
+{
+  const int delay = plugin->Port("Delay");
+  CHostedUi first(x, *library, *plugin, features, Touching());
+  ASSERT_NO_FATAL_FAILURE(ShownWithPointerOnDelay(first));
   XTestFakeButtonEvent(x, 1, True, CurrentTime);
   XFlush(x);
-  ASSERT_TRUE(IdleUntil({&ui}, [&] { return !Shape(ui.Calls(), delay).empty(); })) << "no grab";
-  ui.Close();
+  ASSERT_TRUE(IdleUntil({&first}, [&] { return !Shape(first.Calls(), delay).empty(); })) << "no grab";
+  SHostGives beside = Touching();
+  beside.x = 900;
+  beside.y = 560;
+  CHostedUi second(x, *library, *plugin, features, beside);
+  ASSERT_NE(second.handle, nullptr) << features.Log();
+  EXPECT_TRUE(IdleUntil({&first, &second}, [&] { return NothingHeld(first.Calls(), delay); }))
+      << "held in an editor without the view";
   XTestFakeButtonEvent(x, 1, False, CurrentTime);
   XSync(x, False);
-  EXPECT_EQ(Shape(ui.Calls(), delay), (std::vector<std::string>{"grab", "let go"}));
+  for (int i = 0; i < 5; ++i)
+    IdleUntil({&first, &second}, [] { return true; });
+  EXPECT_EQ(Shape(first.Calls(), delay), (std::vector<std::string>{"grab", "let go"}));
+  EXPECT_TRUE(NothingHeld(second.Calls(), delay));
 }
 
 // A knob let go before the editor closes was let go once: the close tells the host nothing more.
@@ -462,7 +500,8 @@ TEST_F(UiTouchTest, PortEventsFromSeveralThreadsWhileAKnobIsDraggedBreakNothing)
 
 // The host cleans the instance up while a control is held, or its let-go waits out its hold (a
 // drag, a key step, a typed value, a turn of the wheel), then the editor, idling it in between or
-// not: every grab the host heard is let go of, once, by the time the editor's cleanup returns.
+// not: every grab the host heard is let go of, once, by the idle call that says the editor closed,
+// or else by the time the editor's cleanup returns.
 TEST_F(UiTouchTest, AnInstanceCleanedUpBeforeTheEditorLeavesNothingHeld)
 {
   const int delay = plugin->Port("Delay");
@@ -520,6 +559,9 @@ TEST_F(UiTouchTest, AnInstanceCleanedUpBeforeTheEditorLeavesNothingHeld)
     if (c.idledBetween)
     {
       EXPECT_FALSE(ui.Idle());
+      // A host may keep an editor that said it closed a while before its cleanup: nothing is held
+      // meanwhile.
+      EXPECT_TRUE(NothingHeld(ui.Calls(), delay)) << "held after the idle call that said the editor closed";
     }
     ui.Close();
     XTestFakeButtonEvent(x, 1, False, CurrentTime);
@@ -530,6 +572,19 @@ TEST_F(UiTouchTest, AnInstanceCleanedUpBeforeTheEditorLeavesNothingHeld)
     EXPECT_EQ(shape.back(), "let go");
     EXPECT_TRUE(NothingHeld(ui.Calls(), delay));
   }
+}
+
+// A state restored while the editor is open brings a skin of another size: the host is asked for
+// the editor's new size at an idle call after it, as for the size it opened at.
+TEST_F(UiTouchTest, ASkinOfAnotherSizeRestoredWhileTheEditorIsOpenIsToldAtAnIdleCall)
+{
+  CHostedUi ui(x, *library, *plugin, features);
+  ASSERT_NE(ui.handle, nullptr) << features.Log();
+  ASSERT_TRUE(AwaitPainted(ui));
+  ASSERT_NE(ui.asked, std::make_pair(300, 80));
+  ASSERT_TRUE(plugin->Restore(SliderSkinState())) << features.Log();
+  EXPECT_TRUE(IdleUntil({&ui}, [&] { return ui.asked == std::make_pair(300, 80); }))
+      << ui.asked.first << "x" << ui.asked.second;
 }
 
 // A controller moving a control on the audio thread is no person's hand: the host hears its value

@@ -1,6 +1,7 @@
 #include "JackClient.h"
 
 #include "HostOptions.h"
+#include "MIDIMessage.h"
 
 #include <jack/midiport.h>
 
@@ -504,9 +505,9 @@ void CJackClient::QueueControllers(void* midi, jack_nframes_t from, jack_nframes
     if (jack_midi_event_get(&event, midi, n) != 0 || event.time < from || event.time >= from + count)
       continue;
     // The plug-in's MIDI input takes controllers: other messages have nothing to reach.
-    if (event.size == 3 && (event.buffer[0] & 0xF0) == kControllerStatus)
-      m_instance->QueueMIDI(static_cast<std::int32_t>(event.time - from), event.buffer[0], event.buffer[1],
-                           event.buffer[2]);
+    SMIDIMessage message;
+    if (ReadChannelMessage(event.buffer, event.size, message) && (message.status & 0xF0) == kControllerStatus)
+      m_instance->QueueMIDI(static_cast<std::int32_t>(event.time - from), message.status, message.data1, message.data2);
   }
 }
 

@@ -85,6 +85,12 @@ CCaptureParamTimerProxy::CCaptureParamTimerProxy(ICaptureParam& source, System::
 {
 }
 
+CCaptureParamTimerProxy::~CCaptureParamTimerProxy()
+{
+  if (m_holdsSource)
+    m_writableSource->Release();
+}
+
 void CCaptureParamTimerProxy::SetValue(float value)
 {
   float const old = static_cast<IConstCaptureParam const*>(m_writableSource)->GetValue();
@@ -100,6 +106,7 @@ void CCaptureParamTimerProxy::SetValue(float value)
 void CCaptureParamTimerProxy::Capture()
 {
   bool const wasShown = ExchangeShownCaptured(true);
+  m_holdsSource = true;
   m_writableSource->Capture();
   if (!wasShown)
     NotifyCaptured();
@@ -108,6 +115,7 @@ void CCaptureParamTimerProxy::Capture()
 void CCaptureParamTimerProxy::Release()
 {
   bool const wasShown = ExchangeShownCaptured(false);
+  m_holdsSource = false;
   m_writableSource->Release();
   if (wasShown)
     NotifyReleased();

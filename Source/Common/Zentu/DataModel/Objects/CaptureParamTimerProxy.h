@@ -88,12 +88,15 @@ private:
 };
 
 // The writable proxy: writes, captures and releases go straight to the source on the caller's
-// thread and notify there at once.
+// thread and notify there at once. A proxy destroyed while it holds its source captured (an
+// editor closed with a control held) releases it: the gesture ends with those who held it, and
+// the source's next capture is a gesture of its own.
 class CCaptureParamTimerProxy : public CConstCaptureParamTimerProxy,
                                 public virtual TICaptureObjectTimerProxy<IConstCaptureParam, ICaptureParam>
 {
 public:
   CCaptureParamTimerProxy(ICaptureParam& source, System::ITimerProvider& timerProvider);
+  ~CCaptureParamTimerProxy() override;
 
   // Forwards x and notifies when it differs from the source's old value (NaN always
   // differs) or when a change was pending; the pending change is taken by this call.
@@ -103,6 +106,7 @@ public:
 
 private:
   ICaptureParam* m_writableSource;
+  bool m_holdsSource = false; // captured through this proxy and not released; the capturing thread's
 };
 
 } // namespace Objects
