@@ -34,12 +34,16 @@ install: configure
 
 DEMO_DIR = $(CURDIR)/build/demo
 
-# Renders the host's built-in test signal through the plug-in, with a few parameter moves.
+# Renders the host's built-in test signal through the plug-in, with a few parameter moves. The
+# picture is taken once the signal has ended in its silent half second: the state's 125 ms span
+# (the editor's, which no parameter sets) keeps Trigger's view, which ends at the last crossing,
+# within the stored second, so that it shows the wave as it played.
 demo: build-demo
 	@mkdir -p $(DEMO_DIR)
 	@build/Tools/Host/wavelorn-host --list
 	@echo
-	build/Tools/Host/wavelorn-host --automation Tools/Host/Demo/demo.automation \
+	build/Tools/Host/wavelorn-host --load-state Tools/Host/Demo/demo.state \
+	  --automation Tools/Host/Demo/demo.automation \
 	  --output $(DEMO_DIR)/wavelorn-demo.wav --save-state $(DEMO_DIR)/wavelorn-demo.state \
 	  --curves $(DEMO_DIR)/wavelorn-demo-curves.csv \
 	  --snapshot $(DEMO_DIR)/wavelorn-demo-editor.png --snapshot-periods 100

@@ -247,7 +247,7 @@ TEST_F(LiveDialogsTest, TheSettingsDialogIsDrawnWholeAndAnswersItsKeysWhereverTh
   Stop();
 }
 
-TEST_F(LiveDialogsTest, GlobalSettingsOkWritesTheSettingsFileAndCancelWritesNothing)
+TEST_F(LiveDialogsTest, GlobalSettingsOkWritesTheSettingsFileWhereItDiffersAndCancelNever)
 {
   Start();
   // Opening the editor writes no settings file: only Ok does.
@@ -271,6 +271,26 @@ TEST_F(LiveDialogsTest, GlobalSettingsOkWritesTheSettingsFileAndCancelWritesNoth
   EXPECT_TRUE(WaitFor([&] {
     return ZentuTest::ReadFile(GlobalSettingsFile()).find("<curve>Exp0</curve>") != std::string::npos;
   })) << ZentuTest::ReadFile(GlobalSettingsFile());
+
+  // Ok again with nothing changed: the file already holds those settings and is not replaced
+  // (a replacement is a new file). The dialog opens again only after Ok's work is done.
+  const auto inode = [&] {
+    struct stat status
+    {
+    };
+    return ::stat(GlobalSettingsFile().c_str(), &status) == 0 ? status.st_ino : ino_t{0};
+  };
+  const ino_t written = inode();
+  dialog = OpenGlobalSettings();
+  ASSERT_NE(dialog, 0u) << Out() << Err();
+  ASSERT_TRUE(ShowMIDIPage(dialog));
+  Press(XK_Return);
+  ASSERT_TRUE(Gone(dialog));
+  dialog = OpenGlobalSettings();
+  ASSERT_NE(dialog, 0u) << Out() << Err();
+  EXPECT_EQ(inode(), written) << "a second Ok replaced the settings file";
+  Press(XK_Escape);
+  ASSERT_TRUE(Gone(dialog));
   Stop();
 }
 
