@@ -1,6 +1,7 @@
 // What an LV2 host may do that the plug-in can get wrong: buffers shared crosswise between the
 // channels, a port moved just before a state restore, MIDI in a run longer than the host's largest
-// block, and controllers after a block that filled the instance's MIDI queue.
+// block, controllers after a block that filled the instance's MIDI queue, and ports or a state set
+// before the first run.
 
 #include "Lv2Host.h"
 
@@ -363,6 +364,72 @@ TEST_F(Lv2HostContractTest, AfterAnOverflowTheNextBlocksControllersAreQueuedInIt
   plugin.Forge({});
   plugin.RunSilence(512);
   EXPECT_EQ(host.GetQueuedMIDI(), kFlood + 3);
+}
+
+// The largest magnitude of the instance's waveform curves as the display published them, by name.
+std::map<std::string, float> WaveformPeaks(CHostInstance& host)
+{
+  constexpr std::int32_t kPoints = 4096;
+  const CEffectProcess& process = host.GetProcess();
+  std::map<std::string, float> peaks;
+  std::vector<float> x(kPoints);
+  std::vector<float> y(kPoints);
+  for (std::int32_t c = 0; c < process.GetDisplayCurveCount(); ++c)
+  {
+    char name[256] = {};
+    process.GetDisplayCurveName(c, name, sizeof name);
+    if (std::string(name).rfind("Waveform", 0) != 0 || !process.SampleDisplayCurve(c, kPoints, x.data(), y.data()))
+      continue;
+    float& peak = peaks[name];
+    for (const float value : y)
+      peak = std::max(peak, std::fabs(value));
+  }
+  return peaks;
+}
+
+// The ports a host sets before the first run, or the state it restores then, hold for that run: a
+// display period of a tone alike in both channels (its side silence) shows silence with the bypass
+// on, and a silent side in Mid-Side, not the run as the defaults would show it.
+TEST_F(Lv2HostContractTest, TheFirstRunTakesThePortsAndTheStateAsTheyStand)
+{
+  constexpr std::uint32_t kFrames = 1024; // a display period of 882 frames at 44100 Hz
+  std::vector<float> tone(kFrames);
+  for (std::uint32_t n = 0; n < kFrames; ++n)
+    tone[n] = static_cast<float>(0.5 * std::sin(2.0 * M_PI * 440.0 * n / 44100.0));
+  const auto runTone = [&tone](CInstance& plugin) {
+    std::vector<float> left = tone;
+    std::vector<float> right = tone;
+    plugin.Run({left.data(), right.data()}, {left.data(), right.data()}, kFrames);
+  };
+  const struct
+  {
+    const char* port;
+    float first; // the largest of either curve (the tone peaks at 0.5)
+    float second;
+  } cases[] = {{"bypass", 0.0f, 0.0f}, {"stereo_mode", 0.5f, 0.0f}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.port);
+    CInstance source(m_world, m_features);
+    ASSERT_TRUE(source.IsMade()) << m_features.Log();
+    source.Set(c.port, 1.0f);
+    runTone(source);
+    const std::string saved = source.Save();
+    CInstance restored(m_world, m_features);
+    ASSERT_TRUE(restored.IsMade()) << m_features.Log();
+    ASSERT_EQ(restored.Restore(saved), LV2_STATE_SUCCESS) << m_features.Log();
+    runTone(restored);
+    for (CInstance* plugin : {&source, &restored})
+    {
+      SCOPED_TRACE(plugin == &source ? "ports set" : "state restored");
+      const std::map<std::string, float> peaks = WaveformPeaks(plugin->Host());
+      ASSERT_EQ(peaks.size(), 2u);
+      // Silence is exact.
+      EXPECT_NEAR(peaks.at("Waveform (1)"), c.first, c.first == 0.0f ? 0.0f : 0.01f);
+      EXPECT_EQ(peaks.at("Waveform (2)"), c.second);
+    }
+  }
+  EXPECT_EQ(m_features.Log(), "");
 }
 
 } // namespace

@@ -40,6 +40,33 @@ TEST_F(RenderTest, InitialiseSendsDefaultsAndTheFirstBlockCarriesNoRamp)
   EXPECT_EQ(probe->blocks[0].sets[0], (std::vector<float>{0.5f, 1.0f}));
 }
 
+// Before its first samples the instance made no sound to move from: what the host set since
+// Initialize (a parameter, the bypass) holds from the first sample on, with no ramp or fade; a
+// block of no samples is no first block.
+TEST_F(RenderTest, WhatIsSetBeforeTheFirstSamplesHoldsFromThem)
+{
+  Create(2, 0, 2, 2);
+  Input(1).SetValue(0.2f);
+  RenderSilence(0);
+  Input(1).SetValue(0.9f);
+  RenderSilence(64);
+  ASSERT_EQ(probe->blocks.size(), 2u);
+  ASSERT_EQ(probe->blocks[1].sets.size(), 1u);
+  EXPECT_FLOAT_EQ(probe->blocks[1].sets[0][0], 0.9f);
+
+  Create(2, 2, 2, 2);
+  const auto& bypass = process->GetInternals().GetBypassManager();
+  process->OnControlValueChanged(1, CPluginControl_OnOff::kOn);
+  RenderSilence(64);
+  EXPECT_FALSE(bypass.IsActive());
+  EXPECT_FALSE(bypass.IsFading());
+  EXPECT_EQ(bypass.GetGain(), 0.0f);
+  // From then on the bypass fades.
+  process->OnControlValueChanged(1, CPluginControl_OnOff::kOff);
+  RenderSilence(64);
+  EXPECT_TRUE(bypass.IsFading());
+}
+
 TEST_F(RenderTest, AParameterChangeIsRampedOverTheBlockThenSettles)
 {
   Create(2, 0, 2, 2);
@@ -204,6 +231,8 @@ TEST_F(RenderTest, TogglingTheBypassMidFadeReversesTheFadeFromWhereItStands)
   Create(2, 2, 2, 2);
   const auto& bypass = process->GetInternals().GetBypassManager();
   const float step = 1.0f / 441.0f; // 10 ms at 44.1 kHz
+  // The first block takes the bypass as it stands: a fade follows a block.
+  RenderSilence(16);
   process->OnControlValueChanged(1, CPluginControl_OnOff::kOn);
   RenderSilence(100);
   ASSERT_TRUE(bypass.IsFading());

@@ -48,6 +48,8 @@ TEST_F(MIDITest, AControlChangeDrivesEveryMatchingSetting)
   Map(InputSetting(1), 0, 7, 0.0f, 1.0f); // any channel
   Map(InputSetting(2), 5, 7, 0.0f, 3.0f); // channel 5
   Map(InputSetting(0), 6, 7, 0.0f, 1.0f); // another channel: untouched
+  // After a first block, which takes the values as they stand, a change is ramped.
+  RenderSilence(32);
   process->GetMIDIInputNode()->DeliverEvent(0, 0xB4, 7, 127);
   RenderSilence(32);
 

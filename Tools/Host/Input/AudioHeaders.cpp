@@ -133,29 +133,36 @@ void NoteMended(SDeclaredFormat& format, const std::string& words)
   format.mended += (format.mended.empty() ? "" : "; ") + words;
 }
 
-// The sample size of a WAVE format chunk whose body starts at at, against its block align and
+constexpr std::uint32_t kPcm = 0x0001;
+constexpr std::uint32_t kFloat = 0x0003;
+constexpr std::uint32_t kALaw = 0x0006;
+constexpr std::uint32_t kULaw = 0x0007;
+constexpr std::uint32_t kExtensible = 0xFFFE;
+
+// The coding of a WAVE or Wave64 format chunk whose body starts at at and whose format tag is
+// tag: the tag, or where it is the extensible one, the tag its sub-format's GUID starts with.
+std::uint32_t CodingTag(int fd, off_t at, std::uint32_t size, std::uint32_t tag)
+{
+  unsigned char sub[2];
+  if (tag == kExtensible && size >= 26 && ::pread(fd, sub, 2, at + 24) == 2)
+    return static_cast<std::uint32_t>(LittleEndian(sub, 2));
+  return tag;
+}
+
+// The sample size of a WAVE or Wave64 format chunk whose body starts at at, against its block align and
 // byte rate. Where the bits per sample alone disagree (a bit flipped), the bits the other two
 // give are read; where nothing agrees with them and they fill no whole bytes, the file is refused.
 void CheckSampleSize(int fd, off_t at, std::uint32_t size, SDeclaredFormat& format)
 {
-  constexpr std::uint32_t kPcm = 0x0001;
-  constexpr std::uint32_t kFloat = 0x0003;
-  constexpr std::uint32_t kALaw = 0x0006;
-  constexpr std::uint32_t kULaw = 0x0007;
-  constexpr std::uint32_t kExtensible = 0xFFFE;
   unsigned char bytes[16];
   if (size < 16 || ::pread(fd, bytes, 16, at) != 16)
     return;
-  std::uint32_t tag = static_cast<std::uint32_t>(LittleEndian(bytes, 2));
+  const std::uint32_t tag = CodingTag(fd, at, size, static_cast<std::uint32_t>(LittleEndian(bytes, 2)));
   const std::uint64_t channels = LittleEndian(bytes + 2, 2);
   const std::uint64_t rate = LittleEndian(bytes + 4, 4);
   const std::uint64_t byteRate = LittleEndian(bytes + 8, 4);
   const std::uint64_t align = LittleEndian(bytes + 12, 2);
   const std::uint64_t bits = LittleEndian(bytes + 14, 2);
-  unsigned char sub[2];
-  // The extension's sub-format starts with the tag of the coding.
-  if (tag == kExtensible && size >= 26 && ::pread(fd, sub, 2, at + 24) == 2)
-    tag = static_cast<std::uint32_t>(LittleEndian(sub, 2));
   if (channels == 0)
     return;
   // The library reads a-law and u-law as 8-bit whatever the fields say.
@@ -182,6 +189,33 @@ void CheckSampleSize(int fd, off_t at, std::uint32_t size, SDeclaredFormat& form
     format.refusal = "its bits per sample (" + std::to_string(bits) + "), block align (" + std::to_string(align) +
                      ") and byte rate (" + std::to_string(byteRate) + ") disagree for " + std::to_string(channels) +
                      (channels == 1 ? " channel" : " channels") + " at " + std::to_string(rate) + " Hz";
+}
+
+// The body of the format chunk of a WAVE or Wave64 file, size bytes from at: the coding's
+// channels, rate, bytes to a frame or block and frames to a block, its sample size checked; false
+// where the file ends before them.
+bool ReadFormatChunk(int fd, off_t at, std::uint32_t size, int container, SDeclaredFormat& format)
+{
+  unsigned char bytes[10];
+  if (size < 8 || EndsAt(format, at, ::pread(fd, bytes, 8, at), 8))
+    return false;
+  const auto tag = static_cast<std::uint32_t>(LittleEndian(bytes, 2));
+  format.container = container;
+  format.channels = static_cast<int>(LittleEndian(bytes + 2, 2));
+  format.rate = LittleEndian(bytes + 4, 4);
+  ReadBlockSize(fd, at, size, tag, format);
+  if (size >= 14 && ::pread(fd, bytes + 8, 2, at + 12) == 2)
+    format.frameBytes = LittleEndian(bytes + 8, 2);
+  format.formatAfterAudio = format.audio != EAudioChunk::kUnknown;
+  CheckSampleSize(fd, at, size, format);
+  // The library reads a Wave64 file's extensible format as integers whatever its sub-format
+  // says (floats among them): it is shown the sub-format's tag, which it reads as WAVE's.
+  const std::uint32_t coding = CodingTag(fd, at, size, tag);
+  if (container == SF_FORMAT_W64 && tag == kExtensible &&
+      (coding == kPcm || coding == kFloat || coding == kALaw || coding == kULaw))
+    format.mendedFields.emplace_back(static_cast<std::uint64_t>(at),
+                                     std::string{static_cast<char>(coding & 0xFF), static_cast<char>(coding >> 8)});
+  return true;
 }
 
 // Whether chunks of printable names, their sizes little-endian (big-endian where big), run from
@@ -370,18 +404,8 @@ bool ReadWaveFormat(int fd, SDeclaredFormat& format)
     }
     else if (std::memcmp(bytes, "fmt ", 4) == 0)
     {
-      // The format tag, the channels, the rate; the block's bytes; the block's frames, where
-      // the format's extension tells them.
-      if (size < 8 || EndsAt(format, at + 8, ::pread(fd, bytes, 8, at + 8), 8))
+      if (!ReadFormatChunk(fd, at + 8, size, SF_FORMAT_WAV, format))
         break;
-      format.container = SF_FORMAT_WAV;
-      format.channels = static_cast<int>(LittleEndian(bytes + 2, 2));
-      format.rate = LittleEndian(bytes + 4, 4);
-      ReadBlockSize(fd, at + 8, size, LittleEndian(bytes, 2), format);
-      if (size >= 14 && ::pread(fd, bytes + 8, 2, at + 20) == 2)
-        format.frameBytes = LittleEndian(bytes + 8, 2);
-      format.formatAfterAudio = format.audio != EAudioChunk::kUnknown;
-      CheckSampleSize(fd, at + 8, size, format);
       firstFormat = FormatBody(fd, at, size);
       found = true;
     }
@@ -479,14 +503,10 @@ bool ReadWave64Format(int fd, SDeclaredFormat& format)
         static_cast<std::uint64_t>(LittleEndian(bytes + 20, 4)) << 32 | LittleEndian(bytes + 16, 4);
     if (std::memcmp(bytes, kFormatGuid, 16) == 0)
     {
-      if (size < 24 + 8 || EndsAt(format, at + 24, ::pread(fd, bytes, 8, at + 24), 8))
+      if (size < 24 ||
+          !ReadFormatChunk(fd, at + 24, static_cast<std::uint32_t>(std::min<std::uint64_t>(size - 24, 0xFFFF)),
+                           SF_FORMAT_W64, format))
         break;
-      format.container = SF_FORMAT_W64;
-      format.channels = static_cast<int>(LittleEndian(bytes + 2, 2));
-      format.rate = LittleEndian(bytes + 4, 4);
-      ReadBlockSize(fd, at + 24, static_cast<std::uint32_t>(std::min<std::uint64_t>(size - 24, 0xFFFF)),
-                    LittleEndian(bytes, 2), format);
-      format.formatAfterAudio = format.audio != EAudioChunk::kUnknown;
       found = true;
     }
     else if (std::memcmp(bytes, kDataGuid, 16) == 0)

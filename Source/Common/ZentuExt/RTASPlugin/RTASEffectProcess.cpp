@@ -136,9 +136,6 @@ std::int32_t CRTASEffectProcess::Initialize()
     bool reset = true;
     m_internals.SetSampleRate(static_cast<double>(GetSampleRate()), reset);
 
-    // The first block then carries no ramp.
-    for (std::size_t k = 0; k < m_storedValues.size(); ++k)
-      m_storedValues[k] = m_inputAdapters.Adapter(static_cast<int>(k) + 1).GetValue();
     for (const std::string& note : m_notes)
       ReportMessage(note.c_str());
     m_notes.clear();
@@ -194,6 +191,12 @@ std::int32_t CRTASEffectProcess::ReserveBuffers(std::int32_t maxLength)
 void CRTASEffectProcess::RenderBlock(float** inputs, float** outputs, std::int32_t count)
 {
   ReadMIDIInput(count);
+  // Before its first samples the instance made no sound to move from: the values set since
+  // Initialize (the host's controls, a restored state, the bypass, controllers waiting for the
+  // block) are where that block starts, with no ramp or fade from the defaults.
+  if (!m_soundMade)
+    SettleValues();
+  m_soundMade = m_soundMade || count > 0;
   PrepareParameterSets(count);
   ApplyBypass();
   BindStreams(inputs, outputs, count);
@@ -227,6 +230,18 @@ void CRTASEffectProcess::PrepareParameterSets(std::int32_t count)
     return;
   }
   FillParameterSets(count);
+}
+
+void CRTASEffectProcess::SettleValues()
+{
+  for (std::size_t k = 0; k < m_storedValues.size(); ++k)
+    m_storedValues[k] = m_inputAdapters.Adapter(static_cast<int>(k) + 1).GetValue();
+  // The filter is given them once, settled.
+  m_rampFlag = true;
+  // The bypass as it stands, with no fade: the same rate ends a fade and keeps its step.
+  ApplyBypass();
+  auto& bypass = m_internals.GetBypassManager();
+  bypass.SetSampleRate(bypass.GetSampleRate());
 }
 
 bool CRTASEffectProcess::ValuesMoved(std::int32_t count)

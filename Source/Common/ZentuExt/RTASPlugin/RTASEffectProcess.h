@@ -111,6 +111,9 @@ private:
   bool SampleCurve(std::int32_t index, std::int32_t points, float* x, float* y) const;
   void SendMIDIOutput(int index, float value);
   void PrepareParameterSets(std::int32_t count);
+  // The host values and the bypass as they stand now taken as the last block's: the next block
+  // gives them to the filter settled, with no ramp or fade.
+  void SettleValues();
   // Whether a host value differs from the one stored at the last block (never for 0 samples).
   bool ValuesMoved(std::int32_t count);
   // The start values and per-sample steps of the block, kept only where they are needed.
@@ -141,6 +144,8 @@ private:
   // The host probed the display: the probe reads the published curves from then on.
   bool m_displayProbed = false;
   bool m_rampFlag = true;
+  // A block of samples has run since Initialize (audio thread).
+  bool m_soundMade = false;
   // The input adapters' change count when their values were last compared.
   std::uint32_t m_seenChanges = 0;
   float m_zeroSample = 0.0f;

@@ -67,10 +67,12 @@ TEST(RenderAllocationTest, TheRenderRoadAllocatesNothing)
     process.RenderAudio(inputs, outputs, n);
   };
 
-  // Warm-up: one ramp, so that the parameter sets reach their working size.
-  process.GetInputAdapters().Adapter(5).SetValue(0.25f);
+  // Warm-up: one ramp, so that the parameter sets reach their working size (the first block takes
+  // the values as they stand, with no ramp).
   block(kBlock, 0, false);
+  process.GetInputAdapters().Adapter(5).SetValue(0.25f);
   block(kBlock, kBlock, false);
+  block(kBlock, 2 * kBlock, false);
 
   CAllocationScope scope;
   long position = 0;

@@ -28,6 +28,7 @@ constexpr int kBlocks = 120;
 constexpr int kCurvePoints = 64;
 constexpr int kFirstController = 20;
 constexpr int kViewMode = 2;
+constexpr int kSync = 3;
 constexpr float kTriggerView = 2.0f;
 
 // The trigger settings show only in the trigger view: every instance of a test of another
@@ -203,9 +204,14 @@ TEST(ControlPathParityTest, EveryRoadRendersAsTheHostsOwnValue)
     const std::vector<float> expected = reference.Render();
     CInstance untouched;
     const std::vector<float> unmoved = untouched.Render();
-    ASSERT_FALSE(expected.size() == unmoved.size() &&
-                 std::memcmp(expected.data(), unmoved.data(), expected.size() * sizeof(float)) == 0)
-        << name << ": the value changes nothing to compare";
+    // Sync starts the display afresh when it moves, and does nothing else: set before the first
+    // block, it shows nothing to compare.
+    if (i != kSync)
+    {
+      ASSERT_FALSE(expected.size() == unmoved.size() &&
+                   std::memcmp(expected.data(), unmoved.data(), expected.size() * sizeof(float)) == 0)
+          << name << ": the value changes nothing to compare";
+    }
     for (const SRoad& road : kRoads)
     {
       CInstance instance;
