@@ -995,8 +995,8 @@ void ReportFlacOrder(const SHostOptions& options, const IAudioSource& source, st
   }
 }
 
-// An Opus pre-skip beyond what an encoder's delay takes, and a chained Ogg file whose render ended
-// at a link it does not read.
+// An Opus pre-skip beyond what an encoder's delay takes, streams multiplexed with the one read,
+// and a chained Ogg file whose render ended at a link it does not read.
 void ReportOggStreams(const SHostOptions& options, const IAudioSource& source, std::ostream& err)
 {
   const auto* file = dynamic_cast<const CFileSource*>(&source);
@@ -1016,6 +1016,8 @@ void ReportOggStreams(const SHostOptions& options, const IAudioSource& source, s
         << " s), far more than an encoder's delay (a damaged header?): that much of its start is left out, as "
            "the header asks\n";
   }
+  if (const std::string others = file->DescribeOggMultiplexed(); !others.empty())
+    err << warning << ": " << others << "\n";
   const std::string end = file->DescribeOggEnd();
   if (!end.empty())
     err << warning << ": " << end << "\n";
