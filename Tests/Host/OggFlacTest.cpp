@@ -6,6 +6,7 @@
 #include "Input/OggStreams.h"
 #include "OggPages.h"
 #include "ProgramRun.h"
+#include "StreamedRun.h"
 #include "RunReading.h"
 
 #include "Support/TempFolder.h"

@@ -1,22 +1,14 @@
 #pragma once
 
 // Ogg files put together page by page from the bytes of others, as writers and muxers leave
-// them: a Skeleton stream before the audio, streams multiplexed, pages of no packet; and a run
-// of the host with a file as its standard input read from its middle, which it copies as a
-// stream.
+// them: a Skeleton stream before the audio, streams multiplexed, pages of no packet.
 
 #include "OggChecksum.h"
-#include "ProgramRun.h"
-
-#include "Support/TempFolder.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZentuTest {
@@ -171,34 +163,6 @@ inline std::string Multiplexed(const std::string& first, const std::string& seco
       pages.push_back(others[n]);
   }
   return Renumbered(std::move(pages));
-}
-
-// text with each from in it as to.
-inline std::string Replaced(std::string text, const std::string& from, const std::string& to)
-{
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
-}
-
-// The run with bytes as its standard input: a file read from its second byte, which the host
-// copies whole first as it does a pipe.
-inline SProgramRun RunWithStreamedInput(const std::filesystem::path& folder, const std::string& bytes,
-                                        const std::string& output)
-{
-  const std::filesystem::path path = folder / "streamed";
-  WriteFile(path, "-" + bytes);
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  const int saved = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-  const bool given = fd >= 0 && ::lseek(fd, 1, SEEK_SET) == 1 && ::dup2(fd, STDIN_FILENO) == STDIN_FILENO;
-  if (fd >= 0)
-    ::close(fd);
-  const SProgramRun run =
-      given ? RunHostProgram({"-q", "-i", "-", "-o", output}) : SProgramRun{-1, "", "no standard input to give"};
-  const int restored = saved >= 0 ? saved : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  ::dup2(restored, STDIN_FILENO);
-  ::close(restored);
-  return run;
 }
 
 } // namespace ZentuTest
