@@ -93,6 +93,18 @@ std::string TitleOf(const std::filesystem::path& path)
   return said;
 }
 
+// The stream with its last pages given way to pages of one packet that never ends (a writer
+// that died in it): bytes that hold no frame, as many as pages of 255 segments of 255 bytes.
+std::string EndingInAnOpenPacket(const std::string& bytes, std::size_t dropped, std::size_t pages)
+{
+  std::vector<std::string> kept = ZentuTest::OggPageBytes(bytes);
+  kept.resize(kept.size() - dropped);
+  const std::uint32_t serial = ZentuTest::OggSerial(kept[0], {0, kept[0].size()});
+  for (std::size_t n = 0; n < pages; ++n)
+    kept.push_back(ZentuTest::OggPage(serial, 0, n == 0 ? 0 : 0x01, -1, std::string(255 * 255, '\x5A'), false));
+  return ZentuTest::Renumbered(std::move(kept));
+}
+
 TEST(OggFlacTest, IsReadAsTheSameStreamInAFlacFileIs)
 {
   CTempFolder folder("wavelorn-ogg-flac-");
@@ -132,6 +144,9 @@ TEST(OggFlacTest, IsReadAsTheSameStreamInAFlacFileIs)
        "its Ogg stream 2 of 2 (a chain of files joined end to end) is not read: the host reads the first stream of an "
        "Ogg FLAC file alone; only the 176400 frames before it are rendered",
        kFrames},
+      // Silence of the frames lost after the damage makes up the count: nothing after it decodes.
+      {"ending in a packet that never ends", EndingInAnOpenPacket(bytes, 3, 16),
+       "; nothing decodes past the damage, and 176400 frames are rendered, ", kFrames},
       {"behind a Skeleton stream", ZentuTest::BehindSkeleton(bytes, "audio/flac"), "", kFrames},
       {"with thousands of empty pages", ZentuTest::WithEmptyPages(bytes, 10, 3000), "", kFrames},
       // The first stream's pages alone are taken, its frames in their order.

@@ -888,6 +888,12 @@ void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std
     lostWords = " (" + Counted(static_cast<std::uint64_t>(lost), "frame") + " lost)";
   if (file->GetDamage() == EDamage::kCut)
     err << "wavelorn-host: warning: " << CutShortWords(options.input, at, counts ? announced : -1, read) << "\n";
+  // Damage that runs to the end, its frames made silence to the count the header gives: nothing
+  // after it decoded.
+  else if (file->GetDamage() == EDamage::kDamaged && read > at && others == 0 && silenced && lost == read - at)
+    err << warning << " is damaged at frame " << at << "; nothing decodes past the damage, and "
+        << Counted(static_cast<std::uint64_t>(read), "frame") << counted << " are rendered" << lostWords
+        << ", as many as its stream information counts\n";
   else if (file->GetDamage() == EDamage::kDamaged && read > at)
     err << warning << " is damaged at frame " << at << places << "; the decoder went on past the damage, and "
         << Counted(static_cast<std::uint64_t>(read), "frame") << counted << (read == 1 ? " is" : " are")
