@@ -6,8 +6,8 @@
 #include "Input/OggStreams.h"
 #include "OggPages.h"
 #include "ProgramRun.h"
-#include "StreamedRun.h"
 #include "RunReading.h"
+#include "StreamedRun.h"
 
 #include "Support/TempFolder.h"
 

@@ -6,9 +6,9 @@
 #include "Input/AudioFiles.h"
 #include "OggPages.h"
 #include "ProgramRun.h"
-#include "StreamedRun.h"
 #include "RunReading.h"
 #include "SoxReader.h"
+#include "StreamedRun.h"
 
 #include "Support/TempFolder.h"
 

@@ -26,8 +26,7 @@ public:
   static constexpr std::size_t kMostPage = kHeader + 255 + 255 * 255;
 
   // The file fd up to end.
-  COggPageReader(int fd, std::uint64_t end)
-    : m_fd(fd), m_end(end), m_buffer(std::make_unique<unsigned char[]>(kBuffer))
+  COggPageReader(int fd, std::uint64_t end) : m_fd(fd), m_end(end), m_buffer(std::make_unique<unsigned char[]>(kBuffer))
   {
   }
 

@@ -455,7 +455,8 @@ public:
     std::size_t done = 0;
     while (done < bytes.size())
     {
-      const ssize_t put = ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(m_written + done));
+      const ssize_t put =
+          ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(m_written + done));
       if (put < 0 && errno == EINTR)
         continue;
       if (put <= 0)
@@ -561,8 +562,7 @@ bool UnwrapOggFlac(int fd, std::uint64_t length, bool inPlace, int& copy, std::v
     std::uint64_t bodyAt = at + kPageHeader + segments;
     // A page that is not whole gives its bytes as far as they go: to its end as its segments give
     // it, but not past the next page.
-    const std::uint64_t end =
-        whole > 0 ? at + whole : std::min({at + size, length, reader.NextCapture(at + 4)});
+    const std::uint64_t end = whole > 0 ? at + whole : std::min({at + size, length, reader.NextCapture(at + 4)});
     bodyAt = std::min(bodyAt, end);
     if (pageSerial == serial)
     {
