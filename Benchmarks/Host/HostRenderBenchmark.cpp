@@ -5,7 +5,8 @@
 // alone, the same 10 s read as FLAC beside WAV and beside the audio library's own FLAC read (one
 // decode of the stream, the least a FLAC can cost). All report the time per stereo frame
 // ("per_frame", seconds with an SI prefix). Then FLAC files damaged in runs of frames, and one of
-// frame headers alone, read in time in proportion to their bytes.
+// frame headers alone, read in time in proportion to their bytes; and an Ogg FLAC file with a
+// million Ogg pages of no packet among its own, read in time in proportion to its pages.
 
 #include "Input/AudioFiles.h"
 #include "HostBenchmarkInstance.h"
@@ -15,6 +16,7 @@
 #include "PluginModule.h"
 
 #include "Host/DamagedFlac.h"
+#include "Host/OggPages.h"
 #include "Support/TempFolder.h"
 
 #include "PluginsFilters/PluginDefinition.h"
@@ -22,10 +24,12 @@
 #include "Zentu/Audio/DSP/OutputDataSync.h"
 #include "Zentu/Audio/DSP/ParamsVariations.h"
 
+#include <FLAC/stream_encoder.h>
 #include <benchmark/benchmark.h>
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -369,5 +373,61 @@ void BM_LibraryFlacRead10s(benchmark::State& state)
   PerFrame(state, kFileFrames);
 }
 BENCHMARK(BM_LibraryFlacRead10s)->Unit(benchmark::kMillisecond);
+
+// The signal's first ten seconds as the FLAC library writes them in Ogg (16 bits, frames of 4096),
+// into path; false where they could not be.
+bool WriteOggFlac(const std::string& path)
+{
+  FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
+  if (encoder == nullptr)
+    return false;
+  FLAC__stream_encoder_set_channels(encoder, 2);
+  FLAC__stream_encoder_set_bits_per_sample(encoder, 16);
+  FLAC__stream_encoder_set_sample_rate(encoder, kRate);
+  FLAC__stream_encoder_set_blocksize(encoder, 4096);
+  FLAC__stream_encoder_set_total_samples_estimate(encoder, kFileFrames);
+  bool done = FLAC__stream_encoder_init_ogg_file(encoder, path.c_str(), nullptr, nullptr) ==
+              FLAC__STREAM_ENCODER_INIT_STATUS_OK;
+  if (done)
+  {
+    const SSignal& signal = Signal();
+    std::vector<FLAC__int32> samples(2 * static_cast<std::size_t>(kFileFrames));
+    for (std::size_t n = 0; n < static_cast<std::size_t>(kFileFrames); ++n)
+    {
+      samples[2 * n] = static_cast<FLAC__int32>(signal.left[n] * 32767);
+      samples[2 * n + 1] = static_cast<FLAC__int32>(signal.right[n] * 32767);
+    }
+    done = FLAC__stream_encoder_process_interleaved(encoder, samples.data(), static_cast<unsigned>(kFileFrames));
+    done = FLAC__stream_encoder_finish(encoder) && done;
+  }
+  FLAC__stream_encoder_delete(encoder);
+  return done;
+}
+
+// The signal's ten seconds of Ogg FLAC with the argument's count of 27-byte pages of no packet of
+// its stream after its tenth page, read to its end: a page costs a few of its bytes' worth, not a
+// read of its own ("per_page": the time over the pages, seconds with an SI prefix).
+void BM_HostOggOfEmptyPages(benchmark::State& state)
+{
+  const ZentuTest::CTempFolder folder("wavelorn-bench-");
+  const std::string whole = (folder.Path() / "whole.oga").string();
+  const auto pages = static_cast<std::size_t>(state.range(0));
+  if (!WriteOggFlac(whole))
+  {
+    state.SkipWithError("the input file could not be written");
+    return;
+  }
+  std::ifstream in(whole, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string input = (folder.Path() / "empty pages.oga").string();
+  std::ofstream(input, std::ios::binary) << ZentuTest::WithEmptyPages(bytes, 10, pages);
+  for (auto _ : state)
+    if (!ReadToItsEnd(state, input, kFileFrames))
+      return;
+  state.counters["per_page"] = benchmark::Counter(static_cast<double>(std::max<std::size_t>(pages, 1)),
+                                                  benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_HostOggOfEmptyPages)->ArgName("pages")->Arg(0)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

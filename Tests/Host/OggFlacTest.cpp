@@ -3,8 +3,11 @@
 // chain of two, the first, and the second said not to be read.
 
 #include "HostOptions.h"
+#include "Input/OggStreams.h"
+#include "OggPages.h"
 #include "ProgramRun.h"
 #include "RunReading.h"
+#include "StreamedRun.h"
 
 #include "Support/TempFolder.h"
 
@@ -13,6 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <sndfile.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -34,9 +41,9 @@ constexpr int kRate = 44100;
 constexpr std::int64_t kFrames = 4 * kRate;
 constexpr char kTitle[] = "A tone in Ogg";
 
-// Four seconds of stereo sines encoded by the FLAC library in frames of 4096, titled, into path:
-// in Ogg or not. False where it could not be.
-bool EncodeFlac(const std::filesystem::path& path, bool ogg)
+// Four seconds (or frames) of stereo sines encoded by the FLAC library in frames of 4096, titled,
+// into path: in Ogg or not. False where it could not be.
+bool EncodeFlac(const std::filesystem::path& path, bool ogg, std::int64_t frames = kFrames)
 {
   FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
   FLAC__StreamMetadata* comment = FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
@@ -50,7 +57,7 @@ bool EncodeFlac(const std::filesystem::path& path, bool ogg)
     FLAC__stream_encoder_set_bits_per_sample(encoder, 16);
     FLAC__stream_encoder_set_sample_rate(encoder, kRate);
     FLAC__stream_encoder_set_blocksize(encoder, 4096);
-    FLAC__stream_encoder_set_total_samples_estimate(encoder, kFrames);
+    FLAC__stream_encoder_set_total_samples_estimate(encoder, static_cast<FLAC__uint64>(frames));
     FLAC__stream_encoder_set_metadata(encoder, &comment, 1);
     done = (ogg ? FLAC__stream_encoder_init_ogg_file(encoder, path.c_str(), nullptr, nullptr)
                 : FLAC__stream_encoder_init_file(encoder, path.c_str(), nullptr, nullptr)) ==
@@ -58,13 +65,13 @@ bool EncodeFlac(const std::filesystem::path& path, bool ogg)
   }
   if (done)
   {
-    std::vector<FLAC__int32> samples(2 * static_cast<std::size_t>(kFrames));
+    std::vector<FLAC__int32> samples(2 * static_cast<std::size_t>(frames));
     for (std::size_t n = 0; n < samples.size(); ++n)
     {
       const double t = static_cast<double>(n / 2) / kRate;
       samples[n] = static_cast<FLAC__int32>(std::lround(9000 * std::sin(2 * M_PI * (n % 2 == 0 ? 440 : 660) * t)));
     }
-    done = FLAC__stream_encoder_process_interleaved(encoder, samples.data(), static_cast<unsigned>(kFrames));
+    done = FLAC__stream_encoder_process_interleaved(encoder, samples.data(), static_cast<unsigned>(frames));
     done = FLAC__stream_encoder_finish(encoder) && done;
   }
   if (encoder != nullptr)
@@ -84,6 +91,18 @@ std::string TitleOf(const std::filesystem::path& path)
   const std::string said = title != nullptr ? title : "";
   sf_close(file);
   return said;
+}
+
+// The stream with its last pages given way to pages of one packet that never ends (a writer
+// that died in it): bytes that hold no frame, as many as pages of 255 segments of 255 bytes.
+std::string EndingInAnOpenPacket(const std::string& bytes, std::size_t dropped, std::size_t pages)
+{
+  std::vector<std::string> kept = ZentuTest::OggPageBytes(bytes);
+  kept.resize(kept.size() - dropped);
+  const std::uint32_t serial = ZentuTest::OggSerial(kept[0], {0, kept[0].size()});
+  for (std::size_t n = 0; n < pages; ++n)
+    kept.push_back(ZentuTest::OggPage(serial, 0, n == 0 ? 0 : 0x01, -1, std::string(255 * 255, '\x5A'), false));
+  return ZentuTest::Renumbered(std::move(kept));
 }
 
 TEST(OggFlacTest, IsReadAsTheSameStreamInAFlacFileIs)
@@ -107,6 +126,10 @@ TEST(OggFlacTest, IsReadAsTheSameStreamInAFlacFileIs)
   ASSERT_NE(middle, std::string::npos);
   std::string damaged = bytes;
   damaged[middle + 2000] = static_cast<char>(damaged[middle + 2000] ^ 0x10);
+  // Another stream, shorter, to multiplex with it.
+  const std::filesystem::path shorter = folder.Path() / "shorter.oga";
+  ASSERT_TRUE(EncodeFlac(shorter, true, kFrames / 2));
+  const std::string other = ReadFile(shorter);
   const struct
   {
     const char* name;
@@ -121,6 +144,16 @@ TEST(OggFlacTest, IsReadAsTheSameStreamInAFlacFileIs)
        "its Ogg stream 2 of 2 (a chain of files joined end to end) is not read: the host reads the first stream of an "
        "Ogg FLAC file alone; only the 176400 frames before it are rendered",
        kFrames},
+      // Silence of the frames lost after the damage makes up the count: nothing after it decodes.
+      {"ending in a packet that never ends", EndingInAnOpenPacket(bytes, 3, 16),
+       "; nothing decodes past the damage, and 176400 frames are rendered, ", kFrames},
+      {"behind a Skeleton stream", ZentuTest::BehindSkeleton(bytes, "audio/flac"), "", kFrames},
+      {"with thousands of empty pages", ZentuTest::WithEmptyPages(bytes, 10, 3000), "", kFrames},
+      // The first stream's pages alone are taken, its frames in their order.
+      {"multiplexed with another FLAC stream", ZentuTest::Multiplexed(bytes, other),
+       "its Ogg stream 2 of 2 (FLAC), multiplexed with the first to be played at the same time, is not read: the "
+       "host renders an Ogg file's first stream alone",
+       kFrames},
   };
   const std::filesystem::path input = folder.Path() / "in.oga";
   const std::filesystem::path out = folder.Path() / "out.flac";
@@ -129,7 +162,17 @@ TEST(OggFlacTest, IsReadAsTheSameStreamInAFlacFileIs)
     SCOPED_TRACE(row.name);
     WriteFile(input, row.bytes);
     const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", input.string(), "-o", out.string()});
-    ASSERT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_EQ(run.code, kExitOK) << run.err;
+    if (run.code != kExitOK)
+      continue;
+    // Streamed in, it is taken out of its pages in the one copy the stream is read into, to the
+    // same audio and words.
+    const std::filesystem::path streamedOut = folder.Path() / "streamed.flac";
+    const ZentuTest::SProgramRun streamed =
+        ZentuTest::RunWithStreamedInput(folder.Path(), row.bytes, streamedOut.string());
+    EXPECT_EQ(streamed.code, kExitOK) << streamed.err;
+    EXPECT_EQ(ZentuTest::Replaced(streamed.err, "'-'", "'" + input.string() + "'"), run.err);
+    EXPECT_TRUE(ReadFile(streamedOut) == ReadFile(out));
     if (*row.words == '\0')
       EXPECT_EQ(run.err, "");
     else
@@ -144,7 +187,9 @@ TEST(OggFlacTest, IsReadAsTheSameStreamInAFlacFileIs)
     else
       EXPECT_EQ(frames, After(run.err, "its audio ends after ")) << run.err;
     EXPECT_EQ(TitleOf(out), kTitle);
-    ASSERT_LE(rendered.size(), clean.size());
+    EXPECT_LE(rendered.size(), clean.size());
+    if (rendered.size() > clean.size())
+      continue;
     // Each sample is the FLAC file's, or silence where a frame was lost.
     std::size_t unlike = 0;
     for (std::size_t n = 0; n < rendered.size(); ++n)
@@ -152,6 +197,78 @@ TEST(OggFlacTest, IsReadAsTheSameStreamInAFlacFileIs)
         ++unlike;
     EXPECT_EQ(unlike, 0u);
   }
+}
+
+// The copy of a stream is the one the stream is unwrapped into, over its own bytes: a piped Ogg
+// FLAC takes no more room than its size. Its bytes are those of a new file unwrapped.
+TEST(OggFlacTest, AStreamsCopyIsUnwrappedInItsOwnPlace)
+{
+  CTempFolder folder("wavelorn-ogg-flac-");
+  const std::filesystem::path ogg = folder.Path() / "whole.oga";
+  ASSERT_TRUE(EncodeFlac(ogg, true));
+  std::string bytes = ReadFile(ogg);
+  // A damaged page among them, whose bytes are given as far as the next page.
+  const std::size_t middle = bytes.find("OggS", bytes.size() / 2);
+  ASSERT_NE(middle, std::string::npos);
+  bytes[middle + 40] = static_cast<char>(bytes[middle + 40] ^ 0x10);
+  const std::filesystem::path path = folder.Path() / "copy";
+  const auto unwrapped = [&](bool inPlace, int& fd) {
+    WriteFile(path, ZentuTest::WithEmptyPages(bytes, 3, 100));
+    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int copy = -1;
+    std::vector<SOggLink> links;
+    std::string reason;
+    struct stat status
+    {
+    };
+    if (fd < 0 || ::fstat(fd, &status) != 0 ||
+        !UnwrapOggFlac(fd, static_cast<std::uint64_t>(status.st_size), inPlace, copy, links, reason))
+      return std::string("not unwrapped: ") + reason;
+    std::string stream(static_cast<std::size_t>(::lseek(copy, 0, SEEK_END)), '\0');
+    if (::pread(copy, stream.data(), stream.size(), 0) != static_cast<ssize_t>(stream.size()))
+      stream = "not read";
+    if (copy != fd)
+      ::close(copy);
+    ::close(fd);
+    return stream;
+  };
+  int fd = -1;
+  const std::string apart = unwrapped(false, fd);
+  ASSERT_EQ(apart.compare(0, 4, "fLaC"), 0) << apart;
+  int inPlace = -1;
+  const std::string inItsPlace = unwrapped(true, inPlace);
+  EXPECT_TRUE(inItsPlace == apart) << inItsPlace.size() << " bytes for " << apart.size();
+  EXPECT_EQ(ReadFile(path), inItsPlace);
+}
+
+// FLAC chained after another stream: the host reads it only where it is the first stream (the
+// audio library reads no FLAC in Ogg), and says so, not that it is no audio it reads.
+TEST(OggFlacTest, AChainedFlacStreamIsSaidToBeReadOnlyFirst)
+{
+  CTempFolder folder("wavelorn-ogg-flac-");
+  const std::filesystem::path flac = folder.Path() / "flac.oga";
+  ASSERT_TRUE(EncodeFlac(flac, true));
+  const std::filesystem::path vorbis = folder.Path() / "vorbis.ogg";
+  SF_INFO info{};
+  info.channels = 2;
+  info.samplerate = kRate;
+  info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  SNDFILE* file = sf_open(vorbis.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr);
+  const std::vector<float> samples(2 * kRate, 0.25f);
+  sf_writef_float(file, samples.data(), kRate);
+  sf_close(file);
+  const std::filesystem::path input = folder.Path() / "in.ogg";
+  WriteFile(input, ReadFile(vorbis) + ReadFile(flac));
+  const std::filesystem::path out = folder.Path() / "out.wav";
+  const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", input.string(), "-o", out.string()});
+  ASSERT_EQ(run.code, kExitOK) << run.err;
+  EXPECT_EQ(Occurrences(run.err, "warning:"), 1u) << run.err;
+  EXPECT_NE(run.err.find("its Ogg stream 2 of 2 (a chain of files joined end to end) is FLAC, which the host reads "
+                         "only as an Ogg file's first stream; only the 44100 frames before it are rendered"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(ZentuTest::ReadInterleaved(out.string(), info).size(), 2u * kRate);
 }
 
 } // namespace

@@ -4,10 +4,11 @@
 
 #include "HostOptions.h"
 #include "Input/AudioFiles.h"
-#include "OggChecksum.h"
+#include "OggPages.h"
 #include "ProgramRun.h"
 #include "RunReading.h"
 #include "SoxReader.h"
+#include "StreamedRun.h"
 
 #include "Support/TempFolder.h"
 
@@ -70,38 +71,9 @@ std::string Opus(const std::filesystem::path& folder, int frames = 192000, doubl
   return Encoded(folder, true, 48000, 2, frames, gain);
 }
 
-struct SPage
-{
-  std::size_t at;
-  std::size_t bytes;
-};
-
-std::vector<SPage> Pages(const std::string& bytes)
-{
-  std::vector<SPage> pages;
-  for (std::size_t at = 0; at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0;)
-  {
-    const auto segments = static_cast<unsigned char>(bytes[at + 26]);
-    std::size_t size = 27 + segments;
-    for (std::size_t n = 0; n < segments; ++n)
-      size += static_cast<unsigned char>(bytes[at + 27 + n]);
-    pages.push_back({at, size});
-    at += size;
-  }
-  return pages;
-}
-
-// A field of the page, little-endian, set to value, and the page's checksum to its bytes.
-void SetField(std::string& bytes, const SPage& page, std::size_t at, std::uint64_t value, int size)
-{
-  for (int n = 0; n < size; ++n)
-    bytes[page.at + at + static_cast<std::size_t>(n)] = static_cast<char>(value >> (8 * n));
-  std::fill_n(bytes.begin() + static_cast<long>(page.at + 22), 4, '\0');
-  const std::uint32_t checksum =
-      OggChecksum(reinterpret_cast<const unsigned char*>(bytes.data() + page.at), page.bytes);
-  for (int n = 0; n < 4; ++n)
-    bytes[page.at + 22 + static_cast<std::size_t>(n)] = static_cast<char>(checksum >> (8 * n));
-}
+using SPage = ZentuTest::SOggPage;
+using ZentuTest::OggPages;
+using ZentuTest::SetOggField;
 
 // The page's lacing miscounted, as by a writer's slip: its count of segments changed by delta,
 // or where delta is 0 its last segment said to go on; its checksum that of the bytes the lacing
@@ -115,7 +87,7 @@ std::string Relaced(std::string bytes, const SPage& page, int delta)
   std::size_t size = 27 + count;
   for (std::size_t n = 0; n < count; ++n)
     size += static_cast<unsigned char>(bytes[page.at + 27 + n]);
-  SetField(bytes, {page.at, std::min(size, bytes.size() - page.at)}, 26, count, 1);
+  SetOggField(bytes, {page.at, std::min(size, bytes.size() - page.at)}, 26, count, 1);
   return bytes;
 }
 
@@ -173,6 +145,17 @@ TEST_P(OggInputTest, RendersWhatTheFileHoldsWithOneTrueWarning)
 
   const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", path.string(), "-o", out.string()});
   ASSERT_EQ(run.code, input.code) << run.err;
+  // The same bytes streamed in give the same audio and the same words of them.
+  {
+    const std::filesystem::path streamedOut = folder.Path() / "streamed.wav";
+    const ZentuTest::SProgramRun streamed = ZentuTest::RunWithStreamedInput(folder.Path(), bytes, streamedOut.string());
+    EXPECT_EQ(streamed.code, run.code) << streamed.err;
+    EXPECT_EQ(ZentuTest::Replaced(streamed.err, "'-'", "'" + path.string() + "'"), run.err);
+    if (input.code == kExitOK)
+    {
+      EXPECT_TRUE(ReadFile(streamedOut) == ReadFile(out));
+    }
+  }
   EXPECT_EQ(run.err.find("malformed"), std::string::npos) << run.err;
   if (input.code != kExitOK)
   {
@@ -252,7 +235,7 @@ const SCase kCases[] = {
        const std::string first = Vorbis(folder);
        const std::string second = Vorbis(folder, 132300);
        clean = first + second;
-       return first + Flipped(second, Pages(second)[3]);
+       return first + Flipped(second, OggPages(second)[3]);
      },
      // The library's decoder loses a block more than sox's at a lost page, as in a file alone.
      kExitOK, "the decoder went on past the damage", -1, 44100, ESox::kUnread},
@@ -273,25 +256,25 @@ const SCase kCases[] = {
     {"VorbisDamagedInItsFirstPageOfAudio",
      [](const std::filesystem::path& folder, std::string& clean) {
        clean = Vorbis(folder);
-       return Flipped(clean, Pages(clean)[2]);
+       return Flipped(clean, OggPages(clean)[2]);
      },
      kExitOK, "is damaged at frame 0; the decoder went on past the damage", -1, 44100, ESox::kSame},
     {"OpusDamagedInItsFirstPageOfAudio",
      [](const std::filesystem::path& folder, std::string& clean) {
        clean = Opus(folder);
-       return Flipped(clean, Pages(clean)[2]);
+       return Flipped(clean, OggPages(clean)[2]);
      },
      kExitOK, "is damaged at frame 0; the decoder went on past the damage", -1, 48000, ESox::kUnread},
     {"VorbisDamagedInItsLastPage",
      [](const std::filesystem::path& folder, std::string& clean) {
        clean = Vorbis(folder);
-       return Flipped(clean, Pages(clean).back());
+       return Flipped(clean, OggPages(clean).back());
      },
      kExitOK, "is damaged at frame", -1, 44100, ESox::kSame},
     {"VorbisDamagedInAHeaderPage",
      [](const std::filesystem::path& folder, std::string&) {
        const std::string whole = Vorbis(folder);
-       return Flipped(whole, Pages(whole)[1]);
+       return Flipped(whole, OggPages(whole)[1]);
      },
      kExitFile, "it is damaged: one of its Ogg pages does not read back whole", -1, 44100, ESox::kUnread},
     // Pages whose lacing places no packet the decoder reads: nothing decodes, and the file is
@@ -299,19 +282,19 @@ const SCase kCases[] = {
     {"VorbisWhoseHeaderPageMiscountsItsSegments",
      [](const std::filesystem::path& folder, std::string&) {
        const std::string whole = Vorbis(folder);
-       return Relaced(whole, Pages(whole)[1], -1);
+       return Relaced(whole, OggPages(whole)[1], -1);
      },
      kExitFile, "it is damaged: not one frame of its audio decodes", -1, 44100, ESox::kUnread},
     {"VorbisWhoseOnePageOfAudioGoesOnPastItsEnd",
      [](const std::filesystem::path& folder, std::string&) {
        const std::string whole = Encoded(folder, false, 44100, 1, 4410);
-       return Pages(whole).size() == 3 ? Relaced(whole, Pages(whole)[2], 0) : std::string();
+       return OggPages(whole).size() == 3 ? Relaced(whole, OggPages(whole)[2], 0) : std::string();
      },
      kExitFile, "it is cut short before the end of its first frame of audio", -1, 44100, ESox::kUnread},
     {"VorbisWhoseOnePageOfAudioMiscountsItsSegments",
      [](const std::filesystem::path& folder, std::string&) {
        const std::string whole = Encoded(folder, false, 44100, 1, 4410);
-       return Pages(whole).size() == 3 ? Relaced(whole, Pages(whole)[2], -5) : std::string();
+       return OggPages(whole).size() == 3 ? Relaced(whole, OggPages(whole)[2], -5) : std::string();
      },
      kExitFile, "it is damaged: not one frame of its audio decodes", -1, 44100, ESox::kUnread},
     {"Opus16kHzWithZeros",
@@ -325,23 +308,23 @@ const SCase kCases[] = {
     {"OpusPreSkipOf65535",
      [](const std::filesystem::path& folder, std::string&) {
        std::string bytes = Opus(folder, 132300);
-       const SPage head = Pages(bytes)[0];
-       SetField(bytes, head, BodyOf(bytes, head) + 10, 65535, 2);
+       const SPage head = OggPages(bytes)[0];
+       SetOggField(bytes, head, BodyOf(bytes, head) + 10, 65535, 2);
        return bytes;
      },
      kExitOK, "has an Opus pre-skip of 65535 samples (1.365 s)", 132300 + 312 - 65535, 48000, ESox::kUnread},
     {"OpusOfNoInputRate",
      [](const std::filesystem::path& folder, std::string&) {
        std::string bytes = Opus(folder);
-       const SPage head = Pages(bytes)[0];
-       SetField(bytes, head, BodyOf(bytes, head) + 12, 0, 4);
+       const SPage head = OggPages(bytes)[0];
+       SetOggField(bytes, head, BodyOf(bytes, head) + 12, 0, 4);
        return bytes;
      },
      kExitOK, "", 192000, 48000, ESox::kUnread},
     {"VorbisWhoseLastGranuleIsMinusFive",
      [](const std::filesystem::path& folder, std::string&) {
        std::string bytes = Vorbis(folder);
-       SetField(bytes, Pages(bytes).back(), 6, static_cast<std::uint64_t>(-5), 8);
+       SetOggField(bytes, OggPages(bytes).back(), 6, static_cast<std::uint64_t>(-5), 8);
        return bytes;
      },
      kExitOK, "", -1, 44100, ESox::kAtLeast},
@@ -349,10 +332,40 @@ const SCase kCases[] = {
      [](const std::filesystem::path& folder, std::string& clean) {
        clean = Opus(folder);
        std::string bytes = clean;
-       SetField(bytes, Pages(bytes)[4], 6, 1000, 8);
+       SetOggField(bytes, OggPages(bytes)[4], 6, 1000, 8);
        return bytes;
      },
      kExitOK, "is damaged at frame", -1, 48000, ESox::kUnread},
+    // A Skeleton stream (an index of the others) before the audio is passed over.
+    {"VorbisBehindSkeleton",
+     [](const std::filesystem::path& folder, std::string&) {
+       return ZentuTest::BehindSkeleton(Vorbis(folder), "audio/vorbis");
+     },
+     kExitOK, "", 176400, 44100, ESox::kUnread},
+    {"OpusBehindSkeleton",
+     [](const std::filesystem::path& folder, std::string&) {
+       return ZentuTest::BehindSkeleton(Opus(folder), "audio/opus");
+     },
+     kExitOK, "", 192000, 48000, ESox::kUnread},
+    {"VorbisWithThousandsOfEmptyPages",
+     [](const std::filesystem::path& folder, std::string&) {
+       const std::string bytes = Vorbis(folder);
+       return ZentuTest::WithEmptyPages(bytes, std::min<std::size_t>(10, OggPages(bytes).size() - 2), 3000);
+     },
+     kExitOK, "", 176400, 44100, ESox::kSame},
+    {"VorbisMultiplexedWithVorbis",
+     [](const std::filesystem::path& folder, std::string&) {
+       return ZentuTest::Multiplexed(Vorbis(folder), Vorbis(folder, 88200, 0.25));
+     },
+     kExitOK,
+     "its Ogg stream 2 of 2 (Vorbis), multiplexed with the first to be played at the same time, is not read: the host "
+     "renders an Ogg file's first stream alone",
+     176400, 44100, ESox::kUnread},
+    {"OpusMultiplexedWithVorbis",
+     [](const std::filesystem::path& folder, std::string&) {
+       return ZentuTest::Multiplexed(Opus(folder), Vorbis(folder, 88200, 0.25));
+     },
+     kExitOK, "its Ogg stream 2 of 2 (Vorbis), multiplexed", 192000, 48000, ESox::kUnread},
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, OggInputTest, ::testing::ValuesIn(kCases),

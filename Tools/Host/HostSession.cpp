@@ -888,6 +888,12 @@ void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std
     lostWords = " (" + Counted(static_cast<std::uint64_t>(lost), "frame") + " lost)";
   if (file->GetDamage() == EDamage::kCut)
     err << "wavelorn-host: warning: " << CutShortWords(options.input, at, counts ? announced : -1, read) << "\n";
+  // Damage that runs to the end, its frames made silence to the count the header gives: nothing
+  // after it decoded.
+  else if (file->GetDamage() == EDamage::kDamaged && read > at && others == 0 && silenced && lost == read - at)
+    err << warning << " is damaged at frame " << at << "; nothing decodes past the damage, and "
+        << Counted(static_cast<std::uint64_t>(read), "frame") << counted << " are rendered" << lostWords
+        << ", as many as its stream information counts\n";
   else if (file->GetDamage() == EDamage::kDamaged && read > at)
     err << warning << " is damaged at frame " << at << places << "; the decoder went on past the damage, and "
         << Counted(static_cast<std::uint64_t>(read), "frame") << counted << (read == 1 ? " is" : " are")
@@ -995,8 +1001,8 @@ void ReportFlacOrder(const SHostOptions& options, const IAudioSource& source, st
   }
 }
 
-// An Opus pre-skip beyond what an encoder's delay takes, and a chained Ogg file whose render ended
-// at a link it does not read.
+// An Opus pre-skip beyond what an encoder's delay takes, streams multiplexed with the one read,
+// and a chained Ogg file whose render ended at a link it does not read.
 void ReportOggStreams(const SHostOptions& options, const IAudioSource& source, std::ostream& err)
 {
   const auto* file = dynamic_cast<const CFileSource*>(&source);
@@ -1016,6 +1022,8 @@ void ReportOggStreams(const SHostOptions& options, const IAudioSource& source, s
         << " s), far more than an encoder's delay (a damaged header?): that much of its start is left out, as "
            "the header asks\n";
   }
+  if (const std::string others = file->DescribeOggMultiplexed(); !others.empty())
+    err << warning << ": " << others << "\n";
   const std::string end = file->DescribeOggEnd();
   if (!end.empty())
     err << warning << ": " << end << "\n";

@@ -356,7 +356,8 @@ bool CFileSource::OpenDescriptor(const std::string& path, SOpening& opening, std
   // a file is: the same bytes give the same audio, warnings and refusals by any road. One that
   // starts as no type the library knows is no audio however long it goes on (/dev/zero).
   opening.extension = LowerExtension(path);
-  if (!S_ISREG(status.st_mode) || ::lseek(m_fd, 0, SEEK_CUR) != 0)
+  const bool stream = !S_ISREG(status.st_mode) || ::lseek(m_fd, 0, SEEK_CUR) != 0;
+  if (stream)
   {
     SF_INFO headerless{};
     const auto worth = [&](int copy, std::uint64_t held) {
@@ -380,13 +381,18 @@ bool CFileSource::OpenDescriptor(const std::string& path, SOpening& opening, std
   }
   opening.size = static_cast<std::uint64_t>(status.st_size);
   // The audio library's FLAC decoder reads no FLAC in Ogg: the stream is read as a FLAC file
-  // holds it, its frames and metadata as they are.
+  // holds it, its frames and metadata as they are. A stream's copy takes it in its own place.
   if (IsOggFlac(m_fd, opening.size))
   {
     int unwrapped = -1;
-    if (!UnwrapOggFlac(m_fd, opening.size, unwrapped, m_oggFlacLinks, reason))
+    std::vector<SOggLink> links;
+    if (!UnwrapOggFlac(m_fd, opening.size, stream, unwrapped, links, reason))
       return false;
-    ::close(m_fd);
+    m_oggFlacLinks = static_cast<int>(links.size());
+    if (!links.empty())
+      m_oggOthers = links.front().others;
+    if (unwrapped != m_fd)
+      ::close(m_fd);
     m_fd = unwrapped;
     if (::fstat(m_fd, &status) != 0)
     {
@@ -1338,7 +1344,8 @@ void CFileSource::FindOggDamage()
 {
   // Of a chain, the link read: a link cut short with more after it lost audio in the middle.
   std::uint64_t from = 0;
-  auto end = static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get()));
+  // The library's view of a link leaves out its Skeleton pages: it is shorter than the link.
+  auto end = m_oggEnd > 0 ? m_oggEnd : static_cast<std::uint64_t>(m_io->io.get_filelen(m_io.get()));
   std::int64_t before = 0;
   if (m_chain != nullptr)
   {
@@ -1376,6 +1383,11 @@ void CFileSource::OpenOggLinks(std::vector<SOggLink> links, const SOggShown& sho
   m_preSkip = shown.preSkip;
   if (shown.lengthOpen)
     m_info.frames = -1;
+  if (!links.empty())
+  {
+    m_oggOthers = links.front().others;
+    m_oggEnd = links.front().at + links.front().bytes;
+  }
   if (links.size() < 2)
     return;
   m_chain = std::make_unique<COggChain>(m_fd, std::move(links), m_info);
@@ -1407,6 +1419,11 @@ int CFileSource::ReadLinks(float* const* channels, int count)
     m_ended = false;
   }
   return done;
+}
+
+std::string CFileSource::DescribeOggMultiplexed() const
+{
+  return DescribeMultiplexed(m_oggOthers);
 }
 
 std::string CFileSource::DescribeOggEnd() const

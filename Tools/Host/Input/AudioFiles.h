@@ -149,6 +149,9 @@ public:
   // Where reading ended at a link of a chained Ogg file that is not read (see COggChain), words
   // that say why; "" elsewhere.
   std::string DescribeOggEnd() const;
+  // Where an Ogg file's first link holds streams multiplexed with the one read, words that name
+  // them; "" elsewhere.
+  std::string DescribeOggMultiplexed() const;
 
 private:
   struct SOpening;
@@ -234,6 +237,11 @@ private:
   std::unique_ptr<COggChain> m_chain;
   // The links of an Ogg FLAC file, of which the first alone is read; 0 for other files.
   int m_oggFlacLinks = 0;
+  // The kinds of the streams multiplexed with the one read, in an Ogg file's first link.
+  std::vector<std::string> m_oggOthers;
+  // Where the first link of an Ogg file ends: its pages are walked to there, whatever the
+  // library is shown of them; 0 for other files.
+  std::uint64_t m_oggEnd = 0;
   // What the pages of each link read from its start were found to be, by where it starts.
   std::map<std::uint64_t, SOggPages> m_oggPages;
   std::vector<float*> m_linkChannels;

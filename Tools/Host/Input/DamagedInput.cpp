@@ -4,6 +4,7 @@
 #include "FlacMetadata.h"
 #include "Interruption.h"
 #include "OggChecksum.h"
+#include "OggPageReader.h"
 
 #include <FLAC/stream_decoder.h>
 
@@ -573,18 +574,17 @@ constexpr std::size_t kPageHeader = 27;
 SOggPages ReadOggPages(int fd, std::uint64_t length, std::uint64_t from)
 {
   SOggPages pages;
-  std::vector<unsigned char> page;
+  COggPageReader reader(fd, length);
   bool ended = false; // the last whole page ends its stream
+  bool known = false; // the first stream's serial, after any Skeleton stream's
   std::uint32_t firstSerial = 0;
   // A signal ends the walk where it is: the run ends for it.
   for (std::uint64_t at = from; at < length && CInterruptionScope::GetSignal() == 0;)
   {
-    unsigned char header[kPageHeader + 255];
     // No further than the end given: a link of a chain ends where the next one starts.
-    const ssize_t got =
-        ::pread(fd, header, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof header, length - at)),
-                static_cast<off_t>(at));
-    if (got < static_cast<ssize_t>(kPageHeader) || std::memcmp(header, "OggS", 4) != 0)
+    std::size_t got = 0;
+    const unsigned char* header = reader.Some(at, kPageHeader + 255, got);
+    if (got < kPageHeader || std::memcmp(header, "OggS", 4) != 0)
     {
       // After a page that ends its stream, bytes that start no page follow the audio (zeros a
       // writer padded with, a file joined on): they are none of it.
@@ -592,18 +592,17 @@ SOggPages ReadOggPages(int fd, std::uint64_t length, std::uint64_t from)
         return pages;
       // Too few bytes for a page's header at the end is a page cut short; other bytes where a
       // page should start are damage.
-      const bool cut = got >= 0 && static_cast<std::uint64_t>(got) == length - at &&
-                       std::memcmp(header, "OggS", static_cast<std::size_t>(std::min<ssize_t>(got, 4))) == 0;
+      const bool cut = got == length - at && std::memcmp(header, "OggS", std::min<std::size_t>(got, 4)) == 0;
       pages.damage = cut ? EDamage::kCut : EDamage::kDamaged;
       return pages;
     }
     const std::size_t segments = header[26];
-    std::uint64_t size = kPageHeader + segments;
-    if (static_cast<std::size_t>(got) < size)
+    if (got < kPageHeader + segments)
     {
       pages.damage = EDamage::kCut;
       return pages;
     }
+    std::uint64_t size = kPageHeader + segments;
     for (std::size_t n = 0; n < segments; ++n)
       size += header[kPageHeader + n];
     if (at + size > length)
@@ -611,38 +610,33 @@ SOggPages ReadOggPages(int fd, std::uint64_t length, std::uint64_t from)
       pages.damage = EDamage::kCut;
       return pages;
     }
-    page.resize(size);
-    if (::pread(fd, page.data(), size, static_cast<off_t>(at)) != static_cast<ssize_t>(size))
+    if (reader.WholePage(at) != size)
     {
       pages.damage = EDamage::kDamaged;
       return pages;
     }
-    const std::uint32_t stored = static_cast<std::uint32_t>(LittleEndian(page.data() + 22, 4));
-    std::memset(page.data() + 22, 0, 4);
-    if (OggChecksum(page.data(), page.size()) != stored)
+    const unsigned char* page = reader.Bytes(at, static_cast<std::size_t>(size));
+    const unsigned char* body = page + kPageHeader + segments;
+    const std::size_t bodySize = static_cast<std::size_t>(size) - kPageHeader - segments;
+    // The library decodes the first stream (a Skeleton stream before it is an index, no audio):
+    // pages of others multiplexed with it tell nothing of where its audio is.
+    const auto serial = static_cast<std::uint32_t>(LittleEndian(page + 14, 4));
+    const bool starts = (page[5] & 0x02) != 0;
+    if (!known && (!starts || bodySize < 8 || std::memcmp(body, "fishead", 8) != 0))
     {
-      pages.damage = EDamage::kDamaged;
-      return pages;
-    }
-    // The library decodes the first stream: pages of others multiplexed with it tell nothing of
-    // where its audio is.
-    const std::uint32_t serial = static_cast<std::uint32_t>(LittleEndian(header + 14, 4));
-    if (at == from)
+      known = true;
       firstSerial = serial;
-    ended = (header[5] & 0x04) != 0;
+    }
+    ended = (page[5] & 0x04) != 0;
     at += size;
-    if (serial != firstSerial)
+    if (!known || serial != firstSerial)
       continue;
-    const unsigned char* body = page.data() + kPageHeader + segments;
-    const std::size_t bodySize = size - kPageHeader - segments;
-    if ((header[5] & 0x02) != 0 && bodySize >= 12 && std::memcmp(body, "OpusHead", 8) == 0)
+    if (starts && bodySize >= 12 && std::memcmp(body, "OpusHead", 8) == 0)
     {
       pages.opus = true;
       pages.preSkip = body[10] | body[11] << 8;
     }
-    std::uint64_t granule = 0;
-    for (int n = 7; n >= 0; --n)
-      granule = granule << 8 | header[6 + n];
+    const std::uint64_t granule = LittleEndian(page + 6, 8);
     // All ones marks a page on which no packet ends.
     if (granule > 0 && granule <= static_cast<std::uint64_t>(INT64_MAX))
       pages.granuleBefore = static_cast<std::int64_t>(granule);

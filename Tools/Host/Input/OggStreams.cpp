@@ -6,6 +6,7 @@
 #include "InputStream.h"
 #include "Interruption.h"
 #include "OggChecksum.h"
+#include "OggPageReader.h"
 #include "Output/EncoderRoom.h"
 
 #include "Zentu/System/FileReplacement.h"
@@ -39,51 +40,75 @@ constexpr std::size_t kPreSkipAt = 10;
 constexpr std::size_t kInputRateAt = 12;
 constexpr std::uint32_t kOpusRate = 48000;
 
+// The pages of the Skeleton streams of a link left out at the most: a Skeleton stream has its
+// header pages and an empty last page, before the link's audio. Those of a file that gives it
+// more stay in view, where the library looks past them as past any other stream's.
+constexpr std::size_t kMostSkeletonPages = 1024;
+
+// The first packet of FLAC's mapping to Ogg: a byte 0x7F and "FLAC", two bytes of the mapping's
+// version and two of the count of header packets; the native stream's magic and its stream
+// information block follow.
+constexpr unsigned char kOggFlacMark[] = {0x7F, 'F', 'L', 'A', 'C'};
+constexpr std::size_t kOggFlacPrefix = 9;
+
+constexpr char kSkeleton[] = "Skeleton";
+
+// The kind of the stream whose first packet starts with the size bytes of body: "" for one the
+// host does not name.
+std::string StreamKind(const unsigned char* body, std::size_t size)
+{
+  const auto starts = [&](const char* magic, std::size_t bytes) {
+    return size >= bytes && std::memcmp(body, magic, bytes) == 0;
+  };
+  if (size >= sizeof kOggFlacMark && std::memcmp(body, kOggFlacMark, sizeof kOggFlacMark) == 0)
+    return "FLAC";
+  if (starts("\x01vorbis", 7))
+    return "Vorbis";
+  if (starts("OpusHead", 8))
+    return "Opus";
+  if (starts("fishead", 8))
+    return kSkeleton;
+  if (starts("Speex   ", 8))
+    return "Speex";
+  if (starts("\x80theora", 7))
+    return "Theora video";
+  return {};
+}
+
+// The kind of the stream whose first page (whole) is page, of size bytes.
+std::string PageKind(const unsigned char* page, std::uint64_t size)
+{
+  const std::size_t body = kPageHeader + page[26];
+  return StreamKind(page + body, static_cast<std::size_t>(size) - body);
+}
+
+// The page at from or the first after it that starts a stream other than Skeleton, among the
+// pages that start the link's streams; from where there is none.
+std::uint64_t FirstStreamPage(COggPageReader& reader, std::uint64_t from)
+{
+  for (std::uint64_t at = from;;)
+  {
+    const std::uint64_t size = reader.WholePage(at);
+    const unsigned char* page = size > 0 ? reader.Bytes(at, static_cast<std::size_t>(size)) : nullptr;
+    if (page == nullptr || (page[5] & 0x02) == 0)
+      return from;
+    if (PageKind(page, size) != kSkeleton)
+      return at;
+    at += size;
+  }
+}
+
 // The whole page at at, within end, into page: its size, 0 where it does not read back whole.
 std::uint64_t WholePage(int fd, std::uint64_t at, std::uint64_t end, std::vector<unsigned char>& page)
 {
-  unsigned char header[kPageHeader + 255];
-  if (at + kPageHeader > end)
-    return 0;
-  const ssize_t got =
-      ::pread(fd, header, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof header, end - at)),
-              static_cast<off_t>(at));
-  if (got < static_cast<ssize_t>(kPageHeader) || std::memcmp(header, "OggS", 4) != 0 ||
-      static_cast<std::uint64_t>(got) < kPageHeader + header[26])
-    return 0;
-  std::uint64_t size = kPageHeader + header[26];
-  for (std::size_t n = 0; n < header[26]; ++n)
-    size += header[kPageHeader + n];
-  if (at + size > end)
-    return 0;
-  page.resize(static_cast<std::size_t>(size));
-  if (::pread(fd, page.data(), page.size(), static_cast<off_t>(at)) != static_cast<ssize_t>(size))
-    return 0;
-  const auto stored = static_cast<std::uint32_t>(LittleEndian(page.data() + 22, 4));
-  std::memset(page.data() + 22, 0, 4);
-  const bool whole = OggChecksum(page.data(), page.size()) == stored;
-  for (int n = 0; n < 4; ++n)
-    page[22 + static_cast<std::size_t>(n)] = static_cast<unsigned char>(stored >> (8 * n));
-  return whole ? size : 0;
-}
-
-// Where the next capture pattern starts from at on; end where none does.
-std::uint64_t NextCapture(int fd, std::uint64_t at, std::uint64_t end)
-{
-  unsigned char bytes[65536];
-  // A signal ends the search as if none was found: the run ends for it.
-  while (at + 4 <= end && CInterruptionScope::GetSignal() == 0)
+  COggPageReader reader(fd, end);
+  const std::uint64_t size = reader.WholePage(at);
+  if (size > 0)
   {
-    const ssize_t got = ::pread(fd, bytes, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof bytes, end - at)),
-                                static_cast<off_t>(at));
-    if (got < 4)
-      return end;
-    for (ssize_t n = 0; n + 4 <= got; ++n)
-      if (std::memcmp(bytes + n, "OggS", 4) == 0)
-        return at + static_cast<std::uint64_t>(n);
-    at += static_cast<std::uint64_t>(got) - 3;
+    const unsigned char* bytes = reader.Bytes(at, static_cast<std::size_t>(size));
+    page.assign(bytes, bytes + size);
   }
-  return end;
+  return size;
 }
 
 // The field of bytes at fieldAt in page (whose place in the file is at) shown with its new value,
@@ -106,8 +131,6 @@ void ShowPageField(CSourceFile& file, std::uint64_t at, std::vector<unsigned cha
 std::unique_ptr<CSourceFile> ShowLink(int fd, const SOggLink& link, SOggShown& shown)
 {
   auto file = std::make_unique<CSourceFile>(fd, link.at + link.bytes, kReadBuffer);
-  if (link.at > 0)
-    file->LeaveOut({{0, link.at}});
   shown = ShowOggLink(*file, fd, link);
   return file;
 }
@@ -122,38 +145,71 @@ std::string Channels(int channels)
 std::vector<SOggLink> FindOggLinks(int fd, std::uint64_t length)
 {
   std::vector<SOggLink> links;
-  unsigned char start[4] = {};
-  if (::pread(fd, start, sizeof start, 0) != sizeof start || std::memcmp(start, "OggS", 4) != 0)
+  COggPageReader reader(fd, length);
+  const unsigned char* start = reader.Bytes(0, 4);
+  if (start == nullptr || std::memcmp(start, "OggS", 4) != 0)
     return links;
-  std::vector<unsigned char> page;
   bool afterStart = false; // the page before began its stream
-  std::uint64_t serial = 0;
+  bool hasStream = false;  // the link's first stream (not Skeleton) has begun
+  std::vector<std::uint32_t> skeletons;
   for (std::uint64_t at = 0; at < length && CInterruptionScope::GetSignal() == 0;)
   {
-    const std::uint64_t size = WholePage(fd, at, length, page);
+    const std::uint64_t size = reader.WholePage(at);
     if (size == 0)
     {
-      at = NextCapture(fd, at + 1, length);
+      at = reader.NextCapture(at + 1);
       continue;
     }
+    const unsigned char* page = reader.Bytes(at, static_cast<std::size_t>(size));
+    const auto serial = static_cast<std::uint32_t>(LittleEndian(page + 14, 4));
     // A link starts with the first pages of all its streams, before any other page.
     const bool starts = (page[5] & 0x02) != 0;
     if (starts && !afterStart)
     {
       if (!links.empty())
         links.back().bytes = at - links.back().at;
-      links.push_back({at, length - at});
-      serial = LittleEndian(page.data() + 14, 4);
+      SOggLink link;
+      link.at = at;
+      link.bytes = length - at;
+      links.push_back(std::move(link));
+      hasStream = false;
+      skeletons.clear();
     }
     afterStart = starts;
-    if (!links.empty() && LittleEndian(page.data() + 14, 4) == serial)
+    if (links.empty())
     {
-      SOggLink& link = links.back();
+      at += size;
+      continue;
+    }
+    SOggLink& link = links.back();
+    if (starts)
+    {
+      const std::string kind = PageKind(page, size);
+      if (kind == kSkeleton)
+        skeletons.push_back(serial);
+      else if (!hasStream)
+      {
+        hasStream = true;
+        link.serial = serial;
+        link.kind = kind;
+      }
+      else
+        link.others.push_back(kind);
+    }
+    if (std::find(skeletons.begin(), skeletons.end(), serial) != skeletons.end())
+    {
+      if (!link.skeleton.empty() && link.skeleton.back().at + link.skeleton.back().bytes == at)
+        link.skeleton.back().bytes += size;
+      else if (link.skeleton.size() < kMostSkeletonPages)
+        link.skeleton.push_back({at, size});
+    }
+    else if (hasStream && serial == link.serial)
+    {
       if (link.lastPageBytes > 0 && link.lastGranule > 0)
         link.granuleBefore = link.lastGranule;
       link.lastPageAt = at;
       link.lastPageBytes = size;
-      link.lastGranule = static_cast<std::int64_t>(LittleEndian(page.data() + 6, 8));
+      link.lastGranule = static_cast<std::int64_t>(LittleEndian(page + 6, 8));
     }
     at += size;
   }
@@ -166,6 +222,10 @@ std::vector<SOggLink> FindOggLinks(int fd, std::uint64_t length)
 SOggHeaders ReadOggHeaders(int fd, std::uint64_t length, std::uint64_t from)
 {
   SOggHeaders headers;
+  {
+    COggPageReader reader(fd, length);
+    from = FirstStreamPage(reader, from);
+  }
   unsigned char page[kPageHeader + 255];
   if (from + kPageHeader > length || ::pread(fd, page, kPageHeader, static_cast<off_t>(from)) != kPageHeader ||
       std::memcmp(page, "OggS", 4) != 0)
@@ -226,8 +286,17 @@ SOggShown ShowOggLink(CSourceFile& file, int fd, const SOggLink& link)
 {
   SOggShown shown;
   const std::uint64_t end = link.at + link.bytes;
+  std::vector<SByteRange> left;
+  if (link.at > 0)
+    left.push_back({0, link.at});
+  left.insert(left.end(), link.skeleton.begin(), link.skeleton.end());
+  if (!left.empty())
+    file.LeaveOut(std::move(left));
+  // The first page of the first stream, after any Skeleton's.
+  COggPageReader reader(fd, end);
+  const std::uint64_t headAt = FirstStreamPage(reader, link.at);
   std::vector<unsigned char> page;
-  if (WholePage(fd, link.at, end, page) > 0)
+  if (WholePage(fd, headAt, end, page) > 0)
   {
     const std::size_t body = static_cast<std::size_t>(kPageHeader) + page[26];
     if (page.size() >= body + kOpusHeadBytes && std::memcmp(page.data() + body, "OpusHead", 8) == 0)
@@ -235,7 +304,7 @@ SOggShown ShowOggLink(CSourceFile& file, int fd, const SOggLink& link)
       shown.preSkip = static_cast<std::int64_t>(LittleEndian(page.data() + body + kPreSkipAt, 2));
       // An input rate of 0 is none stated: the decoder's own rate is the one to decode at.
       if (LittleEndian(page.data() + body + kInputRateAt, 4) == 0)
-        ShowPageField(file, link.at, page, body + kInputRateAt, kOpusRate, 4);
+        ShowPageField(file, headAt, page, body + kInputRateAt, kOpusRate, 4);
     }
   }
   // A negative granule position on the last page counts no length; -1 is a page on which no
@@ -339,6 +408,10 @@ std::string COggChain::DescribeEnd() const
   const std::string link = "its Ogg stream " + std::to_string(m_readable + 1) + " of " +
                            std::to_string(m_links.size()) + " (a chain of files joined end to end)";
   const std::string before = "; only the " + std::to_string(m_stoppedAt) + " frames before it are rendered";
+  // The host reads FLAC in Ogg as a FLAC file (see UnwrapOggFlac), of a file whose first stream
+  // it is; the library reads none.
+  if (m_refused && m_links[m_readable].kind == "FLAC")
+    return link + " is FLAC, which the host reads only as an Ogg file's first stream" + before;
   if (m_refused)
     return link + " is not audio the host reads" + before;
   return link + " has " + Channels(m_differs.channels) + " at " + std::to_string(m_differs.samplerate) +
@@ -348,108 +421,177 @@ std::string COggChain::DescribeEnd() const
 
 namespace {
 
-// The first packet of FLAC's mapping to Ogg: a byte 0x7F and "FLAC", two bytes of the mapping's
-// version and two of the count of header packets; the native stream's magic and its stream
-// information block follow.
-constexpr unsigned char kOggFlacMark[] = {0x7F, 'F', 'L', 'A', 'C'};
-constexpr std::size_t kOggFlacPrefix = 9;
-
 // The unwrapped stream is written this many bytes at a time.
 constexpr std::size_t kUnwrapPiece = 1 << 20;
+
+// The bytes from where a file of the stream is written on: a new file from its start, or the copy
+// of the input over its own bytes, each byte written where the walk has read all before it.
+class CUnwrappedFile
+{
+public:
+  CUnwrappedFile(int fd, bool inPlace) : m_inPlace(inPlace), m_fd(inPlace ? fd : -1) {}
+  ~CUnwrappedFile()
+  {
+    if (!m_inPlace && m_fd >= 0)
+      ::close(m_fd);
+  }
+  CUnwrappedFile(const CUnwrappedFile&) = delete;
+  CUnwrappedFile& operator=(const CUnwrappedFile&) = delete;
+
+  bool Open(std::string& reason)
+  {
+    if (m_inPlace)
+    {
+      m_where = "its copy";
+      return true;
+    }
+    m_fd = MakeUnnamedFile(m_where, reason);
+    return m_fd >= 0;
+  }
+
+  // False with the reason where the bytes could not be written.
+  bool Write(const std::vector<unsigned char>& bytes, std::string& reason)
+  {
+    std::size_t done = 0;
+    while (done < bytes.size())
+    {
+      const ssize_t put =
+          ::pwrite(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(m_written + done));
+      if (put < 0 && errno == EINTR)
+        continue;
+      if (put <= 0)
+      {
+        reason = CopyWriteFailure(put < 0 ? errno : EIO, m_where);
+        return false;
+      }
+      done += static_cast<std::size_t>(put);
+    }
+    m_written += bytes.size();
+    return true;
+  }
+
+  // The file, the caller's to close; the copy cut to the stream's end.
+  int Release(std::string& reason)
+  {
+    if (m_inPlace && ::ftruncate(m_fd, static_cast<off_t>(m_written)) != 0)
+    {
+      reason = CopyWriteFailure(errno, m_where);
+      return -1;
+    }
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+  }
+
+private:
+  bool m_inPlace;
+  int m_fd;
+  std::string m_where;
+  std::uint64_t m_written = 0;
+};
 
 } // namespace
 
 bool IsOggFlac(int fd, std::uint64_t length)
 {
-  unsigned char page[kPageHeader + 255 + kOggFlacPrefix + 4];
-  const ssize_t got =
-      ::pread(fd, page, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof page, length)), 0);
-  if (got < static_cast<ssize_t>(kPageHeader) || std::memcmp(page, "OggS", 4) != 0 || (page[5] & 0x02) == 0)
+  COggPageReader reader(fd, length);
+  const std::uint64_t at = FirstStreamPage(reader, 0);
+  std::size_t got = 0;
+  const unsigned char* page = reader.Some(at, kPageHeader + 255 + kOggFlacPrefix + 4, got);
+  if (got < kPageHeader || std::memcmp(page, "OggS", 4) != 0 || (page[5] & 0x02) == 0)
     return false;
   const std::size_t body = kPageHeader + page[26];
-  return static_cast<std::size_t>(got) >= body + kOggFlacPrefix + 4 &&
-         std::memcmp(page + body, kOggFlacMark, sizeof kOggFlacMark) == 0 &&
+  return got >= body + kOggFlacPrefix + 4 && std::memcmp(page + body, kOggFlacMark, sizeof kOggFlacMark) == 0 &&
          std::memcmp(page + body + kOggFlacPrefix, "fLaC", 4) == 0;
 }
 
-bool UnwrapOggFlac(int fd, std::uint64_t length, int& copy, int& links, std::string& reason)
+std::string DescribeMultiplexed(const std::vector<std::string>& others)
 {
-  std::string where;
-  const int file = MakeUnnamedFile(where, reason);
-  if (file < 0)
+  if (others.empty())
+    return {};
+  const std::string count = std::to_string(others.size() + 1);
+  std::string kinds;
+  for (const std::string& kind : others)
+    kinds += (kinds.empty() ? "" : ", ") + (kind.empty() ? std::string("of another kind") : kind);
+  const bool one = others.size() == 1;
+  return (one ? "its Ogg stream 2 of " + count : "its Ogg streams 2 to " + count + " of " + count) + " (" + kinds +
+         "), multiplexed with the first to be played at the same time, " + (one ? "is" : "are") +
+         " not read: the host renders an Ogg file's first stream alone";
+}
+
+bool UnwrapOggFlac(int fd, std::uint64_t length, bool inPlace, int& copy, std::vector<SOggLink>& links,
+                   std::string& reason)
+{
+  // The links are found before any byte is written over.
+  links = FindOggLinks(fd, length);
+  CUnwrappedFile file(fd, inPlace);
+  if (!file.Open(reason))
     return false;
-  const auto fail = [&](std::string why) {
-    ::close(file);
-    reason = std::move(why);
-    return false;
-  };
+  COggPageReader reader(fd, length);
   std::vector<unsigned char> stream;
-  std::vector<unsigned char> page;
-  std::uint64_t serial = 0;
+  bool known = !links.empty();
+  std::uint32_t serial = known ? links.front().serial : 0;
   std::size_t prefix = kOggFlacPrefix; // of the first packet, still to leave out
-  links = 1;
   for (std::uint64_t at = 0; at < length;)
   {
     if (CInterruptionScope::GetSignal() != 0)
-      return fail(std::strerror(EINTR));
-    unsigned char header[kPageHeader + 255];
-    const ssize_t got = ::pread(fd, header, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof header, length - at)),
-                                static_cast<off_t>(at));
-    if (got < static_cast<ssize_t>(kPageHeader) || std::memcmp(header, "OggS", 4) != 0 ||
-        static_cast<std::size_t>(got) < kPageHeader + header[26])
     {
-      at = NextCapture(fd, at + 1, length);
+      reason = std::strerror(EINTR);
+      return false;
+    }
+    std::size_t got = 0;
+    const unsigned char* header = reader.Some(at, kPageHeader + 255, got);
+    if (got < kPageHeader || std::memcmp(header, "OggS", 4) != 0 || got < kPageHeader + header[26])
+    {
+      at = reader.NextCapture(at + 1);
       continue;
     }
-    const std::uint64_t pageSerial = LittleEndian(header + 14, 4);
-    if (at == 0)
-      serial = pageSerial;
-    const std::uint64_t whole = WholePage(fd, at, length, page);
-    std::uint64_t bodyAt = at + kPageHeader + header[26];
-    std::uint64_t end = 0;
-    if (whole > 0)
-      end = at + whole;
-    else
+    // What the header says, before other reads move the buffer.
+    const auto pageSerial = static_cast<std::uint32_t>(LittleEndian(header + 14, 4));
+    const bool last = (header[5] & 0x04) != 0;
+    const std::size_t segments = header[26];
+    std::uint64_t size = kPageHeader + segments;
+    for (std::size_t n = 0; n < segments; ++n)
+      size += header[kPageHeader + n];
+    if (!known)
     {
-      // Its bytes as far as they go: to its end as its segments give it, but not past the next page.
-      std::uint64_t size = kPageHeader + header[26];
-      for (std::size_t n = 0; n < header[26]; ++n)
-        size += header[kPageHeader + n];
-      end = std::min({at + size, length, NextCapture(fd, at + 4, length)});
-      bodyAt = std::min(bodyAt, end);
+      known = true;
+      serial = pageSerial;
     }
+    const std::uint64_t whole = reader.WholePage(at);
+    std::uint64_t bodyAt = at + kPageHeader + segments;
+    // A page that is not whole gives its bytes as far as they go: to its end as its segments give
+    // it, but not past the next page.
+    const std::uint64_t end = whole > 0 ? at + whole : std::min({at + size, length, reader.NextCapture(at + 4)});
+    bodyAt = std::min(bodyAt, end);
     if (pageSerial == serial)
     {
-      const std::size_t before = stream.size();
-      stream.resize(before + static_cast<std::size_t>(end - bodyAt));
-      if (::pread(fd, stream.data() + before, stream.size() - before, static_cast<off_t>(bodyAt)) !=
-          static_cast<ssize_t>(stream.size() - before))
-        return fail(std::strerror(errno != 0 ? errno : EIO));
-      if (prefix > 0)
+      const auto bytes = static_cast<std::size_t>(end - bodyAt);
+      const unsigned char* body = reader.Bytes(bodyAt, bytes);
+      if (body == nullptr)
       {
-        const std::size_t left = std::min(prefix, stream.size());
-        stream.erase(stream.begin(), stream.begin() + static_cast<long>(left));
-        prefix -= left;
+        reason = std::strerror(errno != 0 ? errno : EIO);
+        return false;
       }
+      const std::size_t left = std::min(prefix, bytes);
+      stream.insert(stream.end(), body + left, body + bytes);
+      prefix -= left;
       if (stream.size() >= kUnwrapPiece)
       {
-        if (const int failed = Zentu::System::WriteAll(file, stream.data(), stream.size()))
-          return fail(CopyWriteFailure(failed, where));
+        if (!file.Write(stream, reason))
+          return false;
         stream.clear();
       }
       // Its last page: what follows is another stream's (a chain's next link).
-      if (whole > 0 && (header[5] & 0x04) != 0)
-      {
-        links = static_cast<int>(FindOggLinks(fd, length).size());
+      if (whole > 0 && last)
         break;
-      }
     }
     at = end;
   }
-  if (const int failed = Zentu::System::WriteAll(file, stream.data(), stream.size()))
-    return fail(CopyWriteFailure(failed, where));
-  copy = file;
-  return true;
+  if (!file.Write(stream, reason))
+    return false;
+  copy = file.Release(reason);
+  return copy >= 0;
 }
 
 } // namespace WavelornHost

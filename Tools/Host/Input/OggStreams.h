@@ -19,11 +19,20 @@
 namespace WavelornHost {
 
 // One link of an Ogg file: its bytes, from its first beginning-of-stream page, and the last page
-// of its first stream.
+// of its first stream. Its first stream is the first of audio or other data: a Skeleton stream
+// (an index of the others, no audio) before it is passed over.
 struct SOggLink
 {
   std::uint64_t at = 0;
   std::uint64_t bytes = 0;
+  std::uint32_t serial = 0;
+  // The kind of its first stream ("FLAC", "Vorbis", "Opus", "" for another), and those of the
+  // streams multiplexed with it (starting with it, to be played at the same time), which are
+  // not read.
+  std::string kind;
+  std::vector<std::string> others;
+  // The pages of its Skeleton streams, which the audio library is shown without.
+  std::vector<SByteRange> skeleton;
   std::uint64_t lastPageAt = 0;
   std::uint64_t lastPageBytes = 0;
   std::int64_t lastGranule = -1;
@@ -55,12 +64,17 @@ struct SOggShown
   std::int64_t preSkip = 0;
 };
 
-// Puts the fields of the link in file that the library would misread or refuse in words it reads.
+// Puts the fields of the link in file that the library would misread or refuse in words it reads,
+// and leaves out of it what is not the link's or is its Skeleton's.
 SOggShown ShowOggLink(CSourceFile& file, int fd, const SOggLink& link);
 
 // Whether the first stream of the length bytes of fd, an Ogg file, is FLAC: its first packet
 // that of FLAC's mapping to Ogg, with the stream's magic and stream information in it.
 bool IsOggFlac(int fd, std::uint64_t length);
+
+// Words for a warning where the first link of an Ogg file holds streams multiplexed with the one
+// read, of the kinds others (see SOggLink); "" where it holds none.
+std::string DescribeMultiplexed(const std::vector<std::string>& others);
 
 // The FLAC stream of an Ogg FLAC file (see IsOggFlac) as a FLAC file holds it, into a new unnamed
 // file (see MakeUnnamedFile) the caller closes: its metadata blocks, then its frames, taken from
@@ -68,8 +82,11 @@ bool IsOggFlac(int fd, std::uint64_t length);
 // read back whole gives its bytes all the same, as far as the next page: the frames in it carry
 // their own checks, and the FLAC decoder finds what is damaged among them. False with the reason
 // where a signal came (strerror(EINTR)), or the copy could not be made or written. links: the
-// links of the file (see FindOggLinks), the one read first among them.
-bool UnwrapOggFlac(int fd, std::uint64_t length, int& copy, int& links, std::string& reason);
+// links of the file (see FindOggLinks), the one read first among them. Where inPlace, fd is a
+// copy of the input the run made (of a stream), which the stream is written over from its start
+// and cut to: no second copy of its size; copy is then fd.
+bool UnwrapOggFlac(int fd, std::uint64_t length, bool inPlace, int& copy, std::vector<SOggLink>& links,
+                   std::string& reason);
 
 // The links of a chained Ogg file after the first, read in turn where they have its rate and its
 // channels.
