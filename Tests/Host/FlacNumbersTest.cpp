@@ -707,7 +707,113 @@ TEST_P(FlacNumbersTest, RendersEachFrameWhereItsNumberIsBelievedAndSaysWhatItFou
   EXPECT_EQ(rendered.size(), expected);
 }
 
+// Neither the stream information nor the frames give a rate: refused by name, not for damage.
+TEST_F(FlacNumbersTest, IsRefusedWhereNothingGivesItsRate)
+{
+  const SFixture& fixture = *s_fixture;
+  ASSERT_EQ(static_cast<std::int64_t>(fixture.stereo.frames.size()), kCount);
+  std::vector<std::string> frames = fixture.stereo.frames;
+  for (std::size_t n = 0; n < frames.size(); ++n)
+    frames[n] = Renumbered(frames[n], n, false, 0);
+  const std::filesystem::path input = s_folder->Path() / "in.flac";
+  WriteFile(input, Joined(WithRate(fixture.stereo.metadata, 0), frames));
+  const ZentuTest::SProgramRun run =
+      RunHostProgram({"-q", "-i", input.string(), "-o", (s_folder->Path() / "out.wav").string()});
+  EXPECT_EQ(run.code, kExitFile) << run.err;
+  EXPECT_EQ(run.err, "wavelorn-host: cannot read '" + input.string() +
+                         "': it gives no sample rate, neither in its stream information nor in its first frame\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Streams, FlacNumbersTest, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<SRow>& info) { return std::string(info.param.name); });
+
+// The samples of a file as the audio library reads them in ints, and its format.
+std::vector<int> ReadInts(const std::string& path, SF_INFO& info)
+{
+  info = SF_INFO{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr)
+    return {};
+  std::vector<int> samples(static_cast<std::size_t>(info.frames * info.channels));
+  samples.resize(static_cast<std::size_t>(sf_readf_int(file, samples.data(), info.frames) * info.channels));
+  sf_close(file);
+  return samples;
+}
+
+// A FLAC stream of bits a sample that the audio library does not read (it reads 8, 16 and 24; the
+// host's decoder reads them all) renders as a WAV of the same samples does, moved up to the
+// container's bits: in those bits, sample for sample, without a word.
+TEST(FlacOfBitsTheLibraryDoesNotRead, RendersAsAWavOfItsSamples)
+{
+  CTempFolder folder("wavelorn-flac-bits-");
+  constexpr std::int64_t kLength = 3 * 4096 + 100;
+  const struct
+  {
+    int bits;
+    int subtype; // of the WAV that holds the same samples
+    int container;
+  } rows[] = {
+      {12, SF_FORMAT_PCM_16, 16},
+      {20, SF_FORMAT_PCM_24, 24},
+      {32, SF_FORMAT_PCM_32, 32},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(std::to_string(row.bits) + " bits");
+    // Sines under noise, with the least and the most sample of the bits first.
+    const std::int64_t most = (std::int64_t{1} << (row.bits - 1)) - 1;
+    std::vector<FLAC__int32> samples(2 * kLength);
+    std::uint32_t noise = 1;
+    for (std::size_t n = 0; n < samples.size(); ++n)
+    {
+      noise = noise * 1664525u + 1013904223u;
+      const double t = static_cast<double>(n / 2) / kRate;
+      samples[n] = static_cast<FLAC__int32>(0.4 * static_cast<double>(most) * std::sin(2 * M_PI * 440 * t) +
+                                            static_cast<double>(static_cast<std::int64_t>(noise >> 24) - 128) *
+                                                static_cast<double>(most >> 10));
+    }
+    samples[0] = static_cast<FLAC__int32>(-most - 1);
+    samples[1] = static_cast<FLAC__int32>(most);
+    const std::filesystem::path flac = folder.Path() / "in.flac";
+    FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
+    FLAC__stream_encoder_set_channels(encoder, 2);
+    FLAC__stream_encoder_set_bits_per_sample(encoder, static_cast<unsigned>(row.bits));
+    FLAC__stream_encoder_set_sample_rate(encoder, kRate);
+    bool written =
+        FLAC__stream_encoder_init_file(encoder, flac.c_str(), nullptr, nullptr) == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
+    written = written && FLAC__stream_encoder_process_interleaved(encoder, samples.data(), kLength);
+    written = FLAC__stream_encoder_finish(encoder) && written;
+    FLAC__stream_encoder_delete(encoder);
+    ASSERT_TRUE(written);
+
+    const std::filesystem::path wav = folder.Path() / "in.wav";
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = static_cast<int>(kRate);
+    info.format = SF_FORMAT_WAV | row.subtype;
+    SNDFILE* file = sf_open(wav.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    // The library's ints fill 32 bits, whatever the file's.
+    std::vector<int> moved(samples.size());
+    for (std::size_t n = 0; n < samples.size(); ++n)
+      moved[n] = static_cast<int>(static_cast<std::int64_t>(samples[n]) * (std::int64_t{1} << (32 - row.bits)));
+    sf_writef_int(file, moved.data(), kLength);
+    ASSERT_EQ(sf_close(file), 0);
+
+    const std::filesystem::path flacOut = folder.Path() / "flac.wav";
+    const std::filesystem::path wavOut = folder.Path() / "wav.wav";
+    const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", flac.string(), "-o", flacOut.string()});
+    ASSERT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(RunHostProgram({"-q", "-i", wav.string(), "-o", wavOut.string()}).code, kExitOK);
+    SF_INFO fromFlac{};
+    SF_INFO fromWav{};
+    const std::vector<int> rendered = ReadInts(flacOut.string(), fromFlac);
+    EXPECT_EQ(rendered.size(), samples.size());
+    EXPECT_TRUE(rendered == ReadInts(wavOut.string(), fromWav));
+    EXPECT_EQ(fromFlac.format, fromWav.format);
+    EXPECT_EQ(fromFlac.format & SF_FORMAT_SUBMASK, row.subtype);
+  }
+}
 
 } // namespace
