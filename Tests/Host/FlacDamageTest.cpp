@@ -195,7 +195,7 @@ TEST(FlacDamagedInItsLastFrames, KeepsTheirPlaceOnlyWhereTheFramesBeforeBearItOu
   const struct
   {
     std::size_t firstDamaged;
-    std::int64_t kept;     // frames of the clean render, then silence
+    std::int64_t kept; // frames of the clean render, then silence
     std::int64_t rendered;
     std::string words;
   } rows[] = {
