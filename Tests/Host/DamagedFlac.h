@@ -53,9 +53,9 @@ struct SCountedBytes
   SF_VIRTUAL_IO io{&Length, &Seek, &Read, &Write, &Tell};
 };
 
-// seconds of stereo sines as the audio library writes FLAC, at path, with the comment given
-// where there is one; "" where it could not be written.
-inline std::string WriteSinesFlac(const std::string& path, int seconds, const std::string& comment = {})
+// frames of stereo sines as the audio library writes FLAC, at path, with the comment given where
+// there is one; "" where it could not be written.
+inline std::string WriteSinesFlacFrames(const std::string& path, std::int64_t frames, const std::string& comment = {})
 {
   SF_INFO info{};
   info.channels = 2;
@@ -66,7 +66,6 @@ inline std::string WriteSinesFlac(const std::string& path, int seconds, const st
     return {};
   if (!comment.empty())
     sf_set_string(file, SF_STR_COMMENT, comment.c_str());
-  const std::int64_t frames = std::int64_t{seconds} * kDamagedFlacRate;
   std::vector<float> samples(2 * static_cast<std::size_t>(frames));
   for (std::size_t n = 0; n < samples.size() / 2; ++n)
   {
@@ -86,6 +85,11 @@ inline std::string WriteSinesFlac(const std::string& path, int seconds, const st
     bytes.append(piece, got);
   std::fclose(in);
   return bytes;
+}
+
+inline std::string WriteSinesFlac(const std::string& path, int seconds, const std::string& comment = {})
+{
+  return WriteSinesFlacFrames(path, std::int64_t{seconds} * kDamagedFlacRate, comment);
 }
 
 // Where each frame of the FLAC file at path starts, as the FLAC decoder finds them, and where the

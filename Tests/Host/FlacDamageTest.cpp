@@ -174,6 +174,54 @@ const SDamage kDamages[] = {
 INSTANTIATE_TEST_SUITE_P(Inputs, FlacDamageTest, ::testing::ValuesIn(kDamages),
                          [](const ::testing::TestParamInfo<SDamage>& info) { return std::string(info.param.name); });
 
+// A short FLAC file damaged in its last frames: silence takes the place of frames lost only as
+// far as the frames that decoded bear it out. Of three frames, the last lost is a few frames
+// after two that decoded; the last two lost, twice the one that decoded, are no place kept: the
+// frames before the damage are rendered, and no more.
+TEST(FlacDamagedInItsLastFrames, KeepsTheirPlaceOnlyWhereTheFramesBeforeBearItOut)
+{
+  CTempFolder folder("wavelorn-flac-short-");
+  const std::filesystem::path whole = folder.Path() / "whole.flac";
+  constexpr std::int64_t kShort = 2 * kBlock + 2833;
+  const std::string bytes = ZentuTest::WriteSinesFlacFrames(whole.string(), kShort);
+  ASSERT_FALSE(bytes.empty());
+  const std::vector<std::size_t> starts = ZentuTest::FlacFrameStarts(whole.string());
+  ASSERT_EQ(starts.size(), 4u);
+  const std::filesystem::path wholeOut = folder.Path() / "whole.wav";
+  ASSERT_EQ(RunHostProgram({"-q", "-i", whole.string(), "-o", wholeOut.string()}).code, kExitOK);
+  SF_INFO info{};
+  const std::vector<float> clean = ZentuTest::ReadInterleaved(wholeOut.string(), info);
+  ASSERT_EQ(clean.size(), 2u * kShort);
+  const struct
+  {
+    std::size_t firstDamaged;
+    std::int64_t kept; // frames of the clean render, then silence
+    std::int64_t rendered;
+    std::string words;
+  } rows[] = {
+      {2, 2 * kBlock, kShort,
+       "is damaged at frame 8192; the decoder went on past the damage, and 11025 frames are rendered, 2833 of them "
+       "silence"},
+      {1, kBlock, kBlock, "is damaged at frame 4096; only the 4096 before it are rendered\n"},
+  };
+  const std::filesystem::path input = folder.Path() / "in.flac";
+  const std::filesystem::path out = folder.Path() / "out.wav";
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE("damaged from frame " + std::to_string(row.firstDamaged));
+    WriteFile(input, ZentuTest::DamageFrames(bytes, starts, row.firstDamaged, 2));
+    const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", input.string(), "-o", out.string()});
+    ASSERT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_EQ(Occurrences(run.err, "warning:"), 1u) << run.err;
+    EXPECT_NE(run.err.find(row.words), std::string::npos) << run.err;
+    const std::vector<float> rendered = ZentuTest::ReadInterleaved(out.string(), info);
+    ASSERT_EQ(static_cast<std::int64_t>(rendered.size()), 2 * row.rendered);
+    const auto kept = static_cast<long>(2 * row.kept);
+    EXPECT_TRUE(std::equal(rendered.begin(), rendered.begin() + kept, clean.begin()));
+    EXPECT_TRUE(std::all_of(rendered.begin() + kept, rendered.end(), [](float x) { return x == 0.0f; }));
+  }
+}
+
 // A FLAC file cut before its first frame holds nothing to render: it is refused for what was
 // found, where its stream information counts frames; one cut in its metadata before anything is
 // written (a FIFO's reader gets nothing). One that counts none and ends with its metadata holds

@@ -181,6 +181,14 @@ std::string WithBlocks(std::string metadata, unsigned least, unsigned most)
   return metadata;
 }
 
+std::string WithRate(std::string metadata, std::uint32_t rate)
+{
+  metadata[18] = static_cast<char>(rate >> 12);
+  metadata[19] = static_cast<char>(rate >> 4);
+  metadata[20] = static_cast<char>((metadata[20] & 0x0F) | (rate & 0x0F) << 4);
+  return metadata;
+}
+
 std::string NoSum(std::string metadata)
 {
   return metadata.replace(8 + 18, 16, 16, '\0');
@@ -439,6 +447,51 @@ const SRow kRows[] = {
      AllBut({{120, kSilent}, {121, kSilent}}),
      {"lacks " + Span(120 * kBlock, 2 * kBlock) + ": "},
      1},
+    {"MixedBlocksAsItsStreamInformationGives",
+     [](const SFixture& f) {
+       std::vector<std::string> frames;
+       for (std::size_t n = 0; n < 100; ++n)
+         frames.push_back(Renumbered(f.stereo.frames[n], n * kBlock, true));
+       for (std::size_t n = 50; n < f.wide.frames.size(); ++n)
+         frames.push_back(Renumbered(f.wide.frames[n], n * 2 * kBlock, true));
+       return Joined(WithBlocks(f.stereo.metadata, kBlock, 2 * kBlock), frames);
+     },
+     AllFrames(),
+     {},
+     0},
+    // The silence given bears out no more: a second gap is weighed with the first's silence.
+    {"TwoGapsOfNoCountTheSecondPastTheAudio",
+     [](const SFixture& f) {
+       std::vector<std::pair<int, std::uint64_t>> numbers;
+       for (int n = 100; n < kCount; ++n)
+         numbers.emplace_back(n, n + (n < 110 ? 80 : 130));
+       return Joined(WithCount(f.stereo.metadata, 0), Renumbering(f, numbers));
+     },
+     [] {
+       std::vector<int> frames = AllFrames();
+       frames.insert(frames.begin() + 100, 80, kSilent);
+       return frames;
+     }(),
+     {"lacks " + Span(100 * kBlock, 80 * kBlock) + ": ",
+      "holds " + Span(240 * kBlock, kFrames - 110 * kBlock) + " by the numbers of its frames, further on than"},
+     2},
+    {"AFarJumpAfterDamageOfNoCount",
+     [](const SFixture& f) {
+       std::vector<std::pair<int, std::uint64_t>> numbers;
+       for (int n = 51; n < kCount; ++n)
+         numbers.emplace_back(n, n + 1000);
+       std::vector<std::string> frames = Renumbering(f, numbers);
+       frames[50] = Damaged(frames[50]);
+       return Joined(WithCount(f.stereo.metadata, 0), frames);
+     },
+     [] {
+       std::vector<int> frames = AllFrames();
+       frames.erase(frames.begin() + 50);
+       return frames;
+     }(),
+     {"is damaged at frame " + std::to_string(50 * kBlock) + ";",
+      "holds " + Span(1051 * kBlock, kFrames - 51 * kBlock) + " by the numbers of its frames, further on than"},
+     2},
     {"FramesAfterAFarJumpOfNoCount",
      [](const SFixture& f) {
        std::vector<std::pair<int, std::uint64_t>> numbers;
@@ -459,6 +512,12 @@ const SRow kRows[] = {
      [](const SFixture& f) { return Joined(WithBlocks(f.stereo.metadata, 64, 64), f.stereo.frames); },
      AllFrames(),
      {"gives blocks of 64 to 64 frames in its stream information where its frames hold 256 each"},
+     1},
+    {"NoRateInItsStreamInformation",
+     [](const SFixture& f) { return Joined(WithRate(f.stereo.metadata, 0), f.stereo.frames); },
+     AllFrames(),
+     {"gives a sample rate of 0 Hz in its stream information where its frames give 44100 Hz; the audio is read "
+      "at 44100 Hz"},
      1},
     {"EightBitsWhereTheFramesHold16",
      [](const SFixture& f) { return Joined(WithBits(f.stereo.metadata, 8), f.stereo.frames); },
@@ -501,12 +560,19 @@ const SRow kRows[] = {
      [](const SFixture& f) { return Joined(f.stereo.metadata, f.stereo.frames) + f.stereo.frames.back(); },
      AllFrames(),
      {"holds after the " + std::to_string(kFrames) + " frames its stream information counts a copy of " +
-      FrameSpan(kCount - 1) + " at byte "},
+      FrameSpan(kCount - 1) + " at byte #; none of it is rendered\n"},
      1},
     {"ACopyOfFrame5AfterTheLast",
      [](const SFixture& f) { return Joined(f.stereo.metadata, f.stereo.frames) + f.stereo.frames[5]; },
      AllFrames(),
-     {"a copy of " + FrameSpan(5) + " at byte "},
+     {"a copy of " + FrameSpan(5) + " at byte #; none of it is rendered\n"},
+     1},
+    {"ACopyThenBytesThatAreNoFrame",
+     [](const SFixture& f) {
+       return Joined(f.stereo.metadata, f.stereo.frames) + f.stereo.frames[5] + std::string(100, 'U');
+     },
+     AllFrames(),
+     {"a copy of " + FrameSpan(5) + " at byte # and 1 more place; none of it is rendered\n"},
      1},
     {"TheFileTwice",
      [](const SFixture& f) {
@@ -514,9 +580,57 @@ const SRow kRows[] = {
        return whole + whole;
      },
      AllFrames(),
-     {"another FLAC stream (a file joined on) at byte "},
+     {"another FLAC stream (a file joined on) at byte #; none of it is rendered\n"},
      1},
+    // Zeros a writer padded with, and an ID3v1 tag, are no part of the audio and go unsaid.
+    {"AZeroAfterTheLastFrameOfNoCount",
+     [](const SFixture& f) { return Joined(WithCount(f.stereo.metadata, 0), f.stereo.frames) + std::string(1, '\0'); },
+     AllFrames(),
+     {},
+     0},
+    {"ZerosAndAnId3v1TagAfterTheLastFrame",
+     [](const SFixture& f) {
+       return Joined(f.stereo.metadata, f.stereo.frames) + std::string(3000, '\0') + "TAG" + std::string(125, ' ');
+     },
+     AllFrames(),
+     {},
+     0},
+    {"ZerosAndAnId3v1TagAfterTheLastFrameOfNoCount",
+     [](const SFixture& f) {
+       return Joined(WithCount(f.stereo.metadata, 0), f.stereo.frames) + std::string(3000, '\0') + "TAG" +
+              std::string(125, ' ');
+     },
+     AllFrames(),
+     {},
+     0},
 };
+
+// Whether text holds words, each '#' in them standing for a number.
+bool Says(const std::string& text, const std::string& words)
+{
+  const std::size_t mark = words.find('#');
+  const std::string first = words.substr(0, mark);
+  for (std::size_t at = text.find(first); at != std::string::npos; at = text.find(first, at + 1))
+  {
+    std::size_t place = at + first.size();
+    std::size_t from = mark;
+    bool held = true;
+    while (held && from != std::string::npos)
+    {
+      const std::size_t digits = place;
+      while (place < text.size() && text[place] >= '0' && text[place] <= '9')
+        ++place;
+      const std::size_t next = words.find('#', from + 1);
+      const std::string piece = words.substr(from + 1, next == std::string::npos ? std::string::npos : next - from - 1);
+      held = place > digits && text.compare(place, piece.size(), piece) == 0;
+      place += piece.size();
+      from = next;
+    }
+    if (held)
+      return true;
+  }
+  return false;
+}
 
 class FlacNumbersTest : public ::testing::TestWithParam<SRow>
 {
@@ -567,7 +681,7 @@ TEST_P(FlacNumbersTest, RendersEachFrameWhereItsNumberIsBelievedAndSaysWhatItFou
   ASSERT_EQ(run.code, kExitOK) << run.err;
   EXPECT_EQ(Occurrences(run.err, "warning:"), row.warnings) << run.err;
   for (const std::string& words : row.words)
-    EXPECT_NE(run.err.find(words), std::string::npos) << words << "\n" << run.err;
+    EXPECT_TRUE(Says(run.err, words)) << words << "\n" << run.err;
 
   SF_INFO info{};
   const std::vector<float> rendered = ZentuTest::ReadInterleaved(out.string(), info);
@@ -593,7 +707,113 @@ TEST_P(FlacNumbersTest, RendersEachFrameWhereItsNumberIsBelievedAndSaysWhatItFou
   EXPECT_EQ(rendered.size(), expected);
 }
 
+// Neither the stream information nor the frames give a rate: refused by name, not for damage.
+TEST_F(FlacNumbersTest, IsRefusedWhereNothingGivesItsRate)
+{
+  const SFixture& fixture = *s_fixture;
+  ASSERT_EQ(static_cast<std::int64_t>(fixture.stereo.frames.size()), kCount);
+  std::vector<std::string> frames = fixture.stereo.frames;
+  for (std::size_t n = 0; n < frames.size(); ++n)
+    frames[n] = Renumbered(frames[n], n, false, 0);
+  const std::filesystem::path input = s_folder->Path() / "in.flac";
+  WriteFile(input, Joined(WithRate(fixture.stereo.metadata, 0), frames));
+  const ZentuTest::SProgramRun run =
+      RunHostProgram({"-q", "-i", input.string(), "-o", (s_folder->Path() / "out.wav").string()});
+  EXPECT_EQ(run.code, kExitFile) << run.err;
+  EXPECT_EQ(run.err, "wavelorn-host: cannot read '" + input.string() +
+                         "': it gives no sample rate, neither in its stream information nor in its first frame\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Streams, FlacNumbersTest, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<SRow>& info) { return std::string(info.param.name); });
+
+// The samples of a file as the audio library reads them in ints, and its format.
+std::vector<int> ReadInts(const std::string& path, SF_INFO& info)
+{
+  info = SF_INFO{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr)
+    return {};
+  std::vector<int> samples(static_cast<std::size_t>(info.frames * info.channels));
+  samples.resize(static_cast<std::size_t>(sf_readf_int(file, samples.data(), info.frames) * info.channels));
+  sf_close(file);
+  return samples;
+}
+
+// A FLAC stream of bits a sample that the audio library does not read (it reads 8, 16 and 24; the
+// host's decoder reads them all) renders as a WAV of the same samples does, moved up to the
+// container's bits: in those bits, sample for sample, without a word.
+TEST(FlacOfBitsTheLibraryDoesNotRead, RendersAsAWavOfItsSamples)
+{
+  CTempFolder folder("wavelorn-flac-bits-");
+  constexpr std::int64_t kLength = 3 * 4096 + 100;
+  const struct
+  {
+    int bits;
+    int subtype; // of the WAV that holds the same samples
+    int container;
+  } rows[] = {
+      {12, SF_FORMAT_PCM_16, 16},
+      {20, SF_FORMAT_PCM_24, 24},
+      {32, SF_FORMAT_PCM_32, 32},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(std::to_string(row.bits) + " bits");
+    // Sines under noise, with the least and the most sample of the bits first.
+    const std::int64_t most = (std::int64_t{1} << (row.bits - 1)) - 1;
+    std::vector<FLAC__int32> samples(2 * kLength);
+    std::uint32_t noise = 1;
+    for (std::size_t n = 0; n < samples.size(); ++n)
+    {
+      noise = noise * 1664525u + 1013904223u;
+      const double t = static_cast<double>(n / 2) / kRate;
+      samples[n] = static_cast<FLAC__int32>(0.4 * static_cast<double>(most) * std::sin(2 * M_PI * 440 * t) +
+                                            static_cast<double>(static_cast<std::int64_t>(noise >> 24) - 128) *
+                                                static_cast<double>(most >> 10));
+    }
+    samples[0] = static_cast<FLAC__int32>(-most - 1);
+    samples[1] = static_cast<FLAC__int32>(most);
+    const std::filesystem::path flac = folder.Path() / "in.flac";
+    FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
+    FLAC__stream_encoder_set_channels(encoder, 2);
+    FLAC__stream_encoder_set_bits_per_sample(encoder, static_cast<unsigned>(row.bits));
+    FLAC__stream_encoder_set_sample_rate(encoder, kRate);
+    bool written =
+        FLAC__stream_encoder_init_file(encoder, flac.c_str(), nullptr, nullptr) == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
+    written = written && FLAC__stream_encoder_process_interleaved(encoder, samples.data(), kLength);
+    written = FLAC__stream_encoder_finish(encoder) && written;
+    FLAC__stream_encoder_delete(encoder);
+    ASSERT_TRUE(written);
+
+    const std::filesystem::path wav = folder.Path() / "in.wav";
+    SF_INFO info{};
+    info.channels = 2;
+    info.samplerate = static_cast<int>(kRate);
+    info.format = SF_FORMAT_WAV | row.subtype;
+    SNDFILE* file = sf_open(wav.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    // The library's ints fill 32 bits, whatever the file's.
+    std::vector<int> moved(samples.size());
+    for (std::size_t n = 0; n < samples.size(); ++n)
+      moved[n] = static_cast<int>(static_cast<std::int64_t>(samples[n]) * (std::int64_t{1} << (32 - row.bits)));
+    sf_writef_int(file, moved.data(), kLength);
+    ASSERT_EQ(sf_close(file), 0);
+
+    const std::filesystem::path flacOut = folder.Path() / "flac.wav";
+    const std::filesystem::path wavOut = folder.Path() / "wav.wav";
+    const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", flac.string(), "-o", flacOut.string()});
+    ASSERT_EQ(run.code, kExitOK) << run.err;
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(RunHostProgram({"-q", "-i", wav.string(), "-o", wavOut.string()}).code, kExitOK);
+    SF_INFO fromFlac{};
+    SF_INFO fromWav{};
+    const std::vector<int> rendered = ReadInts(flacOut.string(), fromFlac);
+    EXPECT_EQ(rendered.size(), samples.size());
+    EXPECT_TRUE(rendered == ReadInts(wavOut.string(), fromWav));
+    EXPECT_EQ(fromFlac.format, fromWav.format);
+    EXPECT_EQ(fromFlac.format & SF_FORMAT_SUBMASK, row.subtype);
+  }
+}
 
 } // namespace

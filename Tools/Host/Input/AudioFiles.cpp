@@ -412,6 +412,12 @@ void CFileSource::OpenDecoder(SOpening& opening)
   // would misread given in words it reads right (see ShowFile).
   const std::uint64_t length = ShownLength(declared);
   m_io = ShowFile(m_fd, declared, EShownChunks::kAll, kReadBuffer);
+  // The library takes no FLAC stream information of rate 0 (the frames give it), nor bits it does
+  // not read: it is shown what the frames hold (see SetUpFlac).
+  std::uint64_t streamInfoAt = 0;
+  std::string streamInfo;
+  if (FlacLibraryStreamInfo(m_fd, length, streamInfoAt, streamInfo))
+    m_io->AddField(streamInfoAt, std::move(streamInfo));
   opening.links = FindOggLinks(m_fd, length);
   if (!opening.links.empty())
     opening.shown = ShowOggLink(*m_io, m_fd, opening.links.front());
@@ -638,9 +644,10 @@ void CFileSource::SetUpFlac(const SOpening& opening)
            " read");
       m_info.channels = frames.channels;
     }
-    if (frames.rate > 0 && static_cast<int>(frames.rate) != m_info.samplerate)
+    // The library is shown the frames' rate where the stream information gives none.
+    if (frames.rate > 0 && (static_cast<int>(frames.rate) != m_info.samplerate || frames.rate != metadata.rate))
     {
-      mend("gives a sample rate of " + std::to_string(m_info.samplerate) +
+      mend("gives a sample rate of " + std::to_string(metadata.rate) +
            " Hz in its stream information where its frames give " + std::to_string(frames.rate) +
            " Hz; the audio is read at " + std::to_string(frames.rate) + " Hz");
       m_info.samplerate = static_cast<int>(frames.rate);
@@ -664,22 +671,25 @@ void CFileSource::SetUpFlac(const SOpening& opening)
       mend("gives blocks of " + std::to_string(metadata.minBlock) + " to " + std::to_string(metadata.maxBlock) +
            " frames in its stream information where its frames hold " + std::to_string(frames.fixedBlock) +
            " each; they are placed by their numbers counted in blocks of " + std::to_string(frames.fixedBlock));
-    // The decoder gives each frame's samples at the frame's own bits.
+    // The decoder gives each frame's samples at the frame's own bits, of which the library reads
+    // no more than 24 (it is shown 24 of a stream of 32).
     if (frames.bits > 0 && metadata.bits > 0 && frames.bits != metadata.bits)
-    {
       mend("gives " + std::to_string(metadata.bits) +
            " bits a sample in its stream information where its frames hold " + std::to_string(frames.bits) +
            "; the frames' " + std::to_string(frames.bits) + " bits are read");
-      const int subtype = frames.bits <= 8    ? SF_FORMAT_PCM_S8
-                          : frames.bits <= 16 ? SF_FORMAT_PCM_16
-                          : frames.bits <= 24 ? SF_FORMAT_PCM_24
-                                              : SF_FORMAT_PCM_32;
+    if (const int bits = frames.bits > 0 ? frames.bits : metadata.bits; bits > 0)
+    {
+      const int subtype = bits <= 8    ? SF_FORMAT_PCM_S8
+                          : bits <= 16 ? SF_FORMAT_PCM_16
+                          : bits <= 24 ? SF_FORMAT_PCM_24
+                                       : SF_FORMAT_PCM_32;
       m_info.format = (m_info.format & ~SF_FORMAT_SUBMASK) | subtype;
     }
     if (!words.empty())
       m_headerMended += (m_headerMended.empty() ? "" : "; ") + words;
   }
-  m_flac = std::make_unique<CFlacReader>(m_io->io, m_io.get(), m_info.channels, m_info.frames);
+  m_flacFile = std::make_unique<CSourceFile>(m_fd, opening.size, kReadBuffer);
+  m_flac = std::make_unique<CFlacReader>(m_flacFile->io, m_flacFile.get(), m_info.channels, m_info.frames);
 }
 
 bool CFileSource::Rewind()
@@ -709,7 +719,7 @@ bool CFileSource::Rewind()
   m_ended = false;
   if (m_flac != nullptr)
   {
-    m_flac = std::make_unique<CFlacReader>(m_io->io, m_io.get(), m_info.channels, m_info.frames);
+    m_flac = std::make_unique<CFlacReader>(m_flacFile->io, m_flacFile.get(), m_info.channels, m_info.frames);
     m_failed = false;
     m_read = 0;
     return true;

@@ -227,7 +227,9 @@ private:
   // Where the MPEG decoder last failed: the file's place and the frames read.
   sf_count_t m_failedAt = -1;
   std::int64_t m_failedFrame = -1;
-  // The FLAC stream, read by the host's decoder.
+  // The FLAC stream, read by the host's decoder through the file as it is (the library may be
+  // shown its stream information in other words: see FlacLibraryStreamInfo).
+  std::unique_ptr<CSourceFile> m_flacFile;
   std::unique_ptr<CFlacReader> m_flac;
   // What reading the FLAC stream to its end found, once.
   bool m_flacEnded = false;

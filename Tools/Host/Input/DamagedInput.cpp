@@ -199,8 +199,18 @@ struct CFlacReader::SCallbacks
     if (reader.m_readAll)
       return;
     reader.m_erredInStep = true;
+    if (reader.m_inDamage)
+      return;
+    // Zeros a writer padded the file with after its last frame (after all the frames counted, or
+    // any where none are) are neither damage nor bytes to tell: the stream ends where they start.
+    // Zeros in place of frames counted are damage.
+    if ((reader.m_frames < 0 || reader.IsPastTheEnd()) && reader.IsZeroToTheEnd(reader.m_stepAt))
+    {
+      reader.m_paddedEnd = true;
+      return;
+    }
     // What follows the frames counted is told as such, not as damage to them.
-    if (reader.m_inDamage || reader.IsPastTheEnd())
+    if (reader.IsPastTheEnd())
       return;
     // The damage is where the frames handed on end: frames waiting for a frame before them wait
     // no more, and the silence before them is the damage's.
@@ -238,6 +248,7 @@ CFlacReader::~CFlacReader() = default;
 void CFlacReader::Step()
 {
   m_erredInStep = false;
+  m_paddedEnd = false;
   m_written = false;
   FLAC__uint64 at = 0;
   const bool placed = FLAC__stream_decoder_get_decode_position(m_decoder->decoder, &at) != 0;
@@ -260,10 +271,14 @@ void CFlacReader::Step()
   if (state == FLAC__STREAM_DECODER_MEMORY_ALLOCATION_ERROR || m_shortOfMemory)
     throw std::bad_alloc();
   // The decoder stopped at the damage (see SCallbacks::Read), or read on past it.
+  if (m_erredInStep && m_paddedEnd)
+  {
+    End();
+    return;
+  }
   if (m_erredInStep && placed)
   {
-    if (IsPastTheEnd() && (m_order.after.empty() || m_order.after.back().kind != SFlacAfter::EKind::kBytes) &&
-        !IsZeroToTheEnd(at))
+    if (IsPastTheEnd() && (m_order.after.empty() || m_order.after.back().kind != SFlacAfter::EKind::kBytes))
       m_order.after.push_back({SFlacAfter::EKind::kBytes, at, 0, 0});
     ResumeAfter(at);
     return;
@@ -321,13 +336,24 @@ std::int64_t CFlacReader::StartAt(std::uint64_t at)
 bool CFlacReader::IsZeroToTheEnd(std::uint64_t at)
 {
   const sf_count_t place = m_io.tell(m_file);
-  m_io.seek(static_cast<sf_count_t>(at), SEEK_SET, m_file);
+  sf_count_t end = m_io.get_filelen(m_file);
   std::array<unsigned char, 4096> bytes{};
+  // A tagger's ID3v1 tag may follow the zeros.
+  if (end - static_cast<sf_count_t>(at) >= static_cast<sf_count_t>(kId3v1Bytes) &&
+      m_io.seek(end - static_cast<sf_count_t>(kId3v1Bytes), SEEK_SET, m_file) >= 0 &&
+      m_io.read(bytes.data(), 3, m_file) == 3 && std::memcmp(bytes.data(), "TAG", 3) == 0)
+    end -= static_cast<sf_count_t>(kId3v1Bytes);
+  m_io.seek(static_cast<sf_count_t>(at), SEEK_SET, m_file);
   bool zero = true;
   sf_count_t got = 0;
-  while (zero && CInterruptionScope::GetSignal() == 0 &&
-         (got = m_io.read(bytes.data(), static_cast<sf_count_t>(bytes.size()), m_file)) > 0)
+  for (auto left = end - static_cast<sf_count_t>(at); zero && left > 0 && CInterruptionScope::GetSignal() == 0;
+       left -= got)
+  {
+    got = m_io.read(bytes.data(), std::min(left, static_cast<sf_count_t>(bytes.size())), m_file);
+    if (got <= 0)
+      break;
     zero = std::all_of(bytes.begin(), bytes.begin() + got, [](unsigned char byte) { return byte == 0; });
+  }
   m_io.seek(place, SEEK_SET, m_file);
   return zero;
 }

@@ -165,8 +165,8 @@ private:
   // The decoder's next step reads from the first frame header after the file's place at, or
   // from the file's end where none follows.
   void ResumeAfter(std::uint64_t at);
-  // Whether the bytes from the file's place at to its end are all zero: padding a writer left
-  // after its last frame, no audio.
+  // Whether the bytes from the file's place at to its end, or to an ID3v1 tag that ends it, are
+  // all zero: padding a writer left after its last frame, no audio.
   bool IsZeroToTheEnd(std::uint64_t at);
   // The frame decoded in the last step, starting at sample start, put where its number says.
   void Place(std::int64_t start, SChunk chunk);
@@ -217,6 +217,7 @@ private:
   std::uint64_t m_stepAt = 0;    // the file's place the step began at
   bool m_inDamage = false;     // no frame has decoded since the last damage
   bool m_erredInStep = false;  // damage was found in the decoder's last step
+  bool m_paddedEnd = false;    // what it found was zeros to the end: the stream's end
   bool m_resumable = false;    // the place the last step began at is known: it can be made again
   bool m_readAll = false;      // the decoder asked for bytes past the file's end
   bool m_ended = false;

@@ -143,16 +143,27 @@ std::uint64_t FlacFrameStart(const SFlacFrameHeader& header, std::uint32_t fixed
   return header.sampleNumbered ? header.number : header.number * fixedBlock;
 }
 
+namespace {
+
+// The header of the stream's first frame; false where none starts where the metadata ends.
+bool ReadFirstFrameHeader(int fd, std::uint64_t length, const SFlacMetadata& metadata, SFlacFrameHeader& header)
+{
+  const std::uint64_t start = metadata.audioStart;
+  if (start == 0 || start >= length)
+    return false;
+  unsigned char first[kMostHeaderBytes];
+  const ssize_t got = ::pread(fd, first, sizeof first, static_cast<off_t>(start));
+  return got > 0 && ReadFlacFrameHeader(first, static_cast<std::size_t>(got), header);
+}
+
+} // namespace
+
 SFlacFrames ReadFlacFrames(int fd, std::uint64_t length, const SFlacMetadata& metadata)
 {
   SFlacFrames frames;
   const std::uint64_t start = metadata.audioStart;
-  if (start == 0 || start >= length)
-    return frames;
-  unsigned char first[kMostHeaderBytes];
-  const ssize_t got = ::pread(fd, first, sizeof first, static_cast<off_t>(start));
   SFlacFrameHeader header;
-  if (got <= 0 || !ReadFlacFrameHeader(first, static_cast<std::size_t>(got), header))
+  if (!ReadFirstFrameHeader(fd, length, metadata, header))
     return frames;
   frames.channels = header.channels;
   frames.rate = header.rate;
@@ -215,6 +226,7 @@ bool ReadFlacMetadata(int fd, std::uint64_t at, std::uint64_t length, SFlacMetad
     if (streamInfo && size >= kStreamInfoBytes && at + 4 + kStreamInfoBytes <= length &&
         ::pread(fd, bytes, kStreamInfoBytes, static_cast<off_t>(at + 4)) == kStreamInfoBytes)
     {
+      metadata.streamInfoAt = at + 4;
       metadata.minBlock = static_cast<std::uint32_t>(BigEndian(bytes, 2));
       metadata.maxBlock = static_cast<std::uint32_t>(BigEndian(bytes + 2, 2));
       metadata.rate = static_cast<std::uint32_t>(BigEndian(bytes + 10, 3) >> 4);
@@ -232,6 +244,32 @@ bool ReadFlacMetadata(int fd, std::uint64_t at, std::uint64_t length, SFlacMetad
   return true;
 }
 
+bool FlacLibraryStreamInfo(int fd, std::uint64_t length, std::uint64_t& at, std::string& field)
+{
+  SFlacMetadata metadata;
+  if (!ReadFlacMetadata(fd, Id3TagBytes(fd, 0, length), length, metadata) || metadata.streamInfoAt == 0)
+    return false;
+  const bool bitsTaken = metadata.bits == 8 || metadata.bits == 16 || metadata.bits == 24;
+  std::uint32_t rate = metadata.rate;
+  SFlacFrameHeader header;
+  if (rate == 0 && ReadFirstFrameHeader(fd, length, metadata, header))
+    rate = header.rate;
+  if ((rate == metadata.rate || rate == 0) && bitsTaken)
+    return false;
+  unsigned char bytes[kFlacStreamInfoFieldBytes];
+  at = metadata.streamInfoAt + kFlacStreamInfoFieldAt;
+  if (::pread(fd, bytes, sizeof bytes, static_cast<off_t>(at)) != static_cast<ssize_t>(sizeof bytes))
+    return false;
+  // 20 bits of rate, 3 of channels less one, 5 of bits less one.
+  const int bits = metadata.bits <= 8 ? 8 : metadata.bits <= 16 ? 16 : 24;
+  bytes[0] = static_cast<unsigned char>(rate >> 12);
+  bytes[1] = static_cast<unsigned char>(rate >> 4);
+  bytes[2] = static_cast<unsigned char>((rate & 0x0F) << 4 | (bytes[2] & 0x0E) | (bits - 1) >> 4);
+  bytes[3] = static_cast<unsigned char>(((bits - 1) & 0x0F) << 4 | (bytes[3] & 0x0F));
+  field.assign(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  return true;
+}
+
 std::string FlacStartFault(int fd, std::uint64_t length)
 {
   // Some taggers put an ID3v2 tag before the stream, which the library looks past.
@@ -246,6 +284,11 @@ std::string FlacStartFault(int fd, std::uint64_t length)
   // may too.
   if (metadata.audioStart == length && metadata.frames > 0)
     return "it is cut short before its first audio frame";
+  // A rate of 0 in the stream information leaves it to the frames.
+  SFlacFrameHeader header;
+  if (metadata.streamInfoAt != 0 && metadata.rate == 0 && ReadFirstFrameHeader(fd, length, metadata, header) &&
+      header.rate == 0)
+    return "it gives no sample rate, neither in its stream information nor in its first frame";
   return {};
 }
 

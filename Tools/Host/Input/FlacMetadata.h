@@ -15,6 +15,8 @@ struct SFlacMetadata
   std::uint64_t bytes = 0;
   // Where the first frame starts; 0 where the file ends before the last block does.
   std::uint64_t audioStart = 0;
+  // Where the stream information's body starts; 0 where the file holds none whole.
+  std::uint64_t streamInfoAt = 0;
   // The frames the stream information counts: 0 for none, as for a stream of unknown length.
   std::uint64_t frames = 0;
   // Its rate, channels and block sizes; 0 where the file holds no stream information.
@@ -73,10 +75,22 @@ struct SFlacFrames
 // The frames of the stream whose metadata reads as metadata, in the first length bytes of fd.
 SFlacFrames ReadFlacFrames(int fd, std::uint64_t length, const SFlacMetadata& metadata);
 
+// The stream information's rate, channels and bits, and the 36 bits of the frames' count, as the
+// bytes of the body from its eleventh.
+constexpr std::uint64_t kFlacStreamInfoFieldAt = 10;
+constexpr std::size_t kFlacStreamInfoFieldBytes = 8;
+
+// The stream information of the FLAC file of length bytes at fd, as the audio library is shown
+// it, in place of its bytes from at: a rate of 0 (none given) as its first frame's, and bits a
+// sample that the library does not take (it takes 8, 16 and 24) as the next it takes, or 24. The
+// library's decoder is not what reads the frames: the host's reads them as they are. False where
+// the library takes the stream information as it is, or the file is no FLAC.
+bool FlacLibraryStreamInfo(int fd, std::uint64_t length, std::uint64_t& at, std::string& field);
+
 // Why the FLAC file of length bytes at fd (its stream after an ID3v2 tag, where one leads) has no
 // audio to read where its stream information counts frames: its metadata is cut short or
-// damaged, or it ends where its first frame would start. "" for a whole one, or a file of
-// another type.
+// damaged, it ends where its first frame would start, or neither its stream information nor its
+// first frame gives a sample rate. "" for a whole one, or a file of another type.
 std::string FlacStartFault(int fd, std::uint64_t length);
 
 } // namespace WavelornHost
