@@ -598,6 +598,37 @@ std::uint64_t NoteOpenSsnd(int fd, off_t at, std::uint32_t size, std::uint32_t f
   return std::max(chunks, audioEnd);
 }
 
+// An SSND chunk at at whose size runs past the file's end, where the file holds the audio of all
+// the frames its COMM chunk counts (of frameBytes each, or packets of IMA ADPCM) and nothing after
+// it but chunks that end the file: a size slipped or forged, not a file cut short (sox reads those
+// frames too, and no further). The COMM count's audio is read, the library shown its size, and the
+// size said. Where the header goes on; at's end where it is read as it says.
+std::uint64_t NoteSsndPastEnd(int fd, off_t at, std::uint32_t size, std::uint32_t frameBytes,
+                              std::uint32_t packetFrames, SDeclaredFormat& format)
+{
+  const std::uint64_t end = static_cast<std::uint64_t>(at) + 8 + size + (size & 1);
+  if (frameBytes == 0 || format.commFrames == 0)
+    return end;
+  const std::uint64_t bytes = format.audioOffset + format.commFrames * frameBytes;
+  const std::uint64_t audioEnd = format.audioStart + bytes;
+  // An odd size of audio is padded before the next chunk.
+  const std::uint64_t chunks = audioEnd + (bytes & 1);
+  if (audioEnd > format.fileSize || (audioEnd != format.fileSize && !EndsInChunksAt(fd, chunks, format.fileSize, true)))
+    return end;
+  format.audioBytes = bytes;
+  format.audio = EAudioChunk::kWhole;
+  const std::uint64_t shown = bytes + 8;
+  format.mendedFields.emplace_back(static_cast<std::uint64_t>(at) + 4,
+                                   std::string{static_cast<char>(shown >> 24), static_cast<char>(shown >> 16),
+                                               static_cast<char>(shown >> 8), static_cast<char>(shown)});
+  const std::uint64_t frames = format.commFrames * packetFrames;
+  NoteMended(format, "gives its SSND chunk a size of " + std::to_string(size) +
+                         " bytes, past the file's end, where the file holds the " + std::to_string(frames) +
+                         (frames == 1 ? " frame" : " frames") + " its COMM chunk counts; " +
+                         (frames == 1 ? "it is" : "those are") + " read");
+  return std::min(chunks, format.fileSize);
+}
+
 // The COMM chunk of an AIFF or AIFF-C file: the channels, the frames, the sample size, the rate;
 // and where its SSND chunk starts.
 bool ReadAiffFormat(int fd, SDeclaredFormat& format)
@@ -661,6 +692,8 @@ bool ReadAiffFormat(int fd, SDeclaredFormat& format)
         format.refusal = "its SSND offset points past its audio";
       if (found && (size <= 8 || IsLengthMark(size, format.commFrames, frameBytes, packetFrames)))
         next = NoteOpenSsnd(fd, at, size, frameBytes, packetFrames, format);
+      else if (found && format.audio == EAudioChunk::kShort && format.refusal.empty())
+        next = NoteSsndPastEnd(fd, at, size, frameBytes, packetFrames, format);
     }
     else if (std::memcmp(bytes, "FVER", 4) != 0)
     {
