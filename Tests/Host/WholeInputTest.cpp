@@ -411,6 +411,32 @@ TEST_F(WholeInputTest, AudioOfNoSizeIsReadToTheEndPastWhatADataSizeCounts)
                                           std::to_string(counted) + "; only those are rendered");
 }
 
+// A WAV of no size whose last MiB are all but every place of them a chunk's name, chunks of no
+// size that run on past the most a writer puts after its audio: no chain of them ends the audio,
+// which runs to the file's end, and opening the file reads a bounded few of their headers rather
+// than walking from each of their places.
+TEST_F(WholeInputTest, ChunkNamesAllOverTheEndOfAudioOfNoSizeCostABoundedWalk)
+{
+  constexpr std::size_t kTail = 16 << 20;
+  const std::string path = File("names.wav");
+  std::vector<float> samples;
+  std::string header = Tone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 1, samples);
+  header.resize(header.find("data", 12) + 8);
+  header.replace(header.size() - 4, 4, Bytes(0, 4, false));
+  std::string tail;
+  tail.reserve(kTail);
+  while (tail.size() < kTail)
+    tail += "AAAA" + Bytes(0, 4, false);
+  ZentuTest::WriteFile(path, header + std::string(4096, '\0') + tail);
+  CFileSource source;
+  std::string error;
+  const std::int64_t before = BytesReadSoFar();
+  ASSERT_TRUE(source.Open(path, error)) << error;
+  EXPECT_LT(BytesReadSoFar() - before, 64 << 20);
+  EXPECT_EQ(source.GetFrames(), static_cast<std::int64_t>((4096 + kTail) / 4));
+  EXPECT_TRUE(source.IsSizeOpen());
+}
+
 // An AIFF whose COMM chunk counts other than the frames of its whole SSND chunk: the chunk's
 // frames are rendered, and the disagreement said as a WAV's fact count's is. IMA ADPCM's COMM
 // chunk counts packets of 64 frames: 69 of them hold the 4,416 frames of the 4,410 written, and

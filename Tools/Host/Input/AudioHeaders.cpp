@@ -186,8 +186,10 @@ void CheckSampleSize(int fd, off_t at, std::uint32_t size, SDeclaredFormat& form
 
 // Whether chunks of printable names, their sizes little-endian (big-endian where big), run from
 // at exactly to the file's end (its last pad byte may be missing). A few at the most: those a
-// writer puts after its audio.
-bool IsChunkChainToEnd(int fd, std::uint64_t at, const unsigned char* header, std::uint64_t fileSize, bool big)
+// writer puts after its audio. Where reads is given, the headers it reads are counted off it, and
+// none is read once it is spent.
+bool IsChunkChainToEnd(int fd, std::uint64_t at, const unsigned char* header, std::uint64_t fileSize, bool big,
+                       std::uint32_t* reads = nullptr)
 {
   unsigned char bytes[8];
   std::memcpy(bytes, header, 8);
@@ -199,7 +201,11 @@ bool IsChunkChainToEnd(int fd, std::uint64_t at, const unsigned char* header, st
     const std::uint64_t next = at + 8 + size + (size & 1);
     if (next == fileSize || next == fileSize + 1)
       return true;
-    if (next + 8 > fileSize || ::pread(fd, bytes, 8, static_cast<off_t>(next)) != 8)
+    if (next + 8 > fileSize || (reads != nullptr && *reads == 0))
+      return false;
+    if (reads != nullptr)
+      --*reads;
+    if (::pread(fd, bytes, 8, static_cast<off_t>(next)) != 8)
       return false;
     at = next;
   }
@@ -209,12 +215,15 @@ bool IsChunkChainToEnd(int fd, std::uint64_t at, const unsigned char* header, st
 // Where audio that starts at start with no size given ends: at the first place in its last
 // kTailSearch bytes, a whole number of frames (align bytes each) from its start or a pad byte
 // past one, from which chunks of printable names run exactly to the file's end; the file's end
-// where there is none. Where those chunks start goes into chunks.
+// where there is none. Where those chunks start goes into chunks. The chunk headers read on the
+// way are bounded too: a tail of headers that lead each other nowhere (all but every place of
+// it a chunk's name) would cost a walk from each; once they are spent, the audio runs to the end.
 std::uint64_t OpenAudioEnd(int fd, std::uint64_t start, std::uint64_t fileSize, std::uint32_t align,
                            std::uint64_t& chunks, bool big = false)
 {
   constexpr std::uint64_t kTailSearch = std::uint64_t{16} << 20;
   constexpr std::size_t kBlock = 65536;
+  std::uint32_t reads = 65536;
   const std::uint64_t step = std::max<std::uint32_t>(align, 1);
   chunks = fileSize;
   if (fileSize < start + 8)
@@ -233,8 +242,12 @@ std::uint64_t OpenAudioEnd(int fd, std::uint64_t start, std::uint64_t fileSize, 
       const std::uint64_t audio = from + n - start;
       // An odd number of bytes of audio, padded to an even one before the next chunk.
       const bool padded = audio % 2 == 0 && audio > 0 && step > 1 && (audio - 1) % step == 0;
-      if ((audio % step != 0 && !padded) || !IsChunkChainToEnd(fd, from + n, bytes + n, fileSize, big))
+      if ((audio % step != 0 && !padded) || !IsChunkChainToEnd(fd, from + n, bytes + n, fileSize, big, &reads))
+      {
+        if (reads == 0)
+          return fileSize;
         continue;
+      }
       chunks = from + n;
       return padded ? chunks - 1 : chunks;
     }
