@@ -478,8 +478,8 @@ TEST_F(WholeInputTest, AnAiffFrameCountThatDisagreesWithItsAudioIsSaid)
     EXPECT_EQ(run.code, kExitOK) << run.err;
     const std::string held = std::to_string(row.held);
     EXPECT_EQ(run.err, row.said >= 0 ? "wavelorn-host: warning: the COMM chunk of '" + path + "' counts " +
-                                           std::to_string(row.said) + " frames and its audio holds " + held +
-                                           "; all " + held + " are rendered\n"
+                                           std::to_string(row.said) + " frames and its audio holds " + held + "; all " +
+                                           held + " are rendered\n"
                                      : "");
     SF_INFO info{};
     EXPECT_EQ(ZentuTest::ReadInterleaved(output, info), samples);
