@@ -71,6 +71,30 @@ bool Decoded(const std::string& path, std::vector<float>& samples)
   return true;
 }
 
+// The bytes of the last packet of a CAF file's packet table; 0 where there is none.
+std::size_t LastPacketBytes(const std::string& bytes)
+{
+  const std::size_t table = bytes.find("pakt");
+  if (table == std::string::npos || table + 12 + 24 > bytes.size())
+    return 0;
+  std::uint64_t size = 0;
+  for (std::size_t n = 4; n < 12; ++n)
+    size = size << 8 | static_cast<unsigned char>(bytes[table + n]);
+  // Each size seven bits to a byte, the top bit set on all but its last; zeros pad the table.
+  std::size_t last = 0;
+  std::size_t value = 0;
+  for (std::size_t n = table + 12 + 24; n < std::min<std::size_t>(bytes.size(), table + 12 + size); ++n)
+  {
+    value = value << 7 | (static_cast<unsigned char>(bytes[n]) & 0x7F);
+    if ((static_cast<unsigned char>(bytes[n]) & 0x80) != 0)
+      continue;
+    if (value > 0)
+      last = value;
+    value = 0;
+  }
+  return last;
+}
+
 class BlockCodedInputTest : public ::testing::Test
 {
 protected:
@@ -83,7 +107,9 @@ protected:
 // 22 of them, a fact count of half the frames, which is set aside), in AIFF (stereo, blocks of
 // 68 bytes and 64 frames, 690 of them); MS ADPCM (mono, 11 blocks of 2,048 bytes and 4,084
 // frames, a fact count of 44,100, which bounds them); GSM 6.10 (mono, 28 blocks of 65 bytes and
-// 320 frames, a fact count of 8,820); ALAC in CAF, whose cut packet the library does not decode.
+// 320 frames, a fact count of 8,820); ALAC in CAF, whose cut packet the library does not decode,
+// and whose packet table counts the 44,100 frames. The header's count is said where it is more
+// than the frames held: IMA ADPCM in AIFF counts its packets of 64 frames.
 TEST_F(BlockCodedInputTest, ACutBlockRendersTheFramesWhoseBytesAreThere)
 {
   struct SRow
@@ -93,8 +119,9 @@ TEST_F(BlockCodedInputTest, ACutBlockRendersTheFramesWhoseBytesAreThere)
     int format;
     int channels;
     int rate;
-    std::size_t cut;     // bytes cut off the end
-    std::int64_t frames; // the frames rendered
+    std::size_t cut;      // bytes cut off the end; 0: the last packet's
+    std::int64_t frames;  // the frames rendered
+    std::int64_t counted; // the frames the header is said to count; -1: none said
   };
   const int imaWav = SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM;
   const int imaW64 = SF_FORMAT_W64 | SF_FORMAT_IMA_ADPCM;
@@ -104,28 +131,29 @@ TEST_F(BlockCodedInputTest, ACutBlockRendersTheFramesWhoseBytesAreThere)
   const int alac = SF_FORMAT_CAF | SF_FORMAT_ALAC_16;
   const SRow rows[] = {
       // 21 blocks, then the headers and 130 of 255 groups of 8 frames of the 22nd.
-      {"IMA WAV inside a block", "wav", imaWav, 2, 44100, 1000, 21 * 2041 + 1 + 130 * 8},
-      {"IMA WAV a block", "wav", imaWav, 2, 44100, 2048, 21 * 2041},
-      {"IMA WAV a byte", "wav", imaWav, 2, 44100, 1, 21 * 2041 + 1 + 254 * 8},
-      {"IMA W64 inside a block", "w64", imaW64, 2, 44100, 1000, 21 * 2041 + 1 + 130 * 8},
-      {"IMA W64 a block", "w64", imaW64, 2, 44100, 2048, 21 * 2041},
-      {"IMA W64 a byte", "w64", imaW64, 2, 44100, 1, 21 * 2041 + 1 + 254 * 8},
+      {"IMA WAV inside a block", "wav", imaWav, 2, 44100, 1000, 21 * 2041 + 1 + 130 * 8, -1},
+      {"IMA WAV a block", "wav", imaWav, 2, 44100, 2048, 21 * 2041, -1},
+      {"IMA WAV a byte", "wav", imaWav, 2, 44100, 1, 21 * 2041 + 1 + 254 * 8, -1},
+      {"IMA W64 inside a block", "w64", imaW64, 2, 44100, 1000, 21 * 2041 + 1 + 130 * 8, -1},
+      {"IMA W64 a block", "w64", imaW64, 2, 44100, 2048, 21 * 2041, -1},
+      {"IMA W64 a byte", "w64", imaW64, 2, 44100, 1, 21 * 2041 + 1 + 254 * 8, -1},
       // 20 bytes of the 675th block: not the second channel's first sample.
-      {"IMA AIFF inside a block", "aiff", imaAiff, 2, 44100, 1000, 675 * 64},
-      {"IMA AIFF a block", "aiff", imaAiff, 2, 44100, 68, 689 * 64},
-      {"IMA AIFF a byte", "aiff", imaAiff, 2, 44100, 1, 689 * 64 + 62},
+      {"IMA AIFF inside a block", "aiff", imaAiff, 2, 44100, 1000, 675 * 64, 690 * 64},
+      {"IMA AIFF a block", "aiff", imaAiff, 2, 44100, 68, 689 * 64, 690 * 64},
+      {"IMA AIFF a byte", "aiff", imaAiff, 2, 44100, 1, 689 * 64 + 62, 690 * 64},
       // 10 blocks, then the header and 1,041 bytes of two frames each.
-      {"MS ADPCM inside a block", "wav", ms, 1, 44100, 1000, 10 * 4084 + 2 + 1041 * 2},
-      {"MS ADPCM a block", "wav", ms, 1, 44100, 2048, 10 * 4084},
+      {"MS ADPCM inside a block", "wav", ms, 1, 44100, 1000, 10 * 4084 + 2 + 1041 * 2, 44100},
+      {"MS ADPCM a block", "wav", ms, 1, 44100, 2048, 10 * 4084, 44100},
       // All the frames the fact chunk counts are there.
-      {"MS ADPCM a byte", "wav", ms, 1, 44100, 1, 44100},
-      {"GSM inside a block", "wav", gsm, 1, 8000, 30, 27 * 320},
-      {"GSM a block", "wav", gsm, 1, 8000, 65, 27 * 320},
-      {"GSM a byte", "wav", gsm, 1, 8000, 1, 27 * 320},
+      {"MS ADPCM a byte", "wav", ms, 1, 44100, 1, 44100, -1},
+      {"GSM inside a block", "wav", gsm, 1, 8000, 30, 27 * 320, 8820},
+      {"GSM a block", "wav", gsm, 1, 8000, 65, 27 * 320, 8820},
+      {"GSM a byte", "wav", gsm, 1, 8000, 1, 27 * 320, 8820},
       // Packets of 4,096 frames and sizes that vary, 11 of them, which the library counts whether
       // the file holds them or not.
-      {"ALAC CAF inside its last packet", "caf", alac, 2, 44100, 1000, 10 * 4096},
-      {"ALAC CAF inside an earlier packet", "caf", alac, 2, 44100, 40000, 8 * 4096},
+      {"ALAC CAF inside its last packet", "caf", alac, 2, 44100, 1000, 10 * 4096, 44100},
+      {"ALAC CAF inside an earlier packet", "caf", alac, 2, 44100, 40000, 8 * 4096, 44100},
+      {"ALAC CAF at its last packet's start", "caf", alac, 2, 44100, 0, 10 * 4096, 44100},
   };
   for (const SRow& row : rows)
   {
@@ -135,7 +163,9 @@ TEST_F(BlockCodedInputTest, ACutBlockRendersTheFramesWhoseBytesAreThere)
     const int written = row.rate == 8000 ? 8820 : 44100;
     ASSERT_TRUE(WriteTone(whole, row.format, row.channels, row.rate, written));
     const std::string bytes = ReadFile(whole);
-    WriteFile(cut, bytes.substr(0, bytes.size() - row.cut));
+    const std::size_t cutBytes = row.cut > 0 ? row.cut : LastPacketBytes(bytes);
+    ASSERT_GT(cutBytes, 0u);
+    WriteFile(cut, bytes.substr(0, bytes.size() - cutBytes));
 
     std::vector<float> expected;
     std::vector<float> samples;
@@ -150,10 +180,11 @@ TEST_F(BlockCodedInputTest, ACutBlockRendersTheFramesWhoseBytesAreThere)
     const ZentuTest::SProgramRun run = RunHostProgram({"-q", "-i", cut, "-o", output});
     ASSERT_EQ(run.code, kExitOK) << run.err;
     EXPECT_EQ(Occurrences(run.err, "warning:"), 1u) << run.err;
-    EXPECT_NE(run.err.find("is cut short: its audio ends after " + std::to_string(row.frames) + " frames"),
+    const std::string counted =
+        row.counted >= 0 ? " of the " + std::to_string(row.counted) + " its header counts" : std::string();
+    EXPECT_NE(run.err.find("is cut short: its audio ends after " + std::to_string(row.frames) + " frames" + counted +
+                           "; the " + std::to_string(row.frames) + " it holds are rendered"),
               std::string::npos)
-        << run.err;
-    EXPECT_NE(run.err.find("; the " + std::to_string(row.frames) + " it holds are rendered"), std::string::npos)
         << run.err;
     SF_INFO info{};
     ZentuTest::ReadInterleaved(output, info);

@@ -11,14 +11,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -174,6 +179,61 @@ TEST_F(HeaderSenseTest, AChunkWithoutItsPadByteAfterAudioOfNoSizeIsNoAudio)
   EXPECT_EQ(TagsOf(output), (std::map<int, std::string>{{SF_STR_TITLE, "Odd"}}));
 }
 
+// A WAV whose header gives its audio no size, cut while the host reads it: the frames said to be
+// all it holds are those read, the frames it held when opened said apart as the count it ended
+// short of. The render goes to a FIFO whose reader cuts the input once the first bytes came: the
+// pipe's buffer and the host's hold far less than the audio kept.
+TEST_F(HeaderSenseTest, AWavOfNoSizeCutWhileItIsReadIsCountedAsRead)
+{
+  constexpr std::size_t kOpened = 10000000;
+  constexpr std::size_t kKept = 1000000;
+  const std::string path = File("in.wav");
+  std::vector<float> samples;
+  std::string header = Tone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 1, samples);
+  const std::size_t data = header.find("data", 12);
+  ASSERT_NE(data, std::string::npos);
+  header.resize(data + 8);
+  header.replace(data + 4, 4, Bytes(0xFFFFFFFFu, 4));
+  ZentuTest::WriteFile(path, header);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(header.size() + 4 * kOpened)), 0);
+  const std::string output = File("out.au");
+  ASSERT_EQ(::mkfifo(output.c_str(), 0644), 0);
+  std::size_t rendered = 0;
+  bool cut = false;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    const int fifo = ::open(output.c_str(), O_RDONLY | O_CLOEXEC);
+    char bytes[65536];
+    for (ssize_t count; fifo >= 0 && (count = ::read(fifo, bytes, sizeof bytes)) > 0;)
+    {
+      rendered += static_cast<std::size_t>(count);
+      if (!cut)
+        cut = ::truncate(path.c_str(), static_cast<off_t>(header.size() + 4 * kKept)) == 0;
+    }
+    if (fifo >= 0)
+      ::close(fifo);
+    done = true;
+  });
+  const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", path, "-o", output});
+  // A reader still waiting for a writer (the run failed before it opened the FIFO) is let go.
+  ZentuTest::WaitFor([&] {
+    const int writer = ::open(output.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0)
+      ::close(writer);
+    return done.load();
+  });
+  reader.join();
+  EXPECT_EQ(run.code, kExitOK) << run.err;
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(run.err, "wavelorn-host: warning: the header of '" + path +
+                         "' gives its audio no size (a recording not finished?); all the audio it holds is rendered (" +
+                         std::to_string(kKept) + " frames)\nwavelorn-host: warning: '" + path + "' ended after " +
+                         std::to_string(kKept) + " of " + std::to_string(kOpened) +
+                         " frames (cut short while it was read?); only the audio read is rendered\n");
+  // An AU header of 24 bytes, then the frames.
+  EXPECT_EQ(rendered, 24 + 4 * kKept);
+}
+
 // Where a field disagrees with the rest of the header and the file, the reading the rest supports
 // is rendered whole with a warning that names the field; where nothing supports one, the input is
 // refused for the fields that disagree. Each file is a tone the library writes, patched.
@@ -289,6 +349,15 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
        at("SSND", 4, 8, 4, true), 4416,
        "gives its SSND chunk a size of 8 bytes, which holds no audio (a recording not finished?); the 4416 frames its "
        "COMM chunk counts, which follow it, are read"},
+      // A size past the file's end where the file holds all the COMM chunk counts, and no more.
+      {"AIFF SSND size past the file's end", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2,
+       at("SSND", 4, 4000000000u, 4, true), 4410,
+       "gives its SSND chunk a size of 4000000000 bytes, past the file's end, where the file holds the 4410 frames "
+       "its COMM chunk counts; those are read\n"},
+      {"AIFF-C of IMA ADPCM SSND size past the file's end", "in.aiff", SF_FORMAT_AIFF | SF_FORMAT_IMA_ADPCM, 1,
+       at("SSND", 4, 4000000000u, 4, true), 4416,
+       "gives its SSND chunk a size of 4000000000 bytes, past the file's end, where the file holds the 4416 frames "
+       "its COMM chunk counts; those are read\n"},
       {"CAF data size 0", "in.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 2, at("data", 4, 0, 8, true), 4410,
        "gives its data chunk a size of 0 bytes, less than its edit count (a recording not finished?); the audio up "
        "to the file's end is read"},
@@ -316,8 +385,9 @@ TEST_F(HeaderSenseTest, FieldsThatDisagreeAreMendedOrNamed)
       continue;
     }
     EXPECT_EQ(run.code, kExitOK) << run.err;
-    if (row.words.empty())
-      EXPECT_EQ(run.err, "");
+    // Words that end in a newline are all that is said.
+    if (row.words.empty() || row.words.back() == '\n')
+      EXPECT_EQ(run.err, row.words.empty() ? "" : "wavelorn-host: warning: the header of '" + path + "' " + row.words);
     else
       EXPECT_NE(run.err.find("wavelorn-host: warning: the header of '" + path + "' " + row.words), std::string::npos)
           << run.err;

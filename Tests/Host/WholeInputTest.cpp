@@ -62,6 +62,14 @@ std::string Letters(std::size_t bytes)
   return text;
 }
 
+// The bytes the test's process has read by its calls to read so far (its rchar), or -1.
+std::int64_t BytesReadSoFar()
+{
+  const std::string io = ZentuTest::ReadFile("/proc/self/io");
+  const std::size_t at = io.find("rchar: ");
+  return at == std::string::npos ? -1 : std::stoll(io.substr(at + 7));
+}
+
 // A tone of frames as format, as the audio library writes it; its bytes, and its samples as the
 // library reads them back in samples.
 std::string Tone(const std::string& path, int format, int channels, int frames, std::vector<float>& samples)
@@ -271,7 +279,8 @@ TEST_F(WholeInputTest, AudioOfNoSizeIsReadUpToTheChunksAfterIt)
 // runs to the file's end, past the 2 GiB of the mark and the 4 GiB a data size can count: every
 // frame is counted and read from the data's start, and "all" said only where the header gave no
 // size. Audio of the mark's own length that chunks follow is a file of that length. The files
-// are sparse: a header, the first frame, a hole to the end, and the chunks after it.
+// are sparse: a header, the first frame, a hole to the end, and the chunks after it. Opening one
+// reads a few MiB of its end to find where the audio stops, never the whole file.
 TEST_F(WholeInputTest, AudioOfNoSizeIsReadToTheEndPastWhatADataSizeCounts)
 {
   constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
@@ -360,7 +369,9 @@ TEST_F(WholeInputTest, AudioOfNoSizeIsReadToTheEndPastWhatADataSizeCounts)
 
     CFileSource source;
     std::string error;
+    const std::int64_t before = BytesReadSoFar();
     ASSERT_TRUE(source.Open(path, error)) << error;
+    EXPECT_LT(BytesReadSoFar() - before, 64 << 20);
     EXPECT_EQ(source.GetFrames(), static_cast<std::int64_t>(audioBytes / frameBytes));
     EXPECT_EQ(source.IsSizeOpen(), row.saidOpen);
     EXPECT_FALSE(source.IsTruncated());
@@ -400,33 +411,76 @@ TEST_F(WholeInputTest, AudioOfNoSizeIsReadToTheEndPastWhatADataSizeCounts)
                                           std::to_string(counted) + "; only those are rendered");
 }
 
+// A WAV of no size whose last MiB are all but every place of them a chunk's name, chunks of no
+// size that run on past the most a writer puts after its audio: no chain of them ends the audio,
+// which runs to the file's end, and opening the file reads a bounded few of their headers rather
+// than walking from each of their places.
+TEST_F(WholeInputTest, ChunkNamesAllOverTheEndOfAudioOfNoSizeCostABoundedWalk)
+{
+  constexpr std::size_t kTail = 16 << 20;
+  const std::string path = File("names.wav");
+  std::vector<float> samples;
+  std::string header = Tone(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 1, samples);
+  header.resize(header.find("data", 12) + 8);
+  header.replace(header.size() - 4, 4, Bytes(0, 4, false));
+  std::string tail;
+  tail.reserve(kTail);
+  while (tail.size() < kTail)
+    tail += "AAAA" + Bytes(0, 4, false);
+  ZentuTest::WriteFile(path, header + std::string(4096, '\0') + tail);
+  CFileSource source;
+  std::string error;
+  const std::int64_t before = BytesReadSoFar();
+  ASSERT_TRUE(source.Open(path, error)) << error;
+  EXPECT_LT(BytesReadSoFar() - before, 64 << 20);
+  EXPECT_EQ(source.GetFrames(), static_cast<std::int64_t>((4096 + kTail) / 4));
+  EXPECT_TRUE(source.IsSizeOpen());
+}
+
 // An AIFF whose COMM chunk counts other than the frames of its whole SSND chunk: the chunk's
-// frames are rendered, and the disagreement said as a WAV's fact count's is.
+// frames are rendered, and the disagreement said as a WAV's fact count's is. IMA ADPCM's COMM
+// chunk counts packets of 64 frames: 69 of them hold the 4,416 frames of the 4,410 written, and
+// the audio library writes them over the channels, 34.
 TEST_F(WholeInputTest, AnAiffFrameCountThatDisagreesWithItsAudioIsSaid)
 {
   const std::string path = File("in.aiff");
   const std::string output = File("out.wav");
-  std::vector<float> samples;
-  const std::string whole = Tone(path, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 4410, samples);
-  const std::size_t comm = whole.find("COMM");
-  ASSERT_NE(comm, std::string::npos);
   const struct
   {
+    const char* name;
+    int format;
     std::uint32_t counted;
-    bool warned;
-  } rows[] = {{2205, true}, {8820, true}, {0, true}, {4410, false}};
+    std::int64_t said; // the frames said to be counted; -1: nothing said
+    std::int64_t held;
+  } rows[] = {
+      {"PCM, half", SF_FORMAT_PCM_16, 2205, 2205, 4410},
+      {"PCM, twice", SF_FORMAT_PCM_16, 8820, 8820, 4410},
+      {"PCM, none", SF_FORMAT_PCM_16, 0, 0, 4410},
+      {"PCM, all", SF_FORMAT_PCM_16, 4410, -1, 4410},
+      {"IMA ADPCM, ten times", SF_FORMAT_IMA_ADPCM, 690, 44160, 4416},
+      {"IMA ADPCM, a hundred times", SF_FORMAT_IMA_ADPCM, 6900, 441600, 4416},
+      {"IMA ADPCM, none", SF_FORMAT_IMA_ADPCM, 0, 0, 4416},
+      {"IMA ADPCM, one packet short", SF_FORMAT_IMA_ADPCM, 68, 4352, 4416},
+      {"IMA ADPCM, all", SF_FORMAT_IMA_ADPCM, 69, -1, 4416},
+      {"IMA ADPCM, all over the channels", SF_FORMAT_IMA_ADPCM, 34, -1, 4416},
+  };
   for (const auto& row : rows)
   {
-    SCOPED_TRACE(row.counted);
-    std::string bytes = whole;
+    SCOPED_TRACE(row.name);
+    std::vector<float> samples;
+    std::string bytes = Tone(path, SF_FORMAT_AIFF | row.format, 2, 4410, samples);
+    ASSERT_EQ(samples.size(), static_cast<std::size_t>(2 * row.held));
+    const std::size_t comm = bytes.find("COMM");
+    ASSERT_NE(comm, std::string::npos);
     bytes.replace(comm + 10, 4, Bytes(row.counted, 4, true));
     ZentuTest::WriteFile(path, bytes);
     const ZentuTest::SProgramRun run = ZentuTest::RunHostProgram({"-q", "-i", path, "-o", output});
     EXPECT_EQ(run.code, kExitOK) << run.err;
-    EXPECT_EQ(run.err, row.warned ? "wavelorn-host: warning: the COMM chunk of '" + path + "' counts " +
-                                        std::to_string(row.counted) +
-                                        " frames and its audio holds 4410; all 4410 are rendered\n"
-                                  : "");
+    const std::string held = std::to_string(row.held);
+    EXPECT_EQ(run.err, row.said >= 0 ? "wavelorn-host: warning: the COMM chunk of '" + path + "' counts " +
+                                           std::to_string(row.said) + " frames and its audio holds " + held + "; all " +
+                                           held + " are rendered\n"
+                                     : "");
     SF_INFO info{};
     EXPECT_EQ(ZentuTest::ReadInterleaved(output, info), samples);
   }

@@ -730,10 +730,6 @@ void DescribeInput(const SHostOptions& options, const IAudioSource& source, cons
         << "; only the first "
         << Counted(static_cast<std::uint64_t>(std::max<std::int64_t>(source.GetFrames(), 0)), "frame")
         << (source.GetFrames() == 1 ? " is" : " are") << " rendered\n";
-  if (file->IsSizeOpen())
-    err << "wavelorn-host: warning: the header of " << Quote(options.input)
-        << " gives its audio no size (a recording not finished?); all the audio it holds is rendered ("
-        << Counted(static_cast<std::uint64_t>(source.GetFrames()), "frame") << ")\n";
   if (!file->GetHeaderMended().empty())
     err << "wavelorn-host: warning: the header of " << Quote(options.input) << " " << file->GetHeaderMended() << "\n";
 }
@@ -851,6 +847,17 @@ std::int64_t FramesToSize(const IAudioSource& source)
 {
   const std::int64_t frames = source.GetFrames();
   return KnownFrames(source) < 0 && frames > 0 ? frames + frames / 64 : frames;
+}
+
+// Audio to which the header gives no size, counted once it is read: a file cut while it was read
+// holds no more than that, whatever it held when it was opened.
+void ReportOpenSize(const SHostOptions& options, const IAudioSource& source, std::int64_t read, std::ostream& err)
+{
+  const auto* file = dynamic_cast<const CFileSource*>(&source);
+  if (file != nullptr && file->IsSizeOpen())
+    err << "wavelorn-host: warning: the header of " << Quote(options.input)
+        << " gives its audio no size (a recording not finished?); all the audio it holds is rendered ("
+        << Counted(static_cast<std::uint64_t>(read), "frame") << ")\n";
 }
 
 // An input found cut short or damaged as it was read, or that ended before its header's count
@@ -1148,6 +1155,7 @@ int Show(const SHostOptions& options, CHostInstance& instance, IAudioSource& sou
   files.Create(options.saveState, files.state);
   const SLiveEnd end = RunLiveWindow(instance, source, events, options, out, err,
                                      [&](std::int64_t frames) {
+                                       ReportOpenSize(options, source, frames, err);
                                        ReportEarlyEnd(options, source, frames, err);
                                        ReportFlacOrder(options, source, err);
                                        ReportOggStreams(options, source, err);
@@ -1258,6 +1266,7 @@ int RenderToFiles(const SHostOptions& options, CHostInstance& instance, IAudioSo
 
   const std::int64_t setBefore = instance.GetSetByPlugin();
   const SLeftovers left = Render({source, instance, events, sink, curves, midiOut, snapshot, files}, options, rate);
+  ReportOpenSize(options, source, instance.GetRenderedFrames(), err);
   ReportEarlyEnd(options, source, instance.GetRenderedFrames(), err);
   ReportFlacOrder(options, source, err);
   ReportOggStreams(options, source, err);

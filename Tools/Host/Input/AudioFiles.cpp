@@ -203,12 +203,24 @@ sf_count_t HeldFrames(const SF_INFO& info, const SDeclaredFormat& declared, std:
 }
 
 // The frames an AIFF file's COMM chunk counts where the whole SSND chunk holds other than that
-// of samples of a fixed size, whose count the library takes from the chunk's; -1 where it fits.
+// of samples of a fixed size, or of IMA ADPCM's packets of 64 frames (the last perhaps held in
+// part), whose count the library takes from the chunk's; -1 where it fits. The audio library
+// writes an IMA ADPCM count of its packets over the channels too: that fits.
 std::int64_t UnfitCommFrames(const SF_INFO& info, const SDeclaredFormat& declared)
 {
   if ((info.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_AIFF || declared.container != SF_FORMAT_AIFF ||
-      declared.audio != EAudioChunk::kWhole || FrameBytes(info) == 0 ||
-      declared.commFrames == static_cast<std::uint64_t>(info.frames))
+      declared.audio != EAudioChunk::kWhole || info.frames < 0)
+    return -1;
+  const SBlockLayout blocks = BlockLayout(declared, info.format, info.channels);
+  const auto frames = static_cast<std::uint64_t>(info.frames);
+  if (blocks.coding == EBlockCoding::kImaAiff)
+  {
+    const std::uint64_t packets = (frames + blocks.blockFrames - 1) / blocks.blockFrames;
+    return declared.commFrames == packets || declared.commFrames == packets / blocks.channels
+               ? -1
+               : static_cast<std::int64_t>(declared.commFrames * blocks.blockFrames);
+  }
+  if (FrameBytes(info) == 0 || declared.commFrames == frames)
     return -1;
   return static_cast<std::int64_t>(declared.commFrames);
 }
@@ -229,6 +241,12 @@ std::int64_t CountedFrames(const SF_INFO& info, const SDeclaredFormat& declared)
 {
   if (const std::uint64_t frame = FrameBytes(info); frame > 0)
     return static_cast<std::int64_t>(declared.audioBytes / frame);
+  // IMA ADPCM in AIFF by its SSND size, as other AIFF audio: its COMM count is written in more
+  // than one way (see UnfitCommFrames).
+  if (const SBlockLayout blocks = BlockLayout(declared, info.format, info.channels);
+      blocks.coding == EBlockCoding::kImaAiff)
+    return static_cast<std::int64_t>(
+        BlockCodedFrames(blocks, declared.audioBytes - std::min(declared.audioBytes, declared.audioOffset)));
   if (declared.factFrames > 0)
     return static_cast<std::int64_t>(declared.factFrames);
   if (declared.container == SF_FORMAT_AIFF && declared.commFrames > 0)

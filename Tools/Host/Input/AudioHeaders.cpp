@@ -220,8 +220,10 @@ bool ReadFormatChunk(int fd, off_t at, std::uint32_t size, int container, SDecla
 
 // Whether chunks of printable names, their sizes little-endian (big-endian where big), run from
 // at exactly to the file's end (its last pad byte may be missing). A few at the most: those a
-// writer puts after its audio.
-bool IsChunkChainToEnd(int fd, std::uint64_t at, const unsigned char* header, std::uint64_t fileSize, bool big)
+// writer puts after its audio. Where reads is given, the headers it reads are counted off it, and
+// none is read once it is spent.
+bool IsChunkChainToEnd(int fd, std::uint64_t at, const unsigned char* header, std::uint64_t fileSize, bool big,
+                       std::uint32_t* reads = nullptr)
 {
   unsigned char bytes[8];
   std::memcpy(bytes, header, 8);
@@ -233,7 +235,11 @@ bool IsChunkChainToEnd(int fd, std::uint64_t at, const unsigned char* header, st
     const std::uint64_t next = at + 8 + size + (size & 1);
     if (next == fileSize || next == fileSize + 1)
       return true;
-    if (next + 8 > fileSize || ::pread(fd, bytes, 8, static_cast<off_t>(next)) != 8)
+    if (next + 8 > fileSize || (reads != nullptr && *reads == 0))
+      return false;
+    if (reads != nullptr)
+      --*reads;
+    if (::pread(fd, bytes, 8, static_cast<off_t>(next)) != 8)
       return false;
     at = next;
   }
@@ -243,12 +249,15 @@ bool IsChunkChainToEnd(int fd, std::uint64_t at, const unsigned char* header, st
 // Where audio that starts at start with no size given ends: at the first place in its last
 // kTailSearch bytes, a whole number of frames (align bytes each) from its start or a pad byte
 // past one, from which chunks of printable names run exactly to the file's end; the file's end
-// where there is none. Where those chunks start goes into chunks.
+// where there is none. Where those chunks start goes into chunks. The chunk headers read on the
+// way are bounded too: a tail of headers that lead each other nowhere (all but every place of
+// it a chunk's name) would cost a walk from each; once they are spent, the audio runs to the end.
 std::uint64_t OpenAudioEnd(int fd, std::uint64_t start, std::uint64_t fileSize, std::uint32_t align,
                            std::uint64_t& chunks, bool big = false)
 {
   constexpr std::uint64_t kTailSearch = std::uint64_t{16} << 20;
   constexpr std::size_t kBlock = 65536;
+  std::uint32_t reads = 65536;
   const std::uint64_t step = std::max<std::uint32_t>(align, 1);
   chunks = fileSize;
   if (fileSize < start + 8)
@@ -267,8 +276,12 @@ std::uint64_t OpenAudioEnd(int fd, std::uint64_t start, std::uint64_t fileSize, 
       const std::uint64_t audio = from + n - start;
       // An odd number of bytes of audio, padded to an even one before the next chunk.
       const bool padded = audio % 2 == 0 && audio > 0 && step > 1 && (audio - 1) % step == 0;
-      if ((audio % step != 0 && !padded) || !IsChunkChainToEnd(fd, from + n, bytes + n, fileSize, big))
+      if ((audio % step != 0 && !padded) || !IsChunkChainToEnd(fd, from + n, bytes + n, fileSize, big, &reads))
+      {
+        if (reads == 0)
+          return fileSize;
         continue;
+      }
       chunks = from + n;
       return padded ? chunks - 1 : chunks;
     }
@@ -618,6 +631,37 @@ std::uint64_t NoteOpenSsnd(int fd, off_t at, std::uint32_t size, std::uint32_t f
   return std::max(chunks, audioEnd);
 }
 
+// An SSND chunk at at whose size runs past the file's end, where the file holds the audio of all
+// the frames its COMM chunk counts (of frameBytes each, or packets of IMA ADPCM) and nothing after
+// it but chunks that end the file: a size slipped or forged, not a file cut short (sox reads those
+// frames too, and no further). The COMM count's audio is read, the library shown its size, and the
+// size said. Where the header goes on; at's end where it is read as it says.
+std::uint64_t NoteSsndPastEnd(int fd, off_t at, std::uint32_t size, std::uint32_t frameBytes,
+                              std::uint32_t packetFrames, SDeclaredFormat& format)
+{
+  const std::uint64_t end = static_cast<std::uint64_t>(at) + 8 + size + (size & 1);
+  if (frameBytes == 0 || format.commFrames == 0)
+    return end;
+  const std::uint64_t bytes = format.audioOffset + format.commFrames * frameBytes;
+  const std::uint64_t audioEnd = format.audioStart + bytes;
+  // An odd size of audio is padded before the next chunk.
+  const std::uint64_t chunks = audioEnd + (bytes & 1);
+  if (audioEnd > format.fileSize || (audioEnd != format.fileSize && !EndsInChunksAt(fd, chunks, format.fileSize, true)))
+    return end;
+  format.audioBytes = bytes;
+  format.audio = EAudioChunk::kWhole;
+  const std::uint64_t shown = bytes + 8;
+  format.mendedFields.emplace_back(static_cast<std::uint64_t>(at) + 4,
+                                   std::string{static_cast<char>(shown >> 24), static_cast<char>(shown >> 16),
+                                               static_cast<char>(shown >> 8), static_cast<char>(shown)});
+  const std::uint64_t frames = format.commFrames * packetFrames;
+  NoteMended(format, "gives its SSND chunk a size of " + std::to_string(size) +
+                         " bytes, past the file's end, where the file holds the " + std::to_string(frames) +
+                         (frames == 1 ? " frame" : " frames") + " its COMM chunk counts; " +
+                         (frames == 1 ? "it is" : "those are") + " read");
+  return std::min(chunks, format.fileSize);
+}
+
 // The COMM chunk of an AIFF or AIFF-C file: the channels, the frames, the sample size, the rate;
 // and where its SSND chunk starts.
 bool ReadAiffFormat(int fd, SDeclaredFormat& format)
@@ -681,6 +725,8 @@ bool ReadAiffFormat(int fd, SDeclaredFormat& format)
         format.refusal = "its SSND offset points past its audio";
       if (found && (size <= 8 || IsLengthMark(size, format.commFrames, frameBytes, packetFrames)))
         next = NoteOpenSsnd(fd, at, size, frameBytes, packetFrames, format);
+      else if (found && format.audio == EAudioChunk::kShort && format.refusal.empty())
+        next = NoteSsndPastEnd(fd, at, size, frameBytes, packetFrames, format);
     }
     else if (std::memcmp(bytes, "FVER", 4) != 0)
     {
