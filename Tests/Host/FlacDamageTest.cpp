@@ -200,8 +200,8 @@ TEST(FlacDamagedInItsLastFrames, KeepsTheirPlaceOnlyWhereTheFramesBeforeBearItOu
     std::string words;
   } rows[] = {
       {2, 2 * kBlock, kShort,
-       "is damaged at frame 8192; the decoder went on past the damage, and 11025 frames are rendered, 2833 of them "
-       "silence"},
+       "is damaged at frame 8192; nothing decodes past the damage, and 11025 frames are rendered, 2833 of them "
+       "silence in place of the frames lost"},
       {1, kBlock, kBlock, "is damaged at frame 4096; only the 4096 before it are rendered\n"},
   };
   const std::filesystem::path input = folder.Path() / "in.flac";
