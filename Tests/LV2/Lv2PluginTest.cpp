@@ -609,6 +609,19 @@ struct SStore
   }
 };
 
+// A state whose controllers the given lines map, restored into the instance as a host restores it.
+LV2_State_Status RestoreMappedState(CLv2Features& features, LilvInstance* instance, const std::string& controllers)
+{
+  SStore mapped;
+  mapped.key = features.Map("urn:ostrel:wavelorn#state");
+  mapped.type = features.Map(LV2_ATOM__Chunk);
+  const std::string chunk = ZentuTest::MidiMappedStateChunk(controllers);
+  mapped.bytes.assign(chunk.begin(), chunk.end());
+  const auto* state =
+      static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(instance, LV2_STATE__interface));
+  return state->restore(lilv_instance_get_handle(instance), &SStore::Retrieve, &mapped, 0, features.Get());
+}
+
 // Controller messages of the atom port reach the instance's MIDI input at their frames, as the
 // host program queues those of a MIDI file; other events pass by. A controller the restored state
 // maps moves its parameter, and the editor's listener hears it.
@@ -616,15 +629,7 @@ TEST_F(Lv2PluginTest, MidiEventsAreQueuedAsTheHostQueuesThem)
 {
   CLv2Render plugin(m_world, kStereo, m_features, 44100);
   ASSERT_TRUE(plugin.IsMade());
-  SStore mapped;
-  mapped.key = m_features.Map("urn:ostrel:wavelorn#state");
-  mapped.type = m_features.Map(LV2_ATOM__Chunk);
-  const std::string chunk = ZentuTest::MidiMappedStateChunk(ZentuTest::kDelayOnController7);
-  mapped.bytes.assign(chunk.begin(), chunk.end());
-  const auto* state = static_cast<const LV2_State_Interface*>(
-      lilv_instance_get_extension_data(plugin.Get(), LV2_STATE__interface));
-  ASSERT_EQ(state->restore(lilv_instance_get_handle(plugin.Get()), &SStore::Retrieve, &mapped, 0, m_features.Get()),
-            LV2_STATE_SUCCESS)
+  ASSERT_EQ(RestoreMappedState(m_features, plugin.Get(), ZentuTest::kDelayOnController7), LV2_STATE_SUCCESS)
       << m_features.Log();
   std::vector<std::pair<std::int32_t, std::int32_t>> heard;
   plugin.Handle().SetEditorListener(
@@ -709,14 +714,8 @@ TEST_F(Lv2PluginTest, AStateRestoredBesideThePortsSavedWithItRunsAsHeardAndTheHo
 {
   CLv2Render first(m_world, kStereo, m_features, 44100);
   ASSERT_TRUE(first.IsMade());
-  SStore mapped;
-  mapped.key = m_features.Map("urn:ostrel:wavelorn#state");
-  mapped.type = m_features.Map(LV2_ATOM__Chunk);
-  const std::string chunk = ZentuTest::MidiMappedStateChunk(std::string(ZentuTest::kBypassOnController64) + ZentuTest::kDelayOnController7);
-  mapped.bytes.assign(chunk.begin(), chunk.end());
-  const auto* state = static_cast<const LV2_State_Interface*>(
-      lilv_instance_get_extension_data(first.Get(), LV2_STATE__interface));
-  ASSERT_EQ(state->restore(lilv_instance_get_handle(first.Get()), &SStore::Retrieve, &mapped, 0, m_features.Get()),
+  ASSERT_EQ(RestoreMappedState(m_features, first.Get(),
+                               std::string(ZentuTest::kBypassOnController64) + ZentuTest::kDelayOnController7),
             LV2_STATE_SUCCESS)
       << m_features.Log();
   const Planar signal = Signal(2, 512, 44100);
@@ -926,15 +925,8 @@ TEST_F(Lv2PluginTest, APresetTheHostLoadsWinsOverAControllersEarlierMove)
     SCOPED_TRACE(c.label);
     CLv2Render plugin(m_world, kStereo, m_features, 44100);
     ASSERT_TRUE(plugin.IsMade());
-    SStore mapped;
-    mapped.key = m_features.Map("urn:ostrel:wavelorn#state");
-    mapped.type = m_features.Map(LV2_ATOM__Chunk);
-    const std::string chunk =
-        ZentuTest::MidiMappedStateChunk(std::string(ZentuTest::kBypassOnController64) + ZentuTest::kDelayOnController7);
-    mapped.bytes.assign(chunk.begin(), chunk.end());
-    const auto* state =
-        static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(plugin.Get(), LV2_STATE__interface));
-    ASSERT_EQ(state->restore(lilv_instance_get_handle(plugin.Get()), &SStore::Retrieve, &mapped, 0, m_features.Get()),
+    ASSERT_EQ(RestoreMappedState(m_features, plugin.Get(),
+                                 std::string(ZentuTest::kBypassOnController64) + ZentuTest::kDelayOnController7),
               LV2_STATE_SUCCESS)
         << m_features.Log();
     for (const auto& [symbol, value] : presetPorts)
@@ -1018,15 +1010,7 @@ TEST_F(Lv2PluginTest, AHostsPresetLoadsTheSameEveryTimeAndTheHostsAutomationWins
     SCOPED_TRACE(c.label);
     CLv2Render target(m_world, kStereo, m_features, 44100);
     ASSERT_TRUE(target.IsMade());
-    SStore mapped;
-    mapped.key = m_features.Map("urn:ostrel:wavelorn#state");
-    mapped.type = m_features.Map(LV2_ATOM__Chunk);
-    const std::string chunk = ZentuTest::MidiMappedStateChunk(ZentuTest::kDelayOnController7);
-    mapped.bytes.assign(chunk.begin(), chunk.end());
-    const auto* state =
-        static_cast<const LV2_State_Interface*>(lilv_instance_get_extension_data(target.Get(), LV2_STATE__interface));
-    ASSERT_EQ(state->restore(lilv_instance_get_handle(target.Get()), &SStore::Retrieve, &mapped, 0, m_features.Get()),
-              LV2_STATE_SUCCESS);
+    ASSERT_EQ(RestoreMappedState(m_features, target.Get(), ZentuTest::kDelayOnController7), LV2_STATE_SUCCESS);
     target.Render(signal, {512}, {{0, "delay", std::isnan(c.automation) ? 80.0f : c.automation, "", ""}}, false);
     const std::vector<std::uint64_t> controller = ControllerSequence(m_features, {{0xB2, 7, 100}});
     lilv_instance_connect_port(target.Get(), target.MidiPort(), const_cast<std::uint64_t*>(controller.data()));
