@@ -42,15 +42,13 @@ constexpr std::chrono::seconds kExitPatience(2);
 // is refused.
 void EndAtExit()
 {
-  std::shared_ptr<CUiThread> thread;
-  {
-    SShared& shared = Shared();
-    const std::lock_guard<std::mutex> guard(shared.lock);
-    shared.ending = true;
-    thread = shared.thread;
-  }
-  if (thread)
-    thread->EndWithin(kExitPatience);
+  SShared& shared = Shared();
+  // Under the lock: the last editor's cleanup on a host's thread, which ends and joins the same
+  // thread, waits until it has ended here (two joins of one thread hang).
+  const std::lock_guard<std::mutex> guard(shared.lock);
+  shared.ending = true;
+  if (shared.thread)
+    shared.thread->EndWithin(kExitPatience);
 }
 
 const char* WindowClass()
