@@ -782,7 +782,8 @@ std::atomic<bool> g_exiting{false};
 [[noreturn]] void ExitWithinAFewRounds()
 {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  std::this_thread::sleep_for(std::chrono::microseconds(std::chrono::duration_cast<std::chrono::microseconds>(now).count() % 20000));
+  std::this_thread::sleep_for(
+      std::chrono::microseconds(std::chrono::duration_cast<std::chrono::microseconds>(now).count() % 20000));
   g_exiting.store(true);
   std::exit(0);
 }
