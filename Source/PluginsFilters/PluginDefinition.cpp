@@ -1,5 +1,6 @@
 #include "PluginsFilters/PluginDefinition.h"
 
+#include "Zentu/Core/NeverDestroyed.h"
 #include "Zentu/DataModel/Objects/ProductInfo.h"
 #include "Zentu/Runtime/StaticFactory.h"
 
@@ -26,11 +27,13 @@ constexpr double kDefaultOutputRefreshRate = 50.0;
 #endif
 constexpr const char* kMakerWebsite = WAVELORN_WEBSITE;
 
+// Never destroyed, as the oscilloscope's tables: a host may still make an instance on another
+// thread while exit() runs the process's exit handlers.
 const DataModel::Objects::CProductInfo& ProductInfo()
 {
-  static const DataModel::Objects::CProductInfo info("Ostrel's Wavelorn", "1.7", "Copyright (c) Ostrel Audio",
-                                                     kMakerWebsite);
-  return info;
+  static const Core::TNeverDestroyed<DataModel::Objects::CProductInfo> info(
+      "Ostrel's Wavelorn", "1.7", "Copyright (c) Ostrel Audio", kMakerWebsite);
+  return info.Get();
 }
 
 // Built when the module loads, before any host call, like the oscilloscope's tables. Short of

@@ -23,10 +23,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -454,6 +456,41 @@ TEST(CarelessHostTest, AProcessEndsCleanlyWhileItsAudioThreadIsInRun)
             << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                     : "status " + std::to_string(WEXITSTATUS(status)));
       }
+}
+
+// exit(0) while two host threads make instances, run them and clean them up, or while one opens
+// editors, idles them and cleans them up, round after round: what instantiate, cleanup and the
+// editor's thread use outlives the process's exit handlers, and the process ends with status 0
+// wherever in their rounds the exit comes. Several probes run at once, as a loaded machine has it.
+TEST(CarelessHostTest, AProcessEndsCleanlyWhileHostThreadsMakeAndCleanUpInstancesAndEditors)
+{
+  const ZentuTest::CVirtualDisplay display;
+  ASSERT_FALSE(display.GetName().empty()) << "Xvfb did not start";
+  const ZentuTest::CEnvironmentGuard displayGuard("DISPLAY", display.GetName().c_str());
+  constexpr int kRounds = 20;
+  constexpr int kAtOnce = 4;
+  for (const char* mode : {"instances-at-exit", "editors-at-exit"})
+  {
+    SCOPED_TRACE(mode);
+    std::vector<int> statuses(kRounds, -1);
+    std::atomic<int> next{0};
+    std::vector<std::thread> runners;
+    for (int r = 0; r < kAtOnce; ++r)
+      runners.emplace_back([&] {
+        for (int round = next++; round < kRounds; round = next++)
+          statuses[round] = ZentuTest::RunToEnd({WAVELORN_EXIT_PROBE, WAVELORN_LV2_BUNDLE, kStereo, mode});
+      });
+    for (std::thread& runner : runners)
+      runner.join();
+    for (int round = 0; round < kRounds; ++round)
+    {
+      const int status = statuses[round];
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << "round " << round << ": "
+          << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                  : "status " + std::to_string(WEXITSTATUS(status)));
+    }
+  }
 }
 
 // exit(0) with the editor's menu on the screen, or the box its About opens: the editors' thread

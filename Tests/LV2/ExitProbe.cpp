@@ -36,6 +36,10 @@
 // control ports moving from their least to their most each block and a MIDI controller the state
 // maps moving Delay, the editor open or not:
 //   lv2_exit_probe <bundle folder> <plug-in URI> <running | running-with-editor>
+// Or a host that calls exit(0) while two threads of its own make instances, run them and clean
+// them up, or while one opens the instance's editor, idles it and cleans it up, round after round
+// (4 an instance, 6 an editor refused before the exit):
+//   lv2_exit_probe <bundle folder> <plug-in URI> <instances-at-exit | editors-at-exit>
 // Or a host whose threads overlap what the plug-in's editor needs to stay whole, round after round:
 //   lv2_exit_probe <bundle folder> <plug-in URI> <cleanup-while-opening | ui-unloaded-under-the-instance |
 //                  open-close-cycles>
@@ -79,13 +83,14 @@ using ZentuTest::CLv2World;
 
 constexpr std::uint32_t kBlock = 256;
 
-// Every port of the instance on memory of its own: controls at their defaults, an empty sequence
-// on the atom port, silence in.
-void ConnectAll(const CLv2World& world, const LilvPlugin* plugin, LilvInstance* instance, CLv2Features& features)
+using TPortMemory = std::vector<std::vector<std::uint64_t>>;
+
+// Memory for every port of the plug-in: controls at their defaults, an empty sequence on the atom
+// port, silence in.
+TPortMemory* NewPortMemory(const CLv2World& world, const LilvPlugin* plugin, CLv2Features& features)
 {
   const std::uint32_t ports = lilv_plugin_get_num_ports(plugin);
-  // Kept for the process's life: what the instance points at stays there until the end.
-  static auto* memory = new std::vector<std::vector<std::uint64_t>>(ports, std::vector<std::uint64_t>(kBlock));
+  auto* memory = new TPortMemory(ports, std::vector<std::uint64_t>(kBlock));
   std::vector<float> defaults(ports, 0.0f);
   lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, defaults.data());
   LilvNode* control = lilv_new_uri(world.Get(), LV2_CORE__ControlPort);
@@ -105,10 +110,24 @@ void ConnectAll(const CLv2World& world, const LilvPlugin* plugin, LilvInstance* 
       sequence->atom.size = sizeof(LV2_Atom_Sequence_Body);
       sequence->atom.type = features.Map(LV2_ATOM__Sequence);
     }
-    lilv_instance_connect_port(instance, p, data);
   }
   lilv_node_free(atom);
   lilv_node_free(control);
+  return memory;
+}
+
+void ConnectTo(LilvInstance* instance, TPortMemory& memory)
+{
+  for (std::uint32_t p = 0; p < memory.size(); ++p)
+    lilv_instance_connect_port(instance, p, memory[p].data());
+}
+
+// Every port of the instance on memory of its own.
+void ConnectAll(const CLv2World& world, const LilvPlugin* plugin, LilvInstance* instance, CLv2Features& features)
+{
+  // Kept for the process's life: what the instance points at stays there until the end.
+  static TPortMemory* const memory = NewPortMemory(world, plugin, features);
+  ConnectTo(instance, *memory);
 }
 
 // The editor in an X window of the probe's, idled a few times as a host's UI thread does.
@@ -759,6 +778,88 @@ void RunOnAndOn(const CLv2World& world, const LilvPlugin* plugin, LilvInstance* 
     std::this_thread::yield();
 }
 
+// Set as main calls exit(): from then on the plug-in may refuse a new instance or editor.
+std::atomic<bool> g_exiting{false};
+
+// exit(0) a while later, somewhere else in the threads' rounds each time the probe runs.
+[[noreturn]] void ExitWithinAFewRounds()
+{
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  std::this_thread::sleep_for(
+      std::chrono::microseconds(std::chrono::duration_cast<std::chrono::microseconds>(now).count() % 20000));
+  g_exiting.store(true);
+  std::exit(0);
+}
+
+// A refusal before the exit is the probe's failure; one after it ends the thread's rounds.
+void Refused(int code)
+{
+  if (!g_exiting.load())
+    std::_Exit(code);
+  for (;;)
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// Host threads that make instances, run them and clean them up, round after round, never joined:
+// the process's exit comes while one is inside instantiate, run or cleanup. Returns once each has
+// cleaned one up.
+void InstancesOnAndOn(const CLv2World& world, const LilvPlugin* plugin, CLv2Features& features)
+{
+  constexpr int kThreads = 2;
+  static std::atomic<int> cleanedUp[kThreads]{};
+  for (int t = 0; t < kThreads; ++t)
+    // Each thread's ports on memory of its own, kept to the process's end: the exit may come while
+    // an instance reads them.
+    std::thread([plugin, &features, t, memory = NewPortMemory(world, plugin, features)] {
+      for (;;)
+      {
+        LilvInstance* const instance = lilv_plugin_instantiate(plugin, 48000, features.Get());
+        if (instance == nullptr)
+          Refused(4);
+        ConnectTo(instance, *memory);
+        lilv_instance_activate(instance);
+        for (int block = 0; block < 4; ++block)
+          lilv_instance_run(instance, kBlock);
+        lilv_instance_deactivate(instance);
+        lilv_instance_free(instance);
+        cleanedUp[t].fetch_add(1);
+      }
+    }).detach();
+  for (const std::atomic<int>& count : cleanedUp)
+    while (count.load() == 0)
+      std::this_thread::yield();
+}
+
+// A host thread that opens the instance's editor, idles it a few times and cleans it up, round
+// after round, never joined: the process's exit comes while an editor opens, draws or closes.
+// Returns once it has closed one. False when no editor opened.
+bool EditorsOnAndOn(const CLv2World& world, const LilvPlugin* plugin, LilvInstance* instance, CLv2Features& features)
+{
+  static Display* const x = XOpenDisplay(nullptr);
+  if (x == nullptr)
+    return false;
+  static auto* library = new CLv2UiLibrary(world, plugin);
+  if (library->Descriptor() == nullptr || library->Idle() == nullptr)
+    return false;
+  const Window parent = MakeParent(x);
+  static std::atomic<int> closed{0};
+  std::thread([plugin, instance, &features, parent] {
+    for (;;)
+    {
+      const LV2UI_Handle ui = OpenEditorOf(*library, plugin, instance, parent, features);
+      if (ui == nullptr)
+        Refused(6);
+      for (int i = 0; i < 3; ++i)
+        library->Idle()->idle(ui);
+      library->Descriptor()->cleanup(ui);
+      closed.fetch_add(1);
+    }
+  }).detach();
+  while (closed.load() == 0)
+    std::this_thread::yield();
+  return true;
+}
+
 } // namespace
 
 // Counts, then hands on to the C library's.
@@ -825,6 +926,17 @@ int main(int argc, char** argv)
       return 5;
     RunOnAndOn(*world, plugin, instance, *features);
     std::exit(0);
+  }
+  if (mode == "instances-at-exit")
+  {
+    InstancesOnAndOn(*world, plugin, *features);
+    ExitWithinAFewRounds();
+  }
+  if (mode == "editors-at-exit")
+  {
+    if (!EditorsOnAndOn(*world, plugin, instance, *features))
+      return 5;
+    ExitWithinAFewRounds();
   }
   if (mode == "cleanup-while-opening")
     std::exit(CleanupWhileOpening(*world, plugin, *features));

@@ -1,6 +1,7 @@
 // The LV2 entry points: two plug-ins (stereo and mono) over the module's effect types, each call
 // handed to its instance. No exception leaves them.
 
+#include "ExitGate.h"
 #include "Lv2Instance.h"
 #include "PluginUris.h"
 
@@ -19,10 +20,19 @@ CLv2Instance* Of(LV2_Handle handle)
   return static_cast<CLv2Instance*>(handle);
 }
 
+// Making an instance and cleaning it up are kept apart from the process's exit: a host may call
+// exit() while its other threads are inside them. Once the process is ending, no instance is made
+// and one cleaned up is left as it is, to the process's end.
 template <int Channels>
 LV2_Handle Instantiate(const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const* features)
 {
-  return CLv2Instance::Create(Channels, rate, features);
+  const WavelornLV2::CExitGate::CPass pass;
+  if (!pass.IsOpen())
+    return nullptr;
+  CLv2Instance* const instance = CLv2Instance::Create(Channels, rate, features);
+  if (instance != nullptr)
+    WavelornLV2::CExitGate::CloseBeforeExitTakesDown();
+  return instance;
 }
 
 void ConnectPort(LV2_Handle handle, std::uint32_t port, void* data)
@@ -47,7 +57,11 @@ void Deactivate(LV2_Handle handle)
 
 void Cleanup(LV2_Handle handle)
 {
-  delete Of(handle);
+  const WavelornLV2::CExitGate::CPass pass;
+  if (pass.IsOpen())
+    delete Of(handle);
+  else
+    WavelornLV2::CExitGate::Keep(handle);
 }
 
 LV2_State_Status Save(LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state, std::uint32_t,

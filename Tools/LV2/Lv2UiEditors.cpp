@@ -10,15 +10,26 @@ namespace WavelornLV2 {
 
 namespace {
 
-std::mutex g_lock;
-std::map<const CLv2Instance*, std::weak_ptr<CUiEditors>> g_editors; // of each instance with one open
+// The editors of each instance with one open, and their lock. Never destroyed: a host's threads
+// may open and close editors, or clean instances up, while exit() runs the process's exit handlers.
+struct SKnown
+{
+  std::mutex lock;
+  std::map<const CLv2Instance*, std::weak_ptr<CUiEditors>> editors;
+};
+
+SKnown& Known()
+{
+  static SKnown& known = *new SKnown;
+  return known;
+}
 
 } // namespace
 
 std::shared_ptr<CUiEditors> CUiEditors::Of(CLv2Instance& instance, const std::shared_ptr<CUiThread>& thread)
 {
-  const std::lock_guard<std::mutex> guard(g_lock);
-  std::weak_ptr<CUiEditors>& known = g_editors[&instance];
+  const std::lock_guard<std::mutex> guard(Known().lock);
+  std::weak_ptr<CUiEditors>& known = Known().editors[&instance];
   if (std::shared_ptr<CUiEditors> open = known.lock())
     return open;
   std::shared_ptr<CUiEditors> editors(new CUiEditors(instance, thread));
@@ -44,13 +55,13 @@ CUiEditors::CUiEditors(CLv2Instance& instance, const std::shared_ptr<CUiThread>&
 
 CUiEditors::~CUiEditors()
 {
-  const std::lock_guard<std::mutex> guard(g_lock);
-  const auto known = g_editors.find(m_address);
+  const std::lock_guard<std::mutex> guard(Known().lock);
+  const auto known = Known().editors.find(m_address);
   // An instance at the same address may have its own editors by now: they hold its listeners. An
   // instance going on another thread waits for the lock before it goes on: it is whole here.
-  if (m_instance == nullptr || known == g_editors.end() || !known->second.expired())
+  if (m_instance == nullptr || known == Known().editors.end() || !known->second.expired())
     return;
-  g_editors.erase(known);
+  Known().editors.erase(known);
   m_instance->SetGoingListener(nullptr);
   m_instance->SetEditorListener(nullptr);
   m_instance->SetGestureListener(nullptr);
@@ -61,15 +72,15 @@ void CUiEditors::OnInstanceGoing(const CLv2Instance* instance)
 {
   std::shared_ptr<CUiEditors> editors;
   {
-    const std::lock_guard<std::mutex> guard(g_lock);
-    const auto known = g_editors.find(instance);
-    if (known != g_editors.end())
+    const std::lock_guard<std::mutex> guard(Known().lock);
+    const auto known = Known().editors.find(instance);
+    if (known != Known().editors.end())
     {
       editors = known->second.lock();
       // Editors on their way out (their last holder let go on another thread, their destructor
       // waiting for this lock) find themselves unknown and leave the instance alone.
       if (!editors)
-        g_editors.erase(known);
+        Known().editors.erase(known);
     }
   }
   if (!editors)
@@ -87,10 +98,10 @@ void CUiEditors::LetGo()
     showing->HideView();
   m_editors.clear();
   {
-    const std::lock_guard<std::mutex> guard(g_lock);
-    const auto known = g_editors.find(m_instance);
-    if (known != g_editors.end() && known->second.lock().get() == this)
-      g_editors.erase(known);
+    const std::lock_guard<std::mutex> guard(Known().lock);
+    const auto known = Known().editors.find(m_instance);
+    if (known != Known().editors.end() && known->second.lock().get() == this)
+      Known().editors.erase(known);
   }
   // The instance is whole until this returns, on whatever thread it goes: from now on nothing of it
   // is called, nor calls the editors. Its call to the UI thread goes with it.

@@ -8,15 +8,27 @@ namespace WavelornLV2 {
 
 namespace {
 
-std::mutex g_lock;
-std::weak_ptr<CUiScreen> g_screen; // the open screen, while an editor holds it
+// The open screen, while an editor holds it, and its lock. Never destroyed: the editors' thread
+// may still open or close it while exit() runs the process's exit handlers.
+struct SOpen
+{
+  std::mutex lock;
+  std::weak_ptr<CUiScreen> screen;
+};
+
+SOpen& Opened()
+{
+  static SOpen& open = *new SOpen;
+  return open;
+}
 
 } // namespace
 
 std::shared_ptr<CUiScreen> CUiScreen::Acquire(std::string& error)
 {
-  std::lock_guard<std::mutex> guard(g_lock);
-  if (std::shared_ptr<CUiScreen> open = g_screen.lock())
+  SOpen& known = Opened();
+  std::lock_guard<std::mutex> guard(known.lock);
+  if (std::shared_ptr<CUiScreen> open = known.screen.lock())
   {
     if (open->m_screen.GetThreadId() == GetCurrentThreadId())
       return open;
@@ -29,7 +41,7 @@ std::shared_ptr<CUiScreen> CUiScreen::Acquire(std::string& error)
   if (!screen->m_screen.Open(nullptr, error))
     return nullptr;
   Win32StandIn::SetScreen(&screen->m_screen);
-  g_screen = screen;
+  known.screen = screen;
   return screen;
 }
 

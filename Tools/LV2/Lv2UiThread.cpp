@@ -17,23 +17,38 @@ constexpr const char* kClassName = "WavelornUiThread";
 // looked after: several editors under load refill the queue as fast as it drains.
 constexpr int kMostMessagesPerPass = 64;
 
-// Held while the thread starts or ends, so that an editor opened meanwhile finds the screen free.
-std::mutex g_lock;
-std::shared_ptr<CUiThread> g_thread; // while an editor holds it
+// The process's one editors' thread. Never destroyed: a host's threads may open and close editors
+// while exit() runs the process's exit handlers.
+struct SShared
+{
+  // Held while the thread starts or ends, so that an editor opened meanwhile finds the screen free.
+  std::mutex lock;
+  std::shared_ptr<CUiThread> thread; // while an editor holds it
+  // The process is ending: no thread starts again.
+  bool ending = false;
+};
+
+SShared& Shared()
+{
+  static SShared& shared = *new SShared;
+  return shared;
+}
+
 // How long a process that ends with editors open waits for their thread to end.
 constexpr std::chrono::seconds kExitPatience(2);
 
 // A process that ends with editors open (a host that calls exit) ends their thread first: it would
-// otherwise draw on while the process takes down what drawing uses.
+// otherwise draw on while the process takes down what drawing uses. An editor opened from then on
+// is refused.
 void EndAtExit()
 {
-  std::shared_ptr<CUiThread> thread;
-  {
-    const std::lock_guard<std::mutex> guard(g_lock);
-    thread = g_thread;
-  }
-  if (thread)
-    thread->EndWithin(kExitPatience);
+  SShared& shared = Shared();
+  // Under the lock: the last editor's cleanup on a host's thread, which ends and joins the same
+  // thread, waits until it has ended here (two joins of one thread hang).
+  const std::lock_guard<std::mutex> guard(shared.lock);
+  shared.ending = true;
+  if (shared.thread)
+    shared.thread->EndWithin(kExitPatience);
 }
 
 const char* WindowClass()
@@ -54,16 +69,22 @@ const char* WindowClass()
 
 std::shared_ptr<CUiThread> CUiThread::Acquire(std::string& error)
 {
-  const std::lock_guard<std::mutex> guard(g_lock);
-  if (!g_thread)
+  SShared& shared = Shared();
+  const std::lock_guard<std::mutex> guard(shared.lock);
+  if (shared.ending)
+  {
+    error = "the host is ending its process";
+    return nullptr;
+  }
+  if (!shared.thread)
   {
     std::shared_ptr<CUiThread> thread(new CUiThread());
     if (!thread->Start(error))
       return nullptr;
-    g_thread = std::move(thread);
+    shared.thread = std::move(thread);
   }
-  ++g_thread->m_editors;
-  return g_thread;
+  ++shared.thread->m_editors;
+  return shared.thread;
 }
 
 void CUiThread::EndBeforeExitTakesDown()
@@ -81,11 +102,12 @@ void CUiThread::Release(std::shared_ptr<CUiThread>& thread)
   if (!thread)
     return;
   {
-    const std::lock_guard<std::mutex> guard(g_lock);
+    SShared& shared = Shared();
+    const std::lock_guard<std::mutex> guard(shared.lock);
     if (--thread->m_editors == 0)
     {
-      if (g_thread == thread)
-        g_thread.reset();
+      if (shared.thread == thread)
+        shared.thread.reset();
       thread->Stop();
     }
   }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <utility>
 
 namespace WavelornLV2 {
@@ -14,24 +15,20 @@ namespace {
 // plug-in's group is the process's, and must be closed before it is opened again.
 struct SLoaded
 {
-  // The process ends (exit with instances alive) or the host unloads this file under them: the
-  // instances still hold the module, and closing it would pull the plug-in's group from under
-  // them. It stays open; the process's end lets it go.
-  ~SLoaded()
-  {
-    if (users > 0)
-      static_cast<void>(module.release());
-  }
-
   std::mutex lock;
   std::unique_ptr<CSharedModule> module;
   int users = 0;
 };
 
+// Made in place and never destroyed: the process may end (exit with instances alive, or while a
+// host's threads make and clean them up) with the module held, and closing it would pull the
+// plug-in's group from under them. It stays open; the process's end lets it go. A host that
+// unloads this shared object with no instance left leaves nothing behind.
 SLoaded& Loaded()
 {
-  static SLoaded loaded;
-  return loaded;
+  alignas(SLoaded) static unsigned char storage[sizeof(SLoaded)];
+  static SLoaded* const loaded = new (storage) SLoaded;
+  return *loaded;
 }
 
 } // namespace

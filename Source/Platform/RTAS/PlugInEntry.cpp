@@ -21,9 +21,11 @@ struct CLoadedGroup
   std::unique_ptr<CProcessGroupInterface> group;
 };
 
+// Never destroyed: a host may still make or delete an instance on another thread while exit()
+// runs the process's exit handlers, and the group goes with the process.
 CLoadedGroup& LoadedGroup()
 {
-  static CLoadedGroup loaded;
+  static CLoadedGroup& loaded = *new CLoadedGroup;
   return loaded;
 }
 

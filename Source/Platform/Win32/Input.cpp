@@ -50,10 +50,11 @@ struct CInputState
   std::vector<CMessageBoxRecord> boxes;
 };
 
-// Guarded by UserLock().
+// Guarded by UserLock(). Never destroyed, as the windows' own state: a host's thread may still
+// destroy a window (an instance cleaned up) while exit() runs the process's exit handlers.
 CInputState& Input()
 {
-  static CInputState state;
+  static CInputState& state = *new CInputState;
   return state;
 }
 

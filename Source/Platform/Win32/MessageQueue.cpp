@@ -20,9 +20,11 @@ struct CPostedCalls
   WPARAM next = 1;
 };
 
+// Never destroyed, as the windows' own state: a thread may still post while exit() runs the
+// process's exit handlers.
 CPostedCalls& PostedCalls()
 {
-  static CPostedCalls calls;
+  static CPostedCalls& calls = *new CPostedCalls;
   return calls;
 }
 

@@ -112,9 +112,11 @@ struct CWindowDC
   HRGN clip;
 };
 
+// Never destroyed, as the windows' own state: a thread may still release a DC while exit() runs
+// the process's exit handlers.
 std::map<HDC, CWindowDC>& WindowDCs()
 {
-  static std::map<HDC, CWindowDC> dcs;
+  static std::map<HDC, CWindowDC>& dcs = *new std::map<HDC, CWindowDC>;
   return dcs;
 }
 

@@ -16,10 +16,11 @@ struct CTimerClock
   TClock::time_point now;
 };
 
-// Guarded by UserLock().
+// Guarded by UserLock(). Never destroyed, as the windows' own state: a thread may still kill a
+// window's timers while exit() runs the process's exit handlers.
 CTimerClock& Clock()
 {
-  static CTimerClock clock;
+  static CTimerClock& clock = *new CTimerClock;
   return clock;
 }
 

@@ -9,7 +9,7 @@ namespace GUI {
 
 CWin32WindowClassManager& CWin32WindowClassManager::GetInstance()
 {
-  static CWin32WindowClassManager instance;
+  static CWin32WindowClassManager& instance = *new CWin32WindowClassManager;
   return instance;
 }
 

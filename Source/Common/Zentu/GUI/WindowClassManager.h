@@ -1,6 +1,7 @@
 #pragma once
-// Registers the toolkit's window classes once per process and unregisters them when the module
-// unloads (the host may unload the plug-in while its process lives on).
+// Registers the toolkit's window classes once per process. They stay registered for its life: the
+// hosts load the module not to be unloaded, and a host's thread may still open a window while
+// exit() runs the process's exit handlers.
 
 #include "Zentu/Core/CharString.h"
 #include "Zentu/System/CriticalSection.h"
@@ -16,7 +17,7 @@ namespace GUI {
 class CWin32WindowClassManager
 {
 public:
-  // Made on first use, destroyed at exit.
+  // Made on first use, never destroyed.
   static CWin32WindowClassManager& GetInstance();
 
   virtual ~CWin32WindowClassManager();

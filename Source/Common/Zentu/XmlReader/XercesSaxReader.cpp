@@ -241,8 +241,10 @@ private:
 
 } // namespace Zentu::XmlReader
 
+// Never destroyed: an editor's thread may still read its skin while exit() runs the process's exit
+// handlers.
 extern "C" __attribute__((visibility("default"))) Zentu::XmlReader::IReader* ZentuXmlGetReader()
 {
-  static Zentu::XmlReader::CXercesReader reader;
+  static Zentu::XmlReader::CXercesReader& reader = *new Zentu::XmlReader::CXercesReader;
   return &reader;
 }

@@ -25,7 +25,9 @@ HINSTANCE ThisModule()
   return static_cast<HINSTANCE>(info.AllocationBase);
 }
 
-// The class name, built once; the class goes when the module is unloaded.
+// The class name, built once. Its class stays registered for the process's life, as the module
+// stays loaded (hosts load it not to be unloaded): a host may still make an instance on another
+// thread while exit() runs the process's exit handlers.
 struct CDummyClassName
 {
   std::string name;
@@ -35,12 +37,6 @@ struct CDummyClassName
     char prefix[2 * sizeof(void*) + 8];
     std::snprintf(prefix, sizeof(prefix), "%p", static_cast<void*>(ThisModule()));
     name = std::string(prefix) + "::_DummyRTASPluginViewHelperWindowClass64_";
-  }
-
-  ~CDummyClassName()
-  {
-    if (!name.empty())
-      UnregisterClassA(name.c_str(), ThisModule());
   }
 };
 
@@ -73,7 +69,7 @@ TResizeToken MakeResizeToken(std::int32_t processId)
 
 const char* CRTASPluginViewHelper::GetDummyWindowClassName()
 {
-  static CDummyClassName name;
+  static const CDummyClassName& name = *new CDummyClassName;
   return name.name.c_str();
 }
 

@@ -62,7 +62,7 @@ private:
 
 using CAudioPluginConfig = TAudioPluginConfig<CAudioPluginDllFilePaths>;
 
-// The process-wide configuration, made on the first call and destroyed at exit.
+// The process-wide configuration, made on the first call and never destroyed.
 IStaticSettings& GetPluginConfig();
 
 } // namespace Zentu::Audio::Plugin

@@ -1,0 +1,85 @@
+#include "ExitGate.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace WavelornLV2 {
+
+namespace {
+
+// How long the process's exit waits for the calls inside.
+constexpr std::chrono::seconds kExitPatience(5);
+
+struct SGate
+{
+  std::mutex lock;
+  std::condition_variable left;
+  int inside = 0;
+  bool ending = false;
+  std::vector<void*> kept;
+};
+
+// Made in place and never destroyed: it is used until the process's last thread ends, and this
+// shared object may be unloaded and loaded again by its host without a leak.
+SGate& Gate()
+{
+  alignas(SGate) static unsigned char storage[sizeof(SGate)];
+  static SGate* const gate = new (storage) SGate;
+  return *gate;
+}
+
+void CloseAtExit()
+{
+  SGate& gate = Gate();
+  std::unique_lock<std::mutex> guard(gate.lock);
+  gate.ending = true;
+  gate.left.wait_for(guard, kExitPatience, [&gate] { return gate.inside == 0; });
+}
+
+} // namespace
+
+CExitGate::CPass::CPass()
+{
+  SGate& gate = Gate();
+  const std::lock_guard<std::mutex> guard(gate.lock);
+  m_open = !gate.ending;
+  if (m_open)
+    ++gate.inside;
+}
+
+CExitGate::CPass::~CPass()
+{
+  if (!m_open)
+    return;
+  SGate& gate = Gate();
+  {
+    const std::lock_guard<std::mutex> guard(gate.lock);
+    --gate.inside;
+  }
+  gate.left.notify_all();
+}
+
+void CExitGate::CloseBeforeExitTakesDown()
+{
+  static std::once_flag arranged;
+  std::call_once(arranged, [] { std::atexit(CloseAtExit); });
+}
+
+void CExitGate::Keep(void* left)
+{
+  SGate& gate = Gate();
+  const std::lock_guard<std::mutex> guard(gate.lock);
+  try
+  {
+    gate.kept.push_back(left);
+  }
+  catch (const std::bad_alloc&)
+  {
+  }
+}
+
+} // namespace WavelornLV2
