@@ -245,6 +245,8 @@ private:
 // handlers.
 extern "C" __attribute__((visibility("default"))) Zentu::XmlReader::IReader* ZentuXmlGetReader()
 {
-  static Zentu::XmlReader::CXercesReader& reader = *new Zentu::XmlReader::CXercesReader;
-  return &reader;
+  // Made in place: the reader is asked for before anything may fail, even short of memory.
+  alignas(Zentu::XmlReader::CXercesReader) static unsigned char storage[sizeof(Zentu::XmlReader::CXercesReader)];
+  static Zentu::XmlReader::CXercesReader* const reader = new (storage) Zentu::XmlReader::CXercesReader;
+  return reader;
 }

@@ -2,6 +2,7 @@
 
 #include "Platform/RTAS/HostServices.h"
 #include "Platform/Win32/Kernel32.h"
+#include "Zentu/Core/NeverDestroyed.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -69,8 +70,8 @@ TResizeToken MakeResizeToken(std::int32_t processId)
 
 const char* CRTASPluginViewHelper::GetDummyWindowClassName()
 {
-  static const CDummyClassName& name = *new CDummyClassName;
-  return name.name.c_str();
+  static const Zentu::Core::TNeverDestroyed<CDummyClassName> name;
+  return name.Get().name.c_str();
 }
 
 CRTASPluginViewHelper::CRTASPluginViewHelper(Zentu::Audio::Plugin::IPluginGUI& editor, CEffectProcess& process)
