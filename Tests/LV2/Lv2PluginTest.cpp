@@ -219,17 +219,18 @@ public:
                                         nullptr, portValue, &ports, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
                                         features.Get());
   }
+  // A port value of a state, set on the CLv2Render that data points at, as lilv hands it to a host.
+  static void SetPortOfState(const char* symbol, void* data, const void* value, std::uint32_t size, std::uint32_t)
+  {
+    float port = 0.0f;
+    if (size == sizeof port)
+      std::memcpy(&port, value, sizeof port);
+    static_cast<CLv2Render*>(data)->Set(symbol, port);
+  }
   // The state restored and then its ports set, as lilv restores a state for a host.
   void RestoreWithPorts(const LilvState* state, CLv2Features& features)
   {
-    const LilvSetPortValueFunc setPort = [](const char* symbol, void* data, const void* value, std::uint32_t size,
-                                            std::uint32_t) {
-      float port = 0.0f;
-      if (size == sizeof port)
-        std::memcpy(&port, value, sizeof port);
-      static_cast<CLv2Render*>(data)->Set(symbol, port);
-    };
-    lilv_state_restore(state, m_instance.get(), setPort, this, 0, features.Get());
+    lilv_state_restore(state, m_instance.get(), &SetPortOfState, this, 0, features.Get());
   }
 
   // The signal in blocks; inPlace: each output is the memory its input is read from.
@@ -806,14 +807,7 @@ TEST_F(Lv2PluginTest, AStateRestoredBesideThePortsSavedWithItRunsAsHeardAndTheHo
     }
     if (c.before == EBefore::kBlockAsBefore || c.before == EBefore::kBlockOfNan)
       second.Render(signal, {512}, {}, false);
-    const LilvSetPortValueFunc setPort = [](const char* symbol, void* data, const void* value, std::uint32_t size,
-                                            std::uint32_t) {
-      float port = 0.0f;
-      if (size == sizeof port)
-        std::memcpy(&port, value, sizeof port);
-      static_cast<CLv2Render*>(data)->Set(symbol, port);
-    };
-    lilv_state_emit_port_values(read, setPort, &second);
+    lilv_state_emit_port_values(read, &CLv2Render::SetPortOfState, &second);
     lilv_state_free(read);
     ASSERT_EQ(*second.Port("delay"), 50.0f);
     if (!std::isnan(c.delayPort))
