@@ -194,6 +194,18 @@ public:
     }
     return activity.empty() ? activity : "the program's threads: " + activity;
   }
+  // The bytes the program has read so far, of files and pipes alike (rchar in /proc); 0 once it
+  // ended.
+  std::uint64_t BytesRead() const
+  {
+    if (m_pid <= 0 || m_exited)
+      return 0;
+    std::istringstream io(ReadFile("/proc/" + std::to_string(m_pid) + "/io"));
+    for (std::string line; std::getline(io, line);)
+      if (line.rfind("rchar:", 0) == 0)
+        return std::stoull(line.substr(6));
+    return 0;
+  }
   // What the program wrote to its standard error so far.
   std::string Err() const { return ReadFile(m_errPath); }
 

@@ -1434,6 +1434,38 @@ TEST_F(HostProgramTest, ASignalEndsTheWaitForAnInputFIFOsWriter)
   }
 }
 
+// The look through what follows an MP3's last frame hears a signal as every other read does: a
+// run that meets a terabyte of zeros there ends for Ctrl-C while it looks, not once it looked
+// through them all (a sparse file: it takes no disk).
+TEST_F(HostProgramTest, ASignalEndsTheLookThroughZerosAfterAnMP3)
+{
+  SF_INFO info{};
+  info.channels = 2;
+  info.samplerate = 44100;
+  info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+  SNDFILE* file = sf_open(File("in.mp3").c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+  std::vector<float> samples(static_cast<std::size_t>(44100 * 2), 0.25f);
+  sf_writef_float(file, samples.data(), 44100);
+  sf_close(file);
+  std::error_code error;
+  std::filesystem::resize_file(File("in.mp3"), std::filesystem::file_size(File("in.mp3")) + (std::uint64_t{1} << 40),
+                               error);
+  ASSERT_FALSE(error) << error.message();
+  const CTempFolder logs("wavelorn-host-log-");
+  ZentuTest::CHostProgram program(WAVELORN_HOST_PROGRAM,
+                                  {"-m", ZentuTest::ModulePath(), "-i", File("in.mp3"), "-o", File("out.wav")}, {},
+                                  (logs.Path() / "out").string(), (logs.Path() / "err").string());
+  ASSERT_TRUE(program.IsStarted());
+  // Well into the zeros: it has read more than the MP3's whole.
+  ASSERT_TRUE(program.WaitWhileRunning([&] { return program.BytesRead() > (std::uint64_t{64} << 20); }))
+      << program.Err();
+  program.Signal(SIGINT);
+  EXPECT_EQ(program.Wait(), kExitInterrupted + SIGINT) << program.Activity();
+  EXPECT_NE(program.Err().find("interrupted; no output was written"), std::string::npos) << program.Err();
+  EXPECT_FALSE(std::filesystem::exists(File("out.wav")));
+}
+
 // A signal the run's starter ignores stays ignored: SIGHUP under nohup, SIGINT that a shell
 // ignores for a job it puts in the background. The run waits for the reader of a FIFO output
 // when the signal comes, and goes on to put every output in place once the reader is there.

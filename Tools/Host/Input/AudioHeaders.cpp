@@ -1,6 +1,7 @@
 #include "AudioHeaders.h"
 
 #include "ByteOrder.h"
+#include "Interruption.h"
 #include "TagChunkNames.h"
 
 #include <unistd.h>
@@ -997,6 +998,9 @@ bool IsZeros(int fd, std::uint64_t from, std::uint64_t to)
   char bytes[65536];
   while (from < to)
   {
+    // A signal ends the look as if a byte was not zero: the run ends for it.
+    if (CInterruptionScope::GetSignal() != 0)
+      return false;
     const ssize_t got = ::pread(fd, bytes, static_cast<std::size_t>(std::min<std::uint64_t>(to - from, sizeof bytes)),
                                 static_cast<off_t>(from));
     if (got <= 0)

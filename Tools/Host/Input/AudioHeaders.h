@@ -117,7 +117,7 @@ bool ReadDeclaredFormat(int fd, std::uint64_t fileSize, SDeclaredFormat& format)
 // Whether the audio library takes the rate: it counts in a positive int.
 bool IsLibraryRate(double rate);
 
-// Whether the bytes of fd from one place to another are all zeros.
+// Whether the bytes of fd from one place to another are all zeros; false once a signal came.
 bool IsZeros(int fd, std::uint64_t from, std::uint64_t to);
 
 // The audio library adds an AU file's audio size to its offset in an int: a size near 2 GiB, or
