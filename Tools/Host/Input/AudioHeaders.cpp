@@ -1,5 +1,7 @@
 #include "AudioHeaders.h"
 
+#include "AlacPackets.h"
+
 #include "ByteOrder.h"
 #include "Interruption.h"
 #include "TagChunkNames.h"
@@ -770,7 +772,19 @@ bool ReadCafFormat(int fd, SDeclaredFormat& format)
     if (EndsAt(format, at, ::pread(fd, bytes, 12, at), 12))
       break;
     const std::uint64_t size = BigEndian(bytes + 4, 8);
-    if (IsPastAudio(format, found))
+    // A writer that counts the packets once written puts their table after them.
+    if (std::memcmp(bytes, "pakt", 4) == 0)
+    {
+      // The packets and valid frames, the priming and remainder frames, then the table.
+      if (size >= 24 && ::pread(fd, bytes, 16, at + 12) == 16)
+      {
+        format.packets = BigEndian(bytes, 8);
+        format.validFrames = BigEndian(bytes + 8, 8);
+        format.packetTableAt = static_cast<std::uint64_t>(at) + 12 + 24;
+        format.packetTableBytes = size - 24;
+      }
+    }
+    else if (IsPastAudio(format, found))
       NoteSpare(format, bytes, static_cast<std::uint64_t>(at), 12, size, false);
     else if (std::memcmp(bytes, "desc", 4) == 0)
     {
@@ -782,7 +796,14 @@ bool ReadCafFormat(int fd, SDeclaredFormat& format)
       format.packetFrames = BigEndian(bytes + 20);
       format.channels = ClampedChannels(BigEndian(bytes + 24));
       format.formatAfterAudio = format.audio != EAudioChunk::kUnknown;
+      if (std::memcmp(bytes + 8, "alac", 4) == 0)
+        format.alacFlagsAt = static_cast<std::uint64_t>(at) + 12 + 12;
       found = true;
+    }
+    else if (std::memcmp(bytes, "kuki", 4) == 0)
+    {
+      format.alacCookieAt = static_cast<std::uint64_t>(at) + 12;
+      format.alacCookieBytes = size;
     }
     else if (std::memcmp(bytes, "data", 4) == 0)
     {
@@ -805,22 +826,18 @@ bool ReadCafFormat(int fd, SDeclaredFormat& format)
         break;
       }
     }
-    else if (std::memcmp(bytes, "pakt", 4) == 0 && size >= 24 && ::pread(fd, bytes, 16, at + 12) == 16)
-    {
-      // The packets and valid frames, the priming and remainder frames, then the table.
-      format.packets = BigEndian(bytes, 8);
-      format.validFrames = BigEndian(bytes + 8, 8);
-      format.packetTableAt = static_cast<std::uint64_t>(at) + 12 + 24;
-      format.packetTableBytes = size - 24;
-    }
-    else if (std::memcmp(bytes, "kuki", 4) != 0 && std::memcmp(bytes, "pakt", 4) != 0 &&
-             std::memcmp(bytes, "chan", 4) != 0)
+    else if (std::memcmp(bytes, "chan", 4) != 0)
     {
       NoteSpare(format, bytes, static_cast<std::uint64_t>(at), 12, size, false);
     }
     if (size > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max() / 2))
       break;
     at += 12 + static_cast<off_t>(size);
+  }
+  if (found)
+  {
+    MendAlacFlags(fd, format);
+    MendAlacPacketTable(fd, format);
   }
   return found;
 }
@@ -1042,7 +1059,11 @@ std::uint64_t ShownLength(const SDeclaredFormat& format)
     return format.audioStart + format.audioBytes;
   if (format.audio != EAudioChunk::kWhole || format.audioBytes == 0 || format.formatAfterAudio)
     return format.fileSize;
-  return format.audioStart + format.audioBytes;
+  // A packet table after the audio is read with it.
+  const std::uint64_t end = format.audioStart + format.audioBytes;
+  if (format.packetTableAt > end)
+    return std::min(format.fileSize, std::max(end, format.packetTableAt + format.packetTableBytes));
+  return end;
 }
 
 bool IsAiffPastSsndSize(const SDeclaredFormat& format)

@@ -78,6 +78,11 @@ struct SDeclaredFormat
   std::uint64_t validFrames = 0;
   std::uint32_t packetBytes = 0;
   std::uint32_t packetFrames = 0;
+  // An ALAC CAF file's format flags, which give its bits, and its magic cookie: where each
+  // starts, and the cookie's bytes; 0 for other files.
+  std::uint64_t alacFlagsAt = 0;
+  std::uint64_t alacCookieAt = 0;
+  std::uint64_t alacCookieBytes = 0;
   // The audio's chunk (AIFF's SSND, CAF's and Wave64's data) gives it a size too small to hold
   // any where audio follows: a writer that never went back to it; or, AIFF's, the mark of a length
   // not known that sox writes to a pipe, where the file ends before it or goes on past it. The
