@@ -2,7 +2,8 @@
 // target's entry is given the empty input, as libFuzzer gives it first, then each file named and
 // each file of each folder named (not below it), once, in name order. A target that no longer
 // compiles, or that fails on a seed of its corpus, fails the build's tests and not only a fuzzing
-// run. Ends 0 when every input was taken; 1 when a path cannot be read or the entry refuses one.
+// run. Ends 0 when every input was taken, saying how many; 1 when a path is not there or cannot be
+// read, or the entry refuses an input.
 
 #include <algorithm>
 #include <cstddef>
@@ -28,7 +29,14 @@ namespace fs = std::filesystem;
 bool AddInputs(const fs::path& path, std::vector<fs::path>& inputs)
 {
   std::error_code error;
-  if (!fs::is_directory(path, error))
+  const fs::file_status status = fs::status(path, error);
+  // A path that is not there is no empty input: a seed named wrong would pass having run nothing.
+  if (error)
+  {
+    std::fprintf(stderr, "cannot read %s: %s\n", path.c_str(), error.message().c_str());
+    return false;
+  }
+  if (!fs::is_directory(status))
   {
     inputs.push_back(path);
     return true;
