@@ -4,6 +4,7 @@
 
 #include "HostOptions.h"
 #include "ProgramRun.h"
+#include "ToneFile.h"
 
 #include "HostProcess.h"
 #include "Support/TempFolder.h"
@@ -29,19 +30,7 @@ using ZentuTest::WriteFile;
 // A tone of frames as the audio library writes it in ALAC of bits.
 bool WriteAlac(const std::string& path, int subtype, int channels, int frames)
 {
-  SF_INFO info{};
-  info.channels = channels;
-  info.samplerate = 44100;
-  info.format = SF_FORMAT_CAF | subtype;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (file == nullptr)
-    return false;
-  std::vector<float> samples(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
-  for (std::size_t n = 0; n < samples.size(); ++n)
-    samples[n] = static_cast<float>(0.3 * std::sin(0.031 * static_cast<double>(n)) +
-                                    0.2 * std::sin(0.0007 * static_cast<double>(n * n % 100003)));
-  const bool written = sf_writef_float(file, samples.data(), frames) == frames;
-  return sf_close(file) == 0 && written;
+  return ZentuTest::WriteTone(path, SF_FORMAT_CAF | subtype, channels, 44100, frames);
 }
 
 std::string BigEndian(std::uint64_t value, int bytes)

@@ -8,6 +8,7 @@
 #include "ProgramRun.h"
 #include "RunReading.h"
 #include "SoxReader.h"
+#include "ToneFile.h"
 
 #include "Support/TempFolder.h"
 
@@ -28,28 +29,11 @@ namespace {
 
 using namespace WavelornHost;
 using ZentuTest::CTempFolder;
+using ZentuTest::Occurrences;
 using ZentuTest::ReadFile;
 using ZentuTest::RunHostProgram;
 using ZentuTest::WriteFile;
-using ZentuTest::Occurrences;
-
-// A tone of frames as format, as the audio library writes it.
-bool WriteTone(const std::string& path, int format, int channels, int rate, int frames)
-{
-  SF_INFO info{};
-  info.channels = channels;
-  info.samplerate = rate;
-  info.format = format;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (file == nullptr)
-    return false;
-  std::vector<float> samples(static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
-  for (std::size_t n = 0; n < samples.size(); ++n)
-    samples[n] = static_cast<float>(0.3 * std::sin(0.031 * static_cast<double>(n)) +
-                                    0.2 * std::sin(0.0007 * static_cast<double>(n * n % 100003)));
-  const bool written = sf_writef_float(file, samples.data(), frames) == frames;
-  return sf_close(file) == 0 && written;
-}
+using ZentuTest::WriteTone;
 
 // All the frames the host reads of path, interleaved; false where it refuses the file.
 bool Decoded(const std::string& path, std::vector<float>& samples)

@@ -13,6 +13,7 @@
 #include "ProgramRun.h"
 
 #include "HostProcess.h"
+#include "MpegSweep.h"
 #include "Support/FileSituations.h"
 #include "Support/LastResort.h"
 #include "Support/TempFolder.h"
@@ -1439,15 +1440,7 @@ TEST_F(HostProgramTest, ASignalEndsTheWaitForAnInputFIFOsWriter)
 // through them all (a sparse file: it takes no disk).
 TEST_F(HostProgramTest, ASignalEndsTheLookThroughZerosAfterAnMP3)
 {
-  SF_INFO info{};
-  info.channels = 2;
-  info.samplerate = 44100;
-  info.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-  SNDFILE* file = sf_open(File("in.mp3").c_str(), SFM_WRITE, &info);
-  ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-  std::vector<float> samples(static_cast<std::size_t>(44100 * 2), 0.25f);
-  sf_writef_float(file, samples.data(), 44100);
-  sf_close(file);
+  ASSERT_TRUE(ZentuTest::WriteSweep(File("in.mp3"), 44100, 1.0));
   std::error_code error;
   std::filesystem::resize_file(File("in.mp3"), std::filesystem::file_size(File("in.mp3")) + (std::uint64_t{1} << 40),
                                error);
