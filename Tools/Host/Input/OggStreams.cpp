@@ -82,6 +82,16 @@ std::string PageKind(const unsigned char* page, std::uint64_t size)
   return StreamKind(page + body, static_cast<std::size_t>(size) - body);
 }
 
+// Whether a page's magic stands at at: the page reader, whose quarter megabyte buffer is zeroed as
+// it is made (64 pages touched), is made only for a file that has one there, not at every run's
+// start whatever its input.
+bool StartsAsOgg(int fd, std::uint64_t length, std::uint64_t at = 0)
+{
+  char magic[4];
+  return at + sizeof magic <= length && ::pread(fd, magic, sizeof magic, static_cast<off_t>(at)) == sizeof magic &&
+         std::memcmp(magic, "OggS", sizeof magic) == 0;
+}
+
 // The page at from or the first after it that starts a stream other than Skeleton, among the
 // pages that start the link's streams; from where there is none.
 std::uint64_t FirstStreamPage(COggPageReader& reader, std::uint64_t from)
@@ -145,6 +155,8 @@ std::string Channels(int channels)
 std::vector<SOggLink> FindOggLinks(int fd, std::uint64_t length)
 {
   std::vector<SOggLink> links;
+  if (!StartsAsOgg(fd, length))
+    return links;
   COggPageReader reader(fd, length);
   const unsigned char* start = reader.Bytes(0, 4);
   if (start == nullptr || std::memcmp(start, "OggS", 4) != 0)
@@ -222,6 +234,8 @@ std::vector<SOggLink> FindOggLinks(int fd, std::uint64_t length)
 SOggHeaders ReadOggHeaders(int fd, std::uint64_t length, std::uint64_t from)
 {
   SOggHeaders headers;
+  if (!StartsAsOgg(fd, length, from))
+    return headers;
   {
     COggPageReader reader(fd, length);
     from = FirstStreamPage(reader, from);
@@ -494,6 +508,8 @@ private:
 
 bool IsOggFlac(int fd, std::uint64_t length)
 {
+  if (!StartsAsOgg(fd, length))
+    return false;
   COggPageReader reader(fd, length);
   const std::uint64_t at = FirstStreamPage(reader, 0);
   std::size_t got = 0;
