@@ -659,11 +659,13 @@ SOggPages ReadOggPages(int fd, std::uint64_t length, std::uint64_t from)
     at += size;
     if (!known || serial != firstSerial)
       continue;
-    const EOggPageFit fit = order.Take(page, static_cast<std::size_t>(size));
+    const EOggPageFit fit = order.Take(page, static_cast<std::size_t>(size), at - size);
     if (fit == EOggPageFit::kAfterGap || fit == EOggPageFit::kGranuleBack)
     {
       pages.damage = EDamage::kDamaged;
       pages.outOfOrder = true;
+      if (order.GetDamagedFrom() >= 0)
+        pages.granuleBefore = order.GetDamagedFrom();
       return pages;
     }
     if (starts && bodySize >= 12 && std::memcmp(body, "OpusHead", 8) == 0)

@@ -26,8 +26,8 @@ enum class EOggPageFit
 class COggPageOrder
 {
 public:
-  // The next whole page of the stream, of size bytes.
-  EOggPageFit Take(const unsigned char* page, std::size_t size)
+  // The next whole page of the stream, of size bytes, at at in the file.
+  EOggPageFit Take(const unsigned char* page, std::size_t size, std::uint64_t at)
   {
     const std::size_t segments = page[26];
     const unsigned flags = page[5];
@@ -50,11 +50,13 @@ public:
     m_sequence = sequence;
     m_run = 0;
     m_runFollows = true;
+    m_damagedFrom = m_granule;
     if (gap)
     {
       // The packet left open before the gap is lost, and with it the rest of it on this page.
       m_head = 0;
       m_dropping = (flags & kContinues) != 0;
+      m_before = -1;
     }
     const std::int64_t samples = PageSamples(page, segments, (flags & kContinues) != 0);
     const auto granule = static_cast<std::int64_t>(LittleEndian(page + 6, 8));
@@ -64,15 +66,39 @@ public:
       return gap ? EOggPageFit::kAfterGap : EOggPageFit::kFollows;
     // The last page may end before its packets do: the samples past it are the encoder's padding.
     const bool back = m_opus && !gap && m_granule >= 0 && (flags & kEnds) == 0 && granule < m_granule + samples;
-    m_granule = back ? m_granule + samples : granule;
-    if (back)
-      return EOggPageFit::kGranuleBack;
-    return gap ? EOggPageFit::kAfterGap : EOggPageFit::kFollows;
+    EOggPageFit fit = gap ? EOggPageFit::kAfterGap : EOggPageFit::kFollows;
+    std::int64_t end = granule;
+    if (back && m_before >= 0 && granule >= m_before + m_lastSamples + samples)
+    {
+      // This page follows the one before that: the last page's position was ahead of its audio.
+      fit = EOggPageFit::kGranuleBack;
+      m_shownAt = m_lastAt;
+      m_shown = m_before + m_lastSamples;
+      m_damagedFrom = m_before;
+    }
+    else if (back)
+    {
+      fit = EOggPageFit::kGranuleBack;
+      m_shownAt = at;
+      m_shown = m_granule + samples;
+      end = m_shown;
+    }
+    m_before = gap ? -1 : fit == EOggPageFit::kGranuleBack && m_shownAt != at ? m_shown : m_granule;
+    m_lastSamples = samples;
+    m_lastAt = at;
+    m_granule = end;
+    return fit;
   }
 
-  // Of a page found kGranuleBack, the granule position its packets end at, counted on from the
-  // pages before it: what a decoder is to be shown.
-  std::int64_t GetGranuleShown() const { return m_granule; }
+  // Of a page found kGranuleBack, the page whose granule position is wrong, by its place in the
+  // file (the one found, or the one before it where that one's was ahead of its audio), and the
+  // granule position its packets end at, counted on from the pages before it: what a decoder is
+  // to be shown.
+  std::uint64_t GetShownAt() const { return m_shownAt; }
+  std::int64_t GetGranuleShown() const { return m_shown; }
+  // Of a page found out of order, the granule position the audio before the damage ends at
+  // (that of the last page in order); -1 where no page of audio came before it.
+  std::int64_t GetDamagedFrom() const { return m_damagedFrom; }
   // Whether the empty pages just before the last page taken are to be kept from a decoder's
   // sight: their sequence numbers, or that of the page after them, break the order that the
   // pages around them keep, and a decoder would take each break for a page lost.
@@ -146,6 +172,14 @@ private:
   std::int64_t m_packets = 0;  // ended so far
   bool m_ends = false;         // a packet ends on the last page taken
   std::int64_t m_granule = -1; // where the audio of the pages taken ends; -1 before any
+  // Of the last page of audio: where the audio before it ends (-1 after a gap), its samples and
+  // its place.
+  std::int64_t m_before = -1;
+  std::int64_t m_lastSamples = 0;
+  std::uint64_t m_lastAt = 0;
+  std::uint64_t m_shownAt = 0;
+  std::int64_t m_shown = 0;
+  std::int64_t m_damagedFrom = -1;
 };
 
 } // namespace WavelornHost

@@ -151,7 +151,7 @@ std::string Channels(int channels)
 void TakeInOrder(COggPageOrder& order, const unsigned char* page, std::uint64_t size, std::uint64_t at,
                  std::vector<SByteRange>& run, SOggLink& link)
 {
-  const EOggPageFit fit = order.Take(page, static_cast<std::size_t>(size));
+  const EOggPageFit fit = order.Take(page, static_cast<std::size_t>(size), at);
   if (fit == EOggPageFit::kEmpty)
   {
     if (!run.empty() && run.back().at + run.back().bytes == at)
@@ -164,7 +164,7 @@ void TakeInOrder(COggPageOrder& order, const unsigned char* page, std::uint64_t 
     link.empty.insert(link.empty.end(), run.begin(), run.end());
   run.clear();
   if (fit == EOggPageFit::kGranuleBack && link.granules.size() < kMostGranules)
-    link.granules.push_back({at, order.GetGranuleShown()});
+    link.granules.push_back({order.GetShownAt(), order.GetGranuleShown()});
 }
 
 } // namespace
