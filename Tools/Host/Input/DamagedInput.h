@@ -251,7 +251,7 @@ struct SOggPages
   std::int64_t preSkip = 0;
   bool opus = false;
   // The damage is a whole page out of the order of those before it (see COggPageOrder): pages
-  // missing before it, or its granule position ending before its audio.
+  // missing before it, or a granule position out of line with its audio.
   bool outOfOrder = false;
 };
 

@@ -3,8 +3,9 @@
 // How the pages of an Ogg stream follow one another, as a decoder that takes them in turn meets
 // them: pages of no packet (a muxer that flushes on a timer leaves thousands of them, numbered
 // on or not), pages missing between those that hold packets, and an Opus page whose granule
-// position ends before the audio of its own packets, which the audio library's decoder takes for
-// the end of the stream. Each page is looked at once, in the file's order.
+// position is out of line with its audio (ending before that of its own packets, or leaping ahead
+// of the page after it), which the audio library's decoder takes for the end of the stream. Each
+// page is looked at once, in the file's order.
 
 #include "ByteOrder.h"
 
@@ -20,7 +21,8 @@ enum class EOggPageFit
   kFollows,     // follows those before it, or begins the stream
   kEmpty,       // holds no packet, nor begins or ends the stream: nothing follows from it
   kAfterGap,    // pages that hold packets are missing before it (by its sequence number)
-  kGranuleBack, // its granule position ends before its packets' audio does (Opus)
+  kGranuleBack, // its granule position ends before its packets' audio does, or the last one's was
+                // ahead of its audio (Opus)
 };
 
 class COggPageOrder
@@ -164,9 +166,9 @@ private:
   std::uint32_t m_run = 0;      // empty pages since
   bool m_runFollows = true;     // their numbers go on from it
   bool m_leaveRun = false;
-  // The first bytes of the packet the last page left open; a packet whose start was lost in a gap
-  // is passed over.
+  // A packet whose start was lost in a gap is passed over.
   bool m_dropping = false;
+  // The first bytes of the packet being read, which the last page may have left open.
   unsigned char m_first[2] = {};
   std::size_t m_head = 0;
   std::int64_t m_packets = 0;  // ended so far

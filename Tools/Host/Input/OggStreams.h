@@ -37,8 +37,9 @@ struct SOggLink
   // numbers (see COggPageOrder), which the library is shown without: it takes each break for a
   // page lost, and loses audio there.
   std::vector<SByteRange> empty;
-  // Opus pages of its first stream whose granule position ends before their audio, by where they
-  // are, and the granule position they are shown with: the library would end the stream there.
+  // Opus pages of its first stream whose granule position is out of line with their audio, by
+  // where they are, and the granule position they are shown with: the library would end the
+  // stream there.
   struct SGranule
   {
     std::uint64_t at = 0;
