@@ -30,6 +30,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -140,14 +141,14 @@ BENCHMARK(BM_FilterOnly60s)->ArgName("block")->Arg(16)->Arg(64)->Arg(512)->Unit(
 constexpr int kFileSeconds = 10;
 constexpr int kFileFrames = kRate * kFileSeconds;
 
-// The first frames of the signal as a 16-bit stereo file of the container given at path: false
-// where it could not be written.
-bool WriteSignal(const std::string& path, int container, int frames)
+// The first frames of the signal as a 16-bit stereo file of the container given at path, or of
+// the coding given: false where it could not be written.
+bool WriteSignal(const std::string& path, int container, int frames, int coding = SF_FORMAT_PCM_16)
 {
   SF_INFO info{};
   info.channels = 2;
   info.samplerate = kRate;
-  info.format = container | SF_FORMAT_PCM_16;
+  info.format = container | coding;
   SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
   if (file == nullptr)
     return false;
@@ -404,23 +405,24 @@ bool WriteOggFlac(const std::string& path)
   return done;
 }
 
-// The signal's ten seconds of Ogg FLAC with the argument's count of 27-byte pages of no packet of
-// its stream after its tenth page, read to its end: a page costs a few of its bytes' worth, not a
-// read of its own ("per_page": the time over the pages, seconds with an SI prefix).
-void BM_HostOggOfEmptyPages(benchmark::State& state)
+// The Ogg file at whole (written, or empty where it could not be) with the first argument's count
+// of 27-byte pages of no packet of its stream after its page after, numbered as given, read to
+// its end: a page costs a few of its bytes' worth, not a read of its own ("per_page": the time
+// over the pages, seconds with an SI prefix).
+void ReadWithEmptyPages(benchmark::State& state, const ZentuTest::CTempFolder& folder, const std::string& whole,
+                        std::size_t after, ZentuTest::EPageNumbers numbers)
 {
-  const ZentuTest::CTempFolder folder("wavelorn-bench-");
-  const std::string whole = (folder.Path() / "whole.oga").string();
   const auto pages = static_cast<std::size_t>(state.range(0));
-  if (!WriteOggFlac(whole))
+  if (whole.empty())
   {
     state.SkipWithError("the input file could not be written");
     return;
   }
   std::ifstream in(whole, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const std::string input = (folder.Path() / "empty pages.oga").string();
-  std::ofstream(input, std::ios::binary) << ZentuTest::WithEmptyPages(bytes, 10, pages);
+  const std::string input =
+      (folder.Path() / ("empty pages" + std::filesystem::path(whole).extension().string())).string();
+  std::ofstream(input, std::ios::binary) << ZentuTest::WithEmptyPages(bytes, after, pages, numbers);
   for (auto _ : state)
     if (!ReadToItsEnd(state, input, kFileFrames))
       return;
@@ -428,6 +430,32 @@ void BM_HostOggOfEmptyPages(benchmark::State& state)
                                                   benchmark::Counter::kIsIterationInvariantRate |
                                                       benchmark::Counter::kInvert);
 }
+
+// The signal's ten seconds of Ogg FLAC, its empty pages after its tenth page.
+void BM_HostOggOfEmptyPages(benchmark::State& state)
+{
+  const ZentuTest::CTempFolder folder("wavelorn-bench-");
+  const std::string whole = (folder.Path() / "whole.oga").string();
+  ReadWithEmptyPages(state, folder, WriteOggFlac(whole) ? whole : "", 10, ZentuTest::EPageNumbers::kOn);
+}
 BENCHMARK(BM_HostOggOfEmptyPages)->ArgName("pages")->Arg(0)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The signal's ten seconds of Ogg Vorbis, its empty pages after its sixth page numbered on from
+// the page before them ("repeated" 0), or all with the number of the page after them (1), which
+// the audio library would take for a page lost at each.
+void BM_HostOggVorbisOfEmptyPages(benchmark::State& state)
+{
+  const ZentuTest::CTempFolder folder("wavelorn-bench-");
+  const std::string whole = (folder.Path() / "whole.ogg").string();
+  const auto numbers = state.range(1) != 0 ? ZentuTest::EPageNumbers::kRepeated : ZentuTest::EPageNumbers::kOn;
+  ReadWithEmptyPages(state, folder, WriteSignal(whole, SF_FORMAT_OGG, kFileFrames, SF_FORMAT_VORBIS) ? whole : "", 5,
+                     numbers);
+}
+BENCHMARK(BM_HostOggVorbisOfEmptyPages)
+    ->ArgNames({"pages", "repeated"})
+    ->Args({0, 0})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -98,6 +98,15 @@ std::string Flipped(std::string bytes, const SPage& page)
   return bytes;
 }
 
+// The file without count of its pages from first on, the others numbered as they were.
+std::string WithoutPages(const std::string& bytes, std::size_t first, std::size_t count)
+{
+  const std::vector<SPage> pages = OggPages(bytes);
+  if (first + count >= pages.size())
+    return {};
+  return bytes.substr(0, pages[first].at) + bytes.substr(pages[first + count].at);
+}
+
 std::size_t BodyOf(const std::string& bytes, const SPage& page)
 {
   return 27 + static_cast<unsigned char>(bytes[page.at + 26]);
@@ -187,15 +196,21 @@ TEST_P(OggInputTest, RendersWhatTheFileHoldsWithOneTrueWarning)
       EXPECT_GE(frames, sox);
     }
   }
-  // The damage starts where the render parts from the clean file's.
+  // The damage starts where the render parts from the clean file's; where none is lost, or none
+  // said, the render is the clean file's.
   const std::int64_t damagedAt = After(run.err, "is damaged at frame ");
-  if (clean.empty() || damagedAt < 0)
+  if (clean.empty())
     return;
   const std::filesystem::path cleanPath = folder.Path() / "clean.ogg";
   const std::filesystem::path cleanOut = folder.Path() / "clean.wav";
   WriteFile(cleanPath, clean);
   ASSERT_EQ(RunHostProgram({"-q", "-i", cleanPath.string(), "-o", cleanOut.string()}).code, kExitOK);
   const std::vector<float> expected = ZentuTest::ReadInterleaved(cleanOut.string(), info);
+  if (damagedAt < 0 || run.err.find("(no frame lost)") != std::string::npos)
+  {
+    EXPECT_TRUE(rendered == expected) << run.err;
+    return;
+  }
   const std::size_t common = std::min(rendered.size(), expected.size());
   const auto parted = std::mismatch(rendered.begin(), rendered.begin() + static_cast<long>(common), expected.begin());
   EXPECT_EQ(static_cast<std::int64_t>(parted.first - rendered.begin()) / 2, damagedAt) << run.err;
@@ -211,9 +226,7 @@ TEST_P(OggInputTest, RendersWhatTheFileHoldsWithOneTrueWarning)
 
 const SCase kCases[] = {
     {"ChainedVorbis",
-     [](const std::filesystem::path& folder, std::string&) {
-       return Vorbis(folder) + Vorbis(folder, 132300, 0.25);
-     },
+     [](const std::filesystem::path& folder, std::string&) { return Vorbis(folder) + Vorbis(folder, 132300, 0.25); },
      kExitOK, "", 308700, 44100, ESox::kSame},
     {"ChainedOpus",
      [](const std::filesystem::path& folder, std::string&) { return Opus(folder) + Opus(folder, 96000, 0.25); },
@@ -222,8 +235,8 @@ const SCase kCases[] = {
      [](const std::filesystem::path& folder, std::string&) {
        return Vorbis(folder) + Encoded(folder, false, 48000, 2, 48000) + Vorbis(folder, 132300);
      },
-     kExitOK, "its Ogg stream 2 of 3 (a chain of files joined end to end) has 2 channels at 48000 Hz", 176400,
-     44100, ESox::kUnread},
+     kExitOK, "its Ogg stream 2 of 3 (a chain of files joined end to end) has 2 channels at 48000 Hz", 176400, 44100,
+     ESox::kUnread},
     {"ChainWhoseLastLinkHasOneChannel",
      [](const std::filesystem::path& folder, std::string&) {
        return Vorbis(folder) + Vorbis(folder, 132300) + Encoded(folder, false, 44100, 1, 44100);
@@ -328,6 +341,8 @@ const SCase kCases[] = {
        return bytes;
      },
      kExitOK, "", -1, 44100, ESox::kAtLeast},
+    // A page whose granule position ends before its own audio (its checksum made to hold), which
+    // the decoder takes for the stream's end, loses nothing: the pages after it play.
     {"OpusWhoseGranuleGoesBack",
      [](const std::filesystem::path& folder, std::string& clean) {
        clean = Opus(folder);
@@ -335,7 +350,43 @@ const SCase kCases[] = {
        SetOggField(bytes, OggPages(bytes)[4], 6, 1000, 8);
        return bytes;
      },
-     kExitOK, "is damaged at frame", -1, 48000, ESox::kUnread},
+     kExitOK, "the decoder went on past the damage, and 192000 frames are rendered (no frame lost)", 192000, 48000,
+     ESox::kUnread},
+    {"OpusWhoseGranuleIsOne",
+     [](const std::filesystem::path& folder, std::string& clean) {
+       clean = Opus(folder);
+       std::string bytes = clean;
+       SetOggField(bytes, OggPages(bytes)[3], 6, 1, 8);
+       return bytes;
+     },
+     kExitOK, "(no frame lost)", 192000, 48000, ESox::kUnread},
+    // One ahead of its audio makes the page after it seem to go back: the one ahead is mended.
+    {"OpusWhoseGranuleLeapsAhead",
+     [](const std::filesystem::path& folder, std::string& clean) {
+       clean = Opus(folder);
+       std::string bytes = clean;
+       SetOggField(bytes, OggPages(bytes)[3], 6, 1000000000000, 8);
+       return bytes;
+     },
+     kExitOK, "(no frame lost)", 192000, 48000, ESox::kUnread},
+    // Whole pages missing from the middle (their neighbours' numbers tell it) are damage, not a
+    // cut: the frames lost are counted by the last page's granule position.
+    {"OpusWithTwoPagesMissing",
+     [](const std::filesystem::path& folder, std::string& clean) {
+       clean = Opus(folder, 288000);
+       return WithoutPages(clean, 3, 2);
+     },
+     kExitOK, "the decoder went on past the damage, and 192000 frames are rendered (96000 frames lost)", 192000, 48000,
+     ESox::kUnread},
+    {"VorbisWithAHeaderPageMissing",
+     [](const std::filesystem::path& folder, std::string&) { return WithoutPages(Vorbis(folder), 1, 1); }, kExitFile,
+     "it is damaged: its Ogg pages do not follow one another (pages missing?)", -1, 44100, ESox::kUnread},
+    {"VorbisWithTwoPagesMissing",
+     [](const std::filesystem::path& folder, std::string& clean) {
+       clean = Vorbis(folder, 441000);
+       return WithoutPages(clean, 4, 2);
+     },
+     kExitOK, "frames lost)", -1, 44100, ESox::kUnread},
     // A Skeleton stream (an index of the others) before the audio is passed over.
     {"VorbisBehindSkeleton",
      [](const std::filesystem::path& folder, std::string&) {
@@ -353,6 +404,26 @@ const SCase kCases[] = {
        return ZentuTest::WithEmptyPages(bytes, std::min<std::size_t>(10, OggPages(bytes).size() - 2), 3000);
      },
      kExitOK, "", 176400, 44100, ESox::kSame},
+    // Empty pages whose numbers break the order of those around them lose nothing either: the
+    // decoder would take each break for a page lost.
+    {"VorbisWithEmptyPagesNumberedOverOthers",
+     [](const std::filesystem::path& folder, std::string& clean) {
+       clean = Vorbis(folder);
+       return ZentuTest::WithEmptyPages(clean, 3, 3000, ZentuTest::EPageNumbers::kOverlapping);
+     },
+     kExitOK, "", 176400, 44100, ESox::kSame},
+    {"VorbisWithEmptyPagesOfOneNumber",
+     [](const std::filesystem::path& folder, std::string& clean) {
+       clean = Vorbis(folder);
+       return ZentuTest::WithEmptyPages(clean, 3, 3000, ZentuTest::EPageNumbers::kRepeated);
+     },
+     kExitOK, "", 176400, 44100, ESox::kSame},
+    {"OpusWithEmptyPagesOfOneNumber",
+     [](const std::filesystem::path& folder, std::string& clean) {
+       clean = Opus(folder);
+       return ZentuTest::WithEmptyPages(clean, 3, 3000, ZentuTest::EPageNumbers::kRepeated);
+     },
+     kExitOK, "", 192000, 48000, ESox::kUnread},
     {"VorbisMultiplexedWithVorbis",
      [](const std::filesystem::path& folder, std::string&) {
        return ZentuTest::Multiplexed(Vorbis(folder), Vorbis(folder, 88200, 0.25));

@@ -107,16 +107,43 @@ inline std::string Renumbered(std::vector<std::string> pages)
   return bytes;
 }
 
+// How pages put into a file are numbered.
+enum class EPageNumbers
+{
+  kOn,          // each page of the stream numbered after the one before it, those after them too
+  kOverlapping, // numbered on from the page before them, the pages after them keeping their own
+  kRepeated,    // all with the number of the page after them, which keeps its own
+};
+
 // The file with count pages of no packet of its stream after its page after (as a muxer that
 // flushes on a timer leaves them), each continuing the packet the page before it leaves open.
-inline std::string WithEmptyPages(const std::string& bytes, std::size_t after, std::size_t count)
+inline std::string WithEmptyPages(const std::string& bytes, std::size_t after, std::size_t count,
+                                  EPageNumbers numbers = EPageNumbers::kOn)
 {
   std::vector<std::string> pages = OggPageBytes(bytes);
   const std::string& before = pages[after];
   const bool open = static_cast<unsigned char>(before[27 + static_cast<unsigned char>(before[26]) - 1]) == 255;
   const std::string empty = OggPage(OggSerial(before, {0, before.size()}), 0, open ? 0x01 : 0, -1, "", false);
-  pages.insert(pages.begin() + static_cast<long>(after) + 1, count, empty);
-  return Renumbered(std::move(pages));
+  if (numbers == EPageNumbers::kOn)
+  {
+    pages.insert(pages.begin() + static_cast<long>(after) + 1, count, empty);
+    return Renumbered(std::move(pages));
+  }
+  std::uint32_t sequence = 0;
+  for (int n = 3; n >= 0; --n)
+    sequence = sequence << 8 | static_cast<unsigned char>(before[18 + static_cast<std::size_t>(n)]);
+  std::string file;
+  for (std::size_t n = 0; n < pages.size(); ++n)
+  {
+    file += pages[n];
+    for (std::size_t e = 0; n == after && e < count; ++e)
+    {
+      std::string page = empty;
+      SetOggField(page, {0, page.size()}, 18, sequence + 1 + (numbers == EPageNumbers::kRepeated ? 0 : e), 4);
+      file += page;
+    }
+  }
+  return file;
 }
 
 // The file, of one stream, behind a Skeleton stream that indexes it: its head page first, the

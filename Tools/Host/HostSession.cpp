@@ -891,7 +891,9 @@ void ReportEarlyEnd(const SHostOptions& options, const IAudioSource& source, std
   std::string lostWords;
   if (lost >= 0 && silenced)
     lostWords = ", " + std::to_string(lost) + " of them silence in place of the frames lost";
-  else if (lost >= 0)
+  else if (lost == 0)
+    lostWords = " (no frame lost)";
+  else if (lost > 0)
     lostWords = " (" + Counted(static_cast<std::uint64_t>(lost), "frame") + " lost)";
   if (file->GetDamage() == EDamage::kCut)
     err << "wavelorn-host: warning: " << CutShortWords(options.input, at, counts ? announced : -1, read) << "\n";

@@ -1402,6 +1402,10 @@ void CFileSource::FindOggDamage()
   if (pages.opus)
     at = at * m_info.samplerate / 48000;
   m_damage.Note(EDamage::kDamaged, before + std::min(at, m_read - before));
+  // Whole pages out of order leave the library's count, that of the stream's last page, standing:
+  // what it did not read of it is lost.
+  if (pages.outOfOrder && m_chain == nullptr && m_info.frames >= m_read)
+    m_damage.NoteLost(m_info.frames - m_read);
 }
 
 // A chained Ogg file is read through one link and then the next; the library ends each at

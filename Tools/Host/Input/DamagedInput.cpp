@@ -4,6 +4,7 @@
 #include "FlacMetadata.h"
 #include "Interruption.h"
 #include "OggChecksum.h"
+#include "OggPageOrder.h"
 #include "OggPageReader.h"
 
 #include <FLAC/stream_decoder.h>
@@ -604,6 +605,7 @@ SOggPages ReadOggPages(int fd, std::uint64_t length, std::uint64_t from)
   bool ended = false; // the last whole page ends its stream
   bool known = false; // the first stream's serial, after any Skeleton stream's
   std::uint32_t firstSerial = 0;
+  COggPageOrder order;
   // A signal ends the walk where it is: the run ends for it.
   for (std::uint64_t at = from; at < length && CInterruptionScope::GetSignal() == 0;)
   {
@@ -657,6 +659,15 @@ SOggPages ReadOggPages(int fd, std::uint64_t length, std::uint64_t from)
     at += size;
     if (!known || serial != firstSerial)
       continue;
+    const EOggPageFit fit = order.Take(page, static_cast<std::size_t>(size), at - size);
+    if (fit == EOggPageFit::kAfterGap || fit == EOggPageFit::kGranuleBack)
+    {
+      pages.damage = EDamage::kDamaged;
+      pages.outOfOrder = true;
+      if (order.GetDamagedFrom() >= 0)
+        pages.granuleBefore = order.GetDamagedFrom();
+      return pages;
+    }
     if (starts && bodySize >= 12 && std::memcmp(body, "OpusHead", 8) == 0)
     {
       pages.opus = true;

@@ -240,8 +240,8 @@ private:
 };
 
 // How an Ogg file's pages read from its start: the first one that is not whole where it should
-// be (its capture pattern, its checksum), or that the file ends inside of, and whether the last
-// stream ends as streams end.
+// be (its capture pattern, its checksum), that the file ends inside of, or that is out of the
+// order of its first stream's pages, and whether the last stream ends as streams end.
 struct SOggPages
 {
   EDamage damage = EDamage::kNone;
@@ -250,6 +250,9 @@ struct SOggPages
   std::int64_t granuleBefore = -1;
   std::int64_t preSkip = 0;
   bool opus = false;
+  // The damage is a whole page out of the order of those before it (see COggPageOrder): pages
+  // missing before it, or a granule position out of line with its audio.
+  bool outOfOrder = false;
 };
 
 // The pages of the length bytes of fd, an Ogg file, from the page at from (a link of a chain).

@@ -28,6 +28,8 @@ std::string RefusalFound(int fd, std::uint64_t length, const std::string& reason
     if (pages.damage == EDamage::kCut)
       return pages.granuleBefore < 0 ? "it is cut short before the end of its first page of audio"
                                      : "it is cut short";
+    if (pages.damage == EDamage::kDamaged && pages.outOfOrder)
+      return "it is damaged: its Ogg pages do not follow one another (pages missing?)";
     if (pages.damage == EDamage::kDamaged)
       return "it is damaged: one of its Ogg pages does not read back whole";
     return {};

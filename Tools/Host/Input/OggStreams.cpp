@@ -6,6 +6,7 @@
 #include "InputStream.h"
 #include "Interruption.h"
 #include "OggChecksum.h"
+#include "OggPageOrder.h"
 #include "OggPageReader.h"
 #include "Output/EncoderRoom.h"
 
@@ -44,6 +45,11 @@ constexpr std::uint32_t kOpusRate = 48000;
 // header pages and an empty last page, before the link's audio. Those of a file that gives it
 // more stay in view, where the library looks past them as past any other stream's.
 constexpr std::size_t kMostSkeletonPages = 1024;
+
+// The runs of empty pages and the granule positions a link is shown without, at the most: each
+// costs the library's every read a look. Those of a file that gives more stay in view.
+constexpr std::size_t kMostEmptyRuns = 4096;
+constexpr std::size_t kMostGranules = 256;
 
 // The first packet of FLAC's mapping to Ogg: a byte 0x7F and "FLAC", two bytes of the mapping's
 // version and two of the count of header packets; the native stream's magic and its stream
@@ -150,6 +156,27 @@ std::string Channels(int channels)
   return std::to_string(channels) + (channels == 1 ? " channel" : " channels");
 }
 
+// The page at at of a link's first stream, of size bytes, taken in order: the runs of empty
+// pages and the granule positions the library is to be shown without, noted in link.
+void TakeInOrder(COggPageOrder& order, const unsigned char* page, std::uint64_t size, std::uint64_t at,
+                 std::vector<SByteRange>& run, SOggLink& link)
+{
+  const EOggPageFit fit = order.Take(page, static_cast<std::size_t>(size), at);
+  if (fit == EOggPageFit::kEmpty)
+  {
+    if (!run.empty() && run.back().at + run.back().bytes == at)
+      run.back().bytes += size;
+    else
+      run.push_back({at, size});
+    return;
+  }
+  if (order.IsRunToLeaveOut() && link.empty.size() + run.size() <= kMostEmptyRuns)
+    link.empty.insert(link.empty.end(), run.begin(), run.end());
+  run.clear();
+  if (fit == EOggPageFit::kGranuleBack && link.granules.size() < kMostGranules)
+    link.granules.push_back({order.GetShownAt(), order.GetGranuleShown()});
+}
+
 } // namespace
 
 std::vector<SOggLink> FindOggLinks(int fd, std::uint64_t length)
@@ -164,6 +191,8 @@ std::vector<SOggLink> FindOggLinks(int fd, std::uint64_t length)
   bool afterStart = false; // the page before began its stream
   bool hasStream = false;  // the link's first stream (not Skeleton) has begun
   std::vector<std::uint32_t> skeletons;
+  COggPageOrder order;
+  std::vector<SByteRange> run; // the empty pages of the first stream since its last other page
   for (std::uint64_t at = 0; at < length && CInterruptionScope::GetSignal() == 0;)
   {
     const std::uint64_t size = reader.WholePage(at);
@@ -186,6 +215,7 @@ std::vector<SOggLink> FindOggLinks(int fd, std::uint64_t length)
       links.push_back(std::move(link));
       hasStream = false;
       skeletons.clear();
+      run.clear();
     }
     afterStart = starts;
     if (links.empty())
@@ -217,6 +247,7 @@ std::vector<SOggLink> FindOggLinks(int fd, std::uint64_t length)
     }
     else if (hasStream && serial == link.serial)
     {
+      TakeInOrder(order, page, size, at, run, link);
       if (link.lastPageBytes > 0 && link.lastGranule > 0)
         link.granuleBefore = link.lastGranule;
       link.lastPageAt = at;
@@ -304,6 +335,8 @@ SOggShown ShowOggLink(CSourceFile& file, int fd, const SOggLink& link)
   if (link.at > 0)
     left.push_back({0, link.at});
   left.insert(left.end(), link.skeleton.begin(), link.skeleton.end());
+  left.insert(left.end(), link.empty.begin(), link.empty.end());
+  std::sort(left.begin(), left.end(), [](const SByteRange& one, const SByteRange& other) { return one.at < other.at; });
   if (!left.empty())
     file.LeaveOut(std::move(left));
   // The first page of the first stream, after any Skeleton's.
@@ -321,6 +354,9 @@ SOggShown ShowOggLink(CSourceFile& file, int fd, const SOggLink& link)
         ShowPageField(file, headAt, page, body + kInputRateAt, kOpusRate, 4);
     }
   }
+  for (const SOggLink::SGranule& granule : link.granules)
+    if (WholePage(fd, granule.at, end, page) > 0)
+      ShowPageField(file, granule.at, page, 6, static_cast<std::uint64_t>(granule.shown), 8);
   // A negative granule position on the last page counts no length; -1 is a page on which no
   // packet ends, which the library looks past.
   if (link.lastGranule < -1 && WholePage(fd, link.lastPageAt, end, page) > 0)

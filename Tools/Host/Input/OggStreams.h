@@ -33,6 +33,19 @@ struct SOggLink
   std::vector<std::string> others;
   // The pages of its Skeleton streams, which the audio library is shown without.
   std::vector<SByteRange> skeleton;
+  // Runs of pages of its first stream that hold no packet and break the order of the pages'
+  // numbers (see COggPageOrder), which the library is shown without: it takes each break for a
+  // page lost, and loses audio there.
+  std::vector<SByteRange> empty;
+  // Opus pages of its first stream whose granule position is out of line with their audio, by
+  // where they are, and the granule position they are shown with: the library would end the
+  // stream there.
+  struct SGranule
+  {
+    std::uint64_t at = 0;
+    std::int64_t shown = 0;
+  };
+  std::vector<SGranule> granules;
   std::uint64_t lastPageAt = 0;
   std::uint64_t lastPageBytes = 0;
   std::int64_t lastGranule = -1;
