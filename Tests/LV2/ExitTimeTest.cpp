@@ -3,8 +3,8 @@
 // exit-time work is seen (Support/ExitTime/ExitTimeCounter.cpp: linked into this program, it comes
 // before the C library's __cxa_atexit; preloaded into the host program, it writes them to a file)
 // with the library that made it. Of the build's libraries only the LV2 ones register any: each
-// sets up one exit handler on purpose, an atexit call with no object, whose count is held exact
-// so that no destructor passes for one.
+// sets up one exit handler on purpose, an atexit call with no object; a second function among
+// them, or an object, is a destructor.
 
 #include "LV2/Ui/HostedUi.h"
 
@@ -27,7 +27,7 @@ using namespace ZentuTest;
 
 // The exit gate's, which makes the exit wait for the host's calls inside instantiate and cleanup,
 // and the editors' thread's, which ends that thread before what it draws with goes.
-const std::map<std::string, int> kHandlersOnPurpose = {{"wavelorn_lv2.so", 1}, {"wavelorn_ui.so", 1}};
+const std::map<std::string, std::size_t> kHandlersOnPurpose = {{"wavelorn_lv2.so", 1}, {"wavelorn_ui.so", 1}};
 
 const std::filesystem::path kBuildFolder = WAVELORN_BUILD_FOLDER;
 
@@ -35,8 +35,8 @@ class ExitTimeWorkTest : public UiEditorTest
 {
 };
 
-// A host's session on one instance (the plug-in's shared object loaded once: each load sets its
-// handler up again): a state of mapped controllers restored, a controller moved, the state saved
+// A host's session on one instance (each library loaded once: loaded again, its handler is at
+// another address): a state of mapped controllers restored, a controller moved, the state saved
 // and restored, the editor opened, painted, idled and closed, the instance cleaned up and the UI's
 // shared object let go.
 TEST_F(ExitTimeWorkTest, AnLv2SessionRegistersNoneFromThePlugInsLibraries)
