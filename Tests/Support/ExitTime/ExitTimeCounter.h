@@ -90,8 +90,9 @@ inline std::string ExitRuleBroken(const std::vector<SExitTimeWork>& work, const 
     const auto allowed = handlers.find(library.string());
     const std::size_t expected = allowed == handlers.end() ? 0 : allowed->second;
     if (of.destructors != 0 || of.handlers.size() != expected)
-      broken += std::to_string(of.destructors) + " destructors and handlers of " + std::to_string(of.handlers.size()) +
-                " functions (" + std::to_string(expected) + " set up on purpose) from " + library.string() + "\n";
+      broken += library.string() + ": " + std::to_string(of.destructors) + " destructors, handlers of " +
+                std::to_string(of.handlers.size()) + " functions (" + std::to_string(expected) +
+                " set up on purpose)\n";
   }
   return broken;
 }
