@@ -1,6 +1,7 @@
 #include "Zentu/GUI/WidgetAdapter.h"
 
 #include "Zentu/Core/Lock.h"
+#include "Zentu/Core/NeverDestroyed.h"
 #include "Zentu/System/CriticalSection.h"
 
 #include "Platform/Win32/User32.h"
@@ -60,8 +61,8 @@ private:
 
 CAdapterRegistry& Registry()
 {
-  static CAdapterRegistry registry;
-  return registry;
+  static Core::TNeverDestroyed<CAdapterRegistry> registry;
+  return registry.Get();
 }
 
 } // namespace
