@@ -441,8 +441,9 @@ struct SProbeEnd
 };
 
 // The longest an exit may take: it waits only for the host's calls inside the plug-in, which
-// return within a moment; well short of the plug-in's patience with calls that do not.
-constexpr std::chrono::milliseconds kLongestExit(1000 * ZENTU_TEST_SLOWDOWN);
+// return within a moment (a first instance's making the longest, the module's loading in it), and
+// never as long as the plug-in's patience with calls that do not return (5 s).
+constexpr std::chrono::milliseconds kLongestExit(std::min(1500 * ZENTU_TEST_SLOWDOWN, 4500));
 
 // Runs the exit probe with those arguments to its end, held a moment after its exit handlers (a
 // thread still running into what the exit took down shows it before the process is gone), its
@@ -557,6 +558,17 @@ TEST(CarelessHostTest, AProcessEndsCleanlyWhileHostThreadsMakeAndCleanUpInstance
   const ZentuTest::CEnvironmentGuard displayGuard("DISPLAY", display.GetName().c_str());
   for (const char* mode : {"instances-at-exit", "editors-at-exit", "instance-with-editor-at-exit"})
     ExpectCleanEnds(mode, RunRounds(20, [mode](int) { return std::vector<std::string>{kStereo, mode}; }));
+}
+
+// exit(0) while a host thread loads the plug-in's library and makes the process's first instance:
+// the exit, wherever it comes in that instance's making (the library's loading, the module's,
+// what it registers, the instance's own), waits for it as for any other, and the process ends with
+// status 0.
+TEST(CarelessHostTest, AProcessEndsCleanlyWhileItsFirstInstanceIsMade)
+{
+  ExpectCleanEnds("first-instance-at-exit", RunRounds(24, [](int round) {
+                    return std::vector<std::string>{kStereo, "first-instance-at-exit", std::to_string(round)};
+                  }));
 }
 
 // The host's map, or its log, calls exit(0) from inside instantiate (the process's first, or one
