@@ -133,9 +133,13 @@ CLv2Instance::~CLv2Instance()
     m_uiRunner.reset();
   }
   // Its view is still in a window of an editors' thread that ended as the process ends: closing
-  // it here would unload its skin and draw on a screen that has gone, beside that thread's end.
+  // it here would unload its skin and draw on a screen that has gone, beside that thread's end. It
+  // stays, with the module it runs, to the process's end.
   if (!letGo)
+  {
     CExitGate::Keep(m_host.release());
+    m_module.KeepToTheEnd();
+  }
   if (m_host != nullptr)
   {
     const std::lock_guard<std::mutex> guard(m_module->GetLock());
