@@ -3,9 +3,9 @@
 // exit-time work is seen (Support/ExitTime/ExitTimeCounter.cpp: linked into this program, it comes
 // before the C library's __cxa_atexit; preloaded into the host program, it writes them to a file)
 // with the library that made it. Of the build's libraries only the LV2 ones and the XML reader
-// register any: each sets up one exit handler on purpose, an atexit call with no object, once per
-// stage of what the process has set up (so that it runs before the exit handlers of all that), and
-// the count is held exact so that no destructor passes for one.
+// register any: each sets up one exit handler on purpose, an atexit call with no object (once per
+// stage of what the process has set up, so that it runs before the exit handlers of all that); a
+// second function among them, or an object, is a destructor.
 
 #include "LV2/Ui/HostedUi.h"
 
@@ -27,15 +27,12 @@ namespace {
 using namespace ZentuTest;
 
 // The XML reader's, which stops the readings and waits for them before the exit handlers of
-// Xerces-C and the crypto library it brings in run: as the platform is first set up, and after the
-// first document read.
-const std::map<std::string, int> kXmlReaderHandlers = {{"libzentu_xmlreader.so", 2}};
+// Xerces-C and the crypto library it brings in run.
+const std::map<std::string, std::size_t> kXmlReaderHandler = {{"libzentu_xmlreader.so", 1}};
 // Besides, the exit gate's, which makes the exit wait for the host's calls inside instantiate and
-// cleanup (as the library loads, once the first instance is made, once the first editor opened),
-// and the editors' thread's, which ends that thread before what it draws with goes (as the UI's
-// library loads, once the first editor opened).
-const std::map<std::string, int> kHandlersOnPurpose = {
-    {"wavelorn_lv2.so", 3}, {"wavelorn_ui.so", 2}, {"libzentu_xmlreader.so", 2}};
+// cleanup, and the editors' thread's, which ends that thread before what it draws with goes.
+const std::map<std::string, std::size_t> kHandlersOnPurpose = {
+    {"wavelorn_lv2.so", 1}, {"wavelorn_ui.so", 1}, {"libzentu_xmlreader.so", 1}};
 
 const std::filesystem::path kBuildFolder = WAVELORN_BUILD_FOLDER;
 
@@ -43,8 +40,8 @@ class ExitTimeWorkTest : public UiEditorTest
 {
 };
 
-// A host's session on one instance (the plug-in's shared object loaded once: each load sets its
-// handler up again): a state of mapped controllers restored, a controller moved, the state saved
+// A host's session on one instance (each library loaded once: loaded again, its handler is at
+// another address): a state of mapped controllers restored, a controller moved, the state saved
 // and restored, the editor opened, painted, idled and closed, the instance cleaned up and the UI's
 // shared object let go.
 TEST_F(ExitTimeWorkTest, AnLv2SessionRegistersNoneFromThePlugInsLibraries)
@@ -91,7 +88,7 @@ TEST(ExitTimeWork, TheHostProgramsRenderWithASnapshotRegistersNoneFromThePlugIns
   const std::vector<SExitTimeWork> work = ReadExitTimeWork(registered);
   // The program's own statics at least: the counter was there.
   ASSERT_FALSE(work.empty());
-  EXPECT_EQ(ExitRuleBroken(work, kBuildFolder, WAVELORN_HOST_PROGRAM, kXmlReaderHandlers), "");
+  EXPECT_EQ(ExitRuleBroken(work, kBuildFolder, WAVELORN_HOST_PROGRAM, kXmlReaderHandler), "");
 }
 
 } // namespace

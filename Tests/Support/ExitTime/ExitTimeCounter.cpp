@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@ struct SNoted
 {
   char library[512];
   ZentuTest::EExitTimeWork kind;
+  std::uintptr_t function;
 };
 
 // Nothing here has a destructor: the counter itself registers no exit-time work.
@@ -52,33 +54,34 @@ ZentuTest::EExitTimeWork KindOf(void (*function)(void*), void* argument)
   return argument == nullptr ? ZentuTest::EExitTimeWork::kHandler : ZentuTest::EExitTimeWork::kDestructor;
 }
 
-void Append(const char* file, const char* library, ZentuTest::EExitTimeWork kind)
+void Append(const char* file, const SNoted& noted)
 {
   const int fd = open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0)
     return;
   char line[600];
-  const int length = std::snprintf(line, sizeof line, "%s %s\n", kKindWords[static_cast<int>(kind)], library);
+  const int length = std::snprintf(line, sizeof line, "%s %#jx %s\n", kKindWords[static_cast<int>(noted.kind)],
+                                   static_cast<std::uintmax_t>(noted.function), noted.library);
   const ssize_t written = length > 0 ? write(fd, line, static_cast<std::size_t>(length)) : 0;
   static_cast<void>(written);
   close(fd);
 }
 
-void Note(const void* where, ZentuTest::EExitTimeWork kind)
+void Note(const void* where, void (*function)(void*), void* argument)
 {
   Dl_info info{};
-  const char* library = dladdr(where, &info) != 0 && info.dli_fname != nullptr ? info.dli_fname : "?";
+  SNoted noted{};
+  std::snprintf(noted.library, sizeof noted.library, "%s",
+                dladdr(where, &info) != 0 && info.dli_fname != nullptr ? info.dli_fname : "?");
+  noted.kind = KindOf(function, argument);
+  noted.function = reinterpret_cast<std::uintptr_t>(function);
   {
     const std::lock_guard<std::mutex> guard(g_lock);
     if (g_count < kMostNoted)
-    {
-      std::snprintf(g_noted[g_count].library, sizeof g_noted[g_count].library, "%s", library);
-      g_noted[g_count].kind = kind;
-      ++g_count;
-    }
+      g_noted[g_count++] = noted;
   }
   if (const char* file = std::getenv("ZENTU_EXIT_TIME_FILE"))
-    Append(file, library, kind);
+    Append(file, noted);
 }
 
 } // namespace
@@ -87,7 +90,7 @@ extern "C" int __cxa_atexit(void (*function)(void*), void* argument, void* dso)
 {
   // The handle names the library whose code registers; a registration without one is named by
   // its function.
-  Note(dso != nullptr ? dso : reinterpret_cast<void*>(function), KindOf(function, argument));
+  Note(dso != nullptr ? dso : reinterpret_cast<void*>(function), function, argument);
   const TRegister real = RealRegister();
   return real != nullptr ? real(function, argument, dso) : -1;
 }
@@ -99,7 +102,7 @@ std::vector<SExitTimeWork> ExitTimeWorkSoFar()
   const std::lock_guard<std::mutex> guard(g_lock);
   std::vector<SExitTimeWork> work;
   for (int i = 0; i < g_count; ++i)
-    work.push_back({g_noted[i].library, g_noted[i].kind});
+    work.push_back({g_noted[i].library, g_noted[i].kind, g_noted[i].function});
   return work;
 }
 

@@ -4,9 +4,11 @@
 // preloaded into another), and the rule the plug-in's libraries keep: they register none, but for
 // the exit handlers they set up on purpose.
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -24,6 +26,7 @@ struct SExitTimeWork
 {
   std::string library; // the path the process loaded it by
   EExitTimeWork kind;
+  std::uintptr_t function; // what runs at exit
 };
 
 // What the counter linked into this program saw so far, in its order.
@@ -35,21 +38,26 @@ inline std::vector<SExitTimeWork> ReadExitTimeWork(const std::filesystem::path& 
   std::vector<SExitTimeWork> work;
   std::ifstream in(file);
   std::string kind;
+  std::string function;
   std::string library;
-  while (in >> kind && std::getline(in >> std::ws, library))
-    work.push_back({library, kind == "handler"   ? EExitTimeWork::kHandler
-                             : kind == "streams" ? EExitTimeWork::kStandardStreams
-                                                 : EExitTimeWork::kDestructor});
+  while (in >> kind >> function && std::getline(in >> std::ws, library))
+    work.push_back({library,
+                    kind == "handler"   ? EExitTimeWork::kHandler
+                    : kind == "streams" ? EExitTimeWork::kStandardStreams
+                                        : EExitTimeWork::kDestructor,
+                    static_cast<std::uintptr_t>(std::stoull(function, nullptr, 16))});
   return work;
 }
 
 // Where the registrations break the rule for the libraries below folder (the program, which is
-// not one of them, left out): a destructor of any, or another count of handlers than the library
-// sets up (by its file name); one line for each such library with its counts. Empty when none.
-// The standard library's streams are its own (its destructor only flushes them, when the last of
-// them goes): the XML library's header brings <iostream> into a few units of the module.
+// not one of them, left out): a destructor of any, or handlers of another count of functions than
+// the library sets up (by its file name; a library may register its one handler again, at each
+// stage that sets up more of what the handler goes before); one line for each such library with
+// its counts. Empty when none. The standard library's streams are its own (their destructor only
+// flushes them, when the last goes): the XML library's header brings <iostream> into a few units.
 inline std::string ExitRuleBroken(const std::vector<SExitTimeWork>& work, const std::filesystem::path& folder,
-                                  const std::filesystem::path& program, const std::map<std::string, int>& handlers = {})
+                                  const std::filesystem::path& program,
+                                  const std::map<std::string, std::size_t>& handlers = {})
 {
   std::error_code error;
   const std::filesystem::path root = std::filesystem::weakly_canonical(folder, error);
@@ -57,36 +65,33 @@ inline std::string ExitRuleBroken(const std::vector<SExitTimeWork>& work, const 
   struct SCounts
   {
     int destructors = 0;
-    int handlers = 0;
+    std::set<std::uintptr_t> handlers;
   };
   std::map<std::filesystem::path, SCounts> counts;
+  for (const auto& [name, count] : handlers)
+    counts[name];
   for (const SExitTimeWork& one : work)
   {
     const std::filesystem::path library = std::filesystem::weakly_canonical(one.library, error);
     const std::string relative = library.lexically_relative(root).string();
-    if (library == self || relative.empty() || relative.rfind("..", 0) == 0)
+    if (library == self || relative.empty() || relative.rfind("..", 0) == 0 ||
+        one.kind == EExitTimeWork::kStandardStreams)
       continue;
-    if (one.kind == EExitTimeWork::kStandardStreams)
-      continue;
-    SCounts& of = counts[library];
-    ++(one.kind == EExitTimeWork::kDestructor ? of.destructors : of.handlers);
-  }
-  for (const auto& [name, count] : handlers)
-  {
-    bool seen = false;
-    for (const auto& [library, of] : counts)
-      seen = seen || library.filename() == name;
-    if (!seen)
-      counts[name];
+    const auto named = handlers.find(library.filename().string());
+    SCounts& of = counts[named != handlers.end() ? std::filesystem::path(named->first) : library];
+    if (one.kind == EExitTimeWork::kDestructor)
+      ++of.destructors;
+    else
+      of.handlers.insert(one.function);
   }
   std::string broken;
   for (const auto& [library, of] : counts)
   {
-    const auto allowed = handlers.find(library.filename().string());
-    const int expected = allowed == handlers.end() ? 0 : allowed->second;
-    if (of.destructors != 0 || of.handlers != expected)
-      broken += std::to_string(of.destructors) + " destructors and " + std::to_string(of.handlers) + " handlers (of " +
-                std::to_string(expected) + " set up on purpose) from " + library.string() + "\n";
+    const auto allowed = handlers.find(library.string());
+    const std::size_t expected = allowed == handlers.end() ? 0 : allowed->second;
+    if (of.destructors != 0 || of.handlers.size() != expected)
+      broken += std::to_string(of.destructors) + " destructors and handlers of " + std::to_string(of.handlers.size()) +
+                " functions (" + std::to_string(expected) + " set up on purpose) from " + library.string() + "\n";
   }
   return broken;
 }
