@@ -2,9 +2,10 @@
 // inside them, and a destructor run then takes away what those threads use. Every registration of
 // exit-time work is seen (Support/ExitTime/ExitTimeCounter.cpp: linked into this program, it comes
 // before the C library's __cxa_atexit; preloaded into the host program, it writes them to a file)
-// with the library that made it. Of the build's libraries only the LV2 ones register any: each
-// sets up one exit handler on purpose, an atexit call with no object; a second function among
-// them, or an object, is a destructor.
+// with the library that made it. Of the build's libraries only the LV2 ones and the XML reader
+// register any: each sets up one exit handler on purpose, an atexit call with no object (once per
+// stage of what the process has set up, so that it runs before the exit handlers of all that); a
+// second function among them, or an object, is a destructor.
 
 #include "LV2/Ui/HostedUi.h"
 
@@ -25,9 +26,13 @@ namespace {
 
 using namespace ZentuTest;
 
-// The exit gate's, which makes the exit wait for the host's calls inside instantiate and cleanup,
-// and the editors' thread's, which ends that thread before what it draws with goes.
-const std::map<std::string, std::size_t> kHandlersOnPurpose = {{"wavelorn_lv2.so", 1}, {"wavelorn_ui.so", 1}};
+// The XML reader's, which stops the readings and waits for them before the exit handlers of
+// Xerces-C and the crypto library it brings in run.
+const std::map<std::string, std::size_t> kXmlReaderHandler = {{"libzentu_xmlreader.so", 1}};
+// Besides, the exit gate's, which makes the exit wait for the host's calls inside instantiate and
+// cleanup, and the editors' thread's, which ends that thread before what it draws with goes.
+const std::map<std::string, std::size_t> kHandlersOnPurpose = {
+    {"wavelorn_lv2.so", 1}, {"wavelorn_ui.so", 1}, {"libzentu_xmlreader.so", 1}};
 
 const std::filesystem::path kBuildFolder = WAVELORN_BUILD_FOLDER;
 
@@ -83,7 +88,7 @@ TEST(ExitTimeWork, TheHostProgramsRenderWithASnapshotRegistersNoneFromThePlugIns
   const std::vector<SExitTimeWork> work = ReadExitTimeWork(registered);
   // The program's own statics at least: the counter was there.
   ASSERT_FALSE(work.empty());
-  EXPECT_EQ(ExitRuleBroken(work, kBuildFolder, WAVELORN_HOST_PROGRAM), "");
+  EXPECT_EQ(ExitRuleBroken(work, kBuildFolder, WAVELORN_HOST_PROGRAM, kXmlReaderHandler), "");
 }
 
 } // namespace
