@@ -14,13 +14,12 @@ namespace GUI {
 
 namespace {
 
-// The registry: its lock and list, both made at load and destroyed at unload, when every
-// adapter left is detached (its window keeps living) and deleted.
+// The registry: its lock and list, both made at load and never destroyed; an adapter left stays
+// registered to the process's end.
 class CAdapterRegistry
 {
 public:
   CAdapterRegistry() = default;
-  ~CAdapterRegistry() { DeleteAll(); }
   CAdapterRegistry(CAdapterRegistry const&) = delete;
   CAdapterRegistry& operator=(CAdapterRegistry const&) = delete;
 
